@@ -1,0 +1,25 @@
+#include "app/halvmain.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "app/halvapp.h"
+#include "frame/mainframe.h"
+
+int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
+  QApplication qapp(argc, argv);
+  CHALVApp app;
+  CMainFrame frame;
+  app.m_pMainWnd = &frame;
+
+  QMainWindow window;
+  window.setWindowTitle(QString::fromStdString(app.GetAppTitle()));
+  window.resize(1024, 768);
+  window.show();
+  if (options.onShown) options.onShown(window);
+  if (options.exitWhenIdle) QTimer::singleShot(0, &qapp, &QCoreApplication::quit);
+  int rc = qapp.exec();
+  app.m_pMainWnd = nullptr;
+  return rc;
+}

@@ -1,0 +1,3 @@
+#include "app/halvmain.h"
+
+int main(int argc, char** argv) { return HalvMain(argc, argv); }

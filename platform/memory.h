@@ -1,0 +1,87 @@
+#pragma once
+// Movable memory blocks: the program's variable-length tables live in blocks
+// that are addressed through a handle and pinned (locked) only while used.
+// Blocks never actually move here, but the lock discipline is kept so that
+// code stays correct about when a pointer into a block may be held.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+struct MemBlock;
+using MemHandle = MemBlock*;
+
+enum MemFlags : unsigned {
+  kMemFixed = 0x0000,
+  kMemMoveable = 0x0002,
+  kMemZeroInit = 0x0040,
+};
+
+// Allocates a block of `bytes` bytes; null on failure. kMemZeroInit zero-fills.
+MemHandle MemAlloc(unsigned flags, std::size_t bytes);
+// Allocates; on failure compacts the heap and tries exactly once more.
+MemHandle MemAllocWithRetry(unsigned flags, std::size_t bytes);
+// Pins the block and returns its address (null for a null or freed handle).
+void* MemLock(MemHandle h);
+// Releases one lock; returns true while the block is still locked.
+bool MemUnlock(MemHandle h);
+// Number of outstanding locks of the block.
+unsigned MemLockCount(MemHandle h);
+// Resizes the block keeping its contents; with kMemZeroInit the new tail is
+// zero-filled. Returns the (same) handle, or null on failure (block unchanged).
+MemHandle MemReAlloc(MemHandle h, std::size_t bytes, unsigned flags);
+// Frees the block; returns null on success, the handle when it could not be freed.
+MemHandle MemFree(MemHandle h);
+// Size of the block in bytes; 0 for a null handle.
+std::size_t MemSize(MemHandle h);
+// Gives free memory back to the system; returns the largest block that can
+// be had afterwards (informational).
+std::size_t MemCompact(std::size_t minFree);
+
+// Typed lock held for a scope: locks on construction, unlocks on destruction.
+template <typename T>
+class MemLockGuard {
+ public:
+  explicit MemLockGuard(MemHandle h) : handle_(h), ptr_(static_cast<T*>(MemLock(h))) {}
+  ~MemLockGuard() {
+    if (ptr_) MemUnlock(handle_);
+  }
+  MemLockGuard(const MemLockGuard&) = delete;
+  MemLockGuard& operator=(const MemLockGuard&) = delete;
+  T* get() const { return ptr_; }
+  T& operator[](std::size_t i) const { return ptr_[i]; }
+  T* operator->() const { return ptr_; }
+  explicit operator bool() const { return ptr_ != nullptr; }
+
+ private:
+  MemHandle handle_;
+  T* ptr_;
+};
+
+// Test hook: while an object of this class lives, allocations on this thread
+// fail on purpose. The first `succeedFirst` allocations (and reallocations
+// that grow) still succeed, then the next `failCount` fail, then all succeed
+// again. Lets tests drive every out-of-memory path.
+class ScopedAllocFailure {
+ public:
+  explicit ScopedAllocFailure(int succeedFirst = 0, int failCount = 1 << 30);
+  ~ScopedAllocFailure();
+  ScopedAllocFailure(const ScopedAllocFailure&) = delete;
+  ScopedAllocFailure& operator=(const ScopedAllocFailure&) = delete;
+  // Allocations refused so far while this object lived.
+  int failures() const;
+  // Compactions asked for so far while this object lived.
+  int compactions() const;
+
+  struct State;  // the injector's counters, kept per thread
+
+ private:
+  State* previous_;
+};
+
+// Live blocks and bytes of this thread's allocations (for leak checks in tests).
+std::size_t MemLiveBlocks();
+std::size_t MemLiveBytes();
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// Message boxes. The style bits and answer codes keep the numbers that
+// macro programs and automation clients see.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum MessageBoxStyle : unsigned {
+  kMbOk = 0x00,
+  kMbOkCancel = 0x01,
+  kMbAbortRetryIgnore = 0x02,
+  kMbYesNoCancel = 0x03,
+  kMbYesNo = 0x04,
+  kMbRetryCancel = 0x05,
+  kMbIconStop = 0x10,
+  kMbIconQuestion = 0x20,
+  kMbIconExclamation = 0x30,
+  kMbIconInformation = 0x40,
+  kMbDefButton2 = 0x100,
+  kMbDefButton3 = 0x200,
+};
+
+enum MessageBoxAnswer : int {
+  kIdOk = 1,
+  kIdCancel = 2,
+  kIdAbort = 3,
+  kIdRetry = 4,
+  kIdIgnore = 5,
+  kIdYes = 6,
+  kIdNo = 7,
+};
+
+// Shows message boxes; the application object holds the one in use.
+class MessageBoxPresenter {
+ public:
+  virtual ~MessageBoxPresenter() = default;
+  virtual int Show(std::string_view text, std::string_view caption, unsigned style) = 0;
+};
+
+// The answer a box gives when nobody can be asked: its default button.
+int DefaultAnswer(unsigned style);
+
+// Shows the box with Qt widgets when a widget application runs; otherwise
+// writes the text to standard error and gives the default answer.
+class StandardMessageBoxPresenter : public MessageBoxPresenter {
+ public:
+  int Show(std::string_view text, std::string_view caption, unsigned style) override;
+};
+
+}  // namespace platform

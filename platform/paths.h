@@ -1,0 +1,52 @@
+#pragma once
+// Files and folders: the program's own folder, existence tests and folder
+// listings with the attribute bits the program's file lists filter on.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Folder separator of this system. Paths the program builds use it; paths
+// read from files or typed by the user may use either '/' or '\\'.
+inline constexpr char kPathSeparator = '/';
+inline constexpr std::size_t kMaxPath = 260;
+
+inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Full path of the running executable.
+std::string ProgramPath();
+// Folder of the running executable, without a trailing separator.
+std::string ProgramFolder();
+
+// True when `path` names an existing file that can be opened for reading
+// (folders and special files do not count).
+bool FileExists(const std::string& path);
+// True when `path` names an existing folder.
+bool FolderExists(const std::string& path);
+
+// Attribute bits of listed entries.
+enum FileAttributes : unsigned {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrNormal = 0x80,
+};
+
+struct DirEntry {
+  std::string name;
+  unsigned attributes = 0;
+};
+
+// The entries of `folder` whose names match `pattern` ('*' and '?', letters
+// without regard to case), "." and ".." included for folders, sorted by name.
+// Regular files carry kAttrArchive (plus kAttrReadOnly when not writable);
+// names beginning with '.' carry kAttrHidden.
+std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view pattern);
+
+// True when `name` matches the wildcard pattern ('*', '?'), without regard to case.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace platform

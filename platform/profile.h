@@ -1,0 +1,48 @@
+#pragma once
+// Settings files of sections and keys ("[Section]" lines, "key=value" lines),
+// with the rules the program's settings code relies on: sections and keys
+// match without regard to case, a missing file, section or key yields the
+// default, a value is cut to fit the caller's buffer, and writing a value
+// keeps every other line of the file as it was.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Room of the buffers the settings code reads into; a value keeps at most
+// kProfileBufferSize - 1 characters.
+inline constexpr std::size_t kProfileBufferSize = 260;
+
+// The value of `key` in `section`, blanks around it and one pair of
+// enclosing quotes removed, cut to bufferSize - 1 characters; `def` (also cut)
+// when the file, section or key is missing.
+std::string ProfileReadString(std::string_view section, std::string_view key,
+                              std::string_view def, const std::string& file,
+                              std::size_t bufferSize = kProfileBufferSize);
+
+// The integer value of `key`: an optional sign and the decimal digits that
+// begin the value (0 when it begins with none); `def` when the key is
+// missing or its value is empty.
+int ProfileReadInt(std::string_view section, std::string_view key, int def,
+                   const std::string& file);
+
+// Writes `key`=`value` into `section`, creating the file and the section
+// when missing. A value of nullopt removes the key. Returns false when the
+// file cannot be written (then it is left as it was).
+bool ProfileWriteString(std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value, const std::string& file);
+
+// Removes a whole section with its keys; true when the file was written.
+bool ProfileDeleteSection(std::string_view section, const std::string& file);
+
+// Names of the keys of `section` in file order (empty when none).
+std::vector<std::string> ProfileReadKeys(std::string_view section, const std::string& file);
+
+// Names of the sections in file order.
+std::vector<std::string> ProfileReadSections(const std::string& file);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "platform/trace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+void Trace(const char* format, ...) {
+  static const bool enabled = std::getenv("HALV_TRACE") != nullptr;
+  if (!enabled) return;
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(stderr, format, ap);
+  va_end(ap);
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include "support/tempdir.h"
+
+using namespace platform;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+TEST(Profile, MissingFileSectionOrKeyGivesTheDefault) {
+  TempDir dir;
+  std::string f = dir.File("none.ini");
+  EXPECT_EQ(ProfileReadString("S", "K", "dflt", f), "dflt");
+  EXPECT_EQ(ProfileReadInt("S", "K", 42, f), 42);
+  dir.Write("a.ini", "[S]\nK=1\n");
+  EXPECT_EQ(ProfileReadString("T", "K", "d", dir.File("a.ini")), "d");
+  EXPECT_EQ(ProfileReadString("S", "L", "d", dir.File("a.ini")), "d");
+}
+
+TEST(Profile, MatchesWithoutCaseTrimsAndUnquotes) {
+  TempDir dir;
+  std::string f = dir.Write("a.ini",
+                            "; comment\r\n[General Options]\r\n  Units = 3 \r\nName=\"quoted text\"\r\n"
+                            "Empty=\r\nNeg=-12abc\r\nJunk=abc\r\n[Other]\r\nUnits=9\r\n");
+  EXPECT_EQ(ProfileReadInt("general options", "UNITS", 0, f), 3);
+  EXPECT_EQ(ProfileReadString("General Options", "name", "", f), "quoted text");
+  EXPECT_EQ(ProfileReadString("General Options", "Empty", "d", f), "");
+  EXPECT_EQ(ProfileReadInt("General Options", "Empty", 7, f), 7);
+  EXPECT_EQ(ProfileReadInt("General Options", "Neg", 0, f), -12);
+  EXPECT_EQ(ProfileReadInt("General Options", "Junk", 5, f), 0);
+  EXPECT_EQ(ProfileReadInt("Other", "Units", 0, f), 9);
+}
+
+TEST(Profile, ValuesAreCutToTheBuffer) {
+  TempDir dir;
+  std::string f = dir.Write("a.ini", "[S]\nK=" + std::string(300, 'x') + "\n");
+  EXPECT_EQ(ProfileReadString("S", "K", "", f).size(), 259u);
+  EXPECT_EQ(ProfileReadString("S", "K", "", f, 10), "xxxxxxxxx");
+  EXPECT_EQ(ProfileReadString("S", "none", std::string(300, 'd'), f).size(), 259u);
+}
+
+TEST(Profile, WritingKeepsEveryOtherLine) {
+  TempDir dir;
+  std::string f = dir.Write("a.ini", "; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+  ASSERT_TRUE(ProfileWriteString("a", "X", "10", f));
+  ASSERT_TRUE(ProfileWriteString("A", "z", "3", f));
+  ASSERT_TRUE(ProfileWriteString("C", "w", "4", f));
+  EXPECT_EQ(ReadFile(f), "; keep me\r\n[A]\r\nx=10\r\nz=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nw=4\r\n");
+  ASSERT_TRUE(ProfileWriteString("B", "y", std::nullopt, f));
+  EXPECT_EQ(ProfileReadString("B", "y", "gone", f), "gone");
+  ASSERT_TRUE(ProfileDeleteSection("A", f));
+  EXPECT_EQ(ProfileReadSections(f), (std::vector<std::string>{"B", "C"}));
+}
+
+TEST(Profile, CreatesFileAndSectionAndListsKeys) {
+  TempDir dir;
+  std::string f = dir.File("new.ini");
+  ASSERT_TRUE(ProfileWriteString("S", "a", "1", f));
+  ASSERT_TRUE(ProfileWriteString("S", "b", "2", f));
+  EXPECT_EQ(ReadFile(f), "[S]\na=1\nb=2\n");
+  EXPECT_EQ(ProfileReadKeys("s", f), (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(ProfileWriteString("S", "a", "1", dir.File("no/such/folder/x.ini")));
+}
