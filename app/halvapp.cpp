@@ -3,11 +3,54 @@
 #include <cassert>
 
 #include "frame/mainframe.h"
+#include "platform/paths.h"
 #include "platform/stringtable.h"
 
 namespace {
 // The one application object of the run (set by its constructor).
 CHALVApp* gApp = nullptr;
+
+// A settings file: its string and the name used when the string is missing.
+struct SettingsFileName {
+  unsigned stringId;
+  const char* fallback;
+};
+constexpr std::array<SettingsFileName, kSettingsFileCount> kSettingsFileNames{{
+    {116, "HV97DEF.INI"},
+    {115, "HV97CMD.INI"},
+    {117, "HV97KEY.INI"},
+    {118, "HV97KEY.SYS"},
+    {119, "HV97MENU.SYS"},
+    {120, "HVHATCH.SYS"},
+    {99, "HALV97.INI"},
+    {135, "WAIT.ANI"},
+}};
+
+// Strings that switch the Options pages, in sheet order.
+constexpr unsigned kFirstPageSwitchString = 121;
+// String that makes new drawings start as 2-D ones ("2").
+constexpr unsigned kStartAs2DString = 98;
+// Face name of the default text font.
+constexpr unsigned kDefaultFontFaceString = 102;
+
+std::optional<std::string> OptionalString(unsigned id) {
+  std::string text;
+  if (!platform::LoadResString(id, text)) return std::nullopt;
+  return text;
+}
+
+// Folder joined with a file name by one separator.
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || !platform::IsPathSeparator(path.back())) path += platform::kPathSeparator;
+  path += name;
+  return path;
+}
+
+void FreeHandle(platform::MemHandle& h) {
+  if (h) platform::MemFree(h);
+  h = nullptr;
+}
 }  // namespace
 
 CHALVApp* HalvApp() { return gApp; }
@@ -15,9 +58,24 @@ CHALVApp* HalvApp() { return gApp; }
 CHALVApp::CHALVApp() {
   assert(gApp == nullptr && "only one application object may exist");
   gApp = this;
+  m_nPagePos.fill(kPageAbsent);
+  InitDefaultFont(m_defaultFont);
+  m_crDimColor = m_crCurrentColor;
+  ApplyButtonGeometry();
+  // The text phrases and the default lights; a failed allocation leaves the
+  // handle null, which their users treat as "none".
+  m_hTextList = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kTextListBytes);
+  m_hLightTable = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit,
+                                     kLightCount * kLightRecordBytes);
 }
 
 CHALVApp::~CHALVApp() {
+  FreeHandle(m_hTextList);
+  FreeHandle(m_hLightTable);
+  FreeHandle(m_hPendingParams);
+  FreeHandle(m_hPendingPoints);
+  FreeHandle(m_hMultiFileSelection);
+  FreeHandle(m_hPrintSetup);
   if (gApp == this) gApp = nullptr;
 }
 
@@ -34,4 +92,56 @@ int CHALVApp::ShowMessageBox(unsigned stringId, unsigned style) {
 
 void CHALVApp::SetMessageBoxPresenter(platform::MessageBoxPresenter* presenter) {
   m_pPresenter = presenter ? presenter : &m_standardPresenter;
+}
+
+void CHALVApp::BuildSettingsFilePaths() { BuildSettingsFilePaths(platform::ProgramFolder()); }
+
+void CHALVApp::BuildSettingsFilePaths(std::string_view folder) {
+  for (std::size_t slot = 0; slot < kSettingsFileNames.size(); ++slot) {
+    const SettingsFileName& f = kSettingsFileNames[slot];
+    m_strSettingsFile[slot] = JoinPath(folder, platform::ResString(f.stringId, f.fallback));
+  }
+
+  std::array<std::optional<std::string>, kOptionsPageCount> switches;
+  for (std::size_t i = 0; i < switches.size(); ++i)
+    switches[i] = OptionalString(kFirstPageSwitchString + static_cast<unsigned>(i));
+  m_nPagePos = ComputePagePositions(switches);
+
+  if (std::optional<std::string> s = OptionalString(kStartAs2DString)) m_nStartAs2D = (*s == "2") ? 1 : 0;
+}
+
+std::array<std::int32_t, kOptionsPageCount> CHALVApp::ComputePagePositions(
+    const std::array<std::optional<std::string>, kOptionsPageCount>& switches) {
+  std::array<std::int32_t, kOptionsPageCount> pos{};
+  std::int32_t counter = 1;
+  for (std::size_t i = 0; i < switches.size(); ++i) {
+    const std::optional<std::string>& s = switches[i];
+    pos[i] = kPageAbsent;
+    if (s && *s == "1") continue;
+    pos[i] = counter++;
+    if (s && *s == "2") pos[i] = -pos[i];
+  }
+  return pos;
+}
+
+const std::string& CHALVApp::GetSettingsFilePath(int slot) const {
+  static const std::string kNone;
+  if (slot < 0 || slot >= kSettingsFileCount) return kNone;
+  return m_strSettingsFile[static_cast<std::size_t>(slot)];
+}
+
+void CHALVApp::InitDefaultFont(FontDescription& font) const {
+  font = FontDescription{};
+  font.faceName = platform::ResString(kDefaultFontFaceString, "Arial CE");
+  font.charSet = m_nCharSetMode == 1 ? 136 : m_nCharSetMode == 2 ? 128 : 0;
+  font.pitchAndFamily = (m_nCharSetMode == 1 || m_nCharSetMode == 2) ? 17 : 34;
+}
+
+void CHALVApp::ApplyButtonGeometry() {
+  const bool large = m_nButtonSize != 0;
+  m_nButtonWidth = large ? 31 : 23;
+  m_nButtonHeight = large ? 29 : 21;
+  m_nImageWidth = large ? 24 : 16;
+  m_nImageHeight = large ? 23 : 15;
+  m_dButtonDerivedSize = m_nButtonHeight * 3.0 / 5.0;
 }

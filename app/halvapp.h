@@ -1,13 +1,282 @@
 #pragma once
 // The application object: one for the whole run, reached through HalvApp().
+// It holds the current settings (the values HALV97.INI keeps), the option
+// values of the drawing and editing commands, the paths of the settings
+// files, the positions of the Options pages and the working state that
+// start-up, the command engine, the macro runner and automation share.
+//
+// Settings members are named after their keys in the settings file
+// (m_nCoordPrec holds "CoordPrec"); the prefix gives the type: m_n int32,
+// m_d double, m_f float, m_by byte, m_w 16-bit, m_cr palette-relative colour
+// (0x02bbggrr, int32 like EntityRecord::color), m_str text.
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/memory.h"
 #include "platform/messagebox.h"
 
 class CMainFrame;
+class CHALVDoc;
+class CHVAPP;
+
+// A text font description (the fields the text engine and the font dialogs use).
+struct FontDescription {
+  std::string faceName;
+  std::int32_t height = 0;
+  std::int32_t weight = 400;  // 400 regular, 700 bold
+  std::uint8_t italic = 0;
+  std::uint8_t charSet = 0;
+  std::uint8_t pitchAndFamily = 0;
+};
+
+// Slots of the settings-file path table.
+enum SettingsFileSlot : int {
+  kDefaultsFile = 0,   // HV97DEF.INI: start-up programs and default commands
+  kCommandFile = 1,    // HV97CMD.INI: command names and identifiers
+  kKeyFile = 2,        // HV97KEY.INI: keys, menu items and files assigned to commands
+  kAcceleratorFile = 3,  // HV97KEY.SYS
+  kMenuScriptFile = 4,   // HV97MENU.SYS
+  kHatchFile = 5,        // HVHATCH.SYS
+  kMainSettingsFile = 6,  // HALV97.INI: all settings
+  kBusyCursorFile = 7,    // WAIT.ANI
+  kSettingsFileCount = 8,
+};
+
+// Pages of the Options property sheet, in sheet order.
+enum OptionsPage : int {
+  kPageView = 0,
+  kPageGeneral,
+  kPageGrid,
+  kPageLayer,
+  kPageMaterial,
+  kPageLight,
+  kPageToolbox,
+  kPageCursor,
+  kPageColor,
+  kPageMenu,
+  kPageKeyboard,
+  kPageDimension,
+  kPageFileLocations,
+  kPageText,
+  kOptionsPageCount,
+};
+// Position of a page that the sheet leaves out.
+inline constexpr std::int32_t kPageAbsent = -1000;
+
+// The fifteen folders of "Path Options", in key order.
+enum PathFolder : int {
+  kDrawingDir = 0,
+  kViewDir,
+  kBmpDir,
+  kSymbolDir,
+  kMacroDir,
+  kTarquellDir,
+  kExecutableDir,
+  kMaterialDir,
+  kMatListDir,
+  kCustomToolDir,
+  kAVIDir,
+  kAnimationTemplateDir,
+  kVRMLDir,
+  kImportDir,
+  kExportDir,
+  kPathFolderCount,
+};
+inline constexpr int kSymbolListDirCount = 15;
+
+// Dimension kinds with text settings, in the order the settings are read:
+// linear, A, Pr, Ar, Ch, Co, Rp, Pu, Di, Ra.
+inline constexpr int kDimTextKindCount = 10;
+// Dimension kinds with prefix, suffix and tolerance texts, in order:
+// Ang, Lin, Rad, Dia, Chf, Coo, Arc.
+inline constexpr int kDimAffixKindCount = 7;
+inline constexpr int kDimAffixChoiceCount = 6;
+
+// Text settings of one dimension kind (keys Dim<kind>TextFormat, ...).
+struct DimTextSettings {
+  std::int32_t m_nFormat = 0;
+  std::int32_t m_nLocation = 0;
+  std::int32_t m_nOrientation = 0;
+  std::int32_t m_nPrecision = 3;
+};
+
+// Prefix and suffix texts of one dimension kind (Dim<kind>PreIndex, ...).
+struct DimAffixes {
+  std::int32_t m_nPreIndex = 0;  // the chosen prefix
+  std::int32_t m_nSufIndex = 0;  // the chosen suffix
+  std::array<std::string, kDimAffixChoiceCount> m_strPrefix;
+  std::array<std::string, kDimAffixChoiceCount> m_strSuffix;
+};
+
+// Tolerance texts of one dimension kind (Dim<kind>Toler1, ...).
+struct DimTolerance {
+  std::string m_strToler1 = "0.01";
+  std::string m_strToler2U = "+0.01";
+  std::string m_strToler2D = "-0.01";
+  std::int32_t m_nTolerType = 0;
+};
+
+// The default dimension style (section "Dimension").
+struct DimensionStyle {
+  std::int32_t m_nDimensionType = 0;
+  std::int32_t m_nDimTextPosition = 0;
+  // The six command choices (16-bit command identifiers).
+  std::uint16_t m_wDimBaseType = 10446;
+  std::uint16_t m_wDimExtendType = 10446;
+  std::uint16_t m_wDimProgressType = 10446;
+  std::uint16_t m_wDimDiameterType = 10445;
+  std::uint16_t m_wDimRadiusType = 10445;
+  std::uint16_t m_wDimLineType = 10445;
+  std::int32_t m_nDimLinePosition = 0;
+  double m_dDimArrowSize = 1.0;
+  std::int32_t m_nDimArrowType = 4;
+  double m_dDimLineOffset = 2.0;
+  std::int32_t m_nDimExtType = 1;
+  double m_dDimExtOverShoot = 0.5;
+  double m_dDimExtGap = 1.0;
+  double m_dDimExtLength = 2.0;
+  // Per kind: linear, A (precision 1), Pr, Ar, Ch, Co, Rp, Pu, Di, Ra.
+  std::array<DimTextSettings, kDimTextKindCount> m_text{
+      DimTextSettings{}, DimTextSettings{0, 0, 0, 1}, DimTextSettings{}, DimTextSettings{},
+      DimTextSettings{}, DimTextSettings{}, DimTextSettings{}, DimTextSettings{},
+      DimTextSettings{}, DimTextSettings{}};
+  double m_dDimTextSize = 0.0;
+  // Per kind: Ang, Lin, Rad, Dia, Chf, Coo, Arc.
+  std::array<DimAffixes, kDimAffixKindCount> m_affixes;
+  std::array<DimTolerance, kDimAffixKindCount> m_tolerance;
+  std::int32_t m_nDimLink = 0;
+  double m_dDimTolerSize = 0.5;
+};
+
+// Option values of the drawing and editing commands: each command starts
+// with the values last used. The commands and their option dialogs give
+// the meaning of each value; they are not kept in the settings file.
+struct CommandOptionValues {
+  // Circle, arc and tangent constructions.
+  std::array<double, 7> circle{160.0, 400.0, 30.0, 160.0, 83.775804095728, 160.0, 400.0};
+  std::array<std::int32_t, 3> circleSwitch{0, 0, 0};
+  std::int32_t curveSwitch = 0;
+  std::int32_t bezierSwitch = 0;
+  // Scale.
+  std::array<float, 4> scale{1.0f, 1.0f, 1.0f, 1.0f};
+  // Rotate.
+  std::int32_t rotateMode = 2;
+  float rotateAngle = 90.0f;
+  std::int32_t rotateSwitch = 1;
+  // Join and stretch.
+  std::int32_t joinSwitch = 0;
+  std::int32_t stretchSwitch = 0;
+  std::int32_t joinStretchSwitch = 1;
+  // Polygon and regular polygon.
+  std::int32_t polygonSides = 6;
+  std::uint8_t regularPolygonSwitch = 0;
+  // Wall.
+  double wallThickness = 4.0;
+  // Surface connect.
+  std::int32_t connectSegments1 = 36;
+  std::int32_t connectSegments2 = 8;
+  std::int32_t connectType = 2;
+  // Surface patch, fillet of corners and edges.
+  std::int32_t patchSegments1 = 36;
+  std::int32_t patchSegments2 = 36;
+  // Fillet and chamfer.
+  std::int32_t filletCornerSegments = 8;
+  std::int32_t filletEdgeSegments = 8;
+  std::array<double, 5> filletSize{24.0, 24.0, 24.0, 24.0, 24.0};
+  std::array<std::int32_t, 2> filletSwitch{0, 0};
+  // Solid primitives (segment counts).
+  std::int32_t sphereSegments1 = 16;
+  std::int32_t sphereSegments2 = 18;
+  std::int32_t hemisphereSegments1 = 16;
+  std::int32_t hemisphereSegments2 = 9;
+  std::int32_t torusSegments1 = 48;
+  std::int32_t torusSegments2 = 18;
+  std::int32_t cylinderSegments = 36;
+  std::int32_t coneSegments = 36;
+  std::int32_t pyramidSides = 4;
+  std::int32_t tubeSegments = 36;
+  std::int32_t truncatedConeSegments = 36;
+  std::int32_t roundedBoxSegments = 8;
+  double roundedBoxRadius = 4.0;
+  std::array<std::uint8_t, 8> solidPrimitiveSwitch{};
+  // Point mark.
+  std::int32_t pointMarkType = 1;
+  double pointMarkSize = 16.0;
+  // Circular array.
+  std::int32_t circularArrayValue = 20;
+  std::int32_t circularArrayCount = 3;
+  float circularArrayAngle = 360.0f;
+  float circularArrayStart = 0.0f;
+  // Array copy.
+  std::array<std::int32_t, 3> arrayCopy{4, 1, 1};
+  // Sweep.
+  std::int32_t sweepSegments = 20;
+  float sweepAngle = 360.0f;
+  float sweepStart = 0.0f;
+  std::int32_t sweepMode = 0;
+  // Two further sets.
+  std::int32_t furtherSetA = 20;
+  float furtherSetAAngle = 360.0f;
+  std::array<std::int32_t, 3> furtherSetB{4, 4, 1};
+  // Tick mark.
+  std::int32_t tickCount = 10;
+  double tickValue1 = 48.0;
+  std::int32_t tickSwitch1 = 1;
+  double tickValue2 = 8.0;
+  double tickValue3 = 16.0;
+  std::int32_t tickSwitch2 = 0;
+  // Segment line.
+  std::int32_t segmentParts = 10;
+  // Hammer.
+  double hammerValue = 160.0;
+  std::int32_t hammerSwitch1 = 0;
+  std::int32_t hammerSwitch2 = 1;
+  // Offset and parallel, ortho selection.
+  double offsetDistance = 16.0;
+  double orthoSelection = 10.0;
+  // Extrude, extrude along a curve ("Along a curve" check box).
+  std::int32_t extrudeSwitch = 0;
+  std::int32_t extrudeAlongSwitch = 1;
+  std::int32_t extrudeAlongCurve = 0;
+  // 2-D box.
+  std::int32_t box2D = 0;
+  // Text commands.
+  std::array<std::int32_t, 2> textSwitch{0, 0};
+  double textBlockFactor = 1.0;
+  std::int32_t textBlockSwitch = 0;
+  double balloonSize = 2.0;
+  // Arrow.
+  double arrowSize = 1.0;
+  // Bearing and angle read-outs.
+  std::array<std::int32_t, 4> readout{4, 1, 0, 3};
+  // Zoom.
+  double zoomFactor = 1.0;
+  std::int32_t zoomSwitch = 0;
+  // Shading.
+  std::array<std::int32_t, 9> shading{0, 0, 0, 0, 1, 1, 0, 1, 3};
+  double shadingAngle = 0.5235987755983;  // 30 degrees
+  std::array<double, 3> shadingValue{0.0, 0.0, 0.0};
+  // Hidden-line removal.
+  std::array<std::int32_t, 5> hide{0, 1, 1, 0, 1};
+  // Copy to clipboard and saving.
+  std::array<std::int32_t, 5> clipboard{1, 0, 0, 0, 1};
+  // "Save As &Line" of the shape commands.
+  std::int32_t saveAsLine = 1;
+  // The six switches of the Macro Record Options dialog.
+  std::array<std::int32_t, 6> recordOption{1, 1, 1, 1, 1, 1};
+  // XYZ import.
+  double xyzImportValue = 0.0;
+  std::int32_t xyzImportSwitch = 0;
+  // Handed to new drawings.
+  std::int16_t soundSwitch = 0;
+  std::int16_t newDrawingPointType = 1;
+};
 
 class CHALVApp {
  public:
@@ -31,6 +300,228 @@ class CHALVApp {
 
   // The application title (string 57344).
   std::string GetAppTitle() const;
+
+  // Fills the settings-file path table (file names beside `folder`, the
+  // program's folder by default), the Options page positions and the
+  // start-in-2-D switch from the string table. Start-up calls it once,
+  // before the settings are loaded.
+  void BuildSettingsFilePaths();
+  void BuildSettingsFilePaths(std::string_view folder);
+
+  // Options page positions from the page switches (strings 121 to 134 in
+  // sheet order; nullopt for a missing string): "1" leaves a page out
+  // (kPageAbsent), "2" gives it its position negated, anything else its
+  // position; positions count 1, 2, ... over the pages present.
+  static std::array<std::int32_t, kOptionsPageCount> ComputePagePositions(
+      const std::array<std::optional<std::string>, kOptionsPageCount>& switches);
+
+  // Path of a settings file (slot 0 to 7; empty for other slots).
+  const std::string& GetSettingsFilePath(int slot) const;
+
+  // Fills a font description with the default text font: face from string
+  // 102, character set and pitch and family by the character-set mode.
+  void InitDefaultFont(FontDescription& font) const;
+
+  // Sets the toolbar button and image sizes from the button-size setting.
+  void ApplyButtonGeometry();
+
+  // ---- Settings-file paths and Options page positions ----------------------
+  std::array<std::string, kSettingsFileCount> m_strSettingsFile;
+  std::array<std::int32_t, kOptionsPageCount> m_nPagePos{};
+
+  // ---- Start-up -------------------------------------------------------------
+  std::int32_t m_nStartAs2D = 0;
+  std::int32_t m_nShowTipsAtStart = 1;
+  std::int32_t m_nStartTipsAt = 0;
+
+  // ---- Text defaults ("Default Text ..." sections, "Default Font") ----------
+  double m_dDefTextSize = 8.0;
+  double m_dDefTextAngle = 0.0;
+  std::int32_t m_nDefTextAlign = 0;
+  double m_dDefTextVScale = 1.0;
+  FontDescription m_defaultFont;
+  // Text phrases: movable block of kTextListBytes: int32 count, then up to
+  // kTextListMax texts of kTextListEntry characters (and 4 spare bytes).
+  static constexpr std::size_t kTextListMax = 20;
+  static constexpr std::size_t kTextListEntry = 260;
+  static constexpr std::size_t kTextListBytes = 5208;
+  platform::MemHandle m_hTextList = nullptr;
+
+  // ---- Rotation -------------------------------------------------------------
+  double m_dRotationAngle = 15.0;  // rotation step in degrees
+
+  // ---- View -----------------------------------------------------------------
+  std::int32_t m_nShowScrollBar = 1;
+  double m_dZoomInOut = 0.25;
+  std::int32_t m_nRulerShow = 0;
+  std::int32_t m_nRulerDivision = 4;
+
+  // ---- Hatch ------------------------------------------------------------------
+  std::int32_t m_nHatchID = 0;
+  double m_dHatchAngle = 0.0;
+  double m_dHatchScale = 1.0;
+
+  // ---- Line style -------------------------------------------------------------
+  std::uint8_t m_byLineType = 0;
+  float m_fLineScale = 16.0f;
+  float m_fLineBold = 0.0f;  // line thickness
+  std::int32_t m_nFillWideLine = 0;
+
+  // ---- Print ------------------------------------------------------------------
+  double m_dPrintUnit = 1.0;  // 1.0 inch; 0.0254, 2.54 or 25.4 for the others
+  std::int32_t m_nPrintCentered = 1;
+  std::int32_t m_nPrintFitToPaper = 1;
+  std::int32_t m_nPrintOverallArea = 0;
+  std::int32_t m_nPrintPanelNumber = 0;
+  std::int32_t m_nPrintPanelMark = 0;
+  float m_fTopMargin = 0.5f;
+  float m_fLeftMargin = 0.5f;
+  float m_fBottomMargin = 0.5f;
+  float m_fRightMargin = 0.5f;
+  std::int32_t m_nPrintOrientation = 1;
+
+  // ---- General ("General Options") -------------------------------------------
+  std::int32_t m_nSaveParam = 1;
+  std::int32_t m_nSavePreviewBitmap = 1;
+  std::int32_t m_nCoordSystem = -1;
+  std::int32_t m_nSelectAsCreated = 0;
+  std::int32_t m_n2dWorkingPlane = 0;
+  std::int32_t m_nFillOutlineText = 1;
+  std::int32_t m_nUseBoundingBox = 0;
+  std::int32_t m_nUseSingleLine = 0;
+  std::int32_t m_nGroupAsCreated = 0;
+  std::int32_t m_nShadingMode = 0;
+  std::int32_t m_nDisplayBackward = 0;
+  std::int32_t m_nGeographicAngle = 0;
+  std::int32_t m_nCoordPrec = 2;
+  std::int32_t m_nAnglePrec = 0;
+  std::int32_t m_nCoordFormat = 0;
+  std::int32_t m_nAngleFormat = 0;
+  std::int32_t m_nShowAttribute = 0;
+
+  // ---- Dimension ----------------------------------------------------------------
+  DimensionStyle m_dimStyle;
+
+  // ---- Cursor ("Cursor Options") ---------------------------------------------
+  double m_dFixedCursorSize = 60.0;
+  std::int32_t m_nFixedCursor = 0;
+  std::int32_t m_nCrosshair = 0;
+  std::int32_t m_nCursorStepMode = 2;
+  double m_dCursorStepLarge = 8.0;
+  double m_dCursorStepSmall = 2.0;
+
+  // ---- Select mode ("Select Mode") -------------------------------------------
+  // "2DSelect": the current select mode and the two copies the select
+  // commands compare with.
+  std::int32_t m_n2DSelect = 1;
+  std::int32_t m_n2DSelectCopy1 = 1;
+  std::int32_t m_n2DSelectCopy2 = 1;
+  std::int32_t m_nPointSelect = 0;
+
+  // ---- Colours ("Color Options"), palette-relative ---------------------------
+  std::int32_t m_crCurrentColor = 0x02000000;  // colour of new entities (no key)
+  std::int32_t m_crPaperColor = 0x02FFFFFF;
+  std::int32_t m_crPointColor = 0x02000000;
+  std::int32_t m_crRubberColor = 0x0200C800;
+  std::int32_t m_cr2dCursorColor = 0x02000000;
+  std::int32_t m_cr3dCursorXColor = 0x02000000;
+  std::int32_t m_cr3dCursorYColor = 0x020000FF;
+  std::int32_t m_cr3dCursorZColor = 0x0200FF00;
+  std::int32_t m_crSelectionColor = 0x02C800C8;
+  std::int32_t m_crSelectPointColor = 0x02FF0000;
+  std::int32_t m_crGridColor = 0x02C0C0C0;
+  std::int32_t m_crRubberColor2 = 0x02FF0000;  // second rubber-band colour (no key)
+  std::int32_t m_crBrushColor = 0;             // set by automation and macros (no key)
+
+  // ---- Paths ("Path Options") --------------------------------------------------
+  std::array<std::string, kPathFolderCount> m_strPathDir;
+  std::array<std::string, kSymbolListDirCount> m_strSymbolListDir;  // SymbolListDir1..15
+
+  // ---- Drawing options ("Drawing Options") -----------------------------------
+  std::int32_t m_nDimColorCurrent = 1;
+  std::int32_t m_crDimColor = 0x02000000;  // the current colour
+  std::int32_t m_nTextColorCurrent = 1;
+  std::int32_t m_crTextColor = 0x02000000;
+  std::int32_t m_nAttrColorCurrent = 1;
+  std::int32_t m_crAttrColor = 0x02000000;
+  std::int32_t m_nDimLayerCurrent = 1;
+  std::uint8_t m_byDimLayer = 1;
+  std::int32_t m_nDashBeforeFraction = 0;
+  std::int32_t m_nDashAfterFeet = 0;
+  std::int32_t m_nTextLayerCurrent = 1;
+  std::uint8_t m_byTextLayer = 1;
+  std::int32_t m_nAttrLayerCurrent = 1;
+  std::uint8_t m_byAttrLayer = 1;
+
+  // ---- Text options ("Text Options": the text command) ------------------------
+  std::string m_strTextFont = "Ariel";
+  std::int32_t m_nTextStyle = 0;
+  double m_dTextSize = 2.0;
+  std::int32_t m_nTextAlign = 0;
+  std::int32_t m_nTextAngle = 0;
+
+  // ---- Grid ("Grid Options") ---------------------------------------------------
+  std::int32_t m_nSnapGrid = 0;
+  double m_dSnapGridSize = 8.0;
+  std::int32_t m_nDisplayGrid = 0;
+  double m_dDisplayGridSize = 40.0;
+  std::int32_t m_nDisplayGridExtent = 20;
+  std::int32_t m_nDisplayGridType = 1;
+  std::int32_t m_nDisplayGridType2 = 0;
+  std::array<double, 3> m_dDisplayGridCenter{0.0, 0.0, 0.0};
+
+  // ---- Toolbar buttons ("Toolbar Button") --------------------------------------
+  std::int32_t m_nButtonSize = 0;    // "Size": 1 for large buttons
+  std::int32_t m_nColorButtons = 1;  // "Color": colour button images
+  std::int32_t m_nButtonWidth = 0;
+  std::int32_t m_nButtonHeight = 0;
+  std::int32_t m_nImageWidth = 0;
+  std::int32_t m_nImageHeight = 0;
+  double m_dButtonDerivedSize = 0.0;  // button height * 3 / 5
+
+  // ---- Default lights: movable block of 8 light records of 128 bytes --------
+  static constexpr std::size_t kLightCount = 8;
+  static constexpr std::size_t kLightRecordBytes = 128;
+  platform::MemHandle m_hLightTable = nullptr;
+
+  // ---- Command option values -----------------------------------------------------
+  CommandOptionValues m_cmdOptions;
+
+  // ---- String switches read at start-up --------------------------------------
+  // Entity type codes the drawing readers skip (string 930, at most 10).
+  static constexpr std::size_t kSkipTypeMax = 10;
+  std::array<std::uint8_t, kSkipTypeMax> m_bySkipEntityType{};
+  std::int32_t m_nSkipEntityTypeCount = 0;
+  // 0 none, 1 Big5, 2 Shift-JIS (string 108).
+  std::int32_t m_nCharSetMode = 0;
+
+  // ---- Working state -------------------------------------------------------------
+  std::int32_t m_bEmbedded = 0;
+  std::int32_t m_bAutomated = 0;
+  std::int32_t m_bStartupComplete = 0;
+  void* m_pSplashWnd = nullptr;          // the start-up splash window
+  CHVAPP* m_pAutoApp = nullptr;          // automation Application object
+  CHALVDoc* m_pAutoDoc = nullptr;        // the document automation chose
+  std::int32_t m_bRedrawMenuBar = 0;
+  std::string m_strCDRomRoot;            // root of the first CD-ROM drive, or empty
+  platform::MemHandle m_hPendingParams = nullptr;  // pending-parameter list
+  platform::MemHandle m_hPendingPoints = nullptr;  // pending-point list
+  std::int32_t m_bOpening = 0;           // opening or creating a document on request
+  std::int32_t m_bAutomationHold = 0;
+  std::int32_t m_bInPlace = 0;
+  std::int32_t m_nWaitCursor = 0;
+  std::int32_t m_nUILock = 0;            // bit 0: a macro program locks the interface
+  void* m_pMacroRunnerWnd = nullptr;
+  std::int32_t m_bRecording = 0;
+  std::int32_t m_bRecordPaused = 0;
+  std::FILE* m_pRecordFile = nullptr;    // the open command file (the recorder owns it)
+  std::string m_strMergeFile;
+  static constexpr std::size_t kScaleFactorCount = 200;
+  std::array<float, kScaleFactorCount> m_fScaleFactor{};
+  std::int32_t m_nScaleFactorIndex = 0;
+  platform::MemHandle m_hMultiFileSelection = nullptr;  // made and freed by File Open
+  platform::MemHandle m_hPrintSetup = nullptr;          // print set-up block
+  std::int32_t m_nShowCommand = 0;  // show command handed to the main window
 
  private:
   platform::StandardMessageBoxPresenter m_standardPresenter;

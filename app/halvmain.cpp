@@ -10,6 +10,7 @@
 int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
   QApplication qapp(argc, argv);
   CHALVApp app;
+  app.BuildSettingsFilePaths();
   CMainFrame frame;
   app.m_pMainWnd = &frame;
 
