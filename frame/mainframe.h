@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/curves.h"
 #include "platform/memory.h"
 
 class CHALVDoc;
@@ -42,6 +43,8 @@ class CMainFrame {
   std::uint16_t m_nInputOrigin = 0;
   // Set when the current command came from a file assigned to a key or menu item.
   std::int32_t m_bAssignedFile = 0;
+  // Curve expansion state kept between calls (continuation, chain segment).
+  CurveExpansionState m_curveState;
 
  private:
   std::array<platform::MemHandle, kWorkBlockCount> m_workBlocks{};

@@ -1,0 +1,98 @@
+#pragma once
+// Expansion of curved entities into polylines. Each expander takes the
+// entity's defining points in a point buffer and replaces them in place by
+// the points of the polyline, updating the count. The buffer must hold
+// kCurveBufferPoints records (a PointWorkBuffer); no expander writes past
+// that, whatever the defining points are.
+//
+// Generated points get x, y and z only; their w and flag bytes keep what
+// the buffer held. Points copied whole keep all five fields.
+
+#include <cstdint>
+
+#include "core/plane.h"
+#include "document/records.h"
+
+// Room of the point buffer every expander works in.
+inline constexpr int kCurveBufferPoints = 5000;
+// Most points one Bezier evaluation writes.
+inline constexpr int kBezierMaxPoints = 4999;
+// Fewest points one Bezier evaluation writes.
+inline constexpr int kBezierMinPoints = 5;
+
+// State kept between calls: the curve expander's continuation after it
+// stopped at a full buffer, and the segment counter of the Bezier chain.
+// The main frame holds the one instance of the program.
+struct CurveExpansionState {
+  // Curve continuation.
+  bool pending = false;        // a stopped expansion may be resumed
+  int stepsPerSpan = 0;
+  bool closed = false;
+  int knotCount = 0;
+  int lastSpan = 0;            // spans 0 .. lastSpan - 1 are evaluated
+  int currentSpan = 0;
+  int currentStep = 0;         // points already produced in the current span
+  double parameter = 0.0;      // next parameter value to evaluate
+  double parameterStep = 0.0;
+  double spanEnd = 0.0;
+  PointRecord lastPoint{};     // last point emitted before stopping
+  // Bezier chain.
+  int bezierSegment = 0;
+};
+
+// ---- generators ---------------------------------------------------------
+
+// Points of the ellipse (x, y) = (a cos t, a ratio sin t) for t from
+// startAngle to endAngle (radians; direction 0 counter-clockwise, 1
+// clockwise), turned by the axis angle (cosR, sinR), moved to (cx, cy, depth)
+// in the plane's frame and rotated out of the plane. A full turn
+// (startAngle == endAngle) gives 2 stepsPerPi + 1 points, the last a copy of
+// the first. Nothing is written when a is not positive. When the requested
+// density would not fit the buffer the step is widened so the whole sweep
+// fits.
+void GenerateEllipsePoints(double a, int direction, double ratio, double startAngle, double endAngle, double cx,
+                           double cy, double depth, double cosR, double sinR, PlaneRotation rotation,
+                           PointRecord* buffer, int& count, int stepsPerPi);
+
+// Points of the counter-clockwise arc of a completed 4-point arc definition
+// (centre, start, end direction, plane point) in the plane of the rotation.
+void GenerateArcPoints(PointRecord* buffer, int& count, PlaneRotation rotation, int stepsPerPi);
+
+// ---- expanders by entity type ------------------------------------------
+
+// Circle or arc (type 16) from its 2- to 4-point definition.
+void ExpandArc(PointRecord* buffer, int& count, int stepsPerPi);
+// Ellipse (type 2) or elliptical arc (5 clockwise, 7 counter-clockwise)
+// from a 3- to 7-point definition.
+void ExpandEllipse(int type, PointRecord* buffer, int& count, int stepsPerPi);
+
+// Second derivatives of the natural cubic spline through (t[i], values[i]),
+// i < n (n at most 5000). Returns false, with all derivatives 0, when its
+// elimination block cannot be allocated or n is out of range.
+bool SolveSplineCoefficients(const double* t, const double* values, double* secondDerivatives, int n);
+// Value of the spline at t within the span starting at knot number span.
+double EvaluateSpline(double t, const double* knots, const double* values, const double* secondDerivatives,
+                      int span);
+// Curve (type 4) through its points, about pointBudget points in all. With
+// a continuation flag the output comes in pieces of at most 5000 points:
+// the flag is 1 while more follows (call again with it at 1) and 0 at the
+// end. Without a flag the output is cut at 5000 points. Needs the main
+// frame's work blocks; without them the points are left as they were.
+void ExpandSplineCurve(PointRecord* buffer, int& count, int* continuation, int pointBudget);
+
+// n points of the cubic Bezier of four control points (control may lie in
+// output).
+void EvaluateBezier4(PointRecord* output, const PointRecord* control, int n);
+// Bezier (type 11): n points (5 to 4999) of its first four control points.
+// 1 done, 0 nothing done.
+int ExpandBezierPoints(PointRecord* buffer, int& count, int n);
+// The next segment of a Bezier Curve chain (type 12); more is 0 to start a
+// chain and is set to 1 while further segments follow. 1 done, 0 nothing.
+int ExpandNextBezierSegment(PointRecord* buffer, int& count, int& more, int n);
+// A whole Bezier Curve chain (type 12), thinned to about 200 points.
+// 1 done, 0 failure (count unchanged).
+int ExpandBezierChain(PointRecord* buffer, int& count, int n);
+
+// Symbol frame (type 26): the four frame points become the 8 corners of the
+// symbol's box.
+void ExpandSymbolFrame(PointRecord* buffer, int& count);

@@ -1,0 +1,12 @@
+#include "core/pointbuffer.h"
+
+PointWorkBuffer::PointWorkBuffer()
+    : handle_(platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit, kBytes)) {
+  if (handle_) points_ = static_cast<PointRecord*>(platform::MemLock(handle_));
+}
+
+PointWorkBuffer::~PointWorkBuffer() {
+  if (!handle_) return;
+  if (points_) platform::MemUnlock(handle_);
+  platform::MemFree(handle_);
+}
