@@ -4,11 +4,16 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <clocale>
+
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
 
 int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
   QApplication qapp(argc, argv);
+  // Qt takes the locale from the environment; numbers are read and written
+  // with printf/strtod and a '.' decimal point everywhere in the program.
+  std::setlocale(LC_NUMERIC, "C");
   CHALVApp app;
   app.BuildSettingsFilePaths();
   CMainFrame frame;
