@@ -250,6 +250,25 @@ double* PointDelta3D(const PointRecord& first, const PointRecord& second,
 
 // ---- segments in the plane ----------------------------------------------
 
+namespace {
+
+// The line a*x + b*y = c through two points; a nearly vertical line becomes
+// exactly x = x1, so that its far-off crossings stay exact.
+void LineThrough(double x1, double y1, double x2, double y2, double& a,
+                 double& b, double& c) {
+  a = y2 - y1;
+  b = x1 - x2;
+  if (std::fabs(a) / 1e15 > std::fabs(b)) {
+    a = 1.0;
+    b = 0.0;
+    c = x1;
+  } else {
+    c = x1 * y2 - x2 * y1;
+  }
+}
+
+}  // namespace
+
 int IntersectLines2D(double x1, double y1, double x2, double y2, double x3,
                      double y3, double x4, double y4, double* x, double* y,
                      int overlap) {
@@ -257,14 +276,8 @@ int IntersectLines2D(double x1, double y1, double x2, double y2, double x3,
       std::fabs(x3 - x4) + std::fabs(y3 - y4) < 1e-6)
     return -1;
 
-  double a1 = y2 - y1, b1 = x1 - x2, c1;
-  if (std::fabs(a1) / 1e15 > std::fabs(b1)) {
-    a1 = 1.0;
-    b1 = 0.0;
-    c1 = x1;
-  } else {
-    c1 = x1 * y2 - x2 * y1;
-  }
+  double a1, b1, c1;
+  LineThrough(x1, y1, x2, y2, a1, b1, c1);
 
   if (overlap) {
     const double tol = 0.005;
@@ -294,14 +307,8 @@ int IntersectLines2D(double x1, double y1, double x2, double y2, double x3,
     }
   }
 
-  double a2 = y4 - y3, b2 = x3 - x4, c2;
-  if (std::fabs(a2) / 1e15 > std::fabs(b2)) {
-    a2 = 1.0;
-    b2 = 0.0;
-    c2 = x3;
-  } else {
-    c2 = x3 * y4 - x4 * y3;
-  }
+  double a2, b2, c2;
+  LineThrough(x3, y3, x4, y4, a2, b2, c2);
 
   const double det = a1 * b2 - a2 * b1;
   if (std::fabs(det) < 1e-10) return -1;

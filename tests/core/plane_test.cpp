@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/points.h"
+
 #include <cmath>
 #include <vector>
 
 namespace {
 
-PointRecord Pt(double x, double y, double z = 0.0, double w = 0.0,
-               std::uint8_t flag = 0) {
-  PointRecord p;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  p.w = w;
-  p.flag = flag;
-  return p;
-}
+using testsupport::Pt;
 
 // A point list with one spare record after the count, filled with a marker
 // so that tests can see whether a function wrote there.

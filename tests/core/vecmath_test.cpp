@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/points.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,16 +12,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-PointRecord Pt(double x, double y, double z, double w = 0.0,
-               std::uint8_t flag = 0) {
-  PointRecord p;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  p.w = w;
-  p.flag = flag;
-  return p;
-}
+using testsupport::Pt;
 
 void ExpectMatrixNear(const double* expected, const double* actual,
                       double tol = 1e-12) {
