@@ -58,19 +58,6 @@ int BezierPointCount(int n) { return std::clamp(n, kBezierMinPoints, kBezierMaxP
 // give.
 constexpr int kMaxEllipseSteps = kCurveBufferPoints - 2;
 
-// P3 of an arc definition whose three points leave the plane open: P1 moved
-// 10 view units across the chord P0-P1 as the user sees it, at P1's depth.
-// The view used is the plan view (view x and y are world x and y).
-PointRecord PlanePointAcrossChord(const PointRecord& p0, const PointRecord& p1) {
-  PointRecord p3 = p1;
-  if (std::fabs(p1.x - p0.x) >= std::fabs(p1.y - p0.y))
-    p3.y += 10.0;
-  else
-    p3.x += 10.0;
-  p3.z = p1.z;
-  return p3;
-}
-
 // ---- spline work arrays ---------------------------------------------------
 
 // The seven arrays of 5000 doubles the curve expander works in: the main
@@ -145,6 +132,16 @@ bool SetUpSpline(const PointRecord* buffer, int count, bool closed, const Spline
 }
 
 }  // namespace
+
+PointRecord PlanePointAcrossChord(const PointRecord& p0, const PointRecord& p1) {
+  PointRecord p3 = p1;
+  if (std::fabs(p1.x - p0.x) >= std::fabs(p1.y - p0.y))
+    p3.y += 10.0;
+  else
+    p3.x += 10.0;
+  p3.z = p1.z;
+  return p3;
+}
 
 // ---- generators ------------------------------------------------------------
 
@@ -271,21 +268,7 @@ void AxisCoordinates(const PointRecord& p0, const PointRecord& p, double axisDx,
 
 }  // namespace
 
-void ExpandEllipse(int type, PointRecord* buffer, int& count, int stepsPerPi) {
-  if (!buffer || count < 3) return;
-  int n = std::min(count, kCurveBufferPoints);
-  PlaneRotation rotation{};
-  if (!PolygonPlaneRotation(buffer, n, &rotation, 1)) return;
-  RotatePointsToPlane(buffer, n, rotation, 1, 0.0);
-
-  const bool isArc = type == kEntEllipseArc5 || type == kEntEllipseArc;
-  PointRecord* p = buffer;
-  if (isArc && n < 7 && p[2].x == p[1].x && p[2].y == p[1].y) return;
-  if (n == 4) {
-    p[5] = p[3];
-    n = 6;
-  }
-
+int FindEllipseAxisFrame(PointRecord* p, int n, EllipseAxisFrame& f) {
   // The first (major) semi-axis.
   PointRecord& axisEnd = n >= 6 ? p[5] : p[1];
   double a = DistanceXY(p[0], axisEnd);
@@ -316,26 +299,56 @@ void ExpandEllipse(int type, PointRecord* buffer, int& count, int stepsPerPi) {
     double x, y;
     AxisCoordinates(p[0], p[2], axisDx, axisDy, u2, v2, x, y);
     if (std::fabs(y) < 0.00001) {
-      if (n < 4) return;
+      if (n < 4) return 0;
       AxisCoordinates(p[0], p[1], axisDx, axisDy, u1, v1, x, y);
     }
     if (std::fabs(v2) < 0.005 && std::fabs(std::fabs(x) / a - 1.0) < 0.005) x = a;
     const double a2 = a * a;
     const double q = a2 > 0.0 ? x * x / a2 : 1.0;
-    if (q > 1.00001) return;
+    if (q > 1.00001) return 0;
     if (x * x < a2) k = std::fabs(y) / std::sqrt(a2 - x * x);
     p[6].x = p[0].x - a * k * sinR;
     p[6].y = p[0].y + a * k * cosR;
   }
-  if (!(k > 0.0)) return;
+  f.a = a;
+  f.cosR = cosR;
+  f.sinR = sinR;
+  f.ratio = k;
+  f.u1 = u1;
+  f.v1 = v1;
+  f.u2 = u2;
+  f.v2 = v2;
+  return 1;
+}
+
+int ExpandEllipse(int type, PointRecord* buffer, int& count, int stepsPerPi) {
+  if (!buffer || count < 3) return 0;
+  int n = std::min(count, kCurveBufferPoints);
+  PlaneRotation rotation{};
+  if (!PolygonPlaneRotation(buffer, n, &rotation, 1)) return 0;
+  RotatePointsToPlane(buffer, n, rotation, 1, 0.0);
+
+  const bool isArc = type == kEntEllipseArc5 || type == kEntEllipseArc;
+  PointRecord* p = buffer;
+  if (isArc && n < 7 && p[2].x == p[1].x && p[2].y == p[1].y) return 0;
+  if (n == 4) {
+    p[5] = p[3];
+    n = 6;
+  }
+
+  EllipseAxisFrame f;
+  if (!FindEllipseAxisFrame(p, n, f)) return 0;
+  const double k = f.ratio;
+  if (!(k > 0.0)) return 0;
 
   const int direction = type == kEntEllipseArc5 ? 1 : 0;
-  const double start = n < 6 ? 0.0 : VectorAngle(u1, v1 / k, nullptr);
-  const double end = type == kEntEllipse ? start : VectorAngle(u2, v2 / k, nullptr);
+  const double start = n < 6 ? 0.0 : VectorAngle(f.u1, f.v1 / k, nullptr);
+  const double end = type == kEntEllipse ? start : VectorAngle(f.u2, f.v2 / k, nullptr);
   for (int i = 1; i < n; ++i) p[i].z = p[0].z;
   const double cx = p[0].x, cy = p[0].y, depth = p[0].z;
-  GenerateEllipsePoints(a, direction, k, start, end, cx, cy, depth, cosR, sinR, rotation, buffer, count,
+  GenerateEllipsePoints(f.a, direction, k, start, end, cx, cy, depth, f.cosR, f.sinR, rotation, buffer, count,
                         stepsPerPi);
+  return 1;
 }
 
 // ---- cubic splines ---------------------------------------------------------

@@ -63,8 +63,33 @@ void GenerateArcPoints(PointRecord* buffer, int& count, PlaneRotation rotation, 
 // Circle or arc (type 16) from its 2- to 4-point definition.
 void ExpandArc(PointRecord* buffer, int& count, int stepsPerPi);
 // Ellipse (type 2) or elliptical arc (5 clockwise, 7 counter-clockwise)
-// from a 3- to 7-point definition.
-void ExpandEllipse(int type, PointRecord* buffer, int& count, int stepsPerPi);
+// from a 3- to 7-point definition. 1 expanded, 0 nothing done (count
+// unchanged; the points may be left rotated into their plane).
+int ExpandEllipse(int type, PointRecord* buffer, int& count, int stepsPerPi);
+
+// ---- pieces shared with the curve definitions ---------------------------
+
+// The point that fixes the plane of a circle whose defining points leave it
+// open: p1 moved 10 view units across the chord p0-p1 as the user sees it,
+// at p1's depth. The view used is the plan view (view x and y are world x
+// and y).
+PointRecord PlanePointAcrossChord(const PointRecord& p0, const PointRecord& p1);
+
+// First semi-axis and ratio of an ellipse definition of n points (n >= 3;
+// a 4-point list already turned into 6) lying in its plane's frame.
+struct EllipseAxisFrame {
+  double a = 0.0;     // first semi-axis length
+  double cosR = 1.0;  // its direction
+  double sinR = 0.0;
+  double ratio = 1.0;  // second semi-axis / a
+  double u1 = 0.0, v1 = 0.0;  // P1 in the axis frame
+  double u2 = 0.0, v2 = 0.0;  // P2 in the axis frame
+};
+// Finds the frame, nudging a zero axis through P1 and writing P5 (fewer
+// than 6 points) and P6 (fewer than 7). 0 when P2 lies on the axis line of
+// a list of fewer than 4 points or beyond the axis end; else 1 (the ratio
+// may still be 0).
+int FindEllipseAxisFrame(PointRecord* p, int n, EllipseAxisFrame& frame);
 
 // Second derivatives of the natural cubic spline through (t[i], values[i]),
 // i < n (n at most 5000). Returns false, with all derivatives 0, when its
