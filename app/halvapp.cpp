@@ -32,6 +32,10 @@ constexpr unsigned kFirstPageSwitchString = 121;
 constexpr unsigned kStartAs2DString = 98;
 // Face name of the default text font.
 constexpr unsigned kDefaultFontFaceString = 102;
+// The dimension prefix and suffix lists start as strings 180 to 185.
+constexpr unsigned kFirstDimAffixString = 180;
+constexpr std::array<const char*, kDimAffixChoiceCount> kDimAffixFallback{
+    "None", "Custom1", "Custom2", "Custom3", "Custom4", "Custom5"};
 
 std::optional<std::string> OptionalString(unsigned id) {
   std::string text;
@@ -60,6 +64,11 @@ CHALVApp::CHALVApp() {
   gApp = this;
   m_nPagePos.fill(kPageAbsent);
   InitDefaultFont(m_defaultFont);
+  for (std::size_t i = 0; i < kDimAffixChoiceCount; ++i) {
+    m_dimCurrent.m_strPrefixList[i] =
+        platform::ResString(kFirstDimAffixString + static_cast<unsigned>(i), kDimAffixFallback[i]);
+  }
+  m_dimCurrent.m_strSuffixList = m_dimCurrent.m_strPrefixList;
   m_crDimColor = m_crCurrentColor;
   ApplyButtonGeometry();
   // The text phrases and the default lights; a failed allocation leaves the

@@ -13,26 +13,45 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "document/records.h"
 #include "platform/memory.h"
 #include "platform/messagebox.h"
 
 class CMainFrame;
 class CHALVDoc;
 class CHVAPP;
+class AppClock;
 
-// A text font description (the fields the text engine and the font dialogs use).
+// Marker that starts the font suffix of a stored text.
+inline constexpr char kTextFontSuffixMarker = '\x14';
+// Longest stored text, suffix included.
+inline constexpr std::size_t kStoredTextMax = 254;
+
+// A text font description: a logical-font record (the fields the text
+// engine and the font dialogs use).
 struct FontDescription {
+  static constexpr std::size_t kFaceNameMax = 31;  // characters, without the terminator
   std::string faceName;
   std::int32_t height = 0;
   std::int32_t weight = 400;  // 400 regular, 700 bold
   std::uint8_t italic = 0;
   std::uint8_t charSet = 0;
   std::uint8_t pitchAndFamily = 0;
+  std::int32_t width = 0;
+  std::int32_t escapement = 0;
+  std::int32_t orientation = 0;
+  std::uint8_t underline = 0;
+  std::uint8_t strikeOut = 0;
+  std::uint8_t outPrecision = 0;
+  std::uint8_t clipPrecision = 0;
+  std::uint8_t quality = 0;
 };
 
 // Slots of the settings-file path table.
@@ -122,6 +141,19 @@ struct DimTolerance {
   std::int32_t m_nTolerType = 0;
 };
 
+// The working values of the dimension being made: the prefix and suffix
+// chosen from the current lists (entry 0 means none) and its tolerance.
+struct DimCurrentValues {
+  std::int32_t m_nPrefixChoice = 0;
+  std::int32_t m_nSuffixChoice = 0;
+  std::array<std::string, kDimAffixChoiceCount> m_strPrefixList;  // from strings 180-185
+  std::array<std::string, kDimAffixChoiceCount> m_strSuffixList;  // from strings 180-185
+  std::int32_t m_nTolerType = 0;  // 0 none, 1 plus-minus, 2 upper and lower limits
+  std::string m_strToler1 = "0.01";    // single value
+  std::string m_strToler2U = "+0.01";  // upper value
+  std::string m_strToler2D = "-0.01";  // lower value
+};
+
 // The default dimension style (section "Dimension").
 struct DimensionStyle {
   std::int32_t m_nDimensionType = 0;
@@ -152,6 +184,16 @@ struct DimensionStyle {
   std::array<DimTolerance, kDimAffixKindCount> m_tolerance;
   std::int32_t m_nDimLink = 0;
   double m_dDimTolerSize = 0.5;
+};
+
+// The switches of the Macro Record Options dialog, in its order.
+enum RecordOptionSlot : std::size_t {
+  kRecordStartingPoint = 0,
+  kRecordLayer,
+  kRecordParameters,
+  kRecordLineStyle,
+  kRecordPoints,
+  kRecordColor,
 };
 
 // Option values of the drawing and editing commands: each command starts
@@ -266,10 +308,15 @@ struct CommandOptionValues {
   std::array<std::int32_t, 5> hide{0, 1, 1, 0, 1};
   // Copy to clipboard and saving.
   std::array<std::int32_t, 5> clipboard{1, 0, 0, 0, 1};
-  // "Save As &Line" of the shape commands.
+  // "Save As &Line" of the shape commands (non-zero: shapes are made as
+  // planes): the value for 3-D drawings (also used without a drawing) and
+  // the one for 2-D drawings.
   std::int32_t saveAsLine = 1;
-  // The six switches of the Macro Record Options dialog.
+  std::int32_t saveAsLine2D = 0;
+  // The six switches of the Macro Record Options dialog (RecordOptionSlot).
   std::array<std::int32_t, 6> recordOption{1, 1, 1, 1, 1, 1};
+  // "Set Initial Reference Point" of the Macro Record dialog.
+  std::int32_t recordSetReferencePoint = 0;
   // XYZ import.
   double xyzImportValue = 0.0;
   std::int32_t xyzImportSwitch = 0;
@@ -325,6 +372,100 @@ class CHALVApp {
   // Sets the toolbar button and image sizes from the button-size setting.
   void ApplyButtonGeometry();
 
+  // ---- Text-font suffix (fontsuffix.cpp) -----------------------------------
+  // Appends the current text font's suffix (marker, weight, italic, character
+  // set, pitch and family, face) unless the text already holds the marker;
+  // the text is cut so that text and suffix together keep to 254 characters.
+  void AppendTextFontSuffix(std::string& text) const;
+  // The same on a NUL-terminated buffer of bufferSize bytes; the result is
+  // also cut to fit the buffer.
+  void AppendTextFontSuffix(char* text, std::size_t bufferSize) const;
+  // Makes the font named by a stored text's suffix the current text font
+  // (weight and italic through SetTextFontStyle, character set, face). A text
+  // without a suffix changes nothing.
+  void ReadTextFontSuffix(std::string_view text);
+  // Makes the installed TrueType family of that exact name the current text
+  // font's face (with its character set and pitch and family) and the active
+  // document's font name; false, and nothing changed, when there is none.
+  bool SelectTextFontFace(std::string_view faceName);
+  // 0 regular, 1 bold, 2 italic, 3 bold italic; other numbers change nothing.
+  void SetTextFontStyle(int style);
+  // The current text font's face name.
+  std::string GetTextFontName() const { return m_defaultFont.faceName; }
+
+  // ---- Dimension attribute take-over (fontsuffix.cpp) ----------------------
+  // Each takes a picked dimension (types 'J' to 'Q'), a copy of its stored
+  // text (the readers cut it) and its document, and changes the current
+  // dimension settings.
+  void TakeDimArrowFromEntity(EntityRecord record, std::string& text, const CHALVDoc& doc);
+  void TakeDimExtensionFromEntity(EntityRecord record, std::string& text, const CHALVDoc& doc);
+  void TakeDimTextFormatFromEntity(EntityRecord record, std::string& text, const CHALVDoc& doc);
+  void TakeDimToleranceFromEntity(EntityRecord record, std::string& text, const CHALVDoc& doc);
+  void TakeDimTextStyleFromEntity(EntityRecord record, std::string& text, const CHALVDoc& doc);
+
+  // ---- Application helpers (apphelpers.cpp) --------------------------------
+  static constexpr int kSearchPathListCount = 3;  // pictures, symbols, textures
+  // One directory of a search-path list, 0 when it came from the settings,
+  // 1 when it was added while running.
+  struct SearchPathEntry {
+    std::string key;        // upper-cased: two spellings are one directory
+    std::string directory;  // as given (file systems may tell case apart)
+    std::int32_t added = 0;
+  };
+  std::array<std::vector<SearchPathEntry>, kSearchPathListCount> m_searchPaths;
+  // Automation selection request: mode 1 to 3, and one flag per entity type.
+  static constexpr std::size_t kSelectTypeFilterCount = 100;
+  std::int32_t m_nAutoSelectMode = 0;
+  std::array<std::uint8_t, kSelectTypeFilterCount> m_bySelectTypeFilter{};
+
+  // Time stamps: (year - 1996) mod 64 in bits 26-31, month 22-25, day
+  // 17-21, hour 12-16, minute 6-11, second 0-5, all UTC.
+  static std::uint32_t PackTimeStamp(const std::tm& utc);
+  std::uint32_t SetTimeStampNow();
+  // A stamp strictly greater than the last one handed out (waits for the
+  // clock to pass it).
+  std::uint32_t WaitForNewTimeStamp();
+  std::uint32_t m_nTimeStamp = 0;
+
+  // Search-path lists: 0 pictures, 1 symbols, 2 textures.
+  void LoadSearchPaths(int list);
+  void SaveSearchPaths(int list) const;
+  void AddSearchPath(int list, std::string_view directory);
+  // 1 and the full path in found when the file is in a directory of the list.
+  int FindInSearchPaths(int list, std::string_view fileName, std::string& found) const;
+  // The text before the last path separator (empty when there is none or it
+  // is the first character); an empty path leaves directory unchanged.
+  static void GetPathDirectory(std::string_view path, std::string& directory);
+
+  // The clock of the time stamps (null: the system clock).
+  void SetClock(AppClock* clock) { m_pClock = clock; }
+
+  // The document commands work on: the one automation chose, else the
+  // active drawing's.
+  CHALVDoc* GetCurrentDocument() const;
+
+  // Failure report of the command dispatcher: "Command failed!" (with the
+  // extra message, which is then cleared) unless automation turned messages
+  // off; the document's pending input and return value become -1 and the
+  // error code goes to the automation error code.
+  void ReportCommandFailed(int errorCode);
+  // String id added to the next failure report (0 none).
+  std::int32_t m_nExtraMessageId = 0;
+  // Error code of the last failed command, for the automation object.
+  std::int32_t m_nAutomationErrorCode = 0;
+
+  // "Save As Line" of the shape commands, by the active drawing's kind.
+  void SetSaveAsLineMode(std::int32_t value);
+  std::int32_t GetSaveAsLineMode() const;
+  // Macro recording option (item 1 colour, 2 layer, 3 line style, 4 initial
+  // reference point) for a command; 0 when the command has no such attribute.
+  std::int32_t GetRecordOption(int item, int commandId) const;
+  // Automation selection: mode 1, 2, 3 as 4, 8, 12, else 0.
+  std::int32_t GetAutomationSelectMode() const;
+  void ClearSelectionTypeFilter();
+  // Sets all varying scale factors.
+  void ResetVaryingScales(float value);
+
   // ---- Settings-file paths and Options page positions ----------------------
   std::array<std::string, kSettingsFileCount> m_strSettingsFile;
   std::array<std::int32_t, kOptionsPageCount> m_nPagePos{};
@@ -339,6 +480,8 @@ class CHALVApp {
   double m_dDefTextAngle = 0.0;
   std::int32_t m_nDefTextAlign = 0;
   double m_dDefTextVScale = 1.0;
+  // The current text font: every text written is tagged with it
+  // (AppendTextFontSuffix); "Default Text Style" sets its weight and italic.
   FontDescription m_defaultFont;
   // Text phrases: movable block of kTextListBytes: int32 count, then up to
   // kTextListMax texts of kTextListEntry characters (and 4 spare bytes).
@@ -401,6 +544,8 @@ class CHALVApp {
 
   // ---- Dimension ----------------------------------------------------------------
   DimensionStyle m_dimStyle;
+  // The working values of the dimension being made.
+  DimCurrentValues m_dimCurrent;
 
   // ---- Cursor ("Cursor Options") ---------------------------------------------
   double m_dFixedCursorSize = 60.0;
@@ -524,6 +669,7 @@ class CHALVApp {
   std::int32_t m_nShowCommand = 0;  // show command handed to the main window
 
  private:
+  AppClock* m_pClock = nullptr;
   platform::StandardMessageBoxPresenter m_standardPresenter;
   platform::MessageBoxPresenter* m_pPresenter = &m_standardPresenter;
 };

@@ -1,87 +1,73 @@
 #pragma once
-// The drawing document: it owns the drawing store, a table of entity records
-// and a table of point records, each held in movable memory blocks that are
-// locked only for the length of one access.
+// The drawing document: one per open drawing. It owns the drawing store (the
+// entity and point tables, the text pool, the materials), the layer and light
+// tables, the selection list, the command stack, the group and solid id sets,
+// the undo and redo stores' tables, the document's copy of the drawing
+// settings and its colour table. Every table lives in movable memory blocks
+// that are locked only for the length of one access. The document needs no
+// window: views, frames and the embedding server attach to it from outside.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "document/blocktable.h"
+#include "document/doctypes.h"
+#include "document/linkcache.h"
+#include "document/materialtable.h"
 #include "document/records.h"
+#include "document/textpool.h"
+#include "platform/listbox.h"
 #include "platform/memory.h"
 
-// Bits of the store status word. Failing growth sets them; only the document
-// reset clears them, and while any is set every growing operation refuses.
-enum StoreStatus : std::uint16_t {
-  kStoreOutOfMemory = 0x01,    // a block could not be had, even after compacting
-  kStoreTableFull = 0x04,      // a directory holds its maximum of blocks
-  kStoreNoStringIds = 0x08,    // the text pool has no free string id
-  kStorePoolFull = 0x10,       // the text pool would pass its byte limit
-  kStoreMaterialsFull = 0x20,  // the material table is full
+class CHALVView;
+
+// Copies of a command's entities, points and strings, in tables of the same
+// shape as the drawing's (the undo and redo stores).
+struct StoreTables {
+  explicit StoreTables(std::uint16_t& status) : text(status) {}
+  EntityTable entities;
+  PointTable points;
+  TextPool text;
+  std::int32_t entityCount = 0;
+  std::int32_t pointCount = 0;
+  void Free() {
+    entities.Free();
+    points.Free();
+    text.Free();
+    entityCount = 0;
+    pointCount = 0;
+  }
 };
 
-// A table of fixed-size records in movable memory: a directory block (the
-// block count and the block handles) and data blocks of kPerBlock records.
-// Record i lives in block i / kPerBlock at slot i % kPerBlock. Every access
-// locks the directory and the data block it needs and unlocks both before it
-// returns. Indices outside the allocated blocks read as zeroed records and
-// are never written.
-template <typename Record, std::int32_t kPerBlockT, std::int32_t kMaxBlocksT>
-class RecordBlockTable {
- public:
-  static constexpr std::int32_t kPerBlock = kPerBlockT;
-  static constexpr std::int32_t kMaxBlocks = kMaxBlocksT;
-  static constexpr std::size_t kBlockBytes = sizeof(Record) * static_cast<std::size_t>(kPerBlock);
-
-  struct Directory {
-    std::int32_t blockCount;
-    platform::MemHandle blocks[kMaxBlocks];
-  };
-
-  RecordBlockTable() = default;
-  ~RecordBlockTable() { Free(); }
-  RecordBlockTable(const RecordBlockTable&) = delete;
-  RecordBlockTable& operator=(const RecordBlockTable&) = delete;
-
-  // Makes the directory with one data block. False (and no table) on failure.
-  bool Create();
-  // Frees every block and the directory.
-  void Free();
-  bool Exists() const { return directory_ != nullptr; }
-
-  // Records that the allocated blocks hold.
-  std::int32_t Capacity() const { return capacity_; }
-  std::int32_t BlockCount() const { return capacity_ / kPerBlock; }
-  bool InRange(std::int32_t index) const { return index >= 0 && index < capacity_; }
-
-  // Adds one zero-filled block (compacting and retrying once on failure).
-  // Sets kStoreTableFull or kStoreOutOfMemory in status when it cannot.
-  bool AddBlock(std::uint16_t& status);
-
-  // Copies records [first, first + count) out of or into the table, one
-  // block lock per block crossed. The range must lie within the capacity.
-  void Read(std::int32_t first, std::int32_t count, Record* out) const;
-  void Write(std::int32_t first, std::int32_t count, const Record* in);
-
-  // Calls fn(Record&) on record index with its block locked; false (fn not
-  // called) for an index outside the table.
-  template <typename Fn>
-  bool Access(std::int32_t index, Fn&& fn) const;
-
-  // Calls fn(Record&, index) for records [first, first + count) block by
-  // block; fn returns false to stop. The range must lie within the capacity.
-  template <typename Fn>
-  void ForEach(std::int32_t first, std::int32_t count, Fn&& fn) const;
-
-  // Locks still held on the directory and the data blocks (0 between calls).
-  unsigned OutstandingLocks() const;
-
- private:
-  platform::MemHandle directory_ = nullptr;
-  std::int32_t capacity_ = 0;
+// Colour, layer and their use-current switches of new dimensions, texts or
+// attributes.
+struct KindDefaults {
+  std::int32_t color = 0x02000000;
+  std::int32_t useCurrentColor = 1;
+  std::uint8_t layer = 1;
+  std::int32_t useCurrentLayer = 1;
 };
+enum DefaultKind : int { kDefaultsDim = 0, kDefaultsText = 1, kDefaultsAttr = 2, kDefaultsKindCount = 3 };
 
-using EntityTable = RecordBlockTable<EntityRecord, 4096, 100>;
-using PointTable = RecordBlockTable<PointRecord, 16384, 500>;
+// The selection filter: an on switch, switches per kind and four value
+// lists (blocks with counts), made by the filter dialog.
+struct SelectionFilter {
+  bool on = false;
+  std::array<std::int32_t, 8> kindSwitch{};
+  std::array<MovableBlock, 4> lists;
+  std::array<std::int32_t, 4> counts{};
+  void Empty() {
+    on = false;
+    kindSwitch.fill(0);
+    for (MovableBlock& b : lists) b.Free();
+    counts.fill(0);
+  }
+};
 
 class CHALVDoc {
  public:
@@ -90,9 +76,10 @@ class CHALVDoc {
   CHALVDoc(const CHALVDoc&) = delete;
   CHALVDoc& operator=(const CHALVDoc&) = delete;
 
-  // Gives the store its initial state: both tables with one block each,
-  // counts, serial counter and status word 0, origin at 0, unmodified.
-  // When a table cannot be made both capacities stay 0 and nothing appends.
+  // Gives the document its initial state: every table allocated at its
+  // initial size, the built-in materials, the application's lights and
+  // settings copied. When a block cannot be had the entity capacities are 0
+  // and every later append fails; nothing further is initialised then.
   void ResetDocument();
 
   // ---- Document flags -------------------------------------------------------
@@ -209,6 +196,305 @@ class CHALVDoc {
   // rewrite 0 appends them, rewrite 1 overwrites the existing ones.
   int UpdateEntityExtents(std::int32_t entity, int rewrite);
 
+  // ---- Adding entities and extents -------------------------------------------
+  // Adds an entity with the current settings (application colour, line
+  // style and smooth switch; the document's layer, material and filled
+  // wide-line switch). points: the caller's buffer of 5000 records with the
+  // count defining points (for a grid header count is its row count and the
+  // points are ignored); on return it holds the expanded geometry. An open
+  // plane ring is closed. 1 added; 0 failed, with the tables, counts and
+  // serial counter as before.
+  int AddEntity(unsigned type, PointRecord* points, std::int32_t count, const std::string& text,
+                int clearPointFlags);
+  // Expands points in place by type and appends the two extents points.
+  int AppendExtentsPoints(unsigned type, PointRecord* points, std::int32_t count, const std::string& text);
+  // Rebuilds the frame points and extents of a symbol insert from its cached
+  // symbol drawing (nothing while the symbol is not cached).
+  void UpdateSymbolExtents(std::int32_t entity);
+  // Copies the record, the defining points and, when length is given, at most
+  // *length characters of the text (length becomes the number copied). An
+  // entity without points leaves points, text and length untouched.
+  void GetEntity(std::int32_t entity, EntityRecord& record, PointRecord* points, char* text,
+                 std::int32_t* length) const;
+  // The two stored extents points; 0 for a grid header.
+  int GetEntityExtents(std::int32_t entity, PointRecord& min, PointRecord& max) const;
+  // World-space bounds of the counted entities from their stored extents
+  // points; out[0] the minimum, out[1] the maximum.
+  void GetDrawingBounds(PointRecord* out, int selectedOnly, int noPadding, int allLayers) const;
+  // Projection of one world point into a view's x, y and depth.
+  using ViewProjection = std::function<void(const PointRecord& world, double* view)>;
+  // Extents of the expanded geometry of the counted entities, projected by
+  // the view's transform (min and max of 3 doubles each). No entities or no
+  // projection: (0, 0, 0) and (0.01, 0.01, 0.01).
+  void ComputeDrawingExtents(const ViewProjection& project, double* min, double* max, int selectedOnly,
+                             int allLayers) const;
+  // The same in x and y: rectangle = min x, min y, max x, max y.
+  void ComputeViewExtents(const ViewProjection& project, double* rectangle, int selectedOnly, int allLayers) const;
+  // Removes every entity whose mark holds all bits of mask, with its points
+  // and string, and closes the gaps in both tables; with releaseLinks the
+  // linked pictures and symbols are given back. The result of
+  // UpdateLayerUsage, or 0 when no work buffer could be had.
+  int DeleteMarkedEntities(int mask, int releaseLinks);
+  // True when the entity takes part in the drawing-extents queries.
+  bool CountsForExtents(const EntityRecord& record, int selectedOnly, int allLayers) const;
+
+  // ---- Text pool (forwards to the document's TextPool) --------------------------
+  std::int32_t AddString(std::string_view text);
+  int PutString(std::string_view text, std::int32_t id);
+  void FindFreeStringId(std::int32_t& id);
+  int GetStringChars(char* buffer, std::int32_t id, int maxLength) const;
+  int GetStringCString(std::string& s, std::int32_t id) const;
+  int ReadPoolString(std::int32_t offset, char* buffer, int maxLength) const;
+  int ReadPoolStringToCString(std::int32_t offset, std::string& s) const;
+  int WritePoolString(std::int32_t offset, std::string_view text);
+  int DeleteString(std::int32_t id);
+  // The entity's whole text by its string id; the length.
+  int GetEntityText(std::int32_t entity, char* buffer) const;
+  int GetEntityTextCString(std::int32_t entity, std::string& s) const;
+  const TextPool& Strings() const { return m_textPool; }
+
+  // ---- Materials (forwards to the document's MaterialTable) ----------------------
+  int AddMaterial(MaterialRecord record);
+  int IsNewMaterial(const MaterialRecord& record) const;
+  std::uint16_t FindMaterial(std::string_view name) const;
+  void GetMaterial(std::uint16_t index, MaterialRecord& out) const;
+  int SetMaterial(std::uint16_t index, MaterialRecord record);
+  // Removes the material; entities of it take "General", later ones move down.
+  int DeleteMaterial(std::uint16_t index);
+  void RemoveDuplicateMaterials();
+  void GetMaterialName(std::uint16_t index, char* buffer) const;
+  int SetMaterialName(std::uint16_t index, std::string_view name);
+  std::int32_t GetMaterialColor(std::uint16_t index) const;
+  int SetMaterialColor(std::uint16_t index, std::int32_t color);
+  std::uint8_t GetMaterialLibraryFlag(std::uint16_t index) const;
+  std::uint8_t GetMaterialAmbient(std::uint16_t index) const;
+  int SetMaterialAmbient(std::uint16_t index, std::uint8_t value);
+  std::uint8_t GetMaterialDiffuse(std::uint16_t index) const;
+  int SetMaterialDiffuse(std::uint16_t index, std::uint8_t value);
+  std::uint8_t GetMaterialContrast(std::uint16_t index) const;
+  int SetMaterialContrast(std::uint16_t index, std::uint8_t value);
+  std::uint8_t GetMaterialSpecular(std::uint16_t index) const;
+  int SetMaterialSpecular(std::uint16_t index, std::uint8_t value);
+  std::uint8_t GetMaterialTextureScale(std::uint16_t index) const;
+  int SetMaterialTextureScale(std::uint16_t index, std::uint8_t value);
+  std::uint8_t GetMaterialTextureType(std::uint16_t index) const;
+  int SetMaterialTextureType(std::uint16_t index, std::uint8_t value);
+  std::uint8_t GetMaterialByte9(std::uint16_t index) const;
+  int SetMaterialByte9(std::uint16_t index, std::uint8_t value);
+  std::uint8_t GetMaterialByte10(std::uint16_t index) const;
+  int SetMaterialByte10(std::uint16_t index, std::uint8_t value);
+  const MaterialTable& Materials() const { return m_materials; }
+  // Adds every material's name in table order; the index of the entry that
+  // bears the name of the current material, or -1.
+  int FillMaterialCombo(platform::ListBoxSink& combo) const;
+
+  // ---- Layers and lights ------------------------------------------------------------
+  // Status byte of layer 0..255 (LayerStatusBit); 0 without a layer table.
+  int GetLayerStatus(int layer) const;
+  // Stores the low byte of status.
+  void SetLayerStatus(int layer, int status);
+  std::string GetLayerName(int layer) const;
+  // Names keep at most 20 characters.
+  void SetLayerName(int layer, std::string_view name);
+  // Recomputes every layer's has-entities bit from the entities; 1, or 0
+  // without a layer table.
+  int UpdateLayerUsage();
+  bool GetLight(int index, LightRecord& out) const;
+  bool SetLight(int index, const LightRecord& light);
+  // Copies the application's current colour into m_crColor when they differ.
+  void SyncCurrentColor();
+  void UpdateCurrentColor() { SyncCurrentColor(); }
+  // The text font face of the document.
+  std::string GetTextFontName() const { return m_strFontName; }
+
+  // ---- Colour table ----------------------------------------------------------------
+  static constexpr int kPaletteEntries = 256;
+  // Builds the 256-entry colour table from the main frame's colour block;
+  // entries 0..lastIndex are then replaced by the given RGB triples when
+  // lastIndex is non-zero and the fixed-palette flag is clear.
+  void BuildPalette(const std::uint8_t* rgb, int lastIndex);
+  // RGB bytes of one entry.
+  const std::uint8_t* PaletteEntry(int index) const { return &m_palette[static_cast<std::size_t>(index) * 3]; }
+  bool IsPaletteMade() const { return m_bPaletteMade; }
+  bool IsFixedPalette() const { return m_bFixedPalette; }
+  void SetFixedPalette(bool fixed) { m_bFixedPalette = fixed; }
+
+  // ---- Views ------------------------------------------------------------------------
+  // The active view of the main frame's active drawing window, or null
+  // (always null until views exist).
+  CHALVView* ActiveDrawingView() const { return nullptr; }
+
+  // ---- Linked files -----------------------------------------------------------------
+  LinkCache& PictureLinks() { return m_pictureLinks; }
+  LinkCache& SymbolLinks() { return m_symbolLinks; }
+  bool FindSymbol(std::string_view fileName) const { return m_symbolLinks.Contains(fileName); }
+  void ReleaseSymbol(std::string_view fileName) { m_symbolLinks.Release(fileName); }
+  void ReleasePicture(std::string_view fileName) { m_pictureLinks.Release(fileName); }
+  void ReleaseAllSymbols() { m_symbolLinks.ReleaseAll(); }
+  void ReleaseAllPictures() { m_pictureLinks.ReleaseAll(); }
+
+  // ---- Blocks of later operations -------------------------------------------------
+  platform::MemHandle CommandStackBlock() const { return m_commandStack.Handle(); }
+  platform::MemHandle GroupIdBlock() const { return m_groupIds.Handle(); }
+  platform::MemHandle SolidIdBlock() const { return m_solidIds.Handle(); }
+  platform::MemHandle SelectionListBlock() const { return m_selectionList.Handle(); }
+  platform::MemHandle PickListBlock() const { return m_pickList.Handle(); }
+  platform::MemHandle PathStringBlock() const { return m_pathStrings.Handle(); }
+  platform::MemHandle DefaultViewBlockHandle() const { return m_defaultView.Handle(); }
+  StoreTables& UndoTables() { return m_undo; }
+  StoreTables& RedoTables() { return m_redo; }
+  // The path string of kind 0 (file being opened or saved), 1 or 2.
+  std::string GetPathString(int kind) const;
+  void SetPathString(int kind, std::string_view path);
+  bool GetDefaultView(DefaultViewBlock& out) const;
+
+  // ---- Document settings --------------------------------------------------------
+  // Named after their automation properties; the prefix gives the type (m_b
+  // bool, m_n 16- or 32-bit integer, m_w unsigned 16-bit, m_d double, m_cr
+  // palette-relative colour, m_str text). Lengths are in internal units:
+  // divided by m_dDrawingUnit where the application keeps them per unit.
+  double m_dDrawingUnit = 8.0;
+  bool m_bDraftingMode = false;
+  std::int32_t m_n2DDrawing = 0;
+  std::int32_t m_crColor = 0x02000000;
+  std::uint16_t m_wMaterial = 0xFFFF;
+  std::int16_t m_nLayer = 1;
+  std::int16_t m_nLineType = 0;
+  double m_dLineThickness = 0.0;
+  double m_dLineScale = 0.0;
+  bool m_bFilledWideLine = false;
+  bool m_bFillText = false;
+  std::int32_t m_nFillOutlineText = 0;
+  bool m_bSmoothSurface = false;
+  bool m_bMultipleLayer = true;
+  std::int16_t m_nDimPrecision = 0;
+  std::int16_t m_nAngDimPrecision = 0;
+  std::int16_t m_nDimensionType = 0;
+  bool m_bStaticDimension = false;
+  double m_dDimensionTextSize = 0.0;
+  double m_dDimensionOvershoot = 0.0;
+  double m_dDimensionGap = 0.0;
+  double m_dDimArrowheadScale = 0.0;
+  std::int16_t m_nDimArrowheadType = 0;
+  double m_dArrowSize = 0.0;
+  double m_dMeasureUnit = 1.0;
+  double m_dTextSize = 0.0;
+  double m_dTextAngle = 0.0;
+  std::int16_t m_nGridType = 0;
+  bool m_bShowGrid = false;
+  bool m_bShowSnapGrid = false;
+  double m_dGridSize = 0.0;
+  double m_dSnapGridSize = 0.0;
+  // Display and snap grid as the application keeps them (not per unit).
+  double m_dDisplayGridSize = 0.0;
+  std::int32_t m_nDisplayGridExtent = 0;
+  std::int32_t m_nDisplayGridType2 = 0;
+  PointRecord m_displayGridCenter{};
+  double m_dSnapGridSpacing = 0.0;
+  bool m_bShowAttribute = false;
+  bool m_bSaveParameter = false;
+  bool m_bMathematicalAngle = true;
+  std::int16_t m_nSound = 0;
+  std::int16_t m_nPolygonSide = 0;
+  std::int16_t m_nPointType = 0;
+  std::int16_t m_nCursorMoveMode = 0;
+  double m_dLCursorStepSize = 0.0;
+  double m_dSCursorStepSize = 0.0;
+  bool m_bEnableCrosshair = false;
+  bool m_bMirrorText = false;
+  std::int16_t m_nCoordinateSystem = 0;
+  std::int16_t m_nScaleMode = 0;
+  double m_dPrinterTopMargin = 0.0;
+  double m_dPrinterBottomMargin = 0.0;
+  double m_dPrinterLeftMargin = 0.0;
+  double m_dPrinterRightMargin = 0.0;
+  bool m_bPrintCentered = false;
+  bool m_bPrintFitToPaper = false;
+  bool m_bPrintConsiderAll = false;
+  std::int16_t m_nPrintPanelMark = 0;
+  bool m_bPrintPanelNumber = false;
+  std::int16_t m_nPrintOutputFormat = 0;
+  std::int32_t m_crBrushColor = 0;
+  std::int32_t m_crRubberbandColor = 0;
+  std::int32_t m_crGridColor = 0;
+  std::int32_t m_crPointColor = 0;
+  std::int32_t m_crBackgroundColor = 0;
+  std::int32_t m_crHiliteColor = 0;
+  std::int32_t m_crHandleColor = 0;
+  std::int32_t m_crCursorColor = 0;
+  std::int32_t m_crCursor3DXColor = 0;
+  std::int32_t m_crCursor3DYColor = 0;
+  std::int32_t m_crCursor3DZColor = 0;
+  // Defaults of new dimensions, texts and attributes: the copy the drawing
+  // code uses and the copy beside the automation properties.
+  std::array<KindDefaults, kDefaultsKindCount> m_kindDefaults{};
+  std::array<KindDefaults, kDefaultsKindCount> m_autoKindDefaults{};
+  std::string m_strTextDefaultFont;
+  std::int32_t m_nTextDefaultStyle = 0;
+  std::int32_t m_nTextDefaultAlign = 0;
+  double m_dTextDefaultSize = 0.0;
+  double m_dTextDefaultAngle = 0.0;
+  std::string m_strFontName;
+  std::int32_t m_nUseBoundingBox = 0;
+  std::int32_t m_nUseSingleLine = 0;
+  // Handle1X, Handle1Y, Handle1Z, ... Handle3Z.
+  std::array<double, 9> m_dHandle{};
+  bool m_bSilentMode = false;
+  bool m_bShowErrorMessage = false;
+  // Automation ReturnValue: -1 after a failed command.
+  std::int32_t m_nReturnValue = 0;
+  // Input state of the running command; -1 after a failed command.
+  std::int32_t m_nPendingInput = 0;
+  bool m_bSaveEmptyFile = false;
+  bool m_bAnimationMode = false;
+  std::int32_t m_nAnimationFrameCur = 0;
+  std::int32_t m_nRubberType = 0;
+  std::string m_strPrompt;
+
+  // ---- Texts and arrays of the commands -----------------------------------------
+  std::string m_strPathName;
+  std::string m_strFileName;
+  std::string m_strAutoSaveFile;
+  std::string m_strPrintName;
+  std::string m_strDefaultViewName;
+  std::array<std::string, 4> m_strCommandText;
+  std::array<std::vector<std::string>, 3> m_commandStrings;
+  std::array<std::vector<std::uint16_t>, 3> m_commandWords;
+  std::vector<std::uint8_t> m_commandBytes;
+
+  // ---- Working state ----------------------------------------------------------------
+  // State word: bit 0 set at construction; bits 1 to 6 the missing-file state.
+  std::uint32_t m_dwState = 0;
+  std::int32_t m_nDocumentNumber = 1;
+  bool m_bCreatedForContainer = false;
+  bool m_bInPlaceAtCreation = false;
+  std::int32_t m_nItemExtent[2] = {200, 200};
+  std::int32_t m_nTileMode[2] = {0, 0};
+  std::uint16_t m_wRunningCommand = kCmdSelect3D;
+  std::uint16_t m_wPendingSnap = 0;
+  std::uint16_t m_wLastRepeatCommand = 0;
+  void* m_pOptionBox[2] = {nullptr, nullptr};
+  bool m_bCommandFinished = false;
+  bool m_bBusy = false;
+  std::int32_t m_nUndoSteps = 0;
+  std::int32_t m_nRedoSteps = 0;
+  std::int32_t m_nAnimationLastFrame = 9999;
+  std::int32_t m_nKeyframeCount = 0;
+  std::int32_t m_nAnimationFrame = 0;
+  std::int32_t m_nAnimationPlayback = 0;
+  double m_referencePoint[3] = {-100000.0, -100000.0, -100000.0};
+  double m_dImportScale[2] = {1.0, 1.0};
+  float m_fImportValue[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  std::int16_t m_nImportMode = 1;
+  std::int32_t m_nTraceParam[4] = {2, 3, 2, 2};
+  std::int32_t m_bTraceSwitch[2] = {1, 1};
+  std::int32_t m_nTraceIndex = -1;
+  // Working switches of the command engine, views, text engine, shading
+  // and importers (1 after the reset).
+  std::array<std::int32_t, 11> m_nWorkSwitch{};
+  std::string m_strRecorderTempFile;
+  SelectionFilter m_selectionFilter;
+
   // Points entered so far for the running command (kept by the command's
   // entered-point list).
   std::int32_t m_nEnteredPoints = 0;
@@ -234,6 +520,35 @@ class CHALVDoc {
   template <typename T, typename Fn>
   T ReadEntityField(std::int32_t entity, Fn&& fn) const;
 
+  // Reset steps.
+  void ClearWorkingState();
+  void SetUnallocatedSettings();
+  bool AllocateTables();
+  void LoadMaterials();
+  void ResetLayers();
+  void CopyDefaultsFromApp();
+  void CopyPropertiesFromApp();
+  void FillDefaultView();
+  // Fills the record of a new entity from the current settings.
+  EntityRecord NewEntityRecord(unsigned type, std::int32_t count);
+  // Stores the text of a string-keeping type (with the font suffix for a
+  // text type); the id, 0 for no text, -1 when the pool refused it.
+  std::int32_t StoreEntityText(const EntityRecord& record, char* text);
+  void TakeBackEntityText(std::int32_t id);
+  // Expands the points by type into the buffer and gives their extents.
+  void ExpandForExtents(unsigned type, PointRecord* buffer, std::int32_t& count, const std::string& text) const;
+  // Deletes the string of a removed entity and gives back its linked file.
+  void ReleaseEntity(const EntityRecord& record, int releaseLinks);
+  void MarkLayerUsed(int layer);
+  // Every entity of material `deleted` takes `general`; later ones move down.
+  void RebindMaterials(std::uint16_t deleted, std::uint16_t general);
+  // Moves count points from `from` down to `to` (to < from) through the buffer.
+  void MovePointsDown(std::int32_t from, std::int32_t to, std::int32_t count, PointRecord* buffer);
+  // Collects the view-projected extents of the counted entities: 1 done, 0
+  // nothing counted, -1 no work buffer (min and max untouched).
+  int CollectProjectedExtents(const ViewProjection& project, bool boxForAttributes, double* min,
+                               double* max, int selectedOnly, int allLayers) const;
+
   EntityTable m_entities;
   PointTable m_points;
   std::int32_t m_nEntityCount = 0;
@@ -243,109 +558,28 @@ class CHALVDoc {
   bool m_bModified = false;
   bool m_bBackgroundZValid = false;
   double m_origin[3] = {0.0, 0.0, 0.0};
+
+  TextPool m_textPool{m_wStoreStatus};
+  MaterialTable m_materials{m_wStoreStatus};
+  StoreTables m_undo{m_wStoreStatus};
+  StoreTables m_redo{m_wStoreStatus};
+  MovableBlock m_commandStack;
+  MovableBlock m_groupIds;
+  MovableBlock m_solidIds;
+  MovableBlock m_selectionList;
+  MovableBlock m_lightTable;
+  MovableBlock m_pickList;
+  MovableBlock m_layerNames;
+  MovableBlock m_layerStatus;
+  MovableBlock m_pathStrings;
+  MovableBlock m_defaultView;
+  std::int32_t m_nGroupIdCapacity = 0;
+  std::int32_t m_nSolidIdCapacity = 0;
+  std::int32_t m_nSelectionCount = 0;
+  LinkCache m_pictureLinks;
+  LinkCache m_symbolLinks;
+  std::array<std::uint8_t, kPaletteEntries * 3> m_palette{};
+  bool m_bPaletteMade = false;
+  bool m_bFixedPalette = false;
 };
 
-// ---- RecordBlockTable -------------------------------------------------------
-
-template <typename Record, std::int32_t P, std::int32_t M>
-bool RecordBlockTable<Record, P, M>::Create() {
-  Free();
-  directory_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sizeof(Directory));
-  if (!directory_) return false;
-  platform::MemHandle block = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kBlockBytes);
-  if (!block) {
-    Free();
-    return false;
-  }
-  platform::MemLockGuard<Directory> dir(directory_);
-  dir->blocks[0] = block;
-  dir->blockCount = 1;
-  capacity_ = kPerBlock;
-  return true;
-}
-
-template <typename Record, std::int32_t P, std::int32_t M>
-void RecordBlockTable<Record, P, M>::Free() {
-  if (!directory_) return;
-  {
-    platform::MemLockGuard<Directory> dir(directory_);
-    for (std::int32_t i = 0; i < dir->blockCount; ++i) platform::MemFree(dir->blocks[i]);
-  }
-  platform::MemFree(directory_);
-  directory_ = nullptr;
-  capacity_ = 0;
-}
-
-template <typename Record, std::int32_t P, std::int32_t M>
-bool RecordBlockTable<Record, P, M>::AddBlock(std::uint16_t& status) {
-  if (!directory_) {
-    status |= kStoreOutOfMemory;
-    return false;
-  }
-  platform::MemLockGuard<Directory> dir(directory_);
-  if (dir->blockCount >= kMaxBlocks) {
-    status |= kStoreTableFull;
-    return false;
-  }
-  platform::MemHandle block =
-      platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit, kBlockBytes);
-  if (!block) {
-    status |= kStoreOutOfMemory;
-    return false;
-  }
-  dir->blocks[dir->blockCount++] = block;
-  capacity_ += kPerBlock;
-  return true;
-}
-
-template <typename Record, std::int32_t P, std::int32_t M>
-template <typename Fn>
-void RecordBlockTable<Record, P, M>::ForEach(std::int32_t first, std::int32_t count, Fn&& fn) const {
-  if (!directory_ || count <= 0) return;
-  platform::MemLockGuard<Directory> dir(directory_);
-  std::int32_t index = first;
-  const std::int32_t end = first + count;
-  while (index < end) {
-    const std::int32_t blockEnd = (index / kPerBlock + 1) * kPerBlock;
-    const std::int32_t runEnd = end < blockEnd ? end : blockEnd;
-    platform::MemLockGuard<Record> block(dir->blocks[index / kPerBlock]);
-    for (; index < runEnd; ++index) {
-      if (!fn(block[static_cast<std::size_t>(index % kPerBlock)], index)) return;
-    }
-  }
-}
-
-template <typename Record, std::int32_t P, std::int32_t M>
-void RecordBlockTable<Record, P, M>::Read(std::int32_t first, std::int32_t count, Record* out) const {
-  ForEach(first, count, [&](Record& r, std::int32_t i) {
-    out[i - first] = r;
-    return true;
-  });
-}
-
-template <typename Record, std::int32_t P, std::int32_t M>
-void RecordBlockTable<Record, P, M>::Write(std::int32_t first, std::int32_t count, const Record* in) {
-  ForEach(first, count, [&](Record& r, std::int32_t i) {
-    r = in[i - first];
-    return true;
-  });
-}
-
-template <typename Record, std::int32_t P, std::int32_t M>
-unsigned RecordBlockTable<Record, P, M>::OutstandingLocks() const {
-  if (!directory_) return 0;
-  unsigned locks = platform::MemLockCount(directory_);
-  platform::MemLockGuard<Directory> dir(directory_);
-  for (std::int32_t i = 0; i < dir->blockCount; ++i) locks += platform::MemLockCount(dir->blocks[i]);
-  return locks;
-}
-
-template <typename Record, std::int32_t P, std::int32_t M>
-template <typename Fn>
-bool RecordBlockTable<Record, P, M>::Access(std::int32_t index, Fn&& fn) const {
-  if (!InRange(index)) return false;
-  platform::MemLockGuard<Directory> dir(directory_);
-  platform::MemLockGuard<Record> block(dir->blocks[index / kPerBlock]);
-  fn(block[static_cast<std::size_t>(index % kPerBlock)]);
-  return true;
-}

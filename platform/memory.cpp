@@ -118,6 +118,12 @@ MemHandle MemReAlloc(MemHandle h, std::size_t bytes, unsigned flags) {
   return h;
 }
 
+MemHandle MemReAllocWithRetry(MemHandle h, std::size_t bytes, unsigned flags) {
+  if (MemHandle r = MemReAlloc(h, bytes, flags)) return r;
+  MemCompact(bytes);
+  return MemReAlloc(h, bytes, flags);
+}
+
 MemHandle MemFree(MemHandle h) {
   if (!h) return nullptr;
   tLiveBytes -= h->size;

@@ -31,6 +31,8 @@ unsigned MemLockCount(MemHandle h);
 // Resizes the block keeping its contents; with kMemZeroInit the new tail is
 // zero-filled. Returns the (same) handle, or null on failure (block unchanged).
 MemHandle MemReAlloc(MemHandle h, std::size_t bytes, unsigned flags);
+// Resizes; on failure compacts the heap and tries exactly once more.
+MemHandle MemReAllocWithRetry(MemHandle h, std::size_t bytes, unsigned flags);
 // Frees the block; returns null on success, the handle when it could not be freed.
 MemHandle MemFree(MemHandle h);
 // Size of the block in bytes; 0 for a null handle.

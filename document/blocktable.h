@@ -1,0 +1,215 @@
+#pragma once
+// Tables of fixed-size records in movable memory blocks: the drawing's
+// entity and point tables and the undo and redo stores' copies of them.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "document/records.h"
+#include "platform/memory.h"
+
+// Bits of the store status word. Failing growth sets them; only the document
+// reset clears them, and while any is set every growing operation refuses.
+enum StoreStatus : std::uint16_t {
+  kStoreOutOfMemory = 0x01,    // a block could not be had, even after compacting
+  kStoreTableFull = 0x04,      // a directory holds its maximum of blocks
+  kStoreNoStringIds = 0x08,    // the text pool has no free string id
+  kStorePoolFull = 0x10,       // the text pool would pass its byte limit
+  kStoreMaterialsFull = 0x20,  // the material table is full
+};
+
+// A table of fixed-size records in movable memory: a directory block (the
+// block count and the block handles) and data blocks of kPerBlock records.
+// Record i lives in block i / kPerBlock at slot i % kPerBlock. Every access
+// locks the directory and the data block it needs and unlocks both before it
+// returns. Indices outside the allocated blocks read as zeroed records and
+// are never written.
+template <typename Record, std::int32_t kPerBlockT, std::int32_t kMaxBlocksT>
+class RecordBlockTable {
+ public:
+  static constexpr std::int32_t kPerBlock = kPerBlockT;
+  static constexpr std::int32_t kMaxBlocks = kMaxBlocksT;
+  static constexpr std::size_t kBlockBytes = sizeof(Record) * static_cast<std::size_t>(kPerBlock);
+
+  struct Directory {
+    std::int32_t blockCount;
+    platform::MemHandle blocks[kMaxBlocks];
+  };
+
+  RecordBlockTable() = default;
+  ~RecordBlockTable() { Free(); }
+  RecordBlockTable(const RecordBlockTable&) = delete;
+  RecordBlockTable& operator=(const RecordBlockTable&) = delete;
+
+  // Makes the directory with one data block. False (and no table) on failure.
+  bool Create();
+  // Frees every block and the directory.
+  void Free();
+  bool Exists() const { return directory_ != nullptr; }
+
+  // Records that the allocated blocks hold.
+  std::int32_t Capacity() const { return capacity_; }
+  std::int32_t BlockCount() const { return capacity_ / kPerBlock; }
+  bool InRange(std::int32_t index) const { return index >= 0 && index < capacity_; }
+
+  // Adds one zero-filled block (compacting and retrying once on failure).
+  // Sets kStoreTableFull or kStoreOutOfMemory in status when it cannot.
+  bool AddBlock(std::uint16_t& status);
+
+  // Copies records [first, first + count) out of or into the table, one
+  // block lock per block crossed. The range must lie within the capacity.
+  void Read(std::int32_t first, std::int32_t count, Record* out) const;
+  void Write(std::int32_t first, std::int32_t count, const Record* in);
+
+  // Calls fn(Record&) on record index with its block locked; false (fn not
+  // called) for an index outside the table.
+  template <typename Fn>
+  bool Access(std::int32_t index, Fn&& fn) const;
+
+  // Calls fn(Record&, index) for records [first, first + count) block by
+  // block; fn returns false to stop. The range must lie within the capacity.
+  template <typename Fn>
+  void ForEach(std::int32_t first, std::int32_t count, Fn&& fn) const;
+
+  // Locks still held on the directory and the data blocks (0 between calls).
+  unsigned OutstandingLocks() const;
+
+ private:
+  platform::MemHandle directory_ = nullptr;
+  std::int32_t capacity_ = 0;
+};
+
+// ---- RecordBlockTable -------------------------------------------------------
+
+template <typename Record, std::int32_t P, std::int32_t M>
+bool RecordBlockTable<Record, P, M>::Create() {
+  Free();
+  directory_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sizeof(Directory));
+  if (!directory_) return false;
+  platform::MemHandle block = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kBlockBytes);
+  if (!block) {
+    Free();
+    return false;
+  }
+  platform::MemLockGuard<Directory> dir(directory_);
+  dir->blocks[0] = block;
+  dir->blockCount = 1;
+  capacity_ = kPerBlock;
+  return true;
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+void RecordBlockTable<Record, P, M>::Free() {
+  if (!directory_) return;
+  {
+    platform::MemLockGuard<Directory> dir(directory_);
+    for (std::int32_t i = 0; i < dir->blockCount; ++i) platform::MemFree(dir->blocks[i]);
+  }
+  platform::MemFree(directory_);
+  directory_ = nullptr;
+  capacity_ = 0;
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+bool RecordBlockTable<Record, P, M>::AddBlock(std::uint16_t& status) {
+  if (!directory_) {
+    status |= kStoreOutOfMemory;
+    return false;
+  }
+  platform::MemLockGuard<Directory> dir(directory_);
+  if (dir->blockCount >= kMaxBlocks) {
+    status |= kStoreTableFull;
+    return false;
+  }
+  platform::MemHandle block =
+      platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit, kBlockBytes);
+  if (!block) {
+    status |= kStoreOutOfMemory;
+    return false;
+  }
+  dir->blocks[dir->blockCount++] = block;
+  capacity_ += kPerBlock;
+  return true;
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+template <typename Fn>
+void RecordBlockTable<Record, P, M>::ForEach(std::int32_t first, std::int32_t count, Fn&& fn) const {
+  if (!directory_ || count <= 0) return;
+  platform::MemLockGuard<Directory> dir(directory_);
+  std::int32_t index = first;
+  const std::int32_t end = first + count;
+  while (index < end) {
+    const std::int32_t blockEnd = (index / kPerBlock + 1) * kPerBlock;
+    const std::int32_t runEnd = end < blockEnd ? end : blockEnd;
+    platform::MemLockGuard<Record> block(dir->blocks[index / kPerBlock]);
+    for (; index < runEnd; ++index) {
+      if (!fn(block[static_cast<std::size_t>(index % kPerBlock)], index)) return;
+    }
+  }
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+void RecordBlockTable<Record, P, M>::Read(std::int32_t first, std::int32_t count, Record* out) const {
+  ForEach(first, count, [&](Record& r, std::int32_t i) {
+    out[i - first] = r;
+    return true;
+  });
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+void RecordBlockTable<Record, P, M>::Write(std::int32_t first, std::int32_t count, const Record* in) {
+  ForEach(first, count, [&](Record& r, std::int32_t i) {
+    r = in[i - first];
+    return true;
+  });
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+unsigned RecordBlockTable<Record, P, M>::OutstandingLocks() const {
+  if (!directory_) return 0;
+  unsigned locks = platform::MemLockCount(directory_);
+  platform::MemLockGuard<Directory> dir(directory_);
+  for (std::int32_t i = 0; i < dir->blockCount; ++i) locks += platform::MemLockCount(dir->blocks[i]);
+  return locks;
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+template <typename Fn>
+bool RecordBlockTable<Record, P, M>::Access(std::int32_t index, Fn&& fn) const {
+  if (!InRange(index)) return false;
+  platform::MemLockGuard<Directory> dir(directory_);
+  platform::MemLockGuard<Record> block(dir->blocks[index / kPerBlock]);
+  fn(block[static_cast<std::size_t>(index % kPerBlock)]);
+  return true;
+}
+
+using EntityTable = RecordBlockTable<EntityRecord, 4096, 100>;
+using PointTable = RecordBlockTable<PointRecord, 16384, 500>;
+
+// One zero-filled movable block owned for its lifetime (the document's
+// fixed-size tables: command stack, id sets, light table, layer table, ...).
+class MovableBlock {
+ public:
+  MovableBlock() = default;
+  ~MovableBlock() { Free(); }
+  MovableBlock(const MovableBlock&) = delete;
+  MovableBlock& operator=(const MovableBlock&) = delete;
+
+  // Frees any previous block and allocates a new one; false when it cannot.
+  bool Allocate(std::size_t bytes) {
+    Free();
+    handle_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, bytes);
+    return handle_ != nullptr;
+  }
+  void Free() {
+    if (handle_) platform::MemFree(handle_);
+    handle_ = nullptr;
+  }
+  bool Exists() const { return handle_ != nullptr; }
+  std::size_t Size() const { return platform::MemSize(handle_); }
+  platform::MemHandle Handle() const { return handle_; }
+
+ private:
+  platform::MemHandle handle_ = nullptr;
+};

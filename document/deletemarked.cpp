@@ -1,0 +1,97 @@
+// Deleting marked entities and closing the gaps they leave in the entity
+// and point tables.
+
+#include <algorithm>
+
+#include "core/pointbuffer.h"
+#include "document/halvdoc.h"
+
+namespace {
+
+bool IsMarked(const EntityRecord& r, int mask) { return (r.mark & mask) == mask; }
+
+std::int32_t OwnedPoints(const EntityRecord& r) { return r.firstPoint < 0 ? 0 : r.pointCount + 2; }
+
+}  // namespace
+
+void CHALVDoc::ReleaseEntity(const EntityRecord& r, int releaseLinks) {
+  if (releaseLinks && (r.entityType == kEntSymbol || r.entityType == kEntBitmap)) {
+    std::string fileName;
+    GetStringCString(fileName, r.stringId);
+    if (r.entityType == kEntSymbol) {
+      ReleaseSymbol(fileName);
+    } else {
+      ReleasePicture(fileName);
+    }
+  }
+  if (r.stringId > 0) m_textPool.DeleteString(r.stringId);
+}
+
+void CHALVDoc::MovePointsDown(std::int32_t from, std::int32_t to, std::int32_t count, PointRecord* buffer) {
+  // Written straight into the table (w kept): the compaction must complete
+  // even while a store failure refuses growing operations.
+  for (std::int32_t done = 0; done < count;) {
+    const std::int32_t n = std::min(count - done, static_cast<std::int32_t>(PointWorkBuffer::kCapacity));
+    m_points.Read(from + done, n, buffer);
+    m_points.Write(to + done, n, buffer);
+    done += n;
+  }
+}
+
+int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return 0;
+  const std::int32_t count = std::min(m_nEntityCount, m_entities.Capacity());
+  std::int32_t lastUnmarked = -1;
+  for (std::int32_t i = count - 1; i >= 0 && lastUnmarked < 0; --i) {
+    EntityRecord r;
+    GetEntityRecord(i, r);
+    if (!IsMarked(r, mask)) lastUnmarked = i;
+  }
+  if (lastUnmarked < 0) {
+    // Everything goes: empty tables and pool in one step.
+    m_nEntityCount = 0;
+    m_nPointCount = 0;
+    m_textPool.RemoveAllStrings();
+    if (releaseLinks) {
+      ReleaseAllPictures();
+      ReleaseAllSymbols();
+    }
+  } else {
+    // The trailing run of marked entities.
+    for (std::int32_t i = lastUnmarked + 1; i < count; ++i) {
+      EntityRecord r;
+      GetEntityRecord(i, r);
+      ReleaseEntity(r, releaseLinks);
+      m_nPointCount = std::max(m_nPointCount - OwnedPoints(r), 0);
+    }
+    m_nEntityCount = lastUnmarked + 1;
+    // Marked entities before the last unmarked one: remove and move down.
+    std::int32_t removedEntities = 0;
+    std::int32_t removedPoints = 0;
+    for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
+      EntityRecord r;
+      GetEntityRecord(i, r);
+      if (IsMarked(r, mask)) {
+        ReleaseEntity(r, releaseLinks);
+        ++removedEntities;
+        removedPoints += OwnedPoints(r);
+        continue;
+      }
+      if (removedEntities == 0) continue;
+      r.group = static_cast<std::int16_t>(r.group & 0x3FFF);
+      if (r.firstPoint >= 0) {
+        MovePointsDown(r.firstPoint, r.firstPoint - removedPoints, OwnedPoints(r), buffer.data());
+        r.firstPoint -= removedPoints;
+      }
+      m_entities.Write(i - removedEntities, 1, &r);
+    }
+    if (removedEntities > 0) {
+      m_nEntityCount -= removedEntities;
+      m_nPointCount = std::max(m_nPointCount - removedPoints, 0);
+      if (ShadingModeOn()) m_bBackgroundZValid = false;
+    }
+  }
+  SetModifiedFlag();
+  return UpdateLayerUsage();
+}

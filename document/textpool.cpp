@@ -1,0 +1,221 @@
+#include "document/textpool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/blocktable.h"
+
+using platform::MemHandle;
+using platform::MemLockGuard;
+
+TextPool::TextPool(std::uint16_t& status) : status_(status) {}
+
+TextPool::~TextPool() { Free(); }
+
+bool TextPool::Create() {
+  Free();
+  const unsigned flags = platform::kMemMoveable | platform::kMemZeroInit;
+  offsets_ = platform::MemAlloc(flags, sizeof(std::int32_t) * static_cast<std::size_t>(kInitialIds));
+  pool_ = platform::MemAlloc(flags, static_cast<std::size_t>(kInitialPoolBytes));
+  if (!offsets_ || !pool_) {
+    Free();
+    return false;
+  }
+  idCapacity_ = kInitialIds;
+  poolCapacity_ = kInitialPoolBytes;
+  lastUsed_ = kInitialLastUsed;
+  freeHint_ = 1;
+  return true;
+}
+
+void TextPool::Free() {
+  offsets_ = platform::MemFree(offsets_);
+  pool_ = platform::MemFree(pool_);
+  idCapacity_ = 0;
+  poolCapacity_ = 0;
+  lastUsed_ = 0;
+  freeHint_ = 1;
+}
+
+std::int32_t TextPool::GetStringOffset(std::int32_t id) const {
+  if (!offsets_ || id < 1 || id >= idCapacity_) return 0;
+  MemLockGuard<std::int32_t> offsets(offsets_);
+  return offsets[static_cast<std::size_t>(id)];
+}
+
+// ---- Ids ---------------------------------------------------------------------
+
+bool TextPool::GrowIdTable() {
+  const std::int32_t newCapacity = std::min(idCapacity_ + kIdGrowth, kMaxIds);
+  MemHandle h = platform::MemReAllocWithRetry(offsets_, sizeof(std::int32_t) * static_cast<std::size_t>(newCapacity), platform::kMemMoveable);
+  if (!h) {
+    status_ |= kStoreOutOfMemory;
+    return false;
+  }
+  MemLockGuard<std::int32_t> offsets(offsets_);
+  std::fill(offsets.get() + idCapacity_, offsets.get() + newCapacity, 0);
+  idCapacity_ = newCapacity;
+  return true;
+}
+
+void TextPool::FindFreeStringId(std::int32_t& id) {
+  id = 0;
+  if (!Exists()) return;
+  {
+    MemLockGuard<std::int32_t> offsets(offsets_);
+    for (std::int32_t i = std::max(freeHint_, 1); i < idCapacity_; ++i) {
+      if (offsets[static_cast<std::size_t>(i)] == 0) {
+        freeHint_ = i;
+        id = i;
+        return;
+      }
+    }
+  }
+  freeHint_ = idCapacity_;
+  if (status_ != 0) return;
+  if (idCapacity_ >= kMaxIds) {
+    status_ |= kStoreNoStringIds;
+    return;
+  }
+  const std::int32_t firstNew = idCapacity_;
+  if (GrowIdTable()) id = firstNew;
+}
+
+// ---- Storing -----------------------------------------------------------------
+
+bool TextPool::EnsureRoom(std::int32_t offset, std::size_t n) {
+  const std::int64_t lastByte = static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(n);
+  if (lastByte < poolCapacity_) return true;
+  if (status_ != 0) return false;
+  const std::int64_t newSize = static_cast<std::int64_t>(poolCapacity_) + static_cast<std::int64_t>(n) + kPoolGrowthSlack;
+  if (newSize > kMaxPoolBytes) {
+    status_ |= kStorePoolFull;
+    return false;
+  }
+  if (!platform::MemReAllocWithRetry(pool_, static_cast<std::size_t>(newSize), platform::kMemMoveable | platform::kMemZeroInit)) {
+    status_ |= kStoreOutOfMemory;
+    return false;
+  }
+  // The recorded capacity stays one byte below the block's size.
+  poolCapacity_ += static_cast<std::int32_t>(n) + kPoolGrowthSlack - 1;
+  return lastByte < poolCapacity_;
+}
+
+int TextPool::WritePoolString(std::int32_t offset, std::string_view text) {
+  if (!Exists() || offset < 1 || offset > poolCapacity_ || text.size() > kMaxLength) return 0;
+  if (!EnsureRoom(offset, text.size())) return 0;
+  MemLockGuard<unsigned char> pool(pool_);
+  pool[static_cast<std::size_t>(offset)] = static_cast<unsigned char>(text.size());
+  std::memcpy(pool.get() + offset + 1, text.data(), text.size());
+  return 1;
+}
+
+int TextPool::PutString(std::string_view text, std::int32_t id) {
+  if (!Exists() || id < 1 || id >= idCapacity_ || text.size() > kMaxLength) return 0;
+  const std::int32_t offset = lastUsed_ + 1;
+  if (!WritePoolString(offset, text)) return 0;
+  {
+    MemLockGuard<std::int32_t> offsets(offsets_);
+    offsets[static_cast<std::size_t>(id)] = offset;
+  }
+  lastUsed_ += static_cast<std::int32_t>(text.size()) + 1;
+  return 1;
+}
+
+std::int32_t TextPool::AddString(std::string_view text) {
+  if (text.size() > kMaxLength) return 0;
+  std::int32_t id = 0;
+  FindFreeStringId(id);
+  if (id == 0 || !PutString(text, id)) return 0;
+  return id;
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+bool TextPool::LocateString(std::int32_t offset, std::size_t& length) const {
+  const std::size_t size = platform::MemSize(pool_);
+  if (offset < 1 || static_cast<std::size_t>(offset) >= size) return false;
+  MemLockGuard<unsigned char> pool(pool_);
+  length = pool[static_cast<std::size_t>(offset)];
+  return static_cast<std::size_t>(offset) + 1 + length <= size;
+}
+
+int TextPool::CopyString(std::int32_t offset, char* buffer, int maxLength) const {
+  std::size_t length = 0;
+  if (!LocateString(offset, length)) return 0;
+  if (maxLength > 0) length = std::min(length, static_cast<std::size_t>(maxLength));
+  MemLockGuard<unsigned char> pool(pool_);
+  std::memcpy(buffer, pool.get() + offset + 1, length);
+  buffer[length] = '\0';
+  return static_cast<int>(length);
+}
+
+int TextPool::CopyStringToCString(std::int32_t offset, std::string& s) const {
+  std::size_t length = 0;
+  if (!LocateString(offset, length)) return 0;
+  MemLockGuard<unsigned char> pool(pool_);
+  const char* chars = reinterpret_cast<const char*>(pool.get() + offset + 1);
+  if (s.size() < length)
+    s.append(chars, length);
+  else
+    s.replace(0, length, chars, length);
+  return static_cast<int>(length);
+}
+
+int TextPool::GetStringChars(char* buffer, std::int32_t id, int maxLength) const {
+  const std::int32_t offset = GetStringOffset(id);
+  return offset ? CopyString(offset, buffer, maxLength) : 0;
+}
+
+int TextPool::GetStringCString(std::string& s, std::int32_t id) const {
+  const std::int32_t offset = GetStringOffset(id);
+  return offset ? CopyStringToCString(offset, s) : 0;
+}
+
+int TextPool::ReadPoolString(std::int32_t offset, char* buffer, int maxLength) const {
+  return CopyString(offset, buffer, maxLength);
+}
+
+int TextPool::ReadPoolStringToCString(std::int32_t offset, std::string& s) const {
+  return CopyStringToCString(offset, s);
+}
+
+// ---- Deleting ----------------------------------------------------------------
+
+int TextPool::DeleteString(std::int32_t id) {
+  const std::int32_t offset = GetStringOffset(id);
+  if (offset == 0) return 0;
+  std::size_t length = 0;
+  if (!LocateString(offset, length) || length == 0) return 0;
+  const std::int32_t gap = static_cast<std::int32_t>(length) + 1;
+  // Only a string inside the used bytes can be cut out without damage.
+  if (offset + gap - 1 > lastUsed_) return 0;
+  {
+    MemLockGuard<unsigned char> pool(pool_);
+    const std::size_t tail = static_cast<std::size_t>(lastUsed_ - (offset + gap) + 1);
+    std::memmove(pool.get() + offset, pool.get() + offset + gap, tail);
+  }
+  lastUsed_ -= gap;
+  {
+    MemLockGuard<std::int32_t> offsets(offsets_);
+    for (std::int32_t i = 1; i < idCapacity_; ++i) {
+      std::int32_t& o = offsets[static_cast<std::size_t>(i)];
+      if (o > offset) o -= gap;
+    }
+    offsets[static_cast<std::size_t>(id)] = 0;
+  }
+  freeHint_ = std::min(freeHint_, id);
+  return 1;
+}
+
+void TextPool::RemoveAllStrings() {
+  if (!Exists()) return;
+  MemLockGuard<std::int32_t> offsets(offsets_);
+  std::fill(offsets.get(), offsets.get() + idCapacity_, 0);
+  lastUsed_ = kInitialLastUsed;
+  freeHint_ = 1;
+}
+
+unsigned TextPool::OutstandingLocks() const {
+  return platform::MemLockCount(offsets_) + platform::MemLockCount(pool_);
+}
