@@ -1,0 +1,281 @@
+#include "core/explode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/halvapp.h"
+#include "core/curves.h"
+#include "core/entitytypes.h"
+#include "core/plane.h"
+#include "core/pointbuffer.h"
+#include "document/doctypes.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+
+namespace {
+
+// Room the store's add needs besides the defining points (the two extents
+// points).
+constexpr int kVectorRoom = PointWorkBuffer::kCapacity - 2;
+
+bool FilterNames(const char* filter, unsigned type) {
+  if (!filter || type == 0) return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(filter); *p; ++p) {
+    if (*p == type) return true;
+  }
+  return false;
+}
+
+bool HasMainFrame() {
+  const CHALVApp* app = HalvApp();
+  return app && app->m_pMainWnd;
+}
+
+// What a new vector or plane takes over from its source besides the current
+// settings the add gave it.
+struct NewAttributes {
+  std::int32_t color = 0;
+  std::int8_t lineType = 0;
+  float lineScale = 1.0f;
+  float thickness = 0.0f;
+  bool setGroup = false;
+  bool setSolid = false;
+  std::int16_t group = 0;
+  std::int16_t solid = 0;
+};
+
+NewAttributes LineStyleOf(const EntityRecord& source) {
+  NewAttributes a;
+  a.color = source.color;
+  a.lineType = source.lineType;
+  a.lineScale = source.lineScale;
+  a.thickness = source.lineThickness;
+  return a;
+}
+
+class ExplodeWalk {
+ public:
+  ExplodeWalk(CHALVDoc& doc, PointRecord* buffer, int flags, std::uint16_t command)
+      : doc_(doc), buffer_(buffer), flags_(flags), vectorMode_(command == kCmdVectorConvert) {}
+
+  void Run(const char* filter) {
+    const std::int32_t count = doc_.GetEntityCount();
+    for (std::int32_t entity = 0; entity < count; ++entity) {
+      EntityRecord source;
+      doc_.GetEntityRecord(entity, source);
+      if (!TakesPart(source) || !FilterNames(filter, source.entityType)) continue;
+      Convert(entity, source, count);
+    }
+  }
+
+ private:
+  bool TakesPart(const EntityRecord& r) const {
+    if ((flags_ & kExplodeSelectedOnly) && !(r.mark & kMarkSelected)) return false;
+    const int layer = doc_.GetLayerStatus(r.layer);
+    if ((flags_ & kExplodeSaveLayerOnly) && !(layer & kLayerSaveMark)) return false;
+    if (!(flags_ & kExplodeHiddenLayers) && !(layer & kLayerVisible)) return false;
+    return true;
+  }
+
+  void Convert(std::int32_t entity, const EntityRecord& source, std::int32_t walkEnd) {
+    const std::int32_t first = doc_.GetEntityCount();
+    int points = 0;
+    doc_.GetEntityPoints(entity, buffer_, points, PointWorkBuffer::kCapacity);
+    switch (source.entityType) {
+      case kEntCircleArc:
+        ExpandArc(buffer_, points, kExplodeArcStepsPerPi);
+        AddAndMark(entity, kEntVector, points, LineStyleOf(source), first);
+        return;
+      case kEntEllipse:
+      case kEntEllipseArc5:
+      case kEntEllipseArc:
+        if (ExpandEllipse(source.entityType, buffer_, points, kExplodeArcStepsPerPi))
+          AddAndMark(entity, kEntVector, points, LineStyleOf(source), first);
+        return;
+      case kEntCurve:
+        // The spline needs the main frame's work blocks; without them it
+        // would hand back its control points as if they were the curve.
+        if (!HasMainFrame()) return;
+        ExpandSplineCurve(buffer_, points, nullptr, kExplodeCurvePointBudget);
+        AddAndMark(entity, kEntVector, points, LineStyleOf(source), first);
+        return;
+      case kEntBezier:
+        if (ExpandBezierPoints(buffer_, points, kExplodeBezierPoints))
+          AddAndMark(entity, kEntVector, points, LineStyleOf(source), first);
+        return;
+      case kEntBezierCurve:
+        if (ExpandBezierChain(buffer_, points, kExplodeBezierPoints))
+          AddAndMark(entity, kEntVector, points, LineStyleOf(source), first);
+        return;
+      case kEntGridHeader:
+        ConvertGrid(entity, source, walkEnd);
+        return;
+      case kEntPlane:
+        if (vectorMode_) {
+          NewAttributes keep = LineStyleOf(source);  // the finish sets the rest
+          AddAndMark(entity, kEntVector, points, keep, first);
+          FinishExplodedEntities(doc_, first, source);
+        }
+        return;
+      default:
+        // Vectors and grid rows are simple already. Symbols, texts,
+        // dimensions, hatches, arrows and point marks need their drawing
+        // engines; without them they are left as they are and not marked.
+        return;
+    }
+  }
+
+  // Adds one vector or plane from the work buffer and gives it attrs.
+  bool AddPiece(unsigned type, int count, const NewAttributes& attrs) {
+    if (count < 2 || count > kVectorRoom) return false;
+    if (!doc_.AddEntity(type, buffer_, count, std::string(), 1)) return false;
+    const std::int32_t added = doc_.GetEntityCount() - 1;
+    EntityRecord r;
+    doc_.GetEntityRecord(added, r);
+    r.color = attrs.color;
+    r.lineType = attrs.lineType;
+    r.lineScale = attrs.lineScale;
+    r.lineThickness = attrs.thickness;
+    if (attrs.setGroup) r.group = attrs.group;
+    if (attrs.setSolid) r.solid = attrs.solid;
+    doc_.PutEntityRecord(added, r);
+    return true;
+  }
+
+  void AddAndMark(std::int32_t entity, unsigned type, int count, const NewAttributes& attrs, std::int32_t first) {
+    AddPiece(type, count, attrs);
+    if (doc_.GetEntityCount() > first) MarkSource(entity);
+  }
+
+  // A source is marked only when its simple form was added, so that a
+  // caller deleting the marked entities never loses one whose conversion
+  // the store refused.
+  void MarkSource(std::int32_t entity) {
+    if (flags_ & kExplodeMarkSources) doc_.SetEntityFlags(entity, kMarkWork);
+  }
+
+  // Row entities of a grid header that exist and precede the walk's end.
+  std::int32_t GridRows(std::int32_t header, const EntityRecord& r, std::int32_t walkEnd) const {
+    std::int32_t rows = 0;
+    while (rows < r.pointCount && header + rows + 1 < walkEnd &&
+           doc_.GetEntityType(header + rows + 1) == kEntGridRow)
+      ++rows;
+    return rows;
+  }
+
+  void ConvertGrid(std::int32_t header, const EntityRecord& source, std::int32_t walkEnd) {
+    const std::int32_t first = doc_.GetEntityCount();
+    const std::int32_t rows = GridRows(header, source, walkEnd);
+    if (rows == 0) return;
+    // Columns every row has: the first row's count, but never more than a
+    // shorter row holds, so no cell reaches into another entity's points.
+    int columns = doc_.GetEntityPointCount(header + 1);
+    for (std::int32_t r = 2; r <= rows; ++r) columns = std::min(columns, doc_.GetEntityPointCount(header + r));
+    if (vectorMode_)
+      GridToVectors(header, source, rows, columns);
+    else
+      GridToPlanes(header, source, rows, columns);
+    if (doc_.GetEntityCount() == first) return;
+    MarkSource(header);
+    for (std::int32_t r = 1; r <= rows; ++r) MarkSource(header + r);
+  }
+
+  void GridToPlanes(std::int32_t header, const EntityRecord& source, std::int32_t rows, int columns) {
+    NewAttributes attrs = LineStyleOf(source);
+    attrs.setGroup = true;
+    attrs.setSolid = true;
+    attrs.group = source.group;
+    attrs.solid = source.solid;
+    for (std::int32_t row = header + 1; row < header + rows; ++row) {
+      for (int c = 0; c + 1 < columns; ++c) {
+        std::int32_t count = 0;
+        doc_.GetGridCellPolygon(buffer_, count, row, c);
+        AddPiece(kEntPlane, count, attrs);
+      }
+    }
+  }
+
+  void GridToVectors(std::int32_t header, const EntityRecord& source, std::int32_t rows, int columns) {
+    NewAttributes attrs;
+    attrs.color = source.color;
+    attrs.setGroup = true;
+    attrs.group = source.group;
+    const int perRow = std::min(columns, kVectorRoom);
+    for (std::int32_t r = 1; r <= rows; ++r) {
+      doc_.GetEntityPointRange(header + r, 0, perRow, buffer_);
+      AddPiece(kEntVector, perRow, attrs);
+    }
+    // A column gathers one point from every row the header counts: only
+    // complete grids whose rows fit the buffer give column vectors.
+    if (rows != source.pointCount || rows > kVectorRoom) return;
+    for (int c = 0; c < columns; ++c) {
+      std::int32_t count = 0;
+      doc_.GetGridColumn(header, c, buffer_, count);
+      AddPiece(kEntVector, std::min(count, rows), attrs);
+    }
+  }
+
+  CHALVDoc& doc_;
+  PointRecord* buffer_;
+  int flags_;
+  bool vectorMode_;
+};
+
+}  // namespace
+
+void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::uint16_t command) {
+  if (!filter || !*filter) return;
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return;
+  ExplodeWalk(doc, buffer.data(), flags, command).Run(filter);
+}
+
+void ExplodeEntities(const char* filter, int flags, std::uint16_t command) {
+  const CHALVApp* app = HalvApp();
+  CHALVDoc* doc = app && app->m_pMainWnd ? app->m_pMainWnd->GetActiveChildDocument() : nullptr;
+  if (doc) ExplodeDocumentEntities(*doc, filter, flags, command);
+}
+
+void FinishExplodedEntities(CHALVDoc& doc, std::int32_t first, const EntityRecord& source) {
+  for (std::int32_t e = std::max(first, 0); e < doc.GetEntityCount(); ++e) {
+    EntityRecord r;
+    doc.GetEntityRecord(e, r);
+    r.color = source.color;
+    r.group = source.group;
+    if (IsCurveEntityType(r.entityType)) {
+      r.lineType = 0;
+      r.lineScale = 1.0f;
+      r.lineThickness = 0.0f;
+    }
+    doc.PutEntityRecord(e, r);
+  }
+}
+
+void TextBaseToCorners(PointRecord* p, const EntityRecord& record) {
+  constexpr double kPi = 3.1415926535898;
+  constexpr double kQuarterTurn = 1.5707963267949;
+  double dx = 0.0, dy = 0.0, dz = 0.0, w = 0.0, h = 0.0;
+  PointDelta3D(p[0], p[1], &dx, &dy, &dz, &w);
+  PointDelta3D(p[0], p[2], &dx, &dy, &dz, &h);
+  const double a = static_cast<double>(record.lineScale) * kPi / 180.0;
+  const PointRecord base = p[0];
+  p[1] = base;
+  p[1].x = base.x + w * std::cos(a);
+  p[1].y = base.y + w * std::sin(a);
+  p[2] = base;
+  p[2].x = base.x + h * std::cos(a + kQuarterTurn);
+  p[2].y = base.y + h * std::sin(a + kQuarterTurn);
+  p[3] = base;
+  p[3].x = p[1].x + p[2].x - base.x;
+  p[3].y = p[1].y + p[2].y - base.y;
+  double share = 0.0;
+  if (record.lineType == 2)
+    share = 1.0;
+  else if (record.lineType == 1)
+    share = 0.5;
+  for (int i = 0; i < 4; ++i) {
+    p[i].x -= share * w * std::cos(a);
+    p[i].y -= share * w * std::sin(a);
+  }
+}
