@@ -32,7 +32,7 @@ void CHALVDoc::ResetDocument() {
   ClearWorkingState();
   SetUnallocatedSettings();
   if (!AllocateTables()) return;
-  m_nSelectionCount = 0;
+  ResetSelectionState();
   LoadMaterials();
   if (const CHALVApp* app = HalvApp(); app && app->m_hLightTable) {
     platform::MemLockGuard<std::uint8_t> lights(app->m_hLightTable);

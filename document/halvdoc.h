@@ -575,11 +575,161 @@ class CHALVDoc {
   MovableBlock m_defaultView;
   std::int32_t m_nGroupIdCapacity = 0;
   std::int32_t m_nSolidIdCapacity = 0;
-  std::int32_t m_nSelectionCount = 0;
   LinkCache m_pictureLinks;
   LinkCache m_symbolLinks;
   std::array<std::uint8_t, kPaletteEntries * 3> m_palette{};
   bool m_bPaletteMade = false;
   bool m_bFixedPalette = false;
+
+  // ==== Selection, group and solid ids; command stack and entered points ====
+ public:
+  // The selection's corners and handle points (and a saved copy of the
+  // previous selection's).
+  struct SelectionHandles {
+    PointRecord minCorner{};
+    PointRecord maxCorner{};
+    std::int32_t count = 0;  // 0 to 3
+    PointRecord points[3]{};
+  };
+
+#pragma pack(push, 1)
+  // A picked item of a command: the entity, the picked point and further
+  // bytes kept as given.
+  struct CommandItem {
+    std::int32_t entity;
+    PointRecord point;
+    std::uint8_t extra[37];
+  };
+  // State of one command on the command stack.
+  struct CommandStackEntry {
+    std::uint16_t commandId;
+    std::uint16_t startFlags;  // 0x0800 macro, 0x4000 automation, 0x0200 interrupted
+    std::int32_t dialogShown;
+    std::int32_t pointCount;
+    PointRecord points[5000];
+    char text[260];
+    std::int32_t itemCount;
+    CommandItem items[4];
+  };
+#pragma pack(pop)
+  static constexpr std::int32_t kCommandMaxPoints = 5000;
+  static constexpr int kCommandMaxItems = 4;
+  static constexpr std::uint16_t kStartByMacro = 0x0800;
+  static constexpr std::uint16_t kStartByAutomation = 0x4000;
+  static constexpr std::uint16_t kStartInterrupted = 0x0200;
+  static constexpr int kClearSelectionNoInfoBox = 0x800;
+
+  // Empties the selection list, both handle blocks, the group and solid id
+  // sets and their names (for the document reset).
+  void ResetSelectionState();
+  // -- Selection: the mark bits are the truth; the list is a short index.
+  int HasSelection() const;
+  // Lowest selected index (grid rows included); index -1 when none.
+  int FindFirstSelected(std::int32_t& index) const;
+  // Selected entities other than grid rows.
+  int CountSelected() const;
+  // Index + 1 of the n-th (1-based) selected entity other than grid rows; 0.
+  std::int32_t FindNthSelected(std::int32_t n) const;
+  // Adds (bit 0 of add) or removes one entity from the list; marks untouched.
+  void SetSelectionListMember(std::int32_t entity, int add);
+  void RebuildSelectionList();
+  // flags without 0x01 (and not 0): clears those mark bits everywhere;
+  // otherwise deselects everything, keeping it as the previous selection.
+  void ClearSelection(int flags);
+  // swap: exchanges current and previous selection; else the current one
+  // becomes the previous one too.
+  void RestoreSelection(int swap);
+  void SetSelectedSmooth(int flag);
+  // The selection list's count and its stored indices.
+  std::int32_t GetSelectionListCount() const;
+  std::vector<std::int32_t> GetSelectionListIndices() const;
+  SelectionHandles& Handles() { return m_handles; }
+  const SelectionHandles& SavedHandles() const { return m_savedHandles; }
+
+  // -- Group and solid ids 1..10240 (0 = none).
+  void ClearGroupIds();
+  void ClearSolidIds();
+  int GetFreeGroupId() const;
+  int GetFreeSolidId() const;
+  void UseGroupId(int id);
+  void UseSolidId(int id);
+  void FreeGroupId(int id, int reset);
+  void FreeSolidId(int id, int reset);
+  bool AnyGroupIdUsed() const { return m_bGroupIdsUsed; }
+  int IsGroupIdUsed(int id) const;
+  int HasSolidIds();
+  int IsSolidIdUsed(int id) const;
+  void RenumberGroups(std::int32_t first, std::int32_t end);
+  void RenumberSolids(std::int32_t first, std::int32_t end);
+  void RenumberGroupsInRange(std::int32_t first, std::int32_t last);
+  void RenumberSolidsInRange(std::int32_t first, std::int32_t last);
+  int SetGroupName(int id, const std::string& name);
+  int SetSolidName(int id, const std::string& name);
+  const std::vector<std::uint16_t>& GroupNameIds() const { return m_groupNameIds; }
+  const std::vector<std::string>& GroupNames() const { return m_groupNames; }
+  const std::vector<std::uint16_t>& SolidNameIds() const { return m_solidNameIds; }
+  const std::vector<std::string>& SolidNames() const { return m_solidNames; }
+
+  // -- Switches.
+  void SetMultipleLayer(int on);
+  // Only the stored switch: the redrawing toggle needs a view.
+  void SetShowAttribute(int on, int redraw);
+
+  // -- Command stack: top -1 = no entry, 0 = the base entry.
+  std::int32_t GetCommandStackTop() const;
+  // Pushes an entry (growing the block by one entry); 0 when refused.
+  int PushCommandEntry(std::uint16_t commandId, std::uint16_t startFlags);
+  // Pops the top entry; 0 when there is none.
+  int PopCommandEntry();
+  int GetCommandText(std::string& out) const;
+  void SetCommandText(std::string_view text);
+  void SetCommandPath(std::string path);
+  int GetStartFlags4800() const;
+  int GetStartFlag4000() const;
+  int GetStartFlag0800() const;
+  std::int32_t GetCommandStackValue() const;
+  void SetCommandStackValue(std::int32_t value);
+  int GetCommandItems(CommandItem* out, int maximum) const;
+  void SetCommandItem(const CommandItem& item, int slot);
+  std::uint16_t GetCommandIdAt(std::int32_t entry) const;
+  int SetCommandIdAt(std::int32_t entry, std::uint16_t id);
+  std::int32_t GetCommandPointCountAt(std::int32_t entry) const;
+  int SetStartFlagsAt(std::int32_t entry, std::uint16_t flags);
+  // 0 for an index out of range.
+  std::uint16_t GetStartFlagsAt(std::int32_t entry) const;
+  void SetCommandPoints(const PointRecord* points, std::int32_t count);
+  int AddCommandPoint(PointRecord point);
+  int AddCommandPointFromView(PointRecord point, int markFlag);
+  int GetLastCommandPoint(PointRecord& out) const;
+  // Points of one entry (count points from the first); 0 out of range.
+  int GetCommandPointsAt(std::int32_t entry, PointRecord* out, std::int32_t maximum) const;
+  void SetHandlePoints(const PointRecord* points, std::int32_t count);
+  // Dialog-shown setting a pushed entry starts with.
+  std::int32_t m_nCommandDialogShown = 1;
+
+ private:
+  // Calls fn(entry) on the entry with the stack locked; false when the
+  // index is outside 0..top (fn not called).
+  template <typename Fn>
+  bool AccessCommandEntry(std::int32_t entry, Fn&& fn) const;
+  // The same on the top entry when top >= minTop.
+  template <typename Fn>
+  bool AccessTopEntry(std::int32_t minTop, Fn&& fn) const;
+  int AppendCommandPoint(PointRecord point, bool flattenIn2D);
+  void RefillSelectionList(std::int32_t* list);
+  void RenumberIds(std::int32_t first, std::int32_t end, bool solid);
+  void RenumberIdsInRange(std::int32_t first, std::int32_t last, bool solid);
+  int SetIdName(std::vector<std::uint16_t>& ids, std::vector<std::string>& names, bool solid, int id,
+                const std::string& name);
+  void SwapSelectionMarks();
+
+  SelectionHandles m_handles;
+  SelectionHandles m_savedHandles;
+  bool m_bGroupIdsUsed = false;
+  bool m_bSolidIdsUsed = false;
+  std::vector<std::uint16_t> m_groupNameIds;
+  std::vector<std::string> m_groupNames;
+  std::vector<std::uint16_t> m_solidNameIds;
+  std::vector<std::string> m_solidNames;
 };
 

@@ -1,0 +1,274 @@
+// The document's command stack: the entries of the running and the
+// interrupted commands, their entered points, text and picked items; and the
+// selection's handle points with their automation mirror.
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/inifile.h"
+#include "document/halvdoc.h"
+
+namespace {
+
+using Entry = CHALVDoc::CommandStackEntry;
+constexpr std::size_t kTopBytes = sizeof(std::int32_t);
+
+static_assert(sizeof(Entry) == (kCommandStackBytes - kTopBytes) / 2, "the reset makes room for two entries");
+
+std::size_t BytesFor(std::int32_t entries) { return kTopBytes + static_cast<std::size_t>(entries) * sizeof(Entry); }
+
+// The locked stack block: the top index and the entries that fit the block.
+class StackView {
+ public:
+  explicit StackView(platform::MemHandle h) : lock_(h), size_(platform::MemSize(h)) {}
+  explicit operator bool() const { return static_cast<bool>(lock_); }
+  std::int32_t Top() const {
+    std::int32_t top = -1;
+    std::memcpy(&top, lock_.get(), kTopBytes);
+    return top;
+  }
+  void SetTop(std::int32_t top) { std::memcpy(lock_.get(), &top, kTopBytes); }
+  std::int32_t Room() const {
+    return size_ < kTopBytes ? 0 : static_cast<std::int32_t>((size_ - kTopBytes) / sizeof(Entry));
+  }
+  // Entry i when it lies within 0..top and inside the block; else null.
+  Entry* At(std::int32_t i) const {
+    if (i < 0 || i > Top() || i >= Room()) return nullptr;
+    return reinterpret_cast<Entry*>(lock_.get() + kTopBytes + static_cast<std::size_t>(i) * sizeof(Entry));
+  }
+
+ private:
+  platform::MemLockGuard<std::uint8_t> lock_;
+  std::size_t size_;
+};
+
+bool SameXYZ(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+std::int32_t StoredPoints(const Entry& e) { return std::clamp(e.pointCount, 0, CHALVDoc::kCommandMaxPoints); }
+
+}  // namespace
+
+template <typename Fn>
+bool CHALVDoc::AccessCommandEntry(std::int32_t entry, Fn&& fn) const {
+  StackView stack(m_commandStack.Handle());
+  if (!stack) return false;
+  Entry* e = stack.At(entry);
+  if (!e) return false;
+  fn(*e);
+  return true;
+}
+
+template <typename Fn>
+bool CHALVDoc::AccessTopEntry(std::int32_t minTop, Fn&& fn) const {
+  StackView stack(m_commandStack.Handle());
+  if (!stack || stack.Top() < minTop) return false;
+  Entry* e = stack.At(stack.Top());
+  if (!e) return false;
+  fn(*e);
+  return true;
+}
+
+std::int32_t CHALVDoc::GetCommandStackTop() const {
+  StackView stack(m_commandStack.Handle());
+  return stack ? stack.Top() : -1;
+}
+
+int CHALVDoc::PushCommandEntry(std::uint16_t commandId, std::uint16_t startFlags) {
+  platform::MemHandle h = m_commandStack.Handle();
+  if (!h) return 0;
+  std::int32_t top = GetCommandStackTop();
+  if (top < -1) return 0;
+  if (platform::MemSize(h) < BytesFor(top + 2) &&
+      !platform::MemReAllocWithRetry(h, BytesFor(top + 2), platform::kMemMoveable | platform::kMemZeroInit)) {
+    return 0;
+  }
+  StackView stack(h);
+  if (!stack) return 0;
+  if (Entry* below = stack.At(top)) below->startFlags |= kStartInterrupted;
+  stack.SetTop(++top);
+  Entry* e = stack.At(top);
+  std::memset(e, 0, sizeof(Entry));
+  e->commandId = commandId;
+  e->startFlags = startFlags;
+  e->dialogShown = m_nCommandDialogShown;
+  m_nEnteredPoints = 0;
+  return 1;
+}
+
+int CHALVDoc::PopCommandEntry() {
+  StackView stack(m_commandStack.Handle());
+  if (!stack || stack.Top() < 0) return 0;
+  stack.SetTop(stack.Top() - 1);
+  // The interrupted command finds its points again.
+  const Entry* e = stack.At(stack.Top());
+  m_nEnteredPoints = e ? StoredPoints(*e) : 0;
+  return 1;
+}
+
+int CHALVDoc::GetCommandText(std::string& out) const {
+  if (!AccessTopEntry(0, [&](Entry& e) { out.assign(e.text, strnlen(e.text, sizeof e.text)); })) {
+    out = GetPathString(0);
+  }
+  return out.empty() ? 0 : 1;
+}
+
+void CHALVDoc::SetCommandText(std::string_view text) {
+  const bool stored = AccessTopEntry(0, [&](Entry& e) {
+    std::memset(e.text, 0, sizeof e.text);
+    std::memcpy(e.text, text.data(), std::min(text.size(), sizeof e.text - 1));
+  });
+  if (!stored) SetPathString(0, text);
+}
+
+void CHALVDoc::SetCommandPath(std::string path) {
+  ExpandProgramFolderPath(path);
+  SetCommandText(path);
+}
+
+int CHALVDoc::GetStartFlags4800() const {
+  int flags = 0;
+  AccessTopEntry(1, [&](Entry& e) { flags = e.startFlags & (kStartByAutomation | kStartByMacro); });
+  return flags;
+}
+
+int CHALVDoc::GetStartFlag4000() const { return GetStartFlags4800() & kStartByAutomation; }
+int CHALVDoc::GetStartFlag0800() const { return GetStartFlags4800() & kStartByMacro; }
+
+std::int32_t CHALVDoc::GetCommandStackValue() const {
+  std::int32_t value = 0;
+  AccessTopEntry(1, [&](Entry& e) { value = e.dialogShown; });
+  return value;
+}
+
+void CHALVDoc::SetCommandStackValue(std::int32_t value) {
+  AccessTopEntry(1, [&](Entry& e) { e.dialogShown = value; });
+}
+
+int CHALVDoc::GetCommandItems(CommandItem* out, int maximum) const {
+  int n = 0;
+  AccessTopEntry(1, [&](Entry& e) {
+    // Items past the fourth are counted but never stored.
+    n = std::clamp(std::min(e.itemCount, maximum), 0, kCommandMaxItems);
+    std::copy(e.items, e.items + n, out);
+  });
+  return n;
+}
+
+void CHALVDoc::SetCommandItem(const CommandItem& item, int slot) {
+  AccessTopEntry(1, [&](Entry& e) {
+    if (slot == -1) {
+      const std::int32_t old = e.itemCount++;
+      if (old >= 0 && old < kCommandMaxItems) e.items[old] = item;
+    } else if (slot >= 0 && slot < kCommandMaxItems) {
+      e.items[slot] = item;
+      if (slot >= e.itemCount) e.itemCount = slot + 1;
+    }
+  });
+}
+
+std::uint16_t CHALVDoc::GetCommandIdAt(std::int32_t entry) const {
+  std::uint16_t id = 0;
+  AccessCommandEntry(entry, [&](Entry& e) { id = e.commandId; });
+  return id;
+}
+
+int CHALVDoc::SetCommandIdAt(std::int32_t entry, std::uint16_t id) {
+  return AccessCommandEntry(entry, [&](Entry& e) { e.commandId = id; }) ? 1 : 0;
+}
+
+std::int32_t CHALVDoc::GetCommandPointCountAt(std::int32_t entry) const {
+  std::int32_t count = -1;
+  AccessCommandEntry(entry, [&](Entry& e) { count = e.pointCount; });
+  return count;
+}
+
+int CHALVDoc::SetStartFlagsAt(std::int32_t entry, std::uint16_t flags) {
+  return AccessCommandEntry(entry, [&](Entry& e) { e.startFlags = flags; }) ? 1 : 0;
+}
+
+std::uint16_t CHALVDoc::GetStartFlagsAt(std::int32_t entry) const {
+  std::uint16_t flags = 0;
+  AccessCommandEntry(entry, [&](Entry& e) { flags = e.startFlags; });
+  return flags;
+}
+
+int CHALVDoc::GetCommandPointsAt(std::int32_t entry, PointRecord* out, std::int32_t maximum) const {
+  std::int32_t n = 0;
+  AccessCommandEntry(entry, [&](Entry& e) {
+    n = std::clamp(std::min(StoredPoints(e), maximum), 0, kCommandMaxPoints);
+    std::copy(e.points, e.points + n, out);
+  });
+  return n;
+}
+
+void CHALVDoc::SetCommandPoints(const PointRecord* points, std::int32_t count) {
+  const std::int32_t n = std::clamp(count, 0, kCommandMaxPoints);
+  const bool set = AccessTopEntry(0, [&](Entry& e) {
+    std::copy(points, points + n, e.points);
+    e.pointCount = n;
+  });
+  if (set) m_nEnteredPoints = n;
+}
+
+int CHALVDoc::AppendCommandPoint(PointRecord point, bool flattenIn2D) {
+  bool stored = false;
+  AccessTopEntry(0, [&](Entry& e) {
+    const std::int32_t n = StoredPoints(e);
+    if (n >= kCommandMaxPoints) return;  // the entry is full: the point is refused
+    const bool repeated = std::any_of(e.points, e.points + n, [&](const PointRecord& p) { return SameXYZ(p, point); });
+    point.w = repeated ? 0.0 : 1.0;
+    point.flag = 0;
+    if (flattenIn2D && m_n2DDrawing) point.z = 0.0;
+    e.points[n] = point;
+    e.pointCount = n + 1;
+    stored = true;
+  });
+  if (!stored) return 0;
+  ++m_nEnteredPoints;
+  // The entered-point mark (for a new point, except during Pan and Sketch)
+  // is drawn by the views, which attach from outside.
+  return 1;
+}
+
+int CHALVDoc::AddCommandPoint(PointRecord point) { return AppendCommandPoint(point, true); }
+
+int CHALVDoc::AddCommandPointFromView(PointRecord point, int markFlag) {
+  (void)markFlag;  // only decides whether the views mark the point
+  return AppendCommandPoint(point, false);
+}
+
+int CHALVDoc::GetLastCommandPoint(PointRecord& out) const {
+  bool found = false;
+  AccessTopEntry(0, [&](Entry& e) {
+    const std::int32_t n = StoredPoints(e);
+    if (n == 0) return;
+    out = e.points[n - 1];
+    found = true;
+  });
+  return found ? 1 : 0;
+}
+
+void CHALVDoc::SetHandlePoints(const PointRecord* points, std::int32_t count) {
+  if (count <= 0 || !points) {
+    m_handles.count = 0;
+    return;
+  }
+  const double unit = m_dDrawingUnit != 0.0 ? m_dDrawingUnit : 1.0;
+  auto store = [&](const PointRecord& p) {
+    const auto k = static_cast<std::size_t>(m_handles.count);
+    m_handles.points[k] = p;
+    m_dHandle[3 * k] = p.x / unit;
+    m_dHandle[3 * k + 1] = p.y / unit;
+    m_dHandle[3 * k + 2] = p.z / unit;
+    ++m_handles.count;
+  };
+  m_handles.count = 0;
+  store(points[0]);
+  // Repeated points are skipped; a fourth distinct point finds no room.
+  for (std::int32_t i = 1; i < count && m_handles.count < 3; ++i) {
+    const PointRecord* begin = m_handles.points;
+    if (std::none_of(begin, begin + m_handles.count, [&](const PointRecord& h) { return SameXYZ(h, points[i]); })) {
+      store(points[i]);
+    }
+  }
+}
