@@ -3,6 +3,8 @@
 
 #include "document/halvdoc.h"
 
+#include "core/measure.h"
+
 #include <algorithm>
 
 namespace {
@@ -134,3 +136,23 @@ int CHALVDoc::FillMaterialCombo(platform::ListBoxSink& combo) const {
   }
   return selected;
 }
+
+// ---- Measurements ---------------------------------------------------------------------
+
+double CHALVDoc::GetEntityLength(EntityRecord entity) const { return ::GetEntityLength(*this, entity); }
+
+void CHALVDoc::GetArcMeasures(EntityRecord entity, double& radius, double& start, double& sweep,
+                              double& arcLength) const {
+  ::GetArcMeasures(*this, entity, radius, start, sweep, arcLength);
+}
+
+void CHALVDoc::GetEllipseMeasures(EntityRecord entity, double& firstSemiAxis, double& secondSemiAxis,
+                                  double& start, double& sweep, double& perimeter) const {
+  ::GetEllipseMeasures(*this, entity, firstSemiAxis, secondSemiAxis, start, sweep, perimeter);
+}
+
+void CHALVDoc::GetEntitySizeParams(EntityRecord entity, double& a, double& b, double& c) const {
+  ::GetEntitySizeParams(*this, entity, a, b, c);
+}
+
+int CHALVDoc::GetSelectionSmoothState() const { return ::GetSelectionSmoothState(*this); }

@@ -581,6 +581,16 @@ class CHALVDoc {
   bool m_bPaletteMade = false;
   bool m_bFixedPalette = false;
 
+ public:
+  // ---- Measurements of entities (the geometry lives in core/measure) ----------------
+  double GetEntityLength(EntityRecord entity) const;
+  void GetArcMeasures(EntityRecord entity, double& radius, double& start, double& sweep,
+                      double& arcLength) const;
+  void GetEllipseMeasures(EntityRecord entity, double& firstSemiAxis, double& secondSemiAxis, double& start,
+                          double& sweep, double& perimeter) const;
+  void GetEntitySizeParams(EntityRecord entity, double& a, double& b, double& c) const;
+  int GetSelectionSmoothState() const;
+
   // ==== Selection, group and solid ids; command stack and entered points ====
  public:
   // The selection's corners and handle points (and a saved copy of the

@@ -108,7 +108,7 @@ TEST_F(Measures, LengthAlongStoredPoints) {
 TEST_F(Measures, LengthsAreInDrawingUnits) {
   const EntityRecord line = Add(kEntVector, {P(0, 0), P(100, 0)});
   doc.m_dDrawingUnit = 10.0;
-  EXPECT_DOUBLE_EQ(GetEntityLength(doc, line), 10.0);
+  EXPECT_DOUBLE_EQ(doc.GetEntityLength(line), 10.0);
   const EntityRecord arc = Add(kEntCircleArc, {P(0, 0), P(50, 0)});
   double radius = 0, start = 0, sweep = 0, length = 0;
   GetArcMeasures(doc, arc, radius, start, sweep, length);
