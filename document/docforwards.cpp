@@ -4,6 +4,7 @@
 #include "document/halvdoc.h"
 
 #include "core/measure.h"
+#include "document/undostore.h"
 
 #include <algorithm>
 
@@ -156,3 +157,17 @@ void CHALVDoc::GetEntitySizeParams(EntityRecord entity, double& a, double& b, do
 }
 
 int CHALVDoc::GetSelectionSmoothState() const { return ::GetSelectionSmoothState(*this); }
+
+// ---- Undo and redo ----------------------------------------------------------------------
+
+int CHALVDoc::SaveUndoForCommand(std::uint16_t command, const PointRecord* points, std::int32_t count) {
+  return ::SaveUndoForCommand(*this, command, points, count);
+}
+
+void CHALVDoc::FinishUndoStep() { ::FinishUndoStep(*this); }
+
+int CHALVDoc::Undo(bool keepRedo) { return ::Undo(*this, keepRedo); }
+
+int CHALVDoc::Redo() { return ::Redo(*this); }
+
+void CHALVDoc::ClearUndoHistory() { ::ClearUndoHistory(*this); }

@@ -29,10 +29,12 @@ class CHALVView;
 // Copies of a command's entities, points and strings, in tables of the same
 // shape as the drawing's (the undo and redo stores).
 struct StoreTables {
-  explicit StoreTables(std::uint16_t& status) : text(status) {}
+  // Failures of these tables go to a word of their own, so a full or failing
+  // undo or redo store never makes the drawing refuse its appends.
+  std::uint16_t status = 0;
   EntityTable entities;
   PointTable points;
-  TextPool text;
+  TextPool text{status};
   std::int32_t entityCount = 0;
   std::int32_t pointCount = 0;
   void Free() {
@@ -41,6 +43,7 @@ struct StoreTables {
     text.Free();
     entityCount = 0;
     pointCount = 0;
+    status = 0;
   }
 };
 
@@ -561,8 +564,8 @@ class CHALVDoc {
 
   TextPool m_textPool{m_wStoreStatus};
   MaterialTable m_materials{m_wStoreStatus};
-  StoreTables m_undo{m_wStoreStatus};
-  StoreTables m_redo{m_wStoreStatus};
+  StoreTables m_undo;
+  StoreTables m_redo;
   MovableBlock m_commandStack;
   MovableBlock m_groupIds;
   MovableBlock m_solidIds;
@@ -590,6 +593,13 @@ class CHALVDoc {
                           double& sweep, double& perimeter) const;
   void GetEntitySizeParams(EntityRecord entity, double& a, double& b, double& c) const;
   int GetSelectionSmoothState() const;
+
+  // ---- Undo and redo (the store's work lives in document/undostore) ----------------
+  int SaveUndoForCommand(std::uint16_t command, const PointRecord* points, std::int32_t count);
+  void FinishUndoStep();
+  int Undo(bool keepRedo = true);
+  int Redo();
+  void ClearUndoHistory();
 
   // ==== Selection, group and solid ids; command stack and entered points ====
  public:

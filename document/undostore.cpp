@@ -1,0 +1,734 @@
+// The undo and redo stores: copying entities into them, trimming them,
+// replaying them into the drawing, and the steps built on these.
+
+#include "document/undostore.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "app/halvapp.h"
+#include "core/pointbuffer.h"
+#include "document/doctypes.h"
+
+namespace {
+
+// Text buffers: a stored text (at most 255 characters) with room for the
+// font suffix the drawing's append may write and the NUL.
+constexpr std::size_t kTextBytes = 260;
+constexpr int kMaxUndoMark = 127;
+constexpr int kMaxRedoMark = 255;
+
+enum class Store { kUndo, kRedo };
+
+StoreTables& Tables(CHALVDoc& doc, Store s) { return s == Store::kUndo ? doc.UndoTables() : doc.RedoTables(); }
+
+// The store's own mark of a copy (its age) and the copy's saved entity mark.
+int CopyMark(const EntityRecord& r, Store s) { return s == Store::kUndo ? r.undoMark : r.redoMark; }
+void SetCopyMark(EntityRecord& r, Store s, int value) {
+  if (s == Store::kUndo)
+    r.undoMark = static_cast<std::int8_t>(value);
+  else
+    r.redoMark = static_cast<std::uint8_t>(value);
+}
+
+// ---- Growth without the document's status word ------------------------------------
+
+// The store tables report their failures to a word of their own, so a full
+// or failing store never makes the drawing refuse its appends.
+template <typename Table>
+bool GrowStoreTable(Table& table) {
+  std::uint16_t status = 0;
+  return table.AddBlock(status);
+}
+
+std::int32_t AddStoreString(StoreTables& t, const char* text) {
+  if (!text || text[0] == '\0') return 0;
+  const std::string_view chars(text, strnlen(text, TextPool::kMaxLength + 1));
+  // A refusal fails only this copy's text; the store's word is cleared so
+  // that one failure does not refuse every later copy.
+  t.status = 0;
+  return t.text.AddString(chars);
+}
+
+int AppendStoreRecord(StoreTables& t, EntityRecord record, const char* text) {
+  if (t.entityCount >= t.entities.Capacity() && !GrowStoreTable(t.entities)) return 0;
+  if (record.stringId != 0) record.stringId = AddStoreString(t, text);
+  t.entities.Write(t.entityCount, 1, &record);
+  ++t.entityCount;
+  return 1;
+}
+
+int AppendStorePoints(StoreTables& t, const PointRecord* points, std::int32_t count) {
+  if (count <= 0) return 1;
+  const std::int64_t end = static_cast<std::int64_t>(t.pointCount) + count;
+  if (end >= t.points.Capacity()) GrowStoreTable(t.points);
+  if (end > t.points.Capacity()) return 0;
+  t.points.Write(t.pointCount, count, points);
+  t.pointCount += count;
+  return 1;
+}
+
+EntityRecord ReadCopy(CHALVDoc& doc, Store s, std::int32_t copy) {
+  EntityRecord r{};
+  StoreTables& t = Tables(doc, s);
+  if (copy >= 0 && copy < t.entityCount) t.entities.Read(copy, 1, &r);
+  return r;
+}
+
+int GetStoreString(CHALVDoc& doc, Store s, char* buffer, std::int32_t id) {
+  const TextPool& pool = Tables(doc, s).text;
+  if (pool.GetStringOffset(id) == 0) return 0;
+  buffer[0] = '\0';
+  pool.GetStringChars(buffer, id, 0);
+  return 1;
+}
+
+// Empties a store's tables, keeping their blocks.
+void EmptyStore(StoreTables& t) {
+  t.entityCount = 0;
+  t.pointCount = 0;
+  t.text.RemoveAllStrings();
+}
+
+// Adds delta to the store mark of every copy, kept within 1 .. the mark's
+// largest value (the copies of one step always share one mark).
+void AgeCopies(StoreTables& t, Store s, int delta) {
+  const int top = s == Store::kUndo ? kMaxUndoMark : kMaxRedoMark;
+  t.entities.ForEach(0, t.entityCount, [&](EntityRecord& r, std::int32_t) {
+    SetCopyMark(r, s, std::clamp(CopyMark(r, s) + delta, 1, top));
+    return true;
+  });
+}
+
+// ---- Entity passes ---------------------------------------------------------------------
+
+template <typename Fn>
+void ForEachEntity(CHALVDoc& doc, std::int32_t first, Fn&& fn) {
+  const std::int32_t count = std::min(doc.GetEntityCount(), doc.GetEntityCapacity());
+  if (first >= count) return;
+  doc.Entities().ForEach(first, count - first, [&](EntityRecord& r, std::int32_t i) {
+    fn(r, i);
+    return true;
+  });
+}
+
+template <typename Fn>
+void UpdateEntityRecord(CHALVDoc& doc, std::int32_t entity, Fn&& fn) {
+  if (entity < 0 || entity >= doc.GetEntityCount()) return;
+  doc.Entities().Access(entity, fn);
+}
+
+void AgeUndoMark(EntityRecord& r) {
+  if (r.undoMark >= 0) r.undoMark = static_cast<std::int8_t>(std::min(r.undoMark + 1, kMaxUndoMark));
+}
+
+void ClearRedoMarks(CHALVDoc& doc) {
+  ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) { r.redoMark = 0; });
+}
+
+// ---- Copying one entity ----------------------------------------------------------------
+
+// Copies through the caller's work buffer (one per step, not one per entity).
+int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer& buffer) {
+  if (entity < 0 || entity >= doc.GetEntityCount() || !buffer.IsValid()) return 0;
+  EntityRecord r;
+  doc.GetEntityRecord(entity, r);
+  StoreTables& t = Tables(doc, s);
+  const std::int32_t pointsBefore = t.pointCount;
+  if (r.entityType == kEntGridHeader) {
+    r.firstPoint = -1;
+  } else {
+    const std::int32_t n = r.pointCount + 2;
+    if (n > PointWorkBuffer::kCapacity) return 0;
+    doc.GetEntityPointRange(entity, 0, n, buffer.data());
+    if (!AppendStorePoints(t, buffer.data(), n)) return 0;
+    r.firstPoint = t.pointCount - n;
+  }
+  if (s == Store::kUndo) {
+    r.prevUndoMark = r.undoMark;
+    r.undoMark = 1;
+  } else {
+    r.prevRedoMark = r.redoMark;
+    r.redoMark = 1;
+  }
+  char text[kTextBytes] = {};
+  if (r.stringId != 0) doc.GetEntityText(entity, text);
+  if (!AppendStoreRecord(t, r, text)) {
+    // No points without their copy.
+    t.pointCount = pointsBefore;
+    return 0;
+  }
+  return 1;
+}
+
+int CopyEntity(CHALVDoc& doc, std::int32_t entity, Store s) {
+  PointWorkBuffer buffer;
+  return CopyEntityWith(doc, entity, s, buffer);
+}
+
+// ---- Trimming and replaying -------------------------------------------------------------
+
+void TrimStore(CHALVDoc& doc, Store s, int mark) {
+  StoreTables& t = Tables(doc, s);
+  std::int32_t keep = t.entityCount - 1;
+  while (keep >= 0 && CopyMark(ReadCopy(doc, s, keep), s) == mark) --keep;
+  if (keep < 0) {
+    EmptyStore(t);
+    return;
+  }
+  std::int32_t firstFreedPoint = -1;
+  for (std::int32_t i = keep + 1; i < t.entityCount; ++i) {
+    const EntityRecord r = ReadCopy(doc, s, i);
+    // Deleting (rather than only lowering the pool use) frees the id too, so
+    // a long history does not use up the store's ids.
+    if (r.stringId != 0) t.text.DeleteString(r.stringId);
+    if (r.firstPoint >= 0 && firstFreedPoint < 0) firstFreedPoint = r.firstPoint;
+  }
+  // Points are appended in the order of their copies: the removed copies own
+  // the tail of the point table.
+  if (firstFreedPoint >= 0) t.pointCount = std::min(t.pointCount, firstFreedPoint);
+  t.entityCount = keep + 1;
+}
+
+// Makes room for one more drawing record, so that a record append that
+// follows its points is not refused for want of a block.
+bool EnsureEntityRoom(CHALVDoc& doc) {
+  if (doc.GetEntityCount() < doc.GetEntityCapacity()) return true;
+  return doc.PutEntityRecord(doc.GetEntityCount(), EntityRecord{}) != 0;
+}
+
+// Re-adds copy r of store s to the drawing.
+bool ReAddCopy(CHALVDoc& doc, Store s, EntityRecord r, PointRecord* buffer) {
+  StoreTables& t = Tables(doc, s);
+  char text[kTextBytes] = {};
+  if (r.stringId != 0 && !GetStoreString(doc, s, text, r.stringId)) return false;
+  if (!EnsureEntityRoom(doc)) return false;
+  if (r.entityType == kEntGridHeader) {
+    r.firstPoint = -1;
+  } else {
+    const std::int32_t n = r.pointCount + 2;
+    if (n > PointWorkBuffer::kCapacity || r.firstPoint < 0 || r.firstPoint + n > t.pointCount) return false;
+    t.points.Read(r.firstPoint, n, buffer);
+    r.firstPoint = doc.GetPointCount();
+    if (!doc.AppendPoints(buffer, n, 0)) return false;
+  }
+  return doc.AppendEntityRecord(r, text, 0) != 0;
+}
+
+int ReplayStore(CHALVDoc& doc, Store s) {
+  StoreTables& t = Tables(doc, s);
+  if (t.entityCount == 0) return 1;
+  const std::int32_t start = doc.GetEntityCount();
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return 0;
+  for (std::int32_t i = 0; i < t.entityCount; ++i) {
+    const EntityRecord r = ReadCopy(doc, s, i);
+    if (CopyMark(r, s) != 1) continue;
+    if (!ReAddCopy(doc, s, r, buffer.data())) {
+      doc.RebuildSelectionList();
+      return 0;
+    }
+  }
+  // Re-added entities come back with their selection bit.
+  doc.RebuildSelectionList();
+  TrimStore(doc, s, 1);
+  ForEachEntity(doc, start, [&](EntityRecord& r, std::int32_t) {
+    if (s == Store::kUndo) {
+      r.undoMark = r.prevUndoMark;
+      r.prevUndoMark = 0;
+      // Every re-added entity is what a redo replaces, also one whose
+      // restored mark is -1: else the redo would add the newer copy beside it.
+      r.redoMark = 1;
+    } else {
+      r.redoMark = r.prevRedoMark;
+    }
+  });
+  return 1;
+}
+
+// ---- The rules of the commands -------------------------------------------------------------
+
+enum class Rule {
+  kNone,
+  kSelected,
+  kSelectedMove,
+  kAgeOnly,
+  kSelfCopying,
+  kEvery,
+  kVisible,
+  kSelectedVisible,
+  kEraseLast,
+  kHitTested,
+  kHammer,
+  kWholeObject,
+  kTwoPicks,
+  kPlaneCut,
+  kPlaneSubtract,
+  kSolidCombine,
+  kSolidSubtract,
+  kExtrude,
+  kSurfacePatch,
+  kSurfaceConnect,
+};
+
+struct RuleEntry {
+  std::uint16_t first;
+  std::uint16_t last;
+  Rule rule;
+};
+
+constexpr std::array kRules = {
+    RuleEntry{3127, 3127, Rule::kSelected},      RuleEntry{3129, 3129, Rule::kSelected},
+    RuleEntry{10660, 10660, Rule::kSelected},    RuleEntry{10111, 10111, Rule::kSelected},
+    RuleEntry{10152, 10153, Rule::kSelected},    RuleEntry{10188, 10191, Rule::kSelected},
+    RuleEntry{10193, 10194, Rule::kSelected},    RuleEntry{10302, 10302, Rule::kSelected},
+    RuleEntry{10341, 10341, Rule::kSelected},    RuleEntry{10459, 10459, Rule::kSelected},
+    RuleEntry{10463, 10463, Rule::kSelected},    RuleEntry{10477, 10479, Rule::kSelected},
+    RuleEntry{10607, 10607, Rule::kSelected},    RuleEntry{10689, 10689, Rule::kSelected},
+    RuleEntry{57634, 57635, Rule::kSelected},    RuleEntry{10169, 10177, Rule::kSelectedMove},
+    RuleEntry{10192, 10192, Rule::kSelectedMove}, RuleEntry{10342, 10342, Rule::kSelectedMove},
+    RuleEntry{10155, 10156, Rule::kAgeOnly},     RuleEntry{10431, 10431, Rule::kAgeOnly},
+    RuleEntry{10461, 10461, Rule::kAgeOnly},     RuleEntry{10195, 10196, Rule::kSelfCopying},
+    RuleEntry{10314, 10314, Rule::kSelfCopying}, RuleEntry{10337, 10337, Rule::kSelfCopying},
+    RuleEntry{10388, 10388, Rule::kSelfCopying}, RuleEntry{10462, 10462, Rule::kSelfCopying},
+    RuleEntry{10501, 10504, Rule::kSelfCopying}, RuleEntry{10522, 10522, Rule::kSelfCopying},
+    RuleEntry{10309, 10309, Rule::kEvery},       RuleEntry{10312, 10313, Rule::kEvery},
+    RuleEntry{10729, 10729, Rule::kEvery},       RuleEntry{10305, 10305, Rule::kVisible},
+    RuleEntry{10306, 10306, Rule::kSelectedVisible}, RuleEntry{10371, 10371, Rule::kEraseLast},
+    RuleEntry{10382, 10382, Rule::kHitTested},   RuleEntry{10178, 10178, Rule::kHammer},
+    RuleEntry{10326, 10327, Rule::kWholeObject}, RuleEntry{10656, 10656, Rule::kWholeObject},
+    RuleEntry{10324, 10325, Rule::kTwoPicks},    RuleEntry{10310, 10310, Rule::kPlaneCut},
+    RuleEntry{10311, 10311, Rule::kPlaneSubtract}, RuleEntry{10103, 10103, Rule::kSolidCombine},
+    RuleEntry{10108, 10108, Rule::kSolidCombine}, RuleEntry{10104, 10104, Rule::kSolidSubtract},
+    RuleEntry{10151, 10151, Rule::kExtrude},     RuleEntry{10205, 10205, Rule::kSurfacePatch},
+    RuleEntry{10393, 10393, Rule::kSurfaceConnect},
+};
+
+Rule RuleOf(std::uint16_t command) {
+  for (const RuleEntry& e : kRules) {
+    if (command >= e.first && command <= e.last) return e.rule;
+  }
+  return Rule::kNone;
+}
+
+// What a rule does with the drawing's entities.
+enum class Others { kAged, kLeft };
+struct StepPlan {
+  std::vector<bool> copied;  // per entity
+  int newMark = 1;           // undo mark of the copied entities
+  Others others = Others::kAged;
+  bool ageAllFirst = false;
+  bool undoAvailable = false;
+};
+
+constexpr std::uint16_t kFilterEditable = 0x8000;
+
+struct Picks {
+  const PointRecord* points;
+  std::int32_t count;
+  const UndoPicker& picker;
+  std::int32_t At(std::int32_t n, std::uint16_t filter) const {
+    if (n >= count || !picker.pick) return -1;
+    return picker.pick(points[n], filter);
+  }
+};
+
+EntityRecord RecordOf(CHALVDoc& doc, std::int32_t entity) {
+  EntityRecord r{};
+  if (entity >= 0 && entity < doc.GetEntityCount()) doc.GetEntityRecord(entity, r);
+  return r;
+}
+
+template <typename Pred>
+void ChooseWhere(CHALVDoc& doc, StepPlan& plan, Pred&& pred) {
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t i) {
+    if (pred(r)) plan.copied[static_cast<std::size_t>(i)] = true;
+  });
+}
+
+void ChooseSolid(CHALVDoc& doc, StepPlan& plan, std::int16_t solid) {
+  ChooseWhere(doc, plan, [&](const EntityRecord& r) { return r.solid == solid; });
+}
+
+void Choose(StepPlan& plan, std::int32_t entity) {
+  if (entity >= 0 && static_cast<std::size_t>(entity) < plan.copied.size())
+    plan.copied[static_cast<std::size_t>(entity)] = true;
+}
+
+// The picked entity's solid, or its grid (header and rows), or itself.
+void ChooseWholeObject(CHALVDoc& doc, StepPlan& plan, std::int32_t picked) {
+  const EntityRecord r = RecordOf(doc, picked);
+  if (r.solid != 0) {
+    ChooseSolid(doc, plan, r.solid);
+    return;
+  }
+  if (r.entityType != kEntGridHeader && r.entityType != kEntGridRow) {
+    Choose(plan, picked);
+    return;
+  }
+  std::int32_t header = picked;
+  while (header >= 0 && doc.GetEntityType(header) != kEntGridHeader) --header;
+  if (header < 0) {
+    // A row without its header: the row alone.
+    Choose(plan, picked);
+    return;
+  }
+  const std::int32_t last = std::min(header + doc.GetEntityPointCount(header), doc.GetEntityCount() - 1);
+  for (std::int32_t i = header; i <= last; ++i) Choose(plan, i);
+}
+
+bool IsLayerVisible(CHALVDoc& doc, const EntityRecord& r) {
+  return (doc.GetLayerStatus(r.layer) & kLayerVisible) != 0;
+}
+
+// A plane-subtraction pick: the entity at the point, else the nearest plane.
+std::int32_t PlanePick(const Picks& picks, std::int32_t n) {
+  std::int32_t e = picks.At(n, 0x801F);
+  if (e < 0 && n < picks.count && picks.picker.nearestPlane) e = picks.picker.nearestPlane(picks.points[n]);
+  return e;
+}
+
+// Fills the plan; false when a condition or a pick fails.
+bool PlanStep(CHALVDoc& doc, Rule rule, const Picks& picks, StepPlan& plan, bool& doneAtOnce) {
+  const std::int32_t count = doc.GetEntityCount();
+  plan.copied.assign(static_cast<std::size_t>(std::max(count, 0)), false);
+  const auto selected = [](const EntityRecord& r) { return (r.mark & kMarkSelected) != 0; };
+  switch (rule) {
+    case Rule::kNone:
+      return false;
+    case Rule::kSelectedMove:
+    case Rule::kSelected:
+      ChooseWhere(doc, plan, selected);
+      return true;
+    case Rule::kAgeOnly:
+      return true;
+    case Rule::kSelfCopying:
+      plan.others = Others::kLeft;
+      plan.undoAvailable = true;
+      return true;
+    case Rule::kEvery:
+      ChooseWhere(doc, plan, [](const EntityRecord&) { return true; });
+      return true;
+    case Rule::kVisible:
+      ChooseWhere(doc, plan, [&](const EntityRecord& r) { return IsLayerVisible(doc, r); });
+      return true;
+    case Rule::kSelectedVisible:
+      ChooseWhere(doc, plan, [&](const EntityRecord& r) { return selected(r) && IsLayerVisible(doc, r); });
+      return true;
+    case Rule::kEraseLast: {
+      if (count == 0) {
+        doneAtOnce = true;
+        return true;
+      }
+      const EntityRecord last = RecordOf(doc, count - 1);
+      if (last.solid != 0)
+        ChooseSolid(doc, plan, last.solid);
+      else
+        Choose(plan, count - 1);
+      return true;
+    }
+    case Rule::kHitTested: {
+      const std::int32_t e = picks.picker.hitTested ? picks.picker.hitTested() : -1;
+      if (e < 0 || e >= count) return false;
+      Choose(plan, e);
+      return true;
+    }
+    case Rule::kHammer:
+    case Rule::kWholeObject: {
+      const std::int32_t e = picks.At(0, rule == Rule::kHammer ? 0x8020 : 0x8100);
+      if (e < 0 || e >= count) return false;
+      ChooseWholeObject(doc, plan, e);
+      plan.undoAvailable = rule == Rule::kHammer;
+      return true;
+    }
+    case Rule::kTwoPicks: {
+      const std::int32_t a = picks.At(0, 0x8019);
+      const std::int32_t b = picks.At(1, 0x8019);
+      if (a < 0 || b < 0 || a >= count || b >= count) return false;
+      Choose(plan, a);
+      Choose(plan, b);
+      return true;
+    }
+    case Rule::kPlaneCut:
+    case Rule::kPlaneSubtract: {
+      if (picks.count < 2) return false;
+      std::int32_t a = rule == Rule::kPlaneCut ? picks.At(0, 0x000D) : PlanePick(picks, 0);
+      const std::int32_t b = PlanePick(picks, 1);
+      if (a < 0 || b < 0 || a >= count || b >= count) return false;
+      if (rule == Rule::kPlaneSubtract && RecordOf(doc, a).entityType != kEntPlane) return false;
+      Choose(plan, a);
+      Choose(plan, b);
+      return true;
+    }
+    case Rule::kSolidCombine:
+    case Rule::kSolidSubtract: {
+      const std::int32_t a = picks.At(0, kFilterEditable);
+      const std::int32_t b = picks.At(1, kFilterEditable);
+      if (a < 0 || b < 0 || a >= count || b >= count) return false;
+      const EntityRecord ra = RecordOf(doc, a);
+      const EntityRecord rb = RecordOf(doc, b);
+      if (ra.solid == 0) return false;
+      if (rule == Rule::kSolidCombine) {
+        if (rb.solid == 0 || rb.solid == ra.solid) return false;
+        ChooseWhere(doc, plan, [&](const EntityRecord& r) { return r.solid == ra.solid || r.solid == rb.solid; });
+        return true;
+      }
+      const std::int16_t secondSolid = rb.solid == 0 ? std::int16_t{-1} : rb.solid;
+      if (secondSolid == ra.solid) return false;
+      ChooseWhere(doc, plan, [&](const EntityRecord& r) {
+        return r.solid == ra.solid || r.solid == secondSolid || (rb.group != 0 && r.group == rb.group);
+      });
+      Choose(plan, b);
+      return true;
+    }
+    case Rule::kExtrude: {
+      const CHALVApp* app = HalvApp();
+      if (picks.count < 2 || (app && app->m_cmdOptions.extrudeAlongCurve != 0)) return false;
+      ChooseWhere(doc, plan, selected);
+      plan.newMark = 0;
+      plan.others = Others::kLeft;
+      return true;
+    }
+    case Rule::kSurfacePatch:
+    case Rule::kSurfaceConnect: {
+      if (picks.count < 2) return false;
+      const CHALVApp* app = HalvApp();
+      const bool ends = rule == Rule::kSurfaceConnect && app && app->m_cmdOptions.connectType == 1;
+      for (std::int32_t n = 0; n < picks.count; ++n) {
+        if (ends && n != 0 && n != picks.count - 1) continue;
+        Choose(plan, picks.At(n, 0x001D));
+      }
+      if (rule == Rule::kSurfacePatch) {
+        plan.newMark = 0;
+        plan.others = Others::kLeft;
+      } else {
+        plan.ageAllFirst = true;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+
+}  // namespace
+
+// ---- Copies in the stores --------------------------------------------------------------
+
+int AppendUndoRecord(CHALVDoc& doc, EntityRecord record, const char* text) {
+  return AppendStoreRecord(doc.UndoTables(), record, text);
+}
+int AppendRedoRecord(CHALVDoc& doc, EntityRecord record, const char* text) {
+  return AppendStoreRecord(doc.RedoTables(), record, text);
+}
+void GetUndoRecord(CHALVDoc& doc, std::int32_t copy, EntityRecord& out) { out = ReadCopy(doc, Store::kUndo, copy); }
+void GetRedoRecord(CHALVDoc& doc, std::int32_t copy, EntityRecord& out) { out = ReadCopy(doc, Store::kRedo, copy); }
+int AppendUndoPoints(CHALVDoc& doc, const PointRecord* points, std::int32_t count) {
+  return AppendStorePoints(doc.UndoTables(), points, count);
+}
+int AppendRedoPoints(CHALVDoc& doc, const PointRecord* points, std::int32_t count) {
+  return AppendStorePoints(doc.RedoTables(), points, count);
+}
+std::int32_t AddUndoString(CHALVDoc& doc, const char* text) { return AddStoreString(doc.UndoTables(), text); }
+std::int32_t AddRedoString(CHALVDoc& doc, const char* text) { return AddStoreString(doc.RedoTables(), text); }
+int GetUndoString(CHALVDoc& doc, char* buffer, std::int32_t id) { return GetStoreString(doc, Store::kUndo, buffer, id); }
+int GetRedoString(CHALVDoc& doc, char* buffer, std::int32_t id) { return GetStoreString(doc, Store::kRedo, buffer, id); }
+void ClearUndoStrings(CHALVDoc& doc) { doc.UndoTables().text.RemoveAllStrings(); }
+void ClearRedoStrings(CHALVDoc& doc) { doc.RedoTables().text.RemoveAllStrings(); }
+
+// ---- Marks ----------------------------------------------------------------------------------
+
+int GetUndoMark(CHALVDoc& doc, std::int32_t entity) { return RecordOf(doc, entity).undoMark; }
+void SetUndoMark(CHALVDoc& doc, std::int32_t entity, int value) {
+  UpdateEntityRecord(doc, entity, [&](EntityRecord& r) { r.undoMark = static_cast<std::int8_t>(value); });
+}
+int GetPrevUndoMark(CHALVDoc& doc, std::int32_t entity) {
+  return static_cast<std::uint8_t>(RecordOf(doc, entity).prevUndoMark);
+}
+void SetPrevUndoMark(CHALVDoc& doc, std::int32_t entity, int value) {
+  UpdateEntityRecord(doc, entity, [&](EntityRecord& r) { r.prevUndoMark = static_cast<std::int8_t>(value); });
+}
+int GetRedoMark(CHALVDoc& doc, std::int32_t entity) { return RecordOf(doc, entity).redoMark; }
+void SetRedoMark(CHALVDoc& doc, std::int32_t entity, int value) {
+  UpdateEntityRecord(doc, entity, [&](EntityRecord& r) { r.redoMark = static_cast<std::uint8_t>(value); });
+}
+int GetPrevRedoMark(CHALVDoc& doc, std::int32_t entity) { return RecordOf(doc, entity).prevRedoMark; }
+int GetUndoRecordMark(CHALVDoc& doc, std::int32_t copy) { return ReadCopy(doc, Store::kUndo, copy).undoMark; }
+void SetUndoRecordMark(CHALVDoc& doc, std::int32_t copy, int value) {
+  StoreTables& t = doc.UndoTables();
+  if (copy < 0 || copy >= t.entityCount) return;
+  t.entities.Access(copy, [&](EntityRecord& r) { r.undoMark = static_cast<std::int8_t>(value); });
+}
+int GetRedoRecordMark(CHALVDoc& doc, std::int32_t copy) { return ReadCopy(doc, Store::kRedo, copy).redoMark; }
+void SetRedoRecordMark(CHALVDoc& doc, std::int32_t copy, int value) {
+  StoreTables& t = doc.RedoTables();
+  if (copy < 0 || copy >= t.entityCount) return;
+  t.entities.Access(copy, [&](EntityRecord& r) { r.redoMark = static_cast<std::uint8_t>(value); });
+}
+
+// ---- Copying, trimming, replaying ---------------------------------------------------------
+
+int SaveEntityToUndo(CHALVDoc& doc, std::int32_t entity) { return CopyEntity(doc, entity, Store::kUndo); }
+// The document keeps no entity matrices yet, so there are no transform
+// points to carry: the copy is the plain one.
+int SaveEntityToUndoStore(CHALVDoc& doc, std::int32_t entity) { return CopyEntity(doc, entity, Store::kUndo); }
+int SaveEntityToRedoStore(CHALVDoc& doc, std::int32_t entity) { return CopyEntity(doc, entity, Store::kRedo); }
+void TrimUndoStore(CHALVDoc& doc, int mark) { TrimStore(doc, Store::kUndo, mark); }
+void TrimRedoStore(CHALVDoc& doc, int mark) { TrimStore(doc, Store::kRedo, mark); }
+int ReplayUndoStore(CHALVDoc& doc) { return ReplayStore(doc, Store::kUndo); }
+int ReplayRedoStore(CHALVDoc& doc) { return ReplayStore(doc, Store::kRedo); }
+
+// ---- Steps ------------------------------------------------------------------------------------
+
+int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count) {
+  // Picks are made in the active drawing view; until the document has views
+  // every pick finds nothing.
+  return SaveUndoForCommand(doc, command, points, count, UndoPicker{});
+}
+
+int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
+                       const UndoPicker& picker) {
+  const Picks picks{points, points ? std::max(count, 0) : 0, picker};
+  StepPlan plan;
+  bool doneAtOnce = false;
+  if (!PlanStep(doc, RuleOf(command), picks, plan, doneAtOnce)) return 0;
+  if (doneAtOnce) return 1;
+
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return 0;
+  AgeCopies(doc.UndoTables(), Store::kUndo, 1);
+  if (plan.ageAllFirst) ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) { AgeUndoMark(r); });
+  const std::int32_t entities = static_cast<std::int32_t>(plan.copied.size());
+  for (std::int32_t i = 0; i < entities && i < doc.GetEntityCount(); ++i) {
+    if (plan.copied[static_cast<std::size_t>(i)]) {
+      // A moving command's copy is the one SaveEntityToUndoStore makes; both
+      // are the plain copy while the document keeps no entity matrices.
+      if (!CopyEntityWith(doc, i, Store::kUndo, buffer)) return 0;
+      SetUndoMark(doc, i, plan.newMark);
+    } else if (plan.others == Others::kAged && !plan.ageAllFirst) {
+      UpdateEntityRecord(doc, i, AgeUndoMark);
+    }
+  }
+  if (plan.undoAvailable) doc.m_nUndoSteps = 1;
+
+  ClearRedoMarks(doc);
+  EmptyStore(doc.RedoTables());
+  doc.m_nRedoSteps = 0;
+  return 1;
+}
+
+void FinishUndoStep(CHALVDoc& doc) {
+  ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {
+    if (r.undoMark == 0) r.undoMark = 1;
+  });
+  doc.m_nUndoSteps = 1;
+}
+
+namespace {
+
+// Entities whose mark (read by markOf) is 1, in index order.
+template <typename MarkOf>
+std::vector<std::int32_t> EntitiesOfMarkOne(CHALVDoc& doc, MarkOf&& markOf) {
+  std::vector<std::int32_t> found;
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t i) {
+    if (markOf(r) == 1) found.push_back(i);
+  });
+  return found;
+}
+
+// Removes the entities flagged by the work bit, leaving every other bit.
+void RemoveFlagged(CHALVDoc& doc, const std::vector<std::int32_t>& entities) {
+  if (entities.empty()) return;
+  ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) { r.mark &= static_cast<std::uint8_t>(~kMarkWork); });
+  for (std::int32_t e : entities) UpdateEntityRecord(doc, e, [](EntityRecord& r) { r.mark |= kMarkWork; });
+  doc.DeleteMarkedEntities(kMarkWork, 0);
+}
+
+// The availability flags after an undo or a redo.
+void SetAvailability(CHALVDoc& doc) {
+  bool undoMarked = false;
+  bool redoMarked = false;
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t) {
+    undoMarked = undoMarked || r.undoMark >= 1;
+    redoMarked = redoMarked || r.redoMark >= 1;
+  });
+  doc.m_nUndoSteps = (undoMarked || doc.UndoTables().entityCount > 0) ? 1 : 0;
+  doc.m_nRedoSteps = (redoMarked || doc.RedoTables().entityCount > 0) ? 1 : 0;
+}
+
+}  // namespace
+
+int Undo(CHALVDoc& doc, bool keepRedo) {
+  StoreTables& redo = doc.RedoTables();
+  const std::vector<std::int32_t> removed = EntitiesOfMarkOne(doc, [](const EntityRecord& r) { return r.undoMark; });
+  if (removed.empty() && doc.UndoTables().entityCount == 0) return 0;
+  bool redoKept = keepRedo;
+  if (redoKept) {
+    AgeCopies(redo, Store::kRedo, 1);
+    PointWorkBuffer buffer;
+    for (std::int32_t e : removed) {
+      if (!CopyEntityWith(doc, e, Store::kRedo, buffer)) {
+        redoKept = false;
+        break;
+      }
+    }
+  }
+  if (!redoKept) EmptyStore(redo);
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t) {
+    if (r.undoMark > 1) --r.undoMark;
+    if (redoKept && r.redoMark > 0) r.redoMark = static_cast<std::uint8_t>(std::min(r.redoMark + 1, kMaxRedoMark));
+    r.prevUndoMark = 0;
+  });
+  RemoveFlagged(doc, removed);
+  const int replayed = ReplayUndoStore(doc);
+  if (replayed) AgeCopies(doc.UndoTables(), Store::kUndo, -1);
+  if (!redoKept) ClearRedoMarks(doc);
+  SetAvailability(doc);
+  return replayed;
+}
+
+int Redo(CHALVDoc& doc) {
+  StoreTables& undo = doc.UndoTables();
+  const std::vector<std::int32_t> removed = EntitiesOfMarkOne(doc, [](const EntityRecord& r) { return r.redoMark; });
+  if (removed.empty() && doc.RedoTables().entityCount == 0) return 0;
+  AgeCopies(undo, Store::kUndo, 1);
+  PointWorkBuffer buffer;
+  for (std::int32_t e : removed) {
+    if (!CopyEntityWith(doc, e, Store::kUndo, buffer)) {
+      // Without the copies the step could not be undone again: the drawing
+      // stays as it is and the history as before.
+      TrimUndoStore(doc, 1);
+      AgeCopies(undo, Store::kUndo, -1);
+      return 0;
+    }
+  }
+  ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {
+    AgeUndoMark(r);
+    if (r.redoMark > 1) --r.redoMark;
+  });
+  RemoveFlagged(doc, removed);
+  const int replayed = ReplayRedoStore(doc);
+  StoreTables& redo = doc.RedoTables();
+  if (replayed) AgeCopies(redo, Store::kRedo, -1);
+  SetAvailability(doc);
+  return replayed;
+}
+
+void ClearUndoHistory(CHALVDoc& doc) {
+  ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {
+    r.undoMark = -1;
+    r.redoMark = 0;
+  });
+  for (StoreTables* t : {&doc.UndoTables(), &doc.RedoTables()}) {
+    // Fresh tables give back every block but the first.
+    t->Free();
+    t->entities.Create();
+    t->points.Create();
+    t->text.Create();
+  }
+  doc.m_nUndoSteps = 0;
+  doc.m_nRedoSteps = 0;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The undo and redo stores: copies of whole entities (record, points, text)
+// kept in the document's UndoTables() and RedoTables(), the four mark bytes
+// that tie drawing entities to the steps of the history, and the operations
+// that open a step, undo it and redo it.
+//
+// Marks on a drawing entity: undoMark 1 = changed by the most recent step,
+// n > 1 = n steps ago, 0 = made by the running command, -1 = not in the
+// history; redoMark 1 = re-added by the most recent undo. On a store copy the
+// mark of its own store is its age in steps (1 = the most recent).
+//
+// The stores never refuse or freeze the drawing: a copy that cannot be made
+// fails only the step being saved. Their tables grow without touching the
+// document's store status word, so a full undo store leaves every drawing
+// append working.
+
+#include <cstdint>
+#include <functional>
+
+#include "document/halvdoc.h"
+#include "document/records.h"
+
+// ---- Copies in the stores ------------------------------------------------------
+// Appends a copy of the record; when its string id is not 0 the text goes to
+// the store's strings and the copy takes the new id (0 when it could not be
+// stored; the copy is kept). 1, or 0 when the record table cannot grow.
+int AppendUndoRecord(CHALVDoc& doc, EntityRecord record, const char* text);
+int AppendRedoRecord(CHALVDoc& doc, EntityRecord record, const char* text);
+// Copies the stored copy out (zeros for an index outside the store).
+void GetUndoRecord(CHALVDoc& doc, std::int32_t copy, EntityRecord& out);
+void GetRedoRecord(CHALVDoc& doc, std::int32_t copy, EntityRecord& out);
+// Appends the points unchanged (w and flag kept): 1, or 0 when the table
+// cannot grow (the point count is then as before).
+int AppendUndoPoints(CHALVDoc& doc, const PointRecord* points, std::int32_t count);
+int AppendRedoPoints(CHALVDoc& doc, const PointRecord* points, std::int32_t count);
+// The new string id, or 0 when the text could not be stored.
+std::int32_t AddUndoString(CHALVDoc& doc, const char* text);
+std::int32_t AddRedoString(CHALVDoc& doc, const char* text);
+// 1 with the text copied and NUL-terminated (buffer of 256 bytes); 0 when the
+// id has no string.
+int GetUndoString(CHALVDoc& doc, char* buffer, std::int32_t id);
+int GetRedoString(CHALVDoc& doc, char* buffer, std::int32_t id);
+// Frees every string id and empties the pool.
+void ClearUndoStrings(CHALVDoc& doc);
+void ClearRedoStrings(CHALVDoc& doc);
+
+// ---- Marks -----------------------------------------------------------------------
+int GetUndoMark(CHALVDoc& doc, std::int32_t entity);
+void SetUndoMark(CHALVDoc& doc, std::int32_t entity, int value);
+int GetPrevUndoMark(CHALVDoc& doc, std::int32_t entity);
+void SetPrevUndoMark(CHALVDoc& doc, std::int32_t entity, int value);
+int GetRedoMark(CHALVDoc& doc, std::int32_t entity);
+void SetRedoMark(CHALVDoc& doc, std::int32_t entity, int value);
+int GetPrevRedoMark(CHALVDoc& doc, std::int32_t entity);
+int GetUndoRecordMark(CHALVDoc& doc, std::int32_t copy);
+void SetUndoRecordMark(CHALVDoc& doc, std::int32_t copy, int value);
+int GetRedoRecordMark(CHALVDoc& doc, std::int32_t copy);
+void SetRedoRecordMark(CHALVDoc& doc, std::int32_t copy, int value);
+
+// ---- Copying one entity -------------------------------------------------------------
+// Copies the entity with its points, extents points and text into the undo
+// store: undo mark 1, previous undo mark the entity's. 1, or 0 when it could
+// not be copied (the store then as before).
+int SaveEntityToUndo(CHALVDoc& doc, std::int32_t entity);
+// The same copy as the one the moving commands and the redo make.
+int SaveEntityToUndoStore(CHALVDoc& doc, std::int32_t entity);
+// The copy into the redo store: redo mark 1, previous redo mark the entity's.
+int SaveEntityToRedoStore(CHALVDoc& doc, std::int32_t entity);
+
+// ---- Trimming and replaying -----------------------------------------------------------
+// Removes the trailing copies that carry the mark, with their points and
+// strings (their string ids become free again).
+void TrimUndoStore(CHALVDoc& doc, int mark);
+void TrimRedoStore(CHALVDoc& doc, int mark);
+// Re-adds the copies of mark 1 to the drawing and trims them away; 1, or 0
+// when one could not be re-added (those re-added so far stay, the store is
+// not trimmed).
+int ReplayUndoStore(CHALVDoc& doc);
+int ReplayRedoStore(CHALVDoc& doc);
+
+// ---- Steps -------------------------------------------------------------------------------
+// Finds the entity a rule picks at an entered point with the filter bits;
+// nearestPlane is the fallback of the plane subtraction. -1 when none.
+struct UndoPicker {
+  std::function<std::int32_t(const PointRecord& at, std::uint16_t filter)> pick;
+  std::function<std::int32_t(const PointRecord& at)> nearestPlane;
+  // The entity the selection hit test kept for the command that follows.
+  std::function<std::int32_t()> hitTested;
+};
+
+// Opens and closes the undo step of a command: copies what the command's
+// rule says it will change, ages the rest and empties the redo store. 1 when
+// the step was saved; 0 when the command has no rule, a condition failed or
+// a copy failed. Picks are made in the active drawing view.
+int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count);
+// The same with the picks made by picker.
+int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
+                       const UndoPicker& picker);
+// After an immediate command whose step was saved: the new entities (undo
+// mark 0) join the most recent step and undo becomes available.
+void FinishUndoStep(CHALVDoc& doc);
+
+// Undoes the most recent step: removes the entities it made or changed
+// (copying them into the redo store when keepRedo), lowers the other undo
+// marks, re-adds the step's copies and sets the two availability flags
+// (m_nUndoSteps, m_nRedoSteps as 0 or 1). 1, or 0 when there is nothing to
+// undo or the copies could not all be re-added.
+int Undo(CHALVDoc& doc, bool keepRedo = true);
+// Redoes the most recently undone step; 0 with nothing changed when there is
+// nothing to redo or its entities could not be copied back into the undo store.
+int Redo(CHALVDoc& doc);
+// After saving under the drawing's own name: every undo mark -1, both
+// stores emptied with every block but the first given back, both flags 0.
+void ClearUndoHistory(CHALVDoc& doc);
