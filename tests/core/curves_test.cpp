@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/guardedbuffer.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,47 +21,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-PointRecord P(double x, double y, double z = 0.0) { return PointRecord{x, y, z, 0.0, 0}; }
+using testsupport::Dist;
+using testsupport::P;
+using testsupport::SameRecord;
 
-double Dist(const PointRecord& a, const PointRecord& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
-bool SameRecord(const PointRecord& a, const PointRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-#define EXPECT_POINT_NEAR(p, ex, ey, ez, tol) \
-  do {                                        \
-    EXPECT_NEAR((p).x, (ex), (tol));          \
-    EXPECT_NEAR((p).y, (ey), (tol));          \
-    EXPECT_NEAR((p).z, (ez), (tol));          \
-  } while (0)
-
-// A 5000-point buffer followed by guard records: every expander must leave
-// the guard alone whatever its input. Unused records carry w = 42 and flag
-// 7, which generated points must keep.
-class CurveBuffer {
- public:
-  static constexpr int kGuard = 64;
-  CurveBuffer() : points_(kCurveBufferPoints + kGuard) {
-    for (auto& p : points_) p = PointRecord{0.0, 0.0, 0.0, 42.0, 7};
-    for (int i = 0; i < kGuard; ++i) points_[kCurveBufferPoints + i] = Guard(i);
-  }
-  PointRecord* data() { return points_.data(); }
-  PointRecord& operator[](int i) { return points_[static_cast<std::size_t>(i)]; }
-  void Set(std::initializer_list<PointRecord> pts) {
-    int i = 0;
-    for (const auto& p : pts) points_[static_cast<std::size_t>(i++)] = p;
-  }
-  bool GuardIntact() const {
-    for (int i = 0; i < kGuard; ++i)
-      if (!SameRecord(points_[kCurveBufferPoints + i], Guard(i))) return false;
-    return true;
-  }
-
- private:
-  static PointRecord Guard(int i) { return PointRecord{-1.0 * i, 1234.5, 99.0, -7.0, 0xAB}; }
-  std::vector<PointRecord> points_;
-};
+using CurveBuffer = testsupport::GuardedPointBuffer;
 
 class CurveFixture : public ::testing::Test {
  protected:
