@@ -179,13 +179,24 @@ int DefineArcByAngle(PointRecord* p, int& count, double sweep) {
   return 1;
 }
 
-int DefineArcCenterBeginEnd(PointRecord* p, int& count) {
-  if (!p || count < 3 || SamePointXYZ(p[0], p[1])) return 0;
+namespace {
+
+// Checks the centre-first three-point input (at least three finite points,
+// the first two apart), finds their plane and turns the three points into
+// it. False when the input gives no definition.
+bool EnterPlaneOfThreePoints(PointRecord* p, int count, PlaneRotation& rotation) {
+  if (!p || count < 3 || SamePointXYZ(p[0], p[1])) return false;
   const int n = ReadableCount(count);
-  if (!PointsFinite(p, n)) return 0;
-  PlaneRotation rotation{};
-  if (!FindPlaneWithFallbacks(p, n, rotation, true)) return 0;
+  if (!PointsFinite(p, n) || !FindPlaneWithFallbacks(p, n, rotation, true)) return false;
   RotatePointsToPlane(p, 3, rotation, 1, 0.0);
+  return true;
+}
+
+}  // namespace
+
+int DefineArcCenterBeginEnd(PointRecord* p, int& count) {
+  PlaneRotation rotation{};
+  if (!EnterPlaneOfThreePoints(p, count, rotation)) return 0;
   const double radius = DistanceXY(p[0], p[1]);
   if (!(radius > 0.0)) return 0;
   const double e = AngleFrom(p[0], p[2]);
@@ -204,12 +215,8 @@ int DefineArcCenterBeginEnd(PointRecord* p, int& count) {
 }
 
 int DefineArcEndsAndRadius(PointRecord* p, int& count) {
-  if (!p || count < 3 || SamePointXYZ(p[0], p[1])) return 0;
-  const int n = ReadableCount(count);
-  if (!PointsFinite(p, n)) return 0;
   PlaneRotation rotation{};
-  if (!FindPlaneWithFallbacks(p, n, rotation, true)) return 0;
-  RotatePointsToPlane(p, 3, rotation, 1, 0.0);
+  if (!EnterPlaneOfThreePoints(p, count, rotation)) return 0;
   const double a = AngleFrom(p[0], p[1]);
   RotatePoints2DAboutOrigin(p, 3, -a);
   PointRecord centre = p[0];
