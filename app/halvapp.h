@@ -372,6 +372,23 @@ class CHALVApp {
   // Sets the toolbar button and image sizes from the button-size setting.
   void ApplyButtonGeometry();
 
+  // ---- Settings file (settingsfile.cpp) and command availability -----------
+  // Reads every setting from HALV97.INI; missing keys give their defaults.
+  void LoadSettings();
+  // Writes the setting groups named by the flag bits (the kSettings... bits of
+  // app/settingsfile.h) in their fixed order. Groups that hold drawing
+  // settings take them from the current drawing first, when one is open.
+  // False when a write failed (the settings in memory stay as they are).
+  bool SaveSettings(std::uint32_t flags);
+  // Copies the current drawing's settings of the groups into the defaults.
+  void TakeDefaultsFromDocument(std::uint32_t flags);
+  // The writes of the program's end: its groups, then the exit-only keys.
+  bool SaveSettingsAtExit();
+  // Non-zero when the command may not run now (commandavail.cpp). query is
+  // non-zero for menu and toolbar state updates; a null doc means the
+  // current drawing.
+  int IsCommandBlocked(std::uint32_t commandId, int query, const CHALVDoc* doc = nullptr) const;
+
   // ---- Text-font suffix (fontsuffix.cpp) -----------------------------------
   // Appends the current text font's suffix (marker, weight, italic, character
   // set, pitch and family, face) unless the text already holds the marker;
