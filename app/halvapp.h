@@ -23,6 +23,7 @@
 #include "document/records.h"
 #include "platform/memory.h"
 #include "platform/messagebox.h"
+#include "platform/messages.h"
 
 class CMainFrame;
 class CHALVDoc;
@@ -684,6 +685,8 @@ class CHALVApp {
   platform::MemHandle m_hMultiFileSelection = nullptr;  // made and freed by File Open
   platform::MemHandle m_hPrintSetup = nullptr;          // print set-up block
   std::int32_t m_nShowCommand = 0;  // show command handed to the main window
+  // The message queue and loops of the user-interface thread.
+  platform::MessageLoop m_messageLoop;
 
  private:
   AppClock* m_pClock = nullptr;

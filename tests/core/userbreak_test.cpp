@@ -1,0 +1,154 @@
+#include "core/userbreak.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/messages.h"
+#include "support/appfixture.h"
+
+namespace {
+
+using platform::kWmKeyDown;
+using platform::kWmKeyUp;
+using platform::kWmChar;
+using platform::kWmLButtonDown;
+using platform::kWmMouseMove;
+using platform::LParam;
+using platform::LResult;
+using platform::Message;
+using platform::MsgId;
+using platform::WParam;
+
+constexpr MsgId kUser = platform::kWmUser + 7;
+constexpr WParam kEsc = platform::kVkEscape;
+
+struct Queued {
+  MsgId message;
+  WParam wParam;
+  bool operator==(const Queued&) const = default;
+};
+
+class Recorder : public platform::MessageTarget {
+ public:
+  explicit Recorder(platform::MessageLoop& loop) : MessageTarget(loop) {}
+  LResult WindowProc(MsgId message, WParam wParam, LParam) override {
+    dispatched.push_back({message, wParam});
+    if (onDispatch) onDispatch(message);
+    return 0;
+  }
+  std::vector<Queued> dispatched;
+  std::function<void(MsgId)> onDispatch;
+};
+
+class UserBreakTest : public ::testing::Test {
+ protected:
+  platform::MessageLoop& Loop() { return scoped.app.m_messageLoop; }
+  CMainFrame& Frame() { return scoped.frame; }
+  void Post(const std::vector<Queued>& messages) {
+    for (const Queued& q : messages) Loop().PostMessage(target.Handle(), q.message, q.wParam, 0);
+  }
+  // Empties the queue, giving what was in it.
+  std::vector<Queued> Remaining() {
+    std::vector<Queued> out;
+    Message m;
+    while (Loop().PeekMessage(m, platform::kPmRemove)) out.push_back({m.message, m.wParam});
+    return out;
+  }
+  testsupport::ScopedApp scoped;
+  Recorder target{scoped.app.m_messageLoop};
+};
+
+struct PollCase {
+  const char* name;
+  std::vector<Queued> queued;
+  unsigned flags;
+  int pendingStop;
+  int result;
+  int breakFlag;
+  int pendingStopAfter;
+  std::vector<Queued> remaining;
+  std::vector<Queued> dispatched;
+};
+
+TEST_F(UserBreakTest, PollCases) {
+  const Queued keyA{kWmKeyDown, 'A'}, charA{kWmChar, 'a'}, upA{kWmKeyUp, 'A'};
+  const Queued escDown{kWmKeyDown, kEsc}, escUp{kWmKeyUp, kEsc};
+  const Queued click{kWmLButtonDown, platform::kMkLButton}, move{kWmMouseMove, 0}, user{kUser, 1};
+  const PollCase cases[] = {
+      {"keys without Esc are thrown away", {keyA, user, charA, upA}, 0x01, 0, 0, 0, 0, {user}, {}},
+      {"Esc breaks, every key goes", {keyA, escDown, user, escUp, charA}, 0x01, 0, 1, 0, 0, {user}, {}},
+      {"Esc with 0x02 sets the break flag", {escDown}, 0x03, 0, 1, 1, 0, {}, {}},
+      {"a key-up of Esc is no break", {escUp, charA}, 0x03, 0, 0, 0, 0, {}, {}},
+      {"keys stay without 0x01", {keyA, escDown}, 0x00, 0, 0, 0, 0, {keyA, escDown}, {}},
+      {"pending click breaks and stays", {keyA, click, user}, 0x05, 0, 1, 0, 0, {click, user}, {}},
+      {"click with 0x02 sets the flag", {click}, 0x06, 0, 1, 1, 0, {click}, {}},
+      {"click does not count without 0x04", {click}, 0x41, 0, 0, 0, 0, {click}, {}},
+      {"pending move breaks and stays", {move}, 0x42, 0, 1, 1, 0, {move}, {}},
+      {"move does not count without 0x40", {move}, 0x07, 0, 0, 0, 0, {move}, {}},
+      {"0x20 with an empty queue", {}, 0x20, 0, 0, 0, 0, {}, {}},
+      {"0x20 takes the stop request", {user}, 0x22, 1, 1, 0, 0, {user}, {}},
+      {"stop request is left without 0x20", {}, 0x07, 1, 0, 0, 1, {}, {}},
+      {"0x20 lets one message through", {user, click}, 0x20, 0, 0, 0, 0, {click}, {user}},
+      {"0x21 drops keys, then lets one through", {keyA, user, move}, 0x21, 0, 0, 0, 0, {move}, {user}},
+  };
+  for (const PollCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame().m_nBreak = 0;
+    Frame().m_nPendingStop = c.pendingStop;
+    target.dispatched.clear();
+    Post(c.queued);
+    EXPECT_EQ(PollUserBreak(c.flags), c.result);
+    EXPECT_EQ(Frame().m_nBreak, c.breakFlag);
+    EXPECT_EQ(Frame().m_nPendingStop, c.pendingStopAfter);
+    EXPECT_EQ(target.dispatched, c.dispatched);
+    EXPECT_EQ(Remaining(), c.remaining);
+  }
+}
+
+TEST_F(UserBreakTest, WithoutFrameNothingIsFlagged) {
+  Post({{kWmKeyDown, kEsc}});
+  EXPECT_EQ(PollUserBreak(Loop(), nullptr, 0x23), 1);
+  EXPECT_EQ(PollUserBreak(Loop(), nullptr, 0x20), 0);
+  EXPECT_EQ(PumpPendingMessages(Loop(), nullptr), 1);
+}
+
+TEST_F(UserBreakTest, PumpWithBreakFlagSetPumpsNothing) {
+  Post({{kUser, 1}, {kUser, 2}});
+  Frame().m_nBreak = 1;
+  EXPECT_EQ(PumpPendingMessages(), 0);
+  EXPECT_TRUE(target.dispatched.empty());
+  EXPECT_EQ(Remaining().size(), 2u);
+}
+
+TEST_F(UserBreakTest, PumpDispatchesEverythingWaiting) {
+  Post({{kUser, 1}, {kWmKeyDown, 'A'}, {kUser, 2}});
+  EXPECT_EQ(PumpPendingMessages(), 1);
+  EXPECT_EQ(target.dispatched, (std::vector<Queued>{{kUser, 1}, {kWmKeyDown, 'A'}, {kUser, 2}}));
+  EXPECT_TRUE(Remaining().empty());
+}
+
+TEST_F(UserBreakTest, PumpStopsWhenAHandlerSetsTheBreakFlag) {
+  // The Cancel button of a progress box sets the flag from its handler.
+  target.onDispatch = [&](MsgId message) {
+    if (message == platform::kWmCommand) Frame().m_nBreak = 1;
+  };
+  Post({{kUser, 1}, {platform::kWmCommand, 2}, {kUser, 3}});
+  EXPECT_EQ(PumpPendingMessages(), 0);
+  EXPECT_EQ(target.dispatched.size(), 2u);
+  EXPECT_EQ(Remaining(), (std::vector<Queued>{{kUser, 3}}));
+}
+
+TEST_F(UserBreakTest, PumpReportsTheEndOfTheMessageLoop) {
+  Post({{kUser, 1}});
+  Loop().PostQuitMessage(0);
+  Post({{kUser, 2}});
+  EXPECT_EQ(PumpPendingMessages(), 0);
+  EXPECT_EQ(target.dispatched, (std::vector<Queued>{{kUser, 1}}));
+  EXPECT_TRUE(Loop().IsQuitPending());
+  // Later pumps keep saying stop while the quit is pending.
+  EXPECT_EQ(PumpPendingMessages(), 0);
+  EXPECT_EQ(target.dispatched.size(), 1u);
+}
+
+}  // namespace
