@@ -1,0 +1,107 @@
+#pragma once
+// Off-screen bitmaps, the memory context that draws into one (the views'
+// back buffers), and 24-bit bottom-up device-independent bitmaps as packed
+// bytes: a 40-byte little-endian info header followed by the rows, bottom
+// row first, each row blue-green-red per pixel and padded to 4 bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/dc.h"
+
+namespace platform {
+
+// An off-screen image (Format_RGB32).
+class Bitmap {
+ public:
+  Bitmap() = default;
+  // A width x height bitmap filled with `fill` (0x00bbggrr).
+  Bitmap(int width, int height, ColorRef fill = 0);
+  explicit Bitmap(QImage image);  // converted to Format_RGB32
+
+  // Bitmap of the context's kind (every surface here is 32-bit), black.
+  static std::unique_ptr<Bitmap> CreateCompatibleBitmap(const DeviceContext* dc, int width,
+                                                        int height);
+
+  bool IsNull() const { return image_.isNull(); }
+  int Width() const { return image_.width(); }
+  int Height() const { return image_.height(); }
+  QImage& Image() { return image_; }
+  const QImage& Image() const { return image_; }
+
+  // Rows of the bitmap as a bottom-up 24-bit DIB (bits only, no header);
+  // `startRow`/`rowCount` count rows from the bottom as the format does.
+  // Returns the rows copied.
+  int GetDIBits(int startRow, int rowCount, std::vector<std::uint8_t>* bits) const;
+  // Sets rows from 24-bit DIB bits of the bitmap's width; returns the rows set.
+  int SetDIBits(int startRow, int rowCount, const std::uint8_t* bits, std::size_t size);
+
+ private:
+  QImage image_;
+};
+
+// A context that draws into the bitmap selected into it. Before a bitmap is
+// selected it holds a 1 x 1 surface, as a fresh memory context does.
+class MemoryDC : public ImageDC {
+ public:
+  // Takes the printing flag of `compatibleWith` when given.
+  explicit MemoryDC(const DeviceContext* compatibleWith = nullptr);
+  ~MemoryDC() override;
+
+  // Selects the bitmap (not owned; null puts back the 1 x 1 surface) and
+  // returns the one selected before. The clip region becomes the bitmap.
+  Bitmap* SelectBitmap(Bitmap* bitmap);
+  Bitmap* GetSelectedBitmap() const { return selected_; }
+
+ private:
+  Bitmap stock_{1, 1, 0};
+  Bitmap* selected_ = nullptr;
+};
+
+// ---- Device-independent bitmaps -------------------------------------------
+
+inline constexpr std::size_t kDibInfoHeaderSize = 40;
+
+struct DibInfoHeader {
+  std::uint32_t size = kDibInfoHeaderSize;
+  std::int32_t width = 0;
+  std::int32_t height = 0;  // positive: bottom-up rows
+  std::uint16_t planes = 1;
+  std::uint16_t bitCount = 24;
+  std::uint32_t compression = 0;  // 0: uncompressed
+  std::uint32_t sizeImage = 0;
+  std::int32_t xPelsPerMeter = 0;
+  std::int32_t yPelsPerMeter = 0;
+  std::uint32_t clrUsed = 0;
+  std::uint32_t clrImportant = 0;
+};
+
+// Bytes per row of a DIB, padded to 4 bytes.
+std::size_t DibRowStride(int width, int bitCount);
+// A header for a 24-bit bottom-up DIB of the size (sizeImage filled in).
+DibInfoHeader MakeDib24Header(int width, int height);
+// Writes/reads the 40 header bytes (little-endian). Read fails on a short
+// buffer or a size field below 40.
+void WriteDibInfoHeader(const DibInfoHeader& header, std::uint8_t* out40);
+bool ReadDibInfoHeader(const std::uint8_t* data, std::size_t size, DibInfoHeader* header);
+// True for a header this code can draw: 24 bits, uncompressed, positive
+// width, non-zero height, one plane.
+bool IsSupportedDib24(const DibInfoHeader& header);
+
+// The image as a packed DIB (header + bottom-up 24-bit rows).
+std::vector<std::uint8_t> ImageToPackedDib24(const QImage& image);
+// Bits only (bottom-up 24-bit rows) of the image.
+std::vector<std::uint8_t> ImageToDib24Bits(const QImage& image);
+// A packed DIB back to an image (Format_RGB32); false when the header is
+// unsupported or the data too short. Top-down DIBs (negative height) are
+// read as well.
+bool PackedDibToImage(const std::uint8_t* data, std::size_t size, QImage* image);
+// Bits with their header to an image; same rules.
+bool Dib24BitsToImage(const DibInfoHeader& header, const std::uint8_t* bits, std::size_t size,
+                      QImage* image);
+
+}  // namespace platform

@@ -1,0 +1,513 @@
+#include "platform/dc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include <QImage>
+
+#include "platform/bitmap.h"
+#include "platform/dcraster.h"
+#include "platform/palette.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t kAlphaOpaque = 0xFF000000u;
+
+IntRect Normalized(int left, int top, int right, int bottom) {
+  return IntRect{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                 std::max(top, bottom)};
+}
+
+IntRect Intersect(const IntRect& a, const IntRect& b) {
+  IntRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+  if (r.IsEmpty()) return IntRect{};
+  return r;
+}
+
+// The parts of r outside hole (at most four disjoint rectangles).
+void Subtract(const IntRect& r, const IntRect& hole, std::vector<IntRect>* out) {
+  const IntRect cut = Intersect(r, hole);
+  if (cut.IsEmpty()) {
+    out->push_back(r);
+    return;
+  }
+  const IntRect pieces[4] = {
+      {r.left, r.top, r.right, cut.top},
+      {r.left, cut.bottom, r.right, r.bottom},
+      {r.left, cut.top, cut.left, cut.bottom},
+      {cut.right, cut.top, r.right, cut.bottom},
+  };
+  for (const IntRect& p : pieces) {
+    if (!p.IsEmpty()) out->push_back(p);
+  }
+}
+
+int KindOf(const std::vector<IntRect>& rects) {
+  if (rects.empty()) return kNullRegion;
+  return rects.size() == 1 ? kSimpleRegion : kComplexRegion;
+}
+
+}  // namespace
+
+DeviceContext::~DeviceContext() = default;
+
+// ---- State ------------------------------------------------------------------
+
+Pen DeviceContext::SelectPen(const Pen& pen) { return std::exchange(pen_, pen); }
+
+Brush DeviceContext::SelectBrush(const Brush& brush) { return std::exchange(brush_, brush); }
+
+int DeviceContext::SetROP2(int mode) {
+  if (mode < kR2Black || mode > kR2White) return 0;
+  return std::exchange(rop2_, mode);
+}
+
+int DeviceContext::SetPolyFillMode(int mode) {
+  if (mode != kAlternate && mode != kWinding) return 0;
+  return std::exchange(fillMode_, mode);
+}
+
+ColorRef DeviceContext::SetTextColor(ColorRef color) { return std::exchange(textColor_, color); }
+ColorRef DeviceContext::SetBkColor(ColorRef color) { return std::exchange(bkColor_, color); }
+int DeviceContext::SetBkMode(int mode) {
+  if (mode != kTransparent && mode != platform::kOpaque) return 0;
+  return std::exchange(bkMode_, mode);
+}
+
+const Palette* DeviceContext::SelectPalette(const Palette* palette) {
+  return std::exchange(palette_, palette);
+}
+
+int DeviceContext::RealizePalette() { return palette_ ? palette_->Size() : 0; }
+
+ColorRef DeviceContext::GetNearestColor(ColorRef color) const {
+  const ColorRef rgb = color & 0x00FFFFFFu;
+  if (paletteEmulation_ && palette_ != nullptr && palette_->Size() > 0) {
+    return palette_->NearestColor(rgb);
+  }
+  return rgb;
+}
+
+std::uint32_t DeviceContext::DeviceRgb(ColorRef color) const {
+  return ColorRefToRgb32(GetNearestColor(color));
+}
+
+// ---- Mapping ----------------------------------------------------------------
+
+IntPoint DeviceContext::SetWindowOrg(int x, int y) { return std::exchange(windowOrg_, IntPoint{x, y}); }
+
+IntPoint DeviceContext::SetViewportOrg(int x, int y) {
+  return std::exchange(viewportOrg_, IntPoint{x, y});
+}
+
+IntPoint DeviceContext::ToDevice(int x, int y) const {
+  return IntPoint{raster::ClampCoord(static_cast<std::int64_t>(x) - windowOrg_.x + viewportOrg_.x),
+                  raster::ClampCoord(static_cast<std::int64_t>(y) - windowOrg_.y + viewportOrg_.y)};
+}
+
+void DeviceContext::LPtoDP(IntPoint* points, int count) const {
+  for (int i = 0; i < count; ++i) {
+    points[i].x += viewportOrg_.x - windowOrg_.x;
+    points[i].y += viewportOrg_.y - windowOrg_.y;
+  }
+}
+
+void DeviceContext::DPtoLP(IntPoint* points, int count) const {
+  for (int i = 0; i < count; ++i) {
+    points[i].x -= viewportOrg_.x - windowOrg_.x;
+    points[i].y -= viewportOrg_.y - windowOrg_.y;
+  }
+}
+
+void DeviceContext::LPtoDP(IntRect* rect) const {
+  IntPoint p[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+  LPtoDP(p, 2);
+  *rect = IntRect{p[0].x, p[0].y, p[1].x, p[1].y};
+}
+
+void DeviceContext::DPtoLP(IntRect* rect) const {
+  IntPoint p[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+  DPtoLP(p, 2);
+  *rect = IntRect{p[0].x, p[0].y, p[1].x, p[1].y};
+}
+
+// ---- Clipping ---------------------------------------------------------------
+
+int DeviceContext::SurfaceWidth() const {
+  const QImage* s = Surface();
+  return s ? s->width() : 0;
+}
+
+int DeviceContext::SurfaceHeight() const {
+  const QImage* s = Surface();
+  return s ? s->height() : 0;
+}
+
+void DeviceContext::SurfaceChanged() {
+  clip_.clear();
+  clipRestricted_ = false;
+}
+
+std::vector<IntRect> DeviceContext::ClipRects() const {
+  if (clipRestricted_) return clip_;
+  const IntRect all{0, 0, SurfaceWidth(), SurfaceHeight()};
+  if (all.IsEmpty()) return {};
+  return {all};
+}
+
+void DeviceContext::RestrictClip() {
+  if (!clipRestricted_) {
+    clip_ = ClipRects();
+    clipRestricted_ = true;
+  }
+}
+
+int DeviceContext::GetClipBox(IntRect* rect) const {
+  const std::vector<IntRect> rects = ClipRects();
+  IntRect box{};
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const IntRect& r = rects[i];
+    if (i == 0) {
+      box = r;
+    } else {
+      box = IntRect{std::min(box.left, r.left), std::min(box.top, r.top),
+                    std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+    }
+  }
+  if (!rects.empty()) DPtoLP(&box);
+  if (rect) *rect = box;
+  return KindOf(rects);
+}
+
+int DeviceContext::IntersectClipRect(int left, int top, int right, int bottom) {
+  RestrictClip();
+  IntRect r = Normalized(left, top, right, bottom);
+  LPtoDP(&r);
+  std::vector<IntRect> next;
+  for (const IntRect& c : clip_) {
+    const IntRect i = Intersect(c, r);
+    if (!i.IsEmpty()) next.push_back(i);
+  }
+  clip_ = std::move(next);
+  return KindOf(clip_);
+}
+
+int DeviceContext::ExcludeClipRect(int left, int top, int right, int bottom) {
+  RestrictClip();
+  IntRect r = Normalized(left, top, right, bottom);
+  LPtoDP(&r);
+  std::vector<IntRect> next;
+  for (const IntRect& c : clip_) Subtract(c, r, &next);
+  clip_ = std::move(next);
+  return KindOf(clip_);
+}
+
+int DeviceContext::ResetClipRegion() {
+  SurfaceChanged();
+  return KindOf(ClipRects());
+}
+
+bool DeviceContext::PtVisible(int x, int y) const {
+  const IntPoint d = ToDevice(x, y);
+  for (const IntRect& r : ClipRects()) {
+    if (r.Contains(d.x, d.y)) return true;
+  }
+  return false;
+}
+
+// ---- Lines ------------------------------------------------------------------
+
+namespace {
+
+bool PenDraws(const Pen& pen) { return pen.style != kPenNull; }
+
+}  // namespace
+
+IntPoint DeviceContext::MoveTo(int x, int y) { return std::exchange(position_, IntPoint{x, y}); }
+
+bool DeviceContext::LineTo(int x, int y) {
+  const IntPoint from = position_;
+  position_ = IntPoint{x, y};
+  const IntPoint pts[2] = {from, position_};
+  return DeviceContext::Polyline(pts, 2);
+}
+
+bool DeviceContext::Polyline(const IntPoint* points, int count) {
+  if (points == nullptr || count < 2) return false;
+  QImage* image = MutableSurface();
+  if (image == nullptr || !PenDraws(pen_)) return true;
+  const std::vector<IntRect> clip = ClipRects();
+  const raster::Target target{image, &clip, rop2_, DeviceRgb(pen_.color)};
+  if (pen_.width <= 1) {
+    for (int i = 0; i + 1 < count; ++i) {
+      raster::DrawThinLine(target, ToDevice(points[i].x, points[i].y),
+                           ToDevice(points[i + 1].x, points[i + 1].y));
+    }
+    return true;
+  }
+  // A wide line is one shape: every pixel it covers is written once.
+  raster::SpanSet spans;
+  for (int i = 0; i + 1 < count; ++i) {
+    raster::AddWideSegment(&spans, ToDevice(points[i].x, points[i].y),
+                           ToDevice(points[i + 1].x, points[i + 1].y), pen_.width, 0,
+                           image->height());
+  }
+  spans.Paint(target);
+  return true;
+}
+
+// ---- Polygons ---------------------------------------------------------------
+
+bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int polygonCount) {
+  if (points == nullptr || counts == nullptr || polygonCount < 1) return false;
+  int total = 0;
+  for (int k = 0; k < polygonCount; ++k) {
+    if (counts[k] < 2) return false;
+    total += counts[k];
+  }
+  QImage* image = MutableSurface();
+  if (image == nullptr) return true;
+  std::vector<IntPoint> device(static_cast<std::size_t>(total));
+  for (int i = 0; i < total; ++i) device[static_cast<std::size_t>(i)] = ToDevice(points[i].x, points[i].y);
+  const std::vector<IntRect> clip = ClipRects();
+  if (brush_.style != kBrushNull) {
+    const raster::Target fill{image, &clip, rop2_, DeviceRgb(brush_.color)};
+    raster::FillPolygons(fill, device.data(), counts, polygonCount, fillMode_);
+  }
+  if (!PenDraws(pen_)) return true;
+  const raster::Target outline{image, &clip, rop2_, DeviceRgb(pen_.color)};
+  raster::SpanSet spans;
+  const IntPoint* p = device.data();
+  for (int k = 0; k < polygonCount; ++k) {
+    const int n = counts[k];
+    for (int i = 0; i < n; ++i) {
+      const IntPoint a = p[i];
+      const IntPoint b = p[(i + 1) % n];
+      if (pen_.width <= 1) {
+        raster::DrawThinLine(outline, a, b);
+      } else {
+        raster::AddWideSegment(&spans, a, b, pen_.width, 0, image->height());
+      }
+    }
+    p += n;
+  }
+  spans.Paint(outline);
+  return true;
+}
+
+bool DeviceContext::Polygon(const IntPoint* points, int count) {
+  return DeviceContext::PolyPolygon(points, &count, 1);
+}
+
+// ---- Rectangles -------------------------------------------------------------
+
+bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
+  QImage* image = MutableSurface();
+  if (image == nullptr) return true;
+  const IntPoint a = ToDevice(left, top);
+  const IntPoint b = ToDevice(right, bottom);
+  IntRect r = Normalized(a.x, a.y, b.x, b.y);
+  const std::vector<IntRect> clip = ClipRects();
+  IntRect inner = r;
+  if (!PenDraws(pen_)) {
+    inner.right -= 1;
+    inner.bottom -= 1;
+  } else {
+    const int w = std::max(pen_.width, 1);
+    IntRect outer = r;
+    if (pen_.style != kPenInsideFrame && w > 1) {
+      // A wide pen straddles the frame.
+      outer = IntRect{r.left - w / 2, r.top - w / 2, r.right - 1 + (w - w / 2),
+                      r.bottom - 1 + (w - w / 2)};
+    }
+    inner = IntRect{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
+    const raster::Target pen{image, &clip, rop2_, DeviceRgb(pen_.color)};
+    raster::SpanSet ring;
+    for (int y = outer.top; y < outer.bottom; ++y) {
+      if (inner.IsEmpty() || y < inner.top || y >= inner.bottom) {
+        ring.Add(y, outer.left, outer.right);
+      } else {
+        ring.Add(y, outer.left, inner.left);
+        ring.Add(y, inner.right, outer.right);
+      }
+    }
+    ring.Paint(pen);
+  }
+  if (brush_.style != kBrushNull && !inner.IsEmpty()) {
+    const raster::Target fill{image, &clip, rop2_, DeviceRgb(brush_.color)};
+    for (int y = inner.top; y < inner.bottom; ++y) raster::PaintSpan(fill, y, inner.left, inner.right);
+  }
+  return true;
+}
+
+bool DeviceContext::FillRect(const IntRect& rect, const Brush& brush) {
+  QImage* image = MutableSurface();
+  if (image == nullptr || brush.style == kBrushNull) return true;
+  const IntPoint a = ToDevice(rect.left, rect.top);
+  const IntPoint b = ToDevice(rect.right, rect.bottom);
+  const IntRect r = Normalized(a.x, a.y, b.x, b.y);
+  const std::vector<IntRect> clip = ClipRects();
+  const raster::Target fill{image, &clip, kR2CopyPen, DeviceRgb(brush.color)};
+  for (int y = r.top; y < r.bottom; ++y) raster::PaintSpan(fill, y, r.left, r.right);
+  return true;
+}
+
+// ---- Pixels -----------------------------------------------------------------
+
+ColorRef DeviceContext::SetPixel(int x, int y, ColorRef color) {
+  if (!PtVisible(x, y)) return kClrInvalid;
+  QImage* image = MutableSurface();
+  const std::uint32_t rgb = DeviceRgb(color);
+  if (image != nullptr) {
+    const std::vector<IntRect> clip = ClipRects();
+    const IntPoint d = ToDevice(x, y);
+    raster::PaintPixel(raster::Target{image, &clip, rop2_, rgb}, d.x, d.y);
+  }
+  return Rgb32ToColorRef(rgb);
+}
+
+bool DeviceContext::SetPixelV(int x, int y, ColorRef color) {
+  return DeviceContext::SetPixel(x, y, color) != kClrInvalid;
+}
+
+ColorRef DeviceContext::GetPixel(int x, int y) const {
+  const QImage* image = Surface();
+  if (image == nullptr || !PtVisible(x, y)) return kClrInvalid;
+  const IntPoint d = ToDevice(x, y);
+  const auto* line = reinterpret_cast<const std::uint32_t*>(image->constScanLine(d.y));
+  return Rgb32ToColorRef(line[d.x]);
+}
+
+// ---- Block transfers --------------------------------------------------------
+
+namespace {
+
+bool RopUsesSource(std::uint32_t rop) {
+  const std::uint32_t index = (rop >> 16) & 0xFF;
+  // The result does not depend on the source when swapping source bits
+  // (bit 1 of the table index) leaves the table unchanged.
+  return ((index >> 2) & 0x33u) != (index & 0x33u);
+}
+
+}  // namespace
+
+bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceContext* source, int xSrc,
+                           int ySrc, std::uint32_t rop) {
+  QImage* image = MutableSurface();
+  if (width < 0 || height < 0) return false;
+  const bool usesSource = RopUsesSource(rop);
+  const QImage* srcImage = source ? source->Surface() : nullptr;
+  if (usesSource && source == nullptr) return false;
+  if (image == nullptr || width == 0 || height == 0) return true;
+  if (usesSource && srcImage == nullptr) return true;
+
+  const IntPoint d0 = ToDevice(x, y);
+  IntRect dst{d0.x, d0.y, d0.x + width, d0.y + height};
+  IntPoint s0{0, 0};
+  QImage srcCopy;
+  if (usesSource) {
+    s0 = source->ToDevice(xSrc, ySrc);
+    // Keep the destination to where the source has pixels.
+    const IntRect srcRect{s0.x, s0.y, s0.x + width, s0.y + height};
+    const IntRect srcValid = Intersect(srcRect, IntRect{0, 0, srcImage->width(), srcImage->height()});
+    if (srcValid.IsEmpty()) return true;
+    dst = Intersect(dst, IntRect{srcValid.left - s0.x + d0.x, srcValid.top - s0.y + d0.y,
+                                 srcValid.right - s0.x + d0.x, srcValid.bottom - s0.y + d0.y});
+    // A copy, so that overlapping transfers within one surface read the
+    // original pixels.
+    srcCopy = srcImage->copy(srcValid.left, srcValid.top, srcValid.Width(), srcValid.Height());
+    s0 = IntPoint{s0.x - srcValid.left, s0.y - srcValid.top};
+  }
+  const std::uint32_t pattern = DeviceRgb(brush_.color);
+  for (const IntRect& c : ClipRects()) {
+    const IntRect r = Intersect(dst, c);
+    for (int row = r.top; row < r.bottom; ++row) {
+      auto* out = reinterpret_cast<std::uint32_t*>(image->scanLine(row));
+      const std::uint32_t* in = nullptr;
+      if (usesSource) {
+        in = reinterpret_cast<const std::uint32_t*>(srcCopy.constScanLine(row - d0.y + s0.y)) +
+             (s0.x - d0.x);
+      }
+      if (rop == kSrcCopy) {
+        std::memcpy(out + r.left, in + r.left, static_cast<std::size_t>(r.Width()) * 4);
+        continue;
+      }
+      for (int col = r.left; col < r.right; ++col) {
+        const std::uint32_t s = in ? (in[col] & 0x00FFFFFFu) : 0;
+        out[col] = kAlphaOpaque | raster::ApplyRop3(rop, pattern, s, out[col] & 0x00FFFFFFu);
+      }
+    }
+  }
+  return true;
+}
+
+int DeviceContext::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc,
+                                 int hSrc, const std::uint8_t* bits, std::size_t size,
+                                 const DibInfoHeader& header, std::uint32_t rop) {
+  if (!IsSupportedDib24(header) || bits == nullptr) return 0;
+  const int w = header.width;
+  const int h = header.height < 0 ? -header.height : header.height;
+  const std::size_t stride = DibRowStride(w, 24);
+  if (size < stride * static_cast<std::size_t>(h)) return 0;
+  if (wDst <= 0 || hDst <= 0 || wSrc <= 0 || hSrc <= 0) return 0;
+  QImage* image = MutableSurface();
+  if (image == nullptr) return hDst;
+  const std::uint32_t pattern = DeviceRgb(brush_.color);
+  const IntPoint d0 = ToDevice(xDst, yDst);
+  const IntRect dst{d0.x, d0.y, d0.x + wDst, d0.y + hDst};
+  for (const IntRect& c : ClipRects()) {
+    const IntRect r = Intersect(dst, c);
+    for (int row = r.top; row < r.bottom; ++row) {
+      const std::int64_t sy = ySrc + (static_cast<std::int64_t>(row - d0.y) * hSrc) / hDst;
+      if (sy < 0 || sy >= h) continue;
+      const std::int64_t memRow = header.height > 0 ? h - 1 - sy : sy;
+      const std::uint8_t* line = bits + static_cast<std::size_t>(memRow) * stride;
+      auto* out = reinterpret_cast<std::uint32_t*>(image->scanLine(row));
+      for (int col = r.left; col < r.right; ++col) {
+        const std::int64_t sx = xSrc + (static_cast<std::int64_t>(col - d0.x) * wSrc) / wDst;
+        if (sx < 0 || sx >= w) continue;
+        const std::uint8_t* px = line + sx * 3;
+        const std::uint32_t s = (static_cast<std::uint32_t>(px[2]) << 16) |
+                                (static_cast<std::uint32_t>(px[1]) << 8) | px[0];
+        out[col] = kAlphaOpaque | (rop == kSrcCopy ? s : raster::ApplyRop3(rop, pattern, s, out[col] & 0x00FFFFFFu));
+      }
+    }
+  }
+  return hDst;
+}
+
+int DeviceContext::SetDIBitsToDevice(int xDst, int yDst, int width, int height, int xSrc, int ySrc,
+                                     const std::uint8_t* bits, std::size_t size,
+                                     const DibInfoHeader& header) {
+  return StretchDIBits(xDst, yDst, width, height, xSrc, ySrc, width, height, bits, size, header,
+                       kSrcCopy);
+}
+
+// ---- ImageDC ----------------------------------------------------------------
+
+ImageDC::ImageDC() = default;
+
+ImageDC::ImageDC(int width, int height, ColorRef fill)
+    : owned_(std::make_unique<QImage>(std::max(width, 0), std::max(height, 0),
+                                      QImage::Format_RGB32)) {
+  owned_->fill(kAlphaOpaque | ColorRefToRgb32(fill));
+  image_ = owned_.get();
+}
+
+ImageDC::ImageDC(QImage* image) { SetTarget(image); }
+
+ImageDC::~ImageDC() = default;
+
+void ImageDC::SetTarget(QImage* image) {
+  if (image != nullptr && !image->isNull() && image->format() != QImage::Format_RGB32) {
+    *image = image->convertToFormat(QImage::Format_RGB32);
+  }
+  image_ = image;
+  SurfaceChanged();
+}
+
+}  // namespace platform

@@ -1,0 +1,318 @@
+#pragma once
+// The program's device context: pens, brushes, raster modes, lines,
+// polygons, pixels, rectangles, clipping, logical/device mapping and block
+// transfers, drawing into a QImage (Format_RGB32, 0xffRRGGBB per pixel).
+//
+// Pixel rules the drawing code depends on:
+// - a line leaves out its last pixel, so consecutive segments of a polyline
+//   paint every shared vertex exactly once;
+// - every primitive is rasterised here (no anti-aliasing), so results are
+//   exact and repeatable;
+// - pixels, lines, fills and wide lines all follow the raster mode, so
+//   drawing anything twice with kR2NotXorPen restores the image bit for bit.
+//   A single call paints each pixel of its outline (and of its fill) once.
+//
+// Colours come in as 0x00bbggrr, or palette-relative as 0x02bbggrr; the
+// high byte is ignored except where palette emulation is switched on, where
+// every colour is mapped to the nearest entry of the selected palette.
+//
+// Coordinates are logical; device = logical - window origin + viewport
+// origin (one logical unit per pixel). The clip region is the surface,
+// narrowed by IntersectClipRect and with holes from ExcludeClipRect.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QImage;
+
+namespace platform {
+
+class Palette;
+
+using ColorRef = std::uint32_t;
+
+inline constexpr ColorRef kClrInvalid = 0xFFFFFFFFu;
+inline constexpr ColorRef kPaletteRelative = 0x02000000u;
+
+constexpr ColorRef Rgb(int r, int g, int b) {
+  return static_cast<ColorRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+constexpr ColorRef PaletteRgb(int r, int g, int b) { return kPaletteRelative | Rgb(r, g, b); }
+constexpr int GetRValue(ColorRef c) { return static_cast<int>(c & 0xFF); }
+constexpr int GetGValue(ColorRef c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int GetBValue(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
+// 0x00bbggrr to the image's 0x00RRGGBB (and back).
+constexpr std::uint32_t ColorRefToRgb32(ColorRef c) {
+  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+         (static_cast<std::uint32_t>(GetGValue(c)) << 8) | static_cast<std::uint32_t>(GetBValue(c));
+}
+constexpr ColorRef Rgb32ToColorRef(std::uint32_t p) {
+  return Rgb(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+             static_cast<int>(p & 0xFF));
+}
+
+struct IntPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const IntPoint&, const IntPoint&) = default;
+};
+
+// Right and bottom are exclusive.
+struct IntRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  std::int32_t Width() const { return right - left; }
+  std::int32_t Height() const { return bottom - top; }
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  bool Contains(std::int32_t x, std::int32_t y) const {
+    return x >= left && x < right && y >= top && y < bottom;
+  }
+  friend bool operator==(const IntRect&, const IntRect&) = default;
+};
+
+// ---- Pens, brushes, modes ---------------------------------------------------
+
+enum PenStyle : int {
+  kPenSolid = 0,
+  kPenNull = 5,
+  kPenInsideFrame = 6,
+};
+
+struct Pen {
+  PenStyle style = kPenSolid;
+  int width = 1;  // 0 and 1 both draw one pixel wide
+  ColorRef color = 0;
+  friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+enum BrushStyle : int {
+  kBrushSolid = 0,
+  kBrushNull = 1,
+};
+
+struct Brush {
+  BrushStyle style = kBrushSolid;
+  ColorRef color = 0xFFFFFF;
+  friend bool operator==(const Brush&, const Brush&) = default;
+};
+
+inline Pen SolidPen(ColorRef color, int width = 1) { return Pen{kPenSolid, width, color}; }
+inline Pen NullPen() { return Pen{kPenNull, 1, 0}; }
+inline Brush SolidBrush(ColorRef color) { return Brush{kBrushSolid, color}; }
+inline Brush NullBrush() { return Brush{kBrushNull, 0}; }
+
+// Binary raster modes (pen P, destination D).
+enum RasterOp2 : int {
+  kR2Black = 1,        // 0
+  kR2NotMergePen = 2,  // ~(P | D)
+  kR2MaskNotPen = 3,   // ~P & D
+  kR2NotCopyPen = 4,   // ~P
+  kR2MaskPenNot = 5,   // P & ~D
+  kR2Not = 6,          // ~D
+  kR2XorPen = 7,       // P ^ D
+  kR2NotMaskPen = 8,   // ~(P & D)
+  kR2MaskPen = 9,      // P & D
+  kR2NotXorPen = 10,   // ~(P ^ D)
+  kR2Nop = 11,         // D
+  kR2MergeNotPen = 12, // ~P | D
+  kR2CopyPen = 13,     // P
+  kR2MergePenNot = 14, // P | ~D
+  kR2MergePen = 15,    // P | D
+  kR2White = 16,       // 1
+};
+
+enum PolyFillMode : int {
+  kAlternate = 1,
+  kWinding = 2,
+};
+
+enum BackgroundMode : int {
+  kTransparent = 1,
+  kOpaque = 2,
+};
+
+// Ternary raster codes of BitBlt (any of the 256 is accepted; these are the
+// ones the program uses). Pattern = the selected brush colour.
+inline constexpr std::uint32_t kSrcCopy = 0x00CC0020;    // S
+inline constexpr std::uint32_t kSrcPaint = 0x00EE0086;   // S | D
+inline constexpr std::uint32_t kSrcAnd = 0x008800C6;     // S & D
+inline constexpr std::uint32_t kSrcInvert = 0x00660046;  // S ^ D
+inline constexpr std::uint32_t kNotSrcCopy = 0x00330008; // ~S
+inline constexpr std::uint32_t kDstInvert = 0x00550009;  // ~D
+inline constexpr std::uint32_t kPatCopy = 0x00F00021;    // P
+inline constexpr std::uint32_t kBlackness = 0x00000042;
+inline constexpr std::uint32_t kWhiteness = 0x00FF0062;
+
+// Result kinds of the clip calls.
+enum RegionKind : int {
+  kRegionError = 0,
+  kNullRegion = 1,
+  kSimpleRegion = 2,
+  kComplexRegion = 3,
+};
+
+struct DibInfoHeader;
+
+// ---- The device context -----------------------------------------------------
+
+class DeviceContext {
+ public:
+  DeviceContext() = default;
+  virtual ~DeviceContext();
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+
+  // Selected objects: each returns the one selected before.
+  virtual Pen SelectPen(const Pen& pen);
+  virtual Brush SelectBrush(const Brush& brush);
+  const Pen& GetPen() const { return pen_; }
+  const Brush& GetBrush() const { return brush_; }
+
+  virtual int SetROP2(int mode);  // returns the previous mode (0 for an invalid one)
+  int GetROP2() const { return rop2_; }
+  virtual int SetPolyFillMode(int mode);  // returns the previous mode
+  int GetPolyFillMode() const { return fillMode_; }
+  virtual ColorRef SetTextColor(ColorRef color);
+  ColorRef GetTextColor() const { return textColor_; }
+  virtual ColorRef SetBkColor(ColorRef color);
+  ColorRef GetBkColor() const { return bkColor_; }
+  virtual int SetBkMode(int mode);
+  int GetBkMode() const { return bkMode_; }
+
+  // Palette: selection is not owned. RealizePalette returns the entry count.
+  virtual const Palette* SelectPalette(const Palette* palette);
+  const Palette* GetPalette() const { return palette_; }
+  virtual int RealizePalette();
+  // With emulation on (an 8-bit display), drawn colours snap to the nearest
+  // entry of the selected palette; off (the default), colours pass through.
+  void SetPaletteEmulation(bool on) { paletteEmulation_ = on; }
+  bool PaletteEmulation() const { return paletteEmulation_; }
+  // The colour the device would show for the colour (0x00bbggrr).
+  ColorRef GetNearestColor(ColorRef color) const;
+
+  // Printer contexts carry the flag; everything else draws the same.
+  bool IsPrinting() const { return printing_; }
+  void SetPrinting(bool printing) { printing_ = printing; }
+
+  // Logical/device mapping.
+  virtual IntPoint SetWindowOrg(int x, int y);
+  virtual IntPoint SetViewportOrg(int x, int y);
+  IntPoint GetWindowOrg() const { return windowOrg_; }
+  IntPoint GetViewportOrg() const { return viewportOrg_; }
+  void LPtoDP(IntPoint* points, int count) const;
+  void DPtoLP(IntPoint* points, int count) const;
+  void LPtoDP(IntRect* rect) const;
+  void DPtoLP(IntRect* rect) const;
+
+  // Clipping. GetClipBox gives the bounds of the clip region in logical
+  // units and its kind; the others return the kind of the new region.
+  virtual int GetClipBox(IntRect* rect) const;
+  virtual int IntersectClipRect(int left, int top, int right, int bottom);
+  virtual int ExcludeClipRect(int left, int top, int right, int bottom);
+  // Removes every clip restriction (the whole surface again).
+  virtual int ResetClipRegion();
+  // Whether a logical point lies in the clip region.
+  bool PtVisible(int x, int y) const;
+
+  // Lines with the selected pen; the current position is logical.
+  virtual IntPoint MoveTo(int x, int y);
+  virtual bool LineTo(int x, int y);
+  IntPoint GetCurrentPosition() const { return position_; }
+  virtual bool Polyline(const IntPoint* points, int count);
+  // Filled with the brush by the fill mode, then outlined with the pen.
+  virtual bool Polygon(const IntPoint* points, int count);
+  virtual bool PolyPolygon(const IntPoint* points, const int* counts, int polygonCount);
+  // Outline with the pen, inside filled with the brush. With a 1-pixel pen
+  // the outline covers the outer ring of [left, right) x [top, bottom); with
+  // the null pen the fill covers [left, right - 1) x [top, bottom - 1).
+  virtual bool Rectangle(int left, int top, int right, int bottom);
+  // Fills [left, right) x [top, bottom) with the brush in copy mode.
+  virtual bool FillRect(const IntRect& rect, const Brush& brush);
+
+  // Pixels follow the raster mode. SetPixel returns the colour set
+  // (kClrInvalid outside the clip region); GetPixel kClrInvalid outside it.
+  virtual ColorRef SetPixel(int x, int y, ColorRef color);
+  virtual bool SetPixelV(int x, int y, ColorRef color);
+  virtual ColorRef GetPixel(int x, int y) const;
+
+  // Block transfer from `source` (logical units of each context). Only the
+  // part inside both surfaces and this context's clip region is changed.
+  virtual bool BitBlt(int x, int y, int width, int height, const DeviceContext* source, int xSrc,
+                      int ySrc, std::uint32_t rop);
+  // Bits of a bottom-up 24-bit device-independent bitmap (rows padded to 4
+  // bytes, `size` bytes in all) scaled nearest-neighbour into the
+  // destination rectangle; source coordinates count rows from the top of the
+  // image. Returns the number of destination rows drawn (0 on a bad header
+  // or when `size` is too small for the header's rows).
+  virtual int StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc,
+                            int hSrc, const std::uint8_t* bits, std::size_t size,
+                            const DibInfoHeader& header, std::uint32_t rop);
+  // Unscaled copy; same rules.
+  int SetDIBitsToDevice(int xDst, int yDst, int width, int height, int xSrc, int ySrc,
+                        const std::uint8_t* bits, std::size_t size, const DibInfoHeader& header);
+
+  // The drawing surface (null for a context that only records).
+  virtual const QImage* Surface() const { return nullptr; }
+  // Width and height of the surface in device pixels.
+  virtual int SurfaceWidth() const;
+  virtual int SurfaceHeight() const;
+
+ protected:
+  virtual QImage* MutableSurface() { return nullptr; }
+  // Called after the surface changes size (a bitmap was selected).
+  void SurfaceChanged();
+
+ private:
+  // The colour written for a requested colour (palette snap, RGB32 bits).
+  std::uint32_t DeviceRgb(ColorRef color) const;
+  // The clip region in device pixels (the whole surface when unrestricted).
+  std::vector<IntRect> ClipRects() const;
+  void RestrictClip();
+  IntPoint ToDevice(int x, int y) const;
+
+  Pen pen_{kPenSolid, 1, 0};
+  Brush brush_{kBrushSolid, 0xFFFFFF};
+  int rop2_ = kR2CopyPen;
+  int fillMode_ = kAlternate;
+  ColorRef textColor_ = 0;
+  ColorRef bkColor_ = 0xFFFFFF;
+  int bkMode_ = kOpaque;
+  const Palette* palette_ = nullptr;
+  bool paletteEmulation_ = false;
+  bool printing_ = false;
+  IntPoint windowOrg_{};
+  IntPoint viewportOrg_{};
+  IntPoint position_{};
+  // Clip region in device pixels: disjoint rectangles.
+  std::vector<IntRect> clip_;
+  bool clipRestricted_ = false;
+};
+
+// A context drawing into an image it owns or borrows (converted to
+// Format_RGB32 when it is not).
+class ImageDC : public DeviceContext {
+ public:
+  // Owns a width x height image filled with `fill` (0x00bbggrr).
+  ImageDC(int width, int height, ColorRef fill = 0xFFFFFF);
+  // Borrows the image; it must outlive the context.
+  explicit ImageDC(QImage* image);
+  ~ImageDC() override;
+
+  const QImage* Surface() const override { return image_; }
+  QImage& Image() { return *image_; }
+
+ protected:
+  ImageDC();
+  QImage* MutableSurface() override { return image_; }
+  void SetTarget(QImage* image);
+
+ private:
+  std::unique_ptr<QImage> owned_;
+  QImage* image_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,284 @@
+#include "platform/dcraster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace platform::raster {
+
+namespace {
+
+constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
+constexpr std::uint32_t kAlphaOpaque = 0xFF000000u;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  // b > 0
+  std::int64_t q = a / b;
+  if ((a % b != 0) && (a < 0)) --q;
+  return q;
+}
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// The clip rectangles' common bounds.
+IntRect ClipBounds(const Target& target) {
+  IntRect box{0, 0, 0, 0};
+  bool first = true;
+  for (const IntRect& r : *target.clip) {
+    if (r.IsEmpty()) continue;
+    if (first) {
+      box = r;
+      first = false;
+    } else {
+      box.left = std::min(box.left, r.left);
+      box.top = std::min(box.top, r.top);
+      box.right = std::max(box.right, r.right);
+      box.bottom = std::max(box.bottom, r.bottom);
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+std::int32_t ClampCoord(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kCoordLimit, kCoordLimit));
+}
+
+std::uint32_t ApplyRop2(int rop, std::uint32_t p, std::uint32_t d) {
+  std::uint32_t r = d;
+  switch (rop) {
+    case kR2Black: r = 0; break;
+    case kR2NotMergePen: r = ~(p | d); break;
+    case kR2MaskNotPen: r = ~p & d; break;
+    case kR2NotCopyPen: r = ~p; break;
+    case kR2MaskPenNot: r = p & ~d; break;
+    case kR2Not: r = ~d; break;
+    case kR2XorPen: r = p ^ d; break;
+    case kR2NotMaskPen: r = ~(p & d); break;
+    case kR2MaskPen: r = p & d; break;
+    case kR2NotXorPen: r = ~(p ^ d); break;
+    case kR2Nop: r = d; break;
+    case kR2MergeNotPen: r = ~p | d; break;
+    case kR2CopyPen: r = p; break;
+    case kR2MergePenNot: r = p | ~d; break;
+    case kR2MergePen: r = p | d; break;
+    case kR2White: r = 0xFFFFFFFFu; break;
+    default: break;
+  }
+  return r & kRgbMask;
+}
+
+std::uint32_t ApplyRop3(std::uint32_t rop, std::uint32_t pat, std::uint32_t src, std::uint32_t dst) {
+  const std::uint32_t index = (rop >> 16) & 0xFF;
+  // Each bit k of the index byte is the result for pattern bit (k & 4),
+  // source bit (k & 2) and destination bit (k & 1).
+  std::uint32_t r = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (((index >> k) & 1u) == 0) continue;
+    r |= ((k & 4) ? pat : ~pat) & ((k & 2) ? src : ~src) & ((k & 1) ? dst : ~dst);
+  }
+  return r & kRgbMask;
+}
+
+void PaintSpan(const Target& target, int y, int x0, int x1) {
+  if (x1 <= x0 || target.image == nullptr) return;
+  for (const IntRect& r : *target.clip) {
+    if (y < r.top || y >= r.bottom) continue;
+    const int a = std::max(x0, r.left);
+    const int b = std::min(x1, r.right);
+    if (a >= b) continue;
+    auto* line = reinterpret_cast<std::uint32_t*>(target.image->scanLine(y));
+    if (target.rop == kR2CopyPen) {
+      std::fill(line + a, line + b, kAlphaOpaque | target.rgb);
+    } else {
+      for (int x = a; x < b; ++x) line[x] = kAlphaOpaque | ApplyRop2(target.rop, target.rgb, line[x] & kRgbMask);
+    }
+  }
+}
+
+void PaintPixel(const Target& target, int x, int y) { PaintSpan(target, y, x, x + 1); }
+
+void SpanSet::Add(int y, int x0, int x1) {
+  if (x1 > x0) rows_[y].emplace_back(x0, x1);
+}
+
+void SpanSet::Paint(const Target& target) const {
+  for (const auto& [y, spans] : rows_) {
+    std::vector<std::pair<int, int>> sorted = spans;
+    std::sort(sorted.begin(), sorted.end());
+    // Merge overlapping spans so that each pixel is written once.
+    int curA = sorted.front().first;
+    int curB = sorted.front().second;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+      if (sorted[i].first <= curB) {
+        curB = std::max(curB, sorted[i].second);
+      } else {
+        PaintSpan(target, y, curA, curB);
+        curA = sorted[i].first;
+        curB = sorted[i].second;
+      }
+    }
+    PaintSpan(target, y, curA, curB);
+  }
+}
+
+void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
+  const std::int64_t dx = static_cast<std::int64_t>(b.x) - a.x;
+  const std::int64_t dy = static_cast<std::int64_t>(b.y) - a.y;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const std::int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
+  if (n == 0) return;
+  const std::int64_t minorDelta = xMajor ? std::llabs(dy) : std::llabs(dx);
+  const int majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  const int minorStep = (xMajor ? dy : dx) > 0 ? 1 : -1;
+  const std::int64_t majorStart = xMajor ? a.x : a.y;
+  const std::int64_t minorStart = xMajor ? a.y : a.x;
+
+  // Only the steps whose major coordinate can lie inside the clip bounds.
+  const IntRect box = ClipBounds(target);
+  if (box.IsEmpty()) return;
+  const std::int64_t lo = xMajor ? box.left : box.top;
+  const std::int64_t hi = (xMajor ? box.right : box.bottom) - 1;
+  std::int64_t iFirst = 0;
+  std::int64_t iLast = n - 1;
+  if (majorStep > 0) {
+    iFirst = std::max<std::int64_t>(iFirst, lo - majorStart);
+    iLast = std::min<std::int64_t>(iLast, hi - majorStart);
+  } else {
+    iFirst = std::max<std::int64_t>(iFirst, majorStart - hi);
+    iLast = std::min<std::int64_t>(iLast, majorStart - lo);
+  }
+  for (std::int64_t i = iFirst; i <= iLast; ++i) {
+    // The minor offset is i * minorDelta / n rounded to nearest, halves
+    // away from the start point.
+    const std::int64_t m = (2 * i * minorDelta + n) / (2 * n);
+    const std::int64_t major = majorStart + i * majorStep;
+    const std::int64_t minor = minorStart + m * minorStep;
+    const int x = static_cast<int>(xMajor ? major : minor);
+    const int y = static_cast<int>(xMajor ? minor : major);
+    PaintPixel(target, x, y);
+  }
+}
+
+namespace {
+
+// x interval [lo, hi] where coef * x + c lies in [minV, maxV], for the row.
+bool LinearRange(double coef, double c, double minV, double maxV, double* lo, double* hi) {
+  if (coef == 0.0) {
+    if (c < minV || c > maxV) return false;
+    *lo = -1e300;
+    *hi = 1e300;
+    return true;
+  }
+  double a = (minV - c) / coef;
+  double b = (maxV - c) / coef;
+  if (a > b) std::swap(a, b);
+  *lo = a;
+  *hi = b;
+  return true;
+}
+
+}  // namespace
+
+void AddWideSegment(SpanSet* spans, IntPoint a, IntPoint b, int width, int rowMin, int rowMax) {
+  const double r = width / 2.0;
+  const double eps = 1e-9;
+  const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  const double len = std::sqrt(len2);
+  const int yTop = std::max<int>(rowMin, static_cast<int>(std::floor(std::min(ay, by) - r)));
+  const int yBottom = std::min<int>(rowMax - 1, static_cast<int>(std::ceil(std::max(ay, by) + r)));
+  for (int y = yTop; y <= yBottom; ++y) {
+    double lo = 1e300, hi = -1e300;
+    // The end discs.
+    for (const auto& [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+      const double h2 = r * r - (y - cy) * (y - cy);
+      if (h2 < -eps) continue;
+      const double h = std::sqrt(std::max(0.0, h2));
+      lo = std::min(lo, cx - h);
+      hi = std::max(hi, cx + h);
+    }
+    // The band between them.
+    if (len2 > 0.0) {
+      double l1, h1, l2, h2;
+      const double ry = y - ay;
+      // Distance across: (x - ax) * dy - ry * dx within +-r * len.
+      const bool across = LinearRange(dy, -ax * dy - ry * dx, -r * len, r * len, &l1, &h1);
+      // Position along: (x - ax) * dx + ry * dy within [0, len2].
+      const bool along = LinearRange(dx, -ax * dx + ry * dy, 0.0, len2, &l2, &h2);
+      if (across && along) {
+        const double l = std::max(l1, l2), h = std::min(h1, h2);
+        if (l <= h) {
+          lo = std::min(lo, l);
+          hi = std::max(hi, h);
+        }
+      }
+    }
+    if (lo > hi) continue;
+    const int x0 = static_cast<int>(std::ceil(lo - eps));
+    const int x1 = static_cast<int>(std::floor(hi + eps)) + 1;
+    spans->Add(y, x0, x1);
+  }
+}
+
+void FillPolygons(const Target& target, const IntPoint* points, const int* counts, int polygonCount,
+                  int fillMode) {
+  struct Edge {
+    std::int64_t x0, y0, x1, y1;
+    int dir;  // +1 downwards as given, -1 upwards
+  };
+  std::vector<Edge> edges;
+  std::int64_t top = INT64_MAX, bottom = INT64_MIN;
+  const IntPoint* p = points;
+  for (int k = 0; k < polygonCount; ++k) {
+    const int n = counts[k];
+    for (int i = 0; i < n && n >= 2; ++i) {
+      IntPoint u = p[i];
+      IntPoint v = p[(i + 1) % n];
+      if (u.y == v.y) continue;
+      int dir = 1;
+      if (u.y > v.y) {
+        std::swap(u, v);
+        dir = -1;
+      }
+      edges.push_back(Edge{u.x, u.y, v.x, v.y, dir});
+      top = std::min<std::int64_t>(top, u.y);
+      bottom = std::max<std::int64_t>(bottom, v.y);
+    }
+    p += std::max(n, 0);
+  }
+  if (edges.empty()) return;
+  const IntRect box = ClipBounds(target);
+  if (box.IsEmpty()) return;
+  const std::int64_t rowFirst = std::max<std::int64_t>(top, box.top);
+  const std::int64_t rowEnd = std::min<std::int64_t>(bottom, box.bottom);
+  std::vector<std::pair<std::int64_t, int>> crossings;
+  for (std::int64_t row = rowFirst; row < rowEnd; ++row) {
+    crossings.clear();
+    const std::int64_t yc2 = 2 * row + 1;  // twice the pixel centre's y
+    for (const Edge& e : edges) {
+      // Half-open in y: the centre row must lie in [y0, y1).
+      if (yc2 < 2 * e.y0 || yc2 >= 2 * e.y1) continue;
+      const std::int64_t ddy = e.y1 - e.y0;
+      const std::int64_t num = 2 * e.x0 * ddy + (yc2 - 2 * e.y0) * (e.x1 - e.x0);
+      const std::int64_t den = 2 * ddy;  // crossing x = num / den
+      // First pixel whose centre is at or right of the crossing.
+      crossings.emplace_back(CeilDiv(2 * num - den, 2 * den), e.dir);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0;
+    for (std::size_t i = 0; i < crossings.size(); ++i) {
+      winding += crossings[i].second;
+      const bool inside = fillMode == kWinding ? winding != 0 : (i % 2) == 0;
+      if (inside && i + 1 < crossings.size()) {
+        const std::int64_t x0 = std::max<std::int64_t>(crossings[i].first, box.left);
+        const std::int64_t x1 = std::min<std::int64_t>(crossings[i + 1].first, box.right);
+        if (x0 < x1) PaintSpan(target, static_cast<int>(row), static_cast<int>(x0), static_cast<int>(x1));
+      }
+    }
+  }
+}
+
+}  // namespace platform::raster

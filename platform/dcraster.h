@@ -1,0 +1,60 @@
+#pragma once
+// Pixel-exact rasterisation behind the device contexts (device pixels only).
+// Internal to the platform layer.
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/dc.h"
+
+namespace platform::raster {
+
+// Device coordinates are clamped to this range so that the exact integer
+// arithmetic below cannot overflow.
+inline constexpr std::int32_t kCoordLimit = 1 << 26;
+std::int32_t ClampCoord(std::int64_t v);
+
+// The binary raster operation on 24-bit RGB values.
+std::uint32_t ApplyRop2(int rop, std::uint32_t pen, std::uint32_t dst);
+// The ternary raster operation (the code's index byte) on 24-bit values.
+std::uint32_t ApplyRop3(std::uint32_t rop, std::uint32_t pattern, std::uint32_t src,
+                        std::uint32_t dst);
+
+// Where and how pixels are written.
+struct Target {
+  QImage* image = nullptr;
+  const std::vector<IntRect>* clip = nullptr;  // disjoint device rectangles
+  int rop = kR2CopyPen;
+  std::uint32_t rgb = 0;  // 0x00RRGGBB
+};
+
+// Writes pixels [x0, x1) of row y that lie in the clip region.
+void PaintSpan(const Target& target, int y, int x0, int x1);
+void PaintPixel(const Target& target, int x, int y);
+
+// Horizontal spans gathered from several shapes, painted once each.
+class SpanSet {
+ public:
+  void Add(int y, int x0, int x1);  // [x0, x1)
+  void Paint(const Target& target) const;
+  bool Empty() const { return rows_.empty(); }
+
+ private:
+  std::map<int, std::vector<std::pair<int, int>>> rows_;
+};
+
+// A 1-pixel line from a towards b, leaving out b.
+void DrawThinLine(const Target& target, IntPoint a, IntPoint b);
+// Pixels whose centres lie within width / 2 of the segment (round ends),
+// limited to the rows [rowMin, rowMax).
+void AddWideSegment(SpanSet* spans, IntPoint a, IntPoint b, int width, int rowMin, int rowMax);
+// Scan fill of the polygons (each implicitly closed) by the fill mode: a
+// pixel is inside when its centre is, edges taken half-open.
+void FillPolygons(const Target& target, const IntPoint* points, const int* counts, int polygonCount,
+                  int fillMode);
+
+}  // namespace platform::raster
