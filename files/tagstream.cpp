@@ -1,0 +1,435 @@
+// Tagged drawing stream primitives.
+
+#include "files/tagstream.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "document/halvdoc.h"
+#include "platform/compoundfile.h"
+
+// ---- Sources and sinks ---------------------------------------------------------
+
+bool TagSink::Put(const void* data, std::size_t size) {
+  if (failed_) return false;
+  if (size > 0 && !WriteBytes(data, size)) failed_ = true;
+  return !failed_;
+}
+
+bool TagSource::ReadExact(void* buffer, std::size_t size) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t n = ReadBytes(p + done, size - done);
+    if (n == 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+bool TagSource::Discard(std::uint64_t size) {
+  std::uint8_t scratch[260];
+  while (size > 0) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof scratch));
+    if (!ReadExact(scratch, piece)) return false;
+    size -= piece;
+  }
+  return true;
+}
+
+bool MemoryTagSink::WriteBytes(const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  try {
+    bytes_.insert(bytes_.end(), p, p + size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+std::size_t MemoryTagSource::ReadBytes(void* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, data_.size() - pos_);
+  if (n > 0) std::memcpy(buffer, data_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+bool StreamTagSink::WriteBytes(const void* data, std::size_t size) {
+  return stream_.Write(data, size) == platform::StorageError::kOk;
+}
+
+std::size_t StreamTagSource::ReadBytes(void* buffer, std::size_t size) {
+  return stream_.Read(buffer, size);
+}
+
+std::size_t FileTagSource::ReadBytes(void* buffer, std::size_t size) {
+  if (fd_ < 0) return 0;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+}
+
+// ---- Encoding ------------------------------------------------------------------
+
+namespace {
+
+// Little-endian item being assembled before it goes out in one piece.
+class Item {
+ public:
+  explicit Item(std::uint16_t tag) { U16(tag); }
+  void U16(std::uint16_t v) { Bytes(v, 2); }
+  void I32(std::int32_t v) { Bytes(static_cast<std::uint32_t>(v), 4); }
+  void F64(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Bytes(bits, 8);
+  }
+  void U8(std::uint8_t v) { buf_.push_back(v); }
+  void Raw(const char* p, std::size_t n) { buf_.insert(buf_.end(), p, p + n); }
+  bool Send(TagSink& out) const { return out.Put(buf_.data(), buf_.size()); }
+
+ private:
+  void Bytes(std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  std::vector<std::uint8_t> buf_;
+};
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::int32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                   (static_cast<std::uint32_t>(p[2]) << 16) |
+                                   (static_cast<std::uint32_t>(p[3]) << 24));
+}
+double LeF64(const std::uint8_t* p) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+bool In(std::uint16_t tag, std::uint16_t lo, std::uint16_t hi) { return tag >= lo && tag <= hi; }
+
+void Origin(const CHALVDoc* doc, double o[3]) {
+  o[0] = o[1] = o[2] = 0.0;
+  if (!doc) return;
+  const double* origin = doc->GetOrigin();
+  o[0] = origin[0];
+  o[1] = origin[1];
+  o[2] = origin[2];
+}
+
+// The flag byte carried as a double: truncated, low byte kept. Values that
+// are not finite or do not fit an integer give 0 instead of undefined results.
+std::uint8_t FlagFromDouble(double v) {
+  if (!std::isfinite(v) || v <= -2147483649.0 || v >= 2147483648.0) return 0;
+  return static_cast<std::uint8_t>(static_cast<std::int64_t>(v) & 0xFF);
+}
+
+std::size_t PointListDoubles(TagPayload p) {
+  switch (p) {
+    case TagPayload::kDoubleList: return 1;
+    case TagPayload::kPairList: return 2;
+    case TagPayload::kPointList: return 3;
+    case TagPayload::kPoint4List: return 4;
+    default: return 0;
+  }
+}
+
+std::size_t FixedPayloadSize(TagPayload p) {
+  switch (p) {
+    case TagPayload::kDouble: return 8;
+    case TagPayload::kDouble2: return 16;
+    case TagPayload::kDouble3: return 24;
+    case TagPayload::kByte: return 1;
+    case TagPayload::kInt32: return 4;
+    case TagPayload::kInt32x2: return 8;
+    case TagPayload::kInt32x4: return 16;
+    case TagPayload::kInt16: return 2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+TagPayload PayloadOfTag(std::uint16_t tag) {
+  if (In(tag, 100, 999)) return TagPayload::kNone;
+  if (In(tag, 1000, 1499)) return TagPayload::kDouble;
+  if (In(tag, 2000, 2199)) return TagPayload::kDouble2;
+  if (In(tag, 2200, 2399)) return TagPayload::kDouble3;
+  if (In(tag, 3000, 3199)) return TagPayload::kDoubleList;
+  if (In(tag, 3200, 3399)) return TagPayload::kPairList;
+  if (In(tag, 3400, 3599)) return TagPayload::kPointList;
+  if (In(tag, 3600, 3799)) return TagPayload::kPoint4List;
+  if (In(tag, 4000, 4299)) return TagPayload::kByte;
+  if (In(tag, 4300, 4499) || In(tag, 7000, 7999)) return TagPayload::kInt32;
+  if (In(tag, 4500, 4699) || In(tag, 8000, 8999)) return TagPayload::kInt32x2;
+  if (In(tag, 4700, 4799)) return TagPayload::kInt32x4;
+  if (In(tag, 5000, 5299)) return TagPayload::kText;
+  if (In(tag, 6000, 6299)) return TagPayload::kInt16;
+  if (In(tag, 9000, 9999)) return TagPayload::kBlock;
+  return TagPayload::kUndefined;
+}
+
+// ---- Write primitives ----------------------------------------------------------
+
+bool WriteTag(TagSink& out, std::uint16_t tag) {
+  if (PayloadOfTag(tag) != TagPayload::kNone) return false;
+  return Item(tag).Send(out);
+}
+
+bool WriteTagWord(TagSink& out, std::uint16_t tag, std::int16_t value) {
+  if (PayloadOfTag(tag) != TagPayload::kInt16) return false;
+  Item item(tag);
+  item.U16(static_cast<std::uint16_t>(value));
+  return item.Send(out);
+}
+
+bool WriteTagLong(TagSink& out, std::uint16_t tag, std::int32_t value) {
+  if (PayloadOfTag(tag) != TagPayload::kInt32) return false;
+  Item item(tag);
+  item.I32(value);
+  return item.Send(out);
+}
+
+bool WriteTagLong2(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t b) {
+  if (PayloadOfTag(tag) != TagPayload::kInt32x2) return false;
+  Item item(tag);
+  item.I32(a);
+  item.I32(b);
+  return item.Send(out);
+}
+
+bool WriteTagLong4(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t b, std::int32_t c,
+                   std::int32_t d) {
+  if (PayloadOfTag(tag) != TagPayload::kInt32x4) return false;
+  Item item(tag);
+  for (std::int32_t v : {a, b, c, d}) item.I32(v);
+  return item.Send(out);
+}
+
+bool WriteTagDouble(TagSink& out, std::uint16_t tag, double value) {
+  if (PayloadOfTag(tag) != TagPayload::kDouble) return false;
+  Item item(tag);
+  item.F64(value);
+  return item.Send(out);
+}
+
+bool WriteTagDouble2(TagSink& out, std::uint16_t tag, double a, double b) {
+  if (PayloadOfTag(tag) != TagPayload::kDouble2) return false;
+  Item item(tag);
+  item.F64(a);
+  item.F64(b);
+  return item.Send(out);
+}
+
+bool WriteTagDouble3(TagSink& out, std::uint16_t tag, double x, double y, double z) {
+  if (PayloadOfTag(tag) != TagPayload::kDouble3) return false;
+  Item item(tag);
+  item.F64(x);
+  item.F64(y);
+  item.F64(z);
+  return item.Send(out);
+}
+
+bool WriteTagDoubleArray(TagSink& out, std::uint16_t tag, std::span<const double> values) {
+  if (PayloadOfTag(tag) != TagPayload::kDoubleList || values.size() > kMaxTagCount) return false;
+  Item item(tag);
+  item.U16(static_cast<std::uint16_t>(values.size()));
+  for (double v : values) item.F64(v);
+  return item.Send(out);
+}
+
+bool WriteTagString(TagSink& out, std::uint16_t tag, std::string_view text) {
+  if (PayloadOfTag(tag) != TagPayload::kText || text.size() > kMaxTagCount) return false;
+  Item item(tag);
+  item.U16(static_cast<std::uint16_t>(text.size()));
+  item.Raw(text.data(), text.size());
+  return item.Send(out);
+}
+
+bool WriteTagByte(TagSink& out, std::uint16_t tag, std::uint8_t value) {
+  if (PayloadOfTag(tag) != TagPayload::kByte) return false;
+  Item item(tag);
+  item.U8(value);
+  return item.Send(out);
+}
+
+bool WriteTagPoint(TagSink& out, std::uint16_t tag, const PointRecord& point, const CHALVDoc* doc) {
+  double o[3];
+  Origin(doc, o);
+  return WriteTagDouble3(out, tag, point.x - o[0], point.y - o[1], point.z - o[2]);
+}
+
+bool WriteTagPointList(TagSink& out, std::uint16_t tag, std::span<const PointRecord> points,
+                       const CHALVDoc* doc) {
+  const TagPayload kind = PayloadOfTag(tag);
+  if ((kind != TagPayload::kPointList && kind != TagPayload::kPoint4List) || points.size() > kMaxTagCount) {
+    return false;
+  }
+  double o[3];
+  Origin(doc, o);
+  Item item(tag);
+  item.U16(static_cast<std::uint16_t>(points.size()));
+  for (const PointRecord& p : points) {
+    item.F64(p.x - o[0]);
+    item.F64(p.y - o[1]);
+    item.F64(p.z - o[2]);
+    if (kind == TagPayload::kPoint4List) item.F64(static_cast<double>(p.flag));
+  }
+  return item.Send(out);
+}
+
+bool WriteTagBlock(TagSink& out, std::uint16_t tag, std::string_view name,
+                   std::span<const std::uint8_t> block) {
+  if (PayloadOfTag(tag) != TagPayload::kBlock || name.size() > kMaxTagCount ||
+      block.size() > 0x7FFFFFFFu) {
+    return false;
+  }
+  Item head(tag);
+  head.U16(static_cast<std::uint16_t>(name.size()));
+  head.Raw(name.data(), name.size());
+  head.I32(static_cast<std::int32_t>(block.size()));
+  return head.Send(out) && out.Put(block.data(), block.size());
+}
+
+// ---- Read primitives -----------------------------------------------------------
+
+bool ReadBinWord(std::uint16_t& value, TagSource& in) {
+  std::uint8_t b[2];
+  if (!in.ReadExact(b, 2)) return false;
+  value = Le16(b);
+  return true;
+}
+
+bool ReadBinInts(std::span<std::int32_t> out, TagSource& in, std::size_t n) {
+  if (n > out.size()) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t b[4];
+    if (!in.ReadExact(b, 4)) return false;
+    out[i] = Le32(b);
+  }
+  return true;
+}
+
+bool ReadBinLongs(std::span<std::int32_t> out, TagSource& in, std::size_t n) {
+  return ReadBinInts(out, in, n);
+}
+
+bool ReadBinDoubles(std::span<double> out, TagSource& in, std::size_t n) {
+  if (n > out.size()) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t b[8];
+    if (!in.ReadExact(b, 8)) return false;
+    out[i] = LeF64(b);
+  }
+  return true;
+}
+
+bool ReadBinBlock(std::span<std::uint8_t> out, std::size_t n, TagSource& in) {
+  if (n > out.size()) return false;
+  return in.ReadExact(out.data(), n);
+}
+
+bool ReadBinString(std::span<char> out, std::size_t n, TagSource& in) {
+  if (out.empty() || n > out.size() - 1) return false;
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t got = in.ReadBytes(out.data() + done, n - done);
+    if (got == 0) break;
+    done += got;
+  }
+  out[done] = '\0';
+  return done == n;
+}
+
+bool ReadBinByte(std::uint8_t& value, TagSource& in) { return in.ReadExact(&value, 1); }
+
+namespace {
+
+bool ReadPoints(std::span<PointRecord> out, int& count, TagSource& in, bool withFlag) {
+  count = 0;
+  std::uint16_t announced = 0;
+  if (!ReadBinWord(announced, in)) return false;
+  const std::size_t perPoint = withFlag ? 4 : 3;
+  for (std::size_t i = 0; i < announced; ++i) {
+    double v[4];
+    if (!ReadBinDoubles(v, in, perPoint)) return false;
+    if (i >= out.size()) continue;  // read on to the end of the list, keep nothing
+    out[i].x = v[0];
+    out[i].y = v[1];
+    out[i].z = v[2];
+    if (withFlag) out[i].flag = FlagFromDouble(v[3]);
+    count = static_cast<int>(i + 1);
+  }
+  if (announced == 0 || announced > out.size()) return false;
+  count = announced;
+  return true;
+}
+
+// Fixed payloads and lists; structures and undefined tags are handled by the caller.
+bool SkipPayload(TagPayload kind, TagSource& in) {
+  if (const std::size_t size = FixedPayloadSize(kind); size > 0) return in.Discard(size);
+  if (const std::size_t per = PointListDoubles(kind); per > 0) {
+    std::uint16_t count = 0;
+    if (!ReadBinWord(count, in)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!in.Discard(8 * per)) return false;
+    }
+    return true;
+  }
+  if (kind == TagPayload::kText) {
+    std::uint16_t length = 0;
+    return ReadBinWord(length, in) && in.Discard(length);
+  }
+  if (kind == TagPayload::kBlock) {
+    std::uint16_t nameLength = 0;
+    std::int32_t size = 0;
+    return ReadBinWord(nameLength, in) && in.Discard(nameLength) &&
+           ReadBinLongs(std::span<std::int32_t>(&size, 1), in, 1) && size >= 0 &&
+           in.Discard(static_cast<std::uint64_t>(size));
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ReadBinPointList(std::span<PointRecord> out, int& count, TagSource& in) {
+  return ReadPoints(out, count, in, false);
+}
+
+bool ReadBinPointList4(std::span<PointRecord> out, int& count, TagSource& in) {
+  return ReadPoints(out, count, in, true);
+}
+
+bool SkipTaggedItem(std::uint16_t tag, TagSource& in) {
+  const TagPayload kind = PayloadOfTag(tag);
+  if (kind != TagPayload::kNone) return kind != TagPayload::kUndefined && SkipPayload(kind, in);
+  // A structure runs to the tag one above its own at the same level; nested
+  // structures are tracked on a stack instead of by recursion, so deeply
+  // nested input cannot exhaust the call stack.
+  std::vector<std::uint16_t> ends{static_cast<std::uint16_t>(tag + 1)};
+  while (!ends.empty()) {
+    std::uint16_t next = 0;
+    if (!ReadBinWord(next, in)) return false;
+    if (next == ends.back()) {
+      ends.pop_back();
+      continue;
+    }
+    const TagPayload nested = PayloadOfTag(next);
+    if (nested == TagPayload::kNone) {
+      ends.push_back(static_cast<std::uint16_t>(next + 1));
+    } else if (nested == TagPayload::kUndefined || !SkipPayload(nested, in)) {
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The tagged drawing stream: a flat sequence of items, each a 16-bit tag and
+// a payload whose size follows from the range the tag lies in. All numbers
+// are little-endian and unaligned. These primitives write one item, read one
+// payload and skip an unwanted item; the drawing writer and reader, the view
+// layout and the animation data are built on them.
+//
+// Writers return false when the sink refuses bytes, when the tag does not lie
+// in a range the routine's payload belongs to, or when a count does not fit
+// its 16-bit field; nothing is written in the last two cases. Readers return
+// true only when the whole payload was delivered and fits the caller's buffer.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "document/records.h"
+
+namespace platform {
+class Stream;
+}
+class CHALVDoc;
+
+// ---- Byte sources and sinks --------------------------------------------------
+
+class TagSink {
+ public:
+  virtual ~TagSink() = default;
+  // Writes all bytes or returns false (and stays failed).
+  bool Put(const void* data, std::size_t size);
+  bool failed() const { return failed_; }
+
+ protected:
+  virtual bool WriteBytes(const void* data, std::size_t size) = 0;
+
+ private:
+  bool failed_ = false;
+};
+
+class TagSource {
+ public:
+  virtual ~TagSource() = default;
+  // Delivers up to `size` bytes; fewer only at the end of the data or on error.
+  virtual std::size_t ReadBytes(void* buffer, std::size_t size) = 0;
+  // True when exactly `size` bytes were delivered.
+  bool ReadExact(void* buffer, std::size_t size);
+  // Reads and discards `size` bytes; true when all of them were there.
+  bool Discard(std::uint64_t size);
+};
+
+// Growing memory buffer.
+class MemoryTagSink : public TagSink {
+ public:
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ protected:
+  bool WriteBytes(const void* data, std::size_t size) override;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Reads a caller's buffer, which must outlive the source.
+class MemoryTagSource : public TagSource {
+ public:
+  explicit MemoryTagSource(std::span<const std::uint8_t> data) : data_(data) {}
+  std::size_t ReadBytes(void* buffer, std::size_t size) override;
+  std::size_t position() const { return pos_; }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::size_t pos_ = 0;
+};
+
+// A compound file stream, at its current position.
+class StreamTagSink : public TagSink {
+ public:
+  explicit StreamTagSink(platform::Stream& stream) : stream_(stream) {}
+
+ protected:
+  bool WriteBytes(const void* data, std::size_t size) override;
+
+ private:
+  platform::Stream& stream_;
+};
+
+class StreamTagSource : public TagSource {
+ public:
+  explicit StreamTagSource(platform::Stream& stream) : stream_(stream) {}
+  std::size_t ReadBytes(void* buffer, std::size_t size) override;
+
+ private:
+  platform::Stream& stream_;
+};
+
+// A raw file descriptor owned by the caller; -1 means no source (every read fails).
+class FileTagSource : public TagSource {
+ public:
+  explicit FileTagSource(int fd) : fd_(fd) {}
+  std::size_t ReadBytes(void* buffer, std::size_t size) override;
+
+ private:
+  int fd_;
+};
+
+// ---- Tag ranges ----------------------------------------------------------------
+
+enum class TagPayload {
+  kNone,        // 100-999: structure tags
+  kDouble,      // 1000-1499
+  kDouble2,     // 2000-2199
+  kDouble3,     // 2200-2399: a point
+  kDoubleList,  // 3000-3199: count, doubles
+  kPairList,    // 3200-3399: count, pairs of doubles
+  kPointList,   // 3400-3599: count, points (x, y, z)
+  kPoint4List,  // 3600-3799: count, points (x, y, z, flag)
+  kByte,        // 4000-4299
+  kInt32,       // 4300-4499, 7000-7999
+  kInt32x2,     // 4500-4699, 8000-8999
+  kInt32x4,     // 4700-4799
+  kText,        // 5000-5299: length, bytes
+  kInt16,       // 6000-6299
+  kBlock,       // 9000-9999: name length, name, block size, bytes
+  kUndefined,   // everything else: cannot be skipped
+};
+
+TagPayload PayloadOfTag(std::uint16_t tag);
+
+inline constexpr std::size_t kMaxTagCount = 65535;
+
+// ---- Write primitives ----------------------------------------------------------
+
+bool WriteTag(TagSink& out, std::uint16_t tag);
+bool WriteTagWord(TagSink& out, std::uint16_t tag, std::int16_t value);
+bool WriteTagLong(TagSink& out, std::uint16_t tag, std::int32_t value);
+bool WriteTagLong2(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t b);
+bool WriteTagLong4(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t b, std::int32_t c,
+                   std::int32_t d);
+bool WriteTagDouble(TagSink& out, std::uint16_t tag, double value);
+bool WriteTagDouble2(TagSink& out, std::uint16_t tag, double a, double b);
+bool WriteTagDouble3(TagSink& out, std::uint16_t tag, double x, double y, double z);
+// At most 65535 values.
+bool WriteTagDoubleArray(TagSink& out, std::uint16_t tag, std::span<const double> values);
+// At most 65535 bytes of text.
+bool WriteTagString(TagSink& out, std::uint16_t tag, std::string_view text);
+bool WriteTagByte(TagSink& out, std::uint16_t tag, std::uint8_t value);
+// x, y and z less the document's drawing origin (no document: origin 0, 0, 0).
+bool WriteTagPoint(TagSink& out, std::uint16_t tag, const PointRecord& point, const CHALVDoc* doc);
+// Count, then each point less the origin; in the 3600-3799 range each point's
+// flag byte follows as a fourth double. At most 65535 points.
+bool WriteTagPointList(TagSink& out, std::uint16_t tag, std::span<const PointRecord> points,
+                       const CHALVDoc* doc);
+// 9000-9999: name length, name (at most 65535 bytes), block size, the block.
+bool WriteTagBlock(TagSink& out, std::uint16_t tag, std::string_view name,
+                   std::span<const std::uint8_t> block);
+
+// ---- Read primitives -----------------------------------------------------------
+
+bool ReadBinWord(std::uint16_t& value, TagSource& in);
+// n 32-bit integers into out[0..n); fails when n exceeds out.size().
+bool ReadBinInts(std::span<std::int32_t> out, TagSource& in, std::size_t n);
+bool ReadBinLongs(std::span<std::int32_t> out, TagSource& in, std::size_t n);
+bool ReadBinDoubles(std::span<double> out, TagSource& in, std::size_t n);
+bool ReadBinBlock(std::span<std::uint8_t> out, std::size_t n, TagSource& in);
+// n bytes, then a terminating zero at out[n]: out must hold n + 1 bytes. On a
+// short read the bytes delivered are terminated.
+bool ReadBinString(std::span<char> out, std::size_t n, TagSource& in);
+bool ReadBinByte(std::uint8_t& value, TagSource& in);
+// Count, then x, y, z of each point into out (w and flag left as they were).
+// `count` gets the announced count on success and the number of records
+// filled on failure. A count of 0 fails; a list longer than `out` is read to
+// its end (so the stream stays in step) and fails.
+bool ReadBinPointList(std::span<PointRecord> out, int& count, TagSource& in);
+// As ReadBinPointList with a fourth double per point, stored as the flag byte.
+bool ReadBinPointList4(std::span<PointRecord> out, int& count, TagSource& in);
+
+// Reads and discards the payload of an item whose tag was already read.
+bool SkipTaggedItem(std::uint16_t tag, TagSource& in);

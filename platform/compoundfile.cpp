@@ -1,0 +1,593 @@
+// Compound file handles, element names and the file's transaction.
+
+#include "platform/compoundfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QChar>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <random>
+
+#include "platform/compoundfile_internal.h"
+
+namespace platform {
+
+namespace cfb {
+
+// ---- Names ------------------------------------------------------------------
+
+bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const auto b0 = static_cast<unsigned char>(in[i]);
+    char32_t cp = 0;
+    std::size_t extra = 0;
+    if (b0 < 0x80) {
+      cp = b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+      cp = b0 & 0x1F;
+      extra = 1;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      cp = b0 & 0x0F;
+      extra = 2;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      cp = b0 & 0x07;
+      extra = 3;
+    } else {
+      return false;
+    }
+    if (extra > 0 && i + extra >= in.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(in[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kMinForLength[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMinForLength[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string Utf16ToUtf8(std::u16string_view in) {
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    char32_t cp = in[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+        in[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // a lone surrogate
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool IsValidName(std::u16string_view name) {
+  if (name.empty() || name.size() > kMaxElementName) return false;
+  return std::none_of(name.begin(), name.end(), [](char16_t c) {
+    return c == u'/' || c == u'\\' || c == u':' || c == u'!' || c == 0;
+  });
+}
+
+namespace {
+// Simple (one to one) upper-case mapping of one code unit.
+char16_t UpperUnit(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  const char32_t up = QChar::toUpper(static_cast<char32_t>(c));
+  return up <= 0xFFFF ? static_cast<char16_t>(up) : c;
+}
+}  // namespace
+
+int CompareNames(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char16_t ua = UpperUnit(a[i]);
+    const char16_t ub = UpperUnit(b[i]);
+    if (ua != ub) return ua < ub ? -1 : 1;
+  }
+  return 0;
+}
+
+long FindChild(const Node& storage, std::u16string_view name) {
+  const auto& kids = storage.children;
+  auto it = std::lower_bound(kids.begin(), kids.end(), name,
+                             [](const std::shared_ptr<Node>& n, std::u16string_view key) {
+                               return CompareNames(n->name, key) < 0;
+                             });
+  if (it == kids.end() || CompareNames((*it)->name, name) != 0) return -1;
+  return static_cast<long>(it - kids.begin());
+}
+
+}  // namespace cfb
+
+namespace {
+
+void SetError(StorageError* out, StorageError value) {
+  if (out) *out = value;
+}
+
+// Decodes and checks the name of an element to be created.
+StorageError DecodeName(std::string_view name, std::u16string& out) {
+  if (!cfb::Utf8ToUtf16(name, out) || !cfb::IsValidName(out)) return StorageError::kInvalidName;
+  return StorageError::kOk;
+}
+
+// Decodes a name to look up: files written by others may hold names with
+// characters we would not create, so only the length is checked.
+StorageError DecodeLookupName(std::string_view name, std::u16string& out) {
+  if (!cfb::Utf8ToUtf16(name, out) || out.empty() || out.size() > kMaxElementName) {
+    return StorageError::kInvalidName;
+  }
+  return StorageError::kOk;
+}
+
+// Puts `node` among the children of `storage`, replacing an element of the same name.
+StorageError InsertChild(cfb::Node& storage, std::shared_ptr<cfb::Node> node) {
+  auto& kids = storage.children;
+  const long at = cfb::FindChild(storage, node->name);
+  if (at >= 0) {
+    kids[static_cast<std::size_t>(at)] = std::move(node);
+    return StorageError::kOk;
+  }
+  try {
+    auto it = std::lower_bound(kids.begin(), kids.end(), node->name,
+                               [](const std::shared_ptr<cfb::Node>& n, std::u16string_view key) {
+                                 return cfb::CompareNames(n->name, key) < 0;
+                               });
+    kids.insert(it, std::move(node));
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
+  return StorageError::kOk;
+}
+
+// A deep copy of an element (streams with their data, storages with everything below).
+std::shared_ptr<cfb::Node> CloneNode(const cfb::Node& src) {
+  auto copy = std::make_shared<cfb::Node>();
+  copy->name = src.name;
+  copy->kind = src.kind;
+  copy->data = src.data;
+  std::memcpy(copy->clsid, src.clsid, sizeof copy->clsid);
+  copy->stateBits = src.stateBits;
+  copy->created = src.created;
+  copy->modified = src.modified;
+  copy->children.reserve(src.children.size());
+  for (const auto& child : src.children) copy->children.push_back(CloneNode(*child));
+  return copy;
+}
+
+bool Contains(const cfb::Node& subtree, const cfb::Node* target) {
+  if (&subtree == target) return true;
+  return std::any_of(subtree.children.begin(), subtree.children.end(),
+                     [target](const std::shared_ptr<cfb::Node>& c) { return Contains(*c, target); });
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Opens a new, uniquely named temporary file beside `path`.
+int CreateTempBeside(const std::string& path, std::string& tmpName) {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", static_cast<unsigned>(rd()));
+    tmpName = path + suffix;
+    const int fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes the image beside the target, flushes it and renames it into place.
+StorageError WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& image) {
+  std::string tmp;
+  const int fd = CreateTempBeside(path, tmp);
+  if (fd < 0) return StorageError::kIo;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  bool ok = WriteAll(fd, image.data(), image.size()) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return StorageError::kIo;
+  }
+  return StorageError::kOk;
+}
+
+StorageError BuildImageSafely(const cfb::Node& root, std::vector<std::uint8_t>& out) {
+  try {
+    return cfb::BuildImage(root, out);
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
+}
+
+// Writes the whole tree to its file.
+StorageError CommitTree(const cfb::Tree& tree) {
+  if (tree.readOnly) return StorageError::kReadOnly;
+  if (tree.path.empty()) return StorageError::kInvalidArgument;
+  std::vector<std::uint8_t> image;
+  if (StorageError e = BuildImageSafely(*tree.root, image); e != StorageError::kOk) return e;
+  return WriteFileAtomically(tree.path, image);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, StorageError& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = (errno == ENOENT || errno == ENOTDIR) ? StorageError::kNotFound : StorageError::kIo;
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  error = StorageError::kIo;
+  if (ok) {
+    try {
+      out.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+      error = StorageError::kOutOfMemory;
+      ok = false;
+    }
+  }
+  std::size_t got = 0;
+  while (ok && got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (!ok) return false;
+  out.resize(got);  // a file that shrank while being read is taken as it is
+  error = StorageError::kOk;
+  return true;
+}
+
+}  // namespace
+
+// ---- Stream -------------------------------------------------------------------
+
+Stream::Stream() = default;
+Stream::~Stream() = default;
+Stream::Stream(Stream&&) noexcept = default;
+Stream& Stream::operator=(Stream&&) noexcept = default;
+
+Stream::Stream(std::shared_ptr<cfb::Tree> tree, std::shared_ptr<cfb::Node> node)
+    : tree_(std::move(tree)), node_(std::move(node)) {}
+
+std::string Stream::Name() const { return node_ ? cfb::Utf16ToUtf8(node_->name) : std::string(); }
+
+std::uint64_t Stream::Size() const { return node_ ? node_->data.size() : 0; }
+
+std::size_t Stream::Read(void* buffer, std::size_t size) {
+  if (!node_ || size == 0) return 0;
+  const auto& data = node_->data;
+  if (position_ >= data.size()) return 0;
+  const std::size_t n = std::min<std::uint64_t>(size, data.size() - position_);
+  std::memcpy(buffer, data.data() + position_, n);
+  position_ += n;
+  return n;
+}
+
+StorageError Stream::Write(const void* data, std::size_t size) {
+  if (!node_) return StorageError::kInvalidHandle;
+  if (tree_->readOnly) return StorageError::kReadOnly;
+  if (size == 0) return StorageError::kOk;
+  if (position_ > kMaxStreamSize || size > kMaxStreamSize - position_) return StorageError::kTooLarge;
+  auto& bytes = node_->data;
+  const std::uint64_t end = position_ + size;
+  try {
+    if (end > bytes.size()) bytes.resize(static_cast<std::size_t>(end));
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
+  std::memcpy(bytes.data() + position_, data, size);
+  position_ = end;
+  return StorageError::kOk;
+}
+
+StorageError Stream::Seek(std::int64_t offset, SeekOrigin origin, std::uint64_t* newPosition) {
+  if (!node_) return StorageError::kInvalidHandle;
+  std::int64_t base = 0;
+  if (origin == SeekOrigin::kCurrent) base = static_cast<std::int64_t>(position_);
+  if (origin == SeekOrigin::kEnd) base = static_cast<std::int64_t>(node_->data.size());
+  if ((offset < 0 && base + offset < 0) ||
+      (offset > 0 && static_cast<std::uint64_t>(offset) > kMaxStreamSize - static_cast<std::uint64_t>(base))) {
+    return StorageError::kInvalidArgument;
+  }
+  position_ = static_cast<std::uint64_t>(base + offset);
+  if (newPosition) *newPosition = position_;
+  return StorageError::kOk;
+}
+
+StorageError Stream::SetSize(std::uint64_t size) {
+  if (!node_) return StorageError::kInvalidHandle;
+  if (tree_->readOnly) return StorageError::kReadOnly;
+  if (size > kMaxStreamSize) return StorageError::kTooLarge;
+  try {
+    node_->data.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
+  return StorageError::kOk;
+}
+
+void Stream::Close() {
+  node_.reset();
+  tree_.reset();
+  position_ = 0;
+}
+
+// ---- Storage ------------------------------------------------------------------
+
+Storage::Storage() = default;
+Storage::~Storage() = default;
+Storage::Storage(Storage&&) noexcept = default;
+Storage& Storage::operator=(Storage&&) noexcept = default;
+
+Storage::Storage(std::shared_ptr<cfb::Tree> tree, std::shared_ptr<cfb::Node> node)
+    : tree_(std::move(tree)), node_(std::move(node)) {}
+
+bool Storage::IsReadOnly() const { return !tree_ || tree_->readOnly; }
+
+std::string Storage::Name() const { return node_ ? cfb::Utf16ToUtf8(node_->name) : std::string(); }
+
+Stream Storage::CreateStream(std::string_view name, StorageError* error) {
+  SetError(error, StorageError::kOk);
+  if (!node_) return SetError(error, StorageError::kInvalidHandle), Stream();
+  if (tree_->readOnly) return SetError(error, StorageError::kReadOnly), Stream();
+  auto node = std::make_shared<cfb::Node>();
+  node->kind = ElementKind::kStream;
+  if (StorageError e = DecodeName(name, node->name); e != StorageError::kOk) {
+    return SetError(error, e), Stream();
+  }
+  if (StorageError e = InsertChild(*node_, node); e != StorageError::kOk) {
+    return SetError(error, e), Stream();
+  }
+  return Stream(tree_, std::move(node));
+}
+
+Stream Storage::OpenStream(std::string_view name, StorageError* error) const {
+  SetError(error, StorageError::kOk);
+  if (!node_) return SetError(error, StorageError::kInvalidHandle), Stream();
+  std::u16string key;
+  if (StorageError e = DecodeLookupName(name, key); e != StorageError::kOk) return SetError(error, e), Stream();
+  const long at = cfb::FindChild(*node_, key);
+  if (at < 0 || node_->children[static_cast<std::size_t>(at)]->kind != ElementKind::kStream) {
+    return SetError(error, StorageError::kNotFound), Stream();
+  }
+  return Stream(tree_, node_->children[static_cast<std::size_t>(at)]);
+}
+
+Storage Storage::CreateStorage(std::string_view name, StorageError* error) {
+  SetError(error, StorageError::kOk);
+  if (!node_) return SetError(error, StorageError::kInvalidHandle), Storage();
+  if (tree_->readOnly) return SetError(error, StorageError::kReadOnly), Storage();
+  auto node = std::make_shared<cfb::Node>();
+  node->kind = ElementKind::kStorage;
+  if (StorageError e = DecodeName(name, node->name); e != StorageError::kOk) {
+    return SetError(error, e), Storage();
+  }
+  if (StorageError e = InsertChild(*node_, node); e != StorageError::kOk) {
+    return SetError(error, e), Storage();
+  }
+  return Storage(tree_, std::move(node));
+}
+
+Storage Storage::OpenStorage(std::string_view name, StorageError* error) const {
+  SetError(error, StorageError::kOk);
+  if (!node_) return SetError(error, StorageError::kInvalidHandle), Storage();
+  std::u16string key;
+  if (StorageError e = DecodeLookupName(name, key); e != StorageError::kOk) return SetError(error, e), Storage();
+  const long at = cfb::FindChild(*node_, key);
+  if (at < 0 || node_->children[static_cast<std::size_t>(at)]->kind != ElementKind::kStorage) {
+    return SetError(error, StorageError::kNotFound), Storage();
+  }
+  return Storage(tree_, node_->children[static_cast<std::size_t>(at)]);
+}
+
+StorageError Storage::Remove(std::string_view name) {
+  if (!node_) return StorageError::kInvalidHandle;
+  if (tree_->readOnly) return StorageError::kReadOnly;
+  std::u16string key;
+  if (StorageError e = DecodeLookupName(name, key); e != StorageError::kOk) return e;
+  const long at = cfb::FindChild(*node_, key);
+  if (at < 0) return StorageError::kNotFound;
+  node_->children.erase(node_->children.begin() + at);
+  return StorageError::kOk;
+}
+
+bool Storage::Exists(std::string_view name) const {
+  std::u16string key;
+  return node_ && DecodeLookupName(name, key) == StorageError::kOk && cfb::FindChild(*node_, key) >= 0;
+}
+
+std::vector<ElementInfo> Storage::Children() const {
+  std::vector<ElementInfo> out;
+  if (!node_) return out;
+  out.reserve(node_->children.size());
+  for (const auto& child : node_->children) {
+    out.push_back({cfb::Utf16ToUtf8(child->name), child->kind,
+                   child->kind == ElementKind::kStream ? child->data.size() : 0});
+  }
+  return out;
+}
+
+StorageError Storage::CopyTo(Storage& target) const {
+  if (!node_ || !target.node_) return StorageError::kInvalidHandle;
+  if (target.tree_->readOnly) return StorageError::kReadOnly;
+  if (Contains(*node_, target.node_.get())) return StorageError::kInvalidArgument;
+  try {
+    for (const auto& child : node_->children) {
+      if (StorageError e = InsertChild(*target.node_, CloneNode(*child)); e != StorageError::kOk) return e;
+    }
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
+  return StorageError::kOk;
+}
+
+StorageError Storage::Commit() {
+  if (!node_) return StorageError::kInvalidHandle;
+  if (node_ != tree_->root) return StorageError::kOk;
+  return CommitTree(*tree_);
+}
+
+void Storage::Close() {
+  node_.reset();
+  tree_.reset();
+}
+
+// ---- CompoundFile ----------------------------------------------------------
+
+CompoundFile::CompoundFile() = default;
+CompoundFile::~CompoundFile() = default;
+CompoundFile::CompoundFile(CompoundFile&&) noexcept = default;
+CompoundFile& CompoundFile::operator=(CompoundFile&&) noexcept = default;
+CompoundFile::CompoundFile(std::shared_ptr<cfb::Tree> tree) : tree_(std::move(tree)) {}
+
+CompoundFile CompoundFile::CreateTransacted(const std::string& path, StorageError* error) {
+  SetError(error, StorageError::kOk);
+  struct stat st {};
+  if (path.empty() || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ||
+      ::access(FolderOf(path).c_str(), W_OK | X_OK) != 0) {
+    SetError(error, StorageError::kIo);
+    return CompoundFile();
+  }
+  auto tree = std::make_shared<cfb::Tree>();
+  tree->root = std::make_shared<cfb::Node>();
+  tree->root->kind = ElementKind::kStorage;
+  tree->root->name = u"Root Entry";
+  tree->path = path;
+  tree->readOnly = false;
+  return CompoundFile(std::move(tree));
+}
+
+CompoundFile CompoundFile::Open(const std::string& path, bool writable, StorageError* error) {
+  SetError(error, StorageError::kOk);
+  std::vector<std::uint8_t> image;
+  StorageError e = StorageError::kOk;
+  if (!ReadWholeFile(path, image, e)) return SetError(error, e), CompoundFile();
+  CompoundFile file = OpenMemory(image, error);
+  if (file.IsOpen()) {
+    file.tree_->path = path;
+    file.tree_->readOnly = !writable;
+  }
+  return file;
+}
+
+CompoundFile CompoundFile::OpenMemory(std::span<const std::uint8_t> data, StorageError* error) {
+  SetError(error, StorageError::kOk);
+  auto tree = std::make_shared<cfb::Tree>();
+  StorageError e = StorageError::kOk;
+  try {
+    e = cfb::ParseImage(data, tree->root);
+  } catch (const std::bad_alloc&) {
+    e = StorageError::kOutOfMemory;
+  }
+  if (e != StorageError::kOk) return SetError(error, e), CompoundFile();
+  return CompoundFile(std::move(tree));
+}
+
+bool CompoundFile::IsReadOnly() const { return !tree_ || tree_->readOnly; }
+
+const std::string& CompoundFile::Path() const {
+  static const std::string kNone;
+  return tree_ ? tree_->path : kNone;
+}
+
+Storage CompoundFile::Root() const { return tree_ ? Storage(tree_, tree_->root) : Storage(); }
+
+StorageError CompoundFile::Serialize(std::vector<std::uint8_t>& out) const {
+  if (!tree_) return StorageError::kInvalidHandle;
+  return BuildImageSafely(*tree_->root, out);
+}
+
+StorageError CompoundFile::Commit() {
+  if (!tree_) return StorageError::kInvalidHandle;
+  return CommitTree(*tree_);
+}
+
+void CompoundFile::Release() { tree_.reset(); }
+
+// ---- Free functions ---------------------------------------------------------
+
+bool IsCompoundFileData(std::span<const std::uint8_t> data) {
+  return data.size() >= sizeof cfb::kSignature &&
+         std::memcmp(data.data(), cfb::kSignature, sizeof cfb::kSignature) == 0;
+}
+
+bool IsCompoundFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::uint8_t head[cfb::kHeaderSize] = {};
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = ::read(fd, head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  // A header shorter than its 512 bytes is not a compound file.
+  return got == sizeof head && IsCompoundFileData(std::span<const std::uint8_t>(head, got));
+}
+
+int CompareElementNames(std::string_view a, std::string_view b) {
+  std::u16string ua;
+  std::u16string ub;
+  cfb::Utf8ToUtf16(a, ua);
+  cfb::Utf8ToUtf16(b, ub);
+  return cfb::CompareNames(ua, ub);
+}
+
+}  // namespace platform

@@ -1,0 +1,350 @@
+// Reading a compound file image. The input may be truncated, damaged or
+// hostile: every sector number, chain, size and directory index is checked
+// before it is used, every sector belongs to at most one chain (which also
+// catches loops), and nothing is allocated from a count that was not first
+// bounded by the size of the image.
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "platform/compoundfile_internal.h"
+
+namespace platform::cfb {
+
+namespace {
+
+struct DirEntry {
+  std::u16string name;
+  std::uint8_t type = 0;  // 0 unused, 1 storage, 2 stream, 5 root
+  std::uint32_t left = kNoStream;
+  std::uint32_t right = kNoStream;
+  std::uint32_t child = kNoStream;
+  std::uint8_t clsid[16] = {};
+  std::uint32_t stateBits = 0;
+  std::uint64_t created = 0;
+  std::uint64_t modified = 0;
+  std::uint32_t start = kEndOfChain;
+  std::uint64_t size = 0;
+};
+
+constexpr std::uint8_t kTypeUnused = 0;
+constexpr std::uint8_t kTypeStorage = 1;
+constexpr std::uint8_t kTypeStream = 2;
+constexpr std::uint8_t kTypeRoot = 5;
+
+// UTF-16 without unpaired surrogates, so that the name survives conversion.
+bool IsWellFormed(const std::u16string& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t u = name[i];
+    if (u >= 0xDC00 && u <= 0xDFFF) return false;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::span<const std::uint8_t> data) : data_(data) {}
+  StorageError Run(std::shared_ptr<Node>& root);
+
+ private:
+  StorageError ReadHeader();
+  StorageError LoadFat();
+  StorageError LoadDirectory();
+  StorageError LoadMiniStream();
+  StorageError BuildTree(std::shared_ptr<Node>& root);
+  StorageError LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>& out);
+
+  // Bytes [0, n) of sector `s`, or null when they are not inside the image.
+  const std::uint8_t* SectorBytes(std::uint32_t s, std::size_t n) const;
+  // Follows a chain through `table` from `start`. With `needed` it takes
+  // exactly that many links, else it runs to the end of the chain. Every
+  // link must be below `limit` and not yet claimed by another chain.
+  static StorageError Follow(const std::vector<std::uint32_t>& table, std::vector<bool>& claimed,
+                             std::uint64_t limit, std::uint32_t start,
+                             std::optional<std::uint64_t> needed, std::vector<std::uint32_t>& out);
+  bool Claim(std::uint32_t s);
+
+  std::span<const std::uint8_t> data_;
+  unsigned version_ = 3;
+  std::size_t sectorSize_ = 512;
+  std::uint64_t sectorCount_ = 0;  // sectors (whole or partial) after the header sector
+  std::uint32_t fatCount_ = 0;
+  std::uint32_t firstDir_ = kEndOfChain;
+  std::uint32_t firstMiniFat_ = kEndOfChain;
+  std::uint32_t firstDifat_ = kEndOfChain;
+  std::vector<std::uint32_t> fat_;
+  std::vector<bool> claimed_;
+  std::vector<DirEntry> entries_;
+  std::vector<std::uint32_t> miniFat_;
+  std::vector<std::uint8_t> miniStream_;
+  std::vector<bool> miniClaimed_;
+};
+
+const std::uint8_t* Parser::SectorBytes(std::uint32_t s, std::size_t n) const {
+  if (s >= sectorCount_ || n > sectorSize_) return nullptr;
+  const std::uint64_t offset = (static_cast<std::uint64_t>(s) + 1) * sectorSize_;
+  if (offset + n > data_.size()) return nullptr;
+  return data_.data() + offset;
+}
+
+bool Parser::Claim(std::uint32_t s) {
+  if (s >= sectorCount_ || claimed_[s]) return false;
+  claimed_[s] = true;
+  return true;
+}
+
+StorageError Parser::Follow(const std::vector<std::uint32_t>& table, std::vector<bool>& claimed,
+                            std::uint64_t limit, std::uint32_t start,
+                            std::optional<std::uint64_t> needed, std::vector<std::uint32_t>& out) {
+  out.clear();
+  const std::uint64_t bound = std::min<std::uint64_t>({limit, table.size(), claimed.size()});
+  if (needed && *needed > bound) return StorageError::kCorrupt;
+  std::uint32_t cur = start;
+  while (!needed || out.size() < *needed) {
+    if (cur == kEndOfChain && !needed) break;
+    if (cur >= bound || claimed[cur]) return StorageError::kCorrupt;  // out of range, loop or cross-link
+    claimed[cur] = true;
+    out.push_back(cur);
+    cur = table[cur];
+  }
+  return StorageError::kOk;
+}
+
+StorageError Parser::ReadHeader() {
+  if (data_.size() < sizeof kSignature || std::memcmp(data_.data(), kSignature, sizeof kSignature) != 0) {
+    return StorageError::kNotCompoundFile;
+  }
+  if (data_.size() < kHeaderSize) return StorageError::kCorrupt;
+  const std::uint8_t* h = data_.data();
+  version_ = Get16(h + 26);
+  const unsigned shift = Get16(h + 30);
+  if (Get16(h + 28) != 0xFFFE || Get16(h + 32) != 6 || Get32(h + 56) != kMiniStreamCutoff) {
+    return StorageError::kCorrupt;
+  }
+  if (!((version_ == 3 && shift == 9) || (version_ == 4 && shift == 12))) return StorageError::kCorrupt;
+  sectorSize_ = std::size_t{1} << shift;
+  if (data_.size() < sectorSize_) return StorageError::kCorrupt;
+  sectorCount_ = (data_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_;
+  sectorCount_ = std::min<std::uint64_t>(sectorCount_, kMaxRegSect);
+  fatCount_ = Get32(h + 44);
+  firstDir_ = Get32(h + 48);
+  firstMiniFat_ = Get32(h + 60);
+  firstDifat_ = Get32(h + 68);
+  if (fatCount_ == 0 || fatCount_ > sectorCount_) return StorageError::kCorrupt;
+  claimed_.assign(static_cast<std::size_t>(sectorCount_), false);
+  return StorageError::kOk;
+}
+
+StorageError Parser::LoadFat() {
+  const std::size_t perSector = sectorSize_ / 4;
+  // Sector numbers of the FAT: 109 in the header, the rest in the DIFAT chain.
+  std::vector<std::uint32_t> fatSectors;
+  fatSectors.reserve(fatCount_);
+  const std::uint8_t* h = data_.data();
+  for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatCount_; ++i) {
+    fatSectors.push_back(Get32(h + 76 + 4 * i));
+  }
+  std::uint32_t difat = firstDifat_;
+  while (fatSectors.size() < fatCount_) {
+    const std::uint8_t* p = SectorBytes(difat, sectorSize_);
+    if (!p || !Claim(difat)) return StorageError::kCorrupt;
+    for (std::size_t i = 0; i + 1 < perSector && fatSectors.size() < fatCount_; ++i) {
+      fatSectors.push_back(Get32(p + 4 * i));
+    }
+    difat = Get32(p + sectorSize_ - 4);
+  }
+  fat_.reserve(fatSectors.size() * perSector);
+  for (std::uint32_t s : fatSectors) {
+    const std::uint8_t* p = SectorBytes(s, sectorSize_);
+    if (!p || !Claim(s)) return StorageError::kCorrupt;
+    for (std::size_t i = 0; i < perSector; ++i) fat_.push_back(Get32(p + 4 * i));
+  }
+  return StorageError::kOk;
+}
+
+StorageError Parser::LoadDirectory() {
+  std::vector<std::uint32_t> chain;
+  if (StorageError e = Follow(fat_, claimed_, sectorCount_, firstDir_, std::nullopt, chain);
+      e != StorageError::kOk) {
+    return e;
+  }
+  if (chain.empty()) return StorageError::kCorrupt;
+  const std::size_t perSector = sectorSize_ / kDirEntrySize;
+  entries_.resize(chain.size() * perSector);
+  for (std::size_t c = 0; c < chain.size(); ++c) {
+    const std::uint8_t* sector = SectorBytes(chain[c], sectorSize_);
+    if (!sector) return StorageError::kCorrupt;
+    for (std::size_t k = 0; k < perSector; ++k) {
+      const std::uint8_t* p = sector + k * kDirEntrySize;
+      DirEntry& e = entries_[c * perSector + k];
+      e.type = p[66];
+      if (e.type == kTypeUnused) continue;
+      const std::uint16_t nameBytes = Get16(p + 64);
+      if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0) return StorageError::kCorrupt;
+      for (std::size_t i = 0; i + 1 < nameBytes / 2u; ++i) {
+        const char16_t unit = Get16(p + 2 * i);
+        if (unit == 0) break;
+        e.name.push_back(unit);
+      }
+      if (!IsWellFormed(e.name)) return StorageError::kCorrupt;
+      e.left = Get32(p + 68);
+      e.right = Get32(p + 72);
+      e.child = Get32(p + 76);
+      std::memcpy(e.clsid, p + 80, sizeof e.clsid);
+      e.stateBits = Get32(p + 96);
+      e.created = Get64(p + 100);
+      e.modified = Get64(p + 108);
+      e.start = Get32(p + 116);
+      e.size = Get64(p + 120);
+      // Version 3 keeps 32-bit sizes; old writers left garbage in the high half.
+      if (version_ == 3) e.size &= 0xFFFFFFFFu;
+    }
+  }
+  if (entries_[0].type != kTypeRoot) return StorageError::kCorrupt;
+  return StorageError::kOk;
+}
+
+StorageError Parser::LoadMiniStream() {
+  std::vector<std::uint32_t> chain;
+  if (firstMiniFat_ != kEndOfChain) {
+    if (StorageError e = Follow(fat_, claimed_, sectorCount_, firstMiniFat_, std::nullopt, chain);
+        e != StorageError::kOk) {
+      return e;
+    }
+  }
+  const std::size_t perSector = sectorSize_ / 4;
+  miniFat_.reserve(chain.size() * perSector);
+  for (std::uint32_t s : chain) {
+    const std::uint8_t* p = SectorBytes(s, sectorSize_);
+    if (!p) return StorageError::kCorrupt;
+    for (std::size_t i = 0; i < perSector; ++i) miniFat_.push_back(Get32(p + 4 * i));
+  }
+  const DirEntry& root = entries_[0];
+  if (root.size == 0) return StorageError::kOk;
+  if (root.size > sectorCount_ * sectorSize_) return StorageError::kCorrupt;
+  if (StorageError e = LoadStreamData(root, miniStream_); e != StorageError::kOk) return e;
+  miniClaimed_.assign((miniStream_.size() + kMiniSectorSize - 1) / kMiniSectorSize, false);
+  return StorageError::kOk;
+}
+
+// The content of a stream (or of the mini stream, for the root entry).
+StorageError Parser::LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (e.size == 0) return StorageError::kOk;
+  const bool mini = e.type != kTypeRoot && e.size < kMiniStreamCutoff;
+  const std::size_t unit = mini ? kMiniSectorSize : sectorSize_;
+  const std::uint64_t needed = (e.size + unit - 1) / unit;
+  const std::uint64_t available = mini ? miniClaimed_.size() : sectorCount_;
+  if (needed > available) return StorageError::kCorrupt;  // larger than the image could hold
+  std::vector<std::uint32_t> chain;
+  StorageError err = mini ? Follow(miniFat_, miniClaimed_, available, e.start, needed, chain)
+                          : Follow(fat_, claimed_, available, e.start, needed, chain);
+  if (err != StorageError::kOk) return err;
+  out.resize(static_cast<std::size_t>(e.size));
+  std::size_t done = 0;
+  for (std::uint32_t s : chain) {
+    const std::size_t n = std::min<std::size_t>(unit, out.size() - done);
+    if (mini) {
+      const std::uint64_t offset = static_cast<std::uint64_t>(s) * kMiniSectorSize;
+      if (offset + n > miniStream_.size()) return StorageError::kCorrupt;
+      std::memcpy(out.data() + done, miniStream_.data() + offset, n);
+    } else {
+      const std::uint8_t* p = SectorBytes(s, n);
+      if (!p) return StorageError::kCorrupt;  // the data would lie past the end of the file
+      std::memcpy(out.data() + done, p, n);
+    }
+    done += n;
+  }
+  return StorageError::kOk;
+}
+
+StorageError Parser::BuildTree(std::shared_ptr<Node>& root) {
+  const DirEntry& r = entries_[0];
+  root = std::make_shared<Node>();
+  root->kind = ElementKind::kStorage;
+  root->name = r.name;
+  std::memcpy(root->clsid, r.clsid, sizeof root->clsid);
+  root->stateBits = r.stateBits;
+  root->created = r.created;
+  root->modified = r.modified;
+
+  // Every entry is reached at most once: a second visit is a cycle or a shared subtree.
+  std::vector<bool> visited(entries_.size(), false);
+  visited[0] = true;
+  struct Pending {
+    std::uint32_t index;
+    Node* parent;
+  };
+  std::vector<Pending> todo{{r.child, root.get()}};
+  while (!todo.empty()) {
+    const Pending p = todo.back();
+    todo.pop_back();
+    if (p.index == kNoStream) continue;
+    if (p.index >= entries_.size() || visited[p.index]) return StorageError::kCorrupt;
+    visited[p.index] = true;
+    const DirEntry& e = entries_[p.index];
+    if ((e.type != kTypeStorage && e.type != kTypeStream) || e.name.empty()) return StorageError::kCorrupt;
+    auto node = std::make_shared<Node>();
+    node->name = e.name;
+    node->kind = e.type == kTypeStorage ? ElementKind::kStorage : ElementKind::kStream;
+    std::memcpy(node->clsid, e.clsid, sizeof node->clsid);
+    node->stateBits = e.stateBits;
+    node->created = e.created;
+    node->modified = e.modified;
+    if (node->kind == ElementKind::kStream) {
+      if (StorageError err = LoadStreamData(e, node->data); err != StorageError::kOk) return err;
+    } else {
+      todo.push_back({e.child, node.get()});
+    }
+    todo.push_back({e.left, p.parent});
+    todo.push_back({e.right, p.parent});
+    p.parent->children.push_back(std::move(node));
+  }
+  return StorageError::kOk;
+}
+
+// Children sorted by the format's order; of names that compare equal only the first is kept.
+void SortChildren(Node& storage) {
+  std::vector<Node*> todo{&storage};
+  while (!todo.empty()) {
+    Node* n = todo.back();
+    todo.pop_back();
+    auto& kids = n->children;
+    std::stable_sort(kids.begin(), kids.end(), [](const auto& a, const auto& b) {
+      return CompareNames(a->name, b->name) < 0;
+    });
+    kids.erase(std::unique(kids.begin(), kids.end(),
+                           [](const auto& a, const auto& b) { return CompareNames(a->name, b->name) == 0; }),
+               kids.end());
+    for (auto& k : kids) {
+      if (k->kind == ElementKind::kStorage) todo.push_back(k.get());
+    }
+  }
+}
+
+StorageError Parser::Run(std::shared_ptr<Node>& root) {
+  if (StorageError e = ReadHeader(); e != StorageError::kOk) return e;
+  if (StorageError e = LoadFat(); e != StorageError::kOk) return e;
+  if (StorageError e = LoadDirectory(); e != StorageError::kOk) return e;
+  if (StorageError e = LoadMiniStream(); e != StorageError::kOk) return e;
+  if (StorageError e = BuildTree(root); e != StorageError::kOk) return e;
+  SortChildren(*root);
+  return StorageError::kOk;
+}
+
+}  // namespace
+
+StorageError ParseImage(std::span<const std::uint8_t> data, std::shared_ptr<Node>& root) {
+  Parser parser(data);
+  std::shared_ptr<Node> result;
+  const StorageError e = parser.Run(result);
+  if (e == StorageError::kOk) root = std::move(result);
+  return e;
+}
+
+}  // namespace platform::cfb
