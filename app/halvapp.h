@@ -24,6 +24,7 @@
 #include "platform/memory.h"
 #include "platform/messagebox.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
 
 class CMainFrame;
 class CHALVDoc;
@@ -687,6 +688,9 @@ class CHALVApp {
   std::int32_t m_nShowCommand = 0;  // show command handed to the main window
   // The message queue and loops of the user-interface thread.
   platform::MessageLoop m_messageLoop;
+  // HALV97.INI held in memory while a run of settings reads or writes is
+  // under way (IniBatch, core/inifile.h); null otherwise.
+  platform::ProfileFile* m_pIniBatch = nullptr;
 
  private:
   AppClock* m_pClock = nullptr;

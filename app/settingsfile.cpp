@@ -117,9 +117,7 @@ class IniWriter {
   void Color(std::string_view section, std::string_view key, std::int32_t color) {
     Text(section, key, FormatColor(color));
   }
-  void Remove(std::string_view section, std::string_view key, const std::string& file) {
-    ok_ = !file.empty() && platform::ProfileWriteString(section, key, std::nullopt, file) && ok_;
-  }
+  void Remove(std::string_view section, std::string_view key) { ok_ = RemoveIniKey(section, key) && ok_; }
   bool ok() const { return ok_; }
 
  private:
@@ -729,9 +727,8 @@ void WriteTextList(IniWriter& w, const CHALVApp& app) {
     w.Text(kTextList, Numbered("TextList%02d", i), std::string_view(entry, n));
   }
   // Keys beyond the texts would come back as stale copies at the next load.
-  const std::string& file = app.GetSettingsFilePath(kMainSettingsFile);
   for (auto i = static_cast<int>(count); i < static_cast<int>(CHALVApp::kTextListMax); ++i)
-    w.Remove(kTextList, Numbered("TextList%02d", i), file);
+    w.Remove(kTextList, Numbered("TextList%02d", i));
 }
 
 void WriteExitOnlyKeys(IniWriter& w, const CHALVApp& app) {
@@ -761,6 +758,7 @@ void WriteExitOnlyKeys(IniWriter& w, const CHALVApp& app) {
 }  // namespace
 
 void CHALVApp::LoadSettings() {
+  const IniBatch batch;  // one read of the file for all keys
   m_nStartAs2D = ReadIniInt("Startup Settings", "StartAs2D", 1);
   LoadTextList(*this);
   LoadTextDefaults(*this);
@@ -796,6 +794,7 @@ bool CHALVApp::SaveSettings(std::uint32_t flags) {
   // Values the current drawing holds become the defaults before they are
   // written; without a drawing the defaults are written as they stand.
   const CHALVDoc* doc = GetCurrentDocument();
+  IniBatch batch;  // one rewrite of the file for all keys
   IniWriter w;
   if (flags & kSettingsDimCommands) WriteDimCommands(w, *this);
   if (flags & kSettingsGeneral) {
@@ -839,14 +838,17 @@ bool CHALVApp::SaveSettings(std::uint32_t flags) {
   if (flags & kSettingsTextList) WriteTextList(w, *this);
   // kSettingsHotToolboxes: the hot toolboxes live in the main frame's
   // window layer, which keeps them itself.
-  return w.ok();
+  const bool written = batch.Commit();
+  return w.ok() && written;
 }
 
 bool CHALVApp::SaveSettingsAtExit() {
+  IniBatch batch;
   std::string paths;
   const bool withPaths = platform::LoadResString(kExitPathsString, paths) && paths == "1";
   const bool groups = SaveSettings(kSettingsAtExit | (withPaths ? kSettingsPaths : 0));
   IniWriter w;
   WriteExitOnlyKeys(w, *this);
-  return groups && w.ok();
+  const bool written = batch.Commit();
+  return groups && w.ok() && written;
 }

@@ -69,27 +69,70 @@ bool ExpandLimited(std::string& path, std::string_view programFolder, std::size_
 
 }  // namespace
 
+namespace {
+
+// The batch the application holds, or null.
+platform::ProfileFile* ActiveBatch() {
+  const CHALVApp* app = HalvApp();
+  return app ? app->m_pIniBatch : nullptr;
+}
+
+bool WriteIniValue(std::string_view section, std::string_view key,
+                   std::optional<std::string_view> value) {
+  if (platform::ProfileFile* batch = ActiveBatch()) {
+    batch->WriteString(section, key, value);
+    return true;
+  }
+  const std::string file = MainSettingsFile();
+  if (file.empty()) return false;
+  return platform::ProfileWriteString(section, key, value, file);
+}
+
+}  // namespace
+
 bool WriteIniInt(std::string_view section, std::string_view key, int value) {
   return WriteIniString(section, key, std::to_string(value));
 }
 
 bool WriteIniString(std::string_view section, std::string_view key, std::string_view text) {
-  const std::string file = MainSettingsFile();
-  if (file.empty()) return false;
-  return platform::ProfileWriteString(section, key, text, file);
+  return WriteIniValue(section, key, text);
+}
+
+bool RemoveIniKey(std::string_view section, std::string_view key) {
+  return WriteIniValue(section, key, std::nullopt);
 }
 
 int ReadIniInt(std::string_view section, std::string_view key, int def) {
+  if (const platform::ProfileFile* batch = ActiveBatch()) return batch->ReadInt(section, key, def);
   const std::string file = MainSettingsFile();
   if (file.empty()) return def;
   return platform::ProfileReadInt(section, key, def, file);
 }
 
 std::string ReadIniString(std::string_view section, std::string_view key, std::string_view def) {
+  if (const platform::ProfileFile* batch = ActiveBatch())
+    return batch->ReadString(section, key, def, kIniBufferSize);
   const std::string file = MainSettingsFile();
   if (file.empty()) return std::string(def.substr(0, kMaxText));
   return platform::ProfileReadString(section, key, def, file, kIniBufferSize);
 }
+
+IniBatch::IniBatch() {
+  CHALVApp* app = HalvApp();
+  if (!app || app->m_pIniBatch) return;
+  const std::string file = MainSettingsFile();
+  if (file.empty()) return;
+  file_ = std::make_unique<platform::ProfileFile>(file);
+  app->m_pIniBatch = file_.get();
+}
+
+IniBatch::~IniBatch() {
+  Commit();
+  CHALVApp* app = HalvApp();
+  if (file_ && app && app->m_pIniBatch == file_.get()) app->m_pIniBatch = nullptr;
+}
+
+bool IniBatch::Commit() { return !file_ || file_->Save(); }
 
 bool CheckFileExists(std::string_view path, bool report) {
   const std::string p(path);

@@ -8,11 +8,14 @@
 // Text buffers hold at most kIniBufferSize characters with the terminator.
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 class ListBoxSink;
+class ProfileFile;
 }
 
 inline constexpr std::size_t kIniBufferSize = 260;
@@ -29,6 +32,26 @@ bool WriteIniString(std::string_view section, std::string_view key, std::string_
 int ReadIniInt(std::string_view section, std::string_view key, int def);
 // The key's text (at most 259 characters), or `def` (empty when omitted).
 std::string ReadIniString(std::string_view section, std::string_view key, std::string_view def = {});
+// Removes the key; true when the file no longer holds it.
+bool RemoveIniKey(std::string_view section, std::string_view key);
+
+// Holds the main settings file in memory for a run of many reads and writes
+// (the whole settings load or save), so the file is read once and written
+// once instead of once per key. While a batch lives, the functions above work
+// on it; Commit (or the destructor) writes the changes. Batches do not nest:
+// an inner one leaves the outer one in charge.
+class IniBatch {
+ public:
+  IniBatch();
+  ~IniBatch();
+  IniBatch(const IniBatch&) = delete;
+  IniBatch& operator=(const IniBatch&) = delete;
+  // Writes what changed; false when the file could not be written.
+  bool Commit();
+
+ private:
+  std::unique_ptr<platform::ProfileFile> file_;
+};
 
 // --- Files and paths ---------------------------------------------------------
 

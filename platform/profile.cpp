@@ -12,6 +12,8 @@
 namespace platform {
 namespace {
 
+using LineList = std::vector<std::string>;
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -28,13 +30,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-struct Lines {
-  std::vector<std::string> lines;  // without line ends
-  std::string eol = "\n";
-  bool finalEol = true;
-};
-
-bool ReadLines(const std::string& file, Lines& out) {
+// Splits the file into lines without their ends; remembers the line end the
+// file uses and whether its last line has one.
+bool ReadLines(const std::string& file, LineList& lines, std::string& eol, bool& finalEol) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::stringstream ss;
@@ -47,11 +45,11 @@ bool ReadLines(const std::string& file, Lines& out) {
     std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
     bool cr = !line.empty() && line.back() == '\r';
     if (cr) line.pop_back();
-    if (first && nl != std::string::npos) out.eol = cr ? "\r\n" : "\n";
+    if (first && nl != std::string::npos) eol = cr ? "\r\n" : "\n";
     first = false;
-    out.lines.push_back(std::move(line));
+    lines.push_back(std::move(line));
     if (nl == std::string::npos) {
-      out.finalEol = false;
+      finalEol = false;
       break;
     }
     pos = nl + 1;
@@ -61,14 +59,15 @@ bool ReadLines(const std::string& file, Lines& out) {
 
 // Writes to a temporary file beside the target and renames it over the
 // target, so that a failed write never leaves a half-written settings file.
-bool WriteLines(const std::string& file, const Lines& l) {
+bool WriteLines(const std::string& file, const LineList& lines, const std::string& eol,
+                bool finalEol) {
   std::string tmp = file + ".tmp" + std::to_string(::getpid());
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    for (std::size_t i = 0; i < l.lines.size(); ++i) {
-      out << l.lines[i];
-      if (i + 1 < l.lines.size() || l.finalEol) out << l.eol;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      out << lines[i];
+      if (i + 1 < lines.size() || finalEol) out << eol;
     }
     out.flush();
     if (!out) {
@@ -114,10 +113,10 @@ struct Range {
   std::size_t end = std::string::npos;
 };
 
-Range FindSection(const Lines& l, std::string_view section) {
+Range FindSection(const LineList& lines, std::string_view section) {
   Range r;
-  for (std::size_t i = 0; i < l.lines.size(); ++i) {
-    auto s = SectionOf(l.lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto s = SectionOf(lines[i]);
     if (!s) continue;
     if (r.begin != std::string::npos) {
       r.end = i;
@@ -128,18 +127,16 @@ Range FindSection(const Lines& l, std::string_view section) {
       r.begin = i + 1;
     }
   }
-  if (r.begin != std::string::npos) r.end = l.lines.size();
+  if (r.begin != std::string::npos) r.end = lines.size();
   return r;
 }
 
-std::optional<std::string> FindValue(const std::string& file, std::string_view section,
+std::optional<std::string> FindValue(const LineList& lines, std::string_view section,
                                      std::string_view key) {
-  Lines l;
-  if (!ReadLines(file, l)) return std::nullopt;
-  Range r = FindSection(l, section);
+  Range r = FindSection(lines, section);
   if (r.begin == std::string::npos) return std::nullopt;
   for (std::size_t i = r.begin; i < r.end; ++i) {
-    auto k = KeyOf(l.lines[i]);
+    auto k = KeyOf(lines[i]);
     if (k && EqualNoCase(k->key, key)) {
       std::string_view v = k->value;
       if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -155,21 +152,8 @@ std::string Cut(std::string_view s, std::size_t bufferSize) {
   return std::string(s.substr(0, room));
 }
 
-}  // namespace
-
-std::string ProfileReadString(std::string_view section, std::string_view key,
-                              std::string_view def, const std::string& file,
-                              std::size_t bufferSize) {
-  auto v = FindValue(file, section, key);
-  if (!v) return Cut(def, bufferSize);
-  return Cut(*v, bufferSize);
-}
-
-int ProfileReadInt(std::string_view section, std::string_view key, int def,
-                   const std::string& file) {
-  auto v = FindValue(file, section, key);
-  if (!v || v->empty()) return def;
-  const char* p = v->c_str();
+int ParseProfileInt(const std::string& v) {
+  const char* p = v.c_str();
   bool neg = false;
   if (*p == '-' || *p == '+') neg = *p++ == '-';
   long long n = 0;
@@ -181,69 +165,125 @@ int ProfileReadInt(std::string_view section, std::string_view key, int def,
   return static_cast<int>(static_cast<unsigned int>(neg ? -n : n));
 }
 
-bool ProfileWriteString(std::string_view section, std::string_view key,
-                        std::optional<std::string_view> value, const std::string& file) {
-  Lines l;
-  ReadLines(file, l);  // a missing file starts empty
-  Range r = FindSection(l, section);
+// Sets or removes a key; true when the lines changed.
+bool SetValue(LineList& lines, bool& finalEol, std::string_view section, std::string_view key,
+              std::optional<std::string_view> value) {
+  Range r = FindSection(lines, section);
   if (r.begin == std::string::npos) {
-    if (!value) return true;  // nothing to remove
-    if (!l.lines.empty() && !Trim(l.lines.back()).empty()) l.lines.emplace_back();
-    l.lines.push_back("[" + std::string(section) + "]");
-    l.lines.push_back(std::string(key) + "=" + std::string(*value));
-    l.finalEol = true;
-    return WriteLines(file, l);
+    if (!value) return false;  // nothing to remove
+    if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(std::string(key) + "=" + std::string(*value));
+    finalEol = true;
+    return true;
   }
   std::size_t lastContent = r.header;
   for (std::size_t i = r.begin; i < r.end; ++i) {
-    auto k = KeyOf(l.lines[i]);
-    if (!Trim(l.lines[i]).empty()) lastContent = i;
+    auto k = KeyOf(lines[i]);
+    if (!Trim(lines[i]).empty()) lastContent = i;
     if (k && EqualNoCase(k->key, key)) {
       if (value) {
-        l.lines[i] = std::string(k->key) + "=" + std::string(*value);
+        lines[i] = std::string(k->key) + "=" + std::string(*value);
       } else {
-        l.lines.erase(l.lines.begin() + static_cast<std::ptrdiff_t>(i));
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
       }
-      return WriteLines(file, l);
+      return true;
     }
   }
-  if (!value) return true;
-  l.lines.insert(l.lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
-                 std::string(key) + "=" + std::string(*value));
-  if (lastContent + 1 == l.lines.size() - 1) l.finalEol = true;
-  return WriteLines(file, l);
+  if (!value) return false;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
+               std::string(key) + "=" + std::string(*value));
+  if (lastContent + 1 == lines.size() - 1) finalEol = true;
+  return true;
 }
 
-bool ProfileDeleteSection(std::string_view section, const std::string& file) {
-  Lines l;
-  if (!ReadLines(file, l)) return true;
-  Range r = FindSection(l, section);
-  if (r.begin == std::string::npos) return true;
-  l.lines.erase(l.lines.begin() + static_cast<std::ptrdiff_t>(r.header),
-                l.lines.begin() + static_cast<std::ptrdiff_t>(r.end));
-  return WriteLines(file, l);
+}  // namespace
+
+ProfileFile::ProfileFile(std::string file) : file_(std::move(file)) {
+  exists_ = !file_.empty() && ReadLines(file_, lines_, eol_, finalEol_);
 }
 
-std::vector<std::string> ProfileReadKeys(std::string_view section, const std::string& file) {
+std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view def, std::size_t bufferSize) const {
+  auto v = FindValue(lines_, section, key);
+  return Cut(v ? std::string_view(*v) : def, bufferSize);
+}
+
+int ProfileFile::ReadInt(std::string_view section, std::string_view key, int def) const {
+  auto v = FindValue(lines_, section, key);
+  if (!v || v->empty()) return def;
+  return ParseProfileInt(*v);
+}
+
+std::vector<std::string> ProfileFile::ReadKeys(std::string_view section) const {
   std::vector<std::string> keys;
-  Lines l;
-  if (!ReadLines(file, l)) return keys;
-  Range r = FindSection(l, section);
+  Range r = FindSection(lines_, section);
   if (r.begin == std::string::npos) return keys;
   for (std::size_t i = r.begin; i < r.end; ++i) {
-    if (auto k = KeyOf(l.lines[i])) keys.emplace_back(k->key);
+    if (auto k = KeyOf(lines_[i])) keys.emplace_back(k->key);
   }
   return keys;
 }
 
-std::vector<std::string> ProfileReadSections(const std::string& file) {
+std::vector<std::string> ProfileFile::ReadSections() const {
   std::vector<std::string> out;
-  Lines l;
-  if (!ReadLines(file, l)) return out;
-  for (const auto& line : l.lines) {
+  for (const auto& line : lines_) {
     if (auto s = SectionOf(line)) out.emplace_back(*s);
   }
   return out;
+}
+
+void ProfileFile::WriteString(std::string_view section, std::string_view key,
+                              std::optional<std::string_view> value) {
+  if (SetValue(lines_, finalEol_, section, key, value)) dirty_ = true;
+}
+
+void ProfileFile::DeleteSection(std::string_view section) {
+  Range r = FindSection(lines_, section);
+  if (r.begin == std::string::npos) return;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(r.header),
+               lines_.begin() + static_cast<std::ptrdiff_t>(r.end));
+  dirty_ = true;
+}
+
+bool ProfileFile::Save() {
+  if (!dirty_) return true;
+  if (file_.empty() || !WriteLines(file_, lines_, eol_, finalEol_)) return false;
+  dirty_ = false;
+  exists_ = true;
+  return true;
+}
+
+std::string ProfileReadString(std::string_view section, std::string_view key,
+                              std::string_view def, const std::string& file,
+                              std::size_t bufferSize) {
+  return ProfileFile(file).ReadString(section, key, def, bufferSize);
+}
+
+int ProfileReadInt(std::string_view section, std::string_view key, int def,
+                   const std::string& file) {
+  return ProfileFile(file).ReadInt(section, key, def);
+}
+
+bool ProfileWriteString(std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value, const std::string& file) {
+  ProfileFile f(file);
+  f.WriteString(section, key, value);
+  return f.Save();
+}
+
+bool ProfileDeleteSection(std::string_view section, const std::string& file) {
+  ProfileFile f(file);
+  f.DeleteSection(section);
+  return f.Save();
+}
+
+std::vector<std::string> ProfileReadKeys(std::string_view section, const std::string& file) {
+  return ProfileFile(file).ReadKeys(section);
+}
+
+std::vector<std::string> ProfileReadSections(const std::string& file) {
+  return ProfileFile(file).ReadSections();
 }
 
 }  // namespace platform

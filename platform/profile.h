@@ -45,4 +45,40 @@ std::vector<std::string> ProfileReadKeys(std::string_view section, const std::st
 // Names of the sections in file order.
 std::vector<std::string> ProfileReadSections(const std::string& file);
 
+// One settings file read once and kept in memory, for runs of many reads and
+// writes (the whole settings load or save): the same rules as the functions
+// above, which are built on it, and one rewrite of the file at Save.
+class ProfileFile {
+ public:
+  // Reads the file; a missing or unreadable file starts empty.
+  explicit ProfileFile(std::string file);
+
+  const std::string& Path() const { return file_; }
+  bool Exists() const { return exists_; }
+
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def,
+                         std::size_t bufferSize = kProfileBufferSize) const;
+  int ReadInt(std::string_view section, std::string_view key, int def) const;
+  std::vector<std::string> ReadKeys(std::string_view section) const;
+  std::vector<std::string> ReadSections() const;
+
+  // Changes in memory; nullopt removes the key.
+  void WriteString(std::string_view section, std::string_view key,
+                   std::optional<std::string_view> value);
+  void DeleteSection(std::string_view section);
+
+  // Writes the file when something changed (atomically: a temporary file
+  // renamed over it). True when written or nothing needed writing; after a
+  // failure the file is as it was and the changes stay pending.
+  bool Save();
+
+ private:
+  std::string file_;
+  std::vector<std::string> lines_;  // without line ends
+  std::string eol_ = "\n";
+  bool finalEol_ = true;
+  bool exists_ = false;
+  bool dirty_ = false;
+};
+
 }  // namespace platform

@@ -98,6 +98,40 @@ TEST(IniFile, FailedWriteIsReportedAsFailure) {
   EXPECT_FALSE(WriteIniString("S", "K", "v"));
 }
 
+TEST(IniBatch, ReadsAndWritesInMemoryAndWritesTheFileOnceAtCommit) {
+  testsupport::ScopedApp a;
+  ASSERT_TRUE(WriteIniInt("Keep", "Other", 7));
+  const std::string before = testsupport::ReadFile(a.SettingsFile());
+  {
+    IniBatch batch;
+    EXPECT_TRUE(WriteIniInt("S", "K", 1));
+    EXPECT_TRUE(WriteIniString("S", "T", "text"));
+    EXPECT_TRUE(RemoveIniKey("Keep", "Other"));
+    EXPECT_EQ(ReadIniInt("S", "K", 0), 1) << "reads see the batch's writes";
+    EXPECT_EQ(ReadIniInt("Keep", "Other", -1), -1);
+    EXPECT_EQ(testsupport::ReadFile(a.SettingsFile()), before) << "nothing written before commit";
+    {
+      IniBatch inner;  // leaves the outer batch in charge
+      WriteIniInt("S", "Inner", 3);
+      EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(testsupport::ReadFile(a.SettingsFile()), before);
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(ReadIniInt("S", "K", 0), 1);
+  EXPECT_EQ(ReadIniString("S", "T"), "text");
+  EXPECT_EQ(ReadIniInt("S", "Inner", 0), 3);
+  EXPECT_EQ(ReadIniInt("Keep", "Other", -1), -1);
+}
+
+TEST(IniBatch, CommitThatCannotWriteFails) {
+  testsupport::ScopedApp a;
+  a.app.BuildSettingsFilePaths(a.settingsDir.File("missing/sub"));
+  IniBatch batch;
+  WriteIniInt("S", "K", 1);
+  EXPECT_FALSE(batch.Commit());
+}
+
 // --- CheckFileExists --------------------------------------------------------------
 
 TEST(PathHelpersCheckFileExists, ExistingFileGivesTrueWithoutComplaint) {
