@@ -17,6 +17,7 @@
 
 #include "document/blocktable.h"
 #include "document/doctypes.h"
+#include "document/drawall.h"
 #include "document/linkcache.h"
 #include "document/materialtable.h"
 #include "document/records.h"
@@ -25,6 +26,9 @@
 #include "platform/memory.h"
 
 class CHALVView;
+namespace platform {
+class DeviceContext;
+}
 
 // Copies of a command's entities, points and strings, in tables of the same
 // shape as the drawing's (the undo and redo stores).
@@ -600,6 +604,44 @@ class CHALVDoc {
   int Undo(bool keepRedo = true);
   int Redo();
   void ClearUndoHistory();
+
+  // ==== Drawing passes and the selection hit test (document/drawall.cpp) ====
+  // Flags, filters and hit kinds: document/drawall.h.
+  // Pen width of an entity: the rounded thickness for line-like types, else 1.
+  static int GetPenWidth(unsigned type, float lineThickness);
+  // The screen pass; clipBox is four doubles in view coordinates or null.
+  void DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, const double* clipBox, int drawFlags,
+                       const std::uint8_t* typeFilter);
+  // The printing pass: layer by layer, no selection colour, no break polling.
+  void PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, const double* clipBox, int unused,
+                        const std::uint8_t* typeFilter);
+  // Everything but the selection (skipMarked: leave out marks 0x08 instead).
+  void DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* view, int skipMarked, int noBreak,
+                              const double* clipBox);
+  // Clears point-selection bits (flags 0x01 bit 0, 0x02 bit 1, 0x04 skip
+  // selected) of every entity whose type is in typeCodes (null: all).
+  void ClearPointSelectionMarks(int flags, const char* typeCodes);
+  // The 8-point box of a text, attribute or bitmap as seen in the view; 1.
+  int GetTextBoxPoints(CHALVView* view, std::int32_t entity, PointRecord* out8) const;
+  // Where the cursor hits the selection (SelectionHitKind); may snap cursor.
+  int PickSelectionHandle(CHALVView* view, PointRecord& cursor, std::int32_t& entity, std::int32_t& position) const;
+  // The direct-manipulation command a press there starts (0 none); keeps
+  // the pick in m_dragEdit and, for a drag of the selection, m_dragBox.
+  std::uint16_t HitTestSelection(CHALVView* view, PointRecord cursor, int keyFlags);
+  // Views draw into their back buffers too while set.
+  std::int32_t m_nBackBufferDrawing = 0;
+  // Bit 0: draw every entity without the clip test.
+  std::int32_t m_nClipOption = 0;
+  // Set while an exporter draws the drawing (selected entities keep colour).
+  std::int32_t m_nExportDrawing = 0;
+  // Set while a preview picture of the drawing is rendered (nothing clipped).
+  std::int16_t m_nPreviewRendering = 0;
+  // Set while the drawing is written as a metafile.
+  std::int32_t m_nMetafileOutput = 0;
+  // The embedded server item while the document serves a container; null.
+  void* m_pServerItem = nullptr;
+  DragEditBlock m_dragEdit{};
+  DragBoxBlock m_dragBox{};
 
   // ==== Selection, group and solid ids; command stack and entered points ====
  public:

@@ -6,9 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/curves.h"
+#include "core/pointbuffer.h"
+#include "frame/hatchpatterns.h"
 #include "platform/memory.h"
+#include "view/draw/entitydrawstate.h"
 
 class CHALVDoc;
 
@@ -45,6 +49,14 @@ class CMainFrame {
   std::int32_t m_bAssignedFile = 0;
   // Curve expansion state kept between calls (continuation, chain segment).
   CurveExpansionState m_curveState;
+  // Hatch patterns from HVHATCH.SYS and the line-style dash patterns.
+  PatternTables m_patternTables;
+  // Program-wide drawing state of the entity drawers.
+  EntityDrawState m_entityDrawState;
+  // Point work buffer that entity drawing uses when its caller lends none
+  // (made at its first use), and whether a drawing call holds it.
+  std::optional<PointWorkBuffer> m_drawPointBuffer;
+  bool m_bDrawPointBufferBusy = false;
 
  private:
   std::array<platform::MemHandle, kWorkBlockCount> m_workBlocks{};

@@ -1,0 +1,348 @@
+// Clipping and projected polylines.
+
+#include "view/draw/clip.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "core/plane.h"
+#include "document/halvdoc.h"
+#include "platform/dc.h"
+#include "view/draw/entitydrawstate.h"
+#include "view/draw/linestyle.h"
+#include "view/draw/wideline.h"
+#include "view/halvview.h"
+
+namespace {
+
+using platform::IntPoint;
+
+// Perspective: a point nearer the eye than this fraction of the eye-target
+// depth (or behind the eye) is cut off before the divide.
+constexpr double kNearFraction = 1e-4;
+
+// Lists up to this many points are worked in stack buffers.
+constexpr std::size_t kLocalPoints = 256;
+
+// A buffer of n elements: on the stack for short lists, else on the heap.
+template <typename T, std::size_t N>
+class ScratchBuffer {
+ public:
+  explicit ScratchBuffer(std::size_t n) {
+    if (n > N) {
+      heap_.resize(n);
+      data_ = heap_.data();
+    } else {
+      data_ = local_.data();
+    }
+  }
+  T* data() { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+
+ private:
+  std::array<T, N> local_;
+  std::vector<T> heap_;
+  T* data_ = nullptr;
+};
+
+// One projected point: view x, y truncated toward zero as client
+// coordinates are (kept as doubles so far-away points cannot overflow), and
+// the homogeneous product for the near cut.
+struct Projected {
+  double x;
+  double y;
+  double h[4];
+  bool front;
+};
+
+double TruncateView(double v) { return (v == v) ? std::trunc(v) : 0.0; }
+
+// Adding 0.5 and truncating toward zero, saturated to the client range.
+std::int32_t RoundView(double v) { return ClientTruncate(v + 0.5); }
+
+constexpr int kMaxClipPasses = 16;
+
+// Outcode bits of a point against the box.
+enum : int { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+
+int Outcode(const double* p, double minX, double minY, double maxX, double maxY) {
+  int code = 0;
+  if (p[0] < minX) code |= kLeft;
+  if (p[0] > maxX) code |= kRight;
+  if (p[1] > maxY) code |= kAbove;
+  if (p[1] < minY) code |= kBelow;
+  return code;
+}
+
+// The clipper; swapped reports whether the two points come back exchanged.
+int ClipSegmentImpl(double* a, double* b, double minX, double minY, double maxX, double maxY, bool& swapped) {
+  swapped = false;
+  // Each pass moves the outside end onto one boundary; near a corner
+  // rounding could otherwise bounce it between two boundaries for ever.
+  for (int pass = 0; pass < kMaxClipPasses; ++pass) {
+    int ca = Outcode(a, minX, minY, maxX, maxY);
+    int cb = Outcode(b, minX, minY, maxX, maxY);
+    if (ca == 0 && cb == 0) return 0;
+    if (ca & cb) return -1;
+    if (ca == 0) {
+      for (int i = 0; i < 2; ++i) std::swap(a[i], b[i]);
+      std::swap(ca, cb);
+      swapped = !swapped;
+    }
+    const double dx = b[0] - a[0];
+    const double m = dx != 0.0 ? (b[1] - a[1]) / dx : 0.0;
+    if (dx == 0.0 || m > 1e20) {
+      // Vertical: only y moves.
+      if (a[1] < minY) {
+        a[1] = minY;
+      } else if (a[1] > maxY) {
+        a[1] = maxY;
+      } else {
+        // Outside only in x: a vertical line there misses the box.
+        return -1;
+      }
+      continue;
+    }
+    if (ca & kLeft) {
+      a[1] += m * (minX - a[0]);
+      a[0] = minX;
+    } else if (ca & kRight) {
+      a[1] += m * (maxX - a[0]);
+      a[0] = maxX;
+    } else if (m == 0.0) {
+      return -1;  // level and wholly above or below
+    } else if (ca & kAbove) {
+      a[0] += (maxY - a[1]) / m;
+      a[1] = maxY;
+    } else {
+      a[0] += (minY - a[1]) / m;
+      a[1] = minY;
+    }
+  }
+  return -1;
+}
+
+// The targets of one call and the origin of the mirrors.
+struct Targets {
+  platform::DeviceContext* target = nullptr;
+  platform::DeviceContext* backBuffer = nullptr;
+  platform::DeviceContext* second = nullptr;
+  IntPoint origin{};
+  platform::ColorRef color = 0;
+  bool Mirroring() const { return backBuffer != nullptr || second != nullptr; }
+};
+
+Targets TargetsOf(platform::DeviceContext* dc, const EntityDrawState& state) {
+  Targets t;
+  t.target = dc;
+  t.backBuffer = state.backBufferDC;
+  t.second = state.secondTargetDC;
+  t.origin = IntPoint{state.originX, state.originY};
+  t.color = static_cast<platform::ColorRef>(state.color);
+  return t;
+}
+
+// Draws a collected run; a dash that is one pixel sets that pixel.
+void FlushRun(const Targets& t, IntPoint* run, int n, bool singlePixel) {
+  if (n <= 0) return;
+  const bool pixel = singlePixel && n == 2 && run[0] == run[1];
+  auto draw = [&](platform::DeviceContext* dc) {
+    if (!dc) return;
+    if (pixel) {
+      dc->SetPixelV(run[0].x, run[0].y, t.color);
+    } else {
+      dc->Polyline(run, n);
+    }
+  };
+  draw(t.target);
+  if (!t.Mirroring()) return;
+  for (int i = 0; i < n; ++i) {
+    run[i].x -= t.origin.x;
+    run[i].y -= t.origin.y;
+  }
+  draw(t.backBuffer);
+  draw(t.second);
+}
+
+// Cuts the segment's behind-the-eye end back to the near limit. False when
+// nothing of the segment lies in front.
+bool CutAtNearLimit(const CHALVView& view, const Projected& a, const Projected& b, double nearW, double* pa,
+                    double* pb) {
+  if (a.front && b.front) return true;
+  if (!a.front && !b.front) return false;
+  const Projected& in = a.front ? a : b;
+  const Projected& out = a.front ? b : a;
+  const double t = (nearW - in.h[3]) / (out.h[3] - in.h[3]);
+  double h[4];
+  for (int i = 0; i < 4; ++i) h[i] = in.h[i] + (out.h[i] - in.h[i]) * t;
+  double xy[2];
+  view.HomogeneousToView(h, xy);
+  double* moved = a.front ? pb : pa;
+  moved[0] = TruncateView(xy[0]);
+  moved[1] = TruncateView(xy[1]);
+  return true;
+}
+
+// Shortens the rounded segment r1-r2 by the stretches that retrace an earlier
+// segment of the projected list.
+void TrimOverlap(Projected* proj, int i, double* r1, double* r2) {
+  for (int k = 0; k < i; ++k) {
+    const double s[2] = {proj[k].x, proj[k].y};
+    const double e[2] = {proj[k + 1].x, proj[k + 1].y};
+    double x = 0.0, y = 0.0;
+    const int result = IntersectLines2DPrecise(r1[0], r1[1], r2[0], r2[1], proj[k].x, proj[k].y, proj[k + 1].x,
+                                               proj[k + 1].y, &x, &y, 1);
+    if (result >= -1) continue;
+    const int bits = -result;
+    const bool startOn = bits & 2, endOn = bits & 4, kStartOn = bits & 8, kEndOn = bits & 16;
+    if (startOn && endOn) {
+      r2[0] = r1[0], r2[1] = r1[1];
+      return;
+    }
+    if (startOn && kStartOn) {
+      r1[0] = s[0], r1[1] = s[1];
+    } else if (startOn && kEndOn) {
+      r1[0] = e[0], r1[1] = e[1];
+    } else if (endOn && kStartOn) {
+      r2[0] = s[0], r2[1] = s[1];
+    } else if (endOn && kEndOn) {
+      r2[0] = e[0], r2[1] = e[1];
+    }
+  }
+}
+
+const EntityDrawState& StateOrDefault() {
+  if (const EntityDrawState* state = GetEntityDrawState()) return *state;
+  static const EntityDrawState kDefault{};
+  return kDefault;
+}
+
+// Shared body of the thin-line routines.
+int DrawProjected(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int skipHidden,
+                  int trimOverlap, bool singlePixel) {
+  if (!view || !points || count < 2) return 0;
+  const EntityDrawState& state = StateOrDefault();
+  const Targets targets = TargetsOf(dc, state);
+  // A preview picture of the whole drawing is rendered without clipping.
+  const CHALVDoc* doc = view->GetDocument();
+  const bool clipping = !(doc && doc->m_nPreviewRendering == 1);
+  const DrawClipBox box = state.clipBox;
+
+  // Perspective: depth of each point as a fraction of the target's.
+  const bool perspective = view->currentView.viewProj == 0;
+  double nearW = 0.0;
+  double targetW = 0.0;
+  if (perspective) {
+    PointRecord target{view->currentView.viewVRP[0], view->currentView.viewVRP[1], view->currentView.viewVRP[2],
+                       1.0, 0};
+    double h[4];
+    view->ProjectHomogeneous(target, h);
+    targetW = h[3];
+    nearW = kNearFraction * targetW;
+  }
+
+  const std::size_t n = static_cast<std::size_t>(count);
+  ScratchBuffer<Projected, kLocalPoints> proj(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Projected& p = proj[i];
+    view->ProjectHomogeneous(points[i], p.h);
+    double xy[2];
+    view->HomogeneousToView(p.h, xy);
+    p.x = TruncateView(xy[0]);
+    p.y = TruncateView(xy[1]);
+    p.front = !perspective || targetW == 0.0 || p.h[3] / targetW >= kNearFraction;
+  }
+
+  ScratchBuffer<IntPoint, 2 * kLocalPoints> run(2 * n);
+  int runLength = 0;
+  int flushed = 0;
+  auto flush = [&]() {
+    if (runLength == 0) return;
+    FlushRun(targets, run.data(), runLength, singlePixel);
+    ++flushed;
+    runLength = 0;
+  };
+
+  for (int i = 0; i + 1 < count; ++i) {
+    const Projected& a = proj[static_cast<std::size_t>(i)];
+    const Projected& b = proj[static_cast<std::size_t>(i) + 1];
+    double p1[2] = {a.x, a.y};
+    double p2[2] = {b.x, b.y};
+    if (perspective && !CutAtNearLimit(*view, a, b, nearW, p1, p2)) continue;
+    if (clipping) {
+      bool swapped = false;
+      if (ClipSegmentImpl(p1, p2, box.minX, box.minY, box.maxX, box.maxY, swapped) == -1) continue;
+      // Keep the segment's direction so that a polyline stays one run.
+      if (swapped) std::swap(p1, p2);
+    }
+    if (skipHidden && points[i].flag == 1) continue;
+    double r1[2] = {static_cast<double>(RoundView(p1[0])), static_cast<double>(RoundView(p1[1]))};
+    double r2[2] = {static_cast<double>(RoundView(p2[0])), static_cast<double>(RoundView(p2[1]))};
+    if (trimOverlap) TrimOverlap(proj.data(), i, r1, r2);
+    const IntPoint q1{static_cast<std::int32_t>(r1[0]), static_cast<std::int32_t>(r1[1])};
+    const IntPoint q2{static_cast<std::int32_t>(r2[0]), static_cast<std::int32_t>(r2[1])};
+    if (runLength > 0 && !(run[static_cast<std::size_t>(runLength) - 1] == q1)) flush();
+    run[static_cast<std::size_t>(runLength++)] = q1;
+    run[static_cast<std::size_t>(runLength++)] = q2;
+  }
+  flush();
+  return flushed;
+}
+
+}  // namespace
+
+int ClipSegment(double* first, double* second, double minX, double minY, double maxX, double maxY) {
+  bool swapped = false;
+  return ClipSegmentImpl(first, second, minX, minY, maxX, maxY, swapped);
+}
+
+int DrawProjectedPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
+                          int skipHidden, int trimOverlap) {
+  return DrawProjected(dc, view, points, count, skipHidden, trimOverlap, false);
+}
+
+int DrawPatternDash(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+  return DrawProjected(dc, view, points, count, 0, 0, true);
+}
+
+int DrawPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int trimOverlap) {
+  if (!view) return 0;
+  const EntityDrawState& state = StateOrDefault();
+  if (state.lineStyle != 0) {
+    DrawPatternedPolyline(dc, view, points, count);
+    return 1;
+  }
+  if (2.0 / view->GetScale() >= state.lineWidth) {
+    return DrawProjectedPolyline(dc, view, points, count, 0, trimOverlap);
+  }
+  return DrawWidePolyline(dc, view, points, count);
+}
+
+int DrawSegmentList(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+  if (!view || !points || count < 2) return count / 2;
+  PointRecord* projected = points + count;
+  view->WorldToViewArray(points, projected, count, false);
+  for (int i = 0; i < count; ++i) projected[i].w = 0.0;
+  const int pairs = count / 2;
+  auto near = [](const PointRecord& a, const PointRecord& b) {
+    return std::fabs(a.x - b.x) <= 0.1 && std::fabs(a.y - b.y) <= 0.1;
+  };
+  for (int i = 0; i < pairs; ++i) {
+    const PointRecord& a = projected[2 * i];
+    const PointRecord& b = projected[2 * i + 1];
+    bool repeat = false;
+    for (int j = 0; j < i && !repeat; ++j) {
+      if (projected[2 * j].w != 1.0) continue;
+      const PointRecord& c = projected[2 * j];
+      const PointRecord& d = projected[2 * j + 1];
+      repeat = (near(a, c) && near(b, d)) || (near(a, d) && near(b, c));
+    }
+    if (repeat) continue;
+    DrawPolyline(dc, view, points + 2 * i, 2, 0);
+    projected[2 * i].w = 1.0;
+  }
+  return pairs;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Clipping and projected polylines: the bottom layer of all entity drawing.
+// A list of world points is projected through a view, each segment clipped
+// to the clip box of the program's EntityDrawState, and the visible pieces
+// drawn as polylines into the target and, when registered in the state, into
+// the back buffer and the second target (shifted by the state's origin).
+// The pen and raster mode are whatever the caller selected into each device
+// context. Not reentrant: user-interface thread only.
+
+#include <cstdint>
+
+#include "document/records.h"
+
+namespace platform {
+class DeviceContext;
+}
+class CHALVView;
+
+// Clips the segment first-second (each x, y) to the box, changing the
+// points in place to the visible piece. 0 when a piece lies in the box, -1
+// when none does. The points may come back exchanged (the outside end is
+// always the one moved).
+int ClipSegment(double* first, double* second, double minX, double minY, double maxX, double maxY);
+
+// Draws count - 1 thin segments. skipHidden: the segment starting at a point
+// whose flag byte is 1 is left out. trimOverlap: stretches that retrace an
+// earlier segment of the same list are cut away (for inverting previews).
+// Sets every point's w to 1. Returns the number of polylines drawn into the
+// target.
+int DrawProjectedPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
+                          int skipHidden, int trimOverlap);
+
+// One dash of a line pattern: as DrawProjectedPolyline without its options;
+// a dash that lands on a single pixel sets that pixel in the state's colour.
+int DrawPatternDash(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+
+// The one operation by which drawers draw world points: a patterned line
+// when the state has a line style, a thin line when the line is at most 2
+// pixels wide at the view's scale, else a wide line. Returns the result of
+// the routine chosen.
+int DrawPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
+                 int trimOverlap);
+
+// Independent segments as point pairs (0,1), (2,3), ...; a pair that repeats
+// an already drawn pair (ends within 0.1 in view x and y, either order) is
+// left out. The buffer must hold 2 * count records: the projected copies are
+// kept behind the points. Returns count / 2.
+int DrawSegmentList(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);

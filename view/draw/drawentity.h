@@ -1,0 +1,59 @@
+#pragma once
+// The per-entity drawers: every stored entity reaches a device through
+// DrawEntity (by its index in the document) or DrawEntityRecord (a record
+// and points that need not be stored). Both fill the program's
+// EntityDrawState and hand the entity to the primitive drawer of its type.
+
+#include <cstdint>
+#include <string_view>
+
+#include "document/records.h"
+
+namespace platform {
+class DeviceContext;
+}
+class CHALVView;
+class PointWorkBuffer;
+
+// Circle and ellipse resolutions, in steps per half-turn.
+inline constexpr int kEntityStepsScreen = 48;
+inline constexpr int kEntityStepsPrinter = 90;
+inline constexpr int kRecordStepsScreen = 24;
+inline constexpr int kRecordStepsPrinter = 64;
+
+// Bits of DrawEntityRecord's pen mode.
+enum RecordPenMode : int {
+  kPenIntoDC = 1,          // select a pen and brush of the colour into the DC
+  kPenIntoBackBuffer = 2,  // the same into the view's back buffer
+};
+
+// Draws entity `entityIndex` of the view's document. `gridRow` non-zero lets
+// a grid row draw its whole grid surface; `erase` draws in the paper colour.
+// `buffer` is a work buffer the caller lends (5000 points) or null, in which
+// case the main frame's shared buffer is taken for the call. Returns 0 when
+// the view or its document is missing, else the drawer's result.
+int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, int gridRow, int erase,
+               PointWorkBuffer* buffer);
+
+// Draws an entity given as a record and its points (record.pointCount of
+// them; the array must hold 5000 points because curve drawers expand in
+// place). `prevRow` are the points of the grid row before this one or null.
+// A colour that would vanish on the paper is replaced in `record` (see the
+// pen mode bits). Returns the drawer's result, 0 when nothing was drawn.
+int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRecord* prevRow, PointRecord* points,
+                     EntityRecord& record, std::string_view text, int penMode, int erase, int entityIndex);
+
+// Texts (3, 13), attributes (15) and text arcs (22). The text engine is not
+// part of the program yet: these draw nothing and return 0.
+int DrawTextEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record, PointRecord* points,
+                   std::string_view text, int entityIndex);
+
+// Dimensions (74 to 81). The dimension builder is not part of the program
+// yet: these draw nothing and return 0.
+int DrawDimensionEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record,
+                        PointRecord* points, std::string_view text);
+
+// The colour an entity of colour `color` is drawn in on a paper of colour
+// `paper` on this device: the paper's inverse (each component XOR 255) when
+// both map to the same device colour, else the colour itself.
+std::int32_t VisibleOnPaperColor(platform::DeviceContext* dc, std::int32_t color, std::int32_t paper);

@@ -1,0 +1,298 @@
+#pragma once
+// The drawing view: one per window onto a drawing. It keeps its viewing
+// parameters (current, previous and snapshot), the world-to-view matrix and
+// its inverse, the cursor plane, the zoom history and the state that the
+// drawers read. The object needs no window: callers (and tests) give it a
+// client size; the window, painting, scroll bars and input attach later.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/vecmath.h"
+#include "document/records.h"
+#include "platform/dc.h"
+#include "platform/memory.h"
+
+class CHALVDoc;
+namespace platform {
+class Bitmap;
+}  // namespace platform
+
+// Scroll sizes and positions of a view: [0] horizontal, [1] vertical.
+struct ViewScrollState {
+  std::int32_t totalSize[2] = {0, 0};
+  std::int32_t pageSize[2] = {0, 0};
+  std::int32_t lineSize[2] = {0, 0};
+  std::int32_t position[2] = {0, 0};
+};
+
+// The values that together make one view. Vectors carry a w.
+struct ViewParameters {
+  double viewZoom = 1.0;       // parallel: view units per world unit
+  std::int32_t viewProj = 1;   // 0 perspective, any other value parallel
+  double viewVRP[4] = {0.0, 0.0, 0.0, 1.0};     // target point
+  double viewNormal[4] = {0.0, 0.0, 1.0, 1.0};  // view plane normal
+  double viewUp[4] = {0.0, 1.0, 0.0, 1.0};      // up vector
+  double viewPRP[4] = {0.0, 0.0, -1000.0, 1.0};  // eye in reference coordinates
+  double viewFront = 0.0;  // kept and filed; not used by the matrix
+  double viewBack = 0.0;   // back value of the projection
+  double viewXAngle = 0.0;  // radians
+  double viewYAngle = 0.0;
+  double viewZAngle = 0.0;  // twist about the line of sight
+  ViewScrollState scrollState;
+  double panOffset[2] = {0.0, 0.0};  // subtracted from projected x and y
+};
+
+#pragma pack(push, 1)
+// One zoom-history entry (entry 0 of the block is the redo slot).
+struct ViewHistoryEntry {
+  std::int16_t age;  // 1 for the newest entry
+  std::int32_t projection;
+  double zoom;
+  double angles[3];
+  double pan[2];
+  std::int32_t scrollTotal[2];
+  std::int32_t scrollPage[2];
+  std::int32_t scrollLine[2];
+  std::int32_t scrollPosition[2];
+  double target[4];
+  double viewer[4];
+  double back;
+  double front;
+};
+#pragma pack(pop)
+static_assert(sizeof(ViewHistoryEntry) == 166);
+
+// The drag image of a selection being moved (bitmap and placement).
+struct ViewDragImage {
+  platform::Bitmap* bitmap = nullptr;  // owned by the drag code
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// A view coordinate truncated toward zero to a client coordinate; values
+// beyond the int32 range saturate, NaN gives 0.
+std::int32_t ClientTruncate(double value);
+
+class CHALVView {
+ public:
+  static constexpr int kViewHistorySlots = 201;  // redo slot + 200 entries
+  static constexpr int kViewHistoryMax = 200;
+
+  explicit CHALVView(CHALVDoc* document = nullptr);
+  ~CHALVView();
+  CHALVView(const CHALVView&) = delete;
+  CHALVView& operator=(const CHALVView&) = delete;
+
+  CHALVDoc* GetDocument() const { return m_pDocument; }
+  void SetDocument(CHALVDoc* document) { m_pDocument = document; }
+
+  // Client area in logical pixels (set by the window or by tests).
+  void SetClientSize(std::int32_t width, std::int32_t height) {
+    clientWidth = width;
+    clientHeight = height;
+  }
+
+  // The first values of a view when it is first shown: zoom and aspect 1,
+  // viewOrigin the client centre, target at the origin, a 2-D drawing
+  // parallel with angles 0, a 3-D drawing perspective at 15 and -20
+  // degrees, viewer at 1000 drawing units, cursor plane level 0. Marks the
+  // view initialised and builds the transform; returns that build's result.
+  int InitialiseViewParameters();
+
+  // ---- The view transform -------------------------------------------------
+  // Rebuilds worldToView, viewToWorld, originDepth, the cursor plane and
+  // cursor axes and the depth scale. Skipped (returns 1) before the view is
+  // initialised, while the transform is frozen, or from inside a build.
+  int BuildViewTransform();
+  // viewNormal and viewUp from viewXAngle and viewYAngle.
+  void ComputeViewVectors();
+  // The world axis (0 x, 1 y, 2 z) nearest the normal; ties go to the later
+  // axis.
+  static std::int32_t CursorPlaneAxisFor(const double* normal);
+
+  // Single points. The caller's record is not changed except where noted;
+  // out may be the same record as the input.
+  int ProjectHomogeneous(PointRecord& world, double* out4) const;  // sets world.w = 1
+  // View x and y of a homogeneous point from ProjectHomogeneous: the
+  // perspective divide, then the print and pan offsets.
+  void HomogeneousToView(const double* h4, double* outXY) const;
+  void WorldToView(const PointRecord& world, PointRecord& out) const;
+  void ViewToWorld(const double* view3, double* out3) const;
+  void WorldToViewRaw(const PointRecord& world, PointRecord& out) const;
+  void ViewToWorldRaw(const double* viewRaw3, PointRecord& out) const;
+  void WorldToClient(const PointRecord& world, platform::IntPoint& out) const;
+  void ClientToWorldAtDepth(platform::IntPoint client, PointRecord& out) const;
+  void ViewPointToWorldAtDepth(const PointRecord& view, PointRecord& out) const;
+  void ClientToWorldOnPlane(platform::IntPoint client, PointRecord& out) const;
+  void ViewToWorldOnPlane(const PointRecord& view, PointRecord& out) const;
+
+  // Arrays over the caller's buffers; each sets every input w to 1.
+  int WorldToClientArray(PointRecord* points, platform::IntPoint* out, int count) const;
+  int WorldToViewRawArray(PointRecord* points, PointRecord* out, int count) const;
+  // Flag bytes copied; with markFlag each output w is 1.0 when the input w
+  // was exactly 1 and 0.0 otherwise. out may be points.
+  int WorldToViewArray(PointRecord* points, PointRecord* out, int count, bool markFlag) const;
+  // x, y and z of each out record written.
+  int ViewToWorldArray(const PointRecord* points, PointRecord* out, int count) const;
+
+  // Bounds of the eight corners of a world box: client rectangle (right and
+  // bottom are the largest corner, not one past it) and raw view (min x,
+  // min y, max x, max y).
+  void BoxToClientRect(const PointRecord& minCorner, const PointRecord& maxCorner,
+                       platform::IntRect& out) const;
+  void BoxToViewRect(const PointRecord& minCorner, const PointRecord& maxCorner, double* out4) const;
+  // left, top, right, bottom as doubles.
+  static void RectToViewRect(const platform::IntRect& rect, double* out4);
+
+  // -1 when the point moved by viewXOffset along view x lies farther than
+  // length (world units) from the point, 0 when exactly that far, 1 nearer.
+  int CompareLengthToViewOffset(PointRecord point, double length, double viewXOffset) const;
+  int TestPixelStep(PointRecord point, double length, double pixels) const {
+    return CompareLengthToViewOffset(point, length, pixels);
+  }
+
+  // View reference coordinates (u, v, n about the target).
+  void WorldToReference(const PointRecord& world, PointRecord& out) const;
+  void ReferenceToWorld(const PointRecord& reference, PointRecord& out) const;
+
+  // ---- Viewer -------------------------------------------------------------
+  void SetViewerPosition(const PointRecord& eye);
+  // Orbit step of 5 degrees: 1 +X, 2 -X, 3 +Y, 4 -Y. Does not rebuild.
+  void RotateViewer(int direction);
+  void SetViewerDistance(double distance);
+  void ScaleViewerVector(double distance);
+  // Refreshes viewerDistance from viewPRP (the view bar shows it once the
+  // frame has one).
+  void UpdateViewBarValues();
+  void SyncProjectionCombo() { UpdateViewBarValues(); }
+
+  // ---- Previous view, snapshot and history -------------------------------
+  int NoteViewChanged(std::int32_t fromSnapshot);
+  void SavePreviousView();
+  void SwapWithPreviousView();
+  void SaveViewSnapshot();
+  void RestoreViewSnapshot();
+  int PushViewHistory(std::int32_t fromSnapshot);
+
+  // Depth buffers of the animation display; 1 when nothing failed.
+  int PrepareZBufferDisplay() { return 1; }
+
+  // The scale the drawers use for width choices (pixels per drawing unit).
+  double GetScale() const { return currentView.viewZoom; }
+
+ private:
+  // One point through worldToView with the perspective divide.
+  void Project(const PointRecord& world, double* h4) const;
+  // Raw view point (x, y, raw depth) back to world x, y, z.
+  void Unproject(double x, double y, double rawDepth, double* out3) const;
+  double ViewDepthToRaw(double viewDepth) const;
+  // The perspective divide applies (parallel projection never divides).
+  bool Divides(double w) const;
+  void ComputeCursorAxes();
+  void ComputeDepthScale();
+  // Rotation rows (u, v, n) of the view reference frame.
+  void ReferenceRotation(double* m) const;
+  void ReferenceMatrix(double* m) const;
+  void FillHistoryEntry(ViewHistoryEntry& entry, const ViewParameters& source) const;
+  bool DocumentServesContainer() const;
+  bool DocumentIs2D() const;
+  double DocumentUnit() const;
+
+  CHALVDoc* m_pDocument = nullptr;
+  std::int32_t m_bBuilding = 0;  // re-entry guard of BuildViewTransform
+
+ public:
+  // ---- Viewing parameters and transform state ------------------------------
+  ViewParameters currentView;
+  ViewParameters previousView;
+  ViewParameters viewSnapshot;
+  std::int32_t viewSnapshotPresent = 0;
+
+  double viewOrigin[2] = {0.0, 0.0};  // where the target projects before panning
+  double pixelAspect = 1.0;           // y scale; the page's aspect while printing
+  double viewerDistance = 0.0;        // length of viewPRP as last computed
+  Matrix4 worldToView{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  Matrix4 viewToWorld{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double originDepth = 0.0;  // raw depth of the world origin
+  double depthScale = 1.0;   // view depth = -(raw - depthOffset) * depthScale
+  double depthOffset = 1.0;
+  std::int32_t cursorPlaneAxis = -1;  // -1 none, 0 x, 1 y, 2 z
+  double cursorPlaneLevel = 0.0;
+  // Signed world axes (1 x, 2 y, 3 z, negative for minus) of the view's
+  // directions in the cursor plane.
+  std::int32_t cursorUpAxis = 0;
+  std::int32_t cursorDownAxis = 0;
+  std::int32_t cursorRightAxis = 0;
+  std::int32_t cursorLeftAxis = 0;
+  double printOffset[2] = {0.0, 0.0};  // non-zero only while a page is drawn
+  std::int32_t forcePerspective = 0;
+  std::int32_t viewInitialised = 0;
+  // Raised while printing or rendering: builds are skipped.
+  std::int32_t transformFrozen = 0;
+  std::int32_t viewNumber = 0;    // ordinal within the document
+  std::int32_t windowNumber = 0;  // from the document's view counter
+  std::int32_t projectionIndex = 0;
+  double layoutFraction[4] = {0.0, 0.0, 1.0, 1.0};
+  std::int32_t scrollBarsShown = 1;
+  std::int32_t rulersShown = 0;
+  std::string viewName;
+
+  // ---- Client area ---------------------------------------------------------
+  std::int32_t clientWidth = 0;
+  std::int32_t clientHeight = 0;
+
+  // ---- Zoom history --------------------------------------------------------
+  platform::MemHandle viewHistory = nullptr;  // kViewHistorySlots entries
+  std::int32_t viewHistoryCount = 0;
+  std::int32_t redoAvailable = 0;
+
+  // ---- Cursor and input ----------------------------------------------------
+  PointRecord cursorPoint{0.0, 0.0, 0.0, 1.0, 0};
+  PointRecord previousCursorPoint{0.0, 0.0, 0.0, 1.0, 0};
+  PointRecord injectedPoint{0.0, 0.0, 0.0, 1.0, 0};
+  PointRecord lastClickedPoint{0.0, 0.0, 0.0, 1.0, 0};
+  std::int32_t inputMode = 4;  // 4 mouse, 1 keyboard click, 2 exact point
+  platform::IntPoint lastClickPos{0, 0};
+  platform::IntPoint lastMovePos{-1000, -1000};
+  std::int32_t coordLocks[8] = {};  // X, Y, Z, DX, DY, DZ, angle, distance
+  std::int32_t lostFocus = 0;
+  std::int32_t focusOnClick = 0;
+  std::int16_t hoverCommand = 0;
+  double snapDepth2D = 0.0;  // z of points entered in a 2-D drawing
+
+  // ---- Back buffer ---------------------------------------------------------
+  std::int32_t backBufferOn = 0;
+  std::int32_t backBufferCreated = 0;
+  platform::Bitmap* backBufferBitmap = nullptr;  // owned by the window code
+  // The memory context drawn into while the back buffer is being filled;
+  // null when none.
+  platform::DeviceContext* backBufferContext = nullptr;
+  std::int32_t backBufferSize[2] = {0, 0};
+  platform::IntPoint backBufferOrigin{0, 0};  // logical top-left of the bitmap
+  std::int32_t redrawStrips = 1;
+  std::int32_t paintLocked = 0;
+
+  // ---- State ---------------------------------------------------------------
+  std::int32_t activeView = 0;
+  std::int32_t paintingSuspended[2] = {0, 0};
+  platform::IntRect printRect{};
+  // Set while this view draws a printed page or print preview.
+  std::int32_t printing = 0;
+  std::int32_t printPreview = 0;
+  // Set while a drawing is drawn as a thumbnail into a preview picture.
+  std::int32_t previewDrawing = 0;
+  std::int32_t animationOn = 0;
+  std::int32_t walkThroughPointCount = 0;
+  ViewDragImage dragImage;
+  platform::IntPoint dragPoint{};
+  platform::IntPoint dragSize{};
+  platform::IntPoint dragOffset{};
+  std::int32_t prevDropEffect = 0;
+  std::string caption;
+
+  // Fields used by the drawers
+};
