@@ -80,7 +80,9 @@ std::size_t FileTagSource::ReadBytes(void* buffer, std::size_t size) {
 
 namespace {
 
-// Little-endian item being assembled before it goes out in one piece.
+// Little-endian item being assembled before it goes out in one piece. Most
+// items are a few bytes, so they are built on the stack; only long lists and
+// texts spill to the heap.
 class Item {
  public:
   explicit Item(std::uint16_t tag) { U16(tag); }
@@ -91,15 +93,31 @@ class Item {
     std::memcpy(&bits, &v, sizeof bits);
     Bytes(bits, 8);
   }
-  void U8(std::uint8_t v) { buf_.push_back(v); }
-  void Raw(const char* p, std::size_t n) { buf_.insert(buf_.end(), p, p + n); }
-  bool Send(TagSink& out) const { return out.Put(buf_.data(), buf_.size()); }
+  void U8(std::uint8_t v) { Append(&v, 1); }
+  void Raw(const char* p, std::size_t n) { Append(p, n); }
+  bool Send(TagSink& out) const {
+    return heap_.empty() ? out.Put(small_, used_) : out.Put(heap_.data(), heap_.size());
+  }
 
  private:
   void Bytes(std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    std::uint8_t b[8];
+    for (int i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    Append(b, static_cast<std::size_t>(n));
   }
-  std::vector<std::uint8_t> buf_;
+  void Append(const void* data, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    if (heap_.empty() && used_ + n <= sizeof small_) {
+      std::memcpy(small_ + used_, p, n);
+      used_ += n;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(small_, small_ + used_);
+    heap_.insert(heap_.end(), p, p + n);
+  }
+  std::uint8_t small_[256];
+  std::size_t used_ = 0;
+  std::vector<std::uint8_t> heap_;
 };
 
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
