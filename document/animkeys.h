@@ -1,0 +1,177 @@
+#pragma once
+// The key data of a drawing's animation: the keyframes (each fixing, at a
+// frame number, the matrix of every animated entity, a snapshot of the view
+// and the lights), the per-entity animation matrix list, and the template
+// format that writes and reads them as one tagged stream (one stream of the
+// drawing file's "ANIMATION TEMPLATES" storage).
+//
+// The template stream uses the tagged item format with one difference: tags
+// 1059 and 1083 carry a 16-bit count and that many doubles.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "document/doctypes.h"
+#include "document/records.h"
+#include "platform/memory.h"
+
+class CHALVDoc;
+class CHALVView;
+class TagSink;
+class TagSource;
+
+#pragma pack(push, 1)
+// One movement of an animated entity: centre, scale, rotation (axis and
+// angle in w) and translation.
+struct AnimationTransform {
+  PointRecord first;
+  double scale;
+  PointRecord second;
+  PointRecord third;
+};
+#pragma pack(pop)
+static_assert(sizeof(AnimationTransform) == 107);
+
+// The reset value: first point at the origin, scale 1, second point
+// (1, 0, 0), third point at the origin.
+AnimationTransform ResetAnimationTransform();
+
+// The view and lights a keyframe was recorded with.
+struct KeyframeView {
+  char name[256] = {};
+  double scale = 1.0;
+  std::int32_t projection = 1;
+  // Target point, view direction, up vector and viewer vector (x, y, z, w).
+  double vectors[4][4] = {};
+  double depth[2] = {0.0, 0.0};
+  double angles[3] = {0.0, 0.0, 0.0};
+  LightRecord lights[kDocLightCount] = {};
+};
+
+// A movable block that can be moved (not copied) between owners.
+class KeyBlock {
+ public:
+  KeyBlock() = default;
+  ~KeyBlock() { Free(); }
+  KeyBlock(KeyBlock&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  KeyBlock& operator=(KeyBlock&& other) noexcept;
+  KeyBlock(const KeyBlock&) = delete;
+  KeyBlock& operator=(const KeyBlock&) = delete;
+
+  // Frees the old block; a zero-filled block of `bytes`; false when refused.
+  bool Allocate(std::size_t bytes);
+  // Grows or shrinks keeping the contents (new bytes zero); false when refused.
+  bool Resize(std::size_t bytes);
+  void Free();
+  platform::MemHandle Handle() const { return handle_; }
+  std::size_t Size() const { return platform::MemSize(handle_); }
+
+ private:
+  platform::MemHandle handle_ = nullptr;
+};
+
+inline constexpr std::size_t kMatrixBytes = 16 * sizeof(double);
+
+// One keyframe.
+struct Keyframe {
+  std::int32_t frame = 0;
+  std::int32_t keyCount = 0;
+  KeyBlock keys;        // int32 entity index per key
+  KeyBlock matrices;    // the key's matrix (16 doubles) per key
+  KeyBlock steps;       // the step matrix per key
+  KeyBlock transforms;  // AnimationTransform per key
+  KeyframeView view;
+
+  // Allocates the four blocks for `count` keys (matrices start as the
+  // identity, transforms at the reset value); false when one is refused,
+  // the keyframe then holding no keys.
+  bool AllocateKeys(std::int32_t count);
+  void FreeKeys();
+};
+
+// The animated entities with their current 4 x 4 matrices (row-major).
+class EntityMatrixList {
+ public:
+  std::int32_t Count() const { return count_; }
+  // Appends one slot (key -1, identity matrix); false when a block cannot grow.
+  bool AddSlot();
+  void SetLast(std::int32_t entity, const double* matrix16);
+  // Folds the last slot into the first earlier slot of the same entity
+  // (the earlier matrix becomes last x earlier) and drops it.
+  void MergeLast();
+  std::int32_t KeyAt(std::int32_t slot) const;
+  void MatrixAt(std::int32_t slot, double* out16) const;
+  // The slot of the entity (first match), or -1.
+  std::int32_t Find(std::int32_t entity) const;
+  void Free();
+
+ private:
+  KeyBlock keys_;
+  KeyBlock matrices_;
+  std::int32_t count_ = 0;
+};
+
+// The document's animation: keyframes kept in frame order, the entity
+// matrix list and the animation display switches. The last frame, the
+// keyframe count and the current frame are the document's own members
+// (m_nAnimationLastFrame, m_nKeyframeCount, m_nAnimationFrame and its
+// property copy m_nAnimationFrameCur).
+class AnimationKeys {
+ public:
+  std::vector<Keyframe> frames;
+  EntityMatrixList entityMatrices;
+  bool hiddenLineDisplay = false;
+  bool shadedDisplay = false;
+
+  // Grows the array to `count` keyframes (new ones empty); false when refused.
+  bool AllocKeyframes(std::int32_t count);
+  // Frees every keyframe's blocks and the array.
+  void FreeKeyframes();
+  // Puts the keyframes in frame order (the order of equal frames kept).
+  void NormalizeKeyframes();
+};
+
+// Work that applying a read animation asks of the views and bars. Each may
+// be left empty.
+struct AnimationApplyHooks {
+  CHALVView* activeView = nullptr;  // takes the snapshot of the current frame
+  std::function<void()> showFrame;  // bring the drawing to the current frame
+  // Build every view's background (mode 1) and image depth buffers.
+  std::function<void()> buildZBuffers;
+  // Run the hidden-line (1) or shaded (2) display once after switching it off.
+  std::function<void(int mode)> drawSelectionDisplay;
+  std::function<void()> regenerateAll;
+  // Show the current frame in the animation bar.
+  std::function<void(std::int32_t frame)> showFrameNumber;
+};
+
+// Template tags.
+enum AnimationTag : std::uint16_t {
+  kAnimTagStart = 128,
+  kAnimTagEnd = 129,
+  kAnimTagKeyframe = 130,
+  kAnimTagKeyframeEnd = 131,
+  kAnimTagLight = 132,
+  kAnimTagLightEnd = 133,
+  kAnimTagKey = 100,
+  kAnimTagKeyEnd = 101,
+  kAnimTagLastFrame = 6036,
+  kAnimTagCount = 6037,  // keyframe count at the top, frame number inside a keyframe
+  kAnimTagCurrentFrame = 6038,
+  kAnimTagDisplay = 6039,
+  kAnimTagKeyCount = 6040,
+  kAnimTagEntity = 6041,
+  kAnimTagLightCount = 6042,
+  kAnimTagMatrixRow = 1059,
+  kAnimTagTransform = 1083,
+};
+
+// Writes the template stream; 1, or 0 when the sink refused bytes.
+int WriteAnimationKeys(const CHALVDoc& doc, const AnimationKeys& keys, TagSink& out);
+
+// Replaces the animation with the template read and applies its current
+// frame; 1 on success, 0 on a read error, a malformed item or a refused
+// block (the animation is then empty and no entity keeps the key mark).
+int ReadAnimationKeys(CHALVDoc& doc, AnimationKeys& keys, TagSource& in, const AnimationApplyHooks& hooks = {});

@@ -1,0 +1,582 @@
+#include "document/compounddoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "app/halvapp.h"
+#include "core/inifile.h"
+#include "document/halvdoc.h"
+#include "files/nativeread.h"
+#include "files/recognise.h"
+#include "files/tagstream.h"
+#include "view/halvview.h"
+
+namespace {
+
+constexpr std::string_view kSpecialSettings = "Special Settings";
+constexpr std::uint16_t kCmdFileOpen = 57601;
+// Largest animation template stream taken over from a file.
+constexpr std::uint64_t kMaxTemplateBytes = 64u << 20;
+
+bool SwitchOn(std::string_view key) { return ReadIniInt(kSpecialSettings, key, 1) != 0; }
+
+// A value put back when the scope ends.
+template <typename T>
+class Restore {
+ public:
+  Restore(T& place, T value) : place_(place), saved_(place) { place_ = value; }
+  ~Restore() { place_ = saved_; }
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+
+ private:
+  T& place_;
+  T saved_;
+};
+
+// Writes bytes as a new stream; on failure the stream is removed again.
+bool WriteWholeStream(platform::Storage& storage, std::string_view name, const void* data, std::size_t size) {
+  platform::StorageError error = platform::StorageError::kOk;
+  platform::Stream stream = storage.CreateStream(name, &error);
+  if (!stream.IsOpen()) return false;
+  const bool ok = stream.Write(data, size) == platform::StorageError::kOk;
+  stream.Close();
+  if (!ok) storage.Remove(name);
+  return ok;
+}
+
+// The reader's services for an open through the container: the document
+// counts as having a view, nothing is drawn while reading.
+class ContainerReadHost : public NativeReadHost {
+ public:
+  bool HasView() override { return true; }
+  bool DrawWhileLoading() override { return false; }
+};
+
+std::string ViewTitleName(const CHALVView& view, const char* given) {
+  if (given && *given) return given;
+  const std::string& caption = view.caption;
+  const std::size_t colon = caption.rfind(':');
+  if (colon == std::string::npos) return caption;
+  std::size_t start = colon + 1;
+  if (start < caption.size() && caption[start] == ' ') ++start;
+  return caption.substr(start);
+}
+
+std::int32_t Scaled(std::int32_t v, double factor) {
+  const double r = std::floor(static_cast<double>(v) * factor + 0.5);
+  if (!std::isfinite(r)) return 0;
+  return static_cast<std::int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+}
+
+bool ReadInt16(TagSource& in, std::int16_t& out) {
+  std::uint16_t w = 0;
+  if (!ReadBinWord(w, in)) return false;
+  out = static_cast<std::int16_t>(w);
+  return true;
+}
+bool ReadLongs(TagSource& in, std::int32_t* out, std::size_t n) {
+  return ReadBinLongs(std::span<std::int32_t>(out, n), in, n);
+}
+bool ReadDoubles(TagSource& in, double* out, std::size_t n) {
+  return ReadBinDoubles(std::span<double>(out, n), in, n);
+}
+
+}  // namespace
+
+CompoundDocument::CompoundDocument(CHALVDoc& doc) : m_doc(doc) {}
+
+int CompoundDocument::Fail(ContainerStatus status) {
+  m_status = status;
+  return 0;
+}
+
+// ---- Saving -------------------------------------------------------------------------------
+
+int CompoundDocument::WriteFile(const std::string& path, const ContainerSaveOptions& options, int fitted,
+                                const char* viewName, bool withAnimation) {
+  platform::StorageError error = platform::StorageError::kOk;
+  platform::CompoundFile file = platform::CompoundFile::CreateTransacted(path, &error);
+  if (!file.IsOpen()) return Fail(ContainerStatus::kCreateFailed);
+  platform::Storage root = file.Root();
+  {
+    platform::Stream contents = root.CreateStream(kContentsStream, &error);
+    if (!contents.IsOpen()) return Fail(ContainerStatus::kContentsFailed);
+    StreamTagSink sink(contents);
+    if (!WriteNativeDrawing(sink, m_doc, m_views.ActiveView(), options.switches, options.sources,
+                            options.hiddenLines))
+      return Fail(ContainerStatus::kDrawingFailed);
+  }
+  // The pictures and the layout show the drawing itself, not its projection.
+  ContainerSaveOptions side = options;
+  side.switches.projection2D = false;
+  if (!WriteSideStreams(root, side, fitted, viewName, withAnimation)) return Fail(ContainerStatus::kSideStreamFailed);
+  if (file.Commit() != platform::StorageError::kOk) return Fail(ContainerStatus::kCommitFailed);
+  m_doc.SetModifiedFlag(false);
+  return 1;
+}
+
+int CompoundDocument::SaveDocument(const std::string& path, const ContainerSaveOptions& options) {
+  m_status = ContainerStatus::kOk;
+  if (path.empty()) return Fail(ContainerStatus::kEmptyPath);
+  return WriteFile(path, options, 0, nullptr, true);
+}
+
+int CompoundDocument::SaveCompoundFile(const std::string& path, const ContainerSaveOptions& options) {
+  m_status = ContainerStatus::kOk;
+  if (path.empty()) return Fail(ContainerStatus::kEmptyPath);
+  m_doc.SetPathString(0, path);
+  std::string name = path;
+  StripDirAndExtension(name);
+  const int result = WriteFile(path, options, options.switches.projection2D ? 1 : 0, name.c_str(), false);
+  m_doc.SetPathString(0, {});
+  return result;
+}
+
+bool CompoundDocument::WriteClipboardDrawing(TagSink& out, ContainerSaveOptions options) {
+  options.switches.projection2D = false;
+  return WriteNativeDrawing(out, m_doc, m_views.ActiveView(), options.switches, options.sources,
+                            options.hiddenLines);
+}
+
+bool CompoundDocument::WriteSideStreams(platform::Storage& root, const ContainerSaveOptions& options, int fitted,
+                                        const char* viewName, bool withAnimation) {
+  const bool selected = options.switches.selectionOnly;
+  return WritePreviewStream(root, selected) && WriteSymbolBitmapStream(root, selected) &&
+         WriteIconStream(1, root, selected) && WriteIconStream(0, root, selected) &&
+         WriteViewDataStream(root, fitted, viewName, selected) && (!withAnimation || WriteAnimationStorage(root));
+}
+
+int CompoundDocument::WritePictureStream(platform::Storage& storage, std::string_view name, int width, int height,
+                                         bool selectedOnly) {
+  const platform::Bitmap picture =
+      RenderDrawingPicture(m_doc, m_views.ActiveView(), PictureSize{width, height}, selectedOnly);
+  platform::MemHandle image = MakeBmpFileImage(picture);
+  if (!image) return 0;
+  bool ok = false;
+  {
+    platform::MemLockGuard<std::uint8_t> bytes(image);
+    ok = bytes && WriteWholeStream(storage, name, bytes.get(), platform::MemSize(image));
+  }
+  platform::MemFree(image);
+  return ok ? 1 : 0;
+}
+
+int CompoundDocument::WritePreviewStream(platform::Storage& storage, bool selectedOnly) {
+  const CHALVApp* app = HalvApp();
+  if (app && !app->m_nSavePreviewBitmap) return 1;
+  return WritePictureStream(storage, kPreviewStream, kPreviewSize.width, kPreviewSize.height, selectedOnly);
+}
+
+int CompoundDocument::WriteSymbolBitmapStream(platform::Storage& storage, bool selectedOnly) {
+  if (!SwitchOn("SaveSymbolBmp")) return 1;
+  return WritePictureStream(storage, kSymbolBitmapStream, kSymbolBitmapSize.width, kSymbolBitmapSize.height,
+                            selectedOnly);
+}
+
+int CompoundDocument::WriteIconStream(int large, platform::Storage& storage, bool selectedOnly) {
+  if (!SwitchOn("SaveIconBmp")) return 1;
+  const PictureSize size = large ? kLargeIconSize : kSmallIconSize;
+  return WritePictureStream(storage, large ? kLargeIconStream : kSmallIconStream, size.width, size.height,
+                            selectedOnly);
+}
+
+int CompoundDocument::WriteViewDataStream(platform::Storage& storage, int fitted, const char* viewName,
+                                          bool selectedOnly) {
+  if (!SwitchOn("SaveViewData")) return 1;
+  MemoryTagSink sink;
+  if (!SaveViewLayout(sink, fitted, viewName, selectedOnly) || sink.failed()) return 0;
+  return WriteWholeStream(storage, kViewDataStream, sink.bytes().data(), sink.bytes().size()) ? 1 : 0;
+}
+
+int CompoundDocument::WriteAnimationStorage(platform::Storage& storage) {
+  if (m_templates.empty()) return 1;
+  platform::Storage sub = storage.CreateStorage(kAnimationStorage);
+  if (!sub.IsOpen()) return 0;
+  for (const AnimationTemplate& t : m_templates) {
+    if (!WriteWholeStream(sub, t.name, t.data.data(), t.data.size())) {
+      sub.Close();
+      storage.Remove(kAnimationStorage);
+      return 0;
+    }
+  }
+  return sub.Commit() == platform::StorageError::kOk ? 1 : 0;
+}
+
+// ---- Animation templates ------------------------------------------------------------------
+
+int CompoundDocument::StoreAnimationTemplate(std::string_view name, const AnimationKeys& keys) {
+  if (name.empty() || name.size() > platform::kMaxElementName || name.find_first_of("/\\:!") != std::string_view::npos)
+    return 0;
+  MemoryTagSink sink;
+  if (!WriteAnimationKeys(m_doc, keys, sink)) return 0;
+  auto same = [name](const AnimationTemplate& t) { return platform::CompareElementNames(t.name, name) == 0; };
+  auto found = std::find_if(m_templates.begin(), m_templates.end(), same);
+  if (found == m_templates.end()) found = m_templates.insert(m_templates.end(), AnimationTemplate{std::string(name), {}});
+  found->data = sink.bytes();
+  return 1;
+}
+
+int CompoundDocument::ApplyAnimationTemplate(std::string_view name, AnimationKeys& keys,
+                                             const AnimationApplyHooks& hooks) {
+  for (const AnimationTemplate& t : m_templates) {
+    if (platform::CompareElementNames(t.name, name) != 0) continue;
+    MemoryTagSource in(t.data);
+    return ReadAnimationKeys(m_doc, keys, in, hooks);
+  }
+  return 0;
+}
+
+// ---- The view layout ----------------------------------------------------------------------
+
+bool CompoundDocument::SaveViewLayout(TagSink& out, int fitted, const char* viewName, bool selectedOnly) {
+  if (!WriteTag(out, kLayoutStart)) return false;
+  const std::int32_t tile = m_doc.m_nTileMode[0];
+  if (!fitted && (tile == kTileNormal || tile == kTileProportional) &&
+      !WriteTagByte(out, kLayoutTileMode, static_cast<std::uint8_t>(tile)))
+    return false;
+  const ViewWindow* active = m_views.active < m_views.windows.size() ? &m_views.windows[m_views.active] : nullptr;
+  if ((fitted || (active && active->showState == 1)) && !WriteTagByte(out, kLayoutMaximize, 1)) return false;
+  if (active && !SaveViewRecord(out, *active, fitted, viewName, selectedOnly)) return false;
+  if (!fitted) {
+    for (std::size_t i = 0; i < m_views.windows.size(); ++i) {
+      if (i == m_views.active) continue;
+      if (!SaveViewRecord(out, m_views.windows[i], 0, nullptr, selectedOnly)) return false;
+    }
+  }
+  return WriteTag(out, kLayoutEnd);
+}
+
+bool CompoundDocument::SaveViewRecord(TagSink& out, const ViewWindow& window, int fitted, const char* viewName,
+                                      bool selectedOnly) {
+  const CHALVView* view = window.view;
+  if (!view) return true;
+  const platform::IntRect& client = m_views.mdiClient;
+  const ViewParameters& v = view->currentView;
+  const ViewScrollState& s = v.scrollState;
+  const std::int32_t cw = view->clientWidth, ch = view->clientHeight;
+  bool ok = WriteTag(out, kLayoutRecord) &&
+            WriteTagLong4(out, 4702, client.left, client.top, client.right, client.bottom);
+  if (!fitted) {
+    const platform::IntRect& r = window.normal;
+    ok = ok && WriteTagLong4(out, 4701, r.left, r.top, r.Width(), r.Height()) &&
+         WriteTagByte(out, 4014, window.showState) &&
+         WriteTagByte(out, 4015, static_cast<std::uint8_t>(view->scrollBarsShown ? 1 : 0)) &&
+         WriteTagLong2(out, 4501, s.totalSize[0], s.totalSize[1]) &&
+         WriteTagLong2(out, 4502, s.pageSize[0], s.pageSize[1]) &&
+         WriteTagLong2(out, 4503, s.lineSize[0], s.lineSize[1]) &&
+         WriteTagLong2(out, 4500, s.position[0], s.position[1]) &&
+         WriteTagWord(out, 6034, static_cast<std::int16_t>(v.viewProj)) && WriteTagDouble(out, 1055, v.viewZoom) &&
+         WriteTagDouble(out, 1056, v.viewXAngle) && WriteTagDouble(out, 1057, v.viewYAngle) &&
+         WriteTagDouble(out, 1058, v.viewZAngle) &&
+         WriteTagPoint(out, 2205, PointRecord{v.viewVRP[0], v.viewVRP[1], v.viewVRP[2], 1.0, 0}, &m_doc) &&
+         WriteTagDouble3(out, 2204, v.viewPRP[0], v.viewPRP[1], v.viewPRP[2]) &&
+         WriteTagDouble2(out, 2003, v.viewFront, v.viewBack) &&
+         WriteTagDouble2(out, 2004, view->viewOrigin[0], view->viewOrigin[1]) &&
+         WriteTagDouble2(out, 2005, v.panOffset[0], v.panOffset[1]);
+  } else {
+    // The drawing as the 2-D projection file holds it: its page extents,
+    // centred and zoomed to fill 95 % of the client area.
+    NativeSaveSwitches switches;
+    switches.selectionOnly = selectedOnly;
+    CSaveBinary pages(m_doc, const_cast<CHALVView*>(view), switches);
+    double rect[4] = {0.0, 0.0, 0.0, 0.0};
+    m_doc.ComputeViewExtents([view](const PointRecord& world, double* out3) {
+      PointRecord p{};
+      view->WorldToView(world, p);
+      out3[0] = p.x, out3[1] = p.y, out3[2] = p.z;
+    }, rect, selectedOnly ? 1 : 0, 0);
+    const PointRecord a = pages.MapToPage(PointRecord{rect[0], rect[1], 0.0, 1.0, 0});
+    const PointRecord b = pages.MapToPage(PointRecord{rect[2], rect[3], 0.0, 1.0, 0});
+    const double width = std::fabs(b.x - a.x), height = std::fabs(b.y - a.y);
+    double zoom = v.viewZoom;
+    if (width > 0.0 && height > 0.0) zoom = 0.95 * std::min(cw / width, ch / height);
+    if (!std::isfinite(zoom) || zoom <= 0.0) zoom = v.viewZoom;
+    const PointRecord centre{(a.x + b.x) / 2, (a.y + b.y) / 2, 0.0, 1.0, 0};
+    ok = ok && WriteTagLong4(out, 4701, client.left, client.top, client.Width(), client.Height()) &&
+         WriteTagByte(out, 4014, 1) && WriteTagByte(out, 4015, 1) && WriteTagLong2(out, 4501, 3 * cw, 3 * ch) &&
+         WriteTagLong2(out, 4502, cw, ch) && WriteTagLong2(out, 4503, s.lineSize[0], s.lineSize[1]) &&
+         WriteTagLong2(out, 4500, cw, ch) && WriteTagWord(out, 6034, 1) && WriteTagDouble(out, 1055, zoom) &&
+         WriteTagDouble(out, 1056, 0.0) && WriteTagDouble(out, 1057, 0.0) && WriteTagDouble(out, 1058, 0.0) &&
+         WriteTagPoint(out, 2205, centre, &m_doc) && WriteTagDouble3(out, 2204, 0.0, 0.0, -1000.0 * m_doc.m_dDrawingUnit) &&
+         WriteTagDouble2(out, 2003, v.viewFront, v.viewBack) && WriteTagDouble2(out, 2004, 1.5 * cw, 1.5 * ch) &&
+         WriteTagDouble2(out, 2005, 0.0, 0.0);
+  }
+  return ok && WriteTagString(out, 5006, ViewTitleName(*view, viewName)) &&
+         WriteTagWord(out, 6035, static_cast<std::int16_t>(view->projectionIndex)) && WriteTag(out, kLayoutRecordEnd);
+}
+
+CHALVView* CompoundDocument::ReadViewDataStream(const platform::Storage& root, bool* ok) {
+  if (ok) *ok = true;
+  if (!SwitchOn("RetrieveViewData")) return m_views.ActiveView();
+  platform::Stream stream = root.OpenStream(kViewDataStream);
+  if (!stream.IsOpen() || stream.Size() == 0) return m_views.ActiveView();
+  StreamTagSource in(stream);
+  return LoadViewLayout(in, ok);
+}
+
+CHALVView* CompoundDocument::LoadViewLayout(TagSource& in, bool* ok) {
+  if (ok) *ok = true;
+  std::uint16_t tag = 0;
+  if (!ReadBinWord(tag, in) || tag != kLayoutStart) return m_views.ActiveView();
+  if (!m_views.windows.empty()) m_views.windows.front().showState = 0;
+
+  std::uint8_t tileMode = 0, maximize = 0;
+  std::set<std::size_t> used;
+  std::size_t next = 0;
+  bool complete = false;
+  while (ReadBinWord(tag, in)) {
+    if (tag == kLayoutEnd) {
+      complete = true;
+      break;
+    }
+    if (tag == kLayoutTileMode) {
+      if (!ReadBinByte(tileMode, in)) break;
+      m_doc.m_nTileMode[0] = tileMode;
+    } else if (tag == kLayoutMaximize) {
+      if (!ReadBinByte(maximize, in)) break;
+    } else if (tag == kLayoutRecord) {
+      std::size_t index = m_views.active;
+      if (!used.empty() || m_views.windows.empty()) {
+        while (next < m_views.windows.size() && (next == m_views.active || used.count(next))) ++next;
+        index = next < m_views.windows.size() ? next : m_views.windows.size();
+      }
+      if (!LoadViewRecord(in, index)) break;
+      used.insert(index < m_views.windows.size() ? index : m_views.windows.size() - 1);
+    } else if (!SkipTaggedItem(tag, in)) {
+      break;
+    }
+  }
+  if (!complete && ok) *ok = false;
+
+  // Windows no record was read into are closed (never the active one).
+  for (std::size_t i = m_views.windows.size(); i-- > 0;) {
+    if (i == m_views.active || used.count(i)) continue;
+    if (m_views.destroyWindow) m_views.destroyWindow(m_views.windows[i].view);
+    m_views.windows.erase(m_views.windows.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < m_views.active) --m_views.active;
+  }
+  if (maximize == 1 && m_views.active < m_views.windows.size()) m_views.windows[m_views.active].showState = 1;
+  if (CHALVView* active = m_views.ActiveView()) active->SyncProjectionCombo();
+  m_doc.m_nTileMode[0] = tileMode;
+  m_doc.m_nTileMode[1] = tileMode == kTileProportional ? 1 : 0;
+  return m_views.ActiveView();
+}
+
+int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index) {
+  // A record for which no window can be had is read into a scratch view.
+  CHALVView scratch(&m_doc);
+  ViewWindow scratchWindow{&scratch, {}, 0};
+  ViewWindow* window = &scratchWindow;
+  if (index < m_views.windows.size()) {
+    window = &m_views.windows[index];
+  } else if (m_views.createWindow) {
+    CHALVView* made = m_views.createWindow();
+    if (!made) return 0;
+    m_views.windows.push_back(ViewWindow{made, {}, 0});
+    window = &m_views.windows.back();
+  }
+  if (!window->view) return 0;
+  CHALVView& view = *window->view;
+  ViewParameters& v = view.currentView;
+  view.viewInitialised = 1;
+
+  bool rescale = false;
+  double sx = 1.0, sy = 1.0;
+  double savedWidth = 0.0, savedHeight = 0.0;
+  bool fractions = false;
+  double fraction[4] = {0.0, 0.0, 1.0, 1.0};
+  const std::int32_t tile = m_doc.m_nTileMode[0];
+
+  std::uint16_t tag = 0;
+  while (ReadBinWord(tag, in) && tag != kLayoutRecordEnd) {
+    std::int32_t l[4];
+    double d[3];
+    std::int16_t w = 0;
+    std::uint8_t b = 0;
+    switch (tag) {
+      case 4702: {
+        if (!ReadLongs(in, l, 4)) return 0;
+        savedWidth = static_cast<double>(l[2]) - l[0];
+        savedHeight = static_cast<double>(l[3]) - l[1];
+        if (savedWidth > 0.0 && savedHeight > 0.0) {
+          rescale = true;
+          sx = m_views.mdiClient.Width() / savedWidth;
+          sy = m_views.mdiClient.Height() / savedHeight;
+        }
+        break;
+      }
+      case 4701: {
+        if (!ReadLongs(in, l, 4)) return 0;
+        const std::int32_t left = Scaled(l[0], sx), top = Scaled(l[1], sy);
+        window->normal = {left, top, left + Scaled(l[2], sx), top + Scaled(l[3], sy)};
+        if (rescale && tile == kTileProportional) {
+          fractions = true;
+          fraction[0] = l[0] / savedWidth, fraction[1] = l[1] / savedHeight;
+          fraction[2] = l[2] / savedWidth, fraction[3] = l[3] / savedHeight;
+        }
+        break;
+      }
+      case 4014:
+        if (!ReadBinByte(b, in)) return 0;
+        if (tile != kTileNormal && b <= 2) window->showState = b;
+        break;
+      case 4015:
+        if (!ReadBinByte(b, in)) return 0;
+        view.scrollBarsShown = b ? 1 : 0;
+        break;
+      case 4501:
+      case 4502:
+      case 4503:
+      case 4500: {
+        if (!ReadLongs(in, l, 2)) return 0;
+        ViewScrollState& s = v.scrollState;
+        std::int32_t* target = tag == 4501 ? s.totalSize : tag == 4502 ? s.pageSize : tag == 4503 ? s.lineSize : s.position;
+        const bool scaled = tag != 4503;
+        target[0] = scaled ? Scaled(l[0], sx) : l[0];
+        target[1] = scaled ? Scaled(l[1], sy) : l[1];
+        break;
+      }
+      case 6034:
+        if (!ReadInt16(in, w)) return 0;
+        v.viewProj = w;
+        view.BuildViewTransform();
+        break;
+      case 1055:
+      case 1056:
+      case 1057:
+      case 1058:
+        if (!ReadDoubles(in, d, 1)) return 0;
+        (tag == 1055 ? v.viewZoom : tag == 1056 ? v.viewXAngle : tag == 1057 ? v.viewYAngle : v.viewZAngle) = d[0];
+        view.BuildViewTransform();
+        break;
+      case 2205:
+      case 2204: {
+        if (!ReadDoubles(in, d, 3)) return 0;
+        // The target comes as stored, like the drawing's points.
+        double* target = tag == 2205 ? v.viewVRP : v.viewPRP;
+        for (int i = 0; i < 3; ++i) target[i] = d[i];
+        break;
+      }
+      case 2003:
+        if (!ReadDoubles(in, d, 2)) return 0;
+        v.viewFront = d[0], v.viewBack = d[1];
+        view.BuildViewTransform();
+        break;
+      case 2004:
+      case 2005: {
+        if (!ReadDoubles(in, d, 2)) return 0;
+        if (rescale) d[0] = std::floor(d[0] * sx + 0.5), d[1] = std::floor(d[1] * sy + 0.5);
+        double* target = tag == 2004 ? view.viewOrigin : v.panOffset;
+        target[0] = d[0], target[1] = d[1];
+        if (tag == 2004) view.BuildViewTransform();
+        break;
+      }
+      case 5006: {
+        std::uint16_t length = 0;
+        if (!ReadBinWord(length, in)) return 0;
+        std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
+        if (!ReadBinString(std::span<char>(text.data(), text.size()), length, in)) return 0;
+        view.viewName = text.data();
+        view.caption = m_doc.m_strFileName + " : " + view.viewName;
+        break;
+      }
+      case 6035:
+        if (!ReadInt16(in, w)) return 0;
+        view.projectionIndex = w;
+        break;
+      default:
+        if (!SkipTaggedItem(tag, in)) return 1;
+        break;
+    }
+  }
+  if (rescale) {
+    v.viewZoom *= std::min(sx, sy);
+    if (fractions) std::copy(fraction, fraction + 4, view.layoutFraction);
+  }
+  view.BuildViewTransform();
+  return 1;
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+bool CompoundDocument::ReadAnimationTemplates(const platform::Storage& root) {
+  m_templates.clear();
+  platform::Storage sub = root.OpenStorage(kAnimationStorage);
+  if (!sub.IsOpen()) return true;
+  for (const platform::ElementInfo& e : sub.Children()) {
+    if (e.kind != platform::ElementKind::kStream || e.size > kMaxTemplateBytes) continue;
+    platform::Stream s = sub.OpenStream(e.name);
+    if (!s.IsOpen()) return false;
+    AnimationTemplate t{e.name, std::vector<std::uint8_t>(static_cast<std::size_t>(e.size))};
+    if (s.Read(t.data.data(), t.data.size()) != t.data.size()) return false;
+    m_templates.push_back(std::move(t));
+  }
+  return true;
+}
+
+int CompoundDocument::OpenDocument(const std::string& path, NativeReadHost* host) {
+  m_status = ContainerStatus::kOk;
+  const CHALVApp* app = HalvApp();
+  if (m_doc.m_bCreatedForContainer || (app && app->m_bEmbedded)) {
+    m_doc.m_nItemExtent[0] = 200;
+    m_doc.m_nItemExtent[1] = 200;
+  }
+  if (!platform::IsCompoundFile(path)) return Fail(ContainerStatus::kNotCompoundFile);
+  platform::StorageError error = platform::StorageError::kOk;
+  platform::CompoundFile file = platform::CompoundFile::Open(path, false, &error);
+  if (!file.IsOpen()) return Fail(ContainerStatus::kOpenFailed);
+  const platform::Storage root = file.Root();
+  platform::Stream contents = root.OpenStream(kContentsStream, &error);
+  if (!contents.IsOpen()) return Fail(ContainerStatus::kOpenFailed);
+  StreamTagSource in(contents);
+  if (!ReadDrawingHeader(in)) return Fail(ContainerStatus::kNotDrawing);
+
+  bool layoutOk = true;
+  ReadViewDataStream(root, &layoutOk);
+  if (!layoutOk) {
+    m_doc.SetModifiedFlag(true);
+    return Fail(ContainerStatus::kViewDataFailed);
+  }
+
+  ContainerReadHost ownHost;
+  NativeReadStatus status = NativeReadStatus::kComplete;
+  {
+    Restore<std::uint16_t> command(m_doc.m_wRunningCommand, kCmdFileOpen);
+    CRetrieveBinary reader(m_doc, host ? host : &ownHost);
+    status = reader.ReadDrawing(in, nullptr, 0);
+  }
+  if (status != NativeReadStatus::kComplete) {
+    // What was read stays, but must not pass for the whole drawing.
+    m_doc.SetModifiedFlag(true);
+    return Fail(status == NativeReadStatus::kCancelled ? ContainerStatus::kReadCancelled
+                : status == NativeReadStatus::kNoMemory ? ContainerStatus::kNoMemory
+                                                        : ContainerStatus::kReadIncomplete),
+           0;
+  }
+  if (!ReadAnimationTemplates(root)) {
+    m_doc.SetModifiedFlag(true);
+    return Fail(ContainerStatus::kOpenFailed);
+  }
+  // Rulers belong to 2-D drawings.
+  const bool rulers = m_doc.m_n2DDrawing && app && app->m_nRulerShow;
+  for (ViewWindow& w : m_views.windows)
+    if (w.view) w.view->rulersShown = rulers ? 1 : 0;
+  m_doc.m_strPathName = path;
+  return 1;
+}
+
+int IsDrawingFile(const std::string& path, std::span<const std::string> openDocumentPaths) {
+  std::error_code ec;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, ec);
+  for (const std::string& open : openDocumentPaths) {
+    if (open == path) return 1;
+    std::error_code ec2;
+    const std::filesystem::path other = std::filesystem::weakly_canonical(open, ec2);
+    if (!ec && !ec2 && other == wanted) return 1;
+  }
+  return IsDrawingStorage(path) ? 1 : 0;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Small item readers shared by the native reader's source files: one payload
+// of a known shape, and the loop over the items of one section.
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "document/records.h"
+#include "files/nativeread.h"
+#include "files/tagstream.h"
+#include "platform/memory.h"
+
+namespace nativeitems {
+
+inline bool ReadDouble(TagSource& in, double& out) { return ReadBinDoubles({&out, 1}, in, 1); }
+
+inline bool ReadPoint(TagSource& in, PointRecord& out) {
+  double xyz[3];
+  if (!ReadBinDoubles(xyz, in, 3)) return false;
+  out.x = xyz[0];
+  out.y = xyz[1];
+  out.z = xyz[2];
+  return true;
+}
+
+inline bool ReadInt16(TagSource& in, std::int16_t& out) {
+  std::uint16_t word = 0;
+  if (!ReadBinWord(word, in)) return false;
+  out = static_cast<std::int16_t>(word);
+  return true;
+}
+
+inline bool ReadInt32(TagSource& in, std::int32_t& out) { return ReadBinLongs({&out, 1}, in, 1); }
+
+// A text item's payload: the whole text is consumed, at most keep bytes are
+// kept (cut at an embedded zero too).
+inline bool ReadText(TagSource& in, std::string& out, std::size_t keep) {
+  std::uint16_t length = 0;
+  if (!ReadBinWord(length, in)) return false;
+  std::string whole(length, '\0');
+  if (length > 0 && !in.ReadExact(whole.data(), length)) return false;
+  const std::size_t end = whole.find('\0');
+  if (end != std::string::npos) whole.resize(end);
+  if (whole.size() > keep) whole.resize(keep);
+  out = std::move(whole);
+  return true;
+}
+
+// A stored double as a record's float: out-of-range values are clamped and a
+// value that is no number gives the fallback.
+inline float ToFloat(double value, float fallback) {
+  if (std::isnan(value)) return fallback;
+  if (value > FLT_MAX) return FLT_MAX;
+  if (value < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(value);
+}
+
+// Reads the items of a section up to endTag; item(tag) returns 1 when it
+// read the item, 0 when that failed and -1 for an item it does not take,
+// which is skipped. tag ends at endTag on success. False on a failed tag
+// read, a failed item or a failed skip.
+template <typename Item>
+bool ReadSectionItems(TagSource& in, std::uint16_t& tag, std::uint16_t endTag, Item&& item) {
+  for (;;) {
+    if (!ReadBinWord(tag, in)) return false;
+    if (tag == endTag) return true;
+    const int taken = item(tag);
+    if (taken == 0) return false;
+    if (taken < 0 && !SkipTaggedItem(tag, in)) return false;
+  }
+}
+
+// The point work block of one read (movable memory, locked while it lives).
+class PointWorkBlock {
+ public:
+  static constexpr std::size_t kPoints = nativeread::kWorkPoints;
+  PointWorkBlock() = default;
+  PointWorkBlock(const PointWorkBlock&) = delete;
+  PointWorkBlock& operator=(const PointWorkBlock&) = delete;
+  ~PointWorkBlock() {
+    if (data_) platform::MemUnlock(handle_);
+    if (handle_) platform::MemFree(handle_);
+  }
+  bool Allocate() {
+    handle_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kPoints * sizeof(PointRecord));
+    data_ = handle_ ? static_cast<PointRecord*>(platform::MemLock(handle_)) : nullptr;
+    return data_ != nullptr;
+  }
+  std::span<PointRecord> span() const { return {data_, data_ ? kPoints : 0}; }
+
+ private:
+  platform::MemHandle handle_ = nullptr;
+  PointRecord* data_ = nullptr;
+};
+
+}  // namespace nativeitems

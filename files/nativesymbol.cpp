@@ -1,0 +1,279 @@
+// The native reader's two lighter jobs: the leading sections of a drawing
+// for the drag preview, and a whole drawing as a symbol definition block;
+// and the checks every definition block passes before it is walked.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "app/halvapp.h"
+#include "core/entitytypes.h"
+#include "document/halvdoc.h"
+#include "files/nativelayout.h"
+#include "files/nativeread.h"
+#include "files/nativereaditems.h"
+#include "platform/paths.h"
+#include "platform/stringtable.h"
+
+namespace nl = nativelayout;
+namespace sb = symbolblock;
+
+namespace {
+
+constexpr unsigned kMsgSymbolMemory = 64421;
+constexpr unsigned kMsgSymbolSize = 64422;
+
+void DefaultHandles(const PointRecord& lower, const PointRecord& upper, PointRecord* handles) {
+  handles[0] = PointRecord{lower.x, lower.y, lower.z, 0.0, 0};
+  handles[1] = PointRecord{upper.x, lower.y, lower.z, 0.0, 0};
+  handles[2] = PointRecord{upper.x, upper.y, lower.z, 0.0, 0};
+}
+
+PointRecord ScaledAbout(const PointRecord& p, const PointRecord& centre, double q) {
+  PointRecord r = p;
+  r.x = centre.x + (p.x - centre.x) * q;
+  r.y = centre.y + (p.y - centre.y) * q;
+  r.z = centre.z + (p.z - centre.z) * q;
+  return r;
+}
+
+template <typename T>
+void Put(std::uint8_t* base, std::size_t offset, const T& value) {
+  std::memcpy(base + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+// ---- Symbol definition blocks ----------------------------------------------------------------
+
+bool sb::ReadRecordAt(std::span<const std::uint8_t> block, std::size_t offset, RecordView& out) {
+  if (offset > block.size() || block.size() - offset < sizeof(EntityRecord)) return false;
+  std::memcpy(&out.record, block.data() + offset, sizeof(EntityRecord));
+  if (out.record.entityType == 0) return false;
+  const std::size_t textStart = offset + sizeof(EntityRecord);
+  const auto end = std::find(block.begin() + static_cast<std::ptrdiff_t>(textStart), block.end(), std::uint8_t{0});
+  if (end == block.end()) return false;
+  const std::size_t textLength = static_cast<std::size_t>(end - block.begin()) - textStart;
+  const std::size_t countOffset = textStart + textLength + 1;
+  if (block.size() - countOffset < 2) return false;
+  std::uint16_t n = 0;
+  std::memcpy(&n, block.data() + countOffset, sizeof n);
+  const std::size_t pointsOffset = countOffset + 2;
+  if ((block.size() - pointsOffset) / sizeof(PointRecord) < n) return false;
+  out.offset = offset;
+  out.text = std::string_view(reinterpret_cast<const char*>(block.data()) + textStart, textLength);
+  out.pointCount = n;
+  out.pointsOffset = pointsOffset;
+  return true;
+}
+
+bool sb::Validate(std::span<const std::uint8_t> block) {
+  if (block.size() < kFixedBytes) return false;
+  std::int32_t handles = 0;
+  std::memcpy(&handles, block.data() + kHandleCountOffset, sizeof handles);
+  if (handles < 0 || handles > 3) return false;
+  std::size_t offset = kRecordsOffset;
+  RecordView view;
+  while (ReadRecordAt(block, offset, view)) offset = view.pointsOffset + sizeof(PointRecord) * view.pointCount;
+  // The walk stopped: valid only at a whole closing record of type 0.
+  return block.size() - offset >= sizeof(EntityRecord) && block[offset + kTypeOffset] == 0;
+}
+
+// ---- Linked file names --------------------------------------------------------------------------
+
+std::string ResolveLinkedFileName(std::string_view storedName, std::span<const std::string> folders) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < storedName.size(); ++i) {
+    if (platform::IsPathSeparator(storedName[i]) || storedName[i] == ':') start = i + 1;
+  }
+  const std::string base(storedName.substr(start));
+  if (base.empty() || base == "." || base == ".." || base.find('\0') != std::string::npos) return {};
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const fs::path exact = fs::path(folder) / base;
+    if (fs::is_regular_file(exact, ec)) return exact.string();
+    // Names from other systems may differ in letter case only.
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string candidate = it->path().filename().string();
+      if (candidate.size() == base.size() &&
+          std::equal(candidate.begin(), candidate.end(), base.begin(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+          }) &&
+          fs::is_regular_file(it->path(), ec)) {
+        return it->path().string();
+      }
+    }
+  }
+  return {};
+}
+
+// ---- Leading sections --------------------------------------------------------------------------
+
+bool CRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& preview) {
+  nativeitems::PointWorkBlock work;
+  if (!work.Allocate()) return false;
+  std::string title;
+  if (!ReadTag(in) || m_wTag != nl::kTitle || !nativeitems::ReadText(in, title, 0)) return false;
+  preview.handleCount = 0;
+  double q = 1.0;
+  bool extentsRead = false;
+  bool handlesRead = false;
+  for (;;) {
+    if (!ReadTag(in)) break;
+    const std::uint16_t tag = m_wTag;
+    if (tag == nl::kEntityBegin || tag == nl::kEndOfDrawing) break;
+    if (extentsRead && handlesRead) break;
+    if (tag == nl::kExtentsBegin) {
+      if (!ReadExtents(in, preview.lower, preview.upper)) return false;
+      extentsRead = true;
+    } else if (tag == nl::kHandlesBegin) {
+      int count = 0;
+      if (!ReadHandles(in, work.span(), preview.handles, count) || count == 0) return false;
+      preview.handleCount = count;
+      handlesRead = true;
+    } else if (tag == nl::kUnitBegin) {
+      double stored = 0.0;
+      if (!ReadUnitSection(in, stored)) return false;
+      if (stored > 1e-20 && std::isfinite(stored)) q = m_doc.m_dDrawingUnit / stored;
+    } else if (tag < 100 || tag > 999) {
+      return false;
+    } else if (!SkipTaggedItem(tag, in)) {
+      break;
+    }
+  }
+  if (preview.handleCount == 0) {
+    DefaultHandles(preview.lower, preview.upper, preview.handles);
+    preview.handleCount = 3;
+  }
+  if (q != 1.0) {
+    const PointRecord h0 = preview.handles[0];
+    preview.lower = ScaledAbout(preview.lower, h0, q);
+    preview.upper = ScaledAbout(preview.upper, h0, q);
+    for (int i = 1; i < preview.handleCount; ++i) preview.handles[i] = ScaledAbout(preview.handles[i], h0, q);
+  }
+  return true;
+}
+
+// ---- Symbol definitions -------------------------------------------------------------------------
+
+bool CRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
+  out.block = nullptr;
+  out.size = 0;
+  platform::MemHandle block = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sb::kInitialBytes);
+  nativeitems::PointWorkBlock work;
+  if (!block || !work.Allocate()) {
+    if (block) platform::MemFree(block);
+    return false;
+  }
+  m_pHost->BeginWaitCursor();
+  std::size_t used = 0;
+  std::size_t capacity = sb::kInitialRecordCapacity;
+  std::size_t failedSize = 0;
+  const bool ok = ReadSymbolEntities(in, work.span(), block, used, capacity, failedSize);
+  m_pHost->EndWaitCursor();
+  if (!ok) {
+    platform::MemFree(block);
+    if (failedSize != 0) {
+      char size[64];
+      std::snprintf(size, sizeof size,
+                    platform::ResString(kMsgSymbolSize, "The size required = %u").c_str(),
+                    static_cast<unsigned>(failedSize));
+      m_pHost->ReportProblem(
+          platform::ResString(kMsgSymbolMemory, "There isn't enough memory \nto load the symbol:\n") + size);
+    }
+    return false;
+  }
+  {
+    platform::MemLockGuard<std::uint8_t> bytes(block);
+    std::memset(bytes.get() + sb::kRecordsOffset + used, 0, sizeof(EntityRecord));
+  }
+  out.block = block;
+  out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);
+  out.referenceCount = 0;
+  return true;
+}
+
+bool CRetrieveBinary::ReadSymbolEntities(TagSource& in, std::span<PointRecord> work, platform::MemHandle& block,
+                                         std::size_t& used, std::size_t& capacity, std::size_t& failedSize) {
+  const std::span<PointRecord> points = work.first(work.size() - 1);
+  if (!ReadFirstTag(in)) return false;
+  for (bool first = true;; first = false) {
+    if (!first && !ReadTag(in)) return false;  // a definition must end with 999
+    const std::uint16_t tag = m_wTag;
+    if (tag == nl::kEndOfDrawing) return true;
+    if (tag == nl::kExtentsBegin) {
+      PointRecord corners[2]{};
+      if (!ReadExtents(in, corners[0], corners[1])) return false;
+      PointRecord handles[3];
+      DefaultHandles(corners[0], corners[1], handles);
+      platform::MemLockGuard<std::uint8_t> bytes(block);
+      Put(bytes.get(), sb::kLowerOffset, corners[0]);
+      Put(bytes.get(), sb::kUpperOffset, corners[1]);
+      Put(bytes.get(), sb::kHandleCountOffset, std::int32_t{3});
+      std::memcpy(bytes.get() + sb::kHandlesOffset, handles, sizeof handles);
+    } else if (tag == nl::kHandlesBegin) {
+      PointRecord handles[3]{};
+      int count = 0;
+      if (!ReadHandles(in, work, handles, count)) return false;
+      if (count > 0) {
+        platform::MemLockGuard<std::uint8_t> bytes(block);
+        Put(bytes.get(), sb::kHandleCountOffset, std::int32_t{count});
+        std::memcpy(bytes.get() + sb::kHandlesOffset, handles, sizeof handles);
+      }
+    } else if (tag == nl::kUnitBegin) {
+      double stored = 0.0;
+      if (!ReadUnitSection(in, stored)) return false;
+      platform::MemLockGuard<std::uint8_t> bytes(block);
+      Put(bytes.get(), sb::kUnitOffset, stored);
+    } else if (tag == nl::kMaterialsBegin) {
+      if (!ReadMaterials(in)) return false;
+    } else if (tag == nl::kPicturesBegin) {
+      if (!ReadPictures(in)) return false;
+    } else if (tag == nl::kSymbolsBegin) {
+      if (!ReadSymbols(in)) return false;
+    } else if (tag == nl::kEntityBegin) {
+      EntityRecord record{};
+      std::string text;
+      if (!ReadEntity(points, m_wCommand, record, text, in, true)) return false;
+      if (text.size() > kStoredTextMax) text.resize(kStoredTextMax);
+      const std::size_t n = record.entityType == kEntGridHeader ? 0 : record.pointCount;
+      const std::size_t need = used + text.size() + sizeof(PointRecord) * n + 143;
+      if (need >= capacity) {
+        platform::MemHandle grown =
+            platform::MemReAlloc(block, need + sb::kInitialBytes, platform::kMemMoveable | platform::kMemZeroInit);
+        if (!grown) {
+          failedSize = need + sb::kInitialBytes;
+          return false;
+        }
+        block = grown;
+        capacity = need + sb::kInitialRecordCapacity;
+      }
+      record.firstPoint = 0;
+      record.stringId = 0;
+      {
+        platform::MemLockGuard<std::uint8_t> bytes(block);
+        std::uint8_t* at = bytes.get() + sb::kRecordsOffset + used;
+        std::memcpy(at, &record, sizeof record);
+        at += sizeof record;
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = 0;
+        at += text.size() + 1;
+        const auto count = static_cast<std::uint16_t>(n);
+        std::memcpy(at, &count, sizeof count);
+        std::memcpy(at + 2, points.data(), sizeof(PointRecord) * n);
+      }
+      used += sb::RecordBytes(text.size(), n);
+      if (record.entityType == kEntSymbol || record.entityType == kEntBitmap) MakeLinkedFileAvailable(record, text);
+      if (IsSurfaceEntityType(record.entityType) && record.texture.bytes[0] != 0) m_pHost->FindMissingFile(m_doc, text);
+    } else if (tag == nl::kEntityEnd) {
+      continue;
+    } else if (tag < 100 || tag > 999 || !SkipTaggedItem(tag, in)) {
+      return false;
+    }
+  }
+}

@@ -1,0 +1,330 @@
+#include "files/recognise.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "files/tagstream.h"
+#include "platform/compoundfile.h"
+#include "view/halvview.h"
+
+namespace {
+
+// Largest picture stream read back (a 100 x 100 picture at 32 bits is 40 KB;
+// anything far beyond that is no picture of ours).
+constexpr std::uint64_t kMaxPictureStreamBytes = 16u << 20;
+// Largest width or height of a picture read back.
+constexpr std::int64_t kMaxPictureSide = 8192;
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+void PutLe16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The header test shared by the stream and memory forms: reads the tag,
+// the length (below `limit`) and the text through `read`.
+template <typename Read>
+bool TestHeader(Read&& read, std::uint16_t limit, bool* truncated) {
+  if (truncated) *truncated = false;
+  std::uint8_t word[2];
+  if (!read(word, 2)) {
+    if (truncated) *truncated = true;
+    return false;
+  }
+  if (Le16(word) != kDrawingHeaderTag) return false;
+  if (!read(word, 2)) {
+    if (truncated) *truncated = true;
+    return false;
+  }
+  const std::uint16_t length = Le16(word);
+  if (length >= limit) return false;
+  std::array<char, kHeaderTitleLimitFile> text{};
+  if (!read(text.data(), length)) {
+    if (truncated) *truncated = true;
+    return false;
+  }
+  return IsDrawingTitle(std::span<const char>(text.data(), length));
+}
+
+enum class DibStatus { kOk, kNoImage, kOutOfMemory };
+
+// Checks a .BMP file image and copies its packed DIB out.
+DibStatus DibFromBmpFile(std::span<const std::uint8_t> data, platform::MemHandle& out) {
+  out = nullptr;
+  if (data.size() < kBmpFileHeaderSize + platform::kDibInfoHeaderSize) return DibStatus::kNoImage;
+  if (data[0] != 'B' || data[1] != 'M') return DibStatus::kNoImage;
+  const std::uint64_t pixelOffset = Le32(&data[10]);
+  const std::uint8_t* info = data.data() + kBmpFileHeaderSize;
+  const std::size_t infoAvailable = data.size() - kBmpFileHeaderSize;
+  platform::DibInfoHeader h;
+  if (!platform::ReadDibInfoHeader(info, infoAvailable, &h)) return DibStatus::kNoImage;
+  if (h.size > infoAvailable || h.planes != 1 || h.compression != 0) return DibStatus::kNoImage;
+  const std::int64_t height = h.height < 0 ? -static_cast<std::int64_t>(h.height) : h.height;
+  if (h.width <= 0 || height == 0 || h.width > kMaxPictureSide || height > kMaxPictureSide)
+    return DibStatus::kNoImage;
+  const int bits = h.bitCount;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return DibStatus::kNoImage;
+  std::uint64_t colours = 0;
+  if (bits <= 8) {
+    const std::uint64_t most = 1u << bits;
+    colours = h.clrUsed ? h.clrUsed : most;
+    if (colours > most) return DibStatus::kNoImage;
+  } else if (h.clrUsed > 256) {
+    return DibStatus::kNoImage;
+  } else {
+    colours = h.clrUsed;
+  }
+  const std::uint64_t tableBytes = colours * 4;
+  const std::uint64_t rowsBytes = static_cast<std::uint64_t>(platform::DibRowStride(h.width, bits)) *
+                                  static_cast<std::uint64_t>(height);
+  const std::uint64_t headerEnd = kBmpFileHeaderSize + static_cast<std::uint64_t>(h.size) + tableBytes;
+  if (pixelOffset < headerEnd || pixelOffset > data.size() || rowsBytes > data.size() - pixelOffset)
+    return DibStatus::kNoImage;
+
+  const std::size_t packedSize = static_cast<std::size_t>(h.size + tableBytes + rowsBytes);
+  out = platform::MemAlloc(platform::kMemMoveable, packedSize);
+  if (!out) return DibStatus::kOutOfMemory;
+  platform::MemLockGuard<std::uint8_t> lock(out);
+  if (!lock) {
+    platform::MemFree(out);
+    out = nullptr;
+    return DibStatus::kOutOfMemory;
+  }
+  std::memcpy(lock.get(), info, static_cast<std::size_t>(h.size + tableBytes));
+  std::memcpy(lock.get() + h.size + tableBytes, data.data() + pixelOffset, static_cast<std::size_t>(rowsBytes));
+  return DibStatus::kOk;
+}
+
+void SetStatus(PictureReadStatus* status, PictureReadStatus value) {
+  if (status) *status = value;
+}
+
+void DrawingExtentsInView(const CHALVDoc& doc, const CHALVView& view, bool selectedOnly, double* min,
+                          double* max) {
+  doc.ComputeDrawingExtents([&view](const PointRecord& world, double* out) {
+    PointRecord v{};
+    view.WorldToView(world, v);
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+  }, min, max, selectedOnly ? 1 : 0, 0);
+}
+
+}  // namespace
+
+// ---- The drawing header ---------------------------------------------------------------
+
+bool IsDrawingTitle(std::span<const char> stored) {
+  const auto end = std::find(stored.begin(), stored.end(), '\0');
+  const std::string_view text(stored.data(), static_cast<std::size_t>(end - stored.begin()));
+  return text == kDrawingTitle;
+}
+
+bool ReadDrawingHeader(TagSource& in, bool* truncated) {
+  return TestHeader([&in](void* buffer, std::size_t size) { return in.ReadExact(buffer, size); },
+                    kHeaderTitleLimit, truncated);
+}
+
+bool HasDrawingHeader(platform::Stream* stream) {
+  if (!stream || !stream->IsOpen()) return false;
+  const bool result = TestHeader(
+      [stream](void* buffer, std::size_t size) { return stream->Read(buffer, size) == size; },
+      kHeaderTitleLimitFile, nullptr);
+  stream->Seek(0, platform::SeekOrigin::kBegin);
+  return result;
+}
+
+bool HasDrawingHeader(std::span<const std::uint8_t> data) {
+  MemoryTagSource in(data);
+  return TestHeader([&in](void* buffer, std::size_t size) { return in.ReadExact(buffer, size); },
+                    kHeaderTitleLimitFile, nullptr);
+}
+
+bool IsDrawingStorage(const std::string& path, bool* readError) {
+  if (readError) *readError = false;
+  if (!platform::IsCompoundFile(path)) return false;
+  platform::CompoundFile file = platform::CompoundFile::Open(path, false);
+  if (!file.IsOpen()) return false;
+  platform::Stream contents = file.Root().OpenStream(kContentsStream);
+  if (!contents.IsOpen()) return false;
+  StreamTagSource in(contents);
+  return ReadDrawingHeader(in, readError);
+}
+
+// ---- .BMP file images -------------------------------------------------------------------
+
+platform::MemHandle MakeBmpFileImage(const platform::Bitmap& bitmap) {
+  if (bitmap.IsNull()) return nullptr;
+  const std::vector<std::uint8_t> dib = platform::ImageToPackedDib24(bitmap.Image());
+  const std::size_t total = kBmpFileHeaderSize + dib.size();
+  platform::MemHandle h = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, total);
+  if (!h) return nullptr;
+  platform::MemLockGuard<std::uint8_t> lock(h);
+  if (!lock) {
+    platform::MemFree(h);
+    return nullptr;
+  }
+  std::uint8_t* p = lock.get();
+  p[0] = 'B';
+  p[1] = 'M';
+  PutLe32(p + 2, static_cast<std::uint32_t>(total));
+  PutLe16(p + 6, 0);
+  PutLe16(p + 8, 0);
+  PutLe32(p + 10, static_cast<std::uint32_t>(kBmpFileHeaderSize + platform::kDibInfoHeaderSize));
+  std::memcpy(p + kBmpFileHeaderSize, dib.data(), dib.size());
+  return h;
+}
+
+platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data) {
+  platform::MemHandle out = nullptr;
+  DibFromBmpFile(data, out);
+  return out;
+}
+
+// ---- Rendering ----------------------------------------------------------------------------
+
+platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView, PictureSize size,
+                                      bool selectedOnly) {
+  if (size.width <= 0 || size.height <= 0) return {};
+  CHALVView view(&doc);
+  view.SetClientSize(size.width, size.height);
+  if (sourceView && sourceView->viewInitialised) {
+    view.currentView = sourceView->currentView;
+    view.pixelAspect = sourceView->pixelAspect;
+    view.viewOrigin[0] = static_cast<double>(size.width / 2);
+    view.viewOrigin[1] = static_cast<double>(size.height / 2);
+    view.currentView.panOffset[0] = view.currentView.panOffset[1] = 0.0;
+    view.viewInitialised = 1;
+    view.BuildViewTransform();
+  } else {
+    view.InitialiseViewParameters();
+  }
+
+  // Centre the extents and scale them to 90 % of the picture.
+  double min[3], max[3];
+  DrawingExtentsInView(doc, view, selectedOnly, min, max);
+  const double centre[3] = {(min[0] + max[0]) / 2, (min[1] + max[1]) / 2, (min[2] + max[2]) / 2};
+  double target[3];
+  view.ViewToWorld(centre, target);
+  if (std::isfinite(target[0]) && std::isfinite(target[1]) && std::isfinite(target[2])) {
+    for (int i = 0; i < 3; ++i) view.currentView.viewVRP[i] = target[i];
+  }
+  const double width = max[0] - min[0], height = max[1] - min[1];
+  double factor = 0.0;
+  if (width > 0.0 && height > 0.0) {
+    factor = std::min(size.width / width, size.height / height);
+  } else if (width > 0.0) {
+    factor = size.width / width;
+  } else if (height > 0.0) {
+    factor = size.height / height;
+  }
+  if (factor > 0.0 && std::isfinite(factor)) view.currentView.viewZoom *= 0.9 * factor;
+  view.BuildViewTransform();
+
+  DrawingExtentsInView(doc, view, selectedOnly, min, max);
+  const double cx = (min[0] + max[0]) / 2 - static_cast<double>(size.width / 2);
+  const double cy = (min[1] + max[1]) / 2 - static_cast<double>(size.height / 2);
+  if (std::isfinite(cx) && std::isfinite(cy)) {
+    view.currentView.panOffset[0] += cx;
+    view.currentView.panOffset[1] += cy;
+  }
+
+  const CHALVApp* app = HalvApp();
+  const platform::ColorRef paper = static_cast<platform::ColorRef>(app ? app->m_crPaperColor : 0x02FFFFFF) & 0xFFFFFF;
+  platform::Bitmap bitmap(size.width, size.height, paper);
+  platform::MemoryDC dc;
+  dc.SelectBitmap(&bitmap);
+  {
+    // The pass draws the picture without the grid and without clipping.
+    const std::int16_t rendering = doc.m_nPreviewRendering;
+    const bool grid = doc.m_bShowGrid;
+    doc.m_nPreviewRendering = 1;
+    doc.m_bShowGrid = false;
+    view.previewDrawing = 1;
+    view.scrollBarsShown = 0;
+    const std::uint8_t filter[2] = {static_cast<std::uint8_t>(selectedOnly ? kFilterOwnColours | kFilterSelectedOnly
+                                                                          : kFilterOwnColours),
+                                    0};
+    doc.DrawAllEntities(&dc, &view, nullptr, 0, filter);
+    doc.m_nPreviewRendering = rendering;
+    doc.m_bShowGrid = grid;
+  }
+  dc.SelectBitmap(nullptr);
+  return bitmap;
+}
+
+// ---- Reading the pictures back ---------------------------------------------------------
+
+bool ReadPictureStream(const std::string& path, std::string_view streamName, platform::MemHandle& dib,
+                       PictureReadStatus* status) {
+  if (!IsDrawingStorage(path)) {
+    SetStatus(status, PictureReadStatus::kNotDrawing);
+    return false;
+  }
+  platform::CompoundFile file = platform::CompoundFile::Open(path, false);
+  if (!file.IsOpen()) {
+    SetStatus(status, PictureReadStatus::kStorageFailed);
+    return true;
+  }
+  platform::Stream stream = file.Root().OpenStream(streamName);
+  if (!stream.IsOpen()) {
+    SetStatus(status, PictureReadStatus::kMissingStream);
+    return true;
+  }
+  const std::uint64_t size = stream.Size();
+  if (size == 0) {
+    SetStatus(status, PictureReadStatus::kEmpty);
+    return true;
+  }
+  if (size > kMaxPictureStreamBytes) {
+    dib = nullptr;
+    SetStatus(status, PictureReadStatus::kNoImage);
+    return true;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  const std::size_t got = stream.Read(bytes.data(), bytes.size());
+  bytes.resize(got);
+  platform::MemHandle out = nullptr;
+  switch (DibFromBmpFile(bytes, out)) {
+    case DibStatus::kOk:
+      dib = out;
+      SetStatus(status, PictureReadStatus::kRead);
+      break;
+    case DibStatus::kNoImage:
+      dib = nullptr;
+      SetStatus(status, PictureReadStatus::kNoImage);
+      break;
+    case DibStatus::kOutOfMemory:
+      SetStatus(status, PictureReadStatus::kOutOfMemory);
+      break;
+  }
+  return true;
+}
+
+bool ReadPreviewBitmap(const std::string& path, platform::MemHandle& dib, PictureReadStatus* status) {
+  return ReadPictureStream(path, kPreviewStream, dib, status);
+}
+
+bool ReadSymbolBitmap(const std::string& path, platform::MemHandle& dib, PictureReadStatus* status) {
+  return ReadPictureStream(path, kSymbolBitmapStream, dib, status);
+}
+
+bool ReadToolboxIcon(const std::string& path, bool largeButtons, platform::MemHandle& dib,
+                     PictureReadStatus* status) {
+  PictureReadStatus own = PictureReadStatus::kNotDrawing;
+  const bool drawing = ReadPictureStream(path, largeButtons ? kLargeIconStream : kSmallIconStream, dib, &own);
+  if (drawing && own == PictureReadStatus::kMissingStream) return ReadPreviewBitmap(path, dib, status);
+  SetStatus(status, own);
+  return drawing;
+}

@@ -1,0 +1,339 @@
+// The animation template format: keyframes, keys, view snapshots and lights.
+
+#include "document/animkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/vecmath.h"
+#include "docfixture.h"
+#include "files/tagstream.h"
+#include "platform/memory.h"
+#include "view/halvview.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class AnimKeyTest : public ::testing::Test {
+ protected:
+  AnimKeyTest() {
+    doc.ResetDocument();
+    for (int i = 0; i < 4; ++i) doctest::AddLine(doc, 0, i * 10.0, 100, i * 10.0);
+  }
+
+  // A keyframe at `frame` with keys for the given entities; each key's
+  // matrix translates by (entity + 1) * 10 in x, and its transform's scale is
+  // entity + 2.
+  void AddKeyframe(AnimationKeys& keys, std::int32_t frame, std::vector<std::int32_t> entities) {
+    keys.frames.emplace_back();
+    Keyframe& f = keys.frames.back();
+    f.frame = frame;
+    ASSERT_TRUE(f.AllocateKeys(static_cast<std::int32_t>(entities.size())));
+    platform::MemLockGuard<std::int32_t> k(f.keys.Handle());
+    platform::MemLockGuard<double> m(f.matrices.Handle());
+    platform::MemLockGuard<AnimationTransform> t(f.transforms.Handle());
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+      k[i] = entities[i];
+      m.get()[16 * i + 3] = (entities[i] + 1) * 10.0;
+      m.get()[16 * i + 7] = -2.5;
+      t[i].scale = entities[i] + 2.0;
+      t[i].second.w = 0.75;
+      t[i].third.z = 3.0;
+    }
+    std::strcpy(f.view.name, "Key view");
+    f.view.scale = 2.0 + frame;
+    f.view.projection = 0;
+    for (int v = 0; v < 4; ++v)
+      for (int c = 0; c < 3; ++c) f.view.vectors[v][c] = v * 10 + c + frame;
+    f.view.depth[0] = 1.5, f.view.depth[1] = 800.0;
+    f.view.angles[0] = 0.1, f.view.angles[1] = 0.2, f.view.angles[2] = 0.3;
+    for (int l = 0; l < kDocLightCount; ++l) {
+      f.view.lights[l].horizontalAngle = 0.5f * l;
+      f.view.lights[l].intensity = 0.1f * l;
+      double derived[14];
+      for (int d = 0; d < 14; ++d) derived[d] = l * 100 + d;
+      std::memcpy(f.view.lights[l].derived, derived, sizeof derived);
+    }
+    f.view.lights[0].on = 1;
+  }
+
+  Bytes Write(const AnimationKeys& keys) {
+    MemoryTagSink sink;
+    EXPECT_EQ(WriteAnimationKeys(doc, keys, sink), 1);
+    return sink.bytes();
+  }
+  int Read(const Bytes& data, AnimationKeys& keys, const AnimationApplyHooks& hooks = {}) {
+    MemoryTagSource in(data);
+    return ReadAnimationKeys(doc, keys, in, hooks);
+  }
+  int MarkedEntities(std::uint8_t bits) {
+    int n = 0;
+    for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) n += (doc.GetEntityFlags(i) & bits) != 0;
+    return n;
+  }
+
+  doctest::AppWithSettings app;
+  CHALVDoc doc;
+};
+
+TEST_F(AnimKeyTest, TemplateRoundTripsKeyframesInFrameOrder) {
+  AnimationKeys keys;
+  AddKeyframe(keys, 10, {1});
+  AddKeyframe(keys, 0, {0, 2});
+  keys.frames[1].view.lights[1].on = 1;
+  doc.m_nAnimationLastFrame = 40;
+  doc.m_nAnimationFrame = 5;
+  const Bytes data = Write(keys);
+
+  AnimationKeys back;
+  doc.m_nAnimationLastFrame = 9999;
+  ASSERT_EQ(Read(data, back), 1);
+  EXPECT_EQ(doc.m_nAnimationLastFrame, 40);
+  EXPECT_EQ(doc.m_nAnimationFrame, 5);
+  EXPECT_EQ(doc.m_nAnimationFrameCur, 5);
+  EXPECT_EQ(doc.m_nKeyframeCount, 2);
+  ASSERT_EQ(back.frames.size(), 2u);
+  EXPECT_EQ(back.frames[0].frame, 0);
+  EXPECT_EQ(back.frames[1].frame, 10);
+
+  const Keyframe& f = back.frames[0];
+  ASSERT_EQ(f.keyCount, 2);
+  platform::MemLockGuard<std::int32_t> k(f.keys.Handle());
+  platform::MemLockGuard<double> m(f.matrices.Handle());
+  platform::MemLockGuard<AnimationTransform> t(f.transforms.Handle());
+  EXPECT_EQ(k[0], 0);
+  EXPECT_EQ(k[1], 2);
+  EXPECT_DOUBLE_EQ(m.get()[16 + 3], 30.0);
+  EXPECT_DOUBLE_EQ(m.get()[16 + 7], -2.5);
+  EXPECT_DOUBLE_EQ(m.get()[16 + 15], 1.0);  // the fourth row is not stored
+  EXPECT_DOUBLE_EQ(t[1].scale, 4.0);
+  EXPECT_DOUBLE_EQ(t[1].second.w, 0.75);
+  EXPECT_DOUBLE_EQ(t[1].second.x, 1.0);
+  EXPECT_DOUBLE_EQ(t[1].third.z, 3.0);
+
+  EXPECT_STREQ(f.view.name, "Key view");
+  EXPECT_DOUBLE_EQ(f.view.scale, 2.0);
+  EXPECT_EQ(f.view.projection, 0);
+  for (int v = 0; v < 4; ++v)
+    for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(f.view.vectors[v][c], v * 10 + c);
+  EXPECT_DOUBLE_EQ(f.view.depth[1], 800.0);
+  EXPECT_DOUBLE_EQ(f.view.angles[2], 0.3);
+  EXPECT_TRUE(f.view.lights[0].on && f.view.lights[1].on);
+  EXPECT_FALSE(f.view.lights[2].on);
+  EXPECT_FLOAT_EQ(f.view.lights[1].horizontalAngle, 0.5f);
+  double derived[14];
+  std::memcpy(derived, f.view.lights[1].derived, sizeof derived);
+  EXPECT_DOUBLE_EQ(derived[0], 100.0);
+  EXPECT_DOUBLE_EQ(derived[13], 113.0);
+
+  // The animated entities are selected and listed once each; the rest keep
+  // their marks and no key mark is left.
+  EXPECT_EQ(doc.GetEntityFlags(0), kMarkSelected);
+  EXPECT_EQ(doc.GetEntityFlags(1), kMarkSelected);
+  EXPECT_EQ(doc.GetEntityFlags(2), kMarkSelected);
+  EXPECT_EQ(doc.GetEntityFlags(3), 0);
+  EXPECT_EQ(back.entityMatrices.Count(), 3);
+  EXPECT_GE(back.entityMatrices.Find(2), 0);
+  EXPECT_EQ(MarkedEntities(kMarkSkipDraw), 0);
+}
+
+TEST_F(AnimKeyTest, LightsThatAreOnKeepTheirValues) {
+  AnimationKeys keys;
+  AddKeyframe(keys, 0, {0});
+  keys.frames[0].view.lights[2].on = 1;  // lights 1 and 3 on, 2 off
+  AnimationKeys back;
+  ASSERT_EQ(Read(Write(keys), back), 1);
+  const KeyframeView& v = back.frames[0].view;
+  EXPECT_TRUE(v.lights[0].on);
+  EXPECT_TRUE(v.lights[1].on);
+  EXPECT_FALSE(v.lights[2].on);
+  // The second record carries the light that was on.
+  EXPECT_FLOAT_EQ(v.lights[1].horizontalAngle, 1.0f);
+  EXPECT_FLOAT_EQ(v.lights[1].intensity, 0.2f);
+}
+
+TEST_F(AnimKeyTest, ActiveViewTakesTheSnapshotOfTheCurrentFrameOnly) {
+  CHALVView view(&doc);
+  view.SetClientSize(400, 300);
+  view.InitialiseViewParameters();
+  AnimationKeys keys;
+  AddKeyframe(keys, 3, {0});
+  AddKeyframe(keys, 7, {1});
+
+  AnimationApplyHooks hooks;
+  hooks.activeView = &view;
+  int shown = 0, regenerated = 0;
+  std::int32_t barFrame = -1;
+  hooks.showFrame = [&] { ++shown; };
+  hooks.regenerateAll = [&] { ++regenerated; };
+  hooks.showFrameNumber = [&](std::int32_t f) { barFrame = f; };
+
+  doc.m_nAnimationFrame = 6;
+  AnimationKeys back;
+  ASSERT_EQ(Read(Write(keys), back, hooks), 1);
+  EXPECT_DOUBLE_EQ(view.currentView.viewZoom, 1.0);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(regenerated, 1);
+  EXPECT_EQ(barFrame, 6);
+
+  doc.m_nAnimationFrame = 7;
+  ASSERT_EQ(Read(Write(keys), back, hooks), 1);
+  EXPECT_DOUBLE_EQ(view.currentView.viewZoom, 9.0);
+  EXPECT_EQ(view.currentView.viewProj, 0);
+  EXPECT_DOUBLE_EQ(view.currentView.viewVRP[0], 7.0);
+  EXPECT_DOUBLE_EQ(view.currentView.viewPRP[2], 39.0);
+  EXPECT_DOUBLE_EQ(view.currentView.viewBack, 800.0);
+  EXPECT_DOUBLE_EQ(view.currentView.viewZAngle, 0.3);
+}
+
+TEST_F(AnimKeyTest, DisplayModeSwitchesAndRunsTheDisplays) {
+  AnimationKeys keys;
+  AddKeyframe(keys, 0, {0});
+  keys.hiddenLineDisplay = true;
+  const Bytes hidden = Write(keys);
+  keys.hiddenLineDisplay = false;
+  const Bytes none = Write(keys);
+
+  int buffers = 0, ranMode = 0;
+  AnimationApplyHooks hooks;
+  hooks.buildZBuffers = [&] { ++buffers; };
+  hooks.drawSelectionDisplay = [&](int mode) { ranMode = mode; };
+  AnimationKeys back;
+  back.shadedDisplay = true;
+  ASSERT_EQ(Read(hidden, back, hooks), 1);
+  EXPECT_TRUE(back.hiddenLineDisplay);
+  EXPECT_FALSE(back.shadedDisplay);
+  EXPECT_EQ(buffers, 1);
+  EXPECT_EQ(ranMode, 0);
+
+  ASSERT_EQ(Read(none, back, hooks), 1);
+  EXPECT_FALSE(back.hiddenLineDisplay);
+  EXPECT_EQ(ranMode, 1);
+}
+
+TEST_F(AnimKeyTest, EveryCutOfTheStreamFailsWithAnEmptyAnimation) {
+  AnimationKeys keys;
+  AddKeyframe(keys, 0, {0, 1});
+  AddKeyframe(keys, 4, {2});
+  const Bytes data = Write(keys);
+  for (std::size_t n = 0; n < data.size(); ++n) {
+    SCOPED_TRACE(n);
+    AnimationKeys back;
+    AddKeyframe(back, 99, {3});  // an animation that must be dropped
+    const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+    ASSERT_EQ(Read(cut, back), 0);
+    EXPECT_TRUE(back.frames.empty());
+    EXPECT_EQ(back.entityMatrices.Count(), 0);
+    EXPECT_EQ(doc.m_nKeyframeCount, 0);
+    EXPECT_EQ(MarkedEntities(kMarkSkipDraw), 0);
+  }
+}
+
+// Hand-made templates with one malformed item.
+Bytes Tag(std::uint16_t t) { return {static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(t >> 8)}; }
+Bytes Word(std::uint16_t tag, std::int16_t v) {
+  Bytes b = Tag(tag);
+  const Bytes w = Tag(static_cast<std::uint16_t>(v));
+  b.insert(b.end(), w.begin(), w.end());
+  return b;
+}
+Bytes Counted(std::uint16_t tag, std::uint16_t count, std::size_t doubles) {
+  Bytes b = Word(tag, static_cast<std::int16_t>(count));
+  b.resize(b.size() + 8 * doubles, 0);
+  return b;
+}
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+Bytes OneKeyTemplate(const Bytes& keyBody, std::int16_t keyCount = 1) {
+  return Join({Tag(128), Word(6037, 1), Tag(130), Word(6037, 0), Word(6040, keyCount), Tag(100), Word(6041, 0),
+               keyBody, Tag(101), Tag(131), Tag(129)});
+}
+
+TEST_F(AnimKeyTest, MalformedKeysFailTheRead) {
+  const Bytes rows = Join({Counted(1059, 4, 4), Counted(1059, 4, 4), Counted(1059, 4, 4)});
+  const Bytes transform = Counted(1083, 11, 11);
+  {
+    AnimationKeys back;
+    ASSERT_EQ(Read(OneKeyTemplate(Join({rows, transform})), back), 1) << "the well-formed template";
+    EXPECT_EQ(back.frames.size(), 1u);
+  }
+  struct Case {
+    const char* name;
+    Bytes data;
+  };
+  const std::vector<Case> cases = {
+      {"row of 3", OneKeyTemplate(Join({Counted(1059, 3, 3), Counted(1059, 4, 4), Counted(1059, 4, 4), transform}))},
+      {"transform of 10", OneKeyTemplate(Join({rows, Counted(1083, 10, 10)}))},
+      {"one row only", OneKeyTemplate(Join({Counted(1059, 4, 4), transform}))},
+      {"rows apart", OneKeyTemplate(Join({Counted(1059, 4, 4), Counted(1059, 4, 4), transform, Counted(1059, 4, 4)}))},
+      {"more keys than announced", OneKeyTemplate(Join({rows, Tag(101), Tag(100), rows}), 1)},
+      {"negative key count", OneKeyTemplate(rows, -1)},
+      {"no end tag", Join({Tag(128), Word(6036, 5)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnimationKeys back;
+    EXPECT_EQ(Read(c.data, back), 0);
+    EXPECT_TRUE(back.frames.empty());
+    EXPECT_EQ(MarkedEntities(kMarkSkipDraw), 0);
+  }
+}
+
+TEST_F(AnimKeyTest, RefusedBlocksFailTheReadAndFreeEverything) {
+  AnimationKeys keys;
+  AddKeyframe(keys, 0, {0, 1});
+  AddKeyframe(keys, 2, {2, 3});
+  const Bytes data = Write(keys);
+  const std::size_t live = platform::MemLiveBlocks();
+  for (int succeed = 0; succeed < 8; ++succeed) {
+    SCOPED_TRACE(succeed);
+    AnimationKeys back;
+    int result = 0;
+    {
+      platform::ScopedAllocFailure fail(succeed, 1);
+      result = Read(data, back);
+    }
+    if (result == 0) {
+      EXPECT_TRUE(back.frames.empty());
+      EXPECT_EQ(back.entityMatrices.Count(), 0);
+    }
+    back.FreeKeyframes();
+    back.entityMatrices.Free();
+    EXPECT_EQ(platform::MemLiveBlocks(), live);
+  }
+}
+
+class RefusingSink : public TagSink {
+ public:
+  explicit RefusingSink(std::size_t room) : room_(room) {}
+
+ protected:
+  bool WriteBytes(const void*, std::size_t size) override {
+    if (size > room_) return false;
+    room_ -= size;
+    return true;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+TEST_F(AnimKeyTest, RefusedBytesFailTheWrite) {
+  AnimationKeys keys;
+  AddKeyframe(keys, 0, {0});
+  const std::size_t full = Write(keys).size();
+  for (std::size_t room : {std::size_t{0}, std::size_t{10}, full / 2, full - 1}) {
+    RefusingSink sink(room);
+    EXPECT_EQ(WriteAnimationKeys(doc, keys, sink), 0) << room;
+  }
+  RefusingSink enough(full);
+  EXPECT_EQ(WriteAnimationKeys(doc, keys, enough), 1);
+}
+
+}  // namespace
