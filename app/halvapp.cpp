@@ -79,6 +79,8 @@ CHALVApp::CHALVApp() {
 }
 
 CHALVApp::~CHALVApp() {
+  // Settings go back to HALV97.INI only after a normal start (startup.cpp).
+  WriteSettingsAtExit();
   FreeHandle(m_hTextList);
   FreeHandle(m_hLightTable);
   FreeHandle(m_hPendingParams);

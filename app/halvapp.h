@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "platform/profile.h"
 
 class CMainFrame;
+class FrameCommandHandler;
 class CHALVDoc;
 class CHVAPP;
 class AppClock;
@@ -327,6 +329,125 @@ struct CommandOptionValues {
   std::int16_t newDrawingPointType = 1;
 };
 
+// ---- Document template (registration.cpp) -----------------------------------
+// Makes the drawing documents of the run and keeps them (the list of open
+// drawings) until they are closed or the run ends.
+class CHALVDocTemplate {
+ public:
+  // Resource id 3: the template's document strings.
+  static constexpr unsigned kResourceId = 3;
+  explicit CHALVDocTemplate(unsigned resourceId = kResourceId);
+  ~CHALVDocTemplate();
+  CHALVDocTemplate(const CHALVDocTemplate&) = delete;
+  CHALVDocTemplate& operator=(const CHALVDocTemplate&) = delete;
+
+  // A new drawing (null or empty path) or one read from a file; the new
+  // document, or null when it could not be made or read (reported).
+  CHALVDoc* OpenDocumentFile(const char* path, bool makeVisible);
+  // Closes one drawing of this template (the document is deleted).
+  void CloseDocument(CHALVDoc* doc);
+  std::size_t DocumentCount() const { return m_documents.size(); }
+  CHALVDoc* Document(std::size_t index) const { return m_documents[index].doc.get(); }
+  // The drawing's window title ("Untitled-1", the file's name); empty for a
+  // document that is not ours.
+  std::string GetTitle(const CHALVDoc* doc) const;
+  // One of the seven '\n'-separated document strings (0 window title,
+  // 1 document name, 2 file-new name, 3 filter name, 4 filter extension,
+  // 5 file type id, 6 file type name); empty when there is no such field.
+  std::string GetDocString(int index) const;
+  // Running number of the next untitled drawing.
+  int m_nUntitledCount = 0;
+  // Reads a drawing file into a new document; false when it could not be
+  // read (the reader reports why). Without one, opening a file is reported
+  // as not available.
+  std::function<bool(CHALVDoc&, const std::string&)> m_reader;
+
+ private:
+  struct OpenDocument {
+    std::unique_ptr<CHALVDoc> doc;
+    std::string title;
+  };
+  unsigned m_nResourceId;
+  std::vector<OpenDocument> m_documents;
+};
+
+// ---- Cursors (cursors.cpp) ---------------------------------------------------
+// What a command shows as mouse cursor: hidden (the program draws its own
+// crosshair), the arrow, a system cursor or one of the program's cursors.
+enum class CursorKind : int {
+  kHidden = 0,
+  kArrow,
+  kSizeWE,      // west-east
+  kSizeNS,      // north-south
+  kSizeNESW,    // north-east / south-west
+  kSizeNWSE,    // north-west / south-east
+  kBusy,        // the animated wait cursor (or the system's busy cursor)
+  kZoomTool,
+  kResource,    // one of the program's cursors: see CursorChoice::resourceId
+};
+struct CursorChoice {
+  CursorKind kind = CursorKind::kArrow;
+  int resourceId = 0;  // 1000-1005 or 1011-1025 for kResource
+  bool operator==(const CursorChoice&) const = default;
+};
+
+// The cursors of the run: the program's cursors (ids 1000-1005 and
+// 1011-1025), the zoom tool's and the animated wait cursor read from
+// WAIT.ANI. Needs a Qt GUI application for everything but the file reading.
+class AppCursors {
+ public:
+  AppCursors();
+  ~AppCursors();
+  AppCursors(const AppCursors&) = delete;
+  AppCursors& operator=(const AppCursors&) = delete;
+
+  // Makes the 21 program cursors and reads the animated cursor file (a
+  // missing or damaged file leaves the system busy cursor in its place).
+  void Load(const std::string& aniPath);
+  void Release();
+  bool IsLoaded() const;
+  // Frames of the animated wait cursor read from the file (0: none).
+  int WaitCursorFrameCount() const;
+
+  // An animated cursor file (RIFF "ACON"): each frame's icon or cursor
+  // image, the order of the steps and each step's time in 1/60 s.
+  struct AniFrame {
+    std::vector<std::uint8_t> image;  // an ICO/CUR file of one frame
+    int hotX = 0;
+    int hotY = 0;
+  };
+  struct AniData {
+    std::vector<AniFrame> frames;
+    std::vector<int> sequence;  // frame index of each step
+    std::vector<int> jiffies;   // display time of each step
+  };
+  // False for a file that is not a sound animated cursor.
+  static bool ParseAni(const std::vector<std::uint8_t>& bytes, AniData& out);
+  // Shows the choice on the application's windows; returns the previous one.
+  CursorChoice Apply(const CursorChoice& choice);
+  CursorChoice Current() const { return m_current; }
+  // Wait cursor: nested begin/end pairs, the outermost end restores.
+  void BeginWait();
+  void EndWait();
+  int WaitDepth() const { return m_nWaitDepth; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+  CursorChoice m_current;
+  int m_nWaitDepth = 0;
+};
+
+// What the command line asks for (arguments without the program name).
+struct StartCommandLine {
+  enum class Switch { kNone, kRegServer, kUnregServer, kReset, kNew };
+  Switch switchName = Switch::kNone;  // one of the four ending switches
+  bool embedding = false;             // "-Embedding" / "/Embedding"
+  bool automation = false;            // "-Automation" / "/Automation"
+  bool noDrawing = false;             // "-e..." or "/E...": start without a drawing
+  std::string fileName;               // the whole line as a file to open, or empty
+};
+
 class CHALVApp {
  public:
   CHALVApp();
@@ -484,6 +605,110 @@ class CHALVApp {
   void ClearSelectionTypeFilter();
   // Sets all varying scale factors.
   void ResetVaryingScales(float value);
+
+  // ---- Start-up, idle and shut-down (startup.cpp) ---------------------------
+  // The command line without the program name (HalvMain joins the arguments
+  // with blanks).
+  std::string m_strCommandLine;
+  // Folder of the settings files; empty: the executable's folder.
+  std::string m_strProgramFolder;
+  static StartCommandLine ParseCommandLine(std::string_view line);
+  // Handles the command-line switches, loads the settings, builds the main
+  // frame and opens the first drawing; false ends the run (the exit code is
+  // then m_nExitCode). A switch run returns as its switch says.
+  bool InitInstance();
+  // Idle work of the message loop; true asks to be called again.
+  bool OnIdle(long count);
+  // Ends the run: closes the drawings and the main frame; the exit code.
+  int ExitInstance();
+  // The destructor's settings write: the search paths, the exit groups and
+  // the exit-only keys, only when the settings were loaded in this run and
+  // no command-line switch ran. True when something was written.
+  bool WriteSettingsAtExit();
+  // Places the main window from the "Window Size" section of the per-user
+  // store; non-zero on success (also without a window: the show command is
+  // still chosen).
+  int RestoreWindowPlacement();
+  // About (57664).
+  void OnAppAbout();
+  // Posts WM_COMMAND with the menu origin to the main frame; false without one.
+  bool PostFrameCommand(std::uint16_t commandId);
+  // Redraws the main window's menu bar (the menu-bar redraw flag's work).
+  void RedrawMenuBar();
+  // The main frame's pending auto-save pass, when one is due.
+  void RunFrameAutoSave();
+  // Show commands of the main window.
+  static constexpr int kShowNormal = 1;
+  static constexpr int kShowMinimized = 7;
+  static constexpr int kShowMaximized = 3;
+  // Screen size used when no placement was saved.
+  static constexpr int kDefaultScreenWidth = 1024;
+  static constexpr int kDefaultScreenHeight = 768;
+  // The placement RestoreWindowPlacement read (the window code applies it).
+  struct WindowPlacement {
+    int left = 0, top = 0, right = kDefaultScreenWidth, bottom = kDefaultScreenHeight;
+    bool restoreMaximized = false;
+  };
+  WindowPlacement m_windowPlacement;
+  // Start-up found the tip of the day enabled and its tips file present.
+  std::int32_t m_bTipPending = 0;
+  // True when a Qt GUI application runs (windows and cursors need one).
+  static bool HasDisplay();
+  // The private clipboard format's number (string 101), 0 before start-up.
+  std::uint16_t m_nClipboardFormat = 0;
+  // Set by "REGSERVER", "UNREGSERVER", "RESET" and "NEW".
+  std::int32_t m_bSwitchRan = 0;
+  // Set once LoadSettings ran in this run.
+  std::int32_t m_bSettingsLoaded = 0;
+  // Exit code of the run (switch runs and failed starts end with 0).
+  int m_nExitCode = 0;
+  // The main frame that start-up made (m_pMainWnd points at it).
+  std::unique_ptr<CMainFrame> m_pOwnedMainFrame;
+  // The document template (made by start-up step 11).
+  std::unique_ptr<CHALVDocTemplate> m_pDocTemplate;
+  // The application's own commands on the frame (File Exit, About).
+  std::unique_ptr<FrameCommandHandler> m_pAppCommands;
+
+  // ---- Registration (registration.cpp) ---------------------------------------
+  // Registers (1) or unregisters (0) the program with the desktop; always 0,
+  // and posts the quit message (exit code 0) so the run ends.
+  int RegisterServer(int flag);
+  // The desktop entry and the MIME types of the drawing files in the user's
+  // data folder ($XDG_DATA_HOME, else ~/.local/share).
+  void RegisterDrawingFileTypes(int flag);
+  // Deletes a key of the per-user store with everything below it: 0 when it
+  // is gone, 1010 for a null or empty name, else the failing step's code.
+  static int DeleteRegistryTree(std::string_view parent, const char* name);
+  // Deletes the saved bar-state keys "General-Bar%d" (0, 1, ... up to the
+  // first that is missing, at most 1000).
+  void DeleteBarStateKeys();
+  // Full path of the executable ("halvorine" in the program folder).
+  std::string ExecutablePath() const;
+
+  // ---- Cursors (cursors.cpp) ---------------------------------------------------
+  void LoadCursors();
+  // What the cursor choice looks at.
+  struct CommandCursorContext {
+    bool inputActive = true;      // the program's own input is live
+    bool hasDocument = false;
+    int cursorMode = 0;           // the document's: 1 own crosshair, 2 and 3 arrow
+    int runningCommand = 0;       // the document's running command
+    int enteredPoints = 0;
+    bool recording = false;       // macro recording on and not paused
+    bool pointSelect = false;
+    bool handleSwitch = false;    // the application's or the document's
+    bool viewCaptured = false;    // the active view holds the mouse capture
+    bool walkThrough = false;
+    int resizeHandle = 0;
+  };
+  // The cursor a command or cursor id shows.
+  static CursorChoice ChooseCommandCursor(int id, const CommandCursorContext& context);
+  CommandCursorContext CurrentCursorContext() const;
+  // Sets the mouse cursor for a command or cursor id; the previous choice.
+  CursorChoice SetCommandCursor(int id);
+  void BeginAnimatedWaitCursor();
+  void EndAnimatedWaitCursor();
+  AppCursors m_cursors;
 
   // ---- Settings-file paths and Options page positions ----------------------
   std::array<std::string, kSettingsFileCount> m_strSettingsFile;

@@ -1,15 +1,290 @@
 #include "frame/mainframe.h"
 
-CMainFrame::CMainFrame() {
-  for (auto& h : m_workBlocks) h = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kWorkBlockBytes);
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "app/halvapp.h"
+#include "core/inifile.h"
+#include "platform/stringtable.h"
+#include "platform/window.h"
+
+namespace {
+
+struct ListSource {
+  unsigned base;
+  std::size_t capacity;
+};
+// In ToolboxList order.
+constexpr std::array<ListSource, kToolboxListCount> kListSources{{
+    {1000, 30},  // main toolbar
+    {1040, 30},  // in-place toolbar
+    {1080, 20},  // snap toolbox
+    {1120, 20},  // colour toolbox
+    {1200, 20},  // command toolbox
+}};
+constexpr unsigned kFirstGroupBase = 1240;
+constexpr unsigned kGroupBaseStep = 40;
+
+// The ten built-in command groups from which hot toolboxes are assembled.
+const std::array<std::vector<std::int32_t>, CMainFrame::kCommandGroupCount>& BuiltInCommandGroups() {
+  static const std::array<std::vector<std::int32_t>, CMainFrame::kCommandGroupCount> groups = [] {
+    std::array<std::vector<std::int32_t>, CMainFrame::kCommandGroupCount> g{};
+    g[0] = {57600, 57601, 57602, 10019, 10020, 10043, 10471, 10209, 10208, 10638, 10639, 10335, 10336,
+            10544, 10332, 10359, 10340, 10066, 10354, 10543, 10331, 10355, 10126, 10218, 10421, 10407};
+    g[1] = {10320, 10017, 10422, 10423, 57643, 57644, 10111, 10371, 57635, 57634, 10131, 57637,
+            10656, 10133, 10116, 10167, 10194, 10169, 10463, 10302, 10314, 10479, 10478, 10153};
+    g[2] = {10152, 10477, 10459, 10171, 10192, 10607, 10193, 10166, 10196, 10313, 10312, 10155, 10156,
+            10461, 10431, 10325, 10324, 10326, 10327, 10310, 10311, 10178, 10337, 10195, 10522, 10462};
+    g[3] = {10040, 10350, 10063, 10384, 10229, 10038, 10039, 10080, 10081, 10346, 10041, 10385,
+            10112, 10301, 10197, 10223, 10224, 10430, 10499, 10023, 10011, 10142, 10210, 10718};
+    g[4] = {10212, 10213, 10333, 10334, 10000, 10001, 10002, 10647, 10010, 10300, 10025, 10211,
+            10604, 10018, 10026, 10028, 10328, 10460, 10203, 10204, 10309, 10480, 10481, 10482};
+    g[5] = {10068, 10219, 10076, 10220, 10476, 10603, 10600, 10602, 10469, 10030, 10074, 10075,
+            10474, 10202, 10487, 10468, 10069, 10077, 10078, 10323, 10540, 10541, 10542};
+    g[6] = {10457, 10606, 10110, 10113, 10539, 10472, 10114, 10392, 10134, 10135, 10151, 10205,
+            10393, 10071, 10072, 10221, 10163, 10164, 10319, 10207, 10315, 10127, 10128, 10129};
+    g[7] = {10130, 10374};
+    for (std::int32_t id = 10609; id <= 10624; ++id) g[7].push_back(id);
+    for (std::int32_t id : {10120, 10121, 10434, 10440, 10441, 10442}) g[7].push_back(id);
+    g[8] = {10443, 10449, 10456, 10432, 10433, 10444, 10137, 10483, 10473, 10307, 10308, 10318, 10179, 10605, 10518,
+            10519, 10029, 10062, 10064, 10065, 10067, 10652, 10653, 10654, 10655, 10079, 10658, 10103, 10104};
+    g[9] = {10162, 10123, 10187, 10362, 10363, 10366, 10365, 10368, 10546, 10547, 10548, 10190, 10188, 10507, 10531,
+            10537, 10533, 10532, 10534, 10535, 10651, 10298, 10299, 10022, 10660, 10429, 10189, 10191, 10720};
+    return g;
+  }();
+  return groups;
+}
+
+constexpr std::array<const char*, CMainFrame::kCoordBarFieldCount> kCoordBarFieldKeys{
+    "Layer", "Distance", "Angle", "X", "DX", "Y", "DY", "Z", "DZ"};
+constexpr std::array<const char*, 4> kSymbolDialogKeys{"left", "top", "right", "bottom"};
+
+std::optional<std::int32_t> ParseInt(const std::string& text) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  while (first < last && (*first == ' ' || *first == '\t')) ++first;
+  std::int32_t value = 0;
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end == first) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> TableString(unsigned id) {
+  std::string text;
+  if (!platform::LoadResString(id, text)) return std::nullopt;
+  return text;
+}
+
+constexpr std::array<std::uint8_t, 8> kLevels8{0, 36, 73, 109, 146, 182, 219, 255};
+constexpr std::array<std::uint8_t, 4> kLevels4{0, 85, 170, 255};
+
+platform::MemHandle AllocZeroed(std::size_t bytes) {
+  return platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, bytes);
+}
+
+}  // namespace
+
+// ---- Free helpers ---------------------------------------------------------------------
+
+std::vector<std::int32_t> ReadCommandList(unsigned base, std::size_t capacity,
+                                          const std::function<std::optional<std::string>(unsigned)>& lookup) {
+  std::vector<std::int32_t> ids;
+  const std::optional<std::string> countText = lookup(base);
+  const std::optional<std::int32_t> count = countText ? ParseInt(*countText) : std::nullopt;
+  if (!count || *count <= 0) return ids;
+  // The count is bounded by the capacity so that a wrong count string cannot
+  // make the list outgrow its table.
+  const auto n = std::min<std::size_t>(static_cast<std::size_t>(*count), capacity);
+  for (std::size_t i = 1; i <= n; ++i) {
+    const std::optional<std::string> text = lookup(base + static_cast<unsigned>(i));
+    if (!text) continue;
+    if (const std::optional<std::int32_t> id = ParseInt(*text)) ids.push_back(*id);
+  }
+  return ids;
+}
+
+std::array<std::uint8_t, 768> BuildFramePaletteTriples() {
+  std::array<std::uint8_t, 768> rgb{};
+  for (int i = 0; i < 256; ++i) {
+    const int c = i % 16;
+    int green = 0;
+    int blue = 0;
+    if (c < 8) {
+      green = c / 2;
+      blue = (c % 2) ? 1 : 0;
+    } else if (c < 12) {
+      green = 11 - c;
+      blue = 2;
+    } else {
+      green = c - 12;
+      blue = 3;
+    }
+    green += 4 * (i / 128);
+    rgb[static_cast<std::size_t>(3 * i)] = kLevels8[static_cast<std::size_t>((i / 16) % 8)];
+    rgb[static_cast<std::size_t>(3 * i + 1)] = kLevels8[static_cast<std::size_t>(green)];
+    rgb[static_cast<std::size_t>(3 * i + 2)] = kLevels4[static_cast<std::size_t>(blue)];
+  }
+  return rgb;
+}
+
+namespace frame_detail {
+FrameLoopHolder::FrameLoopHolder() {
+  if (CHALVApp* app = HalvApp()) {
+    loop_ = &app->m_messageLoop;
+  } else {
+    own_ = std::make_unique<platform::MessageLoop>();
+    loop_ = own_.get();
+  }
+}
+FrameLoopHolder::~FrameLoopHolder() = default;
+}  // namespace frame_detail
+
+// ---- Construction ----------------------------------------------------------------------
+
+CMainFrame::CMainFrame() : FrameLoopHolder(), MessageTarget(HeldLoop()) {
+  for (int i = 0; i < kFileTypeMemoryCount; ++i) m_fileTypeMemory[static_cast<std::size_t>(i)].kind = i;
+  InitFromSettings();
+  // The work blocks come first: nothing of the frame works without them.
+  if (!AllocateWorkBlocks()) {
+    m_bConstructionFailed = 1;
+    return;
+  }
+  LoadToolboxTables();
+  BuildFramePalette();
+  ReadCommandLineHistory();
+  m_nShowCoordBar = -1;  // read at the first WM_SIZE
+  m_nFirstOptionsPage = FirstOptionsPage();
+  BuildCommandGroups();
+  BuildColorCommandGrid();
+  m_pHotToolbox.fill(nullptr);
+  m_nHotToolboxCount = 0;
 }
 
 CMainFrame::~CMainFrame() {
+  FreeBlocks();
+  if (CHALVApp* app = HalvApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+}
+
+void CMainFrame::InitFromSettings() {
+  for (std::size_t i = 0; i < kSymbolDialogKeys.size(); ++i)
+    m_symbolDialogRect[i] = ReadIniInt("Symbol Dialog", kSymbolDialogKeys[i], 0);
+  for (std::size_t i = 0; i < kCoordBarFieldKeys.size(); ++i)
+    m_bCoordBarField[i] = ReadIniInt("Coord Bar", kCoordBarFieldKeys[i], 1);
+  const CHALVApp* app = HalvApp();
+  m_bEmbedding = app && app->m_bEmbedded ? 1 : 0;
+  m_bOffScreenBitmap = m_bEmbedding ? 1 : ReadIniInt("General Options", "OffScreenBitmap", 1);
+  m_nAutoSave = ReadIniInt("Auto Save", "Save", 0);
+  m_nAutoSaveMinutes = ReadIniInt("Auto Save", "Minutes", 10);
+  m_bShowToolTips = ReadIniInt("Tool Tips", "Show", 1);
+  m_bShowScrollBars = m_bEmbedding ? 0 : ReadIniInt("ScrollBar", "Show", 1);
+  ReadBarShowFlags();
+}
+
+void CMainFrame::ReadBarShowFlags() {
+  m_bShowToolBar = ReadIniInt("Tool Bar", "Show", 1);
+  m_bShowStatusBar = ReadIniInt("Status Bar", "Show", 1);
+  m_bShowCommandTool = ReadIniInt("Command Tool", "Show", 1);
+  m_bShowViewTool = ReadIniInt("View Tool", "Show", 0);
+  m_bShowColorTool = ReadIniInt("Color Tool", "Show", 0);
+  m_bShowMaterialTool = ReadIniInt("Material Tool", "Show", 0);
+  m_bShowSnapTool = ReadIniInt("Snap Tool", "Show", 1);
+}
+
+bool CMainFrame::AllocateWorkBlocks() {
+  for (auto& h : m_workBlocks) {
+    h = AllocZeroed(kWorkBlockBytes);
+    if (!h) return false;
+  }
+  for (auto& h : m_pointBlocks) {
+    h = AllocZeroed(kPointBlockBytes);
+    if (!h) return false;
+  }
+  return true;
+}
+
+void CMainFrame::FreeBlocks() {
   for (auto& h : m_workBlocks) h = platform::MemFree(h);
+  for (auto& h : m_pointBlocks) h = platform::MemFree(h);
+  m_hPaletteColors = platform::MemFree(m_hPaletteColors);
 }
 
 bool CMainFrame::HasWorkBlocks() const {
-  for (auto h : m_workBlocks)
-    if (!h) return false;
-  return true;
+  return std::all_of(m_workBlocks.begin(), m_workBlocks.end(), [](auto h) { return h != nullptr; }) &&
+         std::all_of(m_pointBlocks.begin(), m_pointBlocks.end(), [](auto h) { return h != nullptr; });
+}
+
+int CMainFrame::LoadToolboxTables() {
+  for (std::size_t i = 0; i < kListSources.size(); ++i)
+    m_toolboxLists[i] = ReadCommandList(kListSources[i].base, kListSources[i].capacity, TableString);
+  for (auto& row : m_toolboxGroups) row.fill(0);
+  const auto& commands = m_toolboxLists[kListCommandToolbox];
+  const std::size_t rows = std::min<std::size_t>(commands.size(), kToolboxGroupRows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const auto group = ReadCommandList(kFirstGroupBase + kGroupBaseStep * static_cast<unsigned>(i),
+                                       kToolboxGroupColumns, TableString);
+    std::copy(group.begin(), group.end(), m_toolboxGroups[i].begin());
+  }
+  return 1;
+}
+
+void CMainFrame::BuildFramePalette() {
+  const auto rgb = BuildFramePaletteTriples();
+  m_hPaletteColors = AllocZeroed(rgb.size());
+  if (platform::MemLockGuard<std::uint8_t> block{m_hPaletteColors}) std::copy(rgb.begin(), rgb.end(), block.get());
+  m_framePalette = platform::Palette{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    const std::uint32_t color = rgb[3 * i] | (rgb[3 * i + 1] << 8) | (static_cast<std::uint32_t>(rgb[3 * i + 2]) << 16);
+    m_framePalette.Append(static_cast<platform::ColorRef>(color));
+  }
+}
+
+void CMainFrame::ReadCommandLineHistory() {
+  std::vector<std::string> lines;
+  for (int n = 0; n < kCommandLineHistoryMax; ++n) {
+    char key[16];
+    std::snprintf(key, sizeof key, "CmdLine%02d", n);
+    lines.push_back(ReadIniString("Command Line", key));
+  }
+  SetCommandLineHistory(lines);
+}
+
+void CMainFrame::SetCommandLineHistory(const std::vector<std::string>& lines) {
+  m_commandLineHistory.clear();
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    if (m_commandLineHistory.size() == static_cast<std::size_t>(kCommandLineHistoryMax)) break;
+    m_commandLineHistory.push_back(line.substr(0, kCommandLineMax));
+  }
+}
+
+int CMainFrame::FirstOptionsPage() const {
+  const CHALVApp* app = HalvApp();
+  if (!app) return 0;
+  for (std::int32_t pos : app->m_nPagePos)
+    if (pos > 0) return pos;
+  return 0;
+}
+
+void CMainFrame::BuildCommandGroups() { m_commandGroups = BuiltInCommandGroups(); }
+
+std::span<const std::int32_t> CMainFrame::CommandGroup(int group) const {
+  if (group < 1 || group > kCommandGroupCount) return {};
+  return m_commandGroups[static_cast<std::size_t>(group - 1)];
+}
+
+std::int32_t CMainFrame::GroupBitmapId(int group, int kind) const {
+  if (group < 1 || group > kCommandGroupCount || kind < 0 || kind > 3) return 0;
+  return 5346 + 4 * group + kind;
+}
+
+void CMainFrame::BuildColorCommandGrid() {
+  m_colorCommandGrid.fill(0);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) m_colorCommandGrid[static_cast<std::size_t>(16 * r + c)] = 10230 + 8 * r + c;
+}
+
+std::int32_t CMainFrame::ColorCommandAt(int row, int column) const {
+  if (row < 0 || row >= 16 || column < 0 || column >= 16) return 0;
+  return m_colorCommandGrid[static_cast<std::size_t>(16 * row + column)];
 }

@@ -1,52 +1,319 @@
 #pragma once
-// The main frame: the program's one top-level window object. It owns the
-// flags that modal boxes and long operations share and the work arrays that
-// curve expansion borrows. Its window and control bars come with the window
-// layer; this object can live without them.
+// The main frame: the program's one top-level window object. Besides its
+// window (made by LoadFrame when the program runs with a display) it is the
+// store of shared user-interface state: the flags that modal boxes and long
+// operations share, the command-routing state, the toolbox command tables
+// from the string table, the frame palette, the shared work blocks, the
+// typed command-line history and the pointers to the control bars. The
+// object works without a window (tests, headless use).
+//
+// Messages reach it as a message target: WM_COMMAND (OnCommand), WM_TIMER,
+// WM_ACTIVATEAPP, WM_CLOSE, WM_DESTROY, WM_QUERYENDSESSION, WM_SIZE, ...
+//
+// Sources: mainframe.cpp (object and start-up tables), cmdrouting.cpp
+// (command routing and acknowledgement), framelife.cpp (window life,
+// settings at exit, timers, activation).
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/apphelpers.h"
 #include "core/curves.h"
 #include "core/pointbuffer.h"
 #include "frame/hatchpatterns.h"
+#include "frame/prompt.h"
 #include "platform/memory.h"
+#include "platform/messages.h"
+#include "platform/palette.h"
 #include "view/draw/entitydrawstate.h"
 
 class CHALVDoc;
+class CHALVView;
+namespace platform {
+class FrameWindow;
+class UserSettings;
+struct WindowPlacement;
+}  // namespace platform
 
-class CMainFrame {
+// Control bars and tool windows the frame points to (built by the bar code;
+// null while absent).
+class CHVStatusBar;
+class CHVToolBar;
+class CHVNewCoordBar;
+class CInfoBoxBar;
+class CAnimationBar;
+class CHVCmdBar;
+class CHVColorBar;
+class CHVSnapBar;
+class CHVMtrlBar;
+class CHVViewBar;
+class CHVHotToolBar;
+class CMacroToolbox;
+
+// ---- Command ids and codes the frame itself names ------------------------------
+inline constexpr std::uint16_t kCmdSelectMode2D = 10000;
+inline constexpr std::uint16_t kCmdSelectMode3D = 10001;
+inline constexpr std::uint16_t kCmdMacroFinished = 10361;   // to the macro runner: command done
+inline constexpr std::uint16_t kCmdMacroTaken = 10369;      // to the macro runner: command taken
+inline constexpr std::uint16_t kCmdUserBreak = 10401;
+inline constexpr std::uint16_t kCmdFitToWindow = 10521;
+inline constexpr std::uint16_t kCmdMacroDeactivated = 10529;
+inline constexpr std::uint16_t kCmdCalculator = 10162;
+inline constexpr std::uint16_t kCmdAppExit = 57665;
+inline constexpr std::uint16_t kCmdHelpIndex = 57666;
+inline constexpr std::uint16_t kCmdHelpUsing = 57668;
+// Status an automation call gets when its command is refused (busy).
+inline constexpr std::uint16_t kAutomationStatusBusy = 60;
+
+// Frame timers.
+inline constexpr unsigned kTimerClickWindow = 1000;  // 200 ms after a left click in a view
+inline constexpr unsigned kTimerAutoSave = 1001;     // auto-save interval
+inline constexpr unsigned kClickWindowMs = 200;
+
+// Macro wait codes set by the macro runner.
+inline constexpr std::int32_t kMacroWaitActivate = 5;
+inline constexpr std::int32_t kMacroWaitDeactivate = 7;
+
+// State of a command as its update handler sets it.
+struct CommandUpdateState {
+  std::uint16_t id = 0;
+  bool enabled = true;
+  void Enable(bool on) { enabled = on; }
+};
+
+// A receiver of routed commands (the active drawing's handlers, the frame's
+// command handlers, ...). Handlers are asked in the order they were added.
+class FrameCommandHandler {
+ public:
+  virtual ~FrameCommandHandler() = default;
+  // True when the handler took the command.
+  virtual bool HandleCommand(std::uint16_t commandId, std::uint16_t origin) = 0;
+  // True when the handler has an update handler for the command (it may then
+  // disable it through the state).
+  virtual bool UpdateCommand(CommandUpdateState& state) = 0;
+};
+
+// The toolbox command lists of the string table.
+enum ToolboxList : int {
+  kListMainToolbar = 0,   // base 1000
+  kListInPlaceToolbar,    // base 1040
+  kListSnapToolbox,       // base 1080
+  kListColorToolbox,      // base 1120
+  kListCommandToolbox,    // base 1200
+  kToolboxListCount,
+};
+
+// Reads one command list: the string at `base` holds the count, the strings
+// at base + 1 .. base + count one id each (0 a separator); strings that are
+// missing or do not parse are skipped; at most `capacity` ids are kept.
+std::vector<std::int32_t> ReadCommandList(unsigned base, std::size_t capacity,
+                                          const std::function<std::optional<std::string>(unsigned)>& lookup);
+
+// The 256 RGB triples of the frame palette (red, green, blue per entry).
+std::array<std::uint8_t, 768> BuildFramePaletteTriples();
+
+// Window placement in the per-user store ("Window Size": Left, Top, Right,
+// Bottom, Icon, Max). Reading gives nullopt when the section is missing.
+bool WriteWindowPlacement(platform::UserSettings& store, const platform::WindowPlacement& placement);
+std::optional<platform::WindowPlacement> ReadWindowPlacement(const platform::UserSettings& store);
+
+namespace frame_detail {
+// Gives the frame its message loop before its target base is built: the
+// application's loop, or one of its own when there is no application.
+class FrameLoopHolder {
+ protected:
+  FrameLoopHolder();
+  ~FrameLoopHolder();
+  platform::MessageLoop& HeldLoop() { return *loop_; }
+
+ private:
+  std::unique_ptr<platform::MessageLoop> own_;
+  platform::MessageLoop* loop_;
+};
+}  // namespace frame_detail
+
+class CMainFrame : private frame_detail::FrameLoopHolder, public platform::MessageTarget {
  public:
   // Number and size of the shared work blocks (5000 doubles each).
   static constexpr int kWorkBlockCount = 13;
   static constexpr std::size_t kWorkBlockBytes = 40000;
   static constexpr int kWorkDoubles = 5000;
+  // The point work blocks: 5000 PointRecords each.
+  static constexpr int kPointBlockCount = 5;
+  static constexpr std::size_t kPointBlockBytes = PointWorkBuffer::kBytes;
+
+  static constexpr int kHotToolboxSlots = 40;
+  static constexpr int kFlyoutCount = 20;
+  static constexpr int kToolboxGroupRows = 18;
+  static constexpr int kToolboxGroupColumns = 18;
+  static constexpr int kCommandGroupCount = 10;
+  static constexpr int kCommandGroupMax = 29;
+  static constexpr int kCommandLineHistoryMax = 20;
+  static constexpr std::size_t kCommandLineMax = 259;  // characters of one history line
+  static constexpr int kFileTypeMemoryCount = 25;
+  static constexpr int kCoordBarFieldCount = 9;
 
   CMainFrame();
-  ~CMainFrame();
+  ~CMainFrame() override;
   CMainFrame(const CMainFrame&) = delete;
   CMainFrame& operator=(const CMainFrame&) = delete;
 
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
+
+  // ==== Object and start-up tables (mainframe.cpp) ===============================
+  // True when construction failed (a work block could not be had): the
+  // window is then refused.
+  bool ConstructionFailed() const { return m_bConstructionFailed != 0; }
   // True when every work block could be allocated.
   bool HasWorkBlocks() const;
   platform::MemHandle WorkBlock(int index) const { return m_workBlocks[static_cast<std::size_t>(index)]; }
+  // Point work block `index` (0 to 4): 5000 PointRecords, zero-filled.
+  platform::MemHandle PointBlock(int index) const { return m_pointBlocks[static_cast<std::size_t>(index)]; }
 
-  // The document of the active drawing window; null while no drawing window
-  // is active (always so until the frame has child windows).
+  // Reads the five string-table lists and the command-toolbox fly-out
+  // groups (replacing what was read before); 1.
+  int LoadToolboxTables();
+  const std::vector<std::int32_t>& ToolboxCommands(ToolboxList list) const {
+    return m_toolboxLists[static_cast<std::size_t>(list)];
+  }
+  // Fly-out group of command-toolbox button `row` (18 ids, 0 for unused).
+  const std::array<std::int32_t, kToolboxGroupColumns>& ToolboxGroup(int row) const {
+    return m_toolboxGroups[static_cast<std::size_t>(row)];
+  }
+  // The ten built-in command groups (1 to 10): their ids.
+  std::span<const std::int32_t> CommandGroup(int group) const;
+  // Bitmap resource ids of group k (1 to 10): 5346 + 4k .. 5349 + 4k for
+  // large colour, large mono, small colour, small mono.
+  std::int32_t GroupBitmapId(int group, int kind) const;
+  // Palette-colour command at row r (0-7), column c (0-15) of the colour grid.
+  std::int32_t ColorCommandAt(int row, int column) const;
+
+  // The frame palette (256 entries) and its raw triples.
+  const platform::Palette& FramePalette() const { return m_framePalette; }
+  platform::MemHandle FramePaletteColors() const { return m_hPaletteColors; }
+
+  // The typed command-line history (at most 20 lines, oldest first).
+  const std::vector<std::string>& CommandLineHistory() const { return m_commandLineHistory; }
+  // Replaces the history: empty lines are left out, at most 20 kept, each
+  // cut to 259 characters.
+  void SetCommandLineHistory(const std::vector<std::string>& lines);
+
+  // The document and view of the active drawing window; null while no
+  // drawing window is active.
   CHALVDoc* GetActiveChildDocument() const { return m_pActiveDocument; }
   void SetActiveChildDocument(CHALVDoc* doc) { m_pActiveDocument = doc; }
+  CHALVView* GetActiveChildView() const { return m_pActiveView; }
+  void SetActiveChildView(CHALVView* view) { m_pActiveView = view; }
 
+  // ==== Command routing (cmdrouting.cpp) ==========================================
+  // Every WM_COMMAND: records the origin, drops refused commands, folds the
+  // assigned-file ranges, routes the command and returns to select mode when
+  // its update handler now disables it. True when handled or swallowed.
+  bool OnCommand(platform::WParam wParam, platform::LParam lParam);
+  // Runs one command for an automation call and waits (in a nested message
+  // loop) until the document reports it finished. A refused command sets
+  // `status` to 60. Command 0 only waits until the document is idle.
+  void RunCommandAndWait(CHALVDoc* doc, std::uint16_t command, std::uint16_t& status);
+  // Acknowledgement of frame command handlers that macro programs and
+  // automation may start: Begin takes (and resets) the origin and tells the
+  // macro runner the command was taken; End reports it finished.
+  std::uint16_t BeginCommandAck();
+  void EndCommandAck(std::uint16_t origin);
+  // Releases held tool buttons (flags 1 command toolbox, 2 hot toolboxes,
+  // 4 snap toolbox); non-zero when one was released.
+  int ReleaseToolButtons(unsigned flags);
+  void ResetSnapBar();
+  // After a point was set: releases the fixed angle and distance as their
+  // options say.
+  void ClearPointLocks();
+  bool IsCommandOnToolbox(std::uint32_t command) const;
+  bool IsCommandOnHotToolbox(std::uint32_t command) const;
+  static int IsFileCommand(std::uint32_t command);
+  // Update of the menu items 20000 to 22999 (assigned files); false for
+  // other ids.
+  bool UpdateAssignedFileItem(CommandUpdateState& state) const;
+
+  // Handlers asked by the routing, first added first asked. The frame does
+  // not own them; a handler removes itself before it goes.
+  void AddCommandHandler(FrameCommandHandler* handler);
+  void RemoveCommandHandler(FrameCommandHandler* handler);
+  // Routes a command to the handlers; true when one took it.
+  bool RouteCommand(std::uint16_t commandId, std::uint16_t origin);
+  // Probes the command's update handlers: the resulting state (enabled when
+  // no handler has an opinion) and whether any handler had one.
+  bool RouteCommandUpdate(CommandUpdateState& state);
+
+  // Offered every message of the automation wait before it is dispatched
+  // (dialogs, accelerator tables); true when it took the message.
+  std::function<bool(const platform::Message&)> m_preTranslateMessage;
+
+  // ==== Window life (framelife.cpp) ==================================================
+  // Makes the frame's window (a display is needed) and sends WM_CREATE;
+  // false when the frame refuses it (construction failed).
+  bool LoadFrame();
+  platform::FrameWindow* Window() const { return m_pFrameWindow.get(); }
+  // Closes the frame: the close-time writes, then the window's destruction
+  // (WM_DESTROY with the exit-time writes).
+  void OnClose();
+  // The exit-time writes and the teardown (runs once).
+  void OnDestroy();
+  // Auto-save is on: the "Auto Save" "Save" flag, except while the active
+  // drawing serves a container or the program serves an embedding.
+  bool IsAutoSaveOn() const;
+  // Starts the auto-save timer with the interval (minutes x 60000 ms); false
+  // when no timer could be started (auto-save off or no event loop).
+  bool StartAutoSaveTimer();
+  // Starts the click window (flag set, timer 1000 for 200 ms).
+  void StartClickWindow();
+  // The idle step of auto-save for the open drawings; restarts timer 1001.
+  AutoSaveIdleResult AutoSaveIdle(std::span<AutoSaveTarget* const> documents);
+  // Reads the "Show" flags of the bars (defaults as the bars have them).
+  void ReadBarShowFlags();
+  // The per-user store (window placement, bar layout, hot toolboxes).
+  platform::UserSettings UserStore() const;
+  // Keeps the per-user store in this file instead (tests); empty restores.
+  void SetUserStoreFile(std::string path) { m_strUserStoreFile = std::move(path); }
+  // Writes the frame's settings to HALV97.INI (bar flags, tool tips,
+  // scroll bars, auto-save); false when a write failed.
+  bool WriteFrameSettings();
+  // Writes the command-line history ("Command Line" "CmdLine%02d").
+  bool WriteCommandLineHistory();
+  // Writes the symbol library rectangle ("Symbol Dialog").
+  bool WriteSymbolDialogRect();
+
+  // ==== Shared state ==================================================================
   // Raised (1) while a modal dialog or message box is shown through the frame.
   std::int32_t m_nModal = 0;
-  // Cancel request of long operations.
+  // Cancel request of long operations (user break, command 10401).
   std::int32_t m_nBreak = 0;
   // Stop request set by the view bar's repeat timer.
   std::int32_t m_nPendingStop = 0;
   // Input origin of the current command (0 menu, 1 accelerator, 4 macro, ...).
   std::uint16_t m_nInputOrigin = 0;
-  // Set when the current command came from a file assigned to a key or menu item.
+  // Assigned-file command state: 1 (99 from a menu) while a command of the
+  // ranges 25000 to 26499 is routed, else 0; and the command as it arrived.
   std::int32_t m_bAssignedFile = 0;
+  std::uint16_t m_wAssignedFileCommand = 0;
+  // While set, OnCommand swallows every command (shading, printing).
+  std::int32_t m_bCommandsLocked = 0;
+  // The document RunCommandAndWait waits for.
+  CHALVDoc* m_pAwaitedDocument = nullptr;
+  // The macro runner's window (the runner sets it while it runs).
+  platform::WindowHandle m_hMacroRunner = platform::kNoWindow;
+  // 5: the running macro waits for activation, 7: for deactivation.
+  std::int32_t m_nMacroWaitCode = 0;
+  // While non-zero (printing, rendering) the views keep their transforms.
+  std::int32_t transformFrozen = 0;
+  // Always 4 here (the newest system family).
+  std::int32_t m_nWindowsVersion = 4;
+
   // Curve expansion state kept between calls (continuation, chain segment).
   CurveExpansionState m_curveState;
   // Hatch patterns from HVHATCH.SYS and the line-style dash patterns.
@@ -58,9 +325,140 @@ class CMainFrame {
   std::optional<PointWorkBuffer> m_drawPointBuffer;
   bool m_bDrawPointBufferBusy = false;
 
+  // ---- Point constraints --------------------------------------------------------------
+  // Angle modes in the low bits, 0x8000 fixed distance.
+  static constexpr std::uint32_t kConstraintFixedDistance = 0x8000;
+  std::uint32_t m_nPointConstraints = 0;
+  double m_dFixedAngle = 0.0;
+  double m_dAngleOffset = 5.0;
+  double m_dFixedDistance = 10.0;
+  std::int32_t m_bReleaseDistanceOnSet = 1;
+  std::int32_t m_bReleaseAngleOnSet = 1;
+  // Coordinate-bar fields shown: Layer, Distance, Angle, X, DX, Y, DY, Z, DZ.
+  std::array<std::int32_t, kCoordBarFieldCount> m_bCoordBarField{1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+  // ---- Bars and tool windows (null while absent) -------------------------------------
+  CHVStatusBar* m_pStatusBar = nullptr;
+  CHVToolBar* m_pMainToolBar = nullptr;
+  CHVStatusBar* m_pProgressBar = nullptr;
+  CHVNewCoordBar* m_pCoordBar = nullptr;
+  CInfoBoxBar* m_pInfoBoxBar = nullptr;
+  CAnimationBar* m_pAnimationBar = nullptr;
+  CHVCmdBar* m_pCommandToolbox = nullptr;
+  CHVColorBar* m_pColorToolbox = nullptr;
+  CHVSnapBar* m_pSnapToolbox = nullptr;
+  CHVMtrlBar* m_pMaterialToolbox = nullptr;
+  CHVViewBar* m_pViewToolbox = nullptr;
+  std::array<CHVHotToolBar*, kHotToolboxSlots> m_pHotToolbox{};
+  CMacroToolbox* m_pMacroToolbox = nullptr;
+  std::int32_t m_nHotToolboxCount = 0;
+  std::int32_t m_bHotToolPressed = 0;
+  std::int32_t m_nCommandToolboxPressed = 0;
+  std::int32_t m_nSnapToolboxPressed = 0;
+  std::int32_t m_bBarsCreated = 0;
+  std::int32_t m_bBarsHidden = 0;
+  std::int32_t m_nLastBarCombo = 0;  // 1 projection, 2 material, 3 layer
+
+  // Bar show flags ("Show" of their sections); the Coord Bar flag is -1
+  // until the first WM_SIZE reads it.
+  std::int32_t m_bShowToolBar = 1;
+  std::int32_t m_nShowCoordBar = -1;
+  std::int32_t m_bShowStatusBar = 1;
+  std::int32_t m_bShowCommandTool = 1;
+  std::int32_t m_bShowViewTool = 0;
+  std::int32_t m_bShowColorTool = 0;
+  std::int32_t m_bShowMaterialTool = 0;
+  std::int32_t m_bShowInfoBox = 0;
+  std::int32_t m_bShowSnapTool = 1;
+  std::int32_t m_bShowSymbolLibrary = 0;
+  std::int32_t m_bShowToolTips = 1;
+  std::int32_t m_bShowScrollBars = 1;
+
+  // ---- Other frame state ---------------------------------------------------------------
+  std::int32_t m_bAutoSavePending = 0;  // set by timer 1001, taken by the idle step
+  std::int32_t m_nAutoSave = 0;         // "Auto Save" "Save"
+  std::int32_t m_nAutoSaveMinutes = 10; // "Auto Save" "Minutes"
+  std::int32_t m_bClickWindow = 0;      // set for 200 ms after a left click in a view
+  std::int32_t m_bOffScreenBitmap = 1;
+  std::int32_t m_bEmbedding = 0;
+  std::int32_t m_bAppActive = 1;
+  std::int32_t m_bDialogPreview = 0;
+  std::int32_t m_nFirstOptionsPage = 0;
+  std::string m_strMacroPrompt;
+  // The command prompt shown in the status bar (the string last shown).
+  CommandPrompt m_commandPrompt;
+  std::string m_strSymbolLibraryPath;
+  // Symbol library window rectangle ("Symbol Dialog": left, top, right, bottom).
+  std::array<std::int32_t, 4> m_symbolDialogRect{};
+  // File-type memory of the file dialogs: kind, filter index, extension.
+  struct FileTypeMemory {
+    std::int32_t kind = 0;
+    std::int32_t filterIndex = 0;
+    std::string extension;  // up to 5 characters
+  };
+  std::array<FileTypeMemory, kFileTypeMemoryCount> m_fileTypeMemory{};
+  std::int32_t m_nOpenFileDialogKind = -1;
+  // Colour-toolbox rows: the colour-table slot each row button shows.
+  std::array<std::int32_t, 8> m_colorRowSlot{0, 10, 20, 30, 40, 50, 60, 70};
+
  private:
+  void InitFromSettings();
+  bool AllocateWorkBlocks();
+  void BuildFramePalette();
+  void ReadCommandLineHistory();
+  void BuildCommandGroups();
+  void BuildColorCommandGrid();
+  int FirstOptionsPage() const;
+  void FreeBlocks();
+  // Message handlers.
+  platform::LResult OnCreate();
+  void OnSize(platform::WParam sizeType);
+  void OnTimer(unsigned id);
+  void OnActivateApp(bool active);
+  bool OnQueryEndSession();
+  // Messages and timers through the frame's loop; nothing happens once the
+  // loop is gone (the frame outlived the application).
+  bool PostTo(platform::WindowHandle target, platform::MsgId message, platform::WParam wParam);
+  platform::LResult SendTo(platform::WindowHandle target, platform::MsgId message, platform::WParam wParam);
+  bool TargetExists(platform::WindowHandle target) const;
+  bool SetFrameTimer(unsigned id, unsigned milliseconds);
+  void KillFrameTimer(unsigned id);
+  // Marks the document's command finished and not busy.
+  static void MarkCommandFinished(CHALVDoc* doc, bool clearBusy);
+
   std::array<platform::MemHandle, kWorkBlockCount> m_workBlocks{};
+  std::array<platform::MemHandle, kPointBlockCount> m_pointBlocks{};
+  std::int32_t m_bConstructionFailed = 0;
   CHALVDoc* m_pActiveDocument = nullptr;
+  CHALVView* m_pActiveView = nullptr;
+
+  std::array<std::vector<std::int32_t>, kToolboxListCount> m_toolboxLists;
+  std::array<std::array<std::int32_t, kToolboxGroupColumns>, kToolboxGroupRows> m_toolboxGroups{};
+  std::array<std::vector<std::int32_t>, kCommandGroupCount> m_commandGroups;
+  std::array<std::int32_t, 256> m_colorCommandGrid{};  // 16 to a row
+  platform::Palette m_framePalette;
+  platform::MemHandle m_hPaletteColors = nullptr;
+  std::vector<std::string> m_commandLineHistory;
+
+  std::vector<FrameCommandHandler*> m_commandHandlers;
+  std::unique_ptr<platform::FrameWindow> m_pFrameWindow;
+  std::string m_strUserStoreFile;
+  bool m_bDestroyed = false;
+};
+
+// Acknowledges a frame command handler's command for its scope: Begin on
+// construction, End on destruction.
+class CommandAckScope {
+ public:
+  explicit CommandAckScope(CMainFrame& frame) : frame_(frame), origin_(frame.BeginCommandAck()) {}
+  ~CommandAckScope() { frame_.EndCommandAck(origin_); }
+  CommandAckScope(const CommandAckScope&) = delete;
+  CommandAckScope& operator=(const CommandAckScope&) = delete;
+  std::uint16_t Origin() const { return origin_; }
+
+ private:
+  CMainFrame& frame_;
+  std::uint16_t origin_;
 };
 
 // Raises the frame's modal flag for a scope and restores its previous value.

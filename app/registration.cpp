@@ -1,0 +1,357 @@
+// Registration with the desktop (a desktop entry and the MIME types of the
+// drawing files in the user's data folder), the deletion of per-user store
+// trees, and the document template.
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "platform/paths.h"
+#include "platform/stringtable.h"
+#include "platform/usersettings.h"
+
+namespace {
+
+constexpr const char* kMakerKey = "Tessaloom";
+constexpr const char* kProductKey = "Halvorine 97";  // the fixed product key of the bar states
+
+// Strings of the registration.
+constexpr unsigned kDocProgIdString = 402;
+constexpr unsigned kDocTypeNameString = 403;
+constexpr unsigned kAppTypeNameString = 409;
+constexpr unsigned kNativeExtString = 415;
+constexpr unsigned kFirstSecondaryExtString = 416;
+constexpr unsigned kFirstSecondaryProgIdString = 426;
+constexpr unsigned kFirstSecondaryTypeNameString = 436;
+
+// Strings of the document template.
+constexpr unsigned kMsgNoMemoryToRun = 67;
+constexpr unsigned kMsgResourcesLow = 66;
+constexpr unsigned kMsgOpenUnavailable = 64992;
+constexpr unsigned kMsgCannotOpenFile = 64012;
+
+// The system's code for a bad key name, and the codes of a missing store and
+// a store that could not be removed.
+constexpr int kErrorBadKey = 1010;
+constexpr int kErrorNotFound = 2;
+constexpr int kErrorAccessDenied = 5;
+
+// Both files carry this line so that unregistration removes only what this
+// program wrote.
+constexpr const char* kOwnerMark = "X-Halvorine-Registration=1";
+constexpr const char* kDesktopFileName = "halvorine.desktop";
+constexpr const char* kMimeFileName = "halvorine.xml";
+
+struct DrawingFileType {
+  std::string extension;  // ".HV" (as the string table has it)
+  std::string progId;
+  std::string typeName;
+};
+
+// The drawing file types: the native one, then the secondary ones as long
+// as extension, ProgID and type name all exist.
+std::vector<DrawingFileType> DrawingFileTypes() {
+  std::vector<DrawingFileType> types;
+  types.push_back({platform::ResString(kNativeExtString, ".HV"), platform::ResString(kDocProgIdString, "Halvorine.Document"),
+                   platform::ResString(kDocTypeNameString, "Halvorine Document")});
+  for (unsigned i = 0;; ++i) {
+    DrawingFileType t;
+    if (!platform::LoadResString(kFirstSecondaryExtString + i, t.extension) ||
+        !platform::LoadResString(kFirstSecondaryProgIdString + i, t.progId) ||
+        !platform::LoadResString(kFirstSecondaryTypeNameString + i, t.typeName))
+      break;
+    types.push_back(std::move(t));
+  }
+  return types;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// "Halvorine.Document" -> "application/x-halvorine-document".
+std::string MimeTypeOf(const DrawingFileType& t) {
+  std::string name = Lower(t.progId);
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+  }
+  return "application/x-" + name;
+}
+
+// Text safe inside an XML attribute or element.
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The executable as one argument of a desktop entry's Exec key: quoted, with
+// the characters the quoting rules reserve escaped, then the string-value
+// escape of backslashes, and '%' doubled so no field code hides in it.
+std::string DesktopExecArgument(std::string_view path) {
+  std::string quoted = "\"";
+  for (char c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string value;
+  for (char c : quoted) {
+    if (c == '\\') value += '\\';
+    if (c == '\n' || c == '\r') continue;
+    value += c;
+  }
+  return value;
+}
+
+// One line of a desktop entry value: no line breaks.
+std::string DesktopValue(std::string_view text) {
+  std::string out;
+  for (char c : text) out += (c == '\n' || c == '\r') ? ' ' : c;
+  return out;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    if (!out.flush()) return false;
+  }
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+bool FileHoldsMark(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str().find(kOwnerMark) != std::string::npos;
+}
+
+bool MakeFolders(const std::string& path) {
+  std::string partial;
+  std::size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    partial = path.substr(0, pos);
+    if (partial.empty() || platform::FolderExists(partial)) continue;
+    if (::mkdir(partial.c_str(), 0755) != 0 && !platform::FolderExists(partial)) return false;
+  }
+  return true;
+}
+
+// The user's data folder: $XDG_DATA_HOME when absolute, else ~/.local/share.
+std::string UserDataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share";
+  return {};
+}
+
+std::string DesktopEntryPath() {
+  const std::string data = UserDataFolder();
+  return data.empty() ? std::string() : data + "/applications/" + kDesktopFileName;
+}
+
+std::string MimePackagePath() {
+  const std::string data = UserDataFolder();
+  return data.empty() ? std::string() : data + "/mime/packages/" + kMimeFileName;
+}
+
+}  // namespace
+
+std::string CHALVApp::ExecutablePath() const {
+  if (m_strProgramFolder.empty()) return platform::ProgramPath();
+  std::string path = m_strProgramFolder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + "halvorine";
+}
+
+int CHALVApp::RegisterServer(int flag) {
+  RegisterDrawingFileTypes(flag);
+  m_messageLoop.PostQuitMessage(0);
+  return 0;
+}
+
+void CHALVApp::RegisterDrawingFileTypes(int flag) {
+  const std::string desktop = DesktopEntryPath();
+  const std::string mime = MimePackagePath();
+  if (desktop.empty() || mime.empty()) return;
+
+  if (!flag) {
+    // Files another program wrote under these names stay.
+    if (FileHoldsMark(desktop)) std::remove(desktop.c_str());
+    if (FileHoldsMark(mime)) std::remove(mime.c_str());
+    return;
+  }
+
+  const std::vector<DrawingFileType> types = DrawingFileTypes();
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- " + std::string(kOwnerMark) + " -->\n"
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  std::string mimeList;
+  for (const DrawingFileType& t : types) {
+    const std::string type = MimeTypeOf(t);
+    mimeList += type + ";";
+    xml += "  <mime-type type=\"" + XmlEscape(type) + "\">\n";
+    xml += "    <comment>" + XmlEscape(t.typeName) + "</comment>\n";
+    std::string ext = t.extension;
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    // Both spellings: file systems here tell case apart.
+    xml += "    <glob pattern=\"*." + XmlEscape(Lower(ext)) + "\"/>\n";
+    xml += "    <glob pattern=\"*." + XmlEscape(ext) + "\"/>\n";
+    xml += "  </mime-type>\n";
+  }
+  xml += "</mime-info>\n";
+
+  std::string entry =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=" + DesktopValue(platform::ResString(410, "Halvorine 97")) + "\n"
+      "Comment=" + DesktopValue(platform::ResString(kAppTypeNameString, "Halvorine 97 Version 9.0")) + "\n"
+      "Exec=" + DesktopExecArgument(ExecutablePath()) + " %f\n"
+      "MimeType=" + mimeList + "\n"
+      "Terminal=false\n"
+      "Categories=Graphics;Engineering;\n" +
+      std::string(kOwnerMark) + "\n";
+
+  const std::string desktopFolder = desktop.substr(0, desktop.rfind('/'));
+  const std::string mimeFolder = mime.substr(0, mime.rfind('/'));
+  // A folder or file that cannot be made is passed over silently.
+  if (MakeFolders(mimeFolder)) WriteTextFile(mime, xml);
+  if (MakeFolders(desktopFolder)) WriteTextFile(desktop, entry);
+}
+
+int CHALVApp::DeleteRegistryTree(std::string_view parent, const char* name) {
+  if (!name || !*name) return kErrorBadKey;
+  platform::UserSettings store(parent, name);
+  if (store.FilePath().empty() || !platform::FileExists(store.FilePath())) return kErrorNotFound;
+  return store.DeleteAll() ? 0 : kErrorAccessDenied;
+}
+
+void CHALVApp::DeleteBarStateKeys() {
+  platform::UserSettings store(kMakerKey, kProductKey);
+  if (store.FilePath().empty() || !platform::FileExists(store.FilePath())) return;
+  for (int n = 0; n <= 1000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "General-Bar%d", n);
+    if (!store.HasSection(name)) break;
+    store.DeleteSection(name);
+  }
+}
+
+// ---- Document template ------------------------------------------------------------
+
+CHALVDocTemplate::CHALVDocTemplate(unsigned resourceId) : m_nResourceId(resourceId) {}
+
+CHALVDocTemplate::~CHALVDocTemplate() {
+  // The frame must not keep pointing at a drawing that goes.
+  CHALVApp* app = HalvApp();
+  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+  for (const OpenDocument& d : m_documents) {
+    if (frame && frame->GetActiveChildDocument() == d.doc.get()) frame->SetActiveChildDocument(nullptr);
+  }
+}
+
+std::string CHALVDocTemplate::GetDocString(int index) const {
+  const std::string all = platform::ResString(m_nResourceId, "");
+  std::size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    start = all.find('\n', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  const std::size_t end = all.find('\n', start);
+  return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string CHALVDocTemplate::GetTitle(const CHALVDoc* doc) const {
+  for (const OpenDocument& d : m_documents) {
+    if (d.doc.get() == doc) return d.title;
+  }
+  return {};
+}
+
+CHALVDoc* CHALVDocTemplate::OpenDocumentFile(const char* path, bool makeVisible) {
+  CHALVApp* app = HalvApp();
+  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+  auto doc = std::make_unique<CHALVDoc>();
+  if (doc->GetStoreStatus() & 0x01) {  // out of memory while resetting
+    // While the splash window is up this ends the program.
+    if (app) {
+      if (app->m_pSplashWnd) {
+        app->ShowMessageBox(kMsgNoMemoryToRun);
+        app->m_messageLoop.PostQuitMessage(0);
+      } else {
+        app->ShowMessageBox(kMsgResourcesLow);
+      }
+    }
+    return nullptr;
+  }
+  doc->m_strDefaultViewName = platform::ResString(60078, "main");
+
+  OpenDocument entry;
+  if (path && *path) {
+    const std::string file(path);
+    if (!platform::FileExists(file)) {
+      if (app) {
+        char text[600];
+        std::snprintf(text, sizeof text, platform::ResString(kMsgCannotOpenFile).c_str(), file.c_str());
+        app->ShowMessageBox(text);
+      }
+      return nullptr;
+    }
+    if (!m_reader) {
+      if (app) app->ShowMessageBox(kMsgOpenUnavailable);
+      return nullptr;
+    }
+    doc->m_strPathName = file;
+    const std::size_t slash = file.find_last_of("/\\");
+    doc->m_strFileName = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (!m_reader(*doc, file)) return nullptr;  // the reader reported it
+    entry.title = doc->m_strFileName;
+  } else {
+    // A new drawing: the template's default title with the running number.
+    entry.title = GetDocString(1) + std::to_string(++m_nUntitledCount);
+    (void)makeVisible;  // new drawings are always shown
+  }
+  entry.doc = std::move(doc);
+  CHALVDoc* result = entry.doc.get();
+  m_documents.push_back(std::move(entry));
+  if (frame) frame->SetActiveChildDocument(result);
+  return result;
+}
+
+void CHALVDocTemplate::CloseDocument(CHALVDoc* doc) {
+  CHALVApp* app = HalvApp();
+  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+  for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+    if (it->doc.get() != doc) continue;
+    if (frame && frame->GetActiveChildDocument() == doc) frame->SetActiveChildDocument(nullptr);
+    m_documents.erase(it);
+    return;
+  }
+}

@@ -1,0 +1,420 @@
+// Start-up, idle work and shut-down of the application object.
+
+#include <sys/sysinfo.h>
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/halvapp.h"
+#include "app/settingsfile.h"
+#include "core/inifile.h"
+#include "document/halvdoc.h"
+#include "frame/hatchpatterns.h"
+#include "frame/mainframe.h"
+#include "platform/clipboard.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "platform/usersettings.h"
+#include "platform/window.h"
+
+namespace {
+
+// Maker folder of the per-user store.
+constexpr const char* kMakerKey = "Tessaloom";
+// Bar-state sections of the per-user store.
+constexpr const char* kBarSummarySection = "General-Summary";
+constexpr const char* kBarSectionFormat = "General-Bar%d";
+
+// Strings.
+constexpr unsigned kMsgNoMemory = 64381;
+constexpr unsigned kCharSetModeString = 108;
+constexpr unsigned kShortAppNameString = 410;
+constexpr unsigned kAboutAtStartString = 73;
+constexpr unsigned kTipsFileString = 589;
+constexpr unsigned kClipboardFormatString = 101;
+constexpr unsigned kMsgEmbeddingUnavailable = 64990;
+constexpr unsigned kMsgAutomationUnavailable = 64991;
+
+// Commands posted at the end of start-up.
+constexpr std::uint16_t kCmdRunStartupExecutable = 11999;
+constexpr std::uint16_t kCmdRunStartupMacro = 11499;
+constexpr std::uint16_t kCmdAbout = 57664;
+
+// Memory the program wants at hand: 40 MB of physical memory and swap, or
+// one block of that size that can really be had.
+constexpr unsigned long long kMinFreeKilobytes = 40960;
+constexpr std::size_t kMemoryProbeBytes = 40u * 1048576u;
+
+// The main menu resource.
+constexpr const char* kMainMenuName = "IDR_MAINFRAME";
+
+// Idle count from which the application does its own idle work.
+constexpr long kAppIdleCount = 100;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool IsSwitchStart(std::string_view line) { return !line.empty() && (line[0] == '-' || line[0] == '/'); }
+
+bool StringReads(unsigned id, std::string_view value) {
+  std::string text;
+  return platform::LoadResString(id, text) && text == value;
+}
+
+bool EnoughMemory() {
+  struct sysinfo info {};
+  if (sysinfo(&info) != 0) return true;  // nothing known: do not refuse
+  const unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
+  const unsigned long long freeKb = (info.freeram + info.bufferram + info.freeswap) * unit / 1024;
+  if (freeKb >= kMinFreeKilobytes) return true;
+  void* probe = std::malloc(kMemoryProbeBytes);
+  if (!probe) return false;
+  std::free(probe);
+  return true;
+}
+
+std::string JoinPath(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && !platform::IsPathSeparator(path.back())) path += '/';
+  path += name;
+  return path;
+}
+
+// Deletes "General-Summary" and, only when that went, "General-Bar0",
+// "General-Bar1", ... up to the first that cannot be deleted.
+void ResetBarLayout(platform::UserSettings& store) {
+  if (!store.DeleteSection(kBarSummarySection)) return;
+  for (int n = 0;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, kBarSectionFormat, n);
+    if (!store.DeleteSection(name)) break;
+  }
+}
+
+// The application's commands: File Exit closes the main frame (whose
+// destruction ends the message loop), About shows the About box.
+class AppCommands : public FrameCommandHandler {
+ public:
+  AppCommands(CHALVApp& app, CMainFrame& frame) : app_(app), frame_(frame) { frame_.AddCommandHandler(this); }
+  ~AppCommands() override { frame_.RemoveCommandHandler(this); }
+  bool HandleCommand(std::uint16_t commandId, std::uint16_t /*origin*/) override {
+    if (commandId == kCmdAppExit) {
+      frame_.Loop()->SendMessage(frame_.Handle(), platform::kWmClose, 0, 0);
+      return true;
+    }
+    if (commandId == kCmdAbout) {
+      app_.OnAppAbout();
+      return true;
+    }
+    return false;
+  }
+  bool UpdateCommand(CommandUpdateState& state) override {
+    if (state.id == kCmdAppExit || state.id == kCmdAbout) return true;  // always enabled
+    if (std::binary_search(notBuilt_.begin(), notBuilt_.end(), state.id)) {
+      state.Enable(false);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  // The main menu marks the commands the program does not carry out yet.
+  static void CollectGrayed(const std::vector<platform::MenuItem>& items, std::vector<std::uint16_t>& out) {
+    for (const platform::MenuItem& item : items) {
+      if (item.popup) CollectGrayed(item.items, out);
+      else if (item.grayed && item.id != 0) out.push_back(item.id);
+    }
+  }
+  static std::vector<std::uint16_t> NotBuiltCommands() {
+    std::vector<std::uint16_t> ids;
+    if (const platform::MenuResource* menu = platform::FindMenuResource(kMainMenuName)) CollectGrayed(menu->items, ids);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  CHALVApp& app_;
+  CMainFrame& frame_;
+  const std::vector<std::uint16_t> notBuilt_ = NotBuiltCommands();
+};
+
+}  // namespace
+
+bool CHALVApp::HasDisplay() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+StartCommandLine CHALVApp::ParseCommandLine(std::string_view line) {
+  StartCommandLine cl;
+  if (IsSwitchStart(line)) {
+    const std::string_view rest = line.substr(1);
+    static constexpr struct {
+      const char* name;
+      StartCommandLine::Switch value;
+    } kSwitches[] = {{"REGSERVER", StartCommandLine::Switch::kRegServer},
+                     {"UNREGSERVER", StartCommandLine::Switch::kUnregServer},
+                     {"RESET", StartCommandLine::Switch::kReset},
+                     {"NEW", StartCommandLine::Switch::kNew}};
+    for (const auto& s : kSwitches) {
+      if (EqualsNoCase(rest, s.name)) {
+        cl.switchName = s.value;
+        return cl;
+      }
+    }
+    // The server switches are taken out of the line, which is then empty.
+    if (EqualsNoCase(rest, "Embedding")) {
+      cl.embedding = true;
+      return cl;
+    }
+    if (EqualsNoCase(rest, "Automation")) {
+      cl.automation = true;
+      return cl;
+    }
+    if (!rest.empty() && (rest[0] == 'e' || rest[0] == 'E')) {
+      cl.noDrawing = true;
+      return cl;
+    }
+  }
+  cl.fileName = std::string(line);
+  return cl;
+}
+
+namespace {
+
+// The four switches that end the run; nullopt when the line holds none.
+std::optional<bool> RunEndingSwitch(CHALVApp& app, StartCommandLine::Switch name, const std::string& folder) {
+  switch (name) {
+    case StartCommandLine::Switch::kRegServer:
+      app.m_bSwitchRan = 1;
+      return app.RegisterServer(1) != 0;
+    case StartCommandLine::Switch::kUnregServer: {
+      platform::UserSettings(kMakerKey, platform::ResString(kShortAppNameString, "Halvorine 97")).DeleteAll();
+      app.m_bSwitchRan = 1;
+      // The keyboard file and the menu script go with the registration.
+      app.BuildSettingsFilePaths(folder);
+      std::remove(app.GetSettingsFilePath(kAcceleratorFile).c_str());
+      std::remove(app.GetSettingsFilePath(kMenuScriptFile).c_str());
+      return app.RegisterServer(0) != 0;
+    }
+    case StartCommandLine::Switch::kReset: {
+      platform::UserSettings store(kMakerKey, app.GetAppTitle());
+      ResetBarLayout(store);
+      app.m_bSwitchRan = 1;
+      return true;  // no main window: the loop ends at once
+    }
+    case StartCommandLine::Switch::kNew:
+      platform::UserSettings(kMakerKey, app.GetAppTitle()).DeleteAll();
+      app.m_bSwitchRan = 1;
+      return true;
+    case StartCommandLine::Switch::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+// Steps 19 to 22: the main frame, its hatch patterns, its window and its
+// accelerator tables; false ends the start.
+bool CreateMainFrame(CHALVApp& app) {
+  if (!app.m_pMainWnd) {
+    app.m_pOwnedMainFrame = std::make_unique<CMainFrame>();
+    app.m_pMainWnd = app.m_pOwnedMainFrame.get();
+  }
+  CMainFrame& frame = *app.m_pMainWnd;
+  if (frame.ConstructionFailed()) return false;
+  app.m_pAppCommands = std::make_unique<AppCommands>(app, frame);
+  if (!LoadStartupHatchPatterns(frame.m_patternTables)) return false;
+  // The window needs a display; without one (tests, tools) the frame object
+  // works alone.
+  if (CHALVApp::HasDisplay() && !frame.LoadFrame()) return false;
+  if (platform::FrameWindow* window = frame.Window()) {
+    std::vector<platform::AcceleratorTable> tables;
+    for (const char* name : {"IDR_ACCELERATOR2", "IDR_ACCELERATOR3", "IDR_ACCELERATOR1", "IDR_ACCELERATOR4",
+                             "IDR_ACCELERATOR5"}) {
+      if (const platform::AcceleratorTable* t = platform::FindAcceleratorTable(name)) tables.push_back(*t);
+    }
+    window->SetAcceleratorTables(std::move(tables));
+  }
+  // The template must name its file type.
+  return !app.m_pDocTemplate->GetDocString(5).empty();
+}
+
+// Steps 35 and 36: the start-up programs (only with an active drawing) and
+// the About box; false when one was posted (no tip of the day then).
+bool PostStartupPrograms(CHALVApp& app) {
+  bool none = true;
+  const std::string& defaults = app.GetSettingsFilePath(kDefaultsFile);
+  const struct {
+    const char* key;
+    std::uint16_t command;
+  } kPrograms[] = {{"Executable", kCmdRunStartupExecutable}, {"Tarquell", kCmdRunStartupMacro}};
+  for (const auto& p : kPrograms) {
+    if (platform::ProfileReadString("Startup Program", p.key, "", defaults).empty()) continue;
+    if (!app.m_pMainWnd->GetActiveChildDocument()) continue;
+    none = false;
+    app.PostFrameCommand(p.command);
+  }
+  if (StringReads(kAboutAtStartString, "1")) {
+    none = false;
+    app.PostFrameCommand(kCmdAbout);
+  }
+  return none;
+}
+
+}  // namespace
+
+bool CHALVApp::InitInstance() {
+  m_nExitCode = 0;
+  const StartCommandLine cl = ParseCommandLine(m_strCommandLine);
+  const std::string folder = m_strProgramFolder.empty() ? platform::ProgramFolder() : m_strProgramFolder;
+  if (std::optional<bool> ended = RunEndingSwitch(*this, cl.switchName, folder)) return *ended;
+
+  // 1. Memory check.
+  if (!EnoughMemory()) {
+    ShowMessageBox(kMsgNoMemory, platform::kMbOk);
+    return false;
+  }
+  // 5, 6. Server switches: the program cannot serve other programs yet.
+  m_bAutomated = 0;
+  if (cl.embedding || cl.automation) {
+    ShowMessageBox(cl.embedding ? kMsgEmbeddingUnavailable : kMsgAutomationUnavailable, platform::kMbOk);
+    return false;
+  }
+  // 8. Character-set mode.
+  std::string charSet;
+  if (platform::LoadResString(kCharSetModeString, charSet)) {
+    m_nCharSetMode = charSet == "128" ? 2 : charSet == "136" ? 1 : 0;
+    InitDefaultFont(m_defaultFont);
+  }
+  // 11, 12. Document template and the private clipboard format.
+  m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
+  m_nClipboardFormat = platform::RegisterClipboardFormat(platform::ResString(kClipboardFormatString, "Halvorine 97")).id;
+  // 14, 13. Settings-file paths, then the cursors (the wait cursor's file is
+  // one of those paths).
+  BuildSettingsFilePaths(folder);
+  LoadCursors();
+  // 15, 16. Search paths and settings.
+  for (int list = 0; list < kSearchPathListCount; ++list) LoadSearchPaths(list);
+  LoadSettings();
+  m_bSettingsLoaded = 1;
+
+  if (!CreateMainFrame(*this)) return false;
+
+  // 27. Window placement, then the window is shown.
+  RestoreWindowPlacement();
+  if (platform::FrameWindow* window = m_pMainWnd->Window()) window->Show();
+
+  // 28, 29. First drawing.
+  bool showTip = m_nShowTipsAtStart != 0;
+  if (cl.fileName.empty()) {
+    if (!cl.noDrawing) m_pDocTemplate->OpenDocumentFile(nullptr, true);
+  } else {
+    showTip = false;
+    m_pDocTemplate->OpenDocumentFile(cl.fileName.c_str(), true);
+  }
+
+  // 31, 32. Auto-save timer; start-up is complete: idle work and command
+  // checks may now look at the drawings.
+  m_pMainWnd->StartAutoSaveTimer();
+  m_bStartupComplete = 1;
+
+  // 35, 36, 38. Start-up programs, About, and the tip of the day (its dialog
+  // comes with the tool dialogs; the tips file is looked for already).
+  showTip = PostStartupPrograms(*this) && showTip;
+  m_bTipPending = showTip && platform::FileExists(JoinPath(folder, platform::ResString(kTipsFileString, "HV97TIPS.TXT")));
+
+  // 39. Let the window paint; the posted commands run from the message loop.
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+
+  // 40. Select mode.
+  m_n2DSelect = ReadIniInt("Select Mode", "2DSelect", 1);
+  m_n2DSelectCopy1 = m_n2DSelect;
+  m_n2DSelectCopy2 = m_n2DSelect;
+  m_nPointSelect = ReadIniInt("Select Mode", "PointSelect", 0);
+  PostFrameCommand(m_n2DSelect != 0 ? kCmdSelectMode2D : kCmdSelectMode3D);
+  return true;
+}
+
+bool CHALVApp::OnIdle(long count) {
+  if (count < kAppIdleCount) return true;
+  if (!m_bStartupComplete) return false;
+  if (m_bRedrawMenuBar) {
+    m_bRedrawMenuBar = 0;
+    RedrawMenuBar();
+  }
+  RunFrameAutoSave();
+  return false;
+}
+
+int CHALVApp::ExitInstance() {
+  // Drawings first (they may reach the frame), then the frame.
+  m_pDocTemplate.reset();
+  m_pAppCommands.reset();
+  if (m_pOwnedMainFrame) {
+    if (m_pMainWnd == m_pOwnedMainFrame.get()) m_pMainWnd = nullptr;
+    m_pOwnedMainFrame.reset();
+  }
+  return m_nExitCode;
+}
+
+bool CHALVApp::WriteSettingsAtExit() {
+  if (m_bSwitchRan || !m_bSettingsLoaded) return false;
+  for (int list = 0; list < kSearchPathListCount; ++list) SaveSearchPaths(list);
+  SaveSettingsAtExit();
+  m_bSettingsLoaded = 0;  // once per run
+  return true;
+}
+
+int CHALVApp::RestoreWindowPlacement() {
+  const platform::Rect screen = platform::ScreenRect();
+  platform::UserSettings store = m_pMainWnd ? m_pMainWnd->UserStore()
+                                            : platform::UserSettings(kMakerKey, GetAppTitle());
+  const int icon = store.GetInt("Window Size", "Icon", 0);
+  const int max = store.GetInt("Window Size", "Max", 1);
+  m_nShowCommand = icon ? kShowMinimized : max ? kShowMaximized : kShowNormal;
+  m_windowPlacement.left = store.GetInt("Window Size", "Left", 0);
+  m_windowPlacement.top = store.GetInt("Window Size", "Top", 0);
+  m_windowPlacement.right = store.GetInt("Window Size", "Right", screen.Width());
+  m_windowPlacement.bottom = store.GetInt("Window Size", "Bottom", screen.Height());
+  m_windowPlacement.restoreMaximized = max != 0;
+
+  platform::FrameWindow* window = m_pMainWnd ? m_pMainWnd->Window() : nullptr;
+  if (!window) return 0;
+  platform::WindowPlacement placement;
+  placement.normal = {m_windowPlacement.left, m_windowPlacement.top, m_windowPlacement.right,
+                      m_windowPlacement.bottom};
+  placement.minimized = icon != 0;
+  placement.maximized = !icon && max != 0;
+  window->SetPlacement(placement);
+  return 1;
+}
+
+bool CHALVApp::PostFrameCommand(std::uint16_t commandId) {
+  if (!m_pMainWnd) return false;
+  return m_messageLoop.PostMessage(m_pMainWnd->Handle(), platform::kWmCommand,
+                                   platform::MakeCommandWParam(commandId, platform::kOriginMenu), 0);
+}
+
+void CHALVApp::RedrawMenuBar() {
+  if (platform::FrameWindow* window = m_pMainWnd ? m_pMainWnd->Window() : nullptr) window->UpdateMenuItems();
+}
+
+void CHALVApp::RunFrameAutoSave() {
+  if (!m_pMainWnd || !m_pMainWnd->IsAutoSaveOn() || !m_pMainWnd->m_bAutoSavePending) return;
+  // The drawings take part once they can write auto-save files.
+  m_pMainWnd->AutoSaveIdle({});
+}
+
+void CHALVApp::OnAppAbout() {
+  ShowMessageBox(GetAppTitle(), platform::kMbOk);
+}

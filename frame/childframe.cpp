@@ -1,0 +1,106 @@
+#include "frame/childframe.h"
+
+#include <array>
+
+#include "core/inifile.h"
+#include "platform/stringtable.h"
+
+CHALVFrame::CHALVFrame(platform::MessageLoop& loop) : MessageTarget(loop) {}
+
+CHALVFrame::~CHALVFrame() { Destroy(); }
+
+void CHALVFrame::Create(platform::FrameWindow& frame, std::string_view title) {
+  Destroy();
+  frame_ = &frame;
+  child_ = &frame.CreateChild(Handle(), title);
+  horizontalRuler_ = std::make_unique<platform::ControlBarWindow>(kHorizontalRulerId);
+  verticalRuler_ = std::make_unique<platform::ControlBarWindow>(kVerticalRulerId);
+  child_->AttachBar(*horizontalRuler_, platform::ChildFrameWindow::kEdgeBottom);
+  child_->AttachBar(*verticalRuler_, platform::ChildFrameWindow::kEdgeRight);
+  horizontalRuler_->Show(false);
+  verticalRuler_->Show(false);
+}
+
+void CHALVFrame::Destroy() {
+  // The rulers go first: the child window would take their widgets with it.
+  horizontalRuler_.reset();
+  verticalRuler_.reset();
+  if (frame_ && child_) frame_->DestroyChild(*child_);
+  child_ = nullptr;
+  frame_ = nullptr;
+}
+
+platform::LResult CHALVFrame::WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam) {
+  switch (message) {
+    case platform::kWmMove:
+      if (m_onMoved) m_onMoved();
+      return 0;
+    case platform::kWmClose:
+      if (!m_canClose || m_canClose()) Destroy();
+      return 0;
+    case platform::kWmCommand: {
+      const std::uint16_t id = platform::CommandIdOf(wParam);
+      platform::ControlBarWindow* ruler = id == kHorizontalRulerId ? horizontalRuler_.get()
+                                          : id == kVerticalRulerId ? verticalRuler_.get()
+                                                                   : nullptr;
+      if (ruler) ruler->Show(!ruler->IsVisible());
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+constexpr std::array<unsigned, 8> kFileCommands{10043, 10471, 10209, 10332, 10359, 10340, 10066, 10354};
+
+bool MayCarryFile(unsigned id) {
+  if (id >= 20000 && id <= 26500) return true;
+  for (unsigned c : kFileCommands)
+    if (c == id) return true;
+  return false;
+}
+
+// Cuts to at most `max` bytes without splitting a UTF-8 character.
+void CutText(std::string& text, std::size_t max) {
+  if (text.size() <= max) return;
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+}
+
+}  // namespace
+
+std::string ToolTipText(unsigned id, const std::function<std::optional<std::string>()>& hotToolboxFile,
+                        const std::function<std::optional<std::string>(unsigned)>& lookup) {
+  std::string tip;
+  std::optional<std::string> file;
+  if (MayCarryFile(id) && hotToolboxFile) file = hotToolboxFile();
+  if (file) {
+    tip = *file;
+    StripDirAndExtension(tip);
+  } else if (id != 0) {
+    std::string text;
+    if (lookup) text = lookup(id).value_or(std::string());
+    else platform::LoadResString(id, text);
+    const std::size_t newline = text.find('\n');
+    tip = newline == std::string::npos ? std::string() : text.substr(newline + 1);
+  }
+  CutText(tip, kToolTipMax);
+  return tip;
+}
+
+void ClampToScreen(int width, int height, int& x, int& y, const platform::Rect& screen) {
+  // A window without width or height would never move: nothing to do.
+  if (width > 0)
+    while (screen.right < x + width && x > 0) x -= width;
+  if (x < 0) x = 0;
+  if (height > 0)
+    while (screen.bottom < y + height && y > 0) y -= height;
+  if (y < 0) y = 0;
+}
+
+void ClampToScreen(int width, int height, int& x, int& y) {
+  ClampToScreen(width, height, x, y, platform::ScreenRect());
+}

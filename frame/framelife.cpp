@@ -1,0 +1,243 @@
+// The main frame over the life of its window: creation, sizing, closing,
+// the settings written at exit, the timers and the activation of the
+// application.
+
+#include <cstdio>
+
+#include "app/halvapp.h"
+#include "core/inifile.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "platform/usersettings.h"
+#include "platform/window.h"
+
+namespace {
+
+using platform::LResult;
+
+constexpr char kUserStoreMaker[] = "Tessaloom";
+constexpr char kWindowSizeSection[] = "Window Size";
+constexpr char kMainMenuName[] = "IDR_MAINFRAME";
+
+// The bar flags written to (and read from) "<section>" "Show".
+struct ShowFlag {
+  const char* section;
+  std::int32_t CMainFrame::*flag;
+};
+constexpr ShowFlag kShowFlags[] = {
+    {"Tool Bar", &CMainFrame::m_bShowToolBar},         {"Coord Bar", &CMainFrame::m_nShowCoordBar},
+    {"Status Bar", &CMainFrame::m_bShowStatusBar},     {"Command Tool", &CMainFrame::m_bShowCommandTool},
+    {"Color Tool", &CMainFrame::m_bShowColorTool},     {"View Tool", &CMainFrame::m_bShowViewTool},
+    {"Snap Tool", &CMainFrame::m_bShowSnapTool},       {"Material Tool", &CMainFrame::m_bShowMaterialTool},
+    {"Tool Tips", &CMainFrame::m_bShowToolTips},       {"ScrollBar", &CMainFrame::m_bShowScrollBars},
+};
+
+std::string CommandLineKey(int n) {
+  char key[16];
+  std::snprintf(key, sizeof key, "CmdLine%02d", n);
+  return key;
+}
+
+bool ServingEmbedding() {
+  const CHALVApp* app = HalvApp();
+  return app && app->m_bEmbedded;
+}
+
+}  // namespace
+
+// ---- Window placement in the per-user store ---------------------------------------------
+
+bool WriteWindowPlacement(platform::UserSettings& store, const platform::WindowPlacement& placement) {
+  bool ok = store.WriteInt(kWindowSizeSection, "Left", placement.normal.left);
+  ok = store.WriteInt(kWindowSizeSection, "Top", placement.normal.top) && ok;
+  ok = store.WriteInt(kWindowSizeSection, "Right", placement.normal.right) && ok;
+  ok = store.WriteInt(kWindowSizeSection, "Bottom", placement.normal.bottom) && ok;
+  ok = store.WriteInt(kWindowSizeSection, "Icon", placement.minimized ? 1 : 0) && ok;
+  ok = store.WriteInt(kWindowSizeSection, "Max", placement.maximized ? 1 : 0) && ok;
+  return ok;
+}
+
+std::optional<platform::WindowPlacement> ReadWindowPlacement(const platform::UserSettings& store) {
+  if (!store.HasSection(kWindowSizeSection)) return std::nullopt;
+  platform::WindowPlacement p;
+  p.normal.left = store.GetInt(kWindowSizeSection, "Left", 0);
+  p.normal.top = store.GetInt(kWindowSizeSection, "Top", 0);
+  p.normal.right = store.GetInt(kWindowSizeSection, "Right", 0);
+  p.normal.bottom = store.GetInt(kWindowSizeSection, "Bottom", 0);
+  p.minimized = store.GetInt(kWindowSizeSection, "Icon", 0) != 0;
+  p.maximized = store.GetInt(kWindowSizeSection, "Max", 0) != 0;
+  return p;
+}
+
+platform::UserSettings CMainFrame::UserStore() const {
+  if (!m_strUserStoreFile.empty()) return platform::UserSettings(m_strUserStoreFile);
+  const CHALVApp* app = HalvApp();
+  return platform::UserSettings(kUserStoreMaker, app ? app->GetAppTitle() : std::string("Halvorine"));
+}
+
+// ---- Messages -----------------------------------------------------------------------------
+
+LResult CMainFrame::WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) {
+  switch (message) {
+    case platform::kWmCommand: return OnCommand(wParam, lParam) ? 1 : 0;
+    case platform::kWmTimer: OnTimer(static_cast<unsigned>(wParam)); return 0;
+    case platform::kWmActivateApp: OnActivateApp(wParam != 0); return 0;
+    case platform::kWmCreate: return OnCreate();
+    case platform::kWmSize: OnSize(wParam); return 0;
+    case platform::kWmClose: OnClose(); return 0;
+    case platform::kWmDestroy: OnDestroy(); return 0;
+    case platform::kWmQueryEndSession: return OnQueryEndSession() ? 1 : 0;
+    default: return 0;
+  }
+}
+
+bool CMainFrame::LoadFrame() {
+  if (m_pFrameWindow) return true;
+  if (m_bConstructionFailed) return false;
+  if (!Loop()) return false;
+  m_pFrameWindow = std::make_unique<platform::FrameWindow>(*Loop(), Handle());
+  if (const CHALVApp* app = HalvApp()) m_pFrameWindow->SetTitle(app->GetAppTitle());
+  if (SendTo(Handle(), platform::kWmCreate, 0) == -1) {
+    m_pFrameWindow.reset();
+    return false;
+  }
+  if (const platform::MenuResource* menu = platform::FindMenuResource(kMainMenuName)) m_pFrameWindow->SetMenu(*menu);
+  m_pFrameWindow->SetMenuUpdateHandler([this](platform::MenuItemState& item) {
+    CommandUpdateState state;
+    state.id = item.id;
+    if (!RouteCommandUpdate(state)) {
+      const CHALVApp* app = HalvApp();
+      state.enabled = !(app && app->IsCommandBlocked(item.id, 1, nullptr));
+    }
+    item.enabled = state.enabled;
+  });
+  return true;
+}
+
+LResult CMainFrame::OnCreate() {
+  if (m_bConstructionFailed) return -1;
+  // The control bars, the tablet context and the digitizer menus are made
+  // by their own code once it exists.
+  return 0;
+}
+
+void CMainFrame::OnSize(platform::WParam /*sizeType*/) {
+  // The bar layout kept over a minimise belongs to the bars' code.
+  if (m_nShowCoordBar == -1) m_nShowCoordBar = ReadIniInt("Coord Bar", "Show", 1);
+}
+
+void CMainFrame::OnTimer(unsigned id) {
+  if (id == kTimerClickWindow) {
+    KillFrameTimer(kTimerClickWindow);
+    m_bClickWindow = 0;
+  } else if (id == kTimerAutoSave) {
+    KillFrameTimer(kTimerAutoSave);
+    if (IsAutoSaveOn()) m_bAutoSavePending = 1;
+  }
+}
+
+void CMainFrame::StartClickWindow() {
+  m_bClickWindow = 1;
+  SetFrameTimer(kTimerClickWindow, kClickWindowMs);
+}
+
+bool CMainFrame::IsAutoSaveOn() const {
+  if (const CHALVDoc* doc = GetActiveChildDocument()) {
+    if (doc->m_bCreatedForContainer) return false;
+  } else if (m_bEmbedding || ServingEmbedding()) {
+    return false;
+  }
+  return m_nAutoSave != 0;
+}
+
+bool CMainFrame::StartAutoSaveTimer() {
+  if (!IsAutoSaveOn() || m_nAutoSaveMinutes <= 0) return false;
+  return SetFrameTimer(kTimerAutoSave, static_cast<unsigned>(m_nAutoSaveMinutes) * 60000u);
+}
+
+AutoSaveIdleResult CMainFrame::AutoSaveIdle(std::span<AutoSaveTarget* const> documents) {
+  const std::int32_t minutes = IsAutoSaveOn() ? m_nAutoSaveMinutes : 0;
+  AutoSaveIdleResult result = AutoSaveIdleStep(minutes, m_bAutoSavePending, documents);
+  if (result.timerMs != 0) SetFrameTimer(kTimerAutoSave, result.timerMs);
+  return result;
+}
+
+void CMainFrame::OnActivateApp(bool active) {
+  if (GetActiveChildDocument() && GetActiveChildView()) {
+    if (active && m_nMacroWaitCode == kMacroWaitActivate) {
+      if (TargetExists(m_hMacroRunner))
+        PostTo(m_hMacroRunner, platform::kWmCommand, platform::MakeCommandWParam(kCmdMacroFinished, 0));
+      m_nMacroWaitCode = 0;
+    } else if (!active && m_nMacroWaitCode == kMacroWaitDeactivate) {
+      PostTo(Handle(), platform::kWmCommand, platform::MakeCommandWParam(kCmdMacroDeactivated, 0));
+      m_nMacroWaitCode = 0;
+    }
+  }
+  m_bAppActive = active ? 1 : 0;
+}
+
+bool CMainFrame::OnQueryEndSession() {
+  // The session ends without further questions: the drawing is not offered
+  // for saving again by the close.
+  if (CHALVDoc* doc = GetActiveChildDocument()) doc->SetModifiedFlag(false);
+  SendTo(Handle(), platform::kWmClose, 0);
+  return true;
+}
+
+// ---- Closing and settings at exit ------------------------------------------------------------
+
+void CMainFrame::OnClose() {
+  if (m_bDestroyed) return;
+  if (CHALVApp* app = HalvApp()) app->m_bRecording = 0;
+  WriteSymbolDialogRect();
+  SendTo(Handle(), platform::kWmDestroy, 0);
+}
+
+void CMainFrame::OnDestroy() {
+  if (m_bDestroyed) return;
+  m_bDestroyed = true;
+  {
+    IniBatch batch;
+    if (!ServingEmbedding()) {
+      if (m_pFrameWindow) {
+        platform::UserSettings store = UserStore();
+        WriteWindowPlacement(store, m_pFrameWindow->GetPlacement());
+      }
+      WriteFrameSettings();
+    }
+    WriteCommandLineHistory();
+    batch.Commit();
+  }
+  m_pFrameWindow.reset();
+  CHALVApp* app = HalvApp();
+  if (app && app->m_pMainWnd == this && Loop()) Loop()->PostQuitMessage(0);
+}
+
+bool CMainFrame::WriteFrameSettings() {
+  // A coordinate-bar flag never read is read now, so that it is written back
+  // as it stood.
+  if (m_nShowCoordBar == -1) m_nShowCoordBar = ReadIniInt("Coord Bar", "Show", 1);
+  bool ok = true;
+  for (const ShowFlag& f : kShowFlags) ok = WriteIniInt(f.section, "Show", this->*f.flag) && ok;
+  ok = WriteIniInt("Auto Save", "Save", m_nAutoSave) && ok;
+  ok = WriteIniInt("Auto Save", "Minutes", m_nAutoSaveMinutes) && ok;
+  return ok;
+}
+
+bool CMainFrame::WriteCommandLineHistory() {
+  bool ok = true;
+  const int count = static_cast<int>(m_commandLineHistory.size());
+  for (int n = 0; n < count; ++n)
+    ok = WriteIniString("Command Line", CommandLineKey(n), m_commandLineHistory[static_cast<std::size_t>(n)]) && ok;
+  // Keys of a longer history written earlier would come back as lines.
+  for (int n = count; n < kCommandLineHistoryMax; ++n) ok = RemoveIniKey("Command Line", CommandLineKey(n)) && ok;
+  return ok;
+}
+
+bool CMainFrame::WriteSymbolDialogRect() {
+  bool ok = WriteIniInt("Symbol Dialog", "top", m_symbolDialogRect[1]);
+  ok = WriteIniInt("Symbol Dialog", "bottom", m_symbolDialogRect[3]) && ok;
+  ok = WriteIniInt("Symbol Dialog", "left", m_symbolDialogRect[0]) && ok;
+  ok = WriteIniInt("Symbol Dialog", "right", m_symbolDialogRect[2]) && ok;
+  return ok;
+}

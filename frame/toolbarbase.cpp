@@ -1,0 +1,269 @@
+#include "frame/toolbarbase.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+
+#include "frame/childframe.h"
+
+BarMenuResult ShowBarsContextMenu(std::int32_t frameModalFlag, const BarsMenuBuilder& build, QWidget* bar,
+                                  int x, int y, platform::MessageLoop* loop, platform::WindowHandle owner) {
+  if (frameModalFlag) {
+    platform::MessageBeep();
+    return BarMenuResult::kBeeped;
+  }
+  std::vector<platform::MenuItem> items;
+  if (!build || !build(items)) return BarMenuResult::kNoMenu;
+  if (loop) platform::TrackPopupMenu(items, bar, x, y, *loop, owner);
+  return BarMenuResult::kShown;
+}
+
+CHVToolBar::CHVToolBar(int id, QWidget* parent) : ControlBarWindow(id, parent) {
+  SetPaintHandler([this](QPainter& painter) { Paint(painter); });
+  SetMouseMoveHandler([this](int, int) {
+    if (hideFeedback_) hideFeedback_();
+  });
+}
+
+CHVToolBar::~CHVToolBar() = default;
+
+void CHVToolBar::SetButtons(std::span<const std::int32_t> commands, int buttonWidth, int buttonHeight) {
+  buttons_.clear();
+  current_ = -1;
+  buttonWidth_ = buttonWidth;
+  buttonHeight_ = buttonHeight;
+  for (std::int32_t command : commands) {
+    ToolBarButton b;
+    b.command = static_cast<std::uint16_t>(command);
+    if (command == 0) b.style = kTbbsSeparator;
+    buttons_.push_back(b);
+  }
+  LayOut();
+}
+
+void CHVToolBar::SetColumnLayout(bool column) {
+  if (column_ == column) return;
+  column_ = column;
+  LayOut();
+}
+
+void CHVToolBar::LayOut() {
+  int x = kMarginLeftRight, y = kMarginTopBottom;
+  for (ToolBarButton& b : buttons_) {
+    const bool separator = (b.style & kTbbsSeparator) != 0;
+    const int w = column_ ? buttonWidth_ : (separator ? kSeparatorWidth : buttonWidth_);
+    const int h = column_ && separator ? kSeparatorWidth : buttonHeight_;
+    b.rect = {x, y, x + w, y + h};
+    b.style = column_ ? (b.style | kTbbsWrapped) : (b.style & ~kTbbsWrapped);
+    if (column_) y += h;
+    else x += w;
+  }
+  const int width = column_ ? buttonWidth_ + 2 * kMarginLeftRight : x + kMarginLeftRight;
+  const int height = column_ ? y + kMarginTopBottom : buttonHeight_ + 2 * kMarginTopBottom;
+  if (QWidget* w = Widget()) {
+    w->setMinimumSize(width, height);
+    w->resize(width, height);
+  }
+  Invalidate();
+}
+
+void CHVToolBar::SetButtonCommand(int index, std::uint16_t command) {
+  if (ValidIndex(index)) buttons_[static_cast<std::size_t>(index)].command = command;
+}
+
+int CHVToolBar::HitTest(int x, int y) const {
+  for (const ToolBarButton& b : buttons_) {
+    if (!b.rect.Contains(x, y) || (b.style & kTbbsSeparator)) continue;
+    return b.command != 0 ? static_cast<int>(&b - buttons_.data()) : -1;
+  }
+  return -1;
+}
+
+void CHVToolBar::InvalidateButton(int index) {
+  if (!ValidIndex(index)) return;
+  const platform::Rect& r = buttons_[static_cast<std::size_t>(index)].rect;
+  if (QWidget* w = Widget()) w->update(r.left, r.top, r.Width(), r.Height());
+}
+
+void CHVToolBar::RepaintButton(int index) {
+  InvalidateButton(index);
+  ++buttonRepaints_;
+  RepaintNow();
+}
+
+void CHVToolBar::EnableButton(int index, bool enable) {
+  if (!ValidIndex(index)) return;
+  auto& style = buttons_[static_cast<std::size_t>(index)].style;
+  style = enable ? (style & ~kTbbsDisabled) : (style | kTbbsDisabled);
+  RepaintButton(index);
+}
+
+void CHVToolBar::PressButton(int index) {
+  if (!ValidIndex(index)) return;
+  current_ = index;
+  auto& style = buttons_[static_cast<std::size_t>(index)].style;
+  if (style & kTbbsPressed) return;
+  style |= kTbbsPressed;
+  RepaintButton(index);
+}
+
+void CHVToolBar::PressCommandButton(std::uint16_t command) {
+  if (ValidIndex(current_)) {
+    const ToolBarButton& b = buttons_[static_cast<std::size_t>(current_)];
+    if (b.command == command && (b.style & kTbbsPressed)) return;
+    buttons_[static_cast<std::size_t>(current_)].style &= ~kTbbsPressed;
+    RepaintButton(current_);
+  }
+  current_ = -1;
+  for (int i = 0; i < ButtonCount(); ++i) {
+    if (buttons_[static_cast<std::size_t>(i)].command == command && !(buttons_[static_cast<std::size_t>(i)].style & kTbbsSeparator)) {
+      PressButton(i);
+      return;
+    }
+  }
+}
+
+void CHVToolBar::SetContextMenu(std::function<std::int32_t()> modalFlag, BarsMenuBuilder build,
+                                platform::MessageLoop* loop, platform::WindowHandle owner) {
+  SetRightClickHandler([this, modalFlag = std::move(modalFlag), build = std::move(build), loop, owner](int x, int y) {
+    ShowBarsContextMenu(modalFlag ? modalFlag() : 0, build, Widget(), x, y, loop, owner);
+  });
+}
+
+void CHVToolBar::CommonRepaint() {
+  Invalidate();
+  RepaintNow();
+}
+
+void CHVToolBar::CommonReleasePressedButton() {
+  if (!ValidIndex(current_)) return;
+  buttons_[static_cast<std::size_t>(current_)].style &= ~kTbbsPressed;
+  RepaintButton(current_);
+  current_ = -1;
+}
+
+void CHVToolBar::Paint(QPainter& painter) const {
+  const QPalette& pal = Widget()->palette();
+  painter.fillRect(Widget()->rect(), pal.window());
+  for (const ToolBarButton& b : buttons_) {
+    if (b.style & kTbbsSeparator) continue;
+    const QRect r(b.rect.left, b.rect.top, b.rect.Width() - 1, b.rect.Height() - 1);
+    const bool pressed = (b.style & kTbbsPressed) != 0;
+    painter.setPen(pressed ? pal.dark().color() : pal.light().color());
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(pressed ? pal.light().color() : pal.dark().color());
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+    if (b.style & kTbbsDisabled) painter.fillRect(r.adjusted(2, 2, -1, -1), pal.midlight());
+  }
+}
+
+// ---- Floating bars ------------------------------------------------------------------
+
+struct CHVMiniDockFrameWnd::Impl {
+  QPointer<QWidget> window;
+  QBoxLayout* row = nullptr;
+};
+
+CHVMiniDockFrameWnd::CHVMiniDockFrameWnd() : impl_(std::make_unique<Impl>()) {}
+
+CHVMiniDockFrameWnd::~CHVMiniDockFrameWnd() {
+  // The bars belong to their owners: take them out before the window goes.
+  if (impl_->window)
+    for (QWidget* child : impl_->window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      child->setParent(nullptr);
+  delete impl_->window.data();
+}
+
+bool CHVMiniDockFrameWnd::Create(QWidget* parent, std::uint32_t barStyle) {
+  if (impl_->window) return false;
+  alignment_ = (barStyle & (kCbrsAlignLeft | kCbrsAlignRight)) ? kCbrsAlignLeft : kCbrsAlignTop;
+  multi_ = (barStyle & kCbrsFloatMulti) != 0;
+  auto* window = new QWidget(parent, Qt::Tool | Qt::FramelessWindowHint);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  impl_->row = new QBoxLayout(alignment_ == kCbrsAlignLeft ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
+                              window);
+  impl_->row->setContentsMargins(2, 2, 2, 2);
+  impl_->row->setSizeConstraint(QLayout::SetFixedSize);
+  impl_->window = window;
+  return true;
+}
+
+QWidget* CHVMiniDockFrameWnd::Widget() const { return impl_->window.data(); }
+
+void CHVMiniDockFrameWnd::Dock(platform::ControlBarWindow& bar) {
+  if (!impl_->window || Holds(bar) || !bar.Widget()) return;
+  bar.Widget()->setParent(impl_->window);
+  impl_->row->addWidget(bar.Widget());
+  bar.Widget()->show();
+  bars_.push_back(&bar);
+}
+
+void CHVMiniDockFrameWnd::Undock(platform::ControlBarWindow& bar) {
+  auto it = std::find(bars_.begin(), bars_.end(), &bar);
+  if (it == bars_.end()) return;
+  bars_.erase(it);
+  if (bar.Widget()) {
+    impl_->row->removeWidget(bar.Widget());
+    bar.Widget()->setParent(nullptr);
+  }
+}
+
+bool CHVMiniDockFrameWnd::Holds(const platform::ControlBarWindow& bar) const {
+  return std::find(bars_.begin(), bars_.end(), &bar) != bars_.end();
+}
+
+void CHVMiniDockFrameWnd::MoveTo(int x, int y) {
+  if (impl_->window) impl_->window->move(x, y);
+}
+
+int CHVMiniDockFrameWnd::X() const { return impl_->window ? impl_->window->x() : 0; }
+int CHVMiniDockFrameWnd::Y() const { return impl_->window ? impl_->window->y() : 0; }
+int CHVMiniDockFrameWnd::Width() const { return impl_->window ? impl_->window->width() : 0; }
+int CHVMiniDockFrameWnd::Height() const { return impl_->window ? impl_->window->height() : 0; }
+
+CHVMiniDockFrameWnd& FloatingFrames::FloatBar(platform::ControlBarWindow& bar, int x, int y, std::uint32_t style,
+                                              QWidget* owner) {
+  if (CHVMiniDockFrameWnd* frame = FrameOf(bar)) {
+    if (frame->BarCount() == 1 && (frame->Alignment() & style) != 0) {
+      frame->MoveTo(x, y);
+      return *frame;
+    }
+    Dock(bar);
+  }
+  auto made = std::make_unique<CHVMiniDockFrameWnd>();
+  made->Create(owner, style & ~kFloatDroppedStyle);
+  if (auto* toolbar = dynamic_cast<CHVToolBar*>(&bar)) toolbar->SetColumnLayout(made->Alignment() == kCbrsAlignLeft);
+  made->MoveTo(x, y);
+  made->Dock(bar);
+  made->Widget()->adjustSize();
+  made->Widget()->show();
+  made->Widget()->update();
+  frames_.push_back(std::move(made));
+  return *frames_.back();
+}
+
+CHVMiniDockFrameWnd* FloatingFrames::FrameOf(const platform::ControlBarWindow& bar) const {
+  for (const auto& f : frames_)
+    if (f->Holds(bar)) return f.get();
+  return nullptr;
+}
+
+void FloatingFrames::KeepFloatingBarOnScreen(const platform::ControlBarWindow& bar, const platform::Rect& screen) {
+  CHVMiniDockFrameWnd* frame = FrameOf(bar);
+  if (!frame) return;
+  int x = frame->X(), y = frame->Y();
+  ClampToScreen(frame->Width(), frame->Height(), x, y, screen);
+  frame->Widget()->hide();
+  frame->MoveTo(x, y);
+}
+
+void FloatingFrames::Dock(platform::ControlBarWindow& bar) {
+  auto it = std::find_if(frames_.begin(), frames_.end(), [&](const auto& f) { return f->Holds(bar); });
+  if (it == frames_.end()) return;
+  (*it)->Undock(bar);
+  if ((*it)->BarCount() == 0) frames_.erase(it);
+}

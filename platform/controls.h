@@ -1,0 +1,54 @@
+#pragma once
+// The text-field and list interfaces over Qt controls: an edit field
+// (QLineEdit), a combo box (text and items) and a list box (QListWidget).
+// Each watches its control: once the control is gone it reads empty and
+// adds nothing.
+
+#include <QPointer>
+#include <string>
+#include <string_view>
+
+#include "platform/listbox.h"
+#include "platform/textwindow.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+
+namespace platform {
+
+class LineEditText : public TextWindow {
+ public:
+  explicit LineEditText(QLineEdit* edit);
+  std::string GetText() const override;
+  void SetText(std::string_view text) override;
+  void FocusAndSelectAll() override;
+
+ private:
+  QPointer<QLineEdit> edit_;
+};
+
+// Setting the text of a drop-down list selects the item of that text (an
+// editable combo box takes any text).
+class ComboBoxField : public TextWindow, public ListBoxSink {
+ public:
+  explicit ComboBoxField(QComboBox* combo);
+  std::string GetText() const override;
+  void SetText(std::string_view text) override;
+  void FocusAndSelectAll() override;
+  int AddString(std::string_view text) override;
+
+ private:
+  QPointer<QComboBox> combo_;
+};
+
+class ListWidgetItems : public ListBoxSink {
+ public:
+  explicit ListWidgetItems(QListWidget* list);
+  int AddString(std::string_view text) override;
+
+ private:
+  QPointer<QListWidget> list_;
+};
+
+}  // namespace platform

@@ -1,0 +1,258 @@
+// The dialog window: controls from the template, found by id.
+#include "platform/dialog.h"
+
+#include "platform/controls.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+QString ToQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The Qt dialog: closing, Esc and Enter become the commands of the standard
+// buttons, so that the dialog object decides.
+class DialogWidget : public QDialog {
+ public:
+  DialogWidget(QWidget* owner, std::function<void(int)> command) : QDialog(owner), command_(std::move(command)) {}
+  void accept() override { command_(kIdOkButton); }
+  void reject() override { command_(kIdCancelButton); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    command_(kIdCancelButton);
+  }
+
+ private:
+  std::function<void(int)> command_;
+};
+
+}  // namespace
+
+struct Dialog::Impl {
+  QPointer<DialogWidget> widget;
+  std::map<int, QWidget*> controls;
+  std::map<int, std::unique_ptr<TextWindow>> fields;
+  std::map<int, ListBoxSink*> lists;
+  std::map<int, std::unique_ptr<ListBoxSink>> listOwners;
+  bool modalRunning = false;
+};
+
+Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, QWidget* owner)
+    : MessageTarget(loop), template_(dialogTemplate), impl_(std::make_unique<Impl>()) {
+  base_ = BaseUnitsForFont(template_.fontPoints, template_.fontFace);
+  auto* widget = new DialogWidget(owner, [this](int id) {
+    if (Loop()) Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), 0), 0);
+  });
+  impl_->widget = widget;
+  QFont font(ToQt(template_.fontFace));
+  font.setPointSize(template_.fontPoints);
+  widget->setFont(font);
+  widget->setWindowTitle(ToQt(template_.caption));
+  widget->setFixedSize(DialogUnitsToPixelsX(template_.width, base_), DialogUnitsToPixelsY(template_.height, base_));
+
+  for (const DialogControlTemplate& c : template_.controls) {
+    QWidget* control = nullptr;
+    const QString text = ToQt(c.text);
+    switch (c.kind) {
+      case ControlKind::kDefPushButton:
+      case ControlKind::kPushButton: {
+        auto* button = new QPushButton(text, widget);
+        button->setDefault(c.kind == ControlKind::kDefPushButton);
+        button->setAutoDefault(false);
+        control = button;
+        break;
+      }
+      case ControlKind::kCheckBox: control = new QCheckBox(text, widget); break;
+      case ControlKind::kRadioButton: control = new QRadioButton(text, widget); break;
+      case ControlKind::kGroupBox: control = new QGroupBox(text, widget); break;
+      case ControlKind::kLeftText:
+      case ControlKind::kCenterText:
+      case ControlKind::kRightText: {
+        auto* label = new QLabel(text, widget);
+        label->setAlignment(c.kind == ControlKind::kLeftText     ? Qt::AlignLeft | Qt::AlignTop
+                            : c.kind == ControlKind::kCenterText ? Qt::AlignHCenter | Qt::AlignTop
+                                                                 : Qt::AlignRight | Qt::AlignTop);
+        label->setWordWrap(true);
+        control = label;
+        break;
+      }
+      case ControlKind::kEditText: {
+        auto* edit = new QLineEdit(text, widget);
+        if (c.id >= 0) impl_->fields[c.id] = std::make_unique<LineEditText>(edit);
+        control = edit;
+        break;
+      }
+      case ControlKind::kListBox: {
+        auto* list = new QListWidget(widget);
+        if (c.id >= 0) {
+          auto sink = std::make_unique<ListWidgetItems>(list);
+          impl_->lists[c.id] = sink.get();
+          impl_->listOwners[c.id] = std::move(sink);
+        }
+        control = list;
+        break;
+      }
+      case ControlKind::kComboBox: {
+        auto* combo = new QComboBox(widget);
+        if (c.id >= 0) {
+          auto field = std::make_unique<ComboBoxField>(combo);
+          impl_->lists[c.id] = field.get();
+          impl_->fields[c.id] = std::move(field);
+        }
+        control = combo;
+        break;
+      }
+    }
+    const Rect r = DialogUnitsToPixels(c.rect, base_);
+    control->setGeometry(r.left, r.top, r.Width(), r.Height());
+    if (c.kind == ControlKind::kGroupBox) control->lower();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      const int id = c.id;
+      QObject::connect(button, &QAbstractButton::clicked, widget, [this, id] {
+        if (Loop() && id >= 0)
+          Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), 0), 0);
+      });
+    }
+    if (c.id >= 0) impl_->controls[c.id] = control;
+  }
+}
+
+Dialog::~Dialog() {
+  if (impl_->modalRunning && Loop()) Loop()->EndModalLoop(kIdCancelButton);
+  impl_->fields.clear();
+  impl_->listOwners.clear();
+  delete impl_->widget.data();
+}
+
+QDialog* Dialog::Widget() const { return impl_->widget.data(); }
+int Dialog::ClientWidth() const { return impl_->widget ? impl_->widget->width() : 0; }
+int Dialog::ClientHeight() const { return impl_->widget ? impl_->widget->height() : 0; }
+
+void Dialog::EnsureInitialized() {
+  if (initialized_) return;
+  initialized_ = true;
+  OnInitDialog();
+}
+
+int Dialog::DoModal() {
+  if (!Loop() || !impl_->widget) return kNoEventLoop;
+  EnsureInitialized();
+  modal_ = true;
+  impl_->modalRunning = true;
+  impl_->widget->setWindowModality(Qt::ApplicationModal);
+  impl_->widget->show();
+  const int result = Loop()->RunModalLoop();
+  impl_->modalRunning = false;
+  modal_ = false;
+  if (impl_->widget) impl_->widget->hide();
+  return result;
+}
+
+void Dialog::EndDialog(int result) {
+  if (impl_->modalRunning && Loop()) {
+    impl_->modalRunning = false;
+    Loop()->EndModalLoop(result);
+  }
+  if (impl_->widget) impl_->widget->hide();
+}
+
+void Dialog::ShowModeless() {
+  if (!impl_->widget) return;
+  EnsureInitialized();
+  impl_->widget->setWindowModality(Qt::NonModal);
+  impl_->widget->show();
+}
+
+void Dialog::Hide() {
+  if (impl_->widget) impl_->widget->hide();
+}
+
+bool Dialog::IsVisible() const { return impl_->widget && impl_->widget->isVisible(); }
+
+QWidget* Dialog::GetDlgItem(int id) const {
+  auto it = impl_->controls.find(id);
+  return it == impl_->controls.end() ? nullptr : it->second;
+}
+
+bool Dialog::SetDlgItemText(int id, std::string_view text) {
+  QWidget* w = GetDlgItem(id);
+  if (!w) return false;
+  if (auto f = impl_->fields.find(id); f != impl_->fields.end()) f->second->SetText(text);
+  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(ToQt(text));
+  else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(ToQt(text));
+  else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(ToQt(text));
+  else return false;
+  return true;
+}
+
+std::string Dialog::GetDlgItemText(int id) const {
+  QWidget* w = GetDlgItem(id);
+  if (!w) return {};
+  if (auto f = impl_->fields.find(id); f != impl_->fields.end()) return f->second->GetText();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
+  return {};
+}
+
+bool Dialog::CheckDlgButton(int id, bool checked) {
+  auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+  if (!b || !b->isCheckable()) return false;
+  b->setChecked(checked);
+  return true;
+}
+
+bool Dialog::IsDlgButtonChecked(int id) const {
+  auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+  return b && b->isChecked();
+}
+
+bool Dialog::EnableDlgItem(int id, bool enable) {
+  QWidget* w = GetDlgItem(id);
+  if (!w) return false;
+  w->setEnabled(enable);
+  return true;
+}
+
+TextWindow* Dialog::EditField(int id) {
+  auto it = impl_->fields.find(id);
+  return it == impl_->fields.end() ? nullptr : it->second.get();
+}
+
+ListBoxSink* Dialog::ListBox(int id) {
+  auto it = impl_->lists.find(id);
+  return it == impl_->lists.end() ? nullptr : it->second;
+}
+
+bool Dialog::ClickButton(int id) {
+  auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+  if (!b || !b->isEnabled()) return false;
+  b->click();
+  return true;
+}
+
+LResult Dialog::WindowProc(MsgId message, WParam wParam, LParam) {
+  if (message == kWmCommand) {
+    const int id = CommandIdOf(wParam);
+    if (id == kIdOkButton || id == kIdCancelButton) EndDialog(id);
+  }
+  return 0;
+}
+
+}  // namespace platform

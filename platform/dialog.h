@@ -1,0 +1,144 @@
+#pragma once
+// Dialogs built from dialog templates (text format: resources/dialogs/
+// README.md): the template data and its loader, dialog-unit scaling and the
+// dialog window with its controls found by id. A dialog is a message
+// target: buttons send it WM_COMMAND with their control id (notify code 0)
+// and WindowProc decides; by default controls 1 (OK) and 2 (Cancel) end it
+// with their id. Modal dialogs run a nested loop of the message layer.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/listbox.h"
+#include "platform/messages.h"
+#include "platform/textwindow.h"
+#include "platform/window.h"
+
+class QWidget;
+class QDialog;
+
+namespace platform {
+
+// Control ids of the standard buttons.
+inline constexpr int kIdOkButton = 1;
+inline constexpr int kIdCancelButton = 2;
+
+enum class ControlKind {
+  kDefPushButton,
+  kPushButton,
+  kCheckBox,
+  kRadioButton,
+  kGroupBox,
+  kLeftText,
+  kCenterText,
+  kRightText,
+  kEditText,
+  kListBox,
+  kComboBox,
+};
+
+struct DialogControlTemplate {
+  ControlKind kind = ControlKind::kLeftText;
+  int id = -1;
+  Rect rect;  // dialog units, relative to the client area
+  std::string text;
+};
+
+struct DialogTemplate {
+  int id = 0;
+  int width = 0;   // client area, dialog units
+  int height = 0;
+  std::string caption;
+  int fontPoints = 8;
+  std::string fontFace = "MS Sans Serif";
+  std::vector<DialogControlTemplate> controls;
+};
+
+// Reads templates from their text; false (and `error` filled) on the first
+// fault, with `out` left as it was.
+bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>& out,
+                          ResourceError* error = nullptr);
+// The templates compiled in from resources/dialogs/.
+const std::vector<DialogTemplate>& BuiltInDialogTemplates();
+const DialogTemplate* FindDialogTemplate(int id);
+// Problems of the compiled-in templates (faults, ids used twice); empty when sound.
+std::string DialogTemplateProblems();
+
+// The base units of a dialog font: pixels per 4 horizontal and per 8
+// vertical dialog units.
+struct DialogBaseUnits {
+  int x = 6;
+  int y = 13;
+};
+// Base units of the font (points, face) at the screen's resolution.
+DialogBaseUnits BaseUnitsForFont(int points, std::string_view face);
+// Dialog units to pixels, rounded to the nearest pixel.
+int DialogUnitsToPixelsX(int units, const DialogBaseUnits& base);
+int DialogUnitsToPixelsY(int units, const DialogBaseUnits& base);
+Rect DialogUnitsToPixels(const Rect& units, const DialogBaseUnits& base);
+
+class Dialog : public MessageTarget {
+ public:
+  // A dialog of the template; `owner` (a widget or null) is its parent window.
+  Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, QWidget* owner = nullptr);
+  ~Dialog() override;
+
+  const DialogTemplate& Template() const { return template_; }
+  const DialogBaseUnits& BaseUnits() const { return base_; }
+  QDialog* Widget() const;
+  // The size of the client area in pixels.
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  // Runs the dialog modally: returns the EndDialog result, or
+  // kModalEndedByQuit / kNoEventLoop. The dialog must outlive the call.
+  int DoModal();
+  // Ends a modal dialog with the result (hides it); for a modeless one it
+  // only hides it.
+  void EndDialog(int result);
+  bool IsModal() const { return modal_; }
+  // Shows it modeless / hides it.
+  void ShowModeless();
+  void Hide();
+  bool IsVisible() const;
+
+  // ---- Controls by id ----
+  QWidget* GetDlgItem(int id) const;
+  // The text of a control (caption of buttons and static texts, contents of
+  // edits and combo boxes); false when there is no such control.
+  bool SetDlgItemText(int id, std::string_view text);
+  std::string GetDlgItemText(int id) const;
+  bool CheckDlgButton(int id, bool checked);
+  bool IsDlgButtonChecked(int id) const;
+  bool EnableDlgItem(int id, bool enable);
+  // An edit or combo box as a text field; a list box or combo box as a
+  // list to fill; null for other controls.
+  TextWindow* EditField(int id);
+  ListBoxSink* ListBox(int id);
+  // Presses a button as a click does (sends its WM_COMMAND); false when it
+  // is missing or disabled.
+  bool ClickButton(int id);
+
+  // Default handling: WM_COMMAND of controls 1 and 2 end the dialog with
+  // their id; everything else answers 0.
+  LResult WindowProc(MsgId message, WParam wParam, LParam lParam) override;
+
+ protected:
+  // Called once the controls exist (the place to fill them); default empty.
+  virtual void OnInitDialog() {}
+
+ private:
+  struct Impl;
+  DialogTemplate template_;
+  DialogBaseUnits base_;
+  bool modal_ = false;
+  bool initialized_ = false;
+  std::unique_ptr<Impl> impl_;
+  void EnsureInitialized();
+};
+
+}  // namespace platform

@@ -1,0 +1,192 @@
+// Dialog templates: the text reader, the compiled-in templates and
+// dialog-unit scaling.
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <algorithm>
+#include <array>
+
+#include "platform/dialog.h"
+#include "platform/resourcetext.h"
+
+namespace resources {
+extern const unsigned char kDialogResourceText[];
+extern const std::size_t kDialogResourceTextSize;
+}  // namespace resources
+
+namespace platform {
+
+using resourcetext::IsWord;
+using resourcetext::ParseNumber;
+using resourcetext::Token;
+
+namespace {
+
+struct KindName {
+  const char* name;
+  ControlKind kind;
+};
+constexpr std::array<KindName, 11> kKinds{{
+    {"DEFPUSHBUTTON", ControlKind::kDefPushButton},
+    {"PUSHBUTTON", ControlKind::kPushButton},
+    {"CHECKBOX", ControlKind::kCheckBox},
+    {"RADIOBUTTON", ControlKind::kRadioButton},
+    {"GROUPBOX", ControlKind::kGroupBox},
+    {"LTEXT", ControlKind::kLeftText},
+    {"CTEXT", ControlKind::kCenterText},
+    {"RTEXT", ControlKind::kRightText},
+    {"EDITTEXT", ControlKind::kEditText},
+    {"LISTBOX", ControlKind::kListBox},
+    {"COMBOBOX", ControlKind::kComboBox},
+}};
+
+class DialogReader {
+ public:
+  explicit DialogReader(std::vector<DialogTemplate>& out) : out_(out) {}
+
+  std::string Line(const std::vector<Token>& t) {
+    if (IsWord(t[0], "DIALOG")) {
+      if (open_) return "DIALOG inside a dialog";
+      if (t.size() != 4) return "DIALOG needs an id, a width and a height";
+      const auto id = ParseNumber(t[1]), w = ParseNumber(t[2]), h = ParseNumber(t[3]);
+      if (!id || !w || !h || *id < 1 || *id > 65535 || *w < 1 || *h < 1) return "bad DIALOG numbers";
+      for (const auto& d : out_)
+        if (d.id == *id) return "dialog id used twice";
+      DialogTemplate d;
+      d.id = static_cast<int>(*id);
+      d.width = static_cast<int>(*w);
+      d.height = static_cast<int>(*h);
+      out_.push_back(std::move(d));
+      open_ = true;
+      return {};
+    }
+    if (!open_) return "line outside a dialog";
+    DialogTemplate& d = out_.back();
+    if (IsWord(t[0], "END")) {
+      if (t.size() != 1) return "text after END";
+      open_ = false;
+      return {};
+    }
+    if (IsWord(t[0], "CAPTION")) {
+      if (t.size() != 2 || !t[1].quoted) return "CAPTION needs one quoted text";
+      d.caption = t[1].text;
+      return {};
+    }
+    if (IsWord(t[0], "FONT")) {
+      const auto points = t.size() == 3 ? ParseNumber(t[1]) : std::nullopt;
+      if (!points || *points < 1 || *points > 72 || !t[2].quoted) return "FONT needs a size and a quoted face";
+      d.fontPoints = static_cast<int>(*points);
+      d.fontFace = t[2].text;
+      return {};
+    }
+    for (const auto& k : kKinds) {
+      if (!IsWord(t[0], k.name)) continue;
+      if (t.size() != 6 && t.size() != 7) return "control needs an id, a rectangle and an optional text";
+      DialogControlTemplate c;
+      c.kind = k.kind;
+      std::array<long, 5> n{};
+      for (std::size_t i = 0; i < 5; ++i) {
+        const auto v = ParseNumber(t[i + 1]);
+        if (!v) return "bad control number";
+        n[i] = *v;
+      }
+      if (n[0] < -1 || n[0] > 65535 || n[3] < 0 || n[4] < 0) return "bad control id or size";
+      c.id = static_cast<int>(n[0]);
+      c.rect = {static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[1] + n[3]),
+                static_cast<int>(n[2] + n[4])};
+      if (t.size() == 7) {
+        if (!t[6].quoted) return "control text must be quoted";
+        c.text = t[6].text;
+      }
+      if (c.id != -1)
+        for (const auto& other : d.controls)
+          if (other.id == c.id) return "control id used twice in a dialog";
+      d.controls.push_back(std::move(c));
+      return {};
+    }
+    return "unknown line";
+  }
+  bool Closed() const { return !open_; }
+
+ private:
+  std::vector<DialogTemplate>& out_;
+  bool open_ = false;
+};
+
+struct BuiltInDialogData {
+  std::vector<DialogTemplate> templates;
+  std::string problems;
+};
+
+const BuiltInDialogData& DialogData() {
+  static const BuiltInDialogData data = [] {
+    BuiltInDialogData d;
+    ResourceError error;
+    if (!ParseDialogTemplates(
+            resourcetext::EmbeddedText(resources::kDialogResourceText, resources::kDialogResourceTextSize),
+            d.templates, &error))
+      d.problems = "dialogs: line " + std::to_string(error.line) + ": " + error.message + "\n";
+    return d;
+  }();
+  return data;
+}
+
+// a * b / c rounded to the nearest integer, halves away from zero.
+int MulDivRound(int a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  const long long q = p >= 0 ? (2 * p + c) / (2LL * c) : -((-2 * p + c) / (2LL * c));
+  return static_cast<int>(q);
+}
+
+}  // namespace
+
+bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>& out, ResourceError* error) {
+  std::vector<DialogTemplate> templates = out;
+  DialogReader reader(templates);
+  ResourceError e;
+  bool ok = resourcetext::ForEachLine(
+      text, [&](int, const std::vector<Token>& t) { return reader.Line(t); }, e.line, e.message);
+  if (ok && !reader.Closed()) {
+    ok = false;
+    e.message = "dialog not closed by END";
+  }
+  if (!ok) {
+    if (error) *error = e;
+    return false;
+  }
+  out = std::move(templates);
+  return true;
+}
+
+const std::vector<DialogTemplate>& BuiltInDialogTemplates() { return DialogData().templates; }
+
+const DialogTemplate* FindDialogTemplate(int id) {
+  const auto& all = BuiltInDialogTemplates();
+  auto it = std::find_if(all.begin(), all.end(), [&](const DialogTemplate& d) { return d.id == id; });
+  return it == all.end() ? nullptr : &*it;
+}
+
+std::string DialogTemplateProblems() { return DialogData().problems; }
+
+DialogBaseUnits BaseUnitsForFont(int points, std::string_view face) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  QFont font(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
+  font.setPointSize(points);
+  const QFontMetrics metrics(font);
+  const int letters =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  DialogBaseUnits base;
+  base.x = std::max(1, (letters / 26 + 1) / 2);
+  base.y = std::max(1, metrics.height());
+  return base;
+}
+
+int DialogUnitsToPixelsX(int units, const DialogBaseUnits& base) { return MulDivRound(units, base.x, 4); }
+int DialogUnitsToPixelsY(int units, const DialogBaseUnits& base) { return MulDivRound(units, base.y, 8); }
+
+Rect DialogUnitsToPixels(const Rect& units, const DialogBaseUnits& base) {
+  return {DialogUnitsToPixelsX(units.left, base), DialogUnitsToPixelsY(units.top, base),
+          DialogUnitsToPixelsX(units.right, base), DialogUnitsToPixelsY(units.bottom, base)};
+}
+
+}  // namespace platform

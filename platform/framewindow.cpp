@@ -1,0 +1,443 @@
+// The frame window with its menu bar, accelerators and MDI children.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <algorithm>
+
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+QString ToQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// Size types of WM_SIZE.
+constexpr WParam kSizeRestored = 0;
+constexpr WParam kSizeMinimized = 1;
+constexpr WParam kSizeMaximized = 2;
+
+WParam SizeTypeOf(const QWidget& w) {
+  if (w.isMinimized()) return kSizeMinimized;
+  if (w.isMaximized()) return kSizeMaximized;
+  return kSizeRestored;
+}
+
+// Reports closing, moving and sizing of a window to its target.
+template <typename Base>
+class ReportingWindow : public Base {
+ public:
+  ReportingWindow(MessageLoop& loop, WindowHandle target) : loop_(loop), target_(target) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // The target decides; it destroys the window when it agrees.
+    event->ignore();
+    loop_.PostMessage(target_, kWmClose, 0, 0);
+  }
+  void moveEvent(QMoveEvent* event) override {
+    Base::moveEvent(event);
+    loop_.PostMessage(target_, kWmMove, 0, MakeLParam(this->x(), this->y()));
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    Base::resizeEvent(event);
+    loop_.PostMessage(target_, kWmSize, SizeTypeOf(*this), MakeLParam(this->width(), this->height()));
+  }
+
+ private:
+  MessageLoop& loop_;
+  WindowHandle target_;
+};
+
+using FrameMainWindow = ReportingWindow<QMainWindow>;
+using ChildSubWindow = ReportingWindow<QMdiSubWindow>;
+
+// Keys pressed anywhere in the frame's window go through its accelerators.
+class AcceleratorFilter : public QObject {
+ public:
+  AcceleratorFilter(FrameWindow& frame, QWidget* window) : frame_(frame), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!window_ || widget->window() != window_) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const std::uint16_t vk = VirtualKeyFromQt(key->key());
+    if (vk == 0) return false;
+    return frame_.TranslateAccelerator(vk, AcceleratorModifiersFromQt(static_cast<unsigned>(key->modifiers())));
+  }
+
+ private:
+  FrameWindow& frame_;
+  QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+// ---- ChildFrameWindow --------------------------------------------------------------
+
+struct ChildFrameWindow::Impl {
+  QPointer<ChildSubWindow> sub;
+  QPointer<QWidget> body;
+  QGridLayout* grid = nullptr;
+  QPointer<QWidget> content;
+};
+
+ChildFrameWindow::ChildFrameWindow(FrameWindow& frame, WindowHandle target)
+    : frame_(frame), target_(target), impl_(std::make_unique<Impl>()) {
+  impl_->sub = new ChildSubWindow(frame.Loop(), target);
+  impl_->sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  impl_->body = new QWidget;
+  impl_->grid = new QGridLayout(impl_->body);
+  impl_->grid->setContentsMargins(0, 0, 0, 0);
+  impl_->grid->setSpacing(0);
+  impl_->grid->setRowStretch(1, 1);
+  impl_->grid->setColumnStretch(1, 1);
+  impl_->sub->setWidget(impl_->body);
+}
+
+ChildFrameWindow::~ChildFrameWindow() { delete impl_->sub.data(); }
+
+QWidget* ChildFrameWindow::Widget() const { return impl_->sub.data(); }
+
+void ChildFrameWindow::SetTitle(std::string_view title) {
+  if (impl_->sub) impl_->sub->setWindowTitle(ToQt(title));
+}
+
+std::string ChildFrameWindow::Title() const {
+  return impl_->sub ? impl_->sub->windowTitle().toStdString() : std::string();
+}
+
+void ChildFrameWindow::SetContent(QWidget* content) {
+  if (!impl_->body) return;
+  delete impl_->content.data();
+  impl_->content = content;
+  if (content) impl_->grid->addWidget(content, 1, 1);
+}
+
+QWidget* ChildFrameWindow::Content() const { return impl_->content.data(); }
+
+void ChildFrameWindow::AttachBar(ControlBarWindow& bar, Edge edge) {
+  if (!impl_->body || !bar.Widget()) return;
+  switch (edge) {
+    case kEdgeTop: impl_->grid->addWidget(bar.Widget(), 0, 1); break;
+    case kEdgeBottom: impl_->grid->addWidget(bar.Widget(), 2, 1); break;
+    case kEdgeLeft: impl_->grid->addWidget(bar.Widget(), 1, 0); break;
+    case kEdgeRight: impl_->grid->addWidget(bar.Widget(), 1, 2); break;
+  }
+}
+
+Rect ChildFrameWindow::ClientRect() const {
+  if (!impl_->body) return {};
+  impl_->grid->activate();
+  const QRect cell = impl_->grid->cellRect(1, 1);
+  return {0, 0, cell.width(), cell.height()};
+}
+
+void ChildFrameWindow::Move(int x, int y, int width, int height) {
+  if (impl_->sub) impl_->sub->setGeometry(x, y, width, height);
+}
+
+// ---- FrameWindow --------------------------------------------------------------------
+
+struct FrameWindow::Impl {
+  QPointer<FrameMainWindow> window;
+  QPointer<QMdiArea> mdi;
+  QPointer<QToolBar> topBars;
+  std::unique_ptr<AcceleratorFilter> filter;
+  std::vector<std::unique_ptr<ChildFrameWindow>> children;
+  std::vector<QAction*> actions;  // command items of the menu bar, in menu order
+  std::vector<QMenu*> popups;     // the bar's pop-ups, by position
+  MenuUpdateHandler update;
+  WindowHandle activeTarget = kNoWindow;
+  bool destroying = false;
+
+  QAction* FindAction(std::uint16_t id) const {
+    for (QAction* a : actions)
+      if (a->data().toUInt() == id) return a;
+    return nullptr;
+  }
+  void UpdateActions(const QMenu& menu, MenuUpdateHandler& handler) {
+    for (QAction* a : menu.actions()) {
+      if (a->menu()) {
+        UpdateActions(*a->menu(), handler);
+        continue;
+      }
+      if (a->isSeparator() || !a->data().isValid()) continue;
+      MenuItemState state{static_cast<std::uint16_t>(a->data().toUInt()), a->isEnabled(), a->isChecked()};
+      handler(state);
+      a->setEnabled(state.enabled);
+      if (state.checked != a->isChecked()) {
+        a->setCheckable(true);
+        a->setChecked(state.checked);
+      }
+    }
+  }
+};
+
+FrameWindow::FrameWindow(MessageLoop& loop, WindowHandle target)
+    : loop_(loop), target_(target), impl_(std::make_unique<Impl>()) {
+  impl_->window = new FrameMainWindow(loop, target);
+  impl_->mdi = new QMdiArea(impl_->window);
+  impl_->window->setCentralWidget(impl_->mdi);
+  QObject::connect(impl_->mdi.data(), &QMdiArea::subWindowActivated, impl_->window.data(),
+                   [this](QMdiSubWindow*) { OnActiveChildChanged(); });
+  impl_->filter = std::make_unique<AcceleratorFilter>(*this, impl_->window.data());
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(impl_->filter.get());
+}
+
+FrameWindow::~FrameWindow() {
+  impl_->destroying = true;
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(impl_->filter.get());
+  impl_->children.clear();
+  delete impl_->window.data();
+}
+
+QMainWindow* FrameWindow::Widget() const { return impl_->window.data(); }
+
+void FrameWindow::SetTitle(std::string_view title) { impl_->window->setWindowTitle(ToQt(title)); }
+void FrameWindow::Show() { impl_->window->show(); }
+void FrameWindow::Hide() { impl_->window->hide(); }
+bool FrameWindow::IsVisible() const { return impl_->window->isVisible(); }
+
+WindowPlacement FrameWindow::GetPlacement() const {
+  WindowPlacement p;
+  const QRect normal = impl_->window->isVisible() ? impl_->window->normalGeometry() : impl_->window->geometry();
+  p.normal = ToRect(normal.isValid() ? normal : impl_->window->geometry());
+  p.minimized = impl_->window->isMinimized();
+  p.maximized = impl_->window->isMaximized() ||
+                (impl_->window->windowState() & Qt::WindowMaximized) != 0;
+  return p;
+}
+
+void FrameWindow::SetPlacement(const WindowPlacement& placement) {
+  impl_->window->setWindowState(Qt::WindowNoState);
+  impl_->window->setGeometry(placement.normal.left, placement.normal.top, placement.normal.Width(),
+                             placement.normal.Height());
+  Qt::WindowStates state = Qt::WindowNoState;
+  if (placement.maximized) state |= Qt::WindowMaximized;
+  if (placement.minimized) state |= Qt::WindowMinimized;
+  impl_->window->setWindowState(state);
+}
+
+// ---- Menu bar ----
+
+void FrameWindow::SetMenu(const MenuResource& menu) {
+  QMenuBar* bar = new QMenuBar;
+  impl_->actions.clear();
+  impl_->popups.clear();
+  std::function<void(QMenu&, const std::vector<MenuItem>&)> fill = [&](QMenu& into,
+                                                                       const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+      if (item.separator) {
+        into.addSeparator();
+      } else if (item.popup) {
+        QMenu* sub = into.addMenu(ToQt(item.text));
+        fill(*sub, item.items);
+      } else {
+        QAction* action = into.addAction(ToQt(item.text));
+        action->setData(static_cast<unsigned>(item.id));
+        action->setEnabled(!item.grayed);
+        if (item.checked) {
+          action->setCheckable(true);
+          action->setChecked(true);
+        }
+        const std::uint16_t id = item.id;
+        QObject::connect(action, &QAction::triggered, bar, [this, id] {
+          loop_.PostMessage(target_, kWmCommand, MakeCommandWParam(id, kOriginMenu), 0);
+        });
+        impl_->actions.push_back(action);
+      }
+    }
+  };
+  for (std::size_t i = 0; i < menu.items.size(); ++i) {
+    const MenuItem& top = menu.items[i];
+    if (!top.popup) continue;
+    QMenu* popup = bar->addMenu(ToQt(top.text));
+    fill(*popup, top.items);
+    const int position = static_cast<int>(impl_->popups.size());
+    QObject::connect(popup, &QMenu::aboutToShow, bar, [this, popup, position] {
+      loop_.SendMessage(target_, kWmInitMenu, 0, 0);
+      loop_.SendMessage(target_, kWmInitMenuPopup, static_cast<WParam>(position), 0);
+      if (impl_->update) impl_->UpdateActions(*popup, impl_->update);
+    });
+    impl_->popups.push_back(popup);
+  }
+  impl_->window->setMenuBar(bar);  // deletes the old bar
+}
+
+void FrameWindow::SetMenuUpdateHandler(MenuUpdateHandler handler) { impl_->update = std::move(handler); }
+
+void FrameWindow::UpdateMenuItems() {
+  if (!impl_->update) return;
+  for (QMenu* popup : impl_->popups) impl_->UpdateActions(*popup, impl_->update);
+}
+
+std::optional<MenuItemState> FrameWindow::GetMenuItemState(std::uint16_t id) const {
+  QAction* a = impl_->FindAction(id);
+  if (!a) return std::nullopt;
+  return MenuItemState{id, a->isEnabled(), a->isChecked()};
+}
+
+bool FrameWindow::EnableMenuItem(std::uint16_t id, bool enable) {
+  bool found = false;
+  for (QAction* a : impl_->actions)
+    if (a->data().toUInt() == id) {
+      a->setEnabled(enable);
+      found = true;
+    }
+  return found;
+}
+
+bool FrameWindow::CheckMenuItem(std::uint16_t id, bool check) {
+  bool found = false;
+  for (QAction* a : impl_->actions)
+    if (a->data().toUInt() == id) {
+      a->setCheckable(true);
+      a->setChecked(check);
+      found = true;
+    }
+  return found;
+}
+
+bool FrameWindow::ChooseMenuItem(std::uint16_t id) {
+  QAction* a = impl_->FindAction(id);
+  if (!a || !a->isEnabled()) return false;
+  a->trigger();
+  return true;
+}
+
+std::vector<std::uint16_t> FrameWindow::PopupCommands(int position) const {
+  std::vector<std::uint16_t> ids;
+  if (position < 0 || position >= PopupCount()) return ids;
+  std::function<void(const QMenu&)> walk = [&](const QMenu& menu) {
+    for (QAction* a : menu.actions()) {
+      if (a->menu()) walk(*a->menu());
+      else if (a->data().isValid()) ids.push_back(static_cast<std::uint16_t>(a->data().toUInt()));
+    }
+  };
+  walk(*impl_->popups[static_cast<std::size_t>(position)]);
+  return ids;
+}
+
+int FrameWindow::PopupCount() const { return static_cast<int>(impl_->popups.size()); }
+
+// ---- Accelerators ----
+
+void FrameWindow::SetAcceleratorTables(std::vector<AcceleratorTable> tables) { accelerators_ = std::move(tables); }
+
+bool FrameWindow::TranslateAccelerator(std::uint16_t key, std::uint8_t modifiers) {
+  for (const AcceleratorTable& table : accelerators_) {
+    if (auto command = table.Find(key, modifiers)) {
+      loop_.PostMessage(target_, kWmCommand, MakeCommandWParam(*command, kOriginAccelerator), 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- MDI children ----
+
+ChildFrameWindow& FrameWindow::CreateChild(WindowHandle childTarget, std::string_view title) {
+  auto child = std::unique_ptr<ChildFrameWindow>(new ChildFrameWindow(*this, childTarget));
+  child->SetTitle(title);
+  ChildFrameWindow& ref = *child;
+  impl_->children.push_back(std::move(child));
+  impl_->mdi->addSubWindow(ref.impl_->sub.data());
+  ref.impl_->sub->show();
+  impl_->mdi->setActiveSubWindow(ref.impl_->sub.data());
+  return ref;
+}
+
+bool FrameWindow::DestroyChild(ChildFrameWindow& child) {
+  auto& list = impl_->children;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &child; });
+  if (it == list.end()) return false;
+  std::unique_ptr<ChildFrameWindow> gone = std::move(*it);
+  list.erase(it);
+  if (gone->impl_->sub) impl_->mdi->removeSubWindow(gone->impl_->sub.data());
+  gone.reset();
+  OnActiveChildChanged();
+  return true;
+}
+
+ChildFrameWindow* FrameWindow::ActiveChild() const {
+  QMdiSubWindow* active = impl_->mdi ? impl_->mdi->activeSubWindow() : nullptr;
+  if (!active) return nullptr;
+  for (const auto& c : impl_->children)
+    if (c->impl_->sub.data() == active) return c.get();
+  return nullptr;
+}
+
+void FrameWindow::ActivateChild(ChildFrameWindow& child) {
+  if (child.impl_->sub) impl_->mdi->setActiveSubWindow(child.impl_->sub.data());
+}
+
+std::vector<ChildFrameWindow*> FrameWindow::Children() const {
+  std::vector<ChildFrameWindow*> out;
+  for (const auto& c : impl_->children) out.push_back(c.get());
+  return out;
+}
+
+ChildFrameWindow* FrameWindow::FindChild(WindowHandle childTarget) const {
+  for (const auto& c : impl_->children)
+    if (c->Target() == childTarget) return c.get();
+  return nullptr;
+}
+
+void FrameWindow::CascadeChildren() { impl_->mdi->cascadeSubWindows(); }
+void FrameWindow::TileChildren() { impl_->mdi->tileSubWindows(); }
+
+void FrameWindow::OnActiveChildChanged() {
+  if (impl_->destroying) return;
+  const ChildFrameWindow* active = ActiveChild();
+  const WindowHandle now = active ? active->Target() : kNoWindow;
+  if (now == impl_->activeTarget) return;
+  const WindowHandle before = impl_->activeTarget;
+  impl_->activeTarget = now;
+  loop_.SendMessage(target_, kWmMdiActivate, now, static_cast<LParam>(before));
+}
+
+// ---- Bars ----
+
+void FrameWindow::AttachStatusBar(StatusBarWindow& bar) {
+  QStatusBar* status = impl_->window->statusBar();
+  status->setSizeGripEnabled(false);
+  status->addPermanentWidget(bar.Widget(), 1);
+}
+
+void FrameWindow::AttachControlBar(ControlBarWindow& bar) {
+  if (!impl_->topBars) {
+    impl_->topBars = new QToolBar(impl_->window);
+    impl_->topBars->setMovable(false);
+    impl_->window->addToolBar(Qt::TopToolBarArea, impl_->topBars);
+  }
+  impl_->topBars->addWidget(bar.Widget());
+}
+
+Rect FrameWindow::MdiClientRect() const {
+  impl_->window->layout()->activate();
+  return ToRect(impl_->mdi->geometry());
+}
+
+void FrameWindow::RecalcLayout() {
+  if (impl_->window->layout()) impl_->window->layout()->activate();
+}
+
+}  // namespace platform

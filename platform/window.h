@@ -1,0 +1,348 @@
+#pragma once
+// The window layer over Qt Widgets: the program's frame window with its MDI
+// client and child frames, menus built from menu resources, accelerator
+// tables, status bars with panes and plain control bars. Window objects do
+// not handle messages themselves: each is bound to a message target (the
+// frame object, a child frame object) and turns what Qt reports into
+// messages for it: WM_COMMAND for menu items (origin 0) and accelerators
+// (origin 1), WM_CLOSE when the user closes a window, WM_MOVE and WM_SIZE,
+// WM_MDIACTIVATE when the active child changes.
+//
+// Every function is for the user-interface thread; windows need a
+// QApplication.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/messages.h"
+
+class QWidget;
+class QMainWindow;
+class QPainter;
+
+namespace platform {
+
+// Messages of the window layer beyond those of the message layer.
+inline constexpr MsgId kWmInitMenuPopup = 0x0117;
+inline constexpr MsgId kWmMdiActivate = 0x0222;
+inline constexpr MsgId kWmSetMessageString = 0x0362;
+
+// Virtual key codes of the keys accelerators use (letters and digits are
+// their upper-case characters, 'A' = 0x41, '0' = 0x30).
+inline constexpr int kVkPrior = 0x21;
+inline constexpr int kVkNext = 0x22;
+inline constexpr int kVkEnd = 0x23;
+inline constexpr int kVkHome = 0x24;
+inline constexpr int kVkLeft = 0x25;
+inline constexpr int kVkUp = 0x26;
+inline constexpr int kVkRight = 0x27;
+inline constexpr int kVkDown = 0x28;
+inline constexpr int kVkInsert = 0x2D;
+inline constexpr int kVkDelete = 0x2E;
+inline constexpr int kVkF1 = 0x70;  // F1 to F12 follow one another
+inline constexpr int kVkAdd = 0x6B;
+inline constexpr int kVkSubtract = 0x6D;
+
+// A rectangle in pixels; right and bottom lie just outside it.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+  Rect Deflated(int d) const { return {left + d, top + d, right - d, bottom - d}; }
+  bool operator==(const Rect&) const = default;
+};
+
+// Where a resource text is wrong: its line (from 1) and what is wrong.
+struct ResourceError {
+  int line = 0;
+  std::string message;
+};
+
+// ---- Menus ------------------------------------------------------------------------
+// One item of a menu resource (text format: resources/menus/README.md).
+struct MenuItem {
+  std::string text;       // '&' marks the mnemonic; a tab starts the key text
+  std::uint16_t id = 0;   // command id (0 for pop-ups and separators)
+  bool separator = false;
+  bool popup = false;
+  bool grayed = false;
+  bool checked = false;
+  std::vector<MenuItem> items;  // of a pop-up
+};
+
+struct MenuResource {
+  std::string name;
+  std::vector<MenuItem> items;  // the bar's pop-ups (or a context menu's items)
+};
+
+// Reads menu resources from their text; false (and `error` filled) on the
+// first fault, with `out` left as it was.
+bool ParseMenuResources(std::string_view text, std::vector<MenuResource>& out,
+                        ResourceError* error = nullptr);
+// The menus compiled in from resources/menus/ (empty when that data is faulty).
+const std::vector<MenuResource>& BuiltInMenus();
+const MenuResource* FindMenuResource(std::string_view name);
+// Problems of the compiled-in menu and accelerator data; empty when sound.
+std::string MenuResourceProblems();
+
+// ---- Accelerators -------------------------------------------------------------------
+// Modifier bits of an accelerator.
+enum AcceleratorModifier : std::uint8_t {
+  kAccelShift = 0x04,
+  kAccelControl = 0x08,
+  kAccelAlt = 0x10,
+};
+
+struct Accelerator {
+  std::uint16_t key = 0;       // virtual key code
+  std::uint8_t modifiers = 0;  // AcceleratorModifier bits
+  std::uint16_t command = 0;
+};
+
+struct AcceleratorTable {
+  std::string name;
+  std::vector<Accelerator> entries;
+  // The command of the first entry for exactly this key and these modifiers.
+  std::optional<std::uint16_t> Find(std::uint16_t key, std::uint8_t modifiers) const;
+};
+
+// Reads accelerator tables (format: resources/accelerators/README.md).
+bool ParseAcceleratorTables(std::string_view text, std::vector<AcceleratorTable>& out,
+                            ResourceError* error = nullptr);
+// The tables compiled in from resources/accelerators/.
+const std::vector<AcceleratorTable>& BuiltInAcceleratorTables();
+const AcceleratorTable* FindAcceleratorTable(std::string_view name);
+
+// "Ctrl+Alt+Shift+C", "F6", "Esc", "Del", "Enter", ... to a key and
+// modifiers (names ignore case); false for an unknown name.
+bool ParseKeyName(std::string_view name, std::uint16_t& key, std::uint8_t& modifiers);
+// The display text of a key ("Ctrl+Shift+F2").
+std::string KeyName(std::uint16_t key, std::uint8_t modifiers);
+// Qt key code to virtual key (0 when there is none) and Qt modifier flags
+// (as an integer) to accelerator modifiers.
+std::uint16_t VirtualKeyFromQt(int qtKey);
+std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers);
+
+// ---- Small services --------------------------------------------------------------
+// The beep of a refused click.
+void MessageBeep();
+// The primary screen's rectangle ({0, 0, 1024, 768} without a screen).
+Rect ScreenRect();
+// Shows a pop-up menu of the items at (x, y) of the widget's client area
+// (screen position when the widget is null) and waits for the choice; the
+// chosen item's WM_COMMAND (origin 0) is posted to the target. Returns the
+// chosen id, 0 when nothing was chosen or without a widget application.
+std::uint16_t TrackPopupMenu(const std::vector<MenuItem>& items, QWidget* widget, int x, int y,
+                             MessageLoop& loop, WindowHandle target);
+
+// ---- Control bars ------------------------------------------------------------------
+// A bar window with a control id (toolbars, rulers); what it shows belongs
+// to its owner. Hidden and shown by its owner; visible means not hidden.
+class ControlBarWindow {
+ public:
+  explicit ControlBarWindow(int id, QWidget* parent = nullptr);
+  virtual ~ControlBarWindow();
+  ControlBarWindow(const ControlBarWindow&) = delete;
+  ControlBarWindow& operator=(const ControlBarWindow&) = delete;
+
+  int Id() const { return id_; }
+  QWidget* Widget() const;
+  void Show(bool show);
+  bool IsVisible() const;
+  // Repaints now (RepaintNow) or later (Invalidate).
+  void RepaintNow();
+  void Invalidate();
+  // Right clicks, in the bar's client coordinates.
+  void SetRightClickHandler(std::function<void(int x, int y)> handler);
+  // Mouse moves over the bar (client coordinates).
+  void SetMouseMoveHandler(std::function<void(int x, int y)> handler);
+  // Paints the bar's face (called from the widget's paint event).
+  void SetPaintHandler(std::function<void(QPainter& painter)> handler);
+  // The bar's client size.
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+ private:
+  struct Impl;
+  int id_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A status bar of text panes. A pane of width 0 or less stretches.
+class StatusBarWindow {
+ public:
+  StatusBarWindow(int id, std::vector<int> paneWidths);
+  ~StatusBarWindow();
+  StatusBarWindow(const StatusBarWindow&) = delete;
+  StatusBarWindow& operator=(const StatusBarWindow&) = delete;
+
+  int Id() const { return id_; }
+  QWidget* Widget() const;
+  int PaneCount() const;
+  // False for a pane that does not exist.
+  bool SetPaneText(int pane, std::string_view text);
+  std::string PaneText(int pane) const;
+  // The pane's rectangle in the bar's client coordinates (empty when the
+  // pane does not exist).
+  Rect PaneRect(int pane) const;
+  // A strip filled over the pane (bar client coordinates, palette-relative
+  // colour 0x02bbggrr); nullopt removes it. Setting the pane's text also
+  // removes it.
+  void SetPaneFill(int pane, std::optional<Rect> strip, std::uint32_t color);
+  std::optional<Rect> PaneFill(int pane) const;
+
+  void Show(bool show);
+  bool IsVisible() const;
+  // Repaints the bar at once; RepaintCount counts these repaints.
+  void RepaintNow();
+  int RepaintCount() const { return repaints_; }
+  void SetRightClickHandler(std::function<void(int x, int y)> handler);
+
+ private:
+  struct Impl;
+  int id_;
+  int repaints_ = 0;
+  std::unique_ptr<Impl> impl_;
+};
+
+// ---- Child frames ------------------------------------------------------------------
+class FrameWindow;
+
+// An MDI child window around one content widget (a view). Its target gets
+// WM_MOVE, WM_SIZE and WM_CLOSE (the target destroys the child through the
+// frame when it agrees to close).
+class ChildFrameWindow {
+ public:
+  ~ChildFrameWindow();
+  ChildFrameWindow(const ChildFrameWindow&) = delete;
+  ChildFrameWindow& operator=(const ChildFrameWindow&) = delete;
+
+  WindowHandle Target() const { return target_; }
+  FrameWindow& Frame() const { return frame_; }
+  QWidget* Widget() const;
+  void SetTitle(std::string_view title);
+  std::string Title() const;
+  // The content widget; the child takes it over (null removes the old one).
+  void SetContent(QWidget* content);
+  QWidget* Content() const;
+  // A bar along an edge of the child (rulers): kEdgeBottom, kEdgeRight, ...
+  enum Edge { kEdgeTop, kEdgeBottom, kEdgeLeft, kEdgeRight };
+  void AttachBar(ControlBarWindow& bar, Edge edge);
+  // The client area (content) rectangle in the child's own coordinates.
+  Rect ClientRect() const;
+  void Move(int x, int y, int width, int height);
+
+ private:
+  friend class FrameWindow;
+  struct Impl;
+  ChildFrameWindow(FrameWindow& frame, WindowHandle target);
+  FrameWindow& frame_;
+  WindowHandle target_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// ---- The frame window --------------------------------------------------------------
+// State of one menu item, as an update handler sees and sets it.
+struct MenuItemState {
+  std::uint16_t id = 0;
+  bool enabled = true;
+  bool checked = false;
+};
+using MenuUpdateHandler = std::function<void(MenuItemState& state)>;
+
+// Placement of a top-level window (normal rectangle and show state).
+struct WindowPlacement {
+  Rect normal;
+  bool minimized = false;
+  bool maximized = false;
+};
+
+class FrameWindow {
+ public:
+  // A frame whose messages go to `target` through `loop`.
+  FrameWindow(MessageLoop& loop, WindowHandle target);
+  ~FrameWindow();
+  FrameWindow(const FrameWindow&) = delete;
+  FrameWindow& operator=(const FrameWindow&) = delete;
+
+  MessageLoop& Loop() const { return loop_; }
+  WindowHandle Target() const { return target_; }
+  QMainWindow* Widget() const;
+
+  void SetTitle(std::string_view title);
+  void Show();
+  void Hide();
+  bool IsVisible() const;
+  WindowPlacement GetPlacement() const;
+  void SetPlacement(const WindowPlacement& placement);
+
+  // ---- Menu bar ----
+  // Builds the menu bar from the resource (replacing the one shown).
+  void SetMenu(const MenuResource& menu);
+  // Called for every item of a pop-up before it opens (and by UpdateMenuItems).
+  void SetMenuUpdateHandler(MenuUpdateHandler handler);
+  // Runs the update handler over every item of the menu bar now.
+  void UpdateMenuItems();
+  // The item's state; nullopt when the menu bar has no item with that id.
+  std::optional<MenuItemState> GetMenuItemState(std::uint16_t id) const;
+  bool EnableMenuItem(std::uint16_t id, bool enable);
+  bool CheckMenuItem(std::uint16_t id, bool check);
+  // Chooses the item as a click does: WM_COMMAND (origin 0) is posted to the
+  // target when the item exists and is enabled.
+  bool ChooseMenuItem(std::uint16_t id);
+  // The pop-up at a position of the menu bar (its items' ids, for scripted
+  // menus); empty when there is none.
+  std::vector<std::uint16_t> PopupCommands(int position) const;
+  int PopupCount() const;
+
+  // ---- Accelerators ----
+  // The tables consulted for keys pressed in the frame, first table first.
+  void SetAcceleratorTables(std::vector<AcceleratorTable> tables);
+  const std::vector<AcceleratorTable>& AcceleratorTables() const { return accelerators_; }
+  // Looks the key up; when found, posts WM_COMMAND (origin 1) to the target
+  // and returns true.
+  bool TranslateAccelerator(std::uint16_t key, std::uint8_t modifiers);
+
+  // ---- MDI children ----
+  ChildFrameWindow& CreateChild(WindowHandle childTarget, std::string_view title);
+  // Destroys the child (and its content); false when it is not ours.
+  bool DestroyChild(ChildFrameWindow& child);
+  ChildFrameWindow* ActiveChild() const;
+  void ActivateChild(ChildFrameWindow& child);
+  std::vector<ChildFrameWindow*> Children() const;
+  // Child of a target; null when none.
+  ChildFrameWindow* FindChild(WindowHandle childTarget) const;
+  void CascadeChildren();
+  void TileChildren();
+
+  // ---- Bars ----
+  // Places a status bar along the bottom (several may share the place; the
+  // owner shows one of them at a time). The frame does not own it.
+  void AttachStatusBar(StatusBarWindow& bar);
+  // Places a control bar along the top; the frame does not own it.
+  void AttachControlBar(ControlBarWindow& bar);
+  // The free area of the MDI client (frame client coordinates).
+  Rect MdiClientRect() const;
+  // Lays the frame out again now.
+  void RecalcLayout();
+
+ private:
+  struct Impl;
+  friend class ChildFrameWindow;
+  void OnActiveChildChanged();
+  MessageLoop& loop_;
+  WindowHandle target_;
+  std::vector<AcceleratorTable> accelerators_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,179 @@
+// Registration with the desktop in a temporary data folder, the deletion of
+// per-user store trees and bar states, and the document template.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/usersettings.h"
+#include "startupfixture.h"
+#include "support/appfixture.h"
+#include "support/recordingmessagebox.h"
+#include "support/tempdir.h"
+
+namespace {
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  RegistrationTest() { app.m_strProgramFolder = sandbox.root.File("my \"prog\" $dir"); }
+  std::string DesktopFile() const { return sandbox.root.File("data") + "/applications/halvorine.desktop"; }
+  std::string MimeFile() const { return sandbox.root.File("data") + "/mime/packages/halvorine.xml"; }
+  bool QuitPosted() {
+    bool quit = false;
+    platform::Message msg;
+    while (app.m_messageLoop.PeekMessage(msg, platform::kPmRemove)) quit = quit || msg.message == platform::kWmQuit;
+    return quit;
+  }
+
+  startuptest::ProgramSandbox sandbox;
+  CHALVApp app;
+};
+
+TEST_F(RegistrationTest, RegisterWritesDesktopEntryAndMimeTypesAndEndsTheRun) {
+  EXPECT_EQ(app.RegisterServer(1), 0);
+  EXPECT_TRUE(QuitPosted());
+  const std::string desktop = testsupport::ReadFile(DesktopFile());
+  const std::string mime = testsupport::ReadFile(MimeFile());
+  ASSERT_FALSE(desktop.empty());
+  ASSERT_FALSE(mime.empty());
+
+  EXPECT_NE(desktop.find("[Desktop Entry]\n"), std::string::npos);
+  EXPECT_NE(desktop.find("Name=Halvorine 97\n"), std::string::npos);
+  EXPECT_NE(desktop.find("MimeType=application/x-halvorine-document;application/x-halvascii2d;"
+                         "application/x-halvascii3d;application/x-halvbinary2d;application/x-halvbinary3d;\n"),
+            std::string::npos);
+  // The path is one quoted argument: the quote and the dollar are escaped
+  // (and the escapes escaped again as a string value).
+  EXPECT_NE(desktop.find("Exec=\"" + sandbox.root.path() + "/my \\\\\"prog\\\\\" \\\\$dir/halvorine\" %f\n"),
+            std::string::npos)
+      << desktop;
+
+  for (const char* glob : {"*.hv\"", "*.HV\"", "*.hv2\"", "*.HV3\"", "*.hw2\"", "*.HW3\""})
+    EXPECT_NE(mime.find(glob), std::string::npos) << glob;
+  EXPECT_NE(mime.find("<comment>Halvorine 3D Version 8 Drawing</comment>"), std::string::npos);
+}
+
+TEST_F(RegistrationTest, RegisteringTwiceGivesTheSameFiles) {
+  app.RegisterServer(1);
+  const std::string desktop = testsupport::ReadFile(DesktopFile());
+  const std::string mime = testsupport::ReadFile(MimeFile());
+  app.RegisterServer(1);
+  EXPECT_EQ(testsupport::ReadFile(DesktopFile()), desktop);
+  EXPECT_EQ(testsupport::ReadFile(MimeFile()), mime);
+}
+
+TEST_F(RegistrationTest, UnregisterRemovesOnlyWhatRegistrationWrote) {
+  app.RegisterServer(1);
+  ASSERT_TRUE(platform::FileExists(DesktopFile()));
+  EXPECT_EQ(app.RegisterServer(0), 0);
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_FALSE(platform::FileExists(DesktopFile()));
+  EXPECT_FALSE(platform::FileExists(MimeFile()));
+
+  // Files of the same names written by someone else stay.
+  app.RegisterServer(1);
+  {
+    FILE* f = std::fopen(MimeFile().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("<mime-info/>\n", f);
+    std::fclose(f);
+  }
+  app.RegisterServer(0);
+  EXPECT_TRUE(platform::FileExists(MimeFile()));
+  EXPECT_FALSE(platform::FileExists(DesktopFile()));
+}
+
+TEST_F(RegistrationTest, UnregisterWithoutRegistrationChangesNothing) {
+  EXPECT_EQ(app.RegisterServer(0), 0);
+  EXPECT_FALSE(platform::FolderExists(sandbox.root.File("data") + "/applications"));
+}
+
+TEST_F(RegistrationTest, DeleteRegistryTreeCodes) {
+  EXPECT_EQ(CHALVApp::DeleteRegistryTree("Tessaloom", nullptr), 1010);
+  EXPECT_EQ(CHALVApp::DeleteRegistryTree("Tessaloom", ""), 1010);
+  EXPECT_EQ(CHALVApp::DeleteRegistryTree("Tessaloom", "Nothing Here"), 2);
+
+  platform::UserSettings store(sandbox.UserStore("Halvorine 97"));
+  store.WriteInt("General-Bar0", "Visible", 1);
+  store.WriteInt("Window Size", "Left", 3);
+  EXPECT_EQ(CHALVApp::DeleteRegistryTree("Tessaloom", "Halvorine 97"), 0);
+  EXPECT_FALSE(platform::FileExists(sandbox.UserStore("Halvorine 97")));
+  EXPECT_FALSE(platform::FolderExists(sandbox.root.File("config") + "/Tessaloom")) << "empty maker folder goes";
+}
+
+TEST_F(RegistrationTest, DeleteBarStateKeysStopsAtTheFirstGap) {
+  platform::UserSettings store(sandbox.UserStore("Halvorine 97"));
+  for (int n : {0, 1, 2, 3, 5}) store.WriteInt("General-Bar" + std::to_string(n), "Visible", 1);
+  app.DeleteBarStateKeys();
+  platform::UserSettings after(sandbox.UserStore("Halvorine 97"));
+  for (int n : {0, 1, 2, 3}) EXPECT_FALSE(after.HasSection("General-Bar" + std::to_string(n))) << n;
+  EXPECT_TRUE(after.HasSection("General-Bar5"));
+}
+
+// ---- Document template --------------------------------------------------------------
+
+TEST(RegistrationDocTemplate, DocumentStringsByField) {
+  testsupport::ScopedApp scoped;
+  CHALVDocTemplate t;
+  const char* fields[] = {"", "Untitled-", "Halvorine Drawing", "Halvorine Drawing (*.hv)", ".hv",
+                          "Halvorine.Document", "Halvorine Drawing"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(t.GetDocString(i), fields[i]) << i;
+  EXPECT_EQ(t.GetDocString(7), "");
+}
+
+TEST(RegistrationDocTemplate, NewDrawingsAreNumberedAndBecomeActive) {
+  testsupport::ScopedApp scoped;
+  CHALVDocTemplate t;
+  CHALVDoc* first = t.OpenDocumentFile(nullptr, true);
+  CHALVDoc* second = t.OpenDocumentFile(nullptr, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(t.GetTitle(first), "Untitled-1");
+  EXPECT_EQ(t.GetTitle(second), "Untitled-2");
+  EXPECT_EQ(scoped.frame.GetActiveChildDocument(), second);
+  EXPECT_EQ(second->m_strDefaultViewName, "main");
+  t.CloseDocument(second);
+  EXPECT_EQ(t.DocumentCount(), 1u);
+  EXPECT_EQ(scoped.frame.GetActiveChildDocument(), nullptr) << "no pointer to a closed drawing";
+}
+
+TEST(RegistrationDocTemplate, OpeningAFileGoesThroughTheReader) {
+  testsupport::ScopedApp scoped;
+  testsupport::RecordingMessageBox boxes;
+  const std::string file = scoped.settingsDir.Write("plan.hv", "data");
+  CHALVDocTemplate t;
+  int reads = 0;
+  bool succeed = false;
+  t.m_reader = [&](CHALVDoc& doc, const std::string& path) {
+    ++reads;
+    EXPECT_EQ(doc.m_strPathName, path) << "the path is set before the read";
+    return succeed;
+  };
+  EXPECT_EQ(t.OpenDocumentFile(file.c_str(), true), nullptr);
+  EXPECT_EQ(t.DocumentCount(), 0u) << "a failed read leaves nothing behind";
+  succeed = true;
+  CHALVDoc* doc = t.OpenDocumentFile(file.c_str(), true);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(t.GetTitle(doc), "plan.hv");
+  EXPECT_EQ(doc->m_strFileName, "plan.hv");
+  EXPECT_TRUE(boxes.boxes.empty()) << "the reader reports its own failures";
+}
+
+TEST(RegistrationDocTemplate, TemplateGoingAwayClearsTheActiveDrawing) {
+  testsupport::ScopedApp scoped;
+  {
+    CHALVDocTemplate t;
+    t.OpenDocumentFile(nullptr, true);
+    EXPECT_NE(scoped.frame.GetActiveChildDocument(), nullptr);
+  }
+  EXPECT_EQ(scoped.frame.GetActiveChildDocument(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// Start-up without a display: the command-line switches, the normal start,
+// idle work and the settings written at exit and read at the next start.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/usersettings.h"
+#include "startupfixture.h"
+#include "support/recordingmessagebox.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using Switch = StartCommandLine::Switch;
+
+struct ParseCase {
+  const char* line;
+  Switch switchName;
+  bool noDrawing;
+  bool embedding;
+  bool automation;
+  const char* fileName;
+};
+
+TEST(StartupCommandLine, SwitchesAndFileNames) {
+  const ParseCase cases[] = {
+      {"-regserver", Switch::kRegServer, false, false, false, ""},
+      {"/RegServer", Switch::kRegServer, false, false, false, ""},
+      {"-REGSERVER", Switch::kRegServer, false, false, false, ""},
+      {"/unregserver", Switch::kUnregServer, false, false, false, ""},
+      {"-Reset", Switch::kReset, false, false, false, ""},
+      {"-new", Switch::kNew, false, false, false, ""},
+      {"-NEW", Switch::kNew, false, false, false, ""},
+      // A switch name with more text is no switch: the line is a file name.
+      {"-regserver now", Switch::kNone, false, false, false, "-regserver now"},
+      {"-newer", Switch::kNone, false, false, false, "-newer"},
+      {"-empty", Switch::kNone, true, false, false, ""},
+      {"-e", Switch::kNone, true, false, false, ""},
+      {"/Edit", Switch::kNone, true, false, false, ""},
+      {"-Embedding", Switch::kNone, false, true, false, ""},
+      {"/automation", Switch::kNone, false, false, true, ""},
+      {"", Switch::kNone, false, false, false, ""},
+      {"plan.hv", Switch::kNone, false, false, false, "plan.hv"},
+      {"-x", Switch::kNone, false, false, false, "-x"},
+      {"my drawing.hv", Switch::kNone, false, false, false, "my drawing.hv"},
+  };
+  for (const ParseCase& c : cases) {
+    const StartCommandLine cl = CHALVApp::ParseCommandLine(c.line);
+    EXPECT_EQ(cl.switchName, c.switchName) << c.line;
+    EXPECT_EQ(cl.noDrawing, c.noDrawing) << c.line;
+    EXPECT_EQ(cl.embedding, c.embedding) << c.line;
+    EXPECT_EQ(cl.automation, c.automation) << c.line;
+    EXPECT_EQ(cl.fileName, c.fileName) << c.line;
+  }
+}
+
+// The commands start-up left in the queue for the main frame, in order.
+std::vector<std::uint16_t> PostedCommands(CHALVApp& app) {
+  std::vector<std::uint16_t> ids;
+  platform::Message msg;
+  while (app.m_messageLoop.PeekMessage(msg, platform::kPmRemove)) {
+    if (msg.message == platform::kWmCommand) ids.push_back(platform::CommandIdOf(msg.wParam));
+  }
+  return ids;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  // A run with the command line; the application stays for the checks.
+  bool Start(const std::string& line) {
+    app = std::make_unique<CHALVApp>();
+    boxes = std::make_unique<testsupport::RecordingMessageBox>();
+    app->m_strProgramFolder = sandbox.Folder();
+    app->m_strCommandLine = line;
+    return app->InitInstance();
+  }
+  // ExitInstance and the application's end (the settings write).
+  void End() {
+    boxes.reset();
+    if (app) app->ExitInstance();
+    app.reset();
+  }
+  void TearDown() override { End(); }
+
+  std::string SettingsFile() const { return sandbox.root.File("HALV97.INI"); }
+
+  startuptest::ProgramSandbox sandbox;
+  std::unique_ptr<CHALVApp> app;
+  std::unique_ptr<testsupport::RecordingMessageBox> boxes;
+};
+
+// What each switch leaves behind, and that the run ends without settings.
+struct SwitchCase {
+  const char* line;
+  bool initResult;
+  bool userStoreKept;         // the store of the application title
+  bool productStoreKept;      // the "Halvorine 97" store
+  bool keyFilesKept;          // HV97KEY.SYS and HV97MENU.SYS
+  bool summaryKept;           // "General-Summary" and the bar sections
+  bool quitPosted;
+};
+
+TEST_F(StartupTest, EachSwitchDoesItsWorkAndEndsTheRunWithoutSettings) {
+  const SwitchCase cases[] = {
+      {"-REGSERVER", false, true, true, true, true, true},
+      {"/unregserver", false, true, false, false, true, true},
+      {"-reset", true, true, true, true, false, false},
+      {"/NEW", true, false, true, true, false, false},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    platform::UserSettings store(sandbox.UserStore());
+    store.WriteInt("Window Size", "Left", 10);
+    store.WriteInt("General-Summary", "Bars", 3);
+    for (const char* bar : {"General-Bar0", "General-Bar1", "General-Bar2"}) store.WriteInt(bar, "Visible", 1);
+    platform::UserSettings product(sandbox.UserStore("Halvorine 97"));
+    product.WriteInt("General-Bar0", "Visible", 1);
+    sandbox.root.Write("HV97KEY.SYS", "keys");
+    sandbox.root.Write("HV97MENU.SYS", "menu");
+
+    EXPECT_EQ(Start(c.line), c.initResult);
+    EXPECT_EQ(app->m_bSwitchRan, 1);
+    EXPECT_EQ(app->m_nExitCode, 0);
+    EXPECT_EQ(app->m_pMainWnd, nullptr) << "a switch run makes no main frame";
+    bool quit = false;
+    platform::Message msg;
+    while (app->m_messageLoop.PeekMessage(msg, platform::kPmRemove)) quit = quit || msg.message == platform::kWmQuit;
+    EXPECT_EQ(quit, c.quitPosted);
+    End();
+
+    EXPECT_FALSE(platform::FileExists(SettingsFile())) << "no settings after a switch";
+    EXPECT_EQ(platform::FileExists(sandbox.root.File("HV97KEY.SYS")), c.keyFilesKept);
+    EXPECT_EQ(platform::FileExists(sandbox.root.File("HV97MENU.SYS")), c.keyFilesKept);
+    EXPECT_EQ(platform::FileExists(sandbox.UserStore("Halvorine 97")), c.productStoreKept);
+    EXPECT_EQ(platform::FileExists(sandbox.UserStore()), c.userStoreKept);
+    if (c.userStoreKept) {
+      platform::UserSettings after(sandbox.UserStore());
+      EXPECT_EQ(after.HasSection("General-Summary"), c.summaryKept);
+      EXPECT_EQ(after.HasSection("General-Bar0"), c.summaryKept);
+      EXPECT_EQ(after.HasSection("General-Bar2"), c.summaryKept);
+      EXPECT_EQ(after.GetInt("Window Size", "Left", 0), 10) << "the placement stays";
+    }
+    // Fresh state for the next switch.
+    std::remove(sandbox.UserStore().c_str());
+    std::remove(sandbox.UserStore("Halvorine 97").c_str());
+  }
+}
+
+TEST_F(StartupTest, ResetWithoutSummaryKeepsTheBarSections) {
+  platform::UserSettings store(sandbox.UserStore());
+  for (int n = 0; n <= 5; ++n) store.WriteInt("General-Bar" + std::to_string(n), "Visible", 1);
+  EXPECT_TRUE(Start("-RESET"));
+  End();
+  platform::UserSettings after(sandbox.UserStore());
+  for (int n = 0; n <= 5; ++n) EXPECT_TRUE(after.HasSection("General-Bar" + std::to_string(n))) << n;
+}
+
+TEST_F(StartupTest, ResetStopsAtTheFirstMissingBarSection) {
+  platform::UserSettings store(sandbox.UserStore());
+  store.WriteInt("General-Summary", "Bars", 2);
+  for (int n : {0, 1, 3}) store.WriteInt("General-Bar" + std::to_string(n), "Visible", 1);
+  EXPECT_TRUE(Start("-reset"));
+  End();
+  platform::UserSettings after(sandbox.UserStore());
+  EXPECT_FALSE(after.HasSection("General-Bar0"));
+  EXPECT_FALSE(after.HasSection("General-Bar1"));
+  EXPECT_TRUE(after.HasSection("General-Bar3"));
+}
+
+TEST_F(StartupTest, NormalStartMakesANewDrawingAndPostsSelectMode) {
+  ASSERT_TRUE(Start(""));
+  ASSERT_NE(app->m_pMainWnd, nullptr);
+  ASSERT_NE(app->m_pDocTemplate, nullptr);
+  EXPECT_EQ(app->m_bStartupComplete, 1);
+  EXPECT_EQ(app->m_bSettingsLoaded, 1);
+  ASSERT_EQ(app->m_pDocTemplate->DocumentCount(), 1u);
+  CHALVDoc* doc = app->m_pDocTemplate->Document(0);
+  EXPECT_EQ(app->m_pMainWnd->GetActiveChildDocument(), doc);
+  EXPECT_EQ(app->GetCurrentDocument(), doc);
+  EXPECT_EQ(app->m_pDocTemplate->GetTitle(doc), "Untitled-1");
+  EXPECT_EQ(PostedCommands(*app), std::vector<std::uint16_t>{10000});
+  EXPECT_TRUE(boxes->boxes.empty());
+}
+
+TEST_F(StartupTest, NoDrawingSwitchStartsEmptyAndPostsNoStartupPrograms) {
+  platform::ProfileWriteString("Startup Program", "Executable", "tool", sandbox.root.File("HV97DEF.INI"));
+  platform::ProfileWriteString("Startup Program", "Tarquell", "prog.tqx", sandbox.root.File("HV97DEF.INI"));
+  ASSERT_TRUE(Start("-e"));
+  EXPECT_EQ(app->m_pDocTemplate->DocumentCount(), 0u);
+  EXPECT_EQ(app->m_pMainWnd->GetActiveChildDocument(), nullptr);
+  EXPECT_EQ(PostedCommands(*app), std::vector<std::uint16_t>{10000});
+}
+
+TEST_F(StartupTest, StartupProgramsArePostedExecutableFirstThenSelectMode) {
+  platform::ProfileWriteString("Startup Program", "Executable", "tool", sandbox.root.File("HV97DEF.INI"));
+  platform::ProfileWriteString("Startup Program", "Tarquell", "prog.tqx", sandbox.root.File("HV97DEF.INI"));
+  platform::ProfileWriteString("Select Mode", "2DSelect", "0", SettingsFile());
+  ASSERT_TRUE(Start(""));
+  EXPECT_EQ(PostedCommands(*app), (std::vector<std::uint16_t>{11999, 11499, 10001}));
+  EXPECT_EQ(app->m_n2DSelect, 0);
+  EXPECT_EQ(app->m_n2DSelectCopy1, 0);
+  EXPECT_EQ(app->m_n2DSelectCopy2, 0);
+}
+
+TEST_F(StartupTest, FileThatCannotBeOpenedIsReportedAndTheStartGoesOn) {
+  ASSERT_TRUE(Start(sandbox.root.File("missing.hv")));
+  EXPECT_EQ(app->m_pDocTemplate->DocumentCount(), 0u);
+  ASSERT_EQ(boxes->boxes.size(), 1u);
+  EXPECT_NE(boxes->boxes[0].text.find("missing.hv"), std::string::npos);
+  EXPECT_EQ(app->m_bStartupComplete, 1);
+}
+
+TEST_F(StartupTest, ExistingFileWithoutAReaderIsReportedAsNotAvailable) {
+  const std::string file = sandbox.root.Write("plan.hv", "not read");
+  ASSERT_TRUE(Start(file));
+  EXPECT_EQ(app->m_pDocTemplate->DocumentCount(), 0u);
+  ASSERT_EQ(boxes->boxes.size(), 1u);
+  EXPECT_EQ(boxes->boxes[0].text, "Opening drawing files is not available yet.");
+}
+
+TEST_F(StartupTest, TipIsPendingOnlyWithTheTipsFileAndWithoutAFileName) {
+  ASSERT_TRUE(Start(""));
+  EXPECT_EQ(app->m_bTipPending, 0) << "no tips file";
+  End();
+  sandbox.root.Write("HV97TIPS.TXT", "tip\n");
+  ASSERT_TRUE(Start("-e"));
+  EXPECT_EQ(app->m_bTipPending, 1) << "-e still shows the tip";
+  End();
+  ASSERT_TRUE(Start(sandbox.root.File("missing.hv")));
+  EXPECT_EQ(app->m_bTipPending, 0) << "a file name never shows the tip";
+}
+
+TEST_F(StartupTest, ServerSwitchesAreReportedAsNotAvailable) {
+  EXPECT_FALSE(Start("-Embedding"));
+  ASSERT_EQ(boxes->boxes.size(), 1u);
+  EXPECT_EQ(boxes->boxes[0].text, "Halvorine cannot serve embedded drawings yet.");
+  End();
+  EXPECT_FALSE(platform::FileExists(SettingsFile())) << "refused before the settings were loaded";
+  EXPECT_FALSE(Start("/Automation"));
+  ASSERT_EQ(boxes->boxes.size(), 1u);
+  EXPECT_EQ(boxes->boxes[0].text, "Halvorine cannot be driven by other programs yet.");
+}
+
+TEST_F(StartupTest, MissingHatchFileEndsTheRunWithCodeZero) {
+  std::remove(sandbox.root.File("HVHATCH.SYS").c_str());
+  EXPECT_FALSE(Start(""));
+  EXPECT_EQ(app->m_nExitCode, 0);
+  ASSERT_EQ(boxes->boxes.size(), 1u);
+  EXPECT_EQ(boxes->boxes[0].text, "HVHATCH.SYS was not found.");
+}
+
+TEST_F(StartupTest, SettingsAreWrittenAtExitAndReadBackAtTheNextStart) {
+  ASSERT_TRUE(Start(""));
+  app->m_n2DSelect = 0;
+  app->m_nPointSelect = 1;
+  app->AddSearchPath(0, "/pictures/");
+  End();
+  ASSERT_TRUE(platform::FileExists(SettingsFile()));
+  EXPECT_EQ(platform::ProfileReadInt("Select Mode", "2DSelect", 1, SettingsFile()), 0);
+  EXPECT_EQ(platform::ProfileReadString("BITMAPPATH", "Path0", "", SettingsFile()), "/pictures/");
+
+  ASSERT_TRUE(Start(""));
+  EXPECT_EQ(app->m_n2DSelect, 0);
+  EXPECT_EQ(app->m_nPointSelect, 1);
+  ASSERT_EQ(app->m_searchPaths[0].size(), 1u);
+  EXPECT_EQ(app->m_searchPaths[0][0].key, "/PICTURES/");
+  EXPECT_EQ(PostedCommands(*app), std::vector<std::uint16_t>{10001});
+}
+
+TEST_F(StartupTest, SettingsAreWrittenOncePerRun) {
+  ASSERT_TRUE(Start(""));
+  EXPECT_TRUE(app->WriteSettingsAtExit());
+  EXPECT_FALSE(app->WriteSettingsAtExit());
+}
+
+TEST_F(StartupTest, IdleWorkWaitsForCountHundredAndForStartup) {
+  ASSERT_TRUE(Start("-e"));
+  app->m_bRedrawMenuBar = 1;
+  EXPECT_TRUE(app->OnIdle(99));
+  EXPECT_EQ(app->m_bRedrawMenuBar, 1) << "no application work below 100";
+  EXPECT_FALSE(app->OnIdle(100));
+  EXPECT_EQ(app->m_bRedrawMenuBar, 0);
+
+  app->m_bStartupComplete = 0;
+  app->m_bRedrawMenuBar = 1;
+  EXPECT_FALSE(app->OnIdle(100));
+  EXPECT_EQ(app->m_bRedrawMenuBar, 1) << "nothing before start-up completed";
+}
+
+TEST_F(StartupTest, FileExitClosesTheFrame) {
+  ASSERT_TRUE(Start("-e"));
+  PostedCommands(*app);
+  CMainFrame* frame = app->m_pMainWnd;
+  frame->Loop()->SendMessage(frame->Handle(), platform::kWmCommand, platform::MakeCommandWParam(kCmdAppExit, 0), 0);
+  bool quit = false;
+  platform::Message msg;
+  while (app->m_messageLoop.PeekMessage(msg, platform::kPmRemove)) quit = quit || msg.message == platform::kWmQuit;
+  EXPECT_TRUE(quit) << "the frame's destruction ends the loop";
+}
+
+struct PlacementCase {
+  int icon;
+  int max;
+  int showCommand;
+  bool restoreMaximized;
+};
+
+TEST_F(StartupTest, WindowPlacementChoosesTheShowCommand) {
+  const PlacementCase cases[] = {
+      {1, 1, CHALVApp::kShowMinimized, true},
+      {1, 0, CHALVApp::kShowMinimized, false},
+      {0, 1, CHALVApp::kShowMaximized, true},
+      {0, 0, CHALVApp::kShowNormal, false},
+  };
+  ASSERT_TRUE(Start("-e"));
+  for (const PlacementCase& c : cases) {
+    platform::UserSettings store = app->m_pMainWnd->UserStore();
+    store.WriteInt("Window Size", "Icon", c.icon);
+    store.WriteInt("Window Size", "Max", c.max);
+    store.WriteInt("Window Size", "Left", 5);
+    store.WriteInt("Window Size", "Bottom", 400);
+    app->RestoreWindowPlacement();
+    EXPECT_EQ(app->m_nShowCommand, c.showCommand) << c.icon << c.max;
+    EXPECT_EQ(app->m_windowPlacement.restoreMaximized, c.restoreMaximized) << c.icon << c.max;
+    EXPECT_EQ(app->m_windowPlacement.left, 5);
+    EXPECT_EQ(app->m_windowPlacement.bottom, 400);
+  }
+}
+
+}  // namespace

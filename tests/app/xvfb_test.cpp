@@ -1,0 +1,97 @@
+// The built program on a real X server: it starts, shows its main window,
+// ends through File Exit and leaves its settings written.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/usersettings.h"
+#include "startupfixture.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// The program built beside the test executables (<build>/halvorine).
+std::string BuiltProgram() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path program = self.parent_path().parent_path().parent_path() / "halvorine";
+  return fs::exists(program) ? program.string() : std::string();
+}
+
+// key=value lines.
+std::map<std::string, std::string> ReadResults(const std::string& file) {
+  std::map<std::string, std::string> values;
+  std::stringstream in(testsupport::ReadFile(file));
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return values;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+TEST(XvfbProgram, StartsShowsItsWindowEndsThroughFileExitAndWritesSettings) {
+  const std::string xvfb = FindOnPath("xvfb-run");
+  if (xvfb.empty() || FindOnPath("xwininfo").empty() || FindOnPath("xprop").empty())
+    GTEST_SKIP() << "xvfb-run and the X utilities are not installed";
+  const std::string built = BuiltProgram();
+  ASSERT_FALSE(built.empty()) << "the halvorine executable was not found beside the tests";
+
+  // The program keeps its settings beside itself: run a copy in a folder of
+  // its own, with the user's folders in the sandbox too.
+  startuptest::ProgramSandbox sandbox;
+  const std::string program = sandbox.root.File("halvorine");
+  fs::copy_file(built, program);
+  const std::string results = sandbox.root.File("results.txt");
+  const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../xvfb_run.sh";
+
+  const std::string command = "env QT_QPA_PLATFORM=xcb timeout 60 " + Quoted(xvfb) + " -a -s '-screen 0 1024x768x24' sh " +
+                              Quoted(script) + " " + Quoted(program) + " " + Quoted(results) + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::ReadFile(results + ".log");
+
+  const std::map<std::string, std::string> seen = ReadResults(results);
+  ASSERT_FALSE(seen.at("window").empty()) << "no main window appeared";
+  EXPECT_EQ(seen.at("pid"), seen.at("started")) << "the window belongs to the program";
+  EXPECT_EQ(seen.at("map"), "IsViewable");
+  EXPECT_NE(seen.at("class").find("halvorine"), std::string::npos);
+  EXPECT_EQ(seen.at("exit"), "0") << testsupport::ReadFile(results + ".log");
+
+  // The settings file beside the program, and the window placement that
+  // the frame writes when File Exit closes it.
+  const std::string settings = sandbox.root.File("HALV97.INI");
+  ASSERT_TRUE(platform::FileExists(settings));
+  EXPECT_EQ(platform::ProfileReadInt("Select Mode", "2DSelect", -1, settings), 1);
+  platform::UserSettings store(sandbox.UserStore());
+  EXPECT_TRUE(store.HasSection("Window Size"));
+}
+
+}  // namespace

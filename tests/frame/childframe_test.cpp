@@ -1,0 +1,111 @@
+// Child frames, tool tips and keeping windows on the screen.
+#include "frame/childframe.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <map>
+
+#include "support/widgetapp.h"
+
+namespace {
+
+TEST(ChildFrameClampTest, WindowsMoveBackOntoTheScreen) {
+  const platform::Rect screen{0, 0, 1024, 768};
+  struct Case {
+    int width, height, x, y, wantX, wantY;
+  };
+  const Case cases[] = {
+      {300, 200, 900, 100, 600, 100},   // one step left
+      {300, 200, 1500, 100, 600, 100},  // 1200, 900, 600
+      {1100, 200, 50, 10, 0, 10},       // wider than the screen
+      {300, 200, 100, 700, 100, 500},   // one step up
+      {300, 200, 10, 10, 10, 10},       // already on the screen
+      {0, 0, 2000, 2000, 2000, 2000},   // no size: left alone (no endless loop)
+  };
+  for (const Case& c : cases) {
+    int x = c.x, y = c.y;
+    ClampToScreen(c.width, c.height, x, y, screen);
+    EXPECT_EQ(x, c.wantX) << c.width << " at " << c.x;
+    EXPECT_EQ(y, c.wantY) << c.height << " at " << c.y;
+  }
+}
+
+TEST(ChildFrameToolTipTest, FileButtonsShowTheirFileTitle) {
+  const std::map<unsigned, std::string> strings{
+      {10025, "Line\nDraw a line"}, {20003, "Run\nRun a macro"}, {10043, "Merge\nMerge a drawing"},
+      {10500, "No tip"}};
+  const auto lookup = [&](unsigned id) -> std::optional<std::string> {
+    auto it = strings.find(id);
+    return it == strings.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+  const auto overFile = []() -> std::optional<std::string> { return std::string("/macros/Gears.Set.tqm"); };
+  const auto overNothing = []() -> std::optional<std::string> { return std::nullopt; };
+
+  EXPECT_EQ(ToolTipText(20003, overFile, lookup), "Gears.Set");
+  EXPECT_EQ(ToolTipText(10043, overFile, lookup), "Gears.Set");
+  EXPECT_EQ(ToolTipText(20003, overNothing, lookup), "Run a macro");
+  EXPECT_EQ(ToolTipText(10025, overFile, lookup), "Draw a line");  // not a file command
+  EXPECT_EQ(ToolTipText(0, overFile, lookup), "");              // separator... asks no file
+  EXPECT_EQ(ToolTipText(10500, overNothing, lookup), "");          // a string without a tip part
+  EXPECT_EQ(ToolTipText(4711, overNothing, lookup), "");
+
+  const auto longFile = []() -> std::optional<std::string> {
+    std::string name(70, 'a');
+    name += "ęęęęęęęę";  // two bytes each: the cut must not split one
+    return "/x/" + name + ".tqm";
+  };
+  const std::string tip = ToolTipText(26500, longFile, lookup);
+  EXPECT_LE(tip.size(), kToolTipMax);
+  EXPECT_EQ(tip.size(), 80u);
+  EXPECT_EQ(tip.substr(70), "ęęęęę");
+}
+
+class Frameless : public platform::MessageTarget {
+ public:
+  explicit Frameless(platform::MessageLoop& loop) : MessageTarget(loop) {}
+  platform::LResult WindowProc(platform::MsgId, platform::WParam, platform::LParam) override { return 0; }
+};
+
+TEST(ChildFrameTest, RulersToggleMovesReportAndCloseDestroys) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  Frameless mainTarget(loop);
+  platform::FrameWindow frame(loop, mainTarget.Handle());
+  frame.Show();
+  CHALVFrame first(loop), second(loop);
+  first.Create(frame, "Rysunek1 : 1");
+  second.Create(frame, "Rysunek1 : 2");
+  ASSERT_NE(first.Window(), nullptr);
+  EXPECT_EQ(frame.Children().size(), 2u);
+  ASSERT_NE(first.HorizontalRuler(), nullptr);
+  EXPECT_EQ(first.HorizontalRuler()->Id(), kHorizontalRulerId);
+  EXPECT_EQ(first.VerticalRuler()->Id(), kVerticalRulerId);
+  EXPECT_FALSE(first.HorizontalRuler()->IsVisible());
+
+  loop.SendMessage(first.Handle(), platform::kWmCommand, platform::MakeCommandWParam(kHorizontalRulerId, 0), 0);
+  EXPECT_TRUE(first.HorizontalRuler()->IsVisible());
+  EXPECT_FALSE(first.VerticalRuler()->IsVisible());
+  loop.SendMessage(first.Handle(), platform::kWmCommand, platform::MakeCommandWParam(kHorizontalRulerId, 0), 0);
+  EXPECT_FALSE(first.HorizontalRuler()->IsVisible());
+
+  int moves = 0;
+  first.m_onMoved = [&] { ++moves; };
+  first.Window()->Move(20, 30, 300, 200);
+  QCoreApplication::processEvents();
+  platform::Message m;
+  while (loop.PeekMessage(m, platform::kPmRemove)) loop.DispatchMessage(m);
+  EXPECT_GE(moves, 1);
+
+  bool allow = false;
+  first.m_canClose = [&] { return allow; };
+  loop.SendMessage(first.Handle(), platform::kWmClose, 0, 0);
+  EXPECT_EQ(frame.Children().size(), 2u);
+  allow = true;
+  loop.SendMessage(first.Handle(), platform::kWmClose, 0, 0);
+  EXPECT_EQ(first.Window(), nullptr);
+  EXPECT_EQ(frame.Children().size(), 1u);
+  EXPECT_EQ(frame.ActiveChild(), second.Window());
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "support/appfixture.h"
+
+namespace {
+
+using platform::kWmCommand;
+using platform::MakeCommandWParam;
+using platform::Message;
+
+struct Routed {
+  std::uint16_t id;
+  std::uint16_t origin;
+  bool operator==(const Routed&) const = default;
+};
+
+// A handler that takes a set of commands, logs them and answers update
+// probes from a table (ids without an entry have no update handler).
+class RecordingHandler : public FrameCommandHandler {
+ public:
+  bool HandleCommand(std::uint16_t id, std::uint16_t origin) override {
+    log.push_back({id, origin});
+    if (onCommand) onCommand(id);
+    return takes.empty() || takes.count(id) != 0;
+  }
+  bool UpdateCommand(CommandUpdateState& state) override {
+    ++probes;
+    auto it = update.find(state.id);
+    if (it == update.end()) return false;
+    state.Enable(it->second);
+    return true;
+  }
+  std::set<std::uint16_t> takes;  // empty: every command
+  std::map<std::uint16_t, bool> update;
+  std::function<void(std::uint16_t)> onCommand;
+  std::vector<Routed> log;
+  int probes = 0;
+};
+
+// The macro runner's window: logs the commands it is sent.
+class RunnerWindow : public platform::MessageTarget {
+ public:
+  using MessageTarget::MessageTarget;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam) override {
+    if (message == kWmCommand) commands.push_back(platform::CommandIdOf(wParam));
+    return 0;
+  }
+  std::vector<std::uint16_t> commands;
+};
+
+class CommandRouting : public ::testing::Test {
+ protected:
+  CommandRouting() {
+    app().m_bStartupComplete = 1;
+    frame().SetActiveChildDocument(&doc);
+    frame().AddCommandHandler(&handler);
+  }
+  ~CommandRouting() override {
+    frame().RemoveCommandHandler(&handler);
+    frame().SetActiveChildDocument(nullptr);
+  }
+  CHALVApp& app() { return scoped.app; }
+  CMainFrame& frame() { return scoped.frame; }
+  platform::MessageLoop& loop() { return app().m_messageLoop; }
+
+  bool Send(std::uint16_t id, std::uint16_t origin) {
+    return loop().SendMessage(frame().Handle(), kWmCommand, MakeCommandWParam(id, origin), 0) != 0;
+  }
+  // The WM_COMMANDs queued for the frame, taken out of the queue.
+  std::vector<Routed> TakeQueuedCommands() {
+    std::vector<Routed> out;
+    Message m;
+    while (loop().PeekMessage(m, platform::kPmRemove, kWmCommand, kWmCommand)) {
+      if (m.target == frame().Handle()) out.push_back({platform::CommandIdOf(m.wParam), platform::CommandOriginOf(m.wParam)});
+    }
+    return out;
+  }
+
+  testsupport::ScopedApp scoped;
+  CHALVDoc doc;
+  RecordingHandler handler;
+};
+
+constexpr std::uint16_t kCmdLine = 10025;
+constexpr std::uint16_t kCmdCone3D = 10062;  // refused in 2-D drawings
+
+TEST_F(CommandRouting, EveryOriginIsRecordedAndRoutedWithTheCommand) {
+  for (std::uint16_t origin : {0x00, 0x01, 0x02, 0x04, 0x08, 0x20, 0x40, 0x80}) {
+    handler.log.clear();
+    EXPECT_TRUE(Send(kCmdLine, origin)) << origin;
+    EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, origin}})) << origin;
+    EXPECT_EQ(frame().m_nInputOrigin, origin);
+    EXPECT_EQ(frame().m_bAssignedFile, 0);
+  }
+  handler.takes = {1};
+  EXPECT_FALSE(Send(kCmdLine, 0)) << "a command nobody takes is not handled";
+}
+
+TEST_F(CommandRouting, AssignedFileRangesAreFoldedToTheirFirstId) {
+  struct Case {
+    std::uint16_t id, origin, routed;
+    std::int32_t state;
+  };
+  const Case cases[] = {
+      {25001, 1, 25000, 1},  {25001, 0, 25000, 99}, {25000, 0x20, 25000, 1}, {25499, 4, 25000, 1},
+      {25500, 1, 25500, 1},  {25999, 0, 25500, 99}, {26000, 1, 26000, 1},    {26499, 0x80, 26000, 1},
+      {26500, 1, 26500, 0},  {24999, 1, 24999, 0},
+  };
+  for (const Case& c : cases) {
+    handler.log.clear();
+    frame().m_wAssignedFileCommand = 0;
+    Send(c.id, c.origin);
+    ASSERT_EQ(handler.log.size(), 1u) << c.id;
+    EXPECT_EQ(handler.log[0], (Routed{c.routed, c.origin})) << c.id;
+    EXPECT_EQ(frame().m_bAssignedFile, c.state) << c.id << " origin " << c.origin;
+    if (c.state != 0) {
+      EXPECT_EQ(frame().m_wAssignedFileCommand, c.id);
+    }
+  }
+}
+
+TEST_F(CommandRouting, BlockedCommandsAreDroppedAndEndAnAutomationWait) {
+  doc.m_n2DDrawing = 1;
+  for (std::uint16_t origin : {0x00, 0x01, 0x04, 0x20}) {
+    doc.m_bCommandFinished = false;
+    doc.m_bBusy = true;
+    EXPECT_TRUE(Send(kCmdCone3D, origin));
+    EXPECT_FALSE(doc.m_bCommandFinished) << origin;
+    EXPECT_TRUE(doc.m_bBusy) << origin;
+  }
+  EXPECT_TRUE(handler.log.empty());
+
+  // From automation the awaited document's wait ends, also when it is not
+  // the active drawing.
+  CHALVDoc awaited;
+  awaited.m_bBusy = true;
+  frame().m_pAwaitedDocument = &awaited;
+  EXPECT_TRUE(Send(kCmdCone3D, 0x80));
+  EXPECT_TRUE(doc.m_bCommandFinished);
+  EXPECT_FALSE(doc.m_bBusy);
+  EXPECT_TRUE(awaited.m_bCommandFinished);
+  EXPECT_FALSE(awaited.m_bBusy);
+  EXPECT_TRUE(handler.log.empty());
+  EXPECT_TRUE(TakeQueuedCommands().empty());
+  frame().m_pAwaitedDocument = nullptr;
+}
+
+TEST_F(CommandRouting, InterfaceLocksLetOnlyTheirOwnOriginThrough) {
+  RunnerWindow runner(loop());
+  app().m_pMacroRunnerWnd = &runner;
+  app().m_nUILock = 1;  // a macro program holds the interface
+  Send(kCmdLine, 0);
+  Send(kCmdLine, 0x80);
+  Send(kCmdLine, 4);
+  Send(10038, 0);  // zoom in stays allowed
+  EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, 4}, {10038, 0}}));
+
+  handler.log.clear();
+  app().m_nUILock = 2;  // automation holds it
+  Send(kCmdLine, 4);
+  Send(kCmdLine, 0x80);
+  EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, 0x80}}));
+  app().m_nUILock = 0;
+  app().m_pMacroRunnerWnd = nullptr;
+}
+
+TEST_F(CommandRouting, LockedCommandsAreSwallowedBeforeTheOriginIsTaken) {
+  frame().m_bCommandsLocked = 1;
+  frame().m_nInputOrigin = 0x20;
+  handler.update[kCmdLine] = false;
+  for (std::uint16_t origin : {0, 1, 0x80}) EXPECT_TRUE(Send(kCmdLine, origin));
+  EXPECT_TRUE(handler.log.empty());
+  EXPECT_EQ(handler.probes, 0);
+  EXPECT_EQ(frame().m_nInputOrigin, 0x20);
+  EXPECT_TRUE(TakeQueuedCommands().empty());
+  frame().m_bCommandsLocked = 0;
+}
+
+TEST_F(CommandRouting, ACommandDisabledByItsRunReturnsToSelectMode) {
+  handler.update[kCmdLine] = false;
+  handler.update[10026] = true;
+  app().m_n2DSelect = 1;
+  Send(kCmdLine, 1);
+  EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdSelectMode2D, 0}}));
+  app().m_n2DSelect = 0;
+  Send(kCmdLine, 1);
+  EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdSelectMode3D, 0}}));
+
+  Send(10026, 0);  // still enabled
+  Send(10027, 0);  // no update handler
+  EXPECT_TRUE(TakeQueuedCommands().empty());
+
+  handler.update[kCmdAppExit] = false;
+  const int probes = handler.probes;
+  Send(kCmdAppExit, 0);
+  EXPECT_EQ(handler.probes, probes) << "Exit is never probed";
+  EXPECT_TRUE(TakeQueuedCommands().empty());
+}
+
+TEST_F(CommandRouting, MacroCommandsAreAcknowledgedBeforeAndAfter) {
+  RunnerWindow runner(loop());
+  frame().m_hMacroRunner = runner.Handle();
+  std::vector<std::uint16_t> seenByRunnerDuringWork;
+  std::uint16_t originSeen = 0xFFFF;
+  handler.onCommand = [&](std::uint16_t) {
+    CommandAckScope ack(frame());
+    originSeen = ack.Origin();
+    EXPECT_EQ(frame().m_nInputOrigin, 0) << "begin resets the origin";
+    seenByRunnerDuringWork = runner.commands;
+    EXPECT_TRUE(TakeQueuedCommands().empty()) << "nothing is posted before the work";
+  };
+  Send(kCmdLine, 4);
+  EXPECT_EQ(originSeen, 4);
+  EXPECT_EQ(seenByRunnerDuringWork, (std::vector<std::uint16_t>{kCmdMacroTaken}));
+  EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdMacroFinished, 0}}));
+  EXPECT_EQ(runner.commands, (std::vector<std::uint16_t>{kCmdMacroTaken}));
+
+  // Other origins are not acknowledged to the runner.
+  runner.commands.clear();
+  for (std::uint16_t origin : {0, 1, 0x20}) Send(kCmdLine, origin);
+  EXPECT_TRUE(runner.commands.empty());
+  EXPECT_TRUE(TakeQueuedCommands().empty());
+
+  // Without a runner window the command still reports its end.
+  frame().m_hMacroRunner = platform::kNoWindow;
+  Send(kCmdLine, 4);
+  EXPECT_TRUE(runner.commands.empty());
+  EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdMacroFinished, 0}}));
+}
+
+TEST_F(CommandRouting, AutomationAcknowledgementFinishesTheAwaitedDocument) {
+  handler.onCommand = [&](std::uint16_t) { CommandAckScope ack(frame()); };
+  Send(kCmdLine, 0x80);
+  EXPECT_FALSE(doc.m_bCommandFinished) << "no awaited document: nothing marked";
+  frame().m_pAwaitedDocument = &doc;
+  Send(kCmdLine, 0x80);
+  EXPECT_TRUE(doc.m_bCommandFinished);
+  doc.m_bCommandFinished = false;
+  Send(kCmdLine, 0x20);
+  EXPECT_FALSE(doc.m_bCommandFinished);
+  frame().m_pAwaitedDocument = nullptr;
+}
+
+// ---- The automation wait --------------------------------------------------------------------
+
+TEST_F(CommandRouting, RunCommandAndWaitRunsTheCommandUntilTheDocumentFinishes) {
+  bool awaitedDuringRun = false;
+  handler.onCommand = [&](std::uint16_t id) {
+    if (id != kCmdLine) return;
+    awaitedDuringRun = frame().m_pAwaitedDocument == &doc;
+    // The work takes a few rounds of the loop before it ends.
+    doc.m_bBusy = true;
+    loop().PostMessage(frame().Handle(), kWmCommand, MakeCommandWParam(10027, 0), 0);
+  };
+  RecordingHandler finisher;
+  finisher.takes = {10027};
+  finisher.onCommand = [&](std::uint16_t) {
+    doc.m_bBusy = false;
+    doc.m_bCommandFinished = true;
+  };
+  handler.takes = {kCmdLine};
+  frame().AddCommandHandler(&finisher);
+  std::uint16_t status = 0;
+  frame().RunCommandAndWait(&doc, kCmdLine, status);
+  frame().RemoveCommandHandler(&finisher);
+  EXPECT_EQ(status, 0);
+  ASSERT_FALSE(handler.log.empty());
+  EXPECT_EQ(handler.log[0], (Routed{kCmdLine, 0x80}));
+  EXPECT_TRUE(awaitedDuringRun);
+  EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
+  EXPECT_FALSE(doc.m_bCommandFinished);
+  EXPECT_FALSE(doc.m_bBusy);
+}
+
+TEST_F(CommandRouting, ARefusedAutomationCommandGetsStatusSixty) {
+  doc.m_n2DDrawing = 1;
+  frame().m_nInputOrigin = 0x20;
+  std::uint16_t status = 0;
+  frame().RunCommandAndWait(&doc, kCmdCone3D, status);
+  EXPECT_EQ(status, kAutomationStatusBusy);
+  EXPECT_EQ(frame().m_nInputOrigin, 0x20) << "the origin is left as it was";
+  EXPECT_TRUE(TakeQueuedCommands().empty());
+  EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
+
+  doc.m_n2DDrawing = 0;
+  frame().m_bCommandsLocked = 1;
+  status = 0;
+  frame().RunCommandAndWait(&doc, kCmdLine, status);
+  EXPECT_EQ(status, kAutomationStatusBusy);
+  frame().m_bCommandsLocked = 0;
+
+  status = 0;
+  frame().RunCommandAndWait(nullptr, kCmdLine, status);
+  EXPECT_EQ(status, kAutomationStatusBusy);
+  EXPECT_TRUE(handler.log.empty());
+}
+
+TEST_F(CommandRouting, SomeAutomationCommandsAreNotWaitedFor) {
+  for (std::uint16_t command : {kCmdCalculator, kCmdAppExit, kCmdHelpIndex, kCmdHelpUsing}) {
+    std::uint16_t status = 0;
+    frame().RunCommandAndWait(&doc, command, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(handler.log.empty()) << "posted, not yet run";
+    EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{command, 0x80}}));
+    EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
+  }
+}
+
+TEST_F(CommandRouting, CommandZeroOnlyWaitsAndTheEndOfTheRunEndsAWait) {
+  doc.m_bCommandFinished = true;
+  std::uint16_t status = 0;
+  frame().RunCommandAndWait(&doc, 0, status);
+  EXPECT_TRUE(TakeQueuedCommands().empty());
+  EXPECT_FALSE(doc.m_bCommandFinished);
+
+  // A command that never finishes: the quit request ends the wait and
+  // stays pending for the outer loops.
+  handler.onCommand = [&](std::uint16_t) { loop().PostQuitMessage(0); };
+  frame().RunCommandAndWait(&doc, kCmdLine, status);
+  EXPECT_EQ(handler.log.size(), 1u);
+  EXPECT_TRUE(loop().IsQuitPending());
+  EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
+}
+
+// ---- Queries ------------------------------------------------------------------------------------
+
+TEST_F(CommandRouting, FileCommandsToolboxMembershipAndPointLocks) {
+  for (std::uint32_t id : {10043u, 10066u, 10185u, 10209u, 10332u, 10340u, 10354u, 10359u, 10471u})
+    EXPECT_EQ(CMainFrame::IsFileCommand(id), 1) << id;
+  for (std::uint32_t id : {0u, 10042u, 10044u, 10472u, 0x10000u + 10043u}) EXPECT_EQ(CMainFrame::IsFileCommand(id), 0) << id;
+
+  EXPECT_TRUE(frame().IsCommandOnToolbox(kCmdLine));
+  EXPECT_TRUE(frame().IsCommandOnToolbox(10091));   // on the toolbox, no fly-out group
+  EXPECT_TRUE(frame().IsCommandOnToolbox(10606));   // in a fly-out group
+  EXPECT_FALSE(frame().IsCommandOnToolbox(10161));  // 3-D drawing
+  EXPECT_FALSE(frame().IsCommandOnToolbox(0)) << "empty group slots are not commands";
+  doc.m_n2DDrawing = 1;
+  EXPECT_TRUE(frame().IsCommandOnToolbox(10161)) << "in 2-D it counts as 10029";
+  EXPECT_FALSE(frame().IsCommandOnHotToolbox(kCmdLine));
+
+  struct Lock {
+    std::int32_t releaseAngle, releaseDistance;
+    std::uint32_t before, after;
+  };
+  const Lock locks[] = {{1, 1, 0x8011, 0}, {1, 0, 0x8011, 0x8000}, {0, 1, 0x8011, 0x11}, {0, 0, 0x8011, 0x8011},
+                        {1, 1, 0x0402, 0}};
+  for (const Lock& l : locks) {
+    frame().m_bReleaseAngleOnSet = l.releaseAngle;
+    frame().m_bReleaseDistanceOnSet = l.releaseDistance;
+    frame().m_nPointConstraints = l.before;
+    frame().ClearPointLocks();
+    EXPECT_EQ(frame().m_nPointConstraints, l.after) << l.releaseAngle << l.releaseDistance;
+  }
+}
+
+TEST_F(CommandRouting, AssignedFileMenuItemsAreUpdatedByTheFrame) {
+  for (std::uint16_t id : {20000, 20499, 20500, 21999, 22999}) {
+    CommandUpdateState state;
+    state.id = id;
+    state.enabled = false;
+    EXPECT_TRUE(frame().RouteCommandUpdate(state)) << id;
+    EXPECT_TRUE(state.enabled) << id;
+  }
+  CommandUpdateState other;
+  other.id = 23000;
+  EXPECT_FALSE(frame().UpdateAssignedFileItem(other));
+  other.id = 19999;
+  EXPECT_FALSE(frame().UpdateAssignedFileItem(other));
+}
+
+}  // namespace

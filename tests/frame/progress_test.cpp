@@ -1,0 +1,139 @@
+// Progress in the progress bar and in the print progress window.
+#include "frame/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include "frame/prompt.h"
+#include "frame/statusbar.h"
+#include "platform/dialog.h"
+#include "support/widgetapp.h"
+
+namespace {
+
+TEST(ProgressTest, FractionAndPercentages) {
+  const float f = ProgressFraction(50, 200, 50, 50);
+  EXPECT_FLOAT_EQ(f, 0.625f);
+  EXPECT_EQ(StatusPercent(f), 63);
+  EXPECT_EQ(PrintPercent(f), 62);
+  EXPECT_FLOAT_EQ(ProgressFraction(3, 3, 0, 100), 1.0f);
+  EXPECT_FLOAT_EQ(ProgressFraction(0, 0, 0, 100), 0.0f);  // no work: no division by 0
+  EXPECT_FLOAT_EQ(ProgressFraction(0, 0, 40, 60), 0.4f);
+}
+
+class ProgressBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HALV_REQUIRE_WIDGETS();
+    host = std::make_unique<QWidget>();
+    status = std::make_unique<CHVStatusBar>(kStatusBarId, std::vector<int>{0, 60});
+    progress = std::make_unique<CHVStatusBar>(kProgressBarId, std::vector<int>{0, 60});
+    for (CHVStatusBar* bar : {status.get(), progress.get()}) {
+      bar->Widget()->setParent(host.get());
+      bar->Widget()->setGeometry(0, 0, 400, 24);
+    }
+    progress->Show(false);
+    host->show();
+    context.statusBar = status.get();
+    context.progressBar = progress.get();
+  }
+  std::unique_ptr<QWidget> host;
+  std::unique_ptr<CHVStatusBar> status, progress;
+  ProgressContext context;
+};
+
+TEST_F(ProgressBarTest, StepsFillTheStripAndShowThePercentage) {
+  BeginProgress(context);
+  EXPECT_FALSE(status->IsVisible());
+  EXPECT_TRUE(progress->IsVisible());
+  const platform::Rect pane = progress->PaneRect(0).Deflated(3);
+
+  ShowStatusProgress(context, 50, 200, 50, 50);
+  EXPECT_EQ(progress->PaneText(1), "63%");
+  const auto strip = progress->PaneFill(0);
+  ASSERT_TRUE(strip.has_value());
+  EXPECT_EQ(strip->left, 10);
+  EXPECT_EQ(strip->right, 10 + static_cast<int>((pane.right - 10) * 0.625f));
+  EXPECT_EQ(strip->top, pane.top);
+  EXPECT_EQ(strip->bottom, pane.bottom);
+
+  // start = -100 wipes the strip and leaves the percentage.
+  ShowStatusProgress(context, 0, 1, kProgressWipe, 0);
+  EXPECT_FALSE(progress->PaneFill(0).has_value());
+  EXPECT_EQ(progress->PaneText(1), "63%");
+
+  EndProgress(context);
+  EXPECT_TRUE(status->IsVisible());
+  EXPECT_FALSE(progress->IsVisible());
+  ShowStatusProgress(context, 1, 2, 0, 100);  // after the end: nothing
+  EXPECT_FALSE(progress->PaneFill(0).has_value());
+}
+
+TEST_F(ProgressBarTest, HiddenStatusBarMeansNoProgress) {
+  status->Show(false);
+  BeginProgress(context);
+  EXPECT_FALSE(progress->IsVisible());
+  ShowStatusProgress(context, 1, 2, 0, 100);
+  EXPECT_EQ(progress->PaneText(1), "");
+  EndProgress(context);
+  EXPECT_FALSE(status->IsVisible());
+}
+
+class RecordingStatusLine : public ContainerStatusLine {
+ public:
+  void SetStatusText(const std::wstring& text) override { texts.push_back(text); }
+  std::vector<std::wstring> texts;
+};
+
+TEST_F(ProgressBarTest, InPlaceTheContainerShowsThePercentage) {
+  RecordingStatusLine line;
+  context.editingInPlace = true;
+  context.container = &line;
+  BeginProgress(context);
+  ShowStatusProgress(context, 50, 200, 50, 50);
+  EndProgress(context);
+  EXPECT_EQ(line.texts, (std::vector<std::wstring>{L"0", L"63%", L" "}));
+  EXPECT_TRUE(status->IsVisible());
+}
+
+TEST(ProgressPrintTest, LayoutSplitsTheBarAndTruncatesThePercentage) {
+  const PrintProgressLayout half = LayoutPrintProgress({0, 0, 206, 20}, 50, 200, 50, 50);
+  ASSERT_TRUE(half.done.has_value());
+  EXPECT_EQ(*half.done, (platform::Rect{3, 3, 3 + 125, 17}));
+  EXPECT_EQ(half.rest, (platform::Rect{128, 3, 203, 17}));
+  EXPECT_EQ(half.text, "62%");
+  EXPECT_EQ(half.textX, 103);
+  EXPECT_EQ(half.textY, 5);
+
+  const PrintProgressLayout none = LayoutPrintProgress({0, 0, 206, 20}, 5, 0, 0, 100);
+  EXPECT_FALSE(none.done.has_value());
+  EXPECT_EQ(none.rest, (platform::Rect{3, 3, 203, 17}));
+  EXPECT_EQ(none.text, "0%");
+}
+
+TEST(ProgressPrintTest, PaintsBlueDonePartAndWhiteRest) {
+  HALV_REQUIRE_WIDGETS();
+  std::vector<platform::DialogTemplate> templates;
+  ASSERT_TRUE(platform::ParseDialogTemplates(
+      "DIALOG 8017 160 40\n  LTEXT 3613 5 5 150 12\n  PUSHBUTTON 2 55 22 50 14 \"Cancel\"\nEND\n", templates));
+  platform::MessageLoop loop;
+  platform::Dialog window(loop, templates[0]);
+  window.ShowModeless();
+  EXPECT_FALSE(ShownPrintProgress(window).has_value());
+  UpdateProgress(&window, true, 1, 2, 0, 100);  // serving a container: nothing
+  EXPECT_FALSE(ShownPrintProgress(window).has_value());
+
+  UpdateProgress(&window, false, 1, 4, 0, 100);
+  const auto shown = ShownPrintProgress(window);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->text, "25%");
+  const QImage image = window.GetDlgItem(kPrintProgressControl)->grab().toImage();
+  const QPoint inDone(shown->done->left + 1, shown->done->bottom - 2);
+  const QPoint inRest(shown->rest.right - 2, shown->rest.bottom - 2);
+  EXPECT_EQ(QColor(image.pixel(inDone)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(image.pixel(inRest)), QColor(255, 255, 255));
+}
+
+}  // namespace
