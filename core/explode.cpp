@@ -11,9 +11,16 @@
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
+#include "commands/create/hatchentity.h"
 #include "frame/mainframe.h"
+#include "view/draw/arrows.h"
+#include "view/draw/entitydrawstate.h"
+#include "view/halvview.h"
 
 namespace {
+
+// Client size of the plan view used when the caller has no view.
+constexpr std::int32_t kPlanViewSize = 1000;
 
 // Room the store's add needs besides the defining points (the two extents
 // points).
@@ -56,8 +63,8 @@ NewAttributes LineStyleOf(const EntityRecord& source) {
 
 class ExplodeWalk {
  public:
-  ExplodeWalk(CHALVDoc& doc, PointRecord* buffer, int flags, std::uint16_t command)
-      : doc_(doc), buffer_(buffer), flags_(flags), vectorMode_(command == kCmdVectorConvert) {}
+  ExplodeWalk(CHALVDoc& doc, CHALVView& view, PointRecord* buffer, int flags, std::uint16_t command)
+      : doc_(doc), view_(view), buffer_(buffer), flags_(flags), vectorMode_(command == kCmdVectorConvert) {}
 
   void Run(const char* filter) {
     const std::int32_t count = doc_.GetEntityCount();
@@ -118,12 +125,36 @@ class ExplodeWalk {
           FinishExplodedEntities(doc_, first, source);
         }
         return;
+      case kEntHatch:
+      case kEntArrow:
+      case kEntPointMark:
+        ConvertByDrawer(entity, source, points, first);
+        return;
       default:
-        // Vectors and grid rows are simple already. Symbols, texts,
-        // dimensions, hatches, arrows and point marks need their drawing
-        // engines; without them they are left as they are and not marked.
+        // Vectors and grid rows are simple already. Symbols, texts and
+        // dimensions need their engines; until those exist they are left as
+        // they are and not marked.
         return;
     }
+  }
+
+  // Hatches, arrows and point marks: their drawers, called without a device
+  // context, add their strokes to the document as entities.
+  void ConvertByDrawer(std::int32_t entity, const EntityRecord& source, int points, std::int32_t first) {
+    if (source.entityType == kEntHatch) {
+      if (EntityDrawState* state = GetEntityDrawState()) state->lineScale = source.lineScale;
+      std::string pattern;
+      doc_.GetEntityTextCString(entity, pattern);
+      CHALVHatch hatch(&doc_);
+      hatch.Draw(nullptr, &view_, buffer_, points, pattern);
+    } else if (source.entityType == kEntArrow) {
+      DrawArrow(nullptr, &view_, buffer_, points, source.lineType);
+    } else {
+      DrawPointMark(nullptr, &view_, buffer_, points, source.lineType);
+    }
+    if (doc_.GetEntityCount() == first) return;
+    MarkSource(entity);
+    FinishExplodedEntities(doc_, first, source);
   }
 
   // Adds one vector or plane from the work buffer and gives it attrs.
@@ -217,6 +248,7 @@ class ExplodeWalk {
   }
 
   CHALVDoc& doc_;
+  CHALVView& view_;
   PointRecord* buffer_;
   int flags_;
   bool vectorMode_;
@@ -224,11 +256,20 @@ class ExplodeWalk {
 
 }  // namespace
 
-void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::uint16_t command) {
+void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::uint16_t command,
+                             CHALVView* view) {
   if (!filter || !*filter) return;
   PointWorkBuffer buffer;
   if (!buffer.IsValid()) return;
-  ExplodeWalk(doc, buffer.data(), flags, command).Run(filter);
+  if (view) {
+    ExplodeWalk(doc, *view, buffer.data(), flags, command).Run(filter);
+    return;
+  }
+  // Without a view of the drawing the drawers work in a plan view at scale 1.
+  CHALVView plan(&doc);
+  plan.SetClientSize(kPlanViewSize, kPlanViewSize);
+  plan.InitialiseViewParameters();
+  ExplodeWalk(doc, plan, buffer.data(), flags, command).Run(filter);
 }
 
 void ExplodeEntities(const char* filter, int flags, std::uint16_t command) {

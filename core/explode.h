@@ -9,6 +9,7 @@
 #include "document/records.h"
 
 class CHALVDoc;
+class CHALVView;
 
 // Flag bits of ExplodeEntities, tested in this order.
 enum ExplodeFlag : int {
@@ -33,8 +34,11 @@ inline constexpr int kExplodeBezierPoints = 36;
 // when the work buffer cannot be had.
 void ExplodeEntities(const char* filter, int flags, std::uint16_t command);
 
-// The same walk on the given document.
-void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::uint16_t command);
+// The same walk on the given document. Hatches, arrows and point marks are
+// drawn into entities in the given view (their shapes depend on it, e.g.
+// arrowheads stand upright on the screen); without one, in a plan view.
+void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::uint16_t command,
+                             CHALVView* view = nullptr);
 
 // Gives the entities from index first to the end the source's colour and
 // group id; the line-like ones also lose their line style (type 0, scale

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "platform/memory.h"
+#include "support/tempdir.h"
+#include "core/entitytypes.h"
+#include "frame/mainframe.h"
+#include <cstdio>
 
 namespace {
 
@@ -415,6 +420,66 @@ TEST_F(ExplodeTest, FinishGivesPiecesTheSourceColourAndGroupAndPlainLines) {
 }
 
 // ---- text frame -----------------------------------------------------------------
+
+// ---- hatches, arrows and point marks are drawn into entities ---------------------
+
+TEST_F(ExplodeTest, HatchArrowAndPointMarkBecomeTheirDrawnStrokes) {
+  testsupport::TempDir dir;
+  {
+    std::FILE* f = std::fopen(dir.File("HVHATCH.SYS").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("LINES0\n1,0\n0, 0,0, 0,2\n", f);
+    std::fclose(f);
+  }
+  app.app.frame.m_patternTables.LoadHatchFile(dir.File("HVHATCH.SYS"));
+  // A 10 x 10 square hatched with horizontal lines 2 apart.
+  Points square(5);
+  const double corners[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (int i = 0; i < 5; ++i) square.buffer[i] = Pt(corners[i][0], corners[i][1], 0);
+  ASSERT_TRUE(doc.AddEntity(kEntHatch, square.buffer.data(), 5, "LINES0", 1));
+  const std::int32_t hatch = doc.GetEntityCount() - 1;
+  EntityRecord r;
+  doc.GetEntityRecord(hatch, r);
+  r.color = kSourceColor;
+  r.lineScale = 1.0f;
+  r.group = kSourceGroup;
+  doc.PutEntityRecord(hatch, r);
+  const std::int32_t arrow = AddSource(kEntArrow, Points{Pt(0, 20, 0), Pt(30, 20, 0), Pt(0, 0, 0), Pt(3, 0, 0)});
+  const std::int32_t mark = AddSource(kEntPointMark, Points{Pt(50, 50, 0), Pt(0, 0, 0), Pt(2, 0, 0)});
+  for (std::int32_t e : {arrow, mark}) {
+    doc.GetEntityRecord(e, r);
+    r.lineType = e == arrow ? 8 : 3;  // closed triangle head; cross and circle
+    doc.PutEntityRecord(e, r);
+  }
+  const std::int32_t before = doc.GetEntityCount();
+
+  Explode({kEntHatch, kEntArrow, kEntPointMark}, kExplodeMarkSources);
+
+  ASSERT_GT(doc.GetEntityCount(), before);
+  std::vector<double> hatchYs;
+  for (std::int32_t e = before; e < doc.GetEntityCount(); ++e) {
+    EntityRecord piece;
+    doc.GetEntityRecord(e, piece);
+    EXPECT_EQ(piece.color, kSourceColor) << e;
+    EXPECT_EQ(piece.group, kSourceGroup) << e;
+    if (IsCurveEntityType(piece.entityType)) {
+      EXPECT_EQ(piece.lineType, 0) << e;
+    }
+    const auto pts = StoredPoints(doc, e);
+    ASSERT_GE(pts.size(), 1u);
+    // Horizontal strokes inside the square are the hatch's.
+    if (pts.size() == 2 && std::fabs(pts[0].y - pts[1].y) < 1e-6 && pts[0].y > 0.5 && pts[0].y < 9.5 &&
+        std::fabs(pts[0].x - pts[1].x) > 9.0)
+      hatchYs.push_back(pts[0].y);
+  }
+  // Lines across the whole square, 2 apart (where the family starts depends
+  // on the pattern origin).
+  ASSERT_GE(hatchYs.size(), 4u);
+  std::sort(hatchYs.begin(), hatchYs.end());
+  for (std::size_t i = 1; i < hatchYs.size(); ++i) EXPECT_NEAR(hatchYs[i] - hatchYs[i - 1], 2.0, 1e-6);
+  for (std::int32_t e : {hatch, arrow, mark})
+    EXPECT_EQ(doc.GetEntityFlags(e) & kMarkWork, kMarkWork) << (e == hatch ? "hatch" : e == arrow ? "arrow" : "mark");
+}
 
 TEST(ExplodeTextFrame, BaseWidthAndHeightBecomeFourCornersByAngleAndJustification) {
   struct Case {
