@@ -8,6 +8,8 @@
 #include "core/inifile.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "frame/statusbar.h"
+#include "platform/stringtable.h"
 #include "platform/usersettings.h"
 #include "platform/window.h"
 
@@ -111,7 +113,26 @@ bool CMainFrame::LoadFrame() {
     }
     item.enabled = state.enabled;
   });
+  CreatePromptBar();
   return true;
+}
+
+// The status bar of the window: pane 0 the prompt, pane 1 the entered-point
+// count; it starts with the idle text.
+void CMainFrame::CreatePromptBar() {
+  m_ownStatusBar = std::make_unique<CHVStatusBar>(kStatusBarId, std::vector<int>{0, 60});
+  m_pFrameWindow->AttachStatusBar(*m_ownStatusBar);
+  m_pStatusBar = m_ownStatusBar.get();
+  m_ownStatusBar->SetPaneText(0, platform::ResString(kIdleTextId, "Ready"));
+}
+
+void CMainFrame::ShowCommandPrompt(std::uint32_t commandId, const std::string* text) {
+  PromptContext context;
+  context.document = GetActiveChildDocument();
+  context.statusBar = m_pStatusBar;
+  context.showStatusBar = m_bShowStatusBar != 0;
+  context.macroPrompt = m_strMacroPrompt;
+  m_commandPrompt.Show(context, commandId, text);
 }
 
 LResult CMainFrame::OnCreate() {

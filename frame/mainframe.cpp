@@ -1,5 +1,7 @@
 #include "frame/mainframe.h"
 
+#include "frame/statusbar.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>

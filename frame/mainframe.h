@@ -258,6 +258,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Makes the frame's window (a display is needed) and sends WM_CREATE;
   // false when the frame refuses it (construction failed).
   bool LoadFrame();
+  // Shows the command's prompt in the status bar (0: the idle text), or the
+  // caller's own text.
+  void ShowCommandPrompt(std::uint32_t commandId, const std::string* text = nullptr);
   platform::FrameWindow* Window() const { return m_pFrameWindow.get(); }
   // Closes the frame: the close-time writes, then the window's destruction
   // (WM_DESTROY with the exit-time writes).
@@ -442,6 +445,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
 
   std::vector<FrameCommandHandler*> m_commandHandlers;
   std::unique_ptr<platform::FrameWindow> m_pFrameWindow;
+  // The prompt bar made with the window (m_pStatusBar points to it).
+  std::unique_ptr<CHVStatusBar> m_ownStatusBar;
+  void CreatePromptBar();
   std::string m_strUserStoreFile;
   bool m_bDestroyed = false;
 };

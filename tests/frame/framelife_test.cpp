@@ -9,6 +9,7 @@
 #include "core/inifile.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "frame/statusbar.h"
 #include "platform/usersettings.h"
 #include "platform/window.h"
 #include "support/appfixture.h"
@@ -308,6 +309,14 @@ TEST_F(FrameLife, TheWindowIsMadeByLoadFrameAndItsPlacementKeptAtExit) {
   ASSERT_NE(frame().Window(), nullptr);
   EXPECT_EQ(frame().Window()->Target(), frame().Handle());
   EXPECT_TRUE(frame().LoadFrame()) << "a second call keeps the window";
+  ASSERT_NE(frame().m_pStatusBar, nullptr) << "the window has its prompt bar";
+  EXPECT_EQ(frame().m_pStatusBar->PaneText(0), "Ready");
+  CHALVDoc doc;
+  frame().SetActiveChildDocument(&doc);
+  const std::string own = "Pick the first point";
+  frame().ShowCommandPrompt(0, &own);
+  EXPECT_EQ(frame().m_pStatusBar->PaneText(0), own);
+  frame().SetActiveChildDocument(nullptr);
   loop().SendMessage(frame().Handle(), platform::kWmClose, 0, 0);
   EXPECT_EQ(frame().Window(), nullptr);
   const auto placement = ReadWindowPlacement(frame().UserStore());
