@@ -15,6 +15,7 @@
 #include <random>
 
 #include "platform/compoundfile_internal.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -201,49 +202,6 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Opens a new, uniquely named temporary file beside `path`.
-int CreateTempBeside(const std::string& path, std::string& tmpName) {
-  std::random_device rd;
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", static_cast<unsigned>(rd()));
-    tmpName = path + suffix;
-    const int fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Writes the image beside the target, flushes it and renames it into place.
-StorageError WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& image) {
-  std::string tmp;
-  const int fd = CreateTempBeside(path, tmp);
-  if (fd < 0) return StorageError::kIo;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = WriteAll(fd, image.data(), image.size()) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return StorageError::kIo;
-  }
-  return StorageError::kOk;
-}
-
 StorageError BuildImageSafely(const cfb::Node& root, std::vector<std::uint8_t>& out) {
   try {
     return cfb::BuildImage(root, out);
@@ -258,7 +216,7 @@ StorageError CommitTree(const cfb::Tree& tree) {
   if (tree.path.empty()) return StorageError::kInvalidArgument;
   std::vector<std::uint8_t> image;
   if (StorageError e = BuildImageSafely(*tree.root, image); e != StorageError::kOk) return e;
-  return WriteFileAtomically(tree.path, image);
+  return ReplaceFileContents(tree.path, image.data(), image.size()) ? StorageError::kOk : StorageError::kIo;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, StorageError& error) {

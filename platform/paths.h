@@ -49,4 +49,9 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view pat
 // True when `name` matches the wildcard pattern ('*', '?'), without regard to case.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// Writes the bytes to a new file beside `path`, flushes it, keeps the old
+// file's permissions and renames it over `path`, so a failed write never
+// leaves a half-written file. False (and the old file as it was) on failure.
+bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
+
 }  // namespace platform

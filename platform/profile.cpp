@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/paths.h"
 
@@ -57,30 +56,16 @@ bool ReadLines(const std::string& file, LineList& lines, std::string& eol, bool&
   return true;
 }
 
-// Writes to a temporary file beside the target and renames it over the
-// target, so that a failed write never leaves a half-written settings file.
+// The file's text, rewritten in one piece (see ReplaceFileContents), so a
+// failed write never leaves a half-written settings file.
 bool WriteLines(const std::string& file, const LineList& lines, const std::string& eol,
                 bool finalEol) {
-  std::string tmp = file + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      out << lines[i];
-      if (i + 1 < lines.size() || finalEol) out << eol;
-    }
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    text += lines[i];
+    if (i + 1 < lines.size() || finalEol) text += eol;
   }
-  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFileContents(file, text.data(), text.size());
 }
 
 // Section header name of a line, or nullopt when the line is no header.

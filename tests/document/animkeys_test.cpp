@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failingsink.h"
+
 #include <cstring>
 #include <vector>
 
@@ -309,30 +311,15 @@ TEST_F(AnimKeyTest, RefusedBlocksFailTheReadAndFreeEverything) {
   }
 }
 
-class RefusingSink : public TagSink {
- public:
-  explicit RefusingSink(std::size_t room) : room_(room) {}
-
- protected:
-  bool WriteBytes(const void*, std::size_t size) override {
-    if (size > room_) return false;
-    room_ -= size;
-    return true;
-  }
-
- private:
-  std::size_t room_;
-};
-
 TEST_F(AnimKeyTest, RefusedBytesFailTheWrite) {
   AnimationKeys keys;
   AddKeyframe(keys, 0, {0});
   const std::size_t full = Write(keys).size();
   for (std::size_t room : {std::size_t{0}, std::size_t{10}, full / 2, full - 1}) {
-    RefusingSink sink(room);
+    testsupport::FailingTagSink sink(room);
     EXPECT_EQ(WriteAnimationKeys(doc, keys, sink), 0) << room;
   }
-  RefusingSink enough(full);
+  testsupport::FailingTagSink enough(full);
   EXPECT_EQ(WriteAnimationKeys(doc, keys, enough), 1);
 }
 

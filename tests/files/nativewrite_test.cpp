@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failingsink.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -639,22 +641,6 @@ TEST(NativeWriteModes, PlainEntityIsWrittenWithoutStyle) {
 
 // ---- Failures ------------------------------------------------------------------------------
 
-// Accepts `room` bytes, then refuses every write.
-class FailingSink : public TagSink {
- public:
-  explicit FailingSink(std::size_t room) : room_(room) {}
-
- protected:
-  bool WriteBytes(const void*, std::size_t size) override {
-    if (size > room_) return false;
-    room_ -= size;
-    return true;
-  }
-
- private:
-  std::size_t room_;
-};
-
 TEST(NativeWriteFailure, RefusedByteFailsTheWholeSave) {
   NativeEnv env;
   nativefixture::BuildEveryEntityDrawing(env.doc);
@@ -670,10 +656,10 @@ TEST(NativeWriteFailure, RefusedByteFailsTheWholeSave) {
   // Every section boundary region is crossed by some limit of the sweep.
   for (std::size_t n = 5; n < whole.size(); n += 61) limits.push_back(n);
   for (std::size_t n : limits) {
-    FailingSink sink(n);
+    testsupport::FailingTagSink sink(n);
     EXPECT_FALSE(WriteNativeDrawing(sink, env.doc, nullptr, switches, &sources)) << "fails at byte " << n;
   }
-  FailingSink exact(whole.size());
+  testsupport::FailingTagSink exact(whole.size());
   EXPECT_TRUE(WriteNativeDrawing(exact, env.doc, nullptr, switches, &sources));
 }
 
@@ -685,11 +671,11 @@ TEST(NativeWriteFailure, RefusedByteFailsALargeStreamAnywhere) {
   ASSERT_GT(whole.size(), 4u * 65536u);
   for (std::size_t n : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, std::size_t{70000},
                         whole.size() / 2, whole.size() - 65536, whole.size() - 1}) {
-    FailingSink sink(n);
+    testsupport::FailingTagSink sink(n);
     EXPECT_FALSE(WriteNativeDrawing(sink, env.doc, nullptr, NativeSaveSwitches{})) << "fails at byte " << n;
   }
   // What reaches a sink that takes everything is the same stream.
-  FailingSink exact(whole.size());
+  testsupport::FailingTagSink exact(whole.size());
   EXPECT_TRUE(WriteNativeDrawing(exact, env.doc, nullptr, NativeSaveSwitches{}));
 }
 
@@ -710,7 +696,7 @@ TEST(NativeWriteFailure, RefusedByteFailsTheProjectionAndRestoresTheDrawing) {
   const Bytes whole = Write(doc, switches, &view);
   EXPECT_EQ(doc.GetEntityCount(), before);
   for (std::size_t n : {std::size_t{0}, whole.size() / 2, whole.size() - 60, whole.size() - 1}) {
-    FailingSink sink(n);
+    testsupport::FailingTagSink sink(n);
     EXPECT_FALSE(WriteNativeDrawing(sink, doc, &view, switches)) << n;
     EXPECT_EQ(doc.GetEntityCount(), before) << n;
     EXPECT_EQ(doc.GetEntityFlags(0), kMarkNeverDrawn | kMarkSelected) << n;

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "support/failingsink.h"
 #include <unistd.h>
 
 #include <cmath>
@@ -49,23 +51,6 @@ PointRecord Point(double x, double y, double z, std::uint8_t flag = 0) {
   p.flag = flag;
   return p;
 }
-
-// Accepts `room` bytes, then refuses.
-class LimitedSink : public TagSink {
- public:
-  explicit LimitedSink(std::size_t room) : room_(room) {}
-  std::size_t written = 0;
-
- protected:
-  bool WriteBytes(const void*, std::size_t size) override {
-    if (written + size > room_) return false;
-    written += size;
-    return true;
-  }
-
- private:
-  std::size_t room_;
-};
 
 }  // namespace
 
@@ -183,7 +168,7 @@ TEST(TagStream, WritersRefuseTagsOutsideTheirRangeAndOversizedCounts) {
 }
 
 TEST(TagStream, AFailedSinkStaysFailed) {
-  LimitedSink sink(5);
+  testsupport::FailingTagSink sink(5);
   EXPECT_TRUE(WriteTagWord(sink, 6000, 1));
   EXPECT_FALSE(WriteTagWord(sink, 6000, 2));  // needs 4 bytes, 1 left
   EXPECT_TRUE(sink.failed());
