@@ -89,6 +89,9 @@ LResult CMainFrame::WindowProc(platform::MsgId message, platform::WParam wParam,
     case platform::kWmClose: OnClose(); return 0;
     case platform::kWmDestroy: OnDestroy(); return 0;
     case platform::kWmQueryEndSession: return OnQueryEndSession() ? 1 : 0;
+    case platform::kWmMdiActivate:
+      if (m_onMdiActivate) m_onMdiActivate(static_cast<platform::WindowHandle>(wParam), static_cast<platform::WindowHandle>(lParam));
+      return 0;
     default: return 0;
   }
 }

@@ -253,6 +253,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Offered every message of the automation wait before it is dispatched
   // (dialogs, accelerator tables); true when it took the message.
   std::function<bool(const platform::Message&)> m_preTranslateMessage;
+  // Told when another MDI child becomes active (child targets, kNoWindow for
+  // none); the document framework keeps the active drawing and view with it.
+  std::function<void(platform::WindowHandle now, platform::WindowHandle before)> m_onMdiActivate;
 
   // ==== Window life (framelife.cpp) ==================================================
   // Makes the frame's window (a display is needed) and sends WM_CREATE;
