@@ -26,12 +26,18 @@
 #include "platform/messagebox.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+// ==== FILECMD: file dialogs ====
+#include "platform/filedialog.h"
+// ==== end FILECMD ====
 
 class CMainFrame;
 class FrameCommandHandler;
 class CHALVDoc;
 class CHVAPP;
 class AppClock;
+class CHALVFrame;
+class CHALVView;
+struct CommandUpdateState;
 
 // Marker that starts the font suffix of a stored text.
 inline constexpr char kTextFontSuffixMarker = '\x14';
@@ -369,6 +375,45 @@ class CHALVDocTemplate {
   };
   unsigned m_nResourceId;
   std::vector<OpenDocument> m_documents;
+
+  // ==== FILECMD: drawing windows (doctemplate.cpp) ====
+ public:
+  // Opens another window onto an open drawing (Window New 57648): a second
+  // child frame and view of the same document; the new view or null.
+  CHALVView* OpenNewWindow(CHALVDoc* doc);
+  // Asks whether to save a modified drawing (SaveModified), then closes it
+  // with all its windows; false when the user kept it open.
+  bool CloseDocumentAsked(CHALVDoc* doc);
+  // Closes one window of a drawing; the last one closes the drawing as
+  // CloseDocumentAsked does. False when the user kept it open.
+  bool CloseViewWindow(CHALVView* view);
+  // The main frame's MDI activation: makes the child's drawing and view the
+  // active ones and tells the views.
+  void OnMdiActivate(platform::WindowHandle now, platform::WindowHandle before);
+  // The views of a drawing's windows and their child frames.
+  std::size_t WindowCount() const { return m_windows.size(); }
+  CHALVFrame* FrameOfView(const CHALVView* view) const;
+  CHALVView* ViewOfFrame(platform::WindowHandle frameTarget) const;
+  // The position of a document in the list of open drawings, or -1.
+  int IndexOf(const CHALVDoc* doc) const;
+
+ private:
+  // One window of a drawing: its child frame and the view it shows.
+  struct DrawingWindow {
+    CHALVDoc* doc = nullptr;
+    std::unique_ptr<CHALVFrame> frame;
+    std::unique_ptr<CHALVView> view;
+  };
+  // Makes a child frame and view for the drawing (shown, not yet set up).
+  DrawingWindow* CreateDrawingWindow(CHALVDoc* doc);
+  void InitialUpdate(DrawingWindow& window);
+  void DestroyDrawingWindow(CHALVView* view);
+  void DestroyWindowsOf(const CHALVDoc* doc);
+  std::vector<DrawingWindow> m_windows;
+  // Frames whose window closed from its own close box: deleted on the next
+  // open or close (not from inside their own message handler).
+  std::vector<std::unique_ptr<CHALVFrame>> m_retiredFrames;
+  // ==== end FILECMD ====
 };
 
 // ---- Cursors (cursors.cpp) ---------------------------------------------------
@@ -916,6 +961,71 @@ class CHALVApp {
   // HALV97.INI held in memory while a run of settings reads or writes is
   // under way (IniBatch, core/inifile.h); null otherwise.
   platform::ProfileFile* m_pIniBatch = nullptr;
+
+  // ==== FILECMD: file commands, dialogs and recent files (filecommands.cpp) ====
+  // File New (57600, 10227): a new untitled drawing.
+  void OnFileNew();
+  // File Open (57601, 10228): the open dialog (or the name a macro,
+  // automation or the typed command line gave), then the drawing(s).
+  void OnFileOpen();
+  // Opens a drawing through the template; an unmodified, empty Untitled-n
+  // that was active is closed once the other is open. The new document or null.
+  CHALVDoc* OpenDocumentFile(const char* name);
+  // Automation's open by name (a leading "*" is the program folder);
+  // failures go to m_nAutomationErrorCode.
+  void OpenDrawingByName(std::string name, bool interactive);
+  // The open dialogs; the buffer (bufferSize bytes) receives the chosen name
+  // or, with kOfnAllowMultiSelect, the folder and the names, each
+  // NUL-terminated, the list closed by an empty name. 1 when confirmed.
+  int PromptOpenDrawing(char* fileBuffer, std::size_t bufferSize, unsigned titleId, std::uint32_t flags);
+  int PromptLoadSymbol(char* fileBuffer, std::size_t bufferSize, unsigned titleId, std::uint32_t flags);
+  // 0 cancelled, 2 confirmed with the explode box checked, 3 without it.
+  int PromptLoadSymbolFile(char* fileBuffer, std::size_t bufferSize, unsigned titleId, std::uint32_t flags,
+                           bool explodePreset);
+  // The Save As dialog: fileName in and out; 1 when confirmed (the results
+  // are then in m_saveAs).
+  int PromptSaveDrawing(std::string& fileName, unsigned titleId, std::uint32_t flags);
+  // Recent files (57616 to 57631) and their menu entries.
+  void OnOpenRecentFile(std::uint16_t commandId);
+  void OnUpdateRecentFileMenu(CommandUpdateState& state);
+  // Adds a drawing to the front of the recent-file list.
+  void AddToRecentFileList(const std::string& path);
+  // Close splash (10372).
+  void OnCloseSplash();
+  // Frees the multi-file selection block.
+  void FreeMultiFileSelection();
+  // Start-up makes the frame's command handlers (files, the active
+  // drawing's commands, the view commands) and follows the frame's MDI
+  // activation; the release comes before the frame goes.
+  void CreateFrameCommandHandlers(CMainFrame& frame);
+  void ReleaseFrameCommandHandlers();
+
+  // While either word is non-zero, File New and File Open only beep.
+  std::array<std::uint16_t, 2> m_wInputLock{0, 0};
+  // The document that was current when a new one was asked for.
+  CHALVDoc* m_pPreviousDocument = nullptr;
+  // Default of the symbol dialogs' load-file-reference-only box.
+  std::int32_t m_nLoadFileReferenceOnly = 0;
+  // Results of the last Save As dialog.
+  struct SaveAsResults {
+    std::int32_t format = 1;  // 1 native, 2 2-D ASCII, 3 3-D ASCII
+    std::int32_t projection2D = 0;
+    std::int32_t hiddenLine = 0;
+    std::int32_t selectionOnly = 0;
+    std::int32_t valid = 0;
+  };
+  SaveAsResults m_saveAs;
+  // The three start-up handlers of frame commands: files, the active
+  // drawing's commands, the view commands.
+  std::unique_ptr<FrameCommandHandler> m_pFileCommands;
+  std::unique_ptr<FrameCommandHandler> m_pDocumentCommands;
+  std::unique_ptr<FrameCommandHandler> m_pViewCommands;
+  // The recent-file list, newest first (at most 4 names; app/recentfiles.h
+  // loads, saves and shows it).
+  std::vector<std::string> m_recentFiles;
+  // Answers the file dialogs in place of the user (tests); unset shows them.
+  platform::FileDialogPresenter m_fileDialogPresenter;
+  // ==== end FILECMD ====
 
  private:
   AppClock* m_pClock = nullptr;

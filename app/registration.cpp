@@ -33,12 +33,6 @@ constexpr unsigned kFirstSecondaryExtString = 416;
 constexpr unsigned kFirstSecondaryProgIdString = 426;
 constexpr unsigned kFirstSecondaryTypeNameString = 436;
 
-// Strings of the document template.
-constexpr unsigned kMsgNoMemoryToRun = 67;
-constexpr unsigned kMsgResourcesLow = 66;
-constexpr unsigned kMsgOpenUnavailable = 64992;
-constexpr unsigned kMsgCannotOpenFile = 64012;
-
 // The system's code for a bad key name, and the codes of a missing store and
 // a store that could not be removed.
 constexpr int kErrorBadKey = 1010;
@@ -260,98 +254,5 @@ void CHALVApp::DeleteBarStateKeys() {
     std::snprintf(name, sizeof name, "General-Bar%d", n);
     if (!store.HasSection(name)) break;
     store.DeleteSection(name);
-  }
-}
-
-// ---- Document template ------------------------------------------------------------
-
-CHALVDocTemplate::CHALVDocTemplate(unsigned resourceId) : m_nResourceId(resourceId) {}
-
-CHALVDocTemplate::~CHALVDocTemplate() {
-  // The frame must not keep pointing at a drawing that goes.
-  CHALVApp* app = HalvApp();
-  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
-  for (const OpenDocument& d : m_documents) {
-    if (frame && frame->GetActiveChildDocument() == d.doc.get()) frame->SetActiveChildDocument(nullptr);
-  }
-}
-
-std::string CHALVDocTemplate::GetDocString(int index) const {
-  const std::string all = platform::ResString(m_nResourceId, "");
-  std::size_t start = 0;
-  for (int i = 0; i < index; ++i) {
-    start = all.find('\n', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  const std::size_t end = all.find('\n', start);
-  return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-std::string CHALVDocTemplate::GetTitle(const CHALVDoc* doc) const {
-  for (const OpenDocument& d : m_documents) {
-    if (d.doc.get() == doc) return d.title;
-  }
-  return {};
-}
-
-CHALVDoc* CHALVDocTemplate::OpenDocumentFile(const char* path, bool makeVisible) {
-  CHALVApp* app = HalvApp();
-  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
-  auto doc = std::make_unique<CHALVDoc>();
-  if (doc->GetStoreStatus() & 0x01) {  // out of memory while resetting
-    // While the splash window is up this ends the program.
-    if (app) {
-      if (app->m_pSplashWnd) {
-        app->ShowMessageBox(kMsgNoMemoryToRun);
-        app->m_messageLoop.PostQuitMessage(0);
-      } else {
-        app->ShowMessageBox(kMsgResourcesLow);
-      }
-    }
-    return nullptr;
-  }
-  doc->m_strDefaultViewName = platform::ResString(60078, "main");
-
-  OpenDocument entry;
-  if (path && *path) {
-    const std::string file(path);
-    if (!platform::FileExists(file)) {
-      if (app) {
-        char text[600];
-        std::snprintf(text, sizeof text, platform::ResString(kMsgCannotOpenFile).c_str(), file.c_str());
-        app->ShowMessageBox(text);
-      }
-      return nullptr;
-    }
-    if (!m_reader) {
-      if (app) app->ShowMessageBox(kMsgOpenUnavailable);
-      return nullptr;
-    }
-    doc->m_strPathName = file;
-    const std::size_t slash = file.find_last_of("/\\");
-    doc->m_strFileName = slash == std::string::npos ? file : file.substr(slash + 1);
-    if (!m_reader(*doc, file)) return nullptr;  // the reader reported it
-    entry.title = doc->m_strFileName;
-  } else {
-    // A new drawing: the template's default title with the running number.
-    entry.title = GetDocString(1) + std::to_string(++m_nUntitledCount);
-    (void)makeVisible;  // new drawings are always shown
-  }
-  entry.doc = std::move(doc);
-  CHALVDoc* result = entry.doc.get();
-  m_documents.push_back(std::move(entry));
-  if (frame) frame->SetActiveChildDocument(result);
-  return result;
-}
-
-void CHALVDocTemplate::CloseDocument(CHALVDoc* doc) {
-  CHALVApp* app = HalvApp();
-  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
-  for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
-    if (it->doc.get() != doc) continue;
-    if (frame && frame->GetActiveChildDocument() == doc) frame->SetActiveChildDocument(nullptr);
-    m_documents.erase(it);
-    return;
   }
 }

@@ -233,6 +233,9 @@ bool CreateMainFrame(CHALVApp& app) {
   CMainFrame& frame = *app.m_pMainWnd;
   if (frame.ConstructionFailed()) return false;
   app.m_pAppCommands = std::make_unique<AppCommands>(app, frame);
+  // ==== FILECMD: the file, drawing and view command handlers ====
+  app.CreateFrameCommandHandlers(frame);
+  // ==== end FILECMD ====
   if (!LoadStartupHatchPatterns(frame.m_patternTables)) return false;
   // The window needs a display; without one (tests, tools) the frame object
   // works alone.
@@ -320,7 +323,7 @@ bool CHALVApp::InitInstance() {
     if (!cl.noDrawing) m_pDocTemplate->OpenDocumentFile(nullptr, true);
   } else {
     showTip = false;
-    m_pDocTemplate->OpenDocumentFile(cl.fileName.c_str(), true);
+    OpenDocumentFile(cl.fileName.c_str());  // FILECMD: the application's open
   }
 
   // 31, 32. Auto-save timer; start-up is complete: idle work and command
@@ -359,6 +362,7 @@ bool CHALVApp::OnIdle(long count) {
 int CHALVApp::ExitInstance() {
   // Drawings first (they may reach the frame), then the frame.
   m_pDocTemplate.reset();
+  ReleaseFrameCommandHandlers();  // FILECMD: before the frame goes
   m_pAppCommands.reset();
   if (m_pOwnedMainFrame) {
     if (m_pMainWnd == m_pOwnedMainFrame.get()) m_pMainWnd = nullptr;

@@ -15,6 +15,7 @@
 #include "frame/mainframe.h"
 #include "view/draw/arrows.h"
 #include "view/draw/entitydrawstate.h"
+#include "view/draw/symbol.h"
 #include "view/halvview.h"
 
 namespace {
@@ -130,12 +131,35 @@ class ExplodeWalk {
       case kEntPointMark:
         ConvertByDrawer(entity, source, points, first);
         return;
+      case kEntSymbol:
+        ConvertSymbol(entity, source, points, first);
+        return;
       default:
-        // Vectors and grid rows are simple already. Symbols, texts and
-        // dimensions need their engines; until those exist they are left as
-        // they are and not marked.
+        // Vectors and grid rows are simple already. Texts and dimensions
+        // need their engines; until those exist they are left as they are
+        // and not marked.
         return;
     }
+  }
+
+  // A symbol: its definition's entities, placed, with group and solid ids of
+  // their own for this copy; members of a symbol without a group become one
+  // new group.
+  void ConvertSymbol(std::int32_t entity, const EntityRecord& source, int points, std::int32_t first) {
+    if ((flags_ & kExplodeFrameSymbolsOnly) && points != kSymbolFramePoints + 1) return;
+    std::string name;
+    doc_.GetEntityTextCString(entity, name);
+    ExplodeSymbol(doc_, &view_, buffer_, points, source, name, 1, doc_.AnyGroupIdUsed() ? 1 : 0,
+                  doc_.HasSolidIds());
+    const std::int32_t end = doc_.GetEntityCount();
+    if (end == first) return;
+    doc_.RenumberGroups(first, end);
+    doc_.RenumberSolids(first, end);
+    MarkSource(entity);
+    if (source.group != 0) return;
+    const int group = doc_.GetFreeGroupId();
+    doc_.UseGroupId(group);
+    for (std::int32_t e = first; e < end; ++e) doc_.SetEntityGroup(e, static_cast<std::int16_t>(group));
   }
 
   // Hatches, arrows and point marks: their drawers, called without a device

@@ -9,6 +9,7 @@
 #include "app/halvapp.h"
 #include "core/inifile.h"
 #include "document/halvdoc.h"
+#include "document/readhost.h"
 #include "files/nativeread.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
@@ -50,11 +51,82 @@ bool WriteWholeStream(platform::Storage& storage, std::string_view name, const v
 
 // The reader's services for an open through the container: the document
 // counts as having a view, nothing is drawn while reading.
-class ContainerReadHost : public NativeReadHost {
+class ContainerReadHost : public DocumentReadHost {
  public:
   bool HasView() override { return true; }
   bool DrawWhileLoading() override { return false; }
 };
+
+// ---- Pictures of large drawings ---------------------------------------------------
+// Each picture is a full drawing pass over every entity. From this many
+// entities on, the drawing is drawn once, at the preview's size, and the
+// smaller pictures are reduced from it.
+constexpr std::int32_t kSharedPictureEntities = 20000;
+
+bool PreviewSwitchOn() {
+  const CHALVApp* app = HalvApp();
+  return !app || app->m_nSavePreviewBitmap;
+}
+bool SymbolBitmapSwitchOn() { return SwitchOn("SaveSymbolBmp"); }
+bool IconSwitchOn() { return SwitchOn("SaveIconBmp"); }
+
+int WriteBitmapStream(platform::Storage& storage, std::string_view name, const platform::Bitmap& picture) {
+  platform::MemHandle image = MakeBmpFileImage(picture);
+  if (!image) return 0;
+  bool ok = false;
+  {
+    platform::MemLockGuard<std::uint8_t> bytes(image);
+    ok = bytes && WriteWholeStream(storage, name, bytes.get(), platform::MemSize(image));
+  }
+  platform::MemFree(image);
+  return ok ? 1 : 0;
+}
+
+// How far a pixel is from the paper: the reduction keeps the most visible
+// pixel of each block, so that thin lines survive it.
+int Ink(QRgb pixel, QRgb paper) {
+  return std::abs(qRed(pixel) - qRed(paper)) + std::abs(qGreen(pixel) - qGreen(paper)) +
+         std::abs(qBlue(pixel) - qBlue(paper));
+}
+
+// The picture of `size` cut from a larger one of the same drawing: both are
+// centred on the drawing, the smaller scaled by the ratio of the shorter
+// sides; each of its pixels takes the most visible pixel of the block it
+// covers.
+platform::Bitmap ReducePicture(const platform::Bitmap& master, PictureSize size, platform::ColorRef paperColour) {
+  platform::Bitmap out(size.width, size.height, paperColour);
+  if (master.IsNull() || out.IsNull()) return out;
+  const QImage& from = master.Image();
+  QImage& to = out.Image();
+  const QRgb paper = to.pixel(0, 0);
+  const double scale = static_cast<double>(std::min(master.Width(), master.Height())) /
+                       static_cast<double>(std::min(size.width, size.height));
+  const double fromCentre[2] = {static_cast<double>(master.Width() / 2), static_cast<double>(master.Height() / 2)};
+  const double toCentre[2] = {static_cast<double>(size.width / 2), static_cast<double>(size.height / 2)};
+  auto span = [scale](int t, double toC, double fromC, int limit, int& lo, int& hi) {
+    lo = std::clamp(static_cast<int>(std::floor(fromC + (t - toC) * scale)), 0, limit - 1);
+    hi = std::clamp(static_cast<int>(std::floor(fromC + (t + 1 - toC) * scale)), lo + 1, limit);
+  };
+  for (int ty = 0; ty < size.height; ++ty) {
+    int y0 = 0, y1 = 0;
+    span(ty, toCentre[1], fromCentre[1], master.Height(), y0, y1);
+    for (int tx = 0; tx < size.width; ++tx) {
+      int x0 = 0, x1 = 0;
+      span(tx, toCentre[0], fromCentre[0], master.Width(), x0, x1);
+      QRgb best = paper;
+      int bestInk = 0;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          const QRgb p = from.pixel(x, y);
+          const int ink = Ink(p, paper);
+          if (ink > bestInk) best = p, bestInk = ink;
+        }
+      }
+      to.setPixel(tx, ty, best);
+    }
+  }
+  return out;
+}
 
 std::string ViewTitleName(const CHALVView& view, const char* given) {
   if (given && *given) return given;
@@ -106,7 +178,10 @@ int CompoundDocument::WriteFile(const std::string& path, const ContainerSaveOpti
     platform::Stream contents = root.CreateStream(kContentsStream, &error);
     if (!contents.IsOpen()) return Fail(ContainerStatus::kContentsFailed);
     StreamTagSink sink(contents);
-    if (!WriteNativeDrawing(sink, m_doc, m_views.ActiveView(), options.switches, options.sources,
+    // The document's cached pictures and symbols, unless the caller gives its own.
+    const DocumentSaveSources ownSources(m_doc);
+    const NativeSaveSources* sources = options.sources ? options.sources : &ownSources;
+    if (!WriteNativeDrawing(sink, m_doc, m_views.ActiveView(), options.switches, sources,
                             options.hiddenLines))
       return Fail(ContainerStatus::kDrawingFailed);
   }
@@ -138,6 +213,8 @@ int CompoundDocument::SaveCompoundFile(const std::string& path, const ContainerS
 
 bool CompoundDocument::WriteClipboardDrawing(TagSink& out, ContainerSaveOptions options) {
   options.switches.projection2D = false;
+  const DocumentSaveSources ownSources(m_doc);
+  if (!options.sources) options.sources = &ownSources;
   return WriteNativeDrawing(out, m_doc, m_views.ActiveView(), options.switches, options.sources,
                             options.hiddenLines);
 }
@@ -145,40 +222,55 @@ bool CompoundDocument::WriteClipboardDrawing(TagSink& out, ContainerSaveOptions 
 bool CompoundDocument::WriteSideStreams(platform::Storage& root, const ContainerSaveOptions& options, int fitted,
                                         const char* viewName, bool withAnimation) {
   const bool selected = options.switches.selectionOnly;
-  return WritePreviewStream(root, selected) && WriteSymbolBitmapStream(root, selected) &&
-         WriteIconStream(1, root, selected) && WriteIconStream(0, root, selected) &&
-         WriteViewDataStream(root, fitted, viewName, selected) && (!withAnimation || WriteAnimationStorage(root));
+  bool pictures = true;
+  if (m_doc.GetEntityCount() >= kSharedPictureEntities) {
+    // One drawing pass for all four pictures.
+    struct Wanted {
+      bool on;
+      std::string_view name;
+      PictureSize size;
+    };
+    const bool icons = IconSwitchOn();
+    const Wanted wanted[] = {{PreviewSwitchOn(), kPreviewStream, kPreviewSize},
+                             {SymbolBitmapSwitchOn(), kSymbolBitmapStream, kSymbolBitmapSize},
+                             {icons, kLargeIconStream, kLargeIconSize},
+                             {icons, kSmallIconStream, kSmallIconSize}};
+    const CHALVApp* app = HalvApp();
+    const auto paper = static_cast<platform::ColorRef>(app ? app->m_crPaperColor : 0x02FFFFFF) & 0xFFFFFF;
+    platform::Bitmap master;
+    for (const Wanted& w : wanted) {
+      if (!w.on) continue;
+      if (master.IsNull()) master = RenderDrawingPicture(m_doc, m_views.ActiveView(), kPreviewSize, selected);
+      const bool same = w.size.width == kPreviewSize.width && w.size.height == kPreviewSize.height;
+      pictures = pictures && WriteBitmapStream(root, w.name, same ? master : ReducePicture(master, w.size, paper));
+    }
+  } else {
+    pictures = WritePreviewStream(root, selected) && WriteSymbolBitmapStream(root, selected) &&
+               WriteIconStream(1, root, selected) && WriteIconStream(0, root, selected);
+  }
+  return pictures && WriteViewDataStream(root, fitted, viewName, selected) &&
+         (!withAnimation || WriteAnimationStorage(root));
 }
 
 int CompoundDocument::WritePictureStream(platform::Storage& storage, std::string_view name, int width, int height,
                                          bool selectedOnly) {
-  const platform::Bitmap picture =
-      RenderDrawingPicture(m_doc, m_views.ActiveView(), PictureSize{width, height}, selectedOnly);
-  platform::MemHandle image = MakeBmpFileImage(picture);
-  if (!image) return 0;
-  bool ok = false;
-  {
-    platform::MemLockGuard<std::uint8_t> bytes(image);
-    ok = bytes && WriteWholeStream(storage, name, bytes.get(), platform::MemSize(image));
-  }
-  platform::MemFree(image);
-  return ok ? 1 : 0;
+  return WriteBitmapStream(
+      storage, name, RenderDrawingPicture(m_doc, m_views.ActiveView(), PictureSize{width, height}, selectedOnly));
 }
 
 int CompoundDocument::WritePreviewStream(platform::Storage& storage, bool selectedOnly) {
-  const CHALVApp* app = HalvApp();
-  if (app && !app->m_nSavePreviewBitmap) return 1;
+  if (!PreviewSwitchOn()) return 1;
   return WritePictureStream(storage, kPreviewStream, kPreviewSize.width, kPreviewSize.height, selectedOnly);
 }
 
 int CompoundDocument::WriteSymbolBitmapStream(platform::Storage& storage, bool selectedOnly) {
-  if (!SwitchOn("SaveSymbolBmp")) return 1;
+  if (!SymbolBitmapSwitchOn()) return 1;
   return WritePictureStream(storage, kSymbolBitmapStream, kSymbolBitmapSize.width, kSymbolBitmapSize.height,
                             selectedOnly);
 }
 
 int CompoundDocument::WriteIconStream(int large, platform::Storage& storage, bool selectedOnly) {
-  if (!SwitchOn("SaveIconBmp")) return 1;
+  if (!IconSwitchOn()) return 1;
   const PictureSize size = large ? kLargeIconSize : kSmallIconSize;
   return WritePictureStream(storage, large ? kLargeIconStream : kSmallIconStream, size.width, size.height,
                             selectedOnly);

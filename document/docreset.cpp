@@ -88,6 +88,7 @@ void CHALVDoc::ClearWorkingState() {
   m_selectionFilter.Empty();
   m_pictureLinks.Clear();
   m_symbolLinks.Clear();
+  ResetLinkedFiles();
 }
 
 void CHALVDoc::SetUnallocatedSettings() {

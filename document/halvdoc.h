@@ -7,6 +7,7 @@
 // that are locked only for the length of one access. The document needs no
 // window: views, frames and the embedding server attach to it from outside.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,10 @@
 #include "document/textpool.h"
 #include "platform/listbox.h"
 #include "platform/memory.h"
+// ==== CACHE: caches the document owns ====
+#include "document/picturecache.h"
+#include "document/symbolcache.h"
+// ==== end CACHE ====
 
 class CHALVView;
 namespace platform {
@@ -793,5 +798,151 @@ class CHALVDoc {
   std::vector<std::string> m_groupNames;
   std::vector<std::uint16_t> m_solidNameIds;
   std::vector<std::string> m_solidNames;
-};
 
+  // ==== FILECMD: the drawing's views and window title ====
+ public:
+  // The views showing this drawing, in the order they were made; the
+  // document framework owns them, the document only lists them.
+  void AddView(CHALVView* view) {
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end()) m_views.push_back(view);
+  }
+  void RemoveView(CHALVView* view) { std::erase(m_views, view); }
+  const std::vector<CHALVView*>& Views() const { return m_views; }
+  // The drawing's title ("Untitled-1", the file's name).
+  const std::string& GetTitle() const { return m_strTitle; }
+  void SetTitle(std::string title) { m_strTitle = std::move(title); }
+  // Views made so far and still open (each view takes the count as its
+  // ordinal when it is first shown, and lowers it when it goes).
+  std::int32_t m_nViewCount = 0;
+
+ private:
+  std::vector<CHALVView*> m_views;
+  std::string m_strTitle;
+  // ==== end FILECMD ====
+
+  // ==== DOCLIFE: the drawing's file life (document/docfile.cpp) ====
+ public:
+  // The save switches the writer reads, set around every save command.
+  struct SaveSwitches {
+    bool selectionOnly = false;    // only selected entities are written
+    bool output2D = false;         // the drawing written flattened to 2-D
+    bool hiddenLines2D = false;    // the second 2-D form of the writer
+    bool longLayerNames = true;    // off: layer names cut to 9 characters
+    bool referencePoints = false;  // the handle points are written
+  };
+  // Asks for a file name (the Save As dialog): name in and out, the dialog
+  // title's string id; 1 when confirmed. Empty: the application's dialog.
+  using SaveNamePrompt = std::function<int(CHALVDoc& doc, std::string& name, unsigned titleId)>;
+
+  // Life cycle of the document framework; 1 on success, 0 on failure.
+  int OnNewDocument();
+  int OnOpenDocument(const char* path);
+  int OnSaveDocument(const char* path);
+  void OnCloseDocument();
+  // Asks whether to save a modified drawing before it closes; 0 stops the
+  // close.
+  int SaveModified();
+  // Saves under the name (the document's own, or the one asked for when
+  // empty); ask 0 writes a copy and keeps the document's name and state.
+  int DoSaveDrawing(const char* name, int ask);
+  // The common body of the save commands.
+  void SaveDrawingCommand(std::uint16_t commandId, int ask);
+  void OnFileSave();
+  void OnFileSaveAs();
+  void OnSaveSelection();
+  void OnSaveLayer();
+  // Whether the save commands may run now (their update handlers).
+  bool CanFileSave() const;
+  bool CanFileSaveAs() const;
+  bool CanSaveSelection() const;
+  // Writes the "(AutoSave)" copy beside the drawing; 1 when written.
+  int AutoSave();
+  void DeleteAutoSaveFile();
+  // A complete native file as a copy (the document's name and state kept).
+  int SaveCompoundFile(const std::string& path);
+  int SaveAsciiDrawing(const char* path);
+  static bool HasNativeExtension(std::string_view path);
+  // Retitles every view: "title : view name".
+  void UpdateViewTitles();
+  // View positions: -1 is none.
+  std::ptrdiff_t GetFirstViewPosition() const;
+  CHALVView* NextViewOrNull(std::ptrdiff_t& position) const;
+  // The document's path name (the file it was read from or saved to); a
+  // new name also becomes the title.
+  const std::string& GetPathName() const { return m_strPathName; }
+  void SetPathName(const std::string& path);
+
+  SaveSwitches m_saveSwitches;
+  // Set when an auto-save cleared the modified flag: the next Save and the
+  // close still treat the drawing as modified.
+  bool m_bAutoSaved = false;
+  // Set while a drawing is read; cleared when a linked symbol is missing.
+  bool m_bSymbolsCurrent = false;
+  // The main frame said No to saving a drawing.
+  bool m_bDeclinedToSave = false;
+  SaveNamePrompt m_promptSaveName;
+  // Told after a view's caption changed, so its window shows the new title.
+  std::function<void(CHALVView* view)> m_onViewTitleChanged;
+  // The drawing's container: the view layout and the animation templates
+  // kept between opening and saving (made on first use).
+  std::shared_ptr<class CompoundDocument> m_container;
+  CompoundDocument& Container();
+  // ==== end DOCLIFE ====
+
+  // ==== CACHE: picture and symbol caches, linked files ====
+ public:
+  // Pictures of bitmap entities, keyed by upper-cased file name. The counts
+  // are the picture link counts above (ReleasePicture, ReleaseAllPictures);
+  // Pictures().Release gives the count before the call.
+  int AcquirePicture(std::string_view key, const std::string& file, int flags);
+  void RemovePicture(std::string_view name);
+  int GetPicture(std::string_view name, PictureRecord& out) const;
+  void SetPictureState(std::int32_t value, const char* name);
+  int AddPictureFromData(const std::uint8_t* data, std::size_t size, std::string_view name);
+  int CreateBlankPicture(int width, int height, std::string_view name);
+  // A made-up key "#%dpicture%u" no other picture has.
+  void MakeUniquePictureName(std::string& out);
+  void ClearPictureCache();
+  PictureCache& Pictures() { return m_pictureCache; }
+  const PictureCache& Pictures() const { return m_pictureCache; }
+
+  // Symbol drawings of symbol inserts, keyed by upper-cased file name; the
+  // counts are the symbol link counts above.
+  int AcquireSymbol(std::string_view key, const std::string& file, int flags);
+  // Reads a symbol file (a native drawing) into out; 1 on success, and 1
+  // without a definition for a symbol being read already.
+  int LoadSymbolFile(SymbolRecord& out, const std::string& file);
+  void RemoveSymbol(std::string_view name);
+  // Takes over a definition block (freed here in every case).
+  void RegisterSymbol(platform::MemHandle block, std::uint32_t size, std::string_view name);
+  int FindSymbol(std::string_view name, SymbolRecord& out) const;
+  void SetSymbolState(std::int32_t value, const char* name);
+  void FreeSymbolDefinition(SymbolRecord& record) const;
+  void ClearSymbolCache();
+  int IsSymbolLoading(std::string_view name) const { return m_symbolCache.IsLoading(name) ? 1 : 0; }
+  void MarkSymbolLoading(std::string_view name) { m_symbolCache.MarkLoading(name); }
+  void UnmarkSymbolLoading(std::string_view name) { m_symbolCache.UnmarkLoading(name); }
+  void ClearLoadingSymbolSet() { m_symbolCache.ClearLoading(); }
+  SymbolCache& Symbols() { return m_symbolCache; }
+  const SymbolCache& Symbols() const { return m_symbolCache; }
+
+  // Linked files that moved (document/linkedfiles.cpp). path holds at most
+  // 259 characters; on 1 it holds the path found. entity: index, or -1 to
+  // mark record instead (both may be absent).
+  int FindMissingLinkedFile(std::int32_t entity, std::string& path, int type, int ask, EntityRecord* record);
+  int FindMissingFile(std::string& path, int ask);
+  int GetDragFeedbackMode() const;
+  void SetUseBoundingBox(std::int32_t value) { m_nUseBoundingBox = value; }
+  // Empties both caches and the loading set and clears the missing-file bits.
+  void ResetLinkedFiles();
+  // Missing-file search: the skip masks that Skip All set (picture 0x16,
+  // symbol 0x08, texture 0x64) and, kept apart so that one kind's marks
+  // never skip another kind, the bits set before prompting.
+  std::int32_t m_nMissingFileSkip = 0;
+  std::int32_t m_nMissingFileSearched = 0;
+
+ private:
+  PictureCache m_pictureCache{m_pictureLinks};
+  SymbolCache m_symbolCache{m_symbolLinks};
+  // ==== end CACHE ====
+};

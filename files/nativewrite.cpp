@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/halvapp.h"
@@ -148,26 +149,29 @@ bool SizeWork(std::vector<PointRecord>& work, std::size_t points) {
 // piece fails this sink too.
 class BufferedTagSink : public TagSink {
  public:
-  explicit BufferedTagSink(TagSink& target) : target_(target) { buffer_.reserve(kPiece); }
+  explicit BufferedTagSink(TagSink& target) : target_(target), buffer_(new (std::nothrow) std::uint8_t[kPiece]) {}
   bool Flush() {
-    const bool ok = buffer_.empty() || target_.Put(buffer_.data(), buffer_.size());
-    buffer_.clear();
+    const bool ok = used_ == 0 || target_.Put(buffer_.get(), used_);
+    used_ = 0;
     return ok && !failed();
   }
 
  protected:
   bool WriteBytes(const void* data, std::size_t size) override {
     const auto* p = static_cast<const std::uint8_t*>(data);
-    if (buffer_.size() + size > kPiece && !Flush()) return false;
+    if (!buffer_) return target_.Put(p, size);  // no buffer to be had: straight through
+    if (used_ + size > kPiece && !Flush()) return false;
     if (size >= kPiece) return target_.Put(p, size);
-    buffer_.insert(buffer_.end(), p, p + size);
+    std::memcpy(buffer_.get() + used_, p, size);
+    used_ += size;
     return true;
   }
 
  private:
   static constexpr std::size_t kPiece = 64 * 1024;
   TagSink& target_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace

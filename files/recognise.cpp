@@ -110,15 +110,53 @@ void SetStatus(PictureReadStatus* status, PictureReadStatus value) {
   if (status) *status = value;
 }
 
-void DrawingExtentsInView(const CHALVDoc& doc, const CHALVView& view, bool selectedOnly, double* min,
-                          double* max) {
-  doc.ComputeDrawingExtents([&view](const PointRecord& world, double* out) {
-    PointRecord v{};
-    view.WorldToView(world, v);
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-  }, min, max, selectedOnly ? 1 : 0, 0);
+void ProjectToView(const CHALVView& view, const PointRecord& world, double* out) {
+  PointRecord v{};
+  view.WorldToView(world, v);
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+
+// From this many entities on, a picture is fitted to the drawing's stored
+// world bounds instead of its expanded geometry: each picture measures the
+// drawing twice, and on a large drawing those passes cost more than the
+// drawing of the picture. The fit differs only where the expanded geometry
+// is smaller than the stored boxes (rotated views), a pixel or so.
+constexpr std::int32_t kBoundsFitEntities = 20000;
+
+// The view extents of stored world bounds: the box's eight corners
+// projected, widened as the document widens the extents of its geometry.
+void StoredBoundsInView(const PointRecord* bounds, const CHALVView& view, double* min, double* max) {
+  for (int corner = 0; corner < 8; ++corner) {
+    const PointRecord world{(corner & 1) ? bounds[1].x : bounds[0].x, (corner & 2) ? bounds[1].y : bounds[0].y,
+                            (corner & 4) ? bounds[1].z : bounds[0].z, 1.0, 0};
+    double v[3];
+    ProjectToView(view, world, v);
+    for (int i = 0; i < 3; ++i) {
+      min[i] = corner == 0 ? v[i] : std::min(min[i], v[i]);
+      max[i] = corner == 0 ? v[i] : std::max(max[i], v[i]);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (min[i] == max[i]) max[i] += 1.0;
+  }
+  for (int i = 0; i < 2; ++i) {
+    min[i] -= 2.0;
+    max[i] += 2.0;
+  }
+}
+
+// The drawing's extents in the view: of its expanded geometry, or of the
+// stored bounds when they are given.
+void DrawingExtentsInView(const CHALVDoc& doc, const CHALVView& view, bool selectedOnly,
+                          const PointRecord* storedBounds, double* min, double* max) {
+  if (storedBounds) {
+    StoredBoundsInView(storedBounds, view, min, max);
+    return;
+  }
+  doc.ComputeDrawingExtents([&view](const PointRecord& world, double* out) { ProjectToView(view, world, out); },
+                            min, max, selectedOnly ? 1 : 0, 0);
 }
 
 }  // namespace
@@ -212,8 +250,12 @@ platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView
   }
 
   // Centre the extents and scale them to 90 % of the picture.
+  PointRecord bounds[2];
+  const bool boundsFit = doc.GetEntityCount() >= kBoundsFitEntities;
+  if (boundsFit) doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, 0);
+  const PointRecord* fitBounds = boundsFit ? bounds : nullptr;
   double min[3], max[3];
-  DrawingExtentsInView(doc, view, selectedOnly, min, max);
+  DrawingExtentsInView(doc, view, selectedOnly, fitBounds, min, max);
   const double centre[3] = {(min[0] + max[0]) / 2, (min[1] + max[1]) / 2, (min[2] + max[2]) / 2};
   double target[3];
   view.ViewToWorld(centre, target);
@@ -232,7 +274,7 @@ platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView
   if (factor > 0.0 && std::isfinite(factor)) view.currentView.viewZoom *= 0.9 * factor;
   view.BuildViewTransform();
 
-  DrawingExtentsInView(doc, view, selectedOnly, min, max);
+  DrawingExtentsInView(doc, view, selectedOnly, fitBounds, min, max);
   const double cx = (min[0] + max[0]) / 2 - static_cast<double>(size.width / 2);
   const double cy = (min[1] + max[1]) / 2 - static_cast<double>(size.height / 2);
   if (std::isfinite(cx) && std::isfinite(cy)) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -102,7 +103,11 @@ class Item {
  private:
   void Bytes(std::uint64_t v, int n) {
     std::uint8_t b[8];
-    for (int i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(b, &v, sizeof b);
+    } else {
+      for (int i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
     Append(b, static_cast<std::size_t>(n));
   }
   void Append(const void* data, std::size_t n) {
@@ -134,7 +139,7 @@ double LeF64(const std::uint8_t* p) {
   return v;
 }
 
-bool In(std::uint16_t tag, std::uint16_t lo, std::uint16_t hi) { return tag >= lo && tag <= hi; }
+constexpr bool In(std::uint16_t tag, std::uint16_t lo, std::uint16_t hi) { return tag >= lo && tag <= hi; }
 
 void Origin(const CHALVDoc* doc, double o[3]) {
   o[0] = o[1] = o[2] = 0.0;
@@ -176,9 +181,7 @@ std::size_t FixedPayloadSize(TagPayload p) {
   }
 }
 
-}  // namespace
-
-TagPayload PayloadOfTag(std::uint16_t tag) {
+constexpr TagPayload PayloadByRange(std::uint16_t tag) {
   if (In(tag, 100, 999)) return TagPayload::kNone;
   if (In(tag, 1000, 1499)) return TagPayload::kDouble;
   if (In(tag, 2000, 2199)) return TagPayload::kDouble2;
@@ -196,6 +199,37 @@ TagPayload PayloadOfTag(std::uint16_t tag) {
   if (In(tag, 9000, 9999)) return TagPayload::kBlock;
   return TagPayload::kUndefined;
 }
+
+// Every range starts and ends on a whole hundred, so the payload of a tag
+// below 10000 is that of its hundred: one table look-up per item.
+constexpr std::size_t kTagHundreds = 100;
+
+struct PayloadTable {
+  TagPayload byHundred[kTagHundreds] = {};
+  constexpr PayloadTable() {
+    for (std::size_t h = 0; h < kTagHundreds; ++h) byHundred[h] = PayloadByRange(static_cast<std::uint16_t>(h * 100));
+  }
+};
+
+constexpr PayloadTable kPayloads;
+
+constexpr TagPayload PayloadByTable(std::uint16_t tag) {
+  const std::size_t hundred = tag / 100;
+  return hundred < kTagHundreds ? kPayloads.byHundred[hundred] : TagPayload::kUndefined;
+}
+
+constexpr bool TableMatchesRanges() {
+  for (std::uint32_t tag = 0; tag <= 0xFFFF; ++tag) {
+    const auto t = static_cast<std::uint16_t>(tag);
+    if (PayloadByTable(t) != PayloadByRange(t)) return false;
+  }
+  return true;
+}
+static_assert(TableMatchesRanges(), "a tag range does not start or end on a whole hundred");
+
+}  // namespace
+
+TagPayload PayloadOfTag(std::uint16_t tag) { return PayloadByTable(tag); }
 
 // ---- Write primitives ----------------------------------------------------------
 

@@ -33,6 +33,7 @@
 #include "platform/messages.h"
 #include "platform/palette.h"
 #include "view/draw/entitydrawstate.h"
+#include "view/halvview.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -326,6 +327,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   PatternTables m_patternTables;
   // Program-wide drawing state of the entity drawers.
   EntityDrawState m_entityDrawState;
+  // Held while any view paints (one for the whole program).
+  ViewPaintLock m_paintLock;
   // Point work buffer that entity drawing uses when its caller lends none
   // (made at its first use), and whether a drawing call holds it.
   std::optional<PointWorkBuffer> m_drawPointBuffer;

@@ -283,12 +283,19 @@ StorageError Stream::Write(const void* data, std::size_t size) {
   if (position_ > kMaxStreamSize || size > kMaxStreamSize - position_) return StorageError::kTooLarge;
   auto& bytes = node_->data;
   const std::uint64_t end = position_ + size;
+  const auto* p = static_cast<const std::uint8_t*>(data);
   try {
+    if (position_ == bytes.size()) {
+      // Appending, the usual case: no zero-fill of bytes about to be written.
+      bytes.insert(bytes.end(), p, p + size);
+      position_ = end;
+      return StorageError::kOk;
+    }
     if (end > bytes.size()) bytes.resize(static_cast<std::size_t>(end));
   } catch (const std::bad_alloc&) {
     return StorageError::kOutOfMemory;
   }
-  std::memcpy(bytes.data() + position_, data, size);
+  std::memcpy(bytes.data() + position_, p, size);
   position_ = end;
   return StorageError::kOk;
 }

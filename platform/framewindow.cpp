@@ -360,6 +360,10 @@ ChildFrameWindow& FrameWindow::CreateChild(WindowHandle childTarget, std::string
   ChildFrameWindow& ref = *child;
   impl_->children.push_back(std::move(child));
   impl_->mdi->addSubWindow(ref.impl_->sub.data());
+  // A new drawing window takes two thirds of the free area (its content has
+  // no natural size of its own).
+  const QSize area = impl_->mdi->viewport()->size();
+  ref.impl_->sub->resize(std::max(320, area.width() * 2 / 3), std::max(240, area.height() * 2 / 3));
   ref.impl_->sub->show();
   impl_->mdi->setActiveSubWindow(ref.impl_->sub.data());
   return ref;

@@ -3,7 +3,10 @@
 
 #include "view/halvview.h"
 
+#include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "platform/bitmap.h"
 
 namespace {
 constexpr double kInitialXAngle3D = 0.2617993877991;        // 15 degrees
@@ -11,13 +14,43 @@ constexpr double kInitialYAngle3D = -0.3490658503988667;    // -20 degrees
 constexpr double kInitialViewerUnits = 1000.0;
 }  // namespace
 
+namespace {
+std::int32_t* FrameFrozenFlag() {
+  CHALVApp* app = HalvApp();
+  return app && app->m_pMainWnd ? &app->m_pMainWnd->transformFrozen : nullptr;
+}
+}  // namespace
+
+TransformFrozenFlag::operator std::int32_t() const {
+  const std::int32_t* frame = FrameFrozenFlag();
+  return frame ? *frame : own_;
+}
+
+TransformFrozenFlag& TransformFrozenFlag::operator=(std::int32_t value) {
+  if (std::int32_t* frame = FrameFrozenFlag()) *frame = value;
+  else own_ = value;
+  return *this;
+}
+
 CHALVView::CHALVView(CHALVDoc* document) : m_pDocument(document) {
   viewHistory = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit,
                                    sizeof(ViewHistoryEntry) * kViewHistorySlots);
 }
 
+// The steps of a view's end: its window and back buffer go, and, when the
+// view was counted in its document, the later views move up one ordinal.
 CHALVView::~CHALVView() {
+  DestroyViewWindow();
+  DeleteBackBuffer();
   if (viewHistory) platform::MemFree(viewHistory);
+  viewHistory = nullptr;
+  if (m_bCountedInDocument && m_pDocument) {
+    for (CHALVView* other : m_pDocument->Views()) {
+      if (other != this && other->viewNumber > viewNumber) --other->viewNumber;
+    }
+    if (m_pDocument->m_nViewCount > 0) --m_pDocument->m_nViewCount;
+    m_pDocument->RemoveView(this);
+  }
 }
 
 bool CHALVView::DocumentIs2D() const { return m_pDocument != nullptr && m_pDocument->m_n2DDrawing != 0; }

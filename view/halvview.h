@@ -7,17 +7,53 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/vecmath.h"
 #include "document/records.h"
 #include "platform/dc.h"
 #include "platform/memory.h"
+#include "platform/messages.h"
 
 class CHALVDoc;
+class CHALVFrame;
 namespace platform {
 class Bitmap;
+class MemoryDC;
+class ViewWidget;
 }  // namespace platform
+
+// The object of a document update hint (OnUpdate); the repaint looks at
+// its kind to limit itself.
+struct CObjectHint {
+  virtual ~CObjectHint() = default;
+};
+
+// Update hint that limits a repaint to one world box: its two corners and
+// a margin in pixels around the projected box.
+struct CFBoundingBox : CObjectHint {
+  PointRecord corner[2]{{0.0, 0.0, 0.0, 1.0, 0}, {0.0, 0.0, 0.0, 1.0, 0}};
+  std::int32_t margin = 0;
+};
+
+// The painting lock: held while any view paints, so a paint cannot
+// re-enter through the message pumping inside drawing. One for the whole
+// program (the main frame keeps it); a view without one uses its own.
+struct ViewPaintLock {
+  std::int32_t held = 0;
+};
+
+// The transform-frozen switch: the main frame's when there is one, the
+// view's own otherwise (views made without a frame, tests).
+class TransformFrozenFlag {
+ public:
+  operator std::int32_t() const;  // NOLINT: reads like the plain flag it replaces
+  TransformFrozenFlag& operator=(std::int32_t value);
+
+ private:
+  std::int32_t own_ = 0;
+};
 
 // Scroll sizes and positions of a view: [0] horizontal, [1] vertical.
 struct ViewScrollState {
@@ -232,7 +268,7 @@ class CHALVView {
   std::int32_t forcePerspective = 0;
   std::int32_t viewInitialised = 0;
   // Raised while printing or rendering: builds are skipped.
-  std::int32_t transformFrozen = 0;
+  TransformFrozenFlag transformFrozen;
   std::int32_t viewNumber = 0;    // ordinal within the document
   std::int32_t windowNumber = 0;  // from the document's view counter
   std::int32_t projectionIndex = 0;
@@ -267,7 +303,7 @@ class CHALVView {
   // ---- Back buffer ---------------------------------------------------------
   std::int32_t backBufferOn = 0;
   std::int32_t backBufferCreated = 0;
-  platform::Bitmap* backBufferBitmap = nullptr;  // owned by the window code
+  platform::Bitmap* backBufferBitmap = nullptr;  // the view's own buffer, or one lent by tests
   // The memory context drawn into while the back buffer is being filled;
   // null when none.
   platform::DeviceContext* backBufferContext = nullptr;
@@ -294,5 +330,209 @@ class CHALVView {
   std::int32_t prevDropEffect = 0;
   std::string caption;
 
+  // ==== The window, painting, back buffer, size and scroll bars ============
+  // Makes the view's widget as the content of the frame's child window;
+  // false when there is no child window or no widget could be made.
+  bool CreateViewWindow(CHALVFrame& frame);
+  void DestroyViewWindow();
+  bool HasWindow() const { return m_widget != nullptr; }
+  platform::ViewWidget* Widget() const { return m_widget; }
+  CHALVFrame* ParentFrame() const { return m_frame; }
+  // The message target of the view's window (kNoWindow without a window).
+  platform::WindowHandle ViewHandle() const;
+  // Messages of the view's window: paint, size, scrolling, mouse, keys, focus.
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam);
+
+  // Marks the whole client area (or a client rectangle, device units) for
+  // repainting; erase fills it with the paper colour first.
+  void Invalidate(bool erase = true);
+  void InvalidateRect(const platform::IntRect& rect, bool erase);
+  // Paints what is marked at once.
+  void UpdateWindowNow();
+  // The pending repaint rectangle (empty when nothing is marked).
+  platform::IntRect PendingPaintRect() const { return m_invalid; }
+  // What the window shows, as a copy; false before the first paint.
+  bool GrabClientImage(platform::Bitmap& out) const;
+  // The back buffer (null when there is none).
+  const platform::Bitmap* BackBuffer() const { return backBufferBitmap; }
+  // The painting lock the view honours; null: the view's own.
+  void SetPaintLock(ViewPaintLock* lock) { m_paintLock = lock ? lock : &m_ownPaintLock; }
+  ViewPaintLock& PaintLock() const { return *m_paintLock; }
+  // A device context on the window, prepared (OnPrepareDC): logical units
+  // are the scrolled client coordinates. The window shows what is drawn
+  // once it is released.
+  std::unique_ptr<platform::MemoryDC> GetWindowDC();
+  void ReleaseWindowDC(std::unique_ptr<platform::MemoryDC> dc);
+  // The client rectangle in logical units (scroll position applied).
+  platform::IntRect LogicalClientRect() const;
+  void OnPrepareDC(platform::DeviceContext* dc) const;
+
+  // First set-up, once, before the first paint.
+  void OnInitialUpdate();
+  // Paints the clip box of the context through the back buffer.
+  void OnDraw(platform::DeviceContext* dc);
+  // A document change: a CFBoundingBox hint repaints its box plus margin
+  // at once; any other hint marks the whole window (erasing).
+  void OnUpdate(CHALVView* sender, long hint, const CObjectHint* hintObject);
+  void OnActivateView(bool activate, CHALVView* activated, CHALVView* deactivated);
+  // Mode 1 draws the display grid in copy mode, 0 as it is (a second call
+  // erases), -1 erases it with the paper colour; window and back buffer.
+  void DrawGridInView(int mode);
+
+  // Back buffer: 1 done, 0 failed (the old state stays).
+  int CreateBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height);
+  int ResizeBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height);
+  int ShiftBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int dx, int dy);
+  void DeleteBackBuffer();
+  bool FillBackBuffer(platform::DeviceContext* memoryDC);
+  void FillBackground(platform::DeviceContext* dc, const platform::IntRect& rect);
+  void SetBackBufferEnabled(bool on);
+  void GetBackBufferRect(platform::IntRect& rect, platform::IntPoint* origin) const;
+  void SetBackBufferRect(const platform::IntRect& rect, platform::IntPoint origin);
+  // Full redraw of the view through the back buffer.
+  void RedrawView();
+  bool OnEraseBkgnd(platform::DeviceContext* dc);
+  void OnPaletteChanged(const CHALVView* changedBy);
+  bool OnQueryNewPalette();
+
+  // Size and scroll bars. Flags of UpdateScrollSizes: 4 keep the ranges,
+  // bit 1 the extents are given, bit 2 the positions are given (offsets
+  // from the middle of the client area); view coordinates.
+  static constexpr int kScrollKeepRanges = 4;
+  static constexpr int kScrollExtentsGiven = 1;
+  static constexpr int kScrollPositionsGiven = 2;
+  static constexpr std::int32_t kScrollTotalMax = 30000;
+  void OnSize(int type, int cx, int cy);
+  void UpdateScrollSizes(int flags, double x0 = 0.0, double y0 = 0.0, double x1 = 0.0, double y1 = 0.0,
+                         double a = 0.0, double b = 0.0);
+  void UpdateScrollRange(int flags, double x0 = 0.0, double y0 = 0.0, double x1 = 0.0, double y1 = 0.0,
+                         double a = 0.0, double b = 0.0) {
+    UpdateScrollSizes(flags, x0, y0, x1, y1, a, b);
+  }
+  // Scroll messages (code as kScroll... of OnScrollStep, thumb position).
+  void OnHScroll(int code, int position);
+  void OnVScroll(int code, int position);
+  void OnToggleScrollBars();
+  void RepaintRulers();
+  // Moves the world origin to the middle of the client area in this view
+  // (CentreOriginInViews does it in every view of the document).
+  void CentreOriginInView();
+  void CentreOriginInViews();
+
+ private:
+  // Hands the window's messages to the view.
+  class WindowTarget : public platform::MessageTarget {
+   public:
+    WindowTarget(platform::MessageLoop& loop, CHALVView& view) : platform::MessageTarget(loop), view_(view) {}
+    platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
+                                 platform::LParam lParam) override {
+      return view_.WindowProc(message, wParam, lParam);
+    }
+
+   private:
+    CHALVView& view_;
+  };
+  void PaintPending();
+  void ResizeSurface(int width, int height);
+  void SyncScrollBars();
+  void ScrollTo(int bar, int code, int position);
+  bool PaintBlocked() const;
+  bool IsDocument2D() const { return DocumentIs2D(); }
+  void DrawMarkers(platform::DeviceContext* dc);
+  void DrawEntitiesInRect(platform::DeviceContext* dc, const platform::IntRect& logical);
+  std::unique_ptr<platform::MemoryDC> MakeBufferContext(platform::DeviceContext* compatible);
+  void EndBufferDrawing();
+  std::int32_t PaperColor() const;
+
+  CHALVFrame* m_frame = nullptr;
+  platform::ViewWidget* m_widget = nullptr;  // owned by the child window
+  std::unique_ptr<WindowTarget> m_target;
+  std::unique_ptr<platform::Bitmap> m_surface;  // what the window shows
+  bool m_surfacePainted = false;
+  platform::IntRect m_invalid{};
+  bool m_eraseInvalid = false;
+  std::unique_ptr<platform::Bitmap> m_ownedBackBuffer;
+  std::unique_ptr<platform::MemoryDC> m_backBufferDC;
+  ViewPaintLock m_ownPaintLock;
+  ViewPaintLock* m_paintLock = &m_ownPaintLock;
+  std::int32_t m_bRedrawing = 0;   // re-entry guards
+  std::int32_t m_bResizing = 0;
+  std::int32_t m_bShifting = 0;
+  std::int32_t m_bUpdatingScroll = 0;
+  bool m_bCountedInDocument = false;  // OnInitialUpdate took an ordinal
+
+ public:
+  // Scroll ranges as the bars hold them (the window's or, without one,
+  // the view's own copy).
+  std::int32_t scrollRange[2] = {0, 0};
+  // Number of paints that ran OnDraw, and of full-path entity walks (tests
+  // and diagnostics).
+  std::int32_t paintCount = 0;
+  std::int32_t entityWalkCount = 0;
+  // ==== end of the window, painting, back buffer, size and scroll bars ====
+
   // Fields used by the drawers
+
+  // ==== VIEWCMD: cursor feedback, zoom history, scroll steps, view-command input ====
+ public:
+  // Scroll bar codes and bars of OnScrollStep.
+  static constexpr int kScrollLineUp = 0;    // also line left
+  static constexpr int kScrollLineDown = 1;  // also line right
+  static constexpr int kScrollPageUp = 2;
+  static constexpr int kScrollPageDown = 3;
+  static constexpr int kScrollThumbPosition = 4;
+  static constexpr int kScrollThumbTrack = 5;
+  static constexpr int kScrollBarHorizontal = 0;
+  static constexpr int kScrollBarVertical = 1;
+
+  // Toggles the crosshair at the point in every view of the document (an
+  // inverting pen: a second call erases it).
+  void DrawCrossCursor(PointRecord point);
+  // Toggles the crosshair in this view only, on the given device context
+  // (the painting code calls it after a repaint); null: the view's own
+  // window context when it has one.
+  void DrawCursor(platform::DeviceContext* dc, PointRecord point);
+  // Erases (and then clears the document's cursor feedback) or repaints
+  // and draws the crosshair and rubber band of a running point command.
+  void HideCursorFeedback();
+  void ShowCursorFeedback();
+  // One erasing or drawing pass of the rubber band at old (threshold below
+  // -10), else erase at old and draw at new. The shape of the command being
+  // entered comes with the command engine; until then nothing is drawn.
+  void UpdateRubberBand(PointRecord oldPoint, PointRecord newPoint, int threshold);
+
+  // Zoom history: 1 done, 0 nothing to go back to (or no history block).
+  int ZoomPrevious();
+  int ZoomRedo();
+  // Scale 1 with the drawing centred in the window; 1.
+  int OriginalSize();
+  // A line step past the end of the scroll range posts the matching scroll
+  // step command (10712-10715) to the main frame; anything else moves the
+  // scroll position. 1 when a step command was posted.
+  int OnScrollStep(int bar, int code, int position);
+  // Set View (10301): true when the drawing is 3-D (the command may start).
+  bool OnSetView();
+  bool CanSetView() const;
+
+  // Mouse input of the pending view command (zoom window, pan, zoom about
+  // a point). The window procedure offers every mouse message (message,
+  // keys = wParam, client position); true when the message was used.
+  // std::uint32_t and std::uintptr_t are platform::MsgId and WParam.
+  bool OnViewMouse(std::uint32_t message, std::uintptr_t keys, platform::IntPoint client);
+  // Makes the command wait for its points in this view (0 drops it).
+  void BeginViewCommand(std::uint16_t commandId);
+  void CancelViewCommand() { BeginViewCommand(0); }
+  std::uint16_t pendingViewCommand = 0;
+  std::int32_t pendingViewPointCount = 0;
+  PointRecord pendingViewPoint{0.0, 0.0, 0.0, 1.0, 0};
+  // The press that completed a view command: its release is swallowed too.
+  std::int32_t viewCommandReleasePending = 0;
+
+  // The reason of the next redraw (1 normal, 3 regenerate, 37 viewpoint
+  // step, 133 scroll step) and whether the crosshair and rubber band are
+  // shown. They belong to the document; kept on each view until the
+  // document carries them, and set in every view of a document together.
+  std::int32_t drawMode = 1;
+  std::int32_t cursorFeedback = 1;
+  // ==== end VIEWCMD ====
 };

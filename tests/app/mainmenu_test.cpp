@@ -58,7 +58,11 @@ TEST(MainMenuResource, EveryCommandOnceAndOnlyExitAboutAndSelectModesLive) {
   CollectIds(menu->items, ids);
   const std::set<std::uint16_t> unique(ids.begin(), ids.end());
   EXPECT_EQ(unique.size(), ids.size()) << "a command appears twice";
-  const std::set<std::uint16_t> live{57665, 57664, 10000, 10001};
+  // Exit, About, the select modes, the file and save commands, the recent
+  // files, a new window and the view commands work.
+  const std::set<std::uint16_t> live{57665, 57664, 10000, 10001, 57600, 57601, 57602, 10019, 10020, 10186,
+                                     10330, 57616, 57617, 57618, 57619, 57648, 10038, 10039, 10080, 10081,
+                                     10346, 10063, 10041, 10040, 10350, 10106};
   for (std::uint16_t id : ids) {
     const platform::MenuItem* item = FindItem(menu->items, id);
     ASSERT_NE(item, nullptr);
@@ -79,7 +83,7 @@ TEST(MainMenuState, CommandsNotBuiltAreDisabledExitAndAboutEnabled) {
     bool handled;
     bool enabled;
   };
-  for (const Case& c : {Case{10025, true, false}, Case{57600, true, false}, Case{10187, true, false},
+  for (const Case& c : {Case{10025, true, false}, Case{57600, true, true}, Case{10187, true, false},
                         Case{57665, true, true}, Case{57664, true, true}, Case{10000, false, true}}) {
     CommandUpdateState state;
     state.id = c.id;

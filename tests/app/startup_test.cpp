@@ -219,12 +219,13 @@ TEST_F(StartupTest, FileThatCannotBeOpenedIsReportedAndTheStartGoesOn) {
   EXPECT_EQ(app->m_bStartupComplete, 1);
 }
 
-TEST_F(StartupTest, ExistingFileWithoutAReaderIsReportedAsNotAvailable) {
+TEST_F(StartupTest, ExistingFileThatIsNoDrawingIsReportedAndTheStartGoesOn) {
   const std::string file = sandbox.root.Write("plan.hv", "not read");
   ASSERT_TRUE(Start(file));
   EXPECT_EQ(app->m_pDocTemplate->DocumentCount(), 0u);
   ASSERT_EQ(boxes->boxes.size(), 1u);
-  EXPECT_EQ(boxes->boxes[0].text, "Opening drawing files is not available yet.");
+  EXPECT_EQ(boxes->boxes[0].text, file + " is not a drawing that Halvorine can open.");
+  EXPECT_EQ(app->m_bStartupComplete, 1);
 }
 
 TEST_F(StartupTest, TipIsPendingOnlyWithTheTipsFileAndWithoutAFileName) {

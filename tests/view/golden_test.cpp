@@ -21,6 +21,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"
+#include "support/golden.h"
 #include "support/appfixture.h"
 #include "support/points.h"
 #include "view/draw/arrows.h"
@@ -42,12 +43,6 @@ const char* const kPatternFile =
     "DIAG\n1,0\n45, 0,0, 0,8\n"
     "DASHX\n2,0\n0, 0,0, 2,6, 4,2\n90, 0,0, 2,6, 4,2\n";
 
-bool UpdateGolden() {
-  const char* v = std::getenv("HALV_UPDATE_GOLDEN");
-  return v && std::string(v) == "1";
-}
-
-std::string GoldenPath(const std::string& name) { return std::string(HALV_TEST_DATA_DIR) + "/golden/" + name; }
 
 class GoldenDrawingTest : public ::testing::Test {
  protected:
@@ -165,26 +160,7 @@ class GoldenDrawingTest : public ::testing::Test {
     return dc.Image().convertToFormat(QImage::Format_RGB32);
   }
 
-  void Compare(const QImage& image, const std::string& name) {
-    const std::string path = GoldenPath(name);
-    if (UpdateGolden()) {
-      ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
-      return;
-    }
-    QImage golden(QString::fromStdString(path));
-    ASSERT_FALSE(golden.isNull()) << "missing " << path << " (run with HALV_UPDATE_GOLDEN=1)";
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), image.size());
-    int differing = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if ((image.pixel(x, y) & 0xFFFFFFu) != (golden.pixel(x, y) & 0xFFFFFFu)) ++differing;
-    if (differing) {
-      const std::string actual = ::testing::TempDir() + "actual_" + name;
-      image.save(QString::fromStdString(actual), "PNG");
-      ADD_FAILURE() << differing << " pixels differ from " << path << "; this build's image: " << actual;
-    }
-  }
+  void Compare(const QImage& image, const std::string& name) { testsupport::CompareWithGolden(image, name); }
 
   testsupport::ScopedApp app;
   CHALVDoc doc;

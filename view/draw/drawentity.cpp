@@ -13,6 +13,9 @@
 #include "view/draw/clip.h"
 #include "view/draw/curvedraw.h"
 #include "view/draw/entitydrawstate.h"
+#include "view/draw/gridsurface.h"
+#include "view/draw/imageentity.h"
+#include "view/draw/symbol.h"
 #include "view/halvview.h"
 
 EntityDrawState* GetEntityDrawState() {
@@ -148,10 +151,14 @@ void SetTargetsAndClip(EntityDrawState& state, platform::DeviceContext* dc, cons
   state.clipBox.maxY += 1.0;
 }
 
-// The nearest grid header before a grid row, or -1.
+// The grid header of a grid row, or -1: the search runs back over rows only,
+// so a stray row never stands for another grid's surface.
 int FindGridHeader(const CHALVDoc* doc, int row) {
-  for (int i = row - 1; i >= 0; --i)
-    if (doc->GetEntityType(i) == kEntGridHeader) return i;
+  for (int i = row - 1; i >= 0; --i) {
+    const unsigned type = doc->GetEntityType(i);
+    if (type == kEntGridHeader) return i;
+    if (type != kEntGridRow) break;
+  }
   return -1;
 }
 
@@ -236,6 +243,17 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
   if (length < 0 || length > kMaxEntityText) length = 0;
   const std::string_view entityText(text, static_cast<std::size_t>(length));
 
+  // A grid row drawn with the grid-row flag stands for its whole surface:
+  // the header's record takes its place.
+  int drawnIndex = entityIndex;
+  if (record.entityType == kEntGridRow && gridRow) {
+    const int header = FindGridHeader(doc, entityIndex);
+    if (header >= 0) {
+      doc->GetEntityRecord(header, record);
+      drawnIndex = header;
+    }
+  }
+
   const CHALVApp* app = HalvApp();
   LoadRecordState(*state, record);
   if (erase)
@@ -248,8 +266,18 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
   const int steps = dc->IsPrinting() ? kEntityStepsPrinter : kEntityStepsScreen;
   int result = 0;
   if (record.entityType == kEntGridRow) {
-    // A grid row stands for its whole surface only when asked to.
-    if (gridRow && FindGridHeader(doc, entityIndex) >= 0) result = DrawPendingType(*state, kEntGridHeader);
+    // A row on its own draws nothing.
+  } else if (record.entityType == kEntGridHeader) {
+    ThinLines(*state);
+    result = DrawGridSurface(dc, view, drawnIndex + 1, record.pointCount, points.get());
+  } else if (record.entityType == kEntBitmap) {
+    result = erase ? EraseImageEntity(dc, view, points.get(), record.pointCount, entityIndex)
+                   : DrawImageEntity(dc, view, points.get(), record, entityText);
+    state->lineStyle = 0;
+  } else if (record.entityType == kEntSymbol) {
+    state->lineStyle = 0;
+    result = DrawSymbol(*doc, view, dc, points.get(), record.pointCount, entityText, record.mark, erase, nullptr,
+                        kPenIntoDC | kPenIntoBackBuffer);
   } else if (record.entityType == kEntPlane) {
     ThinLines(*state);
     result = DrawProjectedPolyline(dc, view, points.get(), record.pointCount, 1, 0);
@@ -264,9 +292,7 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
 }
 
 int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRecord* prevRow, PointRecord* points,
-                     EntityRecord& record, std::string_view text, int penMode, int /*erase*/, int entityIndex) {
-  // The erase flag belongs to the symbol and image drawers, which are not
-  // part of the program yet.
+                     EntityRecord& record, std::string_view text, int penMode, int erase, int entityIndex) {
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   EntityDrawState* state = GetEntityDrawState();
   if (!doc || !dc || !state || !points) return 0;
@@ -297,6 +323,9 @@ int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRe
   if (record.entityType == kEntPlane) {
     ThinLines(*state);
     result = DrawPolyline(dc, view, points, count, 0);
+  } else if (record.entityType == kEntBitmap) {
+    result = erase ? EraseImageEntity(dc, view, points, count, entityIndex)
+                   : DrawImageEntity(dc, view, points, record, text);
   } else if (record.entityType == kEntGridRow) {
     ThinLines(*state);
     if (prevRow) {

@@ -1,0 +1,692 @@
+// The application's file commands: File New, File Open (with the
+// multi-file selection), opening by name, the open and Save As dialogs, the
+// recent-file list and the close-splash command.
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/halvapp.h"
+#include "app/recentfiles.h"
+#include "core/inifile.h"
+#include "document/halvdoc.h"
+#include "frame/childframe.h"
+#include "frame/doccommands.h"
+#include "frame/mainframe.h"
+#include "platform/filedialog.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+#include "platform/usersettings.h"
+#include "platform/stringtable.h"
+#include "platform/window.h"
+#include "view/halvview.h"
+#include "view/viewcommands.h"
+#include "view/zoom.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdFileNew = 57600;
+constexpr std::uint16_t kCmdNewDrawing = 10227;
+constexpr std::uint16_t kCmdFileOpen = 57601;
+constexpr std::uint16_t kCmdOpenDrawing = 10228;
+constexpr std::uint16_t kCmdFileClose = 57602;
+constexpr std::uint16_t kCmdWindowNew = 57648;
+constexpr std::uint16_t kCmdEnter = 10073;
+constexpr std::uint16_t kCmdCloseSplash = 10372;
+constexpr std::uint16_t kCmdMerge = 10043;
+constexpr std::uint16_t kCmdLoadSymbol = 10471;
+constexpr std::uint16_t kCmdInsertDrawing = 10412;
+// The flags a pushed file command starts with (end the running command first).
+constexpr std::uint16_t kStartEndRunning = 8;
+
+// Automation error codes.
+constexpr std::int32_t kErrorNoFile = 3;
+constexpr std::int32_t kErrorCancelled = 51;
+constexpr std::int32_t kErrorNoMemory = 59;
+
+// Strings.
+constexpr unsigned kOpenTitleString = 61440;
+constexpr unsigned kUntitledString = 61443;
+constexpr unsigned kDefaultExtString = 77;
+constexpr unsigned kDrawingExtString = 78;
+constexpr unsigned kAscii2DExtString = 502;
+
+// The multi-file selection block: count, 1-based index of the file being
+// opened, then the dialog's names.
+constexpr std::size_t kMultiFileBlockBytes = 13008;
+constexpr std::size_t kMultiFileNamesOffset = 8;
+constexpr std::size_t kMultiFileNamesBytes = 13000;
+constexpr std::size_t kSingleNameBytes = 260;
+
+bool IsMacroOrAutomation(std::uint16_t origin) {
+  return origin == platform::kOriginMacro || origin == platform::kOriginAutomation;
+}
+
+std::string FilterText(std::initializer_list<unsigned> ids) {
+  std::string text;
+  for (unsigned id : ids) text += platform::ResString(id, "");
+  return text;
+}
+
+// The folder of a path ("" when it has none).
+std::string FolderOf(const std::string& path) {
+  std::string folder;
+  CHALVApp::GetPathDirectory(path, folder);
+  return folder;
+}
+
+std::string UpperExtension(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// The extension of a filter's first pattern ("*.hv;*.hw3" gives "hv"; "*.*"
+// gives none).
+std::string PatternExtension(const std::string& pattern) {
+  const std::size_t dot = pattern.find('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = pattern.substr(dot + 1, pattern.find(';') == std::string::npos ? std::string::npos
+                                                                                   : pattern.find(';') - dot - 1);
+  return ext == "*" ? std::string() : ext.substr(0, 9);
+}
+
+// Writes the dialog's answer into the caller's buffer: one name alone, or
+// the folder and the names, each NUL-terminated, closed by an empty name.
+// Names that do not fit whole are left out; the count of names written.
+std::size_t PackDialogResult(const std::vector<std::string>& paths, char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return 0;
+  std::memset(buffer, 0, size);
+  if (paths.empty()) return 0;
+  if (paths.size() == 1) {
+    const std::size_t n = std::min(paths[0].size(), size - 1);
+    std::memcpy(buffer, paths[0].data(), n);
+    return 1;
+  }
+  std::vector<std::string> parts{FolderOf(paths[0])};
+  for (const std::string& p : paths) parts.push_back(std::filesystem::path(p).filename().string());
+  std::size_t at = 0;
+  std::size_t written = 0;
+  for (const std::string& part : parts) {
+    if (at + part.size() + 2 > size) break;  // the name, its NUL and the closing NUL
+    std::memcpy(buffer + at, part.data(), part.size());
+    at += part.size() + 1;
+    ++written;
+  }
+  return written > 0 ? written - 1 : 0;
+}
+
+// The NUL-separated entries of a packed answer.
+std::vector<std::string> UnpackNames(const char* names, std::size_t size) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < size && names[at] != '\0') {
+    const std::size_t len = strnlen(names + at, size - at);
+    out.emplace_back(names + at, len);
+    at += len + 1;
+  }
+  return out;
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The file command pushed on the document's command stack while it runs,
+// with the running command it replaced.
+struct FileCommandEntry {
+  CHALVDoc* doc = nullptr;
+  std::uint16_t command = 0;
+  std::uint16_t previous = 0;
+
+  void Begin(CHALVDoc* d, std::uint16_t id) {
+    doc = d;
+    if (!doc) return;
+    command = id;
+    previous = doc->m_wRunningCommand;
+    if (doc->PushCommandEntry(id, kStartEndRunning)) doc->m_wRunningCommand = id;
+    else doc = nullptr;
+  }
+  // Ends the command when its document is still open and still runs it.
+  bool Finish(const CHALVDocTemplate* docs) {
+    if (!doc || !docs || docs->IndexOf(doc) < 0 || doc->m_wRunningCommand != command) return false;
+    doc->PopCommandEntry();
+    doc->m_wRunningCommand = previous;
+    return true;
+  }
+};
+
+// A title "Untitled-" followed by decimal digits only (or none).
+bool IsPlainUntitledTitle(const std::string& title) {
+  const std::string prefix = platform::ResString(kUntitledString, "Untitled") + "-";
+  if (title.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(title.begin() + static_cast<std::ptrdiff_t>(prefix.size()), title.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The handler of the file commands on the main frame.
+class FileCommandHandler final : public FrameCommandHandler {
+ public:
+  FileCommandHandler(CHALVApp& app, CMainFrame& frame) : app_(app), frame_(frame) { frame_.AddCommandHandler(this); }
+  ~FileCommandHandler() override { frame_.RemoveCommandHandler(this); }
+  FileCommandHandler(const FileCommandHandler&) = delete;
+  FileCommandHandler& operator=(const FileCommandHandler&) = delete;
+
+  bool HandleCommand(std::uint16_t id, std::uint16_t /*origin*/) override {
+    switch (id) {
+      case kCmdFileNew:
+      case kCmdNewDrawing: app_.OnFileNew(); return true;
+      case kCmdFileOpen:
+      case kCmdOpenDrawing: app_.OnFileOpen(); return true;
+      case kCmdCloseSplash: app_.OnCloseSplash(); return true;
+      case kCmdFileClose:
+        if (CHALVDoc* doc = frame_.GetActiveChildDocument(); doc && app_.m_pDocTemplate)
+          app_.m_pDocTemplate->CloseDocumentAsked(doc);
+        return true;
+      case kCmdWindowNew:
+        if (CHALVDoc* doc = frame_.GetActiveChildDocument(); doc && app_.m_pDocTemplate)
+          app_.m_pDocTemplate->OpenNewWindow(doc);
+        return true;
+      default: break;
+    }
+    if (id >= kCmdFirstRecentFile && id <= kCmdLastRecentFile) {
+      app_.OnOpenRecentFile(id);
+      return true;
+    }
+    return false;
+  }
+
+  bool UpdateCommand(CommandUpdateState& state) override {
+    switch (state.id) {
+      case kCmdFileNew:
+      case kCmdFileOpen: return true;
+      case kCmdFileClose:
+      case kCmdWindowNew: state.Enable(frame_.GetActiveChildDocument() != nullptr); return true;
+      default: break;
+    }
+    if (state.id >= kCmdFirstRecentFile && state.id <= kCmdLastRecentFile) {
+      app_.OnUpdateRecentFileMenu(state);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  CHALVApp& app_;
+  CMainFrame& frame_;
+};
+
+// The dialog's owner window.
+QWidget* DialogOwner(const CMainFrame* frame) {
+  platform::FrameWindow* window = frame ? frame->Window() : nullptr;
+  return window ? window->Widget() : nullptr;
+}
+
+constexpr const char* kDrawingPatterns[] = {"*.hv;*.hw3;*.hw2;*.hv3;*.hv2", "*.hv", "*.hw3", "*.hw2",
+                                            "*.hv3", "*.hv2", "*.*"};
+constexpr const char* kSymbolFilePatterns[] = {"*.hv", "*.hv;*.hw3;*.hw2;*.hv3;*.hv2", "*.hw3", "*.hw2",
+                                               "*.hv3", "*.hv2", "*.*"};
+
+}  // namespace
+
+// ---- Start-up wiring ---------------------------------------------------------------
+
+void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
+  m_pFileCommands = std::make_unique<FileCommandHandler>(*this, frame);
+  m_pDocumentCommands = std::make_unique<DocumentCommandHandler>(frame);
+  m_pViewCommands = std::make_unique<ViewCommandHandler>(frame);
+  frame.m_onMdiActivate = [this](platform::WindowHandle now, platform::WindowHandle before) {
+    if (m_pDocTemplate) m_pDocTemplate->OnMdiActivate(now, before);
+  };
+  m_recentFiles = LoadRecentFiles(frame.UserStore());
+}
+
+void CHALVApp::ReleaseFrameCommandHandlers() {
+  m_pViewCommands.reset();
+  m_pDocumentCommands.reset();
+  m_pFileCommands.reset();
+  if (m_pMainWnd) m_pMainWnd->m_onMdiActivate = nullptr;
+}
+
+// ---- File New ----------------------------------------------------------------------------
+
+void CHALVApp::OnFileNew() {
+  if (m_wInputLock[0] || m_wInputLock[1]) {
+    platform::MessageBeep();
+    return;
+  }
+  CMainFrame* frame = m_pMainWnd;
+  CHALVDoc* doc = GetCurrentDocument();
+  const std::uint16_t origin = frame ? frame->m_nInputOrigin : 0;
+  FileCommandEntry entry;
+  entry.Begin(doc, kCmdNewDrawing);
+  if (!doc && frame) {
+    if (origin == platform::kOriginMacro && frame->m_hMacroRunner != platform::kNoWindow)
+      m_messageLoop.SendMessage(frame->m_hMacroRunner, platform::kWmCommand,
+                                platform::MakeCommandWParam(kCmdMacroTaken, 0), 0);
+    if (origin == platform::kOriginAutomation && frame->m_pAwaitedDocument)
+      frame->m_pAwaitedDocument->m_bCommandFinished = true;
+  }
+  if (origin == platform::kOriginAutomation && doc) doc->m_bBusy = true;
+  if (frame) frame->m_nInputOrigin = 0;
+  if (doc) {
+    if (!IsMacroOrAutomation(origin) && frame)
+      m_messageLoop.SendMessage(frame->Handle(), platform::kWmCommand, platform::MakeCommandWParam(kCmdEnter, 0), 0);
+    m_pPreviousDocument = doc;
+  }
+
+  if (m_pDocTemplate) {
+    m_bOpening = 1;
+    m_pDocTemplate->OpenDocumentFile(nullptr, true);
+    m_bOpening = 0;
+  }
+  if (frame)
+    m_messageLoop.SendMessage(frame->Handle(), platform::kWmCommand,
+                              platform::MakeCommandWParam(m_n2DSelect ? kCmdSelect2D : kCmdSelect3D, 0), 0);
+  RedrawMenuBar();
+
+  if (!entry.Finish(m_pDocTemplate.get()) && origin == platform::kOriginMacro) PostFrameCommand(kCmdMacroFinished);
+  if (origin == platform::kOriginAutomation && doc && m_pDocTemplate && m_pDocTemplate->IndexOf(doc) >= 0)
+    doc->m_bBusy = false;
+}
+
+// ---- File Open -----------------------------------------------------------------------------
+
+void CHALVApp::FreeMultiFileSelection() {
+  if (m_hMultiFileSelection) platform::MemFree(m_hMultiFileSelection);
+  m_hMultiFileSelection = nullptr;
+}
+
+namespace {
+
+// The next name of the multi-file selection (folder + "/" + name), or empty
+// when every file was taken.
+std::string TakeNextSelectedFile(platform::MemHandle block, bool& last) {
+  platform::MemLockGuard<char> lock(block);
+  char* base = lock.get();
+  if (!base) return {};
+  std::int32_t count = 0;
+  std::int32_t index = 0;
+  std::memcpy(&count, base, 4);
+  std::memcpy(&index, base + 4, 4);
+  ++index;
+  std::memcpy(base + 4, &index, 4);
+  last = index >= count;
+  if (index > count) return {};
+  const std::vector<std::string> names = UnpackNames(base + kMultiFileNamesOffset, kMultiFileNamesBytes);
+  if (names.size() < 2 || static_cast<std::size_t>(index) >= names.size()) return {};
+  return JoinFolder(names[0], names[static_cast<std::size_t>(index)]);
+}
+
+}  // namespace
+
+// Runs the open dialog into the multi-file block and takes its first name;
+// false when there is nothing to open (error code set).
+static bool PromptIntoMultiFileBlock(CHALVApp& app, std::string& name) {
+  if (!app.m_hMultiFileSelection)
+    app.m_hMultiFileSelection = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kMultiFileBlockBytes);
+  if (!app.m_hMultiFileSelection) {
+    app.m_nAutomationErrorCode = kErrorNoMemory;
+    return false;
+  }
+  std::vector<std::string> names;
+  {
+    platform::MemLockGuard<char> lock(app.m_hMultiFileSelection);
+    char* base = lock.get();
+    if (!base) {
+      app.m_nAutomationErrorCode = kErrorNoMemory;
+      return false;
+    }
+    const std::uint32_t flags =
+        platform::kOfnFileMustExist | platform::kOfnEnableTemplate | platform::kOfnHideReadOnly | platform::kOfnAllowMultiSelect;
+    if (!app.PromptOpenDrawing(base + kMultiFileNamesOffset, kMultiFileNamesBytes, kOpenTitleString, flags)) {
+      app.m_nAutomationErrorCode = kErrorCancelled;
+      names.clear();
+    } else {
+      names = UnpackNames(base + kMultiFileNamesOffset, kMultiFileNamesBytes);
+    }
+    const std::int32_t count = names.size() <= 1 ? static_cast<std::int32_t>(names.size())
+                                                 : static_cast<std::int32_t>(names.size() - 1);
+    const std::int32_t index = 1;
+    std::memcpy(base, &count, 4);
+    std::memcpy(base + 4, &index, 4);
+    if (names.size() == 1) name = names[0];
+    else if (names.size() > 1) name = JoinFolder(names[0], names[1]);
+  }
+  // The block stays only while more files are to come.
+  if (names.size() < 3) app.FreeMultiFileSelection();
+  return !name.empty();
+}
+
+void CHALVApp::OnFileOpen() {
+  if (m_wInputLock[0] || m_wInputLock[1]) {
+    platform::MessageBeep();
+    return;
+  }
+  CMainFrame* frame = m_pMainWnd;
+  CHALVDoc* doc = GetCurrentDocument();
+  const std::uint16_t origin = frame ? frame->m_nInputOrigin : 0;
+  // A macro, automation or the typed command line hands the name over as
+  // the text of the command it gives.
+  std::string givenText;
+  if (doc) doc->GetCommandText(givenText);
+  FileCommandEntry entry;
+  entry.Begin(doc, kCmdOpenDrawing);
+  std::string name;
+  bool report = true;
+  bool stop = false;
+
+  switch (origin) {
+    case platform::kOriginMacro:
+    case platform::kOriginAutomation: {
+      if (!doc) {
+        stop = true;
+        break;
+      }
+      if (origin == platform::kOriginAutomation) doc->m_bBusy = true;
+      if (!givenText.empty()) {
+        name = givenText;
+        AppendDefaultExtension(name, platform::ResString(kDrawingExtString, ".HV"));
+        FreeMultiFileSelection();
+      }
+      break;
+    }
+    case platform::kOriginNextFile: {
+      if (!m_hMultiFileSelection) {
+        stop = true;
+        break;
+      }
+      bool last = true;
+      name = TakeNextSelectedFile(m_hMultiFileSelection, last);
+      if (last) FreeMultiFileSelection();  // nothing more to come
+      if (name.empty()) {
+        FreeMultiFileSelection();
+        stop = true;
+      }
+      break;
+    }
+    case platform::kOriginCommandLine: {
+      if (!doc || givenText.empty()) {
+        stop = true;
+        break;
+      }
+      name = givenText;
+      AppendDefaultExtension(name, platform::ResString(kDrawingExtString, ".HV"));
+      break;
+    }
+    default: break;
+  }
+
+  if (!stop) {
+    if (frame) frame->m_nInputOrigin = 0;
+    if (name.empty() && !PromptIntoMultiFileBlock(*this, name)) stop = true;
+  }
+  if (!stop) {
+    if (!CheckFileExists(name, report)) {
+      m_nAutomationErrorCode = kErrorNoFile;
+    } else {
+      m_pPreviousDocument = doc;
+      if (frame) frame->m_nInputOrigin = origin;
+      m_bOpening = 1;
+      OpenDocumentFile(name.c_str());
+      m_bOpening = 0;
+      if (frame) frame->m_nInputOrigin = 0;
+      // A 3-D drawing opens without the rulers.
+      CHALVDoc* opened = frame ? frame->GetActiveChildDocument() : nullptr;
+      CHALVFrame* child = opened && m_pDocTemplate ? m_pDocTemplate->FrameOfView(frame->GetActiveChildView()) : nullptr;
+      if (opened && !opened->m_n2DDrawing && child && child->HorizontalRuler() && child->HorizontalRuler()->IsVisible()) {
+        WriteIniInt("Ruler", "Show", 0);
+        m_nRulerShow = 0;
+        m_messageLoop.PostMessage(child->Handle(), platform::kWmCommand, platform::MakeCommandWParam(kHorizontalRulerId, 0), 0);
+        m_messageLoop.PostMessage(child->Handle(), platform::kWmCommand, platform::MakeCommandWParam(kVerticalRulerId, 0), 0);
+      }
+    }
+    // The next file of a selection follows once this one is open.
+    if (m_hMultiFileSelection && frame)
+      m_messageLoop.PostMessage(frame->Handle(), platform::kWmCommand,
+                                platform::MakeCommandWParam(kCmdOpenDrawing, platform::kOriginNextFile), 0);
+  }
+
+  if (!entry.Finish(m_pDocTemplate.get()) && origin == platform::kOriginMacro) PostFrameCommand(kCmdMacroFinished);
+  if (origin == platform::kOriginAutomation && doc && m_pDocTemplate && m_pDocTemplate->IndexOf(doc) >= 0)
+    doc->m_bBusy = false;
+}
+
+// ---- Opening by name ---------------------------------------------------------------------
+
+CHALVDoc* CHALVApp::OpenDocumentFile(const char* name) {
+  if (!m_pDocTemplate) return nullptr;
+  CMainFrame* frame = m_pMainWnd;
+  const std::uint16_t origin = frame ? frame->m_nInputOrigin : 0;
+  const std::int32_t savedOpening = m_bOpening;
+  if (name && *name) m_bOpening = 1;
+  CHALVDoc* previous = frame ? frame->GetActiveChildDocument() : nullptr;
+  if (previous && !IsMacroOrAutomation(origin) && frame)
+    m_messageLoop.SendMessage(frame->Handle(), platform::kWmCommand, platform::MakeCommandWParam(kCmdEnter, 0), 0);
+  CHALVDoc* result = m_pDocTemplate->OpenDocumentFile(name, true);
+  // An untouched blank drawing gives way to the drawing opened in its place
+  // (only when that open worked: a failed open leaves the drawings alone).
+  if (result && previous && previous != result && m_pDocTemplate->IndexOf(previous) >= 0 &&
+      !IsMacroOrAutomation(origin) && !previous->m_pServerItem && !previous->IsModified() &&
+      previous->GetEntityCount() == 0 && IsPlainUntitledTitle(previous->GetTitle())) {
+    previous->OnCloseDocument();
+    m_pDocTemplate->CloseDocument(previous);
+    if (frame && !frame->GetActiveChildDocument()) frame->SetActiveChildDocument(result);
+  }
+  m_bOpening = savedOpening;
+  return result;
+}
+
+void CHALVApp::OpenDrawingByName(std::string name, bool interactive) {
+  if (interactive) {
+    std::string chosen;
+    if (!PromptIntoMultiFileBlock(*this, chosen)) return;  // error code set
+    name = chosen;
+  }
+  ExpandProgramFolderPath(name, m_strProgramFolder.empty() ? platform::ProgramFolder() : m_strProgramFolder);
+  if (!CheckFileExists(name, interactive)) {
+    m_nAutomationErrorCode = kErrorNoFile;
+    return;
+  }
+  m_pPreviousDocument = GetCurrentDocument();
+  m_bOpening = 1;
+  if (m_pMainWnd) m_pMainWnd->m_nInputOrigin = platform::kOriginAutomation;
+  OpenDocumentFile(name.c_str());
+  if (m_pMainWnd) m_pMainWnd->m_nInputOrigin = 0;
+  m_bOpening = 0;
+}
+
+// ---- Dialogs ---------------------------------------------------------------------------------
+
+namespace {
+
+// The open dialogs' common run: filters, start folder, remembered type,
+// modal flag; the chosen folder goes back to `storeFolder`.
+int RunOpenPrompt(CHALVApp& app, char* buffer, std::size_t size, unsigned titleId, std::uint32_t flags,
+                  std::initializer_list<unsigned> filterIds, const char* const* patterns, int kind,
+                  PathFolder startFolder, int initialType, PathFolder* storeFolder) {
+  CMainFrame* frame = app.m_pMainWnd;
+  platform::FileDialogRequest request;
+  request.title = platform::ResString(titleId, "Open");
+  request.flags = flags;
+  request.filters = platform::ParseFilterText(FilterText(filterIds));
+  request.defaultExtension = platform::ResString(kDefaultExtString, "HV");
+  request.startFolder = app.m_strPathDir[startFolder];
+  request.initialFilter = initialType;
+  if (frame && kind >= 0 && kind < CMainFrame::kFileTypeMemoryCount) {
+    const CMainFrame::FileTypeMemory& memory = frame->m_fileTypeMemory[static_cast<std::size_t>(kind)];
+    if (!memory.extension.empty()) {
+      request.initialFilter = memory.filterIndex;
+      request.defaultExtension = memory.extension;
+    }
+    frame->m_nOpenFileDialogKind = kind;
+  }
+  if (request.initialFilter >= 0 && request.initialFilter < 7) request.initialName = patterns[request.initialFilter];
+
+  platform::FileDialogResult result;
+  {
+    ModalScope modal(frame);
+    result = platform::RunFileDialog(request, DialogOwner(frame), app.m_fileDialogPresenter);
+  }
+  if (frame) {
+    frame->m_nOpenFileDialogKind = -1;
+    if (result.confirmed && kind >= 0 && kind < CMainFrame::kFileTypeMemoryCount &&
+        static_cast<std::size_t>(result.filterIndex) < request.filters.size()) {
+      CMainFrame::FileTypeMemory& memory = frame->m_fileTypeMemory[static_cast<std::size_t>(kind)];
+      memory.kind = kind;
+      memory.filterIndex = result.filterIndex;
+      memory.extension = PatternExtension(request.filters[static_cast<std::size_t>(result.filterIndex)].pattern);
+    }
+  }
+  if (!result.confirmed || result.paths.empty()) return 0;
+  const bool several = (flags & platform::kOfnAllowMultiSelect) != 0;
+  std::vector<std::string> paths = result.paths;
+  if (!several) paths.resize(1);
+  if (PackDialogResult(paths, buffer, size) == 0) return 0;
+  if (storeFolder) app.m_strPathDir[*storeFolder] = FolderOf(paths[0]);
+  return 1;
+}
+
+}  // namespace
+
+int CHALVApp::PromptOpenDrawing(char* fileBuffer, std::size_t bufferSize, unsigned titleId, std::uint32_t flags) {
+  const CHALVDoc* doc = GetCurrentDocument();
+  const std::uint16_t running = doc ? doc->m_wRunningCommand : 0;
+  const int kind = running == kCmdInsertDrawing || running == kCmdMerge || running == kCmdLoadSymbol ? 2 : 0;
+  PathFolder folder = running == kCmdMerge ? kSymbolDir : kDrawingDir;
+  if (!(flags & platform::kOfnAllowMultiSelect)) bufferSize = std::min(bufferSize, kSingleNameBytes);
+  return RunOpenPrompt(*this, fileBuffer, bufferSize, titleId, flags, {81, 80, 85, 86, 83, 84, 60121},
+                       kDrawingPatterns, kind, folder, 0, &folder);
+}
+
+int CHALVApp::PromptLoadSymbol(char* fileBuffer, std::size_t bufferSize, unsigned titleId, std::uint32_t flags) {
+  PathFolder folder = kSymbolDir;
+  if (!(flags & platform::kOfnAllowMultiSelect)) bufferSize = std::min(bufferSize, kSingleNameBytes);
+  static constexpr const char* kPatterns[] = {"*.hv", "*.hv;*.hw3;*.hw2", "*.hw3", "*.hw2", "*.*", "*.*", "*.*"};
+  return RunOpenPrompt(*this, fileBuffer, bufferSize, titleId, flags, {80, 82, 85, 86, 60121}, kPatterns, 2,
+                       kSymbolDir, 0, &folder);
+}
+
+int CHALVApp::PromptLoadSymbolFile(char* fileBuffer, std::size_t bufferSize, unsigned titleId, std::uint32_t flags,
+                                   bool explodePreset) {
+  CMainFrame* frame = m_pMainWnd;
+  constexpr int kKind = 2;
+  if (frame && frame->m_fileTypeMemory[kKind].extension.empty()) frame->m_fileTypeMemory[kKind].filterIndex = 1;
+  const int initial = frame ? frame->m_fileTypeMemory[kKind].filterIndex : 1;
+  // The explode box keeps its preset until the dialog's option boxes come.
+  PathFolder store = explodePreset ? kDrawingDir : kSymbolDir;
+  if (!(flags & platform::kOfnAllowMultiSelect)) bufferSize = std::min(bufferSize, kSingleNameBytes);
+  if (!RunOpenPrompt(*this, fileBuffer, bufferSize, titleId, flags, {80, 82, 85, 86, 83, 84, 60121},
+                     kSymbolFilePatterns, kKind, kSymbolDir, initial, &store))
+    return 0;
+  return explodePreset ? 2 : 3;
+}
+
+int CHALVApp::PromptSaveDrawing(std::string& fileName, unsigned titleId, std::uint32_t flags) {
+  CMainFrame* frame = m_pMainWnd;
+  if (!frame || !frame->GetActiveChildDocument()) return 0;
+  constexpr int kKind = 1;
+  platform::FileDialogRequest request;
+  request.save = true;
+  request.title = platform::ResString(titleId, "Save As");
+  request.flags = flags | platform::kOfnPathMustExist;
+  request.filters = platform::ParseFilterText(FilterText({80, 83, 84, 60122}));
+  request.defaultExtension = platform::ResString(kDefaultExtString, "HV");
+  request.startFolder = m_strPathDir[kDrawingDir];
+  request.initialName = fileName;
+  frame->m_nOpenFileDialogKind = kKind;
+  frame->m_fileTypeMemory[kKind] = {kKind, 0, request.defaultExtension};
+  m_saveAs.valid = 0;
+  platform::FileDialogResult result;
+  {
+    ModalScope modal(frame);
+    result = platform::RunFileDialog(request, DialogOwner(frame), m_fileDialogPresenter);
+  }
+  if (!result.confirmed || result.paths.empty()) return 0;
+  frame->m_nOpenFileDialogKind = -1;
+  if (static_cast<std::size_t>(result.filterIndex) < request.filters.size())
+    frame->m_fileTypeMemory[kKind] = {kKind, result.filterIndex,
+                                      PatternExtension(request.filters[static_cast<std::size_t>(result.filterIndex)].pattern)};
+  fileName = result.paths[0];
+  m_saveAs.format = 1;
+  if (!frame->m_fileTypeMemory[kKind].extension.empty()) {
+    static constexpr std::int32_t kFormatByType[] = {1, 3, 2};
+    const int type = frame->m_fileTypeMemory[kKind].filterIndex;
+    if (type >= 0 && type < 3) m_saveAs.format = kFormatByType[type];
+  }
+  m_strPathDir[kDrawingDir] = FolderOf(fileName);
+  // The dialog's option boxes come later: the 2-D projection, hidden-line
+  // and selection boxes are unchecked, except that an ".HV2" name always
+  // asks for the 2-D projection.
+  m_saveAs.projection2D = UpperExtension(fileName) == platform::ResString(kAscii2DExtString, ".HV2") ? 1 : 0;
+  m_saveAs.hiddenLine = 0;
+  m_saveAs.selectionOnly = 0;
+  m_saveAs.valid = 1;
+  return 1;
+}
+
+// ---- Recent files ----------------------------------------------------------------------------
+
+void CHALVApp::AddToRecentFileList(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  AddRecentFile(m_recentFiles, error ? path : absolute.lexically_normal().string());
+  if (m_pMainWnd) {
+    platform::UserSettings store = m_pMainWnd->UserStore();
+    SaveRecentFiles(store, m_recentFiles);
+    if (platform::FrameWindow* window = m_pMainWnd->Window()) {
+      std::error_code cwdError;
+      ShowRecentFilesInMenu(*window, m_recentFiles, std::filesystem::current_path(cwdError).string());
+    }
+  }
+}
+
+void CHALVApp::OnOpenRecentFile(std::uint16_t commandId) {
+  const std::size_t index = static_cast<std::size_t>(commandId - kCmdFirstRecentFile);
+  if (commandId < kCmdFirstRecentFile || index >= m_recentFiles.size()) return;
+  const std::string path = m_recentFiles[index];
+  m_bOpening = 1;
+  CHALVDoc* doc = OpenDocumentFile(path.c_str());
+  m_bOpening = 0;
+  // A file that cannot be opened any more leaves the list.
+  if (!doc && RemoveRecentFile(m_recentFiles, path) && m_pMainWnd) {
+    platform::UserSettings store = m_pMainWnd->UserStore();
+    SaveRecentFiles(store, m_recentFiles);
+  }
+}
+
+void CHALVApp::OnUpdateRecentFileMenu(CommandUpdateState& state) {
+  const std::size_t index = static_cast<std::size_t>(state.id - kCmdFirstRecentFile);
+  if (state.id == kCmdFirstRecentFile && m_pMainWnd && m_pMainWnd->Window()) {
+    std::error_code error;
+    ShowRecentFilesInMenu(*m_pMainWnd->Window(), m_recentFiles, std::filesystem::current_path(error).string());
+  }
+  state.Enable(index < m_recentFiles.size());
+}
+
+// ---- Close splash ----------------------------------------------------------------------------
+
+void CHALVApp::OnCloseSplash() {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  // The splash window object belongs to start-up's splash code; here it is
+  // only forgotten.
+  m_pSplashWnd = nullptr;
+  if (CHALVDoc* doc = GetCurrentDocument(); doc && m_crPaperColor != 0x02FFFFFF) {
+    CHALVZoom zoom(doc);
+    zoom.RegenerateAll();
+  }
+  if (m_pMainWnd && m_pMainWnd->Window()) {
+    if (QMainWindow* main = m_pMainWnd->Window()->Widget()) main->activateWindow();
+  }
+}

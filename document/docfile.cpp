@@ -1,0 +1,604 @@
+// The drawing's file life: new, open, save, the save commands, auto-save and
+// close, the choice of file format by the name's ending and the titles of
+// the drawing's views.
+//
+// Saving never touches the old file until the new one is complete: native
+// files are built beside the target and renamed over it by the container,
+// and a failed write leaves the target as it was and tells the user.
+
+#include "document/docfile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/halvapp.h"
+#include "core/inifile.h"
+#include "document/compounddoc.h"
+#include "document/halvdoc.h"
+#include "document/readhost.h"
+#include "files/nativewrite.h"
+#include "files/recognise.h"
+#include "frame/mainframe.h"
+#include "platform/messagebox.h"
+#include "platform/paths.h"
+#include "platform/stringtable.h"
+#include "view/halvview.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdSave = 10019;
+constexpr std::uint16_t kCmdSaveAs = 10020;
+constexpr std::uint16_t kCmdSaveSelection = 10186;
+constexpr std::uint16_t kCmdSaveOwnName = 10523;   // internal: save under the drawing's name
+constexpr std::uint16_t kCmdSaveCopyQuiet = 10524;  // internal: save a copy, no command of its own
+constexpr std::uint16_t kCmdSaveCopyQuiet2 = 10525;
+constexpr std::uint16_t kCmdSaveForced = 10549;    // internal: save while another command runs
+constexpr std::uint16_t kCmdSaveNoEnd = 10644;     // internal: save inside a running command
+constexpr std::uint16_t kCmdReloadSymbols = 10716;
+
+// Messages of this file.
+constexpr unsigned kMsgNotDrawing = 64940;
+constexpr unsigned kMsgCannotOpen = 64941;
+constexpr unsigned kMsgNoMemoryToRead = 64943;
+constexpr unsigned kMsgSaveFailed = 64944;
+constexpr unsigned kMsgAsciiUnavailable = 64945;
+constexpr unsigned kMsgAutoSaveFailed = 64946;
+
+constexpr char kViewTitleSeparator[] = " : ";
+constexpr char kAutoSaveSuffix[] = "(AutoSave).hv";
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return !suffix.empty() && text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// An ending from the string table, upper-cased.
+std::string Ending(unsigned id, const char* fallback) { return Upper(platform::ResString(id, fallback)); }
+
+CMainFrame* Frame() {
+  CHALVApp* app = HalvApp();
+  return app ? app->m_pMainWnd : nullptr;
+}
+
+// Shows a message of the string table with the file name put in.
+void ReportForFile(unsigned id, const char* fallback, const std::string& file) {
+  CHALVApp* app = HalvApp();
+  if (!app) return;
+  const std::string format = platform::ResString(id, fallback);
+  std::vector<char> text(format.size() + file.size() + 1);
+  std::snprintf(text.data(), text.size(), format.c_str(), file.c_str());
+  app->ShowMessageBox(text.data(), platform::kMbOk | platform::kMbIconExclamation);
+}
+
+std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = LastSeparator(path);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = LastSeparator(path);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The name without its extension (from its last '.').
+std::string WithoutExtension(std::string name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+// An existing regular file that may be read and written.
+bool IsReadWriteFile(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  return ::access(path.c_str(), R_OK | W_OK) == 0;
+}
+
+// The reader's services of an open: the caches', and a symbol that cannot
+// be had marks the drawing's symbols as not current.
+class OpenReadHost final : public DocumentReadHost {
+ public:
+  bool AcquireSymbol(CHALVDoc& doc, std::string_view name, int flags) override {
+    const bool ok = DocumentReadHost::AcquireSymbol(doc, name, flags);
+    if (!ok) doc.m_bSymbolsCurrent = false;
+    return ok;
+  }
+  bool HasView() override { return true; }
+};
+
+// The save switches as the native writer takes them; the pictures and
+// symbols come from the document's caches.
+ContainerSaveOptions SaveOptions(const CHALVDoc& doc, const NativeSaveSources& sources) {
+  ContainerSaveOptions options;
+  options.sources = &sources;
+  options.switches = NativeSaveSwitches::FromApp(HalvApp());
+  const CHALVDoc::SaveSwitches& s = doc.m_saveSwitches;
+  options.switches.selectionOnly = s.selectionOnly;
+  options.switches.projection2D = s.output2D;
+  options.switches.hiddenLineRemoval = s.hiddenLines2D;
+  options.switches.saveDouble = s.longLayerNames;
+  options.switches.saveHandles = s.referencePoints;
+  return options;
+}
+
+// The container's window list follows the drawing's views; the active one
+// is the frame's active view when it shows this drawing.
+void SyncViews(CHALVDoc& doc, CompoundDocument& container) {
+  ViewWindowLayout& layout = container.Views();
+  layout.windows.clear();
+  layout.active = 0;
+  const CMainFrame* frame = Frame();
+  for (CHALVView* view : doc.Views()) {
+    if (frame && frame->GetActiveChildView() == view) layout.active = layout.windows.size();
+    layout.windows.push_back(ViewWindow{view, {}, 0});
+  }
+}
+
+// Writes the native file; reports a failure naming the file. `copy` keeps
+// the document's modified state.
+int WriteNative(CHALVDoc& doc, const std::string& path, bool copy) {
+  CompoundDocument& container = doc.Container();
+  SyncViews(doc, container);
+  const bool wasModified = doc.IsModified();
+  const DocumentSaveSources sources(doc);
+  const ContainerSaveOptions options = SaveOptions(doc, sources);
+  const int result = copy ? container.SaveCompoundFile(path, options) : container.SaveDocument(path, options);
+  if (copy) doc.SetModifiedFlag(wasModified);
+  if (!result) ReportForFile(kMsgSaveFailed, "The drawing could not be saved as %s. The file was left as it was.", path);
+  return result;
+}
+
+// Runs a save command on the document's command stack for its length: the
+// command's entry holds its text argument, the running command is the save
+// command (the writer tests it) and both are given back at the end.
+class SaveCommandScope {
+ public:
+  SaveCommandScope(CHALVDoc& doc, std::uint16_t command) : m_doc(doc), m_previous(doc.m_wRunningCommand) {
+    m_pushed = doc.PushCommandEntry(command, 0) != 0;
+    doc.m_wRunningCommand = command;
+  }
+  ~SaveCommandScope() {
+    if (m_pushed) m_doc.PopCommandEntry();
+    m_doc.m_wRunningCommand = m_previous;
+  }
+  SaveCommandScope(const SaveCommandScope&) = delete;
+  SaveCommandScope& operator=(const SaveCommandScope&) = delete;
+
+ private:
+  CHALVDoc& m_doc;
+  std::uint16_t m_previous;
+  bool m_pushed = false;
+};
+
+// The animated wait cursor for a scope.
+class WaitCursorScope {
+ public:
+  WaitCursorScope() : m_app(HalvApp()) {
+    if (m_app) m_app->BeginAnimatedWaitCursor();
+  }
+  ~WaitCursorScope() {
+    if (m_app) m_app->EndAnimatedWaitCursor();
+  }
+  WaitCursorScope(const WaitCursorScope&) = delete;
+  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+ private:
+  CHALVApp* m_app;
+};
+
+bool RunsWithoutCommand(std::uint16_t id) {
+  return id == kCmdSaveOwnName || id == kCmdSaveCopyQuiet || id == kCmdSaveCopyQuiet2 || id == kCmdSaveNoEnd;
+}
+
+bool SavesUnderOwnName(std::uint16_t id) { return id == kCmdSave || id == kCmdSaveOwnName || id == kCmdSaveForced; }
+
+// The body of the save commands; 1 when the drawing was written.
+int RunSaveCommand(CHALVDoc& doc, std::uint16_t id, int ask) {
+  std::optional<SaveCommandScope> command;
+  if (!RunsWithoutCommand(id)) command.emplace(doc, id);
+  if (SavesUnderOwnName(id)) {
+    // A file that went away or became read-only is asked for again.
+    const std::string own = IsReadWriteFile(doc.GetPathName()) ? doc.GetPathName() : std::string();
+    if (!doc.DoSaveDrawing(own.empty() ? nullptr : own.c_str(), ask)) return 0;
+    doc.ClearUndoHistory();
+    return 1;
+  }
+  std::string name;
+  doc.GetCommandText(name);
+  AppendDefaultExtension(name, platform::ResString(78, ".HV"));
+  return doc.DoSaveDrawing(name.empty() ? nullptr : name.c_str(), ask);
+}
+
+// Save and Save As: an auto-saved drawing counts as modified again.
+void TakeBackAutoSavedState(CHALVDoc& doc) {
+  if (!doc.m_bAutoSaved) return;
+  doc.SetModifiedFlag(true);
+  doc.m_bAutoSaved = false;
+}
+
+bool AutoSaveApplies() {
+  const CMainFrame* frame = Frame();
+  return frame && frame->IsAutoSaveOn() && frame->m_nAutoSaveMinutes != 0;
+}
+
+// Switches of Save, Save As and Save Selection.
+void SetFullSaveSwitches(CHALVDoc& doc, bool selectionOnly) {
+  CHALVDoc::SaveSwitches& s = doc.m_saveSwitches;
+  s.longLayerNames = true;
+  s.referencePoints = true;
+  s.selectionOnly = selectionOnly;
+  s.output2D = false;
+}
+
+void ResetSaveSwitchesAfter(CHALVDoc& doc) {
+  CHALVDoc::SaveSwitches& s = doc.m_saveSwitches;
+  s.longLayerNames = true;
+  s.output2D = false;
+  s.selectionOnly = false;
+}
+
+// Save and Save As share their frame: the auto-save copy goes once the
+// drawing itself is safely written (never before, so a failed save keeps
+// the copy).
+void RunOwnSave(CHALVDoc& doc, std::uint16_t id) {
+  TakeBackAutoSavedState(doc);
+  SetFullSaveSwitches(doc, false);
+  const int saved = RunSaveCommand(doc, id, 1);
+  if (saved && AutoSaveApplies()) doc.DeleteAutoSaveFile();
+  ResetSaveSwitchesAfter(doc);
+}
+
+// The name shown when asking whether to save: the file's name or the title,
+// without its extension.
+std::string NameForQuestion(const CHALVDoc& doc) {
+  std::string name = !doc.GetPathName().empty() ? FileNameOf(doc.GetPathName())
+                     : !doc.GetTitle().empty() ? doc.GetTitle()
+                                               : platform::ResString(61443, "Untitled");
+  return WithoutExtension(std::move(name));
+}
+
+std::string ReplaceFirst(std::string text, std::string_view what, const std::string& with) {
+  const std::size_t at = text.find(what);
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
+}
+
+// Extension of a drawing named from its title.
+std::string DefaultSaveExtension(const CHALVDoc& doc) {
+  if (doc.m_bAnimationMode) return platform::ResString(60044, ".HA3");
+  const CHALVApp* app = HalvApp();
+  std::string ext = app && app->m_pDocTemplate ? app->m_pDocTemplate->GetDocString(4) : std::string();
+  if (ext.empty()) ext = ".hv";
+  return ext;
+}
+
+// The dialog's own switches: a 2-D projection or the selection alone.
+void TakeSaveAsChoices(CHALVDoc& doc, const CHALVApp::SaveAsResults& choices) {
+  doc.m_saveSwitches.output2D = choices.projection2D != 0;
+  doc.m_saveSwitches.hiddenLines2D = choices.hiddenLine != 0;
+  doc.m_saveSwitches.selectionOnly = doc.m_saveSwitches.selectionOnly || choices.selectionOnly != 0;
+}
+
+}  // namespace
+
+// ---- The container --------------------------------------------------------------------------
+
+CompoundDocument& CHALVDoc::Container() {
+  if (!m_container) m_container = std::make_shared<CompoundDocument>(*this);
+  return *m_container;
+}
+
+// ---- Names ------------------------------------------------------------------------------------
+
+bool CHALVDoc::HasNativeExtension(std::string_view path) {
+  const std::string upper = Upper(path);
+  return EndsWith(upper, ".HV") || EndsWith(upper, Ending(501, ".HW3")) || EndsWith(upper, Ending(503, ".HW2"));
+}
+
+void CHALVDoc::SetPathName(const std::string& path) {
+  m_strPathName = path;
+  m_strFileName = FileNameOf(path);
+  SetTitle(m_strFileName);
+}
+
+std::ptrdiff_t CHALVDoc::GetFirstViewPosition() const { return Views().empty() ? -1 : 0; }
+
+CHALVView* CHALVDoc::NextViewOrNull(std::ptrdiff_t& position) const {
+  const std::vector<CHALVView*>& views = Views();
+  if (position < 0 || static_cast<std::size_t>(position) >= views.size()) {
+    position = -1;
+    return nullptr;
+  }
+  CHALVView* view = views[static_cast<std::size_t>(position)];
+  ++position;
+  if (static_cast<std::size_t>(position) >= views.size()) position = -1;
+  return view;
+}
+
+void CHALVDoc::UpdateViewTitles() {
+  std::ptrdiff_t position = GetFirstViewPosition();
+  while (CHALVView* view = NextViewOrNull(position)) {
+    const std::size_t at = view->caption.find(kViewTitleSeparator);
+    const std::string name = at != std::string::npos
+                                 ? view->caption.substr(at + sizeof kViewTitleSeparator - 1)
+                                 : m_strDefaultViewName;
+    view->caption = GetTitle() + kViewTitleSeparator + name;
+    if (m_onViewTitleChanged) m_onViewTitleChanged(view);
+  }
+}
+
+// ---- New, open, close -----------------------------------------------------------------------
+
+int CHALVDoc::OnNewDocument() {
+  CHALVApp* app = HalvApp();
+  // A drawing nobody asked for is made for a container.
+  if (app && !app->m_bOpening) {
+    m_bCreatedForContainer = true;
+    app->m_bRedrawMenuBar = 1;
+  }
+  if (GetEntityCapacity() == 0) return 0;  // the reset could not allocate
+  if (!m_bCreatedForContainer) Container();
+  if (app && app->m_nDisplayGrid) m_bShowGrid = true;
+  return 1;
+}
+
+int CHALVDoc::OnOpenDocument(const char* path) {
+  CHALVApp* app = HalvApp();
+  if (!path || !*path) {
+    // Nothing to read: only an embedding container opens without a file,
+    // and serving one is not available.
+    m_bCreatedForContainer = true;
+    if (app) app->m_bRedrawMenuBar = 1;
+    return 0;
+  }
+  const std::string file(path);
+  if (app && !app->m_bOpening) {
+    m_bCreatedForContainer = true;
+    app->m_bRedrawMenuBar = 1;
+  }
+  SetPathString(0, file);
+  if (!IsDrawingStorage(file)) {
+    ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
+    return 0;
+  }
+  if (GetEntityCapacity() == 0) return 0;
+
+  m_bSymbolsCurrent = true;
+  CompoundDocument& container = Container();
+  SyncViews(*this, container);
+  OpenReadHost host;
+  if (!container.OpenDocument(file, &host)) {
+    m_bSymbolsCurrent = false;
+    switch (container.LastStatus()) {
+      case ContainerStatus::kReadIncomplete:  // the reader said why
+      case ContainerStatus::kReadCancelled:
+        break;
+      case ContainerStatus::kNoMemory:
+        ReportForFile(kMsgNoMemoryToRead, "There is not enough memory to read %s.", file);
+        break;
+      case ContainerStatus::kNotCompoundFile:
+      case ContainerStatus::kNotDrawing:
+        ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
+        break;
+      default:
+        ReportForFile(kMsgCannotOpen, "%s could not be opened.", file);
+        break;
+    }
+    return 0;
+  }
+  SetPathString(0, file);
+  SetPathName(file);
+  SetModifiedFlag(false);
+  if (m_bSymbolsCurrent) {
+    m_bSymbolsCurrent = false;
+  } else if (app) {
+    app->PostFrameCommand(kCmdReloadSymbols);  // load the missing linked symbols again
+  }
+  return 1;
+}
+
+void CHALVDoc::OnCloseDocument() {
+  CHALVApp* app = HalvApp();
+  if (app && app->m_pDocTemplate) {
+    // The drawings numbered after this one move up by one.
+    for (std::size_t i = 0; i < app->m_pDocTemplate->DocumentCount(); ++i) {
+      CHALVDoc* other = app->m_pDocTemplate->Document(i);
+      if (other != this && other->m_nDocumentNumber > m_nDocumentNumber) --other->m_nDocumentNumber;
+    }
+  }
+  m_pOptionBox[0] = nullptr;
+  m_container.reset();
+  if (CMainFrame* frame = Frame()) {
+    if (frame->GetActiveChildDocument() == this) {
+      frame->SetActiveChildDocument(nullptr);
+      frame->SetActiveChildView(nullptr);
+    }
+  }
+}
+
+int CHALVDoc::SaveModified() {
+  TakeBackAutoSavedState(*this);
+  CHALVApp* app = HalvApp();
+  if (!CanFileSave() || (app && app->IsCommandBlocked(kCmdSave, 0, this))) return 1;
+  if (m_pServerItem && !(app && app->m_bAutomationHold)) return 1;
+  if (!IsModified()) return 1;
+  if (!app) return 0;  // nobody to ask: keep the drawing
+
+  const std::string question =
+      ReplaceFirst(platform::ResString(61699, "Save changes to %1?"), "%1", NameForQuestion(*this));
+  const int answer = app->ShowMessageBox(question, platform::kMbYesNoCancel | platform::kMbIconExclamation);
+  if (answer == platform::kIdCancel) return 0;
+  if (answer == platform::kIdYes) {
+    const std::string own = IsReadWriteFile(GetPathName()) ? GetPathName() : std::string();
+    if (!DoSaveDrawing(own.empty() ? nullptr : own.c_str(), 1)) return 0;
+    m_bDeclinedToSave = false;
+    return 1;
+  }
+  m_bDeclinedToSave = true;
+  return 1;
+}
+
+// ---- Saving -----------------------------------------------------------------------------------
+
+int CHALVDoc::OnSaveDocument(const char* path) {
+  const std::string file = path ? path : "";
+  SetPathString(0, file);
+  int result = 0;
+  if (!file.empty()) result = HasNativeExtension(file) ? WriteNative(*this, file, false) : SaveAsciiDrawing(path);
+  SetPathString(0, {});
+  return result;
+}
+
+int CHALVDoc::SaveCompoundFile(const std::string& path) {
+  if (path.empty()) return 0;
+  return WriteNative(*this, path, true);
+}
+
+int CHALVDoc::SaveAsciiDrawing(const char* path) {
+  if (!path || !*path) return 0;
+  // The text writer is not part of the program yet. Nothing is written, so
+  // a file of that name stays as it was.
+  ReportForFile(kMsgAsciiUnavailable, "Cannot save %s: saving drawings in the ASCII format is not available yet.",
+                path);
+  return 0;
+}
+
+int CHALVDoc::DoSaveDrawing(const char* name, int ask) {
+  std::string file = name ? name : "";
+  if (file.empty()) {
+    file = GetPathName();
+    if (file.empty() && ask) file = WithoutExtension(GetTitle()) + DefaultSaveExtension(*this);
+    const CMainFrame* frame = Frame();
+    if (ask && frame && frame->m_nModal) return 0;
+    const unsigned title = ask ? 61441u : 61444u;  // "Save As", "Save Copy As"
+    CHALVApp* app = HalvApp();
+    int confirmed = 0;
+    if (m_promptSaveName) {
+      confirmed = m_promptSaveName(*this, file, title);
+    } else if (app) {
+      confirmed = app->PromptSaveDrawing(file, title, 0);
+      if (confirmed && app->m_saveAs.valid) TakeSaveAsChoices(*this, app->m_saveAs);
+    }
+    if (!confirmed || file.empty()) return 0;
+  }
+  SetCommandText(file);
+
+  WaitCursorScope wait;
+  const bool copy = m_saveSwitches.selectionOnly || m_saveSwitches.output2D || m_wRunningCommand == kCmdSaveLayer ||
+                    !ask;
+  if (copy) return HasNativeExtension(file) ? SaveCompoundFile(file) : SaveAsciiDrawing(file.c_str());
+
+  const int saved = OnSaveDocument(file.c_str());
+  m_saveSwitches.selectionOnly = false;
+  if (!saved) return 0;  // the old file, if any, is as it was
+  SetPathName(file);
+  if (CHALVApp* app = HalvApp()) app->AddToRecentFileList(file);
+  UpdateViewTitles();
+  return 1;
+}
+
+void CHALVDoc::SaveDrawingCommand(std::uint16_t commandId, int ask) { RunSaveCommand(*this, commandId, ask); }
+
+bool CHALVDoc::CanFileSave() const { return GetEntityCount() > 0 || m_bSaveEmptyFile; }
+bool CHALVDoc::CanFileSaveAs() const { return GetEntityCount() > 0; }
+bool CHALVDoc::CanSaveSelection() const { return HasSelection() != 0; }
+
+void CHALVDoc::OnFileSave() {
+  if (CanFileSave()) RunOwnSave(*this, kCmdSave);
+}
+
+void CHALVDoc::OnFileSaveAs() {
+  if (CanFileSaveAs()) RunOwnSave(*this, kCmdSaveAs);
+}
+
+void CHALVDoc::OnSaveSelection() {
+  if (!CanSaveSelection()) return;
+  SetFullSaveSwitches(*this, true);
+  RunSaveCommand(*this, kCmdSaveSelection, 0);
+  ResetSaveSwitchesAfter(*this);
+}
+
+void CHALVDoc::OnSaveLayer() {
+  m_saveSwitches.output2D = false;
+  m_saveSwitches.selectionOnly = false;
+  {
+    SaveCommandScope command(*this, kCmdSaveLayer);
+    std::string name;
+    GetCommandText(name);
+    AppendDefaultExtension(name, platform::ResString(78, ".HV"));
+    DoSaveDrawing(name.empty() ? nullptr : name.c_str(), 0);
+  }
+  // The marks are used once, whether the file was written or not.
+  for (int layer = 0; layer < 256; ++layer) SetLayerStatus(layer, GetLayerStatus(layer) & ~kLayerSaveMark);
+}
+
+// ---- Auto-save ---------------------------------------------------------------------------------
+
+int CHALVDoc::AutoSave() {
+  const CHALVApp* app = HalvApp();
+  std::string folder = FolderOf(GetPathName());
+  if (folder.empty() && app) folder = app->m_strPathDir[kDrawingDir];
+  if (folder.empty()) folder = ".";
+  std::string name = WithoutExtension(!GetPathName().empty() ? FileNameOf(GetPathName()) : GetTitle());
+  if (name.empty()) name = platform::ResString(61443, "Untitled");
+  const std::string path = folder + platform::kPathSeparator + name + kAutoSaveSuffix;
+
+  m_saveSwitches.output2D = false;
+  m_saveSwitches.selectionOnly = false;
+  CompoundDocument& container = Container();
+  SyncViews(*this, container);
+  const bool wasModified = IsModified();
+  const DocumentSaveSources sources(*this);
+  const int written = container.SaveCompoundFile(path, SaveOptions(*this, sources));
+  SetModifiedFlag(wasModified);  // the auto-save pass decides the flag
+  if (!written) {
+    ReportForFile(kMsgAutoSaveFailed, "The auto-save copy %s could not be written.", path);
+    return 0;
+  }
+  m_strAutoSaveFile = path;
+  return 1;
+}
+
+void CHALVDoc::DeleteAutoSaveFile() {
+  if (!m_strAutoSaveFile.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(m_strAutoSaveFile, ec);  // already gone is as good
+  }
+  m_strAutoSaveFile.clear();
+}
+
+// ---- Auto-save pass ----------------------------------------------------------------------------
+
+bool DocumentAutoSaveTarget::IsModified() const { return m_doc.IsModified(); }
+int DocumentAutoSaveTarget::RunningCommand() const { return m_doc.m_wRunningCommand; }
+bool DocumentAutoSaveTarget::AutoSave() { return m_doc.AutoSave() != 0; }
+void DocumentAutoSaveTarget::MarkAutoSaved() {
+  m_doc.SetModifiedFlag(false);
+  m_doc.m_bAutoSaved = true;
+}
+
+AutoSaveIdleResult RunDocumentAutoSave(CMainFrame& frame, std::span<CHALVDoc* const> documents) {
+  std::vector<DocumentAutoSaveTarget> targets;
+  targets.reserve(documents.size());
+  for (CHALVDoc* doc : documents)
+    if (doc) targets.emplace_back(*doc);
+  std::vector<AutoSaveTarget*> pointers;
+  for (DocumentAutoSaveTarget& t : targets) pointers.push_back(&t);
+  return frame.AutoSaveIdle(pointers);
+}

@@ -1,0 +1,90 @@
+// Looking for linked files (pictures, symbols, textures) that are not where
+// the drawing says, the document's drag-feedback choice and the reset of
+// the linked-file state.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "document/readhost.h"
+#include "files/nativeread.h"
+#include "platform/paths.h"
+#include "view/halvview.h"
+
+namespace {
+
+// A path that fits the 260-byte buffers of linked file names.
+constexpr std::size_t kMaxLinkedPath = 259;
+
+struct MissingKind {
+  int searchList;          // search-path list of the application
+  std::int32_t skipMask;   // set by Skip All
+  std::int32_t searchBits; // set before the search paths are tried
+};
+
+constexpr MissingKind kPictureKind{0, 0x16, 0x04};
+constexpr MissingKind kSymbolKind{1, 0x08, 0x02};
+constexpr MissingKind kTextureKind{2, 0x64, 0x32};
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec);
+  return ec ? std::string() : folder.string();
+}
+
+// The search of steps 1 to 4: path is replaced on success.
+bool SearchMissing(CHALVDoc& doc, std::string& path, const MissingKind& kind) {
+  if (platform::FileExists(path)) return false;
+  if ((doc.m_nMissingFileSkip & kind.skipMask) == kind.skipMask) return false;
+  // The current folder and the program's folder first, then the search paths.
+  const std::string nearFolders[] = {CurrentFolder(), platform::ProgramFolder()};
+  std::string found = ResolveLinkedFileName(path, nearFolders);
+  if (found.empty()) {
+    doc.m_nMissingFileSearched |= kind.searchBits;
+    std::vector<std::string> folders = LinkedFileFolders(kind.searchList);
+    folders.erase(folders.begin(), folders.begin() + std::min<std::ptrdiff_t>(2, std::ssize(folders)));
+    found = ResolveLinkedFileName(path, folders);
+  }
+  // Without a folder chooser the missing-file prompt cannot be offered, so
+  // an asked search ends here as well.
+  if (found.empty() || found.size() > kMaxLinkedPath) return false;
+  path = std::move(found);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> LinkedFileFolders(int list) {
+  std::vector<std::string> folders{CurrentFolder(), platform::ProgramFolder()};
+  const CHALVApp* app = HalvApp();
+  if (app && list >= 0 && list < CHALVApp::kSearchPathListCount) {
+    for (const CHALVApp::SearchPathEntry& entry : app->m_searchPaths[static_cast<std::size_t>(list)]) {
+      folders.push_back(entry.directory);
+    }
+  }
+  return folders;
+}
+
+int CHALVDoc::FindMissingLinkedFile(std::int32_t, std::string& path, int type, int, EntityRecord*) {
+  if (type == kEntBitmap) return SearchMissing(*this, path, kPictureKind) ? 1 : 0;
+  if (type == kEntSymbol) return SearchMissing(*this, path, kSymbolKind) ? 1 : 0;
+  return 0;
+}
+
+int CHALVDoc::FindMissingFile(std::string& path, int) { return SearchMissing(*this, path, kTextureKind) ? 1 : 0; }
+
+int CHALVDoc::GetDragFeedbackMode() const {
+  if (const CHALVView* view = ActiveDrawingView(); view && view->backBufferOn == 0) return 1;
+  return m_nUseBoundingBox;
+}
+
+void CHALVDoc::ResetLinkedFiles() {
+  m_pictureCache.Clear();
+  m_symbolCache.Clear();
+  m_symbolCache.ClearLoading();
+  m_nMissingFileSkip = 0;
+  m_nMissingFileSearched = 0;
+}

@@ -1,0 +1,190 @@
+#include "document/readhost.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/entitytypes.h"
+#include "document/halvdoc.h"
+#include "files/recognise.h"
+#include "files/tagstream.h"
+#include "platform/compoundfile.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int kPictureList = 0;
+constexpr int kSymbolList = 1;
+
+// Takes a reference on a linked file under key. The file name comes from a
+// drawing, so it is only looked for by the rules of ResolveLinkedFileName.
+// When no file stands for it, a cached copy (embedded in the drawing, say)
+// is kept rather than dropped by a reload that cannot succeed.
+bool AcquireLinked(CHALVDoc& doc, std::string_view key, std::string_view fileName, int flags, bool symbol) {
+  const std::string file = ResolveLinkedFileName(fileName, LinkedFileFolders(symbol ? kSymbolList : kPictureList));
+  if (file.empty()) {
+    const bool cached = symbol ? doc.Symbols().Contains(key) : doc.Pictures().Contains(key);
+    if (!cached) return false;
+    flags &= ~(kAcquireReload | kAcquireReloadData);
+  }
+  return (symbol ? doc.AcquireSymbol(key, file, flags) : doc.AcquirePicture(key, file, flags)) != 0;
+}
+
+// A found path, or the name itself when the search gives nothing.
+std::string FoundPath(CHALVDoc& doc, std::string_view name, int type) {
+  std::string path(name);
+  doc.FindMissingLinkedFile(-1, path, type, 1, nullptr);
+  return path;
+}
+
+void LoadReferenceOf(CHALVDoc& doc, const symbolblock::RecordView& view) {
+  const EntityRecord& record = view.record;
+  const std::string_view name = view.text;
+  if (record.entityType == kEntBitmap) {
+    if (record.lineType == 1) {
+      AcquireLinked(doc, name, name, 5, false);
+    } else {
+      AcquireLinked(doc, name, FoundPath(doc, name, kEntBitmap), 9, false);
+    }
+  } else if (record.entityType == kEntSymbol) {
+    if (record.lineType == 2) AcquireLinked(doc, name, FoundPath(doc, name, kEntSymbol), 9, true);
+    LoadSymbolReferences(doc, name);
+  } else if ((record.entityType == kEntPlane || record.entityType == kEntGridHeader) &&
+             record.texture.bytes[0] != 0) {
+    std::string path(name);
+    doc.FindMissingFile(path, 1);
+  }
+}
+
+// The name under which a file is marked as being read.
+std::string LoadingName(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+  return ec ? file : canonical.string();
+}
+
+// A symbol block read into movable memory, as a validated shared definition.
+bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
+  if (read.block == nullptr) return false;
+  bool ok = false;
+  {
+    platform::MemLockGuard<std::uint8_t> bytes(read.block);
+    if (bytes.get() != nullptr && read.size <= platform::MemSize(read.block)) {
+      auto definition = std::make_shared<SymbolDefinitionBytes>(bytes.get(), bytes.get() + read.size);
+      if (symbolblock::Validate(*definition)) {
+        out = SymbolRecord{};
+        out.size = read.size;
+        out.definition = std::move(definition);
+        ok = true;
+      }
+    }
+  }
+  platform::MemFree(read.block);
+  read.block = nullptr;
+  return ok;
+}
+
+}  // namespace
+
+// ---- Symbol files ---------------------------------------------------------------------------
+
+// Only native compound drawings are read as symbols; symbol files in the
+// older binary and ASCII formats give 0 until those readers exist.
+int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
+  if (m_symbolCache.Find(file, out)) return 1;
+  const std::string loading = LoadingName(file);
+  if (m_symbolCache.IsLoading(loading)) {
+    out = SymbolRecord{};
+    return 1;
+  }
+  if (!platform::FileExists(file) || !platform::IsCompoundFile(file)) return 0;
+  platform::StorageError error = platform::StorageError::kOk;
+  platform::CompoundFile compound = platform::CompoundFile::Open(file, false, &error);
+  if (!compound.IsOpen()) return 0;
+  platform::Stream contents = compound.Root().OpenStream(kContentsStream, &error);
+  if (!contents.IsOpen()) return 0;
+  StreamTagSource in(contents);
+  if (!ReadDrawingHeader(in)) return 0;
+
+  m_symbolCache.MarkLoading(loading);
+  SymbolCacheRecord read;
+  bool ok = false;
+  {
+    DocumentReadHost host;
+    CRetrieveBinary reader(*this, &host);
+    ok = reader.ReadSymbol(read, in);
+  }
+  m_symbolCache.UnmarkLoading(loading);
+  if (!ok) {
+    if (read.block) platform::MemFree(read.block);
+    return 0;
+  }
+  return TakeDefinition(read, out) ? 1 : 0;
+}
+
+void LoadSymbolReferences(CHALVDoc& doc, std::string_view name) {
+  SymbolRecord record;
+  if (!doc.FindSymbol(name, record) || record.state > 0) return;
+  const std::string key = LinkCache::Key(name);
+  doc.SetSymbolState(record.state + 1, key.c_str());
+  // The record's copy keeps the definition alive through the walk.
+  symbolblock::ForEachRecord(record.Bytes(), [&](const symbolblock::RecordView& view) {
+    LoadReferenceOf(doc, view);
+    return true;
+  });
+  doc.SetSymbolState(record.state, key.c_str());
+}
+
+// ---- The reader's host ------------------------------------------------------------------------
+
+bool DocumentReadHost::AcquireSymbol(CHALVDoc& doc, std::string_view name, int flags) {
+  return AcquireLinked(doc, name, name, flags, true);
+}
+
+bool DocumentReadHost::AcquirePicture(CHALVDoc& doc, std::string_view name, int flags) {
+  return AcquireLinked(doc, name, name, flags, false);
+}
+
+// The stored name is kept: it is the key the entity looks its file up by,
+// and the acquire that follows finds the same file in the same folders.
+bool DocumentReadHost::FindMissingLinkedFile(CHALVDoc& doc, std::string& name, int type) {
+  std::string path = name;
+  return doc.FindMissingLinkedFile(-1, path, type, 1, nullptr) != 0;
+}
+
+bool DocumentReadHost::FindMissingFile(CHALVDoc& doc, std::string& path) { return doc.FindMissingFile(path, 1) != 0; }
+
+void DocumentReadHost::LoadSymbolReferences(CHALVDoc& doc, std::string_view name) {
+  ::LoadSymbolReferences(doc, name);
+}
+
+bool DocumentReadHost::IsSymbolCached(const CHALVDoc& doc, std::string_view name) {
+  return doc.Symbols().Contains(name);
+}
+
+void DocumentReadHost::RegisterSymbol(CHALVDoc& doc, platform::MemHandle block, std::uint32_t size,
+                                      std::string_view name) {
+  doc.RegisterSymbol(block, size, name);
+}
+
+void DocumentReadHost::AddPictureFromData(CHALVDoc& doc, std::span<const std::uint8_t> data,
+                                          std::string_view name) {
+  doc.AddPictureFromData(data.data(), data.size(), name);
+}
+
+void DocumentReadHost::ClearLoadingSymbolSet(CHALVDoc& doc) { doc.ClearLoadingSymbolSet(); }
+
+// ---- The writer's sources ---------------------------------------------------------------------
+
+bool DocumentSaveSources::PictureImage(std::string_view fileName, std::vector<std::uint8_t>& out) const {
+  PictureRecord record;
+  if (!m_doc.GetPicture(fileName, record) || !record.image) return false;
+  const auto format =
+      record.image->SourceBitsPerPixel() <= 8 ? platform::ImageFileFormat::kBmp : platform::ImageFileFormat::kJpeg;
+  return platform::ImageEncode(*record.image, format, out);
+}
+
+const std::vector<std::uint8_t>* DocumentSaveSources::SymbolDefinition(std::string_view fileName) const {
+  return m_doc.Symbols().Definition(fileName);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The document's side of the native reader and writer for linked files:
+// the reader hands pictures and symbols to the document's caches through
+// DocumentReadHost, the writer takes the cached pictures and symbols it
+// stores in a drawing from DocumentSaveSources.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/nativeread.h"
+#include "files/nativewrite.h"
+
+class CHALVDoc;
+
+// Loads the pictures and nested symbols that the cached symbol name refers
+// to (nothing when it is not cached). A symbol already being walked is
+// not walked again.
+void LoadSymbolReferences(CHALVDoc& doc, std::string_view name);
+
+// The reader's services that the caches provide; everything else keeps the
+// reader's defaults.
+class DocumentReadHost : public NativeReadHost {
+ public:
+  bool AcquireSymbol(CHALVDoc& doc, std::string_view name, int flags) override;
+  bool AcquirePicture(CHALVDoc& doc, std::string_view name, int flags) override;
+  bool FindMissingLinkedFile(CHALVDoc& doc, std::string& name, int type) override;
+  bool FindMissingFile(CHALVDoc& doc, std::string& path) override;
+  void LoadSymbolReferences(CHALVDoc& doc, std::string_view name) override;
+  bool IsSymbolCached(const CHALVDoc& doc, std::string_view name) override;
+  void RegisterSymbol(CHALVDoc& doc, platform::MemHandle block, std::uint32_t size,
+                      std::string_view name) override;
+  void AddPictureFromData(CHALVDoc& doc, std::span<const std::uint8_t> data, std::string_view name) override;
+  void ClearLoadingSymbolSet(CHALVDoc& doc) override;
+};
+
+// What the writer asks for: cached pictures encoded as files and cached
+// symbol definitions of one document. Handles and working plane keep the
+// writer's defaults.
+class DocumentSaveSources : public NativeSaveSources {
+ public:
+  explicit DocumentSaveSources(const CHALVDoc& doc) : m_doc(doc) {}
+  bool PictureImage(std::string_view fileName, std::vector<std::uint8_t>& out) const override;
+  const std::vector<std::uint8_t>* SymbolDefinition(std::string_view fileName) const override;
+
+ private:
+  const CHALVDoc& m_doc;
+};
+
+// The folders a linked file name is looked for in, in order: the current
+// folder, the program's folder, then the application's search paths of the
+// list (0 pictures, 1 symbols, 2 textures).
+std::vector<std::string> LinkedFileFolders(int list);

@@ -1,0 +1,108 @@
+#include "platform/rasterimage.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kAllocationLimitMb = static_cast<int>(kMaxImagePixelBytes / (1024 * 1024));
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(std::filesystem::u8path(path), ec) && !ec;
+}
+
+// Decodes from an open device, refusing sizes from the header that are not
+// acceptable before any pixels are allocated.
+bool Decode(QIODevice* device, QImage& image, int& sourceBits) {
+  QImageReader reader(device);
+  reader.setAllocationLimit(kAllocationLimitMb);
+  const QSize size = reader.size();
+  if (size.isValid() && !RasterImage::IsAcceptableSize(size.width(), size.height())) return false;
+  QImage decoded;
+  if (!reader.read(&decoded) || decoded.isNull()) return false;
+  if (!RasterImage::IsAcceptableSize(decoded.width(), decoded.height())) return false;
+  // 32-bit pixels without alpha are what 24-bit sources decode to.
+  sourceBits = decoded.depth() == 32 && !decoded.hasAlphaChannel() ? 24 : decoded.depth();
+  image = decoded.convertToFormat(QImage::Format_RGB32);
+  return !image.isNull();
+}
+
+const char* FormatName(ImageFileFormat format) { return format == ImageFileFormat::kJpeg ? "JPEG" : "BMP"; }
+
+}  // namespace
+
+RasterImage::RasterImage(QImage image) : image_(image.convertToFormat(QImage::Format_RGB32)) {}
+
+bool RasterImage::IsAcceptableSize(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 <= kMaxImagePixelBytes;
+}
+
+std::vector<std::uint8_t> RasterImage::Dib24Bits() const {
+  if (image_.isNull()) return {};
+  return ImageToDib24Bits(image_);
+}
+
+bool ImageLoadFile(RasterImage& out, const std::string& path) {
+  if (!IsRegularFile(path)) return false;
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QImage image;
+  int bits = 0;
+  if (!Decode(&file, image, bits)) return false;
+  out.image_ = std::move(image);
+  out.sourceBits_ = bits;
+  return true;
+}
+
+bool ImageLoadFromMemory(const std::uint8_t* data, std::size_t size, RasterImage& out) {
+  if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return false;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return false;
+  QImage image;
+  int bits = 0;
+  if (!Decode(&buffer, image, bits)) return false;
+  out.image_ = std::move(image);
+  out.sourceBits_ = bits;
+  return true;
+}
+
+bool ImageCreateBlank(RasterImage& out, int width, int height) {
+  if (!RasterImage::IsAcceptableSize(width, height)) return false;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  image.fill(Qt::white);
+  out.image_ = std::move(image);
+  out.sourceBits_ = 24;
+  return true;
+}
+
+bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out) {
+  if (image.IsNull()) return false;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return false;
+  QImageWriter writer(&buffer, FormatName(format));
+  if (!writer.write(image.Image())) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool ImageSave(const RasterImage& image, const std::string& path, ImageFileFormat format) {
+  std::vector<std::uint8_t> bytes;
+  return ImageEncode(image, format, bytes) && ReplaceFileContents(path, bytes.data(), bytes.size());
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// Raster pictures: images loaded from files or memory (BMP, JPEG and what
+// else the image support of the window system reads), blank images of a
+// size, and saving as BMP or JPEG. Pictures come from drawing files and
+// folders the program does not control, so sizes are checked from the
+// image header before any pixels are allocated, and only regular files are
+// opened.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/bitmap.h"
+
+namespace platform {
+
+// Largest accepted side and pixel memory (32-bit pixels) of one image.
+inline constexpr int kMaxImageSide = 32768;
+inline constexpr std::uint64_t kMaxImagePixelBytes = 256ull * 1024 * 1024;
+
+enum class ImageFileFormat { kBmp, kJpeg };
+
+class RasterImage {
+ public:
+  RasterImage() = default;
+  explicit RasterImage(QImage image);  // converted to Format_RGB32
+
+  // True when an image of that size may be made.
+  static bool IsAcceptableSize(int width, int height);
+
+  bool IsNull() const { return image_.isNull(); }
+  int Width() const { return image_.width(); }
+  int Height() const { return image_.height(); }
+  // Bits per pixel of the source (1, 4, 8, 24 or 32); 24 for blank images.
+  int SourceBitsPerPixel() const { return sourceBits_; }
+  // The pixels, Format_RGB32.
+  const QImage& Image() const { return image_; }
+  // A copy for drawing through a memory context.
+  Bitmap ToBitmap() const { return Bitmap(image_); }
+  // The pixels as bottom-up 24-bit DIB rows (blue, green, red; rows padded
+  // to 4 bytes); empty for a null image.
+  std::vector<std::uint8_t> Dib24Bits() const;
+
+ private:
+  friend bool ImageLoadFile(RasterImage& out, const std::string& path);
+  friend bool ImageLoadFromMemory(const std::uint8_t* data, std::size_t size, RasterImage& out);
+  friend bool ImageCreateBlank(RasterImage& out, int width, int height);
+  QImage image_;
+  int sourceBits_ = 32;
+};
+
+// Loads an image file (a regular file only); false leaves out unchanged.
+bool ImageLoadFile(RasterImage& out, const std::string& path);
+// Decodes an image from memory; false leaves out unchanged.
+bool ImageLoadFromMemory(const std::uint8_t* data, std::size_t size, RasterImage& out);
+// A white image of the size; false for a size that is not acceptable.
+bool ImageCreateBlank(RasterImage& out, int width, int height);
+// The image encoded as a whole file in memory; false for a null image.
+bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out);
+// Writes the image as a file (replacing the file as a whole).
+bool ImageSave(const RasterImage& image, const std::string& path, ImageFileFormat format);
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+// The view's window over Qt: a client widget that turns Qt's events into
+// the view's messages and blits the view's image, and two scroll bars.
+
+#include "platform/viewwidget.h"
+
+#include <algorithm>
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "platform/bitmap.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+MsgId ButtonMessage(Qt::MouseButton button, QEvent::Type type) {
+  const bool dbl = type == QEvent::MouseButtonDblClick;
+  const bool down = type == QEvent::MouseButtonPress;
+  switch (button) {
+    case Qt::LeftButton: return dbl ? kWmLButtonDblClk : down ? kWmLButtonDown : kWmLButtonUp;
+    case Qt::RightButton: return dbl ? kWmRButtonDblClk : down ? kWmRButtonDown : kWmRButtonUp;
+    case Qt::MiddleButton: return dbl ? kWmMButtonDblClk : down ? kWmMButtonDown : kWmMButtonUp;
+    default: return kWmNull;
+  }
+}
+
+LParam ClientPoint(const QPointF& p) {
+  return MakeLParam(static_cast<int>(p.x()), static_cast<int>(p.y()));
+}
+
+}  // namespace
+
+WParam MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers) {
+  WParam flags = 0;
+  if (qtButtons & Qt::LeftButton) flags |= kMkLButton;
+  if (qtButtons & Qt::RightButton) flags |= kMkRButton;
+  if (qtButtons & Qt::MiddleButton) flags |= kMkMButton;
+  if (qtModifiers & Qt::ShiftModifier) flags |= kMkShift;
+  if (qtModifiers & Qt::ControlModifier) flags |= kMkControl;
+  return flags;
+}
+
+// The client area: every event goes to the target as a message.
+class ViewWidget::Client : public QWidget {
+ public:
+  Client(ViewWidget& owner, MessageLoop& loop, WindowHandle target)
+      : QWidget(&owner), owner_(owner), loop_(loop), target_(target) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(1, 1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QRect box = event->rect();
+    loop_.SendMessage(target_, kWmPaint, static_cast<WParam>(MakeLParam(box.left(), box.top())),
+                      MakeLParam(box.right() + 1, box.bottom() + 1));
+    QPainter painter(this);
+    if (owner_.surface_ && !owner_.surface_->IsNull()) {
+      painter.drawImage(box.topLeft(), owner_.surface_->Image(), box);
+      const QRect covered(0, 0, owner_.surface_->Width(), owner_.surface_->Height());
+      const QRegion rest = QRegion(box) - QRegion(covered);
+      for (const QRect& r : rest) painter.fillRect(r, palette().window());
+    } else {
+      painter.fillRect(box, palette().window());
+    }
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    loop_.SendMessage(target_, kWmSize, 0, MakeLParam(event->size().width(), event->size().height()));
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { PostMouse(kWmMouseMove, *e); }
+  void mousePressEvent(QMouseEvent* e) override { PostMouse(ButtonMessage(e->button(), e->type()), *e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { PostMouse(ButtonMessage(e->button(), e->type()), *e); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    PostMouse(ButtonMessage(e->button(), e->type()), *e);
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    const int delta = e->angleDelta().y();
+    const WParam keys = MouseKeyFlags(static_cast<unsigned>(e->buttons().toInt()),
+                                      static_cast<unsigned>(e->modifiers().toInt()));
+    const WParam packed = (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | keys;
+    loop_.PostInputMessage(target_, kWmMouseWheel, packed, ClientPoint(e->position()));
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const std::uint16_t vk = VirtualKeyFromQt(e->key());
+    if (vk) loop_.PostInputMessage(target_, kWmKeyDown, vk, 1);
+    const QString text = e->text();
+    if (!text.isEmpty() && text.at(0).unicode() >= 0x20) {
+      loop_.PostInputMessage(target_, kWmChar, text.at(0).unicode(), 1);
+    }
+    if (!vk && text.isEmpty()) QWidget::keyPressEvent(e);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    const std::uint16_t vk = VirtualKeyFromQt(e->key());
+    if (vk) loop_.PostInputMessage(target_, kWmKeyUp, vk, 1);
+  }
+  void focusInEvent(QFocusEvent*) override { loop_.PostMessage(target_, kWmSetFocus, 0, 0); }
+  void focusOutEvent(QFocusEvent*) override { loop_.PostMessage(target_, kWmKillFocus, 0, 0); }
+
+ private:
+  void PostMouse(MsgId message, const QMouseEvent& e) {
+    if (message == kWmNull) return;
+    const WParam keys = MouseKeyFlags(static_cast<unsigned>(e.buttons().toInt()),
+                                      static_cast<unsigned>(e.modifiers().toInt()));
+    loop_.PostInputMessage(target_, message, keys, ClientPoint(e.position()));
+  }
+
+  ViewWidget& owner_;
+  MessageLoop& loop_;
+  WindowHandle target_;
+};
+
+ViewWidget::ViewWidget(MessageLoop& loop, WindowHandle target, QWidget* parent)
+    : QWidget(parent), loop_(loop), target_(target) {
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  client_ = new Client(*this, loop, target);
+  grid->addWidget(client_, 0, 0);
+  for (int bar = kSbHorz; bar <= kSbVert; ++bar) {
+    auto* scroll = new QScrollBar(bar == kSbHorz ? Qt::Horizontal : Qt::Vertical, this);
+    scroll->setRange(0, 0);
+    bars_[bar] = scroll;
+    if (bar == kSbHorz) grid->addWidget(scroll, 1, 0);
+    else grid->addWidget(scroll, 0, 1);
+    QObject::connect(scroll, &QAbstractSlider::actionTriggered, this, [this, bar, scroll](int action) {
+      switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: SendScroll(bar, kSbLineDown, scroll->sliderPosition()); break;
+        case QAbstractSlider::SliderSingleStepSub: SendScroll(bar, kSbLineUp, scroll->sliderPosition()); break;
+        case QAbstractSlider::SliderPageStepAdd: SendScroll(bar, kSbPageDown, scroll->sliderPosition()); break;
+        case QAbstractSlider::SliderPageStepSub: SendScroll(bar, kSbPageUp, scroll->sliderPosition()); break;
+        case QAbstractSlider::SliderMove: SendScroll(bar, kSbThumbTrack, scroll->sliderPosition()); break;
+        default: break;
+      }
+    });
+    QObject::connect(scroll, &QAbstractSlider::sliderReleased, this,
+                     [this, bar, scroll]() { SendScroll(bar, kSbThumbPosition, scroll->sliderPosition()); });
+  }
+  setFocusProxy(client_);
+}
+
+ViewWidget::~ViewWidget() {
+  if (onDestroyed) onDestroyed();
+}
+
+QWidget* ViewWidget::ClientWidget() const { return client_; }
+
+int ViewWidget::ClientWidth() const { return client_->width(); }
+int ViewWidget::ClientHeight() const { return client_->height(); }
+
+void ViewWidget::Present() { client_->update(); }
+
+void ViewWidget::Present(int left, int top, int right, int bottom) {
+  client_->update(QRect(left, top, right - left, bottom - top));
+}
+
+void ViewWidget::ShowScrollBars(bool show) {
+  barsShown_ = show;
+  for (QScrollBar* bar : bars_) bar->setVisible(show);
+}
+
+void ViewWidget::SetScrollInfo(int bar, int minimum, int maximum, int page, int position) {
+  QScrollBar* scroll = Bar(bar);
+  if (!scroll) return;
+  const QSignalBlocker block(scroll);
+  // Our maximum is the last position a page can start at plus the page,
+  // as the system's bars count it; Qt's maximum is that last position.
+  scroll->setRange(minimum, std::max(minimum, maximum - page));
+  scroll->setPageStep(std::max(1, page));
+  scroll->setSingleStep(20);
+  scroll->setValue(position);
+  userMax_[bar] = maximum;
+}
+
+void ViewWidget::SetScrollPos(int bar, int position) {
+  QScrollBar* scroll = Bar(bar);
+  if (!scroll) return;
+  const QSignalBlocker block(scroll);
+  scroll->setValue(position);
+}
+
+int ViewWidget::ScrollPos(int bar) const { return Bar(bar) ? Bar(bar)->value() : 0; }
+int ViewWidget::ScrollMin(int bar) const { return Bar(bar) ? Bar(bar)->minimum() : 0; }
+int ViewWidget::ScrollMax(int bar) const { return bar == kSbHorz || bar == kSbVert ? userMax_[bar] : 0; }
+int ViewWidget::ScrollPage(int bar) const { return Bar(bar) ? Bar(bar)->pageStep() : 0; }
+
+QScrollBar* ViewWidget::Bar(int bar) const {
+  return bar == kSbHorz || bar == kSbVert ? bars_[bar] : nullptr;
+}
+
+void ViewWidget::SendScroll(int bar, int code, int position) {
+  const MsgId message = bar == kSbHorz ? kWmHScroll : kWmVScroll;
+  loop_.SendMessage(target_, message, static_cast<WParam>(MakeLParam(code, position)), 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+#pragma once
+// The window of a drawing view: a client area with a horizontal and a
+// vertical scroll bar. It owns nothing of the drawing. What happens to it
+// becomes messages for its target (the view): WM_PAINT (wParam and lParam
+// the update box's left/top and right/bottom, packed as points), WM_SIZE of
+// the client area, WM_HSCROLL/WM_VSCROLL (low word the scroll code, high
+// word the thumb position), the mouse messages (key flags, client point),
+// keys and focus. To paint it blits the image its target lends it.
+
+#include <cstdint>
+#include <functional>
+
+#include <QWidget>
+
+#include "platform/messages.h"
+
+class QScrollBar;
+
+namespace platform {
+
+class Bitmap;
+
+inline constexpr MsgId kWmEraseBkgnd = 0x0014;
+inline constexpr MsgId kWmHScroll = 0x0114;
+inline constexpr MsgId kWmVScroll = 0x0115;
+
+// Scroll codes (low word of WM_HSCROLL/WM_VSCROLL's wParam).
+enum ScrollCode : int {
+  kSbLineUp = 0,  // also line left
+  kSbLineDown = 1,
+  kSbPageUp = 2,
+  kSbPageDown = 3,
+  kSbThumbPosition = 4,
+  kSbThumbTrack = 5,
+  kSbEndScroll = 8,
+};
+// Scroll bars.
+enum ScrollBarId : int {
+  kSbHorz = 0,
+  kSbVert = 1,
+};
+
+// Mouse wheel: the high word of wParam holds the signed delta (120 a notch),
+// the low word the key flags; lParam the client point.
+inline constexpr int kWheelDelta = 120;
+
+class ViewWidget : public QWidget {
+ public:
+  ViewWidget(MessageLoop& loop, WindowHandle target, QWidget* parent = nullptr);
+  ~ViewWidget() override;
+
+  // The image shown in the client area (not owned; null shows the window
+  // colour). Its top-left pixel is the client area's.
+  void SetSurface(const Bitmap* surface) { surface_ = surface; }
+  QWidget* ClientWidget() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
+  // Blits the surface again (the whole client area, or a part of it).
+  void Present();
+  void Present(int left, int top, int right, int bottom);
+
+  // Scroll bars: shown or hidden together.
+  void ShowScrollBars(bool show);
+  bool ScrollBarsShown() const { return barsShown_; }
+  // Range [minimum, maximum] in the bar's units, page size and position;
+  // no message goes out for these changes.
+  void SetScrollInfo(int bar, int minimum, int maximum, int page, int position);
+  void SetScrollPos(int bar, int position);
+  int ScrollPos(int bar) const;
+  int ScrollMin(int bar) const;
+  int ScrollMax(int bar) const;
+  int ScrollPage(int bar) const;
+  QScrollBar* Bar(int bar) const;
+
+  // Called from the destructor (the child frame deletes its content).
+  std::function<void()> onDestroyed;
+
+ private:
+  class Client;
+  void SendScroll(int bar, int code, int position);
+
+  MessageLoop& loop_;
+  WindowHandle target_;
+  const Bitmap* surface_ = nullptr;
+  Client* client_ = nullptr;
+  QScrollBar* bars_[2] = {nullptr, nullptr};
+  bool barsShown_ = true;
+  int userMax_[2] = {0, 0};
+};
+
+// The key flags (kMk... bits) of Qt mouse buttons and keyboard modifiers
+// given as integers.
+WParam MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers);
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// A drawing saved, closed and opened again from the File menu shows the
+// same picture in its window.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMainWindow>
+
+
+#include "app/commandids.h"
+#include "filecmdfixture.h"
+#include "platform/bitmap.h"
+#include "view/halvview.h"
+
+namespace {
+
+using filecmdtest::DrawingWindowsFixture;
+class ReopenedDrawing : public DrawingWindowsFixture {};
+
+// Paints the active drawing's view now and returns what its window shows.
+QImage ShownPicture(CMainFrame& frame) {
+  CHALVView* view = frame.GetActiveChildView();
+  if (!view) return {};
+  view->Invalidate(true);
+  view->UpdateWindowNow();
+  platform::Bitmap shot;
+  if (!view->GrabClientImage(shot)) return {};
+  return shot.Image().copy();
+}
+
+TEST_F(ReopenedDrawing, ShowsTheSamePictureAfterSaveCloseAndOpen) {
+  frame().Window()->Widget()->resize(800, 600);
+  // A house of lines large enough to fill part of the window.
+  CHALVDoc drawn;
+  const double house[][4] = {{0, 0, 200, 0}, {200, 0, 200, 120}, {200, 120, 0, 120}, {0, 120, 0, 0}, {0, 120, 100, 190}, {100, 190, 200, 120}};
+  for (const auto& l : house) doctest::AddLine(drawn, l[0], l[1], l[2], l[3]);
+  const std::string path = scoped.settingsDir.path() + "/house.hv";
+  ASSERT_EQ(CompoundDocument(drawn).SaveDocument(path, ContainerSaveOptions{}), 1);
+  AnswerDialogWith({path});
+  Command(57601);
+  Pump();
+  ASSERT_EQ(Children(), 1u);
+  const QImage before = ShownPicture(frame());
+  ASSERT_FALSE(before.isNull());
+
+  Command(10019);  // save under its own name
+  Pump();
+  Command(57602);  // close
+  Pump();
+  ASSERT_EQ(Children(), 0u);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+
+  AnswerDialogWith({path});
+  Command(57601);
+  Pump();
+  ASSERT_EQ(Children(), 1u);
+  const QImage after = ShownPicture(frame());
+  ASSERT_FALSE(after.isNull());
+  EXPECT_EQ(before, after);
+  // Lines were drawn: the picture is not blank paper.
+  int inked = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x) inked += after.pixel(x, y) != after.pixel(0, 0);
+  EXPECT_GT(inked, 300);
+}
+
+}  // namespace

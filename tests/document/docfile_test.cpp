@@ -1,0 +1,625 @@
+// The drawing's file life without windows: saving under the choice of
+// format, the save commands, auto-save, opening and the close question.
+
+#include "document/docfile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docfixture.h"
+#include "document/compounddoc.h"
+#include "files/recognise.h"
+#include "platform/compoundfile.h"
+#include "platform/memory.h"
+#include "support/recordingmessagebox.h"
+#include "support/tempdir.h"
+#include "view/halvview.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using doctest::AddLine;
+using testsupport::ReadFile;
+
+// A drawing with an application, a recorded message box and a Save As
+// dialog that answers with `answer` (empty: cancelled).
+class DocLifeTest : public ::testing::Test {
+ protected:
+  DocLifeTest() {
+    doc.m_strDefaultViewName = "main";
+    doc.SetTitle("Untitled-1");
+    doc.m_promptSaveName = [this](CHALVDoc&, std::string& name, unsigned title) {
+      prompts.push_back({name, title});
+      if (answer.empty()) return 0;
+      name = answer;
+      return 1;
+    };
+  }
+
+  void AddLines(int n) {
+    for (int i = 0; i < n; ++i) ASSERT_EQ(AddLine(doc, i, 0, i + 1, 1), 1);
+  }
+  // Saves the drawing under its first name through Save As.
+  void SaveAsFirst(const std::string& path) {
+    answer = path;
+    doc.OnFileSaveAs();
+    ASSERT_EQ(doc.GetPathName(), path);
+    prompts.clear();
+    boxes.boxes.clear();
+  }
+  bool ShowedBoxNaming(const std::string& text) const {
+    for (const auto& b : boxes.boxes)
+      if (b.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  struct Prompt {
+    std::string initial;
+    unsigned title;
+  };
+  testsupport::ScopedApp app;
+  testsupport::RecordingMessageBox boxes;
+  testsupport::TempDir dir;
+  CHALVDoc doc;
+  std::string answer;
+  std::vector<Prompt> prompts;
+};
+
+// Entities of a drawing file read into a fresh document (-1: not read).
+int EntitiesInFile(const std::string& path) {
+  CHALVDoc other;
+  if (!other.OnOpenDocument(path.c_str())) return -1;
+  return other.GetEntityCount();
+}
+
+TEST(DocFileNames, NativeEndingsDecideTheWriter) {
+  struct Case {
+    const char* name;
+    bool native;
+  };
+  const Case cases[] = {
+      {"plan.hv", true},   {"PLAN.HV", true},   {"plan.hw2", true}, {"plan.Hw3", true},
+      {"plan.hv2", false}, {"plan.hv3", false}, {"plan.txt", false}, {"plan", false},
+      {"hv", false},       {"", false},         {"dir.hv/plan.dxf", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CHALVDoc::HasNativeExtension(c.name), c.native) << c.name;
+}
+
+TEST_F(DocLifeTest, SaveAsNativeEndingWritesADrawingAndTakesTheName) {
+  AddLines(3);
+  const std::string path = dir.File("plan.hw2");
+  answer = path;
+  doc.OnFileSaveAs();
+
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].title, 61441u);
+  EXPECT_TRUE(IsDrawingStorage(path));
+  EXPECT_EQ(EntitiesInFile(path), 3);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.GetPathName(), path);
+  EXPECT_EQ(doc.GetTitle(), "plan.hw2");
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(DocLifeTest, AsciiEndingsFailAndLeaveAnExistingFileAlone) {
+  AddLines(2);
+  for (const char* name : {"plan.hv2", "plan.hv3", "plan.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write(name, "old contents");
+    boxes.boxes.clear();
+    answer = path;
+    doc.OnFileSaveAs();
+    EXPECT_EQ(ReadFile(path), "old contents");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.GetPathName().empty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(path), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.find("ASCII"), std::string::npos);
+  }
+}
+
+TEST_F(DocLifeTest, SaveUnderOwnWritableNameDoesNotAsk) {
+  AddLines(1);
+  const std::string path = dir.File("plan.hv");
+  SaveAsFirst(path);
+  AddLines(1);
+  doc.OnFileSave();
+  EXPECT_TRUE(prompts.empty());
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(EntitiesInFile(path), 2);
+}
+
+TEST_F(DocLifeTest, SaveOfADeletedFileAsksForAName) {
+  AddLines(1);
+  const std::string first = dir.File("plan.hv");
+  SaveAsFirst(first);
+  fs::remove(first);
+
+  const std::string second = dir.File("again.hv");
+  answer = second;
+  doc.OnFileSave();
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].initial, first);  // the dialog starts at the old name
+  EXPECT_EQ(prompts[0].title, 61441u);
+  EXPECT_EQ(doc.GetPathName(), second);
+  EXPECT_EQ(EntitiesInFile(second), 1);
+}
+
+TEST_F(DocLifeTest, SaveOfAReadOnlyFileAsksForAName) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write read-only files";
+  AddLines(1);
+  const std::string first = dir.File("plan.hv");
+  SaveAsFirst(first);
+  fs::permissions(first, fs::perms::owner_read);
+  answer.clear();  // the user cancels
+  doc.OnFileSave();
+  EXPECT_EQ(prompts.size(), 1u);
+  fs::permissions(first, fs::perms::owner_all);
+}
+
+TEST_F(DocLifeTest, EmptyDrawingSavesOnlyWithSaveEmptyFile) {
+  answer = dir.File("empty.hv");
+  doc.OnFileSave();
+  doc.OnFileSaveAs();
+  EXPECT_TRUE(prompts.empty());
+  EXPECT_FALSE(fs::exists(answer));
+
+  doc.m_bSaveEmptyFile = true;
+  doc.OnFileSaveAs();  // Save As still wants entities
+  EXPECT_TRUE(prompts.empty());
+  doc.OnFileSave();
+  EXPECT_EQ(prompts.size(), 1u);
+  EXPECT_TRUE(IsDrawingStorage(answer));
+  EXPECT_EQ(EntitiesInFile(answer), 0);
+}
+
+// Gives every entity an undo mark and the stores some content, as a
+// finished command would.
+void MakeUndoHistory(CHALVDoc& doc) {
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+    EntityRecord r{};
+    doc.GetEntityRecord(i, r);
+    r.undoMark = 2;
+    doc.PutEntityRecord(i, r);
+  }
+  doc.UndoTables().entityCount = 1;
+  doc.RedoTables().pointCount = 4;
+  doc.m_nUndoSteps = 2;
+  doc.m_nRedoSteps = 1;
+}
+
+std::int8_t UndoMark(const CHALVDoc& doc, std::int32_t i) {
+  EntityRecord r{};
+  doc.GetEntityRecord(i, r);
+  return static_cast<std::int8_t>(r.undoMark);
+}
+
+TEST_F(DocLifeTest, SaveClearsTheHistorySaveAsKeepsIt) {
+  AddLines(2);
+  MakeUndoHistory(doc);
+  answer = dir.File("plan.hv");
+  doc.OnFileSaveAs();
+  ASSERT_FALSE(doc.IsModified());
+  EXPECT_EQ(UndoMark(doc, 0), 2);
+  EXPECT_EQ(doc.UndoTables().entityCount, 1);
+  EXPECT_EQ(doc.m_nUndoSteps, 2);
+
+  doc.SetModifiedFlag(true);
+  doc.OnFileSave();
+  ASSERT_FALSE(doc.IsModified());
+  EXPECT_EQ(UndoMark(doc, 0), -1);
+  EXPECT_EQ(UndoMark(doc, 1), -1);
+  EXPECT_EQ(doc.UndoTables().entityCount, 0);
+  EXPECT_EQ(doc.RedoTables().pointCount, 0);
+  EXPECT_EQ(doc.m_nUndoSteps, 0);
+  EXPECT_EQ(doc.m_nRedoSteps, 0);
+}
+
+TEST_F(DocLifeTest, FailedSaveKeepsTheHistory) {
+  AddLines(1);
+  SaveAsFirst(dir.File("plan.hv"));
+  MakeUndoHistory(doc);
+  doc.SetModifiedFlag(true);
+  {
+    platform::ScopedAllocFailure noMemory;
+    doc.OnFileSave();
+  }
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(UndoMark(doc, 0), 2);
+  EXPECT_EQ(doc.m_nUndoSteps, 2);
+}
+
+TEST_F(DocLifeTest, FailedSaveLeavesTheOldFileByteIdenticalAndSaysSo) {
+  AddLines(2);
+  const std::string path = dir.File("plan.hv");
+  SaveAsFirst(path);
+  const std::string before = ReadFile(path);
+  ASSERT_FALSE(before.empty());
+  AddLines(5);
+  {
+    platform::ScopedAllocFailure noMemory;
+    doc.OnFileSave();
+  }
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(ShowedBoxNaming(path));
+  EXPECT_EQ(EntitiesInFile(path), 2);
+}
+
+TEST_F(DocLifeTest, FailedSaveAsKeepsTheDrawingsNameAndTheOldFile) {
+  AddLines(1);
+  const std::string path = dir.File("plan.hv");
+  SaveAsFirst(path);
+  const std::string before = ReadFile(path);
+  AddLines(1);
+  // A folder that cannot exist: its parent is a file.
+  const std::string blocked = dir.Write("not-a-folder", "x") + "/copy.hv";
+  answer = blocked;
+  doc.OnFileSaveAs();
+  EXPECT_EQ(doc.GetPathName(), path);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_TRUE(ShowedBoxNaming(blocked));
+}
+
+TEST_F(DocLifeTest, CancelledDialogWritesNothing) {
+  AddLines(1);
+  answer.clear();
+  doc.OnFileSaveAs();
+  EXPECT_EQ(prompts.size(), 1u);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(DocLifeTest, SaveSelectionWritesACopyOfTheSelection) {
+  AddLines(3);
+  doc.OrEntityFlags(1, kMarkSelected);
+  doc.RebuildSelectionList();
+  const std::string copy = dir.File("part.hv");
+  answer = copy;
+  doc.OnSaveSelection();
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].title, 61444u);  // Save Copy As
+  EXPECT_EQ(EntitiesInFile(copy), 1);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(doc.GetPathName().empty());
+  EXPECT_FALSE(doc.m_saveSwitches.selectionOnly);
+}
+
+class SaveLayerTest : public DocLifeTest {
+ protected:
+  void AddOnLayers() {
+    doc.m_nLayer = 1;
+    AddLines(2);
+    doc.m_nLayer = 2;
+    AddLines(1);
+    doc.SetLayerStatus(2, doc.GetLayerStatus(2) | kLayerSaveMark);
+    doc.SetLayerStatus(7, doc.GetLayerStatus(7) | kLayerSaveMark);
+  }
+  bool AnyLayerMarked() const {
+    for (int layer = 0; layer < 256; ++layer)
+      if (doc.GetLayerStatus(layer) & kLayerSaveMark) return true;
+    return false;
+  }
+};
+
+TEST_F(SaveLayerTest, WritesOnlyMarkedLayersAndClearsTheMarks) {
+  AddOnLayers();
+  const std::string path = dir.File("layer.hv");
+  answer = path;
+  const std::uint16_t running = doc.m_wRunningCommand;
+  const std::int32_t top = doc.GetCommandStackTop();
+  doc.OnSaveLayer();
+  EXPECT_EQ(EntitiesInFile(path), 1);
+  EXPECT_FALSE(AnyLayerMarked());
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(doc.GetPathName().empty());
+  EXPECT_EQ(doc.m_wRunningCommand, running);
+  EXPECT_EQ(doc.GetCommandStackTop(), top);
+}
+
+TEST_F(SaveLayerTest, ClearsTheMarksEvenWhenTheSaveFails) {
+  AddOnLayers();
+  answer = dir.Write("not-a-folder", "x") + "/layer.hv";
+  doc.OnSaveLayer();
+  EXPECT_FALSE(AnyLayerMarked());
+  EXPECT_TRUE(ShowedBoxNaming(answer));
+
+  AddOnLayers();
+  answer.clear();  // cancelled
+  doc.OnSaveLayer();
+  EXPECT_FALSE(AnyLayerMarked());
+}
+
+class AutoSaveTest : public DocLifeTest {
+ protected:
+  AutoSaveTest() {
+    app.frame.m_nAutoSave = 1;
+    app.frame.m_nAutoSaveMinutes = 5;
+  }
+  AutoSaveIdleResult RunPass() {
+    app.frame.m_bAutoSavePending = 1;
+    CHALVDoc* docs[] = {&doc};
+    return RunDocumentAutoSave(app.frame, docs);
+  }
+};
+
+TEST_F(AutoSaveTest, WritesACopyBesideTheDrawingAndClearsTheModifiedFlag) {
+  AddLines(2);
+  const std::string path = dir.File("plan.hv");
+  SaveAsFirst(path);
+  const std::string saved = ReadFile(path);
+  AddLines(1);
+
+  const AutoSaveIdleResult result = RunPass();
+  EXPECT_EQ(result.saved, 1);
+  const std::string copy = dir.path() + "/plan(AutoSave).hv";
+  EXPECT_EQ(doc.m_strAutoSaveFile, copy);
+  EXPECT_EQ(EntitiesInFile(copy), 3);
+  EXPECT_EQ(ReadFile(path), saved);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_TRUE(doc.m_bAutoSaved);
+  EXPECT_EQ(doc.GetPathName(), path);
+}
+
+TEST_F(AutoSaveTest, ClosingAfterAnAutoSaveStillAsks) {
+  AddLines(1);
+  SaveAsFirst(dir.File("plan.hv"));
+  AddLines(1);
+  ASSERT_EQ(RunPass().saved, 1);
+  ASSERT_FALSE(doc.IsModified());
+
+  boxes.answers.push_back(platform::kIdCancel);
+  EXPECT_EQ(doc.SaveModified(), 0);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Save changes to plan?");
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_FALSE(doc.m_bAutoSaved);
+}
+
+TEST_F(AutoSaveTest, BusyDocumentIsLeftForLater) {
+  AddLines(1);
+  SaveAsFirst(dir.File("plan.hv"));
+  AddLines(1);
+  doc.m_wRunningCommand = 10025;
+  const AutoSaveIdleResult result = RunPass();
+  EXPECT_TRUE(result.busy);
+  EXPECT_EQ(result.saved, 0);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_FALSE(fs::exists(dir.path() + "/plan(AutoSave).hv"));
+}
+
+TEST_F(AutoSaveTest, FailedAutoSaveKeepsTheDrawingModifiedAndSaysSo) {
+  AddLines(1);
+  const std::string blocked = dir.Write("not-a-folder", "x");
+  doc.SetPathName(blocked + "/plan.hv");
+  const AutoSaveIdleResult result = RunPass();
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_FALSE(doc.m_bAutoSaved);
+  EXPECT_TRUE(doc.m_strAutoSaveFile.empty());
+  EXPECT_TRUE(ShowedBoxNaming("plan(AutoSave).hv"));
+}
+
+TEST_F(AutoSaveTest, UntitledDrawingGoesToTheDrawingFolder) {
+  AddLines(1);
+  app.app.m_strPathDir[kDrawingDir] = dir.path();
+  ASSERT_EQ(RunPass().saved, 1);
+  EXPECT_EQ(doc.m_strAutoSaveFile, dir.path() + "/Untitled-1(AutoSave).hv");
+  EXPECT_TRUE(IsDrawingStorage(doc.m_strAutoSaveFile));
+}
+
+TEST_F(AutoSaveTest, SaveRemovesTheCopyOnlyOnceTheDrawingIsWritten) {
+  AddLines(1);
+  const std::string path = dir.File("plan.hv");
+  SaveAsFirst(path);
+  AddLines(1);
+  ASSERT_EQ(RunPass().saved, 1);
+  const std::string copy = doc.m_strAutoSaveFile;
+
+  {
+    platform::ScopedAllocFailure noMemory;
+    doc.OnFileSave();
+  }
+  EXPECT_TRUE(fs::exists(copy)) << "a failed save keeps the auto-save copy";
+  EXPECT_TRUE(doc.IsModified());
+
+  doc.OnFileSave();
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(doc.m_strAutoSaveFile.empty());
+  EXPECT_EQ(EntitiesInFile(path), 2);
+}
+
+TEST_F(DocLifeTest, CloseQuestionAnswers) {
+  struct Case {
+    int answer;
+    int result;
+    bool saved;
+    bool declined;
+  };
+  const Case cases[] = {
+      {platform::kIdYes, 1, true, false},
+      {platform::kIdNo, 1, false, true},
+      {platform::kIdCancel, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CHALVDoc other;
+    ASSERT_EQ(AddLine(other, 0, 0, 1, 1), 1);
+    const std::string path = dir.File("close" + std::to_string(c.answer) + ".hv");
+    other.SetPathName(path);  // not written yet: Yes asks for the name
+    other.m_promptSaveName = doc.m_promptSaveName;
+    answer = path;
+    prompts.clear();
+    boxes.boxes.clear();
+    boxes.answers = {c.answer};
+    EXPECT_EQ(other.SaveModified(), c.result);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].style & 0x0F, platform::kMbYesNoCancel);
+    EXPECT_EQ(fs::exists(path), c.saved);
+    EXPECT_EQ(other.IsModified(), !c.saved);
+    EXPECT_EQ(other.m_bDeclinedToSave, c.declined);
+    EXPECT_EQ(prompts.size(), c.saved ? 1u : 0u);
+  }
+}
+
+TEST_F(DocLifeTest, CloseOfAnUnchangedOrEmptyDrawingDoesNotAsk) {
+  EXPECT_EQ(doc.SaveModified(), 1);  // empty
+  AddLines(1);
+  doc.SetModifiedFlag(false);
+  EXPECT_EQ(doc.SaveModified(), 1);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(DocLifeTest, ViewTitlesFollowSaveAs) {
+  CHALVView top(&doc), plain(&doc);
+  top.caption = "Untitled-1 : Top";
+  plain.caption = "Untitled-1";
+  doc.AddView(&top);
+  doc.AddView(&plain);
+  std::vector<CHALVView*> told;
+  doc.m_onViewTitleChanged = [&](CHALVView* v) { told.push_back(v); };
+
+  AddLines(1);
+  answer = dir.File("plan.hv");
+  doc.OnFileSaveAs();
+  EXPECT_EQ(top.caption, "plan.hv : Top");
+  EXPECT_EQ(plain.caption, "plan.hv : main");
+  EXPECT_EQ(told, (std::vector<CHALVView*>{&top, &plain}));
+  doc.RemoveView(&top);
+  doc.RemoveView(&plain);
+}
+
+TEST_F(DocLifeTest, ViewPositionsWalkEveryViewOnce) {
+  std::ptrdiff_t position = doc.GetFirstViewPosition();
+  EXPECT_EQ(position, -1);
+  EXPECT_EQ(doc.NextViewOrNull(position), nullptr);
+
+  CHALVView a(&doc), b(&doc);
+  doc.AddView(&a);
+  doc.AddView(&b);
+  position = doc.GetFirstViewPosition();
+  EXPECT_EQ(doc.NextViewOrNull(position), &a);
+  EXPECT_EQ(doc.NextViewOrNull(position), &b);
+  EXPECT_EQ(position, -1);
+  EXPECT_EQ(doc.NextViewOrNull(position), nullptr);
+  position = 7;  // stale
+  EXPECT_EQ(doc.NextViewOrNull(position), nullptr);
+  EXPECT_EQ(position, -1);
+  doc.RemoveView(&a);
+  doc.RemoveView(&b);
+}
+
+TEST_F(DocLifeTest, OpenReadsASavedDrawing) {
+  AddLines(4);
+  const std::string path = dir.File("plan.hv");
+  SaveAsFirst(path);
+
+  CHALVDoc opened;
+  ASSERT_EQ(opened.OnOpenDocument(path.c_str()), 1);
+  EXPECT_EQ(opened.GetEntityCount(), 4);
+  EXPECT_EQ(opened.GetPathName(), path);
+  EXPECT_EQ(opened.GetTitle(), "plan.hv");
+  EXPECT_EQ(opened.GetPathString(0), path);
+  EXPECT_FALSE(opened.IsModified());
+  EXPECT_FALSE(opened.m_bSymbolsCurrent);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(DocLifeTest, OpenRefusesFilesThatAreNoDrawings) {
+  const std::string text = dir.Write("notes.hv", "just some text");
+  const std::string missing = dir.File("missing.hv");
+  for (const std::string& path : {text, missing}) {
+    SCOPED_TRACE(path);
+    boxes.boxes.clear();
+    CHALVDoc other;
+    EXPECT_EQ(other.OnOpenDocument(path.c_str()), 0);
+    EXPECT_EQ(other.GetEntityCount(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(path), std::string::npos);
+  }
+  EXPECT_EQ(ReadFile(text), "just some text");
+}
+
+TEST_F(DocLifeTest, OpenOfADamagedDrawingFailsWithTheReadersMessage) {
+  AddLines(20);
+  const std::string good = dir.File("good.hv");
+  SaveAsFirst(good);
+  // The same drawing with its stream cut in the middle.
+  std::vector<std::uint8_t> contents;
+  {
+    platform::CompoundFile file = platform::CompoundFile::Open(good);
+    platform::Stream s = file.Root().OpenStream("Contents");
+    contents.resize(static_cast<std::size_t>(s.Size()));
+    ASSERT_EQ(s.Read(contents.data(), contents.size()), contents.size());
+  }
+  const std::string damaged = dir.File("damaged.hv");
+  {
+    platform::CompoundFile file = platform::CompoundFile::CreateTransacted(damaged);
+    platform::Stream s = file.Root().CreateStream("Contents");
+    ASSERT_EQ(s.Write(contents.data(), contents.size() / 2), platform::StorageError::kOk);
+    s.Close();
+    ASSERT_EQ(file.Commit(), platform::StorageError::kOk);
+  }
+  CHALVDoc other;
+  EXPECT_EQ(other.OnOpenDocument(damaged.c_str()), 0);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_FALSE(other.m_bSymbolsCurrent);
+}
+
+TEST_F(DocLifeTest, CloseFreesTheFramesHoldOnTheDrawing) {
+  app.frame.SetActiveChildDocument(&doc);
+  doc.Container();
+  doc.OnCloseDocument();
+  EXPECT_EQ(app.frame.GetActiveChildDocument(), nullptr);
+  EXPECT_EQ(doc.m_container, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocLifeNew, OpeningFlagAndDisplayGrid) {
+  struct Case {
+    int opening;
+    int displayGrid;
+    bool forContainer;
+    bool showGrid;
+  };
+  const Case cases[] = {{1, 0, false, false}, {1, 1, false, true}, {0, 0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opening * 10 + c.displayGrid);
+    testsupport::ScopedApp app;
+    app.app.m_bOpening = c.opening;
+    app.app.m_nDisplayGrid = c.displayGrid;
+    app.app.m_bRedrawMenuBar = 0;
+    CHALVDoc doc;
+    doc.m_bShowGrid = false;
+    ASSERT_EQ(doc.OnNewDocument(), 1);
+    EXPECT_EQ(doc.m_bCreatedForContainer, c.forContainer);
+    EXPECT_EQ(app.app.m_bRedrawMenuBar != 0, c.forContainer);
+    EXPECT_EQ(doc.m_bShowGrid, c.showGrid);
+  }
+}
+
+TEST(DocLifeNew, FailsWhenTheResetHadNoMemory) {
+  testsupport::ScopedApp app;
+  app.app.m_bOpening = 1;
+  std::unique_ptr<CHALVDoc> doc;
+  {
+    platform::ScopedAllocFailure noMemory;
+    doc = std::make_unique<CHALVDoc>();
+  }
+  ASSERT_EQ(doc->GetEntityCapacity(), 0);
+  EXPECT_EQ(doc->OnNewDocument(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The pictures of large drawings: drawn once and reduced for the smaller
+// streams, they must still show the drawing where a drawing of a few
+// entities shows it.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <string>
+
+#include "docfixture.h"
+#include "document/compounddoc.h"
+#include "files/recognise.h"
+#include "platform/bitmap.h"
+#include "platform/memory.h"
+#include "support/tempdir.h"
+#include "view/draw/entitydrawstate.h"
+
+namespace {
+
+constexpr std::int32_t kRed = 0x020000FF;
+
+// A red cross over the square 0..200, as two lines or as `pieces` short
+// lines along each diagonal.
+void AddCross(CHALVDoc& doc, int pieces) {
+  const double step = 200.0 / pieces;
+  for (int i = 0; i < pieces; ++i) {
+    const double a = i * step, b = (i + 1) * step;
+    doctest::AddLine(doc, a, a, b, b);
+    doctest::AddLine(doc, a, 200.0 - a, b, 200.0 - b);
+  }
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) doc.SetEntityColor(i, kRed);
+}
+
+struct RedBox {
+  int count = 0;
+  int left = 0, top = 0, right = -1, bottom = -1;
+  int width = 0, height = 0;  // of the picture
+};
+
+RedBox RedPixels(const std::string& path, std::string_view stream) {
+  RedBox box;
+  platform::MemHandle dib = nullptr;
+  if (!ReadPictureStream(path, stream, dib) || !dib) return box;
+  QImage image;
+  {
+    platform::MemLockGuard<std::uint8_t> lock(dib);
+    platform::PackedDibToImage(lock.get(), platform::MemSize(dib), &image);
+  }
+  platform::MemFree(dib);
+  box.width = image.width();
+  box.height = image.height();
+  box.left = image.width();
+  box.top = image.height();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFF0000) continue;
+      ++box.count;
+      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+class ContainerLargeDrawing : public ::testing::Test {
+ protected:
+  ContainerLargeDrawing() {
+    app.app.m_crPaperColor = 0x02FFFFFF;
+    app.app.m_nSavePreviewBitmap = 1;
+    *GetEntityDrawState() = EntityDrawState{};
+  }
+  std::string Save(int pieces, const std::string& name) {
+    CHALVDoc doc;
+    AddCross(doc, pieces);
+    CompoundDocument container(doc);
+    const std::string path = dir.File(name);
+    EXPECT_EQ(container.SaveDocument(path, ContainerSaveOptions{}), 1);
+    return path;
+  }
+  testsupport::ScopedApp app;
+  testsupport::TempDir dir;
+};
+
+TEST_F(ContainerLargeDrawing, PicturesShowTheDrawingWhereASmallDrawingShowsIt) {
+  // 20,000 entities take the shared drawing pass; the same cross of two
+  // lines is drawn once per picture.
+  const std::string large = Save(10000, "large.hv");
+  const std::string small = Save(1, "small.hv");
+  const struct {
+    std::string_view stream;
+    PictureSize size;
+  } pictures[] = {{"PREVIEW", kPreviewSize}, {"SYMBOLBMP", kSymbolBitmapSize}, {"LARGEICON", kLargeIconSize},
+                  {"SMALLICON", kSmallIconSize}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(std::string(p.stream));
+    const RedBox a = RedPixels(large, p.stream), b = RedPixels(small, p.stream);
+    EXPECT_EQ(a.width, p.size.width);
+    EXPECT_EQ(a.height, p.size.height);
+    // Both diagonals survive the reduction: about one pixel per row each.
+    EXPECT_GE(a.count, p.size.height);
+    ASSERT_GT(b.count, 0);
+    EXPECT_NEAR(a.left, b.left, 1);
+    EXPECT_NEAR(a.right, b.right, 1);
+    EXPECT_NEAR(a.top, b.top, 1);
+    EXPECT_NEAR(a.bottom, b.bottom, 1);
+  }
+}
+
+TEST_F(ContainerLargeDrawing, SwitchedOffPicturesStayOutOfTheSharedPass) {
+  app.app.m_nSavePreviewBitmap = 0;
+  const std::string path = Save(10000, "nopreview.hv");
+  platform::CompoundFile file = platform::CompoundFile::Open(path);
+  EXPECT_FALSE(file.Root().Exists("PREVIEW"));
+  for (std::string_view stream : {"SYMBOLBMP", "LARGEICON", "SMALLICON"}) {
+    SCOPED_TRACE(std::string(stream));
+    EXPECT_TRUE(file.Root().Exists(stream));
+    EXPECT_GT(RedPixels(path, stream).count, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// Reads a window dump of the X window dump format (what `xwd` writes) into a
+// QImage, for tests that look at what a real X server shows. Only the
+// true-colour layouts an X server of depth 24 writes are handled.
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace testsupport {
+
+namespace xwd {
+
+inline std::uint32_t Big32(const std::string& data, std::size_t offset) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data() + offset);
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+inline int ShiftOf(std::uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1u) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+}  // namespace xwd
+
+// A null image when the dump is not one this reader understands.
+inline QImage ReadXwdImage(const std::string& data) {
+  constexpr std::size_t kHeaderFields = 25;
+  if (data.size() < kHeaderFields * 4) return {};
+  auto field = [&](int index) { return xwd::Big32(data, static_cast<std::size_t>(index) * 4); };
+  const std::uint32_t headerSize = field(0);
+  const std::uint32_t version = field(1);
+  const std::uint32_t format = field(2);  // 2: ZPixmap
+  const std::uint32_t width = field(4);
+  const std::uint32_t height = field(5);
+  const std::uint32_t byteOrder = field(7);  // 0 least significant byte first
+  const std::uint32_t bitsPerPixel = field(11);
+  const std::uint32_t bytesPerLine = field(12);
+  const std::uint32_t redMask = field(14);
+  const std::uint32_t greenMask = field(15);
+  const std::uint32_t blueMask = field(16);
+  const std::uint32_t colours = field(19);
+  if (version != 7 || format != 2 || bitsPerPixel != 32 || width == 0 || height == 0 || width > 16384 ||
+      height > 16384 || bytesPerLine < width * 4)
+    return {};
+  const std::size_t pixels = std::size_t{headerSize} + std::size_t{colours} * 12;
+  if (data.size() < pixels + std::size_t{bytesPerLine} * height) return {};
+
+  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  const int rs = xwd::ShiftOf(redMask), gs = xwd::ShiftOf(greenMask), bs = xwd::ShiftOf(blueMask);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const unsigned char*>(data.data() + pixels + std::size_t{y} * bytesPerLine);
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p = row + std::size_t{x} * 4;
+      const std::uint32_t v = byteOrder == 0
+                                  ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]
+                                  : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+      out[x] = qRgb(static_cast<int>((v & redMask) >> rs), static_cast<int>((v & greenMask) >> gs),
+                    static_cast<int>((v & blueMask) >> bs));
+    }
+  }
+  return image;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,236 @@
+// The view's first set-up, document update hints, the painting lock, a
+// second view of a drawing and the view's real window offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include "frame/childframe.h"
+#include "platform/viewwidget.h"
+#include "platform/window.h"
+#include "support/widgetapp.h"
+#include "viewwin_fixture.h"
+
+namespace {
+
+using platform::IntRect;
+using viewwin::ViewFixture;
+
+class ViewPaintTest : public ViewFixture {};
+
+TEST_F(ViewPaintTest, FirstUpdateSetsTheProjectionOfTheDrawingKind) {
+  struct Case {
+    int twoD;
+    int projection;
+    double xAngle, yAngle;
+  };
+  for (const Case c : {Case{1, 1, 0.0, 0.0}, Case{0, 0, 0.2617993877991, -0.3490658503988667}}) {
+    SCOPED_TRACE(c.twoD);
+    doc.m_n2DDrawing = c.twoD;
+    doc.m_dDrawingUnit = 8.0;
+    CHALVView v(&doc);
+    v.SetClientSize(300, 200);
+    v.OnInitialUpdate();
+    EXPECT_EQ(v.currentView.viewProj, c.projection);
+    EXPECT_DOUBLE_EQ(v.currentView.viewXAngle, c.xAngle);
+    EXPECT_DOUBLE_EQ(v.currentView.viewYAngle, c.yAngle);
+    EXPECT_DOUBLE_EQ(v.currentView.viewZAngle, 0.0);
+    EXPECT_DOUBLE_EQ(v.currentView.viewPRP[2], -8000.0);
+    EXPECT_EQ(v.viewInitialised, 1);
+    EXPECT_EQ(v.activeView, 1);
+    EXPECT_EQ(v.backBufferOn, 1);  // the main frame's "OffScreenBitmap"
+    // The world origin of an empty drawing sits in the middle of the window.
+    platform::IntPoint origin{};
+    v.WorldToClient(PointRecord{0, 0, 0, 1, 0}, origin);
+    const IntRect client = v.LogicalClientRect();
+    EXPECT_NEAR(origin.x - client.left, 150, 1);
+    EXPECT_NEAR(origin.y - client.top, 100, 1);
+  }
+}
+
+TEST_F(ViewPaintTest, ADrawingWithEntitiesStartsCentredInTheWindow) {
+  AddLine(1000.0, 500.0, 1200.0, 700.0);
+  view.SetClientSize(400, 300);
+  view.OnInitialUpdate();
+  platform::IntPoint centre{};
+  view.WorldToClient(PointRecord{1100.0, 600.0, 0.0, 1.0, 0}, centre);
+  const IntRect client = view.LogicalClientRect();
+  EXPECT_NEAR(centre.x - client.left, 200, 1);
+  EXPECT_NEAR(centre.y - client.top, 150, 1);
+}
+
+TEST_F(ViewPaintTest, SecondViewTakesTheCursorPointCaptionAndNextOrdinal) {
+  doc.SetTitle("Plan");
+  doc.m_strDefaultViewName = "Top";
+  Show(view, 200, 150);
+  view.cursorPoint = PointRecord{12.5, -3.0, 0.0, 1.0, 0};
+  EXPECT_EQ(view.caption, "Plan : Top");
+  EXPECT_EQ(view.viewNumber, 0);
+  {
+    auto second = std::make_unique<CHALVView>(&doc);
+    second->SetClientSize(200, 150);
+    second->OnInitialUpdate();
+    EXPECT_EQ(second->cursorPoint.x, 12.5);
+    EXPECT_EQ(second->cursorPoint.y, -3.0);
+    EXPECT_EQ(second->previousCursorPoint.x, 12.5);
+    EXPECT_EQ(second->caption, "Plan : Top");
+    EXPECT_EQ(second->viewNumber, 1);
+    EXPECT_EQ(doc.m_nViewCount, 2);
+    // A third, then the second goes: the third moves up one ordinal.
+    auto third = std::make_unique<CHALVView>(&doc);
+    third->SetClientSize(200, 150);
+    third->OnInitialUpdate();
+    EXPECT_EQ(third->viewNumber, 2);
+    second.reset();
+    EXPECT_EQ(third->viewNumber, 1);
+    EXPECT_EQ(view.viewNumber, 0);
+    EXPECT_EQ(doc.m_nViewCount, 2);
+    EXPECT_EQ(doc.Views().size(), 2u);
+  }
+  EXPECT_EQ(doc.m_nViewCount, 1);
+}
+
+TEST_F(ViewPaintTest, BoxHintRepaintsOnlyTheBoxAndItsMargin) {
+  AddLine(-50.0, -50.0, 50.0, 50.0);
+  Show(view, 200, 150);
+  // Paint the buffer red, so what a repaint copied shows.
+  const_cast<platform::Bitmap*>(view.BackBuffer())->Image().fill(0xFF0000);
+  CFBoundingBox box;
+  box.corner[0] = PointRecord{-10.0, -10.0, 0.0, 1.0, 0};
+  box.corner[1] = PointRecord{10.0, 10.0, 0.0, 1.0, 0};
+  box.margin = 3;
+  IntRect expected;
+  view.BoxToClientRect(box.corner[0], box.corner[1], expected);
+  const IntRect client = view.LogicalClientRect();
+  expected = {expected.left - 3 - client.left, expected.top - 3 - client.top, expected.right + 4 - client.left,
+              expected.bottom + 4 - client.top};
+  view.OnUpdate(nullptr, 0, &box);
+  const QImage image = Grab(view);
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const bool isRed = (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+      red += isRed;
+      if (isRed != expected.Contains(x, y)) ADD_FAILURE() << x << "," << y;
+      if (HasFailure()) return;
+    }
+  EXPECT_EQ(red, expected.Width() * expected.Height());
+
+  // Any other hint marks the whole window, erasing.
+  view.OnUpdate(nullptr, 7, nullptr);
+  EXPECT_EQ(view.PendingPaintRect(), (IntRect{0, 0, 200, 150}));
+}
+
+TEST_F(ViewPaintTest, NothingPaintsBeforeTheFirstUpdateOrWhileSuspended) {
+  AddLine(-50.0, 0.0, 50.0, 0.0);
+  platform::MemoryDC dc;
+  platform::Bitmap target(100, 100, 0xFFFFFF);
+  dc.SelectBitmap(&target);
+  view.SetClientSize(100, 100);
+  view.OnPrepareDC(&dc);
+  view.OnDraw(&dc);
+  EXPECT_EQ(view.paintCount, 0);
+  view.OnInitialUpdate();
+  view.OnPrepareDC(&dc);
+  view.cursorFeedback = 0;
+  for (int which : {0, 1}) {
+    view.paintingSuspended[which] = 1;
+    view.OnDraw(&dc);
+    EXPECT_EQ(view.paintCount, 0);
+    view.paintingSuspended[which] = 0;
+  }
+  // A shared lock held by another view's paint keeps this one out too.
+  ViewPaintLock shared;
+  view.SetPaintLock(&shared);
+  shared.held = 1;
+  view.OnDraw(&dc);
+  EXPECT_EQ(view.paintCount, 0);
+  shared.held = 0;
+  view.OnDraw(&dc);
+  EXPECT_EQ(view.paintCount, 1);
+  EXPECT_EQ(shared.held, 0);
+  EXPECT_GT(CountNonPaper(target.Image()), 0);
+  dc.SelectBitmap(nullptr);
+}
+
+// The view in a real child window of a frame window, offscreen.
+class ViewWindowTest : public ViewFixture {
+ protected:
+  void SetUp() override {
+    ViewFixture::SetUp();
+    if (!testsupport::EnsureWidgetApp()) GTEST_SKIP() << "needs a widget application";
+    frameWindow = std::make_unique<platform::FrameWindow>(app.app.m_messageLoop, platform::kNoWindow);
+    child = std::make_unique<CHALVFrame>(app.app.m_messageLoop);
+    child->Create(*frameWindow, "Plan");
+  }
+  void TearDown() override {
+    view.DestroyViewWindow();
+    if (child) child->Destroy();
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+  std::unique_ptr<platform::FrameWindow> frameWindow;
+  std::unique_ptr<CHALVFrame> child;
+};
+
+TEST_F(ViewWindowTest, TheWidgetShowsWhatTheViewPaints) {
+  AddLine(-60.0, 0.0, 60.0, 0.0, 0x020000FF);
+  doc.SetTitle("Plan");
+  doc.m_strDefaultViewName = "Top";
+  ASSERT_TRUE(view.CreateViewWindow(*child));
+  EXPECT_FALSE(view.CreateViewWindow(*child));  // one window per view
+  ASSERT_TRUE(view.HasWindow());
+  EXPECT_EQ(child->Window()->Content(), view.Widget());
+  frameWindow->Show();
+  child->Window()->Move(0, 0, 320, 260);
+  Settle();
+  // The window's size reached the view through WM_SIZE.
+  EXPECT_EQ(view.clientWidth, view.Widget()->ClientWidth());
+  EXPECT_EQ(view.clientHeight, view.Widget()->ClientHeight());
+  ASSERT_GT(view.clientWidth, 0);
+  view.OnInitialUpdate();
+  view.cursorFeedback = 0;
+  view.Invalidate(true);
+  Settle();
+  const QImage shown = view.Widget()->ClientWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage painted = Grab(view);
+  EXPECT_EQ(Diff(shown, painted), "same");
+  EXPECT_GT(CountNonPaper(painted), 0);
+  EXPECT_EQ(child->Window()->Title(), "Plan : Top");
+}
+
+TEST_F(ViewWindowTest, ScrollBarStepsMoveTheScrollPosition) {
+  AddLine(-2000.0, -2000.0, 2000.0, 2000.0);
+  ASSERT_TRUE(view.CreateViewWindow(*child));
+  frameWindow->Show();
+  child->Window()->Move(0, 0, 320, 260);
+  Settle();
+  view.OnInitialUpdate();
+  view.cursorFeedback = 0;
+  Settle();
+  QScrollBar* bar = view.Widget()->Bar(platform::kSbHorz);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(view.Widget()->ScrollMax(platform::kSbHorz), view.currentView.scrollState.totalSize[0]);
+  const int before = view.currentView.scrollState.position[0];
+  EXPECT_EQ(bar->value(), before);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(view.currentView.scrollState.position[0], before + 20);
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(view.currentView.scrollState.position[0], before + 20 - view.currentView.scrollState.pageSize[0]);
+  EXPECT_EQ(bar->value(), view.currentView.scrollState.position[0]);
+}
+
+TEST_F(ViewWindowTest, TheChildGoingFirstLeavesTheViewWithoutAWindow) {
+  ASSERT_TRUE(view.CreateViewWindow(*child));
+  child->Destroy();
+  EXPECT_FALSE(view.HasWindow());
+  EXPECT_EQ(view.ParentFrame(), nullptr);
+  view.Invalidate(true);
+  view.UpdateWindowNow();  // paints into its image only
+  view.DestroyViewWindow();
+  child.reset();
+}
+
+}  // namespace

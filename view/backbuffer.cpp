@@ -1,0 +1,222 @@
+// The view's back buffer: an off-screen bitmap, normally twice the client
+// size with the client area in its middle, that paints copy from and the
+// entity drawers echo into; its creation, growth, shift and fills, the
+// full redraw through it, and the switch that turns it on and off.
+
+#include <utility>
+
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "platform/bitmap.h"
+#include "view/halvview.h"
+
+namespace {
+
+// Sets a guard flag for one scope.
+class GuardScope {
+ public:
+  explicit GuardScope(std::int32_t& flag) : flag_(flag) { flag_ = 1; }
+  ~GuardScope() { flag_ = 0; }
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+
+ private:
+  std::int32_t& flag_;
+};
+
+}  // namespace
+
+std::int32_t CHALVView::PaperColor() const {
+  const CHALVApp* app = HalvApp();
+  return app ? app->m_crPaperColor : 0x02FFFFFF;
+}
+
+int CHALVView::CreateBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height) {
+  std::unique_ptr<platform::Bitmap> bitmap = platform::Bitmap::CreateCompatibleBitmap(dc, width, height);
+  if (!bitmap) {
+    DeleteBackBuffer();
+    backBufferOn = 0;
+    return 0;
+  }
+  m_ownedBackBuffer = std::move(bitmap);
+  backBufferBitmap = m_ownedBackBuffer.get();
+  platform::MemoryDC memory(dc);
+  memory.SelectBitmap(backBufferBitmap);
+  FillBackBuffer(&memory);
+  memory.SelectBitmap(nullptr);
+  (void)document;
+  return 1;
+}
+
+// A new bitmap of the size with the old contents in its middle and the
+// origin moved to match (a smaller size crops the old contents evenly).
+int CHALVView::ResizeBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height) {
+  if (m_bResizing || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
+  GuardScope guard(m_bResizing);
+  std::unique_ptr<platform::Bitmap> fresh = platform::Bitmap::CreateCompatibleBitmap(dc, width, height);
+  if (!fresh) return 0;
+  platform::MemoryDC from(dc);
+  from.SelectBitmap(backBufferBitmap);
+  platform::MemoryDC to(dc);
+  to.SelectBitmap(fresh.get());
+  FillBackBuffer(&to);
+  const int oldWidth = backBufferBitmap->Width();
+  const int oldHeight = backBufferBitmap->Height();
+  const int x = (width - oldWidth) / 2;
+  const int y = (height - oldHeight) / 2;
+  to.BitBlt(x, y, oldWidth, oldHeight, &from, 0, 0, platform::kSrcCopy);
+  backBufferOrigin = {backBufferOrigin.x - x, backBufferOrigin.y - y};
+  backBufferSize[0] = width;
+  backBufferSize[1] = height;
+  if (dc) {
+    const platform::IntRect client = LogicalClientRect();
+    dc->BitBlt(client.left, client.top, client.Width(), client.Height(), &to, client.left - backBufferOrigin.x,
+               client.top - backBufferOrigin.y, platform::kSrcCopy);
+  }
+  to.SelectBitmap(nullptr);
+  from.SelectBitmap(nullptr);
+  m_ownedBackBuffer = std::move(fresh);
+  backBufferBitmap = m_ownedBackBuffer.get();
+  if (document) document->m_nBackBufferDrawing = 1;
+  return 1;
+}
+
+// The same size with the old contents moved by (dx, dy); what moved in is
+// paper.
+int CHALVView::ShiftBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int dx, int dy) {
+  if (m_bShifting || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
+  GuardScope guard(m_bShifting);
+  const int width = backBufferBitmap->Width();
+  const int height = backBufferBitmap->Height();
+  std::unique_ptr<platform::Bitmap> fresh = platform::Bitmap::CreateCompatibleBitmap(dc, width, height);
+  if (!fresh) return 0;
+  platform::MemoryDC from(dc);
+  from.SelectBitmap(backBufferBitmap);
+  platform::MemoryDC to(dc);
+  to.SelectBitmap(fresh.get());
+  FillBackBuffer(&to);
+  to.BitBlt(dx, dy, width, height, &from, 0, 0, platform::kSrcCopy);
+  backBufferOrigin = {backBufferOrigin.x - dx, backBufferOrigin.y - dy};
+  to.SelectBitmap(nullptr);
+  from.SelectBitmap(nullptr);
+  m_ownedBackBuffer = std::move(fresh);
+  backBufferBitmap = m_ownedBackBuffer.get();
+  if (document) document->m_nBackBufferDrawing = 1;
+  return 1;
+}
+
+void CHALVView::DeleteBackBuffer() {
+  if (m_backBufferDC) {
+    m_backBufferDC->SelectBitmap(nullptr);
+    if (backBufferContext == m_backBufferDC.get()) backBufferContext = nullptr;
+    m_backBufferDC.reset();
+  }
+  // A bitmap lent from outside is only let go.
+  backBufferBitmap = nullptr;
+  m_ownedBackBuffer.reset();
+}
+
+bool CHALVView::FillBackBuffer(platform::DeviceContext* memoryDC) {
+  if (memoryDC == nullptr) return false;
+  const int width = memoryDC->SurfaceWidth();
+  const int height = memoryDC->SurfaceHeight();
+  return memoryDC->FillRect({0, 0, width, height}, platform::SolidBrush(static_cast<platform::ColorRef>(PaperColor())));
+}
+
+void CHALVView::FillBackground(platform::DeviceContext* dc, const platform::IntRect& rect) {
+  if (dc == nullptr) return;
+  dc->FillRect(rect, platform::SolidBrush(static_cast<platform::ColorRef>(PaperColor())));
+}
+
+void CHALVView::GetBackBufferRect(platform::IntRect& rect, platform::IntPoint* origin) const {
+  rect = {0, 0, backBufferSize[0], backBufferSize[1]};
+  if (origin) *origin = backBufferOrigin;
+}
+
+void CHALVView::SetBackBufferRect(const platform::IntRect& rect, platform::IntPoint origin) {
+  backBufferOrigin = origin;
+  backBufferSize[0] = rect.Width();
+  backBufferSize[1] = rect.Height();
+}
+
+std::unique_ptr<platform::MemoryDC> CHALVView::MakeBufferContext(platform::DeviceContext* compatible) {
+  if (backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return nullptr;
+  auto memory = std::make_unique<platform::MemoryDC>(compatible);
+  memory->SelectBitmap(backBufferBitmap);
+  return memory;
+}
+
+void CHALVView::EndBufferDrawing() {
+  if (m_backBufferDC) {
+    m_backBufferDC->SelectBitmap(nullptr);
+    m_backBufferDC.reset();
+  }
+  backBufferContext = nullptr;
+  if (m_pDocument) m_pDocument->m_nBackBufferDrawing = 0;
+}
+
+// Full redraw: the window and (through the document's back-buffer drawing
+// flag) the buffer are refilled with paper and every visible entity is
+// drawn again. A 3-D view without a buffer only marks its window.
+void CHALVView::RedrawView() {
+  if (m_bRedrawing || !viewInitialised || PaintLock().held || paintLocked || m_pDocument == nullptr) return;
+  GuardScope guard(m_bRedrawing);
+  if (!backBufferOn && !DocumentIs2D()) {
+    Invalidate(true);
+    UpdateWindowNow();
+    return;
+  }
+  std::unique_ptr<platform::MemoryDC> dc = GetWindowDC();
+  dc->ResetClipRegion();
+  platform::IntRect clip = LogicalClientRect();
+  m_backBufferDC = backBufferOn ? MakeBufferContext(dc.get()) : nullptr;
+  backBufferContext = m_backBufferDC.get();
+  platform::IntRect bufferRect;
+  platform::IntPoint origin;
+  GetBackBufferRect(bufferRect, &origin);
+  const int width = bufferRect.Width();
+  const int height = bufferRect.Height();
+  if (m_backBufferDC &&
+      (clip.left - origin.x < 0 || width < clip.right - origin.x || clip.top - origin.y < 0 ||
+       height < clip.bottom - origin.y)) {
+    origin = {clip.left - (width - clip.Width()) / 2, clip.top - (height - clip.Height()) / 2};
+    SetBackBufferRect(bufferRect, origin);
+  }
+  FillBackground(dc.get(), clip);
+  m_pDocument->m_nBackBufferDrawing = 1;
+  if (m_backBufferDC && scrollBarsShown) clip = {origin.x, origin.y, origin.x + width, origin.y + height};
+  double box[4];
+  RectToViewRect(clip, box);
+  if (m_backBufferDC) FillBackBuffer(m_backBufferDC.get());
+  ++entityWalkCount;
+  m_pDocument->DrawAllEntities(dc.get(), this, box, drawMode, nullptr);
+  if (cursorFeedback) DrawCursor(dc.get(), cursorPoint);
+  EndBufferDrawing();
+  ReleaseWindowDC(std::move(dc));
+}
+
+void CHALVView::SetBackBufferEnabled(bool on) {
+  if (on) {
+    backBufferOn = 1;
+    // A buffer let go while off is made again by the next paint.
+    if (backBufferBitmap == nullptr) backBufferCreated = 0;
+    RedrawView();
+    return;
+  }
+  backBufferOn = 0;
+  DeleteBackBuffer();
+}
+
+bool CHALVView::OnEraseBkgnd(platform::DeviceContext* dc) {
+  if (PaintLock().held || paintLocked || dc == nullptr) return true;
+  platform::IntRect clip;
+  dc->GetClipBox(&clip);
+  FillBackground(dc, clip);
+  return true;
+}
+
+// The drawing colours are exact here (no palette to realise), so a palette
+// change needs no repaint.
+void CHALVView::OnPaletteChanged(const CHALVView* changedBy) { (void)changedBy; }
+
+bool CHALVView::OnQueryNewPalette() { return false; }

@@ -1,0 +1,217 @@
+// The view commands and the clicks that give the point commands their
+// points.
+
+#include "view/viewcommands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "document/halvdoc.h"
+#include "platform/messages.h"
+#include "view/halvview.h"
+#include "view/zoom.h"
+
+namespace {
+
+// Commands that wait for two clicks in the view.
+constexpr std::array<std::uint16_t, 3> kPointCommands = {kCmdZoomWindow, kCmdPan, kCmdSetViewerPoints};
+
+// Every command the handler takes, sorted.
+constexpr std::array<std::uint16_t, 35> kViewCommands = {
+    kCmdZoomIn,
+    kCmdZoomOut,
+    kCmdRegenerate,
+    kCmdPan,
+    kCmdMoveViewpointLeft,
+    kCmdMoveViewpointRight,
+    kCmdMoveViewpointUp,
+    kCmdMoveViewpointDown,
+    kCmdIncreaseViewDistance,
+    kCmdDecreaseViewDistance,
+    kCmdRotateViewerLeft,
+    kCmdRotateViewerRight,
+    kCmdFitWindow,
+    kCmdZoomWindow,
+    kCmdZoomPrevious,
+    kCmdRotateViewerUp,
+    kCmdRotateViewerDown,
+    kCmdRotateViewerClockwise,
+    kCmdRotateViewerCounterClockwise,
+    kCmdSetViewerPoints,
+    kCmdIncreaseTargetDistance,
+    kCmdDecreaseTargetDistance,
+    kCmdMoveForward,
+    kCmdMoveBackward,
+    kCmdRefreshView,
+    kCmdRegenerateAllDocuments,
+    kCmdSetView,
+    kCmdZoomRedo,
+    kCmdRegenerateAll,
+    kCmdFitToAllWindows,
+    kCmdOriginalSize,
+    kCmdScrollStepDown,
+    kCmdScrollStepUp,
+    kCmdScrollStepRight,
+    kCmdScrollStepLeft,
+};
+static_assert(std::is_sorted(kViewCommands.begin(), kViewCommands.end()));
+
+bool IsPointCommand(std::uint16_t id) {
+  return std::find(kPointCommands.begin(), kPointCommands.end(), id) != kPointCommands.end();
+}
+
+// The steps that act on the document's active view.
+bool RunStep(CHALVZoom& zoom, std::uint16_t id) {
+  switch (id) {
+    case kCmdMoveViewpointLeft: zoom.MoveViewpointLeft(); return true;
+    case kCmdMoveViewpointRight: zoom.MoveViewpointRight(); return true;
+    case kCmdMoveViewpointUp: zoom.MoveViewpointUp(); return true;
+    case kCmdMoveViewpointDown: zoom.MoveViewpointDown(); return true;
+    case kCmdRotateViewerClockwise: zoom.RotateViewerClockwise(); return true;
+    case kCmdRotateViewerCounterClockwise: zoom.RotateViewerCounterClockwise(); return true;
+    case kCmdIncreaseViewDistance: zoom.IncreaseViewDistance(); return true;
+    case kCmdDecreaseViewDistance: zoom.DecreaseViewDistance(); return true;
+    case kCmdRotateViewerLeft: zoom.RotateViewerLeft(); return true;
+    case kCmdRotateViewerRight: zoom.RotateViewerRight(); return true;
+    case kCmdRotateViewerUp: zoom.RotateViewerUp(); return true;
+    case kCmdRotateViewerDown: zoom.RotateViewerDown(); return true;
+    case kCmdMoveForward: zoom.MoveForward(); return true;
+    case kCmdMoveBackward: zoom.MoveBackward(); return true;
+    case kCmdIncreaseTargetDistance: zoom.IncreaseTargetDistance(); return true;
+    case kCmdDecreaseTargetDistance: zoom.DecreaseTargetDistance(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool ViewCommandHandler::IsViewCommand(std::uint16_t commandId) {
+  return std::binary_search(kViewCommands.begin(), kViewCommands.end(), commandId);
+}
+
+ViewCommandHandler::ViewCommandHandler(CMainFrame& frame) : frame_(frame) { frame_.AddCommandHandler(this); }
+
+ViewCommandHandler::~ViewCommandHandler() { frame_.RemoveCommandHandler(this); }
+
+bool ViewCommandHandler::HandleCommand(std::uint16_t commandId, std::uint16_t /*origin*/) {
+  CHALVView* view = frame_.GetActiveChildView();
+  // Any other command (Esc's user break among them) drops a view command
+  // still waiting for its points.
+  if (view && view->pendingViewCommand != 0 && commandId != view->pendingViewCommand) view->CancelViewCommand();
+  if (!IsViewCommand(commandId) || !view) return false;
+  return Run(*view, commandId);
+}
+
+bool ViewCommandHandler::Run(CHALVView& view, std::uint16_t id) {
+  if (IsPointCommand(id)) {
+    view.BeginViewCommand(id);
+    return true;
+  }
+  CHALVDoc* doc = view.GetDocument();
+  CHALVZoom zoom(doc);
+  if (RunStep(zoom, id)) return true;
+  switch (id) {
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+      zoom.Zoom(view, id, nullptr, 0);
+      return true;
+    case kCmdFitWindow:
+      zoom.FitToWindow(view, 1);
+      return true;
+    case kCmdFitToAllWindows:
+      zoom.FitToAllWindows(1);
+      return true;
+    case kCmdZoomPrevious:
+      view.ZoomPrevious();
+      return true;
+    case kCmdZoomRedo:
+      view.ZoomRedo();
+      return true;
+    case kCmdOriginalSize:
+      view.OriginalSize();
+      return true;
+    case kCmdRegenerate:
+      view.drawMode = kDrawModeRegenerate;
+      view.RedrawView();
+      view.drawMode = kDrawModeNormal;
+      return true;
+    case kCmdRegenerateAll:
+      zoom.RegenerateAll();
+      return true;
+    case kCmdRegenerateAllDocuments:
+      zoom.RegenerateAllDocuments();
+      return true;
+    case kCmdRefreshView:
+      view.Invalidate(true);
+      view.UpdateWindowNow();
+      return true;
+    case kCmdSetView:
+      view.OnSetView();
+      return true;
+    case kCmdScrollStepDown:
+    case kCmdScrollStepUp:
+    case kCmdScrollStepRight:
+    case kCmdScrollStepLeft:
+      zoom.ScrollViewStep(view, id);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ViewCommandHandler::UpdateCommand(CommandUpdateState& state) {
+  if (!IsViewCommand(state.id)) return false;
+  const CHALVView* view = frame_.GetActiveChildView();
+  bool on = view != nullptr;
+  if (view && state.id == kCmdZoomPrevious) on = view->viewHistoryCount > 0;
+  if (view && state.id == kCmdZoomRedo) on = view->redoAvailable != 0;
+  if (view && state.id == kCmdSetView) on = view->CanSetView();
+  state.Enable(on);
+  return true;
+}
+
+// ---- The view's side: clicks for the waiting command -----------------------------
+
+void CHALVView::BeginViewCommand(std::uint16_t commandId) {
+  pendingViewCommand = IsPointCommand(commandId) ? commandId : 0;
+  pendingViewPointCount = 0;
+}
+
+bool CHALVView::OnViewMouse(std::uint32_t message, std::uintptr_t /*keys*/, platform::IntPoint client) {
+  if (viewCommandReleasePending && message == platform::kWmLButtonUp) {
+    viewCommandReleasePending = 0;
+    return true;
+  }
+  if (pendingViewCommand == 0) return false;
+  switch (message) {
+    case platform::kWmRButtonDown:
+      CancelViewCommand();
+      return true;
+    case platform::kWmLButtonUp:
+    case platform::kWmRButtonUp:
+      return true;  // the press was ours
+    case platform::kWmLButtonDown:
+      break;
+    default:
+      return false;
+  }
+  // The mouse gives device client coordinates; the transform works in the
+  // scrolled (logical) ones.
+  const platform::IntRect logical = LogicalClientRect();
+  PointRecord world;
+  ClientToWorldOnPlane(platform::IntPoint{client.x + logical.left, client.y + logical.top}, world);
+  if (pendingViewPointCount == 0) {
+    pendingViewPoint = world;
+    pendingViewPointCount = 1;
+    return true;
+  }
+  const std::uint16_t id = pendingViewCommand;
+  const PointRecord points[2] = {pendingViewPoint, world};
+  CancelViewCommand();
+  viewCommandReleasePending = 1;
+  CHALVZoom zoom(GetDocument());
+  if (id == kCmdZoomWindow) zoom.ZoomWindow(*this, points[0], points[1]);
+  else if (id == kCmdPan) zoom.Pan(*this, points[0], points[1]);
+  else if (id == kCmdSetViewerPoints) zoom.SetViewerPoints(points, 2);
+  return true;
+}
