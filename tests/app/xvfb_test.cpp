@@ -5,17 +5,27 @@
 
 #include <unistd.h>
 
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "document/compounddoc.h"
+#include "document/docfixture.h"
+#include "document/halvdoc.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/usersettings.h"
 #include "startupfixture.h"
+#include "support/golden.h"
 #include "support/tempdir.h"
+#include "support/xwdimage.h"
 
 namespace {
 
@@ -92,6 +102,75 @@ TEST(XvfbProgram, StartsShowsItsWindowEndsThroughFileExitAndWritesSettings) {
   EXPECT_EQ(platform::ProfileReadInt("Select Mode", "2DSelect", -1, settings), 1);
   platform::UserSettings store(sandbox.UserStore());
   EXPECT_TRUE(store.HasSection("Window Size"));
+}
+
+// The part of a window dump that shows the drawing: the rows whose longest
+// run of paper (white) or ink (black) pixels is at least `minimum` wide, and
+// the columns that run covers in all of them.
+QRect ViewArea(const QImage& shot, int minimum) {
+  int top = -1, bottom = -1, left = 0, right = shot.width();
+  for (int y = 0; y < shot.height(); ++y) {
+    int bestStart = 0, bestLength = 0, start = 0;
+    for (int x = 0; x <= shot.width(); ++x) {
+      const QRgb c = x < shot.width() ? (shot.pixel(x, y) & 0xFFFFFFu) : 0x123456u;
+      if (c == 0xFFFFFFu || c == 0u) continue;
+      if (x - start > bestLength) bestStart = start, bestLength = x - start;
+      start = x + 1;
+    }
+    if (bestLength < minimum) {
+      if (top >= 0) break;
+      continue;
+    }
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::max(left, bestStart);
+    right = std::min(right, bestStart + bestLength);
+  }
+  if (top < 0 || right <= left) return {};
+  return QRect(left, top, right - left, bottom - top + 1);
+}
+
+TEST(XvfbProgram, ShowsADrawingNamedOnTheCommandLineAsTheGoldenPicture) {
+  const std::string xvfb = FindOnPath("xvfb-run");
+  if (xvfb.empty() || FindOnPath("xwininfo").empty() || FindOnPath("xwd").empty())
+    GTEST_SKIP() << "xvfb-run, xwininfo and xwd are not installed";
+  const std::string built = BuiltProgram();
+  ASSERT_FALSE(built.empty()) << "the halvorine executable was not found beside the tests";
+
+  startuptest::ProgramSandbox sandbox;
+  const std::string program = sandbox.root.File("halvorine");
+  fs::copy_file(built, program);
+  // A house of lines, drawn in a plan view.
+  CHALVDoc drawn;
+  drawn.m_n2DDrawing = 1;
+  const double house[][4] = {{0, 0, 200, 0},    {200, 0, 200, 120}, {200, 120, 0, 120},
+                             {0, 120, 0, 0},    {0, 120, 100, 190}, {100, 190, 200, 120}};
+  for (const auto& l : house) doctest::AddLine(drawn, l[0], l[1], l[2], l[3]);
+  const std::string drawing = sandbox.root.File("house.hv");
+  ASSERT_EQ(CompoundDocument(drawn).SaveDocument(drawing, ContainerSaveOptions{}), 1);
+
+  const std::string results = sandbox.root.File("results.txt");
+  const std::string dump = sandbox.root.File("shot.xwd");
+  const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../xvfb_view.sh";
+  const std::string command = "env QT_QPA_PLATFORM=xcb timeout 60 " + Quoted(xvfb) + " -a -s '-screen 0 1024x768x24' sh " +
+                              Quoted(script) + " " + Quoted(program) + " " + Quoted(drawing) + " " + Quoted(results) +
+                              " " + Quoted(dump) + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::ReadFile(results + ".log");
+  const std::map<std::string, std::string> seen = ReadResults(results);
+  ASSERT_FALSE(seen.at("window").empty()) << "no main window appeared";
+  ASSERT_EQ(seen.at("dump"), "0");
+  EXPECT_EQ(seen.at("exit"), "0") << testsupport::ReadFile(results + ".log");
+
+  const QImage shot = testsupport::ReadXwdImage(testsupport::ReadFile(dump));
+  ASSERT_FALSE(shot.isNull()) << "the window dump could not be read";
+  const QRect area = ViewArea(shot, 200);
+  ASSERT_FALSE(area.isEmpty()) << "no drawing view in the window";
+  const QImage view = shot.copy(area);
+  int inked = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) inked += (view.pixel(x, y) & 0xFFFFFFu) == 0u;
+  EXPECT_GT(inked, 300) << "the drawing is not shown";
+  testsupport::CompareWithGolden(view, "xvfb_house_view.png", 0.005);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ inline bool UpdateGolden() {
 
 inline std::string GoldenPath(const std::string& name) { return std::string(HALV_TEST_DATA_DIR) + "/golden/" + name; }
 
-inline void CompareWithGolden(const QImage& image, const std::string& name) {
+// `tolerance`: the fraction of pixels that may differ (screens of a real
+// window system may shift a little).
+inline void CompareWithGolden(const QImage& image, const std::string& name, double tolerance = 0.0) {
   ASSERT_FALSE(image.isNull()) << name << ": nothing was drawn";
   const std::string path = GoldenPath(name);
   if (UpdateGolden()) {
@@ -35,7 +37,7 @@ inline void CompareWithGolden(const QImage& image, const std::string& name) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
       if ((image.pixel(x, y) & 0xFFFFFFu) != (golden.pixel(x, y) & 0xFFFFFFu)) ++differing;
-  if (differing) {
+  if (differing > tolerance * image.width() * image.height()) {
     const std::string actual = ::testing::TempDir() + "actual_" + name;
     image.save(QString::fromStdString(actual), "PNG");
     ADD_FAILURE() << differing << " pixels differ from " << path << "; this build's image: " << actual;
