@@ -128,7 +128,12 @@ void ChildFrameWindow::SetContent(QWidget* content) {
   if (!impl_->body) return;
   delete impl_->content.data();
   impl_->content = content;
-  if (content) impl_->grid->addWidget(content, 1, 1);
+  if (!content) return;
+  impl_->grid->addWidget(content, 1, 1);
+  // Laid out at once, so the content knows its size before it is first
+  // used (a drawing view sets itself up from its client size).
+  content->show();
+  impl_->grid->activate();
 }
 
 QWidget* ChildFrameWindow::Content() const { return impl_->content.data(); }
