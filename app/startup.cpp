@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/halvapp.h"
 #include "app/settingsfile.h"
 #include "core/inifile.h"
+#include "document/docfile.h"
 #include "document/halvdoc.h"
 #include "frame/hatchpatterns.h"
 #include "frame/mainframe.h"
@@ -320,10 +322,10 @@ bool CHALVApp::InitInstance() {
   // 28, 29. First drawing.
   bool showTip = m_nShowTipsAtStart != 0;
   if (cl.fileName.empty()) {
-    if (!cl.noDrawing) m_pDocTemplate->OpenDocumentFile(nullptr, true);
+    if (!cl.noDrawing) OnFileNew();
   } else {
     showTip = false;
-    OpenDocumentFile(cl.fileName.c_str());  // FILECMD: the application's open
+    OpenDocumentFile(cl.fileName.c_str());
   }
 
   // 31, 32. Auto-save timer; start-up is complete: idle work and command
@@ -415,8 +417,11 @@ void CHALVApp::RedrawMenuBar() {
 
 void CHALVApp::RunFrameAutoSave() {
   if (!m_pMainWnd || !m_pMainWnd->IsAutoSaveOn() || !m_pMainWnd->m_bAutoSavePending) return;
-  // The drawings take part once they can write auto-save files.
-  m_pMainWnd->AutoSaveIdle({});
+  std::vector<CHALVDoc*> drawings;
+  if (m_pDocTemplate) {
+    for (std::size_t i = 0; i < m_pDocTemplate->DocumentCount(); ++i) drawings.push_back(m_pDocTemplate->Document(i));
+  }
+  RunDocumentAutoSave(*m_pMainWnd, drawings);
 }
 
 void CHALVApp::OnAppAbout() {
