@@ -360,8 +360,9 @@ bool SolveSplineCoefficients(const double* t, const double* values, double* seco
   if (!t || !values || n > kMaxKnots) return false;
   if (n < 3) return true;  // no inner knot: a straight spline
 
-  platform::MemHandle block =
-      platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit, 2 * kMaxKnots * sizeof(double));
+  // Not zero-filled: c[1] and r[1] are set first and each later entry is
+  // written by the forward sweep before anything reads it.
+  platform::MemHandle block = platform::MemAllocWithRetry(platform::kMemMoveable, 2 * kMaxKnots * sizeof(double));
   if (!block) return false;
   bool solved = false;
   {
@@ -573,7 +574,8 @@ int ThinChain(const PointRecord* chain, int total, PointRecord* out) {
 int ExpandBezierChain(PointRecord* buffer, int& count, int n) {
   if (!buffer || count < 4) return 0;
   const int chainCount = std::min(count, kCurveBufferPoints);
-  constexpr unsigned kFlags = platform::kMemMoveable | platform::kMemZeroInit;
+  // Not zero-filled: only the first `out` points, all written, are read.
+  constexpr unsigned kFlags = platform::kMemMoveable;
   std::size_t capacity = static_cast<std::size_t>(chainCount) + kCurveBufferPoints;
   platform::MemHandle block = platform::MemAlloc(kFlags, capacity * sizeof(PointRecord));
   if (!block) return 0;

@@ -1,7 +1,8 @@
 #include "core/pointbuffer.h"
 
-PointWorkBuffer::PointWorkBuffer()
-    : handle_(platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit, kBytes)) {
+PointWorkBuffer::PointWorkBuffer(Fill fill)
+    : handle_(platform::MemAllocWithRetry(
+          platform::kMemMoveable | (fill == Fill::kZeroed ? platform::kMemZeroInit : 0u), kBytes)) {
   if (handle_) points_ = static_cast<PointRecord*>(platform::MemLock(handle_));
 }
 

@@ -12,9 +12,13 @@ class PointWorkBuffer {
   static constexpr int kCapacity = 5000;
   static constexpr std::size_t kBytes = kCapacity * sizeof(PointRecord);  // 165000
 
-  // Allocates the zero-filled block (compacting and retrying once on
-  // failure) and locks it. IsValid() tells whether that worked.
-  PointWorkBuffer();
+  // What the block holds when it is made.
+  enum class Fill { kZeroed, kUnfilled };
+
+  // Allocates the block (compacting and retrying once on failure) and locks
+  // it. IsValid() tells whether that worked. kUnfilled skips the zero-fill
+  // of all 165 KB, for callers that write every record before reading it.
+  explicit PointWorkBuffer(Fill fill = Fill::kZeroed);
   ~PointWorkBuffer();
   PointWorkBuffer(const PointWorkBuffer&) = delete;
   PointWorkBuffer& operator=(const PointWorkBuffer&) = delete;

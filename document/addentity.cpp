@@ -17,6 +17,10 @@ namespace {
 // font suffix and the terminating NUL.
 constexpr std::size_t kTextBufferBytes = 260;
 constexpr std::size_t kSuffixedTextBytes = kStoredTextMax + 1;
+// Records an extents expansion may read from the start of the buffer
+// whatever the entity's point count (the symbol frame reads four, the
+// ellipse and arc set up to index 6 before reading them).
+constexpr std::int32_t kExpansionReadsAhead = 8;
 
 bool SamePosition(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -217,9 +221,17 @@ int CHALVDoc::UpdateEntityExtents(std::int32_t entity, int rewrite) {
   }
   Extents extents;
   if (ExpandsForExtents(r.entityType)) {
-    PointWorkBuffer buffer;
+    // The expansions write every point they give before reading it, and read
+    // no further than the entity's points or the first kExpansionReadsAhead
+    // records (a symbol is read as four points whatever its count). So only
+    // those are set, not the whole block.
+    PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
     if (!buffer.IsValid()) return 0;
     std::int32_t count = std::min<std::int32_t>(r.pointCount, buffer.capacity());
+    if (count < kExpansionReadsAhead) {
+      std::memset(static_cast<void*>(buffer.data() + count), 0,
+                  sizeof(PointRecord) * static_cast<std::size_t>(kExpansionReadsAhead - count));
+    }
     GetPoints(buffer.data(), count, r.firstPoint);
     ExpandForExtents(r.entityType, buffer.data(), count, std::string());
     extents = ExtentsOf(buffer.data(), count);

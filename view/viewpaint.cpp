@@ -211,7 +211,11 @@ void CHALVView::OnInitialUpdate() {
   }
   previousCursorPoint = cursorPoint;
 
-  // A drawing with entities is centred in the window.
+  // A drawing with entities is centred in the window. Centring only pans,
+  // which moves the view extents by the pan change: the final scroll sizes
+  // take them shifted rather than walking the drawing once more.
+  bool centred = false;
+  double centredExtents[4] = {0.0, 0.0, 0.0, 0.0};
   if (doc->GetEntityCount() > 0) {
     double extents[4] = {0.0, 0.0, 0.0, 0.0};
     doc->ComputeViewExtents(
@@ -223,8 +227,13 @@ void CHALVView::OnInitialUpdate() {
         extents, 0, 0);
     UpdateScrollSizes(kScrollExtentsGiven, extents[0], extents[1], extents[2], extents[3]);
     const platform::IntRect scrolled = LogicalClientRect();
-    currentView.panOffset[0] += (extents[0] + extents[2]) / 2.0 - (scrolled.left + scrolled.Width() / 2.0);
-    currentView.panOffset[1] += (extents[1] + extents[3]) / 2.0 - (scrolled.top + scrolled.Height() / 2.0);
+    const double dx = (extents[0] + extents[2]) / 2.0 - (scrolled.left + scrolled.Width() / 2.0);
+    const double dy = (extents[1] + extents[3]) / 2.0 - (scrolled.top + scrolled.Height() / 2.0);
+    currentView.panOffset[0] += dx;
+    currentView.panOffset[1] += dy;
+    centredExtents[0] = extents[0] - dx, centredExtents[1] = extents[1] - dy;
+    centredExtents[2] = extents[2] - dx, centredExtents[3] = extents[3] - dy;
+    centred = true;
   }
 
   NoteViewChanged(0);
@@ -235,7 +244,12 @@ void CHALVView::OnInitialUpdate() {
 
   if (caption.empty()) caption = doc->GetTitle() + " : " + doc->m_strDefaultViewName;
   if (m_frame && m_frame->Window()) m_frame->Window()->SetTitle(caption);
-  UpdateScrollSizes(0);
+  if (centred) {
+    UpdateScrollSizes(kScrollExtentsGiven, centredExtents[0], centredExtents[1], centredExtents[2],
+                      centredExtents[3]);
+  } else {
+    UpdateScrollSizes(0);
+  }
 }
 
 void CHALVView::OnUpdate(CHALVView* sender, long hint, const CObjectHint* hintObject) {

@@ -241,8 +241,11 @@ int BuildHatchRings(platform::IntPoint* points, int count, std::string_view suff
 
 // ---- The hatch object --------------------------------------------------------------
 
+// The work block is not zero-filled: the crossings of a line are read only
+// below the count found so far, and a system-style fill copies its points in
+// before reading them.
 CHALVHatch::CHALVHatch(CHALVDoc* document) : m_pDoc(document) {
-  m_hWork = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kWorkBytes);
+  m_hWork = platform::MemAlloc(platform::kMemMoveable, kWorkBytes);
 }
 
 CHALVHatch::~CHALVHatch() { m_hWork = platform::MemFree(m_hWork); }
