@@ -19,6 +19,8 @@
 #include "view/halvview.h"
 #include "view/symbolfixture.h"
 
+#include "view/planviewfixture.h"
+
 namespace {
 
 using symboltest::BlockBuilder;
@@ -263,29 +265,14 @@ TEST(SymbolStream, AnEntryLargerThanThePointArrayIsPassedOver) {
 
 // ---- Drawing -----------------------------------------------------------------------------
 
-class SymbolDrawTest : public ::testing::Test {
+class SymbolDrawTest : public PlanViewDrawTest {
  protected:
-  void SetUp() override {
-    app.app.m_crPaperColor = 0x02FFFFFF;
-    app.app.m_crSelectionColor = 0x02C800C8;
-    doc.ResetDocument();
-    doc.m_n2DDrawing = 1;
-    view.SetClientSize(640, 480);
-    view.InitialiseViewParameters();
-    state = GetEntityDrawState();
-    ASSERT_NE(state, nullptr);
-    *state = EntityDrawState{};
-  }
   int Draw(std::string_view name, std::vector<PointRecord> inserts, int flags = 0, int erase = 0) {
     const std::vector<PointRecord> pts = InsertPoints(inserts);
     return DrawSymbol(doc, &view, &dc, pts.data(), 4 + static_cast<int>(inserts.size()), name, flags, erase,
                       nullptr, kPenIntoDC);
   }
-  testsupport::ScopedApp app;
-  CHALVDoc doc;
-  CHALVView view{&doc};
   platform::RecordingDC dc{640, 480};
-  EntityDrawState* state = nullptr;
 };
 
 TEST_F(SymbolDrawTest, ASymbolThatIsNotCachedDrawsNothing) {

@@ -19,23 +19,14 @@
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
+#include "view/planviewfixture.h"
+
 namespace {
 
 using testsupport::Pt;
 
-class DrawEntityTest : public ::testing::Test {
+class DrawEntityTest : public PlanViewDrawTest {
  protected:
-  void SetUp() override {
-    app.app.m_crPaperColor = 0x02FFFFFF;
-    app.app.m_crSelectionColor = 0x02C800C8;
-    doc.ResetDocument();
-    doc.m_n2DDrawing = 1;
-    view.SetClientSize(640, 480);
-    view.InitialiseViewParameters();
-    state = GetEntityDrawState();
-    ASSERT_NE(state, nullptr);
-    *state = EntityDrawState{};
-  }
 
   // Adds an entity of the type over the points; its index.
   int Add(unsigned type, std::initializer_list<PointRecord> pts, const std::string& text = {}) {
@@ -53,11 +44,7 @@ class DrawEntityTest : public ::testing::Test {
     return n;
   }
 
-  testsupport::ScopedApp app;
-  CHALVDoc doc;
-  CHALVView view{&doc};
   PointWorkBuffer buffer;
-  EntityDrawState* state = nullptr;
 };
 
 // ---- Dispatch -------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
+#include "view/planviewfixture.h"
+
 namespace {
 
 using platform::IntPoint;
@@ -33,19 +35,8 @@ int Segments(const platform::RecordingDC& dc) {
   return n;
 }
 
-class GridSurfaceTest : public ::testing::Test {
+class GridSurfaceTest : public PlanViewDrawTest {
  protected:
-  void SetUp() override {
-    app.app.m_crPaperColor = 0x02FFFFFF;
-    app.app.m_crSelectionColor = 0x02C800C8;
-    doc.ResetDocument();
-    doc.m_n2DDrawing = 1;
-    view.SetClientSize(640, 480);
-    view.InitialiseViewParameters();
-    state = GetEntityDrawState();
-    ASSERT_NE(state, nullptr);
-    *state = EntityDrawState{};
-  }
 
   // Adds a header and rows of the given points (flags as given); the
   // header's index.
@@ -71,11 +62,7 @@ class GridSurfaceTest : public ::testing::Test {
 
   void ClipToClient() { state->clipBox = DrawClipBox{-1.0, -1.0, 641.0, 481.0}; }
 
-  testsupport::ScopedApp app;
-  CHALVDoc doc;
-  CHALVView view{&doc};
   PointWorkBuffer buffer;
-  EntityDrawState* state = nullptr;
 };
 
 TEST_F(GridSurfaceTest, SegmentsAlongAndAcrossWithHiddenEdgesLeftOut) {
