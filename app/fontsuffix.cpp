@@ -20,20 +20,16 @@ constexpr std::size_t kSuffixItalic = 4;
 constexpr std::size_t kSuffixCharSet = 5;
 constexpr std::size_t kSuffixFace = 11;
 
+// Three decimal digits of a value kept within 0..999.
 void AppendThreeDigits(std::string& out, int value) {
+  value = std::clamp(value, 0, 999);
   out += static_cast<char>('0' + value / 100);
   out += static_cast<char>('0' + (value % 100) / 10);
   out += static_cast<char>('0' + value % 10);
 }
 
 std::string BuildSuffix(const FontDescription& font) {
-  std::string suffix(1, kTextFontSuffixMarker);
-  AppendThreeDigits(suffix, font.weight);
-  suffix += static_cast<char>(font.italic + '0');
-  AppendThreeDigits(suffix, font.charSet);
-  AppendThreeDigits(suffix, font.pitchAndFamily);
-  suffix += font.faceName;
-  return suffix;
+  return FormatFontSuffix(font.weight, font.italic, font.charSet, font.pitchAndFamily, font.faceName);
 }
 
 // Digit value of the suffix character at pos (0 past the end).
@@ -131,6 +127,16 @@ double ActiveUnitScale(const CHALVApp& app, const CHALVDoc& picked) {
 }
 
 }  // namespace
+
+std::string FormatFontSuffix(int weight, int italic, int charSet, int pitchAndFamily, std::string_view faceName) {
+  std::string suffix(1, kTextFontSuffixMarker);
+  AppendThreeDigits(suffix, weight);
+  suffix += static_cast<char>('0' + std::clamp(italic, 0, 9));
+  AppendThreeDigits(suffix, charSet);
+  AppendThreeDigits(suffix, pitchAndFamily);
+  suffix += faceName;
+  return suffix;
+}
 
 // ---- Text-font suffix -------------------------------------------------------
 

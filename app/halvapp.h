@@ -43,6 +43,9 @@ struct CommandUpdateState;
 inline constexpr char kTextFontSuffixMarker = '\x14';
 // Longest stored text, suffix included.
 inline constexpr std::size_t kStoredTextMax = 254;
+// The font suffix of a stored text: the marker, weight (3 digits), italic
+// (1), character set (3), pitch and family (3) and the face name.
+std::string FormatFontSuffix(int weight, int italic, int charSet, int pitchAndFamily, std::string_view faceName);
 
 // A text font description: a logical-font record (the fields the text
 // engine and the font dialogs use).

@@ -14,6 +14,9 @@
 #include "bench/benchdrawing.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
+#include "files/nativewrite.h"
+#include "files/tagstream.h"
+#include "platform/compoundfile.h"
 
 namespace {
 
@@ -75,6 +78,61 @@ void BM_NativeOpen(benchmark::State& state) {
   SetEntityCounters(state, n);
 }
 BENCHMARK(BM_NativeOpen)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// The drawing stream alone: every tag of the drawing written into the
+// "Contents" stream of a compound file held in memory (no pictures, no commit).
+void BM_NativeContentsWrite(benchmark::State& state) {
+  NativeFixture& fixture = NativeFixture::Get();
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  SizedDrawing* drawing = fixture.Drawing(n);
+  if (!drawing) {
+    state.SkipWithError("the drawing could not be built or saved");
+    return;
+  }
+  const std::string path = fixture.Folder().File("contents-" + std::to_string(n) + ".hv");
+  const ContainerSaveOptions options = NativeFixture::SaveOptions();
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    platform::CompoundFile file = platform::CompoundFile::CreateTransacted(path);
+    platform::Storage root = file.Root();
+    platform::Stream contents = root.CreateStream("Contents");
+    StreamTagSink sink(contents);
+    if (!WriteNativeDrawing(sink, *drawing->doc, nullptr, options.switches, nullptr, nullptr)) {
+      state.SkipWithError("write failed");
+      return;
+    }
+    bytes = contents.Size();
+  }
+  SetEntityCounters(state, n);
+  state.counters["stream_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_NativeContentsWrite)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// Laying out and writing a compound file holding one stream of the size of
+// the drawing stream at each count.
+void BM_CompoundCommit(benchmark::State& state) {
+  NativeFixture& fixture = NativeFixture::Get();
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const std::string path = fixture.Folder().File("commit-" + std::to_string(n) + ".cfb");
+  platform::CompoundFile file = platform::CompoundFile::CreateTransacted(path);
+  platform::Storage root = file.Root();
+  platform::Stream stream = root.CreateStream("Contents");
+  // About 150 bytes of tags per entity.
+  const std::vector<std::uint8_t> payload(static_cast<std::size_t>(n) * 150, 0x5A);
+  if (stream.Write(payload.data(), payload.size()) != platform::StorageError::kOk) {
+    state.SkipWithError("stream write failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (file.Commit() != platform::StorageError::kOk) {
+      state.SkipWithError("commit failed");
+      return;
+    }
+  }
+  SetEntityCounters(state, n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(payload.size()));
+}
+BENCHMARK(BM_CompoundCommit)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 // The floor: every entity record and every point record of the same
 // drawing copied into a fresh buffer.

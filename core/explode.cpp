@@ -12,6 +12,8 @@
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "commands/create/hatchentity.h"
+#include "dimtext/dimexplode.h"
+#include "dimtext/textexplode.h"
 #include "frame/mainframe.h"
 #include "view/draw/arrows.h"
 #include "view/draw/entitydrawstate.h"
@@ -26,6 +28,9 @@ constexpr std::int32_t kPlanViewSize = 1000;
 // Room the store's add needs besides the defining points (the two extents
 // points).
 constexpr int kVectorRoom = PointWorkBuffer::kCapacity - 2;
+
+// The longest text a source's conversion takes (one text fetch of the store).
+constexpr std::size_t kExplodeTextLength = 260;
 
 bool FilterNames(const char* filter, unsigned type) {
   if (!filter || type == 0) return false;
@@ -134,10 +139,16 @@ class ExplodeWalk {
       case kEntSymbol:
         ConvertSymbol(entity, source, points, first);
         return;
+      case kEntText3D:
+      case kEntText2D:
+      case kEntAttribute:
+      case kEntTextArc:
+        ConvertText(entity, source, points, first);
+        return;
       default:
-        // Vectors and grid rows are simple already. Texts and dimensions
-        // need their engines; until those exist they are left as they are
-        // and not marked.
+        if (source.entityType >= kEntDimFirst && source.entityType <= kEntDimLast)
+          ConvertDimension(entity, source, points, first);
+        // Vectors and grid rows are simple already.
         return;
     }
   }
@@ -160,6 +171,39 @@ class ExplodeWalk {
     const int group = doc_.GetFreeGroupId();
     doc_.UseGroupId(group);
     for (std::int32_t e = first; e < end; ++e) doc_.SetEntityGroup(e, static_cast<std::int16_t>(group));
+  }
+
+  // A text: the text engine adds its glyph outlines. A 2-D text is first
+  // given the four corners of the 3-D form.
+  void ConvertText(std::int32_t entity, const EntityRecord& source, int points, std::int32_t first) {
+    EntityRecord copy = source;
+    copy.mark = 0;
+    if (source.entityType == kEntText2D) {
+      if (points < 3) return;
+      TextBaseToCorners(buffer_, copy);
+      copy.entityType = kEntText3D;
+      points = 4;
+    }
+    std::string text;
+    doc_.GetEntityTextCString(entity, text);
+    if (text.size() > kExplodeTextLength) text.resize(kExplodeTextLength);
+    RenderTextForExplode(doc_, view_, copy, source.entityType, buffer_, points, text);
+    if (doc_.GetEntityCount() == first) return;
+    MarkSource(entity);
+    FinishExplodedEntities(doc_, first, source);
+  }
+
+  // A dimension: the builder adds its lines, arrows and text outlines.
+  void ConvertDimension(std::int32_t entity, const EntityRecord& source, int points, std::int32_t first) {
+    EntityRecord copy = source;
+    copy.mark = 0;
+    std::string settings;
+    doc_.GetEntityTextCString(entity, settings);
+    if (settings.size() > kExplodeTextLength) settings.resize(kExplodeTextLength);
+    RenderDimensionForExplode(doc_, view_, copy, buffer_, points, settings);
+    if (doc_.GetEntityCount() == first) return;
+    MarkSource(entity);
+    FinishExplodedEntities(doc_, first, source);
   }
 
   // Hatches, arrows and point marks: their drawers, called without a device

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/halvapp.h"
 #include "core/curves.h"
@@ -10,6 +11,7 @@
 #include "core/pointbuffer.h"
 #include "document/extents.h"
 #include "document/halvdoc.h"
+#include "view/draw/symbol.h"
 
 namespace {
 
@@ -99,6 +101,7 @@ int CHALVDoc::AppendEntityRecord(EntityRecord record, char* text, int computeExt
   record.stringId = id;
   m_entities.Write(entity, 1, &record);
   ++m_nEntityCount;
+  NoteExtentsChanged();
   SetModifiedFlag();
   MarkLayerUsed(record.layer);
   return 1;
@@ -215,6 +218,7 @@ int CHALVDoc::UpdateEntityExtents(std::int32_t entity, int rewrite) {
   EntityRecord r;
   GetEntityRecord(entity, r);
   if (r.firstPoint < 0) return 0;
+  NoteExtentsChanged();
   if (r.entityType == kEntSymbol && rewrite) {
     UpdateSymbolExtents(entity);
     return 1;
@@ -261,11 +265,26 @@ int CHALVDoc::UpdateEntityExtents(std::int32_t entity, int rewrite) {
 void CHALVDoc::UpdateSymbolExtents(std::int32_t entity) {
   EntityRecord r;
   GetEntityRecord(entity, r);
+  if (r.entityType != kEntSymbol || r.firstPoint < 0 || r.pointCount < kSymbolFramePoints) return;
   std::string fileName;
   GetStringCString(fileName, r.stringId);
-  // The symbol's frame comes from its cached drawing; while the symbol is
-  // not cached (and until the cache keeps drawings) nothing changes.
-  if (!FindSymbol(fileName)) return;
+  SymbolRecord cached{};
+  if (fileName.empty() || !FindSymbol(fileName, cached)) return;
+  std::vector<PointRecord> points(r.pointCount);
+  GetPoints(points.data(), r.pointCount, r.firstPoint);
+  PointRecord min{1e30, 1e30, 1e30, 0.0, 0};
+  PointRecord max{-1e30, -1e30, -1e30, 0.0, 0};
+  PointRecord corners[kSymbolFramePoints] = {};
+  AccumulateSymbolExtents(*this, points.data(), r.pointCount, r, fileName, min, max, corners);
+  // A definition with nothing to measure gives no frame: the insert keeps
+  // the one it has rather than taking an empty box.
+  if (min.x > max.x || min.y > max.y || min.z > max.z) return;
+  for (PointRecord& c : corners) c.flag = 0;
+  PutPoints(corners, kSymbolFramePoints, r.firstPoint, 0);
+  min.flag = max.flag = 0;
+  const PointRecord extents[2] = {min, max};
+  PutPoints(extents, 2, r.firstPoint + r.pointCount, 0);
+  NoteExtentsChanged();
 }
 
 // ---- Reading an entity back ------------------------------------------------------------------

@@ -92,6 +92,7 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
       if (ShadingModeOn()) m_bBackgroundZValid = false;
     }
   }
+  NoteExtentsChanged();
   SetModifiedFlag();
   return UpdateLayerUsage();
 }

@@ -2,10 +2,14 @@
 // bounds) and from the expanded geometry projected into a view.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
 
 #include "core/pointbuffer.h"
 #include "document/extents.h"
 #include "document/halvdoc.h"
+#include "view/halvview.h"
 
 namespace {
 
@@ -68,37 +72,62 @@ void CHALVDoc::GetDrawingBounds(PointRecord* out, int selectedOnly, int noPaddin
   out[1] = max;
 }
 
-int CHALVDoc::CollectProjectedExtents(const ViewProjection& project, bool boxForAttributes, double* min,
-                                       double* max, int selectedOnly, int allLayers) const {
-  if (m_nEntityCount == 0 || !project) return kProjectedNothing;
+int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int allLayers,
+                                     const std::function<void(const PointRecord&)>& visit) const {
+  if (m_nEntityCount == 0) return kProjectedNothing;
   PointWorkBuffer buffer;
   if (!buffer.IsValid()) return kProjectedNoBuffer;
-  bool first = true;
+  ++m_extentsWalks;
+  bool any = false;
   for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
     EntityRecord r;
     GetEntityRecord(i, r);
     if (!CountsForExtents(r, selectedOnly, allLayers) || r.firstPoint < 0) continue;
-    std::int32_t count = std::min<std::int32_t>(r.pointCount, buffer.capacity());
-    GetPoints(buffer.data(), count, r.firstPoint);
     // Texts, bitmaps (and attributes, in the 3-D query) are measured by their
     // box; until the box points exist their defining points stand in.
     const bool boxed = r.entityType == kEntText2D || r.entityType == kEntBitmap ||
                        (boxForAttributes && r.entityType == kEntAttribute);
-    if (!boxed) ExpandForExtents(r.entityType, buffer.data(), count, std::string());
-    for (std::int32_t k = 0; k < count; ++k) {
-      double v[3] = {0.0, 0.0, 0.0};
-      project(buffer[k], v);
-      Widen(v, min, max, 3, first);
+    if (boxed || !ExpandsForExtents(r.entityType)) {
+      // Points taken as they are come straight from the table, every one of
+      // them, as their stored extents do.
+      const std::int32_t n = boxed ? r.pointCount : GeometryPointCount(r.entityType, r.pointCount);
+      const std::int32_t to = std::min(r.firstPoint + n, m_points.Capacity());
+      if (r.firstPoint < to) {
+        m_points.ForEach(r.firstPoint, to - r.firstPoint, [&](PointRecord& p, std::int32_t) {
+          visit(p);
+          return true;
+        });
+        any = true;
+      }
+      continue;
     }
+    std::int32_t count = std::min<std::int32_t>(r.pointCount, buffer.capacity());
+    GetPoints(buffer.data(), count, r.firstPoint);
+    ExpandForExtents(r.entityType, buffer.data(), count, std::string());
+    for (std::int32_t k = 0; k < count; ++k) visit(buffer[k]);
+    any = any || count > 0;
   }
+  return any ? kProjectedDone : kProjectedNothing;
+}
+
+int CHALVDoc::CollectProjectedExtents(const ViewProjection& project, bool boxForAttributes, double* min,
+                                       double* max, int selectedOnly, int allLayers) const {
+  if (m_nEntityCount == 0 || !project) return kProjectedNothing;
+  bool first = true;
+  const int result = WalkProjectedGeometry(boxForAttributes, selectedOnly, allLayers, [&](const PointRecord& p) {
+    double v[3] = {0.0, 0.0, 0.0};
+    project(p, v);
+    Widen(v, min, max, 3, first);
+  });
+  if (result == kProjectedNoBuffer) return result;
   return first ? kProjectedNothing : kProjectedDone;
 }
 
-void CHALVDoc::ComputeDrawingExtents(const ViewProjection& project, double* min, double* max, int selectedOnly,
-                                     int allLayers) const {
-  double lo[3] = {min[0], min[1], min[2]};
-  double hi[3] = {max[0], max[1], max[2]};
-  const int result = CollectProjectedExtents(project, true, lo, hi, selectedOnly, allLayers);
+namespace {
+
+// The widening of the drawing-extents query: an axis without extent grows
+// by 1, x and y by 2 on either side. No entities: (0, 0, 0)-(0.01, 0.01, 0.01).
+void FinishDrawingExtents(int result, const double* lo, const double* hi, double* min, double* max) {
   if (result == kProjectedNoBuffer) return;  // min and max stay as they were
   if (result == kProjectedNothing) {
     const double empty[2][3] = {{0.0, 0.0, 0.0}, {0.01, 0.01, 0.01}};
@@ -106,33 +135,254 @@ void CHALVDoc::ComputeDrawingExtents(const ViewProjection& project, double* min,
     std::copy(empty[1], empty[1] + 3, max);
     return;
   }
+  double l[3] = {lo[0], lo[1], lo[2]};
+  double h[3] = {hi[0], hi[1], hi[2]};
   for (int i = 0; i < 3; ++i) {
-    if (lo[i] == hi[i]) hi[i] += 1.0;
+    if (l[i] == h[i]) h[i] += 1.0;
   }
-  lo[0] -= 2.0;
-  lo[1] -= 2.0;
-  hi[0] += 2.0;
-  hi[1] += 2.0;
-  std::copy(lo, lo + 3, min);
-  std::copy(hi, hi + 3, max);
+  l[0] -= 2.0;
+  l[1] -= 2.0;
+  h[0] += 2.0;
+  h[1] += 2.0;
+  std::copy(l, l + 3, min);
+  std::copy(h, h + 3, max);
 }
 
-void CHALVDoc::ComputeViewExtents(const ViewProjection& project, double* rectangle, int selectedOnly,
-                                  int allLayers) const {
-  double lo[3] = {rectangle[0], rectangle[1], 0.0};
-  double hi[3] = {rectangle[2], rectangle[3], 0.0};
-  const int result = CollectProjectedExtents(project, false, lo, hi, selectedOnly, allLayers);
+// The same in x and y; no entities: (0, 0, 0.01, 0.01).
+void FinishViewExtents(int result, const double* lo, const double* hi, double* rectangle) {
   if (result == kProjectedNoBuffer) return;
   if (result == kProjectedNothing) {
     rectangle[0] = rectangle[1] = 0.0;
     rectangle[2] = rectangle[3] = 0.01;
     return;
   }
+  double l[2] = {lo[0], lo[1]};
+  double h[2] = {hi[0], hi[1]};
   for (int i = 0; i < 2; ++i) {
-    if (lo[i] == hi[i]) hi[i] += 1.0;
+    if (l[i] == h[i]) h[i] += 1.0;
   }
-  rectangle[0] = lo[0] - 2.0;
-  rectangle[1] = lo[1] - 2.0;
-  rectangle[2] = hi[0] + 2.0;
-  rectangle[3] = hi[1] + 2.0;
+  rectangle[0] = l[0] - 2.0;
+  rectangle[1] = l[1] - 2.0;
+  rectangle[2] = h[0] + 2.0;
+  rectangle[3] = h[1] + 2.0;
+}
+
+}  // namespace
+
+void CHALVDoc::ComputeDrawingExtents(const ViewProjection& project, double* min, double* max, int selectedOnly,
+                                     int allLayers) const {
+  double lo[3] = {min[0], min[1], min[2]};
+  double hi[3] = {max[0], max[1], max[2]};
+  FinishDrawingExtents(CollectProjectedExtents(project, true, lo, hi, selectedOnly, allLayers), lo, hi, min, max);
+}
+
+void CHALVDoc::ComputeViewExtents(const ViewProjection& project, double* rectangle, int selectedOnly,
+                                  int allLayers) const {
+  double lo[3] = {rectangle[0], rectangle[1], 0.0};
+  double hi[3] = {rectangle[2], rectangle[3], 0.0};
+  FinishViewExtents(CollectProjectedExtents(project, false, lo, hi, selectedOnly, allLayers), lo, hi, rectangle);
+}
+
+void CHALVDoc::ComputeDrawingExtents(const CHALVView& view, double* min, double* max, int selectedOnly,
+                                     int allLayers) const {
+  double lo[3] = {min[0], min[1], min[2]};
+  double hi[3] = {max[0], max[1], max[2]};
+  FinishDrawingExtents(ProjectedFromView(view, true, lo, hi, selectedOnly, allLayers), lo, hi, min, max);
+}
+
+void CHALVDoc::ComputeViewExtents(const CHALVView& view, double* rectangle, int selectedOnly, int allLayers) const {
+  double lo[3] = {rectangle[0], rectangle[1], 0.0};
+  double hi[3] = {rectangle[2], rectangle[3], 0.0};
+  FinishViewExtents(ProjectedFromView(view, false, lo, hi, selectedOnly, allLayers), lo, hi, rectangle);
+}
+
+// ---- Kept extents ---------------------------------------------------------------------
+
+namespace {
+
+// Canonical rows of a projection: its output axes up to a positive scale
+// and a shift each. With r3 the divisor row, axis i is r_i less its part
+// along r3, made unit; r3 itself is made unit (parallel views: (0,0,0,1)).
+// The last entries say whether the view divides and the sign of its depth
+// scale. False when a row is degenerate.
+bool CanonicalDirection(const CHALVView& view, std::array<double, 16>& out) {
+  const double* m = view.worldToView;
+  const double n3 = std::sqrt(m[12] * m[12] + m[13] * m[13] + m[14] * m[14] + m[15] * m[15]);
+  if (!(n3 > 0.0) || !std::isfinite(n3)) return false;
+  double r3[4];
+  for (int c = 0; c < 4; ++c) r3[c] = m[12 + c] / n3;
+  for (int i = 0; i < 3; ++i) {
+    double r[4];
+    double along = 0.0;
+    for (int c = 0; c < 4; ++c) along += m[4 * i + c] * r3[c];
+    for (int c = 0; c < 4; ++c) r[c] = m[4 * i + c] - along * r3[c];
+    const double n = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
+    if (!(n > 0.0) || !std::isfinite(n)) return false;
+    for (int c = 0; c < 4; ++c) out[static_cast<std::size_t>(4 * i + c)] = r[c] / n;
+  }
+  out[12] = r3[0];
+  out[13] = r3[1];
+  out[14] = r3[2];
+  // r3's w part carries no direction of its own for the comparison; the
+  // two flags take its place next to it.
+  out[15] = (view.currentView.viewProj == 0 ? 2.0 : 0.0) + (view.depthScale > 0.0 ? 1.0 : 0.0) + 4.0 * r3[3];
+  return true;
+}
+
+// Equal up to rounding: rows rebuilt for another zoom differ in the last
+// bits only.
+bool SameDirection(const std::array<double, 16>& a, const std::array<double, 16>& b) {
+  constexpr double kTolerance = 1e-12;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::fabs(a[i] - b[i]) > kTolerance) return false;
+  }
+  return true;
+}
+
+// Each view axis follows at most one world axis (plan and elevation views
+// of a parallel projection): then the two corners of a world box project
+// onto exactly the extremes of every point inside it, whatever the rounding.
+bool AxisAligned(const CHALVView& view) {
+  if (view.currentView.viewProj == 0) return false;
+  const double* m = view.worldToView;
+  if (m[12] != 0.0 || m[13] != 0.0 || m[14] != 0.0) return false;
+  for (int i = 0; i < 3; ++i) {
+    int nonZero = 0;
+    for (int c = 0; c < 3; ++c) nonZero += m[4 * i + c] != 0.0 ? 1 : 0;
+    if (nonZero > 1) return false;
+  }
+  return true;
+}
+
+PointRecord ProjectPoint(const CHALVView& view, const PointRecord& world) {
+  PointRecord v{};
+  view.WorldToView(world, v);
+  return v;
+}
+
+// Keeps, per view axis, the world point of the smallest and the largest
+// projected value: slots 2a (minimum) and 2a + 1 (maximum).
+struct ExtremeCollector {
+  const CHALVView& view;
+  std::array<PointRecord, 6>& points;
+  double lo[3] = {0.0, 0.0, 0.0};
+  double hi[3] = {0.0, 0.0, 0.0};
+  bool first = true;
+  void Add(const PointRecord& world) {
+    const PointRecord v = ProjectPoint(view, world);
+    const double c[3] = {v.x, v.y, v.z};
+    for (int a = 0; a < 3; ++a) {
+      if (first || c[a] < lo[a]) lo[a] = c[a], points[static_cast<std::size_t>(2 * a)] = world;
+      if (first || c[a] > hi[a]) hi[a] = c[a], points[static_cast<std::size_t>(2 * a + 1)] = world;
+    }
+    first = false;
+  }
+};
+
+}  // namespace
+
+CHALVDoc::ExtentsCountKey CHALVDoc::CurrentCountKey(int selectedOnly, int allLayers) const {
+  ExtentsCountKey key;
+  key.stamp = m_extentsStamp;
+  key.entityCount = m_nEntityCount;
+  key.pointCount = m_nPointCount;
+  key.selectedOnly = selectedOnly;
+  key.allLayers = allLayers;
+  key.showAttribute = m_bShowAttribute;
+  key.copyRunning = m_wRunningCommand == kCmdCopy;
+  if (!allLayers) {
+    // Which layers are visible, folded into one word (FNV-1a).
+    std::uint64_t h = 1469598103934665603ull;
+    for (int layer = 0; layer < 256; ++layer) {
+      h ^= static_cast<std::uint64_t>(GetLayerStatus(layer) & kLayerVisible);
+      h *= 1099511628211ull;
+    }
+    key.layerHash = h;
+  }
+  return key;
+}
+
+// The counted set depends on the selection marks when only selected
+// entities count; the marks change without the stamp, so such queries are
+// never kept.
+static bool DependsOnSelection(const CHALVDoc::ExtentsCountKey& key) {
+  return key.copyRunning || (key.selectedOnly && !key.allLayers);
+}
+
+bool CHALVDoc::CountedWorldBox(const ExtentsCountKey& key, PointRecord& min, PointRecord& max) const {
+  if (!m_worldBoxValid || !(m_worldBoxKey == key)) {
+    ++m_extentsWalks;
+    Extents box;
+    bool found = false;
+    m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t) {
+      if (r.firstPoint < 0 || !CountsForExtents(r, key.selectedOnly, key.allLayers)) return true;
+      PointRecord corners[2];
+      GetPoints(corners, 2, r.firstPoint + r.pointCount);
+      // An entity without geometry keeps the empty box: nothing to add.
+      if (corners[0].x > corners[1].x || corners[0].y > corners[1].y || corners[0].z > corners[1].z) return true;
+      box.Add(corners[0]);
+      box.Add(corners[1]);
+      found = true;
+      return true;
+    });
+    m_worldBoxValid = true;
+    m_worldBoxKey = key;
+    m_worldBoxFound = found;
+    m_worldBox[0] = box.min;
+    m_worldBox[1] = box.max;
+  }
+  min = m_worldBox[0];
+  max = m_worldBox[1];
+  return m_worldBoxFound;
+}
+
+int CHALVDoc::ProjectedFromView(const CHALVView& view, bool boxForAttributes, double* min, double* max,
+                                int selectedOnly, int allLayers) const {
+  const auto project = [&view](const PointRecord& world, double* out) {
+    const PointRecord v = ProjectPoint(view, world);
+    out[0] = v.x, out[1] = v.y, out[2] = v.z;
+  };
+  if (m_nEntityCount == 0) return kProjectedNothing;
+  const ExtentsCountKey key = CurrentCountKey(selectedOnly, allLayers);
+  std::array<double, 16> direction{};
+  if (DependsOnSelection(key) || !CanonicalDirection(view, direction)) {
+    return CollectProjectedExtents(project, boxForAttributes, min, max, selectedOnly, allLayers);
+  }
+  const ProjectedExtremes* kept = nullptr;
+  for (int i = 0; i < kKeptProjections && !kept; ++i) {
+    const ProjectedExtremes& e = m_projected[static_cast<std::size_t>(i)];
+    if (m_projectedValid[static_cast<std::size_t>(i)] && e.count == key && e.boxForAttributes == boxForAttributes &&
+        SameDirection(e.direction, direction))
+      kept = &e;
+  }
+  if (!kept) {
+    ProjectedExtremes entry;
+    entry.count = key;
+    entry.boxForAttributes = boxForAttributes;
+    entry.direction = direction;
+    if (AxisAligned(view)) {
+      PointRecord lo{}, hi{};
+      entry.found = CountedWorldBox(key, lo, hi);
+      entry.points = {lo, hi, lo, hi, lo, hi};
+    } else {
+      ExtremeCollector collect{view, entry.points};
+      const int result = WalkProjectedGeometry(boxForAttributes, selectedOnly, allLayers,
+                                               [&collect](const PointRecord& p) { collect.Add(p); });
+      if (result == kProjectedNoBuffer) return kProjectedNoBuffer;
+      entry.found = !collect.first;
+    }
+    const auto slot = static_cast<std::size_t>(m_projectedNext);
+    m_projected[slot] = entry;
+    m_projectedValid[slot] = true;
+    m_projectedNext = (m_projectedNext + 1) % kKeptProjections;
+    kept = &m_projected[slot];
+  }
+  if (!kept->found) return kProjectedNothing;
+  bool first = true;
+  for (const PointRecord& p : kept->points) {
+    double v[3];
+    project(p, v);
+    Widen(v, min, max, 3, first);
+  }
+  return kProjectedDone;
 }

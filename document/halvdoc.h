@@ -96,7 +96,12 @@ class CHALVDoc {
 
   // ---- Document flags -------------------------------------------------------
   bool IsModified() const { return m_bModified; }
-  void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+  // A change that made the drawing modified may have moved entities, so the
+  // kept extents are looked at again.
+  void SetModifiedFlag(bool modified = true) {
+    m_bModified = modified;
+    if (modified) NoteExtentsChanged();
+  }
   // Set by the shaded display once the views' background z-buffers are built;
   // cleared by the store when a plane, grid or symbol changes in shading mode.
   bool IsBackgroundZBufferValid() const { return m_bBackgroundZValid; }
@@ -945,4 +950,87 @@ class CHALVDoc {
   PictureCache m_pictureCache{m_pictureLinks};
   SymbolCache m_symbolCache{m_symbolLinks};
   // ==== end CACHE ====
+
+  // ==== PICK: the pick list that links the successive picks of one command ====
+ public:
+  struct PickListEntry {
+    std::int32_t entity = -1;
+    std::int32_t pointIndex = 0;
+    std::int32_t part = 0;
+  };
+  // Entries in the pick list (0 without its block).
+  std::int32_t GetPickListCount() const;
+  void ClearPickList();
+  // Entry n (0-based); false when n is outside the list.
+  bool GetPickListEntry(std::int32_t n, PickListEntry& out) const;
+  // Appends one entry; 0 with nothing changed when the list is full or absent.
+  int AppendPickList(const PickListEntry& entry);
+  // ==== end PICK ====
+
+  // ==== EXTENTS: the extents the document keeps between queries ====
+ public:
+  // The view overloads answer from what the document keeps: the world box of
+  // the counted entities' stored extents points, and per projection the
+  // world points where the projected extents were reached. Projections that
+  // differ only by a positive scale and a shift of each view axis (zoom,
+  // pan, the view origin) share one entry. Both follow the change stamp.
+  void ComputeDrawingExtents(const CHALVView& view, double* min, double* max, int selectedOnly,
+                             int allLayers) const;
+  void ComputeViewExtents(const CHALVView& view, double* rectangle, int selectedOnly, int allLayers) const;
+  // Every change of geometry, of the entity set or of what counts for the
+  // extents advances it; the store's appends, extents updates and deletion
+  // do so themselves, other editors call NoteExtentsChanged.
+  std::uint64_t ExtentsStamp() const { return m_extentsStamp; }
+  void NoteExtentsChanged() { ++m_extentsStamp; }
+  // Walks over every entity made for an extents query (tests, benchmarks).
+  std::int32_t ExtentsWalkCount() const { return m_extentsWalks; }
+
+  // What one kept answer was computed for.
+  struct ExtentsCountKey {
+    std::uint64_t stamp = 0;
+    std::int32_t entityCount = 0;
+    std::int32_t pointCount = 0;
+    std::uint64_t layerHash = 0;
+    int selectedOnly = 0;
+    int allLayers = 0;
+    bool showAttribute = false;
+    bool copyRunning = false;
+    bool operator==(const ExtentsCountKey&) const = default;
+  };
+  // The projected extremes of one projection: the world points where the
+  // minimum and maximum of x, y and depth were reached.
+  struct ProjectedExtremes {
+    ExtentsCountKey count;
+    bool boxForAttributes = false;
+    std::array<double, 16> direction{};  // canonical rows of the projection
+    bool found = false;                  // something was counted
+    std::array<PointRecord, 6> points{};
+  };
+
+ private:
+  ExtentsCountKey CurrentCountKey(int selectedOnly, int allLayers) const;
+  // The extents query over a view; -1 no work buffer, 0 nothing, 1 done.
+  int ProjectedFromView(const CHALVView& view, bool boxForAttributes, double* min, double* max,
+                        int selectedOnly, int allLayers) const;
+  // The world box of the counted entities' stored extents (entities with
+  // geometry only); false when none counts.
+  bool CountedWorldBox(const ExtentsCountKey& key, PointRecord& min, PointRecord& max) const;
+  // Hands every world point of the counted entities' measured geometry to
+  // visit (expanded by type; texts and bitmaps, and attributes with
+  // boxForAttributes, by their box). Results as CollectProjectedExtents.
+  int WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int allLayers,
+                            const std::function<void(const PointRecord&)>& visit) const;
+
+  std::uint64_t m_extentsStamp = 1;
+  mutable std::int32_t m_extentsWalks = 0;
+  mutable bool m_worldBoxValid = false;
+  mutable ExtentsCountKey m_worldBoxKey;
+  mutable bool m_worldBoxFound = false;
+  mutable PointRecord m_worldBox[2]{};
+  // A few projections (views) kept at once, the oldest replaced first.
+  static constexpr int kKeptProjections = 4;
+  mutable std::array<ProjectedExtremes, kKeptProjections> m_projected{};
+  mutable std::array<bool, kKeptProjections> m_projectedValid{};
+  mutable int m_projectedNext = 0;
+  // ==== end EXTENTS ====
 };

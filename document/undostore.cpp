@@ -12,6 +12,7 @@
 #include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
+#include "view/pick.h"
 
 namespace {
 
@@ -584,9 +585,8 @@ int ReplayRedoStore(CHALVDoc& doc) { return ReplayStore(doc, Store::kRedo); }
 // ---- Steps ------------------------------------------------------------------------------------
 
 int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count) {
-  // Picks are made in the active drawing view; until the document has views
-  // every pick finds nothing.
-  return SaveUndoForCommand(doc, command, points, count, UndoPicker{});
+  // Picks are made in the active drawing view; without one they find nothing.
+  return SaveUndoForCommand(doc, command, points, count, MakeUndoPicker(doc, ActiveViewOf(doc)));
 }
 
 int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,

@@ -145,33 +145,39 @@ bool SizeWork(std::vector<PointRecord>& work, std::size_t points) {
 }
 
 // Collects small items and hands them to the target in large pieces, so that
-// a stream target sees a few big writes instead of one per item. A refused
-// piece fails this sink too.
+// a stream target sees a few big writes instead of one per item. Items are
+// copied into the buffer through the sink's window, without a virtual call
+// each. A refused piece fails this sink too.
 class BufferedTagSink : public TagSink {
  public:
-  explicit BufferedTagSink(TagSink& target) : target_(target), buffer_(new (std::nothrow) std::uint8_t[kPiece]) {}
+  explicit BufferedTagSink(TagSink& target) : target_(target), buffer_(new (std::nothrow) std::uint8_t[kPiece]) {
+    OpenWindow();
+  }
   bool Flush() {
-    const bool ok = used_ == 0 || target_.Put(buffer_.get(), used_);
-    used_ = 0;
+    if (failed()) return false;
+    const std::size_t used = buffer_ ? static_cast<std::size_t>(WindowPosition() - buffer_.get()) : 0;
+    const bool ok = used == 0 || target_.Put(buffer_.get(), used);
+    OpenWindow();
     return ok && !failed();
   }
 
  protected:
+  // Only bytes that do not fit what is left of the buffer arrive here.
   bool WriteBytes(const void* data, std::size_t size) override {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    if (!buffer_) return target_.Put(p, size);  // no buffer to be had: straight through
-    if (used_ + size > kPiece && !Flush()) return false;
-    if (size >= kPiece) return target_.Put(p, size);
-    std::memcpy(buffer_.get() + used_, p, size);
-    used_ += size;
-    return true;
+    if (!buffer_) return target_.Put(data, size);  // no buffer to be had: straight through
+    if (!Flush()) return false;
+    if (size >= kPiece) return target_.Put(data, size);
+    return Put(data, size);
   }
 
  private:
+  void OpenWindow() {
+    if (buffer_) SetWindow(buffer_.get(), buffer_.get() + kPiece);
+  }
+
   static constexpr std::size_t kPiece = 64 * 1024;
   TagSink& target_;
   std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -551,7 +557,7 @@ bool CSaveBinary::WriteEntity(TagSink& out, std::int32_t entity, std::vector<Poi
   // points (a grid header, or one stored with none) gets no point block.
   if (r.firstPoint >= 0 && r.entityType != kEntGridHeader && r.pointCount > 0) {
     if (!SizeWork(work, r.pointCount)) return false;
-    m_doc.GetEntityPointRange(entity, 0, r.pointCount, work.data());
+    m_doc.GetPoints(work.data(), r.pointCount, r.firstPoint);
     if (!WriteEntityPoints(out, std::span<const PointRecord>(work.data(), r.pointCount))) return false;
   }
   return WriteTag(out, nl::kEntityEnd);
@@ -560,10 +566,16 @@ bool CSaveBinary::WriteEntity(TagSink& out, std::int32_t entity, std::vector<Poi
 bool CSaveBinary::WriteEntities(TagSink& out) {
   std::vector<PointRecord> work;
   const std::int32_t count = m_doc.GetEntityCount();
+  // Without a selection or layer rule every entity is written: no need to
+  // read each record twice.
+  const bool filtered = m_bClipboard || m_switches.selectionOnly || m_bSaveLayer;
   for (std::int32_t i = 0; i < count; ++i) {
-    EntityRecord r;
-    m_doc.GetEntityRecord(i, r);
-    if (SaveEntityFilter(r) && !WriteEntity(out, i, work)) return false;
+    if (filtered) {
+      EntityRecord r;
+      m_doc.GetEntityRecord(i, r);
+      if (!SaveEntityFilter(r)) continue;
+    }
+    if (!WriteEntity(out, i, work)) return false;
   }
   return true;
 }

@@ -16,9 +16,12 @@
 
 // ---- Sources and sinks ---------------------------------------------------------
 
-bool TagSink::Put(const void* data, std::size_t size) {
+bool TagSink::PutSlow(const void* data, std::size_t size) {
   if (failed_) return false;
-  if (size > 0 && !WriteBytes(data, size)) failed_ = true;
+  if (size > 0 && !WriteBytes(data, size)) {
+    failed_ = true;
+    SetWindow(nullptr, nullptr);
+  }
   return !failed_;
 }
 
@@ -81,9 +84,9 @@ std::size_t FileTagSource::ReadBytes(void* buffer, std::size_t size) {
 
 namespace {
 
-// Little-endian item being assembled before it goes out in one piece. Most
-// items are a few bytes, so they are built on the stack; only long lists and
-// texts spill to the heap.
+// Little-endian item head being assembled before it goes out in one piece:
+// the tag and the fixed part of its payload. Variable parts (texts, lists,
+// blocks) follow it in their own Put calls, so an item never needs the heap.
 class Item {
  public:
   explicit Item(std::uint16_t tag) { U16(tag); }
@@ -94,36 +97,33 @@ class Item {
     std::memcpy(&bits, &v, sizeof bits);
     Bytes(bits, 8);
   }
-  void U8(std::uint8_t v) { Append(&v, 1); }
-  void Raw(const char* p, std::size_t n) { Append(p, n); }
-  bool Send(TagSink& out) const {
-    return heap_.empty() ? out.Put(small_, used_) : out.Put(heap_.data(), heap_.size());
-  }
+  void U8(std::uint8_t v) { Bytes(v, 1); }
+  bool Send(TagSink& out) const { return out.Put(bytes_, used_); }
 
  private:
   void Bytes(std::uint64_t v, int n) {
-    std::uint8_t b[8];
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(b, &v, sizeof b);
+      std::memcpy(bytes_ + used_, &v, static_cast<std::size_t>(n));
     } else {
-      for (int i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+      for (int i = 0; i < n; ++i) bytes_[used_ + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     }
-    Append(b, static_cast<std::size_t>(n));
+    used_ += static_cast<std::size_t>(n);
   }
-  void Append(const void* data, std::size_t n) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    if (heap_.empty() && used_ + n <= sizeof small_) {
-      std::memcpy(small_ + used_, p, n);
-      used_ += n;
-      return;
-    }
-    if (heap_.empty()) heap_.assign(small_, small_ + used_);
-    heap_.insert(heap_.end(), p, p + n);
-  }
-  std::uint8_t small_[256];
+  // The largest fixed item: a tag and three doubles.
+  std::uint8_t bytes_[32];
   std::size_t used_ = 0;
-  std::vector<std::uint8_t> heap_;
 };
+
+// A double as its 8 little-endian bytes.
+void PutF64(std::uint8_t* d, double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int i = 0; i < 8; ++i) d[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  } else {
+    std::memcpy(d, &bits, sizeof bits);
+  }
+}
 
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::int32_t Le32(const std::uint8_t* p) {
@@ -234,26 +234,26 @@ TagPayload PayloadOfTag(std::uint16_t tag) { return PayloadByTable(tag); }
 // ---- Write primitives ----------------------------------------------------------
 
 bool WriteTag(TagSink& out, std::uint16_t tag) {
-  if (PayloadOfTag(tag) != TagPayload::kNone) return false;
+  if (PayloadByTable(tag) != TagPayload::kNone) return false;
   return Item(tag).Send(out);
 }
 
 bool WriteTagWord(TagSink& out, std::uint16_t tag, std::int16_t value) {
-  if (PayloadOfTag(tag) != TagPayload::kInt16) return false;
+  if (PayloadByTable(tag) != TagPayload::kInt16) return false;
   Item item(tag);
   item.U16(static_cast<std::uint16_t>(value));
   return item.Send(out);
 }
 
 bool WriteTagLong(TagSink& out, std::uint16_t tag, std::int32_t value) {
-  if (PayloadOfTag(tag) != TagPayload::kInt32) return false;
+  if (PayloadByTable(tag) != TagPayload::kInt32) return false;
   Item item(tag);
   item.I32(value);
   return item.Send(out);
 }
 
 bool WriteTagLong2(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t b) {
-  if (PayloadOfTag(tag) != TagPayload::kInt32x2) return false;
+  if (PayloadByTable(tag) != TagPayload::kInt32x2) return false;
   Item item(tag);
   item.I32(a);
   item.I32(b);
@@ -262,21 +262,21 @@ bool WriteTagLong2(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t
 
 bool WriteTagLong4(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t b, std::int32_t c,
                    std::int32_t d) {
-  if (PayloadOfTag(tag) != TagPayload::kInt32x4) return false;
+  if (PayloadByTable(tag) != TagPayload::kInt32x4) return false;
   Item item(tag);
   for (std::int32_t v : {a, b, c, d}) item.I32(v);
   return item.Send(out);
 }
 
 bool WriteTagDouble(TagSink& out, std::uint16_t tag, double value) {
-  if (PayloadOfTag(tag) != TagPayload::kDouble) return false;
+  if (PayloadByTable(tag) != TagPayload::kDouble) return false;
   Item item(tag);
   item.F64(value);
   return item.Send(out);
 }
 
 bool WriteTagDouble2(TagSink& out, std::uint16_t tag, double a, double b) {
-  if (PayloadOfTag(tag) != TagPayload::kDouble2) return false;
+  if (PayloadByTable(tag) != TagPayload::kDouble2) return false;
   Item item(tag);
   item.F64(a);
   item.F64(b);
@@ -284,7 +284,7 @@ bool WriteTagDouble2(TagSink& out, std::uint16_t tag, double a, double b) {
 }
 
 bool WriteTagDouble3(TagSink& out, std::uint16_t tag, double x, double y, double z) {
-  if (PayloadOfTag(tag) != TagPayload::kDouble3) return false;
+  if (PayloadByTable(tag) != TagPayload::kDouble3) return false;
   Item item(tag);
   item.F64(x);
   item.F64(y);
@@ -293,23 +293,27 @@ bool WriteTagDouble3(TagSink& out, std::uint16_t tag, double x, double y, double
 }
 
 bool WriteTagDoubleArray(TagSink& out, std::uint16_t tag, std::span<const double> values) {
-  if (PayloadOfTag(tag) != TagPayload::kDoubleList || values.size() > kMaxTagCount) return false;
-  Item item(tag);
-  item.U16(static_cast<std::uint16_t>(values.size()));
-  for (double v : values) item.F64(v);
-  return item.Send(out);
+  if (PayloadByTable(tag) != TagPayload::kDoubleList || values.size() > kMaxTagCount) return false;
+  Item head(tag);
+  head.U16(static_cast<std::uint16_t>(values.size()));
+  if (!head.Send(out)) return false;
+  for (double v : values) {
+    std::uint8_t d[8];
+    PutF64(d, v);
+    if (!out.Put(d, sizeof d)) return false;
+  }
+  return true;
 }
 
 bool WriteTagString(TagSink& out, std::uint16_t tag, std::string_view text) {
-  if (PayloadOfTag(tag) != TagPayload::kText || text.size() > kMaxTagCount) return false;
+  if (PayloadByTable(tag) != TagPayload::kText || text.size() > kMaxTagCount) return false;
   Item item(tag);
   item.U16(static_cast<std::uint16_t>(text.size()));
-  item.Raw(text.data(), text.size());
-  return item.Send(out);
+  return item.Send(out) && (text.empty() || out.Put(text.data(), text.size()));
 }
 
 bool WriteTagByte(TagSink& out, std::uint16_t tag, std::uint8_t value) {
-  if (PayloadOfTag(tag) != TagPayload::kByte) return false;
+  if (PayloadByTable(tag) != TagPayload::kByte) return false;
   Item item(tag);
   item.U8(value);
   return item.Send(out);
@@ -323,34 +327,49 @@ bool WriteTagPoint(TagSink& out, std::uint16_t tag, const PointRecord& point, co
 
 bool WriteTagPointList(TagSink& out, std::uint16_t tag, std::span<const PointRecord> points,
                        const CHALVDoc* doc) {
-  const TagPayload kind = PayloadOfTag(tag);
+  const TagPayload kind = PayloadByTable(tag);
   if ((kind != TagPayload::kPointList && kind != TagPayload::kPoint4List) || points.size() > kMaxTagCount) {
     return false;
   }
   double o[3];
   Origin(doc, o);
-  Item item(tag);
-  item.U16(static_cast<std::uint16_t>(points.size()));
+  Item head(tag);
+  head.U16(static_cast<std::uint16_t>(points.size()));
+  if (!head.Send(out)) return false;
+  // Points go out in runs of a stack buffer: no heap for long lists.
+  const bool withFlag = kind == TagPayload::kPoint4List;
+  const std::size_t pointBytes = withFlag ? 32 : 24;
+  constexpr std::size_t kRunPoints = 64;
+  std::uint8_t run[kRunPoints * 32];
+  std::size_t used = 0;
   for (const PointRecord& p : points) {
-    item.F64(p.x - o[0]);
-    item.F64(p.y - o[1]);
-    item.F64(p.z - o[2]);
-    if (kind == TagPayload::kPoint4List) item.F64(static_cast<double>(p.flag));
+    std::uint8_t* d = run + used;
+    PutF64(d, p.x - o[0]);
+    PutF64(d + 8, p.y - o[1]);
+    PutF64(d + 16, p.z - o[2]);
+    if (withFlag) PutF64(d + 24, static_cast<double>(p.flag));
+    used += pointBytes;
+    if (used == kRunPoints * pointBytes) {
+      if (!out.Put(run, used)) return false;
+      used = 0;
+    }
   }
-  return item.Send(out);
+  return out.Put(run, used);
 }
 
 bool WriteTagBlock(TagSink& out, std::uint16_t tag, std::string_view name,
                    std::span<const std::uint8_t> block) {
-  if (PayloadOfTag(tag) != TagPayload::kBlock || name.size() > kMaxTagCount ||
+  if (PayloadByTable(tag) != TagPayload::kBlock || name.size() > kMaxTagCount ||
       block.size() > 0x7FFFFFFFu) {
     return false;
   }
   Item head(tag);
   head.U16(static_cast<std::uint16_t>(name.size()));
-  head.Raw(name.data(), name.size());
-  head.I32(static_cast<std::int32_t>(block.size()));
-  return head.Send(out) && out.Put(block.data(), block.size());
+  std::uint8_t size[4];
+  const auto n = static_cast<std::uint32_t>(block.size());
+  for (int i = 0; i < 4; ++i) size[i] = static_cast<std::uint8_t>(n >> (8 * i));
+  return head.Send(out) && (name.empty() || out.Put(name.data(), name.size())) && out.Put(size, sizeof size) &&
+         (block.empty() || out.Put(block.data(), block.size()));
 }
 
 // ---- Read primitives -----------------------------------------------------------
@@ -463,7 +482,7 @@ bool ReadBinPointList4(std::span<PointRecord> out, int& count, TagSource& in) {
 }
 
 bool SkipTaggedItem(std::uint16_t tag, TagSource& in) {
-  const TagPayload kind = PayloadOfTag(tag);
+  const TagPayload kind = PayloadByTable(tag);
   if (kind != TagPayload::kNone) return kind != TagPayload::kUndefined && SkipPayload(kind, in);
   // A structure runs to the tag one above its own at the same level; nested
   // structures are tracked on a stack instead of by recursion, so deeply

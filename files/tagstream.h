@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,15 +29,35 @@ class CHALVDoc;
 class TagSink {
  public:
   virtual ~TagSink() = default;
-  // Writes all bytes or returns false (and stays failed).
-  bool Put(const void* data, std::size_t size);
+  // Writes all bytes or returns false (and stays failed). Bytes that fit the
+  // sink's window are copied there without a virtual call.
+  bool Put(const void* data, std::size_t size) {
+    if (window_ && size <= static_cast<std::size_t>(windowEnd_ - window_)) {
+      std::memcpy(window_, data, size);
+      window_ += size;
+      return true;
+    }
+    return PutSlow(data, size);
+  }
   bool failed() const { return failed_; }
 
  protected:
+  // Called for bytes that do not fit the window (all bytes, without one).
   virtual bool WriteBytes(const void* data, std::size_t size) = 0;
+  // A sink with memory of its own may hand out [begin, end) for Put to fill;
+  // WindowPosition() tells how far it got. A failed sink has no window.
+  void SetWindow(std::uint8_t* begin, std::uint8_t* end) {
+    window_ = failed_ ? nullptr : begin;
+    windowEnd_ = failed_ ? nullptr : end;
+  }
+  std::uint8_t* WindowPosition() const { return window_; }
 
  private:
+  bool PutSlow(const void* data, std::size_t size);
+
   bool failed_ = false;
+  std::uint8_t* window_ = nullptr;
+  std::uint8_t* windowEnd_ = nullptr;
 };
 
 class TagSource {

@@ -110,11 +110,13 @@ bool CMainFrame::LoadFrame() {
   m_pFrameWindow->SetMenuUpdateHandler([this](platform::MenuItemState& item) {
     CommandUpdateState state;
     state.id = item.id;
+    state.checked = item.checked;
     if (!RouteCommandUpdate(state)) {
       const CHALVApp* app = HalvApp();
       state.enabled = !(app && app->IsCommandBlocked(item.id, 1, nullptr));
     }
     item.enabled = state.enabled;
+    item.checked = state.checked;
   });
   CreatePromptBar();
   return true;

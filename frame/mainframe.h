@@ -86,7 +86,9 @@ inline constexpr std::int32_t kMacroWaitDeactivate = 7;
 struct CommandUpdateState {
   std::uint16_t id = 0;
   bool enabled = true;
+  bool checked = false;
   void Enable(bool on) { enabled = on; }
+  void SetCheck(bool on) { checked = on; }
 };
 
 // A receiver of routed commands (the active drawing's handlers, the frame's

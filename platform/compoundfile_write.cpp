@@ -156,8 +156,15 @@ StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out) {
   LinkRun(fat, firstMiniFat, l.miniFatSectors);
   LinkRun(fat, firstMiniStream, l.miniStreamSectors);
 
-  out.assign((l.Total() + 1) * kSectorSize, 0);
+  // The header, the tables, the directory and the mini stream are laid out
+  // first; the large streams are appended after them in sector order, so no
+  // byte of theirs is zero-filled or copied twice.
+  const std::uint64_t firstBig = nextBig;
+  out.clear();
+  out.reserve((l.Total() + 1) * kSectorSize);
+  out.assign((firstBig + 1) * kSectorSize, 0);
   auto sector = [&out](std::uint64_t s) { return out.data() + (s + 1) * kSectorSize; };
+  std::vector<const FlatEntry*> bigStreams;
 
   std::uint64_t nextMini = 0;
   for (std::size_t i = 1; i < entries.size(); ++i) {
@@ -178,7 +185,7 @@ StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out) {
       const std::uint64_t count = CeilDiv(e.size, kSectorSize);
       e.start = static_cast<std::uint32_t>(nextBig);
       LinkRun(fat, nextBig, count);
-      std::memcpy(sector(nextBig), data.data(), data.size());
+      bigStreams.push_back(&e);
       nextBig += count;
     }
   }
@@ -230,6 +237,11 @@ StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out) {
   Put32(h + 72, static_cast<std::uint32_t>(l.difatSectors));
   for (std::size_t i = 0; i < kHeaderDifatEntries; ++i) {
     Put32(h + 76 + 4 * i, i < l.fatSectors ? static_cast<std::uint32_t>(i) : kFreeSect);
+  }
+  for (const FlatEntry* e : bigStreams) {
+    const auto& data = e->node->data;
+    out.insert(out.end(), data.begin(), data.end());
+    out.resize(out.size() + (kSectorSize - data.size() % kSectorSize) % kSectorSize, 0);
   }
   return StorageError::kOk;
 }

@@ -535,4 +535,28 @@ class CHALVView {
   std::int32_t drawMode = 1;
   std::int32_t cursorFeedback = 1;
   // ==== end VIEWCMD ====
+
+  // ==== WALK: walk-through, ignored messages, scroll-bar resync ====
+ public:
+  // Walk-Through (10657) may start: a 3-D drawing holding at least one
+  // entity with the animation mode on.
+  bool CanWalkThrough() const;
+  // Starts the walk-through command on the document and empties this
+  // view's path; false when it may not start.
+  bool OnWalkThrough();
+  // The viewer positions of the walk-through, filled while it runs.
+  void ClearWalkThroughPath();
+  void AddWalkThroughPoint(const PointRecord& point);
+  const std::vector<PointRecord>& WalkThroughPath() const { return m_walkThroughPath; }
+  // Private messages of other windows that reach the view and mean nothing
+  // to it: OnIgnoredMessage does nothing and returns 0.
+  static bool IsIgnoredMessage(platform::MsgId message);
+  platform::LResult OnIgnoredMessage(platform::MsgId message);
+  // The window's bars (and scrollRange) take the view's scroll sizes and
+  // positions again, after the parameters were replaced wholesale.
+  void ResyncScrollBars();
+
+ private:
+  std::vector<PointRecord> m_walkThroughPath;
+  // ==== end WALK ====
 };

@@ -8,6 +8,7 @@
 
 #include "document/halvdoc.h"
 #include "platform/messages.h"
+#include "platform/window.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr std::array<std::uint16_t, 3> kPointCommands = {kCmdZoomWindow, kCmdPan, kCmdSetViewerPoints};
 
 // Every command the handler takes, sorted.
-constexpr std::array<std::uint16_t, 35> kViewCommands = {
+constexpr std::array<std::uint16_t, 39> kViewCommands = {
     kCmdZoomIn,
     kCmdZoomOut,
     kCmdRegenerate,
@@ -45,10 +46,14 @@ constexpr std::array<std::uint16_t, 35> kViewCommands = {
     kCmdRefreshView,
     kCmdRegenerateAllDocuments,
     kCmdSetView,
+    kCmdToggleScrollBars,
     kCmdZoomRedo,
     kCmdRegenerateAll,
     kCmdFitToAllWindows,
+    kCmdShowCursorFeedback,
+    kCmdHideCursorFeedback,
     kCmdOriginalSize,
+    kCmdWalkThrough,
     kCmdScrollStepDown,
     kCmdScrollStepUp,
     kCmdScrollStepRight,
@@ -59,6 +64,10 @@ static_assert(std::is_sorted(kViewCommands.begin(), kViewCommands.end()));
 bool IsPointCommand(std::uint16_t id) {
   return std::find(kPointCommands.begin(), kPointCommands.end(), id) != kPointCommands.end();
 }
+
+// Windows send these around their dialogs; a view command waiting for its
+// points goes on waiting.
+bool KeepsPendingViewCommand(std::uint16_t id) { return id == kCmdHideCursorFeedback || id == kCmdShowCursorFeedback; }
 
 // The steps that act on the document's active view.
 bool RunStep(CHALVZoom& zoom, std::uint16_t id) {
@@ -97,15 +106,39 @@ bool ViewCommandHandler::HandleCommand(std::uint16_t commandId, std::uint16_t /*
   CHALVView* view = frame_.GetActiveChildView();
   // Any other command (Esc's user break among them) drops a view command
   // still waiting for its points.
-  if (view && view->pendingViewCommand != 0 && commandId != view->pendingViewCommand) view->CancelViewCommand();
+  if (view && view->pendingViewCommand != 0 && commandId != view->pendingViewCommand &&
+      !KeepsPendingViewCommand(commandId)) {
+    view->CancelViewCommand();
+  }
   if (!IsViewCommand(commandId) || !view) return false;
-  return Run(*view, commandId);
+  const bool done = Run(*view, commandId);
+  if (done && commandId == kCmdToggleScrollBars) ShowScrollBarsCheck(*view);
+  return done;
+}
+
+// The menu's check mark follows the active view's scroll bars.
+void ViewCommandHandler::ShowScrollBarsCheck(const CHALVView& view) const {
+  if (platform::FrameWindow* window = frame_.Window()) window->CheckMenuItem(kCmdToggleScrollBars, view.scrollBarsShown != 0);
 }
 
 bool ViewCommandHandler::Run(CHALVView& view, std::uint16_t id) {
   if (IsPointCommand(id)) {
     view.BeginViewCommand(id);
     return true;
+  }
+  // Commands that leave the drawing's views alone: no zoom guard.
+  switch (id) {
+    case kCmdHideCursorFeedback:
+      view.HideCursorFeedback();
+      return true;
+    case kCmdShowCursorFeedback:
+      view.ShowCursorFeedback();
+      return true;
+    case kCmdWalkThrough:
+      view.OnWalkThrough();
+      return true;
+    default:
+      break;
   }
   CHALVDoc* doc = view.GetDocument();
   CHALVZoom zoom(doc);
@@ -148,6 +181,9 @@ bool ViewCommandHandler::Run(CHALVView& view, std::uint16_t id) {
     case kCmdSetView:
       view.OnSetView();
       return true;
+    case kCmdToggleScrollBars:
+      view.OnToggleScrollBars();
+      return true;
     case kCmdScrollStepDown:
     case kCmdScrollStepUp:
     case kCmdScrollStepRight:
@@ -166,6 +202,8 @@ bool ViewCommandHandler::UpdateCommand(CommandUpdateState& state) {
   if (view && state.id == kCmdZoomPrevious) on = view->viewHistoryCount > 0;
   if (view && state.id == kCmdZoomRedo) on = view->redoAvailable != 0;
   if (view && state.id == kCmdSetView) on = view->CanSetView();
+  if (view && state.id == kCmdWalkThrough) on = view->CanWalkThrough();
+  if (view && state.id == kCmdToggleScrollBars) state.SetCheck(view->scrollBarsShown != 0);
   state.Enable(on);
   return true;
 }

@@ -211,29 +211,16 @@ void CHALVView::OnInitialUpdate() {
   }
   previousCursorPoint = cursorPoint;
 
-  // A drawing with entities is centred in the window. Centring only pans,
-  // which moves the view extents by the pan change: the final scroll sizes
-  // take them shifted rather than walking the drawing once more.
-  bool centred = false;
-  double centredExtents[4] = {0.0, 0.0, 0.0, 0.0};
+  // A drawing with entities is centred in the window. The document keeps
+  // its extents for this projection, so the scroll-range updates before and
+  // after need no walk of their own.
   if (doc->GetEntityCount() > 0) {
     double extents[4] = {0.0, 0.0, 0.0, 0.0};
-    doc->ComputeViewExtents(
-        [this](const PointRecord& world, double* out3) {
-          PointRecord p{};
-          WorldToView(world, p);
-          out3[0] = p.x, out3[1] = p.y, out3[2] = p.z;
-        },
-        extents, 0, 0);
+    doc->ComputeViewExtents(*this, extents, 0, 0);
     UpdateScrollSizes(kScrollExtentsGiven, extents[0], extents[1], extents[2], extents[3]);
     const platform::IntRect scrolled = LogicalClientRect();
-    const double dx = (extents[0] + extents[2]) / 2.0 - (scrolled.left + scrolled.Width() / 2.0);
-    const double dy = (extents[1] + extents[3]) / 2.0 - (scrolled.top + scrolled.Height() / 2.0);
-    currentView.panOffset[0] += dx;
-    currentView.panOffset[1] += dy;
-    centredExtents[0] = extents[0] - dx, centredExtents[1] = extents[1] - dy;
-    centredExtents[2] = extents[2] - dx, centredExtents[3] = extents[3] - dy;
-    centred = true;
+    currentView.panOffset[0] += (extents[0] + extents[2]) / 2.0 - (scrolled.left + scrolled.Width() / 2.0);
+    currentView.panOffset[1] += (extents[1] + extents[3]) / 2.0 - (scrolled.top + scrolled.Height() / 2.0);
   }
 
   NoteViewChanged(0);
@@ -244,12 +231,7 @@ void CHALVView::OnInitialUpdate() {
 
   if (caption.empty()) caption = doc->GetTitle() + " : " + doc->m_strDefaultViewName;
   if (m_frame && m_frame->Window()) m_frame->Window()->SetTitle(caption);
-  if (centred) {
-    UpdateScrollSizes(kScrollExtentsGiven, centredExtents[0], centredExtents[1], centredExtents[2],
-                      centredExtents[3]);
-  } else {
-    UpdateScrollSizes(0);
-  }
+  UpdateScrollSizes(0);
 }
 
 void CHALVView::OnUpdate(CHALVView* sender, long hint, const CObjectHint* hintObject) {

@@ -89,13 +89,7 @@ void CHALVView::UpdateScrollSizes(int flags, double x0, double y0, double x1, do
   if (!(flags & kScrollExtentsGiven)) {
     if (m_pDocument && m_pDocument->GetEntityCount() > 0) {
       double extents[4] = {0.0, 0.0, 0.0, 0.0};
-      m_pDocument->ComputeViewExtents(
-          [this](const PointRecord& world, double* out3) {
-            PointRecord p{};
-            WorldToView(world, p);
-            out3[0] = p.x, out3[1] = p.y, out3[2] = p.z;
-          },
-          extents, 0, 0);
+      m_pDocument->ComputeViewExtents(*this, extents, 0, 0);
       x0 = extents[0], y0 = extents[1], x1 = extents[2], y1 = extents[3];
     } else {
       x0 = client.left, y0 = client.top, x1 = client.right, y1 = client.bottom;

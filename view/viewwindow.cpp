@@ -158,6 +158,7 @@ bool CHALVView::GrabClientImage(platform::Bitmap& out) const {
 
 platform::LResult CHALVView::WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) {
   using namespace platform;
+  if (IsIgnoredMessage(message)) return OnIgnoredMessage(message);
   switch (message) {
     case kWmPaint: {
       // The window's own exposures are served from its image; only a

@@ -86,6 +86,7 @@ void RescaleDrawing(CHALVDoc& doc, const double* o, double s) {
     }
     doc.PutPoints(buffer.data(), count, r.firstPoint, 1);
   }
+  doc.NoteExtentsChanged();
 }
 
 
@@ -111,13 +112,9 @@ void ViewDrawingExtents(const CHALVView& view, double* min, double* max, int all
   max[0] = max[1] = max[2] = 0.0;
   const CHALVDoc* doc = view.GetDocument();
   if (!doc) return;
-  doc->ComputeDrawingExtents([&view](const PointRecord& world, double* out) {
-    PointRecord v;
-    view.WorldToView(world, v);
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-  }, min, max, 0, allLayers);
+  // The document keeps the extents per projection: a zoom or pan step is
+  // answered without a walk over the drawing.
+  doc->ComputeDrawingExtents(view, min, max, 0, allLayers);
 }
 
 namespace {

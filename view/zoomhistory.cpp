@@ -35,12 +35,13 @@ void EntryToParameters(const ViewHistoryEntry& e, ViewParameters& v) {
   v.viewFront = e.front;
 }
 
-// Makes the entry the current view and redraws (the scroll sizes and
-// positions travel in the restored parameters).
+// Makes the entry the current view and redraws; the scroll sizes and
+// positions travel in the restored parameters and the bars take them.
 void RestoreEntry(CHALVView& view, const ViewHistoryEntry& entry) {
   EntryToParameters(entry, view.currentView);
   view.SyncProjectionCombo();
   view.BuildViewTransform();
+  view.ResyncScrollBars();
   if (CHALVDoc* doc = view.GetDocument()) doc->SetBackgroundZBufferValid(false);
   view.RedrawView();
 }

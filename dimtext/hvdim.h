@@ -1,0 +1,246 @@
+#pragma once
+// The dimension builder: one object on the stack per dimension operation
+// (drawing or exploding a stored dimension). It takes the settings of the
+// dimension kind from the application, cuts the font part off the settings
+// text, and serves one call of a kind's renderer.
+//
+// Renderers take (device context, points, count). With m_nEmitEntities set
+// they add their pieces to the document as plain entities (lines type 1,
+// arcs type 16, arrows type 24 with the arrow type in the line-type byte,
+// texts type 3 with the alignment in the line-type byte) and need no device
+// context; otherwise they draw into the device context. The first piece
+// that cannot be added ends the rendering.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/plane.h"
+#include "document/records.h"
+
+class CHALVDoc;
+class CHALVView;
+namespace platform {
+class DeviceContext;
+class GlyphFaceCache;
+class GlyphFont;
+}  // namespace platform
+
+// The dimension font, as the font part of a settings text names it.
+struct DimFont {
+  std::string faceName;
+  int height = 0;
+  int weight = 400;
+  int italic = 0;
+  int charSet = 0;
+  int pitchAndFamily = 4;
+  int outPrecision = 7;    // TrueType only
+  int clipPrecision = 0x30;
+};
+
+// Dimension command identifiers (the kind being entered).
+inline constexpr std::uint16_t kCmdDimLinear = 10120;
+inline constexpr std::uint16_t kCmdDimAngular = 10121;
+inline constexpr std::uint16_t kCmdDimProgressive = 10432;
+inline constexpr std::uint16_t kCmdDimRadiusProgressive = 10433;
+inline constexpr std::uint16_t kCmdDimArc = 10434;
+inline constexpr std::uint16_t kCmdDimChamfer = 10440;
+inline constexpr std::uint16_t kCmdDimDiameter = 10441;
+inline constexpr std::uint16_t kCmdDimRadius = 10442;
+inline constexpr std::uint16_t kCmdDimCoordinate = 10443;
+inline constexpr std::uint16_t kCmdDimDistance = 10444;
+inline constexpr std::uint16_t kCmdDimBaseline = 10449;
+inline constexpr std::uint16_t kCmdDimExtended = 10456;
+inline constexpr std::uint16_t kCmdDimPullout = 10473;
+inline constexpr std::uint16_t kCmdDimBalloon = 10483;
+
+// The text pieces of a stored dimension after its optional fields were cut
+// (see dimsettings.h): the visible text, the stacked tolerance texts and the
+// alignment letter.
+struct DimTextParts {
+  std::string visible;      // prefix, value, suffix (and a symmetric tolerance)
+  std::string upper;        // field 3; empty without a stack
+  std::string lower;        // field 4 when the stack is shown
+  bool stacked = false;     // an upper tolerance is present
+  double stackWidth = 0.0;  // width of the longer stack text at its height
+  char alignLetter = 'L';
+};
+
+class CHVDim {
+ public:
+  // settings: the stored text (or empty for a new dimension); record: the
+  // dimension's record, or null (type code 0).
+  CHVDim(CHALVDoc* doc, CHALVView* view, const std::string& settings, const EntityRecord* record);
+  ~CHVDim();
+  CHVDim(const CHVDim&) = delete;
+  CHVDim& operator=(const CHVDim&) = delete;
+
+  // ---- Shared helpers -------------------------------------------------------
+  // Cuts the font part (character 20 on) off the text buffer into m_font; a
+  // text without one gets the application's current text font. Returns 1.
+  int ParseFontSpec(int unused);
+  // Appends the font part to m_strEntityText when it is not empty and has
+  // none.
+  void AppendFontTag();
+  // `text` with the builder's font part appended (for text pieces).
+  std::string WithFontTag(const std::string& text);
+  // Width of `text` drawn at `height` in the dimension font (world units).
+  // Without a font each byte is a square of the height.
+  double MeasureText(const std::string& text, double height);
+  // Text box into points 0 to 4 (see the mode and placement rules: mode 0/1
+  // p1 from the text angle, 2 p1 given, 3 width from p2, 4 p1/p2 exchanged;
+  // placement 0 left, 1 centred, 2 right, +8 without the margin). The plane
+  // rotation and depth only place the measuring point and may be null.
+  void BuildTextBox(PointRecord* points, int mode, const std::string& text, int placement,
+                    const PlaneRotation* rotation, const double* depth);
+  // Box of a main text widened for a stacked tolerance of width tolWidth.
+  void BuildToleranceTextBox(double baseX, double baseY, double upX, double upY, PointRecord* points,
+                             const std::string& text, int alignment, double textWidth, double tolWidth,
+                             const PlaneRotation* rotation, const double* depth);
+  // Rebuilds a 5-point world box in the axis plane of m_nTextPosition.
+  void LayTextBoxInAxisPlane(PointRecord* box, double angle) const;
+  // value * 65536 truncated toward zero as a 16.16 fixed-point number.
+  static std::int32_t* ToFixed(std::int32_t* out, double value);
+  // Draws a text from the dimension font's outlines into a 4-point world box
+  // (p0 bottom left, p1 bottom right, p2 top right, p3 top left; room for 5).
+  void DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int count, const std::string& text,
+                        PlaneRotation rotation);
+
+  // Pieces: drawn into dc, or added as entities while emitting. Points are in
+  // the dimension plane and turned out with `rotation`. Each returns 0 when
+  // adding failed (the rendering then stops), else 1.
+  int PieceLine(platform::DeviceContext* dc, const PointRecord& a, const PointRecord& b,
+                const PlaneRotation& rotation);
+  // Circle/arc through centre, start and end (type 16).
+  int PieceArc(platform::DeviceContext* dc, const PointRecord& centre, const PointRecord& start,
+               const PointRecord& end, int stepsPerPi, const PlaneRotation& rotation);
+  // Arrow: shaft points[0 .. count-2) then the head-size pair; count >= 4.
+  // A shaft whose ends coincide in x and y makes no arrow.
+  int PieceArrow(platform::DeviceContext* dc, const PointRecord* points, int count, const PlaneRotation& rotation);
+  // A text laid in the box built from base b and top t (in the plane) with
+  // the alignment, no margin; the box goes to the axis plane when
+  // m_nTextPosition is not 0.
+  int PieceText(platform::DeviceContext* dc, const PointRecord& b, const PointRecord& t, const std::string& text,
+                int alignment, const PlaneRotation& rotation);
+  // The main text and its tolerance stack from base b and top t: the
+  // alignment letter moves them back for a stack, the stack texts are laid
+  // left aligned above and below the middle of the main box's right edge.
+  // k: tolerance size factor; h: text height.
+  int PieceDimensionText(platform::DeviceContext* dc, PointRecord b, PointRecord t, const DimTextParts& parts,
+                         double h, double k, const PlaneRotation& rotation);
+  // The visible text and stack of a renderer: prefix, value, suffix, then a
+  // symmetric tolerance ("±..." in field 4; after a blank when
+  // blankBeforeSymmetric), then for an upper tolerance a blank and the
+  // stack (the longer of fields 3 and 4; upperWinsTie: field 3 unless
+  // strictly shorter). stackHeight: height to measure the stack at.
+  DimTextParts ComposeDimensionText(const std::string& value, bool blankBeforeSymmetric, bool upperWinsTie,
+                                    double stackHeight);
+  // Cuts the optional fields off m_szText into the builder's members and
+  // returns the alignment letter (upper case; 'L' without field 5).
+  char CutOptionalFields();
+
+  // ---- Renderers ---------------------------------------------------------------
+  void RenderLinear(platform::DeviceContext* dc, PointRecord* points, int count);
+  void RenderArc(platform::DeviceContext* dc, PointRecord* points, int count);
+  void RenderChamfer(platform::DeviceContext* dc, PointRecord* points, int count);
+
+  // ---- Members -----------------------------------------------------------------
+  CHALVView* m_pView = nullptr;
+  CHALVDoc* m_pDoc = nullptr;
+  std::string m_szText;          // settings text without its font part (at most 259 characters)
+  std::string m_strEntityText;   // the full text as given
+  std::string m_szFaceName;
+  DimFont m_font;
+  EntityRecord m_record{};
+  std::uint16_t m_wCommand = 0;
+  std::int32_t m_nPrecision = 3;
+  std::int32_t m_nTextFormat = 0;
+  std::int32_t m_nPrefixIndex = 0;
+  std::int32_t m_nSuffixIndex = 0;
+  std::string m_strPrefix;       // texts cut from a stored string
+  std::string m_strSuffix;
+  std::string m_strTolerance;
+  std::string m_strToleranceUpper;
+  std::string m_strToleranceLower;
+  std::int32_t m_nToleranceType = 0;
+  double m_dToleranceSize = 0.5;
+  std::int32_t m_nExtensionType = 1;
+  double m_dExtensionLength = 2.0;
+  double m_dExtensionGap = 1.0;
+  double m_dExtensionOvershoot = 0.5;
+  std::int32_t m_nTextOrientation = 0;
+  std::int32_t m_nTextLocation = 0;
+  std::int32_t m_nDimLinePosition = 0;
+  std::uint16_t m_wStateFlags = 0;
+  std::uint16_t m_wAlignmentType = 10445;
+  std::int32_t m_nDimLink = 0;
+  std::int32_t m_nArrowType = 4;
+  double m_dArrowSize = 1.0;
+  double m_dLineOffset = 2.0;
+  std::int32_t m_nStaticDimension = 0;
+  std::int32_t m_nPointCount = 0;
+  double m_dBalloonValue = 0.0;
+  std::int32_t m_nTextPosition = 0;
+  double m_dWorkDx = 0.0;
+  double m_dWorkDy = 0.0;
+  double m_dWorkDz = 0.0;
+  double m_dTextHeight = 1.0;
+  std::int32_t m_nBold = 0;
+  std::int32_t m_nItalic = 0;
+  std::int32_t m_nTextAlignment = 0;
+  double m_dTextAngle = 0.0;
+  std::string m_szPlusMinus = "\xB1";
+  std::int32_t m_nEmitEntities = 0;
+  // Present fields of a cut stored string.
+  bool m_bHasUpper = false;
+  bool m_bHasField4 = false;
+
+ private:
+  const platform::GlyphFont* Font();
+  std::unique_ptr<platform::GlyphFaceCache> m_glyphCache;
+  std::unique_ptr<platform::GlyphFont> m_glyphFont;
+  bool m_bFontTried = false;
+
+ public:
+  // Blocks of other teams follow.
+  // ==== DIMB: angular, coordinate, radial, progressive renderers ====
+  // Stored angular (9 points), coordinate (6), diameter/radius (at least
+  // 12), progressive (9) and radius progressive (7) dimensions. Damaged
+  // points (too few, no plane, a zero radius) give nothing.
+  void RenderAngular(platform::DeviceContext* dc, PointRecord* points, int count);
+  void RenderCoordinate(platform::DeviceContext* dc, PointRecord* points, int count);
+  void RenderRadial(platform::DeviceContext* dc, PointRecord* points, int count);
+  void RenderProgressive(platform::DeviceContext* dc, PointRecord* points, int count);
+  void RenderRadiusProgressive(platform::DeviceContext* dc, PointRecord* points, int count);
+
+ private:
+  // Precision, arrow type and format (setting characters 0 to 2) and the
+  // tolerance size factor (digits at digitsAt) of the stored text; also cuts
+  // its optional fields (CutOptionalFields).
+  struct DimbStored {
+    int precision = 0;
+    int arrowType = 0;
+    int format = 0;
+    double toleranceSize = 0.5;
+    char alignLetter = 'L';
+  };
+  DimbStored DimbReadStored(std::size_t digitsAt);
+  // The base-point ring of a progressive chain: a full circle of the radius
+  // about a plane point (type 16 with four points).
+  int DimbBasePointMark(platform::DeviceContext* dc, const PointRecord& centre, double radius, int stepsPerPi,
+                        const PlaneRotation& rotation);
+  // Arrow from tail to head (plane points) with the head size.
+  int DimbArrow(platform::DeviceContext* dc, const PointRecord& tail, const PointRecord& head, double size,
+                const PlaneRotation& rotation);
+  // Composes and lays the value text with its tolerances at base b, top t.
+  void DimbValueText(platform::DeviceContext* dc, const std::string& value, bool blankBeforeSymmetric,
+                     const PointRecord& b, const PointRecord& t, double toleranceSize,
+                     const PlaneRotation& rotation);
+  // Head size of a progressive kind: the builder's while emitting, else the
+  // record's factor times the stored text height.
+  double DimbChainArrowSize(double storedHeight) const;
+  // The drawing's unit scale that measured lengths are divided by.
+  double DimbUnitScale() const;
+
+ public:
+  // ==== end DIMB ====
+};

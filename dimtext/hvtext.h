@@ -1,0 +1,143 @@
+#pragma once
+// The TrueType text engine: lays out and creates the text entities (3-D
+// text, 2-D text, attributes, text along an arc) from glyph outlines.
+//
+// One engine holds one text, the record it belongs to (or will become), the
+// font read from the text's font part and the layout state of the operation
+// in progress. The device-context arguments of the layout entries are kept
+// for the drawing paths; the store paths measure with the engine's own font.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/plane.h"
+#include "document/records.h"
+#include "platform/glyphoutline.h"
+
+class CHALVDoc;
+class CHALVView;
+
+namespace platform {
+class DeviceContext;
+}
+
+// Render flags of RenderText and RenderArcText.
+enum TextRenderFlags : int {
+  kTextRenderStore = 1,
+  kTextRenderDraw = 2,
+  kTextRenderVector = 4,
+};
+
+// The font description read from a font part (the fields the engine uses).
+struct TextLogFont {
+  std::int32_t height = 0;
+  std::int32_t width = 0;
+  std::int32_t escapement = 0;
+  std::int32_t orientation = 0;
+  std::int32_t weight = 0;
+  std::uint8_t italic = 0;
+  std::uint8_t underline = 0;
+  std::uint8_t strikeOut = 0;
+  std::uint8_t charSet = 0;
+  std::uint8_t outPrecision = 0;
+  std::uint8_t clipPrecision = 0;
+  std::uint8_t quality = 0;
+  std::uint8_t pitchAndFamily = 0;
+  std::string faceName;  // at most kFaceNameMax characters
+  static constexpr std::size_t kFaceNameMax = 31;
+};
+
+class CHVText {
+ public:
+  static constexpr std::size_t kTextMax = 260;  // working text, terminator included
+  static constexpr char kFontPartMarker = '\x14';  // the text font suffix marker
+
+  CHVText();
+  // header may be null (feedback, previews): the record then has type 0.
+  CHVText(CHALVDoc* document, CHALVView* view, const std::string& text, const EntityRecord* header);
+  CHVText(const CHVText&) = delete;
+  CHVText& operator=(const CHVText&) = delete;
+  ~CHVText();
+
+  void SetTextEntity(const std::string& text, const EntityRecord& header);
+  int ParseFontSpec(int height);
+  void AppendFontSuffix();
+
+  // Texts of types 3, 13 and 15; count becomes 4.
+  void RenderText(platform::DeviceContext* dc, PointRecord* points, int& count, int flags, int screenChoice);
+  // Stored arc text (type 22), at least 3 points.
+  void RenderArcText(platform::DeviceContext* dc, PointRecord* points, int count, int flags);
+
+  int LayoutOutlineText(platform::DeviceContext* dc, PointRecord* points, int& count, int alignment);
+  static int FitBilinearMap(const PointRecord* source, const PointRecord* destination, double* map);
+  void DrawGlyphOutlines(platform::DeviceContext* dc, PointRecord* box, int count, std::int32_t colour, int alignment);
+  int LayoutScreenText(platform::DeviceContext* dc, PointRecord* points, int& count, int alignment);
+  int DrawArcGlyphs(platform::DeviceContext* dc, PointRecord* points, int& count);
+
+  // State read by tests and callers.
+  const std::string& Text() const { return m_text; }
+  const std::string& FullText() const { return m_fullText; }
+  const std::string& FaceName() const { return m_faceName; }
+  const TextLogFont& LogFont() const { return m_logFont; }
+  const EntityRecord& Header() const { return m_header; }
+  bool HasFont() const { return m_font.IsValid(); }
+  int Bold() const { return m_bold; }
+  int Italic() const { return m_italic; }
+  double TextHeight() const { return m_height; }
+  double Angle() const { return m_angle; }
+  double XScale() const { return m_xScale; }
+  void SetVectorForm(int on) { m_vectorForm = on; }
+  void SetEntityKey(std::int32_t key) { m_entityKey = key; }
+  // Lets a caller ask for a font that is never substituted (an unknown face
+  // then gives an engine without font).
+  void SetFontSubstitution(bool on);
+
+ private:
+  struct Measure {
+    double totalAdvance = 0.0;
+    double capitalH = 0.0;
+  };
+  void RecreateFont();
+  Measure MeasureText(const platform::GlyphFont& font, const platform::GlyphMatrix& m = {}) const;
+  std::vector<std::uint32_t> CharacterCodes(const std::string& text) const;
+  // The running state of one glyph walk: the map into the text plane, the
+  // curve steps and the polyline being joined.
+  struct GlyphWalk {
+    std::function<platform::GlyphPoint(const platform::GlyphPoint&)> map;
+    double depth = 0.0;
+    int steps = 12;
+    bool create = false;  // vector-form creation: flushed polylines become entities
+    std::vector<PointRecord> running;
+  };
+  bool WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline) const;
+  bool FlushPolyline(GlyphWalk& walk) const;
+  int ApplyRenderFlags(int flags);
+
+  CHALVView* m_pView = nullptr;
+  CHALVDoc* m_pDocument = nullptr;
+  std::string m_text;      // without the font part once it was read
+  std::string m_fullText;  // with the font part: what entities store
+  std::string m_faceName;
+  TextLogFont m_logFont;
+  int m_storeMode = 0;
+  int m_drawMode = 0;
+  EntityRecord m_header{};
+  double m_xScale = 0.0;
+  PlaneRotation m_planeRotation{1.0, 0.0, 1.0, 0.0};
+  double m_originX = 0.0;
+  double m_originY = 0.0;
+  int m_screenLayout = 0;
+  double m_angle = 0.0;
+  double m_height = 8.0;
+  int m_bold = 0;
+  int m_italic = 0;
+  int m_alignment = 0;
+  double m_width = 0.0;
+  int m_vectorForm = 0;
+  platform::GlyphFaceCache m_faces;  // this engine's open faces
+  platform::GlyphFont m_font;
+  std::int32_t m_nullPenColour = 0x02FFFFFF;
+  std::int32_t m_entityKey = 0;
+  bool m_substitute = true;
+};

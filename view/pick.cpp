@@ -1,0 +1,622 @@
+#include "view/pick.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/halvapp.h"
+#include "core/curves.h"
+#include "core/pointbuffer.h"
+#include "core/plane.h"
+#include "document/doctypes.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "view/halvview.h"
+#include "view/polydist.h"
+
+// ---- The document's pick list: an int32 count, then entries of three int32 ----
+
+namespace {
+
+struct PickListLock {
+  explicit PickListLock(platform::MemHandle h) : handle(h), words(h ? static_cast<std::int32_t*>(platform::MemLock(h)) : nullptr) {}
+  ~PickListLock() {
+    if (words) platform::MemUnlock(handle);
+  }
+  PickListLock(const PickListLock&) = delete;
+  PickListLock& operator=(const PickListLock&) = delete;
+  platform::MemHandle handle;
+  std::int32_t* words;
+};
+
+}  // namespace
+
+std::int32_t CHALVDoc::GetPickListCount() const {
+  PickListLock lock(PickListBlock());
+  return lock.words ? std::clamp(lock.words[0], 0, kPickListMax) : 0;
+}
+
+void CHALVDoc::ClearPickList() {
+  PickListLock lock(PickListBlock());
+  if (lock.words) lock.words[0] = 0;
+}
+
+bool CHALVDoc::GetPickListEntry(std::int32_t n, PickListEntry& out) const {
+  PickListLock lock(PickListBlock());
+  if (!lock.words || n < 0 || n >= std::clamp(lock.words[0], 0, kPickListMax)) return false;
+  const std::int32_t* e = lock.words + 1 + 3 * n;
+  out = {e[0], e[1], e[2]};
+  return true;
+}
+
+int CHALVDoc::AppendPickList(const PickListEntry& entry) {
+  PickListLock lock(PickListBlock());
+  if (!lock.words) return 0;
+  const std::int32_t n = std::clamp(lock.words[0], 0, kPickListMax);
+  // A full list keeps what it holds: the sequences that append stop at 60.
+  if (n >= kPickListMax) return 0;
+  std::int32_t* e = lock.words + 1 + 3 * n;
+  e[0] = entry.entity;
+  e[1] = entry.pointIndex;
+  e[2] = entry.part;
+  lock.words[0] = n + 1;
+  return 1;
+}
+
+// ---- Filters -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kArcSteps = 18;       // per half turn
+constexpr int kBezierPoints = 36;   // per segment
+constexpr int kCurveSteps = 200;    // for a whole curve
+constexpr int kMaxCurveSpanSteps = 12;
+
+// Types the nearest-entity phase measures when the type letters are not used.
+constexpr unsigned char kPickableTypes[] = {1,  3,  13, 4,  16, 24, 31, 70, 90, 26, 11, 12, 75,
+                                            74, 77, 80, 76, 81, 79, 78, 22, 2,  5,  7,  17};
+
+bool Contains(const std::string& codes, unsigned type) {
+  return codes.find(static_cast<char>(type)) != std::string::npos;
+}
+
+bool Pickable(unsigned type, std::int32_t flags) {
+  if (type == kEntGridHeader) return (flags & kPickRowByRow) == 0;
+  if (type == kEntGridRow) return (flags & kPickRowByRow) != 0;
+  return std::find(std::begin(kPickableTypes), std::end(kPickableTypes), type) != std::end(kPickableTypes);
+}
+
+std::string TypeFilter(std::int32_t flags, const char* typeLetters) {
+  std::string f;
+  if (flags & kPickTypeLetters) return typeLetters ? std::string(typeLetters) : f;
+  if (flags & kPickVectors) f += static_cast<char>(kEntVector);
+  if (flags & kPickArrows) f += static_cast<char>(kEntArrow);
+  if (flags & kPickCurves) f += {static_cast<char>(kEntCurve), static_cast<char>(kEntBezier), static_cast<char>(kEntBezierCurve)};
+  if (flags & kPickCircles) f += static_cast<char>(kEntCircleArc);
+  if (flags & (kPickPlanes | kPickGridCells)) f += static_cast<char>(kEntPlane);
+  if (flags & (kPickGridHeaders | kPickGridCells)) f += static_cast<char>(kEntGridHeader);
+  if (flags & (kPickGridRows | kPickRowByRow)) f += static_cast<char>(kEntGridRow);
+  return f;
+}
+
+bool OnCurrentLayer(const CHALVDoc& doc, const EntityRecord& r) {
+  return doc.m_bMultipleLayer || r.layer == static_cast<std::uint8_t>(doc.m_nLayer);
+}
+
+}  // namespace
+
+bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags) {
+  if ((flags & kPickSkipMarked) && (r.mark & kMarkSkipDraw)) return false;
+  if ((flags & kPickSelectedOnly) && !(r.mark & kMarkSelected)) return false;
+  const int status = doc.GetLayerStatus(r.layer);
+  if (!(status & kLayerVisible)) return false;
+  if (flags & kPickEditableOnly) {
+    if (!(status & kLayerEditable) || !OnCurrentLayer(doc, r)) return false;
+  }
+  return true;
+}
+
+// ---- PickEntity ----------------------------------------------------------------------
+
+namespace {
+
+struct Best {
+  double distance = -1.0;
+  PointRecord out[3]{};
+  std::int32_t entity = -1;
+  std::int32_t pointIndex = 0;
+  std::int32_t part = 0;
+  unsigned type = 0;
+};
+
+class Picker {
+ public:
+  Picker(const PickRequest& request, CHALVDoc& doc, PointRecord* work)
+      : req_(request), doc_(doc), work_(work), probe_(*request.point),
+        filter_(TypeFilter(request.flags, request.typeLetters)) {
+    const CHALVApp* app = HalvApp();
+    viewMode_ = (app && app->m_n2DSelect) || doc.m_n2DDrawing;
+    req_.view.WorldToView(probe_, probeView_);
+  }
+
+  int Run();
+
+ private:
+  bool Admitted(std::int32_t k, EntityRecord& r) const;
+  bool ListHolds(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) const;
+  int VertexPhase();
+  void NearestPhase();
+  void MeasureEntity(std::int32_t k, const EntityRecord& r);
+  void MeasureGrid(std::int32_t k, const EntityRecord& r);
+  // Measures points[0..n) for the owner; the segment index of a new best or -1.
+  int Measure(PointRecord* points, int n, std::int32_t entity, std::int32_t subIndex);
+  void Record(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) {
+    best_.entity = entity;
+    best_.pointIndex = pointIndex;
+    best_.part = part;
+    best_.type = type;
+  }
+  void MoveOntoCircle(const PointRecord& centre, double radius);
+  PointRecord ToWorld(const PointRecord& v) const;
+  int Finish();
+  void Append(std::int32_t entity, std::int32_t pointIndex, std::int32_t part) {
+    if (req_.flags & kPickAppendList) doc_.AppendPickList({entity, pointIndex, part});
+  }
+  bool WithEnds() const { return (req_.flags & kPickWithEnds) != 0; }
+
+  const PickRequest& req_;
+  CHALVDoc& doc_;
+  PointRecord* work_;
+  const PointRecord probe_;
+  PointRecord probeView_{};
+  const std::string filter_;
+  bool viewMode_ = false;
+  Best best_;
+};
+
+bool Picker::Admitted(std::int32_t k, EntityRecord& r) const {
+  doc_.GetEntityRecord(k, r);
+  if (!filter_.empty() && !Contains(filter_, r.entityType)) return false;
+  if (req_.onlyEntity >= 0 && k != req_.onlyEntity) return false;
+  return PassesPickFilter(doc_, r, req_.flags);
+}
+
+bool Picker::ListHolds(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) const {
+  const bool wholeEntity = type == kEntEllipse || type == kEntEllipseArc || type == kEntCircleArc;
+  CHALVDoc::PickListEntry e;
+  for (std::int32_t n = 0; doc_.GetPickListEntry(n, e); ++n) {
+    if (e.entity != entity) continue;
+    if (wholeEntity) return true;
+    if (e.pointIndex == pointIndex && (type != kEntGridRow || e.part == part)) return true;
+  }
+  return false;
+}
+
+// Defining points of an entity as the vertex phase compares them.
+int VertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t k, const EntityRecord& r, std::int32_t flags,
+                 PointRecord* p) {
+  if (r.entityType == kEntText2D || r.entityType == kEntBitmap) {
+    doc.GetTextBoxPoints(&view, k, p);
+    return 8;
+  }
+  std::int32_t n = 0;
+  doc.GetEntityPoints(k, p, n, PointWorkBuffer::kCapacity);
+  switch (r.entityType) {
+    case kEntEllipse:
+    case kEntEllipseArc5:
+    case kEntEllipseArc:
+    case kEntCircleArc:
+      return std::min(n, 3);
+    case kEntHatch:
+      return std::max(n - 1, 0);
+    case 18:
+    case 19:
+    case kEntArrow:
+    case kEntPointMark:
+      return std::max(n - 2, 0);
+    case kEntDimLast:
+      if (flags & kPickDimensionPoints) return n;
+      if (n >= 6) {
+        p[2] = p[4];
+        p[3] = p[5];
+      }
+      return std::min(n, 4);
+    default:
+      return n;
+  }
+}
+
+int Picker::VertexPhase() {
+  const std::int32_t count = doc_.GetEntityCount();
+  for (std::int32_t k = 0; k < count; ++k) {
+    EntityRecord r;
+    if (!Admitted(k, r) || r.entityType == kEntGridHeader) continue;
+    const int n = VertexPoints(doc_, req_.view, k, r, req_.flags, work_);
+    for (int pos = 0; pos < n; ++pos) {
+      bool equal = false;
+      if (viewMode_) {
+        PointRecord v;
+        req_.view.WorldToView(work_[pos], v);
+        equal = v.x == probeView_.x && v.y == probeView_.y;
+      } else {
+        equal = work_[pos].x == probe_.x && work_[pos].y == probe_.y && work_[pos].z == probe_.z;
+      }
+      if (!equal) continue;
+      const bool last = pos == n - 1 && n > 1;
+      std::int32_t entity = k;
+      std::int32_t index = last ? pos - 1 : pos;
+      std::int32_t part = 0;
+      if (r.entityType == kEntGridRow && (req_.flags & (kPickGridCells | kPickTypeLetters))) {
+        const bool nextIsRow = k + 1 < count && doc_.GetEntityType(k + 1) == kEntGridRow;
+        if (nextIsRow || (req_.flags & kPickTypeLetters)) {
+          part = last ? 2 : 1;
+        } else {
+          entity = k - 1;
+          part = last ? 3 : 4;
+        }
+      } else if (r.entityType == kEntGridRow && !(req_.flags & (kPickRowByRow | kPickTypeLetters))) {
+        while (entity > 0 && doc_.GetEntityType(entity) != kEntGridHeader) --entity;
+      }
+      if ((req_.flags & kPickExcludeList) && ListHolds(entity, index, part, doc_.GetEntityType(entity))) continue;
+      req_.point[0] = work_[pos];
+      if (WithEnds()) {
+        req_.point[1] = work_[index];
+        req_.point[2] = work_[std::min(index + 1, n - 1)];
+      }
+      *req_.entity = entity;
+      *req_.pointIndex = index;
+      if (req_.part) *req_.part = part;
+      Append(entity, index, part);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int Picker::Measure(PointRecord* points, int n, std::int32_t entity, std::int32_t subIndex) {
+  const PolylineOwner owner{(req_.flags & kPickExcludeList) ? &doc_ : nullptr, entity, subIndex};
+  if (viewMode_)
+    return NearestPointOnPolylineView(req_.view, points, n, probeView_.x, probeView_.y, best_.out, best_.distance,
+                                      WithEnds(), owner);
+  return NearestPointOnPolyline3D(points, n, probe_, best_.out, best_.distance, WithEnds(), owner);
+}
+
+PointRecord Picker::ToWorld(const PointRecord& v) const {
+  const double in[3] = {v.x, v.y, v.z};
+  double w[3];
+  req_.view.ViewToWorld(in, w);
+  PointRecord out = v;
+  out.x = w[0];
+  out.y = w[1];
+  out.z = w[2];
+  return out;
+}
+
+void Picker::MoveOntoCircle(const PointRecord& centre, double radius) {
+  PointRecord p = viewMode_ ? ToWorld(best_.out[0]) : best_.out[0];
+  const double dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+  const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (length == 0.0) return;
+  p.x = centre.x + dx * radius / length;
+  p.y = centre.y + dy * radius / length;
+  p.z = centre.z + dz * radius / length;
+  if (viewMode_) req_.view.WorldToView(p, p);
+  best_.out[0] = p;
+}
+
+void Picker::MeasureGrid(std::int32_t k, const EntityRecord& r) {
+  const std::int32_t rows = std::min<std::int32_t>(r.pointCount, doc_.GetEntityCount() - k - 1);
+  if (rows <= 0) return;
+  EntityRecord first;
+  doc_.GetEntityRecord(k + 1, first);
+  const int perRow = first.pointCount;
+  if (req_.flags & kPickSpans) {
+    for (std::int32_t row = k + 1; row <= k + rows; ++row) {
+      std::int32_t n = 0;
+      doc_.GetEntityPoints(row, work_, n, std::min(perRow, PointWorkBuffer::kCapacity));
+      const int s = Measure(work_, n, row, 0);
+      if (s >= 0) Record(row, s, 0, r.entityType);
+    }
+    return;
+  }
+  for (std::int32_t m = k + 1; m < k + rows; ++m) {
+    for (int j = 0; j + 1 < perRow; ++j) {
+      std::int32_t n = 0;
+      doc_.GetGridCellPolygon(work_, n, m, j);
+      const int s = Measure(work_, n, m, j);
+      if (s < 0) continue;
+      if (req_.flags & kPickGridCells) Record(m, j, s, r.entityType);
+      else Record(k, m - k, 0, r.entityType);
+    }
+  }
+}
+
+void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
+  const unsigned type = r.entityType;
+  if (type == kEntGridHeader) return MeasureGrid(k, r);
+  if (type == kEntText2D || type == kEntBitmap) {
+    PointRecord box[8];
+    doc_.GetTextBoxPoints(&req_.view, k, box);
+    PointRecord outline[5] = {box[0], box[1], box[2], box[3], box[0]};
+    const int s = Measure(outline, 5, k, 0);
+    if (s >= 0) Record(k, s, 0, type);
+    return;
+  }
+  int n = 0;
+  {
+    std::int32_t stored = 0;
+    doc_.GetEntityPoints(k, work_, stored, PointWorkBuffer::kCapacity);
+    n = stored;
+  }
+  if (n <= 0) return;
+  PointRecord centre = work_[0];
+  double radius = 0.0;
+  switch (type) {
+    case kEntCircleArc:
+      if (n >= 2) {
+        const double dx = work_[1].x - centre.x, dy = work_[1].y - centre.y, dz = work_[1].z - centre.z;
+        radius = std::sqrt(dx * dx + dy * dy + dz * dz);
+      }
+      ExpandArc(work_, n, kArcSteps);
+      break;
+    case kEntTextArc:
+      n = std::min(n, 3);
+      ExpandArc(work_, n, kArcSteps);
+      break;
+    case kEntHatch:
+      n -= 1;
+      break;
+    case kEntArrow:
+      n -= 2;
+      break;
+    case kEntSymbol:
+      ExpandSymbolFrame(work_, n);
+      break;
+    case kEntBezierCurve:
+      ExpandBezierChain(work_, n, kBezierPoints);
+      break;
+    case kEntBezier:
+      ExpandBezierPoints(work_, n, kBezierPoints);
+      break;
+    case kEntEllipse:
+    case kEntEllipseArc5:
+    case kEntEllipseArc:
+      ExpandEllipse(static_cast<int>(type), work_, n, kArcSteps);
+      break;
+    case kEntCurve: {
+      const int stored = n;
+      ExpandSplineCurve(work_, n, nullptr, kCurveSteps);
+      if (!(req_.flags & kPickSpans)) break;
+      const int step = std::clamp(kCurveSteps / stored, 1, kMaxCurveSpanSteps);
+      for (int span = 0; span < stored; ++span) {
+        const int from = span * step;
+        const int length = std::min(step, n - from);
+        if (length <= 0) break;
+        if (Measure(work_ + from, length, k, -1) >= 0) Record(k, span, 0, type);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  if (n <= 0) return;
+  const int s = Measure(work_, n, k, 0);
+  if (s < 0) return;
+  Record(k, s, 0, type);
+  if (type == kEntCircleArc && radius > 0.0) MoveOntoCircle(centre, radius);
+}
+
+void Picker::NearestPhase() {
+  const std::int32_t count = doc_.GetEntityCount();
+  for (std::int32_t k = 0; k < count && best_.distance != 0.0; ++k) {
+    EntityRecord r;
+    if ((req_.flags & kPickRowByRow) && doc_.GetEntityType(k) == kEntGridHeader) continue;
+    if (!Admitted(k, r)) continue;
+    if (!(req_.flags & kPickTypeLetters) && !Pickable(r.entityType, req_.flags)) continue;
+    if ((req_.flags & kPickExcludeList) && r.entityType == kEntCircleArc && ListHolds(k, 0, 0, kEntCircleArc)) continue;
+    MeasureEntity(k, r);
+  }
+}
+
+int Picker::Finish() {
+  if (best_.entity < 0) return 0;
+  *req_.entity = best_.entity;
+  *req_.pointIndex = best_.pointIndex;
+  if (!filter_.empty() && !Contains(filter_, best_.type)) {
+    *req_.entity = -1;
+    return 0;
+  }
+  if ((req_.flags & kPickGridCells) && req_.part) *req_.part = best_.part;
+  const int written = WithEnds() ? 3 : 1;
+  const PointRecord foundView = best_.out[0];
+  for (int i = 0; i < written; ++i) req_.point[i] = viewMode_ ? ToWorld(best_.out[i]) : best_.out[i];
+  if (req_.tolerance > 0.0) {
+    bool outside = false;
+    if (viewMode_) {
+      outside = std::hypot(foundView.x - probeView_.x, foundView.y - probeView_.y) > req_.tolerance;
+    } else {
+      // The aperture in world units at the found point's depth.
+      PointRecord v;
+      req_.view.WorldToView(req_.point[0], v);
+      v.x += req_.tolerance;
+      const PointRecord edge = ToWorld(v);
+      const PointRecord& f = req_.point[0];
+      const double aperture = std::sqrt((edge.x - f.x) * (edge.x - f.x) + (edge.y - f.y) * (edge.y - f.y) +
+                                        (edge.z - f.z) * (edge.z - f.z));
+      const double d = std::sqrt((probe_.x - f.x) * (probe_.x - f.x) + (probe_.y - f.y) * (probe_.y - f.y) +
+                                 (probe_.z - f.z) * (probe_.z - f.z));
+      outside = d > aperture;
+    }
+    if (outside) {
+      *req_.entity = -1;
+      if (req_.flags & kPickRegionFallback) {
+        static constexpr char kRegionTypes[] = {static_cast<char>(kEntHatch), static_cast<char>(kEntBitmap),
+                                                static_cast<char>(kEntSymbol), 0};
+        PointRecord region[3] = {probe_, probe_, probe_};
+        std::int32_t segment = 0;
+        const std::int32_t found =
+            PickEntityInside(req_.view, region, &segment, req_.flags & 0xFFFF, kRegionTypes,
+                             (req_.flags & kPickExcludeList) ? &doc_ : nullptr, viewMode_);
+        if (found >= 0) {
+          *req_.entity = found;
+          *req_.pointIndex = segment;
+          for (int i = 0; i < written; ++i) req_.point[i] = region[i];
+        }
+      }
+      if (*req_.entity < 0) return 0;
+    }
+  }
+  Append(*req_.entity, *req_.pointIndex, best_.part);
+  return 1;
+}
+
+int Picker::Run() {
+  *req_.entity = -1;
+  *req_.pointIndex = 0;
+  if (!(req_.flags & kPickNoVertexPhase) && VertexPhase()) return 1;
+  NearestPhase();
+  return Finish();
+}
+
+}  // namespace
+
+int PickEntity(PickRequest request) {
+  CHALVDoc* doc = request.view.GetDocument();
+  if (!doc || doc->GetEntityCount() <= 0 || !request.point || !request.entity || !request.pointIndex) return 0;
+  PointWorkBuffer work;
+  if (!work.IsValid()) return 0;
+  Picker picker(request, *doc, work.data());
+  return picker.Run();
+}
+
+// ---- The nearest plane face --------------------------------------------------------------
+
+namespace {
+
+double Distance3D(const PointRecord& a, const PointRecord& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The nearest point of one plane face to the probe, kept in out when it is
+// strictly nearer than best. polygon needs room for count + 1 records.
+bool NearestPointOnPlaneFace(const PointRecord& probe, PointRecord& out, PointRecord* polygon, int count,
+                             double& best) {
+  if (count < 3) return false;
+  PlaneRotation rotation{};
+  if (!PolygonPlaneRotation(polygon, count, &rotation, 0)) return false;
+  PointRecord p = probe;
+  RotatePointToPlane(&p, rotation);
+  RotatePointsToPlane(polygon, count, rotation, 1, 0.0);
+  const double planeZ = polygon[0].z;
+  const double toPlane = std::fabs(p.z - planeZ);
+  if (best >= 0.0 && toPlane >= best) return false;
+  PointRecord foot = p;
+  foot.z = planeZ;
+  if (PointInPolygon2D(polygon, count, p.x, p.y) != -1) {
+    RotatePointFromPlane(&foot, rotation);
+    out = foot;
+    best = toPlane;
+    return true;
+  }
+  // The boundary: the first vertex, then each edge's foot or its end vertex.
+  bool improved = false;
+  PointRecord kept{};
+  auto offer = [&](double x, double y) {
+    PointRecord c = p;
+    c.x = x;
+    c.y = y;
+    c.z = planeZ;
+    const double d = Distance3D(c, p);
+    if (best < 0.0 || d < best) {
+      best = d;
+      kept = c;
+      improved = true;
+    }
+  };
+  offer(polygon[0].x, polygon[0].y);
+  for (int i = 1; i <= count; ++i) {
+    const PointRecord& a = polygon[i - 1];
+    const PointRecord& b = polygon[i % count];
+    double fx = 0.0, fy = 0.0;
+    if ((a.x != b.x || a.y != b.y) && ProjectPointOnSegment2D(a.x, a.y, b.x, b.y, p.x, p.y, &fx, &fy) != 0)
+      offer(fx, fy);
+    else
+      offer(b.x, b.y);
+  }
+  if (!improved) return false;
+  RotatePointFromPlane(&kept, rotation);
+  out = kept;
+  return true;
+}
+
+}  // namespace
+
+int SnapToNearestPlane(CHALVView& view, PointRecord& point, std::int32_t& entity, double& distance,
+                       std::int32_t flags) {
+  entity = -1;
+  distance = -1.0;
+  CHALVDoc* doc = view.GetDocument();
+  if (!doc) return 0;
+  PointWorkBuffer work;
+  if (!work.IsValid()) return 0;
+  const PointRecord probe = point;
+  const std::int32_t count = doc->GetEntityCount();
+  for (std::int32_t k = 0; k < count; ++k) {
+    EntityRecord r;
+    doc->GetEntityRecord(k, r);
+    if (r.entityType != kEntPlane && r.entityType != kEntGridHeader) continue;
+    if (!PassesPickFilter(*doc, r, flags & (kPickSkipMarked | kPickSelectedOnly))) continue;
+    if (r.entityType == kEntPlane) {
+      std::int32_t n = 0;
+      doc->GetEntityPoints(k, work.data(), n, PointWorkBuffer::kCapacity - 1);
+      if (NearestPointOnPlaneFace(probe, point, work.data(), n, distance)) entity = k;
+      continue;
+    }
+    const std::int32_t rows = std::min<std::int32_t>(r.pointCount, count - k - 1);
+    if (rows < 2) continue;
+    const int perRow = static_cast<int>(doc->GetEntityType(k + 1) == kEntGridRow ? [&] {
+      EntityRecord first;
+      doc->GetEntityRecord(k + 1, first);
+      return first.pointCount;
+    }() : 0);
+    for (std::int32_t m = k + 1; m < k + rows; ++m) {
+      for (int j = 0; j + 1 < perRow; ++j) {
+        std::int32_t n = 0;
+        doc->GetGridCellPolygon(work.data(), n, m, j);
+        if (NearestPointOnPlaneFace(probe, point, work.data(), n, distance)) entity = k;
+      }
+    }
+  }
+  return entity >= 0 ? 1 : 0;
+}
+
+// ---- The undo store's picks ------------------------------------------------------------
+
+CHALVView* ActiveViewOf(CHALVDoc& doc) {
+  if (CHALVView* view = doc.ActiveDrawingView()) return view;
+  const CHALVApp* app = HalvApp();
+  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+  CHALVView* active = frame ? frame->GetActiveChildView() : nullptr;
+  return active && active->GetDocument() == &doc ? active : nullptr;
+}
+
+UndoPicker MakeUndoPicker(CHALVDoc& doc, CHALVView* view) {
+  constexpr double kUndoAperture = 20.0;
+  UndoPicker picker;
+  picker.hitTested = [&doc] { return doc.m_dragEdit.entity; };
+  if (!view) return picker;
+  picker.pick = [view](const PointRecord& at, std::uint16_t filter) -> std::int32_t {
+    PointRecord probe[3] = {at, at, at};
+    std::int32_t entity = -1, index = 0, part = 0;
+    const PickRequest request{*view, probe, &entity, &index, &part, filter, kUndoAperture, nullptr, -1};
+    return PickEntity(request) ? entity : -1;
+  };
+  picker.nearestPlane = [view](const PointRecord& at) -> std::int32_t {
+    PointRecord probe = at;
+    std::int32_t entity = -1;
+    double distance = -1.0;
+    return SnapToNearestPlane(*view, probe, entity, distance, 0) ? entity : -1;
+  };
+  return picker;
+}
