@@ -343,7 +343,7 @@ void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::
 void ExplodeEntities(const char* filter, int flags, std::uint16_t command) {
   const CHALVApp* app = HalvApp();
   CHALVDoc* doc = app && app->m_pMainWnd ? app->m_pMainWnd->GetActiveChildDocument() : nullptr;
-  if (doc) ExplodeDocumentEntities(*doc, filter, flags, command);
+  if (doc) ExplodeDocumentEntities(*doc, filter, flags, command, doc->ActiveDrawingView());
 }
 
 void FinishExplodedEntities(CHALVDoc& doc, std::int32_t first, const EntityRecord& source) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/halvapp.h"
+#include "frame/mainframe.h"
 
 namespace {
 
@@ -389,3 +390,8 @@ void CHALVDoc::GetGridCellPolygon(PointRecord* points, std::int32_t& count, std:
   points[count++] = corner[0];
 }
 
+
+CHALVView* CHALVDoc::ActiveDrawingView() const {
+  const CHALVApp* app = HalvApp();
+  return app && app->m_pMainWnd ? app->m_pMainWnd->GetActiveChildView() : nullptr;
+}

@@ -337,9 +337,10 @@ class CHALVDoc {
   void SetFixedPalette(bool fixed) { m_bFixedPalette = fixed; }
 
   // ---- Views ------------------------------------------------------------------------
-  // The active view of the main frame's active drawing window, or null
-  // (always null until views exist).
-  CHALVView* ActiveDrawingView() const { return nullptr; }
+  // The active view of the main frame's active drawing window, or null. It
+  // need not show this document: callers take it for the screen's
+  // directions and scale.
+  CHALVView* ActiveDrawingView() const;
 
   // ---- Linked files -----------------------------------------------------------------
   LinkCache& PictureLinks() { return m_pictureLinks; }
