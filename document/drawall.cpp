@@ -194,11 +194,47 @@ class EntityChoice {
     PointRecord lo{}, hi{};
     if (!Extents(index, r, lo, hi)) return true;
     double box[4];
-    view_.BoxToViewRect(lo, hi, box);
+    ViewRectOfBox(lo, hi, box);
     return !(clip_[0] > box[2] || clip_[2] < box[0] || clip_[1] > box[3] || clip_[3] < box[1]);
   }
 
  private:
+  // The view rectangle of the box's corners, as BoxToViewRect gives it; a
+  // flat box (a plane drawing's entities all are) has only four distinct
+  // corners, and an edge-on one two, so the repeats are not projected again.
+  void ViewRectOfBox(const PointRecord& lo, const PointRecord& hi, double* box) const {
+    if (lo.x != hi.x && lo.y != hi.y && lo.z != hi.z) {
+      view_.BoxToViewRect(lo, hi, box);
+      return;
+    }
+    const int xs = lo.x != hi.x ? 2 : 1, ys = lo.y != hi.y ? 2 : 1, zs = lo.z != hi.z ? 2 : 1;
+    bool first = true;
+    for (int k = 0; k < zs; ++k) {
+      for (int j = 0; j < ys; ++j) {
+        for (int i = 0; i < xs; ++i) {
+          PointRecord corner = lo;
+          corner.x = i ? hi.x : lo.x;
+          corner.y = j ? hi.y : lo.y;
+          corner.z = k ? hi.z : lo.z;
+          corner.w = 1.0;
+          corner.flag = 0;
+          PointRecord v{};
+          view_.WorldToViewRaw(corner, v);
+          if (first) {
+            box[0] = box[2] = v.x;
+            box[1] = box[3] = v.y;
+            first = false;
+            continue;
+          }
+          box[0] = std::min(box[0], v.x);
+          box[1] = std::min(box[1], v.y);
+          box[2] = std::max(box[2], v.x);
+          box[3] = std::max(box[3], v.y);
+        }
+      }
+    }
+  }
+
   // The stored extents; for a grid header the union over its rows.
   bool Extents(std::int32_t index, const EntityRecord& r, PointRecord& lo, PointRecord& hi) const {
     if (r.entityType != kEntGridHeader) return doc_.GetEntityExtents(index, lo, hi) != 0;

@@ -152,11 +152,15 @@ void DeviceContext::SurfaceChanged() {
   clipRestricted_ = false;
 }
 
-std::vector<IntRect> DeviceContext::ClipRects() const {
+const std::vector<IntRect>& DeviceContext::ClipRects() const {
   if (clipRestricted_) return clip_;
   const IntRect all{0, 0, SurfaceWidth(), SurfaceHeight()};
-  if (all.IsEmpty()) return {};
-  return {all};
+  if (all.IsEmpty()) {
+    wholeSurface_.clear();
+  } else if (wholeSurface_.size() != 1 || !(wholeSurface_[0] == all)) {
+    wholeSurface_.assign(1, all);
+  }
+  return wholeSurface_;
 }
 
 void DeviceContext::RestrictClip() {
@@ -167,7 +171,7 @@ void DeviceContext::RestrictClip() {
 }
 
 int DeviceContext::GetClipBox(IntRect* rect) const {
-  const std::vector<IntRect> rects = ClipRects();
+  const std::vector<IntRect>& rects = ClipRects();
   IntRect box{};
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const IntRect& r = rects[i];
@@ -240,12 +244,15 @@ bool DeviceContext::Polyline(const IntPoint* points, int count) {
   if (points == nullptr || count < 2) return false;
   QImage* image = MutableSurface();
   if (image == nullptr || !PenDraws(pen_)) return true;
-  const std::vector<IntRect> clip = ClipRects();
+  const std::vector<IntRect>& clip = ClipRects();
   const raster::Target target{image, &clip, rop2_, DeviceRgb(pen_.color)};
   if (pen_.width <= 1) {
+    // Each point is mapped once; it ends one segment and starts the next.
+    IntPoint from = ToDevice(points[0].x, points[0].y);
     for (int i = 0; i + 1 < count; ++i) {
-      raster::DrawThinLine(target, ToDevice(points[i].x, points[i].y),
-                           ToDevice(points[i + 1].x, points[i + 1].y));
+      const IntPoint to = ToDevice(points[i + 1].x, points[i + 1].y);
+      raster::DrawThinLine(target, from, to);
+      from = to;
     }
     return true;
   }
@@ -273,7 +280,7 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
   if (image == nullptr) return true;
   std::vector<IntPoint> device(static_cast<std::size_t>(total));
   for (int i = 0; i < total; ++i) device[static_cast<std::size_t>(i)] = ToDevice(points[i].x, points[i].y);
-  const std::vector<IntRect> clip = ClipRects();
+  const std::vector<IntRect>& clip = ClipRects();
   if (brush_.style != kBrushNull) {
     const raster::Target fill{image, &clip, rop2_, DeviceRgb(brush_.color)};
     raster::FillPolygons(fill, device.data(), counts, polygonCount, fillMode_);
@@ -311,7 +318,7 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
   const IntPoint a = ToDevice(left, top);
   const IntPoint b = ToDevice(right, bottom);
   IntRect r = Normalized(a.x, a.y, b.x, b.y);
-  const std::vector<IntRect> clip = ClipRects();
+  const std::vector<IntRect>& clip = ClipRects();
   IntRect inner = r;
   if (!PenDraws(pen_)) {
     inner.right -= 1;
@@ -350,7 +357,7 @@ bool DeviceContext::FillRect(const IntRect& rect, const Brush& brush) {
   const IntPoint a = ToDevice(rect.left, rect.top);
   const IntPoint b = ToDevice(rect.right, rect.bottom);
   const IntRect r = Normalized(a.x, a.y, b.x, b.y);
-  const std::vector<IntRect> clip = ClipRects();
+  const std::vector<IntRect>& clip = ClipRects();
   const raster::Target fill{image, &clip, kR2CopyPen, DeviceRgb(brush.color)};
   for (int y = r.top; y < r.bottom; ++y) raster::PaintSpan(fill, y, r.left, r.right);
   return true;
@@ -363,7 +370,7 @@ ColorRef DeviceContext::SetPixel(int x, int y, ColorRef color) {
   QImage* image = MutableSurface();
   const std::uint32_t rgb = DeviceRgb(color);
   if (image != nullptr) {
-    const std::vector<IntRect> clip = ClipRects();
+    const std::vector<IntRect>& clip = ClipRects();
     const IntPoint d = ToDevice(x, y);
     raster::PaintPixel(raster::Target{image, &clip, rop2_, rgb}, d.x, d.y);
   }

@@ -270,7 +270,8 @@ class DeviceContext {
   // The colour written for a requested colour (palette snap, RGB32 bits).
   std::uint32_t DeviceRgb(ColorRef color) const;
   // The clip region in device pixels (the whole surface when unrestricted).
-  std::vector<IntRect> ClipRects() const;
+  // The reference stays valid until the clip region or surface changes.
+  const std::vector<IntRect>& ClipRects() const;
   void RestrictClip();
   IntPoint ToDevice(int x, int y) const;
 
@@ -290,6 +291,9 @@ class DeviceContext {
   // Clip region in device pixels: disjoint rectangles.
   std::vector<IntRect> clip_;
   bool clipRestricted_ = false;
+  // The whole surface as a region, kept so that unrestricted drawing calls
+  // need no allocation; refreshed when the surface size differs.
+  mutable std::vector<IntRect> wholeSurface_;
 };
 
 // A context drawing into an image it owns or borrows (converted to

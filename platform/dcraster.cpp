@@ -41,10 +41,6 @@ IntRect ClipBounds(const Target& target) {
 
 }  // namespace
 
-std::int32_t ClampCoord(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kCoordLimit, kCoordLimit));
-}
-
 std::uint32_t ApplyRop2(int rop, std::uint32_t p, std::uint32_t d) {
   std::uint32_t r = d;
   switch (rop) {
@@ -149,15 +145,51 @@ void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
     iFirst = std::max<std::int64_t>(iFirst, majorStart - hi);
     iLast = std::min<std::int64_t>(iLast, majorStart - lo);
   }
+  if (iFirst > iLast || target.image == nullptr || target.image->isNull()) return;
+
+  // The minor offset of step i is i * minorDelta / n rounded to nearest,
+  // halves away from the start point: (2 i minorDelta + n) / 2n, kept as a
+  // running quotient and remainder (2 minorDelta <= 2n, so one carry).
+  const std::int64_t twoN = 2 * n;
+  const std::int64_t twoDelta = 2 * minorDelta;
+  const std::int64_t start = 2 * iFirst * minorDelta + n;
+  std::int64_t q = start / twoN;
+  std::int64_t rem = start % twoN;
+
+  // Pixels go straight into the image's rows; the rectangle of a one-piece
+  // clip region (within the image) is tested inline.
+  QImage& image = *target.image;
+  std::uint8_t* bits = image.bits();
+  const std::int64_t stride = image.bytesPerLine();
+  const IntRect bounds{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, image.width()),
+                       std::min(box.bottom, image.height())};
+  const bool oneRect = target.clip->size() == 1;
+  const bool copy = target.rop == kR2CopyPen;
+  const std::uint32_t pixel = kAlphaOpaque | target.rgb;
+  auto put = [&](std::int64_t x, std::int64_t y) {
+    if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) return;
+    if (!oneRect) {
+      bool inside = false;
+      for (const IntRect& r : *target.clip) inside = inside || r.Contains(static_cast<int>(x), static_cast<int>(y));
+      if (!inside) return;
+    }
+    auto* p = reinterpret_cast<std::uint32_t*>(bits + y * stride) + x;
+    *p = copy ? pixel : kAlphaOpaque | ApplyRop2(target.rop, target.rgb, *p & kRgbMask);
+  };
+
+  std::int64_t major = majorStart + iFirst * majorStep;
   for (std::int64_t i = iFirst; i <= iLast; ++i) {
-    // The minor offset is i * minorDelta / n rounded to nearest, halves
-    // away from the start point.
-    const std::int64_t m = (2 * i * minorDelta + n) / (2 * n);
-    const std::int64_t major = majorStart + i * majorStep;
-    const std::int64_t minor = minorStart + m * minorStep;
-    const int x = static_cast<int>(xMajor ? major : minor);
-    const int y = static_cast<int>(xMajor ? minor : major);
-    PaintPixel(target, x, y);
+    const std::int64_t minor = minorStart + q * minorStep;
+    if (xMajor)
+      put(major, minor);
+    else
+      put(minor, major);
+    major += majorStep;
+    rem += twoDelta;
+    if (rem >= twoN) {
+      rem -= twoN;
+      ++q;
+    }
   }
 }
 

@@ -16,7 +16,10 @@ namespace platform::raster {
 // Device coordinates are clamped to this range so that the exact integer
 // arithmetic below cannot overflow.
 inline constexpr std::int32_t kCoordLimit = 1 << 26;
-std::int32_t ClampCoord(std::int64_t v);
+// Inline: every point of every drawing call passes through it.
+inline std::int32_t ClampCoord(std::int64_t v) {
+  return static_cast<std::int32_t>(v < -kCoordLimit ? -kCoordLimit : (v > kCoordLimit ? kCoordLimit : v));
+}
 
 // The binary raster operation on 24-bit RGB values.
 std::uint32_t ApplyRop2(int rop, std::uint32_t pen, std::uint32_t dst);

@@ -149,6 +149,7 @@ class Picker {
   void NearestPhase();
   void MeasureEntity(std::int32_t k, const EntityRecord& r);
   void MeasureGrid(std::int32_t k, const EntityRecord& r);
+  void MeasureSymbol(std::int32_t k, int stored);
   // Measures points[0..n) for the owner; the segment index of a new best or -1.
   int Measure(PointRecord* points, int n, std::int32_t entity, std::int32_t subIndex);
   void Record(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) {
@@ -332,6 +333,20 @@ void Picker::MeasureGrid(std::int32_t k, const EntityRecord& r) {
   }
 }
 
+// A symbol is measured on the edges of its box: the outlines of its faces
+// in turn, a hit reporting the edge within its face.
+void Picker::MeasureSymbol(std::int32_t k, int stored) {
+  int n = stored;
+  ExpandSymbolFrame(work_, n);
+  if (n < 8) return;
+  PointRecord faces[kSymbolBoxFaces][kSymbolFacePoints];
+  SymbolBoxFaces(work_, faces);
+  for (auto& face : faces) {
+    const int s = Measure(face, kSymbolFacePoints, k, 0);
+    if (s >= 0) Record(k, s, 0, kEntSymbol);
+  }
+}
+
 void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
   const unsigned type = r.entityType;
   if (type == kEntGridHeader) return MeasureGrid(k, r);
@@ -371,8 +386,7 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
       n -= 2;
       break;
     case kEntSymbol:
-      ExpandSymbolFrame(work_, n);
-      break;
+      return MeasureSymbol(k, n);
     case kEntBezierCurve:
       ExpandBezierChain(work_, n, kBezierPoints);
       break;
@@ -391,9 +405,15 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
       const int step = std::clamp(kCurveSteps / stored, 1, kMaxCurveSpanSteps);
       for (int span = 0; span < stored; ++span) {
         const int from = span * step;
-        const int length = std::min(step, n - from);
+        // A span's points run up to the first point of the next span, so
+        // that the segment joining two spans is measured too.
+        const int length = std::min(step + 1, n - from);
         if (length <= 0) break;
-        if (Measure(work_ + from, length, k, -1) >= 0) Record(k, span, 0, type);
+        // Spans share their end point and view mode projects in place: each
+        // span is measured on a copy.
+        PointRecord piece[kMaxCurveSpanSteps + 1];
+        std::copy(work_ + from, work_ + from + length, piece);
+        if (Measure(piece, length, k, -1) >= 0) Record(k, span, 0, type);
       }
       return;
     }
@@ -459,6 +479,9 @@ int Picker::Finish() {
             PickEntityInside(req_.view, region, &segment, req_.flags & 0xFFFF, kRegionTypes,
                              (req_.flags & kPickExcludeList) ? &doc_ : nullptr, viewMode_);
         if (found >= 0) {
+          // A region hit is an ordinary one: no grid cell edge.
+          best_.part = 0;
+          if ((req_.flags & kPickGridCells) && req_.part) *req_.part = 0;
           *req_.entity = found;
           *req_.pointIndex = segment;
           for (int i = 0; i < written; ++i) req_.point[i] = region[i];

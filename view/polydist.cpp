@@ -154,6 +154,17 @@ int PointInViewPolygon(const CHALVView& view, const PointRecord* points, int cou
   return crossings % 2;
 }
 
+void SymbolBoxFaces(const PointRecord* corners, PointRecord (*faces)[kSymbolFacePoints]) {
+  // Corner order of ExpandSymbolFrame: 0 origin, 1 +x, 2 +y, 3 +z, 4 +x+y+z,
+  // 5 +x+y, 6 +y+z, 7 +x+z.
+  static constexpr int kFaces[kSymbolBoxFaces][4] = {{0, 1, 5, 2}, {6, 3, 7, 4}, {2, 5, 4, 6},
+                                                     {0, 1, 7, 3}, {0, 2, 6, 3}, {1, 5, 4, 7}};
+  for (int f = 0; f < kSymbolBoxFaces; ++f) {
+    for (int i = 0; i < 4; ++i) faces[f][i] = corners[kFaces[f][i]];
+    faces[f][4] = faces[f][0];
+  }
+}
+
 namespace {
 
 // The closed polygons that make up the region of a hatch, bitmap or symbol.
@@ -176,10 +187,9 @@ std::vector<std::vector<PointRecord>> RegionPolygons(const CHALVView& view, cons
   int count = n;
   ExpandSymbolFrame(p.data(), count);
   if (count < 8) return polygons;
-  static constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {3, 2, 7, 4},
-                                       {0, 1, 6, 5}, {0, 3, 4, 5}, {1, 2, 7, 6}};
-  for (const auto& face : kFaces)
-    polygons.push_back({p[face[0]], p[face[1]], p[face[2]], p[face[3]], p[face[0]]});
+  PointRecord faces[kSymbolBoxFaces][kSymbolFacePoints];
+  SymbolBoxFaces(p.data(), faces);
+  for (const auto& face : faces) polygons.emplace_back(std::begin(face), std::end(face));
   return polygons;
 }
 

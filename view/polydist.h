@@ -33,6 +33,15 @@ int NearestPointOnPolyline3D(const PointRecord* points, int count, const PointRe
 // an edge crossing counts as outside.
 int PointInViewPolygon(const CHALVView& view, const PointRecord* points, int count, double x, double y);
 
+// The six faces of a symbol insert's box, each a closed outline of five
+// points, from the eight corners ExpandSymbolFrame makes of its frame: the
+// origin corner, its neighbours along x, y and z, the far corner, then the
+// far corners of the bottom, the y-z and the x-z sides. Bottom and top come
+// first, then the sides at the far y, the near y, the near x and the far x.
+inline constexpr int kSymbolBoxFaces = 6;
+inline constexpr int kSymbolFacePoints = 5;
+void SymbolBoxFaces(const PointRecord* corners, PointRecord (*faces)[kSymbolFacePoints]);
+
 // The entity of a type in typeCodes (zero-terminated) whose region contains
 // the world point, or -1. On a hit point becomes the nearest point of that
 // region's boundary (world coordinates; with flag 0x1000 followed by the ends

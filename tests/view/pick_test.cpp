@@ -395,3 +395,222 @@ TEST_F(PickTest, NearestPlaneFaceOfPlanesAndGrids) {
 }
 
 }  // namespace
+
+// ---- The region pick of symbol inserts -----------------------------------------------------
+
+namespace {
+
+// Symbol inserts store their box as its origin corner and the corners next
+// to it along x, y and z, then their insert point.
+std::vector<PointRecord> SymbolFrame(PointRecord origin, double sx, double sy, double sz) {
+  return {origin, P(origin.x + sx, origin.y, origin.z), P(origin.x, origin.y + sy, origin.z),
+          P(origin.x, origin.y, origin.z + sz), origin};
+}
+
+// Distance from p to the nearest of the twelve edges of an axis-aligned box.
+double DistanceToBoxEdges(const PointRecord& p, const PointRecord& lo, const PointRecord& hi) {
+  const double lows[3] = {lo.x, lo.y, lo.z}, highs[3] = {hi.x, hi.y, hi.z}, q[3] = {p.x, p.y, p.z};
+  double best = 1e300;
+  for (int axis = 0; axis < 3; ++axis) {
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    const double along = std::clamp(q[axis], lows[axis], highs[axis]) - q[axis];
+    for (double ea : {lows[a], highs[a]})
+      for (double eb : {lows[b], highs[b]})
+        best = std::min(best, std::sqrt(along * along + (q[a] - ea) * (q[a] - ea) + (q[b] - eb) * (q[b] - eb)));
+  }
+  return best;
+}
+
+}  // namespace
+
+class PickSymbolTest : public PickTest {
+ protected:
+  enum : std::int32_t { kFlat = 0, kDeep = 1, kInner = 2 };
+
+  // A flat symbol 80 x 60, a box 60 x 40 x 50 beside it, and a small flat
+  // symbol nested inside the first.
+  void BuildSymbols() {
+    Add(kEntSymbol, SymbolFrame(P(0, 0), 80, 60, 0), "flat.hvd");
+    Add(kEntSymbol, SymbolFrame(P(200, 0), 60, 40, 50), "deep.hvd");
+    Add(kEntSymbol, SymbolFrame(P(50, 10), 20, 20, 0), "inner.hvd");
+  }
+
+  // The aperture is kept small so that only the region pick can find a
+  // symbol from inside it.
+  static constexpr double kAperture = 1.0;
+};
+
+TEST_F(PickSymbolTest, AClickInsideTheBoxFindsItThroughTheRegionPick) {
+  BuildSymbols();
+  struct Case {
+    const char* name;
+    PointRecord probe;
+    std::int32_t entity;
+  };
+  const Case cases[] = {
+      {"centre of a flat symbol", P(40, 30), kFlat},
+      {"on the diagonal of a flat symbol", P(20, 45), kFlat},
+      {"near a corner of a flat symbol", P(75, 55), kFlat},
+      {"middle of a deep box", P(230, 20, 25), kDeep},
+      {"bottom face of a deep box", P(215, 30, 0), kDeep},
+      {"top face of a deep box", P(245, 10, 50), kDeep},
+      {"nested: inside the inner symbol", P(60, 20), kInner},
+      {"nested: inside the outer symbol only", P(20, 15), kFlat},
+      {"outside every box", P(120, 30), -1},
+      {"beside the deep box", P(300, 20, 25), -1},
+  };
+  for (bool plan : {true, false}) {
+    SCOPED_TRACE(plan ? "plan view" : "rotated view");
+    if (plan) PlanView(); else RotatedView();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(Pick(c.probe, 0, kAperture).result, 0) << "the boundary lies outside the aperture";
+      const Picked r = Pick(c.probe, kPickRegionFallback | kPickWithEnds, kAperture);
+      EXPECT_EQ(r.entity, c.entity);
+      EXPECT_EQ(r.result, c.entity >= 0 ? 1 : 0);
+      if (c.entity < 0) continue;
+      // The point returned lies on an edge of the box, between the ends of
+      // that edge's segment.
+      EXPECT_GE(r.index, 0);
+      EXPECT_LE(r.index, 3);
+      const std::vector<PointRecord> frame =
+          c.entity == kFlat ? SymbolFrame(P(0, 0), 80, 60, 0)
+                            : c.entity == kDeep ? SymbolFrame(P(200, 0), 60, 40, 50) : SymbolFrame(P(50, 10), 20, 20, 0);
+      const PointRecord hi = P(frame[1].x, frame[2].y, frame[3].z);
+      for (const PointRecord& p : r.point) EXPECT_NEAR(DistanceToBoxEdges(p, frame[0], hi), 0.0, 1e-6);
+    }
+  }
+}
+
+TEST_F(PickSymbolTest, EveryFaceOfABoxIsInsideItInARotatedView) {
+  BuildSymbols();
+  RotatedView();
+  const char types[] = {static_cast<char>(kEntSymbol), 0};
+  // Points spread over all six faces of the deep box, kept 5 from its edges.
+  std::vector<PointRecord> probes;
+  for (double a = 5; a <= 55; a += 10) {
+    for (double b = 5; b <= 35; b += 10) {
+      probes.push_back(P(200 + a, b, 0));
+      probes.push_back(P(200 + a, b, 50));
+      probes.push_back(P(200 + a, 0, b + 5));
+      probes.push_back(P(200 + a, 40, b + 5));
+    }
+  }
+  for (double b = 5; b <= 35; b += 10) {
+    for (double c = 5; c <= 45; c += 10) {
+      probes.push_back(P(200, b, c));
+      probes.push_back(P(260, b, c));
+    }
+  }
+  for (const PointRecord& probe : probes) {
+    PointRecord point[1] = {probe};
+    std::int32_t segment = -1;
+    EXPECT_EQ(PickEntityInside(view, point, &segment, 0, types, nullptr, false), kDeep)
+        << probe.x << " " << probe.y << " " << probe.z;
+  }
+}
+
+TEST_F(PickSymbolTest, EachSideOfTheBoxIsPickedByItsOutline) {
+  BuildSymbols();
+  for (bool plan : {true, false}) {
+    SCOPED_TRACE(plan ? "plan view" : "rotated view");
+    if (plan) PlanView(); else RotatedView();
+    // Just outside the middle of each side of the flat symbol.
+    const PointRecord probes[] = {P(40, -0.5), P(80.5, 30), P(40, 60.5), P(-0.5, 30)};
+    for (const PointRecord& probe : probes) {
+      const Picked r = Pick(probe, 0);
+      EXPECT_EQ(r.entity, kFlat) << probe.x << " " << probe.y;
+      EXPECT_NEAR(DistanceToBoxEdges(r.point[0], P(0, 0), P(80, 60)), 0.0, 1e-6) << probe.x << " " << probe.y;
+    }
+  }
+}
+
+TEST_F(PickSymbolTest, HiddenLayersAndFiltersKeepASymbolOutOfTheRegionPick) {
+  BuildSymbols();
+  PlanView();
+  const PointRecord probe = P(20, 45);
+  ASSERT_EQ(Pick(probe, kPickRegionFallback, kAperture).entity, kFlat);
+  MoveToLayer(kFlat, 3);
+  doc.SetLayerStatus(3, kLayerEditable);
+  EXPECT_EQ(Pick(probe, kPickRegionFallback, kAperture).entity, -1);
+  RotatedView();
+  EXPECT_EQ(Pick(probe, kPickRegionFallback, kAperture).entity, -1);
+  PointRecord point[1] = {probe};
+  std::int32_t segment = -1;
+  const char types[] = {static_cast<char>(kEntSymbol), 0};
+  EXPECT_EQ(PickEntityInside(view, point, &segment, 0, types, nullptr, false), -1);
+  EXPECT_EQ(segment, 0);
+  // Visible again, but marked out of picking or not selected.
+  doc.SetLayerStatus(3, kLayerVisible | kLayerEditable);
+  EXPECT_EQ(Pick(probe, kPickRegionFallback, kAperture).entity, kFlat);
+  SetMark(kFlat, kMarkSkipDraw);
+  EXPECT_EQ(Pick(probe, kPickRegionFallback | kPickSkipMarked, kAperture).entity, -1);
+  EXPECT_EQ(Pick(probe, kPickRegionFallback | kPickSelectedOnly, kAperture).entity, -1);
+}
+
+TEST_F(PickSymbolTest, TinyAndDegenerateSymbols) {
+  // A symbol of no size at all comes first: it must not spoil the pick of
+  // what follows it.
+  Add(kEntSymbol, SymbolFrame(P(500, 500), 0, 0, 0), "point.hvd");
+  Add(kEntSymbol, SymbolFrame(P(10, 10), 0.001, 0.001, 0), "tiny.hvd");
+  Add(kEntVector, {P(0, 100), P(100, 100)});
+  for (bool plan : {true, false}) {
+    SCOPED_TRACE(plan ? "plan view" : "rotated view");
+    if (plan) PlanView(); else RotatedView();
+    EXPECT_EQ(Pick(P(50, 103), 0).entity, 2) << "the line, not the empty symbol";
+    // Too small for the inside test, a tiny symbol is still found by its outline.
+    EXPECT_EQ(Pick(P(10.0005, 10.0005), kPickRegionFallback, 5.0).entity, 1);
+    EXPECT_EQ(Pick(P(30, 30), kPickRegionFallback, kAperture).entity, -1);
+  }
+}
+
+TEST_F(PickTest, CurveSpansIncludeTheSegmentThatJoinsThem) {
+  BuildDrawing();
+  // The expansion the pick makes: 200 steps for the whole curve, 12 per span.
+  std::vector<PointRecord> expanded(PointWorkBuffer::kCapacity);
+  std::int32_t n = 0;
+  doc.GetEntityPoints(kCurve, expanded.data(), n, PointWorkBuffer::kCapacity);
+  int count = n;
+  ExpandSplineCurve(expanded.data(), count, nullptr, 200);
+  ASSERT_GT(count, 13);
+  // Halfway between the last point of span 0 and the first of span 1.
+  const PointRecord& a = expanded[11];
+  const PointRecord& b = expanded[12];
+  const PointRecord probe = P((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+  for (bool plan : {true, false}) {
+    SCOPED_TRACE(plan ? "plan view" : "rotated view");
+    if (plan) PlanView(); else RotatedView();
+    const Picked r = Pick(probe, kPickSpans | kPickNoVertexPhase | kPickCurves);
+    ASSERT_EQ(r.entity, kCurve);
+    EXPECT_EQ(r.index, 0);
+    EXPECT_NEAR(r.point[0].x, probe.x, 1e-6);
+    EXPECT_NEAR(r.point[0].y, probe.y, 1e-6);
+    // Well inside a later span the span number follows.
+    const PointRecord& c = expanded[30];
+    const Picked later = Pick(P(c.x, c.y + 0.01), kPickSpans | kPickNoVertexPhase | kPickCurves);
+    EXPECT_EQ(later.entity, kCurve);
+    EXPECT_EQ(later.index, 2);
+  }
+}
+
+TEST_F(PickTest, ARegionHitReportsNoGridCellEdge) {
+  BuildDrawing();
+  PlanView();
+  doc.ClearPickList();
+  // A hatch beside the grid. Only planes and grids take part in the nearest
+  // phase, which ends on the grid cell's left edge (edge 3) outside the
+  // aperture; the region pick then finds the hatch around the probe.
+  Add(kEntHatch, {P(-360, 90), P(-310, 90), P(-310, 140), P(-360, 140), P(-360, 90), P(-335, 115)});
+  const std::int32_t hatch = doc.GetEntityCount() - 1;
+  const Picked cell = Pick(P(-335, 115), kPickGridCells);
+  ASSERT_EQ(cell.entity, kGrid + 1);
+  ASSERT_NE(cell.part, 0);
+  const Picked r = Pick(P(-335, 115), kPickGridCells | kPickRegionFallback | kPickAppendList, 1.0);
+  ASSERT_EQ(r.result, 1);
+  EXPECT_EQ(r.entity, hatch);
+  EXPECT_EQ(r.part, 0);
+  CHALVDoc::PickListEntry e{};
+  ASSERT_TRUE(doc.GetPickListEntry(0, e));
+  EXPECT_EQ(e.entity, hatch);
+  EXPECT_EQ(e.part, 0);
+}

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,22 +30,28 @@ constexpr double kNearFraction = 1e-4;
 constexpr std::size_t kLocalPoints = 256;
 
 // A buffer of n elements: on the stack for short lists, else on the heap.
+// The stack storage is left unfilled: every element is written before it is
+// read, and the buffers are made for every polyline drawn.
 template <typename T, std::size_t N>
 class ScratchBuffer {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
  public:
   explicit ScratchBuffer(std::size_t n) {
     if (n > N) {
       heap_.resize(n);
       data_ = heap_.data();
     } else {
-      data_ = local_.data();
+      data_ = std::launder(reinterpret_cast<T*>(local_));
     }
   }
+  ScratchBuffer(const ScratchBuffer&) = delete;
+  ScratchBuffer& operator=(const ScratchBuffer&) = delete;
   T* data() { return data_; }
   T& operator[](std::size_t i) { return data_[i]; }
 
  private:
-  std::array<T, N> local_;
+  alignas(T) unsigned char local_[N * sizeof(T)];
   std::vector<T> heap_;
   T* data_ = nullptr;
 };
