@@ -41,6 +41,18 @@ int TextKindIndex(std::uint16_t command) {
   }
 }
 
+// A piece's record: the dimension's own, as a plain unstyled entity of type.
+EntityRecord PlainPiece(const EntityRecord& source, std::uint8_t type) {
+  EntityRecord r = source;
+  r.entityType = type;
+  r.lineType = 0;
+  r.lineThickness = 0.0f;
+  r.lineScale = 1.0f;
+  r.mark = 0;
+  r.stringId = 0;
+  return r;
+}
+
 PointRecord Point(double x, double y, double z) {
   PointRecord p{};
   p.x = x;
@@ -320,13 +332,7 @@ int CHVDim::PieceLine(platform::DeviceContext* dc, const PointRecord& a, const P
   PointRecord pts[2] = {a, b};
   RotatePointsFromPlane(pts, 2, rotation, 1, 0.0);
   if (m_nEmitEntities) {
-    EntityRecord r = m_record;
-    r.entityType = kEntVector;
-    r.lineType = 0;
-    r.lineThickness = 0.0f;
-    r.lineScale = 1.0f;
-    r.mark = 0;
-    r.stringId = 0;
+    EntityRecord r = PlainPiece(m_record, kEntVector);
     return m_pDoc && m_pDoc->AppendEntityWithPoints(r, nullptr, pts, 2, 0, 1) ? 1 : 0;
   }
   if (dc) DrawPolyline(dc, m_pView, pts, 2, 0);
@@ -338,13 +344,7 @@ int CHVDim::PieceArc(platform::DeviceContext* dc, const PointRecord& centre, con
   PointRecord pts[3] = {centre, start, end};
   RotatePointsFromPlane(pts, 3, rotation, 1, 0.0);
   if (m_nEmitEntities) {
-    EntityRecord r = m_record;
-    r.entityType = kEntCircleArc;
-    r.lineType = 0;
-    r.lineThickness = 0.0f;
-    r.lineScale = 1.0f;
-    r.mark = 0;
-    r.stringId = 0;
+    EntityRecord r = PlainPiece(m_record, kEntCircleArc);
     return m_pDoc && m_pDoc->AppendEntityWithPoints(r, nullptr, pts, 3, 0, 1) ? 1 : 0;
   }
   if (dc) {
@@ -368,13 +368,8 @@ int CHVDim::PieceArrow(platform::DeviceContext* dc, const PointRecord* points, i
   std::copy(points, points + count, w);
   RotatePointsFromPlane(w, count, rotation, 1, 0.0);
   if (m_nEmitEntities) {
-    EntityRecord r = m_record;
-    r.entityType = kEntArrow;
+    EntityRecord r = PlainPiece(m_record, kEntArrow);
     r.lineType = static_cast<std::int8_t>(m_nArrowType);
-    r.lineThickness = 0.0f;
-    r.lineScale = 1.0f;
-    r.mark = 0;
-    r.stringId = 0;
     return m_pDoc && m_pDoc->AppendEntityWithPoints(r, nullptr, w, count, 0, 1) ? 1 : 0;
   }
   if (dc) DrawArrow(dc, m_pView, w, count, m_nArrowType);
@@ -392,13 +387,8 @@ int CHVDim::PieceText(platform::DeviceContext* dc, const PointRecord& b, const P
   RotatePointsFromPlane(box, 5, rotation, 1, 0.0);
   if (m_nTextPosition != 0) LayTextBoxInAxisPlane(box, direction);
   if (m_nEmitEntities) {
-    EntityRecord r = m_record;
-    r.entityType = kEntText3D;
+    EntityRecord r = PlainPiece(m_record, kEntText3D);
     r.lineType = static_cast<std::int8_t>(alignment);
-    r.lineThickness = 0.0f;
-    r.lineScale = 1.0f;
-    r.mark = 0;
-    r.stringId = 0;
     PointRecord corners[4] = {box[0], box[1], box[3], box[2]};
     std::string full = WithFontTag(text);
     full.resize(std::min<std::size_t>(full.size(), 254));
