@@ -27,6 +27,7 @@ constexpr std::string_view kMsgReadIncompleteText =
 
 // Text room of the document's appends (stored text, font suffix, zero).
 constexpr std::size_t kAppendTextBytes = 260;
+static_assert(kStoredTextMax < kAppendTextBytes, "a stored text and its terminator fit the buffer");
 
 bool IsMergeLike(std::uint16_t command) {
   return command == kCmdPaste || command == kCmdMerge || command == kCmdInsert;
@@ -91,6 +92,9 @@ struct MergeTransform {
   PlaneRotation sourcePlane{1.0, 0.0, 1.0, 0.0};
   PlaneRotation targetPlane{1.0, 0.0, 1.0, 0.0};
   double sweep = 0.0;
+  // cos and sin of the sweep, found once for all points.
+  double cosSweep = 1.0;
+  double sinSweep = 0.0;
 
   // Rotations and sweep from the frames; a rotation that cannot be found
   // is kept when keepOnFailure is set.
@@ -108,6 +112,8 @@ struct MergeTransform {
     VectorAngle(s.x, s.y, &a);
     VectorAngle(t.x, t.y, &b);
     SweepAngle(a, b, &sweep);
+    cosSweep = std::cos(sweep);
+    sinSweep = std::sin(sweep);
   }
 
   PointRecord Apply(const PointRecord& p) const {
@@ -116,7 +122,7 @@ struct MergeTransform {
     double y = (p.y - source[0].y) * scale;
     double z = (p.z - source[0].z) * scale;
     RotateXYZToPlane(&x, &y, &z, sourcePlane);
-    const double c = std::cos(sweep), s = std::sin(sweep);
+    const double c = cosSweep, s = sinSweep;
     const double xr = x * c - y * s;
     const double yr = x * s + y * c;
     x = xr;
@@ -151,6 +157,8 @@ struct CRetrieveBinary::ReadState {
   bool gridOpen = false;
   int gridRowsLeft = 0;
   std::int32_t gridFirstEntity = 0;
+  // The text of the entity being read; its room serves every entity.
+  std::string text;
 };
 
 // ---- Defaults of the services -----------------------------------------------------------
@@ -491,7 +499,7 @@ bool CRetrieveBinary::HandleEntity(TagSource& in, std::span<PointRecord> work, R
     st.rulersRefreshed = true;
   }
   EntityRecord record{};
-  std::string text;
+  std::string& text = st.text;
   // One point less than the block: the document's own entity limit.
   const std::span<PointRecord> points = work.first(work.size() - 1);
   if (!ReadEntity(points, m_wCommand, record, text, in, false)) return false;
@@ -570,12 +578,14 @@ void CRetrieveBinary::MakeLinkedFileAvailable(const EntityRecord& record, std::s
 
 void CRetrieveBinary::PrepareAppend(EntityRecord& record, const std::string& text, char* buffer) const {
   if (m_bLayerZeroRule && record.layer == 0) record.layer = static_cast<std::uint8_t>(m_doc.m_nLayer);
-  std::memcpy(buffer, text.data(), std::min(text.size(), kStoredTextMax));
+  const std::size_t n = std::min(text.size(), kStoredTextMax);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
 }
 
 bool CRetrieveBinary::AppendEntityWithPoints(EntityRecord record, const std::string& text,
                                              std::span<PointRecord> points) {
-  char buffer[kAppendTextBytes] = {};
+  char buffer[kAppendTextBytes];  // terminated by PrepareAppend
   PrepareAppend(record, text, buffer);
   // A grid header carries its row count where other entities count points.
   const std::int32_t count =
@@ -584,7 +594,7 @@ bool CRetrieveBinary::AppendEntityWithPoints(EntityRecord record, const std::str
 }
 
 int CRetrieveBinary::AppendEntity(EntityRecord record, std::string& text, int computeExtents) {
-  char buffer[kAppendTextBytes] = {};
+  char buffer[kAppendTextBytes];  // terminated by PrepareAppend
   PrepareAppend(record, text, buffer);
   return m_doc.AppendEntityRecord(record, buffer, computeExtents);
 }

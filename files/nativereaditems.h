@@ -2,6 +2,7 @@
 // Small item readers shared by the native reader's source files: one payload
 // of a known shape, and the loop over the items of one section.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -36,16 +37,16 @@ inline bool ReadInt16(TagSource& in, std::int16_t& out) {
 inline bool ReadInt32(TagSource& in, std::int32_t& out) { return ReadBinLongs({&out, 1}, in, 1); }
 
 // A text item's payload: the whole text is consumed, at most keep bytes are
-// kept (cut at an embedded zero too).
+// kept (cut at an embedded zero too). The bytes go straight into out, whose
+// room is reused from one text to the next.
 inline bool ReadText(TagSource& in, std::string& out, std::size_t keep) {
   std::uint16_t length = 0;
   if (!ReadBinWord(length, in)) return false;
-  std::string whole(length, '\0');
-  if (length > 0 && !in.ReadExact(whole.data(), length)) return false;
-  const std::size_t end = whole.find('\0');
-  if (end != std::string::npos) whole.resize(end);
-  if (whole.size() > keep) whole.resize(keep);
-  out = std::move(whole);
+  const std::size_t kept = std::min<std::size_t>(length, keep);
+  out.resize(kept);
+  if (kept > 0 && !in.ReadExact(out.data(), kept)) return false;
+  if (length > kept && !in.Discard(length - kept)) return false;
+  out.resize(std::char_traits<char>::length(out.c_str()));
   return true;
 }
 

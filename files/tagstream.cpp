@@ -25,18 +25,40 @@ bool TagSink::PutSlow(const void* data, std::size_t size) {
   return !failed_;
 }
 
-bool TagSource::ReadExact(void* buffer, std::size_t size) {
+bool TagSource::ReadExactSlow(void* buffer, std::size_t size) {
   auto* p = static_cast<std::uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const std::size_t n = ReadBytes(p + done, size - done);
+  while (size > 0) {
+    const std::size_t n = ReadBytes(p, size);
     if (n == 0) return false;
-    done += n;
+    p += n;
+    size -= n;
   }
   return true;
 }
 
+std::size_t TagSource::ReadBytes(void* buffer, std::size_t size) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    if (Available() == 0 && !Refill()) {
+      const std::size_t n = ReadMore(p + done, size - done);
+      if (n == 0) break;
+      done += n;
+      continue;
+    }
+    const std::size_t n = std::min(size - done, Available());
+    std::memcpy(p + done, window_, n);
+    window_ += n;
+    done += n;
+  }
+  return done;
+}
+
 bool TagSource::Discard(std::uint64_t size) {
+  // Bytes in the window are passed over without being copied.
+  const std::size_t inWindow = static_cast<std::size_t>(std::min<std::uint64_t>(size, Available()));
+  window_ += inWindow;
+  size -= inWindow;
   std::uint8_t scratch[260];
   while (size > 0) {
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof scratch));
@@ -56,22 +78,24 @@ bool MemoryTagSink::WriteBytes(const void* data, std::size_t size) {
   return true;
 }
 
-std::size_t MemoryTagSource::ReadBytes(void* buffer, std::size_t size) {
-  const std::size_t n = std::min(size, data_.size() - pos_);
-  if (n > 0) std::memcpy(buffer, data_.data() + pos_, n);
-  pos_ += n;
-  return n;
-}
-
 bool StreamTagSink::WriteBytes(const void* data, std::size_t size) {
   return stream_.Write(data, size) == platform::StorageError::kOk;
 }
 
-std::size_t StreamTagSource::ReadBytes(void* buffer, std::size_t size) {
-  return stream_.Read(buffer, size);
+bool StreamTagSource::Refill() {
+  if (piece_.empty()) {
+    try {
+      piece_.resize(kPieceBytes);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  const std::size_t n = stream_.Read(piece_.data(), piece_.size());
+  SetReadWindow(piece_.data(), piece_.data() + n);
+  return n > 0;
 }
 
-std::size_t FileTagSource::ReadBytes(void* buffer, std::size_t size) {
+std::size_t FileTagSource::ReadMore(void* buffer, std::size_t size) {
   if (fd_ < 0) return 0;
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, size);
@@ -125,7 +149,6 @@ void PutF64(std::uint8_t* d, double v) {
   }
 }
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::int32_t Le32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                    (static_cast<std::uint32_t>(p[2]) << 16) |
@@ -133,7 +156,11 @@ std::int32_t Le32(const std::uint8_t* p) {
 }
 double LeF64(const std::uint8_t* p) {
   std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, p, sizeof bits);
+  } else {
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  }
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
@@ -374,15 +401,12 @@ bool WriteTagBlock(TagSink& out, std::uint16_t tag, std::string_view name,
 
 // ---- Read primitives -----------------------------------------------------------
 
-bool ReadBinWord(std::uint16_t& value, TagSource& in) {
-  std::uint8_t b[2];
-  if (!in.ReadExact(b, 2)) return false;
-  value = Le16(b);
-  return true;
-}
-
 bool ReadBinInts(std::span<std::int32_t> out, TagSource& in, std::size_t n) {
   if (n > out.size()) return false;
+  if (const std::uint8_t* p = in.TakeInPlace(4 * n)) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Le32(p + 4 * i);
+    return true;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     std::uint8_t b[4];
     if (!in.ReadExact(b, 4)) return false;
@@ -397,6 +421,10 @@ bool ReadBinLongs(std::span<std::int32_t> out, TagSource& in, std::size_t n) {
 
 bool ReadBinDoubles(std::span<double> out, TagSource& in, std::size_t n) {
   if (n > out.size()) return false;
+  if (const std::uint8_t* p = in.TakeInPlace(8 * n)) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = LeF64(p + 8 * i);
+    return true;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     std::uint8_t b[8];
     if (!in.ReadExact(b, 8)) return false;
@@ -426,19 +454,31 @@ bool ReadBinByte(std::uint8_t& value, TagSource& in) { return in.ReadExact(&valu
 
 namespace {
 
+void StorePoint(PointRecord& out, const std::uint8_t* p, bool withFlag) {
+  out.x = LeF64(p);
+  out.y = LeF64(p + 8);
+  out.z = LeF64(p + 16);
+  if (withFlag) out.flag = FlagFromDouble(LeF64(p + 24));
+}
+
 bool ReadPoints(std::span<PointRecord> out, int& count, TagSource& in, bool withFlag) {
   count = 0;
   std::uint16_t announced = 0;
   if (!ReadBinWord(announced, in)) return false;
-  const std::size_t perPoint = withFlag ? 4 : 3;
+  const std::size_t pointBytes = withFlag ? 32 : 24;
+  if (announced > 0 && announced <= out.size()) {
+    // The usual case: the whole list lies in the source's window.
+    if (const std::uint8_t* p = in.TakeInPlace(pointBytes * announced)) {
+      for (std::size_t i = 0; i < announced; ++i) StorePoint(out[i], p + pointBytes * i, withFlag);
+      count = announced;
+      return true;
+    }
+  }
   for (std::size_t i = 0; i < announced; ++i) {
-    double v[4];
-    if (!ReadBinDoubles(v, in, perPoint)) return false;
+    std::uint8_t b[32];
+    if (!in.ReadExact(b, pointBytes)) return false;
     if (i >= out.size()) continue;  // read on to the end of the list, keep nothing
-    out[i].x = v[0];
-    out[i].y = v[1];
-    out[i].z = v[2];
-    if (withFlag) out[i].flag = FlagFromDouble(v[3]);
+    StorePoint(out[i], b, withFlag);
     count = static_cast<int>(i + 1);
   }
   if (announced == 0 || announced > out.size()) return false;
@@ -452,10 +492,7 @@ bool SkipPayload(TagPayload kind, TagSource& in) {
   if (const std::size_t per = PointListDoubles(kind); per > 0) {
     std::uint16_t count = 0;
     if (!ReadBinWord(count, in)) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!in.Discard(8 * per)) return false;
-    }
-    return true;
+    return in.Discard(std::uint64_t{8} * per * count);
   }
   if (kind == TagPayload::kText) {
     std::uint16_t length = 0;

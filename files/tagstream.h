@@ -63,12 +63,49 @@ class TagSink {
 class TagSource {
  public:
   virtual ~TagSource() = default;
+  TagSource() = default;
+  TagSource(const TagSource&) = delete;
+  TagSource& operator=(const TagSource&) = delete;
   // Delivers up to `size` bytes; fewer only at the end of the data or on error.
-  virtual std::size_t ReadBytes(void* buffer, std::size_t size) = 0;
-  // True when exactly `size` bytes were delivered.
-  bool ReadExact(void* buffer, std::size_t size);
+  std::size_t ReadBytes(void* buffer, std::size_t size);
+  // True when exactly `size` bytes were delivered. Bytes already in the
+  // source's window are copied without a virtual call.
+  bool ReadExact(void* buffer, std::size_t size) {
+    if (size <= Available()) {
+      if (size > 0) std::memcpy(buffer, window_, size);
+      window_ += size;
+      return true;
+    }
+    return ReadExactSlow(buffer, size);
+  }
   // Reads and discards `size` bytes; true when all of them were there.
   bool Discard(std::uint64_t size);
+  // The next `size` bytes in place, consumed, when the window holds them
+  // all; nullptr (and nothing consumed) when it does not.
+  const std::uint8_t* TakeInPlace(std::size_t size) {
+    if (size > Available()) return nullptr;
+    const std::uint8_t* p = window_;
+    window_ += size;
+    return p;
+  }
+
+ protected:
+  // Bytes past the window. A source either refills the window (Refill) or
+  // delivers bytes straight into the caller's buffer (ReadMore).
+  virtual bool Refill() { return false; }
+  virtual std::size_t ReadMore(void*, std::size_t) { return 0; }
+  void SetReadWindow(const std::uint8_t* begin, const std::uint8_t* end) {
+    window_ = begin;
+    windowEnd_ = end;
+  }
+  const std::uint8_t* ReadWindowPosition() const { return window_; }
+  std::size_t Available() const { return static_cast<std::size_t>(windowEnd_ - window_); }
+
+ private:
+  bool ReadExactSlow(void* buffer, std::size_t size);
+
+  const std::uint8_t* window_ = nullptr;
+  const std::uint8_t* windowEnd_ = nullptr;
 };
 
 // Growing memory buffer.
@@ -86,13 +123,13 @@ class MemoryTagSink : public TagSink {
 // Reads a caller's buffer, which must outlive the source.
 class MemoryTagSource : public TagSource {
  public:
-  explicit MemoryTagSource(std::span<const std::uint8_t> data) : data_(data) {}
-  std::size_t ReadBytes(void* buffer, std::size_t size) override;
-  std::size_t position() const { return pos_; }
+  explicit MemoryTagSource(std::span<const std::uint8_t> data) : data_(data) {
+    SetReadWindow(data.data(), data.data() + data.size());
+  }
+  std::size_t position() const { return static_cast<std::size_t>(ReadWindowPosition() - data_.data()); }
 
  private:
   std::span<const std::uint8_t> data_;
-  std::size_t pos_ = 0;
 };
 
 // A compound file stream, at its current position.
@@ -107,20 +144,30 @@ class StreamTagSink : public TagSink {
   platform::Stream& stream_;
 };
 
+// A compound file stream from its current position, read ahead in pieces
+// into a buffer of the source's own. The stream is left where the source
+// stopped reading ahead, not where its reader stopped.
 class StreamTagSource : public TagSource {
  public:
   explicit StreamTagSource(platform::Stream& stream) : stream_(stream) {}
-  std::size_t ReadBytes(void* buffer, std::size_t size) override;
+
+ protected:
+  bool Refill() override;
 
  private:
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
   platform::Stream& stream_;
+  std::vector<std::uint8_t> piece_;
 };
 
-// A raw file descriptor owned by the caller; -1 means no source (every read fails).
+// A raw file descriptor owned by the caller; -1 means no source (every read
+// fails). Nothing is read ahead: the descriptor stays at the last byte taken.
 class FileTagSource : public TagSource {
  public:
   explicit FileTagSource(int fd) : fd_(fd) {}
-  std::size_t ReadBytes(void* buffer, std::size_t size) override;
+
+ protected:
+  std::size_t ReadMore(void* buffer, std::size_t size) override;
 
  private:
   int fd_;
@@ -179,7 +226,12 @@ bool WriteTagBlock(TagSink& out, std::uint16_t tag, std::string_view name,
 
 // ---- Read primitives -----------------------------------------------------------
 
-bool ReadBinWord(std::uint16_t& value, TagSource& in);
+inline bool ReadBinWord(std::uint16_t& value, TagSource& in) {
+  std::uint8_t b[2];
+  if (!in.ReadExact(b, 2)) return false;
+  value = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  return true;
+}
 // n 32-bit integers into out[0..n); fails when n exceeds out.size().
 bool ReadBinInts(std::span<std::int32_t> out, TagSource& in, std::size_t n);
 bool ReadBinLongs(std::span<std::int32_t> out, TagSource& in, std::size_t n);
