@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/memory.h"
 #include "platform/messagebox.h"
 #include "platform/messages.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/vecmath.h"
-#include "document/records.h"
+#include "core/records.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 
 // Command ids the routines branch on.
 inline constexpr std::uint16_t kCmdCircle3Point = 10075;

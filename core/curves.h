@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/plane.h"
-#include "document/records.h"
+#include "core/records.h"
 
 // Room of the point buffer every expander works in.
 inline constexpr int kCurveBufferPoints = 5000;

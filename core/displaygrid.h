@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/dc.h"
 
 class CHALVDoc;

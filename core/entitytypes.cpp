@@ -9,7 +9,7 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "frame/mainframe.h"
 
 // --- Entity type codes -------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -7,7 +7,7 @@
 // reads the entity's points from the document's point table; the document
 // is only read.
 
-#include "document/records.h"
+#include "core/records.h"
 
 class CHALVDoc;
 

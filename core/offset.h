@@ -20,7 +20,7 @@
 // extends the two segments towards each other (a mitre) or trims them.
 
 #include "core/plane.h"
-#include "document/records.h"
+#include "core/records.h"
 
 inline constexpr double kOffsetMarkMitred = 1.0;
 inline constexpr double kOffsetMarkTrimmed = 2.0;

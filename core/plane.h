@@ -12,7 +12,7 @@
 // closed. No function allocates: the polygon functions work in place on the
 // caller's array.
 
-#include "document/records.h"
+#include "core/records.h"
 
 // The full and half turn used by all angle arithmetic here (decimal
 // constants, deliberately not the nearest doubles to 2*pi and pi).

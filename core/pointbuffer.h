@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/memory.h"
 
 class PointWorkBuffer {

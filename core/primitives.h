@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 
 inline constexpr std::uint16_t kCmdPolygonEdge = 10077;
 inline constexpr std::uint16_t kCmdPolygonCenterVertex = 10078;

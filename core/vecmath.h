@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 
 using Matrix4 = double[16];
 using Matrix3 = double[9];

@@ -3,7 +3,7 @@
 // are added to the document as plain entities.
 #include <string>
 
-#include "document/records.h"
+#include "core/records.h"
 
 class CHALVDoc;
 class CHALVView;

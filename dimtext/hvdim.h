@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/plane.h"
-#include "document/records.h"
+#include "core/records.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/plane.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/glyphoutline.h"
 
 class CHALVDoc;

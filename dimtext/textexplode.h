@@ -4,7 +4,7 @@
 // document as polylines.
 #include <string>
 
-#include "document/records.h"
+#include "core/records.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document/doctypes.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/memory.h"
 
 class CHALVDoc;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/memory.h"
 
 // Bits of the store status word. Failing growth sets them; only the document

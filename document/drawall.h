@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 
 // ---- Draw flags of DrawAllEntities ---------------------------------------------
 // The low bits are also the break conditions handed to PollUserBreak.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 
 // Densities at which curved entities are expanded for their extents.
 inline constexpr int kExtentsStepsPerHalfTurn = 18;

@@ -21,7 +21,7 @@
 #include "document/drawall.h"
 #include "document/linkcache.h"
 #include "document/materialtable.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "document/textpool.h"
 #include "platform/listbox.h"
 #include "platform/memory.h"

@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "document/halvdoc.h"
-#include "document/records.h"
+#include "core/records.h"
 
 // ---- Copies in the stores ------------------------------------------------------
 // Appends a copy of the record; when its string id is not 0 the text goes to

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/plane.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "files/nativewrite.h"
 #include "files/tagstream.h"
 #include "platform/memory.h"

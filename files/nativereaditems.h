@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "document/records.h"
+#include "core/records.h"
 #include "files/nativeread.h"
 #include "files/tagstream.h"
 #include "platform/memory.h"

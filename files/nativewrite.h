@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/plane.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "files/tagstream.h"
 
 class CHALVApp;

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace platform {
 class Stream;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/vecmath.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/dc.h"
 #include "platform/memory.h"
 #include "platform/messages.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 #include "document/undostore.h"
 
 class CHALVDoc;

@@ -6,7 +6,7 @@
 // have three points that span a plane. Only x, y and z take part; w and the
 // flag byte are carried along.
 
-#include "document/records.h"
+#include "core/records.h"
 
 class CHALVDoc;
 

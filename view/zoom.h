@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/plane.h"
-#include "document/records.h"
+#include "core/records.h"
 
 class CHALVDoc;
 class CHALVView;

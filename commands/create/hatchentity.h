@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/dc.h"
 #include "platform/memory.h"
 

@@ -6,7 +6,7 @@
 #include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "frame/mainframe.h"
 #include "support/appfixture.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/curves.h"
-#include "document/records.h"
+#include "core/records.h"
 
 namespace testsupport {
 

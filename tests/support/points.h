@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace testsupport {
 

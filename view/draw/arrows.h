@@ -4,7 +4,7 @@
 // add the lines and circles of the shape to the view's document as ordinary
 // entities instead of drawing them.
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace platform {
 class DeviceContext;

@@ -7,7 +7,7 @@
 // Every drawer works in the caller's point buffer, which must hold 5000
 // points (a PointWorkBuffer): the expansion overwrites the defining points.
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace platform {
 class DeviceContext;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace platform {
 class DeviceContext;

@@ -5,7 +5,7 @@
 // left out: bit 0 of a point's flag hides the segment to the next point of
 // its row, bit 1 the segment from the same point of the previous row.
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace platform {
 class DeviceContext;

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "document/records.h"
+#include "core/records.h"
 #include "platform/dc.h"
 
 class CHALVView;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace platform {
 class DeviceContext;

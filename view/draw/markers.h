@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace platform {
 class DeviceContext;

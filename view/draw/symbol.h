@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/plane.h"
-#include "document/records.h"
+#include "core/records.h"
 #include "files/nativeread.h"
 
 class CHALVDoc;

@@ -7,7 +7,7 @@
 // The width, filled flag, end caps, drawing origin and extra targets come
 // from the program's EntityDrawState.
 
-#include "document/records.h"
+#include "core/records.h"
 
 namespace platform {
 class DeviceContext;
