@@ -1,12 +1,6 @@
 #include "document/picturecache.h"
 
-#include <cstdio>
-#include <ctime>
-#include <random>
 #include <utility>
-
-#include "app/halvapp.h"
-#include "document/halvdoc.h"
 
 PictureCache::PictureCache(LinkCache& counts)
     : m_counts(counts), m_loader([](const std::string& file, platform::RasterImage& out) {
@@ -119,40 +113,3 @@ void PictureCache::Clear() {
   m_images.clear();
   m_counts.Clear();
 }
-
-// ---- The document's picture operations -------------------------------------------
-
-int CHALVDoc::AcquirePicture(std::string_view key, const std::string& file, int flags) {
-  return m_pictureCache.Acquire(key, file, flags) ? 1 : 0;
-}
-
-void CHALVDoc::RemovePicture(std::string_view name) { m_pictureCache.Remove(name); }
-
-int CHALVDoc::GetPicture(std::string_view name, PictureRecord& out) const {
-  return m_pictureCache.Get(name, out) ? 1 : 0;
-}
-
-void CHALVDoc::SetPictureState(std::int32_t value, const char* name) { m_pictureCache.SetState(value, name); }
-
-int CHALVDoc::AddPictureFromData(const std::uint8_t* data, std::size_t size, std::string_view name) {
-  return m_pictureCache.AddFromData(data, size, name) ? 1 : 0;
-}
-
-int CHALVDoc::CreateBlankPicture(int width, int height, std::string_view name) {
-  return m_pictureCache.CreateBlank(width, height, name) ? 1 : 0;
-}
-
-void CHALVDoc::MakeUniquePictureName(std::string& out) {
-  std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
-  CHALVApp* app = HalvApp();
-  // The stamp makes the name new for this run; the check against the cache
-  // covers a run without an application object.
-  do {
-    const unsigned stamp = app ? app->WaitForNewTimeStamp() : 0u;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "#%dpicture%u", static_cast<int>(random() & 0x7FFF), stamp);
-    out = buffer;
-  } while (m_pictureCache.Contains(out));
-}
-
-void CHALVDoc::ClearPictureCache() { m_pictureCache.Clear(); }

@@ -57,71 +57,7 @@ void LoadReferenceOf(CHALVDoc& doc, const symbolblock::RecordView& view) {
   }
 }
 
-// The name under which a file is marked as being read.
-std::string LoadingName(const std::string& file) {
-  std::error_code ec;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
-  return ec ? file : canonical.string();
-}
-
-// A symbol block read into movable memory, as a validated shared definition.
-bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
-  if (read.block == nullptr) return false;
-  bool ok = false;
-  {
-    platform::MemLockGuard<std::uint8_t> bytes(read.block);
-    if (bytes.get() != nullptr && read.size <= platform::MemSize(read.block)) {
-      auto definition = std::make_shared<SymbolDefinitionBytes>(bytes.get(), bytes.get() + read.size);
-      if (symbolblock::Validate(*definition)) {
-        out = SymbolRecord{};
-        out.size = read.size;
-        out.definition = std::move(definition);
-        ok = true;
-      }
-    }
-  }
-  platform::MemFree(read.block);
-  read.block = nullptr;
-  return ok;
-}
-
 }  // namespace
-
-// ---- Symbol files ---------------------------------------------------------------------------
-
-// Only native compound drawings are read as symbols; symbol files in the
-// older binary and ASCII formats give 0 until those readers exist.
-int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
-  if (m_symbolCache.Find(file, out)) return 1;
-  const std::string loading = LoadingName(file);
-  if (m_symbolCache.IsLoading(loading)) {
-    out = SymbolRecord{};
-    return 1;
-  }
-  if (!platform::FileExists(file) || !platform::IsCompoundFile(file)) return 0;
-  platform::StorageError error = platform::StorageError::kOk;
-  platform::CompoundFile compound = platform::CompoundFile::Open(file, false, &error);
-  if (!compound.IsOpen()) return 0;
-  platform::Stream contents = compound.Root().OpenStream(kContentsStream, &error);
-  if (!contents.IsOpen()) return 0;
-  StreamTagSource in(contents);
-  if (!ReadDrawingHeader(in)) return 0;
-
-  m_symbolCache.MarkLoading(loading);
-  SymbolCacheRecord read;
-  bool ok = false;
-  {
-    DocumentReadHost host;
-    CRetrieveBinary reader(*this, &host);
-    ok = reader.ReadSymbol(read, in);
-  }
-  m_symbolCache.UnmarkLoading(loading);
-  if (!ok) {
-    if (read.block) platform::MemFree(read.block);
-    return 0;
-  }
-  return TakeDefinition(read, out) ? 1 : 0;
-}
 
 void LoadSymbolReferences(CHALVDoc& doc, std::string_view name) {
   SymbolRecord record;

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "document/halvdoc.h"
 #include "files/nativeread.h"
 #include "platform/memory.h"
 
@@ -117,45 +116,3 @@ void SymbolCache::Clear() {
   m_symbols.clear();
   m_counts.Clear();
 }
-
-// ---- The document's symbol operations --------------------------------------------
-
-int CHALVDoc::AcquireSymbol(std::string_view key, const std::string& file, int flags) {
-  const SymbolCache::Loader load = [this](const std::string& path, SymbolRecord& out) {
-    return LoadSymbolFile(out, path) != 0;
-  };
-  return m_symbolCache.Acquire(key, file, flags, load) ? 1 : 0;
-}
-
-void CHALVDoc::RemoveSymbol(std::string_view name) { m_symbolCache.Remove(name); }
-
-void CHALVDoc::RegisterSymbol(platform::MemHandle block, std::uint32_t size, std::string_view name) {
-  if (block == nullptr) return;
-  if (!m_symbolCache.Contains(name)) {
-    const auto* bytes = static_cast<const std::uint8_t*>(platform::MemLock(block));
-    const std::size_t have = platform::MemSize(block);
-    if (bytes != nullptr && size <= have) {
-      SymbolDefinitionBytes definition(bytes, bytes + size);
-      platform::MemUnlock(block);
-      m_symbolCache.Register(std::move(definition), name);
-    } else if (bytes != nullptr) {
-      platform::MemUnlock(block);
-    }
-  }
-  platform::MemFree(block);
-}
-
-int CHALVDoc::FindSymbol(std::string_view name, SymbolRecord& out) const {
-  return m_symbolCache.Find(name, out) ? 1 : 0;
-}
-
-void CHALVDoc::SetSymbolState(std::int32_t value, const char* name) { m_symbolCache.SetState(value, name); }
-
-// Definitions are shared: dropping the record's reference frees the bytes
-// once nothing else holds them.
-void CHALVDoc::FreeSymbolDefinition(SymbolRecord& record) const {
-  record.definition.reset();
-  record.size = 0;
-}
-
-void CHALVDoc::ClearSymbolCache() { m_symbolCache.Clear(); }

@@ -1,5 +1,5 @@
-// The view commands and the clicks that give the point commands their
-// points.
+// The view commands (the view's side, the clicks that give the point
+// commands their points, is in view/halvview_viewcommands.cpp).
 
 #include "view/viewcommands.h"
 
@@ -61,10 +61,6 @@ constexpr std::array<std::uint16_t, 39> kViewCommands = {
 };
 static_assert(std::is_sorted(kViewCommands.begin(), kViewCommands.end()));
 
-bool IsPointCommand(std::uint16_t id) {
-  return std::find(kPointCommands.begin(), kPointCommands.end(), id) != kPointCommands.end();
-}
-
 // Windows send these around their dialogs; a view command waiting for its
 // points goes on waiting.
 bool KeepsPendingViewCommand(std::uint16_t id) { return id == kCmdHideCursorFeedback || id == kCmdShowCursorFeedback; }
@@ -93,6 +89,10 @@ bool RunStep(CHALVZoom& zoom, std::uint16_t id) {
 }
 
 }  // namespace
+
+bool ViewCommandHandler::IsPointCommand(std::uint16_t commandId) {
+  return std::find(kPointCommands.begin(), kPointCommands.end(), commandId) != kPointCommands.end();
+}
 
 bool ViewCommandHandler::IsViewCommand(std::uint16_t commandId) {
   return std::binary_search(kViewCommands.begin(), kViewCommands.end(), commandId);
@@ -205,51 +205,5 @@ bool ViewCommandHandler::UpdateCommand(CommandUpdateState& state) {
   if (view && state.id == kCmdWalkThrough) on = view->CanWalkThrough();
   if (view && state.id == kCmdToggleScrollBars) state.SetCheck(view->scrollBarsShown != 0);
   state.Enable(on);
-  return true;
-}
-
-// ---- The view's side: clicks for the waiting command -----------------------------
-
-void CHALVView::BeginViewCommand(std::uint16_t commandId) {
-  pendingViewCommand = IsPointCommand(commandId) ? commandId : 0;
-  pendingViewPointCount = 0;
-}
-
-bool CHALVView::OnViewMouse(std::uint32_t message, std::uintptr_t /*keys*/, platform::IntPoint client) {
-  if (viewCommandReleasePending && message == platform::kWmLButtonUp) {
-    viewCommandReleasePending = 0;
-    return true;
-  }
-  if (pendingViewCommand == 0) return false;
-  switch (message) {
-    case platform::kWmRButtonDown:
-      CancelViewCommand();
-      return true;
-    case platform::kWmLButtonUp:
-    case platform::kWmRButtonUp:
-      return true;  // the press was ours
-    case platform::kWmLButtonDown:
-      break;
-    default:
-      return false;
-  }
-  // The mouse gives device client coordinates; the transform works in the
-  // scrolled (logical) ones.
-  const platform::IntRect logical = LogicalClientRect();
-  PointRecord world;
-  ClientToWorldOnPlane(platform::IntPoint{client.x + logical.left, client.y + logical.top}, world);
-  if (pendingViewPointCount == 0) {
-    pendingViewPoint = world;
-    pendingViewPointCount = 1;
-    return true;
-  }
-  const std::uint16_t id = pendingViewCommand;
-  const PointRecord points[2] = {pendingViewPoint, world};
-  CancelViewCommand();
-  viewCommandReleasePending = 1;
-  CHALVZoom zoom(GetDocument());
-  if (id == kCmdZoomWindow) zoom.ZoomWindow(*this, points[0], points[1]);
-  else if (id == kCmdPan) zoom.Pan(*this, points[0], points[1]);
-  else if (id == kCmdSetViewerPoints) zoom.SetViewerPoints(points, 2);
   return true;
 }

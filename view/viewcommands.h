@@ -33,6 +33,8 @@ class ViewCommandHandler : public FrameCommandHandler {
 
   // True for the commands this handler carries out.
   static bool IsViewCommand(std::uint16_t commandId);
+  // True for the commands that wait for two clicks in the view.
+  static bool IsPointCommand(std::uint16_t commandId);
 
  private:
   // Runs one view command on the view; true when it was carried out.

@@ -1,0 +1,165 @@
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "document/readhost.h"
+#include "files/nativeread.h"
+#include "files/recognise.h"
+#include "files/tagstream.h"
+#include "platform/compoundfile.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+
+// ---- The document's picture operations -------------------------------------------
+
+int CHALVDoc::AcquirePicture(std::string_view key, const std::string& file, int flags) {
+  return m_pictureCache.Acquire(key, file, flags) ? 1 : 0;
+}
+
+void CHALVDoc::RemovePicture(std::string_view name) { m_pictureCache.Remove(name); }
+
+int CHALVDoc::GetPicture(std::string_view name, PictureRecord& out) const {
+  return m_pictureCache.Get(name, out) ? 1 : 0;
+}
+
+void CHALVDoc::SetPictureState(std::int32_t value, const char* name) { m_pictureCache.SetState(value, name); }
+
+int CHALVDoc::AddPictureFromData(const std::uint8_t* data, std::size_t size, std::string_view name) {
+  return m_pictureCache.AddFromData(data, size, name) ? 1 : 0;
+}
+
+int CHALVDoc::CreateBlankPicture(int width, int height, std::string_view name) {
+  return m_pictureCache.CreateBlank(width, height, name) ? 1 : 0;
+}
+
+void CHALVDoc::MakeUniquePictureName(std::string& out) {
+  std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
+  CHALVApp* app = HalvApp();
+  // The stamp makes the name new for this run; the check against the cache
+  // covers a run without an application object.
+  do {
+    const unsigned stamp = app ? app->WaitForNewTimeStamp() : 0u;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "#%dpicture%u", static_cast<int>(random() & 0x7FFF), stamp);
+    out = buffer;
+  } while (m_pictureCache.Contains(out));
+}
+
+void CHALVDoc::ClearPictureCache() { m_pictureCache.Clear(); }
+
+// ---- The document's symbol operations --------------------------------------------
+
+int CHALVDoc::AcquireSymbol(std::string_view key, const std::string& file, int flags) {
+  const SymbolCache::Loader load = [this](const std::string& path, SymbolRecord& out) {
+    return LoadSymbolFile(out, path) != 0;
+  };
+  return m_symbolCache.Acquire(key, file, flags, load) ? 1 : 0;
+}
+
+void CHALVDoc::RemoveSymbol(std::string_view name) { m_symbolCache.Remove(name); }
+
+void CHALVDoc::RegisterSymbol(platform::MemHandle block, std::uint32_t size, std::string_view name) {
+  if (block == nullptr) return;
+  if (!m_symbolCache.Contains(name)) {
+    const auto* bytes = static_cast<const std::uint8_t*>(platform::MemLock(block));
+    const std::size_t have = platform::MemSize(block);
+    if (bytes != nullptr && size <= have) {
+      SymbolDefinitionBytes definition(bytes, bytes + size);
+      platform::MemUnlock(block);
+      m_symbolCache.Register(std::move(definition), name);
+    } else if (bytes != nullptr) {
+      platform::MemUnlock(block);
+    }
+  }
+  platform::MemFree(block);
+}
+
+int CHALVDoc::FindSymbol(std::string_view name, SymbolRecord& out) const {
+  return m_symbolCache.Find(name, out) ? 1 : 0;
+}
+
+void CHALVDoc::SetSymbolState(std::int32_t value, const char* name) { m_symbolCache.SetState(value, name); }
+
+// Definitions are shared: dropping the record's reference frees the bytes
+// once nothing else holds them.
+void CHALVDoc::FreeSymbolDefinition(SymbolRecord& record) const {
+  record.definition.reset();
+  record.size = 0;
+}
+
+void CHALVDoc::ClearSymbolCache() { m_symbolCache.Clear(); }
+
+namespace {
+
+// The name under which a file is marked as being read.
+std::string LoadingName(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+  return ec ? file : canonical.string();
+}
+
+// A symbol block read into movable memory, as a validated shared definition.
+bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
+  if (read.block == nullptr) return false;
+  bool ok = false;
+  {
+    platform::MemLockGuard<std::uint8_t> bytes(read.block);
+    if (bytes.get() != nullptr && read.size <= platform::MemSize(read.block)) {
+      auto definition = std::make_shared<SymbolDefinitionBytes>(bytes.get(), bytes.get() + read.size);
+      if (symbolblock::Validate(*definition)) {
+        out = SymbolRecord{};
+        out.size = read.size;
+        out.definition = std::move(definition);
+        ok = true;
+      }
+    }
+  }
+  platform::MemFree(read.block);
+  read.block = nullptr;
+  return ok;
+}
+
+}  // namespace
+
+// ---- Symbol files ---------------------------------------------------------------------------
+
+// Only native compound drawings are read as symbols; symbol files in the
+// older binary and ASCII formats give 0 until those readers exist.
+int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
+  if (m_symbolCache.Find(file, out)) return 1;
+  const std::string loading = LoadingName(file);
+  if (m_symbolCache.IsLoading(loading)) {
+    out = SymbolRecord{};
+    return 1;
+  }
+  if (!platform::FileExists(file) || !platform::IsCompoundFile(file)) return 0;
+  platform::StorageError error = platform::StorageError::kOk;
+  platform::CompoundFile compound = platform::CompoundFile::Open(file, false, &error);
+  if (!compound.IsOpen()) return 0;
+  platform::Stream contents = compound.Root().OpenStream(kContentsStream, &error);
+  if (!contents.IsOpen()) return 0;
+  StreamTagSource in(contents);
+  if (!ReadDrawingHeader(in)) return 0;
+
+  m_symbolCache.MarkLoading(loading);
+  SymbolCacheRecord read;
+  bool ok = false;
+  {
+    DocumentReadHost host;
+    CRetrieveBinary reader(*this, &host);
+    ok = reader.ReadSymbol(read, in);
+  }
+  m_symbolCache.UnmarkLoading(loading);
+  if (!ok) {
+    if (read.block) platform::MemFree(read.block);
+    return 0;
+  }
+  return TakeDefinition(read, out) ? 1 : 0;
+}

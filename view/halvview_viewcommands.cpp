@@ -1,0 +1,53 @@
+// The view's side of the view commands: the clicks that give the point
+// commands (zoom window, pan, viewer points) their points.
+
+#include "platform/messages.h"
+#include "view/halvview.h"
+#include "view/viewcommands.h"
+#include "view/zoom.h"
+
+// ---- The view's side: clicks for the waiting command -----------------------------
+
+void CHALVView::BeginViewCommand(std::uint16_t commandId) {
+  pendingViewCommand = ViewCommandHandler::IsPointCommand(commandId) ? commandId : 0;
+  pendingViewPointCount = 0;
+}
+
+bool CHALVView::OnViewMouse(std::uint32_t message, std::uintptr_t /*keys*/, platform::IntPoint client) {
+  if (viewCommandReleasePending && message == platform::kWmLButtonUp) {
+    viewCommandReleasePending = 0;
+    return true;
+  }
+  if (pendingViewCommand == 0) return false;
+  switch (message) {
+    case platform::kWmRButtonDown:
+      CancelViewCommand();
+      return true;
+    case platform::kWmLButtonUp:
+    case platform::kWmRButtonUp:
+      return true;  // the press was ours
+    case platform::kWmLButtonDown:
+      break;
+    default:
+      return false;
+  }
+  // The mouse gives device client coordinates; the transform works in the
+  // scrolled (logical) ones.
+  const platform::IntRect logical = LogicalClientRect();
+  PointRecord world;
+  ClientToWorldOnPlane(platform::IntPoint{client.x + logical.left, client.y + logical.top}, world);
+  if (pendingViewPointCount == 0) {
+    pendingViewPoint = world;
+    pendingViewPointCount = 1;
+    return true;
+  }
+  const std::uint16_t id = pendingViewCommand;
+  const PointRecord points[2] = {pendingViewPoint, world};
+  CancelViewCommand();
+  viewCommandReleasePending = 1;
+  CHALVZoom zoom(GetDocument());
+  if (id == kCmdZoomWindow) zoom.ZoomWindow(*this, points[0], points[1]);
+  else if (id == kCmdPan) zoom.Pan(*this, points[0], points[1]);
+  else if (id == kCmdSetViewerPoints) zoom.SetViewerPoints(points, 2);
+  return true;
+}
