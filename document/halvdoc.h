@@ -6,6 +6,26 @@
 // settings and its colour table. Every table lives in movable memory blocks
 // that are locked only for the length of one access. The document needs no
 // window: views, frames and the embedding server attach to it from outside.
+//
+// Where the members are defined (document/):
+//   halvdoc.cpp              records, single fields, runs of points, the
+//                            points of one entity, the active drawing view
+//   halvdoc_reset.cpp        ResetDocument and its steps, layers, lights,
+//                            the colour table, path strings, default view
+//   halvdoc_addentity.cpp    entity appends, AddEntity, extents points
+//   halvdoc_extents.cpp      drawing bounds and extents, the kept extents
+//   halvdoc_deletemarked.cpp DeleteMarkedEntities and compaction
+//   halvdoc_forwards.cpp     text pool, materials, measurements, undo and
+//                            redo (forwards to their components)
+//   halvdoc_selection.cpp    selection list, group and solid ids, switches
+//   halvdoc_commandstack.cpp command stack and entered points
+//   halvdoc_drawall.cpp      drawing passes, selection hit test (flags in
+//                            drawall.h)
+//   halvdoc_picklist.cpp     the pick list
+//   halvdoc_file.cpp         file life: new, open, save, auto-save, close,
+//                            view titles (docfile.h: the auto-save target)
+//   halvdoc_caches.cpp       picture and symbol caches, symbol files
+//   halvdoc_linkedfiles.cpp  the search for moved linked files
 
 #include <algorithm>
 #include <array>
@@ -25,10 +45,8 @@
 #include "document/textpool.h"
 #include "platform/listbox.h"
 #include "platform/memory.h"
-// ==== CACHE: caches the document owns ====
 #include "document/picturecache.h"
 #include "document/symbolcache.h"
-// ==== end CACHE ====
 
 class CHALVView;
 namespace platform {
@@ -331,10 +349,10 @@ class CHALVDoc {
   // lastIndex is non-zero and the fixed-palette flag is clear.
   void BuildPalette(const std::uint8_t* rgb, int lastIndex);
   // RGB bytes of one entry.
-  const std::uint8_t* PaletteEntry(int index) const { return &m_palette[static_cast<std::size_t>(index) * 3]; }
-  bool IsPaletteMade() const { return m_bPaletteMade; }
-  bool IsFixedPalette() const { return m_bFixedPalette; }
-  void SetFixedPalette(bool fixed) { m_bFixedPalette = fixed; }
+  const std::uint8_t* PaletteEntry(int index) const { return &m_palette.rgb[static_cast<std::size_t>(index) * 3]; }
+  bool IsPaletteMade() const { return m_palette.made; }
+  bool IsFixedPalette() const { return m_palette.fixed; }
+  void SetFixedPalette(bool fixed) { m_palette.fixed = fixed; }
 
   // ---- Views ------------------------------------------------------------------------
   // The active view of the main frame's active drawing window, or null. It
@@ -517,6 +535,371 @@ class CHALVDoc {
   // entered-point list).
   std::int32_t m_nEnteredPoints = 0;
 
+  // ---- Measurements of entities (the geometry lives in core/measure) ----------------
+  double GetEntityLength(EntityRecord entity) const;
+  void GetArcMeasures(EntityRecord entity, double& radius, double& start, double& sweep,
+                      double& arcLength) const;
+  void GetEllipseMeasures(EntityRecord entity, double& firstSemiAxis, double& secondSemiAxis, double& start,
+                          double& sweep, double& perimeter) const;
+  void GetEntitySizeParams(EntityRecord entity, double& a, double& b, double& c) const;
+  int GetSelectionSmoothState() const;
+
+  // ---- Undo and redo (the store's work lives in document/undostore) ----------------
+  int SaveUndoForCommand(std::uint16_t command, const PointRecord* points, std::int32_t count);
+  void FinishUndoStep();
+  int Undo(bool keepRedo = true);
+  int Redo();
+  void ClearUndoHistory();
+
+  // ---- Drawing passes and the selection hit test ---------------------------------
+  // Flags, filters and hit kinds: document/drawall.h.
+  // Pen width of an entity: the rounded thickness for line-like types, else 1.
+  static int GetPenWidth(unsigned type, float lineThickness);
+  // The screen pass; clipBox is four doubles in view coordinates or null.
+  void DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, const double* clipBox, int drawFlags,
+                       const std::uint8_t* typeFilter);
+  // The printing pass: layer by layer, no selection colour, no break polling.
+  void PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, const double* clipBox, int unused,
+                        const std::uint8_t* typeFilter);
+  // Everything but the selection (skipMarked: leave out marks 0x08 instead).
+  void DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* view, int skipMarked, int noBreak,
+                              const double* clipBox);
+  // Clears point-selection bits (flags 0x01 bit 0, 0x02 bit 1, 0x04 skip
+  // selected) of every entity whose type is in typeCodes (null: all).
+  void ClearPointSelectionMarks(int flags, const char* typeCodes);
+  // The 8-point box of a text, attribute or bitmap as seen in the view; 1.
+  int GetTextBoxPoints(CHALVView* view, std::int32_t entity, PointRecord* out8) const;
+  // Where the cursor hits the selection (SelectionHitKind); may snap cursor.
+  int PickSelectionHandle(CHALVView* view, PointRecord& cursor, std::int32_t& entity, std::int32_t& position) const;
+  // The direct-manipulation command a press there starts (0 none); keeps
+  // the pick in m_dragEdit and, for a drag of the selection, m_dragBox.
+  std::uint16_t HitTestSelection(CHALVView* view, PointRecord cursor, int keyFlags);
+  // Views draw into their back buffers too while set.
+  std::int32_t m_nBackBufferDrawing = 0;
+  // Bit 0: draw every entity without the clip test.
+  std::int32_t m_nClipOption = 0;
+  // Set while an exporter draws the drawing (selected entities keep colour).
+  std::int32_t m_nExportDrawing = 0;
+  // Set while a preview picture of the drawing is rendered (nothing clipped).
+  std::int16_t m_nPreviewRendering = 0;
+  // Set while the drawing is written as a metafile.
+  std::int32_t m_nMetafileOutput = 0;
+  // The embedded server item while the document serves a container; null.
+  void* m_pServerItem = nullptr;
+  DragEditBlock m_dragEdit{};
+  DragBoxBlock m_dragBox{};
+
+  // ---- Selection, group and solid ids; command stack and entered points ----------
+  // The selection's corners and handle points (and a saved copy of the
+  // previous selection's).
+  struct SelectionHandles {
+    PointRecord minCorner{};
+    PointRecord maxCorner{};
+    std::int32_t count = 0;  // 0 to 3
+    PointRecord points[3]{};
+  };
+
+#pragma pack(push, 1)
+  // A picked item of a command: the entity, the picked point and further
+  // bytes kept as given.
+  struct CommandItem {
+    std::int32_t entity;
+    PointRecord point;
+    std::uint8_t extra[37];
+  };
+  // State of one command on the command stack.
+  struct CommandStackEntry {
+    std::uint16_t commandId;
+    std::uint16_t startFlags;  // 0x0800 macro, 0x4000 automation, 0x0200 interrupted
+    std::int32_t dialogShown;
+    std::int32_t pointCount;
+    PointRecord points[5000];
+    char text[260];
+    std::int32_t itemCount;
+    CommandItem items[4];
+  };
+#pragma pack(pop)
+  static constexpr std::int32_t kCommandMaxPoints = 5000;
+  static constexpr int kCommandMaxItems = 4;
+  static constexpr std::uint16_t kStartByMacro = 0x0800;
+  static constexpr std::uint16_t kStartByAutomation = 0x4000;
+  static constexpr std::uint16_t kStartInterrupted = 0x0200;
+  static constexpr int kClearSelectionNoInfoBox = 0x800;
+
+  // Empties the selection list, both handle blocks, the group and solid id
+  // sets and their names (for the document reset).
+  void ResetSelectionState();
+  // -- Selection: the mark bits are the truth; the list is a short index.
+  int HasSelection() const;
+  // Lowest selected index (grid rows included); index -1 when none.
+  int FindFirstSelected(std::int32_t& index) const;
+  // Selected entities other than grid rows.
+  int CountSelected() const;
+  // Index + 1 of the n-th (1-based) selected entity other than grid rows; 0.
+  std::int32_t FindNthSelected(std::int32_t n) const;
+  // Adds (bit 0 of add) or removes one entity from the list; marks untouched.
+  void SetSelectionListMember(std::int32_t entity, int add);
+  void RebuildSelectionList();
+  // flags without 0x01 (and not 0): clears those mark bits everywhere;
+  // otherwise deselects everything, keeping it as the previous selection.
+  void ClearSelection(int flags);
+  // swap: exchanges current and previous selection; else the current one
+  // becomes the previous one too.
+  void RestoreSelection(int swap);
+  void SetSelectedSmooth(int flag);
+  // The selection list's count and its stored indices.
+  std::int32_t GetSelectionListCount() const;
+  std::vector<std::int32_t> GetSelectionListIndices() const;
+  SelectionHandles& Handles() { return m_handles; }
+  const SelectionHandles& SavedHandles() const { return m_savedHandles; }
+
+  // -- Group and solid ids 1..10240 (0 = none).
+  void ClearGroupIds();
+  void ClearSolidIds();
+  int GetFreeGroupId() const;
+  int GetFreeSolidId() const;
+  void UseGroupId(int id);
+  void UseSolidId(int id);
+  void FreeGroupId(int id, int reset);
+  void FreeSolidId(int id, int reset);
+  bool AnyGroupIdUsed() const { return m_groups.anyUsed; }
+  int IsGroupIdUsed(int id) const;
+  int HasSolidIds();
+  int IsSolidIdUsed(int id) const;
+  void RenumberGroups(std::int32_t first, std::int32_t end);
+  void RenumberSolids(std::int32_t first, std::int32_t end);
+  void RenumberGroupsInRange(std::int32_t first, std::int32_t last);
+  void RenumberSolidsInRange(std::int32_t first, std::int32_t last);
+  int SetGroupName(int id, const std::string& name);
+  int SetSolidName(int id, const std::string& name);
+  const std::vector<std::uint16_t>& GroupNameIds() const { return m_groups.ids; }
+  const std::vector<std::string>& GroupNames() const { return m_groups.names; }
+  const std::vector<std::uint16_t>& SolidNameIds() const { return m_solids.ids; }
+  const std::vector<std::string>& SolidNames() const { return m_solids.names; }
+
+  // -- Switches.
+  void SetMultipleLayer(int on);
+  // Only the stored switch: the redrawing toggle needs a view.
+  void SetShowAttribute(int on, int redraw);
+
+  // -- Command stack: top -1 = no entry, 0 = the base entry.
+  std::int32_t GetCommandStackTop() const;
+  // Pushes an entry (growing the block by one entry); 0 when refused.
+  int PushCommandEntry(std::uint16_t commandId, std::uint16_t startFlags);
+  // Pops the top entry; 0 when there is none.
+  int PopCommandEntry();
+  int GetCommandText(std::string& out) const;
+  void SetCommandText(std::string_view text);
+  void SetCommandPath(std::string path);
+  int GetStartFlags4800() const;
+  int GetStartFlag4000() const;
+  int GetStartFlag0800() const;
+  std::int32_t GetCommandStackValue() const;
+  void SetCommandStackValue(std::int32_t value);
+  int GetCommandItems(CommandItem* out, int maximum) const;
+  void SetCommandItem(const CommandItem& item, int slot);
+  std::uint16_t GetCommandIdAt(std::int32_t entry) const;
+  int SetCommandIdAt(std::int32_t entry, std::uint16_t id);
+  std::int32_t GetCommandPointCountAt(std::int32_t entry) const;
+  int SetStartFlagsAt(std::int32_t entry, std::uint16_t flags);
+  // 0 for an index out of range.
+  std::uint16_t GetStartFlagsAt(std::int32_t entry) const;
+  void SetCommandPoints(const PointRecord* points, std::int32_t count);
+  int AddCommandPoint(PointRecord point);
+  int AddCommandPointFromView(PointRecord point, int markFlag);
+  int GetLastCommandPoint(PointRecord& out) const;
+  // Points of one entry (count points from the first); 0 out of range.
+  int GetCommandPointsAt(std::int32_t entry, PointRecord* out, std::int32_t maximum) const;
+  void SetHandlePoints(const PointRecord* points, std::int32_t count);
+  // Dialog-shown setting a pushed entry starts with.
+  std::int32_t m_nCommandDialogShown = 1;
+
+  // ---- The drawing's views and window title --------------------------------------
+  // The views showing this drawing, in the order they were made; the
+  // document framework owns them, the document only lists them.
+  void AddView(CHALVView* view) {
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end()) m_views.push_back(view);
+  }
+  void RemoveView(CHALVView* view) { std::erase(m_views, view); }
+  const std::vector<CHALVView*>& Views() const { return m_views; }
+  // The drawing's title ("Untitled-1", the file's name).
+  const std::string& GetTitle() const { return m_strTitle; }
+  void SetTitle(std::string title) { m_strTitle = std::move(title); }
+  // Views made so far and still open (each view takes the count as its
+  // ordinal when it is first shown, and lowers it when it goes).
+  std::int32_t m_nViewCount = 0;
+
+  // ---- The drawing's file life ---------------------------------------------------
+  // The save switches the writer reads, set around every save command.
+  struct SaveSwitches {
+    bool selectionOnly = false;    // only selected entities are written
+    bool output2D = false;         // the drawing written flattened to 2-D
+    bool hiddenLines2D = false;    // the second 2-D form of the writer
+    bool longLayerNames = true;    // off: layer names cut to 9 characters
+    bool referencePoints = false;  // the handle points are written
+  };
+  // Asks for a file name (the Save As dialog): name in and out, the dialog
+  // title's string id; 1 when confirmed. Empty: the application's dialog.
+  using SaveNamePrompt = std::function<int(CHALVDoc& doc, std::string& name, unsigned titleId)>;
+
+  // Life cycle of the document framework; 1 on success, 0 on failure.
+  int OnNewDocument();
+  int OnOpenDocument(const char* path);
+  int OnSaveDocument(const char* path);
+  void OnCloseDocument();
+  // Asks whether to save a modified drawing before it closes; 0 stops the
+  // close.
+  int SaveModified();
+  // Saves under the name (the document's own, or the one asked for when
+  // empty); ask 0 writes a copy and keeps the document's name and state.
+  int DoSaveDrawing(const char* name, int ask);
+  // The common body of the save commands.
+  void SaveDrawingCommand(std::uint16_t commandId, int ask);
+  void OnFileSave();
+  void OnFileSaveAs();
+  void OnSaveSelection();
+  void OnSaveLayer();
+  // Whether the save commands may run now (their update handlers).
+  bool CanFileSave() const;
+  bool CanFileSaveAs() const;
+  bool CanSaveSelection() const;
+  // Writes the "(AutoSave)" copy beside the drawing; 1 when written.
+  int AutoSave();
+  void DeleteAutoSaveFile();
+  // A complete native file as a copy (the document's name and state kept).
+  int SaveCompoundFile(const std::string& path);
+  int SaveAsciiDrawing(const char* path);
+  static bool HasNativeExtension(std::string_view path);
+  // Retitles every view: "title : view name".
+  void UpdateViewTitles();
+  // View positions: -1 is none.
+  std::ptrdiff_t GetFirstViewPosition() const;
+  CHALVView* NextViewOrNull(std::ptrdiff_t& position) const;
+  // The document's path name (the file it was read from or saved to); a
+  // new name also becomes the title.
+  const std::string& GetPathName() const { return m_strPathName; }
+  void SetPathName(const std::string& path);
+
+  SaveSwitches m_saveSwitches;
+  // Set when an auto-save cleared the modified flag: the next Save and the
+  // close still treat the drawing as modified.
+  bool m_bAutoSaved = false;
+  // Set while a drawing is read; cleared when a linked symbol is missing.
+  bool m_bSymbolsCurrent = false;
+  // The main frame said No to saving a drawing.
+  bool m_bDeclinedToSave = false;
+  SaveNamePrompt m_promptSaveName;
+  // Told after a view's caption changed, so its window shows the new title.
+  std::function<void(CHALVView* view)> m_onViewTitleChanged;
+  // The drawing's container: the view layout and the animation templates
+  // kept between opening and saving (made on first use).
+  std::shared_ptr<class CompoundDocument> m_container;
+  CompoundDocument& Container();
+
+  // ---- Picture and symbol caches, linked files -----------------------------------
+  // Pictures of bitmap entities, keyed by upper-cased file name. The counts
+  // are the picture link counts above (ReleasePicture, ReleaseAllPictures);
+  // Pictures().Release gives the count before the call.
+  int AcquirePicture(std::string_view key, const std::string& file, int flags);
+  void RemovePicture(std::string_view name);
+  int GetPicture(std::string_view name, PictureRecord& out) const;
+  void SetPictureState(std::int32_t value, const char* name);
+  int AddPictureFromData(const std::uint8_t* data, std::size_t size, std::string_view name);
+  int CreateBlankPicture(int width, int height, std::string_view name);
+  // A made-up key "#%dpicture%u" no other picture has.
+  void MakeUniquePictureName(std::string& out);
+  void ClearPictureCache();
+  PictureCache& Pictures() { return m_pictureCache; }
+  const PictureCache& Pictures() const { return m_pictureCache; }
+
+  // Symbol drawings of symbol inserts, keyed by upper-cased file name; the
+  // counts are the symbol link counts above.
+  int AcquireSymbol(std::string_view key, const std::string& file, int flags);
+  // Reads a symbol file (a native drawing) into out; 1 on success, and 1
+  // without a definition for a symbol being read already.
+  int LoadSymbolFile(SymbolRecord& out, const std::string& file);
+  void RemoveSymbol(std::string_view name);
+  // Takes over a definition block (freed here in every case).
+  void RegisterSymbol(platform::MemHandle block, std::uint32_t size, std::string_view name);
+  int FindSymbol(std::string_view name, SymbolRecord& out) const;
+  void SetSymbolState(std::int32_t value, const char* name);
+  void FreeSymbolDefinition(SymbolRecord& record) const;
+  void ClearSymbolCache();
+  int IsSymbolLoading(std::string_view name) const { return m_symbolCache.IsLoading(name) ? 1 : 0; }
+  void MarkSymbolLoading(std::string_view name) { m_symbolCache.MarkLoading(name); }
+  void UnmarkSymbolLoading(std::string_view name) { m_symbolCache.UnmarkLoading(name); }
+  void ClearLoadingSymbolSet() { m_symbolCache.ClearLoading(); }
+  SymbolCache& Symbols() { return m_symbolCache; }
+  const SymbolCache& Symbols() const { return m_symbolCache; }
+
+  // Linked files that moved (document/linkedfiles.cpp). path holds at most
+  // 259 characters; on 1 it holds the path found. entity: index, or -1 to
+  // mark record instead (both may be absent).
+  int FindMissingLinkedFile(std::int32_t entity, std::string& path, int type, int ask, EntityRecord* record);
+  int FindMissingFile(std::string& path, int ask);
+  int GetDragFeedbackMode() const;
+  void SetUseBoundingBox(std::int32_t value) { m_nUseBoundingBox = value; }
+  // Empties both caches and the loading set and clears the missing-file bits.
+  void ResetLinkedFiles();
+  // Missing-file search: the skip masks that Skip All set (picture 0x16,
+  // symbol 0x08, texture 0x64) and, kept apart so that one kind's marks
+  // never skip another kind, the bits set before prompting.
+  std::int32_t m_nMissingFileSkip = 0;
+  std::int32_t m_nMissingFileSearched = 0;
+
+  // ---- The pick list that links the successive picks of one command -------------
+  struct PickListEntry {
+    std::int32_t entity = -1;
+    std::int32_t pointIndex = 0;
+    std::int32_t part = 0;
+  };
+  // Entries in the pick list (0 without its block).
+  std::int32_t GetPickListCount() const;
+  void ClearPickList();
+  // Entry n (0-based); false when n is outside the list.
+  bool GetPickListEntry(std::int32_t n, PickListEntry& out) const;
+  // Appends one entry; 0 with nothing changed when the list is full or absent.
+  int AppendPickList(const PickListEntry& entry);
+
+  // ---- The extents the document keeps between queries ----------------------------
+  // The view overloads answer from what the document keeps: the world box of
+  // the counted entities' stored extents points, and per projection the
+  // world points where the projected extents were reached. Projections that
+  // differ only by a positive scale and a shift of each view axis (zoom,
+  // pan, the view origin) share one entry. Both follow the change stamp.
+  void ComputeDrawingExtents(const CHALVView& view, double* min, double* max, int selectedOnly,
+                             int allLayers) const;
+  void ComputeViewExtents(const CHALVView& view, double* rectangle, int selectedOnly, int allLayers) const;
+  // Every change of geometry, of the entity set or of what counts for the
+  // extents advances it; the store's appends, extents updates and deletion
+  // do so themselves, other editors call NoteExtentsChanged.
+  std::uint64_t ExtentsStamp() const { return m_extentsStamp; }
+  void NoteExtentsChanged() { ++m_extentsStamp; }
+  // Walks over every entity made for an extents query (tests, benchmarks).
+  std::int32_t ExtentsWalkCount() const { return m_kept.walks; }
+
+  // What one kept answer was computed for.
+  struct ExtentsCountKey {
+    std::uint64_t stamp = 0;
+    std::int32_t entityCount = 0;
+    std::int32_t pointCount = 0;
+    std::uint64_t layerHash = 0;
+    int selectedOnly = 0;
+    int allLayers = 0;
+    bool showAttribute = false;
+    bool copyRunning = false;
+    bool operator==(const ExtentsCountKey&) const = default;
+  };
+  // The projected extremes of one projection: the world points where the
+  // minimum and maximum of x, y and depth were reached.
+  struct ProjectedExtremes {
+    ExtentsCountKey count;
+    bool boxForAttributes = false;
+    std::array<double, 16> direction{};  // canonical rows of the projection
+    bool found = false;                  // something was counted
+    std::array<PointRecord, 6> points{};
+  };
+
  private:
   bool ShadingModeOn() const;
   // Clears the background-z-buffer flag when shading is on and the type is
@@ -595,192 +978,14 @@ class CHALVDoc {
   std::int32_t m_nSolidIdCapacity = 0;
   LinkCache m_pictureLinks;
   LinkCache m_symbolLinks;
-  std::array<std::uint8_t, kPaletteEntries * 3> m_palette{};
-  bool m_bPaletteMade = false;
-  bool m_bFixedPalette = false;
-
- public:
-  // ---- Measurements of entities (the geometry lives in core/measure) ----------------
-  double GetEntityLength(EntityRecord entity) const;
-  void GetArcMeasures(EntityRecord entity, double& radius, double& start, double& sweep,
-                      double& arcLength) const;
-  void GetEllipseMeasures(EntityRecord entity, double& firstSemiAxis, double& secondSemiAxis, double& start,
-                          double& sweep, double& perimeter) const;
-  void GetEntitySizeParams(EntityRecord entity, double& a, double& b, double& c) const;
-  int GetSelectionSmoothState() const;
-
-  // ---- Undo and redo (the store's work lives in document/undostore) ----------------
-  int SaveUndoForCommand(std::uint16_t command, const PointRecord* points, std::int32_t count);
-  void FinishUndoStep();
-  int Undo(bool keepRedo = true);
-  int Redo();
-  void ClearUndoHistory();
-
-  // ==== Drawing passes and the selection hit test (document/drawall.cpp) ====
-  // Flags, filters and hit kinds: document/drawall.h.
-  // Pen width of an entity: the rounded thickness for line-like types, else 1.
-  static int GetPenWidth(unsigned type, float lineThickness);
-  // The screen pass; clipBox is four doubles in view coordinates or null.
-  void DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, const double* clipBox, int drawFlags,
-                       const std::uint8_t* typeFilter);
-  // The printing pass: layer by layer, no selection colour, no break polling.
-  void PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, const double* clipBox, int unused,
-                        const std::uint8_t* typeFilter);
-  // Everything but the selection (skipMarked: leave out marks 0x08 instead).
-  void DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* view, int skipMarked, int noBreak,
-                              const double* clipBox);
-  // Clears point-selection bits (flags 0x01 bit 0, 0x02 bit 1, 0x04 skip
-  // selected) of every entity whose type is in typeCodes (null: all).
-  void ClearPointSelectionMarks(int flags, const char* typeCodes);
-  // The 8-point box of a text, attribute or bitmap as seen in the view; 1.
-  int GetTextBoxPoints(CHALVView* view, std::int32_t entity, PointRecord* out8) const;
-  // Where the cursor hits the selection (SelectionHitKind); may snap cursor.
-  int PickSelectionHandle(CHALVView* view, PointRecord& cursor, std::int32_t& entity, std::int32_t& position) const;
-  // The direct-manipulation command a press there starts (0 none); keeps
-  // the pick in m_dragEdit and, for a drag of the selection, m_dragBox.
-  std::uint16_t HitTestSelection(CHALVView* view, PointRecord cursor, int keyFlags);
-  // Views draw into their back buffers too while set.
-  std::int32_t m_nBackBufferDrawing = 0;
-  // Bit 0: draw every entity without the clip test.
-  std::int32_t m_nClipOption = 0;
-  // Set while an exporter draws the drawing (selected entities keep colour).
-  std::int32_t m_nExportDrawing = 0;
-  // Set while a preview picture of the drawing is rendered (nothing clipped).
-  std::int16_t m_nPreviewRendering = 0;
-  // Set while the drawing is written as a metafile.
-  std::int32_t m_nMetafileOutput = 0;
-  // The embedded server item while the document serves a container; null.
-  void* m_pServerItem = nullptr;
-  DragEditBlock m_dragEdit{};
-  DragBoxBlock m_dragBox{};
-
-  // ==== Selection, group and solid ids; command stack and entered points ====
- public:
-  // The selection's corners and handle points (and a saved copy of the
-  // previous selection's).
-  struct SelectionHandles {
-    PointRecord minCorner{};
-    PointRecord maxCorner{};
-    std::int32_t count = 0;  // 0 to 3
-    PointRecord points[3]{};
+  // The colour table and its two switches.
+  struct Palette {
+    std::array<std::uint8_t, kPaletteEntries * 3> rgb{};
+    bool made = false;
+    bool fixed = false;
   };
+  Palette m_palette;
 
-#pragma pack(push, 1)
-  // A picked item of a command: the entity, the picked point and further
-  // bytes kept as given.
-  struct CommandItem {
-    std::int32_t entity;
-    PointRecord point;
-    std::uint8_t extra[37];
-  };
-  // State of one command on the command stack.
-  struct CommandStackEntry {
-    std::uint16_t commandId;
-    std::uint16_t startFlags;  // 0x0800 macro, 0x4000 automation, 0x0200 interrupted
-    std::int32_t dialogShown;
-    std::int32_t pointCount;
-    PointRecord points[5000];
-    char text[260];
-    std::int32_t itemCount;
-    CommandItem items[4];
-  };
-#pragma pack(pop)
-  static constexpr std::int32_t kCommandMaxPoints = 5000;
-  static constexpr int kCommandMaxItems = 4;
-  static constexpr std::uint16_t kStartByMacro = 0x0800;
-  static constexpr std::uint16_t kStartByAutomation = 0x4000;
-  static constexpr std::uint16_t kStartInterrupted = 0x0200;
-  static constexpr int kClearSelectionNoInfoBox = 0x800;
-
-  // Empties the selection list, both handle blocks, the group and solid id
-  // sets and their names (for the document reset).
-  void ResetSelectionState();
-  // -- Selection: the mark bits are the truth; the list is a short index.
-  int HasSelection() const;
-  // Lowest selected index (grid rows included); index -1 when none.
-  int FindFirstSelected(std::int32_t& index) const;
-  // Selected entities other than grid rows.
-  int CountSelected() const;
-  // Index + 1 of the n-th (1-based) selected entity other than grid rows; 0.
-  std::int32_t FindNthSelected(std::int32_t n) const;
-  // Adds (bit 0 of add) or removes one entity from the list; marks untouched.
-  void SetSelectionListMember(std::int32_t entity, int add);
-  void RebuildSelectionList();
-  // flags without 0x01 (and not 0): clears those mark bits everywhere;
-  // otherwise deselects everything, keeping it as the previous selection.
-  void ClearSelection(int flags);
-  // swap: exchanges current and previous selection; else the current one
-  // becomes the previous one too.
-  void RestoreSelection(int swap);
-  void SetSelectedSmooth(int flag);
-  // The selection list's count and its stored indices.
-  std::int32_t GetSelectionListCount() const;
-  std::vector<std::int32_t> GetSelectionListIndices() const;
-  SelectionHandles& Handles() { return m_handles; }
-  const SelectionHandles& SavedHandles() const { return m_savedHandles; }
-
-  // -- Group and solid ids 1..10240 (0 = none).
-  void ClearGroupIds();
-  void ClearSolidIds();
-  int GetFreeGroupId() const;
-  int GetFreeSolidId() const;
-  void UseGroupId(int id);
-  void UseSolidId(int id);
-  void FreeGroupId(int id, int reset);
-  void FreeSolidId(int id, int reset);
-  bool AnyGroupIdUsed() const { return m_bGroupIdsUsed; }
-  int IsGroupIdUsed(int id) const;
-  int HasSolidIds();
-  int IsSolidIdUsed(int id) const;
-  void RenumberGroups(std::int32_t first, std::int32_t end);
-  void RenumberSolids(std::int32_t first, std::int32_t end);
-  void RenumberGroupsInRange(std::int32_t first, std::int32_t last);
-  void RenumberSolidsInRange(std::int32_t first, std::int32_t last);
-  int SetGroupName(int id, const std::string& name);
-  int SetSolidName(int id, const std::string& name);
-  const std::vector<std::uint16_t>& GroupNameIds() const { return m_groupNameIds; }
-  const std::vector<std::string>& GroupNames() const { return m_groupNames; }
-  const std::vector<std::uint16_t>& SolidNameIds() const { return m_solidNameIds; }
-  const std::vector<std::string>& SolidNames() const { return m_solidNames; }
-
-  // -- Switches.
-  void SetMultipleLayer(int on);
-  // Only the stored switch: the redrawing toggle needs a view.
-  void SetShowAttribute(int on, int redraw);
-
-  // -- Command stack: top -1 = no entry, 0 = the base entry.
-  std::int32_t GetCommandStackTop() const;
-  // Pushes an entry (growing the block by one entry); 0 when refused.
-  int PushCommandEntry(std::uint16_t commandId, std::uint16_t startFlags);
-  // Pops the top entry; 0 when there is none.
-  int PopCommandEntry();
-  int GetCommandText(std::string& out) const;
-  void SetCommandText(std::string_view text);
-  void SetCommandPath(std::string path);
-  int GetStartFlags4800() const;
-  int GetStartFlag4000() const;
-  int GetStartFlag0800() const;
-  std::int32_t GetCommandStackValue() const;
-  void SetCommandStackValue(std::int32_t value);
-  int GetCommandItems(CommandItem* out, int maximum) const;
-  void SetCommandItem(const CommandItem& item, int slot);
-  std::uint16_t GetCommandIdAt(std::int32_t entry) const;
-  int SetCommandIdAt(std::int32_t entry, std::uint16_t id);
-  std::int32_t GetCommandPointCountAt(std::int32_t entry) const;
-  int SetStartFlagsAt(std::int32_t entry, std::uint16_t flags);
-  // 0 for an index out of range.
-  std::uint16_t GetStartFlagsAt(std::int32_t entry) const;
-  void SetCommandPoints(const PointRecord* points, std::int32_t count);
-  int AddCommandPoint(PointRecord point);
-  int AddCommandPointFromView(PointRecord point, int markFlag);
-  int GetLastCommandPoint(PointRecord& out) const;
-  // Points of one entry (count points from the first); 0 out of range.
-  int GetCommandPointsAt(std::int32_t entry, PointRecord* out, std::int32_t maximum) const;
-  void SetHandlePoints(const PointRecord* points, std::int32_t count);
-  // Dialog-shown setting a pushed entry starts with.
-  std::int32_t m_nCommandDialogShown = 1;
-
- private:
   // Calls fn(entry) on the entry with the stack locked; false when the
   // index is outside 0..top (fn not called).
   template <typename Fn>
@@ -798,217 +1003,23 @@ class CHALVDoc {
 
   SelectionHandles m_handles;
   SelectionHandles m_savedHandles;
-  bool m_bGroupIdsUsed = false;
-  bool m_bSolidIdsUsed = false;
-  std::vector<std::uint16_t> m_groupNameIds;
-  std::vector<std::string> m_groupNames;
-  std::vector<std::uint16_t> m_solidNameIds;
-  std::vector<std::string> m_solidNames;
+  // What the document keeps of its group ids and of its solid ids beside
+  // their bit sets: whether any is in use, and the names given to ids.
+  struct IdNames {
+    bool anyUsed = false;
+    std::vector<std::uint16_t> ids;
+    std::vector<std::string> names;
+  };
+  IdNames m_groups;
+  IdNames m_solids;
 
-  // ==== FILECMD: the drawing's views and window title ====
- public:
-  // The views showing this drawing, in the order they were made; the
-  // document framework owns them, the document only lists them.
-  void AddView(CHALVView* view) {
-    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end()) m_views.push_back(view);
-  }
-  void RemoveView(CHALVView* view) { std::erase(m_views, view); }
-  const std::vector<CHALVView*>& Views() const { return m_views; }
-  // The drawing's title ("Untitled-1", the file's name).
-  const std::string& GetTitle() const { return m_strTitle; }
-  void SetTitle(std::string title) { m_strTitle = std::move(title); }
-  // Views made so far and still open (each view takes the count as its
-  // ordinal when it is first shown, and lowers it when it goes).
-  std::int32_t m_nViewCount = 0;
-
- private:
   std::vector<CHALVView*> m_views;
   std::string m_strTitle;
-  // ==== end FILECMD ====
 
-  // ==== DOCLIFE: the drawing's file life (document/docfile.cpp) ====
- public:
-  // The save switches the writer reads, set around every save command.
-  struct SaveSwitches {
-    bool selectionOnly = false;    // only selected entities are written
-    bool output2D = false;         // the drawing written flattened to 2-D
-    bool hiddenLines2D = false;    // the second 2-D form of the writer
-    bool longLayerNames = true;    // off: layer names cut to 9 characters
-    bool referencePoints = false;  // the handle points are written
-  };
-  // Asks for a file name (the Save As dialog): name in and out, the dialog
-  // title's string id; 1 when confirmed. Empty: the application's dialog.
-  using SaveNamePrompt = std::function<int(CHALVDoc& doc, std::string& name, unsigned titleId)>;
-
-  // Life cycle of the document framework; 1 on success, 0 on failure.
-  int OnNewDocument();
-  int OnOpenDocument(const char* path);
-  int OnSaveDocument(const char* path);
-  void OnCloseDocument();
-  // Asks whether to save a modified drawing before it closes; 0 stops the
-  // close.
-  int SaveModified();
-  // Saves under the name (the document's own, or the one asked for when
-  // empty); ask 0 writes a copy and keeps the document's name and state.
-  int DoSaveDrawing(const char* name, int ask);
-  // The common body of the save commands.
-  void SaveDrawingCommand(std::uint16_t commandId, int ask);
-  void OnFileSave();
-  void OnFileSaveAs();
-  void OnSaveSelection();
-  void OnSaveLayer();
-  // Whether the save commands may run now (their update handlers).
-  bool CanFileSave() const;
-  bool CanFileSaveAs() const;
-  bool CanSaveSelection() const;
-  // Writes the "(AutoSave)" copy beside the drawing; 1 when written.
-  int AutoSave();
-  void DeleteAutoSaveFile();
-  // A complete native file as a copy (the document's name and state kept).
-  int SaveCompoundFile(const std::string& path);
-  int SaveAsciiDrawing(const char* path);
-  static bool HasNativeExtension(std::string_view path);
-  // Retitles every view: "title : view name".
-  void UpdateViewTitles();
-  // View positions: -1 is none.
-  std::ptrdiff_t GetFirstViewPosition() const;
-  CHALVView* NextViewOrNull(std::ptrdiff_t& position) const;
-  // The document's path name (the file it was read from or saved to); a
-  // new name also becomes the title.
-  const std::string& GetPathName() const { return m_strPathName; }
-  void SetPathName(const std::string& path);
-
-  SaveSwitches m_saveSwitches;
-  // Set when an auto-save cleared the modified flag: the next Save and the
-  // close still treat the drawing as modified.
-  bool m_bAutoSaved = false;
-  // Set while a drawing is read; cleared when a linked symbol is missing.
-  bool m_bSymbolsCurrent = false;
-  // The main frame said No to saving a drawing.
-  bool m_bDeclinedToSave = false;
-  SaveNamePrompt m_promptSaveName;
-  // Told after a view's caption changed, so its window shows the new title.
-  std::function<void(CHALVView* view)> m_onViewTitleChanged;
-  // The drawing's container: the view layout and the animation templates
-  // kept between opening and saving (made on first use).
-  std::shared_ptr<class CompoundDocument> m_container;
-  CompoundDocument& Container();
-  // ==== end DOCLIFE ====
-
-  // ==== CACHE: picture and symbol caches, linked files ====
- public:
-  // Pictures of bitmap entities, keyed by upper-cased file name. The counts
-  // are the picture link counts above (ReleasePicture, ReleaseAllPictures);
-  // Pictures().Release gives the count before the call.
-  int AcquirePicture(std::string_view key, const std::string& file, int flags);
-  void RemovePicture(std::string_view name);
-  int GetPicture(std::string_view name, PictureRecord& out) const;
-  void SetPictureState(std::int32_t value, const char* name);
-  int AddPictureFromData(const std::uint8_t* data, std::size_t size, std::string_view name);
-  int CreateBlankPicture(int width, int height, std::string_view name);
-  // A made-up key "#%dpicture%u" no other picture has.
-  void MakeUniquePictureName(std::string& out);
-  void ClearPictureCache();
-  PictureCache& Pictures() { return m_pictureCache; }
-  const PictureCache& Pictures() const { return m_pictureCache; }
-
-  // Symbol drawings of symbol inserts, keyed by upper-cased file name; the
-  // counts are the symbol link counts above.
-  int AcquireSymbol(std::string_view key, const std::string& file, int flags);
-  // Reads a symbol file (a native drawing) into out; 1 on success, and 1
-  // without a definition for a symbol being read already.
-  int LoadSymbolFile(SymbolRecord& out, const std::string& file);
-  void RemoveSymbol(std::string_view name);
-  // Takes over a definition block (freed here in every case).
-  void RegisterSymbol(platform::MemHandle block, std::uint32_t size, std::string_view name);
-  int FindSymbol(std::string_view name, SymbolRecord& out) const;
-  void SetSymbolState(std::int32_t value, const char* name);
-  void FreeSymbolDefinition(SymbolRecord& record) const;
-  void ClearSymbolCache();
-  int IsSymbolLoading(std::string_view name) const { return m_symbolCache.IsLoading(name) ? 1 : 0; }
-  void MarkSymbolLoading(std::string_view name) { m_symbolCache.MarkLoading(name); }
-  void UnmarkSymbolLoading(std::string_view name) { m_symbolCache.UnmarkLoading(name); }
-  void ClearLoadingSymbolSet() { m_symbolCache.ClearLoading(); }
-  SymbolCache& Symbols() { return m_symbolCache; }
-  const SymbolCache& Symbols() const { return m_symbolCache; }
-
-  // Linked files that moved (document/linkedfiles.cpp). path holds at most
-  // 259 characters; on 1 it holds the path found. entity: index, or -1 to
-  // mark record instead (both may be absent).
-  int FindMissingLinkedFile(std::int32_t entity, std::string& path, int type, int ask, EntityRecord* record);
-  int FindMissingFile(std::string& path, int ask);
-  int GetDragFeedbackMode() const;
-  void SetUseBoundingBox(std::int32_t value) { m_nUseBoundingBox = value; }
-  // Empties both caches and the loading set and clears the missing-file bits.
-  void ResetLinkedFiles();
-  // Missing-file search: the skip masks that Skip All set (picture 0x16,
-  // symbol 0x08, texture 0x64) and, kept apart so that one kind's marks
-  // never skip another kind, the bits set before prompting.
-  std::int32_t m_nMissingFileSkip = 0;
-  std::int32_t m_nMissingFileSearched = 0;
-
- private:
+  // The caches keep their use counts in the link caches above.
   PictureCache m_pictureCache{m_pictureLinks};
   SymbolCache m_symbolCache{m_symbolLinks};
-  // ==== end CACHE ====
 
-  // ==== PICK: the pick list that links the successive picks of one command ====
- public:
-  struct PickListEntry {
-    std::int32_t entity = -1;
-    std::int32_t pointIndex = 0;
-    std::int32_t part = 0;
-  };
-  // Entries in the pick list (0 without its block).
-  std::int32_t GetPickListCount() const;
-  void ClearPickList();
-  // Entry n (0-based); false when n is outside the list.
-  bool GetPickListEntry(std::int32_t n, PickListEntry& out) const;
-  // Appends one entry; 0 with nothing changed when the list is full or absent.
-  int AppendPickList(const PickListEntry& entry);
-  // ==== end PICK ====
-
-  // ==== EXTENTS: the extents the document keeps between queries ====
- public:
-  // The view overloads answer from what the document keeps: the world box of
-  // the counted entities' stored extents points, and per projection the
-  // world points where the projected extents were reached. Projections that
-  // differ only by a positive scale and a shift of each view axis (zoom,
-  // pan, the view origin) share one entry. Both follow the change stamp.
-  void ComputeDrawingExtents(const CHALVView& view, double* min, double* max, int selectedOnly,
-                             int allLayers) const;
-  void ComputeViewExtents(const CHALVView& view, double* rectangle, int selectedOnly, int allLayers) const;
-  // Every change of geometry, of the entity set or of what counts for the
-  // extents advances it; the store's appends, extents updates and deletion
-  // do so themselves, other editors call NoteExtentsChanged.
-  std::uint64_t ExtentsStamp() const { return m_extentsStamp; }
-  void NoteExtentsChanged() { ++m_extentsStamp; }
-  // Walks over every entity made for an extents query (tests, benchmarks).
-  std::int32_t ExtentsWalkCount() const { return m_extentsWalks; }
-
-  // What one kept answer was computed for.
-  struct ExtentsCountKey {
-    std::uint64_t stamp = 0;
-    std::int32_t entityCount = 0;
-    std::int32_t pointCount = 0;
-    std::uint64_t layerHash = 0;
-    int selectedOnly = 0;
-    int allLayers = 0;
-    bool showAttribute = false;
-    bool copyRunning = false;
-    bool operator==(const ExtentsCountKey&) const = default;
-  };
-  // The projected extremes of one projection: the world points where the
-  // minimum and maximum of x, y and depth were reached.
-  struct ProjectedExtremes {
-    ExtentsCountKey count;
-    bool boxForAttributes = false;
-    std::array<double, 16> direction{};  // canonical rows of the projection
-    bool found = false;                  // something was counted
-    std::array<PointRecord, 6> points{};
-  };
-
- private:
   ExtentsCountKey CurrentCountKey(int selectedOnly, int allLayers) const;
   // The extents query over a view; -1 no work buffer, 0 nothing, 1 done.
   int ProjectedFromView(const CHALVView& view, bool boxForAttributes, double* min, double* max,
@@ -1023,15 +1034,19 @@ class CHALVDoc {
                             const std::function<void(const PointRecord&)>& visit) const;
 
   std::uint64_t m_extentsStamp = 1;
-  mutable std::int32_t m_extentsWalks = 0;
-  mutable bool m_worldBoxValid = false;
-  mutable ExtentsCountKey m_worldBoxKey;
-  mutable bool m_worldBoxFound = false;
-  mutable PointRecord m_worldBox[2]{};
-  // A few projections (views) kept at once, the oldest replaced first.
-  static constexpr int kKeptProjections = 4;
-  mutable std::array<ProjectedExtremes, kKeptProjections> m_projected{};
-  mutable std::array<bool, kKeptProjections> m_projectedValid{};
-  mutable int m_projectedNext = 0;
-  // ==== end EXTENTS ====
+  // What the extents queries keep between calls (the queries are const).
+  struct KeptExtents {
+    std::int32_t walks = 0;  // walks over every entity made so far
+    // The world box of the counted entities' stored extents points.
+    bool worldBoxValid = false;
+    ExtentsCountKey worldBoxKey;
+    bool worldBoxFound = false;
+    PointRecord worldBox[2]{};
+    // A few projections (views) kept at once, the oldest replaced first.
+    static constexpr int kProjections = 4;
+    std::array<ProjectedExtremes, kProjections> projected{};
+    std::array<bool, kProjections> projectedValid{};
+    int projectedNext = 0;
+  };
+  mutable KeptExtents m_kept;
 };

@@ -77,7 +77,7 @@ int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int
   if (m_nEntityCount == 0) return kProjectedNothing;
   PointWorkBuffer buffer;
   if (!buffer.IsValid()) return kProjectedNoBuffer;
-  ++m_extentsWalks;
+  ++m_kept.walks;
   bool any = false;
   for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
     EntityRecord r;
@@ -310,8 +310,8 @@ static bool DependsOnSelection(const CHALVDoc::ExtentsCountKey& key) {
 }
 
 bool CHALVDoc::CountedWorldBox(const ExtentsCountKey& key, PointRecord& min, PointRecord& max) const {
-  if (!m_worldBoxValid || !(m_worldBoxKey == key)) {
-    ++m_extentsWalks;
+  if (!m_kept.worldBoxValid || !(m_kept.worldBoxKey == key)) {
+    ++m_kept.walks;
     Extents box;
     bool found = false;
     m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t) {
@@ -325,15 +325,15 @@ bool CHALVDoc::CountedWorldBox(const ExtentsCountKey& key, PointRecord& min, Poi
       found = true;
       return true;
     });
-    m_worldBoxValid = true;
-    m_worldBoxKey = key;
-    m_worldBoxFound = found;
-    m_worldBox[0] = box.min;
-    m_worldBox[1] = box.max;
+    m_kept.worldBoxValid = true;
+    m_kept.worldBoxKey = key;
+    m_kept.worldBoxFound = found;
+    m_kept.worldBox[0] = box.min;
+    m_kept.worldBox[1] = box.max;
   }
-  min = m_worldBox[0];
-  max = m_worldBox[1];
-  return m_worldBoxFound;
+  min = m_kept.worldBox[0];
+  max = m_kept.worldBox[1];
+  return m_kept.worldBoxFound;
 }
 
 int CHALVDoc::ProjectedFromView(const CHALVView& view, bool boxForAttributes, double* min, double* max,
@@ -349,9 +349,9 @@ int CHALVDoc::ProjectedFromView(const CHALVView& view, bool boxForAttributes, do
     return CollectProjectedExtents(project, boxForAttributes, min, max, selectedOnly, allLayers);
   }
   const ProjectedExtremes* kept = nullptr;
-  for (int i = 0; i < kKeptProjections && !kept; ++i) {
-    const ProjectedExtremes& e = m_projected[static_cast<std::size_t>(i)];
-    if (m_projectedValid[static_cast<std::size_t>(i)] && e.count == key && e.boxForAttributes == boxForAttributes &&
+  for (int i = 0; i < KeptExtents::kProjections && !kept; ++i) {
+    const ProjectedExtremes& e = m_kept.projected[static_cast<std::size_t>(i)];
+    if (m_kept.projectedValid[static_cast<std::size_t>(i)] && e.count == key && e.boxForAttributes == boxForAttributes &&
         SameDirection(e.direction, direction))
       kept = &e;
   }
@@ -371,11 +371,11 @@ int CHALVDoc::ProjectedFromView(const CHALVView& view, bool boxForAttributes, do
       if (result == kProjectedNoBuffer) return kProjectedNoBuffer;
       entry.found = !collect.first;
     }
-    const auto slot = static_cast<std::size_t>(m_projectedNext);
-    m_projected[slot] = entry;
-    m_projectedValid[slot] = true;
-    m_projectedNext = (m_projectedNext + 1) % kKeptProjections;
-    kept = &m_projected[slot];
+    const auto slot = static_cast<std::size_t>(m_kept.projectedNext);
+    m_kept.projected[slot] = entry;
+    m_kept.projectedValid[slot] = true;
+    m_kept.projectedNext = (m_kept.projectedNext + 1) % KeptExtents::kProjections;
+    kept = &m_kept.projected[slot];
   }
   if (!kept->found) return kProjectedNothing;
   bool first = true;

@@ -43,8 +43,8 @@ void CHALVDoc::ResetDocument() {
   ResetLayers();
   m_bMultipleLayer = true;
   CopyDefaultsFromApp();
-  m_bPaletteMade = false;
-  m_bFixedPalette = true;
+  m_palette.made = false;
+  m_palette.fixed = true;
   BuildPalette(nullptr, 0);
   if (CHALVApp* app = HalvApp()) {
     app->m_fScaleFactor.fill(1.0f);
@@ -341,12 +341,12 @@ void CHALVDoc::SyncCurrentColor() {
 void CHALVDoc::BuildPalette(const std::uint8_t* rgb, int lastIndex) {
   // The main frame's colour block gives the base entries once the frame
   // keeps one; until then the base is black.
-  m_palette.fill(0);
-  if (rgb && lastIndex != 0 && !m_bFixedPalette) {
+  m_palette.rgb.fill(0);
+  if (rgb && lastIndex != 0 && !m_palette.fixed) {
     const int last = std::clamp(lastIndex, 0, kPaletteEntries - 1);
-    std::memcpy(m_palette.data(), rgb, static_cast<std::size_t>(last + 1) * 3);
+    std::memcpy(m_palette.rgb.data(), rgb, static_cast<std::size_t>(last + 1) * 3);
   }
-  m_bPaletteMade = true;
+  m_palette.made = true;
 }
 
 // ---- Path strings -----------------------------------------------------------------

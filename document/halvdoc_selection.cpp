@@ -96,10 +96,10 @@ void CHALVDoc::ResetSelectionState() {
   m_savedHandles = SelectionHandles{};
   ClearGroupIds();
   ClearSolidIds();
-  m_groupNameIds.clear();
-  m_groupNames.clear();
-  m_solidNameIds.clear();
-  m_solidNames.clear();
+  m_groups.ids.clear();
+  m_groups.names.clear();
+  m_solids.ids.clear();
+  m_solids.names.clear();
 }
 
 std::int32_t CHALVDoc::GetSelectionListCount() const {
@@ -318,12 +318,12 @@ void ReplaceIdWord(const Table& entities, std::int32_t first, std::int32_t end, 
 
 void CHALVDoc::ClearGroupIds() {
   ClearIdBits(m_groupIds.Handle());
-  m_bGroupIdsUsed = false;
+  m_groups.anyUsed = false;
 }
 
 void CHALVDoc::ClearSolidIds() {
   ClearIdBits(m_solidIds.Handle());
-  m_bSolidIdsUsed = false;
+  m_solids.anyUsed = false;
 }
 
 int CHALVDoc::GetFreeGroupId() const { return LowestFreeId(m_groupIds.Handle()); }
@@ -332,13 +332,13 @@ int CHALVDoc::GetFreeSolidId() const { return LowestFreeId(m_solidIds.Handle());
 void CHALVDoc::UseGroupId(int id) {
   if (!IdInSet(id)) return;
   SetIdBit(m_groupIds.Handle(), id, true);
-  m_bGroupIdsUsed = true;
+  m_groups.anyUsed = true;
 }
 
 void CHALVDoc::UseSolidId(int id) {
   if (!IdInSet(id)) return;
   SetIdBit(m_solidIds.Handle(), id, true);
-  m_bSolidIdsUsed = true;
+  m_solids.anyUsed = true;
 }
 
 void CHALVDoc::FreeGroupId(int id, int reset) {
@@ -351,14 +351,14 @@ void CHALVDoc::FreeSolidId(int id, int reset) {
   if (!IdInSet(id)) return;
   if (reset) ReplaceIdWord(m_entities, 0, std::min(m_nEntityCount, m_entities.Capacity()), true, id, 0);
   SetIdBit(m_solidIds.Handle(), id, false);
-  m_bSolidIdsUsed = AnyIdBit(m_solidIds.Handle());
+  m_solids.anyUsed = AnyIdBit(m_solidIds.Handle());
 }
 
 int CHALVDoc::IsGroupIdUsed(int id) const { return IdBitSet(m_groupIds.Handle(), id) ? 1 : 0; }
 
 int CHALVDoc::HasSolidIds() {
-  m_bSolidIdsUsed = AnyIdBit(m_solidIds.Handle());
-  return m_bSolidIdsUsed ? 1 : 0;
+  m_solids.anyUsed = AnyIdBit(m_solidIds.Handle());
+  return m_solids.anyUsed ? 1 : 0;
 }
 
 int CHALVDoc::IsSolidIdUsed(int id) const { return IdBitSet(m_solidIds.Handle(), id) ? 1 : 0; }
@@ -466,11 +466,11 @@ int CHALVDoc::SetIdName(std::vector<std::uint16_t>& ids, std::vector<std::string
 }
 
 int CHALVDoc::SetGroupName(int id, const std::string& name) {
-  return SetIdName(m_groupNameIds, m_groupNames, false, id, name);
+  return SetIdName(m_groups.ids, m_groups.names, false, id, name);
 }
 
 int CHALVDoc::SetSolidName(int id, const std::string& name) {
-  return SetIdName(m_solidNameIds, m_solidNames, true, id, name);
+  return SetIdName(m_solids.ids, m_solids.names, true, id, name);
 }
 
 // ---- Switches -----------------------------------------------------------------------
