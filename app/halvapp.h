@@ -962,7 +962,7 @@ class CHALVApp {
   // The message queue and loops of the user-interface thread.
   platform::MessageLoop m_messageLoop;
   // HALV97.INI held in memory while a run of settings reads or writes is
-  // under way (IniBatch, core/inifile.h); null otherwise.
+  // under way (IniBatch, app/coresettings.h); null otherwise.
   platform::ProfileFile* m_pIniBatch = nullptr;
 
   // ==== FILECMD: file commands, dialogs and recent files (filecommands.cpp) ====

@@ -15,7 +15,7 @@
 
 #include "app/halvapp.h"
 #include "app/recentfiles.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
 #include "frame/doccommands.h"

@@ -12,7 +12,7 @@
 
 #include "app/docaccess.h"
 #include "app/halvapp.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "frame/mainframe.h"
 #include "platform/paths.h"
 #include "platform/stringtable.h"

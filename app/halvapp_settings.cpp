@@ -16,7 +16,7 @@
 
 #include "app/halvapp.h"
 #include "core/entitytypes.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "platform/memory.h"

@@ -13,7 +13,7 @@
 
 #include "app/halvapp.h"
 #include "app/settingsfile.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "document/docfile.h"
 #include "document/halvdoc.h"
 #include "frame/hatchpatterns.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/halvapp.h"
-#include "core/curves.h"
+#include "frame/curvework.h"
 #include "core/pointbuffer.h"
 #include "frame/mainframe.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "app/halvapp.h"
-#include "core/numentry.h"
+#include "app/coresettings.h"
 #include "frame/mainframe.h"
 #include "platform/textwindow.h"
 

@@ -36,7 +36,7 @@ void BM_OffsetClosedOutline(benchmark::State& state) {
   CountingCanvas canvas;
   for (auto _ : state) {
     points = outline;
-    BuildWidePolyline(&canvas, EntityRecord{}, points.data(), n, 1, 1, 1.0, PlaneRotation{1.0, 0.0, 1.0, 0.0});
+    BuildWidePolyline(&canvas, nullptr, EntityRecord{}, points.data(), n, 1, 1, 1.0, PlaneRotation{1.0, 0.0, 1.0, 0.0});
   }
   benchmark::DoNotOptimize(canvas.points);
   state.SetItemsProcessed(state.iterations() * n);

@@ -31,7 +31,7 @@ class Sink : public platform::MessageTarget {
 void BM_UserBreakPollIdle(benchmark::State& state) {
   EnsureQtApp();
   platform::MessageLoop loop;
-  for (auto _ : state) benchmark::DoNotOptimize(PollUserBreak(loop, nullptr, kBreakOnEscape | kBreakOnLeftButton));
+  for (auto _ : state) benchmark::DoNotOptimize(PollUserBreak(loop, BreakState{}, kBreakOnEscape | kBreakOnLeftButton));
 }
 BENCHMARK(BM_UserBreakPollIdle);
 

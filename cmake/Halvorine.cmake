@@ -1,13 +1,19 @@
-# halv_add_subsystem(<name> [DIRS <subfolders...>])
+# halv_add_subsystem(<name> [DIRS <subfolders...>] [EXCLUDE <files...>])
 # Makes the static library halv_<name> from every .cpp in the current folder
-# (and the named subfolders), so that new sources need no build edit.
+# (and the named subfolders, without the EXCLUDEd file names), so that new
+# sources need no build edit. The
+# library links nothing by itself: each folder's CMakeLists.txt names what
+# its layer may use (see docs/architecture.md, "Layers").
 function(halv_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
   set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(d IN LISTS ARG_DIRS)
     list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  foreach(f IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+  endforeach()
   set(target halv_${name})
   if(NOT sources)
     # Headers only so far: nothing to link.
@@ -17,24 +23,95 @@ function(halv_add_subsystem name)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets
-    PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+  halv_use_precompiled_headers(${target})
+  # Every library of the program, for whoever builds all of them alike.
   set_property(GLOBAL APPEND PROPERTY HALV_SUBSYSTEM_LIBS ${target})
 endfunction()
 
-# halv_add_test_folder(<name>) makes the test executable test_<name> from every
-# .cpp in the current folder and registers each GoogleTest case with CTest.
+# halv_add_upper_subsystem(<name> [DIRS ...] [QT]) makes one library of the
+# upper circle (application, document, view, frame and the subsystems they
+# call): it stands on core and platform, and joins the link group in which
+# the circle's libraries resolve each other's symbols. QT: the library's own
+# sources include Qt headers (each such file is listed in
+# scripts/check-layers.py with its reason).
+function(halv_add_upper_subsystem name)
+  cmake_parse_arguments(ARG "QT" "" "DIRS;SOURCES" ${ARGN})
+  halv_add_subsystem(${name} DIRS ${ARG_DIRS})
+  if(ARG_SOURCES)
+    target_sources(halv_${name} PRIVATE ${ARG_SOURCES})
+  endif()
+  set(target halv_${name})
+  target_link_libraries(${target} PUBLIC halv_core halv_platform)
+  if(ARG_QT)
+    target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HALV_UPPER_LIBS ${target})
+endfunction()
+
+# The shared precompiled header: the standard headers nearly every source
+# includes. Qt headers are left out on purpose, since only platform/ may
+# include them; platform adds its own on top (see platform/CMakeLists.txt).
+set(HALV_STD_PCH_HEADERS
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <cstring> <functional>
+  <memory> <span> <string> <string_view> <utility> <vector>)
+
+# Off by default: measured with GCC and debug information, the precompiled
+# headers (69 MB for the standard headers, 165 MB with Qt's) cost as much
+# system time to load as they save in parsing, and they are not
+# reproducible, so every rebuild of one misses ccache for all its users.
+option(HALV_PRECOMPILED_HEADERS "Build with precompiled standard, Qt and GoogleTest headers" OFF)
+
+# halv_use_precompiled_headers(<target>): every library but platform's (and
+# the benchmarks) reuses one precompiled header, built for halv_core, so it
+# is compiled once per build; platform's has the Qt headers besides, the
+# tests' has GoogleTest (see tests/CMakeLists.txt). With ccache, compiles
+# that use them stay cacheable when its sloppiness allows precompiled
+# headers (set below for a ccache launcher).
+function(halv_use_precompiled_headers target)
+  if(NOT HALV_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(target STREQUAL "halv_core")
+    target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS})
+  elseif(NOT target STREQUAL "halv_platform")
+    target_precompile_headers(${target} REUSE_FROM halv_core)
+  endif()
+endfunction()
+
+if(HALV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# halv_add_test_folder(<name> [LINK <targets...>] [EXCLUDE <files...>]
+# [SOURCES <files...>]) makes the test executable test_<name> from every .cpp
+# in the current folder (without EXCLUDE, with SOURCES) and registers each
+# GoogleTest case with CTest. LINK: the libraries under test (default: the
+# whole program, halv_all).
 function(halv_add_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE;SOURCES" ${ARGN})
+  if(NOT ARG_LINK)
+    # The upper tests drive windows and read images through Qt directly.
+    set(ARG_LINK halv_all Qt6::Widgets Qt6::Gui Qt6::Core)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(f IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+  endforeach()
+  list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
     return()
   endif()
   set(target test_${name})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE halv_all halv_testsupport GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} halv_testsupport GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     HALV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(HALV_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM halv_testsupport)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

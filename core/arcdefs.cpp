@@ -4,17 +4,12 @@
 #include <cmath>
 #include <utility>
 
-#include "app/halvapp.h"
 #include "core/curves.h"
 #include "core/plane.h"
 
 namespace {
 
 constexpr double kQuarterTurn = 1.5707963267949;
-// Places of the arc radius and the tangent-arc length among the circle
-// option values of the application object.
-constexpr std::size_t kArcRadiusSlot = 3;
-constexpr std::size_t kArcLengthSlot = 4;
 // Ends closer than this (radians) seen from the centre make a full circle:
 // the rotations into the plane and back leave rounding of about 1e-15.
 constexpr double kFullCircleGap = 1e-9;
@@ -229,13 +224,6 @@ int DefineArcEndsAndRadius(PointRecord* p, int& count) {
   RotatePointsFromPlane(p, 3, rotation, 1, 0.0);
   count = 3;
   return DefineArcCenterBeginEnd(p, count);
-}
-
-int DefineTangentArc(PointRecord* p, int& count) {
-  const CHALVApp* app = HalvApp();
-  const CommandOptionValues defaults{};
-  const CommandOptionValues& options = app ? app->m_cmdOptions : defaults;
-  return DefineTangentArc(p, count, options.circle[kArcRadiusSlot], options.circle[kArcLengthSlot]);
 }
 
 int DefineTangentArc(PointRecord* p, int& count, double radius, double length) {

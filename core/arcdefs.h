@@ -32,10 +32,8 @@ int DefineArcCenterBeginEnd(PointRecord* points, int& count);
 // Arc-5: P0 and P1 the ends, P2 a point whose distance from the chord is
 // the centre's.
 int DefineArcEndsAndRadius(PointRecord* points, int& count);
-// Tangent Arc with the arc radius and arc length settings of the
-// application object (their start values without one).
-int DefineTangentArc(PointRecord* points, int& count);
-// Tangent Arc with the given radius and length: P0->P1 the tangent line, P1
+// Tangent Arc with the given radius and length (the program's entry point
+// with the application's settings is in app/coresettings.h): P0->P1 the tangent line, P1
 // the tangent point, P2 the side and direction. A length of 2 pi radius or
 // more gives a full circle.
 int DefineTangentArc(PointRecord* points, int& count, double radius, double length);

@@ -4,18 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/halvapp.h"
-#include "frame/mainframe.h"
 #include "platform/memory.h"
 
 namespace {
 
 // ---- small helpers -------------------------------------------------------
-
-CMainFrame* CurrentMainFrame() {
-  CHALVApp* app = HalvApp();
-  return app ? app->m_pMainWnd : nullptr;
-}
 
 bool SameXYZ(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -60,17 +53,16 @@ constexpr int kMaxEllipseSteps = kCurveBufferPoints - 2;
 
 // ---- spline work arrays ---------------------------------------------------
 
-// The seven arrays of 5000 doubles the curve expander works in: the main
-// frame's work blocks 5 to 11, locked for the lifetime of this object.
+// The seven arrays of 5000 doubles the curve expander works in (the main
+// frame's work blocks 5 to 11), locked for the lifetime of this object.
 class SplineArrays {
  public:
-  static constexpr int kFirstBlock = 4;
-  static constexpr int kBlockCount = 7;
+  static constexpr int kBlockCount = kSplineWorkArrays;
 
-  explicit SplineArrays(const CMainFrame& frame) {
+  explicit SplineArrays(const CurveWork& work) {
     for (int i = 0; i < kBlockCount; ++i) {
-      platform::MemHandle h = frame.WorkBlock(kFirstBlock + i);
-      if (platform::MemSize(h) < CMainFrame::kWorkDoubles * sizeof(double)) continue;
+      platform::MemHandle h = work.splineArrays[static_cast<std::size_t>(i)];
+      if (platform::MemSize(h) < kSplineWorkDoubles * sizeof(double)) continue;
       arrays_[i] = static_cast<double*>(platform::MemLock(h));
       if (arrays_[i]) handles_[i] = h;
     }
@@ -354,7 +346,7 @@ int ExpandEllipse(int type, PointRecord* buffer, int& count, int stepsPerPi) {
 // ---- cubic splines ---------------------------------------------------------
 
 bool SolveSplineCoefficients(const double* t, const double* values, double* secondDerivatives, int n) {
-  constexpr int kMaxKnots = CMainFrame::kWorkDoubles;
+  constexpr int kMaxKnots = kSplineWorkDoubles;
   if (!secondDerivatives || n <= 0) return false;
   std::fill(secondDerivatives, secondDerivatives + std::min(n, kMaxKnots), 0.0);
   if (!t || !values || n > kMaxKnots) return false;
@@ -403,15 +395,14 @@ double EvaluateSpline(double t, const double* knots, const double* values, const
          (a * a / h - h) * a * m[span] / 6.0;
 }
 
-void ExpandSplineCurve(PointRecord* buffer, int& count, int* continuation, int pointBudget) {
+void ExpandSplineCurve(const CurveWork& work, PointRecord* buffer, int& count, int* continuation, int pointBudget) {
   const bool resume = continuation && *continuation == 1;
   auto finish = [&] {
     if (continuation) *continuation = 0;
   };
-  CMainFrame* frame = CurrentMainFrame();
-  if (!buffer || !frame) return finish();
-  CurveExpansionState& st = frame->m_curveState;
-  SplineArrays arrays(*frame);
+  if (!buffer || !work.state) return finish();
+  CurveExpansionState& st = *work.state;
+  SplineArrays arrays(work);
   if (!arrays.ok()) {
     st.pending = false;
     return finish();
@@ -431,7 +422,7 @@ void ExpandSplineCurve(PointRecord* buffer, int& count, int* continuation, int p
     steps = std::max(steps, continuation ? 6 : 1);
     // The padding of a closed curve must fit the work arrays; a longer one is
     // expanded as an open curve ending at its closing point.
-    const bool closed = n > 3 && n + 4 <= CMainFrame::kWorkDoubles && SameXYZ(buffer[0], buffer[n - 1]);
+    const bool closed = n > 3 && n + 4 <= kSplineWorkDoubles && SameXYZ(buffer[0], buffer[n - 1]);
     int knots = 0;
     if (!SetUpSpline(buffer, n, closed, arrays, knots)) return finish();
     st.stepsPerSpan = steps;
@@ -515,15 +506,14 @@ int ExpandBezierPoints(PointRecord* buffer, int& count, int n) {
   return 1;
 }
 
-int ExpandNextBezierSegment(PointRecord* buffer, int& count, int& more, int n) {
+int ExpandNextBezierSegment(const CurveWork& work, PointRecord* buffer, int& count, int& more, int n) {
   if (!buffer || count < 4) return 0;
-  CMainFrame* frame = CurrentMainFrame();
-  if (!frame) {
+  if (!work.state) {
     more = 0;
     return 0;
   }
   const int points = std::min(count, kCurveBufferPoints);
-  int& segment = frame->m_curveState.bezierSegment;
+  int& segment = work.state->bezierSegment;
   if (more == 0) segment = 0;
   const int k = segment++;
   const long long need = 2LL * k + 4;
@@ -571,7 +561,7 @@ int ThinChain(const PointRecord* chain, int total, PointRecord* out) {
 
 }  // namespace
 
-int ExpandBezierChain(PointRecord* buffer, int& count, int n) {
+int ExpandBezierChain(const CurveWork& work, PointRecord* buffer, int& count, int n) {
   if (!buffer || count < 4) return 0;
   const int chainCount = std::min(count, kCurveBufferPoints);
   // Not zero-filled: only the first `out` points, all written, are read.
@@ -593,7 +583,7 @@ int ExpandBezierChain(PointRecord* buffer, int& count, int n) {
       PointRecord* at = lock.get() + out;
       std::memcpy(at, buffer, static_cast<std::size_t>(chainCount) * sizeof(PointRecord));
       int produced = chainCount;
-      if (ExpandNextBezierSegment(at, produced, more, n)) out += static_cast<std::size_t>(produced);
+      if (ExpandNextBezierSegment(work, at, produced, more, n)) out += static_cast<std::size_t>(produced);
     }
     // Keep room for the next segment: a copy of the chain or 4999 points.
     while (ok && out + kCurveBufferPoints >= capacity) {
@@ -608,7 +598,9 @@ int ExpandBezierChain(PointRecord* buffer, int& count, int n) {
     if (lock) {
       const PointRecord* chain = lock.get();
       if (out <= 200) {
-        std::memcpy(buffer, chain, out * sizeof(PointRecord));
+        // Coordinates only: the other fields of points past the chain's copy
+        // were never written in the block.
+        for (std::size_t i = 0; i < out; ++i) SetXYZ(buffer[i], chain[i].x, chain[i].y, chain[i].z);
         count = static_cast<int>(out);
       } else {
         count = ThinChain(chain, static_cast<int>(out), buffer);

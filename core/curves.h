@@ -8,10 +8,12 @@
 // Generated points get x, y and z only; their w and flag bytes keep what
 // the buffer held. Points copied whole keep all five fields.
 
+#include <array>
 #include <cstdint>
 
 #include "core/plane.h"
 #include "core/records.h"
+#include "platform/memory.h"
 
 // Room of the point buffer every expander works in.
 inline constexpr int kCurveBufferPoints = 5000;
@@ -22,7 +24,8 @@ inline constexpr int kBezierMinPoints = 5;
 
 // State kept between calls: the curve expander's continuation after it
 // stopped at a full buffer, and the segment counter of the Bezier chain.
-// The main frame holds the one instance of the program.
+// The main frame holds the one instance of the program and hands it in
+// (frame/curvework.h).
 struct CurveExpansionState {
   // Curve continuation.
   bool pending = false;        // a stopped expansion may be resumed
@@ -38,6 +41,19 @@ struct CurveExpansionState {
   PointRecord lastPoint{};     // last point emitted before stopping
   // Bezier chain.
   int bezierSegment = 0;
+};
+
+// Room of each spline work array, in doubles, and the number of arrays.
+inline constexpr int kSplineWorkDoubles = 5000;
+inline constexpr int kSplineWorkArrays = 7;
+
+// What the spline and Bezier-chain expanders keep between calls and work in.
+// Without a state they do nothing (as without the main frame).
+struct CurveWork {
+  CurveExpansionState* state = nullptr;
+  // Blocks of at least kSplineWorkDoubles doubles: y, x, z values, their
+  // second derivatives and the knot parameters.
+  std::array<platform::MemHandle, kSplineWorkArrays> splineArrays{};
 };
 
 // ---- generators ---------------------------------------------------------
@@ -101,9 +117,10 @@ double EvaluateSpline(double t, const double* knots, const double* values, const
 // Curve (type 4) through its points, about pointBudget points in all. With
 // a continuation flag the output comes in pieces of at most 5000 points:
 // the flag is 1 while more follows (call again with it at 1) and 0 at the
-// end. Without a flag the output is cut at 5000 points. Needs the main
-// frame's work blocks; without them the points are left as they were.
-void ExpandSplineCurve(PointRecord* buffer, int& count, int* continuation, int pointBudget);
+// end. Without a flag the output is cut at 5000 points. Needs the work
+// arrays; without them the points are left as they were.
+void ExpandSplineCurve(const CurveWork& work, PointRecord* buffer, int& count, int* continuation,
+                       int pointBudget);
 
 // n points of the cubic Bezier of four control points (control may lie in
 // output).
@@ -113,10 +130,10 @@ void EvaluateBezier4(PointRecord* output, const PointRecord* control, int n);
 int ExpandBezierPoints(PointRecord* buffer, int& count, int n);
 // The next segment of a Bezier Curve chain (type 12); more is 0 to start a
 // chain and is set to 1 while further segments follow. 1 done, 0 nothing.
-int ExpandNextBezierSegment(PointRecord* buffer, int& count, int& more, int n);
+int ExpandNextBezierSegment(const CurveWork& work, PointRecord* buffer, int& count, int& more, int n);
 // A whole Bezier Curve chain (type 12), thinned to about 200 points.
 // 1 done, 0 failure (count unchanged).
-int ExpandBezierChain(PointRecord* buffer, int& count, int n);
+int ExpandBezierChain(const CurveWork& work, PointRecord* buffer, int& count, int n);
 
 // Symbol frame (type 26): the four frame points become the 8 corners of the
 // symbol's box.

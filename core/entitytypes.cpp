@@ -7,10 +7,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/halvapp.h"
-#include "document/halvdoc.h"
 #include "core/records.h"
-#include "frame/mainframe.h"
 
 // --- Entity type codes -------------------------------------------------------
 
@@ -135,17 +132,10 @@ bool IsNoPointCommand(std::uint16_t id) {
 
 }  // namespace
 
-int CommandTakesPoints(std::uint16_t commandId) {
+int CommandTakesPoints(std::uint16_t commandId, const CommandPointState& state) {
   if (commandId == 0 || IsNoPointCommand(commandId)) return 0;
-  CHALVApp* app = HalvApp();
-  if (commandId == kCmd2DSelectMode) {
-    const CHALVDoc* doc = app && app->m_pMainWnd ? app->m_pMainWnd->GetActiveChildDocument() : nullptr;
-    return doc && doc->m_nEnteredPoints > 0 ? 1 : 0;
-  }
-  if (commandId == kCmd3DSelectMode) {
-    const bool recording = app && app->m_bRecording && !app->m_bRecordPaused;
-    return recording ? 0 : 1;
-  }
+  if (commandId == kCmd2DSelectMode) return state.pointsEntered ? 1 : 0;
+  if (commandId == kCmd3DSelectMode) return state.macroRecording ? 0 : 1;
   return 1;
 }
 

@@ -38,8 +38,16 @@ int NearestStandardColor(ColorRef color);
 
 // --- Commands ----------------------------------------------------------------
 
+// What the two select modes depend on, filled above core
+// (app/coresettings.h): the 2-D mode takes points while the active drawing
+// holds entered points, the 3-D mode unless a macro is being recorded.
+struct CommandPointState {
+  bool pointsEntered = false;   // the active drawing has entered points
+  bool macroRecording = false;  // a recording runs and is not paused
+};
+
 // 0 when the command takes no point input from the view, else 1.
-int CommandTakesPoints(std::uint16_t commandId);
+int CommandTakesPoints(std::uint16_t commandId, const CommandPointState& state);
 
 // --- Number lists ------------------------------------------------------------
 // The text is cut at the first ';' and split at blanks and commas. Each field

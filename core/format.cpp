@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/halvapp.h"
 #include "platform/stringtable.h"
 
 namespace {
@@ -75,18 +74,6 @@ std::string StringPrintf(const char* format, ...) {
   return s;
 }
 
-NumberSettings CurrentNumberSettings() {
-  NumberSettings s;
-  if (const CHALVApp* app = HalvApp()) {
-    s.coordPrec = app->m_nCoordPrec;
-    s.anglePrec = app->m_nAnglePrec;
-    s.geographicAngle = app->m_nGeographicAngle;
-    s.dashBeforeFraction = app->m_nDashBeforeFraction;
-    s.dashAfterFeet = app->m_nDashAfterFeet;
-  }
-  return s;
-}
-
 void FormatFixed(std::string& out, double value, int width, int precision) {
   precision = std::clamp(precision, kMinPrecision, kMaxPrecision);
   width = std::clamp(width, -400, 400);
@@ -99,8 +86,8 @@ void FormatFixed(std::string& out, double value, int width, int precision) {
   if (!out.empty() && out.back() == '.') out.pop_back();
 }
 
-void FormatTrimmed(std::string& out, double value, int precision) {
-  if (precision == kPrecisionFromSettings) precision = std::max(CurrentNumberSettings().coordPrec, 2);
+void FormatTrimmed(std::string& out, double value, int precision, const NumberSettings& settings) {
+  if (precision == kPrecisionFromSettings) precision = std::max(settings.coordPrec, 2);
   precision = std::clamp(precision, 0, kMaxPrecision);
   out = StringPrintf("%1.*f", precision, value);
   if (out.find('.') != std::string::npos) {
@@ -159,8 +146,7 @@ void FormatBearing(std::string& out, double a, int precision) {
   out += suffix;
 }
 
-void FormatLength(double v, int format, int precision, std::string& out) {
-  const NumberSettings settings = CurrentNumberSettings();
+void FormatLength(double v, int format, int precision, const NumberSettings& settings, std::string& out) {
   const bool negative = v < 0.0;
   if (negative) v = -v;
   out.clear();
@@ -232,8 +218,8 @@ void FormatLength(double v, int format, int precision, std::string& out) {
   if (out.empty() || out == "-") out = "0";
 }
 
-void FormatAngle(std::string& out, double a, int mode, int precision) {
-  if (mode >= 0 && mode != kAngleBearing && CurrentNumberSettings().geographicAngle) a = 450.0 - a;
+void FormatAngle(std::string& out, double a, int mode, int precision, const NumberSettings& settings) {
+  if (mode >= 0 && mode != kAngleBearing && settings.geographicAngle) a = 450.0 - a;
   if (a < 0.0) a += 360.0;
   if (a >= 360.0) a -= 360.0;
   if (mode < 0) mode = mode < -kAngleBearing ? kAngleDegMinSec : std::min(-mode - 1, static_cast<int>(kAngleDegMinSec));

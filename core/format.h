@@ -1,16 +1,19 @@
 #pragma once
 // Numbers, lengths and angles as the texts shown in edit fields, bars, the
 // Info box, dimension texts and prompts. Callers pass format and precision
-// (usually the application's settings); the feet-and-inch separators and the
-// geographic angle switch are read from the settings here.
+// (usually the application's settings) and the settings the texts depend on
+// (the feet-and-inch separators, the geographic angle switch); the
+// program's entry points that read them from the application object are in
+// app/coresettings.h.
 //
 // Every function writes into a caller's std::string, so no text can overrun
 // its buffer however large the value or the width.
 
 #include <string>
 
-// The application settings that number texts depend on (the defaults hold
-// while no application object exists).
+// The application settings that number texts depend on, filled once above
+// core (CurrentNumberSettings); the defaults hold while no application
+// object exists.
 struct NumberSettings {
   int coordPrec = 2;
   int anglePrec = 0;
@@ -18,7 +21,6 @@ struct NumberSettings {
   int dashBeforeFraction = 0;
   int dashAfterFeet = 0;
 };
-NumberSettings CurrentNumberSettings();
 
 // Length formats (setting CoordFormat).
 enum LengthFormat : int {
@@ -50,7 +52,7 @@ void FormatFixed(std::string& out, double value, int width, int precision);
 // trailing "."; "0" when nothing is left. Zeros are removed only after a
 // decimal point, so whole numbers keep theirs. Precision 100 means CoordPrec,
 // raised to 2 when smaller.
-void FormatTrimmed(std::string& out, double value, int precision);
+void FormatTrimmed(std::string& out, double value, int precision, const NumberSettings& settings);
 
 // Appends degrees, minutes and seconds (d°m'ss") to `out`; seconds that round
 // to 60 carry into the minutes and degrees.
@@ -62,12 +64,12 @@ void FormatBearing(std::string& out, double degrees, int precision);
 
 // The length in the given format (see LengthFormat); a negative value gets
 // "-" in front, and an empty result is "0".
-void FormatLength(double value, int format, int precision, std::string& out);
+void FormatLength(double value, int format, int precision, const NumberSettings& settings, std::string& out);
 
 // The angle (degrees) in the given mode (see AngleMode). With the geographic
 // switch on, modes 0 to 3 show 450 - angle. The angle is brought into
 // [0, 360) by one turn at most.
-void FormatAngle(std::string& out, double degrees, int mode, int precision);
+void FormatAngle(std::string& out, double degrees, int mode, int precision, const NumberSettings& settings);
 
 // printf into a string: formats into a bounded local buffer and, only when
 // the text is longer, into a buffer of the exact size.

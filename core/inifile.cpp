@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/halvapp.h"
 #include "platform/listbox.h"
+#include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxText = kIniBufferSize - 1;
 constexpr unsigned kFileOpenErrorString = 64012;
-
-// The main settings file, or empty when there is none yet.
-std::string MainSettingsFile() {
-  const CHALVApp* app = HalvApp();
-  return app ? app->GetSettingsFilePath(kMainSettingsFile) : std::string();
-}
 
 std::size_t LastSeparator(std::string_view s) {
   for (std::size_t i = s.size(); i > 0; --i)
@@ -71,79 +65,53 @@ bool ExpandLimited(std::string& path, std::string_view programFolder, std::size_
 
 namespace {
 
-// The batch the application holds, or null.
-platform::ProfileFile* ActiveBatch() {
-  const CHALVApp* app = HalvApp();
-  return app ? app->m_pIniBatch : nullptr;
-}
-
-bool WriteIniValue(std::string_view section, std::string_view key,
+bool WriteIniValue(const IniTarget& target, std::string_view section, std::string_view key,
                    std::optional<std::string_view> value) {
-  if (platform::ProfileFile* batch = ActiveBatch()) {
-    batch->WriteString(section, key, value);
+  if (target.batch) {
+    target.batch->WriteString(section, key, value);
     return true;
   }
-  const std::string file = MainSettingsFile();
-  if (file.empty()) return false;
-  return platform::ProfileWriteString(section, key, value, file);
+  if (target.file.empty()) return false;
+  return platform::ProfileWriteString(section, key, value, target.file);
 }
 
 }  // namespace
 
-bool WriteIniInt(std::string_view section, std::string_view key, int value) {
-  return WriteIniString(section, key, std::to_string(value));
+bool WriteIniInt(const IniTarget& target, std::string_view section, std::string_view key, int value) {
+  return WriteIniString(target, section, key, std::to_string(value));
 }
 
-bool WriteIniString(std::string_view section, std::string_view key, std::string_view text) {
-  return WriteIniValue(section, key, text);
+bool WriteIniString(const IniTarget& target, std::string_view section, std::string_view key, std::string_view text) {
+  return WriteIniValue(target, section, key, text);
 }
 
-bool RemoveIniKey(std::string_view section, std::string_view key) {
-  return WriteIniValue(section, key, std::nullopt);
+bool RemoveIniKey(const IniTarget& target, std::string_view section, std::string_view key) {
+  return WriteIniValue(target, section, key, std::nullopt);
 }
 
-int ReadIniInt(std::string_view section, std::string_view key, int def) {
-  if (const platform::ProfileFile* batch = ActiveBatch()) return batch->ReadInt(section, key, def);
-  const std::string file = MainSettingsFile();
-  if (file.empty()) return def;
-  return platform::ProfileReadInt(section, key, def, file);
+int ReadIniInt(const IniTarget& target, std::string_view section, std::string_view key, int def) {
+  if (target.batch) return target.batch->ReadInt(section, key, def);
+  if (target.file.empty()) return def;
+  return platform::ProfileReadInt(section, key, def, target.file);
 }
 
-std::string ReadIniString(std::string_view section, std::string_view key, std::string_view def) {
-  if (const platform::ProfileFile* batch = ActiveBatch())
-    return batch->ReadString(section, key, def, kIniBufferSize);
-  const std::string file = MainSettingsFile();
-  if (file.empty()) return std::string(def.substr(0, kMaxText));
-  return platform::ProfileReadString(section, key, def, file, kIniBufferSize);
+std::string ReadIniString(const IniTarget& target, std::string_view section, std::string_view key,
+                          std::string_view def) {
+  if (target.batch) return target.batch->ReadString(section, key, def, kIniBufferSize);
+  if (target.file.empty()) return std::string(def.substr(0, kMaxText));
+  return platform::ProfileReadString(section, key, def, target.file, kIniBufferSize);
 }
 
-IniBatch::IniBatch() {
-  CHALVApp* app = HalvApp();
-  if (!app || app->m_pIniBatch) return;
-  const std::string file = MainSettingsFile();
-  if (file.empty()) return;
-  file_ = std::make_unique<platform::ProfileFile>(file);
-  app->m_pIniBatch = file_.get();
-}
-
-IniBatch::~IniBatch() {
-  Commit();
-  CHALVApp* app = HalvApp();
-  if (file_ && app && app->m_pIniBatch == file_.get()) app->m_pIniBatch = nullptr;
-}
-
-bool IniBatch::Commit() { return !file_ || file_->Save(); }
-
-bool CheckFileExists(std::string_view path, bool report) {
+bool CheckFileExists(std::string_view path, platform::MessageBoxPresenter* report) {
   const std::string p(path);
   if (!p.empty() && platform::FileExists(p)) return true;
-  if (report && HalvApp()) {
+  if (report) {
     std::string text = platform::ResString(kFileOpenErrorString,
                                            "Error opening file %s.\nCheck the path and try it again.");
     // The path goes in as data: only the first "%s" is replaced.
     std::size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, p);
-    HalvApp()->ShowMessageBox(text, platform::kMbOk);
+    report->Show(text, {}, platform::kMbOk);
   }
   return false;
 }

@@ -8,56 +8,47 @@
 // Text buffers hold at most kIniBufferSize characters with the terminator.
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 class ListBoxSink;
+class MessageBoxPresenter;
 class ProfileFile;
 }
 
 inline constexpr std::size_t kIniBufferSize = 260;
 
 // --- Main settings file ------------------------------------------------------
-// Without an application object or before its path table is built there is
-// no settings file: reads give the default and writes fail.
+// The program's entry points on the application's file (slot 6) and its
+// running batch, and the batch itself, are in app/coresettings.h.
+
+// The settings file the value functions work on: a batch that holds it in
+// memory, or else the file itself (empty: there is none yet, reads give the
+// default and writes fail).
+struct IniTarget {
+  std::string file;
+  platform::ProfileFile* batch = nullptr;
+};
 
 // Writes the integer ("%d") as the key's value; true on success.
-bool WriteIniInt(std::string_view section, std::string_view key, int value);
+bool WriteIniInt(const IniTarget& target, std::string_view section, std::string_view key, int value);
 // Writes the text as the key's value; true on success.
-bool WriteIniString(std::string_view section, std::string_view key, std::string_view text);
+bool WriteIniString(const IniTarget& target, std::string_view section, std::string_view key, std::string_view text);
 // The key's integer value, or `def`.
-int ReadIniInt(std::string_view section, std::string_view key, int def);
-// The key's text (at most 259 characters), or `def` (empty when omitted).
-std::string ReadIniString(std::string_view section, std::string_view key, std::string_view def = {});
+int ReadIniInt(const IniTarget& target, std::string_view section, std::string_view key, int def);
+// The key's text (at most 259 characters), or `def`.
+std::string ReadIniString(const IniTarget& target, std::string_view section, std::string_view key,
+                          std::string_view def);
 // Removes the key; true when the file no longer holds it.
-bool RemoveIniKey(std::string_view section, std::string_view key);
-
-// Holds the main settings file in memory for a run of many reads and writes
-// (the whole settings load or save), so the file is read once and written
-// once instead of once per key. While a batch lives, the functions above work
-// on it; Commit (or the destructor) writes the changes. Batches do not nest:
-// an inner one leaves the outer one in charge.
-class IniBatch {
- public:
-  IniBatch();
-  ~IniBatch();
-  IniBatch(const IniBatch&) = delete;
-  IniBatch& operator=(const IniBatch&) = delete;
-  // Writes what changed; false when the file could not be written.
-  bool Commit();
-
- private:
-  std::unique_ptr<platform::ProfileFile> file_;
-};
+bool RemoveIniKey(const IniTarget& target, std::string_view section, std::string_view key);
 
 // --- Files and paths ---------------------------------------------------------
 
 // True when `path` is not empty and names an existing file. Otherwise, with
-// `report`, shows message 64012 with the path (main frame modal meanwhile).
-bool CheckFileExists(std::string_view path, bool report);
+// a `report` presenter, shows message 64012 with the path there.
+bool CheckFileExists(std::string_view path, platform::MessageBoxPresenter* report);
 
 // Appends `ext` (with its dot) when the name has no extension: no "." in
 // its last component, or more than 4 characters from the last "." on. An

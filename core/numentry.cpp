@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/halvapp.h"
 #include "core/dataconvert.h"
 #include "core/entitytypes.h"
 #include "core/format.h"
-#include "frame/mainframe.h"
 #include "platform/messagebox.h"
 #include "platform/stringtable.h"
 #include "platform/textwindow.h"
@@ -181,9 +179,8 @@ bool IsTwoDoubleFormat(const std::string& format) {
   return conversions == 2;
 }
 
-void ShowRangeMessage(double lo, double hi, int precision) {
-  CHALVApp* app = HalvApp();
-  if (!app) return;
+void ShowRangeMessage(platform::MessageBoxPresenter* messages, double lo, double hi, int precision) {
+  if (!messages) return;
   const bool whole = precision == 0;
   std::string format = platform::ResString(whole ? 64054 : 64055);
   if (!IsTwoDoubleFormat(format)) {
@@ -193,12 +190,7 @@ void ShowRangeMessage(double lo, double hi, int precision) {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   std::string message = StringPrintf(format.c_str(), lo, hi);
 #pragma GCC diagnostic pop
-  app->ShowMessageBox(message, platform::kMbOk);
-}
-
-CHALVDoc* ActiveDocument() {
-  CHALVApp* app = HalvApp();
-  return app && app->m_pMainWnd ? app->m_pMainWnd->GetActiveChildDocument() : nullptr;
+  messages->Show(message, {}, platform::kMbOk);
 }
 
 // Removes a trailing degree sign (UTF-8, or the single Latin-1 byte).
@@ -232,7 +224,7 @@ int ParsePlainNumber(std::string_view text, double* value) {
   return 1;
 }
 
-int ParseAngleOrLength(std::string_view text, double* value, unsigned flags) {
+int ParseAngleOrLength(std::string_view text, double* value, unsigned flags, const NumberSettings& settings) {
   *value = 0.0;
   std::string t(text);
   TrimSpaces(t);
@@ -261,7 +253,7 @@ int ParseAngleOrLength(std::string_view text, double* value, unsigned flags) {
       return 1;
     }
     double result = sign * v + CompassBase(first);
-    if (CurrentNumberSettings().geographicAngle) {
+    if (settings.geographicAngle) {
       result = 450.0 - result;
       if (result >= 360.0) result -= 360.0;
     }
@@ -301,7 +293,10 @@ void ExpandFeetInchTerms(std::string& text) {
     std::size_t start = mark;
     while (start > 0 && (IsDigit(text[start - 1]) || text[start - 1] == '.')) --start;
     double v = 0.0;
-    if (!ParseAngleOrLength(std::string_view(text).substr(start, mark + 1 - start), &v, kEntryFeetInches)) break;
+    // Feet and inches read the same whatever the settings.
+    if (!ParseAngleOrLength(std::string_view(text).substr(start, mark + 1 - start), &v, kEntryFeetInches,
+                            NumberSettings{}))
+      break;
     std::string replacement = StringPrintf("%e", v);
     if (start > 0) {
       const char before = text[start - 1];
@@ -312,9 +307,9 @@ void ExpandFeetInchTerms(std::string& text) {
   if (negative) text = "-(" + text + ")";
 }
 
-int ParseNumericEntry(platform::TextWindow* window, double lo, double hi, double* value, double d, int wrap,
-                      double k, int p, unsigned f, std::string* buffer) {
-  const NumberSettings settings = CurrentNumberSettings();
+int ParseNumericEntry(const NumericEntryContext& context, platform::TextWindow* window, double lo, double hi,
+                      double* value, double d, int wrap, double k, int p, unsigned f, std::string* buffer) {
+  const NumberSettings& settings = context.settings;
   if (p == kEntryCoordPrecision) p = settings.coordPrec;
   else if (p == kEntryAnglePrecision) p = settings.anglePrec;
   // A zero or broken scale would turn every value into inf or nan.
@@ -357,16 +352,16 @@ int ParseNumericEntry(platform::TextWindow* window, double lo, double hi, double
     if (f & kEntryFeetInches) {
       ExpandFeetInchTerms(t);
     } else if (f & kAngleFlags) {
-      haveValue = ParseAngleOrLength(t, &x, f) != 0;
+      haveValue = ParseAngleOrLength(t, &x, f, settings) != 0;
     }
     if (!haveValue) {
       if (t.find('[') == npos) t = "[" + t + "]";
-      CDataConvert evaluator(ActiveDocument());
+      CDataConvert evaluator(context.document);
       evaluator.EvaluateBrackets(t, p);
       if (f & kEntryPlainNumber) {
         haveValue = std::sscanf(t.c_str(), "%lf", &x) == 1;
       } else {
-        haveValue = ParseAngleOrLength(t, &x, f) != 0;
+        haveValue = ParseAngleOrLength(t, &x, f, settings) != 0;
       }
     }
   }
@@ -378,7 +373,7 @@ int ParseNumericEntry(platform::TextWindow* window, double lo, double hi, double
   } else {
     result = d;
     if (f & kEntryShowRange) {
-      ShowRangeMessage(lo, hi, p);
+      ShowRangeMessage(context.messages, lo, hi, p);
       if (window) window->FocusAndSelectAll();
     }
   }

@@ -8,9 +8,22 @@
 #include <string>
 #include <string_view>
 
+#include "core/format.h"
+
+class CHALVDoc;
 namespace platform {
+class MessageBoxPresenter;
 class TextWindow;
 }
+
+// What reading an entry needs from the program, filled once above core
+// (app/coresettings.h): the number settings, the drawing the expression
+// evaluator works for, and where a rejected entry's range is shown.
+struct NumericEntryContext {
+  NumberSettings settings;
+  CHALVDoc* document = nullptr;                        // may be null
+  platform::MessageBoxPresenter* messages = nullptr;   // null: nothing is shown
+};
 
 // Flag bits of ParseNumericEntry.
 enum NumericEntryFlags : unsigned {
@@ -38,17 +51,18 @@ inline constexpr std::size_t kEntryMaxChars = 79;
 // multiplied by `scale`; a shown value is divided by it. A text of just "."
 // answers 1 and changes nothing. Without a window the entry is read from
 // `text` (its first 79 characters), which kEntryWriteText rewrites.
-int ParseNumericEntry(platform::TextWindow* window, double minimum, double maximum, double* value,
-                      double defaultValue, int wrap, double scale, int precision, unsigned flags,
-                      std::string* text = nullptr);
+int ParseNumericEntry(const NumericEntryContext& context, platform::TextWindow* window, double minimum,
+                      double maximum, double* value, double defaultValue, int wrap, double scale, int precision,
+                      unsigned flags, std::string* text = nullptr);
 
 // A number, optionally followed by "/" and a non-zero divisor (the value is
 // then the quotient). 1 on success, else 0.
 int ParsePlainNumber(std::string_view text, double* value);
 
 // Units, angles and bearings (see NumericEntryFlags for `flags`). *value is 0
-// first; 1 and the value (degrees or feet) on success, else 0.
-int ParseAngleOrLength(std::string_view text, double* value, unsigned flags);
+// first; 1 and the value (degrees or feet) on success, else 0. The
+// geographic angle switch turns bearings.
+int ParseAngleOrLength(std::string_view text, double* value, unsigned flags, const NumberSettings& settings);
 
 // Replaces every feet or inch term of an expression by its value in feet
 // ("%e"), so 5'6 reads 5.000000e+00+5.000000e-01.

@@ -5,9 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/halvapp.h"
-#include "document/halvdoc.h"
-#include "frame/mainframe.h"
 #include "platform/memory.h"
 
 namespace {
@@ -376,16 +373,16 @@ int OffsetMixed(const PointRecord* src, int n, PointRecord* offset, int capacity
 }
 
 // Hands finished pieces (in plane coordinates) to the canvas or the
-// document. Pieces that continue one another are chained into one polyline
+// drawing. Pieces that continue one another are chained into one polyline
 // (the cut of a closed outline hands its parts over in short stretches), and
 // the last chain is joined to the first when it ends where the first begins.
 class PieceSink {
  public:
-  PieceSink(WidePolylineCanvas* canvas, CHALVDoc* doc, const EntityRecord& record, bool mirrored,
+  PieceSink(WidePolylineCanvas* canvas, WidePolylineDrawing* drawing, const EntityRecord& record, bool mirrored,
             const PlaneRotation& rotation, bool flatDocument, PointRecord* chain, PointRecord* held, int room,
             bool wrap)
       : canvas_(canvas),
-        doc_(doc),
+        drawing_(drawing),
         record_(record),
         mirrored_(mirrored),
         rotation_(rotation),
@@ -476,13 +473,12 @@ class PieceSink {
       canvas_->DrawPolyline(points, count);
       return;
     }
-    if (!doc_) return;
-    char text[260] = {};
-    if (!doc_->AppendEntityWithPoints(record_, text, points, count, 0, 1)) failed_ = true;
+    if (!drawing_) return;
+    if (!drawing_->AddPiece(record_, points, count)) failed_ = true;
   }
 
   WidePolylineCanvas* canvas_;
-  CHALVDoc* doc_;
+  WidePolylineDrawing* drawing_;
   EntityRecord record_;
   bool mirrored_;
   PlaneRotation rotation_;
@@ -590,12 +586,6 @@ void EmitClosedOutline(const PointRecord* q, int n, const SegmentBox* boxes, Pie
     if (before || middle1 || middle2 || after) pieceStart = j + 1;
   }
   if (pending) sink.Emit(q + pieceStart, n - pieceStart);
-}
-
-CHALVDoc* ActiveChildDocument() {
-  CHALVApp* app = HalvApp();
-  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
-  return frame ? frame->GetActiveChildDocument() : nullptr;
 }
 
 }  // namespace
@@ -717,11 +707,10 @@ void JoinOffsetPieces(const PointRecord* source, PointRecord* offset, int source
   JoinPieces(source, offset, sourceCount, start, end, previous, distance);
 }
 
-void BuildWidePolyline(WidePolylineCanvas* canvas, EntityRecord record, PointRecord* points, int count, int draw,
-                       int closed, double distance, const PlaneRotation& rotation) {
+void BuildWidePolyline(WidePolylineCanvas* canvas, WidePolylineDrawing* drawing, EntityRecord record, PointRecord* points,
+                       int count, int draw, int closed, double distance, const PlaneRotation& rotation) {
   if (!points || count <= 0) return;
-  CHALVDoc* doc = ActiveChildDocument();
-  if (draw ? canvas == nullptr : doc == nullptr) return;
+  if (draw ? canvas == nullptr : drawing == nullptr) return;
   count = RemoveDuplicatePoints(points, count);
 
   // The work copy has room for the closing point, so the caller's buffer is
@@ -784,8 +773,8 @@ void BuildWidePolyline(WidePolylineCanvas* canvas, EntityRecord record, PointRec
 
   const int outline = end - start + 1;
   if (outline < (closed ? 4 : 2)) return;
-  PieceSink sink(draw ? canvas : nullptr, draw ? nullptr : doc, record, mirrored, rotation,
-                 doc != nullptr && doc->m_n2DDrawing != 0, chain.data(), held.data(), pieceRoom, closed != 0);
+  PieceSink sink(draw ? canvas : nullptr, draw ? nullptr : drawing, record, mirrored, rotation,
+                 drawing != nullptr && drawing->IsFlatDrawing(), chain.data(), held.data(), pieceRoom, closed != 0);
   if (closed) {
     SegmentBox* boxes = boxBlock.data();
     const PointRecord* q = offset + start;

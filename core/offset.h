@@ -42,16 +42,31 @@ class WidePolylineCanvas {
   virtual void DrawPolyline(const PointRecord* points, int count) = 0;
 };
 
+// The drawing the pieces of a parallel become entities of (the active child
+// document above core: app/coresettings.h).
+class WidePolylineDrawing {
+ public:
+  virtual ~WidePolylineDrawing() = default;
+  // A flat (2-D) drawing: pieces keep the depth of their first point instead
+  // of being rotated back out of the plane.
+  virtual bool IsFlatDrawing() const = 0;
+  // Adds the piece as an entity made from record, with no text and the
+  // point flags cleared; false when the store refused it (later pieces are
+  // then dropped).
+  virtual bool AddPiece(const EntityRecord& record, PointRecord* points, int count) = 0;
+};
+
 // Builds the parallel of points[0 .. count) at distance and either draws
-// every piece on the canvas (draw != 0) or adds every piece to the active
-// child document as a new entity made from record (type and attributes as
-// the caller prepared them; its lineType is raised by one first), with no
-// text and the point flags cleared. closed != 0 treats the list as a closed
-// outline. rotation takes the plane coordinates back into the drawing.
-// Consecutive duplicate points are removed from the caller's buffer; nothing
-// is written past points[count - 1].
-void BuildWidePolyline(WidePolylineCanvas* canvas, EntityRecord record, PointRecord* points, int count, int draw,
-                       int closed, double distance, const PlaneRotation& rotation);
+// every piece on the canvas (draw != 0) or adds every piece to the drawing
+// as a new entity made from record (type and attributes as the caller
+// prepared them; its lineType is raised by one first). Nothing happens without the canvas or drawing the mode needs.
+// closed != 0 treats the list as a closed outline. rotation takes the plane
+// coordinates back into the drawing. Consecutive duplicate points are
+// removed from the caller's buffer; nothing is written past
+// points[count - 1].
+void BuildWidePolyline(WidePolylineCanvas* canvas, WidePolylineDrawing* drawing, EntityRecord record,
+                       PointRecord* points, int count, int draw, int closed, double distance,
+                       const PlaneRotation& rotation);
 
 // Offset with every corner at the crossing of the neighbouring offset lines
 // (parallel neighbours keep their shared point). out needs room for count

@@ -344,3 +344,31 @@ int BuildSolidPrimitive(PointRecord* a, int& aCount, PointRecord* b, std::uint16
   b[1] = b[2];  // the axis: B0 -> B1
   return 1;
 }
+
+void TextBaseToCorners(PointRecord* p, const EntityRecord& record) {
+  constexpr double kPi = 3.1415926535898;
+  constexpr double kQuarterTurn = 1.5707963267949;
+  double dx = 0.0, dy = 0.0, dz = 0.0, w = 0.0, h = 0.0;
+  PointDelta3D(p[0], p[1], &dx, &dy, &dz, &w);
+  PointDelta3D(p[0], p[2], &dx, &dy, &dz, &h);
+  const double a = static_cast<double>(record.lineScale) * kPi / 180.0;
+  const PointRecord base = p[0];
+  p[1] = base;
+  p[1].x = base.x + w * std::cos(a);
+  p[1].y = base.y + w * std::sin(a);
+  p[2] = base;
+  p[2].x = base.x + h * std::cos(a + kQuarterTurn);
+  p[2].y = base.y + h * std::sin(a + kQuarterTurn);
+  p[3] = base;
+  p[3].x = p[1].x + p[2].x - base.x;
+  p[3].y = p[1].y + p[2].y - base.y;
+  double share = 0.0;
+  if (record.lineType == 2)
+    share = 1.0;
+  else if (record.lineType == 1)
+    share = 0.5;
+  for (int i = 0; i < 4; ++i) {
+    p[i].x -= share * w * std::cos(a);
+    p[i].y -= share * w * std::sin(a);
+  }
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Regular polygons and the profiles of the solids of revolution.
+// Regular polygons, the profiles of the solids of revolution and the frame
+// of a text.
 //
 // DefineRegularPolygon turns the two or three points entered for the
 // Polygon commands into the closed outline of a regular polygon.
@@ -54,3 +55,9 @@ int CircumscribeAboutAxis(PointRecord* b, double& nx, double& ny, double& nz, do
 // cone (see the solid commands). 1 done, 0 nothing usable.
 int BuildSolidPrimitive(PointRecord* a, int& aCount, PointRecord* b, std::uint16_t commandId, int segments,
                         int profileSteps, int& flag, std::uint8_t option);
+
+// Turns the three stored points of a 2-D text (base, width end, height end)
+// into the four corners of the 3-D text form, in place (points needs room
+// for 4). The record's line-type scale is the angle in degrees, its line
+// type the justification: 2 shifts the frame back by its width, 1 by half.
+void TextBaseToCorners(PointRecord* points, const EntityRecord& record);

@@ -1,7 +1,5 @@
 #include "core/userbreak.h"
 
-#include "app/halvapp.h"
-#include "frame/mainframe.h"
 #include "platform/messages.h"
 
 namespace {
@@ -9,11 +7,11 @@ namespace {
 using platform::Message;
 using platform::MessageLoop;
 
-void SetBreakFlag(CMainFrame* frame, unsigned flags) {
-  if (frame && (flags & kBreakSetsFlag)) frame->m_nBreak = 1;
+void SetBreakFlag(const BreakState& state, unsigned flags) {
+  if (state.breakFlag && (flags & kBreakSetsFlag)) *state.breakFlag = 1;
 }
 
-bool BreakFlagSet(const CMainFrame* frame) { return frame && frame->m_nBreak != 0; }
+bool BreakFlagSet(const BreakState& state) { return state.breakFlag && *state.breakFlag != 0; }
 
 // Takes every queued keyboard message out; true when one was Esc pressed.
 bool DrainKeysForEscape(MessageLoop& loop) {
@@ -35,20 +33,20 @@ bool HasPending(MessageLoop& loop, platform::MsgId message) {
 
 }  // namespace
 
-int PollUserBreak(MessageLoop& loop, CMainFrame* frame, unsigned flags) {
+int PollUserBreak(MessageLoop& loop, const BreakState& state, unsigned flags) {
   if ((flags & kBreakOnEscape) && DrainKeysForEscape(loop)) {
-    SetBreakFlag(frame, flags);
+    SetBreakFlag(state, flags);
     return 1;
   }
   // Clicks and moves stay in the queue for their normal handler.
   if (((flags & kBreakOnLeftButton) && HasPending(loop, platform::kWmLButtonDown)) ||
       ((flags & kBreakOnMouseMove) && HasPending(loop, platform::kWmMouseMove))) {
-    SetBreakFlag(frame, flags);
+    SetBreakFlag(state, flags);
     return 1;
   }
   if (!(flags & kBreakTakeStopRequest)) return 0;
-  if (frame && frame->m_nPendingStop != 0) {
-    frame->m_nPendingStop = 0;
+  if (state.pendingStop && *state.pendingStop != 0) {
+    *state.pendingStop = 0;
     return 1;
   }
   Message m;
@@ -56,20 +54,10 @@ int PollUserBreak(MessageLoop& loop, CMainFrame* frame, unsigned flags) {
   return 0;
 }
 
-int PumpPendingMessages(MessageLoop& loop, CMainFrame* frame) {
+int PumpPendingMessages(MessageLoop& loop, const BreakState& state) {
   Message m;
-  while (!BreakFlagSet(frame) && loop.PeekMessage(m, platform::kPmNoRemove)) {
+  while (!BreakFlagSet(state) && loop.PeekMessage(m, platform::kPmNoRemove)) {
     if (!loop.PumpMessage()) return 0;
   }
-  return BreakFlagSet(frame) || loop.IsQuitPending() ? 0 : 1;
-}
-
-int PollUserBreak(unsigned flags) {
-  CHALVApp* app = HalvApp();
-  return app ? PollUserBreak(app->m_messageLoop, app->m_pMainWnd, flags) : 0;
-}
-
-int PumpPendingMessages() {
-  CHALVApp* app = HalvApp();
-  return app ? PumpPendingMessages(app->m_messageLoop, app->m_pMainWnd) : 1;
+  return BreakFlagSet(state) || loop.IsQuitPending() ? 0 : 1;
 }

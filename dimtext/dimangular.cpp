@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/docaccess.h"
-#include "core/format.h"
+#include "app/coresettings.h"
 #include "core/pointbuffer.h"
 #include "core/plane.h"
 #include "dimtext/dimsettings.h"

@@ -3,7 +3,7 @@
 // lines, 7-8 the measured arc's ends, 9-10 text base and top.
 #include <cmath>
 
-#include "core/format.h"
+#include "app/coresettings.h"
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/format.h"
+#include "app/coresettings.h"
 #include "core/pointbuffer.h"
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"

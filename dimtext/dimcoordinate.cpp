@@ -3,7 +3,7 @@
 // dimension lays its text into a plane parallel to Y-Z.
 #include <string>
 
-#include "core/format.h"
+#include "app/coresettings.h"
 #include "core/plane.h"
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"

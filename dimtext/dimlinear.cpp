@@ -3,7 +3,7 @@
 // the dimension-line halves (heads at 7 and 9); 10, 11 text base and top.
 #include <cmath>
 
-#include "core/format.h"
+#include "app/coresettings.h"
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"

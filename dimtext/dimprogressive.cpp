@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/format.h"
+#include "app/coresettings.h"
 #include "core/plane.h"
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"

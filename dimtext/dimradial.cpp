@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format.h"
+#include "app/coresettings.h"
 #include "core/plane.h"
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"

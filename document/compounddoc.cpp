@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/halvapp.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "document/readhost.h"
 #include "files/nativeread.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
-#include "core/curves.h"
+#include "frame/curvework.h"
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
 #include "document/extents.h"

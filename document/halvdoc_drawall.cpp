@@ -12,7 +12,7 @@
 #include "app/halvapp.h"
 #include "core/displaygrid.h"
 #include "core/pointbuffer.h"
-#include "core/userbreak.h"
+#include "frame/userbreak.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"

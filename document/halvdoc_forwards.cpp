@@ -3,7 +3,7 @@
 
 #include "document/halvdoc.h"
 
-#include "core/measure.h"
+#include "document/measure.h"
 #include "document/undostore.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include <new>
 
 #include "app/halvapp.h"
-#include "core/curves.h"
-#include "core/explode.h"
+#include "frame/curvework.h"
+#include "document/explode.h"
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"

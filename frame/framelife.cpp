@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/halvapp.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"

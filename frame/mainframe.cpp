@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/halvapp.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "platform/stringtable.h"
 #include "platform/window.h"
 

@@ -3,7 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The layers' include directions hold before anything is built.
+python3 scripts/check-layers.py
 jobs=$(nproc)
+# The benchmarks are built (they must keep compiling) but not run here.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHALV_BUILD_TESTS=ON -DHALV_BUILD_BENCH=ON -DHALV_WARNINGS_AS_ERRORS=ON > /dev/null
 cmake --build build-test -j "$jobs"

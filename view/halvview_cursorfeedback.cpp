@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/halvapp.h"
-#include "core/entitytypes.h"
+#include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "platform/bitmap.h"
 #include "platform/dc.h"

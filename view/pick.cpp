@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
-#include "core/curves.h"
+#include "frame/curvework.h"
 #include "core/pointbuffer.h"
 #include "core/plane.h"
 #include "document/doctypes.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"

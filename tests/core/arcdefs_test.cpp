@@ -13,7 +13,6 @@
 
 #include "core/curves.h"
 #include "core/plane.h"
-#include "support/appfixture.h"
 
 namespace {
 
@@ -252,22 +251,6 @@ TEST_F(ArcDefTangent, LengthOfAFullTurnOrMoreGivesAClosedCircleInATiltedPlane) {
       EXPECT_NEAR(Dist(q, plane.At(0, -10)), 10.0, 1e-9);
     }
   }
-}
-
-TEST_F(ArcDefTangent, ReadsRadiusAndLengthFromTheApplicationSettings) {
-  {
-    int n = buf.Set({P(-10, 0), P(0, 0), P(-1, -1)});
-    ASSERT_EQ(DefineTangentArc(buf.data(), n), 1);  // no application: the start values
-    EXPECT_POINT_NEAR(buf[0], 0.0, -160.0, 0.0, 1e-9);
-    EXPECT_NEAR(std::atan2(buf[2].y + 160.0, buf[2].x), kPi / 2 + kPi / 6, 1e-9);
-  }
-  testsupport::ScopedApp app;
-  app.app.m_cmdOptions.circle[3] = 5.0;
-  app.app.m_cmdOptions.circle[4] = 5.0 * kPi;
-  int n = buf.Set({P(-10, 0), P(0, 0), P(-1, -1)});
-  ASSERT_EQ(DefineTangentArc(buf.data(), n), 1);
-  EXPECT_POINT_NEAR(buf[0], 0.0, -5.0, 0.0, 1e-9);
-  EXPECT_POINT_NEAR(buf[2], 0.0, -10.0, 0.0, 1e-9);  // half a turn
 }
 
 TEST_F(ArcDefTangent, DegenerateInputGivesNothing) {

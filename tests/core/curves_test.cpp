@@ -12,9 +12,7 @@
 
 #include "core/plane.h"
 #include "core/pointbuffer.h"
-#include "frame/mainframe.h"
 #include "platform/memory.h"
-#include "support/appfixture.h"
 
 namespace {
 
@@ -27,13 +25,41 @@ using testsupport::SameRecord;
 
 using CurveBuffer = testsupport::GuardedPointBuffer;
 
+// The continuation state and the spline's seven work arrays, as the main
+// frame hands them in. missingArray: the index of an array left out (-1:
+// none).
+class OwnedCurveWork {
+ public:
+  explicit OwnedCurveWork(int missingArray = -1) {
+    work.state = &state;
+    for (int i = 0; i < kSplineWorkArrays; ++i) {
+      if (i == missingArray) continue;
+      work.splineArrays[static_cast<std::size_t>(i)] =
+          platform::MemAlloc(platform::kMemMoveable, kSplineWorkDoubles * sizeof(double));
+    }
+  }
+  ~OwnedCurveWork() {
+    for (platform::MemHandle h : work.splineArrays) platform::MemFree(h);
+  }
+  OwnedCurveWork(const OwnedCurveWork&) = delete;
+  OwnedCurveWork& operator=(const OwnedCurveWork&) = delete;
+  bool NoneLocked() const {
+    for (platform::MemHandle h : work.splineArrays)
+      if (h && platform::MemLockCount(h) != 0) return false;
+    return true;
+  }
+  CurveExpansionState state;
+  CurveWork work;
+};
+
 class CurveFixture : public ::testing::Test {
  protected:
   void TearDown() override {
     EXPECT_TRUE(buf.GuardIntact()) << "an expander wrote past its 5000-point buffer";
-    for (int i = 4; i <= 10; ++i) EXPECT_EQ(platform::MemLockCount(app.frame.WorkBlock(i)), 0u) << "block " << i;
+    EXPECT_TRUE(owned.NoneLocked()) << "a work array stayed locked";
   }
-  testsupport::ScopedApp app;
+  OwnedCurveWork owned;
+  const CurveWork& work = owned.work;
   CurveBuffer buf;
 };
 
@@ -461,7 +487,7 @@ std::vector<PointRecord> Wave(CurveBuffer& buf, int n) {
 TEST_F(CurveSpline, OpenCurvePassesThroughItsPoints) {
   const auto pts = Wave(buf, 10);
   int count = 10;
-  ExpandSplineCurve(buf.data(), count, nullptr, 200);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
   ASSERT_EQ(count, 9 * 12 + 1);
   for (int i = 0; i < 10; ++i) {
     const auto& p = pts[static_cast<std::size_t>(i)];
@@ -473,12 +499,12 @@ TEST_F(CurveSpline, OpenCurvePassesThroughItsPoints) {
   // The budget sets the steps per span: 30 / 10 = 3.
   Wave(buf, 10);
   count = 10;
-  ExpandSplineCurve(buf.data(), count, nullptr, 30);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 30);
   EXPECT_EQ(count, 9 * 3 + 1);
   // A budget below the point count still gives one step per span.
   Wave(buf, 10);
   count = 10;
-  ExpandSplineCurve(buf.data(), count, nullptr, 0);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 0);
   EXPECT_EQ(count, 10);
 }
 
@@ -486,7 +512,7 @@ TEST_F(CurveSpline, ClosedCurveRunsSmoothlyThroughItsClosingPoint) {
   const PointRecord diamond[] = {P(10, 0), P(0, 10), P(-10, 0), P(0, -10), P(10, 0)};
   for (int i = 0; i < 5; ++i) buf[i] = diamond[i];
   int count = 5;
-  ExpandSplineCurve(buf.data(), count, nullptr, 200);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
   ASSERT_EQ(count, 4 * 12 + 1);
   for (int i = 0; i < 5; ++i) EXPECT_POINT_NEAR(buf[12 * i], diamond[i].x, diamond[i].y, 0, 1e-9);
   // The directions into and out of the closing point agree (no kink).
@@ -506,37 +532,37 @@ TEST_F(CurveSpline, ShortCurvesAndTheFlag) {
   // One point without a flag: two equal points.
   buf.Set({P(4, 5, 6)});
   int count = 1;
-  ExpandSplineCurve(buf.data(), count, nullptr, 200);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
   ASSERT_EQ(count, 2);
   EXPECT_POINT_NEAR(buf[1], 4, 5, 6, 0.0);
   // Two points: a straight segment.
   buf.Set({P(0, 0), P(12, 0)});
   count = 2;
-  ExpandSplineCurve(buf.data(), count, nullptr, 200);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
   ASSERT_EQ(count, 13);
   EXPECT_POINT_NEAR(buf[6], 6, 0, 0, 1e-12);
   // With a flag fewer than three points give nothing.
   buf.Set({P(0, 0), P(12, 0)});
   count = 2;
   int flag = 0;
-  ExpandSplineCurve(buf.data(), count, &flag, 200);
+  ExpandSplineCurve(work, buf.data(), count, &flag, 200);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(flag, 0);
   // No points at all: nothing.
   count = 0;
-  ExpandSplineCurve(buf.data(), count, nullptr, 200);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
   EXPECT_EQ(count, 0);
   // A flag at 1 with nothing to go on with: nothing, and the flag drops.
   Wave(buf, 5);
   count = 5;
   flag = 1;
-  ExpandSplineCurve(buf.data(), count, &flag, 200);
+  ExpandSplineCurve(work, buf.data(), count, &flag, 200);
   EXPECT_EQ(count, 5);
   EXPECT_EQ(flag, 0);
   // Coincident points count a chord of 0.1 and stay finite.
   buf.Set({P(1, 1), P(1, 1), P(1, 1), P(5, 1)});
   count = 4;
-  ExpandSplineCurve(buf.data(), count, nullptr, 200);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
   ASSERT_EQ(count, 3 * 12 + 1);
   for (int i = 0; i < count; ++i) ASSERT_TRUE(std::isfinite(buf[i].x) && std::isfinite(buf[i].y));
 }
@@ -559,7 +585,7 @@ TEST_F(CurveSpline, ContinuationDeliversTheCurveInPieces) {
     int flag = 0;
     std::vector<int> pieces;
     do {
-      ExpandSplineCurve(buf.data(), count, &flag, c.budget);
+      ExpandSplineCurve(work, buf.data(), count, &flag, c.budget);
       pieces.push_back(count);
       if (!all.empty()) {
         EXPECT_TRUE(SameRecord(buf[0], all.back())) << "a piece starts with the last point of the one before";
@@ -581,12 +607,12 @@ TEST_F(CurveSpline, ContinuationDeliversTheCurveInPieces) {
 TEST_F(CurveSpline, WithoutAFlagTheOutputIsCutAtTheBuffer) {
   Wave(buf, 1000);
   int count = 1000;
-  ExpandSplineCurve(buf.data(), count, nullptr, 12000);  // 999 * 12 + 1 points wanted
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 12000);  // 999 * 12 + 1 points wanted
   EXPECT_EQ(count, kCurveBufferPoints);
   // A fresh call without a flag is not a continuation.
   const auto pts = Wave(buf, 10);
   count = 10;
-  ExpandSplineCurve(buf.data(), count, nullptr, 200);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
   EXPECT_EQ(count, 109);
   EXPECT_POINT_NEAR(buf[0], pts[0].x, pts[0].y, pts[0].z, 1e-12);
 }
@@ -602,7 +628,7 @@ TEST_F(CurveSpline, ClosedCurvesAtTheBufferLimit) {
     }
     buf[n - 1] = buf[0];
     int count = n;
-    ExpandSplineCurve(buf.data(), count, nullptr, 200);
+    ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
     EXPECT_EQ(count, n);
     EXPECT_POINT_NEAR(buf[count - 1], 100, 0, 0, 1e-9);
     EXPECT_NEAR(std::hypot(buf[n / 2].x, buf[n / 2].y), 100.0, 1e-6);
@@ -610,7 +636,7 @@ TEST_F(CurveSpline, ClosedCurvesAtTheBufferLimit) {
   // More points than the buffer holds are read only up to its end.
   Wave(buf, kCurveBufferPoints);
   int count = 7000;
-  ExpandSplineCurve(buf.data(), count, nullptr, 200);
+  ExpandSplineCurve(work, buf.data(), count, nullptr, 200);
   EXPECT_EQ(count, kCurveBufferPoints);
 }
 
@@ -624,54 +650,38 @@ TEST_F(CurveSpline, HostileCoordinatesStayBounded) {
     for (std::size_t i = 0; i < pts.size(); ++i) buf[static_cast<int>(i)] = pts[i];
     int count = static_cast<int>(pts.size());
     int flag = 0;
-    ExpandSplineCurve(buf.data(), count, &flag, 1 << 30);
+    ExpandSplineCurve(work, buf.data(), count, &flag, 1 << 30);
     EXPECT_LE(count, kCurveBufferPoints);
     EXPECT_EQ(flag, 0);
   }
 }
 
-TEST(CurveSplineFailure, WithoutMainFrameOrWorkBlocksPointsStay) {
+TEST(CurveSplineFailure, WithoutStateOrWorkArraysPointsStay) {
   const PointRecord pts[] = {P(0, 0), P(1, 2), P(3, 1), P(4, 4)};
-  auto check = [&](const char* what) {
+  auto check = [&](const CurveWork& work, const char* what) {
     SCOPED_TRACE(what);
     PointRecord buffer[kCurveBufferPoints];
     std::memcpy(buffer, pts, sizeof pts);
     int count = 4, flag = 1;
-    ExpandSplineCurve(buffer, count, &flag, 200);
+    ExpandSplineCurve(work, buffer, count, &flag, 200);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(flag, 0);
     count = 4;
-    ExpandSplineCurve(buffer, count, nullptr, 200);
+    ExpandSplineCurve(work, buffer, count, nullptr, 200);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(std::memcmp(buffer, pts, sizeof pts), 0);
+    if (work.state) return;  // the Bezier chain needs no work arrays
     int more = 1;
-    EXPECT_EQ(ExpandNextBezierSegment(buffer, count, more, 36), 0);
+    EXPECT_EQ(ExpandNextBezierSegment(work, buffer, count, more, 36), 0);
     EXPECT_EQ(more, 0);
-    EXPECT_EQ(ExpandBezierChain(buffer, count, 36), 0);
+    EXPECT_EQ(ExpandBezierChain(work, buffer, count, 36), 0);
     EXPECT_EQ(count, 4);
   };
-  check("no application");
-  {
-    CHALVApp app;
-    check("no main frame");
-    std::unique_ptr<CMainFrame> frame;
-    {
-      platform::ScopedAllocFailure fail(5, 1);  // the sixth work block is missing
-      frame = std::make_unique<CMainFrame>();
-    }
-    ASSERT_EQ(frame->WorkBlock(5), nullptr);
-    app.m_pMainWnd = frame.get();
-    {
-      PointRecord buffer[kCurveBufferPoints];
-      std::memcpy(buffer, pts, sizeof pts);
-      int count = 4;
-      ExpandSplineCurve(buffer, count, nullptr, 200);
-      EXPECT_EQ(count, 4);
-      EXPECT_EQ(std::memcmp(buffer, pts, sizeof pts), 0);
-      for (int i = 4; i <= 10; ++i) EXPECT_EQ(platform::MemLockCount(frame->WorkBlock(i)), 0u);
-    }
-    app.m_pMainWnd = nullptr;
-  }
+  check(CurveWork{}, "no state");
+  constexpr int kSecondArray = 1;
+  const OwnedCurveWork missing(kSecondArray);
+  check(missing.work, "a work array missing");
+  EXPECT_TRUE(missing.NoneLocked());
 }
 
 TEST_F(CurveSpline, SolveFailureLeavesThePoints) {
@@ -679,7 +689,7 @@ TEST_F(CurveSpline, SolveFailureLeavesThePoints) {
   int count = 6, flag = 0;
   {
     platform::ScopedAllocFailure fail;
-    ExpandSplineCurve(buf.data(), count, &flag, 200);
+    ExpandSplineCurve(work, buf.data(), count, &flag, 200);
   }
   EXPECT_EQ(count, 6);
   EXPECT_EQ(flag, 0);
@@ -739,7 +749,7 @@ TEST_F(CurveBezier, ChainSegmentsOneByOne) {
     SCOPED_TRACE(k);
     for (int i = 0; i < 8; ++i) buf[i] = kChain[i];
     int count = 8;
-    ASSERT_EQ(ExpandNextBezierSegment(buf.data(), count, more, 5), 1);
+    ASSERT_EQ(ExpandNextBezierSegment(work, buf.data(), count, more, 5), 1);
     ASSERT_EQ(count, 5);
     EXPECT_EQ(more, k < 2 ? 1 : 0);
     const PointRecord& a0 = kChain[2 * k];
@@ -757,14 +767,14 @@ TEST_F(CurveBezier, ChainSegmentsOneByOne) {
   for (int k = 0; k < 4; ++k) {
     for (int i = 0; i < 9; ++i) buf[i] = kChain[i];
     int count = 9;
-    EXPECT_EQ(ExpandNextBezierSegment(buf.data(), count, more, 5), k < 3 ? 1 : 0);
+    EXPECT_EQ(ExpandNextBezierSegment(work, buf.data(), count, more, 5), k < 3 ? 1 : 0);
     EXPECT_EQ(more, k < 3 ? 1 : 0);
   }
   // A flag of 0 restarts at the first segment.
   for (int i = 0; i < 8; ++i) buf[i] = kChain[i];
   int count = 8;
   more = 0;
-  ASSERT_EQ(ExpandNextBezierSegment(buf.data(), count, more, 5), 1);
+  ASSERT_EQ(ExpandNextBezierSegment(work, buf.data(), count, more, 5), 1);
   EXPECT_POINT_NEAR(buf[4], 10, 0, 0, 0.0);
 }
 
@@ -783,7 +793,7 @@ TEST_F(CurveBezier, ChainExpansionAndThinning) {
     SCOPED_TRACE(c.n);
     for (int i = 0; i < 8; ++i) buf[i] = kChain[i];
     int count = 8;
-    ASSERT_EQ(ExpandBezierChain(buf.data(), count, c.n), 1);
+    ASSERT_EQ(ExpandBezierChain(work, buf.data(), count, c.n), 1);
     ASSERT_EQ(count, c.expected);
     EXPECT_POINT_NEAR(buf[0], 0, 0, 0, 0.0);
     EXPECT_POINT_NEAR(buf[count - 1], 30, 0, 0, 0.0);
@@ -792,7 +802,7 @@ TEST_F(CurveBezier, ChainExpansionAndThinning) {
   // Unthinned: the shared anchors occur twice.
   for (int i = 0; i < 8; ++i) buf[i] = kChain[i];
   int count = 8;
-  ASSERT_EQ(ExpandBezierChain(buf.data(), count, 36), 1);
+  ASSERT_EQ(ExpandBezierChain(work, buf.data(), count, 36), 1);
   EXPECT_TRUE(SameRecord(buf[35], buf[36]));
   EXPECT_POINT_NEAR(buf[36], 10, 0, 0, 0.0);
   std::vector<PointRecord> eight(buf.data(), buf.data() + count);
@@ -800,9 +810,25 @@ TEST_F(CurveBezier, ChainExpansionAndThinning) {
   // A trailing unpaired point changes nothing.
   for (int i = 0; i < 9; ++i) buf[i] = kChain[i];
   count = 9;
-  ASSERT_EQ(ExpandBezierChain(buf.data(), count, 36), 1);
+  ASSERT_EQ(ExpandBezierChain(work, buf.data(), count, 36), 1);
   ASSERT_EQ(count, 108);
   for (int i = 0; i < count; ++i) EXPECT_POINT_NEAR(buf[i], eight[static_cast<std::size_t>(i)].x, eight[static_cast<std::size_t>(i)].y, 0, 0.0);
+}
+
+TEST_F(CurveBezier, ChainPointsKeepTheFieldsTheBufferHeld) {
+  // Generated points take x, y and z only, also where the chain's work block
+  // held nothing written before.
+  for (int n : {36, 4999}) {
+    SCOPED_TRACE(n);
+    for (int i = 0; i < 8; ++i) buf[i] = kChain[i];
+    std::vector<PointRecord> before(buf.data(), buf.data() + kCurveBufferPoints);
+    int count = 8;
+    ASSERT_EQ(ExpandBezierChain(work, buf.data(), count, n), 1);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(buf[i].w, before[static_cast<std::size_t>(i)].w) << i;
+      ASSERT_EQ(buf[i].flag, before[static_cast<std::size_t>(i)].flag) << i;
+    }
+  }
 }
 
 TEST_F(CurveBezier, ChainThinningAveragesGroups) {
@@ -814,12 +840,12 @@ TEST_F(CurveBezier, ChainThinningAveragesGroups) {
   do {
     for (int i = 0; i < 8; ++i) buf[i] = kChain[i];
     int count = 8;
-    if (ExpandNextBezierSegment(buf.data(), count, more, 67)) full.insert(full.end(), buf.data(), buf.data() + count);
+    if (ExpandNextBezierSegment(work, buf.data(), count, more, 67)) full.insert(full.end(), buf.data(), buf.data() + count);
   } while (more);
   ASSERT_EQ(full.size(), 201u);
   for (int i = 0; i < 8; ++i) buf[i] = kChain[i];
   int count = 8;
-  ASSERT_EQ(ExpandBezierChain(buf.data(), count, 67), 1);
+  ASSERT_EQ(ExpandBezierChain(work, buf.data(), count, 67), 1);
   ASSERT_EQ(count, 101);
   for (int m = 1; m < 100; ++m) {
     const auto& a = full[static_cast<std::size_t>(2 * m - 2)];
@@ -841,7 +867,7 @@ TEST_F(CurveBezier, ChainFailuresLeaveTheCount) {
     for (int i = 0; i < 8; ++i) buf[i] = kChain[i];
     int count = 8;
     platform::ScopedAllocFailure fail(c.succeed, 1);
-    EXPECT_EQ(ExpandBezierChain(buf.data(), count, c.n), 0);
+    EXPECT_EQ(ExpandBezierChain(work, buf.data(), count, c.n), 0);
     EXPECT_EQ(count, 8);
     EXPECT_EQ(fail.failures(), 1);
   }
@@ -849,11 +875,11 @@ TEST_F(CurveBezier, ChainFailuresLeaveTheCount) {
   // Degenerate chains: too short, or every segment of zero length.
   buf.Set({P(0, 0), P(1, 1), P(2, 2)});
   int count = 3;
-  EXPECT_EQ(ExpandBezierChain(buf.data(), count, 36), 0);
+  EXPECT_EQ(ExpandBezierChain(work, buf.data(), count, 36), 0);
   EXPECT_EQ(count, 3);
   for (int i = 0; i < 6; ++i) buf[i] = P(5, 5, 5);
   count = 6;
-  EXPECT_EQ(ExpandBezierChain(buf.data(), count, 36), 0);
+  EXPECT_EQ(ExpandBezierChain(work, buf.data(), count, 36), 0);
   EXPECT_EQ(count, 6);
   EXPECT_EQ(platform::MemLiveBlocks(), blocks);
 }
@@ -861,7 +887,7 @@ TEST_F(CurveBezier, ChainFailuresLeaveTheCount) {
 TEST_F(CurveBezier, LongChainStaysInsideTheBuffer) {
   for (int i = 0; i < kCurveBufferPoints; ++i) buf[i] = P(i, (i % 2) ? 3.0 : 0.0);
   int count = 7000;  // more than the buffer holds: read up to its end
-  ASSERT_EQ(ExpandBezierChain(buf.data(), count, 5), 1);
+  ASSERT_EQ(ExpandBezierChain(work, buf.data(), count, 5), 1);
   EXPECT_GE(count, 101);
   EXPECT_LE(count, 201);
   EXPECT_POINT_NEAR(buf[count - 1], 4998, 0, 0, 1e-9);

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "document/halvdoc.h"
-#include "support/appfixture.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -91,30 +89,18 @@ TEST(EntityTypesCommands, ExactlyTheListedIdsTakeNoPoints) {
   ASSERT_EQ(noPoints.size(), 116u);
   for (int id = 1; id <= 65535; ++id) {
     if (id == 10000 || id == 10001) continue;
-    ASSERT_EQ(CommandTakesPoints(static_cast<std::uint16_t>(id)), noPoints.count(id) ? 0 : 1) << id;
+    ASSERT_EQ(CommandTakesPoints(static_cast<std::uint16_t>(id), CommandPointState{}), noPoints.count(id) ? 0 : 1) << id;
   }
-  EXPECT_EQ(CommandTakesPoints(0), 0);
-  EXPECT_EQ(CommandTakesPoints(10025), 1);
-  EXPECT_EQ(CommandTakesPoints(10038), 0);
+  EXPECT_EQ(CommandTakesPoints(0, CommandPointState{}), 0);
+  EXPECT_EQ(CommandTakesPoints(10025, CommandPointState{}), 1);
+  EXPECT_EQ(CommandTakesPoints(10038, CommandPointState{}), 0);
 }
 
-TEST(EntityTypesCommands, SelectionModesDependOnDocumentAndRecorder) {
-  EXPECT_EQ(CommandTakesPoints(10000), 0) << "no application";
-  EXPECT_EQ(CommandTakesPoints(10001), 1);
-
-  testsupport::ScopedApp app;
-  EXPECT_EQ(CommandTakesPoints(10000), 0) << "no active document";
-  CHALVDoc doc;
-  app.frame.SetActiveChildDocument(&doc);
-  EXPECT_EQ(CommandTakesPoints(10000), 0) << "no entered points";
-  doc.m_nEnteredPoints = 2;
-  EXPECT_EQ(CommandTakesPoints(10000), 1);
-  app.frame.SetActiveChildDocument(nullptr);
-
-  app.app.m_bRecording = 1;
-  EXPECT_EQ(CommandTakesPoints(10001), 0) << "recording";
-  app.app.m_bRecordPaused = 1;
-  EXPECT_EQ(CommandTakesPoints(10001), 1) << "recording paused";
+TEST(EntityTypesCommands, SelectionModesDependOnEnteredPointsAndRecorder) {
+  EXPECT_EQ(CommandTakesPoints(10000, CommandPointState{}), 0) << "no entered points";
+  EXPECT_EQ(CommandTakesPoints(10000, CommandPointState{true, false}), 1);
+  EXPECT_EQ(CommandTakesPoints(10001, CommandPointState{}), 1);
+  EXPECT_EQ(CommandTakesPoints(10001, CommandPointState{false, true}), 0) << "recording";
 }
 
 // ---- Number lists ---------------------------------------------------------------

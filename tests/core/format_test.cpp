@@ -4,21 +4,22 @@
 
 #include <string>
 
-#include "support/appfixture.h"
 
 namespace {
 
-// The settings the formatting functions read themselves.
+// The settings the length texts depend on.
 struct Switches {
   int dashBeforeFraction = 0;
   int dashAfterFeet = 0;
   int geographicAngle = 0;
 };
 
-void Apply(CHALVApp& app, const Switches& s) {
-  app.m_nDashBeforeFraction = s.dashBeforeFraction;
-  app.m_nDashAfterFeet = s.dashAfterFeet;
-  app.m_nGeographicAngle = s.geographicAngle;
+NumberSettings SettingsWith(const Switches& s) {
+  NumberSettings settings;
+  settings.dashBeforeFraction = s.dashBeforeFraction;
+  settings.dashAfterFeet = s.dashAfterFeet;
+  settings.geographicAngle = s.geographicAngle;
+  return settings;
 }
 
 struct LengthCase {
@@ -33,10 +34,8 @@ class FormatLengthTable : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(FormatLengthTable, WritesText) {
   const LengthCase& c = GetParam();
-  testsupport::ScopedApp app;
-  Apply(app.app, c.switches);
   std::string out = "old";
-  FormatLength(c.value, c.format, c.precision, out);
+  FormatLength(c.value, c.format, c.precision, SettingsWith(c.switches), out);
   EXPECT_EQ(out, c.text) << c.value << " format " << c.format << " precision " << c.precision;
 }
 
@@ -72,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatLength, HugeValuesAndPrecisionsStayWellFormed) {
   std::string out;
-  FormatLength(1e300, 0, 2, out);
+  FormatLength(1e300, 0, 2, NumberSettings{}, out);
   EXPECT_EQ(out.size(), 301u + 3u);
-  FormatLength(1e300, 3, 3, out);
+  FormatLength(1e300, 3, 3, NumberSettings{}, out);
   EXPECT_EQ(out.back(), '"');
-  FormatLength(1.5, 1, 1000, out);  // the denominator is capped, no overflow
+  FormatLength(1.5, 1, 1000, NumberSettings{}, out);  // the denominator is capped, no overflow
   EXPECT_EQ(out, "1 1/2");
-  FormatLength(1.5, 0, -10000, out);
+  FormatLength(1.5, 0, -10000, NumberSettings{}, out);
   EXPECT_EQ(out, "0");
 }
 
@@ -94,10 +93,10 @@ class FormatAngleTable : public ::testing::TestWithParam<AngleCase> {};
 
 TEST_P(FormatAngleTable, WritesText) {
   const AngleCase& c = GetParam();
-  testsupport::ScopedApp app;
-  app.app.m_nGeographicAngle = c.geographic;
+  NumberSettings settings;
+  settings.geographicAngle = c.geographic;
   std::string out = "old";
-  FormatAngle(out, c.value, c.mode, c.precision);
+  FormatAngle(out, c.value, c.mode, c.precision, settings);
   EXPECT_EQ(out, c.text) << c.value << " mode " << c.mode;
 }
 
@@ -119,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         AngleCase{-400, 4, 0, 0, "old"}, AngleCase{800, 4, 0, 0, "old"}));
 
 TEST(FormatTrimmed, RemovesTrailingZeros) {
-  testsupport::ScopedApp app;
+  NumberSettings settings;
   struct Case {
     double value;
     int precision;
@@ -132,9 +131,9 @@ TEST(FormatTrimmed, RemovesTrailingZeros) {
       {12.3456, 100, 3, "12.346"}, {100.0, 0, 2, "100"}, {0.0, 0, 2, "0"},
   };
   for (const Case& c : cases) {
-    app.app.m_nCoordPrec = c.coordPrec;
+    settings.coordPrec = c.coordPrec;
     std::string out;
-    FormatTrimmed(out, c.value, c.precision);
+    FormatTrimmed(out, c.value, c.precision, settings);
     EXPECT_EQ(out, c.text) << c.value << " precision " << c.precision;
   }
 }
@@ -170,14 +169,13 @@ TEST(FormatBearing, LeavesBufferAloneOutsideOneTurn) {
   EXPECT_EQ(out, "N 90°0'00\" E");
 }
 
-TEST(FormatSettings, DefaultsWithoutApplication) {
-  ASSERT_EQ(HalvApp(), nullptr);
-  const NumberSettings s = CurrentNumberSettings();
+TEST(FormatSettings, DefaultsHoldWithoutSettingsOfTheirOwn) {
+  const NumberSettings s;
   EXPECT_EQ(s.coordPrec, 2);
   EXPECT_EQ(s.anglePrec, 0);
   EXPECT_EQ(s.geographicAngle, 0);
   std::string out;
-  FormatLength(3.375, 1, 3, out);
+  FormatLength(3.375, 1, 3, s, out);
   EXPECT_EQ(out, "3 3/8");
 }
 

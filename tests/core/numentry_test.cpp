@@ -6,12 +6,28 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/messagebox.h"
 #include "platform/textwindow.h"
-#include "support/appfixture.h"
-#include "support/recordingmessagebox.h"
 
 namespace {
+
+// Records the boxes the entry reading shows (the application's message
+// boxes stand here).
+class BoxRecorder : public platform::MessageBoxPresenter {
+ public:
+  struct Box {
+    std::string text;
+    unsigned style = 0;
+  };
+  int Show(std::string_view text, std::string_view, unsigned style) override {
+    boxes.push_back({std::string(text), style});
+    return platform::DefaultAnswer(style);
+  }
+  std::vector<Box> boxes;
+};
 
 constexpr double kRadian = 0.017453292519943334;
 
@@ -64,7 +80,7 @@ TEST(NumEntryFeetInchTerms, ExpandsTerms) {
 }
 
 TEST(NumEntryAngleOrLength, UnitsAnglesAndBearings) {
-  testsupport::ScopedApp app;
+  NumberSettings settings;
   constexpr unsigned kAngles = kEntryAngle;
   constexpr unsigned kFeet = kEntryFeetInches;
   struct Case {
@@ -92,17 +108,17 @@ TEST(NumEntryAngleOrLength, UnitsAnglesAndBearings) {
   };
   for (const Case& c : cases) {
     double v = -1;
-    EXPECT_EQ(ParseAngleOrLength(c.text, &v, c.flags), c.ok) << c.text;
+    EXPECT_EQ(ParseAngleOrLength(c.text, &v, c.flags, settings), c.ok) << c.text;
     EXPECT_NEAR(v, c.ok ? c.value : 0.0, 1e-9) << c.text;
   }
   // Bearings follow the geographic switch; other forms do not.
-  app.app.m_nGeographicAngle = 1;
+  settings.geographicAngle = 1;
   double v = 0;
-  ASSERT_EQ(ParseAngleOrLength("N45E", &v, kAngles), 1);
+  ASSERT_EQ(ParseAngleOrLength("N45E", &v, kAngles, settings), 1);
   EXPECT_NEAR(v, 45, 1e-9);
-  ASSERT_EQ(ParseAngleOrLength("S45E", &v, kAngles), 1);
+  ASSERT_EQ(ParseAngleOrLength("S45E", &v, kAngles, settings), 1);
   EXPECT_NEAR(v, 135, 1e-9);
-  ASSERT_EQ(ParseAngleOrLength("30", &v, kAngles), 1);
+  ASSERT_EQ(ParseAngleOrLength("30", &v, kAngles, settings), 1);
   EXPECT_NEAR(v, 30, 1e-9);
 }
 
@@ -116,13 +132,13 @@ class NumericEntryTest : public ::testing::Test {
            double scale = 1.0, int precision = kEntryCoordPrecision, double def = 7.0) {
     field.SetText(typed);
     value = -999.0;
-    return ParseNumericEntry(&field, lo, hi, &value, def, wrap, scale, precision, flags);
+    return ParseNumericEntry(context, &field, lo, hi, &value, def, wrap, scale, precision, flags);
   }
   int ReadLength(const std::string& typed) { return Read(typed, 0, 1e10, 0x52); }
   int ReadAngle(const std::string& typed) { return Read(typed, 0, 360, 0x54, 1, 1.0, kEntryAnglePrecision); }
 
-  testsupport::ScopedApp app;
-  testsupport::RecordingMessageBox boxes;
+  BoxRecorder boxes;
+  NumericEntryContext context{NumberSettings{}, nullptr, &boxes};
   platform::MemoryTextWindow field;
   double value = 0;
 };
@@ -159,7 +175,7 @@ TEST_F(NumericEntryTest, AnglesAreAcceptedAndWrapped) {
     EXPECT_EQ(ReadAngle(c.typed), 1) << c.typed;
     EXPECT_NEAR(value, c.expected, 1e-6) << c.typed;
   }
-  app.app.m_nGeographicAngle = 1;
+  context.settings.geographicAngle = 1;
   EXPECT_EQ(ReadAngle("N45E"), 1);
   EXPECT_NEAR(value, 45, 1e-9);
   EXPECT_EQ(ReadAngle("S45E"), 1);
@@ -177,14 +193,12 @@ TEST_F(NumericEntryTest, WrapIntoSymmetricRange) {
 }
 
 TEST_F(NumericEntryTest, RejectedEntryStoresDefaultAndShowsRange) {
-  app.app.m_nCoordPrec = 2;
+  context.settings.coordPrec = 2;
   EXPECT_EQ(ReadLength("abc"), 0);
   EXPECT_EQ(value, 7.0);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, "Please enter a number between 0.000 and 10000000000.000");
   EXPECT_EQ(boxes.boxes[0].style, platform::kMbOk);
-  EXPECT_EQ(boxes.boxes[0].modalFlagWhileShown, 1);
-  EXPECT_EQ(app.frame.m_nModal, 0);
   EXPECT_EQ(field.GetText(), "7.00");  // the default is written back
   EXPECT_EQ(field.focusCount(), 1);    // the field gets the focus back
 
@@ -222,25 +236,25 @@ TEST_F(NumericEntryTest, EmptyTextIsRejectedSilently) {
 TEST_F(NumericEntryTest, DotKeepsValueAndField) {
   field.SetText(".");
   value = 42;
-  EXPECT_EQ(ParseNumericEntry(&field, 0, 10, &value, 5, 0, 1, 2, 0x52), 1);
+  EXPECT_EQ(ParseNumericEntry(context, &field, 0, 10, &value, 5, 0, 1, 2, 0x52), 1);
   EXPECT_EQ(value, 42);
   EXPECT_EQ(field.GetText(), ".");
   field.SetText("X:.");
-  EXPECT_EQ(ParseNumericEntry(&field, 0, 10, &value, 5, 0, 1, 2, 0x52), 1);
+  EXPECT_EQ(ParseNumericEntry(context, &field, 0, 10, &value, 5, 0, 1, 2, 0x52), 1);
   EXPECT_EQ(value, 42);
 }
 
 TEST_F(NumericEntryTest, DisplayModeShowsLimitedDefault) {
-  EXPECT_EQ(ParseNumericEntry(&field, 1, 10, nullptr, 20, 0, 1, 2, 0x52), 1);
+  EXPECT_EQ(ParseNumericEntry(context, &field, 1, 10, nullptr, 20, 0, 1, 2, 0x52), 1);
   EXPECT_EQ(field.GetText(), "10.00");
-  EXPECT_EQ(ParseNumericEntry(&field, -360, 360, nullptr, 90 * kRadian, 0, kRadian, 0, 0x14), 1);
+  EXPECT_EQ(ParseNumericEntry(context, &field, -360, 360, nullptr, 90 * kRadian, 0, kRadian, 0, 0x14), 1);
   EXPECT_EQ(field.GetText(), "90");
-  EXPECT_EQ(ParseNumericEntry(nullptr, 1, 10, nullptr, 20, 0, 1, 2, 0x42), 1);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, 1, 10, nullptr, 20, 0, 1, 2, 0x42), 1);
 }
 
 TEST_F(NumericEntryTest, WriteBackUsesPrecisionSettings) {
-  app.app.m_nCoordPrec = 3;
-  app.app.m_nAnglePrec = 1;
+  context.settings.coordPrec = 3;
+  context.settings.anglePrec = 1;
   EXPECT_EQ(ReadLength("2*[1.25]"), 1);
   EXPECT_EQ(field.GetText(), "2.500");
   EXPECT_EQ(ReadAngle("N45W"), 1);
@@ -254,20 +268,20 @@ TEST_F(NumericEntryTest, WriteBackUsesPrecisionSettings) {
 TEST_F(NumericEntryTest, WithoutWindow) {
   double v = -1;
   // 0x10 and no window: the default, at once.
-  EXPECT_EQ(ParseNumericEntry(nullptr, 0, 10, &v, 20, 0, 1, 2, 0x52), 1);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 10, &v, 20, 0, 1, 2, 0x52), 1);
   EXPECT_EQ(v, 10);
   // Neither window nor text: the default and a rejection.
   v = -1;
-  EXPECT_EQ(ParseNumericEntry(nullptr, 0, 10, &v, 3, 0, 1, 2, 0x42), 0);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 10, &v, 3, 0, 1, 2, 0x42), 0);
   EXPECT_EQ(v, 3);
   // From a text buffer, written back (not divided by the scale).
   std::string text = "45";
-  EXPECT_EQ(ParseNumericEntry(nullptr, -360, 360, &v, 0, 1, kRadian, 3, 0x64, &text), 1);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, -360, 360, &v, 0, 1, kRadian, 3, 0x64, &text), 1);
   EXPECT_NEAR(v, 45 * kRadian, 1e-12);
   EXPECT_EQ(text, "0.785");
   // Without 0x20 the buffer stays as typed.
   text = "2*3";
-  EXPECT_EQ(ParseNumericEntry(nullptr, 0, 100, &v, 0, 0, 1, 3, 0x42, &text), 1);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 100, &v, 0, 0, 1, 3, 0x42, &text), 1);
   EXPECT_EQ(v, 6);
   EXPECT_EQ(text, "2*3");
   EXPECT_TRUE(boxes.boxes.empty());
@@ -322,8 +336,8 @@ namespace {
 // Random texts built from the characters the readers care about: nothing may
 // crash, hang or leave a value that is not a finite number.
 TEST(NumericEntryRandomInput, AnyTextGivesAnAnswer) {
-  testsupport::ScopedApp app;
-  testsupport::RecordingMessageBox boxes;
+  BoxRecorder boxes;
+  const NumericEntryContext context{NumberSettings{}, nullptr, &boxes};
   const std::string alphabet = "0123456789.+-*/\\^()[],'\"#$<=>:; DEMSNWGRXabc_\xB0\xC2";
   const unsigned flagSets[] = {0x52, 0x54, 0x58, 0x51, 0x14, 0x12, 0x5E};
   std::uint32_t seed = 12345;
@@ -339,7 +353,7 @@ TEST(NumericEntryRandomInput, AnyTextGivesAnAnswer) {
     double value = -1;
     const unsigned flags = flagSets[next() % std::size(flagSets)];
     const int wrap = (flags & 0x0C) ? 1 : 0;
-    const int ok = ParseNumericEntry(&field, -360, 360, &value, 1, wrap, 1.0, 2, flags);
+    const int ok = ParseNumericEntry(context, &field, -360, 360, &value, 1, wrap, 1.0, 2, flags);
     ASSERT_TRUE(ok == 0 || ok == 1) << text;
     ASSERT_TRUE(std::isfinite(value)) << text;
     if (ok && text.find_first_not_of(' ') != std::string::npos && text != ".") {

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "core/plane.h"
-#include "document/halvdoc.h"
 #include "platform/memory.h"
-#include "support/appfixture.h"
 
 namespace {
 
@@ -44,7 +42,7 @@ std::vector<Polyline> Parallel(Polyline points, bool closed, double distance) {
   RecordingCanvas canvas;
   EntityRecord record{};
   record.entityType = kEntVector;
-  BuildWidePolyline(&canvas, record, points.data(), static_cast<int>(n), 1, closed ? 1 : 0, distance, kIdentity);
+  BuildWidePolyline(&canvas, nullptr, record, points.data(), static_cast<int>(n), 1, closed ? 1 : 0, distance, kIdentity);
   for (std::size_t i = n; i < points.size(); ++i) EXPECT_EQ(std::memcmp(&points[i], &guard, sizeof guard), 0);
   return canvas.pieces;
 }
@@ -245,7 +243,7 @@ TEST(OffsetWidePolyline, OpenPolylines) {
 TEST(OffsetWidePolyline, DuplicatePointsAreMergedInTheCallersBuffer) {
   PointRecord points[5] = {P(0, 0), P(5, 0), P(5.000005, 0.000005), P(10, 0), P(99, 99)};
   RecordingCanvas canvas;
-  BuildWidePolyline(&canvas, EntityRecord{}, points, 4, 1, 0, 1.0, kIdentity);
+  BuildWidePolyline(&canvas, nullptr, EntityRecord{}, points, 4, 1, 0, 1.0, kIdentity);
   EXPECT_EQ(Val(points[2].x), 10.0);
   ASSERT_EQ(canvas.pieces.size(), 1u);
   EXPECT_EQ(canvas.pieces[0].size(), 3u);
@@ -380,13 +378,28 @@ TEST(OffsetWidePolyline, OutOfMemoryProducesNothingAndLeaksNothing) {
   EXPECT_EQ(platform::MemLiveBlocks(), live);
 }
 
-// ---- adding the pieces to the document ------------------------------------------
+// ---- adding the pieces to the drawing --------------------------------------------
 
-class OffsetWidePolylineDocument : public ::testing::Test {
+// Takes the pieces as the drawing would (refusing them once `refuse` is set).
+class RecordingDrawing : public WidePolylineDrawing {
+ public:
+  bool IsFlatDrawing() const override { return flat; }
+  bool AddPiece(const EntityRecord& record, PointRecord* points, int count) override {
+    ++offered;
+    if (refuse) return false;
+    records.push_back(record);
+    pieces.emplace_back(points, points + count);
+    return true;
+  }
+  bool flat = false;
+  bool refuse = false;
+  int offered = 0;
+  std::vector<EntityRecord> records;
+  std::vector<Polyline> pieces;
+};
+
+class OffsetWidePolylineDrawing : public ::testing::Test {
  protected:
-  void SetUp() override { app.frame.SetActiveChildDocument(&doc); }
-  void TearDown() override { app.frame.SetActiveChildDocument(nullptr); }
-
   EntityRecord Record() const {
     EntityRecord r{};
     r.entityType = kEntVector;
@@ -396,11 +409,10 @@ class OffsetWidePolylineDocument : public ::testing::Test {
     return r;
   }
 
-  testsupport::ScopedApp app;
-  CHALVDoc doc;
+  RecordingDrawing drawing;
 };
 
-TEST_F(OffsetWidePolylineDocument, PiecesBecomeEntitiesRotatedBackIntoTheirPlane) {
+TEST_F(OffsetWidePolylineDrawing, PiecesBecomeEntitiesRotatedBackIntoTheirPlane) {
   // An L in the plane x = 5 (normal +X), rotated into plane coordinates.
   PlaneRotation rotation{};
   PlaneRotationFromNormal(1.0, 0.0, 0.0, &rotation, 0);
@@ -409,21 +421,17 @@ TEST_F(OffsetWidePolylineDocument, PiecesBecomeEntitiesRotatedBackIntoTheirPlane
   RotatePointsToPlane(points.data(), 3, rotation, 1, 0.0);
   for (PointRecord& p : points) p.flag = 3;
 
-  BuildWidePolyline(nullptr, Record(), points.data(), 3, 0, 0, 1.0, rotation);
+  BuildWidePolyline(nullptr, &drawing, Record(), points.data(), 3, 0, 0, 1.0, rotation);
 
-  ASSERT_EQ(doc.GetEntityCount(), 1);
-  EntityRecord added;
-  doc.GetEntityRecord(0, added);
+  ASSERT_EQ(drawing.pieces.size(), 1u);
+  const EntityRecord& added = drawing.records[0];
   EXPECT_EQ(Val(added.entityType), kEntVector);
   EXPECT_EQ(Val(added.layer), 3);
   EXPECT_EQ(Val(added.lineType), 2);  // raised by one
-  EXPECT_EQ(Val(added.firstPoint), 0);
-  ASSERT_EQ(Val(added.pointCount), 3);
-  PointRecord stored[5];
-  doc.GetPoints(stored, 5, 0);
+  const Polyline& stored = drawing.pieces[0];
+  ASSERT_EQ(stored.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(stored[i].x, 5.0, 1e-9);
-    EXPECT_EQ(Val(stored[i].flag), 0);
     EXPECT_EQ(Val(stored[i].w), 0.0);
   }
   // The parallel lies 1 away from both legs, on one side of the L.
@@ -432,44 +440,40 @@ TEST_F(OffsetWidePolylineDocument, PiecesBecomeEntitiesRotatedBackIntoTheirPlane
   EXPECT_NEAR(std::fabs(dz), 1.0, 1e-9);
   EXPECT_NEAR(stored[0].z, stored[1].z, 1e-9);
   EXPECT_NEAR(stored[1].y, stored[2].y, 1e-9);
-  // Extents follow the points.
-  EXPECT_NEAR(stored[3].y, std::fmin(stored[0].y, stored[2].y), 1e-9);
-  EXPECT_EQ(doc.GetPointCount(), 5);
 }
 
-TEST_F(OffsetWidePolylineDocument, ATwoDimensionalDrawingKeepsThePlaneCoordinates) {
-  doc.m_n2DDrawing = 1;
+TEST_F(OffsetWidePolylineDrawing, ATwoDimensionalDrawingKeepsThePlaneCoordinates) {
+  drawing.flat = true;
   PlaneRotation rotation{};
   PlaneRotationFromNormal(1.0, 0.0, 0.0, &rotation, 0);
   Polyline points = {P(0, 0, 4), P(10, 0, 5), P(10, 10, 6)};
-  BuildWidePolyline(nullptr, Record(), points.data(), 3, 0, 0, -1.0, rotation);
-  ASSERT_EQ(doc.GetEntityCount(), 1);
-  PointRecord stored[3];
-  doc.GetPoints(stored, 3, 0);
-  ExpectPolyline({stored, stored + 3}, {P(0, -1, 4), P(11, -1, 4), P(11, 10, 4)});
+  BuildWidePolyline(nullptr, &drawing, Record(), points.data(), 3, 0, 0, -1.0, rotation);
+  ASSERT_EQ(drawing.pieces.size(), 1u);
+  ExpectPolyline(drawing.pieces[0], {P(0, -1, 4), P(11, -1, 4), P(11, 10, 4)});
 }
 
-TEST_F(OffsetWidePolylineDocument, EveryPieceOfACutOutlineIsAdded) {
+TEST_F(OffsetWidePolylineDrawing, EveryPieceOfACutOutlineIsAdded) {
   Polyline hourglass = {P(0, 0), P(10, 0), P(6, 5), P(10, 10), P(0, 10), P(4, 5), P(0, 0)};
   const std::size_t drawn = Parallel(hourglass, true, 1.5).size();
-  BuildWidePolyline(nullptr, Record(), hourglass.data(), 7, 0, 1, 1.5, kIdentity);
-  EXPECT_EQ(static_cast<std::size_t>(doc.GetEntityCount()), drawn);
-  for (int e = 0; e < doc.GetEntityCount(); ++e) EXPECT_EQ(doc.GetEntityLineType(e), 2);
+  BuildWidePolyline(nullptr, &drawing, Record(), hourglass.data(), 7, 0, 1, 1.5, kIdentity);
+  EXPECT_EQ(drawing.pieces.size(), drawn);
+  for (const EntityRecord& r : drawing.records) EXPECT_EQ(Val(r.lineType), 2);
 }
 
-TEST_F(OffsetWidePolylineDocument, RefusedAppendAddsNothing) {
-  doc.SetStoreStatusBits(kStoreTableFull);
-  Polyline points = {P(0, 0), P(10, 0), P(10, 10)};
-  BuildWidePolyline(nullptr, Record(), points.data(), 3, 0, 0, 1.0, kIdentity);
-  EXPECT_EQ(doc.GetEntityCount(), 0);
-  EXPECT_EQ(doc.GetPointCount(), 0);
+TEST_F(OffsetWidePolylineDrawing, ARefusedPieceEndsTheAdding) {
+  drawing.refuse = true;
+  Polyline hourglass = {P(0, 0), P(10, 0), P(6, 5), P(10, 10), P(0, 10), P(4, 5), P(0, 0)};
+  ASSERT_GT(Parallel(hourglass, true, 1.5).size(), 1u);
+  BuildWidePolyline(nullptr, &drawing, Record(), hourglass.data(), 7, 0, 1, 1.5, kIdentity);
+  EXPECT_EQ(drawing.offered, 1);
+  EXPECT_TRUE(drawing.pieces.empty());
 }
 
-TEST_F(OffsetWidePolylineDocument, WithoutAnActiveDocumentNothingIsAdded) {
-  app.frame.SetActiveChildDocument(nullptr);
+TEST_F(OffsetWidePolylineDrawing, WithoutADrawingNothingIsAdded) {
   Polyline points = {P(0, 0), P(10, 0)};
-  BuildWidePolyline(nullptr, Record(), points.data(), 2, 0, 0, 1.0, kIdentity);
-  EXPECT_EQ(doc.GetEntityCount(), 0);
+  BuildWidePolyline(nullptr, nullptr, Record(), points.data(), 2, 0, 0, 1.0, kIdentity);
+  BuildWidePolyline(nullptr, &drawing, Record(), points.data(), 2, 1, 0, 1.0, kIdentity);  // draw mode, no canvas
+  EXPECT_EQ(drawing.offered, 0);
 }
 
 }  // namespace

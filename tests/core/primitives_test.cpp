@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/guardedbuffer.h"
+#include "support/points.h"
 
 #include <cmath>
 #include <cstring>
@@ -321,6 +322,36 @@ TEST_F(PrimitiveSolid, LargestProfilesStayInsideTheBuffer) {
     ASSERT_EQ(Build(kCmdSphere, {P(0, 0), P(10, 0)}, 0, 16, steps), 1);
     EXPECT_GE(count, 2);
     EXPECT_LE(count, kCurveBufferPoints);
+  }
+}
+
+TEST(TextFrame, BaseWidthAndHeightBecomeFourCornersByAngleAndJustification) {
+  struct Case {
+    const char* name;
+    float angle;
+    std::int8_t justification;
+    double corners[4][2];
+  } cases[] = {
+      {"left", 0.0f, 0, {{1, 2}, {5, 2}, {1, 4}, {5, 4}}},
+      {"centre", 0.0f, 1, {{-1, 2}, {3, 2}, {-1, 4}, {3, 4}}},
+      {"right", 0.0f, 2, {{-3, 2}, {1, 2}, {-3, 4}, {1, 4}}},
+      {"quarter turn", 90.0f, 0, {{1, 2}, {1, 6}, {-1, 2}, {-1, 6}}},
+      {"quarter turn right", 90.0f, 2, {{1, -2}, {1, 2}, {-1, -2}, {-1, 2}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // Width 4 and height 2 measured in 3-D, whatever direction they point.
+    using testsupport::Pt;
+    PointRecord p[4] = {Pt(1, 2, 7, 0.5, 1), Pt(1, 2, 11), Pt(1, 2 + 1.2, 7 + 1.6), {}};
+    EntityRecord r{};
+    r.lineScale = k.angle;
+    r.lineType = k.justification;
+    TextBaseToCorners(p, r);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(p[i].x, k.corners[i][0], 1e-9) << i;
+      EXPECT_NEAR(p[i].y, k.corners[i][1], 1e-9) << i;
+      EXPECT_EQ(p[i].z, 7.0) << i;
+    }
   }
 }
 

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/messages.h"
-#include "support/appfixture.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ class Recorder : public platform::MessageTarget {
 
 class UserBreakTest : public ::testing::Test {
  protected:
-  platform::MessageLoop& Loop() { return scoped.app.m_messageLoop; }
-  CMainFrame& Frame() { return scoped.frame; }
+  platform::MessageLoop& Loop() { return loop; }
   void Post(const std::vector<Queued>& messages) {
     for (const Queued& q : messages) Loop().PostMessage(target.Handle(), q.message, q.wParam, 0);
   }
@@ -55,8 +55,11 @@ class UserBreakTest : public ::testing::Test {
     while (Loop().PeekMessage(m, platform::kPmRemove)) out.push_back({m.message, m.wParam});
     return out;
   }
-  testsupport::ScopedApp scoped;
-  Recorder target{scoped.app.m_messageLoop};
+  platform::MessageLoop loop;
+  std::int32_t breakFlag = 0;
+  std::int32_t pendingStop = 0;
+  const BreakState state{&breakFlag, &pendingStop};
+  Recorder target{loop};
 };
 
 struct PollCase {
@@ -94,36 +97,36 @@ TEST_F(UserBreakTest, PollCases) {
   };
   for (const PollCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Frame().m_nBreak = 0;
-    Frame().m_nPendingStop = c.pendingStop;
+    breakFlag = 0;
+    pendingStop = c.pendingStop;
     target.dispatched.clear();
     Post(c.queued);
-    EXPECT_EQ(PollUserBreak(c.flags), c.result);
-    EXPECT_EQ(Frame().m_nBreak, c.breakFlag);
-    EXPECT_EQ(Frame().m_nPendingStop, c.pendingStopAfter);
+    EXPECT_EQ(PollUserBreak(Loop(), state, c.flags), c.result);
+    EXPECT_EQ(breakFlag, c.breakFlag);
+    EXPECT_EQ(pendingStop, c.pendingStopAfter);
     EXPECT_EQ(target.dispatched, c.dispatched);
     EXPECT_EQ(Remaining(), c.remaining);
   }
 }
 
-TEST_F(UserBreakTest, WithoutFrameNothingIsFlagged) {
+TEST_F(UserBreakTest, WithoutFlagsNothingIsFlagged) {
   Post({{kWmKeyDown, kEsc}});
-  EXPECT_EQ(PollUserBreak(Loop(), nullptr, 0x23), 1);
-  EXPECT_EQ(PollUserBreak(Loop(), nullptr, 0x20), 0);
-  EXPECT_EQ(PumpPendingMessages(Loop(), nullptr), 1);
+  EXPECT_EQ(PollUserBreak(Loop(), BreakState{}, 0x23), 1);
+  EXPECT_EQ(PollUserBreak(Loop(), BreakState{}, 0x20), 0);
+  EXPECT_EQ(PumpPendingMessages(Loop(), BreakState{}), 1);
 }
 
 TEST_F(UserBreakTest, PumpWithBreakFlagSetPumpsNothing) {
   Post({{kUser, 1}, {kUser, 2}});
-  Frame().m_nBreak = 1;
-  EXPECT_EQ(PumpPendingMessages(), 0);
+  breakFlag = 1;
+  EXPECT_EQ(PumpPendingMessages(Loop(), state), 0);
   EXPECT_TRUE(target.dispatched.empty());
   EXPECT_EQ(Remaining().size(), 2u);
 }
 
 TEST_F(UserBreakTest, PumpDispatchesEverythingWaiting) {
   Post({{kUser, 1}, {kWmKeyDown, 'A'}, {kUser, 2}});
-  EXPECT_EQ(PumpPendingMessages(), 1);
+  EXPECT_EQ(PumpPendingMessages(Loop(), state), 1);
   EXPECT_EQ(target.dispatched, (std::vector<Queued>{{kUser, 1}, {kWmKeyDown, 'A'}, {kUser, 2}}));
   EXPECT_TRUE(Remaining().empty());
 }
@@ -131,10 +134,10 @@ TEST_F(UserBreakTest, PumpDispatchesEverythingWaiting) {
 TEST_F(UserBreakTest, PumpStopsWhenAHandlerSetsTheBreakFlag) {
   // The Cancel button of a progress box sets the flag from its handler.
   target.onDispatch = [&](MsgId message) {
-    if (message == platform::kWmCommand) Frame().m_nBreak = 1;
+    if (message == platform::kWmCommand) breakFlag = 1;
   };
   Post({{kUser, 1}, {platform::kWmCommand, 2}, {kUser, 3}});
-  EXPECT_EQ(PumpPendingMessages(), 0);
+  EXPECT_EQ(PumpPendingMessages(Loop(), state), 0);
   EXPECT_EQ(target.dispatched.size(), 2u);
   EXPECT_EQ(Remaining(), (std::vector<Queued>{{kUser, 3}}));
 }
@@ -143,11 +146,11 @@ TEST_F(UserBreakTest, PumpReportsTheEndOfTheMessageLoop) {
   Post({{kUser, 1}});
   Loop().PostQuitMessage(0);
   Post({{kUser, 2}});
-  EXPECT_EQ(PumpPendingMessages(), 0);
+  EXPECT_EQ(PumpPendingMessages(Loop(), state), 0);
   EXPECT_EQ(target.dispatched, (std::vector<Queued>{{kUser, 1}}));
   EXPECT_TRUE(Loop().IsQuitPending());
   // Later pumps keep saying stop while the quit is pending.
-  EXPECT_EQ(PumpPendingMessages(), 0);
+  EXPECT_EQ(PumpPendingMessages(Loop(), state), 0);
   EXPECT_EQ(target.dispatched.size(), 1u);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/format.h"
+#include "app/coresettings.h"
 #include "dimtext/dimexplode.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
-#include "core/explode.h"
+#include "core/primitives.h"
 #include "dimtext/hvtext.h"
 #include "dimtext/textexplode.h"
 #include "platform/glyphoutline.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/curves.h"
+#include "frame/curvework.h"
 #include "core/entitytypes.h"
 #include "docfixture.h"
 #include "document/halvdoc.h"

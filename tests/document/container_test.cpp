@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "docfixture.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/userbreak.h"
+#include "frame/userbreak.h"
 #include "docfixture.h"
 #include "document/halvdoc.h"
 #include "platform/memory.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"

@@ -7,7 +7,7 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
-#include "core/inifile.h"
+#include "app/coresettings.h"
 #include "platform/memory.h"
 #include "support/appfixture.h"
 

@@ -6,7 +6,6 @@
 
 #include <QImage>
 
-#include "core/entitytypes.h"
 #include "platform/palette.h"
 #include "platform/recordingdc.h"
 
@@ -128,12 +127,6 @@ TEST(BitmapDib, StretchDIBitsScalesNearestNeighbour) {
 
 // ---- Palettes ---------------------------------------------------------------
 
-Palette StandardPalette() {
-  Palette p;
-  for (int i = 0; i < kStandardColorCount; ++i) p.Append(StandardColor(i));
-  return p;
-}
-
 TEST(Palette, NearestColourPicksClosestEntryFirstOnTies) {
   Palette p;
   EXPECT_EQ(p.NearestIndex(0x123456), -1);
@@ -146,26 +139,6 @@ TEST(Palette, NearestColourPicksClosestEntryFirstOnTies) {
   EXPECT_EQ(p.NearestIndex(Rgb(0, 0, 0)), 0);
   p.Append(Rgb(200, 0, 0));
   EXPECT_EQ(p.NearestIndex(Rgb(200, 0, 0)), 2);
-}
-
-TEST(Palette, StandardColoursMapToThemselves) {
-  const Palette p = StandardPalette();
-  for (int i = 0; i < kStandardColorCount; ++i) {
-    EXPECT_EQ(p.NearestColor(StandardColor(i)), StandardColor(i) & 0xFFFFFF) << i;
-  }
-}
-
-TEST(Palette, EmulationSnapsDrawnColoursToThePalette) {
-  const Palette p = StandardPalette();
-  ImageDC dc(4, 4);
-  dc.SelectPalette(&p);
-  EXPECT_EQ(dc.RealizePalette(), kStandardColorCount);
-  EXPECT_EQ(dc.GetNearestColor(Rgb(250, 5, 5)), Rgb(250, 5, 5));  // true colour: as given
-  dc.SetPaletteEmulation(true);
-  const ColorRef nearest = p.NearestColor(Rgb(250, 5, 5));
-  EXPECT_EQ(dc.GetNearestColor(PaletteRgb(250, 5, 5)), nearest);
-  dc.SetPixel(0, 0, Rgb(250, 5, 5));
-  EXPECT_EQ(dc.GetPixel(0, 0), nearest);
 }
 
 // ---- Recording context ------------------------------------------------------

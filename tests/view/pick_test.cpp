@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/curves.h"
+#include "frame/curvework.h"
 #include "document/doctypes.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/userbreak.h"
+#include "frame/userbreak.h"
 #include "platform/memory.h"
 #include "view/viewcommands.h"
 #include "viewcmd_fixture.h"

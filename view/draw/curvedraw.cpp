@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/halvapp.h"
-#include "core/curves.h"
+#include "frame/curvework.h"
 #include "core/plane.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"

@@ -44,9 +44,3 @@ void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::
 // group id; the line-like ones also lose their line style (type 0, scale
 // 1.0, thickness 0.0). Used after an engine has drawn a source's pieces.
 void FinishExplodedEntities(CHALVDoc& doc, std::int32_t first, const EntityRecord& source);
-
-// Turns the three stored points of a 2-D text (base, width end, height end)
-// into the four corners of the 3-D text form, in place (points needs room
-// for 4). The record's line-type scale is the angle in degrees, its line
-// type the justification: 2 shifts the frame back by its width, 1 by half.
-void TextBaseToCorners(PointRecord* points, const EntityRecord& record);

@@ -1,4 +1,4 @@
-#include "core/measure.h"
+#include "document/measure.h"
 
 #include <gtest/gtest.h>
 

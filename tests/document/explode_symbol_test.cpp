@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/explode.h"
+#include "document/explode.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
 #include "view/symbolfixture.h"

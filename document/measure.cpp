@@ -1,10 +1,10 @@
-#include "core/measure.h"
+#include "document/measure.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "core/curves.h"
+#include "frame/curvework.h"
 #include "core/plane.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"

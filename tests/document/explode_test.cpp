@@ -1,4 +1,4 @@
-#include "core/explode.h"
+#include "document/explode.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/curves.h"
+#include "frame/curvework.h"
 #include "document/docfixture.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
@@ -479,35 +479,6 @@ TEST_F(ExplodeTest, HatchArrowAndPointMarkBecomeTheirDrawnStrokes) {
   for (std::size_t i = 1; i < hatchYs.size(); ++i) EXPECT_NEAR(hatchYs[i] - hatchYs[i - 1], 2.0, 1e-6);
   for (std::int32_t e : {hatch, arrow, mark})
     EXPECT_EQ(doc.GetEntityFlags(e) & kMarkWork, kMarkWork) << (e == hatch ? "hatch" : e == arrow ? "arrow" : "mark");
-}
-
-TEST(ExplodeTextFrame, BaseWidthAndHeightBecomeFourCornersByAngleAndJustification) {
-  struct Case {
-    const char* name;
-    float angle;
-    std::int8_t justification;
-    double corners[4][2];
-  } cases[] = {
-      {"left", 0.0f, 0, {{1, 2}, {5, 2}, {1, 4}, {5, 4}}},
-      {"centre", 0.0f, 1, {{-1, 2}, {3, 2}, {-1, 4}, {3, 4}}},
-      {"right", 0.0f, 2, {{-3, 2}, {1, 2}, {-3, 4}, {1, 4}}},
-      {"quarter turn", 90.0f, 0, {{1, 2}, {1, 6}, {-1, 2}, {-1, 6}}},
-      {"quarter turn right", 90.0f, 2, {{1, -2}, {1, 2}, {-1, -2}, {-1, 2}}},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    // Width 4 and height 2 measured in 3-D, whatever direction they point.
-    PointRecord p[4] = {Pt(1, 2, 7, 0.5, 1), Pt(1, 2, 11), Pt(1, 2 + 1.2, 7 + 1.6), {}};
-    EntityRecord r{};
-    r.lineScale = k.angle;
-    r.lineType = k.justification;
-    TextBaseToCorners(p, r);
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_NEAR(p[i].x, k.corners[i][0], 1e-9) << i;
-      EXPECT_NEAR(p[i].y, k.corners[i][1], 1e-9) << i;
-      EXPECT_EQ(p[i].z, 7.0) << i;
-    }
-  }
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Checks the include directions of the layers (docs/architecture.md, "Layers").
+
+- A file in platform/ includes no project header outside platform/.
+- A file in core/ includes no project header outside core/ and platform/.
+- The tests of platform and core include only headers of their own layers
+  (shared test helpers count as the highest layer they include).
+- No file outside platform/ (tests/platform excepted) includes a Qt header,
+  except the files of ALLOWED_QT, each with its reason.
+
+Prints every violation and exits with 1 when there is one.
+"""
+
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Folders of C++ sources the check walks (build folders and data are left out).
+SOURCE_DIRS = ["platform", "core", "document", "app", "frame", "view", "commands", "files",
+               "dimtext", "tests", "bench", "fuzz"]
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
+
+# Layers from the bottom up; a layer may include its own and lower ones.
+LOWER_LAYERS = {"platform": {"platform"}, "core": {"core", "platform"}}
+# Helpers under tests/ that the lower layers' tests may use.
+TEST_HELPER_DIRS = ("support",)
+
+# Files outside platform/ that still include Qt headers, and why. Each entry
+# is a path relative to the repository root. The list only shrinks.
+ALLOWED_QT = {
+    # Window code that still drives Qt widgets itself.
+    "app/cursors.cpp": "builds its cursors from Qt images and pixmaps",
+    "app/filecommands.cpp": "finds the main window and its widgets for the file dialogs",
+    "app/halvapp_filecommands.cpp": "finds the main window and its widgets for the file dialogs",
+    "app/halvmain.cpp": "creates the Qt application and watches the signal pipe",
+    "app/recentfiles.cpp": "walks the menu bar's actions",
+    "app/startup.cpp": "asks the Qt application for the screen",
+    "app/halvapp_startup.cpp": "asks the Qt application for the screen",
+    "frame/progress.cpp": "paints the progress bar with a Qt widget",
+    "frame/prompt.cpp": "converts the prompt text through QString",
+    "frame/toolbarbase.cpp": "lays out and paints the toolbar buttons with Qt widgets",
+    "commands/create/hatchentity.cpp": "reads the pixels of a hatch mask from a QImage",
+    "bench/userbreak_bench.cpp": "makes the Qt application object the message loop waits on",
+    "fuzz/fuzz_bitmap.cpp": "compares the decoded pictures as QImages",
+    # Tests that look at pixels, widgets and events through Qt.
+    "tests/support/golden.h": "compares rendered QImages with the golden files",
+    "tests/support/widgetapp.h": "makes the offscreen widget application of window tests",
+    "tests/support/xwdimage.h": "reads window dumps into QImages",
+    "tests/app/cursors_test.cpp": "inspects the cursors the application sets",
+    "tests/app/start_test.cpp": "looks at the main window",
+    "tests/app/xvfb_test.cpp": "grabs the screen of the X server",
+    "tests/app/reopen_test.cpp": "compares window contents",
+    "tests/commands/create/hatchentity_test.cpp": "builds hatch masks as QImages",
+    "tests/core/displaygrid_test.cpp": "compares drawn grids as QImages",
+    "tests/document/largedrawing_test.cpp": "compares drawn pixels",
+    "tests/files/roundtrip_test.cpp": "decodes the preview pictures",
+    "tests/frame/childframe_test.cpp": "runs Qt events for the child frames",
+    "tests/frame/framelife_test.cpp": "needs the Qt application of the frame window",
+    "tests/frame/progress_test.cpp": "grabs the progress widget",
+    "tests/frame/toolbar_statusbar_test.cpp": "clicks toolbar widgets",
+    "tests/view/cursorfeedback_test.cpp": "compares drawn pixels",
+    "tests/view/draw/clip_test.cpp": "compares drawn pixels",
+    "tests/view/draw/gridimage_golden_test.cpp": "compares drawn pixels",
+    "tests/view/draw/imageentity_test.cpp": "builds image files",
+    "tests/view/draw/patternfixture.h": "compares drawn pixels",
+    "tests/view/golden_test.cpp": "compares drawn pixels",
+    "tests/view/viewcmd_golden_test.cpp": "compares drawn pixels",
+    "tests/view/viewpaint_test.cpp": "inspects the view window's scroll bars",
+    "tests/view/viewwin_fixture.h": "compares window contents",
+}
+
+# Files of platform/ or core/ that still include higher layers, and why; they
+# leave their layer with the work named. The list only shrinks.
+ALLOWED_UPWARD = {
+    "core/displaygrid.cpp": "the display grid's drawer, moving up to the view's drawers",
+    "tests/core/displaygrid_test.cpp": "its test, moving with it (built with the view's tests)",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT_HEADER = re.compile(r"^Q[A-Za-z0-9_]*(/|$)|^Qt[A-Za-z]*/")
+
+
+def project_files():
+    for top in SOURCE_DIRS:
+        base = os.path.join(ROOT, top)
+        for dirpath, dirnames, filenames in os.walk(base):
+            dirnames[:] = [d for d in dirnames if d != "data"]
+            for name in filenames:
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(dirpath, name), ROOT)
+
+
+def includes(path):
+    """(line number, kind, header) of every include line of the file."""
+    with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m:
+                yield number, m.group(1), m.group(2)
+
+
+def project_header(header):
+    """The header's path relative to the root when it is one of ours."""
+    for base in ("", "tests"):
+        candidate = os.path.normpath(os.path.join(base, header))
+        if os.path.isfile(os.path.join(ROOT, candidate)):
+            return candidate
+    return None
+
+
+def layer_of(path):
+    return path.split(os.sep)[0]
+
+
+def helper_layers(path, seen=None):
+    """The layers a test helper reaches through its own includes."""
+    seen = set() if seen is None else seen
+    if path in seen:
+        return set()
+    seen.add(path)
+    layers = set()
+    for _, kind, header in includes(path):
+        target = project_header(header) if kind == '"' else None
+        if not target:
+            continue
+        if target.startswith("tests" + os.sep):
+            layers |= helper_layers(target, seen)
+        else:
+            layers.add(layer_of(target))
+    return layers
+
+
+def main():
+    problems = []
+    for path in sorted(project_files()):
+        parts = path.split(os.sep)
+        top = parts[0]
+        if top in LOWER_LAYERS:
+            layer, allowed = top, LOWER_LAYERS[top]
+        elif top == "tests" and len(parts) > 2 and parts[1] in LOWER_LAYERS:
+            layer, allowed = "tests/" + parts[1], LOWER_LAYERS[parts[1]]
+        else:
+            layer, allowed = None, None
+        qt_allowed = top == "platform" or path.startswith(os.path.join("tests", "platform") + os.sep) \
+            or path in ALLOWED_QT
+        for number, kind, header in includes(path):
+            where = f"{path}:{number}"
+            if kind == "<" and QT_HEADER.match(header) and not qt_allowed:
+                problems.append(f"{where}: includes the Qt header <{header}> outside platform/")
+            if kind != '"' or layer is None:
+                continue
+            target = project_header(header)
+            if not target:
+                continue
+            if path in ALLOWED_UPWARD:
+                continue
+            if target.startswith("tests" + os.sep):
+                helper_dir = target.split(os.sep)[1]
+                if helper_dir in TEST_HELPER_DIRS:
+                    above = helper_layers(target) - allowed
+                    if above:
+                        problems.append(f'{where}: includes "{header}", which reaches '
+                                        f'{", ".join(sorted(above))}/ above {layer}')
+                elif helper_dir not in allowed:
+                    problems.append(f'{where}: includes "{header}", a test helper of {helper_dir}/ above {layer}')
+                continue
+            if layer_of(target) not in allowed:
+                problems.append(f'{where}: {layer} includes "{header}" of {layer_of(target)}/, '
+                                f'a higher layer')
+    # Entries may name a file under its old and its new name while files are
+    # being renamed; only the existing ones count.
+    stale = [p for p in ALLOWED_QT if not os.path.isfile(os.path.join(ROOT, p))]
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"check-layers: {len(problems)} include(s) against the layer directions "
+              f"(see docs/architecture.md, Layers)")
+        return 1
+    print(f"check-layers: include directions hold ({len(ALLOWED_QT) - len(stale)} files allowed Qt)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
