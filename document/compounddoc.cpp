@@ -639,15 +639,19 @@ int CompoundDocument::OpenDocument(const std::string& path, NativeReadHost* host
     m_doc.m_nItemExtent[0] = 200;
     m_doc.m_nItemExtent[1] = 200;
   }
-  if (!platform::IsCompoundFile(path)) return Fail(ContainerStatus::kNotCompoundFile);
   platform::StorageError error = platform::StorageError::kOk;
   platform::CompoundFile file = platform::CompoundFile::Open(path, false, &error);
-  if (!file.IsOpen()) return Fail(ContainerStatus::kOpenFailed);
+  if (!file.IsOpen()) {
+    return Fail(error == platform::StorageError::kNotCompoundFile ? ContainerStatus::kNotCompoundFile
+                : error == platform::StorageError::kCorrupt       ? ContainerStatus::kDamaged
+                                                                  : ContainerStatus::kOpenFailed);
+  }
   const platform::Storage root = file.Root();
   platform::Stream contents = root.OpenStream(kContentsStream, &error);
-  if (!contents.IsOpen()) return Fail(ContainerStatus::kOpenFailed);
+  if (!contents.IsOpen()) return Fail(ContainerStatus::kNotDrawing);
   StreamTagSource in(contents);
-  if (!ReadDrawingHeader(in)) return Fail(ContainerStatus::kNotDrawing);
+  bool headerCut = false;
+  if (!ReadDrawingHeader(in, &headerCut)) return Fail(headerCut ? ContainerStatus::kDamaged : ContainerStatus::kNotDrawing);
 
   bool layoutOk = true;
   ReadViewDataStream(root, &layoutOk);

@@ -84,6 +84,7 @@ enum class ContainerStatus {
   kCommitFailed,      // the finished file could not be written or renamed
   kNotCompoundFile,
   kNotDrawing,        // a compound file without the drawing header
+  kDamaged,           // a compound file whose structure is broken, or "Contents" cut inside the header
   kOpenFailed,        // the file or "Contents" could not be opened
   kViewDataFailed,    // "VIEWDATA" could not be read
   kReadIncomplete,    // the drawing stream stopped early
