@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/plane.h"
+#include "core/saturate.h"
 
 namespace {
 
@@ -79,12 +80,7 @@ char ComparisonPairCode(char first, char second) {
 }
 
 // Truncates toward zero into the 32-bit range (values beyond it saturate).
-std::int64_t TruncateToInt32(double x) {
-  if (!(x == x)) return 0;
-  if (x >= 2147483647.0) return 2147483647;
-  if (x <= -2147483648.0) return -2147483648LL;
-  return static_cast<std::int64_t>(x);
-}
+std::int64_t TruncateToInt32(double x) { return SaturateToInt32(x); }
 
 // Scans a number starting at text[i] (a digit or "."). Returns the index after
 // it, or 0 when it is malformed or too long; *value gets the number.
@@ -470,7 +466,10 @@ int CDataConvert::Evaluate(std::string_view text, double* value, int /*mode*/, i
     const int t = types[i];
     m_nTokenType = t;
     m_nSyntaxState = state;
-    const char ch = static_cast<char>(numbers[i]);
+    // Only operator and comparison tokens carry a character; numbers may be
+    // any size.
+    const bool carriesChar = t == kTokOperator || t == kTokComparison || t == kTokComparisonPair;
+    const char ch = carriesChar ? static_cast<char>(numbers[i]) : '\0';
     const bool operand = t == kTokNumber || t == kTokString || t == kTokHashNumber;
     const bool function = t == kTokFunction || t == kTokStringFunction;
     if (state == 1 || state == 3) {

@@ -8,6 +8,7 @@
 
 #include "app/halvapp.h"
 #include "core/inifile.h"
+#include "core/saturate.h"
 #include "document/halvdoc.h"
 #include "document/readhost.h"
 #include "files/nativeread.h"
@@ -141,7 +142,15 @@ std::string ViewTitleName(const CHALVView& view, const char* given) {
 std::int32_t Scaled(std::int32_t v, double factor) {
   const double r = std::floor(static_cast<double>(v) * factor + 0.5);
   if (!std::isfinite(r)) return 0;
-  return static_cast<std::int32_t>(std::clamp(r, -2147483648.0, 2147483647.0));
+  return SaturateToInt32(r);
+}
+
+// Window positions and sizes of a layout record are kept within half the
+// 32-bit range, so that a right or bottom edge and the width and height
+// taken back from it stay representable.
+constexpr double kMaxWindowCoordinate = 1073741823.0;
+std::int32_t WindowCoordinate(double v) {
+  return SaturateToInt32(std::clamp(v, -kMaxWindowCoordinate, kMaxWindowCoordinate));
 }
 
 bool ReadInt16(TagSource& in, std::int16_t& out) {
@@ -436,7 +445,8 @@ CHALVView* CompoundDocument::LoadViewLayout(TagSource& in, bool* ok) {
         while (next < m_views.windows.size() && (next == m_views.active || used.count(next))) ++next;
         index = next < m_views.windows.size() ? next : m_views.windows.size();
       }
-      if (!LoadViewRecord(in, index)) break;
+      bool recordComplete = true;
+      if (!LoadViewRecord(in, index, &recordComplete) || !recordComplete) break;
       used.insert(index < m_views.windows.size() ? index : m_views.windows.size() - 1);
     } else if (!SkipTaggedItem(tag, in)) {
       break;
@@ -458,7 +468,8 @@ CHALVView* CompoundDocument::LoadViewLayout(TagSource& in, bool* ok) {
   return m_views.ActiveView();
 }
 
-int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index) {
+int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* complete) {
+  if (complete) *complete = true;
   // A record for which no window can be had is read into a scratch view.
   CHALVView scratch(&m_doc);
   ViewWindow scratchWindow{&scratch, {}, 0};
@@ -484,7 +495,12 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index) {
   const std::int32_t tile = m_doc.m_nTileMode[0];
 
   std::uint16_t tag = 0;
-  while (ReadBinWord(tag, in) && tag != kLayoutRecordEnd) {
+  bool ended = false;
+  while (ReadBinWord(tag, in)) {
+    if (tag == kLayoutRecordEnd) {
+      ended = true;
+      break;
+    }
     std::int32_t l[4];
     double d[3];
     std::int16_t w = 0;
@@ -503,8 +519,9 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index) {
       }
       case 4701: {
         if (!ReadLongs(in, l, 4)) return 0;
-        const std::int32_t left = Scaled(l[0], sx), top = Scaled(l[1], sy);
-        window->normal = {left, top, left + Scaled(l[2], sx), top + Scaled(l[3], sy)};
+        const std::int32_t left = WindowCoordinate(Scaled(l[0], sx)), top = WindowCoordinate(Scaled(l[1], sy));
+        window->normal = {left, top, WindowCoordinate(static_cast<double>(left) + Scaled(l[2], sx)),
+                          WindowCoordinate(static_cast<double>(top) + Scaled(l[3], sy))};
         if (rescale && tile == kTileProportional) {
           fractions = true;
           fraction[0] = l[0] / savedWidth, fraction[1] = l[1] / savedHeight;
@@ -581,10 +598,15 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index) {
         view.projectionIndex = w;
         break;
       default:
-        if (!SkipTaggedItem(tag, in)) return 1;
+        // An item that cannot be skipped ends the record where it stands.
+        if (!SkipTaggedItem(tag, in)) {
+          if (complete) *complete = false;
+          return 1;
+        }
         break;
     }
   }
+  if (!ended && complete) *complete = false;
   if (rescale) {
     v.viewZoom *= std::min(sx, sy);
     if (fractions) std::copy(fraction, fraction + 4, view.layoutFraction);
@@ -617,15 +639,19 @@ int CompoundDocument::OpenDocument(const std::string& path, NativeReadHost* host
     m_doc.m_nItemExtent[0] = 200;
     m_doc.m_nItemExtent[1] = 200;
   }
-  if (!platform::IsCompoundFile(path)) return Fail(ContainerStatus::kNotCompoundFile);
   platform::StorageError error = platform::StorageError::kOk;
   platform::CompoundFile file = platform::CompoundFile::Open(path, false, &error);
-  if (!file.IsOpen()) return Fail(ContainerStatus::kOpenFailed);
+  if (!file.IsOpen()) {
+    return Fail(error == platform::StorageError::kNotCompoundFile ? ContainerStatus::kNotCompoundFile
+                : error == platform::StorageError::kCorrupt       ? ContainerStatus::kDamaged
+                                                                  : ContainerStatus::kOpenFailed);
+  }
   const platform::Storage root = file.Root();
   platform::Stream contents = root.OpenStream(kContentsStream, &error);
-  if (!contents.IsOpen()) return Fail(ContainerStatus::kOpenFailed);
+  if (!contents.IsOpen()) return Fail(ContainerStatus::kNotDrawing);
   StreamTagSource in(contents);
-  if (!ReadDrawingHeader(in)) return Fail(ContainerStatus::kNotDrawing);
+  bool headerCut = false;
+  if (!ReadDrawingHeader(in, &headerCut)) return Fail(headerCut ? ContainerStatus::kDamaged : ContainerStatus::kNotDrawing);
 
   bool layoutOk = true;
   ReadViewDataStream(root, &layoutOk);

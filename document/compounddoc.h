@@ -84,6 +84,7 @@ enum class ContainerStatus {
   kCommitFailed,      // the finished file could not be written or renamed
   kNotCompoundFile,
   kNotDrawing,        // a compound file without the drawing header
+  kDamaged,           // a compound file whose structure is broken, or "Contents" cut inside the header
   kOpenFailed,        // the file or "Contents" could not be opened
   kViewDataFailed,    // "VIEWDATA" could not be read
   kReadIncomplete,    // the drawing stream stopped early
@@ -157,8 +158,10 @@ class CompoundDocument {
   CHALVView* LoadViewLayout(TagSource& in, bool* ok = nullptr);
   // Restores one record into the window at `index` (a new window when
   // index is past the end). 1 at the end of the record or of the data, 0
-  // when a payload cannot be read or a window cannot be made.
-  int LoadViewRecord(TagSource& in, std::size_t index);
+  // when a payload cannot be read or a window cannot be made. `complete`
+  // becomes false when the record stopped before its end tag (the data ran
+  // out or an item could not be skipped).
+  int LoadViewRecord(TagSource& in, std::size_t index, bool* complete = nullptr);
 
  private:
   // Builds the whole file and commits it; 1, or 0 with the status set.

@@ -50,6 +50,8 @@ constexpr unsigned kMsgNoMemoryToRead = 64943;
 constexpr unsigned kMsgSaveFailed = 64944;
 constexpr unsigned kMsgAsciiUnavailable = 64945;
 constexpr unsigned kMsgAutoSaveFailed = 64946;
+constexpr unsigned kMsgDamagedDrawing = 64947;
+constexpr char kDamagedDrawingText[] = "%s is a Halvorine drawing, but it is damaged and cannot be opened.";
 
 constexpr char kViewTitleSeparator[] = " : ";
 constexpr char kAutoSaveSuffix[] = "(AutoSave).hv";
@@ -373,9 +375,18 @@ int CHALVDoc::OnOpenDocument(const char* path) {
     app->m_bRedrawMenuBar = 1;
   }
   SetPathString(0, file);
-  if (!IsDrawingStorage(file)) {
-    ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
-    return 0;
+  switch (RecogniseDrawingFile(file)) {
+    case DrawingFileKind::kDrawing:
+      break;
+    case DrawingFileKind::kDamaged:
+      ReportForFile(kMsgDamagedDrawing, kDamagedDrawingText, file);
+      return 0;
+    case DrawingFileKind::kUnreadable:
+      ReportForFile(kMsgCannotOpen, "%s could not be opened.", file);
+      return 0;
+    case DrawingFileKind::kNotDrawing:
+      ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
+      return 0;
   }
   if (GetEntityCapacity() == 0) return 0;
 
@@ -395,6 +406,10 @@ int CHALVDoc::OnOpenDocument(const char* path) {
       case ContainerStatus::kNotCompoundFile:
       case ContainerStatus::kNotDrawing:
         ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
+        break;
+      case ContainerStatus::kDamaged:
+      case ContainerStatus::kViewDataFailed:
+        ReportForFile(kMsgDamagedDrawing, kDamagedDrawingText, file);
         break;
       default:
         ReportForFile(kMsgCannotOpen, "%s could not be opened.", file);

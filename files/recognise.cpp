@@ -189,15 +189,31 @@ bool HasDrawingHeader(std::span<const std::uint8_t> data) {
                     kHeaderTitleLimitFile, nullptr);
 }
 
-bool IsDrawingStorage(const std::string& path, bool* readError) {
+DrawingFileKind RecogniseDrawingFile(const std::string& path, bool* readError) {
   if (readError) *readError = false;
-  if (!platform::IsCompoundFile(path)) return false;
-  platform::CompoundFile file = platform::CompoundFile::Open(path, false);
-  if (!file.IsOpen()) return false;
-  platform::Stream contents = file.Root().OpenStream(kContentsStream);
-  if (!contents.IsOpen()) return false;
-  StreamTagSource in(contents);
-  return ReadDrawingHeader(in, readError);
+  // The header is the tag, the length and a title below kHeaderTitleLimit.
+  constexpr std::size_t kHeaderBytes = 4 + kHeaderTitleLimit;
+  std::vector<std::uint8_t> head;
+  switch (platform::ReadRootStreamHead(path, kContentsStream, kHeaderBytes, head)) {
+    case platform::StorageError::kOk:
+      break;
+    case platform::StorageError::kCorrupt:
+      return DrawingFileKind::kDamaged;
+    case platform::StorageError::kIo:
+    case platform::StorageError::kOutOfMemory:
+      return platform::HasCompoundFileSignature(path) ? DrawingFileKind::kUnreadable : DrawingFileKind::kNotDrawing;
+    default:  // no compound file, no "Contents", no file
+      return DrawingFileKind::kNotDrawing;
+  }
+  MemoryTagSource in(head);
+  bool truncated = false;
+  if (ReadDrawingHeader(in, &truncated)) return DrawingFileKind::kDrawing;
+  if (readError) *readError = truncated;
+  return truncated ? DrawingFileKind::kDamaged : DrawingFileKind::kNotDrawing;
+}
+
+bool IsDrawingStorage(const std::string& path, bool* readError) {
+  return RecogniseDrawingFile(path, readError) == DrawingFileKind::kDrawing;
 }
 
 // ---- .BMP file images -------------------------------------------------------------------

@@ -68,6 +68,17 @@ bool HasDrawingHeader(platform::Stream* stream);
 // The same on bytes in memory (the clipboard's copy of a drawing).
 bool HasDrawingHeader(std::span<const std::uint8_t> data);
 
+// What a file is, as far as opening it as a drawing goes. Only the head of
+// "Contents" is read, with the compound file's structure.
+enum class DrawingFileKind {
+  kDrawing,     // a compound file whose "Contents" begins with the drawing header
+  kNotDrawing,  // no compound file, or one without "Contents" or the header
+  kDamaged,     // a compound file whose structure is broken, or whose "Contents" ends inside the header
+  kUnreadable,  // a compound file that could not be read (a read error, no memory)
+};
+// `readError` (when given) is set when "Contents" was shorter than the header.
+DrawingFileKind RecogniseDrawingFile(const std::string& path, bool* readError = nullptr);
+
 // True when the file is a compound file whose "Contents" stream begins with
 // the drawing header. `readError` (when given) is set when "Contents" was
 // shorter than the header; the answer is then false.

@@ -15,11 +15,26 @@
 #include <random>
 
 #include "platform/compoundfile_internal.h"
+#include "platform/inputfile.h"
 #include "platform/paths.h"
 
 namespace platform {
 
 namespace cfb {
+
+Node::~Node() {
+  // Children that nobody else holds give up their own children first, so
+  // each node is destroyed with none left below it.
+  std::vector<std::shared_ptr<Node>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::shared_ptr<Node> n = std::move(pending.back());
+    pending.pop_back();
+    if (n.use_count() == 1) {
+      for (auto& c : n->children) pending.push_back(std::move(c));
+      n->children.clear();
+    }
+  }
+}
 
 // ---- Names ------------------------------------------------------------------
 
@@ -174,8 +189,8 @@ StorageError InsertChild(cfb::Node& storage, std::shared_ptr<cfb::Node> node) {
   return StorageError::kOk;
 }
 
-// A deep copy of an element (streams with their data, storages with everything below).
-std::shared_ptr<cfb::Node> CloneNode(const cfb::Node& src) {
+// A copy of one element without its children.
+std::shared_ptr<cfb::Node> CopyElement(const cfb::Node& src) {
   auto copy = std::make_shared<cfb::Node>();
   copy->name = src.name;
   copy->kind = src.kind;
@@ -184,15 +199,35 @@ std::shared_ptr<cfb::Node> CloneNode(const cfb::Node& src) {
   copy->stateBits = src.stateBits;
   copy->created = src.created;
   copy->modified = src.modified;
-  copy->children.reserve(src.children.size());
-  for (const auto& child : src.children) copy->children.push_back(CloneNode(*child));
   return copy;
 }
 
+// A deep copy of an element (streams with their data, storages with
+// everything below), made without recursion.
+std::shared_ptr<cfb::Node> CloneNode(const cfb::Node& src) {
+  std::shared_ptr<cfb::Node> top = CopyElement(src);
+  std::vector<std::pair<const cfb::Node*, cfb::Node*>> todo{{&src, top.get()}};
+  while (!todo.empty()) {
+    const auto [from, to] = todo.back();
+    todo.pop_back();
+    to->children.reserve(from->children.size());
+    for (const auto& child : from->children) {
+      to->children.push_back(CopyElement(*child));
+      todo.emplace_back(child.get(), to->children.back().get());
+    }
+  }
+  return top;
+}
+
 bool Contains(const cfb::Node& subtree, const cfb::Node* target) {
-  if (&subtree == target) return true;
-  return std::any_of(subtree.children.begin(), subtree.children.end(),
-                     [target](const std::shared_ptr<cfb::Node>& c) { return Contains(*c, target); });
+  std::vector<const cfb::Node*> todo{&subtree};
+  while (!todo.empty()) {
+    const cfb::Node* n = todo.back();
+    todo.pop_back();
+    if (n == target) return true;
+    for (const auto& c : n->children) todo.push_back(c.get());
+  }
+  return false;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -219,35 +254,41 @@ StorageError CommitTree(const cfb::Tree& tree) {
   return ReplaceFileContents(tree.path, image.data(), image.size()) ? StorageError::kOk : StorageError::kIo;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, StorageError& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = (errno == ENOENT || errno == ENOTDIR) ? StorageError::kNotFound : StorageError::kIo;
-    return false;
+// A file read through its sectors; the bytes of one view at a time are
+// kept in a buffer of their own.
+class FileImageSource : public cfb::ImageSource {
+ public:
+  explicit FileImageSource(const InputFile& file) : file_(file) {}
+  std::uint64_t Size() const override { return file_.Size(); }
+  const std::uint8_t* View(std::uint64_t offset, std::size_t n) override {
+    buffer_.resize(std::max<std::size_t>(n, 1));
+    return file_.ReadAt(offset, buffer_.data(), n) ? buffer_.data() : nullptr;
   }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  error = StorageError::kIo;
-  if (ok) {
-    try {
-      out.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-      error = StorageError::kOutOfMemory;
-      ok = false;
-    }
+  bool Read(std::uint64_t offset, std::uint8_t* out, std::size_t n) override {
+    return file_.ReadAt(offset, out, n);
   }
-  std::size_t got = 0;
-  while (ok && got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+
+ private:
+  const InputFile& file_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+// Opens a file to be read as a compound file.
+InputFile OpenInput(const std::string& path, StorageError& error) {
+  InputFile::Status status = InputFile::Status::kOk;
+  InputFile file = InputFile::Open(path, &status);
+  error = status == InputFile::Status::kOk         ? StorageError::kOk
+          : status == InputFile::Status::kNotFound ? StorageError::kNotFound
+                                                   : StorageError::kIo;
+  return file;
+}
+
+StorageError ParseSafely(cfb::ImageSource& source, std::shared_ptr<cfb::Node>& root) {
+  try {
+    return cfb::ParseImage(source, root);
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
   }
-  ::close(fd);
-  if (!ok) return false;
-  out.resize(got);  // a file that shrank while being read is taken as it is
-  error = StorageError::kOk;
-  return true;
 }
 
 }  // namespace
@@ -479,26 +520,23 @@ CompoundFile CompoundFile::CreateTransacted(const std::string& path, StorageErro
 
 CompoundFile CompoundFile::Open(const std::string& path, bool writable, StorageError* error) {
   SetError(error, StorageError::kOk);
-  std::vector<std::uint8_t> image;
   StorageError e = StorageError::kOk;
-  if (!ReadWholeFile(path, image, e)) return SetError(error, e), CompoundFile();
-  CompoundFile file = OpenMemory(image, error);
-  if (file.IsOpen()) {
-    file.tree_->path = path;
-    file.tree_->readOnly = !writable;
-  }
-  return file;
+  const InputFile input = OpenInput(path, e);
+  if (!input.IsOpen()) return SetError(error, e), CompoundFile();
+  FileImageSource source(input);
+  auto tree = std::make_shared<cfb::Tree>();
+  e = ParseSafely(source, tree->root);
+  if (e != StorageError::kOk) return SetError(error, e), CompoundFile();
+  tree->path = path;
+  tree->readOnly = !writable;
+  return CompoundFile(std::move(tree));
 }
 
 CompoundFile CompoundFile::OpenMemory(std::span<const std::uint8_t> data, StorageError* error) {
   SetError(error, StorageError::kOk);
+  cfb::MemoryImageSource source(data);
   auto tree = std::make_shared<cfb::Tree>();
-  StorageError e = StorageError::kOk;
-  try {
-    e = cfb::ParseImage(data, tree->root);
-  } catch (const std::bad_alloc&) {
-    e = StorageError::kOutOfMemory;
-  }
+  const StorageError e = ParseSafely(source, tree->root);
   if (e != StorageError::kOk) return SetError(error, e), CompoundFile();
   return CompoundFile(std::move(tree));
 }
@@ -532,19 +570,34 @@ bool IsCompoundFileData(std::span<const std::uint8_t> data) {
 }
 
 bool IsCompoundFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const InputFile file = InputFile::Open(path);
+  if (!file.IsOpen()) return false;
   std::uint8_t head[cfb::kHeaderSize] = {};
-  std::size_t got = 0;
-  while (got < sizeof head) {
-    const ssize_t n = ::read(fd, head + got, sizeof head - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  const std::size_t got = file.ReadHead(head, sizeof head);
   // A header shorter than its 512 bytes is not a compound file.
   return got == sizeof head && IsCompoundFileData(std::span<const std::uint8_t>(head, got));
+}
+
+bool HasCompoundFileSignature(const std::string& path) {
+  const InputFile file = InputFile::Open(path);
+  std::uint8_t head[sizeof cfb::kSignature] = {};
+  return file.IsOpen() && file.ReadHead(head, sizeof head) == sizeof head && IsCompoundFileData(head);
+}
+
+StorageError ReadRootStreamHead(const std::string& path, std::string_view name, std::size_t count,
+                                std::vector<std::uint8_t>& out) {
+  out.clear();
+  std::u16string wanted;
+  if (StorageError e = DecodeLookupName(name, wanted); e != StorageError::kOk) return e;
+  StorageError e = StorageError::kOk;
+  const InputFile input = OpenInput(path, e);
+  if (!input.IsOpen()) return e;
+  FileImageSource source(input);
+  try {
+    return cfb::ReadRootStreamHead(source, wanted, count, out);
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
 }
 
 int CompareElementNames(std::string_view a, std::string_view b) {

@@ -3,7 +3,8 @@
 // streams and further storages), the container of the program's drawings.
 //
 // The whole tree is held in memory. A file opened for reading is checked and
-// loaded completely when it is opened; a file that is created (or opened for
+// loaded when it is opened, through its sectors (the file itself is never
+// copied whole); a file that is created (or opened for
 // writing) is transacted: nothing reaches the disk until Commit(), which
 // writes the complete file beside the target and renames it into place, so a
 // failed save never damages the previous file. Written files use 512-byte
@@ -174,8 +175,17 @@ class CompoundFile {
   std::shared_ptr<cfb::Tree> tree_;
 };
 
-// True when the file exists and begins with the compound file signature.
+// True when the file is a regular file that begins with a compound file
+// header (512 bytes, starting with the signature).
 bool IsCompoundFile(const std::string& path);
+// True when the regular file begins with the signature, whole header or not.
+bool HasCompoundFileSignature(const std::string& path);
+// Checks the file's structure and reads the first `count` bytes (fewer when
+// the stream is shorter) of the stream `name` in its root storage, reading
+// no other stream. kNotCompoundFile, kCorrupt, kNotFound (no such stream or
+// no such file), kIo.
+StorageError ReadRootStreamHead(const std::string& path, std::string_view name, std::size_t count,
+                                std::vector<std::uint8_t>& out);
 // True when the bytes begin with the compound file signature.
 bool IsCompoundFileData(std::span<const std::uint8_t> data);
 

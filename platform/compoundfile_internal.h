@@ -2,6 +2,7 @@
 // Shared between the compound file's handles, its reader and its writer.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,8 +26,18 @@ inline constexpr std::size_t kDirEntrySize = 128;
 inline constexpr std::size_t kMiniSectorSize = 64;
 inline constexpr std::size_t kHeaderDifatEntries = 109;
 inline constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+// Storages nest at most this deep below the root in a file that is read;
+// real documents need a handful of levels.
+inline constexpr unsigned kMaxStorageDepth = 64;
 
 struct Node {
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Frees the subtree one node at a time, so that no depth of nesting can
+  // exhaust the call stack.
+  ~Node();
+
   std::u16string name;
   ElementKind kind = ElementKind::kStream;
   // Storages: children kept sorted by CompareNames.
@@ -79,8 +90,44 @@ inline void Put64(std::uint8_t* p, std::uint64_t v) {
 }
 
 // ---- Reader and writer --------------------------------------------------------
+// Where the reader takes a file image's bytes from.
+class ImageSource {
+ public:
+  virtual ~ImageSource() = default;
+  virtual std::uint64_t Size() const = 0;
+  // Bytes [offset, offset + n), valid until the next call; null when they
+  // are not all there.
+  virtual const std::uint8_t* View(std::uint64_t offset, std::size_t n) = 0;
+  // Copies [offset, offset + n) to `out`; false when they are not all there.
+  virtual bool Read(std::uint64_t offset, std::uint8_t* out, std::size_t n) = 0;
+};
+
+class MemoryImageSource : public ImageSource {
+ public:
+  explicit MemoryImageSource(std::span<const std::uint8_t> data) : data_(data) {}
+  std::uint64_t Size() const override { return data_.size(); }
+  const std::uint8_t* View(std::uint64_t offset, std::size_t n) override {
+    return offset <= data_.size() && n <= data_.size() - offset ? data_.data() + offset : nullptr;
+  }
+  bool Read(std::uint64_t offset, std::uint8_t* out, std::size_t n) override {
+    const std::uint8_t* p = View(offset, n);
+    if (!p) return false;
+    if (n > 0) std::memcpy(out, p, n);
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> data_;
+};
+
 // Checks and loads a whole file image into a tree.
+StorageError ParseImage(ImageSource& source, std::shared_ptr<Node>& root);
 StorageError ParseImage(std::span<const std::uint8_t> data, std::shared_ptr<Node>& root);
+// Checks the structure and reads the first `count` bytes (fewer when the
+// stream is shorter) of the root storage's stream `name`, and nothing else
+// of the streams. kNotFound when the root has no such stream.
+StorageError ReadRootStreamHead(ImageSource& source, std::u16string_view name, std::size_t count,
+                                std::vector<std::uint8_t>& out);
 // Lays out a tree as a file image (512-byte sectors).
 StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out);
 

@@ -1,8 +1,10 @@
 // Reading a compound file image. The input may be truncated, damaged or
 // hostile: every sector number, chain, size and directory index is checked
 // before it is used, every sector belongs to at most one chain (which also
-// catches loops), and nothing is allocated from a count that was not first
-// bounded by the size of the image.
+// catches loops), storages nest at most kMaxStorageDepth deep, and nothing is
+// allocated from a count that was not first bounded by the size of the image.
+// The image is read through its sectors: only the header, the tables, the
+// directory and the streams' own sectors are read, each once.
 
 #include <algorithm>
 #include <cstring>
@@ -48,8 +50,10 @@ bool IsWellFormed(const std::u16string& name) {
 
 class Parser {
  public:
-  explicit Parser(std::span<const std::uint8_t> data) : data_(data) {}
+  explicit Parser(ImageSource& source) : source_(source) {}
   StorageError Run(std::shared_ptr<Node>& root);
+  // The first `count` bytes of the root storage's stream `name`.
+  StorageError ReadRootStreamHead(std::u16string_view name, std::size_t count, std::vector<std::uint8_t>& out);
 
  private:
   StorageError ReadHeader();
@@ -57,10 +61,13 @@ class Parser {
   StorageError LoadDirectory();
   StorageError LoadMiniStream();
   StorageError BuildTree(std::shared_ptr<Node>& root);
-  StorageError LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>& out);
+  // The content of a stream, or its first `limit` bytes.
+  StorageError LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>& out,
+                              std::uint64_t limit = UINT64_MAX);
+  StorageError ReadStructure();
 
   // Bytes [0, n) of sector `s`, or null when they are not inside the image.
-  const std::uint8_t* SectorBytes(std::uint32_t s, std::size_t n) const;
+  const std::uint8_t* SectorBytes(std::uint32_t s, std::size_t n);
   // Follows a chain through `table` from `start`. With `needed` it takes
   // exactly that many links, else it runs to the end of the chain. Every
   // link must be below `limit` and not yet claimed by another chain.
@@ -69,7 +76,8 @@ class Parser {
                              std::optional<std::uint64_t> needed, std::vector<std::uint32_t>& out);
   bool Claim(std::uint32_t s);
 
-  std::span<const std::uint8_t> data_;
+  ImageSource& source_;
+  std::uint8_t header_[kHeaderSize] = {};
   unsigned version_ = 3;
   std::size_t sectorSize_ = 512;
   std::uint64_t sectorCount_ = 0;  // sectors (whole or partial) after the header sector
@@ -85,11 +93,10 @@ class Parser {
   std::vector<bool> miniClaimed_;
 };
 
-const std::uint8_t* Parser::SectorBytes(std::uint32_t s, std::size_t n) const {
+const std::uint8_t* Parser::SectorBytes(std::uint32_t s, std::size_t n) {
   if (s >= sectorCount_ || n > sectorSize_) return nullptr;
   const std::uint64_t offset = (static_cast<std::uint64_t>(s) + 1) * sectorSize_;
-  if (offset + n > data_.size()) return nullptr;
-  return data_.data() + offset;
+  return source_.View(offset, n);
 }
 
 bool Parser::Claim(std::uint32_t s) {
@@ -116,11 +123,15 @@ StorageError Parser::Follow(const std::vector<std::uint32_t>& table, std::vector
 }
 
 StorageError Parser::ReadHeader() {
-  if (data_.size() < sizeof kSignature || std::memcmp(data_.data(), kSignature, sizeof kSignature) != 0) {
+  const std::uint64_t size = source_.Size();
+  const std::uint8_t* head = source_.View(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderSize)));
+  if (!head) return StorageError::kIo;
+  if (size < sizeof kSignature || std::memcmp(head, kSignature, sizeof kSignature) != 0) {
     return StorageError::kNotCompoundFile;
   }
-  if (data_.size() < kHeaderSize) return StorageError::kCorrupt;
-  const std::uint8_t* h = data_.data();
+  if (size < kHeaderSize) return StorageError::kCorrupt;
+  std::memcpy(header_, head, kHeaderSize);
+  const std::uint8_t* h = header_;
   version_ = Get16(h + 26);
   const unsigned shift = Get16(h + 30);
   if (Get16(h + 28) != 0xFFFE || Get16(h + 32) != 6 || Get32(h + 56) != kMiniStreamCutoff) {
@@ -128,8 +139,8 @@ StorageError Parser::ReadHeader() {
   }
   if (!((version_ == 3 && shift == 9) || (version_ == 4 && shift == 12))) return StorageError::kCorrupt;
   sectorSize_ = std::size_t{1} << shift;
-  if (data_.size() < sectorSize_) return StorageError::kCorrupt;
-  sectorCount_ = (data_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_;
+  if (size < sectorSize_) return StorageError::kCorrupt;
+  sectorCount_ = (size - sectorSize_ + sectorSize_ - 1) / sectorSize_;
   sectorCount_ = std::min<std::uint64_t>(sectorCount_, kMaxRegSect);
   fatCount_ = Get32(h + 44);
   firstDir_ = Get32(h + 48);
@@ -145,7 +156,7 @@ StorageError Parser::LoadFat() {
   // Sector numbers of the FAT: 109 in the header, the rest in the DIFAT chain.
   std::vector<std::uint32_t> fatSectors;
   fatSectors.reserve(fatCount_);
-  const std::uint8_t* h = data_.data();
+  const std::uint8_t* h = header_;
   for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatCount_; ++i) {
     fatSectors.push_back(Get32(h + 76 + 4 * i));
   }
@@ -233,32 +244,42 @@ StorageError Parser::LoadMiniStream() {
 }
 
 // The content of a stream (or of the mini stream, for the root entry).
-StorageError Parser::LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>& out) {
+StorageError Parser::LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>& out, std::uint64_t limit) {
   out.clear();
   if (e.size == 0) return StorageError::kOk;
   const bool mini = e.type != kTypeRoot && e.size < kMiniStreamCutoff;
   const std::size_t unit = mini ? kMiniSectorSize : sectorSize_;
-  const std::uint64_t needed = (e.size + unit - 1) / unit;
+  const std::uint64_t size = std::min(e.size, limit);
+  const std::uint64_t needed = (size + unit - 1) / unit;
   const std::uint64_t available = mini ? miniClaimed_.size() : sectorCount_;
   if (needed > available) return StorageError::kCorrupt;  // larger than the image could hold
   std::vector<std::uint32_t> chain;
   StorageError err = mini ? Follow(miniFat_, miniClaimed_, available, e.start, needed, chain)
                           : Follow(fat_, claimed_, available, e.start, needed, chain);
   if (err != StorageError::kOk) return err;
-  out.resize(static_cast<std::size_t>(e.size));
+  out.resize(static_cast<std::size_t>(size));
   std::size_t done = 0;
-  for (std::uint32_t s : chain) {
-    const std::size_t n = std::min<std::size_t>(unit, out.size() - done);
+  for (std::size_t c = 0; c < chain.size();) {
+    const std::uint32_t s = chain[c];
     if (mini) {
+      const std::size_t n = std::min<std::size_t>(unit, out.size() - done);
       const std::uint64_t offset = static_cast<std::uint64_t>(s) * kMiniSectorSize;
       if (offset + n > miniStream_.size()) return StorageError::kCorrupt;
       std::memcpy(out.data() + done, miniStream_.data() + offset, n);
-    } else {
-      const std::uint8_t* p = SectorBytes(s, n);
-      if (!p) return StorageError::kCorrupt;  // the data would lie past the end of the file
-      std::memcpy(out.data() + done, p, n);
+      done += n;
+      ++c;
+      continue;
+    }
+    // Consecutive sectors are read in one piece, straight into the stream.
+    std::size_t run = 1;
+    while (c + run < chain.size() && chain[c + run] == s + run) ++run;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{run} * unit, out.size() - done));
+    if (s + run > sectorCount_ ||
+        !source_.Read((static_cast<std::uint64_t>(s) + 1) * sectorSize_, out.data() + done, n)) {
+      return StorageError::kCorrupt;  // the data would lie past the end of the file
     }
     done += n;
+    c += run;
   }
   return StorageError::kOk;
 }
@@ -279,8 +300,9 @@ StorageError Parser::BuildTree(std::shared_ptr<Node>& root) {
   struct Pending {
     std::uint32_t index;
     Node* parent;
+    unsigned depth;  // of the parent storage, the root's being 0
   };
-  std::vector<Pending> todo{{r.child, root.get()}};
+  std::vector<Pending> todo{{r.child, root.get(), 0}};
   while (!todo.empty()) {
     const Pending p = todo.back();
     todo.pop_back();
@@ -299,10 +321,11 @@ StorageError Parser::BuildTree(std::shared_ptr<Node>& root) {
     if (node->kind == ElementKind::kStream) {
       if (StorageError err = LoadStreamData(e, node->data); err != StorageError::kOk) return err;
     } else {
-      todo.push_back({e.child, node.get()});
+      if (p.depth + 1 > kMaxStorageDepth) return StorageError::kCorrupt;
+      todo.push_back({e.child, node.get(), p.depth + 1});
     }
-    todo.push_back({e.left, p.parent});
-    todo.push_back({e.right, p.parent});
+    todo.push_back({e.left, p.parent, p.depth});
+    todo.push_back({e.right, p.parent, p.depth});
     p.parent->children.push_back(std::move(node));
   }
   return StorageError::kOk;
@@ -327,24 +350,60 @@ void SortChildren(Node& storage) {
   }
 }
 
-StorageError Parser::Run(std::shared_ptr<Node>& root) {
+StorageError Parser::ReadStructure() {
   if (StorageError e = ReadHeader(); e != StorageError::kOk) return e;
   if (StorageError e = LoadFat(); e != StorageError::kOk) return e;
   if (StorageError e = LoadDirectory(); e != StorageError::kOk) return e;
-  if (StorageError e = LoadMiniStream(); e != StorageError::kOk) return e;
+  return LoadMiniStream();
+}
+
+StorageError Parser::Run(std::shared_ptr<Node>& root) {
+  if (StorageError e = ReadStructure(); e != StorageError::kOk) return e;
   if (StorageError e = BuildTree(root); e != StorageError::kOk) return e;
   SortChildren(*root);
   return StorageError::kOk;
 }
 
+StorageError Parser::ReadRootStreamHead(std::u16string_view name, std::size_t count,
+                                        std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (StorageError e = ReadStructure(); e != StorageError::kOk) return e;
+  // The root's children form a tree of siblings; every entry is visited once.
+  std::vector<bool> visited(entries_.size(), false);
+  std::vector<std::uint32_t> todo{entries_[0].child};
+  while (!todo.empty()) {
+    const std::uint32_t i = todo.back();
+    todo.pop_back();
+    if (i == kNoStream) continue;
+    if (i == 0 || i >= entries_.size() || visited[i]) return StorageError::kCorrupt;
+    visited[i] = true;
+    const DirEntry& e = entries_[i];
+    if (e.type == kTypeStream && CompareNames(e.name, name) == 0) return LoadStreamData(e, out, count);
+    todo.push_back(e.left);
+    todo.push_back(e.right);
+  }
+  return StorageError::kNotFound;
+}
+
 }  // namespace
 
-StorageError ParseImage(std::span<const std::uint8_t> data, std::shared_ptr<Node>& root) {
-  Parser parser(data);
+StorageError ParseImage(ImageSource& source, std::shared_ptr<Node>& root) {
+  Parser parser(source);
   std::shared_ptr<Node> result;
   const StorageError e = parser.Run(result);
   if (e == StorageError::kOk) root = std::move(result);
   return e;
+}
+
+StorageError ParseImage(std::span<const std::uint8_t> data, std::shared_ptr<Node>& root) {
+  MemoryImageSource source(data);
+  return ParseImage(source, root);
+}
+
+StorageError ReadRootStreamHead(ImageSource& source, std::u16string_view name, std::size_t count,
+                                std::vector<std::uint8_t>& out) {
+  Parser parser(source);
+  return parser.ReadRootStreamHead(name, count, out);
 }
 
 }  // namespace platform::cfb

@@ -103,6 +103,25 @@ TEST(DataConvert, TokenLimitIsFortyTokens) {
   EXPECT_EQ(conv.Evaluate(std::string(5000, '9'), &value, 0, &error), CDataConvert::kResultBadCharacter);
 }
 
+// Numbers far outside a character's range evaluate like any other (no
+// conversion of a number to a character happens; the sanitizer pass checks).
+TEST(DataConvert, NumbersOfAnySizeEvaluate) {
+  struct Case {
+    const char* expression;
+    double expected;
+  };
+  const Case cases[] = {{"200", 200},         {"128", 128},          {"-200", -200},
+                        {"1E300", 1e300},     {"-3E9+1", -3e9 + 1},  {"200*2", 400},
+                        {"(300)", 300},       {"SQRT(40000)", 200},  {"4294967296", 4294967296.0}};
+  for (const Case& c : cases) {
+    CDataConvert conv;
+    double value = 0;
+    int error = -1;
+    ASSERT_EQ(conv.Evaluate(c.expression, &value, 0, &error), 0) << c.expression;
+    EXPECT_DOUBLE_EQ(value, c.expected) << c.expression;
+  }
+}
+
 TEST(DataConvert, RecordsSyntaxErrorsAndOperatorCharacters) {
   CDataConvert conv;
   double value = 0;
