@@ -26,9 +26,13 @@ std::vector<std::uint8_t> Write(const CHALVDoc& doc, const AnimationKeys& keys) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzsupport::Application();
-  CHALVDoc doc;
-  doc.ResetDocument();
-  fuzzsupport::AddLines(doc, kEntities);
+  // One drawing for the run (a new document per input would cost more than
+  // the read): every read starts by dropping the animation it holds.
+  static CHALVDoc& doc = *[] {
+    auto* made = new CHALVDoc;
+    fuzzsupport::AddLines(*made, kEntities);
+    return made;
+  }();
   AnimationKeys keys;
   {
     MemoryTagSource in(std::span(data, size));
@@ -47,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ReadAnimationKeys(doc, again, in) == 1);
   }
   FUZZ_CHECK(again.frames.size() == keys.frames.size());
-  FUZZ_CHECK(Write(doc, again) == first);
+  FUZZ_CHECK_SAME_BYTES(first, Write(doc, again));
   keys.FreeKeyframes();
   keys.entityMatrices.Free();
   again.FreeKeyframes();

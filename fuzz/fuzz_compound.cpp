@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Writing what was read back gives the same image.
   std::vector<std::uint8_t> second;
   FUZZ_CHECK(again.Serialize(second) == platform::StorageError::kOk);
-  FUZZ_CHECK(second == image);
+  FUZZ_CHECK_SAME_BYTES(image, second);
   return 0;
 }

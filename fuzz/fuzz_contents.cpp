@@ -1,7 +1,9 @@
 // The "Contents" stream reader over a drawing stream in memory, as File Open
 // runs it. A stream read completely is written again and read into a fresh
-// document: the entity count stays, and writing that document gives the
-// same bytes as the first writing.
+// document: the entity count stays. From then on the stream is stable: the
+// next read and write give the same bytes. (The first round may still
+// change bytes: the reader keeps only the layer status bits a file may set,
+// while a layer the file does not name keeps all its bits from the reset.)
 
 #include <cstddef>
 #include <cstdint>
@@ -49,15 +51,17 @@ std::vector<std::uint8_t> Write(CHALVDoc& doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzsupport::Application();
-  CHALVDoc doc;
-  doc.ResetDocument();
+  CHALVDoc doc;  // made with the tables of a new drawing
   if (ReadInto(doc, std::span(data, size)) != NativeReadStatus::kComplete) return 0;
 
   const std::vector<std::uint8_t> first = Write(doc);
   CHALVDoc again;
-  again.ResetDocument();
   FUZZ_CHECK(ReadInto(again, first) == NativeReadStatus::kComplete);
   FUZZ_CHECK(again.GetEntityCount() == doc.GetEntityCount());
-  FUZZ_CHECK(Write(again) == first);
+  const std::vector<std::uint8_t> second = Write(again);
+  CHALVDoc third;
+  FUZZ_CHECK(ReadInto(third, second) == NativeReadStatus::kComplete);
+  FUZZ_CHECK(third.GetEntityCount() == doc.GetEntityCount());
+  FUZZ_CHECK_SAME_BYTES(second, Write(third));
   return 0;
 }

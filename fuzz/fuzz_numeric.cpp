@@ -3,6 +3,7 @@
 // rest is the typed text. An accepted entry lies inside its range (after
 // the scale), and an evaluated expression is a finite number.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -46,18 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string typed(reinterpret_cast<const char*>(data + kChoiceBytes), size - kChoiceBytes);
 
   std::string text = typed;
-  const double defaultValue = range.minimum;
-  double value = -12345.0;
+  const double defaultValue = range.minimum - 1.0;  // outside: stored limited to the range
+  double value = std::nan("");
   const int accepted =
       ParseNumericEntry(nullptr, range.minimum, range.maximum, &value, defaultValue, wrap, scale, precision, flags, &text);
-  const bool onlyDot = typed.substr(0, kEntryMaxChars) == ".";
-  if (!onlyDot) {
-    // Accepted or not, the value stored lies in the range: a rejected entry
-    // stores the default.
+  if (accepted && std::isnan(value)) {
+    // Only a text of "." (after blanks, case and a "name:" prefix) leaves the value alone.
+  } else if (accepted) {
     FUZZ_CHECK(std::isfinite(value));
     FUZZ_CHECK(InScaledRange(value, range, scale));
+  } else {
+    // A rejected entry stores the default, limited to the range.
+    FUZZ_CHECK(value == std::clamp(defaultValue, range.minimum, range.maximum));
   }
-  (void)accepted;
 
   CDataConvert convert;
   double result = 0.0;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,20 @@ void Fail(const char* file, int line, const char* what) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
   std::fflush(stderr);
   std::abort();
+}
+
+void CheckSameBytes(std::span<const std::uint8_t> expected, std::span<const std::uint8_t> actual,
+                    const char* file, int line, const char* what) {
+  const std::size_t common = std::min(expected.size(), actual.size());
+  std::size_t at = 0;
+  while (at < common && expected[at] == actual[at]) ++at;
+  if (at == common && expected.size() == actual.size()) return;
+  std::fprintf(stderr, "sizes %zu and %zu, first difference at offset %zu:\n", expected.size(), actual.size(), at);
+  for (const auto bytes : {expected, actual}) {
+    for (std::size_t i = at < 8 ? 0 : at - 8; i < std::min(bytes.size(), at + 24); ++i) std::fprintf(stderr, " %02x", bytes[i]);
+    std::fprintf(stderr, "\n");
+  }
+  Fail(file, line, what);
 }
 
 ScratchDir::ScratchDir() {

@@ -25,6 +25,13 @@ namespace fuzzsupport {
     if (!(cond)) ::fuzzsupport::Fail(__FILE__, __LINE__, #cond); \
   } while (false)
 
+// Fails like FUZZ_CHECK when the byte strings differ, naming the first
+// differing offset and the bytes there.
+void CheckSameBytes(std::span<const std::uint8_t> expected, std::span<const std::uint8_t> actual,
+                    const char* file, int line, const char* what);
+#define FUZZ_CHECK_SAME_BYTES(expected, actual) \
+  ::fuzzsupport::CheckSameBytes(expected, actual, __FILE__, __LINE__, #expected " == " #actual)
+
 // A fresh folder, removed with everything in it at the end of the run.
 class ScratchDir {
  public:

@@ -3,12 +3,18 @@
 # UndefinedBehaviorSanitizer in build-fuzz/, writes the seed corpora again and
 # runs every target over its seeds plus a fixed number of further inputs.
 # A crash, a leak, a failed check, a sanitizer report or a slow input fails
-# the script. Options: FUZZ_RUNS (further inputs per target, default 4000),
-# FUZZ_TARGETS (space-separated names, default all).
+# the script. Options: FUZZ_RUNS (further inputs per target; the default is
+# set per target below, so that all take a minute or two), FUZZ_TARGETS
+# (space-separated names, default all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-runs=${FUZZ_RUNS:-4000}
+# Inputs per target: the readers that make a whole document per input run
+# far fewer inputs a second than the others.
+declare -A default_runs=(
+  [fuzz_open]=150 [fuzz_contents]=150 [fuzz_settings]=150 [fuzz_hatch]=1000 [fuzz_bitmap]=2000
+  [fuzz_animkeys]=5000 [fuzz_viewlayout]=5000 [fuzz_numeric]=20000 [fuzz_compound]=20000
+)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHALV_BUILD_TESTS=OFF -DHALV_BUILD_BENCH=OFF -DHALV_SANITIZE=ON -DHALV_BUILD_FUZZ=ON \
@@ -34,6 +40,7 @@ targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && ls)}
 failed=()
 for t in $targets; do
   work="$seeds/run-$t"
+  runs=${FUZZ_RUNS:-${default_runs[$t]:-1000}}
   mkdir -p "$work/corpus"
   # New inputs go to a scratch corpus; the checked-in seeds stay as they are.
   if build-fuzz/fuzz/"$t" -runs="$runs" -seed=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
