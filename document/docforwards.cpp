@@ -87,8 +87,12 @@ int CHALVDoc::DeleteMaterial(std::uint16_t index) {
 }
 
 void CHALVDoc::RemoveDuplicateMaterials() {
-  const int removed =
-      m_materials.RemoveDuplicateMaterials([this](std::uint16_t d, std::uint16_t g) { RebindMaterials(d, g); });
+  const int removed = m_materials.RemoveDuplicateMaterials([this](const MaterialTable::Remap& remap) {
+    m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t) {
+      r.material = remap.Apply(r.material);
+      return true;
+    });
+  });
   if (removed > 0) SetModifiedFlag();
 }
 

@@ -27,13 +27,6 @@ std::string_view NameOf(const MaterialRecord& r) {
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
-
 // Stores the name, cut to 16 characters, NUL-padded.
 void SetName(MaterialRecord& r, std::string_view name) {
   std::memset(r.name, 0, sizeof(r.name));
@@ -45,6 +38,34 @@ void SetIndexedName(MaterialRecord& r, std::uint16_t index) {
   char name[sizeof(r.name)];
   std::snprintf(name, sizeof(name), "Mat_%d", static_cast<int>(index));
   SetName(r, name);
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
+}
+
+std::string PropertyKey(const MaterialRecord& r) {
+  return std::string(reinterpret_cast<const char*>(&r), MaterialTable::kPropertyBytes);
+}
+
+void InsertSorted(std::vector<std::uint16_t>& list, std::uint16_t index) {
+  if (list.empty() || list.back() < index) {
+    list.push_back(index);
+  } else {
+    list.insert(std::lower_bound(list.begin(), list.end(), index), index);
+  }
+}
+
+void EraseSorted(std::unordered_map<std::string, std::vector<std::uint16_t>>& map, const std::string& key,
+                 std::uint16_t index) {
+  const auto it = map.find(key);
+  if (it == map.end()) return;
+  std::vector<std::uint16_t>& list = it->second;
+  const auto at = std::lower_bound(list.begin(), list.end(), index);
+  if (at != list.end() && *at == index) list.erase(at);
+  if (list.empty()) map.erase(it);
 }
 
 // A record as the table keeps it: the name ends within its field, the spare
@@ -61,6 +82,48 @@ MaterialTable::MaterialTable(std::uint16_t& status) : status_(status) {}
 
 MaterialTable::~MaterialTable() { Free(); }
 
+// ---- Look-up ------------------------------------------------------------------------
+
+std::uint16_t MaterialTable::Remap::Apply(std::uint16_t material) const {
+  if (material == kNone) return kNone;
+  if (material < newIndex.size()) return newIndex[material];
+  return static_cast<std::uint16_t>(material - removed);
+}
+
+void MaterialTable::DropLookup() const {
+  lookup_.byName.clear();
+  lookup_.byProperties.clear();
+  lookup_.valid = false;
+}
+
+void MaterialTable::IndexRecord(const MaterialRecord& record, std::uint16_t index) const {
+  InsertSorted(lookup_.byName[FoldedName(NameOf(record))], index);
+  InsertSorted(lookup_.byProperties[PropertyKey(record)], index);
+}
+
+void MaterialTable::UnindexRecord(const MaterialRecord& record, std::uint16_t index) const {
+  EraseSorted(lookup_.byName, FoldedName(NameOf(record)), index);
+  EraseSorted(lookup_.byProperties, PropertyKey(record), index);
+}
+
+void MaterialTable::Reindex(const MaterialRecord& before, const MaterialRecord& after, std::uint16_t index) const {
+  if (!lookup_.valid) return;
+  UnindexRecord(before, index);
+  IndexRecord(after, index);
+}
+
+const MaterialTable::Lookup& MaterialTable::CurrentLookup() const {
+  if (!lookup_.valid) {
+    DropLookup();
+    if (block_ && count_ > 0) {
+      MemLockGuard<MaterialRecord> table(block_);
+      for (std::uint16_t i = 0; i < count_; ++i) IndexRecord(table[i], i);
+    }
+    lookup_.valid = true;
+  }
+  return lookup_;
+}
+
 bool MaterialTable::Create() {
   Free();
   block_ = platform::MemAlloc(kTableFlags, TableBytes(kInitialCapacity));
@@ -70,6 +133,7 @@ bool MaterialTable::Create() {
 }
 
 void MaterialTable::Free() {
+  DropLookup();
   block_ = platform::MemFree(block_);
   count_ = 0;
   capacity_ = 0;
@@ -80,6 +144,7 @@ void MaterialTable::TruncateTo(std::uint16_t count) {
   MemLockGuard<MaterialRecord> table(block_);
   std::memset(table.get() + count, 0, TableBytes(static_cast<std::uint16_t>(count_ - count)));
   count_ = count;
+  DropLookup();
 }
 
 std::uint16_t MaterialTable::ReboundIndex(std::uint16_t material, std::uint16_t deleted, std::uint16_t general) {
@@ -112,13 +177,12 @@ bool MaterialTable::Grow() {
 bool MaterialTable::IsPresent(const MaterialRecord& record, std::int32_t skip) const {
   if (!block_) return false;
   const std::string_view name = NameOf(record);
-  MemLockGuard<MaterialRecord> table(block_);
-  for (std::int32_t i = 0; i < count_; ++i) {
-    if (i == skip) continue;
-    const MaterialRecord& m = table[static_cast<std::size_t>(i)];
-    if (name.empty() ? SameProperties(record, m) : EqualNoCase(name, NameOf(m))) return true;
-  }
-  return false;
+  const Lookup& lookup = CurrentLookup();
+  const auto& map = name.empty() ? lookup.byProperties : lookup.byName;
+  const auto it = map.find(name.empty() ? PropertyKey(record) : FoldedName(name));
+  if (it == map.end()) return false;
+  const std::vector<std::uint16_t>& list = it->second;
+  return list.size() > 1 || (list.size() == 1 && list.front() != skip);
 }
 
 int MaterialTable::IsNewMaterial(const MaterialRecord& record) const {
@@ -132,16 +196,16 @@ int MaterialTable::AddMaterial(MaterialRecord record) {
   if (IsPresent(record, -1)) SetIndexedName(record, count_);
   MemLockGuard<MaterialRecord> table(block_);
   table[count_] = record;
+  if (lookup_.valid) IndexRecord(record, count_);
   ++count_;
   return 1;
 }
 
 std::uint16_t MaterialTable::FindMaterial(std::string_view name) const {
-  if (!block_) return kNone;
-  MemLockGuard<MaterialRecord> table(block_);
-  for (std::uint16_t i = 0; i < count_; ++i)
-    if (EqualNoCase(name, NameOf(table[i]))) return i;
-  return kNone;
+  if (!block_ || name.size() > kMaxNameLength) return kNone;
+  const Lookup& lookup = CurrentLookup();
+  const auto it = lookup.byName.find(FoldedName(name));
+  return it == lookup.byName.end() ? kNone : it->second.front();
 }
 
 std::uint16_t MaterialTable::FindGeneralMaterial() const {
@@ -158,7 +222,9 @@ bool MaterialTable::GetMaterial(std::uint16_t index, MaterialRecord& out) const 
 int MaterialTable::SetMaterial(std::uint16_t index, MaterialRecord record) {
   if (index >= count_) return AddMaterial(record);
   MemLockGuard<MaterialRecord> table(block_);
+  const MaterialRecord before = table[index];
   table[index] = Normalized(record);
+  Reindex(before, table[index], index);
   return 1;
 }
 
@@ -170,6 +236,7 @@ int MaterialTable::DeleteMaterial(std::uint16_t index, const RebindFn& rebind) {
     std::memset(table.get() + count_ - 1, 0, sizeof(MaterialRecord));
   }
   --count_;
+  DropLookup();
   std::uint16_t general = kNone;
   if (count_ > 0) {
     general = FindGeneralMaterial();
@@ -179,22 +246,64 @@ int MaterialTable::DeleteMaterial(std::uint16_t index, const RebindFn& rebind) {
   return 1;
 }
 
-int MaterialTable::RemoveDuplicateMaterials(const RebindFn& rebind) {
-  int removed = 0;
-  for (std::int32_t i = count_ - 1; i >= 1; --i) {
-    MaterialRecord later{};
-    GetMaterial(static_cast<std::uint16_t>(i), later);
-    for (std::int32_t j = i - 1; j >= 0; --j) {
-      MaterialRecord earlier{};
-      GetMaterial(static_cast<std::uint16_t>(j), earlier);
-      if (SameProperties(later, earlier)) {
-        DeleteMaterial(static_cast<std::uint16_t>(i), rebind);
-        ++removed;
-        break;
-      }
+int MaterialTable::RemoveDuplicateMaterials(const RemapFn& remap) {
+  if (!block_ || count_ < 2) return 0;
+  const std::uint16_t oldCount = count_;
+  // A material goes when an earlier one has its property bytes; deleting
+  // from the last down never removes one of those earlier ones first.
+  std::vector<bool> goes(oldCount, false);
+  std::vector<std::uint16_t> generals;  // "General" (as FindMaterial compares), ascending
+  const std::string general = FoldedName(platform::ResString(kGeneralNameId, "General"));
+  {
+    MemLockGuard<MaterialRecord> table(block_);
+    std::unordered_map<std::string, std::uint16_t> firstWith;
+    firstWith.reserve(oldCount);
+    for (std::uint16_t i = 0; i < oldCount; ++i) {
+      goes[i] = !firstWith.emplace(PropertyKey(table[i]), i).second;
+      if (general.size() <= kMaxNameLength && FoldedName(NameOf(table[i])) == general) generals.push_back(i);
     }
   }
-  return removed;
+  Remap result;
+  result.newIndex.resize(oldCount);
+  std::uint16_t kept = 0;
+  for (std::uint16_t i = 0; i < oldCount; ++i) {
+    if (!goes[i]) result.newIndex[i] = kept++;
+  }
+  result.removed = static_cast<std::uint16_t>(oldCount - kept);
+  if (result.removed == 0) return 0;
+
+  // When material i went, the table held every material below i and those
+  // above it that stay: its entities took the first "General" among them
+  // (material 0 when there was none), and followed that one's later fate.
+  std::uint16_t firstStayingGeneral = kNone;
+  for (std::uint16_t g : generals) {
+    if (!goes[g]) {
+      firstStayingGeneral = g;
+      break;
+    }
+  }
+  for (std::uint16_t i = 0; i < oldCount; ++i) {  // ascending: a target below i is settled already
+    if (!goes[i]) continue;
+    std::uint16_t target = 0;
+    if (!generals.empty() && generals.front() < i) {
+      target = generals.front();
+    } else if (firstStayingGeneral != kNone) {
+      target = firstStayingGeneral;
+    }
+    result.newIndex[i] = result.newIndex[target];
+  }
+
+  {
+    MemLockGuard<MaterialRecord> table(block_);
+    for (std::uint16_t i = 0; i < oldCount; ++i) {
+      if (!goes[i] && result.newIndex[i] != i) table[result.newIndex[i]] = table[i];
+    }
+    std::memset(table.get() + kept, 0, TableBytes(result.removed));
+  }
+  count_ = kept;
+  DropLookup();
+  if (remap) remap(result);
+  return result.removed;
 }
 
 // ---- Changing one material -------------------------------------------------------
@@ -203,7 +312,9 @@ template <typename Fn>
 int MaterialTable::ChangeMaterial(std::uint16_t index, Fn&& fn) {
   if (index < count_) {
     MemLockGuard<MaterialRecord> table(block_);
+    const MaterialRecord before = table[index];
     fn(table[index]);
+    Reindex(before, table[index], index);
     return 1;
   }
   // Past the end: a changed copy of "General" (or of material 0) becomes a
@@ -244,7 +355,9 @@ int MaterialTable::SetMaterialName(std::uint16_t index, std::string_view name) {
   // name always takes the indexed one, since its bytes equal its own.
   if (NameOf(candidate).empty() || IsPresent(candidate, index)) SetIndexedName(candidate, index);
   MemLockGuard<MaterialRecord> table(block_);
+  const MaterialRecord before = table[index];
   std::memcpy(table[index].name, candidate.name, sizeof(candidate.name));
+  Reindex(before, table[index], index);
   return 1;
 }
 

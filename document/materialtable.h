@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/memory.h"
@@ -67,6 +68,17 @@ class MaterialTable {
   // one (ReboundIndex gives the new index of one entity).
   using RebindFn = std::function<void(std::uint16_t deleted, std::uint16_t general)>;
 
+  // Where every material index of the entities goes after several
+  // materials were removed at once: the same as the deletions one at a
+  // time, in the order they were made, would give.
+  struct Remap {
+    std::vector<std::uint16_t> newIndex;  // by old index below the old count
+    std::uint16_t removed = 0;
+    // kNone stays kNone; indices past the old count drop by `removed`.
+    std::uint16_t Apply(std::uint16_t material) const;
+  };
+  using RemapFn = std::function<void(const Remap& remap)>;
+
   // status: the owner's store status word, read and set by this table.
   explicit MaterialTable(std::uint16_t& status);
   ~MaterialTable();
@@ -114,8 +126,10 @@ class MaterialTable {
   // at or past the count.
   int DeleteMaterial(std::uint16_t index, const RebindFn& rebind);
   // Deletes every material whose property bytes equal those of an earlier
-  // one (DeleteMaterial, rebinding through `rebind`). The number deleted.
-  int RemoveDuplicateMaterials(const RebindFn& rebind);
+  // one, with the result of DeleteMaterial for each from the last down (the
+  // entities of a deleted material go to "General" as it stood then), in one
+  // pass; `remap` is called once when any was deleted. The number deleted.
+  int RemoveDuplicateMaterials(const RemapFn& remap);
 
   // ---- Name, colour, library flag -------------------------------------------------
   // Copies the NUL-terminated name into buffer (17 bytes); false (buffer
@@ -169,7 +183,23 @@ class MaterialTable {
   // IsNewMaterial rule.
   bool IsPresent(const MaterialRecord& record, std::int32_t skip) const;
 
+  // Indices of the materials by folded name and by property bytes, each list
+  // ascending, so that look-ups do not walk the table. Appends and changes
+  // in place keep them; other changes drop them until the next look-up.
+  struct Lookup {
+    std::unordered_map<std::string, std::vector<std::uint16_t>> byName;
+    std::unordered_map<std::string, std::vector<std::uint16_t>> byProperties;
+    bool valid = false;
+  };
+  const Lookup& CurrentLookup() const;
+  void DropLookup() const;
+  void IndexRecord(const MaterialRecord& record, std::uint16_t index) const;
+  void UnindexRecord(const MaterialRecord& record, std::uint16_t index) const;
+  // The record at `index` changed from `before` to `after`.
+  void Reindex(const MaterialRecord& before, const MaterialRecord& after, std::uint16_t index) const;
+
   std::uint16_t& status_;
+  mutable Lookup lookup_;
   platform::MemHandle block_ = nullptr;
   std::uint16_t count_ = 0;
   std::uint16_t capacity_ = 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,12 @@ struct FakeEntities {
     return [this](std::uint16_t deleted, std::uint16_t general) {
       ++calls;
       for (std::uint16_t& m : materials) m = MaterialTable::ReboundIndex(m, deleted, general);
+    };
+  }
+  MaterialTable::RemapFn Remap() {
+    return [this](const MaterialTable::Remap& remap) {
+      ++calls;
+      for (std::uint16_t& m : materials) m = remap.Apply(m);
     };
   }
 };
@@ -244,14 +253,77 @@ TEST_F(MaterialTableTest, RemoveDuplicateMaterialsKeepsTheFirstOfEachSet) {
   for (const MaterialRecord& r : {a, b, Make("A2", 1), c, Make("B2", 2), Make("A3", 1)})
     ASSERT_EQ(table.AddMaterial(r), 1);
   FakeEntities entities{{0, 1, 2, 3, 4, 5}};
-  EXPECT_EQ(table.RemoveDuplicateMaterials(entities.Rebind()), 3);
+  EXPECT_EQ(table.RemoveDuplicateMaterials(entities.Remap()), 3);
   ASSERT_EQ(table.GetCount(), 3);
   EXPECT_EQ(table.GetMaterialName(0), "A");
   EXPECT_EQ(table.GetMaterialName(1), "B");
   EXPECT_EQ(table.GetMaterialName(2), "C");
   // No "General": the entities of deleted materials fall back on material 0.
   EXPECT_EQ(entities.materials, (std::vector<std::uint16_t>{0, 1, 0, 2, 0, 0}));
-  EXPECT_EQ(table.RemoveDuplicateMaterials(entities.Rebind()), 0);
+  EXPECT_EQ(table.RemoveDuplicateMaterials(entities.Remap()), 0);
+  EXPECT_EQ(entities.calls, 1);
+}
+
+// The deletions one at a time, from the last down, as the table did them
+// before it removed duplicates in one pass.
+int RemoveDuplicatesOneByOne(MaterialTable& table, FakeEntities& entities) {
+  int removed = 0;
+  for (std::int32_t i = table.GetCount() - 1; i >= 1; --i) {
+    MaterialRecord later{};
+    table.GetMaterial(static_cast<std::uint16_t>(i), later);
+    for (std::int32_t j = i - 1; j >= 0; --j) {
+      MaterialRecord earlier{};
+      table.GetMaterial(static_cast<std::uint16_t>(j), earlier);
+      if (MaterialTable::SameProperties(later, earlier)) {
+        table.DeleteMaterial(static_cast<std::uint16_t>(i), entities.Rebind());
+        ++removed;
+        break;
+      }
+    }
+  }
+  return removed;
+}
+
+TEST(MaterialTableDuplicates, OnePassGivesWhatDeletingOneByOneGave) {
+  // Small tables of few distinct property sets, "General" (in either case)
+  // anywhere or nowhere, and entities naming every index, none, and indices
+  // past the end.
+  std::mt19937 random(15);
+  for (int round = 0; round < 300; ++round) {
+    std::uint16_t status[2] = {0, 0};
+    MaterialTable fast(status[0]), slow(status[1]);
+    ASSERT_TRUE(fast.Create());
+    ASSERT_TRUE(slow.Create());
+    const int count = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < count; ++i) {
+      const auto seed = static_cast<std::uint8_t>(random() % 5);
+      const unsigned kind = random() % 6;
+      const std::string name = kind == 0 ? "General" : kind == 1 ? "GENERAL" : "M" + std::to_string(i);
+      MaterialRecord r = Make(name.c_str(), seed);
+      // Appended (a duplicate name renamed), then overwritten with the name
+      // as given, so that "General" may come more than once.
+      for (MaterialTable* t : {&fast, &slow}) {
+        ASSERT_EQ(t->SetMaterial(static_cast<std::uint16_t>(i), r), 1);
+        ASSERT_EQ(t->SetMaterial(static_cast<std::uint16_t>(i), r), 1);
+      }
+    }
+    FakeEntities viaRemap, viaDeletes;
+    for (int m = 0; m < count + 3; ++m) viaRemap.materials.push_back(static_cast<std::uint16_t>(m));
+    viaRemap.materials.push_back(MaterialTable::kNone);
+    viaDeletes.materials = viaRemap.materials;
+
+    const int removedSlow = RemoveDuplicatesOneByOne(slow, viaDeletes);
+    ASSERT_EQ(fast.RemoveDuplicateMaterials(viaRemap.Remap()), removedSlow) << round;
+    ASSERT_EQ(fast.GetCount(), slow.GetCount()) << round;
+    for (std::uint16_t i = 0; i < fast.GetCount(); ++i) {
+      MaterialRecord a{}, b{};
+      fast.GetMaterial(i, a);
+      slow.GetMaterial(i, b);
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << round << " at " << i;
+    }
+    EXPECT_EQ(viaRemap.materials, viaDeletes.materials) << round;
+    EXPECT_EQ(fast.FindGeneralMaterial(), slow.FindGeneralMaterial()) << round;
+  }
 }
 
 TEST_F(MaterialTableTest, GrowsByTenUpToTheLimit) {
@@ -441,6 +513,54 @@ TEST_F(BuiltInMaterialsTest, ReadsOnlyWithinTheGivenText) {
   const std::string_view view(buffer.data(), buffer.find("10 12"));
   EXPECT_EQ(LoadBuiltInMaterials(table, view, &names), 1);
   EXPECT_EQ(names, std::vector<std::string>{"A"});
+}
+
+// Look-ups answer what a walk over the table answers, through appends,
+// changes in place, renames, deletions and truncation.
+TEST(MaterialTableLookup, AgreesWithAWalkOverTheTable) {
+  std::mt19937 random(8);
+  std::uint16_t status = 0;
+  MaterialTable table(status);
+  ASSERT_TRUE(table.Create());
+  const char* names[] = {"", "a", "A", "b", "General", "Mat_3", "x"};
+  auto walkFind = [&](std::string_view name) {
+    for (std::uint16_t i = 0; i < table.GetCount(); ++i) {
+      const std::string n = table.GetMaterialName(i);
+      if (n.size() == name.size() &&
+          std::equal(n.begin(), n.end(), name.begin(), [](char p, char q) { return std::tolower(p) == std::tolower(q); }))
+        return i;
+    }
+    return MaterialTable::kNone;
+  };
+  auto walkIsNew = [&](const MaterialRecord& r) {
+    for (std::uint16_t i = 0; i < table.GetCount(); ++i) {
+      MaterialRecord m{};
+      table.GetMaterial(i, m);
+      if (r.name[0] == '\0' ? MaterialTable::SameProperties(r, m) : walkFind(r.name) != MaterialTable::kNone) return 0;
+    }
+    return 1;
+  };
+  for (int step = 0; step < 2000; ++step) {
+    const auto index = static_cast<std::uint16_t>(random() % (table.GetCount() + 2));
+    const char* name = names[random() % 7];
+    const auto seed = static_cast<std::uint8_t>(random() % 4);
+    switch (random() % 8) {
+      case 0: case 1: table.AddMaterial(Make(name, seed)); break;
+      case 2: table.SetMaterial(index, Make(name, seed)); break;
+      case 3: table.SetMaterialName(index, name); break;
+      case 4: table.SetMaterialAmbient(index, seed); break;
+      case 5: table.DeleteMaterial(index, nullptr); break;
+      case 6: table.TruncateTo(index); break;
+      default: table.RemoveDuplicateMaterials(nullptr); break;
+    }
+    for (const char* n : names) ASSERT_EQ(table.FindMaterial(n), walkFind(n)) << step << " " << n;
+    for (std::uint8_t s = 0; s < 4; ++s) {
+      for (const char* n : names) {
+        const MaterialRecord probe = Make(n, s);
+        ASSERT_EQ(table.IsNewMaterial(probe), walkIsNew(probe)) << step;
+      }
+    }
+  }
 }
 
 }  // namespace
