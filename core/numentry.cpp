@@ -146,8 +146,9 @@ bool LimitToRange(double x, double lo, double hi, int wrap, double* result) {
   int steps = 0;
   while (x > hi && steps++ < kMaxWrapSteps) x -= std::fabs(hi);
   while (x < lo && steps++ < kMaxWrapSteps) x += std::fabs(lo);
-  // Values so large that the steps cannot bring them back are refused.
-  if (!std::isfinite(x) || steps >= kMaxWrapSteps) return false;
+  // Values so large that the steps cannot bring them back are refused, and
+  // so are those the steps of a narrow range carry past its other end.
+  if (!std::isfinite(x) || steps >= kMaxWrapSteps || x < lo || x > hi) return false;
   *result = x;
   return true;
 }

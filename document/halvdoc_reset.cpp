@@ -365,5 +365,6 @@ void CHALVDoc::SetPathString(int kind, std::string_view path) {
   if (!block) return;
   char* s = block.get() + static_cast<std::size_t>(kind) * kPathStringBytes;
   std::memset(s, 0, kPathStringBytes);
-  std::memcpy(s, path.data(), std::min(path.size(), kPathStringBytes - 1));
+  // An empty view may carry a null pointer, which memcpy must not get.
+  if (!path.empty()) std::memcpy(s, path.data(), std::min(path.size(), kPathStringBytes - 1));
 }

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils x11-apps
   python3 python3-olefile
+  clang libclang-rt-dev llvm
 )
 
 missing=()

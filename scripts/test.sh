@@ -13,12 +13,17 @@ cmake --build build-test -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-# The readers of files from outside run once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, over their damaged-file cases.
+# The kernel (core, document, files and platform) runs once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, every test of it.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHALV_BUILD_TESTS=ON -DHALV_BUILD_BENCH=OFF -DHALV_WARNINGS_AS_ERRORS=ON \
   -DHALV_SANITIZE=ON > /dev/null
-cmake --build build-asan -j "$jobs" --target test_platform test_files
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-build-asan/tests/platform/test_platform --gtest_filter='CompoundFile*' --gtest_brief=1
-build-asan/tests/files/test_files --gtest_filter='TagStream*:DamagedFile*:NativeRead*:Recognise*' --gtest_brief=1
+kernel=(platform core document files)
+cmake --build build-asan -j "$jobs" --target "${kernel[@]/#/test_}"
+(
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  for t in "${kernel[@]}"; do build-asan/tests/"$t"/test_"$t" --gtest_brief=1; done
+)
+
+# The fuzz targets (fuzz/), each over its seeds and a fixed number of inputs.
+bash scripts/fuzz.sh

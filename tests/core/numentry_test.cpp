@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -305,6 +306,23 @@ TEST_F(NumericEntryTest, LongTextsKeepTheirLimits) {
   EXPECT_EQ(ReadLength("1'2\"+3'4\"+5'6\"+7'8\""), 0);
   EXPECT_EQ(ReadLength("1'2\"+3'4\"+5'6\""), 1);
   EXPECT_NEAR(value, 1 + 2.0 / 12 + 3 + 4.0 / 12 + 5.5, 1e-6);
+}
+
+TEST_F(NumericEntryTest, WrappedEntriesStayInTheirRange) {
+  // Steps of the range's ends carry a value over a range narrower than them.
+  struct WrapCase {
+    const char* typed;
+    double lo, hi;
+  };
+  const WrapCase cases[] = {{"0.5", 1, 1}, {"3", 5, 8}, {"9", 5, 8}, {"0.5", 1, 1.2}, {"-3", -8, -5}, {"2.5", 1, 1}};
+  for (const WrapCase& c : cases) {
+    if (Read(c.typed, c.lo, c.hi, 0x52, 1) == 1) {
+      EXPECT_GE(value, c.lo) << c.typed << " in " << c.lo << ".." << c.hi;
+      EXPECT_LE(value, c.hi) << c.typed << " in " << c.lo << ".." << c.hi;
+    } else {
+      EXPECT_EQ(value, std::clamp(7.0, c.lo, c.hi)) << c.typed;
+    }
+  }
 }
 
 TEST_F(NumericEntryTest, HugeValuesWrapWithoutHanging) {

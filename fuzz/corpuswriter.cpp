@@ -1,0 +1,295 @@
+// Writes the seed corpora of the fuzz targets with the program's own
+// writers: fuzz_corpus_writer <corpus folder> [<hatch pattern file>] fills
+// <corpus folder>/<target>/ with small valid inputs of each target.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/settingsfile.h"
+#include "core/format.h"
+#include "core/pointbuffer.h"
+#include "document/animkeys.h"
+#include "document/compounddoc.h"
+#include "document/halvdoc.h"
+#include "files/nativewrite.h"
+#include "files/recognise.h"
+#include "files/tagstream.h"
+#include "fuzzsupport.h"
+#include "platform/bitmap.h"
+#include "platform/compoundfile.h"
+#include "platform/memory.h"
+#include "platform/profile.h"
+#include "platform/rasterimage.h"
+#include "view/halvview.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+fs::path gCorpus;
+
+void Put(const std::string& target, const std::string& name, const void* data, std::size_t size) {
+  const fs::path folder = gCorpus / target;
+  fs::create_directories(folder);
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s/%s\n", target.c_str(), name.c_str());
+    std::exit(1);
+  }
+}
+void Put(const std::string& target, const std::string& name, const Bytes& data) {
+  Put(target, name, data.data(), data.size());
+}
+void Put(const std::string& target, const std::string& name, const std::string& data) {
+  Put(target, name, data.data(), data.size());
+}
+
+Bytes FileBytes(const std::string& path) {
+  const std::string s = fuzzsupport::ReadWholeFile(path);
+  return Bytes(s.begin(), s.end());
+}
+
+PointRecord Pt(double x, double y, double z = 0.0) { return PointRecord{x, y, z, 0.0, 0}; }
+
+void Add(CHALVDoc& doc, unsigned type, std::initializer_list<PointRecord> pts, const std::string& text = {}) {
+  std::vector<PointRecord> buffer(PointWorkBuffer::kCapacity);
+  std::int32_t n = 0;
+  for (const PointRecord& p : pts) buffer[static_cast<std::size_t>(n++)] = p;
+  doc.AddEntity(type, buffer.data(), n, text, 0);
+}
+
+// A small drawing of many entity kinds, two named layers and a material.
+void BuildMixedDrawing(CHALVDoc& doc) {
+  doc.ResetDocument();
+  while (doc.Materials().GetCount() > 1) doc.DeleteMaterial(static_cast<std::uint16_t>(doc.Materials().GetCount() - 1));
+  MaterialRecord brass{};
+  brass.ambient = 30;
+  brass.diffuse = 70;
+  brass.red = 200;
+  std::strcpy(brass.name, "Brass");
+  doc.AddMaterial(brass);
+  doc.SetLayerName(1, "Walls");
+  doc.SetLayerName(2, "Texts");
+  Add(doc, kEntVector, {Pt(0, 0), Pt(100, 50)});
+  Add(doc, kEntEllipse, {Pt(50, 50), Pt(80, 50), Pt(50, 70)});
+  Add(doc, kEntCurve, {Pt(0, 0), Pt(10, 20), Pt(30, 10), Pt(40, 30)});
+  Add(doc, kEntBezier, {Pt(0, 0), Pt(10, 30), Pt(30, 30), Pt(40, 0)});
+  Add(doc, kEntText2D, {Pt(5, 5), Pt(25, 5), Pt(5, 10)}, "Plan text");
+  Add(doc, kEntCircleArc, {Pt(10, 10), Pt(20, 10), Pt(10, 20)});
+  Add(doc, kEntHatch, {Pt(0, 0), Pt(10, 0), Pt(10, 10), Pt(0, 10), Pt(0, 0)}, "LINES45");
+  Add(doc, kEntArrow, {Pt(0, 0), Pt(10, 10), Pt(0, 0), Pt(1, 0)});
+  Add(doc, kEntPlane, {Pt(0, 0, 5), Pt(10, 0, 5), Pt(10, 10, 5), Pt(0, 10, 5)});
+  Add(doc, kEntGridHeader, {Pt(0, 0), Pt(0, 0)});
+  Add(doc, kEntGridRow, {Pt(0, 0, 1), Pt(10, 0, 2), Pt(20, 0, 1)});
+  Add(doc, kEntGridRow, {Pt(0, 10, 1), Pt(10, 10, 3), Pt(20, 10, 1)});
+  Add(doc, kEntPointMark, {Pt(33, 44, 1)});
+  doc.SetEntityMaterial(8, 1);
+  doc.SetEntityLayer(4, 2);
+  doc.SetEntityGroup(0, 3);
+}
+
+void BuildLineDrawing(CHALVDoc& doc) {
+  doc.ResetDocument();
+  fuzzsupport::AddLines(doc, 3);
+}
+
+Bytes DrawingStream(CHALVDoc& doc) {
+  MemoryTagSink out;
+  CSaveBinary writer(doc, nullptr, NativeSaveSwitches::FromApp(HalvApp()));
+  if (!writer.WriteDrawing(out)) std::exit(1);
+  return out.bytes();
+}
+
+// Drawing files, their "Contents" streams and their compound files.
+void WriteDrawings(fuzzsupport::FuzzApp& fuzz) {
+  const std::string& ini = fuzz.app.GetSettingsFilePath(kMainSettingsFile);
+  struct Variant {
+    const char* name;
+    bool sideStreams;
+    void (*build)(CHALVDoc&);
+  };
+  const Variant variants[] = {{"lines", false, BuildLineDrawing}, {"mixed", false, BuildMixedDrawing},
+                              {"mixed-pictures", true, BuildMixedDrawing}};
+  for (const Variant& v : variants) {
+    const char* flag = v.sideStreams ? "1" : "0";
+    for (const char* key : {"SaveSymbolBmp", "SaveIconBmp", "SaveViewData"})
+      platform::ProfileWriteString("Special Settings", key, flag, ini);
+    fuzz.app.m_nSavePreviewBitmap = v.sideStreams ? 1 : 0;
+    CHALVDoc doc;
+    v.build(doc);
+    const std::string path = fuzz.dir.File(std::string(v.name) + ".hv");
+    if (!doc.OnSaveDocument(path.c_str())) std::exit(1);
+    Put("fuzz_open", std::string(v.name) + ".hv", FileBytes(path));
+    if (v.sideStreams) continue;
+    Put("fuzz_contents", v.name, DrawingStream(doc));
+    Put("fuzz_compound", std::string(v.name) + ".hv", FileBytes(path));
+  }
+  fuzz.app.m_nSavePreviewBitmap = 0;
+}
+
+// Compound files of nested storages and streams of both sizes.
+void WriteCompoundFiles(fuzzsupport::FuzzApp& fuzz) {
+  const std::string path = fuzz.dir.File("nested.cf");
+  platform::CompoundFile file = platform::CompoundFile::CreateTransacted(path);
+  platform::Storage root = file.Root();
+  platform::Stream small = root.CreateStream("Small");
+  const std::string text = "a short stream in the mini stream";
+  small.Write(text.data(), text.size());
+  platform::Storage outer = root.CreateStorage("Outer");
+  platform::Storage inner = outer.CreateStorage("Inner");
+  platform::Stream large = inner.CreateStream("Large");
+  const Bytes big(platform::kMiniStreamCutoff + 700, 0x5A);
+  large.Write(big.data(), big.size());
+  outer.CreateStream("Empty");
+  Bytes image;
+  if (file.Serialize(image) != platform::StorageError::kOk) std::exit(1);
+  Put("fuzz_compound", "nested.cf", image);
+}
+
+// Pictures as .BMP file images and packed DIBs, and a JPEG.
+void WriteBitmaps() {
+  platform::Bitmap bitmap(5, 3, 0x00336699);
+  platform::MemHandle bmp = MakeBmpFileImage(bitmap);
+  {
+    const platform::MemLockGuard<std::uint8_t> lock(bmp);
+    Put("fuzz_bitmap", "rgb24.bmp", lock.get(), platform::MemSize(bmp));
+  }
+  platform::MemFree(bmp);
+  platform::RasterImage image;
+  platform::ImageCreateBlank(image, 7, 4);
+  Put("fuzz_bitmap", "packed24.dib", platform::ImageToPackedDib24(image.Image()));
+  Bytes encoded;
+  if (platform::ImageEncode(image, platform::ImageFileFormat::kJpeg, encoded)) Put("fuzz_bitmap", "blank.jpg", encoded);
+  QImage indexed(6, 2, QImage::Format_Indexed8);
+  indexed.setColorCount(2);
+  indexed.setColor(0, 0xFF000000);
+  indexed.setColor(1, 0xFFFFFFFF);
+  indexed.fill(1);
+  if (platform::ImageEncode(platform::RasterImage(indexed), platform::ImageFileFormat::kBmp, encoded))
+    Put("fuzz_bitmap", "qt.bmp", encoded);
+}
+
+// HALV97.INI as the program saves it, and a small one.
+void WriteSettings(fuzzsupport::FuzzApp& fuzz) {
+  const std::string& ini = fuzz.app.GetSettingsFilePath(kMainSettingsFile);
+  fs::remove(ini);
+  fuzz.app.SaveSettings(0x7FF);
+  Put("fuzz_settings", "HALV97.INI", FileBytes(ini));
+  const std::string small = fuzz.dir.File("small.ini");
+  platform::ProfileWriteString("General Options", "CoordPrec", "3", small);
+  platform::ProfileWriteString("General Options", "Name", "\"quoted value\"", small);
+  platform::ProfileWriteString("Path Options", "Symbols", "*\\SYMBOLS", small);
+  Put("fuzz_settings", "small.ini", FileBytes(small));
+}
+
+// Typed entries: four choice bytes (flags, wrap and range, scale,
+// precision), then the text.
+void WriteNumbers() {
+  std::string length, angle, bearing;
+  FormatLength(1234.5, 0, 3, length);
+  FormatAngle(angle, 47.25, 0, 2);
+  FormatBearing(bearing, 123.5, 2);
+  struct Entry {
+    const char* name;
+    std::uint8_t choices[4];
+    std::string text;
+  };
+  const Entry entries[] = {
+      {"plain", {0x01, 0x02, 0, 3}, "42"},
+      {"length", {0x00, 0x02, 1, 6}, length},
+      {"feet", {0x02, 0x02, 0, 3}, "5'6-1/2\""},
+      {"angle", {0x04, 0x05, 0, 7}, angle},
+      {"bearing", {0x04, 0x04, 0, 7}, bearing},
+      {"expression", {0x00, 0x0A, 0, 2}, "[2*(3+4)^2/7-sqr(16)]"},
+      {"functions", {0x01, 0x02, 0, 2}, "sin(30)+cos(60)*abs(-2)"},
+      {"large", {0x01, 0x02, 0, 0}, "200"},
+  };
+  for (const Entry& e : entries) {
+    std::string bytes(reinterpret_cast<const char*>(e.choices), 4);
+    Put("fuzz_numeric", e.name, bytes + e.text);
+  }
+}
+
+// The shipped hatch pattern file, and its first pattern alone.
+void WriteHatchPatterns(const std::string& shipped) {
+  const Bytes whole = FileBytes(shipped);
+  if (whole.empty()) std::exit(1);
+  Put("fuzz_hatch", "HVHATCH.SYS", whole);
+  const std::string text(whole.begin(), whole.end());
+  std::size_t cut = 0;
+  for (int lines = 0; lines < 3 && cut != std::string::npos; ++lines) cut = text.find('\n', cut + 1);
+  Put("fuzz_hatch", "one-pattern", text.substr(0, cut == std::string::npos ? text.size() : cut + 1));
+}
+
+// An animation of two keyframes over the first entities.
+void WriteAnimation() {
+  CHALVDoc doc;
+  doc.ResetDocument();
+  fuzzsupport::AddLines(doc, 8);
+  AnimationKeys keys;
+  for (const std::int32_t frame : {0, 12}) {
+    keys.frames.emplace_back();
+    Keyframe& f = keys.frames.back();
+    f.frame = frame;
+    if (!f.AllocateKeys(2)) std::exit(1);
+    platform::MemLockGuard<std::int32_t> k(f.keys.Handle());
+    k[0] = 1;
+    k[1] = 5;
+    std::strcpy(f.view.name, "Key view");
+    f.view.scale = 2.0 + frame;
+    f.view.lights[0].on = 1;
+  }
+  doc.m_nKeyframeCount = 2;
+  doc.m_nAnimationLastFrame = 24;
+  MemoryTagSink out;
+  if (!WriteAnimationKeys(doc, keys, out)) std::exit(1);
+  Put("fuzz_animkeys", "two-keyframes", out.bytes());
+  keys.FreeKeyframes();
+}
+
+// View layouts of one and of two windows.
+void WriteViewLayouts() {
+  for (int windows = 1; windows <= 2; ++windows) {
+    CHALVDoc doc;
+    doc.ResetDocument();
+    fuzzsupport::AddLines(doc, 2);
+    CompoundDocument container(doc);
+    std::vector<std::unique_ptr<CHALVView>> views;
+    for (int i = 0; i < windows; ++i) {
+      views.push_back(std::make_unique<CHALVView>(&doc));
+      views.back()->SetClientSize(400, 300);
+      views.back()->InitialiseViewParameters();
+      container.Views().windows.push_back(ViewWindow{views.back().get(), {10 + 30 * i, 20, 410, 320}, 0});
+    }
+    doc.m_nTileMode[0] = windows == 2 ? kTileProportional : kTileNone;
+    MemoryTagSink out;
+    if (!container.SaveViewLayout(out, 0, nullptr)) std::exit(1);
+    Put("fuzz_viewlayout", "windows-" + std::to_string(windows), out.bytes());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <corpus folder> <hatch pattern file>\n", argv[0]);
+    return 2;
+  }
+  gCorpus = argv[1];
+  fuzzsupport::FuzzApp& fuzz = fuzzsupport::Application();
+  WriteDrawings(fuzz);
+  WriteCompoundFiles(fuzz);
+  WriteBitmaps();
+  WriteSettings(fuzz);
+  WriteNumbers();
+  WriteHatchPatterns(argv[2]);
+  WriteAnimation();
+  WriteViewLayouts();
+  return 0;
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (fuzz/) with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/, writes the seed corpora again and
+# runs every target over its seeds plus a fixed number of further inputs.
+# A crash, a leak, a failed check, a sanitizer report or a slow input fails
+# the script. Options: FUZZ_RUNS (further inputs per target; the default is
+# set per target below, so that all take a minute or two), FUZZ_TARGETS
+# (space-separated names, default all).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+# Inputs per target: the readers that make a whole document per input run
+# far fewer inputs a second than the others.
+declare -A default_runs=(
+  [fuzz_open]=150 [fuzz_contents]=150 [fuzz_settings]=150 [fuzz_hatch]=1000 [fuzz_bitmap]=2000
+  [fuzz_animkeys]=5000 [fuzz_viewlayout]=5000 [fuzz_numeric]=20000 [fuzz_compound]=20000
+)
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHALV_BUILD_TESTS=OFF -DHALV_BUILD_BENCH=OFF -DHALV_SANITIZE=ON -DHALV_BUILD_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="${FUZZ_CXX_FLAGS:-}" > /dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_all
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# The checked-in seeds must be what the writers write today.
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+build-fuzz/fuzz/fuzz_corpus_writer "$seeds" resources/files/HVHATCH.SYS
+if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
+  echo "fuzz/corpus differs from what fuzz_corpus_writer writes; run:" >&2
+  echo "  build-fuzz/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2
+  diff -rq "$seeds" fuzz/corpus >&2 || true
+  exit 1
+fi
+
+targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && ls)}
+failed=()
+for t in $targets; do
+  work="$seeds/run-$t"
+  runs=${FUZZ_RUNS:-${default_runs[$t]:-1000}}
+  mkdir -p "$work/corpus"
+  # New inputs go to a scratch corpus; the checked-in seeds stay as they are.
+  if build-fuzz/fuzz/"$t" -runs="$runs" -seed=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "fuzz/corpus/$t" \
+       > "$work/log" 2>&1; then
+    echo "$t: $(grep -E '^Done|stat::number_of_executed_units' "$work/log" | tail -1)"
+  else
+    echo "$t FAILED:" >&2
+    tail -40 "$work/log" >&2
+    for a in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$work"/slow-unit-*; do
+      [ -e "$a" ] && mkdir -p build-fuzz/artifacts && cp "$a" "build-fuzz/artifacts/$t-$(basename "$a")" &&
+        echo "input kept as build-fuzz/artifacts/$t-$(basename "$a")" >&2
+    done
+    failed+=("$t")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets failed: ${failed[*]}" >&2
+  exit 1
+fi
