@@ -112,14 +112,22 @@ bool IsReadWriteFile(const std::string& path) {
 
 // The reader's services of an open: the caches', and a symbol that cannot
 // be had marks the drawing's symbols as not current.
+// The reader's messages name the file being opened.
 class OpenReadHost final : public DocumentReadHost {
  public:
+  explicit OpenReadHost(std::string file) : m_file(std::move(file)) {}
   bool AcquireSymbol(CHALVDoc& doc, std::string_view name, int flags) override {
     const bool ok = DocumentReadHost::AcquireSymbol(doc, name, flags);
     if (!ok) doc.m_bSymbolsCurrent = false;
     return ok;
   }
   bool HasView() override { return true; }
+  void ReportProblem(std::string_view message) override {
+    DocumentReadHost::ReportProblem(m_file + "\n\n" + std::string(message));
+  }
+
+ private:
+  std::string m_file;
 };
 
 // The save switches as the native writer takes them; the pictures and
@@ -382,13 +390,15 @@ int CHALVDoc::OnOpenDocument(const char* path) {
   m_bSymbolsCurrent = true;
   CompoundDocument& container = Container();
   SyncViews(*this, container);
-  OpenReadHost host;
-  if (!container.OpenDocument(file, &host)) {
+  OpenReadHost host(file);
+  const bool opened = container.OpenDocument(file, &host) != 0;
+  // A drawing read only in part (damaged, or the reading cancelled) opens
+  // with what was read, marked modified, as the reader's message says.
+  const bool partly = !opened && (container.LastStatus() == ContainerStatus::kReadIncomplete ||
+                                  container.LastStatus() == ContainerStatus::kReadCancelled);
+  if (!opened && !partly) {
     m_bSymbolsCurrent = false;
     switch (container.LastStatus()) {
-      case ContainerStatus::kReadIncomplete:  // the reader said why
-      case ContainerStatus::kReadCancelled:
-        break;
       case ContainerStatus::kNoMemory:
         ReportForFile(kMsgNoMemoryToRead, "There is not enough memory to read %s.", file);
         break;
@@ -404,7 +414,7 @@ int CHALVDoc::OnOpenDocument(const char* path) {
   }
   SetPathString(0, file);
   SetPathName(file);
-  SetModifiedFlag(false);
+  SetModifiedFlag(partly);
   if (m_bSymbolsCurrent) {
     m_bSymbolsCurrent = false;
   } else if (app) {

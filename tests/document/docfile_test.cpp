@@ -549,8 +549,9 @@ TEST_F(DocLifeTest, OpenRefusesFilesThatAreNoDrawings) {
   EXPECT_EQ(ReadFile(text), "just some text");
 }
 
-TEST_F(DocLifeTest, OpenOfADamagedDrawingFailsWithTheReadersMessage) {
-  AddLines(20);
+TEST_F(DocLifeTest, ADamagedDrawingOpensWithThePartReadMarkedModified) {
+  constexpr int kLines = 200;
+  AddLines(kLines);
   const std::string good = dir.File("good.hv");
   SaveAsFirst(good);
   // The same drawing with its stream cut in the middle.
@@ -570,9 +571,14 @@ TEST_F(DocLifeTest, OpenOfADamagedDrawingFailsWithTheReadersMessage) {
     ASSERT_EQ(file.Commit(), platform::StorageError::kOk);
   }
   CHALVDoc other;
-  EXPECT_EQ(other.OnOpenDocument(damaged.c_str()), 0);
-  EXPECT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_FALSE(other.m_bSymbolsCurrent);
+  EXPECT_EQ(other.OnOpenDocument(damaged.c_str()), 1);
+  EXPECT_GT(other.GetEntityCount(), 0);
+  EXPECT_LT(other.GetEntityCount(), kLines);
+  EXPECT_TRUE(other.IsModified()) << "the part read must not pass for the whole drawing";
+  EXPECT_EQ(other.GetPathName(), damaged);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find(damaged), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[0].text.find("Only the part before the damage was loaded."), std::string::npos);
 }
 
 TEST_F(DocLifeTest, CloseFreesTheFramesHoldOnTheDrawing) {
