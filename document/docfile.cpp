@@ -50,6 +50,9 @@ constexpr unsigned kMsgNoMemoryToRead = 64943;
 constexpr unsigned kMsgSaveFailed = 64944;
 constexpr unsigned kMsgAsciiUnavailable = 64945;
 constexpr unsigned kMsgAutoSaveFailed = 64946;
+constexpr unsigned kMsgNothingToSaveLayer = 64947;
+constexpr char kNothingToSaveLayerText[] =
+    "Nothing was saved: no layer marked for Save Layer holds any entities.";
 
 constexpr char kViewTitleSeparator[] = " : ";
 constexpr char kAutoSaveSuffix[] = "(AutoSave).hv";
@@ -129,6 +132,18 @@ class OpenReadHost final : public DocumentReadHost {
  private:
   std::string m_file;
 };
+
+// Whether the save that runs now (its command decides) would write any
+// entity: the native writer's own filter is asked.
+bool AnyEntityForThisSave(CHALVDoc& doc) {
+  const CSaveBinary writer(doc, nullptr, NativeSaveSwitches{});
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+    EntityRecord r;
+    doc.GetEntityRecord(i, r);
+    if (writer.SaveEntityFilter(r)) return true;
+  }
+  return false;
+}
 
 // The save switches as the native writer takes them; the pictures and
 // symbols come from the document's caches.
@@ -549,10 +564,18 @@ void CHALVDoc::OnSaveLayer() {
   m_saveSwitches.selectionOnly = false;
   {
     SaveCommandScope command(*this, kCmdSaveLayer);
-    std::string name;
-    GetCommandText(name);
-    AppendDefaultExtension(name, platform::ResString(78, ".HV"));
-    DoSaveDrawing(name.empty() ? nullptr : name.c_str(), 0);
+    if (!AnyEntityForThisSave(*this)) {
+      // A file without entities would look like a saved layer: say so
+      // instead, and ask for no name.
+      if (CHALVApp* app = HalvApp())
+        app->ShowMessageBox(platform::ResString(kMsgNothingToSaveLayer, kNothingToSaveLayerText),
+                            platform::kMbOk | platform::kMbIconExclamation);
+    } else {
+      std::string name;
+      GetCommandText(name);
+      AppendDefaultExtension(name, platform::ResString(78, ".HV"));
+      DoSaveDrawing(name.empty() ? nullptr : name.c_str(), 0);
+    }
   }
   // The marks are used once, whether the file was written or not.
   for (int layer = 0; layer < 256; ++layer) SetLayerStatus(layer, GetLayerStatus(layer) & ~kLayerSaveMark);

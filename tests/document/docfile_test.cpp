@@ -325,6 +325,30 @@ TEST_F(SaveLayerTest, WritesOnlyMarkedLayersAndClearsTheMarks) {
   EXPECT_EQ(doc.GetCommandStackTop(), top);
 }
 
+TEST_F(SaveLayerTest, WithNothingOnTheMarkedLayersItSaysSoAndWritesNothing) {
+  struct Case {
+    const char* what;
+    int markedLayer;  // -1: none
+  };
+  const Case cases[] = {{"no layer marked", -1}, {"only an empty layer marked", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.boxes.clear();
+    prompts.clear();
+    doc.m_nLayer = 1;
+    AddLines(2);
+    if (c.markedLayer >= 0) doc.SetLayerStatus(c.markedLayer, doc.GetLayerStatus(c.markedLayer) | kLayerSaveMark);
+    const std::string path = dir.File("empty-layer.hv");
+    answer = path;
+    doc.OnSaveLayer();
+    EXPECT_TRUE(prompts.empty()) << "no name is asked for nothing";
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Nothing was saved"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_FALSE(AnyLayerMarked());
+  }
+}
+
 TEST_F(SaveLayerTest, ClearsTheMarksEvenWhenTheSaveFails) {
   AddOnLayers();
   answer = dir.Write("not-a-folder", "x") + "/layer.hv";
