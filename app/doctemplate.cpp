@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/halvapp.h"
@@ -159,8 +160,49 @@ CHALVDocTemplate::DrawingWindow* CHALVDocTemplate::CreateDrawingWindow(CHALVDoc*
   return &m_windows.back();
 }
 
+namespace {
+
+// The viewing parameters a view received from the drawing's saved window
+// layout before its first set-up (the layout reader marks such a view set
+// up); the set-up starts every view at zoom 1, so they are put back after it.
+struct RestoredView {
+  ViewParameters parameters;
+  double origin[2] = {0.0, 0.0};
+
+  static std::optional<RestoredView> Take(const CHALVView& view) {
+    if (!view.viewInitialised) return std::nullopt;
+    RestoredView r;
+    r.parameters = view.currentView;
+    r.origin[0] = view.viewOrigin[0];
+    r.origin[1] = view.viewOrigin[1];
+    return r;
+  }
+
+  // The zoom, angles, target, viewer and pan come back; the scroll ranges
+  // are made for this window, and the pan takes up their change, so the
+  // drawing keeps its place in the window.
+  void ApplyTo(CHALVView& view) const {
+    view.currentView = parameters;
+    view.viewOrigin[0] = origin[0];
+    view.viewOrigin[1] = origin[1];
+    view.UpdateViewBarValues();
+    view.BuildViewTransform();
+    const platform::IntRect before = view.LogicalClientRect();
+    view.UpdateScrollSizes(0);
+    const platform::IntRect after = view.LogicalClientRect();
+    view.currentView.panOffset[0] -= after.left - before.left;
+    view.currentView.panOffset[1] -= after.top - before.top;
+    view.BuildViewTransform();
+    view.SavePreviousView();
+  }
+};
+
+}  // namespace
+
 void CHALVDocTemplate::InitialUpdate(DrawingWindow& window) {
+  const std::optional<RestoredView> restored = RestoredView::Take(*window.view);
   ViewInitialUpdate(*window.view, *window.frame);
+  if (restored) restored->ApplyTo(*window.view);
   platform::FrameWindow* mainWindow = MainWindow();
   platform::ChildFrameWindow* child = window.frame->Window();
   if (!mainWindow || !child) return;

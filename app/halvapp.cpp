@@ -3,7 +3,9 @@
 #include <cassert>
 
 #include "frame/mainframe.h"
+#include "app/settingsfile.h"
 #include "platform/paths.h"
+#include "platform/usersettings.h"
 #include "platform/stringtable.h"
 
 namespace {
@@ -43,13 +45,17 @@ std::optional<std::string> OptionalString(unsigned id) {
   return text;
 }
 
-// Folder joined with a file name by one separator.
-std::string JoinPath(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || !platform::IsPathSeparator(path.back())) path += platform::kPathSeparator;
-  path += name;
-  return path;
+// Said when the main settings file can be written neither beside the
+// program nor in the user's configuration folder.
+constexpr unsigned kMsgSettingsUnwritable = 64960;
+constexpr char kSettingsUnwritableText[] =
+    "Settings cannot be saved: neither %1 nor %2 can be written. Changes to the settings last until the program ends.";
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
 }
+
 
 void FreeHandle(platform::MemHandle& h) {
   if (h) platform::MemFree(h);
@@ -108,9 +114,26 @@ void CHALVApp::SetMessageBoxPresenter(platform::MessageBoxPresenter* presenter) 
 void CHALVApp::BuildSettingsFilePaths() { BuildSettingsFilePaths(platform::ProgramFolder()); }
 
 void CHALVApp::BuildSettingsFilePaths(std::string_view folder) {
+  const std::string programFolder(folder);
   for (std::size_t slot = 0; slot < kSettingsFileNames.size(); ++slot) {
     const SettingsFileName& f = kSettingsFileNames[slot];
-    m_strSettingsFile[slot] = JoinPath(folder, platform::ResString(f.stringId, f.fallback));
+    const std::string name = platform::ResString(f.stringId, f.fallback);
+    if (slot == kMainSettingsFile) {
+      m_mainSettingsFile = ChooseMainSettingsFile(programFolder, platform::UserConfigFolder(), name);
+      m_strSettingsFile[slot] = m_mainSettingsFile.path;
+    } else {
+      m_strSettingsFile[slot] = FindProgramDataFile(programFolder, name);
+    }
+  }
+  if (!m_mainSettingsFile.writable && !m_bToldSettingsUnwritable) {
+    // Said once a run: every later write fails the same way.
+    m_bToldSettingsUnwritable = true;
+    const std::string& other = m_mainSettingsFile.forUser.empty() ? m_mainSettingsFile.besideProgram
+                                                                   : m_mainSettingsFile.forUser;
+    std::string text = platform::ResString(kMsgSettingsUnwritable, kSettingsUnwritableText);
+    ReplaceAll(text, "%1", m_mainSettingsFile.besideProgram);
+    ReplaceAll(text, "%2", other);
+    ShowMessageBox(text, platform::kMbOk | platform::kMbIconExclamation);
   }
 
   std::array<std::optional<std::string>, kOptionsPageCount> switches;

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/settingsfile.h"
 #include "core/records.h"
 #include "platform/memory.h"
 #include "platform/messagebox.h"
@@ -519,8 +520,10 @@ class CHALVApp {
   // The application title (string 57344).
   std::string GetAppTitle() const;
 
-  // Fills the settings-file path table (file names beside `folder`, the
-  // program's folder by default), the Options page positions and the
+  // Fills the settings-file path table (the files the program reads beside
+  // `folder`, the program's folder by default, or in an installed program's
+  // data folder; HALV97.INI beside it while it can be written there, else
+  // in the user's configuration folder), the Options page positions and the
   // start-in-2-D switch from the string table. Start-up calls it once,
   // before the settings are loaded.
   void BuildSettingsFilePaths();
@@ -760,6 +763,10 @@ class CHALVApp {
 
   // ---- Settings-file paths and Options page positions ----------------------
   std::array<std::string, kSettingsFileCount> m_strSettingsFile;
+  // Where HALV97.INI is read and written, and whether the user was told
+  // that it cannot be written.
+  SettingsFileChoice m_mainSettingsFile;
+  bool m_bToldSettingsUnwritable = false;
   std::array<std::int32_t, kOptionsPageCount> m_nPagePos{};
 
   // ---- Start-up -------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/stringtable.h"
+#include "platform/usersettings.h"
 
 namespace {
 
@@ -851,4 +853,50 @@ bool CHALVApp::SaveSettingsAtExit() {
   WriteExitOnlyKeys(w, *this);
   const bool written = batch.Commit();
   return groups && w.ok() && written;
+}
+
+// ---- Where the files are ----------------------------------------------------------
+
+namespace {
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  if (path.empty() || !platform::IsPathSeparator(path.back())) path += platform::kPathSeparator;
+  return path + name;
+}
+
+}  // namespace
+
+SettingsFileChoice ChooseMainSettingsFile(const std::string& programFolder, const std::string& userConfigFolder,
+                                          const std::string& fileName) {
+  SettingsFileChoice choice;
+  choice.besideProgram = InFolder(programFolder, fileName);
+  choice.path = choice.besideProgram;
+  if (platform::CanReplaceFile(choice.besideProgram)) return choice;
+  if (!userConfigFolder.empty())
+    choice.forUser = InFolder(InFolder(userConfigFolder, kUserSettingsFolderName), fileName);
+  if (!choice.forUser.empty()) {
+    std::error_code ec;
+    const std::filesystem::path user(choice.forUser);
+    std::filesystem::create_directories(user.parent_path(), ec);
+    // The settings beside the program are taken over once, when the user's
+    // file is made; later runs keep what the user's file holds.
+    if (!std::filesystem::exists(user, ec) && platform::FileExists(choice.besideProgram))
+      std::filesystem::copy_file(choice.besideProgram, user, ec);
+    if (platform::CanReplaceFile(choice.forUser)) {
+      choice.path = choice.forUser;
+      return choice;
+    }
+  }
+  choice.writable = false;
+  if (!platform::FileExists(choice.besideProgram) && !choice.forUser.empty() && platform::FileExists(choice.forUser))
+    choice.path = choice.forUser;
+  return choice;
+}
+
+std::string FindProgramDataFile(const std::string& programFolder, const std::string& fileName) {
+  const std::string beside = InFolder(programFolder, fileName);
+  if (platform::FileExists(beside)) return beside;
+  const std::string installed = InFolder(platform::InstalledDataFolder(programFolder), fileName);
+  return platform::FileExists(installed) ? installed : beside;
 }

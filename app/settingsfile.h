@@ -4,6 +4,7 @@
 // groups in a fixed order, whatever the order of the bits.
 
 #include <cstdint>
+#include <string>
 
 inline constexpr std::uint32_t kSettingsGeneral = 0x001;        // "General Options", "Ruler" "Division"
 inline constexpr std::uint32_t kSettingsGrid = 0x002;           // "Grid Options", grid colour
@@ -21,3 +22,26 @@ inline constexpr std::uint32_t kSettingsTextDefaults = 0x201;
 
 // Groups written at the program's end; string 704 reading "1" adds the paths.
 inline constexpr std::uint32_t kSettingsAtExit = kSettingsTextList | kSettingsDimCommands | kSettingsSelectMode;
+
+// The folder of the program's own files in the user's configuration folder.
+inline constexpr char kUserSettingsFolderName[] = "halvorine";
+
+// Where the main settings file is read and written.
+struct SettingsFileChoice {
+  std::string path;           // the file read and written
+  bool writable = true;       // false: neither place below can be written
+  std::string besideProgram;  // the file in the program's folder
+  std::string forUser;        // the file in the user's configuration folder (empty: there is none)
+};
+
+// The file beside the program while it can be written there; otherwise the
+// one in the user's configuration folder (userConfigFolder/"halvorine"),
+// made once as a copy of the file beside the program. When neither can be
+// written, the file beside the program is read if it exists.
+SettingsFileChoice ChooseMainSettingsFile(const std::string& programFolder, const std::string& userConfigFolder,
+                                          const std::string& fileName);
+
+// A data file the program reads: beside the program, else in the data
+// folder of an installed program (platform::InstalledDataFolder); the place
+// beside the program when it is in neither, so messages name that place.
+std::string FindProgramDataFile(const std::string& programFolder, const std::string& fileName);

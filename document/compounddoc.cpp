@@ -578,7 +578,10 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
       case 2004:
       case 2005: {
         if (!ReadDoubles(in, d, 2)) return 0;
-        if (rescale) d[0] = std::floor(d[0] * sx + 0.5), d[1] = std::floor(d[1] * sy + 0.5);
+        // Whole numbers only when the layout is really rescaled: a pan
+        // read into a client of the saved size stays as exact as it was.
+        if (rescale && (sx != 1.0 || sy != 1.0))
+          d[0] = std::floor(d[0] * sx + 0.5), d[1] = std::floor(d[1] * sy + 0.5);
         double* target = tag == 2004 ? view.viewOrigin : v.panOffset;
         target[0] = d[0], target[1] = d[1];
         if (tag == 2004) view.BuildViewTransform();

@@ -12,6 +12,10 @@ inline constexpr int kExtentsStepsPerHalfTurn = 18;
 inline constexpr int kExtentsCurveBudget = 200;
 inline constexpr int kExtentsBezierPoints = 36;
 
+// The drawing-extents queries widen x and y by this many view units on each
+// side (and an axis without extent by 1 first).
+inline constexpr double kExtentsWidening = 2.0;
+
 // Starts empty: minimum (1e30, 1e30, 1e30), maximum (-1e30, -1e30, -1e30),
 // which is also what an entity without points gets.
 struct Extents {

@@ -140,10 +140,10 @@ void FinishDrawingExtents(int result, const double* lo, const double* hi, double
   for (int i = 0; i < 3; ++i) {
     if (l[i] == h[i]) h[i] += 1.0;
   }
-  l[0] -= 2.0;
-  l[1] -= 2.0;
-  h[0] += 2.0;
-  h[1] += 2.0;
+  l[0] -= kExtentsWidening;
+  l[1] -= kExtentsWidening;
+  h[0] += kExtentsWidening;
+  h[1] += kExtentsWidening;
   std::copy(l, l + 3, min);
   std::copy(h, h + 3, max);
 }
@@ -161,10 +161,10 @@ void FinishViewExtents(int result, const double* lo, const double* hi, double* r
   for (int i = 0; i < 2; ++i) {
     if (l[i] == h[i]) h[i] += 1.0;
   }
-  rectangle[0] = l[0] - 2.0;
-  rectangle[1] = l[1] - 2.0;
-  rectangle[2] = h[0] + 2.0;
-  rectangle[3] = h[1] + 2.0;
+  rectangle[0] = l[0] - kExtentsWidening;
+  rectangle[1] = l[1] - kExtentsWidening;
+  rectangle[2] = h[0] + kExtentsWidening;
+  rectangle[3] = h[1] + kExtentsWidening;
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ constexpr unsigned kMsgAsciiUnavailable = 64945;
 constexpr unsigned kMsgAutoSaveFailed = 64946;
 constexpr unsigned kMsgDamagedDrawing = 64947;
 constexpr char kDamagedDrawingText[] = "%s is a Halvorine drawing, but it is damaged and cannot be opened.";
+constexpr unsigned kMsgNothingToSaveLayer = 64948;
+constexpr char kNothingToSaveLayerText[] =
+    "Nothing was saved: no layer marked for Save Layer holds any entities.";
 
 constexpr char kViewTitleSeparator[] = " : ";
 constexpr char kAutoSaveSuffix[] = "(AutoSave).hv";
@@ -114,15 +117,35 @@ bool IsReadWriteFile(const std::string& path) {
 
 // The reader's services of an open: the caches', and a symbol that cannot
 // be had marks the drawing's symbols as not current.
+// The reader's messages name the file being opened.
 class OpenReadHost final : public DocumentReadHost {
  public:
+  explicit OpenReadHost(std::string file) : m_file(std::move(file)) {}
   bool AcquireSymbol(CHALVDoc& doc, std::string_view name, int flags) override {
     const bool ok = DocumentReadHost::AcquireSymbol(doc, name, flags);
     if (!ok) doc.m_bSymbolsCurrent = false;
     return ok;
   }
   bool HasView() override { return true; }
+  void ReportProblem(std::string_view message) override {
+    DocumentReadHost::ReportProblem(m_file + "\n\n" + std::string(message));
+  }
+
+ private:
+  std::string m_file;
 };
+
+// Whether the save that runs now (its command decides) would write any
+// entity: the native writer's own filter is asked.
+bool AnyEntityForThisSave(CHALVDoc& doc) {
+  const CSaveBinary writer(doc, nullptr, NativeSaveSwitches{});
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+    EntityRecord r;
+    doc.GetEntityRecord(i, r);
+    if (writer.SaveEntityFilter(r)) return true;
+  }
+  return false;
+}
 
 // The save switches as the native writer takes them; the pictures and
 // symbols come from the document's caches.
@@ -393,13 +416,15 @@ int CHALVDoc::OnOpenDocument(const char* path) {
   m_bSymbolsCurrent = true;
   CompoundDocument& container = Container();
   SyncViews(*this, container);
-  OpenReadHost host;
-  if (!container.OpenDocument(file, &host)) {
+  OpenReadHost host(file);
+  const bool opened = container.OpenDocument(file, &host) != 0;
+  // A drawing read only in part (damaged, or the reading cancelled) opens
+  // with what was read, marked modified, as the reader's message says.
+  const bool partly = !opened && (container.LastStatus() == ContainerStatus::kReadIncomplete ||
+                                  container.LastStatus() == ContainerStatus::kReadCancelled);
+  if (!opened && !partly) {
     m_bSymbolsCurrent = false;
     switch (container.LastStatus()) {
-      case ContainerStatus::kReadIncomplete:  // the reader said why
-      case ContainerStatus::kReadCancelled:
-        break;
       case ContainerStatus::kNoMemory:
         ReportForFile(kMsgNoMemoryToRead, "There is not enough memory to read %s.", file);
         break;
@@ -419,7 +444,7 @@ int CHALVDoc::OnOpenDocument(const char* path) {
   }
   SetPathString(0, file);
   SetPathName(file);
-  SetModifiedFlag(false);
+  SetModifiedFlag(partly);
   if (m_bSymbolsCurrent) {
     m_bSymbolsCurrent = false;
   } else if (app) {
@@ -554,10 +579,18 @@ void CHALVDoc::OnSaveLayer() {
   m_saveSwitches.selectionOnly = false;
   {
     SaveCommandScope command(*this, kCmdSaveLayer);
-    std::string name;
-    GetCommandText(name);
-    AppendDefaultExtension(name, platform::ResString(78, ".HV"));
-    DoSaveDrawing(name.empty() ? nullptr : name.c_str(), 0);
+    if (!AnyEntityForThisSave(*this)) {
+      // A file without entities would look like a saved layer: say so
+      // instead, and ask for no name.
+      if (CHALVApp* app = HalvApp())
+        app->ShowMessageBox(platform::ResString(kMsgNothingToSaveLayer, kNothingToSaveLayerText),
+                            platform::kMbOk | platform::kMbIconExclamation);
+    } else {
+      std::string name;
+      GetCommandText(name);
+      AppendDefaultExtension(name, platform::ResString(78, ".HV"));
+      DoSaveDrawing(name.empty() ? nullptr : name.c_str(), 0);
+    }
   }
   // The marks are used once, whether the file was written or not.
   for (int layer = 0; layer < 256; ++layer) SetLayerStatus(layer, GetLayerStatus(layer) & ~kLayerSaveMark);

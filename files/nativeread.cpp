@@ -266,6 +266,10 @@ NativeReadStatus CRetrieveBinary::ReadDrawing(TagSource& in, const PointRecord* 
                                   (255 - ((st.paperNearest >> 16) & 0xFF)) << 16);
   st.selectionColor = app ? app->m_crSelectionColor : 0x02C800C8;
 
+  // An open without a view to draw into still reads the drawing: the view
+  // only shows it while it is read, and a drawing opened empty and
+  // unmodified would lose its contents at the next save. Drawing while
+  // reading is what needs the view.
   m_doc.SetPathString(0, "");
   const bool ownView = !m_bContainer && !IsMergeLike(m_wCommand);
   st.drawing = ownView && m_pHost->HasView() && m_pHost->DrawWhileLoading();

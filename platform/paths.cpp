@@ -134,4 +134,22 @@ bool ReplaceFileContents(const std::string& path, const void* data, std::size_t 
   return ok;
 }
 
+bool CanReplaceFile(const std::string& path) {
+  if (path.empty() || FolderExists(path)) return false;
+  std::string tmp;
+  const int fd = CreateTempBeside(path, tmp);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(tmp.c_str());
+  return true;
+}
+
+std::string InstalledDataFolder(std::string_view programFolder) {
+  std::string folder(programFolder);
+  while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
+  const std::size_t slash = folder.find_last_of("/\\");
+  const std::string prefix = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  return prefix + kPathSeparator + kInstalledDataFolder;
+}
+
 }  // namespace platform

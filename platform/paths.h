@@ -49,6 +49,18 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view pat
 // True when `name` matches the wildcard pattern ('*', '?'), without regard to case.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// True when `path` (a file, existing or not) can be replaced the way
+// ReplaceFileContents does it: a new file can be made beside it. It is
+// tried, not judged from permission bits, so read-only file systems and
+// folders count whoever runs the program.
+bool CanReplaceFile(const std::string& path);
+
+// Where an installed program keeps the data files it reads, relative to
+// the folder of the program: "<prefix>/share/halvorine" for a program in
+// "<prefix>/bin". The program looks beside itself first, then there.
+inline constexpr char kInstalledDataFolder[] = "share/halvorine";
+std::string InstalledDataFolder(std::string_view programFolder);
+
 // Writes the bytes to a new file beside `path`, flushes it, keeps the old
 // file's permissions and renames it over `path`, so a failed write never
 // leaves a half-written file. False (and the old file as it was) on failure.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "document/extents.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
 #include "core/entitytypes.h"
@@ -53,6 +54,33 @@ double FitRatio(double width, double height, double spanX, double spanY) {
   if (fx > 0.0 && fy > 0.0) f = std::min(fx, fy);
   else f = std::max(fx, fy);  // only one axis has extent
   return std::isfinite(f) && f > 0.0 ? f : 0.0;
+}
+
+// The zoom factor that makes the drawing's extents, as the extents query
+// reports them, fill the margin of the client area. The query widens the
+// geometry by a fixed amount of view units on each side, which does not
+// scale with the zoom: only the geometry inside is scaled, so that the
+// widened extents come out at the margin whatever the zoom was before, and a
+// second fit changes nothing. An axis whose geometry has no size (all that
+// is left is the query's own padding of 1) does not count.
+double GeometrySpan(double widenedSpan) {
+  constexpr double kWidening = 2.0 * kExtentsWidening;
+  constexpr double kZeroSizePadding = 1.0;
+  const double span = widenedSpan - kWidening;
+  return std::fabs(span - kZeroSizePadding) <= 1e-9 * widenedSpan ? 0.0 : std::max(span, 0.0);
+}
+
+double FitToExtentsRatio(double width, double height, const double* min, const double* max) {
+  constexpr double kWidening = 2.0 * kExtentsWidening;
+  const double spanX = GeometrySpan(max[0] - min[0]);
+  const double spanY = GeometrySpan(max[1] - min[1]);
+  const double roomX = width * kFitMargin - kWidening;
+  const double roomY = height * kFitMargin - kWidening;
+  if (roomX <= 0.0 || roomY <= 0.0) {
+    // A window too small for the widening: the margin alone.
+    return FitRatio(width, height, max[0] - min[0], max[1] - min[1]) * kFitMargin;
+  }
+  return FitRatio(roomX, roomY, spanX, spanY);
 }
 
 // The zoom step of Zoom In and Zoom Out ("Zoom Setting" "InOut").
@@ -192,9 +220,9 @@ void CHALVZoom::FitToWindow(CHALVView& view, int redraw) {
     view.NoteViewChanged(0);
     double min[3], max[3];
     ViewDrawingExtents(view, min, max, 0);
-    const double f = FitRatio(view.clientWidth, view.clientHeight, max[0] - min[0], max[1] - min[1]);
+    const double f = FitToExtentsRatio(view.clientWidth, view.clientHeight, min, max);
     if (f > 0.0) {
-      view.currentView.viewZoom *= f * kFitMargin;
+      view.currentView.viewZoom *= f;
       view.BuildViewTransform();
     }
     ViewDrawingExtents(view, min, max, 0);

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
+#include "support/userconfigfolder.h"
 
 namespace {
 
@@ -263,9 +264,12 @@ TEST(AppSettingsPaths, EverySlotIsItsFileBesideTheFolder) {
 }
 
 TEST(AppSettingsPaths, FolderWithTrailingSeparatorGetsNoSecondOne) {
+  // Neither folder can be written: HALV97.INI goes to the user's folder.
+  const testsupport::ScopedUserConfigFolder config;
   CHALVApp app;
   app.BuildSettingsFilePaths("/opt/halv/");
-  EXPECT_EQ(app.GetSettingsFilePath(kMainSettingsFile), "/opt/halv/HALV97.INI");
+  EXPECT_EQ(app.GetSettingsFilePath(kDefaultsFile), "/opt/halv/HV97DEF.INI");
+  EXPECT_EQ(app.GetSettingsFilePath(kMainSettingsFile), config.path() + "/halvorine/HALV97.INI");
   app.BuildSettingsFilePaths("/");
   EXPECT_EQ(app.GetSettingsFilePath(kDefaultsFile), "/HV97DEF.INI");
 }

@@ -20,7 +20,9 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "support/appfixture.h"
+#include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
+#include "support/userconfigfolder.h"
 
 namespace {
 
@@ -493,8 +495,12 @@ TEST(SettingsFile, UnwritableTargetFailsAndKeepsTheSettings) {
   testsupport::TempDir dir;
   // The settings folder is a plain file, so nothing can be written under it.
   const std::string blocker = dir.Write("not-a-folder", "x");
+  // Nor under the user's configuration folder: the user is told once.
+  const testsupport::ScopedUserConfigFolder config(blocker + "/config");
   CHALVApp app;
+  testsupport::RecordingMessageBox boxes;
   app.BuildSettingsFilePaths(blocker);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
   app.m_nCoordPrec = 5;
   EXPECT_FALSE(app.SaveSettings(kEveryGroup));
   EXPECT_FALSE(app.SaveSettingsAtExit());

@@ -325,6 +325,30 @@ TEST_F(SaveLayerTest, WritesOnlyMarkedLayersAndClearsTheMarks) {
   EXPECT_EQ(doc.GetCommandStackTop(), top);
 }
 
+TEST_F(SaveLayerTest, WithNothingOnTheMarkedLayersItSaysSoAndWritesNothing) {
+  struct Case {
+    const char* what;
+    int markedLayer;  // -1: none
+  };
+  const Case cases[] = {{"no layer marked", -1}, {"only an empty layer marked", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.boxes.clear();
+    prompts.clear();
+    doc.m_nLayer = 1;
+    AddLines(2);
+    if (c.markedLayer >= 0) doc.SetLayerStatus(c.markedLayer, doc.GetLayerStatus(c.markedLayer) | kLayerSaveMark);
+    const std::string path = dir.File("empty-layer.hv");
+    answer = path;
+    doc.OnSaveLayer();
+    EXPECT_TRUE(prompts.empty()) << "no name is asked for nothing";
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("Nothing was saved"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_FALSE(AnyLayerMarked());
+  }
+}
+
 TEST_F(SaveLayerTest, ClearsTheMarksEvenWhenTheSaveFails) {
   AddOnLayers();
   answer = dir.Write("not-a-folder", "x") + "/layer.hv";
@@ -549,8 +573,9 @@ TEST_F(DocLifeTest, OpenRefusesFilesThatAreNoDrawings) {
   EXPECT_EQ(ReadFile(text), "just some text");
 }
 
-TEST_F(DocLifeTest, OpenOfADamagedDrawingFailsWithTheReadersMessage) {
-  AddLines(20);
+TEST_F(DocLifeTest, ADamagedDrawingOpensWithThePartReadMarkedModified) {
+  constexpr int kLines = 200;
+  AddLines(kLines);
   const std::string good = dir.File("good.hv");
   SaveAsFirst(good);
   // The same drawing with its stream cut in the middle.
@@ -570,9 +595,14 @@ TEST_F(DocLifeTest, OpenOfADamagedDrawingFailsWithTheReadersMessage) {
     ASSERT_EQ(file.Commit(), platform::StorageError::kOk);
   }
   CHALVDoc other;
-  EXPECT_EQ(other.OnOpenDocument(damaged.c_str()), 0);
-  EXPECT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_FALSE(other.m_bSymbolsCurrent);
+  EXPECT_EQ(other.OnOpenDocument(damaged.c_str()), 1);
+  EXPECT_GT(other.GetEntityCount(), 0);
+  EXPECT_LT(other.GetEntityCount(), kLines);
+  EXPECT_TRUE(other.IsModified()) << "the part read must not pass for the whole drawing";
+  EXPECT_EQ(other.GetPathName(), damaged);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find(damaged), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[0].text.find("Only the part before the damage was loaded."), std::string::npos);
 }
 
 TEST_F(DocLifeTest, CloseFreesTheFramesHoldOnTheDrawing) {

@@ -54,6 +54,17 @@ TEST(NativeRead, TitleAndEndLeaveAnEmptyUnmodifiedDocument) {
   EXPECT_FALSE(env.doc.IsModified());
 }
 
+TEST(NativeRead, AnOpenWithoutAViewReadsTheWholeDrawing) {
+  NativeEnv env;
+  RecordingHost host;  // no view
+  ASSERT_FALSE(host.HasView());
+  const auto bytes = Stream().Title().Entity(kEntVector, {P(0, 0), P(5, 5)}).Entity(kEntVector, {P(1, 1), P(2, 2)}).End().bytes();
+  EXPECT_EQ(ReadInto(env.doc, bytes, kOpen, &host), NativeReadStatus::kComplete);
+  EXPECT_EQ(env.doc.GetEntityCount(), 2);
+  EXPECT_FALSE(env.doc.IsModified());
+  EXPECT_TRUE(host.problems.empty());
+}
+
 TEST(NativeRead, EntitiesKeepTheirAttributesAndLayerZeroGoesOnTheCurrentLayer) {
   NativeEnv env;
   env.doc.m_nLayer = 7;

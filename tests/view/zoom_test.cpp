@@ -102,10 +102,12 @@ TEST(FitToWindow, ZoomFactorFromTheWidenedExtents) {
     double factor;
   };
   // Extents are widened by 2 on each side: a 96 x 46 line has 100 x 50.
+  // The line is scaled so that the widened extents fill 95 % of the window:
+  // 96 f + 4 = 380 in a 400-wide window.
   const Case cases[] = {
-      {P(0, 0), P(96, 46), 400, 400, 3.8},
-      {P(-10, -10), P(86, 36), 400, 400, 3.8},
-      {P(0, 0), P(46, 96), 400, 200, 200.0 / 100.0 * 0.95},
+      {P(0, 0), P(96, 46), 400, 400, (400 * 0.95 - 4) / 96},
+      {P(-10, -10), P(86, 36), 400, 400, (400 * 0.95 - 4) / 96},
+      {P(0, 0), P(46, 96), 400, 200, (200 * 0.95 - 4) / 96},
   };
   for (const Case& c : cases) {
     Drawing d(true, 1, c.width, c.height);
@@ -146,8 +148,8 @@ TEST(FitToWindow, AllWindowsFitsEveryViewAndRestoresTheDrawMode) {
   d.AddLine(P(0, 0), P(96, 46));
   CHALVZoom zoom(&d.doc);
   zoom.FitToAllWindows(1);
-  EXPECT_NEAR(d.view(0).currentView.viewZoom, 3.8, 1e-12);
-  EXPECT_NEAR(d.view(1).currentView.viewZoom, 1.9, 1e-12);
+  EXPECT_NEAR(d.view(0).currentView.viewZoom, (400 * 0.95 - 4) / 96, 1e-12);
+  EXPECT_NEAR(d.view(1).currentView.viewZoom, (200 * 0.95 - 4) / 96, 1e-12);
   EXPECT_EQ(d.view(0).drawMode, kDrawModeNormal);
   EXPECT_EQ(d.view(1).drawMode, kDrawModeNormal);
 }
@@ -204,19 +206,10 @@ TEST(ZoomByFactor, FactorZeroFitsAndNegativeResetsToOne) {
     double factor;
     double zoom;
   };
-  const Case cases[] = {{0.0, 3.8}, {-3.0, 1.0}, {2.5, 5.0}};
+  // Factor 0 fits: the zoom before does not matter.
+  const Case cases[] = {{0.0, (400 * 0.95 - 4) / 96}, {-3.0, 1.0}, {2.5, 5.0}};
   for (const Case& c : cases) {
-    // A fit from zoom 2: the extents' widening does not scale with the
-    // zoom, so factor 0 is compared with a fit made directly.
-    double expected = c.zoom;
-    if (c.factor == 0.0) {
-      Drawing e;
-      e.AddLine(P(0, 0), P(96, 46));
-      e.view().currentView.viewZoom = 2.0;
-      e.view().BuildViewTransform();
-      CHALVZoom(&e.doc).FitToWindow(e.view(), 1);
-      expected = e.view().currentView.viewZoom;
-    }
+    const double expected = c.zoom;
     Drawing d;
     d.AddLine(P(0, 0), P(96, 46));
     d.app.app.m_cmdOptions.zoomFactor = c.factor;
