@@ -1,6 +1,7 @@
 #include "frame/mainframe.h"
 
 #include "frame/statusbar.h"
+#include "frame/windowcommands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -161,6 +162,7 @@ CMainFrame::CMainFrame() : FrameLoopHolder(), MessageTarget(HeldLoop()) {
   BuildColorCommandGrid();
   m_pHotToolbox.fill(nullptr);
   m_nHotToolboxCount = 0;
+  m_pWindowCommands = std::make_unique<WindowCommandHandler>(*this);
 }
 
 CMainFrame::~CMainFrame() {

@@ -47,6 +47,7 @@ struct WindowPlacement;
 // null while absent).
 class CHVStatusBar;
 class CHVToolBar;
+class WindowCommandHandler;
 class CHVNewCoordBar;
 class CInfoBoxBar;
 class CAnimationBar;
@@ -452,6 +453,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   std::vector<std::string> m_commandLineHistory;
 
   std::vector<FrameCommandHandler*> m_commandHandlers;
+  // The Window menu's arrangement commands (destroyed before the list above).
+  std::unique_ptr<WindowCommandHandler> m_pWindowCommands;
   std::unique_ptr<platform::FrameWindow> m_pFrameWindow;
   // The prompt bar made with the window (m_pStatusBar points to it).
   std::unique_ptr<CHVStatusBar> m_ownStatusBar;

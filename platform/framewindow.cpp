@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
@@ -77,16 +79,70 @@ class AcceleratorFilter : public QObject {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!window_ || widget->window() != window_) return false;
+    // An open menu, and the menu bar while it is walked by keyboard, take
+    // their keys themselves (the arrows move between the menus; an open
+    // menu hands them to the bar, which is a widget of this window too).
+    if (QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(widget)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const std::uint16_t vk = VirtualKeyFromQt(key->key());
     if (vk == 0) return false;
-    return frame_.TranslateAccelerator(vk, AcceleratorModifiersFromQt(static_cast<unsigned>(key->modifiers())));
+    return frame_.TranslateFrameKey(vk, AcceleratorModifiersFromQt(static_cast<unsigned>(key->modifiers())));
   }
 
  private:
   FrameWindow& frame_;
   QPointer<QWidget> window_;
 };
+
+// ---- MDI client helpers ----
+
+// The class library's window commands (Window New, Arrange Icons, Cascade,
+// the two tiles): the pop-up holding one of them is the Window menu.
+constexpr unsigned kFirstWindowCommand = 57648;
+constexpr unsigned kLastWindowCommand = 57652;
+// Window-list entries numbered with a mnemonic ("&1 " to "&9 ").
+constexpr int kNumberedWindowEntries = 9;
+constexpr std::uint16_t kVkF4 = kVkF1 + 3;
+constexpr std::uint16_t kVkF6 = kVkF1 + 5;
+constexpr std::uint16_t kVkF10 = kVkF1 + 9;
+
+QMenu* FindWindowPopup(const std::vector<QMenu*>& popups) {
+  for (QMenu* popup : popups)
+    for (const QAction* a : popup->actions())
+      if (a->data().isValid() && a->data().toUInt() >= kFirstWindowCommand && a->data().toUInt() <= kLastWindowCommand)
+        return popup;
+  return nullptr;
+}
+
+// A window-list entry: "&N title" for the first nine, the title's own '&'
+// doubled so that it shows.
+std::string WindowListText(int index, std::string title) {
+  for (std::size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2)) title.insert(at, 1, '&');
+  const std::string number = std::to_string(index + 1);
+  return (index < kNumberedWindowEntries ? "&" + number : number) + " " + title;
+}
+
+// The step between cascaded children: a title bar and a frame edge, so each
+// child's caption shows below the one before.
+int CascadeStep(const QMdiSubWindow& sub) {
+  const QStyle* style = sub.style();
+  return style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &sub) +
+         style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &sub);
+}
+
+// A new child takes two thirds of the client area (its content has no
+// natural size of its own) and opens cascaded from the top left: the n-th
+// child one step further down and right, starting again at the corner when
+// it would reach beyond the area.
+void PlaceNewChild(const QMdiArea& mdi, QMdiSubWindow& sub, int ordinal) {
+  const QSize area = mdi.viewport()->size();
+  const int width = std::max(320, area.width() * 2 / 3);
+  const int height = std::max(240, area.height() * 2 / 3);
+  const int step = std::max(1, CascadeStep(sub));
+  const int positions = 1 + std::max(0, std::min(area.width() - width, area.height() - height) / step);
+  const int offset = (std::max(0, ordinal) % positions) * step;
+  sub.setGeometry(offset, offset, width, height);
+}
 
 }  // namespace
 
@@ -159,6 +215,23 @@ void ChildFrameWindow::Move(int x, int y, int width, int height) {
   if (impl_->sub) impl_->sub->setGeometry(x, y, width, height);
 }
 
+Rect ChildFrameWindow::WindowRect() const { return impl_->sub ? ToRect(impl_->sub->geometry()) : Rect{}; }
+
+void ChildFrameWindow::Maximize() {
+  if (impl_->sub) impl_->sub->showMaximized();
+}
+
+void ChildFrameWindow::Minimize() {
+  if (impl_->sub) impl_->sub->showMinimized();
+}
+
+void ChildFrameWindow::Restore() {
+  if (impl_->sub) impl_->sub->showNormal();
+}
+
+bool ChildFrameWindow::IsMaximized() const { return impl_->sub && impl_->sub->isMaximized(); }
+bool ChildFrameWindow::IsMinimized() const { return impl_->sub && impl_->sub->isMinimized(); }
+
 // ---- FrameWindow --------------------------------------------------------------------
 
 struct FrameWindow::Impl {
@@ -172,6 +245,10 @@ struct FrameWindow::Impl {
   MenuUpdateHandler update;
   WindowHandle activeTarget = kNoWindow;
   bool destroying = false;
+  // The Window menu (the pop-up holding the MDI window commands) and the
+  // entries of the window list appended to it while it opens.
+  QPointer<QMenu> windowPopup;
+  std::vector<QAction*> windowList;
 
   QAction* FindAction(std::uint16_t id) const {
     for (QAction* a : actions)
@@ -200,6 +277,10 @@ FrameWindow::FrameWindow(MessageLoop& loop, WindowHandle target)
     : loop_(loop), target_(target), impl_(std::make_unique<Impl>()) {
   impl_->window = new FrameMainWindow(loop, target);
   impl_->mdi = new QMdiArea(impl_->window);
+  // Children lying beyond the client area (a frame made smaller, a child
+  // moved out) stay reachable through the client's scroll bars.
+  impl_->mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  impl_->mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   impl_->window->setCentralWidget(impl_->mdi);
   QObject::connect(impl_->mdi.data(), &QMdiArea::subWindowActivated, impl_->window.data(),
                    [this](QMdiSubWindow*) { OnActiveChildChanged(); });
@@ -217,7 +298,12 @@ FrameWindow::~FrameWindow() {
 QMainWindow* FrameWindow::Widget() const { return impl_->window.data(); }
 
 void FrameWindow::SetTitle(std::string_view title) { impl_->window->setWindowTitle(ToQt(title)); }
-void FrameWindow::Show() { impl_->window->show(); }
+void FrameWindow::Show() {
+  impl_->window->show();
+  // Without a window manager nobody else gives the new window the keyboard
+  // (its menu keys and accelerators need it); with one this asks it to.
+  impl_->window->activateWindow();
+}
 void FrameWindow::Hide() { impl_->window->hide(); }
 bool FrameWindow::IsVisible() const { return impl_->window->isVisible(); }
 
@@ -281,9 +367,12 @@ void FrameWindow::SetMenu(const MenuResource& menu) {
       loop_.SendMessage(target_, kWmInitMenu, 0, 0);
       loop_.SendMessage(target_, kWmInitMenuPopup, static_cast<WParam>(position), 0);
       if (impl_->update) impl_->UpdateActions(*popup, impl_->update);
+      if (popup == impl_->windowPopup) FillWindowList();
     });
     impl_->popups.push_back(popup);
   }
+  impl_->windowList.clear();
+  impl_->windowPopup = FindWindowPopup(impl_->popups);
   impl_->window->setMenuBar(bar);  // deletes the old bar
 }
 
@@ -365,10 +454,7 @@ ChildFrameWindow& FrameWindow::CreateChild(WindowHandle childTarget, std::string
   ChildFrameWindow& ref = *child;
   impl_->children.push_back(std::move(child));
   impl_->mdi->addSubWindow(ref.impl_->sub.data());
-  // A new drawing window takes two thirds of the free area (its content has
-  // no natural size of its own).
-  const QSize area = impl_->mdi->viewport()->size();
-  ref.impl_->sub->resize(std::max(320, area.width() * 2 / 3), std::max(240, area.height() * 2 / 3));
+  PlaceNewChild(*impl_->mdi, *ref.impl_->sub, static_cast<int>(impl_->children.size()) - 1);
   ref.impl_->sub->show();
   impl_->mdi->setActiveSubWindow(ref.impl_->sub.data());
   return ref;
@@ -412,6 +498,146 @@ ChildFrameWindow* FrameWindow::FindChild(WindowHandle childTarget) const {
 
 void FrameWindow::CascadeChildren() { impl_->mdi->cascadeSubWindows(); }
 void FrameWindow::TileChildren() { impl_->mdi->tileSubWindows(); }
+
+// ---- MDI client arrangement, window list and keys ----
+
+void FrameWindow::TileChildren(TileDirection direction) {
+  std::vector<QMdiSubWindow*> shown;
+  for (const auto& c : impl_->children) {
+    auto* sub = static_cast<QMdiSubWindow*>(c->Widget());
+    if (sub && sub->isVisible() && !sub->isMinimized()) shown.push_back(sub);
+  }
+  if (shown.empty()) return;
+  // The active child first, at the top left.
+  if (QMdiSubWindow* active = impl_->mdi->activeSubWindow()) {
+    auto it = std::find(shown.begin(), shown.end(), active);
+    if (it != shown.end()) std::rotate(shown.begin(), it, it + 1);
+  }
+  const int count = static_cast<int>(shown.size());
+  // Up to three in one column (one row); more fill a square-ish grid whose
+  // last lines take the extra windows.
+  int lines = 1;
+  while ((lines + 1) * (lines + 1) <= count) ++lines;
+  if (count <= 3) lines = 1;
+  const QSize area = impl_->mdi->viewport()->size();
+  const bool stacked = direction == TileDirection::kHorizontal;
+  const int along = stacked ? area.width() : area.height();  // across the lines
+  const int across = stacked ? area.height() : area.width();  // along one line
+  int placed = 0;
+  for (int line = 0; line < lines; ++line) {
+    const int inLine = count / lines + (line >= lines - count % lines ? 1 : 0);
+    const int lineStart = along * line / lines;
+    const int lineEnd = along * (line + 1) / lines;
+    for (int i = 0; i < inLine; ++i, ++placed) {
+      QMdiSubWindow* sub = shown[static_cast<std::size_t>(placed)];
+      const int start = across * i / inLine;
+      const int end = across * (i + 1) / inLine;
+      sub->showNormal();
+      if (stacked) sub->setGeometry(lineStart, start, lineEnd - lineStart, end - start);
+      else sub->setGeometry(start, lineStart, end - start, lineEnd - lineStart);
+    }
+  }
+}
+
+void FrameWindow::ArrangeIconicChildren() {
+  const QSize area = impl_->mdi->viewport()->size();
+  int x = 0;
+  int rowBottom = area.height();
+  int rowHeight = 0;
+  for (const auto& c : impl_->children) {
+    auto* sub = static_cast<QMdiSubWindow*>(c->Widget());
+    if (!sub || !sub->isMinimized()) continue;
+    const QSize size = sub->size();
+    if (x > 0 && x + size.width() > area.width()) {
+      x = 0;
+      rowBottom -= rowHeight;
+      rowHeight = 0;
+    }
+    sub->move(x, std::max(0, rowBottom - size.height()));
+    x += size.width();
+    rowHeight = std::max(rowHeight, size.height());
+  }
+}
+
+void FrameWindow::ActivateNextChild(bool backwards) {
+  const auto& list = impl_->children;
+  if (list.empty()) return;
+  const ChildFrameWindow* active = ActiveChild();
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == active; });
+  const auto count = static_cast<std::ptrdiff_t>(list.size());
+  std::ptrdiff_t at = it == list.end() ? (backwards ? count : -1) : it - list.begin();
+  at = ((at + (backwards ? -1 : 1)) % count + count) % count;
+  ActivateChild(*list[static_cast<std::size_t>(at)]);
+}
+
+std::vector<std::string> FrameWindow::WindowListTexts() const {
+  std::vector<std::string> texts;
+  int index = 0;
+  for (const auto& c : impl_->children) texts.push_back(WindowListText(index++, c->Title()));
+  return texts;
+}
+
+int FrameWindow::WindowListChecked() const {
+  const ChildFrameWindow* active = ActiveChild();
+  for (std::size_t i = 0; i < impl_->children.size(); ++i)
+    if (impl_->children[i].get() == active) return static_cast<int>(i);
+  return -1;
+}
+
+bool FrameWindow::ChooseWindowListEntry(int index) {
+  if (index < 0 || index >= static_cast<int>(impl_->children.size())) return false;
+  ChildFrameWindow& child = *impl_->children[static_cast<std::size_t>(index)];
+  if (child.IsMinimized()) child.Restore();
+  ActivateChild(child);
+  return true;
+}
+
+void FrameWindow::FillWindowList() {
+  QMenu* popup = impl_->windowPopup;
+  if (!popup) return;
+  for (QAction* a : impl_->windowList) {
+    popup->removeAction(a);
+    delete a;
+  }
+  impl_->windowList.clear();
+  const std::vector<std::string> texts = WindowListTexts();
+  if (texts.empty()) return;
+  impl_->windowList.push_back(popup->addSeparator());
+  const int checked = WindowListChecked();
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+    QAction* entry = popup->addAction(ToQt(texts[static_cast<std::size_t>(i)]));
+    // Only the active child's entry carries a check.
+    entry->setCheckable(i == checked);
+    entry->setChecked(i == checked);
+    // Chosen after the menu has closed, as the list may change meanwhile.
+    QObject::connect(entry, &QAction::triggered, popup, [this, i] { ChooseWindowListEntry(i); }, Qt::QueuedConnection);
+    impl_->windowList.push_back(entry);
+  }
+}
+
+bool FrameWindow::TranslateFrameKey(std::uint16_t key, std::uint8_t modifiers) {
+  if (TranslateAccelerator(key, modifiers)) return true;
+  const bool control = modifiers == kAccelControl || modifiers == (kAccelControl | kAccelShift);
+  if (control && (key == kVkF6 || key == kVkTab)) {
+    ActivateNextChild((modifiers & kAccelShift) != 0);
+    return !impl_->children.empty();
+  }
+  if (modifiers == kAccelControl && key == kVkF4) {
+    QMdiSubWindow* active = impl_->mdi->activeSubWindow();
+    if (active) active->close();  // the child's target decides
+    return active != nullptr;
+  }
+  if (modifiers == 0 && key == kVkF10) {
+    // F10 walks the menu bar from its first menu.
+    QMenuBar* bar = impl_->window->menuBar();
+    for (QAction* a : bar->actions()) {
+      if (!a->isVisible() || !a->isEnabled()) continue;
+      bar->setActiveAction(a);
+      return true;
+    }
+  }
+  return false;
+}
 
 void FrameWindow::OnActiveChildChanged() {
   if (impl_->destroying) return;

@@ -240,6 +240,14 @@ class ChildFrameWindow {
   // The client area (content) rectangle in the child's own coordinates.
   Rect ClientRect() const;
   void Move(int x, int y, int width, int height);
+  // The child's outer rectangle in the MDI client's coordinates.
+  Rect WindowRect() const;
+  // Show states of an MDI child.
+  void Maximize();
+  void Minimize();
+  void Restore();
+  bool IsMaximized() const;
+  bool IsMinimized() const;
 
  private:
   friend class FrameWindow;
@@ -323,6 +331,29 @@ class FrameWindow {
   ChildFrameWindow* FindChild(WindowHandle childTarget) const;
   void CascadeChildren();
   void TileChildren();
+  // ---- MDI client arrangement and keys (the Window menu) ----
+  // kHorizontal stacks the children that are not minimised one above the
+  // other (in columns when more than three), kVertical sets them side by side.
+  enum class TileDirection { kHorizontal, kVertical };
+  void TileChildren(TileDirection direction);
+  // Lines the minimised children up along the bottom of the MDI client.
+  void ArrangeIconicChildren();
+  // Activates the next child in creation order (the previous one when
+  // `backwards`), wrapping round: Ctrl+F6 and Ctrl+Shift+F6.
+  void ActivateNextChild(bool backwards);
+  // The window list that the Window menu ends with: the children's titles in
+  // creation order with their "&1 " numbers, and which entry is checked
+  // (the active child; -1 when none).
+  std::vector<std::string> WindowListTexts() const;
+  int WindowListChecked() const;
+  // Chooses a window-list entry as a click does: activates that child and
+  // restores it when it is minimised. False for no such entry.
+  bool ChooseWindowListEntry(int index);
+  // Handles a key as the frame's window does when it is pressed outside an
+  // open menu: accelerators first, then the MDI keys (Ctrl+F6, Ctrl+Tab,
+  // with Shift backwards; Ctrl+F4 closes the active child), then F10 opens
+  // the first menu of the bar. True when the key was used.
+  bool TranslateFrameKey(std::uint16_t key, std::uint8_t modifiers);
 
   // ---- Bars ----
   // Places a status bar along the bottom (several may share the place; the
@@ -339,6 +370,8 @@ class FrameWindow {
   struct Impl;
   friend class ChildFrameWindow;
   void OnActiveChildChanged();
+  // Rebuilds the window list at the end of the Window menu.
+  void FillWindowList();
   MessageLoop& loop_;
   WindowHandle target_;
   std::vector<AcceleratorTable> accelerators_;

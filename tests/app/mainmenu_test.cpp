@@ -59,11 +59,12 @@ TEST(MainMenuResource, EveryCommandOnceAndOnlyExitAboutAndSelectModesLive) {
   const std::set<std::uint16_t> unique(ids.begin(), ids.end());
   EXPECT_EQ(unique.size(), ids.size()) << "a command appears twice";
   // Exit, About, the select modes, the file and save commands, the recent
-  // files, a new window, the view commands, the scroll bars switch and the
-  // walk-through work.
+  // files, a new window, the view commands, the scroll bars switch, the
+  // walk-through and the window arrangements (cascade, tile, icons) work.
   const std::set<std::uint16_t> live{57665, 57664, 10000, 10001, 57600, 57601, 57602, 10019, 10020, 10186,
                                      10330, 57616, 57617, 57618, 57619, 57648, 10038, 10039, 10080, 10081,
-                                     10346, 10063, 10041, 10040, 10350, 10106, 10321, 10657};
+                                     10346, 10063, 10041, 10040, 10350, 10106, 10321, 10657,
+                                     57649, 57650, 57651};
   for (std::uint16_t id : ids) {
     const platform::MenuItem* item = FindItem(menu->items, id);
     ASSERT_NE(item, nullptr);

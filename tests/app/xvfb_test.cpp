@@ -3,17 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QImage>
 #include <QRect>
 
 #include <algorithm>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "document/compounddoc.h"
@@ -26,48 +21,16 @@
 #include "support/golden.h"
 #include "support/tempdir.h"
 #include "support/xwdimage.h"
+#include "xvfbfixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + name;
-    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-// The program built beside the test executables (<build>/halvorine).
-std::string BuiltProgram() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path program = self.parent_path().parent_path().parent_path() / "halvorine";
-  return fs::exists(program) ? program.string() : std::string();
-}
-
-// key=value lines.
-std::map<std::string, std::string> ReadResults(const std::string& file) {
-  std::map<std::string, std::string> values;
-  std::stringstream in(testsupport::ReadFile(file));
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t eq = line.find('=');
-    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return values;
-}
-
-std::string Quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using xvfbtest::BuiltProgram;
+using xvfbtest::FindOnPath;
+using xvfbtest::Quoted;
+using xvfbtest::ReadResults;
 
 TEST(XvfbProgram, StartsShowsItsWindowEndsThroughFileExitAndWritesSettings) {
   const std::string xvfb = FindOnPath("xvfb-run");

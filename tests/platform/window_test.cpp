@@ -3,7 +3,13 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/window.h"
@@ -201,6 +207,212 @@ TEST_F(WindowTest, PlacementRoundTripsAndCloseAsksTheTarget) {
   Pump();
   EXPECT_EQ(target.Of(platform::kWmClose).size(), 1u);
   EXPECT_TRUE(frame.IsVisible());  // the target decides
+}
+
+// ---- The MDI client: placement, arrangement, window list, keys ----
+
+class MdiClientTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
+    frame = std::make_unique<platform::FrameWindow>(loop, frameTarget.Handle());
+    frame->Widget()->resize(kFrameWidth, kFrameHeight);
+    frame->Show();
+  }
+  platform::ChildFrameWindow& AddChild(const std::string& title) {
+    targets.push_back(std::make_unique<Recorder>(loop));
+    return frame->CreateChild(targets.back()->Handle(), title);
+  }
+  platform::Rect Area() const {
+    const platform::Rect r = frame->MdiClientRect();
+    return {0, 0, r.Width(), r.Height()};
+  }
+  static constexpr int kFrameWidth = 900;
+  static constexpr int kFrameHeight = 700;
+  Recorder frameTarget{loop};
+  std::vector<std::unique_ptr<Recorder>> targets;
+  std::unique_ptr<platform::FrameWindow> frame;
+};
+
+bool Inside(const platform::Rect& r, const platform::Rect& area) {
+  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+
+TEST_F(MdiClientTest, NewChildrenCascadeFromTheTopLeftAndStartAgainBeforeLeavingTheArea) {
+  constexpr int kChildren = 24;
+  std::vector<platform::Rect> rects;
+  for (int i = 0; i < kChildren; ++i) rects.push_back(AddChild("Rysunek" + std::to_string(i)).WindowRect());
+  EXPECT_EQ(rects[0].left, 0);
+  EXPECT_EQ(rects[0].top, 0);
+  const int step = rects[1].left;
+  ASSERT_GT(step, 0);
+  bool wrapped = false;
+  for (int i = 0; i < kChildren; ++i) {
+    const platform::Rect& r = rects[static_cast<std::size_t>(i)];
+    EXPECT_TRUE(Inside(r, Area())) << i;
+    EXPECT_EQ(r.left, r.top) << i;
+    EXPECT_EQ(r.Width(), rects[0].Width());
+    if (i == 0) continue;
+    if (r.left == 0) {
+      wrapped = true;
+    } else {
+      EXPECT_EQ(r.left, rects[static_cast<std::size_t>(i) - 1].left + step) << i;
+    }
+  }
+  EXPECT_TRUE(wrapped) << "the cascade never started again at the corner";
+}
+
+TEST_F(MdiClientTest, TilingFillsTheAreaWithTheActiveChildFirstAndLeavesIconsOut) {
+  using Direction = platform::FrameWindow::TileDirection;
+  struct Case {
+    int children;
+    Direction direction;
+    int lines;  // columns of stacked windows, rows of windows side by side
+  };
+  for (const Case& c : {Case{2, Direction::kHorizontal, 1}, Case{3, Direction::kHorizontal, 1},
+                        Case{3, Direction::kVertical, 1}, Case{4, Direction::kHorizontal, 2},
+                        Case{5, Direction::kVertical, 2}, Case{7, Direction::kHorizontal, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.children << " children, direction " << static_cast<int>(c.direction));
+    while (!frame->Children().empty()) frame->DestroyChild(*frame->Children().front());
+    targets.clear();
+    for (int i = 0; i < c.children; ++i) AddChild("R" + std::to_string(i));
+    frame->TileChildren(c.direction);
+    const platform::Rect area = Area();
+    std::vector<int> lineStarts;
+    long covered = 0;
+    for (platform::ChildFrameWindow* child : frame->Children()) {
+      const platform::Rect r = child->WindowRect();
+      EXPECT_TRUE(Inside(r, area));
+      covered += static_cast<long>(r.Width()) * r.Height();
+      lineStarts.push_back(c.direction == Direction::kHorizontal ? r.left : r.top);
+    }
+    EXPECT_EQ(covered, static_cast<long>(area.Width()) * area.Height()) << "gaps or overlaps";
+    std::sort(lineStarts.begin(), lineStarts.end());
+    EXPECT_EQ(std::unique(lineStarts.begin(), lineStarts.end()) - lineStarts.begin(), c.lines);
+    const platform::Rect active = frame->ActiveChild()->WindowRect();
+    EXPECT_EQ(active.left, 0);
+    EXPECT_EQ(active.top, 0);
+  }
+
+  // A minimised child stays out of the tiling; Arrange Icons puts it along
+  // the bottom.
+  platform::ChildFrameWindow& icon = *frame->Children().front();
+  icon.Minimize();
+  frame->TileChildren(Direction::kHorizontal);
+  EXPECT_TRUE(icon.IsMinimized());
+  frame->ArrangeIconicChildren();
+  const platform::Rect r = icon.WindowRect();
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.bottom, Area().bottom);
+}
+
+TEST_F(MdiClientTest, WindowListNumbersTheChildrenChecksTheActiveOneAndRestoresAChosenIcon) {
+  constexpr int kChildren = 10;
+  for (int i = 0; i < kChildren; ++i) AddChild(i == 0 ? "A&B : main" : "R" + std::to_string(i));
+  const std::vector<std::string> texts = frame->WindowListTexts();
+  ASSERT_EQ(texts.size(), static_cast<std::size_t>(kChildren));
+  EXPECT_EQ(texts[0], "&1 A&&B : main");
+  EXPECT_EQ(texts[8], "&9 R8");
+  EXPECT_EQ(texts[9], "10 R9");
+  EXPECT_EQ(frame->WindowListChecked(), kChildren - 1);
+
+  platform::ChildFrameWindow& first = *frame->Children().front();
+  first.Minimize();
+  EXPECT_TRUE(frame->ChooseWindowListEntry(0));
+  EXPECT_EQ(frame->ActiveChild(), &first);
+  EXPECT_FALSE(first.IsMinimized());
+  EXPECT_EQ(frame->WindowListChecked(), 0);
+  EXPECT_FALSE(frame->ChooseWindowListEntry(kChildren));
+
+  // The list is appended to the Window menu, after its commands.
+  std::vector<platform::MenuResource> menus;
+  ASSERT_TRUE(platform::ParseMenuResources(kMenuText, menus));
+  frame->SetMenu(menus[0]);
+  QMenu* windowMenu = frame->Widget()->menuBar()->actions().at(1)->menu();
+  ASSERT_NE(windowMenu, nullptr);
+  emit windowMenu->aboutToShow();
+  const QList<QAction*> items = windowMenu->actions();
+  ASSERT_EQ(items.size(), 2 + kChildren);  // Cascade, a separator, the list
+  EXPECT_TRUE(items[1]->isSeparator());
+  EXPECT_EQ(items[2]->text().toStdString(), "&1 A&&B : main");
+  EXPECT_TRUE(items[2]->isChecked());
+  EXPECT_FALSE(items[3]->isChecked());
+  emit windowMenu->aboutToShow();  // built again, not twice
+  ASSERT_EQ(windowMenu->actions().size(), 2 + kChildren);
+  windowMenu->actions().at(5)->trigger();
+  Pump();
+  EXPECT_EQ(frame->ActiveChild(), frame->Children()[3]);
+  EXPECT_EQ(frame->PopupCommands(1), (std::vector<std::uint16_t>{57650}));
+}
+
+TEST_F(MdiClientTest, MdiKeysSwitchAndCloseChildrenAfterTheAcceleratorsHadTheirTurn) {
+  platform::ChildFrameWindow& a = AddChild("a");
+  platform::ChildFrameWindow& b = AddChild("b");
+  platform::ChildFrameWindow& c = AddChild("c");
+  constexpr std::uint16_t kVkF4 = platform::kVkF1 + 3;
+  constexpr std::uint16_t kVkF6 = platform::kVkF1 + 5;
+  const std::uint8_t ctrl = platform::kAccelControl;
+  const std::uint8_t ctrlShift = platform::kAccelControl | platform::kAccelShift;
+  struct Step {
+    std::uint16_t key;
+    std::uint8_t modifiers;
+    platform::ChildFrameWindow* active;  // afterwards
+  };
+  for (const Step& s : {Step{kVkF6, ctrl, &a}, Step{kVkF6, ctrl, &b}, Step{kVkF6, ctrlShift, &a},
+                        Step{kVkF6, ctrlShift, &c}, Step{platform::kVkTab, ctrl, &a},
+                        Step{platform::kVkTab, ctrlShift, &c}}) {
+    EXPECT_TRUE(frame->TranslateFrameKey(s.key, s.modifiers));
+    EXPECT_EQ(frame->ActiveChild(), s.active);
+  }
+  EXPECT_FALSE(frame->TranslateFrameKey(kVkF6, 0));
+
+  // Ctrl+F4 asks the active child's target to close.
+  EXPECT_TRUE(frame->TranslateFrameKey(kVkF4, ctrl));
+  Pump();
+  EXPECT_EQ(targets[2]->Of(platform::kWmClose).size(), 1u);
+  EXPECT_EQ(targets[0]->Of(platform::kWmClose).size(), 0u);
+
+  // A table's own Ctrl+F6 wins.
+  std::vector<platform::AcceleratorTable> tables;
+  ASSERT_TRUE(platform::ParseAcceleratorTables("ACCELERATORS A\n  Ctrl+F6 10025\nEND\n", tables));
+  frame->SetAcceleratorTables(tables);
+  EXPECT_TRUE(frame->TranslateFrameKey(kVkF6, ctrl));
+  EXPECT_EQ(frame->ActiveChild(), &c);
+  Pump();
+  ASSERT_EQ(frameTarget.Of(platform::kWmCommand).size(), 1u);
+  (void)b;
+}
+
+TEST_F(MdiClientTest, AnOpenMenuKeepsTheArrowKeysFromTheAcceleratorsAndF10OpensTheFirstMenu) {
+  std::vector<platform::MenuResource> menus;
+  ASSERT_TRUE(platform::ParseMenuResources(kMenuText, menus));
+  frame->SetMenu(menus[0]);
+  Pump();  // the new bar shows
+  std::vector<platform::AcceleratorTable> tables;
+  ASSERT_TRUE(platform::ParseAcceleratorTables("ACCELERATORS A\n  Right 10058\n  Left 10059\nEND\n", tables));
+  frame->SetAcceleratorTables(tables);
+  QMenuBar* bar = frame->Widget()->menuBar();
+
+  // F10 opens the bar's first menu.
+  EXPECT_TRUE(frame->TranslateFrameKey(platform::kVkF1 + 9, 0));
+  Pump();
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(QApplication::activePopupWidget(), bar->actions().at(0)->menu());
+  // The open menu hands Right to the bar, which moves to the next menu; the
+  // frame's Right accelerator stays out of it.
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QCoreApplication::sendEvent(QApplication::activePopupWidget(), &right);
+  Pump();
+  EXPECT_EQ(bar->activeAction(), bar->actions().at(1));
+  EXPECT_TRUE(frameTarget.Of(platform::kWmCommand).empty());
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  Pump();
+  // With the menus closed the arrows are the frame's again.
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame->Widget(), &left);
+  Pump();
+  EXPECT_EQ(frameTarget.Of(platform::kWmCommand).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#!/bin/sh
+# Runs on the X server that xvfb-run started: starts the program (with a
+# window manager first when asked), drives it with xdotool through a list of
+# steps and writes what it saw into a result file.
+# Usage: xvfb_keys.sh <executable> <result file> <dump prefix> <wm: openbox|none> <step>...
+# Steps:
+#   key:<keys>      xdotool key names ("ctrl+n", "alt+o s")
+#   dblclick:<x>,<y> a double click at a point of the main window
+#   wheel:<x>,<y>,<n> n turns of the wheel downwards at a point of the main window
+#   size:<w>x<h>    makes the main window that size
+#   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
+#                   <name>.title (the main window's title), <name>.window
+#                   (its x y width height on the screen) and <name>.popups
+#                   (the other windows of the program shown, x y width height each)
+exe="$1"
+out="$2"
+prefix="$3"
+wm="$4"
+shift 4
+: >"$out"
+if [ "$wm" = "openbox" ]; then
+  openbox >"$out.wm.log" 2>&1 &
+  wmpid=$!
+  # Let it take over the screen before the program maps its window.
+  i=0
+  while [ "$i" -lt 100 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    i=$((i + 1))
+    sleep 0.05
+  done
+fi
+"$exe" >"$out.log" 2>&1 &
+pid=$!
+win=""
+i=0
+while [ "$i" -lt 200 ]; do
+  win=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Halvorine' 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  i=$((i + 1))
+  sleep 0.05
+done
+echo "window=$win" >>"$out"
+geometry() {
+  xdotool getwindowgeometry --shell "$1" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ {printf "%s ", $2}'
+}
+if [ -n "$win" ]; then
+  # Let the program reach its message loop.
+  sleep 0.8
+  for step in "$@"; do
+    arg="${step#*:}"
+    case "$step" in
+      key:*)
+        # shellcheck disable=SC2086
+        xdotool key --delay 150 $arg
+        sleep 0.4
+        ;;
+      dblclick:*)
+        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" click --repeat 2 --delay 80 1
+        sleep 0.5
+        ;;
+      wheel:*)
+        x="${arg%%,*}"
+        rest="${arg#*,}"
+        xdotool mousemove --window "$win" "$x" "${rest%,*}" click --repeat "${rest#*,}" --delay 40 5
+        sleep 0.5
+        ;;
+      size:*)
+        xdotool windowsize "$win" "${arg%x*}" "${arg#*x}"
+        sleep 0.6
+        ;;
+      shot:*)
+        xwd -silent -id "$win" >"$prefix.$arg.xwd" 2>>"$out.log"
+        echo "$arg.title=$(xdotool getwindowname "$win")" >>"$out"
+        echo "$arg.window=$(geometry "$win")" >>"$out"
+        popups=""
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+          [ "$w" = "$win" ] || popups="$popups$(geometry "$w")"
+        done
+        echo "$arg.popups=$popups" >>"$out"
+        ;;
+    esac
+  done
+fi
+kill -TERM "$pid"
+wait "$pid"
+echo "exit=$?" >>"$out"
+[ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
+exit 0

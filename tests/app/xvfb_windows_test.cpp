@@ -1,0 +1,270 @@
+// The built program on a real X server, driven by keys and clicks through
+// xdotool: where drawing windows open, the MDI client's scroll bars, the
+// Window menu with its window list, the MDI keys and walking the menu bar by
+// keyboard, without a window manager and with one (openbox).
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "startupfixture.h"
+#include "support/golden.h"
+#include "support/xwdimage.h"
+#include "xvfbfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kScreen[] = "1280x1024x24";
+constexpr int kScreenWidth = 1280;
+constexpr char kNoWindowManager[] = "none";
+constexpr char kOpenbox[] = "openbox";
+// A point on the caption of the first drawing window while it sits at the
+// top left of the client area (below the menu bar).
+constexpr char kFirstCaption[] = "400,33";
+// How far the first windows may open from the client area's top left.
+constexpr int kCascadeReach = 120;
+
+// What one driven run saw: results by key and the screen dumps.
+class DrivenRun {
+ public:
+  DrivenRun(std::map<std::string, std::string> seen, std::string dumps)
+      : seen_(std::move(seen)), dumps_(std::move(dumps)) {}
+
+  std::string Value(const std::string& key) const {
+    auto it = seen_.find(key);
+    return it == seen_.end() ? std::string() : it->second;
+  }
+  std::string Title(const std::string& shot) const { return Value(shot + ".title"); }
+  // The main window's rectangle on the screen.
+  QRect Window(const std::string& shot) const {
+    const std::vector<QRect> rects = Rects(Value(shot + ".window"));
+    return rects.empty() ? QRect() : rects.front();
+  }
+  // The program's other windows shown (open menus).
+  std::vector<QRect> Popups(const std::string& shot) const { return Rects(Value(shot + ".popups")); }
+  // The dump of the main window.
+  QImage Shot(const std::string& shot) const {
+    return testsupport::ReadXwdImage(testsupport::ReadFile(dumps_ + "." + shot + ".xwd"));
+  }
+
+ private:
+  static std::vector<QRect> Rects(const std::string& text) {
+    std::stringstream in(text);
+    std::vector<QRect> out;
+    int x = 0, y = 0, w = 0, h = 0;
+    while (in >> x >> y >> w >> h) out.push_back(QRect(x, y, w, h));
+    return out;
+  }
+  std::map<std::string, std::string> seen_;
+  std::string dumps_;
+};
+
+class XvfbDriven : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = xvfbtest::FindOnPath("xvfb-run");
+    if (xvfb_.empty() || xvfbtest::FindOnPath("xdotool").empty() || xvfbtest::FindOnPath("xwd").empty())
+      GTEST_SKIP() << "xvfb-run, xdotool and xwd are not installed";
+    const std::string built = xvfbtest::BuiltProgram();
+    ASSERT_FALSE(built.empty()) << "the halvorine executable was not found beside the tests";
+    program_ = sandbox_.root.File("halvorine");
+    fs::copy_file(built, program_);
+  }
+
+  // Starts the program on a fresh X server and goes through the steps of
+  // xvfb_keys.sh.
+  DrivenRun Drive(const std::string& windowManager, const std::vector<std::string>& steps) {
+    const std::string results = sandbox_.root.File("results-" + std::to_string(++runs_) + ".txt");
+    const std::string dumps = sandbox_.root.File("shot-" + std::to_string(runs_));
+    const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../xvfb_keys.sh";
+    std::string command = "env QT_QPA_PLATFORM=xcb timeout 120 " + xvfbtest::Quoted(xvfb_) + " -a -s '-screen 0 " +
+                          kScreen + "' sh " + xvfbtest::Quoted(script) + " " + xvfbtest::Quoted(program_) + " " +
+                          xvfbtest::Quoted(results) + " " + xvfbtest::Quoted(dumps) + " " + windowManager;
+    for (const std::string& step : steps) command += " " + xvfbtest::Quoted(step);
+    command += " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    DrivenRun run(xvfbtest::ReadResults(results), dumps);
+    EXPECT_FALSE(run.Value("window").empty()) << "no main window appeared\n" << testsupport::ReadFile(results + ".log");
+    EXPECT_EQ(run.Value("exit"), "0") << testsupport::ReadFile(results + ".log");
+    return run;
+  }
+
+  bool HasOpenbox() const { return !xvfbtest::FindOnPath("openbox").empty(); }
+
+  std::string xvfb_;
+  std::string program_;
+  startuptest::ProgramSandbox sandbox_;
+  int runs_ = 0;
+};
+
+// The caption of the active drawing window is the one drawn in the
+// highlight colour: the box of those pixels (empty when none shows).
+QRect ActiveCaption(const QImage& shot) {
+  QRect box;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb c = shot.pixel(x, y);
+      if (qBlue(c) >= 150 && qBlue(c) - qRed(c) >= 80 && qGreen(c) - qRed(c) >= 30) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+// The bracketed part of a frame title ("Halvorine - [drawing : main]"),
+// which shows the maximised child; empty when no child is maximised.
+std::string MaximisedChild(const std::string& title) {
+  const std::size_t open = title.find('[');
+  const std::size_t close = title.rfind(']');
+  return open == std::string::npos || close == std::string::npos || close < open
+             ? std::string()
+             : title.substr(open + 1, close - open - 1);
+}
+
+TEST_F(XvfbDriven, NewDrawingWindowsOpenCascadedFromTheTopLeftInsideTheClientArea) {
+  const DrivenRun run = Drive(kNoWindowManager, {"shot:one", "key:ctrl+n", "shot:two", "key:ctrl+n", "shot:three"});
+  std::vector<QRect> captions;
+  for (const char* shot : {"one", "two", "three"}) {
+    const QImage image = run.Shot(shot);
+    ASSERT_FALSE(image.isNull()) << shot;
+    const QRect caption = ActiveCaption(image);
+    ASSERT_FALSE(caption.isEmpty()) << shot << ": no active window";
+    // The whole caption, with its buttons, inside the frame.
+    EXPECT_LT(caption.right(), image.width() - 1) << shot;
+    EXPECT_LT(caption.left(), kCascadeReach) << shot;
+    captions.push_back(caption);
+  }
+  // Each one step down and right of the one before, the same size.
+  const int step = captions[1].left() - captions[0].left();
+  EXPECT_GT(step, 0);
+  EXPECT_EQ(captions[1].top() - captions[0].top(), step);
+  EXPECT_EQ(captions[2].left() - captions[1].left(), step);
+  EXPECT_EQ(captions[2].top() - captions[1].top(), step);
+  EXPECT_EQ(captions[2].width(), captions[0].width());
+}
+
+TEST_F(XvfbDriven, ChildrenBeyondAFrameMadeSmallerAreReachedThroughTheClientScrollBars) {
+  // Three windows tiled one above another, the lowest one active; then the
+  // frame is made too small to show it, and the client area is scrolled.
+  constexpr int kSmallWidth = 800;
+  constexpr int kSmallHeight = 600;
+  constexpr int kWheelTurns = 20;
+  const std::string wheel = "wheel:" + std::to_string(kSmallWidth - 4) + "," + std::to_string(kSmallHeight / 2) + "," +
+                            std::to_string(kWheelTurns);
+  const DrivenRun run = Drive(kNoWindowManager, {"key:ctrl+n", "key:ctrl+n", "key:alt+o s", "key:ctrl+F6",
+                                                 "key:ctrl+F6", "shot:tiled", "size:800x600", "shot:small", wheel,
+                                                 "shot:scrolled"});
+  const QImage tiled = run.Shot("tiled");
+  const QRect lowest = ActiveCaption(tiled);
+  ASSERT_FALSE(lowest.isEmpty());
+  EXPECT_GT(lowest.top(), tiled.height() / 2) << "the active window is not the lowest";
+
+  const QImage small = run.Shot("small");
+  ASSERT_EQ(small.width(), kSmallWidth);
+  EXPECT_TRUE(ActiveCaption(small).isEmpty()) << "the active window should lie below the smaller frame";
+
+  const QImage scrolled = run.Shot("scrolled");
+  const QRect reached = ActiveCaption(scrolled);
+  ASSERT_FALSE(reached.isEmpty()) << "scrolling the client area did not bring the window into view";
+  EXPECT_LT(reached.top(), scrolled.height() / 2);
+}
+
+TEST_F(XvfbDriven, WindowMenuArrangesTheWindowsAndListsThemToChooseFrom) {
+  const DrivenRun run =
+      Drive(kNoWindowManager, {"key:alt+o", "shot:menuOfOne", "key:Escape", "key:Escape", "key:ctrl+n", "key:ctrl+n",
+                               "key:alt+o", "shot:menuOfThree", "key:Escape", "key:Escape", "key:alt+o s",
+                               "shot:tiled", "key:alt+o 2", "shot:second", "key:alt+o 1", "shot:first",
+                               "key:alt+o k", "shot:cascaded"});
+  // The window list grows with the windows.
+  const std::vector<QRect> one = run.Popups("menuOfOne");
+  const std::vector<QRect> three = run.Popups("menuOfThree");
+  ASSERT_EQ(one.size(), 1u);
+  ASSERT_EQ(three.size(), 1u);
+  EXPECT_GT(three[0].height(), one[0].height());
+
+  // Tile stacks them, the active one (the third) on top, then the second
+  // and first below: the list's entries 2 and 1 activate those.
+  const QImage tiled = run.Shot("tiled");
+  const QRect top = ActiveCaption(tiled);
+  ASSERT_FALSE(top.isEmpty());
+  EXPECT_GT(top.width(), tiled.width() * 9 / 10) << "not tiled";
+  const int row = tiled.height() / 3;
+  EXPECT_LT(top.top(), row);
+  const QRect second = ActiveCaption(run.Shot("second"));
+  EXPECT_GT(second.top(), 2 * row - row / 3) << "entry 2 did not activate the lowest window";
+  const QRect first = ActiveCaption(run.Shot("first"));
+  EXPECT_GT(first.top(), row - row / 3);
+  EXPECT_LT(first.top(), 2 * row - row / 3) << "entry 1 did not activate the middle window";
+  EXPECT_EQ(first.width(), top.width());
+
+  // Cascade gives them their overlapping sizes again.
+  const QImage cascaded = run.Shot("cascaded");
+  const QRect cascadedCaption = ActiveCaption(cascaded);
+  ASSERT_FALSE(cascadedCaption.isEmpty());
+  EXPECT_LT(cascadedCaption.width(), cascaded.width() * 9 / 10) << "not cascaded";
+}
+
+TEST_F(XvfbDriven, TheMdiKeysAndTheWindowListReachOtherWindowsPastAMaximisedOne) {
+  const DrivenRun run = Drive(
+      kNoWindowManager, {std::string("dblclick:") + kFirstCaption, "key:ctrl+n", "key:ctrl+n", "shot:third",
+                         "key:ctrl+F6", "shot:next", "key:ctrl+shift+F6", "shot:back", "key:alt+o 2", "shot:listed",
+                         "key:ctrl+Tab", "shot:tab"});
+  const std::string third = MaximisedChild(run.Title("third"));
+  ASSERT_FALSE(third.empty()) << "the windows are not maximised: " << run.Title("third");
+  const std::string next = MaximisedChild(run.Title("next"));
+  EXPECT_FALSE(next.empty());
+  EXPECT_NE(next, third) << "Ctrl+F6 did not move to another window";
+  EXPECT_EQ(MaximisedChild(run.Title("back")), third) << "Ctrl+Shift+F6 did not come back";
+  const std::string listed = MaximisedChild(run.Title("listed"));
+  EXPECT_FALSE(listed.empty());
+  EXPECT_NE(listed, third);
+  EXPECT_NE(listed, next);
+  // Ctrl+Tab from the second window goes on to the third.
+  EXPECT_EQ(MaximisedChild(run.Title("tab")), third);
+}
+
+// Menus by keyboard: Alt and a menu's letter, the arrows between the menus
+// of an open menu, F10; the same with and without a window manager.
+void WalkTheMenuBar(const DrivenRun& run) {
+  EXPECT_TRUE(run.Popups("closed").empty());
+  const std::vector<QRect> file = run.Popups("file");
+  ASSERT_EQ(file.size(), 1u) << "Alt+P did not open the File menu";
+  const QRect window = run.Window("file");
+  EXPECT_LT(file[0].left() - window.left(), kScreenWidth / 10) << "not the first menu";
+  const std::vector<QRect> edit = run.Popups("edit");
+  ASSERT_EQ(edit.size(), 1u);
+  EXPECT_GT(edit[0].left(), file[0].left()) << "Right did not move to the next menu";
+  const std::vector<QRect> back = run.Popups("back");
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].left(), file[0].left()) << "Left did not move back";
+  const std::vector<QRect> f10 = run.Popups("f10");
+  ASSERT_EQ(f10.size(), 1u) << "F10 did not open the menu bar";
+  EXPECT_EQ(f10[0].left(), file[0].left());
+  const std::vector<QRect> windowMenu = run.Popups("window");
+  ASSERT_EQ(windowMenu.size(), 1u) << "Alt+O did not open the Window menu";
+  EXPECT_GT(windowMenu[0].left(), edit[0].left());
+  EXPECT_TRUE(run.Popups("end").empty());
+}
+
+const std::vector<std::string> kMenuWalk = {
+    "shot:closed", "key:alt+p",  "shot:file",  "key:Right",  "shot:edit", "key:Left",
+    "shot:back",   "key:Escape", "key:Escape", "key:F10",    "shot:f10",  "key:Escape",
+    "key:Escape",  "key:alt+o",  "shot:window", "key:Escape", "key:Escape", "shot:end"};
+
+TEST_F(XvfbDriven, TheMenuBarIsWalkedByKeyboardWithoutAWindowManager) {
+  WalkTheMenuBar(Drive(kNoWindowManager, kMenuWalk));
+}
+
+TEST_F(XvfbDriven, TheMenuBarIsWalkedByKeyboardUnderAWindowManager) {
+  if (!HasOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
+  WalkTheMenuBar(Drive(kOpenbox, kMenuWalk));
+}
+
+}  // namespace
