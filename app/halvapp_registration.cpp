@@ -124,17 +124,6 @@ std::string DesktopValue(std::string_view text) {
   return out;
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    if (!out.flush()) return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
 bool FileHoldsMark(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -235,8 +224,8 @@ void CHALVApp::RegisterDrawingFileTypes(int flag) {
   const std::string desktopFolder = desktop.substr(0, desktop.rfind('/'));
   const std::string mimeFolder = mime.substr(0, mime.rfind('/'));
   // A folder or file that cannot be made is passed over silently.
-  if (MakeFolders(mimeFolder)) WriteTextFile(mime, xml);
-  if (MakeFolders(desktopFolder)) WriteTextFile(desktop, entry);
+  if (MakeFolders(mimeFolder)) platform::ReplaceFileContents(mime, xml.data(), xml.size());
+  if (MakeFolders(desktopFolder)) platform::ReplaceFileContents(desktop, entry.data(), entry.size());
 }
 
 int CHALVApp::DeleteRegistryTree(std::string_view parent, const char* name) {

@@ -49,7 +49,13 @@ class TerminationRequests {
       char byte = 0;
       const ssize_t got = ::read(gSignalPipe[0], &byte, 1);
       (void)got;
-      if (!app.PostFrameCommand(kCmdAppExit)) app.m_messageLoop.PostQuitMessage(0);
+      // Message boxes, dialogs and menus close unanswered first; File Exit
+      // then runs from the main loop, and the quit after it ends the run
+      // even when a question of the exit was refused.
+      app.m_messageLoop.RequestTermination([&app] {
+        app.PostFrameCommand(kCmdAppExit);
+        app.m_messageLoop.PostQuitMessage(0);
+      });
     });
     struct sigaction sa {};
     sa.sa_handler = OnTerminationSignal;

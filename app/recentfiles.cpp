@@ -2,11 +2,6 @@
 
 #include "app/recentfiles.h"
 
-#include <QAction>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -16,23 +11,8 @@
 namespace {
 
 constexpr const char* kSection = "Recent File List";
-// The menu item's own text, kept while a file name is shown in its place.
-constexpr const char* kOwnTextProperty = "halvOwnText";
 
 std::string KeyOf(std::size_t index) { return "File" + std::to_string(index + 1); }
-
-// The command items of a menu and its sub-menus that carry an id in range.
-void CollectRecentActions(const QMenu& menu, std::vector<QAction*>& out) {
-  for (QAction* a : menu.actions()) {
-    if (QMenu* sub = a->menu()) {
-      CollectRecentActions(*sub, out);
-      continue;
-    }
-    if (!a->data().isValid()) continue;
-    const unsigned id = a->data().toUInt();
-    if (id >= kCmdFirstRecentFile && id <= kCmdLastRecentFile) out.push_back(a);
-  }
-}
 
 // Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
 std::string CutUtf8(std::string_view text, std::size_t bytes) {
@@ -93,27 +73,24 @@ std::string RecentFileMenuText(std::string_view path, int position, int firstNum
 
 bool ShowRecentFilesInMenu(platform::FrameWindow& window, const std::vector<std::string>& files,
                            std::string_view currentFolder) {
-  QMainWindow* main = window.Widget();
-  if (!main || !main->menuBar()) return false;
-  std::vector<QAction*> actions;
-  for (QAction* top : main->menuBar()->actions())
-    if (QMenu* menu = top->menu()) CollectRecentActions(*menu, actions);
-  std::sort(actions.begin(), actions.end(),
-            [](const QAction* a, const QAction* b) { return a->data().toUInt() < b->data().toUInt(); });
-  if (actions.empty() || actions.front()->data().toUInt() != kCmdFirstRecentFile) return false;
-  for (std::size_t i = 0; i < actions.size(); ++i) {
-    QAction* a = actions[i];
-    if (!a->property(kOwnTextProperty).isValid()) a->setProperty(kOwnTextProperty, a->text());
+  std::vector<std::uint16_t> ids;
+  for (std::uint16_t id : window.MenuCommands())
+    if (id >= kCmdFirstRecentFile && id <= kCmdLastRecentFile) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  if (ids.empty() || ids.front() != kCmdFirstRecentFile) return false;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::uint16_t id = ids[i];
     if (i < files.size()) {
-      a->setText(QString::fromStdString(RecentFileMenuText(files[i], static_cast<int>(i), 0, currentFolder)));
-      a->setVisible(true);
-      a->setEnabled(true);
+      window.SetMenuItemText(id, RecentFileMenuText(files[i], static_cast<int>(i), 0, currentFolder));
+      window.ShowMenuItem(id, true);
+      window.EnableMenuItem(id, true);
     } else if (i == 0) {
-      a->setText(a->property(kOwnTextProperty).toString());
-      a->setVisible(true);
-      a->setEnabled(false);
+      window.SetMenuItemText(id, window.MenuItemOwnText(id).value_or(std::string()));
+      window.ShowMenuItem(id, true);
+      window.EnableMenuItem(id, false);
     } else {
-      a->setVisible(false);
+      window.ShowMenuItem(id, false);
     }
   }
   return true;

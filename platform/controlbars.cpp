@@ -159,8 +159,11 @@ std::uint16_t TrackPopupMenu(const std::vector<MenuItem>& items, QWidget* widget
   };
   fill(menu, items);
   const QPoint at = widget ? widget->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+  // A termination request closes the menu as Esc does.
+  ModalWaitScope wait([&menu] { menu.close(); });
+  if (wait.Ended()) return 0;
   QAction* chosen = menu.exec(at);
-  if (!chosen || !chosen->data().isValid()) return 0;
+  if (wait.Ended() || !chosen || !chosen->data().isValid()) return 0;
   const auto id = static_cast<std::uint16_t>(chosen->data().toUInt());
   loop.PostMessage(target, kWmCommand, MakeCommandWParam(id, kOriginMenu), 0);
   return id;

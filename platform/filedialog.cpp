@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "platform/messages.h"
+
 namespace platform {
 
 namespace {
@@ -69,7 +71,9 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* owner,
   if (!request.initialName.empty() && request.initialName.find('*') == std::string::npos)
     dialog.selectFile(ToQt(request.initialName));
 
-  if (dialog.exec() != QDialog::Accepted) return result;
+  // A termination request closes the dialog as Cancel does.
+  ModalWaitScope wait([&dialog] { dialog.reject(); });
+  if (wait.Ended() || dialog.exec() != QDialog::Accepted || wait.Ended()) return result;
   for (const QString& path : dialog.selectedFiles()) result.paths.push_back(path.toStdString());
   if (result.paths.empty()) return result;
   result.confirmed = true;

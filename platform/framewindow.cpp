@@ -27,6 +27,9 @@ QString ToQt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A menu item's own text, kept while other text is shown in its place.
+constexpr const char* kOwnTextProperty = "halvOwnText";
+
 Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 // Size types of WM_SIZE.
@@ -408,6 +411,53 @@ bool FrameWindow::CheckMenuItem(std::uint16_t id, bool check) {
       found = true;
     }
   return found;
+}
+
+std::vector<std::uint16_t> FrameWindow::MenuCommands() const {
+  std::vector<std::uint16_t> ids;
+  ids.reserve(impl_->actions.size());
+  for (QAction* a : impl_->actions) ids.push_back(static_cast<std::uint16_t>(a->data().toUInt()));
+  return ids;
+}
+
+std::optional<std::string> FrameWindow::GetMenuItemText(std::uint16_t id) const {
+  QAction* a = impl_->FindAction(id);
+  if (!a) return std::nullopt;
+  return a->text().toStdString();
+}
+
+std::optional<std::string> FrameWindow::MenuItemOwnText(std::uint16_t id) const {
+  QAction* a = impl_->FindAction(id);
+  if (!a) return std::nullopt;
+  const QVariant own = a->property(kOwnTextProperty);
+  return (own.isValid() ? own.toString() : a->text()).toStdString();
+}
+
+bool FrameWindow::SetMenuItemText(std::uint16_t id, std::string_view text) {
+  bool found = false;
+  for (QAction* a : impl_->actions)
+    if (a->data().toUInt() == id) {
+      if (!a->property(kOwnTextProperty).isValid()) a->setProperty(kOwnTextProperty, a->text());
+      a->setText(ToQt(text));
+      found = true;
+    }
+  return found;
+}
+
+bool FrameWindow::ShowMenuItem(std::uint16_t id, bool show) {
+  bool found = false;
+  for (QAction* a : impl_->actions)
+    if (a->data().toUInt() == id) {
+      a->setVisible(show);
+      found = true;
+    }
+  return found;
+}
+
+std::optional<bool> FrameWindow::IsMenuItemShown(std::uint16_t id) const {
+  QAction* a = impl_->FindAction(id);
+  if (!a) return std::nullopt;
+  return a->isVisible();
 }
 
 bool FrameWindow::ChooseMenuItem(std::uint16_t id) {

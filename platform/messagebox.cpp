@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdio>
 
+#include "platform/messages.h"
+
 namespace platform {
 
 int DefaultAnswer(unsigned style) {
@@ -18,6 +20,17 @@ int DefaultAnswer(unsigned style) {
   unsigned def = (style >> 8) & 0x0F;
   if (def > 2) def = 0;
   return kButtons[kind][def];
+}
+
+int EscapeAnswer(unsigned style) {
+  switch (style & 0x0F) {
+    case kMbOkCancel:
+    case kMbYesNoCancel:
+    case kMbRetryCancel: return kIdCancel;
+    case kMbYesNo: return kIdNo;
+    case kMbAbortRetryIgnore: return kIdAbort;
+    default: return kIdOk;
+  }
 }
 
 namespace {
@@ -80,7 +93,12 @@ int StandardMessageBoxPresenter::Show(std::string_view text, std::string_view ca
                   QString::fromUtf8(text.data(), static_cast<int>(text.size())), ButtonsFor(style & 0x0F),
                   QApplication::activeWindow());
   box.setDefaultButton(QtButtonFor(DefaultAnswer(style)));
-  return AnswerFor(box.exec());
+  // A termination request closes the box unanswered (or keeps it from opening).
+  const int escape = EscapeAnswer(style);
+  ModalWaitScope wait([&box, escape] { box.done(QtButtonFor(escape)); });
+  if (wait.Ended()) return escape;
+  const int answer = AnswerFor(box.exec());
+  return wait.Ended() ? escape : answer;
 }
 
 }  // namespace platform

@@ -41,6 +41,10 @@ class MessageBoxPresenter {
 
 // The answer a box gives when nobody can be asked: its default button.
 int DefaultAnswer(unsigned style);
+// The answer of a box closed without a choice (Esc, or a termination
+// request): Cancel where the box has it, No for Yes/No, Abort for
+// Abort/Retry/Ignore, OK for a box with OK alone.
+int EscapeAnswer(unsigned style);
 
 // Shows the box with Qt widgets when a widget application runs; otherwise
 // writes the text to standard error and gives the default answer.

@@ -40,6 +40,19 @@ class DepthScope {
   int& depth_;
 };
 
+// The modal waits the window system runs now, innermost last, and whether a
+// termination request stands. Kept for the process: a message box does not
+// know the loop it runs under.
+struct ModalWaits {
+  std::vector<ModalWaitScope*> running;
+  bool terminating = false;
+};
+
+ModalWaits& Waits() {
+  static ModalWaits waits;
+  return waits;
+}
+
 }  // namespace
 
 // One running Run or RunModalLoop.
@@ -89,6 +102,7 @@ struct MessageLoop::Impl {
   bool idleArmed = true;
   long idleCount = 0;
   bool peekedQtOnce = false;
+  std::function<void()> atMainLevel;  // of a termination request
   std::chrono::steady_clock::time_point lastPeekQt{};
 
   static bool HaveQt() { return QCoreApplication::instance() != nullptr; }
@@ -146,6 +160,25 @@ struct MessageLoop::Impl {
     return it->second->WindowProc(m.message, m.wParam, m.lParam);
   }
 
+  // Only the main loop runs: no modal loop, no modal wait, no handler.
+  bool AtMainLevel() const {
+    return levels.size() == 1 && !levels.front()->modal && !levels.front()->ended &&
+           handlerDepth == 0 && Waits().running.empty();
+  }
+
+  // Ends every modal loop and modal wait for a termination request.
+  void EndModalStates() {
+    for (MessageLoopLevel* level : levels) {
+      if (!level->modal || level->ended) continue;
+      level->ended = true;
+      level->endedByQuit = true;
+      level->qtLoop->exit(0);
+    }
+    // An ended wait may take itself out of the list while it returns.
+    const std::vector<ModalWaitScope*> running = Waits().running;
+    for (ModalWaitScope* wait : running) MessageLoop::EndWait(*wait);
+  }
+
   // One step of the queue from a Qt wake-up: one message, else idle work.
   void Step() {
     wakePosted = false;
@@ -154,6 +187,13 @@ struct MessageLoop::Impl {
       return;
     }
     if (quitPending) return;
+    if (atMainLevel && AtMainLevel()) {
+      std::function<void()> call = std::move(atMainLevel);
+      atMainLevel = nullptr;
+      call();
+      Wake();
+      return;
+    }
     if (!queue.empty()) {
       Message m = Take(0);
       if (m.message != kWmQuit) Dispatch(m);
@@ -311,13 +351,18 @@ int MessageLoop::Run() {
     impl_->idleArmed = true;
     impl_->RunLevel(level);
   }
-  // The quit stays pending until the outermost loop has seen it.
-  if (impl_->levels.empty()) impl_->quitPending = false;
+  // The quit stays pending until the outermost loop has seen it; so does a
+  // termination request.
+  if (impl_->levels.empty()) {
+    impl_->quitPending = false;
+    impl_->atMainLevel = nullptr;
+    Waits().terminating = false;
+  }
   return impl_->exitCode;
 }
 
 int MessageLoop::RunModalLoop() {
-  if (impl_->quitPending) return kModalEndedByQuit;
+  if (impl_->quitPending || Waits().terminating) return kModalEndedByQuit;
   if (!Impl::HaveQt()) return kNoEventLoop;
   MessageLoopLevel level;
   level.modal = true;
@@ -344,6 +389,32 @@ int MessageLoop::ModalDepth() const {
 }
 
 bool MessageLoop::IsQuitPending() const { return impl_->quitPending; }
+
+void MessageLoop::RequestTermination(std::function<void()> atMainLevel) {
+  Waits().terminating = true;
+  impl_->atMainLevel = std::move(atMainLevel);
+  impl_->EndModalStates();
+  impl_->Wake();
+}
+
+bool MessageLoop::IsTerminationRequested() const { return Waits().terminating; }
+
+void MessageLoop::EndWait(ModalWaitScope& wait) {
+  if (wait.ended_) return;
+  wait.ended_ = true;
+  if (wait.end_) wait.end_();
+}
+
+// ---- ModalWaitScope -----------------------------------------------------------------
+
+ModalWaitScope::ModalWaitScope(std::function<void()> end) : end_(std::move(end)) {
+  ended_ = Waits().terminating;
+  Waits().running.push_back(this);
+}
+
+ModalWaitScope::~ModalWaitScope() {
+  std::erase(Waits().running, this);
+}
 
 void MessageLoop::SetIdleHook(IdleHook hook) {
   impl_->idleHook = std::move(hook);

@@ -172,10 +172,12 @@ enum PeekRemove : unsigned {
 // true asks to be called again, false ends idling until a message arrives.
 using IdleHook = std::function<bool(long count)>;
 
-// What RunModalLoop returns when WM_QUIT ended it.
+// What RunModalLoop returns when WM_QUIT or a termination request ended it.
 inline constexpr int kModalEndedByQuit = -1;
 // What Run and RunModalLoop return without a Qt application object.
 inline constexpr int kNoEventLoop = -1;
+
+class ModalWaitScope;
 
 // The queue of the user-interface thread, its loops, idle work and timers.
 // Everything is used from that thread only.
@@ -231,6 +233,15 @@ class MessageLoop {
   // True from the moment WM_QUIT was taken until the main loop has ended.
   bool IsQuitPending() const;
 
+  // A request to end the program (a termination signal). Every running
+  // modal loop ends (RunModalLoop returns kModalEndedByQuit) and every modal
+  // wait ends as if cancelled; until the main loop has ended, new ones end
+  // at once. As soon as only the main loop runs and no handler is active,
+  // `atMainLevel` is called once (it posts the exit). A later request
+  // replaces a callback not yet called.
+  void RequestTermination(std::function<void()> atMainLevel);
+  bool IsTerminationRequested() const;
+
   void SetIdleHook(IdleHook hook);
 
   // Starts (or restarts) timer `id` of the target: every `milliseconds` a
@@ -246,10 +257,32 @@ class MessageLoop {
  private:
   friend class MessageTarget;
   struct Impl;
+  static void EndWait(ModalWaitScope& wait);
   WindowHandle Register(MessageTarget& target);
   void Unregister(WindowHandle handle);
 
   std::unique_ptr<Impl> impl_;
+};
+
+// A modal wait that the window system runs in a loop of its own (a message
+// box, a file dialog, a pop-up menu). While the scope lives, a termination
+// request calls `end`, which must make the wait return; a wait whose scope
+// starts after the request should not start at all (Ended() is then true
+// from the beginning).
+class ModalWaitScope {
+ public:
+  explicit ModalWaitScope(std::function<void()> end);
+  ~ModalWaitScope();
+  ModalWaitScope(const ModalWaitScope&) = delete;
+  ModalWaitScope& operator=(const ModalWaitScope&) = delete;
+
+  // True once a termination request ended (or forbade) the wait.
+  bool Ended() const { return ended_; }
+
+ private:
+  friend class MessageLoop;
+  std::function<void()> end_;
+  bool ended_ = false;
 };
 
 // ---- Key state -------------------------------------------------------------------

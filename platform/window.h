@@ -304,6 +304,19 @@ class FrameWindow {
   std::optional<MenuItemState> GetMenuItemState(std::uint16_t id) const;
   bool EnableMenuItem(std::uint16_t id, bool enable);
   bool CheckMenuItem(std::uint16_t id, bool check);
+  // The command ids of the menu bar's command items (pop-ups included), in
+  // menu order; an id that several items carry is listed for each.
+  std::vector<std::uint16_t> MenuCommands() const;
+  // The text of the first item with the id ('&' marks, tab and key text as
+  // shown); nullopt when there is none. MenuItemOwnText gives the text the
+  // menu resource gave it, whatever was set since.
+  std::optional<std::string> GetMenuItemText(std::uint16_t id) const;
+  std::optional<std::string> MenuItemOwnText(std::uint16_t id) const;
+  // Set on every item with the id; false when there is none.
+  bool SetMenuItemText(std::uint16_t id, std::string_view text);
+  bool ShowMenuItem(std::uint16_t id, bool show);
+  // Whether the first item with the id is shown; nullopt when there is none.
+  std::optional<bool> IsMenuItemShown(std::uint16_t id) const;
   // Chooses the item as a click does: WM_COMMAND (origin 0) is posted to the
   // target when the item exists and is enabled.
   bool ChooseMenuItem(std::uint16_t id);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/recentfiles.h"
+#include "platform/messages.h"
 #include "platform/usersettings.h"
+#include "platform/window.h"
 #include "support/tempdir.h"
+#include "support/widgetapp.h"
 
 namespace {
 
@@ -55,6 +58,44 @@ TEST(RecentFileList, MenuTexts) {
        "&1 abcdefghijklmnopqrstuvwxyz1ż..."},
   };
   for (const Case& c : cases) EXPECT_EQ(RecentFileMenuText(c.path, c.position, c.first, c.folder), c.text) << c.path;
+}
+
+// The File menu's recent-file items, reached by command id through the
+// frame window: file names shown in place of the items, the first item's
+// own text greyed when there are none, the rest hidden.
+TEST(RecentFileList, ShownInTheFileMenuByCommandId) {
+  HALV_REQUIRE_WIDGETS();
+  constexpr std::uint16_t kSecond = kCmdFirstRecentFile + 1;
+  constexpr std::uint16_t kThird = kCmdFirstRecentFile + 2;
+  constexpr std::uint16_t kExit = 57665;
+  const char* const kMenu =
+      "MENU M\n POPUP \"&File\"\n  ITEM 57616 \"Recent File\" GRAYED\n  ITEM 57617 \"R2\"\n"
+      "  POPUP \"More\"\n   ITEM 57618 \"R3\"\n  END\n  SEPARATOR\n  ITEM 57665 \"E&xit\"\n END\nEND\n";
+  std::vector<platform::MenuResource> menus;
+  ASSERT_TRUE(platform::ParseMenuResources(kMenu, menus));
+  platform::MessageLoop loop;
+  platform::FrameWindow frame(loop, platform::kNoWindow);
+  frame.SetMenu(menus[0]);
+
+  ASSERT_TRUE(ShowRecentFilesInMenu(frame, {"/d/a.hv", "/d/b&c.hv"}, "/d"));
+  EXPECT_EQ(frame.GetMenuItemText(kCmdFirstRecentFile), "&1 a.hv");
+  EXPECT_EQ(frame.GetMenuItemText(kSecond), "&2 b&&c.hv");
+  EXPECT_TRUE(frame.GetMenuItemState(kCmdFirstRecentFile)->enabled);
+  EXPECT_EQ(frame.IsMenuItemShown(kThird), false);
+  EXPECT_EQ(frame.GetMenuItemText(kExit), "E&xit") << "other items are left alone";
+
+  ASSERT_TRUE(ShowRecentFilesInMenu(frame, {}, "/d"));
+  EXPECT_EQ(frame.GetMenuItemText(kCmdFirstRecentFile), "Recent File");
+  EXPECT_FALSE(frame.GetMenuItemState(kCmdFirstRecentFile)->enabled);
+  EXPECT_EQ(frame.IsMenuItemShown(kCmdFirstRecentFile), true);
+  EXPECT_EQ(frame.IsMenuItemShown(kSecond), false);
+
+  // A menu without the first recent-file item is not one to fill.
+  std::vector<platform::MenuResource> other;
+  ASSERT_TRUE(platform::ParseMenuResources("MENU N\n POPUP \"&File\"\n  ITEM 57617 \"R2\"\n END\nEND\n", other));
+  frame.SetMenu(other[0]);
+  EXPECT_FALSE(ShowRecentFilesInMenu(frame, {"/d/a.hv"}, "/d"));
+  EXPECT_EQ(frame.GetMenuItemText(kSecond), "R2");
 }
 
 }  // namespace

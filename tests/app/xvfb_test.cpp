@@ -136,4 +136,31 @@ TEST(XvfbProgram, ShowsADrawingNamedOnTheCommandLineAsTheGoldenPicture) {
   testsupport::CompareWithGolden(view, "xvfb_house_view.png", 0.005);
 }
 
+// A termination request must end the program in every state, not only
+// when it is idle: here while the box that refuses a file is up (a loop of
+// the window system's own, inside the start-up).
+TEST(XvfbProgram, EndsOnSigtermWhileAMessageBoxIsUp) {
+  const std::string xvfb = FindOnPath("xvfb-run");
+  if (xvfb.empty() || FindOnPath("xwininfo").empty()) GTEST_SKIP() << "xvfb-run and xwininfo are not installed";
+  const std::string built = BuiltProgram();
+  ASSERT_FALSE(built.empty()) << "the halvorine executable was not found beside the tests";
+  startuptest::ProgramSandbox sandbox;
+  const std::string program = sandbox.root.File("halvorine");
+  fs::copy_file(built, program);
+  const std::string notADrawing = sandbox.root.File("notes.hv");
+  sandbox.root.Write("notes.hv", "these are notes, not a drawing");
+
+  const std::string results = sandbox.root.File("results.txt");
+  const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../xvfb_term.sh";
+  const std::string command = "env QT_QPA_PLATFORM=xcb timeout 60 " + Quoted(xvfb) + " -a -s '-screen 0 1024x768x24' sh " +
+                              Quoted(script) + " " + Quoted(program) + " " + Quoted(notADrawing) + " " +
+                              Quoted(results) + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::ReadFile(results + ".log");
+  const std::map<std::string, std::string> seen = ReadResults(results);
+  // The main window and the message box.
+  ASSERT_EQ(seen.at("windows"), "2") << testsupport::ReadFile(results + ".log");
+  ASSERT_EQ(seen.at("ended"), "yes") << "the program stayed after SIGTERM";
+  EXPECT_EQ(seen.at("exit"), "0") << testsupport::ReadFile(results + ".log");
+}
+
 }  // namespace
