@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/halvapp.h"
-#include "core/displaygrid.h"
+#include "view/draw/displaygrid.h"
 #include "core/pointbuffer.h"
 #include "frame/userbreak.h"
 #include "document/halvdoc.h"

@@ -296,6 +296,83 @@ class DeviceContext {
   mutable std::vector<IntRect> wholeSurface_;
 };
 
+// Puts back what a scope changed on a device context: pens, brushes, colours
+// and modes set through the guard are restored, last change first, when it
+// ends. A setting is saved the first time the guard changes it; settings it
+// never touched are left alone. A null context makes every call a no-op.
+class DCStateGuard {
+ public:
+  explicit DCStateGuard(DeviceContext* dc) : dc_(dc) {}
+  ~DCStateGuard() {
+    for (int i = count_ - 1; i >= 0; --i) Restore(saved_[static_cast<std::size_t>(i)]);
+  }
+  DCStateGuard(const DCStateGuard&) = delete;
+  DCStateGuard& operator=(const DCStateGuard&) = delete;
+
+  void SelectPen(const Pen& pen) {
+    if (!dc_) return;
+    const Pen old = dc_->SelectPen(pen);
+    if (Fresh(kPen)) Push({kPen, old, {}, 0, 0});
+  }
+  void SelectBrush(const Brush& brush) {
+    if (!dc_) return;
+    const Brush old = dc_->SelectBrush(brush);
+    if (Fresh(kBrush)) Push({kBrush, {}, old, 0, 0});
+  }
+  void SetTextColor(ColorRef color) { SetColor(kTextColor, color); }
+  void SetBkColor(ColorRef color) { SetColor(kBkColor, color); }
+  void SetBkMode(int mode) { SetMode(kBkMode, mode); }
+  void SetROP2(int mode) { SetMode(kRop, mode); }
+  void SetPolyFillMode(int mode) { SetMode(kFillMode, mode); }
+
+ private:
+  enum Kind : unsigned { kPen, kBrush, kTextColor, kBkColor, kBkMode, kRop, kFillMode, kKinds };
+  struct Saved {
+    Kind kind;
+    Pen pen;
+    Brush brush;
+    ColorRef color;
+    int mode;
+  };
+
+  bool Fresh(Kind kind) {
+    const unsigned bit = 1u << kind;
+    if (touched_ & bit) return false;
+    touched_ |= bit;
+    return true;
+  }
+  void Push(const Saved& saved) { saved_[static_cast<std::size_t>(count_++)] = saved; }
+  void SetColor(Kind kind, ColorRef color) {
+    if (!dc_) return;
+    const ColorRef old = kind == kTextColor ? dc_->SetTextColor(color) : dc_->SetBkColor(color);
+    if (Fresh(kind)) Push({kind, {}, {}, old, 0});
+  }
+  void SetMode(Kind kind, int mode) {
+    if (!dc_) return;
+    const int old = kind == kBkMode ? dc_->SetBkMode(mode)
+                    : kind == kRop  ? dc_->SetROP2(mode)
+                                    : dc_->SetPolyFillMode(mode);
+    if (Fresh(kind)) Push({kind, {}, {}, 0, old});
+  }
+  void Restore(const Saved& s) {
+    switch (s.kind) {
+      case kPen: dc_->SelectPen(s.pen); break;
+      case kBrush: dc_->SelectBrush(s.brush); break;
+      case kTextColor: dc_->SetTextColor(s.color); break;
+      case kBkColor: dc_->SetBkColor(s.color); break;
+      case kBkMode: dc_->SetBkMode(s.mode); break;
+      case kRop: dc_->SetROP2(s.mode); break;
+      case kFillMode: dc_->SetPolyFillMode(s.mode); break;
+      case kKinds: break;
+    }
+  }
+
+  DeviceContext* dc_;
+  Saved saved_[kKinds] = {};
+  int count_ = 0;
+  unsigned touched_ = 0;
+};
+
 // A context drawing into an image it owns or borrows (converted to
 // Format_RGB32 when it is not).
 class ImageDC : public DeviceContext {

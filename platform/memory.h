@@ -61,6 +61,39 @@ class MemLockGuard {
   T* ptr_;
 };
 
+// Owner of a movable block: frees it when the owner ends or takes another
+// block. Movable, not copyable; get() hands the handle to the memory calls.
+class MemBlockOwner {
+ public:
+  MemBlockOwner() = default;
+  explicit MemBlockOwner(MemHandle h) : handle_(h) {}
+  ~MemBlockOwner() { reset(); }
+  MemBlockOwner(MemBlockOwner&& other) noexcept : handle_(other.release()) {}
+  MemBlockOwner& operator=(MemBlockOwner&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  MemBlockOwner(const MemBlockOwner&) = delete;
+  MemBlockOwner& operator=(const MemBlockOwner&) = delete;
+
+  MemHandle get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  // Gives the block up without freeing it.
+  MemHandle release() {
+    MemHandle h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+  // Frees the block held (if any) and takes h.
+  void reset(MemHandle h = nullptr) {
+    if (handle_ && handle_ != h) MemFree(handle_);
+    handle_ = h;
+  }
+
+ private:
+  MemHandle handle_ = nullptr;
+};
+
 // Test hook: while an object of this class lives, allocations on this thread
 // fail on purpose. The first `succeedFirst` allocations (and reallocations
 // that grow) still succeed, then the next `failCount` fail, then all succeed

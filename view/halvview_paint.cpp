@@ -5,7 +5,7 @@
 #include <span>
 
 #include "app/halvapp.h"
-#include "core/displaygrid.h"
+#include "view/draw/displaygrid.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"

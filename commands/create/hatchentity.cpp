@@ -11,7 +11,6 @@
 #include "core/plane.h"
 #include "document/halvdoc.h"
 #include "frame/hatchpatterns.h"
-#include "frame/mainframe.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/draw/linestyle.h"
 #include "view/halvview.h"
@@ -69,11 +68,6 @@ int ClampDevice(double v) {
   if (v > kDeviceClamp) return kDeviceClamp;
   if (v < -kDeviceClamp) return -kDeviceClamp;
   return static_cast<int>(v);  // filled polygons truncate
-}
-
-platform::ColorRef PaperColor() {
-  const CHALVApp* app = HalvApp();
-  return static_cast<platform::ColorRef>(app ? app->m_crPaperColor : 0x02FFFFFF);
 }
 
 // Twice the signed area of the closed ring through the given indexes.
@@ -152,26 +146,21 @@ void FillHatched(platform::DeviceContext* dc, const platform::IntPoint* pts, con
 // Draws the rings with the fill's brush and a null pen in the paper colour,
 // restoring the context's objects and modes afterwards.
 void DrawHatchPolygon(platform::DeviceContext* dc, const platform::IntPoint* pts, const int* counts, int rings,
-                      const HatchBrush& brush) {
-  const platform::ColorRef paper = PaperColor();
-  const platform::Pen oldPen = dc->SelectPen(platform::Pen{platform::kPenNull, 0, paper});
-  const platform::ColorRef oldBk = dc->SetBkColor(paper);
-  const int oldBkMode = dc->SetBkMode(platform::kTransparent);
-  const int oldFill = dc->SetPolyFillMode(platform::kWinding);
+                      const HatchBrush& brush, platform::ColorRef paper) {
+  platform::DCStateGuard guard(dc);
+  guard.SelectPen(platform::Pen{platform::kPenNull, 0, paper});
+  guard.SetBkColor(paper);
+  guard.SetBkMode(platform::kTransparent);
+  guard.SetPolyFillMode(platform::kWinding);
   if (brush.hatched) {
     FillHatched(dc, pts, counts, rings, brush);
   } else {
-    const platform::Brush oldBrush = dc->SelectBrush(platform::SolidBrush(brush.color));
+    guard.SelectBrush(platform::SolidBrush(brush.color));
     if (rings == 1)
       dc->Polygon(pts, counts[0]);
     else
       dc->PolyPolygon(pts, counts, rings);
-    dc->SelectBrush(oldBrush);
   }
-  dc->SetPolyFillMode(oldFill);
-  dc->SetBkMode(oldBkMode);
-  dc->SetBkColor(oldBk);
-  dc->SelectPen(oldPen);
 }
 
 }  // namespace
@@ -244,16 +233,14 @@ int BuildHatchRings(platform::IntPoint* points, int count, std::string_view suff
 // The work block is not zero-filled: the crossings of a line are read only
 // below the count found so far, and a system-style fill copies its points in
 // before reading them.
-CHALVHatch::CHALVHatch(CHALVDoc* document) : m_pDoc(document) {
-  m_hWork = platform::MemAlloc(platform::kMemMoveable, kWorkBytes);
-}
+CHALVHatch::CHALVHatch(CHALVDoc* document) : CHALVHatch(document, ProgramDrawContext()) {}
 
-CHALVHatch::~CHALVHatch() { m_hWork = platform::MemFree(m_hWork); }
+CHALVHatch::CHALVHatch(CHALVDoc* document, const DrawContext& context)
+    : m_pDoc(document), m_context(context), m_work(platform::MemAlloc(platform::kMemMoveable, kWorkBytes)) {}
 
-const PatternTables* CHALVHatch::Patterns() const {
-  const CHALVApp* app = HalvApp();
-  return app && app->m_pMainWnd ? &app->m_pMainWnd->m_patternTables : nullptr;
-}
+CHALVHatch::~CHALVHatch() = default;
+
+const PatternTables* CHALVHatch::Patterns() const { return m_context.patterns; }
 
 int CHALVHatch::StoreHatch(PointRecord* points, int count) {
   if (!m_pDoc || !points || count < 1 || count > kHatchMaxPoints) return 0;
@@ -315,7 +302,7 @@ HatchBrush CHALVHatch::MakeWindowsBrush(int style, platform::ColorRef color) {
 }
 
 void CHALVHatch::SelectPattern(int index) {
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = m_context.state;
   if (!state) return;
   state->hatch.familyCount = 0;
   state->hatch.firstFamily = 0;
@@ -329,7 +316,7 @@ void CHALVHatch::SelectPattern(int index) {
 }
 
 bool CHALVHatch::SelectFamily(int family) {
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = m_context.state;
   const PatternTables* tables = Patterns();
   HatchLineRecord line{};
   if (!state || !tables || !tables->GetHatchLine(family, line)) return false;
@@ -382,9 +369,9 @@ int CHALVHatch::Draw(platform::DeviceContext* dc, CHALVView* view, PointRecord* 
 
 int CHALVHatch::DrawFilePattern(platform::DeviceContext* dc, CHALVView* view, int index, PointRecord* points,
                                 int count) {
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = m_context.state;
   CHALVDoc* doc = m_pDoc ? m_pDoc : view->GetDocument();
-  platform::MemLockGuard<PointRecord> work(m_hWork);
+  platform::MemLockGuard<PointRecord> work(m_work.get());
   if (!state || !doc || !work) return 0;
 
   const double scale = view->GetScale();
@@ -428,7 +415,7 @@ int CHALVHatch::DrawFilePattern(platform::DeviceContext* dc, CHALVView* view, in
 
 void CHALVHatch::DrawFamily(platform::DeviceContext* dc, CHALVView* view, const PointRecord* ring, int count,
                             double hatchAngle, const double* box, const PlaneRotation* plane, double depth) {
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = m_context.state;
   const HatchFamilyState& family = state->hatch;
   const double u = state->lineScale;
   const double t = hatchAngle + family.angle;
@@ -537,7 +524,7 @@ int CHALVHatch::HatchLineSpans(platform::DeviceContext* dc, CHALVView* view, con
     ++found;
   }
 
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = m_context.state;
   for (int k = 0; k + 1 < found; ++k) {
     const PointRecord& a = crossings[k];
     const PointRecord& b = crossings[k + 1];
@@ -558,7 +545,7 @@ int CHALVHatch::HatchLineSpans(platform::DeviceContext* dc, CHALVView* view, con
 
 void CHALVHatch::AlignDashes(const PointRecord& start, const PointRecord& crossing, const PointRecord& origin,
                              double period) {
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = m_context.state;
   const double d1 = Distance2D(crossing, origin);
   double phase = d1 - std::floor(d1 / period) * period;
   if (Distance2D(start, origin) < Distance2D(start, crossing)) phase = period - phase;
@@ -579,15 +566,15 @@ void CHALVHatch::AlignDashes(const PointRecord& start, const PointRecord& crossi
 }
 
 void CHALVHatch::DrawSpan(platform::DeviceContext* dc, CHALVView* view, PointRecord a, PointRecord b) {
-  DrawDashedSegment(dc, view, a, b);
+  DrawDashedSegment(m_context, dc, view, a, b);
 }
 
 // ---- System styles -------------------------------------------------------------------
 
 int CHALVHatch::FillWindowsHatch(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
                                  int style, std::string_view suffix) {
-  EntityDrawState* state = GetEntityDrawState();
-  platform::MemLockGuard<PointRecord> work(m_hWork);
+  EntityDrawState* state = m_context.state;
+  platform::MemLockGuard<PointRecord> work(m_work.get());
   if (!state || !work || count <= 0) return 0;
   count = std::min(count, kHatchMaxPoints);
   const HatchBrush brush = MakeWindowsBrush(style, static_cast<platform::ColorRef>(state->color));
@@ -605,11 +592,12 @@ int CHALVHatch::FillWindowsHatch(platform::DeviceContext* dc, CHALVView* view, P
   };
 
   int rings = project(0, 0);
-  DrawHatchPolygon(dc, device.data(), counts.data(), rings, brush);
+  const auto paper = static_cast<platform::ColorRef>(m_context.paperColor);
+  DrawHatchPolygon(dc, device.data(), counts.data(), rings, brush, paper);
   if (state->backBufferDC || state->secondTargetDC) {
     rings = project(state->originX, state->originY);
     for (platform::DeviceContext* target : {state->backBufferDC, state->secondTargetDC})
-      if (target) DrawHatchPolygon(target, device.data(), counts.data(), rings, brush);
+      if (target) DrawHatchPolygon(target, device.data(), counts.data(), rings, brush, paper);
   }
   return 1;
 }

@@ -19,6 +19,7 @@
 #include "core/records.h"
 #include "platform/dc.h"
 #include "platform/memory.h"
+#include "view/draw/drawcontext.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -51,7 +52,9 @@ struct HatchBrush {
 
 class CHALVHatch {
  public:
+  // The hatch takes the program's drawing context, or the one given.
   explicit CHALVHatch(CHALVDoc* document);
+  CHALVHatch(CHALVDoc* document, const DrawContext& context);
   ~CHALVHatch();
   CHALVHatch(const CHALVHatch&) = delete;
   CHALVHatch& operator=(const CHALVHatch&) = delete;
@@ -103,7 +106,8 @@ class CHALVHatch {
                        std::string_view suffix);
 
   CHALVDoc* m_pDoc;
-  platform::MemHandle m_hWork = nullptr;  // 5000 PointRecords
+  DrawContext m_context;
+  platform::MemBlockOwner m_work;         // 5000 PointRecords
   PointRecord* m_pCrossings = nullptr;    // the locked work block while lines are drawn
 };
 

@@ -107,11 +107,12 @@ void BuildTipCircle(const HeadFrame& f, double radius, PointRecord* out) {
 
 // Projects the polygon and fills it into the target and, when one is
 // registered, the back buffer (shifted by the drawing origin). No clipping.
-void FillHeadPolygon(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+void FillHeadPolygon(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count) {
   std::vector<platform::IntPoint> polygon(static_cast<std::size_t>(count));
   view->WorldToClientArray(points, polygon.data(), count);
   dc->Polygon(polygon.data(), count);
-  const EntityDrawState* state = GetEntityDrawState();
+  const EntityDrawState* state = context.state;
   if (!state || !state->backBufferDC) return;
   for (auto& p : polygon) {
     p.x -= state->originX;
@@ -140,8 +141,8 @@ bool FindHeadFrame(const PointRecord* frame, int frameCount, HeadFrame& out) {
 }
 
 // Draws or adds the head of a style in 1 .. 12 (6 has none).
-void DrawHead(platform::DeviceContext* dc, CHALVView* view, ExplodeEntityAdder& adder, int style,
-              const HeadFrame& f, double size, PointRecord* buffer) {
+void DrawHead(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, ExplodeEntityAdder& adder,
+              int style, const HeadFrame& f, double size, PointRecord* buffer) {
   if (style == kArrowShaftOnly) return;
   if (style == kArrowCircle || style == kArrowDot) {
     BuildTipCircle(f, size / 4.0, buffer);
@@ -149,11 +150,11 @@ void DrawHead(platform::DeviceContext* dc, CHALVView* view, ExplodeEntityAdder& 
     if (!dc) {
       adder.AddCircle(buffer[0], buffer[1], buffer[3]);
     } else if (style == kArrowCircle) {
-      DrawCircleEntity(dc, view, buffer, 4, kArrowCircleSteps);
+      DrawCircleEntity(context, dc, view, buffer, 4, kArrowCircleSteps);
     } else {
       int count = 4;
       ExpandArc(buffer, count, kArrowDotSteps);
-      FillHeadPolygon(dc, view, buffer, count);
+      FillHeadPolygon(context, dc, view, buffer, count);
     }
     return;
   }
@@ -162,9 +163,9 @@ void DrawHead(platform::DeviceContext* dc, CHALVView* view, ExplodeEntityAdder& 
   if (!dc)
     adder.AddVector(buffer, count);
   else if (IsFilledStyle(style))
-    FillHeadPolygon(dc, view, buffer, count);
+    FillHeadPolygon(context, dc, view, buffer, count);
   else
-    DrawPolyline(dc, view, buffer, count, 0);
+    DrawPolyline(context, dc, view, buffer, count, 0);
 }
 
 // A point in view space taken back to world coordinates.
@@ -179,16 +180,17 @@ PointRecord ViewOffsetToWorld(const CHALVView& view, const PointRecord& v, doubl
 
 }  // namespace
 
-int DrawArrow(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int style) {
+int DrawArrow(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
+              int style) {
   if (!points || count < 4) return 0;
   double dx = 0.0, dy = 0.0, dz = 0.0, size = 0.0;
   PointDelta3D(points[count - 2], points[count - 1], &dx, &dy, &dz, &size);
   if (size < kMinArrowHeadSize) style = kArrowNone;
-  return DrawArrowHead(dc, view, points, count - 2, style, size);
+  return DrawArrowHead(context, dc, view, points, count - 2, style, size);
 }
 
-int DrawArrowHead(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int shaftCount, int style,
-                  double size) {
+int DrawArrowHead(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                  int shaftCount, int style, double size) {
   if (!view || !points || shaftCount < 2) return 0;
   CHALVDoc* doc = view->GetDocument();
   if (!dc && !doc) return 0;
@@ -210,7 +212,7 @@ int DrawArrowHead(platform::DeviceContext* dc, CHALVView* view, PointRecord* poi
   ExplodeEntityAdder adder(doc);
 
   if (dc) {
-    DrawPolyline(dc, view, points, shaftCount, 0);
+    DrawPolyline(context, dc, view, points, shaftCount, 0);
   } else {
     adder.AddVector(points, shaftCount);
     style = OutlineTwin(style);
@@ -220,7 +222,7 @@ int DrawArrowHead(platform::DeviceContext* dc, CHALVView* view, PointRecord* poi
   if (style >= kArrowOpen && style <= kArrowWideOutline && style != kArrowShaftOnly) {
     HeadFrame head{};
     if (FindHeadFrame(frame, frameCount, head))
-      DrawHead(dc, view, adder, style, head, size, points);
+      DrawHead(context, dc, view, adder, style, head, size, points);
     else
       result = 0;
   }
@@ -230,7 +232,8 @@ int DrawArrowHead(platform::DeviceContext* dc, CHALVView* view, PointRecord* poi
   return result;
 }
 
-int DrawPointMark(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int style) {
+int DrawPointMark(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                  int count, int style) {
   if (!view || !points || count < 3) return 0;
   CHALVDoc* doc = view->GetDocument();
   if (!dc && !doc) return 0;
@@ -251,7 +254,7 @@ int DrawPointMark(platform::DeviceContext* dc, CHALVView* view, PointRecord* poi
   ExplodeEntityAdder adder(doc);
   auto line = [&](int n) {
     if (dc)
-      DrawPolyline(dc, view, points, n, 0);
+      DrawPolyline(context, dc, view, points, n, 0);
     else
       adder.AddVector(points, n);
   };
@@ -280,9 +283,17 @@ int DrawPointMark(platform::DeviceContext* dc, CHALVView* view, PointRecord* poi
         circle[1] = onCircle;
         circle[2] = onCircle;
         circle[3] = planePoint;
-        DrawCircleEntity(dc, view, circle.data(), 4, kArrowCircleSteps);
+        DrawCircleEntity(context, dc, view, circle.data(), 4, kArrowCircleSteps);
       }
     }
   }
   return 1;
+}
+
+int DrawArrow(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int style) {
+  return DrawArrow(ProgramDrawContext(), dc, view, points, count, style);
+}
+
+int DrawPointMark(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int style) {
+  return DrawPointMark(ProgramDrawContext(), dc, view, points, count, style);
 }

@@ -5,6 +5,7 @@
 // entities instead of drawing them.
 
 #include "core/records.h"
+#include "view/draw/drawcontext.h"
 
 namespace platform {
 class DeviceContext;
@@ -46,6 +47,9 @@ inline constexpr double kMinArrowHeadSize = 0.01;
 // is the head's size. 0 when count < 4, else DrawArrowHead's result. The
 // points are the caller's work buffer (5000 records): the shaft's drawing
 // and the head use it.
+int DrawArrow(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
+              int style);
+// The same in the program's context (dimensions, the explode walker).
 int DrawArrow(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int style);
 
 // Draws (or adds) the shaft points[0 .. shaftCount) and a head of the style
@@ -53,11 +57,14 @@ int DrawArrow(platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
 // shaft has fewer than 2 points or no plane can be found for the head,
 // else 1. In explode mode the filled heads become their outline twins and
 // everything added gets the solid line type.
-int DrawArrowHead(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int shaftCount, int style,
-                  double size);
+int DrawArrowHead(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                  int shaftCount, int style, double size);
 
 // A point mark's points: the marked point, then two points whose distance is
 // the mark's size (drawing units). The mark is built upright in view space.
 // 0 when count < 3, else 1. The caller's buffer (room for 5 points) is
 // overwritten.
+int DrawPointMark(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                  int count, int style);
+// The same in the program's context (the explode walker).
 int DrawPointMark(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int style);

@@ -222,17 +222,17 @@ void TrimOverlap(Projected* proj, int i, double* r1, double* r2) {
   }
 }
 
-const EntityDrawState& StateOrDefault() {
-  if (const EntityDrawState* state = GetEntityDrawState()) return *state;
+const EntityDrawState& StateOrDefault(const DrawContext& context) {
+  if (context.state) return *context.state;
   static const EntityDrawState kDefault{};
   return kDefault;
 }
 
 // Shared body of the thin-line routines.
-int DrawProjected(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int skipHidden,
-                  int trimOverlap, bool singlePixel) {
+int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                  int count, int skipHidden, int trimOverlap, bool singlePixel) {
   if (!view || !points || count < 2) return 0;
-  const EntityDrawState& state = StateOrDefault();
+  const EntityDrawState& state = StateOrDefault(context);
   const Targets targets = TargetsOf(dc, state);
   // A preview picture of the whole drawing is rendered without clipping.
   const CHALVDoc* doc = view->GetDocument();
@@ -307,29 +307,36 @@ int ClipSegment(double* first, double* second, double minX, double minY, double 
   return ClipSegmentImpl(first, second, minX, minY, maxX, maxY, swapped);
 }
 
-int DrawProjectedPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
-                          int skipHidden, int trimOverlap) {
-  return DrawProjected(dc, view, points, count, skipHidden, trimOverlap, false);
+int DrawProjectedPolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                          int count, int skipHidden, int trimOverlap) {
+  return DrawProjected(context, dc, view, points, count, skipHidden, trimOverlap, false);
 }
 
-int DrawPatternDash(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
-  return DrawProjected(dc, view, points, count, 0, 0, true);
+int DrawPatternDash(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                    int count) {
+  return DrawProjected(context, dc, view, points, count, 0, 0, true);
 }
 
-int DrawPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int trimOverlap) {
+int DrawPolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                 int count, int trimOverlap) {
   if (!view) return 0;
-  const EntityDrawState& state = StateOrDefault();
+  const EntityDrawState& state = StateOrDefault(context);
   if (state.lineStyle != 0) {
-    DrawPatternedPolyline(dc, view, points, count);
+    DrawPatternedPolyline(context, dc, view, points, count);
     return 1;
   }
   if (2.0 / view->GetScale() >= state.lineWidth) {
-    return DrawProjectedPolyline(dc, view, points, count, 0, trimOverlap);
+    return DrawProjectedPolyline(context, dc, view, points, count, 0, trimOverlap);
   }
-  return DrawWidePolyline(dc, view, points, count);
+  return DrawWidePolyline(context, dc, view, points, count);
 }
 
-int DrawSegmentList(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+int DrawPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int trimOverlap) {
+  return DrawPolyline(ProgramDrawContext(), dc, view, points, count, trimOverlap);
+}
+
+int DrawSegmentList(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                    int count) {
   if (!view || !points || count < 2) return count / 2;
   PointRecord* projected = points + count;
   view->WorldToViewArray(points, projected, count, false);
@@ -349,7 +356,7 @@ int DrawSegmentList(platform::DeviceContext* dc, CHALVView* view, PointRecord* p
       repeat = (near(a, c) && near(b, d)) || (near(a, d) && near(b, c));
     }
     if (repeat) continue;
-    DrawPolyline(dc, view, points + 2 * i, 2, 0);
+    DrawPolyline(context, dc, view, points + 2 * i, 2, 0);
     projected[2 * i].w = 1.0;
   }
   return pairs;

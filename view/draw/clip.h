@@ -1,7 +1,7 @@
 #pragma once
 // Clipping and projected polylines: the bottom layer of all entity drawing.
 // A list of world points is projected through a view, each segment clipped
-// to the clip box of the program's EntityDrawState, and the visible pieces
+// to the clip box of the context's EntityDrawState, and the visible pieces
 // drawn as polylines into the target and, when registered in the state, into
 // the back buffer and the second target (shifted by the state's origin).
 // The pen and raster mode are whatever the caller selected into each device
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/records.h"
+#include "view/draw/drawcontext.h"
 
 namespace platform {
 class DeviceContext;
@@ -27,17 +28,22 @@ int ClipSegment(double* first, double* second, double minX, double minY, double 
 // earlier segment of the same list are cut away (for inverting previews).
 // Sets every point's w to 1. Returns the number of polylines drawn into the
 // target.
-int DrawProjectedPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
-                          int skipHidden, int trimOverlap);
+int DrawProjectedPolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                          int count, int skipHidden, int trimOverlap);
 
 // One dash of a line pattern: as DrawProjectedPolyline without its options;
 // a dash that lands on a single pixel sets that pixel in the state's colour.
-int DrawPatternDash(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawPatternDash(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                    int count);
 
 // The one operation by which drawers draw world points: a patterned line
 // when the state has a line style, a thin line when the line is at most 2
 // pixels wide at the view's scale, else a wide line. Returns the result of
 // the routine chosen.
+int DrawPolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                 int count, int trimOverlap);
+// The same in the program's context, for callers that are not entity
+// drawers and hold no context (dimension pieces, offset previews).
 int DrawPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
                  int trimOverlap);
 
@@ -45,4 +51,5 @@ int DrawPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* poin
 // an already drawn pair (ends within 0.1 in view x and y, either order) is
 // left out. The buffer must hold 2 * count records: the projected copies are
 // kept behind the points. Returns count / 2.
-int DrawSegmentList(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawSegmentList(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                    int count);

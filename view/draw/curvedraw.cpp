@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/halvapp.h"
-#include "frame/curvework.h"
+#include "core/curves.h"
 #include "core/plane.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "frame/mainframe.h"
 #include "platform/dc.h"
 #include "view/draw/clip.h"
 #include "view/draw/entitydrawstate.h"
@@ -29,11 +27,6 @@ constexpr double kMidpointTolerance = 0.0001;
 bool SameXYZ(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 bool IsPrinting(const platform::DeviceContext* dc) { return dc && dc->IsPrinting(); }
-
-CMainFrame* MainFrame() {
-  CHALVApp* app = HalvApp();
-  return app ? app->m_pMainWnd : nullptr;
-}
 
 // The point that fixes the plane of a circle whose definition leaves it
 // open: the start's view position moved 10 pixels across the centre-start
@@ -92,11 +85,10 @@ class SplineWorkArrays {
   static constexpr int kFirstBlock = 4;
   static constexpr int kCount = 7;
 
-  explicit SplineWorkArrays(const CMainFrame* frame) {
-    if (!frame) return;
+  explicit SplineWorkArrays(const DrawContext& context) {
     for (int i = 0; i < kCount; ++i) {
-      platform::MemHandle h = frame->WorkBlock(kFirstBlock + i);
-      if (platform::MemSize(h) < CMainFrame::kWorkDoubles * sizeof(double)) continue;
+      platform::MemHandle h = context.workBlocks[static_cast<std::size_t>(kFirstBlock + i)];
+      if (platform::MemSize(h) < kDrawWorkBlockDoubles * sizeof(double)) continue;
       arrays_[i] = static_cast<double*>(platform::MemLock(h));
       if (arrays_[i]) handles_[i] = h;
     }
@@ -169,37 +161,39 @@ int CurveStepsPerSpan(int count, bool printing) {
   return std::max(steps, 1);
 }
 
-int DrawArcDefinition(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int stepsPerPi) {
+int DrawArcDefinition(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                      int count, int stepsPerPi) {
   if (!points || count < 2) return 0;
   if (SameXYZ(points[0], points[1])) return 0;
   CompleteArcDefinition(view, points, count);
   ExpandArc(points, count, stepsPerPi);
-  return DrawPolyline(dc, view, points, count, 0);
+  return DrawPolyline(context, dc, view, points, count, 0);
 }
 
-int DrawCircleEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int stepsPerPi) {
-  return DrawArcDefinition(dc, view, points, count, stepsPerPi);
+int DrawCircleEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count, int stepsPerPi) {
+  return DrawArcDefinition(context, dc, view, points, count, stepsPerPi);
 }
 
-int DrawEllipseEntity(platform::DeviceContext* dc, CHALVView* view, int type, PointRecord* points, int count,
-                      int stepsPerPi) {
+int DrawEllipseEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int type,
+                      PointRecord* points, int count, int stepsPerPi) {
   if (!points) return 0;
-  if (count == 2) return DrawCircleEntity(dc, view, points, count, stepsPerPi);
+  if (count == 2) return DrawCircleEntity(context, dc, view, points, count, stepsPerPi);
   if (count < 3) return 0;
   if (!ExpandEllipse(type, points, count, stepsPerPi)) return 0;
-  return DrawPolyline(dc, view, points, count, 0);
+  return DrawPolyline(context, dc, view, points, count, 0);
 }
 
-int DrawCurveEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+int DrawCurveEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                    int count) {
   if (!points || count <= 0) return 0;
-  if (count <= 2) return DrawPolyline(dc, view, points, count, 0);
+  if (count <= 2) return DrawPolyline(context, dc, view, points, count, 0);
   count = std::min(count, kCurveBufferPoints);
   const int steps = CurveStepsPerSpan(count, IsPrinting(dc));
   // The padding of a closed curve must fit the work arrays; a longer one is
   // drawn as an open curve through its closing point.
-  const bool closed =
-      count >= 4 && count + 4 <= CMainFrame::kWorkDoubles && SameXYZ(points[0], points[count - 1]);
-  SplineWorkArrays arrays(MainFrame());
+  const bool closed = count >= 4 && count + 4 <= kDrawWorkBlockDoubles && SameXYZ(points[0], points[count - 1]);
+  SplineWorkArrays arrays(context);
   if (!arrays.ok()) return 0;
   const int knots = PrepareSpline(points, count, closed, arrays);
   if (knots == 0) return 0;
@@ -219,7 +213,7 @@ int DrawCurveEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* p
         // The batch's last point starts the next one; it is kept before
         // drawing because a wide line works in the points it is given.
         const PointRecord carry = points[n - 1];
-        DrawPolyline(dc, view, points, n, 0);
+        DrawPolyline(context, dc, view, points, n, 0);
         points[0] = carry;
         n = 1;
       }
@@ -233,20 +227,22 @@ int DrawCurveEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* p
   last.z = arrays.value(2)[end];
   points[n++] = last;
   if (n == 1) points[n++] = last;
-  return DrawPolyline(dc, view, points, n, 0);
+  return DrawPolyline(context, dc, view, points, n, 0);
 }
 
-int DrawBezierEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+int DrawBezierEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count) {
   if (!points) return 0;
   const int steps = IsPrinting(dc) ? kBezierStepsPrinter : kBezierStepsScreen;
   if (!ExpandBezierPoints(points, count, steps)) return 0;
-  return DrawPolyline(dc, view, points, count, 0);
+  return DrawPolyline(context, dc, view, points, count, 0);
 }
 
-int DrawBezierCurveEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+int DrawBezierCurveEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                          int count) {
   if (!points || count < 4) return 0;
   count = std::min(count, kCurveBufferPoints);
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = context.state;
   PointWorkBuffer copy;
   if (!copy.IsValid()) return 0;
   std::memcpy(copy.data(), points, sizeof(PointRecord) * static_cast<std::size_t>(count));
@@ -260,16 +256,20 @@ int DrawBezierCurveEntity(platform::DeviceContext* dc, CHALVView* view, PointRec
   do {
     int n = count;
     if (!firstSegment) std::memcpy(points, copy.data(), sizeof(PointRecord) * static_cast<std::size_t>(count));
-    const int expanded = ExpandNextBezierSegment(points, n, more, steps);
+    const int expanded = ExpandNextBezierSegment(context.curveWork, points, n, more, steps);
     if (state && !closed) {
       if (firstSegment)
         state->endCaps = more ? kCapStart : kCapBoth;
       else
         state->endCaps = more ? 0 : kCapEnd;
     }
-    if (expanded) result = DrawPolyline(dc, view, points, n, 0);
+    if (expanded) result = DrawPolyline(context, dc, view, points, n, 0);
     firstSegment = false;
   } while (more);
   if (state) state->endCaps = kCapBoth;
   return result;
+}
+
+int DrawCircleEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int stepsPerPi) {
+  return DrawCircleEntity(ProgramDrawContext(), dc, view, points, count, stepsPerPi);
 }

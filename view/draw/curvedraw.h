@@ -8,6 +8,7 @@
 // points (a PointWorkBuffer): the expansion overwrites the defining points.
 
 #include "core/records.h"
+#include "view/draw/drawcontext.h"
 
 namespace platform {
 class DeviceContext;
@@ -24,21 +25,28 @@ inline constexpr int kCurveBatchPoints = 200;
 
 // Circle or arc (type 16) from its 2- to 4-point definition, stepsPerPi
 // steps per half-turn.
+int DrawCircleEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count, int stepsPerPi);
+// The same in the program's context (dimension pieces).
 int DrawCircleEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int stepsPerPi);
 // The worker of DrawCircleEntity: completes an incomplete definition (a
 // full circle from 2 points; a plane point for 3), expands and draws it.
-int DrawArcDefinition(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int stepsPerPi);
+int DrawArcDefinition(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                      int count, int stepsPerPi);
 // Ellipse (type 2) or elliptical arc (5, 7); a 2-point definition is drawn
 // as a circle.
-int DrawEllipseEntity(platform::DeviceContext* dc, CHALVView* view, int type, PointRecord* points, int count,
-                      int stepsPerPi);
+int DrawEllipseEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int type,
+                      PointRecord* points, int count, int stepsPerPi);
 // Curve (type 4): the cubic spline through the points, drawn in batches.
-int DrawCurveEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawCurveEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                    int count);
 // Bezier (type 11): 0 when the expansion fails, else DrawPolyline's result.
-int DrawBezierEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawBezierEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count);
 // Bezier curve chain (type 12), segment by segment; a wide open chain has
 // caps only at its very start and end.
-int DrawBezierCurveEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawBezierCurveEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                          int count);
 
 // Steps per spline span for a curve of count points: 5000 / count, at most
 // 48 on screen.

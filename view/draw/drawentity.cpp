@@ -18,11 +18,6 @@
 #include "view/draw/symbol.h"
 #include "view/halvview.h"
 
-EntityDrawState* GetEntityDrawState() {
-  CHALVApp* app = HalvApp();
-  return app && app->m_pMainWnd ? &app->m_pMainWnd->m_entityDrawState : nullptr;
-}
-
 namespace {
 
 constexpr int kMaxEntityText = 260;
@@ -32,13 +27,11 @@ constexpr int kMaxEntityText = 260;
 // buffer is already in use by an outer call.
 class BorrowedPoints {
  public:
-  explicit BorrowedPoints(PointWorkBuffer* lent) {
+  BorrowedPoints(PointWorkBuffer* lent, CMainFrame* frame) {
     if (lent) {
       points_ = lent->data();
       return;
     }
-    CHALVApp* app = HalvApp();
-    CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
     if (frame && !frame->m_bDrawPointBufferBusy) {
       std::optional<PointWorkBuffer>& shared = frame->m_drawPointBuffer;
       if (!shared) shared.emplace();
@@ -66,27 +59,14 @@ class BorrowedPoints {
   std::optional<PointWorkBuffer> own_;
 };
 
-// A 1-pixel solid pen, a solid brush and the text colour of one colour,
-// selected into a context for a scope; the pen and brush are put back.
-class ColourSelection {
- public:
-  ColourSelection(platform::DeviceContext* dc, platform::ColorRef colour) : dc_(dc) {
-    dc_->SetTextColor(colour);
-    oldPen_ = dc_->SelectPen(platform::SolidPen(colour, 1));
-    oldBrush_ = dc_->SelectBrush(platform::SolidBrush(colour));
-  }
-  ~ColourSelection() {
-    dc_->SelectPen(oldPen_);
-    dc_->SelectBrush(oldBrush_);
-  }
-  ColourSelection(const ColourSelection&) = delete;
-  ColourSelection& operator=(const ColourSelection&) = delete;
-
- private:
-  platform::DeviceContext* dc_;
-  platform::Pen oldPen_;
-  platform::Brush oldBrush_;
-};
+// Sets the text colour and selects a 1-pixel solid pen and a solid brush of
+// one colour; the pen and brush are put back when the guard ends (the text
+// colour stays, as the drawing passes expect).
+void SelectColour(platform::DCStateGuard& guard, platform::DeviceContext* dc, platform::ColorRef colour) {
+  dc->SetTextColor(colour);
+  guard.SelectPen(platform::SolidPen(colour, 1));
+  guard.SelectBrush(platform::SolidBrush(colour));
+}
 
 bool IsDimensionType(unsigned type) { return type >= kEntDimFirst && type <= kEntDimLast; }
 
@@ -162,44 +142,90 @@ int FindGridHeader(const CHALVDoc* doc, int row) {
   return -1;
 }
 
-// Drawers shared by both dispatches. Returns std::nullopt for the types
-// whose handling differs between DrawEntity and DrawEntityRecord.
-std::optional<int> DrawCommonType(platform::DeviceContext* dc, CHALVView* view, CHALVDoc* doc,
-                                  EntityDrawState& state, const EntityRecord& record, PointRecord* points,
-                                  std::string_view text, int steps, int entityIndex) {
+// Where the two entry points treat an entity kind differently, as the
+// drawing passes need: DrawEntity draws stored entities for the screen and
+// the printer, DrawEntityRecord the contents of symbols and shapes that are
+// not stored.
+struct DispatchRules {
+  // Steps per half-turn of circles and ellipses.
+  int steps;
+  // A plane's edge that starts at a point with flag byte 1 is left out.
+  bool skipHiddenPlaneEdges;
+  // A grid header draws its whole surface from the rows after drawnIndex;
+  // otherwise it draws nothing.
+  bool gridHeaderDrawsSurface;
+  // A grid row draws itself (with the lines to prevRow when given);
+  // otherwise it draws nothing on its own.
+  bool gridRowDrawsItself;
+  const PointRecord* prevRow;
+  // Entity index handed to the text drawer.
+  int textEntityIndex;
+  // Pen mode handed to the symbol walk.
+  int symbolPenMode;
+};
+
+// The one dispatch by type code of both entry points.
+int DispatchByType(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, CHALVDoc* doc,
+                   const EntityRecord& record, PointRecord* points, std::string_view text, int erase, int entityIndex,
+                   int drawnIndex, const DispatchRules& rules) {
+  EntityDrawState& state = *context.state;
   const int count = record.pointCount;
   switch (record.entityType) {
     case kEntVector:
-      return DrawPolyline(dc, view, points, count, 0);
+      return DrawPolyline(context, dc, view, points, count, 0);
     case kEntEllipse:
     case kEntEllipseArc5:
     case kEntEllipseArc:
-      return DrawEllipseEntity(dc, view, record.entityType, points, count, steps);
+      return DrawEllipseEntity(context, dc, view, record.entityType, points, count, rules.steps);
     case kEntText3D:
     case kEntText2D:
     case kEntTextArc:
-      return DrawTextEntity(dc, view, record, points, text, entityIndex);
+      return DrawTextEntity(dc, view, record, points, text, rules.textEntityIndex);
     case kEntAttribute:
-      return doc->m_bShowAttribute ? DrawTextEntity(dc, view, record, points, text, entityIndex) : 0;
+      return doc->m_bShowAttribute ? DrawTextEntity(dc, view, record, points, text, rules.textEntityIndex) : 0;
     case kEntCurve:
-      return DrawCurveEntity(dc, view, points, count);
+      return DrawCurveEntity(context, dc, view, points, count);
     case kEntBezier:
-      return DrawBezierEntity(dc, view, points, count);
+      return DrawBezierEntity(context, dc, view, points, count);
     case kEntBezierCurve:
-      return DrawBezierCurveEntity(dc, view, points, count);
+      return DrawBezierCurveEntity(context, dc, view, points, count);
     case kEntCircleArc:
-      return DrawCircleEntity(dc, view, points, count, steps);
+      return DrawCircleEntity(context, dc, view, points, count, rules.steps);
     case kEntHatch: {
       state.lineWidth = 0.0;
-      CHALVHatch hatch(doc);
+      CHALVHatch hatch(doc, context);
       return hatch.Draw(dc, view, points, count, text);
     }
     case kEntArrow:
       ThinLines(state);
-      return DrawArrow(dc, view, points, count, record.lineType);
+      return DrawArrow(context, dc, view, points, count, record.lineType);
     case kEntPointMark:
       ThinLines(state);
-      return DrawPointMark(dc, view, points, count, record.lineType);
+      return DrawPointMark(context, dc, view, points, count, record.lineType);
+    case kEntSymbol:
+      state.lineStyle = 0;
+      return DrawSymbol(context, *doc, view, dc, points, count, text, record.mark, erase, state.backBufferDC,
+                        rules.symbolPenMode);
+    case kEntPlane:
+      ThinLines(state);
+      return DrawProjectedPolyline(context, dc, view, points, count, rules.skipHiddenPlaneEdges ? 1 : 0, 0);
+    case kEntGridHeader:
+      if (!rules.gridHeaderDrawsSurface) return 0;
+      ThinLines(state);
+      return DrawGridSurface(context, dc, view, drawnIndex + 1, count, points);
+    case kEntGridRow:
+      if (!rules.gridRowDrawsItself) return 0;
+      ThinLines(state);
+      if (rules.prevRow) {
+        for (int i = 0; i < count; ++i) {
+          PointRecord rung[2] = {rules.prevRow[i], points[i]};
+          DrawPolyline(context, dc, view, rung, 2, 0);
+        }
+      }
+      return DrawPolyline(context, dc, view, points, count, 0);
+    case kEntBitmap:
+      return erase ? EraseImageEntity(context, dc, view, points, count, entityIndex)
+                   : DrawImageEntity(dc, view, points, record, text);
     default:
       break;
   }
@@ -207,14 +233,6 @@ std::optional<int> DrawCommonType(platform::DeviceContext* dc, CHALVView* view, 
     ThinLines(state);
     return DrawDimensionEntity(dc, view, record, points, text);
   }
-  return std::nullopt;
-}
-
-// Symbols, grid surfaces and images are drawn by drawers that the program
-// does not have yet; until then these entities draw nothing.
-int DrawPendingType(EntityDrawState& state, unsigned type) {
-  if (type == kEntGridHeader) ThinLines(state);
-  if (type == kEntSymbol || type == kEntBitmap) state.lineStyle = 0;
   return 0;
 }
 
@@ -231,9 +249,12 @@ std::int32_t VisibleOnPaperColor(platform::DeviceContext* dc, std::int32_t color
 int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, int gridRow, int erase,
                PointWorkBuffer* buffer) {
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
-  EntityDrawState* state = GetEntityDrawState();
-  if (!doc || !dc || !state || entityIndex < 0 || entityIndex >= doc->GetEntityCount()) return 0;
-  const BorrowedPoints points(buffer);
+  if (!doc || !dc || entityIndex < 0 || entityIndex >= doc->GetEntityCount()) return 0;
+  CHALVApp* app = HalvApp();
+  const DrawContext context = DrawContextOf(app);
+  EntityDrawState* state = context.state;
+  if (!state) return 0;
+  const BorrowedPoints points(buffer, app->m_pMainWnd);
   if (!points.get()) return 0;
 
   EntityRecord record{};
@@ -254,47 +275,34 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
     }
   }
 
-  const CHALVApp* app = HalvApp();
   LoadRecordState(*state, record);
   if (erase)
-    state->color = app ? app->m_crPaperColor : 0x02FFFFFF;
+    state->color = context.paperColor;
   else if (record.mark & kMarkSelected)
-    state->color = app ? app->m_crSelectionColor : record.color;
+    state->color = context.selectionColor;
   state->secondTargetDC = nullptr;
   SetTargetsAndClip(*state, dc, view, doc);
 
-  const int steps = dc->IsPrinting() ? kEntityStepsPrinter : kEntityStepsScreen;
-  int result = 0;
-  if (record.entityType == kEntGridRow) {
-    // A row on its own draws nothing.
-  } else if (record.entityType == kEntGridHeader) {
-    ThinLines(*state);
-    result = DrawGridSurface(dc, view, drawnIndex + 1, record.pointCount, points.get());
-  } else if (record.entityType == kEntBitmap) {
-    result = erase ? EraseImageEntity(dc, view, points.get(), record.pointCount, entityIndex)
-                   : DrawImageEntity(dc, view, points.get(), record, entityText);
-    state->lineStyle = 0;
-  } else if (record.entityType == kEntSymbol) {
-    state->lineStyle = 0;
-    result = DrawSymbol(*doc, view, dc, points.get(), record.pointCount, entityText, record.mark, erase, nullptr,
-                        kPenIntoDC | kPenIntoBackBuffer);
-  } else if (record.entityType == kEntPlane) {
-    ThinLines(*state);
-    result = DrawProjectedPolyline(dc, view, points.get(), record.pointCount, 1, 0);
-  } else if (auto drawn = DrawCommonType(dc, view, doc, *state, record, points.get(), entityText, steps,
-                                         entityIndex)) {
-    result = *drawn;
-  } else {
-    result = DrawPendingType(*state, record.entityType);
-  }
+  const DispatchRules rules{
+      .steps = dc->IsPrinting() ? kEntityStepsPrinter : kEntityStepsScreen,
+      .skipHiddenPlaneEdges = true,
+      .gridHeaderDrawsSurface = true,
+      .gridRowDrawsItself = false,
+      .prevRow = nullptr,
+      .textEntityIndex = entityIndex,
+      .symbolPenMode = kPenIntoDC | kPenIntoBackBuffer,
+  };
+  const int result =
+      DispatchByType(context, dc, view, doc, record, points.get(), entityText, erase, entityIndex, drawnIndex, rules);
   state->lineStyle = 0;
   return result;
 }
 
-int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRecord* prevRow, PointRecord* points,
-                     EntityRecord& record, std::string_view text, int penMode, int erase, int entityIndex) {
+int DrawEntityRecord(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+                     const PointRecord* prevRow, PointRecord* points, EntityRecord& record, std::string_view text,
+                     int penMode, int erase, int entityIndex) {
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = context.state;
   if (!doc || !dc || !state || !points) return 0;
 
   LoadRecordState(*state, record);
@@ -307,45 +315,32 @@ int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRe
   // (the state keeps the record's own colour); solid hatches and the
   // contents of symbols, whose colours are already settled, keep theirs.
   const bool keepColour = (record.entityType == kEntHatch && IsSolidHatchText(text)) || state->symbolMarker != 0;
-  if (!keepColour) {
-    const CHALVApp* app = HalvApp();
-    record.color = VisibleOnPaperColor(dc, record.color, app ? app->m_crPaperColor : 0x02FFFFFF);
-  }
+  if (!keepColour) record.color = VisibleOnPaperColor(dc, record.color, context.paperColor);
   const auto colour = static_cast<platform::ColorRef>(record.color);
-  std::optional<ColourSelection> intoDC;
-  std::optional<ColourSelection> intoBackBuffer;
-  if (penMode & kPenIntoDC) intoDC.emplace(dc, colour);
-  if ((penMode & kPenIntoBackBuffer) && state->backBufferDC) intoBackBuffer.emplace(state->backBufferDC, colour);
+  platform::DCStateGuard intoDC(dc);
+  platform::DCStateGuard intoBackBuffer(state->backBufferDC);
+  if (penMode & kPenIntoDC) SelectColour(intoDC, dc, colour);
+  if ((penMode & kPenIntoBackBuffer) && state->backBufferDC) SelectColour(intoBackBuffer, state->backBufferDC, colour);
 
-  const int steps = dc->IsPrinting() ? kRecordStepsPrinter : kRecordStepsScreen;
-  const int count = record.pointCount;
-  int result = 0;
-  if (record.entityType == kEntPlane) {
-    ThinLines(*state);
-    result = DrawPolyline(dc, view, points, count, 0);
-  } else if (record.entityType == kEntBitmap) {
-    result = erase ? EraseImageEntity(dc, view, points, count, entityIndex)
-                   : DrawImageEntity(dc, view, points, record, text);
-  } else if (record.entityType == kEntGridRow) {
-    ThinLines(*state);
-    if (prevRow) {
-      for (int i = 0; i < count; ++i) {
-        PointRecord rung[2] = {prevRow[i], points[i]};
-        DrawPolyline(dc, view, rung, 2, 0);
-      }
-    }
-    result = DrawPolyline(dc, view, points, count, 0);
-  } else if (auto drawn = DrawCommonType(dc, view, doc, *state, record, points, text, steps, entityIndex)) {
-    result = *drawn;
-  } else if (record.entityType != kEntGridHeader) {
-    result = DrawPendingType(*state, record.entityType);
-  }
-
-  return result;
+  const DispatchRules rules{
+      .steps = dc->IsPrinting() ? kRecordStepsPrinter : kRecordStepsScreen,
+      .skipHiddenPlaneEdges = false,
+      .gridHeaderDrawsSurface = false,
+      .gridRowDrawsItself = true,
+      .prevRow = prevRow,
+      .textEntityIndex = -1,
+      .symbolPenMode = penMode,
+  };
+  return DispatchByType(context, dc, view, doc, record, points, text, erase, entityIndex, entityIndex, rules);
 }
 
-// Texts are drawn by the text engine and dimensions by the dimension
-// builder; neither is part of the program yet, so both draw nothing.
+int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRecord* prevRow, PointRecord* points,
+                     EntityRecord& record, std::string_view text, int penMode, int erase, int entityIndex) {
+  return DrawEntityRecord(ProgramDrawContext(), dc, view, prevRow, points, record, text, penMode, erase, entityIndex);
+}
+
+// Texts and dimensions reach the screen with the text and dimension
+// commands; until then both draw nothing.
 int DrawTextEntity(platform::DeviceContext*, CHALVView*, const EntityRecord&, PointRecord*, std::string_view, int) {
   return 0;
 }

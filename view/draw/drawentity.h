@@ -1,13 +1,17 @@
 #pragma once
 // The per-entity drawers: every stored entity reaches a device through
 // DrawEntity (by its index in the document) or DrawEntityRecord (a record
-// and points that need not be stored). Both fill the program's
-// EntityDrawState and hand the entity to the primitive drawer of its type.
+// and points that need not be stored). Both fill the EntityDrawState of
+// their draw context and hand the entity to the primitive drawer of its
+// type through one dispatch; where they differ (circle steps, hidden plane
+// edges, grid headers and rows, the text's entity index, the colour and
+// the targets) is stated below.
 
 #include <cstdint>
 #include <string_view>
 
 #include "core/records.h"
+#include "view/draw/drawcontext.h"
 
 namespace platform {
 class DeviceContext;
@@ -27,11 +31,15 @@ enum RecordPenMode : int {
   kPenIntoBackBuffer = 2,  // the same into the view's back buffer
 };
 
-// Draws entity `entityIndex` of the view's document. `gridRow` non-zero lets
-// a grid row draw its whole grid surface; `erase` draws in the paper colour.
-// `buffer` is a work buffer the caller lends (5000 points) or null, in which
-// case the main frame's shared buffer is taken for the call. Returns 0 when
-// the view or its document is missing, else the drawer's result.
+// Draws entity `entityIndex` of the view's document in the program's draw
+// context, looked up once per call. `gridRow` non-zero lets a grid row draw
+// its whole grid surface (a row alone draws nothing); `erase` draws in the
+// paper colour, a selected entity is drawn in the selection colour. Plane
+// edges from a point with flag byte 1 are left out; circles and ellipses
+// take kEntityStepsScreen or kEntityStepsPrinter. `buffer` is a work buffer
+// the caller lends (5000 points) or null, in which case the main frame's
+// shared buffer is taken for the call. Returns 0 when the view or its
+// document is missing, else the drawer's result.
 int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, int gridRow, int erase,
                PointWorkBuffer* buffer);
 
@@ -39,17 +47,27 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
 // them; the array must hold 5000 points because curve drawers expand in
 // place). `prevRow` are the points of the grid row before this one or null.
 // A colour that would vanish on the paper is replaced in `record` (see the
-// pen mode bits). Returns the drawer's result, 0 when nothing was drawn.
+// pen mode bits). Unlike DrawEntity: grid headers draw nothing, a grid row
+// draws itself and its lines to prevRow, plane edges are all drawn, texts
+// get entity index -1 and circles kRecordStepsScreen or
+// kRecordStepsPrinter; the clip box and origin are left as they are.
+// Returns the drawer's result, 0 when nothing was drawn.
+int DrawEntityRecord(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+                     const PointRecord* prevRow, PointRecord* points, EntityRecord& record, std::string_view text,
+                     int penMode, int erase, int entityIndex);
+// The same in the program's draw context.
 int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRecord* prevRow, PointRecord* points,
                      EntityRecord& record, std::string_view text, int penMode, int erase, int entityIndex);
 
-// Texts (3, 13), attributes (15) and text arcs (22). The text engine is not
-// part of the program yet: these draw nothing and return 0.
+// Texts (3, 13), attributes (15) and text arcs (22). Drawing texts on the
+// screen through the text engine comes with the text commands; until then
+// these draw nothing and return 0.
 int DrawTextEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record, PointRecord* points,
                    std::string_view text, int entityIndex);
 
-// Dimensions (74 to 81). The dimension builder is not part of the program
-// yet: these draw nothing and return 0.
+// Dimensions (74 to 81). Drawing dimensions on the screen through the
+// dimension builder comes with the dimension commands; until then these
+// draw nothing and return 0.
 int DrawDimensionEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record,
                         PointRecord* points, std::string_view text);
 

@@ -47,18 +47,18 @@ class RowPoints {
 };
 
 // The row's own segments; a point's along bit hides the segment leaving it.
-int DrawAlongRow(platform::DeviceContext* dc, CHALVView* view, const RowPoints& row,
+int DrawAlongRow(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const RowPoints& row,
                  std::vector<PointRecord>& scratch) {
   if (row.size() < 2) return 0;
   scratch.assign(row.data(), row.data() + row.size());
   for (PointRecord& p : scratch) p.flag = (p.flag & kGridHideAlong) ? 1 : 0;
-  return DrawProjectedPolyline(dc, view, scratch.data(), row.size(), 1, 0);
+  return DrawProjectedPolyline(context, dc, view, scratch.data(), row.size(), 1, 0);
 }
 
 // The rungs from the previous row to this one, each drawn alone; a point's
 // across bit hides the rung reaching it.
-int DrawAcross(platform::DeviceContext* dc, CHALVView* view, const std::vector<PointRecord>& previous,
-               const RowPoints& row) {
+int DrawAcross(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+               const std::vector<PointRecord>& previous, const RowPoints& row) {
   int drawn = 0;
   const int n = std::min(static_cast<int>(previous.size()), row.size());
   for (int k = 0; k < n; ++k) {
@@ -67,14 +67,15 @@ int DrawAcross(platform::DeviceContext* dc, CHALVView* view, const std::vector<P
     PointRecord rung[2] = {previous[static_cast<std::size_t>(k)], here};
     rung[0].flag = 0;
     rung[1].flag = 0;
-    drawn += DrawProjectedPolyline(dc, view, rung, 2, 0, 0);
+    drawn += DrawProjectedPolyline(context, dc, view, rung, 2, 0, 0);
   }
   return drawn;
 }
 
 }  // namespace
 
-int DrawGridSurface(platform::DeviceContext* dc, CHALVView* view, int firstRow, int rowCount, PointRecord* work) {
+int DrawGridSurface(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int firstRow,
+                    int rowCount, PointRecord* work) {
   const CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc || !dc || rowCount <= 0) return 0;
 
@@ -85,8 +86,8 @@ int DrawGridSurface(platform::DeviceContext* dc, CHALVView* view, int firstRow, 
   for (int i = 0; i < rowCount; ++i) {
     // A header claiming more rows than follow it ends at the last row.
     if (!row.Load(*doc, firstRow + i)) break;
-    drawn += DrawAlongRow(dc, view, row, scratch);
-    if (i > 0) drawn += DrawAcross(dc, view, previous, row);
+    drawn += DrawAlongRow(context, dc, view, row, scratch);
+    if (i > 0) drawn += DrawAcross(context, dc, view, previous, row);
     previous.assign(row.data(), row.data() + row.size());
   }
   return drawn;

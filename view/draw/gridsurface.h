@@ -6,6 +6,7 @@
 // its row, bit 1 the segment from the same point of the previous row.
 
 #include "core/records.h"
+#include "view/draw/drawcontext.h"
 
 namespace platform {
 class DeviceContext;
@@ -25,4 +26,5 @@ enum GridPointFlag : std::uint8_t {
 // the caller lends for the current row, or null; longer rows are worked on
 // the heap, so rows of any length are drawn. Returns the number of
 // polylines drawn into the device context.
-int DrawGridSurface(platform::DeviceContext* dc, CHALVView* view, int firstRow, int rowCount, PointRecord* work);
+int DrawGridSurface(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int firstRow,
+                    int rowCount, PointRecord* work);

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/halvapp.h"
 #include "document/drawall.h"
 #include "document/halvdoc.h"
 #include "platform/bitmap.h"
@@ -152,7 +151,8 @@ int DrawImageEntity(platform::DeviceContext* dc, CHALVView* view, const PointRec
   return 1;
 }
 
-int EraseImageEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int entityIndex) {
+int EraseImageEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count, int entityIndex) {
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   if (!dc || !doc || !points || count < 2) return 0;
   ToTwoPointImageForm(*view, points, count);
@@ -160,10 +160,9 @@ int EraseImageEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* 
   if (dest.right <= dest.left || dest.bottom <= dest.top) return 0;
   if (!Meets(dest, ClientRectLogical(dc, *view))) return 0;
 
-  const CHALVApp* app = HalvApp();
-  const auto paper = static_cast<platform::ColorRef>(app ? app->m_crPaperColor : 0x02FFFFFF);
+  const auto paper = static_cast<platform::ColorRef>(context.paperColor);
   dc->FillRect(dest, platform::SolidBrush(paper));
-  const EntityDrawState* state = GetEntityDrawState();
+  const EntityDrawState* state = context.state;
   if (state && state->backBufferDC)
     state->backBufferDC->FillRect(Shifted(dest, -state->originX, -state->originY), platform::SolidBrush(paper));
 

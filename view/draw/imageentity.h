@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/records.h"
+#include "view/draw/drawcontext.h"
 #include "platform/dc.h"
 
 class CHALVView;
@@ -42,4 +43,5 @@ int DrawImageEntity(platform::DeviceContext* dc, CHALVView* view, const PointRec
 // `entityIndex` (-1: none left out). With more than three points the points
 // are turned into the two-point form in place. Returns 1 when something was
 // erased, else 0.
-int EraseImageEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int entityIndex);
+int EraseImageEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count, int entityIndex);

@@ -5,12 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "app/halvapp.h"
 #include "core/arcdefs.h"
 #include "core/plane.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "frame/mainframe.h"
+#include "frame/hatchpatterns.h"
 #include "view/draw/clip.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/draw/wideline.h"
@@ -37,17 +36,14 @@ bool PatternHasLength(const DashPattern& pattern) {
 // A line is thin when it is at most 2 pixels wide at the view's scale.
 bool IsThin(const CHALVView& view, double lineWidth) { return 2.0 / view.GetScale() >= lineWidth; }
 
-const LineStyleTable* FrameLineStyles() {
-  CHALVApp* app = HalvApp();
-  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
-  return frame ? &frame->m_patternTables.LineStyles() : nullptr;
+const LineStyleTable* LineStylesOf(const DrawContext& context) {
+  return context.patterns ? &context.patterns->LineStyles() : nullptr;
 }
 
 // The style's record when the line is to be walked at all: a known style
 // whose repetition is at least 5 pixels long at some point of the list.
-const LineStyleRecord* UsablePattern(const CHALVView& view, const PointRecord* points, int count,
-                                     const EntityDrawState& state) {
-  const LineStyleTable* table = FrameLineStyles();
+const LineStyleRecord* UsablePattern(const LineStyleTable* table, const CHALVView& view, const PointRecord* points,
+                                     int count, const EntityDrawState& state) {
   if (!table || state.lineStyle < 1 || state.lineStyle > std::min(table->count, kLineStyleCount)) return nullptr;
   const LineStyleRecord& record = table->styles[state.lineStyle];
   if (record.entryCount <= 0 || record.sum <= 0) return nullptr;
@@ -58,12 +54,12 @@ const LineStyleRecord* UsablePattern(const CHALVView& view, const PointRecord* p
   return nullptr;
 }
 
-void DrawSolid(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
+void DrawSolid(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count,
                const EntityDrawState* state) {
   if (!state || IsThin(*view, state->lineWidth))
-    DrawProjectedPolyline(dc, view, points, count, 0, 0);
+    DrawProjectedPolyline(context, dc, view, points, count, 0, 0);
   else
-    DrawWidePolyline(dc, view, points, count);
+    DrawWidePolyline(context, dc, view, points, count);
 }
 
 }  // namespace
@@ -132,12 +128,13 @@ void WalkDashSegment(const PointRecord& p0, const PointRecord& p1, const DashPat
   carry = 0.0;
 }
 
-void DrawPatternedPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+void DrawPatternedPolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+                           PointRecord* points, int count) {
   if (!view || !points || count < 2) return;
-  EntityDrawState* state = GetEntityDrawState();
-  const LineStyleRecord* record = state ? UsablePattern(*view, points, count, *state) : nullptr;
+  EntityDrawState* state = context.state;
+  const LineStyleRecord* record = state ? UsablePattern(LineStylesOf(context), *view, points, count, *state) : nullptr;
   if (!record) {
-    DrawSolid(dc, view, points, count, state);
+    DrawSolid(context, dc, view, points, count, state);
     return;
   }
 
@@ -146,17 +143,18 @@ void DrawPatternedPolyline(platform::DeviceContext* dc, CHALVView* view, PointRe
   auto drawDash = [&](const PointRecord& from, const PointRecord& to) {
     PointRecord dash[2] = {from, to};
     if (thin)
-      DrawPatternDash(dc, view, dash, 2);
+      DrawPatternDash(context, dc, view, dash, 2);
     else
-      DrawWidePolyline(dc, view, dash, 2);
+      DrawWidePolyline(context, dc, view, dash, 2);
   };
   for (int i = 0; i + 1 < count; ++i)
     WalkDashSegment(points[i], points[i + 1], pattern, state->patternPosition, state->patternCarry, drawDash);
 }
 
-int DrawDashedSegment(platform::DeviceContext* dc, CHALVView* view, PointRecord start, PointRecord end) {
+int DrawDashedSegment(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord start,
+                      PointRecord end) {
   if (!view) return 0;
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = context.state;
   if (!state || (!dc && !view->GetDocument())) return 0;
 
   const int dashCount = std::clamp(state->hatchDashCount, 0, EntityDrawState::kMaxHatchDashes);
@@ -169,7 +167,7 @@ int DrawDashedSegment(platform::DeviceContext* dc, CHALVView* view, PointRecord 
       adder.AddVector(dash, 2);
       return;
     }
-    DrawProjectedPolyline(dc, view, dash, 2, 0, 0);
+    DrawProjectedPolyline(context, dc, view, dash, 2, 0, 0);
     ++drawn;
   };
   WalkDashSegment(start, end, pattern, state->patternPosition, state->patternCarry, addDash);

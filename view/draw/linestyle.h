@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/records.h"
+#include "view/draw/drawcontext.h"
 
 namespace platform {
 class DeviceContext;
@@ -49,13 +50,15 @@ void WalkDashSegment(const PointRecord& p0, const PointRecord& p1, const DashPat
 // whose pattern would be finer than 5 pixels, or whose style has no pattern,
 // are drawn solid (thin, or wide by the state's line width). The points are
 // the caller's work buffer: the solid forms project them in place.
-void DrawPatternedPolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+void DrawPatternedPolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+                           PointRecord* points, int count);
 
 // Draws one segment in the dash list of the current hatch line (entries in
 // units of the state's line scale), thin. With a null device context each
 // dash is added to the view's document as a Vector entity instead (explode
 // mode). Returns the number of dashes drawn or added.
-int DrawDashedSegment(platform::DeviceContext* dc, CHALVView* view, PointRecord start, PointRecord end);
+int DrawDashedSegment(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord start,
+                      PointRecord end);
 
 // Explode mode of the shape drawers: instead of drawing, the lines and
 // circles of a shape are added to a document as ordinary entities (with the

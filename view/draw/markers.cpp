@@ -3,47 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
 #include "view/draw/clip.h"
+#include "view/draw/drawcontext.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
 namespace {
-
-constexpr std::int32_t kDefaultPaperColor = 0x02FFFFFF;
-constexpr std::int32_t kDefaultSelectPointColor = 0x02FF0000;
-
-platform::ColorRef PaperColor() {
-  const CHALVApp* app = HalvApp();
-  return static_cast<platform::ColorRef>(app ? app->m_crPaperColor : kDefaultPaperColor);
-}
-
-platform::ColorRef SelectPointColor() {
-  const CHALVApp* app = HalvApp();
-  return static_cast<platform::ColorRef>(app ? app->m_crSelectPointColor : kDefaultSelectPointColor);
-}
-
-// Restores a context's pen and brush when the scope ends.
-class SelectionScope {
- public:
-  SelectionScope(platform::DeviceContext* dc, const platform::Pen& pen)
-      : dc_(dc), pen_(dc ? dc->SelectPen(pen) : platform::Pen{}), brush_(dc ? dc->GetBrush() : platform::Brush{}) {}
-  ~SelectionScope() {
-    if (!dc_) return;
-    dc_->SelectPen(pen_);
-    dc_->SelectBrush(brush_);
-  }
-  SelectionScope(const SelectionScope&) = delete;
-  SelectionScope& operator=(const SelectionScope&) = delete;
-
- private:
-  platform::DeviceContext* dc_;
-  platform::Pen pen_;
-  platform::Brush brush_;
-};
 
 // Puts the drawing state's targets, origin and clip box back at the end.
 class DrawStateScope {
@@ -89,43 +57,45 @@ DrawClipBox HiddenEdgeClipBox(platform::DeviceContext* dc, const CHALVView& view
   return box;
 }
 
-int DrawEdge(platform::DeviceContext* dc, CHALVView* view, const PointRecord& a, const PointRecord& b) {
+int DrawEdge(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const PointRecord& a,
+             const PointRecord& b) {
   PointRecord edge[2] = {a, b};
-  DrawProjectedPolyline(dc, view, edge, 2, 0, 0);
+  DrawProjectedPolyline(context, dc, view, edge, 2, 0, 0);
   return 1;
 }
 
 // Segments along a grid row that start at a point with flag bit 0.
-int DrawRowEdges(platform::DeviceContext* dc, CHALVView* view, const PointRecord* row, int count) {
+int DrawRowEdges(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const PointRecord* row,
+                 int count) {
   int drawn = 0;
   for (int i = 0; i + 1 < count; ++i)
-    if (row[i].flag & 1) drawn += DrawEdge(dc, view, row[i], row[i + 1]);
+    if (row[i].flag & 1) drawn += DrawEdge(context, dc, view, row[i], row[i + 1]);
   return drawn;
 }
 
-int DrawPlaneEdges(platform::DeviceContext* dc, CHALVView* view, const CHALVDoc& doc, int entity,
-                   PointRecord* points) {
+int DrawPlaneEdges(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const CHALVDoc& doc,
+                   int entity, PointRecord* points) {
   std::int32_t count = 0;
   doc.GetEntityPoints(entity, points, count, PointWorkBuffer::kCapacity);
   int drawn = 0;
   for (int i = 0; i + 1 < count; ++i)
-    if (points[i].flag == 1) drawn += DrawEdge(dc, view, points[i], points[i + 1]);
+    if (points[i].flag == 1) drawn += DrawEdge(context, dc, view, points[i], points[i + 1]);
   return drawn;
 }
 
-int DrawGridEdges(platform::DeviceContext* dc, CHALVView* view, const CHALVDoc& doc, int header,
-                  PointRecord* previous, PointRecord* current) {
+int DrawGridEdges(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const CHALVDoc& doc,
+                  int header, PointRecord* previous, PointRecord* current) {
   const int rows = std::min(doc.GetEntityPointCount(header), doc.GetEntityCount() - 1 - header);
   if (rows < 1) return 0;
   std::int32_t previousCount = 0;
   doc.GetEntityPoints(header + 1, previous, previousCount, PointWorkBuffer::kCapacity);
-  int drawn = DrawRowEdges(dc, view, previous, previousCount);
+  int drawn = DrawRowEdges(context, dc, view, previous, previousCount);
   for (int j = 2; j <= rows; ++j) {
     std::int32_t count = 0;
     doc.GetEntityPoints(header + j, current, count, PointWorkBuffer::kCapacity);
-    drawn += DrawRowEdges(dc, view, current, count);
+    drawn += DrawRowEdges(context, dc, view, current, count);
     for (int i = 0; i < std::min(count, previousCount); ++i)
-      if (current[i].flag & 2) drawn += DrawEdge(dc, view, previous[i], current[i]);
+      if (current[i].flag & 2) drawn += DrawEdge(context, dc, view, previous[i], current[i]);
     std::copy(current, current + count, previous);
     previousCount = count;
   }
@@ -164,12 +134,14 @@ int DrawEntityPointMarkers(platform::DeviceContext* dc, CHALVView* view, int ent
   for (int i = 0; i < count; ++i) selected[static_cast<std::size_t>(i)] = points[i].w != 0.0;
   view->WorldToViewArray(points, points, count, false);
 
-  const platform::ColorRef paper = PaperColor();
-  const platform::ColorRef marker = SelectPointColor();
-  SelectionScope scope(dc, platform::SolidPen(mode == kMarkersErase ? paper : marker));
+  const DrawContext context = ProgramDrawContext();
+  const auto paper = static_cast<platform::ColorRef>(context.paperColor);
+  const auto marker = static_cast<platform::ColorRef>(context.selectPointColor);
+  platform::DCStateGuard guard(dc);
+  guard.SelectPen(platform::SolidPen(mode == kMarkersErase ? paper : marker));
   const platform::Brush paperBrush = platform::SolidBrush(paper);
   const platform::Brush markerBrush = platform::SolidBrush(marker);
-  dc->SelectBrush(paperBrush);
+  guard.SelectBrush(paperBrush);
 
   platform::IntRect client{0, 0, view->clientWidth, view->clientHeight};
   dc->DPtoLP(&client);
@@ -194,12 +166,16 @@ int DrawHiddenEdgeMarksInView(platform::DeviceContext* dc, CHALVView* view, int 
   PointWorkBuffer current;
   if (!previous.IsValid() || !current.IsValid()) return 0;
 
-  const platform::Pen pen = platform::SolidPen(erase ? PaperColor() : kHiddenEdgeMarkColor);
-  SelectionScope windowPen(dc, pen);
+  const DrawContext context = ProgramDrawContext();
+  const platform::Pen pen =
+      platform::SolidPen(erase ? static_cast<platform::ColorRef>(context.paperColor) : kHiddenEdgeMarkColor);
+  platform::DCStateGuard windowPen(dc);
+  windowPen.SelectPen(pen);
   platform::DeviceContext* back = view->backBufferContext;
-  SelectionScope backPen(back, pen);
+  platform::DCStateGuard backPen(back);
+  backPen.SelectPen(pen);
 
-  EntityDrawState* state = GetEntityDrawState();
+  EntityDrawState* state = context.state;
   DrawStateScope restore(state);
   if (state) {
     state->backBufferDC = back;
@@ -216,9 +192,9 @@ int DrawHiddenEdgeMarksInView(platform::DeviceContext* dc, CHALVView* view, int 
     if (!(doc.GetLayerStatus(doc.GetEntityLayer(e)) & kLayerVisible)) continue;
     if (doc.GetEntityFlags(e) & kMarkNeverDrawn) continue;
     if (type == kEntPlane)
-      drawn += DrawPlaneEdges(dc, view, doc, e, current.data());
+      drawn += DrawPlaneEdges(context, dc, view, doc, e, current.data());
     else
-      drawn += DrawGridEdges(dc, view, doc, e, previous.data(), current.data());
+      drawn += DrawGridEdges(context, dc, view, doc, e, previous.data(), current.data());
   }
   return drawn;
 }

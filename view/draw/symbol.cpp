@@ -126,7 +126,7 @@ int InsertCount(int count) { return count - kSymbolFramePoints; }
 // Sets the draw state's symbol marker for a walk and puts the old value back.
 class SymbolMarkerScope {
  public:
-  SymbolMarkerScope() : state_(GetEntityDrawState()) {
+  explicit SymbolMarkerScope(EntityDrawState* state) : state_(state) {
     if (!state_) return;
     saved_ = state_->symbolMarker;
     state_->symbolMarker = -1;
@@ -143,6 +143,7 @@ class SymbolMarkerScope {
 };
 
 struct DrawRequest {
+  const DrawContext& context;
   CHALVView* view;
   platform::DeviceContext* dc;
   int selectionFlags;
@@ -151,13 +152,13 @@ struct DrawRequest {
 };
 
 std::int32_t EntryColour(const CHALVDoc& doc, const DrawRequest& request, std::int32_t own) {
-  const CHALVApp* app = HalvApp();
-  const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
+  const DrawContext& context = request.context;
+  const std::int32_t paper = context.paperColor;
   if (request.erase) {
     const platform::ColorRef rgb = static_cast<platform::ColorRef>(paper) & 0xFFFFFFu;
     return static_cast<std::int32_t>(platform::kPaletteRelative | (request.dc->GetNearestColor(rgb) & 0xFFFFFFu));
   }
-  if ((request.selectionFlags & 1) && doc.m_nMetafileOutput == 0 && app) return app->m_crSelectionColor;
+  if ((request.selectionFlags & 1) && doc.m_nMetafileOutput == 0 && context.haveSettings) return context.selectionColor;
   return VisibleOnPaperColor(request.dc, own, paper);
 }
 
@@ -178,15 +179,15 @@ void DrawWalk(CHALVDoc& doc, WalkDepths& depths, const DrawRequest& request, con
           first.entityType = kEntVector;
           first.lineType = 0;
           first.lineThickness = 0.0f;
-          DrawEntityRecord(request.dc, request.view, nullptr, e.points, first, e.text, request.penMode,
+          DrawEntityRecord(request.context, request.dc, request.view, nullptr, e.points, first, e.text, request.penMode,
                            request.erase, -1);
         } else {
           // The lines between rows join point i of both rows: a shorter
           // previous row is padded with this row's own points.
           for (std::size_t i = previousRow.size(); i < static_cast<std::size_t>(e.pointCount); ++i)
             previousRow.push_back(e.points[i]);
-          DrawEntityRecord(request.dc, request.view, previousRow.data(), e.points, r, e.text, request.penMode,
-                           request.erase, -1);
+          DrawEntityRecord(request.context, request.dc, request.view, previousRow.data(), e.points, r, e.text,
+                           request.penMode, request.erase, -1);
         }
         previousRow.assign(e.points, e.points + e.pointCount);
         haveRow = true;
@@ -198,7 +199,8 @@ void DrawWalk(CHALVDoc& doc, WalkDepths& depths, const DrawRequest& request, con
         return;
       }
       default:
-        DrawEntityRecord(request.dc, request.view, nullptr, e.points, r, e.text, request.penMode, request.erase, -1);
+        DrawEntityRecord(request.context, request.dc, request.view, nullptr, e.points, r, e.text, request.penMode,
+                         request.erase, -1);
         return;
     }
   });
@@ -441,15 +443,21 @@ int NextSymbolRecord(SymbolStreamCursor& cursor, const SymbolPlacement* placemen
 
 // ---- The walks --------------------------------------------------------------------------
 
-int DrawSymbol(CHALVDoc& doc, CHALVView* view, platform::DeviceContext* dc, const PointRecord* points, int count,
-               std::string_view fileName, int selectionFlags, int erase, platform::DeviceContext* /*second*/,
-               int penMode) {
+int DrawSymbol(const DrawContext& context, CHALVDoc& doc, CHALVView* view, platform::DeviceContext* dc,
+               const PointRecord* points, int count, std::string_view fileName, int selectionFlags, int erase,
+               platform::DeviceContext* /*second*/, int penMode) {
   if (!dc || !points) return 0;
-  const SymbolMarkerScope marker;
+  const SymbolMarkerScope marker(context.state);
   WalkDepths depths;
   bool found = false;
-  DrawWalk(doc, depths, DrawRequest{view, dc, selectionFlags, erase, penMode}, points, count, fileName, found);
+  DrawWalk(doc, depths, DrawRequest{context, view, dc, selectionFlags, erase, penMode}, points, count, fileName, found);
   return found ? 1 : 0;
+}
+
+int DrawSymbol(CHALVDoc& doc, CHALVView* view, platform::DeviceContext* dc, const PointRecord* points, int count,
+               std::string_view fileName, int selectionFlags, int erase, platform::DeviceContext* second, int penMode) {
+  return DrawSymbol(ProgramDrawContext(), doc, view, dc, points, count, fileName, selectionFlags, erase, second,
+                    penMode);
 }
 
 void ExplodeSymbol(CHALVDoc& doc, CHALVView* view, const PointRecord* points, int count,

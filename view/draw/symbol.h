@@ -17,6 +17,7 @@
 #include "core/plane.h"
 #include "core/records.h"
 #include "files/nativeread.h"
+#include "view/draw/drawcontext.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -127,6 +128,10 @@ int NextSymbolRecord(SymbolStreamCursor& cursor, const SymbolPlacement* placemen
 // selectionFlags bit 0 draws in the selection colour; erase in the paper
 // colour. penMode is handed to DrawEntityRecord. 0 when the symbol file is
 // not cached, else 1.
+int DrawSymbol(const DrawContext& context, CHALVDoc& doc, CHALVView* view, platform::DeviceContext* dc,
+               const PointRecord* points, int count, std::string_view fileName, int selectionFlags, int erase,
+               platform::DeviceContext* second, int penMode);
+// The same in the program's context.
 int DrawSymbol(CHALVDoc& doc, CHALVView* view, platform::DeviceContext* dc, const PointRecord* points, int count,
                std::string_view fileName, int selectionFlags, int erase, platform::DeviceContext* second,
                int penMode);

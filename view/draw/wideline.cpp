@@ -64,15 +64,10 @@ class WideLineBlock {
   static constexpr int kPolygonPoints = 2 * kWideOutlinePoints + 1;
 
   WideLineBlock()
-      : handle_(platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit,
-                                            2 * kListBytes + sizeof(platform::IntPoint) * kPolygonPoints)),
-        base_(handle_ ? static_cast<std::uint8_t*>(platform::MemLock(handle_)) : nullptr) {}
-  ~WideLineBlock() {
-    if (base_) platform::MemUnlock(handle_);
-    if (handle_) platform::MemFree(handle_);
-  }
-  WideLineBlock(const WideLineBlock&) = delete;
-  WideLineBlock& operator=(const WideLineBlock&) = delete;
+      : block_(platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit,
+                                           2 * kListBytes + sizeof(platform::IntPoint) * kPolygonPoints)),
+        lock_(block_.get()),
+        base_(lock_.get()) {}
 
   bool ok() const { return base_ != nullptr; }
   PointRecord* left() const { return reinterpret_cast<PointRecord*>(base_); }
@@ -80,7 +75,9 @@ class WideLineBlock {
   platform::IntPoint* polygon() const { return reinterpret_cast<platform::IntPoint*>(base_ + 2 * kListBytes); }
 
  private:
-  platform::MemHandle handle_;
+  // Declared in this order: unlocked before it is freed.
+  platform::MemBlockOwner block_;
+  platform::MemLockGuard<std::uint8_t> lock_;
   std::uint8_t* base_;
 };
 
@@ -159,23 +156,24 @@ void DrawFilledBand(platform::DeviceContext* dc, const EntityDrawState& state, c
   FillPolygon(state.secondTargetDC, polygon, n);
 }
 
-void DrawSegment(platform::DeviceContext* dc, CHALVView* view, const PointRecord& a, const PointRecord& b) {
+void DrawSegment(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const PointRecord& a,
+                 const PointRecord& b) {
   PointRecord pair[2] = {a, b};
-  DrawProjectedPolyline(dc, view, pair, 2, 0, 0);
+  DrawProjectedPolyline(context, dc, view, pair, 2, 0, 0);
 }
 
 // The outline form: the two offset outlines and, on an open band, the caps
 // the caller asks for (in drawing units).
-void DrawOutlineBand(platform::DeviceContext* dc, CHALVView* view, PointRecord* left, int nl, PointRecord* right,
-                     int nr, bool closed, int caps) {
+void DrawOutlineBand(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* left,
+                     int nl, PointRecord* right, int nr, bool closed, int caps) {
   for (int i = 0; i < nl; ++i) left[i].z = 0.0;
   for (int i = 0; i < nr; ++i) right[i].z = 0.0;
   if (!closed) {
-    if (caps & kCapStart) DrawSegment(dc, view, left[0], right[0]);
-    if (caps & kCapEnd) DrawSegment(dc, view, left[nl - 1], right[nr - 1]);
+    if (caps & kCapStart) DrawSegment(context, dc, view, left[0], right[0]);
+    if (caps & kCapEnd) DrawSegment(context, dc, view, left[nl - 1], right[nr - 1]);
   }
-  DrawProjectedPolyline(dc, view, left, nl, 0, 0);
-  DrawProjectedPolyline(dc, view, right, nr, 0, 0);
+  DrawProjectedPolyline(context, dc, view, left, nl, 0, 0);
+  DrawProjectedPolyline(context, dc, view, right, nr, 0, 0);
 }
 
 }  // namespace
@@ -225,15 +223,16 @@ int OffsetSegmentWithJoin(const PointRecord& p, const PointRecord& q, const Poin
   return 1;
 }
 
-int DrawWidePolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+int DrawWidePolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count) {
   if (!view || !points || count <= 0) return 1;
   CHALVDoc* doc = view->GetDocument();
-  EntityDrawState* drawState = GetEntityDrawState();
+  EntityDrawState* drawState = context.state;
   if (!drawState) return 0;
   EntityDrawState& state = *drawState;
   const double scale = view->GetScale();
   if (!doc || !doc->m_n2DDrawing || !(scale > 0.0) || state.lineWidth < 2.0 / scale) {
-    DrawProjectedPolyline(dc, view, points, count, 0, 0);
+    DrawProjectedPolyline(context, dc, view, points, count, 0, 0);
     return 1;
   }
   WideLineBlock block;
@@ -259,7 +258,7 @@ int DrawWidePolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* 
     if (filled)
       DrawFilledBand(dc, state, block.left(), nl, block.right(), nr, block.polygon());
     else
-      DrawOutlineBand(dc, view, block.left(), nl, block.right(), nr, closed, state.endCaps);
+      DrawOutlineBand(context, dc, view, block.left(), nl, block.right(), nr, closed, state.endCaps);
     return 1;
   }
 
@@ -276,7 +275,7 @@ int DrawWidePolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* 
       int caps = 0;
       if (!closed && first == 0) caps |= state.endCaps & kCapStart;
       if (!closed && last == n - 1) caps |= state.endCaps & kCapEnd;
-      DrawOutlineBand(dc, view, block.left(), nl, block.right(), nr, false, caps);
+      DrawOutlineBand(context, dc, view, block.left(), nl, block.right(), nr, false, caps);
     }
     if (last == n - 1) break;
   }

@@ -8,6 +8,7 @@
 // from the program's EntityDrawState.
 
 #include "core/records.h"
+#include "view/draw/drawcontext.h"
 
 namespace platform {
 class DeviceContext;
@@ -20,7 +21,8 @@ inline constexpr int kWideOutlinePoints = 5000;
 // Draws points[0 .. count) as a wide line in the view. The caller's points
 // are used as scratch (they receive the deduplicated, possibly projected
 // points). Returns 0 when the working block could not be had, else 1.
-int DrawWidePolyline(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawWidePolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                     int count);
 
 // Offset of the segment P-Q by the signed distance d (positive: to the left
 // of the direction P to Q), joined to the offset of the next segment Q-R

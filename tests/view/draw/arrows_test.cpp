@@ -112,7 +112,7 @@ TEST_F(ArrowDraw, ShaftOnlyStylesAndDegenerateInput) {
   // Too few points: nothing at all.
   dc.Clear();
   EXPECT_EQ(DrawArrow(&dc, &view, Load({Pt(0, 0), Pt(50, 0), Pt(0, 0)}), 3, kArrowOpen), 0);
-  EXPECT_EQ(DrawArrowHead(&dc, &view, Load({Pt(0, 0)}), 1, kArrowOpen, 10), 0);
+  EXPECT_EQ(DrawArrowHead(ProgramDrawContext(), &dc, &view, Load({Pt(0, 0)}), 1, kArrowOpen, 10), 0);
   EXPECT_EQ(dc.CountOf("Polyline"), 0);
 }
 

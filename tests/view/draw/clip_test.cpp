@@ -162,7 +162,7 @@ TEST_F(ClipDrawTest, ClipPolylinesAreJoinedAndSplitWhereSegmentsVanish) {
   for (const Case& c : cases) {
     dc.Clear();
     std::vector<PointRecord> pts = c.points;
-    DrawProjectedPolyline(&dc, &view, pts.data(), static_cast<int>(pts.size()), 0, 0);
+    DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts.data(), static_cast<int>(pts.size()), 0, 0);
     EXPECT_EQ(Polylines(dc), c.runs) << c.name;
     if (pts.size() < 2) continue;
     for (const PointRecord& p : pts) EXPECT_EQ(+p.w, 1.0) << c.name;
@@ -179,20 +179,20 @@ TEST_F(ClipDrawTest, RunsPaintLikeAPlainPolylineAndInvertBack) {
     dc->SetROP2(platform::kR2NotXorPen);
   }
   PointRecord pts[5] = {V(10, 10), V(60, 15), V(55, 70), V(12, 50), V(10, 10)};
-  DrawProjectedPolyline(&drawn, &view, pts, 5, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &drawn, &view, pts, 5, 0, 0);
   const IntPoint direct[5] = {{10, 10}, {60, 15}, {55, 70}, {12, 50}, {10, 10}};
   plain.Polyline(direct, 5);
   EXPECT_TRUE(drawn.Image() == plain.Image());
   EXPECT_FALSE(drawn.Image() == platform::ImageDC(120, 120, 0xFFFFFF).Image());
 
-  DrawProjectedPolyline(&drawn, &view, pts, 5, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &drawn, &view, pts, 5, 0, 0);
   EXPECT_TRUE(drawn.Image() == platform::ImageDC(120, 120, 0xFFFFFF).Image());
 }
 
 TEST_F(ClipDrawTest, LongListsAreDrawnWhole) {
   std::vector<PointRecord> pts;
   for (int i = 0; i < 600; ++i) pts.push_back(V(i % 2 ? 90 : 10, i / 8.0));
-  DrawProjectedPolyline(&dc, &view, pts.data(), 600, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts.data(), 600, 0, 0);
   const std::vector<PixelRun> runs = Polylines(dc);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].size(), 2u * 599u);
@@ -201,24 +201,24 @@ TEST_F(ClipDrawTest, LongListsAreDrawnWhole) {
 
 TEST_F(ClipDrawTest, ViewCoordinatesAreTruncatedBeforeClipping) {
   PointRecord pts[2] = {V(10.9, 20.9), V(30.2, 40.6)};
-  DrawProjectedPolyline(&dc, &view, pts, 2, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts, 2, 0, 0);
   EXPECT_EQ(Polylines(dc), (std::vector<PixelRun>{{{10, 20}, {30, 40}}}));
 }
 
 TEST_F(ClipDrawTest, HiddenFlagBreaksThePolylineAfterThatPoint) {
   PointRecord pts[4] = {V(10, 10), V(20, 10, 1), V(30, 10), V(40, 10)};
-  DrawProjectedPolyline(&dc, &view, pts, 4, 1, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts, 4, 1, 0);
   EXPECT_EQ(Polylines(dc), (std::vector<PixelRun>{{{10, 10}, {20, 10}}, {{30, 10}, {40, 10}}}));
   // Without the option the flag means nothing.
   dc.Clear();
-  DrawProjectedPolyline(&dc, &view, pts, 4, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts, 4, 0, 0);
   EXPECT_EQ(dc.CountOf("Polyline"), 1);
 }
 
 TEST_F(ClipDrawTest, TrimOverlapLeavesOutRetracedStretches) {
   // An outline that retraces its first side collapses the retrace.
   PointRecord square[6] = {V(10, 10), V(50, 10), V(50, 50), V(10, 50), V(10, 10), V(50, 10)};
-  DrawProjectedPolyline(&dc, &view, square, 6, 0, 1);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, square, 6, 0, 1);
   EXPECT_EQ(Polylines(dc), (std::vector<PixelRun>{{{10, 10},
                                                {50, 10},
                                                {50, 10},
@@ -233,14 +233,14 @@ TEST_F(ClipDrawTest, TrimOverlapLeavesOutRetracedStretches) {
   // A partial retrace keeps only the new stretch, as a run of its own.
   dc.Clear();
   PointRecord partial[5] = {V(10, 10), V(50, 10), V(50, 30), V(30, 10), V(70, 10)};
-  DrawProjectedPolyline(&dc, &view, partial, 5, 0, 1);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, partial, 5, 0, 1);
   EXPECT_EQ(Polylines(dc), (std::vector<PixelRun>{{{10, 10}, {50, 10}, {50, 10}, {50, 30}, {50, 30}, {30, 10}},
                                              {{50, 10}, {70, 10}}}));
 
   // Without the flag the retrace is drawn.
   dc.Clear();
   PointRecord again[6] = {V(10, 10), V(50, 10), V(50, 50), V(10, 50), V(10, 10), V(50, 10)};
-  DrawProjectedPolyline(&dc, &view, again, 6, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, again, 6, 0, 0);
   ASSERT_EQ(dc.CountOf("Polyline"), 1);
   EXPECT_EQ(Polylines(dc)[0].back(), (IntPoint{50, 10}));
 }
@@ -248,7 +248,7 @@ TEST_F(ClipDrawTest, TrimOverlapLeavesOutRetracedStretches) {
 TEST_F(ClipDrawTest, PreviewPicturesAreNotClipped) {
   doc.m_nPreviewRendering = 1;
   PointRecord pts[2] = {V(10, 10), V(5000, 10)};
-  DrawProjectedPolyline(&dc, &view, pts, 2, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts, 2, 0, 0);
   EXPECT_EQ(Polylines(dc), (std::vector<PixelRun>{{{10, 10}, {5000, 10}}}));
 }
 
@@ -259,7 +259,7 @@ TEST_F(ClipDrawTest, MirrorTargetsGetTheSameRunsShiftedByTheOrigin) {
   state->originX = 5;
   state->originY = 7;
   PointRecord pts[3] = {V(10, 10), V(50, 10), V(50, 50)};
-  DrawProjectedPolyline(&dc, &view, pts, 3, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts, 3, 0, 0);
   const std::vector<PixelRun> shifted = {{{5, 3}, {45, 3}, {45, 3}, {45, 43}}};
   EXPECT_EQ(Polylines(dc), (std::vector<PixelRun>{{{10, 10}, {50, 10}, {50, 10}, {50, 50}}}));
   EXPECT_EQ(Polylines(back), shifted);
@@ -269,7 +269,7 @@ TEST_F(ClipDrawTest, MirrorTargetsGetTheSameRunsShiftedByTheOrigin) {
   back.Clear();
   state->secondTargetDC = nullptr;
   second.Clear();
-  DrawProjectedPolyline(&dc, &view, pts, 3, 0, 0);
+  DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts, 3, 0, 0);
   EXPECT_EQ(Polylines(back), shifted);
   EXPECT_EQ(second.CountOf("Polyline"), 0);
   state->backBufferDC = nullptr;
@@ -282,7 +282,7 @@ TEST_F(ClipDrawTest, PatternDashOnOnePixelSetsThatPixel) {
   state->originY = 3;
   state->color = 0x020000FF;
   PointRecord dot[2] = {V(10.2, 10), V(10.7, 10)};
-  DrawPatternDash(&dc, &view, dot, 2);
+  DrawPatternDash(ProgramDrawContext(), &dc, &view, dot, 2);
   EXPECT_EQ(dc.CountOf("Polyline"), 0);
   const std::vector<platform::DcCall> pixels = dc.CallsNamed("SetPixelV");
   ASSERT_EQ(pixels.size(), 1u);
@@ -295,7 +295,7 @@ TEST_F(ClipDrawTest, PatternDashOnOnePixelSetsThatPixel) {
   // A longer dash is an ordinary polyline.
   dc.Clear();
   PointRecord dash[2] = {V(10, 10), V(14, 10)};
-  DrawPatternDash(&dc, &view, dash, 2);
+  DrawPatternDash(ProgramDrawContext(), &dc, &view, dash, 2);
   EXPECT_EQ(dc.CountOf("SetPixelV"), 0);
   EXPECT_EQ(dc.CountOf("Polyline"), 1);
   state->backBufferDC = nullptr;
@@ -338,7 +338,7 @@ TEST_F(ClipPerspectiveTest, PointsBehindTheEyeAreCutAtTheNearLimit) {
   for (const Case& c : cases) {
     dc.Clear();
     PointRecord pts[2] = {c.a, c.b};
-    DrawProjectedPolyline(&dc, &view, pts, 2, 0, 0);
+    DrawProjectedPolyline(ProgramDrawContext(), &dc, &view, pts, 2, 0, 0);
     EXPECT_EQ(Polylines(dc), c.runs) << c.name;
   }
 }
@@ -380,13 +380,13 @@ TEST_F(ClipDrawTest, SegmentListLeavesOutRepeatedPairs) {
   const PointRecord pairs[8] = {V(10, 10), V(50, 10),  V(50, 10), V(10, 10),  // B-A repeats A-B
                                 V(10, 20), V(50, 20),  V(10.05, 10), V(50.08, 10)};  // within 0.1
   for (int i = 0; i < 8; ++i) pts[static_cast<std::size_t>(i)] = pairs[i];
-  EXPECT_EQ(DrawSegmentList(&dc, &view, pts.data(), 8), 4);
+  EXPECT_EQ(DrawSegmentList(ProgramDrawContext(), &dc, &view, pts.data(), 8), 4);
   EXPECT_EQ(Polylines(dc), (std::vector<PixelRun>{{{10, 10}, {50, 10}}, {{10, 20}, {50, 20}}}));
 
   // An odd count leaves the last point out.
   dc.Clear();
   for (int i = 0; i < 3; ++i) pts[static_cast<std::size_t>(i)] = pairs[4 + i];
-  EXPECT_EQ(DrawSegmentList(&dc, &view, pts.data(), 3), 1);
+  EXPECT_EQ(DrawSegmentList(ProgramDrawContext(), &dc, &view, pts.data(), 3), 1);
   EXPECT_EQ(dc.CountOf("Polyline"), 1);
 }
 

@@ -139,14 +139,14 @@ TEST_F(CurveDrawTest, EllipseDrawers) {
   // Two points: drawn as a circle.
   buffer[0] = P(0, 0);
   buffer[1] = P(150, 0);
-  DrawEllipseEntity(&dc, &view, kEntEllipse, buffer.data(), 2, 48);
+  DrawEllipseEntity(ProgramDrawContext(), &dc, &view, kEntEllipse, buffer.data(), 2, 48);
   EXPECT_EQ(Segments().size(), 96u);
 
   dc.Clear();
   buffer[0] = P(0, 0);
   buffer[1] = P(200, 0);
   buffer[2] = P(0, 100);
-  DrawEllipseEntity(&dc, &view, kEntEllipse, buffer.data(), 3, 48);
+  DrawEllipseEntity(ProgramDrawContext(), &dc, &view, kEntEllipse, buffer.data(), 3, 48);
   const std::vector<Segment> s = Segments();
   ASSERT_EQ(s.size(), 96u);
   EXPECT_TRUE(Near(s.front().a, Client(P(200, 0))));
@@ -157,7 +157,7 @@ TEST_F(CurveDrawTest, EllipseDrawers) {
   buffer[0] = P(0, 0);
   buffer[1] = P(200, 0);
   buffer[2] = P(100, 0);
-  DrawEllipseEntity(&dc, &view, kEntEllipse, buffer.data(), 3, 48);
+  DrawEllipseEntity(ProgramDrawContext(), &dc, &view, kEntEllipse, buffer.data(), 3, 48);
   EXPECT_EQ(dc.CountOf("Polyline"), 0);
 }
 
@@ -173,7 +173,7 @@ TEST_F(CurveDrawTest, BezierPointsOnScreenAndPrinter) {
     buffer[1] = P(-300, 250);
     buffer[2] = P(300, 250);
     buffer[3] = P(300, 0);
-    EXPECT_NE(DrawBezierEntity(&target, &view, buffer.data(), 4), 0);
+    EXPECT_NE(DrawBezierEntity(ProgramDrawContext(), &target, &view, buffer.data(), 4), 0);
     std::vector<Segment> s;
     for (const platform::DcCall& call : target.CallsNamed("Polyline"))
       for (std::size_t i = 0; i + 1 < call.points.size(); ++i)
@@ -185,7 +185,7 @@ TEST_F(CurveDrawTest, BezierPointsOnScreenAndPrinter) {
   // All control points in one place: the expansion refuses, nothing drawn.
   dc.Clear();
   for (int i = 0; i < 4; ++i) buffer[i] = P(1, 1);
-  EXPECT_EQ(DrawBezierEntity(&dc, &view, buffer.data(), 4), 0);
+  EXPECT_EQ(DrawBezierEntity(ProgramDrawContext(), &dc, &view, buffer.data(), 4), 0);
   EXPECT_EQ(dc.CountOf("Polyline"), 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(CurveDrawTest, OpenSplineOnScreenPassesThroughItsPoints) {
   buffer[0] = P(-300, 0);
   buffer[1] = P(0, 200);
   buffer[2] = P(300, 0);
-  DrawCurveEntity(&dc, &view, buffer.data(), 3);
+  DrawCurveEntity(ProgramDrawContext(), &dc, &view, buffer.data(), 3);
   const std::vector<Segment> s = Segments();
   ASSERT_EQ(s.size(), 96u);  // two spans of 48 steps
   EXPECT_EQ(dc.CountOf("Polyline"), 1);
@@ -217,7 +217,7 @@ TEST_F(CurveDrawTest, PrintedSplineGoesInBatchesThatJoin) {
   buffer[0] = P(-300, 0);
   buffer[1] = P(0, 200);
   buffer[2] = P(300, 0);
-  DrawCurveEntity(&printer, &view, buffer.data(), 3);
+  DrawCurveEntity(ProgramDrawContext(), &printer, &view, buffer.data(), 3);
   const std::vector<platform::DcCall> calls = printer.CallsNamed("Polyline");
   ASSERT_EQ(calls.size(), 17u);
   for (std::size_t i = 0; i + 1 < calls.size(); ++i)
@@ -236,7 +236,7 @@ TEST_F(CurveDrawTest, ClosedSplineIsSmoothAcrossItsClosingPoint) {
     buffer[2] = P(-250, 0);
     buffer[3] = P(0, -250);
     buffer[4] = closed ? P(250, 0) : P(250, 1);
-    DrawCurveEntity(&dc, &view, buffer.data(), 5);
+    DrawCurveEntity(ProgramDrawContext(), &dc, &view, buffer.data(), 5);
     const std::vector<Segment> s = Segments();
     auto angle = [&](std::size_t from) {
       const IntPoint a = s[from].a, b = s[from + 4].b;
@@ -257,7 +257,7 @@ TEST_F(CurveDrawTest, CoincidentSplinePointsStayFinite) {
   buffer[1] = P(0, 100);
   buffer[2] = P(0, 100);
   buffer[3] = P(200, 0);
-  DrawCurveEntity(&dc, &view, buffer.data(), 4);
+  DrawCurveEntity(ProgramDrawContext(), &dc, &view, buffer.data(), 4);
   const std::vector<Segment> s = Segments();
   ASSERT_FALSE(s.empty());
   for (const Segment& seg : s) {
@@ -270,7 +270,7 @@ TEST_F(CurveDrawTest, CoincidentSplinePointsStayFinite) {
 TEST_F(CurveDrawTest, ShortSplinesAreDrawnAsTheyAre) {
   buffer[0] = P(-100, 0);
   buffer[1] = P(100, 50);
-  DrawCurveEntity(&dc, &view, buffer.data(), 2);
+  DrawCurveEntity(ProgramDrawContext(), &dc, &view, buffer.data(), 2);
   const std::vector<Segment> s = Segments();
   ASSERT_EQ(s.size(), 1u);
   EXPECT_TRUE(Near(s[0].a, Client(P(-100, 0))));
@@ -290,7 +290,7 @@ class CurveDrawBezierChainTest : public CurveDrawTest {
                                  P(200, 0),  P(200, -150), P(-200, 0), P(-200, 150)};
     const PointRecord* src = closed ? ring : open;
     for (int i = 0; i < 8; ++i) buffer[i] = src[i];
-    DrawBezierCurveEntity(&dc, &view, buffer.data(), 8);
+    DrawBezierCurveEntity(ProgramDrawContext(), &dc, &view, buffer.data(), 8);
     int caps = 0;
     for (const platform::DcCall& call : dc.CallsNamed("Polyline"))
       if (call.points.size() == 2) ++caps;

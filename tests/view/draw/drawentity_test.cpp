@@ -20,6 +20,7 @@
 #include "view/halvview.h"
 
 #include "view/planviewfixture.h"
+#include "view/symbolfixture.h"
 
 namespace {
 
@@ -155,6 +156,27 @@ TEST_F(DrawEntityTest, GridRowByRecordDrawsRungsToThePreviousRowAndTheRow) {
   record.entityType = kEntGridHeader;
   DrawEntityRecord(&header, &view, nullptr, buffer.data(), record, {}, 0, 0, -1);
   EXPECT_TRUE(header.Calls().empty());
+}
+
+TEST_F(DrawEntityTest, SymbolGivenAsARecordIsDrawnThroughItsDefinitionAsAStoredOneIs) {
+  symboltest::BlockBuilder block({symboltest::P(0, 0)});
+  block.Add(symboltest::Record(kEntVector), {symboltest::P(0, 0), symboltest::P(30, 20)});
+  block.Register(doc, "mark.hvd");
+  const int symbol = Add(kEntSymbol, {Pt(0, 0), Pt(1, 0), Pt(0, 1), Pt(0, 0, 1), Pt(10, 10)}, "mark.hvd");
+  platform::RecordingDC stored;
+  DrawEntity(&stored, &view, symbol, 0, 0, nullptr);
+  const std::vector<platform::DcCall> storedLines = stored.CallsNamed("Polyline");
+  ASSERT_EQ(storedLines.size(), 1u);
+
+  EntityRecord record{};
+  std::int32_t count = 0;
+  doc.GetEntityRecord(symbol, record);
+  doc.GetEntityPoints(symbol, buffer.data(), count);
+  platform::RecordingDC given;
+  EXPECT_EQ(DrawEntityRecord(&given, &view, nullptr, buffer.data(), record, "mark.hvd", kPenIntoDC, 0, -1), 1);
+  const std::vector<platform::DcCall> givenLines = given.CallsNamed("Polyline");
+  ASSERT_EQ(givenLines.size(), 1u) << "a symbol record draws its definition's line";
+  EXPECT_EQ(givenLines[0].points, storedLines[0].points);
 }
 
 TEST_F(DrawEntityTest, MissingViewDocumentOrEntityDrawsNothing) {

@@ -93,7 +93,7 @@ TEST_F(GridSurfaceTest, SegmentsAlongAndAcrossWithHiddenEdgesLeftOut) {
     const int header = AddGrid(mesh);
     ClipToClient();
     platform::RecordingDC dc;
-    const int drawn = DrawGridSurface(&dc, &view, header + 1, c.rows, buffer.data());
+    const int drawn = DrawGridSurface(ProgramDrawContext(), &dc, &view, header + 1, c.rows, buffer.data());
     EXPECT_EQ(Segments(dc), c.segments);
     EXPECT_EQ(dc.CountOf("Polyline"), c.polylines);
     EXPECT_EQ(drawn, c.polylines);
@@ -104,7 +104,7 @@ TEST_F(GridSurfaceTest, EveryPointHiddenBothWaysDrawsNothing) {
   const int header = AddGrid(Mesh(3, 5, kGridHideAlong | kGridHideAcross));
   ClipToClient();
   platform::RecordingDC dc;
-  EXPECT_EQ(DrawGridSurface(&dc, &view, header + 1, 3, buffer.data()), 0);
+  EXPECT_EQ(DrawGridSurface(ProgramDrawContext(), &dc, &view, header + 1, 3, buffer.data()), 0);
   EXPECT_TRUE(dc.CallsNamed("Polyline").empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(GridSurfaceTest, RungsJoinTheSamePointsOfConsecutiveRows) {
   const int header = AddGrid(Mesh(2, 3));
   ClipToClient();
   platform::RecordingDC dc;
-  DrawGridSurface(&dc, &view, header + 1, 2, nullptr);
+  DrawGridSurface(ProgramDrawContext(), &dc, &view, header + 1, 2, nullptr);
   const auto lines = dc.CallsNamed("Polyline");
   ASSERT_EQ(lines.size(), 2u + 3u);
   // Client points of the two rows, from the rows' own polylines.
@@ -136,7 +136,7 @@ TEST_F(GridSurfaceTest, SegmentsOutsideTheClipBoxAreLeftOut) {
   const int header = AddGrid(rows);
   ClipToClient();
   platform::RecordingDC dc;
-  DrawGridSurface(&dc, &view, header + 1, 2, buffer.data());
+  DrawGridSurface(ProgramDrawContext(), &dc, &view, header + 1, 2, buffer.data());
   // Along each row: the first segment in, the second cut at the box, the
   // third wholly outside; across: only the first two rungs are inside.
   EXPECT_EQ(Segments(dc), 2 + 2 + 2);
@@ -151,7 +151,7 @@ TEST_F(GridSurfaceTest, PreviewRenderingDrawsWithoutClipping) {
   ClipToClient();
   doc.m_nPreviewRendering = 1;
   platform::RecordingDC dc;
-  DrawGridSurface(&dc, &view, header + 1, 1, buffer.data());
+  DrawGridSurface(ProgramDrawContext(), &dc, &view, header + 1, 1, buffer.data());
   EXPECT_EQ(Segments(dc), 3);
 }
 
@@ -165,7 +165,7 @@ TEST_F(GridSurfaceTest, MirrorTargetsGetTheSameLinesShiftedByTheOrigin) {
   state->originX = 100;
   state->originY = -50;
   platform::RecordingDC dc;
-  DrawGridSurface(&dc, &view, header + 1, 2, buffer.data());
+  DrawGridSurface(ProgramDrawContext(), &dc, &view, header + 1, 2, buffer.data());
   const auto direct = dc.CallsNamed("Polyline");
   const auto mirrored = backBuffer.CallsNamed("Polyline");
   ASSERT_EQ(direct.size(), 2u + 3u);
@@ -185,11 +185,11 @@ TEST_F(GridSurfaceTest, HeaderClaimingMoreRowsStopsAtTheFirstEntityThatIsNoRow) 
   ASSERT_EQ(doc.AddEntity(kEntVector, buffer.data(), 2, {}, 0), 1);
   ClipToClient();
   platform::RecordingDC dc;
-  DrawGridSurface(&dc, &view, header + 1, 5, buffer.data());
+  DrawGridSurface(ProgramDrawContext(), &dc, &view, header + 1, 5, buffer.data());
   EXPECT_EQ(Segments(dc), 2 + 2 + 3);  // the line is not drawn as a row
   // Rows past the end of the table draw nothing either.
   platform::RecordingDC past;
-  EXPECT_EQ(DrawGridSurface(&past, &view, doc.GetEntityCount(), 3, buffer.data()), 0);
+  EXPECT_EQ(DrawGridSurface(ProgramDrawContext(), &past, &view, doc.GetEntityCount(), 3, buffer.data()), 0);
   EXPECT_TRUE(past.Calls().empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(GridSurfaceTest, RowsLongerThanTheWorkBufferAreDrawnWhole) {
   ASSERT_EQ(doc.GetEntityPointCount(header + 1), kColumns);
   ClipToClient();
   platform::RecordingDC dc;
-  DrawGridSurface(&dc, &view, header + 1, 2, buffer.data());
+  DrawGridSurface(ProgramDrawContext(), &dc, &view, header + 1, 2, buffer.data());
   // Two rows of one run each and a rung per column.
   EXPECT_EQ(dc.CountOf("Polyline"), 2 + kColumns);
 }

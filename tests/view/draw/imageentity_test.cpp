@@ -272,7 +272,7 @@ TEST_F(ImageEntityTest, ErasingAlsoClearsTheBackBufferTarget) {
   state->originY = -240;
   PointRecord pts[4] = {Pt(-40, -30), Pt(40, -30), Pt(40, 30), Pt(-40, 30)};
   platform::RecordingDC dc;
-  ASSERT_EQ(EraseImageEntity(&dc, &view, pts, 4, -1), 1);
+  ASSERT_EQ(EraseImageEntity(ProgramDrawContext(), &dc, &view, pts, 4, -1), 1);
   const auto direct = dc.CallsNamed("FillRect");
   const auto buffered = backBuffer.CallsNamed("FillRect");
   ASSERT_EQ(direct.size(), 1u);
@@ -284,7 +284,7 @@ TEST_F(ImageEntityTest, ErasingAlsoClearsTheBackBufferTarget) {
   // Off the client area nothing is erased.
   PointRecord away[2] = {Pt(400, -30), Pt(480, 30)};
   platform::RecordingDC none;
-  EXPECT_EQ(EraseImageEntity(&none, &view, away, 2, -1), 0);
+  EXPECT_EQ(EraseImageEntity(ProgramDrawContext(), &none, &view, away, 2, -1), 0);
   EXPECT_EQ(none.CountOf("FillRect"), 0);
 }
 

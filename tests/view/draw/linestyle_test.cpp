@@ -162,7 +162,7 @@ TEST_F(LineStyleDraw, EveryStyleDrawsItsEntries) {
     State().lineScale = r.sum;  // one unit per entry: one pixel at scale 1
     State().ResetDashWalk();
     dc.Clear();
-    DrawPatternedPolyline(&dc, &view, Load({Pt(-150, 0), Pt(-150 + 2 * r.sum, 0)}), 2);
+    DrawPatternedPolyline(ProgramDrawContext(), &dc, &view, Load({Pt(-150, 0), Pt(-150 + 2 * r.sum, 0)}), 2);
     std::vector<int> want;
     for (int rep = 0; rep < 2; ++rep)
       for (int i = 0; i < r.entryCount; i += 2) want.push_back(r.entries[i]);
@@ -175,7 +175,7 @@ TEST_F(LineStyleDraw, ScaleSetsTheRepetitionLength) {
   State().lineStyle = 1;
   State().lineScale = 33;
   SetScale(2.0);
-  DrawPatternedPolyline(&dc, &view, Load({Pt(-50, 0), Pt(50, 0)}), 2);
+  DrawPatternedPolyline(ProgramDrawContext(), &dc, &view, Load({Pt(-50, 0), Pt(50, 0)}), 2);
   EXPECT_EQ(DashLengths(), (std::vector<int>{42, 42, 42, 2}));
 }
 
@@ -199,7 +199,7 @@ TEST_F(LineStyleDraw, FinePatternsAndUnknownStylesAreSolid) {
     State().lineScale = c.lineScale;
     State().ResetDashWalk();
     dc.Clear();
-    DrawPatternedPolyline(&dc, &view, Load({Pt(-100, 0), Pt(100, 0)}), 2);
+    DrawPatternedPolyline(ProgramDrawContext(), &dc, &view, Load({Pt(-100, 0), Pt(100, 0)}), 2);
     if (c.polylines == 1) {
       ASSERT_EQ(dc.CountOf("Polyline"), 1) << c.style << " " << c.zoom;
       EXPECT_EQ(dc.CallsNamed("Polyline")[0].points.size(), 2u);
@@ -212,8 +212,8 @@ TEST_F(LineStyleDraw, FinePatternsAndUnknownStylesAreSolid) {
 TEST_F(LineStyleDraw, PhaseCarriesAcrossCallsAndEntitiesReset) {
   State().lineStyle = 1;
   State().lineScale = 33;
-  DrawPatternedPolyline(&dc, &view, Load({Pt(0, 0), Pt(10, 0)}), 2);
-  DrawPatternedPolyline(&dc, &view, Load({Pt(10, 0), Pt(40, 0)}), 2);
+  DrawPatternedPolyline(ProgramDrawContext(), &dc, &view, Load({Pt(0, 0), Pt(10, 0)}), 2);
+  DrawPatternedPolyline(ProgramDrawContext(), &dc, &view, Load({Pt(10, 0), Pt(40, 0)}), 2);
   EXPECT_EQ(DashLengths(), (std::vector<int>{10, 11, 7}));
   EXPECT_EQ(State().patternPosition, 0);
   EXPECT_NEAR(State().patternCarry, 14.0, 1e-9);
@@ -224,7 +224,7 @@ TEST_F(LineStyleDraw, WideLinesDrawEachDashWide) {
   State().lineScale = 33;
   State().lineWidth = 6.0;
   State().filled = 1;
-  DrawPatternedPolyline(&dc, &view, Load({Pt(-50, 0), Pt(50, 0)}), 2);
+  DrawPatternedPolyline(ProgramDrawContext(), &dc, &view, Load({Pt(-50, 0), Pt(50, 0)}), 2);
   EXPECT_EQ(dc.CountOf("Polygon"), 4);
 }
 
@@ -239,7 +239,8 @@ TEST_F(LineStyleDraw, DrawnTwiceInNotXorLeavesTheImage) {
   State().lineScale = 52;
   for (int pass = 0; pass < 2; ++pass) {
     State().ResetDashWalk();
-    DrawPatternedPolyline(&target, &view, Load({Pt(-100, -50), Pt(30, -50), Pt(30, 80), Pt(-90, 10)}), 4);
+    DrawPatternedPolyline(ProgramDrawContext(), &target, &view,
+                          Load({Pt(-100, -50), Pt(30, -50), Pt(30, 80), Pt(-90, 10)}), 4);
     if (pass == 0) {
       EXPECT_NE(image, before);
     }
@@ -261,7 +262,7 @@ class DashedSegment : public DrawFixture {
 TEST_F(DashedSegment, DrawsHatchDashesThin) {
   SetHatchDashes({2, 1}, 3.0);
   State().lineWidth = 50.0;  // hatch dashes are always thin
-  EXPECT_EQ(DrawDashedSegment(&dc, &view, Pt(0, 0), Pt(20, 0)), 3);
+  EXPECT_EQ(DrawDashedSegment(ProgramDrawContext(), &dc, &view, Pt(0, 0), Pt(20, 0)), 3);
   ASSERT_EQ(dc.CountOf("Polyline"), 3);
   std::vector<int> lengths;
   for (const auto& c : dc.CallsNamed("Polyline")) lengths.push_back(patterntest::PixelLength(c));
@@ -272,7 +273,7 @@ TEST_F(DashedSegment, DrawsHatchDashesThin) {
 
 TEST_F(DashedSegment, ExplodeAddsOneVectorPerDash) {
   SetHatchDashes({2, 1}, 3.0);
-  EXPECT_EQ(DrawDashedSegment(nullptr, &view, Pt(0, 0), Pt(20, 0)), 3);
+  EXPECT_EQ(DrawDashedSegment(ProgramDrawContext(), nullptr, &view, Pt(0, 0), Pt(20, 0)), 3);
   ASSERT_EQ(doc.GetEntityCount(), 3);
   const double ends[3][2] = {{0, 6}, {9, 15}, {18, 20}};
   for (int e = 0; e < 3; ++e) {
@@ -289,17 +290,17 @@ TEST_F(DashedSegment, ExplodeAddsOneVectorPerDash) {
 
 TEST_F(DashedSegment, AllZeroListAddsTheSegmentOnce) {
   SetHatchDashes({0, 0}, 3.0);
-  EXPECT_EQ(DrawDashedSegment(nullptr, &view, Pt(0, 0), Pt(20, 0)), 1);
+  EXPECT_EQ(DrawDashedSegment(ProgramDrawContext(), nullptr, &view, Pt(0, 0), Pt(20, 0)), 1);
   EXPECT_EQ(doc.GetEntityCount(), 1);
   SetHatchDashes({}, 3.0);
-  EXPECT_EQ(DrawDashedSegment(&dc, &view, Pt(0, 0), Pt(20, 0)), 1);
+  EXPECT_EQ(DrawDashedSegment(ProgramDrawContext(), &dc, &view, Pt(0, 0), Pt(20, 0)), 1);
   EXPECT_EQ(dc.CountOf("Polyline"), 1);
 }
 
 TEST_F(DashedSegment, ExplodeWithoutMemoryAddsNothing) {
   SetHatchDashes({2, 1}, 3.0);
   platform::ScopedAllocFailure fail;
-  EXPECT_EQ(DrawDashedSegment(nullptr, &view, Pt(0, 0), Pt(20, 0)), 0);
+  EXPECT_EQ(DrawDashedSegment(ProgramDrawContext(), nullptr, &view, Pt(0, 0), Pt(20, 0)), 0);
   EXPECT_EQ(doc.GetEntityCount(), 0);
 }
 

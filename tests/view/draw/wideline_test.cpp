@@ -124,7 +124,7 @@ class WideLineTest : public ::testing::Test {
   int Draw(std::initializer_list<PointRecord> pts) {
     int n = 0;
     for (const PointRecord& p : pts) buffer[n++] = p;
-    return DrawWidePolyline(&dc, &view, buffer.data(), n);
+    return DrawWidePolyline(ProgramDrawContext(), &dc, &view, buffer.data(), n);
   }
 
   IntPoint Client(const PointRecord& world) const {
@@ -309,7 +309,7 @@ TEST_F(WideLineTest, NoWorkingBlockDrawsNothing) {
 TEST_F(WideLineTest, LongLinesAreDrawnInPiecesWithCapsOnlyAtTheirEnds) {
   const int n = 4000;  // more than one piece of outline
   for (int i = 0; i < n; ++i) buffer[i] = P(-300 + 600.0 * i / (n - 1), (i % 2) ? 40.0 : -40.0);
-  EXPECT_EQ(DrawWidePolyline(&dc, &view, buffer.data(), n), 1);
+  EXPECT_EQ(DrawWidePolyline(ProgramDrawContext(), &dc, &view, buffer.data(), n), 1);
   EXPECT_EQ(TwoPointLines().size(), 2u);
   EXPECT_GE(dc.CountOf("Polyline"), 6);  // two pieces with two outlines each, and the caps
 }

@@ -1,4 +1,4 @@
-#include "core/displaygrid.h"
+#include "view/draw/displaygrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/displaygrid.h"
+#include "view/draw/displaygrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "frame/mainframe.h"
 #include "platform/bitmap.h"
 #include "view/draw/clip.h"
+#include "view/draw/drawcontext.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
@@ -34,11 +35,11 @@ IntRect LogicalClientRect(const DeviceContext* dc, const CHALVView* view) {
 }
 
 // Draws one two-point segment through the drawers' polyline.
-void DrawSegment(DeviceContext* dc, CHALVView* view, PointRecord* buffer, const PointRecord& a,
-                 const PointRecord& b) {
+void DrawSegment(const DrawContext& context, DeviceContext* dc, CHALVView* view, PointRecord* buffer,
+                 const PointRecord& a, const PointRecord& b) {
   buffer[0] = a;
   buffer[1] = b;
-  DrawPolyline(dc, view, buffer, 2, 0);
+  DrawPolyline(context, dc, view, buffer, 2, 0);
 }
 
 // Grid positions c + i*s inside (lo, hi): first i >= 0 upwards while below
@@ -60,7 +61,8 @@ void ForEachGridPosition(double c, double s, double lo, double hi, Fn&& fn) {
   }
 }
 
-void DrawScreenGrid(DeviceContext* dc, CHALVView* view, const CHALVDoc& doc, PointRecord* buffer) {
+void DrawScreenGrid(const DrawContext& context, DeviceContext* dc, CHALVView* view, const CHALVDoc& doc,
+                    PointRecord* buffer) {
   const double scale = view->GetScale();
   double s = doc.m_dDisplayGridSize;
   // A spacing or scale that is not positive would never reach 3 pixels.
@@ -88,28 +90,29 @@ void DrawScreenGrid(DeviceContext* dc, CHALVView* view, const CHALVDoc& doc, Poi
 
   ForEachGridPosition(cx, s, minX, maxX, [&](double x) {
     if (style == kGridSolidLines) {
-      DrawSegment(dc, view, buffer, Pt(x, maxY, cz), Pt(x, minY, cz));
+      DrawSegment(context, dc, view, buffer, Pt(x, maxY, cz), Pt(x, minY, cz));
     } else if (style == kGridBorderLines) {
-      DrawSegment(dc, view, buffer, Pt(x, maxY, cz), Pt(x, maxY - tick, cz));
-      DrawSegment(dc, view, buffer, Pt(x, minY, cz), Pt(x, minY + tick, cz));
+      DrawSegment(context, dc, view, buffer, Pt(x, maxY, cz), Pt(x, maxY - tick, cz));
+      DrawSegment(context, dc, view, buffer, Pt(x, minY, cz), Pt(x, minY + tick, cz));
     } else if (style == kGridDots) {
       ForEachGridPosition(cy, s, minY, maxY, [&](double y) {
-        if (minY < y && y < maxY) DrawSegment(dc, view, buffer, Pt(x, y, cz), Pt(x + 1.0 / scale, y, cz));
+        if (minY < y && y < maxY) DrawSegment(context, dc, view, buffer, Pt(x, y, cz), Pt(x + 1.0 / scale, y, cz));
       });
     }
   });
   if (style != kGridSolidLines && style != kGridBorderLines) return;
   ForEachGridPosition(cy, s, minY, maxY, [&](double y) {
     if (style == kGridSolidLines) {
-      DrawSegment(dc, view, buffer, Pt(maxX, y, cz), Pt(minX, y, cz));
+      DrawSegment(context, dc, view, buffer, Pt(maxX, y, cz), Pt(minX, y, cz));
     } else {
-      DrawSegment(dc, view, buffer, Pt(maxX, y, cz), Pt(maxX - tick, y, cz));
-      DrawSegment(dc, view, buffer, Pt(minX, y, cz), Pt(minX + tick, y, cz));
+      DrawSegment(context, dc, view, buffer, Pt(maxX, y, cz), Pt(maxX - tick, y, cz));
+      DrawSegment(context, dc, view, buffer, Pt(minX, y, cz), Pt(minX + tick, y, cz));
     }
   });
 }
 
-void DrawPlaneGrid(DeviceContext* dc, CHALVView* view, const CHALVDoc& doc, int plane, PointRecord* buffer) {
+void DrawPlaneGrid(const DrawContext& context, DeviceContext* dc, CHALVView* view, const CHALVDoc& doc, int plane,
+                   PointRecord* buffer) {
   const double s = doc.m_dDisplayGridSize;
   const int n = doc.m_nDisplayGridExtent;
   const double cx = doc.m_displayGridCenter.x;
@@ -119,14 +122,14 @@ void DrawPlaneGrid(DeviceContext* dc, CHALVView* view, const CHALVDoc& doc, int 
   for (int i = -n; i <= n; ++i) {
     const double is = i * s;
     if (plane == kGridPlaneZY) {
-      DrawSegment(dc, view, buffer, Pt(cx, cy + is, cz + ns), Pt(cx, cy + is, cz - ns));
-      DrawSegment(dc, view, buffer, Pt(cx, cy + ns, cz + is), Pt(cx, cy - ns, cz + is));
+      DrawSegment(context, dc, view, buffer, Pt(cx, cy + is, cz + ns), Pt(cx, cy + is, cz - ns));
+      DrawSegment(context, dc, view, buffer, Pt(cx, cy + ns, cz + is), Pt(cx, cy - ns, cz + is));
     } else if (plane == kGridPlaneXZ) {
-      DrawSegment(dc, view, buffer, Pt(cx + is, cy, cz + ns), Pt(cx + is, cy, cz - ns));
-      DrawSegment(dc, view, buffer, Pt(cx + ns, cy, cz + is), Pt(cx - ns, cy, cz + is));
+      DrawSegment(context, dc, view, buffer, Pt(cx + is, cy, cz + ns), Pt(cx + is, cy, cz - ns));
+      DrawSegment(context, dc, view, buffer, Pt(cx + ns, cy, cz + is), Pt(cx - ns, cy, cz + is));
     } else {
-      DrawSegment(dc, view, buffer, Pt(cx + is, cy + ns, cz), Pt(cx + is, cy - ns, cz));
-      DrawSegment(dc, view, buffer, Pt(cx + ns, cy + is, cz), Pt(cx - ns, cy + is, cz));
+      DrawSegment(context, dc, view, buffer, Pt(cx + is, cy + ns, cz), Pt(cx + is, cy - ns, cz));
+      DrawSegment(context, dc, view, buffer, Pt(cx + ns, cy + is, cz), Pt(cx - ns, cy + is, cz));
     }
   }
 }
@@ -142,9 +145,9 @@ bool ViewKeepsBackBuffer(const CHALVView* view) {
 void DrawDisplayGrid(int gridFlags, DeviceContext* dc, CHALVView* view, const double* clipBox) {
   if (dc == nullptr || view == nullptr) return;
   CHALVDoc* doc = view->GetDocument();
-  EntityDrawState* state = GetEntityDrawState();
-  const CHALVApp* app = HalvApp();
-  if (doc == nullptr || !doc->m_bShowGrid || state == nullptr || app == nullptr) return;
+  const DrawContext context = ProgramDrawContext();
+  EntityDrawState* state = context.state;
+  if (doc == nullptr || !doc->m_bShowGrid || state == nullptr) return;
 
   const std::int16_t savedNoClip = doc->m_nPreviewRendering;
   if (clipBox) doc->m_nPreviewRendering = 0;
@@ -160,23 +163,23 @@ void DrawDisplayGrid(int gridFlags, DeviceContext* dc, CHALVView* view, const do
     state->clipBox = DrawClipBox{box.left - 1.0, box.top - 1.0, box.right + 1.0, box.bottom + 1.0};
   }
 
-  const platform::Pen pen = platform::SolidPen(static_cast<ColorRef>(app->m_crGridColor), 1);
-  const platform::Pen oldPen = dc->SelectPen(pen);
-  const int oldRop = dc->SetROP2(rop);
+  const platform::Pen pen = platform::SolidPen(static_cast<ColorRef>(context.gridColor), 1);
+  platform::DCStateGuard windowState(dc);
+  windowState.SelectPen(pen);
+  windowState.SetROP2(rop);
   state->lineStyle = 0;
   state->lineWidth = 0.0;
 
   DeviceContext* back = nullptr;
-  platform::Pen oldBackPen{};
-  int oldBackRop = 0;
   if (doc->m_nBackBufferDrawing != 0 && ViewKeepsBackBuffer(view) && !dc->IsPrinting() &&
       doc->m_nMetafileOutput == 0 && view->backBufferContext != nullptr) {
     back = view->backBufferContext;
     state->originX = view->backBufferOrigin.x;
     state->originY = view->backBufferOrigin.y;
-    oldBackPen = back->SelectPen(pen);
-    oldBackRop = back->SetROP2(rop);
   }
+  platform::DCStateGuard backState(back);
+  backState.SelectPen(pen);
+  backState.SetROP2(rop);
   state->backBufferDC = back;
 
   if (doc->m_n2DDrawing != 0 && plane != kGridPlaneNone) plane = kGridPlaneXY;
@@ -185,19 +188,13 @@ void DrawDisplayGrid(int gridFlags, DeviceContext* dc, CHALVView* view, const do
     PointWorkBuffer buffer;
     if (buffer.IsValid() && plane != kGridPlaneNone) {
       if (doc->m_n2DDrawing != 0) {
-        DrawScreenGrid(dc, view, *doc, buffer.data());
+        DrawScreenGrid(context, dc, view, *doc, buffer.data());
       } else {
-        DrawPlaneGrid(dc, view, *doc, plane, buffer.data());
+        DrawPlaneGrid(context, dc, view, *doc, plane, buffer.data());
       }
     }
   }
 
-  dc->SetROP2(oldRop);
-  dc->SelectPen(oldPen);
-  if (back) {
-    back->SelectPen(oldBackPen);
-    back->SetROP2(oldBackRop);
-  }
   state->backBufferDC = nullptr;
   doc->m_nPreviewRendering = savedNoClip;
 }
@@ -353,7 +350,8 @@ void DrawAxisCursorInView(DeviceContext* dc, CHALVView* view, PointRecord world,
   if (dc == nullptr || !CursorAllowed(view, conditions)) return;
   CHALVDoc* doc = view->GetDocument();
   const CHALVApp* app = HalvApp();
-  EntityDrawState* state = GetEntityDrawState();
+  const DrawContext context = DrawContextOf(app);
+  EntityDrawState* state = context.state;
   if (AxisCursorFallsBack(*doc, *app)) {
     DrawDiagonalCursorInView(dc, view, world, conditions);
     return;
@@ -391,7 +389,7 @@ void DrawAxisCursorInView(DeviceContext* dc, CHALVView* view, PointRecord world,
     *b += half;
     const platform::Pen oldPen =
         dc->SelectPen(platform::SolidPen(CursorPenColor(static_cast<ColorRef>(axisColors[axis]), paper), 1));
-    DrawPolyline(dc, view, segment, 2, 0);
+    DrawPolyline(context, dc, view, segment, 2, 0);
     dc->SelectPen(oldPen);
   }
   doc->m_nBackBufferDrawing = savedBackBuffer;

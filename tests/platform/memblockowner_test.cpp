@@ -1,0 +1,67 @@
+// The owner of a movable block: the block is freed exactly once, whichever
+// way the owner ends or hands it on.
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "platform/memory.h"
+
+namespace {
+
+using platform::MemAlloc;
+using platform::MemBlockOwner;
+using platform::MemLiveBlocks;
+
+constexpr std::size_t kBlockBytes = 64;
+
+platform::MemHandle NewBlock() { return MemAlloc(platform::kMemMoveable, kBlockBytes); }
+
+TEST(MemBlockOwner, FreesItsBlockOnceWhateverEndsIt) {
+  const std::size_t before = MemLiveBlocks();
+  {
+    MemBlockOwner owner(NewBlock());
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(MemLiveBlocks(), before + 1);
+  }
+  EXPECT_EQ(MemLiveBlocks(), before) << "the end of the owner frees the block";
+
+  MemBlockOwner first(NewBlock());
+  MemBlockOwner second(std::move(first));
+  EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): a moved-from owner is empty
+  EXPECT_EQ(MemLiveBlocks(), before + 1) << "moving hands the block on without a copy";
+
+  MemBlockOwner third(NewBlock());
+  third = std::move(second);
+  EXPECT_EQ(MemLiveBlocks(), before + 1) << "move assignment frees the block it held";
+
+  third.reset(NewBlock());
+  EXPECT_EQ(MemLiveBlocks(), before + 1) << "reset frees the old block";
+  third.reset(third.get());
+  EXPECT_EQ(MemLiveBlocks(), before + 1) << "resetting to its own block keeps it";
+  EXPECT_NE(platform::MemLock(third.get()), nullptr);
+  platform::MemUnlock(third.get());
+
+  platform::MemHandle kept = third.release();
+  EXPECT_FALSE(third);
+  EXPECT_EQ(MemLiveBlocks(), before + 1) << "release gives the block up unfreed";
+  platform::MemFree(kept);
+  EXPECT_EQ(MemLiveBlocks(), before);
+}
+
+TEST(MemBlockOwner, EmptyOwnerFreesNothing) {
+  const std::size_t before = MemLiveBlocks();
+  {
+    MemBlockOwner empty;
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.get(), nullptr);
+    {
+      const platform::ScopedAllocFailure fail;
+      MemBlockOwner failed(NewBlock());
+      EXPECT_FALSE(failed) << "a failed allocation leaves the owner empty";
+    }
+  }
+  EXPECT_EQ(MemLiveBlocks(), before);
+}
+
+}  // namespace
