@@ -24,10 +24,7 @@ constexpr unsigned kMsgCannotOpenFile = 64012;
 constexpr unsigned kDefaultViewNameString = 60078;
 constexpr std::uint16_t kCmdCloseSplash = 10372;
 
-CMainFrame* MainFrame() {
-  CHALVApp* app = HalvApp();
-  return app ? app->m_pMainWnd : nullptr;
-}
+CMainFrame* MainFrame() { return AppMainFrame(); }
 
 platform::FrameWindow* MainWindow() {
   CMainFrame* frame = MainFrame();

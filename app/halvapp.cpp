@@ -65,6 +65,14 @@ void FreeHandle(platform::MemHandle& h) {
 
 CHALVApp* HalvApp() { return gApp; }
 
+CMainFrame* AppMainFrame() { return gApp ? gApp->m_pMainWnd : nullptr; }
+
+CHALVDoc* AppCurrentDocument() { return gApp ? gApp->GetCurrentDocument() : nullptr; }
+
+std::int32_t AppPaperColor() { return gApp ? gApp->m_crPaperColor : kDefaultPaperColor; }
+
+std::int32_t AppSelectionColor() { return gApp ? gApp->m_crSelectionColor : kDefaultSelectionColor; }
+
 CHALVApp::CHALVApp() {
   assert(gApp == nullptr && "only one application object may exist");
   gApp = this;

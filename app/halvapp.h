@@ -9,6 +9,23 @@
 // (m_nCoordPrec holds "CoordPrec"); the prefix gives the type: m_n int32,
 // m_d double, m_f float, m_by byte, m_w 16-bit, m_cr palette-relative colour
 // (0x02bbggrr, int32 like EntityRecord::color), m_str text.
+//
+// Where the members of CHALVApp are defined (app/):
+//   halvapp.cpp               message boxes, settings-file paths, Options
+//                             page positions, default font, button sizes
+//   halvapp_settings.cpp      LoadSettings, SaveSettings, defaults taken
+//                             from a drawing (group bits in settingsfile.h)
+//   halvapp_commandavail.cpp  IsCommandBlocked
+//   halvapp_fontsuffix.cpp    text-font suffix, dimension attribute take-over
+//   halvapp_helpers.cpp       time stamps, search paths, the failed-command
+//                             report, record options (apphelpers.h: the clock
+//                             and the auto-save step)
+//   halvapp_startup.cpp       start-up, idle, shut-down
+//   halvapp_registration.cpp  registration of the program and its file types
+//   halvapp_cursors.cpp       the cursor of each command
+//   halvapp_filecommands.cpp  File New and Open, file dialogs, recent files,
+//                             the frame's command handlers
+// CHALVDocTemplate is in doctemplate.cpp, AppCursors in cursors.cpp.
 
 #include <array>
 #include <cstdint>
@@ -27,9 +44,7 @@
 #include "platform/messagebox.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
-// ==== FILECMD: file dialogs ====
 #include "platform/filedialog.h"
-// ==== end FILECMD ====
 
 class CMainFrame;
 class FrameCommandHandler;
@@ -339,7 +354,7 @@ struct CommandOptionValues {
   std::int16_t newDrawingPointType = 1;
 };
 
-// ---- Document template (registration.cpp) -----------------------------------
+// ---- Document template (doctemplate.cpp) ------------------------------------
 // Makes the drawing documents of the run and keeps them (the list of open
 // drawings) until they are closed or the run ends.
 class CHALVDocTemplate {
@@ -372,16 +387,7 @@ class CHALVDocTemplate {
   // as not available.
   std::function<bool(CHALVDoc&, const std::string&)> m_reader;
 
- private:
-  struct OpenDocument {
-    std::unique_ptr<CHALVDoc> doc;
-    std::string title;
-  };
-  unsigned m_nResourceId;
-  std::vector<OpenDocument> m_documents;
-
-  // ==== FILECMD: drawing windows (doctemplate.cpp) ====
- public:
+  // Drawing windows.
   // Opens another window onto an open drawing (Window New 57648): a second
   // child frame and view of the same document; the new view or null.
   CHALVView* OpenNewWindow(CHALVDoc* doc);
@@ -402,6 +408,13 @@ class CHALVDocTemplate {
   int IndexOf(const CHALVDoc* doc) const;
 
  private:
+  struct OpenDocument {
+    std::unique_ptr<CHALVDoc> doc;
+    std::string title;
+  };
+  unsigned m_nResourceId;
+  std::vector<OpenDocument> m_documents;
+
   // One window of a drawing: its child frame and the view it shows.
   struct DrawingWindow {
     CHALVDoc* doc = nullptr;
@@ -417,7 +430,6 @@ class CHALVDocTemplate {
   // Frames whose window closed from its own close box: deleted on the next
   // open or close (not from inside their own message handler).
   std::vector<std::unique_ptr<CHALVFrame>> m_retiredFrames;
-  // ==== end FILECMD ====
 };
 
 // ---- Cursors (cursors.cpp) ---------------------------------------------------
@@ -497,6 +509,10 @@ struct StartCommandLine {
   std::string fileName;               // the whole line as a file to open, or empty
 };
 
+// Defaults of the paper and selection colours (palette-relative).
+inline constexpr std::int32_t kDefaultPaperColor = 0x02FFFFFF;
+inline constexpr std::int32_t kDefaultSelectionColor = 0x02C800C8;
+
 class CHALVApp {
  public:
   CHALVApp();
@@ -546,7 +562,7 @@ class CHALVApp {
   // Sets the toolbar button and image sizes from the button-size setting.
   void ApplyButtonGeometry();
 
-  // ---- Settings file (settingsfile.cpp) and command availability -----------
+  // ---- Settings file and command availability --------------------------------
   // Reads every setting from HALV97.INI; missing keys give their defaults.
   void LoadSettings();
   // Writes the setting groups named by the flag bits (the kSettings... bits of
@@ -558,12 +574,12 @@ class CHALVApp {
   void TakeDefaultsFromDocument(std::uint32_t flags);
   // The writes of the program's end: its groups, then the exit-only keys.
   bool SaveSettingsAtExit();
-  // Non-zero when the command may not run now (commandavail.cpp). query is
+  // Non-zero when the command may not run now. query is
   // non-zero for menu and toolbar state updates; a null doc means the
   // current drawing.
   int IsCommandBlocked(std::uint32_t commandId, int query, const CHALVDoc* doc = nullptr) const;
 
-  // ---- Text-font suffix (fontsuffix.cpp) -----------------------------------
+  // ---- Text-font suffix ------------------------------------------------------
   // Appends the current text font's suffix (marker, weight, italic, character
   // set, pitch and family, face) unless the text already holds the marker;
   // the text is cut so that text and suffix together keep to 254 characters.
@@ -584,7 +600,7 @@ class CHALVApp {
   // The current text font's face name.
   std::string GetTextFontName() const { return m_defaultFont.faceName; }
 
-  // ---- Dimension attribute take-over (fontsuffix.cpp) ----------------------
+  // ---- Dimension attribute take-over -----------------------------------------
   // Each takes a picked dimension (types 'J' to 'Q'), a copy of its stored
   // text (the readers cut it) and its document, and changes the current
   // dimension settings.
@@ -594,7 +610,7 @@ class CHALVApp {
   void TakeDimToleranceFromEntity(EntityRecord record, std::string& text, const CHALVDoc& doc);
   void TakeDimTextStyleFromEntity(EntityRecord record, std::string& text, const CHALVDoc& doc);
 
-  // ---- Application helpers (apphelpers.cpp) --------------------------------
+  // ---- Time stamps, search paths, the failed-command report, record options --
   static constexpr int kSearchPathListCount = 3;  // pictures, symbols, textures
   // One directory of a search-path list, 0 when it came from the settings,
   // 1 when it was added while running.
@@ -657,7 +673,7 @@ class CHALVApp {
   // Sets all varying scale factors.
   void ResetVaryingScales(float value);
 
-  // ---- Start-up, idle and shut-down (startup.cpp) ---------------------------
+  // ---- Start-up, idle and shut-down -------------------------------------------
   // The command line without the program name (HalvMain joins the arguments
   // with blanks).
   std::string m_strCommandLine;
@@ -720,7 +736,7 @@ class CHALVApp {
   // The application's own commands on the frame (File Exit, About).
   std::unique_ptr<FrameCommandHandler> m_pAppCommands;
 
-  // ---- Registration (registration.cpp) ---------------------------------------
+  // ---- Registration ------------------------------------------------------------
   // Registers (1) or unregisters (0) the program with the desktop; always 0,
   // and posts the quit message (exit code 0) so the run ends.
   int RegisterServer(int flag);
@@ -736,7 +752,7 @@ class CHALVApp {
   // Full path of the executable ("halvorine" in the program folder).
   std::string ExecutablePath() const;
 
-  // ---- Cursors (cursors.cpp) ---------------------------------------------------
+  // ---- Cursors -------------------------------------------------------------------
   void LoadCursors();
   // What the cursor choice looks at.
   struct CommandCursorContext {
@@ -864,14 +880,14 @@ class CHALVApp {
 
   // ---- Colours ("Color Options"), palette-relative ---------------------------
   std::int32_t m_crCurrentColor = 0x02000000;  // colour of new entities (no key)
-  std::int32_t m_crPaperColor = 0x02FFFFFF;
+  std::int32_t m_crPaperColor = kDefaultPaperColor;
   std::int32_t m_crPointColor = 0x02000000;
   std::int32_t m_crRubberColor = 0x0200C800;
   std::int32_t m_cr2dCursorColor = 0x02000000;
   std::int32_t m_cr3dCursorXColor = 0x02000000;
   std::int32_t m_cr3dCursorYColor = 0x020000FF;
   std::int32_t m_cr3dCursorZColor = 0x0200FF00;
-  std::int32_t m_crSelectionColor = 0x02C800C8;
+  std::int32_t m_crSelectionColor = kDefaultSelectionColor;
   std::int32_t m_crSelectPointColor = 0x02FF0000;
   std::int32_t m_crGridColor = 0x02C0C0C0;
   std::int32_t m_crRubberColor2 = 0x02FF0000;  // second rubber-band colour (no key)
@@ -972,7 +988,7 @@ class CHALVApp {
   // under way (IniBatch, app/coresettings.h); null otherwise.
   platform::ProfileFile* m_pIniBatch = nullptr;
 
-  // ==== FILECMD: file commands, dialogs and recent files (filecommands.cpp) ====
+  // ---- File commands, file dialogs and recent files ---------------------------
   // File New (57600, 10227): a new untitled drawing.
   void OnFileNew();
   // File Open (57601, 10228): the open dialog (or the name a macro,
@@ -1035,7 +1051,6 @@ class CHALVApp {
   std::vector<std::string> m_recentFiles;
   // Answers the file dialogs in place of the user (tests); unset shows them.
   platform::FileDialogPresenter m_fileDialogPresenter;
-  // ==== end FILECMD ====
 
  private:
   AppClock* m_pClock = nullptr;
@@ -1045,3 +1060,10 @@ class CHALVApp {
 
 // The running application object; null when none exists.
 CHALVApp* HalvApp();
+
+// What code outside the application most often asks of it, with the value
+// it gets when there is no application (tests, previews) or no main frame.
+CMainFrame* AppMainFrame();
+CHALVDoc* AppCurrentDocument();
+std::int32_t AppPaperColor();      // kDefaultPaperColor without an application
+std::int32_t AppSelectionColor();  // kDefaultSelectionColor without one

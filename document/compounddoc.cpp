@@ -244,8 +244,7 @@ bool CompoundDocument::WriteSideStreams(platform::Storage& root, const Container
                              {SymbolBitmapSwitchOn(), kSymbolBitmapStream, kSymbolBitmapSize},
                              {icons, kLargeIconStream, kLargeIconSize},
                              {icons, kSmallIconStream, kSmallIconSize}};
-    const CHALVApp* app = HalvApp();
-    const auto paper = static_cast<platform::ColorRef>(app ? app->m_crPaperColor : 0x02FFFFFF) & 0xFFFFFF;
+    const auto paper = static_cast<platform::ColorRef>(AppPaperColor()) & 0xFFFFFF;
     platform::Bitmap master;
     for (const Wanted& w : wanted) {
       if (!w.on) continue;

@@ -33,11 +33,6 @@ constexpr std::uint16_t kCmdSetView = 10301;
 // Commands during which the screen pass leaves the display grid out.
 constexpr std::uint16_t kNoGridCommands[] = {kCmdCopy, 10021, 10014, 10015, 10295, 10296, 10297};
 
-CMainFrame* MainFrame() {
-  CHALVApp* app = HalvApp();
-  return app ? app->m_pMainWnd : nullptr;
-}
-
 bool IsGridRow(const EntityRecord& r) { return r.entityType == kEntGridRow; }
 bool IsSelected(const EntityRecord& r) { return (r.mark & kMarkSelected) != 0; }
 
@@ -277,7 +272,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
                                const std::uint8_t* typeFilter) {
   if (!dc || !view) return;
   CHALVApp* app = HalvApp();
-  CMainFrame* frame = MainFrame();
+  CMainFrame* frame = AppMainFrame();
   const bool printing = dc->IsPrinting();
   const bool serving = m_pServerItem != nullptr;
   if (m_nEntityCount <= 0) {
@@ -299,8 +294,8 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
   EntityChoice choice(*this, *view, clipBox, typeFilter);
   const std::uint8_t filterFlags = choice.filter().flags();
   const bool ownColours = m_nExportDrawing || (filterFlags & (kFilterOwnColours | kFilterAllBlack));
-  const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
-  const std::int32_t selection = app ? app->m_crSelectionColor : 0x02C800C8;
+  const std::int32_t paper = AppPaperColor();
+  const std::int32_t selection = AppSelectionColor();
   PassPen pen(dc, BackBufferTarget(*this, *view));
   const unsigned breakFlags = static_cast<unsigned>(drawFlags) & kBreakFlagMask;
 
@@ -330,7 +325,6 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
 void CHALVDoc::PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, const double* clipBox, int,
                                 const std::uint8_t* typeFilter) {
   if (!dc || !view || m_nEntityCount <= 0) return;
-  CHALVApp* app = HalvApp();
   const bool printing = dc->IsPrinting();
   Restorer<std::int32_t> backBuffer(m_nBackBufferDrawing, 0);
   Restorer<std::uint16_t> command(m_wRunningCommand, 0);
@@ -339,7 +333,7 @@ void CHALVDoc::PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, co
 
   EntityChoice choice(*this, *view, clipBox, typeFilter);
   const bool allBlack = (choice.filter().flags() & kFilterAllBlack) != 0;
-  const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
+  const std::int32_t paper = AppPaperColor();
   PassPen pen(dc, nullptr);
   const std::int32_t count = m_nEntityCount;
   for (int layer = 0; layer < kLayerCount; ++layer) {
@@ -393,7 +387,6 @@ class MouseMoveWatch {
 void CHALVDoc::DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* view, int skipMarked, int noBreak,
                                       const double* clipBox) {
   if (!dc || !view) return;
-  CHALVApp* app = HalvApp();
   if (!dc->IsPrinting() && m_bShowGrid) DrawDisplayGrid(m_nGridType, dc, view, clipBox);
   dc->SetROP2(platform::kR2CopyPen);
   if (view->backBufferContext) view->backBufferContext->SetROP2(platform::kR2CopyPen);
@@ -403,7 +396,7 @@ void CHALVDoc::DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* vi
   if (!buffer.IsValid()) return;
 
   EntityChoice choice(*this, *view, clipBox, nullptr);
-  const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
+  const std::int32_t paper = AppPaperColor();
   const std::uint8_t leaveOut = skipMarked ? kMarkSkipDraw : kMarkSelected;
   const MouseMoveWatch watch(*view, m_wRunningCommand);
   PassPen pen(dc, BackBufferTarget(*this, *view));

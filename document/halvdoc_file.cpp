@@ -73,11 +73,6 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 // An ending from the string table, upper-cased.
 std::string Ending(unsigned id, const char* fallback) { return Upper(platform::ResString(id, fallback)); }
 
-CMainFrame* Frame() {
-  CHALVApp* app = HalvApp();
-  return app ? app->m_pMainWnd : nullptr;
-}
-
 // Shows a message of the string table with the file name put in.
 void ReportForFile(unsigned id, const char* fallback, const std::string& file) {
   CHALVApp* app = HalvApp();
@@ -168,7 +163,7 @@ void SyncViews(CHALVDoc& doc, CompoundDocument& container) {
   ViewWindowLayout& layout = container.Views();
   layout.windows.clear();
   layout.active = 0;
-  const CMainFrame* frame = Frame();
+  const CMainFrame* frame = AppMainFrame();
   for (CHALVView* view : doc.Views()) {
     if (frame && frame->GetActiveChildView() == view) layout.active = layout.windows.size();
     layout.windows.push_back(ViewWindow{view, {}, 0});
@@ -258,7 +253,7 @@ void TakeBackAutoSavedState(CHALVDoc& doc) {
 }
 
 bool AutoSaveApplies() {
-  const CMainFrame* frame = Frame();
+  const CMainFrame* frame = AppMainFrame();
   return frame && frame->IsAutoSaveOn() && frame->m_nAutoSaveMinutes != 0;
 }
 
@@ -464,7 +459,7 @@ void CHALVDoc::OnCloseDocument() {
   }
   m_pOptionBox[0] = nullptr;
   m_container.reset();
-  if (CMainFrame* frame = Frame()) {
+  if (CMainFrame* frame = AppMainFrame()) {
     if (frame->GetActiveChildDocument() == this) {
       frame->SetActiveChildDocument(nullptr);
       frame->SetActiveChildView(nullptr);
@@ -524,7 +519,7 @@ int CHALVDoc::DoSaveDrawing(const char* name, int ask) {
   if (file.empty()) {
     file = GetPathName();
     if (file.empty() && ask) file = WithoutExtension(GetTitle()) + DefaultSaveExtension(*this);
-    const CMainFrame* frame = Frame();
+    const CMainFrame* frame = AppMainFrame();
     if (ask && frame && frame->m_nModal) return 0;
     const unsigned title = ask ? 61441u : 61444u;  // "Save As", "Save Copy As"
     CHALVApp* app = HalvApp();

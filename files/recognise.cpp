@@ -298,8 +298,7 @@ platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView
     view.currentView.panOffset[1] += cy;
   }
 
-  const CHALVApp* app = HalvApp();
-  const platform::ColorRef paper = static_cast<platform::ColorRef>(app ? app->m_crPaperColor : 0x02FFFFFF) & 0xFFFFFF;
+  const platform::ColorRef paper = static_cast<platform::ColorRef>(AppPaperColor()) & 0xFFFFFF;
   platform::Bitmap bitmap(size.width, size.height, paper);
   platform::MemoryDC dc;
   dc.SelectBitmap(&bitmap);

@@ -211,8 +211,7 @@ void CMainFrame::ClearPointLocks() {
 bool CMainFrame::IsCommandOnToolbox(std::uint32_t command) const {
   // The tables' empty slots hold 0, which is no command.
   if (command == 0) return false;
-  const CHALVApp* app = HalvApp();
-  const CHALVDoc* doc = app ? app->GetCurrentDocument() : nullptr;
+  const CHALVDoc* doc = AppCurrentDocument();
   if (doc && doc->m_n2DDrawing && command == kCmdSolid2D) command = kCmdSolidAlias;
   const auto matches = [command](std::int32_t id) { return id == static_cast<std::int64_t>(command); };
   for (const auto& row : m_toolboxGroups)

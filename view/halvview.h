@@ -4,6 +4,22 @@
 // its inverse, the cursor plane, the zoom history and the state that the
 // drawers read. The object needs no window: callers (and tests) give it a
 // client size; the window, painting, scroll bars and input attach later.
+//
+// Where the members of CHALVView are defined (view/):
+//   halvview.cpp                construction, the first viewing parameters,
+//                               zoom-history pushes, the frozen switch
+//   halvview_transform.cpp      the transform, points between world, view
+//                               and client, the viewer, previous view and
+//                               snapshot
+//   halvview_window.cpp         the window, its messages, invalidation
+//   halvview_paint.cpp          OnDraw, updates, activation, the grid
+//   halvview_backbuffer.cpp     the back buffer
+//   halvview_size.cpp           size, scroll sizes and bars, origin centring
+//   halvview_cursorfeedback.cpp crosshair and rubber band
+//   halvview_zoomhistory.cpp    zoom previous and redo, original size,
+//                               scroll steps, Set View
+//   halvview_viewcommands.cpp   clicks of the waiting view command
+//   halvview_walkthrough.cpp    walk-through, ignored messages, resync
 
 #include <cstddef>
 #include <cstdint>
@@ -220,28 +236,6 @@ class CHALVView {
   // The scale the drawers use for width choices (pixels per drawing unit).
   double GetScale() const { return currentView.viewZoom; }
 
- private:
-  // One point through worldToView with the perspective divide.
-  void Project(const PointRecord& world, double* h4) const;
-  // Raw view point (x, y, raw depth) back to world x, y, z.
-  void Unproject(double x, double y, double rawDepth, double* out3) const;
-  double ViewDepthToRaw(double viewDepth) const;
-  // The perspective divide applies (parallel projection never divides).
-  bool Divides(double w) const;
-  void ComputeCursorAxes();
-  void ComputeDepthScale();
-  // Rotation rows (u, v, n) of the view reference frame.
-  void ReferenceRotation(double* m) const;
-  void ReferenceMatrix(double* m) const;
-  void FillHistoryEntry(ViewHistoryEntry& entry, const ViewParameters& source) const;
-  bool DocumentServesContainer() const;
-  bool DocumentIs2D() const;
-  double DocumentUnit() const;
-
-  CHALVDoc* m_pDocument = nullptr;
-  std::int32_t m_bBuilding = 0;  // re-entry guard of BuildViewTransform
-
- public:
   // ---- Viewing parameters and transform state ------------------------------
   ViewParameters currentView;
   ViewParameters previousView;
@@ -330,7 +324,7 @@ class CHALVView {
   std::int32_t prevDropEffect = 0;
   std::string caption;
 
-  // ==== The window, painting, back buffer, size and scroll bars ============
+  // ---- The window, painting, back buffer, size and scroll bars --------------
   // Makes the view's widget as the content of the frame's child window;
   // false when there is no child window or no widget could be made.
   bool CreateViewWindow(CHALVFrame& frame);
@@ -419,49 +413,6 @@ class CHALVView {
   void CentreOriginInView();
   void CentreOriginInViews();
 
- private:
-  // Hands the window's messages to the view.
-  class WindowTarget : public platform::MessageTarget {
-   public:
-    WindowTarget(platform::MessageLoop& loop, CHALVView& view) : platform::MessageTarget(loop), view_(view) {}
-    platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                                 platform::LParam lParam) override {
-      return view_.WindowProc(message, wParam, lParam);
-    }
-
-   private:
-    CHALVView& view_;
-  };
-  void PaintPending();
-  void ResizeSurface(int width, int height);
-  void SyncScrollBars();
-  void ScrollTo(int bar, int code, int position);
-  bool PaintBlocked() const;
-  bool IsDocument2D() const { return DocumentIs2D(); }
-  void DrawMarkers(platform::DeviceContext* dc);
-  void DrawEntitiesInRect(platform::DeviceContext* dc, const platform::IntRect& logical);
-  std::unique_ptr<platform::MemoryDC> MakeBufferContext(platform::DeviceContext* compatible);
-  void EndBufferDrawing();
-  std::int32_t PaperColor() const;
-
-  CHALVFrame* m_frame = nullptr;
-  platform::ViewWidget* m_widget = nullptr;  // owned by the child window
-  std::unique_ptr<WindowTarget> m_target;
-  std::unique_ptr<platform::Bitmap> m_surface;  // what the window shows
-  bool m_surfacePainted = false;
-  platform::IntRect m_invalid{};
-  bool m_eraseInvalid = false;
-  std::unique_ptr<platform::Bitmap> m_ownedBackBuffer;
-  std::unique_ptr<platform::MemoryDC> m_backBufferDC;
-  ViewPaintLock m_ownPaintLock;
-  ViewPaintLock* m_paintLock = &m_ownPaintLock;
-  std::int32_t m_bRedrawing = 0;   // re-entry guards
-  std::int32_t m_bResizing = 0;
-  std::int32_t m_bShifting = 0;
-  std::int32_t m_bUpdatingScroll = 0;
-  bool m_bCountedInDocument = false;  // OnInitialUpdate took an ordinal
-
- public:
   // Scroll ranges as the bars hold them (the window's or, without one,
   // the view's own copy).
   std::int32_t scrollRange[2] = {0, 0};
@@ -469,12 +420,8 @@ class CHALVView {
   // and diagnostics).
   std::int32_t paintCount = 0;
   std::int32_t entityWalkCount = 0;
-  // ==== end of the window, painting, back buffer, size and scroll bars ====
 
-  // Fields used by the drawers
-
-  // ==== VIEWCMD: cursor feedback, zoom history, scroll steps, view-command input ====
- public:
+  // ---- Cursor feedback, zoom history, scroll steps, view-command input -------
   // Scroll bar codes and bars of OnScrollStep.
   static constexpr int kScrollLineUp = 0;    // also line left
   static constexpr int kScrollLineDown = 1;  // also line right
@@ -534,10 +481,8 @@ class CHALVView {
   // document carries them, and set in every view of a document together.
   std::int32_t drawMode = 1;
   std::int32_t cursorFeedback = 1;
-  // ==== end VIEWCMD ====
 
-  // ==== WALK: walk-through, ignored messages, scroll-bar resync ====
- public:
+  // ---- Walk-through, ignored messages, scroll-bar resync ---------------------
   // Walk-Through (10657) may start: a 3-D drawing holding at least one
   // entity with the animation mode on.
   bool CanWalkThrough() const;
@@ -557,6 +502,81 @@ class CHALVView {
   void ResyncScrollBars();
 
  private:
+  // One point through worldToView with the perspective divide.
+  void Project(const PointRecord& world, double* h4) const;
+  // Raw view point (x, y, raw depth) back to world x, y, z.
+  void Unproject(double x, double y, double rawDepth, double* out3) const;
+  double ViewDepthToRaw(double viewDepth) const;
+  // The perspective divide applies (parallel projection never divides).
+  bool Divides(double w) const;
+  void ComputeCursorAxes();
+  void ComputeDepthScale();
+  // Rotation rows (u, v, n) of the view reference frame.
+  void ReferenceRotation(double* m) const;
+  void ReferenceMatrix(double* m) const;
+  void FillHistoryEntry(ViewHistoryEntry& entry, const ViewParameters& source) const;
+  bool DocumentServesContainer() const;
+  bool DocumentIs2D() const;
+  double DocumentUnit() const;
+
+  CHALVDoc* m_pDocument = nullptr;
+
+  // Hands the window's messages to the view.
+  class WindowTarget : public platform::MessageTarget {
+   public:
+    WindowTarget(platform::MessageLoop& loop, CHALVView& view) : platform::MessageTarget(loop), view_(view) {}
+    platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
+                                 platform::LParam lParam) override {
+      return view_.WindowProc(message, wParam, lParam);
+    }
+
+   private:
+    CHALVView& view_;
+  };
+  void PaintPending();
+  void ResizeSurface(int width, int height);
+  void SyncScrollBars();
+  void ScrollTo(int bar, int code, int position);
+  bool PaintBlocked() const;
+  bool IsDocument2D() const { return DocumentIs2D(); }
+  void DrawMarkers(platform::DeviceContext* dc);
+  void DrawEntitiesInRect(platform::DeviceContext* dc, const platform::IntRect& logical);
+  std::unique_ptr<platform::MemoryDC> MakeBufferContext(platform::DeviceContext* compatible);
+  void EndBufferDrawing();
+
+  CHALVFrame* m_frame = nullptr;
+  platform::ViewWidget* m_widget = nullptr;  // owned by the child window
+  std::unique_ptr<WindowTarget> m_target;
+  std::unique_ptr<platform::Bitmap> m_surface;  // what the window shows
+  bool m_surfacePainted = false;
+  platform::IntRect m_invalid{};
+  bool m_eraseInvalid = false;
+  std::unique_ptr<platform::Bitmap> m_ownedBackBuffer;
+  std::unique_ptr<platform::MemoryDC> m_backBufferDC;
+  ViewPaintLock m_ownPaintLock;
+  ViewPaintLock* m_paintLock = &m_ownPaintLock;
+  // Re-entry guards, each set while its routine runs.
+  struct Reentry {
+    bool building = false;        // BuildViewTransform
+    bool redrawing = false;       // RedrawView
+    bool resizing = false;        // ResizeBackBuffer
+    bool shifting = false;        // ShiftBackBuffer
+    bool updatingScroll = false;  // UpdateScrollSizes
+  };
+  Reentry m_reentry;
+  // Sets one re-entry guard for the length of a scope.
+  class ReentryScope {
+   public:
+    explicit ReentryScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ReentryScope() { flag_ = false; }
+    ReentryScope(const ReentryScope&) = delete;
+    ReentryScope& operator=(const ReentryScope&) = delete;
+
+   private:
+    bool& flag_;
+  };
+  std::int32_t m_bRedrawing = 0;   // re-entry guards
+  bool m_bCountedInDocument = false;  // OnInitialUpdate took an ordinal
+
   std::vector<PointRecord> m_walkThroughPath;
-  // ==== end WALK ====
 };

@@ -10,27 +10,6 @@
 #include "platform/bitmap.h"
 #include "view/halvview.h"
 
-namespace {
-
-// Sets a guard flag for one scope.
-class GuardScope {
- public:
-  explicit GuardScope(std::int32_t& flag) : flag_(flag) { flag_ = 1; }
-  ~GuardScope() { flag_ = 0; }
-  GuardScope(const GuardScope&) = delete;
-  GuardScope& operator=(const GuardScope&) = delete;
-
- private:
-  std::int32_t& flag_;
-};
-
-}  // namespace
-
-std::int32_t CHALVView::PaperColor() const {
-  const CHALVApp* app = HalvApp();
-  return app ? app->m_crPaperColor : 0x02FFFFFF;
-}
-
 int CHALVView::CreateBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height) {
   std::unique_ptr<platform::Bitmap> bitmap = platform::Bitmap::CreateCompatibleBitmap(dc, width, height);
   if (!bitmap) {
@@ -51,8 +30,8 @@ int CHALVView::CreateBackBuffer(CHALVDoc* document, platform::DeviceContext* dc,
 // A new bitmap of the size with the old contents in its middle and the
 // origin moved to match (a smaller size crops the old contents evenly).
 int CHALVView::ResizeBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height) {
-  if (m_bResizing || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
-  GuardScope guard(m_bResizing);
+  if (m_reentry.resizing || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
+  const ReentryScope guard(m_reentry.resizing);
   std::unique_ptr<platform::Bitmap> fresh = platform::Bitmap::CreateCompatibleBitmap(dc, width, height);
   if (!fresh) return 0;
   platform::MemoryDC from(dc);
@@ -84,8 +63,8 @@ int CHALVView::ResizeBackBuffer(CHALVDoc* document, platform::DeviceContext* dc,
 // The same size with the old contents moved by (dx, dy); what moved in is
 // paper.
 int CHALVView::ShiftBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int dx, int dy) {
-  if (m_bShifting || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
-  GuardScope guard(m_bShifting);
+  if (m_reentry.shifting || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
+  const ReentryScope guard(m_reentry.shifting);
   const int width = backBufferBitmap->Width();
   const int height = backBufferBitmap->Height();
   std::unique_ptr<platform::Bitmap> fresh = platform::Bitmap::CreateCompatibleBitmap(dc, width, height);
@@ -120,12 +99,12 @@ bool CHALVView::FillBackBuffer(platform::DeviceContext* memoryDC) {
   if (memoryDC == nullptr) return false;
   const int width = memoryDC->SurfaceWidth();
   const int height = memoryDC->SurfaceHeight();
-  return memoryDC->FillRect({0, 0, width, height}, platform::SolidBrush(static_cast<platform::ColorRef>(PaperColor())));
+  return memoryDC->FillRect({0, 0, width, height}, platform::SolidBrush(static_cast<platform::ColorRef>(AppPaperColor())));
 }
 
 void CHALVView::FillBackground(platform::DeviceContext* dc, const platform::IntRect& rect) {
   if (dc == nullptr) return;
-  dc->FillRect(rect, platform::SolidBrush(static_cast<platform::ColorRef>(PaperColor())));
+  dc->FillRect(rect, platform::SolidBrush(static_cast<platform::ColorRef>(AppPaperColor())));
 }
 
 void CHALVView::GetBackBufferRect(platform::IntRect& rect, platform::IntPoint* origin) const {
@@ -159,8 +138,8 @@ void CHALVView::EndBufferDrawing() {
 // flag) the buffer are refilled with paper and every visible entity is
 // drawn again. A 3-D view without a buffer only marks its window.
 void CHALVView::RedrawView() {
-  if (m_bRedrawing || !viewInitialised || PaintLock().held || paintLocked || m_pDocument == nullptr) return;
-  GuardScope guard(m_bRedrawing);
+  if (m_reentry.redrawing || !viewInitialised || PaintLock().held || paintLocked || m_pDocument == nullptr) return;
+  const ReentryScope guard(m_reentry.redrawing);
   if (!backBufferOn && !DocumentIs2D()) {
     Invalidate(true);
     UpdateWindowNow();

@@ -63,12 +63,8 @@ void CHALVView::SyncScrollBars() {
 }
 
 void CHALVView::UpdateScrollSizes(int flags, double x0, double y0, double x1, double y1, double a, double b) {
-  if (!viewInitialised || m_bUpdatingScroll) return;
-  m_bUpdatingScroll = 1;
-  struct Release {
-    std::int32_t& flag;
-    ~Release() { flag = 0; }
-  } release{m_bUpdatingScroll};
+  if (!viewInitialised || m_reentry.updatingScroll) return;
+  const ReentryScope guard(m_reentry.updatingScroll);
   if (!scrollBarsShown) return;
 
   const platform::IntRect client = LogicalClientRect();

@@ -116,8 +116,8 @@ void CHALVView::ReferenceMatrix(double* m) const {
 }
 
 int CHALVView::BuildViewTransform() {
-  if (!viewInitialised || m_bBuilding || transformFrozen) return 1;
-  m_bBuilding = 1;
+  if (!viewInitialised || m_reentry.building || transformFrozen) return 1;
+  m_reentry.building = true;
   ComputeViewVectors();
   ViewParameters& v = currentView;
   double savedPRP[4] = {v.viewPRP[0], v.viewPRP[1], v.viewPRP[2], v.viewPRP[3]};
@@ -187,7 +187,7 @@ int CHALVView::BuildViewTransform() {
   ComputeCursorAxes();
   ComputeDepthScale();
   const int result = PrepareZBufferDisplay();
-  m_bBuilding = 0;
+  m_reentry.building = false;
   return result;
 }
 

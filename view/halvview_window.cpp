@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
 #include "platform/bitmap.h"
@@ -74,7 +75,7 @@ void CHALVView::ResizeSurface(int width, int height) {
   SetClientSize(std::max(0, width), std::max(0, height));
   if (width <= 0 || height <= 0) return;
   if (m_surface && m_surface->Width() == width && m_surface->Height() == height) return;
-  auto fresh = std::make_unique<platform::Bitmap>(width, height, PaperColor() & 0x00FFFFFFu);
+  auto fresh = std::make_unique<platform::Bitmap>(width, height, AppPaperColor() & 0x00FFFFFFu);
   if (fresh->IsNull()) return;
   if (m_surface) {
     // Keep what the window showed where it still shows.

@@ -47,8 +47,7 @@ void RestoreEntry(CHALVView& view, const ViewHistoryEntry& entry) {
 }
 
 void PostToMainFrame(std::uint16_t commandId) {
-  CHALVApp* app = HalvApp();
-  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+  CMainFrame* frame = AppMainFrame();
   if (frame && frame->Loop()) frame->Loop()->PostMessage(frame->Handle(), platform::kWmCommand, commandId, 0);
 }
 

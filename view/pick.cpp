@@ -569,8 +569,7 @@ int SnapToNearestPlane(CHALVView& view, PointRecord& point, std::int32_t& entity
 
 CHALVView* ActiveViewOf(CHALVDoc& doc) {
   if (CHALVView* view = doc.ActiveDrawingView()) return view;
-  const CHALVApp* app = HalvApp();
-  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+  CMainFrame* frame = AppMainFrame();
   CHALVView* active = frame ? frame->GetActiveChildView() : nullptr;
   return active && active->GetDocument() == &doc ? active : nullptr;
 }

@@ -24,10 +24,7 @@ std::vector<CHALVView*> DocumentViews(const CHALVDoc* document) {
 
 namespace {
 
-CMainFrame* MainFrame() {
-  CHALVApp* app = HalvApp();
-  return app ? app->m_pMainWnd : nullptr;
-}
+CMainFrame* MainFrame() { return AppMainFrame(); }
 
 // The animated wait cursor for one scope (nothing without an application).
 class WaitCursor {
