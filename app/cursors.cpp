@@ -19,6 +19,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "platform/inputfile.h"
 
 namespace {
 
@@ -179,9 +180,11 @@ void AppCursors::Load(const std::string& aniPath) {
   if (CHALVApp::HasDisplay()) {
     for (const ResourceCursorShape& r : kResourceCursors) d.resource.emplace(r.id, QCursor(r.shape));
   }
-  std::ifstream in(aniPath, std::ios::binary);
-  if (in && CHALVApp::HasDisplay()) {
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // An animated cursor file of a few frames; a larger file is none.
+  constexpr std::size_t kMaxCursorFileBytes = 4u << 20;
+  std::string text;
+  if (CHALVApp::HasDisplay() && platform::ReadSmallFile(aniPath, kMaxCursorFileBytes, text)) {
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
     AniData ani;
     if (ParseAni(bytes, ani)) {
       std::vector<QCursor> frames;

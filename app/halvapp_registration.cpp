@@ -15,6 +15,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "platform/inputfile.h"
 #include "platform/paths.h"
 #include "platform/stringtable.h"
 #include "platform/usersettings.h"
@@ -125,11 +126,10 @@ std::string DesktopValue(std::string_view text) {
 }
 
 bool FileHoldsMark(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str().find(kOwnerMark) != std::string::npos;
+  // The files written at registration are a few lines long.
+  constexpr std::size_t kMaxRegistrationFileBytes = 1u << 20;
+  std::string text;
+  return platform::ReadSmallFile(path, kMaxRegistrationFileBytes, text) && text.find(kOwnerMark) != std::string::npos;
 }
 
 bool MakeFolders(const std::string& path) {

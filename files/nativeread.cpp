@@ -283,7 +283,12 @@ NativeReadStatus CRetrieveBinary::ReadDrawing(TagSource& in, const PointRecord* 
     if (st.groupsInUse && st.groupsRead) m_doc.RenumberGroups(st.firstEntity, m_doc.GetEntityCount());
     if (st.solidsInUse && st.solidsRead) m_doc.RenumberSolids(st.firstEntity, m_doc.GetEntityCount());
   }
-  if (st.gridOpen) DropEntitiesFrom(st.gridFirstEntity);
+  if (st.gridOpen) {
+    // Rows the grid announced never came: the grid is dropped, and the read
+    // did not give the whole drawing (a cancelled read says so already).
+    DropEntitiesFrom(st.gridFirstEntity);
+    if (m_stop != ReadStop::kCancel) m_bDamaged = true;
+  }
 
   if (st.drawing) m_doc.m_nBackBufferDrawing = 0;
   if (st.stripMade) m_pHost->DestroyCancelStrip(m_doc);
@@ -509,14 +514,20 @@ bool CRetrieveBinary::HandleEntity(TagSource& in, std::span<PointRecord> work, R
   if (!ReadEntity(points, m_wCommand, record, text, in, false)) return false;
 
   const unsigned type = record.entityType;
+  // A grid cut short by another entity is dropped; what the file announced
+  // is then missing.
   if (type == kEntGridHeader) {
-    if (st.gridOpen) DropEntitiesFrom(st.gridFirstEntity);
+    if (st.gridOpen) {
+      DropEntitiesFrom(st.gridFirstEntity);
+      m_bDamaged = true;
+    }
     st.gridOpen = record.pointCount > 0;
     st.gridRowsLeft = record.pointCount;
     st.gridFirstEntity = m_doc.GetEntityCount();
   } else if (type != kEntGridRow && st.gridOpen) {
     DropEntitiesFrom(st.gridFirstEntity);
     st.gridOpen = false;
+    m_bDamaged = true;
   }
 
   const int count = type == kEntGridHeader ? 0 : record.pointCount;

@@ -75,9 +75,27 @@ bool sb::Validate(std::span<const std::uint8_t> block) {
   std::int32_t handles = 0;
   std::memcpy(&handles, block.data() + kHandleCountOffset, sizeof handles);
   if (handles < 0 || handles > 3) return false;
+  // Every number of the definition is finite, as in the drawing itself.
+  const auto finitePoints = [&block](std::size_t at, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      PointRecord p;
+      std::memcpy(&p, block.data() + at + i * sizeof(PointRecord), sizeof p);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.w)) return false;
+    }
+    return true;
+  };
+  double unit = 0.0;
+  std::memcpy(&unit, block.data() + kUnitOffset, sizeof unit);
+  if (!std::isfinite(unit) || !finitePoints(kLowerOffset, 1) || !finitePoints(kUpperOffset, 1) ||
+      !finitePoints(kHandlesOffset, static_cast<std::size_t>(handles))) {
+    return false;
+  }
   std::size_t offset = kRecordsOffset;
   RecordView view;
-  while (ReadRecordAt(block, offset, view)) offset = view.pointsOffset + sizeof(PointRecord) * view.pointCount;
+  while (ReadRecordAt(block, offset, view)) {
+    if (!finitePoints(view.pointsOffset, view.pointCount)) return false;
+    offset = view.pointsOffset + sizeof(PointRecord) * view.pointCount;
+  }
   // The walk stopped: valid only at a whole closing record of type 0.
   return block.size() - offset >= sizeof(EntityRecord) && block[offset + kTypeOffset] == 0;
 }

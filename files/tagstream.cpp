@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "document/halvdoc.h"
 #include "platform/compoundfile.h"
@@ -245,14 +246,28 @@ constexpr TagPayload PayloadByTable(std::uint16_t tag) {
   return hundred < kTagHundreds ? kPayloads.byHundred[hundred] : TagPayload::kUndefined;
 }
 
-constexpr bool TableMatchesRanges() {
-  for (std::uint32_t tag = 0; tag <= 0xFFFF; ++tag) {
+constexpr bool TableMatchesRanges(std::uint32_t first, std::uint32_t end) {
+  for (std::uint32_t tag = first; tag < end; ++tag) {
     const auto t = static_cast<std::uint16_t>(tag);
     if (PayloadByTable(t) != PayloadByRange(t)) return false;
   }
   return true;
 }
-static_assert(TableMatchesRanges(), "a tag range does not start or end on a whole hundred");
+
+// Every tag is checked, a block of tags per constant evaluation, so that no
+// single evaluation runs past a compiler's step limit.
+constexpr std::uint32_t kTagsPerCheck = 0x2000;
+template <std::uint32_t Block>
+struct TagBlockCheck {
+  static_assert(TableMatchesRanges(Block * kTagsPerCheck, (Block + 1) * kTagsPerCheck),
+                "a tag range does not start or end on a whole hundred");
+  static constexpr bool kChecked = true;
+};
+template <std::uint32_t... Blocks>
+constexpr bool AllTagBlocksChecked(std::integer_sequence<std::uint32_t, Blocks...>) {
+  return (TagBlockCheck<Blocks>::kChecked && ...);
+}
+static_assert(AllTagBlocksChecked(std::make_integer_sequence<std::uint32_t, 0x10000 / kTagsPerCheck>{}));
 
 }  // namespace
 
@@ -419,18 +434,26 @@ bool ReadBinLongs(std::span<std::int32_t> out, TagSource& in, std::size_t n) {
   return ReadBinInts(out, in, n);
 }
 
+// Numbers of a drawing are finite: NaN or an infinity is damage, refused
+// where the number is read.
+bool AllFinite(std::span<const double> values) {
+  bool finite = true;
+  for (const double v : values) finite &= std::isfinite(v);
+  return finite;
+}
+
 bool ReadBinDoubles(std::span<double> out, TagSource& in, std::size_t n) {
   if (n > out.size()) return false;
   if (const std::uint8_t* p = in.TakeInPlace(8 * n)) {
     for (std::size_t i = 0; i < n; ++i) out[i] = LeF64(p + 8 * i);
-    return true;
+    return AllFinite(out.first(n));
   }
   for (std::size_t i = 0; i < n; ++i) {
     std::uint8_t b[8];
     if (!in.ReadExact(b, 8)) return false;
     out[i] = LeF64(b);
   }
-  return true;
+  return AllFinite(out.first(n));
 }
 
 bool ReadBinBlock(std::span<std::uint8_t> out, std::size_t n, TagSource& in) {
@@ -454,11 +477,18 @@ bool ReadBinByte(std::uint8_t& value, TagSource& in) { return in.ReadExact(&valu
 
 namespace {
 
-void StorePoint(PointRecord& out, const std::uint8_t* p, bool withFlag) {
+// Stores one point; false when a coordinate (or the flag) is not finite.
+bool StorePoint(PointRecord& out, const std::uint8_t* p, bool withFlag) {
   out.x = LeF64(p);
   out.y = LeF64(p + 8);
   out.z = LeF64(p + 16);
-  if (withFlag) out.flag = FlagFromDouble(LeF64(p + 24));
+  bool finite = std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+  if (withFlag) {
+    const double flag = LeF64(p + 24);
+    finite &= std::isfinite(flag);
+    out.flag = FlagFromDouble(flag);
+  }
+  return finite;
 }
 
 bool ReadPoints(std::span<PointRecord> out, int& count, TagSource& in, bool withFlag) {
@@ -469,21 +499,23 @@ bool ReadPoints(std::span<PointRecord> out, int& count, TagSource& in, bool with
   if (announced > 0 && announced <= out.size()) {
     // The usual case: the whole list lies in the source's window.
     if (const std::uint8_t* p = in.TakeInPlace(pointBytes * announced)) {
-      for (std::size_t i = 0; i < announced; ++i) StorePoint(out[i], p + pointBytes * i, withFlag);
+      bool finite = true;
+      for (std::size_t i = 0; i < announced; ++i) finite &= StorePoint(out[i], p + pointBytes * i, withFlag);
       count = announced;
-      return true;
+      return finite;
     }
   }
+  bool finite = true;
   for (std::size_t i = 0; i < announced; ++i) {
     std::uint8_t b[32];
     if (!in.ReadExact(b, pointBytes)) return false;
     if (i >= out.size()) continue;  // read on to the end of the list, keep nothing
-    StorePoint(out[i], b, withFlag);
+    finite &= StorePoint(out[i], b, withFlag);
     count = static_cast<int>(i + 1);
   }
   if (announced == 0 || announced > out.size()) return false;
   count = announced;
-  return true;
+  return finite;
 }
 
 // Fixed payloads and lists; structures and undefined tags are handled by the caller.

@@ -235,6 +235,8 @@ inline bool ReadBinWord(std::uint16_t& value, TagSource& in) {
 // n 32-bit integers into out[0..n); fails when n exceeds out.size().
 bool ReadBinInts(std::span<std::int32_t> out, TagSource& in, std::size_t n);
 bool ReadBinLongs(std::span<std::int32_t> out, TagSource& in, std::size_t n);
+// n doubles into out[0..n); fails as well when one is NaN or infinite (a
+// drawing holds finite numbers only), the values having been stored.
 bool ReadBinDoubles(std::span<double> out, TagSource& in, std::size_t n);
 bool ReadBinBlock(std::span<std::uint8_t> out, std::size_t n, TagSource& in);
 // n bytes, then a terminating zero at out[n]: out must hold n + 1 bytes. On a
@@ -244,7 +246,8 @@ bool ReadBinByte(std::uint8_t& value, TagSource& in);
 // Count, then x, y, z of each point into out (w and flag left as they were).
 // `count` gets the announced count on success and the number of records
 // filled on failure. A count of 0 fails; a list longer than `out` is read to
-// its end (so the stream stays in step) and fails.
+// its end (so the stream stays in step) and fails, as does a list holding a
+// coordinate (or flag) that is NaN or infinite.
 bool ReadBinPointList(std::span<PointRecord> out, int& count, TagSource& in);
 // As ReadBinPointList with a fourth double per point, stored as the flag byte.
 bool ReadBinPointList4(std::span<PointRecord> out, int& count, TagSource& in);

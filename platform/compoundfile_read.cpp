@@ -124,11 +124,10 @@ StorageError Parser::Follow(const std::vector<std::uint32_t>& table, std::vector
 
 StorageError Parser::ReadHeader() {
   const std::uint64_t size = source_.Size();
+  if (size < sizeof kSignature) return StorageError::kNotCompoundFile;
   const std::uint8_t* head = source_.View(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderSize)));
   if (!head) return StorageError::kIo;
-  if (size < sizeof kSignature || std::memcmp(head, kSignature, sizeof kSignature) != 0) {
-    return StorageError::kNotCompoundFile;
-  }
+  if (std::memcmp(head, kSignature, sizeof kSignature) != 0) return StorageError::kNotCompoundFile;
   if (size < kHeaderSize) return StorageError::kCorrupt;
   std::memcpy(header_, head, kHeaderSize);
   const std::uint8_t* h = header_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/saturate.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
 #include "platform/viewwidget.h"
@@ -15,10 +16,7 @@ namespace {
 
 constexpr std::int32_t kScrollLine = 20;
 
-std::int32_t Truncate(double value) {
-  if (!(value == value)) return 0;
-  return static_cast<std::int32_t>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-}
+std::int32_t Truncate(double value) { return SaturateToInt32(value); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "app/halvapp.h"
 #include "core/plane.h"
+#include "core/saturate.h"
 #include "core/vecmath.h"
 #include "document/halvdoc.h"
 #include "view/halvview.h"
@@ -71,12 +72,7 @@ std::int32_t DominantAxis(int planeAxis, const double* difference) {
 
 }  // namespace
 
-std::int32_t ClientTruncate(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<std::int32_t>(value);
-}
+std::int32_t ClientTruncate(double value) { return SaturateToInt32(value); }
 
 // ---- Building the matrix -----------------------------------------------------
 

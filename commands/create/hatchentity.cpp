@@ -9,6 +9,7 @@
 
 #include "app/halvapp.h"
 #include "core/plane.h"
+#include "core/saturate.h"
 #include "document/halvdoc.h"
 #include "frame/hatchpatterns.h"
 #include "view/draw/entitydrawstate.h"
@@ -65,9 +66,8 @@ void MoveBy(PointRecord& p, double dx, double dy) {
 }
 
 int ClampDevice(double v) {
-  if (v > kDeviceClamp) return kDeviceClamp;
-  if (v < -kDeviceClamp) return -kDeviceClamp;
-  return static_cast<int>(v);  // filled polygons truncate
+  // Filled polygons truncate; NaN gives 0.
+  return SaturateToInt32(std::clamp(v, -static_cast<double>(kDeviceClamp), static_cast<double>(kDeviceClamp)));
 }
 
 // Twice the signed area of the closed ring through the given indexes.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "files/nativeread.h"
@@ -233,6 +234,14 @@ TEST_F(DamagedFile, SymbolBlocksWithWrongInnerSizesAreRejected) {
       {"no closing record", [&](auto& b) { b.resize(b.size() - 1); }},
       {"handle count of 7", [&](auto& b) { b[symbolblock::kHandleCountOffset] = 7; }},
       {"shorter than the header", [&](auto& b) { b.resize(100); }},
+      {"a NaN point", [&](auto& b) {
+         const double nan = std::numeric_limits<double>::quiet_NaN();
+         std::memcpy(b.data() + countAt + 2 + sizeof(double), &nan, sizeof nan);  // y of the first point
+       }},
+      {"an infinite corner", [&](auto& b) {
+         const double inf = std::numeric_limits<double>::infinity();
+         std::memcpy(b.data() + symbolblock::kUpperOffset, &inf, sizeof inf);
+       }},
   };
   for (const Mutation& m : mutations) {
     std::vector<std::uint8_t> bad = good;

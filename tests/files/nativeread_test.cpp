@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -108,11 +111,59 @@ TEST(NativeRead, AnUnfinishedGridIsDroppedAndTheFollowingLineKept) {
   Stream s;
   s.Title().GridHeader(3).Entity(33, {P(0, 0), P(1, 0)}).Entity(33, {P(0, 1), P(1, 1)});
   s.Entity(1, {P(7, 7), P(8, 8)}).End();
-  ASSERT_EQ(ReadInto(env.doc, s.bytes(), kMerge), NativeReadStatus::kComplete);
+  // The rows the file announced are missing: the read says so.
+  ASSERT_EQ(ReadInto(env.doc, s.bytes(), kMerge), NativeReadStatus::kIncomplete);
   ASSERT_EQ(env.doc.GetEntityCount(), 2) << "the old line and the new line";
   EXPECT_EQ(Record(env.doc, 1).entityType, kEntVector);
   EXPECT_XYZ(PointOf(env.doc, 1, 0), 7, 7, 0);
   EXPECT_EQ(env.doc.GetPointCount(), pointsBefore + 4) << "the rows' points went with them";
+}
+
+TEST(NativeRead, AGridWhoseRowsNeverComeMakesTheReadIncomplete) {
+  constexpr std::int16_t kAnnouncedRows = 32767;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t entities;
+  };
+  const Case cases[] = {
+      {"end tag after the header", Stream().Title().GridHeader(kAnnouncedRows).End().bytes(), 0},
+      {"a second header", Stream().Title().GridHeader(2).Entity(33, {P(0, 0), P(1, 0)}).GridHeader(1)
+                              .Entity(33, {P(0, 1), P(1, 1)}).End().bytes(), 2},
+  };
+  for (const Case& c : cases) {
+    NativeEnv env;
+    EXPECT_EQ(ReadInto(env.doc, c.bytes, kOpen), NativeReadStatus::kIncomplete) << c.what;
+    EXPECT_EQ(env.doc.GetEntityCount(), c.entities) << c.what;
+    EXPECT_TRUE(env.doc.IsModified()) << c.what;
+  }
+}
+
+TEST(NativeRead, NonFiniteCoordinatesMakeTheReadIncomplete) {
+  // A hatch with one NaN point used to open as complete and reach the
+  // drawer; an infinite line end likewise.
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    unsigned type;
+    std::vector<PointRecord> points;
+  };
+  const Case cases[] = {
+      {"hatch with a NaN point", kEntHatch, {P(0, 0), P(10, 0), P(kNaN, 10), P(0, 0)}},
+      {"line to infinity", kEntVector, {P(0, 0), P(kInf, 1)}},
+      {"line with a NaN height", kEntVector, {P(0, 0, kNaN), P(1, 1)}},
+  };
+  for (const Case& c : cases) {
+    NativeEnv env;
+    const auto bytes = Stream().Title().Entity(kEntVector, {P(0, 0), P(1, 1)}).Entity(c.type, c.points).End().bytes();
+    EXPECT_EQ(ReadInto(env.doc, bytes, kOpen), NativeReadStatus::kIncomplete) << c.what;
+    EXPECT_EQ(env.doc.GetEntityCount(), 1) << c.what << ": what came before is kept";
+    for (int n = 0; n < env.doc.GetEntityPointCount(0); ++n) {
+      const PointRecord p = PointOf(env.doc, 0, n);
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.what;
+    }
+  }
 }
 
 TEST(NativeRead, ACompleteGridIsKept) {

@@ -275,10 +275,7 @@ TEST(TagStream, FlagDoublesThatAreNoByteValuesGiveSaneFlags) {
     double value;
     std::uint8_t flag;
   };
-  const Case cases[] = {{3.0, 3},   {3.9, 3},  {259.7, 3}, {-1.0, 255},
-                        {std::numeric_limits<double>::quiet_NaN(), 0},
-                        {std::numeric_limits<double>::infinity(), 0},
-                        {1e300, 0}, {-1e300, 0}};
+  const Case cases[] = {{3.0, 3}, {3.9, 3}, {259.7, 3}, {-1.0, 255}, {1e300, 0}, {-1e300, 0}};
   for (const Case& c : cases) {
     Bytes payload = Hex("0100");
     const double v[4] = {1.0, 2.0, 3.0, c.value};
@@ -293,6 +290,44 @@ TEST(TagStream, FlagDoublesThatAreNoByteValuesGiveSaneFlags) {
     ASSERT_TRUE(ReadBinPointList4(std::span<PointRecord>(&p, 1), count, in));
     EXPECT_EQ(p.flag, c.flag) << c.value;
   }
+}
+
+// A drawing's numbers are finite: NaN or an infinity anywhere in a list or
+// a double payload fails the read.
+TEST(TagStream, NonFiniteNumbersFailTheRead) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  auto encode = [](std::initializer_list<double> values, const char* head) {
+    Bytes b = Hex(head);
+    for (double d : values) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    }
+    return b;
+  };
+  for (const double bad : {kNaN, kInf, -kInf}) {
+    SCOPED_TRACE(bad);
+    PointRecord points[2] = {};
+    int count = 0;
+    {
+      const Bytes list = encode({1, 2, 3, 4, bad, 6}, "0200");
+      MemoryTagSource in(list);
+      EXPECT_FALSE(ReadBinPointList(points, count, in));
+      const Bytes list4 = encode({1, 2, 3, 0, 4, 5, 6, bad}, "0200");
+      MemoryTagSource in4(list4);
+      EXPECT_FALSE(ReadBinPointList4(points, count, in4));
+    }
+    double d[3] = {};
+    const Bytes doubles = encode({1, bad, 3}, "");
+    MemoryTagSource in(doubles);
+    EXPECT_FALSE(ReadBinDoubles(d, in, 3));
+  }
+  // Finite extremes are numbers like any other.
+  double d[2] = {};
+  const Bytes extremes = encode({std::numeric_limits<double>::max(), -std::numeric_limits<double>::denorm_min()}, "");
+  MemoryTagSource in(extremes);
+  EXPECT_TRUE(ReadBinDoubles(d, in, 2));
 }
 
 TEST(TagStream, SkipTaggedItemConsumesExactlyOneItem) {

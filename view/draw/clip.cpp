@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/plane.h"
+#include "core/saturate.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
 #include "view/draw/entitydrawstate.h"
@@ -290,8 +291,8 @@ int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALV
     double r1[2] = {static_cast<double>(RoundView(p1[0])), static_cast<double>(RoundView(p1[1]))};
     double r2[2] = {static_cast<double>(RoundView(p2[0])), static_cast<double>(RoundView(p2[1]))};
     if (trimOverlap) TrimOverlap(proj.data(), i, r1, r2);
-    const IntPoint q1{static_cast<std::int32_t>(r1[0]), static_cast<std::int32_t>(r1[1])};
-    const IntPoint q2{static_cast<std::int32_t>(r2[0]), static_cast<std::int32_t>(r2[1])};
+    const IntPoint q1{SaturateToInt32(r1[0]), SaturateToInt32(r1[1])};
+    const IntPoint q2{SaturateToInt32(r2[0]), SaturateToInt32(r2[1])};
     if (runLength > 0 && !(run[static_cast<std::size_t>(runLength) - 1] == q1)) flush();
     run[static_cast<std::size_t>(runLength++)] = q1;
     run[static_cast<std::size_t>(runLength++)] = q2;

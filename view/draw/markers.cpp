@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/pointbuffer.h"
+#include "core/saturate.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
 #include "view/draw/clip.h"
@@ -152,8 +153,8 @@ int DrawEntityPointMarkers(platform::DeviceContext* dc, CHALVView* view, int ent
     if (x < client.left || x > client.right || y < client.top || y > client.bottom) continue;
     if (mode == kMarkersSelection)
       dc->SelectBrush(selected[static_cast<std::size_t>(i)] ? markerBrush : paperBrush);
-    dc->Rectangle(static_cast<int>(x - 2.0), static_cast<int>(y - 2.0), static_cast<int>(x + 3.0),
-                  static_cast<int>(y + 3.0));
+    dc->Rectangle(SaturateToInt32(x - 2.0), SaturateToInt32(y - 2.0), SaturateToInt32(x + 3.0),
+                  SaturateToInt32(y + 3.0));
     ++drawn;
   }
   return drawn;

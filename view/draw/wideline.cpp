@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/plane.h"
+#include "core/saturate.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
 #include "platform/memory.h"
@@ -142,9 +143,9 @@ void DrawFilledBand(platform::DeviceContext* dc, const EntityDrawState& state, c
                     const PointRecord* right, int nr, platform::IntPoint* polygon) {
   int n = 0;
   for (int i = 0; i < nl; ++i)
-    polygon[n++] = {static_cast<std::int32_t>(left[i].x), static_cast<std::int32_t>(left[i].y)};
+    polygon[n++] = {SaturateToInt32(left[i].x), SaturateToInt32(left[i].y)};
   for (int i = nr - 1; i >= 0; --i)
-    polygon[n++] = {static_cast<std::int32_t>(right[i].x), static_cast<std::int32_t>(right[i].y)};
+    polygon[n++] = {SaturateToInt32(right[i].x), SaturateToInt32(right[i].y)};
   polygon[n++] = polygon[0];
   FillPolygon(dc, polygon, n);
   if (!state.backBufferDC && !state.secondTargetDC) return;
