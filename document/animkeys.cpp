@@ -66,6 +66,25 @@ bool Keyframe::AllocateKeys(std::int32_t count) {
   return true;
 }
 
+bool Keyframe::GrowKeys(std::int32_t count) {
+  if (count <= keyCount) return true;
+  const auto n = static_cast<std::size_t>(count);
+  if (!keys.Resize(n * sizeof(std::int32_t)) || !matrices.Resize(n * kMatrixBytes) ||
+      !steps.Resize(n * kMatrixBytes) || !transforms.Resize(n * sizeof(AnimationTransform))) {
+    return false;  // blocks that grew keep zeros past the count
+  }
+  platform::MemLockGuard<double> m(matrices.Handle());
+  platform::MemLockGuard<double> s(steps.Handle());
+  platform::MemLockGuard<AnimationTransform> t(transforms.Handle());
+  for (auto i = static_cast<std::size_t>(keyCount); i < n; ++i) {
+    IdentityMatrix4(m.get() + 16 * i);
+    IdentityMatrix4(s.get() + 16 * i);
+    t[i] = ResetAnimationTransform();
+  }
+  keyCount = count;
+  return true;
+}
+
 void Keyframe::FreeKeys() {
   keys.Free();
   matrices.Free();
@@ -252,6 +271,9 @@ bool PassOver(std::uint16_t tag, TagSource& in) {
   return PayloadOfTag(tag) == TagPayload::kNone || SkipTaggedItem(tag, in);
 }
 
+// Keys a keyframe's blocks are first made for; they double as keys arrive.
+constexpr std::int32_t kFirstKeyBlock = 16;
+
 class TemplateReader {
  public:
   TemplateReader(CHALVDoc& doc, AnimationKeys& keys, TagSource& in) : doc_(doc), keys_(keys), in_(in) {}
@@ -315,6 +337,7 @@ class TemplateReader {
     doc_.m_nKeyframeCount = static_cast<std::int32_t>(keys_.frames.size());
     Keyframe& frame = keys_.frames.back();
     std::int32_t keysRead = 0;
+    std::int32_t keysAnnounced = 0;
     int lightsRead = 0;
     bool keyCountSeen = false;
     std::uint16_t tag = 0;
@@ -328,13 +351,21 @@ class TemplateReader {
         }
         case kAnimTagKeyCount: {
           std::int16_t v = 0;
-          // A second count would drop the keys already read.
-          if (!ReadInt16(v) || v < 0 || keyCountSeen || !frame.AllocateKeys(v)) return false;
+          // A second count would drop the keys already read. The blocks
+          // grow as keys arrive, so a count the data does not hold costs
+          // nothing.
+          if (!ReadInt16(v) || v < 0 || keyCountSeen || !frame.AllocateKeys(0)) return false;
+          keysAnnounced = v;
           keyCountSeen = true;
           break;
         }
         case kAnimTagKey:
-          if (keysRead >= frame.keyCount || !ReadKey(frame, keysRead)) return false;
+          if (keysRead >= keysAnnounced) return false;
+          if (keysRead >= frame.keyCount &&
+              !frame.GrowKeys(std::min(keysAnnounced, std::max(kFirstKeyBlock, 2 * frame.keyCount)))) {
+            return false;
+          }
+          if (!ReadKey(frame, keysRead)) return false;
           ++keysRead;
           break;
         case 5006:
@@ -372,8 +403,8 @@ class TemplateReader {
           break;
         case kAnimTagKeyframeEnd:
           for (int i = lightsRead; i < kDocLightCount; ++i) frame.view.lights[i].on = 0;
-          // Keys announced but never read keep the identity.
-          return true;
+          // Keys announced but missing make the template damaged.
+          return keysRead == keysAnnounced;
         default:  // 6042 and anything unknown
           if (!PassOver(tag, in_)) return false;
           break;

@@ -88,6 +88,10 @@ struct Keyframe {
   // identity, transforms at the reset value); false when one is refused,
   // the keyframe then holding no keys.
   bool AllocateKeys(std::int32_t count);
+  // Grows the four blocks to `count` keys, keeping the keys there (new ones
+  // as AllocateKeys makes them); false when one is refused, the keyframe
+  // then keeping what it had.
+  bool GrowKeys(std::int32_t count);
   void FreeKeys();
 };
 

@@ -3,9 +3,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "platform/inputfile.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -29,14 +28,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Splits the file into lines without their ends; remembers the line end the
-// file uses and whether its last line has one.
-bool ReadLines(const std::string& file, LineList& lines, std::string& eol, bool& finalEol) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+// Splits the text into lines without their ends; remembers the line end it
+// uses and whether its last line has one.
+void SplitLines(const std::string& text, LineList& lines, std::string& eol, bool& finalEol) {
   std::size_t pos = 0;
   bool first = true;
   while (pos < text.size()) {
@@ -53,7 +47,23 @@ bool ReadLines(const std::string& file, LineList& lines, std::string& eol, bool&
     }
     pos = nl + 1;
   }
-  return true;
+}
+
+// What reading a settings file found.
+enum class ReadResult { kRead, kMissing, kRefused };
+
+// Settings files are small text files; anything larger is not one.
+constexpr std::size_t kMaxProfileBytes = 16u << 20;
+
+ReadResult ReadLines(const std::string& file, LineList& lines, std::string& eol, bool& finalEol) {
+  InputFile::Status status = InputFile::Status::kOk;
+  const InputFile in = InputFile::Open(file, &status);
+  if (!in.IsOpen()) return status == InputFile::Status::kNotFound ? ReadResult::kMissing : ReadResult::kRefused;
+  if (in.Size() > kMaxProfileBytes) return ReadResult::kRefused;
+  std::string text(static_cast<std::size_t>(in.Size()), '\0');
+  if (!in.ReadAt(0, text.data(), text.size())) return ReadResult::kRefused;
+  SplitLines(text, lines, eol, finalEol);
+  return ReadResult::kRead;
 }
 
 // The file's text, rewritten in one piece (see ReplaceFileContents), so a
@@ -185,7 +195,12 @@ bool SetValue(LineList& lines, bool& finalEol, std::string_view section, std::st
 }  // namespace
 
 ProfileFile::ProfileFile(std::string file) : file_(std::move(file)) {
-  exists_ = !file_.empty() && ReadLines(file_, lines_, eol_, finalEol_);
+  if (file_.empty()) return;
+  const ReadResult result = ReadLines(file_, lines_, eol_, finalEol_);
+  exists_ = result == ReadResult::kRead;
+  // A file there that is no readable settings file (a pipe, a device, one
+  // far too large) is never replaced by what was written here.
+  refused_ = result == ReadResult::kRefused;
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
@@ -233,7 +248,7 @@ void ProfileFile::DeleteSection(std::string_view section) {
 
 bool ProfileFile::Save() {
   if (!dirty_) return true;
-  if (file_.empty() || !WriteLines(file_, lines_, eol_, finalEol_)) return false;
+  if (file_.empty() || refused_ || !WriteLines(file_, lines_, eol_, finalEol_)) return false;
   dirty_ = false;
   exists_ = true;
   return true;

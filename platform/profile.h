@@ -78,6 +78,7 @@ class ProfileFile {
   std::string eol_ = "\n";
   bool finalEol_ = true;
   bool exists_ = false;
+  bool refused_ = false;  // something is there that is no readable settings file
   bool dirty_ = false;
 };
 

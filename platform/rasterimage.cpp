@@ -1,5 +1,7 @@
 #include "platform/rasterimage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -15,7 +17,20 @@ namespace platform {
 
 namespace {
 
-constexpr int kAllocationLimitMb = static_cast<int>(kMaxImagePixelBytes / (1024 * 1024));
+// Compressed images may expand a lot, but not without bound: the pixels of
+// an image are at most this many times the bytes of its file, or a small
+// image's worth for very small files.
+constexpr std::uint64_t kMaxExpansion = 1024;
+constexpr std::uint64_t kSmallImagePixelBytes = 1024 * 1024 * 4;
+
+std::uint64_t AllowedPixelBytes(std::uint64_t dataBytes) {
+  return std::min(kMaxImagePixelBytes, std::max(kSmallImagePixelBytes, dataBytes * kMaxExpansion));
+}
+
+bool FitsAllowance(int width, int height, std::uint64_t allowed) {
+  return RasterImage::IsAcceptableSize(width, height) &&
+         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 <= allowed;
+}
 
 bool IsRegularFile(const std::string& path) {
   std::error_code ec;
@@ -23,15 +38,17 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // Decodes from an open device, refusing sizes from the header that are not
-// acceptable before any pixels are allocated.
+// acceptable, or more than the device's bytes can hold, before any pixels
+// are allocated.
 bool Decode(QIODevice* device, QImage& image, int& sourceBits) {
+  const std::uint64_t allowed = AllowedPixelBytes(static_cast<std::uint64_t>(std::max<qint64>(device->size(), 0)));
   QImageReader reader(device);
-  reader.setAllocationLimit(kAllocationLimitMb);
+  reader.setAllocationLimit(static_cast<int>((allowed + (1u << 20) - 1) >> 20));
   const QSize size = reader.size();
-  if (size.isValid() && !RasterImage::IsAcceptableSize(size.width(), size.height())) return false;
+  if (size.isValid() && !FitsAllowance(size.width(), size.height(), allowed)) return false;
   QImage decoded;
   if (!reader.read(&decoded) || decoded.isNull()) return false;
-  if (!RasterImage::IsAcceptableSize(decoded.width(), decoded.height())) return false;
+  if (!FitsAllowance(decoded.width(), decoded.height(), allowed)) return false;
   // 32-bit pixels without alpha are what 24-bit sources decode to.
   sourceBits = decoded.depth() == 32 && !decoded.hasAlphaChannel() ? 24 : decoded.depth();
   image = decoded.convertToFormat(QImage::Format_RGB32);

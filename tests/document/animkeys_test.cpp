@@ -276,6 +276,8 @@ TEST_F(AnimKeyTest, MalformedKeysFailTheRead) {
       {"rows apart", OneKeyTemplate(Join({Counted(1059, 4, 4), Counted(1059, 4, 4), transform, Counted(1059, 4, 4)}))},
       {"more keys than announced", OneKeyTemplate(Join({rows, Tag(101), Tag(100), rows}), 1)},
       {"negative key count", OneKeyTemplate(rows, -1)},
+      // A claim the data does not hold (32,767 keys in a few bytes).
+      {"fewer keys than announced", OneKeyTemplate(rows, 32767)},
       {"no end tag", Join({Tag(128), Word(6036, 5)})},
   };
   for (const Case& c : cases) {
@@ -284,6 +286,29 @@ TEST_F(AnimKeyTest, MalformedKeysFailTheRead) {
     EXPECT_EQ(Read(c.data, back), 0);
     EXPECT_TRUE(back.frames.empty());
     EXPECT_EQ(MarkedEntities(kMarkSkipDraw), 0);
+  }
+}
+
+TEST_F(AnimKeyTest, KeyBlocksGrowAsKeysArrive) {
+  // More keys than the first blocks hold, each with its own matrix.
+  constexpr int kKeys = 100;
+  std::vector<std::int32_t> entities;
+  for (int i = 0; i < kKeys; ++i) entities.push_back(i % 4);
+  AnimationKeys keys;
+  AddKeyframe(keys, 3, entities);
+  AnimationKeys back;
+  ASSERT_EQ(Read(Write(keys), back), 1);
+  ASSERT_EQ(back.frames.size(), 1u);
+  const Keyframe& f = back.frames[0];
+  ASSERT_EQ(f.keyCount, kKeys);
+  EXPECT_EQ(f.keys.Size(), kKeys * sizeof(std::int32_t));
+  platform::MemLockGuard<std::int32_t> k(f.keys.Handle());
+  platform::MemLockGuard<double> m(f.matrices.Handle());
+  platform::MemLockGuard<double> steps(f.steps.Handle());
+  for (int i = 0; i < kKeys; ++i) {
+    EXPECT_EQ(k[i], entities[i]);
+    EXPECT_DOUBLE_EQ(m.get()[16 * i + 3], (entities[i] + 1) * 10.0);
+    EXPECT_DOUBLE_EQ(steps.get()[16 * i + 15], 1.0);  // identity
   }
 }
 

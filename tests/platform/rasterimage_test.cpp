@@ -122,6 +122,11 @@ TEST(RasterImageMemory, RefusesDamagedDataAndLeavesTheImageAlone) {
       {"JPEG cut after its markers", {jpeg.begin(), jpeg.begin() + 24}},
       {"BMP header claiming 40000 x 40000", BmpHeaderClaiming(40000, 40000)},
       {"BMP header claiming 20000 x 20000 (over 256 MB)", BmpHeaderClaiming(20000, 20000)},
+      {"65-byte BMP claiming 30720 x 2071 (254 MB)", [] {
+         std::vector<std::uint8_t> b = BmpHeaderClaiming(30720, 2071);
+         b.resize(65, 0x7F);
+         return b;
+       }()},
   };
   for (const Case& c : cases) {
     RasterImage image = Pattern(2, 2);
@@ -131,6 +136,16 @@ TEST(RasterImageMemory, RefusesDamagedDataAndLeavesTheImageAlone) {
   RasterImage image;
   EXPECT_FALSE(platform::ImageLoadFromMemory(nullptr, 10, image));
   EXPECT_FALSE(platform::ImageLoadFromMemory(bmp.data(), 0, image));
+}
+
+TEST(RasterImageMemory, WellCompressedLargeImagesStillDecode) {
+  // A plain 3000 x 3000 picture packs into a few kilobytes of JPEG.
+  QImage plain(3000, 3000, QImage::Format_RGB32);
+  plain.fill(QColor(40, 120, 200));
+  const std::vector<std::uint8_t> jpeg = Encoded(RasterImage(plain), ImageFileFormat::kJpeg);
+  RasterImage back;
+  ASSERT_TRUE(platform::ImageLoadFromMemory(jpeg.data(), jpeg.size(), back)) << jpeg.size() << " bytes";
+  EXPECT_EQ(back.Width(), 3000);
 }
 
 TEST(RasterImageFile, OpensOnlyRegularFiles) {
