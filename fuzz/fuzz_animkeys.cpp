@@ -1,6 +1,7 @@
-// Animation templates (the streams of "ANIMATION TEMPLATES"). A template
-// that reads is written again; reading that gives the same keys, so a second
-// writing gives the same bytes.
+// Animation templates (the streams of "ANIMATION TEMPLATES"). The keys a
+// template gets take memory in proportion to its bytes, not to the counts it
+// claims. A template that reads is written again; reading that gives the
+// same keys, so a second writing gives the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,18 @@
 namespace {
 
 constexpr int kEntities = 8;  // keys may name entities 0 to 7
+// Memory the keys of a template may take per byte of it: a key takes 367
+// bytes of blocks (entity, two matrices, transform) and at least two bytes
+// of the stream; beyond that the reader allocated what counts claimed.
+constexpr std::size_t kKeyBytesPerStreamByte = 192;
+constexpr std::size_t kKeyBytesSlack = 64 * 1024;
+
+std::size_t KeyBlockBytes(const AnimationKeys& keys) {
+  std::size_t bytes = 0;
+  for (const Keyframe& f : keys.frames)
+    bytes += f.keys.Size() + f.matrices.Size() + f.steps.Size() + f.transforms.Size();
+  return bytes;
+}
 
 std::vector<std::uint8_t> Write(const CHALVDoc& doc, const AnimationKeys& keys) {
   MemoryTagSink out;
@@ -42,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(doc.m_nKeyframeCount == static_cast<std::int32_t>(keys.frames.size()));
+  FUZZ_CHECK(KeyBlockBytes(keys) <= kKeyBytesPerStreamByte * size + kKeyBytesSlack);
   for (std::size_t i = 1; i < keys.frames.size(); ++i) FUZZ_CHECK(keys.frames[i - 1].frame <= keys.frames[i].frame);
 
   const std::vector<std::uint8_t> first = Write(doc, keys);
