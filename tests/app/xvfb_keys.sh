@@ -55,15 +55,31 @@ geometry() {
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ {printf "%s ", $2}'
 }
 if [ -n "$win" ]; then
-  # Let the program reach its message loop.
-  sleep 0.8
+  # Let the program reach its message loop and show its first drawing.
+  sleep 2
   for step in "$@"; do
     arg="${step#*:}"
     case "$step" in
       key:*)
-        # shellcheck disable=SC2086
-        xdotool key --delay 150 $arg
-        sleep 0.4
+        # One key at a time; after Alt and a letter, until its menu shows
+        # (a busy machine may take a while), so that the next key reaches it.
+        for k in $arg; do
+          xdotool key "$k"
+          # A new drawing window takes longest.
+          case "$k" in
+            ctrl+n) sleep 1.5 ;;
+            *) sleep 0.8 ;;
+          esac
+          case "$k" in
+            alt+?)
+              i=0
+              while [ "$i" -lt 50 ] && [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -lt 2 ]; do
+                i=$((i + 1))
+                sleep 0.1
+              done
+              ;;
+          esac
+        done
         ;;
       dblclick:*)
         xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" click --repeat 2 --delay 80 1
