@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStatusBar>
 #include <QToolBar>

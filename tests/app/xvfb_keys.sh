@@ -1,8 +1,10 @@
 #!/bin/sh
-# Runs on the X server that xvfb-run started: starts the program (with a
-# window manager first when asked), drives it with xdotool through a list of
-# steps and writes what it saw into a result file.
-# Usage: xvfb_keys.sh <executable> <result file> <dump prefix> <wm: openbox|none> <step>...
+# Starts an X server of its own (Xvfb, on the first free display, which it
+# picks itself, so that tests running side by side never share one), then
+# the program (with a window manager first when asked), drives the program
+# with xdotool through a list of steps and writes what it saw into a result
+# file.
+# Usage: xvfb_keys.sh <screen WxHxD> <executable> <result file> <dump prefix> <wm: openbox|none> <step>...
 # Steps:
 #   key:<keys>      xdotool key names ("ctrl+n", "alt+o s")
 #   dblclick:<x>,<y> a double click at a point of the main window
@@ -12,12 +14,22 @@
 #                   <name>.title (the main window's title), <name>.window
 #                   (its x y width height on the screen) and <name>.popups
 #                   (the other windows of the program shown, x y width height each)
-exe="$1"
-out="$2"
-prefix="$3"
-wm="$4"
-shift 4
+screen="$1"
+exe="$2"
+out="$3"
+prefix="$4"
+wm="$5"
+shift 5
 : >"$out"
+Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset 5>"$out.display" 2>"$out.xvfb.log" &
+xpid=$!
+i=0
+while [ "$i" -lt 200 ] && ! grep -q '[0-9]' "$out.display" 2>/dev/null; do
+  i=$((i + 1))
+  sleep 0.05
+done
+DISPLAY=":$(head -n 1 "$out.display")"
+export DISPLAY
 if [ "$wm" = "openbox" ]; then
   openbox >"$out.wm.log" 2>&1 &
   wmpid=$!
@@ -43,15 +55,31 @@ geometry() {
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ {printf "%s ", $2}'
 }
 if [ -n "$win" ]; then
-  # Let the program reach its message loop.
-  sleep 0.8
+  # Let the program reach its message loop and show its first drawing.
+  sleep 2
   for step in "$@"; do
     arg="${step#*:}"
     case "$step" in
       key:*)
-        # shellcheck disable=SC2086
-        xdotool key --delay 150 $arg
-        sleep 0.4
+        # One key at a time; after Alt and a letter, until its menu shows
+        # (a busy machine may take a while), so that the next key reaches it.
+        for k in $arg; do
+          xdotool key "$k"
+          # A new drawing window takes longest.
+          case "$k" in
+            ctrl+n) sleep 1.5 ;;
+            *) sleep 0.8 ;;
+          esac
+          case "$k" in
+            alt+?)
+              i=0
+              while [ "$i" -lt 50 ] && [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -lt 2 ]; do
+                i=$((i + 1))
+                sleep 0.1
+              done
+              ;;
+          esac
+        done
         ;;
       dblclick:*)
         xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" click --repeat 2 --delay 80 1
@@ -81,7 +109,17 @@ if [ -n "$win" ]; then
   done
 fi
 kill -TERM "$pid"
+# A program that does not end within ten seconds is stopped (and its exit
+# status shows it), so that no X server is left behind.
+i=0
+while [ "$i" -lt 100 ] && kill -0 "$pid" 2>/dev/null; do
+  i=$((i + 1))
+  sleep 0.1
+done
+kill -KILL "$pid" 2>/dev/null
 wait "$pid"
 echo "exit=$?" >>"$out"
 [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
+kill "$xpid"
+wait "$xpid" 2>/dev/null
 exit 0

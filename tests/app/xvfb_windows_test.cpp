@@ -71,24 +71,24 @@ class DrivenRun {
 class XvfbDriven : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb_ = xvfbtest::FindOnPath("xvfb-run");
-    if (xvfb_.empty() || xvfbtest::FindOnPath("xdotool").empty() || xvfbtest::FindOnPath("xwd").empty())
-      GTEST_SKIP() << "xvfb-run, xdotool and xwd are not installed";
+    if (xvfbtest::FindOnPath("Xvfb").empty() || xvfbtest::FindOnPath("xdotool").empty() ||
+        xvfbtest::FindOnPath("xwd").empty())
+      GTEST_SKIP() << "Xvfb, xdotool and xwd are not installed";
     const std::string built = xvfbtest::BuiltProgram();
     ASSERT_FALSE(built.empty()) << "the halvorine executable was not found beside the tests";
     program_ = sandbox_.root.File("halvorine");
     fs::copy_file(built, program_);
   }
 
-  // Starts the program on a fresh X server and goes through the steps of
-  // xvfb_keys.sh.
+  // Starts the program on an X server of its own and goes through the
+  // steps of xvfb_keys.sh.
   DrivenRun Drive(const std::string& windowManager, const std::vector<std::string>& steps) {
     const std::string results = sandbox_.root.File("results-" + std::to_string(++runs_) + ".txt");
     const std::string dumps = sandbox_.root.File("shot-" + std::to_string(runs_));
     const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../xvfb_keys.sh";
-    std::string command = "env QT_QPA_PLATFORM=xcb timeout 120 " + xvfbtest::Quoted(xvfb_) + " -a -s '-screen 0 " +
-                          kScreen + "' sh " + xvfbtest::Quoted(script) + " " + xvfbtest::Quoted(program_) + " " +
-                          xvfbtest::Quoted(results) + " " + xvfbtest::Quoted(dumps) + " " + windowManager;
+    std::string command = std::string("env QT_QPA_PLATFORM=xcb timeout 120 sh ") + xvfbtest::Quoted(script) + " " +
+                          kScreen + " " + xvfbtest::Quoted(program_) + " " + xvfbtest::Quoted(results) + " " +
+                          xvfbtest::Quoted(dumps) + " " + windowManager;
     for (const std::string& step : steps) command += " " + xvfbtest::Quoted(step);
     command += " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
@@ -100,7 +100,6 @@ class XvfbDriven : public ::testing::Test {
 
   bool HasOpenbox() const { return !xvfbtest::FindOnPath("openbox").empty(); }
 
-  std::string xvfb_;
   std::string program_;
   startuptest::ProgramSandbox sandbox_;
   int runs_ = 0;
