@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "app/settingsfile.h"
+#include "core/colordefaults.h"
 #include "core/records.h"
 #include "platform/memory.h"
 #include "platform/messagebox.h"
@@ -508,10 +509,6 @@ struct StartCommandLine {
   bool noDrawing = false;             // "-e..." or "/E...": start without a drawing
   std::string fileName;               // the whole line as a file to open, or empty
 };
-
-// Defaults of the paper and selection colours (palette-relative).
-inline constexpr std::int32_t kDefaultPaperColor = 0x02FFFFFF;
-inline constexpr std::int32_t kDefaultSelectionColor = 0x02C800C8;
 
 class CHALVApp {
  public:

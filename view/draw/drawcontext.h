@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/colordefaults.h"
 #include "core/curves.h"
 #include "platform/memory.h"
 
@@ -16,10 +17,6 @@ class CHALVApp;
 struct EntityDrawState;
 class PatternTables;
 
-inline constexpr std::int32_t kDefaultPaperColor = 0x02FFFFFF;
-inline constexpr std::int32_t kDefaultSelectionColor = 0x02C800C8;
-inline constexpr std::int32_t kDefaultSelectPointColor = 0x02FF0000;
-inline constexpr std::int32_t kDefaultGridColor = 0x02C0C0C0;
 // The main frame's shared work blocks (40000 bytes each).
 inline constexpr int kDrawWorkBlockCount = 13;
 // Doubles in one work block.
