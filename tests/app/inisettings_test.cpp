@@ -11,6 +11,7 @@
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
+#include "support/userconfigfolder.h"
 
 // --- Main settings file ---------------------------------------------------------
 
@@ -80,6 +81,9 @@ TEST(IniFile, WithoutPathTableReadsGiveDefaultsAndWritesFail) {
 
 TEST(IniFile, FailedWriteIsReportedAsFailure) {
   testsupport::ScopedApp a;
+  // Nor can the settings move to the user's folder.
+  const testsupport::ScopedUserConfigFolder config(a.settingsDir.Write("not-a-folder", "x") + "/config");
+  testsupport::RecordingMessageBox boxes;
   // Slot 6 inside a folder that does not exist.
   a.app.BuildSettingsFilePaths(a.settingsDir.File("missing/sub"));
   EXPECT_FALSE(WriteIniInt("S", "K", 1));
@@ -114,6 +118,9 @@ TEST(IniBatch, ReadsAndWritesInMemoryAndWritesTheFileOnceAtCommit) {
 
 TEST(IniBatch, CommitThatCannotWriteFails) {
   testsupport::ScopedApp a;
+  // Nor can the settings move to the user's folder.
+  const testsupport::ScopedUserConfigFolder config(a.settingsDir.Write("not-a-folder", "x") + "/config");
+  testsupport::RecordingMessageBox boxes;
   a.app.BuildSettingsFilePaths(a.settingsDir.File("missing/sub"));
   IniBatch batch;
   WriteIniInt("S", "K", 1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/pointbuffer.h"
+#include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
@@ -75,6 +76,8 @@ TEST_F(DocLifeCommandsTest, CommandsRunOnTheActiveDrawing) {
   AddLine(doc);
   doc.OrEntityFlags(0, kMarkSelected);
   doc.RebuildSelectionList();
+  // Save Layer asks for a name only when a marked layer holds something.
+  doc.SetLayerStatus(doc.GetEntityLayer(0), doc.GetLayerStatus(doc.GetEntityLayer(0)) | kLayerSaveMark);
   for (std::uint16_t id : {10019, 10020, 10186, 10330}) EXPECT_TRUE(app.frame.RouteCommand(id, 0)) << id;
   // Save and Save As ask with "Save As", the copies with "Save Copy As".
   EXPECT_EQ(titles, (std::vector<unsigned>{61441, 61441, 61444, 61444}));
