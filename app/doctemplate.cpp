@@ -322,7 +322,7 @@ void CHALVDocTemplate::CloseDocument(CHALVDoc* doc) {
 bool CHALVDocTemplate::CloseDocumentAsked(CHALVDoc* doc) {
   if (IndexOf(doc) < 0) return false;
   m_retiredFrames.clear();
-  if (!doc->SaveModified() != 0) return false;
+  if (doc->SaveModified() == 0) return false;
   doc->OnCloseDocument();
   CloseDocument(doc);
   return true;

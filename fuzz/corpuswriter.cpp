@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/coresettings.h"
 #include "app/settingsfile.h"
 #include "core/format.h"
 #include "core/pointbuffer.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/dataconvert.h"
+#include "app/coresettings.h"
 #include "core/numentry.h"
 #include "fuzzsupport.h"
 

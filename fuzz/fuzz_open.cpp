@@ -1,5 +1,6 @@
 // Whole drawing files through the call File Open makes. A drawing that
-// opens completely must save and open again with the same number of entities.
+// opens, in whole or (damaged) in part, must save and open again with the
+// same number of entities.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz.dir.Write("input.hv", std::span(data, size));
   CHALVDoc doc;
   if (!doc.OnOpenDocument(path.c_str())) return 0;
-  FUZZ_CHECK(!doc.IsModified());
   const std::int32_t entities = doc.GetEntityCount();
 
   const std::string again = fuzz.dir.File("saved.hv");

@@ -32,11 +32,9 @@ TEST_HELPER_DIRS = ("support",)
 ALLOWED_QT = {
     # Window code that still drives Qt widgets itself.
     "app/cursors.cpp": "builds its cursors from Qt images and pixmaps",
-    "app/filecommands.cpp": "finds the main window and its widgets for the file dialogs",
     "app/halvapp_filecommands.cpp": "finds the main window and its widgets for the file dialogs",
     "app/halvmain.cpp": "creates the Qt application and watches the signal pipe",
     "app/recentfiles.cpp": "walks the menu bar's actions",
-    "app/startup.cpp": "asks the Qt application for the screen",
     "app/halvapp_startup.cpp": "asks the Qt application for the screen",
     "frame/progress.cpp": "paints the progress bar with a Qt widget",
     "frame/prompt.cpp": "converts the prompt text through QString",
@@ -51,9 +49,10 @@ ALLOWED_QT = {
     "tests/app/cursors_test.cpp": "inspects the cursors the application sets",
     "tests/app/start_test.cpp": "looks at the main window",
     "tests/app/xvfb_test.cpp": "grabs the screen of the X server",
+    "tests/app/xvfb_windows_test.cpp": "reads window places and pictures of the X server",
     "tests/app/reopen_test.cpp": "compares window contents",
     "tests/commands/create/hatchentity_test.cpp": "builds hatch masks as QImages",
-    "tests/core/displaygrid_test.cpp": "compares drawn grids as QImages",
+    "tests/view/draw/displaygrid_test.cpp": "compares drawn grids as QImages",
     "tests/document/largedrawing_test.cpp": "compares drawn pixels",
     "tests/files/roundtrip_test.cpp": "decodes the preview pictures",
     "tests/frame/childframe_test.cpp": "runs Qt events for the child frames",
@@ -73,10 +72,7 @@ ALLOWED_QT = {
 
 # Files of platform/ or core/ that still include higher layers, and why; they
 # leave their layer with the work named. The list only shrinks.
-ALLOWED_UPWARD = {
-    "core/displaygrid.cpp": "the display grid's drawer, moving up to the view's drawers",
-    "tests/core/displaygrid_test.cpp": "its test, moving with it (built with the view's tests)",
-}
+ALLOWED_UPWARD = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^Q[A-Za-z0-9_]*(/|$)|^Qt[A-Za-z]*/")

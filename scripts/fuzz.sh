@@ -16,11 +16,9 @@ declare -A default_runs=(
   [fuzz_animkeys]=5000 [fuzz_viewlayout]=5000 [fuzz_numeric]=20000 [fuzz_compound]=20000
 )
 
-# clang 14 stops the check of the tag range table (files/tagstream.cpp) at its
-# default constexpr step limit; the higher limit stays until that check fits.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHALV_BUILD_TESTS=OFF -DHALV_BUILD_BENCH=OFF -DHALV_SANITIZE=ON -DHALV_BUILD_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="${FUZZ_CXX_FLAGS--fconstexpr-steps=50000000}" > /dev/null
+  -DCMAKE_CXX_FLAGS="${FUZZ_CXX_FLAGS-}" > /dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_all
 
 export QT_QPA_PLATFORM=offscreen

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "app/settingsfile.h"
 #include "core/inifile.h"
