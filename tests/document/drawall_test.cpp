@@ -17,6 +17,10 @@
 
 namespace {
 
+// Room of the text buffer an append is given (the stored text, its font
+// suffix and the terminator).
+constexpr std::size_t kAppendTextRoom = 260;
+
 using doctest::Pt;
 
 // A 2-D drawing with one 800 x 600 view at one pixel per unit; each line is
@@ -480,7 +484,7 @@ TEST_F(PickTest, TextBoxTurnsWithTheTextAndFollowsItsAlignment) {
   r.lineScale = 90.0f;
   r.lineType = 1;
   PointRecord pts[3] = {Pt(0, 0), Pt(100, 0), Pt(0, 20)};
-  char text[] = "abc";
+  char text[kAppendTextRoom] = "abc";  // appends write the font suffix in place
   doc.AppendEntityWithPoints(r, text, pts, 3, 0, 0);
   PointRecord box[8];
   doc.GetTextBoxPoints(&view, doc.GetEntityCount() - 1, box);
