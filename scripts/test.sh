@@ -13,18 +13,24 @@ cmake --build build-test -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-# The kernel (core, files and platform) runs once more under AddressSanitizer
-# and UndefinedBehaviorSanitizer, every test of it. The document's tests are
-# left out until their table-limit cases (hundreds of thousands of entities
-# and text ids) run in reasonable time under the sanitizers.
+# The kernel (platform, core, files and the document) runs once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer. The table-limit cases that
+# fill a table to its end (hundreds of thousands of entities, text ids and
+# materials) are left out here: they take minutes under the sanitizers and
+# run in the plain pass above.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHALV_BUILD_TESTS=ON -DHALV_BUILD_BENCH=OFF -DHALV_WARNINGS_AS_ERRORS=ON \
   -DHALV_SANITIZE=ON > /dev/null
-kernel=(platform core files)
+kernel=(platform core files document)
+table_limits='AddEntityCapacity.Holds409600*:AddEntityCapacity.PointTableLimit*'
+table_limits+=':AddEntityCapacity.PoolLimit*:TextPoolTest.IdLimit*:TextPoolTest.PoolLimit*'
+table_limits+=':MaterialTableTest.GrowsByTenUpToTheLimit'
 cmake --build build-asan -j "$jobs" --target "${kernel[@]/#/test_}"
 (
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-  for t in "${kernel[@]}"; do build-asan/tests/"$t"/test_"$t" --gtest_brief=1; done
+  for t in "${kernel[@]}"; do
+    build-asan/tests/"$t"/test_"$t" --gtest_brief=1 --gtest_filter="-$table_limits"
+  done
 )
 
 # The fuzz targets (fuzz/), each over its seeds and a fixed number of inputs.
