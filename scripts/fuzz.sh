@@ -2,6 +2,9 @@
 # Builds the fuzz targets (fuzz/) with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/, writes the seed corpora again and
 # runs every target over its seeds plus a fixed number of further inputs.
+# The same build holds the test folders (built only when asked for), so that
+# the test command runs the kernel's tests under the sanitizers without a
+# second sanitized build of the program.
 # A crash, a leak, a failed check, a sanitizer report or a slow input fails
 # the script. Options: FUZZ_RUNS (further inputs per target; the default is
 # set per target below, so that all take a minute or two), FUZZ_TARGETS
@@ -17,7 +20,7 @@ declare -A default_runs=(
 )
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHALV_BUILD_TESTS=OFF -DHALV_BUILD_BENCH=OFF -DHALV_SANITIZE=ON -DHALV_BUILD_FUZZ=ON \
+  -DHALV_BUILD_TESTS=ON -DHALV_BUILD_BENCH=OFF -DHALV_SANITIZE=ON -DHALV_BUILD_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="${FUZZ_CXX_FLAGS-}" > /dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_all
 

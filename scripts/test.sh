@@ -13,25 +13,24 @@ cmake --build build-test -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-# The kernel (platform, core, files and the document) runs once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer. The table-limit cases that
-# fill a table to its end (hundreds of thousands of entities, text ids and
-# materials) are left out here: they take minutes under the sanitizers and
-# run in the plain pass above.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHALV_BUILD_TESTS=ON -DHALV_BUILD_BENCH=OFF -DHALV_WARNINGS_AS_ERRORS=ON \
-  -DHALV_SANITIZE=ON > /dev/null
+# One sanitized build serves the fuzz targets and the kernel's tests:
+# scripts/fuzz.sh builds the program with clang, AddressSanitizer,
+# UndefinedBehaviorSanitizer and the fuzzer's coverage in build-fuzz/ and runs
+# each target over its seeds and a fixed number of inputs.
+bash scripts/fuzz.sh
+
+# The kernel (platform, core, files and the document) runs once more in that
+# build. The table-limit cases that fill a table to its end (hundreds of
+# thousands of entities, text ids and materials) are left out here: they take
+# minutes under the sanitizers and run in the plain pass above.
 kernel=(platform core files document)
 table_limits='AddEntityCapacity.Holds409600*:AddEntityCapacity.PointTableLimit*'
 table_limits+=':AddEntityCapacity.PoolLimit*:TextPoolTest.IdLimit*:TextPoolTest.PoolLimit*'
 table_limits+=':MaterialTableTest.GrowsByTenUpToTheLimit'
-cmake --build build-asan -j "$jobs" --target "${kernel[@]/#/test_}"
+cmake --build build-fuzz -j "$jobs" --target "${kernel[@]/#/test_}"
 (
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   for t in "${kernel[@]}"; do
-    build-asan/tests/"$t"/test_"$t" --gtest_brief=1 --gtest_filter="-$table_limits"
+    build-fuzz/tests/"$t"/test_"$t" --gtest_brief=1 --gtest_filter="-$table_limits"
   done
 )
-
-# The fuzz targets (fuzz/), each over its seeds and a fixed number of inputs.
-bash scripts/fuzz.sh

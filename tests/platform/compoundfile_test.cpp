@@ -529,7 +529,7 @@ Bytes Version4Image(const Bytes& small, const Bytes& large) {
   Put32(b, 64, 1);
   Put32(b, 68, 0xFFFFFFFE);
   for (int i = 0; i < 109; ++i) Put32(b, 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
-  auto sec = [ss](std::size_t s) { return (s + 1) * ss; };
+  auto sec = [&](std::size_t s) { return (s + 1) * ss; };
   for (std::size_t i = 0; i < ss / 4; ++i) Put32(b, sec(0) + 4 * i, 0xFFFFFFFF);
   const std::uint32_t fat[] = {0xFFFFFFFD, 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, 5, 0xFFFFFFFE};
   for (std::size_t i = 0; i < 6; ++i) Put32(b, sec(0) + 4 * i, fat[i]);
