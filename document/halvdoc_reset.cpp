@@ -35,9 +35,9 @@ void CHALVDoc::ResetDocument() {
   ResetSelectionState();
   LoadMaterials();
   if (const CHALVApp* app = HalvApp(); app && app->m_hLightTable) {
-    platform::MemLockGuard<std::uint8_t> lights(app->m_hLightTable);
+    platform::MemLockGuard<std::uint8_t> lights(app->m_hLightTable.get());
     platform::MemLockGuard<std::uint8_t> mine(m_lightTable.Handle());
-    const std::size_t n = std::min(kLightTableBytes, platform::MemSize(app->m_hLightTable));
+    const std::size_t n = std::min(kLightTableBytes, platform::MemSize(app->m_hLightTable.get()));
     if (lights && mine) std::memcpy(mine.get(), lights.get(), n);
   }
   ResetLayers();

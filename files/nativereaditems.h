@@ -82,19 +82,19 @@ class PointWorkBlock {
   PointWorkBlock(const PointWorkBlock&) = delete;
   PointWorkBlock& operator=(const PointWorkBlock&) = delete;
   ~PointWorkBlock() {
-    if (data_) platform::MemUnlock(handle_);
-    if (handle_) platform::MemFree(handle_);
+    if (data_) platform::MemUnlock(block_.get());
   }
   bool Allocate() {
-    handle_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kPoints * sizeof(PointRecord));
-    data_ = handle_ ? static_cast<PointRecord*>(platform::MemLock(handle_)) : nullptr;
+    if (data_) platform::MemUnlock(block_.get());
+    block_.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kPoints * sizeof(PointRecord)));
+    data_ = static_cast<PointRecord*>(platform::MemLock(block_.get()));
     return data_ != nullptr;
   }
   std::span<PointRecord> span() const { return {data_, data_ ? kPoints : 0}; }
 
  private:
-  platform::MemHandle handle_ = nullptr;
-  PointRecord* data_ = nullptr;
+  platform::MemBlockOwner block_;
+  PointRecord* data_ = nullptr;  // block_ locked while it is held
 };
 
 }  // namespace nativeitems

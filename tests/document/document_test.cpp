@@ -95,7 +95,7 @@ TEST(DocReset, SettingsComeFromTheApplication) {
   light.on = 1;
   light.intensity = 0.75f;
   {
-    platform::MemLockGuard<LightRecord> lights(app.m_hLightTable);
+    platform::MemLockGuard<LightRecord> lights(app.m_hLightTable.get());
     ASSERT_TRUE(lights);
     lights[2] = light;
   }
