@@ -156,8 +156,8 @@ void CHALVDoc::FillDefaultView() {
   v.angles[0] = 0.26179938779915;
   v.angles[1] = -0.3490658503988667;
   v.projectionReference[2] = -1000.0 * m_dDrawingUnit;
-  v.layout2003[0] = 100.0 * m_dDrawingUnit;
-  v.layout2003[1] = 1.0 * m_dDrawingUnit;
+  v.depths[0] = 100.0 * m_dDrawingUnit;
+  v.depths[1] = 1.0 * m_dDrawingUnit;
   platform::MemLockGuard<DefaultViewBlock> block(m_defaultView.Handle());
   if (block) block[0] = v;
 }

@@ -258,18 +258,18 @@ bool CRetrieveBinary::ReadContainerView(TagSource& in) {
       case nl::kCvAngle3: return ReadDouble(in, view.angles[2]) ? 1 : 0;
       case nl::kCvViewReference: return readPoint(view.viewReference);
       case nl::kCvProjectionReference: return readPoint(view.projectionReference);
-      case nl::kCvDepth2: return ReadDouble(in, view.depth1061) ? 1 : 0;
-      case nl::kCvDepth1: return ReadDouble(in, view.depth1060) ? 1 : 0;
-      case nl::kCvPan: return ReadBinDoubles(view.pair2004, in, 2) ? 1 : 0;
-      case nl::kCvFurther: return ReadBinDoubles(view.pair2005, in, 2) ? 1 : 0;
-      case nl::kCvFlag:
+      case nl::kCvBackDepth: return ReadDouble(in, view.backDepth) ? 1 : 0;
+      case nl::kCvFrontDepth: return ReadDouble(in, view.frontDepth) ? 1 : 0;
+      case nl::kCvPanOffset: return ReadBinDoubles(view.panOffset, in, 2) ? 1 : 0;
+      case nl::kCvViewOrigin: return ReadBinDoubles(view.viewOrigin, in, 2) ? 1 : 0;
+      case nl::kCvScrollBarsShown:
         if (!ReadBinByte(byte, in)) return 0;
-        view.flag4015 = byte != 0 ? 1 : 0;
+        view.scrollBarsShown = byte != 0 ? 1 : 0;
         return 1;
-      case nl::kCvPair1: return readPair(view.pixels4501);
-      case nl::kCvPair2: return readPair(view.pixels4502);
-      case nl::kCvPair3: return readPair(view.pixels4503);
-      case nl::kCvPair0: return readPair(view.pixels4500);
+      case nl::kCvScrollTotal: return readPair(view.scrollTotal);
+      case nl::kCvScrollPage: return readPair(view.scrollPage);
+      case nl::kCvScrollLine: return readPair(view.scrollLine);
+      case nl::kCvScrollPosition: return readPair(view.scrollPosition);
       default: return -1;
     }
   });

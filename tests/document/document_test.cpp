@@ -67,8 +67,8 @@ TEST(DocReset, TablesLayersAndMaterials) {
   EXPECT_DOUBLE_EQ(view.angles[0], 0.26179938779915);
   EXPECT_DOUBLE_EQ(view.angles[1], -0.3490658503988667);
   EXPECT_EQ(view.projectionReference[2], -8000.0);
-  EXPECT_EQ(view.layout2003[0], 800.0);
-  EXPECT_EQ(view.layout2003[1], 8.0);
+  EXPECT_EQ(view.depths[0], 800.0);
+  EXPECT_EQ(view.depths[1], 8.0);
 }
 
 TEST(DocReset, SettingsComeFromTheApplication) {
