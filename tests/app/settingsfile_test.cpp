@@ -827,7 +827,7 @@ TEST(SettingsFile, DrawingGroupsWithoutADrawingWriteTheDefaults) {
   s.app.m_nSnapGrid = 1;
   s.app.m_crAttrColor = 0x02030201;
   s.app.TakeDefaultsFromDocument(kEveryGroup);  // no drawing: nothing to take
-  EXPECT_TRUE(s.app.SaveSettings(0x203 | kSettingsLights));
+  EXPECT_TRUE(s.app.SaveSettings(kSettingsDrawingDefaults | kSettingsGrid | kSettingsGeneral | kSettingsLights));
   EXPECT_EQ(Value(s, "Grid Options", "SnapGrid"), "1");
   EXPECT_EQ(Value(s, "Drawing Options", "AttrColor"), "1 2 3");
   EXPECT_EQ(Value(s, "Light Source Options", "LightSource7"), "0 0.000000e+00 0.000000e+00 0.000000e+00");

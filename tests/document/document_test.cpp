@@ -163,7 +163,7 @@ TEST(DocReset, AnyMissingBlockLeavesNoTablesAndFailsSafely) {
     EXPECT_EQ(doc.GetLayerStatus(3), 0);
     doc.SetLayerStatus(3, 1);
     EXPECT_EQ(doc.UpdateLayerUsage(), 0);
-    EXPECT_EQ(doc.DeleteMarkedEntities(0x80, 1) == 0 || doc.GetEntityCount() == 0, true);
+    EXPECT_EQ(doc.DeleteMarkedEntities(kMarkWork, 1) == 0 || doc.GetEntityCount() == 0, true);
   }
   EXPECT_EQ(platform::MemLiveBlocks(), before);
 }

@@ -83,8 +83,8 @@ TEST(ExtentsCache, FollowsEveryChangeOfTheDrawing) {
       {"an entity added", [](ExtentsDrawing& d) { d.AddLine(P(-300, 10), P(-250, 700)); }},
       {"an entity deleted",
        [](ExtentsDrawing& d) {
-         d.doc.SetEntityFlags(0, 0x80);
-         d.doc.DeleteMarkedEntities(0x80, 0);
+         d.doc.SetEntityFlags(0, kMarkWork);
+         d.doc.DeleteMarkedEntities(kMarkWork, 0);
        }},
       {"points moved and their extents rewritten",
        [](ExtentsDrawing& d) {
