@@ -78,23 +78,15 @@ bool ReadSectionItems(TagSource& in, std::uint16_t& tag, std::uint16_t endTag, I
 class PointWorkBlock {
  public:
   static constexpr std::size_t kPoints = nativeread::kWorkPoints;
-  PointWorkBlock() = default;
-  PointWorkBlock(const PointWorkBlock&) = delete;
-  PointWorkBlock& operator=(const PointWorkBlock&) = delete;
-  ~PointWorkBlock() {
-    if (data_) platform::MemUnlock(block_.get());
-  }
   bool Allocate() {
-    if (data_) platform::MemUnlock(block_.get());
-    block_.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kPoints * sizeof(PointRecord)));
-    data_ = static_cast<PointRecord*>(platform::MemLock(block_.get()));
-    return data_ != nullptr;
+    block_ = platform::PinnedBlock<PointRecord>(
+        platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kPoints * sizeof(PointRecord)));
+    return static_cast<bool>(block_);
   }
-  std::span<PointRecord> span() const { return {data_, data_ ? kPoints : 0}; }
+  std::span<PointRecord> span() const { return {block_.data(), block_ ? kPoints : 0}; }
 
  private:
-  platform::MemBlockOwner block_;
-  PointRecord* data_ = nullptr;  // block_ locked while it is held
+  platform::PinnedBlock<PointRecord> block_;
 };
 
 }  // namespace nativeitems
