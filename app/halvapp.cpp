@@ -56,11 +56,6 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
     text.replace(at, what.size(), with);
 }
 
-
-void FreeHandle(platform::MemHandle& h) {
-  if (h) platform::MemFree(h);
-  h = nullptr;
-}
 }  // namespace
 
 CHALVApp* HalvApp() { return gApp; }
@@ -87,20 +82,16 @@ CHALVApp::CHALVApp() {
   ApplyButtonGeometry();
   // The text phrases and the default lights; a failed allocation leaves the
   // handle null, which their users treat as "none".
-  m_hTextList = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kTextListBytes);
-  m_hLightTable = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit,
-                                     kLightCount * kLightRecordBytes);
+  m_hTextList.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kTextListBytes));
+  m_hLightTable.reset(
+      platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kLightCount * kLightRecordBytes));
 }
 
 CHALVApp::~CHALVApp() {
   // Settings go back to HALV97.INI only after a normal start (startup.cpp).
   WriteSettingsAtExit();
-  FreeHandle(m_hTextList);
-  FreeHandle(m_hLightTable);
-  FreeHandle(m_hPendingParams);
-  FreeHandle(m_hPendingPoints);
-  FreeHandle(m_hMultiFileSelection);
-  FreeHandle(m_hPrintSetup);
+  // The owned blocks (text list, lights, pending lists, file selection,
+  // print set-up) are freed by their owners.
   if (gApp == this) gApp = nullptr;
 }
 

@@ -800,7 +800,7 @@ class CHALVApp {
   static constexpr std::size_t kTextListMax = 20;
   static constexpr std::size_t kTextListEntry = 260;
   static constexpr std::size_t kTextListBytes = 5208;
-  platform::MemHandle m_hTextList = nullptr;
+  platform::MemBlockOwner m_hTextList;
 
   // ---- Rotation -------------------------------------------------------------
   double m_dRotationAngle = 15.0;  // rotation step in degrees
@@ -939,7 +939,7 @@ class CHALVApp {
   // ---- Default lights: movable block of 8 light records of 128 bytes --------
   static constexpr std::size_t kLightCount = 8;
   static constexpr std::size_t kLightRecordBytes = 128;
-  platform::MemHandle m_hLightTable = nullptr;
+  platform::MemBlockOwner m_hLightTable;
 
   // ---- Command option values -----------------------------------------------------
   CommandOptionValues m_cmdOptions;
@@ -961,8 +961,8 @@ class CHALVApp {
   CHALVDoc* m_pAutoDoc = nullptr;        // the document automation chose
   std::int32_t m_bRedrawMenuBar = 0;
   std::string m_strCDRomRoot;            // root of the first CD-ROM drive, or empty
-  platform::MemHandle m_hPendingParams = nullptr;  // pending-parameter list
-  platform::MemHandle m_hPendingPoints = nullptr;  // pending-point list
+  platform::MemBlockOwner m_hPendingParams;  // pending-parameter list
+  platform::MemBlockOwner m_hPendingPoints;  // pending-point list
   std::int32_t m_bOpening = 0;           // opening or creating a document on request
   std::int32_t m_bAutomationHold = 0;
   std::int32_t m_bInPlace = 0;
@@ -976,8 +976,8 @@ class CHALVApp {
   static constexpr std::size_t kScaleFactorCount = 200;
   std::array<float, kScaleFactorCount> m_fScaleFactor{};
   std::int32_t m_nScaleFactorIndex = 0;
-  platform::MemHandle m_hMultiFileSelection = nullptr;  // made and freed by File Open
-  platform::MemHandle m_hPrintSetup = nullptr;          // print set-up block
+  platform::MemBlockOwner m_hMultiFileSelection;  // made and freed by File Open
+  platform::MemBlockOwner m_hPrintSetup;          // print set-up block
   std::int32_t m_nShowCommand = 0;  // show command handed to the main window
   // The message queue and loops of the user-interface thread.
   platform::MessageLoop m_messageLoop;

@@ -304,8 +304,7 @@ void CHALVApp::OnFileNew() {
 // ---- File Open -----------------------------------------------------------------------------
 
 void CHALVApp::FreeMultiFileSelection() {
-  if (m_hMultiFileSelection) platform::MemFree(m_hMultiFileSelection);
-  m_hMultiFileSelection = nullptr;
+  m_hMultiFileSelection.reset();
 }
 
 namespace {
@@ -335,14 +334,15 @@ std::string TakeNextSelectedFile(platform::MemHandle block, bool& last) {
 // false when there is nothing to open (error code set).
 static bool PromptIntoMultiFileBlock(CHALVApp& app, std::string& name) {
   if (!app.m_hMultiFileSelection)
-    app.m_hMultiFileSelection = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kMultiFileBlockBytes);
+    app.m_hMultiFileSelection.reset(
+        platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kMultiFileBlockBytes));
   if (!app.m_hMultiFileSelection) {
     app.m_nAutomationErrorCode = kErrorNoMemory;
     return false;
   }
   std::vector<std::string> names;
   {
-    platform::MemLockGuard<char> lock(app.m_hMultiFileSelection);
+    platform::MemLockGuard<char> lock(app.m_hMultiFileSelection.get());
     char* base = lock.get();
     if (!base) {
       app.m_nAutomationErrorCode = kErrorNoMemory;
@@ -408,7 +408,7 @@ void CHALVApp::OnFileOpen() {
         break;
       }
       bool last = true;
-      name = TakeNextSelectedFile(m_hMultiFileSelection, last);
+      name = TakeNextSelectedFile(m_hMultiFileSelection.get(), last);
       if (last) FreeMultiFileSelection();  // nothing more to come
       if (name.empty()) {
         FreeMultiFileSelection();

@@ -262,9 +262,9 @@ bool InOpenRange(double v, double low, double high) { return v > low && v < high
 template <typename Fn>
 void WithLightTable(const CHALVApp& app, Fn fn) {
   if (!app.m_hLightTable) return;
-  platform::MemLockGuard<LightRecord> lights(app.m_hLightTable);
+  platform::MemLockGuard<LightRecord> lights(app.m_hLightTable.get());
   if (!lights) return;
-  const std::size_t n = std::min(CHALVApp::kLightCount, platform::MemSize(app.m_hLightTable) / sizeof(LightRecord));
+  const std::size_t n = std::min(CHALVApp::kLightCount, platform::MemSize(app.m_hLightTable.get()) / sizeof(LightRecord));
   fn(std::span<LightRecord>(lights.get(), n));
 }
 
@@ -272,7 +272,7 @@ void WithLightTable(const CHALVApp& app, Fn fn) {
 
 void LoadTextList(CHALVApp& app) {
   if (!app.m_hTextList) return;
-  platform::MemLockGuard<std::uint8_t> block(app.m_hTextList);
+  platform::MemLockGuard<std::uint8_t> block(app.m_hTextList.get());
   if (!block) return;
   std::memset(block.get(), 0, CHALVApp::kTextListBytes);
   std::int32_t count = 0;
@@ -717,7 +717,7 @@ void WritePaths(IniWriter& w, const CHALVApp& app) {
 
 void WriteTextList(IniWriter& w, const CHALVApp& app) {
   if (!app.m_hTextList) return;
-  platform::MemLockGuard<std::uint8_t> block(app.m_hTextList);
+  platform::MemLockGuard<std::uint8_t> block(app.m_hTextList.get());
   if (!block) return;
   std::int32_t count = 0;
   std::memcpy(&count, block.get(), sizeof count);

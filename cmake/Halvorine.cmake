@@ -1,19 +1,15 @@
-# halv_add_subsystem(<name> [DIRS <subfolders...>] [EXCLUDE <files...>])
+# halv_add_subsystem(<name> [DIRS <subfolders...>])
 # Makes the static library halv_<name> from every .cpp in the current folder
-# (and the named subfolders, without the EXCLUDEd file names), so that new
-# sources need no build edit. The
+# and the named subfolders, so that new sources need no build edit. The
 # library links nothing by itself: each folder's CMakeLists.txt names what
 # its layer may use (see docs/architecture.md, "Layers").
 function(halv_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
   set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(d IN LISTS ARG_DIRS)
     list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
-  foreach(f IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
-  endforeach()
   set(target halv_${name})
   if(NOT sources)
     # Headers only so far: nothing to link.
@@ -35,11 +31,8 @@ endfunction()
 # sources include Qt headers (each such file is listed in
 # scripts/check-layers.py with its reason).
 function(halv_add_upper_subsystem name)
-  cmake_parse_arguments(ARG "QT" "" "DIRS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DIRS" ${ARGN})
   halv_add_subsystem(${name} DIRS ${ARG_DIRS})
-  if(ARG_SOURCES)
-    target_sources(halv_${name} PRIVATE ${ARG_SOURCES})
-  endif()
   set(target halv_${name})
   target_link_libraries(${target} PUBLIC halv_core halv_platform)
   if(ARG_QT)
@@ -84,22 +77,17 @@ if(HALV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
-# halv_add_test_folder(<name> [LINK <targets...>] [EXCLUDE <files...>]
-# [SOURCES <files...>]) makes the test executable test_<name> from every .cpp
-# in the current folder (without EXCLUDE, with SOURCES) and registers each
-# GoogleTest case with CTest. LINK: the libraries under test (default: the
+# halv_add_test_folder(<name> [LINK <targets...>]) makes the test executable
+# test_<name> from every .cpp in the current folder and its subfolders and
+# registers each GoogleTest case with CTest. LINK: the libraries under test (default: the
 # whole program, halv_all).
 function(halv_add_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   if(NOT ARG_LINK)
     # The upper tests drive windows and read images through Qt directly.
     set(ARG_LINK halv_all Qt6::Widgets Qt6::Gui Qt6::Core)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  foreach(f IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
-  endforeach()
-  list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
     return()
   endif()

@@ -354,11 +354,12 @@ bool SolveSplineCoefficients(const double* t, const double* values, double* seco
 
   // Not zero-filled: c[1] and r[1] are set first and each later entry is
   // written by the forward sweep before anything reads it.
-  platform::MemHandle block = platform::MemAllocWithRetry(platform::kMemMoveable, 2 * kMaxKnots * sizeof(double));
+  const platform::MemBlockOwner block(
+      platform::MemAllocWithRetry(platform::kMemMoveable, 2 * kMaxKnots * sizeof(double)));
   if (!block) return false;
   bool solved = false;
   {
-    platform::MemLockGuard<double> lock(block);
+    platform::MemLockGuard<double> lock(block.get());
     if (lock) {
       double* c = lock.get();
       double* r = c + kMaxKnots;
@@ -380,7 +381,6 @@ bool SolveSplineCoefficients(const double* t, const double* values, double* seco
       solved = true;
     }
   }
-  platform::MemFree(block);
   return solved;
 }
 
@@ -567,7 +567,7 @@ int ExpandBezierChain(const CurveWork& work, PointRecord* buffer, int& count, in
   // Not zero-filled: only the first `out` points, all written, are read.
   constexpr unsigned kFlags = platform::kMemMoveable;
   std::size_t capacity = static_cast<std::size_t>(chainCount) + kCurveBufferPoints;
-  platform::MemHandle block = platform::MemAlloc(kFlags, capacity * sizeof(PointRecord));
+  const platform::MemBlockOwner block(platform::MemAlloc(kFlags, capacity * sizeof(PointRecord)));
   if (!block) return 0;
 
   std::size_t out = 0;
@@ -575,7 +575,7 @@ int ExpandBezierChain(const CurveWork& work, PointRecord* buffer, int& count, in
   bool ok = true;
   do {
     {
-      platform::MemLockGuard<PointRecord> lock(block);
+      platform::MemLockGuard<PointRecord> lock(block.get());
       if (!lock) {
         ok = false;
         break;
@@ -588,13 +588,13 @@ int ExpandBezierChain(const CurveWork& work, PointRecord* buffer, int& count, in
     // Keep room for the next segment: a copy of the chain or 4999 points.
     while (ok && out + kCurveBufferPoints >= capacity) {
       capacity += kCurveBufferPoints;
-      ok = platform::MemReAlloc(block, capacity * sizeof(PointRecord), kFlags) != nullptr;
+      ok = platform::MemReAlloc(block.get(), capacity * sizeof(PointRecord), kFlags) != nullptr;
     }
   } while (more != 0 && ok);
 
   int result = 0;
   if (ok && out > 0) {
-    platform::MemLockGuard<PointRecord> lock(block);
+    platform::MemLockGuard<PointRecord> lock(block.get());
     if (lock) {
       const PointRecord* chain = lock.get();
       if (out <= 200) {
@@ -608,7 +608,6 @@ int ExpandBezierChain(const CurveWork& work, PointRecord* buffer, int& count, in
       result = 1;
     }
   }
-  platform::MemFree(block);
   return result;
 }
 

@@ -286,37 +286,54 @@ int InsertCharAt(char* text, std::size_t capacity, char c, int position) {
 
 bool TextLineReader::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
-  return file_ != nullptr;
+  file_ = platform::InputFile::Open(path, &status_);
+  return file_.IsOpen();
 }
 
 void TextLineReader::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  pending_ = -1;
+  file_ = platform::InputFile();
+  chunkStart_ = 0;
+  chunkLength_ = 0;
+  chunkAt_ = 0;
+  pending_ = kEnd;
+}
+
+int TextLineReader::Next() {
+  if (chunkAt_ == chunkLength_) {
+    chunkStart_ += chunkLength_;
+    chunkAt_ = 0;
+    chunkLength_ = 0;
+    if (!file_.IsOpen() || chunkStart_ >= file_.Size()) return kEnd;
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, file_.Size() - chunkStart_));
+    // A file that shrank or cannot be read ends here.
+    if (!file_.ReadAt(chunkStart_, chunk_.data(), wanted)) return kEnd;
+    chunkLength_ = wanted;
+  }
+  return chunk_[chunkAt_++];
 }
 
 int TextLineReader::Get() {
-  if (pending_ >= 0) {
+  if (pending_ != kEnd) {
     const int c = pending_;
-    pending_ = -1;
+    pending_ = kEnd;
     return c;
   }
-  int c = std::fgetc(file_);
+  const int c = Next();
   if (c == '\r') {
-    const int next = std::fgetc(file_);
+    const int next = Next();
     if (next == '\n') return '\n';
-    if (next != EOF) pending_ = next;
+    pending_ = next;
   }
   return c;
 }
 
 bool TextLineReader::ReadString(char* buffer, int maximum) {
-  if (!file_ || !buffer || maximum < 1) return false;
+  if (!file_.IsOpen() || !buffer || maximum < 1) return false;
   int length = 0;
   while (length < maximum - 1) {
     const int c = Get();
-    if (c == EOF) break;
+    if (c == kEnd) break;
     buffer[length++] = static_cast<char>(c);
     if (c == '\n') break;
   }

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/inputfile.h"
 
 // A palette-relative colour: 0x02bbggrr.
 using ColorRef = std::uint32_t;
@@ -82,28 +84,41 @@ char* FindSuffix(char* text, const char* suffix, int n);
 int InsertCharAt(std::string& text, char c, int position);
 int InsertCharAt(char* text, std::size_t capacity, char c, int position);
 
-// A text file read line by line. Line ends "\r\n" read as "\n".
+// A text file read line by line. Line ends "\r\n" read as "\n". Only a
+// regular file opens (platform::InputFile): a folder, a device or a named
+// pipe is refused at once, and OpenStatus() says why.
 class TextLineReader {
  public:
   TextLineReader() = default;
   explicit TextLineReader(const std::string& path) { Open(path); }
-  ~TextLineReader() { Close(); }
   TextLineReader(const TextLineReader&) = delete;
   TextLineReader& operator=(const TextLineReader&) = delete;
 
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_.IsOpen(); }
+  // Why the last Open failed (kOk after a successful one).
+  platform::InputFile::Status OpenStatus() const { return status_; }
 
   // Reads up to maximum - 1 characters, stopping after a newline (which is
   // kept). Returns false at end of file or on a read error with nothing read.
   bool ReadString(char* buffer, int maximum);
 
  private:
+  static constexpr int kEnd = -1;
+  static constexpr std::size_t kChunkBytes = 4096;
+
+  // The next byte, or kEnd at the end of the file or on a read error.
+  int Next();
   int Get();
 
-  std::FILE* file_ = nullptr;
-  int pending_ = -1;  // a character read ahead after a '\r'
+  platform::InputFile file_;
+  platform::InputFile::Status status_ = platform::InputFile::Status::kNotFound;
+  std::uint64_t chunkStart_ = 0;  // file offset of chunk_[0]
+  std::size_t chunkLength_ = 0;
+  std::size_t chunkAt_ = 0;
+  std::array<unsigned char, kChunkBytes> chunk_{};
+  int pending_ = kEnd;  // a character read ahead after a '\r'
 };
 
 // Reads one line into buffer (at most maximum - 1 characters). Unless

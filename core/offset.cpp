@@ -241,24 +241,16 @@ template <typename T>
 class LockedBlock {
  public:
   explicit LockedBlock(int count)
-      : handle_(platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit,
-                                            static_cast<std::size_t>(std::max(count, 1)) * sizeof(T))),
-        data_(handle_ ? static_cast<T*>(platform::MemLock(handle_)) : nullptr),
-        capacity_(data_ ? count : 0) {}
-  ~LockedBlock() {
-    if (data_) platform::MemUnlock(handle_);
-    if (handle_) platform::MemFree(handle_);
-  }
-  LockedBlock(const LockedBlock&) = delete;
-  LockedBlock& operator=(const LockedBlock&) = delete;
+      : block_(platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit,
+                                           static_cast<std::size_t>(std::max(count, 1)) * sizeof(T))),
+        capacity_(block_ ? count : 0) {}
 
-  bool ok() const { return data_ != nullptr; }
-  T* data() const { return data_; }
+  bool ok() const { return static_cast<bool>(block_); }
+  T* data() const { return block_.data(); }
   int capacity() const { return capacity_; }
 
  private:
-  platform::MemHandle handle_;
-  T* data_;
+  platform::PinnedBlock<T> block_;
   int capacity_;
 };
 

@@ -19,16 +19,14 @@ class PointWorkBuffer {
   // it. IsValid() tells whether that worked. kUnfilled skips the zero-fill
   // of all 165 KB, for callers that write every record before reading it.
   explicit PointWorkBuffer(Fill fill = Fill::kZeroed);
-  ~PointWorkBuffer();
   PointWorkBuffer(const PointWorkBuffer&) = delete;
   PointWorkBuffer& operator=(const PointWorkBuffer&) = delete;
 
-  bool IsValid() const { return points_ != nullptr; }
-  PointRecord* data() const { return points_; }
-  PointRecord& operator[](int i) const { return points_[i]; }
-  int capacity() const { return points_ ? kCapacity : 0; }
+  bool IsValid() const { return static_cast<bool>(block_); }
+  PointRecord* data() const { return block_.data(); }
+  PointRecord& operator[](int i) const { return block_.data()[i]; }
+  int capacity() const { return block_ ? kCapacity : 0; }
 
  private:
-  platform::MemHandle handle_ = nullptr;
-  PointRecord* points_ = nullptr;
+  platform::PinnedBlock<PointRecord> block_;
 };

@@ -8,36 +8,6 @@
 #include "files/tagstream.h"
 #include "view/halvview.h"
 
-// ---- Blocks ------------------------------------------------------------------------------
-
-KeyBlock& KeyBlock::operator=(KeyBlock&& other) noexcept {
-  if (this != &other) {
-    Free();
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
-bool KeyBlock::Allocate(std::size_t bytes) {
-  Free();
-  handle_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, bytes);
-  return handle_ != nullptr;
-}
-
-bool KeyBlock::Resize(std::size_t bytes) {
-  if (!handle_) return Allocate(bytes);
-  platform::MemHandle h = platform::MemReAlloc(handle_, bytes, platform::kMemMoveable | platform::kMemZeroInit);
-  if (!h) return false;
-  handle_ = h;
-  return true;
-}
-
-void KeyBlock::Free() {
-  if (handle_) platform::MemFree(handle_);
-  handle_ = nullptr;
-}
-
 AnimationTransform ResetAnimationTransform() {
   AnimationTransform t{};
   t.scale = 1.0;

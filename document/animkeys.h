@@ -13,8 +13,9 @@
 #include <functional>
 #include <vector>
 
-#include "document/doctypes.h"
 #include "core/records.h"
+#include "document/blocktable.h"
+#include "document/doctypes.h"
 #include "platform/memory.h"
 
 class CHALVDoc;
@@ -50,27 +51,8 @@ struct KeyframeView {
   LightRecord lights[kDocLightCount] = {};
 };
 
-// A movable block that can be moved (not copied) between owners.
-class KeyBlock {
- public:
-  KeyBlock() = default;
-  ~KeyBlock() { Free(); }
-  KeyBlock(KeyBlock&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  KeyBlock& operator=(KeyBlock&& other) noexcept;
-  KeyBlock(const KeyBlock&) = delete;
-  KeyBlock& operator=(const KeyBlock&) = delete;
-
-  // Frees the old block; a zero-filled block of `bytes`; false when refused.
-  bool Allocate(std::size_t bytes);
-  // Grows or shrinks keeping the contents (new bytes zero); false when refused.
-  bool Resize(std::size_t bytes);
-  void Free();
-  platform::MemHandle Handle() const { return handle_; }
-  std::size_t Size() const { return platform::MemSize(handle_); }
-
- private:
-  platform::MemHandle handle_ = nullptr;
-};
+// The animation keys' blocks: movable (not copied) between owners.
+using KeyBlock = MovableBlock;
 
 inline constexpr std::size_t kMatrixBytes = 16 * sizeof(double);
 

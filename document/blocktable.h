@@ -45,7 +45,7 @@ class RecordBlockTable {
   bool Create();
   // Frees every block and the directory.
   void Free();
-  bool Exists() const { return directory_ != nullptr; }
+  bool Exists() const { return static_cast<bool>(directory_); }
 
   // Records that the allocated blocks hold.
   std::int32_t Capacity() const { return capacity_; }
@@ -75,7 +75,8 @@ class RecordBlockTable {
   unsigned OutstandingLocks() const;
 
  private:
-  platform::MemHandle directory_ = nullptr;
+  // The directory owns its block; the data blocks it lists are freed by Free().
+  platform::MemBlockOwner directory_;
   std::int32_t capacity_ = 0;
 };
 
@@ -84,14 +85,14 @@ class RecordBlockTable {
 template <typename Record, std::int32_t P, std::int32_t M>
 bool RecordBlockTable<Record, P, M>::Create() {
   Free();
-  directory_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sizeof(Directory));
+  directory_.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sizeof(Directory)));
   if (!directory_) return false;
   platform::MemHandle block = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kBlockBytes);
   if (!block) {
     Free();
     return false;
   }
-  platform::MemLockGuard<Directory> dir(directory_);
+  platform::MemLockGuard<Directory> dir(directory_.get());
   dir->blocks[0] = block;
   dir->blockCount = 1;
   capacity_ = kPerBlock;
@@ -102,11 +103,10 @@ template <typename Record, std::int32_t P, std::int32_t M>
 void RecordBlockTable<Record, P, M>::Free() {
   if (!directory_) return;
   {
-    platform::MemLockGuard<Directory> dir(directory_);
+    platform::MemLockGuard<Directory> dir(directory_.get());
     for (std::int32_t i = 0; i < dir->blockCount; ++i) platform::MemFree(dir->blocks[i]);
   }
-  platform::MemFree(directory_);
-  directory_ = nullptr;
+  directory_.reset();
   capacity_ = 0;
 }
 
@@ -116,7 +116,7 @@ bool RecordBlockTable<Record, P, M>::AddBlock(std::uint16_t& status) {
     status |= kStoreOutOfMemory;
     return false;
   }
-  platform::MemLockGuard<Directory> dir(directory_);
+  platform::MemLockGuard<Directory> dir(directory_.get());
   if (dir->blockCount >= kMaxBlocks) {
     status |= kStoreTableFull;
     return false;
@@ -136,7 +136,7 @@ template <typename Record, std::int32_t P, std::int32_t M>
 template <typename Fn>
 void RecordBlockTable<Record, P, M>::ForEach(std::int32_t first, std::int32_t count, Fn&& fn) const {
   if (!directory_ || count <= 0) return;
-  platform::MemLockGuard<Directory> dir(directory_);
+  platform::MemLockGuard<Directory> dir(directory_.get());
   std::int32_t index = first;
   const std::int32_t end = first + count;
   while (index < end) {
@@ -168,8 +168,8 @@ void RecordBlockTable<Record, P, M>::Write(std::int32_t first, std::int32_t coun
 template <typename Record, std::int32_t P, std::int32_t M>
 unsigned RecordBlockTable<Record, P, M>::OutstandingLocks() const {
   if (!directory_) return 0;
-  unsigned locks = platform::MemLockCount(directory_);
-  platform::MemLockGuard<Directory> dir(directory_);
+  unsigned locks = platform::MemLockCount(directory_.get());
+  platform::MemLockGuard<Directory> dir(directory_.get());
   for (std::int32_t i = 0; i < dir->blockCount; ++i) locks += platform::MemLockCount(dir->blocks[i]);
   return locks;
 }
@@ -178,7 +178,7 @@ template <typename Record, std::int32_t P, std::int32_t M>
 template <typename Fn>
 bool RecordBlockTable<Record, P, M>::Access(std::int32_t index, Fn&& fn) const {
   if (!InRange(index)) return false;
-  platform::MemLockGuard<Directory> dir(directory_);
+  platform::MemLockGuard<Directory> dir(directory_.get());
   platform::MemLockGuard<Record> block(dir->blocks[index / kPerBlock]);
   fn(block[static_cast<std::size_t>(index % kPerBlock)]);
   return true;
@@ -188,28 +188,26 @@ using EntityTable = RecordBlockTable<EntityRecord, 4096, 100>;
 using PointTable = RecordBlockTable<PointRecord, 16384, 500>;
 
 // One zero-filled movable block owned for its lifetime (the document's
-// fixed-size tables: command stack, id sets, light table, layer table, ...).
+// fixed-size tables: command stack, id sets, light table, layer table, ...,
+// and the animation keys' blocks). Movable, not copyable.
 class MovableBlock {
  public:
-  MovableBlock() = default;
-  ~MovableBlock() { Free(); }
-  MovableBlock(const MovableBlock&) = delete;
-  MovableBlock& operator=(const MovableBlock&) = delete;
-
   // Frees any previous block and allocates a new one; false when it cannot.
   bool Allocate(std::size_t bytes) {
-    Free();
-    handle_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, bytes);
-    return handle_ != nullptr;
+    block_.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, bytes));
+    return Exists();
   }
-  void Free() {
-    if (handle_) platform::MemFree(handle_);
-    handle_ = nullptr;
+  // Grows or shrinks keeping the contents (new bytes zero), allocating when
+  // there is no block yet; false (block unchanged) when refused.
+  bool Resize(std::size_t bytes) {
+    if (!block_) return Allocate(bytes);
+    return platform::MemReAlloc(block_.get(), bytes, platform::kMemMoveable | platform::kMemZeroInit) != nullptr;
   }
-  bool Exists() const { return handle_ != nullptr; }
-  std::size_t Size() const { return platform::MemSize(handle_); }
-  platform::MemHandle Handle() const { return handle_; }
+  void Free() { block_.reset(); }
+  bool Exists() const { return static_cast<bool>(block_); }
+  std::size_t Size() const { return platform::MemSize(block_.get()); }
+  platform::MemHandle Handle() const { return block_.get(); }
 
  private:
-  platform::MemHandle handle_ = nullptr;
+  platform::MemBlockOwner block_;
 };

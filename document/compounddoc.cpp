@@ -72,15 +72,10 @@ bool SymbolBitmapSwitchOn() { return SwitchOn("SaveSymbolBmp"); }
 bool IconSwitchOn() { return SwitchOn("SaveIconBmp"); }
 
 int WriteBitmapStream(platform::Storage& storage, std::string_view name, const platform::Bitmap& picture) {
-  platform::MemHandle image = MakeBmpFileImage(picture);
+  const platform::MemBlockOwner image(MakeBmpFileImage(picture));
   if (!image) return 0;
-  bool ok = false;
-  {
-    platform::MemLockGuard<std::uint8_t> bytes(image);
-    ok = bytes && WriteWholeStream(storage, name, bytes.get(), platform::MemSize(image));
-  }
-  platform::MemFree(image);
-  return ok ? 1 : 0;
+  const platform::MemLockGuard<std::uint8_t> bytes(image.get());
+  return bytes && WriteWholeStream(storage, name, bytes.get(), platform::MemSize(image.get())) ? 1 : 0;
 }
 
 // How far a pixel is from the paper: the reduction keeps the most visible

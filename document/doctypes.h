@@ -50,9 +50,9 @@ struct DefaultViewBlock {
   double angles[3];               // radians
   double viewReference[4];        // x, y, z, w
   double projectionReference[4];  // x, y, z, w
-  double layout2003[2];
-  double layout2004[2];
-  double layout2005[2];
+  double depths[2];      // back and front, as view-layout tag 2003 carries them
+  double viewOrigin[2];  // view-layout tag 2004
+  double panOffset[2];   // view-layout tag 2005
   std::int32_t scrollTotal[2];
   std::int32_t scrollPage[2];
   std::int32_t scrollLine[2];

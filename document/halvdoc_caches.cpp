@@ -66,19 +66,16 @@ int CHALVDoc::AcquireSymbol(std::string_view key, const std::string& file, int f
 void CHALVDoc::RemoveSymbol(std::string_view name) { m_symbolCache.Remove(name); }
 
 void CHALVDoc::RegisterSymbol(platform::MemHandle block, std::uint32_t size, std::string_view name) {
-  if (block == nullptr) return;
-  if (!m_symbolCache.Contains(name)) {
-    const auto* bytes = static_cast<const std::uint8_t*>(platform::MemLock(block));
-    const std::size_t have = platform::MemSize(block);
-    if (bytes != nullptr && size <= have) {
-      SymbolDefinitionBytes definition(bytes, bytes + size);
-      platform::MemUnlock(block);
-      m_symbolCache.Register(std::move(definition), name);
-    } else if (bytes != nullptr) {
-      platform::MemUnlock(block);
-    }
+  // The block is ours to free; the cache keeps a copy of its bytes.
+  const platform::MemBlockOwner owned(block);
+  if (!owned || m_symbolCache.Contains(name)) return;
+  SymbolDefinitionBytes definition;
+  {
+    const platform::MemLockGuard<const std::uint8_t> bytes(owned.get());
+    if (!bytes || size > platform::MemSize(owned.get())) return;
+    definition.assign(bytes.get(), bytes.get() + size);
   }
-  platform::MemFree(block);
+  m_symbolCache.Register(std::move(definition), name);
 }
 
 int CHALVDoc::FindSymbol(std::string_view name, SymbolRecord& out) const {
@@ -107,11 +104,12 @@ std::string LoadingName(const std::string& file) {
 
 // A symbol block read into movable memory, as a validated shared definition.
 bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
-  if (read.block == nullptr) return false;
+  const platform::MemBlockOwner owned(std::exchange(read.block, nullptr));
+  if (!owned) return false;
   bool ok = false;
   {
-    platform::MemLockGuard<std::uint8_t> bytes(read.block);
-    if (bytes.get() != nullptr && read.size <= platform::MemSize(read.block)) {
+    platform::MemLockGuard<std::uint8_t> bytes(owned.get());
+    if (bytes.get() != nullptr && read.size <= platform::MemSize(owned.get())) {
       auto definition = std::make_shared<SymbolDefinitionBytes>(bytes.get(), bytes.get() + read.size);
       if (symbolblock::Validate(*definition)) {
         out = SymbolRecord{};
@@ -121,8 +119,6 @@ bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
       }
     }
   }
-  platform::MemFree(read.block);
-  read.block = nullptr;
   return ok;
 }
 

@@ -35,9 +35,9 @@ void CHALVDoc::ResetDocument() {
   ResetSelectionState();
   LoadMaterials();
   if (const CHALVApp* app = HalvApp(); app && app->m_hLightTable) {
-    platform::MemLockGuard<std::uint8_t> lights(app->m_hLightTable);
+    platform::MemLockGuard<std::uint8_t> lights(app->m_hLightTable.get());
     platform::MemLockGuard<std::uint8_t> mine(m_lightTable.Handle());
-    const std::size_t n = std::min(kLightTableBytes, platform::MemSize(app->m_hLightTable));
+    const std::size_t n = std::min(kLightTableBytes, platform::MemSize(app->m_hLightTable.get()));
     if (lights && mine) std::memcpy(mine.get(), lights.get(), n);
   }
   ResetLayers();
@@ -156,8 +156,8 @@ void CHALVDoc::FillDefaultView() {
   v.angles[0] = 0.26179938779915;
   v.angles[1] = -0.3490658503988667;
   v.projectionReference[2] = -1000.0 * m_dDrawingUnit;
-  v.layout2003[0] = 100.0 * m_dDrawingUnit;
-  v.layout2003[1] = 1.0 * m_dDrawingUnit;
+  v.depths[0] = 100.0 * m_dDrawingUnit;
+  v.depths[1] = 1.0 * m_dDrawingUnit;
   platform::MemLockGuard<DefaultViewBlock> block(m_defaultView.Handle());
   if (block) block[0] = v;
 }

@@ -116,7 +116,7 @@ const MaterialTable::Lookup& MaterialTable::CurrentLookup() const {
   if (!lookup_.valid) {
     DropLookup();
     if (block_ && count_ > 0) {
-      MemLockGuard<MaterialRecord> table(block_);
+      MemLockGuard<MaterialRecord> table(block_.get());
       for (std::uint16_t i = 0; i < count_; ++i) IndexRecord(table[i], i);
     }
     lookup_.valid = true;
@@ -126,7 +126,7 @@ const MaterialTable::Lookup& MaterialTable::CurrentLookup() const {
 
 bool MaterialTable::Create() {
   Free();
-  block_ = platform::MemAlloc(kTableFlags, TableBytes(kInitialCapacity));
+  block_.reset(platform::MemAlloc(kTableFlags, TableBytes(kInitialCapacity)));
   if (!block_) return false;
   capacity_ = kInitialCapacity;
   return true;
@@ -134,14 +134,14 @@ bool MaterialTable::Create() {
 
 void MaterialTable::Free() {
   DropLookup();
-  block_ = platform::MemFree(block_);
+  block_.reset();
   count_ = 0;
   capacity_ = 0;
 }
 
 void MaterialTable::TruncateTo(std::uint16_t count) {
   if (count >= count_) return;
-  MemLockGuard<MaterialRecord> table(block_);
+  MemLockGuard<MaterialRecord> table(block_.get());
   std::memset(table.get() + count, 0, TableBytes(static_cast<std::uint16_t>(count_ - count)));
   count_ = count;
   DropLookup();
@@ -166,7 +166,7 @@ bool MaterialTable::Grow() {
     return false;
   }
   const auto newCapacity = static_cast<std::uint16_t>(std::min<int>(count_ + kGrowth, kMaxMaterials));
-  if (!platform::MemReAllocWithRetry(block_, TableBytes(newCapacity), kTableFlags)) {
+  if (!platform::MemReAllocWithRetry(block_.get(), TableBytes(newCapacity), kTableFlags)) {
     status_ |= kStoreOutOfMemory;
     return false;
   }
@@ -194,7 +194,7 @@ int MaterialTable::AddMaterial(MaterialRecord record) {
   if (count_ >= capacity_ && !Grow()) return 0;
   record = Normalized(record);
   if (IsPresent(record, -1)) SetIndexedName(record, count_);
-  MemLockGuard<MaterialRecord> table(block_);
+  MemLockGuard<MaterialRecord> table(block_.get());
   table[count_] = record;
   if (lookup_.valid) IndexRecord(record, count_);
   ++count_;
@@ -214,14 +214,14 @@ std::uint16_t MaterialTable::FindGeneralMaterial() const {
 
 bool MaterialTable::GetMaterial(std::uint16_t index, MaterialRecord& out) const {
   if (index >= count_) return false;
-  MemLockGuard<MaterialRecord> table(block_);
+  MemLockGuard<MaterialRecord> table(block_.get());
   out = table[index];
   return true;
 }
 
 int MaterialTable::SetMaterial(std::uint16_t index, MaterialRecord record) {
   if (index >= count_) return AddMaterial(record);
-  MemLockGuard<MaterialRecord> table(block_);
+  MemLockGuard<MaterialRecord> table(block_.get());
   const MaterialRecord before = table[index];
   table[index] = Normalized(record);
   Reindex(before, table[index], index);
@@ -231,7 +231,7 @@ int MaterialTable::SetMaterial(std::uint16_t index, MaterialRecord record) {
 int MaterialTable::DeleteMaterial(std::uint16_t index, const RebindFn& rebind) {
   if (index >= count_) return 0;
   {
-    MemLockGuard<MaterialRecord> table(block_);
+    MemLockGuard<MaterialRecord> table(block_.get());
     std::memmove(table.get() + index, table.get() + index + 1, TableBytes(static_cast<std::uint16_t>(count_ - index - 1)));
     std::memset(table.get() + count_ - 1, 0, sizeof(MaterialRecord));
   }
@@ -255,7 +255,7 @@ int MaterialTable::RemoveDuplicateMaterials(const RemapFn& remap) {
   std::vector<std::uint16_t> generals;  // "General" (as FindMaterial compares), ascending
   const std::string general = FoldedName(platform::ResString(kGeneralNameId, "General"));
   {
-    MemLockGuard<MaterialRecord> table(block_);
+    MemLockGuard<MaterialRecord> table(block_.get());
     std::unordered_map<std::string, std::uint16_t> firstWith;
     firstWith.reserve(oldCount);
     for (std::uint16_t i = 0; i < oldCount; ++i) {
@@ -294,7 +294,7 @@ int MaterialTable::RemoveDuplicateMaterials(const RemapFn& remap) {
   }
 
   {
-    MemLockGuard<MaterialRecord> table(block_);
+    MemLockGuard<MaterialRecord> table(block_.get());
     for (std::uint16_t i = 0; i < oldCount; ++i) {
       if (!goes[i] && result.newIndex[i] != i) table[result.newIndex[i]] = table[i];
     }
@@ -311,7 +311,7 @@ int MaterialTable::RemoveDuplicateMaterials(const RemapFn& remap) {
 template <typename Fn>
 int MaterialTable::ChangeMaterial(std::uint16_t index, Fn&& fn) {
   if (index < count_) {
-    MemLockGuard<MaterialRecord> table(block_);
+    MemLockGuard<MaterialRecord> table(block_.get());
     const MaterialRecord before = table[index];
     fn(table[index]);
     Reindex(before, table[index], index);
@@ -354,7 +354,7 @@ int MaterialTable::SetMaterialName(std::uint16_t index, std::string_view name) {
   // The material's own entry does not count against its new name; an empty
   // name always takes the indexed one, since its bytes equal its own.
   if (NameOf(candidate).empty() || IsPresent(candidate, index)) SetIndexedName(candidate, index);
-  MemLockGuard<MaterialRecord> table(block_);
+  MemLockGuard<MaterialRecord> table(block_.get());
   const MaterialRecord before = table[index];
   std::memcpy(table[index].name, candidate.name, sizeof(candidate.name));
   Reindex(before, table[index], index);
@@ -399,7 +399,7 @@ HALV_MATERIAL_PROPERTY(Byte10, byte10)
 
 #undef HALV_MATERIAL_PROPERTY
 
-unsigned MaterialTable::OutstandingLocks() const { return platform::MemLockCount(block_); }
+unsigned MaterialTable::OutstandingLocks() const { return platform::MemLockCount(block_.get()); }
 
 // ---- Built-in material list ------------------------------------------------------
 

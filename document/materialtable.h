@@ -89,7 +89,7 @@ class MaterialTable {
   // freed first). False (and no table) on failure.
   bool Create();
   void Free();
-  bool Exists() const { return block_ != nullptr; }
+  bool Exists() const { return static_cast<bool>(block_); }
 
   std::uint16_t GetCount() const { return count_; }
   std::uint16_t GetCapacity() const { return capacity_; }
@@ -200,7 +200,7 @@ class MaterialTable {
 
   std::uint16_t& status_;
   mutable Lookup lookup_;
-  platform::MemHandle block_ = nullptr;
+  platform::MemBlockOwner block_;
   std::uint16_t count_ = 0;
   std::uint16_t capacity_ = 0;
 };

@@ -15,8 +15,8 @@ TextPool::~TextPool() { Free(); }
 bool TextPool::Create() {
   Free();
   const unsigned flags = platform::kMemMoveable | platform::kMemZeroInit;
-  offsets_ = platform::MemAlloc(flags, sizeof(std::int32_t) * static_cast<std::size_t>(kInitialIds));
-  pool_ = platform::MemAlloc(flags, static_cast<std::size_t>(kInitialPoolBytes));
+  offsets_.reset(platform::MemAlloc(flags, sizeof(std::int32_t) * static_cast<std::size_t>(kInitialIds)));
+  pool_.reset(platform::MemAlloc(flags, static_cast<std::size_t>(kInitialPoolBytes)));
   if (!offsets_ || !pool_) {
     Free();
     return false;
@@ -29,8 +29,8 @@ bool TextPool::Create() {
 }
 
 void TextPool::Free() {
-  offsets_ = platform::MemFree(offsets_);
-  pool_ = platform::MemFree(pool_);
+  offsets_.reset();
+  pool_.reset();
   idCapacity_ = 0;
   poolCapacity_ = 0;
   lastUsed_ = 0;
@@ -39,7 +39,7 @@ void TextPool::Free() {
 
 std::int32_t TextPool::GetStringOffset(std::int32_t id) const {
   if (!offsets_ || id < 1 || id >= idCapacity_) return 0;
-  MemLockGuard<std::int32_t> offsets(offsets_);
+  MemLockGuard<std::int32_t> offsets(offsets_.get());
   return offsets[static_cast<std::size_t>(id)];
 }
 
@@ -47,12 +47,12 @@ std::int32_t TextPool::GetStringOffset(std::int32_t id) const {
 
 bool TextPool::GrowIdTable() {
   const std::int32_t newCapacity = std::min(idCapacity_ + kIdGrowth, kMaxIds);
-  MemHandle h = platform::MemReAllocWithRetry(offsets_, sizeof(std::int32_t) * static_cast<std::size_t>(newCapacity), platform::kMemMoveable);
+  MemHandle h = platform::MemReAllocWithRetry(offsets_.get(), sizeof(std::int32_t) * static_cast<std::size_t>(newCapacity), platform::kMemMoveable);
   if (!h) {
     status_ |= kStoreOutOfMemory;
     return false;
   }
-  MemLockGuard<std::int32_t> offsets(offsets_);
+  MemLockGuard<std::int32_t> offsets(offsets_.get());
   std::fill(offsets.get() + idCapacity_, offsets.get() + newCapacity, 0);
   idCapacity_ = newCapacity;
   return true;
@@ -62,7 +62,7 @@ void TextPool::FindFreeStringId(std::int32_t& id) {
   id = 0;
   if (!Exists()) return;
   {
-    MemLockGuard<std::int32_t> offsets(offsets_);
+    MemLockGuard<std::int32_t> offsets(offsets_.get());
     for (std::int32_t i = std::max(freeHint_, 1); i < idCapacity_; ++i) {
       if (offsets[static_cast<std::size_t>(i)] == 0) {
         freeHint_ = i;
@@ -92,7 +92,7 @@ bool TextPool::EnsureRoom(std::int32_t offset, std::size_t n) {
     status_ |= kStorePoolFull;
     return false;
   }
-  if (!platform::MemReAllocWithRetry(pool_, static_cast<std::size_t>(newSize), platform::kMemMoveable | platform::kMemZeroInit)) {
+  if (!platform::MemReAllocWithRetry(pool_.get(), static_cast<std::size_t>(newSize), platform::kMemMoveable | platform::kMemZeroInit)) {
     status_ |= kStoreOutOfMemory;
     return false;
   }
@@ -104,7 +104,7 @@ bool TextPool::EnsureRoom(std::int32_t offset, std::size_t n) {
 int TextPool::WritePoolString(std::int32_t offset, std::string_view text) {
   if (!Exists() || offset < 1 || offset > poolCapacity_ || text.size() > kMaxLength) return 0;
   if (!EnsureRoom(offset, text.size())) return 0;
-  MemLockGuard<unsigned char> pool(pool_);
+  MemLockGuard<unsigned char> pool(pool_.get());
   pool[static_cast<std::size_t>(offset)] = static_cast<unsigned char>(text.size());
   std::memcpy(pool.get() + offset + 1, text.data(), text.size());
   return 1;
@@ -115,7 +115,7 @@ int TextPool::PutString(std::string_view text, std::int32_t id) {
   const std::int32_t offset = lastUsed_ + 1;
   if (!WritePoolString(offset, text)) return 0;
   {
-    MemLockGuard<std::int32_t> offsets(offsets_);
+    MemLockGuard<std::int32_t> offsets(offsets_.get());
     offsets[static_cast<std::size_t>(id)] = offset;
   }
   lastUsed_ += static_cast<std::int32_t>(text.size()) + 1;
@@ -133,9 +133,9 @@ std::int32_t TextPool::AddString(std::string_view text) {
 // ---- Reading -----------------------------------------------------------------
 
 bool TextPool::LocateString(std::int32_t offset, std::size_t& length) const {
-  const std::size_t size = platform::MemSize(pool_);
+  const std::size_t size = platform::MemSize(pool_.get());
   if (offset < 1 || static_cast<std::size_t>(offset) >= size) return false;
-  MemLockGuard<unsigned char> pool(pool_);
+  MemLockGuard<unsigned char> pool(pool_.get());
   length = pool[static_cast<std::size_t>(offset)];
   return static_cast<std::size_t>(offset) + 1 + length <= size;
 }
@@ -144,7 +144,7 @@ int TextPool::CopyString(std::int32_t offset, char* buffer, int maxLength) const
   std::size_t length = 0;
   if (!LocateString(offset, length)) return 0;
   if (maxLength > 0) length = std::min(length, static_cast<std::size_t>(maxLength));
-  MemLockGuard<unsigned char> pool(pool_);
+  MemLockGuard<unsigned char> pool(pool_.get());
   std::memcpy(buffer, pool.get() + offset + 1, length);
   buffer[length] = '\0';
   return static_cast<int>(length);
@@ -153,7 +153,7 @@ int TextPool::CopyString(std::int32_t offset, char* buffer, int maxLength) const
 int TextPool::CopyStringToCString(std::int32_t offset, std::string& s) const {
   std::size_t length = 0;
   if (!LocateString(offset, length)) return 0;
-  MemLockGuard<unsigned char> pool(pool_);
+  MemLockGuard<unsigned char> pool(pool_.get());
   const char* chars = reinterpret_cast<const char*>(pool.get() + offset + 1);
   if (s.size() < length)
     s.append(chars, length);
@@ -191,13 +191,13 @@ int TextPool::DeleteString(std::int32_t id) {
   // Only a string inside the used bytes can be cut out without damage.
   if (offset + gap - 1 > lastUsed_) return 0;
   {
-    MemLockGuard<unsigned char> pool(pool_);
+    MemLockGuard<unsigned char> pool(pool_.get());
     const std::size_t tail = static_cast<std::size_t>(lastUsed_ - (offset + gap) + 1);
     std::memmove(pool.get() + offset, pool.get() + offset + gap, tail);
   }
   lastUsed_ -= gap;
   {
-    MemLockGuard<std::int32_t> offsets(offsets_);
+    MemLockGuard<std::int32_t> offsets(offsets_.get());
     for (std::int32_t i = 1; i < idCapacity_; ++i) {
       std::int32_t& o = offsets[static_cast<std::size_t>(i)];
       if (o > offset) o -= gap;
@@ -210,12 +210,12 @@ int TextPool::DeleteString(std::int32_t id) {
 
 void TextPool::RemoveAllStrings() {
   if (!Exists()) return;
-  MemLockGuard<std::int32_t> offsets(offsets_);
+  MemLockGuard<std::int32_t> offsets(offsets_.get());
   std::fill(offsets.get(), offsets.get() + idCapacity_, 0);
   lastUsed_ = kInitialLastUsed;
   freeHint_ = 1;
 }
 
 unsigned TextPool::OutstandingLocks() const {
-  return platform::MemLockCount(offsets_) + platform::MemLockCount(pool_);
+  return platform::MemLockCount(offsets_.get()) + platform::MemLockCount(pool_.get());
 }

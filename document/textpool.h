@@ -46,7 +46,7 @@ class TextPool {
   bool Create();
   // Frees both blocks; the capacities become 0.
   void Free();
-  bool Exists() const { return offsets_ != nullptr && pool_ != nullptr; }
+  bool Exists() const { return offsets_ && pool_; }
 
   std::int32_t GetIdCapacity() const { return idCapacity_; }
   std::int32_t GetPoolCapacity() const { return poolCapacity_; }
@@ -103,8 +103,8 @@ class TextPool {
   int CopyStringToCString(std::int32_t offset, std::string& s) const;
 
   std::uint16_t& status_;
-  platform::MemHandle offsets_ = nullptr;  // int32 per id
-  platform::MemHandle pool_ = nullptr;     // length byte + characters per string
+  platform::MemBlockOwner offsets_;  // int32 per id
+  platform::MemBlockOwner pool_;     // length byte + characters per string
   std::int32_t idCapacity_ = 0;
   std::int32_t poolCapacity_ = 0;
   std::int32_t lastUsed_ = 0;

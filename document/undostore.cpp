@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -625,6 +626,33 @@ void FinishUndoStep(CHALVDoc& doc) {
     if (r.undoMark == 0) r.undoMark = 1;
   });
   doc.m_nUndoSteps = 1;
+}
+
+UndoStepScope::UndoStepScope(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count)
+    : saved_(SaveUndoForCommand(doc, command, points, count)) {
+  if (saved_ == 1) doc_ = &doc;
+}
+
+UndoStepScope::UndoStepScope(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
+                             const UndoPicker& picker)
+    : saved_(SaveUndoForCommand(doc, command, points, count, picker)) {
+  if (saved_ == 1) doc_ = &doc;
+}
+
+UndoStepScope::UndoStepScope(UndoStepScope&& other) noexcept
+    : doc_(std::exchange(other.doc_, nullptr)), saved_(other.saved_) {}
+
+UndoStepScope& UndoStepScope::operator=(UndoStepScope&& other) noexcept {
+  if (this != &other) {
+    Finish();
+    doc_ = std::exchange(other.doc_, nullptr);
+    saved_ = other.saved_;
+  }
+  return *this;
+}
+
+void UndoStepScope::Finish() {
+  if (CHALVDoc* doc = std::exchange(doc_, nullptr)) FinishUndoStep(*doc);
 }
 
 namespace {

@@ -100,6 +100,38 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
 // mark 0) join the most recent step and undo becomes available.
 void FinishUndoStep(CHALVDoc& doc);
 
+// One command's undo step held for a scope: opens it with
+// SaveUndoForCommand on construction and, when it was saved, finishes it with
+// FinishUndoStep when the scope ends, after an early return or a throw as
+// well. A step that was not saved (Saved() 0) is never finished: nothing was
+// opened. Movable (the step goes with the object), not copyable.
+class UndoStepScope {
+ public:
+  UndoStepScope(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count);
+  UndoStepScope(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
+                const UndoPicker& picker);
+  ~UndoStepScope() { Finish(); }
+  UndoStepScope(UndoStepScope&& other) noexcept;
+  // Finishes this object's open step first, then takes the other's.
+  UndoStepScope& operator=(UndoStepScope&& other) noexcept;
+  UndoStepScope(const UndoStepScope&) = delete;
+  UndoStepScope& operator=(const UndoStepScope&) = delete;
+
+  // What SaveUndoForCommand returned: 1 when the step was saved.
+  int Saved() const { return saved_; }
+  // Whether the step is saved and neither finished nor abandoned yet.
+  bool IsOpen() const { return doc_ != nullptr; }
+  // Finishes the step now (nothing when it is not open).
+  void Finish();
+  // Leaves the step as the save made it, never finished by this object: the
+  // entities made since keep undo mark 0 and join the next step finished.
+  void Abandon() { doc_ = nullptr; }
+
+ private:
+  CHALVDoc* doc_ = nullptr;  // while the step is open
+  int saved_ = 0;
+};
+
 // Undoes the most recent step: removes the entities it made or changed
 // (copying them into the redo store when keepRedo), lowers the other undo
 // marks, re-adds the step's copies and sets the two availability flags

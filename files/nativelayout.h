@@ -68,15 +68,15 @@ inline constexpr std::uint16_t kCvAngle2 = 1057;
 inline constexpr std::uint16_t kCvAngle3 = 1058;
 inline constexpr std::uint16_t kCvViewReference = 2205;
 inline constexpr std::uint16_t kCvProjectionReference = 2204;
-inline constexpr std::uint16_t kCvDepth1 = 1060;
-inline constexpr std::uint16_t kCvDepth2 = 1061;
-inline constexpr std::uint16_t kCvFlag = 4015;
-inline constexpr std::uint16_t kCvPair1 = 4501;
-inline constexpr std::uint16_t kCvPair2 = 4502;
-inline constexpr std::uint16_t kCvPair3 = 4503;
-inline constexpr std::uint16_t kCvPair0 = 4500;
-inline constexpr std::uint16_t kCvPan = 2004;
-inline constexpr std::uint16_t kCvFurther = 2005;
+inline constexpr std::uint16_t kCvFrontDepth = 1060;
+inline constexpr std::uint16_t kCvBackDepth = 1061;
+inline constexpr std::uint16_t kCvScrollBarsShown = 4015;
+inline constexpr std::uint16_t kCvScrollTotal = 4501;
+inline constexpr std::uint16_t kCvScrollPage = 4502;
+inline constexpr std::uint16_t kCvScrollLine = 4503;
+inline constexpr std::uint16_t kCvScrollPosition = 4500;
+inline constexpr std::uint16_t kCvPanOffset = 2004;
+inline constexpr std::uint16_t kCvViewOrigin = 2005;
 
 // ---- Settings section -------------------------------------------------------------
 inline constexpr std::uint16_t kSetCursorStepLarge = 1001;

@@ -57,15 +57,15 @@ struct ContainerViewRecord {
   double angles[3]{};
   double viewReference[3]{};
   double projectionReference[3]{};
-  double depth1061 = 0.0;
-  double depth1060 = 0.0;
-  double pair2004[2]{};
-  double pair2005[2]{};
-  std::int32_t flag4015 = 0;
-  std::int32_t pixels4501[2]{};
-  std::int32_t pixels4502[2]{};
-  std::int32_t pixels4503[2]{};
-  std::int32_t pixels4500[2]{};
+  double backDepth = 0.0;            // tag 1061
+  double frontDepth = 0.0;           // tag 1060
+  double panOffset[2]{};             // tag 2004
+  double viewOrigin[2]{};            // tag 2005
+  std::int32_t scrollBarsShown = 0;  // tag 4015, 0 or 1
+  std::int32_t scrollTotal[2]{};     // tag 4501
+  std::int32_t scrollPage[2]{};      // tag 4502
+  std::int32_t scrollLine[2]{};      // tag 4503
+  std::int32_t scrollPosition[2]{};  // tag 4500
 };
 
 // A symbol definition as the symbol cache keeps it: a movable block laid out

@@ -78,23 +78,15 @@ bool ReadSectionItems(TagSource& in, std::uint16_t& tag, std::uint16_t endTag, I
 class PointWorkBlock {
  public:
   static constexpr std::size_t kPoints = nativeread::kWorkPoints;
-  PointWorkBlock() = default;
-  PointWorkBlock(const PointWorkBlock&) = delete;
-  PointWorkBlock& operator=(const PointWorkBlock&) = delete;
-  ~PointWorkBlock() {
-    if (data_) platform::MemUnlock(handle_);
-    if (handle_) platform::MemFree(handle_);
-  }
   bool Allocate() {
-    handle_ = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kPoints * sizeof(PointRecord));
-    data_ = handle_ ? static_cast<PointRecord*>(platform::MemLock(handle_)) : nullptr;
-    return data_ != nullptr;
+    block_ = platform::PinnedBlock<PointRecord>(
+        platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kPoints * sizeof(PointRecord)));
+    return static_cast<bool>(block_);
   }
-  std::span<PointRecord> span() const { return {data_, data_ ? kPoints : 0}; }
+  std::span<PointRecord> span() const { return {block_.data(), block_ ? kPoints : 0}; }
 
  private:
-  platform::MemHandle handle_ = nullptr;
-  PointRecord* data_ = nullptr;
+  platform::PinnedBlock<PointRecord> block_;
 };
 
 }  // namespace nativeitems

@@ -258,18 +258,18 @@ bool CRetrieveBinary::ReadContainerView(TagSource& in) {
       case nl::kCvAngle3: return ReadDouble(in, view.angles[2]) ? 1 : 0;
       case nl::kCvViewReference: return readPoint(view.viewReference);
       case nl::kCvProjectionReference: return readPoint(view.projectionReference);
-      case nl::kCvDepth2: return ReadDouble(in, view.depth1061) ? 1 : 0;
-      case nl::kCvDepth1: return ReadDouble(in, view.depth1060) ? 1 : 0;
-      case nl::kCvPan: return ReadBinDoubles(view.pair2004, in, 2) ? 1 : 0;
-      case nl::kCvFurther: return ReadBinDoubles(view.pair2005, in, 2) ? 1 : 0;
-      case nl::kCvFlag:
+      case nl::kCvBackDepth: return ReadDouble(in, view.backDepth) ? 1 : 0;
+      case nl::kCvFrontDepth: return ReadDouble(in, view.frontDepth) ? 1 : 0;
+      case nl::kCvPanOffset: return ReadBinDoubles(view.panOffset, in, 2) ? 1 : 0;
+      case nl::kCvViewOrigin: return ReadBinDoubles(view.viewOrigin, in, 2) ? 1 : 0;
+      case nl::kCvScrollBarsShown:
         if (!ReadBinByte(byte, in)) return 0;
-        view.flag4015 = byte != 0 ? 1 : 0;
+        view.scrollBarsShown = byte != 0 ? 1 : 0;
         return 1;
-      case nl::kCvPair1: return readPair(view.pixels4501);
-      case nl::kCvPair2: return readPair(view.pixels4502);
-      case nl::kCvPair3: return readPair(view.pixels4503);
-      case nl::kCvPair0: return readPair(view.pixels4500);
+      case nl::kCvScrollTotal: return readPair(view.scrollTotal);
+      case nl::kCvScrollPage: return readPair(view.scrollPage);
+      case nl::kCvScrollLine: return readPair(view.scrollLine);
+      case nl::kCvScrollPosition: return readPair(view.scrollPosition);
       default: return -1;
     }
   });
@@ -386,32 +386,20 @@ bool CRetrieveBinary::ReadLinkedBlock(TagSource& in, std::string& name, platform
   if (!ReadInt32(in, announced)) return false;
   const auto total = static_cast<std::uint32_t>(announced);
   if (total > kMaxLinkedBlock) return false;
-  platform::MemHandle h = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit,
-                                             std::max<std::size_t>(1, std::min<std::size_t>(total, kBlockPiece)));
-  if (!h) return false;
+  platform::MemBlockOwner owned(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit,
+                                                   std::max<std::size_t>(1, std::min<std::size_t>(total, kBlockPiece))));
+  if (!owned) return false;
   std::size_t done = 0;
   while (done < total) {
     const std::size_t piece = std::min<std::size_t>(total - done, kBlockPiece);
-    if (platform::MemSize(h) < done + piece) {
-      platform::MemHandle grown = platform::MemReAlloc(h, done + piece, platform::kMemMoveable);
-      if (!grown) {
-        platform::MemFree(h);
-        return false;
-      }
-      h = grown;
-    }
-    bool ok = false;
-    {
-      platform::MemLockGuard<std::uint8_t> bytes(h);
-      ok = bytes && in.ReadExact(bytes.get() + done, piece);
-    }
-    if (!ok) {
-      platform::MemFree(h);
+    if (platform::MemSize(owned.get()) < done + piece &&
+        !platform::MemReAlloc(owned.get(), done + piece, platform::kMemMoveable))
       return false;
-    }
+    const platform::MemLockGuard<std::uint8_t> bytes(owned.get());
+    if (!bytes || !in.ReadExact(bytes.get() + done, piece)) return false;
     done += piece;
   }
-  block = h;
+  block = owned.release();
   size = total;
   return true;
 }
@@ -423,11 +411,9 @@ bool CRetrieveBinary::ReadPictures(TagSource& in) {
     platform::MemHandle block = nullptr;
     std::uint32_t size = 0;
     if (!ReadLinkedBlock(in, name, block, size)) return 0;
-    {
-      platform::MemLockGuard<const std::uint8_t> bytes(block);
-      if (bytes) m_pHost->AddPictureFromData(m_doc, {bytes.get(), size}, name);
-    }
-    platform::MemFree(block);
+    const platform::MemBlockOwner owned(block);
+    const platform::MemLockGuard<const std::uint8_t> bytes(owned.get());
+    if (bytes) m_pHost->AddPictureFromData(m_doc, {bytes.get(), size}, name);
     return 1;
   });
 }
@@ -439,18 +425,19 @@ bool CRetrieveBinary::ReadSymbols(TagSource& in) {
     platform::MemHandle block = nullptr;
     std::uint32_t size = 0;
     if (!ReadLinkedBlock(in, name, block, size)) return 0;
+    platform::MemBlockOwner owned(block);
     bool valid = false;
     {
-      platform::MemLockGuard<std::uint8_t> bytes(block);
+      platform::MemLockGuard<std::uint8_t> bytes(owned.get());
       valid = bytes && RemapSymbolMaterials({bytes.get(), size});
     }
     if (!valid) {
       // A definition that does not hold together is never handed on.
-      platform::MemFree(block);
       m_bDamaged = true;
       return 1;
     }
-    m_pHost->RegisterSymbol(m_doc, block, size, name);
+    // The host takes the block.
+    m_pHost->RegisterSymbol(m_doc, owned.release(), size, name);
     return 1;
   });
 }

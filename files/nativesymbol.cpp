@@ -182,20 +182,18 @@ bool CRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& prev
 bool CRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
   out.block = nullptr;
   out.size = 0;
-  platform::MemHandle block = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sb::kInitialBytes);
+  platform::MemBlockOwner owned(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sb::kInitialBytes));
   nativeitems::PointWorkBlock work;
-  if (!block || !work.Allocate()) {
-    if (block) platform::MemFree(block);
-    return false;
-  }
+  if (!owned || !work.Allocate()) return false;
   m_pHost->BeginWaitCursor();
   std::size_t used = 0;
   std::size_t capacity = sb::kInitialRecordCapacity;
   std::size_t failedSize = 0;
+  // Growing the block keeps its handle, so the owner holds it throughout.
+  platform::MemHandle block = owned.get();
   const bool ok = ReadSymbolEntities(in, work.span(), block, used, capacity, failedSize);
   m_pHost->EndWaitCursor();
   if (!ok) {
-    platform::MemFree(block);
     if (failedSize != 0) {
       char size[64];
       std::snprintf(size, sizeof size,
@@ -207,10 +205,10 @@ bool CRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     return false;
   }
   {
-    platform::MemLockGuard<std::uint8_t> bytes(block);
+    platform::MemLockGuard<std::uint8_t> bytes(owned.get());
     std::memset(bytes.get() + sb::kRecordsOffset + used, 0, sizeof(EntityRecord));
   }
-  out.block = block;
+  out.block = owned.release();
   out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);
   out.referenceCount = 0;
   return true;

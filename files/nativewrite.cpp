@@ -292,14 +292,14 @@ bool CSaveBinary::WriteContainerView(TagSink& out) {
          WriteTagDouble(out, nl::kCvAngle2, v.viewYAngle) && WriteTagDouble(out, nl::kCvAngle3, v.viewZAngle) &&
          WriteTagPoint(out, nl::kCvViewReference, vrp, &m_doc) &&
          WriteTagPoint(out, nl::kCvProjectionReference, prp, &m_doc) &&
-         WriteTagDouble(out, nl::kCvDepth1, v.viewFront) && WriteTagDouble(out, nl::kCvDepth2, v.viewBack) &&
-         WriteFlag(out, nl::kCvFlag, m_pView->scrollBarsShown != 0) &&
-         WriteTagLong2(out, nl::kCvPair1, s.totalSize[0], s.totalSize[1]) &&
-         WriteTagLong2(out, nl::kCvPair2, s.pageSize[0], s.pageSize[1]) &&
-         WriteTagLong2(out, nl::kCvPair3, s.lineSize[0], s.lineSize[1]) &&
-         WriteTagLong2(out, nl::kCvPair0, s.position[0], s.position[1]) &&
-         WriteTagDouble2(out, nl::kCvPan, v.panOffset[0], v.panOffset[1]) &&
-         WriteTagDouble2(out, nl::kCvFurther, m_pView->viewOrigin[0], m_pView->viewOrigin[1]) &&
+         WriteTagDouble(out, nl::kCvFrontDepth, v.viewFront) && WriteTagDouble(out, nl::kCvBackDepth, v.viewBack) &&
+         WriteFlag(out, nl::kCvScrollBarsShown, m_pView->scrollBarsShown != 0) &&
+         WriteTagLong2(out, nl::kCvScrollTotal, s.totalSize[0], s.totalSize[1]) &&
+         WriteTagLong2(out, nl::kCvScrollPage, s.pageSize[0], s.pageSize[1]) &&
+         WriteTagLong2(out, nl::kCvScrollLine, s.lineSize[0], s.lineSize[1]) &&
+         WriteTagLong2(out, nl::kCvScrollPosition, s.position[0], s.position[1]) &&
+         WriteTagDouble2(out, nl::kCvPanOffset, v.panOffset[0], v.panOffset[1]) &&
+         WriteTagDouble2(out, nl::kCvViewOrigin, m_pView->viewOrigin[0], m_pView->viewOrigin[1]) &&
          WriteTag(out, nl::kContainerViewEnd);
 }
 

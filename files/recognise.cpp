@@ -93,16 +93,14 @@ DibStatus DibFromBmpFile(std::span<const std::uint8_t> data, platform::MemHandle
     return DibStatus::kNoImage;
 
   const std::size_t packedSize = static_cast<std::size_t>(h.size + tableBytes + rowsBytes);
-  out = platform::MemAlloc(platform::kMemMoveable, packedSize);
-  if (!out) return DibStatus::kOutOfMemory;
-  platform::MemLockGuard<std::uint8_t> lock(out);
-  if (!lock) {
-    platform::MemFree(out);
-    out = nullptr;
-    return DibStatus::kOutOfMemory;
+  platform::MemBlockOwner owned(platform::MemAlloc(platform::kMemMoveable, packedSize));
+  {
+    const platform::MemLockGuard<std::uint8_t> lock(owned.get());
+    if (!lock) return DibStatus::kOutOfMemory;
+    std::memcpy(lock.get(), info, static_cast<std::size_t>(h.size + tableBytes));
+    std::memcpy(lock.get() + h.size + tableBytes, data.data() + pixelOffset, static_cast<std::size_t>(rowsBytes));
   }
-  std::memcpy(lock.get(), info, static_cast<std::size_t>(h.size + tableBytes));
-  std::memcpy(lock.get() + h.size + tableBytes, data.data() + pixelOffset, static_cast<std::size_t>(rowsBytes));
+  out = owned.release();
   return DibStatus::kOk;
 }
 
@@ -222,13 +220,9 @@ platform::MemHandle MakeBmpFileImage(const platform::Bitmap& bitmap) {
   if (bitmap.IsNull()) return nullptr;
   const std::vector<std::uint8_t> dib = platform::ImageToPackedDib24(bitmap.Image());
   const std::size_t total = kBmpFileHeaderSize + dib.size();
-  platform::MemHandle h = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, total);
-  if (!h) return nullptr;
-  platform::MemLockGuard<std::uint8_t> lock(h);
-  if (!lock) {
-    platform::MemFree(h);
-    return nullptr;
-  }
+  platform::MemBlockOwner owned(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, total));
+  const platform::MemLockGuard<std::uint8_t> lock(owned.get());
+  if (!lock) return nullptr;
   std::uint8_t* p = lock.get();
   p[0] = 'B';
   p[1] = 'M';
@@ -237,7 +231,8 @@ platform::MemHandle MakeBmpFileImage(const platform::Bitmap& bitmap) {
   PutLe16(p + 8, 0);
   PutLe32(p + 10, static_cast<std::uint32_t>(kBmpFileHeaderSize + platform::kDibInfoHeaderSize));
   std::memcpy(p + kBmpFileHeaderSize, dib.data(), dib.size());
-  return h;
+  // The lock ends after the handle is given up; the block stays.
+  return owned.release();
 }
 
 platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data) {

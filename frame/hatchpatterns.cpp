@@ -120,11 +120,11 @@ LineStyleTable BuildLineStyleTable() {
 
 PatternTables::PatternTables() : m_lineStyles(BuildLineStyleTable()) {}
 
-PatternTables::~PatternTables() { FreeHatchTables(); }
+PatternTables::~PatternTables() = default;
 
 void PatternTables::FreeHatchTables() {
-  if (m_hPatterns) m_hPatterns = platform::MemFree(m_hPatterns);
-  if (m_hLines) m_hLines = platform::MemFree(m_hLines);
+  m_hPatterns.reset();
+  m_hLines.reset();
   m_nHatchPatternCount = 0;
 }
 
@@ -133,8 +133,8 @@ HatchLoadResult PatternTables::LoadHatchFile(const std::string& path) {
 
   FreeHatchTables();
   const unsigned flags = platform::kMemMoveable | platform::kMemZeroInit;
-  m_hPatterns = platform::MemAlloc(flags, kHatchPatternSlots * sizeof(HatchPatternRecord));
-  m_hLines = platform::MemAlloc(flags, kHatchLineSlots * sizeof(HatchLineRecord));
+  m_hPatterns.reset(platform::MemAlloc(flags, kHatchPatternSlots * sizeof(HatchPatternRecord)));
+  m_hLines.reset(platform::MemAlloc(flags, kHatchLineSlots * sizeof(HatchLineRecord)));
   if (!m_hPatterns || !m_hLines) {
     FreeHatchTables();
     return HatchLoadResult::kNoMemory;
@@ -146,8 +146,8 @@ HatchLoadResult PatternTables::LoadHatchFile(const std::string& path) {
     return HatchLoadResult::kCannotOpen;
   }
 
-  platform::MemLockGuard<HatchPatternRecord> patterns(m_hPatterns);
-  platform::MemLockGuard<HatchLineRecord> lines(m_hLines);
+  platform::MemLockGuard<HatchPatternRecord> patterns(m_hPatterns.get());
+  platform::MemLockGuard<HatchLineRecord> lines(m_hLines.get());
   int count = 0;
   int nextLine = 0;
   std::string text;
@@ -193,7 +193,7 @@ HatchLoadResult PatternTables::LoadHatchFile(const std::string& path) {
 
 bool PatternTables::GetHatchPattern(int index, HatchPatternRecord& out) const {
   if (!HasHatchTables() || index < 0 || index >= m_nHatchPatternCount + kSystemHatchStyleCount) return false;
-  platform::MemLockGuard<const HatchPatternRecord> patterns(m_hPatterns);
+  platform::MemLockGuard<const HatchPatternRecord> patterns(m_hPatterns.get());
   if (!patterns) return false;
   out = patterns[static_cast<std::size_t>(index)];
   return true;
@@ -209,7 +209,7 @@ std::string PatternTables::GetHatchPatternName(int index) const {
 
 bool PatternTables::GetHatchLine(int index, HatchLineRecord& out) const {
   if (!HasHatchTables() || index < 0 || index >= kHatchLineSlots) return false;
-  platform::MemLockGuard<const HatchLineRecord> lines(m_hLines);
+  platform::MemLockGuard<const HatchLineRecord> lines(m_hLines.get());
   if (!lines) return false;
   out = lines[static_cast<std::size_t>(index)];
   return true;

@@ -96,9 +96,9 @@ class PatternTables {
   // Patterns read from the file (the system styles are not counted).
   int HatchPatternCount() const { return m_nHatchPatternCount; }
   // True once the tables are allocated (after a load that got memory).
-  bool HasHatchTables() const { return m_hPatterns != nullptr && m_hLines != nullptr; }
-  platform::MemHandle HatchPatternBlock() const { return m_hPatterns; }  // 80 records
-  platform::MemHandle HatchLineBlock() const { return m_hLines; }        // 300 records
+  bool HasHatchTables() const { return m_hPatterns && m_hLines; }
+  platform::MemHandle HatchPatternBlock() const { return m_hPatterns.get(); }  // 80 records
+  platform::MemHandle HatchLineBlock() const { return m_hLines.get(); }        // 300 records
 
   // Copies pattern `index` (0 .. count + 6); false for an index outside the
   // table or when nothing is loaded.
@@ -115,8 +115,8 @@ class PatternTables {
   void FreeHatchTables();
 
   LineStyleTable m_lineStyles;
-  platform::MemHandle m_hPatterns = nullptr;
-  platform::MemHandle m_hLines = nullptr;
+  platform::MemBlockOwner m_hPatterns;
+  platform::MemBlockOwner m_hLines;
   std::int32_t m_nHatchPatternCount = 0;
 };
 

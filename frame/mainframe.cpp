@@ -196,26 +196,27 @@ void CMainFrame::ReadBarShowFlags() {
 }
 
 bool CMainFrame::AllocateWorkBlocks() {
-  for (auto& h : m_workBlocks) {
-    h = AllocZeroed(kWorkBlockBytes);
-    if (!h) return false;
+  for (auto& block : m_workBlocks) {
+    block.reset(AllocZeroed(kWorkBlockBytes));
+    if (!block) return false;
   }
-  for (auto& h : m_pointBlocks) {
-    h = AllocZeroed(kPointBlockBytes);
-    if (!h) return false;
+  for (auto& block : m_pointBlocks) {
+    block.reset(AllocZeroed(kPointBlockBytes));
+    if (!block) return false;
   }
   return true;
 }
 
 void CMainFrame::FreeBlocks() {
-  for (auto& h : m_workBlocks) h = platform::MemFree(h);
-  for (auto& h : m_pointBlocks) h = platform::MemFree(h);
-  m_hPaletteColors = platform::MemFree(m_hPaletteColors);
+  for (auto& block : m_workBlocks) block.reset();
+  for (auto& block : m_pointBlocks) block.reset();
+  m_hPaletteColors.reset();
 }
 
 bool CMainFrame::HasWorkBlocks() const {
-  return std::all_of(m_workBlocks.begin(), m_workBlocks.end(), [](auto h) { return h != nullptr; }) &&
-         std::all_of(m_pointBlocks.begin(), m_pointBlocks.end(), [](auto h) { return h != nullptr; });
+  const auto held = [](const platform::MemBlockOwner& block) { return static_cast<bool>(block); };
+  return std::all_of(m_workBlocks.begin(), m_workBlocks.end(), held) &&
+         std::all_of(m_pointBlocks.begin(), m_pointBlocks.end(), held);
 }
 
 int CMainFrame::LoadToolboxTables() {
@@ -234,8 +235,8 @@ int CMainFrame::LoadToolboxTables() {
 
 void CMainFrame::BuildFramePalette() {
   const auto rgb = BuildFramePaletteTriples();
-  m_hPaletteColors = AllocZeroed(rgb.size());
-  if (platform::MemLockGuard<std::uint8_t> block{m_hPaletteColors}) std::copy(rgb.begin(), rgb.end(), block.get());
+  m_hPaletteColors.reset(AllocZeroed(rgb.size()));
+  if (platform::MemLockGuard<std::uint8_t> block{m_hPaletteColors.get()}) std::copy(rgb.begin(), rgb.end(), block.get());
   m_framePalette = platform::Palette{};
   for (std::size_t i = 0; i < 256; ++i) {
     const std::uint32_t color = rgb[3 * i] | (rgb[3 * i + 1] << 8) | (static_cast<std::uint32_t>(rgb[3 * i + 2]) << 16);

@@ -177,9 +177,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   bool ConstructionFailed() const { return m_bConstructionFailed != 0; }
   // True when every work block could be allocated.
   bool HasWorkBlocks() const;
-  platform::MemHandle WorkBlock(int index) const { return m_workBlocks[static_cast<std::size_t>(index)]; }
+  platform::MemHandle WorkBlock(int index) const { return m_workBlocks[static_cast<std::size_t>(index)].get(); }
   // Point work block `index` (0 to 4): 5000 PointRecords, zero-filled.
-  platform::MemHandle PointBlock(int index) const { return m_pointBlocks[static_cast<std::size_t>(index)]; }
+  platform::MemHandle PointBlock(int index) const { return m_pointBlocks[static_cast<std::size_t>(index)].get(); }
 
   // Reads the five string-table lists and the command-toolbox fly-out
   // groups (replacing what was read before); 1.
@@ -201,7 +201,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
 
   // The frame palette (256 entries) and its raw triples.
   const platform::Palette& FramePalette() const { return m_framePalette; }
-  platform::MemHandle FramePaletteColors() const { return m_hPaletteColors; }
+  platform::MemHandle FramePaletteColors() const { return m_hPaletteColors.get(); }
 
   // The typed command-line history (at most 20 lines, oldest first).
   const std::vector<std::string>& CommandLineHistory() const { return m_commandLineHistory; }
@@ -438,8 +438,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Marks the document's command finished and not busy.
   static void MarkCommandFinished(CHALVDoc* doc, bool clearBusy);
 
-  std::array<platform::MemHandle, kWorkBlockCount> m_workBlocks{};
-  std::array<platform::MemHandle, kPointBlockCount> m_pointBlocks{};
+  std::array<platform::MemBlockOwner, kWorkBlockCount> m_workBlocks;
+  std::array<platform::MemBlockOwner, kPointBlockCount> m_pointBlocks;
   std::int32_t m_bConstructionFailed = 0;
   CHALVDoc* m_pActiveDocument = nullptr;
   CHALVView* m_pActiveView = nullptr;
@@ -449,7 +449,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   std::array<std::vector<std::int32_t>, kCommandGroupCount> m_commandGroups;
   std::array<std::int32_t, 256> m_colorCommandGrid{};  // 16 to a row
   platform::Palette m_framePalette;
-  platform::MemHandle m_hPaletteColors = nullptr;
+  platform::MemBlockOwner m_hPaletteColors;
   std::vector<std::string> m_commandLineHistory;
 
   std::vector<FrameCommandHandler*> m_commandHandlers;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace platform {
 
@@ -92,6 +93,44 @@ class MemBlockOwner {
 
  private:
   MemHandle handle_ = nullptr;
+};
+
+// A block owned and locked for its holder's lifetime: takes the block and
+// locks it on construction, unlocks and frees it at the end. data() is null
+// when there is no block. Movable, not copyable.
+template <typename T>
+class PinnedBlock {
+ public:
+  PinnedBlock() = default;
+  explicit PinnedBlock(MemHandle h) : block_(h), data_(static_cast<T*>(MemLock(h))) {}
+  ~PinnedBlock() { Unpin(); }
+  PinnedBlock(PinnedBlock&& other) noexcept : block_(std::move(other.block_)), data_(other.data_) {
+    other.data_ = nullptr;
+  }
+  PinnedBlock& operator=(PinnedBlock&& other) noexcept {
+    if (this != &other) {
+      Unpin();
+      block_ = std::move(other.block_);
+      data_ = other.data_;
+      other.data_ = nullptr;
+    }
+    return *this;
+  }
+  PinnedBlock(const PinnedBlock&) = delete;
+  PinnedBlock& operator=(const PinnedBlock&) = delete;
+
+  T* data() const { return data_; }
+  MemHandle handle() const { return block_.get(); }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  void Unpin() {
+    if (data_) MemUnlock(block_.get());
+    data_ = nullptr;
+  }
+
+  MemBlockOwner block_;  // freed after the lock is released
+  T* data_ = nullptr;
 };
 
 // Test hook: while an object of this class lives, allocations on this thread

@@ -33,8 +33,8 @@ TransformFrozenFlag& TransformFrozenFlag::operator=(std::int32_t value) {
 }
 
 CHALVView::CHALVView(CHALVDoc* document) : m_pDocument(document) {
-  viewHistory = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit,
-                                   sizeof(ViewHistoryEntry) * kViewHistorySlots);
+  viewHistory.reset(
+      platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sizeof(ViewHistoryEntry) * kViewHistorySlots));
 }
 
 // The steps of a view's end: its window and back buffer go, and, when the
@@ -42,8 +42,7 @@ CHALVView::CHALVView(CHALVDoc* document) : m_pDocument(document) {
 CHALVView::~CHALVView() {
   DestroyViewWindow();
   DeleteBackBuffer();
-  if (viewHistory) platform::MemFree(viewHistory);
-  viewHistory = nullptr;
+  viewHistory.reset();
   if (m_bCountedInDocument && m_pDocument) {
     for (CHALVView* other : m_pDocument->Views()) {
       if (other != this && other->viewNumber > viewNumber) --other->viewNumber;
@@ -114,7 +113,7 @@ void CHALVView::FillHistoryEntry(ViewHistoryEntry& entry, const ViewParameters& 
 
 int CHALVView::PushViewHistory(std::int32_t fromSnapshot) {
   if (!viewHistory || viewHistoryCount >= kViewHistoryMax) return 0;
-  platform::MemLockGuard<ViewHistoryEntry> entries(viewHistory);
+  platform::MemLockGuard<ViewHistoryEntry> entries(viewHistory.get());
   if (!entries) return 0;
   ++viewHistoryCount;
   for (int i = 1; i < viewHistoryCount; ++i) ++entries[static_cast<std::size_t>(i)].age;

@@ -276,7 +276,7 @@ class CHALVView {
   std::int32_t clientHeight = 0;
 
   // ---- Zoom history --------------------------------------------------------
-  platform::MemHandle viewHistory = nullptr;  // kViewHistorySlots entries
+  platform::MemBlockOwner viewHistory;  // kViewHistorySlots entries
   std::int32_t viewHistoryCount = 0;
   std::int32_t redoAvailable = 0;
 

@@ -58,7 +58,7 @@ int CHALVView::ZoomPrevious() {
   ViewHistoryEntry restored{};
   bool restore = false;
   {
-    platform::MemLockGuard<ViewHistoryEntry> entries(viewHistory);
+    platform::MemLockGuard<ViewHistoryEntry> entries(viewHistory.get());
     if (!entries) return 0;
     const std::size_t newest = static_cast<std::size_t>(viewHistoryCount);
     if (entries[newest].age == 1) {
@@ -81,7 +81,7 @@ int CHALVView::ZoomRedo() {
   if (!viewHistory || redoAvailable != 1) return 0;
   ViewHistoryEntry redo{};
   {
-    platform::MemLockGuard<ViewHistoryEntry> entries(viewHistory);
+    platform::MemLockGuard<ViewHistoryEntry> entries(viewHistory.get());
     if (!entries) return 0;
     redo = entries[0];
     for (int i = 1; i <= viewHistoryCount; ++i) ++entries[static_cast<std::size_t>(i)].age;

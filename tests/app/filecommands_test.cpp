@@ -127,7 +127,7 @@ TEST_F(FileCmd, CancelledDialogSetsErrorFiftyOneAndOpensNothing) {
   Command(57601);
   EXPECT_EQ(docs().DocumentCount(), 0u);
   EXPECT_EQ(app().m_nAutomationErrorCode, 51);
-  EXPECT_EQ(app().m_hMultiFileSelection, nullptr);
+  EXPECT_EQ(app().m_hMultiFileSelection.get(), nullptr);
 }
 
 TEST_F(FileCmd, ThreeChosenFilesOpenOneAfterTheOtherAndFreeTheBlock) {
@@ -135,14 +135,14 @@ TEST_F(FileCmd, ThreeChosenFilesOpenOneAfterTheOtherAndFreeTheBlock) {
   AnswerDialogWith(files);
   Command(57601);
   EXPECT_EQ(docs().DocumentCount(), 1u) << "the first opens at once";
-  EXPECT_NE(app().m_hMultiFileSelection, nullptr) << "the others wait in the block";
+  EXPECT_NE(app().m_hMultiFileSelection.get(), nullptr) << "the others wait in the block";
   Pump();
   ASSERT_EQ(docs().DocumentCount(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(docs().Document(i)->GetTitle(), files[i].substr(files[i].rfind('/') + 1));
     EXPECT_EQ(docs().Document(i)->GetEntityCount(), static_cast<std::int32_t>(i + 1));
   }
-  EXPECT_EQ(app().m_hMultiFileSelection, nullptr);
+  EXPECT_EQ(app().m_hMultiFileSelection.get(), nullptr);
   ASSERT_EQ(requests.size(), 1u) << "one dialog for the three";
   EXPECT_NE(requests[0].flags & platform::kOfnAllowMultiSelect, 0u);
 }

@@ -210,8 +210,8 @@ TEST(AppSettingsDefaults, WorkingStateStartsEmpty) {
   EXPECT_EQ(app.m_pMainWnd, nullptr);
   EXPECT_EQ(app.m_bStartupComplete, 0);
   EXPECT_EQ(app.m_pAutoDoc, nullptr);
-  EXPECT_EQ(app.m_hPendingParams, nullptr);
-  EXPECT_EQ(app.m_hMultiFileSelection, nullptr);
+  EXPECT_EQ(app.m_hPendingParams.get(), nullptr);
+  EXPECT_EQ(app.m_hMultiFileSelection.get(), nullptr);
   EXPECT_EQ(app.m_nSkipEntityTypeCount, 0);
   EXPECT_EQ(app.m_nCharSetMode, 0);
   // Before the path table is built there is no settings file and no page.
@@ -225,14 +225,14 @@ TEST(AppSettingsBlocks, TextListAndLightTableAreZeroFilledAndFreed) {
   const std::size_t before = platform::MemLiveBlocks();
   {
     CHALVApp app;
-    ASSERT_NE(app.m_hTextList, nullptr);
-    ASSERT_NE(app.m_hLightTable, nullptr);
-    EXPECT_EQ(platform::MemSize(app.m_hTextList), 5208u);
-    EXPECT_EQ(platform::MemSize(app.m_hLightTable), 1024u);
-    EXPECT_TRUE(BlockIsZero(app.m_hTextList, 5208));
-    EXPECT_TRUE(BlockIsZero(app.m_hLightTable, 1024));
+    ASSERT_NE(app.m_hTextList.get(), nullptr);
+    ASSERT_NE(app.m_hLightTable.get(), nullptr);
+    EXPECT_EQ(platform::MemSize(app.m_hTextList.get()), 5208u);
+    EXPECT_EQ(platform::MemSize(app.m_hLightTable.get()), 1024u);
+    EXPECT_TRUE(BlockIsZero(app.m_hTextList.get(), 5208));
+    EXPECT_TRUE(BlockIsZero(app.m_hLightTable.get(), 1024));
     // Blocks that other parts hand over are freed with the application too.
-    app.m_hPendingParams = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, 206);
+    app.m_hPendingParams.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, 206));
   }
   EXPECT_EQ(platform::MemLiveBlocks(), before);
 }
@@ -242,8 +242,8 @@ TEST(AppSettingsBlocks, FailedAllocationLeavesHandlesNull) {
   {
     platform::ScopedAllocFailure fail(0, 100);
     CHALVApp app;
-    EXPECT_EQ(app.m_hTextList, nullptr);
-    EXPECT_EQ(app.m_hLightTable, nullptr);
+    EXPECT_EQ(app.m_hTextList.get(), nullptr);
+    EXPECT_EQ(app.m_hLightTable.get(), nullptr);
   }
   EXPECT_EQ(platform::MemLiveBlocks(), before);
 }

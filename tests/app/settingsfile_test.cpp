@@ -58,12 +58,12 @@ std::string Text(const T& v) {
 }
 
 LightRecord Light(const CHALVApp& app, int i) {
-  platform::MemLockGuard<LightRecord> lights(app.m_hLightTable);
+  platform::MemLockGuard<LightRecord> lights(app.m_hLightTable.get());
   return lights.get()[i];
 }
 
 std::vector<std::string> TextList(const CHALVApp& app) {
-  platform::MemLockGuard<char> block(app.m_hTextList);
+  platform::MemLockGuard<char> block(app.m_hTextList.get());
   std::int32_t count = 0;
   std::memcpy(&count, block.get(), sizeof count);
   std::vector<std::string> texts;
@@ -72,7 +72,7 @@ std::vector<std::string> TextList(const CHALVApp& app) {
 }
 
 void SetTextList(CHALVApp& app, const std::vector<std::string>& texts) {
-  platform::MemLockGuard<char> block(app.m_hTextList);
+  platform::MemLockGuard<char> block(app.m_hTextList.get());
   std::memset(block.get(), 0, CHALVApp::kTextListBytes);
   const auto count = static_cast<std::int32_t>(texts.size());
   std::memcpy(block.get(), &count, sizeof count);
@@ -440,7 +440,7 @@ TEST(SettingsFile, WriteFormats) {
   a.SetTextFontStyle(3);
   a.m_dimStyle.m_wDimBaseType = 10448;
   {
-    platform::MemLockGuard<LightRecord> lights(a.m_hLightTable);
+    platform::MemLockGuard<LightRecord> lights(a.m_hLightTable.get());
     lights.get()[0] = LightRecord{1, 0.5f, 0.25f, 0.75f, {}};
   }
   EXPECT_TRUE(a.SaveSettings(kEveryGroup));
@@ -827,7 +827,7 @@ TEST(SettingsFile, DrawingGroupsWithoutADrawingWriteTheDefaults) {
   s.app.m_nSnapGrid = 1;
   s.app.m_crAttrColor = 0x02030201;
   s.app.TakeDefaultsFromDocument(kEveryGroup);  // no drawing: nothing to take
-  EXPECT_TRUE(s.app.SaveSettings(0x203 | kSettingsLights));
+  EXPECT_TRUE(s.app.SaveSettings(kSettingsDrawingDefaults | kSettingsGrid | kSettingsGeneral | kSettingsLights));
   EXPECT_EQ(Value(s, "Grid Options", "SnapGrid"), "1");
   EXPECT_EQ(Value(s, "Drawing Options", "AttrColor"), "1 2 3");
   EXPECT_EQ(Value(s, "Light Source Options", "LightSource7"), "0 0.000000e+00 0.000000e+00 0.000000e+00");

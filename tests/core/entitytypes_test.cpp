@@ -1,6 +1,7 @@
 #include "core/entitytypes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <set>
@@ -294,6 +295,48 @@ TEST(EntityTypesLines, MissingFileAndLoneCarriageReturn) {
   TextLineReader tiny(dir.Write("tiny.txt", "abc\n"));
   EXPECT_EQ(ReadFileLine(tiny, buffer, 1), 0) << "no room for any character";
   EXPECT_STREQ(buffer, "");
+}
+
+TEST(EntityTypesLines, OnlyARegularFileOpensAndAnythingElseSaysWhy) {
+  testsupport::TempDir dir;
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  using Status = platform::InputFile::Status;
+  struct Case {
+    const char* what;
+    std::string path;
+    Status status;
+  };
+  const Case cases[] = {
+      {"a regular file", dir.Write("ok.txt", "line\n"), Status::kOk},
+      {"a missing file", dir.File("none.txt"), Status::kNotFound},
+      {"a folder", dir.path(), Status::kNotRegular},
+      {"a device", "/dev/zero", Status::kNotRegular},
+      {"a named pipe without a writer (no waiting)", pipe, Status::kNotRegular},
+  };
+  for (const Case& c : cases) {
+    TextLineReader file(c.path);
+    EXPECT_EQ(file.IsOpen(), c.status == Status::kOk) << c.what;
+    EXPECT_EQ(file.OpenStatus(), c.status) << c.what;
+    char buffer[16] = "unchanged";
+    EXPECT_EQ(ReadFileLine(file, buffer, sizeof buffer), c.status == Status::kOk ? 1 : 0) << c.what;
+  }
+}
+
+TEST(EntityTypesLines, LinesCrossingTheReadChunksComeWhole) {
+  // Lines of 999 characters and "\r\n" pairs fall across the reader's 4096-byte chunks.
+  testsupport::TempDir dir;
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 12; ++i) {
+    expected.push_back(std::string(999, static_cast<char>('a' + i)));
+    text += expected.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  TextLineReader file(dir.Write("chunks.txt", text));
+  std::vector<char> buffer(1100);
+  std::vector<std::string> lines;
+  while (ReadFileLine(file, buffer.data(), static_cast<int>(buffer.size()))) lines.emplace_back(buffer.data());
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

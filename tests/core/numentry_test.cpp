@@ -126,6 +126,11 @@ TEST(NumEntryAngleOrLength, UnitsAnglesAndBearings) {
 // ---------------------------------------------------------------------------
 // ParseNumericEntry.
 
+// The flag sets the tests read with.
+constexpr unsigned kLength = kEntryShowRange | kEntryWriteWindow | kEntryFeetInches;
+constexpr unsigned kAngle = kEntryShowRange | kEntryWriteWindow | kEntryAngle;
+constexpr unsigned kPlainNumber = kEntryShowRange | kEntryWriteWindow | kEntryPlainNumber;
+
 class NumericEntryTest : public ::testing::Test {
  protected:
   // Reads `typed` from an edit field.
@@ -135,8 +140,8 @@ class NumericEntryTest : public ::testing::Test {
     value = -999.0;
     return ParseNumericEntry(context, &field, lo, hi, &value, def, wrap, scale, precision, flags);
   }
-  int ReadLength(const std::string& typed) { return Read(typed, 0, 1e10, 0x52); }
-  int ReadAngle(const std::string& typed) { return Read(typed, 0, 360, 0x54, 1, 1.0, kEntryAnglePrecision); }
+  int ReadLength(const std::string& typed) { return Read(typed, 0, 1e10, kLength); }
+  int ReadAngle(const std::string& typed) { return Read(typed, 0, 360, kAngle, 1, 1.0, kEntryAnglePrecision); }
 
   BoxRecorder boxes;
   NumericEntryContext context{NumberSettings{}, nullptr, &boxes};
@@ -161,7 +166,7 @@ TEST_F(NumericEntryTest, LengthsAreAccepted) {
   }
   EXPECT_TRUE(boxes.boxes.empty());
   // A negative length where the range allows it.
-  EXPECT_EQ(Read("-5'6\"", -1e10, 1e10, 0x52), 1);
+  EXPECT_EQ(Read("-5'6\"", -1e10, 1e10, kLength), 1);
   EXPECT_NEAR(value, -5.5, 1e-9);
 }
 
@@ -187,7 +192,7 @@ TEST_F(NumericEntryTest, WrapIntoSymmetricRange) {
   // Angle fields that store radians: typed in degrees, -360..360.
   const EntryCase cases[] = {{"90", 90}, {"725", 5}, {"-725", -5}, {"-360", -360}};
   for (const EntryCase& c : cases) {
-    EXPECT_EQ(Read(c.typed, -360, 360, 0x14, 1, kRadian, 0), 1) << c.typed;
+    EXPECT_EQ(Read(c.typed, -360, 360, kEntryWriteWindow | kEntryAngle, 1, kRadian, 0), 1) << c.typed;
     EXPECT_NEAR(value, c.expected * kRadian, 1e-9) << c.typed;
     EXPECT_EQ(field.GetText(), std::to_string(static_cast<int>(c.expected))) << c.typed;
   }
@@ -204,7 +209,7 @@ TEST_F(NumericEntryTest, RejectedEntryStoresDefaultAndShowsRange) {
   EXPECT_EQ(field.focusCount(), 1);    // the field gets the focus back
 
   // Precision 0 uses the whole-number message.
-  EXPECT_EQ(Read("500", 0, 360, 0x54, 0, 1.0, 0), 0);
+  EXPECT_EQ(Read("500", 0, 360, kAngle, 0, 1.0, 0), 0);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1].text, "Please enter a number between 0 and 360");
 }
@@ -215,10 +220,10 @@ TEST_F(NumericEntryTest, RejectedForms) {
     unsigned flags;
   };
   const Case cases[] = {
-      {"N", 0x52},      {"45G", 0x52},     {"5'", 0x54},  {"FOO(2)", 0x52}, {"2+", 0x52},
-      {"[[[", 0x52},    {"((((", 0x52},    {"]", 0x52},   {"1E400", 0x52},  {"1E308*10", 0x52},
-      {"12abc", 0x51},  {"NAN", 0x51},     {"INF", 0x52}, {"-1", 0x52},     {"2 3", 0x52},
-      {"\"5\"", 0x52},  {"#5", 0x52},      {"\xFF\xFE", 0x52},
+      {"N", kLength},      {"45G", kLength},     {"5'", kAngle},  {"FOO(2)", kLength}, {"2+", kLength},
+      {"[[[", kLength},    {"((((", kLength},    {"]", kLength},   {"1E400", kLength},  {"1E308*10", kLength},
+      {"12abc", kPlainNumber},  {"NAN", kPlainNumber},     {"INF", kLength}, {"-1", kLength},     {"2 3", kLength},
+      {"\"5\"", kLength},  {"#5", kLength},      {"\xFF\xFE", kLength},
   };
   for (const Case& c : cases) {
     boxes.boxes.clear();
@@ -237,20 +242,22 @@ TEST_F(NumericEntryTest, EmptyTextIsRejectedSilently) {
 TEST_F(NumericEntryTest, DotKeepsValueAndField) {
   field.SetText(".");
   value = 42;
-  EXPECT_EQ(ParseNumericEntry(context, &field, 0, 10, &value, 5, 0, 1, 2, 0x52), 1);
+  EXPECT_EQ(ParseNumericEntry(context, &field, 0, 10, &value, 5, 0, 1, 2, kLength), 1);
   EXPECT_EQ(value, 42);
   EXPECT_EQ(field.GetText(), ".");
   field.SetText("X:.");
-  EXPECT_EQ(ParseNumericEntry(context, &field, 0, 10, &value, 5, 0, 1, 2, 0x52), 1);
+  EXPECT_EQ(ParseNumericEntry(context, &field, 0, 10, &value, 5, 0, 1, 2, kLength), 1);
   EXPECT_EQ(value, 42);
 }
 
 TEST_F(NumericEntryTest, DisplayModeShowsLimitedDefault) {
-  EXPECT_EQ(ParseNumericEntry(context, &field, 1, 10, nullptr, 20, 0, 1, 2, 0x52), 1);
+  EXPECT_EQ(ParseNumericEntry(context, &field, 1, 10, nullptr, 20, 0, 1, 2, kLength), 1);
   EXPECT_EQ(field.GetText(), "10.00");
-  EXPECT_EQ(ParseNumericEntry(context, &field, -360, 360, nullptr, 90 * kRadian, 0, kRadian, 0, 0x14), 1);
+  EXPECT_EQ(
+      ParseNumericEntry(context, &field, -360, 360, nullptr, 90 * kRadian, 0, kRadian, 0, kEntryWriteWindow | kEntryAngle),
+      1);
   EXPECT_EQ(field.GetText(), "90");
-  EXPECT_EQ(ParseNumericEntry(context, nullptr, 1, 10, nullptr, 20, 0, 1, 2, 0x42), 1);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, 1, 10, nullptr, 20, 0, 1, 2, kEntryShowRange | kEntryFeetInches), 1);
 }
 
 TEST_F(NumericEntryTest, WriteBackUsesPrecisionSettings) {
@@ -260,29 +267,31 @@ TEST_F(NumericEntryTest, WriteBackUsesPrecisionSettings) {
   EXPECT_EQ(field.GetText(), "2.500");
   EXPECT_EQ(ReadAngle("N45W"), 1);
   EXPECT_EQ(field.GetText(), "135.0");
-  // Without 0x10 the field keeps what was typed.
-  EXPECT_EQ(Read("3+4", 0, 100, 0x42), 1);
+  // Without kEntryWriteWindow the field keeps what was typed.
+  EXPECT_EQ(Read("3+4", 0, 100, kEntryShowRange | kEntryFeetInches), 1);
   EXPECT_EQ(value, 7);
   EXPECT_EQ(field.GetText(), "3+4");
 }
 
 TEST_F(NumericEntryTest, WithoutWindow) {
   double v = -1;
-  // 0x10 and no window: the default, at once.
-  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 10, &v, 20, 0, 1, 2, 0x52), 1);
+  // kEntryWriteWindow and no window: the default, at once.
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 10, &v, 20, 0, 1, 2, kLength), 1);
   EXPECT_EQ(v, 10);
   // Neither window nor text: the default and a rejection.
   v = -1;
-  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 10, &v, 3, 0, 1, 2, 0x42), 0);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 10, &v, 3, 0, 1, 2, kEntryShowRange | kEntryFeetInches), 0);
   EXPECT_EQ(v, 3);
   // From a text buffer, written back (not divided by the scale).
   std::string text = "45";
-  EXPECT_EQ(ParseNumericEntry(context, nullptr, -360, 360, &v, 0, 1, kRadian, 3, 0x64, &text), 1);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, -360, 360, &v, 0, 1, kRadian, 3,
+                              kEntryShowRange | kEntryWriteText | kEntryAngle, &text),
+            1);
   EXPECT_NEAR(v, 45 * kRadian, 1e-12);
   EXPECT_EQ(text, "0.785");
-  // Without 0x20 the buffer stays as typed.
+  // Without kEntryWriteText the buffer stays as typed.
   text = "2*3";
-  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 100, &v, 0, 0, 1, 3, 0x42, &text), 1);
+  EXPECT_EQ(ParseNumericEntry(context, nullptr, 0, 100, &v, 0, 0, 1, 3, kEntryShowRange | kEntryFeetInches, &text), 1);
   EXPECT_EQ(v, 6);
   EXPECT_EQ(text, "2*3");
   EXPECT_TRUE(boxes.boxes.empty());
@@ -297,7 +306,7 @@ TEST_F(NumericEntryTest, LongTextsKeepTheirLimits) {
   EXPECT_EQ(ReadLength(std::string(77, '0') + "12"), 0);
   EXPECT_EQ(value, 7.0);
   // Only the first 79 characters of a field are read.
-  EXPECT_EQ(Read(std::string(79, '1') + "+", 0, 1e100, 0x12), 0);
+  EXPECT_EQ(Read(std::string(79, '1') + "+", 0, 1e100, kEntryWriteWindow | kEntryFeetInches), 0);
   // Very long and deeply nested texts fail cleanly.
   EXPECT_EQ(ReadLength(std::string(5000, '(') + "1" + std::string(5000, ')')), 0);
   EXPECT_EQ(ReadLength(std::string(3000, '[')), 0);
@@ -316,7 +325,7 @@ TEST_F(NumericEntryTest, WrappedEntriesStayInTheirRange) {
   };
   const WrapCase cases[] = {{"0.5", 1, 1}, {"3", 5, 8}, {"9", 5, 8}, {"0.5", 1, 1.2}, {"-3", -8, -5}, {"2.5", 1, 1}};
   for (const WrapCase& c : cases) {
-    if (Read(c.typed, c.lo, c.hi, 0x52, 1) == 1) {
+    if (Read(c.typed, c.lo, c.hi, kLength, 1) == 1) {
       EXPECT_GE(value, c.lo) << c.typed << " in " << c.lo << ".." << c.hi;
       EXPECT_LE(value, c.hi) << c.typed << " in " << c.lo << ".." << c.hi;
     } else {
@@ -337,12 +346,12 @@ TEST_F(NumericEntryTest, HugeValuesWrapWithoutHanging) {
     }
   }
   // A range that does not hold zero and a negative maximum.
-  EXPECT_EQ(Read("1E300", -20, -10, 0x52, 1), 0);
-  EXPECT_EQ(Read("-1000", -20, -10, 0x52, 1), 1);
+  EXPECT_EQ(Read("1E300", -20, -10, kLength, 1), 0);
+  EXPECT_EQ(Read("-1000", -20, -10, kLength, 1), 1);
   EXPECT_GE(value, -20);
   EXPECT_LE(value, -10);
   // A zero scale is treated as 1 instead of dividing by zero.
-  EXPECT_EQ(Read("5", 0, 10, 0x52, 0, 0.0), 1);
+  EXPECT_EQ(Read("5", 0, 10, kLength, 0, 0.0), 1);
   EXPECT_EQ(value, 5);
   EXPECT_EQ(field.GetText(), "5.00");
 }
@@ -357,7 +366,13 @@ TEST(NumericEntryRandomInput, AnyTextGivesAnAnswer) {
   BoxRecorder boxes;
   const NumericEntryContext context{NumberSettings{}, nullptr, &boxes};
   const std::string alphabet = "0123456789.+-*/\\^()[],'\"#$<=>:; DEMSNWGRXabc_\xB0\xC2";
-  const unsigned flagSets[] = {0x52, 0x54, 0x58, 0x51, 0x14, 0x12, 0x5E};
+  const unsigned flagSets[] = {kLength,
+                               kAngle,
+                               kEntryShowRange | kEntryWriteWindow | kEntryAngleAlt,
+                               kPlainNumber,
+                               kEntryWriteWindow | kEntryAngle,
+                               kEntryWriteWindow | kEntryFeetInches,
+                               kLength | kEntryAngle | kEntryAngleAlt};
   std::uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
@@ -370,7 +385,7 @@ TEST(NumericEntryRandomInput, AnyTextGivesAnAnswer) {
     field.SetText(text);
     double value = -1;
     const unsigned flags = flagSets[next() % std::size(flagSets)];
-    const int wrap = (flags & 0x0C) ? 1 : 0;
+    const int wrap = (flags & (kEntryAngle | kEntryAngleAlt)) ? 1 : 0;
     const int ok = ParseNumericEntry(context, &field, -360, 360, &value, 1, wrap, 1.0, 2, flags);
     ASSERT_TRUE(ok == 0 || ok == 1) << text;
     ASSERT_TRUE(std::isfinite(value)) << text;

@@ -79,21 +79,21 @@ TEST_F(UserBreakTest, PollCases) {
   const Queued escDown{kWmKeyDown, kEsc}, escUp{kWmKeyUp, kEsc};
   const Queued click{kWmLButtonDown, platform::kMkLButton}, move{kWmMouseMove, 0}, user{kUser, 1};
   const PollCase cases[] = {
-      {"keys without Esc are thrown away", {keyA, user, charA, upA}, 0x01, 0, 0, 0, 0, {user}, {}},
-      {"Esc breaks, every key goes", {keyA, escDown, user, escUp, charA}, 0x01, 0, 1, 0, 0, {user}, {}},
-      {"Esc with 0x02 sets the break flag", {escDown}, 0x03, 0, 1, 1, 0, {}, {}},
-      {"a key-up of Esc is no break", {escUp, charA}, 0x03, 0, 0, 0, 0, {}, {}},
-      {"keys stay without 0x01", {keyA, escDown}, 0x00, 0, 0, 0, 0, {keyA, escDown}, {}},
-      {"pending click breaks and stays", {keyA, click, user}, 0x05, 0, 1, 0, 0, {click, user}, {}},
-      {"click with 0x02 sets the flag", {click}, 0x06, 0, 1, 1, 0, {click}, {}},
-      {"click does not count without 0x04", {click}, 0x41, 0, 0, 0, 0, {click}, {}},
-      {"pending move breaks and stays", {move}, 0x42, 0, 1, 1, 0, {move}, {}},
-      {"move does not count without 0x40", {move}, 0x07, 0, 0, 0, 0, {move}, {}},
-      {"0x20 with an empty queue", {}, 0x20, 0, 0, 0, 0, {}, {}},
-      {"0x20 takes the stop request", {user}, 0x22, 1, 1, 0, 0, {user}, {}},
-      {"stop request is left without 0x20", {}, 0x07, 1, 0, 0, 1, {}, {}},
-      {"0x20 lets one message through", {user, click}, 0x20, 0, 0, 0, 0, {click}, {user}},
-      {"0x21 drops keys, then lets one through", {keyA, user, move}, 0x21, 0, 0, 0, 0, {move}, {user}},
+      {"keys without Esc are thrown away", {keyA, user, charA, upA}, kBreakOnEscape, 0, 0, 0, 0, {user}, {}},
+      {"Esc breaks, every key goes", {keyA, escDown, user, escUp, charA}, kBreakOnEscape, 0, 1, 0, 0, {user}, {}},
+      {"Esc with kBreakSetsFlag sets the break flag", {escDown}, kBreakSetsFlag | kBreakOnEscape, 0, 1, 1, 0, {}, {}},
+      {"a key-up of Esc is no break", {escUp, charA}, kBreakSetsFlag | kBreakOnEscape, 0, 0, 0, 0, {}, {}},
+      {"keys stay without kBreakOnEscape", {keyA, escDown}, 0, 0, 0, 0, 0, {keyA, escDown}, {}},
+      {"pending click breaks and stays", {keyA, click, user}, kBreakOnLeftButton | kBreakOnEscape, 0, 1, 0, 0, {click, user}, {}},
+      {"click with kBreakSetsFlag sets the flag", {click}, kBreakOnLeftButton | kBreakSetsFlag, 0, 1, 1, 0, {click}, {}},
+      {"click does not count without kBreakOnLeftButton", {click}, kBreakOnMouseMove | kBreakOnEscape, 0, 0, 0, 0, {click}, {}},
+      {"pending move breaks and stays", {move}, kBreakOnMouseMove | kBreakSetsFlag, 0, 1, 1, 0, {move}, {}},
+      {"move does not count without kBreakOnMouseMove", {move}, kBreakOnLeftButton | kBreakSetsFlag | kBreakOnEscape, 0, 0, 0, 0, {move}, {}},
+      {"kBreakTakeStopRequest with an empty queue", {}, kBreakTakeStopRequest, 0, 0, 0, 0, {}, {}},
+      {"kBreakTakeStopRequest takes the stop request", {user}, kBreakTakeStopRequest | kBreakSetsFlag, 1, 1, 0, 0, {user}, {}},
+      {"stop request is left without kBreakTakeStopRequest", {}, kBreakOnLeftButton | kBreakSetsFlag | kBreakOnEscape, 1, 0, 0, 1, {}, {}},
+      {"kBreakTakeStopRequest lets one message through", {user, click}, kBreakTakeStopRequest, 0, 0, 0, 0, {click}, {user}},
+      {"kBreakTakeStopRequest with kBreakOnEscape drops keys, then lets one through", {keyA, user, move}, kBreakTakeStopRequest | kBreakOnEscape, 0, 0, 0, 0, {move}, {user}},
   };
   for (const PollCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,8 +111,8 @@ TEST_F(UserBreakTest, PollCases) {
 
 TEST_F(UserBreakTest, WithoutFlagsNothingIsFlagged) {
   Post({{kWmKeyDown, kEsc}});
-  EXPECT_EQ(PollUserBreak(Loop(), BreakState{}, 0x23), 1);
-  EXPECT_EQ(PollUserBreak(Loop(), BreakState{}, 0x20), 0);
+  EXPECT_EQ(PollUserBreak(Loop(), BreakState{}, kBreakTakeStopRequest | kBreakSetsFlag | kBreakOnEscape), 1);
+  EXPECT_EQ(PollUserBreak(Loop(), BreakState{}, kBreakTakeStopRequest), 0);
   EXPECT_EQ(PumpPendingMessages(Loop(), BreakState{}), 1);
 }
 

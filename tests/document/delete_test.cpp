@@ -49,13 +49,13 @@ TEST(DeleteMarkedMiddleAndEnd, KeepsTheRestIntactAndCompact) {
   CHALVDoc doc;
   FillFive(doc);
   doc.SetEntityGroup(3, static_cast<std::int16_t>(0x4000 | 12));
-  doc.SetEntityFlags(2, 0x80 | kMarkSelected);
-  doc.SetEntityFlags(4, 0x80);
+  doc.SetEntityFlags(2, kMarkWork | kMarkSelected);
+  doc.SetEntityFlags(4, kMarkWork);
   doc.SetEntityFlags(1, kMarkSelected);  // other bits alone do not delete
   EntityRecord third;
   doc.GetEntityRecord(3, third);
   doc.SetModifiedFlag(false);
-  ASSERT_EQ(doc.DeleteMarkedEntities(0x80, 0), 1);
+  ASSERT_EQ(doc.DeleteMarkedEntities(kMarkWork, 0), 1);
   EXPECT_TRUE(doc.IsModified());
   ExpectCompact(doc, {0, 10, 30});
   std::string text;
@@ -77,21 +77,21 @@ TEST(DeleteMarkedMiddleAndEnd, KeepsTheRestIntactAndCompact) {
 TEST(DeleteMarkedMask, AnEntityNeedsEveryBitOfTheMask) {
   CHALVDoc doc;
   FillFive(doc);
-  doc.SetEntityFlags(0, 0x81);
-  doc.SetEntityFlags(1, 0x80);
-  doc.SetEntityFlags(3, 0x01);
-  ASSERT_EQ(doc.DeleteMarkedEntities(0x81, 0), 1);
+  doc.SetEntityFlags(0, kMarkWork | kMarkSelected);
+  doc.SetEntityFlags(1, kMarkWork);
+  doc.SetEntityFlags(3, kMarkSelected);
+  ASSERT_EQ(doc.DeleteMarkedEntities(kMarkWork | kMarkSelected, 0), 1);
   ExpectCompact(doc, {10, 20, 30, 40});
 }
 
 TEST(DeleteMarkedEverything, EmptiesTablesAndPoolAndReleasesLinksOnce) {
   CHALVDoc doc;
   FillFive(doc);
-  for (int i = 0; i < 5; ++i) doc.SetEntityFlags(i, 0x80);
+  for (int i = 0; i < 5; ++i) doc.SetEntityFlags(i, kMarkWork);
   doc.PictureLinks().Use("a.bmp");
   doc.PictureLinks().Use("a.bmp");
   doc.SymbolLinks().Use("door.hvs");
-  ASSERT_EQ(doc.DeleteMarkedEntities(0x80, 1), 1);
+  ASSERT_EQ(doc.DeleteMarkedEntities(kMarkWork, 1), 1);
   EXPECT_EQ(doc.GetEntityCount(), 0);
   EXPECT_EQ(doc.GetPointCount(), 0);
   EXPECT_EQ(doc.Strings().GetLastUsedByte(), 1);
@@ -102,7 +102,7 @@ TEST(DeleteMarkedEverything, EmptiesTablesAndPoolAndReleasesLinksOnce) {
 
   CHALVDoc empty;
   empty.SymbolLinks().Use("s.hvs");
-  EXPECT_EQ(empty.DeleteMarkedEntities(0x80, 1), 1);
+  EXPECT_EQ(empty.DeleteMarkedEntities(kMarkWork, 1), 1);
   EXPECT_FALSE(empty.FindSymbol("s.hvs"));
 }
 
@@ -113,14 +113,14 @@ TEST(DeleteMarkedLinks, SymbolsAndPicturesGiveBackTheirFiles) {
   ASSERT_TRUE(AddLine(doc, 5, 5, 6, 6));
   doc.SymbolLinks().Use("DOOR.HVS");
   doc.PictureLinks().Use("photo.bmp");
-  doc.SetEntityFlags(0, 0x80);
-  doc.SetEntityFlags(1, 0x80);
-  ASSERT_EQ(doc.DeleteMarkedEntities(0x80, 0), 1);
+  doc.SetEntityFlags(0, kMarkWork);
+  doc.SetEntityFlags(1, kMarkWork);
+  ASSERT_EQ(doc.DeleteMarkedEntities(kMarkWork, 0), 1);
   EXPECT_TRUE(doc.FindSymbol("door.hvs")) << "links stay without releaseLinks";
   ASSERT_TRUE(Add(doc, kEntBitmap, Points{Pt(0, 0), Pt(1, 1)}, "photo.bmp"));
-  doc.SetEntityFlags(0, 0x80);  // the line: the bitmap after it is unmarked
-  doc.SetEntityFlags(1, 0x80);
-  ASSERT_EQ(doc.DeleteMarkedEntities(0x80, 1), 1);
+  doc.SetEntityFlags(0, kMarkWork);  // the line: the bitmap after it is unmarked
+  doc.SetEntityFlags(1, kMarkWork);
+  ASSERT_EQ(doc.DeleteMarkedEntities(kMarkWork, 1), 1);
   EXPECT_EQ(doc.PictureLinks().UseCount("photo.bmp"), 0);
   EXPECT_EQ(doc.GetEntityCount(), 0);
 }
@@ -133,9 +133,9 @@ TEST(DeleteMarkedLarge, EntitiesBeyondTheWorkBufferMoveWhole) {
   EntityRecord r{};
   r.entityType = kEntVector;
   ASSERT_TRUE(doc.AppendEntityWithPoints(r, nullptr, big.data(), 7000, 0, 0));
-  doc.SetEntityFlags(0, 0x80);
+  doc.SetEntityFlags(0, kMarkWork);
   doc.SetStoreStatusBits(kStoreTableFull);  // compaction works even after a store failure
-  ASSERT_EQ(doc.DeleteMarkedEntities(0x80, 0), 1);
+  ASSERT_EQ(doc.DeleteMarkedEntities(kMarkWork, 0), 1);
   ASSERT_EQ(doc.GetEntityCount(), 1);
   EXPECT_EQ(doc.GetPointCount(), 7002);
   std::vector<PointRecord> back(7002);
@@ -147,10 +147,10 @@ TEST(DeleteMarkedLarge, EntitiesBeyondTheWorkBufferMoveWhole) {
 TEST(DeleteMarkedOutOfMemory, NoWorkBufferChangesNothing) {
   CHALVDoc doc;
   FillFive(doc);
-  doc.SetEntityFlags(0, 0x80);
+  doc.SetEntityFlags(0, kMarkWork);
   {
     platform::ScopedAllocFailure fail(0, 2);
-    EXPECT_EQ(doc.DeleteMarkedEntities(0x80, 0), 0);
+    EXPECT_EQ(doc.DeleteMarkedEntities(kMarkWork, 0), 0);
   }
   EXPECT_EQ(doc.GetEntityCount(), 5);
   ExpectCompact(doc, {0, 10, 20, 30, 40});

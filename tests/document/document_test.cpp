@@ -67,8 +67,8 @@ TEST(DocReset, TablesLayersAndMaterials) {
   EXPECT_DOUBLE_EQ(view.angles[0], 0.26179938779915);
   EXPECT_DOUBLE_EQ(view.angles[1], -0.3490658503988667);
   EXPECT_EQ(view.projectionReference[2], -8000.0);
-  EXPECT_EQ(view.layout2003[0], 800.0);
-  EXPECT_EQ(view.layout2003[1], 8.0);
+  EXPECT_EQ(view.depths[0], 800.0);
+  EXPECT_EQ(view.depths[1], 8.0);
 }
 
 TEST(DocReset, SettingsComeFromTheApplication) {
@@ -95,7 +95,7 @@ TEST(DocReset, SettingsComeFromTheApplication) {
   light.on = 1;
   light.intensity = 0.75f;
   {
-    platform::MemLockGuard<LightRecord> lights(app.m_hLightTable);
+    platform::MemLockGuard<LightRecord> lights(app.m_hLightTable.get());
     ASSERT_TRUE(lights);
     lights[2] = light;
   }
@@ -163,7 +163,7 @@ TEST(DocReset, AnyMissingBlockLeavesNoTablesAndFailsSafely) {
     EXPECT_EQ(doc.GetLayerStatus(3), 0);
     doc.SetLayerStatus(3, 1);
     EXPECT_EQ(doc.UpdateLayerUsage(), 0);
-    EXPECT_EQ(doc.DeleteMarkedEntities(0x80, 1) == 0 || doc.GetEntityCount() == 0, true);
+    EXPECT_EQ(doc.DeleteMarkedEntities(kMarkWork, 1) == 0 || doc.GetEntityCount() == 0, true);
   }
   EXPECT_EQ(platform::MemLiveBlocks(), before);
 }

@@ -110,14 +110,14 @@ TEST_F(SelectionDoc, QueriesSkipGridRowsButFindFirstDoesNot) {
 TEST_F(SelectionDoc, ClearSelectionWithOtherBitsOnlyClearsThoseBits) {
   AddLines(3);
   Select(0);
-  SetMark(0, kMarkSelected | 0x40);
-  SetMark(1, 0x40 | kMarkPrevSelected);
-  doc.ClearSelection(0x40);
+  SetMark(0, kMarkSelected | kMarkNeverDrawn);
+  SetMark(1, kMarkNeverDrawn | kMarkPrevSelected);
+  doc.ClearSelection(kMarkNeverDrawn);
   EXPECT_EQ(Mark(0), kMarkSelected);
   EXPECT_EQ(Mark(1), kMarkPrevSelected);
   EXPECT_EQ(doc.GetSelectionListCount(), 1);
 
-  doc.ClearSelection(0x41);
+  doc.ClearSelection(kMarkNeverDrawn | kMarkSelected);
   EXPECT_EQ(Mark(0), kMarkPrevSelected);
   EXPECT_EQ(Mark(1), 0);
   EXPECT_EQ(doc.HasSelection(), 0);
@@ -129,7 +129,7 @@ TEST_F(SelectionDoc, ClearThenSwapBringsTheSelectionBackWithItsHandles) {
   const PointRecord marked[2] = {Pt(0, 0, 0, 1.0, 3), Pt(0, 1, 0, 1.0, 3)};
   ASSERT_EQ(doc.PutPoints(marked, 2, doc.GetEntityFirstPoint(0), 1), 1);
   Select(0);
-  SetMark(0, kMarkSelected | 0x40);
+  SetMark(0, kMarkSelected | kMarkNeverDrawn);
   Select(2);
   SetMark(3, kMarkPrevSelected);
   const PointRecord handle = Pt(5, 6, 7);
@@ -275,12 +275,12 @@ TEST_F(GroupIdDoc, RenumberInRangeUsesWholeWordsAndLeavesRangeUnmarked) {
   const std::int16_t solids[5] = {2, 2 | 0x4000, 0, 2, 9};
   for (int i = 0; i < 5; ++i) doc.SetEntitySolid(i, solids[i]);
   Select(0);
-  SetMark(4, 0x40);
+  SetMark(4, kMarkNeverDrawn);
   doc.RenumberSolidsInRange(0, 3);
   const std::int16_t expected[5] = {2, 3, 0, 2, 9};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(doc.GetEntitySolid(i), expected[i]) << i;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Mark(i), 0) << i;
-  EXPECT_EQ(Mark(4), 0x40);  // outside the range
+  EXPECT_EQ(Mark(4), kMarkNeverDrawn);  // outside the range
   EXPECT_EQ(doc.IsSolidIdUsed(3), 1);
 }
 

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "document/blocktable.h"
 #include "document/halvdoc.h"
 #include "platform/memory.h"
 #include "support/appfixture.h"
@@ -76,6 +78,36 @@ int AppendLine(CHALVDoc& doc, std::vector<PointRecord> points, std::uint8_t type
 }
 
 // ---- Growth of the tables ---------------------------------------------------------
+
+TEST(MovableBlockOwner, MovesResizesAndFreesItsBlockOnce) {
+  const std::size_t live = platform::MemLiveBlocks();
+  {
+    MovableBlock first;
+    ASSERT_TRUE(first.Allocate(16));
+    platform::MemLockGuard<std::uint8_t>(first.Handle())[3] = 7;
+    ASSERT_TRUE(first.Resize(64));
+    EXPECT_EQ(first.Size(), 64u);
+    {
+      platform::MemLockGuard<std::uint8_t> bytes(first.Handle());
+      EXPECT_EQ(bytes[3], 7) << "kept";
+      EXPECT_EQ(bytes[63], 0) << "the new tail is zero";
+    }
+    MovableBlock second(std::move(first));
+    EXPECT_FALSE(first.Exists());  // NOLINT(bugprone-use-after-move): moved from on purpose
+    EXPECT_TRUE(second.Exists());
+    MovableBlock third;
+    ASSERT_TRUE(third.Allocate(8));
+    third = std::move(second);  // frees the block third held
+    EXPECT_EQ(platform::MemLiveBlocks(), live + 1);
+    EXPECT_EQ(third.Size(), 64u);
+    {
+      platform::ScopedAllocFailure refuse;
+      EXPECT_FALSE(third.Resize(1 << 20));
+    }
+    EXPECT_EQ(third.Size(), 64u) << "a refused resize leaves the block";
+  }
+  EXPECT_EQ(platform::MemLiveBlocks(), live);
+}
 
 TEST(EntityTableGrowth, ResetGivesOneBlockEachAndDestructorFreesAll) {
   const std::size_t before = platform::MemLiveBlocks();
@@ -358,10 +390,10 @@ TEST(DocTablesFields, SettersStoreAndMarkModifiedAsDocumented) {
        [](const CHALVDoc& d) { return d.GetEntityPointCount(0) == 60000; }, true},
       {"layer", [](CHALVDoc& d) { return d.SetEntityLayer(0, 255); },
        [](const CHALVDoc& d) { return d.GetEntityLayer(0) == 255; }, true},
-      {"flags", [](CHALVDoc& d) { return d.SetEntityFlags(0, 0x81); },
-       [](const CHALVDoc& d) { return d.GetEntityFlags(0) == 0x81; }, false},
-      {"or flags", [](CHALVDoc& d) { return d.SetEntityFlags(0, 0x02) & d.OrEntityFlags(0, 0x40); },
-       [](const CHALVDoc& d) { return d.GetEntityFlags(0) == 0x42; }, false},
+      {"flags", [](CHALVDoc& d) { return d.SetEntityFlags(0, kMarkWork | kMarkSelected); },
+       [](const CHALVDoc& d) { return d.GetEntityFlags(0) == (kMarkWork | kMarkSelected); }, false},
+      {"or flags", [](CHALVDoc& d) { return d.SetEntityFlags(0, kMarkPrevSelected) & d.OrEntityFlags(0, kMarkNeverDrawn); },
+       [](const CHALVDoc& d) { return d.GetEntityFlags(0) == (kMarkNeverDrawn | kMarkPrevSelected); }, false},
       {"smooth", [](CHALVDoc& d) { return d.SetEntitySmooth(0, 1); },
        [](const CHALVDoc& d) { return d.GetEntitySmooth(0) == 1; }, true},
       {"filled", [](CHALVDoc& d) { return d.SetEntityFilled(0, 1); },

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,9 @@ class UndoDrawing : public ::testing::Test {
   }
   void EraseStep(std::int32_t entity) {
     Select(doc, entity);
-    ASSERT_EQ(SaveUndoForCommand(doc, kErase, nullptr, 0), 1);
+    UndoStepScope step(doc, kErase, nullptr, 0);
+    ASSERT_EQ(step.Saved(), 1);
     EraseSelected(doc);
-    FinishUndoStep(doc);
   }
   doctest::AppWithSettings app;
   CHALVDoc doc;
@@ -139,7 +140,8 @@ TEST_F(UndoDrawing, AnEntityDrawnSinceTheSaveComesBackWithItsStep) {
 TEST_F(UndoDrawing, UndoOfAMoveRestoresTheOldPointsAndExtents) {
   const auto before = Snapshot(doc);
   Select(doc, 2);
-  ASSERT_EQ(SaveUndoForCommand(doc, kMove, nullptr, 0), 1);
+  UndoStepScope step(doc, kMove, nullptr, 0);
+  ASSERT_EQ(step.Saved(), 1);
   EXPECT_EQ(GetUndoMark(doc, 2), 1);
   EXPECT_EQ(GetUndoMark(doc, 0), -1) << "an entity out of the history is not aged";
   // The move: every point of the curve 100 to the right, extents rebuilt.
@@ -150,7 +152,7 @@ TEST_F(UndoDrawing, UndoOfAMoveRestoresTheOldPointsAndExtents) {
   for (PointRecord& p : pts) p.x += 100;
   ASSERT_TRUE(doc.PutPoints(pts.data(), r.pointCount, r.firstPoint, 0));
   ASSERT_TRUE(doc.UpdateEntityExtents(2, 1));
-  FinishUndoStep(doc);
+  step.Finish();
   const auto moved = Snapshot(doc);
   ASSERT_NE(moved, before);
 
@@ -199,6 +201,111 @@ TEST_F(UndoDrawing, TwoStepsAreUndoneAndRedoneInOrder) {
   EXPECT_EQ(Snapshot(doc), afterSecond);
   EXPECT_EQ(Redo(doc), 0);
   EXPECT_EQ(Snapshot(doc), afterSecond);
+}
+
+// ---- The step scope -------------------------------------------------------------------
+
+// An erase of the first entity that adds a line and leaves early, the way a
+// command gives up half-way: by returning or by throwing.
+enum class Leave { kReturn, kThrow };
+void EraseFirstAndLeave(CHALVDoc& doc, Leave leave) {
+  Select(doc, 0);
+  UndoStepScope step(doc, kErase, nullptr, 0);
+  if (step.Saved() != 1) return;
+  EraseSelected(doc);
+  AddLine(doc, 90, 90, 91, 91);
+  if (leave == Leave::kReturn) return;
+  throw std::runtime_error("the command failed");
+}
+
+TEST_F(UndoDrawing, AStepLeftByAReturnOrAThrowIsStillFinished) {
+  for (const Leave leave : {Leave::kReturn, Leave::kThrow}) {
+    ClearUndoHistory(doc);
+    const auto before = Snapshot(doc);
+    if (leave == Leave::kThrow)
+      EXPECT_THROW(EraseFirstAndLeave(doc, leave), std::runtime_error);
+    else
+      EraseFirstAndLeave(doc, leave);
+    const std::int32_t line = doc.GetEntityCount() - 1;
+    EXPECT_EQ(GetUndoMark(doc, line), 1) << "the line made by the command joined its step";
+    EXPECT_EQ(doc.m_nUndoSteps, 1);
+    ASSERT_EQ(Undo(doc), 1);
+    EXPECT_EQ(Snapshot(doc), before) << "one undo takes back the erase and the line together";
+    ASSERT_EQ(Redo(doc), 1);
+    ASSERT_EQ(Undo(doc), 1);
+    EXPECT_EQ(Snapshot(doc), before);
+  }
+}
+
+TEST_F(UndoDrawing, AStepThatWasNotSavedIsNeverFinished) {
+  UndoStepScope step(doc, 12345, nullptr, 0);  // a command without a rule
+  EXPECT_EQ(step.Saved(), 0);
+  EXPECT_FALSE(step.IsOpen());
+  ASSERT_TRUE(AddLine(doc, 90, 90, 91, 91));
+  step.Finish();
+  EXPECT_EQ(GetUndoMark(doc, doc.GetEntityCount() - 1), 0);
+  EXPECT_EQ(doc.m_nUndoSteps, 0) << "no undo made available by a step not saved";
+}
+
+TEST_F(UndoDrawing, NestedStepsAreTwoStepsTheInnerOneUndoneFirst) {
+  const auto start = Snapshot(doc);
+  std::vector<std::string> afterOuter;
+  {
+    Select(doc, 0);
+    UndoStepScope outer(doc, kErase, nullptr, 0);
+    ASSERT_EQ(outer.Saved(), 1);
+    EraseSelected(doc);
+    afterOuter = Snapshot(doc);
+    {
+      Select(doc, 0);
+      UndoStepScope inner(doc, kErase, nullptr, 0);
+      ASSERT_EQ(inner.Saved(), 1);
+      EraseSelected(doc);
+    }
+    EXPECT_TRUE(outer.IsOpen()) << "the inner scope finishes only its own step";
+  }
+  ASSERT_EQ(doc.UndoTables().entityCount, 2);
+  EXPECT_EQ(GetUndoRecordMark(doc, 0), 2);
+  EXPECT_EQ(GetUndoRecordMark(doc, 1), 1);
+  ASSERT_EQ(Undo(doc), 1);
+  EXPECT_EQ(Snapshot(doc), afterOuter);
+  ASSERT_EQ(Undo(doc), 1);
+  EXPECT_EQ(Snapshot(doc), start);
+}
+
+TEST_F(UndoDrawing, AnAbandonedStepLeavesItsEntitiesToTheNextFinishedStep) {
+  {
+    UndoStepScope step(doc, kErase, nullptr, 0);
+    ASSERT_EQ(step.Saved(), 1);
+    ASSERT_TRUE(AddLine(doc, 90, 90, 91, 91));
+    step.Abandon();
+    EXPECT_FALSE(step.IsOpen());
+  }
+  const std::int32_t line = doc.GetEntityCount() - 1;
+  EXPECT_EQ(GetUndoMark(doc, line), 0) << "still the running command's";
+  EraseStep(0);
+  EXPECT_EQ(GetUndoMark(doc, line - 1), 1) << "finished with the erase that followed";
+}
+
+TEST_F(UndoDrawing, AMovedStepIsFinishedOnceByItsLastOwner) {
+  const auto before = Snapshot(doc);
+  const auto open = [&] {
+    Select(doc, 0);
+    return UndoStepScope(doc, kErase, nullptr, 0);
+  };
+  UndoStepScope kept = open();
+  ASSERT_TRUE(kept.IsOpen());
+  EraseSelected(doc);
+  UndoStepScope taken(std::move(kept));
+  EXPECT_FALSE(kept.IsOpen());  // NOLINT(bugprone-use-after-move): moved from on purpose
+  ASSERT_TRUE(taken.IsOpen());
+  ASSERT_TRUE(AddLine(doc, 90, 90, 91, 91));
+  // Assigning another step finishes the one held first.
+  taken = UndoStepScope(doc, 12345, nullptr, 0);
+  EXPECT_FALSE(taken.IsOpen());
+  EXPECT_EQ(GetUndoMark(doc, doc.GetEntityCount() - 1), 1);
+  ASSERT_EQ(Undo(doc), 1);
+  EXPECT_EQ(Snapshot(doc), before);
 }
 
 TEST_F(UndoDrawing, ANewStepAfterAnUndoEmptiesTheRedoStore) {
@@ -379,12 +486,14 @@ TEST_F(UndoRules, UndoOfAWholeObjectRestoresEveryPart) {
     UndoPicker picker;
     picker.pick = [&](const PointRecord& at, std::uint16_t) { return c.picks[at.x == 0 ? 0 : 1]; };
     const PointRecord entered[2] = {Pt(0, 0), Pt(1, 0)};
-    ASSERT_EQ(SaveUndoForCommand(doc, c.command, entered, 2, picker), 1) << c.command;
-    // The command replaces the parts by one new entity.
-    for (std::int32_t i : c.removed) doc.SetEntityFlags(i, kMarkWork);
-    doc.DeleteMarkedEntities(kMarkWork, 0);
-    ASSERT_TRUE(AddLine(doc, 40, 40, 41, 41));
-    FinishUndoStep(doc);
+    {
+      UndoStepScope step(doc, c.command, entered, 2, picker);
+      ASSERT_EQ(step.Saved(), 1) << c.command;
+      // The command replaces the parts by one new entity.
+      for (std::int32_t i : c.removed) doc.SetEntityFlags(i, kMarkWork);
+      doc.DeleteMarkedEntities(kMarkWork, 0);
+      ASSERT_TRUE(AddLine(doc, 40, 40, 41, 41));
+    }
     const auto changed = Snapshot(doc);
     ASSERT_EQ(Undo(doc), 1) << c.command;
     EXPECT_EQ(Snapshot(doc), before) << c.command;

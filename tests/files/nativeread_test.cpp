@@ -422,9 +422,9 @@ TEST(NativeReadSections, ContainerViewIsKeptWhenServingAContainer) {
   EXPECT_EQ(host.view.present, 1);
   EXPECT_EQ(host.view.projection, 2);
   EXPECT_EQ(host.view.zoom, 1.5);
-  EXPECT_EQ(host.view.depth1061, 6.0);
-  EXPECT_EQ(host.view.depth1060, 5.0);
-  EXPECT_EQ(host.view.flag4015, 1);
+  EXPECT_EQ(host.view.backDepth, 6.0);
+  EXPECT_EQ(host.view.frontDepth, 5.0);
+  EXPECT_EQ(host.view.scrollBarsShown, 1);
   EXPECT_EQ(host.view.viewReference[2], 3.0);
 }
 

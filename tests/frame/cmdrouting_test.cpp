@@ -93,7 +93,9 @@ constexpr std::uint16_t kCmdLine = 10025;
 constexpr std::uint16_t kCmdCone3D = 10062;  // refused in 2-D drawings
 
 TEST_F(CommandRouting, EveryOriginIsRecordedAndRoutedWithTheCommand) {
-  for (std::uint16_t origin : {0x00, 0x01, 0x02, 0x04, 0x08, 0x20, 0x40, 0x80}) {
+  for (std::uint16_t origin : {platform::kOriginMenu, platform::kOriginAccelerator, platform::kOriginFile,
+                               platform::kOriginMacro, platform::kOriginToolRepeat, platform::kOriginCommandLine,
+                               platform::kOriginUserMenu, platform::kOriginAutomation}) {
     handler.log.clear();
     EXPECT_TRUE(Send(kCmdLine, origin)) << origin;
     EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, origin}})) << origin;
@@ -110,9 +112,11 @@ TEST_F(CommandRouting, AssignedFileRangesAreFoldedToTheirFirstId) {
     std::int32_t state;
   };
   const Case cases[] = {
-      {25001, 1, 25000, 1},  {25001, 0, 25000, 99}, {25000, 0x20, 25000, 1}, {25499, 4, 25000, 1},
-      {25500, 1, 25500, 1},  {25999, 0, 25500, 99}, {26000, 1, 26000, 1},    {26499, 0x80, 26000, 1},
-      {26500, 1, 26500, 0},  {24999, 1, 24999, 0},
+      {25001, platform::kOriginAccelerator, 25000, 1}, {25001, platform::kOriginMenu, 25000, 99},
+      {25000, platform::kOriginCommandLine, 25000, 1}, {25499, platform::kOriginMacro, 25000, 1},
+      {25500, platform::kOriginAccelerator, 25500, 1}, {25999, platform::kOriginMenu, 25500, 99},
+      {26000, platform::kOriginAccelerator, 26000, 1}, {26499, platform::kOriginAutomation, 26000, 1},
+      {26500, platform::kOriginAccelerator, 26500, 0}, {24999, platform::kOriginAccelerator, 24999, 0},
   };
   for (const Case& c : cases) {
     handler.log.clear();
@@ -129,7 +133,8 @@ TEST_F(CommandRouting, AssignedFileRangesAreFoldedToTheirFirstId) {
 
 TEST_F(CommandRouting, BlockedCommandsAreDroppedAndEndAnAutomationWait) {
   doc.m_n2DDrawing = 1;
-  for (std::uint16_t origin : {0x00, 0x01, 0x04, 0x20}) {
+  for (std::uint16_t origin :
+       {platform::kOriginMenu, platform::kOriginAccelerator, platform::kOriginMacro, platform::kOriginCommandLine}) {
     doc.m_bCommandFinished = false;
     doc.m_bBusy = true;
     EXPECT_TRUE(Send(kCmdCone3D, origin));
@@ -143,7 +148,7 @@ TEST_F(CommandRouting, BlockedCommandsAreDroppedAndEndAnAutomationWait) {
   CHALVDoc awaited;
   awaited.m_bBusy = true;
   frame().m_pAwaitedDocument = &awaited;
-  EXPECT_TRUE(Send(kCmdCone3D, 0x80));
+  EXPECT_TRUE(Send(kCmdCone3D, platform::kOriginAutomation));
   EXPECT_TRUE(doc.m_bCommandFinished);
   EXPECT_FALSE(doc.m_bBusy);
   EXPECT_TRUE(awaited.m_bCommandFinished);
@@ -158,7 +163,7 @@ TEST_F(CommandRouting, InterfaceLocksLetOnlyTheirOwnOriginThrough) {
   app().m_pMacroRunnerWnd = &runner;
   app().m_nUILock = 1;  // a macro program holds the interface
   Send(kCmdLine, 0);
-  Send(kCmdLine, 0x80);
+  Send(kCmdLine, platform::kOriginAutomation);
   Send(kCmdLine, 4);
   Send(10038, 0);  // zoom in stays allowed
   EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, 4}, {10038, 0}}));
@@ -166,20 +171,21 @@ TEST_F(CommandRouting, InterfaceLocksLetOnlyTheirOwnOriginThrough) {
   handler.log.clear();
   app().m_nUILock = 2;  // automation holds it
   Send(kCmdLine, 4);
-  Send(kCmdLine, 0x80);
-  EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, 0x80}}));
+  Send(kCmdLine, platform::kOriginAutomation);
+  EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, platform::kOriginAutomation}}));
   app().m_nUILock = 0;
   app().m_pMacroRunnerWnd = nullptr;
 }
 
 TEST_F(CommandRouting, LockedCommandsAreSwallowedBeforeTheOriginIsTaken) {
   frame().m_bCommandsLocked = 1;
-  frame().m_nInputOrigin = 0x20;
+  frame().m_nInputOrigin = platform::kOriginCommandLine;
   handler.update[kCmdLine] = false;
-  for (std::uint16_t origin : {0, 1, 0x80}) EXPECT_TRUE(Send(kCmdLine, origin));
+  for (std::uint16_t origin : {platform::kOriginMenu, platform::kOriginAccelerator, platform::kOriginAutomation})
+    EXPECT_TRUE(Send(kCmdLine, origin));
   EXPECT_TRUE(handler.log.empty());
   EXPECT_EQ(handler.probes, 0);
-  EXPECT_EQ(frame().m_nInputOrigin, 0x20);
+  EXPECT_EQ(frame().m_nInputOrigin, platform::kOriginCommandLine);
   EXPECT_TRUE(TakeQueuedCommands().empty());
   frame().m_bCommandsLocked = 0;
 }
@@ -225,7 +231,8 @@ TEST_F(CommandRouting, MacroCommandsAreAcknowledgedBeforeAndAfter) {
 
   // Other origins are not acknowledged to the runner.
   runner.commands.clear();
-  for (std::uint16_t origin : {0, 1, 0x20}) Send(kCmdLine, origin);
+  for (std::uint16_t origin : {platform::kOriginMenu, platform::kOriginAccelerator, platform::kOriginCommandLine})
+    Send(kCmdLine, origin);
   EXPECT_TRUE(runner.commands.empty());
   EXPECT_TRUE(TakeQueuedCommands().empty());
 
@@ -238,13 +245,13 @@ TEST_F(CommandRouting, MacroCommandsAreAcknowledgedBeforeAndAfter) {
 
 TEST_F(CommandRouting, AutomationAcknowledgementFinishesTheAwaitedDocument) {
   handler.onCommand = [&](std::uint16_t) { CommandAckScope ack(frame()); };
-  Send(kCmdLine, 0x80);
+  Send(kCmdLine, platform::kOriginAutomation);
   EXPECT_FALSE(doc.m_bCommandFinished) << "no awaited document: nothing marked";
   frame().m_pAwaitedDocument = &doc;
-  Send(kCmdLine, 0x80);
+  Send(kCmdLine, platform::kOriginAutomation);
   EXPECT_TRUE(doc.m_bCommandFinished);
   doc.m_bCommandFinished = false;
-  Send(kCmdLine, 0x20);
+  Send(kCmdLine, platform::kOriginCommandLine);
   EXPECT_FALSE(doc.m_bCommandFinished);
   frame().m_pAwaitedDocument = nullptr;
 }
@@ -273,7 +280,7 @@ TEST_F(CommandRouting, RunCommandAndWaitRunsTheCommandUntilTheDocumentFinishes) 
   frame().RemoveCommandHandler(&finisher);
   EXPECT_EQ(status, 0);
   ASSERT_FALSE(handler.log.empty());
-  EXPECT_EQ(handler.log[0], (Routed{kCmdLine, 0x80}));
+  EXPECT_EQ(handler.log[0], (Routed{kCmdLine, platform::kOriginAutomation}));
   EXPECT_TRUE(awaitedDuringRun);
   EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
   EXPECT_FALSE(doc.m_bCommandFinished);
@@ -282,11 +289,11 @@ TEST_F(CommandRouting, RunCommandAndWaitRunsTheCommandUntilTheDocumentFinishes) 
 
 TEST_F(CommandRouting, ARefusedAutomationCommandGetsStatusSixty) {
   doc.m_n2DDrawing = 1;
-  frame().m_nInputOrigin = 0x20;
+  frame().m_nInputOrigin = platform::kOriginCommandLine;
   std::uint16_t status = 0;
   frame().RunCommandAndWait(&doc, kCmdCone3D, status);
   EXPECT_EQ(status, kAutomationStatusBusy);
-  EXPECT_EQ(frame().m_nInputOrigin, 0x20) << "the origin is left as it was";
+  EXPECT_EQ(frame().m_nInputOrigin, platform::kOriginCommandLine) << "the origin is left as it was";
   EXPECT_TRUE(TakeQueuedCommands().empty());
   EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
 
@@ -309,7 +316,7 @@ TEST_F(CommandRouting, SomeAutomationCommandsAreNotWaitedFor) {
     frame().RunCommandAndWait(&doc, command, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(handler.log.empty()) << "posted, not yet run";
-    EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{command, 0x80}}));
+    EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{command, platform::kOriginAutomation}}));
     EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
   }
 }
@@ -350,7 +357,12 @@ TEST_F(CommandRouting, FileCommandsToolboxMembershipAndPointLocks) {
     std::int32_t releaseAngle, releaseDistance;
     std::uint32_t before, after;
   };
-  const Lock locks[] = {{1, 1, 0x8011, 0}, {1, 0, 0x8011, 0x8000}, {0, 1, 0x8011, 0x11}, {0, 0, 0x8011, 0x8011},
+  constexpr std::uint32_t kDistance = CMainFrame::kConstraintFixedDistance;
+  constexpr std::uint32_t kAngleModes = 0x11;  // angle-mode bits below the distance lock
+  const Lock locks[] = {{1, 1, kDistance | kAngleModes, 0},
+                        {1, 0, kDistance | kAngleModes, kDistance},
+                        {0, 1, kDistance | kAngleModes, kAngleModes},
+                        {0, 0, kDistance | kAngleModes, kDistance | kAngleModes},
                         {1, 1, 0x0402, 0}};
   for (const Lock& l : locks) {
     frame().m_bReleaseAngleOnSet = l.releaseAngle;

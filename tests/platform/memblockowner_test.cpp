@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/memory.h"
@@ -62,6 +63,28 @@ TEST(MemBlockOwner, EmptyOwnerFreesNothing) {
     }
   }
   EXPECT_EQ(MemLiveBlocks(), before);
+}
+
+TEST(PinnedBlock, HoldsOneLockWhileItLivesAndFreesTheBlockAfterIt) {
+  const std::size_t before = MemLiveBlocks();
+  {
+    platform::PinnedBlock<std::uint8_t> pinned(NewBlock());
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(platform::MemLockCount(pinned.handle()), 1u);
+    pinned.data()[kBlockBytes - 1] = 9;
+    platform::PinnedBlock<std::uint8_t> moved(std::move(pinned));
+    EXPECT_FALSE(pinned);  // NOLINT(bugprone-use-after-move): a moved-from block is empty
+    EXPECT_EQ(platform::MemLockCount(moved.handle()), 1u) << "moving keeps the one lock";
+    EXPECT_EQ(moved.data()[kBlockBytes - 1], 9);
+    platform::PinnedBlock<std::uint8_t> other(NewBlock());
+    other = std::move(moved);
+    EXPECT_EQ(MemLiveBlocks(), before + 1) << "move assignment unpins and frees the block it held";
+    EXPECT_EQ(platform::MemLockCount(other.handle()), 1u);
+  }
+  EXPECT_EQ(MemLiveBlocks(), before);
+  const platform::PinnedBlock<std::uint8_t> none(nullptr);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.data(), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "document/compounddoc.h"
 #include "document/doctypes.h"
+#include "document/undostore.h"
 #include "files/nativewrite.h"
 #include "support/tempdir.h"
 #include "symbolfixture.h"
@@ -82,8 +83,8 @@ TEST(ExtentsCache, FollowsEveryChangeOfTheDrawing) {
       {"an entity added", [](ExtentsDrawing& d) { d.AddLine(P(-300, 10), P(-250, 700)); }},
       {"an entity deleted",
        [](ExtentsDrawing& d) {
-         d.doc.SetEntityFlags(0, 0x80);
-         d.doc.DeleteMarkedEntities(0x80, 0);
+         d.doc.SetEntityFlags(0, kMarkWork);
+         d.doc.DeleteMarkedEntities(kMarkWork, 0);
        }},
       {"points moved and their extents rewritten",
        [](ExtentsDrawing& d) {
@@ -96,9 +97,11 @@ TEST(ExtentsCache, FollowsEveryChangeOfTheDrawing) {
          d.AddLine(P(-800, -800), P(-700, -600));
          d.doc.FinishUndoStep();
          d.doc.SetEntityFlags(2, kMarkSelected);
-         ASSERT_EQ(d.doc.SaveUndoForCommand(10111, nullptr, 0), 1);
-         d.doc.DeleteMarkedEntities(kMarkSelected, 0);
-         d.doc.FinishUndoStep();
+         {
+           UndoStepScope erase(d.doc, 10111, nullptr, 0);
+           ASSERT_EQ(erase.Saved(), 1);
+           d.doc.DeleteMarkedEntities(kMarkSelected, 0);
+         }
          // In between, the drawing without it is asked for once.
          (void)KeptExtents(d.doc, d.view());
          ASSERT_EQ(d.doc.Undo(), 1);

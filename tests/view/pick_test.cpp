@@ -236,7 +236,7 @@ TEST_F(PickTest, LayerAndMarkFilters) {
   const PointRecord probe = P(50, 3);
   // Marked out of picking and selection filters.
   SetMark(kLowLine, kMarkSkipDraw);
-  EXPECT_EQ(Pick(probe, kPickVectors).entity, kLowLine) << "the mark counts only with 0x400";
+  EXPECT_EQ(Pick(probe, kPickVectors).entity, kLowLine) << "the mark counts only with kPickSkipMarked";
   EXPECT_EQ(Pick(probe, kPickVectors | kPickSkipMarked).entity, kBentLine);
   SetMark(kDegenerate, kMarkSelected);
   EXPECT_EQ(Pick(probe, kPickSelectedOnly).entity, kDegenerate);
@@ -247,7 +247,7 @@ TEST_F(PickTest, LayerAndMarkFilters) {
   EXPECT_EQ(Pick(probe, 0).entity, kBentLine);
   EXPECT_EQ(Pick(P(0, 0), 0).entity, kBentLine) << "nor by its exact vertex";
 
-  // Visible but not editable: only 0x8000 passes it over.
+  // Visible but not editable: only kPickEditableOnly passes it over.
   doc.SetLayerStatus(2, kLayerVisible);
   EXPECT_EQ(Pick(probe, 0).entity, kLowLine);
   EXPECT_EQ(Pick(probe, kPickEditableOnly).entity, kBentLine);

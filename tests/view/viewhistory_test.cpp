@@ -106,8 +106,7 @@ TEST(ViewHistory, AMissingHistoryBlockDoesNothing) {
   Drawing d;
   CHALVView& v = d.view();
   ZoomIn(d);
-  platform::MemFree(v.viewHistory);
-  v.viewHistory = nullptr;
+  v.viewHistory.reset();
   const ViewParameters before = v.currentView;
   EXPECT_EQ(v.ZoomPrevious(), 0);
   v.redoAvailable = 1;

@@ -545,7 +545,7 @@ TEST(HalvViewHistory, EntriesAgeAndTheHistoryStopsAt200) {
   view.viewSnapshot.viewZoom = 3.0;
   ASSERT_EQ(view.PushViewHistory(1), 1);
   {
-    platform::MemLockGuard<ViewHistoryEntry> entries(view.viewHistory);
+    platform::MemLockGuard<ViewHistoryEntry> entries(view.viewHistory.get());
     ASSERT_TRUE(entries);
     EXPECT_EQ(+entries[1].age, 2);
     EXPECT_EQ(+entries[1].zoom, 2.0);
@@ -563,13 +563,13 @@ TEST(HalvViewHistory, MissingHistoryBlockRefusesPushes) {
   {
     platform::ScopedAllocFailure fail(0, 1);
     CHALVView view;
-    EXPECT_EQ(view.viewHistory, nullptr);
+    EXPECT_EQ(view.viewHistory.get(), nullptr);
     Configure(view, {1, 1.0, 0, 0, 0, {0, 0, 0}, -1000, {320, 240}, {0, 0}});
     EXPECT_EQ(view.PushViewHistory(0), 0);
   }
   {
     CHALVView view;
-    EXPECT_NE(view.viewHistory, nullptr);
+    EXPECT_NE(view.viewHistory.get(), nullptr);
   }
   EXPECT_EQ(platform::MemLiveBlocks(), live);
 }

@@ -241,7 +241,13 @@ void DrawGridInViews(CHALVDoc* document, int mode, std::span<const GridViewTarge
   document->m_nBackBufferDrawing = savedBackBuffer;
 }
 
-void DrawGridInAllViews(CHALVDoc* document, int mode) { DrawGridInViews(document, mode, {}); }
+void DrawGridInAllViews(CHALVDoc* document, int mode) {
+  if (document == nullptr) return;
+  // Each view draws into its own window context and back buffer.
+  for (CHALVView* view : document->Views()) {
+    if (view != nullptr && view->GetDocument() == document) view->DrawGridInView(mode);
+  }
+}
 
 // ---- Cursor -------------------------------------------------------------------
 

@@ -52,8 +52,8 @@ struct GridViewTarget {
 // erases); 1: in copy mode; -1: in copy mode in the paper colour, erasing a
 // grid drawn before. Draws into each view's context and its back buffer.
 void DrawGridInViews(CHALVDoc* document, int mode, std::span<const GridViewTarget> views);
-// The same over every view of the document (the document does not list its
-// views yet, so this has nothing to draw into until it does).
+// The same over every view the document lists, each into its window and its
+// back buffer (CHALVView::DrawGridInView).
 void DrawGridInAllViews(CHALVDoc* document, int mode);
 
 // The grid of the view's document into one context. clipBox, when given, is

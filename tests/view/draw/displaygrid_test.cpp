@@ -293,6 +293,28 @@ TEST_F(DisplayGridTest, AllViewsDrawIntoTheBackBufferToo) {
   EXPECT_TRUE(Painted(back.Image()).empty());
 }
 
+TEST_F(DisplayGridTest, AllViewsOfTheDocumentGetTheGridInTheirWindows) {
+  Setup(false, 120, 80, 1.0);
+  CHALVView second{&doc};
+  second.SetClientSize(120, 80);
+  second.InitialiseViewParameters();
+  second.currentView = view.currentView;
+  second.BuildViewTransform();
+  doc.AddView(&view);
+  doc.AddView(&second);
+  DrawGridInAllViews(&doc, 1);
+  ImageDC expected(120, 80);
+  DrawDisplayGrid(kGridPlaneXY | kGridCopyMode, &expected, &view, nullptr);
+  ASSERT_FALSE(Painted(expected.Image()).empty());
+  for (const CHALVView* v : {&view, &second}) {
+    Bitmap shown;
+    ASSERT_TRUE(v->GrabClientImage(shown));
+    EXPECT_EQ(shown.Image(), expected.Image());
+  }
+  doc.RemoveView(&second);
+  doc.RemoveView(&view);
+}
+
 // ---- Cursor forms -----------------------------------------------------------
 
 TEST(DisplayGridCursorColor, NotXorOnPaperShowsTheWantedColour) {
