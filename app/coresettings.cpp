@@ -114,7 +114,7 @@ CommandPointState CurrentCommandPointState() {
   if (!app) return state;
   const CHALVDoc* doc = ActiveChildDocument();
   state.pointsEntered = doc && doc->m_nEnteredPoints > 0;
-  state.macroRecording = app->m_bRecording && !app->m_bRecordPaused;
+  state.macroRecording = app->m_macro.recording && !app->m_macro.recordPaused;
   return state;
 }
 
@@ -139,6 +139,10 @@ bool WriteIniString(std::string_view section, std::string_view key, std::string_
 
 int ReadIniInt(std::string_view section, std::string_view key, int def) {
   return ReadIniInt(CurrentIniTarget(), section, key, def);
+}
+
+bool ReadIniFlag(std::string_view section, std::string_view key, bool def) {
+  return ReadIniInt(section, key, def ? 1 : 0) != 0;
 }
 
 std::string ReadIniString(std::string_view section, std::string_view key, std::string_view def) {
