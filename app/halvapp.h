@@ -774,11 +774,17 @@ class CHALVApp {
   AppCursors m_cursors;
 
   // ---- Settings-file paths and Options page positions ----------------------
-  std::array<std::string, kSettingsFileCount> m_strSettingsFile;
-  // Where HALV97.INI is read and written, and whether the user was told
-  // that it cannot be written.
-  SettingsFileChoice m_mainSettingsFile;
-  bool m_bToldSettingsUnwritable = false;
+  // The settings files' state: the path of each, where HALV97.INI is read
+  // and written, whether the user was told that it cannot be written, and
+  // HALV97.INI held in memory while a run of settings reads or writes is
+  // under way (IniBatch, app/coresettings.h; null otherwise).
+  struct SettingsFileState {
+    std::array<std::string, kSettingsFileCount> paths;
+    SettingsFileChoice main;
+    bool toldUnwritable = false;
+    platform::ProfileFile* batch = nullptr;
+  };
+  SettingsFileState m_settingsFiles;
   std::array<std::int32_t, kOptionsPageCount> m_nPagePos{};
 
   // ---- Start-up -------------------------------------------------------------
@@ -991,9 +997,6 @@ class CHALVApp {
   platform::MemHandle m_hPrintSetup = nullptr;          // print set-up block
   // The message queue and loops of the user-interface thread.
   platform::MessageLoop m_messageLoop;
-  // HALV97.INI held in memory while a run of settings reads or writes is
-  // under way (IniBatch, app/coresettings.h); null otherwise.
-  platform::ProfileFile* m_pIniBatch = nullptr;
 
   // ---- File commands, file dialogs and recent files ---------------------------
   // File New (57600, 10227): a new untitled drawing.

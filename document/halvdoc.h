@@ -361,13 +361,13 @@ class CHALVDoc {
   CHALVView* ActiveDrawingView() const;
 
   // ---- Linked files -----------------------------------------------------------------
-  LinkCache& PictureLinks() { return m_pictureLinks; }
-  LinkCache& SymbolLinks() { return m_symbolLinks; }
-  bool FindSymbol(std::string_view fileName) const { return m_symbolLinks.Contains(fileName); }
-  void ReleaseSymbol(std::string_view fileName) { m_symbolLinks.Release(fileName); }
-  void ReleasePicture(std::string_view fileName) { m_pictureLinks.Release(fileName); }
-  void ReleaseAllSymbols() { m_symbolLinks.ReleaseAll(); }
-  void ReleaseAllPictures() { m_pictureLinks.ReleaseAll(); }
+  LinkCache& PictureLinks() { return m_linkedFiles.pictureLinks; }
+  LinkCache& SymbolLinks() { return m_linkedFiles.symbolLinks; }
+  bool FindSymbol(std::string_view fileName) const { return m_linkedFiles.symbolLinks.Contains(fileName); }
+  void ReleaseSymbol(std::string_view fileName) { m_linkedFiles.symbolLinks.Release(fileName); }
+  void ReleasePicture(std::string_view fileName) { m_linkedFiles.pictureLinks.Release(fileName); }
+  void ReleaseAllSymbols() { m_linkedFiles.symbolLinks.ReleaseAll(); }
+  void ReleaseAllPictures() { m_linkedFiles.pictureLinks.ReleaseAll(); }
 
   // ---- Blocks of later operations -------------------------------------------------
   platform::MemHandle CommandStackBlock() const { return m_commandStack.Handle(); }
@@ -839,8 +839,8 @@ class CHALVDoc {
   // A made-up key "#%dpicture%u" no other picture has.
   void MakeUniquePictureName(std::string& out);
   void ClearPictureCache();
-  PictureCache& Pictures() { return m_pictureCache; }
-  const PictureCache& Pictures() const { return m_pictureCache; }
+  PictureCache& Pictures() { return m_linkedFiles.pictures; }
+  const PictureCache& Pictures() const { return m_linkedFiles.pictures; }
 
   // Symbol drawings of symbol inserts, keyed by upper-cased file name; the
   // counts are the symbol link counts above.
@@ -855,12 +855,12 @@ class CHALVDoc {
   void SetSymbolState(std::int32_t value, const char* name);
   void FreeSymbolDefinition(SymbolRecord& record) const;
   void ClearSymbolCache();
-  int IsSymbolLoading(std::string_view name) const { return m_symbolCache.IsLoading(name) ? 1 : 0; }
-  void MarkSymbolLoading(std::string_view name) { m_symbolCache.MarkLoading(name); }
-  void UnmarkSymbolLoading(std::string_view name) { m_symbolCache.UnmarkLoading(name); }
-  void ClearLoadingSymbolSet() { m_symbolCache.ClearLoading(); }
-  SymbolCache& Symbols() { return m_symbolCache; }
-  const SymbolCache& Symbols() const { return m_symbolCache; }
+  int IsSymbolLoading(std::string_view name) const { return m_linkedFiles.symbols.IsLoading(name) ? 1 : 0; }
+  void MarkSymbolLoading(std::string_view name) { m_linkedFiles.symbols.MarkLoading(name); }
+  void UnmarkSymbolLoading(std::string_view name) { m_linkedFiles.symbols.UnmarkLoading(name); }
+  void ClearLoadingSymbolSet() { m_linkedFiles.symbols.ClearLoading(); }
+  SymbolCache& Symbols() { return m_linkedFiles.symbols; }
+  const SymbolCache& Symbols() const { return m_linkedFiles.symbols; }
 
   // Linked files that moved (document/linkedfiles.cpp). path holds at most
   // 259 characters; on 1 it holds the path found. entity: index, or -1 to
@@ -1009,8 +1009,16 @@ class CHALVDoc {
   MovableBlock m_defaultView;
   std::int32_t m_nGroupIdCapacity = 0;
   std::int32_t m_nSolidIdCapacity = 0;
-  LinkCache m_pictureLinks;
-  LinkCache m_symbolLinks;
+  // The document's caches of linked files: the use counts of the pictures
+  // and symbols its entities name, and what was read of them (the caches
+  // keep their use counts in the link caches).
+  struct LinkedFileCaches {
+    LinkCache pictureLinks;
+    LinkCache symbolLinks;
+    PictureCache pictures{pictureLinks};
+    SymbolCache symbols{symbolLinks};
+  };
+  LinkedFileCaches m_linkedFiles;
   // The colour table and its two switches.
   struct Palette {
     std::array<std::uint8_t, kPaletteEntries * 3> rgb{};
@@ -1048,10 +1056,6 @@ class CHALVDoc {
 
   std::vector<CHALVView*> m_views;
   std::string m_strTitle;
-
-  // The caches keep their use counts in the link caches above.
-  PictureCache m_pictureCache{m_pictureLinks};
-  SymbolCache m_symbolCache{m_symbolLinks};
 
   ExtentsCountKey CurrentCountKey(int selectedOnly, int allLayers) const;
   // The extents query over a view; -1 no work buffer, 0 nothing, 1 done.

@@ -82,9 +82,9 @@ int CHALVDoc::GetDragFeedbackMode() const {
 }
 
 void CHALVDoc::ResetLinkedFiles() {
-  m_pictureCache.Clear();
-  m_symbolCache.Clear();
-  m_symbolCache.ClearLoading();
+  m_linkedFiles.pictures.Clear();
+  m_linkedFiles.symbols.Clear();
+  m_linkedFiles.symbols.ClearLoading();
   m_missingFiles.skipMasks = 0;
   m_missingFiles.searchedBits = 0;
 }

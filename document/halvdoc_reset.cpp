@@ -86,8 +86,8 @@ void CHALVDoc::ClearWorkingState() {
   m_trace.index = -1;
   m_engine.workSwitches.fill(1);
   m_selectionFilter.Empty();
-  m_pictureLinks.Clear();
-  m_symbolLinks.Clear();
+  m_linkedFiles.pictureLinks.Clear();
+  m_linkedFiles.symbolLinks.Clear();
   ResetLinkedFiles();
 }
 
