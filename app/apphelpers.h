@@ -50,5 +50,5 @@ struct AutoSaveIdleResult {
 // the next idle time retries; otherwise the timer is to be set to the
 // interval. A document whose auto-save fails stays modified and is tried
 // again at the next interval.
-AutoSaveIdleResult AutoSaveIdleStep(std::int32_t autoSaveMinutes, std::int32_t& dueFlag,
+AutoSaveIdleResult AutoSaveIdleStep(std::int32_t autoSaveMinutes, bool& due,
                                     std::span<AutoSaveTarget* const> documents);

@@ -114,7 +114,7 @@ CommandPointState CurrentCommandPointState() {
   if (!app) return state;
   const CHALVDoc* doc = ActiveChildDocument();
   state.pointsEntered = doc && doc->m_nEnteredPoints > 0;
-  state.macroRecording = app->m_bRecording && !app->m_bRecordPaused;
+  state.macroRecording = app->m_macro.recording && !app->m_macro.recordPaused;
   return state;
 }
 
@@ -123,7 +123,7 @@ int CommandTakesPoints(std::uint16_t commandId) { return CommandTakesPoints(comm
 IniTarget CurrentIniTarget() {
   IniTarget target;
   if (const CHALVApp* app = HalvApp()) {
-    target.batch = app->m_pIniBatch;
+    target.batch = app->m_settingsFiles.batch;
     if (!target.batch) target.file = app->GetSettingsFilePath(kMainSettingsFile);
   }
   return target;
@@ -141,6 +141,10 @@ int ReadIniInt(std::string_view section, std::string_view key, int def) {
   return ReadIniInt(CurrentIniTarget(), section, key, def);
 }
 
+bool ReadIniFlag(std::string_view section, std::string_view key, bool def) {
+  return ReadIniInt(section, key, def ? 1 : 0) != 0;
+}
+
 std::string ReadIniString(std::string_view section, std::string_view key, std::string_view def) {
   return ReadIniString(CurrentIniTarget(), section, key, def);
 }
@@ -151,17 +155,17 @@ bool RemoveIniKey(std::string_view section, std::string_view key) {
 
 IniBatch::IniBatch() {
   CHALVApp* app = HalvApp();
-  if (!app || app->m_pIniBatch) return;
+  if (!app || app->m_settingsFiles.batch) return;
   const std::string file = app->GetSettingsFilePath(kMainSettingsFile);
   if (file.empty()) return;
   file_ = std::make_unique<platform::ProfileFile>(file);
-  app->m_pIniBatch = file_.get();
+  app->m_settingsFiles.batch = file_.get();
 }
 
 IniBatch::~IniBatch() {
   Commit();
   CHALVApp* app = HalvApp();
-  if (file_ && app && app->m_pIniBatch == file_.get()) app->m_pIniBatch = nullptr;
+  if (file_ && app && app->m_settingsFiles.batch == file_.get()) app->m_settingsFiles.batch = nullptr;
 }
 
 bool IniBatch::Commit() { return !file_ || file_->Save(); }

@@ -70,6 +70,8 @@ IniTarget CurrentIniTarget();
 bool WriteIniInt(std::string_view section, std::string_view key, int value);
 bool WriteIniString(std::string_view section, std::string_view key, std::string_view text);
 int ReadIniInt(std::string_view section, std::string_view key, int def);
+// A yes/no key: any value but 0 is yes.
+bool ReadIniFlag(std::string_view section, std::string_view key, bool def);
 std::string ReadIniString(std::string_view section, std::string_view key, std::string_view def = {});
 bool RemoveIniKey(std::string_view section, std::string_view key);
 

@@ -57,7 +57,7 @@ void ViewActivate(CHALVView& view, bool activate, CHALVView* activated, CHALVVie
 void ReportNoDocument() {
   CHALVApp* app = HalvApp();
   if (!app) return;
-  if (app->m_pSplashWnd) {
+  if (app->m_startup.splashWindow) {
     app->PostFrameCommand(kCmdCloseSplash);
     app->ShowMessageBox(kMsgNoMemoryToRun);
     if (CMainFrame* frame = app->m_pMainWnd) app->m_messageLoop.PostMessage(frame->Handle(), platform::kWmClose, 0, 0);
@@ -313,8 +313,8 @@ void CHALVDocTemplate::CloseDocument(CHALVDoc* doc) {
     frame->SetActiveChildView(nullptr);
   }
   if (CHALVApp* app = HalvApp()) {
-    if (app->m_pPreviousDocument == doc) app->m_pPreviousDocument = nullptr;
-    if (app->m_pAutoDoc == doc) app->m_pAutoDoc = nullptr;
+    if (app->m_fileCommandState.previousDocument == doc) app->m_fileCommandState.previousDocument = nullptr;
+    if (app->m_automation.document == doc) app->m_automation.document = nullptr;
   }
   m_documents.erase(m_documents.begin() + index);
 }

@@ -118,19 +118,19 @@ void CHALVApp::BuildSettingsFilePaths(std::string_view folder) {
     const SettingsFileName& f = kSettingsFileNames[slot];
     const std::string name = platform::ResString(f.stringId, f.fallback);
     if (slot == kMainSettingsFile) {
-      m_mainSettingsFile = ChooseMainSettingsFile(programFolder, platform::UserConfigFolder(), name);
-      m_strSettingsFile[slot] = m_mainSettingsFile.path;
+      m_settingsFiles.main = ChooseMainSettingsFile(programFolder, platform::UserConfigFolder(), name);
+      m_settingsFiles.paths[slot] = m_settingsFiles.main.path;
     } else {
-      m_strSettingsFile[slot] = FindProgramDataFile(programFolder, name);
+      m_settingsFiles.paths[slot] = FindProgramDataFile(programFolder, name);
     }
   }
-  if (!m_mainSettingsFile.writable && !m_bToldSettingsUnwritable) {
+  if (!m_settingsFiles.main.writable && !m_settingsFiles.toldUnwritable) {
     // Said once a run: every later write fails the same way.
-    m_bToldSettingsUnwritable = true;
-    const std::string& other = m_mainSettingsFile.forUser.empty() ? m_mainSettingsFile.besideProgram
-                                                                   : m_mainSettingsFile.forUser;
+    m_settingsFiles.toldUnwritable = true;
+    const std::string& other = m_settingsFiles.main.forUser.empty() ? m_settingsFiles.main.besideProgram
+                                                                   : m_settingsFiles.main.forUser;
     std::string text = platform::ResString(kMsgSettingsUnwritable, kSettingsUnwritableText);
-    ReplaceAll(text, "%1", m_mainSettingsFile.besideProgram);
+    ReplaceAll(text, "%1", m_settingsFiles.main.besideProgram);
     ReplaceAll(text, "%2", other);
     ShowMessageBox(text, platform::kMbOk | platform::kMbIconExclamation);
   }
@@ -160,7 +160,7 @@ std::array<std::int32_t, kOptionsPageCount> CHALVApp::ComputePagePositions(
 const std::string& CHALVApp::GetSettingsFilePath(int slot) const {
   static const std::string kNone;
   if (slot < 0 || slot >= kSettingsFileCount) return kNone;
-  return m_strSettingsFile[static_cast<std::size_t>(slot)];
+  return m_settingsFiles.paths[static_cast<std::size_t>(slot)];
 }
 
 void CHALVApp::InitDefaultFont(FontDescription& font) const {

@@ -609,18 +609,13 @@ class CHALVApp {
 
   // ---- Time stamps, search paths, the failed-command report, record options --
   static constexpr int kSearchPathListCount = 3;  // pictures, symbols, textures
-  // One directory of a search-path list, 0 when it came from the settings,
-  // 1 when it was added while running.
+  // One directory of a search-path list.
   struct SearchPathEntry {
     std::string key;        // upper-cased: two spellings are one directory
     std::string directory;  // as given (file systems may tell case apart)
-    std::int32_t added = 0;
+    bool addedWhileRunning = false;  // false: it came from the settings
   };
   std::array<std::vector<SearchPathEntry>, kSearchPathListCount> m_searchPaths;
-  // Automation selection request: mode 1 to 3, and one flag per entity type.
-  static constexpr std::size_t kSelectTypeFilterCount = 100;
-  std::int32_t m_nAutoSelectMode = 0;
-  std::array<std::uint8_t, kSelectTypeFilterCount> m_bySelectTypeFilter{};
 
   // Time stamps: (year - 1996) mod 64 in bits 26-31, month 22-25, day
   // 17-21, hour 12-16, minute 6-11, second 0-5, all UTC.
@@ -655,8 +650,6 @@ class CHALVApp {
   void ReportCommandFailed(int errorCode);
   // String id added to the next failure report (0 none).
   std::int32_t m_nExtraMessageId = 0;
-  // Error code of the last failed command, for the automation object.
-  std::int32_t m_nAutomationErrorCode = 0;
 
   // "Save As Line" of the shape commands, by the active drawing's kind.
   void SetSaveAsLineMode(std::int32_t value);
@@ -679,7 +672,7 @@ class CHALVApp {
   static StartCommandLine ParseCommandLine(std::string_view line);
   // Handles the command-line switches, loads the settings, builds the main
   // frame and opens the first drawing; false ends the run (the exit code is
-  // then m_nExitCode). A switch run returns as its switch says.
+  // then m_startup.exitCode). A switch run returns as its switch says.
   bool InitInstance();
   // Idle work of the message loop; true asks to be called again.
   bool OnIdle(long count);
@@ -714,18 +707,24 @@ class CHALVApp {
     bool restoreMaximized = false;
   };
   WindowPlacement m_windowPlacement;
-  // Start-up found the tip of the day enabled and its tips file present.
-  std::int32_t m_bTipPending = 0;
   // True when a Qt GUI application runs (windows and cursors need one).
   static bool HasDisplay();
-  // The private clipboard format's number (string 101), 0 before start-up.
-  std::uint16_t m_nClipboardFormat = 0;
-  // Set by "REGSERVER", "UNREGSERVER", "RESET" and "NEW".
-  std::int32_t m_bSwitchRan = 0;
-  // Set once LoadSettings ran in this run.
-  std::int32_t m_bSettingsLoaded = 0;
-  // Exit code of the run (switch runs and failed starts end with 0).
-  int m_nExitCode = 0;
+  // The start-up state: how the run was started, how far start-up got and
+  // what it leaves for the window code and the end of the run.
+  struct StartupState {
+    bool embedded = false;        // started to serve an embedded drawing
+    bool automated = false;       // started by an automation client
+    bool inPlace = false;         // the drawing is edited in place in its container
+    bool switchRan = false;       // "REGSERVER", "UNREGSERVER", "RESET" or "NEW" ran
+    bool settingsLoaded = false;  // LoadSettings ran in this run
+    bool complete = false;        // start-up finished: commands may run
+    bool tipPending = false;      // the tip of the day is enabled and its tips file present
+    void* splashWindow = nullptr;     // the start-up splash window
+    std::int32_t showCommand = 0;     // show command handed to the main window
+    std::uint16_t clipboardFormat = 0;  // the private clipboard format (string 101), 0 before start-up
+    int exitCode = 0;  // of the run (switch runs and failed starts end with 0)
+  };
+  StartupState m_startup;
   // The main frame that start-up made (m_pMainWnd points at it).
   std::unique_ptr<CMainFrame> m_pOwnedMainFrame;
   // The document template (made by start-up step 11).
@@ -775,11 +774,17 @@ class CHALVApp {
   AppCursors m_cursors;
 
   // ---- Settings-file paths and Options page positions ----------------------
-  std::array<std::string, kSettingsFileCount> m_strSettingsFile;
-  // Where HALV97.INI is read and written, and whether the user was told
-  // that it cannot be written.
-  SettingsFileChoice m_mainSettingsFile;
-  bool m_bToldSettingsUnwritable = false;
+  // The settings files' state: the path of each, where HALV97.INI is read
+  // and written, whether the user was told that it cannot be written, and
+  // HALV97.INI held in memory while a run of settings reads or writes is
+  // under way (IniBatch, app/coresettings.h; null otherwise).
+  struct SettingsFileState {
+    std::array<std::string, kSettingsFileCount> paths;
+    SettingsFileChoice main;
+    bool toldUnwritable = false;
+    platform::ProfileFile* batch = nullptr;
+  };
+  SettingsFileState m_settingsFiles;
   std::array<std::int32_t, kOptionsPageCount> m_nPagePos{};
 
   // ---- Start-up -------------------------------------------------------------
@@ -953,37 +958,45 @@ class CHALVApp {
   std::int32_t m_nCharSetMode = 0;
 
   // ---- Working state -------------------------------------------------------------
-  std::int32_t m_bEmbedded = 0;
-  std::int32_t m_bAutomated = 0;
-  std::int32_t m_bStartupComplete = 0;
-  void* m_pSplashWnd = nullptr;          // the start-up splash window
-  CHVAPP* m_pAutoApp = nullptr;          // automation Application object
-  CHALVDoc* m_pAutoDoc = nullptr;        // the document automation chose
-  std::int32_t m_bRedrawMenuBar = 0;
-  std::string m_strCDRomRoot;            // root of the first CD-ROM drive, or empty
+  // The automation client's state: its objects, its hold on the program,
+  // its selection request and the error code it reads.
+  static constexpr std::size_t kSelectTypeFilterCount = 100;
+  struct AutomationState {
+    CHVAPP* application = nullptr;  // the automation Application object
+    CHALVDoc* document = nullptr;   // the document automation chose
+    bool hold = false;              // automation holds the drawing open
+    std::int32_t selectMode = 0;    // selection request: mode 1 to 3
+    std::array<std::uint8_t, kSelectTypeFilterCount> selectTypeFilter{};  // one flag per entity type
+    std::int32_t errorCode = 0;     // of the last failed command
+  };
+  AutomationState m_automation;
+  // The macro recorder's and the macro runner's state.
+  struct MacroState {
+    bool recording = false;
+    bool recordPaused = false;
+    std::FILE* recordFile = nullptr;  // the open command file (the recorder owns it)
+    std::string mergeFile;
+    void* runnerWindow = nullptr;     // the macro runner's window while a macro program runs
+  };
+  MacroState m_macro;
+  // Interface locks: bit 0 a macro program, bit 1 automation holds the interface.
+  std::int32_t m_nUILock = 0;
+  bool m_bRedrawMenuBar = false;  // the idle step redraws the menu bar
+  std::string m_strCDRomRoot;     // root of the first CD-ROM drive, or empty
   platform::MemBlockOwner m_hPendingParams;  // pending-parameter list
   platform::MemBlockOwner m_hPendingPoints;  // pending-point list
-  std::int32_t m_bOpening = 0;           // opening or creating a document on request
-  std::int32_t m_bAutomationHold = 0;
-  std::int32_t m_bInPlace = 0;
   std::int32_t m_nWaitCursor = 0;
-  std::int32_t m_nUILock = 0;            // bit 0: a macro program locks the interface
-  void* m_pMacroRunnerWnd = nullptr;
-  std::int32_t m_bRecording = 0;
-  std::int32_t m_bRecordPaused = 0;
-  std::FILE* m_pRecordFile = nullptr;    // the open command file (the recorder owns it)
-  std::string m_strMergeFile;
+  // The varying scale factors of the scale commands and the one in use.
   static constexpr std::size_t kScaleFactorCount = 200;
-  std::array<float, kScaleFactorCount> m_fScaleFactor{};
-  std::int32_t m_nScaleFactorIndex = 0;
+  struct VaryingScales {
+    std::array<float, kScaleFactorCount> factors{};
+    std::int32_t index = 0;
+  };
+  VaryingScales m_varyingScales;
   platform::MemBlockOwner m_hMultiFileSelection;  // made and freed by File Open
   platform::MemBlockOwner m_hPrintSetup;          // print set-up block
-  std::int32_t m_nShowCommand = 0;  // show command handed to the main window
   // The message queue and loops of the user-interface thread.
   platform::MessageLoop m_messageLoop;
-  // HALV97.INI held in memory while a run of settings reads or writes is
-  // under way (IniBatch, app/coresettings.h); null otherwise.
-  platform::ProfileFile* m_pIniBatch = nullptr;
 
   // ---- File commands, file dialogs and recent files ---------------------------
   // File New (57600, 10227): a new untitled drawing.
@@ -995,7 +1008,7 @@ class CHALVApp {
   // that was active is closed once the other is open. The new document or null.
   CHALVDoc* OpenDocumentFile(const char* name);
   // Automation's open by name (a leading "*" is the program folder);
-  // failures go to m_nAutomationErrorCode.
+  // failures go to m_automation.errorCode.
   void OpenDrawingByName(std::string name, bool interactive);
   // The open dialogs; the buffer (bufferSize bytes) receives the chosen name
   // or, with kOfnAllowMultiSelect, the folder and the names, each
@@ -1006,7 +1019,7 @@ class CHALVApp {
   int PromptLoadSymbolFile(char* fileBuffer, std::size_t bufferSize, unsigned titleId, std::uint32_t flags,
                            bool explodePreset);
   // The Save As dialog: fileName in and out; 1 when confirmed (the results
-  // are then in m_saveAs).
+  // are then in m_fileCommandState.saveAs).
   int PromptSaveDrawing(std::string& fileName, unsigned titleId, std::uint32_t flags);
   // Recent files (57616 to 57631) and their menu entries.
   void OnOpenRecentFile(std::uint16_t commandId);
@@ -1023,21 +1036,28 @@ class CHALVApp {
   void CreateFrameCommandHandlers(CMainFrame& frame);
   void ReleaseFrameCommandHandlers();
 
-  // While either word is non-zero, File New and File Open only beep.
-  std::array<std::uint16_t, 2> m_wInputLock{0, 0};
-  // The document that was current when a new one was asked for.
-  CHALVDoc* m_pPreviousDocument = nullptr;
-  // Default of the symbol dialogs' load-file-reference-only box.
-  std::int32_t m_nLoadFileReferenceOnly = 0;
   // Results of the last Save As dialog.
   struct SaveAsResults {
-    std::int32_t format = 1;  // 1 native, 2 2-D ASCII, 3 3-D ASCII
-    std::int32_t projection2D = 0;
-    std::int32_t hiddenLine = 0;
-    std::int32_t selectionOnly = 0;
-    std::int32_t valid = 0;
+    std::int32_t format = 1;      // 1 native, 2 2-D ASCII, 3 3-D ASCII
+    bool projection2D = false;    // the drawing is written flattened to 2-D
+    bool hiddenLine = false;      // the 2-D form with hidden lines removed
+    bool selectionOnly = false;   // only the selection is written
+    bool valid = false;           // the dialog was confirmed
   };
-  SaveAsResults m_saveAs;
+  // The file-command state.
+  struct FileCommandState {
+    // While either word is non-zero, File New and File Open only beep.
+    std::array<std::uint16_t, 2> inputLock{0, 0};
+    // Opening or creating a document on request; a document made while it
+    // is not set was asked for by a container.
+    bool opening = false;
+    // The document that was current when a new one was asked for.
+    CHALVDoc* previousDocument = nullptr;
+    // Default of the symbol dialogs' load-file-reference-only box.
+    bool loadFileReferenceOnly = false;
+    SaveAsResults saveAs;
+  };
+  FileCommandState m_fileCommandState;
   // The three start-up handlers of frame commands: files, the active
   // drawing's commands, the view commands.
   std::unique_ptr<FrameCommandHandler> m_pFileCommands;

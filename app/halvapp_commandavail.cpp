@@ -90,7 +90,7 @@ bool BlockedByContent(const CHALVDoc& doc, std::uint32_t id) {
 }  // namespace
 
 int CHALVApp::IsCommandBlocked(std::uint32_t commandId, int query, const CHALVDoc* doc) const {
-  if (!m_bStartupComplete) return 0;
+  if (!m_startup.complete) return 0;
   if (!doc) doc = GetCurrentDocument();
   if (!doc) return 0;
 
@@ -100,8 +100,8 @@ int CHALVApp::IsCommandBlocked(std::uint32_t commandId, int query, const CHALVDo
   if (BlockedByContent(*doc, commandId)) return 1;
 
   if (query != 0) return 0;
-  const std::uint16_t origin = m_pMainWnd ? m_pMainWnd->m_nInputOrigin : kOriginMenu;
-  const bool macroLock = (m_nUILock & 1) != 0 && m_pMacroRunnerWnd != nullptr && origin != kOriginMacro;
+  const std::uint16_t origin = m_pMainWnd ? m_pMainWnd->m_routing.inputOrigin : kOriginMenu;
+  const bool macroLock = (m_nUILock & 1) != 0 && m_macro.runnerWindow != nullptr && origin != kOriginMacro;
   const bool automationLock = (m_nUILock & 2) != 0 && origin != kOriginAutomationCall;
   if (!macroLock && !automationLock) return 0;
   if (!IsProgramCommand(commandId)) return 0;

@@ -100,7 +100,7 @@ CHALVApp::CommandCursorContext CHALVApp::CurrentCursorContext() const {
   CommandCursorContext c;
   const CHALVDoc* doc = GetCurrentDocument();
   c.hasDocument = doc != nullptr;
-  c.recording = m_bRecording && !m_bRecordPaused;
+  c.recording = m_macro.recording && !m_macro.recordPaused;
   c.pointSelect = m_nPointSelect != 0;
   if (doc) {
     c.runningCommand = doc->m_wRunningCommand;

@@ -262,34 +262,34 @@ void CHALVApp::ReleaseFrameCommandHandlers() {
 // ---- File New ----------------------------------------------------------------------------
 
 void CHALVApp::OnFileNew() {
-  if (m_wInputLock[0] || m_wInputLock[1]) {
+  if (m_fileCommandState.inputLock[0] || m_fileCommandState.inputLock[1]) {
     platform::MessageBeep();
     return;
   }
   CMainFrame* frame = m_pMainWnd;
   CHALVDoc* doc = GetCurrentDocument();
-  const std::uint16_t origin = frame ? frame->m_nInputOrigin : 0;
+  const std::uint16_t origin = frame ? frame->m_routing.inputOrigin : 0;
   FileCommandEntry entry;
   entry.Begin(doc, kCmdNewDrawing);
   if (!doc && frame) {
-    if (origin == platform::kOriginMacro && frame->m_hMacroRunner != platform::kNoWindow)
-      m_messageLoop.SendMessage(frame->m_hMacroRunner, platform::kWmCommand,
+    if (origin == platform::kOriginMacro && frame->m_macroWait.runnerWindow != platform::kNoWindow)
+      m_messageLoop.SendMessage(frame->m_macroWait.runnerWindow, platform::kWmCommand,
                                 platform::MakeCommandWParam(kCmdMacroTaken, 0), 0);
-    if (origin == platform::kOriginAutomation && frame->m_pAwaitedDocument)
-      frame->m_pAwaitedDocument->m_bCommandFinished = true;
+    if (origin == platform::kOriginAutomation && frame->m_macroWait.awaitedDocument)
+      frame->m_macroWait.awaitedDocument->m_bCommandFinished = true;
   }
   if (origin == platform::kOriginAutomation && doc) doc->m_bBusy = true;
-  if (frame) frame->m_nInputOrigin = 0;
+  if (frame) frame->m_routing.inputOrigin = 0;
   if (doc) {
     if (!IsMacroOrAutomation(origin) && frame)
       m_messageLoop.SendMessage(frame->Handle(), platform::kWmCommand, platform::MakeCommandWParam(kCmdEnter, 0), 0);
-    m_pPreviousDocument = doc;
+    m_fileCommandState.previousDocument = doc;
   }
 
   if (m_pDocTemplate) {
-    m_bOpening = 1;
+    m_fileCommandState.opening = true;
     m_pDocTemplate->OpenDocumentFile(nullptr, true);
-    m_bOpening = 0;
+    m_fileCommandState.opening = false;
   }
   if (frame)
     m_messageLoop.SendMessage(frame->Handle(), platform::kWmCommand,
@@ -337,7 +337,7 @@ static bool PromptIntoMultiFileBlock(CHALVApp& app, std::string& name) {
     app.m_hMultiFileSelection.reset(
         platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kMultiFileBlockBytes));
   if (!app.m_hMultiFileSelection) {
-    app.m_nAutomationErrorCode = kErrorNoMemory;
+    app.m_automation.errorCode = kErrorNoMemory;
     return false;
   }
   std::vector<std::string> names;
@@ -345,13 +345,13 @@ static bool PromptIntoMultiFileBlock(CHALVApp& app, std::string& name) {
     platform::MemLockGuard<char> lock(app.m_hMultiFileSelection.get());
     char* base = lock.get();
     if (!base) {
-      app.m_nAutomationErrorCode = kErrorNoMemory;
+      app.m_automation.errorCode = kErrorNoMemory;
       return false;
     }
     const std::uint32_t flags =
         platform::kOfnFileMustExist | platform::kOfnEnableTemplate | platform::kOfnHideReadOnly | platform::kOfnAllowMultiSelect;
     if (!app.PromptOpenDrawing(base + kMultiFileNamesOffset, kMultiFileNamesBytes, kOpenTitleString, flags)) {
-      app.m_nAutomationErrorCode = kErrorCancelled;
+      app.m_automation.errorCode = kErrorCancelled;
       names.clear();
     } else {
       names = UnpackNames(base + kMultiFileNamesOffset, kMultiFileNamesBytes);
@@ -370,13 +370,13 @@ static bool PromptIntoMultiFileBlock(CHALVApp& app, std::string& name) {
 }
 
 void CHALVApp::OnFileOpen() {
-  if (m_wInputLock[0] || m_wInputLock[1]) {
+  if (m_fileCommandState.inputLock[0] || m_fileCommandState.inputLock[1]) {
     platform::MessageBeep();
     return;
   }
   CMainFrame* frame = m_pMainWnd;
   CHALVDoc* doc = GetCurrentDocument();
-  const std::uint16_t origin = frame ? frame->m_nInputOrigin : 0;
+  const std::uint16_t origin = frame ? frame->m_routing.inputOrigin : 0;
   // A macro, automation or the typed command line hands the name over as
   // the text of the command it gives.
   std::string givenText;
@@ -429,19 +429,19 @@ void CHALVApp::OnFileOpen() {
   }
 
   if (!stop) {
-    if (frame) frame->m_nInputOrigin = 0;
+    if (frame) frame->m_routing.inputOrigin = 0;
     if (name.empty() && !PromptIntoMultiFileBlock(*this, name)) stop = true;
   }
   if (!stop) {
     if (!CheckFileExists(name, report)) {
-      m_nAutomationErrorCode = kErrorNoFile;
+      m_automation.errorCode = kErrorNoFile;
     } else {
-      m_pPreviousDocument = doc;
-      if (frame) frame->m_nInputOrigin = origin;
-      m_bOpening = 1;
+      m_fileCommandState.previousDocument = doc;
+      if (frame) frame->m_routing.inputOrigin = origin;
+      m_fileCommandState.opening = true;
       OpenDocumentFile(name.c_str());
-      m_bOpening = 0;
-      if (frame) frame->m_nInputOrigin = 0;
+      m_fileCommandState.opening = false;
+      if (frame) frame->m_routing.inputOrigin = 0;
       // A 3-D drawing opens without the rulers.
       CHALVDoc* opened = frame ? frame->GetActiveChildDocument() : nullptr;
       CHALVFrame* child = opened && m_pDocTemplate ? m_pDocTemplate->FrameOfView(frame->GetActiveChildView()) : nullptr;
@@ -468,9 +468,9 @@ void CHALVApp::OnFileOpen() {
 CHALVDoc* CHALVApp::OpenDocumentFile(const char* name) {
   if (!m_pDocTemplate) return nullptr;
   CMainFrame* frame = m_pMainWnd;
-  const std::uint16_t origin = frame ? frame->m_nInputOrigin : 0;
-  const std::int32_t savedOpening = m_bOpening;
-  if (name && *name) m_bOpening = 1;
+  const std::uint16_t origin = frame ? frame->m_routing.inputOrigin : 0;
+  const bool savedOpening = m_fileCommandState.opening;
+  if (name && *name) m_fileCommandState.opening = true;
   CHALVDoc* previous = frame ? frame->GetActiveChildDocument() : nullptr;
   if (previous && !IsMacroOrAutomation(origin) && frame)
     m_messageLoop.SendMessage(frame->Handle(), platform::kWmCommand, platform::MakeCommandWParam(kCmdEnter, 0), 0);
@@ -484,7 +484,7 @@ CHALVDoc* CHALVApp::OpenDocumentFile(const char* name) {
     m_pDocTemplate->CloseDocument(previous);
     if (frame && !frame->GetActiveChildDocument()) frame->SetActiveChildDocument(result);
   }
-  m_bOpening = savedOpening;
+  m_fileCommandState.opening = savedOpening;
   return result;
 }
 
@@ -496,15 +496,15 @@ void CHALVApp::OpenDrawingByName(std::string name, bool interactive) {
   }
   ExpandProgramFolderPath(name, m_strProgramFolder.empty() ? platform::ProgramFolder() : m_strProgramFolder);
   if (!CheckFileExists(name, interactive)) {
-    m_nAutomationErrorCode = kErrorNoFile;
+    m_automation.errorCode = kErrorNoFile;
     return;
   }
-  m_pPreviousDocument = GetCurrentDocument();
-  m_bOpening = 1;
-  if (m_pMainWnd) m_pMainWnd->m_nInputOrigin = platform::kOriginAutomation;
+  m_fileCommandState.previousDocument = GetCurrentDocument();
+  m_fileCommandState.opening = true;
+  if (m_pMainWnd) m_pMainWnd->m_routing.inputOrigin = platform::kOriginAutomation;
   OpenDocumentFile(name.c_str());
-  if (m_pMainWnd) m_pMainWnd->m_nInputOrigin = 0;
-  m_bOpening = 0;
+  if (m_pMainWnd) m_pMainWnd->m_routing.inputOrigin = 0;
+  m_fileCommandState.opening = false;
 }
 
 // ---- Dialogs ---------------------------------------------------------------------------------
@@ -525,12 +525,12 @@ int RunOpenPrompt(CHALVApp& app, char* buffer, std::size_t size, unsigned titleI
   request.startFolder = app.m_strPathDir[startFolder];
   request.initialFilter = initialType;
   if (frame && kind >= 0 && kind < CMainFrame::kFileTypeMemoryCount) {
-    const CMainFrame::FileTypeMemory& memory = frame->m_fileTypeMemory[static_cast<std::size_t>(kind)];
+    const CMainFrame::FileTypeMemory& memory = frame->m_fileDialogs.fileTypes[static_cast<std::size_t>(kind)];
     if (!memory.extension.empty()) {
       request.initialFilter = memory.filterIndex;
       request.defaultExtension = memory.extension;
     }
-    frame->m_nOpenFileDialogKind = kind;
+    frame->m_fileDialogs.openDialogKind = kind;
   }
   if (request.initialFilter >= 0 && request.initialFilter < 7) request.initialName = patterns[request.initialFilter];
 
@@ -540,10 +540,10 @@ int RunOpenPrompt(CHALVApp& app, char* buffer, std::size_t size, unsigned titleI
     result = platform::RunFileDialog(request, DialogOwner(frame), app.m_fileDialogPresenter);
   }
   if (frame) {
-    frame->m_nOpenFileDialogKind = -1;
+    frame->m_fileDialogs.openDialogKind = -1;
     if (result.confirmed && kind >= 0 && kind < CMainFrame::kFileTypeMemoryCount &&
         static_cast<std::size_t>(result.filterIndex) < request.filters.size()) {
-      CMainFrame::FileTypeMemory& memory = frame->m_fileTypeMemory[static_cast<std::size_t>(kind)];
+      CMainFrame::FileTypeMemory& memory = frame->m_fileDialogs.fileTypes[static_cast<std::size_t>(kind)];
       memory.kind = kind;
       memory.filterIndex = result.filterIndex;
       memory.extension = PatternExtension(request.filters[static_cast<std::size_t>(result.filterIndex)].pattern);
@@ -582,8 +582,8 @@ int CHALVApp::PromptLoadSymbolFile(char* fileBuffer, std::size_t bufferSize, uns
                                    bool explodePreset) {
   CMainFrame* frame = m_pMainWnd;
   constexpr int kKind = 2;
-  if (frame && frame->m_fileTypeMemory[kKind].extension.empty()) frame->m_fileTypeMemory[kKind].filterIndex = 1;
-  const int initial = frame ? frame->m_fileTypeMemory[kKind].filterIndex : 1;
+  if (frame && frame->m_fileDialogs.fileTypes[kKind].extension.empty()) frame->m_fileDialogs.fileTypes[kKind].filterIndex = 1;
+  const int initial = frame ? frame->m_fileDialogs.fileTypes[kKind].filterIndex : 1;
   // The explode box keeps its preset until the dialog's option boxes come.
   PathFolder store = explodePreset ? kDrawingDir : kSymbolDir;
   if (!(flags & platform::kOfnAllowMultiSelect)) bufferSize = std::min(bufferSize, kSingleNameBytes);
@@ -605,34 +605,34 @@ int CHALVApp::PromptSaveDrawing(std::string& fileName, unsigned titleId, std::ui
   request.defaultExtension = platform::ResString(kDefaultExtString, "HV");
   request.startFolder = m_strPathDir[kDrawingDir];
   request.initialName = fileName;
-  frame->m_nOpenFileDialogKind = kKind;
-  frame->m_fileTypeMemory[kKind] = {kKind, 0, request.defaultExtension};
-  m_saveAs.valid = 0;
+  frame->m_fileDialogs.openDialogKind = kKind;
+  frame->m_fileDialogs.fileTypes[kKind] = {kKind, 0, request.defaultExtension};
+  m_fileCommandState.saveAs.valid = false;
   platform::FileDialogResult result;
   {
     ModalScope modal(frame);
     result = platform::RunFileDialog(request, DialogOwner(frame), m_fileDialogPresenter);
   }
   if (!result.confirmed || result.paths.empty()) return 0;
-  frame->m_nOpenFileDialogKind = -1;
+  frame->m_fileDialogs.openDialogKind = -1;
   if (static_cast<std::size_t>(result.filterIndex) < request.filters.size())
-    frame->m_fileTypeMemory[kKind] = {kKind, result.filterIndex,
+    frame->m_fileDialogs.fileTypes[kKind] = {kKind, result.filterIndex,
                                       PatternExtension(request.filters[static_cast<std::size_t>(result.filterIndex)].pattern)};
   fileName = result.paths[0];
-  m_saveAs.format = 1;
-  if (!frame->m_fileTypeMemory[kKind].extension.empty()) {
+  m_fileCommandState.saveAs.format = 1;
+  if (!frame->m_fileDialogs.fileTypes[kKind].extension.empty()) {
     static constexpr std::int32_t kFormatByType[] = {1, 3, 2};
-    const int type = frame->m_fileTypeMemory[kKind].filterIndex;
-    if (type >= 0 && type < 3) m_saveAs.format = kFormatByType[type];
+    const int type = frame->m_fileDialogs.fileTypes[kKind].filterIndex;
+    if (type >= 0 && type < 3) m_fileCommandState.saveAs.format = kFormatByType[type];
   }
   m_strPathDir[kDrawingDir] = FolderOf(fileName);
   // The dialog's option boxes come later: the 2-D projection, hidden-line
   // and selection boxes are unchecked, except that an ".HV2" name always
   // asks for the 2-D projection.
-  m_saveAs.projection2D = UpperExtension(fileName) == platform::ResString(kAscii2DExtString, ".HV2") ? 1 : 0;
-  m_saveAs.hiddenLine = 0;
-  m_saveAs.selectionOnly = 0;
-  m_saveAs.valid = 1;
+  m_fileCommandState.saveAs.projection2D = UpperExtension(fileName) == platform::ResString(kAscii2DExtString, ".HV2");
+  m_fileCommandState.saveAs.hiddenLine = false;
+  m_fileCommandState.saveAs.selectionOnly = false;
+  m_fileCommandState.saveAs.valid = true;
   return 1;
 }
 
@@ -656,9 +656,9 @@ void CHALVApp::OnOpenRecentFile(std::uint16_t commandId) {
   const std::size_t index = static_cast<std::size_t>(commandId - kCmdFirstRecentFile);
   if (commandId < kCmdFirstRecentFile || index >= m_recentFiles.size()) return;
   const std::string path = m_recentFiles[index];
-  m_bOpening = 1;
+  m_fileCommandState.opening = true;
   CHALVDoc* doc = OpenDocumentFile(path.c_str());
-  m_bOpening = 0;
+  m_fileCommandState.opening = false;
   // A file that cannot be opened any more leaves the list.
   if (!doc && RemoveRecentFile(m_recentFiles, path) && m_pMainWnd) {
     platform::UserSettings store = m_pMainWnd->UserStore();
@@ -681,7 +681,7 @@ void CHALVApp::OnCloseSplash() {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   // The splash window object belongs to start-up's splash code; here it is
   // only forgotten.
-  m_pSplashWnd = nullptr;
+  m_startup.splashWindow = nullptr;
   if (CHALVDoc* doc = GetCurrentDocument(); doc && m_crPaperColor != 0x02FFFFFF) {
     CHALVZoom zoom(doc);
     zoom.RegenerateAll();

@@ -67,14 +67,14 @@ std::string UpperCased(std::string_view text) {
 std::string PathKey(int n) { return "Path" + std::to_string(n); }
 
 void EnterSearchPath(std::vector<CHALVApp::SearchPathEntry>& list, std::string_view directory,
-                     std::int32_t added) {
+                     bool addedWhileRunning) {
   std::string key = UpperCased(directory);
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.key == key; });
   if (it != list.end()) {
-    it->added = added;
+    it->addedWhileRunning = addedWhileRunning;
     return;
   }
-  list.push_back({std::move(key), std::string(directory), added});
+  list.push_back({std::move(key), std::string(directory), addedWhileRunning});
 }
 
 // ---- Failed command -------------------------------------------------------------
@@ -167,7 +167,7 @@ void CHALVApp::LoadSearchPaths(int list) {
   const int count = ReadIniInt(section, "TotalPath", 0);
   for (int i = 0; i < count; ++i) {
     const std::string dir = ReadIniString(section, PathKey(i));
-    if (!dir.empty()) EnterSearchPath(m_searchPaths[static_cast<std::size_t>(list)], dir, 0);
+    if (!dir.empty()) EnterSearchPath(m_searchPaths[static_cast<std::size_t>(list)], dir, false);
   }
 }
 
@@ -182,7 +182,7 @@ void CHALVApp::SaveSearchPaths(int list) const {
 
 void CHALVApp::AddSearchPath(int list, std::string_view directory) {
   if (!ValidList(list) || directory.empty()) return;
-  EnterSearchPath(m_searchPaths[static_cast<std::size_t>(list)], directory, 1);
+  EnterSearchPath(m_searchPaths[static_cast<std::size_t>(list)], directory, true);
 }
 
 int CHALVApp::FindInSearchPaths(int list, std::string_view fileName, std::string& found) const {
@@ -212,13 +212,13 @@ void CHALVApp::GetPathDirectory(std::string_view path, std::string& directory) {
 // ---- Current document and failed commands ---------------------------------------
 
 CHALVDoc* CHALVApp::GetCurrentDocument() const {
-  if (m_pAutoDoc) return m_pAutoDoc;
+  if (m_automation.document) return m_automation.document;
   return m_pMainWnd ? m_pMainWnd->GetActiveChildDocument() : nullptr;
 }
 
 void CHALVApp::ReportCommandFailed(int errorCode) {
   CHALVDoc* doc = GetCurrentDocument();
-  const bool automationRun = m_pMainWnd && (m_pMainWnd->m_nInputOrigin & kOriginAutomation) != 0;
+  const bool automationRun = m_pMainWnd && (m_pMainWnd->m_routing.inputOrigin & kOriginAutomation) != 0;
   const bool silent = doc && automationRun && !DocumentShowsErrorMessages(*doc);
   if (!silent) {
     std::string text = platform::ResString(kCommandFailedString, "Command failed!");
@@ -231,7 +231,7 @@ void CHALVApp::ReportCommandFailed(int errorCode) {
   // The extra message belongs to this failure only.
   m_nExtraMessageId = 0;
   if (doc) MarkDocumentCommandFailed(*doc);
-  m_nAutomationErrorCode = errorCode;
+  m_automation.errorCode = errorCode;
 }
 
 // ---- Save As Line, recording options, automation selection, scales -------------
@@ -269,7 +269,7 @@ std::int32_t CHALVApp::GetRecordOption(int item, int commandId) const {
 }
 
 std::int32_t CHALVApp::GetAutomationSelectMode() const {
-  switch (m_nAutoSelectMode) {
+  switch (m_automation.selectMode) {
     case 1: return 4;
     case 2: return 8;
     case 3: return 12;
@@ -277,18 +277,18 @@ std::int32_t CHALVApp::GetAutomationSelectMode() const {
   }
 }
 
-void CHALVApp::ClearSelectionTypeFilter() { m_bySelectTypeFilter.fill(0); }
+void CHALVApp::ClearSelectionTypeFilter() { m_automation.selectTypeFilter.fill(0); }
 
-void CHALVApp::ResetVaryingScales(float value) { m_fScaleFactor.fill(value); }
+void CHALVApp::ResetVaryingScales(float value) { m_varyingScales.factors.fill(value); }
 
 // ---- Auto-save --------------------------------------------------------------------
 
-AutoSaveIdleResult AutoSaveIdleStep(std::int32_t autoSaveMinutes, std::int32_t& dueFlag,
+AutoSaveIdleResult AutoSaveIdleStep(std::int32_t autoSaveMinutes, bool& due,
                                     std::span<AutoSaveTarget* const> documents) {
   AutoSaveIdleResult result;
-  if (autoSaveMinutes <= 0 || dueFlag == 0) return result;
+  if (autoSaveMinutes <= 0 || !due) return result;
   result.ran = true;
-  dueFlag = 0;
+  due = false;
   for (AutoSaveTarget* doc : documents) {
     if (!doc || !doc->IsModified()) continue;
     const int command = doc->RunningCommand();
@@ -304,7 +304,7 @@ AutoSaveIdleResult AutoSaveIdleStep(std::int32_t autoSaveMinutes, std::int32_t& 
     }
   }
   if (result.busy) {
-    dueFlag = 1;
+    due = true;
   } else {
     result.timerMs = static_cast<std::uint32_t>(autoSaveMinutes) * 60000u;
   }

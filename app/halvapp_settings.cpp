@@ -570,22 +570,22 @@ void TakeLights(CHALVApp& app, const CHALVDoc& doc) {
 void TakeDimDefaults(CHALVApp& app, const CHALVDoc& doc) {
   const KindDefaults& d = doc.m_kindDefaults[kDefaultsDim];
   app.m_crDimColor = d.color;
-  app.m_nDimColorCurrent = d.useCurrentColor;
+  app.m_nDimColorCurrent = d.useCurrentColor ? 1 : 0;
   app.m_byDimLayer = d.layer;
-  app.m_nDimLayerCurrent = d.useCurrentLayer;
+  app.m_nDimLayerCurrent = d.useCurrentLayer ? 1 : 0;
 }
 
 void TakeTextAndAttrDefaults(CHALVApp& app, const CHALVDoc& doc) {
   const KindDefaults& t = doc.m_kindDefaults[kDefaultsText];
   const KindDefaults& a = doc.m_kindDefaults[kDefaultsAttr];
   app.m_crTextColor = t.color;
-  app.m_nTextColorCurrent = t.useCurrentColor;
+  app.m_nTextColorCurrent = t.useCurrentColor ? 1 : 0;
   app.m_byTextLayer = t.layer;
-  app.m_nTextLayerCurrent = t.useCurrentLayer;
+  app.m_nTextLayerCurrent = t.useCurrentLayer ? 1 : 0;
   app.m_crAttrColor = a.color;
-  app.m_nAttrColorCurrent = a.useCurrentColor;
+  app.m_nAttrColorCurrent = a.useCurrentColor ? 1 : 0;
   app.m_byAttrLayer = a.layer;
-  app.m_nAttrLayerCurrent = a.useCurrentLayer;
+  app.m_nAttrLayerCurrent = a.useCurrentLayer ? 1 : 0;
 }
 
 void TakeShowAttribute(CHALVApp& app, const CHALVDoc& doc) { app.m_nShowAttribute = doc.m_bShowAttribute ? 1 : 0; }

@@ -198,11 +198,11 @@ namespace {
 std::optional<bool> RunEndingSwitch(CHALVApp& app, StartCommandLine::Switch name, const std::string& folder) {
   switch (name) {
     case StartCommandLine::Switch::kRegServer:
-      app.m_bSwitchRan = 1;
+      app.m_startup.switchRan = true;
       return app.RegisterServer(1) != 0;
     case StartCommandLine::Switch::kUnregServer: {
       platform::UserSettings(kMakerKey, platform::ResString(kShortAppNameString, "Halvorine 97")).DeleteAll();
-      app.m_bSwitchRan = 1;
+      app.m_startup.switchRan = true;
       // The keyboard file and the menu script go with the registration.
       app.BuildSettingsFilePaths(folder);
       std::remove(app.GetSettingsFilePath(kAcceleratorFile).c_str());
@@ -212,12 +212,12 @@ std::optional<bool> RunEndingSwitch(CHALVApp& app, StartCommandLine::Switch name
     case StartCommandLine::Switch::kReset: {
       platform::UserSettings store(kMakerKey, app.GetAppTitle());
       ResetBarLayout(store);
-      app.m_bSwitchRan = 1;
+      app.m_startup.switchRan = true;
       return true;  // no main window: the loop ends at once
     }
     case StartCommandLine::Switch::kNew:
       platform::UserSettings(kMakerKey, app.GetAppTitle()).DeleteAll();
-      app.m_bSwitchRan = 1;
+      app.m_startup.switchRan = true;
       return true;
     case StartCommandLine::Switch::kNone:
       break;
@@ -279,7 +279,7 @@ bool PostStartupPrograms(CHALVApp& app) {
 }  // namespace
 
 bool CHALVApp::InitInstance() {
-  m_nExitCode = 0;
+  m_startup.exitCode = 0;
   const StartCommandLine cl = ParseCommandLine(m_strCommandLine);
   const std::string folder = m_strProgramFolder.empty() ? platform::ProgramFolder() : m_strProgramFolder;
   if (std::optional<bool> ended = RunEndingSwitch(*this, cl.switchName, folder)) return *ended;
@@ -290,7 +290,7 @@ bool CHALVApp::InitInstance() {
     return false;
   }
   // 5, 6. Server switches: the program cannot serve other programs yet.
-  m_bAutomated = 0;
+  m_startup.automated = false;
   if (cl.embedding || cl.automation) {
     ShowMessageBox(cl.embedding ? kMsgEmbeddingUnavailable : kMsgAutomationUnavailable, platform::kMbOk);
     return false;
@@ -303,7 +303,7 @@ bool CHALVApp::InitInstance() {
   }
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
-  m_nClipboardFormat = platform::RegisterClipboardFormat(platform::ResString(kClipboardFormatString, "Halvorine 97")).id;
+  m_startup.clipboardFormat = platform::RegisterClipboardFormat(platform::ResString(kClipboardFormatString, "Halvorine 97")).id;
   // 14, 13. Settings-file paths, then the cursors (the wait cursor's file is
   // one of those paths).
   BuildSettingsFilePaths(folder);
@@ -311,7 +311,7 @@ bool CHALVApp::InitInstance() {
   // 15, 16. Search paths and settings.
   for (int list = 0; list < kSearchPathListCount; ++list) LoadSearchPaths(list);
   LoadSettings();
-  m_bSettingsLoaded = 1;
+  m_startup.settingsLoaded = true;
 
   if (!CreateMainFrame(*this)) return false;
 
@@ -331,12 +331,12 @@ bool CHALVApp::InitInstance() {
   // 31, 32. Auto-save timer; start-up is complete: idle work and command
   // checks may now look at the drawings.
   m_pMainWnd->StartAutoSaveTimer();
-  m_bStartupComplete = 1;
+  m_startup.complete = true;
 
   // 35, 36, 38. Start-up programs, About, and the tip of the day (its dialog
   // comes with the tool dialogs; the tips file is looked for already).
   showTip = PostStartupPrograms(*this) && showTip;
-  m_bTipPending = showTip && platform::FileExists(JoinPath(folder, platform::ResString(kTipsFileString, "HV97TIPS.TXT")));
+  m_startup.tipPending = showTip && platform::FileExists(JoinPath(folder, platform::ResString(kTipsFileString, "HV97TIPS.TXT")));
 
   // 39. Let the window paint; the posted commands run from the message loop.
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -352,9 +352,9 @@ bool CHALVApp::InitInstance() {
 
 bool CHALVApp::OnIdle(long count) {
   if (count < kAppIdleCount) return true;
-  if (!m_bStartupComplete) return false;
+  if (!m_startup.complete) return false;
   if (m_bRedrawMenuBar) {
-    m_bRedrawMenuBar = 0;
+    m_bRedrawMenuBar = false;
     RedrawMenuBar();
   }
   RunFrameAutoSave();
@@ -370,14 +370,14 @@ int CHALVApp::ExitInstance() {
     if (m_pMainWnd == m_pOwnedMainFrame.get()) m_pMainWnd = nullptr;
     m_pOwnedMainFrame.reset();
   }
-  return m_nExitCode;
+  return m_startup.exitCode;
 }
 
 bool CHALVApp::WriteSettingsAtExit() {
-  if (m_bSwitchRan || !m_bSettingsLoaded) return false;
+  if (m_startup.switchRan || !m_startup.settingsLoaded) return false;
   for (int list = 0; list < kSearchPathListCount; ++list) SaveSearchPaths(list);
   SaveSettingsAtExit();
-  m_bSettingsLoaded = 0;  // once per run
+  m_startup.settingsLoaded = false;  // once per run
   return true;
 }
 
@@ -387,7 +387,7 @@ int CHALVApp::RestoreWindowPlacement() {
                                             : platform::UserSettings(kMakerKey, GetAppTitle());
   const int icon = store.GetInt("Window Size", "Icon", 0);
   const int max = store.GetInt("Window Size", "Max", 1);
-  m_nShowCommand = icon ? kShowMinimized : max ? kShowMaximized : kShowNormal;
+  m_startup.showCommand = icon ? kShowMinimized : max ? kShowMaximized : kShowNormal;
   m_windowPlacement.left = store.GetInt("Window Size", "Left", 0);
   m_windowPlacement.top = store.GetInt("Window Size", "Top", 0);
   m_windowPlacement.right = store.GetInt("Window Size", "Right", screen.Width());
@@ -416,7 +416,7 @@ void CHALVApp::RedrawMenuBar() {
 }
 
 void CHALVApp::RunFrameAutoSave() {
-  if (!m_pMainWnd || !m_pMainWnd->IsAutoSaveOn() || !m_pMainWnd->m_bAutoSavePending) return;
+  if (!m_pMainWnd || !m_pMainWnd->IsAutoSaveOn() || !m_pMainWnd->m_autoSave.pending) return;
   std::vector<CHALVDoc*> drawings;
   if (m_pDocTemplate) {
     for (std::size_t i = 0; i < m_pDocTemplate->DocumentCount(); ++i) drawings.push_back(m_pDocTemplate->Document(i));

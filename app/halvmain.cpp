@@ -99,7 +99,7 @@ int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
   bool exitPosted = false;
   app.m_messageLoop.SetIdleHook([&](long count) {
     const bool more = app.OnIdle(count);
-    if (!more && options.exitWhenIdle && !exitPosted && app.m_bStartupComplete) {
+    if (!more && options.exitWhenIdle && !exitPosted && app.m_startup.complete) {
       exitPosted = true;
       if (!app.PostFrameCommand(kCmdAppExit)) app.m_messageLoop.PostQuitMessage(0);
     }
@@ -115,9 +115,9 @@ int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
       rc = app.m_messageLoop.Run();
     }
   } else {
-    rc = app.m_nExitCode;
+    rc = app.m_startup.exitCode;
   }
   app.m_messageLoop.SetIdleHook(nullptr);
-  app.m_nExitCode = rc;
+  app.m_startup.exitCode = rc;
   return app.ExitInstance();
 }

@@ -127,8 +127,8 @@ void BM_OpenAndFirstPaint(benchmark::State& state) {
     times.open += watch.Lap();
     PaintFirstView(*opened, &times);
     state.PauseTiming();
-    walks = opened->view->entityWalkCount;
-    paints = opened->view->paintCount;
+    walks = opened->view->paintCounters.entityWalks;
+    paints = opened->view->paintCounters.paints;
     opened.reset();
     state.ResumeTiming();
   }
@@ -198,13 +198,13 @@ void BM_ZoomStep(benchmark::State& state) {
   const ViewParameters first = view.currentView;
   std::int32_t walks = 0;
   for (auto _ : state) {
-    const std::int32_t before = view.entityWalkCount;
+    const std::int32_t before = view.paintCounters.entityWalks;
     {
       CHALVZoom zoom(opened.doc.get());
       zoom.Zoom(view, kCmdZoomIn, nullptr, 0);
     }
     state.PauseTiming();
-    walks = view.entityWalkCount - before;
+    walks = view.paintCounters.entityWalks - before;
     view.currentView = first;
     view.BuildViewTransform();
     state.ResumeTiming();

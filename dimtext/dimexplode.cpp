@@ -43,7 +43,7 @@ void RenderDimensionForExplode(CHALVDoc& doc, CHALVView& view, const EntityRecor
   ExplodeSettingsScope scope(doc, sourceCopy.lineScale);
   CHVDim dim(&doc, &view, settings, &sourceCopy);
   dim.m_nEmitEntities = 1;
-  dim.m_nStaticDimension = 1;
+  dim.m_bStaticDimension = true;
   switch (sourceCopy.entityType) {
     case 75: dim.RenderLinear(nullptr, points, count); break;
     case 77: dim.RenderArc(nullptr, points, count); break;

@@ -113,7 +113,7 @@ CHVDim::CHVDim(CHALVDoc* doc, CHALVView* view, const std::string& settings, cons
     m_dArrowSize = st.m_dDimArrowSize;
     m_nDimLink = st.m_nDimLink;
   }
-  m_nStaticDimension = (doc && doc->m_bStaticDimension) ? 1 : 0;
+  m_bStaticDimension = doc && doc->m_bStaticDimension;
   m_nTextPosition = 0;
   m_nEmitEntities = 0;
   ParseFontSpec(0);

@@ -176,7 +176,7 @@ class CHVDim {
   std::int32_t m_nArrowType = 4;
   double m_dArrowSize = 1.0;
   double m_dLineOffset = 2.0;
-  std::int32_t m_nStaticDimension = 0;
+  bool m_bStaticDimension = false;
   std::int32_t m_nPointCount = 0;
   double m_dBalloonValue = 0.0;
   std::int32_t m_nTextPosition = 0;

@@ -223,9 +223,9 @@ bool WriteKeyframe(TagSink& out, const Keyframe& frame) {
 int WriteAnimationKeys(const CHALVDoc& doc, const AnimationKeys& keys, TagSink& out) {
   const std::int16_t display = keys.hiddenLineDisplay ? 1 : (keys.shadedDisplay ? 2 : 0);
   bool ok = WriteTag(out, kAnimTagStart) &&
-            WriteTagWord(out, kAnimTagLastFrame, static_cast<std::int16_t>(doc.m_nAnimationLastFrame)) &&
+            WriteTagWord(out, kAnimTagLastFrame, static_cast<std::int16_t>(doc.m_animation.lastFrame)) &&
             WriteTagWord(out, kAnimTagCount, static_cast<std::int16_t>(keys.frames.size())) &&
-            WriteTagWord(out, kAnimTagCurrentFrame, static_cast<std::int16_t>(doc.m_nAnimationFrame)) &&
+            WriteTagWord(out, kAnimTagCurrentFrame, static_cast<std::int16_t>(doc.m_animation.frame)) &&
             WriteTagWord(out, kAnimTagDisplay, display);
   for (const Keyframe& frame : keys.frames) ok = ok && WriteKeyframe(out, frame);
   return ok && WriteTag(out, kAnimTagEnd) ? 1 : 0;
@@ -304,7 +304,7 @@ class TemplateReader {
 
   bool ReadKeyframe() {
     if (!keys_.AllocKeyframes(static_cast<std::int32_t>(keys_.frames.size()) + 1)) return false;
-    doc_.m_nKeyframeCount = static_cast<std::int32_t>(keys_.frames.size());
+    doc_.m_animation.keyframeCount = static_cast<std::int32_t>(keys_.frames.size());
     Keyframe& frame = keys_.frames.back();
     std::int32_t keysRead = 0;
     std::int32_t keysAnnounced = 0;
@@ -501,7 +501,7 @@ void ApplyDisplayMode(AnimationKeys& keys, int mode, const AnimationApplyHooks& 
 void DiscardAnimation(CHALVDoc& doc, AnimationKeys& keys) {
   keys.FreeKeyframes();
   keys.entityMatrices.Free();
-  doc.m_nKeyframeCount = 0;
+  doc.m_animation.keyframeCount = 0;
   doc.ClearSelection(kMarkSkipDraw);
 }
 
@@ -515,14 +515,14 @@ int ReadAnimationKeys(CHALVDoc& doc, AnimationKeys& keys, TagSource& in, const A
     return 0;
   }
   keys.NormalizeKeyframes();
-  doc.m_nAnimationLastFrame = reader.lastFrame_;
+  doc.m_animation.lastFrame = reader.lastFrame_;
   if (!MarkAnimatedEntities(doc, keys)) {
     DiscardAnimation(doc, keys);
     return 0;
   }
   doc.ClearSelection(kMarkSkipDraw);
 
-  doc.m_nAnimationFrame = reader.currentFrame_;
+  doc.m_animation.frame = reader.currentFrame_;
   doc.m_nAnimationFrameCur = reader.currentFrame_;
   if (hooks.showFrame) hooks.showFrame();
   if (hooks.activeView) {
@@ -536,6 +536,6 @@ int ReadAnimationKeys(CHALVDoc& doc, AnimationKeys& keys, TagSource& in, const A
   }
   ApplyDisplayMode(keys, reader.display_, hooks);
   if (hooks.regenerateAll) hooks.regenerateAll();
-  if (hooks.showFrameNumber) hooks.showFrameNumber(doc.m_nAnimationFrame);
+  if (hooks.showFrameNumber) hooks.showFrameNumber(doc.m_animation.frame);
   return 1;
 }

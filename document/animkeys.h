@@ -102,7 +102,7 @@ class EntityMatrixList {
 // The document's animation: keyframes kept in frame order, the entity
 // matrix list and the animation display switches. The last frame, the
 // keyframe count and the current frame are the document's own members
-// (m_nAnimationLastFrame, m_nKeyframeCount, m_nAnimationFrame and its
+// (m_animation.lastFrame, m_animation.keyframeCount, m_animation.frame and its
 // property copy m_nAnimationFrameCur).
 class AnimationKeys {
  public:

@@ -329,7 +329,7 @@ int CompoundDocument::ApplyAnimationTemplate(std::string_view name, AnimationKey
 
 bool CompoundDocument::SaveViewLayout(TagSink& out, int fitted, const char* viewName, bool selectedOnly) {
   if (!WriteTag(out, kLayoutStart)) return false;
-  const std::int32_t tile = m_doc.m_nTileMode[0];
+  const std::int32_t tile = m_doc.m_embedding.tileMode[0];
   if (!fitted && (tile == kTileNormal || tile == kTileProportional) &&
       !WriteTagByte(out, kLayoutTileMode, static_cast<std::uint8_t>(tile)))
     return false;
@@ -430,7 +430,7 @@ CHALVView* CompoundDocument::LoadViewLayout(TagSource& in, bool* ok) {
     }
     if (tag == kLayoutTileMode) {
       if (!ReadBinByte(tileMode, in)) break;
-      m_doc.m_nTileMode[0] = tileMode;
+      m_doc.m_embedding.tileMode[0] = tileMode;
     } else if (tag == kLayoutMaximize) {
       if (!ReadBinByte(maximize, in)) break;
     } else if (tag == kLayoutRecord) {
@@ -457,8 +457,8 @@ CHALVView* CompoundDocument::LoadViewLayout(TagSource& in, bool* ok) {
   }
   if (maximize == 1 && m_views.active < m_views.windows.size()) m_views.windows[m_views.active].showState = 1;
   if (CHALVView* active = m_views.ActiveView()) active->SyncProjectionCombo();
-  m_doc.m_nTileMode[0] = tileMode;
-  m_doc.m_nTileMode[1] = tileMode == kTileProportional ? 1 : 0;
+  m_doc.m_embedding.tileMode[0] = tileMode;
+  m_doc.m_embedding.tileMode[1] = tileMode == kTileProportional ? 1 : 0;
   return m_views.ActiveView();
 }
 
@@ -486,7 +486,7 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
   double savedWidth = 0.0, savedHeight = 0.0;
   bool fractions = false;
   double fraction[4] = {0.0, 0.0, 1.0, 1.0};
-  const std::int32_t tile = m_doc.m_nTileMode[0];
+  const std::int32_t tile = m_doc.m_embedding.tileMode[0];
 
   std::uint16_t tag = 0;
   bool ended = false;
@@ -632,9 +632,9 @@ bool CompoundDocument::ReadAnimationTemplates(const platform::Storage& root) {
 int CompoundDocument::OpenDocument(const std::string& path, NativeReadHost* host) {
   m_status = ContainerStatus::kOk;
   const CHALVApp* app = HalvApp();
-  if (m_doc.m_bCreatedForContainer || (app && app->m_bEmbedded)) {
-    m_doc.m_nItemExtent[0] = 200;
-    m_doc.m_nItemExtent[1] = 200;
+  if (m_doc.m_embedding.createdForContainer || (app && app->m_startup.embedded)) {
+    m_doc.m_embedding.itemExtent[0] = 200;
+    m_doc.m_embedding.itemExtent[1] = 200;
   }
   platform::StorageError error = platform::StorageError::kOk;
   platform::CompoundFile file = platform::CompoundFile::Open(path, false, &error);

@@ -61,7 +61,7 @@ struct ViewWindowLayout {
   CHALVView* ActiveView() const { return active < windows.size() ? windows[active].view : nullptr; }
 };
 
-// Tile mode of the views (the document's m_nTileMode[0]).
+// Tile mode of the views (the document's m_embedding.tileMode[0]).
 enum ViewTileMode : std::int32_t { kTileNone = 0, kTileNormal = 1, kTileProportional = 2 };
 
 // ---- Animation templates -----------------------------------------------------------

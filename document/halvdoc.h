@@ -78,9 +78,9 @@ struct StoreTables {
 // attributes.
 struct KindDefaults {
   std::int32_t color = 0x02000000;
-  std::int32_t useCurrentColor = 1;
+  bool useCurrentColor = true;
   std::uint8_t layer = 1;
-  std::int32_t useCurrentLayer = 1;
+  bool useCurrentLayer = true;
 };
 enum DefaultKind : int { kDefaultsDim = 0, kDefaultsText = 1, kDefaultsAttr = 2, kDefaultsKindCount = 3 };
 
@@ -361,13 +361,13 @@ class CHALVDoc {
   CHALVView* ActiveDrawingView() const;
 
   // ---- Linked files -----------------------------------------------------------------
-  LinkCache& PictureLinks() { return m_pictureLinks; }
-  LinkCache& SymbolLinks() { return m_symbolLinks; }
-  bool FindSymbol(std::string_view fileName) const { return m_symbolLinks.Contains(fileName); }
-  void ReleaseSymbol(std::string_view fileName) { m_symbolLinks.Release(fileName); }
-  void ReleasePicture(std::string_view fileName) { m_pictureLinks.Release(fileName); }
-  void ReleaseAllSymbols() { m_symbolLinks.ReleaseAll(); }
-  void ReleaseAllPictures() { m_pictureLinks.ReleaseAll(); }
+  LinkCache& PictureLinks() { return m_linkedFiles.pictureLinks; }
+  LinkCache& SymbolLinks() { return m_linkedFiles.symbolLinks; }
+  bool FindSymbol(std::string_view fileName) const { return m_linkedFiles.symbolLinks.Contains(fileName); }
+  void ReleaseSymbol(std::string_view fileName) { m_linkedFiles.symbolLinks.Release(fileName); }
+  void ReleasePicture(std::string_view fileName) { m_linkedFiles.pictureLinks.Release(fileName); }
+  void ReleaseAllSymbols() { m_linkedFiles.symbolLinks.ReleaseAll(); }
+  void ReleaseAllPictures() { m_linkedFiles.pictureLinks.ReleaseAll(); }
 
   // ---- Blocks of later operations -------------------------------------------------
   platform::MemHandle CommandStackBlock() const { return m_commandStack.Handle(); }
@@ -502,33 +502,54 @@ class CHALVDoc {
   // State word: bit 0 set at construction; bits 1 to 6 the missing-file state.
   std::uint32_t m_dwState = 0;
   std::int32_t m_nDocumentNumber = 1;
-  bool m_bCreatedForContainer = false;
-  bool m_bInPlaceAtCreation = false;
-  std::int32_t m_nItemExtent[2] = {200, 200};
-  std::int32_t m_nTileMode[2] = {0, 0};
+  // The embedding state: whether the drawing serves a container and how
+  // the container shows it.
+  struct EmbeddingState {
+    bool createdForContainer = false;  // made or opened for a container, not by the user
+    bool inPlaceAtCreation = false;    // the program edited in place when it was made
+    std::int32_t itemExtent[2] = {200, 200};
+    std::int32_t tileMode[2] = {0, 0};  // [0] the views' tile mode, [1] 1 when proportional
+  };
+  EmbeddingState m_embedding;
   std::uint16_t m_wRunningCommand = kCmdSelect3D;
-  std::uint16_t m_wPendingSnap = 0;
-  std::uint16_t m_wLastRepeatCommand = 0;
-  void* m_pOptionBox[2] = {nullptr, nullptr};
   bool m_bCommandFinished = false;
   bool m_bBusy = false;
+  // The command engine's working state.
+  struct CommandEngineState {
+    std::uint16_t pendingSnap = 0;
+    std::uint16_t lastRepeatCommand = 0;
+    void* optionBoxes[2] = {nullptr, nullptr};  // the option boxes of the running command
+    double referencePoint[3] = {-100000.0, -100000.0, -100000.0};
+    // Working switches of the command engine, views, text engine, shading
+    // and importers (1 after the reset).
+    std::array<std::int32_t, 11> workSwitches{};
+    std::string recorderTempFile;
+  };
+  CommandEngineState m_engine;
   std::int32_t m_nUndoSteps = 0;
   std::int32_t m_nRedoSteps = 0;
-  std::int32_t m_nAnimationLastFrame = 9999;
-  std::int32_t m_nKeyframeCount = 0;
-  std::int32_t m_nAnimationFrame = 0;
-  std::int32_t m_nAnimationPlayback = 0;
-  double m_referencePoint[3] = {-100000.0, -100000.0, -100000.0};
-  double m_dImportScale[2] = {1.0, 1.0};
-  float m_fImportValue[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-  std::int16_t m_nImportMode = 1;
-  std::int32_t m_nTraceParam[4] = {2, 3, 2, 2};
-  std::int32_t m_bTraceSwitch[2] = {1, 1};
-  std::int32_t m_nTraceIndex = -1;
-  // Working switches of the command engine, views, text engine, shading
-  // and importers (1 after the reset).
-  std::array<std::int32_t, 11> m_nWorkSwitch{};
-  std::string m_strRecorderTempFile;
+  // The animation state: the keys read with the drawing and the frame shown.
+  struct AnimationState {
+    std::int32_t lastFrame = 9999;
+    std::int32_t keyframeCount = 0;
+    std::int32_t frame = 0;
+    bool playing = false;  // an animation plays
+  };
+  AnimationState m_animation;
+  // The importers' state: their scales, values and mode.
+  struct ImportState {
+    double scale[2] = {1.0, 1.0};
+    float values[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    std::int16_t mode = 1;
+  };
+  ImportState m_import;
+  // The tracer's state: its parameters, its two switches and its index.
+  struct TraceState {
+    std::int32_t params[4] = {2, 3, 2, 2};
+    bool switches[2] = {true, true};
+    std::int32_t index = -1;
+  };
+  TraceState m_trace;
   SelectionFilter m_selectionFilter;
 
   // Points entered so far for the running command (kept by the command's
@@ -572,7 +593,7 @@ class CHALVDoc {
   // Where the cursor hits the selection (SelectionHitKind); may snap cursor.
   int PickSelectionHandle(CHALVView* view, PointRecord& cursor, std::int32_t& entity, std::int32_t& position) const;
   // The direct-manipulation command a press there starts (0 none); keeps
-  // the pick in m_dragEdit and, for a drag of the selection, m_dragBox.
+  // the pick in m_dragPick.edit and, for a drag of the selection, m_dragPick.box.
   std::uint16_t HitTestSelection(CHALVView* view, PointRecord cursor, int keyFlags);
   // Views draw into their back buffers too while set.
   std::int32_t m_nBackBufferDrawing = 0;
@@ -586,8 +607,13 @@ class CHALVDoc {
   std::int32_t m_nMetafileOutput = 0;
   // The embedded server item while the document serves a container; null.
   void* m_pServerItem = nullptr;
-  DragEditBlock m_dragEdit{};
-  DragBoxBlock m_dragBox{};
+  // The pick state of a direct manipulation: what a press on the selection
+  // hit and, for a drag of the selection, its box.
+  struct DragPickState {
+    DragEditBlock edit{};
+    DragBoxBlock box{};
+  };
+  DragPickState m_dragPick;
 
   // ---- Selection, group and solid ids; command stack and entered points ----------
   // The selection's corners and handle points (and a saved copy of the
@@ -780,15 +806,19 @@ class CHALVDoc {
   const std::string& GetPathName() const { return m_strPathName; }
   void SetPathName(const std::string& path);
 
-  SaveSwitches m_saveSwitches;
-  // Set when an auto-save cleared the modified flag: the next Save and the
-  // close still treat the drawing as modified.
-  bool m_bAutoSaved = false;
-  // Set while a drawing is read; cleared when a linked symbol is missing.
-  bool m_bSymbolsCurrent = false;
-  // The main frame said No to saving a drawing.
-  bool m_bDeclinedToSave = false;
-  SaveNamePrompt m_promptSaveName;
+  // The save state.
+  struct SaveState {
+    SaveSwitches switches;
+    // Set when an auto-save cleared the modified flag: the next Save and
+    // the close still treat the drawing as modified.
+    bool autoSaved = false;
+    // Set while a drawing is read; cleared when a linked symbol is missing.
+    bool symbolsCurrent = false;
+    // The main frame said No to saving a drawing.
+    bool declinedToSave = false;
+    SaveNamePrompt promptName;
+  };
+  SaveState m_save;
   // Told after a view's caption changed, so its window shows the new title.
   std::function<void(CHALVView* view)> m_onViewTitleChanged;
   // The drawing's container: the view layout and the animation templates
@@ -809,8 +839,8 @@ class CHALVDoc {
   // A made-up key "#%dpicture%u" no other picture has.
   void MakeUniquePictureName(std::string& out);
   void ClearPictureCache();
-  PictureCache& Pictures() { return m_pictureCache; }
-  const PictureCache& Pictures() const { return m_pictureCache; }
+  PictureCache& Pictures() { return m_linkedFiles.pictures; }
+  const PictureCache& Pictures() const { return m_linkedFiles.pictures; }
 
   // Symbol drawings of symbol inserts, keyed by upper-cased file name; the
   // counts are the symbol link counts above.
@@ -825,12 +855,12 @@ class CHALVDoc {
   void SetSymbolState(std::int32_t value, const char* name);
   void FreeSymbolDefinition(SymbolRecord& record) const;
   void ClearSymbolCache();
-  int IsSymbolLoading(std::string_view name) const { return m_symbolCache.IsLoading(name) ? 1 : 0; }
-  void MarkSymbolLoading(std::string_view name) { m_symbolCache.MarkLoading(name); }
-  void UnmarkSymbolLoading(std::string_view name) { m_symbolCache.UnmarkLoading(name); }
-  void ClearLoadingSymbolSet() { m_symbolCache.ClearLoading(); }
-  SymbolCache& Symbols() { return m_symbolCache; }
-  const SymbolCache& Symbols() const { return m_symbolCache; }
+  int IsSymbolLoading(std::string_view name) const { return m_linkedFiles.symbols.IsLoading(name) ? 1 : 0; }
+  void MarkSymbolLoading(std::string_view name) { m_linkedFiles.symbols.MarkLoading(name); }
+  void UnmarkSymbolLoading(std::string_view name) { m_linkedFiles.symbols.UnmarkLoading(name); }
+  void ClearLoadingSymbolSet() { m_linkedFiles.symbols.ClearLoading(); }
+  SymbolCache& Symbols() { return m_linkedFiles.symbols; }
+  const SymbolCache& Symbols() const { return m_linkedFiles.symbols; }
 
   // Linked files that moved (document/linkedfiles.cpp). path holds at most
   // 259 characters; on 1 it holds the path found. entity: index, or -1 to
@@ -844,8 +874,11 @@ class CHALVDoc {
   // Missing-file search: the skip masks that Skip All set (picture 0x16,
   // symbol 0x08, texture 0x64) and, kept apart so that one kind's marks
   // never skip another kind, the bits set before prompting.
-  std::int32_t m_nMissingFileSkip = 0;
-  std::int32_t m_nMissingFileSearched = 0;
+  struct MissingFileSearch {
+    std::int32_t skipMasks = 0;
+    std::int32_t searchedBits = 0;
+  };
+  MissingFileSearch m_missingFiles;
 
   // ---- The pick list that links the successive picks of one command -------------
   struct PickListEntry {
@@ -884,8 +917,8 @@ class CHALVDoc {
     std::int32_t entityCount = 0;
     std::int32_t pointCount = 0;
     std::uint64_t layerHash = 0;
-    int selectedOnly = 0;
-    int allLayers = 0;
+    bool selectedOnly = false;
+    bool allLayers = false;
     bool showAttribute = false;
     bool copyRunning = false;
     bool operator==(const ExtentsCountKey&) const = default;
@@ -976,8 +1009,16 @@ class CHALVDoc {
   MovableBlock m_defaultView;
   std::int32_t m_nGroupIdCapacity = 0;
   std::int32_t m_nSolidIdCapacity = 0;
-  LinkCache m_pictureLinks;
-  LinkCache m_symbolLinks;
+  // The document's caches of linked files: the use counts of the pictures
+  // and symbols its entities name, and what was read of them (the caches
+  // keep their use counts in the link caches).
+  struct LinkedFileCaches {
+    LinkCache pictureLinks;
+    LinkCache symbolLinks;
+    PictureCache pictures{pictureLinks};
+    SymbolCache symbols{symbolLinks};
+  };
+  LinkedFileCaches m_linkedFiles;
   // The colour table and its two switches.
   struct Palette {
     std::array<std::uint8_t, kPaletteEntries * 3> rgb{};
@@ -1015,10 +1056,6 @@ class CHALVDoc {
 
   std::vector<CHALVView*> m_views;
   std::string m_strTitle;
-
-  // The caches keep their use counts in the link caches above.
-  PictureCache m_pictureCache{m_pictureLinks};
-  SymbolCache m_symbolCache{m_symbolLinks};
 
   ExtentsCountKey CurrentCountKey(int selectedOnly, int allLayers) const;
   // The extents query over a view; -1 no work buffer, 0 nothing, 1 done.

@@ -20,23 +20,23 @@
 // ---- The document's picture operations -------------------------------------------
 
 int CHALVDoc::AcquirePicture(std::string_view key, const std::string& file, int flags) {
-  return m_pictureCache.Acquire(key, file, flags) ? 1 : 0;
+  return m_linkedFiles.pictures.Acquire(key, file, flags) ? 1 : 0;
 }
 
-void CHALVDoc::RemovePicture(std::string_view name) { m_pictureCache.Remove(name); }
+void CHALVDoc::RemovePicture(std::string_view name) { m_linkedFiles.pictures.Remove(name); }
 
 int CHALVDoc::GetPicture(std::string_view name, PictureRecord& out) const {
-  return m_pictureCache.Get(name, out) ? 1 : 0;
+  return m_linkedFiles.pictures.Get(name, out) ? 1 : 0;
 }
 
-void CHALVDoc::SetPictureState(std::int32_t value, const char* name) { m_pictureCache.SetState(value, name); }
+void CHALVDoc::SetPictureState(std::int32_t value, const char* name) { m_linkedFiles.pictures.SetState(value, name); }
 
 int CHALVDoc::AddPictureFromData(const std::uint8_t* data, std::size_t size, std::string_view name) {
-  return m_pictureCache.AddFromData(data, size, name) ? 1 : 0;
+  return m_linkedFiles.pictures.AddFromData(data, size, name) ? 1 : 0;
 }
 
 int CHALVDoc::CreateBlankPicture(int width, int height, std::string_view name) {
-  return m_pictureCache.CreateBlank(width, height, name) ? 1 : 0;
+  return m_linkedFiles.pictures.CreateBlank(width, height, name) ? 1 : 0;
 }
 
 void CHALVDoc::MakeUniquePictureName(std::string& out) {
@@ -49,10 +49,10 @@ void CHALVDoc::MakeUniquePictureName(std::string& out) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "#%dpicture%u", static_cast<int>(random() & 0x7FFF), stamp);
     out = buffer;
-  } while (m_pictureCache.Contains(out));
+  } while (m_linkedFiles.pictures.Contains(out));
 }
 
-void CHALVDoc::ClearPictureCache() { m_pictureCache.Clear(); }
+void CHALVDoc::ClearPictureCache() { m_linkedFiles.pictures.Clear(); }
 
 // ---- The document's symbol operations --------------------------------------------
 
@@ -60,29 +60,29 @@ int CHALVDoc::AcquireSymbol(std::string_view key, const std::string& file, int f
   const SymbolCache::Loader load = [this](const std::string& path, SymbolRecord& out) {
     return LoadSymbolFile(out, path) != 0;
   };
-  return m_symbolCache.Acquire(key, file, flags, load) ? 1 : 0;
+  return m_linkedFiles.symbols.Acquire(key, file, flags, load) ? 1 : 0;
 }
 
-void CHALVDoc::RemoveSymbol(std::string_view name) { m_symbolCache.Remove(name); }
+void CHALVDoc::RemoveSymbol(std::string_view name) { m_linkedFiles.symbols.Remove(name); }
 
 void CHALVDoc::RegisterSymbol(platform::MemHandle block, std::uint32_t size, std::string_view name) {
   // The block is ours to free; the cache keeps a copy of its bytes.
   const platform::MemBlockOwner owned(block);
-  if (!owned || m_symbolCache.Contains(name)) return;
+  if (!owned || m_linkedFiles.symbols.Contains(name)) return;
   SymbolDefinitionBytes definition;
   {
     const platform::MemLockGuard<const std::uint8_t> bytes(owned.get());
     if (!bytes || size > platform::MemSize(owned.get())) return;
     definition.assign(bytes.get(), bytes.get() + size);
   }
-  m_symbolCache.Register(std::move(definition), name);
+  m_linkedFiles.symbols.Register(std::move(definition), name);
 }
 
 int CHALVDoc::FindSymbol(std::string_view name, SymbolRecord& out) const {
-  return m_symbolCache.Find(name, out) ? 1 : 0;
+  return m_linkedFiles.symbols.Find(name, out) ? 1 : 0;
 }
 
-void CHALVDoc::SetSymbolState(std::int32_t value, const char* name) { m_symbolCache.SetState(value, name); }
+void CHALVDoc::SetSymbolState(std::int32_t value, const char* name) { m_linkedFiles.symbols.SetState(value, name); }
 
 // Definitions are shared: dropping the record's reference frees the bytes
 // once nothing else holds them.
@@ -91,7 +91,7 @@ void CHALVDoc::FreeSymbolDefinition(SymbolRecord& record) const {
   record.size = 0;
 }
 
-void CHALVDoc::ClearSymbolCache() { m_symbolCache.Clear(); }
+void CHALVDoc::ClearSymbolCache() { m_linkedFiles.symbols.Clear(); }
 
 namespace {
 
@@ -129,9 +129,9 @@ bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
 // Only native compound drawings are read as symbols; symbol files in the
 // older binary and ASCII formats give 0 until those readers exist.
 int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
-  if (m_symbolCache.Find(file, out)) return 1;
+  if (m_linkedFiles.symbols.Find(file, out)) return 1;
   const std::string loading = LoadingName(file);
-  if (m_symbolCache.IsLoading(loading)) {
+  if (m_linkedFiles.symbols.IsLoading(loading)) {
     out = SymbolRecord{};
     return 1;
   }
@@ -144,7 +144,7 @@ int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
   StreamTagSource in(contents);
   if (!ReadDrawingHeader(in)) return 0;
 
-  m_symbolCache.MarkLoading(loading);
+  m_linkedFiles.symbols.MarkLoading(loading);
   SymbolCacheRecord read;
   bool ok = false;
   {
@@ -152,7 +152,7 @@ int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
     CRetrieveBinary reader(*this, &host);
     ok = reader.ReadSymbol(read, in);
   }
-  m_symbolCache.UnmarkLoading(loading);
+  m_linkedFiles.symbols.UnmarkLoading(loading);
   if (!ok) {
     if (read.block) platform::MemFree(read.block);
     return 0;

@@ -279,7 +279,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
     if (!printing && m_bShowGrid && m_wRunningCommand != kCmdCopy) DrawDisplayGrid(m_nGridType, dc, view, clipBox);
     return;
   }
-  if (app && app->m_pMacroRunnerWnd) drawFlags &= ~(kDrawBreakOnEsc | kDrawBreakOnLeftButton);
+  if (app && app->m_macro.runnerWindow) drawFlags &= ~(kDrawBreakOnEsc | kDrawBreakOnLeftButton);
 
   Restorer<std::uint16_t> command(m_wRunningCommand, 0);
   const std::uint16_t runningCommand = command.saved();
@@ -728,9 +728,9 @@ std::uint16_t CHALVDoc::HitTestSelection(CHALVView* view, PointRecord cursor, in
   const int kind = PickSelectionHandle(view, cursor, entity, position);
   const unsigned type = entity >= 0 ? GetEntityType(entity) : 0;
   if (kind != kHitFirstHandle) {
-    m_dragEdit.entity = entity;
-    m_dragEdit.index = position;
-    m_dragEdit.slot[0] = cursor;
+    m_dragPick.edit.entity = entity;
+    m_dragPick.edit.index = position;
+    m_dragPick.edit.slot[0] = cursor;
   } else if (keyFlags & kHitKeyLeftButton) {
     PointRecord lo{}, hi{};
     const std::int32_t single = CountSelected() == 1 ? FindNthSelected(1) - 1 : -1;
@@ -753,18 +753,18 @@ std::uint16_t CHALVDoc::HitTestSelection(CHALVView* view, PointRecord cursor, in
       lo = bounds[0];
       hi = bounds[1];
     }
-    m_dragBox.minimum = lo;
-    m_dragBox.minimum.x = m_dragBox.minimum.y = m_dragBox.minimum.z = 0.0;
-    m_dragBox.maximum = hi;
-    m_dragBox.maximum.x = hi.x - lo.x;
-    m_dragBox.maximum.y = hi.y - lo.y;
-    m_dragBox.maximum.z = hi.z - lo.z;
-    m_dragBox.handleCount = std::clamp(m_handles.count, 0, 3);
+    m_dragPick.box.minimum = lo;
+    m_dragPick.box.minimum.x = m_dragPick.box.minimum.y = m_dragPick.box.minimum.z = 0.0;
+    m_dragPick.box.maximum = hi;
+    m_dragPick.box.maximum.x = hi.x - lo.x;
+    m_dragPick.box.maximum.y = hi.y - lo.y;
+    m_dragPick.box.maximum.z = hi.z - lo.z;
+    m_dragPick.box.handleCount = std::clamp(m_handles.count, 0, 3);
     for (int k = 0; k < 3; ++k) {
-      m_dragBox.handles[k] = m_handles.points[k];
-      m_dragBox.handles[k].x -= lo.x;
-      m_dragBox.handles[k].y -= lo.y;
-      m_dragBox.handles[k].z -= lo.z;
+      m_dragPick.box.handles[k] = m_handles.points[k];
+      m_dragPick.box.handles[k].x -= lo.x;
+      m_dragPick.box.handles[k].y -= lo.y;
+      m_dragPick.box.handles[k].z -= lo.z;
     }
   }
   std::uint16_t command = CommandForHit(kind, type, keyFlags);

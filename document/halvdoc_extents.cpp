@@ -286,8 +286,8 @@ CHALVDoc::ExtentsCountKey CHALVDoc::CurrentCountKey(int selectedOnly, int allLay
   key.stamp = m_extentsStamp;
   key.entityCount = m_nEntityCount;
   key.pointCount = m_nPointCount;
-  key.selectedOnly = selectedOnly;
-  key.allLayers = allLayers;
+  key.selectedOnly = selectedOnly != 0;
+  key.allLayers = allLayers != 0;
   key.showAttribute = m_bShowAttribute;
   key.copyRunning = m_wRunningCommand == kCmdCopy;
   if (!allLayers) {

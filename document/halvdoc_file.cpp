@@ -118,7 +118,7 @@ class OpenReadHost final : public DocumentReadHost {
   explicit OpenReadHost(std::string file) : m_file(std::move(file)) {}
   bool AcquireSymbol(CHALVDoc& doc, std::string_view name, int flags) override {
     const bool ok = DocumentReadHost::AcquireSymbol(doc, name, flags);
-    if (!ok) doc.m_bSymbolsCurrent = false;
+    if (!ok) doc.m_save.symbolsCurrent = false;
     return ok;
   }
   bool HasView() override { return true; }
@@ -148,7 +148,7 @@ ContainerSaveOptions SaveOptions(const CHALVDoc& doc, const NativeSaveSources& s
   ContainerSaveOptions options;
   options.sources = &sources;
   options.switches = NativeSaveSwitches::FromApp(HalvApp());
-  const CHALVDoc::SaveSwitches& s = doc.m_saveSwitches;
+  const CHALVDoc::SaveSwitches& s = doc.m_save.switches;
   options.switches.selectionOnly = s.selectionOnly;
   options.switches.projection2D = s.output2D;
   options.switches.hiddenLineRemoval = s.hiddenLines2D;
@@ -247,19 +247,19 @@ int RunSaveCommand(CHALVDoc& doc, std::uint16_t id, int ask) {
 
 // Save and Save As: an auto-saved drawing counts as modified again.
 void TakeBackAutoSavedState(CHALVDoc& doc) {
-  if (!doc.m_bAutoSaved) return;
+  if (!doc.m_save.autoSaved) return;
   doc.SetModifiedFlag(true);
-  doc.m_bAutoSaved = false;
+  doc.m_save.autoSaved = false;
 }
 
 bool AutoSaveApplies() {
   const CMainFrame* frame = AppMainFrame();
-  return frame && frame->IsAutoSaveOn() && frame->m_nAutoSaveMinutes != 0;
+  return frame && frame->IsAutoSaveOn() && frame->m_autoSave.minutes != 0;
 }
 
 // Switches of Save, Save As and Save Selection.
 void SetFullSaveSwitches(CHALVDoc& doc, bool selectionOnly) {
-  CHALVDoc::SaveSwitches& s = doc.m_saveSwitches;
+  CHALVDoc::SaveSwitches& s = doc.m_save.switches;
   s.longLayerNames = true;
   s.referencePoints = true;
   s.selectionOnly = selectionOnly;
@@ -267,7 +267,7 @@ void SetFullSaveSwitches(CHALVDoc& doc, bool selectionOnly) {
 }
 
 void ResetSaveSwitchesAfter(CHALVDoc& doc) {
-  CHALVDoc::SaveSwitches& s = doc.m_saveSwitches;
+  CHALVDoc::SaveSwitches& s = doc.m_save.switches;
   s.longLayerNames = true;
   s.output2D = false;
   s.selectionOnly = false;
@@ -310,9 +310,9 @@ std::string DefaultSaveExtension(const CHALVDoc& doc) {
 
 // The dialog's own switches: a 2-D projection or the selection alone.
 void TakeSaveAsChoices(CHALVDoc& doc, const CHALVApp::SaveAsResults& choices) {
-  doc.m_saveSwitches.output2D = choices.projection2D != 0;
-  doc.m_saveSwitches.hiddenLines2D = choices.hiddenLine != 0;
-  doc.m_saveSwitches.selectionOnly = doc.m_saveSwitches.selectionOnly || choices.selectionOnly != 0;
+  doc.m_save.switches.output2D = choices.projection2D;
+  doc.m_save.switches.hiddenLines2D = choices.hiddenLine;
+  doc.m_save.switches.selectionOnly = doc.m_save.switches.selectionOnly || choices.selectionOnly;
 }
 
 }  // namespace
@@ -368,12 +368,12 @@ void CHALVDoc::UpdateViewTitles() {
 int CHALVDoc::OnNewDocument() {
   CHALVApp* app = HalvApp();
   // A drawing nobody asked for is made for a container.
-  if (app && !app->m_bOpening) {
-    m_bCreatedForContainer = true;
-    app->m_bRedrawMenuBar = 1;
+  if (app && !app->m_fileCommandState.opening) {
+    m_embedding.createdForContainer = true;
+    app->m_bRedrawMenuBar = true;
   }
   if (GetEntityCapacity() == 0) return 0;  // the reset could not allocate
-  if (!m_bCreatedForContainer) Container();
+  if (!m_embedding.createdForContainer) Container();
   if (app && app->m_nDisplayGrid) m_bShowGrid = true;
   return 1;
 }
@@ -383,14 +383,14 @@ int CHALVDoc::OnOpenDocument(const char* path) {
   if (!path || !*path) {
     // Nothing to read: only an embedding container opens without a file,
     // and serving one is not available.
-    m_bCreatedForContainer = true;
-    if (app) app->m_bRedrawMenuBar = 1;
+    m_embedding.createdForContainer = true;
+    if (app) app->m_bRedrawMenuBar = true;
     return 0;
   }
   const std::string file(path);
-  if (app && !app->m_bOpening) {
-    m_bCreatedForContainer = true;
-    app->m_bRedrawMenuBar = 1;
+  if (app && !app->m_fileCommandState.opening) {
+    m_embedding.createdForContainer = true;
+    app->m_bRedrawMenuBar = true;
   }
   SetPathString(0, file);
   switch (RecogniseDrawingFile(file)) {
@@ -408,7 +408,7 @@ int CHALVDoc::OnOpenDocument(const char* path) {
   }
   if (GetEntityCapacity() == 0) return 0;
 
-  m_bSymbolsCurrent = true;
+  m_save.symbolsCurrent = true;
   CompoundDocument& container = Container();
   SyncViews(*this, container);
   OpenReadHost host(file);
@@ -418,7 +418,7 @@ int CHALVDoc::OnOpenDocument(const char* path) {
   const bool partly = !opened && (container.LastStatus() == ContainerStatus::kReadIncomplete ||
                                   container.LastStatus() == ContainerStatus::kReadCancelled);
   if (!opened && !partly) {
-    m_bSymbolsCurrent = false;
+    m_save.symbolsCurrent = false;
     switch (container.LastStatus()) {
       case ContainerStatus::kNoMemory:
         ReportForFile(kMsgNoMemoryToRead, "There is not enough memory to read %s.", file);
@@ -440,8 +440,8 @@ int CHALVDoc::OnOpenDocument(const char* path) {
   SetPathString(0, file);
   SetPathName(file);
   SetModifiedFlag(partly);
-  if (m_bSymbolsCurrent) {
-    m_bSymbolsCurrent = false;
+  if (m_save.symbolsCurrent) {
+    m_save.symbolsCurrent = false;
   } else if (app) {
     app->PostFrameCommand(kCmdReloadSymbols);  // load the missing linked symbols again
   }
@@ -457,7 +457,7 @@ void CHALVDoc::OnCloseDocument() {
       if (other != this && other->m_nDocumentNumber > m_nDocumentNumber) --other->m_nDocumentNumber;
     }
   }
-  m_pOptionBox[0] = nullptr;
+  m_engine.optionBoxes[0] = nullptr;
   m_container.reset();
   if (CMainFrame* frame = AppMainFrame()) {
     if (frame->GetActiveChildDocument() == this) {
@@ -471,7 +471,7 @@ int CHALVDoc::SaveModified() {
   TakeBackAutoSavedState(*this);
   CHALVApp* app = HalvApp();
   if (!CanFileSave() || (app && app->IsCommandBlocked(kCmdSave, 0, this))) return 1;
-  if (m_pServerItem && !(app && app->m_bAutomationHold)) return 1;
+  if (m_pServerItem && !(app && app->m_automation.hold)) return 1;
   if (!IsModified()) return 1;
   if (!app) return 0;  // nobody to ask: keep the drawing
 
@@ -482,10 +482,10 @@ int CHALVDoc::SaveModified() {
   if (answer == platform::kIdYes) {
     const std::string own = IsReadWriteFile(GetPathName()) ? GetPathName() : std::string();
     if (!DoSaveDrawing(own.empty() ? nullptr : own.c_str(), 1)) return 0;
-    m_bDeclinedToSave = false;
+    m_save.declinedToSave = false;
     return 1;
   }
-  m_bDeclinedToSave = true;
+  m_save.declinedToSave = true;
   return 1;
 }
 
@@ -524,23 +524,23 @@ int CHALVDoc::DoSaveDrawing(const char* name, int ask) {
     const unsigned title = ask ? 61441u : 61444u;  // "Save As", "Save Copy As"
     CHALVApp* app = HalvApp();
     int confirmed = 0;
-    if (m_promptSaveName) {
-      confirmed = m_promptSaveName(*this, file, title);
+    if (m_save.promptName) {
+      confirmed = m_save.promptName(*this, file, title);
     } else if (app) {
       confirmed = app->PromptSaveDrawing(file, title, 0);
-      if (confirmed && app->m_saveAs.valid) TakeSaveAsChoices(*this, app->m_saveAs);
+      if (confirmed && app->m_fileCommandState.saveAs.valid) TakeSaveAsChoices(*this, app->m_fileCommandState.saveAs);
     }
     if (!confirmed || file.empty()) return 0;
   }
   SetCommandText(file);
 
   WaitCursorScope wait;
-  const bool copy = m_saveSwitches.selectionOnly || m_saveSwitches.output2D || m_wRunningCommand == kCmdSaveLayer ||
+  const bool copy = m_save.switches.selectionOnly || m_save.switches.output2D || m_wRunningCommand == kCmdSaveLayer ||
                     !ask;
   if (copy) return HasNativeExtension(file) ? SaveCompoundFile(file) : SaveAsciiDrawing(file.c_str());
 
   const int saved = OnSaveDocument(file.c_str());
-  m_saveSwitches.selectionOnly = false;
+  m_save.switches.selectionOnly = false;
   if (!saved) return 0;  // the old file, if any, is as it was
   SetPathName(file);
   if (CHALVApp* app = HalvApp()) app->AddToRecentFileList(file);
@@ -570,8 +570,8 @@ void CHALVDoc::OnSaveSelection() {
 }
 
 void CHALVDoc::OnSaveLayer() {
-  m_saveSwitches.output2D = false;
-  m_saveSwitches.selectionOnly = false;
+  m_save.switches.output2D = false;
+  m_save.switches.selectionOnly = false;
   {
     SaveCommandScope command(*this, kCmdSaveLayer);
     if (!AnyEntityForThisSave(*this)) {
@@ -602,8 +602,8 @@ int CHALVDoc::AutoSave() {
   if (name.empty()) name = platform::ResString(61443, "Untitled");
   const std::string path = folder + platform::kPathSeparator + name + kAutoSaveSuffix;
 
-  m_saveSwitches.output2D = false;
-  m_saveSwitches.selectionOnly = false;
+  m_save.switches.output2D = false;
+  m_save.switches.selectionOnly = false;
   CompoundDocument& container = Container();
   SyncViews(*this, container);
   const bool wasModified = IsModified();
@@ -633,7 +633,7 @@ int DocumentAutoSaveTarget::RunningCommand() const { return m_doc.m_wRunningComm
 bool DocumentAutoSaveTarget::AutoSave() { return m_doc.AutoSave() != 0; }
 void DocumentAutoSaveTarget::MarkAutoSaved() {
   m_doc.SetModifiedFlag(false);
-  m_doc.m_bAutoSaved = true;
+  m_doc.m_save.autoSaved = true;
 }
 
 AutoSaveIdleResult RunDocumentAutoSave(CMainFrame& frame, std::span<CHALVDoc* const> documents) {

@@ -38,12 +38,12 @@ std::string CurrentFolder() {
 // The search of steps 1 to 4: path is replaced on success.
 bool SearchMissing(CHALVDoc& doc, std::string& path, const MissingKind& kind) {
   if (platform::FileExists(path)) return false;
-  if ((doc.m_nMissingFileSkip & kind.skipMask) == kind.skipMask) return false;
+  if ((doc.m_missingFiles.skipMasks & kind.skipMask) == kind.skipMask) return false;
   // The current folder and the program's folder first, then the search paths.
   const std::string nearFolders[] = {CurrentFolder(), platform::ProgramFolder()};
   std::string found = ResolveLinkedFileName(path, nearFolders);
   if (found.empty()) {
-    doc.m_nMissingFileSearched |= kind.searchBits;
+    doc.m_missingFiles.searchedBits |= kind.searchBits;
     std::vector<std::string> folders = LinkedFileFolders(kind.searchList);
     folders.erase(folders.begin(), folders.begin() + std::min<std::ptrdiff_t>(2, std::ssize(folders)));
     found = ResolveLinkedFileName(path, folders);
@@ -82,9 +82,9 @@ int CHALVDoc::GetDragFeedbackMode() const {
 }
 
 void CHALVDoc::ResetLinkedFiles() {
-  m_pictureCache.Clear();
-  m_symbolCache.Clear();
-  m_symbolCache.ClearLoading();
-  m_nMissingFileSkip = 0;
-  m_nMissingFileSearched = 0;
+  m_linkedFiles.pictures.Clear();
+  m_linkedFiles.symbols.Clear();
+  m_linkedFiles.symbols.ClearLoading();
+  m_missingFiles.skipMasks = 0;
+  m_missingFiles.searchedBits = 0;
 }

@@ -18,8 +18,8 @@ bool InRangeLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 }  // namespace
 
 CHALVDoc::CHALVDoc() {
-  if (const CHALVApp* app = HalvApp()) m_bInPlaceAtCreation = app->m_bInPlace != 0;
-  m_bCreatedForContainer = m_bInPlaceAtCreation;
+  if (const CHALVApp* app = HalvApp()) m_embedding.inPlaceAtCreation = app->m_startup.inPlace;
+  m_embedding.createdForContainer = m_embedding.inPlaceAtCreation;
   m_dwState |= kStateConstructed;
   ResetDocument();
 }
@@ -47,8 +47,8 @@ void CHALVDoc::ResetDocument() {
   m_palette.fixed = true;
   BuildPalette(nullptr, 0);
   if (CHALVApp* app = HalvApp()) {
-    app->m_fScaleFactor.fill(1.0f);
-    app->m_nScaleFactorIndex = 0;
+    app->m_varyingScales.factors.fill(1.0f);
+    app->m_varyingScales.index = 0;
   }
   const CHALVApp* app = HalvApp();
   m_wRunningCommand = app && app->m_n2DSelect ? kCmdSelect2D : kCmdSelect3D;
@@ -59,7 +59,7 @@ void CHALVDoc::ResetDocument() {
 
 void CHALVDoc::ClearWorkingState() {
   m_dwState &= ~kStateMissingFileBits;
-  m_strRecorderTempFile.clear();
+  m_engine.recorderTempFile.clear();
   m_nEntityCount = 0;
   m_nPointCount = 0;
   m_nSerial = 0;
@@ -68,26 +68,26 @@ void CHALVDoc::ClearWorkingState() {
   m_bBackgroundZValid = false;
   m_origin[0] = m_origin[1] = m_origin[2] = 0.0;
   m_nEnteredPoints = 0;
-  m_wPendingSnap = 0;
-  m_wLastRepeatCommand = 0;
-  m_pOptionBox[0] = m_pOptionBox[1] = nullptr;
+  m_engine.pendingSnap = 0;
+  m_engine.lastRepeatCommand = 0;
+  m_engine.optionBoxes[0] = m_engine.optionBoxes[1] = nullptr;
   m_nUndoSteps = 0;
   m_nRedoSteps = 0;
-  m_nAnimationLastFrame = 9999;
-  m_nKeyframeCount = 0;
-  m_nAnimationFrame = 0;
-  m_nAnimationPlayback = 0;
-  m_dImportScale[0] = m_dImportScale[1] = 1.0;
-  std::fill(std::begin(m_fImportValue), std::end(m_fImportValue), 0.5f);
-  m_nImportMode = 1;
+  m_animation.lastFrame = 9999;
+  m_animation.keyframeCount = 0;
+  m_animation.frame = 0;
+  m_animation.playing = false;
+  m_import.scale[0] = m_import.scale[1] = 1.0;
+  std::fill(std::begin(m_import.values), std::end(m_import.values), 0.5f);
+  m_import.mode = 1;
   const std::int32_t trace[4] = {2, 3, 2, 2};
-  std::copy(std::begin(trace), std::end(trace), std::begin(m_nTraceParam));
-  m_bTraceSwitch[0] = m_bTraceSwitch[1] = 1;
-  m_nTraceIndex = -1;
-  m_nWorkSwitch.fill(1);
+  std::copy(std::begin(trace), std::end(trace), std::begin(m_trace.params));
+  m_trace.switches[0] = m_trace.switches[1] = true;
+  m_trace.index = -1;
+  m_engine.workSwitches.fill(1);
   m_selectionFilter.Empty();
-  m_pictureLinks.Clear();
-  m_symbolLinks.Clear();
+  m_linkedFiles.pictureLinks.Clear();
+  m_linkedFiles.symbolLinks.Clear();
   ResetLinkedFiles();
 }
 
@@ -113,7 +113,7 @@ void CHALVDoc::SetUnallocatedSettings() {
   }
   m_nLayer = 1;
   m_dDrawingUnit = 8.0;
-  m_referencePoint[0] = m_referencePoint[1] = m_referencePoint[2] = -100000.0;
+  m_engine.referencePoint[0] = m_engine.referencePoint[1] = m_engine.referencePoint[2] = -100000.0;
   m_nGroupIdCapacity = kIdSetCapacity;
   m_nSolidIdCapacity = kIdSetCapacity;
 }
@@ -193,9 +193,9 @@ void CHALVDoc::CopyDefaultsFromApp() {
   const CHALVApp* app = HalvApp();
   if (!app) return;
   const KindDefaults kinds[kDefaultsKindCount] = {
-      {app->m_crDimColor, app->m_nDimColorCurrent, app->m_byDimLayer, app->m_nDimLayerCurrent},
-      {app->m_crTextColor, app->m_nTextColorCurrent, app->m_byTextLayer, app->m_nTextLayerCurrent},
-      {app->m_crAttrColor, app->m_nAttrColorCurrent, app->m_byAttrLayer, app->m_nAttrLayerCurrent},
+      {app->m_crDimColor, app->m_nDimColorCurrent != 0, app->m_byDimLayer, app->m_nDimLayerCurrent != 0},
+      {app->m_crTextColor, app->m_nTextColorCurrent != 0, app->m_byTextLayer, app->m_nTextLayerCurrent != 0},
+      {app->m_crAttrColor, app->m_nAttrColorCurrent != 0, app->m_byAttrLayer, app->m_nAttrLayerCurrent != 0},
   };
   std::copy(std::begin(kinds), std::end(kinds), m_kindDefaults.begin());
   std::copy(std::begin(kinds), std::end(kinds), m_autoKindDefaults.begin());

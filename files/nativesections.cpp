@@ -343,12 +343,12 @@ bool CRetrieveBinary::ReadSettings(TagSource& in, double scale) {
         current->m_bPrintFitToPaper = fit;
         break;
       }
-      case nl::kSetDimColorCurrent: doc.m_kindDefaults[kDefaultsDim].useCurrentColor = byte; break;
-      case nl::kSetDimLayerCurrent: doc.m_kindDefaults[kDefaultsDim].useCurrentLayer = byte; break;
-      case nl::kSetTextColorCurrent: doc.m_kindDefaults[kDefaultsText].useCurrentColor = byte; break;
-      case nl::kSetTextLayerCurrent: doc.m_kindDefaults[kDefaultsText].useCurrentLayer = byte; break;
-      case nl::kSetAttrColorCurrent: doc.m_kindDefaults[kDefaultsAttr].useCurrentColor = byte; break;
-      case nl::kSetAttrLayerCurrent: doc.m_kindDefaults[kDefaultsAttr].useCurrentLayer = byte; break;
+      case nl::kSetDimColorCurrent: doc.m_kindDefaults[kDefaultsDim].useCurrentColor = byte != 0; break;
+      case nl::kSetDimLayerCurrent: doc.m_kindDefaults[kDefaultsDim].useCurrentLayer = byte != 0; break;
+      case nl::kSetTextColorCurrent: doc.m_kindDefaults[kDefaultsText].useCurrentColor = byte != 0; break;
+      case nl::kSetTextLayerCurrent: doc.m_kindDefaults[kDefaultsText].useCurrentLayer = byte != 0; break;
+      case nl::kSetAttrColorCurrent: doc.m_kindDefaults[kDefaultsAttr].useCurrentColor = byte != 0; break;
+      case nl::kSetAttrLayerCurrent: doc.m_kindDefaults[kDefaultsAttr].useCurrentLayer = byte != 0; break;
       case nl::kSetShowAttribute: doc.SetShowAttribute(word != 0, 0); break;
       case nl::kSetShowSnapGrid: doc.m_bShowSnapGrid = word != 0; break;
       case nl::kSetMultipleLayer: doc.SetMultipleLayer(word != 0); break;

@@ -190,7 +190,7 @@ CSaveBinary::CSaveBinary(CHALVDoc& doc, CHALVView* view, const NativeSaveSwitche
   m_bClipboard = doc.m_wRunningCommand == kCmdCopy;
   m_bSaveLayer = doc.m_wRunningCommand == kCmdSaveLayer;
   m_bProjection2D = switches.projection2D && !m_bClipboard;
-  m_bServingContainer = doc.m_pServerItem != nullptr || doc.m_bCreatedForContainer;
+  m_bServingContainer = doc.m_pServerItem != nullptr || doc.m_embedding.createdForContainer;
   if (view) {
     PointRecord origin{0.0, 0.0, 0.0, 0.0, 0};
     PointRecord projected{};
@@ -344,8 +344,8 @@ bool CSaveBinary::WriteSettings(TagSink& out) {
   };
   for (const KindTags& k : kKinds) {
     const KindDefaults& v = d.m_kindDefaults[static_cast<std::size_t>(k.kind)];
-    ok = ok && WriteFlag(out, k.colorCurrent, v.useCurrentColor != 0) && WriteTagLong(out, k.color, v.color) &&
-         WriteFlag(out, k.layerCurrent, v.useCurrentLayer != 0) && WriteTagWord(out, k.layer, v.layer);
+    ok = ok && WriteFlag(out, k.colorCurrent, v.useCurrentColor) && WriteTagLong(out, k.color, v.color) &&
+         WriteFlag(out, k.layerCurrent, v.useCurrentLayer) && WriteTagWord(out, k.layer, v.layer);
   }
   return ok && WriteTag(out, nl::kSettingsEnd);
 }

@@ -303,7 +303,7 @@ platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView
     const bool grid = doc.m_bShowGrid;
     doc.m_nPreviewRendering = 1;
     doc.m_bShowGrid = false;
-    view.previewDrawing = 1;
+    view.previewDrawing = true;
     view.scrollBarsShown = 0;
     const std::uint8_t filter[2] = {static_cast<std::uint8_t>(selectedOnly ? kFilterOwnColours | kFilterSelectedOnly
                                                                           : kFilterOwnColours),

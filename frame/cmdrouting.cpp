@@ -105,26 +105,26 @@ bool CMainFrame::RouteCommandUpdate(CommandUpdateState& state) {
 }
 
 bool CMainFrame::OnCommand(platform::WParam wParam, platform::LParam /*lParam*/) {
-  if (m_bCommandsLocked) return true;
+  if (m_routing.commandsLocked) return true;
   const std::uint16_t origin = platform::CommandOriginOf(wParam);
   std::uint16_t command = platform::CommandIdOf(wParam);
-  m_nInputOrigin = origin;
+  m_routing.inputOrigin = origin;
 
   if (IsBlocked(command, 0, nullptr)) {
     if (origin == platform::kOriginAutomation) {
       // The automation wait ends at once; the awaited document may be
       // another than the active one.
       MarkCommandFinished(GetActiveChildDocument(), true);
-      MarkCommandFinished(m_pAwaitedDocument, true);
+      MarkCommandFinished(m_macroWait.awaitedDocument, true);
     }
     return true;
   }
 
-  m_bAssignedFile = 0;
+  m_routing.assignedFileSource = 0;
   for (const AssignedFileRange& range : kAssignedFileRanges) {
     if (command < range.first || command > range.last) continue;
-    m_wAssignedFileCommand = command;
-    m_bAssignedFile = origin == platform::kOriginMenu ? kAssignedFromMenu : kAssignedFromKey;
+    m_routing.assignedFileCommand = command;
+    m_routing.assignedFileSource = origin == platform::kOriginMenu ? kAssignedFromMenu : kAssignedFromKey;
     command = range.first;
     break;
   }
@@ -143,21 +143,21 @@ bool CMainFrame::OnCommand(platform::WParam wParam, platform::LParam /*lParam*/)
 }
 
 void CMainFrame::RunCommandAndWait(CHALVDoc* doc, std::uint16_t command, std::uint16_t& status) {
-  const std::uint16_t savedOrigin = m_nInputOrigin;
-  m_nInputOrigin = platform::kOriginAutomation;
-  if (!doc || !Loop() || m_bCommandsLocked || IsBlocked(command, 0, doc)) {
+  const std::uint16_t savedOrigin = m_routing.inputOrigin;
+  m_routing.inputOrigin = platform::kOriginAutomation;
+  if (!doc || !Loop() || m_routing.commandsLocked || IsBlocked(command, 0, doc)) {
     status = kAutomationStatusBusy;
-    m_nInputOrigin = savedOrigin;
+    m_routing.inputOrigin = savedOrigin;
     return;
   }
-  m_pAwaitedDocument = doc;
+  m_macroWait.awaitedDocument = doc;
   if (command != 0) {
     doc->m_bCommandFinished = false;
     doc->m_bBusy = false;
     PostTo(Handle(), kWmCommand, MakeCommandWParam(command, platform::kOriginAutomation));
     if (RunsWithoutWait(command)) {
       // Not waited for: the document must not stay awaited (Exit closes it).
-      m_pAwaitedDocument = nullptr;
+      m_macroWait.awaitedDocument = nullptr;
       return;
     }
   }
@@ -170,7 +170,7 @@ void CMainFrame::RunCommandAndWait(CHALVDoc* doc, std::uint16_t command, std::ui
     if (m_preTranslateMessage && m_preTranslateMessage(message)) continue;
     loop.DispatchMessage(message);
   }
-  m_pAwaitedDocument = nullptr;
+  m_macroWait.awaitedDocument = nullptr;
   doc->m_bCommandFinished = false;
   doc->m_bBusy = false;
 }
@@ -178,18 +178,18 @@ void CMainFrame::RunCommandAndWait(CHALVDoc* doc, std::uint16_t command, std::ui
 // ---- Acknowledgement ----------------------------------------------------------------------
 
 std::uint16_t CMainFrame::BeginCommandAck() {
-  const std::uint16_t origin = m_nInputOrigin;
-  m_nInputOrigin = 0;
-  if (origin == platform::kOriginMacro && TargetExists(m_hMacroRunner))
-    SendTo(m_hMacroRunner, kWmCommand, MakeCommandWParam(kCmdMacroTaken, 0));
+  const std::uint16_t origin = m_routing.inputOrigin;
+  m_routing.inputOrigin = 0;
+  if (origin == platform::kOriginMacro && TargetExists(m_macroWait.runnerWindow))
+    SendTo(m_macroWait.runnerWindow, kWmCommand, MakeCommandWParam(kCmdMacroTaken, 0));
   return origin;
 }
 
 void CMainFrame::EndCommandAck(std::uint16_t origin) {
   if (origin == platform::kOriginMacro) {
     PostTo(Handle(), kWmCommand, MakeCommandWParam(kCmdMacroFinished, 0));
-  } else if (origin == platform::kOriginAutomation && m_pAwaitedDocument) {
-    m_pAwaitedDocument->m_bCommandFinished = true;
+  } else if (origin == platform::kOriginAutomation && m_macroWait.awaitedDocument) {
+    m_macroWait.awaitedDocument->m_bCommandFinished = true;
   }
 }
 
@@ -204,8 +204,8 @@ int CMainFrame::ReleaseToolButtons(unsigned /*flags*/) {
 void CMainFrame::ResetSnapBar() {}
 
 void CMainFrame::ClearPointLocks() {
-  if (m_bReleaseAngleOnSet) m_nPointConstraints &= kConstraintFixedDistance;
-  if (m_bReleaseDistanceOnSet) m_nPointConstraints &= ~kConstraintFixedDistance;
+  if (m_pointConstraints.releaseAngleOnSet) m_pointConstraints.modes &= kConstraintFixedDistance;
+  if (m_pointConstraints.releaseDistanceOnSet) m_pointConstraints.modes &= ~kConstraintFixedDistance;
 }
 
 bool CMainFrame::IsCommandOnToolbox(std::uint32_t command) const {
@@ -221,7 +221,7 @@ bool CMainFrame::IsCommandOnToolbox(std::uint32_t command) const {
 }
 
 bool CMainFrame::IsCommandOnHotToolbox(std::uint32_t /*command*/) const {
-  if (m_nHotToolboxCount < 1) return false;
+  if (m_bars.hotToolboxCount < 1) return false;
   // Hot toolboxes keep their items themselves; none exist without their bars.
   return false;
 }

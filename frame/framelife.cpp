@@ -21,17 +21,19 @@ constexpr char kUserStoreMaker[] = "Tessaloom";
 constexpr char kWindowSizeSection[] = "Window Size";
 constexpr char kMainMenuName[] = "IDR_MAINFRAME";
 
-// The bar flags written to (and read from) "<section>" "Show".
+// The bar flags written to (and read from) "<section>" "Show", in the order
+// they are written; the Coord Bar's value (null here) is kept as it was read.
+using BarShowFlags = CMainFrame::BarShowFlags;
 struct ShowFlag {
   const char* section;
-  std::int32_t CMainFrame::*flag;
+  bool BarShowFlags::*flag;
 };
 constexpr ShowFlag kShowFlags[] = {
-    {"Tool Bar", &CMainFrame::m_bShowToolBar},         {"Coord Bar", &CMainFrame::m_nShowCoordBar},
-    {"Status Bar", &CMainFrame::m_bShowStatusBar},     {"Command Tool", &CMainFrame::m_bShowCommandTool},
-    {"Color Tool", &CMainFrame::m_bShowColorTool},     {"View Tool", &CMainFrame::m_bShowViewTool},
-    {"Snap Tool", &CMainFrame::m_bShowSnapTool},       {"Material Tool", &CMainFrame::m_bShowMaterialTool},
-    {"Tool Tips", &CMainFrame::m_bShowToolTips},       {"ScrollBar", &CMainFrame::m_bShowScrollBars},
+    {"Tool Bar", &BarShowFlags::toolBar},         {"Coord Bar", nullptr},
+    {"Status Bar", &BarShowFlags::statusBar},     {"Command Tool", &BarShowFlags::commandTool},
+    {"Color Tool", &BarShowFlags::colorTool},     {"View Tool", &BarShowFlags::viewTool},
+    {"Snap Tool", &BarShowFlags::snapTool},       {"Material Tool", &BarShowFlags::materialTool},
+    {"Tool Tips", &BarShowFlags::toolTips},       {"ScrollBar", &BarShowFlags::scrollBars},
 };
 
 std::string CommandLineKey(int n) {
@@ -42,7 +44,7 @@ std::string CommandLineKey(int n) {
 
 bool ServingEmbedding() {
   const CHALVApp* app = HalvApp();
-  return app && app->m_bEmbedded;
+  return app && app->m_startup.embedded;
 }
 
 }  // namespace
@@ -135,7 +137,7 @@ void CMainFrame::ShowCommandPrompt(std::uint32_t commandId, const std::string* t
   PromptContext context;
   context.document = GetActiveChildDocument();
   context.statusBar = m_pStatusBar;
-  context.showStatusBar = m_bShowStatusBar != 0;
+  context.showStatusBar = m_barShown.statusBar;
   context.macroPrompt = m_strMacroPrompt;
   m_commandPrompt.Show(context, commandId, text);
 }
@@ -149,57 +151,57 @@ LResult CMainFrame::OnCreate() {
 
 void CMainFrame::OnSize(platform::WParam /*sizeType*/) {
   // The bar layout kept over a minimise belongs to the bars' code.
-  if (m_nShowCoordBar == -1) m_nShowCoordBar = ReadIniInt("Coord Bar", "Show", 1);
+  if (m_barShown.coordBar == -1) m_barShown.coordBar = ReadIniInt("Coord Bar", "Show", 1);
 }
 
 void CMainFrame::OnTimer(unsigned id) {
   if (id == kTimerClickWindow) {
     KillFrameTimer(kTimerClickWindow);
-    m_bClickWindow = 0;
+    m_bClickWindow = false;
   } else if (id == kTimerAutoSave) {
     KillFrameTimer(kTimerAutoSave);
-    if (IsAutoSaveOn()) m_bAutoSavePending = 1;
+    if (IsAutoSaveOn()) m_autoSave.pending = true;
   }
 }
 
 void CMainFrame::StartClickWindow() {
-  m_bClickWindow = 1;
+  m_bClickWindow = true;
   SetFrameTimer(kTimerClickWindow, kClickWindowMs);
 }
 
 bool CMainFrame::IsAutoSaveOn() const {
   if (const CHALVDoc* doc = GetActiveChildDocument()) {
-    if (doc->m_bCreatedForContainer) return false;
+    if (doc->m_embedding.createdForContainer) return false;
   } else if (m_bEmbedding || ServingEmbedding()) {
     return false;
   }
-  return m_nAutoSave != 0;
+  return m_autoSave.mode != 0;
 }
 
 bool CMainFrame::StartAutoSaveTimer() {
-  if (!IsAutoSaveOn() || m_nAutoSaveMinutes <= 0) return false;
-  return SetFrameTimer(kTimerAutoSave, static_cast<unsigned>(m_nAutoSaveMinutes) * 60000u);
+  if (!IsAutoSaveOn() || m_autoSave.minutes <= 0) return false;
+  return SetFrameTimer(kTimerAutoSave, static_cast<unsigned>(m_autoSave.minutes) * 60000u);
 }
 
 AutoSaveIdleResult CMainFrame::AutoSaveIdle(std::span<AutoSaveTarget* const> documents) {
-  const std::int32_t minutes = IsAutoSaveOn() ? m_nAutoSaveMinutes : 0;
-  AutoSaveIdleResult result = AutoSaveIdleStep(minutes, m_bAutoSavePending, documents);
+  const std::int32_t minutes = IsAutoSaveOn() ? m_autoSave.minutes : 0;
+  AutoSaveIdleResult result = AutoSaveIdleStep(minutes, m_autoSave.pending, documents);
   if (result.timerMs != 0) SetFrameTimer(kTimerAutoSave, result.timerMs);
   return result;
 }
 
 void CMainFrame::OnActivateApp(bool active) {
   if (GetActiveChildDocument() && GetActiveChildView()) {
-    if (active && m_nMacroWaitCode == kMacroWaitActivate) {
-      if (TargetExists(m_hMacroRunner))
-        PostTo(m_hMacroRunner, platform::kWmCommand, platform::MakeCommandWParam(kCmdMacroFinished, 0));
-      m_nMacroWaitCode = 0;
-    } else if (!active && m_nMacroWaitCode == kMacroWaitDeactivate) {
+    if (active && m_macroWait.waitCode == kMacroWaitActivate) {
+      if (TargetExists(m_macroWait.runnerWindow))
+        PostTo(m_macroWait.runnerWindow, platform::kWmCommand, platform::MakeCommandWParam(kCmdMacroFinished, 0));
+      m_macroWait.waitCode = 0;
+    } else if (!active && m_macroWait.waitCode == kMacroWaitDeactivate) {
       PostTo(Handle(), platform::kWmCommand, platform::MakeCommandWParam(kCmdMacroDeactivated, 0));
-      m_nMacroWaitCode = 0;
+      m_macroWait.waitCode = 0;
     }
   }
-  m_bAppActive = active ? 1 : 0;
+  m_bAppActive = active;
 }
 
 bool CMainFrame::OnQueryEndSession() {
@@ -214,7 +216,7 @@ bool CMainFrame::OnQueryEndSession() {
 
 void CMainFrame::OnClose() {
   if (m_bDestroyed) return;
-  if (CHALVApp* app = HalvApp()) app->m_bRecording = 0;
+  if (CHALVApp* app = HalvApp()) app->m_macro.recording = false;
   WriteSymbolDialogRect();
   SendTo(Handle(), platform::kWmDestroy, 0);
 }
@@ -242,11 +244,14 @@ void CMainFrame::OnDestroy() {
 bool CMainFrame::WriteFrameSettings() {
   // A coordinate-bar flag never read is read now, so that it is written back
   // as it stood.
-  if (m_nShowCoordBar == -1) m_nShowCoordBar = ReadIniInt("Coord Bar", "Show", 1);
+  if (m_barShown.coordBar == -1) m_barShown.coordBar = ReadIniInt("Coord Bar", "Show", 1);
   bool ok = true;
-  for (const ShowFlag& f : kShowFlags) ok = WriteIniInt(f.section, "Show", this->*f.flag) && ok;
-  ok = WriteIniInt("Auto Save", "Save", m_nAutoSave) && ok;
-  ok = WriteIniInt("Auto Save", "Minutes", m_nAutoSaveMinutes) && ok;
+  for (const ShowFlag& f : kShowFlags) {
+    const std::int32_t value = f.flag ? (m_barShown.*f.flag ? 1 : 0) : m_barShown.coordBar;
+    ok = WriteIniInt(f.section, "Show", value) && ok;
+  }
+  ok = WriteIniInt("Auto Save", "Save", m_autoSave.mode) && ok;
+  ok = WriteIniInt("Auto Save", "Minutes", m_autoSave.minutes) && ok;
   return ok;
 }
 
@@ -261,9 +266,9 @@ bool CMainFrame::WriteCommandLineHistory() {
 }
 
 bool CMainFrame::WriteSymbolDialogRect() {
-  bool ok = WriteIniInt("Symbol Dialog", "top", m_symbolDialogRect[1]);
-  ok = WriteIniInt("Symbol Dialog", "bottom", m_symbolDialogRect[3]) && ok;
-  ok = WriteIniInt("Symbol Dialog", "left", m_symbolDialogRect[0]) && ok;
-  ok = WriteIniInt("Symbol Dialog", "right", m_symbolDialogRect[2]) && ok;
+  bool ok = WriteIniInt("Symbol Dialog", "top", m_symbolLibrary.windowRect[1]);
+  ok = WriteIniInt("Symbol Dialog", "bottom", m_symbolLibrary.windowRect[3]) && ok;
+  ok = WriteIniInt("Symbol Dialog", "left", m_symbolLibrary.windowRect[0]) && ok;
+  ok = WriteIniInt("Symbol Dialog", "right", m_symbolLibrary.windowRect[2]) && ok;
   return ok;
 }

@@ -146,22 +146,22 @@ FrameLoopHolder::~FrameLoopHolder() = default;
 // ---- Construction ----------------------------------------------------------------------
 
 CMainFrame::CMainFrame() : FrameLoopHolder(), MessageTarget(HeldLoop()) {
-  for (int i = 0; i < kFileTypeMemoryCount; ++i) m_fileTypeMemory[static_cast<std::size_t>(i)].kind = i;
+  for (int i = 0; i < kFileTypeMemoryCount; ++i) m_fileDialogs.fileTypes[static_cast<std::size_t>(i)].kind = i;
   InitFromSettings();
   // The work blocks come first: nothing of the frame works without them.
   if (!AllocateWorkBlocks()) {
-    m_bConstructionFailed = 1;
+    m_bConstructionFailed = true;
     return;
   }
   LoadToolboxTables();
   BuildFramePalette();
   ReadCommandLineHistory();
-  m_nShowCoordBar = -1;  // read at the first WM_SIZE
+  m_barShown.coordBar = -1;  // read at the first WM_SIZE
   m_nFirstOptionsPage = FirstOptionsPage();
   BuildCommandGroups();
   BuildColorCommandGrid();
   m_pHotToolbox.fill(nullptr);
-  m_nHotToolboxCount = 0;
+  m_bars.hotToolboxCount = 0;
   m_pWindowCommands = std::make_unique<WindowCommandHandler>(*this);
 }
 
@@ -172,27 +172,27 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::InitFromSettings() {
   for (std::size_t i = 0; i < kSymbolDialogKeys.size(); ++i)
-    m_symbolDialogRect[i] = ReadIniInt("Symbol Dialog", kSymbolDialogKeys[i], 0);
+    m_symbolLibrary.windowRect[i] = ReadIniInt("Symbol Dialog", kSymbolDialogKeys[i], 0);
   for (std::size_t i = 0; i < kCoordBarFieldKeys.size(); ++i)
-    m_bCoordBarField[i] = ReadIniInt("Coord Bar", kCoordBarFieldKeys[i], 1);
+    m_bCoordBarField[i] = ReadIniFlag("Coord Bar", kCoordBarFieldKeys[i], true);
   const CHALVApp* app = HalvApp();
-  m_bEmbedding = app && app->m_bEmbedded ? 1 : 0;
-  m_bOffScreenBitmap = m_bEmbedding ? 1 : ReadIniInt("General Options", "OffScreenBitmap", 1);
-  m_nAutoSave = ReadIniInt("Auto Save", "Save", 0);
-  m_nAutoSaveMinutes = ReadIniInt("Auto Save", "Minutes", 10);
-  m_bShowToolTips = ReadIniInt("Tool Tips", "Show", 1);
-  m_bShowScrollBars = m_bEmbedding ? 0 : ReadIniInt("ScrollBar", "Show", 1);
+  m_bEmbedding = app && app->m_startup.embedded;
+  m_bOffScreenBitmap = m_bEmbedding || ReadIniFlag("General Options", "OffScreenBitmap", true);
+  m_autoSave.mode = ReadIniInt("Auto Save", "Save", 0);
+  m_autoSave.minutes = ReadIniInt("Auto Save", "Minutes", 10);
+  m_barShown.toolTips = ReadIniFlag("Tool Tips", "Show", true);
+  m_barShown.scrollBars = !m_bEmbedding && ReadIniFlag("ScrollBar", "Show", true);
   ReadBarShowFlags();
 }
 
 void CMainFrame::ReadBarShowFlags() {
-  m_bShowToolBar = ReadIniInt("Tool Bar", "Show", 1);
-  m_bShowStatusBar = ReadIniInt("Status Bar", "Show", 1);
-  m_bShowCommandTool = ReadIniInt("Command Tool", "Show", 1);
-  m_bShowViewTool = ReadIniInt("View Tool", "Show", 0);
-  m_bShowColorTool = ReadIniInt("Color Tool", "Show", 0);
-  m_bShowMaterialTool = ReadIniInt("Material Tool", "Show", 0);
-  m_bShowSnapTool = ReadIniInt("Snap Tool", "Show", 1);
+  m_barShown.toolBar = ReadIniFlag("Tool Bar", "Show", true);
+  m_barShown.statusBar = ReadIniFlag("Status Bar", "Show", true);
+  m_barShown.commandTool = ReadIniFlag("Command Tool", "Show", true);
+  m_barShown.viewTool = ReadIniFlag("View Tool", "Show", false);
+  m_barShown.colorTool = ReadIniFlag("Color Tool", "Show", false);
+  m_barShown.materialTool = ReadIniFlag("Material Tool", "Show", false);
+  m_barShown.snapTool = ReadIniFlag("Snap Tool", "Show", true);
 }
 
 bool CMainFrame::AllocateWorkBlocks() {

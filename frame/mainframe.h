@@ -174,7 +174,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // ==== Object and start-up tables (mainframe.cpp) ===============================
   // True when construction failed (a work block could not be had): the
   // window is then refused.
-  bool ConstructionFailed() const { return m_bConstructionFailed != 0; }
+  bool ConstructionFailed() const { return m_bConstructionFailed; }
   // True when every work block could be allocated.
   bool HasWorkBlocks() const;
   platform::MemHandle WorkBlock(int index) const { return m_workBlocks[static_cast<std::size_t>(index)].get(); }
@@ -305,21 +305,31 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   std::int32_t m_nBreak = 0;
   // Stop request set by the view bar's repeat timer.
   std::int32_t m_nPendingStop = 0;
-  // Input origin of the current command (0 menu, 1 accelerator, 4 macro, ...).
-  std::uint16_t m_nInputOrigin = 0;
-  // Assigned-file command state: 1 (99 from a menu) while a command of the
-  // ranges 25000 to 26499 is routed, else 0; and the command as it arrived.
-  std::int32_t m_bAssignedFile = 0;
-  std::uint16_t m_wAssignedFileCommand = 0;
-  // While set, OnCommand swallows every command (shading, printing).
-  std::int32_t m_bCommandsLocked = 0;
-  // The document RunCommandAndWait waits for.
-  CHALVDoc* m_pAwaitedDocument = nullptr;
-  // The macro runner's window (the runner sets it while it runs).
-  platform::WindowHandle m_hMacroRunner = platform::kNoWindow;
-  // 5: the running macro waits for activation, 7: for deactivation.
-  std::int32_t m_nMacroWaitCode = 0;
+  // The command-routing state.
+  struct CommandRoutingState {
+    // Input origin of the current command (0 menu, 1 accelerator, 4 macro, ...).
+    std::uint16_t inputOrigin = 0;
+    // While a command of the assigned-file ranges 25000 to 26499 is routed:
+    // kAssignedFromKey (1), kAssignedFromMenu (99), else 0; and the command
+    // as it arrived.
+    std::int32_t assignedFileSource = 0;
+    std::uint16_t assignedFileCommand = 0;
+    // While set, OnCommand swallows every command (shading, printing).
+    bool commandsLocked = false;
+  };
+  CommandRoutingState m_routing;
+  // What the running macro program and an automation call wait for.
+  struct MacroWaitState {
+    // The document RunCommandAndWait waits for.
+    CHALVDoc* awaitedDocument = nullptr;
+    // The macro runner's window (the runner sets it while it runs).
+    platform::WindowHandle runnerWindow = platform::kNoWindow;
+    // kMacroWaitActivate (5) or kMacroWaitDeactivate (7), else 0.
+    std::int32_t waitCode = 0;
+  };
+  MacroWaitState m_macroWait;
   // While non-zero (printing, rendering) the views keep their transforms.
+  // Holds 0 or 1.
   std::int32_t transformFrozen = 0;
   // Always 4 here (the newest system family).
   std::int32_t m_nWindowsVersion = 4;
@@ -340,14 +350,18 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // ---- Point constraints --------------------------------------------------------------
   // Angle modes in the low bits, 0x8000 fixed distance.
   static constexpr std::uint32_t kConstraintFixedDistance = 0x8000;
-  std::uint32_t m_nPointConstraints = 0;
-  double m_dFixedAngle = 0.0;
-  double m_dAngleOffset = 5.0;
-  double m_dFixedDistance = 10.0;
-  std::int32_t m_bReleaseDistanceOnSet = 1;
-  std::int32_t m_bReleaseAngleOnSet = 1;
+  // The fixed angle and distance of entered points and when they are released.
+  struct PointConstraints {
+    std::uint32_t modes = 0;  // angle modes, kConstraintFixedDistance
+    double fixedAngle = 0.0;
+    double angleOffset = 5.0;
+    double fixedDistance = 10.0;
+    bool releaseDistanceOnSet = true;
+    bool releaseAngleOnSet = true;
+  };
+  PointConstraints m_pointConstraints;
   // Coordinate-bar fields shown: Layer, Distance, Angle, X, DX, Y, DY, Z, DZ.
-  std::array<std::int32_t, kCoordBarFieldCount> m_bCoordBarField{1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::array<bool, kCoordBarFieldCount> m_bCoordBarField{true, true, true, true, true, true, true, true, true};
 
   // ---- Bars and tool windows (null while absent) -------------------------------------
   CHVStatusBar* m_pStatusBar = nullptr;
@@ -363,53 +377,74 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   CHVViewBar* m_pViewToolbox = nullptr;
   std::array<CHVHotToolBar*, kHotToolboxSlots> m_pHotToolbox{};
   CMacroToolbox* m_pMacroToolbox = nullptr;
-  std::int32_t m_nHotToolboxCount = 0;
-  std::int32_t m_bHotToolPressed = 0;
-  std::int32_t m_nCommandToolboxPressed = 0;
-  std::int32_t m_nSnapToolboxPressed = 0;
-  std::int32_t m_bBarsCreated = 0;
-  std::int32_t m_bBarsHidden = 0;
-  std::int32_t m_nLastBarCombo = 0;  // 1 projection, 2 material, 3 layer
+  // The bars' working state.
+  struct BarState {
+    std::int32_t hotToolboxCount = 0;
+    bool hotToolPressed = false;
+    std::int32_t commandToolboxPressed = 0;
+    std::int32_t snapToolboxPressed = 0;
+    bool created = false;
+    bool hidden = false;
+    std::int32_t lastCombo = 0;  // 1 projection, 2 material, 3 layer
+  };
+  BarState m_bars;
 
   // Bar show flags ("Show" of their sections); the Coord Bar flag is -1
   // until the first WM_SIZE reads it.
-  std::int32_t m_bShowToolBar = 1;
-  std::int32_t m_nShowCoordBar = -1;
-  std::int32_t m_bShowStatusBar = 1;
-  std::int32_t m_bShowCommandTool = 1;
-  std::int32_t m_bShowViewTool = 0;
-  std::int32_t m_bShowColorTool = 0;
-  std::int32_t m_bShowMaterialTool = 0;
-  std::int32_t m_bShowInfoBox = 0;
-  std::int32_t m_bShowSnapTool = 1;
-  std::int32_t m_bShowSymbolLibrary = 0;
-  std::int32_t m_bShowToolTips = 1;
-  std::int32_t m_bShowScrollBars = 1;
+  struct BarShowFlags {
+    bool toolBar = true;
+    std::int32_t coordBar = -1;  // -1 not yet read, else 0 or 1
+    bool statusBar = true;
+    bool commandTool = true;
+    bool viewTool = false;
+    bool colorTool = false;
+    bool materialTool = false;
+    bool infoBox = false;
+    bool snapTool = true;
+    bool symbolLibrary = false;
+    bool toolTips = true;
+    bool scrollBars = true;
+  };
+  BarShowFlags m_barShown;
+
+  // The auto-save state ("Auto Save": "Save" and "Minutes").
+  struct AutoSaveState {
+    bool pending = false;    // set by timer 1001, taken by the idle step
+    std::int32_t mode = 0;   // "Save": non-zero turns auto-save on
+    std::int32_t minutes = 10;
+  };
+  AutoSaveState m_autoSave;
 
   // ---- Other frame state ---------------------------------------------------------------
-  std::int32_t m_bAutoSavePending = 0;  // set by timer 1001, taken by the idle step
-  std::int32_t m_nAutoSave = 0;         // "Auto Save" "Save"
-  std::int32_t m_nAutoSaveMinutes = 10; // "Auto Save" "Minutes"
-  std::int32_t m_bClickWindow = 0;      // set for 200 ms after a left click in a view
-  std::int32_t m_bOffScreenBitmap = 1;
-  std::int32_t m_bEmbedding = 0;
-  std::int32_t m_bAppActive = 1;
-  std::int32_t m_bDialogPreview = 0;
+  bool m_bClickWindow = false;  // set for 200 ms after a left click in a view
+  bool m_bOffScreenBitmap = true;  // views draw through a back buffer
+  bool m_bEmbedding = false;
+  bool m_bAppActive = true;
+  bool m_bDialogPreview = false;
   std::int32_t m_nFirstOptionsPage = 0;
   std::string m_strMacroPrompt;
   // The command prompt shown in the status bar (the string last shown).
   CommandPrompt m_commandPrompt;
-  std::string m_strSymbolLibraryPath;
-  // Symbol library window rectangle ("Symbol Dialog": left, top, right, bottom).
-  std::array<std::int32_t, 4> m_symbolDialogRect{};
+  // The symbol library window: its folder and its rectangle ("Symbol
+  // Dialog": left, top, right, bottom).
+  struct SymbolLibraryState {
+    std::string path;
+    std::array<std::int32_t, 4> windowRect{};
+  };
+  SymbolLibraryState m_symbolLibrary;
   // File-type memory of the file dialogs: kind, filter index, extension.
   struct FileTypeMemory {
     std::int32_t kind = 0;
     std::int32_t filterIndex = 0;
     std::string extension;  // up to 5 characters
   };
-  std::array<FileTypeMemory, kFileTypeMemoryCount> m_fileTypeMemory{};
-  std::int32_t m_nOpenFileDialogKind = -1;
+  // The file dialogs' memory: the type chosen per kind of dialog and the
+  // kind of the open dialog shown last.
+  struct FileDialogMemory {
+    std::array<FileTypeMemory, kFileTypeMemoryCount> fileTypes{};
+    std::int32_t openDialogKind = -1;
+  };
+  FileDialogMemory m_fileDialogs;
   // Colour-toolbox rows: the colour-table slot each row button shows.
   std::array<std::int32_t, 8> m_colorRowSlot{0, 10, 20, 30, 40, 50, 60, 70};
 
@@ -440,7 +475,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
 
   std::array<platform::MemBlockOwner, kWorkBlockCount> m_workBlocks;
   std::array<platform::MemBlockOwner, kPointBlockCount> m_pointBlocks;
-  std::int32_t m_bConstructionFailed = 0;
+  bool m_bConstructionFailed = false;
   CHALVDoc* m_pActiveDocument = nullptr;
   CHALVView* m_pActiveView = nullptr;
 

@@ -246,8 +246,8 @@ void WriteAnimation() {
     f.view.scale = 2.0 + frame;
     f.view.lights[0].on = 1;
   }
-  doc.m_nKeyframeCount = 2;
-  doc.m_nAnimationLastFrame = 24;
+  doc.m_animation.keyframeCount = 2;
+  doc.m_animation.lastFrame = 24;
   MemoryTagSink out;
   if (!WriteAnimationKeys(doc, keys, out)) std::exit(1);
   Put("fuzz_animkeys", "two-keyframes", out.bytes());
@@ -268,7 +268,7 @@ void WriteViewLayouts() {
       views.back()->InitialiseViewParameters();
       container.Views().windows.push_back(ViewWindow{views.back().get(), {10 + 30 * i, 20, 410, 320}, 0});
     }
-    doc.m_nTileMode[0] = windows == 2 ? kTileProportional : kTileNone;
+    doc.m_embedding.tileMode[0] = windows == 2 ? kTileProportional : kTileNone;
     MemoryTagSink out;
     if (!container.SaveViewLayout(out, 0, nullptr)) std::exit(1);
     Put("fuzz_viewlayout", "windows-" + std::to_string(windows), out.bytes());

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
   }
-  FUZZ_CHECK(doc.m_nKeyframeCount == static_cast<std::int32_t>(keys.frames.size()));
+  FUZZ_CHECK(doc.m_animation.keyframeCount == static_cast<std::int32_t>(keys.frames.size()));
   FUZZ_CHECK(KeyBlockBytes(keys) <= kKeyBytesPerStreamByte * size + kKeyBytesSlack);
   for (std::size_t i = 1; i < keys.frames.size(); ++i) FUZZ_CHECK(keys.frames[i - 1].frame <= keys.frames[i].frame);
 

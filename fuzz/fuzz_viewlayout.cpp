@@ -25,7 +25,7 @@ constexpr std::size_t kMaxWindows = 32;
 // on request.
 struct LayoutDocument {
   explicit LayoutDocument(CHALVDoc& drawing) : doc(drawing) {
-    doc.m_nTileMode[0] = doc.m_nTileMode[1] = 0;
+    doc.m_embedding.tileMode[0] = doc.m_embedding.tileMode[1] = 0;
     views.push_back(std::make_unique<CHALVView>(&doc));
     views.back()->SetClientSize(400, 300);
     views.back()->InitialiseViewParameters();

@@ -240,7 +240,7 @@ class CHALVView {
   ViewParameters currentView;
   ViewParameters previousView;
   ViewParameters viewSnapshot;
-  std::int32_t viewSnapshotPresent = 0;
+  bool viewSnapshotPresent = false;
 
   double viewOrigin[2] = {0.0, 0.0};  // where the target projects before panning
   double pixelAspect = 1.0;           // y scale; the page's aspect while printing
@@ -259,16 +259,16 @@ class CHALVView {
   std::int32_t cursorRightAxis = 0;
   std::int32_t cursorLeftAxis = 0;
   double printOffset[2] = {0.0, 0.0};  // non-zero only while a page is drawn
-  std::int32_t forcePerspective = 0;
-  std::int32_t viewInitialised = 0;
+  std::int32_t forcePerspective = 0;  // holds 0 or 1
+  std::int32_t viewInitialised = 0;   // holds 0 or 1
   // Raised while printing or rendering: builds are skipped.
   TransformFrozenFlag transformFrozen;
   std::int32_t viewNumber = 0;    // ordinal within the document
   std::int32_t windowNumber = 0;  // from the document's view counter
   std::int32_t projectionIndex = 0;
   double layoutFraction[4] = {0.0, 0.0, 1.0, 1.0};
-  std::int32_t scrollBarsShown = 1;
-  std::int32_t rulersShown = 0;
+  std::int32_t scrollBarsShown = 1;  // holds 0 or 1
+  std::int32_t rulersShown = 0;  // holds 0 or 1
   std::string viewName;
 
   // ---- Client area ---------------------------------------------------------
@@ -278,7 +278,7 @@ class CHALVView {
   // ---- Zoom history --------------------------------------------------------
   platform::MemBlockOwner viewHistory;  // kViewHistorySlots entries
   std::int32_t viewHistoryCount = 0;
-  std::int32_t redoAvailable = 0;
+  std::int32_t redoAvailable = 0;  // holds 0 or 1
 
   // ---- Cursor and input ----------------------------------------------------
   PointRecord cursorPoint{0.0, 0.0, 0.0, 1.0, 0};
@@ -289,33 +289,36 @@ class CHALVView {
   platform::IntPoint lastClickPos{0, 0};
   platform::IntPoint lastMovePos{-1000, -1000};
   std::int32_t coordLocks[8] = {};  // X, Y, Z, DX, DY, DZ, angle, distance
-  std::int32_t lostFocus = 0;
-  std::int32_t focusOnClick = 0;
+  std::int32_t lostFocus = 0;  // holds 0 or 1
+  bool focusOnClick = false;
   std::int16_t hoverCommand = 0;
   double snapDepth2D = 0.0;  // z of points entered in a 2-D drawing
 
   // ---- Back buffer ---------------------------------------------------------
-  std::int32_t backBufferOn = 0;
-  std::int32_t backBufferCreated = 0;
+  std::int32_t backBufferOn = 0;       // holds 0 or 1
+  std::int32_t backBufferCreated = 0;  // holds 0 or 1
   platform::Bitmap* backBufferBitmap = nullptr;  // the view's own buffer, or one lent by tests
   // The memory context drawn into while the back buffer is being filled;
   // null when none.
   platform::DeviceContext* backBufferContext = nullptr;
   std::int32_t backBufferSize[2] = {0, 0};
   platform::IntPoint backBufferOrigin{0, 0};  // logical top-left of the bitmap
-  std::int32_t redrawStrips = 1;
-  std::int32_t paintLocked = 0;
+  bool redrawStrips = true;  // a grown or shifted back buffer is refilled by strips
+  std::int32_t paintLocked = 0;  // holds 0 or 1
 
   // ---- State ---------------------------------------------------------------
-  std::int32_t activeView = 0;
-  std::int32_t paintingSuspended[2] = {0, 0};
-  platform::IntRect printRect{};
-  // Set while this view draws a printed page or print preview.
-  std::int32_t printing = 0;
-  std::int32_t printPreview = 0;
+  bool activeView = false;  // the active view (set by the first update and activation)
+  bool paintingSuspended[2] = {false, false};  // either one holds painting off
+  // The print state: the page being drawn and what it is drawn for.
+  struct PrintState {
+    platform::IntRect pageRect{};
+    bool printing = false;  // this view draws a printed page or print preview
+    bool preview = false;   // ... a print preview
+  };
+  PrintState print;
   // Set while a drawing is drawn as a thumbnail into a preview picture.
-  std::int32_t previewDrawing = 0;
-  std::int32_t animationOn = 0;
+  bool previewDrawing = false;
+  bool animationOn = false;
   std::int32_t walkThroughPointCount = 0;
   ViewDragImage dragImage;
   platform::IntPoint dragPoint{};
@@ -418,8 +421,11 @@ class CHALVView {
   std::int32_t scrollRange[2] = {0, 0};
   // Number of paints that ran OnDraw, and of full-path entity walks (tests
   // and diagnostics).
-  std::int32_t paintCount = 0;
-  std::int32_t entityWalkCount = 0;
+  struct PaintCounters {
+    std::int32_t paints = 0;
+    std::int32_t entityWalks = 0;
+  };
+  PaintCounters paintCounters;
 
   // ---- Cursor feedback, zoom history, scroll steps, view-command input -------
   // Scroll bar codes and bars of OnScrollStep.
@@ -469,11 +475,15 @@ class CHALVView {
   // Makes the command wait for its points in this view (0 drops it).
   void BeginViewCommand(std::uint16_t commandId);
   void CancelViewCommand() { BeginViewCommand(0); }
-  std::uint16_t pendingViewCommand = 0;
-  std::int32_t pendingViewPointCount = 0;
-  PointRecord pendingViewPoint{0.0, 0.0, 0.0, 1.0, 0};
-  // The press that completed a view command: its release is swallowed too.
-  std::int32_t viewCommandReleasePending = 0;
+  // The view command waiting for its points.
+  struct PendingViewCommand {
+    std::uint16_t id = 0;
+    std::int32_t pointCount = 0;  // points taken so far
+    PointRecord firstPoint{0.0, 0.0, 0.0, 1.0, 0};
+    // The press that completed a view command: its release is swallowed too.
+    bool releasePending = false;
+  };
+  PendingViewCommand pendingViewCommand;
 
   // The reason of the next redraw (1 normal, 3 regenerate, 37 viewpoint
   // step, 133 scroll step) and whether the crosshair and rubber band are
@@ -575,7 +585,6 @@ class CHALVView {
    private:
     bool& flag_;
   };
-  std::int32_t m_bRedrawing = 0;   // re-entry guards
   bool m_bCountedInDocument = false;  // OnInitialUpdate took an ordinal
 
   std::vector<PointRecord> m_walkThroughPath;

@@ -167,7 +167,7 @@ void CHALVView::RedrawView() {
   double box[4];
   RectToViewRect(clip, box);
   if (m_backBufferDC) FillBackBuffer(m_backBufferDC.get());
-  ++entityWalkCount;
+  ++paintCounters.entityWalks;
   m_pDocument->DrawAllEntities(dc.get(), this, box, drawMode, nullptr);
   if (cursorFeedback) DrawCursor(dc.get(), cursorPoint);
   EndBufferDrawing();

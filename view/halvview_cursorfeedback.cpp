@@ -153,7 +153,7 @@ void CHALVView::DrawCursor(platform::DeviceContext* dc, PointRecord point) {
 void CHALVView::DrawCrossCursor(PointRecord point) {
   const CHALVDoc* doc = GetDocument();
   if (!viewInitialised || SilentFeedback(doc)) return;
-  if (doc && doc->m_nAnimationPlayback != 0) return;
+  if (doc && doc->m_animation.playing) return;
   if (ChooseCursor(*this)) return;
   const std::vector<CHALVView*> views = DocumentViews(doc);
   if (views.empty()) {

@@ -56,7 +56,7 @@ void CHALVView::DrawEntitiesInRect(platform::DeviceContext* dc, const platform::
     m_backBufferDC->IntersectClipRect(logical.left - backBufferOrigin.x, logical.top - backBufferOrigin.y,
                                       logical.right - backBufferOrigin.x, logical.bottom - backBufferOrigin.y);
   }
-  ++entityWalkCount;
+  ++paintCounters.entityWalks;
   m_pDocument->DrawAllEntities(dc, this, box, 1, nullptr);
   if (m_backBufferDC) m_backBufferDC->ResetClipRegion();
 }
@@ -68,7 +68,7 @@ void CHALVView::DrawMarkers(platform::DeviceContext* dc) {
 void CHALVView::OnDraw(platform::DeviceContext* dc) {
   if (dc == nullptr || PaintBlocked()) return;
   PaintLockScope lock(PaintLock());
-  ++paintCount;
+  ++paintCounters.paints;
   CHALVDoc* doc = m_pDocument;
   // The part being painted; the markers at the end stay inside it.
   platform::IntRect paintBox;
@@ -225,8 +225,8 @@ void CHALVView::OnInitialUpdate() {
 
   NoteViewChanged(0);
   SavePreviousView();
-  activeView = 1;
-  backBufferOn = (app && app->m_pMainWnd) ? app->m_pMainWnd->m_bOffScreenBitmap : 1;
+  activeView = true;
+  backBufferOn = (!(app && app->m_pMainWnd) || app->m_pMainWnd->m_bOffScreenBitmap) ? 1 : 0;
   for (std::int32_t& lock : coordLocks) lock = 0;
 
   if (caption.empty()) caption = doc->GetTitle() + " : " + doc->m_strDefaultViewName;
@@ -260,7 +260,7 @@ void CHALVView::OnActivateView(bool activate, CHALVView* activated, CHALVView* d
     activated->SyncProjectionCombo();
   }
   if (viewInitialised) {
-    activeView = activate ? 1 : 0;
+    activeView = activate;
     DrawCrossCursor(cursorPoint);
   }
 }

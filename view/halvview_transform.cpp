@@ -605,12 +605,12 @@ void CHALVView::SwapWithPreviousView() {
 
 void CHALVView::SaveViewSnapshot() {
   viewSnapshot = currentView;
-  viewSnapshotPresent = 1;
+  viewSnapshotPresent = true;
 }
 
 void CHALVView::RestoreViewSnapshot() {
   if (!viewSnapshotPresent) return;
-  viewSnapshotPresent = 0;
+  viewSnapshotPresent = false;
   currentView = viewSnapshot;
   SyncProjectionCombo();
   BuildViewTransform();

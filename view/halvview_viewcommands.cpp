@@ -9,16 +9,16 @@
 // ---- The view's side: clicks for the waiting command -----------------------------
 
 void CHALVView::BeginViewCommand(std::uint16_t commandId) {
-  pendingViewCommand = ViewCommandHandler::IsPointCommand(commandId) ? commandId : 0;
-  pendingViewPointCount = 0;
+  pendingViewCommand.id = ViewCommandHandler::IsPointCommand(commandId) ? commandId : 0;
+  pendingViewCommand.pointCount = 0;
 }
 
 bool CHALVView::OnViewMouse(std::uint32_t message, std::uintptr_t /*keys*/, platform::IntPoint client) {
-  if (viewCommandReleasePending && message == platform::kWmLButtonUp) {
-    viewCommandReleasePending = 0;
+  if (pendingViewCommand.releasePending && message == platform::kWmLButtonUp) {
+    pendingViewCommand.releasePending = false;
     return true;
   }
-  if (pendingViewCommand == 0) return false;
+  if (pendingViewCommand.id == 0) return false;
   switch (message) {
     case platform::kWmRButtonDown:
       CancelViewCommand();
@@ -36,15 +36,15 @@ bool CHALVView::OnViewMouse(std::uint32_t message, std::uintptr_t /*keys*/, plat
   const platform::IntRect logical = LogicalClientRect();
   PointRecord world;
   ClientToWorldOnPlane(platform::IntPoint{client.x + logical.left, client.y + logical.top}, world);
-  if (pendingViewPointCount == 0) {
-    pendingViewPoint = world;
-    pendingViewPointCount = 1;
+  if (pendingViewCommand.pointCount == 0) {
+    pendingViewCommand.firstPoint = world;
+    pendingViewCommand.pointCount = 1;
     return true;
   }
-  const std::uint16_t id = pendingViewCommand;
-  const PointRecord points[2] = {pendingViewPoint, world};
+  const std::uint16_t id = pendingViewCommand.id;
+  const PointRecord points[2] = {pendingViewCommand.firstPoint, world};
   CancelViewCommand();
-  viewCommandReleasePending = 1;
+  pendingViewCommand.releasePending = true;
   CHALVZoom zoom(GetDocument());
   if (id == kCmdZoomWindow) zoom.ZoomWindow(*this, points[0], points[1]);
   else if (id == kCmdPan) zoom.Pan(*this, points[0], points[1]);

@@ -577,7 +577,7 @@ CHALVView* ActiveViewOf(CHALVDoc& doc) {
 UndoPicker MakeUndoPicker(CHALVDoc& doc, CHALVView* view) {
   constexpr double kUndoAperture = 20.0;
   UndoPicker picker;
-  picker.hitTested = [&doc] { return doc.m_dragEdit.entity; };
+  picker.hitTested = [&doc] { return doc.m_dragPick.edit.entity; };
   if (!view) return picker;
   picker.pick = [view](const PointRecord& at, std::uint16_t filter) -> std::int32_t {
     PointRecord probe[3] = {at, at, at};

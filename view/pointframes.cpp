@@ -208,7 +208,7 @@ void RotationBetweenVectors(const double* a, const double* b, double (&out)[3][3
 }
 
 void BuildHandleTransform(CHALVDoc& doc, PointRecord* p, int& n, int handles, bool keepOriginalScale) {
-  DragBoxBlock& box = doc.m_dragBox;
+  DragBoxBlock& box = doc.m_dragPick.box;
   const int hc = std::clamp(box.handleCount, 0, 3);
   MergeCoincidentFramePoints(p, n, kFramePointTolerance);
   if (n <= 1 && handles) {

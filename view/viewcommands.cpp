@@ -106,7 +106,7 @@ bool ViewCommandHandler::HandleCommand(std::uint16_t commandId, std::uint16_t /*
   CHALVView* view = frame_.GetActiveChildView();
   // Any other command (Esc's user break among them) drops a view command
   // still waiting for its points.
-  if (view && view->pendingViewCommand != 0 && commandId != view->pendingViewCommand &&
+  if (view && view->pendingViewCommand.id != 0 && commandId != view->pendingViewCommand.id &&
       !KeepsPendingViewCommand(commandId)) {
     view->CancelViewCommand();
   }

@@ -145,7 +145,7 @@ TEST(AppHelpers, AddSearchPathKeysByUpperCase) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].key, "C:\\PICS\\");
   EXPECT_EQ(list[0].directory, "c:\\pics\\");
-  EXPECT_EQ(list[0].added, 1);
+  EXPECT_TRUE(list[0].addedWhileRunning);
   EXPECT_TRUE(s.app.m_searchPaths[1].empty());
 }
 
@@ -184,7 +184,7 @@ TEST(AppHelpers, SearchPathsLoadAndSave) {
   const auto& list = s.app.m_searchPaths[1];
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].directory, "/sym/a/");
-  EXPECT_EQ(list[0].added, 0);
+  EXPECT_FALSE(list[0].addedWhileRunning);
   EXPECT_EQ(list[1].directory, "/sym/b/");
 
   s.app.AddSearchPath(1, "/sym/new/");
@@ -214,7 +214,7 @@ TEST(AppHelpers, ReportCommandFailedShowsWarningAndRecordsTheError) {
   EXPECT_EQ(boxes.boxes[0].style, platform::kMbOkCancel | platform::kMbIconExclamation);
   EXPECT_EQ(boxes.boxes[0].modalFlagWhileShown, 1);
   EXPECT_EQ(s.frame.m_nModal, 0);
-  EXPECT_EQ(s.app.m_nAutomationErrorCode, 17);
+  EXPECT_EQ(s.app.m_automation.errorCode, 17);
 
   // The extra message goes with one failure only.
   s.app.m_nExtraMessageId = 64047;
@@ -224,7 +224,7 @@ TEST(AppHelpers, ReportCommandFailedShowsWarningAndRecordsTheError) {
   EXPECT_EQ(boxes.boxes[1].text, "Command failed!\nToo many entities in the drawing!");
   EXPECT_EQ(boxes.boxes[2].text, "Command failed!");
   EXPECT_EQ(s.app.m_nExtraMessageId, 0);
-  EXPECT_EQ(s.app.m_nAutomationErrorCode, 19);
+  EXPECT_EQ(s.app.m_automation.errorCode, 19);
 }
 
 // ---- Recording options, Save As Line, automation selection, scales --------------
@@ -270,18 +270,18 @@ TEST(AppHelpers, AutomationSelectionAndScales) {
   ScopedApp s;
   const int modes[][2] = {{0, 0}, {1, 4}, {2, 8}, {3, 12}, {4, 0}, {-1, 0}};
   for (const auto& m : modes) {
-    s.app.m_nAutoSelectMode = m[0];
+    s.app.m_automation.selectMode = m[0];
     EXPECT_EQ(s.app.GetAutomationSelectMode(), m[1]);
   }
-  s.app.m_bySelectTypeFilter.fill(1);
+  s.app.m_automation.selectTypeFilter.fill(1);
   s.app.ClearSelectionTypeFilter();
-  for (std::uint8_t f : s.app.m_bySelectTypeFilter) EXPECT_EQ(f, 0);
+  for (std::uint8_t f : s.app.m_automation.selectTypeFilter) EXPECT_EQ(f, 0);
 
   s.app.ResetVaryingScales(1.0f);
-  for (float f : s.app.m_fScaleFactor) EXPECT_EQ(f, 1.0f);
+  for (float f : s.app.m_varyingScales.factors) EXPECT_EQ(f, 1.0f);
   s.app.ResetVaryingScales(2.5f);
-  EXPECT_EQ(s.app.m_fScaleFactor.front(), 2.5f);
-  EXPECT_EQ(s.app.m_fScaleFactor.back(), 2.5f);
+  EXPECT_EQ(s.app.m_varyingScales.factors.front(), 2.5f);
+  EXPECT_EQ(s.app.m_varyingScales.factors.back(), 2.5f);
 }
 
 // ---- Auto-save idle step ----------------------------------------------------------
@@ -312,13 +312,13 @@ class FakeDocument : public AutoSaveTarget {
 TEST(AppHelpers, AutoSaveSavesIdleModifiedDocuments) {
   FakeDocument idle(true, 10000), picking(true, 10001), clean(false, 10000);
   std::vector<AutoSaveTarget*> docs{&idle, &picking, &clean};
-  std::int32_t due = 1;
+  bool due = true;
   AutoSaveIdleResult r = AutoSaveIdleStep(5, due, docs);
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(r.saved, 2);
   EXPECT_FALSE(r.busy);
   EXPECT_EQ(r.timerMs, 300000u);
-  EXPECT_EQ(due, 0);
+  EXPECT_FALSE(due);
   EXPECT_TRUE(idle.autoSaved && picking.autoSaved);
   EXPECT_FALSE(idle.IsModified());
   EXPECT_EQ(clean.saves, 0);
@@ -327,11 +327,11 @@ TEST(AppHelpers, AutoSaveSavesIdleModifiedDocuments) {
 TEST(AppHelpers, AutoSavePostponesWhileADocumentIsInACommand) {
   FakeDocument idle(true, 10000), busy(true, 10025);
   std::vector<AutoSaveTarget*> docs{&busy, &idle};
-  std::int32_t due = 1;
+  bool due = true;
   AutoSaveIdleResult r = AutoSaveIdleStep(5, due, docs);
   EXPECT_TRUE(r.busy);
   EXPECT_EQ(r.timerMs, 0u);
-  EXPECT_EQ(due, 1);  // the next idle time tries again
+  EXPECT_TRUE(due);  // the next idle time tries again
   EXPECT_EQ(busy.saves, 0);
   EXPECT_TRUE(busy.IsModified());
   EXPECT_TRUE(idle.autoSaved);
@@ -340,25 +340,25 @@ TEST(AppHelpers, AutoSavePostponesWhileADocumentIsInACommand) {
 TEST(AppHelpers, AutoSaveOnlyWhenOnAndDue) {
   FakeDocument doc(true, 10000);
   std::vector<AutoSaveTarget*> docs{&doc};
-  std::int32_t due = 0;
+  bool due = false;
   EXPECT_FALSE(AutoSaveIdleStep(5, due, docs).ran);
-  due = 1;
+  due = true;
   EXPECT_FALSE(AutoSaveIdleStep(0, due, docs).ran);
-  EXPECT_EQ(due, 1);
+  EXPECT_TRUE(due);
   EXPECT_EQ(doc.saves, 0);
 }
 
 TEST(AppHelpers, AutoSaveFailureKeepsTheDocumentModified) {
   FakeDocument broken(true, 10000, false);
   std::vector<AutoSaveTarget*> docs{&broken};
-  std::int32_t due = 1;
+  bool due = true;
   AutoSaveIdleResult r = AutoSaveIdleStep(2, due, docs);
   EXPECT_EQ(r.failed, 1);
   EXPECT_EQ(r.saved, 0);
   EXPECT_TRUE(broken.IsModified());
   EXPECT_FALSE(broken.autoSaved);
   EXPECT_EQ(r.timerMs, 120000u);  // tried again at the next interval, not at every idle time
-  EXPECT_EQ(due, 0);
+  EXPECT_FALSE(due);
 }
 
 }  // namespace

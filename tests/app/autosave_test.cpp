@@ -22,20 +22,20 @@ TEST_F(ProgramAutoSave, WritesTheCopyOfAModifiedIdleDrawingAndDefersABusyOne) {
   ASSERT_NE(doc, nullptr);
   doctest::AddLine(*doc, 0, 0, 50, 50);
   doc->SetModifiedFlag(true);
-  frame().m_nAutoSave = 1;
-  frame().m_nAutoSaveMinutes = 1;
+  frame().m_autoSave.mode = 1;
+  frame().m_autoSave.minutes = 1;
   const std::string copy = scoped.settingsDir.path() + "/plan(AutoSave).hv";
 
   // Busy in a command other than the idle selection: nothing is written.
   const std::uint16_t idle = doc->m_wRunningCommand;
   doc->m_wRunningCommand = 10019;
-  frame().m_bAutoSavePending = 1;
+  frame().m_autoSave.pending = true;
   app().RunFrameAutoSave();
   EXPECT_FALSE(platform::FileExists(copy));
   EXPECT_TRUE(doc->IsModified());
 
   doc->m_wRunningCommand = idle == 10000 || idle == 10001 ? idle : 10000;
-  frame().m_bAutoSavePending = 1;
+  frame().m_autoSave.pending = true;
   app().RunFrameAutoSave();
   EXPECT_TRUE(platform::FileExists(copy));
   EXPECT_FALSE(doc->IsModified());

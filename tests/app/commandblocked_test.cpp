@@ -56,13 +56,13 @@ bool Blocked(const State& st, std::uint32_t command, int query) {
   doc.m_n2DDrawing = st.twoD ? 1 : 0;
   doc.m_bSaveEmptyFile = st.saveEmptyFile;
   if (st.document) s.frame.SetActiveChildDocument(&doc);
-  s.app.m_bStartupComplete = st.startupComplete ? 1 : 0;
+  s.app.m_startup.complete = st.startupComplete;
   s.app.m_nUILock = st.lock;
   int runner = 0;
-  s.app.m_pMacroRunnerWnd = st.runnerWindow ? &runner : nullptr;
-  s.frame.m_nInputOrigin = st.origin;
+  s.app.m_macro.runnerWindow = st.runnerWindow ? &runner : nullptr;
+  s.frame.m_routing.inputOrigin = st.origin;
   const int answer = s.app.IsCommandBlocked(command, query);
-  s.app.m_pMacroRunnerWnd = nullptr;
+  s.app.m_macro.runnerWindow = nullptr;
   s.frame.SetActiveChildDocument(nullptr);
   return answer != 0;
 }
@@ -169,7 +169,7 @@ TEST(CommandBlocked, ExplicitDocumentIsJudgedInsteadOfTheCurrentOne) {
   AddLine(current);
   other.m_n2DDrawing = 1;
   s.frame.SetActiveChildDocument(&current);
-  s.app.m_bStartupComplete = 1;
+  s.app.m_startup.complete = true;
   EXPECT_EQ(s.app.IsCommandBlocked(kSelectAll, 0), 0);
   EXPECT_NE(s.app.IsCommandBlocked(kSelectAll, 0, &other), 0);
   EXPECT_NE(s.app.IsCommandBlocked(kSphere, 1, &other), 0);
@@ -180,7 +180,7 @@ TEST(CommandBlocked, EveryListedCommandIsHeldByItsRule) {
   testsupport::ScopedApp s;
   CHALVDoc doc;
   s.frame.SetActiveChildDocument(&doc);
-  s.app.m_bStartupComplete = 1;
+  s.app.m_startup.complete = true;
   doc.m_n2DDrawing = 1;
   // An empty 2-D drawing: the 3-D list and the needs-entities list.
   for (std::uint32_t id : {10001u, 10062u, 10064u, 10065u, 10067u, 10079u, 10135u, 10151u, 10223u, 10224u,

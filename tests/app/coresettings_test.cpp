@@ -91,9 +91,9 @@ TEST(EntityTypesCommands, SelectionModesDependOnDocumentAndRecorder) {
   EXPECT_EQ(CommandTakesPoints(10000), 1);
   app.frame.SetActiveChildDocument(nullptr);
 
-  app.app.m_bRecording = 1;
+  app.app.m_macro.recording = true;
   EXPECT_EQ(CommandTakesPoints(10001), 0) << "recording";
-  app.app.m_bRecordPaused = 1;
+  app.app.m_macro.recordPaused = true;
   EXPECT_EQ(CommandTakesPoints(10001), 1) << "recording paused";
 }
 

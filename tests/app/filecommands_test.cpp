@@ -29,7 +29,7 @@ TEST_F(FileCmd, FileNewTwiceGivesTwoNumberedWindows) {
   ASSERT_NE(frame().GetActiveChildView(), nullptr);
   EXPECT_EQ(frame().GetActiveChildView()->GetDocument(), docs().Document(1));
   EXPECT_EQ(frame().Window()->ActiveChild()->Title().rfind("Untitled-2", 0), 0u) << frame().Window()->ActiveChild()->Title();
-  EXPECT_EQ(app().m_bOpening, 0) << "the opening flag lasts one open";
+  EXPECT_FALSE(app().m_fileCommandState.opening) << "the opening flag lasts one open";
   EXPECT_NE(docs().Document(0)->m_wRunningCommand, 10227) << "File New ended on the drawing it started from";
   EXPECT_EQ(docs().Document(0)->GetCommandStackTop(), docs().Document(1)->GetCommandStackTop());
 }
@@ -71,7 +71,7 @@ TEST_F(FileCmd, OpenFromAMacroKeepsTheBlankDrawing) {
   Command(57600);
   CHALVDoc* blank = docs().Document(0);
   blank->SetCommandText(file);
-  frame().m_nInputOrigin = platform::kOriginMacro;
+  frame().m_routing.inputOrigin = platform::kOriginMacro;
   app().OnFileOpen();
   ASSERT_EQ(docs().DocumentCount(), 2u);
   EXPECT_EQ(docs().Document(1)->GetTitle(), "macro.hv");
@@ -82,7 +82,7 @@ TEST_F(FileCmd, TypedNameWithoutExtensionOpensTheDrawingFile) {
   SavedDrawing("plan.HV");
   Command(57600);
   docs().Document(0)->SetCommandText(scoped.settingsDir.path() + "/plan");
-  frame().m_nInputOrigin = platform::kOriginCommandLine;
+  frame().m_routing.inputOrigin = platform::kOriginCommandLine;
   app().OnFileOpen();
   ASSERT_EQ(docs().DocumentCount(), 1u) << "the blank drawing gave way";
   EXPECT_EQ(docs().Document(0)->GetTitle(), "plan.HV");
@@ -117,7 +117,7 @@ TEST_F(FileCmd, AMissingFileSetsErrorThree) {
   AnswerDialogWith({scoped.settingsDir.path() + "/gone.hv"});
   Command(57601);
   EXPECT_EQ(docs().DocumentCount(), 0u);
-  EXPECT_EQ(app().m_nAutomationErrorCode, 3);
+  EXPECT_EQ(app().m_automation.errorCode, 3);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].text.find("gone.hv"), std::string::npos);
 }
@@ -126,7 +126,7 @@ TEST_F(FileCmd, CancelledDialogSetsErrorFiftyOneAndOpensNothing) {
   AnswerDialogWith({});
   Command(57601);
   EXPECT_EQ(docs().DocumentCount(), 0u);
-  EXPECT_EQ(app().m_nAutomationErrorCode, 51);
+  EXPECT_EQ(app().m_automation.errorCode, 51);
   EXPECT_EQ(app().m_hMultiFileSelection.get(), nullptr);
 }
 
@@ -227,7 +227,7 @@ TEST_F(FileCmd, OpenDialogOffersTheDrawingTypesFromTheDrawingFolder) {
   EXPECT_EQ(r.filters[6].pattern, "*.*");
   EXPECT_EQ(r.initialName, "*.hv;*.hw3;*.hw2;*.hv3;*.hv2");
   EXPECT_EQ(r.startFolder, scoped.settingsDir.path());
-  EXPECT_EQ(frame().m_nOpenFileDialogKind, -1);
+  EXPECT_EQ(frame().m_fileDialogs.openDialogKind, -1);
 }
 
 TEST_F(FileCmd, MultiSelectionIsPackedAsFolderAndNames) {
@@ -249,10 +249,10 @@ TEST_F(FileCmd, SaveAsResultsFollowTypeAndName) {
     const char* name;
     int type;
     std::int32_t format;
-    std::int32_t projection2D;
+    bool projection2D;
   };
-  for (const Case& c : {Case{"part.hv", 0, 1, 0}, Case{"part.HV2", 2, 2, 1}, Case{"part.hv2", 0, 1, 1},
-                        Case{"part.hv3", 1, 3, 0}}) {
+  for (const Case& c : {Case{"part.hv", 0, 1, false}, Case{"part.HV2", 2, 2, true}, Case{"part.hv2", 0, 1, true},
+                        Case{"part.hv3", 1, 3, false}}) {
     const std::string path = scoped.settingsDir.path() + "/" + c.name;
     app().m_fileDialogPresenter = [&](const platform::FileDialogRequest& r) {
       EXPECT_TRUE(r.save);
@@ -267,14 +267,14 @@ TEST_F(FileCmd, SaveAsResultsFollowTypeAndName) {
     std::string name = "Untitled-1";
     ASSERT_EQ(app().PromptSaveDrawing(name, 61441, 0), 1) << c.name;
     EXPECT_EQ(name, path);
-    EXPECT_EQ(app().m_saveAs.format, c.format) << c.name;
-    EXPECT_EQ(app().m_saveAs.projection2D, c.projection2D) << c.name;
-    EXPECT_EQ(app().m_saveAs.valid, 1);
+    EXPECT_EQ(app().m_fileCommandState.saveAs.format, c.format) << c.name;
+    EXPECT_EQ(app().m_fileCommandState.saveAs.projection2D, c.projection2D) << c.name;
+    EXPECT_TRUE(app().m_fileCommandState.saveAs.valid);
   }
   AnswerDialogWith({});
   std::string name = "x";
   EXPECT_EQ(app().PromptSaveDrawing(name, 61441, 0), 0);
-  EXPECT_EQ(app().m_saveAs.valid, 0) << "a cancelled dialog gives no results";
+  EXPECT_FALSE(app().m_fileCommandState.saveAs.valid) << "a cancelled dialog gives no results";
 }
 
 TEST_F(FileCmd, SaveAsNeedsAnActiveDrawing) {
@@ -285,7 +285,7 @@ TEST_F(FileCmd, SaveAsNeedsAnActiveDrawing) {
 }
 
 TEST_F(FileCmd, InputLockOnlyBeeps) {
-  app().m_wInputLock[1] = 1;
+  app().m_fileCommandState.inputLock[1] = 1;
   Command(57600);
   AnswerDialogWith({SavedDrawing("locked.hv")});
   Command(57601);

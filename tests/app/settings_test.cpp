@@ -208,8 +208,8 @@ TEST(AppSettingsDefaults, CommandOptionValues) {
 TEST(AppSettingsDefaults, WorkingStateStartsEmpty) {
   CHALVApp app;
   EXPECT_EQ(app.m_pMainWnd, nullptr);
-  EXPECT_EQ(app.m_bStartupComplete, 0);
-  EXPECT_EQ(app.m_pAutoDoc, nullptr);
+  EXPECT_FALSE(app.m_startup.complete);
+  EXPECT_EQ(app.m_automation.document, nullptr);
   EXPECT_EQ(app.m_hPendingParams.get(), nullptr);
   EXPECT_EQ(app.m_hMultiFileSelection.get(), nullptr);
   EXPECT_EQ(app.m_nSkipEntityTypeCount, 0);

@@ -747,8 +747,8 @@ TEST_F(SettingsFileWithDrawing, TextGroupTakesTheDrawingsTextDefaults) {
   doc.m_dTextDefaultSize = 3.25;
   doc.m_nTextDefaultStyle = 1;
   doc.m_dTextDefaultAngle = 45.0;
-  doc.m_kindDefaults[kDefaultsAttr] = KindDefaults{0x02010203, 0, 9, 0};
-  doc.m_kindDefaults[kDefaultsText] = KindDefaults{0x02040506, 0, 8, 1};
+  doc.m_kindDefaults[kDefaultsAttr] = KindDefaults{0x02010203, false, 9, false};
+  doc.m_kindDefaults[kDefaultsText] = KindDefaults{0x02040506, false, 8, true};
   doc.m_bShowAttribute = true;
   EXPECT_TRUE(s.app.SaveSettings(kSettingsTextDefaults));
   EXPECT_EQ(s.app.m_strTextFont, "Gentium");
@@ -766,8 +766,8 @@ TEST_F(SettingsFileWithDrawing, TextGroupTakesTheDrawingsTextDefaults) {
 }
 
 TEST_F(SettingsFileWithDrawing, DrawingDefaultsKeepTheAttributeColourToo) {
-  doc.m_kindDefaults[kDefaultsDim] = KindDefaults{0x02111111, 0, 4, 0};
-  doc.m_kindDefaults[kDefaultsAttr] = KindDefaults{0x02222222, 0, 5, 0};
+  doc.m_kindDefaults[kDefaultsDim] = KindDefaults{0x02111111, false, 4, false};
+  doc.m_kindDefaults[kDefaultsAttr] = KindDefaults{0x02222222, false, 5, false};
   EXPECT_TRUE(s.app.SaveSettings(kSettingsDrawingDefaults));
   EXPECT_EQ(s.app.m_crDimColor, 0x02111111);
   EXPECT_EQ(s.app.m_byDimLayer, 4);
@@ -793,8 +793,8 @@ TEST_F(SettingsFileWithDrawing, GeneralGroupWritesTheDrawingsSwitches) {
 TEST_F(SettingsFileWithDrawing, TakeDefaultsCopiesOnlyTheNamedGroups) {
   doc.m_bShowAttribute = true;
   doc.m_bShowSnapGrid = true;
-  doc.m_kindDefaults[kDefaultsDim] = KindDefaults{0x02333333, 0, 6, 0};
-  doc.m_kindDefaults[kDefaultsText] = KindDefaults{0x02444444, 0, 7, 0};
+  doc.m_kindDefaults[kDefaultsDim] = KindDefaults{0x02333333, false, 6, false};
+  doc.m_kindDefaults[kDefaultsText] = KindDefaults{0x02444444, false, 7, false};
   LightRecord l{};
   l.on = 1;
   l.intensity = 0.5f;

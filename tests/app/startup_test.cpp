@@ -128,8 +128,8 @@ TEST_F(StartupTest, EachSwitchDoesItsWorkAndEndsTheRunWithoutSettings) {
     sandbox.root.Write("HV97MENU.SYS", "menu");
 
     EXPECT_EQ(Start(c.line), c.initResult);
-    EXPECT_EQ(app->m_bSwitchRan, 1);
-    EXPECT_EQ(app->m_nExitCode, 0);
+    EXPECT_TRUE(app->m_startup.switchRan);
+    EXPECT_EQ(app->m_startup.exitCode, 0);
     EXPECT_EQ(app->m_pMainWnd, nullptr) << "a switch run makes no main frame";
     bool quit = false;
     platform::Message msg;
@@ -180,8 +180,8 @@ TEST_F(StartupTest, NormalStartMakesANewDrawingAndPostsSelectMode) {
   ASSERT_TRUE(Start(""));
   ASSERT_NE(app->m_pMainWnd, nullptr);
   ASSERT_NE(app->m_pDocTemplate, nullptr);
-  EXPECT_EQ(app->m_bStartupComplete, 1);
-  EXPECT_EQ(app->m_bSettingsLoaded, 1);
+  EXPECT_TRUE(app->m_startup.complete);
+  EXPECT_TRUE(app->m_startup.settingsLoaded);
   ASSERT_EQ(app->m_pDocTemplate->DocumentCount(), 1u);
   CHALVDoc* doc = app->m_pDocTemplate->Document(0);
   EXPECT_EQ(app->m_pMainWnd->GetActiveChildDocument(), doc);
@@ -216,7 +216,7 @@ TEST_F(StartupTest, FileThatCannotBeOpenedIsReportedAndTheStartGoesOn) {
   EXPECT_EQ(app->m_pDocTemplate->DocumentCount(), 0u);
   ASSERT_EQ(boxes->boxes.size(), 1u);
   EXPECT_NE(boxes->boxes[0].text.find("missing.hv"), std::string::npos);
-  EXPECT_EQ(app->m_bStartupComplete, 1);
+  EXPECT_TRUE(app->m_startup.complete);
 }
 
 TEST_F(StartupTest, ExistingFileThatIsNoDrawingIsReportedAndTheStartGoesOn) {
@@ -225,19 +225,19 @@ TEST_F(StartupTest, ExistingFileThatIsNoDrawingIsReportedAndTheStartGoesOn) {
   EXPECT_EQ(app->m_pDocTemplate->DocumentCount(), 0u);
   ASSERT_EQ(boxes->boxes.size(), 1u);
   EXPECT_EQ(boxes->boxes[0].text, file + " is not a drawing that Halvorine can open.");
-  EXPECT_EQ(app->m_bStartupComplete, 1);
+  EXPECT_TRUE(app->m_startup.complete);
 }
 
 TEST_F(StartupTest, TipIsPendingOnlyWithTheTipsFileAndWithoutAFileName) {
   ASSERT_TRUE(Start(""));
-  EXPECT_EQ(app->m_bTipPending, 0) << "no tips file";
+  EXPECT_FALSE(app->m_startup.tipPending) << "no tips file";
   End();
   sandbox.root.Write("HV97TIPS.TXT", "tip\n");
   ASSERT_TRUE(Start("-e"));
-  EXPECT_EQ(app->m_bTipPending, 1) << "-e still shows the tip";
+  EXPECT_TRUE(app->m_startup.tipPending) << "-e still shows the tip";
   End();
   ASSERT_TRUE(Start(sandbox.root.File("missing.hv")));
-  EXPECT_EQ(app->m_bTipPending, 0) << "a file name never shows the tip";
+  EXPECT_FALSE(app->m_startup.tipPending) << "a file name never shows the tip";
 }
 
 TEST_F(StartupTest, ServerSwitchesAreReportedAsNotAvailable) {
@@ -254,7 +254,7 @@ TEST_F(StartupTest, ServerSwitchesAreReportedAsNotAvailable) {
 TEST_F(StartupTest, MissingHatchFileEndsTheRunWithCodeZero) {
   std::remove(sandbox.root.File("HVHATCH.SYS").c_str());
   EXPECT_FALSE(Start(""));
-  EXPECT_EQ(app->m_nExitCode, 0);
+  EXPECT_EQ(app->m_startup.exitCode, 0);
   ASSERT_EQ(boxes->boxes.size(), 1u);
   EXPECT_EQ(boxes->boxes[0].text, "HVHATCH.SYS was not found.");
 }
@@ -285,16 +285,16 @@ TEST_F(StartupTest, SettingsAreWrittenOncePerRun) {
 
 TEST_F(StartupTest, IdleWorkWaitsForCountHundredAndForStartup) {
   ASSERT_TRUE(Start("-e"));
-  app->m_bRedrawMenuBar = 1;
+  app->m_bRedrawMenuBar = true;
   EXPECT_TRUE(app->OnIdle(99));
-  EXPECT_EQ(app->m_bRedrawMenuBar, 1) << "no application work below 100";
+  EXPECT_TRUE(app->m_bRedrawMenuBar) << "no application work below 100";
   EXPECT_FALSE(app->OnIdle(100));
-  EXPECT_EQ(app->m_bRedrawMenuBar, 0);
+  EXPECT_FALSE(app->m_bRedrawMenuBar);
 
-  app->m_bStartupComplete = 0;
-  app->m_bRedrawMenuBar = 1;
+  app->m_startup.complete = false;
+  app->m_bRedrawMenuBar = true;
   EXPECT_FALSE(app->OnIdle(100));
-  EXPECT_EQ(app->m_bRedrawMenuBar, 1) << "nothing before start-up completed";
+  EXPECT_TRUE(app->m_bRedrawMenuBar) << "nothing before start-up completed";
 }
 
 TEST_F(StartupTest, FileExitClosesTheFrame) {
@@ -330,7 +330,7 @@ TEST_F(StartupTest, WindowPlacementChoosesTheShowCommand) {
     store.WriteInt("Window Size", "Left", 5);
     store.WriteInt("Window Size", "Bottom", 400);
     app->RestoreWindowPlacement();
-    EXPECT_EQ(app->m_nShowCommand, c.showCommand) << c.icon << c.max;
+    EXPECT_EQ(app->m_startup.showCommand, c.showCommand) << c.icon << c.max;
     EXPECT_EQ(app->m_windowPlacement.restoreMaximized, c.restoreMaximized) << c.icon << c.max;
     EXPECT_EQ(app->m_windowPlacement.left, 5);
     EXPECT_EQ(app->m_windowPlacement.bottom, 400);

@@ -86,17 +86,17 @@ TEST_F(AnimKeyTest, TemplateRoundTripsKeyframesInFrameOrder) {
   AddKeyframe(keys, 10, {1});
   AddKeyframe(keys, 0, {0, 2});
   keys.frames[1].view.lights[1].on = 1;
-  doc.m_nAnimationLastFrame = 40;
-  doc.m_nAnimationFrame = 5;
+  doc.m_animation.lastFrame = 40;
+  doc.m_animation.frame = 5;
   const Bytes data = Write(keys);
 
   AnimationKeys back;
-  doc.m_nAnimationLastFrame = 9999;
+  doc.m_animation.lastFrame = 9999;
   ASSERT_EQ(Read(data, back), 1);
-  EXPECT_EQ(doc.m_nAnimationLastFrame, 40);
-  EXPECT_EQ(doc.m_nAnimationFrame, 5);
+  EXPECT_EQ(doc.m_animation.lastFrame, 40);
+  EXPECT_EQ(doc.m_animation.frame, 5);
   EXPECT_EQ(doc.m_nAnimationFrameCur, 5);
-  EXPECT_EQ(doc.m_nKeyframeCount, 2);
+  EXPECT_EQ(doc.m_animation.keyframeCount, 2);
   ASSERT_EQ(back.frames.size(), 2u);
   EXPECT_EQ(back.frames[0].frame, 0);
   EXPECT_EQ(back.frames[1].frame, 10);
@@ -173,7 +173,7 @@ TEST_F(AnimKeyTest, ActiveViewTakesTheSnapshotOfTheCurrentFrameOnly) {
   hooks.regenerateAll = [&] { ++regenerated; };
   hooks.showFrameNumber = [&](std::int32_t f) { barFrame = f; };
 
-  doc.m_nAnimationFrame = 6;
+  doc.m_animation.frame = 6;
   AnimationKeys back;
   ASSERT_EQ(Read(Write(keys), back, hooks), 1);
   EXPECT_DOUBLE_EQ(view.currentView.viewZoom, 1.0);
@@ -181,7 +181,7 @@ TEST_F(AnimKeyTest, ActiveViewTakesTheSnapshotOfTheCurrentFrameOnly) {
   EXPECT_EQ(regenerated, 1);
   EXPECT_EQ(barFrame, 6);
 
-  doc.m_nAnimationFrame = 7;
+  doc.m_animation.frame = 7;
   ASSERT_EQ(Read(Write(keys), back, hooks), 1);
   EXPECT_DOUBLE_EQ(view.currentView.viewZoom, 9.0);
   EXPECT_EQ(view.currentView.viewProj, 0);
@@ -229,7 +229,7 @@ TEST_F(AnimKeyTest, EveryCutOfTheStreamFailsWithAnEmptyAnimation) {
     ASSERT_EQ(Read(cut, back), 0);
     EXPECT_TRUE(back.frames.empty());
     EXPECT_EQ(back.entityMatrices.Count(), 0);
-    EXPECT_EQ(doc.m_nKeyframeCount, 0);
+    EXPECT_EQ(doc.m_animation.keyframeCount, 0);
     EXPECT_EQ(MarkedEntities(kMarkSkipDraw), 0);
   }
 }

@@ -344,7 +344,7 @@ TEST_F(ContainerTest, LayoutFollowsTheClientSizeAndTheNumberOfViews) {
 
 TEST_F(ContainerTest, TileModeMaximizeAndNamesRoundTrip) {
   Drawing a;
-  a.doc.m_nTileMode[0] = kTileProportional;
+  a.doc.m_embedding.tileMode[0] = kTileProportional;
   a.container.Views().windows[0].showState = 1;
   a.container.Views().windows[0].normal = {256, 192, 768, 576};
   a.view.caption = "plan.hv : Front";
@@ -357,8 +357,8 @@ TEST_F(ContainerTest, TileModeMaximizeAndNamesRoundTrip) {
   Drawing b(false);
   b.doc.m_strFileName = "copy.hv";
   ASSERT_EQ(b.container.OpenDocument(path), 1);
-  EXPECT_EQ(b.doc.m_nTileMode[0], kTileProportional);
-  EXPECT_EQ(b.doc.m_nTileMode[1], 1);
+  EXPECT_EQ(b.doc.m_embedding.tileMode[0], kTileProportional);
+  EXPECT_EQ(b.doc.m_embedding.tileMode[1], 1);
   EXPECT_EQ(b.container.Views().windows[0].showState, 1);
   EXPECT_EQ(b.view.viewName, "Front");
   EXPECT_EQ(b.view.caption, "copy.hv : Front");
@@ -369,12 +369,12 @@ TEST_F(ContainerTest, TileModeMaximizeAndNamesRoundTrip) {
   EXPECT_DOUBLE_EQ(b.view.layoutFraction[3], 0.5);
 
   // Plain tiling leaves the show state alone.
-  a.doc.m_nTileMode[0] = kTileNormal;
+  a.doc.m_embedding.tileMode[0] = kTileNormal;
   a.container.Views().windows[0].showState = 2;
   ASSERT_EQ(a.container.SaveDocument(path, options), 1);
   Drawing c(false);
   ASSERT_EQ(c.container.OpenDocument(path), 1);
-  EXPECT_EQ(c.doc.m_nTileMode[0], kTileNormal);
+  EXPECT_EQ(c.doc.m_embedding.tileMode[0], kTileNormal);
   EXPECT_EQ(c.container.Views().windows[0].showState, 0);
 }
 

@@ -34,7 +34,7 @@ class DocLifeTest : public ::testing::Test {
   DocLifeTest() {
     doc.m_strDefaultViewName = "main";
     doc.SetTitle("Untitled-1");
-    doc.m_promptSaveName = [this](CHALVDoc&, std::string& name, unsigned title) {
+    doc.m_save.promptName = [this](CHALVDoc&, std::string& name, unsigned title) {
       prompts.push_back({name, title});
       if (answer.empty()) return 0;
       name = answer;
@@ -290,7 +290,7 @@ TEST_F(DocLifeTest, SaveSelectionWritesACopyOfTheSelection) {
   EXPECT_EQ(EntitiesInFile(copy), 1);
   EXPECT_TRUE(doc.IsModified());
   EXPECT_TRUE(doc.GetPathName().empty());
-  EXPECT_FALSE(doc.m_saveSwitches.selectionOnly);
+  EXPECT_FALSE(doc.m_save.switches.selectionOnly);
 }
 
 class SaveLayerTest : public DocLifeTest {
@@ -365,11 +365,11 @@ TEST_F(SaveLayerTest, ClearsTheMarksEvenWhenTheSaveFails) {
 class AutoSaveTest : public DocLifeTest {
  protected:
   AutoSaveTest() {
-    app.frame.m_nAutoSave = 1;
-    app.frame.m_nAutoSaveMinutes = 5;
+    app.frame.m_autoSave.mode = 1;
+    app.frame.m_autoSave.minutes = 5;
   }
   AutoSaveIdleResult RunPass() {
-    app.frame.m_bAutoSavePending = 1;
+    app.frame.m_autoSave.pending = true;
     CHALVDoc* docs[] = {&doc};
     return RunDocumentAutoSave(app.frame, docs);
   }
@@ -389,7 +389,7 @@ TEST_F(AutoSaveTest, WritesACopyBesideTheDrawingAndClearsTheModifiedFlag) {
   EXPECT_EQ(EntitiesInFile(copy), 3);
   EXPECT_EQ(ReadFile(path), saved);
   EXPECT_FALSE(doc.IsModified());
-  EXPECT_TRUE(doc.m_bAutoSaved);
+  EXPECT_TRUE(doc.m_save.autoSaved);
   EXPECT_EQ(doc.GetPathName(), path);
 }
 
@@ -405,7 +405,7 @@ TEST_F(AutoSaveTest, ClosingAfterAnAutoSaveStillAsks) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, "Save changes to plan?");
   EXPECT_TRUE(doc.IsModified());
-  EXPECT_FALSE(doc.m_bAutoSaved);
+  EXPECT_FALSE(doc.m_save.autoSaved);
 }
 
 TEST_F(AutoSaveTest, BusyDocumentIsLeftForLater) {
@@ -427,7 +427,7 @@ TEST_F(AutoSaveTest, FailedAutoSaveKeepsTheDrawingModifiedAndSaysSo) {
   const AutoSaveIdleResult result = RunPass();
   EXPECT_EQ(result.failed, 1);
   EXPECT_TRUE(doc.IsModified());
-  EXPECT_FALSE(doc.m_bAutoSaved);
+  EXPECT_FALSE(doc.m_save.autoSaved);
   EXPECT_TRUE(doc.m_strAutoSaveFile.empty());
   EXPECT_TRUE(ShowedBoxNaming("plan(AutoSave).hv"));
 }
@@ -480,7 +480,7 @@ TEST_F(DocLifeTest, CloseQuestionAnswers) {
     ASSERT_EQ(AddLine(other, 0, 0, 1, 1), 1);
     const std::string path = dir.File("close" + std::to_string(c.answer) + ".hv");
     other.SetPathName(path);  // not written yet: Yes asks for the name
-    other.m_promptSaveName = doc.m_promptSaveName;
+    other.m_save.promptName = doc.m_save.promptName;
     answer = path;
     prompts.clear();
     boxes.boxes.clear();
@@ -490,7 +490,7 @@ TEST_F(DocLifeTest, CloseQuestionAnswers) {
     EXPECT_EQ(boxes.boxes[0].style & 0x0F, platform::kMbYesNoCancel);
     EXPECT_EQ(fs::exists(path), c.saved);
     EXPECT_EQ(other.IsModified(), !c.saved);
-    EXPECT_EQ(other.m_bDeclinedToSave, c.declined);
+    EXPECT_EQ(other.m_save.declinedToSave, c.declined);
     EXPECT_EQ(prompts.size(), c.saved ? 1u : 0u);
   }
 }
@@ -554,7 +554,7 @@ TEST_F(DocLifeTest, OpenReadsASavedDrawing) {
   EXPECT_EQ(opened.GetTitle(), "plan.hv");
   EXPECT_EQ(opened.GetPathString(0), path);
   EXPECT_FALSE(opened.IsModified());
-  EXPECT_FALSE(opened.m_bSymbolsCurrent);
+  EXPECT_FALSE(opened.m_save.symbolsCurrent);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -619,30 +619,30 @@ namespace {
 
 TEST(DocLifeNew, OpeningFlagAndDisplayGrid) {
   struct Case {
-    int opening;
+    bool opening;
     int displayGrid;
     bool forContainer;
     bool showGrid;
   };
-  const Case cases[] = {{1, 0, false, false}, {1, 1, false, true}, {0, 0, true, false}};
+  const Case cases[] = {{true, 0, false, false}, {true, 1, false, true}, {false, 0, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opening * 10 + c.displayGrid);
     testsupport::ScopedApp app;
-    app.app.m_bOpening = c.opening;
+    app.app.m_fileCommandState.opening = c.opening;
     app.app.m_nDisplayGrid = c.displayGrid;
-    app.app.m_bRedrawMenuBar = 0;
+    app.app.m_bRedrawMenuBar = false;
     CHALVDoc doc;
     doc.m_bShowGrid = false;
     ASSERT_EQ(doc.OnNewDocument(), 1);
-    EXPECT_EQ(doc.m_bCreatedForContainer, c.forContainer);
-    EXPECT_EQ(app.app.m_bRedrawMenuBar != 0, c.forContainer);
+    EXPECT_EQ(doc.m_embedding.createdForContainer, c.forContainer);
+    EXPECT_EQ(app.app.m_bRedrawMenuBar, c.forContainer);
     EXPECT_EQ(doc.m_bShowGrid, c.showGrid);
   }
 }
 
 TEST(DocLifeNew, FailsWhenTheResetHadNoMemory) {
   testsupport::ScopedApp app;
-  app.app.m_bOpening = 1;
+  app.app.m_fileCommandState.opening = true;
   std::unique_ptr<CHALVDoc> doc;
   {
     platform::ScopedAllocFailure noMemory;

@@ -88,8 +88,8 @@ TEST(DocReset, SettingsComeFromTheApplication) {
   app.m_crTextColor = 0x02000077;
   app.m_byAttrLayer = 9;
   app.m_nShowAttribute = 1;
-  app.m_fScaleFactor.fill(3.0f);
-  app.m_nScaleFactorIndex = 5;
+  app.m_varyingScales.factors.fill(3.0f);
+  app.m_varyingScales.index = 5;
   // Light 2 on, as the application's light table holds it.
   LightRecord light{};
   light.on = 1;
@@ -116,8 +116,8 @@ TEST(DocReset, SettingsComeFromTheApplication) {
   EXPECT_EQ(doc.m_kindDefaults[kDefaultsText].color, 0x02000077);
   EXPECT_EQ(doc.m_autoKindDefaults[kDefaultsAttr].layer, 9);
   EXPECT_TRUE(doc.m_bShowAttribute);
-  EXPECT_EQ(app.m_fScaleFactor[199], 1.0f);
-  EXPECT_EQ(app.m_nScaleFactorIndex, 0);
+  EXPECT_EQ(app.m_varyingScales.factors[199], 1.0f);
+  EXPECT_EQ(app.m_varyingScales.index, 0);
   LightRecord back{};
   ASSERT_TRUE(doc.GetLight(2, back));
   EXPECT_EQ(std::memcmp(&back, &light, sizeof light), 0);

@@ -32,7 +32,7 @@ class DrawAllTest : public ::testing::Test {
     doc.m_n2DDrawing = 1;
     view.SetClientSize(800, 600);
     view.InitialiseViewParameters();
-    view.printRect = {0, 0, 800, 600};
+    view.print.pageRect = {0, 0, 800, 600};
     *GetEntityDrawState() = EntityDrawState{};
     app.app.m_crPaperColor = 0x02FFFFFF;
     app.app.m_crSelectionColor = 0x02C800C8;
@@ -258,10 +258,10 @@ TEST_F(DrawAllTest, EscapeInTheQueueStopsTheRepaint) {
 TEST_F(DrawAllTest, EscapeDoesNotStopARepaintWhileAMacroRuns) {
   for (int n = 0; n < 50; ++n) AddColouredLine(1, n);
   int runner = 0;
-  app.app.m_pMacroRunnerWnd = &runner;
+  app.app.m_macro.runnerWindow = &runner;
   app.app.m_messageLoop.PostMessage(platform::kNoWindow, platform::kWmKeyDown, platform::kVkEscape, 0);
   doc.DrawAllEntities(&dc, &view, nullptr, kDrawBreakOnEsc | kDrawBreakOnLeftButton, nullptr);
-  app.app.m_pMacroRunnerWnd = nullptr;
+  app.app.m_macro.runnerWindow = nullptr;
   EXPECT_EQ(dc.CountOf("Polyline"), 50);
 }
 
@@ -416,9 +416,9 @@ TEST_F(PickTest, CommandsByKindAndKeys) {
         << c.cursor.x << "," << c.cursor.y << " keys " << c.keys;
   // The pick is kept for the command that follows.
   doc.HitTestSelection(&view, Pt(102, 1), kHitKeyLeftButton);
-  EXPECT_EQ(doc.m_dragEdit.entity, 0);
-  EXPECT_EQ(doc.m_dragEdit.index, 1);
-  EXPECT_EQ(doc.m_dragEdit.slot[0].x, 100.0);
+  EXPECT_EQ(doc.m_dragPick.edit.entity, 0);
+  EXPECT_EQ(doc.m_dragPick.edit.index, 1);
+  EXPECT_EQ(doc.m_dragPick.edit.slot[0].x, 100.0);
 }
 
 TEST_F(PickTest, FirstHandleStartsAMoveOrCopyDrag) {
@@ -429,12 +429,12 @@ TEST_F(PickTest, FirstHandleStartsAMoveOrCopyDrag) {
   EXPECT_EQ(doc.HitTestSelection(&view, Pt(63, 44), kHitKeyLeftButton | kHitKeyCtrl), kCmdCopySelectionDrag);
   // The drag frame: the selection's size from (0, 0, 0), the handle relative
   // to the minimum corner.
-  EXPECT_EQ(doc.m_dragBox.minimum.x, 0.0);
-  EXPECT_NEAR(doc.m_dragBox.maximum.x, 200.0, 1e-9);
-  EXPECT_NEAR(doc.m_dragBox.maximum.y, 100.0, 1e-9);
-  EXPECT_EQ(doc.m_dragBox.handleCount, 1);
-  EXPECT_NEAR(doc.m_dragBox.handles[0].x, 60.0, 1e-9);
-  EXPECT_NEAR(doc.m_dragBox.handles[0].y, 40.0, 1e-9);
+  EXPECT_EQ(doc.m_dragPick.box.minimum.x, 0.0);
+  EXPECT_NEAR(doc.m_dragPick.box.maximum.x, 200.0, 1e-9);
+  EXPECT_NEAR(doc.m_dragPick.box.maximum.y, 100.0, 1e-9);
+  EXPECT_EQ(doc.m_dragPick.box.handleCount, 1);
+  EXPECT_NEAR(doc.m_dragPick.box.handles[0].x, 60.0, 1e-9);
+  EXPECT_NEAR(doc.m_dragPick.box.handles[0].y, 40.0, 1e-9);
 
   // In animation mode only the move drag survives.
   doc.m_bAnimationMode = true;

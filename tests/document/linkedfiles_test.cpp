@@ -50,7 +50,7 @@ TEST_F(LinkedFileTest, FoundInTheProgramFolderWithoutPrompting) {
   std::string path = "C:\\OLD\\PICTURES\\" + name;
   ASSERT_EQ(doc.FindMissingLinkedFile(-1, path, kEntBitmap, 0, nullptr), 1);
   EXPECT_TRUE(std::filesystem::equivalent(path, file.path())) << path;
-  EXPECT_EQ(doc.m_nMissingFileSearched, 0) << "found before the search paths";
+  EXPECT_EQ(doc.m_missingFiles.searchedBits, 0) << "found before the search paths";
 }
 
 TEST_F(LinkedFileTest, FoundInTheSearchPathsOfItsKindOnly) {
@@ -60,7 +60,7 @@ TEST_F(LinkedFileTest, FoundInTheSearchPathsOfItsKindOnly) {
   std::string picture = "/elsewhere/chair.bmp";
   EXPECT_EQ(doc.FindMissingLinkedFile(-1, picture, kEntBitmap, 0, nullptr), 0);
   EXPECT_EQ(picture, "/elsewhere/chair.bmp") << "unchanged when not found";
-  EXPECT_EQ(doc.m_nMissingFileSearched, 0x04);
+  EXPECT_EQ(doc.m_missingFiles.searchedBits, 0x04);
   std::string symbol = "D:\\lib\\CHAIR.BMP";
   ASSERT_EQ(doc.FindMissingLinkedFile(-1, symbol, kEntSymbol, 0, nullptr), 1);
   EXPECT_TRUE(std::filesystem::equivalent(symbol, file.path()));
@@ -80,16 +80,16 @@ TEST_F(LinkedFileTest, NoSearchForExistingFilesOtherTypesOrSkippedKinds) {
   std::string line = "p.bmp";
   EXPECT_EQ(doc.FindMissingLinkedFile(-1, line, kEntVector, 0, nullptr), 0);
   // Skip All of symbols (0x08) leaves pictures searchable.
-  doc.m_nMissingFileSkip = 0x08;
+  doc.m_missingFiles.skipMasks = 0x08;
   std::string symbol = "p.bmp";
   EXPECT_EQ(doc.FindMissingLinkedFile(-1, symbol, kEntSymbol, 0, nullptr), 0);
   std::string picture = "p.bmp";
   EXPECT_EQ(doc.FindMissingLinkedFile(-1, picture, kEntBitmap, 0, nullptr), 1);
-  doc.m_nMissingFileSkip = 0x16;
+  doc.m_missingFiles.skipMasks = 0x16;
   picture = "p.bmp";
   EXPECT_EQ(doc.FindMissingLinkedFile(-1, picture, kEntBitmap, 0, nullptr), 0);
   doc.ResetDocument();
-  EXPECT_EQ(doc.m_nMissingFileSkip, 0);
+  EXPECT_EQ(doc.m_missingFiles.skipMasks, 0);
   EXPECT_EQ(doc.FindMissingLinkedFile(-1, picture, kEntBitmap, 0, nullptr), 1);
 }
 

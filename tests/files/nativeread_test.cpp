@@ -358,7 +358,7 @@ TEST(NativeReadSections, SettingsGoToTheDocumentAndTheApplication) {
   EXPECT_TRUE(d.m_bShowGrid);
   EXPECT_EQ(d.m_nGridType, 2);
   EXPECT_EQ(d.m_nDisplayGridExtent, 33);
-  EXPECT_EQ(d.m_kindDefaults[kDefaultsDim].useCurrentColor, 0);
+  EXPECT_FALSE(d.m_kindDefaults[kDefaultsDim].useCurrentColor);
   EXPECT_EQ(d.m_kindDefaults[kDefaultsDim].color, 0x02112233);
   EXPECT_EQ(d.m_autoKindDefaults[kDefaultsDim].color, 0x02112233);
   EXPECT_EQ(d.m_kindDefaults[kDefaultsDim].layer, 4);

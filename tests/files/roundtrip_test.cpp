@@ -200,7 +200,7 @@ class RoundTripTest : public ::testing::Test {
 
     AddKeyframe(keys, 0, {0, 3});
     AddKeyframe(keys, 12, {3});
-    doc.m_nAnimationLastFrame = 24;
+    doc.m_animation.lastFrame = 24;
   }
 
   NativeEnv env;
@@ -365,7 +365,7 @@ TEST_F(RoundTripTest, EverythingTheDrawingHoldsComesBackRecordByRecord) {
 
   AnimationKeys back;
   ASSERT_EQ(opened.container.ApplyAnimationTemplate("Walk", back, {}), 1);
-  EXPECT_EQ(opened.doc.m_nAnimationLastFrame, 24);
+  EXPECT_EQ(opened.doc.m_animation.lastFrame, 24);
   ExpectSameKeys(keys, back);
 }
 

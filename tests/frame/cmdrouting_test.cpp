@@ -59,7 +59,7 @@ class RunnerWindow : public platform::MessageTarget {
 class CommandRouting : public ::testing::Test {
  protected:
   CommandRouting() {
-    app().m_bStartupComplete = 1;
+    app().m_startup.complete = true;
     frame().SetActiveChildDocument(&doc);
     frame().AddCommandHandler(&handler);
   }
@@ -99,8 +99,8 @@ TEST_F(CommandRouting, EveryOriginIsRecordedAndRoutedWithTheCommand) {
     handler.log.clear();
     EXPECT_TRUE(Send(kCmdLine, origin)) << origin;
     EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, origin}})) << origin;
-    EXPECT_EQ(frame().m_nInputOrigin, origin);
-    EXPECT_EQ(frame().m_bAssignedFile, 0);
+    EXPECT_EQ(frame().m_routing.inputOrigin, origin);
+    EXPECT_EQ(frame().m_routing.assignedFileSource, 0);
   }
   handler.takes = {1};
   EXPECT_FALSE(Send(kCmdLine, 0)) << "a command nobody takes is not handled";
@@ -120,13 +120,13 @@ TEST_F(CommandRouting, AssignedFileRangesAreFoldedToTheirFirstId) {
   };
   for (const Case& c : cases) {
     handler.log.clear();
-    frame().m_wAssignedFileCommand = 0;
+    frame().m_routing.assignedFileCommand = 0;
     Send(c.id, c.origin);
     ASSERT_EQ(handler.log.size(), 1u) << c.id;
     EXPECT_EQ(handler.log[0], (Routed{c.routed, c.origin})) << c.id;
-    EXPECT_EQ(frame().m_bAssignedFile, c.state) << c.id << " origin " << c.origin;
+    EXPECT_EQ(frame().m_routing.assignedFileSource, c.state) << c.id << " origin " << c.origin;
     if (c.state != 0) {
-      EXPECT_EQ(frame().m_wAssignedFileCommand, c.id);
+      EXPECT_EQ(frame().m_routing.assignedFileCommand, c.id);
     }
   }
 }
@@ -147,7 +147,7 @@ TEST_F(CommandRouting, BlockedCommandsAreDroppedAndEndAnAutomationWait) {
   // the active drawing.
   CHALVDoc awaited;
   awaited.m_bBusy = true;
-  frame().m_pAwaitedDocument = &awaited;
+  frame().m_macroWait.awaitedDocument = &awaited;
   EXPECT_TRUE(Send(kCmdCone3D, platform::kOriginAutomation));
   EXPECT_TRUE(doc.m_bCommandFinished);
   EXPECT_FALSE(doc.m_bBusy);
@@ -155,12 +155,12 @@ TEST_F(CommandRouting, BlockedCommandsAreDroppedAndEndAnAutomationWait) {
   EXPECT_FALSE(awaited.m_bBusy);
   EXPECT_TRUE(handler.log.empty());
   EXPECT_TRUE(TakeQueuedCommands().empty());
-  frame().m_pAwaitedDocument = nullptr;
+  frame().m_macroWait.awaitedDocument = nullptr;
 }
 
 TEST_F(CommandRouting, InterfaceLocksLetOnlyTheirOwnOriginThrough) {
   RunnerWindow runner(loop());
-  app().m_pMacroRunnerWnd = &runner;
+  app().m_macro.runnerWindow = &runner;
   app().m_nUILock = 1;  // a macro program holds the interface
   Send(kCmdLine, 0);
   Send(kCmdLine, platform::kOriginAutomation);
@@ -174,20 +174,20 @@ TEST_F(CommandRouting, InterfaceLocksLetOnlyTheirOwnOriginThrough) {
   Send(kCmdLine, platform::kOriginAutomation);
   EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, platform::kOriginAutomation}}));
   app().m_nUILock = 0;
-  app().m_pMacroRunnerWnd = nullptr;
+  app().m_macro.runnerWindow = nullptr;
 }
 
 TEST_F(CommandRouting, LockedCommandsAreSwallowedBeforeTheOriginIsTaken) {
-  frame().m_bCommandsLocked = 1;
-  frame().m_nInputOrigin = platform::kOriginCommandLine;
+  frame().m_routing.commandsLocked = true;
+  frame().m_routing.inputOrigin = platform::kOriginCommandLine;
   handler.update[kCmdLine] = false;
   for (std::uint16_t origin : {platform::kOriginMenu, platform::kOriginAccelerator, platform::kOriginAutomation})
     EXPECT_TRUE(Send(kCmdLine, origin));
   EXPECT_TRUE(handler.log.empty());
   EXPECT_EQ(handler.probes, 0);
-  EXPECT_EQ(frame().m_nInputOrigin, platform::kOriginCommandLine);
+  EXPECT_EQ(frame().m_routing.inputOrigin, platform::kOriginCommandLine);
   EXPECT_TRUE(TakeQueuedCommands().empty());
-  frame().m_bCommandsLocked = 0;
+  frame().m_routing.commandsLocked = false;
 }
 
 TEST_F(CommandRouting, ACommandDisabledByItsRunReturnsToSelectMode) {
@@ -213,13 +213,13 @@ TEST_F(CommandRouting, ACommandDisabledByItsRunReturnsToSelectMode) {
 
 TEST_F(CommandRouting, MacroCommandsAreAcknowledgedBeforeAndAfter) {
   RunnerWindow runner(loop());
-  frame().m_hMacroRunner = runner.Handle();
+  frame().m_macroWait.runnerWindow = runner.Handle();
   std::vector<std::uint16_t> seenByRunnerDuringWork;
   std::uint16_t originSeen = 0xFFFF;
   handler.onCommand = [&](std::uint16_t) {
     CommandAckScope ack(frame());
     originSeen = ack.Origin();
-    EXPECT_EQ(frame().m_nInputOrigin, 0) << "begin resets the origin";
+    EXPECT_EQ(frame().m_routing.inputOrigin, 0) << "begin resets the origin";
     seenByRunnerDuringWork = runner.commands;
     EXPECT_TRUE(TakeQueuedCommands().empty()) << "nothing is posted before the work";
   };
@@ -237,7 +237,7 @@ TEST_F(CommandRouting, MacroCommandsAreAcknowledgedBeforeAndAfter) {
   EXPECT_TRUE(TakeQueuedCommands().empty());
 
   // Without a runner window the command still reports its end.
-  frame().m_hMacroRunner = platform::kNoWindow;
+  frame().m_macroWait.runnerWindow = platform::kNoWindow;
   Send(kCmdLine, 4);
   EXPECT_TRUE(runner.commands.empty());
   EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdMacroFinished, 0}}));
@@ -247,13 +247,13 @@ TEST_F(CommandRouting, AutomationAcknowledgementFinishesTheAwaitedDocument) {
   handler.onCommand = [&](std::uint16_t) { CommandAckScope ack(frame()); };
   Send(kCmdLine, platform::kOriginAutomation);
   EXPECT_FALSE(doc.m_bCommandFinished) << "no awaited document: nothing marked";
-  frame().m_pAwaitedDocument = &doc;
+  frame().m_macroWait.awaitedDocument = &doc;
   Send(kCmdLine, platform::kOriginAutomation);
   EXPECT_TRUE(doc.m_bCommandFinished);
   doc.m_bCommandFinished = false;
   Send(kCmdLine, platform::kOriginCommandLine);
   EXPECT_FALSE(doc.m_bCommandFinished);
-  frame().m_pAwaitedDocument = nullptr;
+  frame().m_macroWait.awaitedDocument = nullptr;
 }
 
 // ---- The automation wait --------------------------------------------------------------------
@@ -262,7 +262,7 @@ TEST_F(CommandRouting, RunCommandAndWaitRunsTheCommandUntilTheDocumentFinishes) 
   bool awaitedDuringRun = false;
   handler.onCommand = [&](std::uint16_t id) {
     if (id != kCmdLine) return;
-    awaitedDuringRun = frame().m_pAwaitedDocument == &doc;
+    awaitedDuringRun = frame().m_macroWait.awaitedDocument == &doc;
     // The work takes a few rounds of the loop before it ends.
     doc.m_bBusy = true;
     loop().PostMessage(frame().Handle(), kWmCommand, MakeCommandWParam(10027, 0), 0);
@@ -282,27 +282,27 @@ TEST_F(CommandRouting, RunCommandAndWaitRunsTheCommandUntilTheDocumentFinishes) 
   ASSERT_FALSE(handler.log.empty());
   EXPECT_EQ(handler.log[0], (Routed{kCmdLine, platform::kOriginAutomation}));
   EXPECT_TRUE(awaitedDuringRun);
-  EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
+  EXPECT_EQ(frame().m_macroWait.awaitedDocument, nullptr);
   EXPECT_FALSE(doc.m_bCommandFinished);
   EXPECT_FALSE(doc.m_bBusy);
 }
 
 TEST_F(CommandRouting, ARefusedAutomationCommandGetsStatusSixty) {
   doc.m_n2DDrawing = 1;
-  frame().m_nInputOrigin = platform::kOriginCommandLine;
+  frame().m_routing.inputOrigin = platform::kOriginCommandLine;
   std::uint16_t status = 0;
   frame().RunCommandAndWait(&doc, kCmdCone3D, status);
   EXPECT_EQ(status, kAutomationStatusBusy);
-  EXPECT_EQ(frame().m_nInputOrigin, platform::kOriginCommandLine) << "the origin is left as it was";
+  EXPECT_EQ(frame().m_routing.inputOrigin, platform::kOriginCommandLine) << "the origin is left as it was";
   EXPECT_TRUE(TakeQueuedCommands().empty());
-  EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
+  EXPECT_EQ(frame().m_macroWait.awaitedDocument, nullptr);
 
   doc.m_n2DDrawing = 0;
-  frame().m_bCommandsLocked = 1;
+  frame().m_routing.commandsLocked = true;
   status = 0;
   frame().RunCommandAndWait(&doc, kCmdLine, status);
   EXPECT_EQ(status, kAutomationStatusBusy);
-  frame().m_bCommandsLocked = 0;
+  frame().m_routing.commandsLocked = false;
 
   status = 0;
   frame().RunCommandAndWait(nullptr, kCmdLine, status);
@@ -317,7 +317,7 @@ TEST_F(CommandRouting, SomeAutomationCommandsAreNotWaitedFor) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(handler.log.empty()) << "posted, not yet run";
     EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{command, platform::kOriginAutomation}}));
-    EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
+    EXPECT_EQ(frame().m_macroWait.awaitedDocument, nullptr);
   }
 }
 
@@ -334,7 +334,7 @@ TEST_F(CommandRouting, CommandZeroOnlyWaitsAndTheEndOfTheRunEndsAWait) {
   frame().RunCommandAndWait(&doc, kCmdLine, status);
   EXPECT_EQ(handler.log.size(), 1u);
   EXPECT_TRUE(loop().IsQuitPending());
-  EXPECT_EQ(frame().m_pAwaitedDocument, nullptr);
+  EXPECT_EQ(frame().m_macroWait.awaitedDocument, nullptr);
 }
 
 // ---- Queries ------------------------------------------------------------------------------------
@@ -365,11 +365,11 @@ TEST_F(CommandRouting, FileCommandsToolboxMembershipAndPointLocks) {
                         {0, 0, kDistance | kAngleModes, kDistance | kAngleModes},
                         {1, 1, 0x0402, 0}};
   for (const Lock& l : locks) {
-    frame().m_bReleaseAngleOnSet = l.releaseAngle;
-    frame().m_bReleaseDistanceOnSet = l.releaseDistance;
-    frame().m_nPointConstraints = l.before;
+    frame().m_pointConstraints.releaseAngleOnSet = l.releaseAngle;
+    frame().m_pointConstraints.releaseDistanceOnSet = l.releaseDistance;
+    frame().m_pointConstraints.modes = l.before;
     frame().ClearPointLocks();
-    EXPECT_EQ(frame().m_nPointConstraints, l.after) << l.releaseAngle << l.releaseDistance;
+    EXPECT_EQ(frame().m_pointConstraints.modes, l.after) << l.releaseAngle << l.releaseDistance;
   }
 }
 

@@ -24,7 +24,7 @@ void AddLine(CHALVDoc& doc) {
 class DocLifeCommandsTest : public ::testing::Test {
  protected:
   DocLifeCommandsTest() {
-    doc.m_promptSaveName = [this](CHALVDoc&, std::string&, unsigned title) {
+    doc.m_save.promptName = [this](CHALVDoc&, std::string&, unsigned title) {
       titles.push_back(title);
       return 0;  // cancelled: nothing is written
     };

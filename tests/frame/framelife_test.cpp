@@ -49,21 +49,21 @@ class FrameLife : public ::testing::Test {
 // ---- Timers ----------------------------------------------------------------------------
 
 TEST_F(FrameLife, TimersActByTheirId) {
-  frame().m_bClickWindow = 1;
-  frame().m_nAutoSave = 1;
+  frame().m_bClickWindow = true;
+  frame().m_autoSave.mode = 1;
   Timer(999);
-  EXPECT_EQ(frame().m_bClickWindow, 1);
-  EXPECT_EQ(frame().m_bAutoSavePending, 0);
+  EXPECT_TRUE(frame().m_bClickWindow);
+  EXPECT_FALSE(frame().m_autoSave.pending);
   Timer(kTimerClickWindow);
-  EXPECT_EQ(frame().m_bClickWindow, 0);
-  EXPECT_EQ(frame().m_bAutoSavePending, 0);
+  EXPECT_FALSE(frame().m_bClickWindow);
+  EXPECT_FALSE(frame().m_autoSave.pending);
   Timer(kTimerAutoSave);
-  EXPECT_EQ(frame().m_bAutoSavePending, 1);
+  EXPECT_TRUE(frame().m_autoSave.pending);
 
-  frame().m_bAutoSavePending = 0;
-  frame().m_nAutoSave = 0;
+  frame().m_autoSave.pending = false;
+  frame().m_autoSave.mode = 0;
   Timer(kTimerAutoSave);
-  EXPECT_EQ(frame().m_bAutoSavePending, 0) << "auto-save off: the timer only stops";
+  EXPECT_FALSE(frame().m_autoSave.pending) << "auto-save off: the timer only stops";
 }
 
 TEST_F(FrameLife, AutoSaveIsOffForContainersAndEmbeddings) {
@@ -78,14 +78,14 @@ TEST_F(FrameLife, AutoSaveIsOffForContainersAndEmbeddings) {
       {true, false, true, 1, true},   {false, false, false, 1, true}, {false, false, true, 1, false},
   };
   for (const Case& c : cases) {
-    doc.m_bCreatedForContainer = c.container;
-    app().m_bEmbedded = c.embedded ? 1 : 0;
+    doc.m_embedding.createdForContainer = c.container;
+    app().m_startup.embedded = c.embedded;
     frame().SetActiveChildDocument(c.withDoc ? &doc : nullptr);
-    frame().m_nAutoSave = c.flag;
+    frame().m_autoSave.mode = c.flag;
     EXPECT_EQ(frame().IsAutoSaveOn(), c.on) << c.withDoc << c.container << c.embedded << c.flag;
   }
   frame().SetActiveChildDocument(nullptr);
-  app().m_bEmbedded = 0;
+  app().m_startup.embedded = false;
 }
 
 class FakeDrawing : public AutoSaveTarget {
@@ -103,34 +103,34 @@ TEST_F(FrameLife, AutoSaveIdleSavesWhenTheTimerHasFired) {
   EnsureQtApp();
   FakeDrawing drawing;
   std::vector<AutoSaveTarget*> docs{&drawing};
-  frame().m_nAutoSave = 1;
-  frame().m_nAutoSaveMinutes = 3;
+  frame().m_autoSave.mode = 1;
+  frame().m_autoSave.minutes = 3;
   EXPECT_FALSE(frame().AutoSaveIdle(docs).ran) << "not due yet";
   Timer(kTimerAutoSave);
   const AutoSaveIdleResult r = frame().AutoSaveIdle(docs);
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(r.saved, 1);
   EXPECT_EQ(r.timerMs, 180000u);
-  EXPECT_EQ(frame().m_bAutoSavePending, 0);
+  EXPECT_FALSE(frame().m_autoSave.pending);
   EXPECT_TRUE(loop().KillTimer(frame().Handle(), kTimerAutoSave)) << "the timer was started again";
 
-  frame().m_bAutoSavePending = 1;
-  frame().m_nAutoSave = 0;
+  frame().m_autoSave.pending = true;
+  frame().m_autoSave.mode = 0;
   EXPECT_FALSE(frame().AutoSaveIdle(docs).ran) << "switched off meanwhile";
 }
 
 TEST_F(FrameLife, TheClickWindowClosesAfterItsTimer) {
   EnsureQtApp();
   frame().StartClickWindow();
-  EXPECT_EQ(frame().m_bClickWindow, 1);
+  EXPECT_TRUE(frame().m_bClickWindow);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (frame().m_bClickWindow && std::chrono::steady_clock::now() < deadline) ASSERT_TRUE(loop().PumpMessage());
-  EXPECT_EQ(frame().m_bClickWindow, 0);
+  EXPECT_FALSE(frame().m_bClickWindow);
   EXPECT_FALSE(loop().KillTimer(frame().Handle(), kTimerClickWindow)) << "the click window fires once";
 
-  frame().m_nAutoSave = 1;
+  frame().m_autoSave.mode = 1;
   EXPECT_TRUE(frame().StartAutoSaveTimer());
-  frame().m_nAutoSave = 0;
+  frame().m_autoSave.mode = 0;
   EXPECT_FALSE(frame().StartAutoSaveTimer());
 }
 
@@ -138,18 +138,18 @@ TEST_F(FrameLife, TheClickWindowClosesAfterItsTimer) {
 
 TEST_F(FrameLife, SettingsAtExitAreWrittenAndReadBack) {
   CMainFrame& f = frame();
-  f.m_bShowToolBar = 0;
-  f.m_bShowStatusBar = 0;
-  f.m_bShowCommandTool = 0;
-  f.m_bShowColorTool = 1;
-  f.m_bShowViewTool = 1;
-  f.m_bShowSnapTool = 0;
-  f.m_bShowMaterialTool = 1;
-  f.m_bShowToolTips = 0;
-  f.m_bShowScrollBars = 0;
-  f.m_nAutoSave = 1;
-  f.m_nAutoSaveMinutes = 25;
-  f.m_symbolDialogRect = {10, 20, 300, 400};
+  f.m_barShown.toolBar = false;
+  f.m_barShown.statusBar = false;
+  f.m_barShown.commandTool = false;
+  f.m_barShown.colorTool = true;
+  f.m_barShown.viewTool = true;
+  f.m_barShown.snapTool = false;
+  f.m_barShown.materialTool = true;
+  f.m_barShown.toolTips = false;
+  f.m_barShown.scrollBars = false;
+  f.m_autoSave.mode = 1;
+  f.m_autoSave.minutes = 25;
+  f.m_symbolLibrary.windowRect = {10, 20, 300, 400};
   f.SetCommandLineHistory({"line 1,1", "circle"});
   ASSERT_TRUE(WriteIniInt("Coord Bar", "Show", 0));  // never read by this frame (no WM_SIZE)
   loop().SendMessage(f.Handle(), platform::kWmClose, 0, 0);
@@ -161,19 +161,19 @@ TEST_F(FrameLife, SettingsAtExitAreWrittenAndReadBack) {
 
   CMainFrame next;
   loop().SendMessage(next.Handle(), platform::kWmSize, 0, 0);
-  EXPECT_EQ(next.m_bShowToolBar, 0);
-  EXPECT_EQ(next.m_bShowStatusBar, 0);
-  EXPECT_EQ(next.m_bShowCommandTool, 0);
-  EXPECT_EQ(next.m_bShowColorTool, 1);
-  EXPECT_EQ(next.m_bShowViewTool, 1);
-  EXPECT_EQ(next.m_bShowSnapTool, 0);
-  EXPECT_EQ(next.m_bShowMaterialTool, 1);
-  EXPECT_EQ(next.m_bShowToolTips, 0);
-  EXPECT_EQ(next.m_bShowScrollBars, 0);
-  EXPECT_EQ(next.m_nShowCoordBar, 0);
-  EXPECT_EQ(next.m_nAutoSave, 1);
-  EXPECT_EQ(next.m_nAutoSaveMinutes, 25);
-  EXPECT_EQ(next.m_symbolDialogRect, (std::array<std::int32_t, 4>{10, 20, 300, 400}));
+  EXPECT_FALSE(next.m_barShown.toolBar);
+  EXPECT_FALSE(next.m_barShown.statusBar);
+  EXPECT_FALSE(next.m_barShown.commandTool);
+  EXPECT_TRUE(next.m_barShown.colorTool);
+  EXPECT_TRUE(next.m_barShown.viewTool);
+  EXPECT_FALSE(next.m_barShown.snapTool);
+  EXPECT_TRUE(next.m_barShown.materialTool);
+  EXPECT_FALSE(next.m_barShown.toolTips);
+  EXPECT_FALSE(next.m_barShown.scrollBars);
+  EXPECT_EQ(next.m_barShown.coordBar, 0);
+  EXPECT_EQ(next.m_autoSave.mode, 1);
+  EXPECT_EQ(next.m_autoSave.minutes, 25);
+  EXPECT_EQ(next.m_symbolLibrary.windowRect, (std::array<std::int32_t, 4>{10, 20, 300, 400}));
   EXPECT_EQ(next.CommandLineHistory(), (std::vector<std::string>{"line 1,1", "circle"}));
 }
 
@@ -183,7 +183,7 @@ TEST_F(FrameLife, DestroyRunsOnceAndEndsTheRun) {
   const auto queued = TakeQueued();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].message, platform::kWmQuit);
-  EXPECT_EQ(app().m_bRecording, 0);
+  EXPECT_FALSE(app().m_macro.recording);
 
   // A second close or destroy writes nothing and posts nothing.
   ASSERT_TRUE(WriteIniString("Command Line", "CmdLine00", "changed"));
@@ -210,15 +210,15 @@ TEST_F(FrameLife, AShorterHistoryLeavesNoStaleLines) {
 }
 
 TEST_F(FrameLife, AnEmbeddingWritesOnlyTheHistory) {
-  app().m_bEmbedded = 1;
-  frame().m_bShowToolBar = 0;
-  frame().m_nAutoSaveMinutes = 42;
+  app().m_startup.embedded = true;
+  frame().m_barShown.toolBar = false;
+  frame().m_autoSave.minutes = 42;
   frame().SetCommandLineHistory({"kept"});
   frame().OnDestroy();
   EXPECT_EQ(ReadIniInt("Tool Bar", "Show", -5), -5);
   EXPECT_EQ(ReadIniInt("Auto Save", "Minutes", -5), -5);
   EXPECT_EQ(ReadIniString("Command Line", "CmdLine00"), "kept");
-  app().m_bEmbedded = 0;
+  app().m_startup.embedded = false;
 }
 
 TEST_F(FrameLife, WindowPlacementRoundTripsThroughTheUserStore) {
@@ -251,32 +251,32 @@ TEST_F(FrameLife, ActivationAnswersTheMacroWaitCodes) {
   } runner(loop());
   CHALVDoc doc;
   CHALVView view(&doc);
-  frame().m_hMacroRunner = runner.Handle();
+  frame().m_macroWait.runnerWindow = runner.Handle();
   const auto activate = [&](bool on) { loop().SendMessage(frame().Handle(), platform::kWmActivateApp, on ? 1 : 0, 0); };
 
   // Without an active drawing the codes wait.
-  frame().m_nMacroWaitCode = kMacroWaitActivate;
+  frame().m_macroWait.waitCode = kMacroWaitActivate;
   activate(true);
-  EXPECT_EQ(frame().m_nMacroWaitCode, kMacroWaitActivate);
+  EXPECT_EQ(frame().m_macroWait.waitCode, kMacroWaitActivate);
   EXPECT_TRUE(TakeQueued().empty());
 
   frame().SetActiveChildDocument(&doc);
   frame().SetActiveChildView(&view);
   activate(false);  // the wrong direction leaves the code alone
-  EXPECT_EQ(frame().m_nMacroWaitCode, kMacroWaitActivate);
-  EXPECT_EQ(frame().m_bAppActive, 0);
+  EXPECT_EQ(frame().m_macroWait.waitCode, kMacroWaitActivate);
+  EXPECT_FALSE(frame().m_bAppActive);
   activate(true);
-  EXPECT_EQ(frame().m_nMacroWaitCode, 0);
-  EXPECT_EQ(frame().m_bAppActive, 1);
+  EXPECT_EQ(frame().m_macroWait.waitCode, 0);
+  EXPECT_TRUE(frame().m_bAppActive);
   auto queued = TakeQueued();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].target, runner.Handle());
   EXPECT_EQ(queued[0].message, kWmCommand);
   EXPECT_EQ(platform::CommandIdOf(queued[0].wParam), kCmdMacroFinished);
 
-  frame().m_nMacroWaitCode = kMacroWaitDeactivate;
+  frame().m_macroWait.waitCode = kMacroWaitDeactivate;
   activate(false);
-  EXPECT_EQ(frame().m_nMacroWaitCode, 0);
+  EXPECT_EQ(frame().m_macroWait.waitCode, 0);
   queued = TakeQueued();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].target, frame().Handle());

@@ -151,25 +151,25 @@ TEST(MainFrameSettings, StartValuesAndTheEmbeddingOverrides) {
   ASSERT_TRUE(WriteIniInt("Symbol Dialog", "right", 640));
   {
     CMainFrame f;
-    EXPECT_EQ(f.m_bOffScreenBitmap, 0);
-    EXPECT_EQ(f.m_bShowScrollBars, 1);
-    EXPECT_EQ(f.m_bEmbedding, 0);
-    EXPECT_EQ(f.m_bCoordBarField[4], 0);  // DX
-    EXPECT_EQ(f.m_bCoordBarField[3], 1);  // X
-    EXPECT_EQ(f.m_nAutoSave, 1);
-    EXPECT_EQ(f.m_nAutoSaveMinutes, 10);
-    EXPECT_EQ(f.m_symbolDialogRect[2], 640);
-    EXPECT_EQ(f.m_nShowCoordBar, -1);
-    EXPECT_EQ(f.m_dAngleOffset, 5.0);
-    EXPECT_EQ(f.m_dFixedDistance, 10.0);
-    EXPECT_EQ(f.m_fileTypeMemory[7].kind, 7);
-    EXPECT_EQ(f.m_nOpenFileDialogKind, -1);
+    EXPECT_FALSE(f.m_bOffScreenBitmap);
+    EXPECT_TRUE(f.m_barShown.scrollBars);
+    EXPECT_FALSE(f.m_bEmbedding);
+    EXPECT_FALSE(f.m_bCoordBarField[4]);  // DX
+    EXPECT_TRUE(f.m_bCoordBarField[3]);  // X
+    EXPECT_EQ(f.m_autoSave.mode, 1);
+    EXPECT_EQ(f.m_autoSave.minutes, 10);
+    EXPECT_EQ(f.m_symbolLibrary.windowRect[2], 640);
+    EXPECT_EQ(f.m_barShown.coordBar, -1);
+    EXPECT_EQ(f.m_pointConstraints.angleOffset, 5.0);
+    EXPECT_EQ(f.m_pointConstraints.fixedDistance, 10.0);
+    EXPECT_EQ(f.m_fileDialogs.fileTypes[7].kind, 7);
+    EXPECT_EQ(f.m_fileDialogs.openDialogKind, -1);
   }
-  scoped.app.m_bEmbedded = 1;
+  scoped.app.m_startup.embedded = true;
   CMainFrame embedded;
-  EXPECT_EQ(embedded.m_bOffScreenBitmap, 1);
-  EXPECT_EQ(embedded.m_bShowScrollBars, 0);
-  EXPECT_EQ(embedded.m_bEmbedding, 1);
+  EXPECT_TRUE(embedded.m_bOffScreenBitmap);
+  EXPECT_FALSE(embedded.m_barShown.scrollBars);
+  EXPECT_TRUE(embedded.m_bEmbedding);
 }
 
 // ---- Work blocks and construction failure ---------------------------------------------------
@@ -211,9 +211,9 @@ TEST(MainFrameBlocks, WithoutAnApplicationTheFrameHasALoopOfItsOwn) {
   CMainFrame f;
   ASSERT_NE(f.Loop(), nullptr);
   EXPECT_EQ(f.Loop()->FindTarget(f.Handle()), &f);
-  f.m_nInputOrigin = 7;
+  f.m_routing.inputOrigin = 7;
   EXPECT_EQ(f.Loop()->SendMessage(f.Handle(), platform::kWmCommand, platform::MakeCommandWParam(10025, 1), 0), 0);
-  EXPECT_EQ(f.m_nInputOrigin, 1);
+  EXPECT_EQ(f.m_routing.inputOrigin, 1);
 }
 
 TEST(MainFrameBlocks, AFrameThatOutlivesItsLoopStaysQuiet) {
@@ -223,7 +223,7 @@ TEST(MainFrameBlocks, AFrameThatOutlivesItsLoopStaysQuiet) {
     f = std::make_unique<CMainFrame>();
   }
   ASSERT_EQ(f->Loop(), nullptr);
-  f->m_nInputOrigin = 4;
+  f->m_routing.inputOrigin = 4;
   f->EndCommandAck(f->BeginCommandAck());
   f->StartClickWindow();
   EXPECT_FALSE(f->StartAutoSaveTimer());

@@ -55,7 +55,7 @@ TEST_F(BackBufferTest, FirstPaintOfAnEmptyDrawingMakesTheBufferAndDrawsOnlyTheGr
   EXPECT_EQ(view.BackBuffer()->Height(), 240);
   const IntRect client = view.LogicalClientRect();
   EXPECT_EQ(view.backBufferOrigin, (IntPoint{client.left - 100, client.top - 60}));
-  EXPECT_EQ(view.entityWalkCount, 0);
+  EXPECT_EQ(view.paintCounters.entityWalks, 0);
   EXPECT_EQ(view.backBufferCreated, 1);
   EXPECT_EQ(doc.m_nBackBufferDrawing, 0);
   EXPECT_GT(CountNonPaper(Grab(view)), 0);  // the grid
@@ -64,7 +64,7 @@ TEST_F(BackBufferTest, FirstPaintOfAnEmptyDrawingMakesTheBufferAndDrawsOnlyTheGr
   CHALVView second(&doc);
   Show(second, 200, 120);
   EXPECT_EQ(CountNonPaper(Grab(second)), 0);
-  EXPECT_EQ(second.entityWalkCount, 0);
+  EXPECT_EQ(second.paintCounters.entityWalks, 0);
 }
 
 TEST_F(BackBufferTest, PaintInsideTheCoverageCopiesAndDrawsNoEntity) {
@@ -72,16 +72,16 @@ TEST_F(BackBufferTest, PaintInsideTheCoverageCopiesAndDrawsNoEntity) {
   Show(view, 200, 150);
   const QImage first = Grab(view);
   EXPECT_EQ(Diff(first, Reference(view)), "same");
-  const int walks = view.entityWalkCount;
+  const int walks = view.paintCounters.entityWalks;
   // The new buffer was filled whole: a scroll of a quarter window in each
   // direction is served by the copy alone and still shows everything.
   const IntRect client = view.LogicalClientRect();
   ScrollTo(view, client.left + 50, client.top - 37);
-  EXPECT_EQ(view.entityWalkCount, walks);
+  EXPECT_EQ(view.paintCounters.entityWalks, walks);
   EXPECT_EQ(Diff(Grab(view), Reference(view)), "same");
   view.Invalidate(true);
   view.UpdateWindowNow();
-  EXPECT_EQ(view.entityWalkCount, walks);
+  EXPECT_EQ(view.paintCounters.entityWalks, walks);
 }
 
 TEST_F(BackBufferTest, ScrollOutOfTheBufferShiftsItAndRedrawsTwoStrips) {
@@ -93,19 +93,19 @@ TEST_F(BackBufferTest, ScrollOutOfTheBufferShiftsItAndRedrawsTwoStrips) {
   };
   for (const Case c : {Case{130, 90}, Case{-130, -90}}) {
     SCOPED_TRACE(c.dx);
-    const int walks = view.entityWalkCount;
+    const int walks = view.paintCounters.entityWalks;
     ScrollTo(view, client.left + c.dx, client.top + c.dy);
     // Re-centred on the client area: the origin moved with the scroll.
     const IntRect now = view.LogicalClientRect();
     EXPECT_EQ(view.backBufferOrigin, (IntPoint{now.left - 100, now.top - 75}));
     // The client area lay partly outside the old buffer (one walk), then
     // one strip across and one strip down.
-    EXPECT_EQ(view.entityWalkCount, walks + 3);
+    EXPECT_EQ(view.paintCounters.entityWalks, walks + 3);
     EXPECT_EQ(Diff(Grab(view), Reference(view)), "same");
     // The strips completed the buffer: a small step inside it is a copy.
-    const int after = view.entityWalkCount;
+    const int after = view.paintCounters.entityWalks;
     ScrollTo(view, now.left + (c.dx > 0 ? 40 : -40), now.top);
-    EXPECT_EQ(view.entityWalkCount, after);
+    EXPECT_EQ(view.paintCounters.entityWalks, after);
     EXPECT_EQ(Diff(Grab(view), Reference(view)), "same");
     ScrollTo(view, client.left, client.top);
   }
@@ -182,15 +182,15 @@ TEST_F(BackBufferTest, RedrawWithoutBufferInvalidatesIn3DAndDrawsDirectlyIn2D) {
     v.OnInitialUpdate();
     v.cursorFeedback = 0;
     v.SetBackBufferEnabled(false);
-    const int paints = v.paintCount;
-    const int walks = v.entityWalkCount;
+    const int paints = v.paintCounters.paints;
+    const int walks = v.paintCounters.entityWalks;
     v.RedrawView();
     EXPECT_EQ(v.BackBuffer(), nullptr);
     if (twoD) {
-      EXPECT_EQ(v.paintCount, paints);  // drawn straight into the window
-      EXPECT_EQ(v.entityWalkCount, walks + 1);
+      EXPECT_EQ(v.paintCounters.paints, paints);  // drawn straight into the window
+      EXPECT_EQ(v.paintCounters.entityWalks, walks + 1);
     } else {
-      EXPECT_EQ(v.paintCount, paints + 1);  // the paint redrew it
+      EXPECT_EQ(v.paintCounters.paints, paints + 1);  // the paint redrew it
     }
     EXPECT_EQ(Diff(Grab(v), Reference(v)), "same");
   }
@@ -200,16 +200,16 @@ TEST_F(BackBufferTest, RedrawRecentresTheBufferOnTheWindowAndRefillsIt) {
   AddSpread();
   Show(view, 200, 150);
   view.currentView.scrollState.position[0] += 500;  // far outside the buffer
-  const int walks = view.entityWalkCount;
+  const int walks = view.paintCounters.entityWalks;
   view.RedrawView();
   const IntRect client = view.LogicalClientRect();
   EXPECT_EQ(view.backBufferOrigin, (IntPoint{client.left - 100, client.top - 75}));
-  EXPECT_EQ(view.entityWalkCount, walks + 1);
+  EXPECT_EQ(view.paintCounters.entityWalks, walks + 1);
   EXPECT_EQ(Diff(Grab(view), Reference(view)), "same");
   EXPECT_EQ(doc.m_nBackBufferDrawing, 0);
   // The whole buffer was drawn: half a window further is a copy.
   ScrollTo(view, client.left + 100, client.top + 75);
-  EXPECT_EQ(view.entityWalkCount, walks + 1);
+  EXPECT_EQ(view.paintCounters.entityWalks, walks + 1);
   EXPECT_EQ(Diff(Grab(view), Reference(view)), "same");
 }
 
@@ -217,8 +217,8 @@ TEST_F(BackBufferTest, PaintLockedErasesPaintsAndRedrawsNothing) {
   AddSpread();
   Show(view, 120, 90);
   const QImage before = Grab(view);
-  const int paints = view.paintCount;
-  const int walks = view.entityWalkCount;
+  const int paints = view.paintCounters.paints;
+  const int walks = view.paintCounters.entityWalks;
   doc.SetEntityColor(0, 0x020000FF);
   for (int lock : {0, 1}) {
     SCOPED_TRACE(lock);
@@ -228,8 +228,8 @@ TEST_F(BackBufferTest, PaintLockedErasesPaintsAndRedrawsNothing) {
     view.UpdateWindowNow();
     view.RedrawView();
     EXPECT_EQ(Grab(view), before);
-    EXPECT_EQ(view.paintCount, paints);
-    EXPECT_EQ(view.entityWalkCount, walks);
+    EXPECT_EQ(view.paintCounters.paints, paints);
+    EXPECT_EQ(view.paintCounters.entityWalks, walks);
     view.PaintLock().held = 0;
     view.paintLocked = 0;
   }
@@ -244,9 +244,9 @@ TEST_F(BackBufferTest, FailedCreationTurnsBufferingOffAndRedrawsInvalidate) {
   EXPECT_EQ(view.CreateBackBuffer(&doc, &window, 200000000, 2), 0);
   EXPECT_EQ(view.backBufferOn, 0);
   EXPECT_EQ(view.BackBuffer(), nullptr);
-  const int paints = view.paintCount;
+  const int paints = view.paintCounters.paints;
   view.RedrawView();
-  EXPECT_EQ(view.paintCount, paints + 1);
+  EXPECT_EQ(view.paintCounters.paints, paints + 1);
   EXPECT_EQ(view.BackBuffer(), nullptr);
   EXPECT_EQ(Diff(Grab(view), Reference(view)), "same");
 }
@@ -261,10 +261,10 @@ TEST_F(BackBufferTest, SwitchedOffAndOnAgainTheNextPaintMakesANewBuffer) {
   view.UpdateWindowNow();
   ASSERT_NE(view.BackBuffer(), nullptr);
   EXPECT_EQ(view.BackBuffer()->Width(), 240);
-  const int walks = view.entityWalkCount;
+  const int walks = view.paintCounters.entityWalks;
   const IntRect client = view.LogicalClientRect();
   ScrollTo(view, client.left + 30, client.top + 20);
-  EXPECT_EQ(view.entityWalkCount, walks);
+  EXPECT_EQ(view.paintCounters.entityWalks, walks);
   EXPECT_EQ(Diff(Grab(view), Reference(view)), "same");
 }
 

@@ -235,8 +235,8 @@ TEST(ExtentsInitialUpdate, SetsUpWithOneWalkAndPaintsOnce) {
   EXPECT_LE(d.doc.ExtentsWalkCount() - walks, 1) << "the set-up's extents come from one walk at most";
   v.Invalidate(true);
   v.UpdateWindowNow();
-  EXPECT_EQ(v.paintCount, 1);
-  EXPECT_EQ(v.entityWalkCount, 1) << "the first paint draws the drawing once";
+  EXPECT_EQ(v.paintCounters.paints, 1);
+  EXPECT_EQ(v.paintCounters.entityWalks, 1) << "the first paint draws the drawing once";
   // The scroll sizes are those of a fresh walk of the centred drawing.
   const ViewScrollState set = v.currentView.scrollState;
   double rect[4];

@@ -34,10 +34,10 @@ class PointFrameTest : public ::testing::Test {
     for (std::size_t i = 0; i < handles.size(); ++i) h.points[i] = handles[i];
   }
   void SetDragBox(PointRecord minimum, PointRecord maximum, std::vector<PointRecord> handles) {
-    doc.m_dragBox.minimum = minimum;
-    doc.m_dragBox.maximum = maximum;
-    doc.m_dragBox.handleCount = static_cast<std::int32_t>(handles.size());
-    for (std::size_t i = 0; i < handles.size(); ++i) doc.m_dragBox.handles[i] = handles[i];
+    doc.m_dragPick.box.minimum = minimum;
+    doc.m_dragPick.box.maximum = maximum;
+    doc.m_dragPick.box.handleCount = static_cast<std::int32_t>(handles.size());
+    for (std::size_t i = 0; i < handles.size(); ++i) doc.m_dragPick.box.handles[i] = handles[i];
   }
   testsupport::ScopedApp app;
   CHALVDoc doc;
@@ -187,8 +187,8 @@ TEST_F(PointFrameTest, HandleTransformScalesByTheEnteredDistance) {
     EXPECT_EQ(n, 2) << c.name;
     ExpectNear(p[0], P(20, 20), c.name);
     ExpectNear(p[1], P(20, 20 + c.wantLength), c.name);
-    EXPECT_EQ(doc.m_dragBox.handleCount, 2) << "the count stays";
-    ExpectNear(doc.m_dragBox.handles[2], P(0, 10), "the handles were completed");
+    EXPECT_EQ(doc.m_dragPick.box.handleCount, 2) << "the count stays";
+    ExpectNear(doc.m_dragPick.box.handles[2], P(0, 10), "the handles were completed");
   }
 }
 

@@ -67,14 +67,14 @@ TEST(ViewCommand, ZoomWindowTakesTwoClicks) {
   CHALVView& v = d.view();
   EXPECT_FALSE(v.OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{1, 1})) << "no command waits";
   ASSERT_TRUE(d.app.frame.RouteCommand(kCmdZoomWindow, 0));
-  EXPECT_EQ(v.pendingViewCommand, kCmdZoomWindow);
+  EXPECT_EQ(v.pendingViewCommand.id, kCmdZoomWindow);
   const PointRecord corner1 = d.ToWorld(100, 100), corner2 = d.ToWorld(300, 200);  // not scrolled
   Click(v, 100, 100);
   EXPECT_DOUBLE_EQ(v.currentView.viewZoom, 1.0) << "one corner is not enough";
   EXPECT_FALSE(v.OnViewMouse(platform::kWmMouseMove, 0, platform::IntPoint{200, 150}));
   Click(v, 300, 200);
   EXPECT_DOUBLE_EQ(v.currentView.viewZoom, 2.0) << "200 x 100 view units in 400 x 400";
-  EXPECT_EQ(v.pendingViewCommand, 0);
+  EXPECT_EQ(v.pendingViewCommand.id, 0);
   const PointRecord mid = d.ToView(P((corner1.x + corner2.x) / 2, (corner1.y + corner2.y) / 2));
   const platform::IntRect r = v.LogicalClientRect();
   EXPECT_NEAR(mid.x, (r.left + r.right) / 2.0, 1e-6);
@@ -107,7 +107,7 @@ TEST(ViewCommand, EscapeOrAnotherCommandDropsTheWaitingCommand) {
     d.app.frame.RouteCommand(kCmdPan, 0);
     Click(v, 50, 60);
     d.app.frame.RouteCommand(other, 0);
-    EXPECT_EQ(v.pendingViewCommand, 0) << other;
+    EXPECT_EQ(v.pendingViewCommand.id, 0) << other;
     const double pan = v.currentView.panOffset[0];
     EXPECT_FALSE(v.OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{90, 60})) << other;
     EXPECT_DOUBLE_EQ(v.currentView.panOffset[0], pan) << other;
@@ -116,7 +116,7 @@ TEST(ViewCommand, EscapeOrAnotherCommandDropsTheWaitingCommand) {
   CHALVView& v = d.view();
   v.BeginViewCommand(kCmdZoomWindow);
   EXPECT_TRUE(v.OnViewMouse(platform::kWmRButtonDown, 0, platform::IntPoint{5, 5}));
-  EXPECT_EQ(v.pendingViewCommand, 0) << "the right button cancels";
+  EXPECT_EQ(v.pendingViewCommand.id, 0) << "the right button cancels";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(ViewPaintTest, FirstUpdateSetsTheProjectionOfTheDrawingKind) {
     EXPECT_DOUBLE_EQ(v.currentView.viewZAngle, 0.0);
     EXPECT_DOUBLE_EQ(v.currentView.viewPRP[2], -8000.0);
     EXPECT_EQ(v.viewInitialised, 1);
-    EXPECT_EQ(v.activeView, 1);
+    EXPECT_TRUE(v.activeView);
     EXPECT_EQ(v.backBufferOn, 1);  // the main frame's "OffScreenBitmap"
     // The world origin of an empty drawing sits in the middle of the window.
     platform::IntPoint origin{};
@@ -130,25 +130,25 @@ TEST_F(ViewPaintTest, NothingPaintsBeforeTheFirstUpdateOrWhileSuspended) {
   view.SetClientSize(100, 100);
   view.OnPrepareDC(&dc);
   view.OnDraw(&dc);
-  EXPECT_EQ(view.paintCount, 0);
+  EXPECT_EQ(view.paintCounters.paints, 0);
   view.OnInitialUpdate();
   view.OnPrepareDC(&dc);
   view.cursorFeedback = 0;
   for (int which : {0, 1}) {
-    view.paintingSuspended[which] = 1;
+    view.paintingSuspended[which] = true;
     view.OnDraw(&dc);
-    EXPECT_EQ(view.paintCount, 0);
-    view.paintingSuspended[which] = 0;
+    EXPECT_EQ(view.paintCounters.paints, 0);
+    view.paintingSuspended[which] = false;
   }
   // A shared lock held by another view's paint keeps this one out too.
   ViewPaintLock shared;
   view.SetPaintLock(&shared);
   shared.held = 1;
   view.OnDraw(&dc);
-  EXPECT_EQ(view.paintCount, 0);
+  EXPECT_EQ(view.paintCounters.paints, 0);
   shared.held = 0;
   view.OnDraw(&dc);
-  EXPECT_EQ(view.paintCount, 1);
+  EXPECT_EQ(view.paintCounters.paints, 1);
   EXPECT_EQ(shared.held, 0);
   EXPECT_GT(CountNonPaper(target.Image()), 0);
   dc.SelectBitmap(nullptr);

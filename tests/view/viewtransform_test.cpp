@@ -499,12 +499,12 @@ TEST(ViewTransformSavedViews, SnapshotIsRestoredOnceAndRebuilt) {
   Matrix4 original;
   CopyMatrix4(view.worldToView, original);
   view.SaveViewSnapshot();
-  EXPECT_EQ(view.viewSnapshotPresent, 1);
+  EXPECT_TRUE(view.viewSnapshotPresent);
   view.currentView.viewZoom = 7.0;
   view.currentView.viewXAngle = 1.0;
   view.BuildViewTransform();
   view.RestoreViewSnapshot();
-  EXPECT_EQ(view.viewSnapshotPresent, 0);
+  EXPECT_FALSE(view.viewSnapshotPresent);
   EXPECT_EQ(view.currentView.viewZoom, 1.0);
   ExpectMatrixNear(view.worldToView, original, 1e-12);
   EXPECT_FALSE(doc.IsBackgroundZBufferValid());

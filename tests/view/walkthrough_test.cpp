@@ -120,7 +120,7 @@ TEST(IgnoredMessage, TheElevenMessagesReturnZeroAndChangeNothing) {
     EXPECT_EQ(v.OnIgnoredMessage(m), 0) << m;
   }
   EXPECT_TRUE(SameParameters(v.currentView, before));
-  EXPECT_EQ(v.paintCount, 0);
+  EXPECT_EQ(v.paintCounters.paints, 0);
   EXPECT_TRUE(v.PendingPaintRect().IsEmpty()) << "nothing marked for repainting";
   EXPECT_EQ(v.cursorFeedback, 1);
   EXPECT_EQ(v.walkThroughPointCount, 1);
@@ -212,22 +212,22 @@ TEST_F(WalkWindows, CursorFeedbackCommandsKeepAWaitingViewCommand) {
   // A dialog shown in the middle of Zoom Window hides and shows the
   // feedback; the zoom still waits for its second point.
   Command(kCmdZoomWindow);
-  ASSERT_EQ(view->pendingViewCommand, kCmdZoomWindow);
+  ASSERT_EQ(view->pendingViewCommand.id, kCmdZoomWindow);
   view->OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{10, 10});
   Command(kCmdHideCursorFeedback);
   Command(kCmdShowCursorFeedback);
-  EXPECT_EQ(view->pendingViewCommand, kCmdZoomWindow);
-  EXPECT_EQ(view->pendingViewPointCount, 1);
+  EXPECT_EQ(view->pendingViewCommand.id, kCmdZoomWindow);
+  EXPECT_EQ(view->pendingViewCommand.pointCount, 1);
 }
 
 TEST_F(WalkWindows, IgnoredMessagesSentToTheViewWindowReturnZero) {
   Pump();
   const ViewParameters before = view->currentView;
-  const int paints = view->paintCount;
+  const int paints = view->paintCounters.paints;
   for (platform::MsgId m : kIgnored) EXPECT_EQ(app().m_messageLoop.SendMessage(view->ViewHandle(), m, 0, 0), 0) << m;
   Pump();
   EXPECT_TRUE(SameParameters(view->currentView, before));
-  EXPECT_EQ(view->paintCount, paints);
+  EXPECT_EQ(view->paintCounters.paints, paints);
 }
 
 TEST_F(WalkWindows, ScrollBarsCommandTogglesTheBarsAndTheCheckMark) {

@@ -433,5 +433,5 @@ void PlaceCommandDialog() {
   const CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
   const CHALVDoc* doc = frame ? frame->GetActiveChildDocument() : nullptr;
   // The option dialogs have no windows yet: nothing to move.
-  if (doc == nullptr || doc->m_pOptionBox[0] == nullptr) return;
+  if (doc == nullptr || doc->m_engine.optionBoxes[0] == nullptr) return;
 }

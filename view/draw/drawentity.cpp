@@ -92,7 +92,7 @@ DrawClipBox ToClipBox(const platform::IntRect& r) {
 
 bool BackBufferIsTarget(const platform::DeviceContext* dc, const CHALVView* view, const CHALVDoc* doc) {
   return doc->m_nBackBufferDrawing != 0 && view->backBufferOn != 0 && view->backBufferContext != nullptr &&
-         !dc->IsPrinting() && view->printPreview == 0 && doc->m_nMetafileOutput == 0;
+         !dc->IsPrinting() && !view->print.preview && doc->m_nMetafileOutput == 0;
 }
 
 // Targets, origin and clip box of DrawEntity; the clip box ends one pixel
@@ -116,7 +116,7 @@ void SetTargetsAndClip(EntityDrawState& state, platform::DeviceContext* dc, cons
     state.originY = 0;
     state.backBufferDC = nullptr;
     if (dc->IsPrinting()) {
-      state.clipBox = ToClipBox(view->printRect);
+      state.clipBox = ToClipBox(view->print.pageRect);
     } else if (simpleClip) {
       state.clipBox = ToClipBox(clip);
     } else {

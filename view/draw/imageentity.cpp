@@ -82,7 +82,7 @@ bool BackBufferFilling(const platform::DeviceContext* dc, const CHALVView& view,
 // The rectangle the picture may appear in: the page when printing, the back
 // buffer while it is being filled, else the client area.
 IntRect ImageClipRect(platform::DeviceContext* dc, const CHALVView& view, const CHALVDoc& doc) {
-  if (dc->IsPrinting()) return view.printRect;
+  if (dc->IsPrinting()) return view.print.pageRect;
   if (doc.m_nBackBufferDrawing != 0 && view.backBufferOn != 0) {
     const IntRect buffer{0, 0, view.backBufferSize[0], view.backBufferSize[1]};
     return Shifted(buffer, view.backBufferOrigin.x, view.backBufferOrigin.y);

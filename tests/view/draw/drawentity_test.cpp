@@ -109,7 +109,7 @@ TEST_F(DrawEntityTest, FullCircleResolutionOnScreenAndPrinter) {
       state->clipBox = DrawClipBox{-1000, -1000, 1000, 1000};
       DrawEntityRecord(&dc, &view, nullptr, buffer.data(), record, {}, 0, 0, -1);
     } else {
-      view.printRect = platform::IntRect{0, 0, 640, 480};
+      view.print.pageRect = platform::IntRect{0, 0, 640, 480};
       DrawEntity(&dc, &view, circle, 0, 0, nullptr);
     }
     EXPECT_EQ(Segments(dc), c.segments);
@@ -306,7 +306,7 @@ TEST_F(DrawEntityTest, ClipBoxIsTheAreaToDrawWidenedByOnePixel) {
       {"printing: the print rectangle",
        [](platform::RecordingDC& dc, CHALVView& v) {
          dc.SetPrinting(true);
-         v.printRect = platform::IntRect{5, 6, 305, 406};
+         v.print.pageRect = platform::IntRect{5, 6, 305, 406};
        },
        {4, 5, 306, 407}},
   };
@@ -333,7 +333,7 @@ TEST_F(DrawEntityTest, BackBufferTargetGetsTheLineShiftedByItsOrigin) {
   view.backBufferOrigin = platform::IntPoint{-320, -240};
   view.backBufferSize[0] = 1280;
   view.backBufferSize[1] = 960;
-  view.redrawStrips = 1;
+  view.redrawStrips = true;
 
   platform::RecordingDC dc;
   DrawEntity(&dc, &view, line, 0, 0, nullptr);
@@ -351,7 +351,7 @@ TEST_F(DrawEntityTest, BackBufferTargetGetsTheLineShiftedByItsOrigin) {
   EXPECT_EQ(theirs[0].points[0].y, mine[0].points[0].y + 240);
 
   // Without redraw strips the clip box is the context's.
-  view.redrawStrips = 0;
+  view.redrawStrips = false;
   DrawEntity(&dc, &view, line, 0, 0, nullptr);
   EXPECT_EQ(state->clipBox.maxX, 641);
 

@@ -212,7 +212,7 @@ TEST_F(ImageEntityTest, FillingTheBackBufferPaintsItShiftedByItsOrigin) {
   backBuffer.Clear();
   platform::RecordingDC printer;
   printer.SetPrinting(true);
-  view.printRect = IntRect{0, 0, 640, 480};
+  view.print.pageRect = IntRect{0, 0, 640, 480};
   EXPECT_EQ(DrawImageEntity(&printer, &view, pts, Record(2), "PHOTO.BMP"), 1);
   EXPECT_EQ(backBuffer.CountOf("StretchDIBits"), 0);
 }

@@ -150,7 +150,7 @@ TEST_F(HiddenEdgeDraw, HiddenLayersAndLeftOutEntitiesAreSkippedBackBufferMirrore
   platform::RecordingDC back(kSize, kSize);
   view.backBufferContext = &back;
   view.backBufferOrigin = {5, 6};
-  view.redrawStrips = 0;
+  view.redrawStrips = false;
   EXPECT_EQ(DrawHiddenEdgeMarksInView(&dc, &view, 0), 1);
   ASSERT_EQ(dc.CountOf("Polyline"), 1);
   ASSERT_EQ(back.CountOf("Polyline"), 1);
