@@ -65,7 +65,7 @@ class ViewFixture : public ::testing::Test {
 
   // Where two images differ: the count and the first pixel, for messages.
   static std::string Diff(const platform::Image& a, const platform::Image& b) {
-    if (a.size() != b.size()) return "sizes differ";
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
     int n = 0;
     std::string first;
     for (int y = 0; y < a.Height(); ++y)
