@@ -81,6 +81,11 @@ void MessageBeep() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
+void ReleaseMouseGrab() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
 Rect ScreenRect() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

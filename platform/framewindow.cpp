@@ -300,6 +300,7 @@ FrameWindow::~FrameWindow() {
 QMainWindow* FrameWindow::Widget() const { return impl_->window.data(); }
 
 void FrameWindow::SetTitle(std::string_view title) { impl_->window->setWindowTitle(ToQt(title)); }
+std::string FrameWindow::Title() const { return impl_->window->windowTitle().toStdString(); }
 void FrameWindow::Show() {
   impl_->window->show();
   // Without a window manager nobody else gives the new window the keyboard
@@ -308,6 +309,9 @@ void FrameWindow::Show() {
 }
 void FrameWindow::Hide() { impl_->window->hide(); }
 bool FrameWindow::IsVisible() const { return impl_->window->isVisible(); }
+void FrameWindow::Activate() {
+  if (impl_->window) impl_->window->activateWindow();
+}
 
 WindowPlacement FrameWindow::GetPlacement() const {
   WindowPlacement p;

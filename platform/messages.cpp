@@ -244,6 +244,21 @@ struct MessageLoop::Impl {
   }
 };
 
+void EnsureEventLoopApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "halvorine";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  (void)app;
+}
+
+void ProcessPendingEvents() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool HaveWindowSystem() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
 // ---- MessageTarget ------------------------------------------------------------------
 
 MessageTarget::MessageTarget(MessageLoop& loop) : loop_(&loop), handle_(loop.Register(*this)) {}

@@ -179,6 +179,16 @@ inline constexpr int kNoEventLoop = -1;
 
 class ModalWaitScope;
 
+// Makes the process's event-loop object (without windows) when no Qt
+// application object exists yet, for programs and tests that run message
+// loops and timers without a window system. Lives to the process's end.
+void EnsureEventLoopApplication();
+// True when a window-system application object runs (windows can be made).
+bool HaveWindowSystem();
+// Lets the Qt application handle its pending events once (paints, posted
+// wake-ups of the queue); nothing without one.
+void ProcessPendingEvents();
+
 // The queue of the user-interface thread, its loops, idle work and timers.
 // Everything is used from that thread only.
 class MessageLoop {

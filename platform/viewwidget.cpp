@@ -3,6 +3,8 @@
 
 #include "platform/viewwidget.h"
 
+#include "platform/qtimage.h"
+
 #include <algorithm>
 
 #include <QFocusEvent>
@@ -67,7 +69,7 @@ class ViewWidget::Client : public QWidget {
                       MakeLParam(box.right() + 1, box.bottom() + 1));
     QPainter painter(this);
     if (owner_.surface_ && !owner_.surface_->IsNull()) {
-      painter.drawImage(box.topLeft(), owner_.surface_->Image(), box);
+      painter.drawImage(box.topLeft(), WrapAsQImage(owner_.surface_->Image()), box);
       const QRect covered(0, 0, owner_.surface_->Width(), owner_.surface_->Height());
       const QRegion rest = QRegion(box) - QRegion(covered);
       for (const QRect& r : rest) painter.fillRect(r, palette().window());

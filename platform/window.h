@@ -137,6 +137,8 @@ std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers);
 void MessageBeep();
 // The primary screen's rectangle ({0, 0, 1024, 768} without a screen).
 Rect ScreenRect();
+// Ends a mouse grab of any window of the program.
+void ReleaseMouseGrab();
 // Shows a pop-up menu of the items at (x, y) of the widget's client area
 // (screen position when the widget is null) and waits for the choice; the
 // chosen item's WM_COMMAND (origin 0) is posted to the target. Returns the
@@ -287,9 +289,12 @@ class FrameWindow {
   QMainWindow* Widget() const;
 
   void SetTitle(std::string_view title);
+  std::string Title() const;
   void Show();
   void Hide();
   bool IsVisible() const;
+  // Makes the frame the active window of the desktop.
+  void Activate();
   WindowPlacement GetPlacement() const;
   void SetPlacement(const WindowPlacement& placement);
 
