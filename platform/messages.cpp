@@ -490,3 +490,31 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+struct SingleShotTimer::Impl {
+  QTimer timer;
+  std::function<void()> onTimeout;
+};
+
+SingleShotTimer::SingleShotTimer() : impl_(std::make_unique<Impl>()) {
+  impl_->timer.setSingleShot(true);
+  QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_.get()] {
+    // The callback may start the timer again with a new callback.
+    const std::function<void()> call = impl->onTimeout;
+    if (call) call();
+  });
+}
+
+SingleShotTimer::~SingleShotTimer() = default;
+
+void SingleShotTimer::Start(int milliseconds, std::function<void()> onTimeout) {
+  impl_->onTimeout = std::move(onTimeout);
+  impl_->timer.start(milliseconds);
+}
+
+void SingleShotTimer::Stop() { impl_->timer.stop(); }
+bool SingleShotTimer::IsActive() const { return impl_->timer.isActive(); }
+
+}  // namespace platform

@@ -295,6 +295,25 @@ class ModalWaitScope {
   bool ended_ = false;
 };
 
+// A timer that calls back once on the user-interface thread, `milliseconds`
+// after Start (Start again restarts it); nothing arrives after Stop or once
+// the timer is gone. Needs a running Qt application object to fire.
+class SingleShotTimer {
+ public:
+  SingleShotTimer();
+  ~SingleShotTimer();
+  SingleShotTimer(const SingleShotTimer&) = delete;
+  SingleShotTimer& operator=(const SingleShotTimer&) = delete;
+
+  void Start(int milliseconds, std::function<void()> onTimeout);
+  void Stop();
+  bool IsActive() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // ---- Key state -------------------------------------------------------------------
 // Shift, Ctrl, Alt and the three mouse buttons, as Win32-style key states:
 // negative (bit 15 set) while down, else 0. Other keys read 0.
