@@ -25,6 +25,8 @@ WindowSystemApplication::WindowSystemApplication(int& argc, char** argv)
 
 WindowSystemApplication::~WindowSystemApplication() = default;
 
+bool HaveApplicationObject() { return QCoreApplication::instance() != nullptr; }
+
 namespace {
 
 // The handler only writes one byte into a socket pair; the byte is read on

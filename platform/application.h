@@ -22,6 +22,10 @@ class WindowSystemApplication {
   std::unique_ptr<Impl> impl_;
 };
 
+// True when any application object exists (a window-system one or the
+// event loop's alone).
+bool HaveApplicationObject();
+
 // While it lives, SIGTERM, SIGINT and SIGHUP call `onRequest` on the
 // user-interface thread (from the event loop), not in the signal handler;
 // the handlers before it come back when it ends. Needs a running Qt

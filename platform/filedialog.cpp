@@ -9,6 +9,7 @@
 
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "platform/window_qt.h"
 
 namespace platform {
 
@@ -55,7 +56,7 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWind
   FileDialogResult result;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return result;
 
-  QFileDialog dialog(frame ? frame->Widget() : nullptr, ToQt(request.title));
+  QFileDialog dialog(frame ? WindowAccess::Widget(*frame) : nullptr, ToQt(request.title));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

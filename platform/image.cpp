@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "platform/qtimage.h"
+#include "platform/image_qt.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <QImageWriter>
 
 #include "platform/paths.h"
-#include "platform/qtimage.h"
+#include "platform/image_qt.h"
 
 namespace platform {
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/image.h"
-#include <QMainWindow>
 
 
 #include "app/commandids.h"
@@ -30,7 +29,7 @@ platform::Image ShownPicture(CMainFrame& frame) {
 }
 
 TEST_F(ReopenedDrawing, ShowsTheSamePictureAfterSaveCloseAndOpen) {
-  frame().Window()->Widget()->resize(800, 600);
+  frame().Window()->Resize(800, 600);
   // A house of lines large enough to fill part of the window.
   CHALVDoc drawn;
   const double house[][4] = {{0, 0, 200, 0}, {200, 0, 200, 120}, {200, 120, 0, 120}, {0, 120, 0, 0}, {0, 120, 100, 190}, {100, 190, 200, 120}};
@@ -79,7 +78,7 @@ PointRecord OnScreen(CMainFrame& frame, const PointRecord& world) {
 }
 
 TEST_F(ReopenedDrawing, ComesBackAtTheZoomAndPlaceItWasSavedWith) {
-  frame().Window()->Widget()->resize(800, 600);
+  frame().Window()->Resize(800, 600);
   const std::string path = SavedDrawing("zoomed.hv", 8);
   AnswerDialogWith({path});
   Command(57601);

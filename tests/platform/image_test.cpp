@@ -7,7 +7,7 @@
 
 #include <QImage>
 
-#include "platform/qtimage.h"
+#include "platform/image_qt.h"
 #include "support/tempdir.h"
 
 namespace {

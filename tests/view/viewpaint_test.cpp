@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QScrollBar>
 
 #include "frame/childframe.h"
-#include "platform/qtimage.h"
+#include "platform/messages.h"
 #include "platform/viewwidget.h"
 #include "platform/window.h"
 #include "support/widgetapp.h"
@@ -170,7 +168,7 @@ class ViewWindowTest : public ViewFixture {
     if (child) child->Destroy();
   }
   static void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) platform::ProcessPendingEvents();
   }
   std::unique_ptr<platform::FrameWindow> frameWindow;
   std::unique_ptr<CHALVFrame> child;
@@ -195,7 +193,7 @@ TEST_F(ViewWindowTest, TheWidgetShowsWhatTheViewPaints) {
   view.cursorFeedback = 0;
   view.Invalidate(true);
   Settle();
-  const platform::Image shown = platform::FromQImage(view.Widget()->ClientWidget()->grab().toImage());
+  const platform::Image shown = view.Widget()->GrabClient();
   const platform::Image painted = Grab(view);
   EXPECT_EQ(Diff(shown, painted), "same");
   EXPECT_GT(CountNonPaper(painted), 0);
@@ -211,16 +209,16 @@ TEST_F(ViewWindowTest, ScrollBarStepsMoveTheScrollPosition) {
   view.OnInitialUpdate();
   view.cursorFeedback = 0;
   Settle();
-  QScrollBar* bar = view.Widget()->Bar(platform::kSbHorz);
-  ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(view.Widget()->ScrollMax(platform::kSbHorz), view.currentView.scrollState.totalSize[0]);
+  platform::ViewWidget& window = *view.Widget();
+  EXPECT_EQ(window.ScrollMax(platform::kSbHorz), view.currentView.scrollState.totalSize[0]);
   const int before = view.currentView.scrollState.position[0];
-  EXPECT_EQ(bar->value(), before);
-  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(window.ScrollPos(platform::kSbHorz), before);
+  ASSERT_TRUE(window.ClickScrollBar(platform::kSbHorz, platform::kSbLineDown));
   EXPECT_EQ(view.currentView.scrollState.position[0], before + 20);
-  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  ASSERT_TRUE(window.ClickScrollBar(platform::kSbHorz, platform::kSbPageUp));
   EXPECT_EQ(view.currentView.scrollState.position[0], before + 20 - view.currentView.scrollState.pageSize[0]);
-  EXPECT_EQ(bar->value(), view.currentView.scrollState.position[0]);
+  EXPECT_EQ(window.ScrollPos(platform::kSbHorz), view.currentView.scrollState.position[0]);
+  EXPECT_FALSE(window.ClickScrollBar(platform::kSbHorz, platform::kSbThumbTrack));
 }
 
 TEST_F(ViewWindowTest, TheChildGoingFirstLeavesTheViewWithoutAWindow) {
