@@ -16,12 +16,12 @@
 
 namespace platform {
 
-namespace {
-
-QColor ColorOf(std::uint32_t color) {
+QColor QtColorOf(std::uint32_t color) {
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
 }
+
+namespace {
 
 using RightClickHandler = std::function<void(int x, int y)>;
 
@@ -274,7 +274,7 @@ void StatusBarWindow::SetPaneFill(int pane, std::optional<Rect> strip, std::uint
   } else {
     const QPoint origin = label->geometry().topLeft();
     label->strip = QRect(strip->left - origin.x(), strip->top - origin.y(), strip->Width(), strip->Height());
-    label->stripColor = ColorOf(color);
+    label->stripColor = QtColorOf(color);
   }
   label->update();
 }

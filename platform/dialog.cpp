@@ -202,11 +202,6 @@ QWidget* DialogAccess::Item(const Dialog& dialog, int id) {
 
 namespace {
 
-QColor ColorOf(std::uint32_t color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
-
 // Paints a progress bar face over the control it watches.
 class ProgressBarPainter : public QObject {
  public:
@@ -219,8 +214,8 @@ class ProgressBarPainter : public QObject {
     auto* control = static_cast<QWidget*>(watched);
     QPainter painter(control);
     const auto rect = [](const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); };
-    const QColor doneColor = ColorOf(face.doneColor);
-    const QColor restColor = ColorOf(face.restColor);
+    const QColor doneColor = QtColorOf(face.doneColor);
+    const QColor restColor = QtColorOf(face.restColor);
     const QString text = QString::fromStdString(face.text);
     painter.setFont(control->font());
     const QFontMetrics metrics(control->font());

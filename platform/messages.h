@@ -322,9 +322,5 @@ class SingleShotTimer {
 // application both read 0.
 std::int16_t GetKeyState(int virtualKey);
 std::int16_t GetAsyncKeyState(int virtualKey);
-// The key state of one key in given Qt keyboard-modifier and mouse-button
-// flag values (Qt::KeyboardModifiers, Qt::MouseButtons as integers; this
-// header stays free of Qt so that every file may include it).
-std::int16_t KeyStateFromQt(int virtualKey, unsigned qtModifiers, unsigned qtButtons);
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/window.h"
+#include "platform/window_qt.h"
 
 namespace platform {
 

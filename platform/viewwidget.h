@@ -94,8 +94,4 @@ class ViewWidget {
   int userMax_[2] = {0, 0};
 };
 
-// The key flags (kMk... bits) of Qt mouse buttons and keyboard modifiers
-// given as integers.
-WParam MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers);
-
 }  // namespace platform

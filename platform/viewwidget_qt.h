@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// The key flags (kMk... bits) of Qt mouse buttons and keyboard modifiers
+// given as integers.
+WParam MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers);
+
 struct ViewWidgetAccess {
   // The whole window (client area and scroll bars); null once it is gone.
   static QWidget* Window(const ViewWidget& view);

@@ -133,10 +133,6 @@ const AcceleratorTable* FindAcceleratorTable(std::string_view name);
 bool ParseKeyName(std::string_view name, std::uint16_t& key, std::uint8_t& modifiers);
 // The display text of a key ("Ctrl+Shift+F2").
 std::string KeyName(std::uint16_t key, std::uint8_t modifiers);
-// Qt key code to virtual key (0 when there is none) and Qt modifier flags
-// (as an integer) to accelerator modifiers.
-std::uint16_t VirtualKeyFromQt(int qtKey);
-std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers);
 
 // ---- Small services --------------------------------------------------------------
 // The beep of a refused click.
