@@ -2,24 +2,19 @@
 // from the animated cursor file (the cursor each command shows is chosen in
 // app/halvapp_cursors.cpp).
 
-#include <QApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QTimer>
-#include <QWidget>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "platform/cursor.h"
 #include "platform/inputfile.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -82,19 +77,21 @@ bool ReadU32Array(const std::uint8_t* p, std::uint32_t len, std::vector<int>& ou
 
 // ---- Program cursors ---------------------------------------------------------------
 
-// Stand-ins for the program's cursor images: the nearest Qt shape.
+using platform::StandardCursor;
+
+// Stand-ins for the program's cursor images: the nearest standard shape.
 struct ResourceCursorShape {
   int id;
-  Qt::CursorShape shape;
+  StandardCursor shape;
 };
 constexpr ResourceCursorShape kResourceCursors[] = {
-    {1000, Qt::ArrowCursor},     {1001, Qt::CrossCursor},        {1002, Qt::CrossCursor},
-    {1003, Qt::CrossCursor},     {1004, Qt::CrossCursor},        {1005, Qt::PointingHandCursor},
-    {1011, Qt::WhatsThisCursor}, {1012, Qt::SizeAllCursor},      {1013, Qt::SplitHCursor},
-    {1014, Qt::SplitVCursor},    {1015, Qt::PointingHandCursor}, {1016, Qt::OpenHandCursor},
-    {1017, Qt::SizeFDiagCursor}, {1018, Qt::SizeBDiagCursor},    {1019, Qt::SizeVerCursor},
-    {1020, Qt::SizeHorCursor},   {1021, Qt::IBeamCursor},        {1022, Qt::SizeAllCursor},
-    {1023, Qt::CrossCursor},     {1024, Qt::ForbiddenCursor},    {1025, Qt::CrossCursor},
+    {1000, StandardCursor::kArrow},    {1001, StandardCursor::kCross},    {1002, StandardCursor::kCross},
+    {1003, StandardCursor::kCross},    {1004, StandardCursor::kCross},    {1005, StandardCursor::kHand},
+    {1011, StandardCursor::kHelp},     {1012, StandardCursor::kSizeAll},  {1013, StandardCursor::kSplitH},
+    {1014, StandardCursor::kSplitV},   {1015, StandardCursor::kHand},     {1016, StandardCursor::kOpenHand},
+    {1017, StandardCursor::kSizeNWSE}, {1018, StandardCursor::kSizeNESW}, {1019, StandardCursor::kSizeNS},
+    {1020, StandardCursor::kSizeWE},   {1021, StandardCursor::kIBeam},    {1022, StandardCursor::kSizeAll},
+    {1023, StandardCursor::kCross},    {1024, StandardCursor::kNo},       {1025, StandardCursor::kCross},
 };
 
 }  // namespace
@@ -103,24 +100,29 @@ constexpr ResourceCursorShape kResourceCursors[] = {
 
 struct AppCursors::Impl {
   bool loaded = false;
-  std::map<int, QCursor> resource;
-  std::vector<QCursor> waitFrames;
+  std::map<int, platform::Cursor> resource;
+  std::vector<platform::Cursor> waitFrames;
   AniData ani;
-  QTimer* animation = nullptr;  // owned by the Qt application
+  platform::SingleShotTimer animation;
   std::size_t step = 0;
-  bool overrideSet = false;
+  // The wait cursor while it is shown.
+  std::optional<platform::OverrideCursorScope> waitShown;
 
   ~Impl() { StopAnimation(); }
 
-  void StopAnimation() {
-    if (animation) {
-      animation->stop();
-      delete animation;
-      animation = nullptr;
-    }
+  void StopAnimation() { animation.Stop(); }
+  void EndWaitCursor() {
+    StopAnimation();
+    waitShown.reset();
+  }
+  // Shows the next step of the animation when its time has come.
+  void NextStep() {
+    step = (step + 1) % StepCount();
+    if (waitShown) waitShown->Change(WaitFrameAtStep(step));
+    animation.Start(StepMs(step), [this] { NextStep(); });
   }
 
-  QCursor WaitFrameAtStep(std::size_t s) const {
+  const platform::Cursor& WaitFrameAtStep(std::size_t s) const {
     const int frame = ani.sequence.empty() ? static_cast<int>(s) : ani.sequence[s];
     if (frame < 0 || static_cast<std::size_t>(frame) >= waitFrames.size()) return waitFrames.front();
     return waitFrames[static_cast<std::size_t>(frame)];
@@ -178,7 +180,7 @@ void AppCursors::Load(const std::string& aniPath) {
   Release();
   Impl& d = *m_impl;
   if (CHALVApp::HasDisplay()) {
-    for (const ResourceCursorShape& r : kResourceCursors) d.resource.emplace(r.id, QCursor(r.shape));
+    for (const ResourceCursorShape& r : kResourceCursors) d.resource.emplace(r.id, platform::Cursor(r.shape));
   }
   // An animated cursor file of a few frames; a larger file is none.
   constexpr std::size_t kMaxCursorFileBytes = 4u << 20;
@@ -187,11 +189,11 @@ void AppCursors::Load(const std::string& aniPath) {
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
     AniData ani;
     if (ParseAni(bytes, ani)) {
-      std::vector<QCursor> frames;
+      std::vector<platform::Cursor> frames;
       for (const AniFrame& f : ani.frames) {
-        QImage image;
-        if (!image.loadFromData(f.image.data(), static_cast<int>(f.image.size()), "ICO")) break;
-        frames.emplace_back(QPixmap::fromImage(image), f.hotX, f.hotY);
+        platform::Cursor frame;
+        if (!platform::Cursor::FromImageData(f.image, "ICO", f.hotX, f.hotY, frame)) break;
+        frames.push_back(std::move(frame));
       }
       // A file with any frame that cannot be shown is not used at all.
       if (frames.size() == ani.frames.size()) {
@@ -206,9 +208,7 @@ void AppCursors::Load(const std::string& aniPath) {
 void AppCursors::Release() {
   while (m_nWaitDepth > 0) EndWait();
   Impl& d = *m_impl;
-  d.StopAnimation();
-  if (d.overrideSet && CHALVApp::HasDisplay()) QGuiApplication::restoreOverrideCursor();
-  d.overrideSet = false;
+  d.EndWaitCursor();
   d.resource.clear();
   d.waitFrames.clear();
   d.ani = AniData{};
@@ -221,22 +221,22 @@ int AppCursors::WaitCursorFrameCount() const { return static_cast<int>(m_impl->w
 
 namespace {
 
-QCursor QtCursorFor(const CursorChoice& choice, const std::map<int, QCursor>& resource) {
+platform::Cursor CursorFor(const CursorChoice& choice, const std::map<int, platform::Cursor>& resource) {
   switch (choice.kind) {
-    case CursorKind::kHidden: return QCursor(Qt::BlankCursor);
-    case CursorKind::kArrow: return QCursor(Qt::ArrowCursor);
-    case CursorKind::kSizeWE: return QCursor(Qt::SizeHorCursor);
-    case CursorKind::kSizeNS: return QCursor(Qt::SizeVerCursor);
-    case CursorKind::kSizeNESW: return QCursor(Qt::SizeBDiagCursor);
-    case CursorKind::kSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
-    case CursorKind::kBusy: return QCursor(Qt::BusyCursor);
-    case CursorKind::kZoomTool: return QCursor(Qt::CrossCursor);
+    case CursorKind::kHidden: return platform::Cursor(StandardCursor::kBlank);
+    case CursorKind::kArrow: return platform::Cursor(StandardCursor::kArrow);
+    case CursorKind::kSizeWE: return platform::Cursor(StandardCursor::kSizeWE);
+    case CursorKind::kSizeNS: return platform::Cursor(StandardCursor::kSizeNS);
+    case CursorKind::kSizeNESW: return platform::Cursor(StandardCursor::kSizeNESW);
+    case CursorKind::kSizeNWSE: return platform::Cursor(StandardCursor::kSizeNWSE);
+    case CursorKind::kBusy: return platform::Cursor(StandardCursor::kAppStarting);
+    case CursorKind::kZoomTool: return platform::Cursor(StandardCursor::kCross);
     case CursorKind::kResource: {
       auto it = resource.find(choice.resourceId);
-      return it != resource.end() ? it->second : QCursor(Qt::ArrowCursor);
+      return it != resource.end() ? it->second : platform::Cursor(StandardCursor::kArrow);
     }
   }
-  return QCursor(Qt::ArrowCursor);
+  return platform::Cursor(StandardCursor::kArrow);
 }
 
 }  // namespace
@@ -246,12 +246,7 @@ CursorChoice AppCursors::Apply(const CursorChoice& choice) {
   m_current = choice;
   // While the wait cursor is up it stays on top; the choice shows after it.
   if (m_nWaitDepth > 0 || !CHALVApp::HasDisplay()) return previous;
-  QWidget* window = QApplication::activeWindow();
-  if (!window) {
-    const auto tops = QApplication::topLevelWidgets();
-    if (!tops.isEmpty()) window = tops.front();
-  }
-  if (window) window->setCursor(QtCursorFor(choice, m_impl->resource));
+  platform::SetActiveWindowCursor(CursorFor(choice, m_impl->resource));
   return previous;
 }
 
@@ -259,30 +254,16 @@ void AppCursors::BeginWait() {
   if (m_nWaitDepth++ > 0 || !CHALVApp::HasDisplay()) return;
   Impl& d = *m_impl;
   if (d.waitFrames.empty()) {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    d.overrideSet = true;
+    d.waitShown.emplace(platform::Cursor(StandardCursor::kAppStarting));
     return;
   }
   d.step = 0;
-  QGuiApplication::setOverrideCursor(d.WaitFrameAtStep(0));
-  d.overrideSet = true;
-  if (d.StepCount() > 1) {
-    d.animation = new QTimer;
-    d.animation->setSingleShot(true);
-    QObject::connect(d.animation, &QTimer::timeout, [&d] {
-      d.step = (d.step + 1) % d.StepCount();
-      QGuiApplication::changeOverrideCursor(d.WaitFrameAtStep(d.step));
-      d.animation->start(d.StepMs(d.step));
-    });
-    d.animation->start(d.StepMs(0));
-  }
+  d.waitShown.emplace(d.WaitFrameAtStep(0));
+  if (d.StepCount() > 1) d.animation.Start(d.StepMs(0), [&d] { d.NextStep(); });
 }
 
 void AppCursors::EndWait() {
   if (m_nWaitDepth == 0) return;
   if (--m_nWaitDepth > 0) return;
-  Impl& d = *m_impl;
-  d.StopAnimation();
-  if (d.overrideSet && CHALVApp::HasDisplay()) QGuiApplication::restoreOverrideCursor();
-  d.overrideSet = false;
+  m_impl->EndWaitCursor();
 }

@@ -2,10 +2,6 @@
 // multi-file selection), opening by name, the open and Save As dialogs, the
 // recent-file list and the close-splash command.
 
-#include <QApplication>
-#include <QMainWindow>
-#include <QWidget>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -228,10 +224,7 @@ class FileCommandHandler final : public FrameCommandHandler {
 };
 
 // The dialog's owner window.
-QWidget* DialogOwner(const CMainFrame* frame) {
-  platform::FrameWindow* window = frame ? frame->Window() : nullptr;
-  return window ? window->Widget() : nullptr;
-}
+const platform::FrameWindow* DialogOwner(const CMainFrame* frame) { return frame ? frame->Window() : nullptr; }
 
 constexpr const char* kDrawingPatterns[] = {"*.hv;*.hw3;*.hw2;*.hv3;*.hv2", "*.hv", "*.hw3", "*.hw2",
                                             "*.hv3", "*.hv2", "*.*"};
@@ -678,7 +671,7 @@ void CHALVApp::OnUpdateRecentFileMenu(CommandUpdateState& state) {
 // ---- Close splash ----------------------------------------------------------------------------
 
 void CHALVApp::OnCloseSplash() {
-  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  platform::ReleaseMouseGrab();
   // The splash window object belongs to start-up's splash code; here it is
   // only forgotten.
   m_startup.splashWindow = nullptr;
@@ -687,6 +680,6 @@ void CHALVApp::OnCloseSplash() {
     zoom.RegenerateAll();
   }
   if (m_pMainWnd && m_pMainWnd->Window()) {
-    if (QMainWindow* main = m_pMainWnd->Window()->Widget()) main->activateWindow();
+    m_pMainWnd->Window()->Activate();
   }
 }

@@ -2,7 +2,6 @@
 
 #include <sys/sysinfo.h>
 
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cctype>
@@ -154,7 +153,7 @@ class AppCommands : public FrameCommandHandler {
 }  // namespace
 
 bool CHALVApp::HasDisplay() {
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+  return platform::HaveWindowSystem();
 }
 
 StartCommandLine CHALVApp::ParseCommandLine(std::string_view line) {
@@ -339,7 +338,7 @@ bool CHALVApp::InitInstance() {
   m_startup.tipPending = showTip && platform::FileExists(JoinPath(folder, platform::ResString(kTipsFileString, "HV97TIPS.TXT")));
 
   // 39. Let the window paint; the posted commands run from the message loop.
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  platform::ProcessPendingEvents();
 
   // 40. Select mode.
   m_n2DSelect = ReadIniInt("Select Mode", "2DSelect", 1);

@@ -1,18 +1,10 @@
 #include "app/halvmain.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <QApplication>
-#include <QMainWindow>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <clocale>
 #include <string>
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
+#include "platform/application.h"
 #include "platform/window.h"
 
 namespace {
@@ -28,73 +20,24 @@ std::string JoinArguments(int argc, char** argv) {
   return line;
 }
 
-// A termination request (SIGTERM, SIGINT, SIGHUP) becomes File Exit on the
-// main frame, so that the run ends as a user's exit does and the settings
-// are written. The handler only writes one byte into a socket pair; the
-// byte is read on the user-interface thread.
-int gSignalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-  const char byte = 1;
-  const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
-  (void)written;
-}
-
-class TerminationRequests {
- public:
-  explicit TerminationRequests(CHALVApp& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
-    notifier_ = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [&app] {
-      char byte = 0;
-      const ssize_t got = ::read(gSignalPipe[0], &byte, 1);
-      (void)got;
-      // Message boxes, dialogs and menus close unanswered first; File Exit
-      // then runs from the main loop, and the quit after it ends the run
-      // even when a question of the exit was refused.
-      app.m_messageLoop.RequestTermination([&app] {
-        app.PostFrameCommand(kCmdAppExit);
-        app.m_messageLoop.PostQuitMessage(0);
-      });
-    });
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, &saved_[Index(sig)]);
-    installed_ = true;
-  }
-  ~TerminationRequests() {
-    if (installed_) {
-      for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &saved_[Index(sig)], nullptr);
-    }
-    notifier_.reset();
-    for (int& fd : gSignalPipe) {
-      if (fd >= 0) ::close(fd);
-      fd = -1;
-    }
-  }
-  TerminationRequests(const TerminationRequests&) = delete;
-  TerminationRequests& operator=(const TerminationRequests&) = delete;
-
- private:
-  static int Index(int sig) { return sig == SIGTERM ? 0 : sig == SIGINT ? 1 : 2; }
-  std::unique_ptr<QSocketNotifier> notifier_;
-  struct sigaction saved_[3] {};
-  bool installed_ = false;
-};
-
 }  // namespace
 
 int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
-  QApplication qapp(argc, argv);  // takes Qt's own options out of argv
-  // Qt takes the locale from the environment; numbers are read and written
-  // with printf/strtod and a '.' decimal point everywhere in the program.
-  std::setlocale(LC_NUMERIC, "C");
+  platform::WindowSystemApplication windowSystem(argc, argv);  // takes its own options out of argv
   CHALVApp app;
   app.m_strCommandLine = JoinArguments(argc, argv);
   app.m_strProgramFolder = options.programFolder;
-  TerminationRequests termination(app);
+  // A termination request (SIGTERM, SIGINT, SIGHUP) becomes File Exit on the
+  // main frame, so that the run ends as a user's exit does and the settings
+  // are written. Message boxes, dialogs and menus close unanswered first;
+  // File Exit then runs from the main loop, and the quit after it ends the
+  // run even when a question of the exit was refused.
+  platform::TerminationSignalWatch termination([&app] {
+    app.m_messageLoop.RequestTermination([&app] {
+      app.PostFrameCommand(kCmdAppExit);
+      app.m_messageLoop.PostQuitMessage(0);
+    });
+  });
 
   bool exitPosted = false;
   app.m_messageLoop.SetIdleHook([&](long count) {
@@ -111,7 +54,7 @@ int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
     // A run without a main window (a switch that ran) ends here.
     platform::FrameWindow* window = app.m_pMainWnd ? app.m_pMainWnd->Window() : nullptr;
     if (window) {
-      if (options.onShown) options.onShown(*window->Widget());
+      if (options.onShown) options.onShown(*window);
       rc = app.m_messageLoop.Run();
     }
   } else {

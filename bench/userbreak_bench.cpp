@@ -3,21 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include "core/userbreak.h"
 #include "platform/messages.h"
 
 namespace {
 
-void EnsureQtApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "halv_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
-  (void)app;
-}
+void EnsureQtApp() { platform::EnsureEventLoopApplication(); }
 
 class Sink : public platform::MessageTarget {
  public:

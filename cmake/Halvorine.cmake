@@ -24,20 +24,16 @@ function(halv_add_subsystem name)
   set_property(GLOBAL APPEND PROPERTY HALV_SUBSYSTEM_LIBS ${target})
 endfunction()
 
-# halv_add_upper_subsystem(<name> [DIRS ...] [QT]) makes one library of the
+# halv_add_upper_subsystem(<name> [DIRS ...]) makes one library of the
 # upper circle (application, document, view, frame and the subsystems they
 # call): it stands on core and platform, and joins the link group in which
-# the circle's libraries resolve each other's symbols. QT: the library's own
-# sources include Qt headers (each such file is listed in
-# scripts/check-layers.py with its reason).
+# the circle's libraries resolve each other's symbols. None of them includes
+# Qt: they reach the window system through platform's own calls.
 function(halv_add_upper_subsystem name)
-  cmake_parse_arguments(ARG "QT" "" "DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
   halv_add_subsystem(${name} DIRS ${ARG_DIRS})
   set(target halv_${name})
   target_link_libraries(${target} PUBLIC halv_core halv_platform)
-  if(ARG_QT)
-    target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core)
-  endif()
   set_property(GLOBAL APPEND PROPERTY HALV_UPPER_LIBS ${target})
 endfunction()
 
@@ -84,7 +80,8 @@ endif()
 function(halv_add_test_folder name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   if(NOT ARG_LINK)
-    # The upper tests drive windows and read images through Qt directly.
+    # A few upper tests still drive widgets or build pictures through Qt
+    # directly (scripts/check-layers.py lists them).
     set(ARG_LINK halv_all Qt6::Widgets Qt6::Gui Qt6::Core)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")

@@ -80,9 +80,11 @@ int WriteBitmapStream(platform::Storage& storage, std::string_view name, const p
 
 // How far a pixel is from the paper: the reduction keeps the most visible
 // pixel of each block, so that thin lines survive it.
-int Ink(QRgb pixel, QRgb paper) {
-  return std::abs(qRed(pixel) - qRed(paper)) + std::abs(qGreen(pixel) - qGreen(paper)) +
-         std::abs(qBlue(pixel) - qBlue(paper));
+int Ink(std::uint32_t pixel, std::uint32_t paper) {
+  int sum = 0;
+  for (int shift : {16, 8, 0})
+    sum += std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((paper >> shift) & 0xFF));
+  return sum;
 }
 
 // The picture of `size` cut from a larger one of the same drawing: both are
@@ -92,9 +94,9 @@ int Ink(QRgb pixel, QRgb paper) {
 platform::Bitmap ReducePicture(const platform::Bitmap& master, PictureSize size, platform::ColorRef paperColour) {
   platform::Bitmap out(size.width, size.height, paperColour);
   if (master.IsNull() || out.IsNull()) return out;
-  const QImage& from = master.Image();
-  QImage& to = out.Image();
-  const QRgb paper = to.pixel(0, 0);
+  const platform::Image& from = master.Image();
+  platform::Image& to = out.Image();
+  const std::uint32_t paper = to.Pixel(0, 0);
   const double scale = static_cast<double>(std::min(master.Width(), master.Height())) /
                        static_cast<double>(std::min(size.width, size.height));
   const double fromCentre[2] = {static_cast<double>(master.Width() / 2), static_cast<double>(master.Height() / 2)};
@@ -109,16 +111,16 @@ platform::Bitmap ReducePicture(const platform::Bitmap& master, PictureSize size,
     for (int tx = 0; tx < size.width; ++tx) {
       int x0 = 0, x1 = 0;
       span(tx, toCentre[0], fromCentre[0], master.Width(), x0, x1);
-      QRgb best = paper;
+      std::uint32_t best = paper;
       int bestInk = 0;
       for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-          const QRgb p = from.pixel(x, y);
+          const std::uint32_t p = from.Pixel(x, y);
           const int ink = Ink(p, paper);
           if (ink > bestInk) best = p, bestInk = ink;
         }
       }
-      to.setPixel(tx, ty, best);
+      to.SetPixel(tx, ty, best);
     }
   }
   return out;

@@ -1,63 +1,26 @@
 #include "frame/progress.h"
 
-#include <QEvent>
-#include <QPainter>
-#include <QString>
-#include <QWidget>
-
 #include "frame/prompt.h"
 #include "frame/statusbar.h"
 #include "platform/dialog.h"
+#include "platform/textconvert.h"
 
 namespace {
 
 constexpr std::uint32_t kStripColor = 0x02800000;  // palette-relative RGB 0, 0, 128
-const QColor kPrintDone(0, 0, 255);
-const QColor kPrintRest(255, 255, 255);
+constexpr std::uint32_t kPrintDone = 0x00FF0000;  // RGB 0, 0, 255
+constexpr std::uint32_t kPrintRest = 0x00FFFFFF;
 
 std::string Percent(int value) { return std::to_string(value) + "%"; }
 
 void SetContainerText(const ProgressContext& c, const std::string& text) {
-  c.container->SetStatusText(QString::fromStdString(text).toStdWString());
+  c.container->SetStatusText(platform::Utf8ToWide(text));
 }
 
 bool InPlace(const ProgressContext& c) { return c.editingInPlace && c.container; }
 
-// Paints the layout over the control it watches.
-class PrintProgressPainter : public QObject {
- public:
-  explicit PrintProgressPainter(QWidget* control) : QObject(control) { control->installEventFilter(this); }
-  std::optional<PrintProgressLayout> layout;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Paint || !layout) return false;
-    auto* control = static_cast<QWidget*>(watched);
-    QPainter painter(control);
-    const auto rect = [](const platform::Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); };
-    painter.setFont(control->font());
-    const QFontMetrics metrics(control->font());
-    const int width = metrics.horizontalAdvance(QString::fromStdString(layout->text));
-    const QRect textBox(layout->textX - width / 2, layout->textY, width + 1, metrics.height());
-    const auto drawText = [&](const QRect& clip, const QColor& color) {
-      painter.save();
-      painter.setClipRect(clip);
-      painter.setPen(color);
-      painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(layout->text));
-      painter.restore();
-    };
-    if (layout->done) painter.fillRect(rect(*layout->done), kPrintDone);
-    painter.fillRect(rect(layout->rest), kPrintRest);
-    if (layout->done) drawText(rect(*layout->done), kPrintRest);
-    drawText(rect(layout->rest), kPrintDone);
-    return true;
-  }
-};
-
-PrintProgressPainter* PainterOf(QWidget* control, bool make) {
-  auto* painter = control->findChild<PrintProgressPainter*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!painter && make) painter = new PrintProgressPainter(control);
-  return painter;
+platform::ProgressBarFace FaceOf(const PrintProgressLayout& layout) {
+  return {layout.done, layout.rest, layout.text, layout.textX, layout.textY, kPrintDone, kPrintRest};
 }
 
 }  // namespace
@@ -139,16 +102,14 @@ PrintProgressLayout LayoutPrintProgress(const platform::Rect& client, int done, 
 void UpdateProgress(platform::Dialog* printWindow, bool servingContainer, int done, int total, int start,
                     int span) {
   if (servingContainer || !printWindow) return;
-  QWidget* control = printWindow->GetDlgItem(kPrintProgressControl);
-  if (!control) return;
-  PrintProgressPainter* painter = PainterOf(control, true);
-  painter->layout = LayoutPrintProgress({0, 0, control->width(), control->height()}, done, total, start, span);
-  control->repaint();
+  const std::optional<platform::Rect> client = printWindow->DlgItemClientRect(kPrintProgressControl);
+  if (!client) return;
+  printWindow->SetProgressBarFace(kPrintProgressControl,
+                                  FaceOf(LayoutPrintProgress(*client, done, total, start, span)));
 }
 
 std::optional<PrintProgressLayout> ShownPrintProgress(platform::Dialog& printWindow) {
-  QWidget* control = printWindow.GetDlgItem(kPrintProgressControl);
-  if (!control) return std::nullopt;
-  PrintProgressPainter* painter = PainterOf(control, false);
-  return painter ? painter->layout : std::nullopt;
+  const std::optional<platform::ProgressBarFace> face = printWindow.ShownProgressBarFace(kPrintProgressControl);
+  if (!face) return std::nullopt;
+  return PrintProgressLayout{face->done, face->rest, face->text, face->textX, face->textY};
 }

@@ -1,10 +1,9 @@
 #include "frame/prompt.h"
 
-#include <QString>
-
 #include "document/halvdoc.h"
 #include "frame/statusbar.h"
 #include "platform/stringtable.h"
+#include "platform/textconvert.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ class PromptOutput {
   explicit PromptOutput(const PromptContext& c) : c_(c) {}
   bool InPlace() const { return c_.editingInPlace; }
   void Show(const std::string& text) const {
-    if (InPlace()) c_.container->SetStatusText(QString::fromStdString(text).toStdWString());
+    if (InPlace()) c_.container->SetStatusText(platform::Utf8ToWide(text));
     else c_.statusBar->SetPaneText(0, text);
   }
   bool Holds(const std::string& text) const { return !InPlace() && c_.statusBar->PaneText(0) == text; }

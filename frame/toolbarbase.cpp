@@ -1,27 +1,23 @@
 #include "frame/toolbarbase.h"
 
-#include <QBoxLayout>
-#include <QPainter>
-#include <QPointer>
-#include <QWidget>
 #include <algorithm>
 
 #include "frame/childframe.h"
 
-BarMenuResult ShowBarsContextMenu(std::int32_t frameModalFlag, const BarsMenuBuilder& build, QWidget* bar,
-                                  int x, int y, platform::MessageLoop* loop, platform::WindowHandle owner) {
+BarMenuResult ShowBarsContextMenu(std::int32_t frameModalFlag, const BarsMenuBuilder& build, platform::ScreenPoint at,
+                                  platform::MessageLoop* loop, platform::WindowHandle owner) {
   if (frameModalFlag) {
     platform::MessageBeep();
     return BarMenuResult::kBeeped;
   }
   std::vector<platform::MenuItem> items;
   if (!build || !build(items)) return BarMenuResult::kNoMenu;
-  if (loop) platform::TrackPopupMenu(items, bar, x, y, *loop, owner);
+  if (loop) platform::TrackPopupMenu(items, at, *loop, owner);
   return BarMenuResult::kShown;
 }
 
-CHVToolBar::CHVToolBar(int id, QWidget* parent) : ControlBarWindow(id, parent) {
-  SetPaintHandler([this](QPainter& painter) { Paint(painter); });
+CHVToolBar::CHVToolBar(int id) : ControlBarWindow(id) {
+  SetButtonFaces([this] { return Faces(); });
   SetMouseMoveHandler([this](int, int) {
     if (hideFeedback_) hideFeedback_();
   });
@@ -62,10 +58,7 @@ void CHVToolBar::LayOut() {
   }
   const int width = column_ ? buttonWidth_ + 2 * kMarginLeftRight : x + kMarginLeftRight;
   const int height = column_ ? y + kMarginTopBottom : buttonHeight_ + 2 * kMarginTopBottom;
-  if (QWidget* w = Widget()) {
-    w->setMinimumSize(width, height);
-    w->resize(width, height);
-  }
+  SetClientSize(width, height);
   Invalidate();
 }
 
@@ -83,8 +76,7 @@ int CHVToolBar::HitTest(int x, int y) const {
 
 void CHVToolBar::InvalidateButton(int index) {
   if (!ValidIndex(index)) return;
-  const platform::Rect& r = buttons_[static_cast<std::size_t>(index)].rect;
-  if (QWidget* w = Widget()) w->update(r.left, r.top, r.Width(), r.Height());
+  InvalidateRect(buttons_[static_cast<std::size_t>(index)].rect);
 }
 
 void CHVToolBar::RepaintButton(int index) {
@@ -128,7 +120,7 @@ void CHVToolBar::PressCommandButton(std::uint16_t command) {
 void CHVToolBar::SetContextMenu(std::function<std::int32_t()> modalFlag, BarsMenuBuilder build,
                                 platform::MessageLoop* loop, platform::WindowHandle owner) {
   SetRightClickHandler([this, modalFlag = std::move(modalFlag), build = std::move(build), loop, owner](int x, int y) {
-    ShowBarsContextMenu(modalFlag ? modalFlag() : 0, build, Widget(), x, y, loop, owner);
+    ShowBarsContextMenu(modalFlag ? modalFlag() : 0, build, ClientToScreen(x, y), loop, owner);
   });
 }
 
@@ -144,61 +136,38 @@ void CHVToolBar::CommonReleasePressedButton() {
   current_ = -1;
 }
 
-void CHVToolBar::Paint(QPainter& painter) const {
-  const QPalette& pal = Widget()->palette();
-  painter.fillRect(Widget()->rect(), pal.window());
+std::vector<platform::BarButtonFace> CHVToolBar::Faces() const {
+  std::vector<platform::BarButtonFace> faces;
   for (const ToolBarButton& b : buttons_) {
     if (b.style & kTbbsSeparator) continue;
-    const QRect r(b.rect.left, b.rect.top, b.rect.Width() - 1, b.rect.Height() - 1);
-    const bool pressed = (b.style & kTbbsPressed) != 0;
-    painter.setPen(pressed ? pal.dark().color() : pal.light().color());
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(pressed ? pal.light().color() : pal.dark().color());
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
-    if (b.style & kTbbsDisabled) painter.fillRect(r.adjusted(2, 2, -1, -1), pal.midlight());
+    faces.push_back({b.rect, (b.style & kTbbsPressed) != 0, (b.style & kTbbsDisabled) != 0});
   }
+  return faces;
 }
 
 // ---- Floating bars ------------------------------------------------------------------
 
 struct CHVMiniDockFrameWnd::Impl {
-  QPointer<QWidget> window;
-  QBoxLayout* row = nullptr;
+  std::unique_ptr<platform::FloatingBarWindow> window;
 };
 
 CHVMiniDockFrameWnd::CHVMiniDockFrameWnd() : impl_(std::make_unique<Impl>()) {}
 
-CHVMiniDockFrameWnd::~CHVMiniDockFrameWnd() {
-  // The bars belong to their owners: take them out before the window goes.
-  if (impl_->window)
-    for (QWidget* child : impl_->window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      child->setParent(nullptr);
-  delete impl_->window.data();
-}
+CHVMiniDockFrameWnd::~CHVMiniDockFrameWnd() = default;
 
-bool CHVMiniDockFrameWnd::Create(QWidget* parent, std::uint32_t barStyle) {
+bool CHVMiniDockFrameWnd::Create(const platform::FrameWindow* owner, std::uint32_t barStyle) {
   if (impl_->window) return false;
   alignment_ = (barStyle & (kCbrsAlignLeft | kCbrsAlignRight)) ? kCbrsAlignLeft : kCbrsAlignTop;
   multi_ = (barStyle & kCbrsFloatMulti) != 0;
-  auto* window = new QWidget(parent, Qt::Tool | Qt::FramelessWindowHint);
-  window->setAttribute(Qt::WA_ShowWithoutActivating);
-  impl_->row = new QBoxLayout(alignment_ == kCbrsAlignLeft ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
-                              window);
-  impl_->row->setContentsMargins(2, 2, 2, 2);
-  impl_->row->setSizeConstraint(QLayout::SetFixedSize);
-  impl_->window = window;
+  impl_->window = std::make_unique<platform::FloatingBarWindow>(owner, alignment_ == kCbrsAlignLeft);
   return true;
 }
 
-QWidget* CHVMiniDockFrameWnd::Widget() const { return impl_->window.data(); }
+bool CHVMiniDockFrameWnd::IsVisible() const { return impl_->window && impl_->window->IsVisible(); }
 
 void CHVMiniDockFrameWnd::Dock(platform::ControlBarWindow& bar) {
-  if (!impl_->window || Holds(bar) || !bar.Widget()) return;
-  bar.Widget()->setParent(impl_->window);
-  impl_->row->addWidget(bar.Widget());
-  bar.Widget()->show();
+  if (!impl_->window || Holds(bar)) return;
+  impl_->window->Add(bar);
   bars_.push_back(&bar);
 }
 
@@ -206,10 +175,7 @@ void CHVMiniDockFrameWnd::Undock(platform::ControlBarWindow& bar) {
   auto it = std::find(bars_.begin(), bars_.end(), &bar);
   if (it == bars_.end()) return;
   bars_.erase(it);
-  if (bar.Widget()) {
-    impl_->row->removeWidget(bar.Widget());
-    bar.Widget()->setParent(nullptr);
-  }
+  if (impl_->window) impl_->window->Remove(bar);
 }
 
 bool CHVMiniDockFrameWnd::Holds(const platform::ControlBarWindow& bar) const {
@@ -217,16 +183,28 @@ bool CHVMiniDockFrameWnd::Holds(const platform::ControlBarWindow& bar) const {
 }
 
 void CHVMiniDockFrameWnd::MoveTo(int x, int y) {
-  if (impl_->window) impl_->window->move(x, y);
+  if (impl_->window) impl_->window->MoveTo(x, y);
 }
 
-int CHVMiniDockFrameWnd::X() const { return impl_->window ? impl_->window->x() : 0; }
-int CHVMiniDockFrameWnd::Y() const { return impl_->window ? impl_->window->y() : 0; }
-int CHVMiniDockFrameWnd::Width() const { return impl_->window ? impl_->window->width() : 0; }
-int CHVMiniDockFrameWnd::Height() const { return impl_->window ? impl_->window->height() : 0; }
+void CHVMiniDockFrameWnd::Show() {
+  if (!impl_->window) return;
+  impl_->window->FitToBars();
+  impl_->window->Show();
+}
+
+void CHVMiniDockFrameWnd::Hide() {
+  if (impl_->window) impl_->window->Hide();
+}
+
+int CHVMiniDockFrameWnd::X() const { return impl_->window ? impl_->window->X() : 0; }
+int CHVMiniDockFrameWnd::Y() const { return impl_->window ? impl_->window->Y() : 0; }
+int CHVMiniDockFrameWnd::Width() const { return impl_->window ? impl_->window->Width() : 0; }
+int CHVMiniDockFrameWnd::Height() const { return impl_->window ? impl_->window->Height() : 0; }
+
+bool CHVMiniDockFrameWnd::HasCaption() const { return impl_->window && impl_->window->HasCaption(); }
 
 CHVMiniDockFrameWnd& FloatingFrames::FloatBar(platform::ControlBarWindow& bar, int x, int y, std::uint32_t style,
-                                              QWidget* owner) {
+                                              const platform::FrameWindow* owner) {
   if (CHVMiniDockFrameWnd* frame = FrameOf(bar)) {
     if (frame->BarCount() == 1 && (frame->Alignment() & style) != 0) {
       frame->MoveTo(x, y);
@@ -239,9 +217,7 @@ CHVMiniDockFrameWnd& FloatingFrames::FloatBar(platform::ControlBarWindow& bar, i
   if (auto* toolbar = dynamic_cast<CHVToolBar*>(&bar)) toolbar->SetColumnLayout(made->Alignment() == kCbrsAlignLeft);
   made->MoveTo(x, y);
   made->Dock(bar);
-  made->Widget()->adjustSize();
-  made->Widget()->show();
-  made->Widget()->update();
+  made->Show();
   frames_.push_back(std::move(made));
   return *frames_.back();
 }
@@ -257,7 +233,7 @@ void FloatingFrames::KeepFloatingBarOnScreen(const platform::ControlBarWindow& b
   if (!frame) return;
   int x = frame->X(), y = frame->Y();
   ClampToScreen(frame->Width(), frame->Height(), x, y, screen);
-  frame->Widget()->hide();
+  frame->Hide();
   frame->MoveTo(x, y);
 }
 

@@ -39,10 +39,10 @@ enum class BarMenuResult {
 using BarsMenuBuilder = std::function<bool(std::vector<platform::MenuItem>& items)>;
 
 // The bars' context menu: beep while the frame's modal flag is set; else
-// build the bars menu and track it at the click, its commands going to the
-// owner (the main frame).
+// build the bars menu and track it at the click (a point of the screen),
+// its commands going to the owner (the main frame).
 BarMenuResult ShowBarsContextMenu(std::int32_t frameModalFlag, const BarsMenuBuilder& build,
-                                  QWidget* bar, int x, int y, platform::MessageLoop* loop,
+                                  platform::ScreenPoint at, platform::MessageLoop* loop,
                                   platform::WindowHandle owner);
 
 class CHVToolBar : public platform::ControlBarWindow {
@@ -51,7 +51,7 @@ class CHVToolBar : public platform::ControlBarWindow {
   static constexpr int kMarginTopBottom = 3;
   static constexpr int kSeparatorWidth = 8;
 
-  explicit CHVToolBar(int id, QWidget* parent = nullptr);
+  explicit CHVToolBar(int id);
   ~CHVToolBar() override;
 
   // Lays the buttons out in one row after the left and top margins: one per
@@ -103,7 +103,8 @@ class CHVToolBar : public platform::ControlBarWindow {
  private:
   bool ValidIndex(int index) const { return index >= 0 && index < ButtonCount(); }
   void RepaintButton(int index);
-  void Paint(QPainter& painter) const;
+  // What the bar paints: every button but the separators.
+  std::vector<platform::BarButtonFace> Faces() const;
   void LayOut();
 
   std::vector<ToolBarButton> buttons_;
@@ -136,10 +137,10 @@ class CHVMiniDockFrameWnd {
   CHVMiniDockFrameWnd(const CHVMiniDockFrameWnd&) = delete;
   CHVMiniDockFrameWnd& operator=(const CHVMiniDockFrameWnd&) = delete;
 
-  // Creates the window over `parent` (its owner) for the bar style; false
-  // when it exists already.
-  bool Create(QWidget* parent, std::uint32_t barStyle);
-  QWidget* Widget() const;
+  // Creates the window over `owner` (none when null) for the bar style;
+  // false when it exists already.
+  bool Create(const platform::FrameWindow* owner, std::uint32_t barStyle);
+  bool IsVisible() const;
   // The alignment of its dock row (kCbrsAlignLeft or kCbrsAlignTop).
   std::uint32_t Alignment() const { return alignment_; }
   bool MultipleBars() const { return multi_; }
@@ -149,6 +150,11 @@ class CHVMiniDockFrameWnd {
   int BarCount() const { return static_cast<int>(bars_.size()); }
   // Moves the frame without sizing, activating or raising it.
   void MoveTo(int x, int y);
+  // Shows it at the size of its bars, without activating it; hides it.
+  void Show();
+  void Hide();
+  // False: the frame has no caption.
+  bool HasCaption() const;
   int X() const;
   int Y() const;
   int Width() const;
@@ -170,7 +176,7 @@ class FloatingFrames {
   // (style without kFloatDroppedStyle) takes the bar and shows without
   // being activated. Returns the bar's frame.
   CHVMiniDockFrameWnd& FloatBar(platform::ControlBarWindow& bar, int x, int y, std::uint32_t style,
-                                QWidget* owner = nullptr);
+                                const platform::FrameWindow* owner = nullptr);
   // The frame the bar floats in; null when it is docked.
   CHVMiniDockFrameWnd* FrameOf(const platform::ControlBarWindow& bar) const;
   // Moves a floating bar's frame back onto the screen, hidden (the caller

@@ -167,12 +167,9 @@ void WriteBitmaps() {
   Put("fuzz_bitmap", "packed24.dib", platform::ImageToPackedDib24(image.Image()));
   Bytes encoded;
   if (platform::ImageEncode(image, platform::ImageFileFormat::kJpeg, encoded)) Put("fuzz_bitmap", "blank.jpg", encoded);
-  QImage indexed(6, 2, QImage::Format_Indexed8);
-  indexed.setColorCount(2);
-  indexed.setColor(0, 0xFF000000);
-  indexed.setColor(1, 0xFFFFFFFF);
-  indexed.fill(1);
-  if (platform::ImageEncode(platform::RasterImage(indexed), platform::ImageFileFormat::kBmp, encoded))
+  // A white picture written by the encoder (a 24-bit BMP).
+  const platform::Image white(6, 2, 0xFFFFFFFFu);
+  if (platform::ImageEncode(platform::RasterImage(white), platform::ImageFileFormat::kBmp, encoded))
     Put("fuzz_bitmap", "qt.bmp", encoded);
 }
 

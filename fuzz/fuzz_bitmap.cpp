@@ -8,8 +8,6 @@
 #include <span>
 #include <vector>
 
-#include <QImage>
-
 #include "files/recognise.h"
 #include "fuzzsupport.h"
 #include "platform/bitmap.h"
@@ -20,15 +18,14 @@ namespace {
 
 // Packed DIB bytes decode; the same pixels come back from a rewrite.
 void CheckPackedDib(const std::uint8_t* dib, std::size_t size) {
-  QImage image;
+  platform::Image image;
   if (!platform::PackedDibToImage(dib, size, &image)) return;
-  FUZZ_CHECK(!image.isNull());
-  FUZZ_CHECK(platform::RasterImage::IsAcceptableSize(image.width(), image.height()));
+  FUZZ_CHECK(!image.IsNull());
+  FUZZ_CHECK(platform::RasterImage::IsAcceptableSize(image.Width(), image.Height()));
   const std::vector<std::uint8_t> rewritten = platform::ImageToPackedDib24(image);
-  QImage again;
+  platform::Image again;
   FUZZ_CHECK(platform::PackedDibToImage(rewritten.data(), rewritten.size(), &again));
-  FUZZ_CHECK(again.size() == image.size());
-  FUZZ_CHECK(again.convertToFormat(QImage::Format_RGB32) == image.convertToFormat(QImage::Format_RGB32));
+  FUZZ_CHECK(again == image);
 }
 
 }  // namespace

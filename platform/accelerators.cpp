@@ -6,6 +6,7 @@
 
 #include "platform/resourcetext.h"
 #include "platform/window.h"
+#include "platform/window_qt.h"
 
 namespace resources {
 extern const unsigned char kAcceleratorResourceText[];

@@ -26,25 +26,21 @@ std::uint32_t Get32(const std::uint8_t* p) {
 }
 
 // One image row (top-down index y) as blue-green-red bytes.
-void RowToDib(const QImage& image, int y, std::uint8_t* out) {
-  const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-  for (int x = 0; x < image.width(); ++x) {
+void RowToDib(const Image& image, int y, std::uint8_t* out) {
+  const std::uint32_t* line = image.Row(y);
+  for (int x = 0; x < image.Width(); ++x) {
     out[3 * x] = static_cast<std::uint8_t>(line[x]);
     out[3 * x + 1] = static_cast<std::uint8_t>(line[x] >> 8);
     out[3 * x + 2] = static_cast<std::uint8_t>(line[x] >> 16);
   }
 }
 
-void DibToRow(const std::uint8_t* in, QImage* image, int y) {
-  auto* line = reinterpret_cast<std::uint32_t*>(image->scanLine(y));
-  for (int x = 0; x < image->width(); ++x) {
-    line[x] = 0xFF000000u | (static_cast<std::uint32_t>(in[3 * x + 2]) << 16) |
+void DibToRow(const std::uint8_t* in, Image* image, int y) {
+  std::uint32_t* line = image->Row(y);
+  for (int x = 0; x < image->Width(); ++x) {
+    line[x] = kOpaquePixel | (static_cast<std::uint32_t>(in[3 * x + 2]) << 16) |
               (static_cast<std::uint32_t>(in[3 * x + 1]) << 8) | in[3 * x];
   }
-}
-
-QImage AsRgb32(const QImage& image) {
-  return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -52,11 +48,9 @@ QImage AsRgb32(const QImage& image) {
 // ---- Bitmap -----------------------------------------------------------------
 
 Bitmap::Bitmap(int width, int height, ColorRef fill)
-    : image_(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32) {
-  image_.fill(0xFF000000u | ColorRefToRgb32(fill));
-}
+    : image_(width, height, kOpaquePixel | ColorRefToRgb32(fill)) {}
 
-Bitmap::Bitmap(QImage image) : image_(AsRgb32(image)) {}
+Bitmap::Bitmap(platform::Image image) : image_(std::move(image)) {}
 
 std::unique_ptr<Bitmap> Bitmap::CreateCompatibleBitmap(const DeviceContext* /*dc*/, int width,
                                                        int height) {
@@ -164,32 +158,31 @@ bool IsSupportedDib24(const DibInfoHeader& h) {
          h.height <= kMaxSide;
 }
 
-std::vector<std::uint8_t> ImageToDib24Bits(const QImage& source) {
-  const QImage image = AsRgb32(source);
-  const std::size_t stride = DibRowStride(image.width(), 24);
-  std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(image.height()), 0);
-  for (int i = 0; i < image.height(); ++i) {
-    RowToDib(image, image.height() - 1 - i, bits.data() + stride * static_cast<std::size_t>(i));
+std::vector<std::uint8_t> ImageToDib24Bits(const Image& image) {
+  const std::size_t stride = DibRowStride(image.Width(), 24);
+  std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(image.Height()), 0);
+  for (int i = 0; i < image.Height(); ++i) {
+    RowToDib(image, image.Height() - 1 - i, bits.data() + stride * static_cast<std::size_t>(i));
   }
   return bits;
 }
 
-std::vector<std::uint8_t> ImageToPackedDib24(const QImage& image) {
+std::vector<std::uint8_t> ImageToPackedDib24(const Image& image) {
   const std::vector<std::uint8_t> bits = ImageToDib24Bits(image);
   std::vector<std::uint8_t> packed(kDibInfoHeaderSize + bits.size());
-  WriteDibInfoHeader(MakeDib24Header(image.width(), image.height()), packed.data());
+  WriteDibInfoHeader(MakeDib24Header(image.Width(), image.Height()), packed.data());
   std::copy(bits.begin(), bits.end(), packed.begin() + static_cast<std::ptrdiff_t>(kDibInfoHeaderSize));
   return packed;
 }
 
 bool Dib24BitsToImage(const DibInfoHeader& h, const std::uint8_t* bits, std::size_t size,
-                      QImage* image) {
+                      Image* image) {
   if (image == nullptr || bits == nullptr || !IsSupportedDib24(h)) return false;
   const int height = h.height < 0 ? -h.height : h.height;
   const std::size_t stride = DibRowStride(h.width, 24);
   if (size < stride * static_cast<std::size_t>(height)) return false;
-  QImage out(h.width, height, QImage::Format_RGB32);
-  if (out.isNull()) return false;
+  Image out(h.width, height);
+  if (out.IsNull()) return false;
   for (int i = 0; i < height; ++i) {
     const int y = h.height > 0 ? height - 1 - i : i;
     DibToRow(bits + stride * static_cast<std::size_t>(i), &out, y);
@@ -198,7 +191,7 @@ bool Dib24BitsToImage(const DibInfoHeader& h, const std::uint8_t* bits, std::siz
   return true;
 }
 
-bool PackedDibToImage(const std::uint8_t* data, std::size_t size, QImage* image) {
+bool PackedDibToImage(const std::uint8_t* data, std::size_t size, Image* image) {
   DibInfoHeader h;
   if (!ReadDibInfoHeader(data, size, &h)) return false;
   // 24-bit DIBs carry no colour table unless clrUsed asks for one.

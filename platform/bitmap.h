@@ -9,29 +9,27 @@
 #include <memory>
 #include <vector>
 
-#include <QImage>
-
 #include "platform/dc.h"
 
 namespace platform {
 
-// An off-screen image (Format_RGB32).
+// An off-screen image.
 class Bitmap {
  public:
   Bitmap() = default;
   // A width x height bitmap filled with `fill` (0x00bbggrr).
   Bitmap(int width, int height, ColorRef fill = 0);
-  explicit Bitmap(QImage image);  // converted to Format_RGB32
+  explicit Bitmap(platform::Image image);
 
   // Bitmap of the context's kind (every surface here is 32-bit), black.
   static std::unique_ptr<Bitmap> CreateCompatibleBitmap(const DeviceContext* dc, int width,
                                                         int height);
 
-  bool IsNull() const { return image_.isNull(); }
-  int Width() const { return image_.width(); }
-  int Height() const { return image_.height(); }
-  QImage& Image() { return image_; }
-  const QImage& Image() const { return image_; }
+  bool IsNull() const { return image_.IsNull(); }
+  int Width() const { return image_.Width(); }
+  int Height() const { return image_.Height(); }
+  platform::Image& Image() { return image_; }
+  const platform::Image& Image() const { return image_; }
 
   // Rows of the bitmap as a bottom-up 24-bit DIB (bits only, no header);
   // `startRow`/`rowCount` count rows from the bottom as the format does.
@@ -41,7 +39,7 @@ class Bitmap {
   int SetDIBits(int startRow, int rowCount, const std::uint8_t* bits, std::size_t size);
 
  private:
-  QImage image_;
+  platform::Image image_;
 };
 
 // A context that draws into the bitmap selected into it. Before a bitmap is
@@ -93,15 +91,15 @@ bool ReadDibInfoHeader(const std::uint8_t* data, std::size_t size, DibInfoHeader
 bool IsSupportedDib24(const DibInfoHeader& header);
 
 // The image as a packed DIB (header + bottom-up 24-bit rows).
-std::vector<std::uint8_t> ImageToPackedDib24(const QImage& image);
+std::vector<std::uint8_t> ImageToPackedDib24(const Image& image);
 // Bits only (bottom-up 24-bit rows) of the image.
-std::vector<std::uint8_t> ImageToDib24Bits(const QImage& image);
-// A packed DIB back to an image (Format_RGB32); false when the header is
+std::vector<std::uint8_t> ImageToDib24Bits(const Image& image);
+// A packed DIB back to an image; false when the header is
 // unsupported or the data too short. Top-down DIBs (negative height) are
 // read as well.
-bool PackedDibToImage(const std::uint8_t* data, std::size_t size, QImage* image);
+bool PackedDibToImage(const std::uint8_t* data, std::size_t size, Image* image);
 // Bits with their header to an image; same rules.
 bool Dib24BitsToImage(const DibInfoHeader& header, const std::uint8_t* bits, std::size_t size,
-                      QImage* image);
+                      Image* image);
 
 }  // namespace platform

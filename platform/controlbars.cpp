@@ -1,5 +1,6 @@
 // Control bars and status bars of the window layer.
 #include <QApplication>
+#include <QBoxLayout>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,17 +12,41 @@
 #include <QWidget>
 
 #include "platform/window.h"
+#include "platform/window_qt.h"
 
 namespace platform {
 
-namespace {
-
-QColor ColorOf(std::uint32_t color) {
+QColor QtColorOf(std::uint32_t color) {
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
 }
 
+namespace {
+
 using RightClickHandler = std::function<void(int x, int y)>;
+
+// Paints a strip of buttons: the window colour, then each button's edges,
+// light above and left and dark below and right (the other way round while
+// pressed), a disabled button's inside filled.
+void PaintButtonFaces(QWidget& bar, QPainter& painter, const std::vector<BarButtonFace>& faces) {
+  const QPalette& pal = bar.palette();
+  painter.fillRect(bar.rect(), pal.window());
+  for (const BarButtonFace& b : faces) {
+    const QRect r(b.rect.left, b.rect.top, b.rect.Width() - 1, b.rect.Height() - 1);
+    painter.setPen(b.pressed ? pal.dark().color() : pal.light().color());
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(b.pressed ? pal.light().color() : pal.dark().color());
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+    if (b.disabled) painter.fillRect(r.adjusted(2, 2, -1, -1), pal.midlight());
+  }
+}
+
+ScreenPoint ToScreen(const QWidget* widget, int x, int y) {
+  const QPoint at = widget ? widget->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+  return {at.x(), at.y()};
+}
 
 // A widget that reports right clicks in its own coordinates.
 class BarWidget : public QWidget {
@@ -29,7 +54,7 @@ class BarWidget : public QWidget {
   explicit BarWidget(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
   RightClickHandler onRightClick;
   RightClickHandler onMouseMove;
-  std::function<void(QPainter&)> onPaint;
+  std::function<std::vector<BarButtonFace>()> faces;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -40,9 +65,9 @@ class BarWidget : public QWidget {
     QWidget::mouseMoveEvent(event);
   }
   void paintEvent(QPaintEvent* event) override {
-    if (!onPaint) return QWidget::paintEvent(event);
+    if (!faces) return QWidget::paintEvent(event);
     QPainter painter(this);
-    onPaint(painter);
+    PaintButtonFaces(*this, painter, faces());
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::RightButton && onRightClick) {
@@ -81,6 +106,11 @@ void MessageBeep() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
+void ReleaseMouseGrab() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
 Rect ScreenRect() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -97,14 +127,16 @@ struct ControlBarWindow::Impl {
   QPointer<BarWidget> widget;
 };
 
-ControlBarWindow::ControlBarWindow(int id, QWidget* parent) : id_(id), impl_(std::make_unique<Impl>()) {
-  impl_->widget = new BarWidget(parent);
+ControlBarWindow::ControlBarWindow(int id) : id_(id), impl_(std::make_unique<Impl>()) {
+  impl_->widget = new BarWidget(nullptr);
   impl_->widget->setMinimumHeight(8);
+  // Tests find a bar's window by this name.
+  impl_->widget->setObjectName(QString("bar %1").arg(id));
 }
 
 ControlBarWindow::~ControlBarWindow() { delete impl_->widget.data(); }
 
-QWidget* ControlBarWindow::Widget() const { return impl_->widget.data(); }
+QWidget* WindowAccess::Widget(const ControlBarWindow& bar) { return bar.impl_->widget.data(); }
 
 void ControlBarWindow::Show(bool show) {
   if (impl_->widget) impl_->widget->setVisible(show);
@@ -120,6 +152,10 @@ void ControlBarWindow::Invalidate() {
   if (impl_->widget) impl_->widget->update();
 }
 
+void ControlBarWindow::InvalidateRect(const Rect& part) {
+  if (impl_->widget) impl_->widget->update(part.left, part.top, part.Width(), part.Height());
+}
+
 void ControlBarWindow::SetRightClickHandler(std::function<void(int, int)> handler) {
   if (impl_->widget) impl_->widget->onRightClick = std::move(handler);
 }
@@ -128,19 +164,27 @@ void ControlBarWindow::SetMouseMoveHandler(std::function<void(int, int)> handler
   if (impl_->widget) impl_->widget->onMouseMove = std::move(handler);
 }
 
-void ControlBarWindow::SetPaintHandler(std::function<void(QPainter&)> handler) {
-  if (impl_->widget) impl_->widget->onPaint = std::move(handler);
+void ControlBarWindow::SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces) {
+  if (impl_->widget) impl_->widget->faces = std::move(faces);
+}
+
+void ControlBarWindow::SetClientSize(int width, int height) {
+  if (!impl_->widget) return;
+  impl_->widget->setMinimumSize(width, height);
+  impl_->widget->resize(width, height);
 }
 
 int ControlBarWindow::ClientWidth() const { return impl_->widget ? impl_->widget->width() : 0; }
 int ControlBarWindow::ClientHeight() const { return impl_->widget ? impl_->widget->height() : 0; }
+ScreenPoint ControlBarWindow::ClientToScreen(int x, int y) const { return ToScreen(impl_->widget, x, y); }
+bool ControlBarWindow::HasParentWindow() const { return impl_->widget && impl_->widget->parentWidget(); }
 
 // ---- Pop-up menus ---------------------------------------------------------------------
 
-std::uint16_t TrackPopupMenu(const std::vector<MenuItem>& items, QWidget* widget, int x, int y,
-                             MessageLoop& loop, WindowHandle target) {
+std::uint16_t TrackPopupMenu(const std::vector<MenuItem>& items, ScreenPoint where, MessageLoop& loop,
+                             WindowHandle target) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
-  QMenu menu(widget);
+  QMenu menu;
   std::function<void(QMenu&, const std::vector<MenuItem>&)> fill = [&](QMenu& into,
                                                                        const std::vector<MenuItem>& list) {
     for (const MenuItem& item : list) {
@@ -158,7 +202,7 @@ std::uint16_t TrackPopupMenu(const std::vector<MenuItem>& items, QWidget* widget
     }
   };
   fill(menu, items);
-  const QPoint at = widget ? widget->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+  const QPoint at(where.x, where.y);
   // A termination request closes the menu as Esc does.
   ModalWaitScope wait([&menu] { menu.close(); });
   if (wait.Ended()) return 0;
@@ -198,7 +242,7 @@ StatusBarWindow::StatusBarWindow(int id, std::vector<int> paneWidths)
 
 StatusBarWindow::~StatusBarWindow() { delete impl_->widget.data(); }
 
-QWidget* StatusBarWindow::Widget() const { return impl_->widget.data(); }
+QWidget* WindowAccess::Widget(const StatusBarWindow& bar) { return bar.impl_->widget.data(); }
 
 int StatusBarWindow::PaneCount() const { return static_cast<int>(impl_->panes.size()); }
 
@@ -230,7 +274,7 @@ void StatusBarWindow::SetPaneFill(int pane, std::optional<Rect> strip, std::uint
   } else {
     const QPoint origin = label->geometry().topLeft();
     label->strip = QRect(strip->left - origin.x(), strip->top - origin.y(), strip->Width(), strip->Height());
-    label->stripColor = ColorOf(color);
+    label->stripColor = QtColorOf(color);
   }
   label->update();
 }
@@ -258,5 +302,79 @@ void StatusBarWindow::RepaintNow() {
 void StatusBarWindow::SetRightClickHandler(std::function<void(int, int)> handler) {
   if (impl_->widget) impl_->widget->onRightClick = std::move(handler);
 }
+
+ScreenPoint StatusBarWindow::ClientToScreen(int x, int y) const { return ToScreen(impl_->widget, x, y); }
+
+void StatusBarWindow::Resize(int width, int height) {
+  if (impl_->widget) impl_->widget->resize(width, height);
+}
+
+// ---- FloatingBarWindow --------------------------------------------------------------
+
+struct FloatingBarWindow::Impl {
+  QPointer<QWidget> window;
+  QBoxLayout* row = nullptr;
+};
+
+FloatingBarWindow::FloatingBarWindow(const FrameWindow* owner, bool column) : impl_(std::make_unique<Impl>()) {
+  auto* window = new QWidget(owner ? WindowAccess::Widget(*owner) : nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  impl_->row = new QBoxLayout(column ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, window);
+  impl_->row->setContentsMargins(2, 2, 2, 2);
+  impl_->row->setSizeConstraint(QLayout::SetFixedSize);
+  impl_->window = window;
+}
+
+FloatingBarWindow::~FloatingBarWindow() {
+  // The bars belong to their owners: take them out before the window goes.
+  if (impl_->window)
+    for (QWidget* child : impl_->window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      child->setParent(nullptr);
+  delete impl_->window.data();
+}
+
+QWidget* WindowAccess::Widget(const FloatingBarWindow& window) { return window.impl_->window.data(); }
+
+void FloatingBarWindow::Add(ControlBarWindow& bar) {
+  QWidget* widget = WindowAccess::Widget(bar);
+  if (!impl_->window || !widget) return;
+  widget->setParent(impl_->window);
+  impl_->row->addWidget(widget);
+  widget->show();
+}
+
+void FloatingBarWindow::Remove(ControlBarWindow& bar) {
+  QWidget* widget = WindowAccess::Widget(bar);
+  if (!impl_->window || !widget) return;
+  impl_->row->removeWidget(widget);
+  widget->setParent(nullptr);
+}
+
+void FloatingBarWindow::MoveTo(int x, int y) {
+  if (impl_->window) impl_->window->move(x, y);
+}
+
+void FloatingBarWindow::FitToBars() {
+  if (impl_->window) impl_->window->adjustSize();
+}
+
+void FloatingBarWindow::Show() {
+  if (!impl_->window) return;
+  impl_->window->show();
+  impl_->window->update();
+}
+
+void FloatingBarWindow::Hide() {
+  if (impl_->window) impl_->window->hide();
+}
+
+bool FloatingBarWindow::IsVisible() const { return impl_->window && impl_->window->isVisible(); }
+bool FloatingBarWindow::HasCaption() const {
+  return impl_->window && !(impl_->window->windowFlags() & Qt::FramelessWindowHint);
+}
+int FloatingBarWindow::X() const { return impl_->window ? impl_->window->x() : 0; }
+int FloatingBarWindow::Y() const { return impl_->window ? impl_->window->y() : 0; }
+int FloatingBarWindow::Width() const { return impl_->window ? impl_->window->width() : 0; }
+int FloatingBarWindow::Height() const { return impl_->window ? impl_->window->height() : 0; }
 
 }  // namespace platform

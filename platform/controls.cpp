@@ -1,4 +1,4 @@
-#include "platform/controls.h"
+#include "platform/controls_qt.h"
 
 #include <QComboBox>
 #include <QLineEdit>

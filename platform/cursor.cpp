@@ -1,12 +1,19 @@
 #include "platform/cursor.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QBitmap>
 #include <QCursor>
 #include <QImage>
 #include <QPixmap>
 
+#include "platform/cursor_qt.h"
+
 namespace platform {
+
+struct Cursor::Impl {
+  QCursor cursor;
+};
 
 namespace {
 
@@ -26,6 +33,10 @@ Qt::CursorShape QtShape(StandardCursor shape) {
     case StandardCursor::kHand: return Qt::PointingHandCursor;
     case StandardCursor::kUpArrow: return Qt::UpArrowCursor;
     case StandardCursor::kHelp: return Qt::WhatsThisCursor;
+    case StandardCursor::kBlank: return Qt::BlankCursor;
+    case StandardCursor::kSplitH: return Qt::SplitHCursor;
+    case StandardCursor::kSplitV: return Qt::SplitVCursor;
+    case StandardCursor::kOpenHand: return Qt::OpenHandCursor;
   }
   return Qt::ArrowCursor;
 }
@@ -40,19 +51,22 @@ bool Bit(const std::vector<std::uint8_t>& mask, int stride, int x, int y) {
 
 Cursor::Cursor() : Cursor(StandardCursor::kArrow) {}
 
-Cursor::Cursor(StandardCursor shape) : shape_(shape), cursor_(std::make_unique<QCursor>(QtShape(shape))) {}
+Cursor::Cursor(StandardCursor shape) : shape_(shape), impl_(std::make_unique<Impl>(QCursor(QtShape(shape)))) {}
 
 Cursor::~Cursor() = default;
 
-Cursor::Cursor(const Cursor& other) : shape_(other.shape_), cursor_(std::make_unique<QCursor>(*other.cursor_)) {}
+Cursor::Cursor(const Cursor& other) : shape_(other.shape_), impl_(std::make_unique<Impl>(*other.impl_)) {}
 
 Cursor& Cursor::operator=(const Cursor& other) {
   if (this != &other) {
     shape_ = other.shape_;
-    cursor_ = std::make_unique<QCursor>(*other.cursor_);
+    impl_ = std::make_unique<Impl>(*other.impl_);
   }
   return *this;
 }
+
+const QCursor& CursorAccess::Qt(const Cursor& cursor) { return cursor.impl_->cursor; }
+void CursorAccess::Set(Cursor& cursor, const QCursor& qt) { cursor.impl_->cursor = qt; }
 
 bool Cursor::FromMasks(int width, int height, const std::vector<std::uint8_t>& andMask,
                        const std::vector<std::uint8_t>& xorMask, int hotX, int hotY, Cursor& out) {
@@ -74,7 +88,7 @@ bool Cursor::FromMasks(int width, int height, const std::vector<std::uint8_t>& a
   if (!HasGuiApp()) return false;
   Cursor made;
   made.shape_ = StandardCursor::kArrow;
-  made.cursor_ = std::make_unique<QCursor>(QPixmap::fromImage(image), hotX, hotY);
+  CursorAccess::Set(made, QCursor(QPixmap::fromImage(image), hotX, hotY));
   out = made;
   return true;
 }
@@ -84,24 +98,34 @@ bool Cursor::FromImageFile(const std::string& path, int hotX, int hotY, Cursor& 
   QPixmap pixmap;
   if (!pixmap.load(QString::fromStdString(path))) return false;
   Cursor made;
-  made.cursor_ = std::make_unique<QCursor>(pixmap, hotX, hotY);
+  CursorAccess::Set(made, QCursor(pixmap, hotX, hotY));
   out = made;
   return true;
 }
 
-bool Cursor::IsStandard() const { return cursor_->shape() != Qt::BitmapCursor; }
-int Cursor::HotX() const { return IsStandard() ? 0 : cursor_->hotSpot().x(); }
-int Cursor::HotY() const { return IsStandard() ? 0 : cursor_->hotSpot().y(); }
-int Cursor::Width() const { return IsStandard() ? 0 : cursor_->pixmap().width(); }
-int Cursor::Height() const { return IsStandard() ? 0 : cursor_->pixmap().height(); }
-const QCursor& Cursor::Qt() const { return *cursor_; }
+bool Cursor::FromImageData(const std::vector<std::uint8_t>& bytes, const char* format, int hotX, int hotY,
+                           Cursor& out) {
+  if (!HasGuiApp()) return false;
+  QImage image;
+  if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), format)) return false;
+  Cursor made;
+  CursorAccess::Set(made, QCursor(QPixmap::fromImage(image), hotX, hotY));
+  out = made;
+  return true;
+}
+
+bool Cursor::IsStandard() const { return impl_->cursor.shape() != Qt::BitmapCursor; }
+int Cursor::HotX() const { return IsStandard() ? 0 : impl_->cursor.hotSpot().x(); }
+int Cursor::HotY() const { return IsStandard() ? 0 : impl_->cursor.hotSpot().y(); }
+int Cursor::Width() const { return IsStandard() ? 0 : impl_->cursor.pixmap().width(); }
+int Cursor::Height() const { return IsStandard() ? 0 : impl_->cursor.pixmap().height(); }
 
 // One override cursor of Qt's stack belongs to SetCursor; wait scopes push
 // their own above it.
 void SetCursor(const Cursor& cursor) {
   if (!HasGuiApp()) return;
-  if (IsCursorSet()) QGuiApplication::changeOverrideCursor(cursor.Qt());
-  else QGuiApplication::setOverrideCursor(cursor.Qt());
+  if (IsCursorSet()) QGuiApplication::changeOverrideCursor(CursorAccess::Qt(cursor));
+  else QGuiApplication::setOverrideCursor(CursorAccess::Qt(cursor));
 }
 
 void RestoreCursor() {
@@ -109,6 +133,38 @@ void RestoreCursor() {
 }
 
 bool IsCursorSet() { return HasGuiApp() && QGuiApplication::overrideCursor() != nullptr; }
+
+std::optional<StandardCursor> OverrideCursorShape() {
+  if (!IsCursorSet()) return std::nullopt;
+  const Qt::CursorShape shown = QGuiApplication::overrideCursor()->shape();
+  for (int s = static_cast<int>(StandardCursor::kArrow); s <= static_cast<int>(StandardCursor::kOpenHand); ++s) {
+    const auto shape = static_cast<StandardCursor>(s);
+    if (QtShape(shape) == shown) return shape;
+  }
+  return std::nullopt;
+}
+
+void SetActiveWindowCursor(const Cursor& cursor) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QWidget* window = QApplication::activeWindow();
+  if (!window) {
+    const auto tops = QApplication::topLevelWidgets();
+    if (!tops.isEmpty()) window = tops.front();
+  }
+  if (window) window->setCursor(CursorAccess::Qt(cursor));
+}
+
+OverrideCursorScope::OverrideCursorScope(const Cursor& cursor) : active_(HasGuiApp()) {
+  if (active_) QGuiApplication::setOverrideCursor(CursorAccess::Qt(cursor));
+}
+
+OverrideCursorScope::~OverrideCursorScope() {
+  if (active_ && HasGuiApp()) QGuiApplication::restoreOverrideCursor();
+}
+
+void OverrideCursorScope::Change(const Cursor& cursor) {
+  if (active_ && HasGuiApp()) QGuiApplication::changeOverrideCursor(CursorAccess::Qt(cursor));
+}
 
 WaitCursorScope::WaitCursorScope() : active_(HasGuiApp()) {
   if (active_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

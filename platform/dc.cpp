@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include <QImage>
 
 #include "platform/bitmap.h"
 #include "platform/dcraster.h"
@@ -138,13 +137,13 @@ void DeviceContext::DPtoLP(IntRect* rect) const {
 // ---- Clipping ---------------------------------------------------------------
 
 int DeviceContext::SurfaceWidth() const {
-  const QImage* s = Surface();
-  return s ? s->width() : 0;
+  const Image* s = Surface();
+  return s ? s->Width() : 0;
 }
 
 int DeviceContext::SurfaceHeight() const {
-  const QImage* s = Surface();
-  return s ? s->height() : 0;
+  const Image* s = Surface();
+  return s ? s->Height() : 0;
 }
 
 void DeviceContext::SurfaceChanged() {
@@ -242,7 +241,7 @@ bool DeviceContext::LineTo(int x, int y) {
 
 bool DeviceContext::Polyline(const IntPoint* points, int count) {
   if (points == nullptr || count < 2) return false;
-  QImage* image = MutableSurface();
+  Image* image = MutableSurface();
   if (image == nullptr || !PenDraws(pen_)) return true;
   const std::vector<IntRect>& clip = ClipRects();
   const raster::Target target{image, &clip, rop2_, DeviceRgb(pen_.color)};
@@ -261,7 +260,7 @@ bool DeviceContext::Polyline(const IntPoint* points, int count) {
   for (int i = 0; i + 1 < count; ++i) {
     raster::AddWideSegment(&spans, ToDevice(points[i].x, points[i].y),
                            ToDevice(points[i + 1].x, points[i + 1].y), pen_.width, 0,
-                           image->height());
+                           image->Height());
   }
   spans.Paint(target);
   return true;
@@ -276,7 +275,7 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
     if (counts[k] < 2) return false;
     total += counts[k];
   }
-  QImage* image = MutableSurface();
+  Image* image = MutableSurface();
   if (image == nullptr) return true;
   std::vector<IntPoint> device(static_cast<std::size_t>(total));
   for (int i = 0; i < total; ++i) device[static_cast<std::size_t>(i)] = ToDevice(points[i].x, points[i].y);
@@ -297,7 +296,7 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
       if (pen_.width <= 1) {
         raster::DrawThinLine(outline, a, b);
       } else {
-        raster::AddWideSegment(&spans, a, b, pen_.width, 0, image->height());
+        raster::AddWideSegment(&spans, a, b, pen_.width, 0, image->Height());
       }
     }
     p += n;
@@ -313,7 +312,7 @@ bool DeviceContext::Polygon(const IntPoint* points, int count) {
 // ---- Rectangles -------------------------------------------------------------
 
 bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
-  QImage* image = MutableSurface();
+  Image* image = MutableSurface();
   if (image == nullptr) return true;
   const IntPoint a = ToDevice(left, top);
   const IntPoint b = ToDevice(right, bottom);
@@ -352,7 +351,7 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
 }
 
 bool DeviceContext::FillRect(const IntRect& rect, const Brush& brush) {
-  QImage* image = MutableSurface();
+  Image* image = MutableSurface();
   if (image == nullptr || brush.style == kBrushNull) return true;
   const IntPoint a = ToDevice(rect.left, rect.top);
   const IntPoint b = ToDevice(rect.right, rect.bottom);
@@ -367,7 +366,7 @@ bool DeviceContext::FillRect(const IntRect& rect, const Brush& brush) {
 
 ColorRef DeviceContext::SetPixel(int x, int y, ColorRef color) {
   if (!PtVisible(x, y)) return kClrInvalid;
-  QImage* image = MutableSurface();
+  Image* image = MutableSurface();
   const std::uint32_t rgb = DeviceRgb(color);
   if (image != nullptr) {
     const std::vector<IntRect>& clip = ClipRects();
@@ -382,10 +381,10 @@ bool DeviceContext::SetPixelV(int x, int y, ColorRef color) {
 }
 
 ColorRef DeviceContext::GetPixel(int x, int y) const {
-  const QImage* image = Surface();
+  const Image* image = Surface();
   if (image == nullptr || !PtVisible(x, y)) return kClrInvalid;
   const IntPoint d = ToDevice(x, y);
-  const auto* line = reinterpret_cast<const std::uint32_t*>(image->constScanLine(d.y));
+  const auto* line = image->Row(d.y);
   return Rgb32ToColorRef(line[d.x]);
 }
 
@@ -404,10 +403,10 @@ bool RopUsesSource(std::uint32_t rop) {
 
 bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceContext* source, int xSrc,
                            int ySrc, std::uint32_t rop) {
-  QImage* image = MutableSurface();
+  Image* image = MutableSurface();
   if (width < 0 || height < 0) return false;
   const bool usesSource = RopUsesSource(rop);
-  const QImage* srcImage = source ? source->Surface() : nullptr;
+  const Image* srcImage = source ? source->Surface() : nullptr;
   if (usesSource && source == nullptr) return false;
   if (image == nullptr || width == 0 || height == 0) return true;
   if (usesSource && srcImage == nullptr) return true;
@@ -415,29 +414,32 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
   const IntPoint d0 = ToDevice(x, y);
   IntRect dst{d0.x, d0.y, d0.x + width, d0.y + height};
   IntPoint s0{0, 0};
-  QImage srcCopy;
+  Image srcCopy;
+  const Image* from = srcImage;
   if (usesSource) {
     s0 = source->ToDevice(xSrc, ySrc);
     // Keep the destination to where the source has pixels.
     const IntRect srcRect{s0.x, s0.y, s0.x + width, s0.y + height};
-    const IntRect srcValid = Intersect(srcRect, IntRect{0, 0, srcImage->width(), srcImage->height()});
+    const IntRect srcValid = Intersect(srcRect, IntRect{0, 0, srcImage->Width(), srcImage->Height()});
     if (srcValid.IsEmpty()) return true;
     dst = Intersect(dst, IntRect{srcValid.left - s0.x + d0.x, srcValid.top - s0.y + d0.y,
                                  srcValid.right - s0.x + d0.x, srcValid.bottom - s0.y + d0.y});
     // A copy, so that overlapping transfers within one surface read the
     // original pixels.
-    srcCopy = srcImage->copy(srcValid.left, srcValid.top, srcValid.Width(), srcValid.Height());
-    s0 = IntPoint{s0.x - srcValid.left, s0.y - srcValid.top};
+    if (srcImage == image) {
+      srcCopy = srcImage->Copy(srcValid.left, srcValid.top, srcValid.Width(), srcValid.Height());
+      from = &srcCopy;
+      s0 = IntPoint{s0.x - srcValid.left, s0.y - srcValid.top};
+    }
   }
   const std::uint32_t pattern = DeviceRgb(brush_.color);
   for (const IntRect& c : ClipRects()) {
     const IntRect r = Intersect(dst, c);
     for (int row = r.top; row < r.bottom; ++row) {
-      auto* out = reinterpret_cast<std::uint32_t*>(image->scanLine(row));
+      auto* out = image->Row(row);
       const std::uint32_t* in = nullptr;
       if (usesSource) {
-        in = reinterpret_cast<const std::uint32_t*>(srcCopy.constScanLine(row - d0.y + s0.y)) +
-             (s0.x - d0.x);
+        in = from->Row(row - d0.y + s0.y) + (s0.x - d0.x);
       }
       if (rop == kSrcCopy) {
         std::memcpy(out + r.left, in + r.left, static_cast<std::size_t>(r.Width()) * 4);
@@ -461,7 +463,7 @@ int DeviceContext::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSr
   const std::size_t stride = DibRowStride(w, 24);
   if (size < stride * static_cast<std::size_t>(h)) return 0;
   if (wDst <= 0 || hDst <= 0 || wSrc <= 0 || hSrc <= 0) return 0;
-  QImage* image = MutableSurface();
+  Image* image = MutableSurface();
   if (image == nullptr) return hDst;
   const std::uint32_t pattern = DeviceRgb(brush_.color);
   const IntPoint d0 = ToDevice(xDst, yDst);
@@ -473,7 +475,7 @@ int DeviceContext::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSr
       if (sy < 0 || sy >= h) continue;
       const std::int64_t memRow = header.height > 0 ? h - 1 - sy : sy;
       const std::uint8_t* line = bits + static_cast<std::size_t>(memRow) * stride;
-      auto* out = reinterpret_cast<std::uint32_t*>(image->scanLine(row));
+      auto* out = image->Row(row);
       for (int col = r.left; col < r.right; ++col) {
         const std::int64_t sx = xSrc + (static_cast<std::int64_t>(col - d0.x) * wSrc) / wDst;
         if (sx < 0 || sx >= w) continue;
@@ -499,20 +501,15 @@ int DeviceContext::SetDIBitsToDevice(int xDst, int yDst, int width, int height, 
 ImageDC::ImageDC() = default;
 
 ImageDC::ImageDC(int width, int height, ColorRef fill)
-    : owned_(std::make_unique<QImage>(std::max(width, 0), std::max(height, 0),
-                                      QImage::Format_RGB32)) {
-  owned_->fill(kAlphaOpaque | ColorRefToRgb32(fill));
+    : owned_(std::make_unique<platform::Image>(width, height, kAlphaOpaque | ColorRefToRgb32(fill))) {
   image_ = owned_.get();
 }
 
-ImageDC::ImageDC(QImage* image) { SetTarget(image); }
+ImageDC::ImageDC(platform::Image* image) { SetTarget(image); }
 
 ImageDC::~ImageDC() = default;
 
-void ImageDC::SetTarget(QImage* image) {
-  if (image != nullptr && !image->isNull() && image->format() != QImage::Format_RGB32) {
-    *image = image->convertToFormat(QImage::Format_RGB32);
-  }
+void ImageDC::SetTarget(platform::Image* image) {
   image_ = image;
   SurfaceChanged();
 }

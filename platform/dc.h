@@ -1,7 +1,7 @@
 #pragma once
 // The program's device context: pens, brushes, raster modes, lines,
 // polygons, pixels, rectangles, clipping, logical/device mapping and block
-// transfers, drawing into a QImage (Format_RGB32, 0xffRRGGBB per pixel).
+// transfers, drawing into an Image (0xffRRGGBB per pixel).
 //
 // Pixel rules the drawing code depends on:
 // - a line leaves out its last pixel, so consecutive segments of a polyline
@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-class QImage;
+#include "platform/image.h"
 
 namespace platform {
 
@@ -256,13 +256,13 @@ class DeviceContext {
                         const std::uint8_t* bits, std::size_t size, const DibInfoHeader& header);
 
   // The drawing surface (null for a context that only records).
-  virtual const QImage* Surface() const { return nullptr; }
+  virtual const Image* Surface() const { return nullptr; }
   // Width and height of the surface in device pixels.
   virtual int SurfaceWidth() const;
   virtual int SurfaceHeight() const;
 
  protected:
-  virtual QImage* MutableSurface() { return nullptr; }
+  virtual Image* MutableSurface() { return nullptr; }
   // Called after the surface changes size (a bitmap was selected).
   void SurfaceChanged();
 
@@ -373,27 +373,26 @@ class DCStateGuard {
   unsigned touched_ = 0;
 };
 
-// A context drawing into an image it owns or borrows (converted to
-// Format_RGB32 when it is not).
+// A context drawing into an image it owns or borrows.
 class ImageDC : public DeviceContext {
  public:
   // Owns a width x height image filled with `fill` (0x00bbggrr).
   ImageDC(int width, int height, ColorRef fill = 0xFFFFFF);
   // Borrows the image; it must outlive the context.
-  explicit ImageDC(QImage* image);
+  explicit ImageDC(platform::Image* image);
   ~ImageDC() override;
 
-  const QImage* Surface() const override { return image_; }
-  QImage& Image() { return *image_; }
+  const platform::Image* Surface() const override { return image_; }
+  platform::Image& Image() { return *image_; }
 
  protected:
   ImageDC();
-  QImage* MutableSurface() override { return image_; }
-  void SetTarget(QImage* image);
+  platform::Image* MutableSurface() override { return image_; }
+  void SetTarget(platform::Image* image);
 
  private:
-  std::unique_ptr<QImage> owned_;
-  QImage* image_ = nullptr;
+  std::unique_ptr<platform::Image> owned_;
+  platform::Image* image_ = nullptr;
 };
 
 }  // namespace platform

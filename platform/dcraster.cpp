@@ -84,7 +84,7 @@ void PaintSpan(const Target& target, int y, int x0, int x1) {
     const int a = std::max(x0, r.left);
     const int b = std::min(x1, r.right);
     if (a >= b) continue;
-    auto* line = reinterpret_cast<std::uint32_t*>(target.image->scanLine(y));
+    auto* line = target.image->Row(y);
     if (target.rop == kR2CopyPen) {
       std::fill(line + a, line + b, kAlphaOpaque | target.rgb);
     } else {
@@ -145,7 +145,7 @@ void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
     iFirst = std::max<std::int64_t>(iFirst, majorStart - hi);
     iLast = std::min<std::int64_t>(iLast, majorStart - lo);
   }
-  if (iFirst > iLast || target.image == nullptr || target.image->isNull()) return;
+  if (iFirst > iLast || target.image == nullptr || target.image->IsNull()) return;
 
   // The minor offset of step i is i * minorDelta / n rounded to nearest,
   // halves away from the start point: (2 i minorDelta + n) / 2n, kept as a
@@ -158,11 +158,11 @@ void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
 
   // Pixels go straight into the image's rows; the rectangle of a one-piece
   // clip region (within the image) is tested inline.
-  QImage& image = *target.image;
-  std::uint8_t* bits = image.bits();
-  const std::int64_t stride = image.bytesPerLine();
-  const IntRect bounds{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, image.width()),
-                       std::min(box.bottom, image.height())};
+  Image& image = *target.image;
+  std::uint32_t* bits = image.Bits();
+  const std::int64_t stride = static_cast<std::int64_t>(image.Stride());
+  const IntRect bounds{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, image.Width()),
+                       std::min(box.bottom, image.Height())};
   const bool oneRect = target.clip->size() == 1;
   const bool copy = target.rop == kR2CopyPen;
   const std::uint32_t pixel = kAlphaOpaque | target.rgb;
@@ -173,7 +173,7 @@ void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
       for (const IntRect& r : *target.clip) inside = inside || r.Contains(static_cast<int>(x), static_cast<int>(y));
       if (!inside) return;
     }
-    auto* p = reinterpret_cast<std::uint32_t*>(bits + y * stride) + x;
+    std::uint32_t* p = bits + y * stride + x;
     *p = copy ? pixel : kAlphaOpaque | ApplyRop2(target.rop, target.rgb, *p & kRgbMask);
   };
 

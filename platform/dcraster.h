@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <QImage>
-
 #include "platform/dc.h"
 
 namespace platform::raster {
@@ -29,7 +27,7 @@ std::uint32_t ApplyRop3(std::uint32_t rop, std::uint32_t pattern, std::uint32_t 
 
 // Where and how pixels are written.
 struct Target {
-  QImage* image = nullptr;
+  Image* image = nullptr;
   const std::vector<IntRect>* clip = nullptr;  // disjoint device rectangles
   int rop = kR2CopyPen;
   std::uint32_t rgb = 0;  // 0x00RRGGBB

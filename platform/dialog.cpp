@@ -1,12 +1,17 @@
 // The dialog window: controls from the template, found by id.
 #include "platform/dialog.h"
 
-#include "platform/controls.h"
+#include "platform/controls_qt.h"
+#include "platform/dialog_qt.h"
+#include "platform/image_qt.h"
+#include "platform/window_qt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
+#include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,9 +58,10 @@ struct Dialog::Impl {
   bool modalRunning = false;
 };
 
-Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, QWidget* owner)
+Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const FrameWindow* ownerFrame)
     : MessageTarget(loop), template_(dialogTemplate), impl_(std::make_unique<Impl>()) {
   base_ = BaseUnitsForFont(template_.fontPoints, template_.fontFace);
+  QWidget* owner = ownerFrame ? WindowAccess::Widget(*ownerFrame) : nullptr;
   auto* widget = new DialogWidget(owner, [this](int id) {
     if (Loop()) Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), 0), 0);
   });
@@ -140,7 +146,11 @@ Dialog::~Dialog() {
   delete impl_->widget.data();
 }
 
-QDialog* Dialog::Widget() const { return impl_->widget.data(); }
+QDialog* DialogAccess::Widget(const Dialog& dialog) { return dialog.impl_->widget.data(); }
+
+std::string Dialog::Caption() const {
+  return impl_->widget ? impl_->widget->windowTitle().toStdString() : std::string();
+}
 int Dialog::ClientWidth() const { return impl_->widget ? impl_->widget->width() : 0; }
 int Dialog::ClientHeight() const { return impl_->widget ? impl_->widget->height() : 0; }
 
@@ -185,13 +195,85 @@ void Dialog::Hide() {
 
 bool Dialog::IsVisible() const { return impl_->widget && impl_->widget->isVisible(); }
 
-QWidget* Dialog::GetDlgItem(int id) const {
-  auto it = impl_->controls.find(id);
-  return it == impl_->controls.end() ? nullptr : it->second;
+QWidget* DialogAccess::Item(const Dialog& dialog, int id) {
+  auto it = dialog.impl_->controls.find(id);
+  return it == dialog.impl_->controls.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// Paints a progress bar face over the control it watches.
+class ProgressBarPainter : public QObject {
+ public:
+  explicit ProgressBarPainter(QWidget* control) : QObject(control) { control->installEventFilter(this); }
+  ProgressBarFace face;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* control = static_cast<QWidget*>(watched);
+    QPainter painter(control);
+    const auto rect = [](const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); };
+    const QColor doneColor = QtColorOf(face.doneColor);
+    const QColor restColor = QtColorOf(face.restColor);
+    const QString text = QString::fromStdString(face.text);
+    painter.setFont(control->font());
+    const QFontMetrics metrics(control->font());
+    const int width = metrics.horizontalAdvance(text);
+    const QRect textBox(face.textX - width / 2, face.textY, width + 1, metrics.height());
+    const auto drawText = [&](const QRect& clip, const QColor& color) {
+      painter.save();
+      painter.setClipRect(clip);
+      painter.setPen(color);
+      painter.drawText(textBox, Qt::AlignLeft | Qt::AlignTop, text);
+      painter.restore();
+    };
+    if (face.done) painter.fillRect(rect(*face.done), doneColor);
+    painter.fillRect(rect(face.rest), restColor);
+    if (face.done) drawText(rect(*face.done), restColor);
+    drawText(rect(face.rest), doneColor);
+    return true;
+  }
+};
+
+ProgressBarPainter* PainterOf(QWidget* control) {
+  return control->findChild<ProgressBarPainter*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+bool Dialog::HasDlgItem(int id) const { return DialogAccess::Item(*this, id) != nullptr; }
+
+std::optional<Rect> Dialog::DlgItemClientRect(int id) const {
+  const QWidget* control = DialogAccess::Item(*this, id);
+  if (!control) return std::nullopt;
+  return Rect{0, 0, control->width(), control->height()};
+}
+
+Image Dialog::GrabDlgItem(int id) const {
+  QWidget* control = DialogAccess::Item(*this, id);
+  return control ? FromQImage(control->grab().toImage()) : Image();
+}
+
+bool Dialog::SetProgressBarFace(int id, const ProgressBarFace& face) {
+  QWidget* control = DialogAccess::Item(*this, id);
+  if (!control) return false;
+  ProgressBarPainter* painter = PainterOf(control);
+  if (!painter) painter = new ProgressBarPainter(control);
+  painter->face = face;
+  control->repaint();
+  return true;
+}
+
+std::optional<ProgressBarFace> Dialog::ShownProgressBarFace(int id) const {
+  QWidget* control = DialogAccess::Item(*this, id);
+  const ProgressBarPainter* painter = control ? PainterOf(control) : nullptr;
+  if (!painter) return std::nullopt;
+  return painter->face;
 }
 
 bool Dialog::SetDlgItemText(int id, std::string_view text) {
-  QWidget* w = GetDlgItem(id);
+  QWidget* w = DialogAccess::Item(*this, id);
   if (!w) return false;
   if (auto f = impl_->fields.find(id); f != impl_->fields.end()) f->second->SetText(text);
   else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(ToQt(text));
@@ -202,7 +284,7 @@ bool Dialog::SetDlgItemText(int id, std::string_view text) {
 }
 
 std::string Dialog::GetDlgItemText(int id) const {
-  QWidget* w = GetDlgItem(id);
+  QWidget* w = DialogAccess::Item(*this, id);
   if (!w) return {};
   if (auto f = impl_->fields.find(id); f != impl_->fields.end()) return f->second->GetText();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
@@ -212,19 +294,19 @@ std::string Dialog::GetDlgItemText(int id) const {
 }
 
 bool Dialog::CheckDlgButton(int id, bool checked) {
-  auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+  auto* b = qobject_cast<QAbstractButton*>(DialogAccess::Item(*this, id));
   if (!b || !b->isCheckable()) return false;
   b->setChecked(checked);
   return true;
 }
 
 bool Dialog::IsDlgButtonChecked(int id) const {
-  auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+  auto* b = qobject_cast<QAbstractButton*>(DialogAccess::Item(*this, id));
   return b && b->isChecked();
 }
 
 bool Dialog::EnableDlgItem(int id, bool enable) {
-  QWidget* w = GetDlgItem(id);
+  QWidget* w = DialogAccess::Item(*this, id);
   if (!w) return false;
   w->setEnabled(enable);
   return true;
@@ -241,7 +323,7 @@ ListBoxSink* Dialog::ListBox(int id) {
 }
 
 bool Dialog::ClickButton(int id) {
-  auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+  auto* b = qobject_cast<QAbstractButton*>(DialogAccess::Item(*this, id));
   if (!b || !b->isEnabled()) return false;
   b->click();
   return true;

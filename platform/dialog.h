@@ -16,10 +16,8 @@
 #include "platform/listbox.h"
 #include "platform/messages.h"
 #include "platform/textwindow.h"
+#include "platform/image.h"
 #include "platform/window.h"
-
-class QWidget;
-class QDialog;
 
 namespace platform {
 
@@ -81,15 +79,30 @@ int DialogUnitsToPixelsX(int units, const DialogBaseUnits& base);
 int DialogUnitsToPixelsY(int units, const DialogBaseUnits& base);
 Rect DialogUnitsToPixels(const Rect& units, const DialogBaseUnits& base);
 
+// A control painted as a progress bar: the done part (none for no work) in
+// `doneColor` and the rest in `restColor`, the text with its top centre at
+// (textX, textY) in the other part's colour over each part; control client
+// coordinates, colours 0x00bbggrr.
+struct ProgressBarFace {
+  std::optional<Rect> done;
+  Rect rest;
+  std::string text;
+  int textX = 0;
+  int textY = 0;
+  std::uint32_t doneColor = 0;
+  std::uint32_t restColor = 0;
+};
+
 class Dialog : public MessageTarget {
  public:
-  // A dialog of the template; `owner` (a widget or null) is its parent window.
-  Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, QWidget* owner = nullptr);
+  // A dialog of the template over its owner frame (none when null).
+  Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const FrameWindow* owner = nullptr);
   ~Dialog() override;
 
   const DialogTemplate& Template() const { return template_; }
   const DialogBaseUnits& BaseUnits() const { return base_; }
-  QDialog* Widget() const;
+  // The caption shown.
+  std::string Caption() const;
   // The size of the client area in pixels.
   int ClientWidth() const;
   int ClientHeight() const;
@@ -107,7 +120,17 @@ class Dialog : public MessageTarget {
   bool IsVisible() const;
 
   // ---- Controls by id ----
-  QWidget* GetDlgItem(int id) const;
+  bool HasDlgItem(int id) const;
+  // The control's client rectangle ({0, 0, width, height}); nullopt when
+  // there is no such control.
+  std::optional<Rect> DlgItemClientRect(int id) const;
+  // What the control shows now (null when there is no such control).
+  Image GrabDlgItem(int id) const;
+  // Paints the control as a progress bar from now on and repaints it at
+  // once; false when there is no such control.
+  bool SetProgressBarFace(int id, const ProgressBarFace& face);
+  // The face the control paints (nullopt before the first one).
+  std::optional<ProgressBarFace> ShownProgressBarFace(int id) const;
   // The text of a control (caption of buttons and static texts, contents of
   // edits and combo boxes); false when there is no such control.
   bool SetDlgItemText(int id, std::string_view text);
@@ -132,6 +155,7 @@ class Dialog : public MessageTarget {
   virtual void OnInitDialog() {}
 
  private:
+  friend struct DialogAccess;
   struct Impl;
   DialogTemplate template_;
   DialogBaseUnits base_;

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QStringList>
 
 #include "platform/messages.h"
+#include "platform/window.h"
+#include "platform/window_qt.h"
 
 namespace platform {
 
@@ -47,13 +50,13 @@ std::string QtFilterText(const FileFilter& filter) {
   return filter.description + " (" + patterns + ")";
 }
 
-FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* owner,
+FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWindow* frame,
                                const FileDialogPresenter& presenter) {
   if (presenter) return presenter(request);
   FileDialogResult result;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return result;
 
-  QFileDialog dialog(owner, ToQt(request.title));
+  QFileDialog dialog(frame ? WindowAccess::Widget(*frame) : nullptr, ToQt(request.title));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-class QWidget;
-
 namespace platform {
+
+class FrameWindow;
 
 // Dialog flags (the numbers callers and automation pass around).
 enum FileDialogFlag : std::uint32_t {
@@ -59,7 +59,7 @@ using FileDialogPresenter = std::function<FileDialogResult(const FileDialogReque
 // Runs the request: through the presenter when it is set, else the dialog
 // (modal on owner; a dialog needs a widget application, without one the
 // answer is cancelled).
-FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* owner,
+FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWindow* owner,
                                const FileDialogPresenter& presenter = {});
 
 // The Qt form of a filter ("Halvorine file (*.hv)"; ";" between patterns

@@ -17,6 +17,8 @@
 #include <algorithm>
 
 #include "platform/window.h"
+#include "platform/viewwidget_qt.h"
+#include "platform/window_qt.h"
 
 namespace platform {
 
@@ -154,7 +156,8 @@ struct ChildFrameWindow::Impl {
   QPointer<ChildSubWindow> sub;
   QPointer<QWidget> body;
   QGridLayout* grid = nullptr;
-  QPointer<QWidget> content;
+  ViewWidget* content = nullptr;
+  QPointer<QWidget> contentWindow;  // null once the content is gone
 };
 
 ChildFrameWindow::ChildFrameWindow(FrameWindow& frame, WindowHandle target)
@@ -172,7 +175,7 @@ ChildFrameWindow::ChildFrameWindow(FrameWindow& frame, WindowHandle target)
 
 ChildFrameWindow::~ChildFrameWindow() { delete impl_->sub.data(); }
 
-QWidget* ChildFrameWindow::Widget() const { return impl_->sub.data(); }
+QWidget* WindowAccess::Widget(const ChildFrameWindow& child) { return child.impl_->sub.data(); }
 
 void ChildFrameWindow::SetTitle(std::string_view title) {
   if (impl_->sub) impl_->sub->setWindowTitle(ToQt(title));
@@ -182,27 +185,29 @@ std::string ChildFrameWindow::Title() const {
   return impl_->sub ? impl_->sub->windowTitle().toStdString() : std::string();
 }
 
-void ChildFrameWindow::SetContent(QWidget* content) {
+void ChildFrameWindow::SetContent(ViewWidget* content) {
   if (!impl_->body) return;
-  delete impl_->content.data();
+  if (impl_->contentWindow) delete impl_->content;  // its window goes with it
   impl_->content = content;
-  if (!content) return;
-  impl_->grid->addWidget(content, 1, 1);
+  impl_->contentWindow = content ? ViewWidgetAccess::Window(*content) : nullptr;
+  if (!impl_->contentWindow) return;
+  impl_->grid->addWidget(impl_->contentWindow, 1, 1);
   // Laid out at once, so the content knows its size before it is first
   // used (a drawing view sets itself up from its client size).
-  content->show();
+  impl_->contentWindow->show();
   impl_->grid->activate();
 }
 
-QWidget* ChildFrameWindow::Content() const { return impl_->content.data(); }
+ViewWidget* ChildFrameWindow::Content() const { return impl_->contentWindow ? impl_->content : nullptr; }
 
 void ChildFrameWindow::AttachBar(ControlBarWindow& bar, Edge edge) {
-  if (!impl_->body || !bar.Widget()) return;
+  QWidget* widget = WindowAccess::Widget(bar);
+  if (!impl_->body || !widget) return;
   switch (edge) {
-    case kEdgeTop: impl_->grid->addWidget(bar.Widget(), 0, 1); break;
-    case kEdgeBottom: impl_->grid->addWidget(bar.Widget(), 2, 1); break;
-    case kEdgeLeft: impl_->grid->addWidget(bar.Widget(), 1, 0); break;
-    case kEdgeRight: impl_->grid->addWidget(bar.Widget(), 1, 2); break;
+    case kEdgeTop: impl_->grid->addWidget(widget, 0, 1); break;
+    case kEdgeBottom: impl_->grid->addWidget(widget, 2, 1); break;
+    case kEdgeLeft: impl_->grid->addWidget(widget, 1, 0); break;
+    case kEdgeRight: impl_->grid->addWidget(widget, 1, 2); break;
   }
 }
 
@@ -297,9 +302,12 @@ FrameWindow::~FrameWindow() {
   delete impl_->window.data();
 }
 
-QMainWindow* FrameWindow::Widget() const { return impl_->window.data(); }
+QMainWindow* WindowAccess::Widget(const FrameWindow& frame) { return frame.impl_->window.data(); }
+
+void FrameWindow::Resize(int width, int height) { impl_->window->resize(width, height); }
 
 void FrameWindow::SetTitle(std::string_view title) { impl_->window->setWindowTitle(ToQt(title)); }
+std::string FrameWindow::Title() const { return impl_->window->windowTitle().toStdString(); }
 void FrameWindow::Show() {
   impl_->window->show();
   // Without a window manager nobody else gives the new window the keyboard
@@ -308,6 +316,9 @@ void FrameWindow::Show() {
 }
 void FrameWindow::Hide() { impl_->window->hide(); }
 bool FrameWindow::IsVisible() const { return impl_->window->isVisible(); }
+void FrameWindow::Activate() {
+  if (impl_->window) impl_->window->activateWindow();
+}
 
 WindowPlacement FrameWindow::GetPlacement() const {
   WindowPlacement p;
@@ -553,7 +564,7 @@ void FrameWindow::TileChildren() { impl_->mdi->tileSubWindows(); }
 void FrameWindow::TileChildren(TileDirection direction) {
   std::vector<QMdiSubWindow*> shown;
   for (const auto& c : impl_->children) {
-    auto* sub = static_cast<QMdiSubWindow*>(c->Widget());
+    auto* sub = static_cast<QMdiSubWindow*>(WindowAccess::Widget(*c));
     if (sub && sub->isVisible() && !sub->isMinimized()) shown.push_back(sub);
   }
   if (shown.empty()) return;
@@ -594,7 +605,7 @@ void FrameWindow::ArrangeIconicChildren() {
   int rowBottom = area.height();
   int rowHeight = 0;
   for (const auto& c : impl_->children) {
-    auto* sub = static_cast<QMdiSubWindow*>(c->Widget());
+    auto* sub = static_cast<QMdiSubWindow*>(WindowAccess::Widget(*c));
     if (!sub || !sub->isMinimized()) continue;
     const QSize size = sub->size();
     if (x > 0 && x + size.width() > area.width()) {
@@ -703,7 +714,7 @@ void FrameWindow::OnActiveChildChanged() {
 void FrameWindow::AttachStatusBar(StatusBarWindow& bar) {
   QStatusBar* status = impl_->window->statusBar();
   status->setSizeGripEnabled(false);
-  status->addPermanentWidget(bar.Widget(), 1);
+  status->addPermanentWidget(WindowAccess::Widget(bar), 1);
 }
 
 void FrameWindow::AttachControlBar(ControlBarWindow& bar) {
@@ -712,7 +723,7 @@ void FrameWindow::AttachControlBar(ControlBarWindow& bar) {
     impl_->topBars->setMovable(false);
     impl_->window->addToolBar(Qt::TopToolBarArea, impl_->topBars);
   }
-  impl_->topBars->addWidget(bar.Widget());
+  impl_->topBars->addWidget(WindowAccess::Widget(bar));
 }
 
 Rect FrameWindow::MdiClientRect() const {

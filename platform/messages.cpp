@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/messages_qt.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -244,6 +245,21 @@ struct MessageLoop::Impl {
   }
 };
 
+void EnsureEventLoopApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "halvorine";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  (void)app;
+}
+
+void ProcessPendingEvents() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool HaveWindowSystem() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
 // ---- MessageTarget ------------------------------------------------------------------
 
 MessageTarget::MessageTarget(MessageLoop& loop) : loop_(&loop), handle_(loop.Register(*this)) {}
@@ -473,5 +489,33 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
   return KeyStateFromQt(virtualKey, QGuiApplication::queryKeyboardModifiers().toInt(),
                         QGuiApplication::mouseButtons().toInt());
 }
+
+}  // namespace platform
+
+namespace platform {
+
+struct SingleShotTimer::Impl {
+  QTimer timer;
+  std::function<void()> onTimeout;
+};
+
+SingleShotTimer::SingleShotTimer() : impl_(std::make_unique<Impl>()) {
+  impl_->timer.setSingleShot(true);
+  QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_.get()] {
+    // The callback may start the timer again with a new callback.
+    const std::function<void()> call = impl->onTimeout;
+    if (call) call();
+  });
+}
+
+SingleShotTimer::~SingleShotTimer() = default;
+
+void SingleShotTimer::Start(int milliseconds, std::function<void()> onTimeout) {
+  impl_->onTimeout = std::move(onTimeout);
+  impl_->timer.start(milliseconds);
+}
+
+void SingleShotTimer::Stop() { impl_->timer.stop(); }
+bool SingleShotTimer::IsActive() const { return impl_->timer.isActive(); }
 
 }  // namespace platform

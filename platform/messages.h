@@ -179,6 +179,16 @@ inline constexpr int kNoEventLoop = -1;
 
 class ModalWaitScope;
 
+// Makes the process's event-loop object (without windows) when no Qt
+// application object exists yet, for programs and tests that run message
+// loops and timers without a window system. Lives to the process's end.
+void EnsureEventLoopApplication();
+// True when a window-system application object runs (windows can be made).
+bool HaveWindowSystem();
+// Lets the Qt application handle its pending events once (paints, posted
+// wake-ups of the queue); nothing without one.
+void ProcessPendingEvents();
+
 // The queue of the user-interface thread, its loops, idle work and timers.
 // Everything is used from that thread only.
 class MessageLoop {
@@ -285,6 +295,25 @@ class ModalWaitScope {
   bool ended_ = false;
 };
 
+// A timer that calls back once on the user-interface thread, `milliseconds`
+// after Start (Start again restarts it); nothing arrives after Stop or once
+// the timer is gone. Needs a running Qt application object to fire.
+class SingleShotTimer {
+ public:
+  SingleShotTimer();
+  ~SingleShotTimer();
+  SingleShotTimer(const SingleShotTimer&) = delete;
+  SingleShotTimer& operator=(const SingleShotTimer&) = delete;
+
+  void Start(int milliseconds, std::function<void()> onTimeout);
+  void Stop();
+  bool IsActive() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // ---- Key state -------------------------------------------------------------------
 // Shift, Ctrl, Alt and the three mouse buttons, as Win32-style key states:
 // negative (bit 15 set) while down, else 0. Other keys read 0.
@@ -293,9 +322,5 @@ class ModalWaitScope {
 // application both read 0.
 std::int16_t GetKeyState(int virtualKey);
 std::int16_t GetAsyncKeyState(int virtualKey);
-// The key state of one key in given Qt keyboard-modifier and mouse-button
-// flag values (Qt::KeyboardModifiers, Qt::MouseButtons as integers; this
-// header stays free of Qt so that every file may include it).
-std::int16_t KeyStateFromQt(int virtualKey, unsigned qtModifiers, unsigned qtButtons);
 
 }  // namespace platform

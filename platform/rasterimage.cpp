@@ -12,6 +12,7 @@
 #include <QImageWriter>
 
 #include "platform/paths.h"
+#include "platform/image_qt.h"
 
 namespace platform {
 
@@ -59,7 +60,7 @@ const char* FormatName(ImageFileFormat format) { return format == ImageFileForma
 
 }  // namespace
 
-RasterImage::RasterImage(QImage image) : image_(image.convertToFormat(QImage::Format_RGB32)) {}
+RasterImage::RasterImage(platform::Image image) : image_(std::move(image)) {}
 
 bool RasterImage::IsAcceptableSize(int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
@@ -67,7 +68,7 @@ bool RasterImage::IsAcceptableSize(int width, int height) {
 }
 
 std::vector<std::uint8_t> RasterImage::Dib24Bits() const {
-  if (image_.isNull()) return {};
+  if (image_.IsNull()) return {};
   return ImageToDib24Bits(image_);
 }
 
@@ -78,7 +79,9 @@ bool ImageLoadFile(RasterImage& out, const std::string& path) {
   QImage image;
   int bits = 0;
   if (!Decode(&file, image, bits)) return false;
-  out.image_ = std::move(image);
+  Image pixels = FromQImage(image);
+  if (pixels.IsNull()) return false;
+  out.image_ = std::move(pixels);
   out.sourceBits_ = bits;
   return true;
 }
@@ -91,16 +94,17 @@ bool ImageLoadFromMemory(const std::uint8_t* data, std::size_t size, RasterImage
   QImage image;
   int bits = 0;
   if (!Decode(&buffer, image, bits)) return false;
-  out.image_ = std::move(image);
+  Image pixels = FromQImage(image);
+  if (pixels.IsNull()) return false;
+  out.image_ = std::move(pixels);
   out.sourceBits_ = bits;
   return true;
 }
 
 bool ImageCreateBlank(RasterImage& out, int width, int height) {
   if (!RasterImage::IsAcceptableSize(width, height)) return false;
-  QImage image(width, height, QImage::Format_RGB32);
-  if (image.isNull()) return false;
-  image.fill(Qt::white);
+  Image image(width, height, 0xFFFFFFFFu);
+  if (image.IsNull()) return false;
   out.image_ = std::move(image);
   out.sourceBits_ = 24;
   return true;
@@ -112,7 +116,7 @@ bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<s
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly)) return false;
   QImageWriter writer(&buffer, FormatName(format));
-  if (!writer.write(image.Image())) return false;
+  if (!writer.write(WrapAsQImage(image.Image()))) return false;
   out.assign(bytes.begin(), bytes.end());
   return true;
 }

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-
 #include "platform/bitmap.h"
 
 namespace platform {
@@ -26,18 +24,18 @@ enum class ImageFileFormat { kBmp, kJpeg };
 class RasterImage {
  public:
   RasterImage() = default;
-  explicit RasterImage(QImage image);  // converted to Format_RGB32
+  explicit RasterImage(platform::Image image);
 
   // True when an image of that size may be made.
   static bool IsAcceptableSize(int width, int height);
 
-  bool IsNull() const { return image_.isNull(); }
-  int Width() const { return image_.width(); }
-  int Height() const { return image_.height(); }
+  bool IsNull() const { return image_.IsNull(); }
+  int Width() const { return image_.Width(); }
+  int Height() const { return image_.Height(); }
   // Bits per pixel of the source (1, 4, 8, 24 or 32); 24 for blank images.
   int SourceBitsPerPixel() const { return sourceBits_; }
-  // The pixels, Format_RGB32.
-  const QImage& Image() const { return image_; }
+  // The pixels.
+  const platform::Image& Image() const { return image_; }
   // A copy for drawing through a memory context.
   Bitmap ToBitmap() const { return Bitmap(image_); }
   // The pixels as bottom-up 24-bit DIB rows (blue, green, red; rows padded
@@ -48,7 +46,7 @@ class RasterImage {
   friend bool ImageLoadFile(RasterImage& out, const std::string& path);
   friend bool ImageLoadFromMemory(const std::uint8_t* data, std::size_t size, RasterImage& out);
   friend bool ImageCreateBlank(RasterImage& out, int width, int height);
-  QImage image_;
+  platform::Image image_;
   int sourceBits_ = 32;
 };
 

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 
-#include <QImage>
-
 #include "platform/bitmap.h"
 
 namespace platform {
 
 RecordingDC::RecordingDC(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {}
 
-RecordingDC::RecordingDC(QImage* image) : width_(0), height_(0), image_(image) {
-  if (image_ && !image_->isNull() && image_->format() != QImage::Format_RGB32) {
-    *image_ = image_->convertToFormat(QImage::Format_RGB32);
-  }
-}
+RecordingDC::RecordingDC(Image* image) : width_(0), height_(0), image_(image) {}
 
-int RecordingDC::SurfaceWidth() const { return image_ ? image_->width() : width_; }
-int RecordingDC::SurfaceHeight() const { return image_ ? image_->height() : height_; }
+int RecordingDC::SurfaceWidth() const { return image_ ? image_->Width() : width_; }
+int RecordingDC::SurfaceHeight() const { return image_ ? image_->Height() : height_; }
 
 void RecordingDC::Record(const char* name, std::vector<std::int64_t> args, std::vector<IntPoint> points) {
   calls_.push_back(DcCall{name, std::move(args), std::move(points), GetPen(), GetBrush(), GetROP2()});

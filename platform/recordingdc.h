@@ -12,8 +12,6 @@
 
 #include "platform/dc.h"
 
-class QImage;
-
 namespace platform {
 
 struct DcCall {
@@ -29,8 +27,8 @@ class RecordingDC : public DeviceContext {
  public:
   // A surface of the given size without pixels.
   RecordingDC(int width = 640, int height = 480);
-  // Records and also draws into the image (borrowed, Format_RGB32).
-  explicit RecordingDC(QImage* image);
+  // Records and also draws into the image (borrowed).
+  explicit RecordingDC(Image* image);
 
   const std::vector<DcCall>& Calls() const { return calls_; }
   void Clear() { calls_.clear(); }
@@ -67,12 +65,12 @@ class RecordingDC : public DeviceContext {
                     const std::uint8_t* bits, std::size_t size, const DibInfoHeader& header,
                     std::uint32_t rop) override;
 
-  const QImage* Surface() const override { return image_; }
+  const Image* Surface() const override { return image_; }
   int SurfaceWidth() const override;
   int SurfaceHeight() const override;
 
  protected:
-  QImage* MutableSurface() override { return image_; }
+  Image* MutableSurface() override { return image_; }
 
  private:
   void Record(const char* name, std::vector<std::int64_t> args,
@@ -80,7 +78,7 @@ class RecordingDC : public DeviceContext {
 
   int width_;
   int height_;
-  QImage* image_ = nullptr;
+  Image* image_ = nullptr;
   std::vector<DcCall> calls_;
 };
 

@@ -3,6 +3,9 @@
 
 #include "platform/viewwidget.h"
 
+#include "platform/image_qt.h"
+#include "platform/viewwidget_qt.h"
+
 #include <algorithm>
 
 #include <QFocusEvent>
@@ -17,6 +20,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/window.h"
+#include "platform/window_qt.h"
 
 namespace platform {
 
@@ -49,11 +53,30 @@ WParam MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers) {
   return flags;
 }
 
+// The window: the client area and the two scroll bars in a grid. Whichever
+// of it and its ViewWidget goes first takes the other with it.
+class ViewWidget::Frame : public QWidget {
+ public:
+  explicit Frame(ViewWidget& view) : owner(&view) {}
+  ~Frame() override {
+    if (!owner) return;
+    ViewWidget* gone = owner;
+    owner = nullptr;
+    gone->frame_ = nullptr;
+    delete gone;
+  }
+  const Bitmap* Surface() const { return owner ? owner->surface_ : nullptr; }
+
+  ViewWidget* owner;
+  Client* client = nullptr;
+  QScrollBar* bars[2] = {nullptr, nullptr};
+};
+
 // The client area: every event goes to the target as a message.
 class ViewWidget::Client : public QWidget {
  public:
-  Client(ViewWidget& owner, MessageLoop& loop, WindowHandle target)
-      : QWidget(&owner), owner_(owner), loop_(loop), target_(target) {
+  Client(Frame& frame, MessageLoop& loop, WindowHandle target)
+      : QWidget(&frame), frame_(frame), loop_(loop), target_(target) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -66,9 +89,10 @@ class ViewWidget::Client : public QWidget {
     loop_.SendMessage(target_, kWmPaint, static_cast<WParam>(MakeLParam(box.left(), box.top())),
                       MakeLParam(box.right() + 1, box.bottom() + 1));
     QPainter painter(this);
-    if (owner_.surface_ && !owner_.surface_->IsNull()) {
-      painter.drawImage(box.topLeft(), owner_.surface_->Image(), box);
-      const QRect covered(0, 0, owner_.surface_->Width(), owner_.surface_->Height());
+    const Bitmap* surface = frame_.Surface();
+    if (surface && !surface->IsNull()) {
+      painter.drawImage(box.topLeft(), WrapAsQImage(surface->Image()), box);
+      const QRect covered(0, 0, surface->Width(), surface->Height());
       const QRegion rest = QRegion(box) - QRegion(covered);
       for (const QRect& r : rest) painter.fillRect(r, palette().window());
     } else {
@@ -115,25 +139,25 @@ class ViewWidget::Client : public QWidget {
     loop_.PostInputMessage(target_, message, keys, ClientPoint(e.position()));
   }
 
-  ViewWidget& owner_;
+  Frame& frame_;
   MessageLoop& loop_;
   WindowHandle target_;
 };
 
-ViewWidget::ViewWidget(MessageLoop& loop, WindowHandle target, QWidget* parent)
-    : QWidget(parent), loop_(loop), target_(target) {
-  auto* grid = new QGridLayout(this);
+ViewWidget::ViewWidget(MessageLoop& loop, WindowHandle target)
+    : loop_(loop), target_(target), frame_(new Frame(*this)) {
+  auto* grid = new QGridLayout(frame_);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
-  client_ = new Client(*this, loop, target);
-  grid->addWidget(client_, 0, 0);
+  frame_->client = new Client(*frame_, loop, target);
+  grid->addWidget(frame_->client, 0, 0);
   for (int bar = kSbHorz; bar <= kSbVert; ++bar) {
-    auto* scroll = new QScrollBar(bar == kSbHorz ? Qt::Horizontal : Qt::Vertical, this);
+    auto* scroll = new QScrollBar(bar == kSbHorz ? Qt::Horizontal : Qt::Vertical, frame_);
     scroll->setRange(0, 0);
-    bars_[bar] = scroll;
+    frame_->bars[bar] = scroll;
     if (bar == kSbHorz) grid->addWidget(scroll, 1, 0);
     else grid->addWidget(scroll, 0, 1);
-    QObject::connect(scroll, &QAbstractSlider::actionTriggered, this, [this, bar, scroll](int action) {
+    QObject::connect(scroll, &QAbstractSlider::actionTriggered, frame_, [this, bar, scroll](int action) {
       switch (action) {
         case QAbstractSlider::SliderSingleStepAdd: SendScroll(bar, kSbLineDown, scroll->sliderPosition()); break;
         case QAbstractSlider::SliderSingleStepSub: SendScroll(bar, kSbLineUp, scroll->sliderPosition()); break;
@@ -143,34 +167,53 @@ ViewWidget::ViewWidget(MessageLoop& loop, WindowHandle target, QWidget* parent)
         default: break;
       }
     });
-    QObject::connect(scroll, &QAbstractSlider::sliderReleased, this,
+    QObject::connect(scroll, &QAbstractSlider::sliderReleased, frame_,
                      [this, bar, scroll]() { SendScroll(bar, kSbThumbPosition, scroll->sliderPosition()); });
   }
-  setFocusProxy(client_);
+  frame_->setFocusProxy(frame_->client);
 }
 
 ViewWidget::~ViewWidget() {
   if (onDestroyed) onDestroyed();
+  if (Frame* frame = frame_) {
+    frame_ = nullptr;
+    frame->owner = nullptr;
+    delete frame;
+  }
 }
 
-QWidget* ViewWidget::ClientWidget() const { return client_; }
+namespace {
 
-int ViewWidget::ClientWidth() const { return client_->width(); }
-int ViewWidget::ClientHeight() const { return client_->height(); }
+QScrollBar* BarOf(QScrollBar* const (&bars)[2], int bar) {
+  return bar == kSbHorz || bar == kSbVert ? bars[bar] : nullptr;
+}
 
-void ViewWidget::Present() { client_->update(); }
+}  // namespace
+
+QWidget* ViewWidgetAccess::Window(const ViewWidget& view) { return view.frame_; }
+QWidget* ViewWidgetAccess::Client(const ViewWidget& view) { return view.frame_ ? view.frame_->client : nullptr; }
+QScrollBar* ViewWidgetAccess::Bar(const ViewWidget& view, int bar) {
+  return view.frame_ ? BarOf(view.frame_->bars, bar) : nullptr;
+}
+
+int ViewWidget::ClientWidth() const { return frame_->client->width(); }
+int ViewWidget::ClientHeight() const { return frame_->client->height(); }
+
+Image ViewWidget::GrabClient() const { return FromQImage(frame_->client->grab().toImage()); }
+
+void ViewWidget::Present() { frame_->client->update(); }
 
 void ViewWidget::Present(int left, int top, int right, int bottom) {
-  client_->update(QRect(left, top, right - left, bottom - top));
+  frame_->client->update(QRect(left, top, right - left, bottom - top));
 }
 
 void ViewWidget::ShowScrollBars(bool show) {
   barsShown_ = show;
-  for (QScrollBar* bar : bars_) bar->setVisible(show);
+  for (QScrollBar* bar : frame_->bars) bar->setVisible(show);
 }
 
 void ViewWidget::SetScrollInfo(int bar, int minimum, int maximum, int page, int position) {
-  QScrollBar* scroll = Bar(bar);
+  QScrollBar* scroll = ViewWidgetAccess::Bar(*this, bar);
   if (!scroll) return;
   const QSignalBlocker block(scroll);
   // Our maximum is the last position a page can start at plus the page,
@@ -183,19 +226,36 @@ void ViewWidget::SetScrollInfo(int bar, int minimum, int maximum, int page, int 
 }
 
 void ViewWidget::SetScrollPos(int bar, int position) {
-  QScrollBar* scroll = Bar(bar);
+  QScrollBar* scroll = ViewWidgetAccess::Bar(*this, bar);
   if (!scroll) return;
   const QSignalBlocker block(scroll);
   scroll->setValue(position);
 }
 
-int ViewWidget::ScrollPos(int bar) const { return Bar(bar) ? Bar(bar)->value() : 0; }
-int ViewWidget::ScrollMin(int bar) const { return Bar(bar) ? Bar(bar)->minimum() : 0; }
+int ViewWidget::ScrollPos(int bar) const {
+  const QScrollBar* scroll = ViewWidgetAccess::Bar(*this, bar);
+  return scroll ? scroll->value() : 0;
+}
+int ViewWidget::ScrollMin(int bar) const {
+  const QScrollBar* scroll = ViewWidgetAccess::Bar(*this, bar);
+  return scroll ? scroll->minimum() : 0;
+}
 int ViewWidget::ScrollMax(int bar) const { return bar == kSbHorz || bar == kSbVert ? userMax_[bar] : 0; }
-int ViewWidget::ScrollPage(int bar) const { return Bar(bar) ? Bar(bar)->pageStep() : 0; }
+int ViewWidget::ScrollPage(int bar) const {
+  const QScrollBar* scroll = ViewWidgetAccess::Bar(*this, bar);
+  return scroll ? scroll->pageStep() : 0;
+}
 
-QScrollBar* ViewWidget::Bar(int bar) const {
-  return bar == kSbHorz || bar == kSbVert ? bars_[bar] : nullptr;
+bool ViewWidget::ClickScrollBar(int bar, int code) {
+  QScrollBar* scroll = ViewWidgetAccess::Bar(*this, bar);
+  if (!scroll) return false;
+  switch (code) {
+    case kSbLineUp: scroll->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case kSbLineDown: scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case kSbPageUp: scroll->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+    case kSbPageDown: scroll->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+    default: return false;
+  }
 }
 
 void ViewWidget::SendScroll(int bar, int code, int position) {

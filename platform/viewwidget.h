@@ -10,11 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include <QWidget>
-
+#include "platform/image.h"
 #include "platform/messages.h"
-
-class QScrollBar;
 
 namespace platform {
 
@@ -44,17 +41,22 @@ enum ScrollBarId : int {
 // the low word the key flags; lParam the client point.
 inline constexpr int kWheelDelta = 120;
 
-class ViewWidget : public QWidget {
+// The window goes with this object and this object with the window: a child
+// frame that takes it as its content deletes it when the child goes.
+class ViewWidget {
  public:
-  ViewWidget(MessageLoop& loop, WindowHandle target, QWidget* parent = nullptr);
-  ~ViewWidget() override;
+  ViewWidget(MessageLoop& loop, WindowHandle target);
+  ~ViewWidget();
+  ViewWidget(const ViewWidget&) = delete;
+  ViewWidget& operator=(const ViewWidget&) = delete;
 
   // The image shown in the client area (not owned; null shows the window
   // colour). Its top-left pixel is the client area's.
   void SetSurface(const Bitmap* surface) { surface_ = surface; }
-  QWidget* ClientWidget() const;
   int ClientWidth() const;
   int ClientHeight() const;
+  // What the client area shows now, as painted on the screen.
+  Image GrabClient() const;
   // Blits the surface again (the whole client area, or a part of it).
   void Present();
   void Present(int left, int top, int right, int bottom);
@@ -70,26 +72,26 @@ class ViewWidget : public QWidget {
   int ScrollMin(int bar) const;
   int ScrollMax(int bar) const;
   int ScrollPage(int bar) const;
-  QScrollBar* Bar(int bar) const;
+  // Acts on the bar as a click does (kSbLineUp, kSbLineDown, kSbPageUp,
+  // kSbPageDown): the bar moves and the target gets its scroll message.
+  // False for another code or bar.
+  bool ClickScrollBar(int bar, int code);
 
   // Called from the destructor (the child frame deletes its content).
   std::function<void()> onDestroyed;
 
  private:
+  friend struct ViewWidgetAccess;
+  class Frame;
   class Client;
   void SendScroll(int bar, int code, int position);
 
   MessageLoop& loop_;
   WindowHandle target_;
   const Bitmap* surface_ = nullptr;
-  Client* client_ = nullptr;
-  QScrollBar* bars_[2] = {nullptr, nullptr};
+  Frame* frame_ = nullptr;  // the window; deletes this object when it goes first
   bool barsShown_ = true;
   int userMax_[2] = {0, 0};
 };
-
-// The key flags (kMk... bits) of Qt mouse buttons and keyboard modifiers
-// given as integers.
-WParam MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers);
 
 }  // namespace platform

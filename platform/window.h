@@ -9,7 +9,8 @@
 // WM_MDIACTIVATE when the active child changes.
 //
 // Every function is for the user-interface thread; windows need a
-// QApplication.
+// QApplication. No Qt type shows here: the platform's own sources reach the
+// widgets behind these objects through window_qt.h.
 
 #include <cstdint>
 #include <functional>
@@ -21,11 +22,9 @@
 
 #include "platform/messages.h"
 
-class QWidget;
-class QMainWindow;
-class QPainter;
-
 namespace platform {
+
+class ViewWidget;
 
 // Messages of the window layer beyond those of the message layer.
 inline constexpr MsgId kWmInitMenuPopup = 0x0117;
@@ -59,6 +58,13 @@ struct Rect {
   bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
   Rect Deflated(int d) const { return {left + d, top + d, right - d, bottom - d}; }
   bool operator==(const Rect&) const = default;
+};
+
+// A point on the screen, in pixels.
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const ScreenPoint&) const = default;
 };
 
 // Where a resource text is wrong: its line (from 1) and what is wrong.
@@ -127,51 +133,64 @@ const AcceleratorTable* FindAcceleratorTable(std::string_view name);
 bool ParseKeyName(std::string_view name, std::uint16_t& key, std::uint8_t& modifiers);
 // The display text of a key ("Ctrl+Shift+F2").
 std::string KeyName(std::uint16_t key, std::uint8_t modifiers);
-// Qt key code to virtual key (0 when there is none) and Qt modifier flags
-// (as an integer) to accelerator modifiers.
-std::uint16_t VirtualKeyFromQt(int qtKey);
-std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers);
 
 // ---- Small services --------------------------------------------------------------
 // The beep of a refused click.
 void MessageBeep();
 // The primary screen's rectangle ({0, 0, 1024, 768} without a screen).
 Rect ScreenRect();
-// Shows a pop-up menu of the items at (x, y) of the widget's client area
-// (screen position when the widget is null) and waits for the choice; the
-// chosen item's WM_COMMAND (origin 0) is posted to the target. Returns the
-// chosen id, 0 when nothing was chosen or without a widget application.
-std::uint16_t TrackPopupMenu(const std::vector<MenuItem>& items, QWidget* widget, int x, int y,
-                             MessageLoop& loop, WindowHandle target);
+// Ends a mouse grab of any window of the program.
+void ReleaseMouseGrab();
+// Shows a pop-up menu of the items at a point of the screen (a bar's
+// ClientToScreen gives one) and waits for the choice; the chosen item's
+// WM_COMMAND (origin 0) is posted to the target. Returns the chosen id, 0
+// when nothing was chosen or without a widget application.
+std::uint16_t TrackPopupMenu(const std::vector<MenuItem>& items, ScreenPoint at, MessageLoop& loop,
+                             WindowHandle target);
 
 // ---- Control bars ------------------------------------------------------------------
+// One button as a bar paints it: a raised frame, sunken while pressed,
+// its inside greyed while disabled (bar client coordinates).
+struct BarButtonFace {
+  Rect rect;
+  bool pressed = false;
+  bool disabled = false;
+};
+
 // A bar window with a control id (toolbars, rulers); what it shows belongs
 // to its owner. Hidden and shown by its owner; visible means not hidden.
 class ControlBarWindow {
  public:
-  explicit ControlBarWindow(int id, QWidget* parent = nullptr);
+  explicit ControlBarWindow(int id);
   virtual ~ControlBarWindow();
   ControlBarWindow(const ControlBarWindow&) = delete;
   ControlBarWindow& operator=(const ControlBarWindow&) = delete;
 
   int Id() const { return id_; }
-  QWidget* Widget() const;
   void Show(bool show);
   bool IsVisible() const;
-  // Repaints now (RepaintNow) or later (Invalidate).
+  // Repaints now (RepaintNow) or later (Invalidate, InvalidateRect).
   void RepaintNow();
   void Invalidate();
+  void InvalidateRect(const Rect& part);
   // Right clicks, in the bar's client coordinates.
   void SetRightClickHandler(std::function<void(int x, int y)> handler);
   // Mouse moves over the bar (client coordinates).
   void SetMouseMoveHandler(std::function<void(int x, int y)> handler);
-  // Paints the bar's face (called from the widget's paint event).
-  void SetPaintHandler(std::function<void(QPainter& painter)> handler);
-  // The bar's client size.
+  // The bar paints its background and the buttons these give at the time
+  // it paints (a strip of buttons).
+  void SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces);
+  // The bar's client size; SetClientSize also makes it the least size.
+  void SetClientSize(int width, int height);
   int ClientWidth() const;
   int ClientHeight() const;
+  ScreenPoint ClientToScreen(int x, int y) const;
+  // Whether the bar sits in a window (a frame, a floating window) rather
+  // than standing alone.
+  bool HasParentWindow() const;
 
  private:
+  friend struct WindowAccess;
   struct Impl;
   int id_;
   std::unique_ptr<Impl> impl_;
@@ -186,7 +205,6 @@ class StatusBarWindow {
   StatusBarWindow& operator=(const StatusBarWindow&) = delete;
 
   int Id() const { return id_; }
-  QWidget* Widget() const;
   int PaneCount() const;
   // False for a pane that does not exist.
   bool SetPaneText(int pane, std::string_view text);
@@ -206,16 +224,54 @@ class StatusBarWindow {
   void RepaintNow();
   int RepaintCount() const { return repaints_; }
   void SetRightClickHandler(std::function<void(int x, int y)> handler);
+  ScreenPoint ClientToScreen(int x, int y) const;
+  // The bar's size while it stands alone (in a frame the frame lays it out).
+  void Resize(int width, int height);
 
  private:
+  friend struct WindowAccess;
   struct Impl;
   int id_;
   int repaints_ = 0;
   std::unique_ptr<Impl> impl_;
 };
 
-// ---- Child frames ------------------------------------------------------------------
+// ---- Floating bars -------------------------------------------------------------------
 class FrameWindow;
+
+// A tool window without caption or system menu that holds control bars
+// side by side (in a column when `column`), kept at the size of its bars,
+// shown without being activated; over its owner frame when there is one.
+class FloatingBarWindow {
+ public:
+  FloatingBarWindow(const FrameWindow* owner, bool column);
+  ~FloatingBarWindow();
+  FloatingBarWindow(const FloatingBarWindow&) = delete;
+  FloatingBarWindow& operator=(const FloatingBarWindow&) = delete;
+
+  // Takes the bar in (shown) or gives it back standing alone; the window
+  // never owns its bars.
+  void Add(ControlBarWindow& bar);
+  void Remove(ControlBarWindow& bar);
+  void MoveTo(int x, int y);
+  // Fits the window to its bars now.
+  void FitToBars();
+  void Show();
+  void Hide();
+  bool IsVisible() const;
+  bool HasCaption() const;
+  int X() const;
+  int Y() const;
+  int Width() const;
+  int Height() const;
+
+ private:
+  friend struct WindowAccess;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// ---- Child frames ------------------------------------------------------------------
 
 // An MDI child window around one content widget (a view). Its target gets
 // WM_MOVE, WM_SIZE and WM_CLOSE (the target destroys the child through the
@@ -228,12 +284,12 @@ class ChildFrameWindow {
 
   WindowHandle Target() const { return target_; }
   FrameWindow& Frame() const { return frame_; }
-  QWidget* Widget() const;
   void SetTitle(std::string_view title);
   std::string Title() const;
-  // The content widget; the child takes it over (null removes the old one).
-  void SetContent(QWidget* content);
-  QWidget* Content() const;
+  // The content (a view window); the child takes it over and deletes it
+  // when it goes (null deletes the old one).
+  void SetContent(ViewWidget* content);
+  ViewWidget* Content() const;
   // A bar along an edge of the child (rulers): kEdgeBottom, kEdgeRight, ...
   enum Edge { kEdgeTop, kEdgeBottom, kEdgeLeft, kEdgeRight };
   void AttachBar(ControlBarWindow& bar, Edge edge);
@@ -251,6 +307,7 @@ class ChildFrameWindow {
 
  private:
   friend class FrameWindow;
+  friend struct WindowAccess;
   struct Impl;
   ChildFrameWindow(FrameWindow& frame, WindowHandle target);
   FrameWindow& frame_;
@@ -284,12 +341,16 @@ class FrameWindow {
 
   MessageLoop& Loop() const { return loop_; }
   WindowHandle Target() const { return target_; }
-  QMainWindow* Widget() const;
 
   void SetTitle(std::string_view title);
+  std::string Title() const;
+  // The outer size of the frame in pixels.
+  void Resize(int width, int height);
   void Show();
   void Hide();
   bool IsVisible() const;
+  // Makes the frame the active window of the desktop.
+  void Activate();
   WindowPlacement GetPlacement() const;
   void SetPlacement(const WindowPlacement& placement);
 
@@ -382,6 +443,7 @@ class FrameWindow {
  private:
   struct Impl;
   friend class ChildFrameWindow;
+  friend struct WindowAccess;
   void OnActiveChildChanged();
   // Rebuilds the window list at the end of the Window menu.
   void FillWindowList();

@@ -7,6 +7,9 @@
   (shared test helpers count as the highest layer they include).
 - No file outside platform/ (tests/platform excepted) includes a Qt header,
   except the files of ALLOWED_QT, each with its reason.
+- No file outside platform/ (tests/platform excepted) includes a
+  platform-private header (platform/*_qt.h: the bridges between the
+  platform's own types and Qt's).
 
 Prints every violation and exits with 1 when there is one.
 """
@@ -30,49 +33,19 @@ TEST_HELPER_DIRS = ("support",)
 # Files outside platform/ that still include Qt headers, and why. Each entry
 # is a path relative to the repository root. The list only shrinks.
 ALLOWED_QT = {
-    # Window code that still drives Qt widgets itself.
-    "app/cursors.cpp": "builds its cursors from Qt images and pixmaps",
-    "app/halvapp_filecommands.cpp": "finds the main window and its widgets for the file dialogs",
-    "app/halvmain.cpp": "creates the Qt application and watches the signal pipe",
-    "app/recentfiles.cpp": "walks the menu bar's actions",
-    "app/halvapp_startup.cpp": "asks the Qt application for the screen",
-    "frame/progress.cpp": "paints the progress bar with a Qt widget",
-    "frame/prompt.cpp": "converts the prompt text through QString",
-    "frame/toolbarbase.cpp": "lays out and paints the toolbar buttons with Qt widgets",
-    "commands/create/hatchentity.cpp": "reads the pixels of a hatch mask from a QImage",
-    "bench/userbreak_bench.cpp": "makes the Qt application object the message loop waits on",
-    "fuzz/fuzz_bitmap.cpp": "compares the decoded pictures as QImages",
-    # Tests that look at pixels, widgets and events through Qt.
-    "tests/support/golden.h": "compares rendered QImages with the golden files",
-    "tests/support/widgetapp.h": "makes the offscreen widget application of window tests",
-    "tests/support/xwdimage.h": "reads window dumps into QImages",
-    "tests/app/cursors_test.cpp": "inspects the cursors the application sets",
-    "tests/app/start_test.cpp": "looks at the main window",
-    "tests/app/xvfb_test.cpp": "grabs the screen of the X server",
-    "tests/app/xvfb_windows_test.cpp": "reads window places and pictures of the X server",
-    "tests/app/reopen_test.cpp": "compares window contents",
-    "tests/commands/create/hatchentity_test.cpp": "builds hatch masks as QImages",
-    "tests/view/draw/displaygrid_test.cpp": "compares drawn grids as QImages",
-    "tests/document/largedrawing_test.cpp": "compares drawn pixels",
-    "tests/files/roundtrip_test.cpp": "decodes the preview pictures",
-    "tests/frame/childframe_test.cpp": "runs Qt events for the child frames",
-    "tests/frame/framelife_test.cpp": "needs the Qt application of the frame window",
-    "tests/frame/progress_test.cpp": "grabs the progress widget",
-    "tests/frame/toolbar_statusbar_test.cpp": "clicks toolbar widgets",
-    "tests/view/cursorfeedback_test.cpp": "compares drawn pixels",
-    "tests/view/draw/clip_test.cpp": "compares drawn pixels",
-    "tests/view/draw/gridimage_golden_test.cpp": "compares drawn pixels",
-    "tests/view/draw/imageentity_test.cpp": "builds image files",
-    "tests/view/draw/patternfixture.h": "compares drawn pixels",
-    "tests/view/golden_test.cpp": "compares drawn pixels",
-    "tests/view/viewcmd_golden_test.cpp": "compares drawn pixels",
-    "tests/view/viewpaint_test.cpp": "inspects the view window's scroll bars",
-    "tests/view/viewwin_fixture.h": "compares window contents",
+    # Tests that look at widgets, window places and picture files through Qt.
+    "tests/app/xvfb_windows_test.cpp": "keeps the window places the X server reports as QRects",
+    "tests/files/roundtrip_test.cpp": "writes indexed and true-colour picture files for linked images",
+    "tests/frame/toolbar_statusbar_test.cpp": "sends a mouse move to a toolbar's widget",
 }
 
 # Files of platform/ or core/ that still include higher layers, and why; they
 # leave their layer with the work named. The list only shrinks.
 ALLOWED_UPWARD = {}
+
+# The platform-private headers: they name Qt types for the platform's own
+# sources and tests.
+PRIVATE_PLATFORM_HEADER = re.compile(r"^platform/[^/]*_qt\.h$")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^Q[A-Za-z0-9_]*(/|$)|^Qt[A-Za-z]*/")
@@ -139,15 +112,19 @@ def main():
             layer, allowed = "tests/" + parts[1], LOWER_LAYERS[parts[1]]
         else:
             layer, allowed = None, None
-        qt_allowed = top == "platform" or path.startswith(os.path.join("tests", "platform") + os.sep) \
-            or path in ALLOWED_QT
+        platform_side = top == "platform" or path.startswith(os.path.join("tests", "platform") + os.sep)
+        qt_allowed = platform_side or path in ALLOWED_QT
         for number, kind, header in includes(path):
             where = f"{path}:{number}"
             if kind == "<" and QT_HEADER.match(header) and not qt_allowed:
                 problems.append(f"{where}: includes the Qt header <{header}> outside platform/")
-            if kind != '"' or layer is None:
+            if kind != '"':
                 continue
             target = project_header(header)
+            if target and PRIVATE_PLATFORM_HEADER.match(target.replace(os.sep, "/")) and not platform_side:
+                problems.append(f'{where}: includes the platform-private header "{header}" outside platform/')
+            if layer is None:
+                continue
             if not target:
                 continue
             if path in ALLOWED_UPWARD:

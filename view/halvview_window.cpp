@@ -153,7 +153,7 @@ void CHALVView::ReleaseWindowDC(std::unique_ptr<platform::MemoryDC> dc) {
 
 bool CHALVView::GrabClientImage(platform::Bitmap& out) const {
   if (!m_surface || !m_surfacePainted) return false;
-  out = platform::Bitmap(m_surface->Image().copy());
+  out = platform::Bitmap(m_surface->Image());
   return true;
 }
 

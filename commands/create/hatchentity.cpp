@@ -16,9 +16,6 @@
 #include "view/draw/linestyle.h"
 #include "view/halvview.h"
 
-// Qt last: its keyword macros (slots, signals) must not reach the headers above.
-#include <QImage>
-
 namespace {
 
 constexpr double kDegToRad = 3.1415926535898 / 180.0;
@@ -132,10 +129,10 @@ void FillHatched(platform::DeviceContext* dc, const platform::IntPoint* pts, con
   else
     mask.PolyPolygon(pts, counts, rings);
 
-  const QImage& bits = mask.Image();
+  const platform::Image& bits = mask.Image();
   for (int y = 0; y < box.Height(); ++y) {
     for (int x = 0; x < box.Width(); ++x) {
-      if ((bits.pixel(x, y) & 0xFFFFFFu) == 0) continue;
+      if ((bits.Pixel(x, y) & 0xFFFFFFu) == 0) continue;
       platform::IntPoint device{box.left + x, box.top + y};
       dc->LPtoDP(&device, 1);
       if (HatchPixel(brush.style, device.x, device.y)) dc->SetPixelV(box.left + x, box.top + y, brush.color);

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QGuiApplication>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/halvapp.h"
+#include "platform/application.h"
+#include "platform/cursor.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -206,7 +205,7 @@ TEST(CursorsWait, FramesFromTheFileOrTheSystemCursorAndNesting) {
   int argc = 1;
   char arg0[] = "test";
   char* argv[] = {arg0, nullptr};
-  QApplication qapp(argc, argv);
+  platform::WindowSystemApplication qapp(argc, argv);
 
   AppCursors cursors;
   cursors.Load(ani);
@@ -214,21 +213,21 @@ TEST(CursorsWait, FramesFromTheFileOrTheSystemCursorAndNesting) {
   EXPECT_EQ(cursors.WaitCursorFrameCount(), 2);
   cursors.BeginWait();
   cursors.BeginWait();
-  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  ASSERT_TRUE(platform::IsCursorSet());
+  EXPECT_EQ(platform::OverrideCursorShape(), std::nullopt) << "a frame of the file";
   cursors.EndWait();
-  EXPECT_NE(QGuiApplication::overrideCursor(), nullptr) << "the outer wait still runs";
+  EXPECT_TRUE(platform::IsCursorSet()) << "the outer wait still runs";
   cursors.EndWait();
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(platform::IsCursorSet());
   cursors.EndWait();  // an unmatched end does nothing
   EXPECT_EQ(cursors.WaitDepth(), 0);
 
   cursors.Load(dir.File("missing.ani"));
   EXPECT_EQ(cursors.WaitCursorFrameCount(), 0);
   cursors.BeginWait();
-  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  EXPECT_EQ(platform::OverrideCursorShape(), platform::StandardCursor::kAppStarting);
   cursors.Release();
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "release ends the wait";
+  EXPECT_FALSE(platform::IsCursorSet()) << "release ends the wait";
 }
 
 }  // namespace

@@ -44,11 +44,11 @@ class DrawingWindowsFixture : public ::testing::Test {
 
   // Runs every queued message (the program's and the window system's).
   void Pump() {
-    QCoreApplication::processEvents();
+    platform::ProcessPendingEvents();
     platform::Message m;
     for (int guard = 0; guard < 1000 && app().m_messageLoop.PeekMessage(m, platform::kPmRemove); ++guard)
       app().m_messageLoop.DispatchMessage(m);
-    QCoreApplication::processEvents();
+    platform::ProcessPendingEvents();
   }
   // Sends a menu command to the frame.
   void Command(std::uint16_t id, std::uint16_t origin = 0) {

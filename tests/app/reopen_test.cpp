@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QMainWindow>
+#include "platform/image.h"
 
 
 #include "app/commandids.h"
@@ -19,18 +18,18 @@ using filecmdtest::DrawingWindowsFixture;
 class ReopenedDrawing : public DrawingWindowsFixture {};
 
 // Paints the active drawing's view now and returns what its window shows.
-QImage ShownPicture(CMainFrame& frame) {
+platform::Image ShownPicture(CMainFrame& frame) {
   CHALVView* view = frame.GetActiveChildView();
   if (!view) return {};
   view->Invalidate(true);
   view->UpdateWindowNow();
   platform::Bitmap shot;
   if (!view->GrabClientImage(shot)) return {};
-  return shot.Image().copy();
+  return shot.Image();
 }
 
 TEST_F(ReopenedDrawing, ShowsTheSamePictureAfterSaveCloseAndOpen) {
-  frame().Window()->Widget()->resize(800, 600);
+  frame().Window()->Resize(800, 600);
   // A house of lines large enough to fill part of the window.
   CHALVDoc drawn;
   const double house[][4] = {{0, 0, 200, 0}, {200, 0, 200, 120}, {200, 120, 0, 120}, {0, 120, 0, 0}, {0, 120, 100, 190}, {100, 190, 200, 120}};
@@ -41,8 +40,8 @@ TEST_F(ReopenedDrawing, ShowsTheSamePictureAfterSaveCloseAndOpen) {
   Command(57601);
   Pump();
   ASSERT_EQ(Children(), 1u);
-  const QImage before = ShownPicture(frame());
-  ASSERT_FALSE(before.isNull());
+  const platform::Image before = ShownPicture(frame());
+  ASSERT_FALSE(before.IsNull());
 
   Command(10019);  // save under its own name
   Pump();
@@ -55,13 +54,13 @@ TEST_F(ReopenedDrawing, ShowsTheSamePictureAfterSaveCloseAndOpen) {
   Command(57601);
   Pump();
   ASSERT_EQ(Children(), 1u);
-  const QImage after = ShownPicture(frame());
-  ASSERT_FALSE(after.isNull());
+  const platform::Image after = ShownPicture(frame());
+  ASSERT_FALSE(after.IsNull());
   EXPECT_EQ(before, after);
   // Lines were drawn: the picture is not blank paper.
   int inked = 0;
-  for (int y = 0; y < after.height(); ++y)
-    for (int x = 0; x < after.width(); ++x) inked += after.pixel(x, y) != after.pixel(0, 0);
+  for (int y = 0; y < after.Height(); ++y)
+    for (int x = 0; x < after.Width(); ++x) inked += after.Pixel(x, y) != after.Pixel(0, 0);
   EXPECT_GT(inked, 300);
 }
 
@@ -79,7 +78,7 @@ PointRecord OnScreen(CMainFrame& frame, const PointRecord& world) {
 }
 
 TEST_F(ReopenedDrawing, ComesBackAtTheZoomAndPlaceItWasSavedWith) {
-  frame().Window()->Widget()->resize(800, 600);
+  frame().Window()->Resize(800, 600);
   const std::string path = SavedDrawing("zoomed.hv", 8);
   AnswerDialogWith({path});
   Command(57601);

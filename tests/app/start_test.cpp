@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
-
 #include "app/halvapp.h"
 #include "app/halvmain.h"
 #include "platform/paths.h"
+#include "platform/window.h"
 #include "startupfixture.h"
 
 TEST(Start, ComesUpOffscreenWithTitleAndShutsDownCleanly) {
@@ -12,18 +11,18 @@ TEST(Start, ComesUpOffscreenWithTitleAndShutsDownCleanly) {
   char arg0[] = "halvorine";
   char* argv[] = {arg0, nullptr};
   bool shown = false;
-  QString title;
+  std::string title;
   HalvMainOptions options;
   options.exitWhenIdle = true;
   options.programFolder = sandbox.Folder();
-  options.onShown = [&](QMainWindow& w) {
-    shown = w.isVisible();
-    title = w.windowTitle();
+  options.onShown = [&](platform::FrameWindow& w) {
+    shown = w.IsVisible();
+    title = w.Title();
     EXPECT_NE(HalvApp(), nullptr);
   };
   EXPECT_EQ(HalvMain(1, argv, options), 0);
   EXPECT_TRUE(shown);
-  EXPECT_EQ(title.toStdString(), "Halvorine");
+  EXPECT_EQ(title, "Halvorine");
   EXPECT_EQ(HalvApp(), nullptr) << "the application object is gone after the run";
   EXPECT_TRUE(platform::FileExists(sandbox.root.File("HALV97.INI"))) << "settings written at exit";
 }
@@ -36,7 +35,7 @@ TEST(StartupSwitchRun, EndsWithoutAWindowAndWithCodeZero) {
   bool shown = false;
   HalvMainOptions options;
   options.programFolder = sandbox.Folder();
-  options.onShown = [&](QMainWindow&) { shown = true; };
+  options.onShown = [&](platform::FrameWindow&) { shown = true; };
   EXPECT_EQ(HalvMain(2, argv, options), 0);
   EXPECT_FALSE(shown);
   EXPECT_FALSE(platform::FileExists(sandbox.root.File("HALV97.INI")));

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QRect>
 
 #include <algorithm>
 
@@ -14,6 +12,7 @@
 #include "document/compounddoc.h"
 #include "document/docfixture.h"
 #include "document/halvdoc.h"
+#include "platform/dc.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/usersettings.h"
@@ -70,12 +69,12 @@ TEST(XvfbProgram, StartsShowsItsWindowEndsThroughFileExitAndWritesSettings) {
 // The part of a window dump that shows the drawing: the rows whose longest
 // run of paper (white) or ink (black) pixels is at least `minimum` wide, and
 // the columns that run covers in all of them.
-QRect ViewArea(const QImage& shot, int minimum) {
-  int top = -1, bottom = -1, left = 0, right = shot.width();
-  for (int y = 0; y < shot.height(); ++y) {
+platform::IntRect ViewArea(const platform::Image& shot, int minimum) {
+  int top = -1, bottom = -1, left = 0, right = shot.Width();
+  for (int y = 0; y < shot.Height(); ++y) {
     int bestStart = 0, bestLength = 0, start = 0;
-    for (int x = 0; x <= shot.width(); ++x) {
-      const QRgb c = x < shot.width() ? (shot.pixel(x, y) & 0xFFFFFFu) : 0x123456u;
+    for (int x = 0; x <= shot.Width(); ++x) {
+      const std::uint32_t c = x < shot.Width() ? (shot.Pixel(x, y) & 0xFFFFFFu) : 0x123456u;
       if (c == 0xFFFFFFu || c == 0u) continue;
       if (x - start > bestLength) bestStart = start, bestLength = x - start;
       start = x + 1;
@@ -90,7 +89,7 @@ QRect ViewArea(const QImage& shot, int minimum) {
     right = std::min(right, bestStart + bestLength);
   }
   if (top < 0 || right <= left) return {};
-  return QRect(left, top, right - left, bottom - top + 1);
+  return platform::IntRect{left, top, right, bottom + 1};
 }
 
 TEST(XvfbProgram, ShowsADrawingNamedOnTheCommandLineAsTheGoldenPicture) {
@@ -124,14 +123,14 @@ TEST(XvfbProgram, ShowsADrawingNamedOnTheCommandLineAsTheGoldenPicture) {
   ASSERT_EQ(seen.at("dump"), "0");
   EXPECT_EQ(seen.at("exit"), "0") << testsupport::ReadFile(results + ".log");
 
-  const QImage shot = testsupport::ReadXwdImage(testsupport::ReadFile(dump));
-  ASSERT_FALSE(shot.isNull()) << "the window dump could not be read";
-  const QRect area = ViewArea(shot, 200);
-  ASSERT_FALSE(area.isEmpty()) << "no drawing view in the window";
-  const QImage view = shot.copy(area);
+  const platform::Image shot = testsupport::ReadXwdImage(testsupport::ReadFile(dump));
+  ASSERT_FALSE(shot.IsNull()) << "the window dump could not be read";
+  const platform::IntRect area = ViewArea(shot, 200);
+  ASSERT_FALSE(area.IsEmpty()) << "no drawing view in the window";
+  const platform::Image view = shot.Copy(area.left, area.top, area.Width(), area.Height());
   int inked = 0;
-  for (int y = 0; y < view.height(); ++y)
-    for (int x = 0; x < view.width(); ++x) inked += (view.pixel(x, y) & 0xFFFFFFu) == 0u;
+  for (int y = 0; y < view.Height(); ++y)
+    for (int x = 0; x < view.Width(); ++x) inked += (view.Pixel(x, y) & 0xFFFFFFu) == 0u;
   EXPECT_GT(inked, 300) << "the drawing is not shown";
   testsupport::CompareWithGolden(view, "xvfb_house_view.png", 0.005);
 }

@@ -5,15 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QRect>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
 #include "startupfixture.h"
 #include "support/golden.h"
 #include "support/xwdimage.h"
@@ -52,7 +53,7 @@ class DrivenRun {
   // The program's other windows shown (open menus).
   std::vector<QRect> Popups(const std::string& shot) const { return Rects(Value(shot + ".popups")); }
   // The dump of the main window.
-  QImage Shot(const std::string& shot) const {
+  platform::Image Shot(const std::string& shot) const {
     return testsupport::ReadXwdImage(testsupport::ReadFile(dumps_ + "." + shot + ".xwd"));
   }
 
@@ -107,12 +108,15 @@ class XvfbDriven : public ::testing::Test {
 
 // The caption of the active drawing window is the one drawn in the
 // highlight colour: the box of those pixels (empty when none shows).
-QRect ActiveCaption(const QImage& shot) {
+QRect ActiveCaption(const platform::Image& shot) {
   QRect box;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x) {
-      const QRgb c = shot.pixel(x, y);
-      if (qBlue(c) >= 150 && qBlue(c) - qRed(c) >= 80 && qGreen(c) - qRed(c) >= 30) box |= QRect(x, y, 1, 1);
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x) {
+      const std::uint32_t c = shot.Pixel(x, y);
+      const int red = static_cast<int>((c >> 16) & 0xFFu);
+      const int green = static_cast<int>((c >> 8) & 0xFFu);
+      const int blue = static_cast<int>(c & 0xFFu);
+      if (blue >= 150 && blue - red >= 80 && green - red >= 30) box |= QRect(x, y, 1, 1);
     }
   return box;
 }
@@ -131,12 +135,12 @@ TEST_F(XvfbDriven, NewDrawingWindowsOpenCascadedFromTheTopLeftInsideTheClientAre
   const DrivenRun run = Drive(kNoWindowManager, {"shot:one", "key:ctrl+n", "shot:two", "key:ctrl+n", "shot:three"});
   std::vector<QRect> captions;
   for (const char* shot : {"one", "two", "three"}) {
-    const QImage image = run.Shot(shot);
-    ASSERT_FALSE(image.isNull()) << shot;
+    const platform::Image image = run.Shot(shot);
+    ASSERT_FALSE(image.IsNull()) << shot;
     const QRect caption = ActiveCaption(image);
     ASSERT_FALSE(caption.isEmpty()) << shot << ": no active window";
     // The whole caption, with its buttons, inside the frame.
-    EXPECT_LT(caption.right(), image.width() - 1) << shot;
+    EXPECT_LT(caption.right(), image.Width() - 1) << shot;
     EXPECT_LT(caption.left(), kCascadeReach) << shot;
     captions.push_back(caption);
   }
@@ -160,19 +164,19 @@ TEST_F(XvfbDriven, ChildrenBeyondAFrameMadeSmallerAreReachedThroughTheClientScro
   const DrivenRun run = Drive(kNoWindowManager, {"key:ctrl+n", "key:ctrl+n", "key:alt+o s", "key:ctrl+F6",
                                                  "key:ctrl+F6", "shot:tiled", "size:800x600", "shot:small", wheel,
                                                  "shot:scrolled"});
-  const QImage tiled = run.Shot("tiled");
+  const platform::Image tiled = run.Shot("tiled");
   const QRect lowest = ActiveCaption(tiled);
   ASSERT_FALSE(lowest.isEmpty());
-  EXPECT_GT(lowest.top(), tiled.height() / 2) << "the active window is not the lowest";
+  EXPECT_GT(lowest.top(), tiled.Height() / 2) << "the active window is not the lowest";
 
-  const QImage small = run.Shot("small");
-  ASSERT_EQ(small.width(), kSmallWidth);
+  const platform::Image small = run.Shot("small");
+  ASSERT_EQ(small.Width(), kSmallWidth);
   EXPECT_TRUE(ActiveCaption(small).isEmpty()) << "the active window should lie below the smaller frame";
 
-  const QImage scrolled = run.Shot("scrolled");
+  const platform::Image scrolled = run.Shot("scrolled");
   const QRect reached = ActiveCaption(scrolled);
   ASSERT_FALSE(reached.isEmpty()) << "scrolling the client area did not bring the window into view";
-  EXPECT_LT(reached.top(), scrolled.height() / 2);
+  EXPECT_LT(reached.top(), scrolled.Height() / 2);
 }
 
 TEST_F(XvfbDriven, WindowMenuArrangesTheWindowsAndListsThemToChooseFrom) {
@@ -190,11 +194,11 @@ TEST_F(XvfbDriven, WindowMenuArrangesTheWindowsAndListsThemToChooseFrom) {
 
   // Tile stacks them, the active one (the third) on top, then the second
   // and first below: the list's entries 2 and 1 activate those.
-  const QImage tiled = run.Shot("tiled");
+  const platform::Image tiled = run.Shot("tiled");
   const QRect top = ActiveCaption(tiled);
   ASSERT_FALSE(top.isEmpty());
-  EXPECT_GT(top.width(), tiled.width() * 9 / 10) << "not tiled";
-  const int row = tiled.height() / 3;
+  EXPECT_GT(top.width(), tiled.Width() * 9 / 10) << "not tiled";
+  const int row = tiled.Height() / 3;
   EXPECT_LT(top.top(), row);
   const QRect second = ActiveCaption(run.Shot("second"));
   EXPECT_GT(second.top(), 2 * row - row / 3) << "entry 2 did not activate the lowest window";
@@ -204,10 +208,10 @@ TEST_F(XvfbDriven, WindowMenuArrangesTheWindowsAndListsThemToChooseFrom) {
   EXPECT_EQ(first.width(), top.width());
 
   // Cascade gives them their overlapping sizes again.
-  const QImage cascaded = run.Shot("cascaded");
+  const platform::Image cascaded = run.Shot("cascaded");
   const QRect cascadedCaption = ActiveCaption(cascaded);
   ASSERT_FALSE(cascadedCaption.isEmpty());
-  EXPECT_LT(cascadedCaption.width(), cascaded.width() * 9 / 10) << "not cascaded";
+  EXPECT_LT(cascadedCaption.width(), cascaded.Width() * 9 / 10) << "not cascaded";
 }
 
 TEST_F(XvfbDriven, TheMdiKeysAndTheWindowListReachOtherWindowsPastAMaximisedOne) {

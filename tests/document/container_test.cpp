@@ -102,19 +102,19 @@ class ContainerTest : public ::testing::Test {
     *GetEntityDrawState() = EntityDrawState{};
   }
   static int CountRed(platform::MemHandle dib) {
-    QImage image;
+    platform::Image image;
     platform::MemLockGuard<std::uint8_t> lock(dib);
     if (!platform::PackedDibToImage(lock.get(), platform::MemSize(dib), &image)) return -1;
     int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) n += (image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000;
     return n;
   }
-  static QSize SizeOf(platform::MemHandle dib) {
-    QImage image;
+  static std::pair<int, int> SizeOf(platform::MemHandle dib) {
+    platform::Image image;
     platform::MemLockGuard<std::uint8_t> lock(dib);
     platform::PackedDibToImage(lock.get(), platform::MemSize(dib), &image);
-    return image.size();
+    return {image.Width(), image.Height()};
   }
 
   testsupport::ScopedApp app;
@@ -147,7 +147,7 @@ TEST_F(ContainerTest, SaveWritesEveryElementAndOpenRestoresTheDrawing) {
     PictureReadStatus status{};
     ASSERT_TRUE(ReadPictureStream(path, p.stream, dib, &status));
     ASSERT_EQ(status, PictureReadStatus::kRead);
-    EXPECT_EQ(SizeOf(dib), QSize(p.size.width, p.size.height));
+    EXPECT_EQ(SizeOf(dib), std::make_pair(p.size.width, p.size.height));
     EXPECT_GT(CountRed(dib), p.size.width / 2);
     platform::MemFree(dib);
   }

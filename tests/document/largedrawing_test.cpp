@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
+#include "platform/image.h"
 #include <algorithm>
 #include <string>
 
@@ -42,19 +42,19 @@ RedBox RedPixels(const std::string& path, std::string_view stream) {
   RedBox box;
   platform::MemHandle dib = nullptr;
   if (!ReadPictureStream(path, stream, dib) || !dib) return box;
-  QImage image;
+  platform::Image image;
   {
     platform::MemLockGuard<std::uint8_t> lock(dib);
     platform::PackedDibToImage(lock.get(), platform::MemSize(dib), &image);
   }
   platform::MemFree(dib);
-  box.width = image.width();
-  box.height = image.height();
-  box.left = image.width();
-  box.top = image.height();
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFF0000) continue;
+  box.width = image.Width();
+  box.height = image.Height();
+  box.left = image.Width();
+  box.top = image.Height();
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      if ((image.Pixel(x, y) & 0xFFFFFF) != 0xFF0000) continue;
       ++box.count;
       box.left = std::min(box.left, x), box.right = std::max(box.right, x);
       box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);

@@ -54,8 +54,8 @@ Bytes BmpOf(const platform::Bitmap& bitmap) {
   return out;
 }
 
-QImage ImageOfDib(platform::MemHandle dib) {
-  QImage image;
+platform::Image ImageOfDib(platform::MemHandle dib) {
+  platform::Image image;
   platform::MemLockGuard<std::uint8_t> lock(dib);
   EXPECT_TRUE(platform::PackedDibToImage(lock.get(), platform::MemSize(dib), &image));
   return image;
@@ -155,8 +155,8 @@ TEST(RecogniseStorage, ForeignFilesAreNoDrawingAndStayUsable) {
 
 TEST(RecogniseBmp, FileImageRoundTripsThroughReadDibFile) {
   platform::Bitmap bitmap(5, 3, platform::Rgb(255, 255, 255));
-  bitmap.Image().setPixel(1, 0, 0xFF102030);
-  bitmap.Image().setPixel(4, 2, 0xFFA0B0C0);
+  bitmap.Image().SetPixel(1, 0, 0xFF102030);
+  bitmap.Image().SetPixel(4, 2, 0xFFA0B0C0);
   const Bytes file = BmpOf(bitmap);
   ASSERT_GE(file.size(), 54u);
   EXPECT_EQ(file[0], 'B');
@@ -167,13 +167,13 @@ TEST(RecogniseBmp, FileImageRoundTripsThroughReadDibFile) {
 
   platform::MemHandle dib = ReadDibFile(file);
   ASSERT_NE(dib, nullptr);
-  const QImage image = ImageOfDib(dib);
+  const platform::Image image = ImageOfDib(dib);
   platform::MemFree(dib);
-  ASSERT_EQ(image.width(), 5);
-  ASSERT_EQ(image.height(), 3);
-  EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFF, 0x102030u);
-  EXPECT_EQ(image.pixel(4, 2) & 0xFFFFFF, 0xA0B0C0u);
-  EXPECT_EQ(image.pixel(0, 1) & 0xFFFFFF, 0xFFFFFFu);
+  ASSERT_EQ(image.Width(), 5);
+  ASSERT_EQ(image.Height(), 3);
+  EXPECT_EQ(image.Pixel(1, 0) & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(image.Pixel(4, 2) & 0xFFFFFF, 0xA0B0C0u);
+  EXPECT_EQ(image.Pixel(0, 1) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST(RecogniseBmp, DamagedImagesAreRefused) {
@@ -231,10 +231,10 @@ class PreviewPictureTest : public ::testing::Test {
     ASSERT_EQ(doc.AddEntity(kEntVector, buffer.data(), 2, std::string(), 0), 1);
     doc.SetEntityColor(doc.GetEntityCount() - 1, 0x020000FF);
   }
-  static int CountColour(const QImage& image, std::uint32_t rgb) {
+  static int CountColour(const platform::Image& image, std::uint32_t rgb) {
     int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == rgb;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) n += (image.Pixel(x, y) & 0xFFFFFF) == rgb;
     return n;
   }
 
@@ -251,17 +251,17 @@ TEST_F(PreviewPictureTest, DrawingFillsThePictureCentred) {
   const platform::Bitmap picture = RenderDrawingPicture(doc, nullptr, kPreviewSize, false);
   ASSERT_EQ(picture.Width(), 100);
   ASSERT_EQ(picture.Height(), 100);
-  const QImage& image = picture.Image();
+  const platform::Image& image = picture.Image();
   EXPECT_GT(CountColour(image, 0xFF0000), 200);
   // The outline lies within 90 % of the picture, centred: corners and the
   // centre stay paper.
-  EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(image.pixel(99, 99) & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(image.pixel(50, 50) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.Pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.Pixel(99, 99) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.Pixel(50, 50) & 0xFFFFFF, 0xFFFFFFu);
   int minX = 100, maxX = -1;
   for (int x = 0; x < 100; ++x)
     for (int y = 0; y < 100; ++y)
-      if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF0000) minX = std::min(minX, x), maxX = std::max(maxX, x);
+      if ((image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) minX = std::min(minX, x), maxX = std::max(maxX, x);
   EXPECT_NEAR(minX, 5, 2);
   EXPECT_NEAR(maxX, 94, 2);
 }
@@ -272,11 +272,11 @@ TEST_F(PreviewPictureTest, SelectionOnlyDrawsTheSelection) {
   doc.SetEntityColor(1, 0x0200FF00);
   doc.OrEntityFlags(0, kMarkSelected);
   doc.RebuildSelectionList();
-  const QImage all = RenderDrawingPicture(doc, nullptr, kSymbolBitmapSize, false).Image();
+  const platform::Image all = RenderDrawingPicture(doc, nullptr, kSymbolBitmapSize, false).Image();
   EXPECT_GT(CountColour(all, 0x00FF00), 0);
   // Selected entities keep their own colour in a picture.
   EXPECT_GT(CountColour(all, 0xFF0000), 0);
-  const QImage selected = RenderDrawingPicture(doc, nullptr, kSymbolBitmapSize, true).Image();
+  const platform::Image selected = RenderDrawingPicture(doc, nullptr, kSymbolBitmapSize, true).Image();
   EXPECT_GT(CountColour(selected, 0xFF0000), 0);
   EXPECT_EQ(CountColour(selected, 0x00FF00), 0);
 }
@@ -301,10 +301,10 @@ TEST_F(PreviewPictureTest, ReadersTellMissingEmptyAndDamagedStreamsApart) {
   ASSERT_TRUE(ReadPreviewBitmap(path, dib, &status));
   EXPECT_EQ(status, PictureReadStatus::kRead);
   ASSERT_NE(dib, nullptr);
-  const QImage image = ImageOfDib(dib);
+  const platform::Image image = ImageOfDib(dib);
   platform::MemFree(dib);
-  EXPECT_EQ(image.width(), 100);
-  EXPECT_EQ(image.height(), 100);
+  EXPECT_EQ(image.Width(), 100);
+  EXPECT_EQ(image.Height(), 100);
   EXPECT_GT(CountColour(image, 0xFF0000), 50);
 
   platform::MemHandle untouched = reinterpret_cast<platform::MemHandle>(&status);
@@ -320,7 +320,7 @@ TEST_F(PreviewPictureTest, ReadersTellMissingEmptyAndDamagedStreamsApart) {
   EXPECT_TRUE(ReadToolboxIcon(path, false, dib, &status));
   EXPECT_EQ(status, PictureReadStatus::kRead);
   ASSERT_NE(dib, nullptr);
-  EXPECT_EQ(ImageOfDib(dib).width(), 100);
+  EXPECT_EQ(ImageOfDib(dib).Width(), 100);
   platform::MemFree(dib);
 
   const std::string noPreview = dir.File("bare.hv");

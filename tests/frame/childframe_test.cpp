@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <map>
 
+#include "platform/messages.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -92,7 +92,7 @@ TEST(ChildFrameTest, RulersToggleMovesReportAndCloseDestroys) {
   int moves = 0;
   first.m_onMoved = [&] { ++moves; };
   first.Window()->Move(20, 30, 300, 200);
-  QCoreApplication::processEvents();
+  platform::ProcessPendingEvents();
   platform::Message m;
   while (loop.PeekMessage(m, platform::kPmRemove)) loop.DispatchMessage(m);
   EXPECT_GE(moves, 1);

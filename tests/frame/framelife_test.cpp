@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <chrono>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/usersettings.h"
 #include "platform/window.h"
 #include "support/appfixture.h"
+#include "support/widgetapp.h"
 #include "view/halvview.h"
 
 namespace {
@@ -20,15 +19,8 @@ namespace {
 using platform::kWmCommand;
 using platform::Message;
 
-// Real timers need a Qt application object; one serves the whole process.
-void EnsureQtApp() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "framelife_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
+// Real timers need an application object; one serves the whole process.
+void EnsureApplication() { testsupport::EnsureWidgetApp(); }
 
 class FrameLife : public ::testing::Test {
  protected:
@@ -100,7 +92,7 @@ class FakeDrawing : public AutoSaveTarget {
 };
 
 TEST_F(FrameLife, AutoSaveIdleSavesWhenTheTimerHasFired) {
-  EnsureQtApp();
+  EnsureApplication();
   FakeDrawing drawing;
   std::vector<AutoSaveTarget*> docs{&drawing};
   frame().m_autoSave.mode = 1;
@@ -120,7 +112,7 @@ TEST_F(FrameLife, AutoSaveIdleSavesWhenTheTimerHasFired) {
 }
 
 TEST_F(FrameLife, TheClickWindowClosesAfterItsTimer) {
-  EnsureQtApp();
+  EnsureApplication();
   frame().StartClickWindow();
   EXPECT_TRUE(frame().m_bClickWindow);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -303,7 +295,7 @@ TEST_F(FrameLife, TheEndOfTheSessionClosesWithoutAsking) {
 namespace {
 
 TEST_F(FrameLife, TheWindowIsMadeByLoadFrameAndItsPlacementKeptAtExit) {
-  EnsureQtApp();
+  EnsureApplication();
   frame().SetUserStoreFile(scoped.settingsDir.path() + "/user.ini");
   ASSERT_TRUE(frame().LoadFrame());
   ASSERT_NE(frame().Window(), nullptr);

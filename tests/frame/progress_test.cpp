@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QWidget>
-
 #include "frame/prompt.h"
 #include "frame/statusbar.h"
 #include "platform/dialog.h"
@@ -27,19 +24,16 @@ class ProgressBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HALV_REQUIRE_WIDGETS();
-    host = std::make_unique<QWidget>();
     status = std::make_unique<CHVStatusBar>(kStatusBarId, std::vector<int>{0, 60});
     progress = std::make_unique<CHVStatusBar>(kProgressBarId, std::vector<int>{0, 60});
-    for (CHVStatusBar* bar : {status.get(), progress.get()}) {
-      bar->Widget()->setParent(host.get());
-      bar->Widget()->setGeometry(0, 0, 400, 24);
-    }
+    for (CHVStatusBar* bar : {status.get(), progress.get()}) bar->Resize(kBarWidth, kBarHeight);
+    status->Show(true);
     progress->Show(false);
-    host->show();
     context.statusBar = status.get();
     context.progressBar = progress.get();
   }
-  std::unique_ptr<QWidget> host;
+  static constexpr int kBarWidth = 400;
+  static constexpr int kBarHeight = 24;
   std::unique_ptr<CHVStatusBar> status, progress;
   ProgressContext context;
 };
@@ -129,11 +123,13 @@ TEST(ProgressPrintTest, PaintsBlueDonePartAndWhiteRest) {
   const auto shown = ShownPrintProgress(window);
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->text, "25%");
-  const QImage image = window.GetDlgItem(kPrintProgressControl)->grab().toImage();
-  const QPoint inDone(shown->done->left + 1, shown->done->bottom - 2);
-  const QPoint inRest(shown->rest.right - 2, shown->rest.bottom - 2);
-  EXPECT_EQ(QColor(image.pixel(inDone)), QColor(0, 0, 255));
-  EXPECT_EQ(QColor(image.pixel(inRest)), QColor(255, 255, 255));
+  const platform::Image image = window.GrabDlgItem(kPrintProgressControl);
+  ASSERT_FALSE(image.IsNull());
+  constexpr std::uint32_t kRgb = 0x00FFFFFFu;
+  constexpr std::uint32_t kBlue = 0x000000FFu;  // 0xRRGGBB
+  constexpr std::uint32_t kWhite = 0x00FFFFFFu;
+  EXPECT_EQ(image.Pixel(shown->done->left + 1, shown->done->bottom - 2) & kRgb, kBlue);
+  EXPECT_EQ(image.Pixel(shown->rest.right - 2, shown->rest.bottom - 2) & kRgb, kWhite);
 }
 
 }  // namespace

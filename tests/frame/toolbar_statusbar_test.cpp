@@ -1,6 +1,7 @@
 // The toolbar base and the bars' context menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -103,13 +104,13 @@ TEST(StatusBarTest, ContextMenuOnlyBeepsWhileTheFrameIsModal) {
     ++builds;
     return false;
   };
-  EXPECT_EQ(ShowBarsContextMenu(1, failing, bar.Widget(), 5, 5, nullptr, platform::kNoWindow),
+  EXPECT_EQ(ShowBarsContextMenu(1, failing, bar.ClientToScreen(5, 5), nullptr, platform::kNoWindow),
             BarMenuResult::kBeeped);
   EXPECT_EQ(builds, 0);
-  EXPECT_EQ(ShowBarsContextMenu(0, failing, bar.Widget(), 5, 5, nullptr, platform::kNoWindow),
+  EXPECT_EQ(ShowBarsContextMenu(0, failing, bar.ClientToScreen(5, 5), nullptr, platform::kNoWindow),
             BarMenuResult::kNoMenu);
   EXPECT_EQ(builds, 1);
-  EXPECT_EQ(ShowBarsContextMenu(0, {}, bar.Widget(), 5, 5, nullptr, platform::kNoWindow),
+  EXPECT_EQ(ShowBarsContextMenu(0, {}, bar.ClientToScreen(5, 5), nullptr, platform::kNoWindow),
             BarMenuResult::kNoMenu);
 }
 
@@ -118,13 +119,22 @@ TEST(StatusBarTest, ContextMenuOnlyBeepsWhileTheFrameIsModal) {
 
 namespace {
 
+// The window of the bar with the id (bars stand alone until a frame takes them).
+QWidget* BarWindow(int id) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QString("bar %1").arg(id)) return w;
+  return nullptr;
+}
+
 TEST(WindowToolBarFeedbackTest, MouseOverTheBarTakesTheCommandFeedbackAway) {
   HALV_REQUIRE_WIDGETS();
   CHVToolBar bar(59392);
   int hides = 0;
   bar.SetCommandFeedbackHider([&] { ++hides; });
   QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), QPointF(4, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(bar.Widget(), &move);
+  QWidget* window = BarWindow(59392);
+  ASSERT_NE(window, nullptr);
+  QCoreApplication::sendEvent(window, &move);
   EXPECT_EQ(hides, 1);
 }
 
@@ -143,7 +153,7 @@ TEST(WindowFloatingBarTest, FloatingAgainMovesTheFrameItAlreadyHas) {
   CHVMiniDockFrameWnd& first = frames.FloatBar(bar, 100, 120, kCbrsAlignTop | 0x00400000);
   EXPECT_EQ(frames.FrameOf(bar), &first);
   EXPECT_EQ(first.Alignment(), kCbrsAlignTop);
-  EXPECT_TRUE(first.Widget()->windowFlags() & Qt::FramelessWindowHint);  // no caption
+  EXPECT_FALSE(first.HasCaption());
   EXPECT_EQ(first.X(), 100);
 
   CHVMiniDockFrameWnd& again = frames.FloatBar(bar, 300, 40, kCbrsAlignTop | kCbrsAlignBottom);
@@ -165,11 +175,11 @@ TEST(WindowFloatingBarTest, FloatingAgainMovesTheFrameItAlreadyHas) {
   frames.KeepFloatingBarOnScreen(bar, {0, 0, 1024, 768});
   EXPECT_LE(column.X() + column.Width(), 1024);
   EXPECT_LE(column.Y() + column.Height(), 768);
-  EXPECT_FALSE(column.Widget()->isVisible());
+  EXPECT_FALSE(column.IsVisible());
 
   frames.Dock(bar);
   EXPECT_EQ(frames.FrameCount(), 0);
-  EXPECT_EQ(bar.Widget()->parentWidget(), nullptr);
+  EXPECT_FALSE(bar.HasParentWindow());
 }
 
 }  // namespace

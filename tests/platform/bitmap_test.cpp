@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include <QImage>
+#include "platform/image.h"
 
 #include "platform/palette.h"
 #include "platform/recordingdc.h"
@@ -13,10 +13,10 @@ namespace {
 
 using namespace platform;
 
-QImage Pattern(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
+platform::Image Pattern(int w, int h) {
+  platform::Image img(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, 0xFF000000u | (x * 40) << 16 | (y * 30) << 8 | (x + y));
+    for (int x = 0; x < w; ++x) img.SetPixel(x, y, 0xFF000000u | (x * 40) << 16 | (y * 30) << 8 | (x + y));
   return img;
 }
 
@@ -33,10 +33,10 @@ TEST(BitmapDib, RowStrideIsPaddedToFourBytes) {
 }
 
 TEST(BitmapDib, PackedLayoutIsHeaderThenBottomRowFirstInBlueGreenRed) {
-  QImage img(3, 2, QImage::Format_RGB32);
-  img.fill(0xFF000000u);
-  img.setPixel(0, 1, 0xFF112233u);  // bottom-left: red 0x11, green 0x22, blue 0x33
-  img.setPixel(2, 0, 0xFFAABBCCu);  // top-right
+  platform::Image img(3, 2);
+  img.Fill(0xFF000000u);
+  img.SetPixel(0, 1, 0xFF112233u);  // bottom-left: red 0x11, green 0x22, blue 0x33
+  img.SetPixel(2, 0, 0xFFAABBCCu);  // top-right
   const std::vector<std::uint8_t> dib = ImageToPackedDib24(img);
   ASSERT_EQ(dib.size(), 40u + 2 * 12);
   EXPECT_EQ(dib[0], 40);
@@ -56,18 +56,18 @@ TEST(BitmapDib, PackedLayoutIsHeaderThenBottomRowFirstInBlueGreenRed) {
 
 TEST(BitmapDib, RoundTripKeepsEveryPixel) {
   for (const auto& [w, h] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{17, 9}}) {
-    const QImage img = Pattern(w, h);
+    const platform::Image img = Pattern(w, h);
     const std::vector<std::uint8_t> dib = ImageToPackedDib24(img);
-    QImage back;
+    platform::Image back;
     ASSERT_TRUE(PackedDibToImage(dib.data(), dib.size(), &back));
     EXPECT_EQ(back, img);
   }
 }
 
 TEST(BitmapDib, RejectsUnsupportedOrShortData) {
-  const QImage img = Pattern(4, 4);
+  const platform::Image img = Pattern(4, 4);
   std::vector<std::uint8_t> dib = ImageToPackedDib24(img);
-  QImage out;
+  platform::Image out;
   EXPECT_FALSE(PackedDibToImage(dib.data(), dib.size() - 1, &out));
   EXPECT_FALSE(PackedDibToImage(dib.data(), 39, &out));
   std::vector<std::uint8_t> eight = dib;
@@ -79,17 +79,17 @@ TEST(BitmapDib, RejectsUnsupportedOrShortData) {
   std::vector<std::uint8_t> table = dib;
   table[32] = 200;  // a colour table that is not there
   EXPECT_FALSE(PackedDibToImage(table.data(), table.size(), &out));
-  EXPECT_TRUE(out.isNull());
+  EXPECT_TRUE(out.IsNull());
 }
 
 TEST(BitmapDib, TopDownDibIsReadTheRightWayUp) {
-  const QImage img = Pattern(3, 2);
+  const platform::Image img = Pattern(3, 2);
   std::vector<std::uint8_t> bits = ImageToDib24Bits(img);
   // Swap the two rows and mark the header top-down.
   std::vector<std::uint8_t> swapped(bits.begin() + 12, bits.end());
   swapped.insert(swapped.end(), bits.begin(), bits.begin() + 12);
   DibInfoHeader h = MakeDib24Header(3, -2);
-  QImage out;
+  platform::Image out;
   ASSERT_TRUE(Dib24BitsToImage(h, swapped.data(), swapped.size(), &out));
   EXPECT_EQ(out, img);
 }
@@ -100,7 +100,7 @@ TEST(BitmapDib, GetAndSetDIBitsCountRowsFromTheBottom) {
   EXPECT_EQ(bmp.GetDIBits(0, 4, &bits), 4);
   EXPECT_EQ(bits, ImageToDib24Bits(bmp.Image()));
   EXPECT_EQ(bmp.GetDIBits(3, 10, &bits), 1);  // only the top row is left
-  EXPECT_EQ(bits[0], static_cast<std::uint8_t>(bmp.Image().pixel(0, 0)));
+  EXPECT_EQ(bits[0], static_cast<std::uint8_t>(bmp.Image().Pixel(0, 0)));
 
   Bitmap blank(5, 4, 0);
   const std::vector<std::uint8_t> all = ImageToDib24Bits(bmp.Image());
@@ -110,18 +110,18 @@ TEST(BitmapDib, GetAndSetDIBitsCountRowsFromTheBottom) {
 }
 
 TEST(BitmapDib, StretchDIBitsScalesNearestNeighbour) {
-  const QImage img = Pattern(2, 2);
+  const platform::Image img = Pattern(2, 2);
   const std::vector<std::uint8_t> bits = ImageToDib24Bits(img);
   const DibInfoHeader h = MakeDib24Header(2, 2);
   ImageDC dc(8, 8);
   EXPECT_EQ(dc.StretchDIBits(2, 2, 4, 4, 0, 0, 2, 2, bits.data(), bits.size(), h, kSrcCopy), 4);
-  EXPECT_EQ(dc.Image().pixel(2, 2), img.pixel(0, 0));
-  EXPECT_EQ(dc.Image().pixel(3, 3), img.pixel(0, 0));
-  EXPECT_EQ(dc.Image().pixel(5, 2), img.pixel(1, 0));
-  EXPECT_EQ(dc.Image().pixel(5, 5), img.pixel(1, 1));
-  EXPECT_EQ(dc.Image().pixel(6, 6), 0xFFFFFFFFu);
+  EXPECT_EQ(dc.Image().Pixel(2, 2), img.Pixel(0, 0));
+  EXPECT_EQ(dc.Image().Pixel(3, 3), img.Pixel(0, 0));
+  EXPECT_EQ(dc.Image().Pixel(5, 2), img.Pixel(1, 0));
+  EXPECT_EQ(dc.Image().Pixel(5, 5), img.Pixel(1, 1));
+  EXPECT_EQ(dc.Image().Pixel(6, 6), 0xFFFFFFFFu);
   EXPECT_EQ(dc.SetDIBitsToDevice(0, 0, 2, 2, 0, 0, bits.data(), bits.size(), h), 2);
-  EXPECT_EQ(dc.Image().pixel(1, 0), img.pixel(1, 0));
+  EXPECT_EQ(dc.Image().Pixel(1, 0), img.Pixel(1, 0));
   EXPECT_EQ(dc.StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, bits.data(), bits.size() - 1, h, kSrcCopy), 0);
 }
 
@@ -172,11 +172,11 @@ TEST(RecordingDc, RecordsCallsWithArgumentsAndState) {
 }
 
 TEST(RecordingDc, DrawsIntoAGivenImageAsWell) {
-  QImage img(10, 10, QImage::Format_RGB32);
-  img.fill(0xFFFFFFFFu);
+  platform::Image img(10, 10);
+  img.Fill(0xFFFFFFFFu);
   RecordingDC dc(&img);
   dc.SetPixel(2, 3, 0);
-  EXPECT_EQ(img.pixel(2, 3), 0xFF000000u);
+  EXPECT_EQ(img.Pixel(2, 3), 0xFF000000u);
   EXPECT_EQ(dc.GetPixel(2, 3), 0u);
   EXPECT_EQ(dc.CountOf("SetPixel"), 1);
 }

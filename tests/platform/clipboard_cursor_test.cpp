@@ -1,13 +1,23 @@
 // The clipboard's private format and cursors.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "platform/clipboard.h"
 #include "platform/cursor.h"
+#include "platform/cursor_qt.h"
+#include "platform/messages.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -48,7 +58,7 @@ TEST(CursorTest, MasksGiveTransparentBlackAndWhitePixels) {
   EXPECT_EQ(cursor.HotX(), 3);
   EXPECT_EQ(cursor.HotY(), 1);
   EXPECT_EQ(cursor.Width(), 8);
-  const QImage image = cursor.Qt().pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage image = platform::CursorAccess::Qt(cursor).pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
   EXPECT_EQ(image.pixel(5, 0), qRgba(255, 255, 255, 255));
   EXPECT_EQ(image.pixel(2, 1), qRgba(0, 0, 0, 255));
@@ -78,6 +88,105 @@ TEST(CursorTest, SetRestoreAndWaitScopes) {
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
   platform::RestoreCursor();
   EXPECT_FALSE(platform::IsCursorSet());
+}
+
+// The bytes of a picture file of the format, as a file in memory would hold them.
+std::vector<std::uint8_t> PictureBytes(int width, int height, const char* format) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(qRgba(0, 0, 0, 0));
+  image.setPixel(1, 1, qRgba(255, 255, 255, 255));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(CursorTest, FromPictureBytesKeepsSizeHotSpotAndTransparency) {
+  HALV_REQUIRE_WIDGETS();
+  constexpr int kSide = 16;
+  platform::Cursor cursor;
+  ASSERT_TRUE(platform::Cursor::FromImageData(PictureBytes(kSide, kSide, "PNG"), "PNG", 4, 5, cursor));
+  EXPECT_FALSE(cursor.IsStandard());
+  EXPECT_EQ(cursor.Width(), kSide);
+  EXPECT_EQ(cursor.Height(), kSide);
+  EXPECT_EQ(cursor.HotX(), 4);
+  EXPECT_EQ(cursor.HotY(), 5);
+  const QImage image = platform::CursorAccess::Qt(cursor).pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+  EXPECT_EQ(image.pixel(1, 1), qRgba(255, 255, 255, 255));
+
+  platform::Cursor unchanged(platform::StandardCursor::kHand);
+  const std::vector<std::uint8_t> garbage{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'c', 'o', 'n'};
+  EXPECT_FALSE(platform::Cursor::FromImageData(garbage, "ICO", 0, 0, unchanged));
+  EXPECT_FALSE(platform::Cursor::FromImageData({}, "PNG", 0, 0, unchanged));
+  EXPECT_EQ(platform::CursorAccess::Qt(unchanged).shape(), Qt::PointingHandCursor);
+}
+
+TEST(CursorTest, OverrideScopesNestAboveTheSetCursorAndChangeInPlace) {
+  HALV_REQUIRE_WIDGETS();
+  platform::SetCursor(platform::Cursor(platform::StandardCursor::kIBeam));
+  {
+    platform::OverrideCursorScope shown(platform::Cursor(platform::StandardCursor::kAppStarting));
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    shown.Change(platform::Cursor(platform::StandardCursor::kSplitV));  // no new layer
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SplitVCursor);
+    EXPECT_EQ(platform::OverrideCursorShape(), platform::StandardCursor::kSplitV);
+    {
+      platform::OverrideCursorScope inner(platform::Cursor(platform::StandardCursor::kBlank));
+      EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SplitVCursor);
+  }
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
+  platform::RestoreCursor();
+  EXPECT_FALSE(platform::IsCursorSet());
+  EXPECT_EQ(platform::OverrideCursorShape(), std::nullopt);
+
+  platform::Cursor picture;
+  ASSERT_TRUE(platform::Cursor::FromImageData(PictureBytes(8, 8, "PNG"), "PNG", 0, 0, picture));
+  platform::OverrideCursorScope shown(picture);
+  EXPECT_TRUE(platform::IsCursorSet());
+  EXPECT_EQ(platform::OverrideCursorShape(), std::nullopt) << "a picture has no standard shape";
+}
+
+TEST(CursorTest, ActiveWindowCursorGoesToATopLevelWindow) {
+  HALV_REQUIRE_WIDGETS();
+  QWidget window;
+  window.show();
+  platform::SetActiveWindowCursor(platform::Cursor(platform::StandardCursor::kOpenHand));
+  QWidget* shown = QApplication::activeWindow() ? QApplication::activeWindow() : QApplication::topLevelWidgets().front();
+  EXPECT_EQ(shown->cursor().shape(), Qt::OpenHandCursor);
+}
+
+// Runs the event loop until `done` or two seconds have passed.
+void RunEventsUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST(SingleShotTimerTest, FiresOnceRestartsAndStops) {
+  HALV_REQUIRE_WIDGETS();
+  platform::SingleShotTimer timer;
+  int fired = 0;
+  timer.Start(1, [&] { ++fired; });
+  EXPECT_TRUE(timer.IsActive());
+  RunEventsUntil([&] { return fired > 0; });
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(timer.IsActive()) << "fires once";
+
+  // A callback that starts the timer again keeps it going; Stop ends it.
+  timer.Start(1, [&] {
+    if (++fired < 3) timer.Start(1, [&] { ++fired; });
+  });
+  RunEventsUntil([&] { return fired >= 3; });
+  EXPECT_EQ(fired, 3);
+  timer.Start(1000, [&] { ++fired; });
+  timer.Stop();
+  EXPECT_FALSE(timer.IsActive());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <QImage>
+#include "platform/image.h"
 
 #include "platform/bitmap.h"
 
@@ -22,10 +22,10 @@ constexpr ColorRef kRed = 0x0000FF;
 // Pixels of the context whose colour differs from `background`.
 std::set<std::pair<int, int>> Painted(const DeviceContext& dc, ColorRef background = kWhite) {
   std::set<std::pair<int, int>> out;
-  const QImage& img = *dc.Surface();
-  for (int y = 0; y < img.height(); ++y) {
-    for (int x = 0; x < img.width(); ++x) {
-      if (Rgb32ToColorRef(img.pixel(x, y) & 0xFFFFFF) != background) out.insert({x, y});
+  const platform::Image& img = *dc.Surface();
+  for (int y = 0; y < img.Height(); ++y) {
+    for (int x = 0; x < img.Width(); ++x) {
+      if (Rgb32ToColorRef(img.Pixel(x, y) & 0xFFFFFF) != background) out.insert({x, y});
     }
   }
   return out;
@@ -33,11 +33,11 @@ std::set<std::pair<int, int>> Painted(const DeviceContext& dc, ColorRef backgrou
 
 // An image with a different colour at every pixel, so that any wrong write
 // (or a missing restore) shows.
-void FillNoise(QImage& img) {
+void FillNoise(platform::Image& img) {
   unsigned seed = 12345;
-  for (int y = 0; y < img.height(); ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-    for (int x = 0; x < img.width(); ++x) {
+  for (int y = 0; y < img.Height(); ++y) {
+    auto* line = img.Row(y);
+    for (int x = 0; x < img.Width(); ++x) {
       seed = seed * 1103515245u + 12345u;
       line[x] = 0xFF000000u | (seed >> 8);
     }
@@ -155,9 +155,9 @@ void DrawShape(DeviceContext& dc, Shape s) {
 }
 
 TEST_P(DcNotXorTwice, RestoresImageBitForBit) {
-  QImage img(60, 60, QImage::Format_RGB32);
+  platform::Image img(60, 60);
   FillNoise(img);
-  const QImage before = img.copy();
+  const platform::Image before = img;
   ImageDC dc(&img);
   dc.SetROP2(kR2NotXorPen);
   dc.SelectPen(SolidPen(0x3366CC));
@@ -190,7 +190,7 @@ TEST(DcRop, NotXorPenFormulaAndAllModes) {
     ImageDC dc(4, 4, Rgb32ToColorRef(d));
     dc.SetROP2(c.rop);
     dc.SetPixel(1, 1, Rgb32ToColorRef(p));
-    EXPECT_EQ(dc.Image().pixel(1, 1), 0xFF000000u | (c.expect & 0xFFFFFF)) << "rop " << c.rop;
+    EXPECT_EQ(dc.Image().Pixel(1, 1), 0xFF000000u | (c.expect & 0xFFFFFF)) << "rop " << c.rop;
   }
   ImageDC dc(2, 2);
   EXPECT_EQ(dc.SetROP2(0), 0);
@@ -304,16 +304,16 @@ TEST(DcClip, ExcludedHoleAndIntersectedBoxLimitDrawing) {
 }
 
 TEST(DcClip, NotXorLineAcrossHoleRestoresOutsideAndSkipsInside) {
-  QImage img(30, 30, QImage::Format_RGB32);
+  platform::Image img(30, 30);
   FillNoise(img);
-  const QImage before = img.copy();
+  const platform::Image before = img;
   ImageDC dc(&img);
   dc.ExcludeClipRect(10, 0, 20, 30);
   dc.SetROP2(kR2NotXorPen);
   dc.MoveTo(0, 15);
   dc.LineTo(30, 15);
-  EXPECT_EQ(img.pixel(15, 15), before.pixel(15, 15));
-  EXPECT_NE(img.pixel(5, 15), before.pixel(5, 15));
+  EXPECT_EQ(img.Pixel(15, 15), before.Pixel(15, 15));
+  EXPECT_NE(img.Pixel(5, 15), before.Pixel(5, 15));
   dc.MoveTo(0, 15);
   dc.LineTo(30, 15);
   EXPECT_EQ(img, before);
@@ -329,7 +329,7 @@ TEST(DcOrigin, WindowAndViewportOriginsMapLogicalToDevice) {
   dc.DPtoLP(&p, 1);
   EXPECT_EQ(p, (IntPoint{100, 200}));
   dc.SetPixel(101, 202, kBlack);
-  EXPECT_EQ(dc.Image().pixel(6, 8) & 0xFFFFFF, 0u);
+  EXPECT_EQ(dc.Image().Pixel(6, 8) & 0xFFFFFF, 0u);
   EXPECT_EQ(dc.GetPixel(101, 202), kBlack);
   IntRect box;
   dc.GetClipBox(&box);
@@ -346,7 +346,7 @@ TEST(DcOrigin, WindowAndViewportOriginsMapLogicalToDevice) {
 TEST(DcColor, PaletteRelativeColoursDrawTheirRgb) {
   ImageDC dc(4, 4);
   EXPECT_EQ(dc.SetPixel(1, 1, PaletteRgb(10, 20, 30)), Rgb(10, 20, 30));
-  EXPECT_EQ(dc.Image().pixel(1, 1), 0xFF0A141Eu);
+  EXPECT_EQ(dc.Image().Pixel(1, 1), 0xFF0A141Eu);
   EXPECT_EQ(dc.GetNearestColor(PaletteRgb(1, 2, 3)), Rgb(1, 2, 3));
 }
 
@@ -364,9 +364,9 @@ TEST(DcBitBlt, CopiesBetweenMemoryBitmapAndImage) {
   ImageDC screen(20, 20);
   screen.SetWindowOrg(-5, -5);  // logical (0, 0) is device (5, 5)
   EXPECT_TRUE(screen.BitBlt(0, 0, 10, 10, &mem, 0, 0, kSrcCopy));
-  EXPECT_EQ(screen.Image().pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
-  EXPECT_EQ(screen.Image().pixel(14, 5) & 0xFFFFFF, 0xFF0000u);
-  EXPECT_EQ(screen.Image().pixel(15, 5) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(screen.Image().Pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(screen.Image().Pixel(14, 5) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(screen.Image().Pixel(15, 5) & 0xFFFFFF, 0xFFFFFFu);
 
   // Source parts outside the bitmap leave the destination alone.
   ImageDC dst(20, 20, kBlack);
@@ -390,7 +390,7 @@ TEST(DcBitBlt, RasterCodesCombineSourceAndDestination) {
     ImageDC src(2, 2, Rgb32ToColorRef(s));
     ImageDC dst(2, 2, Rgb32ToColorRef(d));
     EXPECT_TRUE(dst.BitBlt(0, 0, 2, 2, &src, 0, 0, c.rop));
-    EXPECT_EQ(dst.Image().pixel(1, 1) & 0xFFFFFF, c.expect) << std::hex << c.rop;
+    EXPECT_EQ(dst.Image().Pixel(1, 1) & 0xFFFFFF, c.expect) << std::hex << c.rop;
   }
   ImageDC dst(2, 2);
   EXPECT_FALSE(dst.BitBlt(0, 0, 2, 2, nullptr, 0, 0, kSrcCopy));
@@ -409,7 +409,7 @@ TEST(DcBitBlt, CompatibleBitmapIsBlackAndEmptySizeFails) {
   auto bmp = Bitmap::CreateCompatibleBitmap(&screen, 3, 2);
   ASSERT_TRUE(bmp);
   EXPECT_EQ(bmp->Width(), 3);
-  EXPECT_EQ(bmp->Image().pixel(2, 1), 0xFF000000u);
+  EXPECT_EQ(bmp->Image().Pixel(2, 1), 0xFF000000u);
   EXPECT_EQ(Bitmap::CreateCompatibleBitmap(&screen, 0, 2), nullptr);
   screen.SetPrinting(true);
   MemoryDC mem(&screen);

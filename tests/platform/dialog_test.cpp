@@ -7,8 +7,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "platform/controls.h"
+#include "platform/controls_qt.h"
 #include "platform/dialog.h"
+#include "platform/dialog_qt.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -63,9 +64,9 @@ TEST_F(DialogTest, BuiltAtThePixelSizeOfItsDialogUnits) {
   EXPECT_GT(base.y, 6);
   EXPECT_EQ(dialog.ClientWidth(), platform::DialogUnitsToPixelsX(186, base));
   EXPECT_EQ(dialog.ClientHeight(), platform::DialogUnitsToPixelsY(62, base));
-  EXPECT_EQ(dialog.Widget()->windowTitle().toStdString(), "Enter Value");
+  EXPECT_EQ(platform::DialogAccess::Widget(dialog)->windowTitle().toStdString(), "Enter Value");
   // Controls sit at their converted rectangles.
-  QWidget* ok = dialog.GetDlgItem(platform::kIdOkButton);
+  QWidget* ok = platform::DialogAccess::Item(dialog, platform::kIdOkButton);
   ASSERT_NE(ok, nullptr);
   const platform::Rect r = platform::DialogUnitsToPixels({75, 41, 125, 55}, base);
   EXPECT_EQ(ok->geometry(), QRect(r.left, r.top, r.Width(), r.Height()));
@@ -74,8 +75,8 @@ TEST_F(DialogTest, BuiltAtThePixelSizeOfItsDialogUnits) {
 
 TEST_F(DialogTest, ControlsAreFoundAndFilledById) {
   Dialog dialog(loop, ProbeTemplate());
-  EXPECT_NE(qobject_cast<QLineEdit*>(dialog.GetDlgItem(1000)), nullptr);
-  EXPECT_EQ(dialog.GetDlgItem(4711), nullptr);
+  EXPECT_NE(qobject_cast<QLineEdit*>(platform::DialogAccess::Item(dialog, 1000)), nullptr);
+  EXPECT_EQ(platform::DialogAccess::Item(dialog, 4711), nullptr);
 
   platform::TextWindow* edit = dialog.EditField(1000);
   ASSERT_NE(edit, nullptr);
@@ -89,7 +90,7 @@ TEST_F(DialogTest, ControlsAreFoundAndFilledById) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->AddString("A.hv"), 0);
   EXPECT_EQ(list->AddString("B.hv"), 1);
-  EXPECT_EQ(qobject_cast<QListWidget*>(dialog.GetDlgItem(1001))->count(), 2);
+  EXPECT_EQ(qobject_cast<QListWidget*>(platform::DialogAccess::Item(dialog, 1001))->count(), 2);
 
   platform::ListBoxSink* combo = dialog.ListBox(1002);
   ASSERT_NE(combo, nullptr);
@@ -144,7 +145,7 @@ TEST_F(DialogTest, OwnHandlerDecidesAndEscapeCancels) {
     EXPECT_TRUE(dialog.IsVisible());
     dialog.EnableDlgItem(1004, false);
     EXPECT_FALSE(dialog.ClickButton(1004));              // disabled
-    dialog.Widget()->reject();                           // Esc or the close box
+    platform::DialogAccess::Widget(dialog)->reject();                           // Esc or the close box
   });
   EXPECT_EQ(dialog.DoModal(), platform::kIdCancelButton);
   EXPECT_EQ(dialog.commands, (std::vector<int>{1004, 1, 2}));

@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/messages_qt.h"
 
 #include <gtest/gtest.h>
 

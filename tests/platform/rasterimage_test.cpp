@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 
 #include "support/tempdir.h"
 
@@ -20,11 +21,10 @@ using platform::RasterImage;
 
 // A small image with distinct corners, so flips and channel swaps show.
 RasterImage Pattern(int width = 8, int height = 6) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(QColor(255, 255, 255));
-  image.setPixel(0, 0, qRgb(255, 0, 0));
-  image.setPixel(width - 1, 0, qRgb(0, 255, 0));
-  image.setPixel(0, height - 1, qRgb(0, 0, 255));
+  platform::Image image(width, height, 0xFFFFFFFFu);
+  image.SetPixel(0, 0, 0xFFFF0000u);
+  image.SetPixel(width - 1, 0, 0xFF00FF00u);
+  image.SetPixel(0, height - 1, 0xFF0000FFu);
   return RasterImage(image);
 }
 
@@ -68,8 +68,7 @@ TEST(RasterImageFile, BmpRoundTripKeepsEveryPixel) {
 
 TEST(RasterImageFile, JpegRoundTripKeepsSizeAndRoughColours) {
   testsupport::TempDir dir;
-  QImage flat(16, 16, QImage::Format_RGB32);
-  flat.fill(QColor(200, 40, 90));
+  const platform::Image flat(16, 16, 0xFFC8285Au);  // 200, 40, 90
   const std::string path = dir.File("flat.jpg");
   ASSERT_TRUE(platform::ImageSave(RasterImage(flat), path, ImageFileFormat::kJpeg));
   RasterImage back;
@@ -77,7 +76,7 @@ TEST(RasterImageFile, JpegRoundTripKeepsSizeAndRoughColours) {
   EXPECT_EQ(back.Width(), 16);
   EXPECT_EQ(back.Height(), 16);
   EXPECT_EQ(back.SourceBitsPerPixel(), 24);
-  const QRgb pixel = back.Image().pixel(8, 8);
+  const QRgb pixel = back.Image().Pixel(8, 8);
   EXPECT_NEAR(qRed(pixel), 200, 8);
   EXPECT_NEAR(qGreen(pixel), 40, 8);
   EXPECT_NEAR(qBlue(pixel), 90, 8);
@@ -98,7 +97,7 @@ TEST(RasterImageFile, SourceDepthOfPalettedBmpIsKept) {
   RasterImage image;
   ASSERT_TRUE(platform::ImageLoadFromMemory(bytes.data(), bytes.size(), image));
   EXPECT_LE(image.SourceBitsPerPixel(), 8);
-  EXPECT_EQ(image.Image().format(), QImage::Format_RGB32);
+  EXPECT_EQ(image.Image().Pixel(0, 0), 0xFFFFFFFFu);
 }
 
 TEST(RasterImageMemory, DecodesWhatEncodeGives) {
@@ -140,8 +139,7 @@ TEST(RasterImageMemory, RefusesDamagedDataAndLeavesTheImageAlone) {
 
 TEST(RasterImageMemory, WellCompressedLargeImagesStillDecode) {
   // A plain 3000 x 3000 picture packs into a few kilobytes of JPEG.
-  QImage plain(3000, 3000, QImage::Format_RGB32);
-  plain.fill(QColor(40, 120, 200));
+  const platform::Image plain(3000, 3000, 0xFF2878C8u);
   const std::vector<std::uint8_t> jpeg = Encoded(RasterImage(plain), ImageFileFormat::kJpeg);
   RasterImage back;
   ASSERT_TRUE(platform::ImageLoadFromMemory(jpeg.data(), jpeg.size(), back)) << jpeg.size() << " bytes";
@@ -169,7 +167,7 @@ TEST(RasterImageBlank, MakesWhiteImagesOfAcceptableSizesOnly) {
   ASSERT_TRUE(platform::ImageCreateBlank(image, 3, 2));
   EXPECT_EQ(image.Width(), 3);
   EXPECT_EQ(image.Height(), 2);
-  EXPECT_EQ(image.Image().pixel(2, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(image.Image().Pixel(2, 1), 0xFFFFFFFFu);
   EXPECT_EQ(image.ToBitmap().Width(), 3);
   const struct {
     int w, h;

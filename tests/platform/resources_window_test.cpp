@@ -5,6 +5,7 @@
 
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "platform/window_qt.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include <QImage>
+#include "platform/image.h"
 
 #include "platform/dc.h"
 
@@ -29,7 +29,7 @@ struct ClipSetup {
 
 // The expected image: every pixel of the definition inside `inside`.
 template <typename Inside>
-void ReferenceLine(QImage& img, IntPoint a, IntPoint b, bool xorMode, std::uint32_t rgb, Inside inside) {
+void ReferenceLine(platform::Image& img, IntPoint a, IntPoint b, bool xorMode, std::uint32_t rgb, Inside inside) {
   const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   const std::int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
@@ -42,16 +42,16 @@ void ReferenceLine(QImage& img, IntPoint a, IntPoint b, bool xorMode, std::uint3
     const std::int64_t minor = (xMajor ? a.y : a.x) + m * sMinor;
     const int x = static_cast<int>(xMajor ? major : minor);
     const int y = static_cast<int>(xMajor ? minor : major);
-    if (x < 0 || y < 0 || x >= img.width() || y >= img.height() || !inside(x, y)) continue;
-    auto* p = reinterpret_cast<std::uint32_t*>(img.scanLine(y)) + x;
+    if (x < 0 || y < 0 || x >= img.Width() || y >= img.Height() || !inside(x, y)) continue;
+    auto* p = img.Row(y) + x;
     *p = 0xFF000000u | (xorMode ? ((*p ^ rgb) & 0xFFFFFFu) : rgb);
   }
 }
 
-void Noise(QImage& img, unsigned seed) {
-  for (int y = 0; y < img.height(); ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-    for (int x = 0; x < img.width(); ++x) {
+void Noise(platform::Image& img, unsigned seed) {
+  for (int y = 0; y < img.Height(); ++y) {
+    auto* line = img.Row(y);
+    for (int x = 0; x < img.Width(); ++x) {
       seed = seed * 1103515245u + 12345u;
       line[x] = 0xFF000000u | (seed >> 8);
     }
@@ -84,9 +84,9 @@ TEST(ThinLine, MatchesDefinitionForEverySlopeClipAndMode) {
 
   for (const ClipSetup& clip : clips) {
     for (const bool xorMode : {false, true}) {
-      QImage expected(kSize, kSize, QImage::Format_RGB32);
+      platform::Image expected(kSize, kSize);
       Noise(expected, 99);
-      QImage actualImage = expected.copy();
+      platform::Image actualImage = expected;
       ImageDC dc(&actualImage);
       for (const IntRect& r : clip.intersect) dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
       for (const IntRect& r : clip.exclude) dc.ExcludeClipRect(r.left, r.top, r.right, r.bottom);
@@ -106,7 +106,7 @@ TEST(ThinLine, MatchesDefinitionForEverySlopeClipAndMode) {
       }
       int wrong = 0;
       for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) wrong += expected.pixel(x, y) != actualImage.pixel(x, y);
+        for (int x = 0; x < kSize; ++x) wrong += expected.Pixel(x, y) != actualImage.Pixel(x, y);
       EXPECT_EQ(wrong, 0) << clip.name << (xorMode ? ", XOR" : ", copy");
     }
   }
@@ -115,16 +115,16 @@ TEST(ThinLine, MatchesDefinitionForEverySlopeClipAndMode) {
 // A borrowed image that shrank after the clip region was narrowed: the
 // line stays inside the image instead of writing past its rows.
 TEST(ThinLine, StaysInsideAnImageSmallerThanItsClipRegion) {
-  QImage image(64, 64, QImage::Format_RGB32);
-  image.fill(0xFFFFFFFFu);
+  platform::Image image(64, 64);
+  image.Fill(0xFFFFFFFFu);
   ImageDC dc(&image);
   dc.IntersectClipRect(0, 0, 64, 64);
-  image = QImage(16, 16, QImage::Format_RGB32);
-  image.fill(0xFFFFFFFFu);
+  image = platform::Image(16, 16);
+  image.Fill(0xFFFFFFFFu);
   dc.SelectPen(SolidPen(0));
   const IntPoint pts[2] = {{0, 0}, {63, 63}};
   dc.Polyline(pts, 2);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(image.pixel(i, i) & 0xFFFFFFu, 0u) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(image.Pixel(i, i) & 0xFFFFFFu, 0u) << i;
 }
 
 }  // namespace

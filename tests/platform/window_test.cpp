@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "platform/window_qt.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -73,7 +74,7 @@ const char* kMenuText =
 TEST_F(WindowTest, FrameWithTwoChildrenTracksTheActiveOne) {
   Recorder frameTarget(loop), first(loop), second(loop);
   platform::FrameWindow frame(loop, frameTarget.Handle());
-  frame.Widget()->resize(800, 600);
+  platform::WindowAccess::Widget(frame)->resize(800, 600);
   frame.Show();
   platform::ChildFrameWindow& a = frame.CreateChild(first.Handle(), "Rysunek1 : 1");
   platform::ChildFrameWindow& b = frame.CreateChild(second.Handle(), "Rysunek1 : 2");
@@ -91,7 +92,7 @@ TEST_F(WindowTest, FrameWithTwoChildrenTracksTheActiveOne) {
   EXPECT_EQ(static_cast<platform::WindowHandle>(activations[0].lParam), second.Handle());
 
   // Closing by the user asks the child's target; nothing is destroyed yet.
-  a.Widget()->close();
+  platform::WindowAccess::Widget(a)->close();
   Pump();
   EXPECT_EQ(first.Of(platform::kWmClose).size(), 1u);
   EXPECT_EQ(frame.Children().size(), 2u);
@@ -150,7 +151,7 @@ TEST_F(WindowTest, AcceleratorsSendCommandsWithAcceleratorOrigin) {
   EXPECT_FALSE(frame.TranslateAccelerator('L', 0));
   // A key pressed in the frame's window goes through the tables too.
   QKeyEvent press(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
-  QCoreApplication::sendEvent(frame.Widget(), &press);
+  QCoreApplication::sendEvent(platform::WindowAccess::Widget(frame), &press);
   Pump();
   std::vector<std::uint16_t> ids;
   for (const Got& g : target.Of(platform::kWmCommand)) {
@@ -165,7 +166,7 @@ TEST_F(WindowTest, StatusBarPanesHoldTextsAndStrips) {
   platform::FrameWindow frame(loop, target.Handle());
   platform::StatusBarWindow bar(59393, {0, 60});
   frame.AttachStatusBar(bar);
-  frame.Widget()->resize(640, 480);
+  platform::WindowAccess::Widget(frame)->resize(640, 480);
   frame.Show();
   QCoreApplication::processEvents();
   EXPECT_EQ(bar.PaneCount(), 2);
@@ -203,7 +204,7 @@ TEST_F(WindowTest, PlacementRoundTripsAndCloseAsksTheTarget) {
   EXPECT_EQ(p.normal, (platform::Rect{40, 30, 680, 510}));
   EXPECT_FALSE(p.maximized);
   frame.Show();
-  frame.Widget()->close();
+  platform::WindowAccess::Widget(frame)->close();
   Pump();
   EXPECT_EQ(target.Of(platform::kWmClose).size(), 1u);
   EXPECT_TRUE(frame.IsVisible());  // the target decides
@@ -217,7 +218,7 @@ class MdiClientTest : public WindowTest {
     WindowTest::SetUp();
     if (IsSkipped()) return;
     frame = std::make_unique<platform::FrameWindow>(loop, frameTarget.Handle());
-    frame->Widget()->resize(kFrameWidth, kFrameHeight);
+    platform::WindowAccess::Widget(*frame)->resize(kFrameWidth, kFrameHeight);
     frame->Show();
   }
   platform::ChildFrameWindow& AddChild(const std::string& title) {
@@ -329,7 +330,7 @@ TEST_F(MdiClientTest, WindowListNumbersTheChildrenChecksTheActiveOneAndRestoresA
   std::vector<platform::MenuResource> menus;
   ASSERT_TRUE(platform::ParseMenuResources(kMenuText, menus));
   frame->SetMenu(menus[0]);
-  QMenu* windowMenu = frame->Widget()->menuBar()->actions().at(1)->menu();
+  QMenu* windowMenu = platform::WindowAccess::Widget(*frame)->menuBar()->actions().at(1)->menu();
   ASSERT_NE(windowMenu, nullptr);
   emit windowMenu->aboutToShow();
   const QList<QAction*> items = windowMenu->actions();
@@ -392,7 +393,7 @@ TEST_F(MdiClientTest, AnOpenMenuKeepsTheArrowKeysFromTheAcceleratorsAndF10OpensT
   std::vector<platform::AcceleratorTable> tables;
   ASSERT_TRUE(platform::ParseAcceleratorTables("ACCELERATORS A\n  Right 10058\n  Left 10059\nEND\n", tables));
   frame->SetAcceleratorTables(tables);
-  QMenuBar* bar = frame->Widget()->menuBar();
+  QMenuBar* bar = platform::WindowAccess::Widget(*frame)->menuBar();
 
   // F10 opens the bar's first menu.
   EXPECT_TRUE(frame->TranslateFrameKey(platform::kVkF1 + 9, 0));
@@ -410,7 +411,7 @@ TEST_F(MdiClientTest, AnOpenMenuKeepsTheArrowKeysFromTheAcceleratorsAndF10OpensT
   Pump();
   // With the menus closed the arrows are the frame's again.
   QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-  QCoreApplication::sendEvent(frame->Widget(), &left);
+  QCoreApplication::sendEvent(platform::WindowAccess::Widget(*frame), &left);
   Pump();
   EXPECT_EQ(frameTarget.Of(platform::kWmCommand).size(), 1u);
 }

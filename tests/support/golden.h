@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QString>
+#include "platform/image.h"
 
 #include <cstdlib>
 #include <string>
@@ -22,24 +21,24 @@ inline std::string GoldenPath(const std::string& name) { return std::string(HALV
 
 // `tolerance`: the fraction of pixels that may differ (screens of a real
 // window system may shift a little).
-inline void CompareWithGolden(const QImage& image, const std::string& name, double tolerance = 0.0) {
-  ASSERT_FALSE(image.isNull()) << name << ": nothing was drawn";
+inline void CompareWithGolden(const platform::Image& image, const std::string& name, double tolerance = 0.0) {
+  ASSERT_FALSE(image.IsNull()) << name << ": nothing was drawn";
   const std::string path = GoldenPath(name);
   if (UpdateGolden()) {
-    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
+    ASSERT_TRUE(platform::ImageSavePng(image, path)) << path;
     return;
   }
-  QImage golden(QString::fromStdString(path));
-  ASSERT_FALSE(golden.isNull()) << "missing " << path << " (run with HALV_UPDATE_GOLDEN=1)";
-  golden = golden.convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(golden.size(), image.size()) << name;
+  platform::Image golden;
+  ASSERT_TRUE(platform::ImageLoadPng(path, golden)) << "missing " << path << " (run with HALV_UPDATE_GOLDEN=1)";
+  ASSERT_EQ(golden.Width(), image.Width()) << name;
+  ASSERT_EQ(golden.Height(), image.Height()) << name;
   int differing = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFFu) != (golden.pixel(x, y) & 0xFFFFFFu)) ++differing;
-  if (differing > tolerance * image.width() * image.height()) {
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      if ((image.Pixel(x, y) & 0xFFFFFFu) != (golden.Pixel(x, y) & 0xFFFFFFu)) ++differing;
+  if (differing > tolerance * image.Width() * image.Height()) {
     const std::string actual = ::testing::TempDir() + "actual_" + name;
-    image.save(QString::fromStdString(actual), "PNG");
+    platform::ImageSavePng(image, actual);
     ADD_FAILURE() << differing << " pixels differ from " << path << "; this build's image: " << actual;
   }
 }

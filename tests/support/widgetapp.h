@@ -1,18 +1,19 @@
 #pragma once
 // A widget application for tests of windows (offscreen). One serves the
-// whole test process; false when another kind of Qt application object
+// whole test process; false when another kind of application object
 // already exists (then window tests skip).
 
-#include <QApplication>
+#include "platform/application.h"
+#include "platform/messages.h"
 
 namespace testsupport {
 
 inline bool EnsureWidgetApp() {
-  if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  if (platform::HaveApplicationObject()) return platform::HaveWindowSystem();
   static int argc = 1;
   static char name[] = "window_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static auto* app = new platform::WindowSystemApplication(argc, argv);
   return app != nullptr;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Reads a window dump of the X window dump format (what `xwd` writes) into a
-// QImage, for tests that look at what a real X server shows. Only the
+// platform image, for tests that look at what a real X server shows. Only the
 // true-colour layouts an X server of depth 24 writes are handled.
 
-#include <QImage>
+#include "platform/image.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,7 @@ inline int ShiftOf(std::uint32_t mask) {
 }  // namespace xwd
 
 // A null image when the dump is not one this reader understands.
-inline QImage ReadXwdImage(const std::string& data) {
+inline platform::Image ReadXwdImage(const std::string& data) {
   constexpr std::size_t kHeaderFields = 25;
   if (data.size() < kHeaderFields * 4) return {};
   auto field = [&](int index) { return xwd::Big32(data, static_cast<std::size_t>(index) * 4); };
@@ -52,18 +52,18 @@ inline QImage ReadXwdImage(const std::string& data) {
   const std::size_t pixels = std::size_t{headerSize} + std::size_t{colours} * 12;
   if (data.size() < pixels + std::size_t{bytesPerLine} * height) return {};
 
-  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  platform::Image image(static_cast<int>(width), static_cast<int>(height));
   const int rs = xwd::ShiftOf(redMask), gs = xwd::ShiftOf(greenMask), bs = xwd::ShiftOf(blueMask);
   for (std::uint32_t y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const unsigned char*>(data.data() + pixels + std::size_t{y} * bytesPerLine);
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+    std::uint32_t* out = image.Row(static_cast<int>(y));
     for (std::uint32_t x = 0; x < width; ++x) {
       const unsigned char* p = row + std::size_t{x} * 4;
       const std::uint32_t v = byteOrder == 0
                                   ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]
                                   : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-      out[x] = qRgb(static_cast<int>((v & redMask) >> rs), static_cast<int>((v & greenMask) >> gs),
-                    static_cast<int>((v & blueMask) >> bs));
+      out[x] = platform::kOpaquePixel | (((v & redMask) >> rs) & 0xFFu) << 16 |
+               (((v & greenMask) >> gs) & 0xFFu) << 8 | (((v & blueMask) >> bs) & 0xFFu);
     }
   }
   return image;

@@ -29,7 +29,7 @@ class BackBufferTest : public ViewFixture {
   }
   // What the window should show: every entity drawn straight into an
   // image with the view's scroll applied.
-  QImage Reference(CHALVView& v) {
+  platform::Image Reference(CHALVView& v) {
     MemoryDC dc;
     Bitmap image(v.clientWidth, v.clientHeight, 0xFFFFFF);
     dc.SelectBitmap(&image);
@@ -70,7 +70,7 @@ TEST_F(BackBufferTest, FirstPaintOfAnEmptyDrawingMakesTheBufferAndDrawsOnlyTheGr
 TEST_F(BackBufferTest, PaintInsideTheCoverageCopiesAndDrawsNoEntity) {
   AddSpread();
   Show(view, 200, 150);
-  const QImage first = Grab(view);
+  const platform::Image first = Grab(view);
   EXPECT_EQ(Diff(first, Reference(view)), "same");
   const int walks = view.paintCounters.entityWalks;
   // The new buffer was filled whole: a scroll of a quarter window in each
@@ -138,17 +138,17 @@ TEST_F(BackBufferTest, ResizeKeepsTheOldImageCentred) {
   ASSERT_EQ(view.BackBuffer()->Width(), 800);
   // Mark the old buffer's corners.
   Bitmap* buffer = const_cast<Bitmap*>(view.BackBuffer());
-  buffer->Image().setPixel(0, 0, 0xFF0000);
-  buffer->Image().setPixel(799, 599, 0x00FF00);
+  buffer->Image().SetPixel(0, 0, 0xFF0000);
+  buffer->Image().SetPixel(799, 599, 0x00FF00);
   const IntPoint origin = view.backBufferOrigin;
   MemoryDC window;
   ASSERT_EQ(view.ResizeBackBuffer(&doc, &window, 1000, 700), 1);
   const Bitmap* grown = view.BackBuffer();
   ASSERT_EQ(grown->Width(), 1000);
   ASSERT_EQ(grown->Height(), 700);
-  EXPECT_EQ(grown->Image().pixel(100, 50) & 0xFFFFFF, 0xFF0000u);
-  EXPECT_EQ(grown->Image().pixel(899, 649) & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(grown->Image().pixel(99, 49) & 0xFFFFFF, viewwin::kPaperRgb);
+  EXPECT_EQ(grown->Image().Pixel(100, 50) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(grown->Image().Pixel(899, 649) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(grown->Image().Pixel(99, 49) & 0xFFFFFF, viewwin::kPaperRgb);
   EXPECT_EQ(view.backBufferOrigin, (IntPoint{origin.x - 100, origin.y - 50}));
   EXPECT_EQ(doc.m_nBackBufferDrawing, 1);
 }
@@ -156,15 +156,16 @@ TEST_F(BackBufferTest, ResizeKeepsTheOldImageCentred) {
 TEST_F(BackBufferTest, ShiftMovesTheContentsAndFillsWhatCameInWithPaper) {
   Show(view, 100, 80);
   Bitmap* buffer = const_cast<Bitmap*>(view.BackBuffer());
-  buffer->Image().fill(0x0000FF);
+  buffer->Image().Fill(0x0000FF);
   const IntPoint origin = view.backBufferOrigin;
   MemoryDC window;
   ASSERT_EQ(view.ShiftBackBuffer(&doc, &window, 30, -20), 1);
-  const QImage& shifted = view.BackBuffer()->Image();
-  EXPECT_EQ(shifted.size(), QSize(200, 160));
-  EXPECT_EQ(shifted.pixel(29, 10) & 0xFFFFFF, viewwin::kPaperRgb);
-  EXPECT_EQ(shifted.pixel(30, 139) & 0xFFFFFF, 0x0000FFu);
-  EXPECT_EQ(shifted.pixel(30, 140) & 0xFFFFFF, viewwin::kPaperRgb);
+  const platform::Image& shifted = view.BackBuffer()->Image();
+  EXPECT_EQ(shifted.Width(), 200);
+  EXPECT_EQ(shifted.Height(), 160);
+  EXPECT_EQ(shifted.Pixel(29, 10) & 0xFFFFFF, viewwin::kPaperRgb);
+  EXPECT_EQ(shifted.Pixel(30, 139) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(shifted.Pixel(30, 140) & 0xFFFFFF, viewwin::kPaperRgb);
   EXPECT_EQ(view.backBufferOrigin, (IntPoint{origin.x - 30, origin.y + 20}));
 
   view.DeleteBackBuffer();
@@ -216,7 +217,7 @@ TEST_F(BackBufferTest, RedrawRecentresTheBufferOnTheWindowAndRefillsIt) {
 TEST_F(BackBufferTest, PaintLockedErasesPaintsAndRedrawsNothing) {
   AddSpread();
   Show(view, 120, 90);
-  const QImage before = Grab(view);
+  const platform::Image before = Grab(view);
   const int paints = view.paintCounters.paints;
   const int walks = view.paintCounters.entityWalks;
   doc.SetEntityColor(0, 0x020000FF);
@@ -277,16 +278,16 @@ TEST_F(BackBufferTest, GoldenSmallDrawingThroughTheBuffer) {
   // Scrolled within the buffer: the picture is the buffer's copy.
   const IntRect client = view.LogicalClientRect();
   ScrollTo(view, client.left + 30, client.top + 20);
-  const QImage image = Grab(view);
+  const platform::Image image = Grab(view);
   const std::string path = std::string(HALV_TEST_DATA_DIR) + "/golden/viewwin_scrolled.png";
   const char* update = std::getenv("HALV_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
-    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    ASSERT_TRUE(platform::ImageSavePng(image, path));
     return;
   }
-  QImage stored(QString::fromStdString(path));
-  ASSERT_FALSE(stored.isNull()) << path;
-  EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), stored.convertToFormat(QImage::Format_RGB32));
+  platform::Image stored;
+  ASSERT_TRUE(platform::ImageLoadPng(path, stored)) << path;
+  EXPECT_EQ(image, stored);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
+#include "platform/image.h"
 
 #include "platform/bitmap.h"
 #include "platform/dc.h"
@@ -49,7 +49,7 @@ TEST(CursorFeedback, DrawingTheCrosshairTwiceRestoresThePixels) {
     platform::MemoryDC dc;
     dc.SelectBitmap(&bitmap);
     PaintScene(dc);
-    const QImage before = bitmap.Image().copy();
+    const platform::Image before = bitmap.Image();
     d.view().DrawCursor(&dc, c.at);
     EXPECT_NE(bitmap.Image(), before) << c.what << ": the first drawing shows";
     d.view().DrawCursor(&dc, c.at);
@@ -94,7 +94,7 @@ TEST(CursorFeedback, NothingIsDrawnBeforeTheViewIsInitialisedOrWhenSilent) {
   platform::Bitmap bitmap(400, 400, 0xFFFFFF);
   platform::MemoryDC dc;
   dc.SelectBitmap(&bitmap);
-  const QImage before = bitmap.Image().copy();
+  const platform::Image before = bitmap.Image();
   d.view().DrawCursor(&dc, P(0, 0));
   EXPECT_EQ(bitmap.Image(), before) << "the arrow is shown: no crosshair";
   HideMouseCursor(d);

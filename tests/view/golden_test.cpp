@@ -29,7 +29,7 @@
 #include "view/draw/markers.h"
 #include "view/halvview.h"
 
-#include <QImage>
+#include "platform/image.h"
 
 namespace {
 
@@ -152,15 +152,15 @@ class GoldenDrawingTest : public ::testing::Test {
   }
 
   // Draws the fixture through the screen pass and the view's feedback.
-  QImage Draw(CHALVView& view) {
+  platform::Image Draw(CHALVView& view) {
     platform::ImageDC dc(kWidth, kHeight, 0xFFFFFF);
     doc.DrawAllEntities(&dc, &view, nullptr, 0, nullptr);
     DrawHiddenEdgeMarksInView(&dc, &view, 0);
     DrawEntityPointMarkers(&dc, &view, m_selected, kMarkersOutline);
-    return dc.Image().convertToFormat(QImage::Format_RGB32);
+    return dc.Image();
   }
 
-  void Compare(const QImage& image, const std::string& name) { testsupport::CompareWithGolden(image, name); }
+  void Compare(const platform::Image& image, const std::string& name) { testsupport::CompareWithGolden(image, name); }
 
   testsupport::ScopedApp app;
   CHALVDoc doc;

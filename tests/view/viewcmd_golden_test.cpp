@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
+#include "platform/image.h"
 #include <cstdlib>
 #include <string>
 
@@ -18,16 +18,16 @@ using viewcmdtest::Drawing;
 using viewcmdtest::P;
 
 
-QImage Painted(CHALVView& view) {
+platform::Image Painted(CHALVView& view) {
   view.cursorFeedback = 0;
   view.Invalidate(true);
   view.UpdateWindowNow();
   platform::Bitmap grabbed;
-  if (!view.GrabClientImage(grabbed)) return QImage();
-  return grabbed.Image().convertToFormat(QImage::Format_RGB32);
+  if (!view.GrabClientImage(grabbed)) return platform::Image();
+  return grabbed.Image();
 }
 
-void Compare(const QImage& image, const std::string& name) { testsupport::CompareWithGolden(image, name); }
+void Compare(const platform::Image& image, const std::string& name) { testsupport::CompareWithGolden(image, name); }
 
 TEST(ZoomGolden, FitToWindowThenZoomIn) {
   Drawing d(true, 1, 240, 180);
@@ -41,11 +41,11 @@ TEST(ZoomGolden, FitToWindowThenZoomIn) {
   v.OnInitialUpdate();
   v.currentView.viewZoom = 0.5;
   v.BuildViewTransform();
-  const QImage before = Painted(v);
+  const platform::Image before = Painted(v);
   Compare(before, "viewcmd_before.png");
 
   CHALVZoom(&d.doc).FitToWindow(v, 1);
-  const QImage fitted = Painted(v);
+  const platform::Image fitted = Painted(v);
   Compare(fitted, "viewcmd_fit.png");
   EXPECT_NE(before, fitted);
 

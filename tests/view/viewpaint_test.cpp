@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QScrollBar>
 
 #include "frame/childframe.h"
+#include "platform/messages.h"
 #include "platform/viewwidget.h"
 #include "platform/window.h"
 #include "support/widgetapp.h"
@@ -95,7 +94,7 @@ TEST_F(ViewPaintTest, BoxHintRepaintsOnlyTheBoxAndItsMargin) {
   AddLine(-50.0, -50.0, 50.0, 50.0);
   Show(view, 200, 150);
   // Paint the buffer red, so what a repaint copied shows.
-  const_cast<platform::Bitmap*>(view.BackBuffer())->Image().fill(0xFF0000);
+  const_cast<platform::Bitmap*>(view.BackBuffer())->Image().Fill(0xFF0000);
   CFBoundingBox box;
   box.corner[0] = PointRecord{-10.0, -10.0, 0.0, 1.0, 0};
   box.corner[1] = PointRecord{10.0, 10.0, 0.0, 1.0, 0};
@@ -106,11 +105,11 @@ TEST_F(ViewPaintTest, BoxHintRepaintsOnlyTheBoxAndItsMargin) {
   expected = {expected.left - 3 - client.left, expected.top - 3 - client.top, expected.right + 4 - client.left,
               expected.bottom + 4 - client.top};
   view.OnUpdate(nullptr, 0, &box);
-  const QImage image = Grab(view);
+  const platform::Image image = Grab(view);
   int red = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const bool isRed = (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const bool isRed = (image.Pixel(x, y) & 0xFFFFFF) == 0xFF0000;
       red += isRed;
       if (isRed != expected.Contains(x, y)) ADD_FAILURE() << x << "," << y;
       if (HasFailure()) return;
@@ -169,7 +168,7 @@ class ViewWindowTest : public ViewFixture {
     if (child) child->Destroy();
   }
   static void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) platform::ProcessPendingEvents();
   }
   std::unique_ptr<platform::FrameWindow> frameWindow;
   std::unique_ptr<CHALVFrame> child;
@@ -194,8 +193,8 @@ TEST_F(ViewWindowTest, TheWidgetShowsWhatTheViewPaints) {
   view.cursorFeedback = 0;
   view.Invalidate(true);
   Settle();
-  const QImage shown = view.Widget()->ClientWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage painted = Grab(view);
+  const platform::Image shown = view.Widget()->GrabClient();
+  const platform::Image painted = Grab(view);
   EXPECT_EQ(Diff(shown, painted), "same");
   EXPECT_GT(CountNonPaper(painted), 0);
   EXPECT_EQ(child->Window()->Title(), "Plan : Top");
@@ -210,16 +209,16 @@ TEST_F(ViewWindowTest, ScrollBarStepsMoveTheScrollPosition) {
   view.OnInitialUpdate();
   view.cursorFeedback = 0;
   Settle();
-  QScrollBar* bar = view.Widget()->Bar(platform::kSbHorz);
-  ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(view.Widget()->ScrollMax(platform::kSbHorz), view.currentView.scrollState.totalSize[0]);
+  platform::ViewWidget& window = *view.Widget();
+  EXPECT_EQ(window.ScrollMax(platform::kSbHorz), view.currentView.scrollState.totalSize[0]);
   const int before = view.currentView.scrollState.position[0];
-  EXPECT_EQ(bar->value(), before);
-  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(window.ScrollPos(platform::kSbHorz), before);
+  ASSERT_TRUE(window.ClickScrollBar(platform::kSbHorz, platform::kSbLineDown));
   EXPECT_EQ(view.currentView.scrollState.position[0], before + 20);
-  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  ASSERT_TRUE(window.ClickScrollBar(platform::kSbHorz, platform::kSbPageUp));
   EXPECT_EQ(view.currentView.scrollState.position[0], before + 20 - view.currentView.scrollState.pageSize[0]);
-  EXPECT_EQ(bar->value(), view.currentView.scrollState.position[0]);
+  EXPECT_EQ(window.ScrollPos(platform::kSbHorz), view.currentView.scrollState.position[0]);
+  EXPECT_FALSE(window.ClickScrollBar(platform::kSbHorz, platform::kSbThumbTrack));
 }
 
 TEST_F(ViewWindowTest, TheChildGoingFirstLeavesTheViewWithoutAWindow) {

@@ -79,7 +79,7 @@ TEST_F(ViewSizeTest, HiddenBarsKeepThePictureInPlace) {
   view.RedrawView();
   view.Invalidate(true);
   view.UpdateWindowNow();
-  const QImage before = Grab(view);
+  const platform::Image before = Grab(view);
   ASSERT_GT(CountNonPaper(before), 0);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);

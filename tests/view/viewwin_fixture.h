@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
+#include "platform/image.h"
 
 #include "app/halvapp.h"
 #include "core/entitytypes.h"
@@ -49,28 +49,28 @@ class ViewFixture : public ::testing::Test {
     v.UpdateWindowNow();
   }
 
-  static QImage Grab(const CHALVView& v) {
+  static platform::Image Grab(const CHALVView& v) {
     platform::Bitmap out;
     EXPECT_TRUE(v.GrabClientImage(out));
     return out.Image();
   }
 
-  static int CountNonPaper(const QImage& image) {
+  static int CountNonPaper(const platform::Image& image) {
     int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if ((image.pixel(x, y) & 0xFFFFFF) != kPaperRgb) ++n;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x)
+        if ((image.Pixel(x, y) & 0xFFFFFF) != kPaperRgb) ++n;
     return n;
   }
 
   // Where two images differ: the count and the first pixel, for messages.
-  static std::string Diff(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "sizes differ";
+  static std::string Diff(const platform::Image& a, const platform::Image& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
     int n = 0;
     std::string first;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x)
-        if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) {
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) {
           if (n++ == 0) first = std::to_string(x) + "," + std::to_string(y);
         }
     return n == 0 ? std::string("same") : std::to_string(n) + " pixels from " + first;

@@ -24,7 +24,7 @@
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
-#include <QImage>
+#include "platform/image.h"
 
 namespace {
 
@@ -457,14 +457,14 @@ TEST_F(HatchEntityTest, BackBufferAndSecondTargetReceiveTheFillShiftedByTheOrigi
 TEST_F(HatchEntityTest, HatchedStyleSetsOnlyPatternPixelsAndNotXorTwiceRestores) {
   SetSquare();
   platform::ImageDC dc(400, 400, 0xFFFFFF);
-  const QImage before = dc.Image().copy();
+  const platform::Image before = dc.Image();
   dc.SetROP2(platform::kR2NotXorPen);
   CHALVHatch hatch(&doc);
   ASSERT_EQ(hatch.Draw(&dc, &view, buffer.data(), count, "WIN_HORIZONTAL"), 1);
   int changed = 0;
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 400; ++x)
-      if (dc.Image().pixel(x, y) != before.pixel(x, y)) {
+      if (dc.Image().Pixel(x, y) != before.Pixel(x, y)) {
         ++changed;
         EXPECT_EQ(y % 8, 0) << x << "," << y;
       }

@@ -141,13 +141,13 @@ TEST_F(ArrowDraw, FilledHeadAlsoGoesToTheBackBuffer) {
 }
 
 TEST_F(ArrowDraw, EveryStyleDrawnTwiceInNotXorLeavesTheImage) {
-  QImage image(kSize, kSize, QImage::Format_RGB32);
-  image.fill(0xFFFFFFFF);
+  platform::Image image(kSize, kSize);
+  image.Fill(0xFFFFFFFF);
   platform::ImageDC target(&image);
   target.SetROP2(platform::kR2NotXorPen);
   target.SelectPen(platform::SolidPen(0x0000FF));
   target.SelectBrush(platform::SolidBrush(0x00FF00));
-  const QImage before = image.copy();
+  const platform::Image before = image;
   for (int style = 1; style <= 12; ++style) {
     DrawFlatArrow(&target, style);
     DrawFlatArrow(&target, style);

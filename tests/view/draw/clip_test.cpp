@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/halvdoc.h"
-#include <QImage>
+#include "platform/image.h"
 
 #include "platform/dc.h"
 #include "platform/recordingdc.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include <QImage>
+#include "platform/image.h"
 
 #include "document/halvdoc.h"
 #include "platform/bitmap.h"
@@ -23,21 +23,21 @@ constexpr ColorRef kPaper = 0xFFFFFF;
 
 PointRecord W(double x, double y, double z = 0.0) { return PointRecord{x, y, z, 1.0, 0}; }
 
-std::set<std::pair<int, int>> Painted(const QImage& img, ColorRef background = kPaper) {
+std::set<std::pair<int, int>> Painted(const platform::Image& img, ColorRef background = kPaper) {
   std::set<std::pair<int, int>> out;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (Rgb32ToColorRef(img.pixel(x, y) & 0xFFFFFF) != background) out.insert({x, y});
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x)
+      if (Rgb32ToColorRef(img.Pixel(x, y) & 0xFFFFFF) != background) out.insert({x, y});
   return out;
 }
 
 // Columns in which every row is painted.
-std::set<int> FullColumns(const QImage& img) {
+std::set<int> FullColumns(const platform::Image& img) {
   std::set<int> cols;
-  for (int x = 0; x < img.width(); ++x) {
+  for (int x = 0; x < img.Width(); ++x) {
     int n = 0;
-    for (int y = 0; y < img.height(); ++y) n += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-    if (n >= img.height() - 1) cols.insert(x);
+    for (int y = 0; y < img.Height(); ++y) n += (img.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    if (n >= img.Height() - 1) cols.insert(x);
   }
   return cols;
 }
@@ -106,7 +106,7 @@ TEST_F(DisplayGridTest, DisplayGridNotXorTwiceRestoresTheImage) {
     view.ComputeViewVectors();
     view.BuildViewTransform();
     ImageDC dc(300, 200);
-    const QImage before = dc.Image().copy();
+    const platform::Image before = dc.Image();
     DrawDisplayGrid(plane, &dc, &view, nullptr);
     EXPECT_NE(dc.Image(), before) << plane;
     DrawDisplayGrid(plane, &dc, &view, nullptr);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
+#include "platform/image.h"
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
@@ -51,10 +51,10 @@ class GridImageGoldenTest : public ::testing::Test {
     return e;
   }
 
-  QImage Draw(CHALVView& view) {
+  platform::Image Draw(CHALVView& view) {
     platform::ImageDC dc(kWidth, kHeight, 0xFFFFFF);
     doc.DrawAllEntities(&dc, &view, nullptr, 0, nullptr);
-    return dc.Image().convertToFormat(QImage::Format_RGB32);
+    return dc.Image();
   }
 
   testsupport::ScopedApp app;
@@ -95,11 +95,11 @@ TEST_F(GridImageGoldenTest, WavyGridSurfaceWithHiddenEdges) {
 TEST_F(GridImageGoldenTest, PicturesByTwoAndByFourCorners) {
   doc.m_n2DDrawing = 1;
   // A 12 x 8 picture: a diagonal gradient with a dark frame.
-  QImage picture(12, 8, QImage::Format_RGB32);
+  platform::Image picture(12, 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 12; ++x) {
       const bool frame = x == 0 || y == 0 || x == 11 || y == 7;
-      picture.setPixel(x, y, frame ? 0xFF202020u : qRgb(20 * x, 30 * y, 200 - 10 * x));
+      picture.SetPixel(x, y, frame ? 0xFF202020u : platform::kOpaquePixel | static_cast<std::uint32_t>((20 * x) << 16 | (30 * y) << 8 | (200 - 10 * x)));
     }
   std::vector<std::uint8_t> bmp;
   ASSERT_TRUE(platform::ImageEncode(platform::RasterImage(picture), platform::ImageFileFormat::kBmp, bmp));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
+#include "platform/image.h"
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
@@ -33,11 +33,11 @@ constexpr double kPi = 3.1415926535898;
 // A picture of four coloured quadrants (red, green / blue, yellow) as BMP
 // file bytes.
 std::vector<std::uint8_t> QuadrantBmp(int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
+  platform::Image image(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const bool right = x >= w / 2, lower = y >= h / 2;
-      image.setPixel(x, y, !lower ? (right ? 0xFF00FF00u : 0xFFFF0000u) : (right ? 0xFFFFFF00u : 0xFF0000FFu));
+      image.SetPixel(x, y, !lower ? (right ? 0xFF00FF00u : 0xFFFF0000u) : (right ? 0xFFFFFF00u : 0xFF0000FFu));
     }
   std::vector<std::uint8_t> bytes;
   EXPECT_TRUE(platform::ImageEncode(platform::RasterImage(image), platform::ImageFileFormat::kBmp, bytes));
@@ -114,21 +114,21 @@ TEST_F(ImageEntityTest, TwoCornersStretchTheWholePictureIntoTheirBox) {
 }
 
 TEST_F(ImageEntityTest, PixelsLandInTheirQuadrants) {
-  QImage surface(640, 480, QImage::Format_RGB32);
-  surface.fill(0xFFFFFFFFu);
+  platform::Image surface(640, 480);
+  surface.Fill(0xFFFFFFFFu);
   platform::RecordingDC dc(&surface);
   PointRecord pts[2] = {Pt(-40, -30), Pt(40, 30)};
   ASSERT_EQ(DrawImageEntity(&dc, &view, pts, Record(2), "PHOTO.BMP"), 1);
   const IntRect box = ExpectedBox(pts[0], pts[1]);
   auto at = [&](int fx, int fy) {
-    return surface.pixel(box.left + (box.right - box.left) * fx / 4, box.top + (box.bottom - box.top) * fy / 4) &
+    return surface.Pixel(box.left + (box.right - box.left) * fx / 4, box.top + (box.bottom - box.top) * fy / 4) &
            0xFFFFFFu;
   };
   EXPECT_EQ(at(1, 1), 0xFF0000u);  // the picture's top left on the screen's top left
   EXPECT_EQ(at(3, 1), 0x00FF00u);
   EXPECT_EQ(at(1, 3), 0x0000FFu);
   EXPECT_EQ(at(3, 3), 0xFFFF00u);
-  EXPECT_EQ(surface.pixel(box.left - 2, box.top - 2) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(surface.Pixel(box.left - 2, box.top - 2) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 TEST_F(ImageEntityTest, FourCornersOnATurnedPlaneDrawUprightAsWideAndHighAsTheEdges) {
@@ -244,23 +244,23 @@ TEST_F(ImageEntityTest, ErasingFillsThePaperColourAndRedrawsWhatLiesUnderneath) 
   const int image = AddImage({Pt(-40, -30), Pt(40, -30), Pt(40, 30), Pt(-40, 30)});
   const int flagsBefore = doc.GetEntityFlags(image);
 
-  QImage surface(640, 480, QImage::Format_RGB32);
-  surface.fill(0xFFFFFFFFu);
+  platform::Image surface(640, 480);
+  surface.Fill(0xFFFFFFFFu);
   platform::RecordingDC dc(&surface);
   doc.DrawAllEntities(&dc, &view, nullptr, 0, nullptr);
   const IntRect box = ExpectedBox(Pt(-40, -30), Pt(40, 30));
   const int lineY = (box.top + box.bottom) / 2;
-  ASSERT_NE(surface.pixel(box.left + 3, box.top + 3) & 0xFFFFFFu, 0xFFFFFFu);  // the picture is there
+  ASSERT_NE(surface.Pixel(box.left + 3, box.top + 3) & 0xFFFFFFu, 0xFFFFFFu);  // the picture is there
 
   dc.Clear();
   EXPECT_EQ(DrawEntity(&dc, &view, image, 0, /*erase=*/1, nullptr), 1);
   const auto fills = dc.CallsNamed("FillRect");
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_EQ(dc.CountOf("StretchDIBits"), 0);  // the image is not drawn again
-  EXPECT_EQ(surface.pixel(box.left + 3, box.top + 3) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(surface.Pixel(box.left + 3, box.top + 3) & 0xFFFFFFu, 0xFFFFFFu);
   // The line under the picture is back, in its own colour.
   bool lineSeen = false;
-  for (int y = lineY - 1; y <= lineY + 1; ++y) lineSeen |= (surface.pixel(box.left + 10, y) & 0xFFFFFFu) == 0xFF0000u;
+  for (int y = lineY - 1; y <= lineY + 1; ++y) lineSeen |= (surface.Pixel(box.left + 10, y) & 0xFFFFFFu) == 0xFF0000u;
   EXPECT_TRUE(lineSeen);
   EXPECT_EQ(doc.GetEntityFlags(image), flagsBefore);
 }

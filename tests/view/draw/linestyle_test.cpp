@@ -229,12 +229,12 @@ TEST_F(LineStyleDraw, WideLinesDrawEachDashWide) {
 }
 
 TEST_F(LineStyleDraw, DrawnTwiceInNotXorLeavesTheImage) {
-  QImage image(kSize, kSize, QImage::Format_RGB32);
-  image.fill(0xFFFFFFFF);
+  platform::Image image(kSize, kSize);
+  image.Fill(0xFFFFFFFF);
   platform::ImageDC target(&image);
   target.SetROP2(platform::kR2NotXorPen);
   target.SelectPen(platform::SolidPen(0x000000));
-  const QImage before = image.copy();
+  const platform::Image before = image;
   State().lineStyle = 9;
   State().lineScale = 52;
   for (int pass = 0; pass < 2; ++pass) {

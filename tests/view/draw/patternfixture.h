@@ -21,7 +21,7 @@
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
-#include <QImage>
+#include "platform/image.h"
 
 namespace patterntest {
 

@@ -1,0 +1,80 @@
+#include "platform/application.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <clocale>
+#include <csignal>
+
+namespace platform {
+
+struct WindowSystemApplication::Impl {
+  Impl(int& argc, char** argv) : app(argc, argv) {}
+  QApplication app;
+};
+
+WindowSystemApplication::WindowSystemApplication(int& argc, char** argv)
+    : impl_(std::make_unique<Impl>(argc, argv)) {
+  // Qt takes the locale from the environment; numbers are read and written
+  // with printf/strtod and a '.' decimal point everywhere in the program.
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+WindowSystemApplication::~WindowSystemApplication() = default;
+
+bool HaveApplicationObject() { return QCoreApplication::instance() != nullptr; }
+
+namespace {
+
+// The handler only writes one byte into a socket pair; the byte is read on
+// the user-interface thread.
+int gSignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char byte = 1;
+  const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+  (void)written;
+}
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+}  // namespace
+
+struct TerminationSignalWatch::Impl {
+  std::unique_ptr<QSocketNotifier> notifier;
+  struct sigaction saved[3] {};
+  bool installed = false;
+};
+
+TerminationSignalWatch::TerminationSignalWatch(std::function<void()> onRequest) : impl_(std::make_unique<Impl>()) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
+  impl_->notifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [request = std::move(onRequest)] {
+    char byte = 0;
+    const ssize_t got = ::read(gSignalPipe[0], &byte, 1);
+    (void)got;
+    if (request) request();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &sa, &impl_->saved[i]);
+  impl_->installed = true;
+}
+
+TerminationSignalWatch::~TerminationSignalWatch() {
+  if (impl_->installed) {
+    for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &impl_->saved[i], nullptr);
+  }
+  impl_->notifier.reset();
+  for (int& fd : gSignalPipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+// The program's window-system application (one per run, made before any
+// window) and the watch for termination signals.
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// The window-system application for the run. It takes the window system's
+// own options out of argv (argc shrinks to match). Numbers keep the C
+// locale's '.' decimal point, whatever the environment says.
+class WindowSystemApplication {
+ public:
+  WindowSystemApplication(int& argc, char** argv);
+  ~WindowSystemApplication();
+  WindowSystemApplication(const WindowSystemApplication&) = delete;
+  WindowSystemApplication& operator=(const WindowSystemApplication&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// True when any application object exists (a window-system one or the
+// event loop's alone).
+bool HaveApplicationObject();
+
+// While it lives, SIGTERM, SIGINT and SIGHUP call `onRequest` on the
+// user-interface thread (from the event loop), not in the signal handler;
+// the handlers before it come back when it ends. Needs a running Qt
+// application object to deliver anything.
+class TerminationSignalWatch {
+ public:
+  explicit TerminationSignalWatch(std::function<void()> onRequest);
+  ~TerminationSignalWatch();
+  TerminationSignalWatch(const TerminationSignalWatch&) = delete;
+  TerminationSignalWatch& operator=(const TerminationSignalWatch&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// Between the platform's image and Qt's. For the platform's own .cpp files
+// (and its tests) only: nothing above the platform includes Qt.
+
+#include <QImage>
+
+#include "platform/image.h"
+
+namespace platform {
+
+// A deep copy as Qt's Format_RGB32 image.
+QImage ToQImage(const Image& image);
+// Qt's image over the pixels without a copy; valid while `image` lives
+// unchanged in size.
+QImage WrapAsQImage(const Image& image);
+// Any Qt image as opaque 0xffRRGGBB pixels (null for a null one).
+Image FromQImage(const QImage& image);
+
+}  // namespace platform

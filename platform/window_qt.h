@@ -1,0 +1,31 @@
+#pragma once
+// The Qt widgets behind the window layer's objects. For the platform's own
+// .cpp files (and its tests) only: nothing above the platform includes Qt.
+
+#include <cstdint>
+
+#include <QColor>
+#include <QMainWindow>
+#include <QWidget>
+
+#include "platform/window.h"
+
+namespace platform {
+
+// Qt key code to virtual key (0 when there is none) and Qt modifier flags
+// (as an integer) to accelerator modifiers.
+std::uint16_t VirtualKeyFromQt(int qtKey);
+std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers);
+
+// A 0x00bbggrr colour (the palette-relative flag ignored) as Qt's.
+QColor QtColorOf(std::uint32_t color);
+
+struct WindowAccess {
+  static QWidget* Widget(const ControlBarWindow& bar);
+  static QWidget* Widget(const StatusBarWindow& bar);
+  static QWidget* Widget(const FloatingBarWindow& window);
+  static QWidget* Widget(const ChildFrameWindow& child);
+  static QMainWindow* Widget(const FrameWindow& frame);
+};
+
+}  // namespace platform
