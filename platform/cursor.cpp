@@ -1,5 +1,7 @@
 #include "platform/cursor.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QWidget>
 #include <QBitmap>
@@ -12,6 +14,7 @@
 namespace platform {
 
 struct Cursor::Impl {
+  explicit Impl(QCursor shown) : cursor(std::move(shown)) {}
   QCursor cursor;
 };
 

@@ -127,13 +127,13 @@ TEST(CursorTest, OverrideScopesNestAboveTheSetCursorAndChangeInPlace) {
   HALV_REQUIRE_WIDGETS();
   platform::SetCursor(platform::Cursor(platform::StandardCursor::kIBeam));
   {
-    platform::OverrideCursorScope shown(platform::Cursor(platform::StandardCursor::kAppStarting));
+    platform::OverrideCursorScope shown{platform::Cursor(platform::StandardCursor::kAppStarting)};
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     shown.Change(platform::Cursor(platform::StandardCursor::kSplitV));  // no new layer
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SplitVCursor);
     EXPECT_EQ(platform::OverrideCursorShape(), platform::StandardCursor::kSplitV);
     {
-      platform::OverrideCursorScope inner(platform::Cursor(platform::StandardCursor::kBlank));
+      platform::OverrideCursorScope inner{platform::Cursor(platform::StandardCursor::kBlank)};
       EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
     }
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SplitVCursor);
