@@ -22,3 +22,57 @@ inline constexpr CommandIdRange kProgramCommandRanges[] = {
 inline constexpr std::uint16_t kOriginMenu = 0x00;
 inline constexpr std::uint16_t kOriginMacro = 0x04;
 inline constexpr std::uint16_t kOriginAutomationCall = 0x80;
+
+// ---- Commands the per-command input table resolves, folds or tests ---------------
+inline constexpr std::uint16_t kCmdMacroExecute = 10123;        // Macro Execute...
+inline constexpr std::uint16_t kCmdRunExecutable = 10429;       // Run Executable...
+inline constexpr std::uint16_t kCmdLoadSymbol = 10471;          // Load Symbol...
+inline constexpr std::uint16_t kCmdCircularArray = 10134;
+inline constexpr std::uint16_t kCmdSweep = 10135;
+inline constexpr std::uint16_t kCmdExtrude = 10151;
+inline constexpr std::uint16_t kCmdBox2D = 10161;               // 2-D Box
+inline constexpr std::uint16_t kCmdSelectionDuplicate = 10167;
+inline constexpr std::uint16_t kCmdSelectionCopyByHandles = 10168;
+inline constexpr std::uint16_t kCmdSelectionMoveByHandles = 10170;
+inline constexpr std::uint16_t kCmdSelectionRotate = 10171;
+// The sub-commands of Selection Rotate, in the order of its axis choice.
+inline constexpr std::uint16_t kCmdRotateAboutX = 10172;
+inline constexpr std::uint16_t kCmdRotateAboutY = 10173;
+inline constexpr std::uint16_t kCmdRotateAboutZ = 10174;
+inline constexpr std::uint16_t kCmdRotateAbout2Points = 10175;
+inline constexpr std::uint16_t kCmdRotateAboutLine = 10176;
+inline constexpr std::uint16_t kCmdRotateOnPlane = 10177;
+inline constexpr std::uint16_t kCmdSelectionMirror = 10194;
+inline constexpr std::uint16_t kCmdZoom = 10229;                // Reset Drawing Size off
+inline constexpr std::uint16_t kCmdZoomResetSize = 10329;       // Reset Drawing Size on
+inline constexpr std::uint16_t kCmdSlice = 10305;
+inline constexpr std::uint16_t kCmdSliceSelected = 10306;       // Slice of the selection only
+inline constexpr std::uint16_t kCmdMacroPoints = 10370;         // entered points to the macro runner
+inline constexpr std::uint16_t kCmdInsertDrawing = 10412;       // Insert Drawing
+inline constexpr std::uint16_t kCmdArray = 10392;
+inline constexpr std::uint16_t kCmdTracePoints = 10427;
+inline constexpr std::uint16_t kCmdDigitizerMenuCreate = 10531;
+
+// Folded user ranges (inclusive): macro programs, executables and symbols
+// put on menus run as the built-in command of their kind.
+struct FoldedCommandRange {
+  std::uint16_t first;
+  std::uint16_t last;
+  std::uint16_t foldedTo;
+};
+inline constexpr FoldedCommandRange kFoldedCommandRanges[] = {
+    {11000, 11499, kCmdMacroExecute}, {11500, 11999, kCmdRunExecutable}, {12000, 12499, kCmdLoadSymbol}};
+
+// ---- Finish flags of a command (the flag word it is executed with) -----------------
+inline constexpr std::uint16_t kFinishBuild = 0x0001;        // build its entities
+inline constexpr std::uint16_t kFinishFile = 0x0002;         // select and group the new entities
+inline constexpr std::uint16_t kFinishClearStack = 0x0008;   // resume nothing
+inline constexpr std::uint16_t kFinishClearStack2 = 0x0010;  // resume nothing (second bit)
+inline constexpr std::uint16_t kFinishKeep = 0x0020;         // stay current for the next repetition
+inline constexpr std::uint16_t kFinishNoResume = 0x0080;     // not recorded as repeatable
+inline constexpr std::uint16_t kFinishKeepButtons = 0x0100;  // keep pressed buttons and the pending snap
+inline constexpr std::uint16_t kFinishImmediate = 0x2000;    // run through the execution switch
+// The usual words of the input table.
+inline constexpr std::uint16_t kFinishBuildAndClear = kFinishBuild | kFinishFile | kFinishClearStack;  // 11
+inline constexpr std::uint16_t kFinishBuildAndKeep = kFinishBuild | kFinishFile | kFinishKeep;         // 35
+inline constexpr std::uint16_t kFinishBuildAndResume = kFinishBuild | kFinishFile;                     // 3

@@ -25,6 +25,8 @@
 //   halvapp_cursors.cpp       the cursor of each command
 //   halvapp_filecommands.cpp  File New and Open, file dialogs, recent files,
 //                             the frame's command handlers
+//   halvapp_inputspec.cpp     GetCommandInputSpec (the points each command
+//                             wants and its finish flags), the origin merge
 // CHALVDocTemplate is in doctemplate.cpp, AppCursors in cursors.cpp.
 
 #include <array>
@@ -354,6 +356,44 @@ struct CommandOptionValues {
   std::int16_t soundSwitch = 0;
   std::int16_t newDrawingPointType = 1;
 };
+
+// Option-box settings the per-command input table reads besides the
+// command options (Array copy counts, "Along a curve", the 2-D box's Align to
+// Any Angle and the Zoom box's Reset Drawing Size are kept there).
+struct CommandInputSettings {
+  // Rotate box: the Rotation Axis choice (0 X-Axis, 1 Y-Axis, 2 Z-Axis,
+  // 3 About 2-Points, 4 About a Line, 5 On a Plane) and Drag Mode.
+  std::int32_t rotationAxis = 2;
+  bool rotateDragMode = false;
+  // Selected Entities Only: the command works on the selection.
+  bool applyToSelection = false;
+  // Hemisphere box's Command Type choice.
+  std::int32_t hemisphereCommandType = 0;
+  // Axis choices of Circular Array and Sweep (3 About 2-Points).
+  std::int32_t circularArrayAxis = 0;
+  std::int32_t sweepAxis = 0;
+  // Extrude box's Varying Scale.
+  bool extrudeVaryingScale = false;
+  // Mirror box's axis choice (4 Custom Mirror).
+  std::int32_t mirrorAxis = 0;
+  // Merge box's Use original scale.
+  bool mergeOriginalScale = false;
+  // Array box's Along a Curve.
+  bool arrayAlongCurve = false;
+  // The current dimension sub-type (a picture-button or axis code).
+  std::uint16_t dimensionSubType = 0;
+};
+
+// Adds to start flags what the command's origin code implies: macro origin
+// 0x0800, typed line 0x8000, automation 0x4000. Code 2 counts as 8.
+std::uint16_t MergeOriginIntoStartFlags(std::uint16_t startFlags, std::uint16_t origin);
+// The origin code as the command engine treats it (2 becomes 8).
+std::uint16_t EffectiveCommandOrigin(std::uint16_t origin);
+
+// Stages at which the input table is asked.
+inline constexpr int kInputStagePointEntered = 1;
+inline constexpr int kInputStageQuery = 0;
+inline constexpr int kInputStageEnding = -1;
 
 // ---- Document template (doctemplate.cpp) ------------------------------------
 // Makes the drawing documents of the run and keeps them (the list of open
@@ -948,6 +988,17 @@ class CHALVApp {
 
   // ---- Command option values -----------------------------------------------------
   CommandOptionValues m_cmdOptions;
+  CommandInputSettings m_inputSettings;
+
+  // The per-command input table: for a command (after folding the user
+  // ranges and resolving sub-commands into effectiveId) the points wanted at
+  // the stage (1 after a point was entered, 0 a query, -1 the command is
+  // being ended), and, where asked, its finish flags and maximum of points.
+  // Selection Rotate is resolved through the axis choice, and the
+  // document's current command becomes the resolved id.
+  void GetCommandInputSpec(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t& effectiveId,
+                           std::int32_t& pointsWanted, int stage, std::uint16_t* finishFlags,
+                           std::int32_t* maximum);
 
   // ---- String switches read at start-up --------------------------------------
   // Entity type codes the drawing readers skip (string 930, at most 10).

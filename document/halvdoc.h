@@ -555,6 +555,18 @@ class CHALVDoc {
   // Points entered so far for the running command (kept by the command's
   // entered-point list).
   std::int32_t m_nEnteredPoints = 0;
+  // Reference points kept with the copied or inserted drawing (Paste,
+  // Merge, Insert and Load Symbol take that many points).
+  std::int32_t m_nKeptReferencePoints = 0;
+  // Move takes one point instead of one per selection reference point.
+  bool m_bOnePointMove = false;
+  // Points the macro runner asks command 10370 for.
+  std::int32_t m_nMacroPointsWanted = 0;
+  // Trace point list: a movable block of an int32 capacity, an int32 count
+  // and then the points.
+  platform::MemBlockOwner m_tracePoints;
+  // tabletState: 0 off, 3 waiting for the two calibration corners, 1 tracing.
+  std::int32_t m_nTabletState = 0;
 
   // ---- Measurements of entities (the geometry lives in core/measure) ----------------
   double GetEntityLength(EntityRecord entity) const;
@@ -650,6 +662,7 @@ class CHALVDoc {
   static constexpr std::uint16_t kStartByMacro = 0x0800;
   static constexpr std::uint16_t kStartByAutomation = 0x4000;
   static constexpr std::uint16_t kStartInterrupted = 0x0200;
+  static constexpr std::uint16_t kStartByTypedLine = 0x8000;
   static constexpr int kClearSelectionNoInfoBox = 0x800;
 
   // Empties the selection list, both handle blocks, the group and solid id

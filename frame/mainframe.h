@@ -305,6 +305,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   std::int32_t m_nBreak = 0;
   // Stop request set by the view bar's repeat timer.
   std::int32_t m_nPendingStop = 0;
+  // Set while a digitizer menu is active (its area on the tablet is known).
+  bool m_bDigitizerMenuActive = false;
   // The command-routing state.
   struct CommandRoutingState {
     // Input origin of the current command (0 menu, 1 accelerator, 4 macro, ...).
