@@ -27,6 +27,8 @@
 //                             the frame's command handlers
 //   halvapp_inputspec.cpp     GetCommandInputSpec (the points each command
 //                             wants and its finish flags), the origin merge
+//   halvapp_optionread.cpp    ReadCommandOptions (the running command's
+//                             option box read back into the settings)
 // CHALVDocTemplate is in doctemplate.cpp, AppCursors in cursors.cpp.
 
 #include <array>
@@ -999,6 +1001,17 @@ class CHALVApp {
   void GetCommandInputSpec(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t& effectiveId,
                            std::int32_t& pointsWanted, int stage, std::uint16_t* finishFlags,
                            std::int32_t* maximum);
+
+  // The option readout: copies the running command's option box (the
+  // document's first option box) back into the settings. A value the box
+  // rejects is put back from the settings and the answer is 0; 0 also while
+  // a box's own exchange runs. When effectiveId and pointsWanted are given
+  // they are filled by GetCommandInputSpec for the folded or resolved id.
+  int ReadCommandOptions(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t* effectiveId,
+                         std::int32_t* pointsWanted, int stage, std::uint16_t* finishFlags,
+                         std::int32_t* maximum);
+  // Set by an option box around its own data exchange.
+  bool m_bOptionExchangeInProgress = false;
 
   // ---- String switches read at start-up --------------------------------------
   // Entity type codes the drawing readers skip (string 930, at most 10).

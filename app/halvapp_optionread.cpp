@@ -1,0 +1,316 @@
+// The option readout: the running command's option box copied back into the
+// application's settings before a point is evaluated, feedback is drawn or
+// the command ends; a value the box rejects is put back from the settings.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstddef>
+#include <initializer_list>
+
+#include "app/commandids.h"
+#include "app/commandoptionbox.h"
+#include "app/docaccess.h"
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "platform/window.h"
+
+namespace {
+
+// What happens when the box's exchange fails.
+enum class Validation {
+  kRestore,  // the settings go back into the box; the result is 0
+  kAlways,   // whatever the box holds is taken
+  kRestoreKeepResult,  // the settings go back into the box; the result stays 1
+};
+
+// The values of one read-out: the box, the application, the drawing.
+struct Readout {
+  CCommandOptionDialog& box;
+  CHALVApp& app;
+  CHALVDoc& doc;
+  std::uint16_t id;
+  double unitScale;  // world units per drawing unit
+  double angleSign;  // -1 under "GeographicAngle"
+};
+
+using RowStep = void (*)(Readout&);
+
+struct OptionRow {
+  std::initializer_list<std::uint16_t> ids;
+  Validation validation;
+  RowStep take;  // box to settings
+  RowStep fill;  // settings to box (rows that restore)
+};
+
+// The Arrowhead Type list shows stored type 6 first and leaves out 7's slot.
+constexpr std::int32_t kArrowTypeShownFirst = 6;
+constexpr std::int32_t kArrowListLastPlain = 5;
+
+std::int32_t ArrowTypeFromListIndex(std::int32_t index) {
+  if (index == 0) return kArrowTypeShownFirst;
+  if (index > kArrowListLastPlain) return index + 1;
+  return index;
+}
+
+std::int32_t ListIndexFromArrowType(std::int32_t type) {
+  if (type == kArrowTypeShownFirst) return 0;
+  if (type > kArrowTypeShownFirst) return type - 1;
+  return type;
+}
+
+constexpr std::uint16_t kCmdArrow = 10018;
+constexpr std::uint16_t kCmdCurve = 10026;
+constexpr std::uint16_t kCmdWall = 10079;
+constexpr std::uint16_t kCmdScale = 10192;
+constexpr std::uint16_t kCmdSelectionZoom = 10193;
+
+constexpr std::uint16_t kCmdPolygon = 10077;
+constexpr std::uint16_t kCmdRegularPolygon = 10078;
+constexpr std::uint16_t kCmdSphere = 10062;
+constexpr std::uint16_t kCmdHemisphere = 10064;
+constexpr std::uint16_t kCmdTorus = 10652;
+constexpr std::uint16_t kCmdHammer = 10178;
+constexpr std::uint16_t kCmdSurfacePatch = 10205;
+constexpr std::uint16_t kCmdPointMark = 10457;
+constexpr std::uint16_t kCmdParallelByDistance = 10460;
+constexpr std::uint16_t kCmdSegment = 10462;
+constexpr std::uint16_t kCmdTangentArc = 10603;
+constexpr std::uint16_t kCmdRoundedBox = 10658;
+
+// The tangent arc's radius and length among the circle options.
+constexpr std::size_t kArcRadiusSlot = 3;
+constexpr std::size_t kArcLengthSlot = 4;
+
+// "Save As Line" of the shape commands: one value per drawing kind, kept
+// inverted (non-zero: shapes are made as planes).
+std::int32_t& SaveAsLineSetting(Readout& r) {
+  return DocumentIs2D(r.doc) ? r.app.m_cmdOptions.saveAsLine2D : r.app.m_cmdOptions.saveAsLine;
+}
+
+// The facet counts of the round solids, one set per command.
+struct FacetPair {
+  std::int32_t* longitudinal;
+  std::int32_t* latitudinal;
+};
+FacetPair SphereFacets(Readout& r) {
+  CommandOptionValues& o = r.app.m_cmdOptions;
+  if (r.id == kCmdHemisphere) return {&o.hemisphereSegments1, &o.hemisphereSegments2};
+  if (r.id == kCmdTorus) return {&o.torusSegments1, &o.torusSegments2};
+  return {&o.sphereSegments1, &o.sphereSegments2};
+}
+
+const OptionRow kOptionRows[] = {
+    {{kCmdArrow}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.arrowSize = r.box.number[0];
+       r.doc.m_dArrowSize = r.box.number[0];
+       r.app.m_dimStyle.m_nDimArrowType = ArrowTypeFromListIndex(r.box.choice[0]);
+       r.doc.m_nDimArrowheadType = static_cast<std::int16_t>(r.app.m_dimStyle.m_nDimArrowType);
+     },
+     [](Readout& r) {
+       r.box.number[0] = r.app.m_cmdOptions.arrowSize;
+       r.box.choice[0] = ListIndexFromArrowType(r.app.m_dimStyle.m_nDimArrowType);
+     }},
+    {{kCmdCurve, 10028}, Validation::kAlways,
+     [](Readout& r) {
+       (r.id == kCmdCurve ? r.app.m_cmdOptions.curveSwitch : r.app.m_cmdOptions.bezierSwitch) =
+           r.box.check[0] ? 1 : 0;
+     },
+     nullptr},
+    {{kCmdWall}, Validation::kRestore,
+     [](Readout& r) { r.app.m_cmdOptions.wallThickness = r.box.number[0] * r.unitScale; },
+     [](Readout& r) { r.box.number[0] = r.app.m_cmdOptions.wallThickness / r.unitScale; }},
+    {{kCmdSelectionRotate, kCmdRotateAboutX, kCmdRotateAboutY, kCmdRotateAboutZ, kCmdRotateAbout2Points,
+      kCmdRotateAboutLine, kCmdRotateOnPlane},
+     Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_inputSettings.rotationAxis = r.box.choice[0];
+       r.app.m_inputSettings.rotateDragMode = r.box.check[0];
+       r.app.m_cmdOptions.rotateAngle = static_cast<float>(r.box.number[0] * r.angleSign);
+     },
+     [](Readout& r) {
+       r.box.choice[0] = r.app.m_inputSettings.rotationAxis;
+       r.box.check[0] = r.app.m_inputSettings.rotateDragMode;
+       r.box.number[0] = static_cast<double>(r.app.m_cmdOptions.rotateAngle) * r.angleSign;
+     }},
+    {{kCmdScale}, Validation::kRestore,
+     [](Readout& r) {
+       for (int axis = 0; axis < 3; ++axis) r.app.m_cmdOptions.scale[axis] = static_cast<float>(r.box.number[axis]);
+     },
+     [](Readout& r) {
+       for (int axis = 0; axis < 3; ++axis) r.box.number[axis] = static_cast<double>(r.app.m_cmdOptions.scale[axis]);
+     }},
+    {{kCmdSelectionZoom}, Validation::kRestore,
+     [](Readout& r) { r.app.m_cmdOptions.zoomFactor = r.box.number[0]; },
+     [](Readout& r) { r.box.number[0] = r.app.m_cmdOptions.zoomFactor; }},
+    {{kCmdZoom, kCmdZoomResetSize}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.zoomFactor = r.box.number[0];
+       r.app.m_cmdOptions.zoomSwitch = r.box.check[0] ? 1 : 0;
+     },
+     [](Readout& r) {
+       r.box.number[0] = r.app.m_cmdOptions.zoomFactor;
+       r.box.check[0] = r.app.m_cmdOptions.zoomSwitch != 0;
+     }},
+    // Selected Entities Only counts only while something is selected.
+    {{10203, kCmdSlice, 10312, 10313, 10328, 10480, 10481, 10482, 10522}, Validation::kAlways,
+     [](Readout& r) {
+       r.app.m_inputSettings.applyToSelection = r.box.check[0] && r.doc.GetSelectionListCount() > 0;
+     },
+     nullptr},
+    {{kCmdPolygon, kCmdRegularPolygon}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.polygonSides = r.box.choice[0];
+       r.doc.m_nPolygonSide = static_cast<std::int16_t>(r.box.choice[0]);
+       SaveAsLineSetting(r) = r.box.check[0] ? 0 : 1;
+     },
+     [](Readout& r) {
+       r.box.choice[0] = r.app.m_cmdOptions.polygonSides;
+       r.box.check[0] = SaveAsLineSetting(r) == 0;
+     }},
+    {{kCmdBox2D}, Validation::kAlways,
+     [](Readout& r) {
+       r.app.m_cmdOptions.box2D = r.box.check[0] ? 1 : 0;
+       SaveAsLineSetting(r) = r.box.check[1] ? 0 : 1;
+     },
+     nullptr},
+    {{kCmdPointMark}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.pointMarkSize = r.box.number[0] * r.unitScale;
+       r.app.m_cmdOptions.pointMarkType = r.box.choice[0];
+     },
+     [](Readout& r) {
+       r.box.number[0] = r.app.m_cmdOptions.pointMarkSize / r.unitScale;
+       r.box.choice[0] = r.app.m_cmdOptions.pointMarkType;
+     }},
+    {{kCmdSegment}, Validation::kRestore, [](Readout& r) { r.app.m_cmdOptions.segmentParts = r.box.choice[0]; },
+     [](Readout& r) { r.box.choice[0] = r.app.m_cmdOptions.segmentParts; }},
+    {{kCmdSurfacePatch}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.patchSegments1 = r.box.choice[0];
+       r.app.m_cmdOptions.patchSegments2 = r.box.choice[1];
+     },
+     [](Readout& r) {
+       r.box.choice[0] = r.app.m_cmdOptions.patchSegments1;
+       r.box.choice[1] = r.app.m_cmdOptions.patchSegments2;
+     }},
+    {{kCmdSphere, kCmdHemisphere, kCmdTorus}, Validation::kRestore,
+     [](Readout& r) {
+       FacetPair facets = SphereFacets(r);
+       *facets.longitudinal = r.box.choice[0];
+       *facets.latitudinal = r.box.choice[1];
+       if (r.id == kCmdHemisphere) r.app.m_inputSettings.hemisphereCommandType = r.box.choice[2];
+     },
+     [](Readout& r) {
+       FacetPair facets = SphereFacets(r);
+       r.box.choice[0] = *facets.longitudinal;
+       r.box.choice[1] = *facets.latitudinal;
+       if (r.id == kCmdHemisphere) r.box.choice[2] = r.app.m_inputSettings.hemisphereCommandType;
+     }},
+    {{kCmdRoundedBox}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.roundedBoxSegments = r.box.choice[0];
+       r.app.m_cmdOptions.roundedBoxRadius = r.box.number[0];
+     },
+     [](Readout& r) {
+       r.box.choice[0] = r.app.m_cmdOptions.roundedBoxSegments;
+       r.box.number[0] = r.app.m_cmdOptions.roundedBoxRadius;
+     }},
+    {{kCmdHammer}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.hammerSwitch1 = r.box.choice[0];
+       r.app.m_cmdOptions.hammerSwitch2 = r.box.check[0] ? 1 : 0;
+       r.app.m_cmdOptions.hammerValue = r.box.number[0] * r.unitScale;
+     },
+     [](Readout& r) {
+       r.box.choice[0] = r.app.m_cmdOptions.hammerSwitch1;
+       r.box.check[0] = r.app.m_cmdOptions.hammerSwitch2 != 0;
+       r.box.number[0] = r.app.m_cmdOptions.hammerValue / r.unitScale;
+     }},
+    {{kCmdParallelByDistance}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.offsetDistance = r.box.number[0] * r.unitScale;
+       r.app.m_inputSettings.applyToSelection = r.box.check[0];
+     },
+     [](Readout& r) {
+       r.box.number[0] = r.app.m_cmdOptions.offsetDistance / r.unitScale;
+       r.box.check[0] = r.app.m_inputSettings.applyToSelection;
+     }},
+    {{kCmdTangentArc}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.circle[kArcRadiusSlot] = r.box.number[0] * r.unitScale;
+       r.app.m_cmdOptions.circle[kArcLengthSlot] = r.box.number[1] * r.unitScale;
+     },
+     [](Readout& r) {
+       r.box.number[0] = r.app.m_cmdOptions.circle[kArcRadiusSlot] / r.unitScale;
+       r.box.number[1] = r.app.m_cmdOptions.circle[kArcLengthSlot] / r.unitScale;
+     }},
+    {{kCmdArray}, Validation::kRestore,
+     [](Readout& r) {
+       for (std::size_t d = 0; d < r.app.m_cmdOptions.arrayCopy.size(); ++d) r.app.m_cmdOptions.arrayCopy[d] = r.box.choice[d];
+     },
+     [](Readout& r) {
+       // The third direction is shown only in a 3-D drawing.
+       const std::size_t shown = DocumentIs2D(r.doc) ? 2 : 3;
+       for (std::size_t d = 0; d < shown; ++d) r.box.choice[d] = r.app.m_cmdOptions.arrayCopy[d];
+     }},
+    {{10663, 10664}, Validation::kAlways, [](Readout&) {}, nullptr},
+};
+
+const OptionRow* FindOptionRow(std::uint16_t id) {
+  for (const OptionRow& row : kOptionRows)
+    if (std::find(row.ids.begin(), row.ids.end(), id) != row.ids.end()) return &row;
+  return nullptr;
+}
+
+std::uint16_t FoldUserRange(std::uint16_t id) {
+  for (const FoldedCommandRange& range : kFoldedCommandRanges)
+    if (id >= range.first && id <= range.last) return range.foldedTo;
+  return id;
+}
+
+// The box takes part only while the program shows its frame or is edited in place.
+bool OptionBoxReachable(const CHALVApp& app) {
+  if (app.m_startup.inPlace) return true;
+  const CMainFrame* frame = app.m_pMainWnd;
+  return frame && frame->Window() && frame->Window()->IsVisible();
+}
+
+}  // namespace
+
+int CHALVApp::ReadCommandOptions(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t* effectiveId,
+                                 std::int32_t* pointsWanted, int stage, std::uint16_t* finishFlags,
+                                 std::int32_t* maximum) {
+  // A box's own exchange must not re-enter the readout.
+  if (m_bOptionExchangeInProgress) return 0;
+  int result = 1;
+  std::uint16_t id = commandId;
+  auto* box = doc ? static_cast<CCommandOptionDialog*>(doc->m_engine.optionBoxes[0]) : nullptr;
+  if (box && OptionBoxReachable(*this)) {
+    id = FoldUserRange(id);
+    if (const OptionRow* row = FindOptionRow(id)) {
+      Readout r{*box, *this, *doc, id, DocumentUnitScale(*doc), m_nGeographicAngle != 0 ? -1.0 : 1.0};
+      const bool taken = box->UpdateData(true);
+      if (taken || row->validation == Validation::kAlways) {
+        row->take(r);
+      } else {
+        if (row->fill) row->fill(r);
+        box->UpdateData(false);
+        if (row->validation == Validation::kRestore) result = 0;
+      }
+    }
+    // The rotate commands run as the sub-command of the axis just read.
+    const std::int32_t axis = m_inputSettings.rotationAxis;
+    if (id >= kCmdSelectionRotate && id <= kCmdRotateOnPlane && axis >= 0 &&
+        axis <= kCmdRotateOnPlane - kCmdRotateAboutX) {
+      id = static_cast<std::uint16_t>(kCmdRotateAboutX + axis);
+      doc->m_wRunningCommand = id;
+    }
+  }
+  // The dimension commands would store the current dimension text style
+  // back into their kind's set here; the per-kind sets come with the
+  // dimension option boxes.
+  if (effectiveId && pointsWanted) GetCommandInputSpec(doc, id, *effectiveId, *pointsWanted, stage, finishFlags, maximum);
+  return result;
+}
