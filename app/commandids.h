@@ -62,6 +62,12 @@ struct FoldedCommandRange {
 };
 inline constexpr FoldedCommandRange kFoldedCommandRanges[] = {
     {11000, 11499, kCmdMacroExecute}, {11500, 11999, kCmdRunExecutable}, {12000, 12499, kCmdLoadSymbol}};
+// The built-in command a user-range identifier runs as; others unchanged.
+constexpr std::uint16_t FoldUserCommand(std::uint16_t id) {
+  for (const FoldedCommandRange& range : kFoldedCommandRanges)
+    if (id >= range.first && id <= range.last) return range.foldedTo;
+  return id;
+}
 
 // ---- Finish flags of a command (the flag word it is executed with) -----------------
 inline constexpr std::uint16_t kFinishBuild = 0x0001;        // build its entities

@@ -159,12 +159,6 @@ const InputRow* FindFixedRow(std::uint16_t id) {
   return nullptr;
 }
 
-std::uint16_t FoldUserCommand(std::uint16_t id) {
-  for (const FoldedCommandRange& range : kFoldedCommandRanges)
-    if (id >= range.first && id <= range.last) return range.foldedTo;
-  return id;
-}
-
 constexpr std::int32_t kAxisAbout2Points = 3;
 constexpr std::int32_t kMirrorAxisCustom = 4;
 constexpr std::int32_t kRotationAxisCount = 6;

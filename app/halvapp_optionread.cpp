@@ -77,6 +77,8 @@ constexpr std::uint16_t kCmdParallelByDistance = 10460;
 constexpr std::uint16_t kCmdSegment = 10462;
 constexpr std::uint16_t kCmdTangentArc = 10603;
 constexpr std::uint16_t kCmdRoundedBox = 10658;
+// Mirror axis choices above the three axes are the custom mirror.
+constexpr std::int32_t kMirrorAxisCustom = 4;
 
 // The tangent arc's radius and length among the circle options.
 constexpr std::size_t kArcRadiusSlot = 3;
@@ -249,11 +251,47 @@ const OptionRow kOptionRows[] = {
     {{kCmdArray}, Validation::kRestore,
      [](Readout& r) {
        for (std::size_t d = 0; d < r.app.m_cmdOptions.arrayCopy.size(); ++d) r.app.m_cmdOptions.arrayCopy[d] = r.box.choice[d];
+       r.app.m_inputSettings.arrayAlongCurve = r.box.check[0];
      },
      [](Readout& r) {
        // The third direction is shown only in a 3-D drawing.
        const std::size_t shown = DocumentIs2D(r.doc) ? 2 : 3;
        for (std::size_t d = 0; d < shown; ++d) r.box.choice[d] = r.app.m_cmdOptions.arrayCopy[d];
+       r.box.check[0] = r.app.m_inputSettings.arrayAlongCurve;
+     }},
+    {{kCmdSelectionMirror}, Validation::kAlways,
+     [](Readout& r) { r.app.m_inputSettings.mirrorAxis = std::min(r.box.choice[0], kMirrorAxisCustom); }, nullptr},
+    {{10043, kCmdSelectionCopyByHandles, kCmdSelectionMoveByHandles, 10185, kCmdInsertDrawing, kCmdLoadSymbol, 57637},
+     Validation::kAlways, [](Readout& r) { r.app.m_inputSettings.mergeOriginalScale = r.box.check[0]; }, nullptr},
+    {{kCmdExtrude}, Validation::kAlways,
+     [](Readout& r) {
+       r.app.m_inputSettings.extrudeVaryingScale = r.box.check[0];
+       r.app.m_cmdOptions.extrudeAlongCurve = r.box.check[1] ? 1 : 0;
+       // Without varying scale every step takes the one extrusion scale.
+       if (!r.box.check[0]) r.app.ResetVaryingScales(static_cast<float>(r.box.number[0]));
+     },
+     nullptr},
+    {{kCmdCircularArray}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.circularArrayCount = r.box.choice[0];
+       r.app.m_inputSettings.circularArrayAxis = r.box.choice[1];
+       r.app.m_cmdOptions.circularArrayAngle = static_cast<float>(r.box.number[0] * r.angleSign);
+     },
+     [](Readout& r) {
+       r.box.choice[0] = r.app.m_cmdOptions.circularArrayCount;
+       r.box.choice[1] = r.app.m_inputSettings.circularArrayAxis;
+       r.box.number[0] = static_cast<double>(r.app.m_cmdOptions.circularArrayAngle) * r.angleSign;
+     }},
+    {{kCmdSweep}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.sweepSegments = r.box.choice[0];
+       r.app.m_inputSettings.sweepAxis = r.box.choice[1];
+       r.app.m_cmdOptions.sweepAngle = static_cast<float>(r.box.number[0] * r.angleSign);
+     },
+     [](Readout& r) {
+       r.box.choice[0] = r.app.m_cmdOptions.sweepSegments;
+       r.box.choice[1] = r.app.m_inputSettings.sweepAxis;
+       r.box.number[0] = static_cast<double>(r.app.m_cmdOptions.sweepAngle) * r.angleSign;
      }},
     {{10663, 10664}, Validation::kAlways, [](Readout&) {}, nullptr},
 };
@@ -262,12 +300,6 @@ const OptionRow* FindOptionRow(std::uint16_t id) {
   for (const OptionRow& row : kOptionRows)
     if (std::find(row.ids.begin(), row.ids.end(), id) != row.ids.end()) return &row;
   return nullptr;
-}
-
-std::uint16_t FoldUserRange(std::uint16_t id) {
-  for (const FoldedCommandRange& range : kFoldedCommandRanges)
-    if (id >= range.first && id <= range.last) return range.foldedTo;
-  return id;
 }
 
 // The box takes part only while the program shows its frame or is edited in place.
@@ -288,7 +320,7 @@ int CHALVApp::ReadCommandOptions(CHALVDoc* doc, std::uint16_t commandId, std::ui
   std::uint16_t id = commandId;
   auto* box = doc ? static_cast<CCommandOptionDialog*>(doc->m_engine.optionBoxes[0]) : nullptr;
   if (box && OptionBoxReachable(*this)) {
-    id = FoldUserRange(id);
+    id = FoldUserCommand(id);
     if (const OptionRow* row = FindOptionRow(id)) {
       Readout r{*box, *this, *doc, id, DocumentUnitScale(*doc), m_nGeographicAngle != 0 ? -1.0 : 1.0};
       const bool taken = box->UpdateData(true);

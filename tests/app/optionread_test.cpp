@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commandids.h"
@@ -74,14 +75,30 @@ TEST_F(OptionReadTest, LengthsAreScaledByTheDrawingUnitBothWays) {
 }
 
 TEST_F(OptionReadTest, GeographicAnglesReverseTheirSignBothWays) {
+  struct Case {
+    std::uint16_t command;
+    float CommandOptionValues::*angle;
+  };
+  const Case cases[] = {{kCmdSelectionRotate, &CommandOptionValues::rotateAngle},
+                        {kCmdCircularArray, &CommandOptionValues::circularArrayAngle},
+                        {kCmdSweep, &CommandOptionValues::sweepAngle}};
   app().m_nGeographicAngle = 1;
+  for (const Case& c : cases) {
+    box.accepts = true;
+    box.number[0] = 30.0;
+    ASSERT_EQ(Read(c.command), 1);
+    EXPECT_FLOAT_EQ(app().m_cmdOptions.*c.angle, -30.0f) << c.command;
+    box.accepts = false;
+    box.number[0] = 0.0;
+    EXPECT_EQ(Read(c.command), 0);
+    EXPECT_DOUBLE_EQ(box.number[0], 30.0) << c.command;
+  }
+  // Without the switch the angle is taken as shown.
+  app().m_nGeographicAngle = 0;
+  box.accepts = true;
   box.number[0] = 30.0;
-  ASSERT_EQ(Read(kCmdSelectionRotate), 1);
-  EXPECT_FLOAT_EQ(app().m_cmdOptions.rotateAngle, -30.0f);
-  box.accepts = false;
-  box.number[0] = 0.0;
-  EXPECT_EQ(Read(kCmdSelectionRotate), 0);
-  EXPECT_DOUBLE_EQ(box.number[0], 30.0);
+  ASSERT_EQ(Read(kCmdSweep), 1);
+  EXPECT_FLOAT_EQ(app().m_cmdOptions.sweepAngle, 30.0f);
 }
 
 TEST_F(OptionReadTest, RotateAboutALineBecomesTheRunningCommandAndAnswersForIt) {
@@ -217,6 +234,31 @@ TEST_F(OptionReadTest, CommandsWithoutARowReadNothingButStillAnswer) {
   EXPECT_EQ(effective, kCmdMacroExecute);
   // Without a document there is nothing to read.
   EXPECT_EQ(app().ReadCommandOptions(nullptr, kPointMark, nullptr, nullptr, kInputStageQuery, nullptr, nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionReadTest, MirrorChoicesAboveTheAxesAreTheCustomMirror) {
+  for (const auto& [shown, stored] : {std::pair{2, 2}, std::pair{4, 4}, std::pair{6, 4}}) {
+    box.choice[0] = shown;
+    ASSERT_EQ(Read(kCmdSelectionMirror), 1);
+    EXPECT_EQ(app().m_inputSettings.mirrorAxis, stored) << "choice " << shown;
+  }
+}
+
+TEST_F(OptionReadTest, ExtrudeWithoutVaryingScaleResetsEveryFactor) {
+  constexpr double kExtrusionScale = 1.5;
+  app().m_varyingScales.factors.fill(9.0f);
+  box.check = {true, true, false, false};
+  box.number[0] = kExtrusionScale;
+  ASSERT_EQ(Read(kCmdExtrude), 1);
+  EXPECT_FLOAT_EQ(app().m_varyingScales.factors.back(), 9.0f);
+  EXPECT_EQ(app().m_cmdOptions.extrudeAlongCurve, 1);
+  box.check[0] = false;
+  ASSERT_EQ(Read(kCmdExtrude), 1);
+  for (float f : app().m_varyingScales.factors) ASSERT_FLOAT_EQ(f, static_cast<float>(kExtrusionScale));
 }
 
 }  // namespace
