@@ -3,14 +3,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "app/halvapp.h"
+#include "core/pointbuffer.h"
 #include "core/records.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/memory.h"
 #include "support/appfixture.h"
+#include "view/halvview.h"
 
 namespace {
 
@@ -252,6 +256,75 @@ TEST_F(PendingTest, SnapsWithoutAViewKeepThePoint) {
     ExpectPoint(0, 1 * kUnit + kRef[0] + kOrigin[0], 2 * kUnit + kRef[1] + kOrigin[1],
                 3 * kUnit + kRef[2] + kOrigin[2]);
   }
+}
+
+}  // namespace
+
+// --- Snaps in the active view ---------------------------------------------------------
+
+namespace {
+
+// A drawing of unit scale 1 at the world origin with one view, the main
+// frame's active one.
+class PendingSnapTest : public ::testing::Test {
+ protected:
+  PendingSnapTest() {
+    doc.m_n2DDrawing = 0;
+    doc.m_dDrawingUnit = 1.0;
+    view = std::make_unique<CHALVView>(&doc);
+    view->SetClientSize(kViewSize, kViewSize);
+    view->InitialiseViewParameters();
+    doc.AddView(view.get());
+    scoped.frame.SetActiveChildDocument(&doc);
+    scoped.frame.SetActiveChildView(view.get());
+  }
+  ~PendingSnapTest() override {
+    scoped.frame.SetActiveChildView(nullptr);
+    scoped.frame.SetActiveChildDocument(nullptr);
+    doc.RemoveView(view.get());
+  }
+  void Add(unsigned type, std::initializer_list<PointRecord> points) {
+    PointWorkBuffer buffer;
+    std::size_t i = 0;
+    for (const PointRecord& p : points) buffer[i++] = p;
+    ASSERT_EQ(doc.AddEntity(type, buffer.data(), static_cast<std::int32_t>(i), std::string(), 0), 1);
+  }
+  PointRecord Only() {
+    EXPECT_EQ(scoped.app.PendingPointCount(), 1u);
+    return scoped.app.PendingPointAt(0).value_or(PointRecord{});
+  }
+
+  static constexpr int kViewSize = 400;
+  testsupport::ScopedApp scoped;
+  CHALVDoc doc;
+  std::unique_ptr<CHALVView> view;
+};
+
+TEST_F(PendingSnapTest, NearestPlaneReplacesThePoint) {
+  Add(kEntPlane, {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}, {10, 10, 0, 0, 0}, {0, 10, 0, 0, 0}});
+  scoped.app.AddPendingPoint(kParamSnapPlane, "5 5 7");
+  const PointRecord p = Only();
+  EXPECT_NEAR(p.x, 5.0, kTolerance);
+  EXPECT_NEAR(p.y, 5.0, kTolerance);
+  EXPECT_NEAR(p.z, 0.0, kTolerance);
+}
+
+TEST_F(PendingSnapTest, NearestEntityReplacesThePoint) {
+  Add(kEntVector, {{0, 0, 0, 0, 0}, {100, 0, 0, 0, 0}});
+  scoped.app.AddPendingPoint(kParamSnapEntity, "50 0.5");
+  // The pick finds the line's point nearest on the screen: on the line, near
+  // the probe.
+  const double kOnScreenSlack = 0.5;
+  const PointRecord p = Only();
+  EXPECT_NEAR(p.x, 50.0, kOnScreenSlack);
+  EXPECT_NEAR(p.y, 0.0, kTolerance);
+  EXPECT_NEAR(p.z, 0.0, kTolerance);
+}
+
+TEST_F(PendingSnapTest, APointWithNothingToSnapToStays) {
+  scoped.app.AddPendingPoint(kParamSnapPlane, "5 5 7");
+  const PointRecord p = Only();
+  EXPECT_NEAR(p.z, 7.0, kTolerance);
 }
 
 }  // namespace
