@@ -64,8 +64,8 @@ bool SnapPendingPoint(std::uint16_t paramId, CHALVDoc& doc, PointRecord& point) 
     case kParamSnapEntity: {
       PointRecord probe[3] = {point, point, point};
       std::int32_t entity = -1, index = 0, part = 0;
-      const std::int32_t kinds = kPickVectors | kPickArrows | kPickCurves | kPickCircles | kPickPlanes;
-      const PickRequest request{*view, probe, &entity, &index, &part, kinds, kSnapEntityAperture, nullptr, -1};
+      // Flags 0: every pickable kind, as the line snap takes them.
+      const PickRequest request{*view, probe, &entity, &index, &part, 0, kSnapEntityAperture, nullptr, -1};
       if (!PickEntity(request)) return false;
       point = probe[0];
       return true;
