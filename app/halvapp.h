@@ -29,6 +29,8 @@
 //                             wants and its finish flags), the origin merge
 //   halvapp_optionread.cpp    ReadCommandOptions (the running command's
 //                             option box read back into the settings)
+//   halvapp_pending.cpp       the pending-parameter and pending-point lists
+//                             (values supplied ahead of a command)
 // CHALVDocTemplate is in doctemplate.cpp, AppCursors in cursors.cpp.
 
 #include <array>
@@ -391,6 +393,25 @@ struct CommandInputSettings {
 std::uint16_t MergeOriginIntoStartFlags(std::uint16_t startFlags, std::uint16_t origin);
 // The origin code as the command engine treats it (2 becomes 8).
 std::uint16_t EffectiveCommandOrigin(std::uint16_t origin);
+
+// Parameter identifiers of supplied points.
+inline constexpr std::uint16_t kParamPoint = 41000;            // absolute point
+inline constexpr std::uint16_t kParamSnapVertex = 41038;       // nearest vertex
+inline constexpr std::uint16_t kParamSnapEntity = 41039;       // nearest entity
+inline constexpr std::uint16_t kParamSnapIntersection = 41040; // two nearest entities
+inline constexpr std::uint16_t kParamSnapTwoLines = 41041;     // two picked lines (six numbers)
+inline constexpr std::uint16_t kParamSnapLinePlane = 41042;    // picked line and plane (six numbers)
+inline constexpr std::uint16_t kParamSnapMidpoint = 41043;     // midpoint of the picked segment
+inline constexpr std::uint16_t kParamSnapGravity = 41044;      // centre of gravity of the selected solid
+inline constexpr std::uint16_t kParamSnapPlane = 41045;        // nearest plane
+inline constexpr std::uint16_t kParamRelativePoint = 41046;    // offset from the previous point
+inline constexpr std::uint16_t kParamPolarPoint = 41047;       // distance, angle, plane
+// Sizes of the pending lists: a 32-bit count, then the records.
+inline constexpr std::size_t kPendingParamTextSize = 200;      // text field, NUL included
+inline constexpr std::size_t kPendingParamRecordSize = 2 + kPendingParamTextSize;
+inline constexpr std::size_t kPendingPointRecordSize = 33;     // x, y, z, w doubles and the flag byte
+inline constexpr std::size_t kPendingPointMax = 5000;
+inline constexpr std::size_t kPendingPointListSize = 4 + kPendingPointMax * kPendingPointRecordSize;
 
 // Stages at which the input table is asked.
 inline constexpr int kInputStagePointEntered = 1;
@@ -1049,6 +1070,28 @@ class CHALVApp {
   std::string m_strCDRomRoot;     // root of the first CD-ROM drive, or empty
   platform::MemBlockOwner m_hPendingParams;  // pending-parameter list
   platform::MemBlockOwner m_hPendingPoints;  // pending-point list
+  // Base of relative coordinates and of supplied absolute points.
+  std::array<double, 3> m_referencePoint{};
+
+  // ---- Values supplied ahead of a command ----------------------------------------
+  // Appends a parameter; texts of 200 characters or more are cut to 199. A
+  // list that cannot grow stays as it was.
+  void AddPendingParameter(std::uint16_t paramId, std::string_view text);
+  // Reads the text as a point of the current document (absolute, relative,
+  // polar or followed by an object snap, by paramId) and appends it. Texts
+  // with too few numbers, a full list or no document add nothing.
+  void AddPendingPoint(std::uint16_t paramId, std::string_view text);
+  void FreePendingParameters();
+  void FreePendingPoints();
+  // Readers of the two lists (the stages that drain them).
+  struct PendingParameter {
+    std::uint16_t paramId = 0;
+    std::string text;
+  };
+  std::size_t PendingParameterCount() const;
+  std::optional<PendingParameter> PendingParameterAt(std::size_t index) const;
+  std::size_t PendingPointCount() const;
+  std::optional<PointRecord> PendingPointAt(std::size_t index) const;
   std::int32_t m_nWaitCursor = 0;
   // The varying scale factors of the scale commands and the one in use.
   static constexpr std::size_t kScaleFactorCount = 200;
