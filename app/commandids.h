@@ -69,6 +69,18 @@ constexpr std::uint16_t FoldUserCommand(std::uint16_t id) {
   return id;
 }
 
+// ---- Start flags of a command (kept in its command stack entry) ---------------------
+inline constexpr std::uint16_t kStartEndRunning = 0x0008;   // end the running command first
+inline constexpr std::uint16_t kStartForce = 0x0040;        // pass the input locks; interrupt the running command
+inline constexpr std::uint16_t kStartResume = 0x0200;       // taken up again from its own entry
+inline constexpr std::uint16_t kStartNoOptionBox = 0x0400;  // open no option box
+inline constexpr std::uint16_t kStartMacro = 0x0800;        // macro origin
+inline constexpr std::uint16_t kStartRecorded = 0x1000;     // the recorder wrote a file as it started
+inline constexpr std::uint16_t kStartAutomation = 0x4000;   // automation origin
+inline constexpr std::uint16_t kStartTyped = 0x8000;        // no pending-parameter stage; typed-line origin
+// Shading and hidden-line commands: end the running command, no option box.
+inline constexpr std::uint16_t kStartRender = kStartEndRunning | kStartNoOptionBox;
+
 // ---- Finish flags of a command (the flag word it is executed with) -----------------
 inline constexpr std::uint16_t kFinishBuild = 0x0001;        // build its entities
 inline constexpr std::uint16_t kFinishFile = 0x0002;         // select and group the new entities

@@ -31,6 +31,8 @@
 //                             option box read back into the settings)
 //   halvapp_pending.cpp       the pending-parameter and pending-point lists
 //                             (values supplied ahead of a command)
+//   halvapp_startcommand.cpp  StartCommand, LoadDimensionStyle
+//   halvapp_handover.cpp      HandOverPendingPoints
 // CHALVDocTemplate is in doctemplate.cpp, AppCursors in cursors.cpp.
 
 #include <array>
@@ -1034,6 +1036,26 @@ class CHALVApp {
   // Set by an option box around its own data exchange.
   bool m_bOptionExchangeInProgress = false;
 
+  // ---- Starting commands ------------------------------------------------------------
+  // Makes the command the running command of doc (start flags of
+  // commandids.h); 1 when it was taken, 0 when an input lock refused it.
+  int StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t startFlags);
+  // Moves the points supplied ahead of a macro or automation command into
+  // its entered points and completes it (posts Enter) when it has enough.
+  void HandOverPendingPoints(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t startFlags);
+  // Copies one dimension kind's stored texts into the current dimension text
+  // style; an empty text or "None" (any case) becomes the string-table "None".
+  void LoadDimensionStyle(std::int32_t prefixChoice, std::int32_t suffixChoice, const std::string* prefixes,
+                          const std::string* suffixes, std::int32_t toleranceType, const std::string* tolerances);
+  // The input locks: [0] the command that holds the mouse input (Set View,
+  // Walk-Through; 1 is the command lock), [1] a second holder; 0 = free.
+  // While either is held File New and File Open only beep.
+  std::array<std::uint16_t, 2> m_wInputLock{0, 0};
+  // The command to post next when the running command finishes (0 none).
+  std::uint16_t m_wFollowUpCommand = 0;
+  // Set between a command's start and its finish.
+  bool m_bCommandInProgress = false;
+
   // ---- String switches read at start-up --------------------------------------
   // Entity type codes the drawing readers skip (string 930, at most 10).
   static constexpr std::size_t kSkipTypeMax = 10;
@@ -1153,8 +1175,6 @@ class CHALVApp {
   };
   // The file-command state.
   struct FileCommandState {
-    // While either word is non-zero, File New and File Open only beep.
-    std::array<std::uint16_t, 2> inputLock{0, 0};
     // Opening or creating a document on request; a document made while it
     // is not set was asked for by a container.
     bool opening = false;

@@ -255,7 +255,7 @@ void CHALVApp::ReleaseFrameCommandHandlers() {
 // ---- File New ----------------------------------------------------------------------------
 
 void CHALVApp::OnFileNew() {
-  if (m_fileCommandState.inputLock[0] || m_fileCommandState.inputLock[1]) {
+  if (m_wInputLock[0] || m_wInputLock[1]) {
     platform::MessageBeep();
     return;
   }
@@ -363,7 +363,7 @@ static bool PromptIntoMultiFileBlock(CHALVApp& app, std::string& name) {
 }
 
 void CHALVApp::OnFileOpen() {
-  if (m_fileCommandState.inputLock[0] || m_fileCommandState.inputLock[1]) {
+  if (m_wInputLock[0] || m_wInputLock[1]) {
     platform::MessageBeep();
     return;
   }

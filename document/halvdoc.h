@@ -49,6 +49,7 @@
 #include "document/symbolcache.h"
 
 class CHALVView;
+class CCommandOptionDialog;
 namespace platform {
 class DeviceContext;
 }
@@ -518,7 +519,13 @@ class CHALVDoc {
   struct CommandEngineState {
     std::uint16_t pendingSnap = 0;
     std::uint16_t lastRepeatCommand = 0;
-    void* optionBoxes[2] = {nullptr, nullptr};  // the option boxes of the running command
+    // The running command's option box and, for 10317 and 10343, the slide
+    // template box; the document owns both.
+    CCommandOptionDialog* optionBoxes[2] = {nullptr, nullptr};
+    // Set by an executor that has already told the user why it stopped (or
+    // was cancelled): the dispatch then shows no "Command failed!".
+    bool quietFailure = false;
+
     double referencePoint[3] = {-100000.0, -100000.0, -100000.0};
     // Working switches of the command engine, views, text engine, shading
     // and importers (1 after the reset).
@@ -752,6 +759,60 @@ class CHALVDoc {
   void SetHandlePoints(const PointRecord* points, std::int32_t count);
   // Dialog-shown setting a pushed entry starts with.
   std::int32_t m_nCommandDialogShown = 1;
+
+  // ---- Running, interrupting and finishing commands -------------------------------
+  // The command engine's document side:
+  //   halvdoc_execute.cpp       SetCurrentCommand, ExecuteCommand, the
+  //                             entered-point accessors of the top entry,
+  //                             IsCursorInView, RefreshCommandFeedback
+  //   halvdoc_dispatch*.cpp     DispatchCommand: the immediate commands
+  //   halvdoc_complete.cpp      CompleteDrawingCommand, DrawEnteredPoints
+  //   halvdoc_namedobjects.cpp  the named groups and solids
+  //   halvdoc_handles.cpp       the selection markers
+  // The current command is m_wRunningCommand; only the engine writes it.
+  void SetCurrentCommand(std::uint16_t commandId, std::uint16_t startFlags, std::uint16_t inheritedFlags);
+  // handshake: the macro hand-shake word of the caller, or null.
+  void ExecuteCommand(std::uint16_t commandId, std::uint16_t finishFlags, std::int32_t dispatchArgument,
+                      std::uint16_t* handshake);
+  // The top entry's points (index 0 to 4999); nothing on an empty stack.
+  void SetCommandPoint(const PointRecord& point, std::int32_t index);
+  void GetCommandPoint(PointRecord& out, std::int32_t index) const;
+  // out has room for kCommandMaxPoints; count 0 on an empty stack.
+  void CopyCommandPoints(PointRecord* out, std::int32_t& count) const;
+  void CopyCommandPointsToList(std::vector<PointRecord>& list, std::int32_t& count) const;
+  // The top entry's id, points (room for kCommandMaxPoints), count and text.
+  void GetCommandStackTop(std::uint16_t& commandId, PointRecord* points, std::int32_t& count,
+                          std::string& text) const;
+  int IsCursorInView() const;
+  void RefreshCommandFeedback(std::uint16_t commandId);
+  // The immediate commands; 1 when the command did its work.
+  int DispatchCommand(int commandId, int argument);
+  // Builds the drawing command's entities from its entered points; 1 on success.
+  int CompleteDrawingCommand(int commandId);
+  // Mode 2 erases, any other mode draws; 0 when nothing is selected.
+  int DrawSelectionHandles(int mode);
+  void DrawSelectionHandlesInView(CHALVView* view, platform::DeviceContext* dc, int mode);
+  // Toggles the running command's entered-point marks in the active view.
+  void DrawEnteredPoints();
+  // Whether the dispatch has a case, and the completion a row, whose
+  // executor is built; an id without one is blocked (app/commandroads.h).
+  static bool HasDispatchCase(std::uint16_t commandId);
+  static bool HasCompletionRow(std::uint16_t commandId);
+
+  // -- Named groups and solids (kind 0 group, 1 solid).
+  struct NamedObjectList {
+    std::vector<std::string> names;
+    std::vector<std::uint16_t> numbers;
+    std::vector<std::uint8_t> kinds;
+  };
+  int IsNewNamedObject(std::uint16_t number, std::uint8_t kind) const;
+  int IsNamedObjectUsed(std::int32_t position) const;
+  void AddNamedObject(std::int32_t entity, int kind);
+  void RemoveNamedObject(std::int32_t position);
+  int IsNamedObjectNameUsed(std::string name) const;
+  void RefreshNamedObjects();
+  int NamedObjectsMayHaveChanged(std::uint16_t commandId, std::uint16_t flags, std::int32_t countBefore) const;
+  NamedObjectList m_namedObjects;
 
   // ---- The drawing's views and window title --------------------------------------
   // The views showing this drawing, in the order they were made; the

@@ -285,7 +285,7 @@ TEST_F(FileCmd, SaveAsNeedsAnActiveDrawing) {
 }
 
 TEST_F(FileCmd, InputLockOnlyBeeps) {
-  app().m_fileCommandState.inputLock[1] = 1;
+  app().m_wInputLock[1] = 1;
   Command(57600);
   AnswerDialogWith({SavedDrawing("locked.hv")});
   Command(57601);
