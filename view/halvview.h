@@ -574,6 +574,9 @@ class CHALVView {
     bool updatingScroll = false;  // UpdateScrollSizes
   };
   Reentry m_reentry;
+  // The shared step of the back buffer's resize and shift.
+  int ReplaceBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height, int dx, int dy,
+                        bool showClient);
   // Sets one re-entry guard for the length of a scope.
   class ReentryScope {
    public:

@@ -27,11 +27,11 @@ int CHALVView::CreateBackBuffer(CHALVDoc* document, platform::DeviceContext* dc,
   return 1;
 }
 
-// A new bitmap of the size with the old contents in its middle and the
-// origin moved to match (a smaller size crops the old contents evenly).
-int CHALVView::ResizeBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height) {
-  if (m_reentry.resizing || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
-  const ReentryScope guard(m_reentry.resizing);
+// Replaces the back buffer by a new paper-filled bitmap of width x height
+// with the old contents copied to (dx, dy) and the origin moved to match;
+// showClient copies the client area of the new one to dc before the swap.
+int CHALVView::ReplaceBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height, int dx,
+                                 int dy, bool showClient) {
   std::unique_ptr<platform::Bitmap> fresh = platform::Bitmap::CreateCompatibleBitmap(dc, width, height);
   if (!fresh) return 0;
   platform::MemoryDC from(dc);
@@ -39,15 +39,9 @@ int CHALVView::ResizeBackBuffer(CHALVDoc* document, platform::DeviceContext* dc,
   platform::MemoryDC to(dc);
   to.SelectBitmap(fresh.get());
   FillBackBuffer(&to);
-  const int oldWidth = backBufferBitmap->Width();
-  const int oldHeight = backBufferBitmap->Height();
-  const int x = (width - oldWidth) / 2;
-  const int y = (height - oldHeight) / 2;
-  to.BitBlt(x, y, oldWidth, oldHeight, &from, 0, 0, platform::kSrcCopy);
-  backBufferOrigin = {backBufferOrigin.x - x, backBufferOrigin.y - y};
-  backBufferSize[0] = width;
-  backBufferSize[1] = height;
-  if (dc) {
+  to.BitBlt(dx, dy, backBufferBitmap->Width(), backBufferBitmap->Height(), &from, 0, 0, platform::kSrcCopy);
+  backBufferOrigin = {backBufferOrigin.x - dx, backBufferOrigin.y - dy};
+  if (showClient && dc) {
     const platform::IntRect client = LogicalClientRect();
     dc->BitBlt(client.left, client.top, client.Width(), client.Height(), &to, client.left - backBufferOrigin.x,
                client.top - backBufferOrigin.y, platform::kSrcCopy);
@@ -60,28 +54,25 @@ int CHALVView::ResizeBackBuffer(CHALVDoc* document, platform::DeviceContext* dc,
   return 1;
 }
 
+// A new bitmap of the size with the old contents in its middle and the
+// origin moved to match (a smaller size crops the old contents evenly).
+int CHALVView::ResizeBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height) {
+  if (m_reentry.resizing || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
+  const ReentryScope guard(m_reentry.resizing);
+  const int x = (width - backBufferBitmap->Width()) / 2;
+  const int y = (height - backBufferBitmap->Height()) / 2;
+  if (!ReplaceBackBuffer(document, dc, width, height, x, y, true)) return 0;
+  backBufferSize[0] = width;
+  backBufferSize[1] = height;
+  return 1;
+}
+
 // The same size with the old contents moved by (dx, dy); what moved in is
 // paper.
 int CHALVView::ShiftBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int dx, int dy) {
   if (m_reentry.shifting || backBufferBitmap == nullptr || backBufferBitmap->IsNull()) return 0;
   const ReentryScope guard(m_reentry.shifting);
-  const int width = backBufferBitmap->Width();
-  const int height = backBufferBitmap->Height();
-  std::unique_ptr<platform::Bitmap> fresh = platform::Bitmap::CreateCompatibleBitmap(dc, width, height);
-  if (!fresh) return 0;
-  platform::MemoryDC from(dc);
-  from.SelectBitmap(backBufferBitmap);
-  platform::MemoryDC to(dc);
-  to.SelectBitmap(fresh.get());
-  FillBackBuffer(&to);
-  to.BitBlt(dx, dy, width, height, &from, 0, 0, platform::kSrcCopy);
-  backBufferOrigin = {backBufferOrigin.x - dx, backBufferOrigin.y - dy};
-  to.SelectBitmap(nullptr);
-  from.SelectBitmap(nullptr);
-  m_ownedBackBuffer = std::move(fresh);
-  backBufferBitmap = m_ownedBackBuffer.get();
-  if (document) document->m_nBackBufferDrawing = 1;
-  return 1;
+  return ReplaceBackBuffer(document, dc, backBufferBitmap->Width(), backBufferBitmap->Height(), dx, dy, false);
 }
 
 void CHALVView::DeleteBackBuffer() {
