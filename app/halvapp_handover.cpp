@@ -69,7 +69,7 @@ void CHALVApp::HandOverPendingPoints(CHALVDoc* doc, std::uint16_t commandId, std
   std::uint16_t effective = commandId;
   std::int32_t wanted = 0;
   std::int32_t maximum = 0;
-  ReadCommandOptions(doc, commandId, &effective, &wanted, kInputStagePointEntered, nullptr, &maximum);
+  ReadCommandOptions(doc, commandId, &effective, &wanted, kInputStageQuery, nullptr, &maximum);
   CHALVView* view = doc->ActiveDrawingView();
   RepaintNow(view);
 
