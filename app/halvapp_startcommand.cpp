@@ -23,6 +23,12 @@ constexpr std::uint16_t kCmdSetView = 10301;
 constexpr std::uint16_t kCmdWalkThrough = 10657;
 constexpr std::uint16_t kCmdTextBlock = 10539;
 constexpr std::uint16_t kCmdPolygonEdge = 10077;
+constexpr std::uint16_t kCmdTangentArc = 10603;
+constexpr std::uint16_t kCmdBearing = 10605;
+// Slots of the circle and arc settings: the Tangent Arc's radius and length.
+constexpr std::size_t kArcRadiusSlot = 3;
+constexpr std::size_t kArcLengthSlot = 4;
+constexpr double kTwoPi = 6.283185307179586;
 constexpr std::uint16_t kCmdCircleTangent = 10202;
 constexpr std::uint16_t kCmdCircleTangent3Lines = 10487;
 constexpr unsigned kNoneTextId = 180;  // "None"
@@ -255,9 +261,15 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
       if (folded == kCmdZoom) m_cmdOptions.zoomSwitch = 0;
       if (ClearsApplyToSelection(folded) && !doc->HasSelection()) m_inputSettings.applyToSelection = false;
       if (folded == kCmdTextBlock) m_cmdOptions.textBlockSwitch = 0;
+      if (folded == kCmdTangentArc) {
+        // The arc is never longer than its whole circle.
+        double& length = m_cmdOptions.circle[kArcLengthSlot];
+        length = std::min(length, kTwoPi * m_cmdOptions.circle[kArcRadiusSlot]);
+      }
       FillCommandOptionBox(doc, folded);
       if (folded == kCmdCircleTangent || folded == kCmdCircleTangent3Lines) box->check[0] = doc->HasSelection() != 0;
       if (folded == kCmdPolygonEdge) box->typeListHidden = true;
+      if (folded == kCmdBearing) doc->GetCommandText(box->text);
       if (BoxTakesDocument(folded)) box->document = doc;
       if (BoxTakesView(folded)) box->view = view;
       if (BoxTakesCommandId(folded)) box->commandId = id;

@@ -237,6 +237,25 @@ TEST_F(EngineTest, FinishingWithKeepLeavesTheCommandCurrentWithItsBox) {
   EXPECT_EQ(boxesDeleted, 0);
 }
 
+TEST_F(EngineTest, TangentArcStartsWithItsLengthAtMostTheWholeCircle) {
+  constexpr std::size_t kRadiusSlot = 3;
+  constexpr std::size_t kLengthSlot = 4;
+  constexpr double kRadius = 10.0;
+  constexpr double kCircle = 62.83185307179586;
+  auto reg = RegisterTestBox("CArc6Dialog");
+  struct Case {
+    double length;
+    double started;
+  } cases[] = {{100.0, kCircle}, {20.0, 20.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    app().m_cmdOptions.circle[kRadiusSlot] = kRadius;
+    app().m_cmdOptions.circle[kLengthSlot] = c.length;
+    ASSERT_EQ(Start(kTangentArc, kStartEndRunning), 1);
+    EXPECT_NEAR(app().m_cmdOptions.circle[kLengthSlot], c.started, 1e-9);
+  }
+}
+
 // A frame with a shown window: the boxes get their windows and are read back.
 class ShownFrameTest : public EngineTest {
  protected:
