@@ -564,6 +564,65 @@ TEST_F(EngineTest, AutomationPointsCollectedAheadStayWithTheCommand) {
   EXPECT_EQ(TakePosted(frame().Handle()), std::vector<std::uint16_t>{kEnter});
 }
 
+TEST_F(EngineTest, AnAutomationCommandReportsItsFinishToTheWaitingCaller) {
+  doc.m_bCommandFinished = false;
+  doc.m_bDialogsAllowed = false;
+  ASSERT_EQ(app().StartCommand(&doc, kCmdZoom, kStartAutomation), 1);
+  EXPECT_TRUE(frame().m_commandButtons.automationCommand);
+  doc.ExecuteCommand(kCmdZoom, kFinishImmediate, 0, nullptr);
+  EXPECT_TRUE(doc.m_bCommandFinished);
+  EXPECT_TRUE(doc.m_bDialogsAllowed);
+}
+
+TEST_F(EngineTest, ARepeatingToolboxButtonPostsItsCommandAgainWithTheRepeatOrigin) {
+  frame().m_commandButtons.repeatMode = true;
+  frame().m_commandButtons.repeatCommand = kLine;
+  ASSERT_EQ(Start(kLine, kStartEndRunning, kOriginRepeat), 1);
+  Enter(0.0, 0.0);
+  Enter(1.0, 0.0);
+  doc.ExecuteCommand(kLine, kFinishBuildAndClear, 0, nullptr);
+  std::vector<platform::Message> posted;
+  platform::Message m;
+  while (app().m_messageLoop.PeekMessage(m, platform::kPmRemove)) posted.push_back(m);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].target, frame().Handle());
+  EXPECT_EQ(posted[0].wParam, platform::MakeCommandWParam(kLine, kOriginRepeat));
+  EXPECT_NE(doc.m_wRunningCommand, kCmdSelect2D) << "no idle command while the repeat is posted";
+}
+
+TEST_F(EngineTest, ThePointAccessorsWorkOnTheTopEntryOnly) {
+  ASSERT_EQ(Start(kLine, kStartEndRunning), 1);
+  Enter(1.0, 2.0);
+  ASSERT_EQ(Start(kCmdZoom, kStartForce), 1);
+  Enter(7.0, 8.0);
+  doc.SetCommandText("zoom text");
+  doc.SetCommandPoint(PointRecord{9.0, 9.0, 0.0, 0.0, 0}, 1);
+  EXPECT_EQ(doc.GetCommandPointCountAt(2), 1) << "storing a point leaves the count";
+
+  std::vector<PointRecord> points(CHALVDoc::kCommandMaxPoints);
+  std::uint16_t id = 0;
+  std::int32_t count = -1;
+  std::string text;
+  doc.GetCommandStackTop(id, points.data(), count, text);
+  EXPECT_EQ(id, kCmdZoom);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(points[0].x, 7.0);
+  EXPECT_EQ(text, "zoom text");
+  std::vector<PointRecord> list(1);
+  doc.CopyCommandPointsToList(list, count);
+  ASSERT_EQ(list.size(), 2u) << "appended to what the list held";
+  EXPECT_EQ(list[1].x, 7.0);
+
+  CHALVDoc empty;  // no stack block: nothing is read or written
+  empty.SetCommandPoint(PointRecord{1.0, 1.0, 1.0, 0.0, 0}, 0);
+  empty.CopyCommandPoints(points.data(), count);
+  EXPECT_EQ(count, 0);
+  list.clear();
+  empty.CopyCommandPointsToList(list, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(list.empty());
+}
+
 // ---- The active drawing view ------------------------------------------------------------------
 
 TEST_F(EngineTest, TheActiveViewIsOnlyTheDrawingsOwnView) {
