@@ -180,6 +180,15 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
   const bool runsStages = !callerWordZero && !callerTyped;
 
   if (flags != 0 && !callerWordZero) {
+    // An interrupt needs room for one more stack entry; without it the
+    // start is refused before the running command or its box is touched.
+    const bool interrupts = (flags & kStartForce) && !(flags & (kStartAutomation | kStartResume)) &&
+                            doc->m_wRunningCommand != 0;
+    if (interrupts && !doc->ReserveCommandEntry()) {
+      platform::MessageBeep();
+      return 0;
+    }
+
     // End the running command: finish it when it has its points, else abandon it.
     const std::uint16_t previous = doc->m_wRunningCommand;
     const bool idle = previous == kCmdSelect2D || previous == kCmdSelect3D;

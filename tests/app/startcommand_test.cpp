@@ -353,7 +353,10 @@ TEST_F(EngineTest, ClearingAfterAnInterruptDiscardsTheInterruptedCommand) {
 }
 
 TEST_F(EngineTest, AnInterruptWithoutRoomOnTheStackIsRefusedAndChangesNothing) {
-  ASSERT_EQ(Start(kLine, kStartEndRunning), 1);
+  auto reg = RegisterTestBox("CArcDialog");
+  ASSERT_EQ(Start(kArc, kStartEndRunning), 1);
+  auto* box = doc.m_engine.optionBoxes[0];
+  ASSERT_NE(box, nullptr);
   Enter(1.0, 1.0);
   const std::size_t blockBytes = platform::MemSize(doc.CommandStackBlock());
   {
@@ -361,7 +364,9 @@ TEST_F(EngineTest, AnInterruptWithoutRoomOnTheStackIsRefusedAndChangesNothing) {
     EXPECT_EQ(Start(kCmdZoom, kStartForce), 0);
   }
   EXPECT_EQ(platform::MemSize(doc.CommandStackBlock()), blockBytes);
-  EXPECT_EQ(doc.m_wRunningCommand, kLine);
+  EXPECT_EQ(doc.m_wRunningCommand, kArc);
+  EXPECT_EQ(doc.m_engine.optionBoxes[0], box) << "the running command keeps its box";
+  EXPECT_EQ(boxesDeleted, 0);
   EXPECT_EQ(doc.GetCommandStackTop(), 1);
   EXPECT_EQ(doc.GetStartFlagsAt(1) & kStartResume, 0);
   EXPECT_EQ(doc.m_nEnteredPoints, 1);
