@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+class CHALVDoc;
+class CHALVView;
+
 class CCommandOptionDialog {
  public:
   virtual ~CCommandOptionDialog() = default;
@@ -27,4 +30,30 @@ class CCommandOptionDialog {
   std::array<std::int32_t, kControlSlots> choice{};
   std::array<bool, kControlSlots> check{};
   std::string text;
+
+  // ---- What the command start gives the box, and its window ----------------
+  // The window is kept as state (template, shown or hidden) until the box
+  // classes bring their dialogs; Create and DestroyWindow are theirs to
+  // override.
+  virtual bool Create(std::uint16_t templateId) {
+    windowTemplate = templateId;
+    hasWindow = true;
+    windowShown = true;
+    return true;
+  }
+  virtual void DestroyWindow() {
+    hasWindow = false;
+    windowShown = false;
+  }
+  bool hasWindow = false;
+  bool windowShown = false;
+  std::uint16_t windowTemplate = 0;
+  // Cleared for the floating form: the box keeps its own screen position.
+  bool stripForm = true;
+  // Given by the start to the boxes that use them (null or 0 otherwise).
+  CHALVDoc* document = nullptr;
+  CHALVView* view = nullptr;
+  std::uint16_t commandId = 0;
+  // Polygon (edge) starts with its Type list hidden.
+  bool typeListHidden = false;
 };

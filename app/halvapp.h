@@ -1035,6 +1035,21 @@ class CHALVApp {
                          std::int32_t* maximum);
   // Set by an option box around its own data exchange.
   bool m_bOptionExchangeInProgress = false;
+  // Gives the document's option box its starting values from the settings
+  // (the rows that can put values back) and shows them in its controls.
+  void FillCommandOptionBox(CHALVDoc* doc, std::uint16_t commandId);
+  // The stages that take values supplied ahead of a command into the
+  // settings: the pending parameters of typed commands and macros, and the
+  // automation parameters (halvapp_paramstage.cpp).
+  void ApplyPendingParameters(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t startFlags);
+  void ApplyAutomationParameters(CHALVDoc* doc, std::uint16_t commandId);
+  // Set by parameter 41048 or the automation stage: more input follows, so
+  // the hand-over does not complete a command that only has its minimum.
+  bool m_bMoreInputFollows = false;
+  // The automation caller's parameter object, dropped by the hand-over.
+  void* m_pAutomationParameter = nullptr;
+  // The Mirror box's Make a Copy switch: off, Selection Mirror runs as an edit.
+  bool m_bMirrorMakeCopy = true;
 
   // ---- Starting commands ------------------------------------------------------------
   // Makes the command the running command of doc (start flags of

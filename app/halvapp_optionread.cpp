@@ -346,3 +346,14 @@ int CHALVApp::ReadCommandOptions(CHALVDoc* doc, std::uint16_t commandId, std::ui
   if (effectiveId && pointsWanted) GetCommandInputSpec(doc, id, *effectiveId, *pointsWanted, stage, finishFlags, maximum);
   return result;
 }
+
+void CHALVApp::FillCommandOptionBox(CHALVDoc* doc, std::uint16_t commandId) {
+  auto* box = doc ? static_cast<CCommandOptionDialog*>(doc->m_engine.optionBoxes[0]) : nullptr;
+  if (!box) return;
+  const std::uint16_t id = FoldUserCommand(commandId);
+  const OptionRow* row = FindOptionRow(id);
+  if (!row || !row->fill) return;
+  Readout r{*box, *this, *doc, id, DocumentUnitScale(*doc), m_nGeographicAngle != 0 ? -1.0 : 1.0};
+  row->fill(r);
+  box->UpdateData(false);
+}

@@ -5,6 +5,7 @@
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
+#include "view/halvview.h"
 
 namespace {
 
@@ -393,5 +394,7 @@ void CHALVDoc::GetGridCellPolygon(PointRecord* points, std::int32_t& count, std:
 
 CHALVView* CHALVDoc::ActiveDrawingView() const {
   const CHALVApp* app = HalvApp();
-  return app && app->m_pMainWnd ? app->m_pMainWnd->GetActiveChildView() : nullptr;
+  CHALVView* view = app && app->m_pMainWnd ? app->m_pMainWnd->GetActiveChildView() : nullptr;
+  // Another drawing's view is no view of this one.
+  return view && view->GetDocument() == this ? view : nullptr;
 }

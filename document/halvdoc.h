@@ -356,9 +356,8 @@ class CHALVDoc {
   void SetFixedPalette(bool fixed) { m_palette.fixed = fixed; }
 
   // ---- Views ------------------------------------------------------------------------
-  // The active view of the main frame's active drawing window, or null. It
-  // need not show this document: callers take it for the screen's
-  // directions and scale.
+  // The active view of the main frame's active drawing window when it shows
+  // this document, else null.
   CHALVView* ActiveDrawingView() const;
 
   // ---- Linked files -----------------------------------------------------------------
@@ -770,7 +769,9 @@ class CHALVDoc {
   //   halvdoc_namedobjects.cpp  the named groups and solids
   //   halvdoc_handles.cpp       the selection markers
   // The current command is m_wRunningCommand; only the engine writes it.
-  void SetCurrentCommand(std::uint16_t commandId, std::uint16_t startFlags, std::uint16_t inheritedFlags);
+  // 1 when the command is current; 0 when an interrupt found no room for
+  // its entry (nothing changed then).
+  int SetCurrentCommand(std::uint16_t commandId, std::uint16_t startFlags, std::uint16_t inheritedFlags);
   // handshake: the macro hand-shake word of the caller, or null.
   void ExecuteCommand(std::uint16_t commandId, std::uint16_t finishFlags, std::int32_t dispatchArgument,
                       std::uint16_t* handshake);
@@ -785,6 +786,34 @@ class CHALVDoc {
                           std::string& text) const;
   int IsCursorInView() const;
   void RefreshCommandFeedback(std::uint16_t commandId);
+  // -- The engine's own steps (halvdoc_execute.cpp, halvdoc_commandstack.cpp).
+  // Destroys and deletes option box 0 (the option box) or 1 (the second box).
+  void DestroyOptionBox(int slot);
+  // Files the entities from firstNew on as made by the current command:
+  // select them as created, set the selection reference point, group them
+  // as created, and draw them and the selection markers.
+  void FileCreatedEntities(std::int32_t firstNew);
+  // The crosshair and rubber band are shown (the active view's switch) and
+  // the switch of every view of the drawing.
+  bool IsCommandFeedbackShown() const;
+  void SetCommandFeedback(bool shown);
+  // Grows the stack block so that one entry more fits above the top (a
+  // negative top counting as 0); false when it cannot grow.
+  bool ReserveCommandEntry();
+  // Plain start: room for two entries, top 1, entry 1 made for the command.
+  void StartCommandEntry(std::uint16_t commandId, std::uint16_t startFlags);
+  // Clear: room for two entries, top 0, entry 0 reset.
+  void ClearCommandStack();
+  // Entry 0 reset (no command); the top is left where it is.
+  void ResetBaseCommandEntry();
+  // The top entry's points and items dropped (count 0, item count 0).
+  void ClearTopCommandEntry();
+  // Appends the point to entry 1 (the points collected for an automation caller).
+  void AppendEntryOnePoint(const PointRecord& point);
+  // The point an automation call handed over, and whether it lets the
+  // command's option box open (showCmdLine).
+  PointRecord m_automationPoint{};
+  bool m_bDialogsAllowed = true;
   // The immediate commands; 1 when the command did its work.
   int DispatchCommand(int commandId, int argument);
   // Builds the drawing command's entities from its entered points; 1 on success.
@@ -1161,3 +1190,8 @@ class CHALVDoc {
   };
   mutable KeptExtents m_kept;
 };
+
+// Whether a finished command is kept as the one the repeat-last-command
+// handler starts again: 0 for the selection, view, undo and other
+// non-repeating commands, 1 for every other identifier.
+int IsRepeatableCommand(std::uint16_t commandId);

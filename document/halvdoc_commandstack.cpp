@@ -272,3 +272,106 @@ void CHALVDoc::SetHandlePoints(const PointRecord* points, std::int32_t count) {
     }
   }
 }
+
+// ---- Entered points of the top entry ------------------------------------------------
+
+void CHALVDoc::SetCommandPoint(const PointRecord& point, std::int32_t index) {
+  if (index < 0 || index >= kCommandMaxPoints) return;
+  AccessTopEntry(0, [&](Entry& e) { e.points[index] = point; });
+}
+
+void CHALVDoc::GetCommandPoint(PointRecord& out, std::int32_t index) const {
+  if (index < 0 || index >= kCommandMaxPoints) return;
+  AccessTopEntry(0, [&](Entry& e) { out = e.points[index]; });
+}
+
+void CHALVDoc::CopyCommandPoints(PointRecord* out, std::int32_t& count) const {
+  count = 0;
+  AccessTopEntry(0, [&](Entry& e) {
+    count = StoredPoints(e);
+    std::copy(e.points, e.points + count, out);
+  });
+}
+
+void CHALVDoc::CopyCommandPointsToList(std::vector<PointRecord>& list, std::int32_t& count) const {
+  count = 0;
+  AccessTopEntry(0, [&](Entry& e) {
+    count = StoredPoints(e);
+    list.insert(list.end(), e.points, e.points + count);
+  });
+}
+
+void CHALVDoc::GetCommandStackTop(std::uint16_t& commandId, PointRecord* points, std::int32_t& count,
+                                  std::string& text) const {
+  count = 0;
+  AccessTopEntry(0, [&](Entry& e) {
+    commandId = e.commandId;
+    count = StoredPoints(e);
+    std::copy(e.points, e.points + count, points);
+    text.assign(e.text, strnlen(e.text, sizeof e.text));
+  });
+}
+
+// ---- The engine's stack steps ---------------------------------------------------------
+
+namespace {
+
+void MakeEntry(Entry& e, std::uint16_t commandId, std::uint16_t startFlags, std::int32_t dialogShown) {
+  std::memset(&e, 0, sizeof e);
+  e.commandId = commandId;
+  e.startFlags = startFlags;
+  e.dialogShown = dialogShown;
+}
+
+}  // namespace
+
+bool CHALVDoc::ReserveCommandEntry() {
+  platform::MemHandle h = m_commandStack.Handle();
+  if (!h) return false;
+  const std::int32_t top = std::max(GetCommandStackTop(), 0);
+  const std::size_t wanted = BytesFor(top + 2);
+  return platform::MemSize(h) >= wanted ||
+         platform::MemReAllocWithRetry(h, wanted, platform::kMemMoveable | platform::kMemZeroInit);
+}
+
+void CHALVDoc::StartCommandEntry(std::uint16_t commandId, std::uint16_t startFlags) {
+  platform::MemHandle h = m_commandStack.Handle();
+  if (!h) return;
+  // A block that cannot be resized stays in use as it is.
+  platform::MemReAllocWithRetry(h, BytesFor(2), platform::kMemMoveable | platform::kMemZeroInit);
+  StackView stack(h);
+  if (!stack || stack.Room() < 2) return;
+  stack.SetTop(1);
+  MakeEntry(*stack.At(1), commandId, startFlags, m_nCommandDialogShown);
+}
+
+void CHALVDoc::ClearCommandStack() {
+  platform::MemHandle h = m_commandStack.Handle();
+  if (!h) return;
+  platform::MemReAllocWithRetry(h, BytesFor(2), platform::kMemMoveable | platform::kMemZeroInit);
+  StackView stack(h);
+  if (!stack || stack.Room() < 1) return;
+  stack.SetTop(0);
+  MakeEntry(*stack.At(0), 0, 0, m_nCommandDialogShown);
+}
+
+void CHALVDoc::ResetBaseCommandEntry() {
+  AccessCommandEntry(0, [&](Entry& e) { MakeEntry(e, 0, 0, m_nCommandDialogShown); });
+}
+
+void CHALVDoc::ClearTopCommandEntry() {
+  AccessTopEntry(0, [](Entry& e) {
+    e.pointCount = 0;
+    e.itemCount = 0;
+  });
+}
+
+void CHALVDoc::AppendEntryOnePoint(const PointRecord& point) {
+  AccessCommandEntry(1, [&](Entry& e) {
+    const std::int32_t n = StoredPoints(e);
+    if (n >= kCommandMaxPoints) return;
+    e.points[n] = point;
+    e.pointCount = n + 1;
+    ++m_nEnteredPoints;
+  });
+}

@@ -450,6 +450,36 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Colour-toolbox rows: the colour-table slot each row button shows.
   std::array<std::int32_t, 8> m_colorRowSlot{0, 10, 20, 30, 40, 50, 60, 70};
 
+  // ---- What the command engine asks of the frame and its bars (mainframe_engine.cpp) ----
+  // Until the command bar, the toolboxes and the snap bar exist their
+  // pressed buttons are kept here.
+  struct CommandButtonState {
+    bool repeatMode = false;             // a held toolbox button repeats its command
+    std::uint16_t repeatCommand = 0;     // the command it repeats (0 none)
+    std::uint16_t commandBarButton = 0;  // the command shown pressed on the command bar (0 none)
+    bool commandBarFirstPressed = false; // the command bar's first button is pressed
+    std::uint16_t hotToolboxButton = 0;  // the command pressed on the hot and macro toolboxes
+    bool snapPressed = false;            // the snap bar has a snap pressed
+    bool automationCommand = false;      // an automation command is running
+  };
+  CommandButtonState m_commandButtons;
+  void ShowCommandButton(std::uint16_t commandId);
+  void ReleaseCommandButton();
+  void PressFirstCommandButton();
+  void PressHotToolboxButton(std::uint16_t commandId);
+  void ReleaseToolboxButtons();
+  void ClearSnap();
+  // The frame's window is shown (not hidden) and minimised.
+  bool IsFrameVisible() const;
+  bool IsFrameMinimised() const;
+  // The macro runner's window while a macro program runs.
+  bool HasMacroRunner() const;
+  // Sends (handled before it returns) or posts WM_COMMAND to the runner.
+  void SendToMacroRunner(std::uint16_t commandId);
+  void PostToMacroRunner(std::uint16_t commandId);
+  // Posts WM_COMMAND with the id and origin code to the frame itself.
+  void PostFrameCommand(std::uint16_t commandId, std::uint16_t origin);
+
  private:
   void InitFromSettings();
   bool AllocateWorkBlocks();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <QCursor>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -198,6 +199,15 @@ QScrollBar* ViewWidgetAccess::Bar(const ViewWidget& view, int bar) {
 
 int ViewWidget::ClientWidth() const { return frame_->client->width(); }
 int ViewWidget::ClientHeight() const { return frame_->client->height(); }
+
+void ViewWidget::TakeFocus() { frame_->client->setFocus(Qt::OtherFocusReason); }
+
+bool ViewWidget::IsScreenCursorInside() const {
+  const QWidget* client = frame_->client;
+  return client->isVisible() && client->rect().contains(client->mapFromGlobal(QCursor::pos()));
+}
+
+void ViewWidget::SetScreenCursor(int x, int y) { QCursor::setPos(frame_->client->mapToGlobal(QPoint(x, y))); }
 
 Image ViewWidget::GrabClient() const { return FromQImage(frame_->client->grab().toImage()); }
 

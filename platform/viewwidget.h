@@ -57,6 +57,12 @@ class ViewWidget {
   int ClientHeight() const;
   // What the client area shows now, as painted on the screen.
   Image GrabClient() const;
+  // Keyboard focus to the client area; whether the screen cursor lies over
+  // the client area (false while the window is not shown).
+  void TakeFocus();
+  bool IsScreenCursorInside() const;
+  // Places the screen cursor at a client position.
+  void SetScreenCursor(int x, int y);
   // Blits the surface again (the whole client area, or a part of it).
   void Present();
   void Present(int left, int top, int right, int bottom);

@@ -453,6 +453,18 @@ class CHALVView {
   // -10), else erase at old and draw at new. The shape of the command being
   // entered comes with the command engine; until then nothing is drawn.
   void UpdateRubberBand(PointRecord oldPoint, PointRecord newPoint, int threshold);
+  // ---- The command engine's calls (halvview_rubberband.cpp) ----------------
+  // Toggles the shape the command would make with the point as its next
+  // entered point (mode -1: one pass, so drawing it twice erases it). Only
+  // commands with a shape of their own draw; none has one yet.
+  void DrawRubberBand(std::uint16_t commandId, PointRecord point, int mode);
+  // Puts the view's cursor point (and the screen cursor) on the world point;
+  // flags bit 0 allows the grid snap.
+  void MoveCursorTo(PointRecord point, int flags);
+  // The view takes the keyboard focus; a click then no longer has to.
+  void TakeKeyboardFocus();
+  // The screen cursor lies inside the view's client area.
+  bool IsScreenCursorInside() const;
 
   // Zoom history: 1 done, 0 nothing to go back to (or no history block).
   int ZoomPrevious();
