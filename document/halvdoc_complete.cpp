@@ -26,11 +26,7 @@ namespace {
 // Error code of a failed drawing command ("Command failed!").
 constexpr int kCompletionFailedCode = 52;
 
-// Commands whose rows need more than a plain builder call.
-constexpr std::uint16_t kCmdLine = 10025;
-constexpr std::uint16_t kCmdSketch = 10604;
-constexpr std::uint16_t kCmdOrthoLine = 10211;
-constexpr std::uint16_t kCmdHatch = 10540;
+// Commands the frame or a row treats by name.
 constexpr std::uint16_t kCmdSurfacePatch = 10205;
 constexpr std::uint16_t kCmdMerge = 10043;
 constexpr std::uint16_t kCmdInsertWithHandles = 10185;
