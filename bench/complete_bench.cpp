@@ -51,7 +51,16 @@ BENCHMARK(BM_UndoMarkPass)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark
 
 void BM_LineCompletion(benchmark::State& state) {
   LineDrawing d(static_cast<std::int32_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(d.doc.CompleteDrawingCommand(kLine));
+  const std::int32_t entities = d.doc.GetEntityCount();
+  const std::int32_t points = d.doc.GetPointCount();
+  const std::int32_t poolBytes = d.doc.Strings().GetLastUsedByte();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d.doc.CompleteDrawingCommand(kLine));
+    // The drawing keeps its size: the new line goes again.
+    state.PauseTiming();
+    d.doc.DropEntitiesFrom(entities, points, poolBytes);
+    state.ResumeTiming();
+  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LineCompletion)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
