@@ -40,6 +40,8 @@ const std::string kFailed = "Command failed!";
 class CompleteTest : public ::testing::Test {
  protected:
   void SetUp() override { doc.ResetDocument(); }
+  // A recorder a test installed captures its locals: it goes with the test.
+  void TearDown() override { SetCommandRecorder(nullptr); }
 
   // Makes id the running command with the points entered.
   void Enter(std::uint16_t id, std::initializer_list<PointRecord> points) {
@@ -340,7 +342,10 @@ class CompleteRowTest : public CompleteTest {
     scoped.frame.SetActiveChildView(&view);
     view.cursorPoint = Pt(7, 8, 0, 1);
   }
-  void TearDown() override { scoped.frame.SetActiveChildView(nullptr); }
+  void TearDown() override {
+    scoped.frame.SetActiveChildView(nullptr);
+    CompleteTest::TearDown();
+  }
 
   CompletionBuilder Recorder(int result = 1) {
     return [this, result](CHALVDoc& d, std::uint16_t id, PointRecord* p, std::int32_t n) {
