@@ -828,6 +828,12 @@ class CHALVDoc {
   static bool HasDispatchCase(std::uint16_t commandId);
   static bool HasCompletionRow(std::uint16_t commandId);
 
+  // Drops the entities from entityCount on and the points from pointCount
+  // on (what a failed command added), with their strings and linked files,
+  // and the strings stored since the pool's last used byte was
+  // lastUsedByte that no remaining entity names.
+  void DropEntitiesFrom(std::int32_t entityCount, std::int32_t pointCount, std::int32_t lastUsedByte);
+
   // -- Named groups and solids (kind 0 group, 1 solid).
   struct NamedObjectList {
     std::vector<std::string> names;

@@ -628,6 +628,22 @@ void FinishUndoStep(CHALVDoc& doc) {
   doc.m_nUndoSteps = 1;
 }
 
+void FinishDrawingStep(CHALVDoc& doc, std::int32_t entitiesBefore, bool ageCopies) {
+  // One pass: age the older entities, mark the new ones, forget the redo.
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t i) {
+    if (i < entitiesBefore) {
+      AgeUndoMark(r);
+    } else {
+      r.undoMark = 1;
+    }
+    r.redoMark = 0;
+  });
+  if (ageCopies) AgeCopies(doc.UndoTables(), Store::kUndo, 1);
+  doc.m_nUndoSteps = 1;
+  EmptyStore(doc.RedoTables());
+  doc.m_nRedoSteps = 0;
+}
+
 UndoStepScope::UndoStepScope(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count)
     : saved_(SaveUndoForCommand(doc, command, points, count)) {
   if (saved_ == 1) doc_ = &doc;

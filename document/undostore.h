@@ -100,6 +100,13 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
 // mark 0) join the most recent step and undo becomes available.
 void FinishUndoStep(CHALVDoc& doc);
 
+// The step of a drawing command that made the entities from entitiesBefore
+// on: the older entities' marks age by one (those saved with the drawing,
+// -1, stay), with ageCopies the undo store's copies age too, the new
+// entities become the most recent step (mark 1), undo becomes available and
+// the redo store is emptied.
+void FinishDrawingStep(CHALVDoc& doc, std::int32_t entitiesBefore, bool ageCopies);
+
 // One command's undo step held for a scope: opens it with
 // SaveUndoForCommand on construction and, when it was saved, finishes it with
 // FinishUndoStep when the scope ends, after an early return or a throw as

@@ -1,6 +1,7 @@
 #include "platform/dc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -347,6 +348,54 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
     const raster::Target fill{image, &clip, rop2_, DeviceRgb(brush_.color)};
     for (int y = inner.top; y < inner.bottom; ++y) raster::PaintSpan(fill, y, inner.left, inner.right);
   }
+  return true;
+}
+
+namespace {
+
+// The pixels of row y whose centres lie in the ellipse inscribed in r
+// shrunk by inset on every side: [x0, x1), empty when none.
+std::pair<int, int> EllipseRowSpan(const IntRect& r, int inset, int y) {
+  const double a = r.Width() / 2.0 - inset;
+  const double b = r.Height() / 2.0 - inset;
+  if (!(a > 0.0) || !(b > 0.0)) return {0, 0};
+  const double cx = (r.left + r.right) / 2.0;
+  const double cy = (r.top + r.bottom) / 2.0;
+  const double dy = (y + 0.5 - cy) / b;
+  if (dy * dy > 1.0) return {0, 0};
+  const double half = a * std::sqrt(1.0 - dy * dy);
+  const int x0 = static_cast<int>(std::ceil(cx - half - 0.5));
+  const int x1 = static_cast<int>(std::floor(cx + half - 0.5)) + 1;
+  return x1 > x0 ? std::pair{x0, x1} : std::pair{0, 0};
+}
+
+}  // namespace
+
+bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
+  Image* image = MutableSurface();
+  if (image == nullptr) return true;
+  const IntPoint a = ToDevice(left, top);
+  const IntPoint b = ToDevice(right, bottom);
+  const IntRect r = Normalized(a.x, a.y, b.x, b.y);
+  if (r.IsEmpty()) return true;
+  const std::vector<IntRect>& clip = ClipRects();
+  const int ring = PenDraws(pen_) ? std::max(pen_.width, 1) : 0;
+  raster::SpanSet outline;
+  raster::SpanSet inside;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const auto [o0, o1] = EllipseRowSpan(r, 0, y);
+    if (o1 <= o0) continue;
+    const auto [i0, i1] = ring > 0 ? EllipseRowSpan(r, ring, y) : std::pair{o0, o1};
+    if (i1 <= i0) {
+      outline.Add(y, o0, o1);
+      continue;
+    }
+    if (o0 < i0) outline.Add(y, o0, i0);
+    if (i1 < o1) outline.Add(y, i1, o1);
+    inside.Add(y, i0, i1);
+  }
+  if (ring > 0) outline.Paint(raster::Target{image, &clip, rop2_, DeviceRgb(pen_.color)});
+  if (brush_.style != kBrushNull) inside.Paint(raster::Target{image, &clip, rop2_, DeviceRgb(brush_.color)});
   return true;
 }
 

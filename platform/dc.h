@@ -230,6 +230,11 @@ class DeviceContext {
   // the outline covers the outer ring of [left, right) x [top, bottom); with
   // the null pen the fill covers [left, right - 1) x [top, bottom - 1).
   virtual bool Rectangle(int left, int top, int right, int bottom);
+  // The ellipse inscribed in [left, right) x [top, bottom): a pixel belongs
+  // to it when its centre does. Its outer ring, as wide as the pen, is
+  // drawn with the pen and the rest filled with the brush, both by the
+  // raster mode (each pixel once).
+  virtual bool Ellipse(int left, int top, int right, int bottom);
   // Fills [left, right) x [top, bottom) with the brush in copy mode.
   virtual bool FillRect(const IntRect& rect, const Brush& brush);
 

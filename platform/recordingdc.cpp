@@ -138,6 +138,11 @@ bool RecordingDC::Rectangle(int left, int top, int right, int bottom) {
   return DeviceContext::Rectangle(left, top, right, bottom);
 }
 
+bool RecordingDC::Ellipse(int left, int top, int right, int bottom) {
+  Record("Ellipse", {left, top, right, bottom});
+  return DeviceContext::Ellipse(left, top, right, bottom);
+}
+
 bool RecordingDC::FillRect(const IntRect& rect, const Brush& brush) {
   Record("FillRect", {rect.left, rect.top, rect.right, rect.bottom, brush.style, brush.color});
   return DeviceContext::FillRect(rect, brush);

@@ -56,6 +56,7 @@ class RecordingDC : public DeviceContext {
   bool Polygon(const IntPoint* points, int count) override;
   bool PolyPolygon(const IntPoint* points, const int* counts, int polygonCount) override;
   bool Rectangle(int left, int top, int right, int bottom) override;
+  bool Ellipse(int left, int top, int right, int bottom) override;
   bool FillRect(const IntRect& rect, const Brush& brush) override;
   ColorRef SetPixel(int x, int y, ColorRef color) override;
   bool SetPixelV(int x, int y, ColorRef color) override;

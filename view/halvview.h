@@ -441,6 +441,13 @@ class CHALVView {
   // Toggles the crosshair at the point in every view of the document (an
   // inverting pen: a second call erases it).
   void DrawCrossCursor(PointRecord point);
+  // Toggles the plus mark of an entered point in every view of the document
+  // (an inverting pen: a second call erases it). Nothing for a repeated
+  // point (w 0), before the view is initialised, under silent feedback, or
+  // while Pan, Selection Rotate or Sketch runs.
+  void ToggleEnteredPointMark(PointRecord point);
+  // The mark in this view only, on the given context (prepared by the caller).
+  void DrawEnteredPointMark(platform::DeviceContext* dc, PointRecord point);
   // Toggles the crosshair in this view only, on the given device context
   // (the painting code calls it after a repaint); null: the view's own
   // window context when it has one.
@@ -561,7 +568,8 @@ class CHALVView {
   void ScrollTo(int bar, int code, int position);
   bool PaintBlocked() const;
   bool IsDocument2D() const { return DocumentIs2D(); }
-  void DrawMarkers(platform::DeviceContext* dc);
+  // The selection markers and the crosshair after a paint of paintBox.
+  void DrawMarkers(platform::DeviceContext* dc, const platform::IntRect& paintBox);
   void DrawEntitiesInRect(platform::DeviceContext* dc, const platform::IntRect& logical);
   std::unique_ptr<platform::MemoryDC> MakeBufferContext(platform::DeviceContext* compatible);
   void EndBufferDrawing();

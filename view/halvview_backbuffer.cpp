@@ -160,6 +160,7 @@ void CHALVView::RedrawView() {
   if (m_backBufferDC) FillBackBuffer(m_backBufferDC.get());
   ++paintCounters.entityWalks;
   m_pDocument->DrawAllEntities(dc.get(), this, box, drawMode, nullptr);
+  m_pDocument->DrawSelectionHandlesInView(this, dc.get(), 1);
   if (cursorFeedback) DrawCursor(dc.get(), cursorPoint);
   EndBufferDrawing();
   ReleaseWindowDC(std::move(dc));

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <memory>
 
+#include "app/commandids.h"
 #include "app/halvapp.h"
 #include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "platform/bitmap.h"
 #include "platform/dc.h"
+#include "view/draw/displaygrid.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 
@@ -189,5 +191,45 @@ void CHALVView::ShowCursorFeedback() {
     const PointRecord p = cursorPoint;
     UpdateRubberBand(p, p, -101);
     DrawCrossCursor(p);
+  }
+}
+
+// ---- Entered-point marks -----------------------------------------------------------
+
+namespace {
+
+constexpr std::uint16_t kCmdSketch = 10604;
+
+// Commands that show no marks of their entered points.
+bool HidesEnteredPoints(std::uint16_t command) {
+  return command == kCmdPan || (command >= kCmdSelectionRotate && command <= kCmdRotateOnPlane) ||
+         command == kCmdSketch;
+}
+
+}  // namespace
+
+void CHALVView::DrawEnteredPointMark(platform::DeviceContext* dc, PointRecord point) {
+  if (dc == nullptr) return;
+  const CHALVApp* app = HalvApp();
+  const platform::ColorRef paper = Rgb(app ? app->m_crPaperColor : AppPaperColor());
+  const platform::ColorRef wanted = Rgb(app ? app->m_crPointColor : 0x02000000);
+  platform::DCStateGuard guard(dc);
+  guard.SelectPen(platform::SolidPen(FeedbackPen(*dc, wanted, paper), 1));
+  guard.SetROP2(platform::kR2NotXorPen);
+  DrawPointCross(dc, this, point);
+}
+
+void CHALVView::ToggleEnteredPointMark(PointRecord point) {
+  const CHALVDoc* doc = GetDocument();
+  if (point.w == 0.0 || !viewInitialised || SilentFeedback(doc)) return;
+  if (doc && HidesEnteredPoints(doc->m_wRunningCommand)) return;
+  std::vector<CHALVView*> views = DocumentViews(doc);
+  if (views.empty()) views.push_back(this);
+  for (CHALVView* v : views) {
+    std::unique_ptr<platform::MemoryDC> dc = v->GetWindowDC();
+    if (!dc) continue;
+    dc->ResetClipRegion();
+    v->DrawEnteredPointMark(dc.get(), point);
+    v->ReleaseWindowDC(std::move(dc));
   }
 }

@@ -61,7 +61,12 @@ void CHALVView::DrawEntitiesInRect(platform::DeviceContext* dc, const platform::
   if (m_backBufferDC) m_backBufferDC->ResetClipRegion();
 }
 
-void CHALVView::DrawMarkers(platform::DeviceContext* dc) {
+void CHALVView::DrawMarkers(platform::DeviceContext* dc, const platform::IntRect& paintBox) {
+  // The selection markers are drawn in copy mode over the whole client
+  // area; the inverting crosshair only inside the part being painted.
+  m_pDocument->DrawSelectionHandlesInView(this, dc, 1);
+  dc->ResetClipRegion();
+  dc->IntersectClipRect(paintBox.left, paintBox.top, paintBox.right, paintBox.bottom);
   if (cursorFeedback) DrawCursor(dc, cursorPoint);
 }
 
@@ -134,9 +139,7 @@ void CHALVView::OnDraw(platform::DeviceContext* dc) {
     const int kind = dc->ExcludeClipRect(covered.left, covered.top, covered.right, covered.bottom);
     if (kind == platform::kRegionError || kind == platform::kNullRegion) {
       if (strips == 0) {
-        dc->ResetClipRegion();
-        dc->IntersectClipRect(paintBox.left, paintBox.top, paintBox.right, paintBox.bottom);
-        DrawMarkers(dc);
+        DrawMarkers(dc, paintBox);
         return;
       }
       stripsOnly = true;
@@ -168,9 +171,7 @@ void CHALVView::OnDraw(platform::DeviceContext* dc) {
   }
   if (backBufferOn) EndBufferDrawing();
 
-  dc->ResetClipRegion();
-  dc->IntersectClipRect(paintBox.left, paintBox.top, paintBox.right, paintBox.bottom);
-  DrawMarkers(dc);
+  DrawMarkers(dc, paintBox);
 }
 
 void CHALVView::OnInitialUpdate() {

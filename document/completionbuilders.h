@@ -1,0 +1,56 @@
+#pragma once
+// Builders of drawing-command rows that come with later pieces of the
+// program. The completion builds Line, Sketch, Ortho Line and Hatch itself;
+// the builder of any other row is supplied here by command id (tests supply
+// their own). A row with neither is missing: its command builds, records and
+// reports nothing.
+//
+// The completion still does each row's own preparation before it calls the
+// supplied builder: the cursor point as the one entered point, the handle
+// points of Array, the undo step of Extrude and Surface Patch, and so on. A
+// supplied builder does what the row's builder method does.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "core/records.h"
+
+class CHALVDoc;
+
+// Builds the command's entities from its entered points. points is the
+// completion's work buffer (room for CHALVDoc::kCommandMaxPoints records)
+// holding count points. 1 on success; anything else is a failure, after
+// which the completion drops whatever the builder added.
+using CompletionBuilder =
+    std::function<int(CHALVDoc& doc, std::uint16_t commandId, PointRecord* points, std::int32_t count)>;
+
+// Whether the id (user ranges folded) names a row of the completion.
+bool IsCompletionRowId(std::uint16_t commandId);
+// Supplies the builder of the row of commandId (user ranges folded); an
+// empty builder withdraws it. False, with nothing changed, for an id that
+// names no row or whose row the completion builds itself.
+bool SetCompletionBuilder(std::uint16_t commandId, CompletionBuilder builder);
+// The supplied builder of the row, or null.
+const CompletionBuilder* FindCompletionBuilder(std::uint16_t commandId);
+
+// Supplies a builder for the length of a scope; the one supplied before
+// comes back at its end.
+class CompletionBuilderScope {
+ public:
+  CompletionBuilderScope(std::uint16_t commandId, CompletionBuilder builder);
+  ~CompletionBuilderScope();
+  CompletionBuilderScope(const CompletionBuilderScope&) = delete;
+  CompletionBuilderScope& operator=(const CompletionBuilderScope&) = delete;
+
+ private:
+  std::uint16_t id_;
+  CompletionBuilder previous_;
+};
+
+// Writes a completed command to the open command file while the macro
+// recorder records (file, command id, argument). The recorder comes with
+// the macro language; until one is supplied nothing is written.
+using CommandRecorder = std::function<void(std::FILE* file, std::uint16_t commandId, int argument)>;
+void SetCommandRecorder(CommandRecorder recorder);
+const CommandRecorder& GetCommandRecorder();
