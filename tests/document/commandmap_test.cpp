@@ -46,16 +46,18 @@ enum Setup : unsigned {
   kLocked = 16,        // an input lock is held
 };
 
-struct Run {
+struct HandlerRun {
   std::vector<std::string> calls;
   std::int32_t startSwitch = 0;
   bool taken = false;
 };
 
-Run RunIn(std::uint16_t id, unsigned setup) {
+HandlerRun RunIn(std::uint16_t id, unsigned setup) {
   testsupport::ScopedApp app;
   CHALVDoc doc;
-  if (setup & kEntities) EXPECT_EQ(AddLine(doc, 0, 0, 10, 0), 1);
+  if (setup & kEntities) {
+    EXPECT_EQ(AddLine(doc, 0, 0, 10, 0), 1);
+  }
   if ((setup & kSelected) == kSelected) {
     EntityRecord r{};
     doc.GetEntityRecord(0, r);
@@ -68,7 +70,7 @@ Run RunIn(std::uint16_t id, unsigned setup) {
   RecordingEngine engine;
   engine.startAnswer = (setup & kStartRefused) ? 0 : 1;
   engine.locked = (setup & kLocked) != 0;
-  Run run;
+  HandlerRun run;
   run.taken = RunDocCommand(doc, id, engine);
   run.calls = engine.calls;
   run.startSwitch = doc.m_nCommandDialogShown;
@@ -137,7 +139,7 @@ TEST(CommandMap, HandlersStartAndExecuteByTheirVariant) {
       {10474, kStartRefused, {"S10474/8", "F10474"}, 1},
   };
   for (const HandlerCase& c : cases) {
-    const Run run = RunIn(c.id, c.setup);
+    const HandlerRun run = RunIn(c.id, c.setup);
     EXPECT_TRUE(run.taken) << c.id;
     EXPECT_EQ(run.calls, c.calls) << c.id << " setup " << c.setup;
     EXPECT_EQ(run.startSwitch, c.startSwitch) << c.id << " setup " << c.setup;
@@ -226,7 +228,9 @@ DocCommandUpdate Refresh(std::uint16_t id, const DrawingState& st, DocUpdateFact
   testsupport::ScopedApp app;
   CHALVDoc doc;
   doc.m_n2DDrawing = st.twoD ? 1 : 0;
-  if (st.content & kEntities) EXPECT_EQ(AddLine(doc, 0, 0, 10, 0), 1);
+  if (st.content & kEntities) {
+    EXPECT_EQ(AddLine(doc, 0, 0, 10, 0), 1);
+  }
   if ((st.content & kSelected) == kSelected) {
     EntityRecord r{};
     doc.GetEntityRecord(0, r);
@@ -299,7 +303,9 @@ TEST(CommandMapUpdate, RulesAcrossDrawingKindContentSelectionAndAnimation) {
       {"sphere in 2-D", 10062, S(kPlain, true), false, false},
       {"sphere in 3-D", 10062, S(kPlain), true, false},
       {"solid add without solids", 10103, S(kEntities), false, false},
-      {"point move without points", 10337, S(kEntities), false, false},
+      {"point move without points", 10337, S(kPlain), false, false},
+      {"point move with points", 10337, S(kEntities), true, false},
+      {"point move with points in animation mode", 10337, S(kEntities, false, true), false, false},
       // Undo needs the idle command and something to undo.
       {"undo with steps while idle", 57643, undoable, true, false},
       {"undo with no command at all", 57643, undoableNoCommand, true, false},
