@@ -469,9 +469,11 @@ constexpr bool EntriesSorted() {
 }
 static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 
-// The entries of other handlers that the frame's handlers carry today: the
-// save commands, File Close and Exit.
-constexpr std::uint16_t kBuiltOtherHandlers[] = {10019, 10020, 10186, 10330, 57602, 57665};
+// The entries that the frame's handlers carry today: the save commands, the
+// assigned-file commands (the frame folds and routes them), File Close and
+// Exit.
+constexpr std::uint16_t kBuiltOtherHandlers[] = {10019, 10020, 10186, 10330, 25000, 25500, 26000, 57602, 57665};
+static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
 
 constexpr std::uint16_t kStartEnd = kStartEndRunning;  // 8
 constexpr std::uint16_t kStartInterrupt = kStartForce;  // 0x40

@@ -7,6 +7,8 @@
 
 #include "app/commandroads.h"
 #include "app/halvapp.h"
+#include "core/pointbuffer.h"
+#include "core/records.h"
 #include "document/halvdoc.h"
 #include "frame/doccommands.h"
 #include "frame/mainframe.h"
@@ -38,6 +40,7 @@ const std::vector<std::uint16_t> kWithRoad = {
     10527,  // a do-nothing entry
     3103,   // another
     10044,  // Move Viewpoint  Left, through the dispatch
+    25001,  // an assigned file, folded and routed by the frame
 };
 
 class RecordingHandler : public FrameCommandHandler {
@@ -49,6 +52,12 @@ class RecordingHandler : public FrameCommandHandler {
   bool UpdateCommand(CommandUpdateState&) override { return false; }
   std::vector<std::uint16_t> taken;
 };
+
+bool AddLine(CHALVDoc& doc) {
+  std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+  points[1] = PointRecord{10.0, 5.0, 0.0, 0.0, 0};
+  return doc.AddEntity(kEntVector, points.data(), 2, std::string(), 0) == 1;
+}
 
 struct Fixture {
   Fixture() {
@@ -63,6 +72,7 @@ struct Fixture {
   testsupport::ScopedApp scoped;
   CHALVDoc doc;  // 3-D, so that the drawing kind blocks none of the ids
   RecordingHandler handler;
+  bool lineAdded = AddLine(doc);
 };
 
 }  // namespace
@@ -74,6 +84,7 @@ TEST(CommandRoads, WhichIdsHaveTheirRoad) {
 
 TEST(CommandRoads, BlockedForBothQueriesBeforeTheOtherRules) {
   Fixture f;
+  ASSERT_TRUE(f.lineAdded);
   CHALVApp& app = f.scoped.app;
   for (int query : {0, 1}) {
     for (std::uint16_t id : kWithoutRoad) EXPECT_NE(app.IsCommandBlocked(id, query, nullptr), 0) << id;
@@ -87,8 +98,9 @@ TEST(CommandRoads, BlockedForBothQueriesBeforeTheOtherRules) {
   EXPECT_EQ(app.IsCommandHeldByRules(kAnimationMode, 1), 0);
   // An id with its road is still held by the rules: Save of an empty drawing.
   app.m_startup.complete = true;
-  f.scoped.frame.SetActiveChildDocument(&f.doc);
-  EXPECT_NE(app.IsCommandBlocked(10019, 1), 0);
+  CHALVDoc empty;
+  EXPECT_NE(app.IsCommandBlocked(10019, 1, &empty), 0);
+  EXPECT_EQ(app.IsCommandBlocked(10019, 1, &f.doc), 0);
 }
 
 TEST(CommandRoads, TheFrameDropsABlockedCommandAndAutomationGetsStatusSixty) {

@@ -79,7 +79,7 @@ TEST(MainMenuState, CommandsNotBuiltAreDisabledExitAndAboutEnabled) {
     bool handled;
     bool enabled;
   };
-  for (const Case& c : {Case{10025, false, false}, Case{57600, true, true}, Case{10187, true, false},
+  for (const Case& c : {Case{10025, true, false}, Case{57600, true, true}, Case{10187, true, false},
                         Case{57665, true, true}, Case{57664, true, true}, Case{10000, true, false}}) {
     CommandUpdateState state;
     state.id = c.id;

@@ -346,14 +346,14 @@ TEST_F(CommandRouting, FileCommandsToolboxMembershipAndPointLocks) {
     EXPECT_EQ(CMainFrame::IsFileCommand(id), 1) << id;
   for (std::uint32_t id : {0u, 10042u, 10044u, 10472u, 0x10000u + 10043u}) EXPECT_EQ(CMainFrame::IsFileCommand(id), 0) << id;
 
-  EXPECT_TRUE(frame().IsCommandOnToolbox(kCmdScrollBars));
+  EXPECT_TRUE(frame().IsCommandOnToolbox(10025));
   EXPECT_TRUE(frame().IsCommandOnToolbox(10091));   // on the toolbox, no fly-out group
   EXPECT_TRUE(frame().IsCommandOnToolbox(10606));   // in a fly-out group
   EXPECT_FALSE(frame().IsCommandOnToolbox(10161));  // 3-D drawing
   EXPECT_FALSE(frame().IsCommandOnToolbox(0)) << "empty group slots are not commands";
   doc.m_n2DDrawing = 1;
   EXPECT_TRUE(frame().IsCommandOnToolbox(10161)) << "in 2-D it counts as 10029";
-  EXPECT_FALSE(frame().IsCommandOnHotToolbox(kCmdScrollBars));
+  EXPECT_FALSE(frame().IsCommandOnHotToolbox(10025));
 
   struct Lock {
     std::int32_t releaseAngle, releaseDistance;
@@ -376,12 +376,19 @@ TEST_F(CommandRouting, FileCommandsToolboxMembershipAndPointLocks) {
 }
 
 TEST_F(CommandRouting, AssignedFileMenuItemsAreUpdatedByTheFrame) {
-  for (std::uint16_t id : {20000, 20499, 20500, 21999, 22999}) {
-    CommandUpdateState state;
-    state.id = id;
-    state.enabled = false;
-    EXPECT_TRUE(frame().RouteCommandUpdate(state)) << id;
-    EXPECT_TRUE(state.enabled) << id;
+  // Each block follows the command that opens its kind of file.
+  struct Item {
+    std::uint16_t id, opener;
+  };
+  for (const Item& item : {Item{20000, 10123}, Item{20499, 10123}, Item{20500, 10429}, Item{21999, 10706},
+                           Item{22999, 10043}}) {
+    for (bool before : {false, true}) {
+      CommandUpdateState state;
+      state.id = item.id;
+      state.enabled = before;
+      EXPECT_TRUE(frame().RouteCommandUpdate(state)) << item.id;
+      EXPECT_EQ(state.enabled, app().IsCommandBlocked(item.opener, 1, nullptr) == 0) << item.id;
+    }
   }
   CommandUpdateState other;
   other.id = 23000;
