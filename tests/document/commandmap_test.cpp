@@ -7,6 +7,7 @@
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "docfixture.h"
+#include "platform/stringtable.h"
 
 namespace {
 
@@ -361,4 +362,17 @@ TEST(CommandMapUpdate, IdsWithoutARuleAreLeftToTheCaller) {
     EXPECT_FALSE(UpdateDocCommand(doc, DocUpdateFacts{}, item)) << id;
     EXPECT_TRUE(item.enabled) << id;
   }
+}
+
+TEST(CommandMapNames, TheStringTableNamesTheCommandsAsWritten) {
+  struct Name {
+    std::uint16_t id;
+    const char* text;
+  };
+  for (const Name& n : {Name{10044, "Move Viewpoint  Left"}, Name{10104, "Solid Substract"}, Name{10025, "Line"},
+                        Name{10650, "Ruler"}, Name{10299, "Shading"}, Name{10636, "Shading"},
+                        Name{10729, "Align drawing for digitizing\nAlign Drawing"}})
+    EXPECT_EQ(platform::ResString(n.id), n.text) << n.id;
+  // Identifiers listed bare have no text.
+  for (std::uint16_t id : {10122, 10214, 10405}) EXPECT_FALSE(platform::HasResString(id)) << id;
 }
