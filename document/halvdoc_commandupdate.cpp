@@ -1,6 +1,7 @@
 // The update rules of the drawing's command map: each sets the enabled and
-// checked state of the items of the ids that share it. Every rule asks the
-// blocked test first, so a command without its road is always greyed.
+// checked state of the items of the ids that share it. The blocked test is
+// asked before every rule, so a command without its road is always greyed;
+// the rules keep their own blocked steps for the states they leave alone.
 
 #include <algorithm>
 #include <iterator>
@@ -424,5 +425,11 @@ bool UpdateDocCommand(CHALVDoc& doc, const DocUpdateFacts& facts, DocCommandUpda
   const auto it = std::lower_bound(std::begin(kRules), std::end(kRules), item.id,
                                    [](const RuleEntry& e, std::uint16_t key) { return e.id < key; });
   if (it == std::end(kRules) || it->id != item.id) return false;
+  // A command without its road is greyed whatever its rule, also where the
+  // rule itself has no blocked test.
+  if (facts.blocked && facts.blocked(item.id)) {
+    item.Enable(false);
+    return true;
+  }
   return Apply(it->rule, doc, facts, item);
 }

@@ -131,12 +131,13 @@ TEST(CommandRoads, MapItemsAreGreyedWhenBlockedEvenWhereTheirRuleWouldEnable) {
   state.id = kAnimationMode;
   EXPECT_TRUE(frame.RouteCommandUpdate(state));
   EXPECT_FALSE(state.enabled);
-  // A rule with no blocked test of its own is not greyed by it.
+  // A rule with no blocked test of its own (Info Box only checks) is
+  // greyed by it too.
   CommandUpdateState infoBox;
   infoBox.id = kInfoBox;
   frame.m_barShown.infoBox = true;
   EXPECT_TRUE(frame.RouteCommandUpdate(infoBox));
-  EXPECT_TRUE(infoBox.checked);
+  EXPECT_FALSE(infoBox.enabled);
   // Without a drawing every map item is grey.
   frame.SetActiveChildDocument(nullptr);
   CommandUpdateState none;

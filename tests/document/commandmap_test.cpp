@@ -313,8 +313,10 @@ TEST(CommandMapUpdate, RulesAcrossDrawingKindContentSelectionAndAnimation) {
       {"undo while a line runs", 57643, undoableBusy, false, false},
       {"undo with nothing to undo", 57643, S(kEntities), false, false},
       {"redo with nothing to redo", 57644, undoable, false, false},
-      // Rules without a blocked test.
-      {"same as with a selection, blocked", 10673, Blocked(S(kSelected)), true, false},
+      // Rules without a blocked test of their own are greyed by it too.
+      {"same as with a selection, blocked", 10673, Blocked(S(kSelected)), false, false},
+      {"same as with a selection", 10673, S(kSelected), true, false},
+      {"colour with a selection, blocked", 10671, Blocked(S(kSelected)), false, false},
       {"same as without a selection", 10673, S(kEntities), false, false},
       // Ruler: 2-D only, checked by the view's ruler (none shown here).
       {"ruler in 2-D", 10650, S(kPlain, true), true, false},
@@ -347,7 +349,8 @@ TEST(CommandMapUpdate, ChecksFollowTheirSwitches) {
   EXPECT_TRUE(select3D.checked);
   EXPECT_FALSE(Refresh(10000, S(kPlain), facts).checked);
   facts.infoBoxVisible = true;
-  EXPECT_TRUE(Refresh(10112, Blocked(S(kPlain)), facts).checked);
+  EXPECT_TRUE(Refresh(10112, S(kPlain), facts).checked);
+  EXPECT_FALSE(Refresh(10112, Blocked(S(kPlain)), facts).enabled);
   facts.rulerShown = true;
   EXPECT_TRUE(Refresh(10650, S(kPlain, true), facts).checked);
   EXPECT_FALSE(Refresh(10650, S(kPlain), facts).checked);
