@@ -638,8 +638,12 @@ class CHALVApp {
   bool SaveSettingsAtExit();
   // Non-zero when the command may not run now. query is
   // non-zero for menu and toolbar state updates; a null doc means the
-  // current drawing.
+  // current drawing. A command without its whole road (app/commandroads.h)
+  // is blocked for both kinds of query before the rules below are asked.
   int IsCommandBlocked(std::uint32_t commandId, int query, const CHALVDoc* doc = nullptr) const;
+  // The rules alone: the kind of drawing, its content and selection, and
+  // the interface locks.
+  int IsCommandHeldByRules(std::uint32_t commandId, int query, const CHALVDoc* doc = nullptr) const;
 
   // ---- Text-font suffix ------------------------------------------------------
   // Appends the current text font's suffix (marker, weight, italic, character
@@ -1205,6 +1209,8 @@ class CHALVApp {
   std::unique_ptr<FrameCommandHandler> m_pFileCommands;
   std::unique_ptr<FrameCommandHandler> m_pDocumentCommands;
   std::unique_ptr<FrameCommandHandler> m_pViewCommands;
+  // The drawing's command map, asked after the handlers above.
+  std::unique_ptr<FrameCommandHandler> m_pDrawingCommands;
   // The recent-file list, newest first (at most 4 names; app/recentfiles.h
   // loads, saves and shows it).
   std::vector<std::string> m_recentFiles;

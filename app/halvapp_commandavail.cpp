@@ -7,6 +7,7 @@
 #include <span>
 
 #include "app/commandids.h"
+#include "app/commandroads.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -90,6 +91,11 @@ bool BlockedByContent(const CHALVDoc& doc, std::uint32_t id) {
 }  // namespace
 
 int CHALVApp::IsCommandBlocked(std::uint32_t commandId, int query, const CHALVDoc* doc) const {
+  if (commandId <= 0xFFFF && !HasCommandRoad(static_cast<std::uint16_t>(commandId))) return 1;
+  return IsCommandHeldByRules(commandId, query, doc);
+}
+
+int CHALVApp::IsCommandHeldByRules(std::uint32_t commandId, int query, const CHALVDoc* doc) const {
   if (!m_startup.complete) return 0;
   if (!doc) doc = GetCurrentDocument();
   if (!doc) return 0;

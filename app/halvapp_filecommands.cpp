@@ -239,6 +239,7 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
   m_pFileCommands = std::make_unique<FileCommandHandler>(*this, frame);
   m_pDocumentCommands = std::make_unique<DocumentCommandHandler>(frame);
   m_pViewCommands = std::make_unique<ViewCommandHandler>(frame);
+  m_pDrawingCommands = std::make_unique<DrawingCommandMapHandler>(frame);
   frame.m_onMdiActivate = [this](platform::WindowHandle now, platform::WindowHandle before) {
     if (m_pDocTemplate) m_pDocTemplate->OnMdiActivate(now, before);
   };
@@ -246,6 +247,7 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
 }
 
 void CHALVApp::ReleaseFrameCommandHandlers() {
+  m_pDrawingCommands.reset();
   m_pViewCommands.reset();
   m_pDocumentCommands.reset();
   m_pFileCommands.reset();

@@ -122,32 +122,12 @@ class AppCommands : public FrameCommandHandler {
     return false;
   }
   bool UpdateCommand(CommandUpdateState& state) override {
-    if (state.id == kCmdAppExit || state.id == kCmdAbout) return true;  // always enabled
-    if (std::binary_search(notBuilt_.begin(), notBuilt_.end(), state.id)) {
-      state.Enable(false);
-      return true;
-    }
-    return false;
+    return state.id == kCmdAppExit || state.id == kCmdAbout;  // always enabled
   }
 
  private:
-  // The main menu marks the commands the program does not carry out yet.
-  static void CollectGrayed(const std::vector<platform::MenuItem>& items, std::vector<std::uint16_t>& out) {
-    for (const platform::MenuItem& item : items) {
-      if (item.popup) CollectGrayed(item.items, out);
-      else if (item.grayed && item.id != 0) out.push_back(item.id);
-    }
-  }
-  static std::vector<std::uint16_t> NotBuiltCommands() {
-    std::vector<std::uint16_t> ids;
-    if (const platform::MenuResource* menu = platform::FindMenuResource(kMainMenuName)) CollectGrayed(menu->items, ids);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-  }
-
   CHALVApp& app_;
   CMainFrame& frame_;
-  const std::vector<std::uint16_t> notBuilt_ = NotBuiltCommands();
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "frame/doccommands.h"
 
+#include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "document/halvdoc_commandmap.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -8,10 +11,6 @@ constexpr std::uint16_t kCmdSave = 10019;
 constexpr std::uint16_t kCmdSaveAs = 10020;
 constexpr std::uint16_t kCmdSaveSelection = 10186;
 constexpr std::uint16_t kCmdSaveLayer = 10330;
-
-bool IsSaveCommand(std::uint16_t id) {
-  return id == kCmdSave || id == kCmdSaveAs || id == kCmdSaveSelection || id == kCmdSaveLayer;
-}
 
 // Whether the drawing lets the command run now.
 bool MayRun(const CHALVDoc& doc, std::uint16_t id) {
@@ -27,7 +26,42 @@ bool MayRun(const CHALVDoc& doc, std::uint16_t id) {
   }
 }
 
+// The application's command engine, as the map's handlers call it.
+class AppCommandEngine final : public DocCommandEngine {
+ public:
+  explicit AppCommandEngine(CHALVApp& app) : m_app(app) {}
+  int Start(CHALVDoc& doc, std::uint16_t id, std::uint16_t startFlags) override {
+    return m_app.StartCommand(&doc, id, startFlags);
+  }
+  void Execute(CHALVDoc& doc, std::uint16_t id, std::uint16_t finishFlags) override {
+    doc.ExecuteCommand(id, finishFlags, 0, nullptr);
+  }
+  void Feedback(CHALVDoc& doc, std::uint16_t id) override { doc.RefreshCommandFeedback(id); }
+  bool InputLocked() const override { return m_app.m_wInputLock[0] != 0 || m_app.m_wInputLock[1] != 0; }
+  void Beep() override { platform::MessageBeep(); }
+
+ private:
+  CHALVApp& m_app;
+};
+
+// The state of the application that the update rules read.
+DocUpdateFacts AppFacts(const CHALVApp* app) {
+  DocUpdateFacts facts;
+  if (!app) return facts;
+  facts.blocked = [app](std::uint16_t id) { return app->IsCommandBlocked(id, 1, nullptr) != 0; };
+  facts.twoDSelection = app->m_n2DSelect != 0;
+  facts.pointSelection = app->m_nPointSelect != 0;
+  facts.crosshair = app->m_nCrosshair != 0;
+  facts.macroRunnerExists = app->m_macro.runnerWindow != nullptr;
+  facts.recordingFileOpen = app->m_macro.recordFile != nullptr;
+  return facts;
+}
+
 }  // namespace
+
+bool DocumentCommandHandler::IsSaveCommand(std::uint16_t id) {
+  return id == kCmdSave || id == kCmdSaveAs || id == kCmdSaveSelection || id == kCmdSaveLayer;
+}
 
 DocumentCommandHandler::DocumentCommandHandler(CMainFrame& frame) : m_frame(frame) { m_frame.AddCommandHandler(this); }
 
@@ -58,5 +92,39 @@ bool DocumentCommandHandler::UpdateCommand(CommandUpdateState& state) {
   if (!IsSaveCommand(state.id)) return false;
   const CHALVDoc* doc = m_frame.GetActiveChildDocument();
   state.Enable(doc && MayRun(*doc, state.id));
+  return true;
+}
+
+DrawingCommandMapHandler::DrawingCommandMapHandler(CMainFrame& frame) : m_frame(frame) {
+  m_frame.AddCommandHandler(this);
+}
+
+DrawingCommandMapHandler::~DrawingCommandMapHandler() { m_frame.RemoveCommandHandler(this); }
+
+bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint16_t) {
+  CHALVDoc* doc = m_frame.GetActiveChildDocument();
+  CHALVApp* app = HalvApp();
+  if (!doc || !app) return false;
+  AppCommandEngine engine(*app);
+  return RunDocCommand(*doc, commandId, engine);
+}
+
+bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
+  CHALVDoc* doc = m_frame.GetActiveChildDocument();
+  if (!doc) {
+    if (!FindDocCommand(state.id)) return false;
+    state.Enable(false);
+    return true;
+  }
+  DocCommandUpdate item;
+  item.id = state.id;
+  item.popup = state.popup;
+  item.enabled = state.enabled;
+  item.checked = state.checked;
+  DocUpdateFacts facts = AppFacts(HalvApp());
+  facts.infoBoxVisible = m_frame.m_barShown.infoBox;
+  if (!UpdateDocCommand(*doc, facts, item)) return false;
+  state.Enable(item.enabled);
+  state.SetCheck(item.checked);
   return true;
 }

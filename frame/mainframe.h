@@ -88,6 +88,7 @@ struct CommandUpdateState {
   std::uint16_t id = 0;
   bool enabled = true;
   bool checked = false;
+  bool popup = false;  // the item opens a sub-menu
   void Enable(bool on) { enabled = on; }
   void SetCheck(bool on) { checked = on; }
 };

@@ -485,6 +485,10 @@ class CHALVView {
   // Set View (10301): true when the drawing is 3-D (the command may start).
   bool OnSetView();
   bool CanSetView() const;
+  // The viewpoint and distance steps (10044-10049, 10052, 10053,
+  // 10082-10085, 10087-10090): in a 3-D drawing the step starts as an
+  // interrupting command and runs at once; a 2-D drawing does nothing.
+  void OnViewpointCommand(std::uint16_t commandId);
 
   // Mouse input of the pending view command (zoom window, pan, zoom about
   // a point). The window procedure offers every mouse message (message,

@@ -1,10 +1,22 @@
 // The view's side of the view commands: the clicks that give the point
 // commands (zoom window, pan, viewer points) their points.
 
+#include "app/commandids.h"
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
 #include "platform/messages.h"
 #include "view/halvview.h"
 #include "view/viewcommands.h"
 #include "view/zoom.h"
+
+// ---- Viewpoint steps -----------------------------------------------------------------
+
+void CHALVView::OnViewpointCommand(std::uint16_t commandId) {
+  CHALVDoc* doc = GetDocument();
+  CHALVApp* app = HalvApp();
+  if (!doc || !app || doc->m_n2DDrawing != 0) return;
+  if (app->StartCommand(doc, commandId, kStartForce) != 0) doc->ExecuteCommand(commandId, kFinishImmediate, 0, nullptr);
+}
 
 // ---- The view's side: clicks for the waiting command -----------------------------
 

@@ -18,31 +18,15 @@ namespace {
 constexpr std::array<std::uint16_t, 3> kPointCommands = {kCmdZoomWindow, kCmdPan, kCmdSetViewerPoints};
 
 // Every command the handler takes, sorted.
-constexpr std::array<std::uint16_t, 39> kViewCommands = {
+constexpr std::array<std::uint16_t, 23> kViewCommands = {
     kCmdZoomIn,
     kCmdZoomOut,
     kCmdRegenerate,
     kCmdPan,
-    kCmdMoveViewpointLeft,
-    kCmdMoveViewpointRight,
-    kCmdMoveViewpointUp,
-    kCmdMoveViewpointDown,
-    kCmdIncreaseViewDistance,
-    kCmdDecreaseViewDistance,
-    kCmdRotateViewerLeft,
-    kCmdRotateViewerRight,
     kCmdFitWindow,
     kCmdZoomWindow,
     kCmdZoomPrevious,
-    kCmdRotateViewerUp,
-    kCmdRotateViewerDown,
-    kCmdRotateViewerClockwise,
-    kCmdRotateViewerCounterClockwise,
     kCmdSetViewerPoints,
-    kCmdIncreaseTargetDistance,
-    kCmdDecreaseTargetDistance,
-    kCmdMoveForward,
-    kCmdMoveBackward,
     kCmdRefreshView,
     kCmdRegenerateAllDocuments,
     kCmdSetView,
@@ -61,37 +45,27 @@ constexpr std::array<std::uint16_t, 39> kViewCommands = {
 };
 static_assert(std::is_sorted(kViewCommands.begin(), kViewCommands.end()));
 
+// The viewpoint and distance steps, sorted.
+constexpr std::array<std::uint16_t, 16> kViewpointCommands = {
+    kCmdMoveViewpointLeft,    kCmdMoveViewpointRight,     kCmdMoveViewpointUp,        kCmdMoveViewpointDown,
+    kCmdIncreaseViewDistance, kCmdDecreaseViewDistance,   kCmdRotateViewerLeft,       kCmdRotateViewerRight,
+    kCmdRotateViewerUp,       kCmdRotateViewerDown,       kCmdRotateViewerClockwise,  kCmdRotateViewerCounterClockwise,
+    kCmdIncreaseTargetDistance, kCmdDecreaseTargetDistance, kCmdMoveForward,          kCmdMoveBackward,
+};
+static_assert(std::is_sorted(kViewpointCommands.begin(), kViewpointCommands.end()));
+
 // Windows send these around their dialogs; a view command waiting for its
 // points goes on waiting.
 bool KeepsPendingViewCommand(std::uint16_t id) { return id == kCmdHideCursorFeedback || id == kCmdShowCursorFeedback; }
-
-// The steps that act on the document's active view.
-bool RunStep(CHALVZoom& zoom, std::uint16_t id) {
-  switch (id) {
-    case kCmdMoveViewpointLeft: zoom.MoveViewpointLeft(); return true;
-    case kCmdMoveViewpointRight: zoom.MoveViewpointRight(); return true;
-    case kCmdMoveViewpointUp: zoom.MoveViewpointUp(); return true;
-    case kCmdMoveViewpointDown: zoom.MoveViewpointDown(); return true;
-    case kCmdRotateViewerClockwise: zoom.RotateViewerClockwise(); return true;
-    case kCmdRotateViewerCounterClockwise: zoom.RotateViewerCounterClockwise(); return true;
-    case kCmdIncreaseViewDistance: zoom.IncreaseViewDistance(); return true;
-    case kCmdDecreaseViewDistance: zoom.DecreaseViewDistance(); return true;
-    case kCmdRotateViewerLeft: zoom.RotateViewerLeft(); return true;
-    case kCmdRotateViewerRight: zoom.RotateViewerRight(); return true;
-    case kCmdRotateViewerUp: zoom.RotateViewerUp(); return true;
-    case kCmdRotateViewerDown: zoom.RotateViewerDown(); return true;
-    case kCmdMoveForward: zoom.MoveForward(); return true;
-    case kCmdMoveBackward: zoom.MoveBackward(); return true;
-    case kCmdIncreaseTargetDistance: zoom.IncreaseTargetDistance(); return true;
-    case kCmdDecreaseTargetDistance: zoom.DecreaseTargetDistance(); return true;
-    default: return false;
-  }
-}
 
 }  // namespace
 
 bool ViewCommandHandler::IsPointCommand(std::uint16_t commandId) {
   return std::find(kPointCommands.begin(), kPointCommands.end(), commandId) != kPointCommands.end();
+}
+
+bool ViewCommandHandler::IsViewpointCommand(std::uint16_t commandId) {
+  return std::binary_search(kViewpointCommands.begin(), kViewpointCommands.end(), commandId);
 }
 
 bool ViewCommandHandler::IsViewCommand(std::uint16_t commandId) {
@@ -109,6 +83,10 @@ bool ViewCommandHandler::HandleCommand(std::uint16_t commandId, std::uint16_t /*
   if (view && view->pendingViewCommand.id != 0 && commandId != view->pendingViewCommand.id &&
       !KeepsPendingViewCommand(commandId)) {
     view->CancelViewCommand();
+  }
+  if (view && IsViewpointCommand(commandId)) {
+    view->OnViewpointCommand(commandId);
+    return true;
   }
   if (!IsViewCommand(commandId) || !view) return false;
   const bool done = Run(*view, commandId);
@@ -142,7 +120,6 @@ bool ViewCommandHandler::Run(CHALVView& view, std::uint16_t id) {
   }
   CHALVDoc* doc = view.GetDocument();
   CHALVZoom zoom(doc);
-  if (RunStep(zoom, id)) return true;
   switch (id) {
     case kCmdZoomIn:
     case kCmdZoomOut:

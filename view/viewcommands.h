@@ -33,6 +33,9 @@ class ViewCommandHandler : public FrameCommandHandler {
 
   // True for the commands this handler carries out.
   static bool IsViewCommand(std::uint16_t commandId);
+  // True for the viewpoint and distance steps, which the view starts and
+  // runs through the command engine.
+  static bool IsViewpointCommand(std::uint16_t commandId);
   // True for the commands that wait for two clicks in the view.
   static bool IsPointCommand(std::uint16_t commandId);
 

@@ -61,7 +61,7 @@ bool Blocked(const State& st, std::uint32_t command, int query) {
   int runner = 0;
   s.app.m_macro.runnerWindow = st.runnerWindow ? &runner : nullptr;
   s.frame.m_routing.inputOrigin = st.origin;
-  const int answer = s.app.IsCommandBlocked(command, query);
+  const int answer = s.app.IsCommandHeldByRules(command, query);
   s.app.m_macro.runnerWindow = nullptr;
   s.frame.SetActiveChildDocument(nullptr);
   return answer != 0;
@@ -170,9 +170,9 @@ TEST(CommandBlocked, ExplicitDocumentIsJudgedInsteadOfTheCurrentOne) {
   other.m_n2DDrawing = 1;
   s.frame.SetActiveChildDocument(&current);
   s.app.m_startup.complete = true;
-  EXPECT_EQ(s.app.IsCommandBlocked(kSelectAll, 0), 0);
-  EXPECT_NE(s.app.IsCommandBlocked(kSelectAll, 0, &other), 0);
-  EXPECT_NE(s.app.IsCommandBlocked(kSphere, 1, &other), 0);
+  EXPECT_EQ(s.app.IsCommandHeldByRules(kSelectAll, 0), 0);
+  EXPECT_NE(s.app.IsCommandHeldByRules(kSelectAll, 0, &other), 0);
+  EXPECT_NE(s.app.IsCommandHeldByRules(kSphere, 1, &other), 0);
   s.frame.SetActiveChildDocument(nullptr);
 }
 
@@ -185,12 +185,12 @@ TEST(CommandBlocked, EveryListedCommandIsHeldByItsRule) {
   // An empty 2-D drawing: the 3-D list and the needs-entities list.
   for (std::uint32_t id : {10001u, 10062u, 10064u, 10065u, 10067u, 10079u, 10135u, 10151u, 10223u, 10224u,
                            10314u, 10652u, 10658u})
-    EXPECT_NE(s.app.IsCommandBlocked(id, 1), 0) << id;
+    EXPECT_NE(s.app.IsCommandHeldByRules(id, 1), 0) << id;
   for (std::uint32_t id : {10010u, 10017u, 10020u, 10063u, 10116u, 10126u, 10298u, 10299u, 10331u, 10371u,
                            10384u, 10460u, 10522u, 10642u, 10643u})
-    EXPECT_NE(s.app.IsCommandBlocked(id, 1), 0) << id;
+    EXPECT_NE(s.app.IsCommandHeldByRules(id, 1), 0) << id;
   // Neighbours of the listed identifiers are free.
   for (std::uint32_t id : {10002u, 10011u, 10018u, 10021u, 10061u, 10066u, 10080u, 10132u, 10644u, 10659u})
-    EXPECT_EQ(s.app.IsCommandBlocked(id, 1), 0) << id;
+    EXPECT_EQ(s.app.IsCommandHeldByRules(id, 1), 0) << id;
   s.frame.SetActiveChildDocument(nullptr);
 }

@@ -51,24 +51,18 @@ TEST(MainMenuResource, PolishPopupsWithTheMacroItemsAtPositionEight) {
     EXPECT_NE(std::find(macro.begin(), macro.end(), id), macro.end()) << id;
 }
 
-TEST(MainMenuResource, EveryCommandOnceAndOnlyExitAboutAndSelectModesLive) {
+TEST(MainMenuResource, EveryCommandOnceAndNoItemGreyedByTheResource) {
   const platform::MenuResource* menu = platform::FindMenuResource("IDR_MAINFRAME");
   ASSERT_NE(menu, nullptr);
   std::vector<std::uint16_t> ids;
   CollectIds(menu->items, ids);
   const std::set<std::uint16_t> unique(ids.begin(), ids.end());
   EXPECT_EQ(unique.size(), ids.size()) << "a command appears twice";
-  // Exit, About, the select modes, the file and save commands, the recent
-  // files, a new window, the view commands, the scroll bars switch, the
-  // walk-through and the window arrangements (cascade, tile, icons) work.
-  const std::set<std::uint16_t> live{57665, 57664, 10000, 10001, 57600, 57601, 57602, 10019, 10020, 10186,
-                                     10330, 57616, 57617, 57618, 57619, 57648, 10038, 10039, 10080, 10081,
-                                     10346, 10063, 10041, 10040, 10350, 10106, 10321, 10657,
-                                     57649, 57650, 57651};
+  // The update rules grey the items; the resource itself greys none.
   for (std::uint16_t id : ids) {
     const platform::MenuItem* item = FindItem(menu->items, id);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->grayed, live.count(id) == 0) << id;
+    EXPECT_FALSE(item->grayed) << id;
   }
 }
 
@@ -86,7 +80,7 @@ TEST(MainMenuState, CommandsNotBuiltAreDisabledExitAndAboutEnabled) {
     bool enabled;
   };
   for (const Case& c : {Case{10025, true, false}, Case{57600, true, true}, Case{10187, true, false},
-                        Case{57665, true, true}, Case{57664, true, true}, Case{10000, false, true}}) {
+                        Case{57665, true, true}, Case{57664, true, true}, Case{10000, true, false}}) {
     CommandUpdateState state;
     state.id = c.id;
     EXPECT_EQ(frame.RouteCommandUpdate(state), c.handled) << c.id;

@@ -89,7 +89,9 @@ class CommandRouting : public ::testing::Test {
   RecordingHandler handler;
 };
 
-constexpr std::uint16_t kCmdLine = 10025;
+// A command with its whole road that the interface locks hold back (the
+// scroll-bar switch of the view).
+constexpr std::uint16_t kCmdScrollBars = 10321;
 constexpr std::uint16_t kCmdCone3D = 10062;  // refused in 2-D drawings
 
 TEST_F(CommandRouting, EveryOriginIsRecordedAndRoutedWithTheCommand) {
@@ -97,13 +99,13 @@ TEST_F(CommandRouting, EveryOriginIsRecordedAndRoutedWithTheCommand) {
                                platform::kOriginMacro, platform::kOriginToolRepeat, platform::kOriginCommandLine,
                                platform::kOriginUserMenu, platform::kOriginAutomation}) {
     handler.log.clear();
-    EXPECT_TRUE(Send(kCmdLine, origin)) << origin;
-    EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, origin}})) << origin;
+    EXPECT_TRUE(Send(kCmdScrollBars, origin)) << origin;
+    EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdScrollBars, origin}})) << origin;
     EXPECT_EQ(frame().m_routing.inputOrigin, origin);
     EXPECT_EQ(frame().m_routing.assignedFileSource, 0);
   }
   handler.takes = {1};
-  EXPECT_FALSE(Send(kCmdLine, 0)) << "a command nobody takes is not handled";
+  EXPECT_FALSE(Send(kCmdScrollBars, 0)) << "a command nobody takes is not handled";
 }
 
 TEST_F(CommandRouting, AssignedFileRangesAreFoldedToTheirFirstId) {
@@ -162,17 +164,17 @@ TEST_F(CommandRouting, InterfaceLocksLetOnlyTheirOwnOriginThrough) {
   RunnerWindow runner(loop());
   app().m_macro.runnerWindow = &runner;
   app().m_nUILock = 1;  // a macro program holds the interface
-  Send(kCmdLine, 0);
-  Send(kCmdLine, platform::kOriginAutomation);
-  Send(kCmdLine, 4);
+  Send(kCmdScrollBars, 0);
+  Send(kCmdScrollBars, platform::kOriginAutomation);
+  Send(kCmdScrollBars, 4);
   Send(10038, 0);  // zoom in stays allowed
-  EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, 4}, {10038, 0}}));
+  EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdScrollBars, 4}, {10038, 0}}));
 
   handler.log.clear();
   app().m_nUILock = 2;  // automation holds it
-  Send(kCmdLine, 4);
-  Send(kCmdLine, platform::kOriginAutomation);
-  EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdLine, platform::kOriginAutomation}}));
+  Send(kCmdScrollBars, 4);
+  Send(kCmdScrollBars, platform::kOriginAutomation);
+  EXPECT_EQ(handler.log, (std::vector<Routed>{{kCmdScrollBars, platform::kOriginAutomation}}));
   app().m_nUILock = 0;
   app().m_macro.runnerWindow = nullptr;
 }
@@ -180,9 +182,9 @@ TEST_F(CommandRouting, InterfaceLocksLetOnlyTheirOwnOriginThrough) {
 TEST_F(CommandRouting, LockedCommandsAreSwallowedBeforeTheOriginIsTaken) {
   frame().m_routing.commandsLocked = true;
   frame().m_routing.inputOrigin = platform::kOriginCommandLine;
-  handler.update[kCmdLine] = false;
+  handler.update[kCmdScrollBars] = false;
   for (std::uint16_t origin : {platform::kOriginMenu, platform::kOriginAccelerator, platform::kOriginAutomation})
-    EXPECT_TRUE(Send(kCmdLine, origin));
+    EXPECT_TRUE(Send(kCmdScrollBars, origin));
   EXPECT_TRUE(handler.log.empty());
   EXPECT_EQ(handler.probes, 0);
   EXPECT_EQ(frame().m_routing.inputOrigin, platform::kOriginCommandLine);
@@ -191,17 +193,17 @@ TEST_F(CommandRouting, LockedCommandsAreSwallowedBeforeTheOriginIsTaken) {
 }
 
 TEST_F(CommandRouting, ACommandDisabledByItsRunReturnsToSelectMode) {
-  handler.update[kCmdLine] = false;
-  handler.update[10026] = true;
+  handler.update[kCmdScrollBars] = false;
+  handler.update[10063] = true;
   app().m_n2DSelect = 1;
-  Send(kCmdLine, 1);
+  Send(kCmdScrollBars, 1);
   EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdSelectMode2D, 0}}));
   app().m_n2DSelect = 0;
-  Send(kCmdLine, 1);
+  Send(kCmdScrollBars, 1);
   EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdSelectMode3D, 0}}));
 
-  Send(10026, 0);  // still enabled
-  Send(10027, 0);  // no update handler
+  Send(10063, 0);  // still enabled
+  Send(10106, 0);  // no update handler
   EXPECT_TRUE(TakeQueuedCommands().empty());
 
   handler.update[kCmdAppExit] = false;
@@ -223,7 +225,7 @@ TEST_F(CommandRouting, MacroCommandsAreAcknowledgedBeforeAndAfter) {
     seenByRunnerDuringWork = runner.commands;
     EXPECT_TRUE(TakeQueuedCommands().empty()) << "nothing is posted before the work";
   };
-  Send(kCmdLine, 4);
+  Send(kCmdScrollBars, 4);
   EXPECT_EQ(originSeen, 4);
   EXPECT_EQ(seenByRunnerDuringWork, (std::vector<std::uint16_t>{kCmdMacroTaken}));
   EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdMacroFinished, 0}}));
@@ -232,26 +234,26 @@ TEST_F(CommandRouting, MacroCommandsAreAcknowledgedBeforeAndAfter) {
   // Other origins are not acknowledged to the runner.
   runner.commands.clear();
   for (std::uint16_t origin : {platform::kOriginMenu, platform::kOriginAccelerator, platform::kOriginCommandLine})
-    Send(kCmdLine, origin);
+    Send(kCmdScrollBars, origin);
   EXPECT_TRUE(runner.commands.empty());
   EXPECT_TRUE(TakeQueuedCommands().empty());
 
   // Without a runner window the command still reports its end.
   frame().m_macroWait.runnerWindow = platform::kNoWindow;
-  Send(kCmdLine, 4);
+  Send(kCmdScrollBars, 4);
   EXPECT_TRUE(runner.commands.empty());
   EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdMacroFinished, 0}}));
 }
 
 TEST_F(CommandRouting, AutomationAcknowledgementFinishesTheAwaitedDocument) {
   handler.onCommand = [&](std::uint16_t) { CommandAckScope ack(frame()); };
-  Send(kCmdLine, platform::kOriginAutomation);
+  Send(kCmdScrollBars, platform::kOriginAutomation);
   EXPECT_FALSE(doc.m_bCommandFinished) << "no awaited document: nothing marked";
   frame().m_macroWait.awaitedDocument = &doc;
-  Send(kCmdLine, platform::kOriginAutomation);
+  Send(kCmdScrollBars, platform::kOriginAutomation);
   EXPECT_TRUE(doc.m_bCommandFinished);
   doc.m_bCommandFinished = false;
-  Send(kCmdLine, platform::kOriginCommandLine);
+  Send(kCmdScrollBars, platform::kOriginCommandLine);
   EXPECT_FALSE(doc.m_bCommandFinished);
   frame().m_macroWait.awaitedDocument = nullptr;
 }
@@ -261,26 +263,26 @@ TEST_F(CommandRouting, AutomationAcknowledgementFinishesTheAwaitedDocument) {
 TEST_F(CommandRouting, RunCommandAndWaitRunsTheCommandUntilTheDocumentFinishes) {
   bool awaitedDuringRun = false;
   handler.onCommand = [&](std::uint16_t id) {
-    if (id != kCmdLine) return;
+    if (id != kCmdScrollBars) return;
     awaitedDuringRun = frame().m_macroWait.awaitedDocument == &doc;
     // The work takes a few rounds of the loop before it ends.
     doc.m_bBusy = true;
-    loop().PostMessage(frame().Handle(), kWmCommand, MakeCommandWParam(10027, 0), 0);
+    loop().PostMessage(frame().Handle(), kWmCommand, MakeCommandWParam(10106, 0), 0);
   };
   RecordingHandler finisher;
-  finisher.takes = {10027};
+  finisher.takes = {10106};
   finisher.onCommand = [&](std::uint16_t) {
     doc.m_bBusy = false;
     doc.m_bCommandFinished = true;
   };
-  handler.takes = {kCmdLine};
+  handler.takes = {kCmdScrollBars};
   frame().AddCommandHandler(&finisher);
   std::uint16_t status = 0;
-  frame().RunCommandAndWait(&doc, kCmdLine, status);
+  frame().RunCommandAndWait(&doc, kCmdScrollBars, status);
   frame().RemoveCommandHandler(&finisher);
   EXPECT_EQ(status, 0);
   ASSERT_FALSE(handler.log.empty());
-  EXPECT_EQ(handler.log[0], (Routed{kCmdLine, platform::kOriginAutomation}));
+  EXPECT_EQ(handler.log[0], (Routed{kCmdScrollBars, platform::kOriginAutomation}));
   EXPECT_TRUE(awaitedDuringRun);
   EXPECT_EQ(frame().m_macroWait.awaitedDocument, nullptr);
   EXPECT_FALSE(doc.m_bCommandFinished);
@@ -300,12 +302,12 @@ TEST_F(CommandRouting, ARefusedAutomationCommandGetsStatusSixty) {
   doc.m_n2DDrawing = 0;
   frame().m_routing.commandsLocked = true;
   status = 0;
-  frame().RunCommandAndWait(&doc, kCmdLine, status);
+  frame().RunCommandAndWait(&doc, kCmdScrollBars, status);
   EXPECT_EQ(status, kAutomationStatusBusy);
   frame().m_routing.commandsLocked = false;
 
   status = 0;
-  frame().RunCommandAndWait(nullptr, kCmdLine, status);
+  frame().RunCommandAndWait(nullptr, kCmdScrollBars, status);
   EXPECT_EQ(status, kAutomationStatusBusy);
   EXPECT_TRUE(handler.log.empty());
 }
@@ -331,7 +333,7 @@ TEST_F(CommandRouting, CommandZeroOnlyWaitsAndTheEndOfTheRunEndsAWait) {
   // A command that never finishes: the quit request ends the wait and
   // stays pending for the outer loops.
   handler.onCommand = [&](std::uint16_t) { loop().PostQuitMessage(0); };
-  frame().RunCommandAndWait(&doc, kCmdLine, status);
+  frame().RunCommandAndWait(&doc, kCmdScrollBars, status);
   EXPECT_EQ(handler.log.size(), 1u);
   EXPECT_TRUE(loop().IsQuitPending());
   EXPECT_EQ(frame().m_macroWait.awaitedDocument, nullptr);
@@ -344,14 +346,14 @@ TEST_F(CommandRouting, FileCommandsToolboxMembershipAndPointLocks) {
     EXPECT_EQ(CMainFrame::IsFileCommand(id), 1) << id;
   for (std::uint32_t id : {0u, 10042u, 10044u, 10472u, 0x10000u + 10043u}) EXPECT_EQ(CMainFrame::IsFileCommand(id), 0) << id;
 
-  EXPECT_TRUE(frame().IsCommandOnToolbox(kCmdLine));
+  EXPECT_TRUE(frame().IsCommandOnToolbox(10025));
   EXPECT_TRUE(frame().IsCommandOnToolbox(10091));   // on the toolbox, no fly-out group
   EXPECT_TRUE(frame().IsCommandOnToolbox(10606));   // in a fly-out group
   EXPECT_FALSE(frame().IsCommandOnToolbox(10161));  // 3-D drawing
   EXPECT_FALSE(frame().IsCommandOnToolbox(0)) << "empty group slots are not commands";
   doc.m_n2DDrawing = 1;
   EXPECT_TRUE(frame().IsCommandOnToolbox(10161)) << "in 2-D it counts as 10029";
-  EXPECT_FALSE(frame().IsCommandOnHotToolbox(kCmdLine));
+  EXPECT_FALSE(frame().IsCommandOnHotToolbox(10025));
 
   struct Lock {
     std::int32_t releaseAngle, releaseDistance;
@@ -374,12 +376,19 @@ TEST_F(CommandRouting, FileCommandsToolboxMembershipAndPointLocks) {
 }
 
 TEST_F(CommandRouting, AssignedFileMenuItemsAreUpdatedByTheFrame) {
-  for (std::uint16_t id : {20000, 20499, 20500, 21999, 22999}) {
-    CommandUpdateState state;
-    state.id = id;
-    state.enabled = false;
-    EXPECT_TRUE(frame().RouteCommandUpdate(state)) << id;
-    EXPECT_TRUE(state.enabled) << id;
+  // Each block follows the command that opens its kind of file.
+  struct Item {
+    std::uint16_t id, opener;
+  };
+  for (const Item& item : {Item{20000, 10123}, Item{20499, 10123}, Item{20500, 10429}, Item{21999, 10706},
+                           Item{22999, 10043}}) {
+    for (bool before : {false, true}) {
+      CommandUpdateState state;
+      state.id = item.id;
+      state.enabled = before;
+      EXPECT_TRUE(frame().RouteCommandUpdate(state)) << item.id;
+      EXPECT_EQ(state.enabled, app().IsCommandBlocked(item.opener, 1, nullptr) == 0) << item.id;
+    }
   }
   CommandUpdateState other;
   other.id = 23000;

@@ -1,0 +1,45 @@
+// Which commands have their whole road today.
+
+#include "app/commandroads.h"
+
+#include "app/commandids.h"
+#include "document/halvdoc.h"
+#include "document/halvdoc_commandmap.h"
+#include "frame/doccommands.h"
+#include "view/viewcommands.h"
+
+// The start's option box table (app/optionboxes.h).
+bool IsOptionBoxCommand(std::uint16_t id);
+bool IsOptionBoxBuilt(std::uint16_t id);
+
+namespace {
+
+// A command whose start opens a box needs that box.
+bool HasOptionBoxWhereNamed(std::uint16_t id) { return !IsOptionBoxCommand(id) || IsOptionBoxBuilt(id); }
+
+// The dispatch case or the completion row that finishes the command.
+bool HasFinish(std::uint16_t id, bool atOnce) {
+  if (atOnce) return CHALVDoc::HasDispatchCase(id);
+  return CHALVDoc::HasCompletionRow(id) || CHALVDoc::HasDispatchCase(id);
+}
+
+}  // namespace
+
+bool HasCommandRoad(std::uint16_t commandId) {
+  // Commands the frame's own handlers carry today.
+  if (ViewCommandHandler::IsViewCommand(commandId) || DocumentCommandHandler::IsSaveCommand(commandId)) return true;
+  // The view's viewpoint steps run through the dispatch.
+  if (ViewCommandHandler::IsViewpointCommand(commandId)) return CHALVDoc::HasDispatchCase(commandId);
+  const DocCommandEntry* entry = FindDocCommand(commandId);
+  // Application and frame commands outside the drawing's map.
+  if (!entry) return true;
+  if (!IsDocCommandHandlerBuilt(*entry)) return false;
+  switch (entry->variant) {
+    case DocCommandVariant::kDoNothing:
+    case DocCommandVariant::kOtherHandler:
+    case DocCommandVariant::kFamily: return true;  // built: carried elsewhere
+    default: break;
+  }
+  const std::uint16_t target = DocCommandTarget(*entry);
+  return HasOptionBoxWhereNamed(target) && HasFinish(target, DocCommandExecutesAtOnce(entry->variant));
+}

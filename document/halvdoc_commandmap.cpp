@@ -1,0 +1,627 @@
+// The drawing's command map: the handlers of every id that reaches the
+// active drawing. Most only begin their command; the ones that do work of
+// their own are kFamily entries, blocked until their work is built.
+
+#include "document/halvdoc_commandmap.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <vector>
+
+#include "app/commandids.h"
+#include "document/halvdoc.h"
+
+namespace {
+
+using V = DocCommandVariant;
+
+// Sorted by id.
+constexpr DocCommandEntry kEntries[] = {
+    {2901, V::kOtherHandler},
+    {2935, V::kFamily},
+    {3103, V::kDoNothing},
+    {3104, V::kDoNothing},
+    {3127, V::kOtherHandler},
+    {3129, V::kDoNothing},
+    {3141, V::kDoNothing},
+    {3156, V::kDoNothing},
+    {3160, V::kDoNothing},
+    {3173, V::kDoNothing},
+    {3175, V::kOtherHandler},
+    {3182, V::kDoNothing},
+    {3653, V::kFamily},
+    {3853, V::kOtherHandler},
+    {4141, V::kOtherHandler},
+    {4184, V::kFamily},
+    {4185, V::kFamily},
+    {4187, V::kFamily},
+    {4189, V::kFamily},
+    {4191, V::kFamily},
+    {4315, V::kFamily},
+    {10000, V::kFamily},
+    {10001, V::kFamily},
+    {10002, V::kFamily},
+    {10004, V::kOtherHandler},
+    {10005, V::kOtherHandler},
+    {10006, V::kOtherHandler},
+    {10007, V::kExecute8, 57643},
+    {10008, V::kExecute8, 57644},
+    {10009, V::kExecute40},
+    {10010, V::kStart8},
+    {10011, V::kFamily},
+    {10014, V::kFamily},
+    {10015, V::kFamily},
+    {10016, V::kFamily},
+    {10017, V::kFamily},
+    {10018, V::kStart8},
+    {10019, V::kOtherHandler},
+    {10020, V::kOtherHandler},
+    {10021, V::kFamily},
+    {10022, V::kFamily},
+    {10023, V::kOtherHandler},
+    {10025, V::kStart8},
+    {10026, V::kStart8},
+    {10027, V::kExecute40},
+    {10028, V::kStart8},
+    {10029, V::kFamily},
+    {10030, V::kStart8},
+    {10031, V::kFamily},
+    {10037, V::kOtherHandler},
+    {10038, V::kStart40},
+    {10039, V::kStart40},
+    {10040, V::kExecute40},
+    {10041, V::kStart40},
+    {10042, V::kOtherHandler},
+    {10043, V::kOtherHandler},
+    {10062, V::kStart8},
+    {10063, V::kExecute40},
+    {10064, V::kStart8},
+    {10065, V::kStart8},
+    {10066, V::kExecute8},
+    {10067, V::kStart8},
+    {10068, V::kStart8WithSwitch},
+    {10069, V::kStart8},
+    {10070, V::kOtherHandler},
+    {10071, V::kFamily},
+    {10072, V::kFamily},
+    {10073, V::kOtherHandler},
+    {10074, V::kStart8},
+    {10075, V::kStart8},
+    {10076, V::kStart8},
+    {10077, V::kStart8WithSwitch},
+    {10078, V::kStart8WithSwitch},
+    {10079, V::kStart8},
+    {10080, V::kStart40WithSwitch},
+    {10081, V::kExecute40},
+    {10086, V::kStart40},
+    {10103, V::kStart8},
+    {10104, V::kStart8},
+    {10105, V::kFamily},
+    {10106, V::kExecute40},
+    {10108, V::kStart8},
+    {10109, V::kStart8},
+    {10110, V::kFeedbackWithSwitch},
+    {10111, V::kExecute8},
+    {10112, V::kFamily},
+    {10113, V::kFeedbackWithSwitch},
+    {10114, V::kFeedbackWithSwitch},
+    {10115, V::kOtherHandler},
+    {10116, V::kExecute8OnEntities},
+    {10120, V::kStart8},
+    {10121, V::kStart8},
+    {10122, V::kExecute8},
+    {10123, V::kFamily},
+    {10124, V::kFamily},
+    {10125, V::kFamily},
+    {10126, V::kExecute8},
+    {10127, V::kStart40},
+    {10131, V::kStart8},
+    {10132, V::kFamily},
+    {10133, V::kExecute8OnEntities},
+    {10134, V::kFamily},
+    {10135, V::kStart8OnSelectionSwitch},
+    {10137, V::kStart40},
+    {10151, V::kStart8OnSelection},
+    {10152, V::kExecute8OnSelection},
+    {10153, V::kExecute8OnSelection},
+    {10155, V::kStart8},
+    {10156, V::kStart8},
+    {10157, V::kExecute8},
+    {10158, V::kExecute8},
+    {10159, V::kFamily},
+    {10161, V::kStart8},
+    {10163, V::kFamily},
+    {10164, V::kFamily},
+    {10166, V::kStart40OnSelection},
+    {10167, V::kFamily},
+    {10168, V::kFamily},
+    {10169, V::kFamily},
+    {10170, V::kFamily},
+    {10171, V::kFamily},
+    {10178, V::kStart8},
+    {10179, V::kStart8},
+    {10185, V::kOtherHandler},
+    {10186, V::kOtherHandler},
+    {10187, V::kFamily},
+    {10188, V::kExecute8OnSelection},
+    {10189, V::kExecute8OnSelection},
+    {10190, V::kExecute8OnSelection},
+    {10191, V::kExecute8OnSelection},
+    {10192, V::kStart8OnSelectionSwitch},
+    {10193, V::kStart8OnSelectionSwitch},
+    {10194, V::kStart8OnSelection},
+    {10195, V::kStart8},
+    {10196, V::kStart8},
+    {10197, V::kExecute40},
+    {10198, V::kFamily},
+    {10202, V::kStart8},
+    {10203, V::kStart8},
+    {10204, V::kStart8WithSwitch},
+    {10205, V::kStart8},
+    {10206, V::kOtherHandler},
+    {10207, V::kFamily},
+    {10208, V::kOtherHandler},
+    {10209, V::kOtherHandler},
+    {10210, V::kExecute40},
+    {10211, V::kStart8},
+    {10212, V::kFamily},
+    {10213, V::kFamily},
+    {10214, V::kExecute40},
+    {10216, V::kExecuteRender, 10298},
+    {10217, V::kExecuteRender, 10299},
+    {10218, V::kExecute8},
+    {10219, V::kStart8WithSwitch},
+    {10220, V::kStart8},
+    {10221, V::kFamily},
+    {10222, V::kFamily},
+    {10223, V::kFamily},
+    {10224, V::kFamily},
+    {10225, V::kFamily},
+    {10226, V::kFamily},
+    {10229, V::kStart40},
+    {10295, V::kFamily},
+    {10296, V::kFamily},
+    {10297, V::kFamily},
+    {10298, V::kExecuteRender},
+    {10299, V::kExecuteRender},
+    {10302, V::kExecute8},
+    {10305, V::kStart8},
+    {10307, V::kStart8},
+    {10308, V::kStart8},
+    {10309, V::kStart8},
+    {10310, V::kStart8},
+    {10311, V::kStart8},
+    {10312, V::kStart8},
+    {10313, V::kStart8},
+    {10314, V::kExecute8},
+    {10315, V::kFamily},
+    {10316, V::kExecute8},
+    {10317, V::kFamily},
+    {10318, V::kStart8},
+    {10319, V::kFamily},
+    {10320, V::kExecute8},
+    {10323, V::kStart8},
+    {10324, V::kStart8},
+    {10325, V::kStart8},
+    {10326, V::kStart8},
+    {10327, V::kStart8},
+    {10328, V::kStart8},
+    {10329, V::kStart8},
+    {10330, V::kOtherHandler},
+    {10331, V::kExecute8},
+    {10332, V::kExecute8},
+    {10333, V::kExecute40},
+    {10334, V::kStart40},
+    {10335, V::kExecute8},
+    {10336, V::kExecute8},
+    {10337, V::kStart8},
+    {10338, V::kStart40},
+    {10339, V::kStart40},
+    {10340, V::kExecute8},
+    {10341, V::kFamily},
+    {10342, V::kFamily},
+    {10346, V::kExecute40},
+    {10348, V::kOtherHandler},
+    {10350, V::kExecute40},
+    {10353, V::kExecute40},
+    {10354, V::kExecute8},
+    {10355, V::kExecute8},
+    {10359, V::kExecute8},
+    {10361, V::kFamily},
+    {10362, V::kFamily},
+    {10363, V::kFamily},
+    {10365, V::kOtherHandler},
+    {10366, V::kOtherHandler},
+    {10367, V::kHelpTopic, 75903},
+    {10368, V::kOtherHandler},
+    {10370, V::kStart8},
+    {10371, V::kExecute8},
+    {10373, V::kFamily},
+    {10374, V::kFamily},
+    {10375, V::kFamily},
+    {10376, V::kFamily},
+    {10377, V::kFamily},
+    {10378, V::kFamily},
+    {10379, V::kFamily},
+    {10380, V::kFamily},
+    {10381, V::kFamily},
+    {10382, V::kFeedbackOnSelection},
+    {10384, V::kExecute40},
+    {10387, V::kFamily},
+    {10388, V::kFeedback},
+    {10389, V::kFamily},
+    {10390, V::kFamily},
+    {10391, V::kFamily},
+    {10392, V::kFamily},
+    {10393, V::kStart8WithSwitch},
+    {10402, V::kFamily},
+    {10405, V::kExecute8},
+    {10406, V::kExecute40},
+    {10407, V::kExecute8},
+    {10408, V::kExecute40},
+    {10409, V::kExecute40},
+    {10411, V::kExecute8},
+    {10412, V::kOtherHandler},
+    {10414, V::kFamily},
+    {10417, V::kStart8},
+    {10418, V::kStart8},
+    {10421, V::kExecute8},
+    {10429, V::kOtherHandler},
+    {10430, V::kFamily},
+    {10431, V::kStart8},
+    {10432, V::kStart8},
+    {10433, V::kStart8},
+    {10434, V::kStart8},
+    {10440, V::kStart8},
+    {10441, V::kStart8},
+    {10442, V::kStart8},
+    {10443, V::kStart8},
+    {10444, V::kStart8},
+    {10449, V::kStart8},
+    {10450, V::kStart40},
+    {10451, V::kStart40},
+    {10452, V::kStart40},
+    {10453, V::kStart40},
+    {10454, V::kStart40},
+    {10455, V::kStart40},
+    {10456, V::kStart8},
+    {10457, V::kStart8},
+    {10458, V::kStart40},
+    {10459, V::kExecute8},
+    {10460, V::kStart8WithSwitch},
+    {10461, V::kStart8},
+    {10462, V::kStart8},
+    {10463, V::kExecute8},
+    {10464, V::kExecute8},
+    {10465, V::kStart40},
+    {10466, V::kExecute40},
+    {10468, V::kStart8},
+    {10469, V::kStart8},
+    {10471, V::kOtherHandler},
+    {10472, V::kStart8},
+    {10473, V::kStart8WithSwitch},
+    {10474, V::kFeedbackWithSwitchAlways},
+    {10475, V::kStart40},
+    {10476, V::kStart8},
+    {10477, V::kExecute8},
+    {10478, V::kExecute8},
+    {10479, V::kExecute8},
+    {10480, V::kStart8},
+    {10481, V::kStart8},
+    {10482, V::kStart8},
+    {10483, V::kStart8WithSwitch},
+    {10487, V::kStart8},
+    {10489, V::kExecute40},
+    {10490, V::kStart40},
+    {10491, V::kStart40WithSwitch},
+    {10498, V::kOtherHandler},
+    {10499, V::kOtherHandler},
+    {10500, V::kOtherHandler},
+    {10501, V::kFeedback},
+    {10502, V::kFeedback},
+    {10503, V::kExecute8},
+    {10504, V::kExecute8},
+    {10507, V::kFamily},
+    {10518, V::kStart8},
+    {10519, V::kStart8},
+    {10521, V::kExecute40},
+    {10522, V::kStart8},
+    {10527, V::kDoNothing},
+    {10528, V::kDoNothing},
+    {10529, V::kFamily},
+    {10539, V::kFeedbackWithSwitch},
+    {10540, V::kStart8},
+    {10541, V::kStart8},
+    {10542, V::kStart8},
+    {10543, V::kExecute8},
+    {10544, V::kExecute8},
+    {10546, V::kExecute8},
+    {10547, V::kExecute8},
+    {10548, V::kExecute8},
+    {10550, V::kStart8},
+    {10551, V::kStart8},
+    {10552, V::kStart8},
+    {10553, V::kStart8},
+    {10554, V::kStart8},
+    {10555, V::kStart8},
+    {10556, V::kStart8},
+    {10557, V::kStart8},
+    {10600, V::kStart8},
+    {10602, V::kStart8},
+    {10603, V::kStart8WithSwitch},
+    {10604, V::kStart8},
+    {10605, V::kStart8},
+    {10606, V::kStart8WithSwitch},
+    {10607, V::kFamily},
+    {10609, V::kFamily},
+    {10610, V::kFamily},
+    {10611, V::kFamily},
+    {10612, V::kFamily},
+    {10613, V::kFamily},
+    {10614, V::kFamily},
+    {10615, V::kFamily},
+    {10616, V::kFamily},
+    {10617, V::kFamily},
+    {10618, V::kExecute40InCommand},
+    {10619, V::kStart40InCommand},
+    {10620, V::kStart40InCommand},
+    {10621, V::kStart40InCommand},
+    {10622, V::kStart40InCommand},
+    {10623, V::kFamily},
+    {10624, V::kExecute40InCommand},
+    {10625, V::kFamily},
+    {10626, V::kFamily},
+    {10627, V::kFamily},
+    {10630, V::kFamily},
+    {10635, V::kFamily},
+    {10636, V::kFamily},
+    {10637, V::kExecute8OnSelection},
+    {10638, V::kOtherHandler},
+    {10639, V::kOtherHandler},
+    {10640, V::kFamily},
+    {10641, V::kExecute8LockGuarded},
+    {10642, V::kExecute8LockGuarded},
+    {10643, V::kExecute8LockGuarded},
+    {10645, V::kExecute40},
+    {10646, V::kExecute40},
+    {10647, V::kFamily},
+    {10650, V::kExecute40Always},
+    {10651, V::kOtherHandler},
+    {10652, V::kStart8},
+    {10653, V::kStart8},
+    {10654, V::kStart8},
+    {10655, V::kStart8},
+    {10656, V::kFamily},
+    {10658, V::kFamily},
+    {10659, V::kFamily},
+    {10660, V::kFamily},
+    {10665, V::kFamily},
+    {10666, V::kFamily},
+    {10667, V::kFamily},
+    {10668, V::kFamily},
+    {10669, V::kFamily},
+    {10670, V::kFamily},
+    {10671, V::kFamily},
+    {10672, V::kFamily},
+    {10673, V::kStart40},
+    {10675, V::kFamily},
+    {10676, V::kFamily},
+    {10677, V::kFamily},
+    {10678, V::kFamily},
+    {10679, V::kFamily},
+    {10680, V::kFamily},
+    {10681, V::kFamily},
+    {10682, V::kFamily},
+    {10683, V::kFamily},
+    {10684, V::kFamily},
+    {10685, V::kFamily},
+    {10686, V::kFamily},
+    {10688, V::kOtherHandler},
+    {10689, V::kOtherHandler},
+    {10705, V::kExecute8},
+    {10706, V::kFamily},
+    {10707, V::kFamily},
+    {10708, V::kFamily},
+    {10709, V::kExecute40},
+    {10710, V::kExecute40},
+    {10711, V::kOtherHandler},
+    {10712, V::kExecute40Always},
+    {10713, V::kExecute40Always},
+    {10714, V::kExecute40Always},
+    {10715, V::kExecute40Always},
+    {10716, V::kOtherHandler},
+    {10717, V::kOtherHandler},
+    {10719, V::kHelpTopic, 10719},
+    {10721, V::kHelpTopic, 10721},
+    {10725, V::kHelpTopic, 10725},
+    {10726, V::kExecute8OnSelection},
+    {10729, V::kStart8OnEntities},
+    {12500, V::kOtherHandler},
+    {12501, V::kOtherHandler},
+    {12502, V::kOtherHandler},
+    {12503, V::kOtherHandler},
+    {12504, V::kOtherHandler},
+    {12505, V::kOtherHandler},
+    {12506, V::kOtherHandler},
+    {12507, V::kOtherHandler},
+    {12510, V::kFamily},
+    {25000, V::kFamily},
+    {25500, V::kFamily},
+    {26000, V::kFamily},
+    {57602, V::kFamily},
+    {57610, V::kOtherHandler},
+    {57634, V::kOtherHandler},
+    {57635, V::kOtherHandler},
+    {57637, V::kOtherHandler},
+    {57643, V::kExecute8},
+    {57644, V::kExecute8},
+    {57665, V::kOtherHandler},
+};
+
+constexpr DocCommandRangeEntry kRanges[] = {
+    {kCmdFirstPaletteColor, kCmdLastPaletteColor}, {11000, 11499}, {11500, 11999}, {12000, 12499}};
+
+constexpr bool EntriesSorted() {
+  for (std::size_t i = 1; i < std::size(kEntries); ++i)
+    if (kEntries[i - 1].id >= kEntries[i].id) return false;
+  return true;
+}
+static_assert(EntriesSorted(), "the map is sorted and holds each id once");
+
+// The entries that the frame's handlers carry today: the save commands, the
+// assigned-file commands (the frame folds and routes them), File Close and
+// Exit.
+constexpr std::uint16_t kBuiltOtherHandlers[] = {10019, 10020, 10186, 10330, 25000, 25500, 26000, 57602, 57665};
+static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
+
+constexpr std::uint16_t kStartEnd = kStartEndRunning;  // 8
+constexpr std::uint16_t kStartInterrupt = kStartForce;  // 0x40
+constexpr std::uint16_t kFinishRender = kFinishImmediate | kFinishKeepButtons;  // 0x2100
+
+bool StartAndExecute(CHALVDoc& doc, std::uint16_t id, std::uint16_t flags, DocCommandEngine& engine,
+                     std::uint16_t finish = kFinishImmediate) {
+  if (engine.Start(doc, id, flags) == 0) return false;
+  engine.Execute(doc, id, finish);
+  return true;
+}
+
+void StartAndFeedback(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
+  if (engine.Start(doc, id, kStartEnd) != 0) engine.Feedback(doc, id);
+}
+
+}  // namespace
+
+std::span<const DocCommandEntry> DocCommandMap() { return kEntries; }
+
+std::span<const DocCommandRangeEntry> DocCommandRanges() { return kRanges; }
+
+const DocCommandEntry* FindDocCommand(std::uint16_t id) {
+  const auto it = std::lower_bound(std::begin(kEntries), std::end(kEntries), id,
+                                   [](const DocCommandEntry& e, std::uint16_t key) { return e.id < key; });
+  if (it != std::end(kEntries) && it->id == id) return &*it;
+  // One entry per id of the ranges, in range order, made on first use.
+  static const std::vector<DocCommandEntry> kRangeEntries = [] {
+    std::vector<DocCommandEntry> all;
+    for (const DocCommandRangeEntry& r : kRanges)
+      for (std::uint32_t i = r.first; i <= r.last; ++i) all.push_back({static_cast<std::uint16_t>(i), V::kFamily, 0});
+    return all;
+  }();
+  std::size_t offset = 0;
+  for (const DocCommandRangeEntry& r : kRanges) {
+    if (id >= r.first && id <= r.last) return &kRangeEntries[offset + (id - r.first)];
+    offset += static_cast<std::size_t>(r.last - r.first) + 1;
+  }
+  return nullptr;
+}
+
+std::uint16_t DocCommandTarget(const DocCommandEntry& entry) {
+  if (entry.variant == V::kHelpTopic || entry.target == 0) return entry.id;
+  return static_cast<std::uint16_t>(entry.target);
+}
+
+bool IsDocCommandHandlerBuilt(const DocCommandEntry& entry) {
+  switch (entry.variant) {
+    case V::kHelpTopic: return false;  // the program has no help viewer
+    case V::kFamily:
+    case V::kOtherHandler: return std::ranges::binary_search(kBuiltOtherHandlers, entry.id);
+    default: return true;
+  }
+}
+
+bool DocCommandExecutesAtOnce(DocCommandVariant variant) {
+  switch (variant) {
+    case V::kExecute8:
+    case V::kExecute40:
+    case V::kExecute8OnSelection:
+    case V::kExecute8OnEntities:
+    case V::kExecute40Always:
+    case V::kExecute40InCommand:
+    case V::kExecuteRender:
+    case V::kExecute8LockGuarded: return true;
+    default: return false;
+  }
+}
+
+bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
+  const DocCommandEntry* entry = FindDocCommand(id);
+  if (!entry) return false;
+  const std::uint16_t target = DocCommandTarget(*entry);
+  const bool selection = doc.HasSelection() != 0;
+  const bool inCommand = doc.m_wRunningCommand != 0;
+  const bool hasEntities = doc.GetEntityCount() != 0;
+  switch (entry->variant) {
+    case V::kStart8: engine.Start(doc, target, kStartEnd); return true;
+    case V::kStart40: engine.Start(doc, target, kStartInterrupt); return true;
+    case V::kStart8WithSwitch:
+      doc.m_nCommandDialogShown = 1;
+      engine.Start(doc, target, kStartEnd);
+      return true;
+    case V::kStart40WithSwitch:
+      doc.m_nCommandDialogShown = 1;
+      engine.Start(doc, target, kStartInterrupt);
+      return true;
+    case V::kStart8OnSelection:
+      if (selection) engine.Start(doc, target, kStartEnd);
+      return true;
+    case V::kStart40OnSelection:
+      if (selection) engine.Start(doc, target, kStartInterrupt);
+      return true;
+    case V::kStart8OnSelectionSwitch:
+      if (selection) {
+        doc.m_nCommandDialogShown = 1;
+        engine.Start(doc, target, kStartEnd);
+      }
+      return true;
+    case V::kStart40InCommand:
+      if (inCommand) engine.Start(doc, target, kStartInterrupt);
+      return true;
+    case V::kStart8OnEntities:
+      if (hasEntities) engine.Start(doc, target, kStartEnd);
+      return true;
+    case V::kExecute8: StartAndExecute(doc, target, kStartEnd, engine); return true;
+    case V::kExecute40: StartAndExecute(doc, target, kStartInterrupt, engine); return true;
+    case V::kExecute8OnSelection:
+      if (selection) StartAndExecute(doc, target, kStartEnd, engine);
+      return true;
+    case V::kExecute8OnEntities:
+      if (hasEntities) StartAndExecute(doc, target, kStartEnd, engine);
+      return true;
+    case V::kExecute40Always:
+      engine.Start(doc, target, kStartInterrupt);
+      engine.Execute(doc, target, kFinishImmediate);
+      return true;
+    case V::kExecute40InCommand:
+      if (inCommand) {
+        engine.Start(doc, target, kStartInterrupt);
+        engine.Execute(doc, target, kFinishImmediate);
+      }
+      return true;
+    case V::kExecuteRender: StartAndExecute(doc, target, kStartEnd, engine, kFinishRender); return true;
+    case V::kExecute8LockGuarded:
+      if (engine.InputLocked()) {
+        engine.Beep();
+        return true;
+      }
+      StartAndExecute(doc, target, kStartEnd, engine);
+      return true;
+    case V::kFeedback: StartAndFeedback(doc, target, engine); return true;
+    case V::kFeedbackWithSwitch:
+      doc.m_nCommandDialogShown = 1;
+      StartAndFeedback(doc, target, engine);
+      return true;
+    case V::kFeedbackOnSelection:
+      if (selection) StartAndFeedback(doc, target, engine);
+      return true;
+    case V::kFeedbackWithSwitchAlways:
+      doc.m_nCommandDialogShown = 1;
+      engine.Start(doc, target, kStartEnd);
+      engine.Feedback(doc, target);
+      return true;
+    case V::kDoNothing: return true;
+    case V::kHelpTopic:
+    case V::kOtherHandler:
+    case V::kFamily: return false;
+  }
+  return false;
+}

@@ -1,0 +1,147 @@
+// Commands without their whole road are blocked: greyed for both kinds of
+// query, dropped by the main frame, refused to automation with status 60.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/commandroads.h"
+#include "app/halvapp.h"
+#include "core/pointbuffer.h"
+#include "core/records.h"
+#include "document/halvdoc.h"
+#include "frame/doccommands.h"
+#include "frame/mainframe.h"
+#include "support/appfixture.h"
+
+namespace {
+
+// Ids whose work is not built (a family handler, a help topic, a range
+// entry, a handler of another part that does not exist yet).
+constexpr std::uint16_t kAnimationMode = 10630;
+constexpr std::uint16_t kInfoBox = 10112;
+constexpr std::uint16_t kHelpTopic = 10719;
+constexpr std::uint16_t kUserMacro = 11000;
+constexpr std::uint16_t kCopy = 10004;
+constexpr std::uint16_t kObjectSnap = 10071;
+const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kInfoBox, kHelpTopic, kUserMacro, kCopy,
+                                                  kObjectSnap,    10230,    10293};
+
+// Ids that work today or are outside the drawing's map.
+const std::vector<std::uint16_t> kWithRoad = {
+    10019,  // Save (the frame's save handler)
+    10020,  // Save As
+    57602,  // File Close
+    57665,  // Exit
+    57600,  // File New, outside the map
+    57664,  // About, outside the map
+    10038,  // Zoom In (the view commands)
+    10301,  // Set View
+    10527,  // a do-nothing entry
+    3103,   // another
+    10044,  // Move Viewpoint  Left, through the dispatch
+    25001,  // an assigned file, folded and routed by the frame
+};
+
+class RecordingHandler : public FrameCommandHandler {
+ public:
+  bool HandleCommand(std::uint16_t id, std::uint16_t) override {
+    taken.push_back(id);
+    return true;
+  }
+  bool UpdateCommand(CommandUpdateState&) override { return false; }
+  std::vector<std::uint16_t> taken;
+};
+
+bool AddLine(CHALVDoc& doc) {
+  std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+  points[1] = PointRecord{10.0, 5.0, 0.0, 0.0, 0};
+  return doc.AddEntity(kEntVector, points.data(), 2, std::string(), 0) == 1;
+}
+
+struct Fixture {
+  Fixture() {
+    scoped.app.m_startup.complete = true;
+    scoped.frame.SetActiveChildDocument(&doc);
+    scoped.frame.AddCommandHandler(&handler);
+  }
+  ~Fixture() {
+    scoped.frame.RemoveCommandHandler(&handler);
+    scoped.frame.SetActiveChildDocument(nullptr);
+  }
+  testsupport::ScopedApp scoped;
+  CHALVDoc doc;  // 3-D, so that the drawing kind blocks none of the ids
+  RecordingHandler handler;
+  bool lineAdded = AddLine(doc);
+};
+
+}  // namespace
+
+TEST(CommandRoads, WhichIdsHaveTheirRoad) {
+  for (std::uint16_t id : kWithoutRoad) EXPECT_FALSE(HasCommandRoad(id)) << id;
+  for (std::uint16_t id : kWithRoad) EXPECT_TRUE(HasCommandRoad(id)) << id;
+}
+
+TEST(CommandRoads, BlockedForBothQueriesBeforeTheOtherRules) {
+  Fixture f;
+  ASSERT_TRUE(f.lineAdded);
+  CHALVApp& app = f.scoped.app;
+  for (int query : {0, 1}) {
+    for (std::uint16_t id : kWithoutRoad) EXPECT_NE(app.IsCommandBlocked(id, query, nullptr), 0) << id;
+    for (std::uint16_t id : kWithRoad) EXPECT_EQ(app.IsCommandBlocked(id, query, nullptr), 0) << id;
+  }
+  // Also before start-up is complete and without a drawing, where the rules
+  // let everything run.
+  app.m_startup.complete = false;
+  f.scoped.frame.SetActiveChildDocument(nullptr);
+  EXPECT_NE(app.IsCommandBlocked(kAnimationMode, 1), 0);
+  EXPECT_EQ(app.IsCommandHeldByRules(kAnimationMode, 1), 0);
+  // An id with its road is still held by the rules: Save of an empty drawing.
+  app.m_startup.complete = true;
+  CHALVDoc empty;
+  EXPECT_NE(app.IsCommandBlocked(10019, 1, &empty), 0);
+  EXPECT_EQ(app.IsCommandBlocked(10019, 1, &f.doc), 0);
+}
+
+TEST(CommandRoads, TheFrameDropsABlockedCommandAndAutomationGetsStatusSixty) {
+  Fixture f;
+  CMainFrame& frame = f.scoped.frame;
+  for (std::uint16_t id : kWithoutRoad) {
+    EXPECT_TRUE(frame.OnCommand(platform::MakeCommandWParam(id, platform::kOriginMenu), 0)) << id;
+  }
+  EXPECT_TRUE(f.handler.taken.empty());
+  frame.OnCommand(platform::MakeCommandWParam(57664, platform::kOriginMenu), 0);
+  EXPECT_EQ(f.handler.taken, (std::vector<std::uint16_t>{57664}));
+
+  for (std::uint16_t id : {kAnimationMode, kInfoBox, kUserMacro}) {
+    std::uint16_t status = 0;
+    frame.RunCommandAndWait(&f.doc, id, status);
+    EXPECT_EQ(status, 60) << id;
+    EXPECT_EQ(status, kAutomationStatusBusy);
+  }
+  EXPECT_EQ(f.handler.taken.size(), 1u);
+}
+
+TEST(CommandRoads, MapItemsAreGreyedWhenBlockedEvenWhereTheirRuleWouldEnable) {
+  Fixture f;
+  CMainFrame& frame = f.scoped.frame;
+  DrawingCommandMapHandler map(frame);
+  f.doc.m_bAnimationMode = true;  // Animation Mode's rule: enabled and checked in 3-D
+  CommandUpdateState state;
+  state.id = kAnimationMode;
+  EXPECT_TRUE(frame.RouteCommandUpdate(state));
+  EXPECT_FALSE(state.enabled);
+  // A rule with no blocked test of its own (Info Box only checks) is
+  // greyed by it too.
+  CommandUpdateState infoBox;
+  infoBox.id = kInfoBox;
+  frame.m_barShown.infoBox = true;
+  EXPECT_TRUE(frame.RouteCommandUpdate(infoBox));
+  EXPECT_FALSE(infoBox.enabled);
+  // Without a drawing every map item is grey.
+  frame.SetActiveChildDocument(nullptr);
+  CommandUpdateState none;
+  none.id = 10111;
+  EXPECT_TRUE(frame.RouteCommandUpdate(none));
+  EXPECT_FALSE(none.enabled);
+}
