@@ -3,14 +3,11 @@
 #include "app/commandroads.h"
 
 #include "app/commandids.h"
+#include "app/optionboxes.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "frame/doccommands.h"
 #include "view/viewcommands.h"
-
-// The start's option box table (app/optionboxes.h).
-bool IsOptionBoxCommand(std::uint16_t id);
-bool IsOptionBoxBuilt(std::uint16_t id);
 
 namespace {
 

@@ -457,7 +457,9 @@ void CHALVDoc::OnCloseDocument() {
       if (other != this && other->m_nDocumentNumber > m_nDocumentNumber) --other->m_nDocumentNumber;
     }
   }
-  m_engine.optionBoxes[0] = nullptr;
+  // The running command's boxes go with the drawing.
+  DestroyOptionBox(0);
+  DestroyOptionBox(1);
   m_container.reset();
   if (CMainFrame* frame = AppMainFrame()) {
     if (frame->GetActiveChildDocument() == this) {

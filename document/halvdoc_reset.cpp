@@ -26,7 +26,11 @@ CHALVDoc::CHALVDoc() {
 
 // Every table is an owning member, so the members' destructors free each
 // block; the link caches and the selection filter's lists go the same way.
-CHALVDoc::~CHALVDoc() = default;
+// The option boxes of a command still running are the document's own.
+CHALVDoc::~CHALVDoc() {
+  DestroyOptionBox(0);
+  DestroyOptionBox(1);
+}
 
 void CHALVDoc::ResetDocument() {
   ClearWorkingState();
@@ -70,7 +74,8 @@ void CHALVDoc::ClearWorkingState() {
   m_nEnteredPoints = 0;
   m_engine.pendingSnap = 0;
   m_engine.lastRepeatCommand = 0;
-  m_engine.optionBoxes[0] = m_engine.optionBoxes[1] = nullptr;
+  DestroyOptionBox(0);
+  DestroyOptionBox(1);
   m_nUndoSteps = 0;
   m_nRedoSteps = 0;
   m_animation.lastFrame = 9999;
