@@ -283,6 +283,7 @@ struct RuleEntry {
 };
 
 constexpr std::array kRules = {
+    RuleEntry{2927, 2927, Rule::kSelected},  // attribute changes of the layer list and Same As
     RuleEntry{3127, 3127, Rule::kSelected},      RuleEntry{3129, 3129, Rule::kSelected},
     RuleEntry{10660, 10660, Rule::kSelected},    RuleEntry{10111, 10111, Rule::kSelected},
     RuleEntry{10152, 10153, Rule::kSelected},    RuleEntry{10188, 10191, Rule::kSelected},
