@@ -24,6 +24,9 @@ struct DispatchCall {
   // Whether undo state was saved for the command (a case that saves its
   // own step sets it, so a failure rolls that step back).
   int undoSaved;
+  // Set by a case that hands the command over to another (Export and
+  // Import name the command of the chosen file type); 0 none.
+  std::uint16_t restartWith = 0;
 
   PointRecord* points() const { return buffer.data(); }
   // Copies the entered points into the buffer again.

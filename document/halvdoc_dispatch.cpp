@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
@@ -304,7 +305,15 @@ int CHALVDoc::DispatchCommand(int commandId, int argument) {
   call.commandId = FoldedCommand(given, *app);
   if (given == kCmdToggleSelectMode) m_wRunningCommand = call.commandId;
 
-  const int result = FindCase(call.commandId)->run(call);
+  int result = FindCase(call.commandId)->run(call);
+  // The command handed over runs once in the same frame: the undo state
+  // saved for the first stands, and the steps after see the new id.
+  if (call.restartWith != 0) {
+    call.commandId = std::exchange(call.restartWith, std::uint16_t{0});
+    const DispatchCase* next = FindCase(call.commandId);
+    if (!next) m_engine.quietFailure = true;
+    result = next ? next->run(call) : 0;
+  }
 
   // Recording into the open command file waits for the command recorder's
   // file format (CHALVCmdExec has no RecordCommand yet).
