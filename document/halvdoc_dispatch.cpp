@@ -13,6 +13,7 @@
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
 #include "view/halvview.h"
+#include "view/pick.h"
 #include "view/zoom.h"
 
 namespace {
@@ -283,9 +284,7 @@ int CHALVDoc::DispatchCommand(int commandId, int argument) {
   CHALVApp* app = HalvApp();
   if (!app) return 0;
 
-  // The main frame's active view acts for this document only when it shows it.
-  CHALVView* view = ActiveDrawingView();
-  if (view && view->GetDocument() != this) view = nullptr;
+  CHALVView* view = ActiveViewOf(*this);
   const PointRecord cursor = view ? view->cursorPoint : PointRecord{};
   app->m_nExtraMessageId = 0;
 

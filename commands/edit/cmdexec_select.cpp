@@ -40,13 +40,6 @@ std::vector<std::int32_t> Belonging(const CHALVDoc& doc, std::int32_t e, bool& m
   return out;
 }
 
-// The document's view the pick is made in: the main frame's active view
-// when it shows this document.
-CHALVView* PickView(CHALVDoc& doc) {
-  CHALVView* view = doc.ActiveDrawingView();
-  return view && view->GetDocument() == &doc ? view : nullptr;
-}
-
 }  // namespace
 
 void CHALVCmdExec::SelectEntity(std::int32_t entity, int select, int markBits, int noRebuild) {
@@ -75,7 +68,7 @@ void CHALVCmdExec::SelectMatchingEntities(std::int32_t flags) {
   std::int32_t count = 0;
   doc.CopyCommandPoints(points.data(), count);
   std::int32_t found = -1;
-  CHALVView* view = PickView(doc);
+  CHALVView* view = ActiveViewOf(doc);
   if (view && count > 0 && !doc.m_selectionFilter.on) {
     PointRecord probe[3] = {points[0], points[0], points[0]};
     std::int32_t entity = -1;
