@@ -104,6 +104,18 @@ TEST_F(DispatchCasesTest, DisplayGridAndItsCentre) {
   EXPECT_EQ(z, 4.0);
 }
 
+// The ruler switch of the active view is toggled and filed as the setting.
+TEST_F(DispatchCasesTest, RulerTogglesTheActiveViewsSwitch) {
+  constexpr std::uint16_t kRuler = 10650;
+  view.rulersShown = 0;
+  for (const int expected : {1, 0}) {
+    ASSERT_EQ(doc.DispatchCommand(kRuler, 0), 1);
+    EXPECT_EQ(view.rulersShown, expected);
+    EXPECT_EQ(app().m_nRulerShow, expected);
+    EXPECT_EQ(ReadIniInt("Ruler", "Show", -1), expected);
+  }
+}
+
 class PickSelectionTest : public DispatchFixture {
  protected:
   void Pick(PointRecord at, std::int32_t flags) {
