@@ -262,12 +262,6 @@ std::uint16_t FoldedCommand(std::uint16_t commandId, const CHALVApp& app) {
 
 bool IsSelectMode(std::uint16_t commandId) { return commandId == kCmdSelect2D || commandId == kCmdSelect3D; }
 
-// Entities made by the command (undo mark 0) join its step.
-void MarkNewEntities(CHALVDoc& doc) {
-  for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e)
-    if (GetUndoMark(doc, e) == 0) SetUndoMark(doc, e, 1);
-}
-
 }  // namespace
 
 bool CHALVDoc::HasDispatchCase(std::uint16_t commandId) {
@@ -316,7 +310,8 @@ int CHALVDoc::DispatchCommand(int commandId, int argument) {
 
   // Recording into the open command file waits for the command recorder's
   // file format (CHALVCmdExec has no RecordCommand yet).
-  if (!IsSelectMode(call.commandId)) MarkNewEntities(*this);
+  // Entities made by the command (undo mark 0) join its step.
+  if (!IsSelectMode(call.commandId)) JoinNewEntitiesToStep(*this);
   if (result != 0) {
     if (call.commandId != kCmdUndo && call.undoSaved) m_nUndoSteps = 1;
   } else {

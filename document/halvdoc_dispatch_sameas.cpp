@@ -305,7 +305,6 @@ int CHALVDoc::ApplyStyleToSelection(int* undoSaved, int* stopCode) {
     if (stopCode) *stopCode = code;
     return 0;
   }
-  for (std::int32_t e = 0; e < GetEntityCount(); ++e)
-    if (GetUndoMark(*this, e) == 0) SetUndoMark(*this, e, 1);
+  JoinNewEntitiesToStep(*this);
   return UpdateLayerUsage();
 }

@@ -622,10 +622,14 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
   return 1;
 }
 
-void FinishUndoStep(CHALVDoc& doc) {
+void JoinNewEntitiesToStep(CHALVDoc& doc) {
   ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {
     if (r.undoMark == 0) r.undoMark = 1;
   });
+}
+
+void FinishUndoStep(CHALVDoc& doc) {
+  JoinNewEntitiesToStep(doc);
   doc.m_nUndoSteps = 1;
 }
 
