@@ -14,6 +14,7 @@
 #include "document/undostore.h"
 #include "view/halvview.h"
 #include "view/pick.h"
+#include "view/viewcommands.h"
 #include "view/zoom.h"
 
 namespace {
@@ -166,6 +167,12 @@ int PointSelectMode(DispatchCall& call) {
   return 1;
 }
 
+// Set View and Walk-Through end here: no tool dialog waits for a pick.
+int EndViewerCommand(DispatchCall& call) {
+  call.app.m_wDialogPickCommand = 0;
+  return 1;
+}
+
 // ---- Undo and redo --------------------------------------------------------------------------
 
 int Undo(DispatchCall& call) {
@@ -221,6 +228,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {kCmdZoomByFactor, Zoom},
+    {kCmdSetView, EndViewerCommand},
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
@@ -230,6 +238,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
+    {kCmdWalkThrough, EndViewerCommand},
     {kCmdSameAs, dispatchcases::SameAs},
     {kCmdScrollStepDown, ScrollStep},
     {kCmdScrollStepUp, ScrollStep},

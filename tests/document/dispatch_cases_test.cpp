@@ -116,6 +116,16 @@ TEST_F(DispatchCasesTest, RulerTogglesTheActiveViewsSwitch) {
   }
 }
 
+// Set View and Walk-Through end through the dispatch: no tool dialog waits
+// for a pick afterwards.
+TEST_F(DispatchCasesTest, ViewerCommandsClearTheDialogPick) {
+  for (const std::uint16_t id : {std::uint16_t{10301}, std::uint16_t{10657}}) {
+    app().m_wDialogPickCommand = 10707;
+    EXPECT_EQ(doc.DispatchCommand(id, 0), 1) << id;
+    EXPECT_EQ(app().m_wDialogPickCommand, 0) << id;
+  }
+}
+
 class PickSelectionTest : public DispatchFixture {
  protected:
   void Pick(PointRecord at, std::int32_t flags) {
