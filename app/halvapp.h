@@ -1074,6 +1074,9 @@ class CHALVApp {
   std::uint16_t m_wFollowUpCommand = 0;
   // Set between a command's start and its finish.
   bool m_bCommandInProgress = false;
+  // The pick command a tool dialog started and waits for (0 none); Set
+  // View and Walk-Through clear it when they end.
+  std::uint16_t m_wDialogPickCommand = 0;
 
   // ---- String switches read at start-up --------------------------------------
   // Entity type codes the drawing readers skip (string 930, at most 10).

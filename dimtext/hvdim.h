@@ -140,6 +140,12 @@ class CHVDim {
 
   // ---- Renderers ---------------------------------------------------------------
   void RenderLinear(platform::DeviceContext* dc, PointRecord* points, int count);
+  // Moves the stored dimension's last defining point along the line from
+  // the point before it so that the two lie `length` apart in x and y (z
+  // kept): the measure Same As carries over. points: the dimension's
+  // defining points (m_record.pointCount of them). Nothing when the record
+  // has fewer than two points or the two coincide in x and y.
+  void SetMeasuredLength(PointRecord* points, double length);
   void RenderArc(platform::DeviceContext* dc, PointRecord* points, int count);
   void RenderChamfer(platform::DeviceContext* dc, PointRecord* points, int count);
 

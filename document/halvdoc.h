@@ -26,6 +26,12 @@
 //                            view titles (docfile.h: the auto-save target)
 //   halvdoc_caches.cpp       picture and symbol caches, symbol files
 //   halvdoc_linkedfiles.cpp  the search for moved linked files
+//   halvdoc_dispatch.cpp     DispatchCommand: the frame, the case table
+//                            and the view, selection-mode and undo cases
+//   halvdoc_dispatch_doc.cpp the cases with steps of their own: select
+//                            previous, handles, grid, origin
+//   halvdoc_dispatch_sameas.cpp  Same As: the attribute set and
+//                            ApplyStyleToSelection
 
 #include <algorithm>
 #include <array>
@@ -833,6 +839,21 @@ class CHALVDoc {
   // and the strings stored since the pool's last used byte was
   // lastUsedByte that no remaining entity names.
   void DropEntitiesFrom(std::int32_t entityCount, std::int32_t pointCount, std::int32_t lastUsedByte);
+  // -- Same As: the attribute set taken from a template entity and carried
+  // over to the selection (halvdoc_dispatch_sameas.cpp).
+  // A copy of the template's record, and the template's index (-1 none).
+  EntityRecord m_attributeSet{};
+  std::int32_t m_nAttributeEntity = -1;
+  // The first selected entity's record becomes the attribute set; 0 when
+  // nothing is selected.
+  int TakeFirstSelectedAttributes();
+  // Carries the attribute set over to the selected entities under one undo
+  // step. 1 (the layer-usage update's result) when every entity was done; 0
+  // when nothing is selected, the undo step could not be saved, no work
+  // buffer could be had or a text's points span no plane (stopCode, when
+  // given, then gets the plane routine's code). *undoSaved tells whether
+  // the step was saved, so a stop part-way can be rolled back.
+  int ApplyStyleToSelection(int* undoSaved = nullptr, int* stopCode = nullptr);
 
   // -- Named groups and solids (kind 0 group, 1 solid).
   struct NamedObjectList {

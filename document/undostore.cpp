@@ -283,6 +283,7 @@ struct RuleEntry {
 };
 
 constexpr std::array kRules = {
+    RuleEntry{2927, 2927, Rule::kSelected},  // attribute changes of the layer list and Same As
     RuleEntry{3127, 3127, Rule::kSelected},      RuleEntry{3129, 3129, Rule::kSelected},
     RuleEntry{10660, 10660, Rule::kSelected},    RuleEntry{10111, 10111, Rule::kSelected},
     RuleEntry{10152, 10153, Rule::kSelected},    RuleEntry{10188, 10191, Rule::kSelected},
@@ -621,10 +622,14 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
   return 1;
 }
 
-void FinishUndoStep(CHALVDoc& doc) {
+void JoinNewEntitiesToStep(CHALVDoc& doc) {
   ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {
     if (r.undoMark == 0) r.undoMark = 1;
   });
+}
+
+void FinishUndoStep(CHALVDoc& doc) {
+  JoinNewEntitiesToStep(doc);
   doc.m_nUndoSteps = 1;
 }
 

@@ -99,6 +99,9 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
 // After an immediate command whose step was saved: the new entities (undo
 // mark 0) join the most recent step and undo becomes available.
 void FinishUndoStep(CHALVDoc& doc);
+// The pass FinishUndoStep makes, without making undo available: every
+// entity of undo mark 0 gets 1.
+void JoinNewEntitiesToStep(CHALVDoc& doc);
 
 // The step of a drawing command that made the entities from entitiesBefore
 // on: the older entities' marks age by one (those saved with the drawing,

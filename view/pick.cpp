@@ -568,9 +568,12 @@ int SnapToNearestPlane(CHALVView& view, PointRecord& point, std::int32_t& entity
 // ---- The undo store's picks ------------------------------------------------------------
 
 CHALVView* ActiveViewOf(CHALVDoc& doc) {
-  if (CHALVView* view = doc.ActiveDrawingView()) return view;
-  CMainFrame* frame = AppMainFrame();
-  CHALVView* active = frame ? frame->GetActiveChildView() : nullptr;
+  CHALVView* active = doc.ActiveDrawingView();
+  if (!active) {
+    CMainFrame* frame = AppMainFrame();
+    active = frame ? frame->GetActiveChildView() : nullptr;
+  }
+  // A view of another drawing is no view of this one.
   return active && active->GetDocument() == &doc ? active : nullptr;
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+// CHALVCmdExec: the executor of the immediate edit commands. The dispatch
+// makes one on the stack for a single command, calls one method and
+// destroys it; the methods work on the document's entities and keep its
+// handle points in step. It owns nothing.
+
+#include <cstdint>
+
+#include "document/halvdoc.h"
+
+class CHALVCmdExec {
+ public:
+  explicit CHALVCmdExec(CHALVDoc* document);
+  CHALVCmdExec(const CHALVCmdExec&) = delete;
+  CHALVCmdExec& operator=(const CHALVCmdExec&) = delete;
+
+  // Undoes the most recent step (Undo, 57643, with fillRedo 1); with
+  // fillRedo 0 the redo store is not filled: the roll-back of a failed
+  // command. The selection list is rebuilt and the handle points follow
+  // the selection.
+  void Undo(int fillRedo);
+  // Redoes the most recently undone step (Redo, 57644).
+  void Redo();
+
+  // Selection by pick (10157, 10417 and the template pick of Same As):
+  // the entity nearest the running command's first entered point in the
+  // document's active view, on an editable layer, with its group or solid
+  // (every member editable) or its whole grid. Without flag 4 the
+  // selection starts afresh (and is cleared when nothing is hit); with it
+  // the hit toggles. While the selection filter is on nothing is taken: the
+  // filter's tests are not built.
+  void SelectMatchingEntities(std::int32_t flags);
+  // Selects (select 1) or deselects one entity with everything that
+  // belongs with it; markBits -1 gives 0 for a free entity, 0x10 for a
+  // member. The selection list is rebuilt unless noRebuild.
+  void SelectEntity(std::int32_t entity, int select, int markBits, int noRebuild);
+
+  // Recording a command into the open command file needs the recorder's
+  // file format, which the command recorder does not have yet: there is no
+  // RecordCommand until it does.
+
+ private:
+  // After an undo or redo: the selection list from the marks, no handle
+  // points without a selection, one at the centre of the selection's
+  // extents when it has none.
+  void FollowSelection();
+
+  CHALVDoc* m_pDocument;
+  CHALVDoc::SelectionHandles& m_handles;
+};

@@ -1,0 +1,107 @@
+// Selection by pick: the entity under the entered point with the entities
+// that belong with it.
+
+#include <vector>
+
+#include "app/halvapp.h"
+#include "commands/edit/cmdexec.h"
+#include "document/doctypes.h"
+#include "view/halvview.h"
+#include "view/pick.h"
+
+namespace {
+
+constexpr std::int32_t kShiftKey = 4;  // add to the selection: toggle the hit
+constexpr std::int32_t kPickAperture = 20;
+constexpr std::int32_t kSelectPickFlags = kPickEditableOnly | kPickRegionFallback;
+constexpr int kMemberMark = 0x10;
+
+bool OnEditableLayer(const CHALVDoc& doc, std::int32_t entity) {
+  return (doc.GetLayerStatus(doc.GetEntityLayer(entity)) & kLayerEditable) != 0;
+}
+
+// The entities that go with e: its group (first), else its solid, else
+// itself with a grid header's rows.
+std::vector<std::int32_t> Belonging(const CHALVDoc& doc, std::int32_t e, bool& member) {
+  const std::int16_t group = doc.GetEntityGroup(e);
+  const std::int16_t solid = doc.GetEntitySolid(e);
+  std::vector<std::int32_t> out;
+  member = group != 0 || solid != 0;
+  if (member) {
+    for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i)
+      if (group != 0 ? doc.GetEntityGroup(i) == group : doc.GetEntitySolid(i) == solid) out.push_back(i);
+    return out;
+  }
+  out.push_back(e);
+  if (doc.GetEntityType(e) == kEntGridHeader) {
+    const std::int32_t last = std::min(e + doc.GetEntityPointCount(e), doc.GetEntityCount() - 1);
+    for (std::int32_t i = e + 1; i <= last; ++i) out.push_back(i);
+  }
+  return out;
+}
+
+}  // namespace
+
+void CHALVCmdExec::SelectEntity(std::int32_t entity, int select, int markBits, int noRebuild) {
+  CHALVDoc& doc = *m_pDocument;
+  if (entity < 0 || entity >= doc.GetEntityCount()) return;
+  bool member = false;
+  const std::vector<std::int32_t> all = Belonging(doc, entity, member);
+  const int mark = markBits == -1 ? (member ? kMemberMark : 0) : markBits;
+  if ((doc.GetEntityFlags(entity) & kMarkSelected) == (select & kMarkSelected)) return;
+  if (member) {
+    for (std::int32_t i : all) {
+      if (!OnEditableLayer(doc, i)) {
+        // A group with a locked member cannot be selected.
+        for (std::int32_t j : all) doc.SetEntityFlags(j, mark);
+        return;
+      }
+    }
+  }
+  for (std::int32_t i : all) doc.SetEntityFlags(i, (select & kMarkSelected) | mark);
+  if (!noRebuild) doc.RebuildSelectionList();
+}
+
+void CHALVCmdExec::SelectMatchingEntities(std::int32_t flags) {
+  CHALVDoc& doc = *m_pDocument;
+  std::vector<PointRecord> points(CHALVDoc::kCommandMaxPoints);
+  std::int32_t count = 0;
+  doc.CopyCommandPoints(points.data(), count);
+  std::int32_t found = -1;
+  CHALVView* view = ActiveViewOf(doc);
+  if (view && count > 0 && !doc.m_selectionFilter.on) {
+    PointRecord probe[3] = {points[0], points[0], points[0]};
+    std::int32_t entity = -1;
+    std::int32_t index = 0;
+    std::int32_t part = 0;
+    const PickRequest request{*view, probe, &entity, &index, &part, kSelectPickFlags, kPickAperture, nullptr, -1};
+    if (PickEntity(request) && entity >= 0 && OnEditableLayer(doc, entity)) {
+      bool member = false;
+      const std::vector<std::int32_t> all = Belonging(doc, entity, member);
+      bool editable = true;
+      for (std::int32_t i : all) editable = editable && OnEditableLayer(doc, i);
+      if (editable) found = entity;
+      const CHALVApp* app = HalvApp();
+      if (found >= 0 && app && app->m_n2DSelect) {
+        PointRecord snapped = points[0];
+        snapped.x = probe[0].x;
+        snapped.y = probe[0].y;
+        snapped.z = probe[0].z;
+        points[0] = snapped;
+        doc.SetCommandPoints(points.data(), count);
+      }
+    }
+  }
+  if (found < 0) {
+    if (!(flags & kShiftKey)) doc.ClearSelection(0);
+    return;
+  }
+  while (found > 0 && doc.GetEntityType(found) == kEntGridRow) --found;
+  const bool selected = (doc.GetEntityFlags(found) & kMarkSelected) != 0;
+  if (!(flags & kShiftKey)) {
+    doc.ClearSelection(0);
+    SelectEntity(found, 1, -1, 0);
+  } else {
+    SelectEntity(found, selected ? 0 : 1, -1, 0);
+  }
+}

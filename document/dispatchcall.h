@@ -1,0 +1,47 @@
+#pragma once
+// The state of one immediate command in the document's dispatch, handed to
+// each case (the cases of halvdoc_dispatch*.cpp).
+
+#include <cstdint>
+
+#include "core/pointbuffer.h"
+#include "document/halvdoc.h"
+
+class CHALVApp;
+
+struct DispatchCall {
+  CHALVDoc& doc;
+  CHALVApp& app;
+  // The document's active drawing view (null when it has none) and its
+  // cursor point taken at entry.
+  CHALVView* view;
+  PointRecord cursor;
+  // The entered points of the command and their count.
+  PointWorkBuffer& buffer;
+  std::int32_t count;
+  std::uint16_t commandId;
+  std::int32_t argument;
+  // Whether undo state was saved for the command (a case that saves its
+  // own step sets it, so a failure rolls that step back).
+  int undoSaved;
+  // Set by a case that hands the command over to another (Export and
+  // Import name the command of the chosen file type); 0 none.
+  std::uint16_t restartWith = 0;
+
+  PointRecord* points() const { return buffer.data(); }
+  // Copies the entered points into the buffer again.
+  void CopyPointsAgain() { doc.CopyCommandPoints(buffer.data(), count); }
+};
+
+// The cases of halvdoc_dispatch_doc.cpp; each returns the command's result.
+namespace dispatchcases {
+int SelectPrevious(DispatchCall& call);
+int SetSelectionHandles(DispatchCall& call);
+int DisplayGrid(DispatchCall& call);
+int GridCentre(DispatchCall& call);
+int Ruler(DispatchCall& call);
+int Origin(DispatchCall& call);
+int SelectByPick(DispatchCall& call);
+int SelectByPickForAutomation(DispatchCall& call);
+int SameAs(DispatchCall& call);
+}  // namespace dispatchcases

@@ -1,0 +1,332 @@
+// The document's switch over the immediate commands: the frame every
+// command runs in (work buffer with the entered points, undo saved before,
+// failure report and roll-back after, undo marks) and the table of the
+// cases whose executors are built. An id without a built case runs nothing.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "app/commandids.h"
+#include "app/halvapp.h"
+#include "commands/edit/cmdexec.h"
+#include "document/dispatchcall.h"
+#include "document/undostore.h"
+#include "view/halvview.h"
+#include "view/pick.h"
+#include "view/viewcommands.h"
+#include "view/zoom.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdPointSelectMode = 10002;
+constexpr std::uint16_t kCmdRefreshActiveView = 10009;
+constexpr std::uint16_t kCmdSelectPrevious = 10116;
+constexpr std::uint16_t kCmdOrigin = 10127;
+constexpr std::uint16_t kCmdToggleSelectMode = 10132;  // "2-D Selection Mode" toggle
+constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
+constexpr std::uint16_t kCmdSelectByPick = 10157;
+constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
+constexpr std::uint16_t kCmdSameAs = 10673;
+constexpr std::uint16_t kCmdDisplayGrid = 10333;
+constexpr std::uint16_t kCmdSetGridCentre = 10334;
+constexpr std::uint16_t kCmdRuler = 10650;
+constexpr std::uint16_t kCmdUndo = 57643;
+constexpr std::uint16_t kCmdRedo = 57644;
+// Code of the failure report.
+constexpr int kCommandFailedCode = 52;
+
+// A view command with no active view of the document has nothing to act
+// on: it fails without a message.
+CHALVView* NeedView(DispatchCall& call) {
+  if (!call.view) call.doc.m_engine.quietFailure = true;
+  return call.view;
+}
+
+// ---- View commands through a CHALVZoom guard ---------------------------------------
+
+int Zoom(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  CHALVZoom zoom(&call.doc);
+  zoom.Zoom(*view, call.commandId, call.points(), call.count);
+  return 1;
+}
+
+int Pan(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  CHALVZoom zoom(&call.doc);
+  zoom.Pan(*view, call.points()[0], call.points()[1]);
+  return 1;
+}
+
+int ZoomWindow(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  CHALVZoom zoom(&call.doc);
+  zoom.ZoomWindow(*view, call.points()[0], call.points()[1]);
+  return 1;
+}
+
+int FitToWindow(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  CHALVZoom zoom(&call.doc);
+  zoom.FitToWindow(*view, 1);
+  return 1;
+}
+
+int ScrollStep(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  CHALVZoom zoom(&call.doc);
+  zoom.ScrollViewStep(*view, call.commandId);
+  return 1;
+}
+
+int SetViewerPoints(DispatchCall& call) {
+  CHALVZoom zoom(&call.doc);
+  return zoom.SetViewerPoints(call.points(), call.count);
+}
+
+// The steps without arguments: each acts on the guard's step view.
+template <void (CHALVZoom::*Step)()>
+int ZoomStep(DispatchCall& call) {
+  CHALVZoom zoom(&call.doc);
+  (zoom.*Step)();
+  return 1;
+}
+
+int FitToAllWindows(DispatchCall& call) {
+  CHALVZoom zoom(&call.doc);
+  zoom.FitToAllWindows(1);
+  return 1;
+}
+
+// ---- Commands on the active view -------------------------------------------------------
+
+int RefreshActiveView(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  view->SyncProjectionCombo();
+  view->BuildViewTransform();
+  view->RedrawView();
+  return 1;
+}
+
+int Regenerate(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  view->RedrawView();
+  return 1;
+}
+
+int ZoomPrevious(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  view->ZoomPrevious();
+  return 1;
+}
+
+int ZoomRedo(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  view->ZoomRedo();
+  return 1;
+}
+
+int Refresh(DispatchCall& call) {
+  CHALVView* view = NeedView(call);
+  if (!view) return 0;
+  view->Invalidate(true);
+  view->UpdateWindowNow();
+  return 1;
+}
+
+int OriginalSize(DispatchCall& call) {
+  for (CHALVView* view : call.doc.Views()) view->OriginalSize();
+  return 1;
+}
+
+// ---- Selection modes ------------------------------------------------------------------------
+
+int SelectMode(DispatchCall& call) {
+  call.doc.DrawSelectionHandles(2);
+  const std::int32_t twoD = call.commandId == kCmdSelect2D ? 1 : 0;
+  call.app.m_n2DSelect = twoD;
+  call.app.m_n2DSelectCopy1 = twoD;
+  call.doc.DrawSelectionHandles(1);
+  return 1;
+}
+
+int PointSelectMode(DispatchCall& call) {
+  call.doc.DrawSelectionHandles(2);
+  call.app.m_nPointSelect = call.app.m_nPointSelect ? 0 : 1;
+  call.doc.DrawSelectionHandles(1);
+  return 1;
+}
+
+// Set View and Walk-Through end here: no tool dialog waits for a pick.
+int EndViewerCommand(DispatchCall& call) {
+  call.app.m_wDialogPickCommand = 0;
+  return 1;
+}
+
+// ---- Undo and redo --------------------------------------------------------------------------
+
+int Undo(DispatchCall& call) {
+  CHALVCmdExec(&call.doc).Undo(1);
+  return 1;
+}
+
+int Redo(DispatchCall& call) {
+  CHALVCmdExec(&call.doc).Redo();
+  return 1;
+}
+
+// ---- The table ---------------------------------------------------------------------------------
+
+struct DispatchCase {
+  std::uint16_t commandId;
+  int (*run)(DispatchCall&);
+};
+
+constexpr auto kCases = std::to_array<DispatchCase>({
+    {kCmdSelect2D, SelectMode},
+    {kCmdSelect3D, SelectMode},
+    {kCmdPointSelectMode, PointSelectMode},
+    {kCmdRefreshActiveView, RefreshActiveView},
+    {kCmdZoomIn, Zoom},
+    {kCmdZoomOut, Zoom},
+    {kCmdRegenerate, Regenerate},
+    {kCmdPan, Pan},
+    {kCmdMoveViewpointLeft, ZoomStep<&CHALVZoom::MoveViewpointLeft>},
+    {kCmdMoveViewpointRight, ZoomStep<&CHALVZoom::MoveViewpointRight>},
+    {kCmdMoveViewpointUp, ZoomStep<&CHALVZoom::MoveViewpointUp>},
+    {kCmdMoveViewpointDown, ZoomStep<&CHALVZoom::MoveViewpointDown>},
+    {kCmdIncreaseViewDistance, ZoomStep<&CHALVZoom::IncreaseViewDistance>},
+    {kCmdDecreaseViewDistance, ZoomStep<&CHALVZoom::DecreaseViewDistance>},
+    {kCmdRotateViewerLeft, ZoomStep<&CHALVZoom::RotateViewerLeft>},
+    {kCmdRotateViewerRight, ZoomStep<&CHALVZoom::RotateViewerRight>},
+    {kCmdFitWindow, FitToWindow},
+    {kCmdZoomWindow, ZoomWindow},
+    {kCmdZoomPrevious, ZoomPrevious},
+    {kCmdRotateViewerUp, ZoomStep<&CHALVZoom::RotateViewerUp>},
+    {kCmdRotateViewerDown, ZoomStep<&CHALVZoom::RotateViewerDown>},
+    {kCmdRotateViewerClockwise, ZoomStep<&CHALVZoom::RotateViewerClockwise>},
+    {kCmdRotateViewerCounterClockwise, ZoomStep<&CHALVZoom::RotateViewerCounterClockwise>},
+    {kCmdSetViewerPoints, SetViewerPoints},
+    {kCmdIncreaseTargetDistance, ZoomStep<&CHALVZoom::IncreaseTargetDistance>},
+    {kCmdDecreaseTargetDistance, ZoomStep<&CHALVZoom::DecreaseTargetDistance>},
+    {kCmdMoveForward, ZoomStep<&CHALVZoom::MoveForward>},
+    {kCmdMoveBackward, ZoomStep<&CHALVZoom::MoveBackward>},
+    {kCmdRefreshView, Refresh},
+    {kCmdSelectPrevious, dispatchcases::SelectPrevious},
+    {kCmdOrigin, dispatchcases::Origin},
+    {kCmdSelectByPick, dispatchcases::SelectByPick},
+    {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
+    {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
+    {kCmdZoomByFactor, Zoom},
+    {kCmdSetView, EndViewerCommand},
+    {kCmdRescaleDrawing, Zoom},
+    {kCmdDisplayGrid, dispatchcases::DisplayGrid},
+    {kCmdSetGridCentre, dispatchcases::GridCentre},
+    {kCmdZoomRedo, ZoomRedo},
+    {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
+    {kCmdFitToAllWindows, FitToAllWindows},
+    {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
+    {kCmdOriginalSize, OriginalSize},
+    {kCmdRuler, dispatchcases::Ruler},
+    {kCmdWalkThrough, EndViewerCommand},
+    {kCmdSameAs, dispatchcases::SameAs},
+    {kCmdScrollStepDown, ScrollStep},
+    {kCmdScrollStepUp, ScrollStep},
+    {kCmdScrollStepRight, ScrollStep},
+    {kCmdScrollStepLeft, ScrollStep},
+    {kCmdUndo, Undo},
+    {kCmdRedo, Redo},
+});
+
+constexpr bool SortedById() {
+  for (std::size_t i = 1; i < kCases.size(); ++i)
+    if (kCases[i - 1].commandId >= kCases[i].commandId) return false;
+  return true;
+}
+static_assert(SortedById(), "the case table is kept in id order, one row per id");
+
+const DispatchCase* FindCase(std::uint16_t commandId) {
+  const auto* at = std::lower_bound(kCases.begin(), kCases.end(), commandId,
+                                    [](const DispatchCase& c, std::uint16_t id) { return c.commandId < id; });
+  return at != kCases.end() && at->commandId == commandId ? at : nullptr;
+}
+
+// The identifier the switch runs: the toggle of the select mode becomes
+// the mode it switches to (the user ranges fold onto commands without a
+// built case).
+std::uint16_t FoldedCommand(std::uint16_t commandId, const CHALVApp& app) {
+  if (commandId == kCmdToggleSelectMode) return app.m_n2DSelect ? kCmdSelect3D : kCmdSelect2D;
+  return FoldUserCommand(commandId);
+}
+
+bool IsSelectMode(std::uint16_t commandId) { return commandId == kCmdSelect2D || commandId == kCmdSelect3D; }
+
+}  // namespace
+
+bool CHALVDoc::HasDispatchCase(std::uint16_t commandId) {
+  // The toggle folds onto the two select modes, both built.
+  if (commandId == kCmdToggleSelectMode) return true;
+  return FindCase(FoldUserCommand(commandId)) != nullptr;
+}
+
+int CHALVDoc::DispatchCommand(int commandId, int argument) {
+  const auto given = static_cast<std::uint16_t>(commandId);
+  // A command whose executor is not built does nothing at all: no undo
+  // state, no recording, no message.
+  if (!HasDispatchCase(given)) return 0;
+  CHALVApp* app = HalvApp();
+  if (!app) return 0;
+
+  CHALVView* view = ActiveViewOf(*this);
+  const PointRecord cursor = view ? view->cursorPoint : PointRecord{};
+  app->m_nExtraMessageId = 0;
+
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) {
+    // Nothing ran, but the user asked for a command: tell them it failed.
+    app->ReportCommandFailed(kCommandFailedCode);
+    m_engine.quietFailure = false;
+    return 0;
+  }
+  DispatchCall call{*this, *app, view, cursor, buffer, 0, given, argument, 0};
+  call.CopyPointsAgain();
+  if (!IsSelectMode(given)) call.undoSaved = SaveUndoForCommand(given, call.points(), call.count);
+  // Saving may have used the buffer.
+  call.CopyPointsAgain();
+
+  call.commandId = FoldedCommand(given, *app);
+  if (given == kCmdToggleSelectMode) m_wRunningCommand = call.commandId;
+
+  int result = FindCase(call.commandId)->run(call);
+  // The command handed over runs once in the same frame: the undo state
+  // saved for the first stands, and the steps after see the new id.
+  if (call.restartWith != 0) {
+    call.commandId = std::exchange(call.restartWith, std::uint16_t{0});
+    const DispatchCase* next = FindCase(call.commandId);
+    if (!next) m_engine.quietFailure = true;
+    result = next ? next->run(call) : 0;
+  }
+
+  // Recording into the open command file waits for the command recorder's
+  // file format (CHALVCmdExec has no RecordCommand yet).
+  // Entities made by the command (undo mark 0) join its step.
+  if (!IsSelectMode(call.commandId)) JoinNewEntitiesToStep(*this);
+  if (result != 0) {
+    if (call.commandId != kCmdUndo && call.undoSaved) m_nUndoSteps = 1;
+  } else {
+    if (!m_engine.quietFailure) app->ReportCommandFailed(kCommandFailedCode);
+    if (call.undoSaved) CHALVCmdExec(this).Undo(0);
+  }
+  m_engine.quietFailure = false;
+  return result;
+}
