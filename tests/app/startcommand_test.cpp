@@ -637,3 +637,21 @@ TEST_F(EngineTest, TheActiveViewIsOnlyTheDrawingsOwnView) {
 }
 
 }  // namespace
+
+// ---- The boxes belong to the drawing ------------------------------------------------
+
+TEST_F(EngineTest, AnOpenBoxGoesWithTheDrawingsResetAndItsEnd) {
+  const auto registration = RegisterTestBox("CArcDialog");
+  ASSERT_EQ(Start(kArc, kStartEndRunning), 1);
+  ASSERT_NE(doc.m_engine.optionBoxes[0], nullptr);
+  doc.ResetDocument();
+  EXPECT_EQ(doc.m_engine.optionBoxes[0], nullptr);
+  EXPECT_EQ(boxesDeleted, 1) << "the reset deletes the running command's box";
+
+  {
+    CHALVDoc other;
+    other.ResetDocument();
+    other.m_engine.optionBoxes[0] = new TestBox(&boxesDeleted);
+  }
+  EXPECT_EQ(boxesDeleted, 2) << "a drawing that ends deletes its box";
+}
