@@ -6,7 +6,6 @@
 #include "app/optionboxes.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
-#include "frame/doccommands.h"
 #include "view/viewcommands.h"
 
 namespace {
@@ -23,8 +22,6 @@ bool HasFinish(std::uint16_t id, bool atOnce) {
 }  // namespace
 
 bool HasCommandRoad(std::uint16_t commandId) {
-  // Commands the frame's own handlers carry today.
-  if (ViewCommandHandler::IsViewCommand(commandId) || DocumentCommandHandler::IsSaveCommand(commandId)) return true;
   // The view's viewpoint steps run through the dispatch.
   if (ViewCommandHandler::IsViewpointCommand(commandId)) return CHALVDoc::HasDispatchCase(commandId);
   const DocCommandEntry* entry = FindDocCommand(commandId);

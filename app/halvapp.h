@@ -1207,10 +1207,9 @@ class CHALVApp {
     SaveAsResults saveAs;
   };
   FileCommandState m_fileCommandState;
-  // The three start-up handlers of frame commands: files, the active
-  // drawing's commands, the view commands.
+  // The start-up handlers of frame commands: files and the view's own
+  // commands.
   std::unique_ptr<FrameCommandHandler> m_pFileCommands;
-  std::unique_ptr<FrameCommandHandler> m_pDocumentCommands;
   std::unique_ptr<FrameCommandHandler> m_pViewCommands;
   // The drawing's command map, asked after the handlers above.
   std::unique_ptr<FrameCommandHandler> m_pDrawingCommands;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commandids.h"
 #include "app/halvapp.h"
 #include "app/recentfiles.h"
 #include "app/coresettings.h"
@@ -37,10 +38,6 @@ constexpr std::uint16_t kCmdWindowNew = 57648;
 constexpr std::uint16_t kCmdEnter = 10073;
 constexpr std::uint16_t kCmdCloseSplash = 10372;
 constexpr std::uint16_t kCmdMerge = 10043;
-constexpr std::uint16_t kCmdLoadSymbol = 10471;
-constexpr std::uint16_t kCmdInsertDrawing = 10412;
-// The flags a pushed file command starts with (end the running command first).
-constexpr std::uint16_t kStartEndRunning = 8;
 
 // Automation error codes.
 constexpr std::int32_t kErrorNoFile = 3;
@@ -139,26 +136,21 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The file command pushed on the document's command stack while it runs,
-// with the running command it replaced.
+// The file command running on the document while it works: started
+// through the engine (ending the running command first) and finished
+// through it at once.
 struct FileCommandEntry {
   CHALVDoc* doc = nullptr;
   std::uint16_t command = 0;
-  std::uint16_t previous = 0;
 
-  void Begin(CHALVDoc* d, std::uint16_t id) {
-    doc = d;
-    if (!doc) return;
+  void Begin(CHALVApp& app, CHALVDoc* d, std::uint16_t id) {
     command = id;
-    previous = doc->m_wRunningCommand;
-    if (doc->PushCommandEntry(id, kStartEndRunning)) doc->m_wRunningCommand = id;
-    else doc = nullptr;
+    doc = d && app.StartCommand(d, id, kStartEndRunning) != 0 ? d : nullptr;
   }
   // Ends the command when its document is still open and still runs it.
   bool Finish(const CHALVDocTemplate* docs) {
     if (!doc || !docs || docs->IndexOf(doc) < 0 || doc->m_wRunningCommand != command) return false;
-    doc->PopCommandEntry();
-    doc->m_wRunningCommand = previous;
+    doc->ExecuteCommand(command, kFinishImmediate, 0, nullptr);
     return true;
   }
 };
@@ -237,7 +229,6 @@ constexpr const char* kSymbolFilePatterns[] = {"*.hv", "*.hv;*.hw3;*.hw2;*.hv3;*
 
 void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
   m_pFileCommands = std::make_unique<FileCommandHandler>(*this, frame);
-  m_pDocumentCommands = std::make_unique<DocumentCommandHandler>(frame);
   m_pViewCommands = std::make_unique<ViewCommandHandler>(frame);
   m_pDrawingCommands = std::make_unique<DrawingCommandMapHandler>(frame);
   frame.m_onMdiActivate = [this](platform::WindowHandle now, platform::WindowHandle before) {
@@ -249,7 +240,6 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
 void CHALVApp::ReleaseFrameCommandHandlers() {
   m_pDrawingCommands.reset();
   m_pViewCommands.reset();
-  m_pDocumentCommands.reset();
   m_pFileCommands.reset();
   if (m_pMainWnd) m_pMainWnd->m_onMdiActivate = nullptr;
 }
@@ -265,7 +255,7 @@ void CHALVApp::OnFileNew() {
   CHALVDoc* doc = GetCurrentDocument();
   const std::uint16_t origin = frame ? frame->m_routing.inputOrigin : 0;
   FileCommandEntry entry;
-  entry.Begin(doc, kCmdNewDrawing);
+  entry.Begin(*this, doc, kCmdNewDrawing);
   if (!doc && frame) {
     if (origin == platform::kOriginMacro && frame->m_macroWait.runnerWindow != platform::kNoWindow)
       m_messageLoop.SendMessage(frame->m_macroWait.runnerWindow, platform::kWmCommand,
@@ -377,7 +367,7 @@ void CHALVApp::OnFileOpen() {
   std::string givenText;
   if (doc) doc->GetCommandText(givenText);
   FileCommandEntry entry;
-  entry.Begin(doc, kCmdOpenDrawing);
+  entry.Begin(*this, doc, kCmdOpenDrawing);
   std::string name;
   bool report = true;
   bool stop = false;

@@ -28,7 +28,6 @@ void BM_RefreshEveryMainMenuItem(benchmark::State& state) {
   auto doc = std::make_unique<CHALVDoc>();
   benchdrawing::BuildMixedDrawing(*doc, static_cast<std::int32_t>(state.range(0)));
   app.frame.SetActiveChildDocument(doc.get());
-  DocumentCommandHandler saves(app.frame);
   DrawingCommandMapHandler map(app.frame);
   std::vector<std::uint16_t> ids;
   if (const platform::MenuResource* menu = platform::FindMenuResource("IDR_MAINFRAME")) CollectIds(menu->items, ids);

@@ -469,11 +469,16 @@ constexpr bool EntriesSorted() {
 }
 static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 
-// The entries that the frame's handlers carry today: the save commands, the
-// assigned-file commands (the frame folds and routes them), File Close and
-// Exit.
+// The other-handler entries that are built: the save commands (run here),
+// the assigned-file commands (the frame folds and routes them), File Close
+// and Exit.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {10019, 10020, 10186, 10330, 25000, 25500, 26000, 57602, 57665};
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
+
+constexpr std::uint16_t kCmdSave = 10019;
+constexpr std::uint16_t kCmdSaveAs = 10020;
+constexpr std::uint16_t kCmdSaveSelection = 10186;
+constexpr std::uint16_t kCmdSaveLayer = 10330;
 
 constexpr std::uint16_t kStartEnd = kStartEndRunning;  // 8
 constexpr std::uint16_t kStartInterrupt = kStartForce;  // 0x40
@@ -488,6 +493,17 @@ bool StartAndExecute(CHALVDoc& doc, std::uint16_t id, std::uint16_t flags, DocCo
 
 void StartAndFeedback(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
   if (engine.Start(doc, id, kStartEnd) != 0) engine.Feedback(doc, id);
+}
+
+// The save commands: the drawing's own file handlers.
+bool RunDrawingFileHandler(CHALVDoc& doc, std::uint16_t id) {
+  switch (id) {
+    case kCmdSave: doc.OnFileSave(); return true;
+    case kCmdSaveAs: doc.OnFileSaveAs(); return true;
+    case kCmdSaveSelection: doc.OnSaveSelection(); return true;
+    case kCmdSaveLayer: doc.OnSaveLayer(); return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -619,8 +635,8 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
       engine.Feedback(doc, target);
       return true;
     case V::kDoNothing: return true;
+    case V::kOtherHandler: return RunDrawingFileHandler(doc, entry->id);
     case V::kHelpTopic:
-    case V::kOtherHandler:
     case V::kFamily: return false;
   }
   return false;

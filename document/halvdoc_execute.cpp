@@ -323,6 +323,9 @@ void CHALVDoc::ExecuteCommand(std::uint16_t commandId, std::uint16_t finishFlags
   }
 
   std::uint16_t followUp = app ? app->m_wFollowUpCommand : 0;
+  // The input lock its start took goes with the command (Set View,
+  // Walk-Through); else nothing could start after it.
+  if (app && m_wRunningCommand != 0 && app->m_wInputLock[0] == m_wRunningCommand) app->m_wInputLock[0] = 0;
   m_wRunningCommand = 0;
 
   // The stack.

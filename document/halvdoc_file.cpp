@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/commandids.h"
 #include "app/halvapp.h"
 #include "core/inifile.h"
 #include "document/compounddoc.h"
@@ -184,26 +185,28 @@ int WriteNative(CHALVDoc& doc, const std::string& path, bool copy) {
   return result;
 }
 
-// Runs a save command on the document's command stack for its length: the
+// Runs a save command through the command engine for its length: the
 // command's entry holds its text argument, the running command is the save
-// command (the writer tests it) and both are given back at the end.
+// command (the writer tests it). The forced save interrupts the running
+// command, the others end it first; the end finishes the command at once,
+// which resumes an interrupted one.
 class SaveCommandScope {
  public:
-  SaveCommandScope(CHALVDoc& doc, std::uint16_t command) : m_doc(doc), m_previous(doc.m_wRunningCommand) {
-    m_pushed = doc.PushCommandEntry(command, 0) != 0;
-    doc.m_wRunningCommand = command;
+  SaveCommandScope(CHALVDoc& doc, std::uint16_t command) : m_doc(doc), m_command(command) {
+    CHALVApp* app = HalvApp();
+    const std::uint16_t flags = command == kCmdSaveForced ? kStartForce : kStartEndRunning;
+    m_started = app && app->StartCommand(&doc, command, flags) != 0;
   }
   ~SaveCommandScope() {
-    if (m_pushed) m_doc.PopCommandEntry();
-    m_doc.m_wRunningCommand = m_previous;
+    if (m_started && m_doc.m_wRunningCommand == m_command) m_doc.ExecuteCommand(m_command, kFinishImmediate, 0, nullptr);
   }
   SaveCommandScope(const SaveCommandScope&) = delete;
   SaveCommandScope& operator=(const SaveCommandScope&) = delete;
 
  private:
   CHALVDoc& m_doc;
-  std::uint16_t m_previous;
-  bool m_pushed = false;
+  std::uint16_t m_command;
+  bool m_started = false;
 };
 
 // The animated wait cursor for a scope.
@@ -236,6 +239,7 @@ int RunSaveCommand(CHALVDoc& doc, std::uint16_t id, int ask) {
     // A file that went away or became read-only is asked for again.
     const std::string own = IsReadWriteFile(doc.GetPathName()) ? doc.GetPathName() : std::string();
     if (!doc.DoSaveDrawing(own.empty() ? nullptr : own.c_str(), ask)) return 0;
+    command.reset();  // the command ends before the history goes
     doc.ClearUndoHistory();
     return 1;
   }

@@ -4,27 +4,9 @@
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "platform/window.h"
+#include "view/halvview.h"
 
 namespace {
-
-constexpr std::uint16_t kCmdSave = 10019;
-constexpr std::uint16_t kCmdSaveAs = 10020;
-constexpr std::uint16_t kCmdSaveSelection = 10186;
-constexpr std::uint16_t kCmdSaveLayer = 10330;
-
-// Whether the drawing lets the command run now.
-bool MayRun(const CHALVDoc& doc, std::uint16_t id) {
-  switch (id) {
-    case kCmdSave:
-      return doc.CanFileSave();
-    case kCmdSaveAs:
-      return doc.CanFileSaveAs();
-    case kCmdSaveSelection:
-      return doc.CanSaveSelection();
-    default:
-      return true;  // Save Layer always runs
-  }
-}
 
 // The application's command engine, as the map's handlers call it.
 class AppCommandEngine final : public DocCommandEngine {
@@ -59,42 +41,6 @@ DocUpdateFacts AppFacts(const CHALVApp* app) {
 
 }  // namespace
 
-bool DocumentCommandHandler::IsSaveCommand(std::uint16_t id) {
-  return id == kCmdSave || id == kCmdSaveAs || id == kCmdSaveSelection || id == kCmdSaveLayer;
-}
-
-DocumentCommandHandler::DocumentCommandHandler(CMainFrame& frame) : m_frame(frame) { m_frame.AddCommandHandler(this); }
-
-DocumentCommandHandler::~DocumentCommandHandler() { m_frame.RemoveCommandHandler(this); }
-
-bool DocumentCommandHandler::HandleCommand(std::uint16_t commandId, std::uint16_t) {
-  if (!IsSaveCommand(commandId)) return false;
-  CHALVDoc* doc = m_frame.GetActiveChildDocument();
-  if (!doc) return false;
-  switch (commandId) {
-    case kCmdSave:
-      doc->OnFileSave();
-      break;
-    case kCmdSaveAs:
-      doc->OnFileSaveAs();
-      break;
-    case kCmdSaveSelection:
-      doc->OnSaveSelection();
-      break;
-    default:
-      doc->OnSaveLayer();
-      break;
-  }
-  return true;
-}
-
-bool DocumentCommandHandler::UpdateCommand(CommandUpdateState& state) {
-  if (!IsSaveCommand(state.id)) return false;
-  const CHALVDoc* doc = m_frame.GetActiveChildDocument();
-  state.Enable(doc && MayRun(*doc, state.id));
-  return true;
-}
-
 DrawingCommandMapHandler::DrawingCommandMapHandler(CMainFrame& frame) : m_frame(frame) {
   m_frame.AddCommandHandler(this);
 }
@@ -123,6 +69,13 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   item.checked = state.checked;
   DocUpdateFacts facts = AppFacts(HalvApp());
   facts.infoBoxVisible = m_frame.m_barShown.infoBox;
+  if (const CHALVView* view = m_frame.GetActiveChildView(); view && view->GetDocument() == doc) {
+    facts.activeViewExists = true;
+    facts.rulerShown = view->rulersShown != 0;
+    facts.zoomHistory = view->viewHistoryCount > 0;
+    facts.zoomRedo = view->redoAvailable != 0;
+    facts.walkThroughPath = view->WalkThroughPath().size() > 1;
+  }
   if (!UpdateDocCommand(*doc, facts, item)) return false;
   state.Enable(item.enabled);
   state.SetCheck(item.checked);

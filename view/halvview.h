@@ -490,23 +490,20 @@ class CHALVView {
   // interrupting command and runs at once; a 2-D drawing does nothing.
   void OnViewpointCommand(std::uint16_t commandId);
 
-  // Mouse input of the pending view command (zoom window, pan, zoom about
-  // a point). The window procedure offers every mouse message (message,
-  // keys = wParam, client position); true when the message was used.
+  // Mouse input of the running command. The window procedure offers every
+  // mouse message (message, keys = wParam, client position); a left press
+  // enters its world point (EnterClickPoint), a right press cancels the
+  // command (CancelRunningCommand). True when the message was used.
   // std::uint32_t and std::uintptr_t are platform::MsgId and WParam.
   bool OnViewMouse(std::uint32_t message, std::uintptr_t keys, platform::IntPoint client);
-  // Makes the command wait for its points in this view (0 drops it).
-  void BeginViewCommand(std::uint16_t commandId);
-  void CancelViewCommand() { BeginViewCommand(0); }
-  // The view command waiting for its points.
-  struct PendingViewCommand {
-    std::uint16_t id = 0;
-    std::int32_t pointCount = 0;  // points taken so far
-    PointRecord firstPoint{0.0, 0.0, 0.0, 1.0, 0};
-    // The press that completed a view command: its release is swallowed too.
-    bool releasePending = false;
-  };
-  PendingViewCommand pendingViewCommand;
+  // Enters the point into the document's running command, unsnapped; when
+  // the command's input row wants no more points it completes with the
+  // row's finish flags. False when the running command takes no clicks (none,
+  // or a selection mode).
+  bool EnterClickPoint(const PointRecord& world);
+  // Ends the running command and resumes nothing; false when there is none
+  // to cancel.
+  bool CancelRunningCommand();
 
   // The reason of the next redraw (1 normal, 3 regenerate, 37 viewpoint
   // step, 133 scroll step) and whether the crosshair and rubber band are

@@ -1,13 +1,11 @@
-// The view's side of the view commands: the clicks that give the point
-// commands (zoom window, pan, viewer points) their points.
+// The view's side of the commands it runs itself: the viewpoint steps, and
+// the clicks that enter points into the running command.
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "platform/messages.h"
 #include "view/halvview.h"
-#include "view/viewcommands.h"
-#include "view/zoom.h"
 
 // ---- Viewpoint steps -----------------------------------------------------------------
 
@@ -18,48 +16,49 @@ void CHALVView::OnViewpointCommand(std::uint16_t commandId) {
   if (app->StartCommand(doc, commandId, kStartForce) != 0) doc->ExecuteCommand(commandId, kFinishImmediate, 0, nullptr);
 }
 
-// ---- The view's side: clicks for the waiting command -----------------------------
+// ---- Clicks for the running command --------------------------------------------------
 
-void CHALVView::BeginViewCommand(std::uint16_t commandId) {
-  pendingViewCommand.id = ViewCommandHandler::IsPointCommand(commandId) ? commandId : 0;
-  pendingViewCommand.pointCount = 0;
+namespace {
+
+// The selection modes wait for clicks of the selection pick, which is not
+// built: the view leaves them alone.
+bool TakesClicks(std::uint16_t running) {
+  return running != 0 && running != kCmdSelect2D && running != kCmdSelect3D;
+}
+
+}  // namespace
+
+bool CHALVView::EnterClickPoint(const PointRecord& world) {
+  CHALVDoc* doc = GetDocument();
+  CHALVApp* app = HalvApp();
+  if (!doc || !app || !TakesClicks(doc->m_wRunningCommand)) return false;
+  const std::uint16_t running = doc->m_wRunningCommand;
+  if (!doc->AddCommandPointFromView(world, 1)) return true;  // the entry is full: the click is spent
+  std::uint16_t effective = running;
+  std::int32_t wanted = 0;
+  std::uint16_t finish = 0;
+  app->GetCommandInputSpec(doc, running, effective, wanted, kInputStagePointEntered, &finish, nullptr);
+  if (doc->m_nEnteredPoints >= wanted) doc->ExecuteCommand(effective, finish, 0, nullptr);
+  return true;
+}
+
+bool CHALVView::CancelRunningCommand() {
+  CHALVDoc* doc = GetDocument();
+  if (!doc || !TakesClicks(doc->m_wRunningCommand)) return false;
+  doc->ExecuteCommand(doc->m_wRunningCommand, kFinishClearStack, 0, nullptr);
+  return true;
 }
 
 bool CHALVView::OnViewMouse(std::uint32_t message, std::uintptr_t /*keys*/, platform::IntPoint client) {
-  if (pendingViewCommand.releasePending && message == platform::kWmLButtonUp) {
-    pendingViewCommand.releasePending = false;
-    return true;
-  }
-  if (pendingViewCommand.id == 0) return false;
   switch (message) {
-    case platform::kWmRButtonDown:
-      CancelViewCommand();
-      return true;
-    case platform::kWmLButtonUp:
-    case platform::kWmRButtonUp:
-      return true;  // the press was ours
-    case platform::kWmLButtonDown:
-      break;
-    default:
-      return false;
+    case platform::kWmRButtonDown: return CancelRunningCommand();
+    case platform::kWmLButtonDown: break;
+    default: return false;
   }
   // The mouse gives device client coordinates; the transform works in the
-  // scrolled (logical) ones.
+  // scrolled (logical) ones. The point is taken as it is (no snap).
   const platform::IntRect logical = LogicalClientRect();
   PointRecord world;
   ClientToWorldOnPlane(platform::IntPoint{client.x + logical.left, client.y + logical.top}, world);
-  if (pendingViewCommand.pointCount == 0) {
-    pendingViewCommand.firstPoint = world;
-    pendingViewCommand.pointCount = 1;
-    return true;
-  }
-  const std::uint16_t id = pendingViewCommand.id;
-  const PointRecord points[2] = {pendingViewCommand.firstPoint, world};
-  CancelViewCommand();
-  pendingViewCommand.releasePending = true;
-  CHALVZoom zoom(GetDocument());
-  if (id == kCmdZoomWindow) zoom.ZoomWindow(*this, points[0], points[1]);
-  else if (id == kCmdPan) zoom.Pan(*this, points[0], points[1]);
-  else if (id == kCmdSetViewerPoints) zoom.SetViewerPoints(points, 2);
-  return true;
+  return EnterClickPoint(world);
 }

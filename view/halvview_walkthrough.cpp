@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commandids.h"
+#include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "view/halvview.h"
 #include "view/viewcommands.h"
@@ -27,12 +29,10 @@ bool CHALVView::CanWalkThrough() const {
 bool CHALVView::OnWalkThrough() {
   if (!CanWalkThrough()) return false;
   CHALVDoc* doc = GetDocument();
-  // Until the command engine starts commands, the command goes on the
-  // document's stack here; a second start restarts the running one.
-  if (doc->m_wRunningCommand != kCmdWalkThrough) {
-    if (!doc->PushCommandEntry(kCmdWalkThrough, kStartFlagsEndRunning)) return false;
-    doc->m_wRunningCommand = kCmdWalkThrough;
-  }
+  CHALVApp* app = HalvApp();
+  // The engine ends the running command and takes the input lock; the
+  // command ends by its points (the clicks, then the dispatch).
+  if (!app || app->StartCommand(doc, kCmdWalkThrough, kStartEndRunning) == 0) return false;
   ClearWalkThroughPath();
   return true;
 }

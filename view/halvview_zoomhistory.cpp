@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "app/commandids.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -134,8 +135,8 @@ bool CHALVView::CanSetView() const {
 
 bool CHALVView::OnSetView() {
   if (!CanSetView()) return false;
-  // Set View then works through the mouse; until the command engine starts
-  // commands, the document is told which command runs.
-  GetDocument()->m_wRunningCommand = kCmdSetView;
-  return true;
+  // Set View then works through the mouse; the engine ends the running
+  // command and takes the input lock.
+  CHALVApp* app = HalvApp();
+  return app && app->StartCommand(GetDocument(), kCmdSetView, kStartEndRunning) != 0;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The view commands of the menu and the keyboard, run on the main frame's
-// active view: zoom in and out, zoom window, previous and next view, fit,
-// pan, regenerate and refresh, the viewpoint and distance steps, the
-// scroll steps, the scroll-bar switch, walk-through and the hiding and
-// showing of a running command's feedback. Commands that need points (zoom window, pan, set viewer
-// points) wait for them as clicks in the view (CHALVView::OnViewMouse).
+// The view's own commands of the menu and the keyboard, run on the main
+// frame's active view: Set View, Walk-Through, the viewpoint and distance
+// steps, the scroll-bar switch and the hiding and showing of a running
+// command's feedback. Both commands and the steps start through the command
+// engine; the zoom, pan and refresh commands are entries of the drawing's
+// command map, and clicks reach the running command through the view
+// (CHALVView::OnViewMouse).
 
 #include <cstdint>
 
@@ -17,8 +18,6 @@ inline constexpr std::uint16_t kCmdToggleScrollBars = 10321;
 inline constexpr std::uint16_t kCmdShowCursorFeedback = 10386;
 inline constexpr std::uint16_t kCmdHideCursorFeedback = 10394;
 inline constexpr std::uint16_t kCmdWalkThrough = 10657;
-// Start flags of a command that ends the running one.
-inline constexpr std::uint16_t kStartFlagsEndRunning = 8;
 
 class ViewCommandHandler : public FrameCommandHandler {
  public:
@@ -36,12 +35,8 @@ class ViewCommandHandler : public FrameCommandHandler {
   // True for the viewpoint and distance steps, which the view starts and
   // runs through the command engine.
   static bool IsViewpointCommand(std::uint16_t commandId);
-  // True for the commands that wait for two clicks in the view.
-  static bool IsPointCommand(std::uint16_t commandId);
 
  private:
-  // Runs one view command on the view; true when it was carried out.
-  static bool Run(CHALVView& view, std::uint16_t commandId);
   void ShowScrollBarsCheck(const CHALVView& view) const;
 
   CMainFrame& frame_;

@@ -5,6 +5,7 @@
 
 #include "frame/userbreak.h"
 #include "platform/memory.h"
+#include "frame/doccommands.h"
 #include "view/viewcommands.h"
 #include "viewcmd_fixture.h"
 
@@ -160,7 +161,7 @@ TEST(ViewHistory, LineStepsPastTheEndOfTheRangePan) {
   };
   for (const Case& c : cases) {
     Drawing d;
-    ViewCommandHandler handler(d.app.frame);
+    DrawingCommandMapHandler map(d.app.frame);
     CHALVView& v = d.view();
     for (int i = 0; i < 2; ++i) {
       v.currentView.scrollState.position[i] = c.position[i];

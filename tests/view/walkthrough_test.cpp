@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "app/commandids.h"
 #include "app/filecmdfixture.h"
+#include "frame/doccommands.h"
 #include "platform/viewwidget.h"
 #include "view/viewcommands.h"
 #include "viewcmd_fixture.h"
@@ -81,17 +83,38 @@ TEST(WalkThrough, StartRunsTheCommandAndEmptiesThePath) {
   EXPECT_EQ(d.doc.m_wRunningCommand, kCmdWalkThrough);
   EXPECT_EQ(d.doc.GetCommandStackTop(), top + 1);
   EXPECT_EQ(d.doc.GetCommandIdAt(top + 1), kCmdWalkThrough);
-  EXPECT_EQ(d.doc.GetStartFlagsAt(top + 1), kStartFlagsEndRunning);
+  EXPECT_EQ(d.doc.GetStartFlagsAt(top + 1), kStartEndRunning);
   EXPECT_TRUE(v.WalkThroughPath().empty());
   EXPECT_EQ(v.walkThroughPointCount, 0);
   EXPECT_EQ(d.view(1).WalkThroughPath().size(), 1u) << "the path is the view's own";
   EXPECT_FALSE(d.doc.m_bBusy);
+
+  EXPECT_EQ(d.app.app.m_wInputLock[0], kCmdWalkThrough) << "the start takes the input";
 
   // A second start restarts the running walk-through: one entry, path empty.
   v.AddWalkThroughPoint(P(1, 1, 1));
   ASSERT_TRUE(d.app.frame.RouteCommand(kCmdWalkThrough, 0));
   EXPECT_EQ(d.doc.GetCommandStackTop(), top + 1);
   EXPECT_TRUE(v.WalkThroughPath().empty());
+}
+
+TEST(WalkThrough, SetViewAndWalkThroughEndByTheirPointsAndGiveTheInputBack) {
+  for (const std::uint16_t id : {kCmdWalkThrough, kCmdSetView}) {
+    Drawing d(false);
+    MakeWalkable(d);
+    ViewCommandHandler handler(d.app.frame);
+    ASSERT_TRUE(d.app.frame.RouteCommand(id, 0));
+    ASSERT_EQ(d.doc.m_wRunningCommand, id);
+    ASSERT_EQ(d.app.app.m_wInputLock[0], id);
+    // Another plain start is refused while the lock is held.
+    EXPECT_EQ(d.app.app.StartCommand(&d.doc, 10025, kStartEndRunning), 0) << id;
+    EXPECT_TRUE(d.view().OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{10, 10}));
+    EXPECT_EQ(d.doc.m_wRunningCommand, id) << "one point is not enough";
+    EXPECT_TRUE(d.view().OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{30, 20}));
+    EXPECT_TRUE(d.doc.m_wRunningCommand == kCmdSelect2D || d.doc.m_wRunningCommand == kCmdSelect3D) << id;
+    EXPECT_EQ(d.app.app.m_wInputLock[0], 0) << id;
+    EXPECT_EQ(d.app.app.StartCommand(&d.doc, 10025, kStartEndRunning), 1) << id;
+  }
 }
 
 TEST(WalkThrough, RefusedStartKeepsThePath) {
@@ -140,10 +163,12 @@ TEST(ViewHistory, PreviousAndRedoLeaveTheRangeInTheRestoredView) {
   d.AddLine(P(-500, -500), P(500, 500));
   CHALVView& v = d.view();
   v.UpdateScrollSizes(0);
-  ViewCommandHandler handler(d.app.frame);
+  DrawingCommandMapHandler map(d.app.frame);
   const ViewScrollState first = v.currentView.scrollState;
-  ASSERT_TRUE(d.app.frame.RouteCommand(kCmdZoomIn, 0));
-  ASSERT_TRUE(d.app.frame.RouteCommand(kCmdZoomIn, 0));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(d.app.frame.RouteCommand(kCmdZoomIn, 0));
+    ASSERT_TRUE(v.OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{200, 200}));
+  }
   const ViewScrollState zoomed = v.currentView.scrollState;
   ASSERT_NE(zoomed.totalSize[0], first.totalSize[0]) << "the fixture needs a range that changes";
 
@@ -212,12 +237,12 @@ TEST_F(WalkWindows, CursorFeedbackCommandsKeepAWaitingViewCommand) {
   // A dialog shown in the middle of Zoom Window hides and shows the
   // feedback; the zoom still waits for its second point.
   Command(kCmdZoomWindow);
-  ASSERT_EQ(view->pendingViewCommand.id, kCmdZoomWindow);
+  ASSERT_EQ(doc->m_wRunningCommand, kCmdZoomWindow);
   view->OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{10, 10});
   Command(kCmdHideCursorFeedback);
   Command(kCmdShowCursorFeedback);
-  EXPECT_EQ(view->pendingViewCommand.id, kCmdZoomWindow);
-  EXPECT_EQ(view->pendingViewCommand.pointCount, 1);
+  EXPECT_EQ(doc->m_wRunningCommand, kCmdZoomWindow);
+  EXPECT_EQ(doc->m_nEnteredPoints, 1);
 }
 
 TEST_F(WalkWindows, IgnoredMessagesSentToTheViewWindowReturnZero) {
@@ -255,10 +280,14 @@ TEST_F(WalkWindows, ZoomPreviousAndRedoResyncTheScrollBars) {
   for (int i = 0; i < 4; ++i) doctest::AddLine(*doc, -800 + i, -600, 800, 600 - i);
   view->UpdateScrollSizes(0);
   Pump();
+  // Zoom In takes its centre as a click.
+  const platform::IntPoint centre{view->clientWidth / 2, view->clientHeight / 2};
   Command(kCmdZoomIn);
+  view->OnViewMouse(platform::kWmLButtonDown, 0, centre);
   Pump();
   const Bars first = ReadBars();
   Command(kCmdZoomIn);
+  view->OnViewMouse(platform::kWmLButtonDown, 0, centre);
   Pump();
   const Bars zoomed = ReadBars();
   ASSERT_NE(zoomed, first) << "the fixture needs bars that change with the zoom";
