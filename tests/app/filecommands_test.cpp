@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/commandids.h"
 #include "app/recentfiles.h"
 #include "filecmdfixture.h"
 #include "platform/usersettings.h"
@@ -32,6 +33,20 @@ TEST_F(FileCmd, FileNewTwiceGivesTwoNumberedWindows) {
   EXPECT_FALSE(app().m_fileCommandState.opening) << "the opening flag lasts one open";
   EXPECT_NE(docs().Document(0)->m_wRunningCommand, 10227) << "File New ended on the drawing it started from";
   EXPECT_EQ(docs().Document(0)->GetCommandStackTop(), docs().Document(1)->GetCommandStackTop());
+}
+
+TEST_F(FileCmd, FileNewEndsTheRunningCommandOfTheDrawingItStartsFrom) {
+  constexpr std::uint16_t kLine = 10025;
+  Command(57600);
+  CHALVDoc* first = docs().Document(0);
+  ASSERT_EQ(app().StartCommand(first, kLine, kStartEndRunning), 1);
+  ASSERT_EQ(first->AddCommandPoint(PointRecord{1, 2, 0, 1, 0}), 1);
+  Command(57600);
+  ASSERT_EQ(docs().DocumentCount(), 2u);
+  EXPECT_TRUE(first->m_wRunningCommand == kCmdSelect2D || first->m_wRunningCommand == kCmdSelect3D)
+      << first->m_wRunningCommand;
+  EXPECT_EQ(first->m_nEnteredPoints, 0);
+  EXPECT_EQ(first->GetEntityCount(), 0) << "one point builds no line";
 }
 
 TEST_F(FileCmd, OpenReplacesOnlyAnUntouchedPlainUntitledDrawing) {

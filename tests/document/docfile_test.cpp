@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commandids.h"
 #include "docfixture.h"
 #include "document/compounddoc.h"
 #include "files/recognise.h"
@@ -105,6 +106,39 @@ TEST_F(DocLifeTest, SaveAsNativeEndingWritesADrawingAndTakesTheName) {
   EXPECT_EQ(doc.GetPathName(), path);
   EXPECT_EQ(doc.GetTitle(), "plan.hw2");
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(DocLifeTest, SaveCommandsStartAndEndThroughTheEngine) {
+  // A Line with one point runs when the save comes: Save ends it first
+  // (without its second point nothing is built), the forced save 10549
+  // interrupts it and gives it back with its point.
+  constexpr std::uint16_t kLine = 10025;
+  constexpr std::uint16_t kSave = 10019;
+  constexpr std::uint16_t kForcedSave = 10549;
+  struct Case {
+    std::uint16_t id;
+    bool lineResumes;
+  };
+  for (const Case c : {Case{kSave, false}, Case{kForcedSave, true}}) {
+    AddLines(1);
+    SaveAsFirst(dir.File("plan.hv"));
+    AddLines(1);
+    const std::int32_t entities = doc.GetEntityCount();
+    ASSERT_EQ(app.app.StartCommand(&doc, kLine, kStartEndRunning), 1);
+    ASSERT_EQ(doc.AddCommandPoint(PointRecord{5, 5, 0, 1, 0}), 1);
+    doc.SaveDrawingCommand(c.id, 0);
+    EXPECT_EQ(EntitiesInFile(dir.File("plan.hv")), entities) << c.id;
+    EXPECT_EQ(doc.GetEntityCount(), entities) << c.id;
+    if (c.lineResumes) {
+      EXPECT_EQ(doc.m_wRunningCommand, kLine);
+      EXPECT_EQ(doc.m_nEnteredPoints, 1);
+    } else {
+      EXPECT_TRUE(doc.m_wRunningCommand == kCmdSelect2D || doc.m_wRunningCommand == kCmdSelect3D)
+          << doc.m_wRunningCommand;
+      EXPECT_EQ(doc.m_nEnteredPoints, 0);
+    }
+    doc.ExecuteCommand(doc.m_wRunningCommand, kFinishClearStack, 0, nullptr);
+  }
 }
 
 TEST_F(DocLifeTest, AsciiEndingsFailAndLeaveAnExistingFileAlone) {
