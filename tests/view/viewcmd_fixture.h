@@ -24,6 +24,17 @@ inline bool SameParameters(const ViewParameters& a, const ViewParameters& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Field by field (the struct has padding, which a copy need not keep).
+inline bool SameViewFields(const ViewParameters& a, const ViewParameters& b) {
+  auto same4 = [](const double* x, const double* y) { return std::memcmp(x, y, 4 * sizeof(double)) == 0; };
+  return a.viewZoom == b.viewZoom && a.viewProj == b.viewProj && same4(a.viewVRP, b.viewVRP) &&
+         same4(a.viewNormal, b.viewNormal) && same4(a.viewUp, b.viewUp) && same4(a.viewPRP, b.viewPRP) &&
+         a.viewFront == b.viewFront && a.viewBack == b.viewBack && a.viewXAngle == b.viewXAngle &&
+         a.viewYAngle == b.viewYAngle && a.viewZAngle == b.viewZAngle &&
+         std::memcmp(&a.scrollState, &b.scrollState, sizeof a.scrollState) == 0 &&
+         a.panOffset[0] == b.panOffset[0] && a.panOffset[1] == b.panOffset[1];
+}
+
 inline bool AllFinite(const ViewParameters& v) {
   bool ok = std::isfinite(v.viewZoom) && std::isfinite(v.panOffset[0]) && std::isfinite(v.panOffset[1]);
   for (int i = 0; i < 4; ++i) ok = ok && std::isfinite(v.viewVRP[i]) && std::isfinite(v.viewPRP[i]);

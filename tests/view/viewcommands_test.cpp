@@ -18,6 +18,7 @@ namespace {
 using viewcmdtest::Drawing;
 using viewcmdtest::P;
 using viewcmdtest::SameParameters;
+using viewcmdtest::SameViewFields;
 
 constexpr std::uint16_t kCmdLine = 10025;
 
@@ -85,7 +86,7 @@ TEST(ViewClickRoad, CommandsCompleteWhenTheirRowHasItsPoints) {
     Drawing direct(c.twoD);
     if (!c.twoD) direct.AddLine(P(0, 0, 0), P(100, 50, 20));
     DoDirectly(direct, c.id, world);
-    EXPECT_TRUE(SameParameters(byClicks, direct.view().currentView)) << c.id;
+    EXPECT_TRUE(SameViewFields(byClicks, direct.view().currentView)) << c.id;
   }
 }
 
@@ -137,7 +138,7 @@ TEST(ViewClickRoad, ZoomWindowInterruptsPanAndPanResumesWithItsPoint) {
   zoom.ZoomWindow(direct.view(), corner1, corner2);
   zoom.Pan(direct.view(), grab, drop);
   const ViewParameters& want = direct.view().currentView;
-  EXPECT_TRUE(SameParameters(byClicks, want));
+  EXPECT_TRUE(SameViewFields(byClicks, want));
 }
 
 TEST(ViewClickRoad, RightButtonOrAnotherCommandDropsTheWaitingCommand) {
