@@ -29,14 +29,24 @@ const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kInfoBox, kHelp
 
 // Ids that work today or are outside the drawing's map.
 const std::vector<std::uint16_t> kWithRoad = {
-    10019,  // Save (the frame's save handler)
+    10019,  // Save (the map's file handler)
     10020,  // Save As
+    10330,  // Save Layer
     57602,  // File Close
     57665,  // Exit
     57600,  // File New, outside the map
     57664,  // About, outside the map
-    10038,  // Zoom In (the view commands)
-    10301,  // Set View
+    10038,  // Zoom In (map entries: their clicks are entered points)
+    10039,  // Zoom Out
+    10041,  // Pan
+    10080,  // Zoom Window
+    10086,  // Set Viewer Points
+    10063,  // Fit (map entries run through the dispatch)
+    10081,  // Zoom Previous
+    10346,  // Zoom Redo
+    10712,  // a scroll step
+    10301,  // Set View (the view's own)
+    10657,  // Walk-Through
     10527,  // a do-nothing entry
     3103,   // another
     10044,  // Move Viewpoint  Left, through the dispatch
