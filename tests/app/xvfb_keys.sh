@@ -3,10 +3,12 @@
 # picks itself, so that tests running side by side never share one), then
 # the program (with a window manager first when asked), drives the program
 # with xdotool through a list of steps and writes what it saw into a result
-# file.
+# file. A drawing named in HALV_XVFB_DRAWING is given to the program on its
+# command line.
 # Usage: xvfb_keys.sh <screen WxHxD> <executable> <result file> <dump prefix> <wm: openbox|none> <step>...
 # Steps:
 #   key:<keys>      xdotool key names ("ctrl+n", "alt+o s")
+#   click:<x>,<y>   a left click at a point of the main window
 #   dblclick:<x>,<y> a double click at a point of the main window
 #   wheel:<x>,<y>,<n> n turns of the wheel downwards at a point of the main window
 #   size:<w>x<h>    makes the main window that size
@@ -40,7 +42,11 @@ if [ "$wm" = "openbox" ]; then
     sleep 0.05
   done
 fi
-"$exe" >"$out.log" 2>&1 &
+if [ -n "$HALV_XVFB_DRAWING" ]; then
+  "$exe" "$HALV_XVFB_DRAWING" >"$out.log" 2>&1 &
+else
+  "$exe" >"$out.log" 2>&1 &
+fi
 pid=$!
 win=""
 i=0
@@ -80,6 +86,10 @@ if [ -n "$win" ]; then
               ;;
           esac
         done
+        ;;
+      click:*)
+        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" click 1
+        sleep 0.5
         ;;
       dblclick:*)
         xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" click --repeat 2 --delay 80 1

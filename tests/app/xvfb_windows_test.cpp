@@ -7,13 +7,18 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "document/compounddoc.h"
+#include "document/docfixture.h"
+#include "document/halvdoc.h"
 #include "platform/image.h"
 #include "startupfixture.h"
 #include "support/golden.h"
@@ -33,6 +38,8 @@ constexpr char kOpenbox[] = "openbox";
 constexpr char kFirstCaption[] = "400,33";
 // How far the first windows may open from the client area's top left.
 constexpr int kCascadeReach = 120;
+// A point on the View menu's title in the menu bar.
+constexpr char kViewMenuTitle[] = "116,8";
 
 // What one driven run saw: results by key and the screen dumps.
 class DrivenRun {
@@ -83,11 +90,13 @@ class XvfbDriven : public ::testing::Test {
 
   // Starts the program on an X server of its own and goes through the
   // steps of xvfb_keys.sh.
-  DrivenRun Drive(const std::string& windowManager, const std::vector<std::string>& steps) {
+  DrivenRun Drive(const std::string& windowManager, const std::vector<std::string>& steps,
+                  const std::string& drawing = std::string()) {
     const std::string results = sandbox_.root.File("results-" + std::to_string(++runs_) + ".txt");
     const std::string dumps = sandbox_.root.File("shot-" + std::to_string(runs_));
     const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../xvfb_keys.sh";
-    std::string command = std::string("env QT_QPA_PLATFORM=xcb timeout 120 sh ") + xvfbtest::Quoted(script) + " " +
+    const std::string drawingVariable = drawing.empty() ? std::string() : "HALV_XVFB_DRAWING=" + xvfbtest::Quoted(drawing) + " ";
+    std::string command = std::string("env QT_QPA_PLATFORM=xcb ") + drawingVariable + "timeout 120 sh " + xvfbtest::Quoted(script) + " " +
                           kScreen + " " + xvfbtest::Quoted(program_) + " " + xvfbtest::Quoted(results) + " " +
                           xvfbtest::Quoted(dumps) + " " + windowManager;
     for (const std::string& step : steps) command += " " + xvfbtest::Quoted(step);
@@ -268,6 +277,118 @@ TEST_F(XvfbDriven, TheMenuBarIsWalkedByKeyboardWithoutAWindowManager) {
 TEST_F(XvfbDriven, TheMenuBarIsWalkedByKeyboardUnderAWindowManager) {
   if (!HasOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
   WalkTheMenuBar(Drive(kOpenbox, kMenuWalk));
+}
+
+// The rectangle of the drawing view in a dump: the first block of rows
+// whose longest run of paper (white) or ink (black) is at least `minimum`
+// pixels wide, and the columns that run covers in all of them.
+QRect WhiteViewArea(const platform::Image& shot, int minimum) {
+  int top = -1, bottom = -1, left = 0, right = shot.Width();
+  for (int y = 0; y < shot.Height(); ++y) {
+    int bestStart = 0, bestLength = 0, start = -1;
+    for (int x = 0; x <= shot.Width(); ++x) {
+      const std::uint32_t c = x < shot.Width() ? (shot.Pixel(x, y) & 0xFFFFFFu) : 0x123456u;
+      const bool paper = c == 0xFFFFFFu || c == 0u;
+      if (paper && start < 0) start = x;
+      if (!paper && start >= 0) {
+        if (x - start > bestLength) bestStart = start, bestLength = x - start;
+        start = -1;
+      }
+    }
+    if (bestLength < minimum) {
+      if (top >= 0) break;
+      continue;
+    }
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::max(left, bestStart);
+    right = std::min(right, bestStart + bestLength);
+  }
+  if (top < 0 || right <= left) return {};
+  return QRect(left, top, right - left, bottom - top + 1);
+}
+
+// The share of the ink (not white) pixels of either image with no ink of
+// the other within one pixel: 0 for drawings at most a pixel apart.
+double InkWithoutPartner(const platform::Image& a, const platform::Image& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return 1.0;
+  auto ink = [](const platform::Image& image, int x, int y) {
+    return x >= 0 && y >= 0 && x < image.Width() && y < image.Height() &&
+           (image.Pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+  };
+  int inked = 0, alone = 0;
+  for (const auto& [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}})
+    for (int y = 0; y < one->Height(); ++y)
+      for (int x = 0; x < one->Width(); ++x) {
+        if (!ink(*one, x, y)) continue;
+        ++inked;
+        bool partner = false;
+        for (int v = -1; v <= 1 && !partner; ++v)
+          for (int u = -1; u <= 1 && !partner; ++u) partner = ink(*other, x + u, y + v);
+        alone += partner ? 0 : 1;
+      }
+  return inked == 0 ? 0.0 : static_cast<double>(alone) / inked;
+}
+
+std::string At(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
+// Pan from the menu with one click, Zoom Window from the menu with two
+// clicks, one more click ends the resumed Pan. The same zoom and pan done
+// directly is a second run with Zoom Window first and an uninterrupted Pan:
+// its first click is where Pan's first point lies after the zoom. Pan's
+// first point is the middle of the zoom window's corners, which the zoom
+// puts at the middle of the view.
+TEST_F(XvfbDriven, ZoomWindowInterruptsPanAndThePanResumesAsIfDoneDirectly) {
+  CHALVDoc drawn;
+  drawn.m_n2DDrawing = 1;
+  const double house[][4] = {{0, 0, 200, 0}, {200, 0, 200, 120}, {200, 120, 0, 120},
+                             {0, 120, 0, 0}, {0, 120, 100, 190}, {100, 190, 200, 120}};
+  for (const auto& l : house) doctest::AddLine(drawn, l[0], l[1], l[2], l[3]);
+  const std::string drawing = sandbox_.root.File("house.hv");
+  ASSERT_EQ(CompoundDocument(drawn).SaveDocument(drawing, ContainerSaveOptions{}), 1);
+
+  const DrivenRun look = Drive(kNoWindowManager, {"shot:before"}, drawing);
+  const platform::Image before = look.Shot("before");
+  ASSERT_FALSE(before.IsNull());
+  const QRect view = WhiteViewArea(before, 200);
+  ASSERT_GE(view.width(), 300) << "no drawing view in the window";
+  ASSERT_GE(view.height(), 200);
+  // Corners around the house's left wall and roof, with an even sum, so
+  // that their middle is a pixel.
+  const int bx = view.left() + 280, by = view.top() + 180;
+  const int cx = bx + 160, cy = by + 100;
+  const int ax = (bx + cx) / 2, ay = (by + cy) / 2;
+  const int dx = view.left() + view.width() / 2 + 37, dy = view.top() + view.height() / 2 + 21;
+  const int centreX = view.left() + view.width() / 2, centreY = view.top() + view.height() / 2;
+  // The View menu opens by a click on its title (a running command keeps
+  // the keyboard in the view); the items' letters are shared in it: the
+  // first press marks the first item with it, Return chooses it.
+  const std::string viewMenu = "click:" + std::string(kViewMenuTitle);
+  const std::string pan = "key:r Return", zoomWindow = "key:o Return";
+
+  const DrivenRun road = Drive(kNoWindowManager,
+                               {viewMenu, pan, "click:" + At(ax, ay), viewMenu, zoomWindow, "click:" + At(bx, by), "click:" + At(cx, cy),
+                                "shot:zoomed", "click:" + At(dx, dy), "shot:after"},
+                               drawing);
+  const DrivenRun direct = Drive(kNoWindowManager,
+                                 {viewMenu, zoomWindow, "click:" + At(bx, by), "click:" + At(cx, cy), viewMenu, pan,
+                                  "click:" + At(centreX, centreY), "click:" + At(dx, dy), "shot:after"},
+                                 drawing);
+  const platform::Image zoomed = road.Shot("zoomed");
+  const platform::Image after = road.Shot("after");
+  const platform::Image wanted = direct.Shot("after");
+  ASSERT_FALSE(zoomed.IsNull() || after.IsNull() || wanted.IsNull());
+  const platform::Image beforeView = before.Copy(view.left(), view.top(), view.width(), view.height());
+  const platform::Image zoomedView = zoomed.Copy(view.left(), view.top(), view.width(), view.height());
+  const platform::Image afterView = after.Copy(view.left(), view.top(), view.width(), view.height());
+  const platform::Image wantedView = wanted.Copy(view.left(), view.top(), view.width(), view.height());
+  EXPECT_GT(testsupport::DifferingPixelShare(zoomedView, beforeView), 0.0) << "the zoom window changed nothing";
+  EXPECT_GT(testsupport::DifferingPixelShare(afterView, zoomedView), 0.0) << "the resumed pan changed nothing";
+  // A view of odd width or height has its middle between two pixels: the
+  // direct run's click may lie half a pixel off, so its lines may lie a
+  // pixel apart, no more.
+  EXPECT_EQ(InkWithoutPartner(afterView, wantedView), 0.0);
+  EXPECT_GT(InkWithoutPartner(afterView, zoomedView), 0.5) << "the pan moved the drawing by more than a pixel";
 }
 
 }  // namespace

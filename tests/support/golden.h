@@ -19,6 +19,17 @@ inline bool UpdateGolden() {
 
 inline std::string GoldenPath(const std::string& name) { return std::string(HALV_TEST_DATA_DIR) + "/golden/" + name; }
 
+// The share of pixels (colour only) in which two images differ; 1 when
+// their sizes differ.
+inline double DifferingPixelShare(const platform::Image& a, const platform::Image& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Width() == 0 || a.Height() == 0) return 1.0;
+  int differing = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if ((a.Pixel(x, y) & 0xFFFFFFu) != (b.Pixel(x, y) & 0xFFFFFFu)) ++differing;
+  return static_cast<double>(differing) / (static_cast<double>(a.Width()) * a.Height());
+}
+
 // `tolerance`: the fraction of pixels that may differ (screens of a real
 // window system may shift a little).
 inline void CompareWithGolden(const platform::Image& image, const std::string& name, double tolerance = 0.0) {
@@ -32,14 +43,12 @@ inline void CompareWithGolden(const platform::Image& image, const std::string& n
   ASSERT_TRUE(platform::ImageLoadPng(path, golden)) << "missing " << path << " (run with HALV_UPDATE_GOLDEN=1)";
   ASSERT_EQ(golden.Width(), image.Width()) << name;
   ASSERT_EQ(golden.Height(), image.Height()) << name;
-  int differing = 0;
-  for (int y = 0; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x)
-      if ((image.Pixel(x, y) & 0xFFFFFFu) != (golden.Pixel(x, y) & 0xFFFFFFu)) ++differing;
-  if (differing > tolerance * image.Width() * image.Height()) {
+  const double share = DifferingPixelShare(image, golden);
+  if (share > tolerance) {
     const std::string actual = ::testing::TempDir() + "actual_" + name;
     platform::ImageSavePng(image, actual);
-    ADD_FAILURE() << differing << " pixels differ from " << path << "; this build's image: " << actual;
+    ADD_FAILURE() << share * image.Width() * image.Height() << " pixels differ from " << path
+                  << "; this build's image: " << actual;
   }
 }
 
