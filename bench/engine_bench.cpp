@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -108,17 +109,20 @@ void BM_LineRoundTrip(benchmark::State& state) {
   trip();
   dropLine();
   const DrawingSize before(doc);
+  // Timed by hand around the trip alone: pausing the timer costs more than
+  // a Line at 10,000 entities.
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     trip();
-    state.PauseTiming();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     dropLine();
-    state.ResumeTiming();
   }
   if (!built) state.SkipWithError("a Line built no entity");
   CheckSteady(state, before, doc);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["finish"] = finish;
 }
-BENCHMARK(BM_LineRoundTrip)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineRoundTrip)->Arg(10000)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
