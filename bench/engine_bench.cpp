@@ -101,10 +101,14 @@ void BM_LineRoundTrip(benchmark::State& state) {
     doc.AddCommandPoint(PointRecord{5.0, 5.0, 0.0, 0.0, 0});
     doc.ExecuteCommand(effective, finish, 0, nullptr);
   };
-  // The drawing keeps its size: the new line goes again, untimed.
+  // The drawing keeps its size: the new line goes again, untimed. Dropping
+  // walks the whole string pool, which pushes the records out of the cache;
+  // one read pass brings them back, so that each trip starts from the cache
+  // state the baseline runs in.
   auto dropLine = [&] {
     built = built && doc.GetEntityCount() == entities + 1;
     doc.DropEntitiesFrom(entities, points, poolBytes);
+    JoinNewEntitiesToStep(doc);
   };
   trip();
   dropLine();
