@@ -133,4 +133,23 @@ class BenchDrawings {
   std::map<std::int32_t, SizedDrawing> drawings_;
 };
 
+// The run's one application object (the fixture's), for the benchmarks that
+// keep drawings of their own.
+inline CHALVApp& RunApp() {
+  BenchDrawings::Get();
+  return *HalvApp();
+}
+
+// Makes the drawing the main frame's active document for a scope.
+class ActiveDocumentScope {
+ public:
+  explicit ActiveDocumentScope(CHALVDoc& doc) : frame_(*RunApp().m_pMainWnd) { frame_.SetActiveChildDocument(&doc); }
+  ~ActiveDocumentScope() { frame_.SetActiveChildDocument(nullptr); }
+  ActiveDocumentScope(const ActiveDocumentScope&) = delete;
+  ActiveDocumentScope& operator=(const ActiveDocumentScope&) = delete;
+
+ private:
+  CMainFrame& frame_;
+};
+
 }  // namespace benchdrawing

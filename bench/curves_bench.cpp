@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/halvapp.h"
+#include "bench/benchdrawing.h"
 #include "frame/curvework.h"
 #include "core/pointbuffer.h"
 #include "frame/mainframe.h"
@@ -45,9 +46,7 @@ BENCHMARK(BM_CurveExpandEllipse)->Arg(18)->Arg(180);
 // A 200-point curve; the argument is the point budget (200: one step per
 // span, 2400: twelve).
 void BM_CurveExpandSpline200(benchmark::State& state) {
-  CHALVApp app;
-  CMainFrame frame;
-  app.m_pMainWnd = &frame;
+  benchdrawing::RunApp();  // the run's one application object
   PointWorkBuffer buffer;
   const int budget = static_cast<int>(state.range(0));
   int produced = 0;
@@ -59,15 +58,12 @@ void BM_CurveExpandSpline200(benchmark::State& state) {
     benchmark::DoNotOptimize(count);
   }
   state.SetItemsProcessed(state.iterations() * produced);
-  app.m_pMainWnd = nullptr;
 }
 BENCHMARK(BM_CurveExpandSpline200)->Arg(200)->Arg(2400);
 
 // An 8-point Bezier chain at 36 points per segment.
 void BM_CurveExpandBezierChain(benchmark::State& state) {
-  CHALVApp app;
-  CMainFrame frame;
-  app.m_pMainWnd = &frame;
+  benchdrawing::RunApp();  // the run's one application object
   PointWorkBuffer buffer;
   const PointRecord chain[8] = {{0, 0, 0, 0, 0},  {2, 3, 0, 0, 0},  {10, 0, 0, 0, 0}, {12, 3, 0, 0, 0},
                                 {20, 0, 0, 0, 0}, {22, -3, 0, 0, 0}, {30, 0, 0, 0, 0}, {33, 3, 0, 0, 0}};
@@ -77,7 +73,6 @@ void BM_CurveExpandBezierChain(benchmark::State& state) {
     ExpandBezierChain(buffer.data(), count, 36);
     benchmark::DoNotOptimize(count);
   }
-  app.m_pMainWnd = nullptr;
 }
 BENCHMARK(BM_CurveExpandBezierChain);
 

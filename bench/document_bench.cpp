@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "bench/benchdrawing.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -65,9 +66,7 @@ BENCHMARK(BM_DeleteEverySecondLine)->Unit(benchmark::kMillisecond);
 
 // Extents of 10,000 entities of one curved type, recomputed in place.
 void CurveExtents(benchmark::State& state, unsigned type, std::vector<PointRecord> definition) {
-  CHALVApp app;
-  CMainFrame frame;
-  app.m_pMainWnd = &frame;
+  benchdrawing::RunApp();  // the run's one application object
   CHALVDoc doc;
   std::vector<PointRecord> buffer(PointWorkBuffer::kCapacity);
   constexpr int kEntities = 10000;
@@ -79,7 +78,6 @@ void CurveExtents(benchmark::State& state, unsigned type, std::vector<PointRecor
     for (int i = 0; i < kEntities; ++i) benchmark::DoNotOptimize(doc.UpdateEntityExtents(i, 1));
   }
   state.SetItemsProcessed(state.iterations() * kEntities);
-  app.m_pMainWnd = nullptr;
 }
 
 void BM_ExtentsArcs(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "bench/benchdrawing.h"
 #include "core/pointbuffer.h"
 #include "document/drawall.h"
 #include "document/halvdoc.h"
@@ -29,21 +30,18 @@ PointRecord P(double x, double y) { return PointRecord{x, y, 0.0, 0.0, 0}; }
 // on the image.
 struct DrawingSetup {
   DrawingSetup() {
-    app.m_pMainWnd = &frame;
+    benchdrawing::RunApp();  // the run's one application object
     doc.ResetDocument();
     doc.m_n2DDrawing = 1;
     view.SetClientSize(kWidth, kHeight);
     view.InitialiseViewParameters();
   }
-  ~DrawingSetup() { app.m_pMainWnd = nullptr; }
 
   // Draws the whole drawing once; clipBox in view coordinates or null.
   void Pass(platform::DeviceContext& dc, const double* clipBox, int drawFlags = 0) {
     doc.DrawAllEntities(&dc, &view, clipBox, drawFlags, nullptr);
   }
 
-  CHALVApp app;
-  CMainFrame frame;
   CHALVDoc doc;
   CHALVView view{&doc};
   std::vector<PointRecord> buffer = std::vector<PointRecord>(PointWorkBuffer::kCapacity);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/halvapp.h"
+#include "bench/benchdrawing.h"
 #include "app/coresettings.h"
 #include "frame/mainframe.h"
 #include "platform/textwindow.h"
@@ -24,9 +25,7 @@ constexpr TypedEntry kEntries[] = {
 };
 
 void BM_ParseNumericEntryMix(benchmark::State& state) {
-  CHALVApp app;
-  CMainFrame frame;
-  app.m_pMainWnd = &frame;
+  benchdrawing::RunApp();  // the run's one application object
   platform::MemoryTextWindow field;
   std::size_t i = 0;
   for (auto _ : state) {
@@ -37,7 +36,6 @@ void BM_ParseNumericEntryMix(benchmark::State& state) {
     benchmark::DoNotOptimize(ParseNumericEntry(&field, -1e10, 1e10, &value, 0, wrap, 1.0, 2, e.flags));
     benchmark::DoNotOptimize(value);
   }
-  app.m_pMainWnd = nullptr;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ParseNumericEntryMix);

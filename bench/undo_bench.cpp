@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "bench/benchdrawing.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "document/undostore.h"
@@ -18,9 +19,7 @@ constexpr std::int32_t kSelected = 100000;
 constexpr std::uint16_t kSelectionMove = 10169;
 
 void BM_SaveUndoForMoveOfSelection(benchmark::State& state) {
-  CHALVApp app;
-  CMainFrame frame;
-  app.m_pMainWnd = &frame;
+  benchdrawing::RunApp();  // the run's one application object
   CHALVDoc doc;
   std::vector<PointRecord> buffer(PointWorkBuffer::kCapacity);
   for (std::int32_t i = 0; i < kSelected; ++i) {
@@ -37,7 +36,6 @@ void BM_SaveUndoForMoveOfSelection(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSelected);
   state.counters["copies"] = doc.UndoTables().entityCount;
-  app.m_pMainWnd = nullptr;
 }
 BENCHMARK(BM_SaveUndoForMoveOfSelection)->Unit(benchmark::kMillisecond);
 

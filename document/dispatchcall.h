@@ -6,6 +6,7 @@
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
+#include "document/workpoints.h"
 
 class CHALVApp;
 
@@ -30,7 +31,7 @@ struct DispatchCall {
 
   PointRecord* points() const { return buffer.data(); }
   // Copies the entered points into the buffer again.
-  void CopyPointsAgain() { doc.CopyCommandPoints(buffer.data(), count); }
+  void CopyPointsAgain() { CopyEnteredPointsToWork(doc, buffer.data(), count); }
 };
 
 // The cases of halvdoc_dispatch_doc.cpp; each returns the command's result.

@@ -1165,6 +1165,15 @@ class CHALVDoc {
   template <typename Fn>
   bool AccessTopEntry(std::int32_t minTop, Fn&& fn) const;
   int AppendCommandPoint(PointRecord point, bool flattenIn2D);
+  // Per command-stack entry: one past the last point written into it since
+  // it was made (the points beyond are zero), so that making it again
+  // clears only those and not all 5000. Kept for the block
+  // m_commandPointsBlock; a new block starts zeroed with no marks.
+  std::vector<std::int32_t> m_commandPointsWritten;
+  platform::MemHandle m_commandPointsBlock = nullptr;
+  void NoteCommandPointsWritten(std::int32_t entry, std::int32_t end);
+  // The entry's mark, set back to 0 (the entry is being made again).
+  std::int32_t TakeCommandPointsWritten(std::int32_t entry);
   void RefillSelectionList(std::int32_t* list);
   void RenumberIds(std::int32_t first, std::int32_t end, bool solid);
   void RenumberIdsInRange(std::int32_t first, std::int32_t last, bool solid);

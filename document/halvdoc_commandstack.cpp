@@ -3,7 +3,9 @@
 // selection's handle points with their automation mirror.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "core/inifile.h"
 #include "document/halvdoc.h"
@@ -46,6 +48,26 @@ bool SameXYZ(const PointRecord& a, const PointRecord& b) { return a.x == b.x && 
 
 std::int32_t StoredPoints(const Entry& e) { return std::clamp(e.pointCount, 0, CHALVDoc::kCommandMaxPoints); }
 
+// Zeroes the entry, of its points only the first pointsWritten (the rest
+// are zero already): an entry is 165 KB, most of it points never entered.
+void ZeroEntry(Entry& e, std::int32_t pointsWritten) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&e);
+  const std::size_t pointsAt = offsetof(Entry, points);
+  const std::size_t afterPoints = offsetof(Entry, text);
+  const auto written = static_cast<std::size_t>(std::clamp(pointsWritten, 0, CHALVDoc::kCommandMaxPoints));
+  std::memset(bytes, 0, pointsAt);
+  std::memset(bytes + pointsAt, 0, written * sizeof(PointRecord));
+  std::memset(bytes + afterPoints, 0, sizeof(Entry) - afterPoints);
+}
+
+void MakeEntry(Entry& e, std::int32_t pointsWritten, std::uint16_t commandId, std::uint16_t startFlags,
+               std::int32_t dialogShown) {
+  ZeroEntry(e, pointsWritten);
+  e.commandId = commandId;
+  e.startFlags = startFlags;
+  e.dialogShown = dialogShown;
+}
+
 }  // namespace
 
 template <typename Fn>
@@ -86,11 +108,7 @@ int CHALVDoc::PushCommandEntry(std::uint16_t commandId, std::uint16_t startFlags
   if (!stack) return 0;
   if (Entry* below = stack.At(top)) below->startFlags |= kStartInterrupted;
   stack.SetTop(++top);
-  Entry* e = stack.At(top);
-  std::memset(e, 0, sizeof(Entry));
-  e->commandId = commandId;
-  e->startFlags = startFlags;
-  e->dialogShown = m_nCommandDialogShown;
+  MakeEntry(*stack.At(top), TakeCommandPointsWritten(top), commandId, startFlags, m_nCommandDialogShown);
   m_nEnteredPoints = 0;
   return 1;
 }
@@ -207,14 +225,19 @@ void CHALVDoc::SetCommandPoints(const PointRecord* points, std::int32_t count) {
     std::copy(points, points + n, e.points);
     e.pointCount = n;
   });
-  if (set) m_nEnteredPoints = n;
+  if (set) {
+    m_nEnteredPoints = n;
+    NoteCommandPointsWritten(GetCommandStackTop(), n);
+  }
 }
 
 int CHALVDoc::AppendCommandPoint(PointRecord point, bool flattenIn2D) {
   bool stored = false;
+  std::int32_t written = 0;
   AccessTopEntry(0, [&](Entry& e) {
     const std::int32_t n = StoredPoints(e);
     if (n >= kCommandMaxPoints) return;  // the entry is full: the point is refused
+    written = n + 1;
     const bool repeated = std::any_of(e.points, e.points + n, [&](const PointRecord& p) { return SameXYZ(p, point); });
     point.w = repeated ? 0.0 : 1.0;
     point.flag = 0;
@@ -224,6 +247,7 @@ int CHALVDoc::AppendCommandPoint(PointRecord point, bool flattenIn2D) {
     stored = true;
   });
   if (!stored) return 0;
+  NoteCommandPointsWritten(GetCommandStackTop(), written);
   ++m_nEnteredPoints;
   // The entered-point mark (for a new point, except during Pan and Sketch)
   // is drawn by the views, which attach from outside.
@@ -277,7 +301,8 @@ void CHALVDoc::SetHandlePoints(const PointRecord* points, std::int32_t count) {
 
 void CHALVDoc::SetCommandPoint(const PointRecord& point, std::int32_t index) {
   if (index < 0 || index >= kCommandMaxPoints) return;
-  AccessTopEntry(0, [&](Entry& e) { e.points[index] = point; });
+  if (AccessTopEntry(0, [&](Entry& e) { e.points[index] = point; }))
+    NoteCommandPointsWritten(GetCommandStackTop(), index + 1);
 }
 
 void CHALVDoc::GetCommandPoint(PointRecord& out, std::int32_t index) const {
@@ -314,16 +339,26 @@ void CHALVDoc::GetCommandStackTop(std::uint16_t& commandId, PointRecord* points,
 
 // ---- The engine's stack steps ---------------------------------------------------------
 
-namespace {
-
-void MakeEntry(Entry& e, std::uint16_t commandId, std::uint16_t startFlags, std::int32_t dialogShown) {
-  std::memset(&e, 0, sizeof e);
-  e.commandId = commandId;
-  e.startFlags = startFlags;
-  e.dialogShown = dialogShown;
+void CHALVDoc::NoteCommandPointsWritten(std::int32_t entry, std::int32_t end) {
+  if (entry < 0) return;
+  if (m_commandPointsBlock != m_commandStack.Handle()) {
+    m_commandPointsWritten.clear();
+    m_commandPointsBlock = m_commandStack.Handle();
+  }
+  const auto at = static_cast<std::size_t>(entry);
+  if (at >= m_commandPointsWritten.size()) m_commandPointsWritten.resize(at + 1, 0);
+  m_commandPointsWritten[at] = std::max(m_commandPointsWritten[at], std::min(end, kCommandMaxPoints));
 }
 
-}  // namespace
+std::int32_t CHALVDoc::TakeCommandPointsWritten(std::int32_t entry) {
+  // A block of its own was made zeroed: nothing written into it yet. A
+  // block that shrank and grew again is zeroed where it grew; the marks of
+  // the entries it lost only make the clearing longer than needed.
+  if (m_commandPointsBlock != m_commandStack.Handle()) return 0;
+  const auto at = static_cast<std::size_t>(entry);
+  if (entry < 0 || at >= m_commandPointsWritten.size()) return 0;
+  return std::exchange(m_commandPointsWritten[at], 0);
+}
 
 bool CHALVDoc::ReserveCommandEntry() {
   platform::MemHandle h = m_commandStack.Handle();
@@ -342,7 +377,7 @@ void CHALVDoc::StartCommandEntry(std::uint16_t commandId, std::uint16_t startFla
   StackView stack(h);
   if (!stack || stack.Room() < 2) return;
   stack.SetTop(1);
-  MakeEntry(*stack.At(1), commandId, startFlags, m_nCommandDialogShown);
+  MakeEntry(*stack.At(1), TakeCommandPointsWritten(1), commandId, startFlags, m_nCommandDialogShown);
 }
 
 void CHALVDoc::ClearCommandStack() {
@@ -352,11 +387,11 @@ void CHALVDoc::ClearCommandStack() {
   StackView stack(h);
   if (!stack || stack.Room() < 1) return;
   stack.SetTop(0);
-  MakeEntry(*stack.At(0), 0, 0, m_nCommandDialogShown);
+  MakeEntry(*stack.At(0), TakeCommandPointsWritten(0), 0, 0, m_nCommandDialogShown);
 }
 
 void CHALVDoc::ResetBaseCommandEntry() {
-  AccessCommandEntry(0, [&](Entry& e) { MakeEntry(e, 0, 0, m_nCommandDialogShown); });
+  AccessCommandEntry(0, [&](Entry& e) { MakeEntry(e, TakeCommandPointsWritten(0), 0, 0, m_nCommandDialogShown); });
 }
 
 void CHALVDoc::ClearTopCommandEntry() {
@@ -373,5 +408,6 @@ void CHALVDoc::AppendEntryOnePoint(const PointRecord& point) {
     e.points[n] = point;
     e.pointCount = n + 1;
     ++m_nEnteredPoints;
+    NoteCommandPointsWritten(1, n + 1);
   });
 }

@@ -19,6 +19,7 @@
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "document/undostore.h"
+#include "document/workpoints.h"
 #include "view/halvview.h"
 
 namespace {
@@ -242,7 +243,7 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
   if (app) app->m_nExtraMessageId = 0;
 
   {
-    PointWorkBuffer work;
+    PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
     if (!work.IsValid()) {
       // Without room for the points nothing can be built; the user is told.
       if (app) app->ReportCommandFailed(kCompletionFailedCode);
@@ -250,7 +251,7 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
     }
     PointRecord* points = work.data();
     std::int32_t count = 0;
-    CopyCommandPoints(points, count);
+    CopyEnteredPointsToWork(*this, points, count);
     CHALVView* view = ActiveDrawingView();
     const CompletionBuilder* builder = FindCompletionBuilder(identifier);
     auto build = [&](std::uint16_t id) { return (*builder)(*this, id, points, count); };
@@ -306,7 +307,7 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
         break;
       case RowKind::kUndoFirst:
         SaveUndoForCommand(identifier, points, count);
-        CopyCommandPoints(points, count);
+        CopyEnteredPointsToWork(*this, points, count);
         result = build(identifier);
         break;
       case RowKind::kArray: {

@@ -291,7 +291,7 @@ int CHALVDoc::DispatchCommand(int commandId, int argument) {
   const PointRecord cursor = view ? view->cursorPoint : PointRecord{};
   app->m_nExtraMessageId = 0;
 
-  PointWorkBuffer buffer;
+  PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
   if (!buffer.IsValid()) {
     // Nothing ran, but the user asked for a command: tell them it failed.
     app->ReportCommandFailed(kCommandFailedCode);

@@ -123,8 +123,11 @@ void UpdateEntityRecord(CHALVDoc& doc, std::int32_t entity, Fn&& fn) {
   doc.Entities().Access(entity, fn);
 }
 
+// Writes only a mark that changes: a pass over a large drawing whose marks
+// are at their oldest (or outside the history) then dirties no record.
 void AgeUndoMark(EntityRecord& r) {
-  if (r.undoMark >= 0) r.undoMark = static_cast<std::int8_t>(std::min(r.undoMark + 1, kMaxUndoMark));
+  if (r.undoMark >= 0 && r.undoMark != kMaxUndoMark)
+    r.undoMark = static_cast<std::int8_t>(std::min(r.undoMark + 1, kMaxUndoMark));
 }
 
 void ClearRedoMarks(CHALVDoc& doc) {
@@ -641,7 +644,7 @@ void FinishDrawingStep(CHALVDoc& doc, std::int32_t entitiesBefore, bool ageCopie
     } else {
       r.undoMark = 1;
     }
-    r.redoMark = 0;
+    if (r.redoMark != 0) r.redoMark = 0;
   });
   if (ageCopies) AgeCopies(doc.UndoTables(), Store::kUndo, 1);
   doc.m_nUndoSteps = 1;

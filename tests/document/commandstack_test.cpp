@@ -239,3 +239,104 @@ TEST_F(CommandStackDoc, HandlePointsSkipRepeatsAndMirrorInDrawingUnits) {
 }
 
 }  // namespace
+
+// ---- Making an entry again clears every point ever written into it ---------------------
+
+namespace {
+
+constexpr std::uint16_t kFirstCommand = 10025;
+constexpr std::uint16_t kSecondCommand = 10166;
+constexpr std::int32_t kFarIndex = 4321;
+constexpr std::int32_t kManyPoints = 3000;
+
+// Whether every point of the top entry, counted or not, reads as zero.
+bool TopEntryZeroed(const CHALVDoc& doc) {
+  PointRecord zero;
+  std::memset(&zero, 0, sizeof zero);
+  for (std::int32_t i = 0; i < CHALVDoc::kCommandMaxPoints; ++i) {
+    PointRecord p;
+    std::memset(&p, 0xA5, sizeof p);
+    doc.GetCommandPoint(p, i);
+    if (std::memcmp(&p, &zero, sizeof p) != 0) return false;
+  }
+  return doc.GetCommandPointCountAt(doc.GetCommandStackTop()) == 0;
+}
+
+// Each way the top entry's points are written, leaving points the count no
+// longer covers.
+struct PointWriter {
+  const char* name;
+  void (*write)(CHALVDoc& doc);
+};
+
+const PointWriter kWriters[] = {
+    {"entered points", [](CHALVDoc& doc) {
+       for (int i = 1; i <= 3; ++i) doc.AddCommandPoint(Pt(i, i, i));
+     }},
+    {"a point far past the count", [](CHALVDoc& doc) { doc.SetCommandPoint(Pt(7, 8, 9, 1.0, 1), kFarIndex); }},
+    {"many points, then fewer", [](CHALVDoc& doc) {
+       const std::vector<PointRecord> many(kManyPoints, Pt(1, 2, 3, 1.0, 2));
+       doc.SetCommandPoints(many.data(), kManyPoints);
+       doc.SetCommandPoints(many.data(), 1);
+     }},
+};
+
+}  // namespace
+
+TEST_F(CommandStackDoc, EntryMadeAgainReadsZeroWhereverItsPointsWereWritten) {
+  for (const PointWriter& writer : kWriters) {
+    SCOPED_TRACE(writer.name);
+    // An interrupting entry pushed again after its pop.
+    ASSERT_EQ(doc.PushCommandEntry(kFirstCommand, 0), 1);
+    writer.write(doc);
+    doc.PopCommandEntry();
+    ASSERT_EQ(doc.PushCommandEntry(kSecondCommand, 0), 1);
+    EXPECT_TRUE(TopEntryZeroed(doc)) << "push";
+    doc.ClearCommandStack();
+
+    // The base entry reset, and cleared with the stack.
+    writer.write(doc);
+    doc.ResetBaseCommandEntry();
+    EXPECT_TRUE(TopEntryZeroed(doc)) << "base reset";
+    writer.write(doc);
+    doc.ClearCommandStack();
+    EXPECT_TRUE(TopEntryZeroed(doc)) << "clear";
+
+    // A plain start over the entry of the previous one.
+    doc.StartCommandEntry(kFirstCommand, 0);
+    writer.write(doc);
+    doc.StartCommandEntry(kSecondCommand, 0);
+    EXPECT_TRUE(TopEntryZeroed(doc)) << "plain start";
+    doc.ClearCommandStack();
+  }
+}
+
+TEST_F(CommandStackDoc, EntryOneCollectedPointsAreClearedByTheNextStart) {
+  doc.StartCommandEntry(kFirstCommand, 0);
+  doc.AppendEntryOnePoint(Pt(4, 5, 6));
+  doc.AppendEntryOnePoint(Pt(7, 8, 9));
+  doc.StartCommandEntry(kSecondCommand, 0);
+  EXPECT_TRUE(TopEntryZeroed(doc));
+}
+
+TEST_F(CommandStackDoc, EntriesStayZeroedAcrossAShrunkBlockAndANewDocumentBlock) {
+  // Three entries deep, the top one written far; the clear shrinks the block
+  // to two entries, and pushing grows it again.
+  ASSERT_EQ(doc.PushCommandEntry(kFirstCommand, 0), 1);
+  ASSERT_EQ(doc.PushCommandEntry(kFirstCommand, 0), 1);
+  ASSERT_EQ(doc.GetCommandStackTop(), 2);
+  doc.SetCommandPoint(Pt(1, 1, 1, 1.0, 1), kFarIndex);
+  doc.ClearCommandStack();
+  ASSERT_EQ(doc.PushCommandEntry(kFirstCommand, 0), 1);
+  ASSERT_EQ(doc.PushCommandEntry(kSecondCommand, 0), 1);
+  EXPECT_TRUE(TopEntryZeroed(doc)) << "grown again";
+
+  // A reset gives the document a new stack block.
+  doc.SetCommandPoint(Pt(2, 2, 2, 1.0, 1), kFarIndex);
+  doc.ResetDocument();
+  ASSERT_EQ(doc.GetCommandStackTop(), 0);
+  EXPECT_TRUE(TopEntryZeroed(doc)) << "after reset";
+  doc.SetCommandPoint(Pt(3, 3, 3, 1.0, 1), kFarIndex);
+  doc.ResetBaseCommandEntry();
+  EXPECT_TRUE(TopEntryZeroed(doc)) << "reset entry of the new block";
+}

@@ -8,6 +8,7 @@
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "document/undostore.h"
+#include "document/workpoints.h"
 #include "frame/mainframe.h"
 #include "platform/memory.h"
 #include "support/recordingmessagebox.h"
@@ -487,6 +488,39 @@ TEST_F(EnteredPointsTest, NoMarksWhilePanRunsOrWithoutPoints) {
   Enter(kPan, {Pt(0, 0)});
   doc.DrawEnteredPoints();
   EXPECT_EQ(Differing(before, Screen()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The work buffer is not zeroed as a whole: a builder reading its first
+// points past the count sees zeros, never the points of the command before.
+TEST_F(CompleteTest, BuilderReadsZerosPastTheEnteredPointsAfterACommandWithMore) {
+  constexpr std::int32_t kRead = kWorkPointsZeroed;
+  std::vector<PointRecord> seen;
+  CompletionBuilderScope builder(kBox, [&](CHALVDoc&, std::uint16_t, PointRecord* p, std::int32_t) {
+    seen.assign(p, p + kRead);
+    return 1;
+  });
+  std::vector<PointRecord> many;
+  for (std::int32_t i = 0; i < kRead; ++i) many.push_back(Pt(i + 1, i + 2, i + 3, 1.0, 1));
+  // Twice, so that the buffer's block comes from the heap the second time
+  // and is handed out again to the next command.
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(doc.PushCommandEntry(kBox, 0), 1);
+    doc.SetCommandPoints(many.data(), kRead);
+    ASSERT_EQ(doc.CompleteDrawingCommand(kBox), 1);
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRead));
+    EXPECT_TRUE(doctest::Same(seen[kRead - 1], many[kRead - 1]));
+  }
+
+  Enter(kBox, {Pt(9, 9)});
+  PointRecord entered{};
+  doc.GetCommandPoint(entered, 0);
+  ASSERT_EQ(doc.CompleteDrawingCommand(kBox), 1);
+  EXPECT_TRUE(doctest::Same(seen[0], entered));
+  for (std::int32_t i = 1; i < kRead; ++i) EXPECT_TRUE(doctest::Same(seen[i], Pt(0, 0))) << i;
 }
 
 }  // namespace

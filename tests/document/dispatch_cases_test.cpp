@@ -8,6 +8,7 @@
 
 #include "app/coresettings.h"
 #include "dispatchfixture.h"
+#include "document/workpoints.h"
 #include "view/zoom.h"
 
 namespace dispatchtest {
@@ -65,6 +66,46 @@ TEST_F(DispatchCasesTest, ViewCommandsActOnTheActiveViewWithTheEnteredPoints) {
     EXPECT_FALSE(doc.m_bBusy) << "the guard gives the busy flag back";
   }
   EXPECT_EQ(FailureBoxes(), 0);
+}
+
+// The work buffer is not zeroed as a whole: Pan and Zoom Window with
+// fewer points than they take read zeros for the missing ones, never the
+// points of the command before.
+TEST_F(DispatchCasesTest, TwoPointViewCommandsReadZerosForMissingPoints) {
+  AddLine(-100, -50, 100, 50);
+  using Direct = void (*)(CHALVZoom&, CHALVView&, const PointRecord&, const PointRecord&);
+  struct Case {
+    std::uint16_t id;
+    Direct direct;
+  };
+  const Case cases[] = {
+      {kCmdPan, [](CHALVZoom& z, CHALVView& v, const PointRecord& a, const PointRecord& b) { z.Pan(v, a, b); }},
+      {kCmdZoomWindow,
+       [](CHALVZoom& z, CHALVView& v, const PointRecord& a, const PointRecord& b) { z.ZoomWindow(v, a, b); }},
+  };
+  const PointRecord first = Pt(5, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    // A command with many points first leaves them in the freed buffer.
+    std::vector<PointRecord> many(kWorkPointsZeroed, Pt(30, -20));
+    Enter(c.id, {});
+    doc.SetCommandPoints(many.data(), static_cast<std::int32_t>(many.size()));
+    doc.DispatchCommand(c.id, 0);
+
+    CHALVView twin(&doc);
+    twin.SetClientSize(640, 480);
+    twin.InitialiseViewParameters();
+    view.InitialiseViewParameters();
+    Enter(c.id, {first});
+    PointRecord entered{};
+    doc.GetCommandPoint(entered, 0);
+    EXPECT_EQ(doc.DispatchCommand(c.id, 0), 1);
+    {
+      CHALVZoom zoom(&doc);
+      c.direct(zoom, twin, entered, Pt(0, 0));
+    }
+    EXPECT_TRUE(SameView(view.currentView, twin.currentView));
+  }
 }
 
 // The drawing origin moves to the entered point; the shift from the first
