@@ -408,6 +408,11 @@ inline constexpr std::uint16_t kParamSnapGravity = 41044;      // centre of grav
 inline constexpr std::uint16_t kParamSnapPlane = 41045;        // nearest plane
 inline constexpr std::uint16_t kParamRelativePoint = 41046;    // offset from the previous point
 inline constexpr std::uint16_t kParamPolarPoint = 41047;       // distance, angle, plane
+// Values every command takes from the pending list.
+inline constexpr std::uint16_t kParamColor = 41001;            // red, green, blue
+inline constexpr std::uint16_t kParamLayer = 41002;            // layer number
+inline constexpr std::uint16_t kParamLineStyle = 41036;        // type, scale, thickness
+inline constexpr std::uint16_t kParamMoreInputFollows = 41048;  // the command waits for more input
 // Sizes of the pending lists: a 32-bit count, then the records.
 inline constexpr std::size_t kPendingParamTextSize = 200;      // text field, NUL included
 inline constexpr std::size_t kPendingParamRecordSize = 2 + kPendingParamTextSize;

@@ -526,7 +526,7 @@ TEST_F(EngineTest, SuppliedPointsCompleteTheCommandWhenItHasEnough) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.command << " with " << c.points);
-    app().m_bMoreInputFollows = c.moreInput;
+    if (c.moreInput) app().AddPendingParameter(kParamMoreInputFollows, "");
     for (int i = 0; i < c.points; ++i) app().AddPendingPoint(kParamPoint, std::to_string(i * 4) + ",7,0");
     ASSERT_EQ(Start(c.command, kStartEndRunning, platform::kOriginMacro), 1);
     EXPECT_EQ(doc.m_nEnteredPoints, c.points);
