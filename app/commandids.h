@@ -53,6 +53,20 @@ inline constexpr std::uint16_t kCmdArray = 10392;
 inline constexpr std::uint16_t kCmdTracePoints = 10427;
 inline constexpr std::uint16_t kCmdDigitizerMenuCreate = 10531;
 
+// ---- Commands the command engine treats by name -------------------------------------
+inline constexpr std::uint16_t kCmdPan = 10041;
+inline constexpr std::uint16_t kCmdMerge = 10043;               // Merge...
+inline constexpr std::uint16_t kCmdEnter = 10073;               // finish the running command
+inline constexpr std::uint16_t kCmdInsertWithHandles = 10185;   // insert a drawing at 1 to 3 points
+inline constexpr std::uint16_t kCmdSurfacePatch = 10205;
+inline constexpr std::uint16_t kCmdSetView = 10301;
+inline constexpr std::uint16_t kCmdDisplayGrid = 10333;
+inline constexpr std::uint16_t kCmdAutomationPoints = 10428;    // an entry that only collects points
+inline constexpr std::uint16_t kCmdTangentArc = 10603;
+inline constexpr std::uint16_t kCmdSketch = 10604;
+inline constexpr std::uint16_t kCmdWalkThrough = 10657;
+inline constexpr std::uint16_t kCmdPaste = 57637;
+
 // Folded user ranges (inclusive): macro programs, executables and symbols
 // put on menus run as the built-in command of their kind.
 struct FoldedCommandRange {

@@ -11,6 +11,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "document/commandscope.h"
 #include "app/recentfiles.h"
 #include "app/coresettings.h"
 #include "document/halvdoc.h"
@@ -35,9 +36,7 @@ constexpr std::uint16_t kCmdFileOpen = 57601;
 constexpr std::uint16_t kCmdOpenDrawing = 10228;
 constexpr std::uint16_t kCmdFileClose = 57602;
 constexpr std::uint16_t kCmdWindowNew = 57648;
-constexpr std::uint16_t kCmdEnter = 10073;
 constexpr std::uint16_t kCmdCloseSplash = 10372;
-constexpr std::uint16_t kCmdMerge = 10043;
 
 // Automation error codes.
 constexpr std::int32_t kErrorNoFile = 3;
@@ -135,25 +134,6 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
-
-// The file command running on the document while it works: started
-// through the engine (ending the running command first) and finished
-// through it at once.
-struct FileCommandEntry {
-  CHALVDoc* doc = nullptr;
-  std::uint16_t command = 0;
-
-  void Begin(CHALVApp& app, CHALVDoc* d, std::uint16_t id) {
-    command = id;
-    doc = d && app.StartCommand(d, id, kStartEndRunning) != 0 ? d : nullptr;
-  }
-  // Ends the command when its document is still open and still runs it.
-  bool Finish(const CHALVDocTemplate* docs) {
-    if (!doc || !docs || docs->IndexOf(doc) < 0 || doc->m_wRunningCommand != command) return false;
-    doc->ExecuteCommand(command, kFinishImmediate, 0, nullptr);
-    return true;
-  }
-};
 
 // A title "Untitled-" followed by decimal digits only (or none).
 bool IsPlainUntitledTitle(const std::string& title) {
@@ -254,8 +234,7 @@ void CHALVApp::OnFileNew() {
   CMainFrame* frame = m_pMainWnd;
   CHALVDoc* doc = GetCurrentDocument();
   const std::uint16_t origin = frame ? frame->m_routing.inputOrigin : 0;
-  FileCommandEntry entry;
-  entry.Begin(*this, doc, kCmdNewDrawing);
+  EngineCommandScope entry(this, doc, kCmdNewDrawing, kStartEndRunning);
   if (!doc && frame) {
     if (origin == platform::kOriginMacro && frame->m_macroWait.runnerWindow != platform::kNoWindow)
       m_messageLoop.SendMessage(frame->m_macroWait.runnerWindow, platform::kWmCommand,
@@ -281,7 +260,9 @@ void CHALVApp::OnFileNew() {
                               platform::MakeCommandWParam(m_n2DSelect ? kCmdSelect2D : kCmdSelect3D, 0), 0);
   RedrawMenuBar();
 
-  if (!entry.Finish(m_pDocTemplate.get()) && origin == platform::kOriginMacro) PostFrameCommand(kCmdMacroFinished);
+  // The command ends on its drawing only while that drawing is still open.
+  if (doc && (!m_pDocTemplate || m_pDocTemplate->IndexOf(doc) < 0)) entry.Release();
+  if (!entry.Finish() && origin == platform::kOriginMacro) PostFrameCommand(kCmdMacroFinished);
   if (origin == platform::kOriginAutomation && doc && m_pDocTemplate && m_pDocTemplate->IndexOf(doc) >= 0)
     doc->m_bBusy = false;
 }
@@ -366,8 +347,7 @@ void CHALVApp::OnFileOpen() {
   // the text of the command it gives.
   std::string givenText;
   if (doc) doc->GetCommandText(givenText);
-  FileCommandEntry entry;
-  entry.Begin(*this, doc, kCmdOpenDrawing);
+  EngineCommandScope entry(this, doc, kCmdOpenDrawing, kStartEndRunning);
   std::string name;
   bool report = true;
   bool stop = false;
@@ -443,7 +423,9 @@ void CHALVApp::OnFileOpen() {
                                 platform::MakeCommandWParam(kCmdOpenDrawing, platform::kOriginNextFile), 0);
   }
 
-  if (!entry.Finish(m_pDocTemplate.get()) && origin == platform::kOriginMacro) PostFrameCommand(kCmdMacroFinished);
+  // The command ends on its drawing only while that drawing is still open.
+  if (doc && (!m_pDocTemplate || m_pDocTemplate->IndexOf(doc) < 0)) entry.Release();
+  if (!entry.Finish() && origin == platform::kOriginMacro) PostFrameCommand(kCmdMacroFinished);
   if (origin == platform::kOriginAutomation && doc && m_pDocTemplate && m_pDocTemplate->IndexOf(doc) >= 0)
     doc->m_bBusy = false;
 }

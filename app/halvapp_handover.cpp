@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCmdEnter = 10073;
-constexpr std::uint16_t kCmdPaste = 57637;
 constexpr std::uint16_t kCmdSaveImageFile = 10208;
 constexpr std::uint16_t kCmdLoadImageFile = 10209;
 constexpr std::int32_t kPasteMaximum = 3;

@@ -232,12 +232,12 @@ void CHALVApp::GetCommandInputSpec(CHALVDoc* doc, std::uint16_t commandId, std::
 
   Answer a{};
   switch (id) {
-    case nativeread::kCmdMerge:
-    case nativeread::kCmdInsert:
+    case kCmdMerge:
+    case kCmdInsertWithHandles:
     case kCmdInsertDrawing:
     case kCmdLoadSymbol:
-    case nativeread::kCmdPaste: {
-      const bool capped = in.mergeOriginalScale || id == kCmdLoadSymbol || id == nativeread::kCmdPaste;
+    case kCmdPaste: {
+      const bool capped = in.mergeOriginalScale || id == kCmdLoadSymbol || id == kCmdPaste;
       const std::int32_t r = capped ? std::min(keptRefs, kMaxInsertReferencePoints) : keptRefs;
       a = {{r, 0, 0, r}, kBuild};
       break;

@@ -71,11 +71,9 @@ constexpr std::uint16_t kCmdSphere = 10062;
 constexpr std::uint16_t kCmdHemisphere = 10064;
 constexpr std::uint16_t kCmdTorus = 10652;
 constexpr std::uint16_t kCmdHammer = 10178;
-constexpr std::uint16_t kCmdSurfacePatch = 10205;
 constexpr std::uint16_t kCmdPointMark = 10457;
 constexpr std::uint16_t kCmdParallelByDistance = 10460;
 constexpr std::uint16_t kCmdSegment = 10462;
-constexpr std::uint16_t kCmdTangentArc = 10603;
 constexpr std::uint16_t kCmdRoundedBox = 10658;
 // Mirror axis choices above the three axes are the custom mirror.
 constexpr std::int32_t kMirrorAxisCustom = 4;

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::uint16_t kCmdCustomColor = 10023;
-constexpr std::uint16_t kCmdDisplayGrid = 10333;
 
 // The numbers of a value when it holds exactly `expected` of them; a value
 // with another count (a longer one too) is ignored.

@@ -18,12 +18,8 @@
 
 namespace {
 
-constexpr std::uint16_t kCmdAutomationPoints = 10428;
-constexpr std::uint16_t kCmdSetView = 10301;
-constexpr std::uint16_t kCmdWalkThrough = 10657;
 constexpr std::uint16_t kCmdTextBlock = 10539;
 constexpr std::uint16_t kCmdPolygonEdge = 10077;
-constexpr std::uint16_t kCmdTangentArc = 10603;
 constexpr std::uint16_t kCmdBearing = 10605;
 // Slots of the circle and arc settings: the Tangent Arc's radius and length.
 constexpr std::size_t kArcRadiusSlot = 3;

@@ -28,10 +28,6 @@ namespace {
 constexpr int kCompletionFailedCode = 52;
 
 // Commands the frame or a row treats by name.
-constexpr std::uint16_t kCmdSurfacePatch = 10205;
-constexpr std::uint16_t kCmdMerge = 10043;
-constexpr std::uint16_t kCmdInsertWithHandles = 10185;
-constexpr std::uint16_t kCmdPaste = 57637;
 // Insert, Merge, Paste and Load Symbol take 1 to 3 points.
 constexpr std::int32_t kInsertMaxPoints = 3;
 

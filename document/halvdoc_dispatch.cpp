@@ -28,7 +28,6 @@ constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSameAs = 10673;
-constexpr std::uint16_t kCmdDisplayGrid = 10333;
 constexpr std::uint16_t kCmdSetGridCentre = 10334;
 constexpr std::uint16_t kCmdRuler = 10650;
 constexpr std::uint16_t kCmdUndo = 57643;

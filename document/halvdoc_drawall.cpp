@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/commandids.h"
 #include "app/halvapp.h"
 #include "view/draw/displaygrid.h"
 #include "core/pointbuffer.h"
@@ -28,7 +29,6 @@ constexpr unsigned kBreakFlagMask =
     kBreakOnEscape | kBreakSetsFlag | kBreakOnLeftButton | kBreakTakeStopRequest | kBreakOnMouseMove;
 // The selection pass ends when the mouse moved farther than this (pixels).
 constexpr int kMouseMoveSlack = 10;
-constexpr std::uint16_t kCmdSetView = 10301;
 
 // Commands during which the screen pass leaves the display grid out.
 constexpr std::uint16_t kNoGridCommands[] = {kCmdCopy, 10021, 10014, 10015, 10295, 10296, 10297};

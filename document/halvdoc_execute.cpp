@@ -16,16 +16,8 @@
 
 namespace {
 
-constexpr std::uint16_t kCmdAutomationPoints = 10428;
-constexpr std::uint16_t kCmdSetView = 10301;
-constexpr std::uint16_t kCmdWalkThrough = 10657;
-constexpr std::uint16_t kCmdPan = 10041;
-constexpr std::uint16_t kCmdSketch = 10604;
 constexpr std::uint16_t kCmdSlideTemplate = 10317;
 constexpr std::uint16_t kCmdSlideTemplate2 = 10343;
-constexpr std::uint16_t kCmdMerge = 10043;
-constexpr std::uint16_t kCmdInsert = 10185;
-constexpr std::uint16_t kCmdPaste = 57637;
 constexpr std::uint16_t kCmdRepeatableInsert = 10711;  // kept for Merge and Load Symbol
 constexpr std::uint16_t kCmdAutoSelectMode1 = 10417;
 constexpr std::uint16_t kCmdAutoSelectMode2 = 10418;
@@ -49,7 +41,7 @@ bool MakesOwnGroup(std::uint16_t id) {
 }
 
 // Inserting commands keep the selection as it was.
-bool IsInsertingCommand(std::uint16_t id) { return IsOneOf(id, {kCmdInsert, kCmdPaste, kCmdMerge, kCmdLoadSymbol}); }
+bool IsInsertingCommand(std::uint16_t id) { return IsOneOf(id, {kCmdInsertWithHandles, kCmdPaste, kCmdMerge, kCmdLoadSymbol}); }
 
 struct IdRange {
   std::uint16_t first;

@@ -22,6 +22,7 @@
 #include "app/halvapp.h"
 #include "core/inifile.h"
 #include "document/compounddoc.h"
+#include "document/commandscope.h"
 #include "document/halvdoc.h"
 #include "document/readhost.h"
 #include "files/nativewrite.h"
@@ -185,29 +186,11 @@ int WriteNative(CHALVDoc& doc, const std::string& path, bool copy) {
   return result;
 }
 
-// Runs a save command through the command engine for its length: the
-// command's entry holds its text argument, the running command is the save
-// command (the writer tests it). The forced save interrupts the running
-// command, the others end it first; the end finishes the command at once,
-// which resumes an interrupted one.
-class SaveCommandScope {
- public:
-  SaveCommandScope(CHALVDoc& doc, std::uint16_t command) : m_doc(doc), m_command(command) {
-    CHALVApp* app = HalvApp();
-    const std::uint16_t flags = command == kCmdSaveForced ? kStartForce : kStartEndRunning;
-    m_started = app && app->StartCommand(&doc, command, flags) != 0;
-  }
-  ~SaveCommandScope() {
-    if (m_started && m_doc.m_wRunningCommand == m_command) m_doc.ExecuteCommand(m_command, kFinishImmediate, 0, nullptr);
-  }
-  SaveCommandScope(const SaveCommandScope&) = delete;
-  SaveCommandScope& operator=(const SaveCommandScope&) = delete;
-
- private:
-  CHALVDoc& m_doc;
-  std::uint16_t m_command;
-  bool m_started = false;
-};
+// How a save command runs on the engine: the forced save interrupts the
+// running command, the others end it first.
+std::uint16_t SaveStartFlags(std::uint16_t command) {
+  return command == kCmdSaveForced ? kStartForce : kStartEndRunning;
+}
 
 // The animated wait cursor for a scope.
 class WaitCursorScope {
@@ -233,8 +216,10 @@ bool SavesUnderOwnName(std::uint16_t id) { return id == kCmdSave || id == kCmdSa
 
 // The body of the save commands; 1 when the drawing was written.
 int RunSaveCommand(CHALVDoc& doc, std::uint16_t id, int ask) {
-  std::optional<SaveCommandScope> command;
-  if (!RunsWithoutCommand(id)) command.emplace(doc, id);
+  // The save command runs for the length of the save: its entry holds the
+  // file name, and the writer tests the running command.
+  std::optional<EngineCommandScope> command;
+  if (!RunsWithoutCommand(id)) command.emplace(HalvApp(), &doc, id, SaveStartFlags(id));
   if (SavesUnderOwnName(id)) {
     // A file that went away or became read-only is asked for again.
     const std::string own = IsReadWriteFile(doc.GetPathName()) ? doc.GetPathName() : std::string();
@@ -579,7 +564,7 @@ void CHALVDoc::OnSaveLayer() {
   m_save.switches.output2D = false;
   m_save.switches.selectionOnly = false;
   {
-    SaveCommandScope command(*this, kCmdSaveLayer);
+    EngineCommandScope command(HalvApp(), this, kCmdSaveLayer, SaveStartFlags(kCmdSaveLayer));
     if (!AnyEntityForThisSave(*this)) {
       // A file without entities would look like a saved layer: say so
       // instead, and ask for no name.

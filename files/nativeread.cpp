@@ -30,7 +30,7 @@ constexpr std::size_t kAppendTextBytes = 260;
 static_assert(kStoredTextMax < kAppendTextBytes, "a stored text and its terminator fit the buffer");
 
 bool IsMergeLike(std::uint16_t command) {
-  return command == kCmdPaste || command == kCmdMerge || command == kCmdInsert;
+  return command == kCmdPaste || command == kCmdMerge || command == kCmdInsertWithHandles;
 }
 
 PointRecord Offset(const PointRecord& p, double dx, double dy, double dz) {
@@ -216,7 +216,7 @@ CRetrieveBinary::CRetrieveBinary(CHALVDoc& doc, NativeReadHost* host)
     : m_doc(doc), m_pHost(host ? host : &m_defaultHost), m_pApp(HalvApp()) {
   m_wCommand = doc.m_wRunningCommand;
   m_bEmptyDocument = doc.GetEntityCount() == 0;
-  m_bContainer = m_pHost->IsServingContainer(doc) && m_wCommand != kCmdMerge && m_wCommand != kCmdInsert &&
+  m_bContainer = m_pHost->IsServingContainer(doc) && m_wCommand != kCmdMerge && m_wCommand != kCmdInsertWithHandles &&
                  m_wCommand != kCmdFileOpenAlias && m_wCommand != kCmdFileOpen && m_wCommand != kCmdPaste;
 }
 
@@ -642,7 +642,7 @@ bool CRetrieveBinary::ReadEntity(std::span<PointRecord> points, std::uint16_t co
   if (record.entityType == 0) return false;
   // A point count changed after the list was read no longer describes it.
   if (record.entityType != kEntGridHeader && (!pointsRead || pointsListed != record.pointCount)) return false;
-  record.mark = command == kCmdInsert ? kMarkSelected : 0;
+  record.mark = command == kCmdInsertWithHandles ? kMarkSelected : 0;
   record.stringId = 0;
   return true;
 }

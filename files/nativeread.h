@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commandids.h"
 #include "core/plane.h"
 #include "core/records.h"
 #include "files/nativewrite.h"
@@ -32,9 +33,6 @@ namespace nativeread {
 inline constexpr std::uint16_t kCmdNone = 0xFFFF;
 inline constexpr std::uint16_t kCmdFileOpen = 57601;
 inline constexpr std::uint16_t kCmdFileOpenAlias = 10228;
-inline constexpr std::uint16_t kCmdPaste = 57637;
-inline constexpr std::uint16_t kCmdMerge = 10043;
-inline constexpr std::uint16_t kCmdInsert = 10185;
 // Points of the reader's work block.
 inline constexpr int kWorkPoints = 5000;
 }  // namespace nativeread

@@ -198,7 +198,6 @@ void CHALVView::ShowCursorFeedback() {
 
 namespace {
 
-constexpr std::uint16_t kCmdSketch = 10604;
 
 // Commands that show no marks of their entered points.
 bool HidesEnteredPoints(std::uint16_t command) {

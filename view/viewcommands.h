@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "app/commandids.h"
 #include "frame/mainframe.h"
 
 class CHALVView;
@@ -17,7 +18,6 @@ class CHALVView;
 inline constexpr std::uint16_t kCmdToggleScrollBars = 10321;
 inline constexpr std::uint16_t kCmdShowCursorFeedback = 10386;
 inline constexpr std::uint16_t kCmdHideCursorFeedback = 10394;
-inline constexpr std::uint16_t kCmdWalkThrough = 10657;
 
 class ViewCommandHandler : public FrameCommandHandler {
  public:

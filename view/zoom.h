@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/commandids.h"
 #include "core/plane.h"
 #include "core/records.h"
 
@@ -19,7 +20,6 @@ struct ViewParameters;
 inline constexpr std::uint16_t kCmdZoomIn = 10038;
 inline constexpr std::uint16_t kCmdZoomOut = 10039;
 inline constexpr std::uint16_t kCmdRegenerate = 10040;
-inline constexpr std::uint16_t kCmdPan = 10041;
 inline constexpr std::uint16_t kCmdMoveViewpointLeft = 10044;
 inline constexpr std::uint16_t kCmdMoveViewpointRight = 10045;
 inline constexpr std::uint16_t kCmdMoveViewpointUp = 10046;
@@ -43,7 +43,6 @@ inline constexpr std::uint16_t kCmdMoveBackward = 10090;
 inline constexpr std::uint16_t kCmdRefreshView = 10106;
 inline constexpr std::uint16_t kCmdRegenerateAllDocuments = 10214;
 inline constexpr std::uint16_t kCmdZoomByFactor = 10229;
-inline constexpr std::uint16_t kCmdSetView = 10301;
 inline constexpr std::uint16_t kCmdRescaleDrawing = 10329;
 inline constexpr std::uint16_t kCmdZoomRedo = 10346;
 inline constexpr std::uint16_t kCmdRegenerateAll = 10350;

@@ -66,31 +66,6 @@ TEST(XvfbProgram, StartsShowsItsWindowEndsThroughFileExitAndWritesSettings) {
   EXPECT_TRUE(store.HasSection("Window Size"));
 }
 
-// The part of a window dump that shows the drawing: the rows whose longest
-// run of paper (white) or ink (black) pixels is at least `minimum` wide, and
-// the columns that run covers in all of them.
-platform::IntRect ViewArea(const platform::Image& shot, int minimum) {
-  int top = -1, bottom = -1, left = 0, right = shot.Width();
-  for (int y = 0; y < shot.Height(); ++y) {
-    int bestStart = 0, bestLength = 0, start = 0;
-    for (int x = 0; x <= shot.Width(); ++x) {
-      const std::uint32_t c = x < shot.Width() ? (shot.Pixel(x, y) & 0xFFFFFFu) : 0x123456u;
-      if (c == 0xFFFFFFu || c == 0u) continue;
-      if (x - start > bestLength) bestStart = start, bestLength = x - start;
-      start = x + 1;
-    }
-    if (bestLength < minimum) {
-      if (top >= 0) break;
-      continue;
-    }
-    if (top < 0) top = y;
-    bottom = y;
-    left = std::max(left, bestStart);
-    right = std::min(right, bestStart + bestLength);
-  }
-  if (top < 0 || right <= left) return {};
-  return platform::IntRect{left, top, right, bottom + 1};
-}
 
 TEST(XvfbProgram, ShowsADrawingNamedOnTheCommandLineAsTheGoldenPicture) {
   const std::string xvfb = FindOnPath("xvfb-run");
@@ -125,7 +100,7 @@ TEST(XvfbProgram, ShowsADrawingNamedOnTheCommandLineAsTheGoldenPicture) {
 
   const platform::Image shot = testsupport::ReadXwdImage(testsupport::ReadFile(dump));
   ASSERT_FALSE(shot.IsNull()) << "the window dump could not be read";
-  const platform::IntRect area = ViewArea(shot, 200);
+  const platform::IntRect area = testsupport::ViewArea(shot, 200);
   ASSERT_FALSE(area.IsEmpty()) << "no drawing view in the window";
   const platform::Image view = shot.Copy(area.left, area.top, area.Width(), area.Height());
   int inked = 0;

@@ -279,34 +279,6 @@ TEST_F(XvfbDriven, TheMenuBarIsWalkedByKeyboardUnderAWindowManager) {
   WalkTheMenuBar(Drive(kOpenbox, kMenuWalk));
 }
 
-// The rectangle of the drawing view in a dump: the first block of rows
-// whose longest run of paper (white) or ink (black) is at least `minimum`
-// pixels wide, and the columns that run covers in all of them.
-QRect WhiteViewArea(const platform::Image& shot, int minimum) {
-  int top = -1, bottom = -1, left = 0, right = shot.Width();
-  for (int y = 0; y < shot.Height(); ++y) {
-    int bestStart = 0, bestLength = 0, start = -1;
-    for (int x = 0; x <= shot.Width(); ++x) {
-      const std::uint32_t c = x < shot.Width() ? (shot.Pixel(x, y) & 0xFFFFFFu) : 0x123456u;
-      const bool paper = c == 0xFFFFFFu || c == 0u;
-      if (paper && start < 0) start = x;
-      if (!paper && start >= 0) {
-        if (x - start > bestLength) bestStart = start, bestLength = x - start;
-        start = -1;
-      }
-    }
-    if (bestLength < minimum) {
-      if (top >= 0) break;
-      continue;
-    }
-    if (top < 0) top = y;
-    bottom = y;
-    left = std::max(left, bestStart);
-    right = std::min(right, bestStart + bestLength);
-  }
-  if (top < 0 || right <= left) return {};
-  return QRect(left, top, right - left, bottom - top + 1);
-}
 
 // The share of the ink (not white) pixels of either image with no ink of
 // the other within one pixel: 0 for drawings at most a pixel apart.
@@ -350,7 +322,8 @@ TEST_F(XvfbDriven, ZoomWindowInterruptsPanAndThePanResumesAsIfDoneDirectly) {
   const DrivenRun look = Drive(kNoWindowManager, {"shot:before"}, drawing);
   const platform::Image before = look.Shot("before");
   ASSERT_FALSE(before.IsNull());
-  const QRect view = WhiteViewArea(before, 200);
+  const platform::IntRect area = testsupport::ViewArea(before, 200);
+  const QRect view(area.left, area.top, area.Width(), area.Height());
   ASSERT_GE(view.width(), 300) << "no drawing view in the window";
   ASSERT_GE(view.height(), 200);
   // Corners around the house's left wall and roof, with an even sum, so

@@ -22,7 +22,7 @@ using nativefixture::NativeEnv;
 namespace {
 
 constexpr std::uint16_t kOpen = nativeread::kCmdFileOpen;
-constexpr std::uint16_t kMerge = nativeread::kCmdMerge;
+constexpr std::uint16_t kMerge = kCmdMerge;
 
 EntityRecord Record(const CHALVDoc& doc, std::int32_t i) {
   EntityRecord r{};
@@ -98,7 +98,7 @@ TEST(NativeRead, EntitiesKeepTheirAttributesAndLayerZeroGoesOnTheCurrentLayer) {
 TEST(NativeRead, InsertLeavesEveryReadEntitySelected) {
   NativeEnv env;
   const auto bytes = Stream().Title().Entity(1, {P(0, 0), P(1, 1)}).Entity(1, {P(2, 2), P(3, 3)}).End().bytes();
-  ASSERT_EQ(ReadInto(env.doc, bytes, nativeread::kCmdInsert), NativeReadStatus::kComplete);
+  ASSERT_EQ(ReadInto(env.doc, bytes, kCmdInsertWithHandles), NativeReadStatus::kComplete);
   ASSERT_EQ(env.doc.GetEntityCount(), 2);
   EXPECT_EQ(Record(env.doc, 0).mark & kMarkSelected, kMarkSelected);
   EXPECT_EQ(Record(env.doc, 1).mark & kMarkSelected, kMarkSelected);

@@ -414,7 +414,7 @@ class MergeTest : public RoundTripTest {
   }
 
   NativeReadStatus Merge(CHALVDoc& into, const Bytes& contents, std::vector<PointRecord> targets) {
-    into.m_wRunningCommand = nativeread::kCmdMerge;
+    into.m_wRunningCommand = kCmdMerge;
     DocumentReadHost host;
     CRetrieveBinary reader(into, &host);
     MemoryTagSource in(contents);

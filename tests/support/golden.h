@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dc.h"
 #include "platform/image.h"
 
 #include <cstdlib>
@@ -28,6 +29,32 @@ inline double DifferingPixelShare(const platform::Image& a, const platform::Imag
     for (int x = 0; x < a.Width(); ++x)
       if ((a.Pixel(x, y) & 0xFFFFFFu) != (b.Pixel(x, y) & 0xFFFFFFu)) ++differing;
   return static_cast<double>(differing) / (static_cast<double>(a.Width()) * a.Height());
+}
+
+// The part of a window dump that shows the drawing: the rows whose longest
+// run of paper (white) or ink (black) pixels is at least `minimum` wide, and
+// the columns that run covers in all of them.
+inline platform::IntRect ViewArea(const platform::Image& shot, int minimum) {
+  int top = -1, bottom = -1, left = 0, right = shot.Width();
+  for (int y = 0; y < shot.Height(); ++y) {
+    int bestStart = 0, bestLength = 0, start = 0;
+    for (int x = 0; x <= shot.Width(); ++x) {
+      const std::uint32_t c = x < shot.Width() ? (shot.Pixel(x, y) & 0xFFFFFFu) : 0x123456u;
+      if (c == 0xFFFFFFu || c == 0u) continue;
+      if (x - start > bestLength) bestStart = start, bestLength = x - start;
+      start = x + 1;
+    }
+    if (bestLength < minimum) {
+      if (top >= 0) break;
+      continue;
+    }
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::max(left, bestStart);
+    right = std::min(right, bestStart + bestLength);
+  }
+  if (top < 0 || right <= left) return {};
+  return platform::IntRect{left, top, right, bottom + 1};
 }
 
 // `tolerance`: the fraction of pixels that may differ (screens of a real
