@@ -2,7 +2,10 @@
 // Command identifiers and command origins that the application's own rules
 // name. Each is a 16-bit WM_COMMAND number.
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 inline constexpr std::uint16_t kCmdFileSave = 10019;          // Save
 inline constexpr std::uint16_t kCmdTrimDoubleLines = 10431;   // Trim Double Lines
@@ -17,6 +20,14 @@ struct CommandIdRange {
 };
 inline constexpr CommandIdRange kProgramCommandRanges[] = {
     {10000, 10729}, {57600, 57665}, {11000, 12507}, {25000, 26499}};
+// Whether the id lies in one of the inclusive ranges.
+constexpr bool InCommandRanges(std::span<const CommandIdRange> ranges, std::uint32_t id) {
+  return std::any_of(ranges.begin(), ranges.end(), [id](const CommandIdRange& r) { return id >= r.first && id <= r.last; });
+}
+// Whether the id is one of the listed ones.
+constexpr bool IsOneOf(std::uint16_t id, std::initializer_list<std::uint16_t> ids) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 // Origins of a command (the main frame's input origin).
 inline constexpr std::uint16_t kOriginMenu = 0x00;

@@ -34,16 +34,11 @@ constexpr std::uint16_t kNeedSelectionCommands[] = {
     10186, 10188, 10189, 10190, 10191, 10192, 10193, 10194, 10302, 10303, 10314, 10392,
     10459, 10463, 10477, 10478, 10479, 10628, 10629, 10634, 10689, 57634, 57635};
 
-struct IdRange {
-  std::uint16_t first;
-  std::uint16_t last;
-};
-
 // Commands that stay allowed while the interface is locked (sorted ranges):
 // selection modes, views and zooms, point entry, snaps, grid, cursor, layer
 // and material choice, Options, Stop Macro, Stop Recording, digitizer menus,
 // Info Box, window arrangement, About and Help.
-constexpr IdRange kAllowedWhileLocked[] = {
+constexpr CommandIdRange kAllowedWhileLocked[] = {
     {10000, 10002}, {10009, 10009}, {10011, 10011}, {10023, 10023}, {10027, 10027},
     {10038, 10042}, {10044, 10049}, {10052, 10060}, {10063, 10063}, {10070, 10073},
     {10080, 10090}, {10105, 10106}, {10112, 10112}, {10127, 10130}, {10137, 10150},
@@ -67,14 +62,7 @@ bool InList(std::span<const std::uint16_t> sorted, std::uint32_t id) {
   return id <= 0xFFFF && std::binary_search(sorted.begin(), sorted.end(), static_cast<std::uint16_t>(id));
 }
 
-bool InRanges(std::span<const IdRange> ranges, std::uint32_t id) {
-  return std::any_of(ranges.begin(), ranges.end(), [id](const IdRange& r) { return id >= r.first && id <= r.last; });
-}
-
-bool IsProgramCommand(std::uint32_t id) {
-  return std::any_of(std::begin(kProgramCommandRanges), std::end(kProgramCommandRanges),
-                     [id](const CommandIdRange& r) { return id >= r.first && id <= r.last; });
-}
+bool IsProgramCommand(std::uint32_t id) { return InCommandRanges(kProgramCommandRanges, id); }
 
 bool IsPaletteColorCommand(std::uint32_t id) { return id >= kCmdFirstPaletteColor && id <= kCmdLastPaletteColor; }
 
@@ -111,5 +99,5 @@ int CHALVApp::IsCommandHeldByRules(std::uint32_t commandId, int query, const CHA
   const bool automationLock = (m_nUILock & 2) != 0 && origin != kOriginAutomationCall;
   if (!macroLock && !automationLock) return 0;
   if (!IsProgramCommand(commandId)) return 0;
-  return InRanges(kAllowedWhileLocked, commandId) || IsPaletteColorCommand(commandId) ? 0 : 1;
+  return InCommandRanges(kAllowedWhileLocked, commandId) || IsPaletteColorCommand(commandId) ? 0 : 1;
 }

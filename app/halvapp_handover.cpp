@@ -18,10 +18,6 @@ constexpr std::uint16_t kCmdLoadImageFile = 10209;
 constexpr std::int32_t kPasteMaximum = 3;
 constexpr int kMoveCursorGridSnap = 1;
 
-bool IsOneOf(std::uint16_t id, std::initializer_list<std::uint16_t> ids) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 // Commands without a rubber band while their points are handed over.
 bool DrawsNoBand(std::uint16_t id) {
   return IsOneOf(id, {10043, 10110, 10113, 10114, 10167, 10169, 10185, 10209, 10341, 10342, 10382, 10388, 10412,

@@ -30,10 +30,6 @@ constexpr std::uint16_t kCmdCircleTangent3Lines = 10487;
 constexpr unsigned kNoneTextId = 180;  // "None"
 constexpr std::uint16_t kOriginRepeat = 8;
 
-bool IsOneOf(std::uint16_t id, std::initializer_list<std::uint16_t> ids) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 // Commands whose box takes the keyboard itself: the view keeps no focus.
 bool BoxKeepsFocus(std::uint16_t id) {
   return IsOneOf(id, {10317, 10343, 10110, 10113, 10114, 10192, 10193, 10472, 10473, 10483, 10539});

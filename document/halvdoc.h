@@ -810,6 +810,8 @@ class CHALVDoc {
   void StartCommandEntry(std::uint16_t commandId, std::uint16_t startFlags);
   // Clear: room for two entries, top 0, entry 0 reset.
   void ClearCommandStack();
+  // The block back at two entries with entry `top` made anew as the top.
+  void ResetCommandStackTo(std::int32_t top, std::uint16_t commandId, std::uint16_t startFlags);
   // Entry 0 reset (no command); the top is left where it is.
   void ResetBaseCommandEntry();
   // The top entry's points and items dropped (count 0, item count 0).

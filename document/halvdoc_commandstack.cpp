@@ -96,15 +96,9 @@ std::int32_t CHALVDoc::GetCommandStackTop() const {
 }
 
 int CHALVDoc::PushCommandEntry(std::uint16_t commandId, std::uint16_t startFlags) {
-  platform::MemHandle h = m_commandStack.Handle();
-  if (!h) return 0;
   std::int32_t top = GetCommandStackTop();
-  if (top < -1) return 0;
-  if (platform::MemSize(h) < BytesFor(top + 2) &&
-      !platform::MemReAllocWithRetry(h, BytesFor(top + 2), platform::kMemMoveable | platform::kMemZeroInit)) {
-    return 0;
-  }
-  StackView stack(h);
+  if (top < -1 || !ReserveCommandEntry()) return 0;
+  StackView stack(m_commandStack.Handle());
   if (!stack) return 0;
   if (Entry* below = stack.At(top)) below->startFlags |= kStartInterrupted;
   stack.SetTop(++top);
@@ -369,26 +363,23 @@ bool CHALVDoc::ReserveCommandEntry() {
          platform::MemReAllocWithRetry(h, wanted, platform::kMemMoveable | platform::kMemZeroInit);
 }
 
-void CHALVDoc::StartCommandEntry(std::uint16_t commandId, std::uint16_t startFlags) {
+void CHALVDoc::ResetCommandStackTo(std::int32_t top, std::uint16_t commandId, std::uint16_t startFlags) {
   platform::MemHandle h = m_commandStack.Handle();
   if (!h) return;
-  // A block that cannot be resized stays in use as it is.
+  // The block goes back to two entries; one that cannot be resized stays
+  // in use as it is.
   platform::MemReAllocWithRetry(h, BytesFor(2), platform::kMemMoveable | platform::kMemZeroInit);
   StackView stack(h);
-  if (!stack || stack.Room() < 2) return;
-  stack.SetTop(1);
-  MakeEntry(*stack.At(1), TakeCommandPointsWritten(1), commandId, startFlags, m_nCommandDialogShown);
+  if (!stack || stack.Room() < top + 1) return;
+  stack.SetTop(top);
+  MakeEntry(*stack.At(top), TakeCommandPointsWritten(top), commandId, startFlags, m_nCommandDialogShown);
 }
 
-void CHALVDoc::ClearCommandStack() {
-  platform::MemHandle h = m_commandStack.Handle();
-  if (!h) return;
-  platform::MemReAllocWithRetry(h, BytesFor(2), platform::kMemMoveable | platform::kMemZeroInit);
-  StackView stack(h);
-  if (!stack || stack.Room() < 1) return;
-  stack.SetTop(0);
-  MakeEntry(*stack.At(0), TakeCommandPointsWritten(0), 0, 0, m_nCommandDialogShown);
+void CHALVDoc::StartCommandEntry(std::uint16_t commandId, std::uint16_t startFlags) {
+  ResetCommandStackTo(1, commandId, startFlags);
 }
+
+void CHALVDoc::ClearCommandStack() { ResetCommandStackTo(0, 0, 0); }
 
 void CHALVDoc::ResetBaseCommandEntry() {
   AccessCommandEntry(0, [&](Entry& e) { MakeEntry(e, TakeCommandPointsWritten(0), 0, 0, m_nCommandDialogShown); });

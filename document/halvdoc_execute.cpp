@@ -24,10 +24,6 @@ constexpr std::uint16_t kCmdAutoSelectMode2 = 10418;
 constexpr std::uint16_t kCmdSelectionTypeFilter = 10122;
 constexpr std::uint16_t kOriginRepeat = 8;
 
-bool IsOneOf(std::uint16_t id, std::initializer_list<std::uint16_t> ids) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 // Commands that draw no crosshair of their own (their dialogs take the input).
 bool KeepsCrosshair(std::uint16_t id) { return id == kCmdSetView || id == kCmdWalkThrough; }
 
@@ -43,11 +39,7 @@ bool MakesOwnGroup(std::uint16_t id) {
 // Inserting commands keep the selection as it was.
 bool IsInsertingCommand(std::uint16_t id) { return IsOneOf(id, {kCmdInsertWithHandles, kCmdPaste, kCmdMerge, kCmdLoadSymbol}); }
 
-struct IdRange {
-  std::uint16_t first;
-  std::uint16_t last;
-};
-constexpr IdRange kNotRepeatable[] = {
+constexpr CommandIdRange kNotRepeatable[] = {
     {10000, 10002}, {10009, 10009}, {10027, 10027}, {10040, 10040}, {10054, 10060}, {10063, 10063},
     {10070, 10073}, {10080, 10081}, {10106, 10106}, {10111, 10111}, {10125, 10125}, {10132, 10132},
     {10138, 10141}, {10143, 10150}, {10157, 10158}, {10163, 10164}, {10180, 10184}, {10206, 10207},
@@ -77,9 +69,7 @@ class BackBufferDrawingScope {
 }  // namespace
 
 int IsRepeatableCommand(std::uint16_t commandId) {
-  for (const IdRange& r : kNotRepeatable)
-    if (commandId >= r.first && commandId <= r.last) return 0;
-  return 1;
+  return InCommandRanges(kNotRepeatable, commandId) ? 0 : 1;
 }
 
 // ---- Feedback -----------------------------------------------------------------------------
