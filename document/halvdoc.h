@@ -538,6 +538,20 @@ class CHALVDoc {
     std::string recorderTempFile;
   };
   CommandEngineState m_engine;
+  // The live input's state that belongs to the drawing rather than to one
+  // of its views.
+  struct LiveInputState {
+    CHALVView* clickedView = nullptr;  // took the last click while the feedback was hidden
+    CHALVView* cursorView = nullptr;   // ran SetCursorPointInViews last
+    bool altPan = false;               // Pan runs because Alt is held
+    bool playback = false;             // a recorded video or a walk-through plays in the views
+    // The rotation reference of the Selection Rotate family: a kind word
+    // (cleared by the moves) and the point.
+    std::int32_t rotationReferenceKind = 0;
+    PointRecord rotationReference{0.0, 0.0, 0.0, 1.0, 0};
+    bool traceEraseBand = false;  // erase the band before the trace list completes
+  };
+  LiveInputState m_input;
   std::int32_t m_nUndoSteps = 0;
   std::int32_t m_nRedoSteps = 0;
   // The animation state: the keys read with the drawing and the frame shown.
@@ -759,6 +773,8 @@ class CHALVDoc {
   int AddCommandPoint(PointRecord point);
   int AddCommandPointFromView(PointRecord point, int markFlag);
   int GetLastCommandPoint(PointRecord& out) const;
+  // Empties the running command's entered points (the stack entry stays).
+  void ClearCommandPoints();
   // Points of one entry (count points from the first); 0 out of range.
   int GetCommandPointsAt(std::int32_t entry, PointRecord* out, std::int32_t maximum) const;
   void SetHandlePoints(const PointRecord* points, std::int32_t count);

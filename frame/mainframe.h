@@ -363,6 +363,19 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
     bool releaseAngleOnSet = true;
   };
   PointConstraints m_pointConstraints;
+
+  // ---- Live input ----------------------------------------------------------------------
+  // Input is live: the active drawing is served in place to a container, or
+  // the program is the active application.
+  bool IsInputActive() const;
+  // Timer 1000 marks a point entered within the last 200 ms (m_nRecentPoint
+  // while it runs), which makes the button release need a longer drag.
+  static constexpr unsigned kRecentPointTimer = 1000;
+  static constexpr unsigned kRecentPointMilliseconds = 200;
+  std::int32_t m_nRecentPoint = 0;  // holds 0 or 1
+  // Set when a snap-bar button was double-clicked: the pending snap then
+  // lasts beyond one click (cleared with the pending snap).
+  std::int32_t m_nSnapStaysOn = 0;  // holds 0 or 1
   // Coordinate-bar fields shown: Layer, Distance, Angle, X, DX, Y, DY, Z, DZ.
   std::array<bool, kCoordBarFieldCount> m_bCoordBarField{true, true, true, true, true, true, true, true, true};
 

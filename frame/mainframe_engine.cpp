@@ -2,7 +2,9 @@
 // the command bar, the toolboxes and the snap bar, the frame's visibility,
 // and the messages to the macro runner and to the frame itself.
 
+#include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "platform/application.h"
 #include "platform/window.h"
 
 void CMainFrame::ShowCommandButton(std::uint16_t commandId) { m_commandButtons.commandBarButton = commandId; }
@@ -33,4 +35,13 @@ void CMainFrame::PostToMacroRunner(std::uint16_t commandId) {
 
 void CMainFrame::PostFrameCommand(std::uint16_t commandId, std::uint16_t origin) {
   PostTo(Handle(), platform::kWmCommand, platform::MakeCommandWParam(commandId, origin));
+}
+
+// ---- Live input ---------------------------------------------------------------------
+
+bool CMainFrame::IsInputActive() const {
+  // A drawing edited in place inside a container takes input whatever the
+  // window system says of this program.
+  if (m_pActiveDocument && m_pActiveDocument->m_pServerItem) return true;
+  return platform::IsApplicationActive();
 }

@@ -28,6 +28,22 @@ WindowSystemApplication::~WindowSystemApplication() = default;
 bool HaveApplicationObject() { return QCoreApplication::instance() != nullptr; }
 
 namespace {
+// -1: ask the window system; 0 or 1: the override's answer.
+int g_activeOverride = -1;
+}  // namespace
+
+bool IsApplicationActive() {
+  if (g_activeOverride >= 0) return g_activeOverride != 0;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+ApplicationActiveOverride::ApplicationActiveOverride(bool active) : previous_(g_activeOverride) {
+  g_activeOverride = active ? 1 : 0;
+}
+ApplicationActiveOverride::~ApplicationActiveOverride() { g_activeOverride = previous_; }
+
+namespace {
 
 // The handler only writes one byte into a socket pair; the byte is read on
 // the user-interface thread.

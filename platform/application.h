@@ -26,6 +26,22 @@ class WindowSystemApplication {
 // event loop's alone).
 bool HaveApplicationObject();
 
+// The program is the window system's active application (one of its
+// windows has the input focus). Without a GUI application object it is
+// not. While an ApplicationActiveOverride lives, its value is the answer
+// (tests that drive input offscreen, where no window becomes active).
+bool IsApplicationActive();
+class ApplicationActiveOverride {
+ public:
+  explicit ApplicationActiveOverride(bool active);
+  ~ApplicationActiveOverride();
+  ApplicationActiveOverride(const ApplicationActiveOverride&) = delete;
+  ApplicationActiveOverride& operator=(const ApplicationActiveOverride&) = delete;
+
+ private:
+  int previous_;
+};
+
 // While it lives, SIGTERM, SIGINT and SIGHUP call `onRequest` on the
 // user-interface thread (from the event loop), not in the signal handler;
 // the handlers before it come back when it ends. Needs a running Qt

@@ -220,7 +220,6 @@ class CHALVView {
   // Refreshes viewerDistance from viewPRP (the view bar shows it once the
   // frame has one).
   void UpdateViewBarValues();
-  void SyncProjectionCombo() { UpdateViewBarValues(); }
 
   // ---- Previous view, snapshot and history -------------------------------
   int NoteViewChanged(std::int32_t fromSnapshot);
@@ -460,18 +459,87 @@ class CHALVView {
   // -10), else erase at old and draw at new. The shape of the command being
   // entered comes with the command engine; until then nothing is drawn.
   void UpdateRubberBand(PointRecord oldPoint, PointRecord newPoint, int threshold);
-  // ---- The command engine's calls (halvview_rubberband.cpp) ----------------
-  // Toggles the shape the command would make with the point as its next
-  // entered point (mode -1: one pass, so drawing it twice erases it). Only
-  // commands with a shape of their own draw; none has one yet.
-  void DrawRubberBand(std::uint16_t commandId, PointRecord point, int mode);
-  // Puts the view's cursor point (and the screen cursor) on the world point;
-  // flags bit 0 allows the grid snap.
-  void MoveCursorTo(PointRecord point, int flags);
+  // ---- Live input: feedback drawn in every view (halvview_rubberband.cpp,
+  //      halvview_cursorfeedback.cpp) -------------------------------------------
+  // Toggles (NOT-XOR pen) the shape the command would make through the
+  // point in every view; the threshold passes to DrawShapeBeingEntered
+  // (-1 draws with no point entered, 0 needs one).
+  void DrawRubberBand(std::uint16_t commandId, PointRecord point, int threshold);
+  // Erases the crosshair at cursorPoint and draws it at the new point, in
+  // every view.
+  void MoveCrossCursor(PointRecord point);
+  // Toggles the crosshair in this view only (null: the window's own context).
+  void DrawCrossCursorWithContext(platform::DeviceContext* dc, PointRecord point);
+  // The cursor's one entry: moves the program's cursor (and the pointer)
+  // to the point. Flags: 1 grid snap allowed, 2 no grid snap, 4 replay a
+  // click made meanwhile. The point may come back grid-snapped.
+  void MoveCursorTo(PointRecord& point, std::uint32_t flags);
+  // Moves the cursor exactly there and enters it as a left click (key
+  // flags as the button message's wParam).
+  void EnterPointAt(PointRecord point, std::uintptr_t keyFlags);
+  // cursorPoint := point in every view of the document; the document's
+  // cursor view := this view.
+  void SetCursorPointInViews(PointRecord point);
+  // One entity drawn (or erased) straight into every view's window.
+  void DrawEntityInViews(std::int32_t entityIndex, int erase, int backBuffer, int wholeGrid);
+  void RedrawEntityInViews(std::int32_t entityIndex, int wholeGrid);
+  void RedrawBoxInViews(PointRecord minCorner, PointRecord maxCorner);
+  // A copy-pen segment in every view (Sketch).
+  void DrawSegmentInViews(std::uint32_t colour, PointRecord first, PointRecord second);
+  // Lengths between pixels and world units at a point (null: the origin).
+  double PixelsToWorld(double length, const PointRecord* point) const;
+  double WorldToPixels(double length, const PointRecord* point) const;
   // The view takes the keyboard focus; a click then no longer has to.
   void TakeKeyboardFocus();
   // The screen cursor lies inside the view's client area.
   bool IsScreenCursorInside() const;
+
+  // ---- Live input: the left button (halvview_lbutton.cpp) and the other
+  //      buttons, keys and focus (halvview_buttons.cpp) ------------------------
+  // keyFlags: the button message's wParam (MK_* bits); client: client point.
+  void OnLButtonDown(std::uintptr_t keyFlags, platform::IntPoint client);
+  void OnLButtonUp(std::uintptr_t keyFlags, platform::IntPoint client);
+  void OnMButtonDown(std::uintptr_t keyFlags, platform::IntPoint client);
+  void OnLButtonDblClk(std::uintptr_t keyFlags, platform::IntPoint client);
+  void OnRButtonDown(std::uintptr_t keyFlags, platform::IntPoint client);
+  // True when handled (false: default processing).
+  bool OnSysKeyUp(std::uint32_t virtualKey, std::uint32_t repeatCount, std::uint32_t flags);
+  void OnKeyDown(std::uint32_t virtualKey, std::uint32_t repeatCount, std::uint32_t flags);
+  void OnKillFocus();
+  // losingWindowExists: the window that lost the focus exists (has a handle).
+  void OnSetFocus(bool losingWindowExists);
+  // hitTest: platform::kHitClient or another code; forThisView: the
+  // message names this view's window. True when a cursor was set.
+  bool OnSetCursor(bool forThisView, int hitTest, std::uint32_t message);
+  // 10294 (Tab): the focus to the running command's option box, else the view.
+  void OnFocusOptionBox();
+
+  // ---- Live input: mouse moves and the coordinate display
+  //      (halvview_mousemove.cpp, halvview_coorddisplay.cpp) ----------------------
+  void OnMouseMove(std::uintptr_t keyFlags, platform::IntPoint client);
+  void UpdateCoordinateDisplay(CHALVDoc* document, PointRecord point);
+  void UpdateRelativeDisplay(PointRecord point);
+  // Clears the eight coordinate locks and gives the view the focus.
+  void ClearCoordinateLocks();
+  void DragRotateView(int x, int y, int previousX, int previousY);
+  void DragWalkThrough(int x, int y, int previousX, int previousY);
+  void TrackRulers(int clientX, int clientY);
+
+  // ---- Live input: keyboard steps and point entry dialogs
+  //      (halvview_keysteps.cpp) ---------------------------------------------------
+  // The view's commands of the cursor steps (10215, 10397-10400 and the
+  // rest of the step family), Insert clicks and Point XYZ / Relative /
+  // Polar (10128-10130); true when the id is one of them.
+  bool OnKeyboardPointCommand(std::uint16_t commandId);
+
+  // ---- Live input: projections and the view bar (halvview_projection.cpp) ----------
+  // Fills the view bar's projection combo (3211) and selects this view's
+  // entry; refreshes the bar's fields.
+  void SyncProjectionCombo();
+  // A selection in the projection combo (its index).
+  void OnProjectionSelected(int index);
+  // 10032: the view bar reports a typed field (the field's control id).
+  void OnViewBarFieldChanged(int controlId);
 
   // Zoom history: 1 done, 0 nothing to go back to (or no history block).
   int ZoomPrevious();

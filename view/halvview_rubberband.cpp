@@ -12,7 +12,7 @@ void CHALVView::DrawRubberBand(std::uint16_t commandId, PointRecord point, int m
   (void)mode;
 }
 
-void CHALVView::MoveCursorTo(PointRecord point, int flags) {
+void CHALVView::MoveCursorTo(PointRecord& point, std::uint32_t flags) {
   // The grid snap (flags bit 0) applies once the view snaps typed points.
   (void)flags;
   previousCursorPoint = cursorPoint;

@@ -1,0 +1,5 @@
+// The view's projections and its side of the view bar.
+
+#include "view/halvview.h"
+
+void CHALVView::SyncProjectionCombo() { UpdateViewBarValues(); }
