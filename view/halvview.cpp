@@ -122,3 +122,5 @@ int CHALVView::PushViewHistory(std::int32_t fromSnapshot) {
   redoAvailable = 0;
   return 1;
 }
+
+std::int32_t CHALVView::skipNextDragStep = 0;

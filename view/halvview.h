@@ -494,6 +494,11 @@ class CHALVView {
   // The screen cursor lies inside the view's client area.
   bool IsScreenCursorInside() const;
 
+  // Set when the pointer was moved back into the window during a view drag:
+  // the next drag step is skipped (one for the program; a Set View or
+  // Walk-Through click clears it).
+  static std::int32_t skipNextDragStep;
+
   // ---- Live input: the left button (halvview_lbutton.cpp) and the other
   //      buttons, keys and focus (halvview_buttons.cpp) ------------------------
   // keyFlags: the button message's wParam (MK_* bits); client: client point.
