@@ -12,6 +12,11 @@
 #   dblclick:<x>,<y> a double click at a point of the main window
 #   wheel:<x>,<y>,<n> n turns of the wheel downwards at a point of the main window
 #   size:<w>x<h>    makes the main window that size
+#   focus           gives the main window the keyboard focus (without a window
+#                   manager nothing else does, and input is live only then)
+#   move:<x>,<y>    moves the pointer to a point of the main window
+#   type:<text>     types the text into whatever has the focus
+#   wait:<seconds>  lets the program work
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
 #                   <name>.title (the main window's title), <name>.window
 #                   (its x y width height on the screen) and <name>.popups
@@ -100,6 +105,21 @@ if [ -n "$win" ]; then
         rest="${arg#*,}"
         xdotool mousemove --window "$win" "$x" "${rest%,*}" click --repeat "${rest#*,}" --delay 40 5
         sleep 0.5
+        ;;
+      focus)
+        xdotool windowfocus --sync "$win" 2>>"$out.log" || xdotool windowfocus "$win"
+        sleep 0.5
+        ;;
+      move:*)
+        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}"
+        sleep 0.3
+        ;;
+      type:*)
+        xdotool type --delay 30 "$arg"
+        sleep 0.5
+        ;;
+      wait:*)
+        sleep "$arg"
         ;;
       size:*)
         xdotool windowsize "$win" "${arg%x*}" "${arg#*x}"

@@ -1,0 +1,105 @@
+#pragma once
+// The built program on an X server of its own, driven through the steps of
+// xvfb_keys.sh (keys, clicks, pointer moves, typed text, window dumps): what
+// one run saw, and the fixture that copies the program into a sandbox and
+// runs it.
+
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/image.h"
+#include "startupfixture.h"
+#include "support/golden.h"
+#include "support/xwdimage.h"
+#include "xvfbfixture.h"
+
+namespace xvfbtest {
+
+inline constexpr char kScreen[] = "1280x1024x24";
+inline constexpr char kNoWindowManager[] = "none";
+inline constexpr char kOpenbox[] = "openbox";
+
+// What one driven run saw: results by key and the screen dumps.
+class DrivenRun {
+ public:
+  DrivenRun(std::map<std::string, std::string> seen, std::string dumps)
+      : seen_(std::move(seen)), dumps_(std::move(dumps)) {}
+
+  std::string Value(const std::string& key) const {
+    auto it = seen_.find(key);
+    return it == seen_.end() ? std::string() : it->second;
+  }
+  std::string Title(const std::string& shot) const { return Value(shot + ".title"); }
+  // The main window's rectangle on the screen.
+  QRect Window(const std::string& shot) const {
+    const std::vector<QRect> rects = Rects(Value(shot + ".window"));
+    return rects.empty() ? QRect() : rects.front();
+  }
+  // The program's other windows shown (open menus).
+  std::vector<QRect> Popups(const std::string& shot) const { return Rects(Value(shot + ".popups")); }
+  // The dump of the main window.
+  platform::Image Shot(const std::string& shot) const {
+    return testsupport::ReadXwdImage(testsupport::ReadFile(dumps_ + "." + shot + ".xwd"));
+  }
+
+ private:
+  static std::vector<QRect> Rects(const std::string& text) {
+    std::stringstream in(text);
+    std::vector<QRect> out;
+    int x = 0, y = 0, w = 0, h = 0;
+    while (in >> x >> y >> w >> h) out.push_back(QRect(x, y, w, h));
+    return out;
+  }
+  std::map<std::string, std::string> seen_;
+  std::string dumps_;
+};
+
+class XvfbDriven : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FindOnPath("Xvfb").empty() || FindOnPath("xdotool").empty() ||
+        FindOnPath("xwd").empty())
+      GTEST_SKIP() << "Xvfb, xdotool and xwd are not installed";
+    const std::string built = BuiltProgram();
+    ASSERT_FALSE(built.empty()) << "the halvorine executable was not found beside the tests";
+    program_ = sandbox_.root.File("halvorine");
+    std::filesystem::copy_file(built, program_);
+  }
+
+  // Starts the program on an X server of its own and goes through the
+  // steps of xvfb_keys.sh.
+  DrivenRun Drive(const std::string& windowManager, const std::vector<std::string>& steps,
+                  const std::string& drawing = std::string()) {
+    const std::string results = sandbox_.root.File("results-" + std::to_string(++runs_) + ".txt");
+    const std::string dumps = sandbox_.root.File("shot-" + std::to_string(runs_));
+    const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../xvfb_keys.sh";
+    const std::string drawingVariable = drawing.empty() ? std::string() : "HALV_XVFB_DRAWING=" + Quoted(drawing) + " ";
+    std::string command = std::string("env QT_QPA_PLATFORM=xcb ") + drawingVariable + "timeout 120 sh " + Quoted(script) + " " +
+                          kScreen + " " + Quoted(program_) + " " + Quoted(results) + " " +
+                          Quoted(dumps) + " " + windowManager;
+    for (const std::string& step : steps) command += " " + Quoted(step);
+    command += " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    DrivenRun run(ReadResults(results), dumps);
+    EXPECT_FALSE(run.Value("window").empty()) << "no main window appeared\n" << testsupport::ReadFile(results + ".log");
+    EXPECT_EQ(run.Value("exit"), "0") << testsupport::ReadFile(results + ".log");
+    return run;
+  }
+
+  bool HasOpenbox() const { return !FindOnPath("openbox").empty(); }
+
+  std::string program_;
+  startuptest::ProgramSandbox sandbox_;
+  int runs_ = 0;
+};
+
+}  // namespace xvfbtest
