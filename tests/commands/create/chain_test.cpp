@@ -147,20 +147,25 @@ TEST_F(ChainTest, CombineLinesRefusesASingleLineAndChangesNothing) {
   EXPECT_TRUE(NoWorkingMarks());
 }
 
-// The dispatch's undo step of Combine Lines holds the selection already: one
-// undo gives back each source line once.
-TEST_F(ChainTest, UndoOfCombineLinesGivesBackTheSourcesOnce) {
-  AddLine(0, 0, 10, 0);
-  AddLine(10, 0, 20, 0);
-  AddLine(0, 30, 5, 30);  // not selected, not touched
-  doc.SetEntityFlags(0, kMarkSelected);
-  doc.SetEntityFlags(1, kMarkSelected);
-  doc.RebuildSelectionList();
-  const std::vector<std::string> before = Take();
-  ASSERT_EQ(Run(kCombineLines), 1);
-  ASSERT_EQ(doc.GetEntityCount(), 2);
-  ASSERT_EQ(Run(kUndo), 1);
-  EXPECT_EQ(Take(), before);
+// Combine Lines' undo step is the dispatch's (it holds the selection
+// already), Make Plane's the chain's own: either way one undo gives back
+// each source line once, and the line not selected stays.
+TEST_F(ChainTest, OneUndoGivesBackTheSourcesOnce) {
+  for (const std::uint16_t id : {kCombineLines, kMakePlane}) {
+    SCOPED_TRACE(id);
+    SetUp();
+    AddLine(0, 0, 10, 0);
+    AddLine(10, 0, 10, 10);
+    AddLine(0, 30, 5, 30);
+    doc.SetEntityFlags(0, kMarkSelected);
+    doc.SetEntityFlags(1, kMarkSelected);
+    doc.RebuildSelectionList();
+    const std::vector<std::string> before = Take();
+    ASSERT_EQ(Run(id), 1);
+    ASSERT_EQ(doc.GetEntityCount(), 2);
+    ASSERT_EQ(Run(kUndo), 1);
+    EXPECT_EQ(Take(), before);
+  }
 }
 
 // ---- Make Plane ---------------------------------------------------------------------------------
