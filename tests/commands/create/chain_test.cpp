@@ -275,6 +275,20 @@ TEST_F(ChainTest, CandidatesBeyondTheArraysFailCleanly) {
   }
 }
 
+// Make Plane saves its own step only once it has its candidates: refused
+// before that, it leaves the previous command's step alone.
+TEST_F(ChainTest, RefusedMakePlaneKeepsThePreviousStep) {
+  for (std::int32_t i = 0; i <= CHALVChain::kMaxCandidates; ++i) AddLine(i, 0, i + 1, 0);
+  SelectAll();
+  const std::int32_t previous = AddLine(0, 40, 10, 40);
+  SetUndoMark(doc, previous, 1);  // made by the latest command
+  const std::vector<std::string> before = Take();
+  boxes.boxes.clear();
+  EXPECT_EQ(Run(kMakePlane), 0);
+  EXPECT_EQ(Take(), before);
+  EXPECT_EQ(FailureBoxes(), 1);
+}
+
 // A joined entity holds at most 5000 points: the member that would pass
 // them is left unconsumed, neither joined nor deleted.
 TEST_F(ChainTest, MembersBeyondTheJoinedPointLimitStayAsTheyWere) {
