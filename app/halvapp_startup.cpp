@@ -13,6 +13,7 @@
 #include "app/halvapp.h"
 #include "app/settingsfile.h"
 #include "app/coresettings.h"
+#include "commands/create/cmdsave.h"
 #include "document/docfile.h"
 #include "document/halvdoc.h"
 #include "frame/hatchpatterns.h"
@@ -280,6 +281,8 @@ bool CHALVApp::InitInstance() {
     m_nCharSetMode = charSet == "128" ? 2 : charSet == "136" ? 1 : 0;
     InitDefaultFont(m_defaultFont);
   }
+  // The drawing commands' builders, which the completion calls by id.
+  RegisterCreationBuilders();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   m_startup.clipboardFormat = platform::RegisterClipboardFormat(platform::ResString(kClipboardFormatString, "Halvorine 97")).id;

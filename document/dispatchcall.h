@@ -45,4 +45,7 @@ int Origin(DispatchCall& call);
 int SelectByPick(DispatchCall& call);
 int SelectByPickForAutomation(DispatchCall& call);
 int SameAs(DispatchCall& call);
+// halvdoc_dispatch_chain.cpp: the chain collector's commands.
+int CombineLines(DispatchCall& call);
+int MakePlane(DispatchCall& call);
 }  // namespace dispatchcases

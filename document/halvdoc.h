@@ -32,6 +32,7 @@
 //                            previous, handles, grid, origin
 //   halvdoc_dispatch_sameas.cpp  Same As: the attribute set and
 //                            ApplyStyleToSelection
+//   halvdoc_dispatch_chain.cpp   Combine Lines and Make Plane
 
 #include <algorithm>
 #include <array>

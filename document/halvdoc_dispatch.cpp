@@ -30,6 +30,8 @@ constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSameAs = 10673;
 constexpr std::uint16_t kCmdSetGridCentre = 10334;
 constexpr std::uint16_t kCmdRuler = 10650;
+constexpr std::uint16_t kCmdCombineLines = 10302;
+constexpr std::uint16_t kCmdMakePlane = 10314;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
 // Code of the failure report.
@@ -228,6 +230,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {kCmdZoomByFactor, Zoom},
     {kCmdSetView, EndViewerCommand},
+    {kCmdCombineLines, dispatchcases::CombineLines},
+    {kCmdMakePlane, dispatchcases::MakePlane},
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},

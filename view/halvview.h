@@ -50,7 +50,7 @@ struct CObjectHint {
 // a margin in pixels around the projected box.
 struct CFBoundingBox : CObjectHint {
   PointRecord corner[2]{{0.0, 0.0, 0.0, 1.0, 0}, {0.0, 0.0, 0.0, 1.0, 0}};
-  std::int32_t margin = 0;
+  std::int32_t margin = 1;
 };
 
 // The painting lock: held while any view paints, so a paint cannot

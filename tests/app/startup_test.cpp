@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/messages.h"
@@ -335,6 +336,15 @@ TEST_F(StartupTest, WindowPlacementChoosesTheShowCommand) {
     EXPECT_EQ(app->m_windowPlacement.left, 5);
     EXPECT_EQ(app->m_windowPlacement.bottom, 400);
   }
+}
+
+// The completion finds the drawing commands' builders once the program has
+// started (a circle, a plane and a point mark stand for them).
+TEST_F(StartupTest, StartSuppliesTheDrawingCommandsBuilders) {
+  const std::uint16_t ids[] = {10030, 10069, 10457};
+  for (const std::uint16_t id : ids) SetCompletionBuilder(id, nullptr);
+  ASSERT_TRUE(Start(""));
+  for (const std::uint16_t id : ids) EXPECT_TRUE(CHALVDoc::HasCompletionRow(id)) << id;
 }
 
 }  // namespace

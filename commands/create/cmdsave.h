@@ -1,0 +1,117 @@
+#pragma once
+// The creation executor: turns the points of a finished drawing command into
+// new entities. The completion (CHALVDoc::CompleteDrawingCommand) makes one
+// on its stack per command, calls one builder and judges the result: 1 is
+// success, anything else makes it drop what the builder added and report
+// "Command failed!".
+//
+// Where the members are defined (commands/create/):
+//   cmdsave.cpp           the executor, the settings it reads, the builders'
+//                         registration with the completion, the point
+//                         tests of createpoints.h
+//   cmdsave_circles.cpp   Circle (circles, arcs, ellipses) and Polygon
+//   cmdsave_curves.cpp    Curve and BezierCurve (whole or expanded in pieces)
+//   cmdsave_planar.cpp    Plane (with the "Make Plane" question), Arrow,
+//                         PointMark
+//   createquestions.cpp   the questions the creation commands ask the user
+//   chain.cpp             the chain collector (chain.h)
+//
+// Every builder works in place in the caller's work buffer (room for
+// PointWorkBuffer::kCapacity records): it may overwrite, shift and append
+// up to two points behind the entered ones. The count is passed by value.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/records.h"
+
+class CHALVDoc;
+class CHALVView;
+
+// The creation settings a builder reads, taken from the application at the
+// moment of the call (the defaults without one).
+struct CreationSettings {
+  bool circleAsPlane = false;
+  bool circleAsLine = false;
+  bool arcAsLine = false;
+  bool curveAsLine = false;
+  bool bezierAsLine = false;
+  // Non-zero: shapes are made as planes (kept apart for 2-D and 3-D drawings).
+  std::int32_t shapeNotAsLine = 1;
+  std::int32_t polygonSides = 6;
+  std::uint8_t polygonSideMiddle = 0;
+  double arcAngleDegrees = 30.0;
+  double arcRadius = 160.0;
+  double circleRadius = 160.0;
+  double textHeight = 2.0;
+  double arrowSize = 1.0;
+  std::int32_t arrowheadType = 4;
+  double pointMarkSize = 16.0;
+  std::int32_t pointMarkKind = 1;
+};
+CreationSettings CurrentCreationSettings();
+
+// Slots of the circle and arc values and switches among the application's
+// command options (CommandOptionValues::circle and circleSwitch).
+inline constexpr std::size_t kCircleRadiusSlot = 0;
+inline constexpr std::size_t kArcAngleSlot = 2;
+inline constexpr std::size_t kArcRadiusSlot = 3;
+inline constexpr std::size_t kCircleAsPlaneSwitch = 0;
+inline constexpr std::size_t kCircleAsLineSwitch = 1;
+inline constexpr std::size_t kArcAsLineSwitch = 2;
+
+// Command ids of the builders.
+inline constexpr std::uint16_t kCmdArrowLine = 10018;
+inline constexpr std::uint16_t kCmdCurveLine = 10026;
+inline constexpr std::uint16_t kCmdBezierLine = 10028;
+inline constexpr std::uint16_t kCmdCircleCenterOutside = 10030;
+inline constexpr std::uint16_t kCmdArcByAngle = 10068;
+inline constexpr std::uint16_t kCmdPlaneByPoints = 10069;
+inline constexpr std::uint16_t kCmdCircleDiameter = 10074;
+inline constexpr std::uint16_t kCmdArcRadiusBeginEnd = 10219;
+inline constexpr std::uint16_t kCmdArcCenterBeginEnd = 10220;
+inline constexpr std::uint16_t kCmdPointMarkAt = 10457;
+inline constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
+inline constexpr std::uint16_t kCmdArcEndsAndRadius = 10476;
+inline constexpr std::uint16_t kCmdQuarterCircle = 10600;
+inline constexpr std::uint16_t kCmdSemiCircle = 10602;
+inline constexpr std::uint16_t kCmdTangentArcThrough = 10603;
+
+class CHALVCmdSave {
+ public:
+  // Takes the document's active drawing view as it is now (may be null).
+  explicit CHALVCmdSave(CHALVDoc* document);
+
+  // Circles, arcs and ellipses of the 14 circle commands; keepCircle stores
+  // a full circle as a circle whatever the Draw As choice.
+  int Circle(std::uint16_t commandId, PointRecord* points, std::int32_t count, int keepCircle);
+  // Regular polygon: 10077 from one side, 10078 from centre and vertex.
+  int Polygon(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // Curve (4), or with "Save as a Line" Vectors of its expansion.
+  int Curve(PointRecord* points, std::int32_t count);
+  // Bezier curve (12) of anchor and handle pairs, or one Vector a segment.
+  int BezierCurve(PointRecord* points, std::int32_t count);
+  // Closed plane through the points; asks before storing a non-planar one.
+  int Plane(PointRecord* points, std::int32_t count);
+  // Polyline with a head at its last point.
+  int Arrow(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // Point mark at the point.
+  int PointMark(PointRecord point);
+
+  CHALVDoc* Document() const { return m_pDocument; }
+  CHALVView* View() const { return m_pView; }
+
+ private:
+  // AddEntity with an empty text and the point flags cleared.
+  int Add(unsigned type, PointRecord* points, std::int32_t count);
+  // A Vector of count points, split in two sharing their middle point when
+  // it is too long for one entity.
+  int AddPolyline(PointRecord* points, std::int32_t count);
+
+  CHALVDoc* m_pDocument;
+  CHALVView* m_pView;
+};
+
+// Gives the completion the builders of this executor, by command id. The
+// application calls it once at start-up; tests call it as well.
+void RegisterCreationBuilders();
