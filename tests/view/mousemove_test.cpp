@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -33,7 +34,10 @@ class TypedBar : public CoordinateBarAccess {
   explicit TypedBar(CHALVView& view) : view_(view) {}
   bool HasWindow() const override { return true; }
   bool IsVisible() const override { return true; }
-  void SetFieldText(int, const std::string&) override { ++writes; }
+  void SetFieldText(int field, const std::string&) override {
+    ++writes;
+    fields.push_back(field);
+  }
   int FocusedField() const override { return -1; }
   void SelectFieldText(int) override {}
   void UpdateWindowNow() override {}
@@ -44,6 +48,7 @@ class TypedBar : public CoordinateBarAccess {
   }
   double typed[3] = {0.0, 0.0, 0.0};
   int writes = 0;
+  std::vector<int> fields;  // written, in order
 
  private:
   CHALVView& view_;
@@ -285,6 +290,68 @@ TEST_F(MouseMoveTest, SketchEntersAPointOnEveryMoveAndStartsTheNextPieceWhereOne
   const PointRecord w = WorldAt(end);
   EXPECT_EQ(first.x, w.x);
   EXPECT_EQ(first.y, w.y);
+}
+
+TEST_F(MouseMoveTest, TheRelativeDisplayFollowsTheCommandsThatDrawABand) {
+  // Line draws its band from the first point on; Parallel's band shows
+  // before any point; the selection mode draws one only for a box.
+  struct Case {
+    std::uint16_t command;
+    int entered;
+    bool relative;
+  };
+  const Case cases[] = {{kLine, 0, false}, {kLine, 1, true}, {10328, 0, true}, {kCmdSelect3D, 0, false}};
+  int pixel = 0;
+  for (const Case& c : cases) {
+    Start(c.command);
+    for (int i = 0; i < c.entered; ++i) d.doc.AddCommandPoint(P(i, 0));
+    bar.fields.clear();
+    Move({150 + ++pixel, 150});
+    const bool relative =
+        std::find(bar.fields.begin(), bar.fields.end(), CHVNewCoordBar::kFieldDX) != bar.fields.end();
+    EXPECT_EQ(relative, c.relative) << c.command << " with " << c.entered;
+    EXPECT_NE(std::find(bar.fields.begin(), bar.fields.end(), CHVNewCoordBar::kFieldX), bar.fields.end());
+  }
+}
+
+TEST_F(MouseMoveTest, PanDrawsItsBandOnlyBeyondFifteenPixels) {
+  Start(kCmdPan);
+  d.doc.AddCommandPoint(P(0, 0));
+  view().lastClickPos = kCentre;
+  Move({kCentre.x + 15, kCentre.y - 15});
+  EXPECT_EQ(view().lastClickPos, kCentre);
+  Move({kCentre.x + 16, kCentre.y});
+  EXPECT_EQ(view().lastClickPos, (platform::IntPoint{kCentre.x + 16, kCentre.y}));
+}
+
+TEST_F(MouseMoveTest, TheRotationDialTurnsOneStepPerMoveAndWrapsAtFullTurns) {
+  Start(kCmdRotateAboutZ);
+  d.doc.AddCommandPoint(P(0, 0));
+  CHALVApp& a = d.app.app;
+  a.m_dRotationAngle = 15.0;
+  a.m_cmdOptions.rotateAngle = 90.0f;
+  view().lastClickPos = kCentre;
+  struct Case {
+    platform::IntPoint offset;
+    float before;
+    float after;
+  };
+  const Case cases[] = {
+      {{5, 5}, 90.0f, 90.0f},     // not beyond 5 pixels
+      {{6, 0}, 90.0f, 75.0f},     // right: one step back
+      {{0, -8}, 90.0f, 105.0f},   // up: one step on
+      {{-3, 9}, 90.0f, 75.0f},    // dx + dy > 0
+      {{-9, 3}, 355.0f, 10.0f},   // past a full turn
+      {{9, 0}, -355.0f, -10.0f},  // past a full turn backwards
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    a.m_cmdOptions.rotateAngle = c.before;
+    view().lastMovePos = {-1000, -1000 + ++n};  // a fresh pixel every time
+    Move({kCentre.x + c.offset.x, kCentre.y + c.offset.y});
+    EXPECT_FLOAT_EQ(a.m_cmdOptions.rotateAngle, c.after) << c.offset.x << "," << c.offset.y;
+    EXPECT_EQ(view().lastClickPos, kCentre) << "the pointer stays where the drag began";
+  }
 }
 
 // ---- View drags ----------------------------------------------------------------------
