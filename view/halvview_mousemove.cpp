@@ -115,7 +115,8 @@ MoveStep MoveStepFor(std::uint16_t command, bool traceErasesBand) {
   return MoveStep::kCursorOnly;
 }
 
-// The commands that draw no crosshair while the mouse drives the view.
+// The commands whose drags drive the view: they draw no crosshair and
+// Alt does not pan in them.
 bool DrivesView(std::uint16_t command) {
   return IsOneOf(command, {kCmdSetView, kCmdNewSlideTemplate, kCmdWalkThrough});
 }
@@ -158,7 +159,7 @@ void TurnByPixels(CHALVView& view, int dx, int dy, double divisor) {
   WrapTurns(v.viewXAngle);
 }
 
-// Sets a document word for a scope and puts the old value back.
+// Sets the document's line-type word for a scope and puts the old one back.
 class LineTypeScope {
  public:
   LineTypeScope(CHALVDoc& doc, std::int16_t value) : doc_(doc), saved_(doc.m_nLineType) { doc_.m_nLineType = value; }
