@@ -884,6 +884,15 @@ class CHALVApp {
   // ---- Rotation -------------------------------------------------------------
   double m_dRotationAngle = 15.0;  // rotation step in degrees
 
+  // ---- Mouse moves in the views (no settings keys) --------------------------
+  // The step of the cursor-step commands that Shift or Ctrl mouse moves post
+  // (10215, 10397 to 10400): the world distance the mouse moved.
+  double mouseStep = 0.0;
+  // A Ctrl+Shift mouse move steps 20 times the mouse distance in depth.
+  bool m_bDepthStepTimes20 = false;
+  // Walk-Through drags move the target with the pointer instead of turning.
+  bool m_bWalkThroughPan = false;
+
   // ---- View -----------------------------------------------------------------
   std::int32_t m_nShowScrollBar = 1;
   double m_dZoomInOut = 0.25;

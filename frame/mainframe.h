@@ -376,6 +376,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Set when a snap-bar button was double-clicked: the pending snap then
   // lasts beyond one click (cleared with the pending snap).
   std::int32_t m_nSnapStaysOn = 0;  // holds 0 or 1
+  // Set by a tool dialog while it is open: mouse moves in the views then
+  // only move the cursor point.
+  std::int32_t m_nDialogOpen = 0;  // holds 0 or 1
   // Coordinate-bar fields shown: Layer, Distance, Angle, X, DX, Y, DY, Z, DZ.
   std::array<bool, kCoordBarFieldCount> m_bCoordBarField{true, true, true, true, true, true, true, true, true};
 

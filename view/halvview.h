@@ -34,6 +34,7 @@
 
 class CHALVDoc;
 class CHALVFrame;
+class CoordinateBarAccess;
 namespace platform {
 class Bitmap;
 class MemoryDC;
@@ -522,6 +523,12 @@ class CHALVView {
   // ---- Live input: mouse moves and the coordinate display
   //      (halvview_mousemove.cpp, halvview_coorddisplay.cpp) ----------------------
   void OnMouseMove(std::uintptr_t keyFlags, platform::IntPoint client);
+  // Indices of coordLocks.
+  enum CoordLock { kLockX, kLockY, kLockZ, kLockDX, kLockDY, kLockDZ, kLockAngle, kLockDistance, kLockCount };
+  // The coordinate bar the displays write and the moves take the typed
+  // values from: coordinateBar, or the main frame's while it is null.
+  CoordinateBarAccess* coordinateBar = nullptr;
+  CoordinateBarAccess& CoordinateBar() const;
   void UpdateCoordinateDisplay(CHALVDoc* document, PointRecord point);
   void UpdateRelativeDisplay(PointRecord point);
   // Clears the eight coordinate locks and gives the view the focus.
@@ -529,6 +536,14 @@ class CHALVView {
   void DragRotateView(int x, int y, int previousX, int previousY);
   void DragWalkThrough(int x, int y, int previousX, int previousY);
   void TrackRulers(int clientX, int clientY);
+  // Steps of OnMouseMove (logical: the move's logical client point; w: its
+  // world point): a Shift or Ctrl move as a cursor-step command posted to
+  // the view, a turn of the Selection Rotate dial, a Sketch piece, a Set
+  // View or Walk-Through drag.
+  void PostMouseCursorStep(bool shift, bool ctrl, platform::IntPoint logical);
+  void TurnRotationDial(std::uint16_t commandId, platform::IntPoint logical, PointRecord w);
+  void AddSketchPoint(PointRecord previous, PointRecord w);
+  void DragViewStep(std::uint16_t commandId, std::uintptr_t keyFlags, platform::IntPoint logical, PointRecord w);
 
   // ---- Live input: keyboard steps and point entry dialogs
   //      (halvview_keysteps.cpp) ---------------------------------------------------
