@@ -23,6 +23,7 @@
 #include "platform/stringtable.h"
 #include "platform/usersettings.h"
 #include "platform/window.h"
+#include "ui/dialogs/command/registration.h"
 
 namespace {
 
@@ -292,6 +293,8 @@ bool CHALVApp::InitInstance() {
   LoadSettings();
   m_startup.settingsLoaded = true;
 
+  // The option boxes the commands open.
+  RegisterCommandOptionDialogs();
   if (!CreateMainFrame(*this)) return false;
 
   // 27. Window placement, then the window is shown.

@@ -25,6 +25,13 @@ namespace platform {
 inline constexpr int kIdOkButton = 1;
 inline constexpr int kIdCancelButton = 2;
 
+// Notify codes a control sends with its WM_COMMAND (high word of wParam; a
+// button's click is code 0).
+inline constexpr std::uint16_t kEnSetFocus = 0x0100;
+inline constexpr std::uint16_t kEnKillFocus = 0x0200;
+inline constexpr std::uint16_t kEnChange = 0x0300;
+inline constexpr std::uint16_t kCbnSelChange = 1;
+
 enum class ControlKind {
   kDefPushButton,
   kPushButton,
@@ -145,6 +152,27 @@ class Dialog : public MessageTarget {
   // Presses a button as a click does (sends its WM_COMMAND); false when it
   // is missing or disabled.
   bool ClickButton(int id);
+
+  // ---- Modeless windows: controls shown, selection, focus and place ----
+  // Shown means not hidden by ShowDlgItem (the dialog itself may be hidden).
+  bool ShowDlgItem(int id, bool show);
+  bool IsDlgItemShown(int id) const;
+  bool IsDlgItemEnabled(int id) const;
+  // The selected entry of a combo box or list box (-1 for none or for no
+  // such control); setting -1 clears the selection.
+  int GetCurSel(int id) const;
+  bool SetCurSel(int id, int index);
+  // The control that holds the keyboard focus within the dialog (-1 none).
+  int FocusedDlgItem() const;
+  // Selects the whole text of an edit or combo box.
+  bool SelectDlgItemText(int id);
+  // The dialog window's outer rectangle in screen coordinates; moving it
+  // keeps its size unless one is given. Every move of the window (by the
+  // program or the user) sends the dialog WM_MOVE with the new client
+  // origin in lParam.
+  Rect WindowRect() const;
+  void MoveWindow(int left, int top);
+  void MoveWindow(int left, int top, int width, int height);
 
   // Default handling: WM_COMMAND of controls 1 and 2 end the dialog with
   // their id; everything else answers 0.
