@@ -278,7 +278,8 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
       if (BoxTakesView(folded)) box->view = view;
       if (BoxTakesCommandId(folded)) box->commandId = id;
       if (windowAllowed) {
-        if (doc->m_nUseSingleLine) {
+        // Set View has only its strip.
+        if (doc->m_nUseSingleLine || folded == kCmdSetView) {
           box->Create(row->singleLineTemplate);
         } else {
           box->stripForm = false;

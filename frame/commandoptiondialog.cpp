@@ -49,7 +49,9 @@ FloatingBoxPlace KeepFloatingBoxOnScreen(FloatingBoxPlace place, int width, int 
 class CCommandOptionDialog::BoxWindow : public platform::Dialog {
  public:
   BoxWindow(CCommandOptionDialog& box, platform::MessageLoop& loop, const platform::DialogTemplate& dialogTemplate)
-      : Dialog(loop, dialogTemplate), box_(box) {}
+      : Dialog(loop, dialogTemplate), box_(box) {
+    SetControlNotifications(true);
+  }
   platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
     return box_.OnWindowMessage(message, wParam, lParam);
   }
@@ -164,6 +166,8 @@ void CCommandOptionDialog::RememberWindowPlace() {
 }
 
 int CCommandOptionDialog::OnInitDialog() {
+  // The dialog's own initialisation: the members into the controls.
+  UpdateData(false);
   if (!window_) return 1;
   if (stripForm) {
     PlaceCommandDialog();

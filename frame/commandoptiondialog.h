@@ -107,8 +107,9 @@ class CCommandOptionDialog {
   // The exchange of the derived box (Window() may be null: then only the
   // members count).
   virtual bool DoDataExchange(bool /*saveAndValidate*/) { return true; }
-  // Strip: placed by the shared placement routine; floating: moved to the
-  // remembered place kept on the screen, which is written back. Returns 1.
+  // Shows the members in the controls; then the strip is placed by the
+  // shared placement routine and a floating box moved to its remembered
+  // place kept on the screen, which is written back. Returns 1.
   virtual int OnInitDialog();
   // Enter: the keyboard goes to the active drawing view; the box stays.
   virtual void OnOK();

@@ -99,6 +99,7 @@ struct Dialog::Impl {
   bool modalRunning = false;
   // Set while the widgets go: their last signals reach nobody.
   bool closing = false;
+  bool controlNotifications = false;
 };
 
 Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const FrameWindow* ownerFrame)
@@ -106,6 +107,7 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   base_ = BaseUnitsForFont(template_.fontPoints, template_.fontFace);
   QWidget* owner = ownerFrame ? WindowAccess::Widget(*ownerFrame) : nullptr;
   const auto notify = [this](int id, std::uint16_t code) {
+    if (code != 0 && !impl_->controlNotifications) return;
     if (Loop() && !impl_->closing && id >= 0)
       Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), code), 0);
   };
@@ -119,6 +121,7 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   font.setPointSize(template_.fontPoints);
   widget->setFont(font);
   widget->setWindowTitle(ToQt(template_.caption));
+  if (template_.caption.empty()) widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
   widget->setFixedSize(DialogUnitsToPixelsX(template_.width, base_), DialogUnitsToPixelsY(template_.height, base_));
 
   for (const DialogControlTemplate& c : template_.controls) {
@@ -385,6 +388,8 @@ bool Dialog::ClickButton(int id) {
   b->click();
   return true;
 }
+
+void Dialog::SetControlNotifications(bool on) { impl_->controlNotifications = on; }
 
 bool Dialog::ShowDlgItem(int id, bool show) {
   QWidget* w = DialogAccess::Item(*this, id);

@@ -1,7 +1,8 @@
 #pragma once
 // Dialogs built from dialog templates (text format: resources/dialogs/
 // README.md): the template data and its loader, dialog-unit scaling and the
-// dialog window with its controls found by id. A dialog is a message
+// dialog window with its controls found by id. A template without a caption
+// makes a window without a frame (a strip). A dialog is a message
 // target: buttons send it WM_COMMAND with their control id (notify code 0)
 // and WindowProc decides; by default controls 1 (OK) and 2 (Cancel) end it
 // with their id. Modal dialogs run a nested loop of the message layer.
@@ -154,6 +155,10 @@ class Dialog : public MessageTarget {
   bool ClickButton(int id);
 
   // ---- Modeless windows: controls shown, selection, focus and place ----
+  // From now on edits and combo boxes send their notifications (kEnChange,
+  // kEnSetFocus, kEnKillFocus, kCbnSelChange) as WM_COMMAND with the code
+  // in the high word; off by default.
+  void SetControlNotifications(bool on);
   // Shown means not hidden by ShowDlgItem (the dialog itself may be hidden).
   bool ShowDlgItem(int id, bool show);
   bool IsDlgItemShown(int id) const;

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr std::uint16_t kPlainTemplate = 7999;  // one field, OK and Cancel
+constexpr std::uint16_t kStripTemplate = 8006;  // a one-line strip without a caption
 constexpr std::uint16_t kCmdEscape = 10070;
 constexpr std::uint16_t kRunningCommand = 10068;
 
@@ -58,6 +59,7 @@ class CommandOptionDialogTest : public ::testing::Test {
     ASSERT_TRUE(frame().LoadFrame());
     frame().Window()->Show();
     doc.ResetDocument();
+    doc.StartCommandEntry(kRunningCommand, 0);
     doc.AddView(&view);
     frame().SetActiveChildDocument(&doc);
     frame().SetActiveChildView(&view);
@@ -123,7 +125,10 @@ TEST_F(CommandOptionDialogTest, AFloatingBoxReopensWhereItWasAndStaysOnTheScreen
     Store(c.storedLeft, 90);
     ASSERT_TRUE(CreateFloating());
     const platform::Rect placed = box.Window()->WindowRect();
-    const int expectedLeft = c.keepsLeft ? c.storedLeft : c.storedLeft < 0 ? 0 : screen.Width() - placed.Width();
+    // The window's frame is not known before it first shows: the client
+    // width stands for the window's.
+    const int width = box.Window()->ClientWidth();
+    const int expectedLeft = c.keepsLeft ? c.storedLeft : c.storedLeft < 0 ? 0 : screen.Width() - width;
     EXPECT_EQ(placed.left, expectedLeft);
     EXPECT_EQ(placed.top, 90);
     EXPECT_EQ(box.rememberedLeft, expectedLeft);
@@ -143,7 +148,7 @@ TEST_F(CommandOptionDialogTest, WithoutAStoredPlaceTheBoxOpensAtTheFramesClientO
 
 TEST_F(CommandOptionDialogTest, TheStripSpansTheTopOfTheDrawingArea) {
   Store(7, 7);
-  ASSERT_TRUE(box.Create(kPlainTemplate));
+  ASSERT_TRUE(box.Create(kStripTemplate));
   const platform::Rect client = frame().Window()->MdiClientRect();
   const platform::ScreenPoint origin = frame().Window()->ClientToScreen(client.left, client.top);
   const platform::Rect placed = box.Window()->WindowRect();

@@ -200,6 +200,7 @@ void Press(QWidget* widget, int key) {
 
 TEST_F(DialogTest, EnterAndEscInABoxWithoutButtonsAreOkAndCancel) {
   NotifiedDialog dialog(loop, StripTemplate());
+  dialog.SetControlNotifications(true);
   dialog.ShowModeless();
   Press(platform::DialogAccess::Widget(dialog), Qt::Key_Return);
   Press(platform::DialogAccess::Widget(dialog), Qt::Key_Escape);
@@ -213,8 +214,11 @@ TEST_F(DialogTest, EnterAndEscInABoxWithoutButtonsAreOkAndCancel) {
   EXPECT_TRUE(withButtons.notes.empty());
 }
 
-TEST_F(DialogTest, FieldsAndListsTellTheirChangesAndFocus) {
+TEST_F(DialogTest, FieldsAndListsTellTheirChangesAndFocusWhenAsked) {
   NotifiedDialog dialog(loop, StripTemplate());
+  dialog.SetDlgItemText(1000, "1");
+  EXPECT_TRUE(dialog.notes.empty());
+  dialog.SetControlNotifications(true);
   using Note = NotifiedDialog::Note;
   QWidget* edit = platform::DialogAccess::Item(dialog, 1000);
   QFocusEvent in(QEvent::FocusIn);

@@ -149,7 +149,6 @@ int CCircleDialog::OnInitDialog() {
       Reveal(*window, kSameAsButton, true);
     }
   }
-  UpdateData(false);
   CCommandOptionDialog::OnInitDialog();
   radiusModified = false;
   return 0;
@@ -187,7 +186,6 @@ int CPolygonDialog::OnInitDialog() {
     // Only the center-vertex polygon has a type.
     if (typeListHidden || (commandId != 0 && commandId != kCmdRegularPolygon)) window->ShowDlgItem(kTypeList, false);
   }
-  UpdateData(false);
   CCommandOptionDialog::OnInitDialog();
   return 1;
 }
@@ -228,10 +226,9 @@ int CArcDialog::OnInitDialog() {
       window->ShowDlgItem(kRadiusLabel, false);
     }
   }
-  UpdateData(false);
+  CCommandOptionDialog::OnInitDialog();
   radiusModified = false;
   angleModified = false;
-  CCommandOptionDialog::OnInitDialog();
   if (commandId == kCmdArcRadius) return 1;
   FocusMainFrame();
   return 0;
@@ -272,10 +269,9 @@ bool CArc6Dialog::DoDataExchange(bool save) {
 }
 
 int CArc6Dialog::OnInitDialog() {
-  UpdateData(false);
+  CCommandOptionDialog::OnInitDialog();
   radiusModified = false;
   lengthModified = false;
-  CCommandOptionDialog::OnInitDialog();
   FocusMainFrame();
   return 0;
 }
@@ -297,7 +293,6 @@ bool CCurveDialog::DoDataExchange(bool save) {
 }
 
 int CCurveDialog::OnInitDialog() {
-  UpdateData(false);
   CCommandOptionDialog::OnInitDialog();
   FocusMainFrame();
   return 0;

@@ -118,7 +118,6 @@ bool CWalkThroughDialog::DoDataExchange(bool save) {
 }
 
 int CWalkThroughDialog::OnInitDialog() {
-  UpdateData(false);
   CCommandOptionDialog::OnInitDialog();
   if (CHALVDoc* doc = CurrentDocument(document)) doc->m_viewRun.walkThroughClosed = false;
   FocusMainFrame();

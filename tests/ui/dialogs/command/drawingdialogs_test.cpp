@@ -82,7 +82,7 @@ TEST_F(DrawingDialogsTest, EveryBoxOpensInBothFormsWithItsControls) {
       ASSERT_NE(box->Window(), nullptr);
       const bool stripOnly = c.stripTemplate == c.floatingTemplate;
       EXPECT_EQ(box->windowTemplate, strip ? c.stripTemplate : c.floatingTemplate);
-      EXPECT_EQ(box->stripForm, strip);
+      EXPECT_EQ(box->stripForm, strip || stripOnly);
       EXPECT_EQ(Window(box).Caption(), strip || stripOnly ? "" : c.caption);
       EXPECT_TRUE(Window(box).HasDlgItem(c.control));
       EXPECT_TRUE(Window(box).IsVisible());
@@ -218,15 +218,16 @@ TEST_F(DrawingDialogsTest, TangentArcLengthFollowsASmallerRadiusAndIsLimitedToTh
   ASSERT_NE(box, nullptr);
   testsupport::RecordingMessageBox boxes;
   TypeAndLeave(box, kRadiusField, "1");
+  // The length is read again as shown.
   EXPECT_EQ(Window(box).GetDlgItemText(kLengthField), "6.283");
-  EXPECT_NEAR(options().circle[kTangentArcLengthSlot], 6.2831853, 1e-6);
+  EXPECT_DOUBLE_EQ(options().circle[kTangentArcLengthSlot], 6.283);
   EXPECT_TRUE(boxes.boxes.empty());
 
   Window(box).SetDlgItemText(kLengthField, "7");
   EXPECT_EQ(Read(), 0);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, "Please enter a number between 0.000 and 6.283");
-  EXPECT_NEAR(options().circle[kTangentArcLengthSlot], 6.2831853, 1e-6);
+  EXPECT_DOUBLE_EQ(options().circle[kTangentArcLengthSlot], 6.283);
 }
 
 // ---- Arcs ------------------------------------------------------------------------------------

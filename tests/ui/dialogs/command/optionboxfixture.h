@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commandids.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/commandoptiondialog.h"
@@ -36,6 +37,7 @@ class OptionBoxTest : public ::testing::Test {
     frame().Window()->Show();
     doc.ResetDocument();
     doc.m_n2DDrawing = 1;
+    doc.m_dDrawingUnit = 1.0;
     doc.AddView(&view);
     frame().SetActiveChildDocument(&doc);
     frame().SetActiveChildView(&view);
@@ -49,8 +51,11 @@ class OptionBoxTest : public ::testing::Test {
   CHALVApp& app() { return scoped.app; }
   CMainFrame& frame() { return scoped.frame; }
 
-  // Starts the command with its box in the strip (singleLine) or floating form.
+  // Starts the command with its box in the strip (singleLine) or floating
+  // form. The previous command's box goes first without being read back, so
+  // that the settings a case sets are the ones the new box shows.
   CCommandOptionDialog* Start(std::uint16_t id, bool singleLine) {
+    doc.DestroyOptionBox(0);
     doc.m_nUseSingleLine = singleLine ? 1 : 0;
     if (app().StartCommand(&doc, id, kStartEndRunning) != 1) return nullptr;
     return doc.m_engine.optionBoxes[0];
