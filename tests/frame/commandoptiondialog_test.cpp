@@ -160,6 +160,24 @@ TEST_F(CommandOptionDialogTest, TheStripSpansTheTopOfTheDrawingArea) {
   EXPECT_EQ(StoredLeft(), 7);
 }
 
+TEST_F(CommandOptionDialogTest, TheStripFollowsTheFrame) {
+  ASSERT_TRUE(box.Create(kStripTemplate));
+  platform::WindowPlacement placement = frame().Window()->GetPlacement();
+  placement.normal.left += 40;
+  placement.normal.right += 40;
+  placement.normal.bottom -= 30;
+  frame().Window()->SetPlacement(placement);
+  // The frame's move and size messages come through the queue.
+  platform::ProcessPendingEvents();
+  platform::Message m;
+  for (int guard = 0; guard < 100 && scoped.app.m_messageLoop.PeekMessage(m, platform::kPmRemove); ++guard)
+    scoped.app.m_messageLoop.DispatchMessage(m);
+  const platform::Rect client = frame().Window()->MdiClientRect();
+  const platform::ScreenPoint origin = frame().Window()->ClientToScreen(client.left, client.top);
+  EXPECT_EQ(box.Window()->WindowRect().left, origin.x);
+  EXPECT_EQ(box.Window()->WindowRect().Width(), client.Width());
+}
+
 TEST_F(CommandOptionDialogTest, TheFloatingFormShowsAsTheCommandEntrySays) {
   doc.SetCommandStackValue(0);
   ASSERT_TRUE(CreateFloating());

@@ -443,5 +443,6 @@ void PlaceCommandDialog() {
   const IntRect reference{origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
   const DialogPlacement placed = ComputeCommandDialogPlacement(reference, nullptr, window->ClientHeight());
   window->MoveWindow(placed.left, placed.top, placed.width, placed.height);
-  box->ShowWindow(true);
+  // A minimised frame keeps its strip hidden.
+  if (!frame->IsFrameMinimised()) box->ShowWindow(true);
 }
