@@ -121,14 +121,6 @@ void CCommandOptionDialog::SetCommandWindow(platform::MessageLoop* loop, platfor
   commandWindow_ = window;
 }
 
-void CCommandOptionDialog::SendCommand(std::uint16_t id) {
-  if (commandLoop_) {
-    commandLoop_->SendMessage(commandWindow_, platform::kWmCommand, platform::MakeCommandWParam(id, 0), 0);
-  } else if (CMainFrame* frame = ParentFrame(); frame && frame->Loop()) {
-    frame->Loop()->SendMessage(frame->Handle(), platform::kWmCommand, platform::MakeCommandWParam(id, 0), 0);
-  }
-}
-
 void CCommandOptionDialog::PostCommand(std::uint16_t id) {
   if (commandLoop_) {
     commandLoop_->PostMessage(commandWindow_, platform::kWmCommand, platform::MakeCommandWParam(id, 0), 0);
@@ -189,7 +181,9 @@ void CCommandOptionDialog::OnOK() { FocusActiveView(); }
 
 void CCommandOptionDialog::OnCancel() {
   if (stripForm) {
-    SendCommand(kCmdEscape);
+    // Queued: the Escape command destroys this box, which must not happen
+    // inside its own window's key or click handling.
+    PostCommand(kCmdEscape);
   } else {
     ShowWindow(false);
   }

@@ -121,8 +121,7 @@ class CCommandOptionDialog {
   void OnMove();
 
   CMainFrame* ParentFrame() const;
-  // The main window's commands, sent at once or queued.
-  void SendCommand(std::uint16_t commandId);
+  // Queues a command for the main window.
   void PostCommand(std::uint16_t commandId);
   // The keyboard to the active drawing view of the current document (its
   // focus-lost flag cleared) / to the main frame.

@@ -212,13 +212,22 @@ TEST_F(CommandOptionDialogTest, EnterGivesTheKeyboardToTheViewAndKeepsTheBox) {
 TEST_F(CommandOptionDialogTest, EscEndsTheCommandFromTheStripAndOnlyHidesAFloatingBox) {
   CommandRecorder mainWindow(scoped.app.m_messageLoop);
   box.SetCommandWindow(&scoped.app.m_messageLoop, mainWindow.Handle());
+  // The command is queued, so that it may destroy the box.
+  const auto dispatchQueued = [this] {
+    platform::Message m;
+    for (int guard = 0; guard < 100 && scoped.app.m_messageLoop.PeekMessage(m, platform::kPmRemove); ++guard)
+      scoped.app.m_messageLoop.DispatchMessage(m);
+  };
   ASSERT_TRUE(box.Create(kPlainTemplate));
   ASSERT_TRUE(box.Window()->ClickButton(platform::kIdCancelButton));
+  EXPECT_TRUE(mainWindow.sent.empty());
+  dispatchQueued();
   EXPECT_EQ(mainWindow.sent, std::vector<std::uint16_t>{kCmdEscape});
 
   mainWindow.sent.clear();
   ASSERT_TRUE(CreateFloating());
   ASSERT_TRUE(box.Window()->ClickButton(platform::kIdCancelButton));
+  dispatchQueued();
   EXPECT_TRUE(mainWindow.sent.empty());
   EXPECT_FALSE(box.Window()->IsVisible());
   EXPECT_FALSE(box.windowShown);
