@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/optionboxes.h"
+#include "core/pointbuffer.h"
+#include "core/records.h"
 #include "ui/dialogs/command/optionboxfixture.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
@@ -141,6 +144,25 @@ TEST_F(DrawingDialogsTest, CirclesWithoutARadiusNeverReadTheField) {
     window.SetDlgItemText(kRadiusField, "5");
     EXPECT_EQ(Read(), 1);
     EXPECT_DOUBLE_EQ(options().circle[kCircleRadiusSlot], kKept);
+  }
+}
+
+TEST_F(DrawingDialogsTest, TangentToThreeLinesOffersSelectedEntitiesOnlyWhileSomethingIsSelected) {
+  std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+  points[1] = PointRecord{10.0, 0.0, 0.0, 0.0, 0};
+  ASSERT_EQ(doc.AddEntity(kEntVector, points.data(), 2, std::string(), 0), 1);
+  for (const bool selected : {true, false}) {
+    SCOPED_TRACE(selected);
+    doc.SetEntityFlags(0, selected ? kMarkSelected : 0);
+    doc.RebuildSelectionList();
+    CCommandOptionDialog* box = Start(kCmdCircleTangent3Lines, true);
+    ASSERT_NE(box, nullptr);
+    platform::Dialog& window = Window(box);
+    EXPECT_TRUE(window.IsDlgItemShown(kSelectedOnlyCheck));
+    EXPECT_EQ(window.IsDlgItemEnabled(kSelectedOnlyCheck), selected);
+    EXPECT_EQ(window.IsDlgButtonChecked(kSelectedOnlyCheck), selected);
+    EXPECT_EQ(Read(), 1);
+    EXPECT_EQ(app().m_inputSettings.applyToSelection, selected);
   }
 }
 
