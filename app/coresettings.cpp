@@ -20,9 +20,6 @@ class ApplicationMessages : public platform::MessageBoxPresenter {
 
 ApplicationMessages gApplicationMessages;
 
-// The tangent arc's radius and length among the circle options.
-constexpr std::size_t kArcRadiusSlot = 3;
-constexpr std::size_t kArcLengthSlot = 4;
 
 // The active child document as the parallels' drawing.
 class DocumentPieces : public WidePolylineDrawing {
@@ -94,7 +91,7 @@ int DefineTangentArc(PointRecord* p, int& count) {
   const CHALVApp* app = HalvApp();
   const CommandOptionValues defaults{};
   const CommandOptionValues& options = app ? app->m_cmdOptions : defaults;
-  return DefineTangentArc(p, count, options.circle[kArcRadiusSlot], options.circle[kArcLengthSlot]);
+  return DefineTangentArc(p, count, options.circle[kArcRadiusSlot], options.circle[kTangentArcLengthSlot]);
 }
 
 void BuildWidePolyline(WidePolylineCanvas* canvas, EntityRecord record, PointRecord* points, int count, int draw,

@@ -237,8 +237,23 @@ enum RecordOptionSlot : std::size_t {
 // Option values of the drawing and editing commands: each command starts
 // with the values last used. The commands and their option dialogs give
 // the meaning of each value; they are not kept in the settings file.
+// Slots of CommandOptionValues::circle the option boxes read and write.
+enum CircleSlot : std::size_t {
+  kCircleRadiusSlot = 0,      // Circle (center-radius) radius
+  kArcAngleSlot = 2,          // Arc angle, degrees
+  kArcRadiusSlot = 3,         // Arc (radius) and Tangent Arc radius
+  kTangentArcLengthSlot = 4,  // Tangent Arc length
+};
+// Slots of CommandOptionValues::circleSwitch: the circle box's Draw As
+// (plane, line) and the arc boxes' Draw as a Line.
+enum CircleSwitchSlot : std::size_t {
+  kCircleAsPlaneSlot = 0,
+  kCircleAsLineSlot = 1,
+  kArcAsLineSlot = 2,
+};
+
 struct CommandOptionValues {
-  // Circle, arc and tangent constructions.
+  // Circle, arc and tangent constructions (CircleSlot, CircleSwitchSlot).
   std::array<double, 7> circle{160.0, 400.0, 30.0, 160.0, 83.775804095728, 160.0, 400.0};
   std::array<std::int32_t, 3> circleSwitch{0, 0, 0};
   std::int32_t curveSwitch = 0;
@@ -255,7 +270,8 @@ struct CommandOptionValues {
   std::int32_t joinStretchSwitch = 1;
   // Polygon and regular polygon.
   std::int32_t polygonSides = 6;
-  std::uint8_t regularPolygonSwitch = 0;
+  // Polygon (center-vertex) Type: 0 Vertex, 1 Midpoint.
+  std::uint8_t polygonType = 0;
   // Wall.
   double wallThickness = 4.0;
   // Surface connect.
@@ -338,6 +354,9 @@ struct CommandOptionValues {
   // Zoom.
   double zoomFactor = 1.0;
   std::int32_t zoomSwitch = 0;
+  // Walk-Through box: Run walk-through avi after creation, Move target point.
+  std::int32_t walkThroughRunAvi = 1;
+  std::int32_t walkThroughMoveTarget = 0;
   // Shading.
   std::array<std::int32_t, 9> shading{0, 0, 0, 0, 1, 1, 0, 1, 3};
   double shadingAngle = 0.5235987755983;  // 30 degrees

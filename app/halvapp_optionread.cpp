@@ -75,17 +75,23 @@ constexpr std::uint16_t kCmdPointMark = 10457;
 constexpr std::uint16_t kCmdParallelByDistance = 10460;
 constexpr std::uint16_t kCmdSegment = 10462;
 constexpr std::uint16_t kCmdRoundedBox = 10658;
+constexpr std::uint16_t kCmdArc = 10068;
+constexpr std::uint16_t kCmdArcRadius = 10219;
+constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
+constexpr std::uint16_t kCmdCircleTangent3Lines = 10487;
 // Mirror axis choices above the three axes are the custom mirror.
 constexpr std::int32_t kMirrorAxisCustom = 4;
 
-// The tangent arc's radius and length among the circle options.
-constexpr std::size_t kArcRadiusSlot = 3;
-constexpr std::size_t kArcLengthSlot = 4;
 
 // "Save As Line" of the shape commands: one value per drawing kind, kept
 // inverted (non-zero: shapes are made as planes).
 std::int32_t& SaveAsLineSetting(Readout& r) {
   return DocumentIs2D(r.doc) ? r.app.m_cmdOptions.saveAsLine2D : r.app.m_cmdOptions.saveAsLine;
+}
+
+// Save as a Line of the curve or the Bezier curve.
+std::int32_t& CurveAsLine(Readout& r) {
+  return r.id == kCmdCurve ? r.app.m_cmdOptions.curveSwitch : r.app.m_cmdOptions.bezierSwitch;
 }
 
 // The facet counts of the round solids, one set per command.
@@ -113,11 +119,44 @@ const OptionRow kOptionRows[] = {
        r.box.choice[0] = ListIndexFromArrowType(r.app.m_dimStyle.m_nDimArrowType);
      }},
     {{kCmdCurve, 10028}, Validation::kAlways,
+     [](Readout& r) { CurveAsLine(r) = r.box.check[0] ? 1 : 0; },
+     [](Readout& r) { r.box.check[0] = CurveAsLine(r) != 0; }},
+    // Draw As: 0 circle, 1 plane, 2 line.
+    {{10030, 10074, 10075, 10468, kCmdCircleCenterRadius, kCmdCircleTangent3Lines}, Validation::kRestore,
      [](Readout& r) {
-       (r.id == kCmdCurve ? r.app.m_cmdOptions.curveSwitch : r.app.m_cmdOptions.bezierSwitch) =
-           r.box.check[0] ? 1 : 0;
+       CommandOptionValues& o = r.app.m_cmdOptions;
+       if (r.id == kCmdCircleCenterRadius) o.circle[kCircleRadiusSlot] = r.box.number[0] * r.unitScale;
+       if (r.id == kCmdCircleTangent3Lines) r.app.m_inputSettings.applyToSelection = r.box.check[0];
+       o.circleSwitch[kCircleAsPlaneSlot] = r.box.choice[0] == 1 ? 1 : 0;
+       o.circleSwitch[kCircleAsLineSlot] = r.box.choice[0] == 2 ? 1 : 0;
      },
-     nullptr},
+     [](Readout& r) {
+       const CommandOptionValues& o = r.app.m_cmdOptions;
+       r.box.choice[0] = o.circleSwitch[kCircleAsLineSlot] ? 2 : o.circleSwitch[kCircleAsPlaneSlot] ? 1 : 0;
+       if (r.id == kCmdCircleCenterRadius) r.box.number[0] = o.circle[kCircleRadiusSlot] / r.unitScale;
+     }},
+    {{kCmdArc, 10076, kCmdArcRadius, 10220, 10469, 10476, 10600, 10602}, Validation::kRestore,
+     [](Readout& r) {
+       CommandOptionValues& o = r.app.m_cmdOptions;
+       if (r.id == kCmdArcRadius) o.circle[kArcRadiusSlot] = r.box.number[0] * r.unitScale;
+       if (r.id == kCmdArc) o.circle[kArcAngleSlot] = r.box.number[1] * r.angleSign;
+       o.circleSwitch[kArcAsLineSlot] = r.box.check[0] ? 1 : 0;
+     },
+     [](Readout& r) {
+       const CommandOptionValues& o = r.app.m_cmdOptions;
+       r.box.number[0] = o.circle[kArcRadiusSlot] / r.unitScale;
+       r.box.number[1] = o.circle[kArcAngleSlot] * r.angleSign;
+       r.box.check[0] = o.circleSwitch[kArcAsLineSlot] != 0;
+     }},
+    {{kCmdWalkThrough}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_cmdOptions.walkThroughMoveTarget = r.box.check[0] ? 1 : 0;
+       r.app.m_cmdOptions.walkThroughRunAvi = r.box.check[1] ? 1 : 0;
+     },
+     [](Readout& r) {
+       r.box.check[0] = r.app.m_cmdOptions.walkThroughMoveTarget != 0;
+       r.box.check[1] = r.app.m_cmdOptions.walkThroughRunAvi != 0;
+     }},
     {{kCmdWall}, Validation::kRestore,
      [](Readout& r) { r.app.m_cmdOptions.wallThickness = r.box.number[0] * r.unitScale; },
      [](Readout& r) { r.box.number[0] = r.app.m_cmdOptions.wallThickness / r.unitScale; }},
@@ -164,10 +203,12 @@ const OptionRow kOptionRows[] = {
        r.app.m_cmdOptions.polygonSides = r.box.choice[0];
        r.doc.m_nPolygonSide = static_cast<std::int16_t>(r.box.choice[0]);
        SaveAsLineSetting(r) = r.box.check[0] ? 0 : 1;
+       if (r.id == kCmdRegularPolygon) r.app.m_cmdOptions.polygonType = static_cast<std::uint8_t>(r.box.choice[1]);
      },
      [](Readout& r) {
        r.box.choice[0] = r.app.m_cmdOptions.polygonSides;
        r.box.check[0] = SaveAsLineSetting(r) == 0;
+       if (r.id == kCmdRegularPolygon) r.box.choice[1] = r.app.m_cmdOptions.polygonType;
      }},
     {{kCmdBox2D}, Validation::kAlways,
      [](Readout& r) {
@@ -240,11 +281,13 @@ const OptionRow kOptionRows[] = {
     {{kCmdTangentArc}, Validation::kRestore,
      [](Readout& r) {
        r.app.m_cmdOptions.circle[kArcRadiusSlot] = r.box.number[0] * r.unitScale;
-       r.app.m_cmdOptions.circle[kArcLengthSlot] = r.box.number[1] * r.unitScale;
+       r.app.m_cmdOptions.circle[kTangentArcLengthSlot] = r.box.number[1] * r.unitScale;
+       r.app.m_cmdOptions.circleSwitch[kArcAsLineSlot] = r.box.check[0] ? 1 : 0;
      },
      [](Readout& r) {
        r.box.number[0] = r.app.m_cmdOptions.circle[kArcRadiusSlot] / r.unitScale;
-       r.box.number[1] = r.app.m_cmdOptions.circle[kArcLengthSlot] / r.unitScale;
+       r.box.number[1] = r.app.m_cmdOptions.circle[kTangentArcLengthSlot] / r.unitScale;
+       r.box.check[0] = r.app.m_cmdOptions.circleSwitch[kArcAsLineSlot] != 0;
      }},
     {{kCmdArray}, Validation::kRestore,
      [](Readout& r) {

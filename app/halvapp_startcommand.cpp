@@ -14,6 +14,7 @@
 #include "frame/mainframe.h"
 #include "platform/stringtable.h"
 #include "platform/window.h"
+#include "ui/dialogs/command/viewrundialogs.h"
 #include "view/halvview.h"
 
 namespace {
@@ -21,9 +22,6 @@ namespace {
 constexpr std::uint16_t kCmdTextBlock = 10539;
 constexpr std::uint16_t kCmdPolygonEdge = 10077;
 constexpr std::uint16_t kCmdBearing = 10605;
-// Slots of the circle and arc settings: the Tangent Arc's radius and length.
-constexpr std::size_t kArcRadiusSlot = 3;
-constexpr std::size_t kArcLengthSlot = 4;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr std::uint16_t kCmdCircleTangent = 10202;
 constexpr std::uint16_t kCmdCircleTangent3Lines = 10487;
@@ -53,7 +51,11 @@ bool BoxTakesView(std::uint16_t id) {
   return IsOneOf(id, {10110, 10113, 10114, 10120, 10444, 10121, 10432, 10433, 10434, 10440, 10443, 10449, 10456,
                       10441, 10442, 10539, 10605});
 }
-bool BoxTakesCommandId(std::uint16_t id) { return IsOneOf(id, {10110, 10113, 10114, 10472, 10473, 10483}); }
+bool BoxTakesCommandId(std::uint16_t id) {
+  return IsOneOf(id, {10110, 10113, 10114, 10472, 10473, 10483}) ||
+         IsOneOf(id, {10030, 10074, 10075, 10468, 10474, 10487, 10068, 10076, 10219, 10220, 10469, 10476, 10600,
+                      10602, 10077, 10078, 10229, 10329, 10026, 10028, 10603, 10301, 10657});
+}
 
 // Dimension kinds: the stored style set and the sub-type setting of a command.
 enum class DimKind { kNone, kLinear, kAngular, kArc, kChamfer, kDiameter, kRadius, kCoordinate };
@@ -260,11 +262,12 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
     }
     if (box) {
       if (folded == kCmdZoom) m_cmdOptions.zoomSwitch = 0;
+      if (folded == kCmdWalkThrough) m_cmdOptions.walkThroughMoveTarget = 0;
       if (ClearsApplyToSelection(folded) && !doc->HasSelection()) m_inputSettings.applyToSelection = false;
       if (folded == kCmdTextBlock) m_cmdOptions.textBlockSwitch = 0;
       if (folded == kCmdTangentArc) {
         // The arc is never longer than its whole circle.
-        double& length = m_cmdOptions.circle[kArcLengthSlot];
+        double& length = m_cmdOptions.circle[kTangentArcLengthSlot];
         length = std::min(length, kTwoPi * m_cmdOptions.circle[kArcRadiusSlot]);
       }
       FillCommandOptionBox(doc, folded);
@@ -275,7 +278,8 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
       if (BoxTakesView(folded)) box->view = view;
       if (BoxTakesCommandId(folded)) box->commandId = id;
       if (windowAllowed) {
-        if (doc->m_nUseSingleLine) {
+        // Set View has only its strip.
+        if (doc->m_nUseSingleLine || folded == kCmdSetView) {
           box->Create(row->singleLineTemplate);
         } else {
           box->stripForm = false;
@@ -283,12 +287,15 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
         }
       }
     }
-    if ((folded == kCmdSetView || folded == kCmdWalkThrough) && m_wInputLock[0] == 0) m_wInputLock[0] = folded;
+    if ((folded == kCmdSetView || folded == kCmdWalkThrough) && m_wInputLock[0] == 0) {
+      m_wInputLock[0] = folded;
+      CSetViewDialog::SaveViewStates(doc);
+    }
   }
 
   const bool hidden = box && box->hasWindow && frame && frame->IsFrameMinimised();
   if (hidden) {
-    box->windowShown = false;
+    box->ShowWindow(false);
   } else if (view && !(flags & kStartResume) && !BoxKeepsFocus(FoldUserCommand(id))) {
     view->TakeKeyboardFocus();
   }

@@ -24,6 +24,7 @@
 #include "platform/stringtable.h"
 #include "platform/usersettings.h"
 #include "platform/window.h"
+#include "ui/dialogs/command/registration.h"
 
 namespace {
 
@@ -295,6 +296,8 @@ bool CHALVApp::InitInstance() {
   LoadSettings();
   m_startup.settingsLoaded = true;
 
+  // The option boxes the commands open.
+  RegisterCommandOptionDialogs();
   if (!CreateMainFrame(*this)) return false;
 
   // 27. Window placement, then the window is shown.

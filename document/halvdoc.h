@@ -553,6 +553,15 @@ class CHALVDoc {
     bool traceEraseBand = false;  // erase the band before the trace list completes
   };
   LiveInputState m_input;
+  // A Set View (10301) or Walk-Through (10657) run: each box's closed flag
+  // (false while its box is open, true once OK or Cancel closed it) and the
+  // drawing state of the views meanwhile (7 while they are put back, else 1).
+  struct ViewRunState {
+    bool setViewClosed = true;
+    bool walkThroughClosed = true;
+    std::int32_t drawingState = 1;
+  };
+  ViewRunState m_viewRun;
   std::int32_t m_nUndoSteps = 0;
   std::int32_t m_nRedoSteps = 0;
   // The animation state: the keys read with the drawing and the frame shown.

@@ -12,6 +12,7 @@
 #include "platform/stringtable.h"
 #include "platform/usersettings.h"
 #include "platform/window.h"
+#include "view/draw/displaygrid.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ LResult CMainFrame::WindowProc(platform::MsgId message, platform::WParam wParam,
     case platform::kWmActivateApp: OnActivateApp(wParam != 0); return 0;
     case platform::kWmCreate: return OnCreate();
     case platform::kWmSize: OnSize(wParam); return 0;
+    // The option box's strip stays over the drawing area.
+    case platform::kWmMove: PlaceCommandDialog(); return 0;
     case platform::kWmClose: OnClose(); return 0;
     case platform::kWmDestroy: OnDestroy(); return 0;
     case platform::kWmQueryEndSession: return OnQueryEndSession() ? 1 : 0;
@@ -151,6 +154,7 @@ LResult CMainFrame::OnCreate() {
 
 void CMainFrame::OnSize(platform::WParam /*sizeType*/) {
   // The bar layout kept over a minimise belongs to the bars' code.
+  PlaceCommandDialog();
   if (m_barShown.coordBar == -1) m_barShown.coordBar = ReadIniInt("Coord Bar", "Show", 1);
 }
 

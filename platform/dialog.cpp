@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,10 +32,12 @@ QString ToQt(std::string_view text) {
 }
 
 // The Qt dialog: closing, Esc and Enter become the commands of the standard
-// buttons, so that the dialog object decides.
+// buttons, so that the dialog object decides. Enter in a dialog without a
+// default button is OK, as on the original platform.
 class DialogWidget : public QDialog {
  public:
-  DialogWidget(QWidget* owner, std::function<void(int)> command) : QDialog(owner), command_(std::move(command)) {}
+  DialogWidget(QWidget* owner, std::function<void(int)> command, std::function<void(int, int)> moved)
+      : QDialog(owner), command_(std::move(command)), moved_(std::move(moved)) {}
   void accept() override { command_(kIdOkButton); }
   void reject() override { command_(kIdCancelButton); }
 
@@ -42,9 +46,46 @@ class DialogWidget : public QDialog {
     event->ignore();
     command_(kIdCancelButton);
   }
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !HasShownDefaultButton()) {
+      command_(kIdOkButton);
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QDialog::moveEvent(event);
+    moved_(event->pos().x(), event->pos().y());
+  }
 
  private:
+  bool HasShownDefaultButton() const {
+    for (const QPushButton* button : findChildren<QPushButton*>())
+      if (button->isDefault() && button->isVisible()) return true;
+    return false;
+  }
   std::function<void(int)> command_;
+  std::function<void(int, int)> moved_;
+};
+
+// Sends an edit field's focus changes as its notify codes.
+class EditFocusWatch : public QObject {
+ public:
+  EditFocusWatch(QWidget* edit, std::function<void(std::uint16_t)> notify)
+      : QObject(edit), notify_(std::move(notify)) {
+    edit->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) notify_(kEnSetFocus);
+    if (event->type() == QEvent::FocusOut) notify_(kEnKillFocus);
+    return false;
+  }
+
+ private:
+  std::function<void(std::uint16_t)> notify_;
 };
 
 }  // namespace
@@ -56,20 +97,31 @@ struct Dialog::Impl {
   std::map<int, ListBoxSink*> lists;
   std::map<int, std::unique_ptr<ListBoxSink>> listOwners;
   bool modalRunning = false;
+  // Set while the widgets go: their last signals reach nobody.
+  bool closing = false;
+  bool controlNotifications = false;
 };
 
 Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const FrameWindow* ownerFrame)
     : MessageTarget(loop), template_(dialogTemplate), impl_(std::make_unique<Impl>()) {
   base_ = BaseUnitsForFont(template_.fontPoints, template_.fontFace);
   QWidget* owner = ownerFrame ? WindowAccess::Widget(*ownerFrame) : nullptr;
-  auto* widget = new DialogWidget(owner, [this](int id) {
-    if (Loop()) Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), 0), 0);
-  });
+  const auto notify = [this](int id, std::uint16_t code) {
+    if (code != 0 && !impl_->controlNotifications) return;
+    if (Loop() && !impl_->closing && id >= 0)
+      Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), code), 0);
+  };
+  auto* widget = new DialogWidget(
+      owner, [notify](int id) { notify(id, 0); },
+      [this](int x, int y) {
+        if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmMove, 0, MakeLParam(x, y));
+      });
   impl_->widget = widget;
   QFont font(ToQt(template_.fontFace));
   font.setPointSize(template_.fontPoints);
   widget->setFont(font);
   widget->setWindowTitle(ToQt(template_.caption));
+  if (template_.caption.empty()) widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
   widget->setFixedSize(DialogUnitsToPixelsX(template_.width, base_), DialogUnitsToPixelsY(template_.height, base_));
 
   for (const DialogControlTemplate& c : template_.controls) {
@@ -100,7 +152,12 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
       }
       case ControlKind::kEditText: {
         auto* edit = new QLineEdit(text, widget);
-        if (c.id >= 0) impl_->fields[c.id] = std::make_unique<LineEditText>(edit);
+        if (c.id >= 0) {
+          impl_->fields[c.id] = std::make_unique<LineEditText>(edit);
+          const int id = c.id;
+          QObject::connect(edit, &QLineEdit::textChanged, widget, [notify, id] { notify(id, kEnChange); });
+          new EditFocusWatch(edit, [notify, id](std::uint16_t code) { notify(id, code); });
+        }
         control = edit;
         break;
       }
@@ -120,6 +177,8 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           auto field = std::make_unique<ComboBoxField>(combo);
           impl_->lists[c.id] = field.get();
           impl_->fields[c.id] = std::move(field);
+          const int id = c.id;
+          QObject::connect(combo, &QComboBox::activated, widget, [notify, id] { notify(id, kCbnSelChange); });
         }
         control = combo;
         break;
@@ -140,6 +199,7 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
 }
 
 Dialog::~Dialog() {
+  impl_->closing = true;
   if (impl_->modalRunning && Loop()) Loop()->EndModalLoop(kIdCancelButton);
   impl_->fields.clear();
   impl_->listOwners.clear();
@@ -327,6 +387,85 @@ bool Dialog::ClickButton(int id) {
   if (!b || !b->isEnabled()) return false;
   b->click();
   return true;
+}
+
+void Dialog::SetControlNotifications(bool on) { impl_->controlNotifications = on; }
+
+bool Dialog::ShowDlgItem(int id, bool show) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (!w) return false;
+  w->setVisible(show);
+  return true;
+}
+
+bool Dialog::IsDlgItemShown(int id) const {
+  const QWidget* w = DialogAccess::Item(*this, id);
+  return w && !w->isHidden();
+}
+
+bool Dialog::IsDlgItemEnabled(int id) const {
+  const QWidget* w = DialogAccess::Item(*this, id);
+  return w && w->isEnabled();
+}
+
+int Dialog::GetCurSel(int id) const {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentIndex();
+  if (auto* list = qobject_cast<QListWidget*>(w)) return list->currentRow();
+  return -1;
+}
+
+bool Dialog::SetCurSel(int id, int index) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (index >= combo->count()) return false;
+    combo->setCurrentIndex(index < 0 ? -1 : index);
+    return true;
+  }
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    if (index >= list->count()) return false;
+    list->setCurrentRow(index < 0 ? -1 : index);
+    return true;
+  }
+  return false;
+}
+
+int Dialog::FocusedDlgItem() const {
+  if (!impl_->widget) return -1;
+  const QWidget* focused = impl_->widget->focusWidget();
+  if (!focused || !focused->hasFocus()) return -1;
+  for (const auto& [id, control] : impl_->controls)
+    if (control == focused || control->isAncestorOf(focused)) return id;
+  return -1;
+}
+
+bool Dialog::SelectDlgItemText(int id) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->selectAll();
+    return true;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) {
+    combo->lineEdit()->selectAll();
+    return true;
+  }
+  return false;
+}
+
+Rect Dialog::WindowRect() const {
+  if (!impl_->widget) return {};
+  const QRect r = impl_->widget->frameGeometry();
+  return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void Dialog::MoveWindow(int left, int top) {
+  if (impl_->widget) impl_->widget->move(left, top);
+}
+
+void Dialog::MoveWindow(int left, int top, int width, int height) {
+  if (!impl_->widget) return;
+  impl_->widget->setFixedSize(std::max(width, 1), std::max(height, 1));
+  impl_->widget->move(left, top);
 }
 
 LResult Dialog::WindowProc(MsgId message, WParam wParam, LParam) {

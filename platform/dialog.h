@@ -1,7 +1,8 @@
 #pragma once
 // Dialogs built from dialog templates (text format: resources/dialogs/
 // README.md): the template data and its loader, dialog-unit scaling and the
-// dialog window with its controls found by id. A dialog is a message
+// dialog window with its controls found by id. A template without a caption
+// makes a window without a frame (a strip). A dialog is a message
 // target: buttons send it WM_COMMAND with their control id (notify code 0)
 // and WindowProc decides; by default controls 1 (OK) and 2 (Cancel) end it
 // with their id. Modal dialogs run a nested loop of the message layer.
@@ -24,6 +25,13 @@ namespace platform {
 // Control ids of the standard buttons.
 inline constexpr int kIdOkButton = 1;
 inline constexpr int kIdCancelButton = 2;
+
+// Notify codes a control sends with its WM_COMMAND (high word of wParam; a
+// button's click is code 0).
+inline constexpr std::uint16_t kEnSetFocus = 0x0100;
+inline constexpr std::uint16_t kEnKillFocus = 0x0200;
+inline constexpr std::uint16_t kEnChange = 0x0300;
+inline constexpr std::uint16_t kCbnSelChange = 1;
 
 enum class ControlKind {
   kDefPushButton,
@@ -145,6 +153,31 @@ class Dialog : public MessageTarget {
   // Presses a button as a click does (sends its WM_COMMAND); false when it
   // is missing or disabled.
   bool ClickButton(int id);
+
+  // ---- Modeless windows: controls shown, selection, focus and place ----
+  // From now on edits and combo boxes send their notifications (kEnChange,
+  // kEnSetFocus, kEnKillFocus, kCbnSelChange) as WM_COMMAND with the code
+  // in the high word; off by default.
+  void SetControlNotifications(bool on);
+  // Shown means not hidden by ShowDlgItem (the dialog itself may be hidden).
+  bool ShowDlgItem(int id, bool show);
+  bool IsDlgItemShown(int id) const;
+  bool IsDlgItemEnabled(int id) const;
+  // The selected entry of a combo box or list box (-1 for none or for no
+  // such control); setting -1 clears the selection.
+  int GetCurSel(int id) const;
+  bool SetCurSel(int id, int index);
+  // The control that holds the keyboard focus within the dialog (-1 none).
+  int FocusedDlgItem() const;
+  // Selects the whole text of an edit or combo box.
+  bool SelectDlgItemText(int id);
+  // The dialog window's outer rectangle in screen coordinates; moving it
+  // keeps its size unless one is given. Every move of the window (by the
+  // program or the user) sends the dialog WM_MOVE with the new client
+  // origin in lParam.
+  Rect WindowRect() const;
+  void MoveWindow(int left, int top);
+  void MoveWindow(int left, int top, int width, int height);
 
   // Default handling: WM_COMMAND of controls 1 and 2 end the dialog with
   // their id; everything else answers 0.

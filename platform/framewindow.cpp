@@ -731,6 +731,11 @@ Rect FrameWindow::MdiClientRect() const {
   return ToRect(impl_->mdi->geometry());
 }
 
+ScreenPoint FrameWindow::ClientToScreen(int x, int y) const {
+  const QPoint p = impl_->window->mapToGlobal(QPoint(x, y));
+  return ScreenPoint{p.x(), p.y()};
+}
+
 void FrameWindow::RecalcLayout() {
   if (impl_->window->layout()) impl_->window->layout()->activate();
 }

@@ -21,7 +21,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders of C++ sources the check walks (build folders and data are left out).
-SOURCE_DIRS = ["platform", "core", "document", "app", "frame", "view", "commands", "files",
+SOURCE_DIRS = ["platform", "core", "document", "app", "frame", "view", "commands", "ui", "files",
                "dimtext", "tests", "bench", "fuzz"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 

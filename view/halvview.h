@@ -561,6 +561,18 @@ class CHALVView {
   // 10032: the view bar reports a typed field (the field's control id).
   void OnViewBarFieldChanged(int controlId);
 
+  // ---- Live input: a Set View or Walk-Through run (ui/dialogs/command/
+  //      viewrundialogs.cpp saves and restores; the drags set the flag) -----------
+  struct ViewRunBackup {
+    ViewParameters view;
+    std::int32_t projectionIndex = 0;
+    double viewOrigin[2] = {0.0, 0.0};
+    double viewerDistance = 0.0;
+  };
+  // Set while the run moves this view; the state before the run.
+  bool viewRunChanged = false;
+  ViewRunBackup viewRunBackup;
+
   // Zoom history: 1 done, 0 nothing to go back to (or no history block).
   int ZoomPrevious();
   int ZoomRedo();

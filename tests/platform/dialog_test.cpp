@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -158,6 +161,107 @@ TEST_F(DialogTest, ModelessDialogShowsAndHides) {
   EXPECT_FALSE(dialog.IsModal());
   dialog.ClickButton(platform::kIdCancelButton);
   EXPECT_FALSE(dialog.IsVisible());
+}
+
+// A modeless box: the notifications of its controls and its moves.
+class NotifiedDialog : public Dialog {
+ public:
+  using Dialog::Dialog;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam) override {
+    if (message == platform::kWmCommand) notes.push_back({platform::CommandIdOf(wParam), platform::CommandOriginOf(wParam)});
+    if (message == platform::kWmMove) ++moves;
+    return 0;
+  }
+  struct Note {
+    int id;
+    int code;
+    bool operator==(const Note&) const = default;
+  };
+  std::vector<Note> notes;
+  int moves = 0;
+};
+
+DialogTemplate StripTemplate() {
+  std::vector<DialogTemplate> out;
+  const char* text =
+      "DIALOG 501 200 15\n"
+      "  EDITTEXT 1000 4 2 60 11\n"
+      "  COMBOBOX 1002 70 1 60 40\n"
+      "  CHECKBOX 1003 140 3 50 10 \"&Snap\"\n"
+      "END\n";
+  EXPECT_TRUE(platform::ParseDialogTemplates(text, out));
+  return out.at(0);
+}
+
+void Press(QWidget* widget, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+}
+
+TEST_F(DialogTest, EnterAndEscInABoxWithoutButtonsAreOkAndCancel) {
+  NotifiedDialog dialog(loop, StripTemplate());
+  dialog.SetControlNotifications(true);
+  dialog.ShowModeless();
+  Press(platform::DialogAccess::Widget(dialog), Qt::Key_Return);
+  Press(platform::DialogAccess::Widget(dialog), Qt::Key_Escape);
+  using Note = NotifiedDialog::Note;
+  EXPECT_EQ(dialog.notes, (std::vector<Note>{{platform::kIdOkButton, 0}, {platform::kIdCancelButton, 0}}));
+  // With a default button, Enter presses it.
+  NotifiedDialog withButtons(loop, ProbeTemplate());
+  withButtons.ShowModeless();
+  withButtons.EnableDlgItem(platform::kIdOkButton, false);
+  Press(platform::DialogAccess::Widget(withButtons), Qt::Key_Return);
+  EXPECT_TRUE(withButtons.notes.empty());
+}
+
+TEST_F(DialogTest, FieldsAndListsTellTheirChangesAndFocusWhenAsked) {
+  NotifiedDialog dialog(loop, StripTemplate());
+  dialog.SetDlgItemText(1000, "1");
+  EXPECT_TRUE(dialog.notes.empty());
+  dialog.SetControlNotifications(true);
+  using Note = NotifiedDialog::Note;
+  QWidget* edit = platform::DialogAccess::Item(dialog, 1000);
+  QFocusEvent in(QEvent::FocusIn);
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(edit, &in);
+  dialog.SetDlgItemText(1000, "12");
+  dialog.SetDlgItemText(1000, "12");  // the same text is no change
+  QCoreApplication::sendEvent(edit, &out);
+  ASSERT_NE(dialog.ListBox(1002), nullptr);
+  dialog.ListBox(1002)->AddString("Vertex");
+  dialog.ListBox(1002)->AddString("Midpoint");
+  EXPECT_TRUE(dialog.SetCurSel(1002, 1));  // by the program: no notification
+  auto* combo = qobject_cast<QComboBox*>(platform::DialogAccess::Item(dialog, 1002));
+  emit combo->activated(0);
+  EXPECT_EQ(dialog.notes, (std::vector<Note>{{1000, platform::kEnSetFocus},
+                                             {1000, platform::kEnChange},
+                                             {1000, platform::kEnKillFocus},
+                                             {1002, platform::kCbnSelChange}}));
+  EXPECT_EQ(dialog.GetCurSel(1002), 1);
+  EXPECT_FALSE(dialog.SetCurSel(1002, 2));
+  EXPECT_EQ(dialog.GetCurSel(1003), -1);
+}
+
+TEST_F(DialogTest, ControlsHideAndTheWindowMovesWithNotice) {
+  NotifiedDialog dialog(loop, StripTemplate());
+  EXPECT_TRUE(dialog.IsDlgItemShown(1003));
+  EXPECT_TRUE(dialog.ShowDlgItem(1003, false));
+  EXPECT_FALSE(dialog.IsDlgItemShown(1003));
+  EXPECT_FALSE(dialog.ShowDlgItem(4242, false));
+  EXPECT_TRUE(dialog.EnableDlgItem(1003, false));
+  EXPECT_FALSE(dialog.IsDlgItemEnabled(1003));
+
+  dialog.ShowModeless();
+  platform::ProcessPendingEvents();
+  const int movesBefore = dialog.moves;
+  dialog.MoveWindow(130, 140);
+  platform::ProcessPendingEvents();
+  EXPECT_GT(dialog.moves, movesBefore);
+  EXPECT_EQ(dialog.WindowRect().left, 130);
+  EXPECT_EQ(dialog.WindowRect().top, 140);
+  dialog.MoveWindow(10, 20, 400, 30);
+  EXPECT_EQ(dialog.WindowRect().Width(), 400);
+  EXPECT_EQ(dialog.ClientHeight(), 30);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
+#include "frame/commandoptiondialog.h"
 #include "frame/mainframe.h"
 #include "platform/bitmap.h"
+#include "platform/dialog.h"
 #include "view/draw/clip.h"
 #include "view/draw/drawcontext.h"
 #include "view/draw/entitydrawstate.h"
@@ -432,6 +434,15 @@ void PlaceCommandDialog() {
   const CHALVApp* app = HalvApp();
   const CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
   const CHALVDoc* doc = frame ? frame->GetActiveChildDocument() : nullptr;
-  // The option dialogs have no windows yet: nothing to move.
-  if (doc == nullptr || doc->m_engine.optionBoxes[0] == nullptr) return;
+  CCommandOptionDialog* box = doc ? doc->m_engine.optionBoxes[0] : nullptr;
+  platform::Dialog* window = box ? box->Window() : nullptr;
+  if (window == nullptr || !box->stripForm || frame->Window() == nullptr) return;
+  // The strip spans the top of the drawing area (the frame's free client area).
+  const platform::Rect client = frame->Window()->MdiClientRect();
+  const platform::ScreenPoint origin = frame->Window()->ClientToScreen(client.left, client.top);
+  const IntRect reference{origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
+  const DialogPlacement placed = ComputeCommandDialogPlacement(reference, nullptr, window->ClientHeight());
+  window->MoveWindow(placed.left, placed.top, placed.width, placed.height);
+  // A minimised frame keeps its strip hidden.
+  if (!frame->IsFrameMinimised()) box->ShowWindow(true);
 }

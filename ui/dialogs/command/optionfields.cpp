@@ -1,0 +1,75 @@
+#include "ui/dialogs/command/optionfields.h"
+
+#include <cmath>
+
+#include "app/coresettings.h"
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "platform/dialog.h"
+#include "view/halvview.h"
+
+bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& field, double& value, bool* modified) {
+  platform::TextWindow* text = window ? window->EditField(field.controlId) : nullptr;
+  if (!text) return true;
+  if (save && (!modified || *modified)) {
+    // A refused entry gives back the member (limited to the range).
+    double read = value;
+    const bool accepted =
+        ParseNumericEntry(text, field.minimum, field.maximum, &read, value, 0, 1.0, field.precision, field.flags) != 0;
+    value = read;
+    if (modified) *modified = false;
+    return accepted;
+  } else {
+    ParseNumericEntry(text, field.minimum, field.maximum, nullptr, value, 0, 1.0, field.precision, field.flags);
+  }
+  return true;
+}
+
+bool ExchangeCount(platform::Dialog* window, bool save, const NumericField& field, std::int32_t& value,
+                   bool* modified) {
+  double number = value;
+  const bool exchanged = ExchangeNumber(window, save, field, number, modified);
+  if (save) value = static_cast<std::int32_t>(std::lround(number));
+  return exchanged;
+}
+
+void ExchangeCheck(platform::Dialog* window, bool save, int controlId, bool& value) {
+  if (!window || !window->HasDlgItem(controlId)) return;
+  if (save) {
+    value = window->IsDlgButtonChecked(controlId);
+  } else {
+    window->CheckDlgButton(controlId, value);
+  }
+}
+
+void ExchangeRadio(platform::Dialog* window, bool save, int firstId, int count, std::int32_t& index) {
+  if (!window || !window->HasDlgItem(firstId)) return;
+  if (save) {
+    index = -1;
+    for (int i = 0; i < count; ++i)
+      if (window->IsDlgButtonChecked(firstId + i)) index = i;
+  } else {
+    for (int i = 0; i < count; ++i) window->CheckDlgButton(firstId + i, i == index);
+  }
+}
+
+void ExchangeListIndex(platform::Dialog* window, bool save, int controlId, std::int32_t& index) {
+  if (!window || !window->HasDlgItem(controlId)) return;
+  if (save) {
+    index = window->GetCurSel(controlId);
+  } else {
+    window->SetCurSel(controlId, index);
+  }
+}
+
+void ReadBackRunningCommand() {
+  CHALVApp* app = HalvApp();
+  CHALVDoc* doc = app ? app->GetCurrentDocument() : nullptr;
+  if (!doc) return;
+  CHALVView* view = doc->ActiveDrawingView();
+  if (view && doc->IsCommandFeedbackShown()) {
+    view->UpdateRubberBand(view->cursorPoint, view->cursorPoint, 0);
+  } else {
+    app->ReadCommandOptions(doc, doc->m_wRunningCommand, nullptr, nullptr, kInputStageQuery, nullptr, nullptr);
+  }
+}

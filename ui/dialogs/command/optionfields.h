@@ -1,0 +1,51 @@
+#pragma once
+// The exchange of an option box's controls with its value members, shared
+// by every box: numeric fields read through the number reader with their
+// range (a rejected entry shows the range and puts the previous value back),
+// check boxes, radio groups and list indices. Each takes the box's window,
+// which may be null (then the members stay as they are).
+
+#include <cstdint>
+
+#include "core/numentry.h"
+
+namespace platform {
+class Dialog;
+}
+
+// Flags of the option fields' numbers: a plain number, a length that may
+// hold feet and inches, an angle that also takes compass bearings; each
+// shows the range of a rejected entry and writes the value back.
+inline constexpr unsigned kFieldNumber = kEntryShowRange | kEntryWriteWindow | kEntryPlainNumber;
+inline constexpr unsigned kFieldLength = kEntryShowRange | kEntryWriteWindow | kEntryFeetInches;
+inline constexpr unsigned kFieldBearing = kEntryShowRange | kEntryWriteWindow | kEntryAngleAlt;
+
+struct NumericField {
+  int controlId;
+  double minimum;
+  double maximum;
+  int precision;  // decimals, or kEntryCoordPrecision / kEntryAnglePrecision
+  unsigned flags;
+};
+
+// Saving: the field is read when it has no modified flag or the flag is
+// set, and the flag is cleared once it was read; otherwise (and when
+// showing) the member is printed into the field. False when the field held
+// a refused entry (its range was shown and the member kept); a control the
+// template lacks is left out.
+bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& field, double& value,
+                    bool* modified = nullptr);
+// A count: the number rounded to the nearest integer.
+bool ExchangeCount(platform::Dialog* window, bool save, const NumericField& field, std::int32_t& value,
+                   bool* modified = nullptr);
+// Controls that the template in use lacks are left out.
+void ExchangeCheck(platform::Dialog* window, bool save, int controlId, bool& value);
+// The index of the checked button among count buttons from firstId (-1 none).
+void ExchangeRadio(platform::Dialog* window, bool save, int firstId, int count, std::int32_t& index);
+void ExchangeListIndex(platform::Dialog* window, bool save, int controlId, std::int32_t& index);
+
+// The read-back of a field that lost the focus or a list that changed:
+// while the drawing's rubber band shows, the active view redraws it at its
+// cursor (which reads the box back); otherwise the running command's
+// options are read back at once.
+void ReadBackRunningCommand();

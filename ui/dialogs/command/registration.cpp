@@ -1,0 +1,27 @@
+#include "ui/dialogs/command/registration.h"
+
+#include <memory>
+
+#include "app/optionboxes.h"
+#include "ui/dialogs/command/drawingdialogs.h"
+#include "ui/dialogs/command/viewrundialogs.h"
+
+namespace {
+
+template <typename Box>
+void Register(const char* boxClass) {
+  RegisterOptionBoxClass(boxClass, [] { return std::make_unique<Box>(); });
+}
+
+}  // namespace
+
+void RegisterCommandOptionDialogs() {
+  Register<CZoomDialog>("CZoomDialog");
+  Register<CCircleDialog>("CCircleDialog");
+  Register<CPolygonDialog>("CPolygonDialog");
+  Register<CArcDialog>("CArcDialog");
+  Register<CArc6Dialog>("CArc6Dialog");
+  Register<CCurveDialog>("CCurveDialog");
+  Register<CSetViewDialog>("CSetViewDialog");
+  Register<CWalkThroughDialog>("CWalkThroughDialog");
+}
