@@ -6,9 +6,11 @@
 #include "platform/image_qt.h"
 #include "platform/window_qt.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPainter>
@@ -47,6 +49,23 @@ class DialogWidget : public QDialog {
   std::function<void(int)> command_;
 };
 
+// Reports an edit field's focus gains and losses. When the focus leaves, the
+// application already names the widget that receives it.
+class EditFocusWatch : public QObject {
+ public:
+  EditFocusWatch(QObject* parent, std::function<void(bool)> report) : QObject(parent), report_(std::move(report)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) report_(true);
+    if (event->type() == QEvent::FocusOut) report_(false);
+    return false;
+  }
+
+ private:
+  std::function<void(bool)> report_;
+};
+
 }  // namespace
 
 struct Dialog::Impl {
@@ -56,6 +75,7 @@ struct Dialog::Impl {
   std::map<int, ListBoxSink*> lists;
   std::map<int, std::unique_ptr<ListBoxSink>> listOwners;
   bool modalRunning = false;
+  bool closing = false;  // no notifications while the widgets go
 };
 
 Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const FrameWindow* ownerFrame)
@@ -72,8 +92,12 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   widget->setWindowTitle(ToQt(template_.caption));
   widget->setFixedSize(DialogUnitsToPixelsX(template_.width, base_), DialogUnitsToPixelsY(template_.height, base_));
 
+  // Consecutive radio buttons of the template make one group: checking one
+  // unchecks the others of its run only.
+  QButtonGroup* radioGroup = nullptr;
   for (const DialogControlTemplate& c : template_.controls) {
     QWidget* control = nullptr;
+    if (c.kind != ControlKind::kRadioButton) radioGroup = nullptr;
     const QString text = ToQt(c.text);
     switch (c.kind) {
       case ControlKind::kDefPushButton:
@@ -85,7 +109,13 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
         break;
       }
       case ControlKind::kCheckBox: control = new QCheckBox(text, widget); break;
-      case ControlKind::kRadioButton: control = new QRadioButton(text, widget); break;
+      case ControlKind::kRadioButton: {
+        auto* radio = new QRadioButton(text, widget);
+        if (!radioGroup) radioGroup = new QButtonGroup(widget);
+        radioGroup->addButton(radio);
+        control = radio;
+        break;
+      }
       case ControlKind::kGroupBox: control = new QGroupBox(text, widget); break;
       case ControlKind::kLeftText:
       case ControlKind::kCenterText:
@@ -100,7 +130,14 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
       }
       case ControlKind::kEditText: {
         auto* edit = new QLineEdit(text, widget);
-        if (c.id >= 0) impl_->fields[c.id] = std::make_unique<LineEditText>(edit);
+        if (c.id >= 0) {
+          impl_->fields[c.id] = std::make_unique<LineEditText>(edit);
+          const int id = c.id;
+          QObject::connect(edit, &QLineEdit::textEdited, widget, [this, id] { Notify(id, kEnChange, 0); });
+          edit->installEventFilter(new EditFocusWatch(edit, [this, id](bool gained) {
+            Notify(id, gained ? kEnSetFocus : kEnKillFocus, gained ? 0 : FocusedDlgItem());
+          }));
+        }
         control = edit;
         break;
       }
@@ -141,6 +178,7 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
 
 Dialog::~Dialog() {
   if (impl_->modalRunning && Loop()) Loop()->EndModalLoop(kIdCancelButton);
+  impl_->closing = true;
   impl_->fields.clear();
   impl_->listOwners.clear();
   delete impl_->widget.data();
@@ -310,6 +348,63 @@ bool Dialog::EnableDlgItem(int id, bool enable) {
   if (!w) return false;
   w->setEnabled(enable);
   return true;
+}
+
+bool Dialog::IsDlgItemEnabled(int id) const {
+  const QWidget* w = DialogAccess::Item(*this, id);
+  return w && w->isEnabled();
+}
+
+bool Dialog::ShowDlgItem(int id, bool show) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (!w) return false;
+  w->setVisible(show);
+  return true;
+}
+
+bool Dialog::IsDlgItemShown(int id) const {
+  const QWidget* w = DialogAccess::Item(*this, id);
+  return w && !w->isHidden();
+}
+
+bool Dialog::SetFocusToDlgItem(int id) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (!w) return false;
+  w->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+int Dialog::FocusedDlgItem() const {
+  if (!impl_->widget) return -1;
+  // The window's focus child counts while the dialog is not the active
+  // window too (offscreen, or before it is shown).
+  const QWidget* focused = QApplication::focusWidget();
+  if (!focused || focused->window() != impl_->widget.data()) focused = impl_->widget->focusWidget();
+  for (const auto& [id, control] : impl_->controls)
+    if (control == focused) return id;
+  return -1;
+}
+
+bool Dialog::SelectDlgItemText(int id) {
+  auto* edit = qobject_cast<QLineEdit*>(DialogAccess::Item(*this, id));
+  if (!edit) return false;
+  edit->selectAll();
+  return true;
+}
+
+Rect Dialog::WindowRect() const {
+  if (!impl_->widget) return {};
+  const QRect r = impl_->widget->frameGeometry();
+  return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void Dialog::MoveTo(int left, int top) {
+  if (impl_->widget) impl_->widget->move(left, top);
+}
+
+void Dialog::Notify(int id, std::uint16_t code, int other) {
+  if (Loop() && id >= 0 && !impl_->closing)
+    Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), code), other);
 }
 
 TextWindow* Dialog::EditField(int id) {

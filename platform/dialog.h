@@ -25,6 +25,14 @@ namespace platform {
 inline constexpr int kIdOkButton = 1;
 inline constexpr int kIdCancelButton = 2;
 
+// Notification codes an edit field sends its dialog in the high word of
+// WM_COMMAND (the low word is the field's id). With kEnKillFocus lParam
+// holds the id of the control that receives the focus, -1 when the focus
+// leaves the dialog's controls.
+inline constexpr std::uint16_t kEnSetFocus = 0x0100;
+inline constexpr std::uint16_t kEnKillFocus = 0x0200;
+inline constexpr std::uint16_t kEnChange = 0x0300;
+
 enum class ControlKind {
   kDefPushButton,
   kPushButton,
@@ -138,6 +146,19 @@ class Dialog : public MessageTarget {
   bool CheckDlgButton(int id, bool checked);
   bool IsDlgButtonChecked(int id) const;
   bool EnableDlgItem(int id, bool enable);
+  bool IsDlgItemEnabled(int id) const;
+  bool ShowDlgItem(int id, bool show);
+  // Shown as the template asks (true before the dialog itself is shown).
+  bool IsDlgItemShown(int id) const;
+  // Keyboard focus within the dialog: given to a control, and the control
+  // holding it (-1 when none of the dialog's controls does).
+  bool SetFocusToDlgItem(int id);
+  int FocusedDlgItem() const;
+  // Selects the whole text of an edit field.
+  bool SelectDlgItemText(int id);
+  // The dialog's outer rectangle on the screen, and its move (size kept).
+  Rect WindowRect() const;
+  void MoveTo(int left, int top);
   // An edit or combo box as a text field; a list box or combo box as a
   // list to fill; null for other controls.
   TextWindow* EditField(int id);
@@ -163,6 +184,8 @@ class Dialog : public MessageTarget {
   bool initialized_ = false;
   std::unique_ptr<Impl> impl_;
   void EnsureInitialized();
+  // Sends the dialog an edit field's notification (WM_COMMAND).
+  void Notify(int id, std::uint16_t code, int other);
 };
 
 }  // namespace platform

@@ -113,7 +113,8 @@ class NumberDialog : public Dialog {
   std::vector<int> commands;
   bool initialized = false;
   platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
-    if (message == platform::kWmCommand) {
+    // Buttons and keys only (code 0), not the edit field's notifications.
+    if (message == platform::kWmCommand && platform::CommandOriginOf(wParam) == 0) {
       const int id = platform::CommandIdOf(wParam);
       commands.push_back(id);
       if (id == platform::kIdOkButton && GetDlgItemText(1000).empty()) return 0;
