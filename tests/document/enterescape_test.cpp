@@ -9,6 +9,7 @@
 #include "document/inputfocus.h"
 #include "frame/bars/coordbar.h"
 #include "frame/doccommands.h"
+#include "support/recordingmessagebox.h"
 #include "view/viewcmd_fixture.h"
 
 namespace {
@@ -117,6 +118,28 @@ TEST(EscapeKey, FocusPlaceAndPendingSnapComeFirst) {
     EXPECT_EQ(t.d.doc.m_engine.pendingSnap, 0);
     EXPECT_EQ(LocksOf(t.d.view()) == Locks{}, c.locksCleared);
     EXPECT_EQ(t.d.doc.m_wRunningCommand, kCmdLine);
+  }
+}
+
+// A command a macro started asks before the macro is stopped, once nothing
+// is left to take back; the command is cancelled either way.
+TEST(EscapeKey, MacroStartedCommandAsksBeforeCancelling) {
+  for (int points : {1, 0}) {
+    LineDrawing t(points);
+    testsupport::RecordingMessageBox messages;
+    messages.answers.push_back(platform::kIdNo);
+    const std::int32_t top = t.d.doc.GetCommandStackTop();
+    t.d.doc.SetStartFlagsAt(top, static_cast<std::uint16_t>(t.d.doc.GetStartFlagsAt(top) | CHALVDoc::kStartByMacro));
+    t.d.doc.OnEscape();
+    if (points == 1) {
+      EXPECT_TRUE(messages.boxes.empty());
+      EXPECT_EQ(t.d.doc.m_wRunningCommand, kCmdLine);
+      continue;
+    }
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, "Terminate the Tarquell/Macro now?");
+    EXPECT_EQ(messages.boxes[0].style, platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2);
+    EXPECT_NE(t.d.doc.m_wRunningCommand, kCmdLine);
   }
 }
 
