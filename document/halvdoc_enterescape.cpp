@@ -76,7 +76,8 @@ void ShowFeedback(CHALVDoc& doc, CHALVView& view) {
 }  // namespace
 
 void CHALVDoc::ClearCommandPoints() {
-  SetCommandPoints(nullptr, 0);
+  const PointRecord none{};
+  SetCommandPoints(&none, 0);
   m_nEnteredPoints = 0;
 }
 

@@ -59,6 +59,18 @@ TEST_F(PointEntryDialogs, LeavingAnInvalidFieldShowsTheRangeAndReturns) {
   EXPECT_EQ(dialog.GetDlgItemText(CPointXyzDialog::kFieldY), shownY);
   EXPECT_EQ(dialog.FocusedDlgItem(), CPointXyzDialog::kFieldY);
   EXPECT_EQ(dialog.FirstInvalidField(), CPointXyzDialog::kFieldY);
+  // Y still counts as invalid: clicking into Z again puts the focus back
+  // into Y, without a second message.
+  dialog.SetFocusToDlgItem(CPointXyzDialog::kFieldZ);
+  Leave(dialog, CPointXyzDialog::kFieldY, CPointXyzDialog::kFieldZ);
+  EXPECT_EQ(dialog.FocusedDlgItem(), CPointXyzDialog::kFieldY);
+  EXPECT_EQ(messages.boxes.size(), 1u);
+  // A valid number ends the check.
+  Type(dialog, CPointXyzDialog::kFieldY, "6");
+  dialog.SetFocusToDlgItem(CPointXyzDialog::kFieldZ);
+  Leave(dialog, CPointXyzDialog::kFieldY, CPointXyzDialog::kFieldZ);
+  EXPECT_EQ(dialog.FocusedDlgItem(), CPointXyzDialog::kFieldZ);
+  EXPECT_EQ(dialog.FirstInvalidField(), -1);
 }
 
 TEST_F(PointEntryDialogs, LeavingForOkOrCancelOrNowhereChecksNothing) {
