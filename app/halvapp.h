@@ -973,6 +973,28 @@ class CHALVApp {
   std::int32_t m_nCursorStepMode = 2;
   double m_dCursorStepLarge = 8.0;
   double m_dCursorStepSmall = 2.0;
+  // The keyboard's typed points: values typed ahead on the command line for
+  // the next Point XYZ, Relative or Polar command (present until one takes
+  // them), what the last dialogs keep for the next, and the step the mouse
+  // handler moves the cursor by with 10215 and 10397-10400.
+  struct TypedPoint {
+    bool present = false;
+    bool moveOnly = false;
+    std::int32_t plane = 0;  // polar only: 0 X-Y, 1 Y-Z, 2 X-Z
+    double values[3] = {0.0, 0.0, 0.0};  // x y z, dx dy dz, or distance and angle (degrees)
+  };
+  struct KeyboardPointState {
+    TypedPoint pendingXyz;
+    TypedPoint pendingRelative;
+    TypedPoint pendingPolar;
+    std::int32_t polarPlane = 0;
+    std::int32_t relativeTo = 1;  // 0 last cursor position, 1 last point
+    double lastRelative[3] = {0.0, 0.0, 0.0};
+    double lastPolarDistance = 10.0;
+    double lastPolarAngle = 0.0;  // mathematical, degrees
+    double mouseStep = 0.0;
+  };
+  KeyboardPointState m_keyPoints;
 
   // ---- Select mode ("Select Mode") -------------------------------------------
   // "2DSelect": the current select mode and the two copies the select

@@ -56,6 +56,7 @@
 #include "document/symbolcache.h"
 
 class CHALVView;
+class InputFocusAccess;
 class CCommandOptionDialog;
 namespace platform {
 class DeviceContext;
@@ -785,6 +786,16 @@ class CHALVDoc {
   int GetLastCommandPoint(PointRecord& out) const;
   // Empties the running command's entered points (the stack entry stays).
   void ClearCommandPoints();
+  // Enter (10073), Escape (10070) and the focus cycle (10206): they act by
+  // where the keyboard focus is (halvdoc_enterescape.cpp).
+  void OnEnter();
+  void OnEscape();
+  void OnCycleFocus();
+  // The focus they read and move; null: the program's (ProgramInputFocus).
+  InputFocusAccess* m_pInputFocus = nullptr;
+  // Takes the last point off the top entry, its item count capped at the
+  // points left, and lowers the entered-point count; 0 when it holds none.
+  int DropLastCommandPoint();
   // Points of one entry (count points from the first); 0 out of range.
   int GetCommandPointsAt(std::int32_t entry, PointRecord* out, std::int32_t maximum) const;
   void SetHandlePoints(const PointRecord* points, std::int32_t count);

@@ -506,6 +506,18 @@ bool RunDrawingFileHandler(CHALVDoc& doc, std::uint16_t id) {
   }
 }
 
+// Enter, Escape and the focus cycle: the drawing's handlers of the keys.
+constexpr std::uint16_t kCmdEscape = 10070;
+constexpr std::uint16_t kCmdCycleFocus = 10206;
+bool RunInputKeyHandler(CHALVDoc& doc, std::uint16_t id) {
+  switch (id) {
+    case kCmdEnter: doc.OnEnter(); return true;
+    case kCmdEscape: doc.OnEscape(); return true;
+    case kCmdCycleFocus: doc.OnCycleFocus(); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 std::span<const DocCommandEntry> DocCommandMap() { return kEntries; }
@@ -635,7 +647,7 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
       engine.Feedback(doc, target);
       return true;
     case V::kDoNothing: return true;
-    case V::kOtherHandler: return RunDrawingFileHandler(doc, entry->id);
+    case V::kOtherHandler: return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }

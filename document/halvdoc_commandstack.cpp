@@ -255,6 +255,20 @@ int CHALVDoc::AddCommandPointFromView(PointRecord point, int markFlag) {
   return AppendCommandPoint(point, false);
 }
 
+int CHALVDoc::DropLastCommandPoint() {
+  bool dropped = false;
+  AccessTopEntry(0, [&](Entry& e) {
+    const std::int32_t n = StoredPoints(e);
+    if (n == 0) return;
+    e.pointCount = n - 1;
+    e.itemCount = std::min(e.itemCount, e.pointCount);
+    dropped = true;
+  });
+  if (!dropped) return 0;
+  if (m_nEnteredPoints > 0) --m_nEnteredPoints;
+  return 1;
+}
+
 int CHALVDoc::GetLastCommandPoint(PointRecord& out) const {
   bool found = false;
   AccessTopEntry(0, [&](Entry& e) {

@@ -38,6 +38,7 @@
 class CHALVDoc;
 class CHALVView;
 namespace platform {
+class Dialog;
 class FrameWindow;
 class UserSettings;
 struct WindowPlacement;
@@ -379,6 +380,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Set by a tool dialog while it is open: mouse moves in the views then
   // only move the cursor point.
   std::int32_t m_nDialogOpen = 0;  // holds 0 or 1
+  // Moves a dialog so that its centre lies over the frame window's (the
+  // point entry dialogs and the other boxes the frame shows).
+  void CenterOverFrame(platform::Dialog& dialog) const;
   // Coordinate-bar fields shown: Layer, Distance, Angle, X, DX, Y, DY, Z, DZ.
   std::array<bool, kCoordBarFieldCount> m_bCoordBarField{true, true, true, true, true, true, true, true, true};
 

@@ -6,6 +6,8 @@
 #include "platform/image_qt.h"
 #include "platform/window_qt.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -106,10 +108,13 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
     : MessageTarget(loop), template_(dialogTemplate), impl_(std::make_unique<Impl>()) {
   base_ = BaseUnitsForFont(template_.fontPoints, template_.fontFace);
   QWidget* owner = ownerFrame ? WindowAccess::Widget(*ownerFrame) : nullptr;
+  // A field losing the focus names the control that receives it (the
+  // window system has already moved the focus when the loss arrives).
   const auto notify = [this](int id, std::uint16_t code) {
     if (code != 0 && !impl_->controlNotifications) return;
+    const LParam other = code == kEnKillFocus ? static_cast<LParam>(FocusedDlgItem()) : 0;
     if (Loop() && !impl_->closing && id >= 0)
-      Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), code), 0);
+      Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), code), other);
   };
   auto* widget = new DialogWidget(
       owner, [notify](int id) { notify(id, 0); },
@@ -124,8 +129,12 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   if (template_.caption.empty()) widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
   widget->setFixedSize(DialogUnitsToPixelsX(template_.width, base_), DialogUnitsToPixelsY(template_.height, base_));
 
+  // Consecutive radio buttons of the template make one group: checking one
+  // unchecks the others of its run only.
+  QButtonGroup* radioGroup = nullptr;
   for (const DialogControlTemplate& c : template_.controls) {
     QWidget* control = nullptr;
+    if (c.kind != ControlKind::kRadioButton) radioGroup = nullptr;
     const QString text = ToQt(c.text);
     switch (c.kind) {
       case ControlKind::kDefPushButton:
@@ -137,7 +146,13 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
         break;
       }
       case ControlKind::kCheckBox: control = new QCheckBox(text, widget); break;
-      case ControlKind::kRadioButton: control = new QRadioButton(text, widget); break;
+      case ControlKind::kRadioButton: {
+        auto* radio = new QRadioButton(text, widget);
+        if (!radioGroup) radioGroup = new QButtonGroup(widget);
+        radioGroup->addButton(radio);
+        control = radio;
+        break;
+      }
       case ControlKind::kGroupBox: control = new QGroupBox(text, widget); break;
       case ControlKind::kLeftText:
       case ControlKind::kCenterText:
@@ -430,10 +445,20 @@ bool Dialog::SetCurSel(int id, int index) {
   return false;
 }
 
+bool Dialog::SetFocusToDlgItem(int id) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (!w) return false;
+  w->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 int Dialog::FocusedDlgItem() const {
   if (!impl_->widget) return -1;
-  const QWidget* focused = impl_->widget->focusWidget();
-  if (!focused || !focused->hasFocus()) return -1;
+  // The window's focus child counts while the dialog is not the active
+  // window too (offscreen, or before it is shown).
+  const QWidget* focused = QApplication::focusWidget();
+  if (!focused || focused->window() != impl_->widget.data()) focused = impl_->widget->focusWidget();
+  if (!focused) return -1;
   for (const auto& [id, control] : impl_->controls)
     if (control == focused || control->isAncestorOf(focused)) return id;
   return -1;

@@ -27,7 +27,9 @@ inline constexpr int kIdOkButton = 1;
 inline constexpr int kIdCancelButton = 2;
 
 // Notify codes a control sends with its WM_COMMAND (high word of wParam; a
-// button's click is code 0).
+// button's click is code 0). With kEnKillFocus lParam holds the id of the
+// control that receives the focus, -1 when the focus leaves the dialog's
+// controls.
 inline constexpr std::uint16_t kEnSetFocus = 0x0100;
 inline constexpr std::uint16_t kEnKillFocus = 0x0200;
 inline constexpr std::uint16_t kEnChange = 0x0300;
@@ -167,7 +169,9 @@ class Dialog : public MessageTarget {
   // such control); setting -1 clears the selection.
   int GetCurSel(int id) const;
   bool SetCurSel(int id, int index);
-  // The control that holds the keyboard focus within the dialog (-1 none).
+  // Keyboard focus within the dialog: given to a control, and the control
+  // holding it (-1 when none of the dialog's controls does).
+  bool SetFocusToDlgItem(int id);
   int FocusedDlgItem() const;
   // Selects the whole text of an edit or combo box.
   bool SelectDlgItemText(int id);

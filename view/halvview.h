@@ -35,6 +35,7 @@
 class CHALVDoc;
 class CHALVFrame;
 class CoordinateBarAccess;
+class PointEntryPrompter;
 namespace platform {
 class Bitmap;
 class MemoryDC;
@@ -551,6 +552,23 @@ class CHALVView {
   // rest of the step family), Insert clicks and Point XYZ / Relative /
   // Polar (10128-10130); true when the id is one of them.
   bool OnKeyboardPointCommand(std::uint16_t commandId);
+  // out := point moved by the step along the cursor axes of the direction
+  // flags (1 left, 2 right, 4 down, 8 up; a diagonal sets two), then the
+  // cursor goes there with the grid snap.
+  void StepCursor(std::uint32_t directionFlags, double step, PointRecord point, PointRecord& out);
+  // Along the cursor plane's normal (3-D drawings only); the plane moves along.
+  void StepCursorDepth(double step);
+  // Enters the cursor point as a keyboard click with the button's key flags.
+  void EnterCursorPointAsClick(std::uintptr_t keyFlags);
+  void OnPointXyz();
+  void OnPointRelative();
+  void OnPointPolar();
+  // 10383: the cursor exactly to the last injected point.
+  void OnMoveCursorToInjected();
+  // 10142: the options sheet at its cursor page.
+  void OnCursorOptions();
+  // Asks for the typed points; null: the program's dialogs.
+  PointEntryPrompter* pointEntryPrompter = nullptr;
 
   // ---- Live input: projections and the view bar (halvview_projection.cpp) ----------
   // Fills the view bar's projection combo (3211) and selects this view's

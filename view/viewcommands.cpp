@@ -50,6 +50,7 @@ bool ViewCommandHandler::HandleCommand(std::uint16_t commandId, std::uint16_t /*
     view->OnViewpointCommand(commandId);
     return true;
   }
+  if (view && view->OnKeyboardPointCommand(commandId)) return true;
   if (!IsViewCommand(commandId) || !view) return false;
   switch (commandId) {
     case kCmdHideCursorFeedback: view->HideCursorFeedback(); break;

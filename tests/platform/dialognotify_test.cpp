@@ -1,0 +1,83 @@
+// What a dialog's controls tell it: edit-field notifications, the focus
+// among its controls, and radio buttons grouped by their runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/dialog.h"
+#include "platform/dialog_qt.h"
+#include "support/widgetapp.h"
+
+namespace {
+
+class NotedDialog : public platform::Dialog {
+ public:
+  using platform::Dialog::Dialog;
+  std::vector<std::pair<int, std::uint16_t>> notes;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
+    if (message == platform::kWmCommand && platform::CommandOriginOf(wParam) != 0)
+      notes.emplace_back(platform::CommandIdOf(wParam), platform::CommandOriginOf(wParam));
+    return platform::Dialog::WindowProc(message, wParam, lParam);
+  }
+};
+
+platform::DialogTemplate TwoGroups() {
+  std::vector<platform::DialogTemplate> out;
+  const char* text =
+      "DIALOG 501 160 90\n"
+      "  EDITTEXT 1000 7 7 100 14\n"
+      "  EDITTEXT 1001 7 25 100 14\n"
+      "  RADIOBUTTON 1010 7 45 40 10 \"A\"\n"
+      "  RADIOBUTTON 1011 50 45 40 10 \"B\"\n"
+      "  LTEXT -1 7 57 40 8 \"-\"\n"
+      "  RADIOBUTTON 1020 7 67 40 10 \"C\"\n"
+      "  RADIOBUTTON 1021 50 67 40 10 \"D\"\n"
+      "END\n";
+  EXPECT_TRUE(platform::ParseDialogTemplates(text, out));
+  return out.at(0);
+}
+
+TEST(DialogNotify, TypingReportsAChangeAndSettingTextDoesNot) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  NotedDialog dialog(loop, TwoGroups());
+  dialog.SetDlgItemText(1000, "set by the program");
+  EXPECT_TRUE(dialog.notes.empty());
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+  QApplication::sendEvent(platform::DialogAccess::Item(dialog, 1000), &key);
+  ASSERT_EQ(dialog.notes.size(), 1u);
+  EXPECT_EQ(dialog.notes[0], (std::pair<int, std::uint16_t>{1000, platform::kEnChange}));
+}
+
+TEST(DialogNotify, FocusShowAndSelectionByControl) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  platform::Dialog dialog(loop, TwoGroups());
+  dialog.ShowModeless();
+  EXPECT_TRUE(dialog.SetFocusToDlgItem(1001));
+  EXPECT_EQ(dialog.FocusedDlgItem(), 1001);
+  EXPECT_FALSE(dialog.SetFocusToDlgItem(4242));
+  dialog.SetDlgItemText(1001, "12.5");
+  EXPECT_TRUE(dialog.SelectDlgItemText(1001));
+  EXPECT_EQ(static_cast<QLineEdit*>(platform::DialogAccess::Item(dialog, 1001))->selectedText(), "12.5");
+  EXPECT_TRUE(dialog.ShowDlgItem(1010, false));
+  EXPECT_FALSE(dialog.IsDlgItemShown(1010));
+  EXPECT_TRUE(dialog.IsDlgItemShown(1011));
+}
+
+TEST(DialogNotify, EachRunOfRadioButtonsIsItsOwnGroup) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  platform::Dialog dialog(loop, TwoGroups());
+  dialog.CheckDlgButton(1010, true);
+  dialog.CheckDlgButton(1021, true);
+  dialog.CheckDlgButton(1011, true);
+  EXPECT_FALSE(dialog.IsDlgButtonChecked(1010));
+  EXPECT_TRUE(dialog.IsDlgButtonChecked(1011));
+  EXPECT_TRUE(dialog.IsDlgButtonChecked(1021));
+  EXPECT_FALSE(dialog.IsDlgButtonChecked(1020));
+}
+
+}  // namespace
