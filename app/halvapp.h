@@ -361,7 +361,16 @@ struct CommandOptionValues {
   // Handed to new drawings.
   std::int16_t soundSwitch = 0;
   std::int16_t newDrawingPointType = 1;
+  // Perpendicular Plane: the side of the square, drawing units.
+  double perpendicularPlaneWidth = 400.0;
 };
+
+// Slots of CommandOptionValues::circle that the previews read: the Arc angle
+// (degrees), the radius of Arc (radius, begin-end) and Tangent Arc, and the
+// radius of Circle (center-radius) (drawing units).
+inline constexpr std::size_t kCircleOptionArcAngle = 2;
+inline constexpr std::size_t kCircleOptionArcRadius = 3;
+inline constexpr std::size_t kCircleOptionCircleRadius = 5;
 
 // Option-box settings the per-command input table reads besides the
 // command options (Array copy counts, "Along a curve", the 2-D box's Align to
