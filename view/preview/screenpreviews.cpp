@@ -30,8 +30,8 @@ class HiddenEntitiesScope {
   std::int32_t count_;
 };
 
-// Moves what the window shows by (dx, dy) and marks the uncovered strips
-// for repainting.
+// Moves what the window shows by (dx, dy) and repaints the uncovered
+// strips.
 void ScrollViewWindow(CHALVView* view, int dx, int dy) {
   platform::Bitmap shown;
   if (view->GrabClientImage(shown)) {
@@ -44,12 +44,18 @@ void ScrollViewWindow(CHALVView* view, int dx, int dy) {
     source.SelectBitmap(nullptr);
     view->ReleaseWindowDC(std::move(window));
   }
+  // The view keeps one pending rectangle: each strip is painted on its own,
+  // or their union would repaint the moved picture too.
   const int width = view->clientWidth;
   const int height = view->clientHeight;
-  if (dx > 0) view->InvalidateRect({0, 0, dx, height}, true);
-  if (dx < 0) view->InvalidateRect({width + dx, 0, width, height}, true);
-  if (dy > 0) view->InvalidateRect({0, 0, width, dy}, true);
-  if (dy < 0) view->InvalidateRect({0, height + dy, width, height}, true);
+  auto repaint = [view](const platform::IntRect& strip) {
+    view->InvalidateRect(strip, true);
+    view->UpdateWindowNow();
+  };
+  if (dx > 0) repaint({0, 0, dx, height});
+  if (dx < 0) repaint({width + dx, 0, width, height});
+  if (dy > 0) repaint({0, 0, width, dy});
+  if (dy < 0) repaint({0, height + dy, width, height});
 }
 
 }  // namespace
