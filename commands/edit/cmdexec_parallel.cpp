@@ -116,6 +116,62 @@ bool ZWithin(const PointRecord* p, int n, double tolerance) {
   return true;
 }
 
+// An ellipse definition: centre, start, end, the two axis points and the
+// two semi-axis ends.
+constexpr int kEllipseDefinitionPoints = 7;
+
+// The flat ellipse definition (in its plane, as x and y) with both semi-axes
+// changed by the parallel's distance: through the position point (the
+// difference of its and the pick's distances from the centre) or by the
+// set distance on the position point's side. A full ellipse starts and ends
+// on the new first semi-axis end; an arc keeps the parametric angles of its
+// ends. false when a semi-axis would not stay positive.
+bool OffsetEllipseDefinition(PointRecord* d, bool arc, Vec2 position, Vec2 picked, bool byDistance, double distance) {
+  const Vec2 c = XY(d[0]);
+  const double a = std::hypot(d[5].x - c.x, d[5].y - c.y);
+  const double b = std::hypot(d[6].x - c.x, d[6].y - c.y);
+  if (!(a > 0.0) || !(b > 0.0)) return false;
+  const double p = std::hypot(position.x - c.x, position.y - c.y);
+  const double q = std::hypot(picked.x - c.x, picked.y - c.y);
+  const double delta = !byDistance ? p - q : (p <= q ? -distance : distance);
+  const double a2 = a + delta;
+  const double b2 = b + delta;
+  if (!(a2 > 0.0) || !(b2 > 0.0)) return false;
+  // The frame of the first semi-axis.
+  const double cosR = (d[5].x - c.x) / a;
+  const double sinR = (d[5].y - c.y) / a;
+  auto toFrame = [&](const PointRecord& r, double& u, double& v) {
+    const double dx = r.x - c.x, dy = r.y - c.y;
+    u = dx * cosR + dy * sinR;
+    v = dy * cosR - dx * sinR;
+  };
+  auto fromFrame = [&](PointRecord& r, double u, double v) {
+    r.x = c.x + u * cosR - v * sinR;
+    r.y = c.y + u * sinR + v * cosR;
+  };
+  auto scaleFromCentre = [&](PointRecord& r, double factor) {
+    r.x = c.x + (r.x - c.x) * factor;
+    r.y = c.y + (r.y - c.y) * factor;
+  };
+  if (arc) {
+    for (int i = 1; i <= 2; ++i) {
+      double u = 0.0, v = 0.0;
+      toFrame(d[i], u, v);
+      const double t = std::atan2(v * a / b, u);
+      fromFrame(d[i], a2 * std::cos(t), b2 * std::sin(t));
+    }
+  }
+  scaleFromCentre(d[3], a2 / a);
+  scaleFromCentre(d[4], b2 / b);
+  scaleFromCentre(d[5], a2 / a);
+  scaleFromCentre(d[6], b2 / b);
+  if (!arc) {
+    d[1] = d[5];
+    d[2] = d[5];
+  }
+  return true;
+}
+
 }  // namespace
 
 int CHALVCmdExec::OffsetVertex(const PointRecord* four, PointRecord& out, int byDistance) {
@@ -135,10 +191,12 @@ int CHALVCmdExec::ComputeParallel(std::uint16_t& type, PointRecord* points, std:
   // The source: picked once, then kept as the command's item.
   std::int32_t entity = -1;
   std::int32_t segment = 0;
+  PointRecord picked = points[0];  // the pick, moved onto the source
   CHALVDoc::CommandItem items[CHALVDoc::kCommandMaxItems]{};
   if (doc.GetCommandItems(items, CHALVDoc::kCommandMaxItems) > 0 && items[0].entity >= 0 &&
       items[0].entity < doc.GetEntityCount()) {
     entity = items[0].entity;
+    picked = items[0].point;
     std::memcpy(&segment, items[0].extra, sizeof segment);
   } else {
     const CHALVApp* app = HalvApp();
@@ -148,6 +206,7 @@ int CHALVCmdExec::ComputeParallel(std::uint16_t& type, PointRecord* points, std:
     if (!PickEntity({*view, probe, &entity, &segment, nullptr, flags, kPickAperture, kParallelTypes, -1}) ||
         entity < 0)
       return 0;
+    picked = probe[0];
     CHALVDoc::CommandItem item{};
     item.entity = entity;
     item.point = probe[0];
@@ -203,6 +262,27 @@ int CHALVCmdExec::ComputeParallel(std::uint16_t& type, PointRecord* points, std:
       return 1;
     }
     ExpandArc(s, n, kArcStepsPerPi);
+  }
+  if ((sourceType == kEntEllipse || sourceType == kEntEllipseArc) && n >= kEllipseDefinitionPoints) {
+    PlaneRotation rotation{1.0, 0.0, 1.0, 0.0};
+    bool flat = ZWithin(s, kEllipseDefinitionPoints, kFlatTolerance);
+    if (!flatDrawing) {
+      PolygonPlaneRotation(s, kEllipseDefinitionPoints, &rotation, 1);
+      RotatePointsToPlane(s, kEllipseDefinitionPoints, rotation, 1, 0.0);
+      RotatePointToPlane(&position, rotation);
+      RotatePointToPlane(&picked, rotation);
+      for (int i = 0; i < kEllipseDefinitionPoints; ++i) s[i].z = position.z;
+      flat = true;
+    }
+    if (flat) {
+      if (!OffsetEllipseDefinition(s, sourceType == kEntEllipseArc, XY(position), XY(picked), byDistance != 0,
+                                   ParallelDistance()))
+        return 0;
+      for (int i = 0; i < kEllipseDefinitionPoints; ++i) points[i] = s[i];
+      if (!flatDrawing) RotatePointsFromPlane(points, kEllipseDefinitionPoints, rotation, 1, 0.0);
+      count = kEllipseDefinitionPoints;
+      return 1;
+    }
   }
   if (sourceType == kEntEllipse || sourceType == kEntEllipseArc) {
     if (!ExpandEllipse(static_cast<int>(sourceType), s, n, kArcStepsPerPi)) return 0;

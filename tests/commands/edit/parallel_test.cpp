@@ -130,6 +130,55 @@ TEST_F(ParallelTest, CirclesAndArcsStayConcentric) {
   EXPECT_NEAR(std::atan2(out[2].y, out[2].x), M_PI / 2, 1e-6);
 }
 
+TEST_F(ParallelTest, EllipsesChangeBothSemiAxesByTheDistance) {
+  app.app.m_cmdOptions.offsetDistance = 10.0;
+  // Semi-axes 60 along x and 30 along y.
+  const std::vector<PointRecord> ellipse = {Pt(0, 0), Pt(60, 0), Pt(60, 0), Pt(60, 0), Pt(0, 30), Pt(60, 0), Pt(0, 30)};
+  struct Case {
+    const char* name;
+    PointRecord position;
+    int byDistance;
+    double delta;  // the change of both semi-axes
+  };
+  const Case cases[] = {
+      {"through a point outside", Pt(80, 0), kAtPoint, 20.0},
+      {"through a point inside", Pt(45, 0), kAtPoint, -15.0},
+      {"by distance outside", Pt(70, 0), kByDistance, 10.0},
+      {"by distance inside", Pt(50, 0), kByDistance, -10.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.ResetDocument();
+    AddEntity(kEntEllipse, ellipse);
+    std::vector<PointRecord> out;
+    std::uint16_t type = 0;
+    ASSERT_EQ(Compute(Pt(60, 0), c.position, c.byDistance, out, &type), 1);
+    EXPECT_EQ(type, kEntEllipse);
+    ExpectXY(out, {Pt(0, 0), Pt(60 + c.delta, 0), Pt(60 + c.delta, 0), Pt(60 + c.delta, 0), Pt(0, 30 + c.delta),
+                   Pt(60 + c.delta, 0), Pt(0, 30 + c.delta)});
+  }
+  // A semi-axis that would vanish: no parallel.
+  doc.ResetDocument();
+  AddEntity(kEntEllipse, ellipse);
+  std::vector<PointRecord> out;
+  EXPECT_EQ(Compute(Pt(60, 0), Pt(20, 0), kAtPoint, out), 0);
+}
+
+TEST_F(ParallelTest, EllipticalArcKeepsTheParametricAnglesOfItsEnds) {
+  // From the end of the first semi-axis to the end of the second: the copy
+  // runs between the ends of its own semi-axes.
+  AddEntity(kEntEllipseArc, {Pt(0, 0), Pt(60, 0), Pt(0, 30), Pt(60, 0), Pt(0, 30), Pt(60, 0), Pt(0, 30)});
+  std::vector<PointRecord> out;
+  std::uint16_t type = 0;
+  ASSERT_EQ(Compute(Pt(60, 0), Pt(80, 0), kAtPoint, out, &type), 1);
+  EXPECT_EQ(type, kEntEllipseArc);
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_NEAR(out[1].x, 80.0, 1e-9);
+  EXPECT_NEAR(out[1].y, 0.0, 1e-9);
+  EXPECT_NEAR(out[2].x, 0.0, 1e-9);
+  EXPECT_NEAR(out[2].y, 50.0, 1e-9);
+}
+
 TEST_F(ParallelTest, TheFirstPickIsKeptForTheRunningCommand) {
   // The preview picks once: later calls of the same command use that entity
   // even when the first point no longer lies on it.
