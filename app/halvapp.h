@@ -380,6 +380,8 @@ struct CommandOptionValues {
   // Handed to new drawings.
   std::int16_t soundSwitch = 0;
   std::int16_t newDrawingPointType = 1;
+  // Perpendicular Plane: the side of the square, drawing units.
+  double perpendicularPlaneWidth = 400.0;
 };
 
 // Option-box settings the per-command input table reads besides the

@@ -142,6 +142,9 @@ class CHALVDoc {
   // The other tables of the store report their failures here.
   void SetStoreStatusBits(std::uint16_t bits) { m_wStoreStatus |= bits; }
   std::int32_t GetEntityCount() const { return m_nEntityCount; }
+  // Hides the entities from the given index on (nothing is dropped) for the
+  // pan preview's repaints; the caller puts the old count back.
+  void SetVisibleEntityCount(std::int32_t count) { m_nEntityCount = count; }
   std::int32_t GetEntityCapacity() const { return m_entities.Capacity(); }
   std::int32_t GetPointCount() const { return m_nPointCount; }
   std::int32_t GetPointCapacity() const { return m_points.Capacity(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -231,6 +232,39 @@ bool PenDraws(const Pen& pen) { return pen.style != kPenNull; }
 
 }  // namespace
 
+// The dashes of a one-pixel dashed pen: each segment is walked along its
+// major axis and its "on" runs are drawn as thin lines between the points
+// the whole segment passes, so every pixel is painted at most once.
+namespace {
+
+void DrawDashedLines(const raster::Target& target, const std::vector<IntPoint>& device) {
+  constexpr int kPeriod = kPenDashOn + kPenDashOff;
+  int phase = 0;  // pixels of the pattern already used
+  IntPoint from = device[0];
+  for (std::size_t i = 1; i < device.size(); ++i) {
+    const IntPoint to = device[i];
+    const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
+    const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
+    const std::int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+    // Point of step k, rounded to the nearest pixel.
+    auto at = [&](std::int64_t k) {
+      auto round = [n](std::int64_t v) { return v >= 0 ? (2 * v + n) / (2 * n) : -((-2 * v + n) / (2 * n)); };
+      return IntPoint{from.x + static_cast<int>(round(k * dx)), from.y + static_cast<int>(round(k * dy))};
+    };
+    for (std::int64_t k = 0; k < n;) {
+      const int inPeriod = phase % kPeriod;
+      const bool on = inPeriod < kPenDashOn;
+      const std::int64_t run = std::min<std::int64_t>(n - k, on ? kPenDashOn - inPeriod : kPeriod - inPeriod);
+      if (on) raster::DrawThinLine(target, at(k), at(k + run));
+      k += run;
+      phase = (phase + static_cast<int>(run)) % kPeriod;
+    }
+    from = to;
+  }
+}
+
+}  // namespace
+
 IntPoint DeviceContext::MoveTo(int x, int y) { return std::exchange(position_, IntPoint{x, y}); }
 
 bool DeviceContext::LineTo(int x, int y) {
@@ -246,6 +280,12 @@ bool DeviceContext::Polyline(const IntPoint* points, int count) {
   if (image == nullptr || !PenDraws(pen_)) return true;
   const std::vector<IntRect>& clip = ClipRects();
   const raster::Target target{image, &clip, rop2_, DeviceRgb(pen_.color)};
+  if (pen_.style == kPenDash) {
+    std::vector<IntPoint> device(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) device[static_cast<std::size_t>(i)] = ToDevice(points[i].x, points[i].y);
+    DrawDashedLines(target, device);
+    return true;
+  }
   if (pen_.width <= 1) {
     // Each point is mapped once; it ends one segment and starts the next.
     IntPoint from = ToDevice(points[0].x, points[0].y);

@@ -78,6 +78,7 @@ struct IntRect {
 
 enum PenStyle : int {
   kPenSolid = 0,
+  kPenDash = 1,  // one pixel wide only: runs of kPenDashOn pixels, kPenDashOff apart
   kPenNull = 5,
   kPenInsideFrame = 6,
 };
@@ -101,6 +102,11 @@ struct Brush {
 };
 
 inline Pen SolidPen(ColorRef color, int width = 1) { return Pen{kPenSolid, width, color}; }
+// The dash pattern of a one-pixel kPenDash pen, in pixels along the line's
+// major axis; it runs on through the segments of one polyline.
+inline constexpr int kPenDashOn = 18;
+inline constexpr int kPenDashOff = 6;
+inline Pen DashedPen(ColorRef color) { return Pen{kPenDash, 1, color}; }
 inline Pen NullPen() { return Pen{kPenNull, 1, 0}; }
 inline Brush SolidBrush(ColorRef color) { return Brush{kBrushSolid, color}; }
 inline Brush NullBrush() { return Brush{kBrushNull, 0}; }

@@ -22,14 +22,14 @@ CreationSettings CurrentCreationSettings() {
   const CHALVApp* app = HalvApp();
   if (!app) return s;
   const CommandOptionValues& o = app->m_cmdOptions;
-  s.circleAsPlane = o.circleSwitch[kCircleAsPlaneSwitch] != 0;
-  s.circleAsLine = o.circleSwitch[kCircleAsLineSwitch] != 0;
-  s.arcAsLine = o.circleSwitch[kArcAsLineSwitch] != 0;
+  s.circleAsPlane = o.circleSwitch[kCircleAsPlaneSlot] != 0;
+  s.circleAsLine = o.circleSwitch[kCircleAsLineSlot] != 0;
+  s.arcAsLine = o.circleSwitch[kArcAsLineSlot] != 0;
   s.curveAsLine = o.curveSwitch != 0;
   s.bezierAsLine = o.bezierSwitch != 0;
   s.shapeNotAsLine = app->GetSaveAsLineMode();
   s.polygonSides = o.polygonSides;
-  s.polygonSideMiddle = o.regularPolygonSwitch;
+  s.polygonSideMiddle = o.polygonType;
   s.arcAngleDegrees = o.circle[kArcAngleSlot];
   s.arcRadius = o.circle[kArcRadiusSlot];
   s.circleRadius = o.circle[kCircleRadiusSlot];

@@ -13,6 +13,8 @@
 //   cmdsave_curves.cpp    Curve and BezierCurve (whole or expanded in pieces)
 //   cmdsave_planar.cpp    Plane (with the "Make Plane" question), Arrow,
 //                         PointMark
+//   cmdsave_perpendicular.cpp the plane perpendicular to a picked plane,
+//                         for its preview and its builder
 //   createquestions.cpp   the questions the creation commands ask the user
 //   chain.cpp             the chain collector (chain.h)
 //
@@ -51,15 +53,6 @@ struct CreationSettings {
 };
 CreationSettings CurrentCreationSettings();
 
-// Slots of the circle and arc values and switches among the application's
-// command options (CommandOptionValues::circle and circleSwitch).
-inline constexpr std::size_t kCircleRadiusSlot = 0;
-inline constexpr std::size_t kArcAngleSlot = 2;
-inline constexpr std::size_t kArcRadiusSlot = 3;
-inline constexpr std::size_t kCircleAsPlaneSwitch = 0;
-inline constexpr std::size_t kCircleAsLineSwitch = 1;
-inline constexpr std::size_t kArcAsLineSwitch = 2;
-
 // Command ids of the builders.
 inline constexpr std::uint16_t kCmdArrowLine = 10018;
 inline constexpr std::uint16_t kCmdCurveLine = 10026;
@@ -97,6 +90,9 @@ class CHALVCmdSave {
   int Arrow(std::uint16_t commandId, PointRecord* points, std::int32_t count);
   // Point mark at the point.
   int PointMark(PointRecord point);
+  // The square perpendicular to the picked plane through the entered
+  // points, written in place (count becomes 5); 0 when there is none.
+  int ComputePerpendicularPlane(std::uint16_t commandId, PointRecord* points, std::int32_t& count);
 
   CHALVDoc* Document() const { return m_pDocument; }
   CHALVView* View() const { return m_pView; }

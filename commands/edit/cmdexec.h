@@ -35,6 +35,21 @@ class CHALVCmdExec {
   // member. The selection list is rebuilt unless noRebuild.
   void SelectEntity(std::int32_t entity, int select, int markBits, int noRebuild);
 
+  // ---- Parallel copies (cmdexec_parallel.cpp) -------------------------------
+  // The parallel of the entity picked with points[0] (kept as the running
+  // command's item, so a preview picks once) through points[1] (byDistance
+  // 0) or at the parallel distance on points[1]'s side (1). type goes in as
+  // the command and comes back as the result's entity type: 16 a
+  // concentric circle or arc definition, 31 a plane's outline, else 1 the
+  // offset polyline of the (expanded) points. 1 with the result in points
+  // and count, 0 when there is none.
+  int ComputeParallel(std::uint16_t& type, PointRecord* points, std::int32_t& count, int byDistance);
+  // One vertex of an offset polyline from four points (a vertex, the next,
+  // the one after it, a point on the side of the copy): the joint of the
+  // offsets of the two segments, or the first segment's offset end when the
+  // second has no length or runs parallel. Returns 1.
+  int OffsetVertex(const PointRecord* four, PointRecord& out, int byDistance);
+
   // Recording a command into the open command file needs the recorder's
   // file format, which the command recorder does not have yet: there is no
   // RecordCommand until it does.

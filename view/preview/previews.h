@@ -29,3 +29,8 @@ void DrawParallelPreview(platform::DeviceContext* dc, CHALVView* view, std::uint
 void DrawPerpendicularPlanePreview(std::uint16_t commandId, platform::DeviceContext* dc, CHALVView* view,
                                    PointRecord* points, int count);
 void DrawWallPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, double thickness);
+
+// The closed outline of a plane being entered (Plane, and the square of the
+// perpendicular plane): with 3 or more points a copy of the first is
+// appended; drawn with the trim-overlap flag on. Nothing for fewer than 2.
+void DrawPlanePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
