@@ -994,7 +994,6 @@ class CHALVApp {
     double lastRelative[3] = {0.0, 0.0, 0.0};
     double lastPolarDistance = 10.0;
     double lastPolarAngle = 0.0;  // mathematical, degrees
-    double mouseStep = 0.0;
   };
   KeyboardPointState m_keyPoints;
 

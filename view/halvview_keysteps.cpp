@@ -105,7 +105,7 @@ auto FindById(const Table& table, std::uint16_t id) -> const typename Table::val
 // The step of a key in world units (the mouse's step is already one).
 double StepLength(const CHALVApp* app, StepSize size, double viewZoom) {
   if (!app) return 0.0;
-  if (size == StepSize::kMouse) return app->m_keyPoints.mouseStep;
+  if (size == StepSize::kMouse) return app->mouseStep;
   double step = size == StepSize::kLarge ? app->m_dCursorStepLarge : app->m_dCursorStepSmall;
   if (app->m_nCursorStepMode == kStepModeScreen && viewZoom != 0.0) step /= viewZoom;
   return step;

@@ -135,7 +135,7 @@ TEST(CursorSteps, MouseStepsUseTheMouseDistanceUndivided) {
   Drawing d(false);
   CHALVView& view = d.view();
   d.app.app.m_nCursorStepMode = 1;
-  d.app.app.m_keyPoints.mouseStep = 3.5;
+  d.app.app.mouseStep = 3.5;
   view.currentView.viewZoom = 4.0;
   view.BuildViewTransform();
   view.cursorPoint = P(0.0, 0.0, 0.0);
