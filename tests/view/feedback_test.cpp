@@ -8,12 +8,14 @@
 #include <cmath>
 #include <string>
 
+#include "app/filecmdfixture.h"
 #include "frame/doccommands.h"
 #include "frame/mainframe.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/image.h"
 #include "platform/messages.h"
+#include "platform/viewwidget.h"
 #include "view/feedback.h"
 #include "view/pointlocks.h"
 #include "viewcmd_fixture.h"
@@ -458,6 +460,61 @@ TEST(PixelLengths, ParallelByTheZoomPerspectiveByThePoint) {
     v.WorldToView(end, endView);
     EXPECT_NEAR(std::hypot(endView.x - at.x, endView.y - at.y), 50.0, 1e-6);
   }
+}
+
+// ---- The pointer, in a real window ---------------------------------------------------
+
+class CursorWindow : public filecmdtest::DrawingWindowsFixture {
+ protected:
+  void SetUp() override {
+    DrawingWindowsFixture::SetUp();
+    if (IsSkipped()) return;
+    Command(57600);  // File New
+    Pump();
+    view = frame().GetActiveChildView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->HasWindow());
+  }
+  // The world point under a client pixel, on the cursor plane.
+  PointRecord WorldAt(int x, int y) const {
+    const platform::IntRect logical = view->LogicalClientRect();
+    PointRecord out;
+    view->ClientToWorldOnPlane(platform::IntPoint{x + logical.left, y + logical.top}, out);
+    return out;
+  }
+  platform::IntPoint Pixel(const PointRecord& world) const {
+    platform::IntPoint c;
+    view->WorldToClient(world, c);
+    const platform::IntRect logical = view->LogicalClientRect();
+    return {c.x - logical.left, c.y - logical.top};
+  }
+  platform::IntPoint Pointer() const {
+    platform::IntPoint p;
+    view->Widget()->PointerPosition(p.x, p.y);
+    return p;
+  }
+
+  platform::ApplicationActiveOverride live{true};
+  CHALVView* view = nullptr;
+};
+
+TEST_F(CursorWindow, ThePointerFollowsACursorPointInsideTheClientOnly) {
+  ASSERT_GT(view->clientWidth, 120);
+  ASSERT_GT(view->clientHeight, 100);
+  PointRecord inside = WorldAt(110, 90);
+  const platform::IntPoint pixel = Pixel(inside);
+  view->MoveCursorTo(inside, kMoveNoGridSnap);
+  if (Pointer() != pixel) GTEST_SKIP() << "the window system does not move the pointer";
+  EXPECT_EQ(view->lastMovePos, pixel) << "the pixel is the pointer read back";
+  EXPECT_EQ(view->inputMode, 2);
+
+  view->inputMode = 4;
+  PointRecord outside = WorldAt(view->clientWidth + 300, 40);
+  view->MoveCursorTo(outside, kMoveNoGridSnap);
+  EXPECT_EQ(Pointer(), pixel) << "the pointer stays";
+  EXPECT_EQ(view->cursorPoint.x, outside.x) << "the program's cursor moves";
+  EXPECT_EQ(view->inputMode, 4);
+  EXPECT_EQ(view->lastMovePos, Pixel(outside));
 }
 
 }  // namespace
