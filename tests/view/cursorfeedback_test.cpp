@@ -45,6 +45,8 @@ TEST(CursorFeedback, DrawingTheCrosshairTwiceRestoresThePixels) {
   };
   for (const Case& c : cases) {
     Drawing d(c.twoD);
+    // The axis form is drawn in the view the mouse was last in.
+    if (!c.twoD) d.doc.m_input.clickedView = &d.view();
     HideMouseCursor(d);
     d.app.app.m_nCrosshair = c.fullCursor;
     platform::Bitmap bitmap(400, 400, 0xFFFFFF);

@@ -387,6 +387,28 @@ TEST(DrawInViews, EntityColourSelectionPaperAndErase) {
   }
 }
 
+TEST(DrawInViews, TheBackBufferTakesTheEntityOnlyWhenAsked) {
+  for (const int backBuffer : {1, 0}) {
+    Shown s;
+    CHALVView& v = s.d.view();
+    v.OnInitialUpdate();
+    Shown::Paint(v);
+    ASSERT_NE(v.BackBuffer(), nullptr) << "the first paint made the buffer";
+    ASSERT_EQ(s.d.AddLine(P(-100, 10), P(100, 10)), 1);
+    s.d.doc.SetEntityColor(0, 0x020000FF);
+    v.DrawEntityInViews(0, 0, backBuffer, 0);
+    platform::IntPoint c;
+    v.WorldToClient(P(0, 10), c);
+    const platform::Image buffer = v.BackBuffer()->Image();
+    const platform::ColorRef inBuffer =
+        platform::Rgb32ToColorRef(buffer.Pixel(c.x - v.backBufferOrigin.x, c.y - v.backBufferOrigin.y));
+    EXPECT_EQ(inBuffer, backBuffer ? 0x0000FFu : kPaperRgb) << backBuffer;
+    EXPECT_EQ(s.ColourAt(P(0, 10)), 0x0000FFu) << "the window always";
+    EXPECT_EQ(v.backBufferContext, nullptr) << "the pass's memory context is gone";
+    EXPECT_EQ(s.d.doc.m_nBackBufferDrawing, 0);
+  }
+}
+
 TEST(DrawInViews, RedrawBoxRepaintsTheGrownBoxClippedToTheClientAndNothingElse) {
   Shown s(true, 2);
   s.d.AddLine(P(-300, 0), P(300, 0));

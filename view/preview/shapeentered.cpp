@@ -125,47 +125,52 @@ void Polygon(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, Poi
   if (DefineRegularPolygon(id, p, count, sides, sideMiddle)) DrawPolyline(dc, view, p, count, 1);
 }
 
-// The preview of the command; false when it has none here (drawn by
-// later parts, or none at all).
-bool Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, PointRecord* p, int n) {
+// The scroll of Pan, shown only in the drawing's active view and only
+// while the cursor is away from where the view's cursor is.
+void Pan(platform::DeviceContext* dc, CHALVView* view, const PointRecord* cursorPoint, PointRecord* p, int n) {
+  const CHALVDoc* doc = view->GetDocument();
+  if (!doc || doc->ActiveDrawingView() != view || !cursorPoint || SamePlace(*cursorPoint, view->cursorPoint)) return;
+  DrawPanPreview(dc, view, p, n);
+}
+
+// The preview of the command; an id without one draws nothing.
+void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, const PointRecord* cursorPoint,
+              PointRecord* p, int n) {
   switch (id) {
     case kIdLine:
     case kIdArrow:
     case kIdSweep:
     case kIdArea:
     case kIdHatch:
-    case kIdTexturePoints: DrawPolyline(dc, view, p, n, 0); return true;
-    case kIdOrthoLine: OrthoLine(dc, view, p, n); return true;
-    case kIdCurve: DrawCurvePreview(dc, view, p, n); return true;
-    case kIdBezier: DrawBezierPreview(dc, view, p, n); return true;
+    case kIdTexturePoints: DrawPolyline(dc, view, p, n, 0); return;
+    case kIdOrthoLine: OrthoLine(dc, view, p, n); return;
+    case kIdCurve: DrawCurvePreview(dc, view, p, n); return;
+    case kIdBezier: DrawBezierPreview(dc, view, p, n); return;
     case kIdEllipse:
-    case kIdEllipticalArc: DrawEllipsePreview(dc, view, id, p, n, kCurveSteps); return true;
+    case kIdEllipticalArc: DrawEllipsePreview(dc, view, id, p, n, kCurveSteps); return;
     case kCmdPolygonEdge:
-    case kCmdPolygonCenterVertex: Polygon(dc, view, id, p, n); return true;
+    case kCmdPolygonCenterVertex: Polygon(dc, view, id, p, n); return;
     case kIdWall: {
       const CHALVApp* app = HalvApp();
       // The box's "Wall Thickness:" is kept in drawing units.
       const double unit = view->GetDocument() ? view->GetDocument()->m_dDrawingUnit : 1.0;
       DrawWallPreview(dc, view, p, n, (app ? app->m_cmdOptions.wallThickness : 4.0) * unit);
-      return true;
+      return;
     }
-    case kIdParallel: DrawParallelPreview(dc, view, id, p, n, 0); return true;
-    case kIdParallelByDistance: DrawParallelPreview(dc, view, id, p, n, 1); return true;
-    case kIdPerpendicularPlane: DrawPerpendicularPlanePreview(id, dc, view, p, n); return true;
+    case kIdParallel: DrawParallelPreview(dc, view, id, p, n, 0); return;
+    case kIdParallelByDistance: DrawParallelPreview(dc, view, id, p, n, 1); return;
+    case kIdPerpendicularPlane: DrawPerpendicularPlanePreview(id, dc, view, p, n); return;
     case kCmdSelect2D:
     case kIdZoomWindow:
     case kIdHiddenLineWindow:
     case kIdShadeWindow:
     case kIdShadeWindow2:
     case kIdCopyImage:
-    case kIdSaveImageFile: DrawScreenRectangle(dc, view, p, n); return true;
+    case kIdSaveImageFile: DrawScreenRectangle(dc, view, p, n); return;
+    case kCmdPan: Pan(dc, view, cursorPoint, p, n); return;
     default: break;
   }
-  if (IsArcCommand(id)) {
-    DrawArcPreview(dc, view, id, p, n, kCurveSteps);
-    return true;
-  }
-  return false;
+  if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
 }
 
 }  // namespace
@@ -195,5 +200,5 @@ void DrawShapeBeingEntered(platform::DeviceContext* dc, CHALVView* view, std::ui
     if (type < 1 || type > static_cast<std::int32_t>(std::size(kRubberTypeCommands))) return;
     commandId = kRubberTypeCommands[type - 1];
   }
-  Dispatch(dc, view, commandId, p, n);
+  Dispatch(dc, view, commandId, cursorPoint, p, n);
 }
