@@ -388,7 +388,14 @@ TEST(DrawInViews, EntityColourSelectionPaperAndErase) {
 }
 
 TEST(DrawInViews, TheBackBufferTakesTheEntityOnlyWhenAsked) {
-  for (const int backBuffer : {1, 0}) {
+  // Drawn with the back-buffer argument, or redrawn while the caller has
+  // raised the document's back-buffer flag.
+  struct Case {
+    bool redraw;
+    int backBuffer;
+  };
+  for (const Case c : {Case{false, 1}, Case{false, 0}, Case{true, 1}, Case{true, 0}}) {
+    const int backBuffer = c.backBuffer;
     Shown s;
     CHALVView& v = s.d.view();
     v.OnInitialUpdate();
@@ -396,13 +403,19 @@ TEST(DrawInViews, TheBackBufferTakesTheEntityOnlyWhenAsked) {
     ASSERT_NE(v.BackBuffer(), nullptr) << "the first paint made the buffer";
     ASSERT_EQ(s.d.AddLine(P(-100, 10), P(100, 10)), 1);
     s.d.doc.SetEntityColor(0, 0x020000FF);
-    v.DrawEntityInViews(0, 0, backBuffer, 0);
-    platform::IntPoint c;
-    v.WorldToClient(P(0, 10), c);
+    if (c.redraw) {
+      s.d.doc.m_nBackBufferDrawing = backBuffer;
+      v.RedrawEntityInViews(0, 0);
+      s.d.doc.m_nBackBufferDrawing = 0;
+    } else {
+      v.DrawEntityInViews(0, 0, backBuffer, 0);
+    }
+    platform::IntPoint at;
+    v.WorldToClient(P(0, 10), at);
     const platform::Image buffer = v.BackBuffer()->Image();
     const platform::ColorRef inBuffer =
-        platform::Rgb32ToColorRef(buffer.Pixel(c.x - v.backBufferOrigin.x, c.y - v.backBufferOrigin.y));
-    EXPECT_EQ(inBuffer, backBuffer ? 0x0000FFu : kPaperRgb) << backBuffer;
+        platform::Rgb32ToColorRef(buffer.Pixel(at.x - v.backBufferOrigin.x, at.y - v.backBufferOrigin.y));
+    EXPECT_EQ(inBuffer, backBuffer ? 0x0000FFu : kPaperRgb) << (c.redraw ? "redrawn, " : "drawn, ") << backBuffer;
     EXPECT_EQ(s.ColourAt(P(0, 10)), 0x0000FFu) << "the window always";
     EXPECT_EQ(v.backBufferContext, nullptr) << "the pass's memory context is gone";
     EXPECT_EQ(s.d.doc.m_nBackBufferDrawing, 0);
