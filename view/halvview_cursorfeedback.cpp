@@ -240,13 +240,8 @@ void CHALVView::ToggleEnteredPointMark(PointRecord point) {
   const CHALVDoc* doc = GetDocument();
   if (point.w == 0.0 || !viewInitialised || SilentFeedback(doc)) return;
   if (doc && HidesEnteredPoints(doc->m_wRunningCommand)) return;
-  std::vector<CHALVView*> views = DocumentViews(doc);
-  if (views.empty()) views.push_back(this);
-  for (CHALVView* v : views) {
-    std::unique_ptr<platform::MemoryDC> dc = v->GetWindowDC();
-    if (!dc) continue;
-    dc->ResetClipRegion();
-    v->DrawEnteredPointMark(dc.get(), point);
-    v->ReleaseWindowDC(std::move(dc));
+  for (CHALVView* v : feedback::ViewsOf(*this)) {
+    feedback::PreparedWindowDC dc(*v);
+    if (dc) v->DrawEnteredPointMark(dc.Get(), point);
   }
 }

@@ -497,6 +497,31 @@ TEST(PixelLengths, ParallelByTheZoomPerspectiveByThePoint) {
   }
 }
 
+// ---- The window's messages -------------------------------------------------------------
+
+TEST(WindowRouting, FocusMessagesReachTheFocusHandlers) {
+  struct Case {
+    const char* what;
+    std::uint16_t running;
+    platform::MsgId message;
+    platform::WParam wParam;
+    std::int32_t lostBefore, lostAfter;
+  };
+  const Case cases[] = {
+      {"losing the focus", kCmdLine, platform::kWmKillFocus, 0, 0, 1},
+      {"focus from outside the program", kCmdSelect2D, platform::kWmSetFocus, 0, 1, 0},
+      {"focus from another window, pointer outside", kCmdSelect2D, platform::kWmSetFocus, 1, 1, 0},
+      {"focus from another window during Line", kCmdLine, platform::kWmSetFocus, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Drawing d;
+    d.doc.m_wRunningCommand = c.running;
+    d.view().lostFocus = c.lostBefore;
+    d.view().WindowProc(c.message, c.wParam, 0);
+    EXPECT_EQ(d.view().lostFocus, c.lostAfter) << c.what;
+  }
+}
+
 // ---- The pointer, in a real window ---------------------------------------------------
 
 class CursorWindow : public filecmdtest::DrawingWindowsFixture {
