@@ -337,6 +337,14 @@ bool MessageLoop::PeekMessage(Message& out, unsigned remove, MsgId first, MsgId 
   return false;
 }
 
+bool DrainMessages(MessageLoop& loop, MsgId first, MsgId last, MsgId watch) {
+  ProcessPendingEvents();
+  bool seen = false;
+  Message taken;
+  while (loop.PeekMessage(taken, kPmRemove, first, last)) seen = seen || (watch != kWmNull && taken.message == watch);
+  return seen;
+}
+
 bool MessageLoop::GetMessage(Message& out) {
   for (;;) {
     if (impl_->quitPending) return false;

@@ -314,6 +314,17 @@ class SingleShotTimer {
   std::unique_ptr<Impl> impl_;
 };
 
+// ---- Draining the queue ------------------------------------------------------------
+// Takes every queued message numbered first to last (any target) out of the
+// queue, after letting Qt hand over what it holds. True when one of them was
+// `watch` (kWmNull: none is watched).
+bool DrainMessages(MessageLoop& loop, MsgId first, MsgId last, MsgId watch = kWmNull);
+// The mouse messages (moves and buttons, not the wheel); true when a left
+// button press was among them.
+inline bool DrainMouseMessages(MessageLoop& loop) {
+  return DrainMessages(loop, kWmMouseMove, kWmMButtonDblClk, kWmLButtonDown);
+}
+
 // ---- Key state -------------------------------------------------------------------
 // Shift, Ctrl, Alt and the three mouse buttons, as Win32-style key states:
 // negative (bit 15 set) while down, else 0. Other keys read 0.

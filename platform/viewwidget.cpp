@@ -126,15 +126,29 @@ class ViewWidget::Client : public QWidget {
     if (!vk && text.isEmpty()) QWidget::keyPressEvent(e);
   }
   void keyReleaseEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Alt) {
+      // Alt is a system key: its release ends an Alt pan.
+      loop_.PostInputMessage(target_, kWmSysKeyUp, kVkMenu, 1);
+      return;
+    }
     const std::uint16_t vk = VirtualKeyFromQt(e->key());
     if (vk) loop_.PostInputMessage(target_, kWmKeyUp, vk, 1);
   }
-  void focusInEvent(QFocusEvent*) override { loop_.PostMessage(target_, kWmSetFocus, 0, 0); }
+  void focusInEvent(QFocusEvent* e) override {
+    const WParam fromOwnWindow = e->reason() == Qt::ActiveWindowFocusReason ? 0 : 1;
+    loop_.PostMessage(target_, kWmSetFocus, fromOwnWindow, 0);
+  }
+  void leaveEvent(QEvent*) override {
+    loop_.SendMessage(target_, kWmSetCursor, target_, MakeLParam(kHitNowhere, 0));
+  }
   void focusOutEvent(QFocusEvent*) override { loop_.PostMessage(target_, kWmKillFocus, 0, 0); }
 
  private:
   void PostMouse(MsgId message, const QMouseEvent& e) {
     if (message == kWmNull) return;
+    // The cursor shape is chosen before the message, as the window system
+    // asks for it on every mouse event over the client area.
+    loop_.SendMessage(target_, kWmSetCursor, target_, MakeLParam(kHitClient, static_cast<int>(message)));
     const WParam keys = MouseKeyFlags(static_cast<unsigned>(e.buttons().toInt()),
                                       static_cast<unsigned>(e.modifiers().toInt()));
     loop_.PostInputMessage(target_, message, keys, ClientPoint(e.position()));
@@ -208,6 +222,28 @@ bool ViewWidget::IsScreenCursorInside() const {
 }
 
 void ViewWidget::SetScreenCursor(int x, int y) { QCursor::setPos(frame_->client->mapToGlobal(QPoint(x, y))); }
+
+void ViewWidget::WarpPointer(int& x, int& y) {
+  QCursor::setPos(frame_->client->mapToGlobal(QPoint(x, y)));
+  DrainMessages(loop_, kWmMouseMove, kWmMouseMove);
+  PointerPosition(x, y);
+}
+
+void ViewWidget::PointerPosition(int& x, int& y) const {
+  const QPoint at = frame_->client->mapFromGlobal(QCursor::pos());
+  x = at.x();
+  y = at.y();
+}
+
+void ViewWidget::SetCapture() { frame_->client->grabMouse(); }
+
+void ViewWidget::ReleaseCapture() {
+  if (HasCapture()) frame_->client->releaseMouse();
+}
+
+bool ViewWidget::HasCapture() const { return QWidget::mouseGrabber() == frame_->client; }
+
+int ViewWidget::CursorHitTest() const { return IsScreenCursorInside() ? kHitClient : kHitNowhere; }
 
 Image ViewWidget::GrabClient() const { return FromQImage(frame_->client->grab().toImage()); }
 

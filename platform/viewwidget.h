@@ -5,7 +5,9 @@
 // the update box's left/top and right/bottom, packed as points), WM_SIZE of
 // the client area, WM_HSCROLL/WM_VSCROLL (low word the scroll code, high
 // word the thumb position), the mouse messages (key flags, client point),
-// keys and focus. To paint it blits the image its target lends it.
+// keys and focus (WM_SETFOCUS's wParam is 1 when the focus came from another
+// window of the program, 0 when from outside). To paint it blits the image
+// its target lends it.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,10 @@ namespace platform {
 class Bitmap;
 
 inline constexpr MsgId kWmEraseBkgnd = 0x0014;
+// Sent before each mouse message and when the pointer leaves: wParam the
+// handle of the window under the pointer, lParam the hit-test code (low
+// word) and the mouse message (high word, 0 on leaving).
+inline constexpr MsgId kWmSetCursor = 0x0020;
 inline constexpr MsgId kWmHScroll = 0x0114;
 inline constexpr MsgId kWmVScroll = 0x0115;
 
@@ -41,6 +47,10 @@ enum ScrollBarId : int {
 // the low word the key flags; lParam the client point.
 inline constexpr int kWheelDelta = 120;
 
+// Hit-test codes of the pointer's position.
+inline constexpr int kHitNowhere = 0;
+inline constexpr int kHitClient = 1;
+
 // The window goes with this object and this object with the window: a child
 // frame that takes it as its content deletes it when the child goes.
 class ViewWidget {
@@ -63,6 +73,20 @@ class ViewWidget {
   bool IsScreenCursorInside() const;
   // Places the screen cursor at a client position.
   void SetScreenCursor(int x, int y);
+  // Moves the real pointer to the client position (where the window system
+  // lets a program do that), drops the mouse moves this caused from the
+  // loop's queue, and reads the pointer back into x and y (client
+  // coordinates): where it really is, which may differ.
+  void WarpPointer(int& x, int& y);
+  // The pointer's position in client coordinates.
+  void PointerPosition(int& x, int& y) const;
+  // Mouse capture: while set, every mouse message comes to this window.
+  void SetCapture();
+  void ReleaseCapture();
+  bool HasCapture() const;
+  // The hit-test code of the pointer's position: kHitClient over the
+  // client area, kHitNowhere elsewhere.
+  int CursorHitTest() const;
   // Blits the surface again (the whole client area, or a part of it).
   void Present();
   void Present(int left, int top, int right, int bottom);

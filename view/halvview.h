@@ -18,7 +18,9 @@
 //   halvview_cursorfeedback.cpp crosshair and rubber band
 //   halvview_zoomhistory.cpp    zoom previous and redo, original size,
 //                               scroll steps, Set View
-//   halvview_viewcommands.cpp   clicks of the waiting view command
+//   halvview_viewcommands.cpp   the viewpoint steps
+//   halvview_rubberband.cpp     rubber band, cursor moves, drawing in
+//                               every view, pixel and world lengths
 //   halvview_walkthrough.cpp    walk-through, ignored messages, resync
 
 #include <cstddef>
@@ -449,17 +451,15 @@ class CHALVView {
   void ToggleEnteredPointMark(PointRecord point);
   // The mark in this view only, on the given context (prepared by the caller).
   void DrawEnteredPointMark(platform::DeviceContext* dc, PointRecord point);
-  // Toggles the crosshair in this view only, on the given device context
-  // (the painting code calls it after a repaint); null: the view's own
-  // window context when it has one.
+  // The same as DrawCrossCursorWithContext.
   void DrawCursor(platform::DeviceContext* dc, PointRecord point);
   // Erases (and then clears the document's cursor feedback) or repaints
   // and draws the crosshair and rubber band of a running point command.
   void HideCursorFeedback();
   void ShowCursorFeedback();
   // One erasing or drawing pass of the rubber band at old (threshold below
-  // -10), else erase at old and draw at new. The shape of the command being
-  // entered comes with the command engine; until then nothing is drawn.
+  // -10, passed on plus 100), else erase at old, read the option box back
+  // and draw at new.
   void UpdateRubberBand(PointRecord oldPoint, PointRecord newPoint, int threshold);
   // ---- Live input: feedback drawn in every view (halvview_rubberband.cpp,
   //      halvview_cursorfeedback.cpp) -------------------------------------------
@@ -608,20 +608,6 @@ class CHALVView {
   // interrupting command and runs at once; a 2-D drawing does nothing.
   void OnViewpointCommand(std::uint16_t commandId);
 
-  // Mouse input of the running command. The window procedure offers every
-  // mouse message (message, keys = wParam, client position); a left press
-  // enters its world point (EnterClickPoint), a right press cancels the
-  // command (CancelRunningCommand). True when the message was used.
-  // std::uint32_t and std::uintptr_t are platform::MsgId and WParam.
-  bool OnViewMouse(std::uint32_t message, std::uintptr_t keys, platform::IntPoint client);
-  // Enters the point into the document's running command, unsnapped; when
-  // the command's input row wants no more points it completes with the
-  // row's finish flags. False when the running command takes no clicks (none,
-  // or a selection mode).
-  bool EnterClickPoint(const PointRecord& world);
-  // Ends the running command and resumes nothing; false when there is none
-  // to cancel.
-  bool CancelRunningCommand();
 
   // The reason of the next redraw (1 normal, 3 regenerate, 37 viewpoint
   // step, 133 scroll step) and whether the crosshair and rubber band are

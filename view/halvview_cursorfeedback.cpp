@@ -12,6 +12,7 @@
 #include "platform/bitmap.h"
 #include "platform/dc.h"
 #include "view/draw/displaygrid.h"
+#include "view/feedback.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 
@@ -21,20 +22,8 @@ constexpr int kSmallCrossHalf = 10;   // pixels each side of a small cross
 constexpr double kAxisLength = 20.0;  // pixels of each axis line
 constexpr double kFullAxisLength = 200.0;
 
-platform::ColorRef Rgb(std::int32_t paletteRelative) {
-  return static_cast<platform::ColorRef>(paletteRelative) & 0x00FFFFFFu;
-}
-
-// The pen that, drawn with kR2NotXorPen over paper, shows exactly the
-// wanted colour; a colour the device shows as the paper is replaced by the
-// paper's inverse first.
-platform::ColorRef FeedbackPen(const platform::DeviceContext& dc, platform::ColorRef wanted,
-                               platform::ColorRef paper) {
-  const platform::ColorRef b = dc.GetNearestColor(paper);
-  platform::ColorRef c = wanted;
-  if (dc.GetNearestColor(c) == b) c = b ^ 0x00FFFFFFu;
-  return ~(c ^ b) & 0x00FFFFFFu;
-}
+using feedback::NotXorPen;
+platform::ColorRef Rgb(std::int32_t paletteRelative) { return feedback::SettingRgb(paletteRelative); }
 
 struct CursorColours {
   platform::ColorRef paper = 0xFFFFFF;
@@ -68,7 +57,7 @@ void DrawCrossForm(platform::DeviceContext& dc, const CHALVView& view, const Poi
                    const CursorColours& colours) {
   platform::IntPoint c;
   view.WorldToClient(point, c);
-  const platform::ColorRef pen = FeedbackPen(dc, colours.cross, colours.paper);
+  const platform::ColorRef pen = NotXorPen(dc, colours.cross, colours.paper);
   if (colours.fullCursor) {
     const platform::IntRect r = view.LogicalClientRect();
     Line(dc, pen, r.left, c.y, r.right, c.y);
@@ -97,12 +86,11 @@ void DrawAxisForm(platform::DeviceContext& dc, const CHALVView& view, const Poin
     if (!(n > 1e-12) || !std::isfinite(n)) continue;  // the axis points at the eye
     const int ex = c.x + static_cast<int>(std::lround(dx / n * length));
     const int ey = c.y + static_cast<int>(std::lround(dy / n * length));
-    Line(dc, FeedbackPen(dc, colours.axis[axis], colours.paper), c.x, c.y, ex, ey);
+    Line(dc, NotXorPen(dc, colours.axis[axis], colours.paper), c.x, c.y, ex, ey);
   }
 }
 
-// No feedback while a macro program or automation runs the command silently.
-bool SilentFeedback(const CHALVDoc* doc) { return doc && doc->m_bSilentMode && doc->GetStartFlags4800() != 0; }
+using feedback::SilentFeedback;
 
 // The crosshair only replaces a hidden mouse cursor.
 bool SystemCursorShown() {
@@ -132,42 +120,72 @@ void SetDocumentFeedback(CHALVDoc* doc, CHALVView& self, std::int32_t on) {
 
 }  // namespace
 
-void CHALVView::DrawCursor(platform::DeviceContext* dc, PointRecord point) {
-  const CHALVDoc* doc = GetDocument();
-  if (!viewInitialised || SilentFeedback(doc) || SystemCursorShown()) return;
-  std::unique_ptr<platform::MemoryDC> own;
-  if (!dc) {
-    if (!HasWindow()) return;
-    own = GetWindowDC();
-    if (!own) return;
-    dc = own.get();
-  }
-  const int savedRop = dc->SetROP2(platform::kR2NotXorPen);
-  const platform::Pen savedPen = dc->GetPen();
+namespace {
+
+// The crosshair of one view on a context the caller prepared: the axis
+// form in a 3-D drawing when asked, else the cross form.
+void DrawCrosshairForm(platform::DeviceContext& dc, const CHALVView& view, const PointRecord& point, bool axisForm) {
+  platform::DCStateGuard guard(&dc);
+  guard.SetROP2(platform::kR2NotXorPen);
+  guard.SelectPen(dc.GetPen());
   const CursorColours colours = ReadCursorColours();
-  if (doc && doc->m_n2DDrawing == 0) DrawAxisForm(*dc, *this, point, colours);
-  else DrawCrossForm(*dc, *this, point, colours);
-  dc->SelectPen(savedPen);
-  dc->SetROP2(savedRop);
-  if (own) ReleaseWindowDC(std::move(own));
+  if (axisForm) DrawAxisForm(dc, view, point, colours);
+  else DrawCrossForm(dc, view, point, colours);
 }
+
+bool Is3D(const CHALVDoc* doc) { return doc && doc->m_n2DDrawing == 0; }
+
+bool IsClickedView(const CHALVDoc* doc, const CHALVView* view) { return doc && doc->m_input.clickedView == view; }
+
+// Draws the crosshair into every view of the document; axisIn picks the
+// view that shows the 3-D axis form.
+void CrosshairInViews(CHALVView& self, const PointRecord& point, const CHALVView* axisIn) {
+  const CHALVDoc* doc = self.GetDocument();
+  for (CHALVView* v : feedback::ViewsOf(self)) {
+    feedback::PreparedWindowDC dc(*v);
+    if (!dc) continue;
+    DrawCrosshairForm(*dc.Get(), *v, point, Is3D(doc) && v == axisIn);
+  }
+}
+
+// The crosshair may be drawn now: the input is live, the view ready, the
+// feedback not silent, and the command's cursor (set here) is hidden.
+bool CrosshairWanted(CHALVView& view) {
+  const CHALVDoc* doc = view.GetDocument();
+  if (!feedback::InputLive() || !view.viewInitialised || SilentFeedback(doc)) return false;
+  return !ChooseCursor(view);
+}
+
+}  // namespace
+
+void CHALVView::DrawCrossCursorWithContext(platform::DeviceContext* dc, PointRecord point) {
+  const CHALVDoc* doc = GetDocument();
+  if (!feedback::InputLive() || !viewInitialised || SystemCursorShown() || SilentFeedback(doc)) return;
+  const bool axisForm = Is3D(doc) && IsClickedView(doc, this);
+  if (dc) {
+    DrawCrosshairForm(*dc, *this, point, axisForm);
+    return;
+  }
+  feedback::PreparedWindowDC own(*this);
+  if (own) DrawCrosshairForm(*own.Get(), *this, point, axisForm);
+}
+
+void CHALVView::DrawCursor(platform::DeviceContext* dc, PointRecord point) { DrawCrossCursorWithContext(dc, point); }
 
 void CHALVView::DrawCrossCursor(PointRecord point) {
   const CHALVDoc* doc = GetDocument();
-  if (!viewInitialised || SilentFeedback(doc)) return;
-  if (doc && doc->m_animation.playing) return;
-  if (ChooseCursor(*this)) return;
-  const std::vector<CHALVView*> views = DocumentViews(doc);
-  if (views.empty()) {
-    DrawCursor(nullptr, point);
-    return;
-  }
-  for (CHALVView* v : views) v->DrawCursor(nullptr, point);
+  if (doc && (doc->m_input.playback || doc->m_animation.playing)) return;
+  if (!CrosshairWanted(*this)) return;
+  CrosshairInViews(*this, point, doc ? doc->m_input.clickedView : nullptr);
 }
 
-// The shape of the command being entered is drawn by the command engine's
-// drawers; until they exist there is no band to erase or draw.
-void CHALVView::UpdateRubberBand(PointRecord, PointRecord, int) {}
+void CHALVView::MoveCrossCursor(PointRecord point) {
+  if (!CrosshairWanted(*this)) return;
+  const CHALVDoc* doc = GetDocument();
+  // Erased where the axis form was drawn, drawn where it belongs now.
+  CrosshairInViews(*this, cursorPoint, doc ? doc->m_input.cursorView : nullptr);
+  CrosshairInViews(*this, point, doc ? doc->m_input.clickedView : nullptr);
+}
 
 void CHALVView::HideCursorFeedback() {
   CHALVDoc* doc = GetDocument();
@@ -213,7 +231,7 @@ void CHALVView::DrawEnteredPointMark(platform::DeviceContext* dc, PointRecord po
   const platform::ColorRef paper = Rgb(app ? app->m_crPaperColor : AppPaperColor());
   const platform::ColorRef wanted = Rgb(app ? app->m_crPointColor : 0x02000000);
   platform::DCStateGuard guard(dc);
-  guard.SelectPen(platform::SolidPen(FeedbackPen(*dc, wanted, paper), 1));
+  guard.SelectPen(platform::SolidPen(NotXorPen(*dc, wanted, paper), 1));
   guard.SetROP2(platform::kR2NotXorPen);
   DrawPointCross(dc, this, point);
 }
@@ -222,13 +240,8 @@ void CHALVView::ToggleEnteredPointMark(PointRecord point) {
   const CHALVDoc* doc = GetDocument();
   if (point.w == 0.0 || !viewInitialised || SilentFeedback(doc)) return;
   if (doc && HidesEnteredPoints(doc->m_wRunningCommand)) return;
-  std::vector<CHALVView*> views = DocumentViews(doc);
-  if (views.empty()) views.push_back(this);
-  for (CHALVView* v : views) {
-    std::unique_ptr<platform::MemoryDC> dc = v->GetWindowDC();
-    if (!dc) continue;
-    dc->ResetClipRegion();
-    v->DrawEnteredPointMark(dc.get(), point);
-    v->ReleaseWindowDC(std::move(dc));
+  for (CHALVView* v : feedback::ViewsOf(*this)) {
+    feedback::PreparedWindowDC dc(*v);
+    if (dc) v->DrawEnteredPointMark(dc.Get(), point);
   }
 }

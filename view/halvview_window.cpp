@@ -26,6 +26,8 @@ platform::IntRect Union(const platform::IntRect& a, const platform::IntRect& b) 
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+constexpr std::uint16_t kCmdFocusOptionBox = 10294;  // Tab
+
 platform::IntPoint PointOf(platform::LParam lParam) {
   return {platform::SignedLowWord(lParam), platform::SignedHighWord(lParam)};
 }
@@ -182,10 +184,44 @@ platform::LResult CHALVView::WindowProc(platform::MsgId message, platform::WPara
       OnVScroll(LowWord(wParam), HighWord(wParam));
       return 0;
     case kWmSetFocus:
-      lostFocus = 0;
+      OnSetFocus(wParam != 0);
       return 0;
     case kWmKillFocus:
-      lostFocus = 1;
+      OnKillFocus();
+      return 0;
+    case kWmSetCursor:
+      return OnSetCursor(static_cast<WindowHandle>(wParam) == ViewHandle(), LowWord(static_cast<WParam>(lParam)),
+                         HighWord(static_cast<WParam>(lParam)))
+                 ? 1
+                 : 0;
+    case kWmMouseMove:
+      OnMouseMove(wParam, PointOf(lParam));
+      return 0;
+    case kWmLButtonDown:
+      OnLButtonDown(wParam, PointOf(lParam));
+      return 0;
+    case kWmLButtonUp:
+      OnLButtonUp(wParam, PointOf(lParam));
+      return 0;
+    case kWmLButtonDblClk:
+      OnLButtonDblClk(wParam, PointOf(lParam));
+      return 0;
+    case kWmMButtonDown:
+      OnMButtonDown(wParam, PointOf(lParam));
+      return 0;
+    case kWmRButtonDown:
+      OnRButtonDown(wParam, PointOf(lParam));
+      return 0;
+    case kWmKeyDown:
+      OnKeyDown(static_cast<std::uint32_t>(wParam), LowWord(static_cast<WParam>(lParam)),
+                HighWord(static_cast<WParam>(lParam)));
+      return 0;
+    case kWmSysKeyUp:
+      OnSysKeyUp(static_cast<std::uint32_t>(wParam), LowWord(static_cast<WParam>(lParam)),
+                 HighWord(static_cast<WParam>(lParam)));
+      return 0;
+    case kWmCommand:
+      if (CommandIdOf(wParam) == kCmdFocusOptionBox) OnFocusOptionBox();
       return 0;
     case kWmQueryNewPalette:
       return OnQueryNewPalette() ? 1 : 0;
@@ -194,10 +230,6 @@ platform::LResult CHALVView::WindowProc(platform::MsgId message, platform::WPara
       return 0;
     default:
       break;
-  }
-  if (message >= kWmMouseFirst && message <= kWmMouseLast) {
-    OnViewMouse(message, wParam, PointOf(lParam));
-    return 0;
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "document/docfixture.h"
 #include "filecmdfixture.h"
+#include "platform/application.h"
 #include "platform/messages.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
@@ -29,11 +30,16 @@ class ClickRoad : public filecmdtest::DrawingWindowsFixture {
     if (view) doctest::AddLine(*view->GetDocument(), -200, -100, 300, 250);
     return view;
   }
+  // The pointer moves there, the button goes down and up.
   void Click(CHALVView& view, int x, int y) {
-    app().m_messageLoop.SendMessage(view.ViewHandle(), platform::kWmLButtonDown, 0, platform::MakeLParam(x, y));
+    app().m_messageLoop.SendMessage(view.ViewHandle(), platform::kWmMouseMove, 0, platform::MakeLParam(x, y));
+    app().m_messageLoop.SendMessage(view.ViewHandle(), platform::kWmLButtonDown, platform::kMkLButton,
+                                    platform::MakeLParam(x, y));
     app().m_messageLoop.SendMessage(view.ViewHandle(), platform::kWmLButtonUp, 0, platform::MakeLParam(x, y));
     Pump();
   }
+  // Offscreen no window becomes active: the input is made live.
+  platform::ApplicationActiveOverride live{true};
   // The world point a click at a client position enters.
   static PointRecord Entered(const CHALVView& view, int x, int y) {
     const platform::IntRect logical = view.LogicalClientRect();

@@ -5,6 +5,7 @@
 
 #include "platform/image.h"
 
+#include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/dc.h"
 #include "viewcmd_fixture.h"
@@ -28,6 +29,7 @@ void PaintScene(platform::MemoryDC& dc) {
 }
 
 TEST(CursorFeedback, DrawingTheCrosshairTwiceRestoresThePixels) {
+  const platform::ApplicationActiveOverride live(true);
   struct Case {
     const char* what;
     bool twoD;
@@ -43,6 +45,8 @@ TEST(CursorFeedback, DrawingTheCrosshairTwiceRestoresThePixels) {
   };
   for (const Case& c : cases) {
     Drawing d(c.twoD);
+    // The axis form is drawn in the view the mouse was last in.
+    if (!c.twoD) d.doc.m_input.clickedView = &d.view();
     HideMouseCursor(d);
     d.app.app.m_nCrosshair = c.fullCursor;
     platform::Bitmap bitmap(400, 400, 0xFFFFFF);
@@ -60,6 +64,7 @@ TEST(CursorFeedback, DrawingTheCrosshairTwiceRestoresThePixels) {
 }
 
 TEST(CursorFeedback, CrosshairShowsTheCursorColourOnPaper) {
+  const platform::ApplicationActiveOverride live(true);
   Drawing d;
   HideMouseCursor(d);
   d.app.app.m_cr2dCursorColor = 0x020000FF;  // red
@@ -75,6 +80,7 @@ TEST(CursorFeedback, CrosshairShowsTheCursorColourOnPaper) {
 }
 
 TEST(CursorFeedback, PaperColouredCursorStillShows) {
+  const platform::ApplicationActiveOverride live(true);
   Drawing d;
   HideMouseCursor(d);
   d.app.app.m_cr2dCursorColor = 0x02FFFFFF;
@@ -98,6 +104,9 @@ TEST(CursorFeedback, NothingIsDrawnBeforeTheViewIsInitialisedOrWhenSilent) {
   d.view().DrawCursor(&dc, P(0, 0));
   EXPECT_EQ(bitmap.Image(), before) << "the arrow is shown: no crosshair";
   HideMouseCursor(d);
+  d.view().DrawCursor(&dc, P(0, 0));
+  EXPECT_EQ(bitmap.Image(), before) << "the input is not live (another program is active)";
+  const platform::ApplicationActiveOverride live(true);
   d.view().viewInitialised = 0;
   d.view().DrawCursor(&dc, P(0, 0));
   EXPECT_EQ(bitmap.Image(), before) << "not initialised";

@@ -9,6 +9,8 @@
 
 #include "app/halvapp.h"
 #include "frame/doccommands.h"
+#include "inputroute.h"
+#include "platform/application.h"
 #include "platform/messages.h"
 #include "view/viewcommands.h"
 #include "viewcmd_fixture.h"
@@ -22,9 +24,11 @@ using viewcmdtest::SameViewFields;
 
 constexpr std::uint16_t kCmdLine = 10025;
 
-// A drawing whose frame routes the view's own commands and the map.
+// A drawing whose frame routes the view's own commands and the map, with
+// the input live.
 struct Routed {
   explicit Routed(bool twoD = true, int views = 1) : d(twoD, views) {}
+  platform::ApplicationActiveOverride active{true};
   Drawing d;
   ViewCommandHandler viewCommands{d.app.frame};
   DrawingCommandMapHandler map{d.app.frame};
@@ -32,7 +36,7 @@ struct Routed {
 
 bool IsIdle(const CHALVDoc& doc) { return doc.m_wRunningCommand == kCmdSelect2D || doc.m_wRunningCommand == kCmdSelect3D; }
 
-void Click(CHALVView& v, int x, int y) { EXPECT_TRUE(v.OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{x, y})); }
+void Click(CHALVView& v, int x, int y) { inputroute::Click(v, x, y); }
 
 struct ClickCase {
   std::uint16_t id;
@@ -141,35 +145,49 @@ TEST(ViewClickRoad, ZoomWindowInterruptsPanAndPanResumesWithItsPoint) {
   EXPECT_TRUE(SameViewFields(byClicks, want));
 }
 
-TEST(ViewClickRoad, RightButtonOrAnotherCommandDropsTheWaitingCommand) {
+TEST(ViewClickRoad, RightButtonAwayFromAVertexOrAnotherCommand) {
   for (const bool rightButton : {true, false}) {
     Routed r;
     CHALVView& v = r.d.view();
     r.d.app.frame.RouteCommand(kCmdPan, 0);
     Click(v, 50, 60);
     if (rightButton) {
-      EXPECT_TRUE(v.OnViewMouse(platform::kWmRButtonDown, 0, platform::IntPoint{5, 5}));
-      EXPECT_TRUE(IsIdle(r.d.doc));
-      EXPECT_EQ(r.d.doc.GetCommandPointCountAt(r.d.doc.GetCommandStackTop()), 0) << "nothing resumes";
+      // The right button enters the nearest vertex; with none near it
+      // enters nothing and the pan keeps waiting.
+      inputroute::Send(v, platform::kWmRButtonDown, platform::kMkRButton, platform::MakeLParam(5, 5));
+      EXPECT_EQ(r.d.doc.m_wRunningCommand, kCmdPan);
+      EXPECT_EQ(r.d.doc.m_nEnteredPoints, 1);
     } else {
       r.d.app.frame.RouteCommand(kCmdLine, 0);
       EXPECT_EQ(r.d.doc.m_wRunningCommand, kCmdLine) << "the start ended the pan without its second point";
       EXPECT_EQ(r.d.doc.m_nEnteredPoints, 0);
+      const ViewParameters before = v.currentView;
+      Click(v, 90, 60);
+      EXPECT_TRUE(SameParameters(v.currentView, before)) << "the click is a point of the line";
+      EXPECT_EQ(r.d.doc.m_nEnteredPoints, 1);
     }
-    const ViewParameters before = v.currentView;
-    v.OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{90, 60});
-    EXPECT_TRUE(SameParameters(v.currentView, before)) << rightButton;
   }
 }
 
-TEST(ViewClickRoad, SelectionModesTakeNoClicks) {
+TEST(ViewClickRoad, SelectionModesLeaveTheViewAlone) {
   Routed r;
   CHALVView& v = r.d.view();
   ASSERT_TRUE(IsIdle(r.d.doc));
-  EXPECT_FALSE(v.OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{1, 1}));
-  EXPECT_FALSE(v.OnViewMouse(platform::kWmRButtonDown, 0, platform::IntPoint{1, 1}));
+  const ViewParameters before = v.currentView;
+  Click(v, 1, 1);
+  inputroute::Send(v, platform::kWmRButtonDown, platform::kMkRButton, platform::MakeLParam(1, 1));
+  EXPECT_TRUE(IsIdle(r.d.doc));
+  EXPECT_TRUE(SameParameters(v.currentView, before));
+}
+
+TEST(ViewClickRoad, ClicksNeedLiveInput) {
+  // Without the input (another program is active) a click enters nothing.
+  Routed r;
+  CHALVView& v = r.d.view();
+  ASSERT_TRUE(r.d.app.frame.RouteCommand(kCmdZoomWindow, 0));
+  const platform::ApplicationActiveOverride inactive(false);
+  Click(v, 100, 100);
   EXPECT_EQ(r.d.doc.m_nEnteredPoints, 0);
-  EXPECT_FALSE(v.OnViewMouse(platform::kWmMouseMove, 0, platform::IntPoint{1, 1}));
 }
 
 TEST(ViewClickRoad, ImmediateViewCommandsRunOnTheActiveView) {

@@ -9,6 +9,8 @@
 #include "app/commandids.h"
 #include "app/filecmdfixture.h"
 #include "frame/doccommands.h"
+#include "inputroute.h"
+#include "platform/application.h"
 #include "platform/viewwidget.h"
 #include "view/viewcommands.h"
 #include "viewcmd_fixture.h"
@@ -33,6 +35,18 @@ void MakeWalkable(Drawing& d) {
   d.doc.m_n2DDrawing = 0;
   d.doc.m_bAnimationMode = true;
   d.AddLine(P(0, 0), P(100, 50));
+}
+
+// A point entered as the engine takes it: the command completes when its
+// input row has its points.
+void EnterPoint(Drawing& d, const PointRecord& point) {
+  const std::uint16_t running = d.doc.m_wRunningCommand;
+  std::uint16_t effective = running;
+  std::int32_t wanted = 0;
+  std::uint16_t finish = 0;
+  d.app.app.ReadCommandOptions(&d.doc, running, &effective, &wanted, kInputStagePointEntered, &finish, nullptr);
+  d.doc.AddCommandPoint(point);
+  if (d.doc.m_nEnteredPoints >= wanted) d.doc.ExecuteCommand(effective, finish, 0, nullptr);
 }
 
 TEST(WalkThrough, EnabledOnlyIn3DWithEntitiesAndAnimationMode) {
@@ -108,9 +122,9 @@ TEST(WalkThrough, SetViewAndWalkThroughEndByTheirPointsAndGiveTheInputBack) {
     ASSERT_EQ(d.app.app.m_wInputLock[0], id);
     // Another plain start is refused while the lock is held.
     EXPECT_EQ(d.app.app.StartCommand(&d.doc, 10025, kStartEndRunning), 0) << id;
-    EXPECT_TRUE(d.view().OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{10, 10}));
+    EnterPoint(d, d.ToWorld(10, 10));
     EXPECT_EQ(d.doc.m_wRunningCommand, id) << "one point is not enough";
-    EXPECT_TRUE(d.view().OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{30, 20}));
+    EnterPoint(d, d.ToWorld(30, 20));
     EXPECT_TRUE(d.doc.m_wRunningCommand == kCmdSelect2D || d.doc.m_wRunningCommand == kCmdSelect3D) << id;
     EXPECT_EQ(d.app.app.m_wInputLock[0], 0) << id;
     EXPECT_EQ(d.app.app.StartCommand(&d.doc, 10025, kStartEndRunning), 1) << id;
@@ -159,6 +173,7 @@ TEST(IgnoredMessage, TheElevenMessagesReturnZeroAndChangeNothing) {
 TEST(ViewHistory, PreviousAndRedoLeaveTheRangeInTheRestoredView) {
   // Without a window the view keeps the bars' ranges itself; a resize
   // after Zoom Previous keeps the range of the view that is shown.
+  const platform::ApplicationActiveOverride active(true);
   Drawing d(true);
   d.AddLine(P(-500, -500), P(500, 500));
   CHALVView& v = d.view();
@@ -167,7 +182,8 @@ TEST(ViewHistory, PreviousAndRedoLeaveTheRangeInTheRestoredView) {
   const ViewScrollState first = v.currentView.scrollState;
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(d.app.frame.RouteCommand(kCmdZoomIn, 0));
-    ASSERT_TRUE(v.OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{200, 200}));
+    inputroute::Click(v, 200, 200);
+    ASSERT_EQ(d.doc.m_wRunningCommand, kCmdSelect2D) << "the click completed the zoom";
   }
   const ViewScrollState zoomed = v.currentView.scrollState;
   ASSERT_NE(zoomed.totalSize[0], first.totalSize[0]) << "the fixture needs a range that changes";
@@ -217,6 +233,7 @@ class WalkWindows : public filecmdtest::DrawingWindowsFixture {
     return b;
   }
 
+  platform::ApplicationActiveOverride active{true};
   CHALVView* view = nullptr;
   CHALVDoc* doc = nullptr;
 };
@@ -238,7 +255,7 @@ TEST_F(WalkWindows, CursorFeedbackCommandsKeepAWaitingViewCommand) {
   // feedback; the zoom still waits for its second point.
   Command(kCmdZoomWindow);
   ASSERT_EQ(doc->m_wRunningCommand, kCmdZoomWindow);
-  view->OnViewMouse(platform::kWmLButtonDown, 0, platform::IntPoint{10, 10});
+  inputroute::Click(*view, 10, 10, &app().m_messageLoop);
   Command(kCmdHideCursorFeedback);
   Command(kCmdShowCursorFeedback);
   EXPECT_EQ(doc->m_wRunningCommand, kCmdZoomWindow);
@@ -283,11 +300,11 @@ TEST_F(WalkWindows, ZoomPreviousAndRedoResyncTheScrollBars) {
   // Zoom In takes its centre as a click.
   const platform::IntPoint centre{view->clientWidth / 2, view->clientHeight / 2};
   Command(kCmdZoomIn);
-  view->OnViewMouse(platform::kWmLButtonDown, 0, centre);
+  inputroute::Click(*view, centre.x, centre.y, &app().m_messageLoop);
   Pump();
   const Bars first = ReadBars();
   Command(kCmdZoomIn);
-  view->OnViewMouse(platform::kWmLButtonDown, 0, centre);
+  inputroute::Click(*view, centre.x, centre.y, &app().m_messageLoop);
   Pump();
   const Bars zoomed = ReadBars();
   ASSERT_NE(zoomed, first) << "the fixture needs bars that change with the zoom";
