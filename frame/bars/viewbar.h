@@ -70,5 +70,4 @@ class CHVViewBar : public CHVToolBar {
   std::int32_t repeating_ = 0;  // holds 0 or 1: a repeating button is held
   std::int32_t layout_ = 0;     // 0 none yet, 1 horizontal, 2 vertical
   std::int32_t columns_ = 4;
-  std::int32_t paintAgain_ = 0;  // holds 0 or 1
 };
