@@ -6,11 +6,13 @@
 #include "document/halvdoc.h"
 #include "platform/window.h"
 #include "support/appfixture.h"
+#include "support/recordingmessagebox.h"
 
 namespace {
 
 TEST(SnapGridCommand, EachRunTogglesTheSwitchAndEndsTheCommand) {
   testsupport::ScopedApp scoped;
+  testsupport::RecordingMessageBox boxes;
   CHALVDoc doc;
   scoped.frame.SetActiveChildDocument(&doc);
   ASSERT_FALSE(doc.m_bShowSnapGrid);
@@ -19,6 +21,7 @@ TEST(SnapGridCommand, EachRunTogglesTheSwitchAndEndsTheCommand) {
   EXPECT_NE(doc.m_wRunningCommand, 10212);
   doc.OnSnapGrid();
   EXPECT_FALSE(doc.m_bShowSnapGrid);
+  EXPECT_TRUE(boxes.boxes.empty()) << "the command does not fail";
   scoped.frame.SetActiveChildDocument(nullptr);
 }
 
