@@ -380,9 +380,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Coordinate-bar fields shown: Layer, Distance, Angle, X, DX, Y, DY, Z, DZ.
   std::array<bool, kCoordBarFieldCount> m_bCoordBarField{true, true, true, true, true, true, true, true, true};
 
-  // Makes the coordinate bar (docked at the top, its fields laid out) and the
-  // view bar (hidden unless its "Show" flag is set, its list filled) when the
-  // frame has a window; reads the stored views first.
+  // Makes the coordinate bar (its fields laid out) and the view bar (its
+  // list filled), both hidden until the bar layouts dock and show them, when
+  // the frame has a window; reads the stored views first.
   void CreateInputBars();
 
   // ---- Stored views (at most 16, program-wide) -----------------------------------------

@@ -150,6 +150,9 @@ namespace {
 std::unique_ptr<BarControl::Impl> MakeImpl(QWidget* widget, const Rect& rect) {
   auto impl = std::make_unique<BarControl::Impl>();
   widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  // A bar's control takes the focus when it is clicked or asked to, never
+  // when the window is activated (the views keep it then).
+  widget->setFocusPolicy(Qt::ClickFocus);
   widget->show();
   impl->widget = widget;
   return impl;

@@ -31,7 +31,6 @@ constexpr int kLayerSwitch = 0;
 constexpr std::array<int, Bar::kFieldCount> kFieldSwitch = {3, 5, 7, 4, 6, 8, 1, 2};
 
 // The view's locks: X, Y, Z, DX, DY, DZ, angle, distance.
-constexpr std::array<int, Bar::kFieldCount> kLockOfField = {0, 1, 2, 3, 4, 5, 7, 6};
 constexpr int kLockX = 0, kLockY = 1, kLockZ = 2, kLockDX = 3, kLockDY = 4, kLockDZ = 5, kLockAngle = 6,
               kLockDistance = 7;
 
@@ -99,8 +98,9 @@ bool CHVNewCoordBar::Create() {
   if (!pattern) return false;
   window_ = std::make_unique<platform::ControlBarWindow>(kBarId);
   const platform::DialogBaseUnits base = platform::BaseUnitsForFont(pattern->fontPoints, pattern->fontFace);
-  window_->SetClientSize(platform::DialogUnitsToPixelsX(pattern->width, base),
-                         platform::DialogUnitsToPixelsY(pattern->height, base));
+  // The bar takes the template's height; its width follows the frame (the
+  // fields it lays out need no more than they take).
+  window_->SetClientSize(1, platform::DialogUnitsToPixelsY(pattern->height, base));
   window_->SetMouseMoveHandler([this](int, int) {
     CHALVView* view = frame_.GetActiveChildView();
     if (view && view->cursorFeedback) view->HideCursorFeedback();

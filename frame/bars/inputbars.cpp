@@ -17,10 +17,12 @@ void CMainFrame::CreateInputBars() {
   if (!m_ownCoordBar) {
     m_ownCoordBar = std::make_unique<CHVNewCoordBar>(*this);
     if (m_ownCoordBar->Create()) {
-      m_pFrameWindow->AttachControlBar(*m_ownCoordBar->Window());
       m_pCoordBar = m_ownCoordBar.get();
       m_pCoordBar->LayoutControls();
-      m_pCoordBar->Show(m_barShown.coordBar != 0);
+      // Not docked nor shown yet: its "Show" flag is applied with the bar
+      // layouts (a docked bar row takes its height from the drawing
+      // windows, even while its bars are hidden).
+      m_pCoordBar->Show(false);
     } else {
       m_ownCoordBar.reset();
     }
@@ -31,9 +33,8 @@ void CMainFrame::CreateInputBars() {
     const int height = app && app->m_nButtonHeight > 0 ? app->m_nButtonHeight : 21;
     m_ownViewBar = std::make_unique<CHVViewBar>(*this, width, height);
     m_ownViewBar->CreateControls();
-    m_pFrameWindow->AttachControlBar(*m_ownViewBar);
     m_pViewToolbox = m_ownViewBar.get();
-    m_ownViewBar->Show(m_barShown.viewTool);
+    m_ownViewBar->Show(false);
     if (CHALVView* view = GetActiveChildView()) view->FillProjectionCombo();
   }
 }
