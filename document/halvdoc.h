@@ -957,6 +957,9 @@ class CHALVDoc {
   void OnFileSaveAs();
   void OnSaveSelection();
   void OnSaveLayer();
+  // 10212 Snap Grid: switches the snap grid (ShowSnapGrid) and resets the
+  // grid's residual; nothing when the command cannot start.
+  void OnSnapGrid();
   // Whether the save commands may run now (their update handlers).
   bool CanFileSave() const;
   bool CanFileSaveAs() const;

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::uint16_t kCmdSnapGrid = 10212;
+
 // The application's command engine, as the map's handlers call it.
 class AppCommandEngine final : public DocCommandEngine {
  public:
@@ -51,6 +53,10 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   CHALVDoc* doc = m_frame.GetActiveChildDocument();
   CHALVApp* app = HalvApp();
   if (!doc || !app) return false;
+  if (commandId == kCmdSnapGrid) {
+    doc->OnSnapGrid();
+    return true;
+  }
   AppCommandEngine engine(*app);
   return RunDocCommand(*doc, commandId, engine);
 }

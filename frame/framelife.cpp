@@ -7,6 +7,8 @@
 #include "app/halvapp.h"
 #include "app/coresettings.h"
 #include "document/halvdoc.h"
+#include "frame/bars/coordbar.h"
+#include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"
 #include "platform/stringtable.h"
@@ -147,8 +149,9 @@ void CMainFrame::ShowCommandPrompt(std::uint32_t commandId, const std::string* t
 
 LResult CMainFrame::OnCreate() {
   if (m_bConstructionFailed) return -1;
-  // The control bars, the tablet context and the digitizer menus are made
-  // by their own code once it exists.
+  // The other control bars, the tablet context and the digitizer menus are
+  // made by their own code once it exists.
+  CreateInputBars();
   return 0;
 }
 
@@ -238,8 +241,13 @@ void CMainFrame::OnDestroy() {
       WriteFrameSettings();
     }
     WriteCommandLineHistory();
+    WriteStoredViews();
     batch.Commit();
   }
+  m_pCoordBar = nullptr;
+  m_pViewToolbox = nullptr;
+  m_ownCoordBar.reset();
+  m_ownViewBar.reset();
   m_pFrameWindow.reset();
   CHALVApp* app = HalvApp();
   if (app && app->m_pMainWnd == this && Loop()) Loop()->PostQuitMessage(0);

@@ -27,6 +27,7 @@
 #include "app/apphelpers.h"
 #include "core/curves.h"
 #include "core/pointbuffer.h"
+#include "frame/bars/storedviews.h"
 #include "frame/hatchpatterns.h"
 #include "frame/prompt.h"
 #include "platform/memory.h"
@@ -386,6 +387,26 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Coordinate-bar fields shown: Layer, Distance, Angle, X, DX, Y, DY, Z, DZ.
   std::array<bool, kCoordBarFieldCount> m_bCoordBarField{true, true, true, true, true, true, true, true, true};
 
+  // Makes the coordinate bar (its fields laid out) and the view bar (its
+  // list filled), both hidden until the bar layouts dock and show them, when
+  // the frame has a window; reads the stored views first.
+  void CreateInputBars();
+
+  // ---- Stored views (at most 16, program-wide) -----------------------------------------
+  // 1 with the record copied; 0 for an index out of range.
+  int GetStoredView(int index, StoredView& out) const;
+  // 1 appended; 0 when the table is full, or when the name is taken (the
+  // message 64137 is shown then).
+  int AddStoredView(const StoredView& view);
+  // 1 removed and the active view's projection list refilled; 0 out of range.
+  int DeleteStoredView(int index);
+  // The name is emptied first; 1 with it filled, 0 out of range.
+  int GetStoredViewName(int index, std::string& out) const;
+  int GetStoredViewCount() const { return m_storedViews.Count(); }
+  // "View Setting": the exit-time write and the start-up read.
+  bool WriteStoredViews() const { return m_storedViews.WriteSettings(); }
+  void ReadStoredViews();
+
   // ---- Bars and tool windows (null while absent) -------------------------------------
   CHVStatusBar* m_pStatusBar = nullptr;
   CHVToolBar* m_pMainToolBar = nullptr;
@@ -549,6 +570,10 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   void CreatePromptBar();
   std::string m_strUserStoreFile;
   bool m_bDestroyed = false;
+  StoredViewTable m_storedViews;
+  // The bars CreateInputBars made (m_pCoordBar and m_pViewToolbox point to them).
+  std::unique_ptr<CHVNewCoordBar> m_ownCoordBar;
+  std::unique_ptr<CHVViewBar> m_ownViewBar;
 };
 
 // Acknowledges a frame command handler's command for its scope: Begin on

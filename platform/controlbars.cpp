@@ -54,6 +54,7 @@ class BarWidget : public QWidget {
   explicit BarWidget(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
   RightClickHandler onRightClick;
   RightClickHandler onMouseMove;
+  std::function<bool(int, int)> onLeftButton;
   std::function<std::vector<BarButtonFace>()> faces;
 
  protected:
@@ -75,6 +76,13 @@ class BarWidget : public QWidget {
       onRightClick(p.x(), p.y());
       event->accept();
       return;
+    }
+    if (event->button() == Qt::LeftButton && onLeftButton) {
+      const QPoint p = event->position().toPoint();
+      if (onLeftButton(p.x(), p.y())) {
+        event->accept();
+        return;
+      }
     }
     QWidget::mousePressEvent(event);
   }
@@ -162,6 +170,10 @@ void ControlBarWindow::SetRightClickHandler(std::function<void(int, int)> handle
 
 void ControlBarWindow::SetMouseMoveHandler(std::function<void(int, int)> handler) {
   if (impl_->widget) impl_->widget->onMouseMove = std::move(handler);
+}
+
+void ControlBarWindow::SetLeftButtonHandler(std::function<bool(int, int)> handler) {
+  if (impl_->widget) impl_->widget->onLeftButton = std::move(handler);
 }
 
 void ControlBarWindow::SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces) {

@@ -87,6 +87,7 @@ class AcceleratorFilter : public QObject {
     // their keys themselves (the arrows move between the menus; an open
     // menu hands them to the bar, which is a widget of this window too).
     if (QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(widget)) return false;
+    if (OwnsItsKeys(widget)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const std::uint16_t vk = VirtualKeyFromQt(key->key());
     if (vk == 0) return false;

@@ -177,6 +177,9 @@ class ControlBarWindow {
   void SetRightClickHandler(std::function<void(int x, int y)> handler);
   // Mouse moves over the bar (client coordinates).
   void SetMouseMoveHandler(std::function<void(int x, int y)> handler);
+  // Left presses on the bar (client coordinates): true when the press was
+  // used (the bar's own handling does not run).
+  void SetLeftButtonHandler(std::function<bool(int x, int y)> handler);
   // The bar paints its background and the buttons these give at the time
   // it paints (a strip of buttons).
   void SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces);

@@ -17,6 +17,10 @@ namespace platform {
 std::uint16_t VirtualKeyFromQt(int qtKey);
 std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers);
 
+// A control of a bar that routes its own keys (it or a parent carries the
+// mark): the frame's accelerators leave its keys to it.
+bool OwnsItsKeys(const QWidget* widget);
+
 // A 0x00bbggrr colour (the palette-relative flag ignored) as Qt's.
 QColor QtColorOf(std::uint32_t color);
 

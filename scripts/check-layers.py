@@ -37,6 +37,7 @@ ALLOWED_QT = {
     "tests/app/xvfb_windows_test.cpp": "keeps the window places the X server reports as QRects",
     "tests/files/roundtrip_test.cpp": "writes indexed and true-colour picture files for linked images",
     "tests/frame/toolbar_statusbar_test.cpp": "sends a mouse move to a toolbar's widget",
+    "tests/frame/coordbar_test.cpp": "sends keys to a bar field's widget and activates the bar's window",
 }
 
 # Files of platform/ or core/ that still include higher layers, and why; they

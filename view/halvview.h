@@ -578,6 +578,19 @@ class CHALVView {
   void OnProjectionSelected(int index);
   // 10032: the view bar reports a typed field (the field's control id).
   void OnViewBarFieldChanged(int controlId);
+  // The entries the projection list starts with (0 Perspective, 1
+  // Isometric, 2 Front, 3 Top, 4 Side, 5 Parallel); stored views follow.
+  static constexpr int kProjectionPresetCount = 6;
+  static constexpr int kFirstStoredViewEntry = 6;
+  // One preset without the list (0 to 5; automation).
+  void SetProjection(int index);
+  // The list's last choice applied again.
+  void ApplyProjectionSelection();
+  // The view bar's list: the presets, then the stored views' names.
+  void FillProjectionCombo();
+  // After a turn: the zoom and pan that keep the drawing's former size
+  // (the mean of the width and height ratios) and centre on screen.
+  void FitExtentsAfterTurn(PointRecord oldMin, PointRecord oldMax);
 
   // ---- Live input: a Set View or Walk-Through run (ui/dialogs/command/
   //      viewrundialogs.cpp saves and restores; the drags set the flag) -----------

@@ -574,11 +574,6 @@ void CHALVView::SetViewerDistance(double distance) {
   if (currentView.viewProj == 0) currentView.viewZoom *= distance / current;
 }
 
-void CHALVView::UpdateViewBarValues() {
-  // The view bar's fields are written once the main frame has a view bar;
-  // until then there is nothing to update.
-}
-
 // ---- Previous view and snapshot ------------------------------------------------
 
 bool CHALVView::DocumentServesContainer() const {

@@ -1,0 +1,67 @@
+// The main frame's coordinate and view bars and its table of stored views.
+
+#include "app/halvapp.h"
+#include "frame/bars/coordbar.h"
+#include "frame/bars/viewbar.h"
+#include "frame/mainframe.h"
+#include "platform/stringtable.h"
+#include "view/halvview.h"
+
+namespace {
+constexpr unsigned kNameTakenMessage = 64137;
+}  // namespace
+
+void CMainFrame::CreateInputBars() {
+  if (!m_pFrameWindow) return;
+  ReadStoredViews();
+  if (!m_ownCoordBar) {
+    m_ownCoordBar = std::make_unique<CHVNewCoordBar>(*this);
+    if (m_ownCoordBar->Create()) {
+      m_pCoordBar = m_ownCoordBar.get();
+      m_pCoordBar->LayoutControls();
+      // Not docked nor shown yet: its "Show" flag is applied with the bar
+      // layouts (a docked bar row takes its height from the drawing
+      // windows, even while its bars are hidden).
+      m_pCoordBar->Show(false);
+    } else {
+      m_ownCoordBar.reset();
+    }
+  }
+  if (!m_ownViewBar) {
+    const CHALVApp* app = HalvApp();
+    const int width = app && app->m_nButtonWidth > 0 ? app->m_nButtonWidth : 23;
+    const int height = app && app->m_nButtonHeight > 0 ? app->m_nButtonHeight : 21;
+    m_ownViewBar = std::make_unique<CHVViewBar>(*this, width, height);
+    m_ownViewBar->CreateControls();
+    m_pViewToolbox = m_ownViewBar.get();
+    m_ownViewBar->Show(false);
+    if (CHALVView* view = GetActiveChildView()) view->FillProjectionCombo();
+  }
+}
+
+void CMainFrame::ReadStoredViews() {
+  for (const StoredView& view : ReadStoredViewSettings()) AddStoredView(view);
+}
+
+int CMainFrame::GetStoredView(int index, StoredView& out) const { return m_storedViews.Get(index, out); }
+
+int CMainFrame::AddStoredView(const StoredView& view) {
+  bool nameTaken = false;
+  if (m_storedViews.Add(view, &nameTaken)) return 1;
+  if (nameTaken) {
+    if (CHALVApp* app = HalvApp()) {
+      std::string text = platform::ResString(kNameTakenMessage, "%s already exist, try a different name!\n");
+      if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, StoredViewName(view));
+      app->ShowMessageBox(text);
+    }
+  }
+  return 0;
+}
+
+int CMainFrame::DeleteStoredView(int index) {
+  if (!m_storedViews.Delete(index)) return 0;
+  if (CHALVView* view = GetActiveChildView()) view->FillProjectionCombo();
+  return 1;
+}
+
+int CMainFrame::GetStoredViewName(int index, std::string& out) const { return m_storedViews.GetName(index, out); }

@@ -1,0 +1,104 @@
+// The view bar: its embedded list and fields, and its buttons.
+
+#include "frame/bars/viewbar.h"
+
+#include "app/halvapp.h"
+#include "frame/mainframe.h"
+#include "view/halvview.h"
+
+namespace {
+
+// The 22 slots: 0 the list, then separators, fields and buttons.
+constexpr std::array<std::int32_t, CHVViewBar::kButtonCount> kSlots = {
+    0, 0, 0, 0, 0, 0, 10044, 10045, 0, 0, 10046, 10047, 0, 0, 10084, 10085, 0, 0, 10048, 10049, 10086, 10301};
+constexpr int kHorizontalInset = 4;
+constexpr int kHorizontalColumns = CHVViewBar::kButtonCount;
+constexpr int kVerticalColumns = 4;
+
+}  // namespace
+
+CHVViewBar::CHVViewBar(CMainFrame& frame, int buttonWidth, int buttonHeight)
+    : CHVToolBar(kBarId), frame_(frame), buttonWidth_(buttonWidth) {
+  SetButtons(kSlots, buttonWidth, buttonHeight);
+  SetLeftButtonHandler([this](int x, int y) { return OnLButtonDown(x, y); });
+}
+
+CHVViewBar::~CHVViewBar() = default;
+
+void CHVViewBar::CreateControls() {
+  FontDescription description;
+  if (const CHALVApp* app = HalvApp()) app->InitDefaultFont(description);
+  font_.face = description.faceName;
+  font_.height = -13;
+  font_.weight = 400;
+  projectionList_ = std::make_unique<CHVComboBox>(*this, kProjectionListId, platform::Rect{}, frame_.Window());
+  projectionList_->SetFont(font_);
+  projectionList_->SetSelEndOkHandler([this](int index) {
+    if (CHALVView* view = frame_.GetActiveChildView()) view->OnProjectionSelected(index);
+  });
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    fields_[i] = std::make_unique<CHVEdit>(*this, kFieldIds[i], platform::Rect{},
+                                           [this](int id) { return static_cast<platform::LResult>(OnEditDone(id)); },
+                                           frame_.Window());
+    fields_[i]->SetFont(font_);
+  }
+  LayoutHorizontal();
+}
+
+CHVEdit* CHVViewBar::Field(int controlId) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (kFieldIds[i] == controlId) return fields_[i].get();
+  return nullptr;
+}
+
+void CHVViewBar::SetColumns(int columns) {
+  columns_ = columns;
+  SetColumnLayout(columns < kButtonCount);
+  Invalidate();
+}
+
+void CHVViewBar::LayoutHorizontal() {
+  SetColumns(kHorizontalColumns);
+  layout_ = 1;
+  PlaceControls(kHorizontalInset);
+}
+
+void CHVViewBar::LayoutVertical() {
+  SetColumns(kVerticalColumns);
+  layout_ = 2;
+  PlaceControls(0);
+}
+
+void CHVViewBar::PlaceControls(int inset) {
+  if (projectionList_) {
+    const platform::Rect slot = Button(kListSlot).rect;
+    const int left = slot.left + inset;
+    projectionList_->Move({left, slot.top, left + kListWidthInButtons * buttonWidth_, slot.top + kListHeight});
+    projectionList_->SetSelectionHeight(slot.Height());
+  }
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (!fields_[i]) continue;
+    const platform::Rect slot = Button(kFieldSlots[i]).rect;
+    const int left = slot.left + inset;
+    fields_[i]->Move({left, slot.top, left + kFieldWidthInButtons * buttonWidth_, slot.bottom});
+  }
+}
+
+bool CHVViewBar::OnLButtonDown(int x, int y) {
+  for (std::uint16_t command : kPressCommands) {
+    for (int i = 0; i < ButtonCount(); ++i) {
+      const ToolBarButton& button = Button(i);
+      if (button.command != command || !button.rect.Contains(x, y)) continue;
+      // The held-button repeat starts from here once the bar has its timer.
+      repeating_ = 1;
+      frame_.PostFrameCommand(command, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::intptr_t CHVViewBar::OnEditDone(int /*controlId*/) {
+  if (CHALVView* view = frame_.GetActiveChildView()) view->OnViewBarFieldChanged(0);
+  return 0;
+}
