@@ -1,5 +1,0 @@
-// Least definitions of routines other owners write, for linking only.
-
-#include "view/pick/snapgrid.h"
-
-int SnapToGrid(CHALVView* /*view*/, PointRecord& /*point*/) { return 1; }
