@@ -165,6 +165,7 @@ void CMainFrame::OnTimer(unsigned id) {
 }
 
 void CMainFrame::StartClickWindow() {
+  if (m_bClickWindow) KillFrameTimer(kTimerClickWindow);
   m_bClickWindow = true;
   SetFrameTimer(kTimerClickWindow, kClickWindowMs);
 }
