@@ -1,5 +1,7 @@
 #include "frame/doccommands.h"
 
+#include "frame/pointconstraintcmds.h"
+
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
@@ -7,6 +9,8 @@
 #include "view/halvview.h"
 
 namespace {
+
+constexpr std::uint16_t kCmdFixedDistanceItem = 10623;
 
 // The application's command engine, as the map's handlers call it.
 class AppCommandEngine final : public DocCommandEngine {
@@ -51,6 +55,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   CHALVDoc* doc = m_frame.GetActiveChildDocument();
   CHALVApp* app = HalvApp();
   if (!doc || !app) return false;
+  if (RunPointConstraintCommand(m_frame, *doc, commandId)) return true;
   AppCommandEngine engine(*app);
   return RunDocCommand(*doc, commandId, engine);
 }
@@ -69,6 +74,10 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   item.checked = state.checked;
   DocUpdateFacts facts = AppFacts(HalvApp());
   facts.infoBoxVisible = m_frame.m_barShown.infoBox;
+  facts.pointConstraintWord = m_frame.m_pointConstraints.modes;
+  // The Fixed Distance item shows the distance on the menu bar.
+  if (state.id == kCmdFixedDistanceItem && m_frame.Window())
+    m_frame.Window()->SetMenuItemText(kCmdFixedDistanceItem, FixedDistanceItemText(m_frame.m_pointConstraints.fixedDistance));
   if (const CHALVView* view = m_frame.GetActiveChildView(); view && view->GetDocument() == doc) {
     facts.activeViewExists = true;
     facts.rulerShown = view->rulersShown != 0;
