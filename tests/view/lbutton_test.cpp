@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "platform/memory.h"
 
 #include "clickfixture.h"
 #include "core/entitytypes.h"
@@ -293,6 +296,47 @@ TEST(LeftButton, TheDefaultStepEntersNothing) {
   c.Press(P(4, 9));
   EXPECT_EQ(c.doc().m_nEnteredPoints, 0);
   EXPECT_TRUE(c.frame().m_bClickWindow) << "the point still counts as recent";
+}
+
+}  // namespace
+
+namespace {
+
+// A trace list block: capacity and count, then room for `room` points.
+platform::MemHandle TraceList(std::int32_t capacity, std::int32_t room) {
+  const std::size_t size = 2 * sizeof(std::int32_t) + static_cast<std::size_t>(room) * sizeof(PointRecord);
+  platform::MemHandle h = platform::MemAlloc(platform::kMemZeroInit, size);
+  platform::MemLockGuard<std::int32_t> header(h);
+  header[0] = capacity;
+  header[1] = 0;
+  return h;
+}
+
+std::int32_t TraceCount(CHALVDoc& doc) {
+  platform::MemLockGuard<std::int32_t> header(doc.m_tracePoints.get());
+  return header[1];
+}
+
+TEST(LeftButton, TracePointsFillTheListUpToWhatItHolds) {
+  struct Case {
+    std::int32_t capacity, room, clicks, stored;
+  };
+  // A capacity the block cannot hold counts only as far as the block goes.
+  for (const Case& k : {Case{2, 2, 3, 2}, Case{5, 1, 3, 1}}) {
+    ClickDrawing c;
+    c.doc().m_tracePoints.reset(TraceList(k.capacity, k.room));
+    c.doc().SetCurrentCommand(kCmdTracePoints, 0, 0);
+    c.ShowFeedback();
+    for (int i = 0; i < k.clicks; ++i) c.Press(P(i * 5.0, 1));
+    EXPECT_EQ(TraceCount(c.doc()), k.stored) << k.capacity << "/" << k.room;
+    PointRecord stored{};
+    {
+      platform::MemLockGuard<unsigned char> bytes(c.doc().m_tracePoints.get());
+      std::memcpy(&stored, bytes.get() + 2 * sizeof(std::int32_t), sizeof stored);
+    }
+    EXPECT_EQ(stored.x, 0.0);
+    EXPECT_EQ(stored.y, 1.0);
+  }
 }
 
 }  // namespace
