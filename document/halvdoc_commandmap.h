@@ -122,6 +122,9 @@ struct DocUpdateFacts {
   bool zoomHistory = false;         // the active view's zoom history holds a view
   bool zoomRedo = false;            // the active view can redo a zoom
   bool walkThroughPath = false;     // the active view's walk-through path has > 1 point
+  // The main frame's point-constraint word (angle modes, 0x8000 fixed
+  // distance).
+  std::uint32_t pointConstraintWord = 0;
   // The Info box shows the multiple-entity panel (and its entity type) or
   // the plane panel.
   bool infoMultiplePanel = false;

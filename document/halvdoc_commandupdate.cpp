@@ -65,7 +65,7 @@ enum class Rule : std::uint8_t {
   kZoomRedo,
   kObjectsAsBitmap,
   kTabletTracing,
-  kConstraint,              // the point-constraint rules (not built: blocked test only)
+  kConstraint,              // the point-constraint rules (no blocked test)
   kSameAngle,
 };
 
@@ -275,6 +275,32 @@ static_assert(RulesSorted(), "each id has one rule");
 
 constexpr std::int32_t kSymbolEntityType = 26;
 
+// The point-constraint items: the bit of the frame's word each one checks
+// and the entered points it needs to be enabled.
+constexpr std::uint32_t kFixedDistanceBit = 0x8000;
+struct ConstraintRule {
+  std::uint32_t bit;
+  std::int32_t pointsNeeded;
+};
+constexpr ConstraintRule ConstraintRuleOf(std::uint16_t id) {
+  switch (id) {
+    case 10609: return {0x0010, 1};
+    case 10610: return {0x0001, 1};
+    case 10611: return {0x0002, 1};
+    case 10612: return {0x0004, 1};
+    case 10613: return {0x0008, 1};
+    case 10614: return {0x0020, 1};
+    case 10615: return {0x0040, 1};
+    case 10616: return {0x0080, 1};
+    case 10617: return {0x0400, 2};
+    case 10618: return {0x0800, 1};
+    case 10623: return {kFixedDistanceBit, 1};
+    case 10626: return {0x0100, 2};
+    case 10627: return {0x0200, 2};
+    default: return {0, 1};
+  }
+}
+
 // Rules whose first step is "blocked: disable" (the others fold the blocked
 // test into their condition, or have none).
 bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& item) {
@@ -308,8 +334,17 @@ bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& 
     case Rule::kEntities3DStill: item.Enable(open && entities && threeD && !animating); break;
     case Rule::kEntities2D: item.Enable(open && entities && !threeD); break;
     case Rule::kNotBlocked:
-    case Rule::kStyleButton:
-    case Rule::kConstraint: item.Enable(open); break;
+    case Rule::kStyleButton: item.Enable(open); break;
+    case Rule::kConstraint: {
+      const std::int32_t top = doc.GetCommandStackTop();
+      const std::int32_t entered = top >= 0 ? doc.GetCommandPointCountAt(top) : 0;
+      const ConstraintRule c = ConstraintRuleOf(item.id);
+      const bool enable = !threeD && entered >= c.pointsNeeded;
+      item.Enable(enable);
+      // Fixed Distance keeps its check while it is disabled.
+      if (enable || c.bit != kFixedDistanceBit) item.SetCheck(enable && (f.pointConstraintWord & c.bit) != 0);
+      break;
+    }
     case Rule::kThreeD:
     case Rule::kSetWorkingPlane: item.Enable(open && threeD); break;
     case Rule::kSolids3DStill: item.Enable(open && doc.HasSolidIds() != 0 && threeD && !animating); break;

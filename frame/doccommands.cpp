@@ -1,5 +1,7 @@
 #include "frame/doccommands.h"
 
+#include "frame/pointconstraintcmds.h"
+
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
@@ -9,6 +11,7 @@
 namespace {
 
 constexpr std::uint16_t kCmdSnapGrid = 10212;
+constexpr std::uint16_t kCmdFixedDistanceItem = 10623;
 
 // The application's command engine, as the map's handlers call it.
 class AppCommandEngine final : public DocCommandEngine {
@@ -57,6 +60,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
     doc->OnSnapGrid();
     return true;
   }
+  if (RunPointConstraintCommand(m_frame, *doc, commandId)) return true;
   AppCommandEngine engine(*app);
   return RunDocCommand(*doc, commandId, engine);
 }
@@ -75,6 +79,10 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   item.checked = state.checked;
   DocUpdateFacts facts = AppFacts(HalvApp());
   facts.infoBoxVisible = m_frame.m_barShown.infoBox;
+  facts.pointConstraintWord = m_frame.m_pointConstraints.modes;
+  // The Fixed Distance item shows the distance on the menu bar.
+  if (state.id == kCmdFixedDistanceItem && m_frame.Window())
+    m_frame.Window()->SetMenuItemText(kCmdFixedDistanceItem, FixedDistanceItemText(m_frame.m_pointConstraints.fixedDistance));
   if (const CHALVView* view = m_frame.GetActiveChildView(); view && view->GetDocument() == doc) {
     facts.activeViewExists = true;
     facts.rulerShown = view->rulersShown != 0;

@@ -172,6 +172,7 @@ void CMainFrame::OnTimer(unsigned id) {
 }
 
 void CMainFrame::StartClickWindow() {
+  if (m_bClickWindow) KillFrameTimer(kTimerClickWindow);
   m_bClickWindow = true;
   SetFrameTimer(kTimerClickWindow, kClickWindowMs);
 }

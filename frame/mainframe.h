@@ -283,7 +283,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Starts the auto-save timer with the interval (minutes x 60000 ms); false
   // when no timer could be started (auto-save off or no event loop).
   bool StartAutoSaveTimer();
-  // Starts the click window (flag set, timer 1000 for 200 ms).
+  // Starts the click window anew (flag set, timer 1000 for 200 ms): a point
+  // was entered.
   void StartClickWindow();
   // The idle step of auto-save for the open drawings; restarts timer 1001.
   AutoSaveIdleResult AutoSaveIdle(std::span<AutoSaveTarget* const> documents);
@@ -370,11 +371,11 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Input is live: the active drawing is served in place to a container, or
   // the program is the active application.
   bool IsInputActive() const;
-  // Timer 1000 marks a point entered within the last 200 ms (m_nRecentPoint
-  // while it runs), which makes the button release need a longer drag.
-  static constexpr unsigned kRecentPointTimer = 1000;
-  static constexpr unsigned kRecentPointMilliseconds = 200;
-  std::int32_t m_nRecentPoint = 0;  // holds 0 or 1
+  // Timer 1000 marks a point entered within the last 200 ms, which makes
+  // the button release need a longer drag: the click window
+  // (StartClickWindow, m_bClickWindow) is that timer and its flag.
+  static constexpr unsigned kRecentPointTimer = kTimerClickWindow;
+  static constexpr unsigned kRecentPointMilliseconds = kClickWindowMs;
   // Set when a snap-bar button was double-clicked: the pending snap then
   // lasts beyond one click (cleared with the pending snap).
   std::int32_t m_nSnapStaysOn = 0;  // holds 0 or 1

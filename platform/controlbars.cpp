@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QColor>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -127,6 +128,12 @@ Rect ScreenRect() {
     }
   }
   return {0, 0, 1024, 768};
+}
+
+ScreenPoint MousePointerPosition() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  const QPoint at = QCursor::pos();
+  return {at.x(), at.y()};
 }
 
 // ---- ControlBarWindow --------------------------------------------------------------

@@ -139,6 +139,8 @@ std::string KeyName(std::uint16_t key, std::uint8_t modifiers);
 void MessageBeep();
 // The primary screen's rectangle ({0, 0, 1024, 768} without a screen).
 Rect ScreenRect();
+// Where the mouse pointer is on the screen ({0, 0} without a GUI application).
+ScreenPoint MousePointerPosition();
 // Ends a mouse grab of any window of the program.
 void ReleaseMouseGrab();
 // Shows a pop-up menu of the items at a point of the screen (a bar's

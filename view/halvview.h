@@ -520,6 +520,17 @@ class CHALVView {
   bool OnSetCursor(bool forThisView, int hitTest, std::uint32_t message);
   // 10294 (Tab): the focus to the running command's option box, else the view.
   void OnFocusOptionBox();
+  // A client position (device pixels) in the view's scrolled coordinates.
+  platform::IntPoint ClientToLogical(platform::IntPoint client) const;
+  // The steps of a click after its point is chosen: the command's own step
+  // (false when the click stopped there), the generic entry (cursorSet: the
+  // cursor point is already the point), the first point of the next
+  // repetition, and one point of the trace list.
+  bool EnterClickedPoint(std::uint16_t command, PointRecord point, std::uintptr_t keyFlags,
+                         platform::IntPoint client);
+  bool EnterGenericPoint(std::uint16_t command, PointRecord point, platform::IntPoint client, bool cursorSet = false);
+  void EnterRepetitionStart(std::uint16_t command, PointRecord remembered, PointRecord point);
+  void EnterTracePoint(PointRecord point);
 
   // ---- Live input: mouse moves and the coordinate display
   //      (halvview_mousemove.cpp, halvview_coorddisplay.cpp) ----------------------

@@ -455,6 +455,11 @@ int Picker::Run() {
 
 }  // namespace
 
+int PickVertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t entity, const EntityRecord& record,
+                     std::int32_t flags, PointRecord* out) {
+  return VertexPoints(doc, view, entity, record, flags, out);
+}
+
 int PickEntity(PickRequest request) {
   CHALVDoc* doc = request.view.GetDocument();
   if (!doc || doc->GetEntityCount() <= 0 || !request.point || !request.entity || !request.pointIndex) return 0;

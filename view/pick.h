@@ -52,6 +52,12 @@ struct PickRequest {
 // 1 when an entity was found (out-values set), 0 otherwise.
 int PickEntity(PickRequest request);
 
+// The defining points of entity k as the exact-vertex phase compares them
+// (the trimmed point lists, the text and bitmap boxes as drawn in view);
+// out has room for PointWorkBuffer::kCapacity records. Their count.
+int PickVertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t entity, const EntityRecord& record,
+                     std::int32_t flags, PointRecord* out);
+
 // The entity filter of a pick (types aside): marks, selection, visible
 // layer, editable and current layer.
 bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags);

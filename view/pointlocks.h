@@ -36,7 +36,14 @@ struct PointLockSettings {
 };
 
 // Constrains point (x and y; z unchanged) against the entered points
-// (entered[count - 1] the last). True when the point was changed. Nothing
-// with no entered point.
+// (entered[count - 1] the last). True when a constraint applied (the caller
+// then moves the cursor onto the point). Nothing with no entered point, and
+// nothing for the modes of the previous segment with only one.
 bool ApplyPointConstraints(const PointLockSettings& settings, const PointRecord* entered, int enteredCount,
                            PointRecord& point);
+
+class CHALVDoc;
+// The settings as they are now: the main frame's word and values, the
+// drawing's unit scale and the application's angle convention (defaults
+// where the frame or the application is missing).
+PointLockSettings CurrentPointLockSettings(const CHALVDoc& document);
