@@ -472,7 +472,7 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // The other-handler entries that are built: the save commands (run here),
 // the assigned-file commands (the frame folds and routes them), File Close
 // and Exit.
-constexpr std::uint16_t kBuiltOtherHandlers[] = {10019, 10020, 10186, 10330, 25000, 25500, 26000, 57602, 57665};
+constexpr std::uint16_t kBuiltOtherHandlers[] = {10019, 10020, 10070, 10073, 10186, 10206, 10212, 10330, 10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616, 10617, 10623, 10625, 10626, 10627, 25000, 25500, 26000, 57602, 57665};
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
 
 constexpr std::uint16_t kCmdSave = 10019;

@@ -120,7 +120,7 @@ void OrthoLine(platform::DeviceContext* dc, CHALVView* view, PointRecord* p, int
 void Polygon(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, PointRecord* p, int n) {
   const CHALVApp* app = HalvApp();
   const int sides = app ? app->m_cmdOptions.polygonSides : 6;
-  const std::uint8_t sideMiddle = app ? app->m_cmdOptions.regularPolygonSwitch : 0;
+  const std::uint8_t sideMiddle = app ? app->m_cmdOptions.polygonType : 0;
   int count = n;
   if (DefineRegularPolygon(id, p, count, sides, sideMiddle)) DrawPolyline(dc, view, p, count, 1);
 }
