@@ -221,6 +221,11 @@ void CHALVDoc::FileCreatedEntities(std::int32_t firstNew) {
       selecting = true;
     }
   }
+  // The new entities go into the active view's back buffer too, so that a
+  // repaint from the buffer keeps them.
+  CHALVView* active = ActiveDrawingView();
+  const bool intoBackBuffer = active && active->backBufferBitmap != nullptr;
+  if (intoBackBuffer) m_nBackBufferDrawing = 1;
   for (std::int32_t i = firstNew; i < end; ++i) {
     const unsigned type = GetEntityType(i);
     if (selecting && (GetLayerStatus(GetEntityLayer(i)) & kLayerEditable)) {
@@ -231,8 +236,8 @@ void CHALVDoc::FileCreatedEntities(std::int32_t firstNew) {
       }
       if (type != kEntGridRow) SetSelectionListMember(i, 1);
     }
+    if (active) active->RedrawEntityInViews(i, 0);
   }
-  for (CHALVView* v : m_views) v->Invalidate(false);
   if (app && app->m_nGroupAsCreated && !MakesOwnGroup(current) && end - firstNew >= 2) {
     const int group = GetFreeGroupId();
     if (group > 0) {
@@ -241,6 +246,7 @@ void CHALVDoc::FileCreatedEntities(std::int32_t firstNew) {
     }
   }
   DrawSelectionHandles(1);
+  if (intoBackBuffer) m_nBackBufferDrawing = 0;
 }
 
 // ---- Finishing a command --------------------------------------------------------------------

@@ -500,6 +500,9 @@ class CHALVView {
   // the next drag step is skipped (one for the program; a Set View or
   // Walk-Through click clears it).
   static std::int32_t skipNextDragStep;
+  // The command a left press was entered into; its release acts only on
+  // that command.
+  std::uint16_t pressCommand = 0;
 
   // ---- Live input: the left button (halvview_lbutton.cpp) and the other
   //      buttons, keys and focus (halvview_buttons.cpp) ------------------------

@@ -73,6 +73,10 @@ void CHALVView::OnLButtonUp(std::uintptr_t keyFlags, platform::IntPoint client) 
   if ((pending == kCmdIntersect2 || pending == kCmdIntersect2Move) && doc->GetPickListCount() == 1) return;
 
   const std::uint16_t command = doc->m_wRunningCommand;
+  // A press that completed its command (a zoom window that interrupted a
+  // pan, say) has done its work: its release is not a drag of the command
+  // that runs now.
+  if (command != pressCommand) return;
   PointRecord w;
   bool exact = false;
   if (inputMode == 4) {

@@ -76,6 +76,7 @@ void CHALVView::OnLButtonDown(std::uintptr_t keyFlags, platform::IntPoint client
   }
 
   const std::uint16_t command = doc->m_wRunningCommand;
+  pressCommand = command;
   if (std::any_of(std::begin(coordLocks), std::end(coordLocks), [](std::int32_t lock) { return lock != 0; }))
     ClearCoordinateLocks();
 

@@ -14,7 +14,10 @@ namespace {
 
 class NotedDialog : public platform::Dialog {
  public:
-  using platform::Dialog::Dialog;
+  NotedDialog(platform::MessageLoop& loop, const platform::DialogTemplate& dialogTemplate)
+      : platform::Dialog(loop, dialogTemplate) {
+    SetControlNotifications(true);
+  }
   std::vector<std::pair<int, std::uint16_t>> notes;
   platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
     if (message == platform::kWmCommand && platform::CommandOriginOf(wParam) != 0)
@@ -39,16 +42,18 @@ platform::DialogTemplate TwoGroups() {
   return out.at(0);
 }
 
-TEST(DialogNotify, TypingReportsAChangeAndSettingTextDoesNot) {
+TEST(DialogNotify, TypingAndSettingTextBothReportAChange) {
   HALV_REQUIRE_WIDGETS();
   platform::MessageLoop loop;
   NotedDialog dialog(loop, TwoGroups());
+  const std::pair<int, std::uint16_t> changed{1000, platform::kEnChange};
   dialog.SetDlgItemText(1000, "set by the program");
-  EXPECT_TRUE(dialog.notes.empty());
+  ASSERT_EQ(dialog.notes.size(), 1u);
+  EXPECT_EQ(dialog.notes[0], changed);
   QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
   QApplication::sendEvent(platform::DialogAccess::Item(dialog, 1000), &key);
-  ASSERT_EQ(dialog.notes.size(), 1u);
-  EXPECT_EQ(dialog.notes[0], (std::pair<int, std::uint16_t>{1000, platform::kEnChange}));
+  ASSERT_EQ(dialog.notes.size(), 2u);
+  EXPECT_EQ(dialog.notes[1], changed);
 }
 
 TEST(DialogNotify, FocusShowAndSelectionByControl) {

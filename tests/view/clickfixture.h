@@ -56,12 +56,14 @@ class ClickDrawing {
     for (auto& v : d.owned) v->cursorPoint = world;
     view(i).OnLButtonDown(keys, ClientOf(world, i));
   }
+  // A release after a press that went into the command running now.
   void Release(const PointRecord& world, std::uintptr_t keys = 0, int i = 0) {
+    view(i).pressCommand = doc().m_wRunningCommand;
     view(i).OnLButtonUp(keys, ClientOf(world, i));
   }
   void Click(const PointRecord& world, int i = 0) {
     Press(world, platform::kMkLButton, i);
-    Release(world, 0, i);
+    view(i).OnLButtonUp(0, ClientOf(world, i));
   }
 
   std::vector<PointRecord> Entered() {

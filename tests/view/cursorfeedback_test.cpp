@@ -104,8 +104,11 @@ TEST(CursorFeedback, NothingIsDrawnBeforeTheViewIsInitialisedOrWhenSilent) {
   d.view().DrawCursor(&dc, P(0, 0));
   EXPECT_EQ(bitmap.Image(), before) << "the arrow is shown: no crosshair";
   HideMouseCursor(d);
-  d.view().DrawCursor(&dc, P(0, 0));
-  EXPECT_EQ(bitmap.Image(), before) << "the input is not live (another program is active)";
+  {
+    const platform::ApplicationActiveOverride notLive(false);
+    d.view().DrawCursor(&dc, P(0, 0));
+    EXPECT_EQ(bitmap.Image(), before) << "the input is not live (another program is active)";
+  }
   const platform::ApplicationActiveOverride live(true);
   d.view().viewInitialised = 0;
   d.view().DrawCursor(&dc, P(0, 0));

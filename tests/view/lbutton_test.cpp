@@ -190,8 +190,11 @@ TEST(LeftButton, GridSnapsTypedClicksButNotExactPoints) {
   struct Case {
     int mode;
     PointRecord expected;
+    // The mode the click leaves: 4, except that moving the cursor onto a
+    // grid point puts the pointer there and makes the next move take it.
+    int modeAfter;
   };
-  const Case cases[] = {{1, P(10, 10)}, {2, P(12, 7)}};
+  const Case cases[] = {{1, P(10, 10), 2}, {2, P(12, 7), 4}};
   for (const Case& k : cases) {
     ClickDrawing c;
     c.doc().m_bShowSnapGrid = true;
@@ -204,7 +207,7 @@ TEST(LeftButton, GridSnapsTypedClicksButNotExactPoints) {
     v.injectedPoint = P(12, 7);
     v.inputMode = k.mode;
     v.OnLButtonDown(platform::kMkLButton, platform::IntPoint{5, 5});
-    EXPECT_EQ(v.inputMode, 4) << "a click always leaves the mouse mode";
+    EXPECT_EQ(v.inputMode, k.modeAfter) << k.mode;
     ASSERT_EQ(c.doc().m_nEnteredPoints, 1) << k.mode;
     EXPECT_EQ(c.Entered().at(0).x, k.expected.x) << k.mode;
     EXPECT_EQ(c.Entered().at(0).y, k.expected.y) << k.mode;

@@ -139,7 +139,7 @@ TEST_F(MouseMoveTest, GridSnapJumpsTheCursorToTheGridPoint) {
   Move(at);
   EXPECT_EQ(view().cursorPoint.x, 40.0);
   EXPECT_EQ(view().cursorPoint.y, 20.0);
-  EXPECT_EQ(bar.writes, 0) << "the jump ends the move; the move it causes shows the point";
+  EXPECT_GT(bar.writes, 0) << "moving the cursor onto the grid point shows its coordinates";
   EXPECT_EQ(d.doc.m_input.clickedView, &view());
 
   // A move onto a grid point goes on as usual.

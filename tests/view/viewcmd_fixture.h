@@ -13,6 +13,7 @@
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
+#include "platform/application.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 
@@ -69,6 +70,10 @@ class Drawing {
   Drawing& operator=(const Drawing&) = delete;
 
   CHALVView& view(int i = 0) { return *owned[static_cast<std::size_t>(i)]; }
+
+  // Clicks and the crosshair need live input, which offscreen no window
+  // gives.
+  platform::ApplicationActiveOverride inputActive{true};
 
   int AddLine(PointRecord a, PointRecord b) {
     PointWorkBuffer buffer;

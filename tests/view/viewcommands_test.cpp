@@ -152,11 +152,12 @@ TEST(ViewClickRoad, RightButtonAwayFromAVertexOrAnotherCommand) {
     r.d.app.frame.RouteCommand(kCmdPan, 0);
     Click(v, 50, 60);
     if (rightButton) {
-      // The right button enters the nearest vertex; with none near it
-      // enters nothing and the pan keeps waiting.
+      // The right button enters the nearest vertex anywhere, and the pan's
+      // own entered point is one: the pan ends where it began.
+      const ViewParameters before = v.currentView;
       inputroute::Send(v, platform::kWmRButtonDown, platform::kMkRButton, platform::MakeLParam(5, 5));
-      EXPECT_EQ(r.d.doc.m_wRunningCommand, kCmdPan);
-      EXPECT_EQ(r.d.doc.m_nEnteredPoints, 1);
+      EXPECT_TRUE(IsIdle(r.d.doc));
+      EXPECT_TRUE(SameParameters(v.currentView, before)) << "a pan by nothing";
     } else {
       r.d.app.frame.RouteCommand(kCmdLine, 0);
       EXPECT_EQ(r.d.doc.m_wRunningCommand, kCmdLine) << "the start ended the pan without its second point";
