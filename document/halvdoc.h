@@ -1209,7 +1209,7 @@ class CHALVDoc {
   // The same on the top entry when top >= minTop.
   template <typename Fn>
   bool AccessTopEntry(std::int32_t minTop, Fn&& fn) const;
-  int AppendCommandPoint(PointRecord point, bool flattenIn2D);
+  int AppendCommandPoint(PointRecord point, bool flattenIn2D, bool mark);
   // Per command-stack entry: one past the last point written into it since
   // it was made (the points beyond are zero), so that making it again
   // clears only those and not all 5000. Kept for the block

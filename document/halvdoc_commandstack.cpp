@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "core/inifile.h"
+#include "app/commandids.h"
 #include "document/halvdoc.h"
+#include "view/halvview.h"
 
 namespace {
 
@@ -225,7 +227,7 @@ void CHALVDoc::SetCommandPoints(const PointRecord* points, std::int32_t count) {
   }
 }
 
-int CHALVDoc::AppendCommandPoint(PointRecord point, bool flattenIn2D) {
+int CHALVDoc::AppendCommandPoint(PointRecord point, bool flattenIn2D, bool mark) {
   bool stored = false;
   std::int32_t written = 0;
   AccessTopEntry(0, [&](Entry& e) {
@@ -235,24 +237,26 @@ int CHALVDoc::AppendCommandPoint(PointRecord point, bool flattenIn2D) {
     const bool repeated = std::any_of(e.points, e.points + n, [&](const PointRecord& p) { return SameXYZ(p, point); });
     point.w = repeated ? 0.0 : 1.0;
     point.flag = 0;
-    if (flattenIn2D && m_n2DDrawing) point.z = 0.0;
-    e.points[n] = point;
+    PointRecord kept = point;
+    if (flattenIn2D && m_n2DDrawing) kept.z = 0.0;
+    e.points[n] = kept;
     e.pointCount = n + 1;
     stored = true;
   });
   if (!stored) return 0;
   NoteCommandPointsWritten(GetCommandStackTop(), written);
   ++m_nEnteredPoints;
-  // The entered-point mark (for a new point, except during Pan and Sketch)
-  // is drawn by the views, which attach from outside.
+  // The mark of a new point (w 1) at the point as given, in every view; Pan
+  // and Sketch mark nothing.
+  if (mark && m_wRunningCommand != kCmdPan && m_wRunningCommand != kCmdSketch)
+    if (CHALVView* view = ActiveDrawingView()) view->ToggleEnteredPointMark(point);
   return 1;
 }
 
-int CHALVDoc::AddCommandPoint(PointRecord point) { return AppendCommandPoint(point, true); }
+int CHALVDoc::AddCommandPoint(PointRecord point) { return AppendCommandPoint(point, true, true); }
 
 int CHALVDoc::AddCommandPointFromView(PointRecord point, int markFlag) {
-  (void)markFlag;  // only decides whether the views mark the point
-  return AppendCommandPoint(point, false);
+  return AppendCommandPoint(point, false, markFlag != 0);
 }
 
 int CHALVDoc::DropLastCommandPoint() {

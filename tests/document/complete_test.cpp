@@ -470,14 +470,16 @@ class EnteredPointsTest : public CompleteRowTest {
 
 TEST_F(EnteredPointsTest, MarksToggleOnAndOffAtTheEnteredPoints) {
   const platform::Image before = Screen();
-  Enter(kLine, {Pt(0, 0), Pt(20, 10), Pt(0, 0)});  // the third repeats the first: w 0, no mark
-  doc.DrawEnteredPoints();
+  // Entering marks each new point; the third repeats the first: w 0, no mark.
+  Enter(kLine, {Pt(0, 0), Pt(20, 10), Pt(0, 0)});
   const platform::Image marked = Screen();
   // Two plus marks of seven pixels across and seven down (six pixels each
   // besides the shared centre, which is drawn once).
   EXPECT_EQ(Differing(before, marked), 2 * 13);
   doc.DrawEnteredPoints();
-  EXPECT_EQ(Differing(before, Screen()), 0);
+  EXPECT_EQ(Differing(before, Screen()), 0) << "toggled off";
+  doc.DrawEnteredPoints();
+  EXPECT_EQ(Differing(before, Screen()), 2 * 13) << "and on again";
 }
 
 TEST_F(EnteredPointsTest, NoMarksWhilePanRunsOrWithoutPoints) {
