@@ -2,13 +2,16 @@
 // point: the cursor point, the crosshair, the rubber band and the
 // coordinate display. A move should cost well below one frame at 60 Hz and
 // about the same with 10,000 and 400,000 entities in the drawing, since it
-// touches no entity.
+// touches no entity. Beside it, the copy of one whole window image of that
+// size: what showing a frame costs at least.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
@@ -54,6 +57,8 @@ void BM_MouseMoveDuringLine(benchmark::State& state) {
   CMainFrame& frame = *app.m_pMainWnd;
   platform::ApplicationActiveOverride active(true);
   benchdrawing::ActiveDocumentScope activeDocument(doc);
+  // The crosshair is drawn only while it stands in for the pointer.
+  app.m_cursors.Apply(CursorChoice{CursorKind::kHidden, 0});
 
   CHALVView view(&doc);
   TextBar bar;
@@ -82,5 +87,17 @@ void BM_MouseMoveDuringLine(benchmark::State& state) {
   doc.RemoveView(&view);
 }
 BENCHMARK(BM_MouseMoveDuringLine)->Arg(10000)->Arg(400000)->Unit(benchmark::kMicrosecond);
+
+// The baseline: one 1920 x 1080 window image (four bytes a pixel) copied.
+void BM_CopyOneWindowImage(benchmark::State& state) {
+  const std::size_t bytes = static_cast<std::size_t>(kClientWidth) * kClientHeight * 4u;
+  std::vector<std::uint8_t> from(bytes, 0xFF), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyOneWindowImage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
