@@ -317,3 +317,12 @@ int CHALVDoc::GetEntityExtents(std::int32_t entity, PointRecord& min, PointRecor
   max = corners[1];
   return 1;
 }
+
+int CHALVDoc::AddPolyline(PointRecord* points, std::int32_t count) {
+  if (count < PointWorkBuffer::kCapacity) return AddEntity(kEntVector, points, count, std::string(), 1);
+  const std::int32_t middle = count / 2;
+  std::vector<PointRecord> second(points + middle, points + count);
+  second.resize(PointWorkBuffer::kCapacity);
+  if (!AddEntity(kEntVector, points, middle + 1, std::string(), 1)) return 0;
+  return AddEntity(kEntVector, second.data(), count - middle, std::string(), 1);
+}

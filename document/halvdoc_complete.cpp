@@ -262,11 +262,11 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
 
     switch (kind) {
       case RowKind::kLine:
-        result = AddEntity(kEntVector, points, count, std::string(), 1);
+        result = AddPolyline(points, count);
         break;
       case RowKind::kOrthoLine:
         AlignToAxes(points, count);
-        result = AddEntity(kEntVector, points, count, std::string(), 1);
+        result = AddPolyline(points, count);
         break;
       case RowKind::kHatch: {
         auto hatch = std::make_unique<CHALVHatch>(this);

@@ -49,15 +49,7 @@ int CHALVCmdSave::Add(unsigned type, PointRecord* points, std::int32_t count) {
 }
 
 int CHALVCmdSave::AddPolyline(PointRecord* points, std::int32_t count) {
-  // The store takes fewer points than a whole work buffer (a plane may need
-  // its closing point): a full buffer becomes two polylines that share
-  // their middle point, so the line stays unbroken.
-  if (count < PointWorkBuffer::kCapacity) return Add(kEntVector, points, count);
-  const std::int32_t middle = count / 2;
-  std::vector<PointRecord> second(points + middle, points + count);
-  second.resize(PointWorkBuffer::kCapacity);
-  if (!Add(kEntVector, points, middle + 1)) return 0;
-  return Add(kEntVector, second.data(), count - middle);
+  return m_pDocument->AddPolyline(points, count);
 }
 
 // ---- Registration ------------------------------------------------------------------

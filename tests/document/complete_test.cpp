@@ -123,6 +123,29 @@ TEST_F(CompleteTest, LineAndSketchAddOneVectorAndStartANewGeneration) {
 
 // Surface Patch, and Extrude without the along-a-curve option, save their
 // own undo step: the completion leaves the undo copies' ages alone.
+// A Sketch piece takes as many points as the work buffer holds, one more
+// than an entity can: it is stored as two polylines that meet.
+TEST_F(CompleteTest, APieceOfAFullBufferBecomesTwoPolylinesThatShareTheirMiddlePoint) {
+  constexpr std::int32_t kFull = CHALVDoc::kCommandMaxPoints;
+  for (const std::uint16_t id : {kLine, kSketch}) {
+    SCOPED_TRACE(id);
+    SetUp();
+    ASSERT_EQ(doc.PushCommandEntry(id, 0), 1);
+    doc.m_wRunningCommand = id;
+    for (std::int32_t i = 0; i < kFull; ++i) ASSERT_EQ(doc.AddCommandPoint(Pt(i, i % 7)), 1);
+    const std::int32_t before = doc.GetEntityCount();
+    ASSERT_EQ(doc.CompleteDrawingCommand(id), 1);
+    ASSERT_EQ(doc.GetEntityCount(), before + 2);
+    const std::vector<PointRecord> first = EntityPoints(before);
+    const std::vector<PointRecord> second = EntityPoints(before + 1);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.size() + second.size(), static_cast<std::size_t>(kFull) + 1);
+    EXPECT_EQ(first.back().x, second.front().x) << "the halves meet";
+    EXPECT_EQ(second.back().x, kFull - 1.0);
+  }
+}
+
 TEST_F(CompleteTest, UndoCopiesAgeExceptAfterSurfacePatchAndPlainExtrude) {
   struct Case {
     std::uint16_t id;
