@@ -3,6 +3,7 @@
 
 #include "commands/create/chain.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "app/halvapp.h"
 #include "commands/create/createquestions.h"
 #include "core/curves.h"
+#include "core/entitytypes.h"
 #include "core/plane.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
@@ -66,21 +68,7 @@ void SetMarkBits(CHALVDoc& doc, std::int32_t entity, std::uint8_t bits, bool on)
 
 }  // namespace
 
-bool IsChainableType(unsigned type) {
-  switch (type) {
-    case kEntVector:
-    case kEntEllipse:
-    case kEntCurve:
-    case kEntEllipseArc5:
-    case kEntEllipseArc:
-    case kEntBezier:
-    case kEntBezierCurve:
-    case kEntCircleArc:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsChainableType(unsigned type) { return IsCurveEntityType(static_cast<int>(type)) != 0; }
 
 CHALVChain::CHALVChain(CHALVDoc* document) : m_pDocument(document) {
   const unsigned flags = platform::kMemMoveable | platform::kMemZeroInit;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/coresettings.h"
+#include "commands/create/arcdefinition.h"
 #include "commands/create/cmdsave.h"
 #include "core/arcdefs.h"
 #include "core/curves.h"
@@ -26,49 +27,17 @@ bool IsFullCircle(std::uint16_t id) {
 // input. An ellipse whose definition comes back as three points is a
 // circle or an arc, and id becomes the command that stores it.
 int Define(std::uint16_t& id, PointRecord* points, int& count, const CreationSettings& s) {
-  switch (id) {
-    case kCmdCircleCenterOutside:
-      return DefineCircleCenterOutside(points, count);
-    case kCmdCircleDiameter:
-      if (count < 2) return 0;
-      points[0].x = (points[0].x + points[1].x) / 2.0;
-      points[0].y = (points[0].y + points[1].y) / 2.0;
-      points[0].z = (points[0].z + points[1].z) / 2.0;
-      return DefineCircleCenterOutside(points, count);
-    case kCmdCircle3Point:
-    case kCmdArc3Point:
-      return DefineCircle3Point(id, points, count);
-    case kCmdArcByAngle:
-      return DefineArcByAngle(points, count, s.arcAngleDegrees * kPi / 180.0);
-    case kCmdArcRadiusBeginEnd:
-      return DefineArcRadiusBeginEnd(points, count, s.arcRadius);
-    case kCmdArcCenterBeginEnd:
-      return DefineArcCenterBeginEnd(points, count);
-    case kCmdCircleCenterRadius:
-      return DefineCircleCenterRadius(points, count, s.circleRadius);
-    case kCmdArcEndsAndRadius:
-      return DefineArcEndsAndRadius(points, count);
-    case kCmdQuarterCircle:
-      return DefineQuarterCircle(points, count);
-    case kCmdSemiCircle:
-      return DefineSemiCircle(points, count);
-    case kCmdTangentArcThrough:
-      return DefineTangentArc(points, count);
-    case kCmdEllipse:
-    case kCmdEllipticalArc: {
-      if (!DefineEllipse(id, points, count)) return 0;
-      if (count != 3) return 1;
-      if (SamePointXYZ(points[1], points[2])) {
-        count = 2;
-        id = kCmdCircleCenterOutside;
-        return DefineCircleCenterOutside(points, count);
-      }
-      id = kCmdArcCenterBeginEnd;
-      return DefineArcCenterBeginEnd(points, count);
-    }
-    default:
-      return 0;
+  if (id != kCmdEllipse && id != kCmdEllipticalArc)
+    return DefineArcOfCommand(id, points, count, ArcCommandValues{s.arcAngleDegrees, s.arcRadius, s.circleRadius});
+  if (!DefineEllipse(id, points, count)) return 0;
+  if (count != 3) return 1;
+  if (SamePointXYZ(points[1], points[2])) {
+    count = 2;
+    id = kCmdCircleCenterOutside;
+    return DefineCircleCenterOutside(points, count);
   }
+  id = kCmdArcCenterBeginEnd;
+  return DefineArcCenterBeginEnd(points, count);
 }
 
 }  // namespace
