@@ -3,7 +3,6 @@
 
 #include "commands/create/chain.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
