@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRect>
-
 #include <cmath>
 #include <string>
 #include <utility>
