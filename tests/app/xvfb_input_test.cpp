@@ -36,6 +36,10 @@ constexpr char kLine[] = "key:l";
 constexpr char kCurve[] = "key:k Return";  // three items share the letter: the first is marked
 constexpr char kCircleCentreRadius[] = "key:m";
 constexpr char kSaveAs[] = "key:a";
+// The point dialogs sit in the Draw menu's last item, a submenu: Up from the
+// top reaches it, Return opens it.
+constexpr char kPointControl[] = "key:Up Return";
+constexpr char kPointXyz[] = "key:x";
 // The snap grid of a new drawing, in drawing units.
 constexpr double kGridSpacing = 8.0;
 // The radius Circle (center-radius) starts with.
@@ -173,6 +177,17 @@ TEST_F(XvfbInput, TurnedViewOfANew3DDrawingEntersPointsOnTheCursorPlane) {
     onPlane += all ? 1 : 0;
   }
   EXPECT_EQ(onPlane, 1) << "the points lie in one axis plane and spread in the other two";
+}
+
+TEST_F(XvfbInput, PointXyzEntersTheTypedPointIntoTheRunningLine) {
+  constexpr double kTypedX = 30.0;
+  constexpr double kTypedY = 40.0;
+  auto [run, entities] = RunAndRead({"focus", kDrawMenu, kLine, Click(200, 200), kDrawMenu, kPointControl, kPointXyz,
+                                     "wait:1", "type:30", "key:Tab", "type:40", "key:Return", "key:Return"});
+  ASSERT_EQ(entities.size(), 1u) << Summary(entities);
+  ASSERT_EQ(entities[0].points.size(), 2u);
+  EXPECT_DOUBLE_EQ(entities[0].points[1].x, kTypedX);
+  EXPECT_DOUBLE_EQ(entities[0].points[1].y, kTypedY);
 }
 
 }  // namespace
