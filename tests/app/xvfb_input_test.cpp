@@ -53,10 +53,14 @@ struct SavedEntity {
   std::vector<PointRecord> points;
 };
 
+// The world units of one drawing unit of the last drawing read.
+double g_savedUnit = 0.0;
+
 std::vector<SavedEntity> ReadSaved(const std::string& path) {
   CHALVDoc doc;
   std::vector<SavedEntity> out;
   if (CompoundDocument(doc).OpenDocument(path) != 1) return out;
+  g_savedUnit = doc.m_dDrawingUnit;
   for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
     EntityRecord record;
     doc.GetEntityRecord(i, record);
@@ -186,8 +190,9 @@ TEST_F(XvfbInput, PointXyzEntersTheTypedPointIntoTheRunningLine) {
                                      "wait:1", "type:30", "key:Tab", "type:40", "key:Return", "key:Return"});
   ASSERT_EQ(entities.size(), 1u) << Summary(entities);
   ASSERT_EQ(entities[0].points.size(), 2u);
-  EXPECT_DOUBLE_EQ(entities[0].points[1].x, kTypedX);
-  EXPECT_DOUBLE_EQ(entities[0].points[1].y, kTypedY);
+  // Typed in drawing units, stored in world units.
+  EXPECT_DOUBLE_EQ(entities[0].points[1].x, kTypedX * g_savedUnit);
+  EXPECT_DOUBLE_EQ(entities[0].points[1].y, kTypedY * g_savedUnit);
 }
 
 }  // namespace
