@@ -16,6 +16,7 @@
 #include "frame/mainframe.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "platform/viewwidget.h"
 #include "view/halvview.h"
 #include "view/lbuttonsteps.h"
 #include "view/pick/snapgrid.h"
@@ -190,6 +191,7 @@ void CHALVView::OnLButtonUp(std::uintptr_t keyFlags, platform::IntPoint client) 
 
   if (IsViewDragCommand(command)) {
     if (command == kCmdWalkThrough) readOptions();
+    if (HasWindow()) Widget()->ReleaseCapture();
     platform::ReleaseMouseGrab();
     doc->ClearCommandPoints();
     app->SetCommandCursor(command);

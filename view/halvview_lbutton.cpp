@@ -17,6 +17,7 @@
 #include "frame/mainframe.h"
 #include "platform/memory.h"
 #include "platform/window.h"
+#include "platform/viewwidget.h"
 #include "view/halvview.h"
 #include "view/lbuttonsteps.h"
 #include "view/pick.h"
@@ -237,6 +238,8 @@ bool CHALVView::EnterClickedPoint(std::uint16_t command, PointRecord point, std:
       doc->AddCommandPointFromView(bounds[0], 0);
       doc->AddCommandPointFromView(bounds[1], 0);
       lastClickPos = ClientToLogical(client);
+      // The drag goes on outside the window until the button is released.
+      if (HasWindow()) Widget()->SetCapture();
       app->SetCommandCursor(command);
       DrawRubberBand(command, point, 0);
       return true;
