@@ -13,6 +13,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"
+#include "view/lbuttonsteps.h"
 #include "view/draw/clip.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
@@ -99,21 +100,8 @@ bool SamePlace(const PointRecord& a, const PointRecord& b) { return a.x == b.x &
 // The last point keeps the coordinate along the axis it moved most on
 // from the point before; ties go to x.
 void OrthoLine(platform::DeviceContext* dc, CHALVView* view, PointRecord* p, int n) {
-  if (n > 1) {
-    const PointRecord& a = p[n - 2];
-    PointRecord& b = p[n - 1];
-    const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y), dz = std::fabs(b.z - a.z);
-    if (dy > dx && dy > dz) {
-      b.x = a.x;
-      b.z = a.z;
-    } else if (dz > dx && dz > dy) {
-      b.x = a.x;
-      b.y = a.y;
-    } else {
-      b.y = a.y;
-      b.z = a.z;
-    }
-  }
+  // The axis rule of the click, so the band shows what a click enters.
+  if (n > 1) p[n - 1] = OrthoLinePoint(p[n - 2], p[n - 1]);
   DrawPolyline(dc, view, p, n, 0);
 }
 
