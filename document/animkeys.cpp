@@ -100,6 +100,23 @@ void EntityMatrixList::MergeLast() {
   }
 }
 
+void EntityMatrixList::Remove(std::int32_t entity) {
+  platform::MemLockGuard<std::int32_t> k(keys_.Handle());
+  platform::MemLockGuard<double> m(matrices_.Handle());
+  if (!k || !m) return;
+  std::int32_t kept = 0;
+  for (std::int32_t j = 0; j < count_; ++j) {
+    const auto from = static_cast<std::size_t>(j);
+    if (k[from] == entity) continue;
+    const auto to = static_cast<std::size_t>(kept++);
+    if (to != from) {
+      k[to] = k[from];
+      CopyMatrix4(m.get() + 16 * from, m.get() + 16 * to);
+    }
+  }
+  count_ = kept;
+}
+
 std::int32_t EntityMatrixList::KeyAt(std::int32_t slot) const {
   if (slot < 0 || slot >= count_) return -1;
   platform::MemLockGuard<std::int32_t> k(keys_.Handle());

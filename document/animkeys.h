@@ -91,6 +91,8 @@ class EntityMatrixList {
   void MatrixAt(std::int32_t slot, double* out16) const;
   // The slot of the entity (first match), or -1.
   std::int32_t Find(std::int32_t entity) const;
+  // Drops every slot keyed to the entity, keeping the order of the rest.
+  void Remove(std::int32_t entity);
   void Free();
 
  private:

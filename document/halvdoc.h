@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/animkeys.h"
 #include "document/blocktable.h"
 #include "document/doctypes.h"
 #include "document/drawall.h"
@@ -94,7 +95,23 @@ struct KindDefaults {
 enum DefaultKind : int { kDefaultsDim = 0, kDefaultsText = 1, kDefaultsAttr = 2, kDefaultsKindCount = 3 };
 
 // The selection filter: an on switch, switches per kind and four value
-// lists (blocks with counts), made by the filter dialog.
+// lists (blocks with counts of int32 entries), made by the filter dialog.
+// kindSwitch is indexed by SelectionFilterKind, lists and counts by
+// SelectionFilterList. What it accepts: document/selectionfilter.h.
+enum SelectionFilterKind : int {
+  kFilterByColour = 0,
+  kFilterByLayer = 1,
+  kFilterByType = 2,
+  kFilterByLineType = 3,
+  kFilterGroupsOnly = 4,
+  kFilterSolidsOnly = 5,
+};
+enum SelectionFilterList : int {
+  kFilterListTypes = 0,
+  kFilterListColours = 1,
+  kFilterListLayers = 2,
+  kFilterListLineTypes = 3,
+};
 struct SelectionFilter {
   bool on = false;
   std::array<std::int32_t, 8> kindSwitch{};
@@ -596,6 +613,17 @@ class CHALVDoc {
   };
   TraceState m_trace;
   SelectionFilter m_selectionFilter;
+  // The animation's current state: the matrix and transform record the
+  // drawers apply while the animation mode flag is set (identity and the
+  // reset record after a reset), and the per-entity matrices.
+  double m_animationMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  AnimationTransform m_animationTransform = ResetAnimationTransform();
+  EntityMatrixList m_entityMatrices;
+  void SetAnimationMatrix(const double* matrix16);
+  void GetAnimationMatrix(double* out16) const;
+  void SetAnimationTransform(AnimationTransform record) { m_animationTransform = record; }
+  // Drops the entity's per-entity matrix slot (every slot keyed to it).
+  void RemoveEntityMatrix(std::int32_t entity);
 
   // Points entered so far for the running command (kept by the command's
   // entered-point list).
@@ -654,6 +682,9 @@ class CHALVDoc {
   std::uint16_t HitTestSelection(CHALVView* view, PointRecord cursor, int keyFlags);
   // Views draw into their back buffers too while set.
   std::int32_t m_nBackBufferDrawing = 0;
+  // Set while the shaded picture of the views shows the drawing as it is;
+  // an edit repainted by box clears it.
+  std::int32_t m_nShadedImageValid = 0;
   // Bit 0: draw every entity without the clip test.
   std::int32_t m_nClipOption = 0;
   // Set while an exporter draws the drawing (selected entities keep colour).

@@ -6,6 +6,7 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "core/vecmath.h"
 #include "frame/mainframe.h"
 
 namespace {
@@ -91,6 +92,9 @@ void CHALVDoc::ClearWorkingState() {
   m_trace.index = -1;
   m_engine.workSwitches.fill(1);
   m_selectionFilter.Empty();
+  IdentityMatrix4(m_animationMatrix);
+  m_animationTransform = ResetAnimationTransform();
+  m_entityMatrices.Free();
   m_linkedFiles.pictureLinks.Clear();
   m_linkedFiles.symbolLinks.Clear();
   ResetLinkedFiles();

@@ -50,6 +50,35 @@ class CHALVCmdExec {
   // second has no length or runs parallel. Returns 1.
   int OffsetVertex(const PointRecord* four, PointRecord& out, int byDistance);
 
+  // ---- Selection transforms (cmdexec_transform.cpp) ------------------------
+  // Selection Move (10169 from points[0] to points[1]) and the moves to a
+  // new location (10170, 10342): one point or one handle point translates
+  // from the first handle point, more map the handle frame onto the points.
+  int MoveSelection(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // Selection Scale (10192) and Zoom (10193) about the given pivot
+  // (useGivenPivot 1) or the first handle point.
+  int ScaleSelection(std::uint16_t commandId, PointRecord* pivot, int useGivenPivot);
+
+  // ---- Selection by box (cmdexec_box.cpp) -----------------------------------
+  // Selection by box (10158, 10418): window (flag 8 clear) or crossing,
+  // added (flag 4) or afresh; the projected form with "2DSelect" on.
+  void SelectInBox(PointRecord* corners, std::int32_t count, std::int32_t flags);
+  // With "PointSelect" on: marks the defining points of the selected
+  // entities inside the box (w 1.0), clearing the others without flag 4.
+  void PointSelectInBox(PointRecord* corners, std::int32_t count, std::int32_t flags);
+
+  // ---- Erase and select all (cmdexec_erase.cpp) -----------------------------
+  // Erase (10111): deletes the selected entities.
+  void EraseSelection();
+  // Erase Last (10371): the last entity, or its whole solid.
+  void EraseLast();
+  // Select All (10133): every entity on a visible layer the filter passes.
+  void SelectByLayerFlags();
+
+  // ---- The clipboard (cmdexec_clipboard.cpp) --------------------------------
+  // Copy (57634): puts the selection on the clipboard.
+  void CopyToClipboard();
+
   // Recording a command into the open command file needs the recorder's
   // file format, which the command recorder does not have yet: there is no
   // RecordCommand until it does.
