@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "core/records.h"
-#include "document/compounddoc.h"
-#include "document/halvdoc.h"
 #include "platform/image.h"
 #include "platform/profile.h"
 #include "support/golden.h"
@@ -24,6 +22,8 @@ namespace {
 
 using xvfbtest::DrivenRun;
 using xvfbtest::kNoWindowManager;
+using xvfbtest::ReadSavedDrawing;
+using xvfbtest::SavedEntity;
 
 constexpr std::uint8_t kTypeVector = 1;
 constexpr std::uint8_t kTypeCircle = 16;
@@ -47,33 +47,8 @@ constexpr double kStartRadius = 160.0;
 
 std::string Click(int x, int y) { return "click:" + std::to_string(x) + "," + std::to_string(y); }
 
-// One entity of a saved drawing with its defining points.
-struct SavedEntity {
-  std::uint8_t type = 0;
-  std::vector<PointRecord> points;
-};
-
 // The world units of one drawing unit of the last drawing read.
 double g_savedUnit = 0.0;
-
-std::vector<SavedEntity> ReadSaved(const std::string& path) {
-  CHALVDoc doc;
-  std::vector<SavedEntity> out;
-  if (CompoundDocument(doc).OpenDocument(path) != 1) return out;
-  g_savedUnit = doc.m_dDrawingUnit;
-  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
-    EntityRecord record;
-    doc.GetEntityRecord(i, record);
-    SavedEntity e;
-    e.type = record.entityType;
-    std::int32_t count = 0;
-    e.points.resize(record.pointCount + 2u);
-    doc.GetEntityPoints(i, e.points.data(), count, static_cast<std::int32_t>(e.points.size()));
-    e.points.resize(static_cast<std::size_t>(count));
-    out.push_back(std::move(e));
-  }
-  return out;
-}
 
 // Types and point counts, for failure messages.
 std::string Summary(const std::vector<SavedEntity>& entities) {
@@ -102,7 +77,7 @@ class XvfbInput : public xvfbtest::XvfbDriven {
     const std::string saved = sandbox_.root.File("entered-" + std::to_string(++saves_) + ".hv");
     for (const std::string& s : SaveAs(saved)) steps.push_back(s);
     DrivenRun run = Drive(kNoWindowManager, steps);
-    return {std::move(run), ReadSaved(saved)};
+    return {std::move(run), ReadSavedDrawing(saved, &g_savedUnit)};
   }
   int saves_ = 0;
 };

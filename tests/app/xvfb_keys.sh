@@ -17,6 +17,14 @@
 #   move:<x>,<y>    moves the pointer to a point of the main window
 #   type:<text>     types the text into whatever has the focus
 #   wait:<seconds>  lets the program work
+#   shiftclick:<x>,<y> a left click with Shift held
+#   down:<x>,<y>    presses the left button there (move: drags, up releases)
+#   up              releases the left button
+#   hold:<key>      holds a key down (ctrl, shift) until release:<key>
+#   release:<key>   lets it go
+#   cliptargets:<name> writes <name>= the clipboard's types, blank-separated
+#   clippng:<name>  writes the clipboard's image/png to <dump prefix>.<name>.png
+#   cliptext:<text> puts the text (printf escapes) on the clipboard by xclip
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
 #                   <name>.title (the main window's title), <name>.window
 #                   (its x y width height on the screen) and <name>.popups
@@ -124,6 +132,38 @@ if [ -n "$win" ]; then
       size:*)
         xdotool windowsize "$win" "${arg%x*}" "${arg#*x}"
         sleep 0.6
+        ;;
+      shiftclick:*)
+        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" keydown shift click 1 keyup shift
+        sleep 0.5
+        ;;
+      down:*)
+        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" mousedown 1
+        sleep 0.4
+        ;;
+      up)
+        xdotool mouseup 1
+        sleep 0.5
+        ;;
+      hold:*)
+        xdotool keydown "$arg"
+        sleep 0.2
+        ;;
+      release:*)
+        xdotool keyup "$arg"
+        sleep 0.2
+        ;;
+      cliptargets:*)
+        echo "$arg=$(xclip -selection clipboard -t TARGETS -o 2>>"$out.log" | tr '\n' ' ')" >>"$out"
+        ;;
+      clippng:*)
+        xclip -selection clipboard -t image/png -o >"$prefix.$arg.png" 2>>"$out.log"
+        ;;
+      cliptext:*)
+        # xclip keeps serving the selection from the background until the
+        # X server ends.
+        printf '%b' "$arg" | xclip -selection clipboard -i >/dev/null 2>>"$out.log"
+        sleep 0.5
         ;;
       shot:*)
         xwd -silent -id "$win" >"$prefix.$arg.xwd" 2>>"$out.log"

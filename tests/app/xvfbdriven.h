@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/records.h"
+#include "document/compounddoc.h"
+#include "document/halvdoc.h"
 #include "platform/image.h"
 #include "startupfixture.h"
 #include "support/golden.h"
@@ -38,6 +41,8 @@ class DrivenRun {
     auto it = seen_.find(key);
     return it == seen_.end() ? std::string() : it->second;
   }
+  // A file a step wrote beside the dumps (<dump prefix>.<name>).
+  std::string DumpPath(const std::string& name) const { return dumps_ + "." + name; }
   std::string Title(const std::string& shot) const { return Value(shot + ".title"); }
   // The main window's rectangle on the screen.
   QRect Window(const std::string& shot) const {
@@ -62,6 +67,33 @@ class DrivenRun {
   std::map<std::string, std::string> seen_;
   std::string dumps_;
 };
+
+// One entity of a saved drawing with its defining points.
+struct SavedEntity {
+  std::uint8_t type = 0;
+  std::vector<PointRecord> points;
+};
+
+// The entities of a saved drawing, in order; empty when it does not open.
+// drawingUnit (may be null) gets the world units of one drawing unit.
+inline std::vector<SavedEntity> ReadSavedDrawing(const std::string& path, double* drawingUnit = nullptr) {
+  CHALVDoc doc;
+  std::vector<SavedEntity> out;
+  if (CompoundDocument(doc).OpenDocument(path) != 1) return out;
+  if (drawingUnit) *drawingUnit = doc.m_dDrawingUnit;
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+    EntityRecord record;
+    doc.GetEntityRecord(i, record);
+    SavedEntity e;
+    e.type = record.entityType;
+    std::int32_t count = 0;
+    e.points.resize(record.pointCount + 2u);
+    doc.GetEntityPoints(i, e.points.data(), count, static_cast<std::int32_t>(e.points.size()));
+    e.points.resize(static_cast<std::size_t>(count));
+    out.push_back(std::move(e));
+  }
+  return out;
+}
 
 class XvfbDriven : public ::testing::Test {
  protected:
