@@ -282,6 +282,15 @@ int FindEllipseAxisFrame(PointRecord* p, int n, EllipseAxisFrame& f) {
   double u1, v1, u2, v2;
   toAxisFrame(p[1], u1, v1);
   toAxisFrame(p[2], u2, v2);
+  // The axis is known from here on, also when no ratio follows.
+  f.a = a;
+  f.cosR = cosR;
+  f.sinR = sinR;
+  f.ratio = 1.0;
+  f.u1 = u1;
+  f.v1 = v1;
+  f.u2 = u2;
+  f.v2 = v2;
 
   double k = 1.0;
   if (n >= 7) {
@@ -302,14 +311,7 @@ int FindEllipseAxisFrame(PointRecord* p, int n, EllipseAxisFrame& f) {
     p[6].x = p[0].x - a * k * sinR;
     p[6].y = p[0].y + a * k * cosR;
   }
-  f.a = a;
-  f.cosR = cosR;
-  f.sinR = sinR;
   f.ratio = k;
-  f.u1 = u1;
-  f.v1 = v1;
-  f.u2 = u2;
-  f.v2 = v2;
   return 1;
 }
 

@@ -103,8 +103,8 @@ struct EllipseAxisFrame {
 };
 // Finds the frame, nudging a zero axis through P1 and writing P5 (fewer
 // than 6 points) and P6 (fewer than 7). 0 when P2 lies on the axis line of
-// a list of fewer than 4 points or beyond the axis end; else 1 (the ratio
-// may still be 0).
+// a list of fewer than 4 points or beyond the axis end (the axis fields are
+// written even then, with ratio 1); else 1 (the ratio may still be 0).
 int FindEllipseAxisFrame(PointRecord* p, int n, EllipseAxisFrame& frame);
 
 // Second derivatives of the natural cubic spline through (t[i], values[i]),
