@@ -712,35 +712,57 @@ std::vector<std::int32_t> EntitiesOfMarkOne(CHALVDoc& doc, MarkOf&& markOf) {
 // The flag byte that marks the entities an undo or a redo takes out.
 constexpr std::uint8_t kLeavingMark = 0x08;
 
+// A linked file an entity names: a symbol drawing (26) or a picture (90).
+struct LinkedFile {
+  bool symbol;
+  std::string name;
+};
+
+bool LinkedFileOf(CHALVDoc& doc, std::int32_t entity, LinkedFile& out) {
+  const unsigned type = doc.GetEntityType(entity);
+  if (type != kEntSymbol && type != kEntBitmap) return false;
+  out.symbol = type == kEntSymbol;
+  return doc.GetEntityTextCString(entity, out.name) && !out.name.empty();
+}
+
 // Takes the entities out of the drawing: the observer sees each while it
-// is still there, its per-entity matrix goes in the animation mode (a grid
-// row has its header's), and the deletion gives back its symbol or
-// picture reference. The selection list is rebuilt.
-void TakeOut(CHALVDoc& doc, const std::vector<std::int32_t>& entities, UndoObserver* observer) {
+// is still there, and its per-entity matrix goes in the animation mode (a
+// grid row has its header's). The selection list is rebuilt. Their linked
+// files are returned, to be given back once the entities that come back
+// hold theirs: an entity swapped for its copy then keeps its file's use.
+std::vector<LinkedFile> TakeOut(CHALVDoc& doc, const std::vector<std::int32_t>& entities, UndoObserver* observer) {
+  std::vector<LinkedFile> links;
   doc.ClearSelection(kLeavingMark);
   for (std::int32_t e : entities) {
     if (observer) observer->Leaving(e);
     if (doc.m_bAnimationMode && doc.GetEntityType(e) != kEntGridRow) doc.RemoveEntityMatrix(e);
+    if (LinkedFile link; LinkedFileOf(doc, e, link)) links.push_back(std::move(link));
     UpdateEntityRecord(doc, e, [](EntityRecord& r) { r.mark = kLeavingMark; });
   }
-  if (!entities.empty()) doc.DeleteMarkedEntities(kLeavingMark, 1);
+  if (!entities.empty()) doc.DeleteMarkedEntities(kLeavingMark, 0);
   doc.RebuildSelectionList();
+  return links;
 }
 
 // The entities a replay added from first on take their symbol or picture
-// reference again; the observer then sees them.
-void BringBack(CHALVDoc& doc, std::int32_t first, UndoObserver* observer) {
+// reference again; the observer then sees them. Then the files of the
+// entities that left are given back.
+void BringBack(CHALVDoc& doc, std::int32_t first, UndoObserver* observer, const std::vector<LinkedFile>& left) {
   constexpr int kReAddFlags = 5;
   const std::int32_t end = doc.GetEntityCount();
   for (std::int32_t e = first; e < end; ++e) {
-    const unsigned type = doc.GetEntityType(e);
-    if (type != kEntSymbol && type != kEntBitmap) continue;
-    std::string file;
-    if (!doc.GetEntityTextCString(e, file) || file.empty()) continue;
-    if (type == kEntSymbol)
-      doc.AcquireSymbol(file, file, kReAddFlags);
+    LinkedFile link;
+    if (!LinkedFileOf(doc, e, link)) continue;
+    if (link.symbol)
+      doc.AcquireSymbol(link.name, link.name, kReAddFlags);
     else
-      doc.AcquirePicture(file, file, kReAddFlags);
+      doc.AcquirePicture(link.name, link.name, kReAddFlags);
+  }
+  for (const LinkedFile& link : left) {
+    if (link.symbol)
+      doc.ReleaseSymbol(link.name);
+    else
+      doc.ReleasePicture(link.name);
   }
   if (observer && first < end) observer->Returned(first, end);
 }
@@ -796,10 +818,10 @@ int Undo(CHALVDoc& doc, bool keepRedo, UndoObserver* observer) {
     if (r.undoMark != -1 && r.undoMark != 1) --r.undoMark;
     if (redoKept && r.redoMark > 0) r.redoMark = static_cast<std::uint8_t>(std::min(r.redoMark + 1, kMaxRedoMark));
   });
-  TakeOut(doc, removed, observer);
+  const std::vector<LinkedFile> left = TakeOut(doc, removed, observer);
   const std::int32_t first = doc.GetEntityCount();
   const int replayed = ReplayUndoStore(doc);
-  BringBack(doc, first, observer);
+  BringBack(doc, first, observer, left);
   if (replayed) AgeCopies(doc.UndoTables(), Store::kUndo, -1);
   if (!redoKept) ClearRedoMarks(doc);
   SetAvailability(doc);
@@ -828,10 +850,10 @@ int Redo(CHALVDoc& doc, UndoObserver* observer) {
     AgeUndoMark(r);
     if (r.redoMark > 1) --r.redoMark;
   });
-  TakeOut(doc, removed, observer);
+  const std::vector<LinkedFile> left = TakeOut(doc, removed, observer);
   const std::int32_t first = doc.GetEntityCount();
   const int replayed = ReplayRedoStore(doc);
-  BringBack(doc, first, observer);
+  BringBack(doc, first, observer, left);
   if (replayed) AgeCopies(doc.RedoTables(), Store::kRedo, -1);
   SetAvailability(doc);
   return replayed;

@@ -65,7 +65,7 @@ void CHALVCmdExec::FollowSelection() {
 
 void CHALVCmdExec::SetHandleAtSelectionCentre() {
   PointRecord bounds[2]{};
-  m_pDocument->GetDrawingBounds(bounds, 1, 1, 1);
+  m_pDocument->GetDrawingBounds(bounds, 1, 1, 0);
   const PointRecord centre{(bounds[0].x + bounds[1].x) / 2.0, (bounds[0].y + bounds[1].y) / 2.0,
                            (bounds[0].z + bounds[1].z) / 2.0, 0.0, 0};
   m_pDocument->SetHandlePoints(&centre, 1);
