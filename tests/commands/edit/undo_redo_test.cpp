@@ -203,6 +203,24 @@ TEST_F(UndoRedoTest, AStepThatChangedNothingDoesNotBlockTheStepsBelow) {
   EXPECT_EQ(Now().content, before.content) << "the line of the step below is undone";
 }
 
+// In the animation mode an entity that an undo takes out leaves its
+// per-entity matrix behind; the others keep theirs.
+TEST_F(UndoRedoTest, AnUndoneEntityDropsItsAnimationMatrix) {
+  constexpr double kShift[16] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const std::int32_t added = AddLine(300, 0, 400, 0);
+  doc.FinishUndoStep();
+  for (const std::int32_t e : {a, added}) {
+    ASSERT_TRUE(doc.m_entityMatrices.AddSlot());
+    doc.m_entityMatrices.SetLast(e, kShift);
+  }
+  doc.m_bAnimationMode = true;
+  ASSERT_EQ(Run(kCmdUndo), 1);
+  doc.m_bAnimationMode = false;
+  EXPECT_EQ(doc.m_entityMatrices.Find(added), -1);
+  EXPECT_NE(doc.m_entityMatrices.Find(a), -1);
+  EXPECT_EQ(doc.m_entityMatrices.Count(), 1);
+}
+
 // ---- Linked files ------------------------------------------------------------------------
 
 class UndoLinkedFilesTest : public UndoRedoTest {
