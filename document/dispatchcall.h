@@ -23,7 +23,9 @@ struct DispatchCall {
   std::uint16_t commandId;
   std::int32_t argument;
   // Whether undo state was saved for the command (a case that saves its
-  // own step sets it, so a failure rolls that step back).
+  // own step sets it, so a failure rolls that step back). A case whose
+  // command copies what it changes itself clears it when it ended having
+  // changed and copied nothing: the frame then takes back the opening.
   int undoSaved;
   // Set by a case that hands the command over to another (Export and
   // Import name the command of the chosen file type); 0 none.
@@ -48,4 +50,8 @@ int SameAs(DispatchCall& call);
 // halvdoc_dispatch_chain.cpp: the chain collector's commands.
 int CombineLines(DispatchCall& call);
 int MakePlane(DispatchCall& call);
+// halvdoc_dispatch_erase.cpp: Erase, Erase Last and Select All.
+int EraseSelection(DispatchCall& call);
+int EraseLast(DispatchCall& call);
+int SelectAll(DispatchCall& call);
 }  // namespace dispatchcases

@@ -21,14 +21,17 @@ namespace {
 
 constexpr std::uint16_t kCmdPointSelectMode = 10002;
 constexpr std::uint16_t kCmdRefreshActiveView = 10009;
+constexpr std::uint16_t kCmdErase = 10111;
 constexpr std::uint16_t kCmdSelectPrevious = 10116;
 constexpr std::uint16_t kCmdOrigin = 10127;
 constexpr std::uint16_t kCmdToggleSelectMode = 10132;  // "2-D Selection Mode" toggle
+constexpr std::uint16_t kCmdSelectAll = 10133;
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSameAs = 10673;
 constexpr std::uint16_t kCmdSetGridCentre = 10334;
+constexpr std::uint16_t kCmdEraseLast = 10371;
 constexpr std::uint16_t kCmdRuler = 10650;
 constexpr std::uint16_t kCmdCombineLines = 10302;
 constexpr std::uint16_t kCmdMakePlane = 10314;
@@ -223,8 +226,10 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdMoveForward, ZoomStep<&CHALVZoom::MoveForward>},
     {kCmdMoveBackward, ZoomStep<&CHALVZoom::MoveBackward>},
     {kCmdRefreshView, Refresh},
+    {kCmdErase, dispatchcases::EraseSelection},
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdOrigin, dispatchcases::Origin},
+    {kCmdSelectAll, dispatchcases::SelectAll},
     {kCmdSelectByPick, dispatchcases::SelectByPick},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
@@ -237,6 +242,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetGridCentre, dispatchcases::GridCentre},
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
+    {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdOriginalSize, OriginalSize},
@@ -304,6 +310,7 @@ int CHALVDoc::DispatchCommand(int commandId, int argument) {
   DispatchCall call{*this, *app, view, cursor, buffer, 0, given, argument, 0};
   call.CopyPointsAgain();
   if (!IsSelectMode(given)) call.undoSaved = SaveUndoForCommand(given, call.points(), call.count);
+  const int openedHere = call.undoSaved;
   // Saving may have used the buffer.
   call.CopyPointsAgain();
 
@@ -322,6 +329,9 @@ int CHALVDoc::DispatchCommand(int commandId, int argument) {
 
   // Recording into the open command file waits for the command recorder's
   // file format (CHALVCmdExec has no RecordCommand yet).
+  // A case that copies what it changes itself and took nothing gives the
+  // step back: the copies aged by its opening are young again.
+  if (openedHere && !call.undoSaved) TakeBackStepOpening(*this);
   // Entities made by the command (undo mark 0) join its step.
   if (!IsSelectMode(call.commandId)) JoinNewEntitiesToStep(*this);
   if (result != 0) {

@@ -28,16 +28,20 @@ int CombineLines(DispatchCall& call) {
   return chain.CollectChain(call.points(), call.count, kChainInteractive | kChainRefuseSingle, 1);
 }
 
+// The chain keeps its own undo step and stops before it changes anything:
+// when it takes nothing, the step is given back.
 int MakePlane(DispatchCall& call) {
-  if (!call.doc.HasSelection()) return 1;
+  if (!call.doc.HasSelection()) {
+    call.undoSaved = 0;
+    return 1;
+  }
   if (AnySelectedPlane(call.doc)) {
+    call.undoSaved = 0;
     call.app.ShowMessageBox(kMsgAlreadyPlane);
     return 1;
   }
   CHALVChain chain(&call.doc);
   const int result = chain.CollectChain(call.points(), call.count, kChainInteractive | kChainPlanes, 1);
-  // The chain keeps its own undo step and stops before it changes anything:
-  // there is nothing of this command to roll back.
   if (result == 0) call.undoSaved = 0;
   if (result != 0 && call.app.m_nShadingMode != 0) CHALVZoom(&call.doc).RegenerateAll();
   return result;

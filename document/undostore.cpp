@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -176,16 +177,17 @@ int CopyEntity(CHALVDoc& doc, std::int32_t entity, Store s) {
 
 // ---- Trimming and replaying -------------------------------------------------------------
 
-void TrimStore(CHALVDoc& doc, Store s, int mark) {
+// Keeps the first keep copies and removes the rest with their points and
+// strings.
+void TruncateStore(CHALVDoc& doc, Store s, std::int32_t keep) {
   StoreTables& t = Tables(doc, s);
-  std::int32_t keep = t.entityCount - 1;
-  while (keep >= 0 && CopyMark(ReadCopy(doc, s, keep), s) == mark) --keep;
-  if (keep < 0) {
+  if (keep >= t.entityCount) return;
+  if (keep <= 0) {
     EmptyStore(t);
     return;
   }
   std::int32_t firstFreedPoint = -1;
-  for (std::int32_t i = keep + 1; i < t.entityCount; ++i) {
+  for (std::int32_t i = keep; i < t.entityCount; ++i) {
     const EntityRecord r = ReadCopy(doc, s, i);
     // Deleting (rather than only lowering the pool use) frees the id too, so
     // a long history does not use up the store's ids.
@@ -195,7 +197,13 @@ void TrimStore(CHALVDoc& doc, Store s, int mark) {
   // Points are appended in the order of their copies: the removed copies own
   // the tail of the point table.
   if (firstFreedPoint >= 0) t.pointCount = std::min(t.pointCount, firstFreedPoint);
-  t.entityCount = keep + 1;
+  t.entityCount = keep;
+}
+
+void TrimStore(CHALVDoc& doc, Store s, int mark) {
+  std::int32_t keep = Tables(doc, s).entityCount;
+  while (keep > 0 && CopyMark(ReadCopy(doc, s, keep - 1), s) == mark) --keep;
+  TruncateStore(doc, s, keep);
 }
 
 // Makes room for one more drawing record, so that a record append that
@@ -604,14 +612,24 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
 
   PointWorkBuffer buffer;
   if (!buffer.IsValid()) return 0;
+  const std::int32_t copiesBefore = doc.UndoTables().entityCount;
   AgeCopies(doc.UndoTables(), Store::kUndo, 1);
+  const std::int32_t entities = std::min(static_cast<std::int32_t>(plan.copied.size()), doc.GetEntityCount());
+  // Every copy first, the marks after: a copy that fails takes the step
+  // back whole (its copies trimmed, the older ones' ages lowered again), so
+  // the history stays as it was instead of keeping half a step.
+  for (std::int32_t i = 0; i < entities; ++i) {
+    // A moving command's copy is the one SaveEntityToUndoStore makes; both
+    // are the plain copy while the document keeps no entity matrices.
+    if (plan.copied[static_cast<std::size_t>(i)] && !CopyEntityWith(doc, i, Store::kUndo, buffer)) {
+      TruncateStore(doc, Store::kUndo, copiesBefore);
+      AgeCopies(doc.UndoTables(), Store::kUndo, -1);
+      return 0;
+    }
+  }
   if (plan.ageAllFirst) ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) { AgeUndoMark(r); });
-  const std::int32_t entities = static_cast<std::int32_t>(plan.copied.size());
-  for (std::int32_t i = 0; i < entities && i < doc.GetEntityCount(); ++i) {
+  for (std::int32_t i = 0; i < entities; ++i) {
     if (plan.copied[static_cast<std::size_t>(i)]) {
-      // A moving command's copy is the one SaveEntityToUndoStore makes; both
-      // are the plain copy while the document keeps no entity matrices.
-      if (!CopyEntityWith(doc, i, Store::kUndo, buffer)) return 0;
       SetUndoMark(doc, i, plan.newMark);
     } else if (plan.others == Others::kAged && !plan.ageAllFirst) {
       UpdateEntityRecord(doc, i, AgeUndoMark);
@@ -691,32 +709,96 @@ std::vector<std::int32_t> EntitiesOfMarkOne(CHALVDoc& doc, MarkOf&& markOf) {
   return found;
 }
 
-// Removes the entities flagged by the work bit, leaving every other bit.
-void RemoveFlagged(CHALVDoc& doc, const std::vector<std::int32_t>& entities) {
-  if (entities.empty()) return;
-  ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) { r.mark &= static_cast<std::uint8_t>(~kMarkWork); });
-  for (std::int32_t e : entities) UpdateEntityRecord(doc, e, [](EntityRecord& r) { r.mark |= kMarkWork; });
-  doc.DeleteMarkedEntities(kMarkWork, 0);
+// The flag byte that marks the entities an undo or a redo takes out.
+constexpr std::uint8_t kLeavingMark = 0x08;
+
+// A linked file an entity names: a symbol drawing (26) or a picture (90).
+struct LinkedFile {
+  bool symbol;
+  std::string name;
+};
+
+bool LinkedFileOf(CHALVDoc& doc, std::int32_t entity, LinkedFile& out) {
+  const unsigned type = doc.GetEntityType(entity);
+  if (type != kEntSymbol && type != kEntBitmap) return false;
+  out.symbol = type == kEntSymbol;
+  return doc.GetEntityTextCString(entity, out.name) && !out.name.empty();
 }
 
-// The availability flags after an undo or a redo.
+// Takes the entities out of the drawing: the observer sees each while it
+// is still there, and its per-entity matrix goes in the animation mode (a
+// grid row has its header's). The selection list is rebuilt. Their linked
+// files are returned, to be given back once the entities that come back
+// hold theirs: an entity swapped for its copy then keeps its file's use.
+std::vector<LinkedFile> TakeOut(CHALVDoc& doc, const std::vector<std::int32_t>& entities, UndoObserver* observer) {
+  std::vector<LinkedFile> links;
+  doc.ClearSelection(kLeavingMark);
+  for (std::int32_t e : entities) {
+    if (observer) observer->Leaving(e);
+    if (doc.m_bAnimationMode && doc.GetEntityType(e) != kEntGridRow) doc.RemoveEntityMatrix(e);
+    if (LinkedFile link; LinkedFileOf(doc, e, link)) links.push_back(std::move(link));
+    UpdateEntityRecord(doc, e, [](EntityRecord& r) { r.mark = kLeavingMark; });
+  }
+  if (!entities.empty()) doc.DeleteMarkedEntities(kLeavingMark, 0);
+  doc.RebuildSelectionList();
+  return links;
+}
+
+// The entities a replay added from first on take their symbol or picture
+// reference again; the observer then sees them. Then the files of the
+// entities that left are given back.
+void BringBack(CHALVDoc& doc, std::int32_t first, UndoObserver* observer, const std::vector<LinkedFile>& left) {
+  constexpr int kReAddFlags = 5;
+  const std::int32_t end = doc.GetEntityCount();
+  for (std::int32_t e = first; e < end; ++e) {
+    LinkedFile link;
+    if (!LinkedFileOf(doc, e, link)) continue;
+    if (link.symbol)
+      doc.AcquireSymbol(link.name, link.name, kReAddFlags);
+    else
+      doc.AcquirePicture(link.name, link.name, kReAddFlags);
+  }
+  for (const LinkedFile& link : left) {
+    if (link.symbol)
+      doc.ReleaseSymbol(link.name);
+    else
+      doc.ReleasePicture(link.name);
+  }
+  if (observer && first < end) observer->Returned(first, end);
+}
+
+bool AnyEntity(CHALVDoc& doc, bool (*test)(const EntityRecord&)) {
+  bool found = false;
+  doc.Entities().ForEach(0, std::min(doc.GetEntityCount(), doc.GetEntityCapacity()),
+                         [&](EntityRecord& r, std::int32_t) {
+                           found = test(r);
+                           return !found;
+                         });
+  return found;
+}
+
+bool HasUndoMark(const EntityRecord& r) { return r.undoMark >= 1; }
+bool HasRedoMark(const EntityRecord& r) { return r.redoMark >= 1; }
+
+// The availability flags after an undo or a redo: whatever either side
+// still holds, a copy or a marked entity.
 void SetAvailability(CHALVDoc& doc) {
-  bool undoMarked = false;
-  bool redoMarked = false;
-  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t) {
-    undoMarked = undoMarked || r.undoMark >= 1;
-    redoMarked = redoMarked || r.redoMark >= 1;
-  });
-  doc.m_nUndoSteps = (undoMarked || doc.UndoTables().entityCount > 0) ? 1 : 0;
-  doc.m_nRedoSteps = (redoMarked || doc.RedoTables().entityCount > 0) ? 1 : 0;
+  doc.m_nUndoSteps = (doc.UndoTables().entityCount > 0 || AnyEntity(doc, HasUndoMark)) ? 1 : 0;
+  doc.m_nRedoSteps = (doc.RedoTables().entityCount > 0 || AnyEntity(doc, HasRedoMark)) ? 1 : 0;
 }
 
 }  // namespace
 
-int Undo(CHALVDoc& doc, bool keepRedo) {
+int Undo(CHALVDoc& doc, bool keepRedo, UndoObserver* observer) {
+  // Nothing to undo: no copy and no entity of any step. A step that copied
+  // and changed nothing (its entities' marks only aged) is undone by
+  // lowering the marks, so the steps below it come within reach again.
+  if (doc.UndoTables().entityCount == 0 && !AnyEntity(doc, HasUndoMark)) {
+    SetAvailability(doc);
+    return 0;
+  }
   StoreTables& redo = doc.RedoTables();
   const std::vector<std::int32_t> removed = EntitiesOfMarkOne(doc, [](const EntityRecord& r) { return r.undoMark; });
-  if (removed.empty() && doc.UndoTables().entityCount == 0) return 0;
   bool redoKept = keepRedo;
   if (redoKept) {
     AgeCopies(redo, Store::kRedo, 1);
@@ -728,24 +810,31 @@ int Undo(CHALVDoc& doc, bool keepRedo) {
       }
     }
   }
+  // Without a complete redo step (a roll-back, or a copy that failed) no
+  // redo is left at all: a half step would redo the wrong entities.
   if (!redoKept) EmptyStore(redo);
   ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t) {
-    if (r.undoMark > 1) --r.undoMark;
-    if (redoKept && r.redoMark > 0) r.redoMark = static_cast<std::uint8_t>(std::min(r.redoMark + 1, kMaxRedoMark));
     r.prevUndoMark = 0;
+    if (r.undoMark != -1 && r.undoMark != 1) --r.undoMark;
+    if (redoKept && r.redoMark > 0) r.redoMark = static_cast<std::uint8_t>(std::min(r.redoMark + 1, kMaxRedoMark));
   });
-  RemoveFlagged(doc, removed);
+  const std::vector<LinkedFile> left = TakeOut(doc, removed, observer);
+  const std::int32_t first = doc.GetEntityCount();
   const int replayed = ReplayUndoStore(doc);
+  BringBack(doc, first, observer, left);
   if (replayed) AgeCopies(doc.UndoTables(), Store::kUndo, -1);
   if (!redoKept) ClearRedoMarks(doc);
   SetAvailability(doc);
   return replayed;
 }
 
-int Redo(CHALVDoc& doc) {
+int Redo(CHALVDoc& doc, UndoObserver* observer) {
+  if (doc.RedoTables().entityCount == 0 && !AnyEntity(doc, HasRedoMark)) {
+    SetAvailability(doc);
+    return 0;
+  }
   StoreTables& undo = doc.UndoTables();
   const std::vector<std::int32_t> removed = EntitiesOfMarkOne(doc, [](const EntityRecord& r) { return r.redoMark; });
-  if (removed.empty() && doc.RedoTables().entityCount == 0) return 0;
   AgeCopies(undo, Store::kUndo, 1);
   PointWorkBuffer buffer;
   for (std::int32_t e : removed) {
@@ -761,12 +850,18 @@ int Redo(CHALVDoc& doc) {
     AgeUndoMark(r);
     if (r.redoMark > 1) --r.redoMark;
   });
-  RemoveFlagged(doc, removed);
+  const std::vector<LinkedFile> left = TakeOut(doc, removed, observer);
+  const std::int32_t first = doc.GetEntityCount();
   const int replayed = ReplayRedoStore(doc);
-  StoreTables& redo = doc.RedoTables();
-  if (replayed) AgeCopies(redo, Store::kRedo, -1);
+  BringBack(doc, first, observer, left);
+  if (replayed) AgeCopies(doc.RedoTables(), Store::kRedo, -1);
   SetAvailability(doc);
   return replayed;
+}
+
+void TakeBackStepOpening(CHALVDoc& doc) {
+  AgeCopies(doc.UndoTables(), Store::kUndo, -1);
+  doc.m_nUndoSteps = (doc.UndoTables().entityCount > 0 || AnyEntity(doc, HasUndoMark)) ? 1 : 0;
 }
 
 void ClearUndoHistory(CHALVDoc& doc) {

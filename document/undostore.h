@@ -142,15 +142,32 @@ class UndoStepScope {
   int saved_ = 0;
 };
 
+// Told of the entities an undo or a redo moves, so that the views follow.
+class UndoObserver {
+ public:
+  virtual ~UndoObserver() = default;
+  // The entity is about to leave the drawing (still at its index).
+  virtual void Leaving(std::int32_t entity) = 0;
+  // The entities [first, end) were re-added from a store.
+  virtual void Returned(std::int32_t first, std::int32_t end) = 0;
+};
+
 // Undoes the most recent step: removes the entities it made or changed
 // (copying them into the redo store when keepRedo), lowers the other undo
 // marks, re-adds the step's copies and sets the two availability flags
-// (m_nUndoSteps, m_nRedoSteps as 0 or 1). 1, or 0 when there is nothing to
-// undo or the copies could not all be re-added.
-int Undo(CHALVDoc& doc, bool keepRedo = true);
+// (m_nUndoSteps, m_nRedoSteps as 0 or 1). Entities that leave give back
+// their symbol or picture reference and, in the animation mode, their
+// per-entity matrix; re-added ones take their reference again (flags 5).
+// Without keepRedo no redo is left. 1, or 0 when there is nothing to undo
+// or the copies could not all be re-added.
+int Undo(CHALVDoc& doc, bool keepRedo = true, UndoObserver* observer = nullptr);
 // Redoes the most recently undone step; 0 with nothing changed when there is
 // nothing to redo or its entities could not be copied back into the undo store.
-int Redo(CHALVDoc& doc);
+int Redo(CHALVDoc& doc, UndoObserver* observer = nullptr);
+// Takes back the opening of a step whose command copies what it changes
+// itself and then changed and copied nothing (the rule aged only the
+// copies): the copies' ages go back, so they match their entities again.
+void TakeBackStepOpening(CHALVDoc& doc);
 // After saving under the drawing's own name: every undo mark -1, both
 // stores emptied with every block but the first given back, both flags 0.
 void ClearUndoHistory(CHALVDoc& doc);

@@ -88,6 +88,8 @@ class CHALVCmdExec {
   // points without a selection, one at the centre of the selection's
   // extents when it has none.
   void FollowSelection();
+  // One handle point at the centre of the selected entities' extents.
+  void SetHandleAtSelectionCentre();
 
   CHALVDoc* m_pDocument;
   CHALVDoc::SelectionHandles& m_handles;

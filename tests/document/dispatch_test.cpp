@@ -27,7 +27,7 @@ using DispatchTest = DispatchFixture;
 TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
   const std::int32_t line = AddLine(0, 0, 10, 0);
   Select({line});
-  for (const std::uint16_t id : {std::uint16_t{10111} /* Erase */, std::uint16_t{10133} /* Select All */,
+  for (const std::uint16_t id : {std::uint16_t{10152} /* Vector Convert */, std::uint16_t{10188} /* Group Explode */,
                                  std::uint16_t{10705} /* Export */, std::uint16_t{11000} /* user macro */,
                                  std::uint16_t{12000} /* user symbol */, std::uint16_t{10158} /* box pick */}) {
     SCOPED_TRACE(id);
@@ -39,7 +39,9 @@ TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
     EXPECT_TRUE(doc.m_engine.quietFailure);  // not even the flag is touched
   }
   EXPECT_TRUE(boxes.boxes.empty());
-  for (const std::uint16_t id : {kSelect2D, kSelect3D, kToggleSelectMode, kSetSelectionHandles, kSameAs, kUndo, kRedo})
+  for (const std::uint16_t id : {kSelect2D, kSelect3D, kToggleSelectMode, kSetSelectionHandles, kSameAs, kUndo, kRedo,
+                                 std::uint16_t{10111} /* Erase */, std::uint16_t{10133} /* Select All */,
+                                 std::uint16_t{10371} /* Erase Last */})
     EXPECT_TRUE(CHALVDoc::HasDispatchCase(id)) << id;
 }
 
