@@ -27,6 +27,8 @@ constexpr std::uint16_t kCmdToggleSelectMode = 10132;  // "2-D Selection Mode" t
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
+constexpr std::uint16_t kCmdSelectByBox = 10158;
+constexpr std::uint16_t kCmdSelectByBoxForAutomation = 10418;
 constexpr std::uint16_t kCmdSameAs = 10673;
 constexpr std::uint16_t kCmdSetGridCentre = 10334;
 constexpr std::uint16_t kCmdRuler = 10650;
@@ -226,6 +228,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdSelectByPick, dispatchcases::SelectByPick},
+    {kCmdSelectByBox, dispatchcases::SelectByBox},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {kCmdZoomByFactor, Zoom},
@@ -239,6 +242,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
+    {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},
