@@ -78,13 +78,15 @@ class CHALVCmdExec {
   void GetGroupExtents(std::int32_t first, std::int32_t group, PointRecord& min, PointRecord& max, int mark);
   void GetSolidExtents(std::int32_t first, std::int32_t solid, PointRecord& min, PointRecord& max, int mark);
   // The same in the view's coordinates (x and y; z 0): outlines projected.
+  // work has room for PointWorkBuffer::kCapacity records.
   void GetGroupViewExtents(CHALVView& view, std::int32_t first, std::int32_t group, PointRecord& min,
-                           PointRecord& max, int mark);
+                           PointRecord& max, int mark, PointRecord* work);
   void GetSolidViewExtents(CHALVView& view, std::int32_t first, std::int32_t solid, PointRecord& min,
-                           PointRecord& max, int mark);
-  void GetEntityViewExtents(CHALVView& view, std::int32_t entity, PointRecord& min, PointRecord& max);
+                           PointRecord& max, int mark, PointRecord* work);
+  void GetEntityViewExtents(CHALVView& view, std::int32_t entity, PointRecord& min, PointRecord& max,
+                            PointRecord* work);
   void GetRunViewExtents(CHALVView& view, std::int32_t first, std::int32_t count, PointRecord& min,
-                         PointRecord& max);
+                         PointRecord& max, PointRecord* work);
   // The entity's outline as the active view draws it, in world points (room
   // for PointWorkBuffer::kCapacity): texts and bitmaps their box, curved
   // types expanded, a grid header its rows, a dimension the pieces its
@@ -121,6 +123,9 @@ class CHALVCmdExec {
 
   CHALVDoc* m_pDocument;
   CHALVDoc::SelectionHandles& m_handles;
+  // The part sizes of the outline being tested (kept across the entities
+  // of one box pass).
+  std::vector<std::int32_t> m_outlineParts;
 };
 
 // Whether the segment (x1, y1)-(x2, y2) touches the rectangle (left, bottom,

@@ -468,12 +468,12 @@ void CHALVCmdExec::GetSolidExtents(std::int32_t first, std::int32_t solid, Point
                 [&](std::int32_t e, const EntityRecord&, Box& out) { return StoredBox(doc, e, out); });
 }
 
-void CHALVCmdExec::GetEntityViewExtents(CHALVView& view, std::int32_t entity, PointRecord& min, PointRecord& max) {
+void CHALVCmdExec::GetEntityViewExtents(CHALVView& view, std::int32_t entity, PointRecord& min, PointRecord& max,
+                                        PointRecord* work) {
   Box box = StartingBox(kGroupFarBound);
-  PointWorkBuffer work;
   std::int32_t n = 0;
-  if (work.IsValid() && GetEntityOutline(entity, work.data(), n) > 0) {
-    ProjectOutline(*m_pDocument, view, entity, work.data(), n);
+  if (work && GetEntityOutline(entity, work, n) > 0) {
+    ProjectOutline(*m_pDocument, view, entity, work, n);
     for (std::int32_t i = 0; i < n; ++i) Widen(box, work[i]);
   }
   min = box.min;
@@ -481,17 +481,16 @@ void CHALVCmdExec::GetEntityViewExtents(CHALVView& view, std::int32_t entity, Po
 }
 
 void CHALVCmdExec::GetRunViewExtents(CHALVView& view, std::int32_t first, std::int32_t count, PointRecord& min,
-                                     PointRecord& max) {
+                                     PointRecord& max, PointRecord* work) {
   CHALVDoc& doc = *m_pDocument;
   Box box = StartingBox(kRunFarBound);
-  PointWorkBuffer work;
-  if (work.IsValid()) {
+  if (work) {
     double m[16];
     const bool moved = AnimationMatrixOf(doc, first, m);
     const std::int32_t last = std::min(first + count, doc.GetEntityCount() - 1);
     for (std::int32_t row = first + 1; row <= last; ++row) {
-      const std::int32_t n = StoredPoints(doc, row, work.data(), work.capacity());
-      if (moved) TransformPoints(m, work.data(), work.data(), n);
+      const std::int32_t n = StoredPoints(doc, row, work, PointWorkBuffer::kCapacity);
+      if (moved) TransformPoints(m, work, work, n);
       for (std::int32_t i = 0; i < n; ++i) {
         PointRecord v;
         work[i].w = 1.0;
@@ -506,28 +505,28 @@ void CHALVCmdExec::GetRunViewExtents(CHALVView& view, std::int32_t first, std::i
 }
 
 void CHALVCmdExec::GetGroupViewExtents(CHALVView& view, std::int32_t first, std::int32_t group, PointRecord& min,
-                                       PointRecord& max, int mark) {
+                                       PointRecord& max, int mark, PointRecord* work) {
   MemberExtents(*m_pDocument, first, group, false, min, max, mark,
                 [&](std::int32_t e, const EntityRecord& r, Box& out) {
                   if (r.entityType == kEntGridHeader) return false;  // its rows are members too
-                  GetEntityViewExtents(view, e, out.min, out.max);
+                  GetEntityViewExtents(view, e, out.min, out.max, work);
                   return out.min.x <= out.max.x;
                 });
 }
 
 void CHALVCmdExec::GetSolidViewExtents(CHALVView& view, std::int32_t first, std::int32_t solid, PointRecord& min,
-                                       PointRecord& max, int mark) {
+                                       PointRecord& max, int mark, PointRecord* work) {
   MemberExtents(*m_pDocument, first, solid, true, min, max, mark,
                 [&](std::int32_t e, const EntityRecord& r, Box& out) {
                   if (r.entityType == kEntGridHeader) return false;
-                  GetEntityViewExtents(view, e, out.min, out.max);
+                  GetEntityViewExtents(view, e, out.min, out.max, work);
                   return out.min.x <= out.max.x;
                 });
 }
 
 bool CHALVCmdExec::EntityCrossesBox(CHALVView& view, std::int32_t entity, const double* rect, PointRecord* work) {
   std::int32_t n = 0;
-  std::vector<std::int32_t> parts;
+  std::vector<std::int32_t>& parts = m_outlineParts;
   if (!work || GetEntityOutline(entity, work, n, &parts) == 0) return false;
   ProjectOutline(*m_pDocument, view, entity, work, n);
   std::int32_t start = 0;
@@ -618,18 +617,18 @@ void CHALVCmdExec::SelectInViewBox(CHALVView& view, PointRecord* corners, std::i
       Box box;
       bool decided = false;
       if (r.group != 0) {
-        GetGroupViewExtents(view, e, r.group, box.min, box.max, 1);
+        GetGroupViewExtents(view, e, r.group, box.min, box.max, 1, work.data());
       } else if (r.solid != 0) {
-        GetSolidViewExtents(view, e, r.solid, box.min, box.max, 1);
+        GetSolidViewExtents(view, e, r.solid, box.min, box.max, 1, work.data());
       } else if (r.entityType == kEntGridHeader) {
-        GetRunViewExtents(view, e, r.pointCount, box.min, box.max);
+        GetRunViewExtents(view, e, r.pointCount, box.min, box.max, work.data());
       } else if (ProjectedExtents(doc, view, e, r, quick) &&
                  (RectInside(quick, rect) || RectsDisjoint(quick, rect))) {
         // The extents box alone answers: wholly inside, or nowhere near.
         taken = RectInside(quick, rect);
         decided = true;
       } else {
-        GetEntityViewExtents(view, e, box.min, box.max);
+        GetEntityViewExtents(view, e, box.min, box.max, work.data());
       }
       if (!decided) {
         taken = box.min.x <= box.max.x && InsideRect(box.min.x, box.min.y, rect) &&

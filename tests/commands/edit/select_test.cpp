@@ -427,6 +427,44 @@ TEST_F(SelectTest, ClickSnapsTheEnteredPointOntoTheEntity) {
   EXPECT_NEAR(doc.Handles().points[0].x, 10.0, 1e-9);
 }
 
+// A dimension crosses a box where its drawn pieces do, not where the line
+// through its defining points would; the pieces leave no trace.
+TEST_F(SelectTest, CrossingBoxTestsADimensionByItsPieces) {
+  app().m_dimStyle.m_dDimTextSize = 1.0;
+  doc.m_dDrawingUnit = 1.0;
+  const std::string settings = std::string("+,((((((((((,000050\x05" "C\x07" "100") + "\x14" "400000000034Arial";
+  // From (0, 0) to (10, 5), the dimension line and text at y = 20.
+  const std::int32_t dimension =
+      Add(75, {Pt(0, 0), Pt(10, 5), Pt(0, 1), Pt(0, 20.5), Pt(10, 6), Pt(10, 20.5), Pt(3.5, 20), Pt(0, 20),
+               Pt(6.5, 20), Pt(10, 20), Pt(5, 19.5), Pt(5, 20.5)},
+          settings);
+  const std::int32_t entities = doc.GetEntityCount();
+  const std::int32_t points = doc.GetPointCount();
+  const std::int32_t strings = doc.Strings().GetLastUsedByte();
+  struct Case {
+    const char* name;
+    PointRecord a, b;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"over the dimension line", Pt(4, 19), Pt(6, 21), true},
+      {"over an extension line", Pt(-1, 8), Pt(1, 10), true},
+      {"between the pieces, on the line of the defining points", Pt(4, 12), Pt(6, 14.5), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.ClearSelection(0);
+    doc.SetModifiedFlag(false);
+    PointRecord corners[2] = {c.a, c.b};
+    CHALVCmdExec(&doc).SelectInBox(corners, 2, kCrossing);
+    EXPECT_EQ(Selected(dimension), c.taken);
+    EXPECT_EQ(doc.GetEntityCount(), entities);
+    EXPECT_EQ(doc.GetPointCount(), points);
+    EXPECT_EQ(doc.Strings().GetLastUsedByte(), strings);
+    EXPECT_FALSE(doc.IsModified());
+  }
+}
+
 TEST(SegmentCrossesRectTest, Cases) {
   const double rect[4] = {0, 0, 10, 10};  // left, bottom, right, top
   struct Case {
