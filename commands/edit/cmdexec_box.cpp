@@ -203,8 +203,10 @@ bool OutlineWithinExtents(unsigned type) {
   }
 }
 
-// The projected box of the stored extents (parallel views only, where it
-// bounds the projected geometry); false when that cannot be said.
+// The projected box of the stored extents (parallel views only, where the
+// projection is affine and the box bounds the projected geometry): the
+// centre projected, widened by the matrix's reach over the half extents.
+// False when that cannot be said.
 bool ProjectedExtents(const CHALVDoc& doc, const CHALVView& view, std::int32_t e, const EntityRecord& r,
                       double* rect) {
   if (view.currentView.viewProj == 0 || !OutlineWithinExtents(r.entityType)) return false;
@@ -213,26 +215,33 @@ bool ProjectedExtents(const CHALVDoc& doc, const CHALVView& view, std::int32_t e
   PointRecord lo{};
   PointRecord hi{};
   if (!doc.GetEntityExtents(e, lo, hi)) return false;
-  rect[0] = rect[1] = 1e300;
-  rect[2] = rect[3] = -1e300;
-  for (int k = 0; k < 8; ++k) {
-    const PointRecord c{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0, 0};
-    PointRecord v;
-    view.WorldToViewRaw(c, v);
-    rect[0] = std::min(rect[0], v.x);
-    rect[1] = std::min(rect[1], v.y);
-    rect[2] = std::max(rect[2], v.x);
-    rect[3] = std::max(rect[3], v.y);
-  }
+  const PointRecord centre{(lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0, (lo.z + hi.z) / 2.0, 1.0, 0};
+  const double hx = (hi.x - lo.x) / 2.0, hy = (hi.y - lo.y) / 2.0, hz = (hi.z - lo.z) / 2.0;
+  const double* t = view.worldToView;
+  const double reachX = std::fabs(t[0]) * hx + std::fabs(t[1]) * hy + std::fabs(t[2]) * hz;
+  const double reachY = std::fabs(t[4]) * hx + std::fabs(t[5]) * hy + std::fabs(t[6]) * hz;
+  PointRecord v;
+  view.WorldToViewRaw(centre, v);
+  rect[0] = v.x - reachX;
+  rect[1] = v.y - reachY;
+  rect[2] = v.x + reachX;
+  rect[3] = v.y + reachY;
   return true;
 }
 
+// The quick answers keep clear of the edges by this much (view units), so
+// that rounding never decides an entity lying on an edge: those are
+// measured on their outline.
+constexpr double kQuickMargin = 1e-6;
+
 bool RectInside(const double* inner, const double* outer) {
-  return inner[0] >= outer[0] && inner[2] <= outer[2] && inner[1] >= outer[1] && inner[3] <= outer[3];
+  return inner[0] > outer[0] + kQuickMargin && inner[2] < outer[2] - kQuickMargin &&
+         inner[1] > outer[1] + kQuickMargin && inner[3] < outer[3] - kQuickMargin;
 }
 
 bool RectsDisjoint(const double* a, const double* b) {
-  return a[2] < b[0] || a[0] > b[2] || a[3] < b[1] || a[1] > b[3];
+  return a[2] < b[0] - kQuickMargin || a[0] > b[2] + kQuickMargin || a[3] < b[1] - kQuickMargin ||
+         a[1] > b[3] + kQuickMargin;
 }
 
 // Projects the points in place to view x and y (z 0), through the

@@ -296,22 +296,49 @@ TEST_F(SelectTest, FlatThreeDBoxSelectsItsPlane) {
   EXPECT_EQ(SelectedSet(), (std::set<std::int32_t>{across}));
 }
 
-// In a view along no axis the 3-D box takes what the drawn window holds.
+// In a view along no axis the 3-D box takes what the drawn window holds,
+// as a window even when Ctrl asks for crossing; so do window boxes with
+// "2DSelect" on in a turned parallel view.
 TEST_F(SelectTest, ObliqueViewThreeDBoxUsesTheDrawnWindow) {
   doc.m_n2DDrawing = 0;
-  view.InitialiseViewParameters();
-  app().m_n2DSelect = 0;
-  const std::int32_t a = Add(kEntVector, {Pt(0, 0, 0), Pt(10, 10, 10)});
-  const std::int32_t b = Add(kEntVector, {Pt(500, 500, 0), Pt(510, 500, 0)});
-  PointRecord va;
-  PointRecord vb;
-  view.WorldToView(Pt(0, 0, 0), va);
-  view.WorldToView(Pt(10, 10, 10), vb);
-  const double left = std::min(va.x, vb.x) - 5, right = std::max(va.x, vb.x) + 5;
-  const double bottom = std::min(va.y, vb.y) - 5, top = std::max(va.y, vb.y) + 5;
-  Box(WorldAtView(left, bottom), WorldAtView(right, top), kCrossing);
-  EXPECT_TRUE(Selected(a));
-  EXPECT_FALSE(Selected(b));
+  const std::int32_t whole = Add(kEntVector, {Pt(0, 0, 0), Pt(10, 10, 10)});
+  const std::int32_t cut = Add(kEntVector, {Pt(5, 5, 5), Pt(200, 0, 0)});
+  const std::int32_t far = Add(kEntVector, {Pt(500, 500, 0), Pt(510, 500, 0)});
+  const std::int32_t deep = Add(kEntVector, {Pt(300, 300, 0), Pt(300, 300, 100)});
+  struct Case {
+    const char* name;
+    std::int32_t projection;  // 0 perspective
+    int twoDSelect;
+    std::int32_t flags;
+  };
+  const Case cases[] = {
+      {"perspective, 3-D box", 0, 0, kCrossing},
+      {"parallel, 3-D box", 1, 0, kCrossing},
+      {"parallel, window", 1, 1, kWindow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.InitialiseViewParameters();
+    view.currentView.viewProj = c.projection;
+    view.BuildViewTransform();
+    app().m_n2DSelect = c.twoDSelect;
+    PointRecord va;
+    PointRecord vb;
+    view.WorldToView(Pt(0, 0, 0), va);
+    view.WorldToView(Pt(10, 10, 10), vb);
+    const double left = std::min(va.x, vb.x) - 1, right = std::max(va.x, vb.x) + 1;
+    const double bottom = std::min(va.y, vb.y) - 1, top = std::max(va.y, vb.y) + 1;
+    Box(WorldAtView(left, bottom), WorldAtView(right, top), c.flags);
+    EXPECT_EQ(SelectedSet(), (std::set<std::int32_t>{whole}));
+    // A window around the middle of a line along the depth does not hold it.
+    view.WorldToView(Pt(300, 300, 45), va);
+    view.WorldToView(Pt(300, 300, 55), vb);
+    Box(WorldAtView(std::min(va.x, vb.x) - 1, std::min(va.y, vb.y) - 1),
+        WorldAtView(std::max(va.x, vb.x) + 1, std::max(va.y, vb.y) + 1), c.flags);
+    EXPECT_FALSE(Selected(deep));
+  }
+  EXPECT_FALSE(Selected(cut));
+  EXPECT_FALSE(Selected(far));
 }
 
 // In animation mode boxes see each entity where its matrix puts it.
