@@ -1004,6 +1004,10 @@ class CHALVApp {
   std::int32_t m_n2DSelectCopy1 = 1;
   std::int32_t m_n2DSelectCopy2 = 1;
   std::int32_t m_nPointSelect = 0;
+  // Entity types box selection never takes while the switch is on: one
+  // type code per character of the string.
+  std::int32_t m_nExcludeBoxTypes = 0;
+  std::string m_strExcludedBoxTypes;
 
   // ---- Colours ("Color Options"), palette-relative ---------------------------
   std::int32_t m_crCurrentColor = 0x02000000;  // colour of new entities (no key)

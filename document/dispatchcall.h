@@ -46,6 +46,8 @@ int Ruler(DispatchCall& call);
 int Origin(DispatchCall& call);
 int SelectByPick(DispatchCall& call);
 int SelectByPickForAutomation(DispatchCall& call);
+int SelectByBox(DispatchCall& call);
+int SelectByBoxForAutomation(DispatchCall& call);
 int SameAs(DispatchCall& call);
 // halvdoc_dispatch_chain.cpp: the chain collector's commands.
 int CombineLines(DispatchCall& call);

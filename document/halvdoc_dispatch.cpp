@@ -29,6 +29,8 @@ constexpr std::uint16_t kCmdSelectAll = 10133;
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
+constexpr std::uint16_t kCmdSelectByBox = 10158;
+constexpr std::uint16_t kCmdSelectByBoxForAutomation = 10418;
 constexpr std::uint16_t kCmdSameAs = 10673;
 constexpr std::uint16_t kCmdSetGridCentre = 10334;
 constexpr std::uint16_t kCmdEraseLast = 10371;
@@ -231,6 +233,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdSelectAll, dispatchcases::SelectAll},
     {kCmdSelectByPick, dispatchcases::SelectByPick},
+    {kCmdSelectByBox, dispatchcases::SelectByBox},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {kCmdZoomByFactor, Zoom},
@@ -245,6 +248,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
+    {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},

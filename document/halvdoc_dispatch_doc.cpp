@@ -68,6 +68,39 @@ int SelectByPickForAutomation(DispatchCall& call) {
   return SelectByPick(call);
 }
 
+// The box: in point-select mode the points of the selection inside it are
+// marked; otherwise what it takes is selected, and a new selection gets the
+// box's centre as its one handle point.
+int SelectByBox(DispatchCall& call) {
+  AnimatedWaitCursor wait(call.app);
+  CHALVDoc& doc = call.doc;
+  doc.DrawSelectionHandles(2);
+  if (call.app.m_nPointSelect) {
+    CHALVCmdExec(&doc).PointSelectInBox(call.points(), call.count, call.argument);
+    doc.DrawSelectionHandles(1);
+    return 1;
+  }
+  const bool setHandles = SetsHandles(call);
+  doc.RestoreSelection(0);
+  CHALVCmdExec(&doc).SelectInBox(call.points(), call.count, call.argument);
+  if (!doc.HasSelection()) {
+    doc.Handles().count = 0;
+  } else if (setHandles) {
+    call.CopyPointsAgain();
+    const PointRecord& a = call.points()[0];
+    const PointRecord& b = call.points()[call.count >= 2 ? 1 : 0];
+    const PointRecord centre{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0, 0.0, 0};
+    doc.SetHandlePoints(&centre, 1);
+  }
+  doc.DrawSelectionHandles(1);
+  return 1;
+}
+
+int SelectByBoxForAutomation(DispatchCall& call) {
+  call.argument = call.app.GetAutomationSelectMode();
+  return SelectByBox(call);
+}
+
 // The pick chooses the template; the selection from before the pick then
 // takes its attributes. The attribute step saves its own undo step, so a
 // stop part-way is rolled back by the frame.

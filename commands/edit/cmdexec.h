@@ -5,6 +5,7 @@
 // handle points in step. It owns nothing.
 
 #include <cstdint>
+#include <vector>
 
 #include "document/halvdoc.h"
 
@@ -27,8 +28,8 @@ class CHALVCmdExec {
   // document's active view, on an editable layer, with its group or solid
   // (every member editable) or its whole grid. Without flag 4 the
   // selection starts afresh (and is cleared when nothing is hit); with it
-  // the hit toggles. While the selection filter is on nothing is taken: the
-  // filter's tests are not built.
+  // the hit toggles. While the selection filter is on only what it passes
+  // is taken. With "2DSelect" on the entered point moves onto the entity.
   void SelectMatchingEntities(std::int32_t flags);
   // Selects (select 1) or deselects one entity with everything that
   // belongs with it; markBits -1 gives 0 for a free entity, 0x10 for a
@@ -66,6 +67,37 @@ class CHALVCmdExec {
   // With "PointSelect" on: marks the defining points of the selected
   // entities inside the box (w 1.0), clearing the others without flag 4.
   void PointSelectInBox(PointRecord* corners, std::int32_t count, std::int32_t flags);
+  // The projected form of the box: the rectangle of the two corners as the
+  // view shows them, window (whole outline inside) or crossing (flag 8).
+  void SelectInViewBox(CHALVView& view, PointRecord* corners, std::int32_t count, std::int32_t flags);
+  // 3-D extents of the count entities after first (a grid header's rows),
+  // from +1e30 and -1e30 (so nothing reads as an empty box).
+  void GetRunExtents(std::int32_t first, std::int32_t count, PointRecord& min, PointRecord& max);
+  // 3-D extents of every member of the group (or solid) from first on,
+  // from +1e50 and -1e50; with mark each member gets the working mark 0x10.
+  void GetGroupExtents(std::int32_t first, std::int32_t group, PointRecord& min, PointRecord& max, int mark);
+  void GetSolidExtents(std::int32_t first, std::int32_t solid, PointRecord& min, PointRecord& max, int mark);
+  // The same in the view's coordinates (x and y; z 0): outlines projected.
+  // work has room for PointWorkBuffer::kCapacity records.
+  void GetGroupViewExtents(CHALVView& view, std::int32_t first, std::int32_t group, PointRecord& min,
+                           PointRecord& max, int mark, PointRecord* work);
+  void GetSolidViewExtents(CHALVView& view, std::int32_t first, std::int32_t solid, PointRecord& min,
+                           PointRecord& max, int mark, PointRecord* work);
+  void GetEntityViewExtents(CHALVView& view, std::int32_t entity, PointRecord& min, PointRecord& max,
+                            PointRecord* work);
+  void GetRunViewExtents(CHALVView& view, std::int32_t first, std::int32_t count, PointRecord& min,
+                         PointRecord& max, PointRecord* work);
+  // The entity's outline as the active view draws it, in world points (room
+  // for PointWorkBuffer::kCapacity): texts and bitmaps their box, curved
+  // types expanded, a grid header its rows, a dimension the pieces its
+  // builder makes. The number of parts (0 without points); partSizes, when
+  // given, gets each part's point count.
+  int GetEntityOutline(std::int32_t entity, PointRecord* points, std::int32_t& count,
+                       std::vector<std::int32_t>* partSizes = nullptr);
+  // Whether the entity's projected outline touches the view rectangle
+  // (left, bottom, right, top): a point strictly inside or a segment across
+  // an edge. work has room for PointWorkBuffer::kCapacity records.
+  bool EntityCrossesBox(CHALVView& view, std::int32_t entity, const double* rect, PointRecord* work);
 
   // ---- Erase and select all (cmdexec_erase.cpp) -----------------------------
   // Erase (10111): deletes the selected entities.
@@ -93,4 +125,11 @@ class CHALVCmdExec {
 
   CHALVDoc* m_pDocument;
   CHALVDoc::SelectionHandles& m_handles;
+  // The part sizes of the outline being tested (kept across the entities
+  // of one box pass).
+  std::vector<std::int32_t> m_outlineParts;
 };
+
+// Whether the segment (x1, y1)-(x2, y2) touches the rectangle (left, bottom,
+// right, top): an end inside, or the line meeting an edge between the ends.
+bool SegmentCrossesRect(const double* segment, const double* rect);

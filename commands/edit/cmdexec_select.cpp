@@ -8,6 +8,8 @@
 #include "document/doctypes.h"
 #include "view/halvview.h"
 #include "view/pick.h"
+#include "document/selectionfilter.h"
+#include "frame/userbreak.h"
 
 namespace {
 
@@ -40,6 +42,12 @@ std::vector<std::int32_t> Belonging(const CHALVDoc& doc, std::int32_t e, bool& m
   return out;
 }
 
+// Unless the shading mode repaints by box, an entity whose selection
+// changed is drawn again (a grid header with its rows).
+void ShowSelectionChange(CHALVView* view, bool shadingMode, std::int32_t entity) {
+  if (view && !shadingMode) view->DrawEntityInViews(entity, 0, 1, 1);
+}
+
 }  // namespace
 
 void CHALVCmdExec::SelectEntity(std::int32_t entity, int select, int markBits, int noRebuild) {
@@ -49,7 +57,15 @@ void CHALVCmdExec::SelectEntity(std::int32_t entity, int select, int markBits, i
   const std::vector<std::int32_t> all = Belonging(doc, entity, member);
   const int mark = markBits == -1 ? (member ? kMemberMark : 0) : markBits;
   if ((doc.GetEntityFlags(entity) & kMarkSelected) == (select & kMarkSelected)) return;
-  if (member) {
+  const CHALVApp* app = HalvApp();
+  const bool shadingMode = app && app->m_nShadingMode != 0;
+  CHALVView* view = ActiveViewOf(doc);
+  const int flagByte = (select & kMarkSelected) | mark;
+  if (!member) {
+    // The header's flag byte goes to its rows (Belonging lists them).
+    for (std::int32_t i : all) doc.SetEntityFlags(i, flagByte);
+    ShowSelectionChange(view, shadingMode, entity);
+  } else {
     for (std::int32_t i : all) {
       if (!OnEditableLayer(doc, i)) {
         // A group with a locked member cannot be selected.
@@ -57,8 +73,14 @@ void CHALVCmdExec::SelectEntity(std::int32_t entity, int select, int markBits, i
         return;
       }
     }
+    bool broken = false;
+    for (std::int32_t i : all) {
+      doc.SetEntityFlags(i, flagByte);
+      // After a break the rest is still selected, only not drawn.
+      if (!broken && PollUserBreak(kBreakOnEscape)) broken = true;
+      if (!broken && doc.GetEntityType(i) != kEntGridRow) ShowSelectionChange(view, shadingMode, i);
+    }
   }
-  for (std::int32_t i : all) doc.SetEntityFlags(i, (select & kMarkSelected) | mark);
   if (!noRebuild) doc.RebuildSelectionList();
 }
 
@@ -69,26 +91,28 @@ void CHALVCmdExec::SelectMatchingEntities(std::int32_t flags) {
   doc.CopyCommandPoints(points.data(), count);
   std::int32_t found = -1;
   CHALVView* view = ActiveViewOf(doc);
-  if (view && count > 0 && !doc.m_selectionFilter.on) {
+  if (view && count > 0) {
     PointRecord probe[3] = {points[0], points[0], points[0]};
     std::int32_t entity = -1;
     std::int32_t index = 0;
     std::int32_t part = 0;
     const PickRequest request{*view, probe, &entity, &index, &part, kSelectPickFlags, kPickAperture, nullptr, -1};
     if (PickEntity(request) && entity >= 0 && OnEditableLayer(doc, entity)) {
+      // A grid surface is selected by its header, and filtered as one.
+      std::int32_t target = entity;
+      while (target > 0 && doc.GetEntityType(target) == kEntGridRow) --target;
       bool member = false;
-      const std::vector<std::int32_t> all = Belonging(doc, entity, member);
+      const std::vector<std::int32_t> all = Belonging(doc, target, member);
       bool editable = true;
       for (std::int32_t i : all) editable = editable && OnEditableLayer(doc, i);
-      if (editable) found = entity;
+      if (editable && PassesSelectionFilter(doc, target)) found = target;
       const CHALVApp* app = HalvApp();
       if (found >= 0 && app && app->m_n2DSelect) {
         PointRecord snapped = points[0];
         snapped.x = probe[0].x;
         snapped.y = probe[0].y;
         snapped.z = probe[0].z;
-        points[0] = snapped;
-        doc.SetCommandPoints(points.data(), count);
+        doc.SetCommandPoint(snapped, 0);
       }
     }
   }
@@ -96,7 +120,6 @@ void CHALVCmdExec::SelectMatchingEntities(std::int32_t flags) {
     if (!(flags & kShiftKey)) doc.ClearSelection(0);
     return;
   }
-  while (found > 0 && doc.GetEntityType(found) == kEntGridRow) --found;
   const bool selected = (doc.GetEntityFlags(found) & kMarkSelected) != 0;
   if (!(flags & kShiftKey)) {
     doc.ClearSelection(0);
@@ -104,4 +127,6 @@ void CHALVCmdExec::SelectMatchingEntities(std::int32_t flags) {
   } else {
     SelectEntity(found, selected ? 0 : 1, -1, 0);
   }
+  // The members' working marks end with the pick.
+  doc.ClearSelection(CHALVDoc::kClearSelectionNoInfoBox | kMemberMark);
 }
