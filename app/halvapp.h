@@ -1004,6 +1004,9 @@ class CHALVApp {
   std::int32_t m_n2DSelectCopy1 = 1;
   std::int32_t m_n2DSelectCopy2 = 1;
   std::int32_t m_nPointSelect = 0;
+  // Move Cursor Only: while non-zero the snap bar's buttons run the move
+  // form of their snap (0 at start, not kept in the settings).
+  std::int32_t m_nMoveCursorOnly = 0;
 
   // ---- Colours ("Color Options"), palette-relative ---------------------------
   std::int32_t m_crCurrentColor = 0x02000000;  // colour of new entities (no key)
