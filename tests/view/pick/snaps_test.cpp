@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../clickfixture.h"
 #include "../viewcmd_fixture.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
@@ -344,6 +345,62 @@ TEST(SnapGridResidual, LivesInTheMainFrame) {
   EXPECT_EQ(d.app.frame.m_snapResidual[0], 0.0);
   SnapToGrid(nullptr, none);
   EXPECT_EQ(d.app.frame.m_snapResidual[2], 0.0) << "a reset empties it";
+}
+
+}  // namespace
+
+namespace {
+
+using clicktest::ClickDrawing;
+
+constexpr std::uint16_t kCmdLine = 10025;
+
+// The pending snaps as the clicks of a running Line command apply them.
+TEST(PendingSnapClicks, IntersectTwoTakesTwoClicksAndEntersTheCrossing) {
+  ClickDrawing c;
+  c.d.AddLine(P(0, 0), P(100, 0));
+  c.d.AddLine(P(60, 10), P(60, 80));
+  c.Start(kCmdLine);
+  c.doc().m_engine.pendingSnap = 10164;
+
+  c.Click(P(20, 1));
+  EXPECT_TRUE(c.Entered().empty()) << "the first click only takes its line";
+  EXPECT_EQ(c.doc().GetPickListCount(), 1);
+  EXPECT_EQ(c.doc().m_engine.pendingSnap, 10164);
+
+  c.Click(P(61, 50));
+  ASSERT_EQ(c.Entered().size(), 1u);
+  EXPECT_NEAR(c.Entered()[0].x, 60.0, kTolerance);
+  EXPECT_NEAR(c.Entered()[0].y, 0.0, kTolerance);
+  EXPECT_EQ(c.doc().m_engine.pendingSnap, 0);
+  EXPECT_EQ(c.doc().GetPickListCount(), 0);
+}
+
+TEST(PendingSnapClicks, OneClickSnapsEnterOrOnlyMoveTheCursor) {
+  struct Case {
+    std::uint16_t pending;
+    PointRecord click;
+    bool enters;
+    PointRecord expected;
+  };
+  const Case cases[] = {
+      {10163, P(58, 3), true, P(60, 0)},     // Intersect-1
+      {10207, P(20, 1), true, P(50, 0)},     // Midpoint
+      {10376, P(58, 3), false, P(60, 0)},    // Intersect-1 Move
+      {10379, P(20, 1), false, P(50, 0)},    // Midpoint Move
+  };
+  for (const Case& k : cases) {
+    ClickDrawing c;
+    c.d.AddLine(P(0, 0), P(100, 0));
+    c.d.AddLine(P(60, 10), P(60, 80));
+    c.Start(kCmdLine);
+    c.doc().m_engine.pendingSnap = k.pending;
+    c.Click(k.click);
+    EXPECT_EQ(c.Entered().size(), k.enters ? 1u : 0u) << k.pending;
+    EXPECT_NEAR(c.view().cursorPoint.x, k.expected.x, kTolerance) << k.pending;
+    EXPECT_NEAR(c.view().cursorPoint.y, k.expected.y, kTolerance) << k.pending;
+    EXPECT_EQ(c.doc().m_engine.pendingSnap, 0) << k.pending;
+  }
 }
 
 }  // namespace
