@@ -1008,6 +1008,9 @@ class CHALVApp {
   // type code per character of the string.
   std::int32_t m_nExcludeBoxTypes = 0;
   std::string m_strExcludedBoxTypes;
+  // Move Cursor Only: while non-zero the snap bar's buttons run the move
+  // form of their snap (0 at start, not kept in the settings).
+  std::int32_t m_nMoveCursorOnly = 0;
 
   // ---- Colours ("Color Options"), palette-relative ---------------------------
   std::int32_t m_crCurrentColor = 0x02000000;  // colour of new entities (no key)

@@ -1,6 +1,7 @@
 #include "frame/doccommands.h"
 
 #include "frame/pointconstraintcmds.h"
+#include "frame/snapcommands.h"
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
@@ -39,6 +40,7 @@ DocUpdateFacts AppFacts(const CHALVApp* app) {
   facts.twoDSelection = app->m_n2DSelect != 0;
   facts.pointSelection = app->m_nPointSelect != 0;
   facts.crosshair = app->m_nCrosshair != 0;
+  facts.moveCursorOnly = app->m_nMoveCursorOnly != 0;
   facts.macroRunnerExists = app->m_macro.runnerWindow != nullptr;
   facts.recordingFileOpen = app->m_macro.recordFile != nullptr;
   return facts;
@@ -62,6 +64,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   }
   if (RunPointConstraintCommand(m_frame, *doc, commandId)) return true;
   AppCommandEngine engine(*app);
+  if (RunSnapCommand(m_frame, *doc, commandId, engine, FrameKeyFocus(m_frame))) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

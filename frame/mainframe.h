@@ -379,6 +379,25 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Set when a snap-bar button was double-clicked: the pending snap then
   // lasts beyond one click (cleared with the pending snap).
   std::int32_t m_nSnapStaysOn = 0;  // holds 0 or 1
+  // ---- Object snaps (one set for the whole program: the cursor passes
+  // between the drawings' views) ----
+  // One pick of a two-click snap: the entity and the picked segment's ends.
+  struct SnapPick {
+    std::int32_t entity = -1;
+    PointRecord start{};
+    PointRecord end{};
+  };
+  // What a two-click snap's first click picked, kept for its second, and
+  // what the second picked.
+  struct TwoClickSnapRecord {
+    SnapPick first;
+    SnapPick second;
+  };
+  TwoClickSnapRecord m_intersect2Snap;  // Intersect-2
+  TwoClickSnapRecord m_linePlaneSnap;   // Line Plane
+  // What the snap grid holds back of the cursor's small moves that did not
+  // reach the next grid point (x, y, z).
+  std::array<double, 3> m_snapResidual{0.0, 0.0, 0.0};
   // Set by a tool dialog while it is open: mouse moves in the views then
   // only move the cursor point.
   std::int32_t m_nDialogOpen = 0;  // holds 0 or 1

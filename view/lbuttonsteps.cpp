@@ -7,6 +7,7 @@
 
 #include "view/pick.h"
 #include "view/pick/snapgrid.h"
+#include "view/pick/snaps.h"
 
 namespace {
 
@@ -103,14 +104,8 @@ bool IsHandleDragCommand(std::uint16_t id) { return std::ranges::binary_search(k
 
 namespace {
 
-// How far the nearest point of a line snap may lie from the probe, in view
-// units.
-constexpr double kLineSnapTolerance = 20.0;
-
-int LineSnap(CHALVView* view, PointRecord& point) {
-  std::int32_t entity = -1, index = 0;
-  return PickEntity(PickRequest{*view, &point, &entity, &index, nullptr, 0, kLineSnapTolerance, nullptr, -1});
-}
+// A click's line snap takes the nearest line anywhere.
+int LineSnap(CHALVView* view, PointRecord& point) { return SnapToLine(view, point, 0.0); }
 
 int PlaneSnap(CHALVView* view, PointRecord& point) {
   std::int32_t entity = -1;
@@ -118,17 +113,15 @@ int PlaneSnap(CHALVView* view, PointRecord& point) {
   return SnapToNearestPlane(*view, point, entity, distance, 0);
 }
 
-// Intersect-1 and -2, Midpoint, Line Plane and the centre of gravity of a
-// solid have no routine yet: their pending snap leaves the click unsnapped.
 constexpr PendingSnapKind kPendingSnaps[] = {
-    {10071, 10374, SnapToNearestPoint, false},  // Gravity
-    {10072, 10375, LineSnap, false},            // Line Snap
-    {10163, 10376, nullptr, false},             // Intersect-1
-    {10164, 10377, nullptr, true},              // Intersect-2
-    {10207, 10379, nullptr, false},             // Midpoint
-    {10221, 10381, PlaneSnap, false},           // Plane Snap
-    {10315, 10380, nullptr, false},             // Center of Gravity
-    {10319, 10378, nullptr, true},              // Line Plane
+    {10071, 10374, SnapToNearestPoint, false},            // Gravity
+    {10072, 10375, LineSnap, false},                      // Line Snap
+    {10163, 10376, SnapToIntersection, false},            // Intersect-1
+    {10164, 10377, SnapToIntersectionOfTwoLines, true},   // Intersect-2
+    {10207, 10379, SnapToMidpoint, false},                // Midpoint
+    {10221, 10381, PlaneSnap, false},                     // Plane Snap
+    {10315, 10380, SnapToCenterOfGravity, false},         // Center of Gravity
+    {10319, 10378, SnapToLinePlane, true},                // Line Plane
 };
 
 }  // namespace

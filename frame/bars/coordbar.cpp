@@ -155,6 +155,10 @@ int CHVNewCoordBar::FocusedField() const {
   return -1;
 }
 
+CHVEdit* CHVNewCoordBar::FieldEdit(int field) const {
+  return HasField(field) ? fields_[static_cast<std::size_t>(field)].get() : nullptr;
+}
+
 void CHVNewCoordBar::SelectFieldText(int field) {
   if (HasField(field)) fields_[static_cast<std::size_t>(field)]->FocusAndSelectAll();
 }

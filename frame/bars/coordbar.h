@@ -68,6 +68,8 @@ class CHVNewCoordBar {
   std::string FieldText(int field) const;
   // The field holding the keyboard focus, or -1.
   int FocusedField() const;
+  // The field's edit control (null while it does not exist).
+  CHVEdit* FieldEdit(int field) const;
   // Selects the field's whole text and scrolls the caret into view.
   void SelectFieldText(int field);
   // Paints what changed at once.

@@ -157,7 +157,7 @@ TEST(LeftButton, PendingSnaps) {
       {"gravity that stays on", kCmdGravity, true, true, 1, P(0, 0), kCmdGravity},
       {"gravity finding nothing", kCmdGravity, false, false, 1, click, 0},
       {"gravity move only moves the cursor", kCmdGravityMove, false, true, 0, P(0, 0), 0},
-      {"intersect-2 has no routine: unsnapped", kCmdIntersect2, false, true, 1, click, 0},
+      {"intersect-2's first click only takes its line", kCmdIntersect2, false, true, 0, click, kCmdIntersect2},
   };
   for (const Case& k : cases) {
     ClickDrawing c;

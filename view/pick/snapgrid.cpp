@@ -10,15 +10,11 @@
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
+#include "frame/mainframe.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 
 namespace {
-
-// What the grid holds back of the cursor's small moves that did not reach
-// the next grid point (x, y, z). One for the whole program: the cursor
-// passes between the drawings' views.
-std::array<double, 3> g_snapResidual{0.0, 0.0, 0.0};
 
 // Entity types at or above this carry no vertices of their own.
 constexpr unsigned kFirstNonDrawingType = 128;
@@ -29,8 +25,12 @@ double& Coordinate(PointRecord& p, int axis) { return axis == 0 ? p.x : axis == 
 }  // namespace
 
 int SnapToGrid(CHALVView* view, PointRecord& point) {
+  // The residual is the main frame's; without a frame nothing is held back.
+  CMainFrame* frame = AppMainFrame();
+  std::array<double, 3> noFrameResidual{0.0, 0.0, 0.0};
+  std::array<double, 3>& residual = frame ? frame->m_snapResidual : noFrameResidual;
   if (!view) {
-    g_snapResidual = {0.0, 0.0, 0.0};
+    residual = {0.0, 0.0, 0.0};
     return 1;
   }
   CHALVDoc* doc = view->GetDocument();
@@ -41,7 +41,7 @@ int SnapToGrid(CHALVView* view, PointRecord& point) {
   if (!(g > 0.0)) return 0;
   const double s = doc->m_dSCursorStepSize;
   const PointRecord incoming = point;
-  for (int axis = 0; axis < 3; ++axis) Coordinate(point, axis) += g_snapResidual[static_cast<std::size_t>(axis)];
+  for (int axis = 0; axis < 3; ++axis) Coordinate(point, axis) += residual[static_cast<std::size_t>(axis)];
 
   const PointRecord cursor = view->cursorPoint;
   const PointRecord& centre = doc->m_displayGridCenter;
@@ -68,12 +68,12 @@ int SnapToGrid(CHALVView* view, PointRecord& point) {
 
   if (point.x == cursor.x && point.y == cursor.y && point.z == cursor.z) {
     for (int axis = 0; axis < 3; ++axis) {
-      double& r = g_snapResidual[static_cast<std::size_t>(axis)];
+      double& r = residual[static_cast<std::size_t>(axis)];
       r += Coordinate(incoming, axis) - Coordinate(point, axis);
       if (std::fabs(r) > g) r = 0.0;
     }
   } else {
-    g_snapResidual = {0.0, 0.0, 0.0};
+    residual = {0.0, 0.0, 0.0};
   }
   return 1;
 }
