@@ -49,6 +49,7 @@
 #include "app/settingsfile.h"
 #include "core/colordefaults.h"
 #include "core/records.h"
+#include "platform/clipboard.h"
 #include "platform/memory.h"
 #include "platform/messagebox.h"
 #include "platform/messages.h"
@@ -1297,3 +1298,6 @@ CMainFrame* AppMainFrame();
 CHALVDoc* AppCurrentDocument();
 std::int32_t AppPaperColor();      // kDefaultPaperColor without an application
 std::int32_t AppSelectionColor();  // kDefaultSelectionColor without one
+// The program's private clipboard format: the one registered under string
+// 101 (the same with or without an application).
+platform::ClipboardFormat AppClipboardFormat();

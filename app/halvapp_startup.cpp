@@ -14,6 +14,7 @@
 #include "app/settingsfile.h"
 #include "app/coresettings.h"
 #include "commands/create/cmdsave.h"
+#include "document/completionbuilders.h"
 #include "document/docfile.h"
 #include "document/halvdoc.h"
 #include "frame/hatchpatterns.h"
@@ -133,6 +134,10 @@ class AppCommands : public FrameCommandHandler {
 };
 
 }  // namespace
+
+platform::ClipboardFormat AppClipboardFormat() {
+  return platform::RegisterClipboardFormat(platform::ResString(kClipboardFormatString, "Halvorine 97"));
+}
 
 bool CHALVApp::HasDisplay() {
   return platform::HaveWindowSystem();
@@ -284,9 +289,10 @@ bool CHALVApp::InitInstance() {
   }
   // The drawing commands' builders, which the completion calls by id.
   RegisterCreationBuilders();
+  RegisterPasteCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
-  m_startup.clipboardFormat = platform::RegisterClipboardFormat(platform::ResString(kClipboardFormatString, "Halvorine 97")).id;
+  m_startup.clipboardFormat = AppClipboardFormat().id;
   // 14, 13. Settings-file paths, then the cursors (the wait cursor's file is
   // one of those paths).
   BuildSettingsFilePaths(folder);

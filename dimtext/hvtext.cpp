@@ -176,6 +176,11 @@ CHVText::Measure CHVText::MeasureText(const platform::GlyphFont& font, const pla
   return measure;
 }
 
+double CHVText::MeasureWidth(double height) const {
+  const Measure m = MeasureText(m_font);
+  return m.capitalH > 0.0 ? height * m.totalAdvance / m.capitalH : 0.0;
+}
+
 int CHVText::ApplyRenderFlags(int flags) {
   m_storeMode = flags & 5;
   m_drawMode = flags & 2;

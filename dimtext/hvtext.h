@@ -75,6 +75,10 @@ class CHVText {
   int LayoutScreenText(platform::DeviceContext* dc, PointRecord* points, int& count, int alignment);
   int DrawArcGlyphs(platform::DeviceContext* dc, PointRecord* points, int& count);
 
+  // The width of the text (its font part left out) when its capital H is
+  // height high, measured with the engine's own font; 0 for an empty text.
+  double MeasureWidth(double height) const;
+
   // State read by tests and callers.
   const std::string& Text() const { return m_text; }
   const std::string& FullText() const { return m_fullText; }

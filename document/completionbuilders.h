@@ -48,6 +48,10 @@ class CompletionBuilderScope {
   CompletionBuilder previous_;
 };
 
+// Supplies the completion of Paste (57637): the drawing or text on the
+// clipboard inserted at the entered points (document/halvdoc_paste.cpp).
+void RegisterPasteCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

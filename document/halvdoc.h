@@ -33,6 +33,7 @@
 //   halvdoc_dispatch_sameas.cpp  Same As: the attribute set and
 //                            ApplyStyleToSelection
 //   halvdoc_dispatch_chain.cpp   Combine Lines and Make Plane
+//   halvdoc_paste.cpp        Paste: its two stages and its update rule
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,7 @@
 #include "document/picturecache.h"
 #include "document/symbolcache.h"
 
+struct DocCommandUpdate;
 class CHALVView;
 class InputFocusAccess;
 class CCommandOptionDialog;
@@ -702,6 +704,22 @@ class CHALVDoc {
     DragBoxBlock box{};
   };
   DragPickState m_dragPick;
+
+  // ---- Paste (halvdoc_paste.cpp) ---------------------------------------------------
+  // Paste in two stages. The first (10006, 57637) starts the command and
+  // reads what the clipboard holds into the drag box: the program's own
+  // drawing (its extents and handle points, relative to its lower corner),
+  // else the block the text's lines will cover; with nothing usable the
+  // command is cancelled. The second runs from the command's completion.
+  void OnEditPaste();
+  // Enables the item when the clipboard holds the program's drawing or text.
+  void OnUpdateEditPaste(DocCommandUpdate& item) const;
+  // Reads the clipboard's drawing into the document at the entered points
+  // (up to three, already mapped through the drag box's handle frame), or
+  // adds the clipboard's text lines at the first point. A damaged or
+  // foreign drawing is reported and leaves the drawing unchanged. 1 when
+  // something was pasted.
+  int PasteDrawingFromClipboard(PointRecord* points, std::int32_t count);
 
   // ---- Selection, group and solid ids; command stack and entered points ----------
   // The selection's corners and handle points (and a saved copy of the

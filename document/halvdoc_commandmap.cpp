@@ -518,6 +518,14 @@ bool RunInputKeyHandler(CHALVDoc& doc, std::uint16_t id) {
   }
 }
 
+// Paste (and its alias 10006): the drawing's own clipboard handler.
+constexpr std::uint16_t kCmdPasteAlias = 10006;
+bool RunPasteHandler(CHALVDoc& doc, std::uint16_t id) {
+  if (id != kCmdPaste && id != kCmdPasteAlias) return false;
+  doc.OnEditPaste();
+  return true;
+}
+
 }  // namespace
 
 std::span<const DocCommandEntry> DocCommandMap() { return kEntries; }
@@ -647,7 +655,9 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
       engine.Feedback(doc, target);
       return true;
     case V::kDoNothing: return true;
-    case V::kOtherHandler: return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id);
+    case V::kOtherHandler:
+      return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id) ||
+             RunPasteHandler(doc, entry->id);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }

@@ -67,6 +67,7 @@ enum class Rule : std::uint8_t {
   kTabletTracing,
   kConstraint,              // the point-constraint rules (no blocked test)
   kSameAngle,
+  kPaste,                   // the clipboard holds something to paste
 };
 
 struct RuleEntry {
@@ -262,6 +263,7 @@ constexpr RuleEntry kRules[] = {
     {10726, Rule::kSelectionNotAnimating},
     {57634, Rule::kSelectionNotAnimating},
     {57635, Rule::kSelectionNotAnimating},
+    {57637, Rule::kPaste},
     {57643, Rule::kUndo},
     {57644, Rule::kRedo},
 };
@@ -443,6 +445,13 @@ bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& 
     case Rule::kZoomRedo: item.Enable(open && f.zoomRedo); break;
     case Rule::kObjectsAsBitmap: enableCheck(f.objectsAsBitmap); break;
     case Rule::kTabletTracing: enableCheck(doc.m_nTabletState == 1); break;
+    case Rule::kPaste:
+      if (open) {
+        doc.OnUpdateEditPaste(item);
+      } else {
+        item.Enable(false);
+      }
+      break;
     case Rule::kSameAngle:
       // While the command itself runs the item keeps its state.
       if (doc.m_wRunningCommand != item.id) {

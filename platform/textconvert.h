@@ -10,4 +10,9 @@ namespace platform {
 // Invalid UTF-8 sequences become replacement characters.
 std::wstring Utf8ToWide(std::string_view text);
 
+// The single-byte form in which drawings store texts: each character up to
+// U+00FF becomes its own byte; any other character, and every invalid
+// sequence, becomes '?'.
+std::string Utf8ToLatin1(std::string_view text);
+
 }  // namespace platform

@@ -22,7 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders of C++ sources the check walks (build folders and data are left out).
 SOURCE_DIRS = ["platform", "core", "document", "app", "frame", "view", "commands", "ui", "files",
-               "dimtext", "tests", "bench", "fuzz"]
+               "dimtext", "exchange", "tests", "bench", "fuzz"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 # Layers from the bottom up; a layer may include its own and lower ones.
