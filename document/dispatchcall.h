@@ -48,4 +48,7 @@ int SameAs(DispatchCall& call);
 // halvdoc_dispatch_chain.cpp: the chain collector's commands.
 int CombineLines(DispatchCall& call);
 int MakePlane(DispatchCall& call);
+// halvdoc_dispatch_transform.cpp: the selection transforms.
+int MoveSelection(DispatchCall& call);
+int ScaleSelection(DispatchCall& call);
 }  // namespace dispatchcases

@@ -26,6 +26,9 @@ constexpr std::uint16_t kCmdOrigin = 10127;
 constexpr std::uint16_t kCmdToggleSelectMode = 10132;  // "2-D Selection Mode" toggle
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
+constexpr std::uint16_t kCmdSelectionMove = 10169;
+constexpr std::uint16_t kCmdSelectionScale = 10192;
+constexpr std::uint16_t kCmdSelectionZoom = 10193;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSameAs = 10673;
 constexpr std::uint16_t kCmdSetGridCentre = 10334;
@@ -227,6 +230,10 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdSelectByPick, dispatchcases::SelectByPick},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
+    {kCmdSelectionMove, dispatchcases::MoveSelection},
+    {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
+    {kCmdSelectionScale, dispatchcases::ScaleSelection},
+    {kCmdSelectionZoom, dispatchcases::ScaleSelection},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {kCmdZoomByFactor, Zoom},
     {kCmdSetView, EndViewerCommand},

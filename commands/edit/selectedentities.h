@@ -1,0 +1,29 @@
+#pragma once
+// The selected entities an edit works on, in table order: taken from the
+// selection list while it holds every selected index, otherwise from the
+// marks of the whole table.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "document/doctypes.h"
+#include "document/halvdoc.h"
+
+// The selected entities below end (-1: the whole table).
+inline std::vector<std::int32_t> SelectedEntities(const CHALVDoc& doc, std::int32_t end = -1) {
+  const std::int32_t limit = end < 0 ? doc.GetEntityCount() : std::min(end, doc.GetEntityCount());
+  std::vector<std::int32_t> out;
+  if (doc.GetSelectionListCount() <= kSelectionListMax) {
+    for (std::int32_t e : doc.GetSelectionListIndices())
+      if (e >= 0 && e < limit && (doc.GetEntityFlags(e) & kMarkSelected)) out.push_back(e);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+  doc.Entities().ForEach(0, std::min(limit, doc.GetEntityCapacity()), [&](const EntityRecord& r, std::int32_t i) {
+    if (r.mark & kMarkSelected) out.push_back(i);
+    return true;
+  });
+  return out;
+}
