@@ -149,6 +149,8 @@ TEST_F(TransformTest, MovesPlaceTheSelectionAndItsHandles) {
        {Pt(100, 100), Pt(100, 120)}, Pt(100, 100), Pt(100, 120), Pt(100, 100)},
       {"second point within 0.1 of the first counts as one", kMoveByHandles, {Pt(0, 0), Pt(10, 0)},
        {Pt(50, 50), Pt(50.05, 50.05)}, Pt(50, 50), Pt(60, 50), Pt(50, 50)},
+      {"three points turn the frame into their plane", kMoveByHandles, {Pt(0, 0), Pt(10, 0), Pt(0, 10)},
+       {Pt(0, 0, 0), Pt(0, 0, 10), Pt(10, 0, 0)}, Pt(0, 0, 0), Pt(0, 0, 10), Pt(0, 0, 0)},
       {"coinciding handles give the factor 1", kMoveByHandles, {Pt(0, 0), Pt(0, 0)}, {Pt(20, 0), Pt(20, 30)},
        Pt(20, 0), Pt(20, 10), Pt(20, 0)},
   };
@@ -166,6 +168,8 @@ TEST_F(TransformTest, MovesPlaceTheSelectionAndItsHandles) {
     ExpectNear(pts[0], c.wantStart, 1e-6);
     ExpectNear(pts[1], c.wantEnd, 1e-6);
     ExpectNear(doc.Handles().points[0], c.wantHandle, 1e-6);
+    if (c.handles.size() == 3 && c.entered.size() == 3)
+      ExpectNear(doc.Handles().points[2], c.entered[2], 1e-6);
     EXPECT_EQ(doc.Handles().count, static_cast<std::int32_t>(c.handles.size()));
     PointRecord lo{}, hi{};
     ASSERT_EQ(doc.GetEntityExtents(line, lo, hi), 1);
