@@ -63,9 +63,9 @@ class TransformTest : public DispatchFixture {
   void SetScale(float x, float y, float z) { app().m_cmdOptions.scale = {x, y, z, 1.0f}; }
 
   std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
+    std::vector<PointRecord> pts(std::max(PointWorkBuffer::kCapacity, doc.GetEntityPointCount(e)));
     std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n);
+    doc.GetEntityPoints(e, pts.data(), n, static_cast<std::int32_t>(pts.size()));
     pts.resize(static_cast<std::size_t>(n));
     return pts;
   }
@@ -315,6 +315,48 @@ TEST_F(TransformTest, CirclesAndArcsKeepTheirShapeUnderScale) {
       for (const PointRecord& q : after) nearest = std::min(nearest, std::hypot(q.x - mid.x, q.y - mid.y, q.z - mid.z));
       EXPECT_LT(nearest, radius * 0.2);
     }
+  }
+}
+
+// Grid rows have every point moved or scaled; the grid header has none of
+// its own.
+TEST_F(TransformTest, GridRowsAreMappedWhole) {
+  struct Case {
+    const char* name;
+    std::uint16_t id;
+    std::vector<PointRecord> entered;
+    PointRecord (*want)(const PointRecord&);
+  };
+  const Case cases[] = {
+      {"move", kMove, {Pt(0, 0), Pt(5, -3)}, [](const PointRecord& p) { return Pt(p.x + 5, p.y - 3); }},
+      {"scale", kScale, {}, [](const PointRecord& p) { return Pt(2 * p.x, 3 * p.y); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.ResetDocument();
+    std::vector<PointRecord> header(PointWorkBuffer::kCapacity);
+    ASSERT_EQ(doc.AddEntity(kEntGridHeader, header.data(), 2, std::string(), 0), 1);
+    const std::int32_t lastRow = Add(kEntGridRow, {Pt(0, 0), Pt(10, 0), Pt(20, 0)});
+    Add(kEntGridRow, {Pt(0, 10), Pt(10, 10), Pt(20, 10)});
+    std::vector<std::vector<PointRecord>> before;
+    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) before.push_back(PointsOf(e));
+    SelectAll();
+    SetHandles({Pt(0, 0)});
+    SetScale(2, 3, 1);
+    Enter(c.id, {});
+    doc.SetCommandPoints(c.entered.data(), static_cast<std::int32_t>(c.entered.size()));
+    ASSERT_EQ(doc.DispatchCommand(c.id, 0), 1);
+    ASSERT_EQ(doc.GetEntityCount(), 3);
+    EXPECT_EQ(doc.GetEntityFirstPoint(0), -1);
+    for (std::int32_t e = 1; e < 3; ++e) {
+      const std::vector<PointRecord> after = PointsOf(e);
+      ASSERT_EQ(after.size(), before[static_cast<std::size_t>(e)].size());
+      for (std::size_t i = 0; i < after.size(); ++i) ExpectNear(after[i], c.want(before[static_cast<std::size_t>(e)][i]));
+    }
+    PointRecord lo{}, hi{};
+    ASSERT_EQ(doc.GetEntityExtents(lastRow, lo, hi), 1);
+    ExpectNear(lo, c.want(Pt(0, 0)));
+    ExpectNear(hi, c.want(Pt(20, 0)));
   }
 }
 
