@@ -1118,6 +1118,9 @@ class CHALVApp {
   void* m_pAutomationParameter = nullptr;
   // The Mirror box's Make a Copy switch: off, Selection Mirror runs as an edit.
   bool m_bMirrorMakeCopy = true;
+  // The Mirror box's Mirror Text switch: 0 keeps texts readable when a
+  // transform turns them over; otherwise they are mirrored like the rest.
+  std::int32_t m_nMirrorText = 0;
 
   // ---- Starting commands ------------------------------------------------------------
   // Makes the command the running command of doc (start flags of

@@ -56,4 +56,7 @@ int MakePlane(DispatchCall& call);
 int EraseSelection(DispatchCall& call);
 int EraseLast(DispatchCall& call);
 int SelectAll(DispatchCall& call);
+// halvdoc_dispatch_transform.cpp: the selection transforms.
+int MoveSelection(DispatchCall& call);
+int ScaleSelection(DispatchCall& call);
 }  // namespace dispatchcases

@@ -252,12 +252,7 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
     const CompletionBuilder* builder = FindCompletionBuilder(identifier);
     auto build = [&](std::uint16_t id) { return (*builder)(*this, id, points, count); };
     // The cursor point as the one entered point, kept in the stack entry too.
-    auto cursorFallback = [&] {
-      if (count > 0 || !view) return;
-      points[0] = view->cursorPoint;
-      count = 1;
-      SetCommandPoints(points, 1);
-    };
+    auto cursorFallback = [&] { TakeCursorPointWhenNoneEntered(*this, view ? &view->cursorPoint : nullptr, points, count); };
     const bool selectAsCreated = app && app->m_nSelectAsCreated != 0;
 
     switch (kind) {

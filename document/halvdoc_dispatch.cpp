@@ -28,6 +28,9 @@ constexpr std::uint16_t kCmdToggleSelectMode = 10132;  // "2-D Selection Mode" t
 constexpr std::uint16_t kCmdSelectAll = 10133;
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
+constexpr std::uint16_t kCmdSelectionMove = 10169;
+constexpr std::uint16_t kCmdSelectionScale = 10192;
+constexpr std::uint16_t kCmdSelectionZoom = 10193;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSelectByBox = 10158;
 constexpr std::uint16_t kCmdSelectByBoxForAutomation = 10418;
@@ -235,6 +238,10 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectByPick, dispatchcases::SelectByPick},
     {kCmdSelectByBox, dispatchcases::SelectByBox},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
+    {kCmdSelectionMove, dispatchcases::MoveSelection},
+    {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
+    {kCmdSelectionScale, dispatchcases::ScaleSelection},
+    {kCmdSelectionZoom, dispatchcases::ScaleSelection},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {kCmdZoomByFactor, Zoom},
     {kCmdSetView, EndViewerCommand},

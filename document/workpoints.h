@@ -19,3 +19,14 @@ inline void CopyEnteredPointsToWork(const CHALVDoc& doc, PointRecord* out, std::
   doc.CopyCommandPoints(out, count);
   if (count < kWorkPointsZeroed) std::fill(out + count, out + kWorkPointsZeroed, PointRecord{});
 }
+
+// A command that arrives with no entered point takes the cursor point (the
+// active view's; null when there is none) as its one point, also kept as
+// the command's only entered point. Nothing when a point was entered.
+inline void TakeCursorPointWhenNoneEntered(CHALVDoc& doc, const PointRecord* cursor, PointRecord* points,
+                                           std::int32_t& count) {
+  if (count > 0 || !cursor) return;
+  points[0] = *cursor;
+  count = 1;
+  doc.SetCommandPoints(points, 1);
+}

@@ -207,19 +207,26 @@ void RotationBetweenVectors(const double* a, const double* b, double (&out)[3][3
     for (int j = 0; j < 3; ++j) out[i][j] = i == j ? (d >= 0.0 ? 1.0 : -1.0) : 0.0;
 }
 
+void ReduceAgainstHandleFrame(const PointRecord* handles, int handleCount, PointRecord* p, int& n) {
+  MergeCoincidentFramePoints(p, n, kFramePointTolerance);
+  if (n > 1) return;
+  const int hc = std::clamp(handleCount, 0, 3);
+  if (hc > 1) {
+    p[1] = MovedBy(p[0], handles[0], handles[1]);
+    n = 2;
+  }
+  if (hc > 2) {
+    p[2] = MovedBy(p[0], handles[0], handles[2]);
+    n = 3;
+  }
+}
+
 void BuildHandleTransform(CHALVDoc& doc, PointRecord* p, int& n, int handles, bool keepOriginalScale) {
   DragBoxBlock& box = doc.m_dragPick.box;
   const int hc = std::clamp(box.handleCount, 0, 3);
   MergeCoincidentFramePoints(p, n, kFramePointTolerance);
   if (n <= 1 && handles) {
-    if (hc > 1) {
-      p[1] = MovedBy(p[0], box.handles[0], box.handles[1]);
-      n = 2;
-    }
-    if (hc > 2) {
-      p[2] = MovedBy(p[0], box.handles[0], box.handles[2]);
-      n = 3;
-    }
+    ReduceAgainstHandleFrame(box.handles, hc, p, n);
     return;
   }
   PointRecord t[3] = {p[0], n > 1 ? p[1] : p[0], n > 2 ? p[2] : p[0]};

@@ -39,6 +39,13 @@ int FrameIsCollinear(const PointRecord& a, const PointRecord& b, const PointReco
 // sides and turned onto the destination's first side.
 void CompletePointFrames(PointRecord* source, int& sourceCount, PointRecord* destination, int& destinationCount);
 
+// Reduces entered points against a handle frame: points closer than
+// kFramePointTolerance to the one before are merged, and one point left
+// takes the frame's other handle points at their offsets from the first
+// (count becomes the handle count, at most 3), so that the frame moves
+// without a turn. points holds three records.
+void ReduceAgainstHandleFrame(const PointRecord* handles, int handleCount, PointRecord* points, int& count);
+
 // Maps the document's drag-box handle frame onto the given points (the array
 // holds 8 records). With handles set, the transformed handle points are
 // written and count becomes the handle count (one entered point moves the

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/plane.h"
 #include "document/halvdoc.h"
 
 class CHALVCmdExec {
@@ -59,6 +60,63 @@ class CHALVCmdExec {
   // Selection Scale (10192) and Zoom (10193) about the given pivot
   // (useGivenPivot 1) or the first handle point.
   int ScaleSelection(std::uint16_t commandId, PointRecord* pivot, int useGivenPivot);
+
+  // The mapping of the three-point transform: offsets from the source
+  // origin scaled per axis, one coordinate negated by the mirror axis,
+  // turned into the source frame's plane, turned in that plane, turned out
+  // of the target frame's plane and added to the target origin.
+  struct MappingParameters {
+    PointRecord sourceOrigin{};
+    PointRecord targetOrigin{};
+    double factor[3] = {1.0, 1.0, 1.0};
+    int mirrorAxis = -1;  // -1 none, 0 x, 1 y, 2 z
+    PlaneRotation sourcePlane{1.0, 0.0, 1.0, 0.0};
+    PlaneRotation targetPlane{1.0, 0.0, 1.0, 0.0};
+    double sinTurn = 0.0;
+    double cosTurn = 1.0;
+    // Texts are mirrored like other entities instead of kept readable.
+    bool mirrorText = false;
+    // A buffer of kCurveBufferPoints records the arc checks expand into;
+    // without one arcs are mapped point by point only.
+    PointRecord* scratch = nullptr;
+  };
+  // Moves the selection and its handle points by to - from; in animation
+  // mode only the animation matrix and one key step. 1, or 0 without a
+  // work block.
+  int TranslateSelection(const PointRecord& from, const PointRecord& to);
+  // Maps the handle frame onto the target points (1 to 3) with the
+  // command's factors: 10192 the three Selection Scale factors, 10193 the
+  // Selection Zoom factor, others the ratio of the frames' first sides.
+  // Symbols are exploded first where the factor needs it; circles under a
+  // non-uniform factor become ellipses. 1, or 0 without a work block or
+  // when an ellipse cannot be added.
+  int TransformSelection(std::uint16_t commandId, const PointRecord* target, std::int32_t targetCount);
+  // Maps the points of the entity (its defining points; -1 a bare point
+  // list) and repairs what the mapping turns inside out: the direction of
+  // arcs and elliptical arcs, the ends of text arcs, the corner order of
+  // texts (unless texts are mirrored). count is left as it is. Returns 1.
+  int TransformEntity(std::int32_t entity, PointRecord* points, std::int32_t& count, const MappingParameters& mapping);
+  // The mapping up to the in-plane turn (no target plane or origin yet).
+  static void MapPoints(PointRecord* points, std::int32_t count, const MappingParameters& mapping);
+  // ConvertCircleToEllipse's answers besides the new entity's index.
+  static constexpr std::int32_t kNoEllipseForm = -1;    // degenerate: the circle stays
+  static constexpr std::int32_t kEllipseAddFailed = -2;  // no block or the add was refused
+  // Adds the ellipse (full circle, type 2) or elliptical arc (type 7) that
+  // draws as the circle or arc, with the circle's attributes and marks; the
+  // circle itself is left as it is.
+  std::int32_t ConvertCircleToEllipse(std::int32_t entity);
+
+  // ---- Animation mode (cmdexec_animate.cpp) --------------------------------
+  // One key step of the selection by the current animation matrix: every
+  // selected entity that can move takes it into its entity matrix, the
+  // handle points follow, the selection is drawn. 1, or 0 when the matrix
+  // list cannot grow. The arguments are not used.
+  int RecordAnimationStep(std::uint16_t commandId, const PointRecord* points, std::int32_t count);
+  // Scales (rotate 0, factor about the pivot) or turns (rotate 1, angle
+  // about the axis pivotOrAxis[0] -> pivotOrAxis[1] through the first
+  // handle point) every selected entity that can move by its entity
+  // matrix. 1, or 0 when the matrix list cannot grow.
+  int AnimateScaleOrRotate(const PointRecord* pivotOrAxis, double factorOrAngle, int rotate);
 
   // ---- Selection by box (cmdexec_box.cpp) -----------------------------------
   // Selection by box (10158, 10418): window (flag 8 clear) or crossing,

@@ -1,0 +1,89 @@
+// The selection edits of the animation mode: the entities keep their points
+// and take the movement into their entity matrices instead.
+//
+// Not here yet (they come with the animation): the views' saved picture
+// under the dragged selection (put back before a step), the entities' own
+// positions at the current frame (the scale pivots on the first handle
+// point meanwhile) and the z-buffers of the hidden-line and shaded
+// animation display.
+
+#include "commands/edit/cmdexec.h"
+#include "commands/edit/selectedentities.h"
+#include "core/vecmath.h"
+#include "view/halvview.h"
+#include "view/pick.h"
+
+namespace {
+
+// Entities that do not move by an entity matrix: grid rows (their header
+// carries the grid's), bitmaps, 2-D texts, attributes and hatches.
+bool TakesEntityMatrix(unsigned type) {
+  return type != kEntGridRow && type != kEntBitmap && type != kEntText2D && type != kEntAttribute &&
+         type != kEntHatch;
+}
+
+// One slot keyed to the entity with the matrix, merged into the entity's
+// earlier slot; false when the list cannot grow.
+bool AddEntityMatrix(CHALVDoc& doc, std::int32_t entity, const double* matrix) {
+  if (!doc.m_entityMatrices.AddSlot()) return false;
+  doc.m_entityMatrices.SetLast(entity, matrix);
+  doc.m_entityMatrices.MergeLast();
+  return true;
+}
+
+void DrawSelectionInViews(CHALVDoc& doc, const std::vector<std::int32_t>& selected) {
+  if (CHALVView* view = ActiveViewOf(doc))
+    for (std::int32_t e : selected) view->DrawEntityInViews(e, 0, 1, 1);
+  doc.DrawSelectionHandles(1);
+}
+
+}  // namespace
+
+int CHALVCmdExec::RecordAnimationStep(std::uint16_t, const PointRecord*, std::int32_t) {
+  CHALVDoc& doc = *m_pDocument;
+  double matrix[16];
+  doc.GetAnimationMatrix(matrix);
+  const std::vector<std::int32_t> selected = SelectedEntities(doc);
+  for (std::int32_t e : selected) {
+    if (!TakesEntityMatrix(doc.GetEntityType(e))) continue;
+    if (!AddEntityMatrix(doc, e, matrix)) return 0;
+  }
+  TransformPoints(matrix, m_handles.points, m_handles.points, 3);
+  DrawSelectionInViews(doc, selected);
+  return 1;
+}
+
+int CHALVCmdExec::AnimateScaleOrRotate(const PointRecord* pivotOrAxis, double factorOrAngle, int rotate) {
+  CHALVDoc& doc = *m_pDocument;
+  const PointRecord pivot = rotate || !pivotOrAxis ? m_handles.points[0] : *pivotOrAxis;
+  // translate(pivot) x (scale or turn) x translate(-pivot).
+  double matrix[16];
+  TranslationMatrix4(Vector3{pivot.x, pivot.y, pivot.z}, matrix);
+  double step[16];
+  if (rotate) {
+    AxisRotationMatrix4(pivotOrAxis[0], pivotOrAxis[1], factorOrAngle, step);
+  } else {
+    ScaleMatrix4(Vector3{factorOrAngle, factorOrAngle, factorOrAngle}, step);
+  }
+  MultiplyMatrix4(matrix, step);
+  TranslationMatrix4(Vector3{-pivot.x, -pivot.y, -pivot.z}, step);
+  MultiplyMatrix4(matrix, step);
+
+  AnimationTransform record = ResetAnimationTransform();
+  record.first = pivot;
+  if (rotate) {
+    record.second.x = pivotOrAxis[1].x - pivotOrAxis[0].x;
+    record.second.y = pivotOrAxis[1].y - pivotOrAxis[0].y;
+    record.second.z = pivotOrAxis[1].z - pivotOrAxis[0].z;
+    record.second.w = factorOrAngle;
+  } else {
+    record.scale = factorOrAngle;
+  }
+  doc.SetAnimationTransform(record);
+
+  for (std::int32_t e : SelectedEntities(doc)) {
+    if (!TakesEntityMatrix(doc.GetEntityType(e))) continue;
+    if (!AddEntityMatrix(doc, e, matrix)) return 0;
+  }
+  return 1;
+}
