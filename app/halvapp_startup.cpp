@@ -286,7 +286,7 @@ bool CHALVApp::InitInstance() {
   RegisterCreationBuilders();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
-  m_startup.clipboardFormat = platform::RegisterClipboardFormat(platform::ResString(kClipboardFormatString, "Halvorine 97")).id;
+  RegisterPrivateClipboardFormat();
   // 14, 13. Settings-file paths, then the cursors (the wait cursor's file is
   // one of those paths).
   BuildSettingsFilePaths(folder);
@@ -411,4 +411,9 @@ void CHALVApp::RunFrameAutoSave() {
 
 void CHALVApp::OnAppAbout() {
   ShowMessageBox(GetAppTitle(), platform::kMbOk);
+}
+
+void CHALVApp::RegisterPrivateClipboardFormat() {
+  m_startup.clipboardFormat =
+      platform::RegisterClipboardFormat(platform::ResString(kClipboardFormatString, "Halvorine 97")).id;
 }

@@ -48,4 +48,7 @@ int SameAs(DispatchCall& call);
 // halvdoc_dispatch_chain.cpp: the chain collector's commands.
 int CombineLines(DispatchCall& call);
 int MakePlane(DispatchCall& call);
+// halvdoc_dispatch_clip.cpp: Copy (57634) and Cut (57635).
+int CopySelection(DispatchCall& call);
+int CutSelection(DispatchCall& call);
 }  // namespace dispatchcases

@@ -518,6 +518,20 @@ bool RunInputKeyHandler(CHALVDoc& doc, std::uint16_t id) {
   }
 }
 
+// Copy and Cut (each with its second id): the drawing's clipboard handlers.
+constexpr std::uint16_t kCmdCopyItem = 10004;
+constexpr std::uint16_t kCmdCutItem = 10005;
+constexpr std::uint16_t kCmdCut = 57635;
+bool RunClipboardHandler(CHALVDoc& doc, std::uint16_t id) {
+  switch (id) {
+    case kCmdCopyItem:
+    case kCmdCopy: doc.OnEditCopy(); return true;
+    case kCmdCutItem:
+    case kCmdCut: doc.OnEditCut(); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 std::span<const DocCommandEntry> DocCommandMap() { return kEntries; }
@@ -647,7 +661,9 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
       engine.Feedback(doc, target);
       return true;
     case V::kDoNothing: return true;
-    case V::kOtherHandler: return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id);
+    case V::kOtherHandler:
+      return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id) ||
+             RunClipboardHandler(doc, entry->id);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }
