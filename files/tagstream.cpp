@@ -82,7 +82,7 @@ bool MemoryTagSink::WriteBytes(const void* data, std::size_t size) {
 
 MovableMemoryTagSink::~MovableMemoryTagSink() {
   if (!block_) return;
-  platform::MemUnlock(block_);
+  if (base_) platform::MemUnlock(block_);
   platform::MemFree(block_);
 }
 
@@ -102,7 +102,8 @@ bool MovableMemoryTagSink::WriteBytes(const void* data, std::size_t size) {
     // Doubling keeps the copies of a long stream few.
     constexpr std::size_t kFirstBlockBytes = 64 * 1024;
     const std::size_t wanted = std::max({kFirstBlockBytes, 2 * capacity_, written_ + size});
-    if (block_) platform::MemUnlock(block_);
+    if (base_) platform::MemUnlock(block_);
+    base_ = nullptr;
     platform::MemHandle grown = block_ ? platform::MemReAlloc(block_, wanted, platform::kMemMoveable)
                                        : platform::MemAlloc(platform::kMemMoveable, wanted);
     if (!grown) {
