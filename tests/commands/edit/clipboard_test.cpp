@@ -13,6 +13,7 @@
 
 #include "commands/edit/cmdexec.h"
 #include "document/dispatchfixture.h"
+#include "document/halvdoc_commandmap.h"
 #include "files/nativeread.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
@@ -158,6 +159,25 @@ TEST_F(ClipboardCopyTest, CopyOffersTheSelectionAsDrawingAndAsPicture) {
   EXPECT_EQ(picture.Pixel(picture.Width() - 1, picture.Height() - 1), kPaperPixel);
   EXPECT_TRUE(HasPixel(picture, kCopiedPixel));
   EXPECT_FALSE(HasPixel(picture, kLeftPixel));
+}
+
+TEST_F(ClipboardCopyTest, TheMenuIdsOfCopyAndCutReachTheirHandlers) {
+  // The drawing's command map routes both ids of each command.
+  class NoEngine final : public DocCommandEngine {
+   public:
+    int Start(CHALVDoc&, std::uint16_t, std::uint16_t) override { return 0; }
+    void Execute(CHALVDoc&, std::uint16_t, std::uint16_t) override {}
+    void Feedback(CHALVDoc&, std::uint16_t) override {}
+    bool InputLocked() const override { return false; }
+    void Beep() override {}
+  } engine;
+  AddAndSelectThree();
+  constexpr std::uint16_t kCmdCopyItem = 10004;
+  constexpr std::uint16_t kCmdCutItem = 10005;
+  EXPECT_TRUE(RunDocCommand(doc, kCmdCopyItem, engine));
+  EXPECT_EQ(DrawingOnClipboard(), DrawingOf({kFirstCopied, kSecondCopied}));
+  EXPECT_TRUE(RunDocCommand(doc, kCmdCutItem, engine));
+  EXPECT_EQ(Take(), DrawingOf({kNotSelected}));
 }
 
 TEST_F(ClipboardCopyTest, PictureOfALargeSelectionIsCappedOnItsLongestSide) {
