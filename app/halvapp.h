@@ -821,6 +821,9 @@ class CHALVApp {
     int exitCode = 0;  // of the run (switch runs and failed starts end with 0)
   };
   StartupState m_startup;
+  // Registers the private clipboard format under string 101 and keeps its
+  // number in m_startup.clipboardFormat (start-up step 12).
+  void RegisterPrivateClipboardFormat();
   // The main frame that start-up made (m_pMainWnd points at it).
   std::unique_ptr<CMainFrame> m_pOwnedMainFrame;
   // The document template (made by start-up step 11).

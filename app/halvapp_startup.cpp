@@ -292,7 +292,7 @@ bool CHALVApp::InitInstance() {
   RegisterPasteCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
-  m_startup.clipboardFormat = AppClipboardFormat().id;
+  RegisterPrivateClipboardFormat();
   // 14, 13. Settings-file paths, then the cursors (the wait cursor's file is
   // one of those paths).
   BuildSettingsFilePaths(folder);
@@ -417,4 +417,8 @@ void CHALVApp::RunFrameAutoSave() {
 
 void CHALVApp::OnAppAbout() {
   ShowMessageBox(GetAppTitle(), platform::kMbOk);
+}
+
+void CHALVApp::RegisterPrivateClipboardFormat() {
+  m_startup.clipboardFormat = AppClipboardFormat().id;
 }

@@ -59,4 +59,7 @@ int SelectAll(DispatchCall& call);
 // halvdoc_dispatch_transform.cpp: the selection transforms.
 int MoveSelection(DispatchCall& call);
 int ScaleSelection(DispatchCall& call);
+// halvdoc_dispatch_clip.cpp: Copy (57634) and Cut (57635).
+int CopySelection(DispatchCall& call);
+int CutSelection(DispatchCall& call);
 }  // namespace dispatchcases

@@ -61,6 +61,7 @@ struct DocCommandUpdate;
 class CHALVView;
 class InputFocusAccess;
 class CCommandOptionDialog;
+class TagSink;
 namespace platform {
 class DeviceContext;
 }
@@ -1014,6 +1015,10 @@ class CHALVDoc {
   // 10212 Snap Grid: switches the snap grid (ShowSnapGrid) and resets the
   // grid's residual; nothing when the command cannot start.
   void OnSnapGrid();
+  // 10004/57634 Copy and 10005/57635 Cut: start the command with flag 8 and,
+  // when it is taken, run it at once through the dispatch.
+  void OnEditCopy();
+  void OnEditCut();
   // Whether the save commands may run now (their update handlers).
   bool CanFileSave() const;
   bool CanFileSaveAs() const;
@@ -1023,6 +1028,11 @@ class CHALVDoc {
   void DeleteAutoSaveFile();
   // A complete native file as a copy (the document's name and state kept).
   int SaveCompoundFile(const std::string& path);
+  // The drawing stream the clipboard copy holds, into out: the native
+  // writer with the save settings, which takes the selection alone while
+  // the running command is Copy (57634). False when the stream could not be
+  // finished.
+  bool WriteClipboardStream(TagSink& out);
   int SaveAsciiDrawing(const char* path);
   static bool HasNativeExtension(std::string_view path);
   // Retitles every view: "title : view name".

@@ -518,12 +518,22 @@ bool RunInputKeyHandler(CHALVDoc& doc, std::uint16_t id) {
   }
 }
 
-// Paste (and its alias 10006): the drawing's own clipboard handler.
-constexpr std::uint16_t kCmdPasteAlias = 10006;
-bool RunPasteHandler(CHALVDoc& doc, std::uint16_t id) {
-  if (id != kCmdPaste && id != kCmdPasteAlias) return false;
-  doc.OnEditPaste();
-  return true;
+// Copy, Cut and Paste (each with its second id): the drawing's clipboard
+// handlers.
+constexpr std::uint16_t kCmdCopyItem = 10004;
+constexpr std::uint16_t kCmdCutItem = 10005;
+constexpr std::uint16_t kCmdPasteItem = 10006;
+constexpr std::uint16_t kCmdCut = 57635;
+bool RunClipboardHandler(CHALVDoc& doc, std::uint16_t id) {
+  switch (id) {
+    case kCmdCopyItem:
+    case kCmdCopy: doc.OnEditCopy(); return true;
+    case kCmdCutItem:
+    case kCmdCut: doc.OnEditCut(); return true;
+    case kCmdPasteItem:
+    case kCmdPaste: doc.OnEditPaste(); return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -657,7 +667,7 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
     case V::kDoNothing: return true;
     case V::kOtherHandler:
       return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id) ||
-             RunPasteHandler(doc, entry->id);
+             RunClipboardHandler(doc, entry->id);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }

@@ -40,6 +40,7 @@ constexpr std::uint16_t kCmdEraseLast = 10371;
 constexpr std::uint16_t kCmdRuler = 10650;
 constexpr std::uint16_t kCmdCombineLines = 10302;
 constexpr std::uint16_t kCmdMakePlane = 10314;
+constexpr std::uint16_t kCmdCut = 57635;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
 // Code of the failure report.
@@ -264,6 +265,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdScrollStepUp, ScrollStep},
     {kCmdScrollStepRight, ScrollStep},
     {kCmdScrollStepLeft, ScrollStep},
+    {kCmdCopy, dispatchcases::CopySelection},
+    {kCmdCut, dispatchcases::CutSelection},
     {kCmdUndo, Undo},
     {kCmdRedo, Redo},
 });

@@ -20,6 +20,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "app/waitcursorscope.h"
 #include "core/inifile.h"
 #include "document/compounddoc.h"
 #include "document/commandscope.h"
@@ -191,22 +192,6 @@ int WriteNative(CHALVDoc& doc, const std::string& path, bool copy) {
 std::uint16_t SaveStartFlags(std::uint16_t command) {
   return command == kCmdSaveForced ? kStartForce : kStartEndRunning;
 }
-
-// The animated wait cursor for a scope.
-class WaitCursorScope {
- public:
-  WaitCursorScope() : m_app(HalvApp()) {
-    if (m_app) m_app->BeginAnimatedWaitCursor();
-  }
-  ~WaitCursorScope() {
-    if (m_app) m_app->EndAnimatedWaitCursor();
-  }
-  WaitCursorScope(const WaitCursorScope&) = delete;
-  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-
- private:
-  CHALVApp* m_app;
-};
 
 bool RunsWithoutCommand(std::uint16_t id) {
   return id == kCmdSaveOwnName || id == kCmdSaveCopyQuiet || id == kCmdSaveCopyQuiet2 || id == kCmdSaveNoEnd;
@@ -496,6 +481,13 @@ int CHALVDoc::SaveCompoundFile(const std::string& path) {
   return WriteNative(*this, path, true);
 }
 
+bool CHALVDoc::WriteClipboardStream(TagSink& out) {
+  CompoundDocument& container = Container();
+  SyncViews(*this, container);
+  const DocumentSaveSources sources(*this);
+  return container.WriteClipboardDrawing(out, SaveOptions(*this, sources));
+}
+
 int CHALVDoc::SaveAsciiDrawing(const char* path) {
   if (!path || !*path) return 0;
   // The text writer is not part of the program yet. Nothing is written, so
@@ -525,7 +517,7 @@ int CHALVDoc::DoSaveDrawing(const char* name, int ask) {
   }
   SetCommandText(file);
 
-  WaitCursorScope wait;
+  AnimatedWaitCursorScope wait(HalvApp());
   const bool copy = m_save.switches.selectionOnly || m_save.switches.output2D || m_wRunningCommand == kCmdSaveLayer ||
                     !ask;
   if (copy) return HasNativeExtension(file) ? SaveCompoundFile(file) : SaveAsciiDrawing(file.c_str());

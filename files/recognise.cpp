@@ -243,10 +243,11 @@ platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data) {
 
 // ---- Rendering ----------------------------------------------------------------------------
 
-platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView, PictureSize size,
-                                      bool selectedOnly) {
-  if (size.width <= 0 || size.height <= 0) return {};
-  CHALVView view(&doc);
+namespace {
+
+// A picture view of the document: the source view's projection and scale
+// when it is given (centred on the picture, pan cleared), else a fresh view.
+void StartPictureView(CHALVView& view, const CHALVView* sourceView, PictureSize size) {
   view.SetClientSize(size.width, size.height);
   if (sourceView && sourceView->viewInitialised) {
     view.currentView = sourceView->currentView;
@@ -259,6 +260,52 @@ platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView
   } else {
     view.InitialiseViewParameters();
   }
+}
+
+// Pans the view so that the view extents [min, max] sit centred on the
+// picture.
+void CentreExtents(CHALVView& view, PictureSize size, const double* min, const double* max) {
+  const double cx = (min[0] + max[0]) / 2 - static_cast<double>(size.width / 2);
+  const double cy = (min[1] + max[1]) / 2 - static_cast<double>(size.height / 2);
+  if (std::isfinite(cx) && std::isfinite(cy)) {
+    view.currentView.panOffset[0] += cx;
+    view.currentView.panOffset[1] += cy;
+  }
+}
+
+// The drawing pass into a new bitmap of the view's size on the paper
+// colour, without the grid and without clipping.
+platform::Bitmap DrawPicture(CHALVDoc& doc, CHALVView& view, PictureSize size, bool selectedOnly) {
+  const platform::ColorRef paper = static_cast<platform::ColorRef>(AppPaperColor()) & 0xFFFFFF;
+  platform::Bitmap bitmap(size.width, size.height, paper);
+  if (bitmap.IsNull()) return bitmap;
+  platform::MemoryDC dc;
+  dc.SelectBitmap(&bitmap);
+  {
+    const std::int16_t rendering = doc.m_nPreviewRendering;
+    const bool grid = doc.m_bShowGrid;
+    doc.m_nPreviewRendering = 1;
+    doc.m_bShowGrid = false;
+    view.previewDrawing = true;
+    view.scrollBarsShown = 0;
+    const std::uint8_t filter[2] = {static_cast<std::uint8_t>(selectedOnly ? kFilterOwnColours | kFilterSelectedOnly
+                                                                          : kFilterOwnColours),
+                                    0};
+    doc.DrawAllEntities(&dc, &view, nullptr, 0, filter);
+    doc.m_nPreviewRendering = rendering;
+    doc.m_bShowGrid = grid;
+  }
+  dc.SelectBitmap(nullptr);
+  return bitmap;
+}
+
+}  // namespace
+
+platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView, PictureSize size,
+                                      bool selectedOnly) {
+  if (size.width <= 0 || size.height <= 0) return {};
+  CHALVView view(&doc);
+  StartPictureView(view, sourceView, size);
 
   // Centre the extents and scale them to 90 % of the picture.
   PointRecord bounds[2];
@@ -286,34 +333,45 @@ platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView
   view.BuildViewTransform();
 
   DrawingExtentsInView(doc, view, selectedOnly, fitBounds, min, max);
-  const double cx = (min[0] + max[0]) / 2 - static_cast<double>(size.width / 2);
-  const double cy = (min[1] + max[1]) / 2 - static_cast<double>(size.height / 2);
-  if (std::isfinite(cx) && std::isfinite(cy)) {
-    view.currentView.panOffset[0] += cx;
-    view.currentView.panOffset[1] += cy;
-  }
+  CentreExtents(view, size, min, max);
+  return DrawPicture(doc, view, size, selectedOnly);
+}
 
-  const platform::ColorRef paper = static_cast<platform::ColorRef>(AppPaperColor()) & 0xFFFFFF;
-  platform::Bitmap bitmap(size.width, size.height, paper);
-  platform::MemoryDC dc;
-  dc.SelectBitmap(&bitmap);
-  {
-    // The pass draws the picture without the grid and without clipping.
-    const std::int16_t rendering = doc.m_nPreviewRendering;
-    const bool grid = doc.m_bShowGrid;
-    doc.m_nPreviewRendering = 1;
-    doc.m_bShowGrid = false;
-    view.previewDrawing = true;
-    view.scrollBarsShown = 0;
-    const std::uint8_t filter[2] = {static_cast<std::uint8_t>(selectedOnly ? kFilterOwnColours | kFilterSelectedOnly
-                                                                          : kFilterOwnColours),
-                                    0};
-    doc.DrawAllEntities(&dc, &view, nullptr, 0, filter);
-    doc.m_nPreviewRendering = rendering;
-    doc.m_bShowGrid = grid;
+platform::Bitmap RenderSelectionAtViewScale(CHALVDoc& doc, const CHALVView* sourceView, int longestSide) {
+  if (longestSide <= 0 || !doc.HasSelection()) return {};
+  CHALVView view(&doc);
+  const PictureSize start{longestSide, longestSide};
+  StartPictureView(view, sourceView, start);
+
+  PointRecord bounds[2];
+  const bool boundsFit = doc.GetEntityCount() >= kBoundsFitEntities;
+  if (boundsFit) doc.GetDrawingBounds(bounds, 1, 1, 0);
+  const PointRecord* fitBounds = boundsFit ? bounds : nullptr;
+  double min[3], max[3];
+  DrawingExtentsInView(doc, view, true, fitBounds, min, max);
+  const double margin = 2.0 * kSelectionPictureMargin;
+  double width = max[0] - min[0] + margin, height = max[1] - min[1] + margin;
+  if (!std::isfinite(width) || !std::isfinite(height)) return {};
+  // Too large at the view's scale: the same view zoomed out to fit.
+  const double longest = std::max(width, height);
+  if (longest > longestSide) {
+    const double factor = (longestSide - margin) / (longest - margin);
+    view.currentView.viewZoom *= factor;
+    view.BuildViewTransform();
+    DrawingExtentsInView(doc, view, true, fitBounds, min, max);
+    width = max[0] - min[0] + margin;
+    height = max[1] - min[1] + margin;
   }
-  dc.SelectBitmap(nullptr);
-  return bitmap;
+  const PictureSize size{std::clamp(static_cast<int>(std::ceil(width)), 1, longestSide),
+                         std::clamp(static_cast<int>(std::ceil(height)), 1, longestSide)};
+  // The view origin follows the picture's centre: extents move with it.
+  view.SetClientSize(size.width, size.height);
+  view.viewOrigin[0] = static_cast<double>(size.width / 2);
+  view.viewOrigin[1] = static_cast<double>(size.height / 2);
+  view.BuildViewTransform();
+  DrawingExtentsInView(doc, view, true, fitBounds, min, max);
+  CentreExtents(view, size, min, max);
+  return DrawPicture(doc, view, size, true);
 }
 
 // ---- Reading the pictures back ---------------------------------------------------------

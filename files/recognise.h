@@ -110,6 +110,14 @@ platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data);
 platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView, PictureSize size,
                                       bool selectedOnly);
 
+// The selected entities at the scale and projection of `sourceView` (a
+// fresh view of the document without it), on the paper colour, in a bitmap
+// just large enough for them and kSelectionPictureMargin pixels on each
+// side; when that would be longer than `longestSide` on either side, the
+// picture is zoomed out to fit. An empty bitmap without a selection.
+inline constexpr int kSelectionPictureMargin = 4;
+platform::Bitmap RenderSelectionAtViewScale(CHALVDoc& doc, const CHALVView* sourceView, int longestSide);
+
 // ---- Reading the pictures back -------------------------------------------------------
 
 enum class PictureReadStatus {

@@ -14,6 +14,7 @@
 
 #include "document/halvdoc.h"
 #include "platform/compoundfile.h"
+#include "platform/memory.h"
 
 // ---- Sources and sinks ---------------------------------------------------------
 
@@ -76,6 +77,47 @@ bool MemoryTagSink::WriteBytes(const void* data, std::size_t size) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  return true;
+}
+
+MovableMemoryTagSink::~MovableMemoryTagSink() {
+  if (!block_) return;
+  if (base_) platform::MemUnlock(block_);
+  platform::MemFree(block_);
+}
+
+std::size_t MovableMemoryTagSink::Written() const {
+  std::uint8_t* at = WindowPosition();
+  return at ? static_cast<std::size_t>(at - base_) : written_;
+}
+
+std::span<const std::uint8_t> MovableMemoryTagSink::bytes() const {
+  return base_ ? std::span<const std::uint8_t>(base_, Written()) : std::span<const std::uint8_t>();
+}
+
+bool MovableMemoryTagSink::WriteBytes(const void* data, std::size_t size) {
+  written_ = Written();
+  SetWindow(nullptr, nullptr);
+  if (size > capacity_ - written_) {
+    // Doubling keeps the copies of a long stream few.
+    constexpr std::size_t kFirstBlockBytes = 64 * 1024;
+    const std::size_t wanted = std::max({kFirstBlockBytes, 2 * capacity_, written_ + size});
+    if (base_) platform::MemUnlock(block_);
+    base_ = nullptr;
+    platform::MemHandle grown = block_ ? platform::MemReAlloc(block_, wanted, platform::kMemMoveable)
+                                       : platform::MemAlloc(platform::kMemMoveable, wanted);
+    if (!grown) {
+      base_ = block_ ? static_cast<std::uint8_t*>(platform::MemLock(block_)) : nullptr;
+      return false;
+    }
+    block_ = grown;
+    base_ = static_cast<std::uint8_t*>(platform::MemLock(block_));
+    if (!base_) return false;
+    capacity_ = wanted;
+  }
+  std::memcpy(base_ + written_, data, size);
+  written_ += size;
+  SetWindow(base_ + written_, base_ + capacity_);
   return true;
 }
 

@@ -21,6 +21,8 @@
 
 namespace platform {
 class Stream;
+struct MemBlock;
+using MemHandle = MemBlock*;
 }
 class CHALVDoc;
 
@@ -118,6 +120,29 @@ class MemoryTagSink : public TagSink {
 
  private:
   std::vector<std::uint8_t> bytes_;
+};
+
+// Growing movable memory block of the platform's allocator, as the
+// clipboard's data is held: a block that cannot grow refuses the write.
+class MovableMemoryTagSink : public TagSink {
+ public:
+  MovableMemoryTagSink() = default;
+  ~MovableMemoryTagSink() override;
+  MovableMemoryTagSink(const MovableMemoryTagSink&) = delete;
+  MovableMemoryTagSink& operator=(const MovableMemoryTagSink&) = delete;
+  // The bytes written so far (valid until the next write).
+  std::span<const std::uint8_t> bytes() const;
+
+ protected:
+  bool WriteBytes(const void* data, std::size_t size) override;
+
+ private:
+  std::size_t Written() const;
+
+  platform::MemHandle block_ = nullptr;
+  std::uint8_t* base_ = nullptr;  // the block, locked while it is held
+  std::size_t written_ = 0;       // bytes before the window
+  std::size_t capacity_ = 0;
 };
 
 // Reads a caller's buffer, which must outlive the source.

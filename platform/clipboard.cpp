@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <cctype>
+#include <map>
+#include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -17,32 +20,75 @@ QClipboard* Board() {
 
 QString Mime(const ClipboardFormat& format) { return QString::fromStdString(format.mimeType); }
 
+// FNV-1a of the name in the range of registered formats: the same name
+// always gives the same number.
+std::uint16_t FormatNumber(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return static_cast<std::uint16_t>(0xC000 | (hash & 0x3FFF));
+}
+
+// The formats handed out in this run, by number.
+std::map<std::uint16_t, ClipboardFormat>& Registered() {
+  static std::map<std::uint16_t, ClipboardFormat> formats;
+  return formats;
+}
+
+// The clipboard-change connections of the live watches.
+struct WatchTable {
+  int next = 1;
+  std::map<int, QMetaObject::Connection> connections;
+};
+WatchTable& Watches() {
+  static WatchTable table;
+  return table;
+}
+
 }  // namespace
 
 ClipboardFormat RegisterClipboardFormat(std::string_view name) {
   ClipboardFormat format;
   std::string mime = "application/x-halv-";
-  // FNV-1a of the name: the same name always gives the same number.
-  std::uint32_t hash = 2166136261u;
   for (char c : name) {
     const unsigned char u = static_cast<unsigned char>(c);
-    hash = (hash ^ u) * 16777619u;
     const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.';
     mime += plain ? static_cast<char>(std::tolower(u)) : '-';
   }
-  format.id = static_cast<std::uint16_t>(0xC000 | (hash & 0x3FFF));
+  format.id = FormatNumber(name);
   format.mimeType = mime;
+  Registered()[format.id] = format;
   return format;
 }
 
-bool SetClipboardData(const ClipboardFormat& format, const std::vector<std::uint8_t>& bytes) {
+ClipboardFormat PngClipboardFormat() {
+  static const ClipboardFormat png{FormatNumber("image/png"), "image/png"};
+  return png;
+}
+
+std::optional<ClipboardFormat> FindClipboardFormat(std::uint16_t id) {
+  if (id == PngClipboardFormat().id) return PngClipboardFormat();
+  const auto& formats = Registered();
+  const auto it = formats.find(id);
+  if (it == formats.end()) return std::nullopt;
+  return it->second;
+}
+
+bool SetClipboardItems(std::span<const ClipboardItem> items) {
   QClipboard* board = Board();
-  if (!board || format.mimeType.empty()) return false;
-  auto* data = new QMimeData;
-  data->setData(Mime(format), QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                         static_cast<qsizetype>(bytes.size())));
-  board->setMimeData(data);
+  if (!board || items.empty()) return false;
+  for (const ClipboardItem& item : items)
+    if (item.format.mimeType.empty()) return false;
+  auto data = std::make_unique<QMimeData>();
+  for (const ClipboardItem& item : items)
+    data->setData(Mime(item.format), QByteArray(reinterpret_cast<const char*>(item.bytes.data()),
+                                                static_cast<qsizetype>(item.bytes.size())));
+  board->setMimeData(data.release());  // the clipboard owns it from here
   return true;
+}
+
+bool SetClipboardData(const ClipboardFormat& format, const std::vector<std::uint8_t>& bytes) {
+  const ClipboardItem item{format, bytes};
+  return SetClipboardItems(std::span(&item, 1));
 }
 
 std::optional<std::vector<std::uint8_t>> GetClipboardData(const ClipboardFormat& format) {
@@ -76,6 +122,39 @@ std::optional<std::string> GetClipboardText() {
 
 void EmptyClipboard() {
   if (QClipboard* board = Board()) board->clear();
+}
+
+// ---- Watching for changes -------------------------------------------------------
+
+ClipboardWatch::ClipboardWatch(std::function<void()> onChange) {
+  QClipboard* board = Board();
+  if (!board || !onChange) return;
+  WatchTable& table = Watches();
+  m_id = table.next++;
+  table.connections[m_id] =
+      QObject::connect(board, &QClipboard::dataChanged, board, [call = std::move(onChange)] { call(); });
+}
+
+ClipboardWatch::~ClipboardWatch() { Stop(); }
+
+ClipboardWatch::ClipboardWatch(ClipboardWatch&& other) noexcept : m_id(std::exchange(other.m_id, 0)) {}
+
+ClipboardWatch& ClipboardWatch::operator=(ClipboardWatch&& other) noexcept {
+  if (this != &other) {
+    Stop();
+    m_id = std::exchange(other.m_id, 0);
+  }
+  return *this;
+}
+
+void ClipboardWatch::Stop() {
+  if (m_id == 0) return;
+  WatchTable& table = Watches();
+  if (const auto it = table.connections.find(m_id); it != table.connections.end()) {
+    QObject::disconnect(it->second);
+    table.connections.erase(it);
+  }
+  m_id = 0;
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QString>
 
 #include "platform/image_qt.h"
@@ -64,6 +66,24 @@ bool ImageLoadPng(const std::string& path, Image& out) {
   QImage loaded;
   if (!loaded.load(QString::fromStdString(path), "PNG")) return false;
   Image image = FromQImage(loaded);
+  if (image.IsNull()) return false;
+  out = std::move(image);
+  return true;
+}
+
+bool ImageEncodePng(const Image& image, std::vector<std::uint8_t>& out) {
+  if (image.IsNull()) return false;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !WrapAsQImage(image).save(&buffer, "PNG")) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool ImageDecodePng(std::span<const std::uint8_t> bytes, Image& out) {
+  QImage decoded;
+  if (!decoded.loadFromData(bytes.data(), static_cast<qsizetype>(bytes.size()), "PNG")) return false;
+  Image image = FromQImage(decoded);
   if (image.IsNull()) return false;
   out = std::move(image);
   return true;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,10 @@ class Image {
 // 0xffRRGGBB pixels and leaves `out` as it was on failure.
 bool ImageSavePng(const Image& image, const std::string& path);
 bool ImageLoadPng(const std::string& path, Image& out);
+// The same in memory, as the bytes of a PNG file. Encode replaces `out`'s
+// bytes (false, `out` untouched, for a null image); Decode leaves `out` as
+// it was on failure.
+bool ImageEncodePng(const Image& image, std::vector<std::uint8_t>& out);
+bool ImageDecodePng(std::span<const std::uint8_t> bytes, Image& out);
 
 }  // namespace platform

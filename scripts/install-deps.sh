@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils x11-apps
-  xdotool openbox
+  xdotool xclip openbox
   python3 python3-olefile
   clang libclang-rt-dev llvm
 )

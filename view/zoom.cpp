@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "app/waitcursorscope.h"
 #include "document/extents.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
@@ -25,22 +26,6 @@ std::vector<CHALVView*> DocumentViews(const CHALVDoc* document) {
 namespace {
 
 CMainFrame* MainFrame() { return AppMainFrame(); }
-
-// The animated wait cursor for one scope (nothing without an application).
-class WaitCursor {
- public:
-  WaitCursor() : app_(HalvApp()) {
-    if (app_) app_->BeginAnimatedWaitCursor();
-  }
-  ~WaitCursor() {
-    if (app_) app_->EndAnimatedWaitCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  CHALVApp* app_;
-};
 
 // The smaller of the two fit ratios; 0 when neither axis gives a usable one
 // (an empty client area, or a box without width and height).
@@ -213,7 +198,7 @@ void CHALVZoom::FitToWindow(CHALVView& view, int redraw) {
   CHALVDoc* doc = view.GetDocument();
   if (!doc || doc->GetEntityCount() == 0) return;
   {
-    WaitCursor wait;
+    AnimatedWaitCursorScope wait(HalvApp());
     view.NoteViewChanged(0);
     double min[3], max[3];
     ViewDrawingExtents(view, min, max, 0);
@@ -261,7 +246,7 @@ void CHALVZoom::RecentreWithExtents(CHALVView& view, const PointRecord& world) {
 
 void CHALVZoom::ZoomWindow(CHALVView& view, const PointRecord& p1, const PointRecord& p2) {
   if (p1.x != p2.x || p1.y != p2.y || p1.z != p2.z) {
-    WaitCursor wait;
+    AnimatedWaitCursorScope wait(HalvApp());
     view.NoteViewChanged(0);
     PointRecord a = ToView(view, p1);
     PointRecord b = ToView(view, p2);
@@ -288,7 +273,7 @@ void CHALVZoom::Pan(CHALVView& view, const PointRecord& p1, const PointRecord& p
     view.currentView.panOffset[0] += a.x - b.x;
     view.currentView.panOffset[1] += a.y - b.y;
     ChangeFinished(view);
-    WaitCursor wait;
+    AnimatedWaitCursorScope wait(HalvApp());
     view.RedrawView();
   }
   view.RepaintRulers();
@@ -350,7 +335,7 @@ void CHALVZoom::Zoom(CHALVView& view, std::uint16_t commandId, const PointRecord
   RecentreWithExtents(view, z);
   ChangeFinished(view);
   {
-    WaitCursor wait;
+    AnimatedWaitCursorScope wait(HalvApp());
     view.RedrawView();
   }
   view.RepaintRulers();

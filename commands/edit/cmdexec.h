@@ -166,8 +166,13 @@ class CHALVCmdExec {
   void SelectByLayerFlags();
 
   // ---- The clipboard (cmdexec_clipboard.cpp) --------------------------------
-  // Copy (57634): puts the selection on the clipboard.
-  void CopyToClipboard();
+  // Copy (57634): puts the selection on the clipboard, as the native
+  // drawing stream in the private format and as a PNG picture, in one put;
+  // the writer switches and the running command are the copy's only while
+  // it writes. 1 when the clipboard holds the selection or nothing was
+  // selected; 0 when the stream or the put failed (the clipboard then keeps
+  // what it held).
+  int CopyToClipboard();
 
   // Recording a command into the open command file needs the recorder's
   // file format, which the command recorder does not have yet: there is no

@@ -67,7 +67,8 @@ class DispatchFixture : public ::testing::Test {
 
   // Every entity as text (type, colour, layer, string, points), sorted: an
   // undo re-adds entities at the end, so the order is not compared.
-  std::vector<std::string> Take() const {
+  std::vector<std::string> Take() const { return Take(doc); }
+  static std::vector<std::string> Take(const CHALVDoc& doc) {
     std::vector<std::string> all;
     for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
       EntityRecord r{};
