@@ -753,19 +753,7 @@ std::uint16_t CHALVDoc::HitTestSelection(CHALVView* view, PointRecord cursor, in
       lo = bounds[0];
       hi = bounds[1];
     }
-    m_dragPick.box.minimum = lo;
-    m_dragPick.box.minimum.x = m_dragPick.box.minimum.y = m_dragPick.box.minimum.z = 0.0;
-    m_dragPick.box.maximum = hi;
-    m_dragPick.box.maximum.x = hi.x - lo.x;
-    m_dragPick.box.maximum.y = hi.y - lo.y;
-    m_dragPick.box.maximum.z = hi.z - lo.z;
-    m_dragPick.box.handleCount = std::clamp(m_handles.count, 0, 3);
-    for (int k = 0; k < 3; ++k) {
-      m_dragPick.box.handles[k] = m_handles.points[k];
-      m_dragPick.box.handles[k].x -= lo.x;
-      m_dragPick.box.handles[k].y -= lo.y;
-      m_dragPick.box.handles[k].z -= lo.z;
-    }
+    LoadDragBoxFromBounds(lo, hi);
   }
   std::uint16_t command = CommandForHit(kind, type, keyFlags);
   if (m_bAnimationMode && command != kCmdMoveSelectionDrag) command = 0;
