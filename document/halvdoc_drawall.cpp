@@ -365,15 +365,13 @@ class MouseMoveWatch {
     if (!PollUserBreak(kBreakOnMouseMove)) return false;
     CHALVApp* app = HalvApp();
     if (!app) return false;
-    platform::Message move;
-    if (!app->m_messageLoop.PeekMessage(move, platform::kPmNoRemove, platform::kWmMouseMove, platform::kWmMouseMove))
-      return false;
     if (command_ == kCmdSetView && platform::GetAsyncKeyState(platform::kVkMButton) < 0 &&
-        platform::GetAsyncKeyState(platform::kVkBack) < 0)
-      return true;
-    const int x = platform::SignedLowWord(move.lParam);
-    const int y = platform::SignedHighWord(move.lParam);
-    return std::abs(x - startX_) > kMouseMoveSlack || std::abs(y - startY_) > kMouseMoveSlack;
+        platform::GetAsyncKeyState(platform::kVkBack) < 0) {
+      platform::Message move;
+      return app->m_messageLoop.PeekMessage(move, platform::kPmNoRemove, platform::kWmMouseMove,
+                                            platform::kWmMouseMove);
+    }
+    return platform::MouseMovedOn(app->m_messageLoop, startX_, startY_, kMouseMoveSlack);
   }
 
  private:

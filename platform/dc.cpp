@@ -561,7 +561,17 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
           s = s == sourceBackground ? 0xFFFFFFu : 0u;
         else if (translate == Translate::kFromMono)
           s = s != 0 ? fromWhite : fromBlack;
-        out[col] = kAlphaOpaque | raster::ApplyRop3(rop, pattern, s, out[col] & 0x00FFFFFFu);
+        const std::uint32_t d = out[col] & 0x00FFFFFFu;
+        // The codes the mask composition runs on every pixel, spelt out.
+        std::uint32_t result;
+        switch (rop) {
+          case kSrcCopy: result = s; break;
+          case kSrcInvert: result = s ^ d; break;
+          case kSrcAnd: result = s & d; break;
+          case kSrcPaint: result = s | d; break;
+          default: result = raster::ApplyRop3(rop, pattern, s, d); break;
+        }
+        out[col] = kAlphaOpaque | result;
       }
     }
   }

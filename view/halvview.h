@@ -150,10 +150,6 @@ struct DragImageState {
   std::unique_ptr<platform::Bitmap> image;
   DragImageRect previous;
   DragImageRect current;
-  // The move and copy drags' toggle: an image is shown for this target, so
-  // the next call with the same target erases it.
-  bool shown = false;
-  PointRecord shownTarget{0.0, 0.0, 0.0, 1.0, 0};
 };
 
 // A view coordinate truncated toward zero to a client coordinate; values

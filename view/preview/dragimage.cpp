@@ -296,7 +296,6 @@ int DrawSelectionDragImage(platform::DeviceContext* dc, CHALVView* view, [[maybe
 void RestoreSelectionDragImage(platform::DeviceContext* dc, CHALVView* view) {
   if (!dc || !view) return;
   DragImageState& state = view->dragImageState;
-  state.shown = false;
   if (view->backBufferBitmap && !view->backBufferBitmap->IsNull()) {
     platform::MemoryDC back(dc);
     back.SelectBitmap(view->backBufferBitmap);
@@ -312,11 +311,15 @@ void RestoreSelectionDragImage(platform::DeviceContext* dc, CHALVView* view) {
   state.saveUnder.reset();
   state.image.reset();
   state.mask.reset();
+  // The copy of the client took the selection markers with it.
+  if (CHALVDoc* doc = view->GetDocument()) {
+    platform::DCStateGuard guard(dc);
+    guard.SetROP2(platform::kR2CopyPen);
+    doc->DrawSelectionHandlesInView(view, dc, 1);
+  }
 }
 
 namespace {
-
-bool SamePoint(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // Translation by d as the document's current animation matrix, with a
 // reset transform record.
@@ -330,20 +333,6 @@ void SetTranslation(CHALVDoc& doc, double dx, double dy, double dz) {
   doc.SetAnimationTransform(ResetAnimationTransform());
 }
 
-// The rubber band's pair of calls: a call for the target already shown
-// erases it. True when this call erased.
-bool ErasedShownImage(platform::DeviceContext* dc, CHALVView* view, const PointRecord& target) {
-  DragImageState& state = view->dragImageState;
-  if (!state.shown || !SamePoint(state.shownTarget, target)) return false;
-  RestoreSelectionDragImage(dc, view);
-  return true;
-}
-
-void NoteShown(CHALVView* view, const PointRecord& target) {
-  view->dragImageState.shown = true;
-  view->dragImageState.shownTarget = target;
-}
-
 }  // namespace
 
 void DrawMoveCopyDragPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
@@ -351,7 +340,6 @@ void DrawMoveCopyDragPreview(platform::DeviceContext* dc, CHALVView* view, Point
   CHALVApp* app = HalvApp();
   if (!dc || !doc || !app || !points || count < 1) return;
   const PointRecord target = points[0];
-  if (ErasedShownImage(dc, view, target)) return;
   PointRecord& reference = doc->Handles().points[0];
   const double dx = target.x - reference.x;
   const double dy = target.y - reference.y;
@@ -364,9 +352,7 @@ void DrawMoveCopyDragPreview(platform::DeviceContext* dc, CHALVView* view, Point
     const ScopedValue<bool> animation(doc->m_bAnimationMode, true);
     shown = DrawSelectionDragImage(dc, view, target, uniform, 0, nullptr, 0.0);
   }
-  if (!shown) return;
-  NoteShown(view, target);
-  if (IsCopyDrag(doc->m_wRunningCommand)) return;
+  if (!shown || IsCopyDrag(doc->m_wRunningCommand)) return;
   // The first handle marker follows the drag (drawn over the shown client,
   // which the next image's copy wipes again).
   const ScopedValue<PointRecord> moved(reference, PointRecord{reference.x + dx, reference.y + dy, reference.z + dz,
@@ -381,9 +367,8 @@ void DrawAnimationStepPreview(platform::DeviceContext* dc, CHALVView* view, Poin
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   if (!dc || !doc || !points || count < 1) return;
   const PointRecord target = points[0];
-  if (ErasedShownImage(dc, view, target)) return;
   doc->m_dragPick.edit.slot[1] = target;
   const PointRecord& start = doc->m_dragPick.edit.slot[0];
   SetTranslation(*doc, target.x - start.x, target.y - start.y, target.z - start.z);
-  if (DrawSelectionDragImage(dc, view, target, 0, 0, nullptr, 0.0)) NoteShown(view, target);
+  DrawSelectionDragImage(dc, view, target, 0, 0, nullptr, 0.0);
 }

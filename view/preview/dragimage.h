@@ -31,16 +31,17 @@ int DrawSelectionDragImage(platform::DeviceContext* dc, CHALVView* view, const P
                            int uniformColour, int perEntityRotation, const PointRecord* axis, double angle);
 
 // Puts back the back-buffer pixels under the view's current drag image,
-// shows the client area again and forgets the image (the erasing half of
-// the rubber band's pair of calls, and the end of a drag).
+// shows the client area again with the selection markers and forgets the
+// image: what ends a drag that no repaint follows.
 void RestoreSelectionDragImage(platform::DeviceContext* dc, CHALVView* view);
 
 // The move and copy drags' picture: the selection translated from the first
-// handle point to points[0] (the cursor). A second call with the same
-// target erases the image, as the rubber band expects.
+// handle point to points[0] (the cursor). One call per mouse move: each
+// image first puts back what the previous one covered. In the moves the
+// first handle marker is drawn at the moved reference point.
 void DrawMoveCopyDragPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
 
 // The animation step's picture: the selection translated from the drag's
 // start point (slot 0 of the document's drag edit block) to points[0],
-// which becomes slot 1. Toggles like DrawMoveCopyDragPreview.
+// which becomes slot 1.
 void DrawAnimationStepPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
