@@ -959,6 +959,9 @@ class CHALVApp {
   std::int32_t m_nUseSingleLine = 0;
   std::int32_t m_nGroupAsCreated = 0;
   std::int32_t m_nShadingMode = 0;
+  // 1 only while a selection drag image is being built: the entity drawers
+  // then draw into the image alone, placed by the view's DragImageState.
+  std::int32_t m_nDragImage = 0;
   std::int32_t m_nDisplayBackward = 0;
   std::int32_t m_nGeographicAngle = 0;
   std::int32_t m_nCoordPrec = 2;

@@ -1107,6 +1107,10 @@ class CHALVDoc {
   int FindMissingLinkedFile(std::int32_t entity, std::string& path, int type, int ask, EntityRecord* record);
   int FindMissingFile(std::string& path, int ask);
   int GetDragFeedbackMode() const;
+  // The drag box of a move or copy of the selection from the selection's
+  // corners: minimum at the origin, maximum the size, the handle points
+  // relative to the minimum.
+  void LoadDragBoxFromBounds(const PointRecord& minimum, const PointRecord& maximum);
   void SetUseBoundingBox(std::int32_t value) { m_nUseBoundingBox = value; }
   // Empties both caches and the loading set and clears the missing-file bits.
   void ResetLinkedFiles();

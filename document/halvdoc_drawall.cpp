@@ -365,15 +365,13 @@ class MouseMoveWatch {
     if (!PollUserBreak(kBreakOnMouseMove)) return false;
     CHALVApp* app = HalvApp();
     if (!app) return false;
-    platform::Message move;
-    if (!app->m_messageLoop.PeekMessage(move, platform::kPmNoRemove, platform::kWmMouseMove, platform::kWmMouseMove))
-      return false;
     if (command_ == kCmdSetView && platform::GetAsyncKeyState(platform::kVkMButton) < 0 &&
-        platform::GetAsyncKeyState(platform::kVkBack) < 0)
-      return true;
-    const int x = platform::SignedLowWord(move.lParam);
-    const int y = platform::SignedHighWord(move.lParam);
-    return std::abs(x - startX_) > kMouseMoveSlack || std::abs(y - startY_) > kMouseMoveSlack;
+        platform::GetAsyncKeyState(platform::kVkBack) < 0) {
+      platform::Message move;
+      return app->m_messageLoop.PeekMessage(move, platform::kPmNoRemove, platform::kWmMouseMove,
+                                            platform::kWmMouseMove);
+    }
+    return platform::MouseMovedOn(app->m_messageLoop, startX_, startY_, kMouseMoveSlack);
   }
 
  private:
@@ -753,19 +751,7 @@ std::uint16_t CHALVDoc::HitTestSelection(CHALVView* view, PointRecord cursor, in
       lo = bounds[0];
       hi = bounds[1];
     }
-    m_dragPick.box.minimum = lo;
-    m_dragPick.box.minimum.x = m_dragPick.box.minimum.y = m_dragPick.box.minimum.z = 0.0;
-    m_dragPick.box.maximum = hi;
-    m_dragPick.box.maximum.x = hi.x - lo.x;
-    m_dragPick.box.maximum.y = hi.y - lo.y;
-    m_dragPick.box.maximum.z = hi.z - lo.z;
-    m_dragPick.box.handleCount = std::clamp(m_handles.count, 0, 3);
-    for (int k = 0; k < 3; ++k) {
-      m_dragPick.box.handles[k] = m_handles.points[k];
-      m_dragPick.box.handles[k].x -= lo.x;
-      m_dragPick.box.handles[k].y -= lo.y;
-      m_dragPick.box.handles[k].z -= lo.z;
-    }
+    LoadDragBoxFromBounds(lo, hi);
   }
   std::uint16_t command = CommandForHit(kind, type, keyFlags);
   if (m_bAnimationMode && command != kCmdMoveSelectionDrag) command = 0;

@@ -6,6 +6,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "document/transformcmds.h"
 #include "platform/window.h"
 #include "view/halvview.h"
 
@@ -65,6 +66,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunPointConstraintCommand(m_frame, *doc, commandId)) return true;
   AppCommandEngine engine(*app);
   if (RunSnapCommand(m_frame, *doc, commandId, engine, FrameKeyFocus(m_frame))) return true;
+  if (RunSelectionTransformCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/memory.h"
+
 namespace platform {
 
 namespace {
@@ -57,6 +59,14 @@ std::unique_ptr<Bitmap> Bitmap::CreateCompatibleBitmap(const DeviceContext* /*dc
   if (width <= 0 || height <= 0) return nullptr;
   auto bitmap = std::make_unique<Bitmap>(width, height, 0);
   if (bitmap->IsNull()) return nullptr;
+  return bitmap;
+}
+
+std::unique_ptr<Bitmap> Bitmap::CreateMonochromeBitmap(int width, int height) {
+  if (width <= 0 || height <= 0 || !MemAllocationAllowed()) return nullptr;
+  auto bitmap = std::make_unique<Bitmap>(width, height, 0);
+  if (bitmap->IsNull()) return nullptr;
+  bitmap->monochrome_ = true;
   return bitmap;
 }
 

@@ -24,6 +24,12 @@ class Bitmap {
   // Bitmap of the context's kind (every surface here is 32-bit), black.
   static std::unique_ptr<Bitmap> CreateCompatibleBitmap(const DeviceContext* dc, int width,
                                                         int height);
+  // A monochrome bitmap (one plane, one bit per pixel), black; null for a
+  // side that is not positive or when the memory is not there. Its pixels
+  // are only ever black or white: colour drawn into it snaps to the nearer
+  // of the two, and block transfers translate colour (see MemoryDC).
+  static std::unique_ptr<Bitmap> CreateMonochromeBitmap(int width, int height);
+  bool IsMonochrome() const { return monochrome_; }
 
   bool IsNull() const { return image_.IsNull(); }
   int Width() const { return image_.Width(); }
@@ -40,10 +46,16 @@ class Bitmap {
 
  private:
   platform::Image image_;
+  bool monochrome_ = false;
 };
 
 // A context that draws into the bitmap selected into it. Before a bitmap is
 // selected it holds a 1 x 1 surface, as a fresh memory context does.
+// With a monochrome bitmap selected, BitBlt from a colour context writes
+// white where the source pixel equals the source context's background
+// colour and black elsewhere; BitBlt from it into a colour context writes
+// the destination's background colour for white and its text colour for
+// black.
 class MemoryDC : public ImageDC {
  public:
   // Takes the printing flag of `compatibleWith` when given.
@@ -54,6 +66,7 @@ class MemoryDC : public ImageDC {
   // returns the one selected before. The clip region becomes the bitmap.
   Bitmap* SelectBitmap(Bitmap* bitmap);
   Bitmap* GetSelectedBitmap() const { return selected_; }
+  bool SurfaceIsMonochrome() const override { return selected_ != nullptr && selected_->IsMonochrome(); }
 
  private:
   Bitmap stock_{1, 1, 0};

@@ -94,7 +94,11 @@ ColorRef DeviceContext::GetNearestColor(ColorRef color) const {
 }
 
 std::uint32_t DeviceContext::DeviceRgb(ColorRef color) const {
-  return ColorRefToRgb32(GetNearestColor(color));
+  const std::uint32_t rgb = ColorRefToRgb32(GetNearestColor(color));
+  if (!SurfaceIsMonochrome()) return rgb;
+  // One bit per pixel: the nearer of black and white.
+  const std::uint32_t sum = ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF);
+  return sum >= 3 * 128 ? 0xFFFFFFu : 0u;
 }
 
 // ---- Mapping ----------------------------------------------------------------
@@ -522,6 +526,23 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
     }
   }
   const std::uint32_t pattern = DeviceRgb(brush_.color);
+  // Colour and monochrome surfaces meet through the background and text
+  // colours: into one bit, the source's background colour is white and
+  // everything else black; out of one bit, white becomes this context's
+  // background colour and black its text colour.
+  enum class Translate { kNone, kToMono, kFromMono };
+  Translate translate = Translate::kNone;
+  std::uint32_t sourceBackground = 0;
+  std::uint32_t fromWhite = 0;
+  std::uint32_t fromBlack = 0;
+  if (usesSource && SurfaceIsMonochrome() && !source->SurfaceIsMonochrome()) {
+    translate = Translate::kToMono;
+    sourceBackground = ColorRefToRgb32(source->GetNearestColor(source->bkColor_));
+  } else if (usesSource && !SurfaceIsMonochrome() && source->SurfaceIsMonochrome()) {
+    translate = Translate::kFromMono;
+    fromWhite = DeviceRgb(bkColor_);
+    fromBlack = DeviceRgb(textColor_);
+  }
   for (const IntRect& c : ClipRects()) {
     const IntRect r = Intersect(dst, c);
     for (int row = r.top; row < r.bottom; ++row) {
@@ -530,13 +551,27 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
       if (usesSource) {
         in = from->Row(row - d0.y + s0.y) + (s0.x - d0.x);
       }
-      if (rop == kSrcCopy) {
+      if (rop == kSrcCopy && translate == Translate::kNone) {
         std::memcpy(out + r.left, in + r.left, static_cast<std::size_t>(r.Width()) * 4);
         continue;
       }
       for (int col = r.left; col < r.right; ++col) {
-        const std::uint32_t s = in ? (in[col] & 0x00FFFFFFu) : 0;
-        out[col] = kAlphaOpaque | raster::ApplyRop3(rop, pattern, s, out[col] & 0x00FFFFFFu);
+        std::uint32_t s = in ? (in[col] & 0x00FFFFFFu) : 0;
+        if (translate == Translate::kToMono)
+          s = s == sourceBackground ? 0xFFFFFFu : 0u;
+        else if (translate == Translate::kFromMono)
+          s = s != 0 ? fromWhite : fromBlack;
+        const std::uint32_t d = out[col] & 0x00FFFFFFu;
+        // The codes the mask composition runs on every pixel, spelt out.
+        std::uint32_t result;
+        switch (rop) {
+          case kSrcCopy: result = s; break;
+          case kSrcInvert: result = s ^ d; break;
+          case kSrcAnd: result = s & d; break;
+          case kSrcPaint: result = s | d; break;
+          default: result = raster::ApplyRop3(rop, pattern, s, d); break;
+        }
+        out[col] = kAlphaOpaque | result;
       }
     }
   }

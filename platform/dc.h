@@ -268,6 +268,8 @@ class DeviceContext {
 
   // The drawing surface (null for a context that only records).
   virtual const Image* Surface() const { return nullptr; }
+  // The surface holds one bit per pixel (only black and white).
+  virtual bool SurfaceIsMonochrome() const { return false; }
   // Width and height of the surface in device pixels.
   virtual int SurfaceWidth() const;
   virtual int SurfaceHeight() const;

@@ -140,6 +140,8 @@ std::size_t MemCompact(std::size_t minFree) {
   return minFree;
 }
 
+bool MemAllocationAllowed() { return AllocationAllowed(); }
+
 std::size_t MemLiveBlocks() { return tLiveBlocks; }
 std::size_t MemLiveBytes() { return tLiveBytes; }
 

@@ -154,6 +154,11 @@ class ScopedAllocFailure {
   State* previous_;
 };
 
+// Whether one allocation made outside the movable blocks (a bitmap's
+// pixels) may go ahead under the test hook above; counts as one
+// allocation. Always true without a ScopedAllocFailure.
+bool MemAllocationAllowed();
+
 // Live blocks and bytes of this thread's allocations (for leak checks in tests).
 std::size_t MemLiveBlocks();
 std::size_t MemLiveBytes();

@@ -337,6 +337,14 @@ bool MessageLoop::PeekMessage(Message& out, unsigned remove, MsgId first, MsgId 
   return false;
 }
 
+bool MouseMovedOn(MessageLoop& loop, int fromX, int fromY, int distance) {
+  Message move;
+  if (!loop.PeekMessage(move, kPmNoRemove, kWmMouseMove, kWmMouseMove)) return false;
+  const int dx = SignedLowWord(move.lParam) - fromX;
+  const int dy = SignedHighWord(move.lParam) - fromY;
+  return dx > distance || -dx > distance || dy > distance || -dy > distance;
+}
+
 bool DrainMessages(MessageLoop& loop, MsgId first, MsgId last, MsgId watch) {
   ProcessPendingEvents();
   bool seen = false;

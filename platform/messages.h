@@ -324,6 +324,11 @@ bool DrainMessages(MessageLoop& loop, MsgId first, MsgId last, MsgId watch = kWm
 inline bool DrainMouseMessages(MessageLoop& loop) {
   return DrainMessages(loop, kWmMouseMove, kWmMButtonDblClk, kWmLButtonDown);
 }
+// The "mouse moved on" test of drawing loops that give up for a newer
+// mouse position: true when a WM_MOUSEMOVE waits in the queue (it is left
+// there) and its point lies more than `distance` from (fromX, fromY) in x
+// or in y. Only the first waiting move is looked at.
+bool MouseMovedOn(MessageLoop& loop, int fromX, int fromY, int distance);
 
 // ---- Key state -------------------------------------------------------------------
 // Shift, Ctrl, Alt and the three mouse buttons, as Win32-style key states:

@@ -120,13 +120,36 @@ struct ViewHistoryEntry {
 #pragma pack(pop)
 static_assert(sizeof(ViewHistoryEntry) == 166);
 
-// The drag image of a selection being moved (bitmap and placement).
+// The picture of the selection cut from the back buffer when a move or copy
+// of the selection starts (bitmap and placement).
 struct ViewDragImage {
-  platform::Bitmap* bitmap = nullptr;  // owned by the drag code
+  std::unique_ptr<platform::Bitmap> bitmap;
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
+};
+
+// A rectangle of the drag image in view logical units.
+struct DragImageRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// The full-entity drag image of a selection being dragged: the back-buffer
+// pixels under the current image (put back before the next one), the
+// image's transparency mask and the image itself, white where nothing is
+// drawn. previous is where the save-under belongs; current is where the
+// image is composed and the drawing origin of the entity drawers while it
+// is drawn.
+struct DragImageState {
+  std::unique_ptr<platform::Bitmap> saveUnder;
+  std::unique_ptr<platform::Bitmap> mask;
+  std::unique_ptr<platform::Bitmap> image;
+  DragImageRect previous;
+  DragImageRect current;
 };
 
 // A view coordinate truncated toward zero to a client coordinate; values
@@ -324,6 +347,7 @@ class CHALVView {
   bool animationOn = false;
   std::int32_t walkThroughPointCount = 0;
   ViewDragImage dragImage;
+  DragImageState dragImageState;
   platform::IntPoint dragPoint{};
   platform::IntPoint dragSize{};
   platform::IntPoint dragOffset{};

@@ -422,3 +422,37 @@ TEST(MessageKeyStateTest, ModifiersAndButtonsFromQtState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "mouse moved on" test: only a waiting move counts, only beyond the
+// distance, and the move stays in the queue for its handler.
+TEST_F(MessageLoopTest, MouseMovedOnLooksAtTheWaitingMoveAndLeavesIt) {
+  constexpr int kFromX = 100;
+  constexpr int kFromY = 50;
+  constexpr int kDistance = 3;
+  EXPECT_FALSE(platform::MouseMovedOn(loop, kFromX, kFromY, kDistance)) << "nothing waits";
+  struct Case {
+    int x, y;
+    bool movedOn;
+  };
+  for (const Case c : {Case{103, 50, false}, Case{97, 53, false}, Case{104, 50, true}, Case{100, 46, true},
+                       Case{96, 50, true}, Case{100, 54, true}}) {
+    Message drop;
+    while (loop.PeekMessage(drop, platform::kPmRemove)) {
+    }
+    loop.PostMessage(platform::kNoWindow, kU1, 0, platform::MakeLParam(500, 500));  // not a move
+    loop.PostMessage(platform::kNoWindow, platform::kWmMouseMove, 0, platform::MakeLParam(c.x, c.y));
+    EXPECT_EQ(platform::MouseMovedOn(loop, kFromX, kFromY, kDistance), c.movedOn) << c.x << "," << c.y;
+    Message left;
+    EXPECT_TRUE(loop.PeekMessage(left, platform::kPmNoRemove, platform::kWmMouseMove, platform::kWmMouseMove));
+  }
+  // Negative client coordinates (left of or above the window) read signed.
+  Message drop;
+  while (loop.PeekMessage(drop, platform::kPmRemove)) {
+  }
+  loop.PostMessage(platform::kNoWindow, platform::kWmMouseMove, 0, platform::MakeLParam(-2, -1));
+  EXPECT_FALSE(platform::MouseMovedOn(loop, 0, 0, kDistance));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "app/halvapp.h"
 #include "commands/create/hatchentity.h"
 #include "core/pointbuffer.h"
+#include "core/vecmath.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"
@@ -98,10 +99,19 @@ bool BackBufferIsTarget(const platform::DeviceContext* dc, const CHALVView* view
 // Targets, origin and clip box of DrawEntity; the clip box ends one pixel
 // outside the area to draw.
 void SetTargetsAndClip(EntityDrawState& state, platform::DeviceContext* dc, const CHALVView* view,
-                       const CHALVDoc* doc) {
+                       const CHALVDoc* doc, bool dragImage) {
   platform::IntRect clip;
   const bool simpleClip = dc->GetClipBox(&clip) == platform::kSimpleRegion;
-  if (BackBufferIsTarget(dc, view, doc)) {
+  if (dragImage && doc->m_nBackBufferDrawing == 0) {
+    // A drag image being composed: its own context only, placed and
+    // clipped by the image's rectangle.
+    const DragImageRect& r = view->dragImageState.current;
+    state.originX = r.x;
+    state.originY = r.y;
+    state.backBufferDC = nullptr;
+    state.clipBox = DrawClipBox{static_cast<double>(r.x), static_cast<double>(r.y),
+                                static_cast<double>(r.x + r.width - 1), static_cast<double>(r.y + r.height - 1)};
+  } else if (BackBufferIsTarget(dc, view, doc)) {
     state.originX = view->backBufferOrigin.x;
     state.originY = view->backBufferOrigin.y;
     state.backBufferDC = view->backBufferContext;
@@ -275,13 +285,20 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
     }
   }
 
+  // While a drag image is built the selection is drawn in its own colours
+  // (the image's pen) and, in animation mode, where the document's current
+  // animation matrix puts it.
+  const bool dragImage = app->m_nDragImage != 0;
+  if (dragImage && doc->m_bAnimationMode && (record.mark & kMarkSelected))
+    TransformPoints(doc->m_animationMatrix, points.get(), points.get(), record.pointCount);
+
   LoadRecordState(*state, record);
   if (erase)
     state->color = context.paperColor;
-  else if (record.mark & kMarkSelected)
+  else if ((record.mark & kMarkSelected) && !dragImage)
     state->color = context.selectionColor;
   state->secondTargetDC = nullptr;
-  SetTargetsAndClip(*state, dc, view, doc);
+  SetTargetsAndClip(*state, dc, view, doc, dragImage);
 
   const DispatchRules rules{
       .steps = dc->IsPrinting() ? kEntityStepsPrinter : kEntityStepsScreen,

@@ -34,3 +34,16 @@ void DrawWallPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* 
 // perpendicular plane): with 3 or more points a copy of the first is
 // appended; drawn with the trim-overlap flag on. Nothing for fewer than 2.
 void DrawPlanePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+
+// The twelve edges of the document's drag box placed by the points (at
+// most three entered points and the cursor) through the drag box's handle
+// frame; an edge that repeats one already drawn is left out. The points'
+// buffer is overwritten with the edges. Nothing without a point.
+void DrawHandleBoxPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+
+// The box with the opposite corners points[0] and points[1]: its twelve
+// edges, or the four sides of a flat box when exactly one coordinate is
+// equal (below 1e-15 apart). Nothing for fewer than two points, corners
+// that project within 0.01 of each other, or a box that is a line or a
+// point.
+void DrawBoxPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);

@@ -18,6 +18,7 @@
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 #include "view/pointlocks.h"
+#include "view/preview/dragimage.h"
 #include "view/preview/previews.h"
 
 namespace {
@@ -45,6 +46,18 @@ enum : std::uint16_t {
   kIdShadeWindow2 = 10297,
   kIdCopyImage = 10131,
   kIdSaveImageFile = 10208,
+  kIdBox = 10029,
+  kIdRoundedBox = 10658,
+  kIdSectionCutoff = 10312,
+  kIdSectionDelete = 10313,
+  kIdTrimDoubleLines = 10431,
+  kIdDuplicate = 10167,
+  kIdDuplicateByHandles = 10168,
+  kIdMove = 10169,
+  kIdMoveByHandles = 10170,
+  kIdCopyDrag = 10341,
+  kIdMoveDrag = 10342,
+  kIdAnimationStep = 10628,
 };
 
 constexpr std::uint16_t kArcIds[] = {10030, 10068, 10074, 10075, 10076, 10219, 10220,
@@ -121,6 +134,21 @@ void Pan(platform::DeviceContext* dc, CHALVView* view, const PointRecord* cursor
   DrawPanPreview(dc, view, p, n);
 }
 
+// The move and copy drags: the drag box's outline when the document asks
+// for outline feedback outside animation mode, the selection's picture for
+// a one-handle selection or in animation mode, else the outline.
+void MoveOrCopy(platform::DeviceContext* dc, CHALVView* view, PointRecord* p, int n) {
+  CHALVDoc* doc = view->GetDocument();
+  const bool animation = doc->m_bAnimationMode;
+  if (!animation && doc->GetDragFeedbackMode() != 0) {
+    DrawHandleBoxPreview(dc, view, p, n);
+  } else if (doc->Handles().count == 1 || animation) {
+    DrawMoveCopyDragPreview(dc, view, p, n);
+  } else {
+    DrawHandleBoxPreview(dc, view, p, n);
+  }
+}
+
 // The preview of the command; an id without one draws nothing.
 void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, const PointRecord* cursorPoint,
               PointRecord* p, int n) {
@@ -156,6 +184,24 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kIdCopyImage:
     case kIdSaveImageFile: DrawScreenRectangle(dc, view, p, n); return;
     case kCmdPan: Pan(dc, view, cursorPoint, p, n); return;
+    case kIdBox:
+    case kIdSectionCutoff:
+    case kIdSectionDelete:
+    case kIdTrimDoubleLines:
+    case kIdRoundedBox:
+    case kCmdSelect3D: DrawBoxPreview(dc, view, p, n); return;
+    case kCmdMerge:
+    case kCmdInsertWithHandles:
+    case kCmdInsertDrawing:
+    case kCmdLoadSymbol:
+    case kCmdPaste: DrawHandleBoxPreview(dc, view, p, n); return;
+    case kIdDuplicate:
+    case kIdDuplicateByHandles:
+    case kIdMove:
+    case kIdMoveByHandles:
+    case kIdCopyDrag:
+    case kIdMoveDrag: MoveOrCopy(dc, view, p, n); return;
+    case kIdAnimationStep: DrawAnimationStepPreview(dc, view, p, n); return;
     default: break;
   }
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
