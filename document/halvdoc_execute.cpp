@@ -13,6 +13,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "view/halvview.h"
+#include "view/preview/dragimage.h"
 
 namespace {
 
@@ -288,6 +289,8 @@ void CHALVDoc::ExecuteCommand(std::uint16_t commandId, std::uint16_t finishFlags
   if (!MarksNoPoints(m_wRunningCommand)) DrawEnteredPoints();
   if (app) app->SetCommandCursor(m_wRunningCommand);
   if (view && !KeepsCrosshair(m_wRunningCommand)) view->DrawCrossCursor(view->cursorPoint);
+  // A drag picture of the selection ends with its command.
+  EndSelectionDragImages(*this);
 
   // The option box is read back and closed, unless the command stays.
   if (m_wRunningCommand != 0 && !(flags & kFinishKeep) && m_engine.optionBoxes[0] && !repeatMode) {

@@ -18,7 +18,9 @@
 #include "platform/messages.h"
 #include "view/draw/drawentity.h"
 #include "view/draw/entitydrawstate.h"
+#include "view/feedback.h"
 #include "view/halvview.h"
+#include "view/zoom.h"
 
 namespace {
 
@@ -371,4 +373,19 @@ void DrawAnimationStepPreview(platform::DeviceContext* dc, CHALVView* view, Poin
   const PointRecord& start = doc->m_dragPick.edit.slot[0];
   SetTranslation(*doc, target.x - start.x, target.y - start.y, target.z - start.z);
   DrawSelectionDragImage(dc, view, target, 0, 0, nullptr, 0.0);
+}
+
+void EndSelectionDragImages(CHALVDoc& doc) {
+  for (CHALVView* view : DocumentViews(&doc)) {
+    DragImageState& state = view->dragImageState;
+    const bool shown = state.saveUnder || state.previous.width > 0 || state.current.width > 0;
+    if (!shown) continue;
+    feedback::PreparedWindowDC dc(*view);
+    if (dc) {
+      RestoreSelectionDragImage(dc.Get(), view);
+    } else {
+      // No window to show it again: only forget the image.
+      state = DragImageState{};
+    }
+  }
 }

@@ -10,6 +10,7 @@
 
 #include "core/records.h"
 
+class CHALVDoc;
 class CHALVView;
 namespace platform {
 class DeviceContext;
@@ -34,6 +35,10 @@ int DrawSelectionDragImage(platform::DeviceContext* dc, CHALVView* view, const P
 // shows the client area again with the selection markers and forgets the
 // image: what ends a drag that no repaint follows.
 void RestoreSelectionDragImage(platform::DeviceContext* dc, CHALVView* view);
+// Ends the drag image of every view of the document that shows one (the
+// command that dragged it is being finished or cancelled), so that the next
+// drag starts from the back buffer as it is.
+void EndSelectionDragImages(CHALVDoc& doc);
 
 // The move and copy drags' picture: the selection translated from the first
 // handle point to points[0] (the cursor). One call per mouse move: each
