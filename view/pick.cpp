@@ -13,6 +13,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "view/halvview.h"
+#include "view/pick/reach.h"
 #include "view/polydist.h"
 
 // ---- Filters -------------------------------------------------------------------------
@@ -72,6 +73,11 @@ bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t f
 
 namespace {
 
+bool ViewModeOf(const CHALVDoc& doc) {
+  const CHALVApp* app = HalvApp();
+  return (app && app->m_n2DSelect) || doc.m_n2DDrawing;
+}
+
 struct Best {
   double distance = -1.0;
   PointRecord out[3]{};
@@ -85,9 +91,8 @@ class Picker {
  public:
   Picker(const PickRequest& request, CHALVDoc& doc, PointRecord* work)
       : req_(request), doc_(doc), work_(work), probe_(*request.point),
-        filter_(TypeFilter(request.flags, request.typeLetters)) {
-    const CHALVApp* app = HalvApp();
-    viewMode_ = (app && app->m_n2DSelect) || doc.m_n2DDrawing;
+        filter_(TypeFilter(request.flags, request.typeLetters)), viewMode_(ViewModeOf(doc)),
+        reach_(request.view, probe_, viewMode_) {
     req_.view.WorldToView(probe_, probeView_);
   }
 
@@ -123,7 +128,11 @@ class Picker {
   const PointRecord probe_;
   PointRecord probeView_{};
   const std::string filter_;
-  bool viewMode_ = false;
+  const bool viewMode_;
+  // The stored extents of the entity being measured, when it has them: a
+  // polyline inside them that cannot beat the best is not measured.
+  ReachBound reach_;
+  bool boxLoaded_ = false;
   Best best_;
 };
 
@@ -185,6 +194,9 @@ int Picker::VertexPhase() {
     EntityRecord r;
     if (!Admitted(k, r) || r.entityType == kEntGridHeader) continue;
     const int n = VertexPoints(doc_, req_.view, k, r, req_.flags, work_);
+    // Projecting every vertex is the cost of this phase: an entity whose
+    // box cannot project onto the probe has no vertex that does.
+    if (viewMode_ && reach_.Load(doc_, r) && reach_.CannotMeet() && reach_.Holds(work_, n)) continue;
     for (int pos = 0; pos < n; ++pos) {
       bool equal = false;
       if (viewMode_) {
@@ -227,6 +239,7 @@ int Picker::VertexPhase() {
 }
 
 int Picker::Measure(PointRecord* points, int n, std::int32_t entity, std::int32_t subIndex) {
+  if (boxLoaded_ && reach_.CannotBeat(best_.distance) && reach_.Holds(points, n)) return -1;
   const PolylineOwner owner{(req_.flags & kPickExcludeList) ? &doc_ : nullptr, entity, subIndex};
   if (viewMode_)
     return NearestPointOnPolylineView(req_.view, points, n, probeView_.x, probeView_.y, best_.out, best_.distance,
@@ -300,6 +313,7 @@ void Picker::MeasureSymbol(std::int32_t k, int stored) {
 
 void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
   const unsigned type = r.entityType;
+  boxLoaded_ = reach_.Load(doc_, r);
   if (type == kEntGridHeader) return MeasureGrid(k, r);
   if (type == kEntText2D || type == kEntBitmap) {
     PointRecord box[8];

@@ -12,6 +12,7 @@
 #include "document/halvdoc.h"
 #include "view/halvview.h"
 #include "view/pick.h"
+#include "view/pick/reach.h"
 
 namespace {
 
@@ -116,6 +117,9 @@ int SnapToNearestPoint(CHALVView* view, PointRecord& point) {
   };
 
   PointWorkBuffer work;
+  // An entity whose extents box lies farther than the nearest vertex so far
+  // offers none nearer: its vertices are not measured.
+  ReachBound reach(*view, point, viewMode);
   const std::int32_t count = doc->GetEntityCount();
   for (std::int32_t k = 0; k < count; ++k) {
     EntityRecord r;
@@ -123,6 +127,7 @@ int SnapToNearestPoint(CHALVView* view, PointRecord& point) {
     if (r.entityType == kEntGridHeader || r.entityType >= kFirstNonDrawingType) continue;
     if (!PassesPickFilter(*doc, r, 0)) continue;
     const int n = PickVertexPoints(*doc, *view, k, r, 0, work.data());
+    if (n > 0 && found && reach.Load(*doc, r) && reach.CannotBeat(best) && reach.Holds(work.data(), n)) continue;
     for (int i = 0; i < n; ++i) offer(work[i]);
   }
   for (std::int32_t i = 0; i < enteredCount; ++i) offer(entered[static_cast<std::size_t>(i)]);
