@@ -54,9 +54,12 @@ int PickEntity(PickRequest request);
 
 // The defining points of entity k as the exact-vertex phase compares them
 // (the trimmed point lists, the text and bitmap boxes as drawn in view);
-// out has room for PointWorkBuffer::kCapacity records. Their count.
+// record is the entity's stored record; out has room for
+// PointWorkBuffer::kCapacity records. Their count. withBox, when given, is
+// set when out[record.pointCount] and the record after it hold the entity's
+// stored extents box, read in the same run.
 int PickVertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t entity, const EntityRecord& record,
-                     std::int32_t flags, PointRecord* out);
+                     std::int32_t flags, PointRecord* out, bool* withBox = nullptr);
 
 // The entity filter of a pick (types aside): marks, selection, visible
 // layer, editable and current layer.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/entitytypes.h"
+#include "document/blocktable.h"
 #include "document/halvdoc.h"
 #include "view/halvview.h"
 
@@ -33,12 +34,41 @@ ReachBound::ReachBound(const CHALVView& view, const PointRecord& probe, bool vie
   probeView_[1] = v.y;
 }
 
+const EntityRecord& RecordRun::At(std::int32_t k) {
+  if (k < first_ || k >= first_ + count_) {
+    constexpr std::int32_t kRun = EntityTable::kPerBlock;
+    first_ = k - k % kRun;
+    count_ = std::max(std::min(kRun, doc_.GetEntityCount() - first_), 1);
+    records_.resize(static_cast<std::size_t>(count_));
+    if (first_ + count_ <= doc_.Entities().Capacity()) {
+      doc_.Entities().Read(first_, count_, records_.data());
+    } else {
+      for (std::int32_t i = 0; i < count_; ++i) doc_.GetEntityRecord(first_ + i, records_[static_cast<std::size_t>(i)]);
+    }
+  }
+  return records_[static_cast<std::size_t>(k - first_)];
+}
+
+std::int32_t ReadStoredPoints(const CHALVDoc& doc, const EntityRecord& r, PointRecord* out, std::int32_t max,
+                              bool& withBox) {
+  withBox = false;
+  if (r.firstPoint < 0) return 0;  // a grid header owns no points
+  const std::int32_t count = std::clamp<std::int32_t>(r.pointCount, 0, std::max(max, 0));
+  withBox = count == r.pointCount && count + 2 <= max && r.entityType != kEntGridHeader;
+  doc.GetPoints(out, withBox ? count + 2 : count, r.firstPoint);
+  return count;
+}
+
 bool ReachBound::Load(const CHALVDoc& doc, const EntityRecord& record) {
   if (record.entityType == kEntGridHeader || record.firstPoint < 0) return false;
   PointRecord corners[2];
   doc.GetPoints(corners, 2, record.firstPoint + record.pointCount);
-  lo_ = corners[0];
-  hi_ = corners[1];
+  return Load(corners[0], corners[1]);
+}
+
+bool ReachBound::Load(const PointRecord& lo, const PointRecord& hi) {
+  lo_ = lo;
+  hi_ = hi;
   return lo_.x <= hi_.x && lo_.y <= hi_.y && lo_.z <= hi_.z;
 }
 
@@ -51,10 +81,21 @@ bool ReachBound::Holds(const PointRecord* points, int count) const {
   return true;
 }
 
-double ReachBound::Below() const {
-  double gapX = 0.0, gapY = 0.0, gapZ = 0.0, scale = 0.0;
+bool ReachBound::CannotBeat(double best) const {
+  Gaps g;
+  if (best < 0.0 || !Measure(g)) return false;
+  return std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z) - g.margin > best;
+}
+
+bool ReachBound::CannotMeet() const {
+  Gaps g;
+  return Measure(g) && std::max({g.x, g.y, g.z}) > g.margin;
+}
+
+bool ReachBound::Measure(Gaps& g) const {
+  double scale = 0.0;
   if (viewMode_) {
-    if (!affine_) return 0.0;
+    if (!affine_) return false;
     // The box's centre and half sizes taken through the x and y rows of the
     // projection: the view rectangle every point of the box projects into.
     const double centre[3] = {(lo_.x + hi_.x) * 0.5, (lo_.y + hi_.y) * 0.5, (lo_.z + hi_.z) * 0.5};
@@ -71,15 +112,15 @@ double ReachBound::Below() const {
       scale += std::fabs(mid[row]) + reach[row] + std::fabs(probeView_[row]) + std::fabs(matrix_[4 * row + 3]) +
                std::fabs(offset_[row]);
     }
-    gapX = Gap(probeView_[0], mid[0] - reach[0], mid[0] + reach[0]);
-    gapY = Gap(probeView_[1], mid[1] - reach[1], mid[1] + reach[1]);
+    g.x = Gap(probeView_[0], mid[0] - reach[0], mid[0] + reach[0]);
+    g.y = Gap(probeView_[1], mid[1] - reach[1], mid[1] + reach[1]);
   } else {
-    gapX = Gap(probe_.x, lo_.x, hi_.x);
-    gapY = Gap(probe_.y, lo_.y, hi_.y);
-    gapZ = Gap(probe_.z, lo_.z, hi_.z);
+    g.x = Gap(probe_.x, lo_.x, hi_.x);
+    g.y = Gap(probe_.y, lo_.y, hi_.y);
+    g.z = Gap(probe_.z, lo_.z, hi_.z);
     scale = std::fabs(probe_.x) + std::fabs(probe_.y) + std::fabs(probe_.z) + std::fabs(lo_.x) + std::fabs(lo_.y) +
             std::fabs(lo_.z) + std::fabs(hi_.x) + std::fabs(hi_.y) + std::fabs(hi_.z);
   }
-  const double distance = std::sqrt(gapX * gapX + gapY * gapY + gapZ * gapZ);
-  return std::max(distance - kRoundingMargin * (scale + 1.0), 0.0);
+  g.margin = kRoundingMargin * (scale + 1.0);
+  return true;
 }

@@ -9,11 +9,35 @@
 // the projection and the distance it saves.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/records.h"
 
 class CHALVDoc;
 class CHALVView;
+
+// The entity records of a walk, copied out of the table a block at a time
+// instead of under one lock per record.
+class RecordRun {
+ public:
+  explicit RecordRun(const CHALVDoc& doc) : doc_(doc) {}
+  // The record of entity k (below the entity count), as GetEntityRecord
+  // gives it.
+  const EntityRecord& At(std::int32_t k);
+
+ private:
+  const CHALVDoc& doc_;
+  std::vector<EntityRecord> records_;
+  std::int32_t first_ = 0;
+  std::int32_t count_ = 0;
+};
+
+// The entity's stored points as GetEntityPoints gives them (at most max),
+// read with its record in hand. When there is room the two extents points
+// that follow them are read in the same run, into out[r.pointCount] and
+// out[r.pointCount + 1], and withBox is set.
+std::int32_t ReadStoredPoints(const CHALVDoc& doc, const EntityRecord& r, PointRecord* out, std::int32_t max,
+                              bool& withBox);
 
 class ReachBound {
  public:
@@ -24,18 +48,24 @@ class ReachBound {
   // Loads the stored extents box of the entity; false when it has none
   // (a grid header, an entity without points).
   bool Load(const CHALVDoc& doc, const EntityRecord& record);
+  // Takes the box from its two corners (as ReadStoredPoints gives them).
+  bool Load(const PointRecord& lo, const PointRecord& hi);
   // True when the loaded box holds all count world points.
   bool Holds(const PointRecord* points, int count) const;
   // True when no point of the loaded box can come strictly nearer than best
   // (best below 0: nothing found yet, so anything can).
-  bool CannotBeat(double best) const { return best >= 0.0 && Below() > best; }
+  bool CannotBeat(double best) const;
   // True when no point of the loaded box can meet the probe exactly.
-  bool CannotMeet() const { return Below() > 0.0; }
+  bool CannotMeet() const;
 
  private:
-  // A distance that no point of the loaded box comes nearer than, less a
-  // margin for rounding; 0 when none can be given.
-  double Below() const;
+  // How far the probe lies outside the loaded box along each axis (x and y
+  // of the view in view mode), and the allowance for rounding. False when
+  // no bound can be given.
+  struct Gaps {
+    double x = 0.0, y = 0.0, z = 0.0, margin = 0.0;
+  };
+  bool Measure(Gaps& gaps) const;
 
   bool viewMode_;
   bool affine_ = false;  // view mode: the projection has no perspective divide
