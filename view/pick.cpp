@@ -58,15 +58,29 @@ bool OnCurrentLayer(const CHALVDoc& doc, const EntityRecord& r) {
 
 }  // namespace
 
-bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags) {
+namespace {
+
+template <typename LayerStatus>
+bool PassesFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags, LayerStatus&& layerStatus) {
   if ((flags & kPickSkipMarked) && (r.mark & kMarkSkipDraw)) return false;
   if ((flags & kPickSelectedOnly) && !(r.mark & kMarkSelected)) return false;
-  const int status = doc.GetLayerStatus(r.layer);
+  const int status = layerStatus(r.layer);
   if (!(status & kLayerVisible)) return false;
   if (flags & kPickEditableOnly) {
     if (!(status & kLayerEditable) || !OnCurrentLayer(doc, r)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags) {
+  return PassesFilter(doc, r, flags, [&doc](std::uint8_t layer) { return doc.GetLayerStatus(layer); });
+}
+
+bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags,
+                      const LayerStatusSnapshot& layers) {
+  return PassesFilter(doc, r, flags, [&layers](std::uint8_t layer) { return layers[layer]; });
 }
 
 // ---- PickEntity ----------------------------------------------------------------------
@@ -92,8 +106,9 @@ class Picker {
   Picker(const PickRequest& request, CHALVDoc& doc, PointRecord* work)
       : req_(request), doc_(doc), work_(work), probe_(*request.point),
         filter_(TypeFilter(request.flags, request.typeLetters)), viewMode_(ViewModeOf(doc)),
-        reach_(request.view, probe_, viewMode_) {
+        reach_(request.view, probe_, viewMode_), layers_(doc) {
     req_.view.WorldToView(probe_, probeView_);
+    for (const char c : filter_) inFilter_[static_cast<unsigned char>(c)] = true;
   }
 
   int Run();
@@ -133,13 +148,15 @@ class Picker {
   // polyline inside them that cannot beat the best is not measured.
   ReachBound reach_;
   bool boxLoaded_ = false;
+  const LayerStatusSnapshot layers_;
+  bool inFilter_[256]{};  // filter_ by type code
   Best best_;
 };
 
 bool Picker::Admitted(std::int32_t k, const EntityRecord& r) const {
-  if (!filter_.empty() && !Contains(filter_, r.entityType)) return false;
+  if (!filter_.empty() && !inFilter_[r.entityType]) return false;
   if (req_.onlyEntity >= 0 && k != req_.onlyEntity) return false;
-  return PassesPickFilter(doc_, r, req_.flags);
+  return PassesPickFilter(doc_, r, req_.flags, layers_);
 }
 
 bool Picker::ListHolds(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) const {

@@ -64,6 +64,10 @@ int PickVertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t entity, const 
 // The entity filter of a pick (types aside): marks, selection, visible
 // layer, editable and current layer.
 bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags);
+// The same with the layer statuses read once for a whole walk.
+class LayerStatusSnapshot;
+bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags,
+                      const LayerStatusSnapshot& layers);
 
 // The plane (31) or grid header (32) whose face lies nearest to point; point
 // becomes the nearest point of that face. 1 when one was found; distance is

@@ -20,7 +20,10 @@ double Gap(double value, double lo, double hi) { return std::max({lo - value, 0.
 
 ReachBound::ReachBound(const CHALVView& view, const PointRecord& probe, bool viewMode)
     : viewMode_(viewMode), probe_(probe) {
-  if (!viewMode_) return;
+  if (!viewMode_) {
+    fixedScale_ = std::fabs(probe.x) + std::fabs(probe.y) + std::fabs(probe.z);
+    return;
+  }
   std::copy(std::begin(view.worldToView), std::end(view.worldToView), matrix_);
   // A parallel view never divides; otherwise only a matrix whose w row is
   // (0, 0, 0, 1) keeps every point's w at 1.
@@ -32,6 +35,15 @@ ReachBound::ReachBound(const CHALVView& view, const PointRecord& probe, bool vie
   view.WorldToView(probe, v);
   probeView_[0] = v.x;
   probeView_[1] = v.y;
+  for (int i = 0; i < 16; ++i) absMatrix_[i] = std::fabs(matrix_[i]);
+  for (int row = 0; row < 2; ++row) {
+    base_[row] = matrix_[4 * row + 3] - offset_[row];
+    fixedScale_ += std::fabs(matrix_[4 * row + 3]) + std::fabs(offset_[row]) + std::fabs(probeView_[row]);
+  }
+}
+
+LayerStatusSnapshot::LayerStatusSnapshot(const CHALVDoc& doc) {
+  for (int layer = 0; layer < 256; ++layer) status_[layer] = doc.GetLayerStatus(layer);
 }
 
 const EntityRecord& RecordRun::At(std::int32_t k) {
@@ -98,28 +110,29 @@ bool ReachBound::Measure(Gaps& g) const {
     if (!affine_) return false;
     // The box's centre and half sizes taken through the x and y rows of the
     // projection: the view rectangle every point of the box projects into.
-    const double centre[3] = {(lo_.x + hi_.x) * 0.5, (lo_.y + hi_.y) * 0.5, (lo_.z + hi_.z) * 0.5};
-    const double half[3] = {(hi_.x - lo_.x) * 0.5, (hi_.y - lo_.y) * 0.5, (hi_.z - lo_.z) * 0.5};
-    double mid[2], reach[2];
+    // The rounding of a projected point grows with the sizes of the terms
+    // it sums, whatever they cancel to, so the allowance does too.
+    const double cx = (lo_.x + hi_.x) * 0.5, cy = (lo_.y + hi_.y) * 0.5, cz = (lo_.z + hi_.z) * 0.5;
+    const double hx = (hi_.x - lo_.x) * 0.5, hy = (hi_.y - lo_.y) * 0.5, hz = (hi_.z - lo_.z) * 0.5;
+    const double ax = std::fabs(cx) + hx, ay = std::fabs(cy) + hy, az = std::fabs(cz) + hz;
+    double gaps[2];
     for (int row = 0; row < 2; ++row) {
-      mid[row] = matrix_[4 * row + 3] - offset_[row];
-      reach[row] = 0.0;
-      for (int axis = 0; axis < 3; ++axis) {
-        const double e = matrix_[4 * row + axis];
-        mid[row] += e * centre[axis];
-        reach[row] += std::fabs(e) * half[axis];
-      }
-      scale += std::fabs(mid[row]) + reach[row] + std::fabs(probeView_[row]) + std::fabs(matrix_[4 * row + 3]) +
-               std::fabs(offset_[row]);
+      const double* e = matrix_ + 4 * row;
+      const double* a = absMatrix_ + 4 * row;
+      const double mid = e[0] * cx + e[1] * cy + e[2] * cz + base_[row];
+      const double reach = a[0] * hx + a[1] * hy + a[2] * hz;
+      gaps[row] = Gap(probeView_[row], mid - reach, mid + reach);
+      scale += a[0] * ax + a[1] * ay + a[2] * az;
     }
-    g.x = Gap(probeView_[0], mid[0] - reach[0], mid[0] + reach[0]);
-    g.y = Gap(probeView_[1], mid[1] - reach[1], mid[1] + reach[1]);
+    scale += fixedScale_;
+    g.x = gaps[0];
+    g.y = gaps[1];
   } else {
     g.x = Gap(probe_.x, lo_.x, hi_.x);
     g.y = Gap(probe_.y, lo_.y, hi_.y);
     g.z = Gap(probe_.z, lo_.z, hi_.z);
-    scale = std::fabs(probe_.x) + std::fabs(probe_.y) + std::fabs(probe_.z) + std::fabs(lo_.x) + std::fabs(lo_.y) +
-            std::fabs(lo_.z) + std::fabs(hi_.x) + std::fabs(hi_.y) + std::fabs(hi_.z);
+    scale = fixedScale_ + std::fabs(lo_.x) + std::fabs(lo_.y) + std::fabs(lo_.z) + std::fabs(hi_.x) +
+            std::fabs(hi_.y) + std::fabs(hi_.z);
   }
   g.margin = kRoundingMargin * (scale + 1.0);
   return true;

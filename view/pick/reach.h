@@ -16,6 +16,18 @@
 class CHALVDoc;
 class CHALVView;
 
+// The layer statuses of a document, read once for a walk over its entities
+// instead of under one lock per entity.
+class LayerStatusSnapshot {
+ public:
+  explicit LayerStatusSnapshot(const CHALVDoc& doc);
+  // What CHALVDoc::GetLayerStatus gives for the layer.
+  int operator[](std::uint8_t layer) const { return status_[layer]; }
+
+ private:
+  int status_[256];
+};
+
 // The entity records of a walk, copied out of the table a block at a time
 // instead of under one lock per record.
 class RecordRun {
@@ -70,7 +82,10 @@ class ReachBound {
   bool viewMode_;
   bool affine_ = false;  // view mode: the projection has no perspective divide
   double matrix_[16]{};
+  double absMatrix_[16]{};
   double offset_[2]{};
+  double base_[2]{};         // the x and y rows' translation less the offsets
+  double fixedScale_ = 0.0;  // the part of the rounding allowance every box shares
   PointRecord probe_;
   double probeView_[2]{};
   PointRecord lo_{};

@@ -122,10 +122,11 @@ int SnapToNearestPoint(CHALVView* view, PointRecord& point) {
   ReachBound reach(*view, point, viewMode);
   const std::int32_t count = doc->GetEntityCount();
   RecordRun records(*doc);
+  const LayerStatusSnapshot layers(*doc);
   for (std::int32_t k = 0; k < count; ++k) {
     const EntityRecord& r = records.At(k);
     if (r.entityType == kEntGridHeader || r.entityType >= kFirstNonDrawingType) continue;
-    if (!PassesPickFilter(*doc, r, 0)) continue;
+    if (!PassesPickFilter(*doc, r, 0, layers)) continue;
     bool withBox = false;
     const int n = PickVertexPoints(*doc, *view, k, r, 0, work.data(), &withBox);
     if (n > 0 && found) {
