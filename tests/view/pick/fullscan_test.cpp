@@ -76,7 +76,18 @@ const PickCase kPickCases[] = {
     {"aperture with the region fallback", 0x81000, 5.0, nullptr, false},
 };
 
-enum class ViewKind { kPlan, kPerspectiveWorld, kPerspectiveView, kTurnedParallelView, kTurnedParallelWorld };
+enum class ViewKind {
+  kPlan,
+  kPerspectiveWorld,
+  kPerspectiveView,
+  kTurnedParallelView,
+  kTurnedParallelWorld,
+  kFarTurnedParallelView,
+};
+
+// Where the far drawing lies: its projected coordinates are large sums that
+// cancel, so rounding is at its worst against the box bound.
+constexpr double kFarAway = 3.0e6;
 
 struct ViewCase {
   const char* what;
@@ -89,6 +100,7 @@ const ViewCase kViewCases[] = {
     {"3-D perspective, view distances", ViewKind::kPerspectiveView},
     {"3-D turned parallel view, view distances", ViewKind::kTurnedParallelView},
     {"3-D turned parallel view, world distances", ViewKind::kTurnedParallelWorld},
+    {"3-D turned parallel view of a drawing far from the origin", ViewKind::kFarTurnedParallelView},
 };
 
 class FullScanTest : public ::testing::Test {
@@ -98,11 +110,14 @@ class FullScanTest : public ::testing::Test {
     view.SetClientSize(640, 480);
     const bool plan = kind == ViewKind::kPlan;
     doc.m_n2DDrawing = plan ? 1 : 0;
+    const bool far = kind == ViewKind::kFarTurnedParallelView;
     app.app.m_n2DSelect =
-        (plan || kind == ViewKind::kPerspectiveView || kind == ViewKind::kTurnedParallelView) ? 1 : 0;
+        (plan || kind == ViewKind::kPerspectiveView || kind == ViewKind::kTurnedParallelView || far) ? 1 : 0;
     view.InitialiseViewParameters();
-    if (kind == ViewKind::kTurnedParallelView || kind == ViewKind::kTurnedParallelWorld) {
+    origin = far ? kFarAway : 0.0;
+    if (kind == ViewKind::kTurnedParallelView || kind == ViewKind::kTurnedParallelWorld || far) {
       ViewParameters& v = view.currentView;
+      v.viewVRP[0] = v.viewVRP[1] = v.viewVRP[2] = origin;
       v.viewProj = 1;
       v.viewZoom = 3.0;
       v.viewXAngle = 0.6;
@@ -113,12 +128,14 @@ class FullScanTest : public ::testing::Test {
     }
   }
 
-  double Coordinate() { return static_cast<double>(std::uniform_int_distribution<int>(-kLatticeHalfSize, kLatticeHalfSize)(rng)); }
+  double Coordinate() {
+    return static_cast<double>(std::uniform_int_distribution<int>(-kLatticeHalfSize, kLatticeHalfSize)(rng));
+  }
   PointRecord Lattice(bool flat) {
     PointRecord p{};
-    p.x = Coordinate();
-    p.y = Coordinate();
-    p.z = flat ? 0.0 : Coordinate() / 4.0;
+    p.x = origin + Coordinate();
+    p.y = origin + Coordinate();
+    p.z = flat ? 0.0 : origin + Coordinate() / 4.0;
     return p;
   }
   // A point near base, within spread lattice steps.
@@ -266,8 +283,11 @@ class FullScanTest : public ::testing::Test {
         case 0: {
           std::int32_t n = 0;
           doc.GetEntityPoints(entity(rng), points.data(), n, PointWorkBuffer::kCapacity);
-          if (n > 0) probes.push_back(points[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, n - 1)(rng))]);
-          else probes.push_back(Lattice(flat));
+          if (n > 0) {
+            probes.push_back(points[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, n - 1)(rng))]);
+          } else {
+            probes.push_back(Lattice(flat));
+          }
           break;
         }
         case 1:
@@ -331,6 +351,7 @@ class FullScanTest : public ::testing::Test {
   CHALVDoc doc;
   CHALVView view{&doc};
   std::mt19937 rng;
+  double origin = 0.0;  // added to every coordinate of the drawing
 };
 
 TEST_F(FullScanTest, PassingOverFarEntitiesChangesNoAnswer) {
