@@ -13,6 +13,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "view/halvview.h"
+#include "view/pick/reach.h"
 #include "view/polydist.h"
 
 // ---- Filters -------------------------------------------------------------------------
@@ -57,10 +58,13 @@ bool OnCurrentLayer(const CHALVDoc& doc, const EntityRecord& r) {
 
 }  // namespace
 
-bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags) {
+namespace {
+
+template <typename LayerStatus>
+bool PassesFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags, LayerStatus&& layerStatus) {
   if ((flags & kPickSkipMarked) && (r.mark & kMarkSkipDraw)) return false;
   if ((flags & kPickSelectedOnly) && !(r.mark & kMarkSelected)) return false;
-  const int status = doc.GetLayerStatus(r.layer);
+  const int status = layerStatus(r.layer);
   if (!(status & kLayerVisible)) return false;
   if (flags & kPickEditableOnly) {
     if (!(status & kLayerEditable) || !OnCurrentLayer(doc, r)) return false;
@@ -68,9 +72,25 @@ bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t f
   return true;
 }
 
+}  // namespace
+
+bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags) {
+  return PassesFilter(doc, r, flags, [&doc](std::uint8_t layer) { return doc.GetLayerStatus(layer); });
+}
+
+bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags,
+                      const LayerStatusSnapshot& layers) {
+  return PassesFilter(doc, r, flags, [&layers](std::uint8_t layer) { return layers[layer]; });
+}
+
 // ---- PickEntity ----------------------------------------------------------------------
 
 namespace {
+
+bool ViewModeOf(const CHALVDoc& doc) {
+  const CHALVApp* app = HalvApp();
+  return (app && app->m_n2DSelect) || doc.m_n2DDrawing;
+}
 
 struct Best {
   double distance = -1.0;
@@ -85,16 +105,16 @@ class Picker {
  public:
   Picker(const PickRequest& request, CHALVDoc& doc, PointRecord* work)
       : req_(request), doc_(doc), work_(work), probe_(*request.point),
-        filter_(TypeFilter(request.flags, request.typeLetters)) {
-    const CHALVApp* app = HalvApp();
-    viewMode_ = (app && app->m_n2DSelect) || doc.m_n2DDrawing;
+        filter_(TypeFilter(request.flags, request.typeLetters)), viewMode_(ViewModeOf(doc)),
+        reach_(request.view, probe_, viewMode_), layers_(doc) {
     req_.view.WorldToView(probe_, probeView_);
+    for (const char c : filter_) inFilter_[static_cast<unsigned char>(c)] = true;
   }
 
   int Run();
 
  private:
-  bool Admitted(std::int32_t k, EntityRecord& r) const;
+  bool Admitted(std::int32_t k, const EntityRecord& r) const;
   bool ListHolds(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) const;
   int VertexPhase();
   void NearestPhase();
@@ -123,15 +143,20 @@ class Picker {
   const PointRecord probe_;
   PointRecord probeView_{};
   const std::string filter_;
-  bool viewMode_ = false;
+  const bool viewMode_;
+  // The stored extents of the entity being measured, when it has them: a
+  // polyline inside them that cannot beat the best is not measured.
+  ReachBound reach_;
+  bool boxLoaded_ = false;
+  const LayerStatusSnapshot layers_;
+  bool inFilter_[256]{};  // filter_ by type code
   Best best_;
 };
 
-bool Picker::Admitted(std::int32_t k, EntityRecord& r) const {
-  doc_.GetEntityRecord(k, r);
-  if (!filter_.empty() && !Contains(filter_, r.entityType)) return false;
+bool Picker::Admitted(std::int32_t k, const EntityRecord& r) const {
+  if (!filter_.empty() && !inFilter_[r.entityType]) return false;
   if (req_.onlyEntity >= 0 && k != req_.onlyEntity) return false;
-  return PassesPickFilter(doc_, r, req_.flags);
+  return PassesPickFilter(doc_, r, req_.flags, layers_);
 }
 
 bool Picker::ListHolds(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) const {
@@ -147,13 +172,13 @@ bool Picker::ListHolds(std::int32_t entity, std::int32_t pointIndex, std::int32_
 
 // Defining points of an entity as the vertex phase compares them.
 int VertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t k, const EntityRecord& r, std::int32_t flags,
-                 PointRecord* p) {
+                 PointRecord* p, bool& withBox) {
+  withBox = false;
   if (r.entityType == kEntText2D || r.entityType == kEntBitmap) {
     doc.GetTextBoxPoints(&view, k, p);
     return 8;
   }
-  std::int32_t n = 0;
-  doc.GetEntityPoints(k, p, n, PointWorkBuffer::kCapacity);
+  const std::int32_t n = ReadStoredPoints(doc, r, p, PointWorkBuffer::kCapacity, withBox);
   switch (r.entityType) {
     case kEntEllipse:
     case kEntEllipseArc5:
@@ -181,10 +206,18 @@ int VertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t k, const EntityRec
 
 int Picker::VertexPhase() {
   const std::int32_t count = doc_.GetEntityCount();
+  RecordRun records(doc_);
   for (std::int32_t k = 0; k < count; ++k) {
-    EntityRecord r;
+    const EntityRecord& r = records.At(k);
     if (!Admitted(k, r) || r.entityType == kEntGridHeader) continue;
-    const int n = VertexPoints(doc_, req_.view, k, r, req_.flags, work_);
+    bool withBox = false;
+    const int n = VertexPoints(doc_, req_.view, k, r, req_.flags, work_, withBox);
+    // Projecting every vertex is the cost of this phase: an entity whose
+    // box cannot project onto the probe has no vertex that does.
+    if (viewMode_ && n > 0) {
+      const bool box = withBox ? reach_.Load(work_[r.pointCount], work_[r.pointCount + 1]) : reach_.Load(doc_, r);
+      if (box && reach_.CannotMeet() && reach_.Holds(work_, n)) continue;
+    }
     for (int pos = 0; pos < n; ++pos) {
       bool equal = false;
       if (viewMode_) {
@@ -227,6 +260,7 @@ int Picker::VertexPhase() {
 }
 
 int Picker::Measure(PointRecord* points, int n, std::int32_t entity, std::int32_t subIndex) {
+  if (boxLoaded_ && reach_.CannotBeat(best_.distance) && reach_.Holds(points, n)) return -1;
   const PolylineOwner owner{(req_.flags & kPickExcludeList) ? &doc_ : nullptr, entity, subIndex};
   if (viewMode_)
     return NearestPointOnPolylineView(req_.view, points, n, probeView_.x, probeView_.y, best_.out, best_.distance,
@@ -300,8 +334,10 @@ void Picker::MeasureSymbol(std::int32_t k, int stored) {
 
 void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
   const unsigned type = r.entityType;
+  boxLoaded_ = false;
   if (type == kEntGridHeader) return MeasureGrid(k, r);
   if (type == kEntText2D || type == kEntBitmap) {
+    boxLoaded_ = reach_.Load(doc_, r);
     PointRecord box[8];
     doc_.GetTextBoxPoints(&req_.view, k, box);
     PointRecord outline[5] = {box[0], box[1], box[2], box[3], box[0]};
@@ -309,13 +345,11 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
     if (s >= 0) Record(k, s, 0, type);
     return;
   }
-  int n = 0;
-  {
-    std::int32_t stored = 0;
-    doc_.GetEntityPoints(k, work_, stored, PointWorkBuffer::kCapacity);
-    n = stored;
-  }
+  bool withBox = false;
+  int n = ReadStoredPoints(doc_, r, work_, PointWorkBuffer::kCapacity, withBox);
   if (n <= 0) return;
+  // Taken before the expansions below write over the box.
+  boxLoaded_ = withBox ? reach_.Load(work_[n], work_[n + 1]) : reach_.Load(doc_, r);
   PointRecord centre = work_[0];
   double radius = 0.0;
   switch (type) {
@@ -380,9 +414,10 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
 
 void Picker::NearestPhase() {
   const std::int32_t count = doc_.GetEntityCount();
+  RecordRun records(doc_);
   for (std::int32_t k = 0; k < count && best_.distance != 0.0; ++k) {
-    EntityRecord r;
-    if ((req_.flags & kPickRowByRow) && doc_.GetEntityType(k) == kEntGridHeader) continue;
+    const EntityRecord& r = records.At(k);
+    if ((req_.flags & kPickRowByRow) && r.entityType == kEntGridHeader) continue;
     if (!Admitted(k, r)) continue;
     if (!(req_.flags & kPickTypeLetters) && !Pickable(r.entityType, req_.flags)) continue;
     if ((req_.flags & kPickExcludeList) && r.entityType == kEntCircleArc && ListHolds(k, 0, 0, kEntCircleArc)) continue;
@@ -456,8 +491,11 @@ int Picker::Run() {
 }  // namespace
 
 int PickVertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t entity, const EntityRecord& record,
-                     std::int32_t flags, PointRecord* out) {
-  return VertexPoints(doc, view, entity, record, flags, out);
+                     std::int32_t flags, PointRecord* out, bool* withBox) {
+  bool box = false;
+  const int n = VertexPoints(doc, view, entity, record, flags, out, box);
+  if (withBox) *withBox = box;
+  return n;
 }
 
 int PickEntity(PickRequest request) {

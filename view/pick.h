@@ -54,13 +54,20 @@ int PickEntity(PickRequest request);
 
 // The defining points of entity k as the exact-vertex phase compares them
 // (the trimmed point lists, the text and bitmap boxes as drawn in view);
-// out has room for PointWorkBuffer::kCapacity records. Their count.
+// record is the entity's stored record; out has room for
+// PointWorkBuffer::kCapacity records. Their count. withBox, when given, is
+// set when out[record.pointCount] and the record after it hold the entity's
+// stored extents box, read in the same run.
 int PickVertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t entity, const EntityRecord& record,
-                     std::int32_t flags, PointRecord* out);
+                     std::int32_t flags, PointRecord* out, bool* withBox = nullptr);
 
 // The entity filter of a pick (types aside): marks, selection, visible
 // layer, editable and current layer.
 bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags);
+// The same with the layer statuses read once for a whole walk.
+class LayerStatusSnapshot;
+bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t flags,
+                      const LayerStatusSnapshot& layers);
 
 // The plane (31) or grid header (32) whose face lies nearest to point; point
 // becomes the nearest point of that face. 1 when one was found; distance is

@@ -13,6 +13,7 @@
 #include "frame/mainframe.h"
 #include "view/halvview.h"
 #include "view/pick.h"
+#include "view/pick/reach.h"
 
 namespace {
 
@@ -116,13 +117,22 @@ int SnapToNearestPoint(CHALVView* view, PointRecord& point) {
   };
 
   PointWorkBuffer work;
+  // An entity whose extents box lies farther than the nearest vertex so far
+  // offers none nearer: its vertices are not measured.
+  ReachBound reach(*view, point, viewMode);
   const std::int32_t count = doc->GetEntityCount();
+  RecordRun records(*doc);
+  const LayerStatusSnapshot layers(*doc);
   for (std::int32_t k = 0; k < count; ++k) {
-    EntityRecord r;
-    doc->GetEntityRecord(k, r);
+    const EntityRecord& r = records.At(k);
     if (r.entityType == kEntGridHeader || r.entityType >= kFirstNonDrawingType) continue;
-    if (!PassesPickFilter(*doc, r, 0)) continue;
-    const int n = PickVertexPoints(*doc, *view, k, r, 0, work.data());
+    if (!PassesPickFilter(*doc, r, 0, layers)) continue;
+    bool withBox = false;
+    const int n = PickVertexPoints(*doc, *view, k, r, 0, work.data(), &withBox);
+    if (n > 0 && found) {
+      const bool box = withBox ? reach.Load(work[r.pointCount], work[r.pointCount + 1]) : reach.Load(*doc, r);
+      if (box && reach.CannotBeat(best) && reach.Holds(work.data(), n)) continue;
+    }
     for (int i = 0; i < n; ++i) offer(work[i]);
   }
   for (std::int32_t i = 0; i < enteredCount; ++i) offer(entered[static_cast<std::size_t>(i)]);
