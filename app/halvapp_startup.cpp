@@ -229,9 +229,11 @@ bool CreateMainFrame(CHALVApp& app) {
   // works alone.
   if (CHALVApp::HasDisplay() && !frame.LoadFrame()) return false;
   if (platform::FrameWindow* window = frame.Window()) {
+    // The bar controls' table (IDR_ACCELERATOR3) is swapped in by a control
+    // while it has the focus: among the frame's own its Del would take the
+    // key from Erase.
     std::vector<platform::AcceleratorTable> tables;
-    for (const char* name : {"IDR_ACCELERATOR2", "IDR_ACCELERATOR3", "IDR_ACCELERATOR1", "IDR_ACCELERATOR4",
-                             "IDR_ACCELERATOR5"}) {
+    for (const char* name : {"IDR_ACCELERATOR2", "IDR_ACCELERATOR1", "IDR_ACCELERATOR4", "IDR_ACCELERATOR5"}) {
       if (const platform::AcceleratorTable* t = platform::FindAcceleratorTable(name)) tables.push_back(*t);
     }
     window->SetAcceleratorTables(std::move(tables));

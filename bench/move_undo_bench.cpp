@@ -71,12 +71,16 @@ void BM_RedoOfMove(benchmark::State& state) {
 }
 BENCHMARK(BM_RedoOfMove)->Unit(benchmark::kMillisecond);
 
-// The limit: Undo and Redo may each cost at most three times this.
+// The limit: Undo and Redo may each cost at most three times this. The
+// store keeps the blocks an earlier save grew (as it does in a session), so
+// the figure is the copying, not the first growth of the store.
 void BM_SaveUndoOfMove(benchmark::State& state) {
   MoveDrawing d;
+  SaveUndoForCommand(d.doc, kSelectionMove, kMovePoints, 2);
   for (auto _ : state) {
     state.PauseTiming();
-    ClearUndoHistory(d.doc);
+    TrimUndoStore(d.doc, 1);
+    for (std::int32_t i = 0; i < kSelected; ++i) SetUndoMark(d.doc, i, -1);
     state.ResumeTiming();
     benchmark::DoNotOptimize(SaveUndoForCommand(d.doc, kSelectionMove, kMovePoints, 2));
   }

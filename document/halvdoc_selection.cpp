@@ -7,6 +7,11 @@
 
 #include "document/halvdoc.h"
 
+#include "app/halvapp.h"
+#include "core/userbreak.h"
+#include "frame/userbreak.h"
+#include "view/halvview.h"
+
 namespace {
 
 constexpr std::uint8_t kMarkRenumbered = kMarkWork;  // met with an earlier member
@@ -218,6 +223,23 @@ void ClearPointMarks(CHALVDoc& doc, const std::vector<PointRun>& runs) {
   }
 }
 
+// Draws the entities whose selection changed again in every view of the
+// document, as they now are: not grid rows, not while an animation plays or
+// "ShadingMode" repaints by box, and no more once the user breaks off (the
+// marks are changed all the same).
+void RedrawChangedSelection(CHALVDoc& doc, const std::vector<std::int32_t>& changed) {
+  if (changed.empty() || doc.m_animation.playing) return;
+  const CHALVApp* app = HalvApp();
+  if (app && app->m_nShadingMode) return;
+  CHALVView* view = doc.ActiveDrawingView();
+  if (!view) return;
+  for (std::int32_t entity : changed) {
+    if (PollUserBreak(kBreakOnEscape)) return;
+    if (doc.GetEntityType(entity) == kEntGridRow) continue;
+    view->DrawEntityInViews(entity, 0, 1, 1);
+  }
+}
+
 }  // namespace
 
 void CHALVDoc::ClearSelection(int flags) {
@@ -231,17 +253,19 @@ void CHALVDoc::ClearSelection(int flags) {
     });
     return;
   }
-  // Without views nothing is redrawn here, so there is no break to poll.
   std::vector<PointRun> runs;
-  m_entities.ForEach(0, n, [&](EntityRecord& r, std::int32_t) {
+  std::vector<std::int32_t> deselected;
+  m_entities.ForEach(0, n, [&](EntityRecord& r, std::int32_t i) {
     if (r.mark & kMarkPrevSelected) r.mark &= static_cast<std::uint8_t>(~kMarkPrevSelected);
     if (r.mark & kMarkSelected) {
       r.mark = kMarkPrevSelected;
       AddPointRun(runs, r);
+      deselected.push_back(i);
     }
     return true;
   });
   ClearPointMarks(*this, runs);
+  RedrawChangedSelection(*this, deselected);
   {
     SelectionListView list(m_selectionList.Handle());
     if (list) list.Count() = 0;
@@ -251,7 +275,8 @@ void CHALVDoc::ClearSelection(int flags) {
 
 void CHALVDoc::SwapSelectionMarks() {
   std::vector<PointRun> runs;
-  m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t) {
+  std::vector<std::int32_t> changed;
+  m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t i) {
     const int both = r.mark & (kMarkSelected | kMarkPrevSelected);
     if (both == kMarkPrevSelected) {
       r.mark = kMarkSelected;
@@ -261,9 +286,11 @@ void CHALVDoc::SwapSelectionMarks() {
       return true;
     }
     AddPointRun(runs, r);
+    changed.push_back(i);
     return true;
   });
   ClearPointMarks(*this, runs);
+  RedrawChangedSelection(*this, changed);
 }
 
 void CHALVDoc::RestoreSelection(int swap) {

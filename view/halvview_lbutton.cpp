@@ -142,6 +142,8 @@ void CHALVView::OnLButtonDown(std::uintptr_t keyFlags, platform::IntPoint client
     if (doc->m_nEnteredPoints == 0 && doc->HasSelection()) {
       if (const std::uint16_t manipulation = doc->HitTestSelection(this, point, static_cast<int>(keyFlags))) {
         frame->PostFrameCommand(manipulation, 0);
+        // The release belongs to the drag this press starts.
+        pressCommand = manipulation;
         return;
       }
     }

@@ -9,6 +9,7 @@
 
 #include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
+#include "core/entitytypes.h"
 #include "core/curves.h"
 #include "core/pointbuffer.h"
 #include "core/vecmath.h"
@@ -186,21 +187,7 @@ bool InsideRect(double x, double y, const double* rect) {
 // Types whose outline is the geometry their stored extents were taken
 // from, so the projected extents box bounds the projected outline.
 bool OutlineWithinExtents(unsigned type) {
-  switch (type) {
-    case kEntVector:
-    case kEntEllipse:
-    case kEntCurve:
-    case kEntEllipseArc5:
-    case kEntEllipseArc:
-    case kEntBezier:
-    case kEntBezierCurve:
-    case kEntCircleArc:
-    case kEntPlane:
-    case kEntPointMark:
-      return true;
-    default:
-      return false;
-  }
+  return IsCurveEntityType(static_cast<int>(type)) || type == kEntPlane || type == kEntPointMark;
 }
 
 // The projected box of the stored extents (parallel views only, where the

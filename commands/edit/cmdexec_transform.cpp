@@ -162,17 +162,12 @@ int CHALVCmdExec::TranslateSelection(const PointRecord& from, const PointRecord&
   PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
   if (!work.IsValid()) return 0;
   const std::vector<std::int32_t> selected = SelectedEntities(doc);
-  // A picture of the selection was dragged (one handle point, no outline):
-  // what it showed needs no erasing.
-  const bool eraseEach = doc.GetDragFeedbackMode() != 0 || m_handles.count != 1;
+  // The selection is erased at its old place also after a picture drag:
+  // the picture went into the back buffer over the drawing and was taken
+  // out again when the drag ended, so the old place still shows it.
   doc.DrawSelectionHandles(2);
   EditRedrawPass pass(doc, ShadingModeOn());
-  for (std::int32_t e : selected) {
-    if (eraseEach)
-      pass.Erase(e);
-    else
-      pass.Gather(e);
-  }
+  for (std::int32_t e : selected) pass.Erase(e);
   for (std::int32_t e : selected) {
     if (doc.GetEntityType(e) == kEntGridHeader) continue;
     if (!OffsetEntityPoints(doc, e, work, dx, dy, dz)) return 0;
