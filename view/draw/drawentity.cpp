@@ -268,6 +268,11 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
   if (!points.get()) return 0;
 
   EntityRecord record{};
+  // An entity with more points than the work buffer holds (a damaged file
+  // can carry one) is not drawn: reading it would run past the buffer.
+  doc->GetEntityRecord(entityIndex, record);
+  if (record.entityType != kEntGridHeader && record.firstPoint >= 0 && record.pointCount > PointWorkBuffer::kCapacity)
+    return 0;
   char text[kMaxEntityText + 1] = {};
   std::int32_t length = kMaxEntityText;
   doc->GetEntity(entityIndex, record, points.get(), text, &length);

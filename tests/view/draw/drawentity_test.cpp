@@ -192,6 +192,19 @@ TEST_F(DrawEntityTest, MissingViewDocumentOrEntityDrawsNothing) {
   EXPECT_TRUE(dc.Calls().empty());
 }
 
+TEST_F(DrawEntityTest, AnEntityWithMorePointsThanTheWorkBufferIsNotDrawn) {
+  constexpr std::int32_t kTooMany = PointWorkBuffer::kCapacity + 1000;
+  std::vector<PointRecord> points(static_cast<std::size_t>(kTooMany) + 2);
+  for (std::int32_t i = 0; i < kTooMany; ++i) points[static_cast<std::size_t>(i)] = Pt(i * 0.01, 0);
+  EntityRecord record{};
+  record.entityType = kEntVector;
+  char text[1] = {};
+  ASSERT_EQ(doc.AppendEntityWithPoints(record, text, points.data(), kTooMany, 0, 0), 1);
+  platform::RecordingDC dc;
+  EXPECT_EQ(DrawEntity(&dc, &view, doc.GetEntityCount() - 1, 0, 0, nullptr), 0);
+  EXPECT_TRUE(dc.CallsNamed("Polyline").empty());
+}
+
 // ---- Colours -----------------------------------------------------------------------
 
 TEST_F(DrawEntityTest, ColourOfTheStateFollowsEraseAndSelection) {
