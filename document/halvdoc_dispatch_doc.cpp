@@ -5,6 +5,7 @@
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
+#include "app/waitcursorscope.h"
 #include "commands/edit/cmdexec.h"
 #include "document/dispatchcall.h"
 #include "frame/childframe.h"
@@ -18,17 +19,6 @@ namespace {
 // The first-origin shift reads this in every coordinate until it is set.
 constexpr double kUnsetOriginShift = -100000.0;
 
-// The animated wait cursor for a scope.
-class AnimatedWaitCursor {
- public:
-  explicit AnimatedWaitCursor(CHALVApp& app) : app_(app) { app_.BeginAnimatedWaitCursor(); }
-  ~AnimatedWaitCursor() { app_.EndAnimatedWaitCursor(); }
-  AnimatedWaitCursor(const AnimatedWaitCursor&) = delete;
-  AnimatedWaitCursor& operator=(const AnimatedWaitCursor&) = delete;
-
- private:
-  CHALVApp& app_;
-};
 
 // The selection is added to (flag 4) and keeps its handle points.
 constexpr std::int32_t kAddToSelection = 4;
@@ -53,7 +43,7 @@ void HandlesAfterPick(DispatchCall& call, bool setHandles) {
 namespace dispatchcases {
 
 int SelectByPick(DispatchCall& call) {
-  AnimatedWaitCursor wait(call.app);
+  AnimatedWaitCursorScope wait(&call.app);
   const bool setHandles = SetsHandles(call);
   call.doc.DrawSelectionHandles(2);
   call.doc.RestoreSelection(0);
@@ -72,7 +62,7 @@ int SelectByPickForAutomation(DispatchCall& call) {
 // marked; otherwise what it takes is selected, and a new selection gets the
 // box's centre as its one handle point.
 int SelectByBox(DispatchCall& call) {
-  AnimatedWaitCursor wait(call.app);
+  AnimatedWaitCursorScope wait(&call.app);
   CHALVDoc& doc = call.doc;
   doc.DrawSelectionHandles(2);
   if (call.app.m_nPointSelect) {
@@ -123,7 +113,7 @@ int SameAs(DispatchCall& call) {
 // Info box that the selection commands refresh are not built; there is
 // nothing of them to refresh here yet.
 int SelectPrevious(DispatchCall& call) {
-  AnimatedWaitCursor wait(call.app);
+  AnimatedWaitCursorScope wait(&call.app);
   call.doc.DrawSelectionHandles(2);
   call.doc.RestoreSelection(1);
   call.doc.DrawSelectionHandles(1);

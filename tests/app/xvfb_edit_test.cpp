@@ -20,16 +20,15 @@
 
 namespace {
 
+using xvfbtest::At;
+using xvfbtest::Click;
 using xvfbtest::DrivenRun;
-using xvfbtest::kNoWindowManager;
+using xvfbtest::kDrawMenu;
 using xvfbtest::SavedEntity;
 
 constexpr std::uint8_t kTypeVector = 1;
 constexpr std::uint8_t kTypeText = 3;
-constexpr char kFileMenu[] = "click:20,8";
-constexpr char kDrawMenu[] = "click:165,8";
 constexpr char kLine[] = "key:l";
-constexpr char kSaveAs[] = "key:a";
 // The snap submenu sits just above Point Control, the Draw menu's last item.
 constexpr char kSnapMenu[] = "key:Up Up Return";
 constexpr char kGravity[] = "key:g";
@@ -39,8 +38,6 @@ constexpr std::uint32_t kSelectionPixel = 0xC800C8u;
 constexpr char kPrivateType[] = "application/x-halv-halvorine-97";
 constexpr char kPngType[] = "image/png";
 
-std::string At(const char* step, int x, int y) { return std::string(step) + ":" + std::to_string(x) + "," + std::to_string(y); }
-std::string Click(int x, int y) { return At("click", x, y); }
 
 // The screen rows of the three lines the selection runs draw.
 constexpr int kLeft = 200, kRight = 400;
@@ -78,16 +75,6 @@ class XvfbEdit : public xvfbtest::XvfbDriven {
     if (IsSkipped()) return;
     if (xvfbtest::FindOnPath("xclip").empty()) GTEST_SKIP() << "xclip is not installed";
   }
-  static std::vector<std::string> SaveAs(const std::string& path) {
-    return {kFileMenu, kSaveAs, "type:" + path, "key:Return", "wait:2"};
-  }
-  std::pair<DrivenRun, std::vector<SavedEntity>> RunAndRead(std::vector<std::string> steps) {
-    const std::string saved = sandbox_.root.File("edited-" + std::to_string(++saves_) + ".hv");
-    for (const std::string& s : SaveAs(saved)) steps.push_back(s);
-    DrivenRun run = Drive(kNoWindowManager, steps);
-    return {std::move(run), xvfbtest::ReadSavedDrawing(saved)};
-  }
-  int saves_ = 0;
 };
 
 TEST_F(XvfbEdit, ClickShiftWindowAndCrossingSelectThenADragMovesUndoRedoAndDelete) {

@@ -21,21 +21,15 @@
 namespace {
 
 using xvfbtest::DrivenRun;
-using xvfbtest::kNoWindowManager;
-using xvfbtest::ReadSavedDrawing;
 using xvfbtest::SavedEntity;
 
 constexpr std::uint8_t kTypeVector = 1;
 constexpr std::uint8_t kTypeCircle = 16;
-// Menu titles of the bar (main-window coordinates). A running command keeps
-// the keys in the view, so menus open by a click on their title; in an open
-// menu an item's own letter chooses it, or marks the first of several.
-constexpr char kFileMenu[] = "click:20,8";
-constexpr char kDrawMenu[] = "click:165,8";
+using xvfbtest::Click;
+using xvfbtest::kDrawMenu;
 constexpr char kLine[] = "key:l";
 constexpr char kCurve[] = "key:k Return";  // three items share the letter: the first is marked
 constexpr char kCircleCentreRadius[] = "key:m";
-constexpr char kSaveAs[] = "key:a";
 // The point dialogs sit in the Draw menu's last item, a submenu: Up from the
 // top reaches it, Return opens it.
 constexpr char kPointControl[] = "key:Up Return";
@@ -44,8 +38,6 @@ constexpr char kPointXyz[] = "key:x";
 constexpr double kGridSpacing = 8.0;
 // The radius Circle (center-radius) starts with.
 constexpr double kStartRadius = 160.0;
-
-std::string Click(int x, int y) { return "click:" + std::to_string(x) + "," + std::to_string(y); }
 
 // The world units of one drawing unit of the last drawing read.
 double g_savedUnit = 0.0;
@@ -68,18 +60,10 @@ class XvfbInput : public xvfbtest::XvfbDriven {
   void Setting(const std::string& section, const std::string& key, const std::string& value) {
     platform::ProfileWriteString(section, key, value, sandbox_.root.File("HALV97.INI"));
   }
-  // The steps that save the drawing under the path through File, Save As.
-  static std::vector<std::string> SaveAs(const std::string& path) {
-    return {kFileMenu, kSaveAs, "type:" + path, "key:Return", "wait:2"};
-  }
   // Runs the steps, saves, and reads the drawing back.
   std::pair<DrivenRun, std::vector<SavedEntity>> RunAndRead(std::vector<std::string> steps) {
-    const std::string saved = sandbox_.root.File("entered-" + std::to_string(++saves_) + ".hv");
-    for (const std::string& s : SaveAs(saved)) steps.push_back(s);
-    DrivenRun run = Drive(kNoWindowManager, steps);
-    return {std::move(run), ReadSavedDrawing(saved, &g_savedUnit)};
+    return XvfbDriven::RunAndRead(std::move(steps), &g_savedUnit);
   }
-  int saves_ = 0;
 };
 
 TEST_F(XvfbInput, PlanViewOnTheSnapGridTakesClicksKeysEscapeEnterAndDoubleClicks) {

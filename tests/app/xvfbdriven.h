@@ -31,6 +31,26 @@ inline constexpr char kScreen[] = "1280x1024x24";
 inline constexpr char kNoWindowManager[] = "none";
 inline constexpr char kOpenbox[] = "openbox";
 
+// Menu titles of the bar (main-window coordinates) and the items the tests
+// choose. A running command keeps the keys in the view, so menus open by a
+// click on their title; in an open menu an item's own letter chooses it, or
+// marks the first of several.
+inline constexpr char kFileMenu[] = "click:20,8";
+inline constexpr char kDrawMenu[] = "click:165,8";
+inline constexpr char kLineItem[] = "key:l";
+inline constexpr char kSaveAsItem[] = "key:a";
+
+// A step at a point of the main window ("click", "down", ...).
+inline std::string At(const char* step, int x, int y) {
+  return std::string(step) + ":" + std::to_string(x) + "," + std::to_string(y);
+}
+inline std::string Click(int x, int y) { return At("click", x, y); }
+
+// The steps that save the drawing under the path through File, Save As.
+inline std::vector<std::string> SaveAsSteps(const std::string& path) {
+  return {kFileMenu, kSaveAsItem, "type:" + path, "key:Return", "wait:2"};
+}
+
 // What one driven run saw: results by key and the screen dumps.
 class DrivenRun {
  public:
@@ -129,9 +149,20 @@ class XvfbDriven : public ::testing::Test {
 
   bool HasOpenbox() const { return !FindOnPath("openbox").empty(); }
 
+  // Runs the steps without a window manager, saves the drawing through the
+  // File menu and reads it back (drawingUnit as ReadSavedDrawing).
+  std::pair<DrivenRun, std::vector<SavedEntity>> RunAndRead(std::vector<std::string> steps,
+                                                            double* drawingUnit = nullptr) {
+    const std::string saved = sandbox_.root.File("saved-" + std::to_string(++saves_) + ".hv");
+    for (const std::string& s : SaveAsSteps(saved)) steps.push_back(s);
+    DrivenRun run = Drive(kNoWindowManager, steps);
+    return {std::move(run), ReadSavedDrawing(saved, drawingUnit)};
+  }
+
   std::string program_;
   startuptest::ProgramSandbox sandbox_;
   int runs_ = 0;
+  int saves_ = 0;
 };
 
 }  // namespace xvfbtest
