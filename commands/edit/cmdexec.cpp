@@ -8,11 +8,6 @@
 
 namespace {
 
-bool ShadingModeOn() {
-  const CHALVApp* app = HalvApp();
-  return app && app->m_nShadingMode != 0;
-}
-
 // The views follow the entities an undo or a redo moves: erased while
 // they are still in the drawing, drawn once they are back.
 class ViewsFollowUndo final : public UndoObserver {
@@ -34,7 +29,7 @@ CHALVCmdExec::CHALVCmdExec(CHALVDoc* document) : m_pDocument(document), m_handle
 void CHALVCmdExec::Undo(int fillRedo) {
   m_pDocument->DrawSelectionHandles(2);
   {
-    EditRedrawPass pass(*m_pDocument, ShadingModeOn());
+    EditRedrawPass pass(*m_pDocument, ShadingModeSetting());
     ViewsFollowUndo views(pass);
     ::Undo(*m_pDocument, fillRedo != 0, &views);
     pass.Finish();
@@ -45,7 +40,7 @@ void CHALVCmdExec::Undo(int fillRedo) {
 void CHALVCmdExec::Redo() {
   m_pDocument->DrawSelectionHandles(2);
   {
-    EditRedrawPass pass(*m_pDocument, ShadingModeOn());
+    EditRedrawPass pass(*m_pDocument, ShadingModeSetting());
     ViewsFollowUndo views(pass);
     ::Redo(*m_pDocument, &views);
     pass.Finish();

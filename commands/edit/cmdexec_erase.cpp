@@ -12,18 +12,10 @@
 
 namespace {
 
-// Up to this many selected entities the selection list holds them all;
-// beyond it only the mark bits do.
-constexpr std::int32_t kListedSelectionMax = 200;
 // Erase's working mark, beside the selected bit while the erase runs.
 constexpr std::uint8_t kEraseMark = 0x40;
 // Erase Last's mark of the entities it takes.
 constexpr std::uint8_t kEraseLastMark = 0x08;
-
-bool ShadingModeOn() {
-  const CHALVApp* app = HalvApp();
-  return app && app->m_nShadingMode != 0;
-}
 
 bool IsLayerVisible(const CHALVDoc& doc, std::int32_t entity) {
   return (doc.GetLayerStatus(doc.GetEntityLayer(entity)) & kLayerVisible) != 0;
@@ -33,7 +25,7 @@ bool IsLayerVisible(const CHALVDoc& doc, std::int32_t entity) {
 // every selected entity of the table other than grid rows (a header takes
 // its rows with it).
 std::vector<std::int32_t> SelectedToErase(const CHALVDoc& doc) {
-  if (doc.GetSelectionListCount() <= kListedSelectionMax) return doc.GetSelectionListIndices();
+  if (doc.GetSelectionListCount() <= kSelectionListMax) return doc.GetSelectionListIndices();
   std::vector<std::int32_t> found;
   for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
     if ((doc.GetEntityFlags(e) & kMarkSelected) && doc.GetEntityType(e) != kEntGridRow) found.push_back(e);
@@ -51,7 +43,7 @@ void CHALVCmdExec::EraseSelection() {
     const int flags = doc.GetEntityFlags(e);
     if (flags & kMarkSelected) doc.SetEntityFlags(e, flags | kEraseMark);
   }
-  EditRedrawPass pass(doc, ShadingModeOn());
+  EditRedrawPass pass(doc, ShadingModeSetting());
   for (const std::int32_t e : SelectedToErase(doc)) {
     if (pass.ShadingMode()) {
       // The box to repaint; a grid header's extents are those of its rows.
@@ -81,7 +73,7 @@ void CHALVCmdExec::EraseLast() {
   if (count == 0) return;
   doc.DrawSelectionHandles(2);
   doc.ClearSelection(kEraseLastMark);
-  EditRedrawPass pass(doc, ShadingModeOn());
+  EditRedrawPass pass(doc, ShadingModeSetting());
   const std::int32_t last = count - 1;
   const std::int16_t solid = doc.GetEntitySolid(last);
   // A solid's run at the end of the table goes whole; an earlier member

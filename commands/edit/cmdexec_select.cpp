@@ -5,6 +5,7 @@
 
 #include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
+#include "commands/edit/editredraw.h"
 #include "document/doctypes.h"
 #include "view/halvview.h"
 #include "view/pick.h"
@@ -57,8 +58,7 @@ void CHALVCmdExec::SelectEntity(std::int32_t entity, int select, int markBits, i
   const std::vector<std::int32_t> all = Belonging(doc, entity, member);
   const int mark = markBits == -1 ? (member ? kMemberMark : 0) : markBits;
   if ((doc.GetEntityFlags(entity) & kMarkSelected) == (select & kMarkSelected)) return;
-  const CHALVApp* app = HalvApp();
-  const bool shadingMode = app && app->m_nShadingMode != 0;
+  const bool shadingMode = ShadingModeSetting();
   CHALVView* view = ActiveViewOf(doc);
   const int flagByte = (select & kMarkSelected) | mark;
   if (!member) {

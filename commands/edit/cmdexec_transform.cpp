@@ -40,11 +40,6 @@ constexpr int kEllipseDefinitionPoints = 7;
 
 const char kSymbolFilter[] = {static_cast<char>(kEntSymbol), 0};
 
-bool ShadingModeOn() {
-  const CHALVApp* app = HalvApp();
-  return app && app->m_nShadingMode != 0;
-}
-
 // The points out of the target plane and onto the target origin.
 void PlaceOnTarget(PointRecord* points, std::int32_t count, const CHALVCmdExec::MappingParameters& m) {
   for (std::int32_t i = 0; i < count; ++i) {
@@ -166,7 +161,7 @@ int CHALVCmdExec::TranslateSelection(const PointRecord& from, const PointRecord&
   // the picture went into the back buffer over the drawing and was taken
   // out again when the drag ended, so the old place still shows it.
   doc.DrawSelectionHandles(2);
-  EditRedrawPass pass(doc, ShadingModeOn());
+  EditRedrawPass pass(doc, ShadingModeSetting());
   for (std::int32_t e : selected) pass.Erase(e);
   for (std::int32_t e : selected) {
     if (doc.GetEntityType(e) == kEntGridHeader) continue;
@@ -279,7 +274,7 @@ int CHALVCmdExec::TransformSelection(std::uint16_t commandId, const PointRecord*
   doc.ClearSelection(kMarkWork);
   std::vector<std::int32_t> selected = SelectedEntities(doc);
   doc.DrawSelectionHandles(2);
-  EditRedrawPass pass(doc, ShadingModeOn());
+  EditRedrawPass pass(doc, ShadingModeSetting());
   for (std::int32_t e : selected) pass.Erase(e);
 
   // Symbols the factor would distort become their simple entities, selected.

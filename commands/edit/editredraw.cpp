@@ -4,9 +4,15 @@
 
 #include <algorithm>
 
+#include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "view/halvview.h"
 #include "view/pick.h"
+
+bool ShadingModeSetting() {
+  const CHALVApp* app = HalvApp();
+  return app && app->m_nShadingMode != 0;
+}
 
 EditRedrawPass::EditRedrawPass(CHALVDoc& doc, bool shadingMode)
     : doc_(doc), view_(ActiveViewOf(doc)), shadingMode_(shadingMode) {}
@@ -35,24 +41,15 @@ void EditRedrawPass::Gather(std::int32_t entity) {
   PointRecord lo{};
   PointRecord hi{};
   if (!doc_.GetEntityExtents(entity, lo, hi)) return;
-  if (!gathered_) {
-    min_ = lo;
-    max_ = hi;
-    gathered_ = true;
-    return;
-  }
-  min_.x = std::min(min_.x, lo.x);
-  min_.y = std::min(min_.y, lo.y);
-  min_.z = std::min(min_.z, lo.z);
-  max_.x = std::max(max_.x, hi.x);
-  max_.y = std::max(max_.y, hi.y);
-  max_.z = std::max(max_.z, hi.z);
+  gathered_.Add(lo);
+  gathered_.Add(hi);
 }
 
 void EditRedrawPass::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (!shadingMode_ || !gathered_) return;
+  // Nothing gathered leaves the box empty (minimum above maximum).
+  if (!shadingMode_ || gathered_.min.x > gathered_.max.x) return;
   doc_.m_nShadedImageValid = 0;
-  if (view_) view_->RedrawBoxInViews(min_, max_);
+  if (view_) view_->RedrawBoxInViews(gathered_.min, gathered_.max);
 }

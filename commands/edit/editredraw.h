@@ -6,16 +6,20 @@
 // view, the shaded picture marked out of date. Grid headers add no extents
 // of their own (their rows do).
 //
-//   EditRedrawPass pass(doc, app.m_nShadingMode != 0);
+//   EditRedrawPass pass(doc, ShadingModeSetting());
 //   pass.Erase(e);   ... change e ...   pass.Draw(e);
 //   pass.Finish();   // (also run by the destructor)
 
 #include <cstdint>
 
 #include "core/records.h"
+#include "document/extents.h"
 
 class CHALVDoc;
 class CHALVView;
+
+// The application's "ShadingMode" setting (off without an application).
+bool ShadingModeSetting();
 
 class EditRedrawPass {
  public:
@@ -42,8 +46,6 @@ class EditRedrawPass {
   CHALVDoc& doc_;
   CHALVView* view_;
   bool shadingMode_;
-  bool gathered_ = false;
   bool finished_ = false;
-  PointRecord min_{};
-  PointRecord max_{};
+  Extents gathered_;
 };
