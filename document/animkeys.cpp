@@ -1,7 +1,9 @@
 #include "document/animkeys.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/vecmath.h"
 #include "document/halvdoc.h"
@@ -457,6 +459,10 @@ class TemplateReader {
         continue;
       }
       if (!ReadDouble(value)) return false;
+      // The angles and intensity are kept as floats: a value a float cannot
+      // hold would turn into infinity, which no reader takes back.
+      if ((tag == 1062 || tag == 1063 || tag == 1064) && !(std::fabs(value) <= std::numeric_limits<float>::max()))
+        return false;
       if (tag == 1062) light.horizontalAngle = static_cast<float>(value);
       else if (tag == 1063) light.verticalAngle = static_cast<float>(value);
       else if (tag == 1064) light.intensity = static_cast<float>(value);

@@ -252,6 +252,17 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
+Bytes Double(std::uint16_t tag, double v) {
+  Bytes b = Tag(tag);
+  b.resize(b.size() + 8);
+  std::memcpy(b.data() + 2, &v, 8);
+  return b;
+}
+// A keyframe without keys whose one light has the given vertical angle.
+Bytes OneLightTemplate(double verticalAngle) {
+  return Join({Tag(128), Word(6037, 1), Tag(130), Word(6037, 0), Word(6040, 0), Tag(132),
+               Double(1063, verticalAngle), Tag(133), Tag(131), Tag(129)});
+}
 Bytes OneKeyTemplate(const Bytes& keyBody, std::int16_t keyCount = 1) {
   return Join({Tag(128), Word(6037, 1), Tag(130), Word(6037, 0), Word(6040, keyCount), Tag(100), Word(6041, 0),
                keyBody, Tag(101), Tag(131), Tag(129)});
@@ -264,6 +275,11 @@ TEST_F(AnimKeyTest, MalformedKeysFailTheRead) {
     AnimationKeys back;
     ASSERT_EQ(Read(OneKeyTemplate(Join({rows, transform})), back), 1) << "the well-formed template";
     EXPECT_EQ(back.frames.size(), 1u);
+  }
+  {
+    AnimationKeys back;
+    ASSERT_EQ(Read(OneLightTemplate(0.25), back), 1) << "the well-formed light";
+    EXPECT_FLOAT_EQ(back.frames[0].view.lights[0].verticalAngle, 0.25f);
   }
   struct Case {
     const char* name;
@@ -279,6 +295,8 @@ TEST_F(AnimKeyTest, MalformedKeysFailTheRead) {
       // A claim the data does not hold (32,767 keys in a few bytes).
       {"fewer keys than announced", OneKeyTemplate(rows, 32767)},
       {"no end tag", Join({Tag(128), Word(6036, 5)})},
+      // Kept as a float, the angle would become infinity on the next write.
+      {"light angle beyond a float", OneLightTemplate(1e300)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
