@@ -62,4 +62,31 @@ int ScaleSelection(DispatchCall& call);
 // halvdoc_dispatch_clip.cpp: Copy (57634) and Cut (57635).
 int CopySelection(DispatchCall& call);
 int CutSelection(DispatchCall& call);
+// halvdoc_dispatch_rotate.cpp: the rotate cases.
+
+// end of rotate cases.
+// halvdoc_dispatch_dupmirror.cpp: the dupmirror cases.
+
+// end of dupmirror cases.
+// halvdoc_dispatch_settings.cpp: the settings cases.
+
+// end of settings cases.
+// halvdoc_dispatch_lines.cpp: the lines cases.
+
+// end of lines cases.
+// halvdoc_dispatch_points.cpp: the points cases.
+
+// end of points cases.
+// halvdoc_dispatch_fillet.cpp: the fillet cases.
+
+// end of fillet cases.
+// halvdoc_dispatch_weld.cpp: the weld cases.
+
+// end of weld cases.
+// halvdoc_dispatch_trims.cpp: the trims cases.
+
+// end of trims cases.
+// halvdoc_dispatch_trimdouble.cpp: the trimdouble cases.
+
+// end of trimdouble cases.
 }  // namespace dispatchcases

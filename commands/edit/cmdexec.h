@@ -174,6 +174,31 @@ class CHALVCmdExec {
   // what it held).
   int CopyToClipboard();
 
+  // ---- Rotate and slant (cmdexec_rotate.cpp, cmdexec_slant.cpp) ----
+  // (declarations of the rotate work go here)
+
+  // ---- end of rotate ----
+
+  // ---- Duplicate, mirror, join, stretch and align (cmdexec_duplicate.cpp, cmdexec_join.cpp) ----
+  // (declarations of the dupmirror work go here)
+
+  // ---- end of dupmirror ----
+
+  // ---- Settings, groups, explode, measuring (cmdexec_settings.cpp, cmdexec_groups.cpp, cmdexec_measure.cpp) ----
+  // (declarations of the settings work go here)
+
+  // ---- end of settings ----
+
+  // ---- Line edits and line point edits (cmdexec_lineedit.cpp, cmdexec_pointedit.cpp) ----
+  // (declarations of the lines work go here)
+
+  // ---- end of lines ----
+
+  // ---- Move points, hammer and resize (cmdexec_movepoints.cpp) ----
+  // (declarations of the points work go here)
+
+  // ---- end of points ----
+
   // Recording a command into the open command file needs the recorder's
   // file format, which the command recorder does not have yet: there is no
   // RecordCommand until it does.
