@@ -79,6 +79,15 @@ bool IsTexturedSurface(const EntityRecord& r) {
   return IsSurfaceEntityType(r.entityType) && r.texture.bytes[0] != 0;
 }
 
+// The scale that carries a frame side of length `source` onto one of
+// length `target`; 1 where no finite positive ratio exists (a side of no
+// length, or coordinates so large that their distance overflows), so a
+// damaged frame never turns every point and the drawing unit into NaN.
+double FrameRatio(double target, double source) {
+  const double ratio = target / source;
+  return source > 0.0 && std::isfinite(ratio) && ratio > 0.0 ? ratio : 1.0;
+}
+
 }  // namespace
 
 // ---- Placement of a merged drawing -------------------------------------------------------
@@ -387,7 +396,7 @@ void CRetrieveBinary::SetFramesFromExtents(ReadState& st, const PointRecord& low
   mt.target[1] = st.targetCount >= 2 ? st.targets[1] : Offset(mt.target[0], span.x, span.y, span.z);
   mt.target[2] = st.targetCount >= 3 ? st.targets[2] : QuarterTurn(mt.target[0], mt.target[1]);
   const double s = Distance(mt.source[0], mt.source[1]);
-  mt.scale = s > 0.0 ? Distance(mt.target[0], mt.target[1]) / s : 1.0;
+  mt.scale = FrameRatio(Distance(mt.target[0], mt.target[1]), s);
   mt.ComputeRotations(false);
 }
 
@@ -418,7 +427,7 @@ bool CRetrieveBinary::HandleHandlesSection(TagSource& in, std::span<PointRecord>
   mt.source[2] = count >= 3 ? handles[2] : QuarterTurn(mt.source[0], mt.source[1]);
   mt.target[2] = st.targetCount >= 3 ? st.targets[2] : QuarterTurn(mt.target[0], mt.target[1]);
   const double s = Distance(mt.source[0], mt.source[1]);
-  const double ratio = s > 0.0 ? Distance(mt.target[0], mt.target[1]) / s : 1.0;
+  const double ratio = FrameRatio(Distance(mt.target[0], mt.target[1]), s);
   mt.scale = m_pHost->UseOriginalScale() ? ratio * mt.scale : ratio;
   mt.ComputeRotations(true);
   return ok;
@@ -436,7 +445,7 @@ void CRetrieveBinary::MapHandlesOntoTargets(PointRecord* handles, int& h, PointR
     std::copy_n(handles, 3, mt.source);
     std::copy_n(targets, 3, mt.target);
     const double s = Distance(handles[0], handles[1]);
-    const double ratio = s > 0.0 ? Distance(targets[0], targets[1]) / s : 1.0;
+    const double ratio = FrameRatio(Distance(targets[0], targets[1]), s);
     mt.scale = m_pHost->UseOriginalScale() ? 1.0 : ratio;
     mt.ComputeRotations(false);
     for (int i = 0; i < 3; ++i) targets[i] = mt.Apply(handles[i]);
@@ -531,7 +540,13 @@ bool CRetrieveBinary::HandleEntity(TagSource& in, std::span<PointRecord> work, R
   }
 
   const int count = type == kEntGridHeader ? 0 : record.pointCount;
-  for (int i = 0; i < count; ++i) points[static_cast<std::size_t>(i)] = st.merge.Apply(points[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count; ++i) {
+    PointRecord& p = points[static_cast<std::size_t>(i)];
+    p = st.merge.Apply(p);
+    // Coordinates near the limit of a double can overflow in the placement:
+    // such a point cannot be stored or written again, so the entity is damaged.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+  }
   if (type == kEntCircleArc) FitArcEndToRadius(points.data(), count);
   if (record.material >= m_doc.Materials().GetCount()) record.material = 0;
   const double m = st.merge.scale;

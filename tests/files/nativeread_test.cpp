@@ -197,6 +197,28 @@ TEST(NativeRead, MergeOntoOnePointTranslatesAndScalesByTheUnitRatio) {
   }
 }
 
+// Extents so far apart that their distance overflows give no placement
+// scale: the drawing unit stays a number, and a point the placement cannot
+// hold makes the read damaged instead of storing infinity.
+TEST(NativeRead, ExtentsBeyondTheRangeOfADistanceKeepTheUnitAndRefuseOverflowingPoints) {
+  constexpr double kFarApart = 6e250;  // squared, beyond the range of a double
+  constexpr double kNearTheLimit = 1.7e308;
+  {
+    NativeEnv env;
+    const auto bytes = Stream().Title().Extents(-kFarApart, 0, 0, 100, 20, 0).Unit(8.0).End().bytes();
+    ASSERT_EQ(ReadInto(env.doc, bytes, kOpen), NativeReadStatus::kComplete);
+    EXPECT_DOUBLE_EQ(env.doc.m_dDrawingUnit, 8.0);
+  }
+  {
+    NativeEnv env;
+    const auto bytes = Stream().Title().Extents(-kNearTheLimit, 0, 0, kNearTheLimit, 20, 0)
+                           .Entity(1, {P(kNearTheLimit, 0), P(10, 0)}).End().bytes();
+    EXPECT_EQ(ReadInto(env.doc, bytes, kOpen), NativeReadStatus::kIncomplete);
+    for (std::int32_t i = 0; i < env.doc.GetEntityCount(); ++i)
+      for (int n = 0; n < 2; ++n) EXPECT_TRUE(std::isfinite(PointOf(env.doc, i, n).x));
+  }
+}
+
 TEST(NativeRead, TwoTargetsCloserThanATenthActAsOne) {
   const auto read = [](std::vector<PointRecord> targets) {
     NativeEnv env;
