@@ -86,7 +86,6 @@ int CutSelection(DispatchCall& call);
 // halvdoc_dispatch_trims.cpp: the trims cases.
 
 // end of trims cases.
-// halvdoc_dispatch_trimdouble.cpp: the trimdouble cases.
-
-// end of trimdouble cases.
+// halvdoc_dispatch_trimdouble.cpp: Trim Double Lines (10431).
+int TrimDoubleLines(DispatchCall& call);
 }  // namespace dispatchcases

@@ -257,6 +257,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},
