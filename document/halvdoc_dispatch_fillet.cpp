@@ -1,0 +1,36 @@
+// The dispatch's cases of the fillet executor: Chamfer and Fillet between
+// the two entities picked at the entered points.
+
+#include "app/halvapp.h"
+#include "commands/edit/fillet.h"
+#include "document/dispatchcall.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdChamfer = 10324;
+constexpr std::uint16_t kCmdFillet = 10325;
+
+// Places of the chamfer depth and the fillet radius among the
+// application's fillet sizes, and of their leave-lines switches.
+constexpr std::size_t kChamferDepthSlot = 0;
+constexpr std::size_t kFilletRadiusSlot = 1;
+
+int RunFillet(DispatchCall& call, std::uint16_t commandId, double distance) {
+  CHALVFillet fillet(&call.doc);
+  std::int32_t count = call.count;
+  return fillet.FilletOrChamfer(commandId, call.points(), count, distance, 0);
+}
+
+}  // namespace
+
+namespace dispatchcases {
+
+int Chamfer(DispatchCall& call) {
+  return RunFillet(call, kCmdChamfer, call.app.m_cmdOptions.filletSize[kChamferDepthSlot]);
+}
+
+int Fillet(DispatchCall& call) {
+  return RunFillet(call, kCmdFillet, call.app.m_cmdOptions.filletSize[kFilletRadiusSlot]);
+}
+
+}  // namespace dispatchcases
