@@ -47,6 +47,12 @@ constexpr double kPi = kHalfTurn;
 
 constexpr std::uint8_t kDeleteMark = kMarkWork;
 
+// What one construction adds at most after the offsets: four split
+// pieces, two remainders with their cut-off parts, the fillet, two cut-off
+// lines and a joined plane (whose outline comes on top for a plane).
+constexpr std::int32_t kMostEntitiesAdded = 12;
+constexpr std::int32_t kMostPointsAdded = 256;
+
 // Work points of one construction: the segment ends of both entities and
 // the extra plane points of arcs.
 constexpr int kEndsRoom = 8;
@@ -343,6 +349,33 @@ void CHALVFillet::TrimArcToTangent(std::int32_t arc, const Point2& centre, const
     piece = {c, s, tangent};
 }
 
+bool CHALVFillet::ReserveRoom(std::int32_t entities, std::int32_t points) {
+  CHALVDoc& doc = *m_pDocument;
+  if (doc.GetStoreStatus() != 0) return false;
+  // A record or a point written just beyond the capacity, far beyond the
+  // counts, brings the next block.
+  while (doc.GetEntityCount() + entities >= doc.GetEntityCapacity()) {
+    if (!doc.PutEntityRecord(doc.GetEntityCapacity(), EntityRecord{})) return false;
+  }
+  while (doc.GetPointCount() + points >= doc.GetPointCapacity()) {
+    const PointRecord blank{};
+    if (!doc.PutPoints(&blank, 1, doc.GetPointCapacity() - 1, 0)) return false;
+  }
+  return true;
+}
+
+bool CHALVFillet::DeletePair(std::int32_t e1, std::int32_t e2) {
+  CHALVDoc& doc = *m_pDocument;
+  const std::int32_t before = doc.GetEntityCount();
+  doc.OrEntityFlags(e1, kDeleteMark);
+  doc.OrEntityFlags(e2, kDeleteMark);
+  doc.DeleteMarkedEntities(kDeleteMark, 1);
+  if (doc.GetEntityCount() < before) return true;
+  // Nothing went (no work buffer): the marks go again.
+  for (const std::int32_t e : {e1, e2}) doc.SetEntityFlags(e, doc.GetEntityFlags(e) & ~kDeleteMark);
+  return false;
+}
+
 PointRecord CHALVFillet::FromPlane(const Point2& p, double depth) const {
   PointRecord q = At(p.x, p.y, depth);
   RotatePointFromPlane(&q, m_rotation);
@@ -496,7 +529,7 @@ int CHALVFillet::FilletOrChamfer(std::uint16_t commandId, PointRecord* points, s
   // itself never changes before the outline is joined.
   auto failPlane = [&](std::int32_t message) {
     if (planeFillet) RestoreTableCounts();
-    Fail(message);
+    if (message != 0) Fail(message);
     return 0;
   };
   if (planeFillet) {
@@ -637,6 +670,12 @@ int CHALVFillet::FilletOrChamfer(std::uint16_t commandId, PointRecord* points, s
     }
   }
 
+  // Room for everything the construction adds, so that no add of the
+  // steps below needs a block the store might refuse after the picked
+  // entities were changed.
+  if (!ReserveRoom(kMostEntitiesAdded, kMostPointsAdded + (planeFillet ? 2 * doc.GetEntityPointCount(e1) : 0)))
+    return failPlane(0);
+
   // Each picked segment becomes a 2-point line of its own.
   if (line1 && s1 < doc.GetEntityPointCount(e1) - 1) {
     SplitLineAtPoint(e1, s1 + 1);
@@ -752,9 +791,7 @@ int CHALVFillet::FilletOrChamfer(std::uint16_t commandId, PointRecord* points, s
   if (leaveLines && !line1 && !addArcCut(arc1, piece1)) return failAdd();
 
   // The picked pieces go; the fillet's index follows them down.
-  doc.OrEntityFlags(e1, kDeleteMark);
-  doc.OrEntityFlags(e2, kDeleteMark);
-  doc.DeleteMarkedEntities(kDeleteMark, 1);
+  if (!DeletePair(e1, e2)) return failAdd();
   if (!chamfer) {
     filletEntity -= (e1 < filletEntity ? 1 : 0) + (e2 < filletEntity ? 1 : 0);
     std::memcpy(points, &filletEntity, sizeof filletEntity);
@@ -774,8 +811,10 @@ int CHALVFillet::FilletOrChamfer(std::uint16_t commandId, PointRecord* points, s
       return 1;
     }
     pass.Erase(pickedPlane);
-    doc.OrEntityFlags(pickedPlane, kDeleteMark);
-    doc.DeleteMarkedEntities(kDeleteMark, 1);
+    if (!DeletePair(pickedPlane, pickedPlane)) {
+      RestoreTableCounts();
+      return 0;
+    }
   }
 
   if (leaveLines) {

@@ -103,6 +103,12 @@ class CHALVFillet {
   int AddPlaneLine(const Point2& from, const Point2& to, double depth, std::int32_t* made);
   int AddPoints(unsigned type, const EntityRecord* attributes, const PointRecord* points, std::int32_t count,
                 std::int32_t* made);
+  // Grows the tables ahead so that the given numbers of entities and
+  // points can be appended without a new block; false when refused.
+  bool ReserveRoom(std::int32_t entities, std::int32_t points);
+  // Marks the entities (one, when both are the same) and deletes them;
+  // false with the marks cleared when nothing could be deleted.
+  bool DeletePair(std::int32_t e1, std::int32_t e2);
   PointRecord FromPlane(const Point2& p, double depth) const;
   void Fail(std::int32_t messageId) const;
 

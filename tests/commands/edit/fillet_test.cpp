@@ -19,6 +19,7 @@
 #include "core/pointbuffer.h"
 #include "document/dispatchfixture.h"
 #include "document/undostore.h"
+#include "platform/memory.h"
 
 namespace dispatchtest {
 namespace {
@@ -454,6 +455,72 @@ TEST_F(FilletTest, ReportsTheFilletEntityAndItsDirection) {
   ASSERT_EQ(made, 1) << "after the second line's remainder, the picked lines gone";
   EXPECT_EQ(count, 1) << "from (0, 10) on the second line to (10, 0) on the first";
   EXPECT_EQ(doc.GetEntityType(1), kEntCircleArc);
+}
+
+}  // namespace
+}  // namespace dispatchtest
+
+namespace dispatchtest {
+namespace {
+
+// Each allocation of a fillet run failing in turn (the table's next block
+// among them: the drawing fills its first block but for the room the
+// offsets take): the run either completes, or fails with "Command failed!"
+// and the drawing exactly as it was, the picked entities still there and
+// no working mark left.
+TEST_F(FilletTest, EveryAllocationFailingInTurnCompletesOrChangesNothing) {
+  Options().filletSize[kFilletRadiusSlot] = 5.0;
+  Options().filletSwitch[kFilletSwitch] = 1;
+  const std::int32_t entities = EntityTable::kPerBlock - 4;
+  const double s60 = 50 * std::sin(kHalfTurn / 3);
+  struct Case {
+    const char* name;
+    bool arcs;
+    PointRecord pick1, pick2;
+    std::int32_t made;  // entities the run adds beyond the picked ones it removes
+  };
+  const Case cases[] = {
+      {"two arcs", true, Pt(25, s60), Pt(55, s60), 3},
+      {"two segments of a polyline", false, Pt(50, 1), Pt(99, 50), 5},
+  };
+  for (const Case& c : cases) {
+    bool blockRefused = false;
+    for (int k = 0;; ++k) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(k));
+      doc.ResetDocument();
+      for (std::int32_t i = 0; doc.GetEntityCount() < entities - 2; ++i) AddLine(5000 + i, 5000, 5000 + i, 5001);
+      if (c.arcs) {
+        AddArc({0, 0}, 50, 0, 90);
+        AddArc({80, 0}, 50, 90, 180);
+      } else {
+        Add(kEntVector, {Pt(0, 0), Pt(100, 0), Pt(100, 100), Pt(0, 100)});
+        AddLine(500, 500, 600, 500);
+      }
+      doc.ClearUndoHistory();
+      const auto before = Tables();
+      boxes.boxes.clear();
+      Enter(kFillet, {c.pick1, c.pick2});
+      int result = 0;
+      int refused = 0;
+      {
+        platform::ScopedAllocFailure fail(k, 2);  // an allocation and its retry
+        result = doc.DispatchCommand(kFillet, 0);
+        refused = fail.failures();
+      }
+      doc.PopCommandEntry();
+      ExpectNoWorkMark();
+      if (result == 1) {
+        EXPECT_EQ(doc.GetEntityCount(), entities + c.made);
+      } else {
+        EXPECT_EQ(LastBox().rfind(kCommandFailed, 0), 0u);
+        EXPECT_EQ(doc.GetEntityCount(), entities);
+        EXPECT_EQ(Tables(), before);
+        if ((doc.GetStoreStatus() & kStoreOutOfMemory) != 0) blockRefused = true;
+      }
+      if (refused == 0) break;  // the run made fewer allocations than k
+    }
+    EXPECT_TRUE(blockRefused) << c.name << ": one run met the table's next block";
+  }
 }
 
 }  // namespace
