@@ -1,6 +1,9 @@
 // The dispatch's cases of the fillet executor: Chamfer and Fillet between
 // the two entities picked at the entered points.
 
+#include <algorithm>
+#include <vector>
+
 #include "app/halvapp.h"
 #include "commands/edit/fillet.h"
 #include "document/dispatchcall.h"
@@ -14,9 +17,32 @@ constexpr std::uint16_t kCmdFillet = 10325;
 // application's fillet sizes, and of their leave-lines switches.
 constexpr std::size_t kChamferDepthSlot = 0;
 constexpr std::size_t kFilletRadiusSlot = 1;
+// More entities of the newest undo step than two picks save: not the
+// step of the picks.
+constexpr std::size_t kMostPickedEntities = 8;
+
+// The entities the command's undo step saved (undo mark 1): its rule made
+// the fillet's own two picks, so they are among these.
+std::vector<std::int32_t> SavedByPicks(const CHALVDoc& doc) {
+  std::vector<std::int32_t> saved;
+  bool tooMany = false;
+  doc.Entities().ForEach(0, std::min(doc.GetEntityCount(), doc.GetEntityCapacity()),
+                         [&](EntityRecord& r, std::int32_t i) {
+                           if (r.undoMark != 1) return true;
+                           if (saved.size() == kMostPickedEntities) {
+                             tooMany = true;
+                             return false;
+                           }
+                           saved.push_back(i);
+                           return true;
+                         });
+  if (tooMany) saved.clear();
+  return saved;
+}
 
 int RunFillet(DispatchCall& call, std::uint16_t commandId, double distance) {
   CHALVFillet fillet(&call.doc);
+  if (call.undoSaved) fillet.SetPickCandidates(SavedByPicks(call.doc));
   std::int32_t count = call.count;
   const int result = fillet.FilletOrChamfer(commandId, call.points(), count, distance, 0);
   // A store that refused an append refuses the roll-back's re-adds too: it

@@ -109,6 +109,36 @@ CHALVFillet::CHALVFillet(CHALVDoc* document)
 
 CHALVFillet::~CHALVFillet() = default;
 
+bool CHALVFillet::PickAt(const PointRecord& at, std::int32_t& entity, std::int32_t& segment) const {
+  entity = -1;
+  segment = -1;
+  if (!m_pView) return false;
+  const std::int32_t entities = m_pDocument->GetEntityCount();
+  auto pick = [&](std::int32_t only, std::int32_t& found, std::int32_t& index, double& distance) {
+    std::array<PointRecord, 3> probe{at, at, at};
+    found = -1;
+    index = -1;
+    PickEntity(PickRequest{*m_pView, probe.data(), &found, &index, nullptr, kFilletPickFlags, kPickAperture,
+                           nullptr, only});
+    distance = Distance3(probe[0], at);
+    return found >= 0 && found < entities;
+  };
+  double nearest = -1.0;
+  for (const std::int32_t candidate : m_pickCandidates) {
+    if (candidate < 0 || candidate >= entities) continue;
+    std::int32_t found = -1, index = -1;
+    double distance = 0.0;
+    if (pick(candidate, found, index, distance) && (nearest < 0.0 || distance < nearest)) {
+      nearest = distance;
+      entity = found;
+      segment = index;
+    }
+  }
+  if (entity >= 0) return true;
+  double ignored = 0.0;
+  return pick(-1, entity, segment, ignored);
+}
+
 void CHALVFillet::Fail(std::int32_t messageId) const {
   if (CHALVApp* app = HalvApp()) app->m_nExtraMessageId = messageId;
 }
@@ -413,14 +443,8 @@ int CHALVFillet::FilletOrChamfer(std::uint16_t commandId, PointRecord* points, s
   const std::uint16_t givenId = commandId;
   const CHALVApp* app = HalvApp();
 
-  auto pickAt = [&](const PointRecord& at, std::int32_t& entity, std::int32_t& segment) {
-    entity = -1;
-    segment = -1;
-    if (!m_pView) return false;
-    std::array<PointRecord, 3> probe{at, at, at};
-    PickEntity(PickRequest{*m_pView, probe.data(), &entity, &segment, nullptr, kFilletPickFlags, kPickAperture,
-                           nullptr, -1});
-    return entity >= 0 && entity < doc.GetEntityCount();
+  auto pickAt = [this](const PointRecord& at, std::int32_t& entity, std::int32_t& segment) {
+    return PickAt(at, entity, segment);
   };
   auto midpoint = [&](std::int32_t entity, std::int32_t s) {
     PointRecord a{}, b{};

@@ -11,6 +11,7 @@
 // before the picked entities change). Neither outlives the call.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/plane.h"
 #include "core/records.h"
@@ -43,6 +44,12 @@ class CHALVFillet {
   // first's, else 0.
   int FilletOrChamfer(std::uint16_t commandId, PointRecord* points, std::int32_t& count, double distance,
                       std::int32_t flags);
+
+  // The entities the picks can find at most (the ones the command's undo
+  // step saved, found by the same picks): each pick then measures only
+  // these. Without them, or when none of them is hit, a pick measures the
+  // whole drawing.
+  void SetPickCandidates(std::vector<std::int32_t> entities) { m_pickCandidates = std::move(entities); }
 
   // ---- Building blocks ----------------------------------------------------------
   void SaveTableCounts();
@@ -111,6 +118,9 @@ class CHALVFillet {
   bool DeletePair(std::int32_t e1, std::int32_t e2);
   PointRecord FromPlane(const Point2& p, double depth) const;
   void Fail(std::int32_t messageId) const;
+  // The entity nearest the point within the pick aperture, and the first
+  // point of its nearest segment; false when none.
+  bool PickAt(const PointRecord& at, std::int32_t& entity, std::int32_t& segment) const;
 
   CHALVDoc* m_pDocument;
   CHALVView* m_pView;
@@ -129,4 +139,5 @@ class CHALVFillet {
   std::int32_t m_nWorkCount = 0;
   PlaneRotation m_rotation{1.0, 0.0, 1.0, 0.0};
   double m_dCornerRadius = 0.0;
+  std::vector<std::int32_t> m_pickCandidates;
 };

@@ -457,6 +457,24 @@ TEST_F(FilletTest, ReportsTheFilletEntityAndItsDirection) {
   EXPECT_EQ(doc.GetEntityType(1), kEntCircleArc);
 }
 
+// Picks measure the given candidates (the undo step's entities); when none
+// of them is hit they measure the whole drawing.
+TEST_F(FilletTest, PicksFallBackToTheWholeDrawing) {
+  AddLine(0, 0, 100, 0);
+  AddLine(0, 0, 0, 100);
+  const std::int32_t far = AddLine(900, 900, 1000, 900);
+  CHALVFillet fillet(&doc);
+  fillet.SetPickCandidates({far});
+  std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+  points[0] = Pt(50, 1);
+  points[1] = Pt(1, 50);
+  std::int32_t count = 2;
+  ASSERT_EQ(fillet.FilletOrChamfer(kFillet, points.data(), count, 10.0, 0), 1);
+  ASSERT_EQ(doc.GetEntityCount(), 4);
+  EXPECT_EQ(PointsOf(0)[0].x, 900.0) << "the far line stays";
+  EXPECT_EQ(doc.GetEntityType(2), kEntCircleArc);
+}
+
 }  // namespace
 }  // namespace dispatchtest
 
