@@ -457,6 +457,115 @@ TEST_F(FilletTest, ReportsTheFilletEntityAndItsDirection) {
   EXPECT_EQ(doc.GetEntityType(1), kEntCircleArc);
 }
 
+// Lines in a tilted plane of a 3-D drawing, handed over by index: the
+// fillet is built in their plane and turned back into it.
+TEST_F(FilletTest, FilletInATiltedPlane) {
+  doc.m_n2DDrawing = 0;
+  const double h = 100.0 / std::sqrt(2.0);
+  Add(kEntVector, {Pt(0, 0, 0), Pt(100, 0, 0)});
+  Add(kEntVector, {Pt(0, 0, 0), Pt(0, h, h)});
+  CHALVFillet fillet(&doc);
+  std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+  const std::int32_t pair[2] = {0, 1};
+  std::memcpy(points.data(), pair, sizeof pair);
+  std::int32_t count = 0;
+  ASSERT_EQ(fillet.FilletOrChamfer(kFillet, points.data(), count, 10.0, CHALVFillet::kByEntityIndex), 1);
+  ASSERT_EQ(doc.GetEntityCount(), 3);
+  ASSERT_EQ(doc.GetEntityType(1), kEntCircleArc);
+  const auto arc = PointsOf(1);
+  const double u = 10.0 / std::sqrt(2.0);
+  auto near = [](const PointRecord& p, double x, double y, double z) {
+    return std::fabs(p.x - x) < kTolerance && std::fabs(p.y - y) < kTolerance && std::fabs(p.z - z) < kTolerance;
+  };
+  EXPECT_TRUE(near(arc[0], 10, u, u)) << arc[0].x << " " << arc[0].y << " " << arc[0].z;
+  EXPECT_TRUE(near(arc[1], 10, 0, 0) || near(arc[2], 10, 0, 0));
+  EXPECT_TRUE(near(arc[1], 0, u, u) || near(arc[2], 0, u, u));
+  const auto first = PointsOf(2);
+  EXPECT_TRUE(near(first[0], 10, 0, 0));
+  const auto second = PointsOf(0);
+  EXPECT_TRUE(near(second[0], 0, h, h));
+  EXPECT_TRUE(near(second[1], 0, u, u));
+}
+
+// Arcs and lines in a tilted plane give the fillet of the same figure in
+// the XY plane, tilted: the plane z = y, reached by (x, y, 0) ->
+// (x, y / sqrt 2, y / sqrt 2).
+TEST_F(FilletTest, ArcsInATiltedPlaneGiveTheTiltedFigure) {
+  const double s = 1.0 / std::sqrt(2.0);
+  auto tilt = [s](const PointRecord& p) { return Pt(p.x, p.y * s, p.y * s); };
+  struct Case {
+    const char* name;
+    bool secondIsArc;
+  };
+  for (const Case c : {Case{"a line and an arc", false}, Case{"two arcs", true}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<PointRecord>> flat;
+    for (const bool tilted : {false, true}) {
+      doc.ResetDocument();
+      doc.m_n2DDrawing = 0;
+      auto place = [&](std::vector<PointRecord> p) {
+        if (tilted)
+          for (PointRecord& q : p) q = tilt(q);
+        return p;
+      };
+      // The arcs by centre, start and a point toward the end.
+      auto arc = [&](Vec centre, Vec start, Vec end) {
+        std::vector<PointRecord> p = place({Pt(centre.x, centre.y), Pt(start.x, start.y), Pt(end.x, end.y)});
+        p.resize(PointWorkBuffer::kCapacity);
+        int n = 3;
+        EXPECT_EQ(DefineArcCenterBeginEnd(p.data(), n), 1);
+        p.resize(static_cast<std::size_t>(n));
+        Add(kEntCircleArc, p);
+      };
+      arc({0, 0}, {50, 0}, {0, 50});
+      if (c.secondIsArc)
+        arc({80, 0}, {80, 50}, {30, 0});
+      else
+        Add(kEntVector, place({Pt(-20, 30), Pt(100, 30)}));
+      CHALVFillet fillet(&doc);
+      std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+      const std::int32_t pair[2] = {0, 1};
+      std::memcpy(points.data(), pair, sizeof pair);
+      std::int32_t count = 0;
+      ASSERT_EQ(fillet.FilletOrChamfer(kFillet, points.data(), count, 5.0, CHALVFillet::kByEntityIndex), 1);
+      ASSERT_EQ(doc.GetEntityCount(), 3);
+      for (std::int32_t e = 0; e < 3; ++e) {
+        const auto got = PointsOf(e);
+        if (!tilted) {
+          flat.push_back(got);
+          continue;
+        }
+        const auto& want = flat[static_cast<std::size_t>(e)];
+        ASSERT_EQ(doc.GetEntityType(e), e == 1 || c.secondIsArc || e == 2 ? kEntCircleArc : kEntVector) << e;
+        // Centre, start and end of each piece (an arc's plane point may sit
+        // elsewhere on its plane).
+        for (std::size_t i = 0; i < std::min<std::size_t>(3, want.size()); ++i) {
+          const PointRecord w = tilt(want[i]);
+          EXPECT_NEAR(got[i].x, w.x, 1e-6) << e << " " << i;
+          EXPECT_NEAR(got[i].y, w.y, 1e-6) << e << " " << i;
+          EXPECT_NEAR(got[i].z, w.z, 1e-6) << e << " " << i;
+        }
+      }
+    }
+  }
+}
+
+// The added entities take the attributes of the entity picked first.
+TEST_F(FilletTest, NewEntitiesTakeTheFirstPickedEntitysAttributes) {
+  constexpr std::int32_t kColor = 0x02112233;
+  constexpr std::uint16_t kMaterial = 3;
+  AddLine(0, 0, 100, 0);
+  AddLine(0, 0, 0, 100);
+  doc.SetEntityColor(1, kColor);
+  doc.SetEntityMaterial(1, kMaterial);
+  ASSERT_EQ(Run(kFillet, {Pt(1, 50), Pt(50, 1)}), 1);
+  ASSERT_EQ(doc.GetEntityCount(), 3);
+  for (std::int32_t e = 0; e < 3; ++e) {
+    EXPECT_EQ(doc.GetEntityColor(e), kColor) << e;
+    EXPECT_EQ(doc.GetEntityMaterial(e), kMaterial) << e;
+  }
+}
+
 // Picks measure the given candidates (the undo step's entities); when none
 // of them is hit they measure the whole drawing.
 TEST_F(FilletTest, PicksFallBackToTheWholeDrawing) {
