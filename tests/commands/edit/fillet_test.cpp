@@ -342,6 +342,21 @@ TEST_F(FilletTest, FilletOfArcsAndOfALineWithAnArc) {
   }
 }
 
+// An arc smaller than the fillet has no inner offset: the fillet touches
+// it from outside.
+TEST_F(FilletTest, ArcSmallerThanTheRadiusIsFilletedFromOutside) {
+  AddArc({0, 0}, 5, 0, 180);
+  AddLine(-20, 3, 20, 3);
+  doc.ClearUndoHistory();
+  const auto before = Tables();
+  ASSERT_EQ(Run(kFillet, {Pt(0, 5), Pt(15, 3)}), 1);
+  ASSERT_EQ(doc.GetEntityCount(), 3);
+  const auto fillet = PointsOf(1);
+  EXPECT_NEAR(Dist(fillet[0], Vec{0, 0}), 15.0, kTolerance);
+  EXPECT_NEAR(std::fabs(fillet[0].y - 3), 10.0, kTolerance);
+  ExpectUndoRestores(before, 2);
+}
+
 // With the leave-lines switch an arc keeps its part beyond the tangent
 // point as an arc of its own.
 TEST_F(FilletTest, LeaveLinesKeepsTheArcsCutOffPart) {
