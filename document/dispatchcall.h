@@ -78,7 +78,8 @@ int CutSelection(DispatchCall& call);
 
 // end of points cases.
 // halvdoc_dispatch_fillet.cpp: the fillet cases.
-
+int Chamfer(DispatchCall& call);
+int Fillet(DispatchCall& call);
 // end of fillet cases.
 // halvdoc_dispatch_weld.cpp: the weld cases.
 

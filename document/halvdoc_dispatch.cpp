@@ -40,6 +40,8 @@ constexpr std::uint16_t kCmdEraseLast = 10371;
 constexpr std::uint16_t kCmdRuler = 10650;
 constexpr std::uint16_t kCmdCombineLines = 10302;
 constexpr std::uint16_t kCmdMakePlane = 10314;
+constexpr std::uint16_t kCmdChamfer = 10324;
+constexpr std::uint16_t kCmdFillet = 10325;
 constexpr std::uint16_t kCmdCut = 57635;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
@@ -248,6 +250,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
     {kCmdMakePlane, dispatchcases::MakePlane},
+    {kCmdChamfer, dispatchcases::Chamfer},
+    {kCmdFillet, dispatchcases::Fillet},
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},

@@ -1,0 +1,68 @@
+// The dispatch's cases of the fillet executor: Chamfer and Fillet between
+// the two entities picked at the entered points.
+
+#include <algorithm>
+#include <vector>
+
+#include "app/halvapp.h"
+#include "commands/edit/fillet.h"
+#include "document/dispatchcall.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdChamfer = 10324;
+constexpr std::uint16_t kCmdFillet = 10325;
+
+// Places of the chamfer depth and the fillet radius among the
+// application's fillet sizes, and of their leave-lines switches.
+constexpr std::size_t kChamferDepthSlot = 0;
+constexpr std::size_t kFilletRadiusSlot = 1;
+// More entities of the newest undo step than two picks save: not the
+// step of the picks.
+constexpr std::size_t kMostPickedEntities = 8;
+
+// The entities the command's undo step saved (undo mark 1): its rule made
+// the fillet's own two picks, so they are among these.
+std::vector<std::int32_t> SavedByPicks(const CHALVDoc& doc) {
+  std::vector<std::int32_t> saved;
+  bool tooMany = false;
+  doc.Entities().ForEach(0, std::min(doc.GetEntityCount(), doc.GetEntityCapacity()),
+                         [&](EntityRecord& r, std::int32_t i) {
+                           if (r.undoMark != 1) return true;
+                           if (saved.size() == kMostPickedEntities) {
+                             tooMany = true;
+                             return false;
+                           }
+                           saved.push_back(i);
+                           return true;
+                         });
+  if (tooMany) saved.clear();
+  return saved;
+}
+
+int RunFillet(DispatchCall& call, std::uint16_t commandId, double distance) {
+  CHALVFillet fillet(&call.doc);
+  if (call.undoSaved) fillet.SetPickCandidates(SavedByPicks(call.doc));
+  std::int32_t count = call.count;
+  const int result = fillet.FilletOrChamfer(commandId, call.points(), count, distance, 0);
+  // A store that refused an append refuses the roll-back's re-adds too: it
+  // would take the picked entities out and never bring them back. The
+  // fillet keeps them in place until its adds are through, so a failure
+  // leaves them where they are.
+  if (result == 0 && call.doc.GetStoreStatus() != 0) call.undoSaved = 0;
+  return result;
+}
+
+}  // namespace
+
+namespace dispatchcases {
+
+int Chamfer(DispatchCall& call) {
+  return RunFillet(call, kCmdChamfer, call.app.m_cmdOptions.filletSize[kChamferDepthSlot]);
+}
+
+int Fillet(DispatchCall& call) {
+  return RunFillet(call, kCmdFillet, call.app.m_cmdOptions.filletSize[kFilletRadiusSlot]);
+}
+
+}  // namespace dispatchcases
