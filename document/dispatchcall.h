@@ -81,7 +81,7 @@ int CutSelection(DispatchCall& call);
 
 // end of fillet cases.
 // halvdoc_dispatch_weld.cpp: the weld cases.
-
+int WeldSelection(DispatchCall& call);
 // end of weld cases.
 // halvdoc_dispatch_trims.cpp: the trims cases.
 

@@ -40,6 +40,7 @@ constexpr std::uint16_t kCmdEraseLast = 10371;
 constexpr std::uint16_t kCmdRuler = 10650;
 constexpr std::uint16_t kCmdCombineLines = 10302;
 constexpr std::uint16_t kCmdMakePlane = 10314;
+constexpr std::uint16_t kCmdSelectionWeld = 10411;
 constexpr std::uint16_t kCmdCut = 57635;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
@@ -255,6 +256,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdFitToAllWindows, FitToAllWindows},
+    {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
     {kCmdOriginalSize, OriginalSize},
