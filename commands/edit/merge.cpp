@@ -7,12 +7,14 @@
 #include "app/halvapp.h"
 #include "app/waitcursorscope.h"
 #include "commands/create/chain.h"
+#include "core/curves.h"
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "document/undostore.h"
 #include "frame/curvework.h"
 #include "view/halvview.h"
+#include "view/pick/intersect.h"
 
 namespace {
 
@@ -231,12 +233,87 @@ Piece ArcPiece(const std::vector<PointRecord>& circle, const PointRecord& start,
   return piece;
 }
 
-// The arcs of a circle between its crossings, sorted by angle about the
-// centre, that keep returns true for: pairs (last, first), (first, second)...
+// A circle or an ellipse in the plane's frame, seen through the frame in
+// which it is a circle of radius `radius` about its centre (for a circle
+// that frame is the plane's own).
+struct Conic {
+  bool ellipse = false;
+  std::vector<PointRecord> points;  // defining points (an ellipse's all seven)
+  PointRecord centre{};
+  double radius = 0.0;
+  double sine = 0.0, cosine = 1.0, ratio = 1.0;
+
+  PointRecord ToRound(PointRecord p) const {
+    if (!ellipse) return p;
+    double factor = 1.0;
+    MapPointToEllipseFrame(centre, p.x, p.y, sine, cosine, ratio, factor);
+    return p;
+  }
+  PointRecord FromRound(PointRecord p) const {
+    if (ellipse) MapPointFromEllipseFrame(centre, p.x, p.y, sine, cosine, ratio);
+    return p;
+  }
+  bool Inside(const PointRecord& p) const {
+    return radius - Distance(centre, ToRound(p)) > kInsideCircleTolerance;
+  }
+  // The midpoint of the counter-clockwise arc from start to end.
+  PointRecord Midpoint(const PointRecord& start, const PointRecord& end) const {
+    return FromRound(ArcMidpoint(centre, ToRound(start), ToRound(end)));
+  }
+  // Crossings of the segment p -> q (q excluded), in order from p.
+  int Crossings(const PointRecord& p, const PointRecord& q, PointRecord* out) const {
+    const int n = SegmentCircleCrossings(ToRound(p), ToRound(q), centre, radius, out);
+    for (int i = 0; i < n; ++i) out[i] = FromRound(out[i]);
+    return n;
+  }
+  // The counter-clockwise arc from start to end: a Circle/Arc of the
+  // circle's points, an elliptical arc of the ellipse's seven.
+  Piece Arc(const PointRecord& start, const PointRecord& end) const {
+    Piece piece = ArcPiece(points, start, end);
+    if (ellipse) piece.type = kEntEllipseArc;
+    return piece;
+  }
+};
+
+// The conic of a side's points (in the plane's frame); false when it has no
+// size.
+bool MakeConic(unsigned type, const std::vector<PointRecord>& points, Conic& out) {
+  if (points.size() < 2) return false;
+  out = Conic{};
+  out.centre = points[0];
+  if (type == kEntCircleArc) {
+    out.points = points;
+    out.radius = Distance(points[0], points[1]);
+    return out.radius > 0.0;
+  }
+  if (type != kEntEllipse || points.size() < 3) return false;
+  std::vector<PointRecord> seven(8, points[0]);
+  std::copy(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(points.size(), 7)),
+            seven.begin());
+  auto n = static_cast<int>(std::min<std::size_t>(points.size(), 7));
+  if (n == 4) {
+    seven[5] = seven[3];
+    n = 6;
+  }
+  EllipseAxisFrame frame;
+  if (!FindEllipseAxisFrame(seven.data(), n, frame) || !(frame.ratio > 0.0)) return false;
+  for (PointRecord& p : seven) p.z = points[0].z;
+  seven.resize(7);
+  out.ellipse = true;
+  out.points = seven;
+  out.radius = frame.a;
+  out.sine = frame.sinR;
+  out.cosine = frame.cosR;
+  out.ratio = frame.ratio;
+  return out.radius > 0.0;
+}
+
+// The arcs of a conic between its crossings, sorted by angle about its
+// centre, whose midpoints keep accepts: pairs (last, first), (first,
+// second) and so on.
 template <typename Keep>
-void AddOutsideArcs(const std::vector<PointRecord>& circle, std::vector<PointRecord> crossings, Keep&& keep,
-                    std::vector<Piece>& pieces) {
-  const PointRecord centre = circle[0];
+void AddOutsideArcs(const Conic& conic, std::vector<PointRecord> crossings, Keep&& keep, std::vector<Piece>& pieces) {
+  const PointRecord centre = conic.centre;
   auto angle = [&](const PointRecord& p) { return VectorAngle(p.x - centre.x, p.y - centre.y, nullptr); };
   std::stable_sort(crossings.begin(), crossings.end(),
                    [&](const PointRecord& a, const PointRecord& b) { return angle(a) < angle(b); });
@@ -244,7 +321,7 @@ void AddOutsideArcs(const std::vector<PointRecord>& circle, std::vector<PointRec
   for (std::size_t i = 0; i < n; ++i) {
     const PointRecord& s = crossings[(i + n - 1) % n];
     const PointRecord& e = crossings[i];
-    if (keep(ArcMidpoint(centre, s, e))) pieces.push_back(ArcPiece(circle, s, e));
+    if (keep(conic.Midpoint(s, e))) pieces.push_back(conic.Arc(s, e));
   }
 }
 
@@ -275,12 +352,13 @@ class WeldUnion {
     bool built = false;
     if (ta == kEntCircleArc && tb == kEntCircleArc) {
       built = TwoCircles();
-    } else if (ta == kEntVector && tb == kEntCircleArc) {
-      built = PolylineAndCircle();
+    } else if (ta == kEntVector && (tb == kEntCircleArc || tb == kEntEllipse)) {
+      built = PolylineAndCurve();
     } else if (ta == kEntVector && tb == kEntVector) {
       built = TwoPolylines();
+    } else if (ta == kEntEllipse && (tb == kEntCircleArc || tb == kEntEllipse)) {
+      built = EllipseFirst();
     }
-    // An ellipse side has no union yet: the pair stays as it is.
     if (!built || pieces_.empty()) return 0;
     return Apply();
   }
@@ -312,35 +390,74 @@ class WeldUnion {
     return true;
   }
 
-  bool PolylineAndCircle() {
+  bool PolylineAndCurve() {
     const std::vector<PointRecord> ring = Ring(a_.points);
-    const std::vector<PointRecord>& circle = b_.points;
-    const double r = Distance(circle[0], circle[1]);
+    Conic curve;
+    if (!MakeConic(b_.type, b_.points, curve)) return false;
     std::vector<BoundaryItem> list = VertexList(ring);
-    std::vector<PointRecord> onCircle;
+    std::vector<PointRecord> onCurve;
     const std::vector<std::size_t> vertices = VertexPositions(list);
     for (std::size_t k = vertices.size() - 1; k-- > 0;) {
       // From the last edge back, so earlier positions stay valid.
       PointRecord found[2];
       const std::size_t u = vertices[k];
-      const int n = SegmentCircleCrossings(list[u].point, list[vertices[k + 1]].point, circle[0], r, found);
+      const int n = curve.Crossings(list[u].point, list[vertices[k + 1]].point, found);
       for (int i = n - 1; i >= 0; --i) {
         InsertOnEdge(list, u, found[i]);
-        onCircle.push_back(found[i]);
+        onCurve.push_back(found[i]);
       }
     }
-    DropRepeats(onCircle);
-    if (onCircle.size() < 2) return false;
+    DropRepeats(onCurve);
+    if (onCurve.size() < 2) return false;
     std::vector<bool> kept(list.size() - 1);
     for (std::size_t k = 0; k + 1 < list.size(); ++k)
-      kept[k] = !PointInsideCircle(circle, CHALVMerge::Midpoint2D(list[k].point, list[k + 1].point));
+      kept[k] = !curve.Inside(CHALVMerge::Midpoint2D(list[k].point, list[k + 1].point));
     for (std::vector<PointRecord>& points : PiecesOf(list, kept)) pieces_.push_back({kEntVector, std::move(points)});
     AddOutsideArcs(
-        circle, onCircle,
+        curve, onCurve,
         [&](const PointRecord& mid) {
           return CHALVMerge::PointInPolygon(ring.data(), static_cast<std::int32_t>(ring.size()), mid.x, mid.y) == 0;
         },
         pieces_);
+    grouped_ = true;
+    return true;
+  }
+
+  // An ellipse and a circle or a second ellipse: the crossings of the
+  // ellipse's outline (as it is drawn) with the other, at most
+  // kMaxEllipseCrossings of them.
+  bool EllipseFirst() {
+    Conic first, second;
+    if (!MakeConic(a_.type, a_.points, first) || !MakeConic(b_.type, b_.points, second)) return false;
+    constexpr int kOutlineSegments = 36;  // 18 steps per half turn
+    std::vector<PointRecord> crossings;
+    PointRecord previous{};
+    for (int k = 0; k <= kOutlineSegments; ++k) {
+      const double t = kFullTurn * k / kOutlineSegments;
+      const PointRecord onRound =
+          At(first.centre.x + first.radius * std::cos(t), first.centre.y + first.radius * std::sin(t));
+      const PointRecord point = first.FromRound(onRound);
+      if (k > 0) {
+        PointRecord found[2];
+        const int n = second.Crossings(previous, point, found);
+        crossings.insert(crossings.end(), found, found + n);
+      }
+      previous = point;
+    }
+    DropRepeats(crossings);
+    if (crossings.size() < 2 || crossings.size() > static_cast<std::size_t>(CHALVMerge::kMaxEllipseCrossings))
+      return false;
+    const PointRecord centre = second.centre;
+    auto angle = [&](const PointRecord& p) { return VectorAngle(p.x - centre.x, p.y - centre.y, nullptr); };
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [&](const PointRecord& p, const PointRecord& q) { return angle(p) < angle(q); });
+    const std::size_t n = crossings.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const PointRecord& s = crossings[(i + n - 1) % n];
+      const PointRecord& e = crossings[i];
+      if (!first.Inside(second.Midpoint(s, e))) pieces_.push_back(second.Arc(s, e));
+      if (!second.Inside(first.Midpoint(s, e))) pieces_.push_back(first.Arc(s, e));
+    }
     grouped_ = true;
     return true;
   }

@@ -271,6 +271,63 @@ TEST_P(WeldSquareCircleTest, KeepOutsidePartsInOneGroup) {
 INSTANTIATE_TEST_SUITE_P(Planes, WeldSquareCircleTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Tilted" : "XY"; });
 
+// An ellipse of semi-axes 10 along x and 5 along y about (cx, cy).
+std::vector<PointRecord> EllipseAt(double cx, double cy) {
+  const PointRecord end = Pt(cx + 10, cy), minor = Pt(cx, cy + 5);
+  return {Pt(cx, cy), end, end, end, minor, end, minor};
+}
+
+struct EllipsePairCase {
+  const char* name;
+  bool circleFirst;     // the circle added before the ellipse
+  double circleRadius;  // of the circle about (10, 0)
+  std::int32_t pieces;
+};
+
+class WeldEllipseTest : public WeldTest, public ::testing::WithParamInterface<EllipsePairCase> {};
+
+// An ellipse welds with a circle, whichever comes first in the drawing: the
+// parts outside each other stay, elliptical arcs for the
+// ellipse, all in one new group; the crossings lie on the circle.
+TEST_P(WeldEllipseTest, KeepsOutsideParts) {
+  const EllipsePairCase& c = GetParam();
+  const PointRecord circleCentre = Pt(10, 0);
+  if (c.circleFirst) AddCircle(circleCentre.x, circleCentre.y, c.circleRadius);
+  Add(kEntEllipse, EllipseAt(0, 0));
+  if (!c.circleFirst) AddCircle(circleCentre.x, circleCentre.y, c.circleRadius);
+  WeldAndExpectUndo([&] {
+    ASSERT_EQ(doc.GetEntityCount(), c.pieces);
+    EXPECT_EQ(CountOfType(kEntEllipse), 0);
+    const std::int16_t group = doc.GetEntityGroup(0);
+    EXPECT_NE(group, 0);
+    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
+      EXPECT_EQ(doc.GetEntityGroup(e), group);
+      if (doc.GetEntityType(e) != kEntCircleArc) continue;
+      const std::vector<PointRecord> arc = PointsOf(e);
+      for (int end = 1; end <= 2; ++end)
+        EXPECT_NEAR(std::hypot(arc[end].x - circleCentre.x, arc[end].y - circleCentre.y), c.circleRadius, 1e-9);
+    }
+    EXPECT_EQ(CountOfType(kEntEllipseArc), 1);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WeldEllipseTest,
+                         ::testing::Values(EllipsePairCase{"EllipseThenCircle", false, 4, 2},
+                                           EllipsePairCase{"CircleThenEllipse", true, 4, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A square and an ellipse: the square's outside part and the ellipse's
+// outside arc.
+TEST_F(WeldTest, SquareAndEllipse) {
+  AddSquare(5, -5);
+  Add(kEntEllipse, EllipseAt(0, 0));
+  WeldAndExpectUndo([&] {
+    ASSERT_EQ(doc.GetEntityCount(), 2);
+    EXPECT_EQ(CountOfType(kEntVector), 1);
+    EXPECT_EQ(CountOfType(kEntEllipseArc), 1);
+  });
+}
+
 // Four grouped lines forming a square are chained before the weld; undo
 // brings the four lines back.
 TEST_F(WeldTest, GroupedShapeIsChainedThenWelded) {
