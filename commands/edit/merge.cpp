@@ -325,6 +325,120 @@ void AddOutsideArcs(const Conic& conic, std::vector<PointRecord> crossings, Keep
   }
 }
 
+// The direction from one point toward another.
+double DirectionTo(const PointRecord& from, const PointRecord& to) { return std::atan2(to.y - from.y, to.x - from.x); }
+
+// The first k from 1 up for which the point lies between source[k - 1] and
+// source[k] (the directions from both toward it differ by more than a
+// quarter turn each way); n - 1 when none does.
+std::size_t SegmentAround(const std::vector<PointRecord>& source, const PointRecord& point) {
+  constexpr double kQuarterTurn = 1.5707963267949;
+  constexpr double kThreeQuarterTurns = 4.7123889803847;
+  for (std::size_t k = 1; k < source.size(); ++k) {
+    const double d = std::fabs(DirectionTo(source[k], point) - DirectionTo(source[k - 1], point));
+    if (d > kQuarterTurn && d < kThreeQuarterTurns) return k;
+  }
+  return source.size() - 1;
+}
+
+// A piece of a curve converted for the weld, as a Curve again: the piece's
+// ends with the source's own points between them.
+std::vector<PointRecord> RebuildCurvePoints(const std::vector<PointRecord>& source, const std::vector<PointRecord>& piece) {
+  const std::size_t n = source.size();
+  if (n < 3 || piece.size() < 2) return piece;
+  const std::size_t wrap = n - 1;
+  std::size_t a = SegmentAround(source, piece.front());
+  if (a >= wrap) a = 0;
+  const std::size_t b = SegmentAround(source, piece.back()) - 1;
+  std::vector<PointRecord> out{piece.front()};
+  const PointRecord& before = source[a == 0 ? n - 2 : a - 1];
+  if (piece.size() > 4 && Distance(piece.front(), before) < Distance(piece.front(), source[a])) out.push_back(piece[3]);
+  const std::size_t stored = b >= a ? b - a + 1 : (n + b - a) % n;
+  for (std::size_t i = 0; i < stored; ++i) out.push_back(source[(a + i) % wrap]);
+  const PointRecord& after = source[(b + 1) % wrap];
+  if (piece.size() > 4 && Distance(piece.back(), after) < Distance(piece.back(), source[b % wrap]))
+    out.push_back(piece[piece.size() - 4]);
+  out.push_back(piece.back());
+  return out;
+}
+
+// One Bezier segment fitted to the points p[0..last]: its two inner control
+// points.
+void FitBezierSegment(const PointRecord* p, std::size_t last, PointRecord& c1, PointRecord& c2) {
+  const PointRecord& s0 = p[0];
+  const PointRecord& s1 = p[last / 3];
+  const PointRecord& s2 = p[2 * last / 3];
+  const PointRecord& s3 = p[last];
+  c1 = s0;
+  c2 = s3;
+  auto fit = [](double v0, double v1, double v2, double v3, double& first, double& second) {
+    const double r = 3.571 * v3 - 13.89 * v2 + 15.87 * v1 - 5.56 * v0;
+    const double t = 1.43 * v3 - 4.76 * v1 + 3.33 * v0 - 1.3 * r;
+    const double o = v3 - r - t - v0;
+    first = v0 + o / 3.0;
+    second = v0 + 2.0 * o / 3.0 + t / 3.0;
+  };
+  fit(s0.x, s1.x, s2.x, s3.x, c1.x, c2.x);
+  fit(s0.y, s1.y, s2.y, s3.y, c1.y, c2.y);
+}
+
+// The node (anchor and handle) that ends a fitted segment: the chain takes
+// a segment's third control point as the mirror of the next handle.
+PointRecord MirrorHandle(const PointRecord& anchor, const PointRecord& inner) {
+  PointRecord h = anchor;
+  h.x = 2.0 * anchor.x - inner.x;
+  h.y = 2.0 * anchor.y - inner.y;
+  return h;
+}
+
+// A piece of a Bezier curve chain (anchor and handle pairs) converted for
+// the weld, as a chain again: the source's nodes that the piece passes
+// through, with fitted segments from the piece's start to the first of them
+// and from the last of them to the piece's end.
+std::vector<PointRecord> RebuildBezierPoints(const std::vector<PointRecord>& nodes, const std::vector<PointRecord>& piece) {
+  std::vector<PointRecord> out;
+  const std::size_t anchors = nodes.size() / 2;
+  const std::size_t last = piece.size() - 1;
+  const auto anchorAt = [&](const PointRecord& p) -> std::ptrdiff_t {
+    for (std::size_t j = 0; j < anchors; ++j)
+      if (nodes[2 * j].x == p.x && nodes[2 * j].y == p.y) return static_cast<std::ptrdiff_t>(j);
+    return -1;
+  };
+  std::ptrdiff_t head = -1, j = -1, tail = -1, k = -1;
+  for (std::size_t i = 0; i <= last && j < 0; ++i)
+    if ((j = anchorAt(piece[i])) >= 0) head = static_cast<std::ptrdiff_t>(i);
+  for (std::size_t i = last + 1; i-- > 0 && k < 0;)
+    if ((k = anchorAt(piece[i])) >= 0) tail = static_cast<std::ptrdiff_t>(i);
+  PointRecord c1{}, c2{};
+  if (anchors < 2 || j < 0 || tail <= head) {
+    FitBezierSegment(piece.data(), last, c1, c2);
+    return {piece.front(), c1, piece.back(), MirrorHandle(piece.back(), c2)};
+  }
+  // A closed chain repeats its first anchor at the end.
+  const bool closed = nodes[0].x == nodes[2 * (anchors - 1)].x && nodes[0].y == nodes[2 * (anchors - 1)].y;
+  const std::size_t ring = closed ? anchors - 1 : anchors;
+  if (closed && static_cast<std::size_t>(j) == anchors - 1) j = 0;
+  if (closed && static_cast<std::size_t>(k) == 0 && tail > head) k = static_cast<std::ptrdiff_t>(anchors - 1);
+  if (head > 0) {
+    FitBezierSegment(piece.data(), static_cast<std::size_t>(head), c1, c2);
+    out.push_back(piece.front());
+    out.push_back(c1);
+  }
+  const std::size_t span = k >= j ? static_cast<std::size_t>(k - j) : ring - static_cast<std::size_t>(j - k);
+  for (std::size_t d = 0; d <= span; ++d) {
+    const std::size_t at = (static_cast<std::size_t>(j) + d) % (ring == 0 ? 1 : ring);
+    const std::size_t index = closed && d == span && k == static_cast<std::ptrdiff_t>(anchors - 1) ? anchors - 1 : at;
+    out.push_back(nodes[2 * index]);
+    out.push_back(nodes[2 * index + 1]);
+  }
+  if (static_cast<std::size_t>(tail) < last) {
+    FitBezierSegment(piece.data() + tail, last - static_cast<std::size_t>(tail), c1, c2);
+    out.push_back(piece.back());
+    out.push_back(MirrorHandle(piece.back(), c2));
+  }
+  return out;
+}
+
 // Drops crossings that repeat an earlier one.
 void DropRepeats(std::vector<PointRecord>& points) {
   std::vector<PointRecord> kept;
@@ -557,13 +671,37 @@ class WeldUnion {
         pieces2.front().size() == list2.size())
       return false;
     if (pieces1.size() + pieces2.size() > static_cast<std::size_t>(CHALVMerge::kMaxPieces)) return false;
-    for (auto& p : pieces1) pieces_.push_back({kEntVector, std::move(p)});
-    for (auto& p : pieces2) pieces_.push_back({kEntVector, std::move(p)});
+    if (!AddPolylinePieces(a_, pieces1) || !AddPolylinePieces(b_, pieces2)) return false;
     // Pieces of a converted curve stay pieces in one group; the others are
     // joined into one outline.
     grouped_ = a_.curveSource >= 0 || b_.curveSource >= 0;
     chained_ = !grouped_;
     planes_ = a_.plane && b_.plane;
+    return true;
+  }
+
+  // The pieces of one side: Vectors, or for a side converted from a curve,
+  // curves of the source's kind again; false when the source could not be
+  // read.
+  bool AddPolylinePieces(const CHALVMerge::Side& side, std::vector<std::vector<PointRecord>>& pieces) {
+    std::vector<PointRecord> source;
+    if (side.curveSource >= 0) {
+      PointWorkBuffer buffer;
+      if (!buffer.IsValid()) return false;
+      std::int32_t n = 0;
+      doc_.GetEntityPoints(side.curveSource, buffer.data(), n, CHALVMerge::kMaxPoints);
+      RotatePointsToPlane(buffer.data(), n, rotation_, 1, 0.0);
+      source.assign(buffer.data(), buffer.data() + n);
+    }
+    for (std::vector<PointRecord>& points : pieces) {
+      if (source.empty()) {
+        pieces_.push_back({kEntVector, std::move(points)});
+      } else if (side.curveType == kEntCurve) {
+        pieces_.push_back({kEntCurve, RebuildCurvePoints(source, points)});
+      } else {
+        pieces_.push_back({kEntBezierCurve, RebuildBezierPoints(source, points)});
+      }
+    }
     return true;
   }
 

@@ -359,28 +359,65 @@ TEST_F(WeldTest, ShapesOfOneGroupStayApart) {
   EXPECT_FALSE(AnyWorkMark());
 }
 
-// A closed Curve is flattened into a polyline for the weld; its pieces stay
-// pieces in one group, and the curve goes.
-TEST_F(WeldTest, CurveWithSquare) {
-  std::vector<PointRecord> ring;
-  for (int k = 0; k <= 8; ++k) {
-    const double t = k * kFullTurn / 8.0;
-    ring.push_back(Pt(10 + 6 * std::cos(t), 10 + 6 * std::sin(t)));
+// A closed curve about (10, 10) of radius 6: a Curve through 8 points, or a
+// Bezier curve chain of 4 quarter segments.
+std::vector<PointRecord> ClosedCurve(unsigned type) {
+  std::vector<PointRecord> pts;
+  if (type == kEntCurve) {
+    for (int k = 0; k <= 8; ++k) {
+      const double t = k * kFullTurn / 8.0;
+      pts.push_back(Pt(10 + 6 * std::cos(t), 10 + 6 * std::sin(t)));
+    }
+    pts.back() = pts.front();
+    return pts;
   }
-  ring.back() = ring.front();
-  Add(kEntCurve, ring);
-  AddSquare(0, 0);
+  // Anchor and handle of each quarter point, the first repeated at the end.
+  constexpr double kHandle = 0.5523 * 6;
+  for (int q = 0; q <= 4; ++q) {
+    const double t = (q % 4) * kFullTurn / 4.0;
+    const double c = std::cos(t), s = std::sin(t);
+    pts.push_back(Pt(10 + 6 * c, 10 + 6 * s));
+    pts.push_back(Pt(10 + 6 * c - kHandle * s, 10 + 6 * s + kHandle * c));
+  }
+  return pts;
+}
+
+class WeldCurveTest : public WeldTest, public ::testing::WithParamInterface<unsigned> {};
+
+// A closed curve is flattened into a polyline for the weld; its outside part
+// becomes a curve of its own kind again, beside the square's outside part,
+// in one group, meeting it at both ends; the curve itself goes.
+TEST_P(WeldCurveTest, WithSquare) {
+  const unsigned type = GetParam();
+  Add(type, ClosedCurve(type));
+  // The crossings fall between the curve's own points.
+  AddSquare(1, 1);
   WeldAndExpectUndo([&] {
-    EXPECT_EQ(CountOfType(kEntCurve), 0);
-    ASSERT_GE(doc.GetEntityCount(), 2);
+    ASSERT_EQ(doc.GetEntityCount(), 2);
+    ASSERT_EQ(CountOfType(type), 1);
+    ASSERT_EQ(CountOfType(kEntVector), 1);
+    const std::int32_t curve = doc.GetEntityType(0) == type ? 0 : 1;
     const std::int16_t group = doc.GetEntityGroup(0);
     EXPECT_NE(group, 0);
-    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
-      EXPECT_EQ(doc.GetEntityType(e), kEntVector);
-      EXPECT_EQ(doc.GetEntityGroup(e), group);
+    EXPECT_EQ(doc.GetEntityGroup(1), group);
+    std::vector<PointRecord> c = PointsOf(curve);
+    const std::vector<PointRecord> line = PointsOf(1 - curve);
+    // A chain's points are anchor and handle pairs: its ends are anchors.
+    if (type == kEntBezierCurve) {
+      std::vector<PointRecord> anchors;
+      for (std::size_t i = 0; i < c.size(); i += 2) anchors.push_back(c[i]);
+      c = anchors;
     }
+    auto same = [](const PointRecord& p, const PointRecord& q) { return std::hypot(p.x - q.x, p.y - q.y) < 1e-9; };
+    EXPECT_TRUE((same(c.front(), line.front()) && same(c.back(), line.back())) ||
+                (same(c.front(), line.back()) && same(c.back(), line.front())));
+    // The curve's part lies outside the square.
+    for (const PointRecord& p : c) EXPECT_TRUE(p.x >= 11 - 1e-9 || p.y >= 11 - 1e-9) << p.x << "," << p.y;
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WeldCurveTest, ::testing::Values(unsigned{kEntCurve}, unsigned{kEntBezierCurve}),
+                         [](const auto& info) { return info.param == kEntCurve ? "Curve" : "Bezier"; });
 
 // ---- What is left alone ---------------------------------------------------------------------
 
