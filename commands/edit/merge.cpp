@@ -778,9 +778,13 @@ class WeldUnion {
     const std::int32_t lastSerial = lastPiece.serial;
     const unsigned mode = kChainEntityList | (planes_ ? kChainPlanes : 0u);
     const int ok = chain.CollectChain(added.data(), static_cast<std::int32_t>(added.size()), mode, 0);
+    // Pieces the collector joined but could not delete still carry the mark.
+    bool leftOver = false;
+    for (std::int32_t e = added.front(); e < doc_.GetEntityCount(); ++e)
+      leftOver = leftOver || (doc_.GetEntityFlags(e) & kMarkWork) != 0;
     merge_.RestoreDeletionMarks();
     if (app) app->m_nExtraMessageId = message;
-    if (!ok) return false;
+    if (!ok || leftOver) return false;
     // Nothing was joined when the last piece is still the table's last.
     EntityRecord last{};
     doc_.GetEntityRecord(doc_.GetEntityCount() - 1, last);
@@ -912,11 +916,16 @@ void CHALVMerge::RemoveFrom(std::int32_t first) {
   CHALVDoc& doc = *m_pDocument;
   const std::int32_t count = doc.GetEntityCount();
   if (first >= count) return;
-  for (std::int32_t e : m_marked) SetWorkMark(doc, e, false);
   std::erase_if(m_marked, [&](std::int32_t e) { return e >= first; });
-  for (std::int32_t e = first; e < count; ++e) SetWorkMark(doc, e, true);
-  doc.DeleteMarkedEntities(kMarkWork, 1);
-  RestoreDeletionMarks();
+  // The entities are the table's last, their points the last points: they
+  // are dropped without a work block, so taking back needs no memory.
+  std::int32_t points = doc.GetPointCount();
+  for (std::int32_t e = first; e < count; ++e) {
+    const std::int32_t at = doc.GetEntityFirstPoint(e);
+    if (at >= 0) points = std::min(points, at);
+  }
+  doc.DropEntitiesFrom(first, points, doc.Strings().GetLastUsedByte());
+  doc.NoteExtentsChanged();
 }
 
 void CHALVMerge::RollBack(std::int32_t startCount) {

@@ -118,6 +118,11 @@ class WeldTest : public DispatchFixture {
     std::vector<std::string> entities;
     std::vector<std::string> undoCopies;
     bool operator==(const Undoable&) const = default;
+    friend void PrintTo(const Undoable& u, std::ostream* out) {
+      for (const std::string& e : u.entities) *out << "\n  " << e;
+      *out << "\n  copies:";
+      for (const std::string& c : u.undoCopies) *out << "\n  " << c;
+    }
   };
   Undoable TakeUndoable() {
     Undoable out;
@@ -606,33 +611,75 @@ TEST_F(WeldTest, PieceLimit) {
   for (std::size_t k = 0; k + 1 < areas.size(); ++k) EXPECT_NEAR(areas[k], 1.0, kAreaTolerance);
 }
 
-// Whichever allocation fails, the command either welds completely or leaves
-// the drawing and the undo store as they were, with no mark left.
-TEST_F(WeldTest, EveryFailedAllocationLeavesTheTablesAsTheyWere) {
+struct AllocationCase {
+  const char* name;
+  std::function<void(WeldTest&)> build;
+  std::int32_t weldedCount;  // entities after a complete weld
+};
+
+class WeldAllocationTest : public WeldTest, public ::testing::WithParamInterface<AllocationCase> {};
+
+// Whichever allocation fails, the command either welds completely (and one
+// undo gives everything back) or leaves the drawing and the undo store as
+// they were, with no mark left: a commit that cannot copy its sources takes
+// its marks and its new entities back.
+TEST_P(WeldAllocationTest, EveryFailureLeavesTheTablesAsTheyWere) {
+  const AllocationCase& c = GetParam();
   for (int succeed = 0;; ++succeed) {
     doc.ResetDocument();
-    AddSquare(0, 0);
-    AddSquare(5, 5);
+    c.build(*this);
     Settle();
-    const std::vector<std::string> before = ContentAndMarks();
-    const snapshot::Tables tables = snapshot::Take(doc);
+    const Undoable before = TakeUndoable();
+    const std::vector<std::string> withoutSelection = ContentAndMarks();
     int failures = 0;
     {
-      platform::ScopedAllocFailure failing(succeed, 1);
+      platform::ScopedAllocFailure failing(succeed);
       Weld();
       failures = failing.failures();
     }
     EXPECT_FALSE(AnyWorkMark()) << succeed;
-    if (doc.GetEntityCount() == 1) {
-      EXPECT_NEAR(AreaOf(0), 175.0, kAreaTolerance) << succeed;
+    // Only the selection may have gone when nothing was welded.
+    const std::vector<std::string> now = ContentAndMarks();
+    if (now != withoutSelection) {
+      EXPECT_EQ(doc.GetEntityCount(), c.weldedCount) << succeed;
+      ASSERT_EQ(doc.DispatchCommand(kCmdUndo, 0), 1) << succeed;
+      EXPECT_EQ(TakeUndoable(), before) << succeed;
     } else {
-      EXPECT_EQ(ContentAndMarks(), before) << succeed;
-      EXPECT_EQ(snapshot::Take(doc).undoCopies, tables.undoCopies) << succeed;
+      EXPECT_EQ(TakeUndoable().undoCopies, before.undoCopies) << succeed;
     }
     if (failures == 0) break;
     ASSERT_LT(succeed, 5000);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WeldAllocationTest,
+    ::testing::Values(AllocationCase{"Squares",
+                                     [](WeldTest& t) {
+                                       t.AddSquare(0, 0);
+                                       t.AddSquare(5, 5);
+                                       t.AddSquare(8, 8);
+                                     },
+                                     1},
+                      AllocationCase{"SquareAndCircle",
+                                     [](WeldTest& t) {
+                                       t.AddSquare(0, 0);
+                                       t.AddCircle(10, 10, 5);
+                                     },
+                                     2},
+                      AllocationCase{"CurveAndSquare",
+                                     [](WeldTest& t) {
+                                       t.Add(kEntCurve, ClosedCurve(kEntCurve));
+                                       t.AddSquare(1, 1);
+                                     },
+                                     2},
+                      AllocationCase{"EllipseAndCircle",
+                                     [](WeldTest& t) {
+                                       t.Add(kEntEllipse, EllipseAt(0, 0));
+                                       t.AddCircle(10, 0, 4);
+                                     },
+                                     2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dispatchtest
