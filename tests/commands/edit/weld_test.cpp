@@ -467,6 +467,14 @@ INSTANTIATE_TEST_SUITE_P(
                             kEntVector, {Pt(0, 0), Pt(10, 0), Pt(10, 10), Pt(0, 10), Pt(0.05, 0.05)});
                         t.AddSquare(5, 5);
                       }},
+        // A circle between the semi-axes of an almost round ellipse crosses
+        // its drawn outline far more often than the crossings' store holds.
+        LeftAloneCase{"EllipseCrossingsBeyondStore",
+                      [](WeldTest& t) {
+                        const PointRecord end = Pt(10, 0), minor = Pt(0, 9.99);
+                        t.Add(kEntEllipse, {Pt(0, 0), end, end, end, minor, end, minor});
+                        t.AddCircle(0, 0, 9.995);
+                      }},
         LeftAloneCase{"ArcAndSquare",
                       [](WeldTest& t) {
                         t.Add(kEntCircleArc, {Pt(10, 10), Pt(15, 10), Pt(10, 15)});
