@@ -276,6 +276,32 @@ TEST_P(WeldSquareCircleTest, KeepOutsidePartsInOneGroup) {
 INSTANTIATE_TEST_SUITE_P(Planes, WeldSquareCircleTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Tilted" : "XY"; });
 
+// A circle that crosses one edge of the square twice: the chord between the
+// crossings is dropped, the square's outline runs from crossing to crossing
+// round the top, the circle keeps its arc below.
+TEST_F(WeldTest, EdgeCrossedTwiceLosesItsChord) {
+  AddSquare(0, 0);
+  AddCircle(5, -2, 4);
+  WeldAndExpectUndo([&] {
+    ASSERT_EQ(doc.GetEntityCount(), 2);
+    const std::int32_t line = doc.GetEntityType(0) == kEntVector ? 0 : 1;
+    ASSERT_EQ(doc.GetEntityType(line), kEntVector);
+    const std::vector<PointRecord> pts = PointsOf(line);
+    ASSERT_EQ(pts.size(), 6u);
+    const double half = std::sqrt(12.0);
+    const double ends[2] = {pts.front().x, pts.back().x};
+    EXPECT_NEAR(std::min(ends[0], ends[1]), 5 - half, 1e-9);
+    EXPECT_NEAR(std::max(ends[0], ends[1]), 5 + half, 1e-9);
+    for (const PointRecord& p : pts)
+      EXPECT_FALSE(p.y == 0.0 && p.x > 5 - half + 1e-9 && p.x < 5 + half - 1e-9) << p.x;
+    const std::vector<PointRecord> arc = PointsOf(1 - line);
+    const double a1 = std::atan2(arc[1].y + 2, arc[1].x - 5), a2 = std::atan2(arc[2].y + 2, arc[2].x - 5);
+    double mid = (a1 + a2) / 2.0;
+    if (a2 <= a1) mid += kHalfTurn;
+    EXPECT_LT(-2 + 4 * std::sin(mid), 0.0) << "the kept arc is the one below the square";
+  });
+}
+
 // An ellipse of semi-axes 10 along x and 5 along y about (cx, cy).
 std::vector<PointRecord> EllipseAt(double cx, double cy) {
   const PointRecord end = Pt(cx + 10, cy), minor = Pt(cx, cy + 5);
