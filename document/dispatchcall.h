@@ -82,7 +82,7 @@ int Chamfer(DispatchCall& call);
 int Fillet(DispatchCall& call);
 // end of fillet cases.
 // halvdoc_dispatch_weld.cpp: the weld cases.
-
+int WeldSelection(DispatchCall& call);
 // end of weld cases.
 // halvdoc_dispatch_trims.cpp: the trims cases.
 

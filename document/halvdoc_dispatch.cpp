@@ -42,6 +42,7 @@ constexpr std::uint16_t kCmdCombineLines = 10302;
 constexpr std::uint16_t kCmdMakePlane = 10314;
 constexpr std::uint16_t kCmdChamfer = 10324;
 constexpr std::uint16_t kCmdFillet = 10325;
+constexpr std::uint16_t kCmdSelectionWeld = 10411;
 constexpr std::uint16_t kCmdCut = 57635;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
@@ -259,6 +260,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdFitToAllWindows, FitToAllWindows},
+    {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
