@@ -85,6 +85,23 @@ void TakeSourceAttributes(CHALVDoc& doc, std::int32_t source, std::int32_t copy)
 // and its text; grid headers become new grid headers with their row count.
 // The copies then get groups and solids of their own. false when an add
 // fails (the copies made so far stay for the caller's roll-back).
+// A copy of an entity longer than a work block (a long polyline): its
+// record without the source's marks, its points in a list of their own.
+template <typename Map>
+bool AddLongCopy(CHALVDoc& doc, std::int32_t source, Map&& map) {
+  EntityRecord r{};
+  doc.GetEntityRecord(source, r);
+  std::vector<PointRecord> points(static_cast<std::size_t>(r.pointCount));
+  doc.GetPoints(points.data(), r.pointCount, r.firstPoint);
+  std::int32_t n = r.pointCount;
+  map(-1, points.data(), n);
+  r.mark = 0;
+  r.undoMark = r.prevUndoMark = 0;
+  r.redoMark = r.prevRedoMark = 0;
+  r.stringId = 0;
+  return doc.AppendEntityWithPoints(r, nullptr, points.data(), n, 0, 0) != 0;
+}
+
 template <typename Map>
 bool AddMappedCopies(CHALVDoc& doc, const std::vector<std::int32_t>& sources, PointWorkBuffer& work, Map&& map,
                      std::vector<std::int32_t>* added) {
@@ -94,9 +111,12 @@ bool AddMappedCopies(CHALVDoc& doc, const std::vector<std::int32_t>& sources, Po
     std::int32_t n = 0;
     if (type == kEntGridHeader) {
       n = doc.GetEntityPointCount(e);
+    } else if (doc.GetEntityPointCount(e) >= work.capacity() && !EntityTypeHasString(static_cast<int>(type))) {
+      if (!AddLongCopy(doc, e, map)) return false;
+      if (added) added->push_back(doc.GetEntityCount() - 1);
+      continue;
     } else {
       doc.GetEntityPoints(e, work.data(), n, work.capacity() - 1);
-      if (n < doc.GetEntityPointCount(e)) return false;  // longer than an add takes
       map(e, work.data(), n);
     }
     std::string text;

@@ -224,6 +224,34 @@ TEST_F(DuplicateTest, TextsAreCopiedWithTheirStrings) {
   }
 }
 
+// A polyline longer than a work block is copied whole, and mirrored whole.
+TEST_F(DuplicateTest, LongPolylinesAreCopiedWhole) {
+  constexpr std::int32_t kLong = PointWorkBuffer::kCapacity + 1000;
+  std::vector<PointRecord> points;
+  for (std::int32_t i = 0; i < kLong; ++i) points.push_back(Pt(i, i % 2));
+  EntityRecord r{};
+  r.entityType = kEntVector;
+  r.layer = 1;
+  ASSERT_EQ(doc.AppendEntityWithPoints(r, nullptr, points.data(), kLong, 0, 0), 1);
+  SelectAll();
+  SetHandles({Pt(0, 0)});
+  for (const std::uint16_t id : {kDuplicate, kMirror}) {
+    SCOPED_TRACE(id);
+    const int done = id == kDuplicate ? Complete(id, {Pt(0, 0), Pt(0, 10)}) : Complete(id, {Pt(0, 0)});
+    ASSERT_EQ(done, 1);
+    const std::int32_t copy = doc.GetEntityCount() - 1;
+    ASSERT_EQ(doc.GetEntityPointCount(copy), kLong);
+    std::vector<PointRecord> got(static_cast<std::size_t>(kLong));
+    doc.GetPoints(got.data(), kLong, doc.GetEntityFirstPoint(copy));
+    const double wantX = id == kDuplicate ? kLong - 1 : -(kLong - 1);
+    ExpectNear(got.back(), Pt(wantX, (kLong - 1) % 2 + (id == kDuplicate ? 10 : 0)));
+    PointRecord lo{}, hi{};
+    ASSERT_EQ(doc.GetEntityExtents(copy, lo, hi), 1);
+    EXPECT_NEAR(id == kDuplicate ? hi.x : lo.x, wantX, kTolerance);
+    EXPECT_FALSE(doc.GetEntityFlags(copy) & kMarkSelected);
+  }
+}
+
 // ---- Mirror ---------------------------------------------------------------------------------
 
 // Every mirror mode with the copy kept beside its source.

@@ -196,6 +196,7 @@ TEST_F(JoinTest, UndoGivesBackTheTables) {
       {"join", kJoin, {Pt(-1, -1, -1), Pt(3, 3, 1)}},
       {"stretch", kStretch, {Pt(-1, -1, -1), Pt(3, 3, 1), Pt(0, 0), Pt(5, 5)}},
       {"stretch across a grid", kStretch, {Pt(5, 35, -1), Pt(25, 45, 1), Pt(0, 0), Pt(0, 7)}},
+      {"align", kAlign, {Pt(0, 0), Pt(1, 1), Pt(1, 0), Pt(1, 2)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,103 @@
+// Selection Mirror of 100,000 selected entities of a 400,000-entity drawing
+// (the copies kept beside their sources, and the sources removed), beside
+// Selection Move of the same selection that it is measured against: each
+// mirror may cost at most twice the move.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "app/halvapp.h"
+#include "bench/benchdrawing.h"
+#include "core/pointbuffer.h"
+#include "document/completionbuilders.h"
+#include "document/halvdoc.h"
+#include "document/undostore.h"
+
+namespace {
+
+constexpr std::int32_t kEntities = 400000;
+constexpr std::int32_t kEverySelected = 4;  // 100,000 selected
+constexpr std::uint16_t kSelectionMove = 10169;
+constexpr std::uint16_t kSelectionMirror = 10194;
+constexpr std::uint16_t kUndo = 57643;
+constexpr int kMirrorAboutX = 0;
+const PointRecord kMovePoints[2] = {{0.0, 0.0, 0.0, 0.0, 0}, {25.0, -10.0, 0.0, 0.0, 0}};
+const PointRecord kMirrorPoint = {3000.0, 0.0, 0.0, 0.0, 0};
+
+// The mixed drawing with every fourth entity selected, outside the
+// history as a drawing just opened.
+struct MirrorDrawing {
+  MirrorDrawing() {
+    CHALVApp& app = benchdrawing::RunApp();
+    app.m_inputSettings.mirrorAxis = kMirrorAboutX;
+    app.m_nMirrorText = 0;
+    RegisterSelectionCopyCompletion();
+    benchdrawing::BuildMixedDrawing(doc, kEntities);
+    for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+      if (i % kEverySelected == 0) doc.SetEntityFlags(i, kMarkSelected);
+      SetUndoMark(doc, i, -1);
+    }
+    doc.RebuildSelectionList();
+    doc.SetHandlePoints(&kMovePoints[0], 1);
+  }
+  int Run(std::uint16_t command, const PointRecord* points, std::int32_t count) {
+    doc.PushCommandEntry(command, 0);
+    doc.SetCommandPoints(points, count);
+    const int result = command == kSelectionMirror && HalvApp()->m_bMirrorMakeCopy
+                           ? doc.CompleteDrawingCommand(command)
+                           : doc.DispatchCommand(command, 0);
+    doc.PopCommandEntry();
+    return result;
+  }
+  // Back to the drawing before the command (not timed).
+  void TakeBack() {
+    Run(kUndo, nullptr, 0);
+    for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) SetUndoMark(doc, i, -1);
+    ClearUndoHistory(doc);
+    doc.SetHandlePoints(&kMovePoints[0], 1);
+  }
+  CHALVDoc doc;
+};
+
+void BM_MirrorKeepingTheSources(benchmark::State& state) {
+  MirrorDrawing d;
+  HalvApp()->m_bMirrorMakeCopy = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d.Run(kSelectionMirror, &kMirrorPoint, 1));
+    state.PauseTiming();
+    d.TakeBack();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * (kEntities / kEverySelected));
+}
+BENCHMARK(BM_MirrorKeepingTheSources)->Unit(benchmark::kMillisecond);
+
+void BM_MirrorRemovingTheSources(benchmark::State& state) {
+  MirrorDrawing d;
+  HalvApp()->m_bMirrorMakeCopy = false;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d.Run(kSelectionMirror, &kMirrorPoint, 1));
+    state.PauseTiming();
+    d.TakeBack();
+    state.ResumeTiming();
+  }
+  HalvApp()->m_bMirrorMakeCopy = true;
+  state.SetItemsProcessed(state.iterations() * (kEntities / kEverySelected));
+}
+BENCHMARK(BM_MirrorRemovingTheSources)->Unit(benchmark::kMillisecond);
+
+// The limit: Selection Move of the same selection through the dispatch.
+void BM_MoveOfTheSameSelection(benchmark::State& state) {
+  MirrorDrawing d;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d.Run(kSelectionMove, kMovePoints, 2));
+    state.PauseTiming();
+    d.TakeBack();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * (kEntities / kEverySelected));
+}
+BENCHMARK(BM_MoveOfTheSameSelection)->Unit(benchmark::kMillisecond);
+
+}  // namespace
