@@ -33,6 +33,8 @@ struct MirrorDrawing {
     app.m_inputSettings.mirrorAxis = kMirrorAboutX;
     app.m_nMirrorText = 0;
     RegisterSelectionCopyCompletion();
+    // Its tables as a new drawing has them (the layer table among them).
+    doc.ResetDocument();
     benchdrawing::BuildMixedDrawing(doc, kEntities);
     for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
       if (i % kEverySelected == 0) doc.SetEntityFlags(i, kMarkSelected);

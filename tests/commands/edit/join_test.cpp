@@ -23,6 +23,7 @@ constexpr std::uint16_t kJoin = 10195;
 constexpr std::uint16_t kStretch = 10196;
 constexpr std::uint16_t kAlign = 10729;
 constexpr std::uint16_t kUndo = 57643;
+constexpr std::uint16_t kRedo = 57644;
 constexpr int kHiddenLayer = 5;
 constexpr int kLockedLayer = 6;
 constexpr double kTolerance = 1e-9;
@@ -210,11 +211,14 @@ TEST_F(JoinTest, UndoGivesBackTheTables) {
     Enter(c.id, {});
     doc.SetCommandPoints(c.points.data(), static_cast<std::int32_t>(c.points.size()));
     ASSERT_EQ(doc.DispatchCommand(c.id, 0), 1);
-    EXPECT_NE(snapshot::Take(doc).content, before.content);
+    const snapshot::Tables done = snapshot::Take(doc);
+    EXPECT_NE(done.content, before.content);
     EXPECT_EQ(doc.m_nUndoSteps, 1);
     ASSERT_EQ(Run(kUndo, {}), 1);
     EXPECT_EQ(snapshot::Take(doc).content, before.content);
     EXPECT_EQ(doc.m_nRedoSteps, 1);
+    ASSERT_EQ(Run(kRedo, {}), 1);
+    EXPECT_EQ(snapshot::Take(doc).content, done.content) << "Redo gives the edit back";
   }
   EXPECT_EQ(FailureBoxes(), 0);
 }
