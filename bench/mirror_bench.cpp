@@ -1,7 +1,9 @@
-// Selection Mirror of 100,000 selected entities of a 400,000-entity drawing
-// (the copies kept beside their sources, and the sources removed), beside
-// Selection Move of the same selection that it is measured against: each
-// mirror may cost at most twice the move.
+// Selection Mirror of 100,000 selected entities (the copies kept beside
+// their sources, and the sources removed), beside Selection Move of the
+// same selection that it is measured against: each mirror may cost at most
+// twice the move. The drawing holds 300,000 entities, so that with the
+// copies it holds 400,000: the entity table takes at most 409,600, and the
+// copies are added before any source goes.
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +18,8 @@
 
 namespace {
 
-constexpr std::int32_t kEntities = 400000;
-constexpr std::int32_t kEverySelected = 4;  // 100,000 selected
+constexpr std::int32_t kEntities = 300000;
+constexpr std::int32_t kEverySelected = 3;  // 100,000 selected
 constexpr std::uint16_t kSelectionMove = 10169;
 constexpr std::uint16_t kSelectionMirror = 10194;
 constexpr std::uint16_t kUndo = 57643;
@@ -59,15 +61,28 @@ struct MirrorDrawing {
     ClearUndoHistory(doc);
     doc.SetHandlePoints(&kMovePoints[0], 1);
   }
+  // One run taken back before the timing: the tables keep the blocks it
+  // grew (as they do in a session), so the figures are the work, not the
+  // first growth of the tables.
+  void WarmUp(std::uint16_t command, const PointRecord* points, std::int32_t count) {
+    Run(command, points, count);
+    TakeBack();
+  }
   CHALVDoc doc;
 };
 
 void BM_MirrorKeepingTheSources(benchmark::State& state) {
   MirrorDrawing d;
   HalvApp()->m_bMirrorMakeCopy = true;
+  d.WarmUp(kSelectionMirror, &kMirrorPoint, 1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(d.Run(kSelectionMirror, &kMirrorPoint, 1));
+    const int done = d.Run(kSelectionMirror, &kMirrorPoint, 1);
     state.PauseTiming();
+    if (done != 1) {
+      state.SkipWithError("the mirror failed");
+      state.ResumeTiming();
+      break;
+    }
     d.TakeBack();
     state.ResumeTiming();
   }
@@ -78,9 +93,15 @@ BENCHMARK(BM_MirrorKeepingTheSources)->Unit(benchmark::kMillisecond);
 void BM_MirrorRemovingTheSources(benchmark::State& state) {
   MirrorDrawing d;
   HalvApp()->m_bMirrorMakeCopy = false;
+  d.WarmUp(kSelectionMirror, &kMirrorPoint, 1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(d.Run(kSelectionMirror, &kMirrorPoint, 1));
+    const int done = d.Run(kSelectionMirror, &kMirrorPoint, 1);
     state.PauseTiming();
+    if (done != 1) {
+      state.SkipWithError("the mirror failed");
+      state.ResumeTiming();
+      break;
+    }
     d.TakeBack();
     state.ResumeTiming();
   }
@@ -92,9 +113,15 @@ BENCHMARK(BM_MirrorRemovingTheSources)->Unit(benchmark::kMillisecond);
 // The limit: Selection Move of the same selection through the dispatch.
 void BM_MoveOfTheSameSelection(benchmark::State& state) {
   MirrorDrawing d;
+  d.WarmUp(kSelectionMove, kMovePoints, 2);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(d.Run(kSelectionMove, kMovePoints, 2));
+    const int done = d.Run(kSelectionMove, kMovePoints, 2);
     state.PauseTiming();
+    if (done != 1) {
+      state.SkipWithError("the move failed");
+      state.ResumeTiming();
+      break;
+    }
     d.TakeBack();
     state.ResumeTiming();
   }
