@@ -1,7 +1,7 @@
 // Join Endpoints, Stretch and Align Drawing through the dispatch: which
 // points the section takes (options, types, layers, grids), where they go,
 // the undo step the two box commands copy themselves, and the failures that
-// leave the tables as they were.
+// leave the tables as they were (those of the copies among them).
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,11 @@
 #include "app/halvapp.h"
 #include "commands/edit/tablesnapshot.h"
 #include "core/pointbuffer.h"
+#include "document/completionbuilders.h"
 #include "document/dispatchfixture.h"
 #include "document/doctypes.h"
 #include "document/undostore.h"
+#include "platform/memory.h"
 
 namespace dispatchtest {
 namespace {
@@ -22,6 +24,10 @@ namespace {
 constexpr std::uint16_t kJoin = 10195;
 constexpr std::uint16_t kStretch = 10196;
 constexpr std::uint16_t kAlign = 10729;
+constexpr std::uint16_t kDuplicateCommand = 10167;
+constexpr std::uint16_t kCopyByHandlesCommand = 10168;
+constexpr std::uint16_t kMirrorCommand = 10194;
+constexpr std::uint16_t kCopyDragCommand = 10341;
 constexpr std::uint16_t kUndo = 57643;
 constexpr std::uint16_t kRedo = 57644;
 constexpr int kHiddenLayer = 5;
@@ -325,6 +331,69 @@ TEST_F(JoinTest, AlignWithCoincidingPairFails) {
     EXPECT_EQ(snapshot::Take(doc).marked, before.marked);
     EXPECT_DOUBLE_EQ(doc.m_dDrawingUnit, 8.0);
   }
+}
+
+// ---- Failures of memory --------------------------------------------------------------------
+
+// Whichever block a command cannot have, it fails with the message and the
+// drawing and its undo store are as before; otherwise it is done. The
+// copies and the mirror that removes its sources are among them.
+TEST_F(JoinTest, AFailedBlockLeavesTheTablesAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::uint16_t id;
+    std::vector<PointRecord> points;
+  };
+  const Case cases[] = {
+      {"join", kJoin, {Pt(-1, -1, -1), Pt(3, 3, 1)}},
+      {"stretch across a grid", kStretch, {Pt(-1, -1, -1), Pt(25, 45, 1), Pt(0, 0), Pt(0, 7)}},
+      {"align", kAlign, {Pt(0, 0), Pt(1, 1), Pt(1, 0), Pt(1, 2)}},
+      {"mirror removing its sources", kMirrorCommand, {Pt(40, 0)}},
+      {"duplicate", kDuplicateCommand, {Pt(0, 0), Pt(40, 0)}},
+  };
+  RegisterSelectionCopyCompletion();
+  app().m_bMirrorMakeCopy = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failedSomewhere = false;
+    bool doneSomewhere = false;
+    for (int succeed = 0; succeed < 60 && !doneSomewhere; ++succeed) {
+      SCOPED_TRACE(succeed);
+      doc.ResetDocument();
+      AddLine(0, 0, 10, 0);
+      AddLine(1, 2, 50, 80);
+      Add(kEntText3D, {Pt(0, 0), Pt(10, 0), Pt(10, 2), Pt(0, 2)}, "label");
+      AddGrid(30);
+      OutsideHistory();
+      for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) doc.OrEntityFlags(e, kMarkSelected);
+      doc.RebuildSelectionList();
+      const PointRecord handle = Pt(0, 0);
+      doc.SetHandlePoints(&handle, 1);
+      const snapshot::Tables before = snapshot::Take(doc);
+      boxes.boxes.clear();
+      Enter(c.id, {});
+      doc.SetCommandPoints(c.points.data(), static_cast<std::int32_t>(c.points.size()));
+      int result = 0;
+      {
+        platform::ScopedAllocFailure fail(succeed, 2);
+        result = c.id == kDuplicateCommand ? doc.CompleteDrawingCommand(c.id) : doc.DispatchCommand(c.id, 0);
+      }
+      if (result) {
+        doneSomewhere = true;
+        EXPECT_NE(snapshot::Take(doc).content, before.content);
+      } else {
+        failedSomewhere = true;
+        EXPECT_EQ(FailureBoxes(), 1);
+        const snapshot::Tables after = snapshot::Take(doc);
+        EXPECT_EQ(after.content, before.content);
+        EXPECT_EQ(after.undoCopies, before.undoCopies);
+      }
+    }
+    EXPECT_TRUE(failedSomewhere);
+    EXPECT_TRUE(doneSomewhere);
+  }
+  for (const std::uint16_t id : {kDuplicateCommand, kCopyByHandlesCommand, kMirrorCommand, kCopyDragCommand})
+    SetCompletionBuilder(id, nullptr);
 }
 
 }  // namespace
