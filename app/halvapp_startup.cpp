@@ -292,6 +292,7 @@ bool CHALVApp::InitInstance() {
   // The drawing commands' builders, which the completion calls by id.
   RegisterCreationBuilders();
   RegisterPasteCompletion();
+  RegisterSelectionCopyCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();

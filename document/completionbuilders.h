@@ -52,6 +52,11 @@ class CompletionBuilderScope {
 // clipboard inserted at the entered points (document/halvdoc_paste.cpp).
 void RegisterPasteCompletion();
 
+// Supplies the completion of the copying commands: Selection Duplicate
+// (10167), the copy by handles (10168), Selection Mirror (10194) and the
+// copy to a new location (10341) (document/halvdoc_dispatch_dupmirror.cpp).
+void RegisterSelectionCopyCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

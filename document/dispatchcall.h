@@ -66,6 +66,10 @@ int CutSelection(DispatchCall& call);
 
 // end of rotate cases.
 // halvdoc_dispatch_dupmirror.cpp: the dupmirror cases.
+int MirrorSelection(DispatchCall& call);
+int JoinEndpoints(DispatchCall& call);
+int Stretch(DispatchCall& call);
+int AlignDrawing(DispatchCall& call);
 
 // end of dupmirror cases.
 // halvdoc_dispatch_settings.cpp: the settings cases.

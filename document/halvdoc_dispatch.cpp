@@ -31,6 +31,9 @@ constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectionMove = 10169;
 constexpr std::uint16_t kCmdSelectionScale = 10192;
 constexpr std::uint16_t kCmdSelectionZoom = 10193;
+constexpr std::uint16_t kCmdJoinEndpoints = 10195;
+constexpr std::uint16_t kCmdStretch = 10196;
+constexpr std::uint16_t kCmdAlignDrawing = 10729;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSelectByBox = 10158;
 constexpr std::uint16_t kCmdSelectByBoxForAutomation = 10418;
@@ -246,6 +249,9 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
     {kCmdSelectionScale, dispatchcases::ScaleSelection},
     {kCmdSelectionZoom, dispatchcases::ScaleSelection},
+    {kCmdSelectionMirror, dispatchcases::MirrorSelection},
+    {kCmdJoinEndpoints, dispatchcases::JoinEndpoints},
+    {kCmdStretch, dispatchcases::Stretch},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {kCmdZoomByFactor, Zoom},
     {kCmdSetView, EndViewerCommand},
@@ -272,6 +278,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdScrollStepUp, ScrollStep},
     {kCmdScrollStepRight, ScrollStep},
     {kCmdScrollStepLeft, ScrollStep},
+    {kCmdAlignDrawing, dispatchcases::AlignDrawing},
     {kCmdCopy, dispatchcases::CopySelection},
     {kCmdCut, dispatchcases::CutSelection},
     {kCmdUndo, Undo},

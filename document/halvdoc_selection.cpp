@@ -426,34 +426,28 @@ void CHALVDoc::RenumberIdsInRange(std::int32_t first, std::int32_t last, bool so
   first = std::max(first, 0);
   const std::int32_t end = std::min({last + 1, m_nEntityCount, m_entities.Capacity()});
   if (end <= first) return;
-  auto clearMarks = [&] {
-    m_entities.ForEach(first, end - first, [](EntityRecord& r, std::int32_t) {
-      r.mark = 0;
-      return true;
-    });
-  };
-  clearMarks();
-  for (std::int32_t i = first; i < end; ++i) {
-    int word = 0;
-    m_entities.Access(i, [&](EntityRecord& r) {
-      if (r.mark == 0) word = IdWord(r, solid);
-    });
-    if (word == 0) continue;
-    const int fresh = solid ? GetFreeSolidId() : GetFreeGroupId();
-    if (solid) {
-      UseSolidId(fresh);
-    } else {
-      UseGroupId(fresh);
-    }
-    m_entities.ForEach(i, end - i, [&](EntityRecord& r, std::int32_t) {
-      if (r.mark == 0 && IdWord(r, solid) == word) {
-        r.mark = 1;
-        SetIdWord(r, solid, fresh);
+  // One pass: each id word met gets a fresh id the first time, in entity
+  // order, and keeps it for the later members (a pass per id would cost
+  // the range's length for every group of a large copied selection).
+  // The range's marks end cleared, as the working marks they served.
+  constexpr int kNotGiven = -1;
+  std::vector<int> given(std::size_t{1} << 16, kNotGiven);
+  m_entities.ForEach(first, end - first, [&](EntityRecord& r, std::int32_t) {
+    r.mark = 0;
+    const std::uint16_t word = IdWord(r, solid);
+    if (word == 0) return true;
+    int& fresh = given[word];
+    if (fresh == kNotGiven) {
+      fresh = solid ? GetFreeSolidId() : GetFreeGroupId();
+      if (solid) {
+        UseSolidId(fresh);
+      } else {
+        UseGroupId(fresh);
       }
-      return true;
-    });
-  }
-  clearMarks();
+    }
+    SetIdWord(r, solid, fresh);
+    return true;
+  });
 }
 
 void CHALVDoc::RenumberGroups(std::int32_t first, std::int32_t end) { RenumberIds(first, end, false); }

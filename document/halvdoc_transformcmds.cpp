@@ -1,5 +1,6 @@
-// Selection Move and the move to a new location: the start of the command
-// and the feedback its points are entered with.
+// Selection Move and Selection Duplicate and their forms that place the
+// selection at a new location: the start of the command and the feedback
+// its points are entered with.
 
 #include <algorithm>
 #include <memory>
@@ -115,6 +116,30 @@ void OnMoveSelectionDrag(CHALVDoc& doc, DocCommandEngine& engine) {
   engine.Feedback(doc, kCmdMoveSelectionDrag);
 }
 
+// Selection Duplicate: started as 10168 when the selection has handle
+// points; the outline or the pictures, taken as the drawing draws into
+// the back buffer.
+void OnSelectionDuplicate(CHALVDoc& doc, DocCommandEngine& engine) {
+  if (!doc.HasSelection()) return;
+  const std::uint16_t started = doc.Handles().count > 0 ? kCmdSelectionCopyByHandles : kCmdSelectionDuplicate;
+  if (!engine.Start(doc, started, kStartEndRunning)) return;
+  if (!doc.m_bAnimationMode && (doc.Handles().count > 1 || doc.GetDragFeedbackMode() != 0))
+    BuildSelectionOutline(doc);
+  else
+    TakeSelectionPictures(doc, PictureSwitch::kBackBufferDrawing);
+  engine.Feedback(doc, kCmdSelectionDuplicate);
+}
+
+// The copy of the selection to a new location: where the duplicate would
+// show the outline it shows nothing, otherwise the pictures.
+void OnCopySelectionDrag(CHALVDoc& doc, DocCommandEngine& engine) {
+  if (!doc.HasSelection()) return;
+  if (!engine.Start(doc, kCmdCopySelectionDrag, kStartEndRunning)) return;
+  if (doc.m_bAnimationMode || (doc.Handles().count <= 1 && doc.GetDragFeedbackMode() == 0))
+    TakeSelectionPictures(doc, PictureSwitch::kBackBufferDrawing);
+  engine.Feedback(doc, kCmdCopySelectionDrag);
+}
+
 }  // namespace
 
 void CHALVDoc::LoadDragBoxFromBounds(const PointRecord& minimum, const PointRecord& maximum) {
@@ -134,9 +159,11 @@ void CHALVDoc::LoadDragBoxFromBounds(const PointRecord& minimum, const PointReco
   }
 }
 
-void TakeSelectionPictures(CHALVDoc& doc) {
+void TakeSelectionPictures(CHALVDoc& doc, PictureSwitch on) {
   doc.m_dragPick.edit.slot[1] = doc.m_dragPick.edit.slot[0];
-  const ScopedValue<bool> animation(doc.m_bAnimationMode, true);
+  const bool animation = on == PictureSwitch::kAnimationMode;
+  const ScopedValue<bool> animationMode(doc.m_bAnimationMode, animation ? true : doc.m_bAnimationMode);
+  const ScopedValue<std::int32_t> backBuffer(doc.m_nBackBufferDrawing, animation ? doc.m_nBackBufferDrawing : 1);
   for (CHALVView* view : doc.Views())
     if (view) TakeViewPicture(doc, *view);
 }
@@ -146,6 +173,9 @@ bool RunSelectionTransformCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEng
     case kCmdSelectionMove:
     case kCmdSelectionMoveByHandles: OnSelectionMove(doc, engine); return true;
     case kCmdMoveSelectionDrag: OnMoveSelectionDrag(doc, engine); return true;
+    case kCmdSelectionDuplicate:
+    case kCmdSelectionCopyByHandles: OnSelectionDuplicate(doc, engine); return true;
+    case kCmdCopySelectionDrag: OnCopySelectionDrag(doc, engine); return true;
     default: return false;
   }
 }

@@ -15,7 +15,12 @@ class DocCommandEngine;
 // Runs the handler of id; false when id is none of these commands.
 bool RunSelectionTransformCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine);
 
+// The document switch that is on while the pictures are taken: the moves
+// take them in animation mode, the copies with the back-buffer drawing
+// flag.
+enum class PictureSwitch { kAnimationMode, kBackBufferDrawing };
+
 // Cuts each view's picture of the selection out of its back buffer into
 // the view's dragImage (an empty picture for a view the selection misses),
-// with the document's animation mode on meanwhile.
-void TakeSelectionPictures(CHALVDoc& doc);
+// with the document's switch on meanwhile.
+void TakeSelectionPictures(CHALVDoc& doc, PictureSwitch on = PictureSwitch::kAnimationMode);

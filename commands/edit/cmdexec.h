@@ -180,7 +180,42 @@ class CHALVCmdExec {
   // ---- end of rotate ----
 
   // ---- Duplicate, mirror, join, stretch and align (cmdexec_duplicate.cpp, cmdexec_join.cpp) ----
-  // (declarations of the dupmirror work go here)
+  // Duplicate and mirror (cmdexec_duplicate.cpp). The completion of the
+  // copying commands: 10194 Selection Mirror, 10167 Selection Duplicate
+  // (points[0] to points[1]), 10168 and 10341 (one point or one handle
+  // point copies from the first handle point, more map the handle frame).
+  // 1, or 0 when a copy could not be made.
+  int Mirror(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // Adds a copy of every selected entity moved by to - from; the sources
+  // stay selected, the copies get groups and solids of their own. 1, or 0
+  // without a work block or when an add fails.
+  int DuplicateSelection(const PointRecord& from, const PointRecord& to);
+  // Adds mirrored (10194) or frame-mapped copies of the selection; 10194
+  // without the keep-source setting removes the sources. 1, or 0 without
+  // a work block, when an add fails, or (custom mirror) when the entered
+  // points give no plane or no axis (then nothing has changed).
+  int MirrorSelection(std::uint16_t commandId, PointRecord* target, std::int32_t count);
+  // The 2-D mirror about the line through two points as a 4x4 row-major
+  // matrix: 1, or 0 when the points are closer than 1e-5.
+  static int BuildAxisMirrorMatrix(const PointRecord* two, double* matrix);
+  // The mapping of the handle frame onto the target points (1 to 3) with
+  // the ratio of the frames' first sides as factor, no mirror axis; shared
+  // by TransformSelection and the copies.
+  MappingParameters HandleFrameMapping(const PointRecord* target, std::int32_t targetCount) const;
+
+  // Join, stretch and align (cmdexec_join.cpp). Join Endpoints (10195):
+  // the line ends inside the section of points[0] and points[1] meet at
+  // their mean; 1, or 0 when no end was inside or a copy failed. Stretch
+  // (10196): the points inside the section move by points[3] - points[2];
+  // 1, or 0 when a copy failed. Both copy what they change into the undo
+  // store themselves; a 0 leaves the drawing and the stores as they were.
+  int JoinEndpoints(PointRecord* points, std::int32_t count);
+  int Stretch(PointRecord* points, std::int32_t count);
+  // Align Drawing (10729): points[0] goes to points[1]; with four points
+  // also points[2] to points[3] by a scale and a turn about points[1].
+  // 1; 0 (nothing changed) when four points give the reference pair no
+  // length.
+  int AlignDrawing(PointRecord* points, std::int32_t count);
 
   // ---- end of dupmirror ----
 

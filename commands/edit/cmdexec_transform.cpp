@@ -229,15 +229,12 @@ int CHALVCmdExec::TransformEntity(std::int32_t entity, PointRecord* points, std:
   return 1;
 }
 
-int CHALVCmdExec::TransformSelection(std::uint16_t commandId, const PointRecord* target, std::int32_t targetCount) {
-  CHALVDoc& doc = *m_pDocument;
-  const CHALVApp* app = HalvApp();
-  if (!app || targetCount < 1) return 0;
-
+CHALVCmdExec::MappingParameters CHALVCmdExec::HandleFrameMapping(const PointRecord* target,
+                                                                 std::int32_t targetCount) const {
   // Frames: the handle points onto the target points.
   PointRecord source[3] = {m_handles.points[0], m_handles.points[1], m_handles.points[2]};
   int sourceCount = std::clamp(m_handles.count, 0, 3);
-  int frameCount = std::min<std::int32_t>(targetCount, 3);
+  int frameCount = std::clamp<std::int32_t>(targetCount, 1, 3);
   PointRecord frame[3] = {target[0], target[std::min(1, frameCount - 1)], target[frameCount - 1]};
   MergeCoincidentFramePoints(frame, frameCount, kFrameCompleteTolerance);
   // Fewer than three targets give no plane of their own: both planes face up.
@@ -245,16 +242,9 @@ int CHALVCmdExec::TransformSelection(std::uint16_t commandId, const PointRecord*
   CompletePointFrames(source, sourceCount, frame, frameCount);
 
   MappingParameters m;
-  if (commandId == kCmdSelectionScale) {
-    for (int axis = 0; axis < 3; ++axis) m.factor[axis] = static_cast<double>(app->m_cmdOptions.scale[axis]);
-  } else if (commandId == kCmdSelectionZoom) {
-    std::fill(std::begin(m.factor), std::end(m.factor), app->m_cmdOptions.zoomFactor);
-  } else {
-    const double sourceSide = FrameDistance(source[0], source[1]);
-    const double f = sourceSide > 0.0 ? FrameDistance(frame[0], frame[1]) / sourceSide : 1.0;
-    std::fill(std::begin(m.factor), std::end(m.factor), f);
-  }
-  const bool uniform = Uniform(m.factor);
+  const double sourceSide = FrameDistance(source[0], source[1]);
+  const double f = sourceSide > 0.0 ? FrameDistance(frame[0], frame[1]) / sourceSide : 1.0;
+  std::fill(std::begin(m.factor), std::end(m.factor), f);
   m.sourceOrigin = source[0];
   m.targetOrigin = frame[0];
   SymbolPlacement planes{};
@@ -263,6 +253,21 @@ int CHALVCmdExec::TransformSelection(std::uint16_t commandId, const PointRecord*
   m.targetPlane = planes.target;
   m.sinTurn = planes.sinTurn;
   m.cosTurn = planes.cosTurn;
+  return m;
+}
+
+int CHALVCmdExec::TransformSelection(std::uint16_t commandId, const PointRecord* target, std::int32_t targetCount) {
+  CHALVDoc& doc = *m_pDocument;
+  const CHALVApp* app = HalvApp();
+  if (!app || targetCount < 1) return 0;
+
+  MappingParameters m = HandleFrameMapping(target, targetCount);
+  if (commandId == kCmdSelectionScale) {
+    for (int axis = 0; axis < 3; ++axis) m.factor[axis] = static_cast<double>(app->m_cmdOptions.scale[axis]);
+  } else if (commandId == kCmdSelectionZoom) {
+    std::fill(std::begin(m.factor), std::end(m.factor), app->m_cmdOptions.zoomFactor);
+  }
+  const bool uniform = Uniform(m.factor);
   m.mirrorText = app->m_nMirrorText != 0;
 
   PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);

@@ -29,7 +29,7 @@ TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
   Select({line});
   for (const std::uint16_t id : {std::uint16_t{10152} /* Vector Convert */, std::uint16_t{10188} /* Group Explode */,
                                  std::uint16_t{10705} /* Export */, std::uint16_t{11000} /* user macro */,
-                                 std::uint16_t{12000} /* user symbol */, std::uint16_t{10194} /* Selection Mirror */}) {
+                                 std::uint16_t{12000} /* user symbol */, std::uint16_t{10305} /* Slice */}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(CHALVDoc::HasDispatchCase(id));
     doc.m_engine.quietFailure = true;
@@ -41,7 +41,7 @@ TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
   EXPECT_TRUE(boxes.boxes.empty());
   for (const std::uint16_t id : {kSelect2D, kSelect3D, kToggleSelectMode, kSetSelectionHandles, kSameAs, kUndo, kRedo,
                                  std::uint16_t{10111} /* Erase */, std::uint16_t{10133} /* Select All */,
-                                 std::uint16_t{10371} /* Erase Last */})
+                                 std::uint16_t{10371} /* Erase Last */, std::uint16_t{10194} /* Selection Mirror */})
     EXPECT_TRUE(CHALVDoc::HasDispatchCase(id)) << id;
   for (const std::uint16_t id : {std::uint16_t{10158} /* box pick */, std::uint16_t{10418} /* its automation form */})
     EXPECT_TRUE(CHALVDoc::HasDispatchCase(id)) << id;
