@@ -29,6 +29,9 @@ constexpr std::uint16_t kCmdSelectAll = 10133;
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectionMove = 10169;
+constexpr std::uint16_t kCmdHammer = 10178;
+constexpr std::uint16_t kCmdPointMove = 10337;
+constexpr std::uint16_t kCmdMovePointsOnSelection = 10388;
 constexpr std::uint16_t kCmdSelectionScale = 10192;
 constexpr std::uint16_t kCmdSelectionZoom = 10193;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
@@ -241,6 +244,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdSelectionMove, dispatchcases::MoveSelection},
     {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
+    {kCmdHammer, dispatchcases::Hammer},
     {kCmdSelectionScale, dispatchcases::ScaleSelection},
     {kCmdSelectionZoom, dispatchcases::ScaleSelection},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
@@ -251,10 +255,12 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
+    {kCmdPointMove, dispatchcases::MovePoint},
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdFitToAllWindows, FitToAllWindows},
+    {kCmdMovePointsOnSelection, dispatchcases::MovePointsOnSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
     {kCmdOriginalSize, OriginalSize},
