@@ -9,6 +9,9 @@
 
 class CHALVDoc;
 
+// Dimensions (74 to 81) move their points through their own engine.
+inline bool IsDimensionType(unsigned type) { return type >= kEntDimFirst && type <= kEntDimLast; }
+
 // The point-selection mark of a stored point: bit 0 of its w taken as an
 // integer (point selection writes 1.0). A w no integer holds is unmarked.
 bool IsMarkedPoint(const PointRecord& p);

@@ -38,12 +38,10 @@ constexpr int kMaxUndoAge = 127;
 
 // The types Move Point picks.
 const char kMovePointTypes[] = {1, 2, 3, 13, 22, 4, 5, 7, 11, 12, 15, 16, 18, 19, 24, 31, 33,
-                                75, 74, 77, 80, 76, 81, 79, 78, static_cast<char>(90), 17, 0};
-
-bool IsDimension(unsigned type) { return type >= kEntDimFirst && type <= kEntDimLast; }
+                                75, 74, 77, 80, 76, 81, 79, 78, 90, 17, 0};
 
 // Dimensions and text arcs move their points through their own engines.
-bool HasNoPointMove(unsigned type) { return type == kEntTextArc || IsDimension(type); }
+bool HasNoPointMove(unsigned type) { return type == kEntTextArc || IsDimensionType(type); }
 
 bool WithinOnEachAxis(const PointRecord& a, const PointRecord& b, double reach) {
   return std::fabs(a.x - b.x) <= reach && std::fabs(a.y - b.y) <= reach && std::fabs(a.z - b.z) <= reach;
@@ -286,7 +284,7 @@ int CHALVCmdExec::MovePointsOfSelection(const PointRecord& from, const PointReco
   CHALVDoc& doc = *m_pDocument;
   const double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
   const auto skipped = [](unsigned type) {
-    return type == kEntText2D || type == kEntSymbol || type == kEntGridRow || IsDimension(type) ||
+    return type == kEntText2D || type == kEntSymbol || type == kEntGridRow || IsDimensionType(type) ||
            type == kEntBitmap;
   };
   const auto anyMarked = [](const std::vector<PointRecord>& points) {

@@ -21,6 +21,8 @@ constexpr int kBoxPoints = 8;
 constexpr int kCorners = 4;
 // Characters of an entity's text the single-point preview reads.
 constexpr std::int32_t kPreviewTextChars = 80;
+// The one dimension kind whose marked points move with the others.
+constexpr unsigned kRadiusProgressiveDimension = 78;
 
 struct Vec2 {
   double x;
@@ -88,8 +90,6 @@ bool DragTurnedBox(PointRecord* p, int handle, const PointRecord& cursor, const 
   return true;
 }
 
-bool IsDimension(unsigned type) { return type >= kEntDimFirst && type <= kEntDimLast; }
-
 // A hatch is drawn without its closing point, an arrow without its head,
 // a grid row as a plain polyline.
 void AsPreviewPolyline(EntityRecord& record) {
@@ -125,8 +125,7 @@ void PreviewMarkedPoints(platform::DeviceContext* dc, CHALVView* view, CHALVDoc&
     if (doc.GetEntityPointCount(e) > PointWorkBuffer::kCapacity) continue;
     std::int32_t n = 0;
     doc.GetEntityPoints(e, work, n, PointWorkBuffer::kCapacity);
-    // Only the radius progressive dimension moves its marked points here.
-    const bool keepsPoints = IsDimension(type) && type != 78;
+    const bool keepsPoints = IsDimensionType(type) && type != kRadiusProgressiveDimension;
     bool affected = false;
     for (std::int32_t i = 0; i < n; ++i) {
       if (!IsMarkedPoint(work[i])) continue;
@@ -155,7 +154,7 @@ void PreviewGrabbedPoint(platform::DeviceContext* dc, CHALVView* view, CHALVDoc&
   doc.GetEntity(entity, record, work, text, &length);
   text[std::clamp<std::int32_t>(length, 0, kPreviewTextChars)] = '\0';
   const unsigned type = record.entityType;
-  if (type == kEntTextArc || IsDimension(type)) return;  // their engines draw them
+  if (type == kEntTextArc || IsDimensionType(type)) return;  // their engines draw them
   if (type == kEntText2D || type == kEntBitmap) {
     if (k < 0 || k >= kBoxPoints) return;
     doc.GetTextBoxPoints(view, entity, work);

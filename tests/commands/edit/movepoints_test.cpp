@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commandroads.h"
 #include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
 #include "core/pointbuffer.h"
@@ -145,6 +146,11 @@ void ExpectAt(const PointRecord& got, double x, double y, double z, const char* 
   EXPECT_NEAR(got.x, x, kTolerance) << what;
   EXPECT_NEAR(got.y, y, kTolerance) << what;
   EXPECT_NEAR(got.z, z, kTolerance) << what;
+}
+
+// The dispatch's cases open the commands' roads.
+TEST_F(MovePointsTest, TheMovesHaveTheirRoads) {
+  for (std::uint16_t id : {kPointMove, kMovePoints}) EXPECT_TRUE(HasCommandRoad(id)) << id;
 }
 
 // ---- Move one point ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/commandroads.h"
 #include "app/optionboxes.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/optionboxfixture.h"
@@ -35,6 +36,7 @@ class HammerDialogTest : public OptionBoxTest {
 
 TEST_F(HammerDialogTest, BothFormsShowTheSettings) {
   EXPECT_TRUE(IsOptionBoxBuilt(kCmdHammer));
+  EXPECT_TRUE(HasCommandRoad(kCmdHammer)) << "its box and its dispatch case are built";
   doc.m_dDrawingUnit = kInch;
   options().hammerValue = 4 * kInch;
   options().hammerSwitch1 = kSharp;
