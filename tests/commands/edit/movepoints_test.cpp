@@ -181,6 +181,27 @@ TEST_F(MovePointsTest, SharedVertexMovesInEveryEntityAtThePoint) {
   ExpectUndoGivesBack(before, "point move");
 }
 
+// A grid row's point moves; the undo copy is the whole grid, so after Undo
+// the header is followed by its rows again.
+TEST_F(MovePointsTest, GridRowPointMoveUndoesTheWholeGrid) {
+  AddLine(100, 100, 200, 200);
+  const std::int32_t header = AddGrid(2, 3);
+  AddLine(300, 300, 400, 400);
+  const auto before = Start();
+  EXPECT_EQ(Run(kPointMove, {Pt(10, 10), Pt(15, 12)}), 1);
+  ExpectAt(PointsOf(header + 2)[1], 15, 12, 0, "the row's point");
+  ExpectAt(PointsOf(header + 1)[1], 10, 0, 0, "the other row");
+  ExpectUndoGivesBack(before, "grid row");
+  std::int32_t found = -1;
+  for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e)
+    if (doc.GetEntityType(e) == kEntGridHeader) found = e;
+  ASSERT_GE(found, 0);
+  ASSERT_LT(found + 2, doc.GetEntityCount());
+  EXPECT_EQ(doc.GetEntityType(found + 1), kEntGridRow);
+  EXPECT_EQ(doc.GetEntityType(found + 2), kEntGridRow);
+  ExpectAt(PointsOf(found + 2)[1], 10, 10, 0, "the row back under its header");
+}
+
 // Per kind: which points follow the moved one.
 TEST_F(MovePointsTest, KindsMoveTheirOwnPoints) {
   struct Case {
@@ -412,6 +433,15 @@ TEST_F(MovePointsTest, HammerHoldsTheBorderUnlessTheEdgesAreFree) {
     const std::int32_t header = AddGrid(2, 5);
     EXPECT_EQ(Run(kHammer, {Pt(20, 0), Pt(20, 0, 8)}), 1);
     ExpectAt(PointsOf(header + 1)[2], 20, 0, 8, "a border point of a two-row grid moves");
+  }
+  doc.ResetDocument();
+  {
+    // A closed surface: its last row lies on its first.
+    const std::int32_t header = AddGrid(5, 5);
+    SetPoints(header + 5, PointsOf(header + 1));
+    EXPECT_EQ(Run(kHammer, {Pt(20, 0), Pt(20, 0, 8)}), 1);
+    ExpectAt(PointsOf(header + 1)[2], 20, 0, 8, "the first row of a closed surface moves");
+    ExpectAt(PointsOf(header + 5)[2], 20, 0, 8, "and the last row with it");
   }
 }
 
