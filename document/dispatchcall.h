@@ -79,6 +79,9 @@ int AlignDrawing(DispatchCall& call);
 
 // end of lines cases.
 // halvdoc_dispatch_points.cpp: the points cases.
+int MovePoint(DispatchCall& call);
+int MovePointsOnSelection(DispatchCall& call);
+int Hammer(DispatchCall& call);
 
 // end of points cases.
 // halvdoc_dispatch_fillet.cpp: the fillet cases.

@@ -29,6 +29,9 @@ constexpr std::uint16_t kCmdSelectAll = 10133;
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectionMove = 10169;
+constexpr std::uint16_t kCmdHammer = 10178;
+constexpr std::uint16_t kCmdPointMove = 10337;
+constexpr std::uint16_t kCmdMovePointsOnSelection = 10388;
 constexpr std::uint16_t kCmdSelectionScale = 10192;
 constexpr std::uint16_t kCmdSelectionZoom = 10193;
 constexpr std::uint16_t kCmdJoinEndpoints = 10195;
@@ -247,6 +250,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdSelectionMove, dispatchcases::MoveSelection},
     {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
+    {kCmdHammer, dispatchcases::Hammer},
     {kCmdSelectionScale, dispatchcases::ScaleSelection},
     {kCmdSelectionZoom, dispatchcases::ScaleSelection},
     {kCmdSelectionMirror, dispatchcases::MirrorSelection},
@@ -262,10 +266,12 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
+    {kCmdPointMove, dispatchcases::MovePoint},
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdFitToAllWindows, FitToAllWindows},
+    {kCmdMovePointsOnSelection, dispatchcases::MovePointsOnSelection},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},

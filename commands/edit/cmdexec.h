@@ -230,7 +230,36 @@ class CHALVCmdExec {
   // ---- end of lines ----
 
   // ---- Move points, hammer and resize (cmdexec_movepoints.cpp) ----
-  // (declarations of the points work go here)
+  // Point Move (10337) and the one-point form of Move Point(s) (10388):
+  // every entity with a defining point at points[0] (within half a pixel of
+  // the active view in x, y and z) moves that point to points[1]; 10388
+  // takes only selected entities. A 2-D text (13) moves whole, a 3-D text
+  // (3) is resized about the corner that stays, an ellipse or elliptical
+  // arc is rebuilt from its moved definition, a hatch's closing point
+  // follows its first point. The command copies what it changes into the
+  // undo store itself; copiedEntities, when given, gets how many it copied
+  // (0: nothing changed). 1, also when nothing lies at the point; 0 with
+  // nothing changed without two points or an active view, when a copy
+  // cannot be made, or when a dimension or text arc lies at the point (their
+  // points have no move yet: the failure names it).
+  int MovePoint(std::uint16_t commandId, PointRecord* points, std::int32_t count,
+                std::int32_t* copiedEntities = nullptr);
+  // The marked-point form of Move Point(s) (10388): every point with the
+  // point-selection mark (bit 0 of its w) of every selected entity moves by
+  // to - from, its w kept; 2-D texts, symbols, dimensions and bitmaps are
+  // left alone, a grid header's rows are walked, ellipses are rebuilt. The
+  // changed entities (a grid with all its rows) are copied into the undo
+  // store first; copiedEntities as for MovePoint. 1, or 0 with nothing
+  // changed when a copy cannot be made.
+  int MovePointsOfSelection(const PointRecord& from, const PointRecord& to,
+                            std::int32_t* copiedEntities = nullptr);
+  // Hammer (10178): dents or stretches the grid at points[0] by points[1] -
+  // points[0] within the option's radius, Rounded or Sharp profile, the
+  // border rows and columns held unless the edges are free. The dispatch's
+  // step holds the grid's copies. 1 when the grid was deformed or the points
+  // coincide; 0 with nothing changed when no grid lies at the point, it has
+  // a single row or column, or no work block was had.
+  int Hammer(PointRecord* points, std::int32_t count);
 
   // ---- end of points ----
 

@@ -20,6 +20,7 @@
 #include "view/pointlocks.h"
 #include "view/preview/dragimage.h"
 #include "view/preview/previews.h"
+#include "view/preview/resizepreview.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ enum : std::uint16_t {
   kIdCopyDrag = 10341,
   kIdMoveDrag = 10342,
   kIdAnimationStep = 10628,
+  kIdResize = 10382,
+  kIdMovePoints = 10388,
 };
 
 constexpr std::uint16_t kArcIds[] = {10030, 10068, 10074, 10075, 10076, 10219, 10220,
@@ -202,6 +205,12 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kIdCopyDrag:
     case kIdMoveDrag: MoveOrCopy(dc, view, p, n); return;
     case kIdAnimationStep: DrawAnimationStepPreview(dc, view, p, n); return;
+    case kIdResize:
+      if (n > 0) DrawResizeFeedback(dc, view, p, 1);
+      return;
+    case kIdMovePoints:
+      if (n > 0) DrawMovePointsPreview(dc, view, p, p[0]);
+      return;
     default: break;
   }
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);

@@ -17,6 +17,7 @@ constexpr std::uint16_t kPolygonTemplate = 8219;
 constexpr std::uint16_t kArcTemplate = 8224;
 constexpr std::uint16_t kTangentArcTemplate = 8223;
 constexpr std::uint16_t kCurveTemplate = 8231;
+constexpr std::uint16_t kHammerTemplate = 8242;
 
 // Controls.
 constexpr int kZoomFactorField = 3007;
@@ -33,6 +34,9 @@ constexpr int kAsLineCheck = 3402;
 constexpr int kSidesField = 3011;
 constexpr int kTypeList = 3201;
 constexpr int kLengthField = 3880;
+constexpr int kProfileFirstRadio = 3418;  // Rounded, then Sharp
+constexpr int kProfileRadios = 2;
+constexpr int kFreeEdgesCheck = 3697;
 
 // Commands.
 constexpr std::uint16_t kCmdArc = 10068;
@@ -52,6 +56,7 @@ constexpr NumericField kCircleRadius{kRadiusField, 1e-10, kMaxLength, kEntryCoor
 constexpr NumericField kPolygonSides{kSidesField, 3.0, 100.0, 0, kFieldNumber};
 constexpr NumericField kArcRadius{kRadiusField, 1e-5, kMaxLength, kEntryCoordPrecision, kFieldLength};
 constexpr NumericField kArcAngle{kAngleField, -360.0, 360.0, kEntryAnglePrecision, kFieldBearing};
+constexpr NumericField kHammerRadius{kRadiusField, 1e-10, kMaxLength, kEntryCoordPrecision, kFieldLength};
 constexpr NumericField kTangentArcRadius{kRadiusField, 1e-5, kMaxLength, kThreeDecimals, kFieldLength};
 
 // A modified flag of the field, or null.
@@ -296,4 +301,24 @@ int CCurveDialog::OnInitDialog() {
   CCommandOptionDialog::OnInitDialog();
   FocusMainFrame();
   return 0;
+}
+
+// ---- Hammer ------------------------------------------------------------------------
+
+CHammerDialog::CHammerDialog(CMainFrame* parent) : CCommandOptionDialog(kHammerTemplate, parent) {
+  choice[0] = 0;
+  check[0] = true;
+  number[0] = 160.0;
+}
+
+bool CHammerDialog::DoDataExchange(bool save) {
+  const bool accepted = ExchangeNumber(Window(), save, kHammerRadius, number[0], &radiusModified);
+  ExchangeRadio(Window(), save, kProfileFirstRadio, kProfileRadios, choice[0]);
+  ExchangeCheck(Window(), save, kFreeEdgesCheck, check[0]);
+  return accepted;
+}
+
+bool CHammerDialog::OnControlCommand(int controlId, std::uint16_t code) {
+  if (controlId != kRadiusField) return false;
+  return HandleFieldEvent(*this, controlId, code, {{kRadiusField, &radiusModified}}, {kRadiusField});
 }

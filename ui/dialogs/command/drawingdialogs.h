@@ -85,3 +85,15 @@ class CCurveDialog : public CCommandOptionDialog {
   bool DoDataExchange(bool saveAndValidate) override;
   int OnInitDialog() override;
 };
+
+// Hammer 10178. choice[0] the profile (0 Rounded, 1 Sharp), check[0] Free
+// Edges, number[0] the radius of influence.
+class CHammerDialog : public CCommandOptionDialog {
+ public:
+  explicit CHammerDialog(CMainFrame* parent = nullptr);
+  bool radiusModified = false;
+
+ protected:
+  bool DoDataExchange(bool saveAndValidate) override;
+  bool OnControlCommand(int controlId, std::uint16_t code) override;
+};

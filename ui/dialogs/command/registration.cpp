@@ -24,4 +24,5 @@ void RegisterCommandOptionDialogs() {
   Register<CCurveDialog>("CCurveDialog");
   Register<CSetViewDialog>("CSetViewDialog");
   Register<CWalkThroughDialog>("CWalkThroughDialog");
+  Register<CHammerDialog>("CHammerDialog");
 }
