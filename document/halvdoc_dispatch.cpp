@@ -27,6 +27,8 @@ constexpr std::uint16_t kCmdOrigin = 10127;
 constexpr std::uint16_t kCmdToggleSelectMode = 10132;  // "2-D Selection Mode" toggle
 constexpr std::uint16_t kCmdSelectAll = 10133;
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
+constexpr std::uint16_t kCmdTrimOneLine = 10155;
+constexpr std::uint16_t kCmdTrimTwoLines = 10156;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectionMove = 10169;
 constexpr std::uint16_t kCmdSelectionScale = 10192;
@@ -34,6 +36,7 @@ constexpr std::uint16_t kCmdSelectionZoom = 10193;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSelectByBox = 10158;
 constexpr std::uint16_t kCmdSelectByBoxForAutomation = 10418;
+constexpr std::uint16_t kCmdTrimBetween = 10461;
 constexpr std::uint16_t kCmdSameAs = 10673;
 constexpr std::uint16_t kCmdSetGridCentre = 10334;
 constexpr std::uint16_t kCmdEraseLast = 10371;
@@ -236,6 +239,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdSelectAll, dispatchcases::SelectAll},
+    {kCmdTrimOneLine, dispatchcases::Trim},
+    {kCmdTrimTwoLines, dispatchcases::Trim},
     {kCmdSelectByPick, dispatchcases::SelectByPick},
     {kCmdSelectByBox, dispatchcases::SelectByBox},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
@@ -257,6 +262,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {kCmdTrimBetween, dispatchcases::Trim},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},
