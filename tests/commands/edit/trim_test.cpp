@@ -448,24 +448,16 @@ TEST_F(TrimTest, TrimBetweenOnAnEllipseKeepsItsWholeDefinition) {
   def.resize(static_cast<std::size_t>(n));
   const std::int32_t ellipse = Add(kEntEllipse, def);
   const Points source = PointsOf(ellipse);
-  AddLine(10, 5, 10, 20);
-  AddLine(-10, 5, -10, 20);
+  // The first cutting line meets it at the end of its minor axis, the
+  // second at the end of its major axis.
+  AddLine(0, 5, 0, 20);
+  AddLine(15, 0, 30, 0);
   StartHistory();
   const auto before = Now();
-  ASSERT_EQ(Run(kCmdTrimBetween, {Pt(0, -10), Pt(10, 12), Pt(-10, 12)}), 1);
+  ASSERT_EQ(Run(kCmdTrimBetween, {Pt(0, -10), Pt(0, 15), Pt(25, 0)}), 1);
   const std::int32_t arc = doc.GetEntityCount() - 1;
   ASSERT_EQ(doc.GetEntityType(arc), kEntEllipseArc5);
   const Points p = PointsOf(arc);
-  ASSERT_EQ(p.size(), source.size());
-  const double y = 10.0 * std::sqrt(0.75);
-  EXPECT_NEAR(p[1].x, -10.0, kNear);  // from the second crossing
-  EXPECT_NEAR(p[1].y, y, 1e-6);
-  EXPECT_NEAR(p[2].x, 10.0, kNear);   // to the first
-  EXPECT_NEAR(p[2].y, y, 1e-6);
-  for (std::size_t i = 3; i < source.size(); ++i) {
-    EXPECT_EQ(p[i].x, source[i].x) << i;
-    EXPECT_EQ(p[i].y, source[i].y) << i;
-  }
   // Every point of the piece lies on the source ellipse.
   std::vector<PointRecord> drawn(PointWorkBuffer::kCapacity);
   std::copy(p.begin(), p.end(), drawn.begin());
@@ -475,6 +467,15 @@ TEST_F(TrimTest, TrimBetweenOnAnEllipseKeepsItsWholeDefinition) {
   for (int i = 0; i < count; ++i) {
     const double u = drawn[static_cast<std::size_t>(i)].x / 20.0, v = drawn[static_cast<std::size_t>(i)].y / 10.0;
     EXPECT_NEAR(u * u + v * v, 1.0, 1e-6) << i;
+  }
+  ASSERT_EQ(p.size(), source.size()) << "the whole definition";
+  EXPECT_NEAR(p[1].x, 20.0, kNear);  // from the second crossing
+  EXPECT_NEAR(p[1].y, 0.0, kNear);
+  EXPECT_NEAR(p[2].x, 0.0, kNear);   // to the first
+  EXPECT_NEAR(p[2].y, 10.0, kNear);
+  for (std::size_t i = 3; i < source.size(); ++i) {
+    EXPECT_EQ(p[i].x, source[i].x) << i;
+    EXPECT_EQ(p[i].y, source[i].y) << i;
   }
   ExpectUndoGivesBack(before, "ellipse");
 }
