@@ -286,6 +286,23 @@ TEST_F(TrimTest, AnArcKeepsThePickedSideOrLosesItsShorterPart) {
   }
 }
 
+TEST_F(TrimTest, TrimTwoLinesCutsAnArcAndALine) {
+  const double radians = std::acos(-1.0) / 180.0;
+  const std::int32_t arc = AddArc(Pt(0, 0), Pt(10, 0), Pt(10 * std::cos(150 * radians), 10 * std::sin(150 * radians)));
+  const std::int32_t line = AddLine(5, -20, 5, 20);
+  StartHistory();
+  const auto before = Now();
+  ASSERT_EQ(Run(kCmdTrimTwoLines, {Pt(10 * std::cos(30 * radians), 10 * std::sin(30 * radians)), Pt(5, -15)}), 1);
+  const double y = std::sqrt(75.0);
+  const Points a = PointsOf(arc);
+  EXPECT_NEAR(a[2].x, 5.0, kNear);  // the end moved: the part with the pick stays
+  EXPECT_NEAR(a[2].y, y, kNear);
+  const Points l = PointsOf(line);
+  EXPECT_EQ(l[0].y, -20.0);
+  EXPECT_NEAR(l[1].y, y, kNear);
+  ExpectUndoGivesBack(before, "arc and line");
+}
+
 TEST_F(TrimTest, CirclesAndTiltedArcsAreRefused) {
   AddArc(Pt(0, 0), Pt(10, 0), Pt(10, 0));
   AddLine(5, -20, 5, 20);
