@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/halvapp.h"
 #include "commands/edit/tablesnapshot.h"
+#include "commands/edit/trim.h"
 #include "core/arcdefs.h"
 #include "core/curves.h"
 #include "document/dispatchfixture.h"
@@ -34,6 +38,7 @@ constexpr std::int32_t kSourceColor = 0x020000FF;
 constexpr std::int8_t kSourceLineType = 3;
 constexpr std::uint8_t kSourceLayer = 5;  // not the current layer
 constexpr int kWorkingMarks = 0x04 | 0x08 | 0x40 | 0x80;
+constexpr std::int32_t kMaxEntities = 100 * EntityTable::kPerBlock;
 
 using Points = std::vector<PointRecord>;
 
@@ -218,6 +223,38 @@ TEST_F(TrimTest, APlaneCutsButIsNotTrimmed) {
   const auto again = Now();
   EXPECT_EQ(Run(kCmdTrimOneLine, {Pt(100, 20), Pt(50, 150)}), 0);
   ExpectFailureLeaves(again, kCannotSelectLine, "plane to trim");
+}
+
+// A split that the full entity table refuses takes its pieces out again and
+// leaves the polyline as it was.
+TEST(TrimSplit, ARefusedSplitLeavesThePolyline) {
+  CHALVDoc doc;
+  doctest::Points polyline{Pt(0, 0), Pt(10, 0), Pt(10, 10), Pt(20, 10), Pt(20, 20)};
+  ASSERT_EQ(doctest::Add(doc, kEntVector, polyline), 1);
+  // Room for two of the three pieces of a middle segment.
+  while (doc.GetEntityCount() < kMaxEntities - 2) ASSERT_TRUE(doctest::AddLine(doc, 0, 30, 1, 31));
+  EntityRecord before{};
+  doc.GetEntityRecord(0, before);
+  std::vector<PointRecord> points(PointWorkBuffer::kCapacity), after(PointWorkBuffer::kCapacity);
+  std::int32_t n = 0;
+  doc.GetEntityPoints(0, points.data(), n);
+  const std::int32_t pointCount = doc.GetPointCount();
+
+  CHALVTrim trim(&doc, TrimSettings{});
+  std::int32_t entity = 0;
+  EXPECT_EQ(trim.IsolateSegment(entity, 1), 0);
+  EXPECT_EQ(entity, 0);
+  EXPECT_EQ(doc.GetEntityCount(), kMaxEntities - 2);
+  EXPECT_EQ(doc.GetPointCount(), pointCount);
+  EntityRecord now{};
+  doc.GetEntityRecord(0, now);
+  EXPECT_TRUE(doctest::Same(now, before));
+  std::int32_t m = 0;
+  doc.GetEntityPoints(0, after.data(), m);
+  ASSERT_EQ(m, n);
+  for (std::int32_t i = 0; i < n; ++i) EXPECT_TRUE(doctest::Same(after[i], points[i])) << i;
+  for (std::int32_t e = doc.GetEntityCount() - 3; e < doc.GetEntityCount(); ++e)
+    EXPECT_EQ(doc.GetEntityFlags(e) & kWorkingMarks, 0) << e;
 }
 
 // ---- Trim Two Lines -------------------------------------------------------------------------
