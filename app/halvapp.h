@@ -435,6 +435,7 @@ inline constexpr std::uint16_t kParamColor = 41001;            // red, green, bl
 inline constexpr std::uint16_t kParamLayer = 41002;            // layer number
 inline constexpr std::uint16_t kParamLineStyle = 41036;        // type, scale, thickness
 inline constexpr std::uint16_t kParamMoreInputFollows = 41048;  // the command waits for more input
+inline constexpr std::uint16_t kParamTrimShorterEnd = 41010;   // 1 on, 0 off
 // Sizes of the pending lists: a 32-bit count, then the records.
 inline constexpr std::size_t kPendingParamTextSize = 200;      // text field, NUL included
 inline constexpr std::size_t kPendingParamRecordSize = 2 + kPendingParamTextSize;
@@ -746,6 +747,8 @@ class CHALVApp {
   void ReportCommandFailed(int errorCode);
   // String id added to the next failure report (0 none).
   std::int32_t m_nExtraMessageId = 0;
+  // "Trim Shorter End" of the trim commands (pending parameter 41010 sets it).
+  bool m_bTrimShorterEnd = true;
 
   // "Save As Line" of the shape commands, by the active drawing's kind.
   void SetSaveAsLineMode(std::int32_t value);

@@ -76,6 +76,9 @@ void CHALVApp::ApplyPendingParameters(CHALVDoc* doc, std::uint16_t commandId, st
       case kParamMoreInputFollows:
         m_bMoreInputFollows = true;
         break;
+      case kParamTrimShorterEnd:
+        if (ReadNumbers(param->text, 1, v)) m_bTrimShorterEnd = v[0] != 0.0;
+        break;
       default:
         // The values of single commands come with the typed command line.
         break;

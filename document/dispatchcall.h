@@ -92,6 +92,8 @@ int Fillet(DispatchCall& call);
 int WeldSelection(DispatchCall& call);
 // end of weld cases.
 // halvdoc_dispatch_trims.cpp: the trims cases.
+// Trim One Line (10155), Trim Two Lines (10156), Trim Between Two Lines (10461).
+int Trim(DispatchCall& call);
 
 // end of trims cases.
 // halvdoc_dispatch_trimdouble.cpp: Trim Double Lines (10431).

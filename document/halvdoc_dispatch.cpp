@@ -27,6 +27,8 @@ constexpr std::uint16_t kCmdOrigin = 10127;
 constexpr std::uint16_t kCmdToggleSelectMode = 10132;  // "2-D Selection Mode" toggle
 constexpr std::uint16_t kCmdSelectAll = 10133;
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
+constexpr std::uint16_t kCmdTrimOneLine = 10155;
+constexpr std::uint16_t kCmdTrimTwoLines = 10156;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectionMove = 10169;
 constexpr std::uint16_t kCmdHammer = 10178;
@@ -40,6 +42,7 @@ constexpr std::uint16_t kCmdAlignDrawing = 10729;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSelectByBox = 10158;
 constexpr std::uint16_t kCmdSelectByBoxForAutomation = 10418;
+constexpr std::uint16_t kCmdTrimBetween = 10461;
 constexpr std::uint16_t kCmdSameAs = 10673;
 constexpr std::uint16_t kCmdSetGridCentre = 10334;
 constexpr std::uint16_t kCmdEraseLast = 10371;
@@ -245,6 +248,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdSelectAll, dispatchcases::SelectAll},
+    {kCmdTrimOneLine, dispatchcases::Trim},
+    {kCmdTrimTwoLines, dispatchcases::Trim},
     {kCmdSelectByPick, dispatchcases::SelectByPick},
     {kCmdSelectByBox, dispatchcases::SelectByBox},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
@@ -276,6 +281,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
+    {kCmdTrimBetween, dispatchcases::Trim},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},
