@@ -281,6 +281,8 @@ int CHALVCmdExec::BreakLines() {
   PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
   if (!buffer.IsValid() || !work.IsValid()) return 0;
   doc.DrawSelectionHandles(2);
+  // Only the broken lines carry the mark their deletion looks for.
+  doc.ClearSelection(kMarkWork);
   std::vector<std::int32_t> broken;
   bool failed = false;
   {
@@ -471,6 +473,7 @@ int CHALVCmdExec::SegmentLine(PointRecord point) {
     if (!addPiece(kEntVector, piece.data(), static_cast<std::int32_t>(piece.size()))) return 0;
   for (const auto& arc : arcs)
     if (!addPiece(kEntCircleArc, arc.data(), 4)) return 0;
+  doc.ClearSelection(kMarkWork);
   doc.SetEntityFlags(entity, kMarkWork);
   doc.DeleteMarkedEntities(kMarkWork, 1);
   doc.RebuildSelectionList();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -29,8 +30,6 @@ constexpr std::uint16_t kCmdExtendPicked = 10522;
 constexpr int kOldestUndoMark = 127;
 // Segments shorter than this next to an end belong to that end.
 constexpr double kEndTolerance = 0.00001;
-// The text an edit carries over, at most this long.
-constexpr std::int32_t kEditTextChars = 260;
 // An added point must leave the entity within what the store adds.
 constexpr int kMostEditedPoints = PointWorkBuffer::kCapacity - 1;
 // Fewest points Remove Point leaves a hatch, an arrow or plane, others.
@@ -48,19 +47,21 @@ int MinimumPoints(unsigned type) {
 
 bool ValidEntity(const CHALVDoc& doc, std::int32_t entity) { return entity >= 0 && entity < doc.GetEntityCount(); }
 
-// The entity as the point edits read it: record, points and text.
+// Room of the text buffer an appended entity's text is handed in.
+constexpr std::size_t kTextRoom = 260;
+
+// The entity as the point edits read it: record, points and its text.
 struct EntityCopy {
   EntityRecord record{};
   std::vector<PointRecord> points;
-  char text[kEditTextChars + 1] = {};
+  std::string text;
 
   bool Read(const CHALVDoc& doc, std::int32_t entity, bool withText) {
     const int n = doc.GetEntityPointCount(entity);
     if (n > kPointEditCapacity) return false;
     points.resize(kPointEditCapacity);
-    std::int32_t length = kEditTextChars;
-    doc.GetEntity(entity, record, points.data(), withText ? text : nullptr, withText ? &length : nullptr);
-    if (withText) text[std::clamp<std::int32_t>(length, 0, kEditTextChars)] = '\0';
+    doc.GetEntity(entity, record, points.data(), nullptr, nullptr);
+    if (withText && record.stringId != 0) doc.GetEntityTextCString(entity, text);
     points.resize(static_cast<std::size_t>(std::min<int>(n, record.pointCount)));
     return true;
   }
@@ -70,9 +71,11 @@ struct EntityCopy {
     // Made by the running command: it joins the command's undo step.
     with.undoMark = 0;
     with.prevUndoMark = 0;
-    if (doc.AppendEntityWithPoints(with, withText && record.stringId != 0 ? text : nullptr, work.data(), count, 0, 0) !=
-        1)
-      return -1;
+    // With room for the font suffix the store may append to a text.
+    std::string carried = withText ? text : std::string();
+    carried.resize(std::max(carried.size(), kTextRoom), '\0');
+    char* textArgument = withText && record.stringId != 0 ? carried.data() : nullptr;
+    if (doc.AppendEntityWithPoints(with, textArgument, work.data(), count, 0, 0) != 1) return -1;
     return doc.GetEntityCount() - 1;
   }
 };

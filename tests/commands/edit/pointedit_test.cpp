@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "commands/edit/cmdexec.h"
@@ -61,6 +62,27 @@ TEST_F(PointEditTest, AddPointToAPlaneLaysItIntoThePlane) {
   // Straight across onto the plane.
   ExpectXYZ(got[1], Pt(25, 50, 25), "the point lies in the plane", 1e-9);
   ExpectUndoRestores(before, "add point to a plane");
+}
+
+// The entity is appended anew with its text (a hatch its pattern name).
+TEST_F(PointEditTest, AddAndRemoveCarryTheText) {
+  const std::string pattern = "CROSS";
+  for (const std::uint16_t command : {kCmdAddPoint, kCmdRemovePoint}) {
+    SCOPED_TRACE(command);
+    doc.ResetDocument();
+    const std::int32_t e =
+        Add(kEntHatch, {Pt(0, 0), Pt(50, 0), Pt(100, 0), Pt(100, 100), Pt(0, 100), Pt(0, 0)}, pattern);
+    std::string stored;
+    doc.GetEntityTextCString(e, stored);
+    ASSERT_EQ(stored, pattern);
+    PickRecord(e, 1, Pt(50, 0));
+    const auto before = Fresh();
+    ASSERT_EQ(Run(command, {Pt(50, 0), Pt(25, 5)}), 1);
+    std::string text;
+    doc.GetEntityTextCString(doc.GetEntityCount() - 1, text);
+    EXPECT_EQ(text, pattern);
+    ExpectUndoRestores(before, "with its text");
+  }
 }
 
 // Refusals change nothing: a plane of a solid, an entity whose points
