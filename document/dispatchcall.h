@@ -76,6 +76,18 @@ int AlignDrawing(DispatchCall& call);
 
 // end of settings cases.
 // halvdoc_dispatch_lines.cpp: the lines cases.
+int OrthoSelection(DispatchCall& call);
+int BreakLines(DispatchCall& call);
+// Line to Curve (10478) and Curve to Line (10479).
+int ConvertLineCurve(DispatchCall& call);
+int SmoothLine(DispatchCall& call);
+int SegmentLine(DispatchCall& call);
+int AddPointToLine(DispatchCall& call);
+// Extend or shorten the picked line (10502) and Extend (10522).
+int ExtendLine(DispatchCall& call);
+int CutLine(DispatchCall& call);
+int RemovePointFromLine(DispatchCall& call);
+int ResizeSelection(DispatchCall& call);
 
 // end of lines cases.
 // halvdoc_dispatch_points.cpp: the points cases.

@@ -1176,6 +1176,14 @@ class CHALVDoc {
     std::array<PointRecord, 6> points{};
   };
 
+  // ---- Closing point gaps (halvdoc_pointgaps.cpp; the line edits) ----------------
+  // After entities shrank in place (each one's points and two extents
+  // points rewritten from its first point on, fewer than before): moves
+  // every point run down onto the end of the run before it, in one pass
+  // over the tables, and lowers the point count to the sum of the runs.
+  // 1, or 0 without a work buffer (nothing moved).
+  int ClosePointGaps();
+
  private:
   bool ShadingModeOn() const;
   // Clears the background-z-buffer flag when shading is on and the type is

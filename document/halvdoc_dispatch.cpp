@@ -52,6 +52,18 @@ constexpr std::uint16_t kCmdMakePlane = 10314;
 constexpr std::uint16_t kCmdChamfer = 10324;
 constexpr std::uint16_t kCmdFillet = 10325;
 constexpr std::uint16_t kCmdSelectionWeld = 10411;
+constexpr std::uint16_t kCmdResizeSelection = 10382;
+constexpr std::uint16_t kCmdOrthoSelection = 10459;
+constexpr std::uint16_t kCmdSegmentLine = 10462;
+constexpr std::uint16_t kCmdSmoothLine = 10463;
+constexpr std::uint16_t kCmdBreakLines = 10477;
+constexpr std::uint16_t kCmdLineToCurve = 10478;
+constexpr std::uint16_t kCmdCurveToLine = 10479;
+constexpr std::uint16_t kCmdAddPointToLine = 10501;
+constexpr std::uint16_t kCmdExtendPickedLine = 10502;
+constexpr std::uint16_t kCmdCutLineInTwo = 10503;
+constexpr std::uint16_t kCmdRemovePointFromLine = 10504;
+constexpr std::uint16_t kCmdExtendLine = 10522;
 constexpr std::uint16_t kCmdCut = 57635;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
@@ -275,13 +287,25 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdEraseLast, dispatchcases::EraseLast},
+    {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdMovePointsOnSelection, dispatchcases::MovePointsOnSelection},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
+    {kCmdOrthoSelection, dispatchcases::OrthoSelection},
     {kCmdTrimBetween, dispatchcases::Trim},
+    {kCmdSegmentLine, dispatchcases::SegmentLine},
+    {kCmdSmoothLine, dispatchcases::SmoothLine},
+    {kCmdBreakLines, dispatchcases::BreakLines},
+    {kCmdLineToCurve, dispatchcases::ConvertLineCurve},
+    {kCmdCurveToLine, dispatchcases::ConvertLineCurve},
+    {kCmdAddPointToLine, dispatchcases::AddPointToLine},
+    {kCmdExtendPickedLine, dispatchcases::ExtendLine},
+    {kCmdCutLineInTwo, dispatchcases::CutLine},
+    {kCmdRemovePointFromLine, dispatchcases::RemovePointFromLine},
+    {kCmdExtendLine, dispatchcases::ExtendLine},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},

@@ -225,7 +225,52 @@ class CHALVCmdExec {
   // ---- end of settings ----
 
   // ---- Line edits and line point edits (cmdexec_lineedit.cpp, cmdexec_pointedit.cpp) ----
-  // (declarations of the lines work go here)
+  // Selection Ortho (10459): every selected polyline (line type not -1)
+  // has each vertex straightened onto the axis of its largest step from the
+  // vertex before, when the step lies within the ortho tolerance (+0.25
+  // degrees) of that axis. 1, or 0 without a work block.
+  int OrthoSelection();
+  // Break Line (10477): every selected polyline of more than two points
+  // becomes selected 2-point lines, one per step of non-zero length. 1, or
+  // 0 when a piece could not be added.
+  int BreakLines();
+  // Line to Curve (fromType 1, toType 4) and Curve to Line (4, 1): the
+  // selected entities of fromType take toType, their points kept. 1.
+  int ConvertLineCurve(unsigned fromType, unsigned toType);
+  // Smooth Line (10463): the selected polylines and curves (or, without a
+  // selection, the one nearest the point) keep their ends and average their
+  // inner points in groups of five, becoming curves; the point table is
+  // closed up once. 1 when any was smoothed, else 0.
+  int SmoothLine(PointRecord point);
+  // Segment (10462): the line, curve, ellipse, Bezier or circle nearest
+  // the point is replaced by the segment count's pieces of equal length.
+  // Records its own undo. 1 when divided, else 0 with nothing changed.
+  int SegmentLine(PointRecord point);
+
+  // The point edits on the document's pick record (m_dragPick.edit):
+  // Add Point (10501): a point inserted before the picked segment's end.
+  // 1, or 0 (nothing changed) for a plane of a solid or a full entity.
+  int AddPointToLine(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // Extend or shorten (10502 on the pick record, 10522 on a picked line
+  // kept as the command's item): the chosen end moves to the foot of the
+  // new point on the end segment's line, as the view shows it. With
+  // preview nothing is stored and points[0..1] receive the moved end and
+  // its neighbour. 1 done or previewed, 0 when no end can be moved.
+  int ExtendLine(std::uint16_t commandId, PointRecord* points, std::int32_t count, int preview);
+  // Cut (10503): the picked entity is cut in two at the pick's foot on the
+  // picked segment. 1, or 0 with nothing changed.
+  int CutLine();
+  // Remove Point (10504): the picked point goes; below the kind's minimum
+  // count the entity goes. 1, or 0 with nothing changed.
+  int RemovePointFromLine();
+  // Resize (10382): the picked text, attribute or image takes the four
+  // corners the resize feedback gives for the dragged point. 1, or 0 when
+  // nothing was picked.
+  int ResizeSelection(PointRecord* points, std::int32_t count);
+  // Copies the entity into the undo store as changed by the running step
+  // (undo mark 1) and ages every other entity in the history. 1, or 0 when
+  // the copy failed (nothing changed).
+  int RecordEntityUndo(std::int32_t entity);
 
   // ---- end of lines ----
 

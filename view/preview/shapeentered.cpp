@@ -8,6 +8,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "commands/edit/cmdexec.h"
 #include "core/pointbuffer.h"
 #include "core/primitives.h"
 #include "document/halvdoc.h"
@@ -61,6 +62,7 @@ enum : std::uint16_t {
   kIdAnimationStep = 10628,
   kIdResize = 10382,
   kIdMovePoints = 10388,
+  kIdExtendLine = 10522,
 };
 
 constexpr std::uint16_t kArcIds[] = {10030, 10068, 10074, 10075, 10076, 10219, 10220,
@@ -152,6 +154,13 @@ void MoveOrCopy(platform::DeviceContext* dc, CHALVView* view, PointRecord* p, in
   }
 }
 
+// Extend: the picked line's end segment as the command would leave it.
+void ExtendLine(platform::DeviceContext* dc, CHALVView* view, PointRecord* p, int n) {
+  if (n < 2) return;
+  PointRecord band[2] = {p[0], p[n - 1]};
+  if (CHALVCmdExec(view->GetDocument()).ExtendLine(kIdExtendLine, band, 2, 1)) DrawPolyline(dc, view, band, 2, 0);
+}
+
 // The preview of the command; an id without one draws nothing.
 void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, const PointRecord* cursorPoint,
               PointRecord* p, int n) {
@@ -211,6 +220,7 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kIdMovePoints:
       if (n > 0) DrawMovePointsPreview(dc, view, p, p[0]);
       return;
+    case kIdExtendLine: ExtendLine(dc, view, p, n); return;
     default: break;
   }
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
