@@ -30,6 +30,7 @@ constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
 constexpr std::uint16_t kCmdSelectionMove = 10169;
 constexpr std::uint16_t kCmdSelectionScale = 10192;
+constexpr std::uint16_t kCmdSlant = 10607;
 constexpr std::uint16_t kCmdSelectionZoom = 10193;
 constexpr std::uint16_t kCmdSelectByPickForAutomation = 10417;
 constexpr std::uint16_t kCmdSelectByBox = 10158;
@@ -241,6 +242,13 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdSelectionMove, dispatchcases::MoveSelection},
     {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
+    {kCmdSelectionRotate, dispatchcases::RotateSelection},
+    {kCmdRotateAboutX, dispatchcases::RotateSelection},
+    {kCmdRotateAboutY, dispatchcases::RotateSelection},
+    {kCmdRotateAboutZ, dispatchcases::RotateSelection},
+    {kCmdRotateAbout2Points, dispatchcases::RotateSelection},
+    {kCmdRotateAboutLine, dispatchcases::RotateSelection},
+    {kCmdRotateOnPlane, dispatchcases::RotateSelection},
     {kCmdSelectionScale, dispatchcases::ScaleSelection},
     {kCmdSelectionZoom, dispatchcases::ScaleSelection},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
@@ -257,6 +265,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {kCmdSlant, dispatchcases::SlantSelection},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},
