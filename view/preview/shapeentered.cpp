@@ -20,6 +20,7 @@
 #include "view/pointlocks.h"
 #include "view/preview/dragimage.h"
 #include "view/preview/previews.h"
+#include "view/preview/rotatepreview.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ enum : std::uint16_t {
   kIdCopyDrag = 10341,
   kIdMoveDrag = 10342,
   kIdAnimationStep = 10628,
+  kIdSlant = 10607,
 };
 
 constexpr std::uint16_t kArcIds[] = {10030, 10068, 10074, 10075, 10076, 10219, 10220,
@@ -202,6 +204,19 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kIdCopyDrag:
     case kIdMoveDrag: MoveOrCopy(dc, view, p, n); return;
     case kIdAnimationStep: DrawAnimationStepPreview(dc, view, p, n); return;
+    case kCmdSelectionRotate:
+    case kCmdRotateAboutX:
+    case kCmdRotateAboutY:
+    case kCmdRotateAboutZ:
+    case kCmdRotateAbout2Points:
+    case kCmdRotateAboutLine:
+    case kCmdRotateOnPlane: {
+      // The turned picture only while the Rotate box's Drag Mode is on.
+      const CHALVApp* app = HalvApp();
+      if (app && app->m_inputSettings.rotateDragMode) DrawRotatePreview(dc, view, p, n);
+      return;
+    }
+    case kIdSlant: DrawSlantPreview(dc, view, p, n); return;
     default: break;
   }
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
