@@ -108,7 +108,9 @@ TEST_F(RotateCommandsTest, RotateStartsTheDragFromNoTurn) {
     if (c.accept) {
       EXPECT_EQ(doc.m_animationMatrix[0], 1.0) << "the drag starts from the identity";
       // (In drag mode the first band's preview has taken the cursor since.)
-      if (!c.dragMode) EXPECT_EQ(doc.m_rotationDrag.current.x, 3.0) << "the current drag point is the start";
+      if (!c.dragMode) {
+        EXPECT_EQ(doc.m_rotationDrag.current.x, 3.0) << "the current drag point is the start";
+      }
     }
     doc.m_bAnimationMode = false;
   }
