@@ -19,6 +19,7 @@
 #include "core/vecmath.h"
 #include "document/dispatchfixture.h"
 #include "document/undostore.h"
+#include "platform/memory.h"
 
 namespace dispatchtest {
 namespace {
@@ -299,23 +300,40 @@ TEST_F(RotateTest, ImpossibleAxesFailWithTheTablesUnchanged) {
 
 // ---- What turns besides the points ---------------------------------------------------------
 
-// An arc turned upside down still runs over the same points: its ends swap
-// so that the expansion takes the short way the turned arc takes.
+// An arc or an elliptical arc turned upside down still runs over the same
+// points: its ends swap so that the expansion takes the quarter the turned
+// arc covers, not the three quarters through +Y.
 TEST_F(RotateTest, ArcsTurnedOverKeepTheirSweep) {
-  const std::int32_t arc = Add(kEntCircleArc, {Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0)});
-  Select({arc});
-  SetHandles({Pt(0, 0, 0)});
-  app().m_cmdOptions.rotateAngle = 180.0f;
-  ASSERT_EQ(Rotate(CHALVCmdExec::kRotateAboutX, {Pt(0, 0, 0)}), 1);
-  std::vector<PointRecord> pts = PointsOf(arc);
-  int n = static_cast<int>(pts.size());
-  pts.resize(kCurveBufferPoints);
-  ExpandArc(pts.data(), n, kStepsPerPi);
-  ASSERT_GT(n, 2);
-  // The quarter from -Y to +X, not the three quarters through +Y.
-  for (int i = 0; i < n; ++i) {
-    EXPECT_GT(pts[static_cast<std::size_t>(i)].x, -1e-9) << i;
-    EXPECT_LT(pts[static_cast<std::size_t>(i)].y, 1e-9) << i;
+  struct Case {
+    const char* name;
+    unsigned type;
+    std::vector<PointRecord> definition;
+  };
+  const Case cases[] = {
+      {"circular arc", kEntCircleArc, {Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0)}},
+      {"elliptical arc", kEntEllipseArc,
+       {Pt(0, 0, 0), Pt(2, 0, 0), Pt(0, 1, 0), Pt(2, 0, 0), Pt(0, 1, 0), Pt(2, 0, 0), Pt(0, 1, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.ResetDocument();
+    const std::int32_t arc = Add(c.type, c.definition);
+    Select({arc});
+    SetHandles({Pt(0, 0, 0)});
+    app().m_cmdOptions.rotateAngle = 180.0f;
+    ASSERT_EQ(Rotate(CHALVCmdExec::kRotateAboutX, {Pt(0, 0, 0)}), 1);
+    std::vector<PointRecord> pts = PointsOf(arc);
+    int n = static_cast<int>(pts.size());
+    pts.resize(kCurveBufferPoints);
+    if (c.type == kEntCircleArc)
+      ExpandArc(pts.data(), n, kStepsPerPi);
+    else
+      ASSERT_EQ(ExpandEllipse(static_cast<int>(c.type), pts.data(), n, kStepsPerPi), 1);
+    ASSERT_GT(n, 2);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_GT(pts[static_cast<std::size_t>(i)].x, -1e-9) << i;
+      EXPECT_LT(pts[static_cast<std::size_t>(i)].y, 1e-9) << i;
+    }
   }
 }
 
@@ -448,6 +466,55 @@ TEST_F(RotateTest, OneUndoGivesTheTablesBack) {
     ASSERT_EQ(Run(kUndo, {}), 1);
     EXPECT_EQ(snapshot::Take(doc).content, before.content);
     EXPECT_EQ(FailureBoxes(), 0);
+  }
+}
+
+// A block refused anywhere in the command: the dispatcher's roll-back
+// leaves the tables as they were; with enough blocks the command runs.
+TEST_F(RotateTest, AFailedBlockRollsTheCommandBack) {
+  struct Case {
+    const char* name;
+    std::uint16_t id;
+    int mode;
+    std::vector<PointRecord> entered;
+  };
+  const Case cases[] = {
+      {"rotate about a picked line", kRotateAboutX + 4, CHALVCmdExec::kRotateAboutLine, {Pt(0, 5, 0)}},
+      {"rotate about Z", kRotateAboutX + 2, CHALVCmdExec::kRotateAboutZ, {Pt(0, 0, 0)}},
+      {"slant", kSlant, 0, {Pt(0, 2, 0), Pt(1, 2, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failedSomewhere = false;
+    bool doneSomewhere = false;
+    for (int succeed = 0; succeed < 40 && !doneSomewhere; ++succeed) {
+      SCOPED_TRACE(succeed);
+      doc.ResetDocument();
+      AddLine3(Pt(0, 0, 0), Pt(0, 10, 0));
+      const std::int32_t arc = Add(kEntCircleArc, {Pt(5, 0, 0), Pt(8, 0, 0), Pt(5, 3, 0)});
+      const std::int32_t line = AddLine3(Pt(1, 1, 0), Pt(2, 3, 0));
+      Select({arc, line});
+      OutsideHistory();
+      SetHandles({Pt(0, 0, 0)});
+      app().m_inputSettings.rotationAxis = c.mode;
+      const snapshot::Tables before = snapshot::Take(doc);
+      boxes.boxes.clear();
+      int result = 0;
+      {
+        platform::ScopedAllocFailure fail(succeed, 2);
+        result = Run(c.id, c.entered);
+      }
+      if (result) {
+        doneSomewhere = true;
+        EXPECT_NE(snapshot::Take(doc).content, before.content);
+      } else {
+        failedSomewhere = true;
+        EXPECT_EQ(FailureBoxes(), 1);
+        EXPECT_EQ(snapshot::Take(doc).content, before.content);
+      }
+    }
+    EXPECT_TRUE(failedSomewhere);
+    EXPECT_TRUE(doneSomewhere);
   }
 }
 
