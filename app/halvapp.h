@@ -265,6 +265,10 @@ struct CommandOptionValues {
   std::int32_t rotateMode = 2;
   float rotateAngle = 90.0f;
   std::int32_t rotateSwitch = 1;
+  // Slant: the axis choice (0 X, 1 Y, 2 Z, 3 Free) and the free axis's
+  // angle in degrees.
+  std::int32_t slantAxis = 0;
+  double slantAngle = 0.0;
   // Join and stretch.
   std::int32_t joinSwitch = 0;
   std::int32_t stretchSwitch = 0;

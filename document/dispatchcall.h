@@ -63,7 +63,9 @@ int ScaleSelection(DispatchCall& call);
 int CopySelection(DispatchCall& call);
 int CutSelection(DispatchCall& call);
 // halvdoc_dispatch_rotate.cpp: the rotate cases.
-
+// Selection Rotate (10171 to 10177) and Slant (10607).
+int RotateSelection(DispatchCall& call);
+int SlantSelection(DispatchCall& call);
 // end of rotate cases.
 // halvdoc_dispatch_dupmirror.cpp: the dupmirror cases.
 int MirrorSelection(DispatchCall& call);

@@ -705,6 +705,20 @@ class CHALVDoc {
     DragBoxBlock box{};
   };
   DragPickState m_dragPick;
+  // ---- Rotate drag (halvdoc_rotatecmds.cpp, the rotate preview) ----
+  // The turn the rotate drag shows, worked out while
+  // m_input.rotationReferenceKind is 0 and reused while it is 1: the unit
+  // direction of the axis and the angle in radians; the current drag point
+  // (the start point is m_input.rotationReference) and the three axis
+  // directions the command starts from.
+  struct RotationDragState {
+    PointRecord axis{0.0, 0.0, 1.0, 0.0, 0};
+    double angle = 0.0;
+    PointRecord current{0.0, 0.0, 0.0, 1.0, 0};
+    PointRecord axisPoints[3]{{1.0, 0.0, 0.0, 0.0, 0}, {0.0, 1.0, 0.0, 0.0, 0}, {0.0, 0.0, 1.0, 0.0, 0}};
+  };
+  RotationDragState m_rotationDrag;
+  // ---- end of rotate drag ----
 
   // ---- Paste (halvdoc_paste.cpp) ---------------------------------------------------
   // Paste in two stages. The first (10006, 57637) starts the command and

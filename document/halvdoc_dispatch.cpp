@@ -35,6 +35,7 @@ constexpr std::uint16_t kCmdHammer = 10178;
 constexpr std::uint16_t kCmdPointMove = 10337;
 constexpr std::uint16_t kCmdMovePointsOnSelection = 10388;
 constexpr std::uint16_t kCmdSelectionScale = 10192;
+constexpr std::uint16_t kCmdSlant = 10607;
 constexpr std::uint16_t kCmdSelectionZoom = 10193;
 constexpr std::uint16_t kCmdJoinEndpoints = 10195;
 constexpr std::uint16_t kCmdStretch = 10196;
@@ -267,6 +268,13 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdSelectionMove, dispatchcases::MoveSelection},
     {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
+    {kCmdSelectionRotate, dispatchcases::RotateSelection},
+    {kCmdRotateAboutX, dispatchcases::RotateSelection},
+    {kCmdRotateAboutY, dispatchcases::RotateSelection},
+    {kCmdRotateAboutZ, dispatchcases::RotateSelection},
+    {kCmdRotateAbout2Points, dispatchcases::RotateSelection},
+    {kCmdRotateAboutLine, dispatchcases::RotateSelection},
+    {kCmdRotateOnPlane, dispatchcases::RotateSelection},
     {kCmdHammer, dispatchcases::Hammer},
     {kCmdSelectionScale, dispatchcases::ScaleSelection},
     {kCmdSelectionZoom, dispatchcases::ScaleSelection},
@@ -306,6 +314,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdCutLineInTwo, dispatchcases::CutLine},
     {kCmdRemovePointFromLine, dispatchcases::RemovePointFromLine},
     {kCmdExtendLine, dispatchcases::ExtendLine},
+    {kCmdSlant, dispatchcases::SlantSelection},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},

@@ -6,6 +6,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "document/rotatecmds.h"
 #include "document/transformcmds.h"
 #include "platform/window.h"
 #include "view/halvview.h"
@@ -67,6 +68,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   AppCommandEngine engine(*app);
   if (RunSnapCommand(m_frame, *doc, commandId, engine, FrameKeyFocus(m_frame))) return true;
   if (RunSelectionTransformCommand(*doc, commandId, engine)) return true;
+  if (RunRotateCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

@@ -175,7 +175,76 @@ class CHALVCmdExec {
   int CopyToClipboard();
 
   // ---- Rotate and slant (cmdexec_rotate.cpp, cmdexec_slant.cpp) ----
-  // (declarations of the rotate work go here)
+  // The rotate modes (the Rotate box's Rotation Axis choice).
+  enum RotateMode : int {
+    kRotateAboutX = 0,
+    kRotateAboutY = 1,
+    kRotateAboutZ = 2,
+    kRotateAbout2Points = 3,
+    kRotateAboutLine = 4,
+    kRotateOnPlane = 5,
+  };
+  // Selection Rotate (10171 to 10177): turns the selection and its handle
+  // points by the rotation angle about the axis of the application's rotate
+  // mode (not of the id). 1 on success; 0 when a pick finds nothing, the
+  // picked segment has no length, no plane is found or no work block.
+  int RotateSelection(PointRecord* points, std::int32_t count);
+  // Turns the points in place about pivot in the plane of mode (0 about X
+  // from +Y toward -Z, 1 about Y from +X toward +Z, others about Z from +X
+  // toward +Y).
+  static void RotatePoints(PointRecord* points, std::int32_t count, const PointRecord& pivot, double sine,
+                           double cosine, int mode);
+  // Turns one entity (its defining points, the arc repair, a texture's
+  // direction) and writes it back with new extents: in plane when one is
+  // given (rotated into it, turned about its Z, rotated back), else by
+  // mode. 0 when memory fails.
+  int RotateEntity(std::int32_t entity, const PointRecord& pivot, double sine, double cosine,
+                   const PlaneRotation* plane, int mode);
+  // The axis of one rotate, as the command and its drag preview both take
+  // it: from the mode, the axis points (About 2-Points: two; About a Line
+  // and On a Plane: the pick point, On a Plane a pivot after it), the
+  // rotate-about-handle setting and the first handle point.
+  struct RotationAxis {
+    // The point the turn is about.
+    PointRecord pivot{};
+    // The axis's unit direction (+X, +Y or +Z for the modes 0 to 2).
+    PointRecord direction{};
+    // Modes 3 to 5: the plane at right angles to the axis, its Z the axis.
+    PlaneRotation plane{1.0, 0.0, 1.0, 0.0};
+    bool inPlane = false;
+    // The entity picked for the axis (-1 none).
+    std::int32_t entity = -1;
+  };
+  enum RotationAxisResult : int {
+    kNoRotationAxis = 0,     // nothing picked, no plane, no work block
+    kRotationAxisFound = 1,
+    kRotationAxisTooShort = 2,  // the axis or normal is no longer than 1e-5
+  };
+  RotationAxisResult FindRotationAxis(int mode, const PointRecord* points, std::int32_t count, bool animated,
+                                      RotationAxis& out);
+  // Slant (10607): shears the selection and its handle points so that
+  // points[0] goes to points[1] while the first handle point stays. 1, or 0
+  // with fewer than 2 points, an axis choice none of the four or points
+  // that define no shear (nothing changed then).
+  int SlantSelection(PointRecord* points, std::int32_t count);
+  // The shear of one slant, worked out once from the slant axis (0 X, 1 Y,
+  // 2 Z, 3 free at angleDegrees in the plane through the reference, base
+  // and direction points), applied to any number of points.
+  struct SlantShear {
+    int axis = 0;
+    PointRecord reference{};
+    // The shift per unit of distance from the reference line.
+    double ratio = 0.0;
+    // Free: the plane of the three points and the in-plane angle (radians).
+    PlaneRotation plane{1.0, 0.0, 1.0, 0.0};
+    double angle = 0.0;
+  };
+  // 1 with the shear that takes base to direction while reference stays;
+  // 0 when the axis is none of the four, the free points give no plane or
+  // base lies level with reference (within 0.0001).
+  static int PrepareSlantShear(int axis, double angleDegrees, const PointRecord& reference, const PointRecord& base,
+                               const PointRecord& direction, SlantShear& out);
+  static void ApplySlantShear(const SlantShear& shear, PointRecord* points, std::int32_t count);
 
   // ---- end of rotate ----
 

@@ -22,6 +22,7 @@
 #include "view/preview/dragimage.h"
 #include "view/preview/previews.h"
 #include "view/preview/resizepreview.h"
+#include "view/preview/rotatepreview.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ enum : std::uint16_t {
   kIdResize = 10382,
   kIdMovePoints = 10388,
   kIdExtendLine = 10522,
+  kIdSlant = 10607,
 };
 
 constexpr std::uint16_t kArcIds[] = {10030, 10068, 10074, 10075, 10076, 10219, 10220,
@@ -221,6 +223,18 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
       if (n > 0) DrawMovePointsPreview(dc, view, p, p[0]);
       return;
     case kIdExtendLine: ExtendLine(dc, view, p, n); return;
+    case kCmdSelectionRotate:
+    case kCmdRotateAboutX:
+    case kCmdRotateAboutY:
+    case kCmdRotateAboutZ:
+    case kCmdRotateAbout2Points:
+    case kCmdRotateAboutLine:
+    case kCmdRotateOnPlane: {
+      // The turned picture only while the Rotate box's Drag Mode is on.
+      const CHALVApp* app = HalvApp();
+      if (app && app->m_inputSettings.rotateDragMode) DrawRotatePreview(dc, view, p, n);
+    }
+    case kIdSlant: DrawSlantPreview(dc, view, p, n); return;
     default: break;
   }
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
