@@ -43,6 +43,40 @@ constexpr std::uint16_t kCmdMakePlane = 10314;
 constexpr std::uint16_t kCmdCut = 57635;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
+// The settings, group, explode and measuring commands.
+constexpr std::uint16_t kCmdVectorConvertCase = 10152;
+constexpr std::uint16_t kCmdSelectionExplodeCase = 10153;
+constexpr std::uint16_t kCmdGroupExplode = 10188;
+constexpr std::uint16_t kCmdSolidDefine = 10189;
+constexpr std::uint16_t kCmdGroupDefine = 10190;
+constexpr std::uint16_t kCmdSolidExplode = 10191;
+constexpr std::uint16_t kCmdLineDistance = 10318;
+constexpr std::uint16_t kCmdSameColorAs = 10338;
+constexpr std::uint16_t kCmdSameMaterialAs = 10339;
+constexpr std::uint16_t kCmdTakeDimArrow = 10450;
+constexpr std::uint16_t kCmdTakeDimExtension = 10451;
+constexpr std::uint16_t kCmdTakeDimTextFormat = 10452;
+constexpr std::uint16_t kCmdTakeDimTextStyle = 10453;
+constexpr std::uint16_t kCmdTakeDimTolerance = 10454;
+constexpr std::uint16_t kCmdTakeDimAll = 10455;
+constexpr std::uint16_t kCmdTakePointMark = 10458;
+constexpr std::uint16_t kCmdApplyLineStyle = 10464;
+constexpr std::uint16_t kCmdTakeLineStyle = 10465;
+constexpr std::uint16_t kCmdTakeCircleRadius = 10475;
+constexpr std::uint16_t kCmdTakeTextStyle = 10490;
+constexpr std::uint16_t kCmdTakeTextStyleToo = 10491;
+constexpr std::uint16_t kCmdAngleAndDistance = 10518;
+constexpr std::uint16_t kCmdAngleBetweenLines = 10519;
+constexpr std::uint16_t kCmdVrmlAnchor = 10637;
+constexpr std::uint16_t kCmdTextConvert = 10726;
+constexpr std::uint16_t kCmdApplyFill = 12500;
+constexpr std::uint16_t kCmdApplyThickness = 12501;
+constexpr std::uint16_t kCmdApplyLineType = 12502;
+constexpr std::uint16_t kCmdApplyColor = 12503;
+constexpr std::uint16_t kCmdApplyMaterial = 12504;
+constexpr std::uint16_t kCmdApplyArrowSize = 12505;
+constexpr std::uint16_t kCmdApplyTextSize = 12506;
+constexpr std::uint16_t kCmdApplyLayer = 12507;
 // Code of the failure report.
 constexpr int kCommandFailedCode = 52;
 
@@ -236,11 +270,17 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdSelectAll, dispatchcases::SelectAll},
+    {kCmdVectorConvertCase, dispatchcases::ExplodeSelection},
+    {kCmdSelectionExplodeCase, dispatchcases::ExplodeSelection},
     {kCmdSelectByPick, dispatchcases::SelectByPick},
     {kCmdSelectByBox, dispatchcases::SelectByBox},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
     {kCmdSelectionMove, dispatchcases::MoveSelection},
     {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
+    {kCmdGroupExplode, dispatchcases::ExplodeGroup},
+    {kCmdSolidDefine, dispatchcases::DefineSolid},
+    {kCmdGroupDefine, dispatchcases::DefineGroup},
+    {kCmdSolidExplode, dispatchcases::ExplodeSolid},
     {kCmdSelectionScale, dispatchcases::ScaleSelection},
     {kCmdSelectionZoom, dispatchcases::ScaleSelection},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
@@ -248,15 +288,33 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
     {kCmdMakePlane, dispatchcases::MakePlane},
+    {kCmdLineDistance, dispatchcases::ShowLineDistance},
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
+    {kCmdSameColorAs, dispatchcases::TakeAttributes},
+    {kCmdSameMaterialAs, dispatchcases::TakeAttributes},
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {kCmdTakeDimArrow, dispatchcases::TakeAttributes},
+    {kCmdTakeDimExtension, dispatchcases::TakeAttributes},
+    {kCmdTakeDimTextFormat, dispatchcases::TakeAttributes},
+    {kCmdTakeDimTextStyle, dispatchcases::TakeAttributes},
+    {kCmdTakeDimTolerance, dispatchcases::TakeAttributes},
+    {kCmdTakeDimAll, dispatchcases::TakeAttributes},
+    {kCmdTakePointMark, dispatchcases::TakeAttributes},
+    {kCmdApplyLineStyle, dispatchcases::ApplyLineStyle},
+    {kCmdTakeLineStyle, dispatchcases::TakeAttributes},
+    {kCmdTakeCircleRadius, dispatchcases::TakeAttributes},
+    {kCmdTakeTextStyle, dispatchcases::TakeAttributes},
+    {kCmdTakeTextStyleToo, dispatchcases::TakeAttributes},
+    {kCmdAngleAndDistance, dispatchcases::ShowAngleAndDistance},
+    {kCmdAngleBetweenLines, dispatchcases::ShowAngleBetweenLines},
+    {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},
@@ -265,6 +323,15 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdScrollStepUp, ScrollStep},
     {kCmdScrollStepRight, ScrollStep},
     {kCmdScrollStepLeft, ScrollStep},
+    {kCmdTextConvert, dispatchcases::ConvertText},
+    {kCmdApplyFill, dispatchcases::ApplySetting},
+    {kCmdApplyThickness, dispatchcases::ApplySetting},
+    {kCmdApplyLineType, dispatchcases::ApplySetting},
+    {kCmdApplyColor, dispatchcases::ApplySetting},
+    {kCmdApplyMaterial, dispatchcases::ApplySetting},
+    {kCmdApplyArrowSize, dispatchcases::ApplySetting},
+    {kCmdApplyTextSize, dispatchcases::ApplySetting},
+    {kCmdApplyLayer, dispatchcases::ApplySetting},
     {kCmdCopy, dispatchcases::CopySelection},
     {kCmdCut, dispatchcases::CutSelection},
     {kCmdUndo, Undo},
