@@ -21,8 +21,10 @@ constexpr std::uint16_t kSelectionUndoStep = 2927;
 
 // Commands whose ids copy nothing for undo but change the selected
 // entities: their step copies the selection, so one Undo gives it back.
+// Without a selection they change nothing and the history stays.
 void SaveSelectionStep(DispatchCall& call, CHALVDoc& doc) {
-  if (!call.undoSaved) call.undoSaved = doc.SaveUndoForCommand(kSelectionUndoStep, nullptr, 0);
+  if (!call.undoSaved && doc.HasSelection())
+    call.undoSaved = doc.SaveUndoForCommand(kSelectionUndoStep, nullptr, 0);
 }
 
 }  // namespace
