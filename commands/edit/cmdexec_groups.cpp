@@ -28,12 +28,6 @@ constexpr double kDegreesPerRadian = 180.0 / kHalfTurn;
 constexpr char kSelectionExplodeTypes[] = {75, 74, 77, 80, 76, 81, 79, 78, 26, 70, 24, 32, 17, 0};
 constexpr char kVectorConvertTypes[] = {16, 4, 11, 12, 2, 7, 5, 3, 13, 22, 31, 32, 17, 0};
 
-bool IsListed(const char* types, unsigned type) {
-  for (const char* t = types; *t; ++t)
-    if (static_cast<unsigned char>(*t) == type) return true;
-  return false;
-}
-
 // The selected entities other than grid rows: the list while it holds
 // them all, else the table by the selected bit.
 std::vector<std::int32_t> SelectedOwners(const CHALVDoc& doc) {
@@ -111,7 +105,9 @@ void CHALVCmdExec::ExplodeSelection(std::uint16_t commandId) {
   const char* types = commandId == kCmdVectorConvert ? kVectorConvertTypes : kSelectionExplodeTypes;
   const std::int32_t before = doc.GetEntityCount();
   doc.ClearSelection(kExplodeSourceMark);
-  ExplodeDocumentEntities(doc, types, kExplodeSelectedOnly, commandId, ActiveViewOf(doc));
+  // The walker marks each source whose pieces it added (a grid header with
+  // its rows): one the store refused stays as it was.
+  ExplodeDocumentEntities(doc, types, kExplodeSelectedOnly | kExplodeMarkSources, commandId, ActiveViewOf(doc));
   const std::int32_t after = doc.GetEntityCount();
   if (after == before) return;
   doc.DrawSelectionHandles(2);
@@ -120,14 +116,8 @@ void CHALVCmdExec::ExplodeSelection(std::uint16_t commandId) {
     doc.SetEntityFlags(e, kMarkSelected);
     pass.Draw(e);
   }
-  for (std::int32_t e = 0; e < before; ++e) {
-    const int flags = doc.GetEntityFlags(e);
-    if (!(flags & kMarkSelected) || !IsListed(types, doc.GetEntityType(e))) continue;
-    ForEntityAndRows(doc, e, [&](std::int32_t k) {
-      pass.Erase(k);
-      doc.OrEntityFlags(k, kExplodeSourceMark);
-    });
-  }
+  for (std::int32_t e = 0; e < before; ++e)
+    if (doc.GetEntityFlags(e) & kExplodeSourceMark) pass.Erase(e);
   pass.Finish();
   doc.DeleteMarkedEntities(kExplodeSourceMark, 1);
   doc.RebuildSelectionList();
@@ -166,8 +156,11 @@ void CHALVCmdExec::ConvertText(PointRecord* work) {
     } else {
       double w = 0.0;
       double h = 0.0;
-      PointDelta3D(work[0], work[1], nullptr, nullptr, nullptr, &w);
-      PointDelta3D(work[0], work[2], nullptr, nullptr, nullptr, &h);
+      double dx = 0.0;
+      double dy = 0.0;
+      double dz = 0.0;
+      PointDelta3D(work[0], work[1], &dx, &dy, &dz, &w);
+      PointDelta3D(work[0], work[2], &dx, &dy, &dz, &h);
       const double a = static_cast<double>(r.lineScale) / kDegreesPerRadian;
       auto along = [&](PointRecord& out, const PointRecord& from, double angle, double length) {
         double c[3] = {from.x, from.y, from.z};
