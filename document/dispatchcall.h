@@ -75,6 +75,19 @@ int AlignDrawing(DispatchCall& call);
 
 // end of dupmirror cases.
 // halvdoc_dispatch_settings.cpp: the settings cases.
+int ApplySetting(DispatchCall& call);
+int ApplyLineStyle(DispatchCall& call);
+int TakeAttributes(DispatchCall& call);
+int DefineGroup(DispatchCall& call);
+int DefineSolid(DispatchCall& call);
+int ExplodeGroup(DispatchCall& call);
+int ExplodeSolid(DispatchCall& call);
+int ExplodeSelection(DispatchCall& call);
+int ConvertText(DispatchCall& call);
+int DefineVrmlAnchor(DispatchCall& call);
+int ShowLineDistance(DispatchCall& call);
+int ShowAngleAndDistance(DispatchCall& call);
+int ShowAngleBetweenLines(DispatchCall& call);
 
 // end of settings cases.
 // halvdoc_dispatch_lines.cpp: the lines cases.

@@ -966,6 +966,31 @@ class CHALVDoc {
   // the step was saved, so a stop part-way can be rolled back.
   int ApplyStyleToSelection(int* undoSaved = nullptr, int* stopCode = nullptr);
 
+  // -- Measurements and VRML anchors of the edit commands.
+  // The last measurement: distance (drawing units); the X, Y, Z and XY
+  // angles of Angle & Distance and the angle between two lines (degrees).
+  struct LastMeasurement {
+    double distance = 0.0;
+    double xAngle = 0.0;
+    double yAngle = 0.0;
+    double zAngle = 0.0;
+    double xyAngle = 0.0;
+    double angleBetweenLines = 0.0;
+  };
+  LastMeasurement m_lastMeasurement;
+  // Angle between two lines shows its result (an automation call may turn
+  // it off for its command).
+  bool m_bShowAngleResult = true;
+  // One VRML anchor: the entities of the group are written inside an
+  // anchor node with the address and description.
+  struct VrmlAnchorRecord {
+    std::string address;
+    std::string description;
+    std::int32_t flag = 0;
+    std::int32_t group = 0;
+  };
+  std::vector<VrmlAnchorRecord> m_vrmlAnchors;
+
   // -- Named groups and solids (kind 0 group, 1 solid).
   struct NamedObjectList {
     std::vector<std::string> names;

@@ -68,6 +68,40 @@ constexpr std::uint16_t kCmdExtendLine = 10522;
 constexpr std::uint16_t kCmdCut = 57635;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
+// The settings, group, explode and measuring commands.
+constexpr std::uint16_t kCmdVectorConvertCase = 10152;
+constexpr std::uint16_t kCmdSelectionExplodeCase = 10153;
+constexpr std::uint16_t kCmdGroupExplode = 10188;
+constexpr std::uint16_t kCmdSolidDefine = 10189;
+constexpr std::uint16_t kCmdGroupDefine = 10190;
+constexpr std::uint16_t kCmdSolidExplode = 10191;
+constexpr std::uint16_t kCmdLineDistance = 10318;
+constexpr std::uint16_t kCmdSameColorAs = 10338;
+constexpr std::uint16_t kCmdSameMaterialAs = 10339;
+constexpr std::uint16_t kCmdTakeDimArrow = 10450;
+constexpr std::uint16_t kCmdTakeDimExtension = 10451;
+constexpr std::uint16_t kCmdTakeDimTextFormat = 10452;
+constexpr std::uint16_t kCmdTakeDimTextStyle = 10453;
+constexpr std::uint16_t kCmdTakeDimTolerance = 10454;
+constexpr std::uint16_t kCmdTakeDimAll = 10455;
+constexpr std::uint16_t kCmdTakePointMark = 10458;
+constexpr std::uint16_t kCmdApplyLineStyle = 10464;
+constexpr std::uint16_t kCmdTakeLineStyle = 10465;
+constexpr std::uint16_t kCmdTakeCircleRadius = 10475;
+constexpr std::uint16_t kCmdTakeTextStyle = 10490;
+constexpr std::uint16_t kCmdTakeTextStyleToo = 10491;
+constexpr std::uint16_t kCmdAngleAndDistance = 10518;
+constexpr std::uint16_t kCmdAngleBetweenLines = 10519;
+constexpr std::uint16_t kCmdVrmlAnchor = 10637;
+constexpr std::uint16_t kCmdTextConvert = 10726;
+constexpr std::uint16_t kCmdApplyFill = 12500;
+constexpr std::uint16_t kCmdApplyThickness = 12501;
+constexpr std::uint16_t kCmdApplyLineType = 12502;
+constexpr std::uint16_t kCmdApplyColor = 12503;
+constexpr std::uint16_t kCmdApplyMaterial = 12504;
+constexpr std::uint16_t kCmdApplyArrowSize = 12505;
+constexpr std::uint16_t kCmdApplyTextSize = 12506;
+constexpr std::uint16_t kCmdApplyLayer = 12507;
 // Code of the failure report.
 constexpr int kCommandFailedCode = 52;
 
@@ -261,6 +295,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdSelectAll, dispatchcases::SelectAll},
+    {kCmdVectorConvertCase, dispatchcases::ExplodeSelection},
+    {kCmdSelectionExplodeCase, dispatchcases::ExplodeSelection},
     {kCmdTrimOneLine, dispatchcases::Trim},
     {kCmdTrimTwoLines, dispatchcases::Trim},
     {kCmdSelectByPick, dispatchcases::SelectByPick},
@@ -276,6 +312,10 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRotateAboutLine, dispatchcases::RotateSelection},
     {kCmdRotateOnPlane, dispatchcases::RotateSelection},
     {kCmdHammer, dispatchcases::Hammer},
+    {kCmdGroupExplode, dispatchcases::ExplodeGroup},
+    {kCmdSolidDefine, dispatchcases::DefineSolid},
+    {kCmdGroupDefine, dispatchcases::DefineGroup},
+    {kCmdSolidExplode, dispatchcases::ExplodeSolid},
     {kCmdSelectionScale, dispatchcases::ScaleSelection},
     {kCmdSelectionZoom, dispatchcases::ScaleSelection},
     {kCmdSelectionMirror, dispatchcases::MirrorSelection},
@@ -286,12 +326,15 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
     {kCmdMakePlane, dispatchcases::MakePlane},
+    {kCmdLineDistance, dispatchcases::ShowLineDistance},
     {kCmdChamfer, dispatchcases::Chamfer},
     {kCmdFillet, dispatchcases::Fillet},
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
     {kCmdPointMove, dispatchcases::MovePoint},
+    {kCmdSameColorAs, dispatchcases::TakeAttributes},
+    {kCmdSameMaterialAs, dispatchcases::TakeAttributes},
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdEraseLast, dispatchcases::EraseLast},
@@ -302,19 +345,34 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
+    {kCmdTakeDimArrow, dispatchcases::TakeAttributes},
+    {kCmdTakeDimExtension, dispatchcases::TakeAttributes},
+    {kCmdTakeDimTextFormat, dispatchcases::TakeAttributes},
+    {kCmdTakeDimTextStyle, dispatchcases::TakeAttributes},
+    {kCmdTakeDimTolerance, dispatchcases::TakeAttributes},
+    {kCmdTakeDimAll, dispatchcases::TakeAttributes},
+    {kCmdTakePointMark, dispatchcases::TakeAttributes},
     {kCmdOrthoSelection, dispatchcases::OrthoSelection},
     {kCmdTrimBetween, dispatchcases::Trim},
     {kCmdSegmentLine, dispatchcases::SegmentLine},
     {kCmdSmoothLine, dispatchcases::SmoothLine},
+    {kCmdApplyLineStyle, dispatchcases::ApplyLineStyle},
+    {kCmdTakeLineStyle, dispatchcases::TakeAttributes},
+    {kCmdTakeCircleRadius, dispatchcases::TakeAttributes},
     {kCmdBreakLines, dispatchcases::BreakLines},
     {kCmdLineToCurve, dispatchcases::ConvertLineCurve},
     {kCmdCurveToLine, dispatchcases::ConvertLineCurve},
+    {kCmdTakeTextStyle, dispatchcases::TakeAttributes},
+    {kCmdTakeTextStyleToo, dispatchcases::TakeAttributes},
     {kCmdAddPointToLine, dispatchcases::AddPointToLine},
     {kCmdExtendPickedLine, dispatchcases::ExtendLine},
     {kCmdCutLineInTwo, dispatchcases::CutLine},
     {kCmdRemovePointFromLine, dispatchcases::RemovePointFromLine},
+    {kCmdAngleAndDistance, dispatchcases::ShowAngleAndDistance},
+    {kCmdAngleBetweenLines, dispatchcases::ShowAngleBetweenLines},
     {kCmdExtendLine, dispatchcases::ExtendLine},
     {kCmdSlant, dispatchcases::SlantSelection},
+    {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},
@@ -323,7 +381,16 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdScrollStepUp, ScrollStep},
     {kCmdScrollStepRight, ScrollStep},
     {kCmdScrollStepLeft, ScrollStep},
+    {kCmdTextConvert, dispatchcases::ConvertText},
     {kCmdAlignDrawing, dispatchcases::AlignDrawing},
+    {kCmdApplyFill, dispatchcases::ApplySetting},
+    {kCmdApplyThickness, dispatchcases::ApplySetting},
+    {kCmdApplyLineType, dispatchcases::ApplySetting},
+    {kCmdApplyColor, dispatchcases::ApplySetting},
+    {kCmdApplyMaterial, dispatchcases::ApplySetting},
+    {kCmdApplyArrowSize, dispatchcases::ApplySetting},
+    {kCmdApplyTextSize, dispatchcases::ApplySetting},
+    {kCmdApplyLayer, dispatchcases::ApplySetting},
     {kCmdCopy, dispatchcases::CopySelection},
     {kCmdCut, dispatchcases::CutSelection},
     {kCmdUndo, Undo},

@@ -65,6 +65,10 @@ void CHALVDoc::ResetDocument() {
 void CHALVDoc::ClearWorkingState() {
   m_dwState &= ~kStateMissingFileBits;
   m_engine.recorderTempFile.clear();
+  // The anchors and measurements belong to the drawing that is left.
+  m_vrmlAnchors.clear();
+  m_lastMeasurement = LastMeasurement{};
+  m_bShowAngleResult = true;
   m_nEntityCount = 0;
   m_nPointCount = 0;
   m_nSerial = 0;

@@ -289,7 +289,66 @@ class CHALVCmdExec {
   // ---- end of dupmirror ----
 
   // ---- Settings, groups, explode, measuring (cmdexec_settings.cpp, cmdexec_groups.cpp, cmdexec_measure.cpp) ----
-  // (declarations of the settings work go here)
+  // Apply settings (cmdexec_settings.cpp). 12500 to 12507 act on the
+  // selected entities of the active drawing window's document (this
+  // executor's own without one) in table order, each of the kinds its
+  // setting belongs to: 12500 the fill switch, 12501 the line thickness,
+  // 12502 the line type (line-like kinds, with the fill switch), 12503 the
+  // colour and 12507 the layer (every kind; the layer change draws
+  // nothing), 12504 the material (planes and grid headers), 12505 the arrow
+  // head size, 12506 the text height (texts and attributes).
+  void ApplyFillToSelection();
+  void ApplyThicknessToSelection();
+  void ApplyLineTypeToSelection();
+  void ApplyColorToSelection();
+  void ApplyMaterialToSelection();
+  void ApplyArrowSizeToSelection();
+  void ApplyTextSettingsToSelection();
+  void ApplyLayerToSelection();
+  // 10464: the whole current line style onto the selected line-like
+  // entities of this executor's document. 1, or 0 when nothing is selected.
+  int ApplyLineStyleToSelection();
+  // The document 12500 to 12507 work on.
+  static CHALVDoc& ApplyTargetDocument(CHALVDoc& own);
+  // Take settings (10338, 10339, 10450 to 10455, 10458, 10465, 10475,
+  // 10490, 10491): the entity picked at points[0] in the active view gives
+  // its attribute to the current settings. 1 when it ran; 0 when nothing
+  // was picked or a dimension case picked no dimension.
+  int TakeAttributesFromEntity(PointRecord* points, std::int32_t count, std::uint16_t commandId);
+
+  // Groups, solids, explode, text conversion, VRML anchors
+  // (cmdexec_groups.cpp).
+  // One new group id for every selected entity (a grid header's rows
+  // too); the id, or -1 when nothing is selected.
+  int DefineGroup();
+  // The same with a new solid id, named "Solid %d".
+  void DefineSolid();
+  // Frees the group (solid) of every selected entity: each member, selected
+  // or not, loses it. The selection is cleared.
+  void ExplodeGroup();
+  void ExplodeSolid();
+  // 10153 Selection Explode and 10152 Vector Convert: the selected entities
+  // of the command's kinds are replaced by their simple pieces, which
+  // become the selection.
+  void ExplodeSelection(std::uint16_t commandId);
+  // Turns the selected texts in their own plane (3) into 2-D texts (13)
+  // and back; work has room for 4 points.
+  void ConvertText(PointRecord* work);
+  // Asks for an anchor's address and description; on OK groups the
+  // selection and records the anchor. The group id (-1 with nothing
+  // selected) when confirmed, 0 when cancelled.
+  int DefineVrmlAnchor();
+
+  // Measuring (cmdexec_measure.cpp). Each keeps its values in the
+  // document's last measurement and shows them; 1, or 0 with the
+  // command-failure message set.
+  // 10318: the shortest distance between the lines picked at points[0]
+  // and points[1].
+  int ShowLineDistance(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // 10518: the distance and direction angles from points[0] to points[1].
+  int ShowAngleAndDistance(PointRecord* points, std::int32_t count);
+  // 10519: the angle between the lines picked at points[0] and points[1].
+  int ShowAngleBetweenLines(PointRecord* points, std::int32_t count);
 
   // ---- end of settings ----
 

@@ -27,7 +27,7 @@ using DispatchTest = DispatchFixture;
 TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
   const std::int32_t line = AddLine(0, 0, 10, 0);
   Select({line});
-  for (const std::uint16_t id : {std::uint16_t{10152} /* Vector Convert */, std::uint16_t{10188} /* Group Explode */,
+  for (const std::uint16_t id : {std::uint16_t{10688} /* Drawing object edit */, std::uint16_t{10103} /* Solid Add */,
                                  std::uint16_t{10705} /* Export */, std::uint16_t{11000} /* user macro */,
                                  std::uint16_t{12000} /* user symbol */, std::uint16_t{10305} /* Slice */}) {
     SCOPED_TRACE(id);
