@@ -233,6 +233,7 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
       // The turned picture only while the Rotate box's Drag Mode is on.
       const CHALVApp* app = HalvApp();
       if (app && app->m_inputSettings.rotateDragMode) DrawRotatePreview(dc, view, p, n);
+      return;
     }
     case kIdSlant: DrawSlantPreview(dc, view, p, n); return;
     default: break;
