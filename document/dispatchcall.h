@@ -62,19 +62,18 @@ int ScaleSelection(DispatchCall& call);
 // halvdoc_dispatch_clip.cpp: Copy (57634) and Cut (57635).
 int CopySelection(DispatchCall& call);
 int CutSelection(DispatchCall& call);
-// halvdoc_dispatch_rotate.cpp: the rotate cases.
-// Selection Rotate (10171 to 10177) and Slant (10607).
+// halvdoc_dispatch_rotate.cpp: Selection Rotate (10171 to 10177) and Slant
+// (10607).
 int RotateSelection(DispatchCall& call);
 int SlantSelection(DispatchCall& call);
-// end of rotate cases.
-// halvdoc_dispatch_dupmirror.cpp: the dupmirror cases.
+// halvdoc_dispatch_dupmirror.cpp: Mirror, Join Endpoints, Stretch and Align Drawing.
 int MirrorSelection(DispatchCall& call);
 int JoinEndpoints(DispatchCall& call);
 int Stretch(DispatchCall& call);
 int AlignDrawing(DispatchCall& call);
 
-// end of dupmirror cases.
-// halvdoc_dispatch_settings.cpp: the settings cases.
+// halvdoc_dispatch_settings.cpp: settings applied and taken, groups, solids,
+// explode, text conversion, anchors and the measuring commands.
 int ApplySetting(DispatchCall& call);
 int ApplyLineStyle(DispatchCall& call);
 int TakeAttributes(DispatchCall& call);
@@ -89,8 +88,7 @@ int ShowLineDistance(DispatchCall& call);
 int ShowAngleAndDistance(DispatchCall& call);
 int ShowAngleBetweenLines(DispatchCall& call);
 
-// end of settings cases.
-// halvdoc_dispatch_lines.cpp: the lines cases.
+// halvdoc_dispatch_lines.cpp: the line edits and the line point edits.
 int OrthoSelection(DispatchCall& call);
 int BreakLines(DispatchCall& call);
 // Line to Curve (10478) and Curve to Line (10479).
@@ -104,25 +102,20 @@ int CutLine(DispatchCall& call);
 int RemovePointFromLine(DispatchCall& call);
 int ResizeSelection(DispatchCall& call);
 
-// end of lines cases.
-// halvdoc_dispatch_points.cpp: the points cases.
+// halvdoc_dispatch_points.cpp: Move Point, Move Point(s) and Hammer.
 int MovePoint(DispatchCall& call);
 int MovePointsOnSelection(DispatchCall& call);
 int Hammer(DispatchCall& call);
 
-// end of points cases.
-// halvdoc_dispatch_fillet.cpp: the fillet cases.
+// halvdoc_dispatch_fillet.cpp: Chamfer and Fillet.
 int Chamfer(DispatchCall& call);
 int Fillet(DispatchCall& call);
-// end of fillet cases.
-// halvdoc_dispatch_weld.cpp: the weld cases.
+// halvdoc_dispatch_weld.cpp: Selection Weld.
 int WeldSelection(DispatchCall& call);
-// end of weld cases.
-// halvdoc_dispatch_trims.cpp: the trims cases.
-// Trim One Line (10155), Trim Two Lines (10156), Trim Between Two Lines (10461).
+// halvdoc_dispatch_trims.cpp: Trim One Line (10155), Trim Two Lines (10156)
+// and Trim Between Two Lines (10461).
 int Trim(DispatchCall& call);
 
-// end of trims cases.
 // halvdoc_dispatch_trimdouble.cpp: Trim Double Lines (10431).
 int TrimDoubleLines(DispatchCall& call);
 }  // namespace dispatchcases

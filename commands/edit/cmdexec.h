@@ -246,7 +246,6 @@ class CHALVCmdExec {
                                const PointRecord& direction, SlantShear& out);
   static void ApplySlantShear(const SlantShear& shear, PointRecord* points, std::int32_t count);
 
-  // ---- end of rotate ----
 
   // ---- Duplicate, mirror, join, stretch and align (cmdexec_duplicate.cpp, cmdexec_join.cpp) ----
   // Duplicate and mirror (cmdexec_duplicate.cpp). The completion of the
@@ -286,7 +285,6 @@ class CHALVCmdExec {
   // length.
   int AlignDrawing(PointRecord* points, std::int32_t count);
 
-  // ---- end of dupmirror ----
 
   // ---- Settings, groups, explode, measuring (cmdexec_settings.cpp, cmdexec_groups.cpp, cmdexec_measure.cpp) ----
   // Apply settings (cmdexec_settings.cpp). 12500 to 12507 act on the
@@ -350,7 +348,6 @@ class CHALVCmdExec {
   // 10519: the angle between the lines picked at points[0] and points[1].
   int ShowAngleBetweenLines(PointRecord* points, std::int32_t count);
 
-  // ---- end of settings ----
 
   // ---- Line edits and line point edits (cmdexec_lineedit.cpp, cmdexec_pointedit.cpp) ----
   // Selection Ortho (10459): every selected polyline (line type not -1)
@@ -400,7 +397,6 @@ class CHALVCmdExec {
   // the copy failed (nothing changed).
   int RecordEntityUndo(std::int32_t entity);
 
-  // ---- end of lines ----
 
   // ---- Move points, hammer and resize (cmdexec_movepoints.cpp) ----
   // Point Move (10337) and the one-point form of Move Point(s) (10388):
@@ -434,7 +430,6 @@ class CHALVCmdExec {
   // a single row or column, or no work block was had.
   int Hammer(PointRecord* points, std::int32_t count);
 
-  // ---- end of points ----
 
   // Recording a command into the open command file needs the recorder's
   // file format, which the command recorder does not have yet: there is no
