@@ -22,14 +22,15 @@ constexpr std::uint16_t kAnimationMode = 10630;
 constexpr std::uint16_t kInfoBox = 10112;
 constexpr std::uint16_t kHelpTopic = 10719;
 constexpr std::uint16_t kUserMacro = 11000;
-constexpr std::uint16_t kSelectionRotate = 10171;
+// Mirror waits for its option box.
 constexpr std::uint16_t kSelectionMirror = 10194;
-const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode,   kInfoBox,         kHelpTopic, kUserMacro,
-                                                  kSelectionRotate, kSelectionMirror, 10230,      10293};
+const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kInfoBox, kHelpTopic, kUserMacro,
+                                                  kSelectionMirror, 10230,   10293};
 
 // Ids that work today or are outside the drawing's map.
 const std::vector<std::uint16_t> kWithRoad = {
     10019,  // Save (the map's file handler)
+    10171,  // Selection Rotate (the document's transform handlers)
     10222,  // Disable Snap Mode (the frame's snap commands)
     10071,  // Gravity (the frame's snap commands)
     10020,  // Save As
