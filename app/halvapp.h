@@ -396,7 +396,7 @@ struct CommandInputSettings {
   // Rotate box: the Rotation Axis choice (0 X-Axis, 1 Y-Axis, 2 Z-Axis,
   // 3 About 2-Points, 4 About a Line, 5 On a Plane) and Drag Mode.
   std::int32_t rotationAxis = 2;
-  bool rotateDragMode = false;
+  bool rotateDragMode = true;
   // Selected Entities Only: the command works on the selection.
   bool applyToSelection = false;
   // Hemisphere box's Command Type choice.

@@ -25,6 +25,7 @@
 #   cliptargets:<name> writes <name>= the clipboard's types, blank-separated
 #   clippng:<name>  writes the clipboard's image/png to <dump prefix>.<name>.png
 #   cliptext:<text> puts the text (printf escapes) on the clipboard by xclip
+#   cliptextout:<name> writes <name>= the clipboard's text (one line)
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
 #                   <name>.title (the main window's title), <name>.window
 #                   (its x y width height on the screen) and <name>.popups
@@ -158,6 +159,9 @@ if [ -n "$win" ]; then
         ;;
       clippng:*)
         xclip -selection clipboard -t image/png -o >"$prefix.$arg.png" 2>>"$out.log"
+        ;;
+      cliptextout:*)
+        echo "$arg=$(xclip -selection clipboard -o 2>>"$out.log" | tr '\n' ' ')" >>"$out"
         ;;
       cliptext:*)
         # xclip keeps serving the selection from the background until the
