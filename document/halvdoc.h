@@ -42,6 +42,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/animkeys.h"
@@ -161,6 +162,22 @@ class CHALVDoc {
   std::uint16_t GetStoreStatus() const { return m_wStoreStatus; }
   // The other tables of the store report their failures here.
   void SetStoreStatusBits(std::uint16_t bits) { m_wStoreStatus |= bits; }
+  // Lifts the store's refusal for one scope: the status word is saved and
+  // cleared, and on leaving it holds the saved bits with any raised
+  // meanwhile. Only for appends that fill room just freed (an undo's
+  // re-adds after its take-out), so that a refusal met earlier does not
+  // cost the drawing the entities the undo took out.
+  class StoreRefusalLift {
+   public:
+    explicit StoreRefusalLift(CHALVDoc& doc) : doc_(doc), saved_(std::exchange(doc.m_wStoreStatus, 0)) {}
+    ~StoreRefusalLift() { doc_.m_wStoreStatus |= saved_; }
+    StoreRefusalLift(const StoreRefusalLift&) = delete;
+    StoreRefusalLift& operator=(const StoreRefusalLift&) = delete;
+
+   private:
+    CHALVDoc& doc_;
+    std::uint16_t saved_;
+  };
   std::int32_t GetEntityCount() const { return m_nEntityCount; }
   // Hides the entities from the given index on (nothing is dropped) for the
   // pan preview's repaints; the caller puts the old count back.

@@ -44,13 +44,7 @@ int RunFillet(DispatchCall& call, std::uint16_t commandId, double distance) {
   CHALVFillet fillet(&call.doc);
   if (call.undoSaved) fillet.SetPickCandidates(SavedByPicks(call.doc));
   std::int32_t count = call.count;
-  const int result = fillet.FilletOrChamfer(commandId, call.points(), count, distance, 0);
-  // A store that refused an append refuses the roll-back's re-adds too: it
-  // would take the picked entities out and never bring them back. The
-  // fillet keeps them in place until its adds are through, so a failure
-  // leaves them where they are.
-  if (result == 0 && call.doc.GetStoreStatus() != 0) call.undoSaved = 0;
-  return result;
+  return fillet.FilletOrChamfer(commandId, call.points(), count, distance, 0);
 }
 
 }  // namespace

@@ -231,11 +231,10 @@ bool ReAddCopy(CHALVDoc& doc, Store s, EntityRecord r, PointRecord* buffer) {
   return doc.AppendEntityRecord(r, text, 0) != 0;
 }
 
-int ReplayStore(CHALVDoc& doc, Store s) {
+int ReplayStore(CHALVDoc& doc, Store s, PointWorkBuffer& buffer) {
   StoreTables& t = Tables(doc, s);
   if (t.entityCount == 0) return 1;
   const std::int32_t start = doc.GetEntityCount();
-  PointWorkBuffer buffer;
   if (!buffer.IsValid()) return 0;
   for (std::int32_t i = 0; i < t.entityCount; ++i) {
     const EntityRecord r = ReadCopy(doc, s, i);
@@ -592,8 +591,14 @@ int SaveEntityToUndoStore(CHALVDoc& doc, std::int32_t entity) { return CopyEntit
 int SaveEntityToRedoStore(CHALVDoc& doc, std::int32_t entity) { return CopyEntity(doc, entity, Store::kRedo); }
 void TrimUndoStore(CHALVDoc& doc, int mark) { TrimStore(doc, Store::kUndo, mark); }
 void TrimRedoStore(CHALVDoc& doc, int mark) { TrimStore(doc, Store::kRedo, mark); }
-int ReplayUndoStore(CHALVDoc& doc) { return ReplayStore(doc, Store::kUndo); }
-int ReplayRedoStore(CHALVDoc& doc) { return ReplayStore(doc, Store::kRedo); }
+int ReplayUndoStore(CHALVDoc& doc) {
+  PointWorkBuffer buffer;
+  return ReplayStore(doc, Store::kUndo, buffer);
+}
+int ReplayRedoStore(CHALVDoc& doc) {
+  PointWorkBuffer buffer;
+  return ReplayStore(doc, Store::kRedo, buffer);
+}
 
 // ---- Steps ------------------------------------------------------------------------------------
 
@@ -767,6 +772,26 @@ void BringBack(CHALVDoc& doc, std::int32_t first, UndoObserver* observer, const 
   if (observer && first < end) observer->Returned(first, end);
 }
 
+// Swaps the step's entities for the store's copies of mark 1: takes the
+// entities out, re-adds the copies and lets the links and the views
+// follow. The re-adds fill the room the take-out freed, so a refusal the
+// store met before (a command that failed for want of a block) is lifted
+// for them: else the entities taken out would be lost. Whatever the
+// re-adds raise is kept with the earlier bits. 1, or 0 when a copy could
+// not be re-added.
+int SwapInCopies(CHALVDoc& doc, Store s, const std::vector<std::int32_t>& leaving, UndoObserver* observer,
+                 PointWorkBuffer& buffer) {
+  const std::vector<LinkedFile> left = TakeOut(doc, leaving, observer);
+  const std::int32_t first = doc.GetEntityCount();
+  int replayed = 0;
+  {
+    const CHALVDoc::StoreRefusalLift lift(doc);
+    replayed = ReplayStore(doc, s, buffer);
+  }
+  BringBack(doc, first, observer, left);
+  return replayed;
+}
+
 bool AnyEntity(CHALVDoc& doc, bool (*test)(const EntityRecord&)) {
   bool found = false;
   doc.Entities().ForEach(0, std::min(doc.GetEntityCount(), doc.GetEntityCapacity()),
@@ -797,12 +822,14 @@ int Undo(CHALVDoc& doc, bool keepRedo, UndoObserver* observer) {
     SetAvailability(doc);
     return 0;
   }
+  // The work buffer first: without it nothing has changed yet.
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return 0;
   StoreTables& redo = doc.RedoTables();
   const std::vector<std::int32_t> removed = EntitiesOfMarkOne(doc, [](const EntityRecord& r) { return r.undoMark; });
   bool redoKept = keepRedo;
   if (redoKept) {
     AgeCopies(redo, Store::kRedo, 1);
-    PointWorkBuffer buffer;
     for (std::int32_t e : removed) {
       if (!CopyEntityWith(doc, e, Store::kRedo, buffer)) {
         redoKept = false;
@@ -818,10 +845,7 @@ int Undo(CHALVDoc& doc, bool keepRedo, UndoObserver* observer) {
     if (r.undoMark != -1 && r.undoMark != 1) --r.undoMark;
     if (redoKept && r.redoMark > 0) r.redoMark = static_cast<std::uint8_t>(std::min(r.redoMark + 1, kMaxRedoMark));
   });
-  const std::vector<LinkedFile> left = TakeOut(doc, removed, observer);
-  const std::int32_t first = doc.GetEntityCount();
-  const int replayed = ReplayUndoStore(doc);
-  BringBack(doc, first, observer, left);
+  const int replayed = SwapInCopies(doc, Store::kUndo, removed, observer, buffer);
   if (replayed) AgeCopies(doc.UndoTables(), Store::kUndo, -1);
   if (!redoKept) ClearRedoMarks(doc);
   SetAvailability(doc);
@@ -833,10 +857,11 @@ int Redo(CHALVDoc& doc, UndoObserver* observer) {
     SetAvailability(doc);
     return 0;
   }
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return 0;
   StoreTables& undo = doc.UndoTables();
   const std::vector<std::int32_t> removed = EntitiesOfMarkOne(doc, [](const EntityRecord& r) { return r.redoMark; });
   AgeCopies(undo, Store::kUndo, 1);
-  PointWorkBuffer buffer;
   for (std::int32_t e : removed) {
     if (!CopyEntityWith(doc, e, Store::kUndo, buffer)) {
       // Without the copies the step could not be undone again: the drawing
@@ -850,10 +875,7 @@ int Redo(CHALVDoc& doc, UndoObserver* observer) {
     AgeUndoMark(r);
     if (r.redoMark > 1) --r.redoMark;
   });
-  const std::vector<LinkedFile> left = TakeOut(doc, removed, observer);
-  const std::int32_t first = doc.GetEntityCount();
-  const int replayed = ReplayRedoStore(doc);
-  BringBack(doc, first, observer, left);
+  const int replayed = SwapInCopies(doc, Store::kRedo, removed, observer, buffer);
   if (replayed) AgeCopies(doc.RedoTables(), Store::kRedo, -1);
   SetAvailability(doc);
   return replayed;

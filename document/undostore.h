@@ -158,11 +158,15 @@ class UndoObserver {
 // (m_nUndoSteps, m_nRedoSteps as 0 or 1). Entities that leave give back
 // their symbol or picture reference and, in the animation mode, their
 // per-entity matrix; re-added ones take their reference again (flags 5).
-// Without keepRedo no redo is left. 1, or 0 when there is nothing to undo
-// or the copies could not all be re-added.
+// Without keepRedo no redo is left. The re-adds are made even when the
+// store refused an append before (they fill the room the take-out freed);
+// the store's status keeps that refusal. 1, or 0 when there is nothing to
+// undo, no work buffer was had (nothing changed then) or the copies could
+// not all be re-added.
 int Undo(CHALVDoc& doc, bool keepRedo = true, UndoObserver* observer = nullptr);
-// Redoes the most recently undone step; 0 with nothing changed when there is
-// nothing to redo or its entities could not be copied back into the undo store.
+// Redoes the most recently undone step, its re-adds as the undo's; 0 with
+// nothing changed when there is nothing to redo, no work buffer was had or
+// its entities could not be copied back into the undo store.
 int Redo(CHALVDoc& doc, UndoObserver* observer = nullptr);
 // Takes back the opening of a step whose command copies what it changes
 // itself and then changed and copied nothing (the rule aged only the

@@ -562,6 +562,54 @@ TEST_F(UndoDrawing, AFailedReplayKeepsWhatWasAddedAndTheStore) {
 
 // ---- Failures --------------------------------------------------------------------------------
 
+// A store that refused an append (any of its bits) still lets an undo and
+// a redo swap the step's entities for their copies: the entities taken out
+// come back in the room they freed. The bit stays, and a new append is
+// still refused.
+TEST_F(UndoDrawing, UndoAndRedoAfterARefusedAppendBringTheEntitiesBack) {
+  const std::uint16_t bits[] = {kStoreOutOfMemory, kStoreTableFull, kStoreNoStringIds, kStorePoolFull};
+  for (const std::uint16_t bit : bits) {
+    SCOPED_TRACE(bit);
+    doc.ResetDocument();
+    SetUp();
+    const auto before = Snapshot(doc);
+    // A move of the text-bearing entity, its first point changed in place.
+    Select(doc, 1);
+    ASSERT_EQ(SaveUndoForCommand(doc, kMove, nullptr, 0), 1);
+    EntityRecord r;
+    doc.GetEntityRecord(1, r);
+    const PointRecord moved = Pt(100, 100);
+    ASSERT_EQ(doc.PutPoints(&moved, 1, r.firstPoint, 0), 1);
+    FinishUndoStep(doc);
+    const auto after = Snapshot(doc);
+    doc.SetStoreStatusBits(bit);
+
+    ASSERT_EQ(Undo(doc), 1);
+    EXPECT_EQ(Snapshot(doc), before);
+    EXPECT_EQ(doc.GetStoreStatus(), bit);
+    ASSERT_EQ(Redo(doc), 1);
+    EXPECT_EQ(Snapshot(doc), after);
+    EXPECT_EQ(doc.GetStoreStatus(), bit);
+    EXPECT_FALSE(AddLine(doc, 5, 5, 6, 6)) << "appends outside an undo are still refused";
+  }
+}
+
+// The lift of the refusal clears the word for its scope and, leaving it,
+// keeps the earlier bits together with any raised meanwhile.
+TEST_F(UndoDrawing, TheRefusalLiftKeepsEarlierBitsAndAddsRaisedOnes) {
+  doc.SetStoreStatusBits(kStoreTableFull);
+  {
+    const CHALVDoc::StoreRefusalLift lift(doc);
+    EXPECT_EQ(doc.GetStoreStatus(), 0);
+    EXPECT_TRUE(AddLine(doc, 5, 5, 6, 6));
+    platform::ScopedAllocFailure failing;
+    while (AddLine(doc, 5, 5, 6, 6)) ASSERT_LE(doc.GetEntityCount(), EntityTable::kPerBlock);
+    EXPECT_EQ(doc.GetStoreStatus(), kStoreOutOfMemory);
+  }
+  EXPECT_EQ(doc.GetStoreStatus(), kStoreTableFull | kStoreOutOfMemory);
+}
+
+
 TEST_F(UndoDrawing, AFullUndoStoreFailsTheStepButNotTheDrawing) {
   StoreTables& t = doc.UndoTables();
   EntityRecord blank{};
