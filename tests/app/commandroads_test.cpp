@@ -30,7 +30,6 @@ const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kInfoBox, kHelp
 // Ids that work today or are outside the drawing's map.
 const std::vector<std::uint16_t> kWithRoad = {
     10019,  // Save (the map's file handler)
-    10171,  // Selection Rotate (the document's transform handlers)
     10222,  // Disable Snap Mode (the frame's snap commands)
     10071,  // Gravity (the frame's snap commands)
     10020,  // Save As
