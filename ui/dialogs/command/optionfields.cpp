@@ -16,8 +16,8 @@ bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& fie
   if (save && (!modified || *modified)) {
     // A refused entry gives back the member (limited to the range).
     double read = value;
-    const bool accepted =
-        ParseNumericEntry(text, field.minimum, field.maximum, &read, value, wrap, 1.0, field.precision, field.flags) != 0;
+    const bool accepted = ParseNumericEntry(text, field.minimum, field.maximum, &read, value, wrap, 1.0,
+                                            field.precision, field.flags) != 0;
     value = read;
     if (modified) *modified = false;
     return accepted;
