@@ -291,6 +291,10 @@ struct CommandOptionValues {
   std::int32_t filletEdgeSegments = 8;
   std::array<double, 5> filletSize{24.0, 24.0, 24.0, 24.0, 24.0};
   std::array<std::int32_t, 2> filletSwitch{0, 0};
+  // Places of the chamfer depth and the fillet radius among the fillet
+  // sizes, and of their leave-original-lines switches.
+  static constexpr std::size_t kChamferSlot = 0;
+  static constexpr std::size_t kFilletSlot = 1;
   // Solid primitives (segment counts).
   std::int32_t sphereSegments1 = 16;
   std::int32_t sphereSegments2 = 18;

@@ -71,6 +71,8 @@ constexpr std::uint16_t kCmdSphere = 10062;
 constexpr std::uint16_t kCmdHemisphere = 10064;
 constexpr std::uint16_t kCmdTorus = 10652;
 constexpr std::uint16_t kCmdHammer = 10178;
+constexpr std::uint16_t kCmdChamfer = 10324;
+constexpr std::uint16_t kCmdFillet = 10325;
 constexpr std::uint16_t kCmdPointMark = 10457;
 constexpr std::uint16_t kCmdParallelByDistance = 10460;
 constexpr std::uint16_t kCmdSegment = 10462;
@@ -104,6 +106,11 @@ FacetPair SphereFacets(Readout& r) {
   if (r.id == kCmdHemisphere) return {&o.hemisphereSegments1, &o.hemisphereSegments2};
   if (r.id == kCmdTorus) return {&o.torusSegments1, &o.torusSegments2};
   return {&o.sphereSegments1, &o.sphereSegments2};
+}
+
+// The chamfer's or the fillet's place among the fillet sizes and switches.
+std::size_t FilletSlot(const Readout& r) {
+  return r.id == kCmdChamfer ? CommandOptionValues::kChamferSlot : CommandOptionValues::kFilletSlot;
 }
 
 const OptionRow kOptionRows[] = {
@@ -167,11 +174,25 @@ const OptionRow kOptionRows[] = {
        r.app.m_inputSettings.rotationAxis = r.box.choice[0];
        r.app.m_inputSettings.rotateDragMode = r.box.check[0];
        r.app.m_cmdOptions.rotateAngle = static_cast<float>(r.box.number[0] * r.angleSign);
+       r.app.m_dRotationAngle = r.box.number[1];
      },
      [](Readout& r) {
-       r.box.choice[0] = r.app.m_inputSettings.rotationAxis;
+       // A flat drawing turns about Z.
+       r.box.choice[0] = DocumentIs2D(r.doc) ? 2 : r.app.m_inputSettings.rotationAxis;
        r.box.check[0] = r.app.m_inputSettings.rotateDragMode;
        r.box.number[0] = static_cast<double>(r.app.m_cmdOptions.rotateAngle) * r.angleSign;
+       r.box.number[1] = r.app.m_dRotationAngle;
+     }},
+    {{kCmdChamfer, kCmdFillet}, Validation::kRestore,
+     [](Readout& r) {
+       const std::size_t slot = FilletSlot(r);
+       r.app.m_cmdOptions.filletSize[slot] = r.box.number[0] * r.unitScale;
+       r.app.m_cmdOptions.filletSwitch[slot] = r.box.check[0] ? 1 : 0;
+     },
+     [](Readout& r) {
+       const std::size_t slot = FilletSlot(r);
+       r.box.number[0] = r.app.m_cmdOptions.filletSize[slot] / r.unitScale;
+       r.box.check[0] = r.app.m_cmdOptions.filletSwitch[slot] != 0;
      }},
     {{kCmdScale}, Validation::kRestore,
      [](Readout& r) {

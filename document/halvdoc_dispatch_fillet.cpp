@@ -13,10 +13,6 @@ namespace {
 constexpr std::uint16_t kCmdChamfer = 10324;
 constexpr std::uint16_t kCmdFillet = 10325;
 
-// Places of the chamfer depth and the fillet radius among the
-// application's fillet sizes, and of their leave-lines switches.
-constexpr std::size_t kChamferDepthSlot = 0;
-constexpr std::size_t kFilletRadiusSlot = 1;
 // More entities of the newest undo step than two picks save: not the
 // step of the picks.
 constexpr std::size_t kMostPickedEntities = 8;
@@ -52,11 +48,11 @@ int RunFillet(DispatchCall& call, std::uint16_t commandId, double distance) {
 namespace dispatchcases {
 
 int Chamfer(DispatchCall& call) {
-  return RunFillet(call, kCmdChamfer, call.app.m_cmdOptions.filletSize[kChamferDepthSlot]);
+  return RunFillet(call, kCmdChamfer, call.app.m_cmdOptions.filletSize[CommandOptionValues::kChamferSlot]);
 }
 
 int Fillet(DispatchCall& call) {
-  return RunFillet(call, kCmdFillet, call.app.m_cmdOptions.filletSize[kFilletRadiusSlot]);
+  return RunFillet(call, kCmdFillet, call.app.m_cmdOptions.filletSize[CommandOptionValues::kFilletSlot]);
 }
 
 }  // namespace dispatchcases

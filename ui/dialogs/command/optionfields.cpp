@@ -8,19 +8,21 @@
 #include "platform/dialog.h"
 #include "view/halvview.h"
 
-bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& field, double& value, bool* modified) {
+bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& field, double& value, bool* modified,
+                    bool wrapIntoRange) {
   platform::TextWindow* text = window ? window->EditField(field.controlId) : nullptr;
   if (!text) return true;
+  const int wrap = wrapIntoRange ? 1 : 0;
   if (save && (!modified || *modified)) {
     // A refused entry gives back the member (limited to the range).
     double read = value;
-    const bool accepted =
-        ParseNumericEntry(text, field.minimum, field.maximum, &read, value, 0, 1.0, field.precision, field.flags) != 0;
+    const bool accepted = ParseNumericEntry(text, field.minimum, field.maximum, &read, value, wrap, 1.0,
+                                            field.precision, field.flags) != 0;
     value = read;
     if (modified) *modified = false;
     return accepted;
   } else {
-    ParseNumericEntry(text, field.minimum, field.maximum, nullptr, value, 0, 1.0, field.precision, field.flags);
+    ParseNumericEntry(text, field.minimum, field.maximum, nullptr, value, wrap, 1.0, field.precision, field.flags);
   }
   return true;
 }

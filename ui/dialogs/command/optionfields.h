@@ -32,9 +32,10 @@ struct NumericField {
 // set, and the flag is cleared once it was read; otherwise (and when
 // showing) the member is printed into the field. False when the field held
 // a refused entry (its range was shown and the member kept); a control the
-// template lacks is left out.
+// template lacks is left out. wrapIntoRange: an entry outside the range is
+// wrapped into it instead of being refused.
 bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& field, double& value,
-                    bool* modified = nullptr);
+                    bool* modified = nullptr, bool wrapIntoRange = false);
 // A count: the number rounded to the nearest integer.
 bool ExchangeCount(platform::Dialog* window, bool save, const NumericField& field, std::int32_t& value,
                    bool* modified = nullptr);

@@ -4,6 +4,7 @@
 
 #include "app/optionboxes.h"
 #include "ui/dialogs/command/drawingdialogs.h"
+#include "ui/dialogs/command/editdialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 
 namespace {
@@ -25,4 +26,7 @@ void RegisterCommandOptionDialogs() {
   Register<CSetViewDialog>("CSetViewDialog");
   Register<CWalkThroughDialog>("CWalkThroughDialog");
   Register<CHammerDialog>("CHammerDialog");
+  Register<CChamferDialog>("CChamferDialog");
+  Register<CFilletDialog>("CFilletDialog");
+  Register<CRotateDialog>("CRotateDialog");
 }

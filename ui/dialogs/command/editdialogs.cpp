@@ -1,0 +1,164 @@
+#include "ui/dialogs/command/editdialogs.h"
+
+#include "app/commandids.h"
+#include "app/docaccess.h"
+#include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "platform/dialog.h"
+#include "ui/dialogs/command/optionfields.h"
+
+namespace {
+
+// Templates: the floating form (the strips are the box table's).
+constexpr std::uint16_t kChamferTemplate = 8228;
+constexpr std::uint16_t kFilletTemplate = 8239;
+constexpr std::uint16_t kRotateTemplate = 8234;
+
+// Controls.
+constexpr int kChamferDepthField = 3048;
+constexpr int kFilletRadiusField = 3049;
+constexpr int kLeaveOriginalCheck = 3422;
+constexpr int kAxisFirstRadio = 3408;  // X, Y, Z, 2 points, line, plane
+constexpr int kAxisRadios = 6;
+constexpr int kRotateAngleField = 3035;
+constexpr int kIncrementLabel = 4343;
+constexpr int kIncrementField = 4152;
+constexpr int kDragModeButton = 4368;
+
+constexpr double kMaxLength = 1e10;
+constexpr NumericField kChamferDepth{kChamferDepthField, 1e-5, kMaxLength, kEntryCoordPrecision, kFieldLength};
+constexpr NumericField kFilletRadius{kFilletRadiusField, 1e-5, kMaxLength, kEntryCoordPrecision, kFieldLength};
+// Both angles wrap into their range instead of being refused.
+constexpr NumericField kRotateAngle{kRotateAngleField, -360.0, 360.0, kEntryAnglePrecision, kFieldBearing};
+constexpr NumericField kRotateIncrement{kIncrementField, -90.0, 90.0, kEntryAnglePrecision, kFieldBearing};
+
+}  // namespace
+
+// ---- Chamfer -----------------------------------------------------------------------
+
+CChamferDialog::CChamferDialog(CMainFrame* parent) : CCommandOptionDialog(kChamferTemplate, parent) {
+  number[0] = 1.0;
+}
+
+bool CChamferDialog::DoDataExchange(bool save) {
+  const bool accepted = ExchangeNumber(Window(), save, kChamferDepth, number[0], &depthModified);
+  ExchangeCheck(Window(), save, kLeaveOriginalCheck, check[0]);
+  return accepted;
+}
+
+bool CChamferDialog::OnControlCommand(int controlId, std::uint16_t code) {
+  if (controlId != kChamferDepthField) return false;
+  if (code == platform::kEnSetFocus) {
+    SelectFocusedEditText();
+  } else if (code == platform::kEnChange) {
+    depthModified = true;
+  } else if (code == platform::kEnKillFocus) {
+    UpdateData(true);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// ---- Fillet ------------------------------------------------------------------------
+
+CFilletDialog::CFilletDialog(CMainFrame* parent) : CCommandOptionDialog(kFilletTemplate, parent) {
+  number[0] = 1.0;
+}
+
+bool CFilletDialog::DoDataExchange(bool save) {
+  const bool accepted = ExchangeNumber(Window(), save, kFilletRadius, number[0]);
+  ExchangeCheck(Window(), save, kLeaveOriginalCheck, check[0]);
+  return accepted;
+}
+
+bool CFilletDialog::OnControlCommand(int controlId, std::uint16_t code) {
+  // The radius is read with the rest of the box; its focus selects it.
+  if (controlId != kFilletRadiusField || code != platform::kEnSetFocus) return false;
+  SelectFocusedEditText();
+  return true;
+}
+
+// ---- Selection Rotate --------------------------------------------------------------
+
+CRotateDialog::CRotateDialog(CMainFrame* parent) : CCommandOptionDialog(kRotateTemplate, parent) {
+  number[0] = 0.0;
+  choice[0] = -1;
+  number[1] = 10.0;
+  check[0] = true;
+}
+
+CHALVDoc* CRotateDialog::Document() const {
+  if (document) return document;
+  CHALVApp* app = HalvApp();
+  return app ? app->GetCurrentDocument() : nullptr;
+}
+
+bool CRotateDialog::DoDataExchange(bool save) {
+  platform::Dialog* window = Window();
+  ExchangeRadio(window, save, kAxisFirstRadio, kAxisRadios, choice[0]);
+  angleValid = ExchangeNumber(window, save, kRotateAngle, number[0], &angleModified, true);
+  incrementValid = ExchangeNumber(window, save, kRotateIncrement, number[1], &incrementModified, true);
+  return angleValid && incrementValid;
+}
+
+void CRotateDialog::ShowDragMode() {
+  platform::Dialog* window = Window();
+  if (!window) return;
+  window->EnableDlgItem(kIncrementLabel, check[0]);
+  window->EnableDlgItem(kIncrementField, check[0]);
+}
+
+int CRotateDialog::OnInitDialog() {
+  CCommandOptionDialog::OnInitDialog();
+  ShowDragMode();
+  CHALVDoc* doc = Document();
+  platform::Dialog* window = Window();
+  // A flat drawing turns about Z only.
+  if (window && doc && DocumentIs2D(*doc))
+    for (int i = 0; i < kAxisRadios; ++i) window->EnableDlgItem(kAxisFirstRadio + i, false);
+  // The command runs as the sub-command of its axis.
+  if (doc && choice[0] >= 0 && choice[0] < kAxisRadios) {
+    doc->m_wRunningCommand = static_cast<std::uint16_t>(kCmdRotateAboutX + choice[0]);
+    if (CMainFrame* frame = ParentFrame()) frame->ShowCommandPrompt(doc->m_wRunningCommand);
+  }
+  return 0;
+}
+
+bool CRotateDialog::OnControlCommand(int controlId, std::uint16_t code) {
+  if (code == 0 && controlId >= kAxisFirstRadio && controlId < kAxisFirstRadio + kAxisRadios) {
+    // A new axis starts the axis's command over, without its points.
+    UpdateData(true);
+    if (CHALVDoc* doc = Document()) {
+      doc->m_wRunningCommand = static_cast<std::uint16_t>(kCmdRotateAboutX + (controlId - kAxisFirstRadio));
+      doc->ClearCommandPoints();
+      if (CMainFrame* frame = ParentFrame()) frame->ShowCommandPrompt(doc->m_wRunningCommand);
+    }
+    return true;
+  }
+  if (controlId == kDragModeButton && code == 0) {
+    check[0] = !check[0];
+    if (CHALVApp* app = HalvApp()) app->m_inputSettings.rotateDragMode = check[0];
+    ShowDragMode();
+    return true;
+  }
+  if (controlId != kRotateAngleField && controlId != kIncrementField) return false;
+  const bool isAngle = controlId == kRotateAngleField;
+  if (code == platform::kEnSetFocus) {
+    SelectFocusedEditText();
+  } else if (code == platform::kEnChange) {
+    (isAngle ? angleModified : incrementModified) = true;
+  } else if (code == platform::kEnKillFocus) {
+    // A refused entry keeps the focus in its field.
+    UpdateData(true);
+    const bool valid = isAngle ? angleValid : incrementValid;
+    if (!valid) {
+      if (platform::Dialog* window = Window()) window->SetFocusToDlgItem(controlId);
+      SelectFocusedEditText();
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
