@@ -2,6 +2,8 @@
 // and point tables.
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
@@ -14,16 +16,20 @@ std::int32_t OwnedPoints(const EntityRecord& r) { return r.firstPoint < 0 ? 0 : 
 
 }  // namespace
 
-void CHALVDoc::ReleaseEntity(const EntityRecord& r, int releaseLinks) {
+void CHALVDoc::ReleaseEntityLink(const EntityRecord& r, int releaseLinks, bool stringGone) {
   if (releaseLinks && (r.entityType == kEntSymbol || r.entityType == kEntBitmap)) {
     std::string fileName;
-    GetStringCString(fileName, r.stringId);
+    if (!stringGone) GetStringCString(fileName, r.stringId);
     if (r.entityType == kEntSymbol) {
       ReleaseSymbol(fileName);
     } else {
       ReleasePicture(fileName);
     }
   }
+}
+
+void CHALVDoc::ReleaseEntity(const EntityRecord& r, int releaseLinks) {
+  ReleaseEntityLink(r, releaseLinks, false);
   if (r.stringId > 0) m_textPool.DeleteString(r.stringId);
 }
 
@@ -42,6 +48,18 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
   PointWorkBuffer buffer;
   if (!buffer.IsValid()) return 0;
   const std::int32_t count = std::min(m_nEntityCount, m_entities.Capacity());
+  // The strings of the removed entities go in one compaction at the end;
+  // until then a string counts as gone once an earlier entity released it.
+  std::vector<std::int32_t> releasedStrings;
+  std::vector<bool> stringGone(static_cast<std::size_t>(std::max(m_textPool.GetIdCapacity(), 0)), false);
+  const auto release = [&](const EntityRecord& r) {
+    const std::int32_t id = r.stringId;
+    const bool known = id > 0 && id < m_textPool.GetIdCapacity();
+    ReleaseEntityLink(r, releaseLinks, known && stringGone[static_cast<std::size_t>(id)]);
+    if (id <= 0) return;
+    releasedStrings.push_back(id);
+    if (known && m_textPool.IsDeletable(id)) stringGone[static_cast<std::size_t>(id)] = true;
+  };
   std::int32_t lastUnmarked = -1;
   for (std::int32_t i = count - 1; i >= 0 && lastUnmarked < 0; --i) {
     EntityRecord r;
@@ -62,7 +80,7 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
     for (std::int32_t i = lastUnmarked + 1; i < count; ++i) {
       EntityRecord r;
       GetEntityRecord(i, r);
-      ReleaseEntity(r, releaseLinks);
+      release(r);
       m_nPointCount = std::max(m_nPointCount - OwnedPoints(r), 0);
     }
     m_nEntityCount = lastUnmarked + 1;
@@ -73,7 +91,7 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
       EntityRecord r;
       GetEntityRecord(i, r);
       if (IsMarked(r, mask)) {
-        ReleaseEntity(r, releaseLinks);
+        release(r);
         ++removedEntities;
         removedPoints += OwnedPoints(r);
         continue;
@@ -86,6 +104,7 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
       }
       m_entities.Write(i - removedEntities, 1, &r);
     }
+    m_textPool.DeleteStrings(releasedStrings);
     if (removedEntities > 0) {
       m_nEntityCount -= removedEntities;
       m_nPointCount = std::max(m_nPointCount - removedPoints, 0);
