@@ -87,6 +87,13 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
     // Marked entities before the last unmarked one: remove and move down.
     std::int32_t removedEntities = 0;
     std::int32_t removedPoints = 0;
+    // Kept entities whose points follow on one another move down as one
+    // run, by the same distance, in the order the single moves would take.
+    std::int32_t runFrom = 0, runCount = 0, runDistance = 0;
+    const auto flushRun = [&] {
+      if (runCount > 0 && runDistance > 0) MovePointsDown(runFrom, runFrom - runDistance, runCount, buffer.data());
+      runCount = 0;
+    };
     for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
       EntityRecord r;
       GetEntityRecord(i, r);
@@ -99,11 +106,17 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
       if (removedEntities == 0) continue;
       r.group = static_cast<std::int16_t>(r.group & 0x3FFF);
       if (r.firstPoint >= 0) {
-        MovePointsDown(r.firstPoint, r.firstPoint - removedPoints, OwnedPoints(r), buffer.data());
+        if (runCount == 0 || runDistance != removedPoints || runFrom + runCount != r.firstPoint) {
+          flushRun();
+          runFrom = r.firstPoint;
+          runDistance = removedPoints;
+        }
+        runCount += OwnedPoints(r);
         r.firstPoint -= removedPoints;
       }
       m_entities.Write(i - removedEntities, 1, &r);
     }
+    flushRun();
     m_textPool.DeleteStrings(releasedStrings);
     if (removedEntities > 0) {
       m_nEntityCount -= removedEntities;
