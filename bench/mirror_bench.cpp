@@ -29,7 +29,7 @@ constexpr std::int32_t kGroupSize = 20;
 const PointRecord kMovePoints[2] = {{0.0, 0.0, 0.0, 0.0, 0}, {25.0, -10.0, 0.0, 0.0, 0}};
 const PointRecord kMirrorPoint = {3000.0, 0.0, 0.0, 0.0, 0};
 
-// The mixed drawing with every fourth entity selected, outside the
+// The mixed drawing with every third entity selected, outside the
 // history as a drawing just opened.
 struct MirrorDrawing {
   // grouped: the selected entities in groups of kGroupSize, each copy

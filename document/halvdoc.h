@@ -1280,6 +1280,9 @@ class CHALVDoc {
   void ExpandForExtents(unsigned type, PointRecord* buffer, std::int32_t& count, const std::string& text) const;
   // Deletes the string of a removed entity and gives back its linked file.
   void ReleaseEntity(const EntityRecord& record, int releaseLinks);
+  // Gives back the linked file of a removed entity (none when its string is
+  // already gone: a file name read from it would be empty).
+  void ReleaseEntityLink(const EntityRecord& record, int releaseLinks, bool stringGone);
   void MarkLayerUsed(int layer);
   // Every entity of material `deleted` takes `general`; later ones move down.
   void RebindMaterials(std::uint16_t deleted, std::uint16_t general);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "document/blocktable.h"
 
@@ -182,14 +183,26 @@ int TextPool::ReadPoolStringToCString(std::int32_t offset, std::string& s) const
 
 // ---- Deleting ----------------------------------------------------------------
 
-int TextPool::DeleteString(std::int32_t id) {
-  const std::int32_t offset = GetStringOffset(id);
+std::int32_t TextPool::DeletableGap(std::int32_t id, std::int32_t& offset) const {
+  offset = GetStringOffset(id);
   if (offset == 0) return 0;
   std::size_t length = 0;
   if (!LocateString(offset, length) || length == 0) return 0;
   const std::int32_t gap = static_cast<std::int32_t>(length) + 1;
   // Only a string inside the used bytes can be cut out without damage.
   if (offset + gap - 1 > lastUsed_) return 0;
+  return gap;
+}
+
+bool TextPool::IsDeletable(std::int32_t id) const {
+  std::int32_t offset = 0;
+  return DeletableGap(id, offset) != 0;
+}
+
+int TextPool::DeleteString(std::int32_t id) {
+  std::int32_t offset = 0;
+  const std::int32_t gap = DeletableGap(id, offset);
+  if (gap == 0) return 0;
   {
     MemLockGuard<unsigned char> pool(pool_.get());
     const std::size_t tail = static_cast<std::size_t>(lastUsed_ - (offset + gap) + 1);
@@ -206,6 +219,77 @@ int TextPool::DeleteString(std::int32_t id) {
   }
   freeHint_ = std::min(freeHint_, id);
   return 1;
+}
+
+bool TextPool::PlanCuts(const std::vector<std::int32_t>& ids, std::vector<Cut>& cuts,
+                        std::vector<bool>& cutIds) const {
+  cuts.clear();
+  cutIds.assign(static_cast<std::size_t>(std::max(idCapacity_, 0)), false);
+  for (std::int32_t id : ids) {
+    std::int32_t offset = 0;
+    const std::int32_t gap = DeletableGap(id, offset);
+    // A repeated id: the first delete freed it.
+    if (gap == 0 || cutIds[static_cast<std::size_t>(id)]) continue;
+    cutIds[static_cast<std::size_t>(id)] = true;
+    cuts.push_back(Cut{offset, gap, id});
+  }
+  std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.offset < b.offset; });
+  for (std::size_t k = 1; k < cuts.size(); ++k)
+    if (cuts[k - 1].offset + cuts[k - 1].gap > cuts[k].offset) return false;
+  // Every id kept must point outside the strings removed.
+  MemLockGuard<std::int32_t> offsets(offsets_.get());
+  for (std::int32_t i = 1; i < idCapacity_; ++i) {
+    const std::int32_t o = offsets[static_cast<std::size_t>(i)];
+    if (o == 0 || cutIds[static_cast<std::size_t>(i)]) continue;
+    auto after = std::upper_bound(cuts.begin(), cuts.end(), o, [](std::int32_t v, const Cut& c) { return v < c.offset; });
+    if (after != cuts.begin() && o < std::prev(after)->offset + std::prev(after)->gap) return false;
+  }
+  return true;
+}
+
+std::int32_t TextPool::DeleteStrings(const std::vector<std::int32_t>& ids) {
+  if (!Exists() || ids.empty()) return 0;
+  std::vector<Cut> cuts;
+  std::vector<bool> cutIds;
+  if (!PlanCuts(ids, cuts, cutIds)) {
+    // Strings that share bytes: one at a time, as each delete sees the last.
+    std::int32_t removed = 0;
+    for (std::int32_t id : ids) removed += DeleteString(id);
+    return removed;
+  }
+  if (cuts.empty()) return 0;
+  // The bytes between the cuts, moved down in one sweep.
+  std::int32_t to = cuts.front().offset;
+  {
+    MemLockGuard<unsigned char> pool(pool_.get());
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+      const std::int32_t from = cuts[k].offset + cuts[k].gap;
+      const std::int32_t end = k + 1 < cuts.size() ? cuts[k + 1].offset : lastUsed_ + 1;
+      std::memmove(pool.get() + to, pool.get() + from, static_cast<std::size_t>(end - from));
+      to += end - from;
+    }
+  }
+  lastUsed_ = to - 1;
+  // Each kept offset moves down by the cuts before it.
+  std::vector<std::int32_t> removedBefore(cuts.size() + 1, 0);
+  for (std::size_t k = 0; k < cuts.size(); ++k) removedBefore[k + 1] = removedBefore[k] + cuts[k].gap;
+  std::int32_t lowestId = idCapacity_;
+  {
+    MemLockGuard<std::int32_t> offsets(offsets_.get());
+    for (std::int32_t i = 1; i < idCapacity_; ++i) {
+      std::int32_t& o = offsets[static_cast<std::size_t>(i)];
+      if (cutIds[static_cast<std::size_t>(i)]) {
+        o = 0;
+        lowestId = std::min(lowestId, i);
+        continue;
+      }
+      if (o == 0) continue;
+      const auto before = std::lower_bound(cuts.begin(), cuts.end(), o, [](const Cut& c, std::int32_t v) { return c.offset < v; });
+      o -= removedBefore[static_cast<std::size_t>(before - cuts.begin())];
+    }
+  }
+  freeHint_ = std::min(freeHint_, lowestId);
+  return static_cast<std::int32_t>(cuts.size());
 }
 
 void TextPool::RemoveAllStrings() {

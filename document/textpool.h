@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/memory.h"
 
@@ -86,6 +87,12 @@ class TextPool {
   // 1, or 0 (nothing changed) for an id out of range, a free id or an id
   // whose string is empty.
   int DeleteString(std::int32_t id);
+  // The same as DeleteString on each id in turn, with one compaction of the
+  // pool and one pass over the offsets: the number of strings removed.
+  // (The bytes past the last used byte are left unspecified.)
+  std::int32_t DeleteStrings(const std::vector<std::int32_t>& ids);
+  // Whether DeleteString would remove the id's string.
+  bool IsDeletable(std::int32_t id) const;
   // Frees every id and empties the pool (capacities are kept).
   void RemoveAllStrings();
 
@@ -96,6 +103,19 @@ class TextPool {
   // Grows the pool so that a string of n characters at offset fits.
   bool EnsureRoom(std::int32_t offset, std::size_t n);
   bool GrowIdTable();
+  // A string that DeleteStrings cuts out: its pool bytes and its id.
+  struct Cut {
+    std::int32_t offset;
+    std::int32_t gap;
+    std::int32_t id;
+  };
+  // The strings of the ids that DeleteString would remove, by offset; false
+  // when one delete at a time would not give the same pool (strings sharing
+  // bytes, or an offset inside a removed string).
+  bool PlanCuts(const std::vector<std::int32_t>& ids, std::vector<Cut>& cuts, std::vector<bool>& cutIds) const;
+  // The string's bytes (length byte included) that DeleteString would cut
+  // out at offset; 0 when it would leave the id alone.
+  std::int32_t DeletableGap(std::int32_t id, std::int32_t& offset) const;
   // Length and characters of the string at offset, within the block; false
   // when the offset or the string's end lies outside it.
   bool LocateString(std::int32_t offset, std::size_t& length) const;

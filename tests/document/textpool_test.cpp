@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "document/blocktable.h"
 #include "platform/memory.h"
@@ -424,3 +426,62 @@ TEST(TextPoolLifetime, FailedCreateLeavesNoBlockAndRefusesEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fills a pool by a seeded mix of adds and replacements (the replaced
+// strings leave unreferenced bytes between the live ones); the ids given.
+std::vector<std::int32_t> FillMixed(TextPool& pool, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::int32_t> ids;
+  for (int step = 0; step < 600; ++step) {
+    const std::string text(rng() % 30, static_cast<char>('a' + rng() % 26));
+    if (ids.empty() || rng() % 4 != 0) {
+      ids.push_back(pool.AddString(text));
+    } else {
+      pool.PutString(text, ids[rng() % ids.size()]);
+    }
+  }
+  return ids;
+}
+
+}  // namespace
+
+// One batch delete leaves the pool as deleting the same ids one by one
+// does: the offsets of every id, the used bytes, the strings and the next
+// free id. The lists repeat ids and hold free, empty and out-of-range ones.
+TEST(TextPoolBatchDelete, MatchesDeletingOneAtATime) {
+  constexpr unsigned kSeeds[] = {1, 7, 42, 1234};
+  constexpr std::int32_t kOutOfRange = 5000;
+  for (unsigned seed : kSeeds) {
+    std::uint16_t statusOne = 0, statusBatch = 0;
+    TextPool one(statusOne), batch(statusBatch);
+    ASSERT_TRUE(one.Create());
+    ASSERT_TRUE(batch.Create());
+    const std::vector<std::int32_t> ids = FillMixed(one, seed);
+    ASSERT_EQ(FillMixed(batch, seed), ids);
+    std::mt19937 rng(seed + 1);
+    std::vector<std::int32_t> doomed;
+    for (std::int32_t id : ids)
+      if (rng() % 3 == 0) doomed.push_back(id);
+    std::shuffle(doomed.begin(), doomed.end(), rng);
+    doomed.push_back(doomed.front());
+    doomed.push_back(0);
+    doomed.push_back(kOutOfRange);
+    doomed.push_back(one.GetIdCapacity() - 1);
+
+    std::int32_t removedOne = 0;
+    for (std::int32_t id : doomed) removedOne += one.DeleteString(id);
+    EXPECT_EQ(batch.DeleteStrings(doomed), removedOne) << seed;
+    ASSERT_EQ(batch.GetLastUsedByte(), one.GetLastUsedByte()) << seed;
+    for (std::int32_t id = 0; id < one.GetIdCapacity(); ++id) {
+      ASSERT_EQ(batch.GetStringOffset(id), one.GetStringOffset(id)) << seed << " id " << id;
+      std::string a, b;
+      one.GetStringCString(a, id);
+      batch.GetStringCString(b, id);
+      ASSERT_EQ(b, a) << seed << " id " << id;
+    }
+    EXPECT_EQ(batch.AddString("next"), one.AddString("next")) << seed;
+    EXPECT_EQ(batch.OutstandingLocks(), 0u);
+  }
+}
