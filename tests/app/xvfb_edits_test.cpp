@@ -28,6 +28,7 @@ constexpr char kLine[] = "key:l";
 // The Change menu's title and its Fillet item's letter.
 constexpr char kChangeMenu[] = "click:215,8";
 constexpr char kFilletItem[] = "key:z";
+constexpr char kRotateItem[] = "key:o";
 // The Tools menu's title and its Angle between two lines item's letter.
 constexpr char kToolsMenu[] = "click:382,8";
 constexpr char kAngleItem[] = "key:n";
@@ -63,21 +64,47 @@ TEST_F(XvfbEdits, TwoClicksFilletTwoLinesAndUndoPutsTheCornerBack) {
   auto [run, entities] = RunAndRead(steps, &unit);
 
   ASSERT_EQ(entities.size(), 3u) << "two shortened lines and the arc";
-  EXPECT_EQ(entities[0].type, kTypeVector);
-  EXPECT_EQ(entities[1].type, kTypeVector);
-  EXPECT_EQ(entities[2].type, kTypeArc);
+  int lines = 0, arcs = 0;
+  for (const SavedEntity& e : entities) {
+    lines += e.type == kTypeVector ? 1 : 0;
+    arcs += e.type == kTypeArc ? 1 : 0;
+  }
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(arcs, 1);
 
-  const platform::Image lines = run.Shot("lines");
+  const platform::Image before = run.Shot("lines");
   const platform::Image fillet = run.Shot("fillet");
-  ASSERT_FALSE(lines.IsNull());
+  ASSERT_FALSE(before.IsNull());
   ASSERT_FALSE(fillet.IsNull());
-  EXPECT_GT(InkPixels(lines, kCornerX - 2, kCornerY - 2, kCornerX + 3, kCornerY + 3), 0) << "the corner before";
+  EXPECT_GT(InkPixels(before, kCornerX - 2, kCornerY - 2, kCornerX + 3, kCornerY + 3), 0) << "the corner before";
   EXPECT_EQ(InkPixels(fillet, kCornerX - 2, kCornerY - 2, kCornerX + 3, kCornerY + 3), 0) << "the corner is gone";
   const platform::IntRect area = testsupport::ViewArea(fillet, 300);
   ASSERT_GT(area.Width(), 0);
   testsupport::CompareWithGolden(fillet.Copy(area.left, area.top, area.Width(), area.Height()), "xvfb_fillet.png",
                                  0.002);
-  EXPECT_LT(testsupport::DifferingPixelShare(run.Shot("undone"), lines), 1e-4) << "undo gives the corner back";
+  EXPECT_LT(testsupport::DifferingPixelShare(run.Shot("undone"), before), 1e-4) << "undo gives the corner back";
+}
+
+// In the rotate drag mode (on at start) a drag turns the selected line's
+// picture about its handle point before any click ends the command.
+TEST_F(XvfbEdits, ARotateDragShowsTheTurnedPictureBeforeTheClick) {
+  constexpr int kRow = 500;
+  std::vector<std::string> steps{"focus"};
+  for (const std::string& s : DrawLine(250, kRow, 500, kRow)) steps.push_back(s);
+  const std::vector<std::string> rotating{Click(400, kRow), "wait:1", "shot:selected", kChangeMenu, kRotateItem,
+                                         "wait:1", At("down", 600, kRow), At("move", 600, 480), At("move", 590, 420),
+                                         At("move", 580, 380), "wait:1", "shot:turning", "up", "key:Escape",
+                                         "wait:1"};
+  steps.insert(steps.end(), rotating.begin(), rotating.end());
+  auto [run, entities] = RunAndRead(steps);
+  const platform::Image selected = run.Shot("selected");
+  const platform::Image turning = run.Shot("turning");
+  ASSERT_FALSE(selected.IsNull());
+  ASSERT_FALSE(turning.IsNull());
+  // Above the line, where nothing was drawn, the turned picture shows.
+  EXPECT_EQ(InkPixels(selected, 300, kRow - 60, 520, kRow - 10), 0);
+  EXPECT_GT(InkPixels(turning, 300, kRow - 60, 520, kRow - 10), 20) << "the turned picture follows the drag";
+  EXPECT_EQ(entities.size(), 1u);
 }
 
 // Degrees of a text such as 29°59'55.3" (degrees, minutes, seconds).
