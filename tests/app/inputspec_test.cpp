@@ -231,15 +231,16 @@ std::vector<ConditionalCase> ConditionalCases() {
        {1, 0, 1, 1, kImmediate}},
       {"move drag resolved", 10342, true, handles(3), {2, 0, 0, 2, kImmediate}},
       // Rotation sub-commands, with and without drag mode.
-      {"rotate x", 10172, false, none, {1, 0, 1, 1, kImmediate}},
-      {"rotate y", 10173, false, none, {1, 0, 1, 1, kImmediate}},
-      {"rotate z", 10174, false, none, {1, 0, 1, 1, kImmediate}},
+      {"rotate x", 10172, false, drag(false), {1, 0, 1, 1, kImmediate}},
+      {"rotate y", 10173, false, drag(false), {1, 0, 1, 1, kImmediate}},
+      {"rotate z", 10174, false, drag(false), {1, 0, 1, 1, kImmediate}},
       {"rotate z drag", 10174, false, drag(true), {2000, 0, 2000, 2000, kImmediate}},
-      {"rotate 2 points", 10175, false, none, {2, 2, 2, 2, kImmediate}},
+      {"rotate z, drag mode as at start", 10174, false, none, {2000, 0, 2000, 2000, kImmediate}},
+      {"rotate 2 points", 10175, false, drag(false), {2, 2, 2, 2, kImmediate}},
       {"rotate 2 points drag", 10175, false, drag(true), {2000, 2, 2000, 2000, kImmediate}},
-      {"rotate line", 10176, false, none, {1, 1, 1, 1, kImmediate}},
+      {"rotate line", 10176, false, drag(false), {1, 1, 1, 1, kImmediate}},
       {"rotate line drag", 10176, false, drag(true), {2000, 1, 2000, 2000, kImmediate}},
-      {"rotate plane", 10177, false, none, {2, 1, 2, 2, kImmediate}},
+      {"rotate plane", 10177, false, drag(false), {2, 1, 2, 2, kImmediate}},
       {"rotate plane drag", 10177, false, drag(true), {2000, 1, 2000, 2000, kImmediate}},
       // Mirror.
       {"mirror", 10194, false, none, {1, 1, 1, 1, kBuildClear}},
@@ -363,6 +364,7 @@ TEST(CommandInputSpec, RotateWithAxis3AnswersAs2PointRotation) {
   testsupport::ScopedApp s;
   CHALVDoc doc;
   s.app.m_inputSettings.rotationAxis = 3;
+  s.app.m_inputSettings.rotateDragMode = false;
   const Answer a = Ask(s.app, doc, 10171);
   EXPECT_EQ(a.effectiveId, 10175);
   EXPECT_EQ(doc.m_wRunningCommand, 10175);
