@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tablesnapshot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -85,27 +87,7 @@ class MovePointsTest : public DispatchFixture {
   // withoutPointMarks: every point's w read as 0 (the undo store brings
   // points back without their point-selection marks).
   std::vector<std::string> Tables(bool withoutPointMarks = false) const {
-    std::vector<std::string> all;
-    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
-      EntityRecord r{};
-      doc.GetEntityRecord(e, r);
-      const std::int32_t n = r.firstPoint < 0 ? 0 : r.pointCount + 2;
-      std::vector<PointRecord> pts(static_cast<std::size_t>(n));
-      if (n > 0) doc.GetPoints(pts.data(), n, r.firstPoint);
-      if (withoutPointMarks)
-        for (PointRecord& p : pts) p.w = 0.0;
-      std::string text;
-      doc.GetEntityTextCString(e, text);
-      r.firstPoint = 0;
-      r.stringId = 0;
-      r.undoMark = r.prevUndoMark = 0;
-      r.redoMark = r.prevRedoMark = 0;
-      std::string s(reinterpret_cast<const char*>(&r), sizeof r);
-      for (const PointRecord& p : pts) s.append(reinterpret_cast<const char*>(&p), sizeof p);
-      all.push_back(s + "|" + text);
-    }
-    std::sort(all.begin(), all.end());
-    return all;
+    return snapshot::RecordBytes(doc, withoutPointMarks);
   }
   // The drawing and the undo store's size: what a failure must leave.
   struct Everything {

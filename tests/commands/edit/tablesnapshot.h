@@ -110,6 +110,35 @@ inline Tables Take(CHALVDoc& doc, std::initializer_list<const char*> linkedFiles
   return out;
 }
 
+// Every entity exactly, its record's bytes (the places in the tables and
+// the history marks aside: an undo re-adds at the end), all stored points
+// with the extents points, and its text; sorted. withoutPointMarks: every
+// point's w read as 0 (the undo store brings points back without their
+// point-selection marks).
+inline std::vector<std::string> RecordBytes(const CHALVDoc& doc, bool withoutPointMarks = false) {
+  std::vector<std::string> all;
+  for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
+    EntityRecord r{};
+    doc.GetEntityRecord(e, r);
+    const std::int32_t n = r.firstPoint < 0 ? 0 : r.pointCount + 2;
+    std::vector<PointRecord> pts(static_cast<std::size_t>(n));
+    if (n > 0) doc.GetPoints(pts.data(), n, r.firstPoint);
+    if (withoutPointMarks)
+      for (PointRecord& p : pts) p.w = 0.0;
+    std::string text;
+    doc.GetEntityTextCString(e, text);
+    r.firstPoint = 0;
+    r.stringId = 0;
+    r.undoMark = r.prevUndoMark = 0;
+    r.redoMark = r.prevRedoMark = 0;
+    std::string s(reinterpret_cast<const char*>(&r), sizeof r);
+    for (const PointRecord& p : pts) s.append(reinterpret_cast<const char*>(&p), sizeof p);
+    all.push_back(s + "|" + text);
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
 // Everything equal: drawing with its marks, both stores, links and flags.
 inline void ExpectSame(const Tables& got, const Tables& want, const char* where) {
   EXPECT_EQ(got.marked, want.marked) << where;

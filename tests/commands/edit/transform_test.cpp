@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tablesnapshot.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -98,25 +100,7 @@ class TransformTest : public DispatchFixture {
   // all stored points with the extents points, the text), sorted: undo
   // re-adds entities at the end of the table.
   std::vector<std::string> Tables() const {
-    std::vector<std::string> all;
-    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
-      EntityRecord r{};
-      doc.GetEntityRecord(e, r);
-      const std::int32_t n = r.firstPoint < 0 ? 0 : r.pointCount + 2;
-      std::vector<PointRecord> pts(static_cast<std::size_t>(n));
-      if (n > 0) doc.GetPoints(pts.data(), n, r.firstPoint);
-      std::string text;
-      doc.GetEntityTextCString(e, text);
-      r.firstPoint = 0;
-      r.stringId = 0;
-      r.undoMark = r.prevUndoMark = 0;
-      r.redoMark = r.prevRedoMark = 0;
-      std::string s(reinterpret_cast<const char*>(&r), sizeof r);
-      for (const PointRecord& p : pts) s.append(reinterpret_cast<const char*>(&p), sizeof p);
-      all.push_back(s + "|" + text);
-    }
-    std::sort(all.begin(), all.end());
-    return all;
+    return snapshot::RecordBytes(doc);
   }
 };
 
