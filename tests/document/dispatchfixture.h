@@ -23,6 +23,14 @@ using doctest::Pt;
 
 inline constexpr char kCommandFailed[] = "Command failed!";
 
+// Coordinates of two points agree within the tolerance (w and the flag are
+// not compared).
+inline void ExpectNear(const PointRecord& got, const PointRecord& want, double tolerance = 1e-9) {
+  EXPECT_NEAR(got.x, want.x, tolerance);
+  EXPECT_NEAR(got.y, want.y, tolerance);
+  EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
 class DispatchFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,6 +53,15 @@ class DispatchFixture : public ::testing::Test {
   }
   std::int32_t AddLine(double x0, double y0, double x1, double y1) {
     return Add(kEntVector, {Pt(x0, y0), Pt(x1, y1)});
+  }
+
+  // Every stored point of an entity, however many it has.
+  std::vector<PointRecord> PointsOf(std::int32_t e) const {
+    std::vector<PointRecord> pts(std::max(PointWorkBuffer::kCapacity + 1, doc.GetEntityPointCount(e)));
+    std::int32_t n = 0;
+    doc.GetEntityPoints(e, pts.data(), n, static_cast<std::int32_t>(pts.size()));
+    pts.resize(static_cast<std::size_t>(n));
+    return pts;
   }
 
   void Select(std::initializer_list<std::int32_t> entities) {

@@ -53,13 +53,6 @@ class CreateFixture : public dispatchtest::DispatchFixture {
     return doc.CompleteDrawingCommand(id);
   }
 
-  std::vector<PointRecord> PointsOf(std::int32_t entity) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(entity, pts.data(), n);
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
-  }
   std::int32_t Last() const { return doc.GetEntityCount() - 1; }
 
   ScriptedQuestions questions;

@@ -75,13 +75,6 @@ class DuplicateTest : public DispatchFixture {
     Enter(id, points);
     return doc.DispatchCommand(id, 0);
   }
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n);
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
-  }
   std::vector<PointRecord> Expanded(std::int32_t e) const {
     std::vector<PointRecord> pts = PointsOf(e);
     int n = static_cast<int>(pts.size());
@@ -92,11 +85,6 @@ class DuplicateTest : public DispatchFixture {
   }
 };
 
-void ExpectNear(const PointRecord& got, const PointRecord& want, double tolerance = kTolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 // ---- Duplicate and the handle copies --------------------------------------------------------
 

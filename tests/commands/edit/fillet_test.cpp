@@ -71,13 +71,6 @@ class FilletTest : public DispatchFixture {
     p.resize(static_cast<std::size_t>(n));
     return Add(kEntCircleArc, p);
   }
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n);
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
-  }
   // Every entity byte for byte (record without its places and history
   // marks, every stored point with the extents points, its text), sorted:
   // an undo re-adds entities at the end of the table.

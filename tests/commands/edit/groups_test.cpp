@@ -68,13 +68,6 @@ class GroupsTest : public DispatchFixture {
       EXPECT_EQ(doc.GetEntityGroup(e) & ~kGroupIdBits, 0) << e;
     }
   }
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> out(PointWorkBuffer::kCapacity);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, out.data(), n);
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-  }
 };
 
 class DefineCountTest : public GroupsTest, public ::testing::WithParamInterface<std::int32_t> {};

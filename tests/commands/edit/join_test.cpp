@@ -53,13 +53,6 @@ class JoinTest : public DispatchFixture {
     Enter(id, points);
     return doc.DispatchCommand(id, 0);
   }
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n);
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
-  }
   std::int32_t AddGrid(double y0) {
     std::vector<PointRecord> none(PointWorkBuffer::kCapacity);
     EXPECT_EQ(doc.AddEntity(kEntGridHeader, none.data(), 2, std::string(), 0), 1);
@@ -70,11 +63,6 @@ class JoinTest : public DispatchFixture {
   }
 };
 
-void ExpectNear(const PointRecord& got, const PointRecord& want, double tolerance = kTolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 // ---- Join Endpoints ---------------------------------------------------------------------------
 

@@ -26,13 +26,6 @@ class LineEditFixture : public DispatchFixture {
     doc.PopCommandEntry();
     return result;
   }
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity + 1);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n, static_cast<std::int32_t>(pts.size()));
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
-  }
   // The drawing as just opened: every entity outside the history.
   snapshot::Tables Fresh() {
     doc.ClearUndoHistory();

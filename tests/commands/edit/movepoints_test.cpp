@@ -54,13 +54,6 @@ class MovePointsTest : public DispatchFixture {
     doc.m_dragPick.edit.slot[0] = at;
   }
 
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(std::max(PointWorkBuffer::kCapacity, doc.GetEntityPointCount(e)));
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n, static_cast<std::int32_t>(pts.size()));
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
-  }
   void SetPoints(std::int32_t e, const std::vector<PointRecord>& pts) {
     ASSERT_EQ(doc.PutPoints(pts.data(), static_cast<std::int32_t>(pts.size()), doc.GetEntityFirstPoint(e), 1), 1);
   }

@@ -40,11 +40,6 @@ constexpr double kFullFraction = 4294967295.0;
 // Bits of the sign byte above the signs (the axis angle) stay.
 constexpr std::uint8_t kAngleBits = 0x58;
 
-void ExpectNear(const PointRecord& got, const PointRecord& want, double tolerance = kTolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 std::uint32_t ReadFraction(const TextureDescriptor& t, int at) {
   return (static_cast<std::uint32_t>(t.bytes[at]) << 24) | (static_cast<std::uint32_t>(t.bytes[at + 1]) << 16) |
@@ -95,13 +90,6 @@ class RotateTest : public DispatchFixture {
   int Rotate(int mode, const std::vector<PointRecord>& points) {
     app().m_inputSettings.rotationAxis = mode;
     return Run(static_cast<std::uint16_t>(kRotateAboutX + mode), points);
-  }
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n, static_cast<std::int32_t>(pts.size()));
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
   }
   std::int32_t AddLine3(const PointRecord& a, const PointRecord& b) { return Add(kEntVector, {a, b}); }
   // A grid of two rows whose first cell lies flat and whose second rises

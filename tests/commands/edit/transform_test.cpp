@@ -64,13 +64,6 @@ class TransformTest : public DispatchFixture {
   }
   void SetScale(float x, float y, float z) { app().m_cmdOptions.scale = {x, y, z, 1.0f}; }
 
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(std::max(PointWorkBuffer::kCapacity, doc.GetEntityPointCount(e)));
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n, static_cast<std::int32_t>(pts.size()));
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
-  }
   // The polyline a circle, arc or ellipse draws as.
   std::vector<PointRecord> Expanded(std::int32_t e) const {
     std::vector<PointRecord> pts = PointsOf(e);
@@ -104,11 +97,6 @@ class TransformTest : public DispatchFixture {
   }
 };
 
-void ExpectNear(const PointRecord& got, const PointRecord& want, double tolerance = kTolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 // ---- Move ------------------------------------------------------------------------------
 

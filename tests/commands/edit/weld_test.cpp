@@ -65,13 +65,6 @@ class WeldTest : public DispatchFixture {
   }
   int Weld() { return doc.DispatchCommand(kCmdWeld, 0); }
 
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity + 1);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n);
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
-  }
   // Area of a closed entity in its own plane.
   double AreaOf(std::int32_t e) const {
     std::vector<PointRecord> pts = PointsOf(e);

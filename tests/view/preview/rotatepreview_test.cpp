@@ -26,11 +26,6 @@ constexpr float kAngle = 37.0f;
 constexpr double kTolerance = 1e-9;
 constexpr int kBoxPoints = 10;
 
-void ExpectNear(const PointRecord& got, const PointRecord& want, double tolerance = kTolerance) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 class RotatePreviewTest : public DispatchFixture {
  protected:
@@ -59,13 +54,6 @@ class RotatePreviewTest : public DispatchFixture {
     doc.Handles().count = 1;
     doc.Handles().points[0] = Pt(1, 2, 3);
     return line;
-  }
-  std::vector<PointRecord> PointsOf(std::int32_t e) const {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
-    std::int32_t n = 0;
-    doc.GetEntityPoints(e, pts.data(), n, static_cast<std::int32_t>(pts.size()));
-    pts.resize(static_cast<std::size_t>(n));
-    return pts;
   }
   int Run(std::uint16_t id, const std::vector<PointRecord>& points) {
     Enter(id, {});
