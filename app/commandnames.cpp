@@ -10,7 +10,6 @@
 
 #include "app/halvapp.h"
 #include "core/inifile.h"
-#include "platform/paths.h"
 #include "platform/profile.h"
 
 namespace {
@@ -33,11 +32,6 @@ constexpr char kParameterSymbolMarker[] = "IDM_";
 constexpr std::size_t kNameBufferSize = 51;
 constexpr std::size_t kPathBufferSize = 260;
 
-// The folder a leading '*' of a listed path stands for.
-std::string ProgramFolderOf(const CHALVApp& app) {
-  return app.m_strProgramFolder.empty() ? platform::ProgramFolder() : app.m_strProgramFolder;
-}
-
 // A value counts only when it is not empty: a later file cannot blank a key out.
 std::string_view NonEmpty(const platform::ProfileIndex& index, std::string_view section, std::string_view key) {
   const std::optional<std::string_view> value = index.Find(section, key);
@@ -59,7 +53,7 @@ std::string FindCommandIniValue(std::string_view section, std::string_view key) 
     std::string path(NonEmpty(*main, kSectionListedFiles, fileKey.data()).substr(0, kPathBufferSize - 1));
     if (path.empty()) break;
     // A path that would not fit once expanded is not read (it would name another file).
-    if (!ExpandProgramFolderPath(path, ProgramFolderOf(*app))) continue;
+    if (!ExpandProgramFolderPath(path, app->GetProgramFolder())) continue;
     const std::shared_ptr<const platform::ProfileIndex> listed = platform::SharedProfileIndex(path);
     if (std::string_view value = NonEmpty(*listed, section, key); !value.empty()) return std::string(value);
   }
