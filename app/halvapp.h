@@ -776,6 +776,9 @@ class CHALVApp {
   std::string m_strCommandLine;
   // Folder of the settings files; empty: the executable's folder.
   std::string m_strProgramFolder;
+  // names: the folder a leading '*' of a path and the programs beside the
+  // executable stand for: m_strProgramFolder, else the executable's folder.
+  std::string GetProgramFolder() const;
   static StartCommandLine ParseCommandLine(std::string_view line);
   // Handles the command-line switches, loads the settings, builds the main
   // frame and opens the first drawing; false ends the run (the exit code is

@@ -1240,6 +1240,22 @@ class CHALVDoc {
   // 1, or 0 without a work buffer (nothing moved).
   int ClosePointGaps();
 
+  // names: the symbol refresh, calculator and repeat handlers and the repeat
+  // file name (document/halvdoc_usercmds.cpp).
+  // Loads the symbols of the linked inserts on visible layers that are not
+  // loaded yet (each file looked for when it is not where its name says) and
+  // redraws the inserts whose symbol is then there.
+  void OnRefreshSymbols();
+  // Starts the calculator program "ZUder.Exe" from the program's folder;
+  // says 64012 when it is not there.
+  void OnCalculator();
+  // Repeats the last repeatable command as a typed command, handing on the
+  // file it used.
+  void OnRepeatCommand();
+  // The file the last insert, macro, command-file or executable run used.
+  void SetCommandFileName(std::string_view name) { m_strRepeatFileName = name; }
+  std::string m_strRepeatFileName;  // names: the repeat file name
+
  private:
   bool ShadingModeOn() const;
   // Clears the background-z-buffer flag when shading is on and the type is

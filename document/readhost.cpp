@@ -48,7 +48,7 @@ void LoadReferenceOf(CHALVDoc& doc, const symbolblock::RecordView& view) {
       AcquireLinked(doc, name, FoundPath(doc, name, kEntBitmap), 9, false);
     }
   } else if (record.entityType == kEntSymbol) {
-    if (record.lineType == 2) AcquireLinked(doc, name, FoundPath(doc, name, kEntSymbol), 9, true);
+    if (record.lineType == 2) ReloadLinkedSymbol(doc, name);
     LoadSymbolReferences(doc, name);
   } else if ((record.entityType == kEntPlane || record.entityType == kEntGridHeader) &&
              record.texture.bytes[0] != 0) {
@@ -58,6 +58,10 @@ void LoadReferenceOf(CHALVDoc& doc, const symbolblock::RecordView& view) {
 }
 
 }  // namespace
+
+bool ReloadLinkedSymbol(CHALVDoc& doc, std::string_view name) {
+  return AcquireLinked(doc, name, FoundPath(doc, name, kEntSymbol), 9, true);
+}
 
 void LoadSymbolReferences(CHALVDoc& doc, std::string_view name) {
   SymbolRecord record;

@@ -53,3 +53,8 @@ class DocumentSaveSources : public NativeSaveSources {
 // folder, the program's folder, then the application's search paths of the
 // list (0 pictures, 1 symbols, 2 textures).
 std::vector<std::string> LinkedFileFolders(int list);
+
+// Loads a linked symbol (a symbol insert of line type 2) again into the
+// symbol cache from its file, looked for when it is not where the name says;
+// true when the load succeeded.
+bool ReloadLinkedSymbol(CHALVDoc& doc, std::string_view name);

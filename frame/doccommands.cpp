@@ -8,6 +8,7 @@
 #include "document/halvdoc_commandmap.h"
 #include "document/rotatecmds.h"
 #include "document/transformcmds.h"
+#include "document/usercmds.h"
 #include "platform/window.h"
 #include "view/halvview.h"
 
@@ -69,6 +70,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunSnapCommand(m_frame, *doc, commandId, engine, FrameKeyFocus(m_frame))) return true;
   if (RunSelectionTransformCommand(*doc, commandId, engine)) return true;
   if (RunRotateCommand(*doc, commandId, engine)) return true;
+  if (RunUserCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

@@ -1,0 +1,6 @@
+#include "app/halvapp.h"
+#include "platform/paths.h"
+
+std::string CHALVApp::GetProgramFolder() const {
+  return m_strProgramFolder.empty() ? platform::ProgramFolder() : m_strProgramFolder;
+}
