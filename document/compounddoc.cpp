@@ -1,6 +1,7 @@
 #include "document/compounddoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -159,8 +160,17 @@ bool ReadInt16(TagSource& in, std::int16_t& out) {
 bool ReadLongs(TagSource& in, std::int32_t* out, std::size_t n) {
   return ReadBinLongs(std::span<std::int32_t>(out, n), in, n);
 }
+// Reads n doubles as they stand (false only when the data ends): the
+// record's reader refuses a value that is not finite and reads on.
 bool ReadDoubles(TagSource& in, double* out, std::size_t n) {
-  return ReadBinDoubles(std::span<double>(out, n), in, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t b[8];
+    if (!ReadBinBlock(std::span<std::uint8_t>(b, sizeof b), sizeof b, in)) return false;
+    std::uint64_t bits = 0;
+    for (int k = 7; k >= 0; --k) bits = bits << 8 | b[k];
+    out[i] = std::bit_cast<double>(bits);
+  }
+  return true;
 }
 
 bool AllFinite(const double* d, std::size_t n) { return std::all_of(d, d + n, [](double x) { return std::isfinite(x); }); }
@@ -638,7 +648,8 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
         std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
         if (!ReadBinString(std::span<char>(text.data(), text.size()), length, in)) return 0;
         view.viewName = text.data();
-        view.caption = m_doc.m_strFileName + " : " + view.viewName;
+        // The drawing's title names the window (its file name before it has one).
+        view.caption = (m_doc.GetTitle().empty() ? m_doc.m_strFileName : m_doc.GetTitle()) + " : " + view.viewName;
         break;
       }
       case 6035:
