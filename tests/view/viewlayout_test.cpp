@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -181,6 +182,21 @@ TEST_F(FourViewLayout, ViewsBeyondTheLayoutAreClosedAndTheActiveStays) {
   EXPECT_EQ(doc.Views().front(), active);
   EXPECT_EQ(host.NormalRect(*active), (platform::IntRect{0, 0, 200, 200}));
   (void)bytes;
+}
+
+TEST_F(FourViewLayout, ATemporaryLayoutIsKeptAndReadBack) {
+  SaveTiled();
+  const std::string kept = SaveTemporaryLayout(host);
+  ASSERT_FALSE(kept.empty());
+  CHALVZoom(&doc).TileViews(host);  // parameters of the tiling again
+  CHALVView* main = doc.Views()[0];
+  while (host.Count() > 1) host.DestroyWindow(*doc.Views().back());
+  host.Activate(*main);
+  ASSERT_EQ(LoadLayoutFile(host, kept), LayoutFileResult::kRead);
+  ASSERT_EQ(host.Count(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(doc.Views()[i]->currentView.viewFront, 50.0 + static_cast<double>(i));
+  std::filesystem::remove(kept);
+  EXPECT_EQ(LoadLayoutFile(host, kept), LayoutFileResult::kCannotOpen);
 }
 
 }  // namespace
