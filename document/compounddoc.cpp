@@ -1,6 +1,7 @@
 #include "document/compounddoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -159,13 +160,46 @@ bool ReadInt16(TagSource& in, std::int16_t& out) {
 bool ReadLongs(TagSource& in, std::int32_t* out, std::size_t n) {
   return ReadBinLongs(std::span<std::int32_t>(out, n), in, n);
 }
+// Reads n doubles as they stand (false only when the data ends): the
+// record's reader refuses a value that is not finite and reads on.
 bool ReadDoubles(TagSource& in, double* out, std::size_t n) {
-  return ReadBinDoubles(std::span<double>(out, n), in, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t b[8];
+    if (!ReadBinBlock(std::span<std::uint8_t>(b, sizeof b), sizeof b, in)) return false;
+    std::uint64_t bits = 0;
+    for (int k = 7; k >= 0; --k) bits = bits << 8 | b[k];
+    out[i] = std::bit_cast<double>(bits);
+  }
+  return true;
+}
+
+bool AllFinite(const double* d, std::size_t n) { return std::all_of(d, d + n, [](double x) { return std::isfinite(x); }); }
+
+// Reads past a view record that is not applied; false when the data ends
+// or an item cannot be skipped before the record's end.
+bool SkipViewRecord(TagSource& in) {
+  std::uint16_t tag = 0;
+  while (ReadBinWord(tag, in)) {
+    if (tag == kLayoutRecordEnd) return true;
+    if (!SkipTaggedItem(tag, in)) return false;
+  }
+  return false;
 }
 
 }  // namespace
 
 CompoundDocument::CompoundDocument(CHALVDoc& doc) : m_doc(doc) {}
+
+bool KeepsWindowLayout(const CHALVDoc& doc) { return doc.m_embedding.tileMode[0] != kTileNone; }
+
+bool HasStoredLayout(const CHALVDoc& doc) {
+  return doc.m_embedding.tileMode[0] == kTileProportional || doc.m_embedding.tileMode[1] != 0;
+}
+
+void SetLayoutSwitches(CHALVDoc& doc, bool keepsLayout, bool storedLayout) {
+  doc.m_embedding.tileMode[0] = !keepsLayout ? kTileNone : storedLayout ? kTileProportional : kTileNormal;
+  doc.m_embedding.tileMode[1] = storedLayout ? 1 : 0;
+}
 
 int CompoundDocument::Fail(ContainerStatus status) {
   m_status = status;
@@ -331,17 +365,18 @@ int CompoundDocument::ApplyAnimationTemplate(std::string_view name, AnimationKey
 
 bool CompoundDocument::SaveViewLayout(TagSink& out, int fitted, const char* viewName, bool selectedOnly) {
   if (!WriteTag(out, kLayoutStart)) return false;
-  const std::int32_t tile = m_doc.m_embedding.tileMode[0];
-  if (!fitted && (tile == kTileNormal || tile == kTileProportional) &&
-      !WriteTagByte(out, kLayoutTileMode, static_cast<std::uint8_t>(tile)))
+  if (!fitted && KeepsWindowLayout(m_doc) &&
+      !WriteTagByte(out, kLayoutTileMode, HasStoredLayout(m_doc) ? kTileProportional : kTileNormal))
     return false;
   const ViewWindow* active = m_views.active < m_views.windows.size() ? &m_views.windows[m_views.active] : nullptr;
   if ((fitted || (active && active->showState == 1)) && !WriteTagByte(out, kLayoutMaximize, 1)) return false;
   if (active && !SaveViewRecord(out, *active, fitted, viewName, selectedOnly)) return false;
   if (!fitted) {
-    for (std::size_t i = 0; i < m_views.windows.size(); ++i) {
+    std::size_t written = active ? 1 : 0;
+    for (std::size_t i = 0; i < m_views.windows.size() && written < kMaxLayoutRecords; ++i) {
       if (i == m_views.active) continue;
       if (!SaveViewRecord(out, m_views.windows[i], 0, nullptr, selectedOnly)) return false;
+      ++written;
     }
   }
   return WriteTag(out, kLayoutEnd);
@@ -371,7 +406,7 @@ bool CompoundDocument::SaveViewRecord(TagSink& out, const ViewWindow& window, in
          WriteTagDouble(out, 1058, v.viewZAngle) &&
          WriteTagPoint(out, 2205, PointRecord{v.viewVRP[0], v.viewVRP[1], v.viewVRP[2], 1.0, 0}, &m_doc) &&
          WriteTagDouble3(out, 2204, v.viewPRP[0], v.viewPRP[1], v.viewPRP[2]) &&
-         WriteTagDouble2(out, 2003, v.viewFront, v.viewBack) &&
+         WriteTagDouble2(out, 2003, v.viewBack, v.viewFront) &&
          WriteTagDouble2(out, 2004, view->viewOrigin[0], view->viewOrigin[1]) &&
          WriteTagDouble2(out, 2005, v.panOffset[0], v.panOffset[1]);
   } else {
@@ -399,11 +434,11 @@ bool CompoundDocument::SaveViewRecord(TagSink& out, const ViewWindow& window, in
          WriteTagLong2(out, 4500, cw, ch) && WriteTagWord(out, 6034, 1) && WriteTagDouble(out, 1055, zoom) &&
          WriteTagDouble(out, 1056, 0.0) && WriteTagDouble(out, 1057, 0.0) && WriteTagDouble(out, 1058, 0.0) &&
          WriteTagPoint(out, 2205, centre, &m_doc) && WriteTagDouble3(out, 2204, 0.0, 0.0, -1000.0 * m_doc.m_dDrawingUnit) &&
-         WriteTagDouble2(out, 2003, v.viewFront, v.viewBack) && WriteTagDouble2(out, 2004, 1.5 * cw, 1.5 * ch) &&
+         WriteTagDouble2(out, 2003, v.viewBack, v.viewFront) && WriteTagDouble2(out, 2004, 1.5 * cw, 1.5 * ch) &&
          WriteTagDouble2(out, 2005, 0.0, 0.0);
   }
   return ok && WriteTagString(out, 5006, ViewTitleName(*view, viewName)) &&
-         WriteTagWord(out, 6035, static_cast<std::int16_t>(view->projectionIndex)) && WriteTag(out, kLayoutRecordEnd);
+         WriteTagWord(out, 6035, static_cast<std::int16_t>(view->viewNumber)) && WriteTag(out, kLayoutRecordEnd);
 }
 
 CHALVView* CompoundDocument::ReadViewDataStream(const platform::Storage& root, bool* ok) {
@@ -419,11 +454,12 @@ CHALVView* CompoundDocument::LoadViewLayout(TagSource& in, bool* ok) {
   if (ok) *ok = true;
   std::uint16_t tag = 0;
   if (!ReadBinWord(tag, in) || tag != kLayoutStart) return m_views.ActiveView();
-  if (!m_views.windows.empty()) m_views.windows.front().showState = 0;
+  if (m_views.active < m_views.windows.size()) m_views.windows[m_views.active].showState = 0;
+  SetLayoutSwitches(m_doc, KeepsWindowLayout(m_doc), false);
 
-  std::uint8_t tileMode = 0, maximize = 0;
+  std::uint8_t maximize = 0;
   std::set<std::size_t> used;
-  std::size_t next = 0;
+  std::size_t next = 0, records = 0;
   bool complete = false;
   while (ReadBinWord(tag, in)) {
     if (tag == kLayoutEnd) {
@@ -431,19 +467,32 @@ CHALVView* CompoundDocument::LoadViewLayout(TagSource& in, bool* ok) {
       break;
     }
     if (tag == kLayoutTileMode) {
-      if (!ReadBinByte(tileMode, in)) break;
-      m_doc.m_embedding.tileMode[0] = tileMode;
+      std::uint8_t mode = 0;
+      if (!ReadBinByte(mode, in)) break;
+      if (mode == kTileNormal || mode == kTileProportional) SetLayoutSwitches(m_doc, true, mode == kTileProportional);
     } else if (tag == kLayoutMaximize) {
       if (!ReadBinByte(maximize, in)) break;
     } else if (tag == kLayoutRecord) {
+      // Records beyond the most a layout holds make no windows.
+      if (records++ >= kMaxLayoutRecords) {
+        if (!SkipViewRecord(in)) break;
+        continue;
+      }
       std::size_t index = m_views.active;
       if (!used.empty() || m_views.windows.empty()) {
         while (next < m_views.windows.size() && (next == m_views.active || used.count(next))) ++next;
         index = next < m_views.windows.size() ? next : m_views.windows.size();
       }
       bool recordComplete = true;
-      if (!LoadViewRecord(in, index, &recordComplete) || !recordComplete) break;
-      used.insert(index < m_views.windows.size() ? index : m_views.windows.size() - 1);
+      const std::size_t before = m_views.windows.size();
+      const int read = LoadViewRecord(in, index, &recordComplete);
+      // A record read in part keeps its window and what it received.
+      if (index < before) {
+        used.insert(index);
+      } else if (m_views.windows.size() > before) {
+        used.insert(m_views.windows.size() - 1);
+      }
+      if (!read || !recordComplete) break;
     } else if (!SkipTaggedItem(tag, in)) {
       break;
     }
@@ -459,8 +508,6 @@ CHALVView* CompoundDocument::LoadViewLayout(TagSource& in, bool* ok) {
   }
   if (maximize == 1 && m_views.active < m_views.windows.size()) m_views.windows[m_views.active].showState = 1;
   if (CHALVView* active = m_views.ActiveView()) active->SyncProjectionCombo();
-  m_doc.m_embedding.tileMode[0] = tileMode;
-  m_doc.m_embedding.tileMode[1] = tileMode == kTileProportional ? 1 : 0;
   return m_views.ActiveView();
 }
 
@@ -488,7 +535,10 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
   double savedWidth = 0.0, savedHeight = 0.0;
   bool fractions = false;
   double fraction[4] = {0.0, 0.0, 1.0, 1.0};
-  const std::int32_t tile = m_doc.m_embedding.tileMode[0];
+  // The show state applies unless the drawing keeps a layout it did not
+  // store; a stored layout also takes the fractions.
+  const bool storedLayout = HasStoredLayout(m_doc);
+  const bool applyShowState = !KeepsWindowLayout(m_doc) || storedLayout;
 
   std::uint16_t tag = 0;
   bool ended = false;
@@ -506,7 +556,8 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
         if (!ReadLongs(in, l, 4)) return 0;
         savedWidth = static_cast<double>(l[2]) - l[0];
         savedHeight = static_cast<double>(l[3]) - l[1];
-        if (savedWidth > 0.0 && savedHeight > 0.0) {
+        // A client of no size gives no ratios (nor does an empty current one).
+        if (savedWidth > 0.0 && savedHeight > 0.0 && !m_views.mdiClient.IsEmpty()) {
           rescale = true;
           sx = m_views.mdiClient.Width() / savedWidth;
           sy = m_views.mdiClient.Height() / savedHeight;
@@ -515,10 +566,11 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
       }
       case 4701: {
         if (!ReadLongs(in, l, 4)) return 0;
+        if (l[2] <= 0 || l[3] <= 0) break;  // a window of no size is refused
         const std::int32_t left = WindowCoordinate(Scaled(l[0], sx)), top = WindowCoordinate(Scaled(l[1], sy));
         window->normal = {left, top, WindowCoordinate(static_cast<double>(left) + Scaled(l[2], sx)),
                           WindowCoordinate(static_cast<double>(top) + Scaled(l[3], sy))};
-        if (rescale && tile == kTileProportional) {
+        if (rescale && storedLayout) {
           fractions = true;
           fraction[0] = l[0] / savedWidth, fraction[1] = l[1] / savedHeight;
           fraction[2] = l[2] / savedWidth, fraction[3] = l[3] / savedHeight;
@@ -527,7 +579,7 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
       }
       case 4014:
         if (!ReadBinByte(b, in)) return 0;
-        if (tile != kTileNormal && b <= 2) window->showState = b;
+        if (applyShowState && b <= 2) window->showState = b;
         break;
       case 4015:
         if (!ReadBinByte(b, in)) return 0;
@@ -538,6 +590,8 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
       case 4503:
       case 4500: {
         if (!ReadLongs(in, l, 2)) return 0;
+        // Sizes of nothing are refused; a position may be anywhere.
+        if (tag != 4500 && (l[0] <= 0 || l[1] <= 0)) break;
         ViewScrollState& s = v.scrollState;
         std::int32_t* target = tag == 4501 ? s.totalSize : tag == 4502 ? s.pageSize : tag == 4503 ? s.lineSize : s.position;
         const bool scaled = tag != 4503;
@@ -555,12 +609,14 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
       case 1057:
       case 1058:
         if (!ReadDoubles(in, d, 1)) return 0;
+        if (!std::isfinite(d[0]) || (tag == 1055 && d[0] <= 0.0)) break;
         (tag == 1055 ? v.viewZoom : tag == 1056 ? v.viewXAngle : tag == 1057 ? v.viewYAngle : v.viewZAngle) = d[0];
         view.BuildViewTransform();
         break;
       case 2205:
       case 2204: {
         if (!ReadDoubles(in, d, 3)) return 0;
+        if (!AllFinite(d, 3)) break;
         // The target comes as stored, like the drawing's points.
         double* target = tag == 2205 ? v.viewVRP : v.viewPRP;
         for (int i = 0; i < 3; ++i) target[i] = d[i];
@@ -568,16 +624,19 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
       }
       case 2003:
         if (!ReadDoubles(in, d, 2)) return 0;
-        v.viewFront = d[0], v.viewBack = d[1];
+        if (!AllFinite(d, 2)) break;
+        v.viewBack = d[0], v.viewFront = d[1];
         view.BuildViewTransform();
         break;
       case 2004:
       case 2005: {
         if (!ReadDoubles(in, d, 2)) return 0;
+        if (!AllFinite(d, 2)) break;
         // Whole numbers only when the layout is really rescaled: a pan
         // read into a client of the saved size stays as exact as it was.
         if (rescale && (sx != 1.0 || sy != 1.0))
           d[0] = std::floor(d[0] * sx + 0.5), d[1] = std::floor(d[1] * sy + 0.5);
+        if (!AllFinite(d, 2)) break;
         double* target = tag == 2004 ? view.viewOrigin : v.panOffset;
         target[0] = d[0], target[1] = d[1];
         if (tag == 2004) view.BuildViewTransform();
@@ -589,12 +648,13 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
         std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
         if (!ReadBinString(std::span<char>(text.data(), text.size()), length, in)) return 0;
         view.viewName = text.data();
-        view.caption = m_doc.m_strFileName + " : " + view.viewName;
+        // The drawing's title names the window (its file name before it has one).
+        view.caption = (m_doc.GetTitle().empty() ? m_doc.m_strFileName : m_doc.GetTitle()) + " : " + view.viewName;
         break;
       }
       case 6035:
         if (!ReadInt16(in, w)) return 0;
-        view.projectionIndex = w;
+        view.viewNumber = w;
         break;
       default:
         // An item that cannot be skipped ends the record where it stands.
@@ -606,11 +666,23 @@ int CompoundDocument::LoadViewRecord(TagSource& in, std::size_t index, bool* com
     }
   }
   if (!ended && complete) *complete = false;
+  view.BuildViewTransform();
   if (rescale) {
-    v.viewZoom *= std::min(sx, sy);
+    // The target stays where the rescaled window shows it.
+    PointRecord q{}, before{}, after{};
+    view.WorldToView(PointRecord{v.viewVRP[0], v.viewVRP[1], v.viewVRP[2], 1.0, 0}, q);
+    view.ViewToWorldOnPlane(q, before);
+    const double zoom = v.viewZoom * std::min(sx, sy);
+    if (std::isfinite(zoom) && zoom > 0.0) v.viewZoom = zoom;
+    view.BuildViewTransform();
+    view.ViewToWorldOnPlane(PointRecord{q.x * sx, q.y * sy, q.z, 1.0, 0}, after);
+    const double shift[3] = {after.x - before.x, after.y - before.y, after.z - before.z};
+    if (AllFinite(shift, 3)) {
+      for (int i = 0; i < 3; ++i) v.viewVRP[i] -= shift[i];
+      view.BuildViewTransform();
+    }
     if (fractions) std::copy(fraction, fraction + 4, view.layoutFraction);
   }
-  view.BuildViewTransform();
   return 1;
 }
 

@@ -191,6 +191,18 @@ enum ViewLayoutTag : std::uint16_t {
   kLayoutMaximize = 4017,
 };
 
+// A layout holds at most this many view records: the writer stops there,
+// and the reader skips further records of a stream from outside.
+inline constexpr std::size_t kMaxLayoutRecords = 16;
+
+// The document's two layout switches, kept in its tile mode: the drawing
+// keeps its window layout (mode 1 or 2), and the layout was stored as
+// fractions of the MDI client (mode 2, or the stored mark while the layout
+// is not kept).
+bool KeepsWindowLayout(const CHALVDoc& doc);
+bool HasStoredLayout(const CHALVDoc& doc);
+void SetLayoutSwitches(CHALVDoc& doc, bool keepsLayout, bool storedLayout);
+
 // 1 when the path names the file of an open document (paths compared as
 // the file system sees them) or a native drawing file; else 0.
 int IsDrawingFile(const std::string& path, std::span<const std::string> openDocumentPaths = {});

@@ -118,4 +118,14 @@ int Trim(DispatchCall& call);
 
 // halvdoc_dispatch_trimdouble.cpp: Trim Double Lines (10431).
 int TrimDoubleLines(DispatchCall& call);
+
+// viewfiles: halvdoc_dispatch_viewfiles.cpp: window tiling, the stored
+// window layout, the user tile and the view files.
+int BringViewsToFront(DispatchCall& call);
+int ViewOpen(DispatchCall& call);
+int ViewSave(DispatchCall& call);
+int TileViews(DispatchCall& call);
+int StoredWindowLayout(DispatchCall& call);
+int SetAsTile(DispatchCall& call);
+int RestoreTile(DispatchCall& call);
 }  // namespace dispatchcases

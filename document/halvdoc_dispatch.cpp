@@ -14,7 +14,9 @@
 #include "document/undostore.h"
 #include "view/halvview.h"
 #include "view/pick.h"
+#include "view/tiling.h"
 #include "view/viewcommands.h"
+#include "view/viewfiles.h"
 #include "view/zoom.h"
 
 namespace {
@@ -266,6 +268,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelect3D, SelectMode},
     {kCmdPointSelectMode, PointSelectMode},
     {kCmdRefreshActiveView, RefreshActiveView},
+    {kCmdBringViewsToFront, dispatchcases::BringViewsToFront},
     {kCmdZoomIn, Zoom},
     {kCmdZoomOut, Zoom},
     {kCmdRegenerate, Regenerate},
@@ -332,11 +335,14 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
+    {kCmdViewOpen, dispatchcases::ViewOpen},
+    {kCmdViewSave, dispatchcases::ViewSave},
     {kCmdPointMove, dispatchcases::MovePoint},
     {kCmdSameColorAs, dispatchcases::TakeAttributes},
     {kCmdSameMaterialAs, dispatchcases::TakeAttributes},
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
+    {kCmdTileViews, dispatchcases::TileViews},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},
@@ -370,6 +376,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRemovePointFromLine, dispatchcases::RemovePointFromLine},
     {kCmdAngleAndDistance, dispatchcases::ShowAngleAndDistance},
     {kCmdAngleBetweenLines, dispatchcases::ShowAngleBetweenLines},
+    {kCmdStoredWindowLayout, dispatchcases::StoredWindowLayout},
     {kCmdExtendLine, dispatchcases::ExtendLine},
     {kCmdSlant, dispatchcases::SlantSelection},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
@@ -377,6 +384,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdWalkThrough, EndViewerCommand},
     {kCmdSameAs, dispatchcases::SameAs},
+    {kCmdSetAsTile, dispatchcases::SetAsTile},
+    {kCmdRestoreTile, dispatchcases::RestoreTile},
     {kCmdScrollStepDown, ScrollStep},
     {kCmdScrollStepUp, ScrollStep},
     {kCmdScrollStepRight, ScrollStep},

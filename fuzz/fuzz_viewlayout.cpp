@@ -2,8 +2,10 @@
 // window; further records get new windows. A layout read completely is
 // saved and read into fresh views with the same windows; from then on it is
 // stable: saved, read and saved again, the same bytes. (The first round may
-// change values that views derive from others.)
+// change values that views derive from others.) A hostile stream makes at
+// most 16 windows and leaves only finite viewing parameters.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,8 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first.container.LoadViewLayout(in, &ok);
   }
   const ViewWindowLayout& layout = first.container.Views();
-  FUZZ_CHECK(layout.windows.size() <= kMaxWindows);
+  // A stream from outside makes at most as many windows as a layout holds
+  // records, and leaves no view a zoom of nothing or a number that is not
+  // finite.
+  FUZZ_CHECK(layout.windows.size() <= kMaxLayoutRecords);
   FUZZ_CHECK(layout.windows.empty() || layout.active < layout.windows.size());
+  for (const ViewWindow& w : layout.windows) {
+    const ViewParameters& v = w.view->currentView;
+    FUZZ_CHECK(std::isfinite(v.viewZoom) && v.viewZoom > 0.0);
+    for (double d : {v.viewXAngle, v.viewYAngle, v.viewZAngle, v.viewVRP[0], v.viewVRP[1], v.viewVRP[2], v.viewPRP[0],
+                     v.viewPRP[1], v.viewPRP[2], v.viewBack, v.viewFront, v.panOffset[0], v.panOffset[1],
+                     w.view->viewOrigin[0], w.view->viewOrigin[1]})
+      FUZZ_CHECK(std::isfinite(d));
+    FUZZ_CHECK(w.normal.left <= w.normal.right && w.normal.top <= w.normal.bottom);
+  }
   if (!ok) return 0;
 
   const std::vector<std::uint8_t> saved = first.Save();

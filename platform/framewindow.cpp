@@ -159,6 +159,11 @@ struct ChildFrameWindow::Impl {
   QGridLayout* grid = nullptr;
   ViewWidget* content = nullptr;
   QPointer<QWidget> contentWindow;  // null once the content is gone
+  QRect normal;                     // the geometry when last shown normal
+  // Keeps the normal geometry before the child leaves the normal state.
+  void NoteNormal() {
+    if (sub && !sub->isMaximized() && !sub->isMinimized()) normal = sub->geometry();
+  }
 };
 
 ChildFrameWindow::ChildFrameWindow(FrameWindow& frame, WindowHandle target)
@@ -220,21 +225,37 @@ Rect ChildFrameWindow::ClientRect() const {
 }
 
 void ChildFrameWindow::Move(int x, int y, int width, int height) {
-  if (impl_->sub) impl_->sub->setGeometry(x, y, width, height);
+  if (!impl_->sub) return;
+  impl_->sub->setGeometry(x, y, width, height);
+  impl_->NoteNormal();
 }
 
 Rect ChildFrameWindow::WindowRect() const { return impl_->sub ? ToRect(impl_->sub->geometry()) : Rect{}; }
 
 void ChildFrameWindow::Maximize() {
+  impl_->NoteNormal();
   if (impl_->sub) impl_->sub->showMaximized();
 }
 
 void ChildFrameWindow::Minimize() {
+  impl_->NoteNormal();
   if (impl_->sub) impl_->sub->showMinimized();
 }
 
+Rect ChildFrameWindow::NormalRect() const {
+  impl_->NoteNormal();
+  return ToRect(impl_->normal);
+}
+
+void ChildFrameWindow::BringToTop() {
+  if (impl_->sub) impl_->sub->raise();
+}
+
 void ChildFrameWindow::Restore() {
-  if (impl_->sub) impl_->sub->showNormal();
+  if (!impl_->sub) return;
+  const bool wasNormal = !impl_->sub->isMaximized() && !impl_->sub->isMinimized();
+  impl_->sub->showNormal();
+  if (!wasNormal && impl_->normal.isValid()) impl_->sub->setGeometry(impl_->normal);
 }
 
 bool ChildFrameWindow::IsMaximized() const { return impl_->sub && impl_->sub->isMaximized(); }

@@ -309,6 +309,11 @@ class ChildFrameWindow {
   void Restore();
   bool IsMaximized() const;
   bool IsMinimized() const;
+  // The outer rectangle the child has when shown normal (the one it had
+  // before it was maximised or minimised).
+  Rect NormalRect() const;
+  // Puts the child above its siblings in the MDI client.
+  void BringToTop();
 
  private:
   friend class FrameWindow;

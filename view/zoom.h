@@ -14,6 +14,7 @@
 
 class CHALVDoc;
 class CHALVView;
+class DrawingWindowHost;
 struct ViewParameters;
 
 // Command ids of the view commands.
@@ -146,6 +147,36 @@ class CHALVZoom {
   // The view the steps act on: the document's active view, else the main
   // frame's active view when it shows this document, else the first view.
   CHALVView* StepView() const;
+
+  // viewfiles: window tiling, the window layouts, the user tile files and
+  // the view files (tiling.cpp, viewfiles.cpp). Each works on the drawing's
+  // windows in the main frame, or on the host given; without a main frame
+  // they do nothing (results 0).
+  void TileViews();
+  void TileViews(DrawingWindowHost& host);
+  // 1 when the user tile of the drawing's mode was read; 0 without one.
+  int ApplyUserTile();
+  int ApplyUserTile(DrawingWindowHost& host);
+  // 1 when the layout was written to the user tile file; 0 (nothing
+  // changed) when it could not be.
+  int SetAsUserTile();
+  int SetAsUserTile(DrawingWindowHost& host);
+  void RestoreDefaultTile();
+  void RestoreDefaultTile(DrawingWindowHost& host);
+  // 1 when the windows were placed by their stored fractions.
+  int ApplyStoredWindowLayout();
+  int ApplyStoredWindowLayout(DrawingWindowHost& host);
+  void ApplyDefaultWindowLayout();
+  void ApplyDefaultWindowLayout(DrawingWindowHost& host);
+  void BringViewsToFront();
+  void BringViewsToFront(DrawingWindowHost& host);
+  // View Open... and View Save...: 1 when a file was read or a name was
+  // chosen; 0 when cancelled, when the named file is missing, or when the
+  // file could not be written (each told to the user).
+  int LoadViewFile();
+  int LoadViewFile(DrawingWindowHost& host);
+  int SaveViewFile();
+  int SaveViewFile(DrawingWindowHost& host);
 
  private:
   void SetDrawMode(std::int32_t mode);

@@ -7,28 +7,10 @@
 #include "platform/bitmap.h"
 #include "platform/dc.h"
 #include "view/halvview.h"
+#include "view/hiddenentities.h"
 #include "view/preview/previews.h"
 
 namespace {
-
-// Hides the document's entities for a scope: repaints then draw the
-// drawing without them.
-class HiddenEntitiesScope {
- public:
-  explicit HiddenEntitiesScope(CHALVDoc* document)
-      : document_(document), count_(document ? document->GetEntityCount() : 0) {
-    if (document_) document_->SetVisibleEntityCount(0);
-  }
-  ~HiddenEntitiesScope() {
-    if (document_) document_->SetVisibleEntityCount(count_);
-  }
-  HiddenEntitiesScope(const HiddenEntitiesScope&) = delete;
-  HiddenEntitiesScope& operator=(const HiddenEntitiesScope&) = delete;
-
- private:
-  CHALVDoc* document_;
-  std::int32_t count_;
-};
 
 // Moves what the window shows by (dx, dy) and repaints the uncovered
 // strips.

@@ -1,0 +1,101 @@
+// Tiling and view files on the drawing windows of a real main frame: the
+// commands run through the document's command map and the dispatch.
+
+#include <gtest/gtest.h>
+
+#include "filecmdfixture.h"
+#include "frame/childframe.h"
+#include "platform/paths.h"
+#include "platform/window.h"
+#include "view/halvview.h"
+#include "view/tiling.h"
+#include "view/viewfiles.h"
+
+namespace {
+
+class TileWindows : public filecmdtest::DrawingWindowsFixture {
+ protected:
+  CHALVDoc* NewDrawing3D() {
+    Command(57600);
+    CHALVDoc* doc = docs().Document(0);
+    doc->m_n2DDrawing = 0;
+    return doc;
+  }
+  platform::ChildFrameWindow* Child(CHALVView* view) { return docs().FrameOfView(view)->Window(); }
+};
+
+TEST_F(TileWindows, TileMakesFourWindowsInTheirSlots) {
+  CHALVDoc* doc = NewDrawing3D();
+  Command(kCmdTileViews);
+  Pump();
+  ASSERT_EQ(doc->Views().size(), 4u);
+  EXPECT_EQ(Children(), 4u);
+  const platform::Rect client = frame().Window()->MdiClientRect();
+  const auto slots = TileSlots(client.Width(), client.Height());
+  const char* labels[] = {"main", "front", "top", "side"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(labels[i]);
+    platform::ChildFrameWindow* child = Child(doc->Views()[i]);
+    EXPECT_EQ(child->Title(), doc->GetTitle() + " : " + labels[i]);
+    const platform::Rect r = child->WindowRect();
+    EXPECT_EQ(r.left, slots[i].rect.left);
+    EXPECT_EQ(r.top, slots[i].rect.top);
+    EXPECT_EQ(r.Width(), slots[i].rect.Width());
+  }
+  EXPECT_EQ(frame().GetActiveChildView(), doc->Views()[0]);
+}
+
+TEST_F(TileWindows, ViewSaveThenOpenWithThreeWindowsClosedBringsAllFourBack) {
+  CHALVDoc* doc = NewDrawing3D();
+  Command(kCmdTileViews);
+  Pump();
+  ASSERT_EQ(doc->Views().size(), 4u);
+  const std::string path = scoped.settingsDir.path() + "/four.HVV";
+  AnswerDialogWith({path});
+  Command(kCmdViewSave);
+  Pump();
+  ASSERT_EQ(requests.size(), 1u);
+  std::vector<platform::Rect> placed;
+  for (CHALVView* v : doc->Views()) placed.push_back(Child(v)->WindowRect());
+
+  CHALVView* main = doc->Views()[0];
+  while (doc->Views().size() > 1) docs().CloseViewWindow(doc->Views().back());
+  Pump();
+  ASSERT_EQ(Children(), 1u);
+  frame().Window()->ActivateChild(*Child(main));
+  Command(kCmdViewOpen);
+  Pump();
+  ASSERT_EQ(doc->Views().size(), 4u);
+  EXPECT_EQ(Children(), 4u);
+  const char* labels[] = {"main", "front", "top", "side"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(labels[i]);
+    platform::ChildFrameWindow* child = Child(doc->Views()[i]);
+    EXPECT_EQ(child->Title(), doc->GetTitle() + " : " + labels[i]);
+    EXPECT_EQ(child->WindowRect().left, placed[i].left);
+    EXPECT_EQ(child->WindowRect().top, placed[i].top);
+    EXPECT_EQ(doc->Views()[i]->viewNumber, static_cast<std::int32_t>(i));
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(TileWindows, SetAsTileKeepsAMaximisedLayoutAndRestoreTilesAgain) {
+  CHALVDoc* doc = NewDrawing3D();
+  app().m_strProgramFolder = scoped.settingsDir.path();
+  Command(kCmdTileViews);
+  Pump();
+  Child(doc->Views()[0])->Maximize();
+  Command(kCmdSetAsTile);
+  Pump();
+  const std::string tile = UserTileFile(*doc, scoped.settingsDir.path());
+  EXPECT_TRUE(platform::FileExists(tile));
+  for (CHALVView* v : doc->Views()) EXPECT_DOUBLE_EQ(v->layoutFraction[2], -1.0);
+
+  Command(kCmdRestoreTile);
+  Pump();
+  EXPECT_FALSE(platform::FileExists(tile));
+  EXPECT_EQ(doc->Views().size(), 4u);
+  EXPECT_FALSE(Child(doc->Views()[0])->IsMaximized());
+}
+
+}  // namespace
