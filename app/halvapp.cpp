@@ -106,6 +106,11 @@ int CHALVApp::ShowMessageBox(unsigned stringId, unsigned style) {
   return ShowMessageBox(platform::ResString(stringId), style);
 }
 
+int CHALVApp::ShowCaptionedMessageBox(std::string_view text, std::string_view caption, unsigned style) {
+  ModalScope modal(m_pMainWnd);
+  return m_pPresenter->Show(text, caption, style);
+}
+
 void CHALVApp::SetMessageBoxPresenter(platform::MessageBoxPresenter* presenter) {
   m_pPresenter = presenter ? presenter : &m_standardPresenter;
 }

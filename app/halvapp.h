@@ -626,6 +626,8 @@ class CHALVApp {
   int ShowMessageBox(std::string_view text, unsigned style = platform::kMbOk);
   // The same for a string of the string table.
   int ShowMessageBox(unsigned stringId, unsigned style = platform::kMbOk);
+  // The same with a caption of its own (none when empty).
+  int ShowCaptionedMessageBox(std::string_view text, std::string_view caption, unsigned style = platform::kMbOk);
 
   // Replaces the presenter of message boxes (tests record them); null
   // restores the standard one.
@@ -902,6 +904,21 @@ class CHALVApp {
 
   // ---- Start-up -------------------------------------------------------------
   std::int32_t m_nStartAs2D = 0;
+  // planes: the drawing mode the command engine took from the active
+  // drawing after its last 2-D/3-D switch (1 2-D), and the settings of the
+  // shading and hidden-line options, which live for the run (no keys).
+  std::int32_t m_n2DMode = 0;
+  struct RenderOptions {
+    std::int32_t range = 0;  // 0 entire view, 1 section
+    std::int32_t text = 1;
+    std::int32_t dimension = 1;
+    std::int32_t line = 0;
+    std::int32_t arrow = 1;
+  };
+  RenderOptions m_hideOptions;
+  RenderOptions m_shadeOptions;
+  std::int32_t m_nShadeMethod = 0;  // 0 quick (flat), 1 Gouraud, 2 Phong
+  std::int32_t m_nShadeAntiAlias = 0;
   std::int32_t m_nShowTipsAtStart = 1;
   std::int32_t m_nStartTipsAt = 0;
 

@@ -129,3 +129,28 @@ int StoredWindowLayout(DispatchCall& call);
 int SetAsTile(DispatchCall& call);
 int RestoreTile(DispatchCall& call);
 }  // namespace dispatchcases
+
+// planes: halvdoc_dispatch_planes.cpp: the working plane, the 2-D/3-D
+// switch, the point constraints, Save Current View and the display toggles.
+class ViewOptionPrompter;
+class ModeSwitchWindows;
+namespace dispatchcases {
+int SetWorkingPlane(DispatchCall& call);
+int ResetWorkingPlane(DispatchCall& call);
+int SwitchDrawingMode(DispatchCall& call);
+int CustomAngle(DispatchCall& call);
+int SameAngleAsLine(DispatchCall& call);
+int SameAngleAsTwoPoints(DispatchCall& call);
+int AngleAwayFromLine(DispatchCall& call);
+int AngleAwayFromTwoPoints(DispatchCall& call);
+int CustomDistance(DispatchCall& call);
+int SaveCurrentView(DispatchCall& call);
+int ToggleCrosshair(DispatchCall& call);
+int ToggleAttributeDisplay(DispatchCall& call);
+int ToggleTextOutline(DispatchCall& call);
+}  // namespace dispatchcases
+// What the cases above ask the user and how the switch arranges the
+// windows: the program's by default; a test puts its own in (null puts the
+// program's back).
+void SetViewOptionPrompter(ViewOptionPrompter* prompter);
+void SetModeSwitchWindows(ModeSwitchWindows* windows);

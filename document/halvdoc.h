@@ -51,6 +51,7 @@
 #include "document/drawall.h"
 #include "document/linkcache.h"
 #include "document/materialtable.h"
+#include "core/plane.h"
 #include "core/records.h"
 #include "document/textpool.h"
 #include "platform/listbox.h"
@@ -1120,6 +1121,30 @@ class CHALVDoc {
   // kept between opening and saving (made on first use).
   std::shared_ptr<class CompoundDocument> m_container;
   CompoundDocument& Container();
+
+  // planes: the working plane laid through the drawing (the rotation that
+  // took its plane onto X-Y, the in-plane angle and the point it was laid
+  // through), the window layout kept for the mode last left (kind 0 none,
+  // 2 a 2-D layout, 3 a 3-D one; the "2dWorkingPlane" value in force when a
+  // 2-D layout was kept, else -1; its temporary file) and the switches of
+  // the 2-D/3-D switch.
+  struct WorkingPlaneState {
+    bool set = false;
+    PlaneRotation rotation{1.0, 0.0, 1.0, 0.0};
+    double angle = 0.0;
+    PointRecord origin{};
+  };
+  WorkingPlaneState m_workingPlane;
+  struct ModeLayoutState {
+    std::int32_t kind = 0;
+    std::int32_t plane = -1;
+    std::string file;
+  };
+  ModeLayoutState m_modeLayout;
+  bool m_bModeSwitched = false;
+  bool m_bKeepsWindowLayout = true;
+  bool m_bHasStoredLayout = false;
+  bool m_bFullRepaintPending = false;
 
   // ---- Picture and symbol caches, linked files -----------------------------------
   // Pictures of bitmap entities, keyed by upper-cased file name. The counts

@@ -104,6 +104,19 @@ constexpr std::uint16_t kCmdApplyMaterial = 12504;
 constexpr std::uint16_t kCmdApplyArrowSize = 12505;
 constexpr std::uint16_t kCmdApplyTextSize = 12506;
 constexpr std::uint16_t kCmdApplyLayer = 12507;
+constexpr std::uint16_t kCmdSaveCurrentView = 10197;
+constexpr std::uint16_t kCmdToggleCrosshair = 10210;
+constexpr std::uint16_t kCmdSetWorkingPlane = 10223;
+constexpr std::uint16_t kCmdResetWorkingPlane = 10224;
+constexpr std::uint16_t kCmdToggleAttributeDisplay = 10409;
+constexpr std::uint16_t kCmdTwoDMode = 10430;
+constexpr std::uint16_t kCmdToggleTextOutline = 10489;
+constexpr std::uint16_t kCmdCustomAngle = 10618;
+constexpr std::uint16_t kCmdSameAngleAsLine = 10619;
+constexpr std::uint16_t kCmdSameAngleAsTwoPoints = 10620;
+constexpr std::uint16_t kCmdAngleAwayFromLine = 10621;
+constexpr std::uint16_t kCmdAngleAwayFromTwoPoints = 10622;
+constexpr std::uint16_t kCmdCustomDistance = 10624;
 // Code of the failure report.
 constexpr int kCommandFailedCode = 52;
 
@@ -324,7 +337,11 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectionMirror, dispatchcases::MirrorSelection},
     {kCmdJoinEndpoints, dispatchcases::JoinEndpoints},
     {kCmdStretch, dispatchcases::Stretch},
+    {kCmdSaveCurrentView, dispatchcases::SaveCurrentView},
+    {kCmdToggleCrosshair, dispatchcases::ToggleCrosshair},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
+    {kCmdSetWorkingPlane, dispatchcases::SetWorkingPlane},
+    {kCmdResetWorkingPlane, dispatchcases::ResetWorkingPlane},
     {kCmdZoomByFactor, Zoom},
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
@@ -347,9 +364,11 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdMovePointsOnSelection, dispatchcases::MovePointsOnSelection},
+    {kCmdToggleAttributeDisplay, dispatchcases::ToggleAttributeDisplay},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {kCmdTwoDMode, dispatchcases::SwitchDrawingMode},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
     {kCmdTakeDimArrow, dispatchcases::TakeAttributes},
     {kCmdTakeDimExtension, dispatchcases::TakeAttributes},
@@ -368,6 +387,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdBreakLines, dispatchcases::BreakLines},
     {kCmdLineToCurve, dispatchcases::ConvertLineCurve},
     {kCmdCurveToLine, dispatchcases::ConvertLineCurve},
+    {kCmdToggleTextOutline, dispatchcases::ToggleTextOutline},
     {kCmdTakeTextStyle, dispatchcases::TakeAttributes},
     {kCmdTakeTextStyleToo, dispatchcases::TakeAttributes},
     {kCmdAddPointToLine, dispatchcases::AddPointToLine},
@@ -379,6 +399,12 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdStoredWindowLayout, dispatchcases::StoredWindowLayout},
     {kCmdExtendLine, dispatchcases::ExtendLine},
     {kCmdSlant, dispatchcases::SlantSelection},
+    {kCmdCustomAngle, dispatchcases::CustomAngle},
+    {kCmdSameAngleAsLine, dispatchcases::SameAngleAsLine},
+    {kCmdSameAngleAsTwoPoints, dispatchcases::SameAngleAsTwoPoints},
+    {kCmdAngleAwayFromLine, dispatchcases::AngleAwayFromLine},
+    {kCmdAngleAwayFromTwoPoints, dispatchcases::AngleAwayFromTwoPoints},
+    {kCmdCustomDistance, dispatchcases::CustomDistance},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},

@@ -6,6 +6,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "document/planecmds.h"
 #include "document/rotatecmds.h"
 #include "document/transformcmds.h"
 #include "document/usercmds.h"
@@ -71,6 +72,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunSelectionTransformCommand(*doc, commandId, engine)) return true;
   if (RunRotateCommand(*doc, commandId, engine)) return true;
   if (RunUserCommand(*doc, commandId, engine)) return true;
+  if (RunPlaneCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 
@@ -89,6 +91,7 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   DocUpdateFacts facts = AppFacts(HalvApp());
   facts.infoBoxVisible = m_frame.m_barShown.infoBox;
   facts.pointConstraintWord = m_frame.m_pointConstraints.modes;
+  facts.workingPlaneSet = doc->m_workingPlane.set;
   // The Fixed Distance item shows the distance on the menu bar.
   if (state.id == kCmdFixedDistanceItem && m_frame.Window())
     m_frame.Window()->SetMenuItemText(kCmdFixedDistanceItem, FixedDistanceItemText(m_frame.m_pointConstraints.fixedDistance));

@@ -15,6 +15,8 @@
 class CHALVDoc;
 class CHALVView;
 class DrawingWindowHost;
+class ModeSwitchWindows;
+class ViewOptionPrompter;
 struct ViewParameters;
 
 // Command ids of the view commands.
@@ -177,6 +179,42 @@ class CHALVZoom {
   int LoadViewFile(DrawingWindowHost& host);
   int SaveViewFile();
   int SaveViewFile(DrawingWindowHost& host);
+  // planes: working planes, the 2-D/3-D switch and the option-setting
+  // commands (view/workplane.cpp, view/zoomoptions.cpp).
+  // ---- Working planes ----------------------------------------------------------
+  // Lays the plane through the first three points (a fourth below it picks
+  // the normal's side); 1 set, 0 when the points give no plane.
+  int SetWorkingPlane(const PointRecord* points, int count);
+  // Undoes the working plane and gives every view back its snapshot.
+  void ResetWorkingPlane();
+  // Moves every entity by -origin, rotates it onto the plane and about Z by
+  // angle (and back); each arc keeps its sense. 1, or 0 when the buffers
+  // could not be had (nothing changed then).
+  int TransformDrawingToPlane(const PlaneRotation& rotation, const PointRecord& origin, double angle);
+  int TransformDrawingFromPlane(const PlaneRotation& rotation, const PointRecord& origin, double angle);
+  // Lays the "2dWorkingPlane" setting's plane through a 2-D drawing again.
+  void ApplyTwoDimWorkingPlane();
+  // ---- The 2-D/3-D switch ------------------------------------------------------
+  // Toggles the drawing's mode; -1 when the switch to 2-D was refused (the
+  // mode is then as before), else what entering the mode gave.
+  int SwitchDrawingMode(int x, ModeSwitchWindows& windows);
+  // 1 when the kept layout was restored, 0 tiled, -1 no plane.
+  int EnterTwoDimMode(int x, ModeSwitchWindows& windows);
+  int EnterThreeDimMode(ModeSwitchWindows& windows);
+  // ---- Point constraints, Save Current View and the display toggles --------------
+  int CustomAngle(ViewOptionPrompter& ask);
+  int SameAngleAsLine(const PointRecord& point);
+  int SameAngleAsTwoPoints(const PointRecord& first, const PointRecord& second);
+  int AngleAwayFromLine(const PointRecord& point);
+  int AngleAwayFromTwoPoints(const PointRecord& first, const PointRecord& second);
+  int CustomDistance(ViewOptionPrompter& ask);
+  int SaveCurrentView(ViewOptionPrompter& ask);
+  void ToggleCrosshair();
+  void ToggleAttributeDisplay();
+  void ToggleTextOutline();
+  // Draws (mode 1) or erases (mode 2) every entity on a visible layer whose
+  // type code is in the zero-terminated list.
+  void RedrawEntitiesOfTypes(const char* types, int mode);
 
  private:
   void SetDrawMode(std::int32_t mode);
