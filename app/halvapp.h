@@ -33,6 +33,11 @@
 //                             (values supplied ahead of a command)
 //   halvapp_startcommand.cpp  StartCommand, LoadDimensionStyle
 //   halvapp_handover.cpp      HandOverPendingPoints
+//   halvapp_paramstage*.cpp   ApplyPendingParameters (values filed ahead by
+//                             typed lines, command files and macros)
+//   halvapp_autostage*.cpp    ApplyAutomationParameters (app/autoparameter.h)
+//   halvapp_stageservices.cpp what both stages share, the current text, the
+//                             dimension settings kept in HALV97.INI
 // CHALVDocTemplate is in doctemplate.cpp, AppCursors in cursors.cpp.
 
 #include <array>

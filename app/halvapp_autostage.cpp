@@ -3,6 +3,7 @@
 // if the user had entered them in its option box. A value is taken only
 // once (its given flag is cleared), and only by a command whose row uses it.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -35,8 +36,6 @@ constexpr std::uint16_t kCmdShadeOther = 10015;
 constexpr std::uint16_t kCmdShadeOtherSection = 10296;
 constexpr std::uint16_t kCmdShadeSection = 10297;
 constexpr std::uint16_t kCmdShadingAsked = 10299;
-constexpr std::size_t kFilletCornerSlot = 2;
-constexpr std::size_t kFilletEdgeSlot = 3;  // and the next one
 
 bool Listed(std::uint16_t id, std::initializer_list<std::uint16_t> ids) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -59,32 +58,6 @@ void ForEachListNumber(AutoStage& s, Each each) {
   const auto* c = reinterpret_cast<const unsigned char*>(list->data());
   for (std::size_t i = 0; i + 2 < list->size(); i += kListGroup)
     each(100 * (c[i] - '0') + 10 * (c[i + 1] - '0') + (c[i + 2] - '0'));
-}
-
-std::uint8_t& SolidOrientation(CHALVApp& app, std::uint16_t id) {
-  auto& o = app.m_cmdOptions.solidPrimitiveSwitch;
-  switch (id) {
-    case 10064: return o[1];
-    case 10652: return o[2];
-    case 10065: return o[3];
-    case 10067: return o[4];
-    case 10655: return o[5];
-    case 10653: return o[6];
-    case 10654: return o[7];
-    default: return o[0];
-  }
-}
-
-std::int32_t& FacetCount(CHALVApp& app, std::uint16_t id) {
-  CommandOptionValues& o = app.m_cmdOptions;
-  switch (id) {
-    case 10067: return o.coneSegments;
-    case 10655: return o.pyramidSides;
-    case 10653: return o.tubeSegments;
-    case 10654: return o.truncatedConeSegments;
-    case 10658: return o.roundedBoxSegments;
-    default: return o.cylinderSegments;
-  }
 }
 
 void TakeShowSwitches(AutoStage& s, StagedShowSwitches& to) {
@@ -256,7 +229,7 @@ bool TakeDrawingRow(AutoStage& s) {
     case 10653:
     case 10654:
       if (auto v = p.orientation.Take()) SolidOrientation(app, id) = static_cast<std::uint8_t>(*v & 0xFF);
-      if (auto v = p.nFacet.Take()) FacetCount(app, id) = *v;
+      if (auto v = p.nFacet.Take()) SolidFacetCount(app, id) = *v;
       return true;
     case 10658:
       if (auto v = p.radius.Take()) o.roundedBoxRadius = *v;
@@ -319,10 +292,7 @@ bool TakeEditRow(AutoStage& s) {
     case kCmdSelectionRotate:
       if (auto v = p.axis.Take()) {
         in.rotationAxis = *v;
-        const std::int32_t axis = *v;
-        SelectRotateVariant(s.doc, axis);
-        if (axis >= 0 && axis <= kCmdRotateOnPlane - kCmdRotateAboutX)
-          s.command = static_cast<std::uint16_t>(kCmdRotateAboutX + axis);
+        s.command = SelectRotateVariant(s.doc, s.command, *v);
       }
       if (auto v = p.angle.Take()) o.rotateAngle = static_cast<float>(*v);
       return true;

@@ -30,20 +30,6 @@ constexpr double kHatchScaleHigh = 1e8;
 constexpr std::int32_t kLastVaryingScaleEntry = 198;
 constexpr std::size_t kChamfer = CommandOptionValues::kChamferSlot;
 constexpr std::size_t kFillet = CommandOptionValues::kFilletSlot;
-constexpr std::size_t kFilletCornerSlot = 2;
-constexpr std::size_t kFilletEdgeSlot = 3;  // and the next one
-
-// Indices of the solids' orientation switches.
-enum SolidSlot : std::size_t {
-  kSphereSlot = 0,
-  kHemisphereSlot,
-  kTorusSlot,
-  kCylinderSlot,
-  kConeSlot,
-  kPyramidSlot,
-  kTubeSlot,
-  kTruncatedConeSlot,
-};
 
 // Only whole numbers 0, 1 and 2 choose a Draw As.
 std::optional<std::int32_t> ChoiceOf(const PendingValue& v) {
@@ -133,32 +119,6 @@ void ViewRow(const PendingValue& v) {
   }
 }
 
-std::uint8_t& SolidOrientation(CHALVApp& app, std::uint16_t id) {
-  auto& o = app.m_cmdOptions.solidPrimitiveSwitch;
-  switch (id) {
-    case 10064: return o[kHemisphereSlot];
-    case 10652: return o[kTorusSlot];
-    case 10065: return o[kCylinderSlot];
-    case 10067: return o[kConeSlot];
-    case 10655: return o[kPyramidSlot];
-    case 10653: return o[kTubeSlot];
-    case 10654: return o[kTruncatedConeSlot];
-    default: return o[kSphereSlot];
-  }
-}
-
-std::int32_t& FacetCount(CHALVApp& app, std::uint16_t id) {
-  CommandOptionValues& o = app.m_cmdOptions;
-  switch (id) {
-    case 10067: return o.coneSegments;
-    case 10655: return o.pyramidSides;
-    case 10653: return o.tubeSegments;
-    case 10654: return o.truncatedConeSegments;
-    case 10658: return o.roundedBoxSegments;
-    default: return o.cylinderSegments;
-  }
-}
-
 const CommandRow kRows[] = {
     {{10006, 57637, 10167, 10168, 10169, 10170},
      [](const PendingValue& v) {
@@ -211,7 +171,7 @@ const CommandRow kRows[] = {
      }},
     {{10065, 10067, 10653, 10654, 10655, 10658},
      [](const PendingValue& v) {
-       if (v.param == 41007) Integer(v, FacetCount(v.app, v.command));
+       if (v.param == 41007) Integer(v, SolidFacetCount(v.app, v.command));
        if (v.param == 41004 && v.command != 10658) Byte(v, SolidOrientation(v.app, v.command));
        if (v.param == 41009 && v.command == 10658) Plain(v, v.app.m_cmdOptions.roundedBoxRadius);
      }},
@@ -304,7 +264,7 @@ const CommandRow kRows[] = {
        if (v.param == 41028) {
          if (const std::optional<std::int32_t> axis = v.Integer()) {
            v.app.m_inputSettings.rotationAxis = *axis;
-           SelectRotateVariant(v.doc, *axis);
+           SelectRotateVariant(v.doc, v.command, *axis);
          }
        }
        if (v.param == 41008) PlainFloat(v, v.app.m_cmdOptions.rotateAngle);
@@ -326,12 +286,9 @@ const CommandRow kRows[] = {
      }},
     {{10193},
      [](const PendingValue& v) {
-       // A float setting: the factor keeps a float's precision.
-       float factor = 0.0f;
-       if (v.param == 41035 && v.Number()) {
-         PlainFloat(v, factor);
-         v.app.m_cmdOptions.zoomFactor = factor;
-       }
+       // Taken as a float, as the selection zoom keeps it.
+       if (const std::optional<double> n = v.Number(); n && v.param == 41035)
+         v.app.m_cmdOptions.zoomFactor = static_cast<float>(*n);
      }},
     {{10194},
      [](const PendingValue& v) {

@@ -91,9 +91,37 @@ void SetOneShotFlag(CHALVApp& app, std::int32_t n) {
   app.m_automation.selectTypeFilter[static_cast<std::size_t>(n)] = 1;
 }
 
-void SelectRotateVariant(CHALVDoc* doc, std::int32_t axis) {
-  if (!doc || axis < 0 || axis > kLastRotateAxis) return;
-  doc->SetCurrentCommandId(static_cast<std::uint16_t>(kCmdRotateAboutX + axis));
+std::uint16_t SelectRotateVariant(CHALVDoc* doc, std::uint16_t commandId, std::int32_t axis) {
+  if (axis < 0 || axis > kLastRotateAxis) return commandId;
+  const auto variant = static_cast<std::uint16_t>(kCmdRotateAboutX + axis);
+  if (doc) doc->SetCurrentCommandId(variant);
+  return variant;
+}
+
+std::uint8_t& SolidOrientation(CHALVApp& app, std::uint16_t commandId) {
+  auto& o = app.m_cmdOptions.solidPrimitiveSwitch;
+  switch (commandId) {
+    case 10064: return o[1];  // hemisphere
+    case 10652: return o[2];  // torus
+    case 10065: return o[3];  // cylinder
+    case 10067: return o[4];  // cone
+    case 10655: return o[5];  // pyramid
+    case 10653: return o[6];  // tube
+    case 10654: return o[7];  // truncated cone
+    default: return o[0];     // sphere
+  }
+}
+
+std::int32_t& SolidFacetCount(CHALVApp& app, std::uint16_t commandId) {
+  CommandOptionValues& o = app.m_cmdOptions;
+  switch (commandId) {
+    case 10067: return o.coneSegments;
+    case 10655: return o.pyramidSides;
+    case 10653: return o.tubeSegments;
+    case 10654: return o.truncatedConeSegments;
+    case 10658: return o.roundedBoxSegments;
+    default: return o.cylinderSegments;
+  }
 }
 
 const DimFamilyMember* FindDimFamilyMember(std::uint16_t commandId) {

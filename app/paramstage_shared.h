@@ -3,6 +3,7 @@
 // and macros, automation parameters) write the same way: the settings that
 // both reach through one conversion.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,8 +38,16 @@ void MarkLayerForSaving(CHALVDoc* doc, std::int32_t layer);
 // One-shot flag n set (1 to 99; others are skipped).
 void SetOneShotFlag(CHALVApp& app, std::int32_t n);
 // Selection Rotate with an axis of 0 to 5 runs as its sub-command of that
-// axis; other axes leave the command as it is.
-void SelectRotateVariant(CHALVDoc* doc, std::int32_t axis);
+// axis (the document's current command changes); other axes leave the
+// command as it is. The id the command runs as.
+std::uint16_t SelectRotateVariant(CHALVDoc* doc, std::uint16_t commandId, std::int32_t axis);
+// The orientation switch (a byte) and the facet count of a solid
+// primitive: each solid has settings of its own.
+std::uint8_t& SolidOrientation(CHALVApp& app, std::uint16_t commandId);
+std::int32_t& SolidFacetCount(CHALVApp& app, std::uint16_t commandId);
+// Places of the corner and edge radii among the fillet sizes.
+inline constexpr std::size_t kFilletCornerSlot = 2;
+inline constexpr std::size_t kFilletEdgeSlot = 3;  // and the next one
 
 // The dimension family: each command's kind of text settings and its
 // decoration set.
