@@ -33,6 +33,11 @@
 //                             (values supplied ahead of a command)
 //   halvapp_startcommand.cpp  StartCommand, LoadDimensionStyle
 //   halvapp_handover.cpp      HandOverPendingPoints
+//   halvapp_paramstage*.cpp   ApplyPendingParameters (values filed ahead by
+//                             typed lines, command files and macros)
+//   halvapp_autostage*.cpp    ApplyAutomationParameters (app/autoparameter.h)
+//   halvapp_stageservices.cpp what both stages share, the current text, the
+//                             dimension settings kept in HALV97.INI
 // CHALVDocTemplate is in doctemplate.cpp, AppCursors in cursors.cpp.
 
 #include <array>
@@ -47,6 +52,7 @@
 #include <vector>
 
 #include "app/settingsfile.h"
+#include "app/stagedsettings.h"
 #include "core/colordefaults.h"
 #include "core/records.h"
 #include "platform/clipboard.h"
@@ -60,6 +66,7 @@ class CMainFrame;
 class FrameCommandHandler;
 class CHALVDoc;
 class CHVAPP;
+class CAutoParameter;
 class AppClock;
 class CHALVFrame;
 class CHALVView;
@@ -1152,7 +1159,19 @@ class CHALVApp {
   // the hand-over does not complete a command that only has its minimum.
   bool m_bMoreInputFollows = false;
   // The automation caller's parameter object, dropped by the hand-over.
-  void* m_pAutomationParameter = nullptr;
+  CAutoParameter* m_pAutomationParameter = nullptr;
+  // stages: the settings the supplied-value stages set that no option box
+  // keeps yet, and the services of the stages (halvapp_stageservices.cpp).
+  StagedSettings m_staged;
+  // The current text (cut to its field) that text, pullout and balloon place.
+  void SetPulloutText(std::string_view text);
+  // The current dimension's tolerance, upper and lower tolerance texts.
+  void SetDimTolerance(std::string_view text);
+  void SetDimToleranceUpper(std::string_view text);
+  void SetDimToleranceLower(std::string_view text);
+  // The dimension settings written to and read back from HALV97.INI.
+  void SaveDimensionSettings();
+  void LoadDimensionSettings();
   // The Mirror box's Make a Copy switch: off, Selection Mirror runs as an edit.
   bool m_bMirrorMakeCopy = true;
   // The Mirror box's Mirror Text switch: 0 keeps texts readable when a

@@ -566,6 +566,9 @@ class CHALVDoc {
   };
   EmbeddingState m_embedding;
   std::uint16_t m_wRunningCommand = kCmdSelect3D;
+  // stages: switches the running command to a variant of itself: the id
+  // only (no stack entry, no option box).
+  void SetCurrentCommandId(std::uint16_t id) { m_wRunningCommand = id; }
   bool m_bCommandFinished = false;
   bool m_bBusy = false;
   // The command engine's working state.

@@ -25,7 +25,7 @@ TEST(TrimShorterEndSetting, StartsOnAndFollowsThePendingParameter) {
   struct Case {
     const char* value;
     bool after;
-  } cases[] = {{"0", false}, {"1", true}, {"0 1", true} /* two numbers: ignored */, {"0", false}, {"2", true}};
+  } cases[] = {{"0", false}, {"1", true}, {"0 1", true} /* two numbers: ignored */, {"0", false}, {"2", false} /* on or off only: 2 leaves it */, {"1", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     app.AddPendingParameter(kParamTrimShorterEnd, c.value);
