@@ -6,6 +6,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "document/modecmds.h"
 #include "document/rotatecmds.h"
 #include "document/transformcmds.h"
 #include "platform/window.h"
@@ -43,6 +44,7 @@ DocUpdateFacts AppFacts(const CHALVApp* app) {
   facts.pointSelection = app->m_nPointSelect != 0;
   facts.crosshair = app->m_nCrosshair != 0;
   facts.moveCursorOnly = app->m_nMoveCursorOnly != 0;
+  facts.surfaceSmoothing = app->m_bSurfaceSmoothing;
   facts.macroRunnerExists = app->m_macro.runnerWindow != nullptr;
   facts.recordingFileOpen = app->m_macro.recordFile != nullptr;
   return facts;
@@ -69,6 +71,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunSnapCommand(m_frame, *doc, commandId, engine, FrameKeyFocus(m_frame))) return true;
   if (RunSelectionTransformCommand(*doc, commandId, engine)) return true;
   if (RunRotateCommand(*doc, commandId, engine)) return true;
+  if (RunModeCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 
@@ -86,6 +89,8 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   item.checked = state.checked;
   DocUpdateFacts facts = AppFacts(HalvApp());
   facts.infoBoxVisible = m_frame.m_barShown.infoBox;
+  facts.paletteSwitch = doc->m_bPaletteShown;
+  facts.objectsAsBitmap = doc->m_bObjectsAsBitmap;
   facts.pointConstraintWord = m_frame.m_pointConstraints.modes;
   // The Fixed Distance item shows the distance on the menu bar.
   if (state.id == kCmdFixedDistanceItem && m_frame.Window())
