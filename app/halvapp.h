@@ -1231,6 +1231,10 @@ class CHALVApp {
     void* runnerWindow = nullptr;     // the macro runner's window while a macro program runs
   };
   MacroState m_macro;
+  // modes: the surface-smoothing switch, and the save-on-close switch that
+  // Close sets before its start (the parameter stages may clear it).
+  bool m_bSurfaceSmoothing = false;
+  std::int32_t m_nSaveOnClose = 0;
   // Interface locks: bit 0 a macro program, bit 1 automation holds the interface.
   std::int32_t m_nUILock = 0;
   bool m_bRedrawMenuBar = false;  // the idle step redraws the menu bar

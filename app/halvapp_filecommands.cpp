@@ -158,10 +158,7 @@ class FileCommandHandler final : public FrameCommandHandler {
       case kCmdFileOpen:
       case kCmdOpenDrawing: app_.OnFileOpen(); return true;
       case kCmdCloseSplash: app_.OnCloseSplash(); return true;
-      case kCmdFileClose:
-        if (CHALVDoc* doc = frame_.GetActiveChildDocument(); doc && app_.m_pDocTemplate)
-          app_.m_pDocTemplate->CloseDocumentAsked(doc);
-        return true;
+      // File Close is the drawing's own Close (the drawing command map).
       case kCmdWindowNew:
         if (CHALVDoc* doc = frame_.GetActiveChildDocument(); doc && app_.m_pDocTemplate)
           app_.m_pDocTemplate->OpenNewWindow(doc);

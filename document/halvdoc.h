@@ -664,6 +664,18 @@ class CHALVDoc {
   platform::MemBlockOwner m_tracePoints;
   // tabletState: 0 off, 3 waiting for the two calibration corners, 1 tracing.
   std::int32_t m_nTabletState = 0;
+  // modes: the display switches of the mode commands, the section render
+  // switch the renderer reads (1 shade, 0 hidden-line removal), the
+  // close-after-stop switch (1 Close asked during playback, 2 the frame's
+  // close) and the length MeasurePickedEntityLength measured last.
+  bool m_bPaletteShown = false;
+  bool m_bObjectsAsBitmap = false;
+  std::int32_t m_nSectionRender = 1;
+  std::int32_t m_nCloseAfterStop = 0;
+  double m_dMeasuredLength = 0.0;
+  // Measures the entity nearest to the point in the active view (0 when
+  // none is near).
+  void MeasurePickedEntityLength(PointRecord point);
 
   // ---- Measurements of entities (the geometry lives in core/measure) ----------------
   double GetEntityLength(EntityRecord entity) const;

@@ -6,6 +6,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "document/modecmds.h"
 #include "document/planecmds.h"
 #include "document/rotatecmds.h"
 #include "document/transformcmds.h"
@@ -45,6 +46,7 @@ DocUpdateFacts AppFacts(const CHALVApp* app) {
   facts.pointSelection = app->m_nPointSelect != 0;
   facts.crosshair = app->m_nCrosshair != 0;
   facts.moveCursorOnly = app->m_nMoveCursorOnly != 0;
+  facts.surfaceSmoothing = app->m_bSurfaceSmoothing;
   facts.macroRunnerExists = app->m_macro.runnerWindow != nullptr;
   facts.recordingFileOpen = app->m_macro.recordFile != nullptr;
   return facts;
@@ -73,6 +75,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunRotateCommand(*doc, commandId, engine)) return true;
   if (RunUserCommand(*doc, commandId, engine)) return true;
   if (RunPlaneCommand(*doc, commandId, engine)) return true;
+  if (RunModeCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 
@@ -90,6 +93,8 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   item.checked = state.checked;
   DocUpdateFacts facts = AppFacts(HalvApp());
   facts.infoBoxVisible = m_frame.m_barShown.infoBox;
+  facts.paletteSwitch = doc->m_bPaletteShown;
+  facts.objectsAsBitmap = doc->m_bObjectsAsBitmap;
   facts.pointConstraintWord = m_frame.m_pointConstraints.modes;
   facts.workingPlaneSet = doc->m_workingPlane.set;
   // The Fixed Distance item shows the distance on the menu bar.

@@ -452,6 +452,29 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
     std::int32_t lastCombo = 0;  // 1 projection, 2 material, 3 layer
   };
   BarState m_bars;
+  // modes: the options sheet's start page (1-based, 0 the first), the
+  // item each bar combo remembered when it took the focus (projection,
+  // material, layer), and the 64-colour table: 80 slots of red, green and
+  // blue addressed as row x 10 + column.
+  std::int32_t m_nOptionsStartPage = 0;
+  std::array<int, 3> m_barComboRememberedItem{0, 0, 0};
+  static constexpr int kColorTableSlots = 80;
+  std::array<std::uint8_t, kColorTableSlots * 3> m_colorTable{};
+  // The slot's colour as 0x02000000 | red | green << 8 | blue << 16 (slot 0
+  // for a slot out of range).
+  std::uint32_t GetColorTableEntry(int slot) const {
+    if (slot < 0 || slot >= kColorTableSlots) slot = 0;
+    const std::size_t at = static_cast<std::size_t>(slot) * 3;
+    return 0x02000000u | m_colorTable[at] | (std::uint32_t{m_colorTable[at + 1]} << 8) |
+           (std::uint32_t{m_colorTable[at + 2]} << 16);
+  }
+  void SetColorTableEntry(int slot, std::uint32_t color) {
+    if (slot < 0 || slot >= kColorTableSlots) return;
+    const std::size_t at = static_cast<std::size_t>(slot) * 3;
+    m_colorTable[at] = static_cast<std::uint8_t>(color);
+    m_colorTable[at + 1] = static_cast<std::uint8_t>(color >> 8);
+    m_colorTable[at + 2] = static_cast<std::uint8_t>(color >> 16);
+  }
 
   // Bar show flags ("Show" of their sections); the Coord Bar flag is -1
   // until the first WM_SIZE reads it.

@@ -83,10 +83,13 @@ TEST_F(DocLifeCommandsTest, CommandsRunOnTheActiveDrawing) {
   for (std::uint16_t id : {10019, 10020, 10186, 10330}) EXPECT_TRUE(app.frame.RouteCommand(id, 0)) << id;
   // Save and Save As ask with "Save As", the copies with "Save Copy As".
   EXPECT_EQ(titles, (std::vector<unsigned>{61441, 61441, 61444, 61444}));
-  EXPECT_FALSE(app.frame.RouteCommand(57602, 0)) << "File Close is the framework's";
+  // File Close runs as the drawing's Close; its item is the framework's.
   CommandUpdateState state;
   state.id = 57602;
   EXPECT_FALSE(handler.UpdateCommand(state));
+  boxes.answers = {platform::kIdCancel};
+  EXPECT_TRUE(app.frame.RouteCommand(57602, 0));
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "the modified drawing asks first";
   app.frame.SetActiveChildDocument(nullptr);
 }
 
