@@ -184,6 +184,20 @@ LayoutFileResult LoadLayoutFile(DrawingWindowHost& host, const std::string& path
   return whole ? LayoutFileResult::kRead : LayoutFileResult::kTruncated;
 }
 
+namespace {
+
+// A new temporary layout file of the user's own holding the bytes; empty
+// when none could be made (nothing is left then).
+std::string WriteTemporaryLayout(const std::vector<std::uint8_t>& bytes) {
+  const std::string path = platform::CreateUserTemporaryFile(kTemporaryLayoutStem, kTemporaryLayoutExtension);
+  if (path.empty()) return {};
+  if (platform::ReplaceFileContents(path, bytes.data(), bytes.size())) return path;
+  std::remove(path.c_str());
+  return {};
+}
+
+}  // namespace
+
 std::string SaveTemporaryLayout(DrawingWindowHost& host) {
   const std::string path = platform::CreateUserTemporaryFile(kTemporaryLayoutStem, kTemporaryLayoutExtension);
   if (path.empty()) return {};
@@ -193,11 +207,19 @@ std::string SaveTemporaryLayout(DrawingWindowHost& host) {
 }
 
 std::string SaveTemporaryLayout(CHALVDoc& doc) {
-  std::unique_ptr<DrawingWindowHost> host = MakeFrameWindowHost(doc);
-  return host ? SaveTemporaryLayout(*host) : std::string();
+  if (std::unique_ptr<DrawingWindowHost> host = MakeFrameWindowHost(doc)) return SaveTemporaryLayout(*host);
+  // A drawing without a main frame: its container's own window list.
+  MemoryTagSink sink;
+  if (!doc.Container().SaveViewLayout(sink, 0, nullptr) || sink.failed()) return {};
+  return WriteTemporaryLayout(sink.bytes());
 }
 
 LayoutFileResult LoadLayoutFile(CHALVDoc& doc, const std::string& path) {
-  std::unique_ptr<DrawingWindowHost> host = MakeFrameWindowHost(doc);
-  return host ? LoadLayoutFile(*host, path) : LayoutFileResult::kCannotOpen;
+  if (std::unique_ptr<DrawingWindowHost> host = MakeFrameWindowHost(doc)) return LoadLayoutFile(*host, path);
+  std::vector<std::uint8_t> bytes;
+  if (!platform::FileExists(path) || !ReadWholeFile(path, bytes)) return LayoutFileResult::kCannotOpen;
+  MemoryTagSource in(bytes);
+  bool whole = true;
+  doc.Container().LoadViewLayout(in, &whole);
+  return whole ? LayoutFileResult::kRead : LayoutFileResult::kTruncated;
 }

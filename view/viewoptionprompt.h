@@ -22,7 +22,8 @@ ViewOptionPrompter& ProgramViewOptionPrompter();
 
 // How the 2-D/3-D switch keeps and restores the window layouts: the layout
 // of the drawing's windows into a file and back, and the arrangement of its
-// windows when there is no layout to restore.
+// windows when there is no layout to restore (the user's tile, else the
+// program's tiling, which the switch runs itself).
 class ModeSwitchWindows {
  public:
   virtual ~ModeSwitchWindows() = default;
@@ -31,8 +32,6 @@ class ModeSwitchWindows {
   virtual std::string SaveLayoutToTemporaryFile(CHALVDoc& doc) = 0;
   // Restores every view's frame and reads the layout file; true when read.
   virtual bool RestoreLayout(CHALVDoc& doc, const std::string& path) = 0;
-  // Arranges the windows (the user's tile, else the program's tiling).
-  virtual void TileWindows() = 0;
   virtual void MaximiseActiveWindow() = 0;
   // Every view's frame shows its rulers as the view says (show) or hides
   // both (hide).

@@ -351,7 +351,7 @@ int CHALVZoom::EnterTwoDimMode(int x, ModeSwitchWindows& windows) {
       restored = windows.RestoreLayout(doc, kept.file);
     if (!restored && !InPlace(doc)) {
       doc.m_bKeepsWindowLayout = false;
-      windows.TileWindows();
+      if (ApplyUserTile() == 0) TileViews();
       doc.m_bKeepsWindowLayout = true;
       if (x == 0 && !doc.m_bHasStoredLayout) windows.MaximiseActiveWindow();
     }
@@ -396,7 +396,7 @@ int CHALVZoom::EnterThreeDimMode(ModeSwitchWindows& windows) {
     }
     if (!restored && !InPlace(doc)) {
       doc.m_bKeepsWindowLayout = false;
-      windows.TileWindows();
+      if (ApplyUserTile() == 0) TileViews();
       doc.m_bKeepsWindowLayout = true;
     }
     app->m_n2DSelect = app->m_n2DSelectCopy2;
