@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,7 @@
 #include "document/textpool.h"
 #include "platform/listbox.h"
 #include "platform/memory.h"
+#include "platform/tablet.h"
 #include "document/picturecache.h"
 #include "document/symbolcache.h"
 
@@ -660,6 +662,14 @@ class CHALVDoc {
   platform::MemBlockOwner m_tracePoints;
   // tabletState: 0 off, 3 waiting for the two calibration corners, 1 tracing.
   std::int32_t m_nTabletState = 0;
+  // tablet: the tracing context of command 10507 (null while tracing is off),
+  // the puck button actions taken from the user's settings when it opened,
+  // and the calibration: world units per output unit and the world point of
+  // the output origin (kept until the next calibration).
+  std::unique_ptr<platform::TabletContext> m_tabletContext;
+  platform::TabletButtonActions m_tabletButtons;
+  double m_tabletScale = 1.0;
+  PointRecord m_tabletOrigin{0.0, 0.0, 0.0, 1.0, 0};
 
   // ---- Measurements of entities (the geometry lives in core/measure) ----------------
   double GetEntityLength(EntityRecord entity) const;

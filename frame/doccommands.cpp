@@ -2,6 +2,7 @@
 
 #include "frame/pointconstraintcmds.h"
 #include "frame/snapcommands.h"
+#include "frame/tablettracing.h"
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
@@ -69,6 +70,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunSnapCommand(m_frame, *doc, commandId, engine, FrameKeyFocus(m_frame))) return true;
   if (RunSelectionTransformCommand(*doc, commandId, engine)) return true;
   if (RunRotateCommand(*doc, commandId, engine)) return true;
+  if (RunTabletTracingCommand(m_frame, *doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 
