@@ -306,7 +306,8 @@ void CHALVApp::GetCommandInputSpec(CHALVDoc* doc, std::uint16_t commandId, std::
       a = {{n, 2, 2, n}, kBuild};
       break;
     }
-    case kCmdDigitizerTracing: a = Uniform(doc && doc->m_nTabletState != 0 ? 0 : 2, kImm); break;
+    // The flag is set while tracing (state 1); calibrating asks for the corners again.
+    case kCmdDigitizerTracing: a = Uniform(doc && doc->m_nTabletState == 1 ? 0 : 2, kImm); break;
     case kCmdDigitizerMenuCreate:
       a = Uniform(m_pMainWnd && m_pMainWnd->m_bDigitizerMenuActive ? 1 : 3, kImm);
       break;

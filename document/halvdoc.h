@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,7 @@
 #include "document/textpool.h"
 #include "platform/listbox.h"
 #include "platform/memory.h"
+#include "platform/tablet.h"
 #include "document/picturecache.h"
 #include "document/symbolcache.h"
 
@@ -676,6 +678,14 @@ class CHALVDoc {
   // Measures the entity nearest to the point in the active view (0 when
   // none is near).
   void MeasurePickedEntityLength(PointRecord point);
+  // tablet: the tracing context of command 10507 (null while tracing is off),
+  // the puck button actions taken from the user's settings when it opened,
+  // and the calibration: world units per output unit and the world point of
+  // the output origin (kept until the next calibration).
+  std::unique_ptr<platform::TabletContext> m_tabletContext;
+  platform::TabletButtonActions m_tabletButtons;
+  double m_tabletScale = 1.0;
+  PointRecord m_tabletOrigin{0.0, 0.0, 0.0, 1.0, 0};
 
   // ---- Measurements of entities (the geometry lives in core/measure) ----------------
   double GetEntityLength(EntityRecord entity) const;

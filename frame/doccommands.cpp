@@ -2,6 +2,7 @@
 
 #include "frame/pointconstraintcmds.h"
 #include "frame/snapcommands.h"
+#include "frame/tablettracing.h"
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
@@ -76,6 +77,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunUserCommand(*doc, commandId, engine)) return true;
   if (RunPlaneCommand(*doc, commandId, engine)) return true;
   if (RunModeCommand(*doc, commandId, engine)) return true;
+  if (RunTabletTracingCommand(m_frame, *doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

@@ -20,6 +20,8 @@
 #include <QWheelEvent>
 
 #include "platform/bitmap.h"
+#include "platform/drop_qt.h"
+#include "platform/tablet_qt.h"
 #include "platform/window.h"
 #include "platform/window_qt.h"
 
@@ -80,6 +82,7 @@ class ViewWidget::Client : public QWidget {
       : QWidget(&frame), frame_(frame), loop_(loop), target_(target) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setAttribute(Qt::WA_TabletTracking);  // pen moves without a button reach tabletEvent
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(1, 1);
   }
@@ -142,6 +145,29 @@ class ViewWidget::Client : public QWidget {
     loop_.SendMessage(target_, kWmSetCursor, target_, MakeLParam(kHitNowhere, 0));
   }
   void focusOutEvent(QFocusEvent*) override { loop_.PostMessage(target_, kWmKillFocus, 0, 0); }
+  // A pen or puck event is a packet of the tracing context open for the
+  // view, when there is one; otherwise Qt makes mouse events of it.
+  void tabletEvent(QTabletEvent* e) override {
+    if (!DeliverTabletEvent(target_, *e)) e->ignore();
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (dropTarget) DeliverDragEnter(*dropTarget, *e);
+    else e->ignore();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (dropTarget) DeliverDragMove(*dropTarget, *e);
+    else e->ignore();
+  }
+  void dragLeaveEvent(QDragLeaveEvent*) override {
+    if (dropTarget) DeliverDragLeave(*dropTarget);
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (dropTarget) DeliverDrop(*dropTarget, *e);
+    else e->ignore();
+  }
+
+ public:
+  DropTarget* dropTarget = nullptr;
 
  private:
   void PostMouse(MsgId message, const QMouseEvent& e) {
@@ -209,6 +235,13 @@ QWidget* ViewWidgetAccess::Window(const ViewWidget& view) { return view.frame_; 
 QWidget* ViewWidgetAccess::Client(const ViewWidget& view) { return view.frame_ ? view.frame_->client : nullptr; }
 QScrollBar* ViewWidgetAccess::Bar(const ViewWidget& view, int bar) {
   return view.frame_ ? BarOf(view.frame_->bars, bar) : nullptr;
+}
+
+bool ViewWidgetAccess::SetDropTarget(ViewWidget& view, DropTarget* target) {
+  if (!view.frame_ || !view.frame_->client) return false;
+  view.frame_->client->dropTarget = target;
+  view.frame_->client->setAcceptDrops(target != nullptr);
+  return true;
 }
 
 int ViewWidget::ClientWidth() const { return frame_->client->width(); }

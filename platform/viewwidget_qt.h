@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class DropTarget;
+
 // The key flags (kMk... bits) of Qt mouse buttons and keyboard modifiers
 // given as integers.
 WParam MouseKeyFlags(unsigned qtButtons, unsigned qtModifiers);
@@ -18,6 +20,9 @@ struct ViewWidgetAccess {
   static QWidget* Window(const ViewWidget& view);
   static QWidget* Client(const ViewWidget& view);
   static QScrollBar* Bar(const ViewWidget& view, int bar);
+  // The drop target of the client area (null: drops refused); false when
+  // the window is gone.
+  static bool SetDropTarget(ViewWidget& view, DropTarget* target);
 };
 
 }  // namespace platform

@@ -31,8 +31,10 @@
 #include "core/vecmath.h"
 #include "core/records.h"
 #include "platform/dc.h"
+#include "platform/drop.h"
 #include "platform/memory.h"
 #include "platform/messages.h"
+#include "platform/tablet.h"
 
 class CHALVDoc;
 class CHALVFrame;
@@ -685,6 +687,35 @@ class CHALVView {
   // The window's bars (and scrollRange) take the view's scroll sizes and
   // positions again, after the parameters were replaced wholesale.
   void ResyncScrollBars();
+
+  // ---- tablet: digitizer packets and drops (halvview_tablet.cpp,
+  //      halvview_drop.cpp) ---------------------------------------------------------
+  // Message 0x7FF0 of the document's tracing context (the packet's serial
+  // number, the context's handle): calibration corners while calibrating,
+  // else the packet replayed as a mouse message. Returns 0.
+  platform::LResult OnTabletPacket(platform::WParam serial, platform::LParam context);
+  // Forgets the calibration presses and the packet counter (they are one
+  // for the program).
+  static void ResetTabletInput();
+  // The mouse messages a packet's button change is replayed as, for the
+  // button's action (platform::kAction...).
+  static std::vector<platform::MsgId> TabletReplayMessages(std::uint16_t change, std::uint8_t action,
+                                                           std::uint16_t button);
+  // The drag over the view: each gives the drop effect (platform::
+  // kDropEffect...); OnDrop is true when the drop was taken. Keys are the
+  // kMk... bits with platform::kMkAlt; points are client points.
+  int OnDragEnter(const platform::DropData& data, platform::WParam keys, platform::IntPoint point);
+  int OnDragOver(const platform::DropData& data, platform::WParam keys, platform::IntPoint point);
+  void OnDragLeave();
+  bool OnDrop(const platform::DropData& data, int effect, platform::IntPoint point);
+
+ private:
+  class ViewDropTarget;
+  bool RegisterDropTarget();
+  void DrawDropRectangle(platform::IntPoint at);
+  void CalibrateTablet(CHALVDoc& doc, platform::TabletContext& tablet, const platform::TabletPacket& second);
+  void ReplayTabletButton(std::uint16_t change, std::uint8_t action, std::uint16_t button, platform::IntPoint at);
+  std::unique_ptr<platform::DropTarget> m_dropTarget;  // the window's drop target while it has one
 
  private:
   // One point through worldToView with the perspective divide.

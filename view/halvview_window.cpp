@@ -51,6 +51,11 @@ bool CHALVView::CreateViewWindow(CHALVFrame& frame) {
   };
   widget->ShowScrollBars(scrollBarsShown != 0);
   child->SetContent(widget);
+  // The window takes drops: without that the view is not made.
+  if (!RegisterDropTarget()) {
+    DestroyViewWindow();
+    return false;
+  }
   ResizeSurface(widget->ClientWidth(), widget->ClientHeight());
   return true;
 }
@@ -60,6 +65,7 @@ void CHALVView::DestroyViewWindow() {
     platform::ViewWidget* widget = m_widget;
     widget->onDestroyed = nullptr;
     widget->SetSurface(nullptr);
+    platform::RegisterDropTarget(*widget, nullptr);
     m_widget = nullptr;
     platform::ChildFrameWindow* child = m_frame ? m_frame->Window() : nullptr;
     if (child && child->Content() == widget) child->SetContent(nullptr);
@@ -223,6 +229,8 @@ platform::LResult CHALVView::WindowProc(platform::MsgId message, platform::WPara
     case kWmCommand:
       if (CommandIdOf(wParam) == kCmdFocusOptionBox) OnFocusOptionBox();
       return 0;
+    case kTabletPacketMessage:
+      return OnTabletPacket(wParam, lParam);
     case kWmQueryNewPalette:
       return OnQueryNewPalette() ? 1 : 0;
     case kWmPaletteChanged:

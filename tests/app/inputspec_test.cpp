@@ -289,7 +289,7 @@ std::vector<ConditionalCase> ConditionalCases() {
       // Digitizer tracing and menu.
       {"tracing off", 10507, false, none, {2, 2, 2, 2, kImmediate}},
       {"tracing on", 10507, false, [](Inputs& in) { in.doc.m_nTabletState = 1; }, {0, 0, 0, 0, kImmediate}},
-      {"tracing calibrating", 10507, false, [](Inputs& in) { in.doc.m_nTabletState = 3; }, {0, 0, 0, 0, kImmediate}},
+      {"tracing calibrating", 10507, false, [](Inputs& in) { in.doc.m_nTabletState = 3; }, {2, 2, 2, 2, kImmediate}},
       {"digitizer menu none", 10531, false, none, {3, 3, 3, 3, kImmediate}},
       {"digitizer menu active", 10531, false, [](Inputs& in) { in.frame.m_bDigitizerMenuActive = true; },
        {1, 1, 1, 1, kImmediate}},
