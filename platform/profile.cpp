@@ -1,8 +1,13 @@
 #include "platform/profile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
+
+#include <sys/stat.h>
 
 #include "platform/inputfile.h"
 #include "platform/paths.h"
@@ -126,18 +131,20 @@ Range FindSection(const LineList& lines, std::string_view section) {
   return r;
 }
 
+// A value without one pair of enclosing quotes.
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return v;
+}
+
 std::optional<std::string> FindValue(const LineList& lines, std::string_view section,
                                      std::string_view key) {
   Range r = FindSection(lines, section);
   if (r.begin == std::string::npos) return std::nullopt;
   for (std::size_t i = r.begin; i < r.end; ++i) {
     auto k = KeyOf(lines[i]);
-    if (k && EqualNoCase(k->key, key)) {
-      std::string_view v = k->value;
-      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-      return std::string(v);
-    }
+    if (k && EqualNoCase(k->key, key)) return std::string(Unquote(k->value));
   }
   return std::nullopt;
 }
@@ -192,7 +199,98 @@ bool SetValue(LineList& lines, bool& finalEol, std::string_view section, std::st
   return true;
 }
 
+// Lower-case copy; sections and keys are folded so that they match without
+// regard to case.
+void AppendFolded(std::string& out, std::string_view s) {
+  for (char c : s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+}
+
 }  // namespace
+
+ProfileIndex::ProfileIndex(const std::string& file) {
+  if (file.empty()) return;
+  LineList lines;
+  std::string eol;
+  bool finalEol = true;
+  exists_ = ReadLines(file, lines, eol, finalEol) == ReadResult::kRead;
+  std::vector<std::string> seenSections;
+  std::string section;  // folded name of the section being read
+  bool inSection = false;  // false before the first header and in a repeated section
+  for (const std::string& line : lines) {
+    if (auto s = SectionOf(line)) {
+      section.clear();
+      AppendFolded(section, *s);
+      // Only the first section of a name is read, as the file functions read it.
+      inSection = std::find(seenSections.begin(), seenSections.end(), section) == seenSections.end();
+      if (inSection) seenSections.push_back(section);
+      continue;
+    }
+    if (!inSection) continue;
+    auto k = KeyOf(line);
+    if (!k) continue;
+    std::string joined = section;
+    joined.push_back('\n');
+    AppendFolded(joined, k->key);
+    values_.emplace(std::move(joined), std::string(Unquote(k->value)));  // the first key wins
+  }
+}
+
+std::optional<std::string_view> ProfileIndex::Find(std::string_view section, std::string_view key) const {
+  std::string joined;
+  joined.reserve(section.size() + key.size() + 1);
+  AppendFolded(joined, section);
+  joined.push_back('\n');
+  AppendFolded(joined, key);
+  auto it = values_.find(joined);
+  if (it == values_.end()) return std::nullopt;
+  return std::string_view(it->second);
+}
+
+namespace {
+
+// What tells one state of a file from another without reading it.
+struct FileStamp {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t mtimeSec = 0;
+  long mtimeNsec = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& file) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return stamp;
+  stamp.present = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.mtimeSec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  stamp.mtimeNsec = st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+struct SharedIndexEntry {
+  FileStamp stamp;
+  std::shared_ptr<const ProfileIndex> index;
+};
+
+}  // namespace
+
+std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file) {
+  static std::mutex guard;
+  static std::unordered_map<std::string, SharedIndexEntry> entries;
+  const FileStamp stamp = StampOf(file);
+  std::lock_guard<std::mutex> lock(guard);
+  SharedIndexEntry& entry = entries[file];
+  if (!entry.index || !(entry.stamp == stamp)) {
+    entry.index = std::make_shared<const ProfileIndex>(file);
+    entry.stamp = stamp;
+  }
+  return entry.index;
+}
 
 ProfileFile::ProfileFile(std::string file) : file_(std::move(file)) {
   if (file_.empty()) return;

@@ -6,9 +6,11 @@
 // keeps every other line of the file as it was.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -81,5 +83,29 @@ class ProfileFile {
   bool refused_ = false;  // something is there that is no readable settings file
   bool dirty_ = false;
 };
+
+// One settings file read once into an index of its values, for files that
+// are only read and looked up often (the command name files). The same
+// rules as ProfileFile: sections and keys without regard to case, only the
+// first section of a name and the first key of a name in it count, blanks
+// and one pair of enclosing quotes removed from a value.
+class ProfileIndex {
+ public:
+  // Reads the file in one pass; a missing or unreadable file gives an empty index.
+  explicit ProfileIndex(const std::string& file);
+
+  bool Exists() const { return exists_; }
+  // The value of the key (uncut), or nullopt when the section or key is missing.
+  std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+
+ private:
+  std::unordered_map<std::string, std::string> values_;  // folded "section\nkey" -> value
+  bool exists_ = false;
+};
+
+// The index of a file shared by all its readers: read on first use, and read
+// again only when the file has changed (its modification time, size or
+// identity) or has come or gone. Safe to call from several threads.
+std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file);
 
 }  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// Starting other programs. A program starts only when its path names an
+// existing regular file that may be executed; it is started directly with
+// its arguments as separate words (no shell reads them) and without a
+// search of the folders of PATH. Every start and every refusal is traced.
+// A path that reached the program from outside (a command file, a macro, an
+// automation call, a drop) starts only after the caller's confirmation.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Asked before a path from outside is started; true lets it start.
+using ProgramStartConfirmation = std::function<bool(const std::string& path)>;
+
+struct ProgramStartRequest {
+  std::string path;                    // the program file itself
+  std::vector<std::string> arguments;  // after the program's own name, each one word as given
+  // True when the path came from a command file, macro, automation call or
+  // drop rather than from the program itself or the user's own choice.
+  bool pathFromOutside = true;
+  ProgramStartConfirmation confirm;  // needed when pathFromOutside; none refuses
+};
+
+enum class ProgramStartResult {
+  kStarted,
+  kNotExecutable,  // missing, not a regular file, or not executable
+  kNotConfirmed,   // a path from outside that the confirmation refused (or none was given)
+  kFailed,         // the system could not start it
+};
+
+// True when `path` names an existing regular file the user may execute.
+bool IsRegularExecutable(const std::string& path);
+
+// Starts the program and returns at once (the program runs on by itself;
+// its end is collected in the background). `processId`, when given, gets
+// the started program's process id.
+ProgramStartResult StartProgram(const ProgramStartRequest& request, int* processId = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/profile.h"
+#include "support/tempdir.h"
+
+using platform::ProfileFile;
+using platform::ProfileIndex;
+using platform::SharedProfileIndex;
+using testsupport::TempDir;
+
+namespace {
+
+// Duplicated sections and keys, comments, quotes, blanks and both line ends:
+// the places where an index could answer other than the file reader.
+constexpr char kAwkwardFile[] =
+    "; comment=not a key\r\n"
+    "Before=outside any section\r\n"
+    "[Names]\r\n"
+    "  Line = 10001 \r\n"
+    "LINE=second key of the name\r\n"
+    "Quoted=\"a b\"\r\n"
+    "Single='c'\r\n"
+    "Empty=\r\n"
+    "NoEquals\r\n"
+    "[other]\n"
+    "line=20002\n"
+    "[NAMES]\n"
+    "Arc=in a repeated section\n";
+
+}  // namespace
+
+TEST(ProfileIndex, AnswersAsTheFileReaderDoes) {
+  TempDir dir;
+  const std::string file = dir.Write("a.ini", kAwkwardFile);
+  const ProfileIndex index(file);
+  const ProfileFile reader(file);
+  ASSERT_TRUE(index.Exists());
+  struct Case {
+    const char* section;
+    const char* key;
+  };
+  const Case cases[] = {{"Names", "line"}, {"names", "LINE"}, {"Names", "Quoted"}, {"Names", "Single"},
+                        {"Names", "Empty"},  {"Names", "NoEquals"}, {"Other", "Line"}, {"Names", "Arc"},
+                        {"", "Before"},      {"Names", "; comment"}, {"Missing", "Line"}};
+  constexpr char kAbsent[] = "<absent>";
+  for (const Case& c : cases) {
+    const std::optional<std::string_view> found = index.Find(c.section, c.key);
+    EXPECT_EQ(found ? std::string(*found) : std::string(kAbsent), reader.ReadString(c.section, c.key, kAbsent))
+        << c.section << " / " << c.key;
+  }
+  EXPECT_EQ(index.Find("Names", "Line").value_or(""), "10001");
+  EXPECT_FALSE(index.Find("Names", "Arc"));  // only the first section of a name counts
+}
+
+TEST(ProfileIndex, MissingFileIsEmpty) {
+  TempDir dir;
+  const ProfileIndex index(dir.File("none.ini"));
+  EXPECT_FALSE(index.Exists());
+  EXPECT_FALSE(index.Find("S", "K"));
+}
+
+TEST(SharedProfileIndex, ReadOnceAndAgainOnlyWhenTheFileChanges) {
+  TempDir dir;
+  const std::string file = dir.Write("a.ini", "[S]\nK=1\n");
+  const auto first = SharedProfileIndex(file);
+  EXPECT_EQ(first, SharedProfileIndex(file));  // unchanged: the same index, not read again
+
+  dir.Write("a.ini", "[S]\nK=22\n");
+  const auto second = SharedProfileIndex(file);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(second->Find("S", "K").value_or(""), "22");
+  EXPECT_EQ(first->Find("S", "K").value_or(""), "1");  // a reader holding the old one keeps it
+
+  std::remove(file.c_str());
+  EXPECT_FALSE(SharedProfileIndex(file)->Exists());
+  dir.Write("a.ini", "[S]\nK=333\n");
+  EXPECT_EQ(SharedProfileIndex(file)->Find("S", "K").value_or(""), "333");
+}
