@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/halvapp.h"
 #include "app/typedcmd.h"
+#include "document/commandentry.h"
+#include "frame/mainframe.h"
+#include "platform/messages.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
 #include "view/viewcmd_fixture.h"
@@ -309,6 +313,126 @@ TEST_F(TypedPointRecords, PointRelativeUsesTheTypedRecordInsteadOfTheDialog) {
   ASSERT_NE(d.doc.GetLastCommandPoint(last), 0);
   EXPECT_NEAR(last.x, 1.0 + 3.0 * kUnit, kTolerance);
   EXPECT_NEAR(last.y, 1.0 + 4.0 * kUnit, kTolerance);
+}
+
+// ---- Whole lines ------------------------------------------------------------------------
+
+// A command INI file of a few names, in the application's settings folder.
+constexpr const char* kFixtureCommandIni =
+    "[Halvorine Command Name]\n"
+    "Circle=10474\n"
+    "Arrow=10018\n"
+    "Merge=10043\n";
+
+struct Posted {
+  std::uint16_t id;
+  std::uint16_t origin;
+  bool operator==(const Posted&) const = default;
+};
+
+class TypedLines : public TypedLine {
+ protected:
+  TypedLines() {
+    std::ofstream(app().GetSettingsFilePath(kCommandFile), std::ios::binary) << kFixtureCommandIni;
+  }
+  // The WM_COMMANDs queued for the frame, taken out of the queue.
+  std::vector<Posted> TakePosted() {
+    std::vector<Posted> out;
+    platform::Message m;
+    while (app().m_messageLoop.PeekMessage(m, platform::kPmRemove, platform::kWmCommand, platform::kWmCommand))
+      if (m.target == scoped.frame.Handle())
+        out.push_back({platform::CommandIdOf(m.wParam), platform::CommandOriginOf(m.wParam)});
+    return out;
+  }
+  int Run(std::string& line) {
+    CHVCmd cmd(&doc, &app());
+    return cmd.ExecuteLine(line);
+  }
+};
+
+constexpr std::uint16_t kTypedOrigin = 0x20;
+
+TEST_F(TypedLines, ANamedCommandIsPostedWithItsValuesFiledFirst) {
+  std::string line = "  circle 0,50  ";
+  EXPECT_EQ(Run(line), 1);
+  EXPECT_EQ(line, "circle 0,50");  // trimmed in place
+  EXPECT_EQ(TakePosted(), (std::vector<Posted>{{kCmdCircleRadius, kTypedOrigin}}));
+  EXPECT_EQ(Pending(), (Filed{{kPMode, "0"}, {kPRadius, "5.000000e+01"}}));
+}
+
+TEST_F(TypedLines, LinesThatPostNothingOrOnlyTheCommand) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int result;
+    std::vector<Posted> posted;
+    Filed filed;
+  };
+  const Case cases[] = {
+      {"a line of blanks", "    ", 0, {}, {}},
+      {"an unknown name", "Nothing 1,2", 0, {}, {}},
+      {"a name and blanks only", "CIRCLE   ", 1, {{kCmdCircleRadius, kTypedOrigin}}, {}},
+      {"a rejected value still posts", "Arrow 3,0", 1, {{kCmdArrow, kTypedOrigin}}, {{kPMode, "3"}}},
+      {"a quoted name with commas", "Merge \"C:/a,b.hv\",1", 1, {{kCmdMerge, kTypedOrigin}},
+       {{kPFileName, "C:/a,b.hv"}, {kPMode, "1"}}},
+      // Its second value is too long to evaluate: the mode alone is filed.
+      {"the longest line", "Circle 1," + std::string(CHVCmd::kMaxLineChars - 9, '0'), 1,
+       {{kCmdCircleRadius, kTypedOrigin}}, {{kPMode, "1"}}},
+      {"a line one character too long", "Circle 1," + std::string(CHVCmd::kMaxLineChars - 8, '0'), 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    EXPECT_EQ(Run(line), c.result) << c.what;
+    EXPECT_EQ(TakePosted(), c.posted) << c.what;
+    EXPECT_EQ(Pending(), c.filed) << c.what;
+    app().FreePendingParameters();
+  }
+}
+
+// A prompter that answers with a set line and notes the frame's modal switch.
+class ScriptedLinePrompter : public CommandLinePrompter {
+ public:
+  ScriptedLinePrompter(bool ok, std::string line) : ok_(ok), line_(std::move(line)) {}
+  bool AskCommandLine(CHALVDoc&, std::string& line) override {
+    modalWhileAsked = HalvApp() && HalvApp()->m_pMainWnd ? HalvApp()->m_pMainWnd->m_nModal : -1;
+    line = line_;
+    return ok_;
+  }
+  std::int32_t modalWhileAsked = -1;
+
+ private:
+  bool ok_;
+  std::string line_;
+};
+
+constexpr std::uint16_t kCmdCommandEntry = 10159;
+
+TEST_F(TypedLines, TheEntryCommandRunsAConfirmedLineOnly) {
+  struct Case {
+    const char* what;
+    bool ok;
+    std::string line;
+    std::vector<Posted> posted;
+  };
+  const Case cases[] = {
+      {"cancelled", false, "Circle 0,50", {}},
+      {"confirmed", true, "Circle 0,50", {{kCmdCircleRadius, kTypedOrigin}}},
+      {"confirmed empty", true, "", {}},
+      {"a longer line is cut", true, "Circle 2," + std::string(CHVCmd::kMaxLineChars, ' ') + "x",
+       {{kCmdCircleRadius, kTypedOrigin}}},
+  };
+  for (const Case& c : cases) {
+    ScriptedLinePrompter prompter(c.ok, c.line);
+    scoped.frame.m_nModal = 0;
+    EXPECT_TRUE(RunCommandEntryCommand(doc, kCmdCommandEntry, &prompter)) << c.what;
+    EXPECT_EQ(prompter.modalWhileAsked, 1) << c.what;
+    EXPECT_EQ(scoped.frame.m_nModal, 0) << c.what;
+    EXPECT_EQ(TakePosted(), c.posted) << c.what;
+    app().FreePendingParameters();
+  }
+  ScriptedLinePrompter unused(true, "Circle");
+  EXPECT_FALSE(RunCommandEntryCommand(doc, kCmdCircleRadius, &unused));
+  EXPECT_EQ(unused.modalWhileAsked, -1);
 }
 
 }  // namespace
