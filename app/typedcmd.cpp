@@ -575,9 +575,9 @@ int CHVCmd::CheckPointValues(std::uint16_t commandId, std::vector<std::string>& 
   CHALVApp* app = App();
   if (!app) return 0;
   CHALVApp::KeyboardPointState& kept = app->m_keyPoints;
-  CHALVApp::TypedPoint& record = commandId == kCmdPointXyz        ? kept.pendingXyz
-                                 : commandId == kCmdPointRelative ? kept.pendingRelative
-                                                                  : kept.pendingPolar;
+  CHALVApp::TypedPoint& record = commandId == kCmdPointXyz        ? kept.pendingPointXyz
+                                 : commandId == kCmdPointRelative ? kept.pendingPointRelative
+                                                                  : kept.pendingPointPolar;
   const auto valueAt = [&](std::size_t index) -> std::string* {
     return index < values.size() ? &values[index] : nullptr;
   };

@@ -8,11 +8,14 @@
 
 #include "app/halvapp.h"
 #include "app/typedcmd.h"
+#include "commands/create/cmdsave.h"
 #include "document/commandentry.h"
+#include "frame/doccommands.h"
 #include "frame/mainframe.h"
 #include "platform/messages.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
+#include "ui/dialogs/command/registration.h"
 #include "view/viewcmd_fixture.h"
 
 namespace {
@@ -117,6 +120,8 @@ TEST_F(TypedLine, EachRowChecksAndFilesItsValues) {
       {"an angle with a degree sign", kCmdArc, "1,45\xB0", 1, {{kPMode, "1"}, {kPAngle, "4.500000e+01"}}},
       {"an angle with a typed degree sign", kCmdArc, "1,45\xC2\xB0", 1, {{kPMode, "1"}, {kPAngle, "4.500000e+01"}}},
       {"an angle out of range", kCmdSelectionRotate, "361", 0, {}},
+      {"an angle evaluates without brackets", kCmdSelectionRotate, "2*3,1", 1, {{kPAngle, "6.000000e+00"}, {kPAxis, "1"}}},
+      {"an angle as a bearing", kCmdSelectionRotate, "N45E", 1, {{kPAngle, "4.500000e+01"}}},
       {"a radius below its bound", kCmdCircleRadius, "0,0.00001", 0, {{kPMode, "0"}}},
       {"the zoom factor may be -1", kCmdZoom, "-1,1", 1, {{kPSize, "-1.000000e+00"}, {kPMode, "1"}}},
       {"blanks around values", kCmdCircularArray, "  3 , 90 ", 1, {{kPCopies, "3"}, {kPAngle, "9.000000e+01"}}},
@@ -253,7 +258,7 @@ class TypedPointRecords : public ::testing::Test {
 TEST_F(TypedPointRecords, XyzAndRelativeFillTheirRecords) {
   // An empty coordinate of Point XYZ keeps the cursor's: (14-10)/2, (26-20)/2, (38-30)/2.
   EXPECT_EQ(Check(kCmdPointXyz, ",7,,1"), 1);
-  const CHALVApp::TypedPoint& xyz = Kept().pendingXyz;
+  const CHALVApp::TypedPoint& xyz = Kept().pendingPointXyz;
   EXPECT_TRUE(xyz.present);
   EXPECT_FALSE(xyz.moveOnly);
   EXPECT_NEAR(xyz.values[0], 2.0, kTolerance);
@@ -261,7 +266,7 @@ TEST_F(TypedPointRecords, XyzAndRelativeFillTheirRecords) {
   EXPECT_NEAR(xyz.values[2], 4.0, kTolerance);
 
   EXPECT_EQ(Check(kCmdPointRelative, "1,,3,0"), 1);
-  const CHALVApp::TypedPoint& rel = Kept().pendingRelative;
+  const CHALVApp::TypedPoint& rel = Kept().pendingPointRelative;
   EXPECT_TRUE(rel.present);
   EXPECT_TRUE(rel.moveOnly);  // a fourth value 0 only moves the cursor
   EXPECT_NEAR(rel.values[0], 1.0, kTolerance);
@@ -273,12 +278,12 @@ TEST_F(TypedPointRecords, XyzAndRelativeFillTheirRecords) {
 
 TEST_F(TypedPointRecords, ARejectedValueLeavesTheRecordAbsent) {
   EXPECT_EQ(Check(kCmdPointRelative, "1,2e11"), 0);
-  EXPECT_FALSE(Kept().pendingRelative.present);
-  EXPECT_NEAR(Kept().pendingRelative.values[0], 1.0, kTolerance);  // written before the rejection
+  EXPECT_FALSE(Kept().pendingPointRelative.present);
+  EXPECT_NEAR(Kept().pendingPointRelative.values[0], 1.0, kTolerance);  // written before the rejection
   EXPECT_EQ(Check(kCmdPointPolar, ",45"), 0);                      // an empty distance
-  EXPECT_FALSE(Kept().pendingPolar.present);
+  EXPECT_FALSE(Kept().pendingPointPolar.present);
   EXPECT_EQ(Check(kCmdPointPolar, "5,45,3"), 0);  // plane 3
-  EXPECT_FALSE(Kept().pendingPolar.present);
+  EXPECT_FALSE(Kept().pendingPointPolar.present);
 }
 
 TEST_F(TypedPointRecords, PolarAngleIsReadAsAnAngle) {
@@ -291,12 +296,12 @@ TEST_F(TypedPointRecords, PolarAngleIsReadAsAnAngle) {
   // A bearing and radians parse only as angles; an empty plane is the last chosen one.
   const Case cases[] = {{"5,30", 30.0, 2}, {"5,N90E", 0.0, 2}, {"5,1.5707963267949R,1", 90.0, 1}, {"5", 0.0, 2}};
   for (const Case& c : cases) {
-    Kept().pendingPolar = {};
+    Kept().pendingPointPolar = {};
     EXPECT_EQ(Check(kCmdPointPolar, c.text), 1) << c.text;
-    EXPECT_TRUE(Kept().pendingPolar.present) << c.text;
-    EXPECT_NEAR(Kept().pendingPolar.values[0], 5.0, kTolerance) << c.text;
-    EXPECT_NEAR(Kept().pendingPolar.values[1], c.angle, 1e-5) << c.text;
-    EXPECT_EQ(Kept().pendingPolar.plane, c.plane) << c.text;
+    EXPECT_TRUE(Kept().pendingPointPolar.present) << c.text;
+    EXPECT_NEAR(Kept().pendingPointPolar.values[0], 5.0, kTolerance) << c.text;
+    EXPECT_NEAR(Kept().pendingPointPolar.values[1], c.angle, 1e-5) << c.text;
+    EXPECT_EQ(Kept().pendingPointPolar.plane, c.plane) << c.text;
   }
   EXPECT_EQ(Check(kCmdPointPolar, "5,361"), 0);
 }
@@ -307,7 +312,7 @@ TEST_F(TypedPointRecords, PointRelativeUsesTheTypedRecordInsteadOfTheDialog) {
   const std::int32_t before = d.doc.m_nEnteredPoints;
   ASSERT_EQ(Check(kCmdPointRelative, "3,4"), 1);
   d.view().OnPointRelative();  // no prompter: a dialog would not come back with a point
-  EXPECT_FALSE(Kept().pendingRelative.present);
+  EXPECT_FALSE(Kept().pendingPointRelative.present);
   ASSERT_EQ(d.doc.m_nEnteredPoints, before + 1);
   PointRecord last;
   ASSERT_NE(d.doc.GetLastCommandPoint(last), 0);
@@ -433,6 +438,25 @@ TEST_F(TypedLines, TheEntryCommandRunsAConfirmedLineOnly) {
   ScriptedLinePrompter unused(true, "Circle");
   EXPECT_FALSE(RunCommandEntryCommand(doc, kCmdCircleRadius, &unused));
   EXPECT_EQ(unused.modalWhileAsked, -1);
+}
+
+TEST_F(TypedLines, ThePostedCommandStartsThroughTheFrameAndTakesItsValues) {
+  // The frame routes commands to the drawing once start-up is complete, and
+  // only those whose option box and creation are registered.
+  RegisterCommandOptionDialogs();
+  RegisterCreationBuilders();
+  app().m_startup.complete = true;
+  DrawingCommandMapHandler handler(scoped.frame);
+  std::string line = "Circle 0,50";
+  ASSERT_EQ(Run(line), 1);
+  ASSERT_EQ(app().PendingParameterCount(), 2u);
+  platform::Message m;
+  ASSERT_TRUE(app().m_messageLoop.PeekMessage(m, platform::kPmRemove, platform::kWmCommand, platform::kWmCommand));
+  app().m_messageLoop.DispatchMessage(m);
+  EXPECT_EQ(doc.m_wRunningCommand, kCmdCircleRadius);
+  // The start's stage took the values and freed the list.
+  EXPECT_EQ(app().PendingParameterCount(), 0u);
+  EXPECT_EQ(app().m_hPendingParams.get(), nullptr);
 }
 
 }  // namespace
