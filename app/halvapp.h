@@ -1031,9 +1031,9 @@ class CHALVApp {
     double values[3] = {0.0, 0.0, 0.0};  // x y z, dx dy dz, or distance and angle (degrees)
   };
   struct KeyboardPointState {
-    TypedPoint pendingXyz;
-    TypedPoint pendingRelative;
-    TypedPoint pendingPolar;
+    TypedPoint pendingPointXyz;
+    TypedPoint pendingPointRelative;
+    TypedPoint pendingPointPolar;
     std::int32_t polarPlane = 0;
     std::int32_t relativeTo = 1;  // 0 last cursor position, 1 last point
     double lastRelative[3] = {0.0, 0.0, 0.0};

@@ -5,6 +5,7 @@
 #include "frame/tablettracing.h"
 
 #include "app/halvapp.h"
+#include "document/commandentry.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "document/modecmds.h"
@@ -78,6 +79,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunPlaneCommand(*doc, commandId, engine)) return true;
   if (RunModeCommand(*doc, commandId, engine)) return true;
   if (RunTabletTracingCommand(m_frame, *doc, commandId, engine)) return true;
+  if (RunCommandEntryCommand(*doc, commandId)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

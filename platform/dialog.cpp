@@ -477,6 +477,28 @@ bool Dialog::SelectDlgItemText(int id) {
   return false;
 }
 
+bool Dialog::SetComboBoxEditable(int id, bool editable) {
+  auto* combo = qobject_cast<QComboBox*>(DialogAccess::Item(*this, id));
+  if (!combo) return false;
+  combo->setEditable(editable);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  return true;
+}
+
+std::optional<Rect> Dialog::DlgItemRect(int id) const {
+  const QWidget* control = DialogAccess::Item(*this, id);
+  if (!control) return std::nullopt;
+  const QRect r = control->geometry();
+  return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool Dialog::MoveDlgItem(int id, const Rect& rect) {
+  QWidget* control = DialogAccess::Item(*this, id);
+  if (!control) return false;
+  control->setGeometry(rect.left, rect.top, std::max(rect.Width(), 0), std::max(rect.Height(), 0));
+  return true;
+}
+
 Rect Dialog::WindowRect() const {
   if (!impl_->widget) return {};
   const QRect r = impl_->widget->frameGeometry();

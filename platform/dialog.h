@@ -175,6 +175,14 @@ class Dialog : public MessageTarget {
   int FocusedDlgItem() const;
   // Selects the whole text of an edit or combo box.
   bool SelectDlgItemText(int id);
+  // Lets the user type the text of a combo box (a drop-down combo) or only
+  // pick from its list; typed texts are not added to the list. False when
+  // the control is no combo box.
+  bool SetComboBoxEditable(int id, bool editable);
+  // The control's rectangle in the dialog's client coordinates (pixels),
+  // and a move of it there; nullopt / false when there is no such control.
+  std::optional<Rect> DlgItemRect(int id) const;
+  bool MoveDlgItem(int id, const Rect& rect);
   // The dialog window's outer rectangle in screen coordinates; moving it
   // keeps its size unless one is given. Every move of the window (by the
   // program or the user) sends the dialog WM_MOVE with the new client

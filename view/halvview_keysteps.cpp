@@ -307,7 +307,7 @@ class PointCommandRun {
 
 std::optional<TypedResult> TypedXyz(PointCommandRun& run) {
   CHALVApp& app = run.App();
-  CHALVApp::TypedPoint& pending = app.m_keyPoints.pendingXyz;
+  CHALVApp::TypedPoint& pending = app.m_keyPoints.pendingPointXyz;
   const std::int32_t cs = app.m_nCoordSystem;
   if (pending.present) {
     pending.present = false;
@@ -326,7 +326,7 @@ std::optional<TypedResult> TypedXyz(PointCommandRun& run) {
 std::optional<TypedResult> TypedRelative(PointCommandRun& run) {
   CHALVApp& app = run.App();
   CHALVApp::KeyboardPointState& kept = app.m_keyPoints;
-  CHALVApp::TypedPoint& pending = kept.pendingRelative;
+  CHALVApp::TypedPoint& pending = kept.pendingPointRelative;
   const std::int32_t cs = app.m_nCoordSystem;
   const PointBases& bases = run.Bases();
   if (pending.present) {
@@ -354,7 +354,7 @@ std::optional<TypedResult> TypedRelative(PointCommandRun& run) {
 std::optional<TypedResult> TypedPolar(PointCommandRun& run) {
   CHALVApp& app = run.App();
   CHALVApp::KeyboardPointState& kept = app.m_keyPoints;
-  CHALVApp::TypedPoint& pending = kept.pendingPolar;
+  CHALVApp::TypedPoint& pending = kept.pendingPointPolar;
   const bool geographic = app.m_nGeographicAngle != 0;
   const PointBases& bases = run.Bases();
   if (pending.present) {

@@ -318,13 +318,13 @@ TEST(TypedPoints, PointXyzFromTheOriginWithUnitsAndZDirection) {
     t.d.app.app.m_nCoordSystem = c.coordSystem;
     t.d.doc.m_dDrawingUnit = c.unit;
     t.d.view().snapDepth2D = 7.0;
-    if (c.pending) t.d.app.app.m_keyPoints.pendingXyz = {true, false, 0, {c.typed.a, c.typed.b, c.typed.c}};
+    if (c.pending) t.d.app.app.m_keyPoints.pendingPointXyz = {true, false, 0, {c.typed.a, c.typed.b, c.typed.c}};
     else t.prompter.xyz = PointXyzEntry{c.typed.a, c.typed.b, c.typed.c, false, c.twoD};
     t.d.view().OnKeyboardPointCommand(kPointXyz);
     ExpectPoint(t.Entered(0), c.expected.x, c.expected.y, c.expected.z);
     ExpectPoint(t.d.view().cursorPoint, c.expected.x, c.expected.y, c.expected.z);
     // A pending record is used once; a dialog runs with the modal switch up.
-    EXPECT_FALSE(t.d.app.app.m_keyPoints.pendingXyz.present);
+    EXPECT_FALSE(t.d.app.app.m_keyPoints.pendingPointXyz.present);
     EXPECT_EQ(t.prompter.asked, c.pending ? 0 : 1);
     if (!c.pending) {
       EXPECT_EQ(t.prompter.modalWhileAsked, 1);
@@ -389,7 +389,7 @@ TEST(TypedPoints, PointRelativeBases) {
     TypedPointDrawing t(false, c.hasLast ? std::optional<PointRecord>(last) : std::nullopt);
     t.d.app.frame.m_routing.inputOrigin = c.fromKey ? platform::kOriginAccelerator : platform::kOriginMenu;
     if (c.pending) {
-      t.d.app.app.m_keyPoints.pendingRelative = {true, false, 0, {1.0, 2.0, 3.0}};
+      t.d.app.app.m_keyPoints.pendingPointRelative = {true, false, 0, {1.0, 2.0, 3.0}};
     } else {
       PointRelativeEntry typed;
       typed.dx = 1.0;
@@ -496,7 +496,7 @@ TEST(TypedPoints, PointPolarCommand) {
     TypedPointDrawing t(c.twoD, last);
     t.d.app.app.m_nGeographicAngle = c.geographic ? 1 : 0;
     if (c.pending) {
-      t.d.app.app.m_keyPoints.pendingPolar = {true, false, c.plane, {5.0, c.angle, 0.0}};
+      t.d.app.app.m_keyPoints.pendingPointPolar = {true, false, c.plane, {5.0, c.angle, 0.0}};
     } else {
       PointPolarEntry typed;
       typed.distance = 5.0;

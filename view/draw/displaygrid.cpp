@@ -430,6 +430,16 @@ DialogPlacement ComputeCommandDialogPlacement(const IntRect& referenceClient, co
   return out;
 }
 
+void PlaceStripDialog(const CMainFrame& frame, platform::Dialog& window) {
+  if (frame.Window() == nullptr) return;
+  // The strip spans the top of the drawing area (the frame's free client area).
+  const platform::Rect client = frame.Window()->MdiClientRect();
+  const platform::ScreenPoint origin = frame.Window()->ClientToScreen(client.left, client.top);
+  const IntRect reference{origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
+  const DialogPlacement placed = ComputeCommandDialogPlacement(reference, nullptr, window.ClientHeight());
+  window.MoveWindow(placed.left, placed.top, placed.width, placed.height);
+}
+
 void PlaceCommandDialog() {
   const CHALVApp* app = HalvApp();
   const CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
@@ -437,12 +447,7 @@ void PlaceCommandDialog() {
   CCommandOptionDialog* box = doc ? doc->m_engine.optionBoxes[0] : nullptr;
   platform::Dialog* window = box ? box->Window() : nullptr;
   if (window == nullptr || !box->stripForm || frame->Window() == nullptr) return;
-  // The strip spans the top of the drawing area (the frame's free client area).
-  const platform::Rect client = frame->Window()->MdiClientRect();
-  const platform::ScreenPoint origin = frame->Window()->ClientToScreen(client.left, client.top);
-  const IntRect reference{origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
-  const DialogPlacement placed = ComputeCommandDialogPlacement(reference, nullptr, window->ClientHeight());
-  window->MoveWindow(placed.left, placed.top, placed.width, placed.height);
+  PlaceStripDialog(*frame, *window);
   // A minimised frame keeps its strip hidden.
   if (!frame->IsFrameMinimised()) box->ShowWindow(true);
 }

@@ -14,6 +14,10 @@
 
 class CHALVDoc;
 class CHALVView;
+class CMainFrame;
+namespace platform {
+class Dialog;
+}
 
 // Low byte of the grid flags word: the grid plane.
 enum GridPlane : int {
@@ -96,3 +100,5 @@ DialogPlacement ComputeCommandDialogPlacement(const platform::IntRect& reference
 // Positions the active document's option dialog (no-op while the program
 // has no dialog windows).
 void PlaceCommandDialog();
+// Lays a strip dialog across the top of the frame's drawing area.
+void PlaceStripDialog(const CMainFrame& frame, platform::Dialog& window);
