@@ -473,9 +473,9 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // and the clipboard's Copy, Cut and Paste (run here), the assigned-file
 // commands (the frame folds and routes them), the input keys, the point
 // constraints, the snaps and the selection moves (the frame's handlers),
-// File Close and Exit.
+// File Close and Exit, and the animation's stop button.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
-    10004, 10005, 10006, 10019, 10020, 10070, 10071, 10072, 10073, 10163, 10164, 10167, 10168, 10169,
+    2935, 10004, 10005, 10006, 10019, 10020, 10070, 10071, 10072, 10073, 10163, 10164, 10167, 10168, 10169,
     10170, 10171, 10186, 10206, 10207, 10212, 10221, 10222, 10315, 10319, 10330, 10341, 10342, 10374,
     10375, 10376, 10377, 10378, 10379, 10380, 10381, 10607, 10609, 10610, 10611, 10612, 10613, 10614,
     10615, 10616, 10617, 10623, 10625, 10626, 10627, 10676, 10677, 10678, 10679, 10680, 10681, 10682,

@@ -4,6 +4,7 @@
 #include "frame/snapcommands.h"
 
 #include "app/halvapp.h"
+#include "document/animcmds.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "document/rotatecmds.h"
@@ -69,6 +70,9 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunSnapCommand(m_frame, *doc, commandId, engine, FrameKeyFocus(m_frame))) return true;
   if (RunSelectionTransformCommand(*doc, commandId, engine)) return true;
   if (RunRotateCommand(*doc, commandId, engine)) return true;
+  // The Animation bar and the Time Line do not exist yet: the animation
+  // commands that need neither run.
+  if (RunAnimationCommand(*doc, commandId, engine, nullptr)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 
