@@ -657,6 +657,9 @@ class CHALVDoc {
   void FreeKeyframes();
   // Frees the per-entity animation matrices.
   void FreeEntityMatrices();
+  // Empties the keyframes, their display switches, the loop switch and the
+  // template state and name (the drawing's reset).
+  void ResetAnimationCommandState();
 
   // Points entered so far for the running command (kept by the command's
   // entered-point list).

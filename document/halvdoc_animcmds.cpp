@@ -172,6 +172,16 @@ void CHALVDoc::FreeEntityMatrices() {
   m_animationKeys.entityMatrices.Free();
 }
 
+void CHALVDoc::ResetAnimationCommandState() {
+  m_animationKeys.FreeKeyframes();
+  m_animationKeys.entityMatrices.Free();
+  m_animationKeys.hiddenLineDisplay = false;
+  m_animationKeys.shadedDisplay = false;
+  m_bAnimationLoop = false;
+  m_animationTemplateState = AnimationTemplateState::kAsk;
+  m_strAnimationTemplateName.clear();
+}
+
 bool RunAnimationCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine, AnimationHost* host) {
   switch (id) {
     case kCmdStopAnimation: doc.m_animation.playing = false; return true;
