@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/animcmds.h"
 #include "document/animkeys.h"
 #include "document/blocktable.h"
 #include "document/doctypes.h"
@@ -650,6 +651,21 @@ class CHALVDoc {
   void SetAnimationTransform(AnimationTransform record) { m_animationTransform = record; }
   // Drops the entity's per-entity matrix slot (every slot keyed to it).
   void RemoveEntityMatrix(std::int32_t entity);
+  // infobox: the animation commands' state: the drawing's keyframes with
+  // the hidden-line and shaded frame switches (at most one of them on), the
+  // playback loop switch, where the template question stands on leaving the
+  // mode, and the template name (emptied on entering it).
+  AnimationKeys m_animationKeys;
+  bool m_bAnimationLoop = false;
+  AnimationTemplateState m_animationTemplateState = AnimationTemplateState::kAsk;
+  std::string m_strAnimationTemplateName;
+  // Frees every keyframe (the keyframe count becomes 0).
+  void FreeKeyframes();
+  // Frees the per-entity animation matrices.
+  void FreeEntityMatrices();
+  // Empties the keyframes, their display switches, the loop switch and the
+  // template state and name (the drawing's reset).
+  void ResetAnimationCommandState();
 
   // Points entered so far for the running command (kept by the command's
   // entered-point list).

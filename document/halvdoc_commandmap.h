@@ -10,6 +10,7 @@
 #include <span>
 
 class CHALVDoc;
+class InfoBoxHost;
 
 // How a handler begins its command.
 enum class DocCommandVariant : std::uint8_t {
@@ -136,8 +137,9 @@ struct DocUpdateFacts {
   bool filledTextShown = false;
   bool objectsAsBitmap = false;
   bool workingPlaneSet = false;
-  bool animationHiddenLines = false;
-  bool animationShading = false;
+  // infobox: the Info box bar and its panel, which Expand's update closes
+  // and whose layer list it fills; null while the bar does not exist.
+  InfoBoxHost* infoBox = nullptr;
 };
 
 // Applies the id's update rule; false when the map has no rule for it.

@@ -8,6 +8,7 @@
 
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "document/infocmds.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ enum class Rule : std::uint8_t {
   kMacroIdle,               // no recording file, no runner window
   kMacroRunning,            // a runner window
   kSelectionUnblocked,      // Selection, no blocked test
-  kStyleButton,             // the style buttons' own rules (not built: blocked test only)
+  // infobox: the style buttons (by the selection's entity types) and Expand.
+  kStyleButton,
+  kExpandButton,
   kChangeMaterial,
   kSmoothing,
   kInfoBox,
@@ -255,7 +258,7 @@ constexpr RuleEntry kRules[] = {
     {10671, Rule::kSelectionUnblocked},
     {10672, Rule::kStyleButton},
     {10673, Rule::kSelectionUnblocked},
-    {10675, Rule::kStyleButton},
+    {10675, Rule::kExpandButton},
     {10676, Rule::kMoveCursorOnly},
     {10685, Rule::kControlPanel},
     {10686, Rule::kTimeLine},
@@ -335,8 +338,10 @@ bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& 
     case Rule::kSave: item.Enable(open && (entities || doc.m_bSaveEmptyFile)); break;
     case Rule::kEntities3DStill: item.Enable(open && entities && threeD && !animating); break;
     case Rule::kEntities2D: item.Enable(open && entities && !threeD); break;
-    case Rule::kNotBlocked:
-    case Rule::kStyleButton: item.Enable(open); break;
+    case Rule::kNotBlocked: item.Enable(open); break;
+    // infobox: the style buttons and Expand.
+    case Rule::kStyleButton: item.Enable(open && StyleButtonApplies(doc, item.id)); break;
+    case Rule::kExpandButton: UpdateExpandButton(doc, f.infoBox, item); break;
     case Rule::kConstraint: {
       const std::int32_t top = doc.GetCommandStackTop();
       const std::int32_t entered = top >= 0 ? doc.GetCommandPointCountAt(top) : 0;
@@ -382,7 +387,7 @@ bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& 
         item.Enable(false);
       } else {
         item.Enable(animating);
-        item.SetCheck(f.animationHiddenLines);
+        item.SetCheck(doc.m_animationKeys.hiddenLineDisplay);
       }
       break;
     case Rule::kAnimationShading:
@@ -390,7 +395,7 @@ bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& 
         item.Enable(false);
       } else {
         item.Enable(animating);
-        item.SetCheck(f.animationShading);
+        item.SetCheck(doc.m_animationKeys.shadedDisplay);
       }
       break;
     case Rule::kKeyframesIdle: item.Enable(open && keyframes && !running); break;

@@ -99,6 +99,7 @@ void CHALVDoc::ClearWorkingState() {
   IdentityMatrix4(m_animationMatrix);
   m_animationTransform = ResetAnimationTransform();
   m_entityMatrices.Free();
+  ResetAnimationCommandState();
   m_linkedFiles.pictureLinks.Clear();
   m_linkedFiles.symbolLinks.Clear();
   ResetLinkedFiles();

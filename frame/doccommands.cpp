@@ -5,6 +5,7 @@
 #include "frame/tablettracing.h"
 
 #include "app/halvapp.h"
+#include "document/animcmds.h"
 #include "document/commandentry.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
@@ -80,6 +81,9 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunModeCommand(*doc, commandId, engine)) return true;
   if (RunTabletTracingCommand(m_frame, *doc, commandId, engine)) return true;
   if (RunCommandEntryCommand(*doc, commandId)) return true;
+  // The Animation bar and the Time Line do not exist yet: the animation
+  // commands that need neither run.
+  if (RunAnimationCommand(*doc, commandId, engine, nullptr)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

@@ -1,0 +1,258 @@
+// The Info box and style buttons: the handlers, the style rules and the
+// panel Expand opens for the selection.
+
+#include <array>
+#include <cstdio>
+#include <initializer_list>
+
+#include "core/plane.h"
+#include "core/scopedvalue.h"
+#include "document/halvdoc.h"
+#include "document/halvdoc_commandmap.h"
+#include "document/infocmds.h"
+#include "view/halvview.h"
+
+namespace {
+
+// Group and solid ids are the low 14 bits of their words.
+constexpr int kIdBits = 0x3FFF;
+// Characters of a hatch's pattern name that are compared.
+constexpr int kPatternNameChars = 79;
+constexpr double kRadiansToDegrees = 180.0 / 3.1415926535898;
+constexpr double kGeographicQuarter = 90.0;
+
+int GroupId(const EntityRecord& r) { return r.group & kIdBits; }
+int SolidId(const EntityRecord& r) { return r.solid & kIdBits; }
+bool IsSelected(const EntityRecord& r) { return (r.mark & kMarkSelected) != 0; }
+
+// Calls visit(index, record) for each selected entity in entity order until
+// it returns true; true when it did.
+template <typename Visit>
+bool ScanSelected(const CHALVDoc& doc, Visit visit) {
+  const std::int32_t count = doc.GetEntityCount();
+  for (std::int32_t i = 0; i < count; ++i) {
+    EntityRecord r;
+    doc.GetEntityRecord(i, r);
+    if (IsSelected(r) && visit(i, r)) return true;
+  }
+  return false;
+}
+
+bool IsAnyOf(unsigned type, std::initializer_list<unsigned> types) {
+  for (unsigned t : types)
+    if (t == type) return true;
+  return false;
+}
+
+// The entity types a style button applies to; false for the buttons that
+// need only a selection.
+bool StyleTypeMatches(std::uint16_t id, const EntityRecord& r, bool& typed) {
+  typed = true;
+  const unsigned type = r.entityType;
+  switch (id) {
+    case kCmdLineStyle:
+      return IsAnyOf(type, {kEntVector, kEntEllipse, kEntCurve, kEntEllipseArc, kEntBezier, kEntBezierCurve,
+                            kEntCircleArc});
+    case kCmdArrowStyle: return type == kEntArrow;
+    case kCmdTextOptions: return IsAnyOf(type, {kEntText3D, kEntText2D, kEntAttribute, kEntTextArc});
+    case kCmdDimensionStyle: return type >= kEntDimFirst && type <= kEntDimLast;
+    case kCmdHatchStyle: return type == kEntHatch;
+    case kCmdPointMarkStyle: return type == kEntPointMark;
+    case kCmdMaterialStyle:
+      return IsAnyOf(type, {kEntPlane, kEntGridHeader, kEntGridRow}) || SolidId(r) != 0;
+    default: typed = false; return true;
+  }
+}
+
+void ClosePanel(InfoBoxHost& host) {
+  if (!host.PanelVisible()) return;
+  host.DestroyPanel();
+  host.SetPanelRequested(false);
+  host.FocusFrame();
+}
+
+void OnInfoBox(InfoBoxHost& host) {
+  if (host.BarVisible()) {
+    ClosePanel(host);
+    host.ShowBar(false, false);
+  } else {
+    host.ShowBar(true, true);
+  }
+}
+
+void OnCloseChangeMaterial(CHALVDoc& doc, InfoBoxHost& host) {
+  if (!host.ChangeMaterialHasWindow()) {
+    host.ForgetChangeMaterial();
+    return;
+  }
+  const bool hadFocus = host.ChangeMaterialHasFocus();
+  host.DestroyChangeMaterial();
+  host.ForgetChangeMaterial();
+  if (!hadFocus) return;
+  if (CHALVView* view = doc.ActiveDrawingView()) {
+    view->TakeKeyboardFocus();
+    view->lostFocus = 0;
+  }
+}
+
+void OnStyleDialog(std::uint16_t id, InfoBoxHost& host) {
+  {
+    const ScopedValue<std::int32_t> modal(host.ModalSwitch(), 1);
+    host.RunStyleDialog(id);
+  }
+  host.FocusFrame();
+}
+
+void OnHatchStyle(const CHALVDoc& doc, InfoBoxHost& host) {
+  const std::vector<std::string> names = host.HatchPatternNames();
+  const std::optional<HatchStyleRequest> request = HatchStyleRequestFor(doc, names, host.GeographicAngle());
+  if (!request) return;
+  const ScopedValue<std::int32_t> modal(host.ModalSwitch(), 1);
+  host.RunHatchStyleDialog(*request);
+}
+
+// The dialog opens at the colour of the first selected entity; OK gives
+// every selected entity the colour chosen.
+void OnColor(CHALVDoc& doc, InfoBoxHost& host) {
+  std::int32_t first = -1;
+  if (!doc.FindFirstSelected(first)) return;
+  std::optional<std::int32_t> chosen;
+  {
+    const ScopedValue<std::int32_t> modal(host.ModalSwitch(), 1);
+    chosen = host.RunColorDialog(doc.GetEntityColor(first));
+  }
+  if (!chosen) return;
+  const std::int32_t count = doc.GetEntityCount();
+  for (std::int32_t i = 0; i < count; ++i)
+    if (doc.GetEntityFlags(i) & kMarkSelected) doc.SetEntityColor(i, *chosen);
+}
+
+void OnExpand(const CHALVDoc& doc, InfoBoxHost& host) {
+  if (host.PanelVisible()) {
+    ClosePanel(host);
+    return;
+  }
+  if (!host.FrameVisible() && !host.EditedInPlace()) return;
+  host.SetPanelRequested(true);
+  const InfoPanelMode mode = ExpandPanelMode(doc);
+  if (mode == InfoPanelMode::kNone) return;
+  std::int32_t first = -1;
+  doc.FindFirstSelected(first);
+  EntityRecord record;
+  doc.GetEntityRecord(first, record);
+  host.CreatePanel(record, mode);
+}
+
+}  // namespace
+
+InfoPanelMode ExpandPanelMode(const CHALVDoc& doc) {
+  std::int32_t firstIndex = -1;
+  if (!doc.FindFirstSelected(firstIndex)) return InfoPanelMode::kNone;
+  EntityRecord first;
+  doc.GetEntityRecord(firstIndex, first);
+  // Grid rows count here: a grid is its header and every row.
+  std::int32_t selected = 0;
+  bool oneGroup = GroupId(first) != 0;
+  bool oneSolid = SolidId(first) != 0;
+  bool oneGrid = first.entityType == kEntGridHeader || first.entityType == kEntGridRow;
+  std::int32_t gridRows = 0;
+  ScanSelected(doc, [&](std::int32_t, const EntityRecord& r) {
+    ++selected;
+    if (GroupId(r) != GroupId(first)) oneGroup = false;
+    if (SolidId(r) != SolidId(first)) oneSolid = false;
+    if (r.entityType == kEntGridHeader) gridRows = r.pointCount;
+    return false;
+  });
+  if (selected != gridRows + 1) oneGrid = false;
+  if (selected == 1) return InfoPanelMode::kEntity;
+  if (oneGroup) return InfoPanelMode::kGroup;
+  if (oneGrid) return InfoPanelMode::kGrid;
+  if (oneSolid) return InfoPanelMode::kSolid;
+  return InfoPanelMode::kMultiple;
+}
+
+bool StyleButtonApplies(const CHALVDoc& doc, std::uint16_t id) {
+  if (!doc.HasSelection()) return false;
+  return ScanSelected(doc, [id](std::int32_t, const EntityRecord& r) {
+    bool typed = false;
+    const bool matches = StyleTypeMatches(id, r, typed);
+    return matches || !typed;
+  });
+}
+
+std::optional<HatchStyleRequest> HatchStyleRequestFor(const CHALVDoc& doc, std::span<const std::string> patternNames,
+                                                      bool geographicAngle) {
+  std::int32_t hatch = -1;
+  EntityRecord r{};
+  ScanSelected(doc, [&](std::int32_t i, const EntityRecord& record) {
+    if (record.entityType != kEntHatch) return false;
+    hatch = i;
+    r = record;
+    return true;
+  });
+  if (hatch < 0) return std::nullopt;
+  PointRecord first{};
+  PointRecord last{};
+  doc.GetPointsRelative(&first, 1, r.firstPoint);
+  doc.GetPointsRelative(&last, 1, r.firstPoint + (r.pointCount > 0 ? r.pointCount - 1 : 0));
+  std::array<char, kPatternNameChars + 1> name{};
+  doc.GetStringChars(name.data(), r.stringId, kPatternNameChars);
+
+  HatchStyleRequest request;
+  for (std::size_t i = 0; i < patternNames.size(); ++i) {
+    if (patternNames[i] == name.data()) {
+      request.patternIndex = static_cast<int>(i);
+      break;
+    }
+  }
+  request.angleDegrees = VectorAngle(last.x - first.x, last.y - first.y, nullptr) * kRadiansToDegrees;
+  if (geographicAngle) request.angleDegrees = kGeographicQuarter - request.angleDegrees;
+  request.scale = static_cast<double>(r.lineScale);
+  return request;
+}
+
+std::vector<std::string> InfoBoxLayerItems(const CHALVDoc& doc) {
+  std::vector<std::string> items;
+  items.reserve(kLayerCount);
+  for (int layer = 0; layer < kLayerCount; ++layer) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d   ", layer);
+    items.push_back(number + doc.GetLayerName(layer));
+  }
+  return items;
+}
+
+bool RunInfoBoxCommand(CHALVDoc& doc, std::uint16_t id, InfoBoxHost& host) {
+  switch (id) {
+    case kCmdInfoBox: OnInfoBox(host); return true;
+    case kCmdCloseInfoBox: ClosePanel(host); return true;
+    case kCmdCloseChangeMaterial: OnCloseChangeMaterial(doc, host); return true;
+    case kCmdLineStyle:
+    case kCmdArrowStyle:
+    case kCmdTextOptions:
+    case kCmdDimensionStyle:
+    case kCmdPointMarkStyle:
+    case kCmdMaterialStyle: OnStyleDialog(id, host); return true;
+    case kCmdHatchStyle: OnHatchStyle(doc, host); return true;
+    case kCmdColor: OnColor(doc, host); return true;
+    case kCmdExpand: OnExpand(doc, host); return true;
+    default: return false;
+  }
+}
+
+void UpdateExpandButton(const CHALVDoc& doc, InfoBoxHost* host, DocCommandUpdate& item) {
+  std::int32_t first = -1;
+  if (!doc.FindFirstSelected(first)) {
+    item.Enable(false);
+    if (host) {
+      ClosePanel(*host);
+      host->EnableLayerList(false);
+    }
+    return;
+  }
+  item.Enable(true);
+  if (!host) return;
+  if (host->LayerListCount() == 0) host->FillLayerList(InfoBoxLayerItems(doc));
+  host->SelectLayer(doc.GetEntityLayer(first) + 1);
+  host->EnableLayerList(true);
+}
