@@ -482,7 +482,9 @@ int CHVCmd::CheckReal(std::string& value, double lowest, double highest, int par
     CDataConvert(m_pDocument).EvaluateBrackets(value);
     read = ParseAngleOrLength(value, &v, flags) != 0;
   }
-  if (read) value = Format("%e", v);
+  // Seventeen significant digits: the number comes back as it was read
+  // (six decimals would move a large coordinate by up to half a unit).
+  if (read) value = Format("%.16e", v);
   return read && InRange(v, lowest, highest) ? 1 : 0;
 }
 

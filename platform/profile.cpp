@@ -1,7 +1,9 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -272,9 +274,21 @@ FileStamp StampOf(const std::string& file) {
   return stamp;
 }
 
+// How long a shared index is trusted before its file is looked at again:
+// lookups come in bursts (a typed line, a command file), and a file edited
+// outside the program is seen within this time. Writes through this layer
+// are seen at once.
+constexpr std::chrono::milliseconds kIndexRecheckInterval{1000};
+
+// Moved by every write through this layer and by RefreshSharedProfileIndexes:
+// an index checked under another generation is looked at again.
+std::atomic<std::uint64_t> g_indexGeneration{0};
+
 struct SharedIndexEntry {
   FileStamp stamp;
   std::shared_ptr<const ProfileIndex> index;
+  std::chrono::steady_clock::time_point checkedAt;
+  std::uint64_t generation = 0;
 };
 
 }  // namespace
@@ -282,15 +296,23 @@ struct SharedIndexEntry {
 std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file) {
   static std::mutex guard;
   static std::unordered_map<std::string, SharedIndexEntry> entries;
-  const FileStamp stamp = StampOf(file);
+  const auto now = std::chrono::steady_clock::now();
+  const std::uint64_t generation = g_indexGeneration.load();
   std::lock_guard<std::mutex> lock(guard);
   SharedIndexEntry& entry = entries[file];
+  if (entry.index && entry.generation == generation && now - entry.checkedAt < kIndexRecheckInterval)
+    return entry.index;
+  const FileStamp stamp = StampOf(file);
   if (!entry.index || !(entry.stamp == stamp)) {
     entry.index = std::make_shared<const ProfileIndex>(file);
     entry.stamp = stamp;
   }
+  entry.checkedAt = now;
+  entry.generation = generation;
   return entry.index;
 }
+
+void RefreshSharedProfileIndexes() { ++g_indexGeneration; }
 
 ProfileFile::ProfileFile(std::string file) : file_(std::move(file)) {
   if (file_.empty()) return;
@@ -349,6 +371,7 @@ bool ProfileFile::Save() {
   if (file_.empty() || refused_ || !WriteLines(file_, lines_, eol_, finalEol_)) return false;
   dirty_ = false;
   exists_ = true;
+  RefreshSharedProfileIndexes();
   return true;
 }
 

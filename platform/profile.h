@@ -105,7 +105,13 @@ class ProfileIndex {
 
 // The index of a file shared by all its readers: read on first use, and read
 // again only when the file has changed (its modification time, size or
-// identity) or has come or gone. Safe to call from several threads.
+// identity) or has come or gone. The file is looked at again at most once a
+// second, and at the next call after a write through this layer or
+// RefreshSharedProfileIndexes. Safe to call from several threads.
 std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file);
+
+// Makes every shared index look at its file again at its next use (after a
+// file was written by other means).
+void RefreshSharedProfileIndexes();
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/profile.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 
@@ -30,6 +31,7 @@ class CommandNamesTest : public ::testing::Test {
   // Writes HV97CMD.INI where the application's settings-file table says it is.
   void WriteCommandIni(const std::string& text) {
     scoped.settingsDir.Write("HV97CMD.INI", text);
+    platform::RefreshSharedProfileIndexes();
     scoped.app.BuildSettingsFilePaths(scoped.settingsDir.path());
   }
 

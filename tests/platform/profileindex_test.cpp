@@ -69,13 +69,28 @@ TEST(SharedProfileIndex, ReadOnceAndAgainOnlyWhenTheFileChanges) {
   EXPECT_EQ(first, SharedProfileIndex(file));  // unchanged: the same index, not read again
 
   dir.Write("a.ini", "[S]\nK=22\n");
+  platform::RefreshSharedProfileIndexes();
   const auto second = SharedProfileIndex(file);
   EXPECT_NE(first, second);
   EXPECT_EQ(second->Find("S", "K").value_or(""), "22");
   EXPECT_EQ(first->Find("S", "K").value_or(""), "1");  // a reader holding the old one keeps it
 
   std::remove(file.c_str());
+  platform::RefreshSharedProfileIndexes();
   EXPECT_FALSE(SharedProfileIndex(file)->Exists());
   dir.Write("a.ini", "[S]\nK=333\n");
+  platform::RefreshSharedProfileIndexes();
   EXPECT_EQ(SharedProfileIndex(file)->Find("S", "K").value_or(""), "333");
+}
+
+// Lookups within a second trust the index; a write through the settings
+// layer is seen by the next one.
+TEST(SharedProfileIndex, WritesThroughTheLayerAreSeenAtOnce) {
+  TempDir dir;
+  const std::string file = dir.Write("b.ini", "[S]\nK=1\n");
+  platform::RefreshSharedProfileIndexes();
+  const auto first = SharedProfileIndex(file);
+  ASSERT_TRUE(platform::ProfileWriteString("S", "K", "2", file));
+  EXPECT_EQ(SharedProfileIndex(file)->Find("S", "K").value_or(""), "2");
+  EXPECT_EQ(first->Find("S", "K").value_or(""), "1");
 }

@@ -38,6 +38,14 @@ class ModeSwitch : public ::testing::Test {
     layout.mdiClient = {0, 0, 1000, 600};
     for (int i = 0; i < kViews; ++i) {
       CHALVView& v = drawing.view(i);
+      // Windows and scroll ranges of a size: a layout refuses sizes of nothing.
+      v.SetClientSize(500, 300);
+      v.currentView.scrollState.totalSize[0] = 1500;
+      v.currentView.scrollState.totalSize[1] = 900;
+      v.currentView.scrollState.pageSize[0] = 500;
+      v.currentView.scrollState.pageSize[1] = 300;
+      v.currentView.scrollState.lineSize[0] = 20;
+      v.currentView.scrollState.lineSize[1] = 20;
       v.currentView.viewZoom = 1.5 + i;
       v.currentView.viewXAngle = 0.1 * i;
       layout.windows.push_back(ViewWindow{&v, {500 * (i % 2), 300 * (i / 2), 500 * (i % 2) + 500, 300 * (i / 2) + 300}, 0});
