@@ -1,7 +1,8 @@
 // The typed command line on the built program under a real X server: the
 // space bar opens the command-entry strip, the Circle (center-radius) name
 // with its mode and radius is typed and Return runs it, and one click puts
-// a circle of that radius where the click was. The program runs under a
+// a circle of that radius where the click was; a view file saved from four
+// windows brings all four back after three were closed. The program runs under a
 // window manager, as a user's does: it gives the main window back its
 // activation when the strip closes.
 
@@ -67,6 +68,41 @@ TEST_F(XvfbTyped, ATypedCircleLineAndOneClickDrawTheCircle) {
   ASSERT_GT(area.Width(), 0);
   testsupport::CompareWithGolden(shot.Copy(area.left, area.top, area.Width(), area.Height()), "xvfb_typed_circle.png",
                                  0.002);
+}
+
+// The drawing goes to 3-D (four tiled windows), the layout is saved to a
+// view file, three windows are closed and the view file opened again: the
+// four windows are back where they were.
+TEST_F(XvfbTyped, AViewFileBringsBackTheWindowsThatWereClosed) {
+  if (!HasOpenbox()) GTEST_SKIP() << "openbox is not installed";
+  const std::string viewFile = sandbox_.root.File("four.hvv");
+  // Points inside the three small windows of the tiled layout.
+  const int smallWindowX = 200;
+  const int smallWindowY[] = {150, 470, 790};
+  std::vector<std::string> steps{"focus", "key:space", "wait:1", "type:2DMode", "key:Return", "wait:2",
+                                 "key:space", "wait:1", "type:ViewSave " + viewFile, "key:Return", "wait:2",
+                                 "shot:saved"};
+  for (int y : smallWindowY) {
+    steps.push_back(Click(smallWindowX, y));
+    steps.push_back("key:ctrl+F4");
+    steps.push_back("wait:1");
+  }
+  for (const char* s : {"shot:closed", "key:space", "wait:1"}) steps.push_back(s);
+  steps.push_back("type:ViewOpen " + viewFile);
+  for (const char* s : {"key:Return", "wait:2", "shot:opened"}) steps.push_back(s);
+  const xvfbtest::DrivenRun run = Drive(kOpenbox, steps);
+
+  ASSERT_TRUE(std::filesystem::exists(viewFile));
+  const platform::Image saved = run.Shot("saved");
+  const platform::Image closed = run.Shot("closed");
+  const platform::Image opened = run.Shot("opened");
+  ASSERT_FALSE(saved.IsNull());
+  ASSERT_FALSE(closed.IsNull());
+  ASSERT_FALSE(opened.IsNull());
+  EXPECT_GT(testsupport::DifferingPixelShare(closed, saved), 0.05) << "three windows were closed";
+  // The same four windows in the same places; only the new windows' scroll
+  // thumbs may stand elsewhere.
+  EXPECT_LT(testsupport::DifferingPixelShare(opened, saved), 0.01) << "all four windows are back";
 }
 
 }  // namespace
