@@ -309,12 +309,15 @@ TEST_F(TimerTest, DeliversWmTimerWithItsId) {
 
 TEST_F(TimerTest, OneWmTimerWaitsAtATimeAndKillDropsIt) {
   Recorder t(loop, "t", log);
-  ASSERT_TRUE(loop.SetTimer(t.Handle(), 1, 1));
+  // An interval long enough that no second message can fall due between two
+  // peeks in a row, however busy the machine.
+  constexpr unsigned kIntervalMs = 200;
+  ASSERT_TRUE(loop.SetTimer(t.Handle(), 1, kIntervalMs));
   // Let the timer run for several intervals without dispatching anything.
   Message m;
   const auto start = std::chrono::steady_clock::now();
   bool seen = false;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(40) || !seen) {
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3 * kIntervalMs) || !seen) {
     seen = loop.PeekMessage(m, platform::kPmNoRemove, platform::kWmTimer, platform::kWmTimer) || seen;
   }
   ASSERT_TRUE(loop.PeekMessage(m, platform::kPmRemove, platform::kWmTimer, platform::kWmTimer));
