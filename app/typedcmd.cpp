@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -357,6 +358,14 @@ std::string Format(const char* format, double value) {
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1))) : std::string();
 }
 
+// A number in scientific form with the fewest digits that read back as the
+// same number (so nothing typed is lost, and nothing is padded).
+std::string FormatExact(double value) {
+  char buffer[64];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string();
+}
+
 std::string FormatInt(int value) {
   char buffer[16];
   const int n = std::snprintf(buffer, sizeof buffer, "%d", value);
@@ -482,9 +491,9 @@ int CHVCmd::CheckReal(std::string& value, double lowest, double highest, int par
     CDataConvert(m_pDocument).EvaluateBrackets(value);
     read = ParseAngleOrLength(value, &v, flags) != 0;
   }
-  // Seventeen significant digits: the number comes back as it was read
-  // (six decimals would move a large coordinate by up to half a unit).
-  if (read) value = Format("%.16e", v);
+  // Every digit that matters: six decimals would move a large coordinate
+  // by up to half a unit.
+  if (read) value = FormatExact(v);
   return read && InRange(v, lowest, highest) ? 1 : 0;
 }
 

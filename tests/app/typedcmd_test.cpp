@@ -102,29 +102,29 @@ TEST_F(TypedLine, EachRowChecksAndFilesItsValues) {
     Filed filed;
   };
   const Case cases[] = {
-      {"arrow type and size", kCmdArrow, "3,1.5", 1, {{kPMode, "3"}, {kPSize, "1.5000000000000000e+00"}}},
+      {"arrow type and size", kCmdArrow, "3,1.5", 1, {{kPMode, "3"}, {kPSize, "1.5e+00"}}},
       {"a rejected value keeps the earlier ones", kCmdArrow, "3,0", 0, {{kPMode, "3"}}},
       {"out of range ends the list at once", kCmdArrow, "13,5", 0, {}},
-      {"an empty value files nothing", kCmdCircularArray, "4,,2", 1, {{kPCopies, "4"}, {kPOffset, "2.0000000000000000e+00"}}},
+      {"an empty value files nothing", kCmdCircularArray, "4,,2", 1, {{kPCopies, "4"}, {kPOffset, "2e+00"}}},
       {"a comma at the end leaves an empty value", kCmdArrow, "2,", 1, {{kPMode, "2"}}},
-      {"values beyond the row are ignored", kCmdWall, "5,6,7", 1, {{kPThickness, "5.0000000000000000e+00"}}},
+      {"values beyond the row are ignored", kCmdWall, "5,6,7", 1, {{kPThickness, "5e+00"}}},
       {"a command without a row takes nothing", kCmdLine, "1,2", 1, {}},
       {"an integer reads only bracketed expressions", kCmdPolygonEdge, "1,2*3", 0, {{kPMode, "0"}}},
       {"a bracketed integer expression", kCmdPolygonEdge, "0,[2*3]", 1, {{kPMode, "2"}, {kPSides, "6"}}},
       {"integers truncate toward zero", kCmdPolygonCenter, "1,7.9,-0.5", 1,
        {{kPMode, "0"}, {kPSides, "7"}, {kPOrientation, "0"}}},
-      {"a length evaluates without brackets", kCmdWall, "2*3", 1, {{kPThickness, "6.0000000000000000e+00"}}},
-      {"a length in feet and inches", kCmdWall, "5'6", 1, {{kPThickness, "5.5000000000000000e+00"}}},
-      {"a length after a colon", kCmdWall, "X:12", 1, {{kPThickness, "1.2000000000000000e+01"}}},
+      {"a length evaluates without brackets", kCmdWall, "2*3", 1, {{kPThickness, "6e+00"}}},
+      {"a length in feet and inches", kCmdWall, "5'6", 1, {{kPThickness, "5.5e+00"}}},
+      {"a length after a colon", kCmdWall, "X:12", 1, {{kPThickness, "1.2e+01"}}},
       {"a lone dot is no length", kCmdWall, ".", 0, {}},
-      {"an angle with a degree sign", kCmdArc, "1,45\xB0", 1, {{kPMode, "1"}, {kPAngle, "4.5000000000000000e+01"}}},
-      {"an angle with a typed degree sign", kCmdArc, "1,45\xC2\xB0", 1, {{kPMode, "1"}, {kPAngle, "4.5000000000000000e+01"}}},
+      {"an angle with a degree sign", kCmdArc, "1,45\xB0", 1, {{kPMode, "1"}, {kPAngle, "4.5e+01"}}},
+      {"an angle with a typed degree sign", kCmdArc, "1,45\xC2\xB0", 1, {{kPMode, "1"}, {kPAngle, "4.5e+01"}}},
       {"an angle out of range", kCmdSelectionRotate, "361", 0, {}},
-      {"an angle evaluates without brackets", kCmdSelectionRotate, "2*3,1", 1, {{kPAngle, "6.0000000000000000e+00"}, {kPAxis, "1"}}},
-      {"an angle as a bearing", kCmdSelectionRotate, "N45E", 1, {{kPAngle, "4.5000000000000000e+01"}}},
+      {"an angle evaluates without brackets", kCmdSelectionRotate, "2*3,1", 1, {{kPAngle, "6e+00"}, {kPAxis, "1"}}},
+      {"an angle as a bearing", kCmdSelectionRotate, "N45E", 1, {{kPAngle, "4.5e+01"}}},
       {"a radius below its bound", kCmdCircleRadius, "0,0.00001", 0, {{kPMode, "0"}}},
-      {"the zoom factor may be -1", kCmdZoom, "-1,1", 1, {{kPSize, "-1.0000000000000000e+00"}, {kPMode, "1"}}},
-      {"blanks around values", kCmdCircularArray, "  3 , 90 ", 1, {{kPCopies, "3"}, {kPAngle, "9.0000000000000000e+01"}}},
+      {"the zoom factor may be -1", kCmdZoom, "-1,1", 1, {{kPSize, "-1e+00"}, {kPMode, "1"}}},
+      {"blanks around values", kCmdCircularArray, "  3 , 90 ", 1, {{kPCopies, "3"}, {kPAngle, "9e+01"}}},
       {"a quoted file name keeps its commas", kCmdMerge, "\"a,b.hv\",1", 1, {{kPFileName, "a,b.hv"}, {kPMode, "1"}}},
       {"a quoted last value keeps its commas", kCmdMerge, "\"a,b.hv\"", 1, {{kPFileName, "a,b.hv"}}},
       {"an unclosed quote with a comma refuses the list", kCmdMerge, "\"a,b.hv,1", 0, {}},
@@ -134,7 +134,7 @@ TEST_F(TypedLine, EachRowChecksAndFilesItsValues) {
       {"every further layer its own", kCmdSaveLayer, "x.hv,3,,255", 1,
        {{kPFileName, "x.hv"}, {kPLayerNumber, "3"}, {kPLayerNumber, "255"}}},
       {"a layer above 255", kCmdSaveLayer, "x.hv,256", 0, {{kPFileName, "x.hv"}}},
-      {"Slant takes its angle in mode 2", kCmdSlant, "2,30", 1, {{kPMode, "2"}, {kPAngle, "3.0000000000000000e+01"}}},
+      {"Slant takes its angle in mode 2", kCmdSlant, "2,30", 1, {{kPMode, "2"}, {kPAngle, "3e+01"}}},
       {"Slant ignores the angle in other modes", kCmdSlant, "1,30", 1, {{kPMode, "1"}}},
   };
   for (const Case& c : cases) {
@@ -159,16 +159,16 @@ TEST_F(TypedLine, JoinedValuesAndTheirDefaults) {
   };
   const Case cases[] = {
       {"scale factors as far as given", kCmdSelectionScale, "2,,3", 1,
-       {{kPScale, "2.0000000000000000e+00,1,3.0000000000000000e+00"}}},
-      {"one scale factor", kCmdSelectionScale, "2", 1, {{kPScale, "2.0000000000000000e+00"}}},
+       {{kPScale, "2e+00,1,3e+00"}}},
+      {"one scale factor", kCmdSelectionScale, "2", 1, {{kPScale, "2e+00"}}},
       {"a bad factor files nothing", kCmdSelectionScale, "2,0,3", 0, {}},
       {"array counts", kCmdArray, ",4", 1, {{kPCopies, "1,4"}}},
       {"array count above 1000", kCmdArray, "1001", 0, {}},
       {"patch counts default to the current ones", kCmdSurfacePatch, ",5", 1, {{kPPlaneCounts, "12,5"}}},
       {"patch counts both empty", kCmdSurfacePatch, ",", 1, {{kPPlaneCounts, "12,34"}}},
       {"fillet edge: current first distance in drawing units", kCmdFilletEdge, ",3,6", 1,
-       {{kPRadius, "2.5000,3.0000000000000000e+00"}, {kPFacets, "6"}}},
-      {"fillet edge: the second only when given", kCmdFilletEdge, "4", 1, {{kPRadius, "4.0000000000000000e+00"}}},
+       {{kPRadius, "2.5000,3e+00"}, {kPFacets, "6"}}},
+      {"fillet edge: the second only when given", kCmdFilletEdge, "4", 1, {{kPRadius, "4e+00"}}},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -186,7 +186,7 @@ TEST_F(TypedLine, ExtrudeNumbersItsScalesUpTo199) {
   text += ",3";
   CHVCmd cmd(&doc, &app());
   EXPECT_EQ(cmd.CheckParameters(kCmdExtrude, text), 1);
-  EXPECT_EQ(Pending(), (Filed{{kPMode, "1"}, {kPScale, "0,2.0000000000000000e+00"}, {kPScale, "199,3.0000000000000000e+00"}}));
+  EXPECT_EQ(Pending(), (Filed{{kPMode, "1"}, {kPScale, "0,2e+00"}, {kPScale, "199,3e+00"}}));
   app().FreePendingParameters();
 
   // One more value than the table has entries: refused whole.
@@ -207,11 +207,11 @@ TEST_F(TypedLine, MoreThanAHundredValuesAreRefusedWhole) {
 }
 
 TEST_F(TypedLine, ARewriteGrowsItsOwnValueOnly) {
-  // "1" becomes "1.0000000000000000e+00" in place; its neighbours keep their text.
+  // "1" becomes "1e+00" in place; its neighbours keep their text.
   std::string text = "1,1,1,1";
   CHVCmd cmd(&doc, &app());
   EXPECT_EQ(cmd.CheckParameters(kCmdCircularArray, text), 1);
-  EXPECT_EQ(Pending(), (Filed{{kPCopies, "1"}, {kPAngle, "1.0000000000000000e+00"}, {kPOffset, "1.0000000000000000e+00"}, {kPAxis, "1"}}));
+  EXPECT_EQ(Pending(), (Filed{{kPCopies, "1"}, {kPAngle, "1e+00"}, {kPOffset, "1e+00"}, {kPAxis, "1"}}));
 }
 
 // A typed number reaches the command as it was typed, however large.
@@ -373,7 +373,7 @@ TEST_F(TypedLines, ANamedCommandIsPostedWithItsValuesFiledFirst) {
   EXPECT_EQ(Run(line), 1);
   EXPECT_EQ(line, "circle 0,50");  // trimmed in place
   EXPECT_EQ(TakePosted(), (std::vector<Posted>{{kCmdCircleRadius, kTypedOrigin}}));
-  EXPECT_EQ(Pending(), (Filed{{kPMode, "0"}, {kPRadius, "5.0000000000000000e+01"}}));
+  EXPECT_EQ(Pending(), (Filed{{kPMode, "0"}, {kPRadius, "5e+01"}}));
 }
 
 TEST_F(TypedLines, LinesThatPostNothingOrOnlyTheCommand) {
