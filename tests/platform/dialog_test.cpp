@@ -13,6 +13,7 @@
 #include "platform/controls_qt.h"
 #include "platform/dialog.h"
 #include "platform/dialog_qt.h"
+#include "support/later.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -26,20 +27,7 @@ class DialogTest : public ::testing::Test {
   platform::MessageLoop loop;
 };
 
-// Runs a function from the loop once the modal loop is running.
-class Later : public platform::MessageTarget {
- public:
-  Later(platform::MessageLoop& loop, std::function<void()> run) : MessageTarget(loop), run_(std::move(run)) {
-    loop.PostMessage(Handle(), platform::kWmUser, 0, 0);
-  }
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam, platform::LParam) override {
-    if (message == platform::kWmUser) run_();
-    return 0;
-  }
-
- private:
-  std::function<void()> run_;
-};
+using testsupport::Later;
 
 DialogTemplate ProbeTemplate() {
   std::vector<DialogTemplate> out;

@@ -8,25 +8,13 @@
 #include "platform/dialog.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
+#include "support/later.h"
 #include "support/widgetapp.h"
 #include "ui/dialogs/command/pointentry.h"
 
 namespace {
 
-// Runs a function from the loop once the modal loop is running.
-class Later : public platform::MessageTarget {
- public:
-  Later(platform::MessageLoop& loop, std::function<void()> run) : MessageTarget(loop), run_(std::move(run)) {
-    loop.PostMessage(Handle(), platform::kWmUser, 0, 0);
-  }
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam, platform::LParam) override {
-    if (message == platform::kWmUser) run_();
-    return 0;
-  }
-
- private:
-  std::function<void()> run_;
-};
+using testsupport::Later;
 
 class PointEntryDialogs : public ::testing::Test {
  protected:
