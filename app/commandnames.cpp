@@ -47,13 +47,15 @@ std::string FindCommandIniValue(std::string_view section, std::string_view key) 
   const std::shared_ptr<const platform::ProfileIndex> main =
       platform::SharedProfileIndex(app->GetSettingsFilePath(kCommandFile));
   if (std::string_view value = NonEmpty(*main, section, key); !value.empty()) return std::string(value);
+  std::string programFolder;  // read at the first listed file
   for (int number = 1;; ++number) {
     std::array<char, 16> fileKey{};
     std::snprintf(fileKey.data(), fileKey.size(), "File%d", number);
     std::string path(NonEmpty(*main, kSectionListedFiles, fileKey.data()).substr(0, kPathBufferSize - 1));
     if (path.empty()) break;
+    if (programFolder.empty()) programFolder = app->GetProgramFolder();
     // A path that would not fit once expanded is not read (it would name another file).
-    if (!ExpandProgramFolderPath(path, app->GetProgramFolder())) continue;
+    if (!ExpandProgramFolderPath(path, programFolder)) continue;
     const std::shared_ptr<const platform::ProfileIndex> listed = platform::SharedProfileIndex(path);
     if (std::string_view value = NonEmpty(*listed, section, key); !value.empty()) return std::string(value);
   }
@@ -68,11 +70,11 @@ std::size_t CopyCut(std::string_view text, char* out, std::size_t outSize) {
   return length;
 }
 
+// The value cut to what a name buffer holds, as LookupCommandIni gives it.
 std::string LookupName(std::string_view section, std::string_view key) {
-  std::array<char, kNameBufferSize> buffer{};
-  const std::size_t length =
-      LookupCommandIni(std::string(section).c_str(), std::string(key).c_str(), "", buffer.data(), buffer.size());
-  return std::string(buffer.data(), length);
+  std::string value = FindCommandIniValue(section, key);
+  if (value.size() > kNameBufferSize - 1) value.resize(kNameBufferSize - 1);
+  return value;
 }
 
 // A decimal id; 0 for text that is not a whole unsigned number or that is

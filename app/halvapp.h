@@ -340,8 +340,8 @@ struct CommandOptionValues {
   std::int32_t tickCount = 10;
   double tickValue1 = 48.0;
   std::int32_t tickSwitch1 = 1;
-  double tickValue2 = 8.0;
-  double tickValue3 = 16.0;
+  double tickValue2 = 8.0;   // the small mark's length
+  double tickValue3 = 16.0;  // the large mark's length
   std::int32_t tickSwitch2 = 0;
   // Segment line.
   std::int32_t segmentParts = 10;

@@ -382,8 +382,8 @@ const CommandRow kRows[] = {
          case 41056: Integer(v, o.tickCount); break;
          case 41055: Scaled(v, o.tickValue1); break;
          case 41083: Integer(v, o.tickSwitch1); break;
-         case 41084: Scaled(v, o.tickValue2); break;
-         case 41085: Scaled(v, o.tickValue3); break;
+         case 41084: Scaled(v, o.tickValue3); break;  // the large mark's length
+         case 41085: Scaled(v, o.tickValue2); break;  // the small mark's length
          case 41010: Flag(v, o.tickSwitch2); break;
          default: break;
        }

@@ -460,8 +460,10 @@ int CHVCmd::CheckInteger(std::string& value, int lowest, int highest) {
   TrimSpaces(value);
   if (value.empty()) return 1;
   CDataConvert(m_pDocument).EvaluateBrackets(value);
-  double read = 0.0;
-  const bool wasRead = std::sscanf(value.c_str(), "%lf", &read) == 1;
+  // Read as "%lf" reads: leading blanks skipped, the longest number taken.
+  char* end = nullptr;
+  const double read = std::strtod(value.c_str(), &end);
+  const bool wasRead = end != value.c_str();
   const double truncated = std::trunc(read);
   if (!wasRead || !InRange(truncated, lowest, highest)) return 0;
   value = FormatInt(static_cast<int>(truncated));

@@ -206,9 +206,9 @@ void GenerateArcPoints(PointRecord* buffer, int& count, PlaneRotation rotation, 
 
 // ---- circles, arcs and ellipses ---------------------------------------------
 
-void ExpandArc(PointRecord* buffer, int& count, int stepsPerPi) {
-  if (!buffer || count < 2) return;
-  if (SameXYZ(buffer[0], buffer[1])) return;
+bool CompleteArcDefinition(PointRecord* buffer, int& count, PlaneRotation& rotation) {
+  if (!buffer || count < 2) return false;
+  if (SameXYZ(buffer[0], buffer[1])) return false;
   if (count == 2) {
     buffer[2] = buffer[1];  // a full circle
     count = 3;
@@ -230,8 +230,14 @@ void ExpandArc(PointRecord* buffer, int& count, int stepsPerPi) {
     count = 4;
   }
   const PointRecord trio[3] = {buffer[0], buffer[1], buffer[3]};
+  rotation = PlaneRotation{};
+  return PolygonPlaneRotation(trio, 3, &rotation, 1) || PolygonPlaneRotation(trio, 2, &rotation, 1);
+}
+
+void ExpandArc(PointRecord* buffer, int& count, int stepsPerPi) {
+  if (!buffer || count < 2 || SameXYZ(buffer[0], buffer[1])) return;
   PlaneRotation rotation{};
-  if (!PolygonPlaneRotation(trio, 3, &rotation, 1) && !PolygonPlaneRotation(trio, 2, &rotation, 1)) {
+  if (!CompleteArcDefinition(buffer, count, rotation)) {
     buffer[0] = buffer[2];  // no plane at all: the line P2, P1
     count = 2;
     return;

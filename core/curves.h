@@ -76,6 +76,12 @@ void GenerateArcPoints(PointRecord* buffer, int& count, PlaneRotation rotation, 
 
 // ---- expanders by entity type ------------------------------------------
 
+// Completes a circle's or arc's 2- or 3-point definition to the 4-point one
+// (centre, start, end direction, plane point) and finds the rotation of its
+// plane; the arc runs counter-clockwise about that plane's +Z. False when
+// the centre and start coincide (nothing written) or the points span no
+// plane (buffer completed, rotation the identity).
+bool CompleteArcDefinition(PointRecord* buffer, int& count, PlaneRotation& rotation);
 // Circle or arc (type 16) from its 2- to 4-point definition.
 void ExpandArc(PointRecord* buffer, int& count, int stepsPerPi);
 // Ellipse (type 2) or elliptical arc (5 clockwise, 7 counter-clockwise)

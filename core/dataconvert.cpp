@@ -1,5 +1,6 @@
 #include "core/dataconvert.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -530,6 +531,18 @@ int CDataConvert::Evaluate(std::string_view text, double* value, int /*mode*/, i
   return 0;
 }
 
+namespace {
+
+// The value as "%.15e" writes it (the same characters), without the
+// formatted-output machinery: brackets are evaluated for every typed value.
+int PrintScientific(char* out, std::size_t size, double value) {
+  const std::to_chars_result r = std::to_chars(out, out + size, value, std::chars_format::scientific, 15);
+  if (r.ec != std::errc()) return -1;
+  return static_cast<int>(r.ptr - out);
+}
+
+}  // namespace
+
 bool CDataConvert::EvaluateBrackets(std::string& text, int /*precision*/) {
   if (text.size() > kMaxBracketText) return false;
   const bool hadBracket = text.find('[') != std::string::npos;
@@ -544,7 +557,7 @@ bool CDataConvert::EvaluateBrackets(std::string& text, int /*precision*/) {
     int result = Evaluate(std::string_view(text).substr(pos + 1, innerEnd - pos - 1), &value, 0, &error);
     text.erase(pos, partEnd - pos);
     if (result != 0) return false;
-    int len = std::snprintf(printed, sizeof printed, "%.15e", value);
+    int len = PrintScientific(printed, sizeof printed, value);
     if (len > 0 && text.size() + static_cast<std::size_t>(len) <= kMaxBracketText) {
       text.insert(pos, printed, static_cast<std::size_t>(len));
       pos += static_cast<std::size_t>(len);
@@ -552,7 +565,7 @@ bool CDataConvert::EvaluateBrackets(std::string& text, int /*precision*/) {
   }
   if (!hadBracket) return true;
   if (Evaluate(text, &value, 0, &error) != 0) return false;
-  int len = std::snprintf(printed, sizeof printed, "%.15e", value);
+  int len = PrintScientific(printed, sizeof printed, value);
   if (len <= 0) return false;
   text.assign(printed, static_cast<std::size_t>(len));
   return true;

@@ -19,12 +19,14 @@ namespace {
 
 using LineList = std::vector<std::string>;
 
+// Settings files fold only the ASCII letters (bytes of UTF-8 sequences stay
+// as they are), the way the C locale folds them, without a call per byte.
+constexpr char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   }
   return true;
 }
@@ -204,7 +206,7 @@ bool SetValue(LineList& lines, bool& finalEol, std::string_view section, std::st
 // Lower-case copy; sections and keys are folded so that they match without
 // regard to case.
 void AppendFolded(std::string& out, std::string_view s) {
-  for (char c : s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (char c : s) out.push_back(FoldAscii(c));
 }
 
 }  // namespace
@@ -238,12 +240,20 @@ ProfileIndex::ProfileIndex(const std::string& file) {
 }
 
 std::optional<std::string_view> ProfileIndex::Find(std::string_view section, std::string_view key) const {
-  std::string joined;
-  joined.reserve(section.size() + key.size() + 1);
-  AppendFolded(joined, section);
-  joined.push_back('\n');
-  AppendFolded(joined, key);
-  auto it = values_.find(joined);
+  // The folded key is built on the stack; only a very long one needs the heap.
+  constexpr std::size_t kStackKey = 256;
+  char stackKey[kStackKey];
+  std::string heapKey;
+  const std::size_t length = section.size() + 1 + key.size();
+  char* folded = stackKey;
+  if (length > kStackKey) {
+    heapKey.resize(length);
+    folded = heapKey.data();
+  }
+  char* out = std::transform(section.begin(), section.end(), folded, FoldAscii);
+  *out++ = '\n';
+  std::transform(key.begin(), key.end(), out, FoldAscii);
+  auto it = values_.find(std::string_view(folded, length));
   if (it == values_.end()) return std::nullopt;
   return std::string_view(it->second);
 }

@@ -6,6 +6,7 @@
 // keeps every other line of the file as it was.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,7 +100,12 @@ class ProfileIndex {
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
  private:
-  std::unordered_map<std::string, std::string> values_;  // folded "section\nkey" -> value
+  // Lookups by a string_view of the folded key, so that a lookup builds no string.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> values_;  // folded "section\nkey" -> value
   bool exists_ = false;
 };
 

@@ -2,9 +2,11 @@
 // left is kept through the shared layout files (a temporary file of the
 // user's own), and the frame maximises and shows rulers.
 
+#include <memory>
 #include <string>
 
 #include "app/halvapp.h"
+#include "document/compounddoc.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
@@ -45,6 +47,18 @@ class ProgramWindows final : public ModeSwitchWindows {
   }
 
   void DispatchPendingMessages() override { platform::ProcessPendingEvents(); }
+
+  void TakeLayoutFractionsFromWindows(CHALVDoc& doc) override {
+    constexpr std::size_t kFirstWindow = 0;
+    if (std::unique_ptr<DrawingWindowHost> host = MakeFrameWindowHost(doc)) {
+      ViewWindowLayout windows;
+      CollectWindows(*host, windows);
+      TakeLayoutFractions(windows, kFirstWindow);
+      return;
+    }
+    // A drawing without a main frame: its container's own window list.
+    TakeLayoutFractions(doc.Container().Views(), kFirstWindow);
+  }
 };
 
 }  // namespace

@@ -214,21 +214,9 @@ int CHALVZoom::SetAsUserTile(DrawingWindowHost& host) {
     SetLayoutSwitches(doc, keeps, stored);
     return 0;
   }
-  const platform::IntRect client = host.MdiClient();
-  const double w = client.Width(), h = client.Height();
-  CHALVView* active = host.ActiveView();
-  const std::uint8_t activeState = active ? host.ShowState(*active) : kWindowNormal;
-  for (CHALVView* view : host.Views()) {
-    const platform::IntRect r = host.NormalRect(*view);
-    if (w > 0.0 && h > 0.0) {
-      view->layoutFraction[0] = r.left / w;
-      view->layoutFraction[1] = r.top / h;
-      view->layoutFraction[2] = r.Width() / w;
-      view->layoutFraction[3] = r.Height() / h;
-    }
-    if (activeState == kWindowMaximized) view->layoutFraction[2] = -1.0;
-    if (activeState == kWindowMinimized) view->layoutFraction[2] = 0.0;
-  }
+  ViewWindowLayout windows;
+  CollectWindows(host, windows);
+  TakeLayoutFractions(windows, windows.active);
   return 1;
 }
 

@@ -136,6 +136,25 @@ void CollectWindows(DrawingWindowHost& host, ViewWindowLayout& layout) {
   };
 }
 
+void TakeLayoutFractions(const ViewWindowLayout& layout, std::size_t reference) {
+  const double w = layout.mdiClient.Width(), h = layout.mdiClient.Height();
+  const std::uint8_t referenceState =
+      reference < layout.windows.size() ? layout.windows[reference].showState : kWindowNormal;
+  for (const ViewWindow& window : layout.windows) {
+    if (!window.view) continue;
+    double* fraction = window.view->layoutFraction;
+    const platform::IntRect& r = window.normal;
+    if (w > 0.0 && h > 0.0) {
+      fraction[0] = r.left / w;
+      fraction[1] = r.top / h;
+      fraction[2] = r.Width() / w;
+      fraction[3] = r.Height() / h;
+    }
+    if (referenceState == kWindowMaximized) fraction[2] = -1.0;
+    if (referenceState == kWindowMinimized) fraction[2] = 0.0;
+  }
+}
+
 void ApplyWindows(DrawingWindowHost& host, ViewWindowLayout& layout) {
   layout.createWindow = nullptr;
   layout.destroyWindow = nullptr;

@@ -64,6 +64,11 @@ void CollectWindows(DrawingWindowHost& host, ViewWindowLayout& layout);
 // them and activates the active one; the layout lets go of the host.
 void ApplyWindows(DrawingWindowHost& host, ViewWindowLayout& layout);
 
+// Every window's view takes its layout fractions from the window's normal
+// rectangle divided by the client size; when the reference window (the
+// layout's index) is maximised every width fraction is -1, when minimised 0.
+void TakeLayoutFractions(const ViewWindowLayout& layout, std::size_t reference);
+
 enum class LayoutFileResult {
   kRead,        // the whole layout was read
   kTruncated,   // the stream broke off: what was read before stays

@@ -37,6 +37,9 @@ class ModeSwitchWindows {
   // both (hide).
   virtual void ShowRulers(CHALVDoc& doc, bool show) = 0;
   virtual void DispatchPendingMessages() = 0;
+  // Every view's layout fractions from its window as it now lies, the
+  // first window's state deciding the widths (maximised -1, minimised 0).
+  virtual void TakeLayoutFractionsFromWindows(CHALVDoc& doc) = 0;
 };
 
 // The program's windows: the layout through the drawing's container, the

@@ -2,6 +2,7 @@
 // plane becomes X-Y (and back), and a switch of the drawing's mode keeps the
 // window layout of the mode it leaves and restores the one it enters.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -12,11 +13,13 @@
 #include "core/curves.h"
 #include "core/pointbuffer.h"
 #include "core/scopedvalue.h"
+#include "core/vecmath.h"
 #include "document/halvdoc.h"
 #include "frame/bars/coordbar.h"
 #include "frame/mainframe.h"
 #include "platform/paths.h"
 #include "view/halvview.h"
+#include "view/hiddenentities.h"
 #include "view/viewoptionprompt.h"
 #include "view/zoom.h"
 
@@ -25,8 +28,7 @@ namespace {
 // The perspective the active view takes when a working plane is laid.
 constexpr double kPlaneViewXAngle = 0.2617993877991494;   // 15 degrees
 constexpr double kPlaneViewYAngle = -0.3490658503988659;  // -20 degrees
-// Points of the arc expansion the sense is read from.
-constexpr int kArcStepsPerPi = 18;
+// The line type of an arrow drawn along an arc.
 constexpr std::int32_t kArcArrowLineType = 3;
 // "2dWorkingPlane": the planes a 2-D drawing may lie in.
 constexpr std::int32_t kPlaneXY = 0;
@@ -38,43 +40,59 @@ constexpr std::int32_t kLayoutThreeD = 3;
 
 enum class Direction { kToPlane, kFromPlane };
 
-struct PlaneTransform {
-  const PlaneRotation& rotation;
-  const PointRecord& origin;
-  double angle;
-  Direction direction;
+// The plane's rotation, origin and in-plane angle composed into one affine
+// matrix, the way the points go: to the plane they are moved by -origin,
+// rotated onto X-Y and turned by the angle; from it the reverse.
+class PlaneTransform {
+ public:
+  PlaneTransform(const PlaneRotation& rotation, const PointRecord& origin, double angle, Direction direction)
+      : rotation_(rotation), angle_(angle), direction_(direction) {
+    // The images of the origin and of the three unit vectors.
+    PointRecord images[4] = {};
+    const PointRecord shift = direction == Direction::kToPlane ? PointRecord{-origin.x, -origin.y, -origin.z, 0.0, 0}
+                                                               : PointRecord{origin.x, origin.y, origin.z, 0.0, 0};
+    images[1] = PointRecord{1.0, 0.0, 0.0, 0.0, 0};
+    images[2] = PointRecord{0.0, 1.0, 0.0, 0.0, 0};
+    images[3] = PointRecord{0.0, 0.0, 1.0, 0.0, 0};
+    for (PointRecord& image : images) Linear(image);
+    for (int row = 0; row < 3; ++row) {
+      const double at0 = Coordinate(images[0], row);
+      for (int column = 0; column < 3; ++column) matrix_[4 * row + column] = Coordinate(images[column + 1], row) - at0;
+      // The translation: the linear part applied to the shift before it (to
+      // the plane) or the shift after it (from the plane).
+      matrix_[4 * row + 3] = direction == Direction::kToPlane
+                                 ? matrix_[4 * row] * shift.x + matrix_[4 * row + 1] * shift.y + matrix_[4 * row + 2] * shift.z
+                                 : Coordinate(shift, row);
+    }
+    matrix_[12] = matrix_[13] = matrix_[14] = 0.0;
+    matrix_[15] = 1.0;
+  }
 
   // A direction (no origin) the way the points go.
   void MapVector(double v[3]) const {
     PointRecord p{v[0], v[1], v[2], 0.0, 0};
-    if (direction == Direction::kToPlane) {
-      RotatePointToPlane(&p, rotation);
-      RotatePoints2DAboutOrigin(&p, 1, angle);
-    } else {
-      RotatePoints2DAboutOrigin(&p, 1, angle);
-      RotatePointFromPlane(&p, rotation);
-    }
+    Linear(p);
     v[0] = p.x, v[1] = p.y, v[2] = p.z;
   }
-  void MapPoints(PointRecord* points, int count) const {
-    if (direction == Direction::kToPlane) {
-      for (int i = 0; i < count; ++i) {
-        points[i].x -= origin.x;
-        points[i].y -= origin.y;
-        points[i].z -= origin.z;
-      }
-      RotatePointsToPlane(points, count, rotation, 1, 0.0);
-      RotatePoints2DAboutOrigin(points, count, angle);
+  void MapPoints(PointRecord* points, int count) const { TransformPoints(matrix_, points, points, count); }
+
+ private:
+  static double Coordinate(const PointRecord& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+  // The rotation and the turn in the plane, in the direction's order.
+  void Linear(PointRecord& p) const {
+    if (direction_ == Direction::kToPlane) {
+      RotatePointToPlane(&p, rotation_);
+      RotatePoints2DAboutOrigin(&p, 1, angle_);
     } else {
-      RotatePoints2DAboutOrigin(points, count, angle);
-      RotatePointsFromPlane(points, count, rotation, 1, 0.0);
-      for (int i = 0; i < count; ++i) {
-        points[i].x += origin.x;
-        points[i].y += origin.y;
-        points[i].z += origin.z;
-      }
+      RotatePoints2DAboutOrigin(&p, 1, angle_);
+      RotatePointFromPlane(&p, rotation_);
     }
   }
+
+  PlaneRotation rotation_;
+  double angle_;
+  Direction direction_;
+  Matrix4 matrix_{};
 };
 
 // How many of the entity's points define its arc (0: no arc).
@@ -88,19 +106,20 @@ int ArcPointCount(const EntityRecord& r) {
 }
 
 // The axis the arc of the definition turns about as its expansion runs (its
-// sense); false when the definition makes no arc.
-bool ArcTurn(const PointRecord* definition, int count, PointRecord* scratch, double turn[3]) {
+// sense): the expansion runs counter-clockwise about its plane's +Z. False
+// when the definition makes no arc.
+bool ArcTurn(const PointRecord* definition, int count, double turn[3]) {
   if (count < 2 || count > 4) return false;
-  for (int i = 0; i < count; ++i) scratch[i] = definition[i];
+  PointRecord completed[4];
+  std::copy(definition, definition + count, completed);
   int n = count;
-  ExpandArc(scratch, n, kArcStepsPerPi);
-  if (n < 3) return false;
-  const double ax = scratch[1].x - scratch[0].x, ay = scratch[1].y - scratch[0].y, az = scratch[1].z - scratch[0].z;
-  const double bx = scratch[2].x - scratch[1].x, by = scratch[2].y - scratch[1].y, bz = scratch[2].z - scratch[1].z;
-  turn[0] = ay * bz - az * by;
-  turn[1] = az * bx - ax * bz;
-  turn[2] = ax * by - ay * bx;
-  return turn[0] != 0.0 || turn[1] != 0.0 || turn[2] != 0.0;
+  PlaneRotation rotation{};
+  if (!CompleteArcDefinition(completed, n, rotation)) return false;
+  turn[0] = 0.0;
+  turn[1] = 0.0;
+  turn[2] = 1.0;
+  RotateXYZFromPlane(&turn[0], &turn[1], &turn[2], rotation);
+  return true;
 }
 
 // Transforms every entity but grid headers; each arc keeps its sense: when
@@ -108,8 +127,7 @@ bool ArcTurn(const PointRecord* definition, int count, PointRecord* scratch, dou
 // start and end are exchanged. 0 when the buffers cannot be had.
 int TransformDrawing(CHALVDoc& doc, const PlaneTransform& t) {
   PointWorkBuffer points(PointWorkBuffer::Fill::kZeroed);
-  PointWorkBuffer scratch(PointWorkBuffer::Fill::kZeroed);
-  if (!points.IsValid() || !scratch.IsValid()) return 0;
+  if (!points.IsValid()) return 0;
   const std::int32_t total = doc.GetEntityCount();
   for (std::int32_t e = 0; e < total; ++e) {
     EntityRecord r{};
@@ -119,12 +137,12 @@ int TransformDrawing(CHALVDoc& doc, const PlaneTransform& t) {
     doc.GetEntityPoints(e, points.data(), count, PointWorkBuffer::kCapacity);
     const int arcPoints = std::min<int>(ArcPointCount(r), count);
     double before[3] = {0.0, 0.0, 0.0};
-    const bool isArc = arcPoints > 0 && ArcTurn(points.data(), arcPoints, scratch.data(), before);
+    const bool isArc = arcPoints > 0 && ArcTurn(points.data(), arcPoints, before);
     t.MapPoints(points.data(), count);
     if (isArc) {
       double after[3];
       t.MapVector(before);
-      if (ArcTurn(points.data(), arcPoints, scratch.data(), after) &&
+      if (ArcTurn(points.data(), arcPoints, after) &&
           before[0] * after[0] + before[1] * after[1] + before[2] * after[2] < 0.0)
         std::swap(points[1], points[2]);
     }
@@ -161,19 +179,6 @@ class FeedbackOff {
 
  private:
   std::vector<CHALVView*> views_;
-};
-
-// The entity count held at 0 (paints meanwhile draw nothing).
-class EntityCountHold {
- public:
-  explicit EntityCountHold(CHALVDoc& doc) : doc_(doc), count_(doc.GetEntityCount()) { doc_.SetVisibleEntityCount(0); }
-  ~EntityCountHold() { doc_.SetVisibleEntityCount(count_); }
-  EntityCountHold(const EntityCountHold&) = delete;
-  EntityCountHold& operator=(const EntityCountHold&) = delete;
-
- private:
-  CHALVDoc& doc_;
-  std::int32_t count_;
 };
 
 // The in-plane angle: the direction from the first to the second point
@@ -345,7 +350,7 @@ int CHALVZoom::EnterTwoDimMode(int x, ModeSwitchWindows& windows) {
   }
   bool restored = false;
   {
-    const EntityCountHold hold(doc);
+    const HiddenEntitiesScope hold(&doc);
     const CHALVDoc::ModeLayoutState& kept = doc.m_modeLayout;
     if (kept.kind == kLayoutTwoD && kept.plane == app->m_n2dWorkingPlane && platform::FileExists(kept.file))
       restored = windows.RestoreLayout(doc, kept.file);
@@ -387,7 +392,7 @@ int CHALVZoom::EnterThreeDimMode(ModeSwitchWindows& windows) {
   }
   bool restored = false;
   {
-    const EntityCountHold hold(doc);
+    const HiddenEntitiesScope hold(&doc);
     if (!InPlace(doc)) windows.ShowRulers(doc, false);
     const CHALVDoc::ModeLayoutState& kept = doc.m_modeLayout;
     if (kept.kind == kLayoutThreeD && platform::FileExists(kept.file)) {
@@ -399,6 +404,7 @@ int CHALVZoom::EnterThreeDimMode(ModeSwitchWindows& windows) {
       if (ApplyUserTile() == 0) TileViews();
       doc.m_bKeepsWindowLayout = true;
     }
+    if (doc.m_bKeepsWindowLayout) windows.TakeLayoutFractionsFromWindows(doc);
     app->m_n2DSelect = app->m_n2DSelectCopy2;
     app->m_n2DSelectCopy1 = app->m_n2DSelectCopy2;
     doc.m_bFullRepaintPending = true;
@@ -432,7 +438,7 @@ int CHALVZoom::SwitchDrawingMode(int x, ModeSwitchWindows& windows) {
   RelayoutCoordinateBar();
   WriteIniInt("Startup Settings", "StartAs2D", doc.m_n2DDrawing ? 1 : 0);
   {
-    const EntityCountHold hold(doc);
+    const HiddenEntitiesScope hold(&doc);
     windows.DispatchPendingMessages();
   }
   if (r == 1)

@@ -114,7 +114,9 @@ TEST(PendingParameterRows, EachCommandStoresItsValuesInItsSettings) {
       {10540, 41027, "2", [](Stage& s) { return s.app().m_dHatchScale; }, 2},
       {10542, 41010, "3", [](Stage& s) { return double(s.app().m_nHatchID); }, 3},
       {10606, 41055, "2", [](Stage& s) { return s.app().m_cmdOptions.tickValue1; }, 2 * kUnit},
-      {10606, 41085, "1", [](Stage& s) { return s.app().m_cmdOptions.tickValue3; }, kUnit},
+      // The large mark's length is the second length, the small one's the first.
+      {10606, 41084, "3", [](Stage& s) { return s.app().m_cmdOptions.tickValue3; }, 3 * kUnit},
+      {10606, 41085, "1", [](Stage& s) { return s.app().m_cmdOptions.tickValue2; }, kUnit},
       {10607, 41008, "15", [](Stage& s) { return s.app().m_cmdOptions.slantAngle; }, 15},
       {10155, 41010, "0", [](Stage& s) { return ToDouble(s.app().m_bTrimShorterEnd); }, 0},
       {10014, 41076, "2", [](Stage& s) { return double(s.app().m_staged.shadeShow.showLines); }, 1},

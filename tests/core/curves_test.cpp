@@ -246,6 +246,47 @@ TEST_F(CurveArc, ArcInAVerticalPlane) {
   }
 }
 
+// The completed definition's plane tells the sense the expansion runs in:
+// its +Z is the axis the expanded points turn about, for definitions of
+// every length and orientation (the plan view's half circles included).
+TEST_F(CurveArc, CompletedDefinitionsPlaneGivesTheExpansionsSense) {
+  const std::vector<std::vector<PointRecord>> definitions = {
+      {P(1, 2, 5), P(11, 2, 5)},
+      {P(0, 0, 0), P(0, 0, 7)},
+      {P(0, 0, 0), P(10, 0, 0), P(0, 10, 0)},
+      {P(0, 0, 0), P(10, 0, 0), P(0, -10, 0)},
+      {P(0, 0, 3), P(10, 0, 3), P(-10, 0, 3)},
+      {P(0, 0, 0), P(0, 10, 0), P(0, -10, 0)},
+      {P(0, 2, 0), P(10, 2, 0), P(0, 2, 10), P(5, 2, 5)},
+      {P(0, 2, 0), P(10, 2, 0), P(0, 2, 10), P(5, 2, -5)},
+      {P(1, 1, 1), P(4, 2, 3), P(2, 5, -1), P(3, 3, 0)},
+  };
+  auto load = [&](const std::vector<PointRecord>& definition) {
+    for (std::size_t i = 0; i < definition.size(); ++i) buf[static_cast<int>(i)] = definition[i];
+  };
+  for (const std::vector<PointRecord>& definition : definitions) {
+    load(definition);
+    int count = static_cast<int>(definition.size());
+    PlaneRotation rotation{};
+    ASSERT_TRUE(CompleteArcDefinition(buf.data(), count, rotation));
+    double nx = 0.0, ny = 0.0, nz = 1.0;
+    RotateXYZFromPlane(&nx, &ny, &nz, rotation);
+
+    load(definition);
+    count = static_cast<int>(definition.size());
+    ExpandArc(buf.data(), count, 18);
+    ASSERT_GE(count, 3);
+    const double ax = buf[1].x - buf[0].x, ay = buf[1].y - buf[0].y, az = buf[1].z - buf[0].z;
+    const double bx = buf[2].x - buf[1].x, by = buf[2].y - buf[1].y, bz = buf[2].z - buf[1].z;
+    const double turnAlongNormal = (ay * bz - az * by) * nx + (az * bx - ax * bz) * ny + (ax * by - ay * bx) * nz;
+    EXPECT_GT(turnAlongNormal, 0.0) << "definition starting at " << definition[0].x << "," << definition[0].y;
+  }
+  buf.Set({P(2, 2, 2), P(2, 2, 2), P(5, 2, 2)});
+  int count = 3;
+  PlaneRotation rotation{};
+  EXPECT_FALSE(CompleteArcDefinition(buf.data(), count, rotation)) << "centre on the start";
+}
+
 TEST_F(CurveArc, DegenerateDefinitions) {
   // Centre equal to start: nothing.
   buf.Set({P(1, 1, 1), P(1, 1, 1), P(4, 4, 4), P(0, 0, 0)});

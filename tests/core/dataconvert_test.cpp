@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -181,6 +183,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BracketCase{"", "", true}, BracketCase{"[]", "", false},
                       BracketCase{"[[1]]", "]", false},
                       BracketCase{"[2]ABC", "2.000000000000000e+00ABC", false}));
+
+// A bracket's value is written the way "%.15e" writes it, down to the
+// exponent's digits, the sign of zero and the smallest and largest numbers.
+TEST(DataConvert, BracketValuesAreWrittenAsScientificWithFifteenDecimals) {
+  const char* const expressions[] = {"[0]", "[-0]", "[1/3]", "[-2/3]", "[1E300*10]", "[1E-300/1E10]",
+                                     "[123456789012345678]", "[0.1+0.2]", "[-1E-5]"};
+  CDataConvert conv;
+  for (const char* expression : expressions) {
+    std::string text = expression;
+    ASSERT_TRUE(conv.EvaluateBrackets(text)) << expression;
+    double value = 0.0;
+    int error = 0;
+    const std::string inner(expression + 1, std::strlen(expression) - 2);
+    ASSERT_EQ(conv.Evaluate(inner, &value, 0, &error), 0) << expression;
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.15e", value);
+    EXPECT_EQ(text, printed) << expression;
+  }
+}
 
 TEST(DataConvert, BracketTextLimitIsKept) {
   CDataConvert conv;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "files/tagstream.h"
 #include "platform/paths.h"
 #include "view/viewcmd_fixture.h"
+#include "view/viewlayout.h"
 
 namespace {
 
@@ -168,6 +170,32 @@ TEST_F(ModeSwitch, AKeptLayoutOfAnotherPlaneOrAGoneFileIsNotRestored) {
     EXPECT_EQ(drawing.doc.m_n2DDrawing, 1) << c.what;
     for (int i = 0; i < kViews; ++i) EXPECT_NE(drawing.view(i).currentView.viewZoom, 9.0 + i) << c.what << " " << i;
     ASSERT_EQ(Switch(), 1) << c.what;  // back to 3-D for the next case
+  }
+}
+
+// Back in 3-D with the layout kept, every view's fractions are taken from
+// its window: the quarter it covers of the client, or every width -1 while
+// the first window is maximised.
+TEST_F(ModeSwitch, EnteringThreeDTakesEachViewsFractionsFromItsWindow) {
+  constexpr double kUnsetFraction = 0.25;
+  constexpr double kMaximisedWidth = -1.0;
+  app().m_n2dWorkingPlane = kPlaneXY;
+  drawing.doc.m_bKeepsWindowLayout = true;
+  for (const bool firstMaximised : {false, true}) {
+    // The 3-D layout kept by the switch to 2-D comes back on the way back.
+    ViewWindowLayout& layout = drawing.doc.Container().Views();
+    layout.windows[0].showState = firstMaximised ? kWindowMaximized : kWindowNormal;
+    ASSERT_EQ(Switch(), 1);
+    for (int i = 0; i < kViews; ++i) std::fill_n(drawing.view(i).layoutFraction, 4, kUnsetFraction);
+    ASSERT_EQ(Switch(), 1);
+    ASSERT_EQ(drawing.doc.m_n2DDrawing, 0);
+    for (const ViewWindow& w : layout.windows) {
+      const double* f = w.view->layoutFraction;
+      EXPECT_DOUBLE_EQ(f[0], w.normal.left / 1000.0);
+      EXPECT_DOUBLE_EQ(f[1], w.normal.top / 600.0);
+      EXPECT_DOUBLE_EQ(f[2], firstMaximised ? kMaximisedWidth : w.normal.Width() / 1000.0);
+      EXPECT_DOUBLE_EQ(f[3], w.normal.Height() / 600.0);
+    }
   }
 }
 
