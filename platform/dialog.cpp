@@ -352,9 +352,20 @@ void Dialog::EnsureInitialized() {
   OnInitDialog();
 }
 
+namespace {
+std::vector<Dialog*> gRunningModals;
+}  // namespace
+
+Dialog* Dialog::RunningModal() { return gRunningModals.empty() ? nullptr : gRunningModals.back(); }
+
 int Dialog::DoModal() {
   if (!Loop() || !impl_->widget) return kNoEventLoop;
   EnsureInitialized();
+  gRunningModals.push_back(this);
+  struct Leave {
+    Dialog* dialog;
+    ~Leave() { std::erase(gRunningModals, dialog); }
+  } leave{this};
   modal_ = true;
   impl_->modalRunning = true;
   impl_->widget->setWindowModality(Qt::ApplicationModal);

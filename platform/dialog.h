@@ -179,6 +179,8 @@ class Dialog : public MessageTarget {
   // only hides it.
   void EndDialog(int result);
   bool IsModal() const { return modal_; }
+  // The innermost dialog whose DoModal runs now; null when none does.
+  static Dialog* RunningModal();
   // Shows it modeless / hides it.
   void ShowModeless();
   void Hide();
