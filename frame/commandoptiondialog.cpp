@@ -203,6 +203,8 @@ platform::LResult CCommandOptionDialog::OnWindowMessage(platform::MsgId message,
   } else if (message == platform::kWmCommand) {
     const int id = platform::CommandIdOf(wParam);
     const std::uint16_t code = platform::CommandOriginOf(wParam);
+    // Tabbing into a field selects its text, in every box.
+    if (code == platform::kEnSetFocus) SelectFocusedEditText();
     if (OnControlCommand(id, code)) return 0;
     if (code == 0 && id == platform::kIdOkButton) OnOK();
     if (code == 0 && id == platform::kIdCancelButton) OnCancel();

@@ -136,6 +136,22 @@ TEST_F(CancelStripTest, TheFramesKeysWorkWhileABoxHasTheFocus) {
   EXPECT_EQ(std::count(posted.begin(), posted.end(), kCmdEscape), 0);
 }
 
+TEST_F(CancelStripTest, AFieldOfAnyBoxGettingTheFocusSelectsItsText) {
+  // A box of the base class alone, on a template with one field and two
+  // buttons. The window system selects a field's text itself only when Tab
+  // brings the focus; the box does it whatever brings it.
+  CCommandOptionDialog box(CDrawingUnitDialog::kTemplate);
+  ASSERT_TRUE(box.Create(CDrawingUnitDialog::kTemplate));
+  platform::Dialog& window = *box.Window();
+  window.SetDlgItemText(CDrawingUnitDialog::kDistanceField, "12.5");
+  platform::ActivateDialog(window);
+  window.SetFocusToDlgItem(platform::kIdCancelButton);
+  window.SetFocusToDlgItem(CDrawingUnitDialog::kDistanceField);
+  ASSERT_EQ(window.FocusedDlgItem(), CDrawingUnitDialog::kDistanceField);
+  platform::TypeKeys(window, "7");
+  EXPECT_EQ(window.GetDlgItemText(CDrawingUnitDialog::kDistanceField), "7");
+}
+
 TEST_F(CancelStripTest, TextExchangeKeepsWholeCharactersWithinItsBytes) {
   std::vector<platform::DialogTemplate> parsed;
   ASSERT_TRUE(platform::ParseDialogTemplates("DIALOG 700 100 20\n  EDITTEXT 1000 2 2 90 12\nEND\n", parsed));
