@@ -56,6 +56,8 @@ class ShownDrawing {
     frame_.SetActiveChildDocument(&Doc());
     frame_.SetActiveChildView(view_.get());
     view_->OnInitialUpdate();
+    view_->Invalidate(true);
+    view_->UpdateWindowNow();
     ready_ = true;
   }
   ~ShownDrawing() {
@@ -83,6 +85,8 @@ class ShownDrawing {
  private:
   CHALVApp& app_;
   CMainFrame& frame_;
+  // The view follows the mouse only while the program is the active one.
+  platform::ApplicationActiveOverride active_{true};
   benchdrawing::SizedDrawing* drawing_ = nullptr;
   std::unique_ptr<CHALVView> view_;
   bool ready_ = false;
@@ -152,15 +156,20 @@ void BM_ReadBackWithRubberBand(benchmark::State& state) {
   }
   shown.Doc().AddCommandPoint(PointRecord{100.0, 100.0, 0.0, 1.0, 0});
   shown.View().OnMouseMove(0, platform::IntPoint{kClientWidth / 2, kClientHeight / 2});
+  if (!shown.Doc().IsCommandFeedbackShown()) {
+    state.SkipWithError("the rubber band does not show");
+    return;
+  }
   const bool withBand = state.range(0) != 0;
+  int step = 0;
   for (auto _ : state) {
     if (withBand) {
       ReadBackRunningCommand();
     } else {
-      shown.View().OnMouseMove(0, platform::IntPoint{kClientWidth / 2, kClientHeight / 2});
+      // Two pixels in turn, so that every move moves the band.
+      shown.View().OnMouseMove(0, platform::IntPoint{kClientWidth / 2 + (++step & 1), kClientHeight / 2});
     }
   }
-  state.counters["bandShown"] = shown.Doc().IsCommandFeedbackShown() ? 1 : 0;
   state.counters["entities"] = kEntities;
   state.SetLabel(withBand ? "read-back and band" : "band of a mouse move (floor)");
 }
