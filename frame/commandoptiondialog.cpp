@@ -3,6 +3,8 @@
 
 #include "frame/commandoptiondialog.h"
 
+#include <limits>
+
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
@@ -155,8 +157,13 @@ void CCommandOptionDialog::RememberWindowPlace() {
   const platform::Rect placed = window_->WindowRect();
   rememberedLeft = placed.left;
   rememberedTop = placed.top;
-  WriteIniInt(kCommandDialogSection, kCommandDialogLeftKey, rememberedLeft);
-  WriteIniInt(kCommandDialogSection, kCommandDialogTopKey, rememberedTop);
+  // Each write replaces the settings file safely, which costs a disk flush:
+  // a box that opens where it last was writes nothing.
+  constexpr int kUnread = std::numeric_limits<int>::min();
+  if (ReadIniInt(kCommandDialogSection, kCommandDialogLeftKey, kUnread) != rememberedLeft)
+    WriteIniInt(kCommandDialogSection, kCommandDialogLeftKey, rememberedLeft);
+  if (ReadIniInt(kCommandDialogSection, kCommandDialogTopKey, kUnread) != rememberedTop)
+    WriteIniInt(kCommandDialogSection, kCommandDialogTopKey, rememberedTop);
 }
 
 int CCommandOptionDialog::OnInitDialog() {

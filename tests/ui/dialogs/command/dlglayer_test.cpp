@@ -2,6 +2,7 @@
 // commands run, and what every option box gets from the dialog layer: its
 // frame's keys, and text fields limited in UTF-8 bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/coresettings.h"
 #include "commands/create/createquestions.h"
 #include "frame/userbreak.h"
 #include "platform/dialoginput.h"
@@ -27,6 +29,8 @@ using platform::ControlKind;
 using testsupport::Later;
 
 constexpr std::uint16_t kCmdShade = 10014;
+constexpr std::uint16_t kCmdCircle = 10030;
+constexpr int kFarLeft = -5000;  // a box this far left is pulled back to 0
 constexpr std::uint16_t kCmdHiddenLines = 10021;
 constexpr std::uint16_t kCmdEscape = 10070;
 constexpr std::uint16_t kCmdSave = 10019;  // Ctrl+S in the frame's accelerators
@@ -150,6 +154,29 @@ TEST_F(CancelStripTest, AFieldOfAnyBoxGettingTheFocusSelectsItsText) {
   ASSERT_EQ(window.FocusedDlgItem(), CDrawingUnitDialog::kDistanceField);
   platform::TypeKeys(window, "7");
   EXPECT_EQ(window.GetDlgItemText(CDrawingUnitDialog::kDistanceField), "7");
+}
+
+TEST_F(CancelStripTest, AFloatingBoxOpeningWhereItWasLeavesTheSettingsFileAlone) {
+  // The file is replaced whole on every write: a new one has a new inode.
+  const auto fileIdentity = [&] {
+    struct stat st {};
+    return ::stat(scoped.SettingsFile().c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  CCommandOptionDialog* box = Start(kCmdCircle, false);
+  ASSERT_NE(box, nullptr);
+  ASSERT_FALSE(box->stripForm);
+  const ino_t written = fileIdentity();
+  ASSERT_NE(written, ino_t{0});
+  ASSERT_NE(Start(kCmdCircle, false), nullptr);
+  EXPECT_EQ(fileIdentity(), written);
+  // A place pulled back onto the screen is written.
+  WriteIniInt(kCommandDialogSection, kCommandDialogLeftKey, kFarLeft);
+  const ino_t farLeft = fileIdentity();
+  box = Start(kCmdCircle, false);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(fileIdentity(), farLeft);
+  EXPECT_EQ(ReadIniInt(kCommandDialogSection, kCommandDialogLeftKey, kFarLeft), box->rememberedLeft);
+  EXPECT_EQ(box->rememberedLeft, 0);
 }
 
 TEST_F(CancelStripTest, TextExchangeKeepsWholeCharactersWithinItsBytes) {
