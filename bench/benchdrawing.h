@@ -21,6 +21,7 @@
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "platform/application.h"
 
 namespace benchdrawing {
 
@@ -132,6 +133,17 @@ class BenchDrawings {
   BenchFolder files_;
   std::map<std::int32_t, SizedDrawing> drawings_;
 };
+
+// Benchmarks of windows (the clipboard, dialogs) need a window-system
+// application; one for the run. False when another kind already exists.
+inline bool EnsureWindowSystem() {
+  if (platform::HaveApplicationObject()) return platform::HaveWindowSystem();
+  static int argc = 1;
+  static char name[] = "halv_bench";
+  static char* argv[] = {name, nullptr};
+  static auto* app = new platform::WindowSystemApplication(argc, argv);
+  return app != nullptr && platform::HaveWindowSystem();
+}
 
 // The run's one application object (the fixture's), for the benchmarks that
 // keep drawings of their own.

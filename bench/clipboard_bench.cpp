@@ -19,16 +19,6 @@ namespace {
 
 constexpr std::int32_t kSelectedEntities = 100000;
 
-// The clipboard needs a window-system application; one for the run.
-bool EnsureWindowSystem() {
-  if (platform::HaveApplicationObject()) return platform::HaveWindowSystem();
-  static int argc = 1;
-  static char name[] = "clipboard_bench";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new platform::WindowSystemApplication(argc, argv);
-  return app != nullptr && platform::HaveWindowSystem();
-}
-
 // A drawing of n mixed entities, all selected, shown in the main frame's
 // active view; built once.
 struct SelectedDrawing {
@@ -73,7 +63,7 @@ class ShownDrawing {
 };
 
 void BM_ClipboardCopySelection(benchmark::State& state) {
-  if (!EnsureWindowSystem()) {
+  if (!benchdrawing::EnsureWindowSystem()) {
     state.SkipWithError("no window system for the clipboard");
     return;
   }

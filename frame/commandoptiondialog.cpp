@@ -3,6 +3,8 @@
 
 #include "frame/commandoptiondialog.h"
 
+#include <limits>
+
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
@@ -87,6 +89,8 @@ bool CCommandOptionDialog::Create(std::uint16_t templateId) {
     platform::MessageLoop* loop = frame ? frame->Loop() : nullptr;
     if (!found || !loop) return false;
     window_ = std::make_unique<BoxWindow>(*this, *loop, *found);
+    // The box has no parent window, yet the frame's keys work while it has the focus.
+    window_->SetKeyFrame(frame->Window());
   }
   hasWindow = true;
   OnInitDialog();
@@ -153,8 +157,13 @@ void CCommandOptionDialog::RememberWindowPlace() {
   const platform::Rect placed = window_->WindowRect();
   rememberedLeft = placed.left;
   rememberedTop = placed.top;
-  WriteIniInt(kCommandDialogSection, kCommandDialogLeftKey, rememberedLeft);
-  WriteIniInt(kCommandDialogSection, kCommandDialogTopKey, rememberedTop);
+  // Each write replaces the settings file safely, which costs a disk flush:
+  // a box that opens where it last was writes nothing.
+  constexpr int kUnread = std::numeric_limits<int>::min();
+  if (ReadIniInt(kCommandDialogSection, kCommandDialogLeftKey, kUnread) != rememberedLeft)
+    WriteIniInt(kCommandDialogSection, kCommandDialogLeftKey, rememberedLeft);
+  if (ReadIniInt(kCommandDialogSection, kCommandDialogTopKey, kUnread) != rememberedTop)
+    WriteIniInt(kCommandDialogSection, kCommandDialogTopKey, rememberedTop);
 }
 
 int CCommandOptionDialog::OnInitDialog() {
@@ -201,6 +210,8 @@ platform::LResult CCommandOptionDialog::OnWindowMessage(platform::MsgId message,
   } else if (message == platform::kWmCommand) {
     const int id = platform::CommandIdOf(wParam);
     const std::uint16_t code = platform::CommandOriginOf(wParam);
+    // Tabbing into a field selects its text, in every box.
+    if (code == platform::kEnSetFocus) SelectFocusedEditText();
     if (OnControlCommand(id, code)) return 0;
     if (code == 0 && id == platform::kIdOkButton) OnOK();
     if (code == 0 && id == platform::kIdCancelButton) OnCancel();
