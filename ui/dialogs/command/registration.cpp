@@ -5,6 +5,7 @@
 #include "app/optionboxes.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
+#include "ui/dialogs/command/shapedialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 
 namespace {
@@ -29,4 +30,15 @@ void RegisterCommandOptionDialogs() {
   Register<CChamferDialog>("CChamferDialog");
   Register<CFilletDialog>("CFilletDialog");
   Register<CRotateDialog>("CRotateDialog");
+  // shapedlg
+  Register<C2DBoxDialog>("C2DBoxDialog");
+  Register<CSphereDialog>("CSphereDialog");
+  Register<CCylinderConeDialog>("CCylinderConeDialog");
+  Register<CRoundedBoxDialog>("CRoundedBoxDialog");
+  Register<CWallDialog>("CWallDialog");
+  Register<CArrowDialog>("CArrowDialog");
+  Register<CExtrudeDialog>("CExtrudeDialog");
+  Register<CPointMarkDialog>("CPointMarkDialog");
+  Register<CTickMarksDialog>("CTickMarksDialog");
+  Register<CSlantDialog>("CSlantDialog");
 }
