@@ -370,13 +370,10 @@ int CExtrudeDialog::OnInitDialog() {
   CHALVApp* app = HalvApp();
   if (check[0]) choice[0] = std::clamp(choice[0], 0, kLastScaleIndex);
   if (app) number[0] = app->m_varyingScales.factors[ScaleEntry()];
+  // The step buttons and Perpendicular Extrude start disabled.
   if (platform::Dialog* window = Window()) {
     window->ShowDlgItem(kStepBackButton, check[0]);
     window->ShowDlgItem(kStepOnButton, check[0]);
-    window->EnableDlgItem(kStepBackButton, false);
-    window->EnableDlgItem(kStepOnButton, false);
-    // Perpendicular Extrude waits for Along a Curve.
-    window->EnableDlgItem(kPerpendicularCheck, false);
   }
   ShowPointLabel();
   if (check[0]) ShowStepButtons();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/optionboxes.h"
+#include "support/templatecheck.h"
 #include "ui/dialogs/command/editdialogs.h"
 #include "ui/dialogs/command/optionboxfixture.h"
 #include "ui/dialogs/command/shapedialogs.h"
@@ -71,7 +72,6 @@ constexpr int kLastScaleIndex = 198;
 constexpr double kUnitHundred = 100.0;
 constexpr std::uint16_t kExtrudeStrip = 8036;
 constexpr std::uint16_t kExtrudeFull = 8238;
-constexpr int kComboFieldHeight = 12;  // dialog units
 
 class ShapeDialogsTest : public OptionBoxTest {
  protected:
@@ -98,161 +98,140 @@ class ShapeDialogsTest : public OptionBoxTest {
 
 // ---- Templates -----------------------------------------------------------------------------
 
-struct ControlRow {
-  int id;
-  platform::ControlKind kind;
-  const char* label;  // null: not checked
-};
-
-struct TemplateRow {
-  int id;
-  int width;
-  int height;
-  const char* caption;
-  std::vector<ControlRow> controls;
-};
-
 using K = platform::ControlKind;
+constexpr int kStatic = -1;
 
-const std::vector<TemplateRow>& ShapeTemplates() {
-  static const std::vector<TemplateRow> rows = {
+// Every template of these boxes, full and strip: size, caption, and each
+// control's id, kind, label and style words.
+TEST(ShapeDialogTemplates, EachHasItsSizeCaptionControlsAndStyles) {
+  const std::vector<testsupport::ExpectedTemplate> templates = {
       {8221, 105, 51, "2D Box",
-       {{kAnyAngleCheck, K::kCheckBox, "&Align to Any Angle"}, {kAsLineCheck, K::kCheckBox, "Save As &Line"}}},
-      {8021, 359, 15, "", {{kAnyAngleCheck, K::kCheckBox, "&Align to Any Angle"}, {kAsLineCheck, K::kCheckBox, "Save As &Line"}}},
+       {{K::kCheckBox, 3180, "&Align to Any Angle"},
+        {K::kCheckBox, 3402, "Save As &Line"}}},
+      {8021, 359, 15, "",
+       {{K::kCheckBox, 3180, "&Align to Any Angle"},
+        {K::kCheckBox, 3402, "Save As &Line"}}},
       {8208, 199, 72, "Draw Solid",
-       {{kLongitudeField, K::kEditText, nullptr}, {kLatitudeField, K::kEditText, nullptr},
-        {kTypeList, K::kComboBox, nullptr}}},
+       {{K::kLeftText, kStatic, "Number of Lon&gitudinal Facets:"},
+        {K::kEditText, 3045, ""},
+        {K::kLeftText, kStatic, "Number of La&titudinal Facets:"},
+        {K::kEditText, 3046, ""},
+        {K::kLeftText, kStatic, "&Command Type:"},
+        {K::kComboBox, 3201, "", "DROPDOWNLIST"}}},
       {8011, 348, 15, "",
-       {{kLongitudeField, K::kEditText, nullptr}, {kLatitudeField, K::kEditText, nullptr},
-        {kTypeList, K::kComboBox, nullptr}}},
-      {8237, 147, 56, "Draw Solid", {{kFacetsField, K::kEditText, nullptr}, {kTypeList, K::kComboBox, nullptr}}},
-      {8076, 348, 15, "", {{kFacetsField, K::kEditText, nullptr}, {kTypeList, K::kComboBox, nullptr}}},
+       {{K::kLeftText, kStatic, "Facets along Longitude and Latitude:"},
+        {K::kEditText, 3045, ""},
+        {K::kEditText, 3046, ""},
+        {K::kLeftText, kStatic, "&Command Type:"},
+        {K::kComboBox, 3201, "", "DROPDOWNLIST"}}},
+      {8237, 147, 56, "Draw Solid",
+       {{K::kLeftText, kStatic, "Number of &Facets:"},
+        {K::kEditText, 3012, ""},
+        {K::kLeftText, kStatic, "&Place By:"},
+        {K::kComboBox, 3201, "", "DROPDOWNLIST"}}},
+      {8076, 348, 15, "",
+       {{K::kLeftText, kStatic, "No. of &Facets:"},
+        {K::kEditText, 3012, ""},
+        {K::kLeftText, kStatic, "&Place By:"},
+        {K::kComboBox, 3201, "", "DROPDOWNLIST"}}},
       {8212, 120, 49, "Rounded Box",
-       {{kRoundedFacetsField, K::kEditText, nullptr}, {kRoundedRadiusField, K::kEditText, nullptr}}},
-      {8188, 283, 17, "", {{kRoundedFacetsField, K::kEditText, nullptr}, {kRoundedRadiusField, K::kEditText, nullptr}}},
-      {8253, 110, 33, "Wall", {{kThicknessField, K::kEditText, nullptr}}},
-      {8012, 348, 15, "", {{kThicknessField, K::kEditText, nullptr}}},
-      {8225, 137, 62, "Arrow", {{kArrowSizeField, K::kEditText, nullptr}, {kArrowheadList, K::kComboBox, nullptr}}},
-      {8032, 298, 15, "", {{kArrowSizeField, K::kEditText, nullptr}, {kArrowheadList, K::kComboBox, nullptr}}},
+       {{K::kLeftText, kStatic, "Number of &Facets:"},
+        {K::kEditText, 3560, ""},
+        {K::kLeftText, kStatic, "&Radius:"},
+        {K::kEditText, 3561, ""}}},
+      {8188, 283, 17, "",
+       {{K::kLeftText, kStatic, "Round Box Facet:"},
+        {K::kEditText, 3560, ""},
+        {K::kLeftText, kStatic, "Round Box Radius:"},
+        {K::kEditText, 3561, ""}}},
+      {8253, 110, 33, "Wall",
+       {{K::kLeftText, kStatic, "Thickness:"},
+        {K::kEditText, 3013, ""}}},
+      {8012, 348, 15, "",
+       {{K::kLeftText, kStatic, "Wall Thickness:"},
+        {K::kEditText, 3013, ""}}},
+      {8225, 137, 62, "Arrow",
+       {{K::kLeftText, kStatic, "&Arrow Size:"},
+        {K::kEditText, 3015, ""},
+        {K::kLeftText, kStatic, "Arrowhead &Type:"},
+        {K::kComboBox, 3206, "", "DROPDOWNLIST OWNERDRAW"}}},
+      {8032, 298, 15, "",
+       {{K::kLeftText, kStatic, "&Arrow Size:"},
+        {K::kEditText, 3015, ""},
+        {K::kLeftText, kStatic, "Arrowhead &Type:"},
+        {K::kComboBox, 3206, "", "DROPDOWNLIST OWNERDRAW"}}},
       {8238, 123, 89, "Extrude",
-       {{kExtrudeScaleField, K::kEditText, nullptr},
-        {kPointLabel, K::kLeftText, "Point 1-2"},
-        {kStepBackButton, K::kPushButton, "<"},
-        {kStepOnButton, K::kPushButton, ">"},
-        {kVaryingCheck, K::kCheckBox, "&Varying Scale"},
-        {kAlongCurveCheck, K::kCheckBox, "&Along a Curve"},
-        {kPerpendicularCheck, K::kCheckBox, "&Perpendicular Extrude"}}},
+       {{K::kLeftText, kStatic, "Extrusion &Scale:"},
+        {K::kEditText, 3034, ""},
+        {K::kLeftText, 3191, "Point 1-2"},
+        {K::kPushButton, 3192, "<", "DISABLED"},
+        {K::kPushButton, 3193, ">", "DISABLED"},
+        {K::kCheckBox, 3190, "&Varying Scale"},
+        {K::kCheckBox, 3728, "&Along a Curve"},
+        {K::kCheckBox, 3729, "&Perpendicular Extrude", "DISABLED"}}},
       {8036, 412, 15, "",
-       {{kExtrudeScaleField, K::kEditText, nullptr},
-        {kPointLabel, K::kLeftText, "Point 1-2"},
-        {kStepBackButton, K::kPushButton, "<"},
-        {kStepOnButton, K::kPushButton, ">"},
-        {kVaryingCheck, K::kCheckBox, "&Varying Scale"},
-        {kAlongCurveCheck, K::kCheckBox, "Along a curve"},
-        {kPerpendicularCheck, K::kCheckBox, "Perpendicular Extrude"}}},
+       {{K::kLeftText, kStatic, "Extrusion &Scale:"},
+        {K::kEditText, 3034, ""},
+        {K::kLeftText, 3191, "Point 1-2"},
+        {K::kPushButton, 3192, "<", "DISABLED"},
+        {K::kPushButton, 3193, ">", "DISABLED"},
+        {K::kCheckBox, 3190, "&Varying Scale"},
+        {K::kCheckBox, 3728, "Along a curve"},
+        {K::kCheckBox, 3729, "Perpendicular Extrude", "DISABLED"}}},
       {8256, 137, 115, "Point Mark",
-       {{kMarkSizeField, K::kEditText, nullptr},
-        {kCrossButton, K::kPushButton, "Cr&oss:"},
-        {kCrossButton + 1, K::kPushButton, "Bo&x:"},
-        {kCircleButton, K::kPushButton, "&Circle:"},
-        {kCrossButton + 3, K::kPushButton, "Circle && &Box:"},
-        {kMarkSameAsButton, K::kPushButton, "&Same As"}}},
+       {{K::kLeftText, kStatic, "&Point mark size:"},
+        {K::kEditText, 3216, ""},
+        {K::kPushButton, 3212, "Cr&oss:", "OWNERDRAW"},
+        {K::kPushButton, 3213, "Bo&x:", "OWNERDRAW"},
+        {K::kPushButton, 3214, "&Circle:", "OWNERDRAW"},
+        {K::kPushButton, 3215, "Circle && &Box:", "OWNERDRAW"},
+        {K::kPushButton, 3217, "&Same As"}}},
       {8114, 390, 15, "",
-       {{kMarkSizeField, K::kEditText, nullptr},
-        {kCrossButton, K::kPushButton, ""},
-        {kCircleButton, K::kPushButton, ""},
-        {kMarkSameAsButton, K::kPushButton, ""}}},
+       {{K::kLeftText, kStatic, "&Point mark size:"},
+        {K::kEditText, 3216, ""},
+        {K::kPushButton, 3212, "", "OWNERDRAW"},
+        {K::kPushButton, 3213, "", "OWNERDRAW"},
+        {K::kPushButton, 3214, "", "OWNERDRAW"},
+        {K::kPushButton, 3215, "", "OWNERDRAW"},
+        {K::kPushButton, 3217, "", "OWNERDRAW"}}},
       {8248, 120, 104, "Tick Marks",
-       {{kFirstTickLabel, K::kLeftText, "Mark Dis&tance:"},
-        {kFirstTickField, K::kEditText, nullptr},
-        {kDivisionsField, K::kEditText, nullptr},
-        {kLargeTickField, K::kEditText, nullptr},
-        {kSmallTickField, K::kEditText, nullptr},
-        {kChangeButton, K::kPushButton, ">!<"}}},
+       {{K::kLeftText, 4155, "Mark Dis&tance:"},
+        {K::kEditText, 4156, ""},
+        {K::kLeftText, kStatic, "&Divisions:"},
+        {K::kEditText, 4157, ""},
+        {K::kLeftText, kStatic, "&Large Tickmark:"},
+        {K::kEditText, 4158, ""},
+        {K::kLeftText, kStatic, "&Small Tickmark:"},
+        {K::kEditText, 4159, ""},
+        {K::kLeftText, kStatic, "&Change:"},
+        {K::kPushButton, 4160, ">!<"}}},
       {8163, 388, 15, "",
-       {{kFirstTickLabel, K::kLeftText, nullptr},
-        {kFirstTickField, K::kEditText, nullptr},
-        {kDivisionsField, K::kEditText, nullptr},
-        {kLargeTickField, K::kEditText, nullptr},
-        {kSmallTickField, K::kEditText, nullptr},
-        {kChangeButton, K::kPushButton, ">!<"}}},
+       {{K::kLeftText, 4155, "Mark Dis&tance:"},
+        {K::kEditText, 4156, ""},
+        {K::kLeftText, kStatic, "&Divisions:"},
+        {K::kEditText, 4157, ""},
+        {K::kLeftText, kStatic, "&Large Tickmark:"},
+        {K::kEditText, 4158, ""},
+        {K::kLeftText, kStatic, "&Small Tickmark:"},
+        {K::kEditText, 4159, ""},
+        {K::kPushButton, 4160, ">!<"}}},
       {8236, 84, 90, "Slant",
-       {{4162, K::kRadioButton, "&X Axis"},
-        {kSlantYRadio, K::kRadioButton, "&Y Axis"},
-        {4164, K::kRadioButton, "&Z Axis"},
-        {kSlantFreeRadio, K::kRadioButton, "&Free"},
-        {kSlantAngleField, K::kEditText, nullptr}}},
+       {{K::kGroupBox, kStatic, "Axis"},
+        {K::kRadioButton, 4162, "&X Axis", "GROUP"},
+        {K::kRadioButton, 4163, "&Y Axis"},
+        {K::kRadioButton, 4164, "&Z Axis"},
+        {K::kRadioButton, 4165, "&Free"},
+        {K::kLeftText, kStatic, "&Angle:"},
+        {K::kEditText, 4161, ""}}},
       {8164, 288, 16, "",
-       {{4162, K::kRadioButton, "&X"},
-        {kSlantYRadio, K::kRadioButton, "&Y"},
-        {4164, K::kRadioButton, "&Z"},
-        {kSlantFreeRadio, K::kRadioButton, "&Free"},
-        {kSlantAngleField, K::kEditText, nullptr}}},
+       {{K::kRadioButton, 4162, "&X", "GROUP"},
+        {K::kRadioButton, 4163, "&Y"},
+        {K::kRadioButton, 4164, "&Z"},
+        {K::kRadioButton, 4165, "&Free"},
+        {K::kLeftText, kStatic, "Slant &Angle:"},
+        {K::kEditText, 4161, ""}}},
   };
-  return rows;
-}
-
-// Whether the template holds a static text with exactly this label.
-bool HasLabel(const platform::DialogTemplate& t, const std::string& label) {
-  for (const platform::DialogControlTemplate& c : t.controls)
-    if (c.text == label && (c.kind == K::kLeftText || c.kind == K::kRightText)) return true;
-  return false;
-}
-
-TEST(ShapeDialogTemplates, EachHasItsSizeCaptionAndControlsAndAStripFitsItsHeight) {
-  for (const TemplateRow& row : ShapeTemplates()) {
-    SCOPED_TRACE(row.id);
-    const platform::DialogTemplate* t = platform::FindDialogTemplate(row.id);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->width, row.width);
-    EXPECT_EQ(t->height, row.height);
-    EXPECT_EQ(t->caption, row.caption);
-    for (const ControlRow& want : row.controls) {
-      SCOPED_TRACE(want.id);
-      const platform::DialogControlTemplate* found = nullptr;
-      for (const platform::DialogControlTemplate& c : t->controls)
-        if (c.id == want.id) found = &c;
-      ASSERT_NE(found, nullptr);
-      EXPECT_EQ(found->kind, want.kind);
-      if (want.label) {
-        EXPECT_EQ(found->text, want.label);
-      }
-    }
-    for (const platform::DialogControlTemplate& c : t->controls) {
-      EXPECT_LE(c.rect.right, t->width) << c.id;
-      // A combo box's rectangle holds its dropped list below the field.
-      const int bottom = c.kind == K::kComboBox ? c.rect.top + kComboFieldHeight : c.rect.bottom;
-      EXPECT_LE(bottom, t->height) << c.id;
-      EXPECT_GE(c.rect.left, 0) << c.id;
-      EXPECT_GE(c.rect.top, 0) << c.id;
-    }
-  }
-  EXPECT_EQ(platform::DialogTemplateProblems(), "");
-}
-
-TEST(ShapeDialogTemplates, FieldLabelsOfBothForms) {
-  struct Case {
-    int templateId;
-    const char* label;
-  } cases[] = {
-      {8208, "Number of Lon&gitudinal Facets:"}, {8208, "Number of La&titudinal Facets:"},
-      {8208, "&Command Type:"},                   {8011, "Facets along Longitude and Latitude:"},
-      {8237, "Number of &Facets:"},               {8237, "&Place By:"},
-      {8076, "No. of &Facets:"},                  {8212, "Number of &Facets:"},
-      {8212, "&Radius:"},                         {8188, "Round Box Facet:"},
-      {8188, "Round Box Radius:"},                {8253, "Thickness:"},
-      {8012, "Wall Thickness:"},                  {8225, "&Arrow Size:"},
-      {8225, "Arrowhead &Type:"},                 {8238, "Extrusion &Scale:"},
-      {8256, "&Point mark size:"},                {8248, "&Divisions:"},
-      {8248, "&Large Tickmark:"},                 {8248, "&Small Tickmark:"},
-      {8248, "&Change:"},                         {8236, "&Angle:"},
-      {8164, "Slant &Angle:"},
-  };
-  for (const Case& c : cases) {
-    const platform::DialogTemplate* t = platform::FindDialogTemplate(c.templateId);
-    ASSERT_NE(t, nullptr) << c.templateId;
-    EXPECT_TRUE(HasLabel(*t, c.label)) << c.templateId << " " << c.label;
-  }
+  for (const testsupport::ExpectedTemplate& t : templates) EXPECT_TRUE(testsupport::TemplateMatches(t));
 }
 
 TEST_F(ShapeDialogsTest, EveryCommandOpensItsBoxInBothForms) {
