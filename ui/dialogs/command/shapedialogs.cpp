@@ -10,6 +10,8 @@
 #include "app/halvapp.h"
 #include "core/format.h"
 #include "document/halvdoc.h"
+#include "platform/bitmapresource.h"
+#include "platform/dc.h"
 #include "platform/dialog.h"
 #include "platform/listbox.h"
 #include "platform/stringtable.h"
@@ -118,7 +120,54 @@ constexpr std::array<Arrowhead, kArrowheadCount> kArrowheads{{
 // Type code 0 is stored as this arrow type; codes from it up shift by one.
 constexpr int kStoredTypeOfCodeZero = 6;
 
+// Pictures drawn on buttons and list entries.
+constexpr int kButtonPictureWidth = 24;
+constexpr int kButtonPictureHeight = 22;
+constexpr platform::ColorRef kWhite = 0xFFFFFF;
+constexpr platform::ColorRef kBlack = 0x000000;
+constexpr platform::ColorRef kShadow = 0x808080;
+constexpr platform::ColorRef kLight = 0xDFDFDF;
+
+platform::IntRect ToIntRect(const platform::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+void InvertArea(platform::DeviceContext& dc, const platform::Rect& r) {
+  dc.BitBlt(r.left, r.top, r.Width(), r.Height(), nullptr, 0, 0, platform::kDstInvert);
+}
+
+// One ring of the border: top and left in one colour, bottom and right in another.
+void BorderRing(platform::DeviceContext& dc, const platform::Rect& r, platform::ColorRef topLeft,
+                platform::ColorRef bottomRight) {
+  dc.FillRect({r.left, r.top, r.right, r.top + 1}, platform::Brush{platform::kBrushSolid, topLeft});
+  dc.FillRect({r.left, r.top, r.left + 1, r.bottom}, platform::Brush{platform::kBrushSolid, topLeft});
+  dc.FillRect({r.left, r.bottom - 1, r.right, r.bottom}, platform::Brush{platform::kBrushSolid, bottomRight});
+  dc.FillRect({r.right - 1, r.top, r.right, r.bottom}, platform::Brush{platform::kBrushSolid, bottomRight});
+}
+
 }  // namespace
+
+// ---- Pictures ---------------------------------------------------------------------
+
+void DrawPictureButton(const platform::DrawItem& item, int bitmapId) {
+  if (!item.dc) return;
+  platform::DeviceContext& dc = *item.dc;
+  // The face is the button's own colour already; the picture's background
+  // pixels leave it showing.
+  const platform::Rect& r = item.rect;
+  platform::DrawBitmapResource(dc, bitmapId, r.left + (r.Width() - kButtonPictureWidth) / 2,
+                               r.top + (r.Height() - kButtonPictureHeight) / 2);
+  if (item.pressed) InvertArea(dc, r);
+  // Raised: light above and left, dark below and right; held down the other way.
+  BorderRing(dc, r, item.pressed ? kBlack : kWhite, item.pressed ? kWhite : kBlack);
+  BorderRing(dc, r.Deflated(1), item.pressed ? kShadow : kLight, item.pressed ? kLight : kShadow);
+}
+
+void DrawArrowheadItem(const platform::DrawItem& item) {
+  if (!item.dc) return;
+  platform::DeviceContext& dc = *item.dc;
+  dc.FillRect(ToIntRect(item.rect), platform::Brush{platform::kBrushSolid, kWhite});
+  platform::DrawBitmapResource(dc, ArrowheadBitmapOfIndex(item.item), item.rect.left, item.rect.top);
+  if (item.pressed) InvertArea(dc, item.rect);
+}
 
 // ---- Arrowheads ---------------------------------------------------------------------
 
@@ -293,6 +342,12 @@ int CArrowDialog::OnInitDialog() {
   return result;
 }
 
+bool CArrowDialog::OnDrawItem(const platform::DrawItem& item) {
+  if (item.controlId != kArrowheadList) return false;
+  DrawArrowheadItem(item);
+  return true;
+}
+
 bool CArrowDialog::OnControlCommand(int controlId, std::uint16_t code) {
   if (controlId == kArrowheadList && code == platform::kCbnSelChange) {
     if (platform::Dialog* window = Window()) choice[1] = window->GetCurSel(kArrowheadList);
@@ -459,9 +514,19 @@ int CPointMarkDialog::OnInitDialog() {
   return result;
 }
 
+bool CPointMarkDialog::OnDrawItem(const platform::DrawItem& item) {
+  const int picture = PictureOfButton(item.controlId, choice[0]);
+  if (picture < 0) return false;
+  DrawPictureButton(item, picture);
+  return true;
+}
+
 bool CPointMarkDialog::OnControlCommand(int controlId, std::uint16_t code) {
   if (code == 0 && controlId >= kCrossButton && controlId < kCrossButton + kStyleButtons) {
     choice[0] = controlId - kCrossButton + 1;
+    // The pressed picture moves to the chosen button.
+    if (platform::Dialog* window = Window())
+      for (int i = 0; i < kStyleButtons; ++i) window->RedrawDlgItem(kCrossButton + i);
     return true;
   }
   if (code == 0 && controlId == kMarkSameAsButton) {

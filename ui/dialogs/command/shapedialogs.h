@@ -8,6 +8,15 @@
 
 #include "frame/commandoptiondialog.h"
 
+namespace platform {
+struct DrawItem;
+}
+
+// Paints an owner-drawn picture button: the picture (24 x 22) centred on the
+// button face, the whole inverted while the button is held down, and a
+// raised border two pixels deep.
+void DrawPictureButton(const platform::DrawItem& item, int bitmapId);
+
 // 2-D Box 10161. check[0] Align to Any Angle, check[1] Save As Line. A click
 // on Align to Any Angle takes effect at once; turned off with both corners
 // entered it finishes the box.
@@ -81,6 +90,9 @@ int ArrowCodeOfListIndex(int listIndex);
 int ListIndexOfArrowCode(int code);
 int StoredArrowTypeOfCode(int code);
 int ArrowCodeOfStoredType(int storedType);
+// Paints one entry of the arrowhead list: white, its 60 x 17 picture at the
+// top left, inverted while selected.
+void DrawArrowheadItem(const platform::DrawItem& item);
 
 // Arrow 10018. number[0] the arrow size (not scaled by the drawing unit),
 // choice[0] the type code (0 to 11; -1 none), choice[1] the list index.
@@ -93,6 +105,7 @@ class CArrowDialog : public CCommandOptionDialog {
   bool DoDataExchange(bool saveAndValidate) override;
   int OnInitDialog() override;
   bool OnControlCommand(int controlId, std::uint16_t code) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 };
 
 // Extrude 10151. number[0] the extrusion scale, check[0] Varying Scale,
@@ -131,6 +144,7 @@ class CPointMarkDialog : public CCommandOptionDialog {
   bool DoDataExchange(bool saveAndValidate) override;
   int OnInitDialog() override;
   bool OnControlCommand(int controlId, std::uint16_t code) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 };
 
 // Tickmark 10606. choice[0] the number of sections, number[0] the mark
