@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/optionboxes.h"
+#include "platform/bitmapresource.h"
+#include "platform/dc.h"
 #include "support/templatecheck.h"
 #include "ui/dialogs/command/editdialogs.h"
 #include "ui/dialogs/command/optionboxfixture.h"
@@ -699,6 +701,84 @@ TEST_F(ShapeDialogsTest, PointMarkStyleButtonsAndSameAs) {
   TakePostedCommands();
   ASSERT_TRUE(window.ClickButton(kMarkSameAsButton));
   EXPECT_EQ(TakePostedCommands(), std::vector<std::uint16_t>{kCmdPointMarkSameAs});
+}
+
+TEST(ShapeDialogPictures, APictureButtonCentresItsPictureAndInvertsWhileHeldDown) {
+  constexpr platform::ColorRef kFace = 0xC0C0C0;
+  constexpr int kWidth = 40;
+  constexpr int kHeight = 30;
+  const platform::BitmapResource* cross = platform::FindBitmapResource(5127);
+  ASSERT_NE(cross, nullptr);
+  // A black pixel of the picture: the middle of the cross's bar.
+  int px = -1, py = -1;
+  for (int y = 0; y < cross->height && px < 0; ++y)
+    for (int x = 0; x < cross->width && px < 0; ++x)
+      if (cross->rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#') px = x, py = y;
+  ASSERT_GE(px, 0);
+  const int left = (kWidth - 24) / 2, top = (kHeight - 22) / 2;
+  for (const bool pressed : {false, true}) {
+    SCOPED_TRACE(pressed ? "held down" : "up");
+    platform::ImageDC dc(kWidth, kHeight, kFace);
+    platform::DrawItem item;
+    item.controlId = kCrossButton;
+    item.pressed = pressed;
+    item.rect = {0, 0, kWidth, kHeight};
+    item.dc = &dc;
+    DrawPictureButton(item, cross->id);
+    EXPECT_EQ(dc.GetPixel(left + px, top + py), pressed ? 0xFFFFFFu : 0x000000u);
+    EXPECT_EQ(dc.GetPixel(kWidth / 2 + 8, 4), pressed ? (~kFace & 0xFFFFFFu) : kFace);
+    // The border: raised when up, sunk when held down.
+    EXPECT_EQ(dc.GetPixel(0, 0), pressed ? 0x000000u : 0xFFFFFFu);
+    EXPECT_EQ(dc.GetPixel(kWidth - 1, kHeight - 1), pressed ? 0xFFFFFFu : 0x000000u);
+  }
+}
+
+TEST(ShapeDialogPictures, AnArrowheadEntryIsItsPictureOnWhite) {
+  constexpr int kWidth = 80;
+  constexpr int kHeight = 17;
+  const platform::BitmapResource* first = platform::FindBitmapResource(ArrowheadBitmapOfIndex(0));
+  ASSERT_NE(first, nullptr);
+  for (const bool selected : {false, true}) {
+    platform::ImageDC dc(kWidth, kHeight, 0xC0C0C0);
+    platform::DrawItem item;
+    item.controlId = kArrowheadList;
+    item.item = 0;
+    item.pressed = selected;
+    item.rect = {0, 0, kWidth, kHeight};
+    item.dc = &dc;
+    DrawArrowheadItem(item);
+    const platform::ColorRef white = selected ? 0x000000u : 0xFFFFFFu;
+    const platform::ColorRef black = selected ? 0xFFFFFFu : 0x000000u;
+    for (int y = 0; y < first->height; ++y)
+      for (int x = 0; x < first->width; ++x)
+        ASSERT_EQ(dc.GetPixel(x, y),
+                  first->rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '.' ? white : black)
+            << x << "," << y;
+    EXPECT_EQ(dc.GetPixel(kWidth - 1, 0), white);
+  }
+}
+
+TEST_F(ShapeDialogsTest, PointMarkButtonsShowThePressedPictureOfTheCurrentStyle) {
+  options().pointMarkType = 1;
+  CCommandOptionDialog* box = Start(kCmdPointMark, false);
+  ASSERT_NE(box, nullptr);
+  platform::Dialog& window = Window(box);
+  const platform::Image crossBefore = window.GrabDlgItem(kCrossButton);
+  const platform::Image circleBefore = window.GrabDlgItem(kCircleButton);
+  ASSERT_FALSE(crossBefore.IsNull());
+  ASSERT_TRUE(window.ClickButton(kCircleButton));
+  const platform::Image crossAfter = window.GrabDlgItem(kCrossButton);
+  const platform::Image circleAfter = window.GrabDlgItem(kCircleButton);
+  auto same = [](const platform::Image& a, const platform::Image& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  // The cross loses its pressed picture and the circle gains one.
+  EXPECT_FALSE(same(crossBefore, crossAfter));
+  EXPECT_FALSE(same(circleBefore, circleAfter));
 }
 
 // ---- Slant ---------------------------------------------------------------------------------
