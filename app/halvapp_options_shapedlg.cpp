@@ -55,16 +55,18 @@ struct ShapeRow {
   Step restore;  // settings to box after a refused value; null: the box is taken anyway
 };
 
-// The sphere family's facet counts, one pair per command.
+// The sphere family's facet counts, one pair per command: the first count
+// of each solid is its latitudinal one (sphere 16, hemisphere 16, torus
+// 48 at start), the second its longitudinal one (18, 9, 18).
 struct FacetPair {
   std::int32_t* longitudinal;
   std::int32_t* latitudinal;
 };
 FacetPair SphereFacets(Values& v) {
   CommandOptionValues& o = v.app.m_cmdOptions;
-  if (v.id == kCmdHemisphere) return {&o.hemisphereSegments1, &o.hemisphereSegments2};
-  if (v.id == kCmdTorus) return {&o.torusSegments1, &o.torusSegments2};
-  return {&o.sphereSegments1, &o.sphereSegments2};
+  if (v.id == kCmdHemisphere) return {&o.hemisphereSegments2, &o.hemisphereSegments1};
+  if (v.id == kCmdTorus) return {&o.torusSegments2, &o.torusSegments1};
+  return {&o.sphereSegments2, &o.sphereSegments1};
 }
 
 // Command Type of the sphere family / Place By of the cylinder family. The

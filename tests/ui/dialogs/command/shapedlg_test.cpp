@@ -299,11 +299,11 @@ TEST_F(ShapeDialogsTest, CreatorShowsTheSettingsAndTheReadBackStoresWhatWasTyped
        false, "8", "8", "12", 12.0, 12.0},
       {"arrow size", kCmdArrow, kArrowSizeField, HALV_SETTING(m_cmdOptions.arrowSize), 1.0, false, "1.00", "1.00",
        "3", 3.0, 3.0},
-      {"sphere longitude", kCmdSphere, kLongitudeField, HALV_SETTING(m_cmdOptions.sphereSegments1), 18.0, false,
+      {"sphere longitude", kCmdSphere, kLongitudeField, HALV_SETTING(m_cmdOptions.sphereSegments2), 18.0, false,
        "18", "18", "24", 24.0, 24.0},
-      {"hemisphere latitude", kCmdHemisphere, kLatitudeField, HALV_SETTING(m_cmdOptions.hemisphereSegments2), 16.0,
+      {"hemisphere latitude", kCmdHemisphere, kLatitudeField, HALV_SETTING(m_cmdOptions.hemisphereSegments1), 16.0,
        false, "16", "16", "20", 20.0, 20.0},
-      {"torus longitude", kCmdTorus, kLongitudeField, HALV_SETTING(m_cmdOptions.torusSegments1), 18.0, false, "18",
+      {"torus longitude", kCmdTorus, kLongitudeField, HALV_SETTING(m_cmdOptions.torusSegments2), 18.0, false, "18",
        "18", "30", 30.0, 30.0},
       {"cylinder", kCmdCylinder, kFacetsField, HALV_SETTING(m_cmdOptions.cylinderSegments), 36.0, false, "36", "36",
        "12", 12.0, 12.0},
@@ -424,8 +424,8 @@ TEST_F(ShapeDialogsTest, ARefusedEntryShowsTheRangeAndPutsThePreviousValueBack) 
     for (const bool strip : {true, false}) {
       SCOPED_TRACE(testing::Message() << c.command << " " << c.typed << (strip ? " strip" : " full"));
       app().m_cmdOptions = CommandOptionValues{};
-      options().sphereSegments1 = 18;
-      options().sphereSegments2 = 16;
+      options().sphereSegments1 = 16;  // latitudinal
+      options().sphereSegments2 = 18;  // longitudinal
       options().tickSwitch2 = 0;
       app().m_varyingScales.factors.fill(1.0f);
       app().m_inputSettings.extrudeVaryingScale = false;
@@ -451,13 +451,28 @@ TEST_F(ShapeDialogsTest, ARefusedEntryShowsTheRangeAndPutsThePreviousValueBack) 
   }
 }
 
+TEST_F(ShapeDialogsTest, TheSphereFamilyOpensWithItsOwnLongitudeAndLatitude) {
+  struct Case {
+    std::uint16_t command;
+    const char* longitude;
+    const char* latitude;
+  } cases[] = {{kCmdSphere, "18", "16"}, {kCmdHemisphere, "9", "16"}, {kCmdTorus, "18", "48"}};
+  for (const Case& c : cases) {
+    CCommandOptionDialog* box = Start(c.command, false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Window(box).GetDlgItemText(kLongitudeField), c.longitude) << c.command;
+    EXPECT_EQ(Window(box).GetDlgItemText(kLatitudeField), c.latitude) << c.command;
+  }
+}
+
 TEST_F(ShapeDialogsTest, SphereTakesTheLargestFacetCount) {
   CCommandOptionDialog* box = Start(kCmdSphere, false);
   ASSERT_NE(box, nullptr);
   Type(box, kLongitudeField, "198");
+  EXPECT_EQ(options().sphereSegments2, 198);
+  EXPECT_EQ(options().sphereSegments1, 16);
   Type(box, kLatitudeField, "198");
   EXPECT_EQ(options().sphereSegments1, 198);
-  EXPECT_EQ(options().sphereSegments2, 198);
 }
 
 TEST_F(ShapeDialogsTest, CommandTypeAndPlaceByAreKeptPerCommand) {
