@@ -10,6 +10,7 @@
 #include "app/commandids.h"
 #include "app/commandoptionbox.h"
 #include "app/docaccess.h"
+#include "app/halvapp_options_shapedlg.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -43,40 +44,17 @@ struct OptionRow {
   RowStep fill;  // settings to box (rows that restore)
 };
 
-// The Arrowhead Type list shows stored type 6 first and leaves out 7's slot.
-constexpr std::int32_t kArrowTypeShownFirst = 6;
-constexpr std::int32_t kArrowListLastPlain = 5;
-
-std::int32_t ArrowTypeFromListIndex(std::int32_t index) {
-  if (index == 0) return kArrowTypeShownFirst;
-  if (index > kArrowListLastPlain) return index + 1;
-  return index;
-}
-
-std::int32_t ListIndexFromArrowType(std::int32_t type) {
-  if (type == kArrowTypeShownFirst) return 0;
-  if (type > kArrowTypeShownFirst) return type - 1;
-  return type;
-}
-
-constexpr std::uint16_t kCmdArrow = 10018;
 constexpr std::uint16_t kCmdCurve = 10026;
-constexpr std::uint16_t kCmdWall = 10079;
 constexpr std::uint16_t kCmdScale = 10192;
 constexpr std::uint16_t kCmdSelectionZoom = 10193;
 
 constexpr std::uint16_t kCmdPolygon = 10077;
 constexpr std::uint16_t kCmdRegularPolygon = 10078;
-constexpr std::uint16_t kCmdSphere = 10062;
-constexpr std::uint16_t kCmdHemisphere = 10064;
-constexpr std::uint16_t kCmdTorus = 10652;
 constexpr std::uint16_t kCmdHammer = 10178;
 constexpr std::uint16_t kCmdChamfer = 10324;
 constexpr std::uint16_t kCmdFillet = 10325;
-constexpr std::uint16_t kCmdPointMark = 10457;
 constexpr std::uint16_t kCmdParallelByDistance = 10460;
 constexpr std::uint16_t kCmdSegment = 10462;
-constexpr std::uint16_t kCmdRoundedBox = 10658;
 constexpr std::uint16_t kCmdArc = 10068;
 constexpr std::uint16_t kCmdArcRadius = 10219;
 constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
@@ -96,35 +74,12 @@ std::int32_t& CurveAsLine(Readout& r) {
   return r.id == kCmdCurve ? r.app.m_cmdOptions.curveSwitch : r.app.m_cmdOptions.bezierSwitch;
 }
 
-// The facet counts of the round solids, one set per command.
-struct FacetPair {
-  std::int32_t* longitudinal;
-  std::int32_t* latitudinal;
-};
-FacetPair SphereFacets(Readout& r) {
-  CommandOptionValues& o = r.app.m_cmdOptions;
-  if (r.id == kCmdHemisphere) return {&o.hemisphereSegments1, &o.hemisphereSegments2};
-  if (r.id == kCmdTorus) return {&o.torusSegments1, &o.torusSegments2};
-  return {&o.sphereSegments1, &o.sphereSegments2};
-}
-
 // The chamfer's or the fillet's place among the fillet sizes and switches.
 std::size_t FilletSlot(const Readout& r) {
   return r.id == kCmdChamfer ? CommandOptionValues::kChamferSlot : CommandOptionValues::kFilletSlot;
 }
 
 const OptionRow kOptionRows[] = {
-    {{kCmdArrow}, Validation::kRestore,
-     [](Readout& r) {
-       r.app.m_cmdOptions.arrowSize = r.box.number[0];
-       r.doc.m_dArrowSize = r.box.number[0];
-       r.app.m_dimStyle.m_nDimArrowType = ArrowTypeFromListIndex(r.box.choice[0]);
-       r.doc.m_nDimArrowheadType = static_cast<std::int16_t>(r.app.m_dimStyle.m_nDimArrowType);
-     },
-     [](Readout& r) {
-       r.box.number[0] = r.app.m_cmdOptions.arrowSize;
-       r.box.choice[0] = ListIndexFromArrowType(r.app.m_dimStyle.m_nDimArrowType);
-     }},
     {{kCmdCurve, 10028}, Validation::kAlways,
      [](Readout& r) { CurveAsLine(r) = r.box.check[0] ? 1 : 0; },
      [](Readout& r) { r.box.check[0] = CurveAsLine(r) != 0; }},
@@ -163,25 +118,6 @@ const OptionRow kOptionRows[] = {
      [](Readout& r) {
        r.box.check[0] = r.app.m_cmdOptions.walkThroughMoveTarget != 0;
        r.box.check[1] = r.app.m_cmdOptions.walkThroughRunAvi != 0;
-     }},
-    {{kCmdWall}, Validation::kRestore,
-     [](Readout& r) { r.app.m_cmdOptions.wallThickness = r.box.number[0] * r.unitScale; },
-     [](Readout& r) { r.box.number[0] = r.app.m_cmdOptions.wallThickness / r.unitScale; }},
-    {{kCmdSelectionRotate, kCmdRotateAboutX, kCmdRotateAboutY, kCmdRotateAboutZ, kCmdRotateAbout2Points,
-      kCmdRotateAboutLine, kCmdRotateOnPlane},
-     Validation::kRestore,
-     [](Readout& r) {
-       r.app.m_inputSettings.rotationAxis = r.box.choice[0];
-       r.app.m_inputSettings.rotateDragMode = r.box.check[0];
-       r.app.m_cmdOptions.rotateAngle = static_cast<float>(r.box.number[0] * r.angleSign);
-       r.app.m_dRotationAngle = r.box.number[1];
-     },
-     [](Readout& r) {
-       // A flat drawing turns about Z.
-       r.box.choice[0] = DocumentIs2D(r.doc) ? 2 : r.app.m_inputSettings.rotationAxis;
-       r.box.check[0] = r.app.m_inputSettings.rotateDragMode;
-       r.box.number[0] = static_cast<double>(r.app.m_cmdOptions.rotateAngle) * r.angleSign;
-       r.box.number[1] = r.app.m_dRotationAngle;
      }},
     {{kCmdChamfer, kCmdFillet}, Validation::kRestore,
      [](Readout& r) {
@@ -231,21 +167,6 @@ const OptionRow kOptionRows[] = {
        r.box.check[0] = SaveAsLineSetting(r) == 0;
        if (r.id == kCmdRegularPolygon) r.box.choice[1] = r.app.m_cmdOptions.polygonType;
      }},
-    {{kCmdBox2D}, Validation::kAlways,
-     [](Readout& r) {
-       r.app.m_cmdOptions.box2D = r.box.check[0] ? 1 : 0;
-       SaveAsLineSetting(r) = r.box.check[1] ? 0 : 1;
-     },
-     nullptr},
-    {{kCmdPointMark}, Validation::kRestore,
-     [](Readout& r) {
-       r.app.m_cmdOptions.pointMarkSize = r.box.number[0] * r.unitScale;
-       r.app.m_cmdOptions.pointMarkType = r.box.choice[0];
-     },
-     [](Readout& r) {
-       r.box.number[0] = r.app.m_cmdOptions.pointMarkSize / r.unitScale;
-       r.box.choice[0] = r.app.m_cmdOptions.pointMarkType;
-     }},
     {{kCmdSegment}, Validation::kRestore, [](Readout& r) { r.app.m_cmdOptions.segmentParts = r.box.choice[0]; },
      [](Readout& r) { r.box.choice[0] = r.app.m_cmdOptions.segmentParts; }},
     {{kCmdSurfacePatch}, Validation::kRestore,
@@ -256,28 +177,6 @@ const OptionRow kOptionRows[] = {
      [](Readout& r) {
        r.box.choice[0] = r.app.m_cmdOptions.patchSegments1;
        r.box.choice[1] = r.app.m_cmdOptions.patchSegments2;
-     }},
-    {{kCmdSphere, kCmdHemisphere, kCmdTorus}, Validation::kRestore,
-     [](Readout& r) {
-       FacetPair facets = SphereFacets(r);
-       *facets.longitudinal = r.box.choice[0];
-       *facets.latitudinal = r.box.choice[1];
-       if (r.id == kCmdHemisphere) r.app.m_inputSettings.hemisphereCommandType = r.box.choice[2];
-     },
-     [](Readout& r) {
-       FacetPair facets = SphereFacets(r);
-       r.box.choice[0] = *facets.longitudinal;
-       r.box.choice[1] = *facets.latitudinal;
-       if (r.id == kCmdHemisphere) r.box.choice[2] = r.app.m_inputSettings.hemisphereCommandType;
-     }},
-    {{kCmdRoundedBox}, Validation::kRestore,
-     [](Readout& r) {
-       r.app.m_cmdOptions.roundedBoxSegments = r.box.choice[0];
-       r.app.m_cmdOptions.roundedBoxRadius = r.box.number[0];
-     },
-     [](Readout& r) {
-       r.box.choice[0] = r.app.m_cmdOptions.roundedBoxSegments;
-       r.box.number[0] = r.app.m_cmdOptions.roundedBoxRadius;
      }},
     {{kCmdHammer}, Validation::kRestore,
      [](Readout& r) {
@@ -325,14 +224,6 @@ const OptionRow kOptionRows[] = {
      [](Readout& r) { r.app.m_inputSettings.mirrorAxis = std::min(r.box.choice[0], kMirrorAxisCustom); }, nullptr},
     {{10043, kCmdSelectionCopyByHandles, kCmdSelectionMoveByHandles, 10185, kCmdInsertDrawing, kCmdLoadSymbol, 57637},
      Validation::kAlways, [](Readout& r) { r.app.m_inputSettings.mergeOriginalScale = r.box.check[0]; }, nullptr},
-    {{kCmdExtrude}, Validation::kAlways,
-     [](Readout& r) {
-       r.app.m_inputSettings.extrudeVaryingScale = r.box.check[0];
-       r.app.m_cmdOptions.extrudeAlongCurve = r.box.check[1] ? 1 : 0;
-       // Without varying scale every step takes the one extrusion scale.
-       if (!r.box.check[0]) r.app.ResetVaryingScales(static_cast<float>(r.box.number[0]));
-     },
-     nullptr},
     {{kCmdCircularArray}, Validation::kRestore,
      [](Readout& r) {
        r.app.m_cmdOptions.circularArrayCount = r.box.choice[0];
@@ -383,7 +274,8 @@ int CHALVApp::ReadCommandOptions(CHALVDoc* doc, std::uint16_t commandId, std::ui
   auto* box = doc ? static_cast<CCommandOptionDialog*>(doc->m_engine.optionBoxes[0]) : nullptr;
   if (box && OptionBoxReachable(*this)) {
     id = FoldUserCommand(id);
-    if (const OptionRow* row = FindOptionRow(id)) {
+    if (ReadShapeOptionBox(*this, *doc, *box, id, result)) {
+    } else if (const OptionRow* row = FindOptionRow(id)) {
       Readout r{*box, *this, *doc, id, DocumentUnitScale(*doc), m_nGeographicAngle != 0 ? -1.0 : 1.0};
       const bool taken = box->UpdateData(true);
       if (taken || row->validation == Validation::kAlways) {
@@ -413,6 +305,10 @@ void CHALVApp::FillCommandOptionBox(CHALVDoc* doc, std::uint16_t commandId) {
   auto* box = doc ? static_cast<CCommandOptionDialog*>(doc->m_engine.optionBoxes[0]) : nullptr;
   if (!box) return;
   const std::uint16_t id = FoldUserCommand(commandId);
+  if (FillShapeOptionBox(*this, *doc, *box, id)) {
+    box->UpdateData(false);
+    return;
+  }
   const OptionRow* row = FindOptionRow(id);
   if (!row || !row->fill) return;
   Readout r{*box, *this, *doc, id, DocumentUnitScale(*doc), m_nGeographicAngle != 0 ? -1.0 : 1.0};

@@ -204,9 +204,11 @@ void CCommandOptionDialog::OnMove() {
 }
 
 platform::LResult CCommandOptionDialog::OnWindowMessage(platform::MsgId message, platform::WParam wParam,
-                                                        platform::LParam) {
+                                                        platform::LParam lParam) {
   if (message == platform::kWmMove) {
     OnMove();
+  } else if (message == platform::kWmDrawItem) {
+    return OnDrawItem(*reinterpret_cast<const platform::DrawItem*>(lParam)) ? 1 : 0;
   } else if (message == platform::kWmCommand) {
     const int id = platform::CommandIdOf(wParam);
     const std::uint16_t code = platform::CommandOriginOf(wParam);

@@ -23,6 +23,7 @@ class CHALVView;
 class CMainFrame;
 namespace platform {
 class Dialog;
+struct DrawItem;
 }
 
 // Section and keys of the floating box's place in the main settings file.
@@ -100,7 +101,8 @@ class CCommandOptionDialog {
   // Selects the whole text of the control that has the keyboard focus.
   void SelectFocusedEditText();
 
-  // The window's messages: control notifications (WM_COMMAND) and WM_MOVE.
+  // The window's messages: control notifications (WM_COMMAND), owner-drawn
+  // controls to paint (WM_DRAWITEM) and WM_MOVE.
   platform::LResult OnWindowMessage(platform::MsgId message, platform::WParam wParam, platform::LParam lParam);
 
  protected:
@@ -117,6 +119,8 @@ class CCommandOptionDialog {
   virtual void OnCancel();
   // A control's notification (button clicks carry code 0); true when taken.
   virtual bool OnControlCommand(int /*controlId*/, std::uint16_t /*code*/) { return false; }
+  // An owner-drawn control to paint (WM_DRAWITEM); true when painted.
+  virtual bool OnDrawItem(const platform::DrawItem& /*item*/) { return false; }
   // Remembers the floating window's place and writes it to the settings.
   void OnMove();
 

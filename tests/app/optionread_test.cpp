@@ -185,13 +185,15 @@ TEST_F(OptionReadTest, SaveAsLineIsKeptInvertedPerDrawingKind) {
 }
 
 TEST_F(OptionReadTest, EachRoundSolidKeepsItsOwnFacets) {
-  const std::int32_t sphereLong = app().m_cmdOptions.sphereSegments1;
+  // The box's longitudinal count is each solid's second count, the
+  // latitudinal one its first.
+  const std::int32_t sphereLong = app().m_cmdOptions.sphereSegments2;
   box.choice = {12, 6, 1, 0};
   ASSERT_EQ(Read(kHemisphere), 1);
-  EXPECT_EQ(app().m_cmdOptions.hemisphereSegments1, 12);
-  EXPECT_EQ(app().m_cmdOptions.hemisphereSegments2, 6);
+  EXPECT_EQ(app().m_cmdOptions.hemisphereSegments2, 12);
+  EXPECT_EQ(app().m_cmdOptions.hemisphereSegments1, 6);
   EXPECT_EQ(app().m_inputSettings.hemisphereCommandType, 1);
-  EXPECT_EQ(app().m_cmdOptions.sphereSegments1, sphereLong);
+  EXPECT_EQ(app().m_cmdOptions.sphereSegments2, sphereLong);
 }
 
 TEST_F(OptionReadTest, ArrayRestoresTheThirdDirectionOnlyIn3D) {

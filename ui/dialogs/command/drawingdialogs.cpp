@@ -59,40 +59,6 @@ constexpr NumericField kArcAngle{kAngleField, -360.0, 360.0, kEntryAnglePrecisio
 constexpr NumericField kHammerRadius{kRadiusField, 1e-10, kMaxLength, kEntryCoordPrecision, kFieldLength};
 constexpr NumericField kTangentArcRadius{kRadiusField, 1e-5, kMaxLength, kThreeDecimals, kFieldLength};
 
-// A modified flag of the field, or null.
-struct FieldFlag {
-  int controlId;
-  bool* modified;
-};
-
-// The events every numeric field shares: the focus selects its text, a
-// change sets its modified flag, leaving it reads the box back (lists: a
-// new choice). True when the notification was one of these.
-bool HandleFieldEvent(CCommandOptionDialog& box, int controlId, std::uint16_t code,
-                      std::initializer_list<FieldFlag> fields, std::initializer_list<int> readBackControls) {
-  if (code == platform::kEnSetFocus) {
-    box.SelectFocusedEditText();
-    return true;
-  }
-  if (code == platform::kEnChange) {
-    for (const FieldFlag& f : fields)
-      if (f.controlId == controlId && f.modified) *f.modified = true;
-    return true;
-  }
-  if (code == platform::kEnKillFocus || code == platform::kCbnSelChange) {
-    if (std::find(readBackControls.begin(), readBackControls.end(), controlId) != readBackControls.end())
-      ReadBackRunningCommand();
-    return true;
-  }
-  return false;
-}
-
-// Shows or hides a control and enables it alike.
-void Reveal(platform::Dialog& window, int controlId, bool shown) {
-  window.ShowDlgItem(controlId, shown);
-  window.EnableDlgItem(controlId, shown);
-}
-
 }  // namespace
 
 // ---- Zoom ---------------------------------------------------------------------------

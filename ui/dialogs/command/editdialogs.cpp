@@ -7,6 +7,7 @@
 #include "frame/mainframe.h"
 #include "platform/dialog.h"
 #include "ui/dialogs/command/optionfields.h"
+#include "view/halvview.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int kRotateAngleField = 3035;
 constexpr int kIncrementLabel = 4343;
 constexpr int kIncrementField = 4152;
 constexpr int kDragModeButton = 4368;
+constexpr std::int32_t kNoAxis = -1;
 
 constexpr double kMaxLength = 1e10;
 constexpr NumericField kChamferDepth{kChamferDepthField, 1e-5, kMaxLength, kEntryCoordPrecision, kFieldLength};
@@ -32,6 +34,22 @@ constexpr NumericField kFilletRadius{kFilletRadiusField, 1e-5, kMaxLength, kEntr
 // Both angles wrap into their range instead of being refused.
 constexpr NumericField kRotateAngle{kRotateAngleField, -360.0, 360.0, kEntryAnglePrecision, kFieldBearing};
 constexpr NumericField kRotateIncrement{kIncrementField, -90.0, 90.0, kEntryAnglePrecision, kFieldBearing};
+
+// Drag mode on: the band of the Y-axis command is toggled once in the
+// active view at its cursor with no axis and no angle, which are then put
+// back.
+void ToggleRotateDragBand(CHALVApp& app, CHALVDoc* doc) {
+  app.m_inputSettings.rotateDragMode = true;
+  CHALVView* view = doc ? doc->ActiveDrawingView() : nullptr;
+  if (!view) return;
+  const std::int32_t axis = app.m_inputSettings.rotationAxis;
+  const float angle = app.m_cmdOptions.rotateAngle;
+  app.m_inputSettings.rotationAxis = kNoAxis;
+  app.m_cmdOptions.rotateAngle = 0.0f;
+  view->DrawRubberBand(kCmdRotateAboutY, view->cursorPoint, 0);
+  app.m_inputSettings.rotationAxis = axis;
+  app.m_cmdOptions.rotateAngle = angle;
+}
 
 }  // namespace
 
@@ -112,6 +130,9 @@ void CRotateDialog::ShowDragMode() {
 
 int CRotateDialog::OnInitDialog() {
   CCommandOptionDialog::OnInitDialog();
+  // Showing the values is no edit of them.
+  angleModified = false;
+  incrementModified = false;
   ShowDragMode();
   CHALVDoc* doc = Document();
   platform::Dialog* window = Window();
@@ -138,8 +159,10 @@ bool CRotateDialog::OnControlCommand(int controlId, std::uint16_t code) {
     return true;
   }
   if (controlId == kDragModeButton && code == 0) {
+    CHALVApp* app = HalvApp();
+    if (app) ToggleRotateDragBand(*app, Document());
     check[0] = !check[0];
-    if (CHALVApp* app = HalvApp()) app->m_inputSettings.rotateDragMode = check[0];
+    if (app) app->m_inputSettings.rotateDragMode = check[0];
     ShowDragMode();
     return true;
   }

@@ -1,10 +1,12 @@
 #include "ui/dialogs/command/optionfields.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "frame/commandoptiondialog.h"
 #include "platform/dialog.h"
 #include "platform/textconvert.h"
 #include "view/halvview.h"
@@ -86,4 +88,28 @@ void ReadBackRunningCommand() {
   } else {
     app->ReadCommandOptions(doc, doc->m_wRunningCommand, nullptr, nullptr, kInputStageQuery, nullptr, nullptr);
   }
+}
+
+bool HandleFieldEvent(CCommandOptionDialog& box, int controlId, std::uint16_t code,
+                      std::initializer_list<FieldFlag> fields, std::initializer_list<int> readBackControls) {
+  if (code == platform::kEnSetFocus) {
+    box.SelectFocusedEditText();
+    return true;
+  }
+  if (code == platform::kEnChange) {
+    for (const FieldFlag& f : fields)
+      if (f.controlId == controlId && f.modified) *f.modified = true;
+    return true;
+  }
+  if (code == platform::kEnKillFocus || code == platform::kCbnSelChange) {
+    if (std::find(readBackControls.begin(), readBackControls.end(), controlId) != readBackControls.end())
+      ReadBackRunningCommand();
+    return true;
+  }
+  return false;
+}
+
+void Reveal(platform::Dialog& window, int controlId, bool shown) {
+  window.ShowDlgItem(controlId, shown);
+  window.EnableDlgItem(controlId, shown);
 }

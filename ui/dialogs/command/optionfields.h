@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <initializer_list>
 
 #include "core/numentry.h"
 
+class CCommandOptionDialog;
 namespace platform {
 class Dialog;
 }
@@ -56,3 +58,19 @@ void ExchangeText(platform::Dialog* window, bool save, int controlId, std::strin
 // cursor (which reads the box back); otherwise the running command's
 // options are read back at once.
 void ReadBackRunningCommand();
+
+// A numeric field and its modified flag (null: the field has none).
+struct FieldFlag {
+  int controlId;
+  bool* modified;
+};
+
+// The events every numeric field shares: the focus selects its text, a
+// change sets its modified flag, leaving it (lists: a new choice) reads the
+// box back when the control is one of readBackControls. True when the
+// notification was one of these.
+bool HandleFieldEvent(CCommandOptionDialog& box, int controlId, std::uint16_t code,
+                      std::initializer_list<FieldFlag> fields, std::initializer_list<int> readBackControls);
+
+// Shows or hides a control and enables it alike.
+void Reveal(platform::Dialog& window, int controlId, bool shown);

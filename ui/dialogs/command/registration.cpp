@@ -6,6 +6,7 @@
 #include "ui/dialogs/command/canceldialog.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
+#include "ui/dialogs/command/shapedialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 
 namespace {
@@ -32,4 +33,15 @@ void RegisterCommandOptionDialogs() {
   Register<CRotateDialog>("CRotateDialog");
   // dlglayer
   Register<CCancelOptionDialog>("CCancelOptionDialog");
+  // shapedlg
+  Register<C2DBoxDialog>("C2DBoxDialog");
+  Register<CSphereDialog>("CSphereDialog");
+  Register<CCylinderConeDialog>("CCylinderConeDialog");
+  Register<CRoundedBoxDialog>("CRoundedBoxDialog");
+  Register<CWallDialog>("CWallDialog");
+  Register<CArrowDialog>("CArrowDialog");
+  Register<CExtrudeDialog>("CExtrudeDialog");
+  Register<CPointMarkDialog>("CPointMarkDialog");
+  Register<CTickMarksDialog>("CTickMarksDialog");
+  Register<CSlantDialog>("CSlantDialog");
 }
