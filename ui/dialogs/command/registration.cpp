@@ -5,6 +5,7 @@
 #include "app/optionboxes.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
+#include "ui/dialogs/command/editdialogs_a.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 
 namespace {
@@ -29,4 +30,14 @@ void RegisterCommandOptionDialogs() {
   Register<CChamferDialog>("CChamferDialog");
   Register<CFilletDialog>("CFilletDialog");
   Register<CRotateDialog>("CRotateDialog");
+  // editdlgA
+  Register<CTrimDialog>("CTrimDialog");
+  Register<CArrayDialog>("CArrayDialog");
+  Register<CScaleDialog>("CScaleDialog");
+  Register<CSelectionZoomDialog>("CSelectionZoomDialog");
+  Register<CMirrorDialog>("CMirrorDialog");
+  Register<CJoinDialog>("CJoinDialog");
+  Register<CStretchDialog>("CStretchDialog");
+  Register<CSurfaceConnectDialog>("CSurfaceConnectDialog");
+  Register<CApplyToSelectionDialog>("CApplyToSelectionDialog");
 }

@@ -1,0 +1,576 @@
+// The option boxes of Trim, Array, Selection Scale, Selection Zoom,
+// Selection Mirror, Join Endpoints, Stretch, Surface Connect and the
+// "Selected Entities Only" box: their templates, what each form shows of
+// the settings, what typed and clicked values reach the settings, and the
+// refusals that keep the previous values.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/halvapp_options_editdlgA.h"
+#include "app/optionboxes.h"
+#include "core/pointbuffer.h"
+#include "core/records.h"
+#include "support/recordingmessagebox.h"
+#include "ui/dialogs/command/editdialogs_a.h"
+#include "ui/dialogs/command/optionboxfixture.h"
+
+namespace {
+
+using testsupport::OptionBoxTest;
+using platform::ControlKind;
+
+constexpr std::uint16_t kCmdTrimOneLine = 10155;
+constexpr std::uint16_t kCmdTrimTwoLines = 10156;
+constexpr std::uint16_t kCmdScale = 10192;
+constexpr std::uint16_t kCmdZoomSelection = 10193;
+constexpr std::uint16_t kCmdMirror = 10194;
+constexpr std::uint16_t kCmdJoin = 10195;
+constexpr std::uint16_t kCmdStretch = 10196;
+constexpr std::uint16_t kCmdArrayCopy = 10392;
+constexpr std::uint16_t kCmdSurfaceConnect = 10393;
+constexpr std::uint16_t kCmdPerpendicularTo = 10203;
+constexpr std::uint16_t kCmdExtend = 10522;
+constexpr std::uint16_t kCmdEnterInput = 10073;
+
+constexpr int kOkId = 1;
+constexpr int kTrimShorterEnd = 3678;
+constexpr int kDirection1 = 3028;
+constexpr int kDirection2Label = 4247;
+constexpr int kDirection2 = 3029;
+constexpr int kDirection3Label = 3225;
+constexpr int kDirection3 = 3030;
+constexpr int kAlongCurve = 3728;
+constexpr int kPerpendicular = 3506;
+constexpr int kScaleX = 3036;
+constexpr int kScaleY = 3037;
+constexpr int kScaleZ = 3038;
+constexpr int kZoomFactor = 3007;
+constexpr int kMirrorX = 3414;
+constexpr int kMirrorY = 3415;
+constexpr int kMirrorZ = 3416;
+constexpr int kMirrorCustomMirror = 3576;
+constexpr int kMakeCopy = 3577;
+constexpr int kMirrorText = 4376;
+constexpr int kRangeBox = 3687;
+constexpr int kEndpointsOnly = 3688;
+constexpr int kSelectedOnly = 3689;
+constexpr int kConnectionType = 3201;
+constexpr int kPlanes = 3039;
+constexpr int kBreaks = 3040;
+
+constexpr double kHundredthUnit = 100.0;
+constexpr std::int32_t kMirrorModeZ = 2;
+constexpr std::int32_t kMirrorModeCustomMirror = 4;
+constexpr std::int32_t kCurvedConnection = 1;
+
+class EditDialogsATest : public OptionBoxTest {
+ protected:
+  void SetUp() override {
+    OptionBoxTest::SetUp();
+    if (IsSkipped()) return;
+    doc.SetCommandFeedback(false);
+  }
+  CommandOptionValues& options() { return app().m_cmdOptions; }
+  CommandInputSettings& input() { return app().m_inputSettings; }
+
+  // One line entity, selected or not.
+  void AddEntity(EntityType type, bool selected) {
+    std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+    points[1] = PointRecord{10.0, 0.0, 0.0, 0.0, 0};
+    const std::int32_t index = doc.GetEntityCount();
+    ASSERT_EQ(doc.AddEntity(kEntVector, points.data(), 2, std::string(), 0), 1);
+    doc.SetEntityType(index, type);
+    doc.SetEntityFlags(index, selected ? kMarkSelected : 0);
+    doc.RebuildSelectionList();
+  }
+};
+
+// ---- Templates --------------------------------------------------------------------
+
+struct ControlSpec {
+  int id;
+  ControlKind kind;
+  const char* label;  // nullptr: not checked
+};
+struct TemplateSpec {
+  std::uint16_t id;
+  int width;
+  int height;
+  const char* caption;
+  std::vector<ControlSpec> controls;
+};
+
+TEST(EditDialogsATemplates, EveryFormHasItsSizeCaptionAndControls) {
+  using K = ControlKind;
+  const TemplateSpec specs[] = {
+      {8249, 95, 28, "Trim", {{kTrimShorterEnd, K::kCheckBox, "Trim &Shorter End"}}},
+      {8044, 186, 15, "", {{kTrimShorterEnd, K::kCheckBox, "Trim Shorter End"}}},
+      {8233, 115, 118, "Array",
+       {{kDirection1, K::kEditText, nullptr}, {kDirection2Label, K::kLeftText, "Direction &2:"},
+        {kDirection2, K::kEditText, nullptr}, {kDirection3Label, K::kLeftText, "Direction &3:"},
+        {kDirection3, K::kEditText, nullptr}, {kAlongCurve, K::kCheckBox, "&Along a Curve"},
+        {kPerpendicular, K::kCheckBox, "Keep &Perpendicular"}}},
+      {8042, 365, 15, "",
+       {{kDirection1, K::kEditText, nullptr}, {kDirection2Label, K::kLeftText, "Direction &2:"},
+        {kDirection2, K::kEditText, nullptr}, {kDirection3Label, K::kLeftText, "Direction &3:"},
+        {kDirection3, K::kEditText, nullptr}, {kAlongCurve, K::kCheckBox, "&Along curve"},
+        {kPerpendicular, K::kCheckBox, "&Perpendicular"}}},
+      {8235, 120, 72, "Scale",
+       {{4248, K::kLeftText, "&X Axis Scale:"}, {kScaleX, K::kEditText, nullptr},
+        {3703, K::kLeftText, "&Y Axis Scale"}, {kScaleY, K::kEditText, nullptr},
+        {4246, K::kLeftText, "&Z Axis Scale"}, {kScaleZ, K::kEditText, nullptr}}},
+      {8045, 344, 15, "",
+       {{4248, K::kLeftText, "&X:"}, {kScaleX, K::kEditText, nullptr}, {3703, K::kLeftText, "&Y:"},
+        {kScaleY, K::kEditText, nullptr}, {4246, K::kLeftText, "&Z:"}, {kScaleZ, K::kEditText, nullptr}}},
+      {8243, 106, 31, "Zoom", {{kZoomFactor, K::kEditText, nullptr}}},
+      {8082, 359, 15, "", {{kZoomFactor, K::kEditText, nullptr}}},
+      {8232, 102, 117, "Mirror",
+       {{kMirrorX, K::kRadioButton, "&X Axis"}, {kMirrorY, K::kRadioButton, "&Y Axis"},
+        {kMirrorZ, K::kRadioButton, "&Z Axis"}, {3417, K::kRadioButton, "&Custom Axis"},
+        {kMirrorCustomMirror, K::kRadioButton, "Custom &Mirror"}, {kMakeCopy, K::kCheckBox, "M&ake a Copy"},
+        {kMirrorText, K::kCheckBox, "Mirror &Text"}}},
+      {8046, 436, 15, "",
+       {{kMirrorX, K::kRadioButton, "&X Axis"}, {kMirrorCustomMirror, K::kRadioButton, "Custom &Mirror"},
+        {kMakeCopy, K::kCheckBox, "Make &Copy"}, {kMirrorText, K::kCheckBox, "Mirror &Text"}}},
+      {8215, 105, 55, "Join",
+       {{kRangeBox, K::kCheckBox, "Use 3-D &Range Box"}, {kEndpointsOnly, K::kCheckBox, "Join &Endpoints Only"},
+        {kSelectedOnly, K::kCheckBox, "&Selected Entities Only"}}},
+      {8047, 348, 15, "",
+       {{kRangeBox, K::kCheckBox, "Use 3-D &Range Box"}, {kEndpointsOnly, K::kCheckBox, "Join &Endpoints Only"},
+        {kSelectedOnly, K::kCheckBox, "&Selected Entities Only"}}},
+      {8246, 112, 42, "Stretch",
+       {{kRangeBox, K::kCheckBox, "Use &3-D Selection Box"},
+        {kSelectedOnly, K::kCheckBox, "Stretch &Selection Only"}}},
+      {8049, 368, 15, "",
+       {{kRangeBox, K::kCheckBox, "Use 3-D &Range Box"}, {kSelectedOnly, K::kCheckBox, "Stretch &Selection Only"}}},
+      {8255, 169, 73, "Surface Connect",
+       {{kConnectionType, K::kComboBox, nullptr}, {kPlanes, K::kEditText, nullptr},
+        {kBreaks, K::kEditText, nullptr}}},
+      {8051, 376, 15, "",
+       {{kConnectionType, K::kComboBox, nullptr}, {kPlanes, K::kEditText, nullptr},
+        {kBreaks, K::kEditText, nullptr}}},
+      {8244, 113, 29, "Apply To Selection", {{kSelectedOnly, K::kCheckBox, "Selected &Entities Only"}}},
+      {8063, 348, 15, "", {{kSelectedOnly, K::kCheckBox, "Selected Entities Only"}}},
+  };
+  EXPECT_EQ(platform::DialogTemplateProblems(), "");
+  for (const TemplateSpec& spec : specs) {
+    SCOPED_TRACE(spec.id);
+    const platform::DialogTemplate* found = platform::FindDialogTemplate(spec.id);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->width, spec.width);
+    EXPECT_EQ(found->height, spec.height);
+    EXPECT_EQ(found->caption, spec.caption);
+    for (const ControlSpec& control : spec.controls) {
+      SCOPED_TRACE(control.id);
+      const platform::DialogControlTemplate* match = nullptr;
+      for (const platform::DialogControlTemplate& c : found->controls)
+        if (c.id == control.id) match = &c;
+      ASSERT_NE(match, nullptr);
+      EXPECT_EQ(match->kind, control.kind);
+      if (control.label) {
+        EXPECT_EQ(match->text, control.label);
+      }
+    }
+    // Everything lies inside the form (a combo box's list may drop below).
+    for (const platform::DialogControlTemplate& c : found->controls) {
+      SCOPED_TRACE(c.id);
+      EXPECT_LE(c.rect.right, spec.width);
+      if (c.kind != ControlKind::kComboBox) {
+        EXPECT_LE(c.rect.bottom, spec.height);
+      }
+    }
+  }
+}
+
+// ---- Round trips ------------------------------------------------------------------
+
+// Settings in, what the box shows, what the user types and clicks, settings out.
+struct RoundTrip {
+  const char* name;
+  std::uint16_t command;
+  std::uint16_t fullTemplate;
+  std::uint16_t stripTemplate;
+  bool flat;
+  std::function<void(CHALVApp&)> settingsIn;
+  std::vector<std::pair<int, std::string>> shownTexts;
+  std::vector<std::pair<int, bool>> shownChecks;
+  std::vector<std::pair<int, std::string>> typed;
+  std::vector<std::pair<int, bool>> clicked;
+  std::function<void(CHALVApp&)> settingsOut;
+};
+
+TEST_F(EditDialogsATest, EachFormShowsTheSettingsAndTakesWhatIsTypedBack) {
+  const RoundTrip trips[] = {
+      {"trim", kCmdTrimTwoLines, 8249, 8044, true, [](CHALVApp& a) { a.m_bTrimShorterEnd = true; }, {},
+       {{kTrimShorterEnd, true}}, {}, {{kTrimShorterEnd, false}},
+       [](CHALVApp& a) { EXPECT_FALSE(a.m_bTrimShorterEnd); }},
+      {"array 3-D", kCmdArrayCopy, 8233, 8042, false,
+       [](CHALVApp& a) {
+         a.m_cmdOptions.arrayCopy = {4, 2, 3};
+         a.m_inputSettings.arrayAlongCurve = false;
+       },
+       {{kDirection1, "4"}, {kDirection2, "2"}, {kDirection3, "3"}}, {{kAlongCurve, false}},
+       {{kDirection1, "7"}, {kDirection2, "5"}, {kDirection3, "1000"}}, {},
+       [](CHALVApp& a) { EXPECT_EQ(a.m_cmdOptions.arrayCopy, (std::array<std::int32_t, 3>{7, 5, 1000})); }},
+      {"array 2-D", kCmdArrayCopy, 8233, 8042, true,
+       [](CHALVApp& a) { a.m_cmdOptions.arrayCopy = {4, 2, 3}; },
+       {{kDirection1, "4"}, {kDirection2, "2"}}, {},
+       {{kDirection1, "1"}, {kDirection2, "9"}, {kDirection3, "8"}}, {},
+       [](CHALVApp& a) {
+         EXPECT_EQ(a.m_cmdOptions.arrayCopy, (std::array<std::int32_t, 3>{1, 9, 3})) << "no third direction";
+       }},
+      {"scale", kCmdScale, 8235, 8045, false, [](CHALVApp&) {},
+       // The start resets the factors.
+       {{kScaleX, "1.00"}, {kScaleY, "1.00"}, {kScaleZ, "1.00"}}, {},
+       {{kScaleX, "2"}, {kScaleY, "0.5"}, {kScaleZ, "3.25"}}, {},
+       [](CHALVApp& a) {
+         EXPECT_FLOAT_EQ(a.m_cmdOptions.scale[0], 2.0f);
+         EXPECT_FLOAT_EQ(a.m_cmdOptions.scale[1], 0.5f);
+         EXPECT_FLOAT_EQ(a.m_cmdOptions.scale[2], 3.25f);
+       }},
+      {"selection zoom", kCmdZoomSelection, 8243, 8082, true,
+       [](CHALVApp& a) { a.m_cmdOptions.zoomFactor = 1.5; }, {{kZoomFactor, "1.50"}}, {},
+       {{kZoomFactor, "0.1"}}, {},
+       [](CHALVApp& a) { EXPECT_DOUBLE_EQ(a.m_cmdOptions.zoomFactor, static_cast<double>(0.1f)); }},
+      {"mirror", kCmdMirror, 8232, 8046, false,
+       [](CHALVApp& a) {
+         a.m_inputSettings.mirrorAxis = kMirrorModeZ;
+         a.m_bMirrorMakeCopy = true;
+         a.m_nMirrorText = 1;
+       },
+       {}, {{kMirrorZ, true}, {kMirrorX, false}, {kMakeCopy, true}, {kMirrorText, true}}, {},
+       {{kMirrorZ, false}, {kMirrorY, true}, {kMakeCopy, false}, {kMirrorText, false}},
+       [](CHALVApp& a) {
+         EXPECT_EQ(a.m_inputSettings.mirrorAxis, 1);
+         EXPECT_FALSE(a.m_bMirrorMakeCopy);
+         EXPECT_EQ(a.m_nMirrorText, 0);
+       }},
+      {"join", kCmdJoin, 8215, 8047, false,
+       [](CHALVApp& a) {
+         a.m_cmdOptions.joinStretchSwitch = 0;
+         a.m_cmdOptions.joinSwitch = 1;
+       },
+       {}, {{kRangeBox, true}, {kEndpointsOnly, true}}, {}, {{kEndpointsOnly, false}},
+       [](CHALVApp& a) {
+         EXPECT_EQ(a.m_cmdOptions.joinSwitch, 0);
+         EXPECT_EQ(a.m_cmdOptions.joinStretchSwitch, 0);
+       }},
+      {"stretch", kCmdStretch, 8246, 8049, false, [](CHALVApp& a) { a.m_cmdOptions.joinStretchSwitch = 1; }, {},
+       {{kRangeBox, false}}, {}, {}, [](CHALVApp& a) { EXPECT_EQ(a.m_cmdOptions.joinStretchSwitch, 1); }},
+      {"surface connect", kCmdSurfaceConnect, 8255, 8051, false,
+       [](CHALVApp& a) {
+         a.m_cmdOptions.connectType = 2;
+         a.m_cmdOptions.connectSegments1 = 36;
+         a.m_cmdOptions.connectSegments2 = 8;
+       },
+       {{kConnectionType, "Smooth"}, {kPlanes, "36"}, {kBreaks, "8"}}, {}, {{kPlanes, "198"}, {kBreaks, "0"}}, {},
+       [](CHALVApp& a) {
+         EXPECT_EQ(a.m_cmdOptions.connectSegments1, 198);
+         EXPECT_EQ(a.m_cmdOptions.connectSegments2, 0);
+         EXPECT_EQ(a.m_cmdOptions.connectType, 2);
+       }},
+  };
+  for (const RoundTrip& trip : trips) {
+    for (const double unit : {1.0, kHundredthUnit}) {
+      for (const bool strip : {true, false}) {
+        SCOPED_TRACE(std::string(trip.name) + (strip ? " strip" : " full") + " unit " + std::to_string(unit));
+        doc.m_n2DDrawing = trip.flat ? 1 : 0;
+        doc.m_dDrawingUnit = unit;
+        trip.settingsIn(app());
+        CCommandOptionDialog* box = Start(trip.command, strip);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTemplate, strip ? trip.stripTemplate : trip.fullTemplate);
+        platform::Dialog& window = Window(box);
+        for (const auto& [id, text] : trip.shownTexts) EXPECT_EQ(window.GetDlgItemText(id), text) << id;
+        for (const auto& [id, checked] : trip.shownChecks) EXPECT_EQ(window.IsDlgButtonChecked(id), checked) << id;
+        testsupport::RecordingMessageBox messages;
+        for (const auto& [id, text] : trip.typed) {
+          Notify(box, id, platform::kEnSetFocus);
+          window.SetDlgItemText(id, text);
+          Notify(box, id, platform::kEnChange);
+          Notify(box, id, platform::kEnKillFocus);
+        }
+        for (const auto& [id, checked] : trip.clicked) window.CheckDlgButton(id, checked);
+        EXPECT_EQ(Read(), 1);
+        EXPECT_TRUE(messages.boxes.empty());
+        trip.settingsOut(app());
+      }
+    }
+  }
+}
+
+TEST_F(EditDialogsATest, TheCommandsOpenWithTheirBoxes) {
+  for (const std::uint16_t id : {kCmdTrimOneLine, kCmdTrimTwoLines, kCmdArrayCopy, kCmdScale, kCmdZoomSelection,
+                                 kCmdMirror, kCmdJoin, kCmdStretch, kCmdSurfaceConnect, kCmdPerpendicularTo,
+                                 kCmdExtend}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(IsOptionBoxBuilt(id));
+  }
+  EXPECT_NE(StartBox<CTrimDialog>(kCmdTrimOneLine, true), nullptr);
+  EXPECT_NE(StartBox<CApplyToSelectionDialog>(kCmdExtend, true), nullptr);
+}
+
+// ---- Array ------------------------------------------------------------------------
+
+TEST_F(EditDialogsATest, ArrayRefusesNoCopiesAndKeepsThePreviousCount) {
+  doc.m_n2DDrawing = 0;
+  options().arrayCopy = {4, 1, 1};
+  for (const bool strip : {true, false}) {
+    SCOPED_TRACE(strip);
+    CCommandOptionDialog* box = Start(kCmdArrayCopy, strip);
+    ASSERT_NE(box, nullptr);
+    testsupport::RecordingMessageBox messages;
+    Window(box).SetDlgItemText(kDirection1, "0");
+    EXPECT_EQ(Read(), 0);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, "Please enter a number between 1 and 1000");
+    EXPECT_EQ(Window(box).GetDlgItemText(kDirection1), "4");
+    EXPECT_EQ(box->choice[0], 4);
+    EXPECT_EQ(options().arrayCopy[0], 4);
+  }
+}
+
+TEST_F(EditDialogsATest, AlongACurveLeavesOneDirectionAndOffersKeepPerpendicular) {
+  for (const bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "2-D" : "3-D");
+    doc.m_n2DDrawing = flat ? 1 : 0;
+    input().arrayAlongCurve = false;
+    CCommandOptionDialog* box = Start(kCmdArrayCopy, false);
+    ASSERT_NE(box, nullptr);
+    platform::Dialog& window = Window(box);
+    EXPECT_FALSE(window.IsDlgItemShown(kPerpendicular));
+    EXPECT_EQ(window.IsDlgItemShown(kDirection3), !flat);
+    EXPECT_EQ(window.IsDlgItemShown(kDirection3Label), !flat);
+    EXPECT_EQ(window.IsDlgItemEnabled(kDirection3), !flat);
+
+    window.CheckDlgButton(kAlongCurve, true);
+    Notify(box, kAlongCurve, 0);
+    EXPECT_TRUE(window.IsDlgItemShown(kPerpendicular));
+    for (const int id : {kDirection2Label, kDirection2, kDirection3Label, kDirection3})
+      EXPECT_FALSE(window.IsDlgItemEnabled(id)) << id;
+    EXPECT_TRUE(window.IsDlgItemEnabled(kDirection1));
+
+    window.CheckDlgButton(kPerpendicular, true);
+    EXPECT_EQ(Read(), 1);
+    EXPECT_TRUE(input().arrayAlongCurve);
+    EXPECT_EQ(app().m_staged.arrayPerpendicular, 1);
+
+    window.CheckDlgButton(kAlongCurve, false);
+    Notify(box, kAlongCurve, 0);
+    EXPECT_FALSE(window.IsDlgItemShown(kPerpendicular));
+    EXPECT_TRUE(window.IsDlgItemEnabled(kDirection2));
+    EXPECT_EQ(window.IsDlgItemEnabled(kDirection3), !flat) << "a flat drawing keeps its third direction off";
+  }
+}
+
+// ---- Selection Scale and Selection Zoom --------------------------------------------
+
+TEST_F(EditDialogsATest, ScaleWithARefusedFactorKeepsEnterFromFinishing) {
+  doc.m_n2DDrawing = 0;
+  auto* box = StartBox<CScaleDialog>(kCmdScale, true);
+  ASSERT_NE(box, nullptr);
+  platform::Dialog& window = Window(box);
+  TakePostedCommands();
+  testsupport::RecordingMessageBox messages;
+  window.SetDlgItemText(kScaleY, "abc");
+  Notify(box, kScaleY, platform::kEnChange);
+  Notify(box, kOkId, 0);
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text, "Please enter a number between 0.000 and 10000000000.000");
+  EXPECT_FALSE(box->valid[1]);
+  EXPECT_TRUE(box->valid[0]);
+  EXPECT_EQ(window.FocusedDlgItem(), kScaleY);
+  EXPECT_EQ(window.GetDlgItemText(kScaleY), "1.00") << "the previous factor is back";
+  EXPECT_TRUE(TakePostedCommands().empty()) << "Enter did not finish";
+
+  // All three valid now: Enter enters the command's input.
+  Notify(box, kOkId, 0);
+  EXPECT_TRUE(box->valid[1]);
+  EXPECT_EQ(TakePostedCommands(), std::vector<std::uint16_t>{kCmdEnterInput});
+  EXPECT_EQ(messages.boxes.size(), 1u);
+}
+
+TEST_F(EditDialogsATest, LeavingARefusedFactorPutsTheKeyboardBackIntoIt) {
+  for (const auto& [command, field] : {std::pair{kCmdScale, kScaleZ}, std::pair{kCmdZoomSelection, kZoomFactor}}) {
+    SCOPED_TRACE(command);
+    doc.m_n2DDrawing = 0;
+    CCommandOptionDialog* box = Start(command, false);
+    ASSERT_NE(box, nullptr);
+    platform::Dialog& window = Window(box);
+    testsupport::RecordingMessageBox messages;
+    window.SetDlgItemText(field, "0");
+    Notify(box, field, platform::kEnChange);
+    window.SetFocusToDlgItem(kCmdScale == command ? kScaleX : field);
+    Notify(box, field, platform::kEnKillFocus);
+    EXPECT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(window.FocusedDlgItem(), field);
+    EXPECT_EQ(Read(), 1) << "the refused entry was replaced by the previous one";
+  }
+}
+
+TEST_F(EditDialogsATest, ScaleStartsFromOneUnlessTakenUpAgain) {
+  doc.m_n2DDrawing = 1;
+  options().scale = {2.0f, 3.0f, 4.0f, 1.0f};
+  auto* box = StartBox<CScaleDialog>(kCmdScale, true);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Window(box).GetDlgItemText(kScaleX), "1.00");
+  EXPECT_FLOAT_EQ(options().scale[1], 1.0f);
+  EXPECT_FALSE(Window(box).IsDlgItemEnabled(kScaleZ)) << "a flat drawing is scaled in its plane";
+
+  options().scale = {2.0f, 3.0f, 4.0f, 1.0f};
+  doc.DestroyOptionBox(0);
+  ASSERT_EQ(app().StartCommand(&doc, kCmdScale, kStartEndRunning | kStartResume), 1);
+  auto* resumed = dynamic_cast<CScaleDialog*>(doc.m_engine.optionBoxes[0]);
+  ASSERT_NE(resumed, nullptr);
+  EXPECT_EQ(Window(resumed).GetDlgItemText(kScaleY), "3.00");
+}
+
+// ---- Selection Mirror ---------------------------------------------------------------
+
+TEST_F(EditDialogsATest, MirrorAboutZInAFlatDrawingShowsX) {
+  input().mirrorAxis = kMirrorModeZ;
+  auto* box = StartBox<CMirrorDialog>(kCmdMirror, false);
+  ASSERT_NE(box, nullptr);
+  platform::Dialog& window = Window(box);
+  EXPECT_TRUE(window.IsDlgButtonChecked(kMirrorX));
+  EXPECT_FALSE(window.IsDlgItemEnabled(kMirrorZ));
+  EXPECT_FALSE(window.IsDlgItemEnabled(kMirrorText)) << "nothing selected is a text";
+
+  window.CheckDlgButton(kMirrorCustomMirror, true);
+  EXPECT_EQ(Read(), 1);
+  EXPECT_EQ(input().mirrorAxis, kMirrorModeCustomMirror);
+
+  // No button checked is the custom mirror too.
+  CMirrorDialog unchecked;
+  unchecked.choice[0] = -1;
+  input().mirrorAxis = 0;
+  int result = 1;
+  ASSERT_TRUE(ReadTransformOptionBox(app(), doc, unchecked, kCmdMirror, result));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(input().mirrorAxis, kMirrorModeCustomMirror);
+}
+
+TEST_F(EditDialogsATest, MirrorTextIsOfferedWhenATextIsSelected) {
+  struct Case {
+    EntityType type;
+    bool selected;
+    bool offered;
+  };
+  for (const Case c : {Case{kEntVector, true, false}, Case{kEntText3D, false, false}, Case{kEntText3D, true, true},
+                       Case{kEntTextArc, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.selected ? " selected" : ""));
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 0;
+    AddEntity(kEntVector, false);
+    AddEntity(c.type, c.selected);
+    auto* box = StartBox<CMirrorDialog>(kCmdMirror, true);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Window(box).IsDlgItemEnabled(kMirrorText), c.offered);
+    EXPECT_TRUE(Window(box).IsDlgItemEnabled(kMirrorZ));
+  }
+}
+
+// ---- Join Endpoints, Stretch and Selected Entities Only ------------------------------
+
+TEST_F(EditDialogsATest, SelectedEntitiesOnlyIsOfferedWithASelectionOnly) {
+  struct Case {
+    std::uint16_t command;
+    bool hiddenWithout;  // else shown and disabled
+  };
+  for (const Case c : {Case{kCmdJoin, true}, Case{kCmdStretch, true}, Case{kCmdPerpendicularTo, false},
+                       Case{kCmdExtend, false}}) {
+    for (const bool selected : {false, true}) {
+      for (const bool strip : {true, false}) {
+        SCOPED_TRACE(std::to_string(c.command) + (selected ? " selection" : " none") + (strip ? " strip" : " full"));
+        doc.ResetDocument();
+        doc.m_n2DDrawing = 0;
+        AddEntity(kEntVector, selected);
+        input().applyToSelection = true;
+        CCommandOptionDialog* box = Start(c.command, strip);
+        ASSERT_NE(box, nullptr);
+        platform::Dialog& window = Window(box);
+        EXPECT_EQ(input().applyToSelection, selected) << "cleared at the start without a selection";
+        EXPECT_EQ(window.IsDlgItemShown(kSelectedOnly), selected || !c.hiddenWithout);
+        EXPECT_EQ(window.IsDlgItemEnabled(kSelectedOnly), selected);
+        EXPECT_EQ(window.IsDlgButtonChecked(kSelectedOnly), selected);
+        // What the box holds counts only with a selection.
+        if (!window.IsDlgItemShown(kSelectedOnly)) continue;
+        window.CheckDlgButton(kSelectedOnly, true);
+        EXPECT_EQ(Read(), 1);
+        EXPECT_EQ(input().applyToSelection, selected);
+      }
+    }
+  }
+}
+
+TEST_F(EditDialogsATest, TheRangeBoxSwitchTakesEffectAtOnce) {
+  for (const std::uint16_t command : {kCmdJoin, kCmdStretch}) {
+    SCOPED_TRACE(command);
+    doc.m_n2DDrawing = 0;
+    options().joinStretchSwitch = 0;
+    CCommandOptionDialog* box = Start(command, false);
+    ASSERT_NE(box, nullptr);
+    platform::Dialog& window = Window(box);
+    EXPECT_TRUE(window.IsDlgItemEnabled(kRangeBox));
+    window.CheckDlgButton(kRangeBox, false);
+    Notify(box, kRangeBox, 0);
+    EXPECT_EQ(options().joinStretchSwitch, 1) << "flat range box without a read-back";
+    window.CheckDlgButton(kRangeBox, true);
+    Notify(box, kRangeBox, 0);
+    EXPECT_EQ(options().joinStretchSwitch, 0);
+  }
+  doc.m_n2DDrawing = 1;
+  CCommandOptionDialog* box = Start(kCmdJoin, true);
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(Window(box).IsDlgItemEnabled(kRangeBox)) << "a flat drawing's range box is flat";
+}
+
+// ---- Surface Connect ----------------------------------------------------------------
+
+TEST_F(EditDialogsATest, SurfaceConnectBreaksAreLimitedByTheEnteredLines) {
+  struct Case {
+    std::int32_t enteredPoints;
+    std::int32_t limit;
+  };
+  for (const Case c : {Case{0, 198}, Case{1, 198}, Case{2, 198}, Case{4, 66}, Case{10, 22}})
+    EXPECT_EQ(CSurfaceConnectDialog::BreakLimit(c.enteredPoints), c.limit) << c.enteredPoints;
+
+  doc.m_n2DDrawing = 0;
+  options().connectSegments2 = 80;
+  options().connectType = kCurvedConnection;
+  auto* box = StartBox<CSurfaceConnectDialog>(kCmdSurfaceConnect, false);
+  ASSERT_NE(box, nullptr);
+  platform::Dialog& window = Window(box);
+  EXPECT_EQ(window.GetDlgItemText(kBreaks), "80") << "no lines entered yet";
+  EXPECT_EQ(window.GetCurSel(kConnectionType), kCurvedConnection);
+
+  // The fourth point's read-back: 80 breaks are more than three gaps allow.
+  testsupport::RecordingMessageBox messages;
+  doc.m_nEnteredPoints = 4;
+  EXPECT_EQ(Read(), 1);
+  EXPECT_TRUE(messages.boxes.empty());
+  EXPECT_EQ(options().connectSegments2, 66);
+  EXPECT_EQ(window.GetDlgItemText(kBreaks), "66");
+  EXPECT_EQ(window.FocusedDlgItem(), kBreaks);
+
+  window.SetDlgItemText(kBreaks, "70");
+  EXPECT_EQ(Read(), 0);
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text, "Please enter a number between 0 and 66");
+  EXPECT_EQ(options().connectSegments2, 66) << "a refused read-back stores nothing";
+  EXPECT_EQ(window.GetDlgItemText(kBreaks), "66");
+  window.SetCurSel(kConnectionType, 0);
+  window.SetDlgItemText(kPlanes, "12");
+  EXPECT_EQ(Read(), 1);
+  EXPECT_EQ(options().connectType, 0);
+  EXPECT_EQ(options().connectSegments1, 12);
+  doc.m_nEnteredPoints = 0;
+}
+
+}  // namespace
