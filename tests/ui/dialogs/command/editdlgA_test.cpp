@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -412,6 +413,33 @@ TEST_F(EditDialogsATest, LeavingARefusedFactorPutsTheKeyboardBackIntoIt) {
     EXPECT_EQ(window.FocusedDlgItem(), field);
     EXPECT_EQ(Read(), 1) << "the refused entry was replaced by the previous one";
   }
+}
+
+// A range message that takes the keyboard from the field, as a real one does:
+// the field's kill-focus notification arrives while the message is up.
+class FocusTakingMessageBox : public testsupport::RecordingMessageBox {
+ public:
+  int Show(std::string_view text, std::string_view caption, unsigned style) override {
+    if (takeFocus && shown++ == 0) takeFocus();
+    return RecordingMessageBox::Show(text, caption, style);
+  }
+  std::function<void()> takeFocus;
+  int shown = 0;
+};
+
+TEST_F(EditDialogsATest, ARangeMessageTakingTheKeyboardShowsOnce) {
+  doc.m_n2DDrawing = 0;
+  auto* box = StartBox<CScaleDialog>(kCmdScale, false);
+  ASSERT_NE(box, nullptr);
+  FocusTakingMessageBox messages;
+  messages.takeFocus = [box] { Notify(box, kScaleX, platform::kEnKillFocus); };
+  Window(box).SetDlgItemText(kScaleX, "-2");
+  Notify(box, kScaleX, platform::kEnChange);
+  Notify(box, kScaleX, platform::kEnKillFocus);
+  EXPECT_EQ(messages.boxes.size(), 1u);
+  EXPECT_FALSE(box->valid[0]);
+  EXPECT_EQ(Window(box).FocusedDlgItem(), kScaleX);
+  EXPECT_FALSE(app().m_bOptionExchangeInProgress);
 }
 
 TEST_F(EditDialogsATest, ScaleStartsFromOneUnlessTakenUpAgain) {
