@@ -134,13 +134,13 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   QButtonGroup* radioGroup = nullptr;
   for (const DialogControlTemplate& c : template_.controls) {
     QWidget* control = nullptr;
-    if (c.kind != ControlKind::kRadioButton) radioGroup = nullptr;
+    if (c.kind != ControlKind::kRadioButton || c.style.groupStart) radioGroup = nullptr;
     const QString text = ToQt(c.text);
     switch (c.kind) {
       case ControlKind::kDefPushButton:
       case ControlKind::kPushButton: {
         auto* button = new QPushButton(text, widget);
-        button->setDefault(c.kind == ControlKind::kDefPushButton);
+        button->setDefault(c.IsDefaultButton());
         button->setAutoDefault(false);
         control = button;
         break;
@@ -188,6 +188,11 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
       }
       case ControlKind::kComboBox: {
         auto* combo = new QComboBox(widget);
+        if (c.style.combo == ComboStyle::kDropDown) {
+          combo->setEditable(true);
+          combo->setInsertPolicy(QComboBox::NoInsert);
+          combo->lineEdit()->setReadOnly(c.style.readOnly);
+        }
         if (c.id >= 0) {
           auto field = std::make_unique<ComboBoxField>(combo);
           impl_->lists[c.id] = field.get();
@@ -199,8 +204,15 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
         break;
       }
     }
-    const Rect r = DialogUnitsToPixels(c.rect, base_);
+    Rect r = DialogUnitsToPixels(c.rect, base_);
+    // The template height of a combo box includes its dropped list.
+    if (c.kind == ControlKind::kComboBox)
+      r.bottom = r.top + std::min(r.Height(), DialogUnitsToPixelsY(kClosedComboBoxHeight, base_));
     control->setGeometry(r.left, r.top, r.Width(), r.Height());
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setReadOnly(c.style.readOnly);
+    if (c.style.tabStop) control->setFocusPolicy(Qt::StrongFocus);
+    if (c.style.disabled) control->setEnabled(false);
+    if (c.style.hidden) control->hide();
     if (c.kind == ControlKind::kGroupBox) control->lower();
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
       const int id = c.id;

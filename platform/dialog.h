@@ -49,11 +49,39 @@ enum class ControlKind {
   kComboBox,
 };
 
+// How a combo box takes its text: as the kind's default (pick-only), only
+// picked from its list, or typed as well.
+enum class ComboStyle {
+  kPlain,
+  kDropDownList,
+  kDropDown,
+};
+
+// The optional style words after a control line's text.
+struct DialogControlStyle {
+  bool hidden = false;         // HIDDEN
+  bool disabled = false;       // DISABLED
+  bool groupStart = false;     // GROUP: starts a radio group
+  bool tabStop = false;        // TABSTOP
+  bool readOnly = false;       // READONLY (edits and combo boxes)
+  bool ownerDraw = false;      // OWNERDRAW (buttons, lists, combo boxes)
+  bool defaultButton = false;  // DEFAULT (push buttons)
+  ComboStyle combo = ComboStyle::kPlain;  // DROPDOWNLIST / DROPDOWN
+  bool operator==(const DialogControlStyle&) const = default;
+};
+
+// A combo box's template height is that of its field with the dropped
+// list; the closed field is at most this high (dialog units).
+inline constexpr int kClosedComboBoxHeight = 12;
+
 struct DialogControlTemplate {
   ControlKind kind = ControlKind::kLeftText;
   int id = -1;
   Rect rect;  // dialog units, relative to the client area
   std::string text;
+  DialogControlStyle style;
+  // A default button: DEFPUSHBUTTON, or a push button marked DEFAULT.
+  bool IsDefaultButton() const { return kind == ControlKind::kDefPushButton || style.defaultButton; }
 };
 
 struct DialogTemplate {
@@ -70,6 +98,11 @@ struct DialogTemplate {
 // fault, with `out` left as it was.
 bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>& out,
                           ResourceError* error = nullptr);
+// The keyword of a control kind as templates write it ("EDITTEXT", ...).
+std::string_view ControlKindName(ControlKind kind);
+// The style words of a control as a template writes them, in the order of
+// the README ("" when it has none).
+std::string ControlStyleWords(const DialogControlStyle& style);
 // The templates compiled in from resources/dialogs/.
 const std::vector<DialogTemplate>& BuiltInDialogTemplates();
 const DialogTemplate* FindDialogTemplate(int id);
