@@ -18,6 +18,7 @@
 #include "core/pointbuffer.h"
 #include "core/records.h"
 #include "support/recordingmessagebox.h"
+#include "support/templatecheck.h"
 #include "ui/dialogs/command/editdialogs_a.h"
 #include "ui/dialogs/command/optionboxfixture.h"
 
@@ -94,99 +95,63 @@ class EditDialogsATest : public OptionBoxTest {
 
 // ---- Templates --------------------------------------------------------------------
 
-struct ControlSpec {
-  int id;
-  ControlKind kind;
-  const char* label;  // nullptr: not checked
-};
-struct TemplateSpec {
-  std::uint16_t id;
-  int width;
-  int height;
-  const char* caption;
-  std::vector<ControlSpec> controls;
-};
-
 TEST(EditDialogsATemplates, EveryFormHasItsSizeCaptionAndControls) {
   using K = ControlKind;
-  const TemplateSpec specs[] = {
-      {8249, 95, 28, "Trim", {{kTrimShorterEnd, K::kCheckBox, "Trim &Shorter End"}}},
-      {8044, 186, 15, "", {{kTrimShorterEnd, K::kCheckBox, "Trim Shorter End"}}},
+  using testsupport::ExpectedTemplate;
+  const ExpectedTemplate expected[] = {
+      {8249, 95, 28, "Trim", {{K::kCheckBox, kTrimShorterEnd, "Trim &Shorter End"}}},
+      {8044, 186, 15, "", {{K::kCheckBox, kTrimShorterEnd, "Trim Shorter End"}}},
       {8233, 115, 118, "Array",
-       {{kDirection1, K::kEditText, nullptr}, {kDirection2Label, K::kLeftText, "Direction &2:"},
-        {kDirection2, K::kEditText, nullptr}, {kDirection3Label, K::kLeftText, "Direction &3:"},
-        {kDirection3, K::kEditText, nullptr}, {kAlongCurve, K::kCheckBox, "&Along a Curve"},
-        {kPerpendicular, K::kCheckBox, "Keep &Perpendicular"}}},
+       {{K::kGroupBox, -1, "Number of Copies"}, {K::kLeftText, -1, "Direction &1:"}, {K::kEditText, kDirection1},
+        {K::kLeftText, kDirection2Label, "Direction &2:"}, {K::kEditText, kDirection2},
+        {K::kLeftText, kDirection3Label, "Direction &3:"}, {K::kEditText, kDirection3},
+        {K::kCheckBox, kAlongCurve, "&Along a Curve"}, {K::kCheckBox, kPerpendicular, "Keep &Perpendicular"}}},
       {8042, 365, 15, "",
-       {{kDirection1, K::kEditText, nullptr}, {kDirection2Label, K::kLeftText, "Direction &2:"},
-        {kDirection2, K::kEditText, nullptr}, {kDirection3Label, K::kLeftText, "Direction &3:"},
-        {kDirection3, K::kEditText, nullptr}, {kAlongCurve, K::kCheckBox, "&Along curve"},
-        {kPerpendicular, K::kCheckBox, "&Perpendicular"}}},
+       {{K::kLeftText, -1, "Copies:   Direction &1:"}, {K::kEditText, kDirection1},
+        {K::kLeftText, kDirection2Label, "Direction &2:"}, {K::kEditText, kDirection2},
+        {K::kLeftText, kDirection3Label, "Direction &3:"}, {K::kEditText, kDirection3},
+        {K::kCheckBox, kAlongCurve, "&Along curve"}, {K::kCheckBox, kPerpendicular, "&Perpendicular"}}},
       {8235, 120, 72, "Scale",
-       {{4248, K::kLeftText, "&X Axis Scale:"}, {kScaleX, K::kEditText, nullptr},
-        {3703, K::kLeftText, "&Y Axis Scale"}, {kScaleY, K::kEditText, nullptr},
-        {4246, K::kLeftText, "&Z Axis Scale"}, {kScaleZ, K::kEditText, nullptr}}},
+       {{K::kLeftText, 4248, "&X Axis Scale:"}, {K::kEditText, kScaleX}, {K::kLeftText, 3703, "&Y Axis Scale"},
+        {K::kEditText, kScaleY}, {K::kLeftText, 4246, "&Z Axis Scale"}, {K::kEditText, kScaleZ}}},
       {8045, 344, 15, "",
-       {{4248, K::kLeftText, "&X:"}, {kScaleX, K::kEditText, nullptr}, {3703, K::kLeftText, "&Y:"},
-        {kScaleY, K::kEditText, nullptr}, {4246, K::kLeftText, "&Z:"}, {kScaleZ, K::kEditText, nullptr}}},
-      {8243, 106, 31, "Zoom", {{kZoomFactor, K::kEditText, nullptr}}},
-      {8082, 359, 15, "", {{kZoomFactor, K::kEditText, nullptr}}},
+       {{K::kLeftText, 4248, "&X:"}, {K::kEditText, kScaleX}, {K::kLeftText, 3703, "&Y:"}, {K::kEditText, kScaleY},
+        {K::kLeftText, 4246, "&Z:"}, {K::kEditText, kScaleZ}}},
+      {8243, 106, 31, "Zoom", {{K::kLeftText, -1, "Zoom Factor:"}, {K::kEditText, kZoomFactor}}},
+      {8082, 359, 15, "", {{K::kLeftText, -1, "Zoom Factor:"}, {K::kEditText, kZoomFactor}}},
       {8232, 102, 117, "Mirror",
-       {{kMirrorX, K::kRadioButton, "&X Axis"}, {kMirrorY, K::kRadioButton, "&Y Axis"},
-        {kMirrorZ, K::kRadioButton, "&Z Axis"}, {3417, K::kRadioButton, "&Custom Axis"},
-        {kMirrorCustomMirror, K::kRadioButton, "Custom &Mirror"}, {kMakeCopy, K::kCheckBox, "M&ake a Copy"},
-        {kMirrorText, K::kCheckBox, "Mirror &Text"}}},
+       {{K::kGroupBox, -1, "Mirror Normal to"}, {K::kRadioButton, kMirrorX, "&X Axis", "GROUP"},
+        {K::kRadioButton, kMirrorY, "&Y Axis"}, {K::kRadioButton, kMirrorZ, "&Z Axis"},
+        {K::kRadioButton, 3417, "&Custom Axis"}, {K::kRadioButton, kMirrorCustomMirror, "Custom &Mirror"},
+        {K::kCheckBox, kMakeCopy, "M&ake a Copy"}, {K::kCheckBox, kMirrorText, "Mirror &Text"}}},
       {8046, 436, 15, "",
-       {{kMirrorX, K::kRadioButton, "&X Axis"}, {kMirrorCustomMirror, K::kRadioButton, "Custom &Mirror"},
-        {kMakeCopy, K::kCheckBox, "Make &Copy"}, {kMirrorText, K::kCheckBox, "Mirror &Text"}}},
+       {{K::kLeftText, -1, "Mirror normal to:"}, {K::kRadioButton, kMirrorX, "&X Axis", "GROUP"},
+        {K::kRadioButton, kMirrorY, "&Y Axis"}, {K::kRadioButton, kMirrorZ, "&Z Axis"},
+        {K::kRadioButton, 3417, "&Custom Axis"}, {K::kRadioButton, kMirrorCustomMirror, "Custom &Mirror"},
+        {K::kCheckBox, kMakeCopy, "Make &Copy"}, {K::kCheckBox, kMirrorText, "Mirror &Text"}}},
       {8215, 105, 55, "Join",
-       {{kRangeBox, K::kCheckBox, "Use 3-D &Range Box"}, {kEndpointsOnly, K::kCheckBox, "Join &Endpoints Only"},
-        {kSelectedOnly, K::kCheckBox, "&Selected Entities Only"}}},
+       {{K::kCheckBox, kRangeBox, "Use 3-D &Range Box"}, {K::kCheckBox, kEndpointsOnly, "Join &Endpoints Only"},
+        {K::kCheckBox, kSelectedOnly, "&Selected Entities Only", "HIDDEN DISABLED"}}},
       {8047, 348, 15, "",
-       {{kRangeBox, K::kCheckBox, "Use 3-D &Range Box"}, {kEndpointsOnly, K::kCheckBox, "Join &Endpoints Only"},
-        {kSelectedOnly, K::kCheckBox, "&Selected Entities Only"}}},
+       {{K::kCheckBox, kRangeBox, "Use 3-D &Range Box"}, {K::kCheckBox, kEndpointsOnly, "Join &Endpoints Only"},
+        {K::kCheckBox, kSelectedOnly, "&Selected Entities Only", "HIDDEN DISABLED"}}},
       {8246, 112, 42, "Stretch",
-       {{kRangeBox, K::kCheckBox, "Use &3-D Selection Box"},
-        {kSelectedOnly, K::kCheckBox, "Stretch &Selection Only"}}},
+       {{K::kCheckBox, kRangeBox, "Use &3-D Selection Box"},
+        {K::kCheckBox, kSelectedOnly, "Stretch &Selection Only", "HIDDEN DISABLED"}}},
       {8049, 368, 15, "",
-       {{kRangeBox, K::kCheckBox, "Use 3-D &Range Box"}, {kSelectedOnly, K::kCheckBox, "Stretch &Selection Only"}}},
+       {{K::kCheckBox, kRangeBox, "Use 3-D &Range Box"},
+        {K::kCheckBox, kSelectedOnly, "Stretch &Selection Only", "HIDDEN DISABLED"}}},
       {8255, 169, 73, "Surface Connect",
-       {{kConnectionType, K::kComboBox, nullptr}, {kPlanes, K::kEditText, nullptr},
-        {kBreaks, K::kEditText, nullptr}}},
+       {{K::kLeftText, -1, "&Connection Type:"}, {K::kComboBox, kConnectionType, "", "DROPDOWNLIST"},
+        {K::kLeftText, -1, "Number of &Planes Between Lines:"}, {K::kEditText, kPlanes},
+        {K::kLeftText, -1, "Number of Intermediate &Breaks:"}, {K::kEditText, kBreaks}}},
       {8051, 376, 15, "",
-       {{kConnectionType, K::kComboBox, nullptr}, {kPlanes, K::kEditText, nullptr},
-        {kBreaks, K::kEditText, nullptr}}},
-      {8244, 113, 29, "Apply To Selection", {{kSelectedOnly, K::kCheckBox, "Selected &Entities Only"}}},
-      {8063, 348, 15, "", {{kSelectedOnly, K::kCheckBox, "Selected Entities Only"}}},
+       {{K::kComboBox, kConnectionType, "", "DROPDOWNLIST"}, {K::kLeftText, -1, "&Planes:"},
+        {K::kEditText, kPlanes}, {K::kLeftText, -1, "Intermediate &Breaks:"}, {K::kEditText, kBreaks}}},
+      {8244, 113, 29, "Apply To Selection", {{K::kCheckBox, kSelectedOnly, "Selected &Entities Only", "DISABLED"}}},
+      {8063, 348, 15, "", {{K::kCheckBox, kSelectedOnly, "Selected Entities Only", "DISABLED"}}},
   };
-  EXPECT_EQ(platform::DialogTemplateProblems(), "");
-  for (const TemplateSpec& spec : specs) {
-    SCOPED_TRACE(spec.id);
-    const platform::DialogTemplate* found = platform::FindDialogTemplate(spec.id);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->width, spec.width);
-    EXPECT_EQ(found->height, spec.height);
-    EXPECT_EQ(found->caption, spec.caption);
-    for (const ControlSpec& control : spec.controls) {
-      SCOPED_TRACE(control.id);
-      const platform::DialogControlTemplate* match = nullptr;
-      for (const platform::DialogControlTemplate& c : found->controls)
-        if (c.id == control.id) match = &c;
-      ASSERT_NE(match, nullptr);
-      EXPECT_EQ(match->kind, control.kind);
-      if (control.label) {
-        EXPECT_EQ(match->text, control.label);
-      }
-    }
-    // Everything lies inside the form (a combo box's list may drop below).
-    for (const platform::DialogControlTemplate& c : found->controls) {
-      SCOPED_TRACE(c.id);
-      EXPECT_LE(c.rect.right, spec.width);
-      if (c.kind != ControlKind::kComboBox) {
-        EXPECT_LE(c.rect.bottom, spec.height);
-      }
-    }
-  }
+  for (const ExpectedTemplate& e : expected) EXPECT_TRUE(testsupport::TemplateMatches(e));
 }
 
 // ---- Round trips ------------------------------------------------------------------
