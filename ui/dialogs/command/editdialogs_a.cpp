@@ -359,7 +359,6 @@ bool CSurfaceConnectDialog::DoDataExchange(bool save) {
 
 int CSurfaceConnectDialog::OnInitDialog() {
   if (platform::Dialog* window = Window()) {
-    window->SetComboBoxEditable(kConnectionTypeList, false);
     if (platform::ListBoxSink* types = window->ListBox(kConnectionTypeList)) {
       types->AddString("Normal");
       types->AddString("Curved");

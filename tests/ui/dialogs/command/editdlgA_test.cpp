@@ -424,6 +424,30 @@ TEST_F(EditDialogsATest, ScaleStartsFromOneUnlessTakenUpAgain) {
   EXPECT_EQ(Window(resumed).GetDlgItemText(kScaleY), "3.00");
 }
 
+// Walking through the fields reads nothing: an unedited factor keeps all
+// its digits although the field shows it rounded.
+TEST_F(EditDialogsATest, WalkingThroughTheFactorsChangesNoSetting) {
+  constexpr float kFineFactor = 1.23456f;
+  doc.m_n2DDrawing = 0;
+  for (const bool strip : {true, false}) {
+    SCOPED_TRACE(strip);
+    options().scale = {kFineFactor, kFineFactor, kFineFactor, 1.0f};
+    doc.DestroyOptionBox(0);
+    doc.m_nUseSingleLine = strip ? 1 : 0;
+    ASSERT_EQ(app().StartCommand(&doc, kCmdScale, kStartEndRunning | kStartResume), 1);
+    CCommandOptionDialog* box = doc.m_engine.optionBoxes[0];
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Window(box).GetDlgItemText(kScaleX), "1.23");
+    for (const int field : {kScaleX, kScaleY, kScaleZ}) {
+      Notify(box, field, platform::kEnSetFocus);
+      Notify(box, field, platform::kEnKillFocus);
+    }
+    EXPECT_EQ(Read(), 1);
+    EXPECT_EQ(Read(), 1);
+    for (std::size_t axis = 0; axis < 3; ++axis) EXPECT_FLOAT_EQ(options().scale[axis], kFineFactor) << axis;
+  }
+}
+
 // ---- Selection Mirror ---------------------------------------------------------------
 
 TEST_F(EditDialogsATest, MirrorAboutZInAFlatDrawingShowsX) {
