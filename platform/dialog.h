@@ -35,6 +35,28 @@ inline constexpr std::uint16_t kEnKillFocus = 0x0200;
 inline constexpr std::uint16_t kEnChange = 0x0300;
 inline constexpr std::uint16_t kCbnSelChange = 1;
 
+// An owner-drawn control (style OWNERDRAW) asks its dialog to paint it:
+// WM_DRAWITEM with the control id in wParam and a DrawItem* in lParam. The
+// dialog paints into item->dc (the control's client area, filled with the
+// button face first) and answers non-zero; answering 0 leaves the control
+// as the fill left it.
+inline constexpr MsgId kWmDrawItem = 0x002B;
+
+class DeviceContext;
+
+// What an owner-drawn control paints: the whole button, or one entry of a
+// list box or combo box (`item` its index, -1 for an empty list's field).
+struct DrawItem {
+  int controlId = -1;
+  int item = -1;
+  bool pressed = false;   // a button held down, a selected entry
+  bool focused = false;
+  bool disabled = false;
+  bool checked = false;   // a check box or radio button that is checked
+  Rect rect;              // the area to paint, in dc's coordinates
+  DeviceContext* dc = nullptr;
+};
+
 enum class ControlKind {
   kDefPushButton,
   kPushButton,
@@ -157,6 +179,8 @@ class Dialog : public MessageTarget {
   // only hides it.
   void EndDialog(int result);
   bool IsModal() const { return modal_; }
+  // The innermost dialog whose DoModal runs now; null when none does.
+  static Dialog* RunningModal();
   // Shows it modeless / hides it.
   void ShowModeless();
   void Hide();
@@ -188,6 +212,18 @@ class Dialog : public MessageTarget {
   // Presses a button as a click does (sends its WM_COMMAND); false when it
   // is missing or disabled.
   bool ClickButton(int id);
+  // Limits what can be typed into an edit or combo box to maxBytes bytes of
+  // UTF-8 (0: no limit); a longer text, typed, pasted or set, is cut before
+  // the first character that does not fit whole. False for other controls.
+  bool LimitDlgItemText(int id, std::size_t maxBytes);
+  // Repaints an owner-drawn control (a new WM_DRAWITEM follows).
+  bool RedrawDlgItem(int id);
+
+  // Keys that the dialog and its controls leave unused (all but what an edit
+  // types, Tab, Enter, Esc, arrows in a group ...) go to the frame as
+  // pressed in its own window: its accelerators first. Null: to nobody (the
+  // owner frame given to the constructor is the default).
+  void SetKeyFrame(FrameWindow* frame);
 
   // ---- Modeless windows: controls shown, selection, focus and place ----
   // From now on edits and combo boxes send their notifications (kEnChange,

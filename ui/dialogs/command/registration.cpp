@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/optionboxes.h"
+#include "ui/dialogs/command/canceldialog.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
 #include "ui/dialogs/command/editdialogs_a.h"
@@ -40,4 +41,6 @@ void RegisterCommandOptionDialogs() {
   Register<CStretchDialog>("CStretchDialog");
   Register<CSurfaceConnectDialog>("CSurfaceConnectDialog");
   Register<CApplyToSelectionDialog>("CApplyToSelectionDialog");
+  // dlglayer
+  Register<CCancelOptionDialog>("CCancelOptionDialog");
 }
