@@ -17,6 +17,7 @@
 #include "app/optionboxes.h"
 #include "core/pointbuffer.h"
 #include "core/records.h"
+#include "platform/dialoginput.h"
 #include "support/recordingmessagebox.h"
 #include "support/templatecheck.h"
 #include "ui/dialogs/command/editdialogs_a.h"
@@ -360,6 +361,36 @@ TEST_F(EditDialogsATest, ScaleWithARefusedFactorKeepsEnterFromFinishing) {
   EXPECT_TRUE(box->valid[1]);
   EXPECT_EQ(TakePostedCommands(), std::vector<std::uint16_t>{kCmdEnterInput});
   EXPECT_EQ(messages.boxes.size(), 1u);
+}
+
+// As a user does: type, Tab to the next factor, Enter.
+TEST_F(EditDialogsATest, TypedFactorsAndEnterFinishOnlyWhenAllAreTaken) {
+  doc.m_n2DDrawing = 0;
+  auto* box = StartBox<CScaleDialog>(kCmdScale, true);
+  ASSERT_NE(box, nullptr);
+  platform::Dialog& window = Window(box);
+  TakePostedCommands();
+  testsupport::RecordingMessageBox messages;
+  platform::ActivateDialog(window);
+  window.SetFocusToDlgItem(kScaleX);
+  window.SelectDlgItemText(kScaleX);
+  platform::TypeKeys(window, "2");
+  platform::PressKey(window, platform::kVkTab);
+  EXPECT_EQ(window.FocusedDlgItem(), kScaleY);
+  platform::TypeKeys(window, "x");  // the whole text was selected on the focus
+  platform::PressKey(window, platform::kVkReturn);
+  EXPECT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(window.FocusedDlgItem(), kScaleY);
+  EXPECT_TRUE(TakePostedCommands().empty());
+
+  platform::TypeKeys(window, "3");
+  platform::PressKey(window, platform::kVkReturn);
+  EXPECT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(TakePostedCommands(), std::vector<std::uint16_t>{kCmdEnterInput});
+  EXPECT_EQ(Read(), 1);
+  EXPECT_FLOAT_EQ(options().scale[0], 2.0f);
+  EXPECT_FLOAT_EQ(options().scale[1], 3.0f);
+  EXPECT_FLOAT_EQ(options().scale[2], 1.0f);
 }
 
 TEST_F(EditDialogsATest, LeavingARefusedFactorPutsTheKeyboardBackIntoIt) {
