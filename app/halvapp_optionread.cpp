@@ -10,8 +10,9 @@
 #include "app/commandids.h"
 #include "app/commandoptionbox.h"
 #include "app/docaccess.h"
-#include "app/halvapp_options_shapedlg.h"
 #include "app/halvapp.h"
+#include "app/halvapp_options_editdlgA.h"
+#include "app/halvapp_options_shapedlg.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/window.h"
@@ -45,8 +46,6 @@ struct OptionRow {
 };
 
 constexpr std::uint16_t kCmdCurve = 10026;
-constexpr std::uint16_t kCmdScale = 10192;
-constexpr std::uint16_t kCmdSelectionZoom = 10193;
 
 constexpr std::uint16_t kCmdPolygon = 10077;
 constexpr std::uint16_t kCmdRegularPolygon = 10078;
@@ -59,8 +58,6 @@ constexpr std::uint16_t kCmdArc = 10068;
 constexpr std::uint16_t kCmdArcRadius = 10219;
 constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
 constexpr std::uint16_t kCmdCircleTangent3Lines = 10487;
-// Mirror axis choices above the three axes are the custom mirror.
-constexpr std::int32_t kMirrorAxisCustom = 4;
 
 
 // "Save As Line" of the shape commands: one value per drawing kind, kept
@@ -130,16 +127,6 @@ const OptionRow kOptionRows[] = {
        r.box.number[0] = r.app.m_cmdOptions.filletSize[slot] / r.unitScale;
        r.box.check[0] = r.app.m_cmdOptions.filletSwitch[slot] != 0;
      }},
-    {{kCmdScale}, Validation::kRestore,
-     [](Readout& r) {
-       for (int axis = 0; axis < 3; ++axis) r.app.m_cmdOptions.scale[axis] = static_cast<float>(r.box.number[axis]);
-     },
-     [](Readout& r) {
-       for (int axis = 0; axis < 3; ++axis) r.box.number[axis] = static_cast<double>(r.app.m_cmdOptions.scale[axis]);
-     }},
-    {{kCmdSelectionZoom}, Validation::kRestore,
-     [](Readout& r) { r.app.m_cmdOptions.zoomFactor = r.box.number[0]; },
-     [](Readout& r) { r.box.number[0] = r.app.m_cmdOptions.zoomFactor; }},
     {{kCmdZoom, kCmdZoomResetSize}, Validation::kRestore,
      [](Readout& r) {
        r.app.m_cmdOptions.zoomFactor = r.box.number[0];
@@ -149,12 +136,6 @@ const OptionRow kOptionRows[] = {
        r.box.number[0] = r.app.m_cmdOptions.zoomFactor;
        r.box.check[0] = r.app.m_cmdOptions.zoomSwitch != 0;
      }},
-    // Selected Entities Only counts only while something is selected.
-    {{10203, kCmdSlice, 10312, 10313, 10328, 10480, 10481, 10482, 10522}, Validation::kAlways,
-     [](Readout& r) {
-       r.app.m_inputSettings.applyToSelection = r.box.check[0] && r.doc.GetSelectionListCount() > 0;
-     },
-     nullptr},
     {{kCmdPolygon, kCmdRegularPolygon}, Validation::kRestore,
      [](Readout& r) {
        r.app.m_cmdOptions.polygonSides = r.box.choice[0];
@@ -209,19 +190,6 @@ const OptionRow kOptionRows[] = {
        r.box.number[1] = r.app.m_cmdOptions.circle[kTangentArcLengthSlot] / r.unitScale;
        r.box.check[0] = r.app.m_cmdOptions.circleSwitch[kArcAsLineSlot] != 0;
      }},
-    {{kCmdArray}, Validation::kRestore,
-     [](Readout& r) {
-       for (std::size_t d = 0; d < r.app.m_cmdOptions.arrayCopy.size(); ++d) r.app.m_cmdOptions.arrayCopy[d] = r.box.choice[d];
-       r.app.m_inputSettings.arrayAlongCurve = r.box.check[0];
-     },
-     [](Readout& r) {
-       // The third direction is shown only in a 3-D drawing.
-       const std::size_t shown = DocumentIs2D(r.doc) ? 2 : 3;
-       for (std::size_t d = 0; d < shown; ++d) r.box.choice[d] = r.app.m_cmdOptions.arrayCopy[d];
-       r.box.check[0] = r.app.m_inputSettings.arrayAlongCurve;
-     }},
-    {{kCmdSelectionMirror}, Validation::kAlways,
-     [](Readout& r) { r.app.m_inputSettings.mirrorAxis = std::min(r.box.choice[0], kMirrorAxisCustom); }, nullptr},
     {{10043, kCmdSelectionCopyByHandles, kCmdSelectionMoveByHandles, 10185, kCmdInsertDrawing, kCmdLoadSymbol, 57637},
      Validation::kAlways, [](Readout& r) { r.app.m_inputSettings.mergeOriginalScale = r.box.check[0]; }, nullptr},
     {{kCmdCircularArray}, Validation::kRestore,
@@ -286,6 +254,7 @@ int CHALVApp::ReadCommandOptions(CHALVDoc* doc, std::uint16_t commandId, std::ui
         if (row->validation == Validation::kRestore) result = 0;
       }
     }
+    ReadTransformOptionBox(*this, *doc, *box, id, result);
     // The rotate commands run as the sub-command of the axis just read.
     const std::int32_t axis = m_inputSettings.rotationAxis;
     if (id >= kCmdSelectionRotate && id <= kCmdRotateOnPlane && axis >= 0 &&
@@ -309,6 +278,7 @@ void CHALVApp::FillCommandOptionBox(CHALVDoc* doc, std::uint16_t commandId) {
     box->UpdateData(false);
     return;
   }
+  if (FillTransformOptionBox(*this, *doc, *box, id)) return;
   const OptionRow* row = FindOptionRow(id);
   if (!row || !row->fill) return;
   Readout r{*box, *this, *doc, id, DocumentUnitScale(*doc), m_nGeographicAngle != 0 ? -1.0 : 1.0};

@@ -9,6 +9,7 @@
 #include "app/commandids.h"
 #include "app/commandoptionbox.h"
 #include "app/halvapp.h"
+#include "app/halvapp_options_editdlgA.h"
 #include "app/optionboxes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -270,6 +271,7 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
         double& length = m_cmdOptions.circle[kTangentArcLengthSlot];
         length = std::min(length, kTwoPi * m_cmdOptions.circle[kArcRadiusSlot]);
       }
+      PrepareTransformOptionBox(*this, folded, flags);
       FillCommandOptionBox(doc, folded);
       if (folded == kCmdCircleTangent || folded == kCmdCircleTangent3Lines) box->check[0] = doc->HasSelection() != 0;
       if (folded == kCmdPolygonEdge) box->typeListHidden = true;

@@ -26,6 +26,8 @@ bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& fie
     return accepted;
   } else {
     ParseNumericEntry(text, field.minimum, field.maximum, nullptr, value, wrap, 1.0, field.precision, field.flags);
+    // The field's change notification of the printed value is no edit.
+    if (modified) *modified = false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "ui/dialogs/command/canceldialog.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
+#include "ui/dialogs/command/editdialogs_a.h"
 #include "ui/dialogs/command/shapedialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 
@@ -31,6 +32,16 @@ void RegisterCommandOptionDialogs() {
   Register<CChamferDialog>("CChamferDialog");
   Register<CFilletDialog>("CFilletDialog");
   Register<CRotateDialog>("CRotateDialog");
+  // editdlgA
+  Register<CTrimDialog>("CTrimDialog");
+  Register<CArrayDialog>("CArrayDialog");
+  Register<CScaleDialog>("CScaleDialog");
+  Register<CSelectionZoomDialog>("CSelectionZoomDialog");
+  Register<CMirrorDialog>("CMirrorDialog");
+  Register<CJoinDialog>("CJoinDialog");
+  Register<CStretchDialog>("CStretchDialog");
+  Register<CSurfaceConnectDialog>("CSurfaceConnectDialog");
+  Register<CApplyToSelectionDialog>("CApplyToSelectionDialog");
   // dlglayer
   Register<CCancelOptionDialog>("CCancelOptionDialog");
   // shapedlg
