@@ -51,6 +51,9 @@ constexpr int kDefinitionRoom = 8;
 constexpr double kDefaultTangentRadius = 160.0;
 
 PlanePoint XY(const PointRecord& p) { return {p.x, p.y}; }
+double Distance3(const PointRecord& a, const PointRecord& b) {
+  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+}
 PointRecord At(PointRecord base, PlanePoint p, double z) {
   base.x = p.x;
   base.y = p.y;
@@ -333,13 +336,11 @@ int CHALVCmdSave::ComputeTangentFromCircle(PointRecord* points, std::int32_t cou
     if (!PickAt(*view, points[0], WithSelection(doc, kPickTypeLetters), kTangentTypes, picked)) return 0;
     std::array<PointRecord, 2> def{};
     doc.GetEntityPointRange(picked.entity, 0, 2, def.data());
-    double radius = 0.0;
-    PointDelta3D(def[0], def[1], nullptr, nullptr, nullptr, &radius);
+    const double radius = Distance3(def[0], def[1]);
     if (radius == 0.0) return 0;
     // On a circle or arc the touching point is the nearest one to the pick.
     if (doc.GetEntityType(picked.entity) == kEntCircleArc) {
-      double away = 0.0;
-      PointDelta3D(def[0], points[0], nullptr, nullptr, nullptr, &away);
+      const double away = Distance3(def[0], points[0]);
       if (away == 0.0) return 0;
       const double s = radius / away;
       picked.point = points[0];
@@ -355,7 +356,8 @@ int CHALVCmdSave::ComputeTangentFromCircle(PointRecord* points, std::int32_t cou
   const PointRecord e = IntoCurve(c, points[1]);
   const PlanePoint centre = XY(c.def[0]);
   const double d = PlaneDistance(centre, XY(e));
-  if (d == 0.0 || c.radius >= c.radius * c.radius / d) return 0;
+  // An end point inside or on the circle has no tangent to run along.
+  if (d == 0.0 || d <= c.radius) return 0;
   // In the frame where Q - C runs along +x the line is upright through Q;
   // its far end is the foot of E on it.
   const double angle = VectorAngle(q.x - centre.x, q.y - centre.y, nullptr);
@@ -494,7 +496,7 @@ int CHALVCmdSave::ComputeCircleTangentTo2Lines(PointRecord* points, std::int32_t
   const bool line1 = IsLineType(type1);
   if (!line0 && !line1 && first.entity == second.entity) return 0;
 
-  PointRecord p0 = points[0];
+  PointRecord p0 = first.point;
   PointRecord p1 = second.point;
   PointRecord p1raw = points[1];
   const bool flat = DocumentIs2D(doc);
