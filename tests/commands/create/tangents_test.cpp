@@ -161,6 +161,22 @@ TEST_F(TangentTest, ACircleThatCannotBeAddedFailsTheCommand) {
   ExpectFails(kCmdTangentToCircle, {Pt(-100, 0), Pt(-25, 43)}, "line");
 }
 
+TEST_F(TangentTest, InA3DDrawingTheLinesMustShareAPlane) {
+  doc.m_n2DDrawing = 0;
+  // Two crossing lines in the tilted plane z = y.
+  AddLine(-200, 0, 200, 0);
+  Add(kEntVector, {Pt(0, -100, -100), Pt(0, 100, 100)});
+  ASSERT_EQ(Complete(kCmdCircleTangentTo2Lines, {Pt(100, 0), Pt(0, 50, 50)}), 1);
+  const std::vector<PointRecord> p = PointsOf(Last());
+  const double across = kRadius / std::sqrt(2.0);
+  ExpectNear(p[0], Pt(kRadius, across, across), kNear);
+  EXPECT_NEAR(std::sqrt(std::pow(p[1].x - p[0].x, 2) + std::pow(p[1].y - p[0].y, 2) + std::pow(p[1].z - p[0].z, 2)),
+              kRadius, kNear);
+  // A line that leaves that plane.
+  Add(kEntVector, {Pt(-100, 150, 0), Pt(100, 150, 100)});
+  ExpectFails(kCmdCircleTangentTo2Lines, {Pt(100, 0), Pt(50, 150, 75)}, "skew lines");
+}
+
 TEST_F(TangentTest, TheFirstPickIsRememberedByTheRunningCommand) {
   AddLine(-200, 0, 200, 0);
   AddLine(0, -200, 0, 200);
