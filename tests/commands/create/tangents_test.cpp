@@ -193,22 +193,27 @@ TEST_F(TangentTest, TheFirstPickIsRememberedByTheRunningCommand) {
 
 TEST_F(TangentTest, TangentToACircleTouchesWhereThePickChooses) {
   const double h = 50 * std::sqrt(3.0) / 2.0;  // start 100 left of a circle of 50
+  // From 51 left of the centre the touching points lie less than r apart.
+  const double closeA = 2500.0 / 51.0;
+  const double closeH = std::sqrt(2500.0 - closeA * closeA);
   struct Case {
     const char* name;
+    PointRecord start;
     PointRecord pick;
     PointRecord touch;
   };
   const Case cases[] = {
-      {"near the upper touching point", Pt(-25, h), Pt(-25, h)},
-      {"anywhere farther than r from it", Pt(0, -50), Pt(-25, -h)},
+      {"near the upper touching point", Pt(-100, 0), Pt(-25, h), Pt(-25, h)},
+      {"anywhere farther than r from it", Pt(-100, 0), Pt(0, -50), Pt(-25, -h)},
+      {"right on the lower of two close ones", Pt(-51, 0), Pt(-closeA, -closeH), Pt(-closeA, closeH)},
   };
   for (const Case& c : cases) {
     doc.ResetDocument();
     AddCircle(0, 0, 50);
-    ASSERT_EQ(Complete(kCmdTangentToCircle, {Pt(-100, 0), c.pick}), 1) << c.name;
+    ASSERT_EQ(Complete(kCmdTangentToCircle, {c.start, c.pick}), 1) << c.name;
     const std::vector<PointRecord> p = PointsOf(Last());
     ASSERT_EQ(doc.GetEntityType(Last()), kEntVector);
-    ExpectNear(p[0], Pt(-100, 0), kNear);
+    ExpectNear(p[0], c.start, kNear);
     ExpectNear(p[1], c.touch, kNear);
   }
 }
@@ -243,6 +248,16 @@ TEST_F(TangentTest, TangentToAnArcInsideItsSweep) {
   ASSERT_EQ(Complete(kCmdTangentToCircle, {Pt(100, 0), Pt(25, 43)}), 1);
   ExpectNear(PointsOf(Last())[1], Pt(25, 50 * std::sqrt(3.0) / 2.0), kNear);
   ExpectFails(kCmdTangentToCircle, {Pt(100, 0), Pt(48, -12)}, "lower touching point");
+}
+
+TEST_F(TangentTest, TangentToAnEllipseTouchesTheEllipseItself) {
+  // Semi-axes 100 along x and 50 along y (the axis end and the second
+  // axis end close the stored definition).
+  Add(kEntEllipse, {Pt(0, 0), Pt(100, 0), Pt(100, 0), Pt(0, 0), Pt(0, 0), Pt(100, 0), Pt(0, 50)});
+  ASSERT_EQ(Complete(kCmdTangentToCircle, {Pt(-200, 0), Pt(-50, 45)}), 1);
+  const PointRecord touch = PointsOf(Last())[1];
+  ExpectNear(touch, Pt(-50, 25 * std::sqrt(3.0)), kNear);
+  EXPECT_NEAR(touch.x * touch.x / 10000 + touch.y * touch.y / 2500, 1.0, kNear) << "on the ellipse";
 }
 
 TEST_F(TangentTest, TangentFromACircleRunsAlongTheTangentAtThePick) {
