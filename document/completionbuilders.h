@@ -57,6 +57,10 @@ void RegisterPasteCompletion();
 // copy to a new location (10341) (document/halvdoc_dispatch_dupmirror.cpp).
 void RegisterSelectionCopyCompletion();
 
+// tangents: supplies the completion of the tangent lines (10480 to 10482)
+// and the tangent circles (10202, 10487) (commands/create/cmdsave_tangents.cpp).
+void RegisterTangentCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

@@ -69,6 +69,21 @@ inline constexpr std::uint16_t kCmdArcEndsAndRadius = 10476;
 inline constexpr std::uint16_t kCmdQuarterCircle = 10600;
 inline constexpr std::uint16_t kCmdSemiCircle = 10602;
 inline constexpr std::uint16_t kCmdTangentArcThrough = 10603;
+// tangents: command ids of the tangent lines and tangent circles.
+inline constexpr std::uint16_t kCmdCircleTangentTo2Lines = 10202;
+inline constexpr std::uint16_t kCmdTangentToCircle = 10480;
+inline constexpr std::uint16_t kCmdTangentFromCircle = 10481;
+inline constexpr std::uint16_t kCmdTangentBetweenCircles = 10482;
+inline constexpr std::uint16_t kCmdCircleTangentTo3Lines = 10487;
+
+// An ellipse's frame where it is a circle: the first axis direction, the
+// ratio of the second semi-axis to the first, and the first's length.
+struct EllipseFrame {
+  double cosine = 1.0;
+  double sine = 0.0;
+  double ratio = 1.0;
+  double radius = 0.0;
+};
 
 class CHALVCmdSave {
  public:
@@ -93,6 +108,31 @@ class CHALVCmdSave {
   // The square perpendicular to the picked plane through the entered
   // points, written in place (count becomes 5); 0 when there is none.
   int ComputePerpendicularPlane(std::uint16_t commandId, PointRecord* points, std::int32_t& count);
+
+  // tangents: lines touching circles, arcs and ellipses, and circles
+  // touching two or three picked entities (commands/create/cmdsave_tangents.cpp).
+  // The Compute* members rewrite the first points in place (the line's two
+  // ends, or the circle's three definition points) and return 1, or 0 when
+  // there is no such line or circle; they keep their picks as the running
+  // command's items and add nothing, so the rubber band may call them.
+  int TangentToCircle(PointRecord* points, std::int32_t count);
+  int TangentFromCircle(PointRecord* points, std::int32_t count);
+  int TangentBetweenCircles(PointRecord* points, std::int32_t count);
+  int ComputeTangentToCircle(PointRecord* points, std::int32_t count);
+  int ComputeTangentFromCircle(PointRecord* points, std::int32_t count);
+  int ComputeTangentBetweenCircles(PointRecord* points, std::int32_t count);
+  // 10202 (radius from the settings) or 10487; the circle is added as a
+  // 10030 circle with the Draw As choice. 0 when the construction or the
+  // add fails.
+  int TangentCircle(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  int ComputeCircleTangentTo2Lines(PointRecord* points, std::int32_t count);
+  int ComputeTangentCircleAlt(PointRecord* points, std::int32_t count);
+  // The circle frame of an ellipse definition of count points (in its
+  // plane); 0 when it has none.
+  static int EllipseCircleFrame(unsigned type, const PointRecord* points, std::int32_t count, EllipseFrame& frame,
+                                double* startAngle = nullptr, double* endAngle = nullptr);
+  static void StretchEllipseToCircle(const PointRecord& centre, const EllipseFrame& frame, PointRecord& point);
+  static void UnstretchPoint(const PointRecord& centre, const EllipseFrame& frame, PointRecord& point);
 
   CHALVDoc* Document() const { return m_pDocument; }
   CHALVView* View() const { return m_pView; }

@@ -28,6 +28,14 @@ void DrawParallelPreview(platform::DeviceContext* dc, CHALVView* view, std::uint
                          int count, int mode);
 void DrawPerpendicularPlanePreview(std::uint16_t commandId, platform::DeviceContext* dc, CHALVView* view,
                                    PointRecord* points, int count);
+// The circle of Circle Tangent to 2 Lines (10202) or to 3 Lines (10487)
+// through the entered points and the cursor, as a polyline of the given
+// arc steps per half turn; nothing when the construction fails.
+void DrawTangentCirclePreview(std::uint16_t commandId, platform::DeviceContext* dc, CHALVView* view,
+                              PointRecord* points, int count, int steps);
+// The line of Tangent to, from or between Circles (10480 to 10482).
+void DrawTangentLinePreview(std::uint16_t commandId, platform::DeviceContext* dc, CHALVView* view,
+                            PointRecord* points, int count);
 void DrawWallPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, double thickness);
 
 // The closed outline of a plane being entered (Plane, and the square of the

@@ -8,6 +8,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "commands/create/cmdsave.h"
 #include "commands/edit/cmdexec.h"
 #include "core/pointbuffer.h"
 #include "core/primitives.h"
@@ -190,6 +191,11 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kIdParallel: DrawParallelPreview(dc, view, id, p, n, 0); return;
     case kIdParallelByDistance: DrawParallelPreview(dc, view, id, p, n, 1); return;
     case kIdPerpendicularPlane: DrawPerpendicularPlanePreview(id, dc, view, p, n); return;
+    case kCmdCircleTangentTo2Lines:
+    case kCmdCircleTangentTo3Lines: DrawTangentCirclePreview(id, dc, view, p, n, kCurveSteps); return;
+    case kCmdTangentToCircle:
+    case kCmdTangentFromCircle:
+    case kCmdTangentBetweenCircles: DrawTangentLinePreview(id, dc, view, p, n); return;
     case kCmdSelect2D:
     case kIdZoomWindow:
     case kIdHiddenLineWindow:
