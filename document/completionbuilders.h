@@ -57,6 +57,10 @@ void RegisterPasteCompletion();
 // copy to a new location (10341) (document/halvdoc_dispatch_dupmirror.cpp).
 void RegisterSelectionCopyCompletion();
 
+// arrays: supplies the completion of Circular Array (10134) and Array
+// (10392) (commands/create/cmdsave_arrays.cpp).
+void RegisterArraysCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.
