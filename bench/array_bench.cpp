@@ -97,6 +97,7 @@ void BM_CircularArrayHundred(benchmark::State& state) {
   }
   const std::int32_t entities = doc.GetEntityCount();
   const std::int32_t points = doc.GetPointCount();
+  const std::int32_t strings = doc.Strings().GetLastUsedByte();
   app.m_cmdOptions.circularArrayCount = kCopiesTimed + 1;
   for (auto _ : state) {
     if (!save.RevolveCopies(axis)) {
@@ -110,7 +111,7 @@ void BM_CircularArrayHundred(benchmark::State& state) {
       doc.GetEntityRecord(e, r);
       if (r.group & kGroupIdBits) doc.FreeGroupId(r.group & kGroupIdBits, 0);
     }
-    doc.DropEntitiesFrom(entities, points, 0);
+    doc.DropEntitiesFrom(entities, points, strings);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kCopiesTimed);

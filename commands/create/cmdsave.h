@@ -62,7 +62,8 @@ struct ArrayCopySettings {
   bool alongCurve = false;
   bool keepPerpendicular = false;
 };
-CircularArraySettings CurrentCircularArraySettings();
+// In a 2-D drawing the copies revolve about Z whatever the axis choice.
+CircularArraySettings CurrentCircularArraySettings(bool twoDDrawing);
 ArrayCopySettings CurrentArrayCopySettings();
 // Whether a table of entityCount entities can take copies copies of
 // sourceCount entities each (counts from the settings are checked before

@@ -148,18 +148,32 @@ bool ExpandPath(unsigned type, PointRecord* path, int& n) {
   }
 }
 
+// One revolved copy of an entity through the caller's work blocks.
+bool AddRevolvedCopy(CHALVDoc& doc, std::int32_t entity, const PointRecord& handle, const PointRecord& target,
+                     double sine, double cosine, const PlaneRotation& rotation, PointWorkBuffer& work,
+                     PointWorkBuffer& scratch) {
+  EntityRecord record{};
+  doc.GetEntityRecord(entity, record);
+  const auto revolve = [&](std::int32_t e, PointRecord* p, std::int32_t n) {
+    RevolveEntityPoints(e < 0 ? unsigned{kEntVector} : unsigned{record.entityType}, record.lineType, p, n, handle,
+                        target, sine, cosine, rotation, scratch.data());
+  };
+  return AddMappedCopy(doc, entity, work, revolve, nullptr);
+}
+
 }  // namespace
 
 // ---- Settings ----------------------------------------------------------------------------
 
-CircularArraySettings CurrentCircularArraySettings() {
+CircularArraySettings CurrentCircularArraySettings(bool twoDDrawing) {
   CircularArraySettings s;
+  if (twoDDrawing) s.axis = kArrayAxisZ;
   const CHALVApp* app = HalvApp();
   if (!app) return s;
   s.copies = app->m_cmdOptions.circularArrayCount;
   s.spanDegrees = app->m_cmdOptions.circularArrayAngle;
   s.verticalOffset = app->m_staged.circularArrayOffset;
-  s.axis = app->m_inputSettings.circularArrayAxis;
+  s.axis = twoDDrawing ? kArrayAxisZ : app->m_inputSettings.circularArrayAxis;
   s.keepPerpendicular = app->m_staged.circularArrayPerpendicular != 0;
   s.zDownwards = app->m_nCoordSystem == 1;
   return s;
@@ -187,7 +201,7 @@ bool ArrayCopiesFit(std::int64_t copies, std::int64_t sourceCount, std::int32_t 
 
 int CHALVCmdSave::CircularArray(PointRecord* points, std::int32_t count) {
   CHALVDoc& doc = *m_pDocument;
-  const CircularArraySettings settings = CurrentCircularArraySettings();
+  const CircularArraySettings settings = CurrentCircularArraySettings(doc.m_n2DDrawing != 0);
   if (count < 1) return 0;
   PointRecord axis[4] = {};
   if (settings.axis == kArrayAboutLine) {
@@ -212,12 +226,15 @@ int CHALVCmdSave::CircularArray(PointRecord* points, std::int32_t count) {
 
 int CHALVCmdSave::RevolveCopies(const PointRecord* points) {
   CHALVDoc& doc = *m_pDocument;
-  const CircularArraySettings settings = CurrentCircularArraySettings();
+  const CircularArraySettings settings = CurrentCircularArraySettings(doc.m_n2DDrawing != 0);
   const std::vector<std::int32_t> sources = SelectedEntities(doc);
   if (settings.copies < 1 || !ArrayCopiesFit(settings.copies - 1, static_cast<std::int64_t>(sources.size()),
                                              doc.GetEntityCount()))
     return 0;
   const RevolveFrame frame(points[0], points[2], points[3], CircularArraySteps(settings));
+  PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
+  PointWorkBuffer scratch(PointWorkBuffer::Fill::kUnfilled);
+  if (!work.IsValid() || !scratch.IsValid()) return 0;
   const CountsBefore before(doc);
   for (std::int32_t k = 1; k < settings.copies; ++k) {
     const PointRecord target = frame.Target(k);
@@ -225,7 +242,8 @@ int CHALVCmdSave::RevolveCopies(const PointRecord* points) {
     frame.Turn(k, settings.keepPerpendicular, sine, cosine);
     const std::int32_t firstCopy = doc.GetEntityCount();
     for (std::int32_t e : sources)
-      if (!CopyEntityRevolved(e, frame.Handle(), target, sine, cosine, frame.Rotation())) return before.Fail();
+      if (!AddRevolvedCopy(doc, e, frame.Handle(), target, sine, cosine, frame.Rotation(), work, scratch))
+        return before.Fail();
     RenumberCopiedIds(doc, firstCopy);
   }
   return 1;
@@ -237,13 +255,7 @@ int CHALVCmdSave::CopyEntityRevolved(std::int32_t entity, const PointRecord& han
   PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
   PointWorkBuffer scratch(PointWorkBuffer::Fill::kUnfilled);
   if (!work.IsValid() || !scratch.IsValid()) return 0;
-  EntityRecord record{};
-  doc.GetEntityRecord(entity, record);
-  const auto revolve = [&](std::int32_t e, PointRecord* p, std::int32_t n) {
-    RevolveEntityPoints(e < 0 ? unsigned{kEntVector} : unsigned{record.entityType}, record.lineType, p, n, handle, target, sine, cosine,
-                        rotation, scratch.data());
-  };
-  return AddMappedCopy(doc, entity, work, revolve, nullptr) ? 1 : 0;
+  return AddRevolvedCopy(doc, entity, handle, target, sine, cosine, rotation, work, scratch) ? 1 : 0;
 }
 
 // ---- Array -------------------------------------------------------------------------------
@@ -258,7 +270,8 @@ int CHALVCmdSave::ArrayCopy(std::uint16_t, PointRecord* points, std::int32_t cou
   switch (count) {
     case kArrayLinePoints:
       if (settings.alongCurve) {
-        if (!fits(k[0])) return 0;
+        // Every one of the K1 places along the path gets a copy.
+        if (!fits(std::int64_t{k[0]} + 1)) return 0;
         return CopyAlongCurve(0, end, 1, points, k[0]);
       } else {
         const std::int32_t n = FirstCountAbove1(k, 0, nullptr);

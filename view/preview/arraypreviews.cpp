@@ -128,7 +128,7 @@ void DrawCircularArrayPreview(platform::DeviceContext* dc, CHALVView* view, Poin
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   if (!dc || !doc || !points) return;
   const std::vector<ArrayPreviewCorners> boxes =
-      CircularArrayPreviewBoxes(doc->m_dragPick.box, CurrentCircularArraySettings(), points, count);
+      CircularArrayPreviewBoxes(doc->m_dragPick.box, CurrentCircularArraySettings(doc->m_n2DDrawing != 0), points, count);
   // The edges and room for their projected copies.
   PointRecord edges[2 * kEdgePoints];
   for (const ArrayPreviewCorners& c : boxes) {

@@ -157,6 +157,17 @@ TEST_F(ArraysTest, AxisChoices) {
   }
 }
 
+// In a 2-D drawing the copies stay in its plane: about Z whatever the
+// axis choice.
+TEST_F(ArraysTest, ATwoDDrawingRevolvesAboutZ) {
+  doc.m_n2DDrawing = 1;
+  SelectedLine();
+  app().m_inputSettings.circularArrayAxis = kAxisX;
+  ASSERT_EQ(Complete(kCmdCircularArray, {Pt(0, 0, 0)}), 1);
+  ASSERT_EQ(doc.GetEntityCount(), 4);
+  ExpectNear(PointsOf(1)[0], Pt(0, 10, 0), 1e-6);
+}
+
 TEST_F(ArraysTest, KeepPerpendicularTurnsTheCopies) {
   SelectedLine();
   app().m_staged.circularArrayPerpendicular = 1;

@@ -216,7 +216,7 @@ TEST_F(ArrayPreviewTest, RevolvedBoxesHoldTheCommandsCopiesExactly) {
     app.app.m_staged.circularArrayOffset = c.offset;
     app.app.m_nCoordSystem = c.coordSystem;
     const std::vector<ArrayPreviewCorners> boxes = CircularArrayPreviewBoxes(
-        doc.m_dragPick.box, CurrentCircularArraySettings(), c.entered.data(), static_cast<int>(c.entered.size()));
+        doc.m_dragPick.box, CurrentCircularArraySettings(false), c.entered.data(), static_cast<int>(c.entered.size()));
     ASSERT_EQ(Complete(kCmdCircularArray, c.entered), 1);
     const int copies = doc.GetEntityCount() - 1;
     ASSERT_EQ(copies, 3);
