@@ -294,6 +294,7 @@ bool CHALVApp::InitInstance() {
   RegisterPasteCompletion();
   RegisterSelectionCopyCompletion();
   RegisterTangentCompletion();
+  RegisterArraysCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();

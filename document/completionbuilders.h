@@ -61,6 +61,10 @@ void RegisterSelectionCopyCompletion();
 // and the tangent circles (10202, 10487) (commands/create/cmdsave_tangents.cpp).
 void RegisterTangentCompletion();
 
+// arrays: supplies the completion of Circular Array (10134) and Array
+// (10392) (commands/create/cmdsave_arrays.cpp).
+void RegisterArraysCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

@@ -140,6 +140,21 @@ void OnCopySelectionDrag(CHALVDoc& doc, DocCommandEngine& engine) {
   engine.Feedback(doc, kCmdCopySelectionDrag);
 }
 
+// Circular Array and Array: the drag box holds the selection's bounds and
+// its first handle point as they are (not relative), for the previews.
+void OnArrayCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
+  if (!doc.HasSelection()) return;
+  doc.m_nCommandDialogShown = 1;
+  if (!engine.Start(doc, id, kStartEndRunning)) return;
+  PointRecord bounds[2]{};
+  doc.GetDrawingBounds(bounds, 1, 1, 0);
+  DragBoxBlock& box = doc.m_dragPick.box;
+  box.minimum = bounds[0];
+  box.maximum = bounds[1];
+  box.handles[0] = doc.Handles().points[0];
+  engine.Feedback(doc, id);
+}
+
 }  // namespace
 
 void CHALVDoc::LoadDragBoxFromBounds(const PointRecord& minimum, const PointRecord& maximum) {
@@ -176,6 +191,8 @@ bool RunSelectionTransformCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEng
     case kCmdSelectionDuplicate:
     case kCmdSelectionCopyByHandles: OnSelectionDuplicate(doc, engine); return true;
     case kCmdCopySelectionDrag: OnCopySelectionDrag(doc, engine); return true;
+    case kCmdCircularArray:
+    case kCmdArray: OnArrayCommand(doc, id, engine); return true;
     default: return false;
   }
 }

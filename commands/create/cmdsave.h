@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/arrayplacement.h"
 #include "core/records.h"
 
 class CHALVDoc;
@@ -52,6 +53,22 @@ struct CreationSettings {
   std::int32_t pointMarkKind = 1;
 };
 CreationSettings CurrentCreationSettings();
+
+// arrays: the settings of Circular Array (10134) and Array (10392), read
+// from the application at the moment of the call (the defaults without one).
+struct ArrayCopySettings {
+  // Copies of Direction 1, 2 and 3, the source included.
+  std::int32_t counts[3] = {4, 1, 1};
+  bool alongCurve = false;
+  bool keepPerpendicular = false;
+};
+// In a 2-D drawing the copies revolve about Z whatever the axis choice.
+CircularArraySettings CurrentCircularArraySettings(bool twoDDrawing);
+ArrayCopySettings CurrentArrayCopySettings();
+// Whether a table of entityCount entities can take copies copies of
+// sourceCount entities each (counts from the settings are checked before
+// anything is added: negative and zero counts never fit).
+bool ArrayCopiesFit(std::int64_t copies, std::int64_t sourceCount, std::int32_t entityCount);
 
 // Command ids of the builders.
 inline constexpr std::uint16_t kCmdArrowLine = 10018;
@@ -133,6 +150,25 @@ class CHALVCmdSave {
                                 double* startAngle = nullptr, double* endAngle = nullptr);
   static void StretchEllipseToCircle(const PointRecord& centre, const EllipseFrame& frame, PointRecord& point);
   static void UnstretchPoint(const PointRecord& centre, const EllipseFrame& frame, PointRecord& point);
+
+  // arrays: Circular Array and Array and their workers; 1 success, 0
+  // failure (nothing the call added is left).
+  int CircularArray(PointRecord* points, std::int32_t count);
+  int ArrayCopy(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // points: handle, handle, axis start, axis end.
+  int RevolveCopies(const PointRecord* points);
+  int CopyEntityRevolved(std::int32_t entity, const PointRecord& handle, const PointRecord& target, double sine,
+                         double cosine, const PlaneRotation& rotation);
+  int CopyLinear(std::int32_t first, std::int32_t end, int selectedOnly, const PointRecord& a, const PointRecord& b,
+                 const PointRecord& c, std::int32_t n);
+  int CopyGrid2D(std::int32_t first, std::int32_t end, int selectedOnly, const PointRecord& a, const PointRecord& b,
+                 const PointRecord& c, const PointRecord& d, std::int32_t k1, std::int32_t k2);
+  int CopyGrid3D(std::int32_t first, std::int32_t end, int selectedOnly, const PointRecord& a, const PointRecord& b,
+                 const PointRecord& c, const PointRecord& d, const PointRecord& e, std::int32_t k1, std::int32_t k2,
+                 std::int32_t k3);
+  int CopyAlongCurve(std::int32_t first, std::int32_t end, int selectedOnly, const PointRecord* points,
+                     std::int32_t n);
+  int TranslatePoints(PointRecord* points, std::int32_t count, const PointRecord& from, const PointRecord& to);
 
   CHALVDoc* Document() const { return m_pDocument; }
   CHALVView* View() const { return m_pView; }

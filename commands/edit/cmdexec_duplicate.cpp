@@ -10,6 +10,7 @@
 #include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/edit/editredraw.h"
+#include "commands/edit/mappedcopies.h"
 #include "commands/edit/selectedentities.h"
 #include "core/entitytypes.h"
 #include "core/plane.h"
@@ -61,77 +62,6 @@ CHALVCmdExec::MappingParameters ReflectionMapping(const PointRecord& point, cons
   m.sourcePlane = PlaneRotation{plane.cosA, -plane.sinA, plane.cosB, -plane.sinB};
   m.targetPlane = plane;
   return m;
-}
-
-// The attributes a copy takes from its source.
-void TakeSourceAttributes(CHALVDoc& doc, std::int32_t source, std::int32_t copy) {
-  EntityRecord from{};
-  doc.GetEntityRecord(source, from);
-  EntityRecord r{};
-  doc.GetEntityRecord(copy, r);
-  r.color = from.color;
-  r.lineThickness = from.lineThickness;
-  r.lineScale = from.lineScale;
-  r.group = from.group;
-  r.solid = from.solid;
-  r.material = from.material;
-  r.layer = from.layer;
-  r.smooth = from.smooth;
-  r.lineType = from.lineType;
-  doc.PutEntityRecord(copy, r);
-}
-
-// Adds a copy of each entity with its points mapped by map (points, count)
-// and its text; grid headers become new grid headers with their row count.
-// The copies then get groups and solids of their own. false when an add
-// fails (the copies made so far stay for the caller's roll-back).
-// A copy of an entity longer than a work block (a long polyline): its
-// record without the source's marks, its points in a list of their own.
-template <typename Map>
-bool AddLongCopy(CHALVDoc& doc, std::int32_t source, Map&& map) {
-  EntityRecord r{};
-  doc.GetEntityRecord(source, r);
-  std::vector<PointRecord> points(static_cast<std::size_t>(r.pointCount));
-  doc.GetPoints(points.data(), r.pointCount, r.firstPoint);
-  std::int32_t n = r.pointCount;
-  map(-1, points.data(), n);
-  r.mark = 0;
-  r.undoMark = r.prevUndoMark = 0;
-  r.redoMark = r.prevRedoMark = 0;
-  r.stringId = 0;
-  return doc.AppendEntityWithPoints(r, nullptr, points.data(), n, 0, 0) != 0;
-}
-
-template <typename Map>
-bool AddMappedCopies(CHALVDoc& doc, const std::vector<std::int32_t>& sources, PointWorkBuffer& work, Map&& map,
-                     std::vector<std::int32_t>* added) {
-  const std::int32_t firstCopy = doc.GetEntityCount();
-  for (std::int32_t e : sources) {
-    const unsigned type = doc.GetEntityType(e);
-    std::int32_t n = 0;
-    if (type == kEntGridHeader) {
-      n = doc.GetEntityPointCount(e);
-    } else if (doc.GetEntityPointCount(e) >= work.capacity() && !EntityTypeHasString(static_cast<int>(type))) {
-      if (!AddLongCopy(doc, e, map)) return false;
-      if (added) added->push_back(doc.GetEntityCount() - 1);
-      continue;
-    } else {
-      doc.GetEntityPoints(e, work.data(), n, work.capacity() - 1);
-      map(e, work.data(), n);
-    }
-    std::string text;
-    if (EntityTypeHasString(static_cast<int>(type))) doc.GetEntityTextCString(e, text);
-    if (!doc.AddEntity(type, work.data(), n, text, 0)) return false;
-    const std::int32_t copy = doc.GetEntityCount() - 1;
-    TakeSourceAttributes(doc, e, copy);
-    if (added) added->push_back(copy);
-  }
-  const std::int32_t lastCopy = doc.GetEntityCount() - 1;
-  if (lastCopy >= firstCopy) {
-    doc.RenumberGroupsInRange(firstCopy, lastCopy);
-    doc.RenumberSolidsInRange(firstCopy, lastCopy);
-  }
-  return true;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 #include "view/pointlocks.h"
+#include "view/preview/arraypreviews.h"
 #include "view/preview/dragimage.h"
 #include "view/preview/previews.h"
 #include "view/preview/resizepreview.h"
@@ -242,6 +243,8 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
       return;
     }
     case kIdSlant: DrawSlantPreview(dc, view, p, n); return;
+    case kCmdCircularArray: DrawCircularArrayPreview(dc, view, p, n); return;
+    case kCmdArray: DrawArrayPreview(dc, view, p, n); return;
     default: break;
   }
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
