@@ -57,6 +57,11 @@ void RegisterPasteCompletion();
 // copy to a new location (10341) (document/halvdoc_dispatch_dupmirror.cpp).
 void RegisterSelectionCopyCompletion();
 
+// parallels: supplies the completion of Parallel (10328), Parallel by
+// Distance (10460) and Tickmark (10606)
+// (commands/edit/cmdexec_parallel_completion.cpp).
+void RegisterParallelsCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.
