@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/offset.h"
 #include "core/plane.h"
@@ -119,7 +120,8 @@ class CHALVCmdSave {
     std::int32_t markCounter = 0;
     double sinceLastMark = 0.0;  // distance laid since the last mark
     int lastSegment = 0;         // last segment longer than 0.001
-    bool failed = false;         // a mark could not be added
+    // The store's work buffer for the marks (PointWorkBuffer::kCapacity).
+    std::vector<PointRecord> work;
   };
   // Lays the marks along the polyline points[0 .. count) (piece 0 also
   // gets the first mark at its start); closed drops the mark on the

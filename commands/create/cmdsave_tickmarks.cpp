@@ -200,9 +200,11 @@ int BuildTickMark(const PointRecord& from, const PointRecord& to, const PointRec
   return 2;
 }
 
-// The mark turned out of the plane's frame, added as a Vector.
-bool AddTickMark(CHALVDoc& doc, const PointRecord* mark, int count, const PlaneRotation& plane) {
-  std::vector<PointRecord> work(PointWorkBuffer::kCapacity);
+// The mark turned out of the plane's frame, added as a Vector through the
+// work buffer (room for PointWorkBuffer::kCapacity records, as the store
+// needs).
+bool AddTickMark(CHALVDoc& doc, std::vector<PointRecord>& work, const PointRecord* mark, int count,
+                 const PlaneRotation& plane) {
   std::copy(mark, mark + count, work.begin());
   RotatePointsFromPlane(work.data(), count, plane, 1, 0.0);
   return doc.AddEntity(kEntVector, work.data(), count, std::string(), 1) == 1;
@@ -251,6 +253,7 @@ int CHALVCmdSave::TickMark(PointRecord* points, std::int32_t count) {
 
   // 4. The plane's frame.
   TickRun run;
+  run.work.resize(PointWorkBuffer::kCapacity);
   if (!FindTickPlane(line, run.plane)) return 0;
   RotatePointsToPlane(line.data(), static_cast<int>(line.size()), run.plane, 1, 0.0);
 
@@ -288,7 +291,7 @@ int CHALVCmdSave::TickMark(PointRecord* points, std::int32_t count) {
     PointRecord mark[3];
     int markCount = BuildTickMark(line[static_cast<std::size_t>(seg) - 1], line[static_cast<std::size_t>(seg)], last,
                                   length, run.sideMode, mark);
-    if (!AddTickMark(*m_pDocument, mark, markCount, run.plane)) return 0;
+    if (!AddTickMark(*m_pDocument, run.work, mark, markCount, run.plane)) return 0;
   }
   return 1;
 }
@@ -301,7 +304,7 @@ int CHALVCmdSave::TickMarksAlongPolyline(int pieceIndex, bool closed, const Poin
     int seg = 1;
     while (seg + 1 < count && !(Distance2D(p[seg - 1], p[seg]) > kDirectionMinimum)) ++seg;
     const int markCount = BuildTickMark(p[seg - 1], p[seg], p[0], run.largeLength * halving, run.sideMode, mark);
-    if (!AddTickMark(*m_pDocument, mark, markCount, run.plane)) return 0;
+    if (!AddTickMark(*m_pDocument, run.work, mark, markCount, run.plane)) return 0;
     run.markCounter = 1;
   }
   for (int i = 1; i < count; ++i) {
@@ -324,7 +327,7 @@ int CHALVCmdSave::TickMarksAlongPolyline(int pieceIndex, bool closed, const Poin
           (run.markCounter % run.divisions == 0 ? run.largeLength : run.smallLength) * halving;
       ++run.markCounter;
       const int markCount = BuildTickMark(from, to, base, length, run.sideMode, mark);
-      if (!AddTickMark(*m_pDocument, mark, markCount, run.plane)) return 0;
+      if (!AddTickMark(*m_pDocument, run.work, mark, markCount, run.plane)) return 0;
     }
   }
   return 1;

@@ -156,6 +156,39 @@ TEST_F(TickMarkTest, ClosedPolylineHasNoMarkOnItsClosingPoint) {
     EXPECT_GT(std::hypot(marks[i].points[1].x, marks[i].points[1].y), 1.0) << i;
 }
 
+// The curved kinds are marked along their expansion: an open one from its
+// first point to its last (sections + 1 marks), a closed one without the
+// mark on its closing point.
+TEST_F(TickMarkTest, CurvedKindsAreMarkedAlongTheirExpansion) {
+  struct Case {
+    const char* name;
+    unsigned type;
+    std::vector<PointRecord> points;
+    PointRecord pick;
+    std::size_t marks;
+  };
+  const Case cases[] = {
+      {"curve", kEntCurve, {Pt(0, 0), Pt(50, 30), Pt(100, 0), Pt(150, 30)}, Pt(0, 0), 11},
+      {"Bezier", kEntBezier, {Pt(0, 0), Pt(30, 60), Pt(70, 60), Pt(100, 0)}, Pt(0, 0), 11},
+      {"ellipse", kEntEllipse, {Pt(0, 0), Pt(40, 0), Pt(40, 0), Pt(-40, 0), Pt(0, -20), Pt(40, 0), Pt(0, 20)},
+       Pt(40, 0), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.ResetDocument();
+    Add(c.type, c.points);
+    const std::vector<Mark> marks = Tick({c.pick});
+    ASSERT_EQ(marks.size(), c.marks);
+    // The first mark stands across the first point.
+    EXPECT_NEAR(marks[0].points[1].x, c.points[c.type == kEntEllipse ? 1 : 0].x, 1e-6);
+    EXPECT_NEAR(marks[0].points[1].y, c.points[c.type == kEntEllipse ? 1 : 0].y, 1e-6);
+    if (c.marks == 11) {
+      EXPECT_NEAR(marks.back().points[1].x, c.points.back().x, 1e-6);
+      EXPECT_NEAR(marks.back().points[1].y, c.points.back().y, 1e-6);
+    }
+  }
+}
+
 // A long polyline (far more points than a small work area holds) is marked
 // over its whole length.
 TEST_F(TickMarkTest, LongPolylinesAreMarkedToTheirEnd) {
