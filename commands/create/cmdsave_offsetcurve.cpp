@@ -196,6 +196,9 @@ int CHALVCmdSave::OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view,
   }
   const bool closed = s[0].x == s[n - 1].x && s[0].y == s[n - 1].y;
   int k = 0;
+  // The outline of an expanded kind is a polyline: its points are no
+  // Bezier's control points nor an arc's definition.
+  if (sourceType != kEntPlane) record.entityType = kEntVector;
   if (sourceType == kEntPlane) {
     // A plane's outline is stored as a curve.
     record.entityType = kEntCurve;

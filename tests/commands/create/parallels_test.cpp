@@ -271,7 +271,8 @@ TEST_F(OffsetCurveTest, PolylineIsOrientedTowardsP1) {
 }
 
 // Without an outline option the outline is added: with the picked
-// entity's line type, the current colour and layer; a plane's as a curve.
+// entity's line type, the current colour and layer; a plane's as a curve,
+// an expanded kind's as a polyline.
 TEST_F(OffsetCurveTest, AddedOutlineTakesTheSourcesLineTypeAndCurrentAttributes) {
   constexpr std::int32_t kColour = 0x020000FF;
   constexpr std::int16_t kLayer = 7;
@@ -288,6 +289,8 @@ TEST_F(OffsetCurveTest, AddedOutlineTakesTheSourcesLineTypeAndCurrentAttributes)
       {"line", kEntVector, {Pt(0, 0), Pt(100, 0)}, Pt(50, 0), Pt(50, 5), kEntVector},
       {"plane", kEntPlane, {Pt(0, 0), Pt(100, 0), Pt(100, 100), Pt(0, 100), Pt(0, 0)}, Pt(100, 50), Pt(110, 50),
        kEntCurve},
+      {"Bezier expanded", kEntBezier, {Pt(0, 0), Pt(30, 60), Pt(70, 60), Pt(100, 0)}, Pt(0, 0), Pt(50, 30),
+       kEntVector},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
