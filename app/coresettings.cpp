@@ -21,26 +21,19 @@ class ApplicationMessages : public platform::MessageBoxPresenter {
 ApplicationMessages gApplicationMessages;
 
 
-// The active child document as the parallels' drawing.
-class DocumentPieces : public WidePolylineDrawing {
- public:
-  explicit DocumentPieces(CHALVDoc& doc) : doc_(doc) {}
-  bool IsFlatDrawing() const override { return doc_.m_n2DDrawing != 0; }
-  bool AddPiece(const EntityRecord& record, PointRecord* points, int count) override {
-    char text[kIniBufferSize] = {};
-    return doc_.AppendEntityWithPoints(record, text, points, count, 0, 1) != 0;
-  }
-
- private:
-  CHALVDoc& doc_;
-};
-
 CHALVDoc* ActiveChildDocument() {
   CHALVApp* app = HalvApp();
   return app && app->m_pMainWnd ? app->m_pMainWnd->GetActiveChildDocument() : nullptr;
 }
 
 }  // namespace
+
+bool DocumentPieces::IsFlatDrawing() const { return doc_.m_n2DDrawing != 0; }
+
+bool DocumentPieces::AddPiece(const EntityRecord& record, PointRecord* points, int count) {
+  char text[kIniBufferSize] = {};
+  return doc_.AppendEntityWithPoints(record, text, points, count, 0, 1) != 0;
+}
 
 platform::MessageBoxPresenter* ApplicationMessageBoxes() { return HalvApp() ? &gApplicationMessages : nullptr; }
 

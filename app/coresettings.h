@@ -47,6 +47,20 @@ int DefineTangentArc(PointRecord* points, int& count);
 
 // ---- Parallels ----------------------------------------------------------------
 
+class CHALVDoc;
+
+// A drawing as the parallels' drawing: pieces are appended as entities
+// (no text, point flags cleared) and its 2-D switch keeps their depth.
+class DocumentPieces : public WidePolylineDrawing {
+ public:
+  explicit DocumentPieces(CHALVDoc& doc) : doc_(doc) {}
+  bool IsFlatDrawing() const override;
+  bool AddPiece(const EntityRecord& record, PointRecord* points, int count) override;
+
+ private:
+  CHALVDoc& doc_;
+};
+
 // BuildWidePolyline of core/offset.h on the active child document (pieces are
 // added to it, and its 2-D switch keeps their depth); nothing is added
 // without one.

@@ -295,6 +295,7 @@ bool CHALVApp::InitInstance() {
   RegisterSelectionCopyCompletion();
   RegisterTangentCompletion();
   RegisterArraysCompletion();
+  RegisterParallelsCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();

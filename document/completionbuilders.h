@@ -65,6 +65,11 @@ void RegisterTangentCompletion();
 // (10392) (commands/create/cmdsave_arrays.cpp).
 void RegisterArraysCompletion();
 
+// parallels: supplies the completion of Parallel (10328), Parallel by
+// Distance (10460) and Tickmark (10606)
+// (commands/edit/cmdexec_parallel_completion.cpp).
+void RegisterParallelsCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

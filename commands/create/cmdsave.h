@@ -24,8 +24,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/arrayplacement.h"
+
+#include "core/offset.h"
+#include "core/plane.h"
 #include "core/records.h"
 
 class CHALVDoc;
@@ -169,6 +173,48 @@ class CHALVCmdSave {
   int CopyAlongCurve(std::int32_t first, std::int32_t end, int selectedOnly, const PointRecord* points,
                      std::int32_t n);
   int TranslatePoints(PointRecord* points, std::int32_t count, const PointRecord& from, const PointRecord& to);
+
+  // parallels: tick marks (cmdsave_tickmarks.cpp) and the offset curve
+  // worker (cmdsave_offsetcurve.cpp).
+  // Tickmark (10606): short Vector marks across the line, curve, ellipse,
+  // Bezier, circle or arc picked at points[0], on the side of points[1]
+  // when it differs from points[0] (else centred). 1, or 0 when nothing of
+  // those kinds lies under the pick, its points give no plane or no length,
+  // or a mark cannot be added.
+  int TickMark(PointRecord* points, std::int32_t count);
+  // The marks on a circle or arc from its definition (centre, start, end):
+  // sideMode below 0 when side is a side point, else centred marks. 1, or
+  // 0 when no plane is found or a mark cannot be added.
+  int TickMarksOnArc(PointRecord* definition, std::int32_t count, const PointRecord& side, int sideMode);
+  // The state of one run of marks along a polyline (in its plane's frame).
+  struct TickRun {
+    int sideMode = 1;            // 1 centred, 2 and 3 one-sided
+    int divisions = 1;           // marks per section
+    double spacing = 0.0;        // between two marks
+    double largeLength = 0.0;
+    double smallLength = 0.0;
+    PlaneRotation plane{1.0, 0.0, 1.0, 0.0};
+    std::int32_t markCounter = 0;
+    double sinceLastMark = 0.0;  // distance laid since the last mark
+    int lastSegment = 0;         // last segment longer than 0.001
+    // The store's work buffer for the marks (PointWorkBuffer::kCapacity).
+    std::vector<PointRecord> work;
+  };
+  // Lays the marks along the polyline points[0 .. count) (piece 0 also
+  // gets the first mark at its start); closed drops the mark on the
+  // closing point. 1, or 0 when a mark could not be added.
+  int TickMarksAlongPolyline(int pieceIndex, bool closed, const PointRecord* points, int count, TickRun& run);
+  // The offset copy of the entity picked at points[0] (kept as the running
+  // command's item 0) on the side of points[1]: at the parallel distance
+  // (useDistance) or through points[1]. Circles, arcs, ellipses and
+  // elliptical arcs come back as their offset definition in points and
+  // count; every other kind is handed, oriented so that points[1] lies on
+  // its left, to the wide-outline builder, which draws it on canvas
+  // (outline option non-zero) or adds it to the document. record gets the
+  // picked entity's record made ready for the builder, type the result's
+  // type. 1, or 0 with nothing added.
+  int OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view, EntityRecord& record, std::uint16_t& type,
+                        PointRecord* points, std::int32_t& count, int useDistance, int outlineOption);
 
   CHALVDoc* Document() const { return m_pDocument; }
   CHALVView* View() const { return m_pView; }

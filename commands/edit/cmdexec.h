@@ -10,6 +10,8 @@
 #include "core/plane.h"
 #include "document/halvdoc.h"
 
+class CHALVView;
+
 class CHALVCmdExec {
  public:
   explicit CHALVCmdExec(CHALVDoc* document);
@@ -46,6 +48,22 @@ class CHALVCmdExec {
   // offset polyline of the (expanded) points. 1 with the result in points
   // and count, 0 when there is none.
   int ComputeParallel(std::uint16_t& type, PointRecord* points, std::int32_t& count, int byDistance);
+  // parallels: the completion of Parallel (10328, byDistance 0) and
+  // Parallel by Distance (10460, 1): the copy ComputeParallel gives, added
+  // as an entity of the type it reports. 1, or 0 when there is no copy or
+  // the store refuses it (the completion then drops what was added).
+  int ParallelLine(std::uint16_t commandId, PointRecord* points, std::int32_t count, int byDistance);
+  // The source of a parallel or offset copy: the running command's item 0
+  // when it holds one, else the line, curve, Bezier, circle, arc, ellipse,
+  // elliptical arc or plane picked at pick (then remembered as item 0). 1
+  // with the entity, the pick moved onto it and its segment; 0 when nothing
+  // was picked.
+  struct ParallelSource {
+    std::int32_t entity = -1;
+    PointRecord point{};
+    std::int32_t segment = 0;
+  };
+  static int PickParallelSource(CHALVDoc& doc, CHALVView& view, const PointRecord& pick, ParallelSource& out);
   // One vertex of an offset polyline from four points (a vertex, the next,
   // the one after it, a point on the side of the copy): the joint of the
   // offsets of the two segments, or the first segment's offset end when the

@@ -12,6 +12,7 @@
 #include "commands/edit/cmdexec.h"
 #include "core/arcdefs.h"
 #include "core/curves.h"
+#include "core/offsetcurve.h"
 #include "core/plane.h"
 #include "frame/curvework.h"
 #include "view/halvview.h"
@@ -116,62 +117,6 @@ bool ZWithin(const PointRecord* p, int n, double tolerance) {
   return true;
 }
 
-// An ellipse definition: centre, start, end, the two axis points and the
-// two semi-axis ends.
-constexpr int kEllipseDefinitionPoints = 7;
-
-// The flat ellipse definition (in its plane, as x and y) with both semi-axes
-// changed by the parallel's distance: through the position point (the
-// difference of its and the pick's distances from the centre) or by the
-// set distance on the position point's side. A full ellipse starts and ends
-// on the new first semi-axis end; an arc keeps the parametric angles of its
-// ends. false when a semi-axis would not stay positive.
-bool OffsetEllipseDefinition(PointRecord* d, bool arc, Vec2 position, Vec2 picked, bool byDistance, double distance) {
-  const Vec2 c = XY(d[0]);
-  const double a = std::hypot(d[5].x - c.x, d[5].y - c.y);
-  const double b = std::hypot(d[6].x - c.x, d[6].y - c.y);
-  if (!(a > 0.0) || !(b > 0.0)) return false;
-  const double p = std::hypot(position.x - c.x, position.y - c.y);
-  const double q = std::hypot(picked.x - c.x, picked.y - c.y);
-  const double delta = !byDistance ? p - q : (p <= q ? -distance : distance);
-  const double a2 = a + delta;
-  const double b2 = b + delta;
-  if (!(a2 > 0.0) || !(b2 > 0.0)) return false;
-  // The frame of the first semi-axis.
-  const double cosR = (d[5].x - c.x) / a;
-  const double sinR = (d[5].y - c.y) / a;
-  auto toFrame = [&](const PointRecord& r, double& u, double& v) {
-    const double dx = r.x - c.x, dy = r.y - c.y;
-    u = dx * cosR + dy * sinR;
-    v = dy * cosR - dx * sinR;
-  };
-  auto fromFrame = [&](PointRecord& r, double u, double v) {
-    r.x = c.x + u * cosR - v * sinR;
-    r.y = c.y + u * sinR + v * cosR;
-  };
-  auto scaleFromCentre = [&](PointRecord& r, double factor) {
-    r.x = c.x + (r.x - c.x) * factor;
-    r.y = c.y + (r.y - c.y) * factor;
-  };
-  if (arc) {
-    for (int i = 1; i <= 2; ++i) {
-      double u = 0.0, v = 0.0;
-      toFrame(d[i], u, v);
-      const double t = std::atan2(v * a / b, u);
-      fromFrame(d[i], a2 * std::cos(t), b2 * std::sin(t));
-    }
-  }
-  scaleFromCentre(d[3], a2 / a);
-  scaleFromCentre(d[4], b2 / b);
-  scaleFromCentre(d[5], a2 / a);
-  scaleFromCentre(d[6], b2 / b);
-  if (!arc) {
-    d[1] = d[5];
-    d[2] = d[5];
-  }
-  return true;
-}
-
 }  // namespace
 
 int CHALVCmdExec::OffsetVertex(const PointRecord* four, PointRecord& out, int byDistance) {
@@ -182,6 +127,34 @@ int CHALVCmdExec::OffsetVertex(const PointRecord* four, PointRecord& out, int by
   return 1;
 }
 
+int CHALVCmdExec::PickParallelSource(CHALVDoc& doc, CHALVView& view, const PointRecord& pick, ParallelSource& out) {
+  CHALVDoc::CommandItem items[CHALVDoc::kCommandMaxItems]{};
+  if (doc.GetCommandItems(items, CHALVDoc::kCommandMaxItems) > 0 && items[0].entity >= 0 &&
+      items[0].entity < doc.GetEntityCount()) {
+    out.entity = items[0].entity;
+    out.point = items[0].point;
+    std::memcpy(&out.segment, items[0].extra, sizeof out.segment);
+    return 1;
+  }
+  const CHALVApp* app = HalvApp();
+  std::int32_t flags = kParallelPickFlags;
+  if (doc.HasSelection() && app && app->m_inputSettings.applyToSelection) flags |= kPickSelectedOnly;
+  PointRecord probe[3] = {pick, pick, pick};
+  std::int32_t entity = -1;
+  std::int32_t segment = 0;
+  if (!PickEntity({view, probe, &entity, &segment, nullptr, flags, kPickAperture, kParallelTypes, -1}) || entity < 0)
+    return 0;
+  CHALVDoc::CommandItem item{};
+  item.entity = entity;
+  item.point = probe[0];
+  std::memcpy(item.extra, &segment, sizeof segment);
+  doc.SetCommandItem(item, 0);
+  out.entity = entity;
+  out.point = probe[0];
+  out.segment = segment;
+  return 1;
+}
+
 int CHALVCmdExec::ComputeParallel(std::uint16_t& type, PointRecord* points, std::int32_t& count, int byDistance) {
   CHALVDoc& doc = *m_pDocument;
   CHALVView* view = ActiveViewOf(doc);
@@ -189,30 +162,10 @@ int CHALVCmdExec::ComputeParallel(std::uint16_t& type, PointRecord* points, std:
   std::vector<PointRecord> source(CHALVDoc::kCommandMaxPoints);
 
   // The source: picked once, then kept as the command's item.
-  std::int32_t entity = -1;
-  std::int32_t segment = 0;
-  PointRecord picked = points[0];  // the pick, moved onto the source
-  CHALVDoc::CommandItem items[CHALVDoc::kCommandMaxItems]{};
-  if (doc.GetCommandItems(items, CHALVDoc::kCommandMaxItems) > 0 && items[0].entity >= 0 &&
-      items[0].entity < doc.GetEntityCount()) {
-    entity = items[0].entity;
-    picked = items[0].point;
-    std::memcpy(&segment, items[0].extra, sizeof segment);
-  } else {
-    const CHALVApp* app = HalvApp();
-    std::int32_t flags = kParallelPickFlags;
-    if (doc.HasSelection() && app && app->m_inputSettings.applyToSelection) flags |= kPickSelectedOnly;
-    PointRecord probe[3] = {points[0], points[0], points[0]};
-    if (!PickEntity({*view, probe, &entity, &segment, nullptr, flags, kPickAperture, kParallelTypes, -1}) ||
-        entity < 0)
-      return 0;
-    picked = probe[0];
-    CHALVDoc::CommandItem item{};
-    item.entity = entity;
-    item.point = probe[0];
-    std::memcpy(item.extra, &segment, sizeof segment);
-    doc.SetCommandItem(item, 0);
-  }
+  ParallelSource picked{};
+  if (!PickParallelSource(doc, *view, points[0], picked)) return 0;
+  const std::int32_t entity = picked.entity;
+  const std::int32_t segment = picked.segment;
   const unsigned sourceType = doc.GetEntityType(entity);
   type = static_cast<std::uint16_t>(sourceType);
   std::int32_t n = 0;
@@ -237,23 +190,13 @@ int CHALVCmdExec::ComputeParallel(std::uint16_t& type, PointRecord* points, std:
       flat = true;
     }
     if (flat) {
-      const PointRecord centre = At(s[0], XY(s[0]), position.z);
-      const double r = std::hypot(s[1].x - centre.x, s[1].y - centre.y);
-      const double p = std::hypot(position.x - centre.x, position.y - centre.y);
-      const double distance = ParallelDistance();
-      const double radius = !byDistance ? p : (p <= r ? r - distance : r + distance);
+      const double r = std::hypot(s[1].x - s[0].x, s[1].y - s[0].y);
+      const OffsetRequest request{position.x, position.y, byDistance != 0, ParallelDistance()};
+      const double radius = ConcentricRadius(s[0].x, s[0].y, r, request);
       if (radius < 0.0 || !(r > 0.0)) return 0;
       const bool fullCircle = n < 3 || SamePointXYZ(s[1], s[2]);
-      points[0] = centre;
-      if (fullCircle) {
-        points[1] = At(s[1], {centre.x + radius, centre.y}, centre.z);
-        points[2] = At(s[1], {centre.x, centre.y + radius}, centre.z);
-      } else {
-        const double scale = radius / r;
-        for (int i = 1; i <= 2; ++i)
-          points[i] = At(s[i], {centre.x + (s[i].x - centre.x) * scale, centre.y + (s[i].y - centre.y) * scale},
-                         centre.z);
-      }
+      PointRecord ends[3] = {s[0], s[1], n < 3 ? s[1] : s[2]};
+      ConcentricDefinition(ends, fullCircle, radius, position.z, points);
       RotatePointsFromPlane(points, 3, rotation, 1, 0.0);
       int defined = 3;
       const int ok = fullCircle ? DefineCircleCenterOutside(points, defined) : DefineArcCenterBeginEnd(points, defined);
@@ -270,14 +213,13 @@ int CHALVCmdExec::ComputeParallel(std::uint16_t& type, PointRecord* points, std:
       PolygonPlaneRotation(s, kEllipseDefinitionPoints, &rotation, 1);
       RotatePointsToPlane(s, kEllipseDefinitionPoints, rotation, 1, 0.0);
       RotatePointToPlane(&position, rotation);
-      RotatePointToPlane(&picked, rotation);
+      RotatePointToPlane(&picked.point, rotation);
       for (int i = 0; i < kEllipseDefinitionPoints; ++i) s[i].z = position.z;
       flat = true;
     }
     if (flat) {
-      if (!OffsetEllipseDefinition(s, sourceType == kEntEllipseArc, XY(position), XY(picked), byDistance != 0,
-                                   ParallelDistance()))
-        return 0;
+      const OffsetRequest request{position.x, position.y, byDistance != 0, ParallelDistance()};
+      if (!OffsetEllipseDefinition(s, sourceType == kEntEllipseArc, picked.point.x, picked.point.y, request)) return 0;
       for (int i = 0; i < kEllipseDefinitionPoints; ++i) points[i] = s[i];
       if (!flatDrawing) RotatePointsFromPlane(points, kEllipseDefinitionPoints, rotation, 1, 0.0);
       count = kEllipseDefinitionPoints;
@@ -358,4 +300,11 @@ int CHALVCmdExec::ComputeParallel(std::uint16_t& type, PointRecord* points, std:
   if (!flatDrawing) RotatePointsFromPlane(points, outCount, rotation, 1, 0.0);
   count = outCount;
   return 1;
+}
+
+int CHALVCmdExec::ParallelLine(std::uint16_t commandId, PointRecord* points, std::int32_t count, int byDistance) {
+  std::uint16_t type = commandId;
+  std::int32_t n = count;
+  if (!ComputeParallel(type, points, n, byDistance)) return 0;
+  return m_pDocument->AddEntity(type, points, n, std::string(), 1) == 1 ? 1 : 0;
 }
