@@ -216,8 +216,8 @@ bool TakeDrawingRow(AutoStage& s) {
     case 10062:
     case 10064:
     case 10652: {
-      std::int32_t& longitude = id == 10064 ? o.hemisphereSegments1 : id == 10652 ? o.torusSegments1 : o.sphereSegments1;
-      std::int32_t& latitude = id == 10064 ? o.hemisphereSegments2 : id == 10652 ? o.torusSegments2 : o.sphereSegments2;
+      std::int32_t& longitude = id == 10064 ? o.hemisphereSegments2 : id == 10652 ? o.torusSegments2 : o.sphereSegments2;
+      std::int32_t& latitude = id == 10064 ? o.hemisphereSegments1 : id == 10652 ? o.torusSegments1 : o.sphereSegments1;
       if (auto v = p.orientation.Take()) SolidOrientation(app, id) = static_cast<std::uint8_t>(*v & 0xFF);
       if (auto v = p.nLongitude.Take()) longitude = *v;
       if (auto v = p.nLatitude.Take()) latitude = *v;

@@ -161,10 +161,10 @@ const CommandRow kRows[] = {
     {{10062, 10064, 10652},
      [](const PendingValue& v) {
        CommandOptionValues& o = v.app.m_cmdOptions;
-       std::int32_t& longitude = v.command == 10064 ? o.hemisphereSegments1
-                                 : v.command == 10652 ? o.torusSegments1 : o.sphereSegments1;
-       std::int32_t& latitude = v.command == 10064 ? o.hemisphereSegments2
-                                : v.command == 10652 ? o.torusSegments2 : o.sphereSegments2;
+       std::int32_t& longitude = v.command == 10064 ? o.hemisphereSegments2
+                                 : v.command == 10652 ? o.torusSegments2 : o.sphereSegments2;
+       std::int32_t& latitude = v.command == 10064 ? o.hemisphereSegments1
+                                : v.command == 10652 ? o.torusSegments1 : o.sphereSegments1;
        if (v.param == 41004) Byte(v, SolidOrientation(v.app, v.command));
        if (v.param == 41006) Integer(v, longitude);
        if (v.param == 41005) Integer(v, latitude);
