@@ -293,6 +293,7 @@ bool CHALVApp::InitInstance() {
   RegisterCreationBuilders();
   RegisterPasteCompletion();
   RegisterSelectionCopyCompletion();
+  RegisterPerpsCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();
