@@ -111,6 +111,17 @@ TEST_F(PerpsTest, PerpendicularToIn3DStandsInThePlaneOfLineAndFreeEnd) {
   ExpectNear(line[1], Pt(40, 0, 10), 1e-9);
 }
 
+TEST_F(PerpsTest, SelectedEntitiesOnlyPicksAmongTheSelection) {
+  // Two lines close together; the nearer one is not selected.
+  AddLine(0, 0, 100, 0);
+  const std::int32_t selected = AddLine(0, 6, 100, 6);
+  Select({selected});
+  app().m_inputSettings.applyToSelection = true;
+  const auto line = Built(kCmdPerpendicularToLine, {Pt(30, 50), Pt(60, 1)}, kEntVector);
+  ASSERT_EQ(line.size(), 2u);
+  ExpectNear(line[1], Pt(30, 6));
+}
+
 // ---- Perpendicular from a line -----------------------------------------------------
 
 TEST_F(PerpsTest, PerpendicularFromHasTheSetLengthOnTheSideOfTheSecondPoint) {
