@@ -296,6 +296,7 @@ bool CHALVApp::InitInstance() {
   RegisterTangentCompletion();
   RegisterArraysCompletion();
   RegisterParallelsCompletion();
+  RegisterPerpsCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();

@@ -70,6 +70,11 @@ void RegisterArraysCompletion();
 // (commands/edit/cmdexec_parallel_completion.cpp).
 void RegisterParallelsCompletion();
 
+// perps: supplies the completion of the perpendiculars (10203, 10204), the
+// perpendicular plane (10323), 2-D Box (10161) and Wall (10079)
+// (commands/create/cmdsave_boxwall.cpp).
+void RegisterPerpsCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

@@ -13,8 +13,11 @@
 //   cmdsave_curves.cpp    Curve and BezierCurve (whole or expanded in pieces)
 //   cmdsave_planar.cpp    Plane (with the "Make Plane" question), Arrow,
 //                         PointMark
-//   cmdsave_perpendicular.cpp the plane perpendicular to a picked plane,
-//                         for its preview and its builder
+//   cmdsave_perpendicular.cpp the perpendicular lines and the plane
+//                         perpendicular to a picked line, for their
+//                         previews and their builders
+//   cmdsave_boxwall.cpp   2-D Box and Wall, with the corner computations
+//                         their previews share
 //   createquestions.cpp   the questions the creation commands ask the user
 //   chain.cpp             the chain collector (chain.h)
 //
@@ -106,6 +109,12 @@ struct EllipseFrame {
   double radius = 0.0;
 };
 
+// perps: the perpendiculars, the perpendicular plane and the wall.
+inline constexpr std::uint16_t kCmdDrawWall = 10079;
+inline constexpr std::uint16_t kCmdPerpendicularToLine = 10203;
+inline constexpr std::uint16_t kCmdPerpendicularFromLine = 10204;
+inline constexpr std::uint16_t kCmdPerpendicularPlane = 10323;
+
 class CHALVCmdSave {
  public:
   // Takes the document's active drawing view as it is now (may be null).
@@ -126,8 +135,9 @@ class CHALVCmdSave {
   int Arrow(std::uint16_t commandId, PointRecord* points, std::int32_t count);
   // Point mark at the point.
   int PointMark(PointRecord point);
-  // The square perpendicular to the picked plane through the entered
-  // points, written in place (count becomes 5); 0 when there is none.
+  // The square perpendicular to the picked line, curve or circle, centred
+  // on the second point moved onto it, written in place (count becomes 5);
+  // 0 when there is none.
   int ComputePerpendicularPlane(std::uint16_t commandId, PointRecord* points, std::int32_t& count);
 
   // tangents: lines touching circles, arcs and ellipses, and circles
@@ -215,6 +225,40 @@ class CHALVCmdSave {
   // type. 1, or 0 with nothing added.
   int OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view, EntityRecord& record, std::uint16_t& type,
                         PointRecord* points, std::int32_t& count, int useDistance, int outlineOption);
+
+  // perps: perpendicular lines, the perpendicular plane, 2-D box and wall.
+  // The perpendicular of 10203 or 10204 as a Vector of its two ends; 0 when
+  // the computation or the add fails.
+  int PerpendicularLine(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // 10203: point 0 is the free end, point 1 picks the line; points 0 and 1
+  // become the free end and its foot on the unbounded line. The picked
+  // line and the result are kept in items 0 and 1 of the top command-stack
+  // entry, so a second point on the same segment gives the same line
+  // without a new computation. points needs room for three records.
+  int ComputePerpendicularTo(PointRecord* points, std::int32_t count);
+  // 10204: point 0 picks the line (once: item 0 keeps it), point 1 chooses
+  // the side; points 0 and 1 become the picked point and the point the set
+  // perpendicular length away on that side. Room for three records.
+  int ComputePerpendicularFrom(PointRecord* points, std::int32_t count);
+  // The square of ComputePerpendicularPlane as a Plane; 0 on failure.
+  int PerpendicularPlane(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+  // A rectangle from corners (or, aligned to any angle, a bottom side and a
+  // height point) as a closed Vector or, with the save mode, a Plane.
+  int Box2D(PointRecord* points, std::int32_t count);
+  // A slab of the wall thickness: six Planes sharing one new solid id.
+  int Wall(PointRecord* points);
+  // The five-point ring of the 2-D box written over points 0 to 4 (room
+  // for five records); 0 when the points make none.
+  static int ComputeBox2D(PointRecord* points, std::int32_t count, bool alignToAnyAngle);
+  // The back corners of the wall whose front face has the opposite corners
+  // a and b: the front corners moved by the thickness along the normal of
+  // the upright plane through them. 0 when a and b share x and z.
+  static int ComputeWallBack(const PointRecord& a, const PointRecord& b, double thickness, PointRecord& backA,
+                             PointRecord& backB);
+  // The closed face ring (five records) of the rectangle with opposite
+  // corners a and b whose edges run along y and along the horizontal from
+  // a to b.
+  static void WallFaceRing(const PointRecord& a, const PointRecord& b, PointRecord* ring);
 
   CHALVDoc* Document() const { return m_pDocument; }
   CHALVView* View() const { return m_pView; }

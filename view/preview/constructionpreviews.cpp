@@ -1,6 +1,8 @@
 // The previews of the constructions: the parallel copy, the perpendicular
-// plane, the plane outline and the wall.
+// lines and plane, the plane outline, the 2-D box and the wall. Each draws
+// what the command's own computation gives for the same points.
 
+#include "app/halvapp.h"
 #include "commands/create/cmdsave.h"
 #include "commands/edit/cmdexec.h"
 #include "core/curves.h"
@@ -20,9 +22,8 @@ constexpr int kTypeEllipticalArc = 7;
 constexpr int kTypeCircleArc = 16;
 constexpr int kTypePlane = 31;
 
-// The wall's plane comes from its two corners and a point this far below
-// the first.
-constexpr double kWallPlaneProbeDrop = 10.0;
+constexpr int kBoxRingPoints = 5;
+constexpr double kBoxCoincidentCorners = 1e-8;
 
 PointRecord WithXYZ(PointRecord p, double x, double y, double z) {
   p.x = x;
@@ -83,30 +84,14 @@ void DrawWallPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* 
   if (count < 2) return;
   const PointRecord p0 = points[0];
   const PointRecord p1 = points[1];
-  // The front face stands upright through both corners; its plane holds
-  // the y direction.
-  PointRecord probe[3] = {p0, p1, p0};
-  probe[2].y -= kWallPlaneProbeDrop;
-  PlaneRotation rotation{};
-  if (!PolygonPlaneRotation(probe, 3, &rotation, p0.x >= p1.x ? 0 : 1)) return;
-  PointRecord q0 = p0;
-  PointRecord q1 = p1;
-  RotatePointToPlane(&q0, rotation);
-  RotatePointToPlane(&q1, rotation);
-  const double depth = q0.z + thickness;
-  q0.z = depth;
-  q1.z = depth;
-  RotatePointFromPlane(&q0, rotation);
-  RotatePointFromPlane(&q1, rotation);
+  PointRecord q0{};
+  PointRecord q1{};
+  if (!CHALVCmdSave::ComputeWallBack(p0, p1, thickness, q0, q1)) return;
 
   // The work buffer behind the two corners holds each piece drawn.
   PointRecord* scratch = points + 2;
   auto face = [&](const PointRecord& a, const PointRecord& b) {
-    scratch[0] = a;
-    scratch[1] = WithXYZ(a, b.x, a.y, b.z);
-    scratch[2] = b;
-    scratch[3] = WithXYZ(a, a.x, b.y, a.z);
-    scratch[4] = a;
+    CHALVCmdSave::WallFaceRing(a, b, scratch);
     DrawPolyline(dc, view, scratch, 5, 0);
   };
   auto edge = [&](const PointRecord& a, const PointRecord& b) {
@@ -120,4 +105,37 @@ void DrawWallPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* 
   edge(WithXYZ(p0, p1.x, p0.y, p1.z), WithXYZ(q0, q1.x, q0.y, q1.z));
   edge(p1, q1);
   edge(WithXYZ(p0, p0.x, p1.y, p0.z), WithXYZ(q0, q0.x, q1.y, q0.z));
+}
+
+void DrawPerpendicularPreview(platform::DeviceContext* dc, CHALVView* view, std::uint16_t commandId,
+                              PointRecord* points, int count) {
+  if (count < 2 || !view || !view->GetDocument()) return;
+  int computed = 0;
+  {
+    CHALVCmdSave builder(view->GetDocument());
+    computed = commandId == kCmdPerpendicularFromLine ? builder.ComputePerpendicularFrom(points, count)
+                                                      : builder.ComputePerpendicularTo(points, count);
+  }
+  if (computed) DrawPolyline(dc, view, points, count, 0);
+}
+
+void Draw2DBoxPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count) {
+  if (count < 2) return;
+  const CHALVApp* app = HalvApp();
+  const bool anyAngle = app && app->m_cmdOptions.box2D != 0;
+  if (!anyAngle) {
+    if (CHALVCmdSave::ComputeBox2D(points, count, false)) DrawPolyline(dc, view, points, kBoxRingPoints, 0);
+    return;
+  }
+  // The first side alone until the third point sets the height.
+  double distance = 0.0;
+  double dx = 0.0;
+  double dy = 0.0;
+  double dz = 0.0;
+  PointDelta3D(points[0], points[1], &dx, &dy, &dz, &distance);
+  if (distance < kBoxCoincidentCorners) return;
+  DrawPolyline(dc, view, points, 2, 0);
+  if (count < 3 || !CHALVCmdSave::ComputeBox2D(points, count, true)) return;
+  // The other three sides: B, the two height corners, back to A.
+  DrawPolyline(dc, view, points + 1, kBoxRingPoints - 1, 0);
 }

@@ -38,6 +38,23 @@ void DrawTangentLinePreview(std::uint16_t commandId, platform::DeviceContext* dc
                             PointRecord* points, int count);
 void DrawWallPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, double thickness);
 
+// The perpendicular of 10203 or 10204 (from its command's computation) as
+// a polyline; nothing for fewer than two points or when it fails.
+void DrawPerpendicularPreview(platform::DeviceContext* dc, CHALVView* view, std::uint16_t commandId,
+                              PointRecord* points, int count);
+// The rectangle of 2-D Box: by two corners, or aligned to any angle the
+// first side and, from the third point on, the other three sides.
+void Draw2DBoxPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+
+// Set View: the drawing drawn again through the view's back buffer (the
+// selection in its own colours), an orientation grid in the XZ plane at the
+// middle of the view and the X and Y axes. points is a work list of at
+// least 21 records; slots 0 to 2, 5 to 7 and 20 are overwritten.
+void DrawSetViewPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points);
+// Walk-Through: the drawing drawn again the same way, one step (viewer and
+// target) added to the view's path. Nothing in an empty drawing.
+void DrawWalkThroughPreview(platform::DeviceContext* dc, CHALVView* view, const PointRecord& cursorPoint);
+
 // The closed outline of a plane being entered (Plane, and the square of the
 // perpendicular plane): with 3 or more points a copy of the first is
 // appended; drawn with the trim-overlap flag on. Nothing for fewer than 2.

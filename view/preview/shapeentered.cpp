@@ -3,6 +3,7 @@
 
 #include "view/preview/shapeentered.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"
+#include "platform/viewwidget.h"
 #include "view/lbuttonsteps.h"
 #include "view/draw/clip.h"
 #include "view/draw/entitydrawstate.h"
@@ -45,6 +47,10 @@ enum : std::uint16_t {
   kIdParallel = 10328,
   kIdParallelByDistance = 10460,
   kIdPerpendicularPlane = 10323,
+  kIdPerpendicularTo = 10203,
+  kIdPerpendicularFrom = 10204,
+  kIdPlane = 10069,
+  kIdNewSlideTemplate = 10317,
   kIdZoomWindow = 10080,
   kIdHiddenLineWindow = 10295,
   kIdShadeWindow = 10296,
@@ -165,6 +171,20 @@ void ExtendLine(platform::DeviceContext* dc, CHALVView* view, PointRecord* p, in
   if (CHALVCmdExec(view->GetDocument()).ExtendLine(kIdExtendLine, band, 2, 1)) DrawPolyline(dc, view, band, 2, 0);
 }
 
+// The previews of the view drags, drawn only in the view the drag holds
+// the mouse in.
+void CaptureOnly(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, const PointRecord* cursorPoint,
+                 PointRecord* p, int n) {
+  if (!view->HasWindow() || !view->Widget()->HasCapture()) return;
+  if (id == kIdNewSlideTemplate) {
+    DrawBoxPreview(dc, view, p, std::min(n, 2));
+  } else if (id == kCmdSetView) {
+    DrawSetViewPreview(dc, view, p);
+  } else if (cursorPoint) {
+    DrawWalkThroughPreview(dc, view, *cursorPoint);
+  }
+}
+
 // The preview of the command; an id without one draws nothing.
 void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, const PointRecord* cursorPoint,
               PointRecord* p, int n) {
@@ -183,12 +203,15 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kCmdPolygonEdge:
     case kCmdPolygonCenterVertex: Polygon(dc, view, id, p, n); return;
     case kIdWall: {
+      // The thickness is kept in drawing coordinates, as the builder reads it.
       const CHALVApp* app = HalvApp();
-      // The box's "Wall Thickness:" is kept in drawing units.
-      const double unit = view->GetDocument() ? view->GetDocument()->m_dDrawingUnit : 1.0;
-      DrawWallPreview(dc, view, p, n, (app ? app->m_cmdOptions.wallThickness : 4.0) * unit);
+      DrawWallPreview(dc, view, p, n, app ? app->m_cmdOptions.wallThickness : CommandOptionValues{}.wallThickness);
       return;
     }
+    case kIdPerpendicularTo:
+    case kIdPerpendicularFrom: DrawPerpendicularPreview(dc, view, id, p, n); return;
+    case kIdPlane: DrawPlanePreview(dc, view, p, n); return;
+    case kCmdBox2D: Draw2DBoxPreview(dc, view, p, n); return;
     case kIdParallel: DrawParallelPreview(dc, view, id, p, n, 0); return;
     case kIdParallelByDistance: DrawParallelPreview(dc, view, id, p, n, 1); return;
     case kIdPerpendicularPlane: DrawPerpendicularPlanePreview(id, dc, view, p, n); return;
@@ -245,6 +268,9 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kIdSlant: DrawSlantPreview(dc, view, p, n); return;
     case kCmdCircularArray: DrawCircularArrayPreview(dc, view, p, n); return;
     case kCmdArray: DrawArrayPreview(dc, view, p, n); return;
+    case kIdNewSlideTemplate:
+    case kCmdSetView:
+    case kCmdWalkThrough: CaptureOnly(dc, view, id, cursorPoint, p, n); return;
     default: break;
   }
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
