@@ -98,8 +98,9 @@ TEST(AutomationParameterRows, EachCommandTakesItsValuesAndClearsTheirFlags) {
       {10542, [](CAutoParameter& p) { p.scaleFactor.Set(1e9); },
        [](AutoStage& s) { return s.app().m_dHatchScale; }, 1e9,  // no bounds here
        [](CAutoParameter& p) { return p.scaleFactor.given; }},
+      // A round solid's latitude count is its first facet setting.
       {10652, [](CAutoParameter& p) { p.nLatitude.Set(11); },
-       [](AutoStage& s) { return double(s.app().m_cmdOptions.torusSegments2); }, 11,
+       [](AutoStage& s) { return double(s.app().m_cmdOptions.torusSegments1); }, 11,
        [](CAutoParameter& p) { return p.nLatitude.given; }},
       {10654, [](CAutoParameter& p) { p.nFacet.Set(12); },
        [](AutoStage& s) { return double(s.app().m_cmdOptions.truncatedConeSegments); }, 12,

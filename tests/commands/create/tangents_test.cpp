@@ -12,7 +12,7 @@
 #include "createfixture.h"
 #include "document/blocktable.h"
 #include "document/completionbuilders.h"
-#include "support/tablesnapshot.h"
+#include "support/tablebytes.h"
 
 namespace createtest {
 namespace {
@@ -51,14 +51,12 @@ class TangentTest : public CreateFixture {
 
   // A command that must fail: nothing changed and one failure shown.
   void ExpectFails(std::uint16_t id, std::initializer_list<PointRecord> points, const char* name) {
-    const testsupport::TableSnapshot before = testsupport::SnapshotTables(doc);
+    const testsupport::TableBytes before(doc);
     const int shown = FailureBoxes();
     EXPECT_NE(Complete(id, points), 1) << name;
-    testsupport::TableSnapshot after = testsupport::SnapshotTables(doc);
     // The completion's roll-back renews the extents cache key whatever it
     // dropped; the tables themselves must be as before.
-    after.extentsStamp = before.extentsStamp;
-    EXPECT_TRUE(after == before) << name;
+    EXPECT_TRUE(testsupport::TableBytes(doc).SameTablesAs(before)) << name;
     EXPECT_EQ(FailureBoxes(), shown + 1) << name;
   }
 };

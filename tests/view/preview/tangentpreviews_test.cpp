@@ -10,7 +10,7 @@
 #include "commands/create/cmdsave.h"
 #include "core/curves.h"
 #include "document/completionbuilders.h"
-#include "support/tablesnapshot.h"
+#include "support/tablebytes.h"
 #include "view/preview/previewfixture.h"
 #include "view/preview/previews.h"
 #include "view/preview/shapeentered.h"
@@ -136,7 +136,7 @@ TEST_F(TangentPreviewTest, ARunOfPreviewsLeavesTheDrawingUntouched) {
   Triangle();
   AddCircle(-100, 100, 30);
   AddCircle(100, 200, 30);
-  const testsupport::TableSnapshot before = testsupport::SnapshotTables(doc);
+  const testsupport::TableBytes before(doc);
   struct Case {
     std::uint16_t id;
     std::vector<PointRecord> entered;
@@ -162,7 +162,7 @@ TEST_F(TangentPreviewTest, ARunOfPreviewsLeavesTheDrawingUntouched) {
     }
   }
   EXPECT_GT(drawn, 0);
-  EXPECT_TRUE(testsupport::SnapshotTables(doc) == before);
+  EXPECT_TRUE(testsupport::TableBytes(doc) == before);
 }
 
 }  // namespace
