@@ -420,7 +420,7 @@ struct CommandInputSettings {
   // Mirror box's axis choice (4 Custom Mirror).
   std::int32_t mirrorAxis = 0;
   // Merge box's Use original scale.
-  bool mergeOriginalScale = false;
+  bool mergeOriginalScale = true;
   // Array box's Along a Curve.
   bool arrayAlongCurve = false;
   // The current dimension sub-type (a picture-button or axis code).
@@ -1126,6 +1126,9 @@ class CHALVApp {
   // ---- Command option values -----------------------------------------------------
   CommandOptionValues m_cmdOptions;
   CommandInputSettings m_inputSettings;
+  // editdlgB: the merge strip's "Select object when created" (no key; the
+  // strip hands it over at every exchange).
+  std::int32_t m_nSelectWhenCreated = 1;
 
   // The per-command input table: for a command (after folding the user
   // ranges and resolving sub-commands into effectiveId) the points wanted at

@@ -11,6 +11,7 @@
 #include "app/commandoptionbox.h"
 #include "app/docaccess.h"
 #include "app/halvapp.h"
+#include "app/halvapp_options_editdlgB.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/window.h"
@@ -35,6 +36,12 @@ struct Readout {
 };
 
 using RowStep = void (*)(Readout&);
+
+// A row step kept in another file, reached through the box exchange.
+template <void (*Step)(const OptionBoxExchange&)>
+void Via(Readout& r) {
+  Step({r.box, r.app, r.doc, r.unitScale});
+}
 
 struct OptionRow {
   std::initializer_list<std::uint16_t> ids;
@@ -246,8 +253,7 @@ const OptionRow kOptionRows[] = {
        r.box.number[0] = r.app.m_cmdOptions.pointMarkSize / r.unitScale;
        r.box.choice[0] = r.app.m_cmdOptions.pointMarkType;
      }},
-    {{kCmdSegment}, Validation::kRestore, [](Readout& r) { r.app.m_cmdOptions.segmentParts = r.box.choice[0]; },
-     [](Readout& r) { r.box.choice[0] = r.app.m_cmdOptions.segmentParts; }},
+    {{kCmdSegment}, Validation::kRestore, Via<TakeSegmentOptions>, Via<FillSegmentOptions>},
     {{kCmdSurfacePatch}, Validation::kRestore,
      [](Readout& r) {
        r.app.m_cmdOptions.patchSegments1 = r.box.choice[0];
@@ -286,7 +292,7 @@ const OptionRow kOptionRows[] = {
        r.app.m_cmdOptions.hammerValue = r.box.number[0] * r.unitScale;
      },
      [](Readout& r) {
-       r.box.choice[0] = r.app.m_cmdOptions.hammerSwitch1;
+       r.box.choice[0] = r.app.m_cmdOptions.hammerSwitch1 ? 1 : 0;
        r.box.check[0] = r.app.m_cmdOptions.hammerSwitch2 != 0;
        r.box.number[0] = r.app.m_cmdOptions.hammerValue / r.unitScale;
      }},
@@ -324,7 +330,13 @@ const OptionRow kOptionRows[] = {
     {{kCmdSelectionMirror}, Validation::kAlways,
      [](Readout& r) { r.app.m_inputSettings.mirrorAxis = std::min(r.box.choice[0], kMirrorAxisCustom); }, nullptr},
     {{10043, kCmdSelectionCopyByHandles, kCmdSelectionMoveByHandles, 10185, kCmdInsertDrawing, kCmdLoadSymbol, 57637},
-     Validation::kAlways, [](Readout& r) { r.app.m_inputSettings.mergeOriginalScale = r.box.check[0]; }, nullptr},
+     Validation::kAlways, Via<TakeMergeOptions>, Via<FillMergeOptions>},
+    // editdlgB
+    {{10202}, Validation::kRestore, Via<TakeCircleTangentOptions>, Via<FillCircleTangentOptions>},
+    {{10204}, Validation::kRestore, Via<TakeDrawPerpendicularOptions>, Via<FillDrawPerpendicularOptions>},
+    {{10323}, Validation::kRestore, Via<TakePerpendicularPlaneOptions>, Via<FillPerpendicularPlaneOptions>},
+    {{10326}, Validation::kRestore, Via<TakeFilletCornerOptions>, Via<FillFilletCornerOptions>},
+    {{10327}, Validation::kRestore, Via<TakeFilletEdgeOptions>, Via<FillFilletEdgeOptions>},
     {{kCmdExtrude}, Validation::kAlways,
      [](Readout& r) {
        r.app.m_inputSettings.extrudeVaryingScale = r.box.check[0];

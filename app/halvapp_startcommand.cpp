@@ -9,6 +9,7 @@
 #include "app/commandids.h"
 #include "app/commandoptionbox.h"
 #include "app/halvapp.h"
+#include "app/halvapp_options_editdlgB.h"
 #include "app/optionboxes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -279,7 +280,7 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
       if (BoxTakesCommandId(folded)) box->commandId = id;
       if (windowAllowed) {
         // Set View has only its strip.
-        if (doc->m_nUseSingleLine || folded == kCmdSetView) {
+        if (doc->m_nUseSingleLine || folded == kCmdSetView || OptionBoxIsStripOnly(folded)) {
           box->Create(row->singleLineTemplate);
         } else {
           box->stripForm = false;

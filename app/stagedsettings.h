@@ -35,7 +35,7 @@ struct StagedSettings {
 
   // ---- Creation ----
   double tangentCircleRadius = 160.0;
-  double perpendicularLength = 160.0;  // Perpendicular from a Line
+  double perpendicularLength = 400.0;  // Perpendicular from a Line
   std::int32_t textCreationMode = 0;
   double textLineSpacing = 0.0;        // extra space between lines, times the text height
   // The text the text, pullout and balloon commands place.

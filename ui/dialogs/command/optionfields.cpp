@@ -22,7 +22,9 @@ bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& fie
     if (modified) *modified = false;
     return accepted;
   } else {
+    // The box's own writing is no typing: the field shows its member.
     ParseNumericEntry(text, field.minimum, field.maximum, nullptr, value, wrap, 1.0, field.precision, field.flags);
+    if (modified) *modified = false;
   }
   return true;
 }

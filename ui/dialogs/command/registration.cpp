@@ -5,6 +5,7 @@
 #include "app/optionboxes.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
+#include "ui/dialogs/command/editdialogs_b.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 
 namespace {
@@ -29,4 +30,14 @@ void RegisterCommandOptionDialogs() {
   Register<CChamferDialog>("CChamferDialog");
   Register<CFilletDialog>("CFilletDialog");
   Register<CRotateDialog>("CRotateDialog");
+  // editdlgB
+  Register<CCircleTangentDialog>("CCircleTangentDialog");
+  Register<CDrawPerpendicularDialog>("CDrawPerpendicularDialog");
+  Register<CSurfacePatchDialog>("CSurfacePatchDialog");
+  Register<CPerpendicularPlaneDialog>("CPerpendicularPlaneDialog");
+  Register<CFilletCornerDialog>("CFilletCornerDialog");
+  Register<CFilletEdgeDialog>("CFilletEdgeDialog");
+  Register<CMergeOptionDialog>("CMergeOptionDialog");
+  Register<CDistanceDialog>("CDistanceDialog");
+  Register<CSegmentDialog>("CSegmentDialog");
 }
