@@ -279,8 +279,9 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
       if (BoxTakesView(folded)) box->view = view;
       if (BoxTakesCommandId(folded)) box->commandId = id;
       if (windowAllowed) {
-        // Set View has only its strip.
-        if (doc->m_nUseSingleLine || folded == kCmdSetView || OptionBoxIsStripOnly(folded)) {
+        // Set View, the Cancel strip and the merge strip have only their strips.
+        if (doc->m_nUseSingleLine || folded == kCmdSetView || IsCancelBoxCommand(folded) ||
+            OptionBoxIsStripOnly(folded)) {
           box->Create(row->singleLineTemplate);
         } else {
           box->stripForm = false;

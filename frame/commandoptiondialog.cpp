@@ -87,6 +87,8 @@ bool CCommandOptionDialog::Create(std::uint16_t templateId) {
     platform::MessageLoop* loop = frame ? frame->Loop() : nullptr;
     if (!found || !loop) return false;
     window_ = std::make_unique<BoxWindow>(*this, *loop, *found);
+    // The box has no parent window, yet the frame's keys work while it has the focus.
+    window_->SetKeyFrame(frame->Window());
   }
   hasWindow = true;
   OnInitDialog();

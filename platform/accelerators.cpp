@@ -174,6 +174,14 @@ std::uint16_t VirtualKeyFromQt(int qtKey) {
   return 0;
 }
 
+int QtKeyFromVirtualKey(std::uint16_t key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return key;
+  if (key >= kVkF1 && key < kVkF1 + 12) return Qt::Key_F1 + (key - kVkF1);
+  for (const auto& k : kNamedKeys)
+    if (k.key == key) return k.qtKey;
+  return 0;
+}
+
 std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers) {
   std::uint8_t mods = 0;
   if (qtModifiers & Qt::ShiftModifier) mods |= kAccelShift;

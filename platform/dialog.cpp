@@ -2,7 +2,9 @@
 #include "platform/dialog.h"
 
 #include "platform/controls_qt.h"
+#include "platform/dc.h"
 #include "platform/dialog_qt.h"
+#include "platform/textconvert.h"
 #include "platform/image_qt.h"
 #include "platform/window_qt.h"
 
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <map>
 
 namespace platform {
@@ -40,6 +43,8 @@ class DialogWidget : public QDialog {
  public:
   DialogWidget(QWidget* owner, std::function<void(int)> command, std::function<void(int, int)> moved)
       : QDialog(owner), command_(std::move(command)), moved_(std::move(moved)) {}
+  // Keys that neither a control nor the dialog used; true when taken.
+  std::function<bool(const QKeyEvent&)> unusedKey;
   void accept() override { command_(kIdOkButton); }
   void reject() override { command_(kIdCancelButton); }
 
@@ -55,6 +60,7 @@ class DialogWidget : public QDialog {
       return;
     }
     QDialog::keyPressEvent(event);
+    if (!event->isAccepted() && unusedKey && unusedKey(*event)) event->accept();
   }
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
@@ -90,6 +96,79 @@ class EditFocusWatch : public QObject {
   std::function<void(std::uint16_t)> notify_;
 };
 
+// The colour the face of an owner-drawn control starts from.
+ColorRef FaceColorOf(const QWidget& control) {
+  const QColor c = control.palette().color(QPalette::Button);
+  return static_cast<ColorRef>(c.red()) | static_cast<ColorRef>(c.green()) << 8 |
+         static_cast<ColorRef>(c.blue()) << 16;
+}
+
+// Paints one owner-drawn face: the dialog draws it into an image of the
+// area, which then goes onto the widget.
+void PaintOwnerDrawn(QPainter& painter, const QRect& area, const QWidget& control, DrawItem item,
+                     const std::function<void(DrawItem&)>& draw) {
+  if (area.width() <= 0 || area.height() <= 0) return;
+  ImageDC dc(area.width(), area.height(), FaceColorOf(control));
+  item.dc = &dc;
+  item.rect = {0, 0, area.width(), area.height()};
+  draw(item);
+  painter.drawImage(area.topLeft(), ToQImage(dc.Image()));
+}
+
+// The face of an owner-drawn button, or the closed field of an owner-drawn
+// combo box (its current entry).
+class OwnerDrawnFace : public QObject {
+ public:
+  OwnerDrawnFace(QWidget* control, int id, std::function<void(DrawItem&)> draw)
+      : QObject(control), id_(id), draw_(std::move(draw)) {
+    control->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* control = static_cast<QWidget*>(watched);
+    DrawItem item;
+    item.controlId = id_;
+    item.focused = control->hasFocus();
+    item.disabled = !control->isEnabled();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      item.pressed = button->isDown();
+      item.checked = button->isChecked();
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      item.item = combo->currentIndex();
+    }
+    QPainter painter(control);
+    PaintOwnerDrawn(painter, control->rect(), *control, item, draw_);
+    return true;
+  }
+
+ private:
+  int id_;
+  std::function<void(DrawItem&)> draw_;
+};
+
+// The entries of an owner-drawn list box or of a combo box's list.
+class OwnerDrawnItems : public QStyledItemDelegate {
+ public:
+  OwnerDrawnItems(QWidget* control, int id, std::function<void(DrawItem&)> draw)
+      : QStyledItemDelegate(control), control_(control), id_(id), draw_(std::move(draw)) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    DrawItem item;
+    item.controlId = id_;
+    item.item = index.row();
+    item.pressed = (option.state & QStyle::State_Selected) != 0;
+    item.focused = (option.state & QStyle::State_HasFocus) != 0;
+    item.disabled = !(option.state & QStyle::State_Enabled);
+    PaintOwnerDrawn(*painter, option.rect, *control_, item, draw_);
+  }
+
+ private:
+  QWidget* control_;
+  int id_;
+  std::function<void(DrawItem&)> draw_;
+};
+
 }  // namespace
 
 struct Dialog::Impl {
@@ -102,6 +181,10 @@ struct Dialog::Impl {
   // Set while the widgets go: their last signals reach nobody.
   bool closing = false;
   bool controlNotifications = false;
+  // Where unused keys go (null: nowhere).
+  FrameWindow* keyFrame = nullptr;
+  // Text limits in UTF-8 bytes by control.
+  std::map<int, std::size_t> textLimits;
 };
 
 Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const FrameWindow* ownerFrame)
@@ -122,6 +205,19 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
         if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmMove, 0, MakeLParam(x, y));
       });
   impl_->widget = widget;
+  // The owner's keys: handing one to the frame changes the frame, not the
+  // dialog's hold on it.
+  impl_->keyFrame = const_cast<FrameWindow*>(ownerFrame);
+  widget->unusedKey = [this](const QKeyEvent& key) {
+    const std::uint16_t vk = VirtualKeyFromQt(key.key());
+    return impl_->keyFrame && vk != 0 &&
+           impl_->keyFrame->TranslateFrameKey(vk, AcceleratorModifiersFromQt(static_cast<unsigned>(key.modifiers())));
+  };
+  // An owner-drawn control's paint goes to the dialog as WM_DRAWITEM.
+  const auto drawItem = [this](DrawItem& item) {
+    if (Loop() && !impl_->closing)
+      Loop()->SendMessage(Handle(), kWmDrawItem, static_cast<WParam>(item.controlId), reinterpret_cast<LParam>(&item));
+  };
   QFont font(ToQt(template_.fontFace));
   font.setPointSize(template_.fontPoints);
   widget->setFont(font);
@@ -134,13 +230,13 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   QButtonGroup* radioGroup = nullptr;
   for (const DialogControlTemplate& c : template_.controls) {
     QWidget* control = nullptr;
-    if (c.kind != ControlKind::kRadioButton) radioGroup = nullptr;
+    if (c.kind != ControlKind::kRadioButton || c.style.groupStart) radioGroup = nullptr;
     const QString text = ToQt(c.text);
     switch (c.kind) {
       case ControlKind::kDefPushButton:
       case ControlKind::kPushButton: {
         auto* button = new QPushButton(text, widget);
-        button->setDefault(c.kind == ControlKind::kDefPushButton);
+        button->setDefault(c.IsDefaultButton());
         button->setAutoDefault(false);
         control = button;
         break;
@@ -188,6 +284,11 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
       }
       case ControlKind::kComboBox: {
         auto* combo = new QComboBox(widget);
+        if (c.style.combo == ComboStyle::kDropDown) {
+          combo->setEditable(true);
+          combo->setInsertPolicy(QComboBox::NoInsert);
+          combo->lineEdit()->setReadOnly(c.style.readOnly);
+        }
         if (c.id >= 0) {
           auto field = std::make_unique<ComboBoxField>(combo);
           impl_->lists[c.id] = field.get();
@@ -199,8 +300,24 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
         break;
       }
     }
-    const Rect r = DialogUnitsToPixels(c.rect, base_);
+    Rect r = DialogUnitsToPixels(c.rect, base_);
+    // The template height of a combo box includes its dropped list.
+    if (c.kind == ControlKind::kComboBox)
+      r.bottom = r.top + std::min(r.Height(), DialogUnitsToPixelsY(kClosedComboBoxHeight, base_));
     control->setGeometry(r.left, r.top, r.Width(), r.Height());
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setReadOnly(c.style.readOnly);
+    if (c.style.tabStop) control->setFocusPolicy(Qt::StrongFocus);
+    if (c.style.disabled) control->setEnabled(false);
+    if (c.style.hidden) control->hide();
+    if (c.style.ownerDraw && c.id >= 0) {
+      if (auto* list = qobject_cast<QListWidget*>(control)) {
+        list->setItemDelegate(new OwnerDrawnItems(list, c.id, drawItem));
+      } else {
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+          combo->view()->setItemDelegate(new OwnerDrawnItems(combo, c.id, drawItem));
+        new OwnerDrawnFace(control, c.id, drawItem);
+      }
+    }
     if (c.kind == ControlKind::kGroupBox) control->lower();
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
       const int id = c.id;
@@ -235,9 +352,20 @@ void Dialog::EnsureInitialized() {
   OnInitDialog();
 }
 
+namespace {
+std::vector<Dialog*> gRunningModals;
+}  // namespace
+
+Dialog* Dialog::RunningModal() { return gRunningModals.empty() ? nullptr : gRunningModals.back(); }
+
 int Dialog::DoModal() {
   if (!Loop() || !impl_->widget) return kNoEventLoop;
   EnsureInitialized();
+  gRunningModals.push_back(this);
+  struct Leave {
+    Dialog* dialog;
+    ~Leave() { std::erase(gRunningModals, dialog); }
+  } leave{this};
   modal_ = true;
   impl_->modalRunning = true;
   impl_->widget->setWindowModality(Qt::ApplicationModal);
@@ -403,6 +531,41 @@ bool Dialog::ClickButton(int id) {
   b->click();
   return true;
 }
+
+bool Dialog::LimitDlgItemText(int id, std::size_t maxBytes) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    // A pick-only combo box has no typed text to limit.
+    if (!combo->lineEdit()) return true;
+    edit = combo->lineEdit();
+  }
+  if (!edit) return false;
+  const bool connected = impl_->textLimits.count(id) != 0;
+  impl_->textLimits[id] = maxBytes;
+  const auto cut = [this, id, edit] {
+    const std::size_t limit = impl_->textLimits[id];
+    const std::string text = edit->text().toStdString();
+    if (limit == 0 || text.size() <= limit) return;
+    const int cursor = edit->cursorPosition();
+    const QString kept = QString::fromStdString(text.substr(0, Utf8PrefixLength(text, limit)));
+    edit->setText(kept);
+    edit->setCursorPosition(std::min(cursor, static_cast<int>(kept.size())));
+  };
+  if (!connected) QObject::connect(edit, &QLineEdit::textChanged, edit, cut);
+  cut();
+  return true;
+}
+
+bool Dialog::RedrawDlgItem(int id) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (!w) return false;
+  w->update();
+  if (auto* list = qobject_cast<QListWidget*>(w)) list->viewport()->update();
+  return true;
+}
+
+void Dialog::SetKeyFrame(FrameWindow* frame) { impl_->keyFrame = frame; }
 
 void Dialog::SetControlNotifications(bool on) { impl_->controlNotifications = on; }
 

@@ -35,6 +35,28 @@ inline constexpr std::uint16_t kEnKillFocus = 0x0200;
 inline constexpr std::uint16_t kEnChange = 0x0300;
 inline constexpr std::uint16_t kCbnSelChange = 1;
 
+// An owner-drawn control (style OWNERDRAW) asks its dialog to paint it:
+// WM_DRAWITEM with the control id in wParam and a DrawItem* in lParam. The
+// dialog paints into item->dc (the control's client area, filled with the
+// button face first) and answers non-zero; answering 0 leaves the control
+// as the fill left it.
+inline constexpr MsgId kWmDrawItem = 0x002B;
+
+class DeviceContext;
+
+// What an owner-drawn control paints: the whole button, or one entry of a
+// list box or combo box (`item` its index, -1 for an empty list's field).
+struct DrawItem {
+  int controlId = -1;
+  int item = -1;
+  bool pressed = false;   // a button held down, a selected entry
+  bool focused = false;
+  bool disabled = false;
+  bool checked = false;   // a check box or radio button that is checked
+  Rect rect;              // the area to paint, in dc's coordinates
+  DeviceContext* dc = nullptr;
+};
+
 enum class ControlKind {
   kDefPushButton,
   kPushButton,
@@ -49,11 +71,39 @@ enum class ControlKind {
   kComboBox,
 };
 
+// How a combo box takes its text: as the kind's default (pick-only), only
+// picked from its list, or typed as well.
+enum class ComboStyle {
+  kPlain,
+  kDropDownList,
+  kDropDown,
+};
+
+// The optional style words after a control line's text.
+struct DialogControlStyle {
+  bool hidden = false;         // HIDDEN
+  bool disabled = false;       // DISABLED
+  bool groupStart = false;     // GROUP: starts a radio group
+  bool tabStop = false;        // TABSTOP
+  bool readOnly = false;       // READONLY (edits and combo boxes)
+  bool ownerDraw = false;      // OWNERDRAW (buttons, lists, combo boxes)
+  bool defaultButton = false;  // DEFAULT (push buttons)
+  ComboStyle combo = ComboStyle::kPlain;  // DROPDOWNLIST / DROPDOWN
+  bool operator==(const DialogControlStyle&) const = default;
+};
+
+// A combo box's template height is that of its field with the dropped
+// list; the closed field is at most this high (dialog units).
+inline constexpr int kClosedComboBoxHeight = 12;
+
 struct DialogControlTemplate {
   ControlKind kind = ControlKind::kLeftText;
   int id = -1;
   Rect rect;  // dialog units, relative to the client area
   std::string text;
+  DialogControlStyle style;
+  // A default button: DEFPUSHBUTTON, or a push button marked DEFAULT.
+  bool IsDefaultButton() const { return kind == ControlKind::kDefPushButton || style.defaultButton; }
 };
 
 struct DialogTemplate {
@@ -70,6 +120,11 @@ struct DialogTemplate {
 // fault, with `out` left as it was.
 bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>& out,
                           ResourceError* error = nullptr);
+// The keyword of a control kind as templates write it ("EDITTEXT", ...).
+std::string_view ControlKindName(ControlKind kind);
+// The style words of a control as a template writes them, in the order of
+// the README ("" when it has none).
+std::string ControlStyleWords(const DialogControlStyle& style);
 // The templates compiled in from resources/dialogs/.
 const std::vector<DialogTemplate>& BuiltInDialogTemplates();
 const DialogTemplate* FindDialogTemplate(int id);
@@ -124,6 +179,8 @@ class Dialog : public MessageTarget {
   // only hides it.
   void EndDialog(int result);
   bool IsModal() const { return modal_; }
+  // The innermost dialog whose DoModal runs now; null when none does.
+  static Dialog* RunningModal();
   // Shows it modeless / hides it.
   void ShowModeless();
   void Hide();
@@ -155,6 +212,18 @@ class Dialog : public MessageTarget {
   // Presses a button as a click does (sends its WM_COMMAND); false when it
   // is missing or disabled.
   bool ClickButton(int id);
+  // Limits what can be typed into an edit or combo box to maxBytes bytes of
+  // UTF-8 (0: no limit); a longer text, typed, pasted or set, is cut before
+  // the first character that does not fit whole. False for other controls.
+  bool LimitDlgItemText(int id, std::size_t maxBytes);
+  // Repaints an owner-drawn control (a new WM_DRAWITEM follows).
+  bool RedrawDlgItem(int id);
+
+  // Keys that the dialog and its controls leave unused (all but what an edit
+  // types, Tab, Enter, Esc, arrows in a group ...) go to the frame as
+  // pressed in its own window: its accelerators first. Null: to nobody (the
+  // owner frame given to the constructor is the default).
+  void SetKeyFrame(FrameWindow* frame);
 
   // ---- Modeless windows: controls shown, selection, focus and place ----
   // From now on edits and combo boxes send their notifications (kEnChange,

@@ -40,6 +40,54 @@ constexpr std::array<KindName, 11> kKinds{{
     {"COMBOBOX", ControlKind::kComboBox},
 }};
 
+// The style words, in the order ControlStyleWords writes them.
+struct StyleWord {
+  const char* name;
+  bool DialogControlStyle::*flag;
+};
+constexpr std::array<StyleWord, 7> kStyleFlags{{
+    {"HIDDEN", &DialogControlStyle::hidden},
+    {"DISABLED", &DialogControlStyle::disabled},
+    {"GROUP", &DialogControlStyle::groupStart},
+    {"TABSTOP", &DialogControlStyle::tabStop},
+    {"READONLY", &DialogControlStyle::readOnly},
+    {"OWNERDRAW", &DialogControlStyle::ownerDraw},
+    {"DEFAULT", &DialogControlStyle::defaultButton},
+}};
+
+bool IsPushButton(ControlKind k) { return k == ControlKind::kPushButton || k == ControlKind::kDefPushButton; }
+bool IsButton(ControlKind k) {
+  return IsPushButton(k) || k == ControlKind::kCheckBox || k == ControlKind::kRadioButton;
+}
+bool IsList(ControlKind k) { return k == ControlKind::kListBox || k == ControlKind::kComboBox; }
+
+// Takes one style word into the control; the fault when it is unknown,
+// given twice or does not fit the control's kind.
+std::string ReadStyleWord(const Token& word, DialogControlTemplate& c) {
+  if (word.quoted) return "control text must come right after the rectangle";
+  const std::string name = "style " + word.text;
+  for (const StyleWord& w : kStyleFlags) {
+    if (!IsWord(word, w.name)) continue;
+    if (c.style.*w.flag) return name + " given twice";
+    c.style.*w.flag = true;
+    if (w.flag == &DialogControlStyle::readOnly && c.kind != ControlKind::kEditText &&
+        c.kind != ControlKind::kComboBox)
+      return name + " needs an edit or a combo box";
+    if (w.flag == &DialogControlStyle::ownerDraw && !IsButton(c.kind) && !IsList(c.kind))
+      return name + " needs a button, a list box or a combo box";
+    if (w.flag == &DialogControlStyle::defaultButton && !IsPushButton(c.kind)) return name + " needs a push button";
+    return {};
+  }
+  const bool list = IsWord(word, "DROPDOWNLIST");
+  if (list || IsWord(word, "DROPDOWN")) {
+    if (c.kind != ControlKind::kComboBox) return name + " needs a combo box";
+    if (c.style.combo != ComboStyle::kPlain) return name + ": one combo style only";
+    c.style.combo = list ? ComboStyle::kDropDownList : ComboStyle::kDropDown;
+    return {};
+  }
+  return "unknown style word " + word.text;
+}
+
 class DialogReader {
  public:
   explicit DialogReader(std::vector<DialogTemplate>& out) : out_(out) {}
@@ -81,7 +129,7 @@ class DialogReader {
     }
     for (const auto& k : kKinds) {
       if (!IsWord(t[0], k.name)) continue;
-      if (t.size() != 6 && t.size() != 7) return "control needs an id, a rectangle and an optional text";
+      if (t.size() < 6) return "control needs an id, a rectangle and an optional text";
       DialogControlTemplate c;
       c.kind = k.kind;
       std::array<long, 5> n{};
@@ -94,10 +142,13 @@ class DialogReader {
       c.id = static_cast<int>(n[0]);
       c.rect = {static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[1] + n[3]),
                 static_cast<int>(n[2] + n[4])};
-      if (t.size() == 7) {
-        if (!t[6].quoted) return "control text must be quoted";
+      std::size_t next = 6;
+      if (t.size() > 6 && t[6].quoted) {
         c.text = t[6].text;
+        ++next;
       }
+      for (; next < t.size(); ++next)
+        if (std::string fault = ReadStyleWord(t[next], c); !fault.empty()) return fault;
       if (c.id != -1)
         for (const auto& other : d.controls)
           if (other.id == c.id) return "control id used twice in a dialog";
@@ -139,6 +190,27 @@ int MulDivRound(int a, int b, int c) {
 }
 
 }  // namespace
+
+std::string_view ControlKindName(ControlKind kind) {
+  for (const auto& k : kKinds)
+    if (k.kind == kind) return k.name;
+  return {};
+}
+
+std::string ControlStyleWords(const DialogControlStyle& style) {
+  std::string words;
+  const auto add = [&](const char* w) {
+    if (!words.empty()) words += ' ';
+    words += w;
+  };
+  for (const StyleWord& w : kStyleFlags) {
+    if (style.*w.flag) add(w.name);
+    if (w.flag != &DialogControlStyle::readOnly) continue;
+    if (style.combo == ComboStyle::kDropDownList) add("DROPDOWNLIST");
+    if (style.combo == ComboStyle::kDropDown) add("DROPDOWN");
+  }
+  return words;
+}
 
 bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>& out, ResourceError* error) {
   std::vector<DialogTemplate> templates = out;

@@ -15,4 +15,9 @@ std::wstring Utf8ToWide(std::string_view text);
 // sequence, becomes '?'.
 std::string Utf8ToLatin1(std::string_view text);
 
+// The length of the longest start of the text of at most maxBytes bytes that
+// ends between two characters (a UTF-8 sequence is never cut; a broken one
+// counts byte by byte).
+std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes);
+
 }  // namespace platform

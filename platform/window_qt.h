@@ -15,6 +15,8 @@ namespace platform {
 // Qt key code to virtual key (0 when there is none) and Qt modifier flags
 // (as an integer) to accelerator modifiers.
 std::uint16_t VirtualKeyFromQt(int qtKey);
+// The Qt key of a virtual key code (0 for none).
+int QtKeyFromVirtualKey(std::uint16_t key);
 std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers);
 
 // A control of a bar that routes its own keys (it or a parent carries the

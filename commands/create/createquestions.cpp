@@ -38,6 +38,8 @@ int RunModal(int templateId) {
   if (!app || !dialogTemplate) return platform::kIdCancelButton;
   CMainFrame* frame = app->m_pMainWnd;
   DialogClass dialog(app->m_messageLoop, *dialogTemplate, frame ? frame->Window() : nullptr);
+  // Both questions open in the middle of the main frame.
+  if (frame) frame->CenterOverFrame(dialog);
   ModalScope modal(frame);
   return dialog.DoModal();
 }

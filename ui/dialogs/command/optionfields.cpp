@@ -6,6 +6,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "platform/dialog.h"
+#include "platform/textconvert.h"
 #include "view/halvview.h"
 
 bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& field, double& value, bool* modified,
@@ -63,6 +64,17 @@ void ExchangeListIndex(platform::Dialog* window, bool save, int controlId, std::
     index = window->GetCurSel(controlId);
   } else {
     window->SetCurSel(controlId, index);
+  }
+}
+
+void ExchangeText(platform::Dialog* window, bool save, int controlId, std::string& value, std::size_t maxBytes) {
+  if (!window || !window->HasDlgItem(controlId)) return;
+  if (save) {
+    value = window->GetDlgItemText(controlId);
+    if (maxBytes != 0) value.resize(platform::Utf8PrefixLength(value, maxBytes));
+  } else {
+    window->LimitDlgItemText(controlId, maxBytes);
+    window->SetDlgItemText(controlId, value);
   }
 }
 

@@ -5,7 +5,9 @@
 // check boxes, radio groups and list indices. Each takes the box's window,
 // which may be null (then the members stay as they are).
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/numentry.h"
 
@@ -44,6 +46,10 @@ void ExchangeCheck(platform::Dialog* window, bool save, int controlId, bool& val
 // The index of the checked button among count buttons from firstId (-1 none).
 void ExchangeRadio(platform::Dialog* window, bool save, int firstId, int count, std::int32_t& index);
 void ExchangeListIndex(platform::Dialog* window, bool save, int controlId, std::int32_t& index);
+// A text of at most maxBytes bytes of UTF-8 (0: any length): showing limits
+// the control to that and puts the member in; saving takes the control's
+// text, cut before the first character that does not fit whole.
+void ExchangeText(platform::Dialog* window, bool save, int controlId, std::string& value, std::size_t maxBytes = 0);
 
 // The read-back of a field that lost the focus or a list that changed:
 // while the drawing's rubber band shows, the active view redraws it at its

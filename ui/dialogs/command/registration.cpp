@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/optionboxes.h"
+#include "ui/dialogs/command/canceldialog.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
 #include "ui/dialogs/command/editdialogs_b.h"
@@ -30,6 +31,8 @@ void RegisterCommandOptionDialogs() {
   Register<CChamferDialog>("CChamferDialog");
   Register<CFilletDialog>("CFilletDialog");
   Register<CRotateDialog>("CRotateDialog");
+  // dlglayer
+  Register<CCancelOptionDialog>("CCancelOptionDialog");
   // editdlgB
   Register<CCircleTangentDialog>("CCircleTangentDialog");
   Register<CDrawPerpendicularDialog>("CDrawPerpendicularDialog");

@@ -153,6 +153,7 @@ class DialogPrompter final : public ViewOptionPrompter {
     CMainFrame* frame = Frame();
     if (!frame || !frame->Loop()) return false;
     Dialog dialog(*frame->Loop(), value, release, frame->Window());
+    ModalScope modal(frame);
     if (dialog.DoModal() != platform::kIdOkButton) return false;
     value = dialog.value;
     release = dialog.release;

@@ -1,0 +1,27 @@
+#pragma once
+// Input to a dialog as a user gives it: keys pressed on the control that has
+// the keyboard focus (so that Tab moves it, Enter and Esc reach the dialog
+// and unused keys its key frame) and mouse clicks on a control. The window
+// system's own events travel the usual road; tests and the benchmarks use
+// these to drive dialogs without a person.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dialog.h"
+
+namespace platform {
+
+// Makes the dialog the active window, so that focus changes send their
+// notifications.
+void ActivateDialog(Dialog& dialog);
+// Types the UTF-8 text, one key press per character.
+void TypeKeys(Dialog& dialog, std::string_view text);
+// Presses and releases a key (virtual key code) with modifiers
+// (AcceleratorModifier bits).
+void PressKey(Dialog& dialog, std::uint16_t virtualKey, std::uint8_t modifiers = 0);
+// Clicks the middle of the control with the left button; false when there
+// is no such control.
+bool ClickDlgItem(Dialog& dialog, int id);
+
+}  // namespace platform

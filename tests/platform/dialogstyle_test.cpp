@@ -1,0 +1,192 @@
+// Style words on template control lines, and the template checker the
+// dialog tests use.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/dialog.h"
+#include "platform/dialog_qt.h"
+#include "support/templatecheck.h"
+#include "support/widgetapp.h"
+
+namespace {
+
+using platform::ComboStyle;
+using platform::ControlKind;
+using platform::ResourceError;
+
+platform::DialogTemplate ParseOne(const std::string& controlLines) {
+  std::vector<platform::DialogTemplate> out;
+  ResourceError error;
+  EXPECT_TRUE(platform::ParseDialogTemplates("DIALOG 500 100 40\n" + controlLines + "END\n", out, &error))
+      << "line " << error.line << ": " << error.message;
+  return out.empty() ? platform::DialogTemplate{} : out[0];
+}
+
+TEST(DialogStyleWordsTest, WordsAfterTheTextOrTheRectangleSetTheirStyles) {
+  const auto t = ParseOne(
+      "COMBOBOX 1001 5 5 40 60 DROPDOWNLIST TABSTOP\n"
+      "COMBOBOX 1002 5 20 40 60 dropdown READONLY\n"
+      "RADIOBUTTON 1003 50 5 40 10 \"&One\" GROUP TABSTOP\n"
+      "RADIOBUTTON 1004 50 15 40 10 \"&Two\" HIDDEN DISABLED\n"
+      "PUSHBUTTON 1005 50 25 20 12 \"Go\" OWNERDRAW DEFAULT\n"
+      "EDITTEXT 1006 5 30 40 8\n");
+  ASSERT_EQ(t.controls.size(), 6u);
+  EXPECT_EQ(t.controls[0].style.combo, ComboStyle::kDropDownList);
+  EXPECT_TRUE(t.controls[0].style.tabStop);
+  EXPECT_EQ(t.controls[1].style.combo, ComboStyle::kDropDown);
+  EXPECT_TRUE(t.controls[1].style.readOnly);
+  EXPECT_EQ(t.controls[2].text, "&One");
+  EXPECT_TRUE(t.controls[2].style.groupStart);
+  EXPECT_TRUE(t.controls[3].style.hidden);
+  EXPECT_TRUE(t.controls[3].style.disabled);
+  EXPECT_FALSE(t.controls[3].style.groupStart);
+  EXPECT_TRUE(t.controls[4].style.ownerDraw);
+  EXPECT_TRUE(t.controls[4].IsDefaultButton());
+  EXPECT_EQ(t.controls[5].style, platform::DialogControlStyle{});
+  EXPECT_FALSE(t.controls[5].IsDefaultButton());
+  // Written back in the fixed order, whatever order the line used.
+  EXPECT_EQ(platform::ControlStyleWords(t.controls[1].style), "READONLY DROPDOWN");
+  EXPECT_EQ(platform::ControlStyleWords(t.controls[4].style), "OWNERDRAW DEFAULT");
+}
+
+TEST(DialogStyleWordsTest, FaultyWordsAreRefusedWithTheirLine) {
+  struct Case {
+    const char* line;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"EDITTEXT 1000 5 5 40 8 BOLD", "unknown style word BOLD"},
+      {"EDITTEXT 1000 5 5 40 8 HIDDEN HIDDEN", "style HIDDEN given twice"},
+      {"COMBOBOX 1000 5 5 40 60 DROPDOWN DROPDOWNLIST", "style DROPDOWNLIST: one combo style only"},
+      {"EDITTEXT 1000 5 5 40 8 DROPDOWN", "style DROPDOWN needs a combo box"},
+      {"CHECKBOX 1000 5 5 40 8 \"a\" READONLY", "style READONLY needs an edit or a combo box"},
+      {"LTEXT 1000 5 5 40 8 \"a\" OWNERDRAW", "style OWNERDRAW needs a button, a list box or a combo box"},
+      {"CHECKBOX 1000 5 5 40 8 \"a\" DEFAULT", "style DEFAULT needs a push button"},
+      {"PUSHBUTTON 1000 5 5 40 8 GROUP \"a\"", "control text must come right after the rectangle"},
+  };
+  for (const Case& c : cases) {
+    std::vector<platform::DialogTemplate> out;
+    ResourceError error;
+    EXPECT_FALSE(platform::ParseDialogTemplates(std::string("DIALOG 1 100 40\nLTEXT -1 0 0 5 5\n") + c.line + "\nEND\n",
+                                                out, &error))
+        << c.line;
+    EXPECT_EQ(error.line, 3) << c.line;
+    EXPECT_EQ(error.message, c.fault) << c.line;
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+class CommandsSeen : public platform::Dialog {
+ public:
+  using platform::Dialog::Dialog;
+  std::vector<int> commands;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
+    if (message == platform::kWmCommand) commands.push_back(platform::CommandIdOf(wParam));
+    return platform::Dialog::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(DialogStyleWordsTest, TheDialogBuildsItsControlsInTheirStyles) {
+  HALV_REQUIRE_WIDGETS();
+  const auto t = ParseOne(
+      "EDITTEXT 1000 5 2 40 11 READONLY\n"
+      "COMBOBOX 1001 50 2 40 60 DROPDOWN\n"
+      "COMBOBOX 1002 50 16 40 60 DROPDOWNLIST\n"
+      "RADIOBUTTON 1010 5 16 20 8 \"A\"\n"
+      "RADIOBUTTON 1011 25 16 20 8 \"B\"\n"
+      "RADIOBUTTON 1012 5 26 20 8 \"C\" GROUP\n"
+      "CHECKBOX 1020 95 2 5 8 \"x\" HIDDEN\n"
+      "CHECKBOX 1021 95 12 5 8 \"y\" DISABLED\n"
+      "PUSHBUTTON 1030 95 24 5 12 \"Go\" DEFAULT\n");
+  platform::MessageLoop loop;
+  CommandsSeen dialog(loop, t);
+  auto* edit = qobject_cast<QLineEdit*>(platform::DialogAccess::Item(dialog, 1000));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->isReadOnly());
+  auto* typed = qobject_cast<QComboBox*>(platform::DialogAccess::Item(dialog, 1001));
+  auto* picked = qobject_cast<QComboBox*>(platform::DialogAccess::Item(dialog, 1002));
+  ASSERT_TRUE(typed && picked);
+  EXPECT_TRUE(typed->isEditable());
+  EXPECT_FALSE(picked->isEditable());
+  // The closed field, not the dropped list, is the control's height.
+  EXPECT_EQ(typed->height(), platform::DialogUnitsToPixelsY(platform::kClosedComboBoxHeight, dialog.BaseUnits()));
+  // GROUP parts two runs of radio buttons that touch.
+  dialog.CheckDlgButton(1010, true);
+  dialog.CheckDlgButton(1012, true);
+  EXPECT_TRUE(dialog.IsDlgButtonChecked(1010));
+  dialog.CheckDlgButton(1011, true);
+  EXPECT_FALSE(dialog.IsDlgButtonChecked(1010));
+  EXPECT_TRUE(dialog.IsDlgButtonChecked(1012));
+  EXPECT_FALSE(dialog.IsDlgItemShown(1020));
+  EXPECT_FALSE(dialog.IsDlgItemEnabled(1021));
+  // DEFAULT makes Enter press that button rather than end the dialog.
+  dialog.ShowModeless();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(platform::DialogAccess::Widget(dialog), &enter);
+  EXPECT_EQ(dialog.commands, (std::vector<int>{1030}));
+}
+
+TEST(TemplateCheckTest, AcceptsAMatchingTemplateAndNamesEachMismatch) {
+  const auto t = ParseOne(
+      "CAPTION \"Probe\"\n"
+      "LTEXT -1 5 5 30 8 \"&Size:\"\n"
+      "EDITTEXT 1000 40 5 40 8 TABSTOP\n"
+      "DEFPUSHBUTTON 1 5 20 30 14 \"OK\"\n");
+  const testsupport::ExpectedTemplate good{500, 100, 40, "Probe",
+                                           {{ControlKind::kEditText, 1000, "", "TABSTOP"},
+                                            {ControlKind::kLeftText, -1, "&Size:"},
+                                            {ControlKind::kDefPushButton, 1, "OK"}}};
+  EXPECT_TRUE(testsupport::TemplateMatches(t, good));
+
+  struct Case {
+    const char* what;
+    testsupport::ExpectedTemplate expected;
+    const char* fault;
+  };
+  auto changed = [&](auto change) {
+    testsupport::ExpectedTemplate e = good;
+    change(e);
+    return e;
+  };
+  const Case cases[] = {
+      {"size", changed([](auto& e) { e.height = 41; }), "size 100 x 40, expected 100 x 41"},
+      {"caption", changed([](auto& e) { e.caption = "Other"; }), "caption \"Probe\""},
+      {"kind", changed([](auto& e) { e.controls[2].kind = ControlKind::kPushButton; }), "control DEFPUSHBUTTON 1"},
+      {"style", changed([](auto& e) { e.controls[0].styleWords = ""; }), "control EDITTEXT 1000 \"\" TABSTOP"},
+      {"label", changed([](auto& e) { e.controls[1].text = "Size:"; }), "missing control LTEXT -1 \"Size:\""},
+      {"missing", changed([](auto& e) { e.controls.push_back({ControlKind::kCheckBox, 1001, "a"}); }),
+       "missing control CHECKBOX 1001"},
+      {"unlisted", changed([](auto& e) { e.controls.erase(e.controls.begin()); }), "unlisted control EDITTEXT 1000"},
+  };
+  for (const Case& c : cases) {
+    const auto result = testsupport::TemplateMatches(t, c.expected);
+    EXPECT_FALSE(result) << c.what;
+    EXPECT_NE(std::string(result.message()).find(c.fault), std::string::npos) << c.what << ": " << result.message();
+  }
+}
+
+TEST(TemplateCheckTest, AControlBeyondTheClientAreaFails) {
+  // A strip 14 units high with an edit reaching 16.
+  const auto t = ParseOne("EDITTEXT 1000 40 4 40 12\n");
+  platform::DialogTemplate strip = t;
+  strip.height = 14;
+  EXPECT_TRUE(testsupport::ControlsFitTemplate(t));
+  const auto result = testsupport::ControlsFitTemplate(strip);
+  EXPECT_FALSE(result);
+  EXPECT_NE(std::string(result.message()).find("EDITTEXT 1000"), std::string::npos) << result.message();
+}
+
+TEST(TemplateCheckTest, EveryCompiledInControlFitsItsTemplate) {
+  ASSERT_EQ(platform::DialogTemplateProblems(), "");
+  for (const auto& t : platform::BuiltInDialogTemplates()) EXPECT_TRUE(testsupport::ControlsFitTemplate(t));
+}
+
+}  // namespace
