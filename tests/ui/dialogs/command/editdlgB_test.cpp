@@ -17,8 +17,10 @@
 #include "app/optionboxes.h"
 #include "core/pointbuffer.h"
 #include "core/records.h"
+#include "platform/dialoginput.h"
 #include "platform/messagebox.h"
 #include "support/recordingmessagebox.h"
+#include "support/templatecheck.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs_b.h"
 #include "ui/dialogs/command/optionboxfixture.h"
@@ -107,6 +109,16 @@ class EditDialogsBTest : public OptionBoxTest {
     app().m_wInputLock[0] = 0;
     return Start(id, form.strip);
   }
+  // As a user does: into the field, its text selected, typed over, Tab on
+  // (back to the field itself in a box with no other enabled control).
+  static void TypeAndTab(CCommandOptionDialog* box, int field, const std::string& text) {
+    platform::Dialog& window = Window(box);
+    platform::ActivateDialog(window);
+    ASSERT_TRUE(window.SetFocusToDlgItem(field));
+    window.SelectDlgItemText(field);
+    platform::TypeKeys(window, text);
+    platform::PressKey(window, platform::kVkTab);
+  }
   // One line, selected or not.
   void MakeSelection(bool selected) {
     if (doc.GetEntityCount() == 0) {
@@ -118,6 +130,93 @@ class EditDialogsBTest : public OptionBoxTest {
     doc.RebuildSelectionList();
   }
 };
+
+// Every template of these boxes: size, caption, each control's id, kind,
+// label and start styles; the strips hold their controls in their height.
+TEST(EditDialogsBTemplates, EveryTemplateHasItsControls) {
+  using K = platform::ControlKind;
+  using testsupport::ExpectedControl;
+  using testsupport::ExpectedTemplate;
+  const auto circleTangent = [](int id, int width, int height, const char* caption, const char* radius) {
+    return ExpectedTemplate{id,
+                            width,
+                            height,
+                            caption,
+                            {{K::kRadioButton, 3400, "&Circle", "GROUP"},
+                             {K::kRadioButton, 3401, "&Plane"},
+                             {K::kRadioButton, 3402, "&Line"},
+                             {K::kLeftText, -1, radius},
+                             {K::kEditText, 3043},
+                             {K::kCheckBox, 3689, "&Selected Entities Only", "DISABLED"}}};
+  };
+  const auto lengthAndSelection = [](int id, int width, int height, const char* caption, const char* label,
+                                     int field) {
+    return ExpectedTemplate{id,
+                            width,
+                            height,
+                            caption,
+                            {{K::kLeftText, -1, label},
+                             {K::kEditText, field},
+                             {K::kCheckBox, 3689, "&Selected Entities Only", "DISABLED"}}};
+  };
+  const auto fields = [](int id, int width, int height, const char* caption,
+                         std::vector<std::pair<const char*, int>> labelled) {
+    std::vector<ExpectedControl> controls;
+    for (const auto& [label, field] : labelled) {
+      controls.emplace_back(K::kLeftText, -1, label);
+      controls.emplace_back(K::kEditText, field);
+    }
+    return ExpectedTemplate{id, width, height, caption, controls};
+  };
+  const auto hammer = [](int id, int width, const char* caption) {
+    return ExpectedTemplate{id,
+                            width,
+                            id == 8242 ? 69 : 15,
+                            caption,
+                            {{K::kRadioButton, 3418, "R&ounded", "GROUP"},
+                             {K::kRadioButton, 3419, "&Sharp"},
+                             {K::kCheckBox, 3697, "&Free edges"},
+                             {K::kLeftText, -1, "&Radius:"},
+                             {K::kEditText, 3043}}};
+  };
+  const auto chamferOrFillet = [](int id, int width, int height, const char* caption, const char* label, int field,
+                                  const char* leave) {
+    return ExpectedTemplate{
+        id, width, height, caption, {{K::kLeftText, -1, label}, {K::kEditText, field}, {K::kCheckBox, 3422, leave}}};
+  };
+  const ExpectedTemplate templates[] = {
+      circleTangent(8229, 113, 101, "Circle Tangent", "&Radius:"),
+      circleTangent(8052, 331, 17, "", "Radius:"),
+      lengthAndSelection(8218, 100, 45, "Draw Perpendicular", "&Line Length:", 3044),
+      lengthAndSelection(8054, 259, 15, "", "Length:", 3044),
+      hammer(8242, 96, "Hammer"),
+      hammer(8056, 380, ""),
+      fields(8217, 143, 46, "Surface Patch", {{"Number of Planes &Across:", 3041}, {"Number of Planes &Down:", 3042}}),
+      fields(8053, 344, 15, "", {{"Planes &Across:", 3041}, {"Planes &Down:", 3042}}),
+      fields(8250, 111, 28, "Perpendicular Plane", {{"Plane Width:", 3047}}),
+      fields(8069, 186, 15, "", {{"Plane Width:", 3047}}),
+      chamferOrFillet(8228, 127, 58, "Chamfer", "Chamfer &Depth:", 3048, "Leave &Original Line"),
+      chamferOrFillet(8070, 294, 15, "", "Chamfer &Depth:", 3048, "Leave &Original Line"),
+      chamferOrFillet(8239, 120, 47, "Fillet", "Fillet &Radius:", 3049, "&Leave Original Lines"),
+      chamferOrFillet(8071, 284, 15, "", "Fillet &Radius:", 3049, "&Leave Original Lines"),
+      fields(8240, 119, 46, "Fillet Corner", {{"Fillet &Radius:", 3050}, {"Number of &Facets:", 3051}}),
+      fields(8072, 276, 15, "", {{"Fillet &Radius:", 3050}, {"&Facets:", 3051}}),
+      fields(8241, 124, 68, "Fillet Edge",
+             {{"&1st Fillet Radius:", 3052}, {"&2nd Fillet Radius:", 3053}, {"Number of &Facets:", 3054}}),
+      fields(8073, 335, 15, "", {{"&1st Fillet Radius:", 3052}, {"&2nd Fillet Radius:", 3053}, {"&Facets:", 3054}}),
+      ExpectedTemplate{8062,
+                       287,
+                       15,
+                       "",
+                       {{K::kCheckBox, 3200, "Use &original scale"},
+                        {K::kCheckBox, 3505, "&Select object when created", "HIDDEN DISABLED"}}},
+      lengthAndSelection(8216, 108, 47, "Distance", "&Distance:", 4017),
+      lengthAndSelection(8115, 285, 15, "", "Distance:", 4017),
+      fields(8220, 124, 36, "Segment", {{"Number of Sections:", 3208}}),
+      fields(8116, 328, 15, "", {{"No. of Sections:", 3208}}),
+  };
+  for (const ExpectedTemplate& t : templates) EXPECT_TRUE(testsupport::TemplateMatches(t));
+}
 
 TEST_F(EditDialogsBTest, EveryCommandOpensItsOwnBox) {
   for (const std::uint16_t id :
@@ -176,7 +275,7 @@ TEST_F(EditDialogsBTest, LengthsRoundTripInEveryForm) {
       const char* shown = c.trimmed ? (hundredth ? "2.5" : "250") : (hundredth ? "2.50" : "250.00");
       EXPECT_EQ(Window(box).GetDlgItemText(c.field), shown);
 
-      TypeAndLeave(box, c.field, "3.5");
+      TypeAndTab(box, c.field, "3.5");
       EXPECT_EQ(Read(), 1);
       EXPECT_DOUBLE_EQ(c.setting(app()), 3.5 * form.drawingUnit);
 
@@ -231,10 +330,10 @@ TEST_F(EditDialogsBTest, CountsTakeTheirRangeAndRefuseBeyondIt) {
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(Window(box).GetDlgItemText(c.field), "12") << "counts ignore the drawing unit";
 
-      TypeAndLeave(box, c.field, c.highest);
+      TypeAndTab(box, c.field, c.highest);
       EXPECT_EQ(Read(), 1);
       EXPECT_EQ(c.setting(app()), std::stoi(c.highest));
-      TypeAndLeave(box, c.field, c.lowest);
+      TypeAndTab(box, c.field, c.lowest);
       EXPECT_EQ(Read(), 1);
       EXPECT_EQ(c.setting(app()), std::stoi(c.lowest));
 
