@@ -420,7 +420,7 @@ struct CommandInputSettings {
   // Mirror box's axis choice (4 Custom Mirror).
   std::int32_t mirrorAxis = 0;
   // Merge box's Use original scale.
-  bool mergeOriginalScale = true;
+  bool mergeOriginalScale = false;
   // Array box's Along a Curve.
   bool arrayAlongCurve = false;
   // The current dimension sub-type (a picture-button or axis code).

@@ -333,6 +333,9 @@ TEST_F(EditDialogsBTest, CountsTakeTheirRangeAndRefuseBeyondIt) {
       TypeAndTab(box, c.field, c.highest);
       EXPECT_EQ(Read(), 1);
       EXPECT_EQ(c.setting(app()), std::stoi(c.highest));
+      TypeAndTab(box, c.field, "7.9");
+      EXPECT_EQ(Read(), 1);
+      EXPECT_EQ(c.setting(app()), 7) << "a count is truncated";
       TypeAndTab(box, c.field, c.lowest);
       EXPECT_EQ(Read(), 1);
       EXPECT_EQ(c.setting(app()), std::stoi(c.lowest));
