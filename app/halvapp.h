@@ -1126,6 +1126,9 @@ class CHALVApp {
   // ---- Command option values -----------------------------------------------------
   CommandOptionValues m_cmdOptions;
   CommandInputSettings m_inputSettings;
+  // editdlgB: the merge strip's "Select object when created" (no key; the
+  // strip hands it over at every exchange).
+  std::int32_t m_nSelectWhenCreated = 1;
 
   // The per-command input table: for a command (after folding the user
   // ranges and resolving sub-commands into effectiveId) the points wanted at

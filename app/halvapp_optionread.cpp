@@ -12,6 +12,7 @@
 #include "app/docaccess.h"
 #include "app/halvapp.h"
 #include "app/halvapp_options_editdlgA.h"
+#include "app/halvapp_options_editdlgB.h"
 #include "app/halvapp_options_shapedlg.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -37,6 +38,12 @@ struct Readout {
 };
 
 using RowStep = void (*)(Readout&);
+
+// A row step kept in another file, reached through the box exchange.
+template <void (*Step)(const OptionBoxExchange&)>
+void Via(Readout& r) {
+  Step({r.box, r.app, r.doc, r.unitScale});
+}
 
 struct OptionRow {
   std::initializer_list<std::uint16_t> ids;
@@ -148,8 +155,7 @@ const OptionRow kOptionRows[] = {
        r.box.check[0] = SaveAsLineSetting(r) == 0;
        if (r.id == kCmdRegularPolygon) r.box.choice[1] = r.app.m_cmdOptions.polygonType;
      }},
-    {{kCmdSegment}, Validation::kRestore, [](Readout& r) { r.app.m_cmdOptions.segmentParts = r.box.choice[0]; },
-     [](Readout& r) { r.box.choice[0] = r.app.m_cmdOptions.segmentParts; }},
+    {{kCmdSegment}, Validation::kRestore, Via<TakeSegmentOptions>, Via<FillSegmentOptions>},
     {{kCmdSurfacePatch}, Validation::kRestore,
      [](Readout& r) {
        r.app.m_cmdOptions.patchSegments1 = r.box.choice[0];
@@ -166,7 +172,7 @@ const OptionRow kOptionRows[] = {
        r.app.m_cmdOptions.hammerValue = r.box.number[0] * r.unitScale;
      },
      [](Readout& r) {
-       r.box.choice[0] = r.app.m_cmdOptions.hammerSwitch1;
+       r.box.choice[0] = r.app.m_cmdOptions.hammerSwitch1 ? 1 : 0;
        r.box.check[0] = r.app.m_cmdOptions.hammerSwitch2 != 0;
        r.box.number[0] = r.app.m_cmdOptions.hammerValue / r.unitScale;
      }},
@@ -191,7 +197,13 @@ const OptionRow kOptionRows[] = {
        r.box.check[0] = r.app.m_cmdOptions.circleSwitch[kArcAsLineSlot] != 0;
      }},
     {{10043, kCmdSelectionCopyByHandles, kCmdSelectionMoveByHandles, 10185, kCmdInsertDrawing, kCmdLoadSymbol, 57637},
-     Validation::kAlways, [](Readout& r) { r.app.m_inputSettings.mergeOriginalScale = r.box.check[0]; }, nullptr},
+     Validation::kAlways, Via<TakeMergeOptions>, Via<FillMergeOptions>},
+    // editdlgB
+    {{10202}, Validation::kRestore, Via<TakeCircleTangentOptions>, Via<FillCircleTangentOptions>},
+    {{10204}, Validation::kRestore, Via<TakeDrawPerpendicularOptions>, Via<FillDrawPerpendicularOptions>},
+    {{10323}, Validation::kRestore, Via<TakePerpendicularPlaneOptions>, Via<FillPerpendicularPlaneOptions>},
+    {{10326}, Validation::kRestore, Via<TakeFilletCornerOptions>, Via<FillFilletCornerOptions>},
+    {{10327}, Validation::kRestore, Via<TakeFilletEdgeOptions>, Via<FillFilletEdgeOptions>},
     {{kCmdCircularArray}, Validation::kRestore,
      [](Readout& r) {
        r.app.m_cmdOptions.circularArrayCount = r.box.choice[0];

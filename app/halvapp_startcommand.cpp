@@ -10,6 +10,7 @@
 #include "app/commandoptionbox.h"
 #include "app/halvapp.h"
 #include "app/halvapp_options_editdlgA.h"
+#include "app/halvapp_options_editdlgB.h"
 #include "app/optionboxes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -280,8 +281,9 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
       if (BoxTakesView(folded)) box->view = view;
       if (BoxTakesCommandId(folded)) box->commandId = id;
       if (windowAllowed) {
-        // Set View and the Cancel strip have only their strips.
-        if (doc->m_nUseSingleLine || folded == kCmdSetView || IsCancelBoxCommand(folded)) {
+        // Set View, the Cancel strip and the merge strip have only their strips.
+        if (doc->m_nUseSingleLine || folded == kCmdSetView || IsCancelBoxCommand(folded) ||
+            OptionBoxIsStripOnly(folded)) {
           box->Create(row->singleLineTemplate);
         } else {
           box->stripForm = false;

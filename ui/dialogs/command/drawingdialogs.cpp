@@ -56,7 +56,7 @@ constexpr NumericField kCircleRadius{kRadiusField, 1e-10, kMaxLength, kEntryCoor
 constexpr NumericField kPolygonSides{kSidesField, 3.0, 100.0, 0, kFieldNumber};
 constexpr NumericField kArcRadius{kRadiusField, 1e-5, kMaxLength, kEntryCoordPrecision, kFieldLength};
 constexpr NumericField kArcAngle{kAngleField, -360.0, 360.0, kEntryAnglePrecision, kFieldBearing};
-constexpr NumericField kHammerRadius{kRadiusField, 1e-10, kMaxLength, kEntryCoordPrecision, kFieldLength};
+constexpr NumericField kHammerRadius{kRadiusField, 1e-5, kMaxLength, kEntryCoordPrecision, kFieldLength};
 constexpr NumericField kTangentArcRadius{kRadiusField, 1e-5, kMaxLength, kThreeDecimals, kFieldLength};
 
 }  // namespace
@@ -272,19 +272,21 @@ int CCurveDialog::OnInitDialog() {
 // ---- Hammer ------------------------------------------------------------------------
 
 CHammerDialog::CHammerDialog(CMainFrame* parent) : CCommandOptionDialog(kHammerTemplate, parent) {
-  choice[0] = 0;
-  check[0] = true;
-  number[0] = 160.0;
+  choice[0] = -1;
+  check[0] = false;
+  number[0] = 1.0;
 }
 
 bool CHammerDialog::DoDataExchange(bool save) {
-  const bool accepted = ExchangeNumber(Window(), save, kHammerRadius, number[0], &radiusModified);
+  // The radius is read at every exchange.
+  const bool accepted = ExchangeNumber(Window(), save, kHammerRadius, number[0]);
   ExchangeRadio(Window(), save, kProfileFirstRadio, kProfileRadios, choice[0]);
   ExchangeCheck(Window(), save, kFreeEdgesCheck, check[0]);
   return accepted;
 }
 
 bool CHammerDialog::OnControlCommand(int controlId, std::uint16_t code) {
-  if (controlId != kRadiusField) return false;
-  return HandleFieldEvent(*this, controlId, code, {{kRadiusField, &radiusModified}}, {kRadiusField});
+  if (controlId != kRadiusField || code != platform::kEnSetFocus) return false;
+  SelectFocusedEditText();
+  return true;
 }

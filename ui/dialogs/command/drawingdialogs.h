@@ -91,7 +91,6 @@ class CCurveDialog : public CCommandOptionDialog {
 class CHammerDialog : public CCommandOptionDialog {
  public:
   explicit CHammerDialog(CMainFrame* parent = nullptr);
-  bool radiusModified = false;
 
  protected:
   bool DoDataExchange(bool saveAndValidate) override;

@@ -25,8 +25,8 @@ bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& fie
     if (modified) *modified = false;
     return accepted;
   } else {
+    // The box's own writing is no typing: the field shows its member.
     ParseNumericEntry(text, field.minimum, field.maximum, nullptr, value, wrap, 1.0, field.precision, field.flags);
-    // The field's change notification of the printed value is no edit.
     if (modified) *modified = false;
   }
   return true;

@@ -34,7 +34,7 @@ struct NumericField {
 
 // Saving: the field is read when it has no modified flag or the flag is
 // set, and the flag is cleared once it was read; otherwise (and when
-// showing) the member is printed into the field. False when the field held
+// showing) the member is printed into the field and the flag cleared. False when the field held
 // a refused entry (its range was shown and the member kept); a control the
 // template lacks is left out. wrapIntoRange: an entry outside the range is
 // wrapped into it instead of being refused.

@@ -7,6 +7,7 @@
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
 #include "ui/dialogs/command/editdialogs_a.h"
+#include "ui/dialogs/command/editdialogs_b.h"
 #include "ui/dialogs/command/shapedialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 
@@ -55,4 +56,14 @@ void RegisterCommandOptionDialogs() {
   Register<CPointMarkDialog>("CPointMarkDialog");
   Register<CTickMarksDialog>("CTickMarksDialog");
   Register<CSlantDialog>("CSlantDialog");
+  // editdlgB
+  Register<CCircleTangentDialog>("CCircleTangentDialog");
+  Register<CDrawPerpendicularDialog>("CDrawPerpendicularDialog");
+  Register<CSurfacePatchDialog>("CSurfacePatchDialog");
+  Register<CPerpendicularPlaneDialog>("CPerpendicularPlaneDialog");
+  Register<CFilletCornerDialog>("CFilletCornerDialog");
+  Register<CFilletEdgeDialog>("CFilletEdgeDialog");
+  Register<CMergeOptionDialog>("CMergeOptionDialog");
+  Register<CDistanceDialog>("CDistanceDialog");
+  Register<CSegmentDialog>("CSegmentDialog");
 }

@@ -68,6 +68,7 @@ TEST_F(HammerDialogTest, TheCommandReadsWhatTheBoxHolds) {
   window.CheckDlgButton(kRoundedRadio, true);
   window.CheckDlgButton(kFreeEdgesCheck, true);
   TypeAndLeave(box, kRadiusField, "2");
+  EXPECT_EQ(Read(), 1);
   EXPECT_DOUBLE_EQ(options().hammerValue, 2 * kInch);
   EXPECT_EQ(options().hammerSwitch1, kRounded);
   EXPECT_EQ(options().hammerSwitch2, 1);
