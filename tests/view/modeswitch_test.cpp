@@ -15,6 +15,7 @@
 #include "document/compounddoc.h"
 #include "files/tagstream.h"
 #include "platform/paths.h"
+#include "support/recordingmessagebox.h"
 #include "view/viewcmd_fixture.h"
 #include "view/viewlayout.h"
 
@@ -72,6 +73,8 @@ class ModeSwitch : public ::testing::Test {
   int Switch() { return drawing.doc.DispatchCommand(kTwoDMode, 0); }
 
   viewcmdtest::Drawing drawing;
+  // A refused switch reports its failure: recorded, never shown modally.
+  testsupport::RecordingMessageBox messages;
 };
 
 TEST_F(ModeSwitch, ThreeDToTwoDAndBackRestoresTheLayoutAndTheDrawing) {
@@ -132,6 +135,7 @@ TEST_F(ModeSwitch, ARefusedSwitchChangesNothingAndTheNextOneRuns) {
   const std::vector<std::uint8_t> layout3D = LayoutBytes();
   const std::vector<std::string> drawing3D = snapshot::RecordBytes(drawing.doc);
   EXPECT_EQ(Switch(), 0);
+  EXPECT_EQ(messages.boxes.size(), 1u) << "the refusal is reported once";
   EXPECT_EQ(drawing.doc.m_n2DDrawing, 0);
   EXPECT_FALSE(drawing.doc.m_bModeSwitched);
   EXPECT_EQ(app().m_n2DMode, 0);
