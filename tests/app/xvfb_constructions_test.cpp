@@ -1,0 +1,205 @@
+// Constructions on the built program under a real X server: after two
+// crossing lines, Circle Tangent to 2 Lines draws its rubber-band circle
+// where the cursor is and the click places the circle last shown, tangent
+// to both lines; a Circular Array of a selected line shows the copies'
+// boxes while the point moves and then makes the copies.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "platform/dc.h"
+#include "platform/image.h"
+#include "support/golden.h"
+#include "xvfbdriven.h"
+
+namespace {
+
+using xvfbtest::Click;
+using xvfbtest::kDrawMenu;
+using xvfbtest::kLineItem;
+using xvfbtest::kOpenbox;
+using xvfbtest::SavedEntity;
+
+constexpr std::uint8_t kTypeVector = 1;
+constexpr std::uint8_t kTypeCircleArc = 16;
+constexpr double kTypedRadius = 15.0;
+// The crossing of the two lines, and how far each runs from it.
+// (The first drawing window spans about 830 x 600 pixels at the top left.)
+constexpr int kCrossX = 400, kCrossY = 350, kReach = 200;
+
+std::vector<std::string> DrawLine(int x1, int y1, int x2, int y2) {
+  return {kDrawMenu, kLineItem, xvfbtest::Click(x1, y1), xvfbtest::Click(x2, y2), "key:Return", "wait:1"};
+}
+
+// The rubber band is drawn in green, the drawing in black (smoothed).
+bool IsBand(std::uint32_t pixel) {
+  const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return g > 150 && r < 100 && b < 100;
+}
+bool IsInk(std::uint32_t pixel) {
+  const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return r < 128 && g < 128 && b < 128;
+}
+
+// The band's pixels in the view around the crossing (the drawing window's
+// title bar above holds a green icon).
+std::vector<platform::IntPoint> BandPixels(const platform::Image& shot) {
+  constexpr int kAround = kReach * 7 / 5;
+  std::vector<platform::IntPoint> out;
+  for (int y = std::max(0, kCrossY - kAround); y < std::min(shot.Height(), kCrossY + kAround); ++y)
+    for (int x = std::max(0, kCrossX - kAround); x < std::min(shot.Width(), kCrossX + kAround); ++x)
+      if (IsBand(shot.Pixel(x, y))) out.push_back({x, y});
+  return out;
+}
+
+// The share of the points that have a pixel of the kind within a few
+// pixels in the other dump (the two draw the same curve with different
+// pens and smoothing).
+template <typename Kind>
+double ShareNear(const std::vector<platform::IntPoint>& points, const platform::Image& other, Kind kind) {
+  constexpr int kSlack = 3;
+  if (points.empty()) return 0.0;
+  std::size_t near = 0;
+  for (const platform::IntPoint& p : points) {
+    bool found = false;
+    for (int y = std::max(0, p.y - kSlack); !found && y <= std::min(other.Height() - 1, p.y + kSlack); ++y)
+      for (int x = std::max(0, p.x - kSlack); !found && x <= std::min(other.Width() - 1, p.x + kSlack); ++x)
+        found = kind(other.Pixel(x, y));
+    if (found) ++near;
+  }
+  return static_cast<double>(near) / static_cast<double>(points.size());
+}
+
+void Append(std::vector<std::string>& steps, const std::vector<std::string>& more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+}
+
+class XvfbConstructions : public xvfbtest::XvfbDriven {
+ protected:
+  void SetUp() override {
+    XvfbDriven::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!HasOpenbox()) GTEST_SKIP() << "openbox is not installed";
+    // The typed command names live in the file the program finds beside itself.
+    const std::filesystem::path names = std::filesystem::path(xvfbtest::BuiltProgram()).parent_path() / "HV97CMD.INI";
+    ASSERT_TRUE(std::filesystem::exists(names)) << names;
+    std::filesystem::copy_file(names, sandbox_.root.File("HV97CMD.INI"));
+  }
+
+  // The horizontal and the vertical line crossing at the crossing point.
+  static std::vector<std::string> CrossingLines() {
+    std::vector<std::string> steps{"focus"};
+    Append(steps, DrawLine(kCrossX - kReach, kCrossY, kCrossX + kReach, kCrossY));
+    Append(steps, DrawLine(kCrossX, kCrossY - kReach, kCrossX, kCrossY + kReach));
+    return steps;
+  }
+
+  // Runs under the window manager (the typed strip gives the focus back
+  // through it), saves through the File menu and reads the drawing back.
+  std::vector<SavedEntity> DriveAndRead(std::vector<std::string> steps, xvfbtest::DrivenRun* run, double* unit) {
+    const std::string saved = sandbox_.root.File("constructed-" + std::to_string(++saves_) + ".hv");
+    Append(steps, xvfbtest::SaveAsSteps(saved));
+    *run = Drive(kOpenbox, steps);
+    return xvfbtest::ReadSavedDrawing(saved, unit);
+  }
+};
+
+TEST_F(XvfbConstructions, TheTangentCircleFollowsTheCursorAndTheClickPlacesTheLastPreview) {
+  // The first pick is on the horizontal line, left of the crossing; the
+  // cursor then runs along the vertical line above and below it.
+  const int firstPickX = kCrossX - kReach / 2;
+  const int aboveY = kCrossY - kReach / 2, belowY = kCrossY + kReach / 2;
+  std::vector<std::string> steps = CrossingLines();
+  Append(steps, {"key:space", "wait:1", "type:CircleTangentTo2Lines 0,15", "key:Return", "wait:1",
+                 Click(firstPickX, kCrossY), "move:" + std::to_string(kCrossX) + "," + std::to_string(aboveY),
+                 "wait:1", "shot:above", "move:" + std::to_string(kCrossX) + "," + std::to_string(belowY), "wait:1",
+                 "shot:below", Click(kCrossX, belowY), "wait:1", "shot:placed", "key:Escape", "wait:1"});
+  xvfbtest::DrivenRun run({}, "");
+  double unit = 0.0;
+  const std::vector<SavedEntity> entities = DriveAndRead(steps, &run, &unit);
+
+  const platform::Image above = run.Shot("above");
+  const platform::Image below = run.Shot("below");
+  const platform::Image placed = run.Shot("placed");
+  ASSERT_FALSE(above.IsNull());
+  ASSERT_FALSE(below.IsNull());
+  ASSERT_FALSE(placed.IsNull());
+  // A whole circle of band pixels shows at each cursor point, and most of
+  // the second lies away from the first: the band followed the cursor.
+  constexpr std::size_t kFewestBandPixels = 100;
+  const std::vector<platform::IntPoint> bandAbove = BandPixels(above);
+  const std::vector<platform::IntPoint> bandBelow = BandPixels(below);
+  ASSERT_GT(bandAbove.size(), kFewestBandPixels) << "a rubber-band circle with the cursor above the crossing";
+  ASSERT_GT(bandBelow.size(), kFewestBandPixels) << "a rubber-band circle with the cursor below the crossing";
+  EXPECT_GT(testsupport::DifferingPixelShare(above, below), 0.0005);
+  EXPECT_LT(ShareNear(bandBelow, above, IsBand), 0.5) << "the rubber-band circle follows the cursor";
+  // The click puts down the circle shown last: ink lies along all of the
+  // last band, and the band is gone.
+  EXPECT_GT(ShareNear(bandBelow, placed, IsInk), 0.97) << "the placed circle is the one the preview showed";
+  EXPECT_LT(BandPixels(placed).size(), kFewestBandPixels / 10);
+
+  ASSERT_EQ(entities.size(), 3u) << "two lines and the circle";
+  EXPECT_EQ(entities[0].type, kTypeVector);
+  EXPECT_EQ(entities[1].type, kTypeVector);
+  const SavedEntity& circle = entities[2];
+  ASSERT_EQ(circle.type, kTypeCircleArc);
+  ASSERT_GE(circle.points.size(), 2u);
+  ASSERT_GT(unit, 0.0);
+  const PointRecord& c = circle.points[0];
+  const PointRecord& onCircle = circle.points[1];
+  const double radius = std::hypot(onCircle.x - c.x, onCircle.y - c.y, onCircle.z - c.z);
+  EXPECT_NEAR(radius / unit, kTypedRadius, 1e-6);
+  // Tangent to both lines: the centre lies one radius from each.
+  const PointRecord& h0 = entities[0].points.front();
+  const PointRecord& v0 = entities[1].points.front();
+  EXPECT_NEAR(std::fabs(c.y - h0.y), radius, 1e-6 * unit);
+  EXPECT_NEAR(std::fabs(c.x - v0.x), radius, 1e-6 * unit);
+  // In the quarter of the picks: left of the vertical line (towards the
+  // first pick) and below the horizontal one (towards the cursor).
+  EXPECT_LT(c.x, v0.x);
+  EXPECT_LT(c.y, h0.y);
+}
+
+TEST_F(XvfbConstructions, ACircularArrayShowsItsBoxesWhileThePointMovesThenMakesTheCopies) {
+  constexpr int kCopies = 5;
+  const int lineY = 300;
+  std::vector<std::string> steps{"focus"};
+  Append(steps, DrawLine(300, lineY, 450, lineY));
+  Append(steps, {"key:Escape", Click(375, lineY), "wait:1", "move:700,600", "wait:1", "shot:before",
+                 "key:space", "wait:1", "type:CircularArray " + std::to_string(kCopies) + ",360", "key:Return",
+                 "wait:1", "move:375,380", "wait:1", "shot:moved", "move:450,420", "wait:1", "shot:movedAgain",
+                 Click(450, 420), "wait:2", "key:Escape", "wait:1"});
+  xvfbtest::DrivenRun run({}, "");
+  const std::vector<SavedEntity> entities = DriveAndRead(steps, &run, nullptr);
+
+  const platform::Image before = run.Shot("before");
+  const platform::Image moved = run.Shot("moved");
+  const platform::Image movedAgain = run.Shot("movedAgain");
+  ASSERT_FALSE(before.IsNull());
+  ASSERT_FALSE(moved.IsNull());
+  ASSERT_FALSE(movedAgain.IsNull());
+  EXPECT_GT(testsupport::DifferingPixelShare(moved, before), 0.0005) << "the boxes show while the point moves";
+  EXPECT_GT(testsupport::DifferingPixelShare(movedAgain, before), 0.0005);
+  // The copies' boxes are band pixels around the point; at the second
+  // point most of them stand elsewhere.
+  constexpr std::size_t kFewestBandPixels = 100;
+  EXPECT_LT(BandPixels(before).size(), kFewestBandPixels / 10);
+  const std::vector<platform::IntPoint> boxes = BandPixels(moved);
+  const std::vector<platform::IntPoint> boxesAgain = BandPixels(movedAgain);
+  ASSERT_GT(boxes.size(), kFewestBandPixels);
+  ASSERT_GT(boxesAgain.size(), kFewestBandPixels);
+  EXPECT_LT(ShareNear(boxesAgain, moved, IsBand), 0.5) << "the boxes follow the point";
+
+  ASSERT_FALSE(entities.empty());
+  EXPECT_EQ(entities.size(), static_cast<std::size_t>(kCopies)) << "the line and its copies";
+  for (const SavedEntity& e : entities) EXPECT_EQ(e.type, kTypeVector);
+}
+
+}  // namespace
