@@ -194,9 +194,10 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   // A field losing the focus names the control that receives it (the
   // window system has already moved the focus when the loss arrives).
   const auto notify = [this](int id, std::uint16_t code) {
-    if (code != 0 && !impl_->controlNotifications) return;
+    // A dialog being destroyed sends nothing: its window is half gone.
+    if (impl_->closing || (code != 0 && !impl_->controlNotifications)) return;
     const LParam other = code == kEnKillFocus ? static_cast<LParam>(FocusedDlgItem()) : 0;
-    if (Loop() && !impl_->closing && id >= 0)
+    if (Loop() && id >= 0)
       Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), code), other);
   };
   auto* widget = new DialogWidget(
@@ -335,7 +336,11 @@ Dialog::~Dialog() {
   if (impl_->modalRunning && Loop()) Loop()->EndModalLoop(kIdCancelButton);
   impl_->fields.clear();
   impl_->listOwners.clear();
-  delete impl_->widget.data();
+  // Focus moves while the window goes away must not reach it through the
+  // pointer any more.
+  QWidget* widget = impl_->widget.data();
+  impl_->widget.clear();
+  delete widget;
 }
 
 QDialog* DialogAccess::Widget(const Dialog& dialog) { return dialog.impl_->widget.data(); }
