@@ -7,6 +7,7 @@
 // current entities, saved or not), not from the file on disk. Only native
 // drawings are read; any other file is reported when it is inserted.
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "files/tagstream.h"
 #include "frame/mainframe.h"
 #include "platform/compoundfile.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/stringtable.h"
 #include "view/halvview.h"
@@ -38,7 +40,7 @@ namespace {
 
 constexpr std::uint16_t kFinishCancel = 0x0004;
 // Input origin of a merge the program posted itself after a file was dropped.
-constexpr std::uint16_t kOriginDroppedFile = 2;
+constexpr std::uint16_t kOriginDroppedFile = platform::kOriginFile;
 // The open dialog: its title and its flags (hide read-only, path and file
 // must exist).
 constexpr unsigned kOpenTitleString = 61440;
@@ -62,6 +64,18 @@ void ReportWithName(unsigned id, std::string_view fallback, const std::string& n
   if (frame) frame->m_nModal = 1;
   app->ShowMessageBox(text);
   if (frame) frame->m_nModal = modal;
+}
+
+// The default drawing extension added to a name without one. File names
+// are case-sensitive here: when only the lower-case form of the extension
+// names an existing file, that one is taken.
+void AddDrawingExtension(std::string& fileName) {
+  const std::string extension = platform::ResString(kDefaultExtensionString, kDefaultExtension);
+  const std::string bare = fileName;
+  if (!AppendDefaultExtension(fileName, extension) || fileName == bare || platform::FileExists(fileName)) return;
+  std::string lower = extension;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (platform::FileExists(bare + lower)) fileName = bare + lower;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -275,7 +289,7 @@ void CHALVDoc::OnMerge() {
 
   std::string fileName;
   if (GetCommandText(fileName) && !fileName.empty()) {
-    AppendDefaultExtension(fileName, platform::ResString(kDefaultExtensionString, kDefaultExtension));
+    AddDrawingExtension(fileName);
   } else {
     char buffer[kMaxFileName + 1] = {};
     if (!app->PromptOpenDrawing(buffer, sizeof buffer, kOpenTitleString, kOpenDialogFlags)) {

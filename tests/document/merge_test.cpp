@@ -14,6 +14,8 @@
 #include "document/completionbuilders.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
+#include "document/halvdoc_commandmap.h"
+#include "platform/messages.h"
 #include "platform/filedialog.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
@@ -170,6 +172,31 @@ TEST_F(MergeTest, OnMergeTakesTheChosenFileAndDragsIt) {
   EXPECT_EQ(doc.m_wRunningCommand, kCmdMerge);
   EXPECT_EQ(scoped.app.GetInsertFileName(), path);
   EXPECT_NEAR(doc.m_dragPick.box.maximum.y, 20.0, kTolerance);
+}
+
+// The road of a dropped file: the drop starts Merge with the path as the
+// command's text and posts it again with the file origin; the whole road
+// then ends with the drawing inserted at the entered point.
+TEST_F(MergeTest, ADroppedFileIsMergedThroughTheCommandMap) {
+  struct Engine : DocCommandEngine {
+    int Start(CHALVDoc&, std::uint16_t, std::uint16_t) override { return 0; }
+    void Execute(CHALVDoc&, std::uint16_t, std::uint16_t) override {}
+    void Feedback(CHALVDoc&, std::uint16_t) override {}
+    bool InputLocked() const override { return false; }
+    void Beep() override {}
+  } engine;
+  ASSERT_NE(scoped.app.StartCommand(&doc, kCmdMerge, kStartEndRunning), 0);
+  // Without its extension: the default one is added.
+  doc.SetCommandPath(path.substr(0, path.size() - 3));
+  scoped.frame.m_routing.inputOrigin = platform::kOriginFile;
+  ASSERT_TRUE(RunDocCommand(doc, kCmdMerge, engine));
+  EXPECT_EQ(doc.m_wRunningCommand, kCmdMerge);
+  EXPECT_NEAR(doc.m_dragPick.box.maximum.y, 20.0, kTolerance);
+  ASSERT_EQ(doc.AddCommandPoint(Pt(0, 0)), 1);
+  ASSERT_EQ(doc.CompleteDrawingCommand(kCmdMerge), 1);
+  ASSERT_EQ(doc.GetEntityCount(), 3);
+  ExpectPoint(1, 0, 0, 0);
+  ExpectPoint(1, 1, 10, 20);
 }
 
 }  // namespace
