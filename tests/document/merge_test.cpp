@@ -174,6 +174,26 @@ TEST_F(MergeTest, OnMergeTakesTheChosenFileAndDragsIt) {
   EXPECT_NEAR(doc.m_dragPick.box.maximum.y, 20.0, kTolerance);
 }
 
+// With "Select object when created" the merge runs as the insert at handle
+// points: what was selected is let go, the merged entities are selected
+// and the entered point becomes the handle.
+TEST_F(MergeTest, SelectWhenCreatedSelectsOnlyTheMergedEntities) {
+  scoped.app.m_nSelectAsCreated = 1;
+  doc.SetEntityFlags(0, kMarkSelected);
+  doc.RebuildSelectionList();
+  doc.LoadMergeExtents(path);
+  ASSERT_EQ(InsertAt(path, {Pt(100, 200)}), 1);
+  ASSERT_EQ(doc.GetEntityCount(), 3);
+  EXPECT_EQ(doc.GetEntityFlags(0) & kMarkSelected, 0);
+  EXPECT_EQ(doc.GetEntityFlags(1) & kMarkSelected, kMarkSelected);
+  EXPECT_EQ(doc.GetEntityFlags(2) & kMarkSelected, kMarkSelected);
+  ExpectPoint(1, 0, 100, 200);
+  ASSERT_GE(doc.Handles().count, 1);
+  EXPECT_NEAR(doc.Handles().points[0].x, 100, kTolerance);
+  EXPECT_NEAR(doc.Handles().points[0].y, 200, kTolerance);
+  EXPECT_EQ(doc.m_wRunningCommand, kCmdMerge) << "the merge is current again";
+}
+
 // The road of a dropped file: the drop starts Merge with the path as the
 // command's text and posts it again with the file origin; the whole road
 // then ends with the drawing inserted at the entered point.
