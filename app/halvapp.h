@@ -1126,6 +1126,11 @@ class CHALVApp {
   // ---- Command option values -----------------------------------------------------
   CommandOptionValues m_cmdOptions;
   CommandInputSettings m_inputSettings;
+  // merge: the drawing file the merge's second stage reads (at most 260
+  // characters); the insert file name is the same name.
+  std::string m_strMergeFileName;
+  void SetMergeFileName(std::string_view fileName);
+  std::string GetInsertFileName() const { return m_strMergeFileName; }
   // editdlgB: the merge strip's "Select object when created" (no key; the
   // strip hands it over at every exchange).
   std::int32_t m_nSelectWhenCreated = 1;

@@ -75,6 +75,11 @@ void RegisterParallelsCompletion();
 // (commands/create/cmdsave_boxwall.cpp).
 void RegisterPerpsCompletion();
 
+// merge: supplies the completion of Merge (10043) and of the insert at
+// handle points (10185): the drawing file read into the document at the
+// entered points (document/halvdoc_merge.cpp).
+void RegisterMergeCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

@@ -779,6 +779,21 @@ class CHALVDoc {
   RotationDragState m_rotationDrag;
   // ---- end of rotate drag ----
 
+  // ---- Merge (halvdoc_merge.cpp) ---------------------------------------------------
+  // The first stage of Merge (10043, 10185, 10412): the file named by the
+  // command's text, or chosen in the open dialog, has its outline read into
+  // the drag box, and the document's current command becomes 10043 so that
+  // the views drag it and the completion inserts the drawing.
+  void OnMerge();
+  // Reads the extents and handle points of a drawing file (or of the open
+  // drawing of that path) into the drag box, relative to its lower corner,
+  // and keeps the name as the application's merge file name. A file that
+  // is neither there nor open is reported and the command cancelled (-1);
+  // 1 when the box was read, 0 when the file could not be read as a drawing.
+  int LoadMergeExtents(const std::string& fileName);
+  // A copy of the document's full path name.
+  std::string GetPathNameCopy() const { return m_strPathName; }
+
   // ---- Paste (halvdoc_paste.cpp) ---------------------------------------------------
   // Paste in two stages. The first (10006, 57637) starts the command and
   // reads what the clipboard holds into the drag box: the program's own

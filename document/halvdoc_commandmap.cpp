@@ -470,7 +470,7 @@ constexpr bool EntriesSorted() {
 static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 
 // The other-handler and family entries that are built: the save commands
-// and the clipboard's Copy, Cut and Paste (run here), the assigned-file
+// and the clipboard's Copy, Cut and Paste and Merge (run here), the assigned-file
 // commands (the frame folds and routes them), the input keys, the point
 // constraints, the snaps and the selection moves (the frame's handlers),
 // the selection modes, the smoothing, palette and bitmap switches, the
@@ -478,7 +478,7 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // animation's stop button; the typed command entry, the user commands, the
 // working planes and the 2-D mode, and digitizer tracing.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
-    2935, 10000, 10001, 10002, 10004, 10005, 10006, 10016, 10019, 10020, 10070, 10071, 10072, 10073,
+    2935, 10000, 10001, 10002, 10004, 10005, 10006, 10016, 10019, 10020, 10043, 10070, 10071, 10072, 10073,
     10105, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169, 10170, 10171, 10186, 10206, 10207, 10212,
     10221, 10222, 10223, 10224, 10225, 10226, 10315, 10319, 10330, 10341, 10342, 10361, 10374, 10375,
     10376, 10377, 10378, 10379, 10380, 10381, 10387, 10390, 10391, 10392, 10402, 10414, 10430, 10507, 10607,
@@ -527,6 +527,17 @@ bool RunInputKeyHandler(CHALVDoc& doc, std::uint16_t id) {
     case kCmdEnter: doc.OnEnter(); return true;
     case kCmdEscape: doc.OnEscape(); return true;
     case kCmdCycleFocus: doc.OnCycleFocus(); return true;
+    default: return false;
+  }
+}
+
+// Merge, Insert Drawing and the insert at handle points: the first stage of
+// the merge.
+bool RunMergeHandler(CHALVDoc& doc, std::uint16_t id) {
+  switch (id) {
+    case kCmdMerge:
+    case kCmdInsertDrawing:
+    case kCmdInsertWithHandles: doc.OnMerge(); return true;
     default: return false;
   }
 }
@@ -680,7 +691,7 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
     case V::kDoNothing: return true;
     case V::kOtherHandler:
       return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id) ||
-             RunClipboardHandler(doc, entry->id);
+             RunClipboardHandler(doc, entry->id) || RunMergeHandler(doc, entry->id);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }

@@ -1,0 +1,308 @@
+// Merge: the first stage that reads a drawing file's outline into the drag
+// box while the user places it, and the insert of the whole drawing at the
+// entered points from the command's completion (Merge and the insert at
+// handle points share it).
+//
+// A drawing that is open in a window is taken as that window shows it (its
+// current entities, saved or not), not from the file on disk. Only native
+// drawings are read; any other file is reported when it is inserted.
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "app/commandids.h"
+#include "app/halvapp.h"
+#include "core/inifile.h"
+#include "document/completionbuilders.h"
+#include "document/halvdoc.h"
+#include "document/readhost.h"
+#include "files/nativeread.h"
+#include "files/nativewrite.h"
+#include "files/recognise.h"
+#include "files/tagstream.h"
+#include "frame/mainframe.h"
+#include "platform/compoundfile.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/stringtable.h"
+#include "view/halvview.h"
+#include "view/pointframes.h"
+#include "view/zoom.h"
+
+namespace {
+
+constexpr std::uint16_t kFinishCancel = 0x0004;
+// Input origin of a merge the program posted itself after a file was dropped.
+constexpr std::uint16_t kOriginDroppedFile = platform::kOriginFile;
+// The open dialog: its title and its flags (hide read-only, path and file
+// must exist).
+constexpr unsigned kOpenTitleString = 61440;
+constexpr std::uint32_t kOpenDialogFlags = 0x1041;
+constexpr std::size_t kMaxFileName = 260;
+constexpr unsigned kDefaultExtensionString = 78;
+constexpr std::string_view kDefaultExtension = ".HV";
+
+constexpr unsigned kMsgNotFound = 64009;
+constexpr std::string_view kMsgNotFoundText = "%s was not found!";
+constexpr unsigned kMsgNotDrawing = 64966;
+constexpr std::string_view kMsgNotDrawingText = "%s cannot be read as a Halvorine drawing.\nNothing was merged.";
+
+void ReportWithName(unsigned id, std::string_view fallback, const std::string& name) {
+  CHALVApp* app = HalvApp();
+  if (!app) return;
+  std::string text = platform::ResString(id, fallback);
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+  CMainFrame* frame = AppMainFrame();
+  const std::int32_t modal = frame ? frame->m_nModal : 0;
+  if (frame) frame->m_nModal = 1;
+  app->ShowMessageBox(text);
+  if (frame) frame->m_nModal = modal;
+}
+
+// The default drawing extension added to a name without one. File names
+// are case-sensitive here: when only the lower-case form of the extension
+// names an existing file, that one is taken.
+void AddDrawingExtension(std::string& fileName) {
+  const std::string extension = platform::ResString(kDefaultExtensionString, kDefaultExtension);
+  const std::string bare = fileName;
+  if (!AppendDefaultExtension(fileName, extension) || fileName == bare || platform::FileExists(fileName)) return;
+  std::string lower = extension;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (platform::FileExists(bare + lower)) fileName = bare + lower;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  std::error_code ea;
+  std::error_code eb;
+  const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && pa == pb;
+}
+
+// The open drawing read from or saved to the file, or null.
+CHALVDoc* FindOpenDrawing(const std::string& fileName) {
+  const CHALVApp* app = HalvApp();
+  if (!app || !app->m_pDocTemplate) return nullptr;
+  const CHALVDocTemplate& docs = *app->m_pDocTemplate;
+  for (std::size_t i = 0; i < docs.DocumentCount(); ++i) {
+    CHALVDoc* doc = docs.Document(i);
+    if (doc && SamePath(doc->GetPathName(), fileName)) return doc;
+  }
+  return nullptr;
+}
+
+// The open drawing's current state as a native stream, its handle points
+// included; nullopt when it could not be written.
+std::optional<std::vector<std::uint8_t>> CurrentDrawingStream(CHALVDoc& source) {
+  NativeSaveSwitches switches = NativeSaveSwitches::FromApp(HalvApp());
+  switches.selectionOnly = false;
+  switches.projection2D = false;
+  switches.hiddenLineRemoval = false;
+  switches.saveHandles = true;
+  MemoryTagSink out;
+  if (!WriteNativeDrawing(out, source, nullptr, switches, nullptr, nullptr)) return std::nullopt;
+  return out.bytes();
+}
+
+// Where a merge reads its drawing from: an open drawing's current state or
+// the file's "Contents" stream, from its drawing header on.
+class MergeSource {
+ public:
+  enum class Kind { kReady, kNotFound, kNotDrawing };
+
+  explicit MergeSource(const std::string& fileName) {
+    if (CHALVDoc* open = FindOpenDrawing(fileName)) {
+      m_bytes = CurrentDrawingStream(*open);
+      if (m_bytes) {
+        m_memory.emplace(*m_bytes);
+        m_kind = HasDrawingHeader(*m_bytes) ? Kind::kReady : Kind::kNotDrawing;
+        return;
+      }
+    }
+    if (!platform::FileExists(fileName)) {
+      m_kind = Kind::kNotFound;
+      return;
+    }
+    if (!IsDrawingStorage(fileName)) return;
+    platform::StorageError error = platform::StorageError::kOk;
+    m_file = platform::CompoundFile::Open(fileName, false, &error);
+    if (!m_file.IsOpen()) return;
+    m_stream = m_file.Root().OpenStream(kContentsStream, &error);
+    if (!m_stream.IsOpen()) return;
+    m_fileSource.emplace(m_stream);
+    m_kind = Kind::kReady;
+  }
+  MergeSource(const MergeSource&) = delete;
+  MergeSource& operator=(const MergeSource&) = delete;
+
+  Kind kind() const { return m_kind; }
+  // Valid while kind() is kReady.
+  TagSource& in() { return m_memory ? static_cast<TagSource&>(*m_memory) : *m_fileSource; }
+
+ private:
+  Kind m_kind = Kind::kNotDrawing;
+  std::optional<std::vector<std::uint8_t>> m_bytes;
+  std::optional<MemoryTagSource> m_memory;
+  platform::CompoundFile m_file;
+  platform::Stream m_stream;
+  std::optional<StreamTagSource> m_fileSource;
+};
+
+PointRecord Less(const PointRecord& p, const PointRecord& origin) {
+  PointRecord r = p;
+  r.x -= origin.x;
+  r.y -= origin.y;
+  r.z -= origin.z;
+  return r;
+}
+
+class RunningCommandScope {
+ public:
+  RunningCommandScope(CHALVDoc& doc, std::uint16_t command) : m_doc(doc), m_previous(doc.m_wRunningCommand) {
+    doc.m_wRunningCommand = command;
+  }
+  ~RunningCommandScope() { m_doc.m_wRunningCommand = m_previous; }
+  RunningCommandScope(const RunningCommandScope&) = delete;
+  RunningCommandScope& operator=(const RunningCommandScope&) = delete;
+
+ private:
+  CHALVDoc& m_doc;
+  std::uint16_t m_previous;
+};
+
+// The reader's services for a merge: the document's caches and the merge
+// box's "Use original scale".
+class MergeReadHost : public DocumentReadHost {
+ public:
+  bool UseOriginalScale() override {
+    const CHALVApp* app = HalvApp();
+    return app && app->m_inputSettings.mergeOriginalScale;
+  }
+};
+
+// The completion of Merge (10043) and of the insert at handle points
+// (10185): the application's merge file read into the document, placed so
+// that its handle points land on the entered ones. 0 when the file cannot
+// be found or read as a drawing (reported) or its read stopped early.
+int InsertDrawingFile(CHALVDoc& doc, std::uint16_t commandId, PointRecord* points, std::int32_t count) {
+  CHALVApp* app = HalvApp();
+  const std::string fileName = app ? app->GetInsertFileName() : std::string();
+  MergeSource source(fileName);
+  if (source.kind() == MergeSource::Kind::kNotFound) {
+    ReportWithName(kMsgNotFound, kMsgNotFoundText, fileName);
+    return 0;
+  }
+  if (source.kind() == MergeSource::Kind::kNotDrawing) {
+    ReportWithName(kMsgNotDrawing, kMsgNotDrawingText, fileName);
+    return 0;
+  }
+
+  int mapped = count;
+  if (count > 0) BuildHandleTransform(doc, points, mapped, 1, app && app->m_inputSettings.mergeOriginalScale);
+  const bool insertAtHandles = commandId == kCmdInsertWithHandles;
+  if (insertAtHandles) {
+    doc.DrawSelectionHandles(2);
+    doc.ClearSelection(0);
+    doc.SetHandlePoints(points, count > 0 ? mapped : 0);
+  }
+
+  NativeReadStatus status;
+  {
+    RunningCommandScope running(doc, commandId);
+    MergeReadHost host;
+    CRetrieveBinary reader(doc, &host);
+    status = reader.ReadDrawing(source.in(), count > 0 ? points : nullptr, count > 0 ? mapped : 0);
+  }
+  if (status != NativeReadStatus::kComplete) return 0;
+
+  if (insertAtHandles) {
+    if (doc.GetEntityCount() > 0) {
+      doc.RebuildSelectionList();
+      if (doc.Handles().count == 0) {
+        PointRecord bounds[2]{};
+        doc.GetDrawingBounds(bounds, 0, 1, 1);
+        PointRecord centre{};
+        centre.x = (bounds[0].x + bounds[1].x) / 2;
+        centre.y = (bounds[0].y + bounds[1].y) / 2;
+        centre.z = (bounds[0].z + bounds[1].z) / 2;
+        doc.SetHandlePoints(&centre, 1);
+      }
+    } else {
+      doc.SetHandlePoints(nullptr, 0);
+    }
+  }
+  doc.SetModifiedFlag(true);
+  doc.SetCommandFileName(fileName);
+  return 1;
+}
+
+}  // namespace
+
+void RegisterMergeCompletion() {
+  SetCompletionBuilder(kCmdMerge, InsertDrawingFile);
+  SetCompletionBuilder(kCmdInsertWithHandles, InsertDrawingFile);
+}
+
+void CHALVApp::SetMergeFileName(std::string_view fileName) {
+  m_strMergeFileName.assign(fileName.substr(0, kMaxFileName));
+}
+
+// ---- The first stage ------------------------------------------------------------------
+
+int CHALVDoc::LoadMergeExtents(const std::string& fileName) {
+  CHALVApp* app = HalvApp();
+  MergeSource source(fileName);
+  if (source.kind() == MergeSource::Kind::kNotFound) {
+    ReportWithName(kMsgNotFound, kMsgNotFoundText, fileName);
+    ExecuteCommand(m_wRunningCommand, kFinishCancel, 0, nullptr);
+    return -1;
+  }
+  if (app) app->SetMergeFileName(fileName);
+  // A file that is not a drawing is reported when it is inserted.
+  if (source.kind() != MergeSource::Kind::kReady) return 0;
+  InsertPreviewBlock preview;
+  CRetrieveBinary reader(*this);
+  if (!reader.ReadDrawingExtents(source.in(), preview)) return 0;
+  DragBoxBlock& box = m_dragPick.box;
+  box.minimum = Less(preview.lower, preview.lower);
+  box.maximum = Less(preview.upper, preview.lower);
+  box.handleCount = preview.handleCount;
+  for (int i = 0; i < 3; ++i) box.handles[i] = Less(preview.handles[i], preview.lower);
+  return 1;
+}
+
+void CHALVDoc::OnMerge() {
+  CHALVApp* app = HalvApp();
+  if (!app) return;
+  const CMainFrame* frame = AppMainFrame();
+  const bool dropped = frame && frame->m_routing.inputOrigin == kOriginDroppedFile;
+  if (!dropped && app->StartCommand(this, kCmdInsertDrawing, kStartEndRunning) == 0) return;
+
+  std::string fileName;
+  if (GetCommandText(fileName) && !fileName.empty()) {
+    AddDrawingExtension(fileName);
+  } else {
+    char buffer[kMaxFileName + 1] = {};
+    if (!app->PromptOpenDrawing(buffer, sizeof buffer, kOpenTitleString, kOpenDialogFlags)) {
+      ExecuteCommand(m_wRunningCommand, kFinishCancel, 0, nullptr);
+      return;
+    }
+    fileName = buffer;
+    SetCommandText(fileName);
+    CHALVZoom(this).UpdateAllViewsNow();
+  }
+  // A file that is not there has cancelled the command.
+  if (LoadMergeExtents(fileName) < 0) return;
+  m_wRunningCommand = kCmdMerge;
+  if (CHALVView* view = ActiveDrawingView()) view->DrawCrossCursor(view->cursorPoint);
+  RefreshCommandFeedback(kCmdMerge);
+}
