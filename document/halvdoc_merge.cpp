@@ -20,8 +20,10 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "core/inifile.h"
+#include "core/scopedvalue.h"
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
+#include "document/insertdragbox.h"
 #include "document/readhost.h"
 #include "files/nativeread.h"
 #include "files/nativewrite.h"
@@ -157,28 +159,6 @@ class MergeSource {
   std::optional<StreamTagSource> m_fileSource;
 };
 
-PointRecord Less(const PointRecord& p, const PointRecord& origin) {
-  PointRecord r = p;
-  r.x -= origin.x;
-  r.y -= origin.y;
-  r.z -= origin.z;
-  return r;
-}
-
-class RunningCommandScope {
- public:
-  RunningCommandScope(CHALVDoc& doc, std::uint16_t command) : m_doc(doc), m_previous(doc.m_wRunningCommand) {
-    doc.m_wRunningCommand = command;
-  }
-  ~RunningCommandScope() { m_doc.m_wRunningCommand = m_previous; }
-  RunningCommandScope(const RunningCommandScope&) = delete;
-  RunningCommandScope& operator=(const RunningCommandScope&) = delete;
-
- private:
-  CHALVDoc& m_doc;
-  std::uint16_t m_previous;
-};
-
 // The reader's services for a merge: the document's caches and the merge
 // box's "Use original scale".
 class MergeReadHost : public DocumentReadHost {
@@ -217,7 +197,7 @@ int InsertDrawingFile(CHALVDoc& doc, std::uint16_t commandId, PointRecord* point
 
   NativeReadStatus status;
   {
-    RunningCommandScope running(doc, commandId);
+    const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, commandId);
     MergeReadHost host;
     CRetrieveBinary reader(doc, &host);
     status = reader.ReadDrawing(source.in(), count > 0 ? points : nullptr, count > 0 ? mapped : 0);
@@ -272,11 +252,7 @@ int CHALVDoc::LoadMergeExtents(const std::string& fileName) {
   InsertPreviewBlock preview;
   CRetrieveBinary reader(*this);
   if (!reader.ReadDrawingExtents(source.in(), preview)) return 0;
-  DragBoxBlock& box = m_dragPick.box;
-  box.minimum = Less(preview.lower, preview.lower);
-  box.maximum = Less(preview.upper, preview.lower);
-  box.handleCount = preview.handleCount;
-  for (int i = 0; i < 3; ++i) box.handles[i] = Less(preview.handles[i], preview.lower);
+  SetInsertDragBox(preview, m_dragPick.box);
   return 1;
 }
 

@@ -14,9 +14,11 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "core/scopedvalue.h"
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "document/insertdragbox.h"
 #include "document/readhost.h"
 #include "exchange/import.h"
 #include "files/nativeread.h"
@@ -72,22 +74,6 @@ class TrialReadHost : public NativeReadHost {
   bool m_originalScale;
 };
 
-// The running command for the length of a read: the reader places the
-// drawing as a paste only while Paste is current.
-class RunningCommandScope {
- public:
-  RunningCommandScope(CHALVDoc& doc, std::uint16_t command) : m_doc(doc), m_previous(doc.m_wRunningCommand) {
-    doc.m_wRunningCommand = command;
-  }
-  ~RunningCommandScope() { m_doc.m_wRunningCommand = m_previous; }
-  RunningCommandScope(const RunningCommandScope&) = delete;
-  RunningCommandScope& operator=(const RunningCommandScope&) = delete;
-
- private:
-  CHALVDoc& m_doc;
-  std::uint16_t m_previous;
-};
-
 // Whether the whole stream reads without damage: it is read into a drawing
 // of its own with the same unit, points and scale rule.
 bool ReadsWhole(const CHALVDoc& doc, std::span<const std::uint8_t> data, const PointRecord* points,
@@ -99,14 +85,6 @@ bool ReadsWhole(const CHALVDoc& doc, std::span<const std::uint8_t> data, const P
   MemoryTagSource in(data);
   CRetrieveBinary reader(trial, &host);
   return reader.ReadDrawing(in, points, count) == NativeReadStatus::kComplete;
-}
-
-PointRecord Less(const PointRecord& p, const PointRecord& origin) {
-  PointRecord r = p;
-  r.x -= origin.x;
-  r.y -= origin.y;
-  r.z -= origin.z;
-  return r;
 }
 
 // The completion of Paste: the cursor point when nothing was entered, the
@@ -165,12 +143,7 @@ void CHALVDoc::OnEditPaste() {
       ExecuteCommand(kCmdPaste, kFinishCancel, 0, nullptr);
       return;
     }
-    // The box relative to its lower corner.
-    DragBoxBlock& box = m_dragPick.box;
-    box.minimum = Less(preview.lower, preview.lower);
-    box.maximum = Less(preview.upper, preview.lower);
-    box.handleCount = preview.handleCount;
-    for (int i = 0; i < 3; ++i) box.handles[i] = Less(preview.handles[i], preview.lower);
+    SetInsertDragBox(preview, m_dragPick.box);
   } else if (!ClipboardHasText() || CHVImport(this).PasteText(nullptr, 0, 0) != 1) {
     // Nothing usable: no drawing, and no text with a line in it.
     ExecuteCommand(kCmdPaste, kFinishCancel, 0, nullptr);
@@ -215,7 +188,8 @@ int CHALVDoc::PasteDrawingFromClipboard(PointRecord* points, std::int32_t count)
   const bool modifiedBefore = IsModified();
   NativeReadStatus status;
   {
-    RunningCommandScope paste(*this, kCmdPaste);
+    // The reader places the drawing as a paste only while Paste is current.
+    const ScopedValue<std::uint16_t> paste(m_wRunningCommand, kCmdPaste);
     PasteReadHost host;
     MemoryTagSource in(bytes);
     CRetrieveBinary reader(*this, &host);
