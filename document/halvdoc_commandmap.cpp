@@ -3,6 +3,7 @@
 // their own are kFamily entries, blocked until their work is built.
 
 #include "document/halvdoc_commandmap.h"
+#include "document/mergestage.h"
 
 #include <algorithm>
 #include <array>
@@ -479,9 +480,9 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // working planes and the 2-D mode, and digitizer tracing.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
     2935, 10000, 10001, 10002, 10004, 10005, 10006, 10016, 10019, 10020, 10043, 10070, 10071, 10072, 10073,
-    10105, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169, 10170, 10171, 10186, 10206, 10207, 10212,
+    10105, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169, 10170, 10171, 10185, 10186, 10206, 10207, 10212,
     10221, 10222, 10223, 10224, 10225, 10226, 10315, 10319, 10330, 10341, 10342, 10361, 10374, 10375,
-    10376, 10377, 10378, 10379, 10380, 10381, 10387, 10390, 10391, 10392, 10402, 10414, 10430, 10507, 10607,
+    10376, 10377, 10378, 10379, 10380, 10381, 10387, 10390, 10391, 10392, 10402, 10412, 10414, 10430, 10507, 10607,
     10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616, 10617, 10623, 10625, 10626, 10627, 10676,
     10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684, 10716, 10717, 25000, 25500, 26000, 57602,
     57634, 57635, 57637, 57665
@@ -537,7 +538,7 @@ bool RunMergeHandler(CHALVDoc& doc, std::uint16_t id) {
   switch (id) {
     case kCmdMerge:
     case kCmdInsertDrawing:
-    case kCmdInsertWithHandles: doc.OnMerge(); return true;
+    case kCmdInsertWithHandles: RunMergeFirstStage(doc, id); return true;
     default: return false;
   }
 }

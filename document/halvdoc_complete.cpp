@@ -17,6 +17,7 @@
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
 #include "document/completionbuilders.h"
+#include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 #include "document/undostore.h"
 #include "document/workpoints.h"
@@ -221,6 +222,7 @@ void CHALVDoc::DropEntitiesFrom(std::int32_t entityCount, std::int32_t pointCoun
   std::sort(byOffset.rbegin(), byOffset.rend());
   for (const auto& entry : byOffset) m_textPool.DeleteString(entry.second);
   NoteExtentsChanged();
+  NoteGeometryChanged(*this);
 }
 
 // ---- The completion -----------------------------------------------------------------------
@@ -253,7 +255,8 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
     auto build = [&](std::uint16_t id) { return (*builder)(*this, id, points, count); };
     // The cursor point as the one entered point, kept in the stack entry too.
     auto cursorFallback = [&] { TakeCursorPointWhenNoneEntered(*this, view ? &view->cursorPoint : nullptr, points, count); };
-    const bool selectAsCreated = app && app->m_nSelectAsCreated != 0;
+    // The merge strip's (and the open dialog's) "Select object when created".
+    const bool selectWhenCreated = app && app->m_nSelectWhenCreated != 0;
 
     switch (kind) {
       case RowKind::kLine:
@@ -282,9 +285,9 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
         result = build(identifier);
         break;
       case RowKind::kMerge:
-        if (selectAsCreated) cursorFallback();
+        if (selectWhenCreated) cursorFallback();
         count = std::min(count, kInsertMaxPoints);
-        if (selectAsCreated) {
+        if (selectWhenCreated) {
           m_wRunningCommand = kCmdInsertWithHandles;
           result = build(kCmdInsertWithHandles);
         } else {

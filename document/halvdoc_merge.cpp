@@ -24,6 +24,7 @@
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "document/insertdragbox.h"
+#include "document/mergestage.h"
 #include "document/readhost.h"
 #include "files/nativeread.h"
 #include "files/nativewrite.h"
@@ -256,29 +257,32 @@ int CHALVDoc::LoadMergeExtents(const std::string& fileName) {
   return 1;
 }
 
-void CHALVDoc::OnMerge() {
+void RunMergeFirstStage(CHALVDoc& doc, std::uint16_t reachedAs) {
   CHALVApp* app = HalvApp();
   if (!app) return;
   const CMainFrame* frame = AppMainFrame();
   const bool dropped = frame && frame->m_routing.inputOrigin == kOriginDroppedFile;
-  if (!dropped && app->StartCommand(this, kCmdInsertDrawing, kStartEndRunning) == 0) return;
+  if (!dropped && app->StartCommand(&doc, kCmdInsertDrawing, kStartEndRunning) == 0) return;
 
   std::string fileName;
-  if (GetCommandText(fileName) && !fileName.empty()) {
+  if (doc.GetCommandText(fileName) && !fileName.empty()) {
     AddDrawingExtension(fileName);
   } else {
     char buffer[kMaxFileName + 1] = {};
     if (!app->PromptOpenDrawing(buffer, sizeof buffer, kOpenTitleString, kOpenDialogFlags)) {
-      ExecuteCommand(m_wRunningCommand, kFinishCancel, 0, nullptr);
+      doc.ExecuteCommand(doc.m_wRunningCommand, kFinishCancel, 0, nullptr);
       return;
     }
     fileName = buffer;
-    SetCommandText(fileName);
-    CHALVZoom(this).UpdateAllViewsNow();
+    doc.SetCommandText(fileName);
+    CHALVZoom(&doc).UpdateAllViewsNow();
   }
   // A file that is not there has cancelled the command.
-  if (LoadMergeExtents(fileName) < 0) return;
-  m_wRunningCommand = kCmdMerge;
-  if (CHALVView* view = ActiveDrawingView()) view->DrawCrossCursor(view->cursorPoint);
-  RefreshCommandFeedback(kCmdMerge);
+  if (doc.LoadMergeExtents(fileName) < 0) return;
+  const std::uint16_t dragging = reachedAs == kCmdInsertWithHandles ? kCmdInsertWithHandles : kCmdMerge;
+  doc.m_wRunningCommand = dragging;
+  if (CHALVView* view = doc.ActiveDrawingView()) view->DrawCrossCursor(view->cursorPoint);
+  doc.RefreshCommandFeedback(dragging);
 }
+
+void CHALVDoc::OnMerge() { RunMergeFirstStage(*this, kCmdMerge); }

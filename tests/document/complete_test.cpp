@@ -432,7 +432,7 @@ TEST_F(CompleteRowTest, MergeRunsAsInsertWhileNewObjectsAreSelected) {
   for (const Case c : {Case{1, kInsertWithHandles, 3}, Case{0, kMerge, 3}}) {
     SCOPED_TRACE(c.selectAsCreated);
     handed = {};
-    scoped.app.m_nSelectAsCreated = c.selectAsCreated;
+    scoped.app.m_nSelectWhenCreated = c.selectAsCreated;
     CompletionBuilderScope merge(kMerge, Recorder());
     Enter(kMerge, {Pt(1, 0), Pt(2, 0), Pt(3, 0), Pt(4, 0)});
     doc.m_engine.lastRepeatCommand = 0;
@@ -444,7 +444,7 @@ TEST_F(CompleteRowTest, MergeRunsAsInsertWhileNewObjectsAreSelected) {
     EXPECT_EQ(doc.m_engine.lastRepeatCommand, kMerge);
   }
   // Without a point only the selecting form takes the cursor point.
-  scoped.app.m_nSelectAsCreated = 0;
+  scoped.app.m_nSelectWhenCreated = 0;
   CompletionBuilderScope merge(kMerge, Recorder());
   Enter(kMerge, {});
   doc.CompleteDrawingCommand(kMerge);

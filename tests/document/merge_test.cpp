@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commandids.h"
+#include "app/commandroads.h"
 #include "app/halvapp.h"
 #include "docfixture.h"
 #include "document/completionbuilders.h"
@@ -42,6 +43,8 @@ class MergeTest : public ::testing::Test {
     // Something already in the drawing merged into.
     ASSERT_EQ(doctest::AddLine(doc, -50, -50, -40, -40), 1);
     doc.SetModifiedFlag(false);
+    // A plain merge unless a test ticks "Select object when created".
+    scoped.app.m_nSelectWhenCreated = 0;
   }
   void TearDown() override {
     SetCompletionBuilder(kCmdMerge, nullptr);
@@ -178,7 +181,7 @@ TEST_F(MergeTest, OnMergeTakesTheChosenFileAndDragsIt) {
 // points: what was selected is let go, the merged entities are selected
 // and the entered point becomes the handle.
 TEST_F(MergeTest, SelectWhenCreatedSelectsOnlyTheMergedEntities) {
-  scoped.app.m_nSelectAsCreated = 1;
+  scoped.app.m_nSelectWhenCreated = 1;
   doc.SetEntityFlags(0, kMarkSelected);
   doc.RebuildSelectionList();
   doc.LoadMergeExtents(path);
@@ -217,6 +220,53 @@ TEST_F(MergeTest, ADroppedFileIsMergedThroughTheCommandMap) {
   ASSERT_EQ(doc.GetEntityCount(), 3);
   ExpectPoint(1, 0, 0, 0);
   ExpectPoint(1, 1, 10, 20);
+}
+
+// Merge (10043), Insert Drawing (10412) and the insert at handle points
+// (10185) all reach the first stage from the command map; the drawing is
+// then placed at the entered point. Only the insert leaves what it inserted
+// selected (and lets the old selection go); the merges leave the selection
+// alone.
+TEST_F(MergeTest, EachIdOfTheMergeRoadInsertsTheDrawingAtThePoint) {
+  struct Engine : DocCommandEngine {
+    int Start(CHALVDoc&, std::uint16_t, std::uint16_t) override { return 0; }
+    void Execute(CHALVDoc&, std::uint16_t, std::uint16_t) override {}
+    void Feedback(CHALVDoc&, std::uint16_t) override {}
+    bool InputLocked() const override { return false; }
+    void Beep() override {}
+  } engine;
+  scoped.app.m_fileDialogPresenter = [this](const platform::FileDialogRequest&) {
+    platform::FileDialogResult r;
+    r.confirmed = true;
+    r.paths = {path};
+    return r;
+  };
+  struct Case {
+    std::uint16_t id;
+    std::uint16_t dragging;  // the current command while the box is dragged
+    bool selectsInserted;
+  };
+  for (const Case c : {Case{kCmdMerge, kCmdMerge, false}, Case{kCmdInsertDrawing, kCmdMerge, false},
+                       Case{kCmdInsertWithHandles, kCmdInsertWithHandles, true}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_TRUE(HasCommandRoad(c.id));
+    doc.DropEntitiesFrom(1, 4, doc.Strings().GetLastUsedByte());
+    doc.SetEntityFlags(0, kMarkSelected);
+    doc.RebuildSelectionList();
+    ASSERT_TRUE(RunDocCommand(doc, c.id, engine));
+    ASSERT_EQ(doc.m_wRunningCommand, c.dragging);
+    EXPECT_NEAR(doc.m_dragPick.box.maximum.y, 20.0, kTolerance);
+    ASSERT_EQ(doc.AddCommandPoint(Pt(100, 200)), 1);
+    ASSERT_EQ(doc.CompleteDrawingCommand(c.dragging), 1);
+    ASSERT_EQ(doc.GetEntityCount(), 3);
+    ExpectPoint(1, 0, 100, 200);
+    ExpectPoint(2, 1, 110, 200);
+    const int inserted = c.selectsInserted ? kMarkSelected : 0;
+    EXPECT_EQ(doc.GetEntityFlags(1) & kMarkSelected, inserted);
+    EXPECT_EQ(doc.GetEntityFlags(2) & kMarkSelected, inserted);
+    EXPECT_EQ(doc.GetEntityFlags(0) & kMarkSelected, c.selectsInserted ? 0 : kMarkSelected);
+    doc.ExecuteCommand(doc.m_wRunningCommand, 0x0004, 0, nullptr);
+  }
 }
 
 }  // namespace
