@@ -1,6 +1,8 @@
 // The nearest-entity pick and the vertex snap on a drawing of 400,000 lines,
 // beside one screen pass of the same drawing into the view's back buffer:
-// a snap is meant to cost less than that pass.
+// a snap is meant to cost less than that pass. The plain pick runs through
+// the pick index; beside it the same pick walking every entity, and the
+// pick right after an edit, which lays the index out anew.
 
 #include <benchmark/benchmark.h>
 
@@ -11,11 +13,13 @@
 #include "bench/benchdrawing.h"
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
+#include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 #include "platform/bitmap.h"
 #include "platform/dc.h"
 #include "view/halvview.h"
 #include "view/pick.h"
+#include "view/pick/pickindex.h"
 #include "view/pick/snapgrid.h"
 
 namespace {
@@ -100,6 +104,32 @@ void BM_PickEntityPlain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_PickEntityPlain)->Unit(benchmark::kMillisecond);
+
+void BM_PickEntityPlainEveryEntity(benchmark::State& state) {
+  LineDrawing d(kLines);
+  for (auto _ : state) {
+    PointRecord probe = LineDrawing::Probe();
+    std::int32_t entity = -1, index = 0;
+    const PickRequest request{d.view, &probe, &entity, &index, nullptr, 0, 0.0, nullptr, -1};
+    benchmark::DoNotOptimize(PickEntityBy(request, PickWalk::kEveryEntity));
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_PickEntityPlainEveryEntity)->Unit(benchmark::kMillisecond);
+
+// The first pick after an edit of the drawing: the index is made again.
+void BM_PickEntityAfterAnEdit(benchmark::State& state) {
+  LineDrawing d(kLines);
+  for (auto _ : state) {
+    NoteGeometryChanged(d.doc);
+    PointRecord probe = LineDrawing::Probe();
+    std::int32_t entity = -1, index = 0;
+    const PickRequest request{d.view, &probe, &entity, &index, nullptr, 0, 0.0, nullptr, -1};
+    benchmark::DoNotOptimize(PickEntity(request));
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_PickEntityAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 // The vertex snap (Gravity).
 void BM_SnapToNearestPoint(benchmark::State& state) {

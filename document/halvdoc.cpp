@@ -1,3 +1,4 @@
+#include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ int CHALVDoc::PutEntityRecord(std::int32_t entity, EntityRecord record) {
   if (entity < 0 || entity >= m_entities.Capacity() + EntityTable::kPerBlock) return 0;
   if (entity >= m_entities.Capacity() && !m_entities.AddBlock(m_wStoreStatus)) return 0;
   m_entities.Write(entity, 1, &record);
+  if (entity < m_nEntityCount) NoteGeometryChanged(*this);
   SetModifiedFlag();
   return 1;
 }
@@ -152,6 +154,7 @@ unsigned CHALVDoc::GetEntityType(std::int32_t entity) const {
 
 int CHALVDoc::SetEntityType(std::int32_t entity, unsigned type) {
   if (!UpdateEntity(entity, [&](EntityRecord& r) { r.entityType = static_cast<std::uint8_t>(type); })) return 0;
+  if (entity < m_nEntityCount) NoteGeometryChanged(*this);
   SetModifiedFlag();
   InvalidateBackgroundFor(type & 0xFF, false);
   return 1;
@@ -163,6 +166,7 @@ int CHALVDoc::GetEntityPointCount(std::int32_t entity) const {
 
 int CHALVDoc::SetEntityPointCount(std::int32_t entity, int count) {
   if (!UpdateEntity(entity, [&](EntityRecord& r) { r.pointCount = static_cast<std::uint16_t>(count); })) return 0;
+  if (entity < m_nEntityCount) NoteGeometryChanged(*this);
   SetModifiedFlag();
   return 1;
 }
@@ -242,6 +246,7 @@ int CHALVDoc::PutPoints(const PointRecord* points, std::int32_t count, std::int3
     if (!keepW) r.w = 0.0;
     return true;
   });
+  NoteGeometryChanged(*this);
   SetModifiedFlag();
   if (ShadingModeOn()) {
     const std::int32_t owner = FindPointOwner(first);
@@ -283,6 +288,7 @@ int CHALVDoc::PutPointsRelative(const PointRecord* points, std::int32_t count, s
     r.w = keepW ? p.w : 0.0;
     return true;
   });
+  NoteGeometryChanged(*this);
   SetModifiedFlag();
   return 1;
 }

@@ -10,6 +10,7 @@
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
 #include "document/extents.h"
+#include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 #include "view/draw/symbol.h"
 
@@ -219,6 +220,8 @@ int CHALVDoc::UpdateEntityExtents(std::int32_t entity, int rewrite) {
   GetEntityRecord(entity, r);
   if (r.firstPoint < 0) return 0;
   NoteExtentsChanged();
+  // An entity being appended has no counted state yet to outdate.
+  if (entity < m_nEntityCount) NoteGeometryChanged(*this);
   if (r.entityType == kEntSymbol && rewrite) {
     UpdateSymbolExtents(entity);
     return 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/pointbuffer.h"
+#include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 
 namespace {
@@ -125,6 +126,7 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
     }
   }
   NoteExtentsChanged();
+  NoteGeometryChanged(*this);
   SetModifiedFlag();
   return UpdateLayerUsage();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/pointbuffer.h"
+#include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 
 int CHALVDoc::ClosePointGaps() {
@@ -26,6 +27,7 @@ int CHALVDoc::ClosePointGaps() {
   }
   if (moved || next != m_nPointCount) {
     m_nPointCount = next;
+    NoteGeometryChanged(*this);
     SetModifiedFlag();
   }
   return 1;

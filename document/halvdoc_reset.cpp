@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/halvapp.h"
+#include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 #include "core/vecmath.h"
 #include "frame/mainframe.h"
@@ -31,6 +32,7 @@ CHALVDoc::CHALVDoc() {
 CHALVDoc::~CHALVDoc() {
   DestroyOptionBox(0);
   DestroyOptionBox(1);
+  ForgetGeometryStamp(*this);
 }
 
 void CHALVDoc::ResetDocument() {
@@ -71,6 +73,7 @@ void CHALVDoc::ClearWorkingState() {
   m_bShowAngleResult = true;
   m_nEntityCount = 0;
   m_nPointCount = 0;
+  NoteGeometryChanged(*this);
   m_nSerial = 0;
   m_wStoreStatus = 0;
   m_bModified = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -13,6 +15,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "view/halvview.h"
+#include "view/pick/pickindex.h"
 #include "view/pick/reach.h"
 #include "view/polydist.h"
 
@@ -20,9 +23,7 @@
 
 namespace {
 
-constexpr int kArcSteps = 18;       // per half turn
-constexpr int kBezierPoints = 36;   // per segment
-constexpr int kCurveSteps = 200;    // for a whole curve
+constexpr int kCurveSteps = 200;  // for a whole curve, as the measure expands it
 constexpr int kMaxCurveSpanSteps = 12;
 
 // Types the nearest-entity phase measures when the type letters are not used.
@@ -103,8 +104,8 @@ struct Best {
 
 class Picker {
  public:
-  Picker(const PickRequest& request, CHALVDoc& doc, PointRecord* work)
-      : req_(request), doc_(doc), work_(work), probe_(*request.point),
+  Picker(const PickRequest& request, CHALVDoc& doc, PointRecord* work, std::shared_ptr<const PickIndex> index)
+      : req_(request), doc_(doc), work_(work), index_(std::move(index)), probe_(*request.point),
         filter_(TypeFilter(request.flags, request.typeLetters)), viewMode_(ViewModeOf(doc)),
         reach_(request.view, probe_, viewMode_), layers_(doc) {
     req_.view.WorldToView(probe_, probeView_);
@@ -115,6 +116,12 @@ class Picker {
 
  private:
   bool Admitted(std::int32_t k, const EntityRecord& r) const;
+  // Whether the nearest phase measures entity k.
+  bool Measured(std::int32_t k, const EntityRecord& r) const;
+  // The phases' work on one entity: 1 when the vertex phase found its
+  // answer there.
+  int VertexEntity(std::int32_t k, const EntityRecord& r, std::int32_t count);
+  void NearestEntity(std::int32_t k, const EntityRecord& r);
   bool ListHolds(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) const;
   int VertexPhase();
   void NearestPhase();
@@ -140,6 +147,9 @@ class Picker {
   const PickRequest& req_;
   CHALVDoc& doc_;
   PointRecord* work_;
+  // The entities worth measuring, when the drawing has an index here.
+  const std::shared_ptr<const PickIndex> index_;
+  std::vector<std::int32_t> candidates_;
   const PointRecord probe_;
   PointRecord probeView_{};
   const std::string filter_;
@@ -206,55 +216,68 @@ int VertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t k, const EntityRec
 
 int Picker::VertexPhase() {
   const std::int32_t count = doc_.GetEntityCount();
+  if (index_) {
+    index_->VertexCandidates(probeView_.x, probeView_.y, candidates_);
+    for (const std::int32_t k : candidates_) {
+      if (k >= count) break;
+      EntityRecord r;
+      doc_.GetEntityRecord(k, r);
+      if (VertexEntity(k, r, count)) return 1;
+    }
+    return 0;
+  }
   RecordRun records(doc_);
-  for (std::int32_t k = 0; k < count; ++k) {
-    const EntityRecord& r = records.At(k);
-    if (!Admitted(k, r) || r.entityType == kEntGridHeader) continue;
-    bool withBox = false;
-    const int n = VertexPoints(doc_, req_.view, k, r, req_.flags, work_, withBox);
-    // Projecting every vertex is the cost of this phase: an entity whose
-    // box cannot project onto the probe has no vertex that does.
-    if (viewMode_ && n > 0) {
-      const bool box = withBox ? reach_.Load(work_[r.pointCount], work_[r.pointCount + 1]) : reach_.Load(doc_, r);
-      if (box && reach_.CannotMeet() && reach_.Holds(work_, n)) continue;
+  for (std::int32_t k = 0; k < count; ++k)
+    if (VertexEntity(k, records.At(k), count)) return 1;
+  return 0;
+}
+
+int Picker::VertexEntity(std::int32_t k, const EntityRecord& r, std::int32_t count) {
+  if (!Admitted(k, r) || r.entityType == kEntGridHeader) return 0;
+  bool withBox = false;
+  const int n = VertexPoints(doc_, req_.view, k, r, req_.flags, work_, withBox);
+  // Projecting every vertex is the cost of this phase: an entity whose
+  // box cannot project onto the probe has no vertex that does.
+  if (viewMode_ && n > 0) {
+    const bool box = withBox ? reach_.Load(work_[r.pointCount], work_[r.pointCount + 1]) : reach_.Load(doc_, r);
+    if (box && reach_.CannotMeet() && reach_.Holds(work_, n)) return 0;
+  }
+  for (int pos = 0; pos < n; ++pos) {
+    bool equal = false;
+    if (viewMode_) {
+      PointRecord v;
+      req_.view.WorldToView(work_[pos], v);
+      equal = v.x == probeView_.x && v.y == probeView_.y;
+    } else {
+      equal = work_[pos].x == probe_.x && work_[pos].y == probe_.y && work_[pos].z == probe_.z;
     }
-    for (int pos = 0; pos < n; ++pos) {
-      bool equal = false;
-      if (viewMode_) {
-        PointRecord v;
-        req_.view.WorldToView(work_[pos], v);
-        equal = v.x == probeView_.x && v.y == probeView_.y;
+    if (!equal) continue;
+    const bool last = pos == n - 1 && n > 1;
+    std::int32_t entity = k;
+    std::int32_t index = last ? pos - 1 : pos;
+    std::int32_t part = 0;
+    if (r.entityType == kEntGridRow && (req_.flags & (kPickGridCells | kPickTypeLetters))) {
+      const bool nextIsRow = k + 1 < count && doc_.GetEntityType(k + 1) == kEntGridRow;
+      if (nextIsRow || (req_.flags & kPickTypeLetters)) {
+        part = last ? 2 : 1;
       } else {
-        equal = work_[pos].x == probe_.x && work_[pos].y == probe_.y && work_[pos].z == probe_.z;
+        entity = k - 1;
+        part = last ? 3 : 4;
       }
-      if (!equal) continue;
-      const bool last = pos == n - 1 && n > 1;
-      std::int32_t entity = k;
-      std::int32_t index = last ? pos - 1 : pos;
-      std::int32_t part = 0;
-      if (r.entityType == kEntGridRow && (req_.flags & (kPickGridCells | kPickTypeLetters))) {
-        const bool nextIsRow = k + 1 < count && doc_.GetEntityType(k + 1) == kEntGridRow;
-        if (nextIsRow || (req_.flags & kPickTypeLetters)) {
-          part = last ? 2 : 1;
-        } else {
-          entity = k - 1;
-          part = last ? 3 : 4;
-        }
-      } else if (r.entityType == kEntGridRow && !(req_.flags & (kPickRowByRow | kPickTypeLetters))) {
-        while (entity > 0 && doc_.GetEntityType(entity) != kEntGridHeader) --entity;
-      }
-      if ((req_.flags & kPickExcludeList) && ListHolds(entity, index, part, doc_.GetEntityType(entity))) continue;
-      req_.point[0] = work_[pos];
-      if (WithEnds()) {
-        req_.point[1] = work_[index];
-        req_.point[2] = work_[std::min(index + 1, n - 1)];
-      }
-      *req_.entity = entity;
-      *req_.pointIndex = index;
-      if (req_.part) *req_.part = part;
-      Append(entity, index, part);
-      return 1;
+    } else if (r.entityType == kEntGridRow && !(req_.flags & (kPickRowByRow | kPickTypeLetters))) {
+      while (entity > 0 && doc_.GetEntityType(entity) != kEntGridHeader) --entity;
     }
+    if ((req_.flags & kPickExcludeList) && ListHolds(entity, index, part, doc_.GetEntityType(entity))) continue;
+    req_.point[0] = work_[pos];
+    if (WithEnds()) {
+      req_.point[1] = work_[index];
+      req_.point[2] = work_[std::min(index + 1, n - 1)];
+    }
+    *req_.entity = entity;
+    *req_.pointIndex = index;
+    if (req_.part) *req_.part = part;
+    Append(entity, index, part);
+    return 1;
   }
   return 0;
 }
@@ -350,60 +373,30 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
   if (n <= 0) return;
   // Taken before the expansions below write over the box.
   boxLoaded_ = withBox ? reach_.Load(work_[n], work_[n + 1]) : reach_.Load(doc_, r);
-  PointRecord centre = work_[0];
+  if (type == kEntSymbol) return MeasureSymbol(k, n);
+  const PointRecord centre = work_[0];
   double radius = 0.0;
-  switch (type) {
-    case kEntCircleArc:
-      if (n >= 2) {
-        const double dx = work_[1].x - centre.x, dy = work_[1].y - centre.y, dz = work_[1].z - centre.z;
-        radius = std::sqrt(dx * dx + dy * dy + dz * dz);
-      }
-      ExpandArc(work_, n, kArcSteps);
-      break;
-    case kEntTextArc:
-      n = std::min(n, 3);
-      ExpandArc(work_, n, kArcSteps);
-      break;
-    case kEntHatch:
-      n -= 1;
-      break;
-    case kEntArrow:
-      n -= 2;
-      break;
-    case kEntSymbol:
-      return MeasureSymbol(k, n);
-    case kEntBezierCurve:
-      ExpandBezierChain(work_, n, kBezierPoints);
-      break;
-    case kEntBezier:
-      ExpandBezierPoints(work_, n, kBezierPoints);
-      break;
-    case kEntEllipse:
-    case kEntEllipseArc5:
-    case kEntEllipseArc:
-      ExpandEllipse(static_cast<int>(type), work_, n, kArcSteps);
-      break;
-    case kEntCurve: {
-      const int stored = n;
-      ExpandSplineCurve(work_, n, nullptr, kCurveSteps);
-      if (!(req_.flags & kPickSpans)) break;
-      const int step = std::clamp(kCurveSteps / stored, 1, kMaxCurveSpanSteps);
-      for (int span = 0; span < stored; ++span) {
-        const int from = span * step;
-        // A span's points run up to the first point of the next span, so
-        // that the segment joining two spans is measured too.
-        const int length = std::min(step + 1, n - from);
-        if (length <= 0) break;
-        // Spans share their end point and view mode projects in place: each
-        // span is measured on a copy.
-        PointRecord piece[kMaxCurveSpanSteps + 1];
-        std::copy(work_ + from, work_ + from + length, piece);
-        if (Measure(piece, length, k, -1) >= 0) Record(k, span, 0, type);
-      }
-      return;
+  if (type == kEntCircleArc && n >= 2) {
+    const double dx = work_[1].x - centre.x, dy = work_[1].y - centre.y, dz = work_[1].z - centre.z;
+    radius = std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+  const int stored = n;
+  n = ExpandForPickMeasure(type, work_, n);
+  if (type == kEntCurve && (req_.flags & kPickSpans)) {
+    const int step = std::clamp(kCurveSteps / stored, 1, kMaxCurveSpanSteps);
+    for (int span = 0; span < stored; ++span) {
+      const int from = span * step;
+      // A span's points run up to the first point of the next span, so
+      // that the segment joining two spans is measured too.
+      const int length = std::min(step + 1, n - from);
+      if (length <= 0) break;
+      // Spans share their end point and view mode projects in place: each
+      // span is measured on a copy.
+      PointRecord piece[kMaxCurveSpanSteps + 1];
+      std::copy(work_ + from, work_ + from + length, piece);
+      if (Measure(piece, length, k, -1) >= 0) Record(k, span, 0, type);
     }
-    default:
-      break;
+    return;
   }
   if (n <= 0) return;
   const int s = Measure(work_, n, k, 0);
@@ -412,16 +405,37 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
   if (type == kEntCircleArc && radius > 0.0) MoveOntoCircle(centre, radius);
 }
 
+bool Picker::Measured(std::int32_t k, const EntityRecord& r) const {
+  if ((req_.flags & kPickRowByRow) && r.entityType == kEntGridHeader) return false;
+  if (!Admitted(k, r)) return false;
+  if (!(req_.flags & kPickTypeLetters) && !Pickable(r.entityType, req_.flags)) return false;
+  return !((req_.flags & kPickExcludeList) && r.entityType == kEntCircleArc && ListHolds(k, 0, 0, kEntCircleArc));
+}
+
 void Picker::NearestPhase() {
   const std::int32_t count = doc_.GetEntityCount();
+  // The index bounds the distance by any admitted entity's farthest reach,
+  // which an entity whose segments the pick list leaves out does not keep.
+  if (index_ && !(req_.flags & kPickExcludeList)) {
+    const auto measured = [this](std::int32_t k) {
+      EntityRecord r;
+      doc_.GetEntityRecord(k, r);
+      return Measured(k, r);
+    };
+    index_->NearestCandidates(probeView_.x, probeView_.y, measured, candidates_);
+    // In the walk's order, so that ties go the walk's way.
+    for (const std::int32_t k : candidates_) {
+      if (k >= count || best_.distance == 0.0) break;
+      EntityRecord r;
+      doc_.GetEntityRecord(k, r);
+      if (Measured(k, r)) MeasureEntity(k, r);
+    }
+    return;
+  }
   RecordRun records(doc_);
   for (std::int32_t k = 0; k < count && best_.distance != 0.0; ++k) {
     const EntityRecord& r = records.At(k);
-    if ((req_.flags & kPickRowByRow) && r.entityType == kEntGridHeader) continue;
-    if (!Admitted(k, r)) continue;
-    if (!(req_.flags & kPickTypeLetters) && !Pickable(r.entityType, req_.flags)) continue;
-    if ((req_.flags & kPickExcludeList) && r.entityType == kEntCircleArc && ListHolds(k, 0, 0, kEntCircleArc)) continue;
-    MeasureEntity(k, r);
+    if (Measured(k, r)) MeasureEntity(k, r);
   }
 }
 
@@ -498,12 +512,18 @@ int PickVertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t entity, const 
   return n;
 }
 
-int PickEntity(PickRequest request) {
+int PickEntity(PickRequest request) { return PickEntityBy(request, PickWalk::kAuto); }
+
+int PickEntityBy(PickRequest request, PickWalk walk) {
   CHALVDoc* doc = request.view.GetDocument();
   if (!doc || doc->GetEntityCount() <= 0 || !request.point || !request.entity || !request.pointIndex) return 0;
   PointWorkBuffer work;
   if (!work.IsValid()) return 0;
-  Picker picker(request, *doc, work.data());
+  // The index measures distances in the view, as the 2-D select modes do.
+  const bool indexed =
+      walk == PickWalk::kIndexed || (walk == PickWalk::kAuto && doc->GetEntityCount() >= PickIndex::kIndexFrom);
+  std::shared_ptr<const PickIndex> index = indexed && ViewModeOf(*doc) ? PickIndex::For(request.view) : nullptr;
+  Picker picker(request, *doc, work.data(), std::move(index));
   return picker.Run();
 }
 

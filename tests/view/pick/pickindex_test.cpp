@@ -1,0 +1,221 @@
+// The pick index picks exactly what the walk over every entity picks: the
+// same entity, segment, part and point, ties and filters included, and it
+// follows the drawing through appends, edits, deletions and view changes.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/pointbuffer.h"
+#include "document/doctypes.h"
+#include "document/halvdoc.h"
+#include "support/appfixture.h"
+#include "view/halvview.h"
+#include "view/pick.h"
+#include "view/pick/pickindex.h"
+
+namespace {
+
+PointRecord P(double x, double y, double z = 0.0) {
+  PointRecord p{};
+  p.x = x;
+  p.y = y;
+  p.z = z;
+  return p;
+}
+
+constexpr std::uint8_t kHiddenLayer = 7;
+constexpr std::int32_t kFieldLines = 3000;
+constexpr double kAperture = 20.0;
+
+struct Picked {
+  int result = 0;
+  std::int32_t entity = -2;
+  std::int32_t index = -2;
+  std::int32_t part = -2;
+  PointRecord point[3]{};
+};
+
+void ExpectSame(const Picked& walked, const Picked& indexed) {
+  EXPECT_EQ(indexed.result, walked.result);
+  EXPECT_EQ(indexed.entity, walked.entity);
+  EXPECT_EQ(indexed.index, walked.index);
+  EXPECT_EQ(indexed.part, walked.part);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(indexed.point[i].x, walked.point[i].x) << i;
+    EXPECT_EQ(indexed.point[i].y, walked.point[i].y) << i;
+    EXPECT_EQ(indexed.point[i].z, walked.point[i].z) << i;
+  }
+}
+
+class PickIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 1;
+    app.app.m_n2DSelect = 1;
+    view.SetClientSize(640, 480);
+    view.InitialiseViewParameters();
+    BuildDrawing();
+  }
+
+  void Add(unsigned type, std::vector<PointRecord> pts, const std::string& text = {}) {
+    const auto count = static_cast<std::int32_t>(pts.size());
+    pts.resize(PointWorkBuffer::kCapacity);
+    ASSERT_EQ(doc.AddEntity(type, pts.data(), count, text, 0), 1);
+  }
+
+  // Entities of every kind the pick measures, two identical lines (a tie),
+  // crossing and overlapping ones, and a field of short lines around them.
+  void BuildDrawing() {
+    Add(kEntVector, {P(0, 0), P(100, 0)});                           // 0
+    Add(kEntVector, {P(0, 0), P(100, 0)});                           // 1: the same line
+    Add(kEntVector, {P(0, 50), P(100, 50), P(100, 100)});            // 2
+    Add(kEntVector, {P(50, -50), P(50, 150)});                       // 3: crosses 0, 1 and 2
+    Add(kEntCircleArc, {P(300, 0), P(350, 0)});                      // 4
+    Add(kEntCircleArc, {P(300, 0), P(340, 0), P(300, 40), P(0, 0, 1)});  // 5: an arc inside 4
+    Add(kEntCurve, {P(0, 200), P(50, 250), P(100, 200), P(150, 250)});   // 6
+    Add(kEntPlane, {P(-200, -200), P(-100, -200), P(-100, -100), P(-200, -100), P(-200, -200)});  // 7
+    Add(kEntHatch, {P(200, 200), P(300, 200), P(300, 300), P(200, 300), P(200, 200), P(250, 250)});  // 8
+    std::vector<PointRecord> none(PointWorkBuffer::kCapacity);
+    ASSERT_EQ(doc.AddEntity(kEntGridHeader, none.data(), 2, {}, 0), 1);    // 9
+    Add(kEntGridRow, {P(-300, 100), P(-280, 100), P(-260, 100)});          // 10
+    Add(kEntGridRow, {P(-300, 120), P(-280, 120), P(-260, 120)});          // 11
+    Add(kEntBitmap, {P(-300, -300), P(-250, -260)}, "photo.bmp");          // 12
+    Add(kEntVector, {P(20, 20), P(80, 20)});                               // 13: on the hidden layer
+    MoveToLayer(13, kHiddenLayer);
+    Add(kEntVector, {P(-400, -400), P(400, 400)});                         // 14: long, across everything
+    unsigned seed = 4711;
+    auto next = [&seed](double range) {
+      seed = seed * 1103515245u + 12345u;
+      return (static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0 - 0.5) * range;
+    };
+    for (std::int32_t i = 0; i < kFieldLines; ++i) {
+      const double x = next(1200), y = next(900);
+      Add(kEntVector, {P(x, y), P(x + next(30), y + next(30))});
+    }
+    doc.SetLayerStatus(kHiddenLayer, kLayerStatusAfterReset & ~kLayerVisible);
+    // A few of them selected, for the selected-only filter.
+    for (std::int32_t k = 0; k < doc.GetEntityCount(); k += 7) doc.OrEntityFlags(k, kMarkSelected);
+  }
+
+  void MoveToLayer(std::int32_t entity, std::uint8_t layer) {
+    EntityRecord r;
+    doc.GetEntityRecord(entity, r);
+    r.layer = layer;
+    ASSERT_EQ(doc.PutEntityRecord(entity, r), 1);
+  }
+
+  Picked Pick(PickWalk walk, PointRecord probe, std::int32_t flags, double tolerance = 0.0,
+              const char* letters = nullptr) {
+    Picked r;
+    r.point[0] = r.point[1] = r.point[2] = probe;
+    r.result = PickEntityBy({view, r.point, &r.entity, &r.index, &r.part, flags, tolerance, letters, -1}, walk);
+    doc.ClearPickList();
+    return r;
+  }
+
+  // The pick of every probe under every flag set, both ways.
+  void ExpectSamePicks(const std::vector<PointRecord>& probes) {
+    static const char kLines[] = {static_cast<char>(kEntVector), 0};
+    struct Flags {
+      const char* name;
+      std::int32_t flags;
+      double tolerance;
+      const char* letters;
+    };
+    const Flags sets[] = {
+        {"nearest of all", 0, 0.0, nullptr},
+        {"lines, curves and circles with ends", kPickVectors | kPickCurves | kPickCircles | kPickWithEnds, 0.0, nullptr},
+        {"within the aperture", 0, kAperture, nullptr},
+        {"selected only", kPickSelectedOnly, 0.0, nullptr},
+        {"editable, spans", kPickEditableOnly | kPickSpans, kAperture, nullptr},
+        {"type letters", kPickTypeLetters, 0.0, kLines},
+        {"grid cells and planes", kPickPlanes | kPickGridCells | kPickWithEnds, 0.0, nullptr},
+        {"no vertex phase", kPickNoVertexPhase, 0.0, nullptr},
+    };
+    for (const Flags& f : sets) {
+      for (const PointRecord& probe : probes) {
+        SCOPED_TRACE(::testing::Message() << f.name << " at " << probe.x << ", " << probe.y);
+        ExpectSame(Pick(PickWalk::kEveryEntity, probe, f.flags, f.tolerance, f.letters),
+                   Pick(PickWalk::kIndexed, probe, f.flags, f.tolerance, f.letters));
+      }
+    }
+  }
+
+  // Probes on vertices (the vertex phase), on and between entities, on the
+  // tie, on the hidden line, and far outside the drawing.
+  std::vector<PointRecord> Probes() const {
+    std::vector<PointRecord> probes = {P(0, 0),     P(100, 0),   P(50, 0),    P(25, 1),     P(50, 25),  P(100, 75),
+                                       P(300, 0),   P(350, 0),   P(320, 30),  P(75, 225),   P(-150, -150),
+                                       P(250, 250), P(260, 240), P(-280, 110), P(-270, -280), P(50, 20),
+                                       P(10, 10),   P(5000, 5000), P(-3000, 20), P(0, -2000)};
+    unsigned seed = 99;
+    auto next = [&seed](double range) {
+      seed = seed * 1103515245u + 12345u;
+      return (static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0 - 0.5) * range;
+    };
+    for (int i = 0; i < 40; ++i) probes.push_back(P(next(1400), next(1000)));
+    // Exactly on a field line's start: its vertex, as the view projects it.
+    EntityRecord r;
+    doc.GetEntityRecord(500, r);
+    PointRecord start;
+    doc.GetEntityPoint(500, 0, start);
+    probes.push_back(start);
+    return probes;
+  }
+
+  testsupport::ScopedApp app;
+  CHALVDoc doc;
+  CHALVView view{&doc};
+};
+
+TEST_F(PickIndexTest, PicksWhatTheWalkPicks) { ExpectSamePicks(Probes()); }
+
+TEST_F(PickIndexTest, TheTieGoesToTheFirstEntityAndTheHiddenLayerIsPassedOver) {
+  const Picked tie = Pick(PickWalk::kIndexed, P(25, 1), kPickNoVertexPhase);
+  EXPECT_EQ(tie.result, 1);
+  EXPECT_EQ(tie.entity, 0) << "two lines at the same distance: the first";
+  const Picked hidden = Pick(PickWalk::kIndexed, P(30, 20.5), 0);
+  EXPECT_EQ(hidden.result, 1);
+  EXPECT_NE(hidden.entity, 13) << "its layer is hidden";
+}
+
+// What changes the drawing after an index was made is picked as it is now.
+TEST_F(PickIndexTest, FollowsAppendsEditsDeletionsAndTheView) {
+  const PointRecord probe = P(620, 10);
+  ExpectSame(Pick(PickWalk::kEveryEntity, probe, 0), Pick(PickWalk::kIndexed, probe, 0));
+
+  // An appended line right at the probe.
+  Add(kEntVector, {P(610, 10), P(630, 10)});
+  const std::int32_t appended = doc.GetEntityCount() - 1;
+  Picked now = Pick(PickWalk::kIndexed, probe, 0);
+  EXPECT_EQ(now.entity, appended);
+  ExpectSame(Pick(PickWalk::kEveryEntity, probe, 0), now);
+
+  // Moved away in place: its points written over.
+  PointRecord moved[2] = {P(-610, -500), P(-630, -500)};
+  ASSERT_EQ(doc.PutPoints(moved, 2, doc.GetEntityFirstPoint(appended), 0), 1);
+  ASSERT_EQ(doc.UpdateEntityExtents(appended, 1), 1);
+  now = Pick(PickWalk::kIndexed, probe, 0);
+  EXPECT_NE(now.entity, appended);
+  ExpectSame(Pick(PickWalk::kEveryEntity, probe, 0), now);
+  ExpectSame(Pick(PickWalk::kEveryEntity, P(-620, -500), 0), Pick(PickWalk::kIndexed, P(-620, -500), 0));
+
+  // The first entities deleted: every later index moves down.
+  doc.SetEntityFlags(0, kMarkWork);
+  doc.SetEntityFlags(1, kMarkWork);
+  doc.DeleteMarkedEntities(kMarkWork, 0);
+  ExpectSamePicks({P(50, 1), P(-620, -500), P(300, 0), P(620, 10)});
+
+  // A pan and another window size project everything elsewhere.
+  view.currentView.panOffset[0] += 37.5;
+  ExpectSamePicks({P(50, 1), P(320, 30), P(100, 100)});
+  view.SetClientSize(800, 300);
+  view.InitialiseViewParameters();
+  ExpectSamePicks({P(50, 1), P(320, 30), P(100, 100)});
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+#include "view/pick/pickindex.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "core/curves.h"
+#include "core/entitytypes.h"
+#include "core/pointbuffer.h"
+#include "document/geometrystamp.h"
+#include "document/halvdoc.h"
+#include "frame/curvework.h"
+#include "view/halvview.h"
+#include "view/pick/reach.h"
+
+namespace {
+
+constexpr int kArcSteps = 18;      // per half turn
+constexpr int kBezierPoints = 36;  // per segment
+constexpr int kCurveSteps = 200;   // for a whole curve
+
+// About two entities a cell; a rectangle over more cells than this is
+// checked on every query instead of being listed in each of them.
+constexpr std::int32_t kEntitiesPerCell = 2;
+constexpr int kMaxCellsAcross = 2048;
+constexpr std::int64_t kMaxCellsPerEntity = 64;
+// Entities taken in after the grid, past which the grid is laid out anew.
+constexpr std::size_t kLooseBeforeRelayout = 1024;
+// Relative allowance for the rounding of the projection, the distances and
+// the cell arithmetic against the exact bounds they stand for.
+constexpr double kRoundingMargin = 1e-9;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The few states kept at once, the most recent first.
+constexpr std::size_t kKept = 2;
+std::array<std::shared_ptr<PickIndex>, kKept>& Kept() {
+  static std::array<std::shared_ptr<PickIndex>, kKept> kept;
+  return kept;
+}
+
+PickIndex::Key KeyOf(const CHALVView& view, const CHALVDoc& doc) {
+  PickIndex::Key key;
+  key.doc = &doc;
+  key.geometry = GeometryStamp(doc);
+  std::copy(std::begin(view.worldToView), std::end(view.worldToView), key.matrix);
+  key.offset[0] = view.printOffset[0];
+  key.offset[1] = view.printOffset[1];
+  key.offset[2] = view.currentView.panOffset[0];
+  key.offset[3] = view.currentView.panOffset[1];
+  key.parallel = view.currentView.viewProj;
+  return key;
+}
+
+bool HasRect(PickIndex::Kind kind) {
+  return kind == PickIndex::Kind::kRect || kind == PickIndex::Kind::kRectUnmeasured;
+}
+
+// Entities measured by more than their stored points.
+bool AlwaysCandidate(unsigned type) {
+  return type == kEntGridHeader || type == kEntText2D || type == kEntBitmap || type == kEntSymbol;
+}
+
+}  // namespace
+
+int ExpandForPickMeasure(unsigned type, PointRecord* points, int n) {
+  switch (type) {
+    case kEntCircleArc:
+      ExpandArc(points, n, kArcSteps);
+      return n;
+    case kEntTextArc:
+      n = std::min(n, 3);
+      ExpandArc(points, n, kArcSteps);
+      return n;
+    case kEntHatch: return n - 1;
+    case kEntArrow: return n - 2;
+    case kEntBezierCurve:
+      ExpandBezierChain(points, n, kBezierPoints);
+      return n;
+    case kEntBezier:
+      ExpandBezierPoints(points, n, kBezierPoints);
+      return n;
+    case kEntEllipse:
+    case kEntEllipseArc5:
+    case kEntEllipseArc:
+      ExpandEllipse(static_cast<int>(type), points, n, kArcSteps);
+      return n;
+    case kEntCurve:
+      ExpandSplineCurve(points, n, nullptr, kCurveSteps);
+      return n;
+    default: return n;
+  }
+}
+
+std::shared_ptr<const PickIndex> PickIndex::For(CHALVView& view) {
+  const CHALVDoc* doc = view.GetDocument();
+  if (!doc) return nullptr;
+  const Key key = KeyOf(view, *doc);
+  auto& kept = Kept();
+  std::shared_ptr<PickIndex> entry;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] && kept[i]->key_ == key && kept[i]->EntityCount() <= doc->GetEntityCount()) {
+      entry = kept[i];
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      break;
+    }
+  }
+  if (!entry) {
+    entry = std::make_shared<PickIndex>();
+    entry->key_ = key;
+    std::rotate(kept.rbegin(), kept.rbegin() + 1, kept.rend());
+    kept[0] = entry;
+  }
+  if (entry->EntityCount() < doc->GetEntityCount()) {
+    if (!entry->TakeIn(*doc, view)) {
+      kept[0].reset();
+      return nullptr;
+    }
+    if (entry->gridded_ == 0 || entry->loose_.size() > std::max<std::size_t>(kLooseBeforeRelayout, static_cast<std::size_t>(entry->gridded_) / 8))
+      entry->BuildGrid();
+  }
+  return entry;
+}
+
+bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view) {
+  PointWorkBuffer work;
+  if (!work.IsValid()) return false;
+  PointRecord* points = work.data();
+  RecordRun records(doc);
+  const std::int32_t count = doc.GetEntityCount();
+  kinds_.reserve(static_cast<std::size_t>(count));
+  rects_.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t k = EntityCount(); k < count; ++k) {
+    const EntityRecord& r = records.At(k);
+    Kind kind = Kind::kNothing;
+    Rect rect{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    if (AlwaysCandidate(r.entityType)) {
+      kind = Kind::kAlways;
+    } else {
+      bool withBox = false;
+      const int n = ReadStoredPoints(doc, r, points, PointWorkBuffer::kCapacity, withBox);
+      if (n > 0) {
+        const auto bound = [&](int from, int to) {
+          for (int i = from; i < to; ++i) {
+            PointRecord v;
+            view.WorldToView(points[i], v);
+            rect.x0 = std::min(rect.x0, v.x);
+            rect.y0 = std::min(rect.y0, v.y);
+            rect.x1 = std::max(rect.x1, v.x);
+            rect.y1 = std::max(rect.y1, v.y);
+          }
+        };
+        bound(0, n);
+        const int measured = ExpandForPickMeasure(r.entityType, points, n);
+        bound(0, measured);
+        const bool finite = std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) &&
+                            std::isfinite(rect.y1);
+        kind = !finite ? Kind::kAlways : measured > 0 ? Kind::kRect : Kind::kRectUnmeasured;
+      }
+    }
+    kinds_.push_back(kind);
+    rects_.push_back(rect);
+    if (kind == Kind::kAlways) always_.push_back(k);
+    if (HasRect(kind)) {
+      loose_.push_back(k);
+      scale_ = std::max({scale_, std::fabs(rect.x0), std::fabs(rect.y0), std::fabs(rect.x1), std::fabs(rect.y1)});
+    }
+  }
+  return true;
+}
+
+void PickIndex::BuildGrid() {
+  gridded_ = EntityCount();
+  loose_.clear();
+  bool any = false;
+  for (std::int32_t k = 0; k < gridded_; ++k) {
+    if (!HasRect(kinds_[static_cast<std::size_t>(k)])) continue;
+    const Rect& r = rects_[static_cast<std::size_t>(k)];
+    if (!any) gx0_ = r.x0, gy0_ = r.y0, gx1_ = r.x1, gy1_ = r.y1;
+    gx0_ = std::min(gx0_, r.x0), gy0_ = std::min(gy0_, r.y0);
+    gx1_ = std::max(gx1_, r.x1), gy1_ = std::max(gy1_, r.y1);
+    any = true;
+  }
+  nx_ = ny_ = 0;
+  cellStart_.clear();
+  cellItems_.clear();
+  if (!any) return;
+  const double width = std::max(gx1_ - gx0_, 0.0), height = std::max(gy1_ - gy0_, 0.0);
+  const double cells = std::max<double>(1.0, static_cast<double>(gridded_) / kEntitiesPerCell);
+  const double aspect = width > 0.0 && height > 0.0 ? width / height : 1.0;
+  nx_ = static_cast<int>(std::clamp(std::round(std::sqrt(cells * aspect)), 1.0, double(kMaxCellsAcross)));
+  ny_ = static_cast<int>(std::clamp(std::round(cells / nx_), 1.0, double(kMaxCellsAcross)));
+  if (width == 0.0) nx_ = 1;
+  if (height == 0.0) ny_ = 1;
+  cw_ = width > 0.0 ? width / nx_ : 1.0;
+  ch_ = height > 0.0 ? height / ny_ : 1.0;
+
+  // Two passes: count each cell's entities, then list them.
+  const auto span = [&](const Rect& r, int& ax, int& ay, int& bx, int& by) {
+    CellOf(r.x0, r.y0, ax, ay);
+    CellOf(r.x1, r.y1, bx, by);
+  };
+  const std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+  cellStart_.assign(cellCount + 1, 0);
+  for (std::int32_t pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      for (std::size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
+      cellItems_.resize(static_cast<std::size_t>(cellStart_[cellCount]));
+    }
+    std::vector<std::int32_t> filled;
+    if (pass == 1) filled.assign(cellStart_.begin(), cellStart_.end() - 1);
+    for (std::int32_t k = 0; k < gridded_; ++k) {
+      if (!HasRect(kinds_[static_cast<std::size_t>(k)])) continue;
+      int ax, ay, bx, by;
+      span(rects_[static_cast<std::size_t>(k)], ax, ay, bx, by);
+      const std::int64_t covered = std::int64_t(bx - ax + 1) * std::int64_t(by - ay + 1);
+      if (covered > kMaxCellsPerEntity) {
+        if (pass == 0) loose_.push_back(k);
+        continue;
+      }
+      for (int iy = ay; iy <= by; ++iy) {
+        for (int ix = ax; ix <= bx; ++ix) {
+          const std::size_t c = static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
+          if (pass == 0) ++cellStart_[c + 1];
+          else cellItems_[static_cast<std::size_t>(filled[c]++)] = k;
+        }
+      }
+    }
+  }
+}
+
+void PickIndex::CellOf(double x, double y, int& cx, int& cy) const {
+  const double fx = std::floor((x - gx0_) / cw_), fy = std::floor((y - gy0_) / ch_);
+  cx = static_cast<int>(std::clamp(std::isfinite(fx) ? fx : 0.0, 0.0, double(nx_ - 1)));
+  cy = static_cast<int>(std::clamp(std::isfinite(fy) ? fy : 0.0, 0.0, double(ny_ - 1)));
+}
+
+double PickIndex::Allowance(double px, double py) const {
+  return kRoundingMargin * (scale_ + std::fabs(px) + std::fabs(py) + cw_ + ch_);
+}
+
+double PickIndex::Nearest(std::int32_t k, double px, double py) const {
+  const Rect& r = rects_[static_cast<std::size_t>(k)];
+  const double gx = std::max({r.x0 - px, 0.0, px - r.x1});
+  const double gy = std::max({r.y0 - py, 0.0, py - r.y1});
+  return std::max(std::hypot(gx, gy) - Allowance(px, py), 0.0);
+}
+
+double PickIndex::Farthest(std::int32_t k, double px, double py) const {
+  const Rect& r = rects_[static_cast<std::size_t>(k)];
+  const double gx = std::max(std::fabs(r.x0 - px), std::fabs(r.x1 - px));
+  const double gy = std::max(std::fabs(r.y0 - py), std::fabs(r.y1 - py));
+  return std::hypot(gx, gy) + Allowance(px, py);
+}
+
+void PickIndex::VertexCandidates(double px, double py, std::vector<std::int32_t>& out) const {
+  out = always_;
+  const double allowance = Allowance(px, py);
+  const auto holds = [&](std::int32_t k) { return Nearest(k, px, py) <= allowance; };
+  for (const std::int32_t k : loose_)
+    if (holds(k)) out.push_back(k);
+  if (nx_ > 0 && px >= gx0_ - allowance && px <= gx1_ + allowance && py >= gy0_ - allowance && py <= gy1_ + allowance) {
+    // A point on a cell's edge may have been counted in the cell beside it.
+    int ax, ay, bx, by;
+    CellOf(px - allowance - kRoundingMargin * cw_, py - allowance - kRoundingMargin * ch_, ax, ay);
+    CellOf(px + allowance + kRoundingMargin * cw_, py + allowance + kRoundingMargin * ch_, bx, by);
+    for (int iy = ay; iy <= by; ++iy) {
+      for (int ix = ax; ix <= bx; ++ix) {
+        const std::size_t c = static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
+        for (std::int32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i)
+          if (holds(cellItems_[static_cast<std::size_t>(i)])) out.push_back(cellItems_[static_cast<std::size_t>(i)]);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void PickIndex::NearestCandidates(double px, double py, const std::function<bool(std::int32_t)>& admitted,
+                                  std::vector<std::int32_t>& out) const {
+  out = always_;
+  // A bound on the smallest distance: the farthest corner of any admitted
+  // entity's rectangle, found ring by ring outwards from the probe's cell
+  // until no unseen rectangle can come nearer than the bound.
+  double bound = kInfinity;
+  const auto offer = [&](std::int32_t k) {
+    if (kinds_[static_cast<std::size_t>(k)] != Kind::kRect) return;
+    const double far = Farthest(k, px, py);
+    if (far < bound && admitted(k)) bound = far;
+  };
+  for (const std::int32_t k : loose_) offer(k);
+  const auto cell = [&](int ix, int iy, auto&& each) {
+    const std::size_t c = static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
+    for (std::int32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) each(cellItems_[static_cast<std::size_t>(i)]);
+  };
+  if (nx_ > 0) {
+    int cx, cy;
+    CellOf(px, py, cx, cy);
+    const int rings = std::max({cx, nx_ - 1 - cx, cy, ny_ - 1 - cy});
+    const double slack = Allowance(px, py) + kRoundingMargin * (cw_ + ch_);
+    for (int ring = 0; ring <= rings; ++ring) {
+      const int ax = cx - ring, bx = cx + ring, ay = cy - ring, by = cy + ring;
+      for (int ix = std::max(ax, 0); ix <= std::min(bx, nx_ - 1); ++ix) {
+        if (ay >= 0) cell(ix, ay, offer);
+        if (by < ny_ && by != ay) cell(ix, by, offer);
+      }
+      for (int iy = std::max(ay + 1, 0); iy <= std::min(by - 1, ny_ - 1); ++iy) {
+        if (ax >= 0) cell(ax, iy, offer);
+        if (bx < nx_ && bx != ax) cell(bx, iy, offer);
+      }
+      // An unseen rectangle lies past one of the searched square's inner
+      // sides (nothing lies past the grid's own edges).
+      double unseen = kInfinity;
+      if (ax > 0) unseen = std::min(unseen, px - (gx0_ + ax * cw_));
+      if (bx < nx_ - 1) unseen = std::min(unseen, gx0_ + (bx + 1) * cw_ - px);
+      if (ay > 0) unseen = std::min(unseen, py - (gy0_ + ay * ch_));
+      if (by < ny_ - 1) unseen = std::min(unseen, gy0_ + (by + 1) * ch_ - py);
+      if (unseen - slack > bound) break;
+    }
+  }
+  if (bound == kInfinity) return;  // no admitted entity has a rectangle
+
+  const double reach = bound + Allowance(px, py);
+  const auto within = [&](std::int32_t k) {
+    if (Nearest(k, px, py) <= reach) out.push_back(k);
+  };
+  for (const std::int32_t k : loose_) within(k);
+  if (nx_ > 0) {
+    int ax, ay, bx, by;
+    const double mx = reach + kRoundingMargin * cw_, my = reach + kRoundingMargin * ch_;
+    CellOf(px - mx, py - my, ax, ay);
+    CellOf(px + mx, py + my, bx, by);
+    for (int iy = ay; iy <= by; ++iy)
+      for (int ix = ax; ix <= bx; ++ix) cell(ix, iy, within);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
