@@ -122,11 +122,55 @@ std::shared_ptr<const PickIndex> PickIndex::For(CHALVView& view) {
   return entry;
 }
 
+namespace {
+
+// The point table read a run at a time: entities' points follow one
+// another in entity order, so a walk over them reads each block once.
+class PointRun {
+ public:
+  explicit PointRun(const CHALVDoc& doc) : doc_(doc), points_(kRun) {}
+  // The count points from first, or null when they are not in the table.
+  const PointRecord* At(std::int32_t first, std::int32_t count) {
+    if (first < 0 || count <= 0 || count > kRun || first + count > doc_.Points().Capacity()) return nullptr;
+    if (first < first_ || first + count > first_ + count_) {
+      first_ = first;
+      count_ = std::min(kRun, doc_.Points().Capacity() - first);
+      doc_.Points().Read(first_, count_, points_.data());
+    }
+    return points_.data() + (first - first_);
+  }
+
+ private:
+  static constexpr std::int32_t kRun = 16384;
+  const CHALVDoc& doc_;
+  std::vector<PointRecord> points_;
+  std::int32_t first_ = 0;
+  std::int32_t count_ = 0;
+};
+
+// Types whose measured points are their stored points or fewer of them.
+bool MeasuredAsStored(unsigned type) {
+  switch (type) {
+    case kEntCircleArc:
+    case kEntTextArc:
+    case kEntBezierCurve:
+    case kEntBezier:
+    case kEntEllipse:
+    case kEntEllipseArc5:
+    case kEntEllipseArc:
+    case kEntCurve: return false;
+    default: return true;
+  }
+}
+
+}  // namespace
+
 bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view) {
   PointWorkBuffer work;
   if (!work.IsValid()) return false;
   PointRecord* points = work.data();
   RecordRun records(doc);
+  PointRun run(doc);
   const std::int32_t count = doc.GetEntityCount();
   kinds_.reserve(static_cast<std::size_t>(count));
   rects_.reserve(static_cast<std::size_t>(count));
@@ -134,29 +178,36 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view) {
     const EntityRecord& r = records.At(k);
     Kind kind = Kind::kNothing;
     Rect rect{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    const auto bound = [&](const PointRecord* from, int n) {
+      for (int i = 0; i < n; ++i) {
+        PointRecord v;
+        view.WorldToView(from[i], v);
+        rect.x0 = std::min(rect.x0, v.x);
+        rect.y0 = std::min(rect.y0, v.y);
+        rect.x1 = std::max(rect.x1, v.x);
+        rect.y1 = std::max(rect.y1, v.y);
+      }
+    };
     if (AlwaysCandidate(r.entityType)) {
       kind = Kind::kAlways;
-    } else {
-      bool withBox = false;
-      const int n = ReadStoredPoints(doc, r, points, PointWorkBuffer::kCapacity, withBox);
-      if (n > 0) {
-        const auto bound = [&](int from, int to) {
-          for (int i = from; i < to; ++i) {
-            PointRecord v;
-            view.WorldToView(points[i], v);
-            rect.x0 = std::min(rect.x0, v.x);
-            rect.y0 = std::min(rect.y0, v.y);
-            rect.x1 = std::max(rect.x1, v.x);
-            rect.y1 = std::max(rect.y1, v.y);
-          }
-        };
-        bound(0, n);
-        const int measured = ExpandForPickMeasure(r.entityType, points, n);
-        bound(0, measured);
-        const bool finite = std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) &&
-                            std::isfinite(rect.y1);
-        kind = !finite ? Kind::kAlways : measured > 0 ? Kind::kRect : Kind::kRectUnmeasured;
+    } else if (r.firstPoint >= 0 && r.pointCount > 0) {
+      int measured = 0;
+      const std::int32_t n = std::min<std::int32_t>(r.pointCount, PointWorkBuffer::kCapacity);
+      const PointRecord* stored = MeasuredAsStored(r.entityType) ? run.At(r.firstPoint, n) : nullptr;
+      if (stored) {
+        // As the pick reads them: measured in place, as many as it keeps.
+        bound(stored, n);
+        measured = ExpandForPickMeasure(r.entityType, nullptr, n);
+      } else {
+        bool withBox = false;
+        const int read = ReadStoredPoints(doc, r, points, PointWorkBuffer::kCapacity, withBox);
+        bound(points, read);
+        measured = read > 0 ? ExpandForPickMeasure(r.entityType, points, read) : 0;
+        bound(points, measured);
       }
+      const bool finite =
+          std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) && std::isfinite(rect.y1);
+      kind = !finite ? Kind::kAlways : measured > 0 ? Kind::kRect : Kind::kRectUnmeasured;
     }
     kinds_.push_back(kind);
     rects_.push_back(rect);
@@ -186,12 +237,27 @@ void PickIndex::BuildGrid() {
   cellItems_.clear();
   if (!any) return;
   const double width = std::max(gx1_ - gx0_, 0.0), height = std::max(gy1_ - gy0_, 0.0);
-  const double cells = std::max<double>(1.0, static_cast<double>(gridded_) / kEntitiesPerCell);
+  // Cells about as large as the rectangles are on average, and no more of
+  // them than a couple of entities each: an entity then lies in a few cells.
+  double meanWidth = 0.0, meanHeight = 0.0;
+  std::int32_t rects = 0;
+  for (std::int32_t k = 0; k < gridded_; ++k) {
+    if (!HasRect(kinds_[static_cast<std::size_t>(k)])) continue;
+    const Rect& r = rects_[static_cast<std::size_t>(k)];
+    meanWidth += r.x1 - r.x0;
+    meanHeight += r.y1 - r.y0;
+    ++rects;
+  }
+  meanWidth /= rects;
+  meanHeight /= rects;
+  const double cells = std::max<double>(1.0, static_cast<double>(rects) / kEntitiesPerCell);
   const double aspect = width > 0.0 && height > 0.0 ? width / height : 1.0;
-  nx_ = static_cast<int>(std::clamp(std::round(std::sqrt(cells * aspect)), 1.0, double(kMaxCellsAcross)));
-  ny_ = static_cast<int>(std::clamp(std::round(cells / nx_), 1.0, double(kMaxCellsAcross)));
-  if (width == 0.0) nx_ = 1;
-  if (height == 0.0) ny_ = 1;
+  const double across = std::max(1.0, std::round(std::sqrt(cells * aspect)));
+  const double down = std::max(1.0, std::round(cells / across));
+  cw_ = std::max(width / across, meanWidth);
+  ch_ = std::max(height / down, meanHeight);
+  nx_ = width > 0.0 && cw_ > 0.0 ? static_cast<int>(std::clamp(std::ceil(width / cw_), 1.0, double(kMaxCellsAcross))) : 1;
+  ny_ = height > 0.0 && ch_ > 0.0 ? static_cast<int>(std::clamp(std::ceil(height / ch_), 1.0, double(kMaxCellsAcross))) : 1;
   cw_ = width > 0.0 ? width / nx_ : 1.0;
   ch_ = height > 0.0 ? height / ny_ : 1.0;
 
