@@ -209,5 +209,32 @@ TEST_F(ParallelTest, ThreeDPolylineCopyLiesAtThePositionPointsLevel) {
   ExpectXY(out, {Pt(0, -10), Pt(110, -10), Pt(110, 100)});
 }
 
+// An arc in a plane tilted 45 degrees about x: the copy through a point of
+// that plane keeps the centre, the plane and the arc's angles.
+TEST_F(ParallelTest, ATiltedArcIsCopiedInItsOwnPlane) {
+  doc.m_n2DDrawing = 0;
+  const double c = std::sqrt(0.5);
+  AddEntity(kEntCircleArc, {Pt(0, 0, 0), Pt(50, 0, 0), Pt(0, 50 * c, 50 * c)});
+  // The plane's normal, and the in-plane direction halfway along the arc.
+  const PointRecord normal = Pt(0, -c, c);
+  const PointRecord half = Pt(c, c * c, c * c);
+  const auto along = [&](double r) { return Pt(r * half.x, r * half.y, r * half.z); };
+  std::vector<PointRecord> out;
+  ASSERT_EQ(Compute(along(50), along(80), kAtPoint, out), 1);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_NEAR(out[0].x, 0.0, 1e-6);
+  EXPECT_NEAR(out[0].y, 0.0, 1e-6);
+  EXPECT_NEAR(out[0].z, 0.0, 1e-6);
+  for (int i = 1; i < 3; ++i) {
+    const PointRecord& p = out[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(std::hypot(p.x, p.y, p.z), 80.0, 1e-6) << i;
+    EXPECT_NEAR(p.x * normal.x + p.y * normal.y + p.z * normal.z, 0.0, 1e-6) << i << ": in the arc's plane";
+  }
+  // The start and the end keep their directions from the centre.
+  EXPECT_NEAR(out[1].x, 80.0, 1e-6);
+  EXPECT_NEAR(out[2].y, 80.0 * c, 1e-6);
+  EXPECT_NEAR(out[2].z, 80.0 * c, 1e-6);
+}
+
 }  // namespace
 }  // namespace previewtest
