@@ -2,7 +2,8 @@
 // crossing lines, Circle Tangent to 2 Lines draws its rubber-band circle
 // where the cursor is and the click places the circle last shown, tangent
 // to both lines; a Circular Array of a selected line shows the copies'
-// boxes while the point moves and then makes the copies.
+// boxes while the point moves and then makes the copies; a drawing merged
+// by one click lies at the click.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/pointbuffer.h"
 #include "core/records.h"
+#include "document/compounddoc.h"
+#include "document/doctypes.h"
+#include "document/halvdoc.h"
 #include "platform/dc.h"
 #include "platform/image.h"
 #include "support/golden.h"
@@ -200,6 +205,61 @@ TEST_F(XvfbConstructions, ACircularArrayShowsItsBoxesWhileThePointMovesThenMakes
   ASSERT_FALSE(entities.empty());
   EXPECT_EQ(entities.size(), static_cast<std::size_t>(kCopies)) << "the line and its copies";
   for (const SavedEntity& e : entities) EXPECT_EQ(e.type, kTypeVector);
+}
+
+// The merged drawing: a square of 40 by 40 with a roof, from (10, 10) on;
+// it stores no handle point, so its first handle is its lower left corner.
+constexpr double kHouseLeft = 10.0, kHouseBottom = 10.0, kHouseSide = 40.0, kRoofTop = 70.0;
+
+bool SaveHouse(const std::string& path) {
+  CHALVDoc house;
+  std::vector<PointRecord> buffer(PointWorkBuffer::kCapacity);
+  const auto line = [&](std::vector<std::pair<double, double>> points) {
+    for (std::size_t i = 0; i < points.size(); ++i) buffer[i] = PointRecord{points[i].first, points[i].second, 0.0, 0.0, 0};
+    return house.AddEntity(kEntVector, buffer.data(), static_cast<std::int32_t>(points.size()), std::string(), 0) == 1;
+  };
+  const double l = kHouseLeft, b = kHouseBottom, r = kHouseLeft + kHouseSide, t = kHouseBottom + kHouseSide;
+  return line({{l, b}, {r, b}, {r, t}, {l, t}, {l, b}}) && line({{l, t}, {(l + r) / 2, kRoofTop}, {r, t}}) &&
+         CompoundDocument(house).SaveDocument(path, ContainerSaveOptions{}) == 1;
+}
+
+TEST_F(XvfbConstructions, AMergedDrawingPlacedByOneClickLiesAtTheClick) {
+  const std::string house = sandbox_.root.File("house.hv");
+  ASSERT_TRUE(SaveHouse(house));
+  // A line of known length first, to tell pixels from drawing units; then
+  // the merge typed with the file's name and placed by one click.
+  constexpr int kLineLeft = 250, kLineRight = 450, kLineY = 550;
+  constexpr int kClickX = 550, kClickY = 400;
+  std::vector<std::string> steps{"focus"};
+  Append(steps, DrawLine(kLineLeft, kLineY, kLineRight, kLineY));
+  Append(steps, {"key:Escape", "key:space", "wait:1", "type:Merge " + house, "key:Return", "wait:1",
+                 Click(kClickX, kClickY), "key:Return", "wait:2", "key:Escape", "move:1000,900", "wait:1",
+                 "shot:merged"});
+  xvfbtest::DrivenRun run({}, "");
+  const std::vector<SavedEntity> entities = DriveAndRead(steps, &run, nullptr);
+
+  ASSERT_EQ(entities.size(), 3u) << "the line and the house's two polylines";
+  const SavedEntity& line = entities[0];
+  ASSERT_EQ(line.points.size(), 2u);
+  const double perPixel = (line.points[1].x - line.points[0].x) / (kLineRight - kLineLeft);
+  ASSERT_GT(perPixel, 0.0);
+  // The house's lower left corner lands on the click, its shape kept.
+  const double clickX = line.points[0].x + (kClickX - kLineLeft) * perPixel;
+  const double clickY = line.points[0].y - (kClickY - kLineY) * perPixel;
+  const SavedEntity& square = entities[1];
+  ASSERT_EQ(square.points.size(), 5u);
+  EXPECT_NEAR(square.points[0].x, clickX, 1.5 * perPixel);
+  EXPECT_NEAR(square.points[0].y, clickY, 1.5 * perPixel);
+  EXPECT_NEAR(square.points[2].x - square.points[0].x, kHouseSide, 1e-9);
+  EXPECT_NEAR(square.points[2].y - square.points[0].y, kHouseSide, 1e-9);
+  EXPECT_NEAR(entities[2].points[1].y - square.points[0].y, kRoofTop - kHouseBottom, 1e-9);
+
+  const platform::Image shot = run.Shot("merged");
+  ASSERT_FALSE(shot.IsNull());
+  const platform::IntRect area = testsupport::ViewArea(shot, 300);
+  ASSERT_GT(area.Width(), 0);
+  testsupport::CompareWithGolden(shot.Copy(area.left, area.top, area.Width(), area.Height()), "xvfb_merge_click.png",
+                                 0.002);
 }
 
 }  // namespace
