@@ -92,43 +92,28 @@ void BM_PickEntityIntersectFlags(benchmark::State& state) {
 }
 BENCHMARK(BM_PickEntityIntersectFlags)->Unit(benchmark::kMillisecond);
 
-// The plain nearest-line pick (flags 0, no aperture).
-void BM_PickEntityPlain(benchmark::State& state) {
+// The plain nearest-line pick (flags 0, no aperture), found as walk says;
+// with afterAnEdit the drawing changes before each pick, so that the pick
+// index is laid out anew every time.
+void PlainPicks(benchmark::State& state, PickWalk walk, bool afterAnEdit) {
   LineDrawing d(kLines);
   for (auto _ : state) {
+    if (afterAnEdit) NoteGeometryChanged(d.doc);
     PointRecord probe = LineDrawing::Probe();
     std::int32_t entity = -1, index = 0;
     const PickRequest request{d.view, &probe, &entity, &index, nullptr, 0, 0.0, nullptr, -1};
-    benchmark::DoNotOptimize(PickEntity(request));
+    benchmark::DoNotOptimize(PickEntityBy(request, walk));
   }
   state.SetItemsProcessed(state.iterations() * kLines);
 }
+
+void BM_PickEntityPlain(benchmark::State& state) { PlainPicks(state, PickWalk::kAuto, false); }
 BENCHMARK(BM_PickEntityPlain)->Unit(benchmark::kMillisecond);
 
-void BM_PickEntityPlainEveryEntity(benchmark::State& state) {
-  LineDrawing d(kLines);
-  for (auto _ : state) {
-    PointRecord probe = LineDrawing::Probe();
-    std::int32_t entity = -1, index = 0;
-    const PickRequest request{d.view, &probe, &entity, &index, nullptr, 0, 0.0, nullptr, -1};
-    benchmark::DoNotOptimize(PickEntityBy(request, PickWalk::kEveryEntity));
-  }
-  state.SetItemsProcessed(state.iterations() * kLines);
-}
+void BM_PickEntityPlainEveryEntity(benchmark::State& state) { PlainPicks(state, PickWalk::kEveryEntity, false); }
 BENCHMARK(BM_PickEntityPlainEveryEntity)->Unit(benchmark::kMillisecond);
 
-// The first pick after an edit of the drawing: the index is made again.
-void BM_PickEntityAfterAnEdit(benchmark::State& state) {
-  LineDrawing d(kLines);
-  for (auto _ : state) {
-    NoteGeometryChanged(d.doc);
-    PointRecord probe = LineDrawing::Probe();
-    std::int32_t entity = -1, index = 0;
-    const PickRequest request{d.view, &probe, &entity, &index, nullptr, 0, 0.0, nullptr, -1};
-    benchmark::DoNotOptimize(PickEntity(request));
-  }
-  state.SetItemsProcessed(state.iterations() * kLines);
-}
+void BM_PickEntityAfterAnEdit(benchmark::State& state) { PlainPicks(state, PickWalk::kAuto, true); }
 BENCHMARK(BM_PickEntityAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 // The vertex snap (Gravity).

@@ -30,6 +30,16 @@ using doctest::Pt;
 constexpr double kTolerance = 1e-9;
 const std::string kNotDrawingTail = " cannot be read as a Halvorine drawing.\nNothing was merged.";
 
+// The command map's engine, unused by the merge's handlers (they start
+// their command through the application).
+struct QuietEngine : DocCommandEngine {
+  int Start(CHALVDoc&, std::uint16_t, std::uint16_t) override { return 0; }
+  void Execute(CHALVDoc&, std::uint16_t, std::uint16_t) override {}
+  void Feedback(CHALVDoc&, std::uint16_t) override {}
+  bool InputLocked() const override { return false; }
+  void Beep() override {}
+};
+
 class MergeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,6 +69,15 @@ class MergeTest : public ::testing::Test {
     doc.m_wRunningCommand = kCmdMerge;
     for (const PointRecord& p : points) EXPECT_EQ(doc.AddCommandPoint(p), 1);
     return doc.CompleteDrawingCommand(kCmdMerge);
+  }
+  // The open dialog answers with the file.
+  void ChooseInOpenDialog(const std::string& file) {
+    scoped.app.m_fileDialogPresenter = [file](const platform::FileDialogRequest&) {
+      platform::FileDialogResult r;
+      r.confirmed = true;
+      r.paths = {file};
+      return r;
+    };
   }
   PointRecord PointOf(std::int32_t entity, int n) const {
     PointRecord p{};
@@ -165,12 +184,7 @@ TEST_F(MergeTest, AMissingFileIsReportedAndCancelsTheCommand) {
 }
 
 TEST_F(MergeTest, OnMergeTakesTheChosenFileAndDragsIt) {
-  scoped.app.m_fileDialogPresenter = [this](const platform::FileDialogRequest&) {
-    platform::FileDialogResult r;
-    r.confirmed = true;
-    r.paths = {path};
-    return r;
-  };
+  ChooseInOpenDialog(path);
   doc.OnMerge();
   EXPECT_EQ(doc.m_wRunningCommand, kCmdMerge);
   EXPECT_EQ(scoped.app.GetInsertFileName(), path);
@@ -201,13 +215,7 @@ TEST_F(MergeTest, SelectWhenCreatedSelectsOnlyTheMergedEntities) {
 // command's text and posts it again with the file origin; the whole road
 // then ends with the drawing inserted at the entered point.
 TEST_F(MergeTest, ADroppedFileIsMergedThroughTheCommandMap) {
-  struct Engine : DocCommandEngine {
-    int Start(CHALVDoc&, std::uint16_t, std::uint16_t) override { return 0; }
-    void Execute(CHALVDoc&, std::uint16_t, std::uint16_t) override {}
-    void Feedback(CHALVDoc&, std::uint16_t) override {}
-    bool InputLocked() const override { return false; }
-    void Beep() override {}
-  } engine;
+  QuietEngine engine;
   ASSERT_NE(scoped.app.StartCommand(&doc, kCmdMerge, kStartEndRunning), 0);
   // Without its extension: the default one is added.
   doc.SetCommandPath(path.substr(0, path.size() - 3));
@@ -228,19 +236,8 @@ TEST_F(MergeTest, ADroppedFileIsMergedThroughTheCommandMap) {
 // selected (and lets the old selection go); the merges leave the selection
 // alone.
 TEST_F(MergeTest, EachIdOfTheMergeRoadInsertsTheDrawingAtThePoint) {
-  struct Engine : DocCommandEngine {
-    int Start(CHALVDoc&, std::uint16_t, std::uint16_t) override { return 0; }
-    void Execute(CHALVDoc&, std::uint16_t, std::uint16_t) override {}
-    void Feedback(CHALVDoc&, std::uint16_t) override {}
-    bool InputLocked() const override { return false; }
-    void Beep() override {}
-  } engine;
-  scoped.app.m_fileDialogPresenter = [this](const platform::FileDialogRequest&) {
-    platform::FileDialogResult r;
-    r.confirmed = true;
-    r.paths = {path};
-    return r;
-  };
+  QuietEngine engine;
+  ChooseInOpenDialog(path);
   struct Case {
     std::uint16_t id;
     std::uint16_t dragging;  // the current command while the box is dragged
