@@ -26,6 +26,7 @@
 #include "platform/usersettings.h"
 #include "platform/window.h"
 #include "ui/dialogs/command/registration.h"
+#include "view/pick/pickindex.h"
 
 namespace {
 
@@ -357,6 +358,10 @@ bool CHALVApp::OnIdle(long count) {
     RedrawMenuBar();
   }
   RunFrameAutoSave();
+  // A large drawing's pick index is laid out while nothing waits, so that
+  // the first pick after an edit finds it ready.
+  if (m_pMainWnd)
+    if (CHALVView* view = m_pMainWnd->GetActiveChildView()) PreparePickIndex(*view);
   return false;
 }
 

@@ -88,10 +88,7 @@ bool PassesPickFilter(const CHALVDoc& doc, const EntityRecord& r, std::int32_t f
 
 namespace {
 
-bool ViewModeOf(const CHALVDoc& doc) {
-  const CHALVApp* app = HalvApp();
-  return (app && app->m_n2DSelect) || doc.m_n2DDrawing;
-}
+bool ViewModeOf(const CHALVDoc& doc) { return PicksMeasureInView(doc); }
 
 struct Best {
   double distance = -1.0;

@@ -7,6 +7,7 @@
 
 #include "core/curves.h"
 #include "core/entitytypes.h"
+#include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "document/geometrystamp.h"
 #include "document/halvdoc.h"
@@ -90,6 +91,26 @@ int ExpandForPickMeasure(unsigned type, PointRecord* points, int n) {
       return n;
     default: return n;
   }
+}
+
+bool PicksMeasureInView(const CHALVDoc& doc) {
+  const CHALVApp* app = HalvApp();
+  return (app && app->m_n2DSelect) || doc.m_n2DDrawing;
+}
+
+void PreparePickIndex(CHALVView& view) {
+  const CHALVDoc* doc = view.GetDocument();
+  if (!doc || doc->GetEntityCount() < PickIndex::kIndexFrom || !PicksMeasureInView(*doc)) return;
+  PickIndex::For(view);
+}
+
+bool PickIndex::IsReady(const CHALVView& view) {
+  const CHALVDoc* doc = view.GetDocument();
+  if (!doc) return false;
+  const Key key = KeyOf(view, *doc);
+  for (const auto& entry : Kept())
+    if (entry && entry->key_ == key && entry->EntityCount() == doc->GetEntityCount()) return true;
+  return false;
 }
 
 std::shared_ptr<const PickIndex> PickIndex::For(CHALVView& view) {

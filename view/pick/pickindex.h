@@ -36,6 +36,14 @@ enum class PickWalk {
 // PickEntity, the entities found as walk says.
 int PickEntityBy(PickRequest request, PickWalk walk);
 
+// Whether picks in the drawing's views measure distances in the view (the
+// 2-D select mode, 2-D drawings), the picks the index serves.
+bool PicksMeasureInView(const CHALVDoc& doc);
+// Lays out the index of a large drawing for the view ahead of its next
+// pick (the application does so while idle, so that the first pick after
+// an edit finds it ready).
+void PreparePickIndex(CHALVView& view);
+
 // The points of a stored entity that the nearest phase measures, expanded
 // in place from its n stored points (the buffer has room for a work
 // buffer's records); their count. Symbols, texts and bitmaps, and grid
@@ -50,6 +58,8 @@ class PickIndex {
   // The entry for the view's drawing as it is now, made or brought up to
   // date; null without a document or a work buffer.
   static std::shared_ptr<const PickIndex> For(CHALVView& view);
+  // Whether an entry for the view's drawing as it is now is kept.
+  static bool IsReady(const CHALVView& view);
 
   // In ascending order, every entity whose stored points or their expansion
   // can project exactly onto (px, py) in view coordinates, and every entity

@@ -218,4 +218,20 @@ TEST_F(PickIndexTest, FollowsAppendsEditsDeletionsAndTheView) {
   ExpectSamePicks({P(50, 1), P(320, 30), P(100, 100)});
 }
 
+// Laid out ahead of the next pick for a large drawing, and again after an
+// edit; a small drawing is left to the walk.
+TEST_F(PickIndexTest, APreparedIndexIsReadyUntilTheDrawingChanges) {
+  EXPECT_FALSE(PickIndex::IsReady(view));
+  PreparePickIndex(view);
+  EXPECT_FALSE(PickIndex::IsReady(view)) << "fewer entities than the index is made for";
+  while (doc.GetEntityCount() < PickIndex::kIndexFrom) Add(kEntVector, {P(0, 900), P(10, 900)});
+  PreparePickIndex(view);
+  EXPECT_TRUE(PickIndex::IsReady(view));
+  ASSERT_EQ(doc.SetEntityType(0, kEntVector), 1);
+  EXPECT_FALSE(PickIndex::IsReady(view)) << "an edit outdates it";
+  PreparePickIndex(view);
+  EXPECT_TRUE(PickIndex::IsReady(view));
+  ExpectSamePicks({P(5, 900), P(25, 1)});
+}
+
 }  // namespace
