@@ -134,20 +134,6 @@ bool UnitDirection(const PointRecord& a, const PointRecord& b, double* out) {
   return true;
 }
 
-// The path's points expanded by its type; false for another type.
-bool ExpandPath(unsigned type, PointRecord* path, int& n) {
-  switch (type) {
-    case kEntVector: return true;
-    case kEntEllipse:
-    case kEntEllipseArc: return ExpandEllipse(static_cast<int>(type), path, n, kStepsPerHalfTurn) != 0;
-    case kEntCurve: ExpandSplineCurve(path, n, nullptr, kCurvePointBudget); return true;
-    case kEntBezier: return ExpandBezierPoints(path, n, kBezierPoints) != 0;
-    case kEntBezierCurve: return ExpandBezierChain(path, n, kBezierPoints) != 0;
-    case kEntCircleArc: ExpandArc(path, n, kStepsPerHalfTurn); return true;
-    default: return false;
-  }
-}
-
 // One revolved copy of an entity through the caller's work blocks.
 bool AddRevolvedCopy(CHALVDoc& doc, std::int32_t entity, const PointRecord& handle, const PointRecord& target,
                      double sine, double cosine, const PlaneRotation& rotation, PointWorkBuffer& work,
@@ -331,6 +317,19 @@ int CHALVCmdSave::CopyGrid3D(std::int32_t first, std::int32_t end, int selectedO
   return CopyLinear(first, end, selectedOnly, a, b, e, k3);
 }
 
+bool ExpandPathPoints(unsigned type, PointRecord* path, int& n) {
+  switch (type) {
+    case kEntVector: return true;
+    case kEntEllipse:
+    case kEntEllipseArc: return ExpandEllipse(static_cast<int>(type), path, n, kStepsPerHalfTurn) != 0;
+    case kEntCurve: ExpandSplineCurve(path, n, nullptr, kCurvePointBudget); return true;
+    case kEntBezier: return ExpandBezierPoints(path, n, kBezierPoints) != 0;
+    case kEntBezierCurve: return ExpandBezierChain(path, n, kBezierPoints) != 0;
+    case kEntCircleArc: ExpandArc(path, n, kStepsPerHalfTurn); return true;
+    default: return false;
+  }
+}
+
 int CHALVCmdSave::CopyAlongCurve(std::int32_t first, std::int32_t end, int selectedOnly, const PointRecord* points,
                                  std::int32_t n) {
   CHALVDoc& doc = *m_pDocument;
@@ -353,7 +352,7 @@ int CHALVCmdSave::CopyAlongCurve(std::int32_t first, std::int32_t end, int selec
     doc.GetEntityPoints(path, p, read, PointWorkBuffer::kCapacity);
     count = read;
   }
-  if (!ExpandPath(doc.GetEntityType(path), p, count) || count < 1) return 0;
+  if (!ExpandPathPoints(doc.GetEntityType(path), p, count) || count < 1) return 0;
   count = std::min(count, PointWorkBuffer::kCapacity);
 
   const bool closed = !Differs(p[0], p[count - 1], kClosedPathTolerance);
