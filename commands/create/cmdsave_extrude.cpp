@@ -146,7 +146,7 @@ class ExtrudeRollback {
   int Fail() {
     for (auto it = sources_.rbegin(); it != sources_.rend(); ++it) doc_.SetEntitySolid(it->entity, it->solid);
     doc_.DropEntitiesFrom(entities_, points_, kKeepStrings);
-    for (int id : solids_) doc_.FreeSolidId(id, 1);
+    for (int id : solids_) doc_.FreeSolidId(id, 0);
     return 0;
   }
   std::int32_t Entities() const { return entities_; }

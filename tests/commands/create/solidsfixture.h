@@ -19,7 +19,14 @@ namespace createtest {
 struct DrawingState {
   explicit DrawingState(const CHALVDoc& doc) : entityCount(doc.GetEntityCount()), pointCount(doc.GetPointCount()) {
     entities.resize(static_cast<std::size_t>(entityCount));
-    for (std::int32_t e = 0; e < entityCount; ++e) doc.GetEntityRecord(e, entities[static_cast<std::size_t>(e)]);
+    for (std::int32_t e = 0; e < entityCount; ++e) {
+      EntityRecord& r = entities[static_cast<std::size_t>(e)];
+      doc.GetEntityRecord(e, r);
+      // The undo marks belong to the completion's undo step, not to the
+      // builder.
+      r.undoMark = r.prevUndoMark = 0;
+      r.redoMark = r.prevRedoMark = 0;
+    }
     points.resize(static_cast<std::size_t>(pointCount));
     if (pointCount > 0) doc.GetPoints(points.data(), pointCount, 0);
     for (int id = 1; id <= kSolidIdsLooked; ++id) solidsUsed.push_back(doc.IsSolidIdUsed(id));
