@@ -136,6 +136,15 @@ inline constexpr std::int32_t kMostRevolveSteps = 4997;
 // The expansion of a line-like entity's points by its type (Vector as it
 // is); false for another type. Shared by the arrays, sweeps and extrusions.
 bool ExpandPathPoints(unsigned type, PointRecord* points, int& count);
+// The type codes of a picked path (lines, curves, Beziers, ellipses,
+// elliptical arcs, circles and arcs) as a pick's type letters.
+inline constexpr char kLinePathTypes[] = {static_cast<char>(kEntVector),    static_cast<char>(kEntCurve),
+                                          static_cast<char>(kEntBezier),    static_cast<char>(kEntBezierCurve),
+                                          static_cast<char>(kEntEllipse),   static_cast<char>(kEntEllipseArc),
+                                          static_cast<char>(kEntCircleArc), '\0'};
+// Whether a sweep or an extrusion takes the entity as a profile: the path
+// types and planes (an extrusion also takes grids).
+bool IsProfileType(unsigned type);
 
 class CHALVCmdSave {
  public:

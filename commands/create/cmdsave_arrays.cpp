@@ -29,10 +29,7 @@ constexpr double kPickAperture = 20.0;
 // The path of Along a Curve: editable lines, curves, Beziers, ellipses,
 // elliptical arcs and circles.
 constexpr std::int32_t kPathPickFlags = kPickEditableOnly | kPickTypeLetters;
-constexpr char kPathTypes[] = {static_cast<char>(kEntVector),     static_cast<char>(kEntCurve),
-                               static_cast<char>(kEntBezier),     static_cast<char>(kEntBezierCurve),
-                               static_cast<char>(kEntEllipse),    static_cast<char>(kEntEllipseArc),
-                               static_cast<char>(kEntCircleArc),  '\0'};
+constexpr const char* kPathTypes = kLinePathTypes;
 constexpr int kStepsPerHalfTurn = 18;
 constexpr int kCurvePointBudget = 200;
 constexpr int kBezierPoints = 36;

@@ -30,10 +30,6 @@ constexpr int kRowBlock = 0;
 // "Varying scale takes at most 200 path points."
 constexpr std::int32_t kMsgTooManyScalePoints = 64983;
 constexpr double kPickAperture = 20.0;
-constexpr char kPathTypes[] = {static_cast<char>(kEntVector),     static_cast<char>(kEntCurve),
-                               static_cast<char>(kEntBezier),     static_cast<char>(kEntBezierCurve),
-                               static_cast<char>(kEntEllipse),    static_cast<char>(kEntEllipseArc),
-                               static_cast<char>(kEntCircleArc),  '\0'};
 // Path points closer than this in every coordinate are one point.
 constexpr double kRepeatedPathPoint = 0.00001;
 // The path's ends this close in every coordinate close it.
@@ -45,20 +41,7 @@ constexpr double kPlanarTolerance = 0.000001;
 // Strings are left to the completion's roll-back.
 constexpr std::int32_t kKeepStrings = 0x7FFFFFFF;
 
-bool ExtrudesType(unsigned type) {
-  switch (type) {
-    case kEntVector:
-    case kEntEllipse:
-    case kEntCurve:
-    case kEntEllipseArc:
-    case kEntBezier:
-    case kEntBezierCurve:
-    case kEntCircleArc:
-    case kEntPlane:
-    case kEntGridHeader: return true;
-    default: return false;
-  }
-}
+bool ExtrudesType(unsigned type) { return type == kEntGridHeader || IsProfileType(type); }
 
 // The scale table as the command reads it.
 struct Scales {
@@ -504,7 +487,7 @@ int CHALVCmdSave::ExtrudeAlongCurve() {
   PointRecord picked[3] = {entered[0], entered[0], entered[0]};
   std::int32_t pathEntity = -1;
   std::int32_t segment = -1;
-  if (!PickEntity({*m_pView, picked, &pathEntity, &segment, nullptr, kPickTypeLetters, kPickAperture, kPathTypes,
+  if (!PickEntity({*m_pView, picked, &pathEntity, &segment, nullptr, kPickTypeLetters, kPickAperture, kLinePathTypes,
                    -1}) ||
       pathEntity < 0)
     return 0;

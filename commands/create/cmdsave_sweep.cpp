@@ -27,7 +27,14 @@ constexpr double kFullTurnForClosing = 2.0 * 3.1415927;
 // The most rows one grid holds.
 constexpr std::int32_t kMostGridRows = 5000;
 
-bool SweepsType(unsigned type) {
+std::int32_t SweepAxisSetting() {
+  const CHALVApp* app = HalvApp();
+  return app ? app->m_inputSettings.sweepAxis : CommandInputSettings{}.sweepAxis;
+}
+
+}  // namespace
+
+bool IsProfileType(unsigned type) {
   switch (type) {
     case kEntVector:
     case kEntEllipse:
@@ -40,13 +47,6 @@ bool SweepsType(unsigned type) {
     default: return false;
   }
 }
-
-std::int32_t SweepAxisSetting() {
-  const CHALVApp* app = HalvApp();
-  return app ? app->m_inputSettings.sweepAxis : CommandInputSettings{}.sweepAxis;
-}
-
-}  // namespace
 
 int CHALVCmdSave::Sweep(PointRecord* points, std::int32_t count) {
   if (count < 1) return 0;
@@ -124,7 +124,7 @@ int CHALVCmdSave::SweepWorker(PointRecord* points, std::int32_t count, std::int3
 
   const std::int32_t entities = doc.GetEntityCount();
   for (std::int32_t e = 0; e < entities; ++e) {
-    if (!(doc.GetEntityFlags(e) & kMarkSelected) || !SweepsType(doc.GetEntityType(e))) continue;
+    if (!(doc.GetEntityFlags(e) & kMarkSelected) || !IsProfileType(doc.GetEntityType(e))) continue;
     EntityRecord record{};
     doc.GetEntityRecord(e, record);
     const bool plane = record.entityType == kEntPlane;

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/commandids.h"
+#include "app/commandroads.h"
 #include "commands/create/cmdsave.h"
 #include "commands/create/solidsfixture.h"
 #include "core/primitives.h"
 #include "support/tablebytes.h"
+#include "ui/dialogs/command/registration.h"
 
 namespace createtest {
 namespace {
@@ -257,6 +260,16 @@ TEST_F(SolidsTest, RoundedBoxFailsWholeWhenAStripOrCornerCannotBeAdded) {
   const int runs = ExpectEveryAllocationFailureRollsBack(kCmdRoundedBox, {Pt(0, 0, 0), Pt(60, 40, 30)},
                                                          kRoundedBoxEntities);
   EXPECT_GE(runs, 20);
+}
+
+TEST_F(SolidsTest, EveryCommandHasItsWholeRoad) {
+  // The option boxes as start-up registers them.
+  RegisterCommandOptionDialogs();
+  for (std::uint16_t id : {kCmdBox, kCmdSphere, kCmdHemisphere, kCmdCylinder, kCmdCone, kCmdTorus, kCmdTube,
+                           kCmdTruncatedCone, kCmdPyramid, kCmdRoundedBox, kCmdExtrude})
+    EXPECT_TRUE(HasCommandRoad(id)) << id;
+  // Sweep builds, but its start opens the Sweep box, which is not there yet.
+  EXPECT_FALSE(HasCommandRoad(kCmdSweep));
 }
 
 }  // namespace
