@@ -298,6 +298,7 @@ bool CHALVApp::InitInstance() {
   RegisterArraysCompletion();
   RegisterParallelsCompletion();
   RegisterPerpsCompletion();
+  RegisterSolidsCompletion();
   RegisterMergeCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);

@@ -75,6 +75,12 @@ void RegisterParallelsCompletion();
 // (commands/create/cmdsave_boxwall.cpp).
 void RegisterPerpsCompletion();
 
+// solids: supplies the completion of Box (10029), the eight solids of
+// revolution (10062, 10064, 10065, 10067, 10652 to 10655), Rounded Box
+// (10658), Sweep (10135) and Extrude (10151)
+// (commands/create/cmdsave_solids.cpp).
+void RegisterSolidsCompletion();
+
 // merge: supplies the completion of Merge (10043) and of the insert at
 // handle points (10185): the drawing file read into the document at the
 // entered points (document/halvdoc_merge.cpp).

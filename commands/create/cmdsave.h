@@ -18,6 +18,10 @@
 //                         previews and their builders
 //   cmdsave_boxwall.cpp   2-D Box and Wall, with the corner computations
 //                         their previews share
+//   cmdsave_solids.cpp    Box, the eight solids of revolution with
+//                         RevolveProfile, and the Rounded Box
+//   cmdsave_sweep.cpp     Sweep: the selection turned about an axis
+//   cmdsave_extrude.cpp   Extrude, straight and along a picked curve
 //   createquestions.cpp   the questions the creation commands ask the user
 //   chain.cpp             the chain collector (chain.h)
 //
@@ -114,6 +118,33 @@ inline constexpr std::uint16_t kCmdDrawWall = 10079;
 inline constexpr std::uint16_t kCmdPerpendicularToLine = 10203;
 inline constexpr std::uint16_t kCmdPerpendicularFromLine = 10204;
 inline constexpr std::uint16_t kCmdPerpendicularPlane = 10323;
+
+// solids: the facet counts of a solid of revolution as the settings hold
+// them: the steps around the axis, the profile's count handed to the
+// profile builder (the torus's tube points, its setting plus one; the
+// hemisphere's before it is doubled) and the place-by choice.
+struct SolidFacets {
+  std::int32_t steps = 0;
+  std::int32_t second = 0;
+  std::uint8_t placeBy = 0;
+};
+SolidFacets CurrentSolidFacets(std::uint16_t commandId);
+// Most steps a revolution takes: a cap ring holds the steps + 1 row ends
+// and the closing point, and the store takes at most 4999 points in one
+// entity.
+inline constexpr std::int32_t kMostRevolveSteps = 4997;
+// The expansion of a line-like entity's points by its type (Vector as it
+// is); false for another type. Shared by the arrays, sweeps and extrusions.
+bool ExpandPathPoints(unsigned type, PointRecord* points, int& count);
+// The type codes of a picked path (lines, curves, Beziers, ellipses,
+// elliptical arcs, circles and arcs) as a pick's type letters.
+inline constexpr char kLinePathTypes[] = {static_cast<char>(kEntVector),    static_cast<char>(kEntCurve),
+                                          static_cast<char>(kEntBezier),    static_cast<char>(kEntBezierCurve),
+                                          static_cast<char>(kEntEllipse),   static_cast<char>(kEntEllipseArc),
+                                          static_cast<char>(kEntCircleArc), '\0'};
+// Whether a sweep or an extrusion takes the entity as a profile: the path
+// types and planes (an extrusion also takes grids).
+bool IsProfileType(unsigned type);
 
 class CHALVCmdSave {
  public:
@@ -259,6 +290,55 @@ class CHALVCmdSave {
   // corners a and b whose edges run along y and along the horizontal from
   // a to b.
   static void WallFaceRing(const PointRecord& a, const PointRecord& b, PointRecord* ring);
+
+  // solids (cmdsave_solids.cpp): 1 success, 0 failure.
+  // An axis-aligned box from the opposite corners points[0] and points[1]:
+  // two planes and a two-row grid band as one solid, or one plane when the
+  // corners share one coordinate.
+  int Box(PointRecord* points, std::int32_t count);
+  int Sphere(PointRecord* points, std::int32_t count);
+  int Hemisphere(PointRecord* points, std::int32_t count);
+  int Cylinder(PointRecord* points, std::int32_t count);
+  int Cone(PointRecord* points, std::int32_t count);
+  int Torus(PointRecord* points, std::int32_t count);
+  int Tube(PointRecord* points, std::int32_t count);
+  int TruncatedCone(PointRecord* points, std::int32_t count);
+  int Pyramid(PointRecord* points, std::int32_t count);
+  // The profile turned about axis[0] -> axis[1] in steps equal steps up to
+  // totalAngle: a grid of steps + 1 rows and the cap planes of capKind (0
+  // none, 1 through the first points of the rows, -1 through the last, 2
+  // both). The profile holds the last row afterwards and axis[0] is turned
+  // into the axis frame. More than kMostRevolveSteps steps (or fewer than
+  // one) are refused before anything is added.
+  int RevolveProfile(PointRecord* profile, std::int32_t count, PointRecord* axis, double totalAngle,
+                     std::int32_t steps, int capKind);
+  // The box with quarter-round edges and sphere-octant corners as one solid.
+  int RoundedBox(PointRecord* points, std::int32_t count);
+  // corners: C0 to C7 (see RoundedBox); 1, or 0 when a strip or patch fails.
+  int RoundBoxEdges(const PointRecord* corners, std::int32_t facets, double radius);
+  int RoundBoxCorners(const PointRecord* corners, std::int32_t facets, double radius);
+  int RoundBoxEdgeStrip(PointRecord p, PointRecord q, PointRecord r, PointRecord s, std::int32_t facets,
+                        double radius);
+  int RoundBoxCornerPatch(PointRecord p, PointRecord q, PointRecord r, PointRecord s, std::int32_t facets,
+                          double radius);
+
+  // sweep (cmdsave_sweep.cpp): the selected line-like entities and planes
+  // turned about the axis of the settings in equal steps. points: the
+  // entered points (the axis or the line's pick).
+  int Sweep(PointRecord* points, std::int32_t count);
+  // points: handle, handle, axis start, axis end.
+  int SweepSelection(PointRecord* points, std::int32_t count);
+  int SweepWorker(PointRecord* points, std::int32_t count, std::int32_t copies, double span, double offset);
+
+  // extrude (cmdsave_extrude.cpp): the selection dragged along the path of
+  // the entered points, or along a picked curve; 1 success, 0 failure with
+  // the tables as before.
+  int Extrude(std::uint16_t commandId, PointRecord* path, std::int32_t count);
+  // The rows of one grid for path points 1 to count - 1 (rows lowers by
+  // one per skipped point); 1, or 0 when an addition fails.
+  int ExtrudeRows(const PointRecord* path, std::int32_t count, const PointRecord* profile,
+                  std::int32_t profileCount, double length, std::int32_t& rows);
+  int ExtrudeAlongCurve();
 
   CHALVDoc* Document() const { return m_pDocument; }
   CHALVView* View() const { return m_pView; }

@@ -29,10 +29,7 @@ constexpr double kPickAperture = 20.0;
 // The path of Along a Curve: editable lines, curves, Beziers, ellipses,
 // elliptical arcs and circles.
 constexpr std::int32_t kPathPickFlags = kPickEditableOnly | kPickTypeLetters;
-constexpr char kPathTypes[] = {static_cast<char>(kEntVector),     static_cast<char>(kEntCurve),
-                               static_cast<char>(kEntBezier),     static_cast<char>(kEntBezierCurve),
-                               static_cast<char>(kEntEllipse),    static_cast<char>(kEntEllipseArc),
-                               static_cast<char>(kEntCircleArc),  '\0'};
+constexpr const char* kPathTypes = kLinePathTypes;
 constexpr int kStepsPerHalfTurn = 18;
 constexpr int kCurvePointBudget = 200;
 constexpr int kBezierPoints = 36;
@@ -132,20 +129,6 @@ bool UnitDirection(const PointRecord& a, const PointRecord& b, double* out) {
   out[1] = dy / length;
   out[2] = dz / length;
   return true;
-}
-
-// The path's points expanded by its type; false for another type.
-bool ExpandPath(unsigned type, PointRecord* path, int& n) {
-  switch (type) {
-    case kEntVector: return true;
-    case kEntEllipse:
-    case kEntEllipseArc: return ExpandEllipse(static_cast<int>(type), path, n, kStepsPerHalfTurn) != 0;
-    case kEntCurve: ExpandSplineCurve(path, n, nullptr, kCurvePointBudget); return true;
-    case kEntBezier: return ExpandBezierPoints(path, n, kBezierPoints) != 0;
-    case kEntBezierCurve: return ExpandBezierChain(path, n, kBezierPoints) != 0;
-    case kEntCircleArc: ExpandArc(path, n, kStepsPerHalfTurn); return true;
-    default: return false;
-  }
 }
 
 // One revolved copy of an entity through the caller's work blocks.
@@ -331,6 +314,19 @@ int CHALVCmdSave::CopyGrid3D(std::int32_t first, std::int32_t end, int selectedO
   return CopyLinear(first, end, selectedOnly, a, b, e, k3);
 }
 
+bool ExpandPathPoints(unsigned type, PointRecord* path, int& n) {
+  switch (type) {
+    case kEntVector: return true;
+    case kEntEllipse:
+    case kEntEllipseArc: return ExpandEllipse(static_cast<int>(type), path, n, kStepsPerHalfTurn) != 0;
+    case kEntCurve: ExpandSplineCurve(path, n, nullptr, kCurvePointBudget); return true;
+    case kEntBezier: return ExpandBezierPoints(path, n, kBezierPoints) != 0;
+    case kEntBezierCurve: return ExpandBezierChain(path, n, kBezierPoints) != 0;
+    case kEntCircleArc: ExpandArc(path, n, kStepsPerHalfTurn); return true;
+    default: return false;
+  }
+}
+
 int CHALVCmdSave::CopyAlongCurve(std::int32_t first, std::int32_t end, int selectedOnly, const PointRecord* points,
                                  std::int32_t n) {
   CHALVDoc& doc = *m_pDocument;
@@ -353,7 +349,7 @@ int CHALVCmdSave::CopyAlongCurve(std::int32_t first, std::int32_t end, int selec
     doc.GetEntityPoints(path, p, read, PointWorkBuffer::kCapacity);
     count = read;
   }
-  if (!ExpandPath(doc.GetEntityType(path), p, count) || count < 1) return 0;
+  if (!ExpandPathPoints(doc.GetEntityType(path), p, count) || count < 1) return 0;
   count = std::min(count, PointWorkBuffer::kCapacity);
 
   const bool closed = !Differs(p[0], p[count - 1], kClosedPathTolerance);

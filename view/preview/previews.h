@@ -72,3 +72,21 @@ void DrawHandleBoxPreview(platform::DeviceContext* dc, CHALVView* view, PointRec
 // that project within 0.01 of each other, or a box that is a line or a
 // point.
 void DrawBoxPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+
+// The solids of revolution (view/preview/solidpreviews.cpp). The profile is
+// drawn turned about axis[0] -> axis[1] by steps (at most 16) equal parts
+// of sweepAngle, with the traced circles of closingMode: 0 none, -1 the
+// last profile point's, 1 the first's, 2 both, 4 every point's but the
+// last. profile is left turned and axis[0] turned into the axis frame.
+void DrawRevolvedProfile(platform::DeviceContext* dc, CHALVView* view, PointRecord* profile, int count,
+                         PointRecord* axis, double sweepAngle, int closingMode, int steps);
+// The wireframe of the solid the entered points give (at most 8 facets);
+// 0 when nothing was drawn.
+int DrawSpherePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawHemispherePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawTorusPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawCylinderPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawConePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawPyramidPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawTubePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+int DrawTruncatedConePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);

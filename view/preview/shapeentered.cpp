@@ -268,6 +268,14 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kIdSlant: DrawSlantPreview(dc, view, p, n); return;
     case kCmdCircularArray: DrawCircularArrayPreview(dc, view, p, n); return;
     case kCmdArray: DrawArrayPreview(dc, view, p, n); return;
+    case kCmdSphere: DrawSpherePreview(dc, view, p, n); return;
+    case kCmdHemisphere: DrawHemispherePreview(dc, view, p, n); return;
+    case kCmdTorus: DrawTorusPreview(dc, view, p, n); return;
+    case kCmdCylinder: DrawCylinderPreview(dc, view, p, n); return;
+    case kCmdCone: DrawConePreview(dc, view, p, n); return;
+    case kCmdPyramid: DrawPyramidPreview(dc, view, p, n); return;
+    case kCmdTube: DrawTubePreview(dc, view, p, n); return;
+    case kCmdTruncatedCone: DrawTruncatedConePreview(dc, view, p, n); return;
     case kIdNewSlideTemplate:
     case kCmdSetView:
     case kCmdWalkThrough: CaptureOnly(dc, view, id, cursorPoint, p, n); return;
