@@ -75,6 +75,10 @@ void RegisterParallelsCompletion();
 // (commands/create/cmdsave_boxwall.cpp).
 void RegisterPerpsCompletion();
 
+// surfaces: supplies the completion of Surface Patch (10205)
+// (commands/create/cmdsave_surface.cpp).
+void RegisterSurfaceCompletion();
+
 // merge: supplies the completion of Merge (10043) and of the insert at
 // handle points (10185): the drawing file read into the document at the
 // entered points (document/halvdoc_merge.cpp).
