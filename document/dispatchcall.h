@@ -110,6 +110,7 @@ int Hammer(DispatchCall& call);
 // halvdoc_dispatch_fillet.cpp: Chamfer and Fillet.
 int Chamfer(DispatchCall& call);
 int Fillet(DispatchCall& call);
+int FilletCorner(DispatchCall& call);
 // halvdoc_dispatch_surfaces.cpp: Surface Connect.
 int SurfaceConnect(DispatchCall& call);
 // halvdoc_dispatch_weld.cpp: Selection Weld.

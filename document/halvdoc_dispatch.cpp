@@ -54,6 +54,7 @@ constexpr std::uint16_t kCmdCombineLines = 10302;
 constexpr std::uint16_t kCmdMakePlane = 10314;
 constexpr std::uint16_t kCmdChamfer = 10324;
 constexpr std::uint16_t kCmdFillet = 10325;
+constexpr std::uint16_t kCmdFilletCorner = 10326;
 constexpr std::uint16_t kCmdSurfaceConnect = 10393;
 constexpr std::uint16_t kCmdSelectionWeld = 10411;
 constexpr std::uint16_t kCmdResizeSelection = 10382;
@@ -350,6 +351,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdLineDistance, dispatchcases::ShowLineDistance},
     {kCmdChamfer, dispatchcases::Chamfer},
     {kCmdFillet, dispatchcases::Fillet},
+    {kCmdFilletCorner, dispatchcases::FilletCorner},
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
