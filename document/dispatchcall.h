@@ -111,6 +111,7 @@ int Hammer(DispatchCall& call);
 int Chamfer(DispatchCall& call);
 int Fillet(DispatchCall& call);
 int FilletCorner(DispatchCall& call);
+int FilletEdge(DispatchCall& call);
 // halvdoc_dispatch_surfaces.cpp: Surface Connect.
 int SurfaceConnect(DispatchCall& call);
 // halvdoc_dispatch_weld.cpp: Selection Weld.

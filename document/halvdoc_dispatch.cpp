@@ -55,6 +55,7 @@ constexpr std::uint16_t kCmdMakePlane = 10314;
 constexpr std::uint16_t kCmdChamfer = 10324;
 constexpr std::uint16_t kCmdFillet = 10325;
 constexpr std::uint16_t kCmdFilletCorner = 10326;
+constexpr std::uint16_t kCmdFilletEdge = 10327;
 constexpr std::uint16_t kCmdSurfaceConnect = 10393;
 constexpr std::uint16_t kCmdSelectionWeld = 10411;
 constexpr std::uint16_t kCmdResizeSelection = 10382;
@@ -352,6 +353,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdChamfer, dispatchcases::Chamfer},
     {kCmdFillet, dispatchcases::Fillet},
     {kCmdFilletCorner, dispatchcases::FilletCorner},
+    {kCmdFilletEdge, dispatchcases::FilletEdge},
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},

@@ -1,6 +1,6 @@
 // The dispatch's cases of the fillet executor: Chamfer and Fillet between
 // the two entities picked at the entered points, and Fillet Corner of a
-// solid at the first point.
+// solid at the first point, and Fillet Edge of a solid at the edge there.
 
 #include <algorithm>
 #include <vector>
@@ -59,6 +59,11 @@ int Fillet(DispatchCall& call) {
 int FilletCorner(DispatchCall& call) {
   CHALVFillet fillet(&call.doc);
   return fillet.FilletCorner(call.points(), call.count);
+}
+
+int FilletEdge(DispatchCall& call) {
+  CHALVFillet fillet(&call.doc);
+  return fillet.FilletEdge(call.points(), call.count);
 }
 
 }  // namespace dispatchcases

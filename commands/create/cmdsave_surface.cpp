@@ -103,6 +103,10 @@ double Distance(const PointRecord& a, const PointRecord& b) {
   return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
 }
 
+double DistanceSquared(const PointRecord& a, const PointRecord& b) {
+  return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z);
+}
+
 bool SameXYZ(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 bool NearInEachAxis(const PointRecord& a, const PointRecord& b) {
@@ -688,9 +692,10 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     span.guide = g;
     span.count = n;
     if (n < 1) return span;
+    // Squared distances: the same nearest point without a root each.
     double best = -1.0;
     for (std::int32_t p = 0; p < n; ++p) {
-      const double d = Distance(g[p], from);
+      const double d = DistanceSquared(g[p], from);
       if (best < 0.0 || d < best) {
         best = d;
         span.a = p;
@@ -699,7 +704,7 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     std::int32_t b = span.a;
     best = -1.0;
     for (std::int32_t p = span.a + 1; p < n; ++p) {
-      const double d = Distance(g[p], to);
+      const double d = DistanceSquared(g[p], to);
       if (best < 0.0 || d < best) {
         best = d;
         b = p;

@@ -69,14 +69,6 @@ double AngleOf(double dx, double dy) { return VectorAngle(dx, dy, nullptr); }
 // Whether b lies counter-clockwise of a by less than a half turn.
 bool TurnsLeft(double a, double b) { return (b > a && b - a < kPi) || (a > b && a - b > kPi); }
 
-std::vector<PointRecord> EntityPoints(const CHALVDoc& doc, std::int32_t entity) {
-  std::vector<PointRecord> points(static_cast<std::size_t>(std::max(doc.GetEntityPointCount(entity), 0)));
-  std::int32_t n = 0;
-  if (!points.empty()) doc.GetEntityPoints(entity, points.data(), n, static_cast<std::int32_t>(points.size()));
-  points.resize(static_cast<std::size_t>(n));
-  return points;
-}
-
 PointRecord At(double x, double y, double z) {
   PointRecord p{};
   p.x = x;
@@ -117,6 +109,15 @@ CHALVFillet::CHALVFillet(CHALVDoc* document)
 }
 
 CHALVFillet::~CHALVFillet() = default;
+
+std::vector<PointRecord> CHALVFillet::EntityPoints(std::int32_t entity) const {
+  const CHALVDoc& doc = *m_pDocument;
+  std::vector<PointRecord> points(static_cast<std::size_t>(std::max(doc.GetEntityPointCount(entity), 0)));
+  std::int32_t n = 0;
+  if (!points.empty()) doc.GetEntityPoints(entity, points.data(), n, static_cast<std::int32_t>(points.size()));
+  points.resize(static_cast<std::size_t>(n));
+  return points;
+}
 
 bool CHALVFillet::PickAt(const PointRecord& at, std::int32_t& entity, std::int32_t& segment) const {
   entity = -1;
@@ -834,7 +835,7 @@ int CHALVFillet::FilletOrChamfer(std::uint16_t commandId, PointRecord* points, s
     // Fillet Corner keeps the fillet as a line of its own beside the plane
     // that takes it into its outline.
     std::vector<PointRecord> filletPoints;
-    if (givenId == kCmdFilletCorner) filletPoints = EntityPoints(doc, filletEntity);
+    if (givenId == kCmdFilletCorner) filletPoints = EntityPoints(filletEntity);
     std::int32_t* list = m_indices.data();
     std::int32_t listed = 0;
     for (std::int32_t e = firstNew; e < doc.GetEntityCount() && listed < kWorkPoints; ++e) list[listed++] = e;

@@ -1,9 +1,10 @@
 #pragma once
-// CHALVFillet: the executor of Chamfer (10324), Fillet (10325) and Fillet
-// Corner (10326). Where the members are defined (commands/edit/):
+// CHALVFillet: the executor of Chamfer (10324), Fillet (10325), Fillet
+// Corner (10326) and Fillet Edge (10327). Where the members are defined
+// (commands/edit/):
 //   fillet.cpp        FilletOrChamfer and its building blocks
-//   fillet_solid.cpp  FilletCorner of a solid with the face finding and
-//                     the split of a grid at a cell
+//   fillet_solid.cpp  FilletCorner and FilletEdge of a solid with the
+//                     face finding and the split of a grid at a cell
 //
 // Chamfer and Fillet: between
 // two lines, two arcs, a line and an arc, or two edges of one plane it
@@ -25,6 +26,11 @@
 
 class CHALVDoc;
 class CHALVView;
+
+// Where the lines p1-p2 and p3-p4 of one plane meet: 1 with the point, or
+// 0 when they do not (parallel, or not in one plane in a 3-D drawing).
+int IntersectCoplanarLines(const CHALVDoc& document, const PointRecord& p1, const PointRecord& p2,
+                           const PointRecord& p3, const PointRecord& p4, PointRecord& out);
 
 class CHALVFillet {
  public:
@@ -63,6 +69,17 @@ class CHALVFillet {
   // done, 0 failed (606, the radius box, or a fillet's message). Whatever
   // it changes outside the command's undo step is copied there first.
   int FilletCorner(PointRecord* points, std::int32_t count);
+
+  // Rounds the edge of a solid of planes and grid cells at the first point:
+  // the two faces at the edge are cut back to where a fillet of the first
+  // radius (at the end nearer the point) and the second (at the other end)
+  // touches them, a ruled surface spans the fillet and the end faces take
+  // the profile into their outlines. 1 done, 0 failed (607 or a fillet's
+  // message); what it changes outside the undo step is copied there first.
+  int FilletEdge(PointRecord* points, std::int32_t count);
+  // Adds a red working line over the entity's points k and k + 1 (drawn
+  // and erased again); 1.
+  int AddSegmentCopy(std::int32_t entity, std::int32_t k);
 
   // ---- Faces of a solid (fillet_solid.cpp) ----------------------------------------
   // The plane or grid cell at the point with a vertex within 0.01 there:
@@ -157,6 +174,8 @@ class CHALVFillet {
   // false with the marks cleared when nothing could be deleted.
   bool DeletePair(std::int32_t e1, std::int32_t e2);
   PointRecord FromPlane(const Point2& p, double depth) const;
+  // Every stored point of the entity.
+  std::vector<PointRecord> EntityPoints(std::int32_t entity) const;
   // Copies an entity that is about to change into the command's undo step
   // when the step does not hold it yet (undo mark other than 0 and 1).
   void KeepForUndo(std::int32_t entity);

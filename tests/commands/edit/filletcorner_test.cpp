@@ -1,7 +1,8 @@
-// Fillet Corner of a solid through the dispatch: the corner of a box of six
-// planes and the apex of a pyramid of four faces rounded and closed by a
-// patch, the radius message, a point at no corner, and no working mark
-// left behind by any run.
+// Fillet Corner and Fillet Edge of a solid through the dispatch: the
+// corner of a box of six planes and the apex of a pyramid of four faces
+// rounded and closed by a patch, the radius message, a point at no corner;
+// a box edge rounded with equal and tapered radii; and no working mark left
+// behind by any run.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ namespace dispatchtest {
 namespace {
 
 constexpr std::uint16_t kFilletCorner = 10326;
+constexpr std::uint16_t kFilletEdge = 10327;
+constexpr std::int32_t kWorkingRed = 0x02000000 + 255;
 constexpr std::int16_t kBoxSolid = 7;
 constexpr std::int16_t kWorkingSolid = -11;
 constexpr double kEdge = 20.0;
@@ -54,10 +57,14 @@ class FilletCornerTest : public DispatchFixture {
   }
   static PointRecord Pt3(double x, double y, double z) { return PointRecord{x, y, z, 0.0, 0}; }
 
-  int Run(PointRecord at) {
-    Enter(kFilletCorner, {at});
-    doc.m_wRunningCommand = kFilletCorner;
-    return doc.DispatchCommand(kFilletCorner, 0);
+  int Run(PointRecord at, std::uint16_t command = kFilletCorner) {
+    Enter(command, {at});
+    doc.m_wRunningCommand = command;
+    return doc.DispatchCommand(command, 0);
+  }
+  void EdgeRadii(double first, double second) {
+    app().m_cmdOptions.filletSize[paramstage::kFilletEdgeSlot] = first;
+    app().m_cmdOptions.filletSize[paramstage::kFilletEdgeSlot + 1] = second;
   }
 
   // No working solid id, set-aside type or grid left half made.
@@ -68,6 +75,7 @@ class FilletCornerTest : public DispatchFixture {
       EXPECT_NE(r.solid, kWorkingSolid) << e;
       EXPECT_LE(r.entityType, 0x80u) << e;
       EXPECT_EQ(r.mark & 0xC0, 0) << e;
+      EXPECT_NE(r.color, kWorkingRed) << e;
     }
   }
   std::vector<std::int32_t> OfType(unsigned type) const {
@@ -195,6 +203,71 @@ TEST_F(FilletCornerTest, AFourFacedCornerGetsAFourSidedPatch) {
   EXPECT_EQ(OfType(kEntPlane).size(), 4u);
   for (std::int32_t e : OfType(kEntPlane))
     for (const PointRecord& p : PointsOf(e)) EXPECT_FALSE(p.x == 0 && p.y == 0 && p.z == 20);
+}
+
+// The bottom front edge of the box (y = 0, z = 0), picked near its x = 0
+// end: the bottom and front faces are cut back by the radius at each end,
+// a ruled grid of one row of planes spans the fillet, the two end faces get
+// the profile, the three other faces stay.
+TEST_F(FilletCornerTest, FilletEdgeWithEqualAndTaperedRadii) {
+  struct Case {
+    const char* name;
+    double nearRadius;
+    double farRadius;
+  };
+  const Case cases[] = {{"equal radii", 5.0, 5.0}, {"tapered", 5.0, 8.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.ResetDocument();
+    Box();
+    EdgeRadii(c.nearRadius, c.farRadius);
+    app().m_cmdOptions.filletEdgeSegments = 4;
+    ASSERT_EQ(Run(Pt3(3, 0, 0), kFilletEdge), 1);
+    ExpectNoWorkingMarks();
+    const std::vector<std::int32_t> headers = OfType(kEntGridHeader);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(doc.GetEntityPointCount(headers[0]), 2);  // one plane down
+    EXPECT_EQ(doc.GetEntityPointCount(headers[0] + 1), 5);  // four planes across
+    EXPECT_EQ(OfType(kEntVector).size(), 0u);
+    const std::vector<std::int32_t> planes = OfType(kEntPlane);
+    ASSERT_EQ(planes.size(), 6u);
+    // The bottom face's edge now runs from (0, r1, 0) to (20, r2, 0).
+    bool bottomCut = false;
+    for (std::int32_t e : planes) {
+      const std::vector<PointRecord> ring = PointsOf(e);
+      bool nearTouch = false, farTouch = false, flat = true;
+      for (const PointRecord& p : ring) {
+        flat = flat && std::fabs(p.z) < 1e-6;
+        nearTouch = nearTouch || (std::fabs(p.x) < 1e-6 && std::fabs(p.y - c.nearRadius) < 1e-6);
+        farTouch = farTouch || (std::fabs(p.x - kEdge) < 1e-6 && std::fabs(p.y - c.farRadius) < 1e-6);
+      }
+      if (flat && nearTouch && farTouch) bottomCut = true;
+    }
+    EXPECT_TRUE(bottomCut);
+  }
+}
+
+// One plane of no solid: the first face is found and set aside, the second
+// is missing; the run ends with every face as it was and no working line.
+TEST_F(FilletCornerTest, FilletEdgeWithoutASecondFaceLeavesTheDrawing) {
+  const std::int32_t lone = Face({Pt3(0, 0, 0), Pt3(kEdge, 0, 0), Pt3(kEdge, kEdge, 0), Pt3(0, kEdge, 0)});
+  doc.SetEntitySolid(lone, 0);
+  JoinNewEntitiesToStep(doc);
+  EdgeRadii(5.0, 5.0);
+  const std::vector<std::string> before = Take();
+  EXPECT_EQ(Run(Pt3(3, 0, 0), kFilletEdge), 0);
+  EXPECT_EQ(Take(), before);
+  ExpectNoWorkingMarks();
+}
+
+TEST_F(FilletCornerTest, FilletEdgeOffEverySurfaceChangesNothing) {
+  Box();
+  EdgeRadii(5.0, 5.0);
+  const std::vector<std::string> before = Take();
+  view.SetClientSize(640, 480);
+  EXPECT_EQ(Run(Pt3(500, 500, 500), kFilletEdge), 0);
+  EXPECT_EQ(Take(), before);
+  ExpectNoWorkingMarks();
 }
 
 }  // namespace
