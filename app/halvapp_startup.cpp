@@ -300,6 +300,7 @@ bool CHALVApp::InitInstance() {
   RegisterPerpsCompletion();
   RegisterSolidsCompletion();
   RegisterMergeCompletion();
+  RegisterSurfaceCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();

@@ -80,6 +80,9 @@ void RegisterPerpsCompletion();
 // (10658), Sweep (10135) and Extrude (10151)
 // (commands/create/cmdsave_solids.cpp).
 void RegisterSolidsCompletion();
+// surfaces: supplies the completion of Surface Patch (10205)
+// (commands/create/cmdsave_surface.cpp).
+void RegisterSurfaceCompletion();
 
 // merge: supplies the completion of Merge (10043) and of the insert at
 // handle points (10185): the drawing file read into the document at the

@@ -110,6 +110,10 @@ int Hammer(DispatchCall& call);
 // halvdoc_dispatch_fillet.cpp: Chamfer and Fillet.
 int Chamfer(DispatchCall& call);
 int Fillet(DispatchCall& call);
+int FilletCorner(DispatchCall& call);
+int FilletEdge(DispatchCall& call);
+// halvdoc_dispatch_surfaces.cpp: Surface Connect.
+int SurfaceConnect(DispatchCall& call);
 // halvdoc_dispatch_weld.cpp: Selection Weld.
 int WeldSelection(DispatchCall& call);
 // halvdoc_dispatch_trims.cpp: Trim One Line (10155), Trim Two Lines (10156)

@@ -265,7 +265,8 @@ class CHALVDoc {
   // The point of the given column of every row that follows the grid header.
   void GetGridColumn(std::int32_t header, int column, PointRecord* points, std::int32_t& count) const;
   // The closed outline (2 to 5 points) of the cell between rows r, r + 1 and
-  // columns c, c + 1; each flag tells whether the edge leaving it is drawn.
+  // columns c, c + 1; each flag is the hidden mark of the edge leaving it (set:
+  // the edge is hidden).
   void GetGridCellPolygon(PointRecord* points, std::int32_t& count, std::int32_t row, int column) const;
 
   // ---- Low-level entity appends ----------------------------------------------

@@ -54,6 +54,9 @@ constexpr std::uint16_t kCmdCombineLines = 10302;
 constexpr std::uint16_t kCmdMakePlane = 10314;
 constexpr std::uint16_t kCmdChamfer = 10324;
 constexpr std::uint16_t kCmdFillet = 10325;
+constexpr std::uint16_t kCmdFilletCorner = 10326;
+constexpr std::uint16_t kCmdFilletEdge = 10327;
+constexpr std::uint16_t kCmdSurfaceConnect = 10393;
 constexpr std::uint16_t kCmdSelectionWeld = 10411;
 constexpr std::uint16_t kCmdResizeSelection = 10382;
 constexpr std::uint16_t kCmdOrthoSelection = 10459;
@@ -349,6 +352,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdLineDistance, dispatchcases::ShowLineDistance},
     {kCmdChamfer, dispatchcases::Chamfer},
     {kCmdFillet, dispatchcases::Fillet},
+    {kCmdFilletCorner, dispatchcases::FilletCorner},
+    {kCmdFilletEdge, dispatchcases::FilletEdge},
     {kCmdRescaleDrawing, Zoom},
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
@@ -364,6 +369,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdMovePointsOnSelection, dispatchcases::MovePointsOnSelection},
+    {kCmdSurfaceConnect, dispatchcases::SurfaceConnect},
     {kCmdToggleAttributeDisplay, dispatchcases::ToggleAttributeDisplay},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},

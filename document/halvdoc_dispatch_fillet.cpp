@@ -1,5 +1,6 @@
 // The dispatch's cases of the fillet executor: Chamfer and Fillet between
-// the two entities picked at the entered points.
+// the two entities picked at the entered points, and Fillet Corner of a
+// solid at the first point, and Fillet Edge of a solid at the edge there.
 
 #include <algorithm>
 #include <vector>
@@ -53,6 +54,16 @@ int Chamfer(DispatchCall& call) {
 
 int Fillet(DispatchCall& call) {
   return RunFillet(call, kCmdFillet, call.app.m_cmdOptions.filletSize[CommandOptionValues::kFilletSlot]);
+}
+
+int FilletCorner(DispatchCall& call) {
+  CHALVFillet fillet(&call.doc);
+  return fillet.FilletCorner(call.points(), call.count);
+}
+
+int FilletEdge(DispatchCall& call) {
+  CHALVFillet fillet(&call.doc);
+  return fillet.FilletEdge(call.points(), call.count);
 }
 
 }  // namespace dispatchcases

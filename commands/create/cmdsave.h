@@ -22,6 +22,9 @@
 //                         RevolveProfile, and the Rounded Box
 //   cmdsave_sweep.cpp     Sweep: the selection turned about an axis
 //   cmdsave_extrude.cpp   Extrude, straight and along a picked curve
+//   cmdsave_surface.cpp   SurfacePatch over three or four lines and
+//                         SurfaceConnect through two or more, with the
+//                         resampling and orientation of their lines
 //   createquestions.cpp   the questions the creation commands ask the user
 //   chain.cpp             the chain collector (chain.h)
 //
@@ -145,6 +148,26 @@ inline constexpr char kLinePathTypes[] = {static_cast<char>(kEntVector),    stat
 // Whether a sweep or an extrusion takes the entity as a profile: the path
 // types and planes (an extrusion also takes grids).
 bool IsProfileType(unsigned type);
+// surfaces: command ids, the connection types and the line routines of
+// Surface Patch and Surface Connect (cmdsave_surface.cpp).
+inline constexpr std::uint16_t kCmdSurfaceConnect = 10393;
+enum class SurfaceConnection : int { kNormal = 0, kCurved = 1, kSmooth = 2 };
+// m points (m >= 2) at equal arc-length steps along the polyline; segments
+// up to 0.001 long are passed over. 1, or 0 (nothing written) when the
+// source has no length.
+int ResamplePolylineEvenly(const PointRecord* source, std::int32_t count, PointRecord* destination, std::int32_t m,
+                           std::int32_t& outCount);
+// m points over the polyline keeping every vertex it has room for. 1, or 0
+// when the source has no length.
+int ResamplePolylineKeepingVertices(const PointRecord* source, std::int32_t count, PointRecord* destination,
+                                    std::int32_t m, std::int32_t& outCount);
+// Reverses the list when its last point is nearer the point than its first;
+// the point then becomes a copy of the first.
+void OrientLineTowardPoint(PointRecord* points, std::int32_t count, PointRecord& point);
+// The closed loop (last point = first) started and ended at p, which lies on
+// segment k (from point k to k + 1); out needs room for count + 1 records.
+void RestartClosedLoopAt(const PointRecord* points, std::int32_t& count, PointRecord* out, const PointRecord& p,
+                         std::int32_t k);
 
 class CHALVCmdSave {
  public:
@@ -339,6 +362,18 @@ class CHALVCmdSave {
   int ExtrudeRows(const PointRecord* path, std::int32_t count, const PointRecord* profile,
                   std::int32_t profileCount, double length, std::int32_t& rows);
   int ExtrudeAlongCurve();
+  // surfaces: the flag of SurfacePatch that hands over entity indices (as
+  // int32 at the start of points) instead of points to pick lines at.
+  static constexpr std::int32_t kPatchByEntityIndex = 4;
+  // A grid over three or four lines meeting end to end: planes down + 1
+  // rows of planes across + 1 points (the Surface Patch settings read once
+  // here). 1 when the whole grid was added; 0 with nothing added.
+  int SurfacePatch(PointRecord* points, std::int32_t count, std::int32_t flags);
+  // A grid lofted through the lines picked at the points, in their order,
+  // with the intermediate rows of the connection type (0, 1, 2). With the
+  // Curved type and more than two points the points are overwritten by the
+  // guide curve. Draws the grid; 1, or 0 with nothing added.
+  int SurfaceConnect(int connectionType, PointRecord* points, std::int32_t count);
 
   CHALVDoc* Document() const { return m_pDocument; }
   CHALVView* View() const { return m_pView; }

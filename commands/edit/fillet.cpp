@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/halvapp.h"
 #include "commands/create/chain.h"
@@ -108,6 +109,15 @@ CHALVFillet::CHALVFillet(CHALVDoc* document)
 }
 
 CHALVFillet::~CHALVFillet() = default;
+
+std::vector<PointRecord> CHALVFillet::EntityPoints(std::int32_t entity) const {
+  const CHALVDoc& doc = *m_pDocument;
+  std::vector<PointRecord> points(static_cast<std::size_t>(std::max(doc.GetEntityPointCount(entity), 0)));
+  std::int32_t n = 0;
+  if (!points.empty()) doc.GetEntityPoints(entity, points.data(), n, static_cast<std::int32_t>(points.size()));
+  points.resize(static_cast<std::size_t>(n));
+  return points;
+}
 
 bool CHALVFillet::PickAt(const PointRecord& at, std::int32_t& entity, std::int32_t& segment) const {
   entity = -1;
@@ -822,6 +832,10 @@ int CHALVFillet::FilletOrChamfer(std::uint16_t commandId, PointRecord* points, s
   }
 
   if (planeFillet) {
+    // Fillet Corner keeps the fillet as a line of its own beside the plane
+    // that takes it into its outline.
+    std::vector<PointRecord> filletPoints;
+    if (givenId == kCmdFilletCorner) filletPoints = EntityPoints(filletEntity);
     std::int32_t* list = m_indices.data();
     std::int32_t listed = 0;
     for (std::int32_t e = firstNew; e < doc.GetEntityCount() && listed < kWorkPoints; ++e) list[listed++] = e;
@@ -838,6 +852,11 @@ int CHALVFillet::FilletOrChamfer(std::uint16_t commandId, PointRecord* points, s
     if (!DeletePair(pickedPlane, pickedPlane)) {
       RestoreTableCounts();
       return 0;
+    }
+    if (givenId == kCmdFilletCorner) {
+      if (!AddPoints(kEntVector, nullptr, filletPoints.data(), static_cast<std::int32_t>(filletPoints.size()), &made))
+        return 0;
+      std::memcpy(points, &made, sizeof made);
     }
   }
 

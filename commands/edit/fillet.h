@@ -1,5 +1,12 @@
 #pragma once
-// CHALVFillet: the executor of Chamfer (10324) and Fillet (10325). Between
+// CHALVFillet: the executor of Chamfer (10324), Fillet (10325), Fillet
+// Corner (10326) and Fillet Edge (10327). Where the members are defined
+// (commands/edit/):
+//   fillet.cpp        FilletOrChamfer and its building blocks
+//   fillet_solid.cpp  FilletCorner and FilletEdge of a solid with the
+//                     face finding and the split of a grid at a cell
+//
+// Chamfer and Fillet: between
 // two lines, two arcs, a line and an arc, or two edges of one plane it
 // trims the picked pieces back to where a circle of the given radius
 // touches both and joins them by that circle's arc (a fillet) or by the
@@ -19,6 +26,11 @@
 
 class CHALVDoc;
 class CHALVView;
+
+// Where the lines p1-p2 and p3-p4 of one plane meet: 1 with the point, or
+// 0 when they do not (parallel, or not in one plane in a 3-D drawing).
+int IntersectCoplanarLines(const CHALVDoc& document, const PointRecord& p1, const PointRecord& p2,
+                           const PointRecord& p3, const PointRecord& p4, PointRecord& out);
 
 class CHALVFillet {
  public:
@@ -50,6 +62,51 @@ class CHALVFillet {
   // these. Without them, or when none of them is hit, a pick measures the
   // whole drawing.
   void SetPickCandidates(std::vector<std::int32_t> entities) { m_pickCandidates = std::move(entities); }
+
+  // Rounds the corner of a solid of planes and grid cells at the first
+  // point by the corner radius: each face at the corner gets a fillet, and
+  // a surface patch over the three or four fillets closes the corner. 1
+  // done, 0 failed (606, the radius box, or a fillet's message). Whatever
+  // it changes outside the command's undo step is copied there first.
+  int FilletCorner(PointRecord* points, std::int32_t count);
+
+  // Rounds the edge of a solid of planes and grid cells at the first point:
+  // the two faces at the edge are cut back to where a fillet of the first
+  // radius (at the end nearer the point) and the second (at the other end)
+  // touches them, a ruled surface spans the fillet and the end faces take
+  // the profile into their outlines. 1 done, 0 failed (607 or a fillet's
+  // message); what it changes outside the undo step is copied there first.
+  int FilletEdge(PointRecord* points, std::int32_t count);
+  // Adds a red working line over the entity's points k and k + 1 (drawn
+  // and erased again); 1.
+  int AddSegmentCopy(std::int32_t entity, std::int32_t k);
+
+  // ---- Faces of a solid (fillet_solid.cpp) ----------------------------------------
+  // The plane or grid cell at the point with a vertex within 0.01 there:
+  // the entity (for a cell its row), for a plane the vertex's 1-based
+  // position in pointIndex, for a cell its 1-based position in the cell's
+  // outline in cellVertex and the column in pointIndex. 1 when found.
+  int FindVertexAt(double x, double y, double z, std::int32_t& entity, std::int32_t& pointIndex,
+                   std::int32_t& cellVertex);
+  // The closed outline of the cell of the row at the column into the work
+  // arrays from index 1; count follows.
+  void ReadGridCell(double* x, double* y, double* z, std::int32_t& count, std::int32_t row, std::int32_t column);
+  // The cell (column a, rows b and b + 1 of the grid headed at c) as a
+  // plane (out plane) with up to four smaller grids around it; the old grid
+  // is set aside (type | 0x80). 0 when an addition failed.
+  int SplitGridAtCell(std::int32_t column, std::int32_t row, std::int32_t header, std::int32_t& plane);
+  // The row's cell at the column as a plane (entity becomes it); 0 when the
+  // row has no header or the split failed.
+  int ExtractGridCell(std::int32_t& entity, std::int32_t column);
+  // A face with a vertex at the point, a grid cell made a plane first.
+  int FindCornerFace(double x, double y, double z, std::int32_t& entity, std::int32_t& vertex);
+  // Whether the face at the probe has a vertex within 0.0001 of the corner.
+  int FaceAtPointHasVertex(const PointRecord& corner, const PointRecord& probe);
+  // The largest fillet radius at the face's vertex (1-based) that keeps the
+  // touching points on its two edges; largest is lowered to it. 1, or 0
+  // when the face has too few points.
+  int LimitCornerRadius(std::uint16_t commandId, std::int32_t entity, std::int32_t vertex, double radius,
+                        std::int32_t flags, double& largest);
 
   // ---- Building blocks ----------------------------------------------------------
   void SaveTableCounts();
@@ -117,6 +174,14 @@ class CHALVFillet {
   // false with the marks cleared when nothing could be deleted.
   bool DeletePair(std::int32_t e1, std::int32_t e2);
   PointRecord FromPlane(const Point2& p, double depth) const;
+  // Every stored point of the entity.
+  std::vector<PointRecord> EntityPoints(std::int32_t entity) const;
+  // Copies an entity that is about to change into the command's undo step
+  // when the step does not hold it yet (undo mark other than 0 and 1).
+  void KeepForUndo(std::int32_t entity);
+  // The end of Fillet Corner on every way out: the working marks resolved
+  // and the entities set aside deleted.
+  void CleanUpCorner();
   void Fail(std::int32_t messageId) const;
   // The entity nearest the point within the pick aperture, and the first
   // point of its nearest segment; false when none.
