@@ -298,6 +298,7 @@ bool CHALVApp::InitInstance() {
   RegisterParallelsCompletion();
   RegisterPerpsCompletion();
   RegisterMergeCompletion();
+  RegisterHatchCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();
