@@ -92,10 +92,18 @@ CHatchFill::~CHatchFill() = default;
 
 void CHatchFill::CollectLines(bool selectedOnly) {
   m_lines.clear();
+  m_x.clear();
+  m_y.clear();
+  m_z.clear();
   if (!m_pDoc) return;
   PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
   if (!buffer.IsValid()) return;
   const std::int32_t entities = m_pDoc->GetEntityCount();
+  m_lines.reserve(static_cast<std::size_t>(entities));
+  const std::size_t points = static_cast<std::size_t>(std::max(m_pDoc->GetPointCount(), 0));
+  m_x.reserve(points);
+  m_y.reserve(points);
+  m_z.reserve(points);
   for (std::int32_t e = 0; e < entities; ++e) {
     EntityRecord r;
     m_pDoc->GetEntityRecord(e, r);
@@ -104,28 +112,41 @@ void CHatchFill::CollectLines(bool selectedOnly) {
     if (selectedOnly && !(r.mark & kMarkSelected)) continue;
     if (!(m_pDoc->GetLayerStatus(r.layer) & kLayerVisible)) continue;
     int n = 0;
-    if (!ExpandHatchOutline(*m_pDoc, e, buffer.data(), n, PointWorkBuffer::kCapacity) || n < 2) continue;
+    if (type == kEntVector) {
+      // The common case read straight from the record.
+      if (r.firstPoint < 0) continue;
+      n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity);
+      m_pDoc->GetPoints(buffer.data(), n, r.firstPoint);
+    } else if (!ExpandHatchOutline(*m_pDoc, e, buffer.data(), n, PointWorkBuffer::kCapacity)) {
+      continue;
+    }
+    if (n < 2) continue;
     Line line;
     line.entity = e;
     line.vector = type == kEntVector;
-    line.x.resize(static_cast<std::size_t>(n));
-    line.y.resize(static_cast<std::size_t>(n));
-    line.z.resize(static_cast<std::size_t>(n));
+    line.first = m_x.size();
+    line.x.count = line.y.count = line.z.count = static_cast<std::size_t>(n);
     line.box[0] = line.box[2] = buffer[0].x;
     line.box[1] = line.box[3] = buffer[0].y;
     for (int i = 0; i < n; ++i) {
       const PointRecord& p = buffer[i];
-      line.x[static_cast<std::size_t>(i)] = p.x;
-      line.y[static_cast<std::size_t>(i)] = p.y;
-      line.z[static_cast<std::size_t>(i)] = p.z;
+      m_x.push_back(p.x);
+      m_y.push_back(p.y);
+      m_z.push_back(p.z);
       line.box[0] = std::min(line.box[0], p.x);
       line.box[1] = std::min(line.box[1], p.y);
       line.box[2] = std::max(line.box[2], p.x);
       line.box[3] = std::max(line.box[3], p.y);
     }
-    line.closed = std::fabs(line.x.back() - line.x.front()) <= m_tolerance &&
-                  std::fabs(line.y.back() - line.y.front()) <= m_tolerance;
-    m_lines.push_back(std::move(line));
+    line.closed = std::fabs(buffer[n - 1].x - buffer[0].x) <= m_tolerance &&
+                  std::fabs(buffer[n - 1].y - buffer[0].y) <= m_tolerance;
+    m_lines.push_back(line);
+  }
+  // The arrays are complete: the lines can point into them.
+  for (Line& line : m_lines) {
+    line.x.values = m_x.data() + line.first;
+    line.y.values = m_y.data() + line.first;
+    line.z.values = m_z.data() + line.first;
   }
 }
 

@@ -17,6 +17,7 @@
 // exactly as they were. The only lasting changes are the new hatch and,
 // after a successful nearly-closed retry, the closed line.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,13 +57,23 @@ class CHatchFill {
 
   // A candidate line: a polyline of the drawing's visible (or selected)
   // lines, its box and whether its ends meet.
+  // One coordinate of a line's points, kept in the object's shared arrays
+  // (one allocation for all lines).
+  struct Coords {
+    double* values = nullptr;
+    std::size_t count = 0;
+    double& operator[](std::size_t i) const { return values[i]; }
+    double& front() const { return values[0]; }
+    double& back() const { return values[count - 1]; }
+  };
   struct Line {
     std::int32_t entity = -1;  // index in the document; -1 none
     bool closed = false;
     bool vector = false;       // a Vector of the document itself
     double box[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax
-    std::vector<double> x, y, z;
-    int Size() const { return static_cast<int>(x.size()); }
+    std::size_t first = 0;     // where its points start in the shared arrays
+    Coords x, y, z;
+    int Size() const { return static_cast<int>(x.count); }
   };
   // Reads the candidate lines (selection mode: selected ones only).
   void CollectLines(bool selectedOnly);
@@ -134,6 +145,7 @@ class CHatchFill {
   double m_scale = 1.0;      // device units per drawing unit
   double m_tolerance = 0.05;  // t = 0.05 / scale
   std::vector<Line> m_lines;
+  std::vector<double> m_x, m_y, m_z;  // the points of all lines
   int m_firstCrossingLine = -1;
   // The result of the last search (closed ring, then the islands).
   std::vector<PathVertex> m_boundary;

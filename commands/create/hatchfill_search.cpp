@@ -570,16 +570,34 @@ int CHatchFill::AppendIslands(Search& s) {
     y[static_cast<std::size_t>(i)] = ring[static_cast<std::size_t>(i)].y;
     pathLines.push_back(ring[static_cast<std::size_t>(i)].line);
   }
+  // The points of a line that must lie inside: its second (first of two)
+  // and middle point, and for the island test its point two thirds on.
+  struct Probes {
+    int at[3];
+    int count;
+    const int* begin() const { return at; }
+    const int* end() const { return at + count; }
+  };
   auto probes = [](const Line& line, bool third) {
     const int count = line.Size();
-    std::vector<int> at = {count == 2 ? 0 : 1, (count + 3) / 2 - 1};
-    if (third && count >= 4) at.push_back((2 * count + 1) / 3);
-    return at;
+    Probes p{{count == 2 ? 0 : 1, (count + 3) / 2 - 1, (2 * count + 1) / 3}, third && count >= 4 ? 3 : 2};
+    return p;
   };
+  double ringBox[4] = {x[0], y[0], x[0], y[0]};
+  for (int i = 1; i < n; ++i) {
+    ringBox[0] = std::min(ringBox[0], x[static_cast<std::size_t>(i)]);
+    ringBox[1] = std::min(ringBox[1], y[static_cast<std::size_t>(i)]);
+    ringBox[2] = std::max(ringBox[2], x[static_cast<std::size_t>(i)]);
+    ringBox[3] = std::max(ringBox[3], y[static_cast<std::size_t>(i)]);
+  }
   std::vector<char> island(m_lines.size(), 0);
   int firstIsland = -1;
   for (std::size_t l = 0; l < m_lines.size(); ++l) {
     const Line& line = m_lines[l];
+    // A line reaching nowhere into the ring's box has no point inside.
+    if (line.box[2] < ringBox[0] || line.box[0] > ringBox[2] || line.box[3] < ringBox[1] ||
+        line.box[1] > ringBox[3])
+      continue;
     if (line.Size() < 2 || std::find(pathLines.begin(), pathLines.end(), static_cast<int>(l)) != pathLines.end())
       continue;
     bool inside = true;
