@@ -104,23 +104,26 @@ void CHatchFill::CollectLines(bool selectedOnly) {
   m_x.reserve(points);
   m_y.reserve(points);
   m_z.reserve(points);
-  for (std::int32_t e = 0; e < entities; ++e) {
-    EntityRecord r;
-    m_pDoc->GetEntityRecord(e, r);
+  // The layer statuses once for the walk.
+  std::array<bool, 256> visible{};
+  for (int layer = 0; layer < 256; ++layer)
+    visible[static_cast<std::size_t>(layer)] = (m_pDoc->GetLayerStatus(layer) & kLayerVisible) != 0;
+  const std::int32_t walked = std::min(entities, m_pDoc->Entities().Capacity());
+  m_pDoc->Entities().ForEach(0, walked, [&](const EntityRecord& r, std::int32_t e) {
     const unsigned type = r.entityType;
-    if (type != kEntVector && type != kEntPlane && !IsCurvedBoundary(type)) continue;
-    if (selectedOnly && !(r.mark & kMarkSelected)) continue;
-    if (!(m_pDoc->GetLayerStatus(r.layer) & kLayerVisible)) continue;
+    if (type != kEntVector && type != kEntPlane && !IsCurvedBoundary(type)) return true;
+    if (selectedOnly && !(r.mark & kMarkSelected)) return true;
+    if (!visible[r.layer]) return true;
     int n = 0;
     if (type == kEntVector) {
       // The common case read straight from the record.
-      if (r.firstPoint < 0) continue;
+      if (r.firstPoint < 0) return true;
       n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity);
       m_pDoc->GetPoints(buffer.data(), n, r.firstPoint);
     } else if (!ExpandHatchOutline(*m_pDoc, e, buffer.data(), n, PointWorkBuffer::kCapacity)) {
-      continue;
+      return true;
     }
-    if (n < 2) continue;
+    if (n < 2) return true;
     Line line;
     line.entity = e;
     line.vector = type == kEntVector;
@@ -141,7 +144,8 @@ void CHatchFill::CollectLines(bool selectedOnly) {
     line.closed = std::fabs(buffer[n - 1].x - buffer[0].x) <= m_tolerance &&
                   std::fabs(buffer[n - 1].y - buffer[0].y) <= m_tolerance;
     m_lines.push_back(line);
-  }
+    return true;
+  });
   // The arrays are complete: the lines can point into them.
   for (Line& line : m_lines) {
     line.x.values = m_x.data() + line.first;

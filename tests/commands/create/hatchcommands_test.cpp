@@ -17,7 +17,11 @@
 #include "commands/create/hatchfill.h"
 #include "document/completionbuilders.h"
 #include "document/undostore.h"
+#include "platform/bitmap.h"
+#include "platform/image.h"
+#include "support/golden.h"
 #include "support/tablebytes.h"
+#include "view/zoom.h"
 
 namespace createtest {
 namespace {
@@ -262,6 +266,29 @@ TEST_F(HatchCommandsTest, WithSelectedEntitiesOnlyUnselectedLinesAreNoBoundary) 
   const auto hatches = Hatches();
   ASSERT_EQ(hatches.size(), 1u);
   ExpectRingOf(Ring(hatches[0]), {Pt(-50, -50), Pt(150, -50), Pt(150, 150), Pt(-50, 150)});
+}
+
+// The filled ring between a square and a circle, as the view paints it in
+// solid fill: the island stays paper.
+TEST_F(HatchCommandsTest, AFilledHatchWithAnIslandPaintsAsTheGoldenImage) {
+  constexpr int kGoldenWidth = 160;
+  constexpr int kGoldenHeight = 120;
+  constexpr std::int32_t kWhitePaper = 0x02FFFFFF;
+  app().m_crPaperColor = kWhitePaper;
+  view.SetClientSize(kGoldenWidth, kGoldenHeight);
+  view.InitialiseViewParameters();
+  doc.AddView(&view);
+  AddRectangle(0, 0, kSide, kSide);
+  AddCircle(50, 50, kCircleRadius);
+  ASSERT_EQ(Complete(kCmdHatchFill, {Pt(10, 10)}), 1);
+  CHALVZoom(&doc).FitToWindow(view, 1);
+  view.cursorFeedback = 0;
+  view.Invalidate(true);
+  view.UpdateWindowNow();
+  platform::Bitmap painted;
+  ASSERT_TRUE(view.GrabClientImage(painted));
+  testsupport::CompareWithGolden(painted.Image(), "hatchfill_island.png");
+  doc.RemoveView(&view);
 }
 
 }  // namespace
