@@ -301,6 +301,7 @@ bool CHALVApp::InitInstance() {
   RegisterSolidsCompletion();
   RegisterMergeCompletion();
   RegisterSurfaceCompletion();
+  RegisterHatchCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();

@@ -89,6 +89,10 @@ void RegisterSurfaceCompletion();
 // entered points (document/halvdoc_merge.cpp).
 void RegisterMergeCompletion();
 
+// hatch: supplies the completion of Hatch Line (10541) and Hatch Fill
+// (10542) (commands/create/cmdsave_hatch.cpp).
+void RegisterHatchCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

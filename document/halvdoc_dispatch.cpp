@@ -120,6 +120,9 @@ constexpr std::uint16_t kCmdSameAngleAsTwoPoints = 10620;
 constexpr std::uint16_t kCmdAngleAwayFromLine = 10621;
 constexpr std::uint16_t kCmdAngleAwayFromTwoPoints = 10622;
 constexpr std::uint16_t kCmdCustomDistance = 10624;
+constexpr std::uint16_t kCmdCopyImage = 10131;
+constexpr std::uint16_t kCmdUnits = 10137;
+constexpr std::uint16_t kCmdHiddenEdge = 10656;
 // Code of the failure report.
 constexpr int kCommandFailedCode = 52;
 
@@ -272,6 +275,17 @@ int Redo(DispatchCall& call) {
   return 1;
 }
 
+// ---- Copy Image, Units and Hidden Edge ----------------------------------------------------
+
+int CopyImage(DispatchCall& call) {
+  CHALVCmdExec(&call.doc).CopyImageToClipboard(call.points(), call.count);
+  return 1;
+}
+
+int Units(DispatchCall& call) { return CHALVCmdExec(&call.doc).SetDrawingUnits(call.points(), call.count); }
+
+int HiddenEdge(DispatchCall& call) { return CHALVCmdExec(&call.doc).MarkHiddenEdge(call.points(), call.count); }
+
 // ---- The table ---------------------------------------------------------------------------------
 
 struct DispatchCase {
@@ -313,7 +327,9 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdErase, dispatchcases::EraseSelection},
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdOrigin, dispatchcases::Origin},
+    {kCmdCopyImage, CopyImage},
     {kCmdSelectAll, dispatchcases::SelectAll},
+    {kCmdUnits, Units},
     {kCmdVectorConvertCase, dispatchcases::ExplodeSelection},
     {kCmdSelectionExplodeCase, dispatchcases::ExplodeSelection},
     {kCmdTrimOneLine, dispatchcases::Trim},
@@ -414,6 +430,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
     {kCmdOriginalSize, OriginalSize},
     {kCmdRuler, dispatchcases::Ruler},
+    {kCmdHiddenEdge, HiddenEdge},
     {kCmdWalkThrough, EndViewerCommand},
     {kCmdSameAs, dispatchcases::SameAs},
     {kCmdSetAsTile, dispatchcases::SetAsTile},

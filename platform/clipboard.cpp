@@ -1,5 +1,6 @@
 #include "platform/clipboard.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,6 +9,9 @@
 #include <map>
 #include <memory>
 #include <utility>
+
+#include "platform/image.h"
+#include "platform/image_qt.h"
 
 namespace platform {
 
@@ -65,8 +69,14 @@ ClipboardFormat PngClipboardFormat() {
   return png;
 }
 
+ClipboardFormat BmpClipboardFormat() {
+  static const ClipboardFormat bmp{FormatNumber("image/bmp"), "image/bmp"};
+  return bmp;
+}
+
 std::optional<ClipboardFormat> FindClipboardFormat(std::uint16_t id) {
   if (id == PngClipboardFormat().id) return PngClipboardFormat();
+  if (id == BmpClipboardFormat().id) return BmpClipboardFormat();
   const auto& formats = Registered();
   const auto it = formats.find(id);
   if (it == formats.end()) return std::nullopt;
@@ -84,6 +94,19 @@ bool SetClipboardItems(std::span<const ClipboardItem> items) {
                                                 static_cast<qsizetype>(item.bytes.size())));
   board->setMimeData(data.release());  // the clipboard owns it from here
   return true;
+}
+
+bool SetClipboardImage(const Image& image) {
+  if (image.IsNull() || !Board()) return false;
+  std::vector<std::uint8_t> png;
+  if (!ImageEncodePng(image, png)) return false;
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  if (!buffer.open(QIODevice::WriteOnly) || !WrapAsQImage(image).save(&buffer, "BMP")) return false;
+  const std::span<const std::uint8_t> bmpBytes(reinterpret_cast<const std::uint8_t*>(bmp.constData()),
+                                               static_cast<std::size_t>(bmp.size()));
+  const ClipboardItem items[] = {{PngClipboardFormat(), png}, {BmpClipboardFormat(), bmpBytes}};
+  return SetClipboardItems(items);
 }
 
 bool SetClipboardData(const ClipboardFormat& format, const std::vector<std::uint8_t>& bytes) {

@@ -14,6 +14,8 @@
 
 namespace platform {
 
+class Image;
+
 struct ClipboardFormat {
   // The format number the program keeps (0xC000 to 0xFFFF, from the name).
   std::uint16_t id = 0;
@@ -25,6 +27,8 @@ struct ClipboardFormat {
 ClipboardFormat RegisterClipboardFormat(std::string_view name);
 // PNG image files ("image/png"), the picture type other programs paste.
 ClipboardFormat PngClipboardFormat();
+// Windows bitmap files ("image/bmp"), for programs that paste no PNG.
+ClipboardFormat BmpClipboardFormat();
 // The format registered in this run under that number (the PNG format
 // counts as registered); nullopt for a number never handed out.
 std::optional<ClipboardFormat> FindClipboardFormat(std::uint16_t id);
@@ -47,6 +51,11 @@ bool SetClipboardItems(std::span<const ClipboardItem> items);
 // The bytes in that format; nullopt when the clipboard holds none.
 std::optional<std::vector<std::uint8_t>> GetClipboardData(const ClipboardFormat& format);
 bool IsClipboardFormatAvailable(const ClipboardFormat& format);
+
+// Puts the image on the clipboard as PNG and as BMP in one step, replacing
+// its contents; false (clipboard unchanged) for a null image or without a
+// GUI application.
+bool SetClipboardImage(const Image& image);
 
 bool SetClipboardText(std::string_view text);
 std::optional<std::string> GetClipboardText();

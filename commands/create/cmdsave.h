@@ -100,6 +100,9 @@ inline constexpr std::uint16_t kCmdArcEndsAndRadius = 10476;
 inline constexpr std::uint16_t kCmdQuarterCircle = 10600;
 inline constexpr std::uint16_t kCmdSemiCircle = 10602;
 inline constexpr std::uint16_t kCmdTangentArcThrough = 10603;
+// hatch: Hatch Line and Hatch Fill (commands/create/cmdsave_hatch.cpp).
+inline constexpr std::uint16_t kCmdHatchLine = 10541;
+inline constexpr std::uint16_t kCmdHatchFill = 10542;
 // tangents: command ids of the tangent lines and tangent circles.
 inline constexpr std::uint16_t kCmdCircleTangentTo2Lines = 10202;
 inline constexpr std::uint16_t kCmdTangentToCircle = 10480;

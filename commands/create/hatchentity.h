@@ -64,6 +64,11 @@ class CHALVHatch {
   // hold 5000 points: it receives the closing point and the angle point.
   // 1 when the entity was added, else 0 (nothing changed).
   int StoreHatch(PointRecord* points, int count);
+  // Hatch Line (commands/create/cmdsave_hatch.cpp): each entered point picks
+  // a line, curve, ellipse, Bezier or circle in the active view, and every
+  // line picked (once, in pick order) is stored as a hatch of its outline.
+  // 1 when every point picked a line, else 0 with nothing stored.
+  int HatchLines(PointRecord* points, int count);
 
   // Draws a stored hatch (points including the angle point) in the pattern
   // the text names. The buffer must hold 5000 points and is changed. With a

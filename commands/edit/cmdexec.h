@@ -5,12 +5,19 @@
 // handle points in step. It owns nothing.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/plane.h"
 #include "document/halvdoc.h"
 
 class CHALVView;
+
+// What Units asks the user: the distance the measured one stands for,
+// shown and answered in distance; true with OK. The program's Drawing Unit
+// dialog unless a test puts its own in (an empty one puts it back).
+using DrawingUnitAsker = std::function<bool(double& distance)>;
+void SetDrawingUnitAsker(DrawingUnitAsker asker);
 
 class CHALVCmdExec {
  public:
@@ -365,6 +372,22 @@ class CHALVCmdExec {
   int ShowAngleAndDistance(PointRecord* points, std::int32_t count);
   // 10519: the angle between the lines picked at points[0] and points[1].
   int ShowAngleBetweenLines(PointRecord* points, std::int32_t count);
+
+  // ---- Copy Image, Hidden Edge, Units (cmdexec_copyimage.cpp, cmdexec_hiddenedge.cpp, cmdexec_units.cpp) ----
+  // Copy Image (10131): the active view's painted image, or with two points
+  // the rectangle they span in it, put on the clipboard as PNG and BMP. An
+  // empty rectangle, a missing view or frame copies nothing. 1 when an
+  // image was put on the clipboard, else 0.
+  int CopyImageToClipboard(PointRecord* points, std::int32_t count);
+  // Hidden Edge (10656): toggles the hidden mark of the plane edge or grid
+  // cell edge at points[0] on every plane and grid found there (a set flag
+  // bit hides the edge). 1, or 0 with message 607 when neither was found.
+  int MarkHiddenEdge(PointRecord* points, std::int32_t count);
+  // Units (10137): the distance between points[0] and points[1] is said to
+  // be the value the command text gives, or the user answers; the drawing
+  // unit becomes that distance over the value. A zero distance or a value
+  // that is not positive keeps the old unit, with message 64338 (result 0).
+  int SetDrawingUnits(PointRecord* points, std::int32_t count);
 
 
   // ---- Line edits and line point edits (cmdexec_lineedit.cpp, cmdexec_pointedit.cpp) ----
