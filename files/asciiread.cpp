@@ -645,13 +645,16 @@ void CHALVRetrieveAscii::FixEntityGeometry(AsciiEntity& e, bool rebuildAngular) 
   (void)rebuildAngular;
   EntityRecord& r = e.record;
   std::vector<PointRecord>& p = e.points;
-  if ((r.entityType == kEntText3D || r.entityType == kEntText2D) && p.size() == 3) {
+  // A text in space of three corners gets its fourth. A 2-D text keeps its
+  // type: it is stored with three points, and this writer puts it out so.
+  if (r.entityType == kEntText3D && p.size() == 3) {
     p.push_back(Pt(p[2].x + p[1].x - p[0].x, p[2].y + p[1].y - p[0].y, p[2].z + p[1].z - p[0].z));
     r.entityType = kEntText3D;
   } else if (r.entityType == kEntCircleArc && p.size() >= 3) {
     FitArcEndToRadius(p.data(), static_cast<int>(p.size()));
   }
-  r.pointCount = static_cast<std::uint16_t>(p.size());
+  // A grid header counts its rows there.
+  if (r.entityType != kEntGridHeader) r.pointCount = static_cast<std::uint16_t>(p.size());
 }
 
 void CHALVRetrieveAscii::DropEntitiesFrom(std::int32_t first) {
