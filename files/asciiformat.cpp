@@ -39,6 +39,10 @@ RecordKind KindOfRecord(int code) {
 
 unsigned EntityTypeOfCode(int code) { return static_cast<unsigned>(code) & 0xFFu; }
 
+bool IsStorableEntityType(unsigned type) {
+  return type != 0 && KindOfRecord(static_cast<int>(type)) == RecordKind::kEntity;
+}
+
 bool HasTextLine(unsigned type) { return EntityTypeHasString(static_cast<int>(type)) != 0; }
 
 // ---- Sources and sinks ------------------------------------------------------------
@@ -83,8 +87,24 @@ bool AsciiStringSink::PutLine(std::string_view line) {
 
 // ---- Numbers ------------------------------------------------------------------------
 
-int ParseStrict(std::string_view line, std::span<double> values) { return ParseDoubleListStrict(line, values); }
-int ParseLenient(std::string_view line, std::span<double> values) { return ParseDoubleList(line, values); }
+// "inf" and "nan" convert too: no drawing holds such a number, so in a
+// strict list it ends the list, and in a lenient one it counts as 0.
+int ParseStrict(std::string_view line, std::span<double> values) {
+  const int n = ParseDoubleListStrict(line, values);
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(values[static_cast<std::size_t>(i)])) return i;
+  }
+  return n;
+}
+
+int ParseLenient(std::string_view line, std::span<double> values) {
+  const int n = ParseDoubleList(line, values);
+  for (int i = 0; i < n; ++i) {
+    double& v = values[static_cast<std::size_t>(i)];
+    if (!std::isfinite(v)) v = 0.0;
+  }
+  return n;
+}
 
 int TruncToInt(double value) {
   if (std::isnan(value)) return 0;

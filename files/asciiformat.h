@@ -58,6 +58,10 @@ enum class RecordKind { kHandles, kSettings, kLayer, kLayerNames, kOldMaterials,
 RecordKind KindOfRecord(int code);
 // The entity type of an entity record's code (negative codes: the low 8 bits).
 unsigned EntityTypeOfCode(int code);
+// Whether an entity of the type can be stored and written again: a negative
+// code may name a type that is a record code (or 0, or a code readers pass
+// over); such an entity is read to keep in step and dropped.
+bool IsStorableEntityType(unsigned type);
 // Whether the entity type is followed by a text line.
 bool HasTextLine(unsigned type);
 

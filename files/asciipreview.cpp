@@ -21,6 +21,8 @@ PointRecord Pt(double x, double y, double z) { return PointRecord{x, y, z, 0.0, 
 
 bool SamePoint(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+bool Finite(const PointRecord& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 // Skips one record whose header gave code and count: the lines that belong
 // to it. False at the end of the file inside the record.
 bool SkipRecordLines(AsciiLineSource& in, int code, long long count) {
@@ -92,7 +94,11 @@ bool CHALVRetrieveAscii::ReadDrawingExtents(AsciiLineSource& in, InsertPreviewBl
     preview.handleCount = 3;
   }
   ScaleInsertPreview(preview, q);
-  return true;
+  // Corners far out at the limits of a double may add up to no number: no
+  // box to drag.
+  bool finite = Finite(preview.lower) && Finite(preview.upper);
+  for (int i = 0; i < preview.handleCount; ++i) finite = finite && Finite(preview.handles[i]);
+  return finite;
 }
 
 bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in) {
@@ -144,6 +150,7 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
       EntityRecord& r = entity.record;
       const unsigned type = r.entityType;
       if (IsDimensionType(type)) TurnDimensionCharactersBack(entity.text);
+      if (!IsStorableEntityType(type)) continue;
       FixEntityGeometry(entity, false);
       // Symbol entries carry no links of their own: group, solid and
       // material 0, and a colour index below 1 counts as 1.
@@ -171,7 +178,7 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   m_pHost->EndWaitCursor();
   // A file without an extents line holds no drawing: no definition, so
   // the next reader may try it.
-  if (!ok || n < 4) return false;
+  if (!ok || n < 4 || !Finite(lower) || !Finite(upper)) return false;
   sb::WriteEndMark(block, used);
   out.block = owned.release();
   out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);

@@ -690,6 +690,7 @@ void CHALVRetrieveAscii::HandleEntity(ReadState& st, AsciiEntity& e) {
     st.gridOpen = false;
     st.damaged = true;
   }
+  if (!IsStorableEntityType(type)) return;
   if (type == kEntOldLinearDim || type == kEntOldAngularDim) {
     // The older dimension forms carry no settings text to rebuild a
     // dimension from here; they are passed over.
