@@ -106,6 +106,17 @@ int ParseLenient(std::string_view line, std::span<double> values) {
   return n;
 }
 
+bool ReadRecordHeader(AsciiLineSource& in, std::string& line, std::span<double> values, RecordHeader& out) {
+  while (in.ReadLine(line, kHeaderLineChars)) {
+    out.n = ParseStrict(line, values);
+    if (out.n < 2) continue;
+    out.code = TruncToInt(values[0]);
+    out.count = TruncToInt(values[1]);
+    return true;
+  }
+  return false;
+}
+
 int TruncToInt(double value) {
   if (std::isnan(value)) return 0;
   if (value >= static_cast<double>(INT_MAX)) return INT_MAX;

@@ -128,6 +128,16 @@ int ParseLenient(std::string_view line, std::span<double> values);
 // Truncation toward zero into an int, saturated; NaN gives 0.
 int TruncToInt(double value);
 
+// A record header: the next line of 2 numbers or more (shorter lines are
+// passed over), its numbers (n of them, at most values.size()), the code and
+// the count. False at the end of the file.
+struct RecordHeader {
+  int n = 0;
+  int code = 0;
+  long long count = 0;
+};
+bool ReadRecordHeader(AsciiLineSource& in, std::string& line, std::span<double> values, RecordHeader& out);
+
 // The clean-up of an entity header or point line: every ".0000" removed,
 // then the sign of every "-0 " and "+0 ".
 void CleanEntityLine(std::string& line);

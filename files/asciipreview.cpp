@@ -19,8 +19,6 @@ constexpr std::size_t kLineNumbers = 40;
 
 PointRecord Pt(double x, double y, double z) { return PointRecord{x, y, z, 0.0, 0}; }
 
-bool SamePoint(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 bool Finite(const PointRecord& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // Skips one record whose header gave code and count: the lines that belong
@@ -61,29 +59,22 @@ bool CHALVRetrieveAscii::ReadDrawingExtents(AsciiLineSource& in, InsertPreviewBl
   double q = 1.0;
   std::string line;
   double f[kLineNumbers];
-  for (;;) {
-    if (!in.ReadLine(line, kHeaderLineChars)) break;
-    const int k = ParseStrict(line, f);
-    if (k < 2) continue;
-    const int code = TruncToInt(f[0]);
-    const long long count = TruncToInt(f[1]);
+  RecordHeader header;
+  while (ReadRecordHeader(in, line, f, header)) {
+    const int code = header.code;
+    const long long count = header.count;
     const RecordKind kind = KindOfRecord(code);
     if (kind == RecordKind::kHandles) {
       int found = 0;
       PointRecord handles[3]{};
       if (!ReadHandleLines(in, std::min<long long>(count, 3), handles, found)) break;
-      if (found >= 2 && SamePoint(handles[1], handles[0])) found = 1;
-      if (found >= 3 && SamePoint(handles[2], handles[1])) found = 2;
       std::copy_n(handles, 3, preview.handles);
-      preview.handleCount = found;
+      preview.handleCount = DropRepeatedHandles(handles, found);
       break;
     }
     if (kind == RecordKind::kSettings) {
       double scale = 1.0, fileUnit = 0.0;
-      if (!ReadSettingsRecord(code, static_cast<int>(std::min<long long>(count, 0x7FFFFFFF)), scale, fileUnit, 0,
-                              false, in)) {
-        break;
-      }
+      if (!ReadSettingsRecord(code, count, scale, fileUnit, 0, false, in)) break;
       q = scale;
       continue;
     }
@@ -127,11 +118,11 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   std::string line;
   double f[kLineNumbers];
   AsciiEntity entity;
-  while (n >= 4 && in.ReadLine(line, kHeaderLineChars)) {
-    const int k = ParseStrict(line, f);
-    if (k < 2) continue;
-    const int code = TruncToInt(f[0]);
-    const long long count = TruncToInt(f[1]);
+  RecordHeader header;
+  while (n >= 4 && ReadRecordHeader(in, line, f, header)) {
+    const int code = header.code;
+    const long long count = header.count;
+    const int k = header.n;
     const RecordKind kind = KindOfRecord(code);
     if (kind == RecordKind::kHandles) {
       int found = 0;
@@ -140,10 +131,7 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
       if (found > 0) sb::WriteHandles(block, read, found);
     } else if (kind == RecordKind::kSettings) {
       double scale = 1.0, fileUnit = 0.0;
-      if (!ReadSettingsRecord(code, static_cast<int>(std::min<long long>(count, 0x7FFFFFFF)), scale, fileUnit, 0,
-                              false, in)) {
-        break;
-      }
+      if (!ReadSettingsRecord(code, count, scale, fileUnit, 0, false, in)) break;
       if (fileUnit > 0.0) sb::WriteUnit(block, fileUnit);
     } else if (kind == RecordKind::kEntity) {
       if (!ReadEntityRecord(f, k, in, entity)) break;

@@ -171,8 +171,9 @@ bool CHALVRetrieveAscii::ReadHandleLines(AsciiLineSource& in, long long count, P
 
 // ---- Settings records -----------------------------------------------------------------------
 
-bool CHALVRetrieveAscii::ReadSettingsRecord(int code, int count, double& scale, double& fileUnit, int targetCount,
+bool CHALVRetrieveAscii::ReadSettingsRecord(int code, long long wholeCount, double& scale, double& fileUnit, int targetCount,
                                             bool apply, AsciiLineSource& in) {
+  const int count = static_cast<int>(std::clamp<long long>(wholeCount, -1, 0x7FFFFFFF));
   bool ok = true;
   double unit = 0.0;
   switch (code) {
@@ -657,36 +658,20 @@ void CHALVRetrieveAscii::FixEntityGeometry(AsciiEntity& e, bool rebuildAngular) 
   if (r.entityType != kEntGridHeader) r.pointCount = static_cast<std::uint16_t>(p.size());
 }
 
-void CHALVRetrieveAscii::DropEntitiesFrom(std::int32_t first) {
-  const std::int32_t count = m_doc.GetEntityCount();
-  if (first >= count) return;
-  constexpr int kDropMask = kMarkNeverDrawn | kMarkWork;
-  std::vector<std::int32_t> alsoMarked;
-  for (std::int32_t i = 0; i < first; ++i) {
-    if ((m_doc.GetEntityFlags(i) & kDropMask) == kDropMask) {
-      alsoMarked.push_back(i);
-      m_doc.SetEntityFlags(i, m_doc.GetEntityFlags(i) & ~kMarkWork);
-    }
-  }
-  for (std::int32_t i = first; i < count; ++i) m_doc.OrEntityFlags(i, kDropMask);
-  m_doc.DeleteMarkedEntities(kDropMask, 1);
-  for (const std::int32_t i : alsoMarked) m_doc.OrEntityFlags(i, kMarkWork);
-}
-
 void CHALVRetrieveAscii::HandleEntity(ReadState& st, AsciiEntity& e) {
   EntityRecord& r = e.record;
   const unsigned type = r.entityType;
   // Grid bookkeeping: a grid cut short by another record is dropped.
   if (type == kEntGridHeader) {
     if (st.gridOpen) {
-      DropEntitiesFrom(st.gridFirstEntity);
+      DropReadEntitiesFrom(m_doc, st.gridFirstEntity);
       st.damaged = true;
     }
     st.gridOpen = r.pointCount > 0;
     st.gridRowsLeft = r.pointCount;
     st.gridFirstEntity = m_doc.GetEntityCount();
   } else if (type != kEntGridRow && st.gridOpen) {
-    DropEntitiesFrom(st.gridFirstEntity);
+    DropReadEntitiesFrom(m_doc, st.gridFirstEntity);
     st.gridOpen = false;
     st.damaged = true;
   }
@@ -830,12 +815,11 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
 
     std::string line;
     double f[kLineNumbers];
-    for (;;) {
-      if (!in.ReadLine(line, kHeaderLineChars)) break;
-      const int k = ParseStrict(line, f);
-      if (k < 2) continue;
-      const int code = TruncToInt(f[0]);
-      const long long count = TruncToInt(f[1]);
+    RecordHeader header;
+    while (ReadRecordHeader(in, line, f, header)) {
+      const int code = header.code;
+      const long long count = header.count;
+      const int k = header.n;
       bool ok = true;
       switch (KindOfRecord(code)) {
         case RecordKind::kHandles: {
@@ -847,8 +831,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
         }
         case RecordKind::kSettings: {
           double fileUnit = 0.0;
-          ok = ReadSettingsRecord(code, static_cast<int>(std::min<long long>(count, 0x7FFFFFFF)), mt.scale, fileUnit,
-                                  st.targetCount, st.open, in);
+          ok = ReadSettingsRecord(code, count, mt.scale, fileUnit, st.targetCount, st.open, in);
           break;
         }
         case RecordKind::kLayer:
@@ -884,7 +867,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
       }
     }
     if (st.gridOpen) {
-      DropEntitiesFrom(st.gridFirstEntity);
+      DropReadEntitiesFrom(m_doc, st.gridFirstEntity);
       st.damaged = true;
     }
     if (st.groupsInUse && st.groupsRead) m_doc.RenumberGroups(st.firstEntity, m_doc.GetEntityCount());
@@ -907,9 +890,14 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
   return AsciiReadStatus::kComplete;
 }
 
-void CHALVRetrieveAscii::HandleHandles(ReadState& st, PointRecord* handles, int count) {
+int DropRepeatedHandles(const PointRecord* handles, int count) {
   if (count >= 2 && SamePoint(handles[1], handles[0])) count = 1;
   if (count >= 3 && SamePoint(handles[2], handles[1])) count = 2;
+  return count;
+}
+
+void CHALVRetrieveAscii::HandleHandles(ReadState& st, PointRecord* handles, int count) {
+  count = DropRepeatedHandles(handles, count);
   if (count <= 0) return;
   if (st.open) m_pHost->StoreDrawingHandles(m_doc, handles, count);
   if (st.targetCount <= 0) return;

@@ -57,6 +57,10 @@ struct AsciiEntity {
   std::vector<PointRecord> points;
 };
 
+// The count of handle points that stay when a second equal to the first
+// and a third equal to the second are dropped.
+int DropRepeatedHandles(const PointRecord* handles, int count);
+
 class CHALVRetrieveAscii {
  public:
   // host may be null (the defaults are used).
@@ -81,7 +85,7 @@ class CHALVRetrieveAscii {
   // was read; with apply the values go to the application and the
   // document. scale is the read's scale factor (in and out), fileUnit the
   // file's unit scale (out). False when the file ended inside the record.
-  bool ReadSettingsRecord(int code, int count, double& scale, double& fileUnit, int targetCount, bool apply,
+  bool ReadSettingsRecord(int code, long long count, double& scale, double& fileUnit, int targetCount, bool apply,
                           ascii::AsciiLineSource& in);
 
   // Shows one message per set bit, in bit order.
@@ -121,7 +125,6 @@ class CHALVRetrieveAscii {
   // The placement-free fixes of every reader: a text's fourth corner, an
   // arc's end on its radius, the older dimension forms.
   void FixEntityGeometry(AsciiEntity& entity, bool rebuildAngular);
-  void DropEntitiesFrom(std::int32_t first);
   // The document's failure bits that appeared during the read.
   void TakeStoreFailures(std::uint16_t before);
 

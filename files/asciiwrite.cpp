@@ -86,25 +86,29 @@ PointRecord CHALVSaveAscii::MapToPage(const PointRecord& v) const {
 }
 
 bool CHALVSaveAscii::Put(AsciiLineSink& out, const char* format, ...) {
-  char buffer[kHeaderLineChars + 1];
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  const bool formatted = FormatLine(format, args);
   va_end(args);
-  if (n < 0) return false;
-  return out.PutLine(std::string_view(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), kHeaderLineChars)));
+  return formatted && out.PutLine(m_line);
 }
 
 bool CHALVSaveAscii::PutEntityLine(AsciiLineSink& out, const char* format, ...) {
-  char buffer[kHeaderLineChars + 1];
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  const bool formatted = FormatLine(format, args);
   va_end(args);
-  if (n < 0) return false;
-  m_line.assign(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), kHeaderLineChars));
+  if (!formatted) return false;
   CleanEntityLine(m_line);
   return out.PutLine(m_line);
+}
+
+bool CHALVSaveAscii::FormatLine(const char* format, va_list args) {
+  char buffer[kHeaderLineChars + 1];
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  if (n < 0) return false;
+  m_line.assign(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), kHeaderLineChars));
+  return true;
 }
 
 std::string CHALVSaveAscii::EntityText(const EntityRecord& record) const {
@@ -139,17 +143,8 @@ bool CHALVSaveAscii::WriteExtentsLine(AsciiLineSink& out, bool projection) {
   const bool selectedOnly = m_switches.selectionOnly;
   const bool allLayers = !(selectedOnly || m_bSaveLayer);
   if (projection) {
-    const CHALVView* view = m_pView;
     double rect[4] = {0.0, 0.0, 0.0, 0.0};
-    m_doc.ComputeViewExtents(
-        [view](const PointRecord& world, double* v) {
-          PointRecord p{};
-          view->WorldToView(world, p);
-          v[0] = p.x;
-          v[1] = p.y;
-          v[2] = p.z;
-        },
-        rect, selectedOnly ? 1 : 0, allLayers ? 1 : 0);
+    ComputeProjectedExtents(m_doc, *m_pView, rect, selectedOnly, allLayers);
     const double s = m_dPageScale;
     return Put(out, "%.4f %.4f %.4f %.4f 0 0 0 %s", (rect[0] - m_projectedOrigin[0]) / s,
                -(rect[3] - m_projectedOrigin[1]) / s, (rect[2] - rect[0]) / s, (rect[3] - rect[1]) / s,

@@ -11,6 +11,7 @@
 // dimensions converted to what older readers know). Save Layer is the
 // running command 10330, Save Selection 10186.
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ class CHALVSaveAscii {
   PointRecord MapToPage(const PointRecord& viewPoint) const;
   bool Put(ascii::AsciiLineSink& out, const char* format, ...) __attribute__((format(printf, 3, 4)));
   bool PutEntityLine(ascii::AsciiLineSink& out, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  bool FormatLine(const char* format, va_list args);
   std::string EntityText(const EntityRecord& record) const;
 
   CHALVDoc& m_doc;

@@ -430,21 +430,23 @@ bool CRetrieveBinary::HandleDrawingModeSection(TagSource& in, ReadState& st) {
 }
 
 // Removes the entities from first on (an unfinished grid), with their points.
-void CRetrieveBinary::DropEntitiesFrom(std::int32_t first) {
-  const std::int32_t count = m_doc.GetEntityCount();
+void DropReadEntitiesFrom(CHALVDoc& doc, std::int32_t first) {
+  const std::int32_t count = doc.GetEntityCount();
   if (first >= count) return;
   constexpr int kDropMask = kMarkNeverDrawn | kMarkWork;
   std::vector<std::int32_t> alsoMarked;
   for (std::int32_t i = 0; i < first; ++i) {
-    if ((m_doc.GetEntityFlags(i) & kDropMask) == kDropMask) {
+    if ((doc.GetEntityFlags(i) & kDropMask) == kDropMask) {
       alsoMarked.push_back(i);
-      m_doc.SetEntityFlags(i, m_doc.GetEntityFlags(i) & ~kMarkWork);
+      doc.SetEntityFlags(i, doc.GetEntityFlags(i) & ~kMarkWork);
     }
   }
-  for (std::int32_t i = first; i < count; ++i) m_doc.OrEntityFlags(i, kDropMask);
-  m_doc.DeleteMarkedEntities(kDropMask, 1);
-  for (const std::int32_t i : alsoMarked) m_doc.OrEntityFlags(i, kMarkWork);
+  for (std::int32_t i = first; i < count; ++i) doc.OrEntityFlags(i, kDropMask);
+  doc.DeleteMarkedEntities(kDropMask, 1);
+  for (const std::int32_t i : alsoMarked) doc.OrEntityFlags(i, kMarkWork);
 }
+
+void CRetrieveBinary::DropEntitiesFrom(std::int32_t first) { DropReadEntitiesFrom(m_doc, first); }
 
 // ---- Entities ---------------------------------------------------------------------------------
 

@@ -74,6 +74,19 @@ namespace {
 // the other renamings of that save.
 }  // namespace
 
+void ComputeProjectedExtents(const CHALVDoc& doc, const CHALVView& view, double* rect, bool selectedOnly,
+                             bool allLayers) {
+  doc.ComputeViewExtents(
+      [&view](const PointRecord& world, double* v) {
+        PointRecord p{};
+        view.WorldToView(world, p);
+        v[0] = p.x;
+        v[1] = p.y;
+        v[2] = p.z;
+      },
+      rect, selectedOnly ? 1 : 0, allLayers ? 1 : 0);
+}
+
 unsigned ProjectedEntityType(unsigned type) {
   switch (type) {
     case kEntEllipse:
@@ -263,17 +276,8 @@ bool CSaveBinary::WriteExtentsSection(TagSink& out) {
 bool CSaveBinary::WriteProjectedExtents(TagSink& out) {
   const bool selectedOnly = m_switches.selectionOnly;
   const bool allLayers = !(m_switches.selectionOnly || m_bSaveLayer);
-  const CHALVView* view = m_pView;
   double rect[4] = {0.0, 0.0, 0.0, 0.0};
-  m_doc.ComputeViewExtents(
-      [view](const PointRecord& world, double* v) {
-        PointRecord p{};
-        view->WorldToView(world, p);
-        v[0] = p.x;
-        v[1] = p.y;
-        v[2] = p.z;
-      },
-      rect, selectedOnly ? 1 : 0, allLayers ? 1 : 0);
+  ComputeProjectedExtents(m_doc, *m_pView, rect, selectedOnly, allLayers);
   const PointRecord a = MapToPage(PointRecord{rect[0], rect[1], 0.0, 0.0, 0});
   const PointRecord b = MapToPage(PointRecord{rect[2], rect[3], 0.0, 0.0, 0});
   const PointRecord lower{a.x, std::min(a.y, b.y), 0.0, 0.0, 0};

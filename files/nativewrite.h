@@ -93,6 +93,10 @@ inline constexpr std::size_t kSymbolBlockHeaderBytes = 210;
 
 // ---- Shared by the projection saves of every format ----------------------------------
 
+// The view rectangle (left, top, right, bottom) of the entities a
+// projection save takes, projected through the view.
+void ComputeProjectedExtents(const CHALVDoc& doc, const CHALVView& view, double* rect, bool selectedOnly,
+                             bool allLayers);
 // The type a 2-D projection save writes an entity as (curves become point
 // chains of type 1, a 2-D text a text in space).
 unsigned ProjectedEntityType(unsigned type);
