@@ -10,6 +10,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/readhost.h"
+#include "files/asciiread.h"
 #include "files/nativeread.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
@@ -122,12 +123,28 @@ bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
   return ok;
 }
 
+bool ReadAsciiSymbol(CHALVDoc& doc, const std::string& file, SymbolCacheRecord& read) {
+  ascii::AsciiFileSource in(file);
+  if (!in.IsOpen()) return false;
+  DocumentReadHost host;
+  CHALVRetrieveAscii reader(doc, &host);
+  return reader.ReadSymbol(read, in);
+}
+
+// A symbol file that is no compound file: the first reader of the other
+// formats that finds a drawing in it builds the definition.
+bool ReadNonStorageSymbol(CHALVDoc& doc, const std::string& file, SymbolCacheRecord& read) {
+  bool built = false;
+  if (!built) built = ReadAsciiSymbol(doc, file, read);
+  return built;
+}
+
 }  // namespace
 
 // ---- Symbol files ---------------------------------------------------------------------------
 
-// Only native compound drawings are read as symbols; symbol files in the
-// older binary and ASCII formats give 0 until those readers exist.
+// Native compound drawings and the files of the other drawing formats are
+// read as symbols.
 int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
   if (m_linkedFiles.symbols.Find(file, out)) return 1;
   const std::string loading = LoadingName(file);
@@ -135,7 +152,14 @@ int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
     out = SymbolRecord{};
     return 1;
   }
-  if (!platform::FileExists(file) || !platform::IsCompoundFile(file)) return 0;
+  if (!platform::FileExists(file)) return 0;
+  if (!platform::IsCompoundFile(file)) {
+    m_linkedFiles.symbols.MarkLoading(loading);
+    SymbolCacheRecord read;
+    const bool built = ReadNonStorageSymbol(*this, file, read);
+    m_linkedFiles.symbols.UnmarkLoading(loading);
+    return built && TakeDefinition(read, out) ? 1 : 0;
+  }
   platform::StorageError error = platform::StorageError::kOk;
   platform::CompoundFile compound = platform::CompoundFile::Open(file, false, &error);
   if (!compound.IsOpen()) return 0;

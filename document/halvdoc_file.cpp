@@ -22,14 +22,18 @@
 #include "app/halvapp.h"
 #include "app/waitcursorscope.h"
 #include "core/inifile.h"
+#include "core/scopedvalue.h"
 #include "document/compounddoc.h"
 #include "document/commandscope.h"
 #include "document/halvdoc.h"
 #include "document/readhost.h"
+#include "files/asciiread.h"
+#include "files/asciiwrite.h"
 #include "files/nativewrite.h"
 #include "files/recognise.h"
 #include "frame/mainframe.h"
 #include "platform/messagebox.h"
+#include "platform/compoundfile.h"
 #include "platform/paths.h"
 #include "platform/stringtable.h"
 #include "view/halvview.h"
@@ -51,7 +55,6 @@ constexpr unsigned kMsgNotDrawing = 64940;
 constexpr unsigned kMsgCannotOpen = 64941;
 constexpr unsigned kMsgNoMemoryToRead = 64943;
 constexpr unsigned kMsgSaveFailed = 64944;
-constexpr unsigned kMsgAsciiUnavailable = 64945;
 constexpr unsigned kMsgAutoSaveFailed = 64946;
 constexpr unsigned kMsgDamagedDrawing = 64947;
 constexpr char kDamagedDrawingText[] = "%s is a Halvorine drawing, but it is damaged and cannot be opened.";
@@ -289,6 +292,69 @@ void TakeSaveAsChoices(CHALVDoc& doc, const CHALVApp::SaveAsResults& choices) {
   doc.m_save.switches.selectionOnly = doc.m_save.switches.selectionOnly || choices.selectionOnly;
 }
 
+// The document takes the name of the drawing it opened; one read only in
+// part stays modified.
+int FinishOpen(CHALVDoc& doc, const std::string& file, bool partly) {
+  doc.SetPathString(0, file);
+  doc.SetPathName(file);
+  doc.SetModifiedFlag(partly);
+  if (doc.m_save.symbolsCurrent) {
+    doc.m_save.symbolsCurrent = false;
+  } else if (CHALVApp* app = HalvApp()) {
+    app->PostFrameCommand(kCmdReloadSymbols);  // load the missing linked symbols again
+  }
+  return 1;
+}
+
+// How the open of a file that is no compound file went.
+enum class NonStorageOpen {
+  kOpened,      // the whole drawing was read
+  kPartly,      // read only in part (the reader told the user)
+  kNotDrawing,  // no reader found a drawing in it; nothing was read
+  kFailed,      // could not be read (the user was told)
+};
+
+constexpr unsigned kMsgReadIncomplete = 64420;
+constexpr char kReadIncompleteText[] =
+    "The drawing could not be read completely.\nOnly the part before the damage was loaded.";
+
+// A drawing of the text format, read as the document.
+NonStorageOpen OpenAsciiDrawing(CHALVDoc& doc, const std::string& file) {
+  ascii::AsciiFileSource in(file);
+  if (!in.IsOpen()) {
+    ReportForFile(kMsgCannotOpen, "%s could not be opened.", file);
+    return NonStorageOpen::kFailed;
+  }
+  OpenReadHost host(file);
+  AsciiReadStatus status = AsciiReadStatus::kComplete;
+  {
+    const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, nativeread::kCmdFileOpen);
+    CHALVRetrieveAscii reader(doc, &host);
+    status = reader.ReadDrawing(in, nullptr, 0, EndsWith(Upper(file), ".HV2"));
+  }
+  switch (status) {
+    case AsciiReadStatus::kComplete:
+      return NonStorageOpen::kOpened;
+    case AsciiReadStatus::kNotDrawing:
+      return NonStorageOpen::kNotDrawing;
+    case AsciiReadStatus::kIncomplete:
+      host.ReportProblem(platform::ResString(kMsgReadIncomplete, kReadIncompleteText));
+      return NonStorageOpen::kPartly;
+    case AsciiReadStatus::kNoMemory:
+      break;
+  }
+  ReportForFile(kMsgNoMemoryToRead, "There is not enough memory to read %s.", file);
+  return NonStorageOpen::kFailed;
+}
+
+// A file that is no compound file: each reader of the other formats is
+// tried in turn until one finds a drawing in it.
+NonStorageOpen OpenNonStorageFile(CHALVDoc& doc, const std::string& file) {
+  NonStorageOpen opened = NonStorageOpen::kNotDrawing;
+  if (opened == NonStorageOpen::kNotDrawing) opened = OpenAsciiDrawing(doc, file);
+  return opened;
+}
+
 }  // namespace
 
 // ---- The container --------------------------------------------------------------------------
@@ -376,9 +442,15 @@ int CHALVDoc::OnOpenDocument(const char* path) {
     case DrawingFileKind::kUnreadable:
       ReportForFile(kMsgCannotOpen, "%s could not be opened.", file);
       return 0;
-    case DrawingFileKind::kNotDrawing:
-      ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
-      return 0;
+    case DrawingFileKind::kNotDrawing: {
+      NonStorageOpen opened = NonStorageOpen::kNotDrawing;
+      if (!platform::IsCompoundFile(file) && GetEntityCapacity() != 0) opened = OpenNonStorageFile(*this, file);
+      if (opened == NonStorageOpen::kNotDrawing) {
+        ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
+      }
+      if (opened == NonStorageOpen::kNotDrawing || opened == NonStorageOpen::kFailed) return 0;
+      return FinishOpen(*this, file, opened == NonStorageOpen::kPartly);
+    }
   }
   if (GetEntityCapacity() == 0) return 0;
 
@@ -411,15 +483,7 @@ int CHALVDoc::OnOpenDocument(const char* path) {
     }
     return 0;
   }
-  SetPathString(0, file);
-  SetPathName(file);
-  SetModifiedFlag(partly);
-  if (m_save.symbolsCurrent) {
-    m_save.symbolsCurrent = false;
-  } else if (app) {
-    app->PostFrameCommand(kCmdReloadSymbols);  // load the missing linked symbols again
-  }
-  return 1;
+  return FinishOpen(*this, file, partly);
 }
 
 void CHALVDoc::OnCloseDocument() {
@@ -490,11 +554,28 @@ bool CHALVDoc::WriteClipboardStream(TagSink& out) {
 
 int CHALVDoc::SaveAsciiDrawing(const char* path) {
   if (!path || !*path) return 0;
-  // The text writer is not part of the program yet. Nothing is written, so
-  // a file of that name stays as it was.
-  ReportForFile(kMsgAsciiUnavailable, "Cannot save %s: saving drawings in the ASCII format is not available yet.",
-                path);
-  return 0;
+  const std::string file(path);
+  // The name's ending picks the projection, compared without regard to case;
+  // any other name follows the save dialog's 2-D switch.
+  const std::string upper = Upper(file);
+  const bool projection = EndsWith(upper, Ending(502, ".HV2"))   ? true
+                          : EndsWith(upper, Ending(500, ".HV3")) ? false
+                                                                  : m_save.switches.output2D;
+  const DocumentSaveSources sources(*this);
+  const NativeSaveSwitches switches = SaveOptions(*this, sources).switches;
+  // The whole text is built first and only then replaces the file, so a
+  // failed save leaves the old file as it was.
+  ascii::AsciiStringSink text;
+  CHALVSaveAscii writer(*this, ActiveDrawingView(), switches, &sources);
+  const bool written = writer.WriteDrawing(text, projection) &&
+                       platform::ReplaceFileContents(file, text.Text().data(), text.Text().size());
+  if (!written) {
+    ReportForFile(kMsgSaveFailed, "The drawing could not be saved as %s. The file was left as it was.", file);
+    return 0;
+  }
+  // Only the whole drawing in three dimensions stands for the document.
+  if (!projection && !switches.selectionOnly && m_wRunningCommand != kCmdSaveLayer) SetModifiedFlag(false);
+  return 1;
 }
 
 int CHALVDoc::DoSaveDrawing(const char* name, int ask) {

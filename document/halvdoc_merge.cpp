@@ -26,6 +26,7 @@
 #include "document/insertdragbox.h"
 #include "document/mergestage.h"
 #include "document/readhost.h"
+#include "files/asciiread.h"
 #include "files/nativeread.h"
 #include "files/nativewrite.h"
 #include "files/recognise.h"
@@ -170,6 +171,59 @@ class MergeReadHost : public DocumentReadHost {
   }
 };
 
+// How a drawing of a format that is no compound file was merged.
+enum class ForeignRead { kComplete, kPartly, kNotDrawing };
+
+constexpr unsigned kMsgReadIncomplete = 64420;
+constexpr std::string_view kMsgReadIncompleteText =
+    "The drawing could not be read completely.\nOnly the part before the damage was loaded.";
+
+bool NameSays2D(const std::string& fileName) {
+  std::string upper = fileName;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".HV2") == 0;
+}
+
+ForeignRead MergeAsciiDrawing(CHALVDoc& doc, const std::string& fileName, std::uint16_t commandId,
+                              const PointRecord* points, int count) {
+  ascii::AsciiFileSource in(fileName);
+  if (!in.IsOpen()) return ForeignRead::kNotDrawing;
+  AsciiReadStatus status;
+  {
+    const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, commandId);
+    MergeReadHost host;
+    CHALVRetrieveAscii reader(doc, &host);
+    status = reader.ReadDrawing(in, points, count, NameSays2D(fileName));
+  }
+  if (status == AsciiReadStatus::kComplete) return ForeignRead::kComplete;
+  if (status == AsciiReadStatus::kNotDrawing) return ForeignRead::kNotDrawing;
+  ReportWithName(kMsgReadIncomplete, kMsgReadIncompleteText, fileName);
+  return ForeignRead::kPartly;
+}
+
+// A file that is no compound file: each reader of the other formats is
+// tried in turn until one finds a drawing in it.
+ForeignRead MergeNonStorageFile(CHALVDoc& doc, const std::string& fileName, std::uint16_t commandId,
+                                const PointRecord* points, int count) {
+  ForeignRead read = ForeignRead::kNotDrawing;
+  if (read == ForeignRead::kNotDrawing) read = MergeAsciiDrawing(doc, fileName, commandId, points, count);
+  return read;
+}
+
+bool AsciiDrawingExtents(CHALVDoc& doc, const std::string& fileName, InsertPreviewBlock& preview) {
+  ascii::AsciiFileSource in(fileName);
+  CHALVRetrieveAscii reader(doc);
+  return in.IsOpen() && reader.ReadDrawingExtents(in, preview);
+}
+
+// The drag box of a file that is no compound file, from the first reader
+// that finds a drawing in it.
+bool NonStorageExtents(CHALVDoc& doc, const std::string& fileName, InsertPreviewBlock& preview) {
+  bool read = false;
+  if (!read) read = AsciiDrawingExtents(doc, fileName, preview);
+  return read;
+}
+
 // The completion of Merge (10043) and of the insert at handle points
 // (10185): the application's merge file read into the document, placed so
 // that its handle points land on the entered ones. 0 when the file cannot
@@ -182,7 +236,8 @@ int InsertDrawingFile(CHALVDoc& doc, std::uint16_t commandId, PointRecord* point
     ReportWithName(kMsgNotFound, kMsgNotFoundText, fileName);
     return 0;
   }
-  if (source.kind() == MergeSource::Kind::kNotDrawing) {
+  const bool foreign = source.kind() == MergeSource::Kind::kNotDrawing && !platform::IsCompoundFile(fileName);
+  if (source.kind() == MergeSource::Kind::kNotDrawing && !foreign) {
     ReportWithName(kMsgNotDrawing, kMsgNotDrawingText, fileName);
     return 0;
   }
@@ -196,14 +251,21 @@ int InsertDrawingFile(CHALVDoc& doc, std::uint16_t commandId, PointRecord* point
     doc.SetHandlePoints(points, count > 0 ? mapped : 0);
   }
 
-  NativeReadStatus status;
-  {
-    const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, commandId);
-    MergeReadHost host;
-    CRetrieveBinary reader(doc, &host);
-    status = reader.ReadDrawing(source.in(), count > 0 ? points : nullptr, count > 0 ? mapped : 0);
+  if (foreign) {
+    const ForeignRead read =
+        MergeNonStorageFile(doc, fileName, commandId, count > 0 ? points : nullptr, count > 0 ? mapped : 0);
+    if (read == ForeignRead::kNotDrawing) ReportWithName(kMsgNotDrawing, kMsgNotDrawingText, fileName);
+    if (read != ForeignRead::kComplete) return 0;
+  } else {
+    NativeReadStatus status;
+    {
+      const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, commandId);
+      MergeReadHost host;
+      CRetrieveBinary reader(doc, &host);
+      status = reader.ReadDrawing(source.in(), count > 0 ? points : nullptr, count > 0 ? mapped : 0);
+    }
+    if (status != NativeReadStatus::kComplete) return 0;
   }
-  if (status != NativeReadStatus::kComplete) return 0;
 
   if (insertAtHandles) {
     if (doc.GetEntityCount() > 0) {
@@ -249,10 +311,14 @@ int CHALVDoc::LoadMergeExtents(const std::string& fileName) {
   }
   if (app) app->SetMergeFileName(fileName);
   // A file that is not a drawing is reported when it is inserted.
-  if (source.kind() != MergeSource::Kind::kReady) return 0;
   InsertPreviewBlock preview;
-  CRetrieveBinary reader(*this);
-  if (!reader.ReadDrawingExtents(source.in(), preview)) return 0;
+  if (source.kind() == MergeSource::Kind::kNotDrawing && !platform::IsCompoundFile(fileName)) {
+    if (!NonStorageExtents(*this, fileName, preview)) return 0;
+  } else {
+    if (source.kind() != MergeSource::Kind::kReady) return 0;
+    CRetrieveBinary reader(*this);
+    if (!reader.ReadDrawingExtents(source.in(), preview)) return 0;
+  }
   SetInsertDragBox(preview, m_dragPick.box);
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "files/nativelayout.h"
+#include "files/mergetransform.h"
 #include "files/nativereaditems.h"
 #include "frame/mainframe.h"
 #include "platform/stringtable.h"
@@ -79,71 +80,7 @@ bool IsTexturedSurface(const EntityRecord& r) {
   return IsSurfaceEntityType(r.entityType) && r.texture.bytes[0] != 0;
 }
 
-// The scale that carries a frame side of length `source` onto one of
-// length `target`; 1 where no finite positive ratio exists (a side of no
-// length, or coordinates so large that their distance overflows), so a
-// damaged frame never turns every point and the drawing unit into NaN.
-double FrameRatio(double target, double source) {
-  const double ratio = target / source;
-  return source > 0.0 && std::isfinite(ratio) && ratio > 0.0 ? ratio : 1.0;
-}
-
 }  // namespace
-
-// ---- Placement of a merged drawing -------------------------------------------------------
-
-// The similarity that carries the source frame onto the target frame.
-struct MergeTransform {
-  bool active = false;
-  double scale = 1.0;
-  PointRecord source[3]{};
-  PointRecord target[3]{};
-  PlaneRotation sourcePlane{1.0, 0.0, 1.0, 0.0};
-  PlaneRotation targetPlane{1.0, 0.0, 1.0, 0.0};
-  double sweep = 0.0;
-  // cos and sin of the sweep, found once for all points.
-  double cosSweep = 1.0;
-  double sinSweep = 0.0;
-
-  // Rotations and sweep from the frames; a rotation that cannot be found
-  // is kept when keepOnFailure is set.
-  void ComputeRotations(bool keepOnFailure) {
-    PlaneRotation rs{}, rt{};
-    const int sourceFound = PolygonPlaneRotation(source, 3, &rs, 1);
-    const int targetFound = PolygonPlaneRotation(target, 3, &rt, 1);
-    if (sourceFound || !keepOnFailure) sourcePlane = rs;
-    if (targetFound || !keepOnFailure) targetPlane = rt;
-    PointRecord s = Difference(source[1], source[0]);
-    PointRecord t = Difference(target[1], target[0]);
-    RotatePointToPlane(&s, sourcePlane);
-    RotatePointToPlane(&t, targetPlane);
-    double a = 0.0, b = 0.0;
-    VectorAngle(s.x, s.y, &a);
-    VectorAngle(t.x, t.y, &b);
-    SweepAngle(a, b, &sweep);
-    cosSweep = std::cos(sweep);
-    sinSweep = std::sin(sweep);
-  }
-
-  PointRecord Apply(const PointRecord& p) const {
-    if (!active) return p;
-    double x = (p.x - source[0].x) * scale;
-    double y = (p.y - source[0].y) * scale;
-    double z = (p.z - source[0].z) * scale;
-    RotateXYZToPlane(&x, &y, &z, sourcePlane);
-    const double c = cosSweep, s = sinSweep;
-    const double xr = x * c - y * s;
-    const double yr = x * s + y * c;
-    x = xr;
-    y = yr;
-    RotateXYZFromPlane(&x, &y, &z, targetPlane);
-    PointRecord r = p;
-    r.x = x + target[0].x;
-    r.y = y + target[0].y;
-    r.z = z + target[0].z;
-    return r;
-  }
-};
 
 // State of one ReadDrawing call.
 struct CRetrieveBinary::ReadState {
@@ -396,7 +333,7 @@ void CRetrieveBinary::SetFramesFromExtents(ReadState& st, const PointRecord& low
   mt.target[1] = st.targetCount >= 2 ? st.targets[1] : Offset(mt.target[0], span.x, span.y, span.z);
   mt.target[2] = st.targetCount >= 3 ? st.targets[2] : QuarterTurn(mt.target[0], mt.target[1]);
   const double s = Distance(mt.source[0], mt.source[1]);
-  mt.scale = FrameRatio(Distance(mt.target[0], mt.target[1]), s);
+  mt.scale = MergeTransform::FrameRatio(Distance(mt.target[0], mt.target[1]), s);
   mt.ComputeRotations(false);
 }
 
@@ -427,7 +364,7 @@ bool CRetrieveBinary::HandleHandlesSection(TagSource& in, std::span<PointRecord>
   mt.source[2] = count >= 3 ? handles[2] : QuarterTurn(mt.source[0], mt.source[1]);
   mt.target[2] = st.targetCount >= 3 ? st.targets[2] : QuarterTurn(mt.target[0], mt.target[1]);
   const double s = Distance(mt.source[0], mt.source[1]);
-  const double ratio = FrameRatio(Distance(mt.target[0], mt.target[1]), s);
+  const double ratio = MergeTransform::FrameRatio(Distance(mt.target[0], mt.target[1]), s);
   mt.scale = m_pHost->UseOriginalScale() ? ratio * mt.scale : ratio;
   mt.ComputeRotations(true);
   return ok;
@@ -445,7 +382,7 @@ void CRetrieveBinary::MapHandlesOntoTargets(PointRecord* handles, int& h, PointR
     std::copy_n(handles, 3, mt.source);
     std::copy_n(targets, 3, mt.target);
     const double s = Distance(handles[0], handles[1]);
-    const double ratio = FrameRatio(Distance(targets[0], targets[1]), s);
+    const double ratio = MergeTransform::FrameRatio(Distance(targets[0], targets[1]), s);
     mt.scale = m_pHost->UseOriginalScale() ? 1.0 : ratio;
     mt.ComputeRotations(false);
     for (int i = 0; i < 3; ++i) targets[i] = mt.Apply(handles[i]);
@@ -493,21 +430,23 @@ bool CRetrieveBinary::HandleDrawingModeSection(TagSource& in, ReadState& st) {
 }
 
 // Removes the entities from first on (an unfinished grid), with their points.
-void CRetrieveBinary::DropEntitiesFrom(std::int32_t first) {
-  const std::int32_t count = m_doc.GetEntityCount();
+void DropReadEntitiesFrom(CHALVDoc& doc, std::int32_t first) {
+  const std::int32_t count = doc.GetEntityCount();
   if (first >= count) return;
   constexpr int kDropMask = kMarkNeverDrawn | kMarkWork;
   std::vector<std::int32_t> alsoMarked;
   for (std::int32_t i = 0; i < first; ++i) {
-    if ((m_doc.GetEntityFlags(i) & kDropMask) == kDropMask) {
+    if ((doc.GetEntityFlags(i) & kDropMask) == kDropMask) {
       alsoMarked.push_back(i);
-      m_doc.SetEntityFlags(i, m_doc.GetEntityFlags(i) & ~kMarkWork);
+      doc.SetEntityFlags(i, doc.GetEntityFlags(i) & ~kMarkWork);
     }
   }
-  for (std::int32_t i = first; i < count; ++i) m_doc.OrEntityFlags(i, kDropMask);
-  m_doc.DeleteMarkedEntities(kDropMask, 1);
-  for (const std::int32_t i : alsoMarked) m_doc.OrEntityFlags(i, kMarkWork);
+  for (std::int32_t i = first; i < count; ++i) doc.OrEntityFlags(i, kDropMask);
+  doc.DeleteMarkedEntities(kDropMask, 1);
+  for (const std::int32_t i : alsoMarked) doc.OrEntityFlags(i, kMarkWork);
 }
+
+void CRetrieveBinary::DropEntitiesFrom(std::int32_t first) { DropReadEntitiesFrom(m_doc, first); }
 
 // ---- Entities ---------------------------------------------------------------------------------
 

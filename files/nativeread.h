@@ -119,7 +119,26 @@ bool ForEachRecord(std::span<const std::uint8_t> block, Visit&& visit);
 // The record at offset of a valid block; false at the closing record or
 // when the record does not fit.
 bool ReadRecordAt(std::span<const std::uint8_t> block, std::size_t offset, RecordView& out);
+// Appends one record (the block grows when the room, capacity bytes of
+// records, would not hold it; used counts the record bytes). False when the
+// block could not grow: failedSize then holds the size asked for.
+bool AppendRecord(platform::MemHandle& block, std::size_t& used, std::size_t& capacity, EntityRecord record,
+                  std::string_view text, std::span<const PointRecord> points, std::size_t& failedSize);
+// The header's corners, handles and unit scale, and the closing record
+// after used bytes of records.
+void WriteCorners(platform::MemHandle block, const PointRecord& lower, const PointRecord& upper);
+// handles: three records, of which handleCount count.
+void WriteHandles(platform::MemHandle block, const PointRecord* handles, int handleCount);
+void WriteUnit(platform::MemHandle block, double unit);
+void WriteEndMark(platform::MemHandle block, std::size_t used);
 }  // namespace symbolblock
+
+// The handles a drawing without its own has: the lower extents corner and
+// the two corners beside it at the lower depth.
+void DefaultInsertHandles(const PointRecord& lower, const PointRecord& upper, PointRecord* handles);
+// Scales the corners and the handles after the first about the first by q
+// (a drawing of another unit scale keeps its size in the document's units).
+void ScaleInsertPreview(InsertPreviewBlock& preview, double q);
 
 // ---- What the reader needs from the rest of the program ---------------------------------
 
@@ -189,6 +208,10 @@ class NativeReadHost {
 // user chose, in order; it must be a regular file there. Empty when the name
 // has no usable component or no such file exists.
 std::string ResolveLinkedFileName(std::string_view storedName, std::span<const std::string> folders);
+
+// Removes the entities from first on (an unfinished grid), with their
+// points, keeping the marks of the entities before them.
+void DropReadEntitiesFrom(CHALVDoc& doc, std::int32_t first);
 
 // ---- The reader ---------------------------------------------------------------------------
 

@@ -26,12 +26,6 @@ namespace {
 constexpr unsigned kMsgSymbolMemory = 64421;
 constexpr unsigned kMsgSymbolSize = 64422;
 
-void DefaultHandles(const PointRecord& lower, const PointRecord& upper, PointRecord* handles) {
-  handles[0] = PointRecord{lower.x, lower.y, lower.z, 0.0, 0};
-  handles[1] = PointRecord{upper.x, lower.y, lower.z, 0.0, 0};
-  handles[2] = PointRecord{upper.x, upper.y, lower.z, 0.0, 0};
-}
-
 PointRecord ScaledAbout(const PointRecord& p, const PointRecord& centre, double q) {
   PointRecord r = p;
   r.x = centre.x + (p.x - centre.x) * q;
@@ -100,6 +94,76 @@ bool sb::Validate(std::span<const std::uint8_t> block) {
   return block.size() - offset >= sizeof(EntityRecord) && block[offset + kTypeOffset] == 0;
 }
 
+bool sb::AppendRecord(platform::MemHandle& block, std::size_t& used, std::size_t& capacity, EntityRecord record,
+                      std::string_view text, std::span<const PointRecord> points, std::size_t& failedSize) {
+  const std::size_t n = points.size();
+  const std::size_t need = used + text.size() + sizeof(PointRecord) * n + 143;
+  if (need >= capacity) {
+    // The room grows with the block (at least doubling), so a large
+    // definition is not copied over and over as it arrives.
+    const std::size_t room = std::max(need + kInitialRecordCapacity, 2 * capacity);
+    platform::MemHandle grown =
+        platform::MemReAlloc(block, room + (kInitialBytes - kInitialRecordCapacity),
+                             platform::kMemMoveable | platform::kMemZeroInit);
+    if (!grown) {
+      failedSize = room + (kInitialBytes - kInitialRecordCapacity);
+      return false;
+    }
+    block = grown;
+    capacity = room;
+  }
+  record.firstPoint = 0;
+  record.stringId = 0;
+  platform::MemLockGuard<std::uint8_t> bytes(block);
+  std::uint8_t* at = bytes.get() + kRecordsOffset + used;
+  std::memcpy(at, &record, sizeof record);
+  at += sizeof record;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = 0;
+  at += text.size() + 1;
+  const auto count = static_cast<std::uint16_t>(n);
+  std::memcpy(at, &count, sizeof count);
+  if (n > 0) std::memcpy(at + 2, points.data(), sizeof(PointRecord) * n);
+  used += RecordBytes(text.size(), n);
+  return true;
+}
+
+void sb::WriteCorners(platform::MemHandle block, const PointRecord& lower, const PointRecord& upper) {
+  platform::MemLockGuard<std::uint8_t> bytes(block);
+  Put(bytes.get(), kLowerOffset, lower);
+  Put(bytes.get(), kUpperOffset, upper);
+}
+
+void sb::WriteHandles(platform::MemHandle block, const PointRecord* handles, int handleCount) {
+  platform::MemLockGuard<std::uint8_t> bytes(block);
+  Put(bytes.get(), kHandleCountOffset, std::int32_t{handleCount});
+  std::memcpy(bytes.get() + kHandlesOffset, handles, sizeof(PointRecord) * 3);
+}
+
+void sb::WriteUnit(platform::MemHandle block, double unit) {
+  platform::MemLockGuard<std::uint8_t> bytes(block);
+  Put(bytes.get(), kUnitOffset, unit);
+}
+
+void sb::WriteEndMark(platform::MemHandle block, std::size_t used) {
+  platform::MemLockGuard<std::uint8_t> bytes(block);
+  std::memset(bytes.get() + kRecordsOffset + used, 0, sizeof(EntityRecord));
+}
+
+void DefaultInsertHandles(const PointRecord& lower, const PointRecord& upper, PointRecord* handles) {
+  handles[0] = PointRecord{lower.x, lower.y, lower.z, 0.0, 0};
+  handles[1] = PointRecord{upper.x, lower.y, lower.z, 0.0, 0};
+  handles[2] = PointRecord{upper.x, upper.y, lower.z, 0.0, 0};
+}
+
+void ScaleInsertPreview(InsertPreviewBlock& preview, double q) {
+  if (q == 1.0) return;
+  const PointRecord h0 = preview.handles[0];
+  preview.lower = ScaledAbout(preview.lower, h0, q);
+  preview.upper = ScaledAbout(preview.upper, h0, q);
+  for (int i = 1; i < preview.handleCount; ++i) preview.handles[i] = ScaledAbout(preview.handles[i], h0, q);
+}
+
 // ---- Linked file names --------------------------------------------------------------------------
 
 std::string ResolveLinkedFileName(std::string_view storedName, std::span<const std::string> folders) {
@@ -165,15 +229,10 @@ bool CRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& prev
     }
   }
   if (preview.handleCount == 0) {
-    DefaultHandles(preview.lower, preview.upper, preview.handles);
+    DefaultInsertHandles(preview.lower, preview.upper, preview.handles);
     preview.handleCount = 3;
   }
-  if (q != 1.0) {
-    const PointRecord h0 = preview.handles[0];
-    preview.lower = ScaledAbout(preview.lower, h0, q);
-    preview.upper = ScaledAbout(preview.upper, h0, q);
-    for (int i = 1; i < preview.handleCount; ++i) preview.handles[i] = ScaledAbout(preview.handles[i], h0, q);
-  }
+  ScaleInsertPreview(preview, q);
   return true;
 }
 
@@ -204,10 +263,7 @@ bool CRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     }
     return false;
   }
-  {
-    platform::MemLockGuard<std::uint8_t> bytes(owned.get());
-    std::memset(bytes.get() + sb::kRecordsOffset + used, 0, sizeof(EntityRecord));
-  }
+  sb::WriteEndMark(owned.get(), used);
   out.block = owned.release();
   out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);
   out.referenceCount = 0;
@@ -226,26 +282,18 @@ bool CRetrieveBinary::ReadSymbolEntities(TagSource& in, std::span<PointRecord> w
       PointRecord corners[2]{};
       if (!ReadExtents(in, corners[0], corners[1])) return false;
       PointRecord handles[3];
-      DefaultHandles(corners[0], corners[1], handles);
-      platform::MemLockGuard<std::uint8_t> bytes(block);
-      Put(bytes.get(), sb::kLowerOffset, corners[0]);
-      Put(bytes.get(), sb::kUpperOffset, corners[1]);
-      Put(bytes.get(), sb::kHandleCountOffset, std::int32_t{3});
-      std::memcpy(bytes.get() + sb::kHandlesOffset, handles, sizeof handles);
+      DefaultInsertHandles(corners[0], corners[1], handles);
+      sb::WriteCorners(block, corners[0], corners[1]);
+      sb::WriteHandles(block, handles, 3);
     } else if (tag == nl::kHandlesBegin) {
       PointRecord handles[3]{};
       int count = 0;
       if (!ReadHandles(in, work, handles, count)) return false;
-      if (count > 0) {
-        platform::MemLockGuard<std::uint8_t> bytes(block);
-        Put(bytes.get(), sb::kHandleCountOffset, std::int32_t{count});
-        std::memcpy(bytes.get() + sb::kHandlesOffset, handles, sizeof handles);
-      }
+      if (count > 0) sb::WriteHandles(block, handles, count);
     } else if (tag == nl::kUnitBegin) {
       double stored = 0.0;
       if (!ReadUnitSection(in, stored)) return false;
-      platform::MemLockGuard<std::uint8_t> bytes(block);
-      Put(bytes.get(), sb::kUnitOffset, stored);
+      sb::WriteUnit(block, stored);
     } else if (tag == nl::kMaterialsBegin) {
       if (!ReadMaterials(in)) return false;
     } else if (tag == nl::kPicturesBegin) {
@@ -258,32 +306,7 @@ bool CRetrieveBinary::ReadSymbolEntities(TagSource& in, std::span<PointRecord> w
       if (!ReadEntity(points, m_wCommand, record, text, in, true)) return false;
       if (text.size() > kStoredTextMax) text.resize(kStoredTextMax);
       const std::size_t n = record.entityType == kEntGridHeader ? 0 : record.pointCount;
-      const std::size_t need = used + text.size() + sizeof(PointRecord) * n + 143;
-      if (need >= capacity) {
-        platform::MemHandle grown =
-            platform::MemReAlloc(block, need + sb::kInitialBytes, platform::kMemMoveable | platform::kMemZeroInit);
-        if (!grown) {
-          failedSize = need + sb::kInitialBytes;
-          return false;
-        }
-        block = grown;
-        capacity = need + sb::kInitialRecordCapacity;
-      }
-      record.firstPoint = 0;
-      record.stringId = 0;
-      {
-        platform::MemLockGuard<std::uint8_t> bytes(block);
-        std::uint8_t* at = bytes.get() + sb::kRecordsOffset + used;
-        std::memcpy(at, &record, sizeof record);
-        at += sizeof record;
-        std::memcpy(at, text.data(), text.size());
-        at[text.size()] = 0;
-        at += text.size() + 1;
-        const auto count = static_cast<std::uint16_t>(n);
-        std::memcpy(at, &count, sizeof count);
-        std::memcpy(at + 2, points.data(), sizeof(PointRecord) * n);
-      }
-      used += sb::RecordBytes(text.size(), n);
+      if (!sb::AppendRecord(block, used, capacity, record, text, points.first(n), failedSize)) return false;
       if (record.entityType == kEntSymbol || record.entityType == kEntBitmap) MakeLinkedFileAvailable(record, text);
       if (IsSurfaceEntityType(record.entityType) && record.texture.bytes[0] != 0) m_pHost->FindMissingFile(m_doc, text);
     } else if (tag == nl::kEntityEnd) {

@@ -72,7 +72,22 @@ namespace {
 
 // Types written as point chains of type 1 in a 2-D projection save, with
 // the other renamings of that save.
-unsigned ProjectedType(unsigned type) {
+}  // namespace
+
+void ComputeProjectedExtents(const CHALVDoc& doc, const CHALVView& view, double* rect, bool selectedOnly,
+                             bool allLayers) {
+  doc.ComputeViewExtents(
+      [&view](const PointRecord& world, double* v) {
+        PointRecord p{};
+        view.WorldToView(world, p);
+        v[0] = p.x;
+        v[1] = p.y;
+        v[2] = p.z;
+      },
+      rect, selectedOnly ? 1 : 0, allLayers ? 1 : 0);
+}
+
+unsigned ProjectedEntityType(unsigned type) {
   switch (type) {
     case kEntEllipse:
     case kEntEllipseArc5:
@@ -90,7 +105,6 @@ unsigned ProjectedType(unsigned type) {
   }
 }
 
-// Expands a curve's defining points in place into its point chain.
 void ExpandForProjection(unsigned type, PointRecord* points, int& count) {
   switch (type) {
     case kEntEllipse:
@@ -114,6 +128,8 @@ void ExpandForProjection(unsigned type, PointRecord* points, int& count) {
       break;
   }
 }
+
+namespace {
 
 PointRecord Relative(const PointRecord& p, const CHALVDoc& doc) {
   const double* o = doc.GetOrigin();
@@ -260,17 +276,8 @@ bool CSaveBinary::WriteExtentsSection(TagSink& out) {
 bool CSaveBinary::WriteProjectedExtents(TagSink& out) {
   const bool selectedOnly = m_switches.selectionOnly;
   const bool allLayers = !(m_switches.selectionOnly || m_bSaveLayer);
-  const CHALVView* view = m_pView;
   double rect[4] = {0.0, 0.0, 0.0, 0.0};
-  m_doc.ComputeViewExtents(
-      [view](const PointRecord& world, double* v) {
-        PointRecord p{};
-        view->WorldToView(world, p);
-        v[0] = p.x;
-        v[1] = p.y;
-        v[2] = p.z;
-      },
-      rect, selectedOnly ? 1 : 0, allLayers ? 1 : 0);
+  ComputeProjectedExtents(m_doc, *m_pView, rect, selectedOnly, allLayers);
   const PointRecord a = MapToPage(PointRecord{rect[0], rect[1], 0.0, 0.0, 0});
   const PointRecord b = MapToPage(PointRecord{rect[2], rect[3], 0.0, 0.0, 0});
   const PointRecord lower{a.x, std::min(a.y, b.y), 0.0, 0.0, 0};
@@ -601,7 +608,7 @@ bool CSaveBinary::WriteProjectedEntity(TagSink& out, std::int32_t entity, std::v
     ExpandForProjection(r.entityType, work.data(), count);
   }
   if (count < 0 || static_cast<std::size_t>(count) > kMaxTagCount) return false;
-  r.entityType = static_cast<std::uint8_t>(ProjectedType(r.entityType));
+  r.entityType = static_cast<std::uint8_t>(ProjectedEntityType(r.entityType));
   r.pointCount = static_cast<std::uint16_t>(count);
   if (!WriteTag(out, nl::kEntityBegin) || !WriteEntityAttributes(out, r, text, r.stringId != 0)) return false;
   if (count > 0 && !WritePageList(out, std::span<PointRecord>(work.data(), static_cast<std::size_t>(count)), false)) {
@@ -618,39 +625,61 @@ constexpr char kExplodeSymbols[] = {static_cast<char>(kEntSymbol), 0};
 constexpr char kExplodeOthers[] = {74, 75, 76, 77, 78, 79, 80, 81, static_cast<char>(kEntPointMark),
                                    static_cast<char>(kEntGridHeader), 0};
 
-// Puts the mark bytes of the entities [0, marks.size()) back.
-void RestoreMarks(CHALVDoc& doc, const std::vector<std::uint8_t>& marks) {
-  for (std::size_t i = 0; i < marks.size(); ++i) doc.SetEntityFlags(static_cast<std::int32_t>(i), marks[i]);
-}
-
 }  // namespace
 
-bool CSaveBinary::WriteProjectedEntities(TagSink& out) {
-  const std::int32_t start = m_doc.GetEntityCount();
+ProjectionPieces::ProjectionPieces(CHALVDoc& doc, std::span<const char* const> filters, int flags)
+    : m_doc(doc), m_start(doc.GetEntityCount()) {
   // The walker marks the entities it converted; the marks of the drawing are
   // kept here and put back once the added pieces are gone again.
-  std::vector<std::uint8_t> marks(static_cast<std::size_t>(start));
-  for (std::int32_t i = 0; i < start; ++i) marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(m_doc.GetEntityFlags(i));
-  for (std::int32_t i = 0; i < start; ++i) m_doc.SetEntityFlags(i, marks[static_cast<std::size_t>(i)] & ~kMarkWork);
+  m_marks.resize(static_cast<std::size_t>(m_start));
+  for (std::int32_t i = 0; i < m_start; ++i) {
+    m_marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(m_doc.GetEntityFlags(i));
+    m_doc.SetEntityFlags(i, m_marks[static_cast<std::size_t>(i)] & ~kMarkWork);
+  }
+  for (const char* filter : filters) ExplodeDocumentEntities(m_doc, filter, flags | kExplodeMarkSources, m_doc.m_wRunningCommand);
+}
 
-  int flags = kExplodeMarkSources;
+ProjectionPieces::~ProjectionPieces() { Remove(); }
+
+bool ProjectionPieces::Remove() {
+  if (m_bRemoved) return true;
+  m_bRemoved = true;
+  bool ok = true;
+  // Remove the pieces: only they carry the never-drawn mark now.
+  for (std::int32_t i = 0; i < m_start; ++i) {
+    m_doc.SetEntityFlags(i, m_marks[static_cast<std::size_t>(i)] & ~kMarkNeverDrawn);
+  }
+  const std::int32_t end = m_doc.GetEntityCount();
+  if (end > m_start) {
+    for (std::int32_t i = m_start; i < end; ++i) m_doc.SetEntityFlags(i, kMarkNeverDrawn);
+    m_doc.DeleteMarkedEntities(kMarkNeverDrawn, 1);
+    // Pieces that could not be removed would change the drawing: fail.
+    if (m_doc.GetEntityCount() != m_start) ok = false;
+  }
+  for (std::size_t i = 0; i < m_marks.size(); ++i) m_doc.SetEntityFlags(static_cast<std::int32_t>(i), m_marks[i]);
+  return ok;
+}
+
+bool CSaveBinary::WriteProjectedEntities(TagSink& out) {
+  int flags = 0;
   if (m_switches.selectionOnly) flags |= kExplodeSelectedOnly;
   if (m_bSaveLayer) flags |= kExplodeSaveLayerOnly;
   const bool hidden = m_switches.hiddenLineRemoval && m_pHiddenLines;
-  ExplodeDocumentEntities(m_doc, kExplodeSymbols, flags, m_doc.m_wRunningCommand);
-  if (!hidden) ExplodeDocumentEntities(m_doc, kExplodeOthers, flags, m_doc.m_wRunningCommand);
+  const char* const filters[] = {kExplodeSymbols, kExplodeOthers};
+  ProjectionPieces pieces(m_doc, std::span<const char* const>(filters, hidden ? 1 : 2), flags);
 
   bool ok = true;
   if (hidden) {
     ok = m_pHiddenLines->Run(*this, out);
   } else {
     std::vector<PointRecord> work;
+    const std::int32_t start = pieces.Start();
     const std::int32_t count = m_doc.GetEntityCount();
     for (std::int32_t i = 0; ok && i < count; ++i) {
       EntityRecord r;
       m_doc.GetEntityRecord(i, r);
       // Converted sources are written through their pieces only.
-      if (i < start && (r.mark & kMarkWork)) continue;
+      if (pieces.IsReplaced(i, r)) continue;
       // The selection and layer rules hold for the sources; their pieces
       // were chosen by the same rules when they were made.
       if (i < start && !SaveEntityFilter(r)) continue;
@@ -658,17 +687,7 @@ bool CSaveBinary::WriteProjectedEntities(TagSink& out) {
       ok = WriteProjectedEntity(out, i, work);
     }
   }
-  // Remove the pieces: only they carry the work mark now.
-  for (std::int32_t i = 0; i < start; ++i) m_doc.SetEntityFlags(i, marks[static_cast<std::size_t>(i)] & ~kMarkNeverDrawn);
-  const std::int32_t end = m_doc.GetEntityCount();
-  if (end > start) {
-    for (std::int32_t i = start; i < end; ++i) m_doc.SetEntityFlags(i, kMarkNeverDrawn);
-    m_doc.DeleteMarkedEntities(kMarkNeverDrawn, 1);
-    // Pieces that could not be removed would change the drawing: fail.
-    if (m_doc.GetEntityCount() != start) ok = false;
-  }
-  RestoreMarks(m_doc, marks);
-  return ok;
+  return pieces.Remove() && ok;
 }
 
 bool CSaveBinary::WritePlainEntity(TagSink& out, const EntityRecord& record, std::span<const PointRecord> viewPoints) {

@@ -91,6 +91,48 @@ struct SymbolBlockRecord {
 std::vector<SymbolBlockRecord> ReadSymbolBlockRecords(std::span<const std::uint8_t> block);
 inline constexpr std::size_t kSymbolBlockHeaderBytes = 210;
 
+// ---- Shared by the projection saves of every format ----------------------------------
+
+// The view rectangle (left, top, right, bottom) of the entities a
+// projection save takes, projected through the view.
+void ComputeProjectedExtents(const CHALVDoc& doc, const CHALVView& view, double* rect, bool selectedOnly,
+                             bool allLayers);
+// The type a 2-D projection save writes an entity as (curves become point
+// chains of type 1, a 2-D text a text in space).
+unsigned ProjectedEntityType(unsigned type);
+// Expands a curve's defining points in place into the point chain a 2-D
+// projection save writes (count in and out; the buffer holds the work
+// buffer's capacity).
+void ExpandForProjection(unsigned type, PointRecord* points, int& count);
+
+// The pieces a projection save writes in place of compound entities: made
+// by the explode walker when the scope begins (the sources get the work
+// mark), removed again when it ends, on every path, failures included; the
+// marks of the drawing's own entities are put back.
+class ProjectionPieces {
+ public:
+  // filters: zero-terminated type strings walked in order; flags: the
+  // explode walker's selection and Save Layer bits.
+  ProjectionPieces(CHALVDoc& doc, std::span<const char* const> filters, int flags);
+  ~ProjectionPieces();
+  ProjectionPieces(const ProjectionPieces&) = delete;
+  ProjectionPieces& operator=(const ProjectionPieces&) = delete;
+  // The drawing's own entities are [0, Start()); pieces follow.
+  std::int32_t Start() const { return m_start; }
+  // A source entity that its pieces stand in for.
+  bool IsReplaced(std::int32_t entity, const EntityRecord& record) const {
+    return entity < m_start && (record.mark & kMarkWork) != 0;
+  }
+  // Removes the pieces now; false when some could not be removed.
+  bool Remove();
+
+ private:
+  CHALVDoc& m_doc;
+  std::int32_t m_start = 0;
+  std::vector<std::uint8_t> m_marks;
+  bool m_bRemoved = false;
+};
+
 // Runs hidden-line removal for a 2-D projection save: hands every visible
 // piece to CSaveBinary::WritePlainEntity. False when a piece could not be
 // written.

@@ -16,6 +16,7 @@
 #include "document/animkeys.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
+#include "files/asciiwrite.h"
 #include "files/nativewrite.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
@@ -272,6 +273,31 @@ void WriteViewLayouts() {
   }
 }
 
+// Text drawings: the mixed drawing in three dimensions with each settings
+// record, and in the form for older readers.
+void WriteAsciiDrawings() {
+  struct Variant {
+    const char* name;
+    bool saveParam;
+    bool saveDouble;
+  };
+  const Variant variants[] = {{"mixed.hv3", true, true}, {"mixed-short.hv3", false, true},
+                              {"mixed-older.hv3", true, false}};
+  CHALVDoc doc;
+  BuildMixedDrawing(doc);
+  for (const Variant& v : variants) {
+    NativeSaveSwitches switches = NativeSaveSwitches::FromApp(HalvApp());
+    switches.saveParam = v.saveParam;
+    switches.saveDouble = v.saveDouble;
+    ascii::AsciiStringSink out;
+    CHALVSaveAscii writer(doc, nullptr, switches);
+    if (!writer.WriteDrawing(out, false)) std::exit(1);
+    for (const char* target : {"fuzz_ascii_drawing", "fuzz_ascii_extents", "fuzz_ascii_symbol"}) {
+      Put(target, v.name, out.Text());
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,5 +315,6 @@ int main(int argc, char** argv) {
   WriteHatchPatterns(argv[2]);
   WriteAnimation();
   WriteViewLayouts();
+  WriteAsciiDrawings();
   return 0;
 }

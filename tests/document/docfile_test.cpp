@@ -141,21 +141,35 @@ TEST_F(DocLifeTest, SaveCommandsStartAndEndThroughTheEngine) {
   }
 }
 
-TEST_F(DocLifeTest, AsciiEndingsFailAndLeaveAnExistingFileAlone) {
+TEST_F(DocLifeTest, AsciiEndingsWriteTheTextFormat) {
   AddLines(2);
-  for (const char* name : {"plan.hv2", "plan.hv3", "plan.txt"}) {
+  // Any name but the native ending writes text: in three dimensions for
+  // ".hv3" (in any letter case) and, without the 2-D switch, other names.
+  for (const char* name : {"plan.hv3", "PLAN.HV3", "plan.txt"}) {
     SCOPED_TRACE(name);
     const std::string path = dir.Write(name, "old contents");
     boxes.boxes.clear();
     answer = path;
+    doc.SetModifiedFlag(true);
     doc.OnFileSaveAs();
-    EXPECT_EQ(ReadFile(path), "old contents");
-    EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(doc.GetPathName().empty());
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.boxes[0].text.find(path), std::string::npos);
-    EXPECT_NE(boxes.boxes[0].text.find("ASCII"), std::string::npos);
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find(" Halvorine 3D Ver. 9.0 in "), std::string::npos);
+    EXPECT_NE(text.find("\r\n21 "), std::string::npos);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_TRUE(boxes.boxes.empty());
   }
+}
+
+TEST_F(DocLifeTest, ProjectionWithoutAViewFailsAndLeavesTheFileAlone) {
+  AddLines(2);
+  const std::string path = dir.Write("plan.hv2", "old contents");
+  answer = path;
+  doc.OnFileSaveAs();
+  EXPECT_EQ(ReadFile(path), "old contents");
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find(path), std::string::npos);
 }
 
 TEST_F(DocLifeTest, SaveUnderOwnWritableNameDoesNotAsk) {

@@ -1,0 +1,175 @@
+// The text format's lighter readers: the extents and handles for the drag
+// box of Merge and Insert, and a whole drawing as a symbol definition.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/halvapp.h"
+#include "core/entitytypes.h"
+#include "document/halvdoc.h"
+#include "files/asciiread.h"
+
+using namespace ascii;
+namespace sb = symbolblock;
+
+namespace {
+
+constexpr std::size_t kLineNumbers = 40;
+
+PointRecord Pt(double x, double y, double z) { return PointRecord{x, y, z, 0.0, 0}; }
+
+bool Finite(const PointRecord& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Skips one record whose header gave code and count: the lines that belong
+// to it. False at the end of the file inside the record.
+bool SkipRecordLines(AsciiLineSource& in, int code, long long count) {
+  std::string line;
+  long long lines = count;
+  const RecordKind kind = KindOfRecord(code);
+  if (kind == RecordKind::kLayer || kind == RecordKind::kIgnored) return true;
+  if (kind == RecordKind::kEntity) {
+    const unsigned type = EntityTypeOfCode(code);
+    if (type == kEntGridHeader) return true;
+    // Point lines are those of 2 numbers or more; others do not count.
+    double v[kLineNumbers];
+    for (long long read = 0; read < count;) {
+      if (!in.ReadLine(line, kLineChars)) return false;
+      if (ParseStrict(line, v) >= 2) ++read;
+    }
+    lines = HasTextLine(type) ? 1 : 0;
+  }
+  for (long long i = 0; i < lines; ++i) {
+    if (!in.ReadLine(line, kLineChars)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CHALVRetrieveAscii::ReadDrawingExtents(AsciiLineSource& in, InsertPreviewBlock& preview) {
+  double ext[8] = {};
+  const int n = ReadExtentsLine(in, ext, kExtentsLineChars);
+  if (n < 4) return false;
+  const double zLow = n >= 7 ? ext[5] : 0.0;
+  const double zHigh = n >= 7 ? ext[5] + ext[6] : 0.0;
+  preview.lower = Pt(ext[0], ext[1], zLow);
+  preview.upper = Pt(ext[0] + ext[2], ext[1] + ext[3], zHigh);
+  preview.handleCount = 0;
+  double q = 1.0;
+  std::string line;
+  double f[kLineNumbers];
+  RecordHeader header;
+  while (ReadRecordHeader(in, line, f, header)) {
+    const int code = header.code;
+    const long long count = header.count;
+    const RecordKind kind = KindOfRecord(code);
+    if (kind == RecordKind::kHandles) {
+      int found = 0;
+      PointRecord handles[3]{};
+      if (!ReadHandleLines(in, std::min<long long>(count, 3), handles, found)) break;
+      std::copy_n(handles, 3, preview.handles);
+      preview.handleCount = DropRepeatedHandles(handles, found);
+      break;
+    }
+    if (kind == RecordKind::kSettings) {
+      double scale = 1.0, fileUnit = 0.0;
+      if (!ReadSettingsRecord(code, count, scale, fileUnit, 0, false, in)) break;
+      q = scale;
+      continue;
+    }
+    if (!SkipRecordLines(in, code, count)) break;
+  }
+  if (preview.handleCount == 0) {
+    DefaultInsertHandles(preview.lower, preview.upper, preview.handles);
+    preview.handleCount = 3;
+  }
+  ScaleInsertPreview(preview, q);
+  // Corners far out at the limits of a double may add up to no number: no
+  // box to drag.
+  bool finite = Finite(preview.lower) && Finite(preview.upper);
+  for (int i = 0; i < preview.handleCount; ++i) finite = finite && Finite(preview.handles[i]);
+  return finite;
+}
+
+bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in) {
+  out.block = nullptr;
+  out.size = 0;
+  platform::MemBlockOwner owned(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sb::kInitialBytes));
+  if (!owned) return false;
+  m_pHost->BeginWaitCursor();
+  platform::MemHandle block = owned.get();
+  std::size_t used = 0;
+  std::size_t capacity = sb::kInitialRecordCapacity;
+  std::size_t failedSize = 0;
+  bool ok = true;
+
+  double ext[8] = {};
+  const int n = ReadExtentsLine(in, ext, kLineChars);
+  const double zLow = n >= 7 ? ext[5] : 0.0;
+  const PointRecord lower = Pt(ext[0], ext[1], zLow);
+  const PointRecord upper = Pt(ext[0] + ext[2], ext[1] + ext[3], n >= 7 ? zLow + ext[6] : 0.0);
+  PointRecord handles[3];
+  DefaultInsertHandles(lower, upper, handles);
+  sb::WriteCorners(block, lower, upper);
+  sb::WriteHandles(block, handles, 3);
+  sb::WriteUnit(block, 1.0);
+
+  std::string line;
+  double f[kLineNumbers];
+  AsciiEntity entity;
+  RecordHeader header;
+  while (n >= 4 && ReadRecordHeader(in, line, f, header)) {
+    const int code = header.code;
+    const long long count = header.count;
+    const int k = header.n;
+    const RecordKind kind = KindOfRecord(code);
+    if (kind == RecordKind::kHandles) {
+      int found = 0;
+      PointRecord read[3]{};
+      if (!ReadHandleLines(in, count, read, found)) break;
+      if (found > 0) sb::WriteHandles(block, read, found);
+    } else if (kind == RecordKind::kSettings) {
+      double scale = 1.0, fileUnit = 0.0;
+      if (!ReadSettingsRecord(code, count, scale, fileUnit, 0, false, in)) break;
+      if (fileUnit > 0.0) sb::WriteUnit(block, fileUnit);
+    } else if (kind == RecordKind::kEntity) {
+      if (!ReadEntityRecord(f, k, in, entity)) break;
+      EntityRecord& r = entity.record;
+      const unsigned type = r.entityType;
+      if (IsDimensionType(type)) TurnDimensionCharactersBack(entity.text);
+      if (!IsStorableEntityType(type)) continue;
+      FixEntityGeometry(entity, false);
+      // Symbol entries carry no links of their own: group, solid and
+      // material 0, and a colour index below 1 counts as 1.
+      r.group = 0;
+      r.solid = 0;
+      r.material = 0;
+      r.smooth = 1;
+      if (entity.fields < 6 && entity.colorIndex < 1) r.color = static_cast<std::int32_t>(StandardColor(1));
+      if (type == kEntSymbol || type == kEntBitmap) r.lineType = 2;
+      const std::size_t points = type == kEntGridHeader ? 0 : entity.points.size();
+      if (!sb::AppendRecord(block, used, capacity, r, entity.text,
+                            std::span<const PointRecord>(entity.points.data(), points), failedSize)) {
+        ok = false;
+        break;
+      }
+      if (type == kEntSymbol || type == kEntBitmap) {
+        std::string name = entity.text;
+        m_pHost->FindMissingLinkedFile(m_doc, name, static_cast<int>(type));
+        type == kEntSymbol ? m_pHost->AcquireSymbol(m_doc, name, 9) : m_pHost->AcquirePicture(m_doc, name, 9);
+      }
+    } else if (!SkipRecordLines(in, code, count)) {
+      break;
+    }
+  }
+  m_pHost->EndWaitCursor();
+  // A file without an extents line holds no drawing: no definition, so
+  // the next reader may try it.
+  if (!ok || n < 4 || !Finite(lower) || !Finite(upper)) return false;
+  sb::WriteEndMark(block, used);
+  out.block = owned.release();
+  out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);
+  out.referenceCount = 0;
+  return true;
+}
