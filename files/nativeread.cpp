@@ -11,6 +11,7 @@
 #include "core/arcdefs.h"
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
+#include "files/mergetransform.h"
 #include "files/nativelayout.h"
 #include "files/nativereaditems.h"
 #include "frame/mainframe.h"
@@ -89,61 +90,6 @@ double FrameRatio(double target, double source) {
 }
 
 }  // namespace
-
-// ---- Placement of a merged drawing -------------------------------------------------------
-
-// The similarity that carries the source frame onto the target frame.
-struct MergeTransform {
-  bool active = false;
-  double scale = 1.0;
-  PointRecord source[3]{};
-  PointRecord target[3]{};
-  PlaneRotation sourcePlane{1.0, 0.0, 1.0, 0.0};
-  PlaneRotation targetPlane{1.0, 0.0, 1.0, 0.0};
-  double sweep = 0.0;
-  // cos and sin of the sweep, found once for all points.
-  double cosSweep = 1.0;
-  double sinSweep = 0.0;
-
-  // Rotations and sweep from the frames; a rotation that cannot be found
-  // is kept when keepOnFailure is set.
-  void ComputeRotations(bool keepOnFailure) {
-    PlaneRotation rs{}, rt{};
-    const int sourceFound = PolygonPlaneRotation(source, 3, &rs, 1);
-    const int targetFound = PolygonPlaneRotation(target, 3, &rt, 1);
-    if (sourceFound || !keepOnFailure) sourcePlane = rs;
-    if (targetFound || !keepOnFailure) targetPlane = rt;
-    PointRecord s = Difference(source[1], source[0]);
-    PointRecord t = Difference(target[1], target[0]);
-    RotatePointToPlane(&s, sourcePlane);
-    RotatePointToPlane(&t, targetPlane);
-    double a = 0.0, b = 0.0;
-    VectorAngle(s.x, s.y, &a);
-    VectorAngle(t.x, t.y, &b);
-    SweepAngle(a, b, &sweep);
-    cosSweep = std::cos(sweep);
-    sinSweep = std::sin(sweep);
-  }
-
-  PointRecord Apply(const PointRecord& p) const {
-    if (!active) return p;
-    double x = (p.x - source[0].x) * scale;
-    double y = (p.y - source[0].y) * scale;
-    double z = (p.z - source[0].z) * scale;
-    RotateXYZToPlane(&x, &y, &z, sourcePlane);
-    const double c = cosSweep, s = sinSweep;
-    const double xr = x * c - y * s;
-    const double yr = x * s + y * c;
-    x = xr;
-    y = yr;
-    RotateXYZFromPlane(&x, &y, &z, targetPlane);
-    PointRecord r = p;
-    r.x = x + target[0].x;
-    r.y = y + target[0].y;
-    r.z = z + target[0].z;
-    return r;
-  }
-};
 
 // State of one ReadDrawing call.
 struct CRetrieveBinary::ReadState {
@@ -493,21 +439,23 @@ bool CRetrieveBinary::HandleDrawingModeSection(TagSource& in, ReadState& st) {
 }
 
 // Removes the entities from first on (an unfinished grid), with their points.
-void CRetrieveBinary::DropEntitiesFrom(std::int32_t first) {
-  const std::int32_t count = m_doc.GetEntityCount();
+void DropEntitiesFrom(CHALVDoc& doc, std::int32_t first) {
+  const std::int32_t count = doc.GetEntityCount();
   if (first >= count) return;
   constexpr int kDropMask = kMarkNeverDrawn | kMarkWork;
   std::vector<std::int32_t> alsoMarked;
   for (std::int32_t i = 0; i < first; ++i) {
-    if ((m_doc.GetEntityFlags(i) & kDropMask) == kDropMask) {
+    if ((doc.GetEntityFlags(i) & kDropMask) == kDropMask) {
       alsoMarked.push_back(i);
-      m_doc.SetEntityFlags(i, m_doc.GetEntityFlags(i) & ~kMarkWork);
+      doc.SetEntityFlags(i, doc.GetEntityFlags(i) & ~kMarkWork);
     }
   }
-  for (std::int32_t i = first; i < count; ++i) m_doc.OrEntityFlags(i, kDropMask);
-  m_doc.DeleteMarkedEntities(kDropMask, 1);
-  for (const std::int32_t i : alsoMarked) m_doc.OrEntityFlags(i, kMarkWork);
+  for (std::int32_t i = first; i < count; ++i) doc.OrEntityFlags(i, kDropMask);
+  doc.DeleteMarkedEntities(kDropMask, 1);
+  for (const std::int32_t i : alsoMarked) doc.OrEntityFlags(i, kMarkWork);
 }
+
+void CRetrieveBinary::DropEntitiesFrom(std::int32_t first) { ::DropEntitiesFrom(m_doc, first); }
 
 // ---- Entities ---------------------------------------------------------------------------------
 

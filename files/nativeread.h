@@ -190,6 +190,10 @@ class NativeReadHost {
 // has no usable component or no such file exists.
 std::string ResolveLinkedFileName(std::string_view storedName, std::span<const std::string> folders);
 
+// Removes the entities from first on (an unfinished grid), with their
+// points; marks the entities before it keep.
+void DropEntitiesFrom(CHALVDoc& doc, std::int32_t first);
+
 // ---- The reader ---------------------------------------------------------------------------
 
 enum class NativeReadStatus {
