@@ -691,6 +691,8 @@ void CHALVRetrieveBinary::ConvertEntity(const FileHeader& header, OldEntity& e, 
       z[i] = static_cast<float>(z[i]);
     }
   }
+  // A stored text ends at its first zero byte.
+  if (const std::size_t zero = e.text.find('\0'); zero != std::string::npos) e.text.resize(zero);
   if (e.text.size() > kStoredTextMax) e.text.resize(kStoredTextMax);
   r.entityType = static_cast<std::uint8_t>(type);
   e.pointCount = count;

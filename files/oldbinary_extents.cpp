@@ -261,6 +261,11 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
       if (r.solid != 0 && !solidsInUse) m_doc.UseSolidId(r.solid);
       if (type == kEntSymbol || type == kEntBitmap) r.lineType = 2;
       const int count = r.entityType == kEntGridHeader ? 0 : e.pointCount;
+      bool finite = true;
+      for (int i = 0; i < count && finite; ++i) {
+        finite = std::isfinite(m_x[i]) && std::isfinite(m_y[i]) && std::isfinite(m_z[i]);
+      }
+      if (!finite) break;  // a point no drawer could place: the file is damaged here
       const std::size_t bytes = symbolblock::RecordBytes(e.text.size(), static_cast<std::size_t>(count));
       if (used + bytes + sizeof(EntityRecord) > block.size()) block.resize(used + bytes + symbolblock::kInitialBytes, 0);
       PutBytes(block.data(), used, &r, sizeof r);
