@@ -11,6 +11,7 @@
 #include "document/halvdoc.h"
 #include "document/readhost.h"
 #include "files/nativeread.h"
+#include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
 #include "platform/compoundfile.h"
@@ -122,12 +123,29 @@ bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
   return ok;
 }
 
+// A symbol file of the old binary format read into a validated definition.
+bool ReadOldBinarySymbol(CHALVDoc& doc, const std::string& file, SymbolRecord& out) {
+  OldBinaryFileSource in(file);
+  SymbolCacheRecord read;
+  bool ok = false;
+  {
+    DocumentReadHost host;
+    CHALVRetrieveBinary reader(doc, &host);
+    ok = reader.ReadSymbol(read, in);
+  }
+  if (!ok) {
+    if (read.block) platform::MemFree(read.block);
+    return false;
+  }
+  return TakeDefinition(read, out);
+}
+
 }  // namespace
 
 // ---- Symbol files ---------------------------------------------------------------------------
 
-// Only native compound drawings are read as symbols; symbol files in the
-// older binary and ASCII formats give 0 until those readers exist.
+// Native compound drawings and old binary drawings are read as symbols;
+// symbol files in the ASCII format give 0 until that reader exists.
 int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
   if (m_linkedFiles.symbols.Find(file, out)) return 1;
   const std::string loading = LoadingName(file);
@@ -135,7 +153,14 @@ int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
     out = SymbolRecord{};
     return 1;
   }
-  if (!platform::FileExists(file) || !platform::IsCompoundFile(file)) return 0;
+  if (!platform::FileExists(file)) return 0;
+  if (!platform::IsCompoundFile(file)) {
+    if (!IsOldBinaryFile(file)) return 0;
+    m_linkedFiles.symbols.MarkLoading(loading);
+    const bool ok = ReadOldBinarySymbol(*this, file, out);
+    m_linkedFiles.symbols.UnmarkLoading(loading);
+    return ok ? 1 : 0;
+  }
   platform::StorageError error = platform::StorageError::kOk;
   platform::CompoundFile compound = platform::CompoundFile::Open(file, false, &error);
   if (!compound.IsOpen()) return 0;

@@ -22,17 +22,20 @@
 #include "app/halvapp.h"
 #include "app/waitcursorscope.h"
 #include "core/inifile.h"
+#include "core/scopedvalue.h"
 #include "document/compounddoc.h"
 #include "document/commandscope.h"
 #include "document/halvdoc.h"
 #include "document/readhost.h"
 #include "files/nativewrite.h"
+#include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "frame/mainframe.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/stringtable.h"
 #include "view/halvview.h"
+#include "view/sidelayout.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ constexpr std::uint16_t kCmdSaveCopyQuiet2 = 10525;
 constexpr std::uint16_t kCmdSaveForced = 10549;    // internal: save while another command runs
 constexpr std::uint16_t kCmdSaveNoEnd = 10644;     // internal: save inside a running command
 constexpr std::uint16_t kCmdReloadSymbols = 10716;
+constexpr std::uint16_t kCmdOpenAlias = 10228;  // the open of a file that is no compound file
 
 // Messages of this file.
 constexpr unsigned kMsgNotDrawing = 64940;
@@ -132,6 +136,44 @@ class OpenReadHost final : public DocumentReadHost {
  private:
   std::string m_file;
 };
+
+// A drawing of the old binary format read into the document, as File
+// Open's alias; -1 (nothing changed) when the file is not of that format.
+// A drawing read only in part opens with what was read, marked modified.
+int ReadOldBinaryDrawing(CHALVDoc& doc, const std::string& file) {
+  if (!IsOldBinaryFile(file)) return -1;
+  if (doc.GetEntityCapacity() == 0) return 0;
+  OldBinaryFileSource in(file);
+  OpenReadHost host(file);
+  SideLayoutOpenHost windows;
+  doc.m_save.symbolsCurrent = true;
+  OldBinaryReadStatus status = OldBinaryReadStatus::kRefused;
+  {
+    const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, kCmdOpenAlias);
+    CHALVRetrieveBinary reader(doc, &host, &windows);
+    status = reader.ReadDrawing(in, nullptr, 0);
+  }
+  if (status == OldBinaryReadStatus::kRefused) {
+    doc.m_save.symbolsCurrent = false;
+    return -1;
+  }
+  // What a file brings in is no step of the drawing's history.
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+    EntityRecord r;
+    doc.GetEntityRecord(i, r);
+    r.undoMark = -1;
+    doc.PutEntityRecord(i, r);
+  }
+  doc.SetPathString(0, file);
+  doc.SetPathName(file);
+  doc.SetModifiedFlag(status != OldBinaryReadStatus::kComplete);
+  if (doc.m_save.symbolsCurrent) {
+    doc.m_save.symbolsCurrent = false;
+  } else if (CHALVApp* app = HalvApp()) {
+    app->PostFrameCommand(kCmdReloadSymbols);
+  }
+  return 1;
+}
 
 // Whether the save that runs now (its command decides) would write any
 // entity: the native writer's own filter is asked.
@@ -377,6 +419,7 @@ int CHALVDoc::OnOpenDocument(const char* path) {
       ReportForFile(kMsgCannotOpen, "%s could not be opened.", file);
       return 0;
     case DrawingFileKind::kNotDrawing:
+      if (const int read = ReadOldBinaryDrawing(*this, file); read >= 0) return read;
       ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
       return 0;
   }

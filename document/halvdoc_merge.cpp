@@ -5,7 +5,8 @@
 //
 // A drawing that is open in a window is taken as that window shows it (its
 // current entities, saved or not), not from the file on disk. Only native
-// drawings are read; any other file is reported when it is inserted.
+// and old binary drawings are read; any other file is reported when it is
+// inserted.
 
 #include <cctype>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "document/readhost.h"
 #include "files/nativeread.h"
 #include "files/nativewrite.h"
+#include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
 #include "frame/mainframe.h"
@@ -134,6 +136,11 @@ class MergeSource {
       m_kind = Kind::kNotFound;
       return;
     }
+    if (!platform::IsCompoundFile(fileName) && IsOldBinaryFile(fileName)) {
+      m_oldBinary.emplace(fileName);
+      m_kind = Kind::kReady;
+      return;
+    }
     if (!IsDrawingStorage(fileName)) return;
     platform::StorageError error = platform::StorageError::kOk;
     m_file = platform::CompoundFile::Open(fileName, false, &error);
@@ -147,8 +154,13 @@ class MergeSource {
   MergeSource& operator=(const MergeSource&) = delete;
 
   Kind kind() const { return m_kind; }
+  // An old binary drawing: in() holds it from its header on.
+  bool IsOldBinary() const { return m_oldBinary.has_value(); }
   // Valid while kind() is kReady.
-  TagSource& in() { return m_memory ? static_cast<TagSource&>(*m_memory) : *m_fileSource; }
+  TagSource& in() {
+    if (m_oldBinary) return *m_oldBinary;
+    return m_memory ? static_cast<TagSource&>(*m_memory) : *m_fileSource;
+  }
 
  private:
   Kind m_kind = Kind::kNotDrawing;
@@ -157,6 +169,7 @@ class MergeSource {
   platform::CompoundFile m_file;
   platform::Stream m_stream;
   std::optional<StreamTagSource> m_fileSource;
+  std::optional<OldBinaryFileSource> m_oldBinary;
 };
 
 // The reader's services for a merge: the document's caches and the merge
@@ -199,8 +212,15 @@ int InsertDrawingFile(CHALVDoc& doc, std::uint16_t commandId, PointRecord* point
   {
     const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, commandId);
     MergeReadHost host;
-    CRetrieveBinary reader(doc, &host);
-    status = reader.ReadDrawing(source.in(), count > 0 ? points : nullptr, count > 0 ? mapped : 0);
+    const PointRecord* targets = count > 0 ? points : nullptr;
+    if (source.IsOldBinary()) {
+      CHALVRetrieveBinary reader(doc, &host);
+      const OldBinaryReadStatus old = reader.ReadDrawing(source.in(), targets, count > 0 ? mapped : 0);
+      status = old == OldBinaryReadStatus::kComplete ? NativeReadStatus::kComplete : NativeReadStatus::kIncomplete;
+    } else {
+      CRetrieveBinary reader(doc, &host);
+      status = reader.ReadDrawing(source.in(), targets, count > 0 ? mapped : 0);
+    }
   }
   if (status != NativeReadStatus::kComplete) return 0;
 
@@ -250,8 +270,9 @@ int CHALVDoc::LoadMergeExtents(const std::string& fileName) {
   // A file that is not a drawing is reported when it is inserted.
   if (source.kind() != MergeSource::Kind::kReady) return 0;
   InsertPreviewBlock preview;
-  CRetrieveBinary reader(*this);
-  if (!reader.ReadDrawingExtents(source.in(), preview)) return 0;
+  const bool read = source.IsOldBinary() ? CHALVRetrieveBinary(*this).ReadDrawingExtents(source.in(), preview)
+                                         : CRetrieveBinary(*this).ReadDrawingExtents(source.in(), preview);
+  if (!read) return 0;
   SetInsertDragBox(preview, m_dragPick.box);
   return 1;
 }

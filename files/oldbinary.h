@@ -33,6 +33,7 @@
 #include "files/recognise.h"
 #include "files/tagstream.h"
 #include "platform/bitmap.h"
+#include "platform/inputfile.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -258,3 +259,24 @@ class CHALVRetrieveBinary {
 // of this format. result (when given) receives DrawThumbnail's result.
 platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureSize size, const CHALVView* sourceView,
                                           int* result = nullptr);
+
+// An old binary drawing file read in pieces from the start; every read
+// fails when the file is not a regular file that could be opened.
+class OldBinaryFileSource : public TagSource {
+ public:
+  explicit OldBinaryFileSource(const std::string& path) : file_(platform::InputFile::Open(path)) {}
+  bool IsOpen() const { return file_.IsOpen(); }
+
+ protected:
+  bool Refill() override;
+
+ private:
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+  platform::InputFile file_;
+  std::uint64_t offset_ = 0;
+  std::vector<std::uint8_t> piece_;
+};
+
+// True when the file begins with a header of this format (and, for an
+// extended 3-D file, its drawing-mode record).
+bool IsOldBinaryFile(const std::string& path);

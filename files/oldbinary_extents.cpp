@@ -463,3 +463,23 @@ platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureS
   if (result) *result = drawn;
   return drawn ? bitmap : platform::Bitmap{};
 }
+
+// ---- Files ------------------------------------------------------------------------------------------
+
+bool OldBinaryFileSource::Refill() {
+  if (!file_.IsOpen() || offset_ >= file_.Size()) return false;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, file_.Size() - offset_));
+  piece_.resize(n);
+  if (!file_.ReadAt(offset_, piece_.data(), n)) return false;
+  offset_ += n;
+  SetReadWindow(piece_.data(), piece_.data() + n);
+  return true;
+}
+
+bool IsOldBinaryFile(const std::string& path) {
+  const platform::InputFile file = platform::InputFile::Open(path);
+  if (!file.IsOpen()) return false;
+  std::uint8_t head[10]{};
+  const std::size_t n = file.ReadHead(head, sizeof head);
+  return CHALVRetrieveBinary::IsOldBinaryDrawing({head, n});
+}

@@ -253,3 +253,16 @@ SideLayoutResult RestoreWindowLayout(CHALVDoc& doc, const std::string& drawingPa
   if (!host) return {};
   return RestoreWindowLayout(*host, drawingPath, letter, singleView);
 }
+
+bool SideLayoutOpenHost::RestoreWindowLayout(CHALVDoc& doc, const std::string& path, bool) {
+  const SideLayoutResult r = ::RestoreWindowLayout(doc, path, 'B', false);
+  if (r.twoDimAfterLoading && doc.m_n2DDrawing == 0) SwitchDrawingMode(doc, true);
+  return r.tiled;
+}
+
+void SideLayoutOpenHost::FitBoxInAllViews(CHALVDoc& doc, const PointRecord& lower, const PointRecord& upper) {
+  const double box[6] = {lower.x, lower.y, lower.z, upper.x, upper.y, upper.z};
+  CHALVZoom(&doc).FitBoxInAllViews(box);
+}
+
+CHALVView* SideLayoutOpenHost::ActiveView(CHALVDoc& doc) { return doc.ActiveDrawingView(); }

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "files/oldbinary.h"
+
 class CHALVDoc;
 class CHALVView;
 class DrawingWindowHost;
@@ -59,3 +61,14 @@ SideLayoutResult RestoreWindowLayout(DrawingWindowHost& host, const std::string&
 // The same on the drawing's windows in the main frame; without a main
 // frame nothing is restored and the result names no view.
 SideLayoutResult RestoreWindowLayout(CHALVDoc& doc, const std::string& drawingPath, char letter, bool singleView);
+
+// The steps of an old binary drawing's open on the drawing's windows in
+// the main frame: the side file's layout, the fit of the extents when the
+// views were tiled afresh, the switch to 2-D the side file asks for, and
+// the active view for the file's view settings.
+class SideLayoutOpenHost : public OldBinaryOpenHost {
+ public:
+  bool RestoreWindowLayout(CHALVDoc& doc, const std::string& path, bool kind2D) override;
+  void FitBoxInAllViews(CHALVDoc& doc, const PointRecord& lower, const PointRecord& upper) override;
+  CHALVView* ActiveView(CHALVDoc& doc) override;
+};
