@@ -659,9 +659,12 @@ void CHALVRetrieveBinary::ConvertEntity(const FileHeader& header, OldEntity& e, 
     count = 4;
   }
   if (type == kEntCircleArc) FitArcEndToRadiusD(x, y, z, count);
-  const CHALVApp* app = HalvApp();
+  // The current font's part, only where a text may need it.
   std::string fontPart;
-  if (app) app->AppendTextFontSuffix(fontPart);
+  if (const CHALVApp* app = HalvApp();
+      app && (EntityTypeHasText(type) || type == kTypeOldLinearDimension || type == kTypeOldAngularDimension)) {
+    app->AppendTextFontSuffix(fontPart);
+  }
   bool rebuilt = false;
   if (rebuildDimensions && type == kTypeOldLinearDimension && count >= kOldLinearDimensionPoints) {
     RebuildLinearDimension(type, x, y, z, count, e.text, fontPart);
