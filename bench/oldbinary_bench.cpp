@@ -61,9 +61,12 @@ std::vector<std::uint8_t> NativeLines(std::int32_t n) {
   return sink.bytes();
 }
 
-void BM_OpenOldBinary(benchmark::State& state, bool alternating) {
+// Opens the bytes into a fresh document per iteration (made and freed
+// outside the timing) with read(doc, in), which tells whether the whole
+// drawing came in.
+template <typename Read>
+void RunOpen(benchmark::State& state, const std::vector<std::uint8_t>& bytes, Read read) {
   benchdrawing::RunApp();
-  const std::vector<std::uint8_t> bytes = OldBinaryLines(kEntities, alternating);
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
@@ -71,10 +74,8 @@ void BM_OpenOldBinary(benchmark::State& state, bool alternating) {
     {
       const ScopedValue<std::uint16_t> running(doc->m_wRunningCommand, nativeread::kCmdFileOpen);
       MemoryTagSource in(bytes);
-      CHALVRetrieveBinary reader(*doc);
-      if (reader.ReadDrawing(in, nullptr, 0) != OldBinaryReadStatus::kComplete ||
-          doc->GetEntityCount() != kEntities) {
-        state.SkipWithError("the old binary drawing was not read whole");
+      if (!read(*doc, in) || doc->GetEntityCount() != kEntities) {
+        state.SkipWithError("the drawing was not read whole");
         return;
       }
     }
@@ -85,32 +86,21 @@ void BM_OpenOldBinary(benchmark::State& state, bool alternating) {
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
 
+void BM_OpenOldBinary(benchmark::State& state, bool alternating) {
+  RunOpen(state, OldBinaryLines(kEntities, alternating), [](CHALVDoc& doc, TagSource& in) {
+    return CHALVRetrieveBinary(doc).ReadDrawing(in, nullptr, 0) == OldBinaryReadStatus::kComplete;
+  });
+}
+
 void BM_OpenOldBinaryOneColour(benchmark::State& state) { BM_OpenOldBinary(state, false); }
 void BM_OpenOldBinaryAlternatingColours(benchmark::State& state) { BM_OpenOldBinary(state, true); }
 BENCHMARK(BM_OpenOldBinaryOneColour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenOldBinaryAlternatingColours)->Unit(benchmark::kMillisecond);
 
 void BM_OpenNativeSameDrawing(benchmark::State& state) {
-  benchdrawing::RunApp();
-  const std::vector<std::uint8_t> bytes = NativeLines(kEntities);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto doc = std::make_unique<CHALVDoc>();
-    state.ResumeTiming();
-    {
-      const ScopedValue<std::uint16_t> running(doc->m_wRunningCommand, nativeread::kCmdFileOpen);
-      MemoryTagSource in(bytes);
-      CRetrieveBinary reader(*doc);
-      if (reader.ReadDrawing(in, nullptr, 0) != NativeReadStatus::kComplete || doc->GetEntityCount() != kEntities) {
-        state.SkipWithError("the native drawing was not read whole");
-        return;
-      }
-    }
-    state.PauseTiming();
-    doc.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kEntities);
+  RunOpen(state, NativeLines(kEntities), [](CHALVDoc& doc, TagSource& in) {
+    return CRetrieveBinary(doc).ReadDrawing(in, nullptr, 0) == NativeReadStatus::kComplete;
+  });
 }
 BENCHMARK(BM_OpenNativeSameDrawing)->Unit(benchmark::kMillisecond);
 

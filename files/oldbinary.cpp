@@ -703,6 +703,53 @@ void CHALVRetrieveBinary::ConvertEntity(const FileHeader& header, OldEntity& e, 
   if (type != kEntGridHeader) r.pointCount = static_cast<std::uint16_t>(count);
 }
 
+// ---- Records shared by the readings ----------------------------------------------------------------
+
+bool oldbinary::ReadExtentsRecord(TagSource& in, const FileHeader& header, int length, PointRecord& lower,
+                                  PointRecord& upper) {
+  const int reals = header.dimensions == 3 ? 6 : 4;
+  const std::size_t need = header.RealBytes() * static_cast<std::size_t>(reals);
+  if (length < 0 || static_cast<std::size_t>(length) < need) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  if (!CHALVRetrieveBinary::ReadBytes(in, bytes.data(), bytes.size())) return false;
+  PayloadReader payload(bytes);
+  double v[6]{};
+  for (int i = 0; i < reals; ++i) {
+    if (!payload.Real(v[i], header.singles) || !std::isfinite(v[i])) return false;
+  }
+  const double z0 = reals == 6 ? v[4] : 0.0, depth = reals == 6 ? v[5] : 0.0;
+  lower = PointRecord{v[0], v[1], z0, 0.0, 0};
+  upper = PointRecord{v[0] + v[2], v[1] + v[3], z0 + depth, 0.0, 0};
+  return true;
+}
+
+bool oldbinary::FirstReal(std::span<const std::uint8_t> payload, const FileHeader& header, double& out) {
+  PayloadReader in(payload);
+  return in.Real(out, header.singles) && std::isfinite(out);
+}
+
+int oldbinary::ReduceHandles(const PointRecord* handles, int count) {
+  const auto same = [](const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  if (count >= 2 && same(handles[1], handles[0])) return 1;
+  if (count >= 3 && same(handles[2], handles[1])) return 2;
+  return std::min(count, kMaxHandles);
+}
+
+bool CHALVRetrieveBinary::ReadMaterialTable(TagSource& in, bool importItems, bool toBar) {
+  std::int16_t itemSize = 0;
+  std::uint16_t itemCount = 0;
+  if (!ReadBytes(in, &itemSize, 2) || !ReadBytes(in, &itemCount, 2) || itemSize < 0) return false;
+  if (!importItems || itemSize != kMaterialItemBytes) {
+    return in.Discard(static_cast<std::uint64_t>(itemSize) * itemCount);
+  }
+  for (int i = 0; i < itemCount; ++i) {
+    MaterialRecord record{};
+    if (!ReadBytes(in, &record, sizeof record)) return false;
+    ImportMaterial(record, m_nMaterialsAdded, toBar);
+  }
+  return true;
+}
+
 // ---- Materials --------------------------------------------------------------------------------------
 
 void CHALVRetrieveBinary::ImportMaterial(MaterialRecord record, int& added, bool toBar) {

@@ -132,6 +132,15 @@ struct OldEntity {
   std::string text;
   bool textured = false;
 };
+// The extents record (length bytes): the lower and upper corners, z 0 in a
+// 2-D file; false on a short read or a value that is not finite.
+bool ReadExtentsRecord(TagSource& in, const FileHeader& header, int length, PointRecord& lower, PointRecord& upper);
+// The first real of a payload of the file's real size; false when it is
+// missing or not finite.
+bool FirstReal(std::span<const std::uint8_t> payload, const FileHeader& header, double& out);
+// How many of the handle points count: a point repeating the one before
+// ends the list.
+int ReduceHandles(const PointRecord* handles, int count);
 }  // namespace oldbinary
 
 // How a whole-drawing reading ended.
@@ -235,6 +244,9 @@ class CHALVRetrieveBinary {
   void ImportMaterial(MaterialRecord record, int& added, bool toBar);
   // The materials settings records made from the material base on.
   void ImportSettingsMaterials(bool toBar);
+  // A material table record (its head read): 32-byte items are imported
+  // (with importItems), others skipped; false on a short read.
+  bool ReadMaterialTable(TagSource& in, bool importItems, bool toBar);
   // The document's table-full and memory bits as overflow bits.
   void NoteStoreFailure();
 

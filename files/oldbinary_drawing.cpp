@@ -38,8 +38,6 @@ PointRecord Moved(const PointRecord& p, double dx, double dy, double dz) {
   return PointRecord{p.x + dx, p.y + dy, p.z + dz, 0.0, 0};
 }
 
-bool Same(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 // The scale from a source side onto a target side; 1 without a finite one.
 double Ratio(double target, double source) {
   const double r = target / source;
@@ -102,16 +100,6 @@ struct OldBinaryReading {
   }
 };
 
-namespace {
-
-// Handle points as the file gives them, repeated ones reduced.
-int ReduceHandles(const PointRecord* handles, int count) {
-  if (count >= 2 && Same(handles[1], handles[0])) return 1;
-  if (count >= 3 && Same(handles[2], handles[1])) return 2;
-  return std::min(count, kMaxHandles);
-}
-
-}  // namespace
 
 OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointRecord* targets, int targetCount) {
   OldBinaryReading st;
@@ -204,40 +192,17 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
     }
     bool ok = true;
     if (code == kCodeExtents) {
-      double v[6]{};
-      const int reals = st.header.dimensions == 3 ? 6 : 4;
-      const std::size_t bytes = st.header.RealBytes() * static_cast<std::size_t>(reals);
-      st.payload.resize(std::max<std::size_t>(bytes, length > 0 ? static_cast<std::size_t>(length) : 0));
-      ok = length >= 0 && static_cast<std::size_t>(length) >= bytes && ReadBytes(in, st.payload.data(), static_cast<std::size_t>(length));
-      for (int i = 0; ok && i < reals; ++i) {
-        if (st.header.singles) {
-          float f = 0.0f;
-          std::memcpy(&f, st.payload.data() + 4 * i, 4);
-          v[i] = f;
-        } else {
-          std::memcpy(&v[i], st.payload.data() + 8 * i, 8);
-        }
-        ok = std::isfinite(v[i]);
-      }
+      PointRecord lower{}, upper{};
+      ok = ReadExtentsRecord(in, st.header, length, lower, upper);
       if (ok) {
-        const double z0 = reals == 6 ? v[4] : 0.0, depth = reals == 6 ? v[5] : 0.0;
-        const PointRecord lower{v[0], v[1], z0, 0.0, 0};
-        const PointRecord upper{v[0] + v[2], v[1] + v[3], z0 + depth, 0.0, 0};
         st.SetFramesFromExtents(lower, upper);
         if (st.Open() && st.fitNeeded) m_pOpenHost->FitBoxInAllViews(m_doc, lower, upper);
       }
     } else if (code == kCodeDrawingUnit) {
       double u = 0.0;
       st.payload.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-      ok = length >= static_cast<int>(st.header.RealBytes()) && ReadBytes(in, st.payload.data(), st.payload.size());
-      if (ok) {
-        if (st.header.singles) {
-          float f = 0.0f;
-          std::memcpy(&f, st.payload.data(), 4);
-          u = f;
-        } else {
-          std::memcpy(&u, st.payload.data(), 8);
-        }
+      ok = length >= 0 && ReadBytes(in, st.payload.data(), st.payload.size());
+      if (ok && FirstReal(st.payload, st.header, u)) {
         if (u >= kMinDrawingUnit && std::isfinite(u)) {
           const bool useOriginal = m_pHost->UseOriginalScale();
           if (st.Open()) {
@@ -250,18 +215,7 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
         }
       }
     } else if (code == kCodeMaterialTable) {
-      std::int16_t itemSize = 0;
-      std::uint16_t itemCount = 0;
-      ok = ReadBytes(in, &itemSize, 2) && ReadBytes(in, &itemCount, 2) && itemSize >= 0;
-      for (int i = 0; ok && i < itemCount; ++i) {
-        if (itemSize == kMaterialItemBytes) {
-          MaterialRecord record{};
-          ok = ReadBytes(in, &record, sizeof record);
-          if (ok) ImportMaterial(record, m_nMaterialsAdded, true);
-        } else {
-          ok = in.Discard(static_cast<std::uint64_t>(itemSize));
-        }
-      }
+      ok = ReadMaterialTable(in, true, true);
     } else if (code == kCodeWorkingPlane) {
       if (length == kWorkingPlaneLength) {
         std::uint8_t bytes[kWorkingPlaneLength];

@@ -25,46 +25,6 @@ struct Extents {
   PointRecord upper{};
 };
 
-// The extents record's reals (length bytes read); false on a short read
-// or a value that is not finite.
-bool ReadExtentsRecord(TagSource& in, const FileHeader& header, int length, Extents& out) {
-  const int reals = header.dimensions == 3 ? 6 : 4;
-  const std::size_t need = header.RealBytes() * static_cast<std::size_t>(reals);
-  if (length < 0 || static_cast<std::size_t>(length) < need) return false;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  if (!CHALVRetrieveBinary::ReadBytes(in, bytes.data(), bytes.size())) return false;
-  double v[6]{};
-  for (int i = 0; i < reals; ++i) {
-    if (header.singles) {
-      float f = 0.0f;
-      std::memcpy(&f, bytes.data() + 4 * i, 4);
-      v[i] = f;
-    } else {
-      std::memcpy(&v[i], bytes.data() + 8 * i, 8);
-    }
-    if (!std::isfinite(v[i])) return false;
-  }
-  const double z0 = reals == 6 ? v[4] : 0.0, depth = reals == 6 ? v[5] : 0.0;
-  out.lower = PointRecord{v[0], v[1], z0, 0.0, 0};
-  out.upper = PointRecord{v[0] + v[2], v[1] + v[3], z0 + depth, 0.0, 0};
-  return true;
-}
-
-// A real payload's first real.
-bool FirstReal(std::span<const std::uint8_t> payload, const FileHeader& header, double& out) {
-  if (payload.size() < header.RealBytes()) return false;
-  if (header.singles) {
-    float f = 0.0f;
-    std::memcpy(&f, payload.data(), 4);
-    out = f;
-  } else {
-    std::memcpy(&out, payload.data(), 8);
-  }
-  return std::isfinite(out);
-}
-
-bool Same(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 void PutBytes(std::uint8_t* block, std::size_t at, const void* data, std::size_t n) { std::memcpy(block + at, data, n); }
 
 }  // namespace
@@ -74,7 +34,6 @@ bool CHALVRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& 
   if (!ReadFileHeader(in, header)) return false;
   preview.handleCount = 0;
   double ratio = 1.0;
-  bool haveExtents = false;
   StickyEntityFields sticky;
   OldEntity e;
   std::vector<std::uint8_t> payload;
@@ -84,11 +43,7 @@ bool CHALVRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& 
     const int code = head[0], length = head[1];
     if (code == kCodeEnd && length == -1) break;
     if (code == kCodeExtents) {
-      Extents x;
-      if (!ReadExtentsRecord(in, header, length, x)) break;
-      preview.lower = x.lower;
-      preview.upper = x.upper;
-      haveExtents = true;
+      if (!ReadExtentsRecord(in, header, length, preview.lower, preview.upper)) break;
     } else if (code >= kCodeSettingsFirst && code <= kCodeSettingsLast) {
       if (length < 0) break;
       payload.resize(static_cast<std::size_t>(length));
@@ -99,19 +54,14 @@ bool CHALVRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& 
         if (std::isfinite(r) && r > 0.0) ratio = r;
       }
     } else if (code == kCodeMaterialTable) {
-      std::int16_t itemSize = 0;
-      std::uint16_t itemCount = 0;
-      if (!ReadBytes(in, &itemSize, 2) || !ReadBytes(in, &itemCount, 2) || itemSize < 0) break;
-      if (!in.Discard(static_cast<std::uint64_t>(itemSize) * itemCount)) break;
+      if (!ReadMaterialTable(in, false, false)) break;
     } else if (code >= 0 && code <= kCodeEntityLast) {
       if (code == kTypeHandles) {
         if (!ReadEntity(in, header, code, length, sticky, e, false)) break;
         PointRecord handles[kMaxHandles]{};
         const int n = std::min(e.pointCount, kMaxHandles);
         for (int i = 0; i < n; ++i) handles[i] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
-        int count = n;
-        if (count >= 2 && Same(handles[1], handles[0])) count = 1;
-        if (count >= 3 && Same(handles[2], handles[1])) count = 2;
+        const int count = ReduceHandles(handles, n);
         std::copy_n(handles, count, preview.handles);
         preview.handleCount = count;
         break;
@@ -130,7 +80,6 @@ bool CHALVRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& 
     preview.handles[2] = PointRecord{up.x, up.y, lo.z, 0.0, 0};
     preview.handleCount = 3;
   }
-  (void)haveExtents;
   if (ratio != 1.0) {
     const PointRecord h0 = preview.handles[0];
     const auto scaled = [&](PointRecord& p) {
@@ -192,7 +141,7 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     }
     if (code == kCodeExtents) {
       Extents x;
-      if (!ReadExtentsRecord(in, header, length, x)) break;
+      if (!ReadExtentsRecord(in, header, length, x.lower, x.upper)) break;
       PutBytes(block.data(), symbolblock::kLowerOffset, &x.lower, sizeof x.lower);
       PutBytes(block.data(), symbolblock::kUpperOffset, &x.upper, sizeof x.upper);
       const PointRecord handles[3] = {x.lower, PointRecord{x.upper.x, x.lower.y, x.lower.z, 0.0, 0},
@@ -212,20 +161,7 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
         PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
       }
     } else if (code == kCodeMaterialTable) {
-      std::int16_t itemSize = 0;
-      std::uint16_t itemCount = 0;
-      if (!ReadBytes(in, &itemSize, 2) || !ReadBytes(in, &itemCount, 2) || itemSize < 0) break;
-      bool ok = true;
-      for (int i = 0; ok && i < itemCount; ++i) {
-        if (itemSize == kMaterialItemBytes) {
-          MaterialRecord record{};
-          ok = ReadBytes(in, &record, sizeof record);
-          if (ok) ImportMaterial(record, m_nMaterialsAdded, false);
-        } else {
-          ok = in.Discard(static_cast<std::uint64_t>(itemSize));
-        }
-      }
-      if (!ok) break;
+      if (!ReadMaterialTable(in, true, false)) break;
     } else if (code >= 0 && code <= kCodeEntityLast) {
       if (!ReadEntity(in, header, code, length, sticky, e, false)) break;
       if (e.code < 0) continue;
@@ -234,9 +170,7 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
         PointRecord handles[kMaxHandles]{};
         const int n = std::min(e.pointCount, kMaxHandles);
         for (int i = 0; i < n; ++i) handles[i] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
-        int count = n;
-        if (count >= 2 && Same(handles[1], handles[0])) count = 1;
-        if (count >= 3 && Same(handles[2], handles[1])) count = 2;
+        const int count = ReduceHandles(handles, n);
         if (count > 0) {
           handleCount = count;
           PutBytes(block.data(), symbolblock::kHandlesOffset, handles, sizeof(PointRecord) * count);
@@ -359,7 +293,7 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
     if (code == kCodeEnd && length == -1) break;
     if (code == kCodeExtents) {
       Extents x;
-      if (!ReadExtentsRecord(in, header, length, x)) break;
+      if (!ReadExtentsRecord(in, header, length, x.lower, x.upper)) break;
       // The eight corners, projected: their bounds fitted at 90 %, centred.
       PointRecord corners[8];
       for (int i = 0; i < 8; ++i) {
@@ -399,10 +333,7 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
         view.currentView.panOffset[1] += cy;
       }
     } else if (code == kCodeMaterialTable) {
-      std::int16_t itemSize = 0;
-      std::uint16_t itemCount = 0;
-      if (!ReadBytes(in, &itemSize, 2) || !ReadBytes(in, &itemCount, 2) || itemSize < 0) break;
-      if (!in.Discard(static_cast<std::uint64_t>(itemSize) * itemCount)) break;
+      if (!ReadMaterialTable(in, false, false)) break;
     } else if (code >= 0 && code <= kCodeEntityLast) {
       if (!ReadEntity(in, header, code, length, sticky, e, false)) break;
       if (e.code < 0) continue;
