@@ -17,6 +17,7 @@
 #include "files/nativewrite.h"
 #include "files/oldbinary.h"
 #include "files/tagstream.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -103,5 +104,27 @@ void BM_OpenNativeSameDrawing(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_OpenNativeSameDrawing)->Unit(benchmark::kMillisecond);
+
+// The symbol block of n lines: a drawing ten times as large takes about
+// ten times as long (the block grows geometrically, without quadratic
+// copying).
+void BM_OldBinaryReadSymbol(benchmark::State& state) {
+  benchdrawing::RunApp();
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const std::vector<std::uint8_t> bytes = OldBinaryLines(n, false);
+  CHALVDoc doc;
+  for (auto _ : state) {
+    MemoryTagSource in(bytes);
+    SymbolCacheRecord symbol;
+    if (!CHALVRetrieveBinary(doc).ReadSymbol(symbol, in)) {
+      state.SkipWithError("the symbol was not read");
+      return;
+    }
+    benchmark::DoNotOptimize(symbol.size);
+    platform::MemFree(symbol.block);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_OldBinaryReadSymbol)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

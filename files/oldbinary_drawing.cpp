@@ -407,7 +407,8 @@ bool CHALVRetrieveBinary::HandleEntity(TagSource& in, OldBinaryReading& st, int 
     NoteStoreFailure();
     return true;
   }
-  if (finalType == kEntGridRow && st.gridOpen && st.gridRowsSeen >= st.gridRowsExpected) st.gridOpen = false;
+  const bool completesGrid = finalType == kEntGridRow && st.gridOpen && st.gridRowsSeen >= st.gridRowsExpected;
+  if (completesGrid) st.gridOpen = false;
 
   bool drawable = true;
   if (finalType == kEntSymbol || finalType == kEntBitmap) {
@@ -428,7 +429,7 @@ bool CHALVRetrieveBinary::HandleEntity(TagSource& in, OldBinaryReading& st, int 
   if (st.mode != OldBinaryMode::kMerge && m_doc.m_nBackBufferDrawing && drawable && !gridPart &&
       (m_doc.GetLayerStatus(r.layer) & kLayerVisible)) {
     // The row that completes a grid draws the grid through its header.
-    const std::int32_t drawn = finalType == kEntGridRow ? st.gridFirstEntity : index;
+    const std::int32_t drawn = completesGrid ? st.gridFirstEntity : index;
     int color = r.color;
     if (m_pHost->NearestColor(color) == st.paperNearest) color = st.inverseColor;
     m_pHost->DrawEntityWhileReading(m_doc, drawn, color);

@@ -201,7 +201,12 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
       }
       if (!finite) break;  // a point no drawer could place: the file is damaged here
       const std::size_t bytes = symbolblock::RecordBytes(e.text.size(), static_cast<std::size_t>(count));
-      if (used + bytes + sizeof(EntityRecord) > block.size()) block.resize(used + bytes + symbolblock::kInitialBytes, 0);
+      if (used + bytes + sizeof(EntityRecord) > block.size()) {
+        // Room at least doubles, so a large symbol is not copied over and over.
+        const std::size_t need = used + bytes + symbolblock::kInitialBytes;
+        if (need > block.capacity()) block.reserve(std::max(need, 2 * block.capacity()));
+        block.resize(need, 0);
+      }
       PutBytes(block.data(), used, &r, sizeof r);
       used += sizeof r;
       PutBytes(block.data(), used, e.text.data(), e.text.size());
