@@ -262,18 +262,7 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
   FileHeader header;
   if (!ReadFileHeader(in, header)) return 0;
   CHALVView view(&m_doc);
-  view.SetClientSize(size.width, size.height);
-  if (sourceView && sourceView->viewInitialised) {
-    view.currentView = sourceView->currentView;
-    view.pixelAspect = sourceView->pixelAspect;
-    view.viewOrigin[0] = static_cast<double>(size.width / 2);
-    view.viewOrigin[1] = static_cast<double>(size.height / 2);
-    view.currentView.panOffset[0] = view.currentView.panOffset[1] = 0.0;
-    view.viewInitialised = 1;
-    view.BuildViewTransform();
-  } else {
-    view.InitialiseViewParameters();
-  }
+  StartPictureView(view, sourceView, size);
   view.scrollBarsShown = 0;
   view.previewDrawing = true;
 
