@@ -12,6 +12,7 @@
 #include "document/readhost.h"
 #include "files/asciiread.h"
 #include "files/nativeread.h"
+#include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
 #include "platform/compoundfile.h"
@@ -123,6 +124,14 @@ bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
   return ok;
 }
 
+bool ReadOldBinarySymbol(CHALVDoc& doc, const std::string& file, SymbolCacheRecord& read) {
+  if (!IsOldBinaryFile(file)) return false;
+  OldBinaryFileSource in(file);
+  DocumentReadHost host;
+  CHALVRetrieveBinary reader(doc, &host);
+  return reader.ReadSymbol(read, in);
+}
+
 bool ReadAsciiSymbol(CHALVDoc& doc, const std::string& file, SymbolCacheRecord& read) {
   ascii::AsciiFileSource in(file);
   if (!in.IsOpen()) return false;
@@ -131,11 +140,20 @@ bool ReadAsciiSymbol(CHALVDoc& doc, const std::string& file, SymbolCacheRecord& 
   return reader.ReadSymbol(read, in);
 }
 
+// A reader that found no symbol leaves no block for the next one.
+void ForgetPartialSymbol(SymbolCacheRecord& read) {
+  if (read.block) platform::MemFree(read.block);
+  read = SymbolCacheRecord{};
+}
+
 // A symbol file that is no compound file: the first reader of the other
 // formats that finds a drawing in it builds the definition.
 bool ReadNonStorageSymbol(CHALVDoc& doc, const std::string& file, SymbolCacheRecord& read) {
   bool built = false;
+  if (!built) built = ReadOldBinarySymbol(doc, file, read);
+  if (!built) ForgetPartialSymbol(read);
   if (!built) built = ReadAsciiSymbol(doc, file, read);
+  if (!built) ForgetPartialSymbol(read);
   return built;
 }
 

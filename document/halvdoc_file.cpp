@@ -30,6 +30,7 @@
 #include "files/asciiread.h"
 #include "files/asciiwrite.h"
 #include "files/nativewrite.h"
+#include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "frame/mainframe.h"
 #include "platform/messagebox.h"
@@ -37,6 +38,7 @@
 #include "platform/paths.h"
 #include "platform/stringtable.h"
 #include "view/halvview.h"
+#include "view/sidelayout.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ constexpr std::uint16_t kCmdSaveCopyQuiet2 = 10525;
 constexpr std::uint16_t kCmdSaveForced = 10549;    // internal: save while another command runs
 constexpr std::uint16_t kCmdSaveNoEnd = 10644;     // internal: save inside a running command
 constexpr std::uint16_t kCmdReloadSymbols = 10716;
+constexpr std::uint16_t kCmdOpenAlias = 10228;  // the open of a file that is no compound file
 
 // Messages of this file.
 constexpr unsigned kMsgNotDrawing = 64940;
@@ -347,10 +350,39 @@ NonStorageOpen OpenAsciiDrawing(CHALVDoc& doc, const std::string& file) {
   return NonStorageOpen::kFailed;
 }
 
+// A drawing of the old binary format read into the document, as File
+// Open's alias. The reader tells the user of a reading that stopped early.
+NonStorageOpen OpenOldBinaryDrawing(CHALVDoc& doc, const std::string& file) {
+  if (!IsOldBinaryFile(file)) return NonStorageOpen::kNotDrawing;
+  OldBinaryFileSource in(file);
+  OpenReadHost host(file);
+  SideLayoutOpenHost windows;
+  doc.m_save.symbolsCurrent = true;
+  OldBinaryReadStatus status = OldBinaryReadStatus::kRefused;
+  {
+    const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, kCmdOpenAlias);
+    CHALVRetrieveBinary reader(doc, &host, &windows);
+    status = reader.ReadDrawing(in, nullptr, 0);
+  }
+  if (status == OldBinaryReadStatus::kRefused) {
+    doc.m_save.symbolsCurrent = false;
+    return NonStorageOpen::kNotDrawing;
+  }
+  // What a file brings in is no step of the drawing's history.
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+    EntityRecord r;
+    doc.GetEntityRecord(i, r);
+    r.undoMark = -1;
+    doc.PutEntityRecord(i, r);
+  }
+  return status == OldBinaryReadStatus::kComplete ? NonStorageOpen::kOpened : NonStorageOpen::kPartly;
+}
+
 // A file that is no compound file: each reader of the other formats is
 // tried in turn until one finds a drawing in it.
 NonStorageOpen OpenNonStorageFile(CHALVDoc& doc, const std::string& file) {
   NonStorageOpen opened = NonStorageOpen::kNotDrawing;
+  if (opened == NonStorageOpen::kNotDrawing) opened = OpenOldBinaryDrawing(doc, file);
   if (opened == NonStorageOpen::kNotDrawing) opened = OpenAsciiDrawing(doc, file);
   return opened;
 }

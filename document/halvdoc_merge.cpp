@@ -5,7 +5,8 @@
 //
 // A drawing that is open in a window is taken as that window shows it (its
 // current entities, saved or not), not from the file on disk. Only native
-// drawings are read; any other file is reported when it is inserted.
+// and old binary drawings are read; any other file is reported when it is
+// inserted.
 
 #include <cctype>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include "files/asciiread.h"
 #include "files/nativeread.h"
 #include "files/nativewrite.h"
+#include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
 #include "frame/mainframe.h"
@@ -184,6 +186,24 @@ bool NameSays2D(const std::string& fileName) {
   return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".HV2") == 0;
 }
 
+// The old binary reader tells the user itself of a reading that stopped
+// early.
+ForeignRead MergeOldBinaryDrawing(CHALVDoc& doc, const std::string& fileName, std::uint16_t commandId,
+                                  const PointRecord* points, int count) {
+  if (!IsOldBinaryFile(fileName)) return ForeignRead::kNotDrawing;
+  OldBinaryFileSource in(fileName);
+  OldBinaryReadStatus status;
+  {
+    const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, commandId);
+    MergeReadHost host;
+    CHALVRetrieveBinary reader(doc, &host);
+    status = reader.ReadDrawing(in, points, count);
+  }
+  if (status == OldBinaryReadStatus::kComplete) return ForeignRead::kComplete;
+  if (status == OldBinaryReadStatus::kRefused) return ForeignRead::kNotDrawing;
+  return ForeignRead::kPartly;
+}
+
 ForeignRead MergeAsciiDrawing(CHALVDoc& doc, const std::string& fileName, std::uint16_t commandId,
                               const PointRecord* points, int count) {
   ascii::AsciiFileSource in(fileName);
@@ -206,8 +226,15 @@ ForeignRead MergeAsciiDrawing(CHALVDoc& doc, const std::string& fileName, std::u
 ForeignRead MergeNonStorageFile(CHALVDoc& doc, const std::string& fileName, std::uint16_t commandId,
                                 const PointRecord* points, int count) {
   ForeignRead read = ForeignRead::kNotDrawing;
+  if (read == ForeignRead::kNotDrawing) read = MergeOldBinaryDrawing(doc, fileName, commandId, points, count);
   if (read == ForeignRead::kNotDrawing) read = MergeAsciiDrawing(doc, fileName, commandId, points, count);
   return read;
+}
+
+bool OldBinaryDrawingExtents(CHALVDoc& doc, const std::string& fileName, InsertPreviewBlock& preview) {
+  if (!IsOldBinaryFile(fileName)) return false;
+  OldBinaryFileSource in(fileName);
+  return CHALVRetrieveBinary(doc).ReadDrawingExtents(in, preview);
 }
 
 bool AsciiDrawingExtents(CHALVDoc& doc, const std::string& fileName, InsertPreviewBlock& preview) {
@@ -220,6 +247,7 @@ bool AsciiDrawingExtents(CHALVDoc& doc, const std::string& fileName, InsertPrevi
 // that finds a drawing in it.
 bool NonStorageExtents(CHALVDoc& doc, const std::string& fileName, InsertPreviewBlock& preview) {
   bool read = false;
+  if (!read) read = OldBinaryDrawingExtents(doc, fileName, preview);
   if (!read) read = AsciiDrawingExtents(doc, fileName, preview);
   return read;
 }

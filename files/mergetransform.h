@@ -1,9 +1,9 @@
 #pragma once
-// The similarity by which every drawing reader places a merged or inserted
-// drawing: a source frame of three points of the file (its extents corners
-// or its handle points) is carried onto a target frame of the entered
-// points. Each reader completes missing target points by its own rule and
-// then fills this one mapping.
+// The placement of a merged drawing: the similarity that carries a source
+// frame of three points (the drawing's handles or its extents corners) onto
+// a target frame (the points the user entered). Every drawing reader places
+// merged entities through it; each reader keeps its own rule for completing
+// the frames where fewer points were given.
 
 #include <cmath>
 
@@ -32,11 +32,12 @@ struct MergeTransform {
   }
 
   // Rotations and sweep from the frames; a rotation that cannot be found
-  // is kept when keepOnFailure is set.
-  void ComputeRotations(bool keepOnFailure) {
+  // is kept when keepOnFailure is set. orientation is the plane finder's
+  // orientation flag (1: the normal faces +Z where the points allow).
+  void ComputeRotations(bool keepOnFailure, int orientation = 1) {
     PlaneRotation rs{}, rt{};
-    const int sourceFound = PolygonPlaneRotation(source, 3, &rs, 1);
-    const int targetFound = PolygonPlaneRotation(target, 3, &rt, 1);
+    const int sourceFound = PolygonPlaneRotation(source, 3, &rs, orientation);
+    const int targetFound = PolygonPlaneRotation(target, 3, &rt, orientation);
     if (sourceFound || !keepOnFailure) sourcePlane = rs;
     if (targetFound || !keepOnFailure) targetPlane = rt;
     PointRecord s{source[1].x - source[0].x, source[1].y - source[0].y, source[1].z - source[0].z, 0.0, 0};

@@ -243,10 +243,6 @@ platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data) {
 
 // ---- Rendering ----------------------------------------------------------------------------
 
-namespace {
-
-// A picture view of the document: the source view's projection and scale
-// when it is given (centred on the picture, pan cleared), else a fresh view.
 void StartPictureView(CHALVView& view, const CHALVView* sourceView, PictureSize size) {
   view.SetClientSize(size.width, size.height);
   if (sourceView && sourceView->viewInitialised) {
@@ -261,6 +257,8 @@ void StartPictureView(CHALVView& view, const CHALVView* sourceView, PictureSize 
     view.InitialiseViewParameters();
   }
 }
+
+namespace {
 
 // Pans the view so that the view extents [min, max] sit centred on the
 // picture.

@@ -101,6 +101,11 @@ platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data);
 
 // ---- Rendering a picture of the drawing -----------------------------------------------
 
+// Sets a view made for a picture of size: the source view's projection and
+// scale when it is given (centred on the picture, pan cleared), else a fresh
+// view of its document.
+void StartPictureView(CHALVView& view, const CHALVView* sourceView, PictureSize size);
+
 // Draws the drawing (the selected entities only with selectedOnly) into a
 // new width x height bitmap through a view made for the purpose: it starts
 // from `sourceView`'s parameters when given, else from a fresh view of the

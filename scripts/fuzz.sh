@@ -18,6 +18,8 @@ declare -A default_runs=(
   [fuzz_open]=150 [fuzz_contents]=150 [fuzz_settings]=150 [fuzz_hatch]=1000 [fuzz_bitmap]=2000
   [fuzz_animkeys]=5000 [fuzz_viewlayout]=5000 [fuzz_numeric]=20000 [fuzz_compound]=20000
   [fuzz_ascii_drawing]=300 [fuzz_ascii_extents]=5000 [fuzz_ascii_symbol]=2000
+  [fuzz_oldbinary_drawing]=2000 [fuzz_oldbinary_extents]=5000 [fuzz_oldbinary_symbol]=5000
+  [fuzz_oldbinary_thumbnail]=2000
 )
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -33,6 +35,11 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 build-fuzz/fuzz/fuzz_corpus_writer "$seeds" resources/files/HVHATCH.SYS
+# The program writes no old binary drawing: those seeds are the reader
+# tests' fixtures (tests/files/data/oldbinary/gen_oldbinary.py).
+for t in drawing extents symbol thumbnail; do
+  mkdir -p "$seeds/fuzz_oldbinary_$t" && cp tests/files/data/oldbinary/*.hw[23] "$seeds/fuzz_oldbinary_$t/"
+done
 if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
   echo "fuzz/corpus differs from what fuzz_corpus_writer writes; run:" >&2
   echo "  build-fuzz/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2

@@ -1,0 +1,410 @@
+// The lighter readings of an old binary drawing: its extents and handle
+// points for Merge's drag box, its symbol definition block, and a
+// thumbnail drawn straight into a device.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/halvapp.h"
+#include "core/entitytypes.h"
+#include "core/olddims.h"
+#include "document/halvdoc.h"
+#include "files/oldbinary.h"
+#include "platform/dc.h"
+#include "platform/memory.h"
+#include "view/draw/drawentity.h"
+#include "view/halvview.h"
+
+using namespace oldbinary;
+
+namespace {
+
+struct Extents {
+  PointRecord lower{};
+  PointRecord upper{};
+};
+
+void PutBytes(std::uint8_t* block, std::size_t at, const void* data, std::size_t n) { std::memcpy(block + at, data, n); }
+
+}  // namespace
+
+bool CHALVRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& preview) {
+  FileHeader header;
+  if (!ReadFileHeader(in, header)) return false;
+  preview.handleCount = 0;
+  double ratio = 1.0;
+  StickyEntityFields sticky;
+  OldEntity e;
+  std::vector<std::uint8_t> payload;
+  for (;;) {
+    std::int16_t head[2]{};
+    if (!ReadBytes(in, head, sizeof head)) break;
+    const int code = head[0], length = head[1];
+    if (code == kCodeEnd && length == -1) break;
+    if (code == kCodeExtents) {
+      if (!ReadExtentsRecord(in, header, length, preview.lower, preview.upper)) break;
+    } else if (code >= kCodeSettingsFirst && code <= kCodeSettingsLast) {
+      if (length < 0) break;
+      payload.resize(static_cast<std::size_t>(length));
+      if (!ReadBytes(in, payload.data(), payload.size())) break;
+      double u = 0.0;
+      if (code == kCodeDrawingUnit && FirstReal(payload, header, u) && u > 0.0) {
+        const double r = m_doc.m_dDrawingUnit / u;
+        if (std::isfinite(r) && r > 0.0) ratio = r;
+      }
+    } else if (code == kCodeMaterialTable) {
+      if (!ReadMaterialTable(in, false, false)) break;
+    } else if (code >= 0 && code <= kCodeEntityLast) {
+      if (code == kTypeHandles) {
+        if (!ReadEntity(in, header, code, length, sticky, e, false)) break;
+        PointRecord handles[kMaxHandles]{};
+        const int n = std::min(e.pointCount, kMaxHandles);
+        for (int i = 0; i < n; ++i) handles[i] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
+        const int count = ReduceHandles(handles, n);
+        std::copy_n(handles, count, preview.handles);
+        preview.handleCount = count;
+        break;
+      }
+      if (code < kExtensionFirst || (code > kExtensionPlainLast && (code & 0xFF) == kExtensionSymbolLowByte)) break;
+      if (!ReadEntity(in, header, code, length, sticky, e, false)) break;
+    } else if (length < 0 || !in.Discard(static_cast<std::uint64_t>(length))) {
+      break;
+    }
+  }
+  if (preview.handleCount == 0) {
+    const PointRecord& lo = preview.lower;
+    const PointRecord& up = preview.upper;
+    preview.handles[0] = lo;
+    preview.handles[1] = PointRecord{up.x, lo.y, lo.z, 0.0, 0};
+    preview.handles[2] = PointRecord{up.x, up.y, lo.z, 0.0, 0};
+    preview.handleCount = 3;
+  }
+  if (ratio != 1.0) {
+    const PointRecord h0 = preview.handles[0];
+    const auto scaled = [&](PointRecord& p) {
+      p.x = h0.x + (p.x - h0.x) * ratio;
+      p.y = h0.y + (p.y - h0.y) * ratio;
+      p.z = h0.z + (p.z - h0.z) * ratio;
+    };
+    scaled(preview.lower);
+    scaled(preview.upper);
+    for (int i = 1; i < preview.handleCount; ++i) scaled(preview.handles[i]);
+  }
+  return true;
+}
+
+bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
+  m_wMaterialBase = m_doc.Materials().GetCount();
+  const int currentLayer = m_doc.m_nLayer;
+  FileHeader header;
+  if (!ReadFileHeader(in, header)) return false;
+  const bool groupsInUse = m_doc.AnyGroupIdUsed();
+  const bool solidsInUse = m_doc.HasSolidIds() != 0;
+  m_materialRemap.Clear();
+  m_nMaterialsAdded = 0;
+
+  // The block grows as entries arrive; its bytes are in a vector until it
+  // is handed over whole.
+  std::vector<std::uint8_t> block(symbolblock::kInitialBytes, 0);
+  std::size_t used = symbolblock::kRecordsOffset;
+  double unit = 1.0;
+  PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+  std::int32_t handleCount = 0;
+  PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+
+  StickyEntityFields sticky;
+  OldEntity e;
+  std::vector<std::uint8_t> payload;
+  int layer = currentLayer;
+  bool materialSettingsSeen = false;
+  const CHALVApp* app = HalvApp();
+  const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
+  for (;;) {
+    std::int16_t head[2]{};
+    if (!ReadBytes(in, head, sizeof head)) break;
+    const int code = head[0], length = head[1];
+    if (code == kCodeEnd && length == -1) break;
+    if (code >= kCodeSettingsFirst && code <= kCodeSettingsLast && code != kCodeDrawingUnit) {
+      if (length < 0) break;
+      payload.resize(static_cast<std::size_t>(length));
+      if (!ReadBytes(in, payload.data(), payload.size())) break;
+      if (IsMaterialSettingCode(code)) {
+        ReadSettingsRecord(code, payload, header.singles);
+        materialSettingsSeen = true;
+      }
+      continue;
+    }
+    if (materialSettingsSeen) {
+      ImportSettingsMaterials(false);
+      materialSettingsSeen = false;
+    }
+    if (code == kCodeExtents) {
+      Extents x;
+      if (!ReadExtentsRecord(in, header, length, x.lower, x.upper)) break;
+      PutBytes(block.data(), symbolblock::kLowerOffset, &x.lower, sizeof x.lower);
+      PutBytes(block.data(), symbolblock::kUpperOffset, &x.upper, sizeof x.upper);
+      const PointRecord handles[3] = {x.lower, PointRecord{x.upper.x, x.lower.y, x.lower.z, 0.0, 0},
+                                      PointRecord{x.upper.x, x.upper.y, x.lower.z, 0.0, 0}};
+      PutBytes(block.data(), symbolblock::kHandlesOffset, handles, sizeof handles);
+      handleCount = 3;
+      PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+      unit = 1.0;
+      PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+    } else if (code == kCodeDrawingUnit) {
+      if (length < 0) break;
+      payload.resize(static_cast<std::size_t>(length));
+      if (!ReadBytes(in, payload.data(), payload.size())) break;
+      double u = 0.0;
+      if (FirstReal(payload, header, u) && u >= kMinDrawingUnit) {
+        unit = u;
+        PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+      }
+    } else if (code == kCodeMaterialTable) {
+      if (!ReadMaterialTable(in, true, false)) break;
+    } else if (code >= 0 && code <= kCodeEntityLast) {
+      if (!ReadEntity(in, header, code, length, sticky, e, false)) break;
+      if (e.code < 0) continue;
+      const int type = e.record.entityType;
+      if (type == kTypeHandles) {
+        PointRecord handles[kMaxHandles]{};
+        const int n = std::min(e.pointCount, kMaxHandles);
+        for (int i = 0; i < n; ++i) handles[i] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
+        const int count = ReduceHandles(handles, n);
+        if (count > 0) {
+          handleCount = count;
+          PutBytes(block.data(), symbolblock::kHandlesOffset, handles, sizeof(PointRecord) * count);
+          PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+        }
+        continue;
+      }
+      if (type == kTypeLayerSwitch) {
+        const int l = e.headerWords >= 1 ? e.words[0] : 0;
+        layer = l > 0 && l < kLayerCount ? l : currentLayer;
+        continue;
+      }
+      ConvertEntity(header, e, true);
+      EntityRecord r = e.record;
+      r.color = MapOldDrawingColor(sticky.colorWords, paper);
+      r.layer = static_cast<std::uint8_t>(layer);
+      r.mark = 0;
+      r.stringId = 0;
+      r.firstPoint = 0;
+      if (r.material >= m_doc.Materials().GetCount()) r.material = 0;
+      if (r.group != 0 && !groupsInUse) m_doc.UseGroupId(r.group);
+      if (r.solid != 0 && !solidsInUse) m_doc.UseSolidId(r.solid);
+      if (type == kEntSymbol || type == kEntBitmap) r.lineType = 2;
+      const int count = r.entityType == kEntGridHeader ? 0 : e.pointCount;
+      bool finite = true;
+      for (int i = 0; i < count && finite; ++i) {
+        finite = std::isfinite(m_x[i]) && std::isfinite(m_y[i]) && std::isfinite(m_z[i]);
+      }
+      if (!finite) break;  // a point no drawer could place: the file is damaged here
+      const std::size_t bytes = symbolblock::RecordBytes(e.text.size(), static_cast<std::size_t>(count));
+      if (used + bytes + sizeof(EntityRecord) > block.size()) {
+        // Room at least doubles, so a large symbol is not copied over and over.
+        const std::size_t need = used + bytes + symbolblock::kInitialBytes;
+        if (need > block.capacity()) block.reserve(std::max(need, 2 * block.capacity()));
+        block.resize(need, 0);
+      }
+      PutBytes(block.data(), used, &r, sizeof r);
+      used += sizeof r;
+      PutBytes(block.data(), used, e.text.data(), e.text.size());
+      used += e.text.size() + 1;
+      const auto n16 = static_cast<std::uint16_t>(count);
+      PutBytes(block.data(), used, &n16, sizeof n16);
+      used += sizeof n16;
+      for (int i = 0; i < count; ++i) {
+        const PointRecord p{m_x[i], m_y[i], m_z[i], 0.0, 0};
+        PutBytes(block.data(), used, &p, sizeof p);
+        used += sizeof p;
+      }
+      if (type == kEntSymbol || type == kEntBitmap) {
+        std::string name = e.text;
+        m_pHost->FindMissingLinkedFile(m_doc, name, type);
+        type == kEntSymbol ? m_pHost->AcquireSymbol(m_doc, name, 9) : m_pHost->AcquirePicture(m_doc, name, 9);
+      }
+    } else if (length < 0 || !in.Discard(static_cast<std::uint64_t>(length))) {
+      break;
+    }
+  }
+  if (materialSettingsSeen) ImportSettingsMaterials(false);
+  // The closing record: type 0.
+  const EntityRecord end{};
+  if (used + sizeof end > block.size()) block.resize(used + sizeof end, 0);
+  PutBytes(block.data(), used, &end, sizeof end);
+  used += sizeof end;
+  if (handleCount == 0) {
+    // A drawing without extents or handles: one handle at the origin.
+    handleCount = 1;
+    PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+  }
+  m_doc.RemoveDuplicateMaterials();
+
+  const platform::MemHandle handle = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, block.size());
+  if (!handle) {
+    if (CHALVApp* a = HalvApp()) a->ShowMessageBox("There isn't enough memory to load the symbol");
+    out.block = nullptr;
+    return false;
+  }
+  {
+    const platform::MemLockGuard<std::uint8_t> bytes(handle);
+    std::memcpy(bytes.get(), block.data(), block.size());
+  }
+  out.state = 0;
+  out.size = static_cast<std::uint32_t>(used);
+  out.block = handle;
+  return true;
+}
+
+int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& dc, PictureSize size,
+                                       const CHALVView* sourceView) {
+  FileHeader header;
+  if (!ReadFileHeader(in, header)) return 0;
+  CHALVView view(&m_doc);
+  StartPictureView(view, sourceView, size);
+  view.scrollBarsShown = 0;
+  view.previewDrawing = true;
+
+  const CHALVApp* app = HalvApp();
+  const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
+  StickyEntityFields sticky;
+  OldEntity e;
+  std::vector<PointRecord> points(kMaxPoints + kRebuiltLinearDimensionPoints);
+  std::vector<PointRecord> previousRow(kMaxPoints + 1);
+  bool gridOpen = false;
+  bool firstRow = false;
+  std::int32_t lastColor = 0x02000000;
+  for (;;) {
+    if (m_wOverflow != 0) {
+      ReportReadOverflow(m_wOverflow);
+      m_wOverflow = 0;
+      break;
+    }
+    std::int16_t head[2]{};
+    if (!ReadBytes(in, head, sizeof head)) break;
+    const int code = head[0], length = head[1];
+    if (code == kCodeEnd && length == -1) break;
+    if (code == kCodeExtents) {
+      Extents x;
+      if (!ReadExtentsRecord(in, header, length, x.lower, x.upper)) break;
+      // The eight corners, projected: their bounds fitted at 90 %, centred.
+      PointRecord corners[8];
+      for (int i = 0; i < 8; ++i) {
+        corners[i] = PointRecord{(i & 1) ? x.upper.x : x.lower.x, (i & 2) ? x.upper.y : x.lower.y,
+                                 (i & 4) ? x.upper.z : x.lower.z, 0.0, 0};
+      }
+      const auto bounds = [&](double* mn, double* mx) {
+        PointRecord projected[8];
+        view.WorldToViewArray(corners, projected, 8, false);
+        mn[0] = mn[1] = 1e30;
+        mx[0] = mx[1] = -1e30;
+        for (const PointRecord& p : projected) {
+          mn[0] = std::min(mn[0], p.x);
+          mn[1] = std::min(mn[1], p.y);
+          mx[0] = std::max(mx[0], p.x);
+          mx[1] = std::max(mx[1], p.y);
+        }
+      };
+      double mn[2], mx[2];
+      bounds(mn, mx);
+      const double bw = mx[0] - mn[0], bh = mx[1] - mn[1];
+      double factor = 0.0;
+      if (bw > 0.0 && bh > 0.0) {
+        factor = std::min(size.width / bw, size.height / bh);
+      } else if (bw > 0.0) {
+        factor = size.width / bw;
+      } else if (bh > 0.0) {
+        factor = size.height / bh;
+      }
+      if (factor > 0.0 && std::isfinite(factor)) view.currentView.viewZoom *= 0.9 * factor;
+      view.BuildViewTransform();
+      bounds(mn, mx);
+      const double cx = (mn[0] + mx[0]) / 2 - static_cast<double>(size.width / 2);
+      const double cy = (mn[1] + mx[1]) / 2 - static_cast<double>(size.height / 2);
+      if (std::isfinite(cx) && std::isfinite(cy)) {
+        view.currentView.panOffset[0] += cx;
+        view.currentView.panOffset[1] += cy;
+      }
+    } else if (code == kCodeMaterialTable) {
+      if (!ReadMaterialTable(in, false, false)) break;
+    } else if (code >= 0 && code <= kCodeEntityLast) {
+      if (!ReadEntity(in, header, code, length, sticky, e, false)) break;
+      if (e.code < 0) continue;
+      const int type = e.record.entityType;
+      if (type == kTypeHandles || type == kTypeLayerSwitch) continue;
+      if (type == kEntGridHeader) {
+        gridOpen = true;
+        firstRow = true;
+        continue;
+      }
+      ConvertEntity(header, e, false);
+      EntityRecord r = e.record;
+      r.color = type == kEntGridRow ? lastColor : MapOldDrawingColor(sticky.colorWords, paper);
+      lastColor = r.color;
+      if ((type == kEntAttribute || type == kEntHatch) && r.lineScale == 0.0f) r.lineScale = 1.0f;
+      const int count = std::min(e.pointCount, kMaxPoints);
+      for (int i = 0; i < count; ++i) points[static_cast<std::size_t>(i)] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
+      const PointRecord* prev = nullptr;
+      if (type == kEntGridRow && gridOpen) {
+        if (firstRow) {
+          r.entityType = kEntVector;
+        } else {
+          prev = previousRow.data();
+        }
+      }
+      if ((platform::ColorRef(r.color) & 0xFFFFFF) == (platform::ColorRef(paper) & 0xFFFFFF)) {
+        r.color = 0x02000000 | ((255 - (r.color & 0xFF)) | (255 - ((r.color >> 8) & 0xFF)) << 8 |
+                                (255 - ((r.color >> 16) & 0xFF)) << 16);
+      }
+      dc.SetBkMode(platform::kTransparent);
+      DrawEntityRecord(&dc, &view, prev, points.data(), r, e.text, kPenIntoDC, 0, -1);
+      if (type == kEntGridRow && gridOpen) {
+        std::copy_n(points.begin(), count, previousRow.begin());
+        firstRow = false;
+      } else {
+        gridOpen = false;
+      }
+    } else if (length < 0 || !in.Discard(static_cast<std::uint64_t>(length))) {
+      break;
+    }
+  }
+  return 1;
+}
+
+platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureSize size, const CHALVView* sourceView,
+                                          int* result) {
+  const CHALVApp* app = HalvApp();
+  const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
+  platform::Bitmap bitmap(size.width, size.height, static_cast<platform::ColorRef>(paper) & 0xFFFFFF);
+  int drawn = 0;
+  if (!bitmap.IsNull()) {
+    platform::MemoryDC dc;
+    dc.SelectBitmap(&bitmap);
+    CHALVRetrieveBinary reader(doc);
+    drawn = reader.DrawThumbnail(in, dc, size, sourceView);
+    dc.SelectBitmap(nullptr);
+  }
+  if (result) *result = drawn;
+  return drawn ? bitmap : platform::Bitmap{};
+}
+
+// ---- Files ------------------------------------------------------------------------------------------
+
+bool OldBinaryFileSource::Refill() {
+  if (!file_.IsOpen() || offset_ >= file_.Size()) return false;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, file_.Size() - offset_));
+  piece_.resize(n);
+  if (!file_.ReadAt(offset_, piece_.data(), n)) return false;
+  offset_ += n;
+  SetReadWindow(piece_.data(), piece_.data() + n);
+  return true;
+}
+
+bool IsOldBinaryFile(const std::string& path) {
+  const platform::InputFile file = platform::InputFile::Open(path);
+  if (!file.IsOpen()) return false;
+  std::uint8_t head[10]{};
+  const std::size_t n = file.ReadHead(head, sizeof head);
+  return CHALVRetrieveBinary::IsOldBinaryDrawing({head, n});
+}

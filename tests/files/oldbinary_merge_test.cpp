@@ -1,0 +1,88 @@
+// Old binary drawings merged at one, two and three target points: the
+// placement by the extents or the handle points, the drawing unit, and the
+// selection that Insert leaves.
+
+#include <gtest/gtest.h>
+
+#include "oldbinary_fixture.h"
+
+using namespace oldbinfixture;
+
+namespace {
+
+constexpr double kTolerance = 1e-9;
+
+void ExpectPoint(const PointRecord& p, double x, double y, double z, const char* what) {
+  EXPECT_NEAR(p.x, x, kTolerance) << what;
+  EXPECT_NEAR(p.y, y, kTolerance) << what;
+  EXPECT_NEAR(p.z, z, kTolerance) << what;
+}
+
+class OldBinaryMerge : public OldBinaryTest {};
+
+// merge_source.hw2: extents (5, 5) to (25, 15); an arc of thickness 1 and
+// scale 2, then the line (5, 5) to (25, 15).
+TEST_F(OldBinaryMerge, TargetPointsPlaceTheExtents) {
+  struct Case {
+    const char* name;
+    std::vector<PointRecord> targets;
+    PointRecord lineStart, lineEnd;
+    float thickness, scale;
+  };
+  const Case cases[] = {
+      // One target: moved so the lower left corner lands on it.
+      {"one", {{100, 100, 0, 0, 0}}, {100, 100, 0, 0, 0}, {120, 110, 0, 0, 0}, 1.0f, 2.0f},
+      // Two targets twice the width apart, upward: doubled and turned a
+      // quarter turn, curve pens doubled too.
+      {"two", {{0, 0, 0, 0, 0}, {0, 40, 0, 0, 0}}, {0, 0, 0, 0, 0}, {-20, 40, 0, 0, 0}, 2.0f, 4.0f},
+      // Three targets: the drawing stands up in the x-z plane.
+      {"three", {{0, 0, 0, 0, 0}, {20, 0, 0, 0, 0}, {20, 0, 10, 0, 0}}, {0, 0, 0, 0, 0}, {20, 0, 10, 0, 0}, 1.0f, 2.0f},
+  };
+  for (const Case& c : cases) {
+    CHALVDoc& d = doc;
+    d.ResetDocument();
+    d.m_dDrawingUnit = 1.0;
+    ASSERT_EQ(Read(d, Fixture("merge_source.hw2"), kCmdMerge, c.targets.data(), static_cast<int>(c.targets.size())),
+              OldBinaryReadStatus::kComplete)
+        << c.name;
+    ASSERT_EQ(d.GetEntityCount(), 2) << c.name;
+    const std::vector<PointRecord> line = Points(d, 1);
+    ExpectPoint(line[0], c.lineStart.x, c.lineStart.y, c.lineStart.z, c.name);
+    ExpectPoint(line[1], c.lineEnd.x, c.lineEnd.y, c.lineEnd.z, c.name);
+    const EntityRecord arc = Entity(d, 0);
+    EXPECT_FLOAT_EQ(arc.lineThickness, c.thickness) << c.name;
+    EXPECT_FLOAT_EQ(arc.lineScale, c.scale) << c.name;
+    EXPECT_EQ(arc.mark & kMarkSelected, 0) << "Merge leaves nothing selected";
+    EXPECT_TRUE(d.IsModified()) << "a merge that added entities changed the drawing";
+  }
+}
+
+TEST_F(OldBinaryMerge, HandlePointLandsOnTheTargetAtUnchangedSize) {
+  const PointRecord target{0, 0, 0, 0, 0};
+  ASSERT_EQ(Read(doc, Fixture("merge_handles.hw2"), kCmdInsertWithHandles, &target, 1),
+            OldBinaryReadStatus::kComplete);
+  ASSERT_EQ(doc.GetEntityCount(), 1);
+  const std::vector<PointRecord> line = Points(doc, 0);
+  ExpectPoint(line[0], -10, -5, 0, "start");
+  ExpectPoint(line[1], 10, 5, 0, "end");
+  EXPECT_EQ(Entity(doc, 0).mark & kMarkSelected, kMarkSelected) << "the insert leaves its entities selected";
+}
+
+TEST_F(OldBinaryMerge, DrawingUnitAfterTheExtentsScalesToTheDocumentsUnit) {
+  const PointRecord target{100, 100, 0, 0, 0};
+  ASSERT_EQ(Read(doc, Fixture("merge_unit.hw2"), kCmdMerge, &target, 1), OldBinaryReadStatus::kComplete);
+  const std::vector<PointRecord> line = Points(doc, 0);
+  ExpectPoint(line[0], 100, 100, 0, "corner on the target");
+  ExpectPoint(line[1], 102, 101, 0, "a tenth of the size");
+}
+
+TEST_F(OldBinaryMerge, OpenWithoutTargetsKeepsCoordinatesAndTakesTheUnit) {
+  ASSERT_EQ(Read(doc, Fixture("merge_unit.hw2")), OldBinaryReadStatus::kComplete);
+  EXPECT_DOUBLE_EQ(doc.m_dDrawingUnit, 10.0);
+  const std::vector<PointRecord> line = Points(doc, 0);
+  ExpectPoint(line[0], 5, 5, 0, "start");
+  ExpectPoint(line[1], 25, 15, 0, "end");
+  EXPECT_FALSE(doc.IsModified());
+}
+
+}  // namespace
