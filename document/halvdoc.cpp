@@ -375,7 +375,8 @@ void CHALVDoc::GetGridCellPolygon(PointRecord* points, std::int32_t& count, std:
   PointRecord upper[2];  // (row + 1, column), (row + 1, column + 1)
   GetPoints(lower, 2, GetEntityFirstPoint(row) + column);
   GetPoints(upper, 2, GetEntityFirstPoint(row + 1) + column);
-  // Round the cell; each flag becomes the visibility of the edge leaving it.
+  // Round the cell; each flag becomes the hidden mark of the edge leaving it
+  // (set: the edge is hidden).
   PointRecord corner[4] = {lower[0], lower[1], upper[1], upper[0]};
   corner[0].flag = lower[0].flag & 1;         // (r, c) -> (r, c + 1)
   corner[1].flag = (upper[1].flag >> 1) & 1;  // (r, c + 1) -> (r + 1, c + 1)
