@@ -94,6 +94,11 @@ TEST(CommandRoads, WhichIdsHaveTheirRoad) {
   for (std::uint16_t id : kWithRoad) EXPECT_TRUE(HasCommandRoad(id)) << id;
 }
 
+TEST(CommandRoads, CopyImageUnitsAndHiddenEdgeHaveTheirRoad) {
+  constexpr std::uint16_t kCopyImage = 10131, kUnits = 10137, kHiddenEdge = 10656;
+  for (std::uint16_t id : {kCopyImage, kUnits, kHiddenEdge}) EXPECT_TRUE(HasCommandRoad(id)) << id;
+}
+
 TEST(CommandRoads, BlockedForBothQueriesBeforeTheOtherRules) {
   Fixture f;
   ASSERT_TRUE(f.lineAdded);
