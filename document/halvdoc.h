@@ -765,6 +765,10 @@ class CHALVDoc {
     DragBoxBlock box{};
   };
   DragPickState m_dragPick;
+  // Set while the selection is moved or copied by dragging it (from the
+  // press on its handle to the release); the Rotate and Scale boxes opened
+  // meanwhile keep to what a drag can do.
+  bool m_bDragging = false;
   // ---- Rotate drag (halvdoc_rotatecmds.cpp, the rotate preview) ----
   // The turn the rotate drag shows, worked out while
   // m_input.rotationReferenceKind is 0 and reused while it is 1: the unit

@@ -149,6 +149,8 @@ void CMainFrame::ShowCommandPrompt(std::uint32_t commandId, const std::string* t
 
 LResult CMainFrame::OnCreate() {
   if (m_bConstructionFailed) return -1;
+  // A program started for a container gets its bars when its item shows.
+  if (!ServingEmbedding()) CreateControlBars(m_barShown.toolTips);
   // The other control bars, the tablet context and the digitizer menus are
   // made by their own code once it exists.
   CreateInputBars();
@@ -247,6 +249,8 @@ void CMainFrame::OnDestroy() {
   }
   m_pCoordBar = nullptr;
   m_pViewToolbox = nullptr;
+  m_pMainToolBar = nullptr;
+  m_ownMainToolBar.reset();
   m_ownCoordBar.reset();
   m_ownViewBar.reset();
   m_pFrameWindow.reset();

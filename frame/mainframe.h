@@ -411,6 +411,13 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // list filled), both hidden until the bar layouts dock and show them, when
   // the frame has a window; reads the stored views first.
   void CreateInputBars();
+  // Makes the main toolbar (docked at the top, hidden while "Tool Bar"
+  // "Show" is 0) when the frame has a window and no toolbar yet; 1. The
+  // other bars come with their own code.
+  int CreateControlBars(bool toolTips);
+  // The main toolbar is shown and docked in the frame (the option strip
+  // then lies over it).
+  bool IsMainToolBarDocked() const;
 
   // ---- Stored views (at most 16, program-wide) -----------------------------------------
   // 1 with the record copied; 0 for an index out of range.
@@ -617,6 +624,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // The bars CreateInputBars made (m_pCoordBar and m_pViewToolbox point to them).
   std::unique_ptr<CHVNewCoordBar> m_ownCoordBar;
   std::unique_ptr<CHVViewBar> m_ownViewBar;
+  // The main toolbar (m_pMainToolBar points to it).
+  std::unique_ptr<CHVToolBar> m_ownMainToolBar;
 };
 
 // Acknowledges a frame command handler's command for its scope: Begin on

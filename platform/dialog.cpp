@@ -229,6 +229,9 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   // Consecutive radio buttons of the template make one group: checking one
   // unchecks the others of its run only.
   QButtonGroup* radioGroup = nullptr;
+  // A label's mnemonic moves the focus to the next control that takes it;
+  // a label shows its mnemonic underlined only with that control as buddy.
+  QLabel* mnemonicLabel = nullptr;
   for (const DialogControlTemplate& c : template_.controls) {
     QWidget* control = nullptr;
     if (c.kind != ControlKind::kRadioButton || c.style.groupStart) radioGroup = nullptr;
@@ -259,6 +262,7 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
                             : c.kind == ControlKind::kCenterText ? Qt::AlignHCenter | Qt::AlignTop
                                                                  : Qt::AlignRight | Qt::AlignTop);
         label->setWordWrap(true);
+        if (c.text.find('&') != std::string::npos) mnemonicLabel = label;
         control = label;
         break;
       }
@@ -318,6 +322,11 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           combo->view()->setItemDelegate(new OwnerDrawnItems(combo, c.id, drawItem));
         new OwnerDrawnFace(control, c.id, drawItem);
       }
+    }
+    if (mnemonicLabel && control != mnemonicLabel && c.kind != ControlKind::kGroupBox &&
+        qobject_cast<QLabel*>(control) == nullptr) {
+      mnemonicLabel->setBuddy(control);
+      mnemonicLabel = nullptr;
     }
     if (c.kind == ControlKind::kGroupBox) control->lower();
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {

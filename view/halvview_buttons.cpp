@@ -68,6 +68,8 @@ void CHALVView::OnLButtonUp(std::uintptr_t keyFlags, platform::IntPoint client) 
   CHALVDoc* doc = GetDocument();
   CMainFrame* frame = AppMainFrame();
   CHALVApp* app = HalvApp();
+  // The release ends any drag of the selection.
+  if (doc) doc->m_bDragging = false;
   if (!viewInitialised || !doc || !app || !InputActive()) return;
   const std::uint16_t pending = doc->m_engine.pendingSnap;
   // Between the two picks of Intersect-2.

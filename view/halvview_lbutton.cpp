@@ -144,6 +144,7 @@ void CHALVView::OnLButtonDown(std::uintptr_t keyFlags, platform::IntPoint client
         frame->PostFrameCommand(manipulation, 0);
         // The release belongs to the drag this press starts.
         pressCommand = manipulation;
+        doc->m_bDragging = manipulation == kCmdMoveSelectionDrag || manipulation == kCmdCopySelectionDrag;
         return;
       }
     }

@@ -26,6 +26,8 @@
 #   clippng:<name>  writes the clipboard's image/png to <dump prefix>.<name>.png
 #   cliptext:<text> puts the text (printf escapes) on the clipboard by xclip
 #   cliptextout:<name> writes <name>= the clipboard's text (one line)
+#   popupmove:<x>,<y> moves the program's first shown window other than the
+#                   main window (a floating box) to that point of the screen
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
 #                   <name>.title (the main window's title), <name>.window
 #                   (its x y width height on the screen) and <name>.popups
@@ -168,6 +170,15 @@ if [ -n "$win" ]; then
         # X server ends.
         printf '%b' "$arg" | xclip -selection clipboard -i >/dev/null 2>>"$out.log"
         sleep 0.5
+        ;;
+      popupmove:*)
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+          if [ "$w" != "$win" ]; then
+            xdotool windowmove "$w" "${arg%,*}" "${arg#*,}"
+            break
+          fi
+        done
+        sleep 0.6
         ;;
       shot:*)
         xwd -silent -id "$win" >"$prefix.$arg.xwd" 2>>"$out.log"

@@ -8,6 +8,7 @@
 #include "document/halvdoc.h"
 #include "frame/commandoptiondialog.h"
 #include "frame/mainframe.h"
+#include "frame/toolbarbase.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -21,6 +22,8 @@ constexpr std::uint16_t kPlainTemplate = 7999;  // one field, OK and Cancel
 constexpr std::uint16_t kStripTemplate = 8006;  // a one-line strip without a caption
 constexpr std::uint16_t kCmdEscape = 10070;
 constexpr std::uint16_t kRunningCommand = 10068;
+// A strip over the toolbar lies this much lower and wider on each side.
+constexpr int kOverhang = 2;
 
 // A box of the base alone; its exchange tries the readout meanwhile.
 class PlainBox : public CCommandOptionDialog {
@@ -146,18 +149,40 @@ TEST_F(CommandOptionDialogTest, WithoutAStoredPlaceTheBoxOpensAtTheFramesClientO
   EXPECT_EQ(StoredTop(), origin.y);
 }
 
-TEST_F(CommandOptionDialogTest, TheStripSpansTheTopOfTheDrawingArea) {
-  Store(7, 7);
-  ASSERT_TRUE(box.Create(kStripTemplate));
-  const platform::Rect client = frame().Window()->MdiClientRect();
-  const platform::ScreenPoint origin = frame().Window()->ClientToScreen(client.left, client.top);
-  const platform::Rect placed = box.Window()->WindowRect();
-  EXPECT_EQ(placed.left, origin.x);
-  EXPECT_EQ(placed.top, origin.y);
-  EXPECT_EQ(placed.Width(), client.Width());
-  EXPECT_TRUE(box.Window()->IsVisible());
-  // The strip leaves the floating place alone.
-  EXPECT_EQ(StoredLeft(), 7);
+// The strip lies over the main toolbar, 2 pixels lower and 2 wider on each
+// side and as high as the bar; with the toolbar hidden it spans the top of
+// the drawing area at its own height.
+TEST_F(CommandOptionDialogTest, TheStripLiesOverTheToolbarOrAtTheTopOfTheDrawingArea) {
+  ASSERT_NE(frame().m_pMainToolBar, nullptr) << "the frame makes its toolbar with its window";
+  const CHVToolBar& bar = *frame().m_pMainToolBar;
+  for (const bool toolbarShown : {true, false}) {
+    SCOPED_TRACE(toolbarShown);
+    Store(7, 7);
+    frame().m_barShown.toolBar = toolbarShown;
+    frame().m_pMainToolBar->Show(toolbarShown);
+    frame().Window()->RecalcLayout();
+    ASSERT_TRUE(box.Create(kStripTemplate));
+    const platform::Rect client = frame().Window()->MdiClientRect();
+    const platform::ScreenPoint origin = frame().Window()->ClientToScreen(client.left, client.top);
+    const platform::Rect placed = box.Window()->WindowRect();
+    if (toolbarShown) {
+      const platform::ScreenPoint barTop = bar.ClientToScreen(0, 0);
+      EXPECT_EQ(placed.left, origin.x - kOverhang);
+      EXPECT_EQ(placed.top, barTop.y + kOverhang);
+      EXPECT_EQ(placed.Width(), client.Width() + 2 * kOverhang);
+      EXPECT_EQ(placed.Height(), bar.ClientHeight());
+      EXPECT_LT(placed.top, origin.y) << "above the drawing area";
+    } else {
+      EXPECT_EQ(placed.left, origin.x);
+      EXPECT_EQ(placed.top, origin.y);
+      EXPECT_EQ(placed.Width(), client.Width());
+    }
+    EXPECT_TRUE(box.Window()->IsVisible());
+    // The strip leaves the floating place alone.
+    EXPECT_EQ(StoredLeft(), 7);
+    box.DestroyWindow();
+  }
+  frame().m_barShown.toolBar = true;
 }
 
 TEST_F(CommandOptionDialogTest, TheStripFollowsTheFrame) {
@@ -174,8 +199,9 @@ TEST_F(CommandOptionDialogTest, TheStripFollowsTheFrame) {
     scoped.app.m_messageLoop.DispatchMessage(m);
   const platform::Rect client = frame().Window()->MdiClientRect();
   const platform::ScreenPoint origin = frame().Window()->ClientToScreen(client.left, client.top);
-  EXPECT_EQ(box.Window()->WindowRect().left, origin.x);
-  EXPECT_EQ(box.Window()->WindowRect().Width(), client.Width());
+  // Over the toolbar: 2 pixels wider on each side.
+  EXPECT_EQ(box.Window()->WindowRect().left, origin.x - kOverhang);
+  EXPECT_EQ(box.Window()->WindowRect().Width(), client.Width() + 2 * kOverhang);
 }
 
 TEST_F(CommandOptionDialogTest, TheFloatingFormShowsAsTheCommandEntrySays) {

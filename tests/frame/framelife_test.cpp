@@ -8,6 +8,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"
+#include "frame/toolbarbase.h"
 #include "platform/usersettings.h"
 #include "platform/window.h"
 #include "support/appfixture.h"
@@ -314,6 +315,44 @@ TEST_F(FrameLife, TheWindowIsMadeByLoadFrameAndItsPlacementKeptAtExit) {
   const auto placement = ReadWindowPlacement(frame().UserStore());
   ASSERT_TRUE(placement.has_value());
   EXPECT_FALSE(placement->minimized);
+}
+
+// ---- The main toolbar --------------------------------------------------------------------
+
+// The frame's window comes with the main toolbar docked in it, its buttons
+// the string table's main-toolbar list, shown or hidden as "Tool Bar"
+// "Show" says; a frame serving a container makes none.
+TEST_F(FrameLife, TheWindowComesWithTheMainToolbarAsItsShowFlagSays) {
+  HALV_REQUIRE_WIDGETS();
+  constexpr int kMainToolBarId = 59392;
+  struct Case {
+    bool shown;
+    bool embedded;
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "shown " << c.shown << " embedded " << c.embedded);
+    WriteIniInt("Tool Bar", "Show", c.shown ? 1 : 0);
+    app().m_startup.embedded = c.embedded;
+    CMainFrame f;
+    f.SetUserStoreFile(scoped.settingsDir.path() + "/user.ini");
+    ASSERT_TRUE(f.LoadFrame());
+    if (c.embedded) {
+      EXPECT_EQ(f.m_pMainToolBar, nullptr);
+      continue;
+    }
+    ASSERT_NE(f.m_pMainToolBar, nullptr);
+    const CHVToolBar& bar = *f.m_pMainToolBar;
+    EXPECT_EQ(bar.Id(), kMainToolBarId);
+    EXPECT_TRUE(bar.HasParentWindow()) << "docked in the frame";
+    EXPECT_EQ(bar.IsVisible(), c.shown);
+    EXPECT_EQ(f.IsMainToolBarDocked(), c.shown);
+    const std::vector<std::int32_t>& commands = f.ToolboxCommands(kListMainToolbar);
+    ASSERT_EQ(bar.ButtonCount(), static_cast<int>(commands.size()));
+    ASSERT_FALSE(commands.empty());
+    for (int i = 0; i < bar.ButtonCount(); ++i)
+      EXPECT_EQ(bar.Button(i).command, static_cast<std::uint16_t>(commands[static_cast<std::size_t>(i)])) << i;
+  }
+  app().m_startup.embedded = false;
 }
 
 }  // namespace

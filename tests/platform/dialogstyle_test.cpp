@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -132,6 +133,28 @@ TEST(DialogStyleWordsTest, TheDialogBuildsItsControlsInTheirStyles) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QCoreApplication::sendEvent(platform::DialogAccess::Widget(dialog), &enter);
   EXPECT_EQ(dialog.commands, (std::vector<int>{1030}));
+}
+
+// A label's mnemonic belongs to the next control that takes the focus (the
+// label shows it underlined then, not as an ampersand). A label without a
+// mnemonic has no buddy.
+TEST(DialogStyleWordsTest, ALabelsMnemonicLeadsToTheNextControl) {
+  HALV_REQUIRE_WIDGETS();
+  const auto t = ParseOne(
+      "LTEXT 1000 5 4 20 8 \"&Depth:\"\n"
+      "EDITTEXT 1001 30 2 40 11\n"
+      "LTEXT 1002 5 18 20 8 \"Plain\"\n"
+      "LTEXT 1003 5 30 20 8 \"&Width:\"\n"
+      "LTEXT 1004 30 30 20 8 \"mm\"\n"
+      "EDITTEXT 1005 55 28 30 11\n");
+  platform::MessageLoop loop;
+  CommandsSeen dialog(loop, t);
+  const auto label = [&](int id) { return qobject_cast<QLabel*>(platform::DialogAccess::Item(dialog, id)); };
+  ASSERT_TRUE(label(1000) && label(1002) && label(1003));
+  EXPECT_EQ(label(1000)->buddy(), platform::DialogAccess::Item(dialog, 1001));
+  EXPECT_EQ(label(1002)->buddy(), nullptr);
+  EXPECT_EQ(label(1003)->buddy(), platform::DialogAccess::Item(dialog, 1005)) << "past a label between them";
+  EXPECT_EQ(dialog.GetDlgItemText(1000), "&Depth:") << "the text stays as the template gives it";
 }
 
 TEST(TemplateCheckTest, AcceptsAMatchingTemplateAndNamesEachMismatch) {

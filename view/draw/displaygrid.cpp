@@ -9,6 +9,7 @@
 #include "document/halvdoc.h"
 #include "frame/commandoptiondialog.h"
 #include "frame/mainframe.h"
+#include "frame/toolbarbase.h"
 #include "platform/bitmap.h"
 #include "platform/dialog.h"
 #include "view/draw/clip.h"
@@ -432,11 +433,21 @@ DialogPlacement ComputeCommandDialogPlacement(const IntRect& referenceClient, co
 
 void PlaceStripDialog(const CMainFrame& frame, platform::Dialog& window) {
   if (frame.Window() == nullptr) return;
-  // The strip spans the top of the drawing area (the frame's free client area).
+  // The strip spans the top of the drawing area (the frame's free client
+  // area), or lies over the main toolbar while that is shown and docked.
   const platform::Rect client = frame.Window()->MdiClientRect();
   const platform::ScreenPoint origin = frame.Window()->ClientToScreen(client.left, client.top);
-  const IntRect reference{origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
-  const DialogPlacement placed = ComputeCommandDialogPlacement(reference, nullptr, window.ClientHeight());
+  IntRect reference{origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
+  IntRect bar{};
+  const bool overBar = frame.IsMainToolBarDocked();
+  if (overBar) {
+    const CHVToolBar& toolbar = *frame.m_pMainToolBar;
+    const platform::ScreenPoint barOrigin = toolbar.ClientToScreen(0, 0);
+    bar = IntRect{barOrigin.x, barOrigin.y, barOrigin.x + toolbar.ClientWidth(), barOrigin.y + toolbar.ClientHeight()};
+    reference.top = barOrigin.y;
+  }
+  const DialogPlacement placed =
+      ComputeCommandDialogPlacement(reference, overBar ? &bar : nullptr, window.ClientHeight());
   window.MoveWindow(placed.left, placed.top, placed.width, placed.height);
 }
 

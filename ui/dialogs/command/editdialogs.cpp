@@ -1,13 +1,17 @@
 #include "ui/dialogs/command/editdialogs.h"
 
+#include <cmath>
+
 #include "app/commandids.h"
 #include "app/docaccess.h"
 #include "app/halvapp.h"
+#include "core/scopedvalue.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dialog.h"
 #include "ui/dialogs/command/optionfields.h"
 #include "view/halvview.h"
+#include "view/preview/rotatepreview.h"
 
 namespace {
 
@@ -27,6 +31,8 @@ constexpr int kIncrementLabel = 4343;
 constexpr int kIncrementField = 4152;
 constexpr int kDragModeButton = 4368;
 constexpr std::int32_t kNoAxis = -1;
+// A typed angle smaller than this previews no turn.
+constexpr double kLeastPreviewAngle = 0.00001;
 
 constexpr double kMaxLength = 1e10;
 constexpr NumericField kChamferDepth{kChamferDepthField, 1e-5, kMaxLength, kEntryCoordPrecision, kFieldLength};
@@ -133,9 +139,15 @@ int CRotateDialog::OnInitDialog() {
   // Showing the values is no edit of them.
   angleModified = false;
   incrementModified = false;
-  ShowDragMode();
   CHALVDoc* doc = Document();
   platform::Dialog* window = Window();
+  if (doc && doc->m_bDragging) {
+    // Opened while the selection is dragged: the turn follows the drag.
+    check[0] = true;
+    if (CHALVApp* app = HalvApp()) app->m_inputSettings.rotateDragMode = true;
+    if (window) window->EnableDlgItem(kDragModeButton, false);
+  }
+  ShowDragMode();
   // A flat drawing turns about Z only.
   if (window && doc && DocumentIs2D(*doc))
     for (int i = 0; i < kAxisRadios; ++i) window->EnableDlgItem(kAxisFirstRadio + i, false);
@@ -145,6 +157,24 @@ int CRotateDialog::OnInitDialog() {
     if (CMainFrame* frame = ParentFrame()) frame->ShowCommandPrompt(doc->m_wRunningCommand);
   }
   return 0;
+}
+
+void CRotateDialog::PreviewTypedAngle() {
+  CHALVApp* app = HalvApp();
+  CHALVDoc* doc = Document();
+  // Nothing to turn about before the pivot is picked.
+  if (!app || !doc || doc->m_nEnteredPoints < 1) return;
+  app->m_cmdOptions.rotateAngle = static_cast<float>(app->m_nGeographicAngle ? -number[0] : number[0]);
+  app->m_inputSettings.rotationAxis = choice[0];
+  CHALVView* view = doc->ActiveDrawingView();
+  if (!view) return;
+  // The band of a typed angle (axis + 10) shows the turned selection; no
+  // turn shows it as it stands (-1).
+  const std::int32_t previewAxis = std::abs(number[0]) >= kLeastPreviewAngle ? choice[0] + kRotateTypedAngleOffset : kNoAxis;
+  const ScopedValue<std::int32_t> axis(app->m_inputSettings.rotationAxis, previewAxis);
+  view->DrawCrossCursor(view->cursorPoint);
+  view->DrawRubberBand(doc->m_wRunningCommand, view->cursorPoint, 0);
+  view->DrawCrossCursor(view->cursorPoint);
 }
 
 bool CRotateDialog::OnControlCommand(int controlId, std::uint16_t code) {
@@ -179,6 +209,8 @@ bool CRotateDialog::OnControlCommand(int controlId, std::uint16_t code) {
     if (!valid) {
       if (platform::Dialog* window = Window()) window->SetFocusToDlgItem(controlId);
       SelectFocusedEditText();
+    } else if (isAngle) {
+      PreviewTypedAngle();
     }
   } else {
     return false;

@@ -50,6 +50,9 @@ class CRotateDialog : public CCommandOptionDialog {
  private:
   // Enables the increment while drag mode is on.
   void ShowDragMode();
+  // A typed angle, once taken, goes to the settings and the running
+  // command's band shows the selection turned by it about the picked pivot.
+  void PreviewTypedAngle();
   // The drawing the box serves: the one it was started for, else the current one.
   CHALVDoc* Document() const;
 };

@@ -36,6 +36,7 @@ constexpr int kPerpendicularCheck = 3506;
 constexpr int kScaleXField = 3036;
 constexpr int kScaleYField = 3037;
 constexpr int kScaleZField = 3038;
+constexpr std::array<int, 3> kScaleLabels{4248, 3703, 4246};
 constexpr int kZoomFactorField = 3007;
 // The mirror's axis buttons, in the order of its index.
 constexpr std::array<int, 5> kMirrorAxisRadios{3414, 3415, 3416, 3417, 3576};
@@ -227,8 +228,18 @@ CScaleDialog::CScaleDialog(CMainFrame* parent)
 
 int CScaleDialog::OnInitDialog() {
   CCommandOptionDialog::OnInitDialog();
-  // A flat drawing is scaled in its plane.
-  if (platform::Dialog* window = Window(); window && Is2D(BoxDocument(*this))) window->EnableDlgItem(kScaleZField, false);
+  platform::Dialog* window = Window();
+  if (!window) return 0;
+  const CHALVDoc* doc = BoxDocument(*this);
+  if (doc && doc->m_bDragging) {
+    // A drag scales the same on every axis: only the X factor is left.
+    window->ShowDlgItem(kScaleYField, false);
+    window->ShowDlgItem(kScaleZField, false);
+    for (int label : kScaleLabels) window->ShowDlgItem(label, false);
+  } else if (Is2D(doc)) {
+    // A flat drawing is scaled in its plane.
+    window->EnableDlgItem(kScaleZField, false);
+  }
   return 0;
 }
 

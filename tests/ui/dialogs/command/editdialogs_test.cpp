@@ -202,6 +202,70 @@ TEST_F(EditDialogsTest, RotateInAFlatDrawingTurnsAboutZOnly) {
   EXPECT_EQ(doc.m_wRunningCommand, kCmdRotateAboutZ);
 }
 
+// Opened while the selection is dragged, the box keeps drag mode on (the
+// setting too) and its Drag Mode button off; otherwise the button toggles.
+TEST_F(EditDialogsTest, RotateOpenedDuringADragKeepsDragModeOn) {
+  doc.m_n2DDrawing = 0;
+  for (const bool dragging : {true, false}) {
+    for (const bool strip : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "dragging " << dragging << " strip " << strip);
+      app().m_wInputLock[0] = 0;
+      app().m_inputSettings.rotateDragMode = false;
+      doc.m_bDragging = dragging;
+      auto* box = StartBox<CRotateDialog>(kCmdSelectionRotate, strip);
+      ASSERT_NE(box, nullptr);
+      platform::Dialog& window = Window(box);
+      EXPECT_EQ(box->check[0], dragging);
+      EXPECT_EQ(app().m_inputSettings.rotateDragMode, dragging);
+      EXPECT_EQ(window.IsDlgItemEnabled(kDragModeButton), !dragging);
+      EXPECT_EQ(window.IsDlgItemEnabled(kIncrementField), dragging) << "the increment follows drag mode";
+    }
+  }
+  doc.m_bDragging = false;
+}
+
+// Leaving the angle field with a valid angle stores it (negated for
+// geographic angles) and the axis at once, once the pivot is entered, and
+// puts the axis back after the preview; a refused angle or no pivot
+// stores nothing.
+TEST_F(EditDialogsTest, ALeftAngleIsStoredForItsPreviewOnceThePivotIsEntered) {
+  struct Case {
+    int enteredPoints;
+    bool geographic;
+    const char* typed;
+    bool stored;
+    float angle;
+  };
+  const Case cases[] = {
+      {1, false, "30", true, 30.0f},
+      {1, true, "30", true, -30.0f},
+      {1, false, "-45", true, -45.0f},
+      {0, false, "30", false, 0.0f},
+      {1, false, "abc", false, 0.0f},
+  };
+  doc.m_n2DDrawing = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << " entered " << c.enteredPoints << " geographic " << c.geographic);
+    app().m_wInputLock[0] = 0;
+    app().m_nGeographicAngle = 0;
+    options().rotateAngle = 0.0f;
+    app().m_inputSettings.rotationAxis = kAxisY;
+    auto* box = StartBox<CRotateDialog>(kCmdSelectionRotate, true);
+    ASSERT_NE(box, nullptr);
+    app().m_nGeographicAngle = c.geographic ? 1 : 0;
+    // The X axis chosen in the box, not yet read back.
+    Window(box).CheckDlgButton(kAxisXRadio + kAxisY, false);
+    Window(box).CheckDlgButton(kAxisXRadio, true);
+    doc.m_nEnteredPoints = c.enteredPoints;
+    testsupport::RecordingMessageBox messages;
+    TypeAndLeave(box, kRotateAngleField, c.typed);
+    EXPECT_FLOAT_EQ(options().rotateAngle, c.angle);
+    EXPECT_EQ(app().m_inputSettings.rotationAxis, c.stored ? 0 : kAxisY) << "the box's axis, not the preview's code";
+    doc.m_nEnteredPoints = 0;
+  }
+  app().m_nGeographicAngle = 0;
+}
+
 // Angles outside their range wrap into it instead of being refused.
 TEST_F(EditDialogsTest, RotateAnglesWrapIntoTheirRange) {
   struct Case {

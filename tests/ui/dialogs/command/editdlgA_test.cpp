@@ -338,6 +338,37 @@ TEST_F(EditDialogsATest, AlongACurveLeavesOneDirectionAndOffersKeepPerpendicular
 
 // ---- Selection Scale and Selection Zoom --------------------------------------------
 
+// While the selection is dragged only the X factor is offered (labels and the
+// other fields hidden); otherwise all three show, Z disabled in a flat drawing.
+TEST_F(EditDialogsATest, ScaleWhileDraggingOffersOnlyTheXFactor) {
+  constexpr int kScaleLabels[] = {4248, 3703, 4246};
+  struct Case {
+    bool dragging;
+    bool flat;
+    bool othersShown;
+    bool zEnabled;
+  };
+  const Case cases[] = {{true, false, false, true}, {true, true, false, true}, {false, false, true, true},
+                        {false, true, true, false}};
+  for (const Case& c : cases) {
+    for (const bool strip : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "dragging " << c.dragging << " flat " << c.flat << " strip " << strip);
+      doc.m_n2DDrawing = c.flat ? 1 : 0;
+      doc.m_bDragging = c.dragging;
+      auto* box = StartBox<CScaleDialog>(kCmdScale, strip);
+      ASSERT_NE(box, nullptr);
+      platform::Dialog& window = Window(box);
+      EXPECT_TRUE(window.IsDlgItemShown(kScaleX));
+      EXPECT_TRUE(window.IsDlgItemEnabled(kScaleX));
+      EXPECT_EQ(window.IsDlgItemShown(kScaleY), c.othersShown);
+      EXPECT_EQ(window.IsDlgItemShown(kScaleZ), c.othersShown);
+      for (int label : kScaleLabels) EXPECT_EQ(window.IsDlgItemShown(label), c.othersShown) << label;
+      EXPECT_EQ(window.IsDlgItemEnabled(kScaleZ), c.zEnabled);
+    }
+  }
+  doc.m_bDragging = false;
+}
+
 TEST_F(EditDialogsATest, ScaleWithARefusedFactorKeepsEnterFromFinishing) {
   doc.m_n2DDrawing = 0;
   auto* box = StartBox<CScaleDialog>(kCmdScale, true);
