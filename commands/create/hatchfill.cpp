@@ -90,20 +90,35 @@ CHatchFill::CHatchFill(CHALVDoc* document) : m_pDoc(document) {
 
 CHatchFill::~CHatchFill() = default;
 
+namespace {
+
+// The box of points [first, first + count) of the arrays.
+void PointsBox(const std::vector<double>& x, const std::vector<double>& y, std::size_t first, std::size_t count,
+               double* box) {
+  box[0] = box[2] = x[first];
+  box[1] = box[3] = y[first];
+  for (std::size_t i = first; i < first + count; ++i) {
+    box[0] = std::min(box[0], x[i]);
+    box[1] = std::min(box[1], y[i]);
+    box[2] = std::max(box[2], x[i]);
+    box[3] = std::max(box[3], y[i]);
+  }
+}
+
+}  // namespace
+
 void CHatchFill::CollectLines(bool selectedOnly) {
   m_lines.clear();
   m_x.clear();
   m_y.clear();
   m_z.clear();
+  m_boxes.clear();
   if (!m_pDoc) return;
   PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
   if (!buffer.IsValid()) return;
   const std::int32_t entities = m_pDoc->GetEntityCount();
   m_lines.reserve(static_cast<std::size_t>(entities));
-  const std::size_t points = static_cast<std::size_t>(std::max(m_pDoc->GetPointCount(), 0));
-  m_x.reserve(points);
-  m_y.reserve(points);
-  m_z.reserve(points);
+  m_boxes.reserve(4 * static_cast<std::size_t>(entities));
   // The layer statuses once for the walk.
   std::array<bool, 256> visible{};
   for (int layer = 0; layer < 256; ++layer)
@@ -114,44 +129,56 @@ void CHatchFill::CollectLines(bool selectedOnly) {
     if (type != kEntVector && type != kEntPlane && !IsCurvedBoundary(type)) return true;
     if (selectedOnly && !(r.mark & kMarkSelected)) return true;
     if (!visible[r.layer]) return true;
-    int n = 0;
-    if (type == kEntVector) {
-      // The common case read straight from the record.
-      if (r.firstPoint < 0) return true;
-      n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity);
-      m_pDoc->GetPoints(buffer.data(), n, r.firstPoint);
-    } else if (!ExpandHatchOutline(*m_pDoc, e, buffer.data(), n, PointWorkBuffer::kCapacity)) {
-      return true;
-    }
-    if (n < 2) return true;
     Line line;
     line.entity = e;
     line.vector = type == kEntVector;
-    line.first = m_x.size();
-    line.x.count = line.y.count = line.z.count = static_cast<std::size_t>(n);
-    line.box[0] = line.box[2] = buffer[0].x;
-    line.box[1] = line.box[3] = buffer[0].y;
-    for (int i = 0; i < n; ++i) {
-      const PointRecord& p = buffer[i];
-      m_x.push_back(p.x);
-      m_y.push_back(p.y);
-      m_z.push_back(p.z);
-      line.box[0] = std::min(line.box[0], p.x);
-      line.box[1] = std::min(line.box[1], p.y);
-      line.box[2] = std::max(line.box[2], p.x);
-      line.box[3] = std::max(line.box[3], p.y);
+    if (line.vector) {
+      // Only the stored extents now: its points when a search reaches them.
+      if (r.firstPoint < 0) return true;
+      const int n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity);
+      if (n < 2) return true;
+      PointRecord extents[2];
+      m_pDoc->GetPoints(extents, 2, r.firstPoint + r.pointCount);
+      line.firstPoint = r.firstPoint;
+      line.x.count = line.y.count = line.z.count = static_cast<std::size_t>(n);
+      m_boxes.insert(m_boxes.end(), {extents[0].x, extents[0].y, extents[1].x, extents[1].y});
+      m_lines.push_back(line);
+      return true;
     }
-    line.closed = std::fabs(buffer[n - 1].x - buffer[0].x) <= m_tolerance &&
-                  std::fabs(buffer[n - 1].y - buffer[0].y) <= m_tolerance;
+    int n = 0;
+    if (!ExpandHatchOutline(*m_pDoc, e, buffer.data(), n, PointWorkBuffer::kCapacity) || n < 2) return true;
     m_lines.push_back(line);
+    m_boxes.resize(m_boxes.size() + 4);
+    StoreLinePoints(static_cast<int>(m_lines.size()) - 1, buffer.data(), n);
     return true;
   });
-  // The arrays are complete: the lines can point into them.
-  for (Line& line : m_lines) {
-    line.x.values = m_x.data() + line.first;
-    line.y.values = m_y.data() + line.first;
-    line.z.values = m_z.data() + line.first;
+}
+
+void CHatchFill::StoreLinePoints(int l, const PointRecord* points, int n) const {
+  Line& line = m_lines[static_cast<std::size_t>(l)];
+  const std::size_t first = m_x.size();
+  for (int i = 0; i < n; ++i) {
+    m_x.push_back(points[i].x);
+    m_y.push_back(points[i].y);
+    m_z.push_back(points[i].z);
   }
+  line.x = {&m_x, first, static_cast<std::size_t>(n)};
+  line.y = {&m_y, first, static_cast<std::size_t>(n)};
+  line.z = {&m_z, first, static_cast<std::size_t>(n)};
+  PointsBox(m_x, m_y, first, static_cast<std::size_t>(n), &m_boxes[4 * static_cast<std::size_t>(l)]);
+  line.closed = std::fabs(points[n - 1].x - points[0].x) <= m_tolerance &&
+                std::fabs(points[n - 1].y - points[0].y) <= m_tolerance;
+  line.loaded = true;
+}
+
+const CHatchFill::Line& CHatchFill::LoadedLine(int l) const {
+  Line& line = m_lines[static_cast<std::size_t>(l)];
+  if (line.loaded) return line;
+  const int n = line.Size();
+  m_readBuffer.resize(static_cast<std::size_t>(n));
+  m_pDoc->GetPoints(m_readBuffer.data(), n, line.firstPoint);
+  StoreLinePoints(l, m_readBuffer.data(), n);
+  return line;
 }
 
 int CHatchFill::Fill(PointRecord picked) {
@@ -193,7 +220,7 @@ int CHatchFill::Fill(PointRecord picked) {
 // search succeeds, and its open form goes to the undo store first.
 int CHatchFill::RetryNearlyClosed(PointRecord picked, double* x, double* y, double* z, int& count) {
   if (m_firstCrossingLine < 0) return 0;
-  const Line& first = m_lines[static_cast<std::size_t>(m_firstCrossingLine)];
+  const Line& first = LoadedLine(m_firstCrossingLine);
   if (!first.vector || first.Size() < 2) return 0;
   const double gap = std::hypot(first.x.back() - first.x.front(), first.y.back() - first.y.front());
   if (!(gap > 0.0 && gap < 1.0 / m_scale)) return 0;

@@ -11,10 +11,11 @@
 //   cmdsave_hatch.cpp     the outlines of picked curved entities (shared
 //                         with Hatch Line) and the builders' registration
 //
-// The search never changes the document: the candidate lines are read once
-// into the object (circles, arcs, curves and Beziers expanded as the explode
-// walker would, planes as their outline), so a failed fill leaves the tables
-// exactly as they were. The only lasting changes are the new hatch and,
+// The search never changes the document: the candidate lines are read into
+// the object (circles, arcs, curves and Beziers expanded as the explode
+// walker would, planes as their outline; a Vector's points only when a ray
+// or segment reaches its stored extents box, so far-away lines cost no
+// copying), and a failed fill leaves the tables exactly as they were. The only lasting changes are the new hatch and,
 // after a successful nearly-closed retry, the closed line.
 
 #include <cstddef>
@@ -58,26 +59,35 @@ class CHatchFill {
   // A candidate line: a polyline of the drawing's visible (or selected)
   // lines, its box and whether its ends meet.
   // One coordinate of a line's points, kept in the object's shared arrays
-  // (one allocation for all lines).
+  // (one growing array for all lines, so a line is reached by its offset).
   struct Coords {
-    double* values = nullptr;
+    std::vector<double>* values = nullptr;
+    std::size_t first = 0;
     std::size_t count = 0;
-    double& operator[](std::size_t i) const { return values[i]; }
-    double& front() const { return values[0]; }
-    double& back() const { return values[count - 1]; }
+    double& operator[](std::size_t i) const { return (*values)[first + i]; }
+    double& front() const { return (*values)[first]; }
+    double& back() const { return (*values)[first + count - 1]; }
   };
   struct Line {
     std::int32_t entity = -1;  // index in the document; -1 none
-    bool closed = false;
+    bool closed = false;       // known once the points are read
     bool vector = false;       // a Vector of the document itself
-    double box[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax
-    std::size_t first = 0;     // where its points start in the shared arrays
+    // A Vector's points are read from the document only when a search
+    // reaches its box; until then its box is its stored extents box, which
+    // holds all its points.
+    bool loaded = false;
+    std::int32_t firstPoint = -1;  // a Vector's first point in the document
     Coords x, y, z;
     int Size() const { return static_cast<int>(x.count); }
   };
   // Reads the candidate lines (selection mode: selected ones only).
   void CollectLines(bool selectedOnly);
+  // The lines as collected; a Vector's points only once the search read them.
   const std::vector<Line>& Lines() const { return m_lines; }
+  // Line l with its points read (the search reads them on first use).
+  const Line& LoadedLine(int l) const;
+  // Line l's box: xmin, ymin, xmax, ymax.
+  const double* Box(int l) const { return &m_boxes[4 * static_cast<std::size_t>(l)]; }
   // The line of the very first crossing of the last search; -1 none.
   int FirstCrossingLine() const { return m_firstCrossingLine; }
 
@@ -141,11 +151,21 @@ class CHatchFill {
   int RunSearch(double px, double py);
   int RetryNearlyClosed(PointRecord picked, double* x, double* y, double* z, int& count);
 
+  // Appends the n points to the shared arrays as line's points, with its
+  // box and closed state.
+  void StoreLinePoints(int l, const PointRecord* points, int n) const;
+
   CHALVDoc* m_pDoc;
   double m_scale = 1.0;      // device units per drawing unit
   double m_tolerance = 0.05;  // t = 0.05 / scale
-  std::vector<Line> m_lines;
-  std::vector<double> m_x, m_y, m_z;  // the points of all lines
+  // The candidate lines and the points of those read so far; the search
+  // reads a line's points when it first reaches its box.
+  mutable std::vector<Line> m_lines;
+  mutable std::vector<double> m_x, m_y, m_z;
+  // The lines' boxes, four doubles a line, apart from the lines so that
+  // the scan over all boxes at each search step reads little memory.
+  mutable std::vector<double> m_boxes;
+  mutable std::vector<PointRecord> m_readBuffer;  // a Vector's points as read
   int m_firstCrossingLine = -1;
   // The result of the last search (closed ring, then the islands).
   std::vector<PathVertex> m_boundary;
