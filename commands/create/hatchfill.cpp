@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "app/halvapp.h"
 #include "commands/create/hatchentity.h"
@@ -92,32 +93,35 @@ CHatchFill::~CHatchFill() = default;
 
 namespace {
 
-// The box of points [first, first + count) of the arrays.
-void PointsBox(const std::vector<double>& x, const std::vector<double>& y, std::size_t first, std::size_t count,
-               double* box) {
-  box[0] = box[2] = x[first];
-  box[1] = box[3] = y[first];
-  for (std::size_t i = first; i < first + count; ++i) {
-    box[0] = std::min(box[0], x[i]);
-    box[1] = std::min(box[1], y[i]);
-    box[2] = std::max(box[2], x[i]);
-    box[3] = std::max(box[3], y[i]);
-  }
+// v as a float not above it, and not below it.
+float FloatBelow(double v) {
+  if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  const float f = v > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max() : static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAbove(double v) { return -FloatBelow(-v); }
+
+void StoreBox(float* box, double xmin, double ymin, double xmax, double ymax) {
+  box[0] = FloatBelow(xmin);
+  box[1] = FloatBelow(ymin);
+  box[2] = FloatAbove(xmax);
+  box[3] = FloatAbove(ymax);
 }
 
 }  // namespace
 
 void CHatchFill::CollectLines(bool selectedOnly) {
-  m_lines.clear();
+  m_candidates.clear();
+  m_boxes.clear();
+  m_loaded.clear();
   m_x.clear();
   m_y.clear();
   m_z.clear();
-  m_boxes.clear();
   if (!m_pDoc) return;
   PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
   if (!buffer.IsValid()) return;
   const std::int32_t entities = m_pDoc->GetEntityCount();
-  m_lines.reserve(static_cast<std::size_t>(entities));
+  m_candidates.reserve(static_cast<std::size_t>(entities));
   m_boxes.reserve(4 * static_cast<std::size_t>(entities));
   // The layer statuses once for the walk.
   std::array<bool, 256> visible{};
@@ -129,56 +133,62 @@ void CHatchFill::CollectLines(bool selectedOnly) {
     if (type != kEntVector && type != kEntPlane && !IsCurvedBoundary(type)) return true;
     if (selectedOnly && !(r.mark & kMarkSelected)) return true;
     if (!visible[r.layer]) return true;
-    Line line;
-    line.entity = e;
-    line.vector = type == kEntVector;
-    if (line.vector) {
+    if (type == kEntVector) {
       // Only the stored extents now: its points when a search reaches them.
-      if (r.firstPoint < 0) return true;
-      const int n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity);
-      if (n < 2) return true;
+      if (r.firstPoint < 0 || std::min<int>(r.pointCount, PointWorkBuffer::kCapacity) < 2) return true;
       PointRecord extents[2];
       m_pDoc->GetPoints(extents, 2, r.firstPoint + r.pointCount);
-      line.firstPoint = r.firstPoint;
-      line.x.count = line.y.count = line.z.count = static_cast<std::size_t>(n);
-      m_boxes.insert(m_boxes.end(), {extents[0].x, extents[0].y, extents[1].x, extents[1].y});
-      m_lines.push_back(line);
+      m_candidates.push_back({e, -1});
+      m_boxes.resize(m_boxes.size() + 4);
+      StoreBox(&m_boxes[m_boxes.size() - 4], extents[0].x, extents[0].y, extents[1].x, extents[1].y);
       return true;
     }
     int n = 0;
     if (!ExpandHatchOutline(*m_pDoc, e, buffer.data(), n, PointWorkBuffer::kCapacity) || n < 2) return true;
-    m_lines.push_back(line);
+    m_candidates.push_back({e, -1});
     m_boxes.resize(m_boxes.size() + 4);
-    StoreLinePoints(static_cast<int>(m_lines.size()) - 1, buffer.data(), n);
+    StoreLinePoints(LineCount() - 1, buffer.data(), n, false);
     return true;
   });
 }
 
-void CHatchFill::StoreLinePoints(int l, const PointRecord* points, int n) const {
-  Line& line = m_lines[static_cast<std::size_t>(l)];
+void CHatchFill::StoreLinePoints(int l, const PointRecord* points, int n, bool vector) const {
+  Candidate& candidate = m_candidates[static_cast<std::size_t>(l)];
+  Line& line = m_loaded.emplace_back();
+  candidate.loaded = static_cast<std::int32_t>(m_loaded.size() - 1);
+  line.entity = candidate.entity;
+  line.vector = vector;
   const std::size_t first = m_x.size();
+  double xmin = points[0].x, ymin = points[0].y, xmax = points[0].x, ymax = points[0].y;
   for (int i = 0; i < n; ++i) {
     m_x.push_back(points[i].x);
     m_y.push_back(points[i].y);
     m_z.push_back(points[i].z);
+    xmin = std::min(xmin, points[i].x);
+    ymin = std::min(ymin, points[i].y);
+    xmax = std::max(xmax, points[i].x);
+    ymax = std::max(ymax, points[i].y);
   }
   line.x = {&m_x, first, static_cast<std::size_t>(n)};
   line.y = {&m_y, first, static_cast<std::size_t>(n)};
   line.z = {&m_z, first, static_cast<std::size_t>(n)};
-  PointsBox(m_x, m_y, first, static_cast<std::size_t>(n), &m_boxes[4 * static_cast<std::size_t>(l)]);
+  StoreBox(&m_boxes[4 * static_cast<std::size_t>(l)], xmin, ymin, xmax, ymax);
   line.closed = std::fabs(points[n - 1].x - points[0].x) <= m_tolerance &&
                 std::fabs(points[n - 1].y - points[0].y) <= m_tolerance;
-  line.loaded = true;
 }
 
-const CHatchFill::Line& CHatchFill::LoadedLine(int l) const {
-  Line& line = m_lines[static_cast<std::size_t>(l)];
-  if (line.loaded) return line;
-  const int n = line.Size();
-  m_readBuffer.resize(static_cast<std::size_t>(n));
-  m_pDoc->GetPoints(m_readBuffer.data(), n, line.firstPoint);
-  StoreLinePoints(l, m_readBuffer.data(), n);
-  return line;
+CHatchFill::Line& CHatchFill::ReadLine(int l) const {
+  const Candidate& candidate = m_candidates[static_cast<std::size_t>(l)];
+  if (candidate.loaded < 0) {
+    // Only Vectors wait to be read; curved outlines were expanded at once.
+    EntityRecord r;
+    m_pDoc->GetEntityRecord(candidate.entity, r);
+    const int n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity);
+    m_readBuffer.resize(static_cast<std::size_t>(n));
+    m_pDoc->GetPoints(m_readBuffer.data(), n, r.firstPoint);
+    StoreLinePoints(l, m_readBuffer.data(), n, true);
+  }
+  return m_loaded[static_cast<std::size_t>(candidate.loaded)];
 }
 
 int CHatchFill::Fill(PointRecord picked) {
@@ -233,7 +243,7 @@ int CHatchFill::RetryNearlyClosed(PointRecord picked, double* x, double* y, doub
 
   // The search runs on the closed line alone; the document is changed only
   // once it found the area.
-  Line& line = m_lines[static_cast<std::size_t>(m_firstCrossingLine)];
+  Line& line = ReadLine(m_firstCrossingLine);
   const double keptX = line.x.back(), keptY = line.y.back(), keptZ = line.z.back();
   line.x.back() = line.x.front();
   line.y.back() = line.y.front();

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "core/records.h"
@@ -70,24 +71,19 @@ class CHatchFill {
   };
   struct Line {
     std::int32_t entity = -1;  // index in the document; -1 none
-    bool closed = false;       // known once the points are read
+    bool closed = false;
     bool vector = false;       // a Vector of the document itself
-    // A Vector's points are read from the document only when a search
-    // reaches its box; until then its box is its stored extents box, which
-    // holds all its points.
-    bool loaded = false;
-    std::int32_t firstPoint = -1;  // a Vector's first point in the document
     Coords x, y, z;
     int Size() const { return static_cast<int>(x.count); }
   };
   // Reads the candidate lines (selection mode: selected ones only).
   void CollectLines(bool selectedOnly);
-  // The lines as collected; a Vector's points only once the search read them.
-  const std::vector<Line>& Lines() const { return m_lines; }
-  // Line l with its points read (the search reads them on first use).
-  const Line& LoadedLine(int l) const;
-  // Line l's box: xmin, ymin, xmax, ymax.
-  const double* Box(int l) const { return &m_boxes[4 * static_cast<std::size_t>(l)]; }
+  int LineCount() const { return static_cast<int>(m_candidates.size()); }
+  // Line l with its points read (a Vector's are read on first use).
+  const Line& LoadedLine(int l) const { return ReadLine(l); }
+  // A box holding all of line l's points: xmin, ymin, xmax, ymax, rounded
+  // outwards to floats (every use rejects by it and then tests the points).
+  const float* Box(int l) const { return &m_boxes[4 * static_cast<std::size_t>(l)]; }
   // The line of the very first crossing of the last search; -1 none.
   int FirstCrossingLine() const { return m_firstCrossingLine; }
 
@@ -151,20 +147,25 @@ class CHatchFill {
   int RunSearch(double px, double py);
   int RetryNearlyClosed(PointRecord picked, double* x, double* y, double* z, int& count);
 
-  // Appends the n points to the shared arrays as line's points, with its
-  // box and closed state.
-  void StoreLinePoints(int l, const PointRecord* points, int n) const;
+  Line& ReadLine(int l) const;
+  // Makes the n points line l's points in the shared arrays, with its box
+  // and closed state.
+  void StoreLinePoints(int l, const PointRecord* points, int n, bool vector) const;
 
   CHALVDoc* m_pDoc;
   double m_scale = 1.0;      // device units per drawing unit
   double m_tolerance = 0.05;  // t = 0.05 / scale
-  // The candidate lines and the points of those read so far; the search
-  // reads a line's points when it first reaches its box.
-  mutable std::vector<Line> m_lines;
+  // The candidate lines. A Vector is kept as its entity and its stored
+  // extents box until a search reaches the box; only then are its points
+  // read (into m_loaded), so far-away lines cost a few bytes each.
+  struct Candidate {
+    std::int32_t entity;
+    std::int32_t loaded;  // its index in m_loaded; -1 not read yet
+  };
+  mutable std::vector<Candidate> m_candidates;
+  mutable std::vector<float> m_boxes;  // four a candidate
+  mutable std::deque<Line> m_loaded;   // references stay valid as it grows
   mutable std::vector<double> m_x, m_y, m_z;
-  // The lines' boxes, four doubles a line, apart from the lines so that
-  // the scan over all boxes at each search step reads little memory.
-  mutable std::vector<double> m_boxes;
   mutable std::vector<PointRecord> m_readBuffer;  // a Vector's points as read
   int m_firstCrossingLine = -1;
   // The result of the last search (closed ring, then the islands).

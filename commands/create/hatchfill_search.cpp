@@ -194,7 +194,7 @@ CHatchFill::Crossing CHatchFill::NearestCrossing(double ax, double ay, double, d
     if (target >= 0 && LocateOnLine(currentLine, target, ax, ay, farVertex, direction) == 0)
       walked = direction > 0 ? target : target + 1;  // segment k joins p(k - 1) and pk
   }
-  const int curSize = currentLine >= 0 ? m_lines[static_cast<std::size_t>(currentLine)].Size() : 0;
+  const int curSize = currentLine >= 0 ? LoadedLine(currentLine).Size() : 0;
   auto excluded = [&](int line, int k) {
     if (line != currentLine || walked < 0) return false;
     auto wrap = [&](int s) {
@@ -219,9 +219,9 @@ CHatchFill::Crossing CHatchFill::NearestCrossing(double ax, double ay, double, d
     if (!Near(cx, cy, line.x[k1], line.y[k1])) result.options.push_back({m, k});
   };
 
-  for (int m = 0; m < static_cast<int>(m_lines.size()); ++m) {
+  for (int m = 0; m < LineCount(); ++m) {
     // The box alone first: a line's points are read only when it is reached.
-    const double* box = Box(m);
+    const float* box = Box(m);
     if (!BoxesOverlap(ax, ay, bx, by, box[0], box[1], box[2], box[3])) continue;
     const Line& line = LoadedLine(m);
     for (int k = 1; k < line.Size(); ++k) {
@@ -592,16 +592,15 @@ int CHatchFill::AppendIslands(Search& s) {
     ringBox[2] = std::max(ringBox[2], x[static_cast<std::size_t>(i)]);
     ringBox[3] = std::max(ringBox[3], y[static_cast<std::size_t>(i)]);
   }
-  std::vector<char> island(m_lines.size(), 0);
+  std::vector<char> island(static_cast<std::size_t>(LineCount()), 0);
   int firstIsland = -1;
-  for (std::size_t l = 0; l < m_lines.size(); ++l) {
+  for (std::size_t l = 0; l < static_cast<std::size_t>(LineCount()); ++l) {
     // A line reaching nowhere into the ring's box has no point inside.
-    const double* box = Box(static_cast<int>(l));
+    const float* box = Box(static_cast<int>(l));
     if (box[2] < ringBox[0] || box[0] > ringBox[2] || box[3] < ringBox[1] || box[1] > ringBox[3]) continue;
-    if (m_lines[l].Size() < 2 ||
-        std::find(pathLines.begin(), pathLines.end(), static_cast<int>(l)) != pathLines.end())
-      continue;
+    if (std::find(pathLines.begin(), pathLines.end(), static_cast<int>(l)) != pathLines.end()) continue;
     const Line& line = LoadedLine(static_cast<int>(l));
+    if (line.Size() < 2) continue;
     bool inside = true;
     for (int i : probes(line, false))
       inside = inside && IsInsidePath(x.data(), y.data(), n, line.x[static_cast<std::size_t>(i)],
@@ -611,7 +610,7 @@ int CHatchFill::AppendIslands(Search& s) {
     if (firstIsland < 0) firstIsland = static_cast<int>(l);
   }
   // A line lying inside an island is no island of this area.
-  for (std::size_t l = 0; l < m_lines.size() && m_islandX; ++l) {
+  for (std::size_t l = 0; l < static_cast<std::size_t>(LineCount()) && m_islandX; ++l) {
     if (!island[l]) continue;
     const Line& outer = LoadedLine(static_cast<int>(l));
     const int size = std::min(outer.Size(), kIslandPolygonPoints);
@@ -627,7 +626,7 @@ int CHatchFill::AppendIslands(Search& s) {
       m_islandY[polygon] = outer.y.front();
       ++polygon;
     }
-    for (std::size_t o = static_cast<std::size_t>(firstIsland) + 1; o < m_lines.size(); ++o) {
+    for (std::size_t o = static_cast<std::size_t>(firstIsland) + 1; o < static_cast<std::size_t>(LineCount()); ++o) {
       if (o == l || !island[o]) continue;
       bool inside = true;
       const Line& inner = LoadedLine(static_cast<int>(o));
@@ -639,7 +638,7 @@ int CHatchFill::AppendIslands(Search& s) {
   }
   std::vector<PathVertex> boundary = ring;
   const PathVertex q = ring.back();
-  for (std::size_t l = 0; l < m_lines.size(); ++l) {
+  for (std::size_t l = 0; l < static_cast<std::size_t>(LineCount()); ++l) {
     if (!island[l]) continue;
     const Line& line = LoadedLine(static_cast<int>(l));
     std::vector<PathVertex> points;

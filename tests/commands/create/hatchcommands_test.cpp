@@ -329,6 +329,25 @@ TEST_F(HatchCommandsTest, FarAwayLinesLeaveTheStoredHatchByteForByte) {
   }
 }
 
+// Far from the origin a float cannot hold a coordinate: the lines' boxes
+// must still hold every point (a right edge at 1e8 + 44.5 would round to
+// 1e8 + 48 and the walk along the bottom would miss it).
+TEST_F(HatchCommandsTest, FillFarFromTheOriginFindsEdgesBetweenFloats) {
+  constexpr double kOrigin = 1e8;
+  constexpr double kLeft = kOrigin + 4.5, kRight = kOrigin + 44.5;
+  constexpr double kEdgeTolerance = 1e-6;
+  AddRectangle(kLeft, 4.5, kRight, 34.5);
+  ASSERT_EQ(Complete(kCmdHatchFill, {Pt(kOrigin + 20.0, 10.0)}), 1);
+  const auto hatches = Hatches();
+  ASSERT_EQ(hatches.size(), 1u);
+  const auto ring = Ring(hatches[0]);
+  ASSERT_EQ(ring.size(), 5u);
+  const auto [low, high] =
+      std::minmax_element(ring.begin(), ring.end(), [](const PointRecord& a, const PointRecord& b) { return a.x < b.x; });
+  EXPECT_NEAR(low->x, kLeft, kEdgeTolerance);
+  EXPECT_NEAR(high->x, kRight, kEdgeTolerance);
+}
+
 // The filled ring between a square and a circle, as the view paints it in
 // solid fill: the island stays paper.
 TEST_F(HatchCommandsTest, AFilledHatchWithAnIslandPaintsAsTheGoldenImage) {
