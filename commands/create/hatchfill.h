@@ -15,8 +15,9 @@
 // the object (circles, arcs, curves and Beziers expanded as the explode
 // walker would, planes as their outline; a Vector's points only when a ray
 // or segment reaches its stored extents box, so far-away lines cost no
-// copying), and a failed fill leaves the tables exactly as they were. The only lasting changes are the new hatch and,
-// after a successful nearly-closed retry, the closed line.
+// copying), and a failed fill leaves the tables exactly as they were. The
+// only lasting changes are the new hatch and, after a successful
+// nearly-closed retry, the closed line.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +59,7 @@ class CHatchFill {
   double Tolerance() const { return m_tolerance; }
 
   // A candidate line: a polyline of the drawing's visible (or selected)
-  // lines, its box and whether its ends meet.
+  // lines and whether its ends meet (its box is kept apart, see Box).
   // One coordinate of a line's points, kept in the object's shared arrays
   // (one growing array for all lines, so a line is reached by its offset).
   struct Coords {
