@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "app/halvapp.h"
 #include "commands/create/hatchentity.h"
@@ -90,8 +91,29 @@ CHatchFill::CHatchFill(CHALVDoc* document) : m_pDoc(document) {
 
 CHatchFill::~CHatchFill() = default;
 
+namespace {
+
+// v as a float not above it, and not below it.
+float FloatBelow(double v) {
+  if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  const float f = v > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max() : static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAbove(double v) { return -FloatBelow(-v); }
+
+void StoreBox(float* box, double xmin, double ymin, double xmax, double ymax) {
+  box[0] = FloatBelow(xmin);
+  box[1] = FloatBelow(ymin);
+  box[2] = FloatAbove(xmax);
+  box[3] = FloatAbove(ymax);
+}
+
+}  // namespace
+
 void CHatchFill::CollectLines(bool selectedOnly) {
-  m_lines.clear();
+  m_candidates.clear();
+  m_boxes.clear();
+  m_loaded.clear();
   m_x.clear();
   m_y.clear();
   m_z.clear();
@@ -99,11 +121,8 @@ void CHatchFill::CollectLines(bool selectedOnly) {
   PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
   if (!buffer.IsValid()) return;
   const std::int32_t entities = m_pDoc->GetEntityCount();
-  m_lines.reserve(static_cast<std::size_t>(entities));
-  const std::size_t points = static_cast<std::size_t>(std::max(m_pDoc->GetPointCount(), 0));
-  m_x.reserve(points);
-  m_y.reserve(points);
-  m_z.reserve(points);
+  m_candidates.reserve(static_cast<std::size_t>(entities));
+  m_boxes.reserve(4 * static_cast<std::size_t>(entities));
   // The layer statuses once for the walk.
   std::array<bool, 256> visible{};
   for (int layer = 0; layer < 256; ++layer)
@@ -114,44 +133,62 @@ void CHatchFill::CollectLines(bool selectedOnly) {
     if (type != kEntVector && type != kEntPlane && !IsCurvedBoundary(type)) return true;
     if (selectedOnly && !(r.mark & kMarkSelected)) return true;
     if (!visible[r.layer]) return true;
-    int n = 0;
     if (type == kEntVector) {
-      // The common case read straight from the record.
-      if (r.firstPoint < 0) return true;
-      n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity);
-      m_pDoc->GetPoints(buffer.data(), n, r.firstPoint);
-    } else if (!ExpandHatchOutline(*m_pDoc, e, buffer.data(), n, PointWorkBuffer::kCapacity)) {
+      // Only the stored extents now: its points when a search reaches them.
+      if (r.firstPoint < 0 || std::min<int>(r.pointCount, PointWorkBuffer::kCapacity) < 2) return true;
+      PointRecord extents[2];
+      m_pDoc->GetPoints(extents, 2, r.firstPoint + r.pointCount);
+      m_candidates.push_back({e, -1});
+      m_boxes.resize(m_boxes.size() + 4);
+      StoreBox(&m_boxes[m_boxes.size() - 4], extents[0].x, extents[0].y, extents[1].x, extents[1].y);
       return true;
     }
-    if (n < 2) return true;
-    Line line;
-    line.entity = e;
-    line.vector = type == kEntVector;
-    line.first = m_x.size();
-    line.x.count = line.y.count = line.z.count = static_cast<std::size_t>(n);
-    line.box[0] = line.box[2] = buffer[0].x;
-    line.box[1] = line.box[3] = buffer[0].y;
-    for (int i = 0; i < n; ++i) {
-      const PointRecord& p = buffer[i];
-      m_x.push_back(p.x);
-      m_y.push_back(p.y);
-      m_z.push_back(p.z);
-      line.box[0] = std::min(line.box[0], p.x);
-      line.box[1] = std::min(line.box[1], p.y);
-      line.box[2] = std::max(line.box[2], p.x);
-      line.box[3] = std::max(line.box[3], p.y);
-    }
-    line.closed = std::fabs(buffer[n - 1].x - buffer[0].x) <= m_tolerance &&
-                  std::fabs(buffer[n - 1].y - buffer[0].y) <= m_tolerance;
-    m_lines.push_back(line);
+    int n = 0;
+    if (!ExpandHatchOutline(*m_pDoc, e, buffer.data(), n, PointWorkBuffer::kCapacity) || n < 2) return true;
+    m_candidates.push_back({e, -1});
+    m_boxes.resize(m_boxes.size() + 4);
+    StoreLinePoints(LineCount() - 1, buffer.data(), n, false);
     return true;
   });
-  // The arrays are complete: the lines can point into them.
-  for (Line& line : m_lines) {
-    line.x.values = m_x.data() + line.first;
-    line.y.values = m_y.data() + line.first;
-    line.z.values = m_z.data() + line.first;
+}
+
+void CHatchFill::StoreLinePoints(int l, const PointRecord* points, int n, bool vector) const {
+  Candidate& candidate = m_candidates[static_cast<std::size_t>(l)];
+  Line& line = m_loaded.emplace_back();
+  candidate.loaded = static_cast<std::int32_t>(m_loaded.size() - 1);
+  line.entity = candidate.entity;
+  line.vector = vector;
+  const std::size_t first = m_x.size();
+  double xmin = points[0].x, ymin = points[0].y, xmax = points[0].x, ymax = points[0].y;
+  for (int i = 0; i < n; ++i) {
+    m_x.push_back(points[i].x);
+    m_y.push_back(points[i].y);
+    m_z.push_back(points[i].z);
+    xmin = std::min(xmin, points[i].x);
+    ymin = std::min(ymin, points[i].y);
+    xmax = std::max(xmax, points[i].x);
+    ymax = std::max(ymax, points[i].y);
   }
+  line.x = {&m_x, first, static_cast<std::size_t>(n)};
+  line.y = {&m_y, first, static_cast<std::size_t>(n)};
+  line.z = {&m_z, first, static_cast<std::size_t>(n)};
+  StoreBox(&m_boxes[4 * static_cast<std::size_t>(l)], xmin, ymin, xmax, ymax);
+  line.closed = std::fabs(points[n - 1].x - points[0].x) <= m_tolerance &&
+                std::fabs(points[n - 1].y - points[0].y) <= m_tolerance;
+}
+
+CHatchFill::Line& CHatchFill::ReadLine(int l) const {
+  const Candidate& candidate = m_candidates[static_cast<std::size_t>(l)];
+  if (candidate.loaded < 0) {
+    // Only Vectors wait to be read; curved outlines were expanded at once.
+    EntityRecord r;
+    m_pDoc->GetEntityRecord(candidate.entity, r);
+    const int n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity);
+    m_readBuffer.resize(static_cast<std::size_t>(n));
+    m_pDoc->GetPoints(m_readBuffer.data(), n, r.firstPoint);
+    StoreLinePoints(l, m_readBuffer.data(), n, true);
+  }
+  return m_loaded[static_cast<std::size_t>(candidate.loaded)];
 }
 
 int CHatchFill::Fill(PointRecord picked) {
@@ -193,7 +230,7 @@ int CHatchFill::Fill(PointRecord picked) {
 // search succeeds, and its open form goes to the undo store first.
 int CHatchFill::RetryNearlyClosed(PointRecord picked, double* x, double* y, double* z, int& count) {
   if (m_firstCrossingLine < 0) return 0;
-  const Line& first = m_lines[static_cast<std::size_t>(m_firstCrossingLine)];
+  const Line& first = LoadedLine(m_firstCrossingLine);
   if (!first.vector || first.Size() < 2) return 0;
   const double gap = std::hypot(first.x.back() - first.x.front(), first.y.back() - first.y.front());
   if (!(gap > 0.0 && gap < 1.0 / m_scale)) return 0;
@@ -206,7 +243,7 @@ int CHatchFill::RetryNearlyClosed(PointRecord picked, double* x, double* y, doub
 
   // The search runs on the closed line alone; the document is changed only
   // once it found the area.
-  Line& line = m_lines[static_cast<std::size_t>(m_firstCrossingLine)];
+  Line& line = ReadLine(m_firstCrossingLine);
   const double keptX = line.x.back(), keptY = line.y.back(), keptZ = line.z.back();
   line.x.back() = line.x.front();
   line.y.back() = line.y.front();

@@ -11,14 +11,17 @@
 //   cmdsave_hatch.cpp     the outlines of picked curved entities (shared
 //                         with Hatch Line) and the builders' registration
 //
-// The search never changes the document: the candidate lines are read once
-// into the object (circles, arcs, curves and Beziers expanded as the explode
-// walker would, planes as their outline), so a failed fill leaves the tables
-// exactly as they were. The only lasting changes are the new hatch and,
-// after a successful nearly-closed retry, the closed line.
+// The search never changes the document: the candidate lines are read into
+// the object (circles, arcs, curves and Beziers expanded as the explode
+// walker would, planes as their outline; a Vector's points only when a ray
+// or segment reaches its stored extents box, so far-away lines cost no
+// copying), and a failed fill leaves the tables exactly as they were. The
+// only lasting changes are the new hatch and, after a successful
+// nearly-closed retry, the closed line.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "core/records.h"
@@ -56,28 +59,32 @@ class CHatchFill {
   double Tolerance() const { return m_tolerance; }
 
   // A candidate line: a polyline of the drawing's visible (or selected)
-  // lines, its box and whether its ends meet.
+  // lines and whether its ends meet (its box is kept apart, see Box).
   // One coordinate of a line's points, kept in the object's shared arrays
-  // (one allocation for all lines).
+  // (one growing array for all lines, so a line is reached by its offset).
   struct Coords {
-    double* values = nullptr;
+    std::vector<double>* values = nullptr;
+    std::size_t first = 0;
     std::size_t count = 0;
-    double& operator[](std::size_t i) const { return values[i]; }
-    double& front() const { return values[0]; }
-    double& back() const { return values[count - 1]; }
+    double& operator[](std::size_t i) const { return (*values)[first + i]; }
+    double& front() const { return (*values)[first]; }
+    double& back() const { return (*values)[first + count - 1]; }
   };
   struct Line {
     std::int32_t entity = -1;  // index in the document; -1 none
     bool closed = false;
     bool vector = false;       // a Vector of the document itself
-    double box[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax
-    std::size_t first = 0;     // where its points start in the shared arrays
     Coords x, y, z;
     int Size() const { return static_cast<int>(x.count); }
   };
   // Reads the candidate lines (selection mode: selected ones only).
   void CollectLines(bool selectedOnly);
-  const std::vector<Line>& Lines() const { return m_lines; }
+  int LineCount() const { return static_cast<int>(m_candidates.size()); }
+  // Line l with its points read (a Vector's are read on first use).
+  const Line& LoadedLine(int l) const { return ReadLine(l); }
+  // A box holding all of line l's points: xmin, ymin, xmax, ymax, rounded
+  // outwards to floats (every use rejects by it and then tests the points).
+  const float* Box(int l) const { return &m_boxes[4 * static_cast<std::size_t>(l)]; }
   // The line of the very first crossing of the last search; -1 none.
   int FirstCrossingLine() const { return m_firstCrossingLine; }
 
@@ -141,11 +148,26 @@ class CHatchFill {
   int RunSearch(double px, double py);
   int RetryNearlyClosed(PointRecord picked, double* x, double* y, double* z, int& count);
 
+  Line& ReadLine(int l) const;
+  // Makes the n points line l's points in the shared arrays, with its box
+  // and closed state.
+  void StoreLinePoints(int l, const PointRecord* points, int n, bool vector) const;
+
   CHALVDoc* m_pDoc;
   double m_scale = 1.0;      // device units per drawing unit
   double m_tolerance = 0.05;  // t = 0.05 / scale
-  std::vector<Line> m_lines;
-  std::vector<double> m_x, m_y, m_z;  // the points of all lines
+  // The candidate lines. A Vector is kept as its entity and its stored
+  // extents box until a search reaches the box; only then are its points
+  // read (into m_loaded), so far-away lines cost a few bytes each.
+  struct Candidate {
+    std::int32_t entity;
+    std::int32_t loaded;  // its index in m_loaded; -1 not read yet
+  };
+  mutable std::vector<Candidate> m_candidates;
+  mutable std::vector<float> m_boxes;  // four a candidate
+  mutable std::deque<Line> m_loaded;   // references stay valid as it grows
+  mutable std::vector<double> m_x, m_y, m_z;
+  mutable std::vector<PointRecord> m_readBuffer;  // a Vector's points as read
   int m_firstCrossingLine = -1;
   // The result of the last search (closed ring, then the islands).
   std::vector<PathVertex> m_boundary;

@@ -126,7 +126,7 @@ int CHatchFill::IsInsidePath(const double* x, const double* y, int n, double px,
 // ---- Lines -----------------------------------------------------------------------------
 
 int CHatchFill::NextVertex(int l, int v, int direction) const {
-  const Line& line = m_lines[static_cast<std::size_t>(l)];
+  const Line& line = LoadedLine(l);
   const int n = line.Size();
   int next = v + direction;
   if (line.closed) {
@@ -138,7 +138,7 @@ int CHatchFill::NextVertex(int l, int v, int direction) const {
 }
 
 int CHatchFill::LocateOnLine(int l, int v, double ax, double ay, int& farVertex, int& direction) const {
-  const Line& line = m_lines[static_cast<std::size_t>(l)];
+  const Line& line = LoadedLine(l);
   const int before = NextVertex(l, v, -1);
   const int after = NextVertex(l, v, +1);
   double dBefore = kOffBox, dAfter = kOffBox;
@@ -182,7 +182,7 @@ CHatchFill::Crossing CHatchFill::NearestCrossing(double ax, double ay, double, d
   int direction = +1, target = -1, walked = -1;
   bool closed = false;
   if (locate && currentLine >= 0) {
-    const Line& cur = m_lines[static_cast<std::size_t>(currentLine)];
+    const Line& cur = LoadedLine(currentLine);
     closed = cur.closed;
     for (int v = 0; v < cur.Size(); ++v) {
       if (cur.x[static_cast<std::size_t>(v)] == bx && cur.y[static_cast<std::size_t>(v)] == by) {
@@ -194,7 +194,7 @@ CHatchFill::Crossing CHatchFill::NearestCrossing(double ax, double ay, double, d
     if (target >= 0 && LocateOnLine(currentLine, target, ax, ay, farVertex, direction) == 0)
       walked = direction > 0 ? target : target + 1;  // segment k joins p(k - 1) and pk
   }
-  const int curSize = currentLine >= 0 ? m_lines[static_cast<std::size_t>(currentLine)].Size() : 0;
+  const int curSize = currentLine >= 0 ? LoadedLine(currentLine).Size() : 0;
   auto excluded = [&](int line, int k) {
     if (line != currentLine || walked < 0) return false;
     auto wrap = [&](int s) {
@@ -213,15 +213,17 @@ CHatchFill::Crossing CHatchFill::NearestCrossing(double ax, double ay, double, d
   bool kept = false;
 
   auto addOptions = [&](int m, int k, double cx, double cy) {
-    const Line& line = m_lines[static_cast<std::size_t>(m)];
+    const Line& line = LoadedLine(m);
     const std::size_t k0 = static_cast<std::size_t>(k - 1), k1 = static_cast<std::size_t>(k);
     if (!Near(cx, cy, line.x[k0], line.y[k0])) result.options.push_back({m, k - 1});
     if (!Near(cx, cy, line.x[k1], line.y[k1])) result.options.push_back({m, k});
   };
 
-  for (int m = 0; m < static_cast<int>(m_lines.size()); ++m) {
-    const Line& line = m_lines[static_cast<std::size_t>(m)];
-    if (!BoxesOverlap(ax, ay, bx, by, line.box[0], line.box[1], line.box[2], line.box[3])) continue;
+  for (int m = 0; m < LineCount(); ++m) {
+    // The box alone first: a line's points are read only when it is reached.
+    const float* box = Box(m);
+    if (!BoxesOverlap(ax, ay, bx, by, box[0], box[1], box[2], box[3])) continue;
+    const Line& line = LoadedLine(m);
     for (int k = 1; k < line.Size(); ++k) {
       if (excluded(m, k)) continue;
       const std::size_t k0 = static_cast<std::size_t>(k - 1), k1 = static_cast<std::size_t>(k);
@@ -271,7 +273,7 @@ CHatchFill::Crossing CHatchFill::NearestCrossing(double ax, double ay, double, d
     if (!Near(result.x, result.y, bx, by)) {
       result.options.push_back({currentLine, target});
     } else {
-      const Line& cur = m_lines[static_cast<std::size_t>(currentLine)];
+      const Line& cur = LoadedLine(currentLine);
       int next = NextVertex(currentLine, target, direction);
       for (int guard = 0; next >= 0 && guard < cur.Size() &&
                           Near(cur.x[static_cast<std::size_t>(next)], cur.y[static_cast<std::size_t>(next)], bx, by);
@@ -301,7 +303,7 @@ void CHatchFill::OrderOptions(double ax, double ay, double bx, double by, const 
   };
   std::vector<Swept> rest;
   for (const Option& o : options) {
-    const Line& line = m_lines[static_cast<std::size_t>(o.line)];
+    const Line& line = LoadedLine(o.line);
     const std::size_t v = static_cast<std::size_t>(o.vertex);
     const double dir = VectorAngle(line.x[v] - at.x, line.y[v] - at.y, nullptr);
     rest.push_back({o, SweepAngle(reference, dir, nullptr)});
@@ -364,7 +366,7 @@ int CHatchFill::IsMinimalLoop(Search& s, double px, double py) const {
   }
   if (!IsInsidePath(x.data(), y.data(), n, px, py)) return 0;
   for (int l : lines) {
-    const Line& line = m_lines[static_cast<std::size_t>(l)];
+    const Line& line = LoadedLine(l);
     for (int i = 0; i < line.Size(); ++i) {
       const double lx = line.x[static_cast<std::size_t>(i)], ly = line.y[static_cast<std::size_t>(i)];
       bool vertex = false;
@@ -387,7 +389,7 @@ int CHatchFill::WalkStep(Search& s, double px, double py, std::vector<Option> op
   std::size_t next = 0;
   for (; next < options.size() && found.size() < 2; ++next) {
     const Option& o = options[next];
-    const Line& line = m_lines[static_cast<std::size_t>(o.line)];
+    const Line& line = LoadedLine(o.line);
     const std::size_t ov = static_cast<std::size_t>(o.vertex);
     Crossing c = NearestCrossing(v.x, v.y, v.z, line.x[ov], line.y[ov], line.z[ov], o.line, true);
     if (c.code == kUndecidable || c.code == kDeadEnd) continue;
@@ -590,16 +592,15 @@ int CHatchFill::AppendIslands(Search& s) {
     ringBox[2] = std::max(ringBox[2], x[static_cast<std::size_t>(i)]);
     ringBox[3] = std::max(ringBox[3], y[static_cast<std::size_t>(i)]);
   }
-  std::vector<char> island(m_lines.size(), 0);
+  std::vector<char> island(static_cast<std::size_t>(LineCount()), 0);
   int firstIsland = -1;
-  for (std::size_t l = 0; l < m_lines.size(); ++l) {
-    const Line& line = m_lines[l];
+  for (std::size_t l = 0; l < static_cast<std::size_t>(LineCount()); ++l) {
     // A line reaching nowhere into the ring's box has no point inside.
-    if (line.box[2] < ringBox[0] || line.box[0] > ringBox[2] || line.box[3] < ringBox[1] ||
-        line.box[1] > ringBox[3])
-      continue;
-    if (line.Size() < 2 || std::find(pathLines.begin(), pathLines.end(), static_cast<int>(l)) != pathLines.end())
-      continue;
+    const float* box = Box(static_cast<int>(l));
+    if (box[2] < ringBox[0] || box[0] > ringBox[2] || box[3] < ringBox[1] || box[1] > ringBox[3]) continue;
+    if (std::find(pathLines.begin(), pathLines.end(), static_cast<int>(l)) != pathLines.end()) continue;
+    const Line& line = LoadedLine(static_cast<int>(l));
+    if (line.Size() < 2) continue;
     bool inside = true;
     for (int i : probes(line, false))
       inside = inside && IsInsidePath(x.data(), y.data(), n, line.x[static_cast<std::size_t>(i)],
@@ -609,9 +610,9 @@ int CHatchFill::AppendIslands(Search& s) {
     if (firstIsland < 0) firstIsland = static_cast<int>(l);
   }
   // A line lying inside an island is no island of this area.
-  for (std::size_t l = 0; l < m_lines.size() && m_islandX; ++l) {
+  for (std::size_t l = 0; l < static_cast<std::size_t>(LineCount()) && m_islandX; ++l) {
     if (!island[l]) continue;
-    const Line& outer = m_lines[l];
+    const Line& outer = LoadedLine(static_cast<int>(l));
     const int size = std::min(outer.Size(), kIslandPolygonPoints);
     for (int i = 0; i < size; ++i) {
       m_islandX[i] = outer.x[static_cast<std::size_t>(i)];
@@ -625,20 +626,21 @@ int CHatchFill::AppendIslands(Search& s) {
       m_islandY[polygon] = outer.y.front();
       ++polygon;
     }
-    for (std::size_t o = static_cast<std::size_t>(firstIsland) + 1; o < m_lines.size(); ++o) {
+    for (std::size_t o = static_cast<std::size_t>(firstIsland) + 1; o < static_cast<std::size_t>(LineCount()); ++o) {
       if (o == l || !island[o]) continue;
       bool inside = true;
-      for (int i : probes(m_lines[o], true))
-        inside = inside && IsInsidePath(m_islandX, m_islandY, polygon, m_lines[o].x[static_cast<std::size_t>(i)],
-                                        m_lines[o].y[static_cast<std::size_t>(i)]);
+      const Line& inner = LoadedLine(static_cast<int>(o));
+      for (int i : probes(inner, true))
+        inside = inside && IsInsidePath(m_islandX, m_islandY, polygon, inner.x[static_cast<std::size_t>(i)],
+                                        inner.y[static_cast<std::size_t>(i)]);
       if (inside) island[o] = 0;
     }
   }
   std::vector<PathVertex> boundary = ring;
   const PathVertex q = ring.back();
-  for (std::size_t l = 0; l < m_lines.size(); ++l) {
+  for (std::size_t l = 0; l < static_cast<std::size_t>(LineCount()); ++l) {
     if (!island[l]) continue;
-    const Line& line = m_lines[l];
+    const Line& line = LoadedLine(static_cast<int>(l));
     std::vector<PathVertex> points;
     for (int i = 0; i < line.Size(); ++i)
       points.push_back({line.x[static_cast<std::size_t>(i)], line.y[static_cast<std::size_t>(i)],

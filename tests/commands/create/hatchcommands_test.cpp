@@ -268,6 +268,86 @@ TEST_F(HatchCommandsTest, WithSelectedEntitiesOnlyUnselectedLinesAreNoBoundary) 
   ExpectRingOf(Ring(hatches[0]), {Pt(-50, -50), Pt(150, -50), Pt(150, 150), Pt(-50, 150)});
 }
 
+// The lines far from the picked point are only looked at by their boxes,
+// so they must not change what the fill stores: the same area with and
+// without them gives the same hatch, byte for byte. Some far lines lie on
+// the rays' paths (their points are read), the island square inside the
+// area is met by no ray and is found only by its box.
+TEST_F(HatchCommandsTest, FarAwayLinesLeaveTheStoredHatchByteForByte) {
+  constexpr double kFar = 10000.0;
+  constexpr int kFarRows = 30;
+  constexpr int kFarColumns = 40;
+  const PointRecord pick = Pt(20, 10);
+  auto nearShapes = [&] {
+    AddRectangle(0, 0, 40, 30);
+    Add(kEntVector, {Pt(5, 20), Pt(10, 20), Pt(10, 25), Pt(5, 25), Pt(5, 20)});
+  };
+  auto farLines = [&](double x0, double y0) {
+    for (int row = 0; row < kFarRows; ++row)
+      for (int column = 0; column < kFarColumns; ++column)
+        AddLine(x0 + column * 3.0, y0 + row * 3.0, x0 + column * 3.0 + 2.0, y0 + row * 3.0 + 1.0);
+  };
+  auto hatchBytes = [&] {
+    const auto hatches = Hatches();
+    EXPECT_EQ(hatches.size(), 1u);
+    if (hatches.size() != 1u) return std::string();
+    EntityRecord r{};
+    doc.GetEntityRecord(hatches[0], r);
+    // The ring and the hatch's two extents points.
+    std::vector<PointRecord> points(static_cast<std::size_t>(r.pointCount) + 2);
+    doc.GetPoints(points.data(), r.pointCount + 2, r.firstPoint);
+    return std::string(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(PointRecord));
+  };
+
+  nearShapes();
+  ASSERT_EQ(Complete(kCmdHatchFill, {pick}), 1);
+  const std::string alone = hatchBytes();
+  const auto ring = Ring(Hatches()[0]);
+  ExpectRingOf(ring, {Pt(0, 0), Pt(40, 0), Pt(40, 30), Pt(0, 30), Pt(5, 20), Pt(10, 25)});
+  doc.PopCommandEntry();
+
+  struct Case {
+    const char* name;
+    double farX, farY;  // the far block's lower left corner
+  };
+  const Case cases[] = {
+      {"across the ray to the right", kFar, pick.y - 1.0},
+      {"across the ray upwards", pick.x - 1.0, kFar},
+      {"off every ray", -kFar, -kFar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 1;
+    // Far lines before and after the area's lines in the table.
+    farLines(c.farX, c.farY);
+    nearShapes();
+    farLines(c.farX, c.farY + kFarRows * 3.0);
+    ASSERT_EQ(Complete(kCmdHatchFill, {pick}), 1);
+    EXPECT_EQ(hatchBytes(), alone);
+    doc.PopCommandEntry();
+  }
+}
+
+// Far from the origin a float cannot hold a coordinate: the lines' boxes
+// must still hold every point (a right edge at 1e8 + 44.5 would round to
+// 1e8 + 48 and the walk along the bottom would miss it).
+TEST_F(HatchCommandsTest, FillFarFromTheOriginFindsEdgesBetweenFloats) {
+  constexpr double kOrigin = 1e8;
+  constexpr double kLeft = kOrigin + 4.5, kRight = kOrigin + 44.5;
+  constexpr double kEdgeTolerance = 1e-6;
+  AddRectangle(kLeft, 4.5, kRight, 34.5);
+  ASSERT_EQ(Complete(kCmdHatchFill, {Pt(kOrigin + 20.0, 10.0)}), 1);
+  const auto hatches = Hatches();
+  ASSERT_EQ(hatches.size(), 1u);
+  const auto ring = Ring(hatches[0]);
+  ASSERT_EQ(ring.size(), 5u);
+  const auto [low, high] =
+      std::minmax_element(ring.begin(), ring.end(), [](const PointRecord& a, const PointRecord& b) { return a.x < b.x; });
+  EXPECT_NEAR(low->x, kLeft, kEdgeTolerance);
+  EXPECT_NEAR(high->x, kRight, kEdgeTolerance);
+}
+
 // The filled ring between a square and a circle, as the view paints it in
 // solid fill: the island stays paper.
 TEST_F(HatchCommandsTest, AFilledHatchWithAnIslandPaintsAsTheGoldenImage) {
