@@ -136,3 +136,4 @@ TEST_F(SweepHatchRoad, SweepFromTheMenuSweepsTheSelectionAboutZ) {
 }
 
 }  // namespace
+
