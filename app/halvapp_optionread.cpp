@@ -65,6 +65,12 @@ constexpr std::uint16_t kCmdArc = 10068;
 constexpr std::uint16_t kCmdArcRadius = 10219;
 constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
 constexpr std::uint16_t kCmdCircleTangent3Lines = 10487;
+constexpr std::uint16_t kCmdHatch = 10540;
+constexpr std::uint16_t kCmdHatchLine = 10541;
+constexpr std::uint16_t kCmdHatchFill = 10542;
+constexpr std::uint16_t kCmdAngleAwayFromLine = 10621;
+constexpr std::uint16_t kCmdAngleAwayFromTwoPoints = 10622;
+constexpr std::int32_t kSweepZAxis = 2;
 
 
 // "Save As Line" of the shape commands: one value per drawing kind, kept
@@ -81,6 +87,14 @@ std::int32_t& CurveAsLine(Readout& r) {
 // The chamfer's or the fillet's place among the fillet sizes and switches.
 std::size_t FilletSlot(const Readout& r) {
   return r.id == kCmdChamfer ? CommandOptionValues::kChamferSlot : CommandOptionValues::kFilletSlot;
+}
+
+// Sweep and Circular Array show the same fields; a flat drawing sweeps about Z.
+void FillSweepValues(Readout& r, std::int32_t copies, std::int32_t axis, float span, float offset) {
+  r.box.choice[0] = copies;
+  r.box.choice[1] = DocumentIs2D(r.doc) ? kSweepZAxis : axis;
+  r.box.number[0] = static_cast<double>(span) * r.angleSign;
+  r.box.number[1] = static_cast<double>(offset) / r.unitScale;
 }
 
 const OptionRow kOptionRows[] = {
@@ -206,25 +220,46 @@ const OptionRow kOptionRows[] = {
     {{10327}, Validation::kRestore, Via<TakeFilletEdgeOptions>, Via<FillFilletEdgeOptions>},
     {{kCmdCircularArray}, Validation::kRestore,
      [](Readout& r) {
+       r.app.m_staged.circularArrayPerpendicular = r.box.check[0] ? 1 : 0;
        r.app.m_cmdOptions.circularArrayCount = r.box.choice[0];
-       r.app.m_inputSettings.circularArrayAxis = r.box.choice[1];
        r.app.m_cmdOptions.circularArrayAngle = static_cast<float>(r.box.number[0] * r.angleSign);
+       r.app.m_staged.circularArrayOffset = static_cast<float>(r.box.number[1] * r.unitScale);
+       r.app.m_inputSettings.circularArrayAxis = r.box.choice[1];
      },
      [](Readout& r) {
-       r.box.choice[0] = r.app.m_cmdOptions.circularArrayCount;
-       r.box.choice[1] = r.app.m_inputSettings.circularArrayAxis;
-       r.box.number[0] = static_cast<double>(r.app.m_cmdOptions.circularArrayAngle) * r.angleSign;
+       FillSweepValues(r, r.app.m_cmdOptions.circularArrayCount, r.app.m_inputSettings.circularArrayAxis,
+                       r.app.m_cmdOptions.circularArrayAngle, r.app.m_staged.circularArrayOffset);
+       r.box.check[0] = r.app.m_staged.circularArrayPerpendicular != 0;
      }},
     {{kCmdSweep}, Validation::kRestore,
      [](Readout& r) {
        r.app.m_cmdOptions.sweepSegments = r.box.choice[0];
-       r.app.m_inputSettings.sweepAxis = r.box.choice[1];
        r.app.m_cmdOptions.sweepAngle = static_cast<float>(r.box.number[0] * r.angleSign);
+       r.app.m_staged.sweepOffset = static_cast<float>(r.box.number[1] * r.unitScale);
+       r.app.m_inputSettings.sweepAxis = r.box.choice[1];
      },
      [](Readout& r) {
-       r.box.choice[0] = r.app.m_cmdOptions.sweepSegments;
-       r.box.choice[1] = r.app.m_inputSettings.sweepAxis;
-       r.box.number[0] = static_cast<double>(r.app.m_cmdOptions.sweepAngle) * r.angleSign;
+       FillSweepValues(r, r.app.m_cmdOptions.sweepSegments, r.app.m_inputSettings.sweepAxis,
+                       r.app.m_cmdOptions.sweepAngle, r.app.m_staged.sweepOffset);
+     }},
+    {{kCmdHatch, kCmdHatchLine, kCmdHatchFill}, Validation::kRestore,
+     [](Readout& r) {
+       r.app.m_dHatchAngle = r.box.number[0];
+       r.app.m_dHatchScale = r.box.number[1];
+       r.app.m_nHatchID = r.box.choice[0];
+     },
+     [](Readout& r) {
+       r.box.number[0] = r.app.m_dHatchAngle;
+       r.box.number[1] = r.app.m_dHatchScale;
+       r.box.choice[0] = r.app.m_nHatchID;
+     }},
+    // The angle added to a picked direction is the frame's point constraint.
+    {{kCmdAngleAwayFromLine, kCmdAngleAwayFromTwoPoints}, Validation::kRestore,
+     [](Readout& r) {
+       if (CMainFrame* frame = r.app.m_pMainWnd) frame->m_pointConstraints.angleOffset = r.box.number[0];
+     },
+     [](Readout& r) {
+       if (const CMainFrame* frame = r.app.m_pMainWnd) r.box.number[0] = frame->m_pointConstraints.angleOffset;
      }},
     {{10663, 10664}, Validation::kAlways, [](Readout&) {}, nullptr},
 };

@@ -56,7 +56,7 @@ bool BoxTakesView(std::uint16_t id) {
 bool BoxTakesCommandId(std::uint16_t id) {
   return IsOneOf(id, {10110, 10113, 10114, 10472, 10473, 10483}) ||
          IsOneOf(id, {10030, 10074, 10075, 10468, 10474, 10487, 10068, 10076, 10219, 10220, 10469, 10476, 10600,
-                      10602, 10077, 10078, 10229, 10329, 10026, 10028, 10603, 10301, 10657});
+                      10602, 10077, 10078, 10229, 10329, 10026, 10028, 10603, 10301, 10657, 10134, 10135});
 }
 
 // Dimension kinds: the stored style set and the sub-type setting of a command.

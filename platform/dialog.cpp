@@ -357,6 +357,9 @@ QDialog* DialogAccess::Widget(const Dialog& dialog) { return dialog.impl_->widge
 std::string Dialog::Caption() const {
   return impl_->widget ? impl_->widget->windowTitle().toStdString() : std::string();
 }
+void Dialog::SetCaption(std::string_view caption) {
+  if (impl_->widget) impl_->widget->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+}
 int Dialog::ClientWidth() const { return impl_->widget ? impl_->widget->width() : 0; }
 int Dialog::ClientHeight() const { return impl_->widget ? impl_->widget->height() : 0; }
 

@@ -168,6 +168,7 @@ class Dialog : public MessageTarget {
   const DialogBaseUnits& BaseUnits() const { return base_; }
   // The caption shown.
   std::string Caption() const;
+  void SetCaption(std::string_view caption);
   // The size of the client area in pixels.
   int ClientWidth() const;
   int ClientHeight() const;

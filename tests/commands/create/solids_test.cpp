@@ -266,10 +266,8 @@ TEST_F(SolidsTest, EveryCommandHasItsWholeRoad) {
   // The option boxes as start-up registers them.
   RegisterCommandOptionDialogs();
   for (std::uint16_t id : {kCmdBox, kCmdSphere, kCmdHemisphere, kCmdCylinder, kCmdCone, kCmdTorus, kCmdTube,
-                           kCmdTruncatedCone, kCmdPyramid, kCmdRoundedBox, kCmdExtrude})
+                           kCmdTruncatedCone, kCmdPyramid, kCmdRoundedBox, kCmdExtrude, kCmdSweep})
     EXPECT_TRUE(HasCommandRoad(id)) << id;
-  // Sweep builds, but its start opens the Sweep box, which is not there yet.
-  EXPECT_FALSE(HasCommandRoad(kCmdSweep));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ui/dialogs/command/editdialogs_a.h"
 #include "ui/dialogs/command/editdialogs_b.h"
 #include "ui/dialogs/command/shapedialogs.h"
+#include "ui/dialogs/command/sweephatchdialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 
 namespace {
@@ -66,4 +67,8 @@ void RegisterCommandOptionDialogs() {
   Register<CMergeOptionDialog>("CMergeOptionDialog");
   Register<CDistanceDialog>("CDistanceDialog");
   Register<CSegmentDialog>("CSegmentDialog");
+  // sweephatch
+  Register<CSweepDialog>("CSweepDialog");
+  Register<CHatchDialog>("CHatchDialog");
+  Register<CAngleLineDialog>("CAngleLineDialog");
 }
