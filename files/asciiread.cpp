@@ -11,6 +11,7 @@
 #include "app/halvapp.h"
 #include "core/arcdefs.h"
 #include "core/entitytypes.h"
+#include "core/olddims.h"
 #include "core/plane.h"
 #include "document/blocktable.h"
 #include "document/halvdoc.h"
@@ -642,10 +643,39 @@ bool CHALVRetrieveAscii::ReadEntityRecord(const double* f, int n, AsciiLineSourc
   return true;
 }
 
-void CHALVRetrieveAscii::FixEntityGeometry(AsciiEntity& e, bool rebuildAngular) {
-  (void)rebuildAngular;
+void CHALVRetrieveAscii::RebuildOldDimension(AsciiEntity& e, bool rebuildAngular) {
   EntityRecord& r = e.record;
   std::vector<PointRecord>& p = e.points;
+  const bool linear = r.entityType == kEntOldLinearDim && p.size() >= kOldLinearDimensionPoints;
+  const bool angular = rebuildAngular && r.entityType == kEntOldAngularDim && p.size() >= kOldAngularDimensionPoints;
+  if (!linear && !angular) return;
+  // The rebuilders work on coordinate arrays with room for the rebuilt
+  // points.
+  const std::size_t room = std::max<std::size_t>(p.size(), kRebuiltLinearDimensionPoints);
+  std::vector<double> x(room, 0.0), y(room, 0.0), z(room, 0.0);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    x[i] = p[i].x;
+    y[i] = p[i].y;
+    z[i] = p[i].z;
+  }
+  std::string fontPart;
+  if (m_pApp) m_pApp->AppendTextFontSuffix(fontPart);
+  int type = r.entityType;
+  int count = static_cast<int>(p.size());
+  if (linear) {
+    RebuildLinearDimension(type, x.data(), y.data(), z.data(), count, e.text, fontPart);
+  } else if (RebuildAngularDimension(type, x.data(), y.data(), z.data(), count, e.text, fontPart) == 0) {
+    return;
+  }
+  p.resize(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = Pt(x[i], y[i], z[i]);
+  r.entityType = static_cast<std::uint8_t>(type);
+}
+
+void CHALVRetrieveAscii::FixEntityGeometry(AsciiEntity& e, bool rebuildAngular) {
+  EntityRecord& r = e.record;
+  std::vector<PointRecord>& p = e.points;
+  RebuildOldDimension(e, rebuildAngular);
   // A text in space of three corners gets its fourth. A 2-D text keeps its
   // type: it is stored with three points, and this writer puts it out so.
   if (r.entityType == kEntText3D && p.size() == 3) {
@@ -676,11 +706,6 @@ void CHALVRetrieveAscii::HandleEntity(ReadState& st, AsciiEntity& e) {
     st.damaged = true;
   }
   if (!IsStorableEntityType(type)) return;
-  if (type == kEntOldLinearDim || type == kEntOldAngularDim) {
-    // The older dimension forms carry no settings text to rebuild a
-    // dimension from here; they are passed over.
-    return;
-  }
   if (IsDimensionType(type)) {
     if (type == kEntDimFirst + 1 && e.text.size() >= 7) e.text[6] = '(';
     TurnDimensionCharactersBack(e.text);
@@ -693,6 +718,8 @@ void CHALVRetrieveAscii::HandleEntity(ReadState& st, AsciiEntity& e) {
     }
   }
   FixEntityGeometry(e, true);
+  // An older dimension too short to rebuild describes nothing drawable.
+  if (r.entityType == kEntOldLinearDim || r.entityType == kEntOldAngularDim) return;
 
   const std::uint16_t materials = m_doc.Materials().GetCount();
   const int layer = st.layer != 0 ? st.layer : m_doc.m_nLayer;

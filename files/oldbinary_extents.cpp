@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "app/halvapp.h"
 #include "core/entitytypes.h"
@@ -288,44 +290,7 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
     if (code == kCodeExtents) {
       Extents x;
       if (!ReadExtentsRecord(in, header, length, x.lower, x.upper)) break;
-      // The eight corners, projected: their bounds fitted at 90 %, centred.
-      PointRecord corners[8];
-      for (int i = 0; i < 8; ++i) {
-        corners[i] = PointRecord{(i & 1) ? x.upper.x : x.lower.x, (i & 2) ? x.upper.y : x.lower.y,
-                                 (i & 4) ? x.upper.z : x.lower.z, 0.0, 0};
-      }
-      const auto bounds = [&](double* mn, double* mx) {
-        PointRecord projected[8];
-        view.WorldToViewArray(corners, projected, 8, false);
-        mn[0] = mn[1] = 1e30;
-        mx[0] = mx[1] = -1e30;
-        for (const PointRecord& p : projected) {
-          mn[0] = std::min(mn[0], p.x);
-          mn[1] = std::min(mn[1], p.y);
-          mx[0] = std::max(mx[0], p.x);
-          mx[1] = std::max(mx[1], p.y);
-        }
-      };
-      double mn[2], mx[2];
-      bounds(mn, mx);
-      const double bw = mx[0] - mn[0], bh = mx[1] - mn[1];
-      double factor = 0.0;
-      if (bw > 0.0 && bh > 0.0) {
-        factor = std::min(size.width / bw, size.height / bh);
-      } else if (bw > 0.0) {
-        factor = size.width / bw;
-      } else if (bh > 0.0) {
-        factor = size.height / bh;
-      }
-      if (factor > 0.0 && std::isfinite(factor)) view.currentView.viewZoom *= 0.9 * factor;
-      view.BuildViewTransform();
-      bounds(mn, mx);
-      const double cx = (mn[0] + mx[0]) / 2 - static_cast<double>(size.width / 2);
-      const double cy = (mn[1] + mx[1]) / 2 - static_cast<double>(size.height / 2);
-      if (std::isfinite(cx) && std::isfinite(cy)) {
-        view.currentView.panOffset[0] += cx;
-        view.currentView.panOffset[1] += cy;
-      }
+      FitThumbnailBox(view, x.lower, x.upper, size);
     } else if (code == kCodeMaterialTable) {
       if (!ReadMaterialTable(in, false, false)) break;
     } else if (code >= 0 && code <= kCodeEntityLast) {
@@ -353,12 +318,7 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
           prev = previousRow.data();
         }
       }
-      if ((platform::ColorRef(r.color) & 0xFFFFFF) == (platform::ColorRef(paper) & 0xFFFFFF)) {
-        r.color = 0x02000000 | ((255 - (r.color & 0xFF)) | (255 - ((r.color >> 8) & 0xFF)) << 8 |
-                                (255 - ((r.color >> 16) & 0xFF)) << 16);
-      }
-      dc.SetBkMode(platform::kTransparent);
-      DrawEntityRecord(&dc, &view, prev, points.data(), r, e.text, kPenIntoDC, 0, -1);
+      DrawThumbnailRecord(dc, view, prev, points.data(), r, e.text, paper);
       if (type == kEntGridRow && gridOpen) {
         std::copy_n(points.begin(), count, previousRow.begin());
         firstRow = false;
@@ -372,8 +332,59 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
   return 1;
 }
 
-platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureSize size, const CHALVView* sourceView,
-                                          int* result) {
+void FitThumbnailBox(CHALVView& view, const PointRecord& lower, const PointRecord& upper, PictureSize size) {
+  PointRecord corners[8];
+  for (int i = 0; i < 8; ++i) {
+    corners[i] = PointRecord{(i & 1) ? upper.x : lower.x, (i & 2) ? upper.y : lower.y, (i & 4) ? upper.z : lower.z,
+                             0.0, 0};
+  }
+  const auto bounds = [&](double* mn, double* mx) {
+    PointRecord projected[8];
+    view.WorldToViewArray(corners, projected, 8, false);
+    mn[0] = mn[1] = 1e30;
+    mx[0] = mx[1] = -1e30;
+    for (const PointRecord& p : projected) {
+      mn[0] = std::min(mn[0], p.x);
+      mn[1] = std::min(mn[1], p.y);
+      mx[0] = std::max(mx[0], p.x);
+      mx[1] = std::max(mx[1], p.y);
+    }
+  };
+  double mn[2], mx[2];
+  bounds(mn, mx);
+  const double bw = mx[0] - mn[0], bh = mx[1] - mn[1];
+  double factor = 0.0;
+  if (bw > 0.0 && bh > 0.0) {
+    factor = std::min(size.width / bw, size.height / bh);
+  } else if (bw > 0.0) {
+    factor = size.width / bw;
+  } else if (bh > 0.0) {
+    factor = size.height / bh;
+  }
+  if (factor > 0.0 && std::isfinite(factor)) view.currentView.viewZoom *= 0.9 * factor;
+  view.BuildViewTransform();
+  bounds(mn, mx);
+  const double cx = (mn[0] + mx[0]) / 2 - static_cast<double>(size.width / 2);
+  const double cy = (mn[1] + mx[1]) / 2 - static_cast<double>(size.height / 2);
+  if (std::isfinite(cx) && std::isfinite(cy)) {
+    view.currentView.panOffset[0] += cx;
+    view.currentView.panOffset[1] += cy;
+  }
+}
+
+void DrawThumbnailRecord(platform::DeviceContext& dc, CHALVView& view, const PointRecord* prevRow, PointRecord* points,
+                         EntityRecord record, std::string_view text, std::int32_t paper) {
+  const std::int32_t c = record.color;
+  if ((platform::ColorRef(c) & 0xFFFFFF) == (platform::ColorRef(paper) & 0xFFFFFF)) {
+    record.color =
+        0x02000000 | ((255 - (c & 0xFF)) | (255 - ((c >> 8) & 0xFF)) << 8 | (255 - ((c >> 16) & 0xFF)) << 16);
+  }
+  dc.SetBkMode(platform::kTransparent);
+  DrawEntityRecord(&dc, &view, prevRow, points, record, text, kPenIntoDC, 0, -1);
+}
+
+platform::Bitmap RenderThumbnail(PictureSize size, const std::function<int(platform::DeviceContext&)>& draw,
+                                 int* result) {
   const CHALVApp* app = HalvApp();
   const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
   platform::Bitmap bitmap(size.width, size.height, static_cast<platform::ColorRef>(paper) & 0xFFFFFF);
@@ -381,12 +392,18 @@ platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureS
   if (!bitmap.IsNull()) {
     platform::MemoryDC dc;
     dc.SelectBitmap(&bitmap);
-    CHALVRetrieveBinary reader(doc);
-    drawn = reader.DrawThumbnail(in, dc, size, sourceView);
+    drawn = draw(dc);
     dc.SelectBitmap(nullptr);
   }
   if (result) *result = drawn;
   return drawn ? bitmap : platform::Bitmap{};
+}
+
+platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureSize size, const CHALVView* sourceView,
+                                          int* result) {
+  CHALVRetrieveBinary reader(doc);
+  return RenderThumbnail(
+      size, [&](platform::DeviceContext& dc) { return reader.DrawThumbnail(in, dc, size, sourceView); }, result);
 }
 
 // ---- Files ------------------------------------------------------------------------------------------

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/commandids.h"
+#include "core/olddims.h"
 #include "files/ascii_fixture.h"
 
 using namespace nativefixture;
@@ -306,4 +308,62 @@ TEST(AsciiReadModes, PointsBeyondTheWorkArraysAreReadAndDropped) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].points.size(), static_cast<std::size_t>(ascii::kMaxPoints));
   EXPECT_EQ(all[1].points.size(), 2u);
+}
+
+namespace {
+
+// An older linear dimension (8 points) and an older angular one (9 points:
+// vertex, two leg points, four further points, two size points).
+const char kOldLinear[] = "18 8 1 0 0 1\n0 0 0\n10 0 0\n0 5 0\n10 5 0\n0 6 0\n10 6 0\n0 0 0\n3 0 0\n";
+const char kOldAngular[] =
+    "19 9 1 0 0 1\n0 0 0\n10 0 0\n0 10 0\n8 8 0\n9 9 0\n7 7 0\n6 6 0\n0 0 0\n16 0 0\n";
+// The same angle whose first three points lie on one line: no plane.
+const char kOldAngularFlat[] =
+    "19 9 1 0 0 1\n0 0 0\n10 0 0\n20 0 0\n8 8 0\n9 9 0\n7 7 0\n6 6 0\n0 0 0\n16 0 0\n";
+
+}  // namespace
+
+TEST(AsciiReadOldDimensions, WholeReadRebuildsBothForms) {
+  const struct {
+    const char* record;
+    int type;  // 0: nothing is kept
+    int points;
+    std::string settings;
+  } cases[] = {
+      {kOldLinear, kEntDimFirst + 1, kRebuiltLinearDimensionPoints, OldLinearDimensionSettings()},
+      {kOldAngular, kEntDimFirst, kOldAngularDimensionPoints, OldAngularDimensionSettings()},
+      {kOldAngularFlat, 0, 0, ""},
+      // Too few points to describe a dimension.
+      {"18 3 1 0 0 1\n0 0 0\n1 0 0\n1 1 0\n", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    NativeEnv env;
+    Open(env.doc, Drawing(c.record));
+    const std::vector<Entity> all = Entities(env.doc);
+    if (c.type == 0) {
+      EXPECT_TRUE(all.empty()) << c.record;
+      continue;
+    }
+    ASSERT_EQ(all.size(), 1u) << c.record;
+    EXPECT_EQ(all[0].record.entityType, c.type);
+    ASSERT_EQ(all[0].points.size(), static_cast<std::size_t>(c.points));
+    EXPECT_EQ(all[0].text.substr(0, c.settings.size()), c.settings);
+    for (const PointRecord& p : all[0].points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+}
+
+TEST(AsciiReadOldDimensions, MergedDimensionIsRebuiltWhereItIsPlaced) {
+  // One target point moves the drawing's lower corner there: the rebuilt
+  // points are the placed ones.
+  NativeEnv env;
+  ASSERT_EQ(ReadWith(env.doc, kCmdMerge, Drawing(kOldLinear), {PointRecord{100, 200, 0, 0, 0}}),
+            AsciiReadStatus::kComplete);
+  NativeEnv plain;
+  Open(plain.doc, Drawing(kOldLinear));
+  const Entity placed = OnlyEntity(env.doc), opened = OnlyEntity(plain.doc);
+  ASSERT_EQ(placed.points.size(), opened.points.size());
+  for (std::size_t i = 0; i < placed.points.size(); ++i) {
+    EXPECT_NEAR(placed.points[i].x - opened.points[i].x, 100.0, 1e-9) << i;
+    EXPECT_NEAR(placed.points[i].y - opened.points[i].y, 200.0, 1e-9) << i;
+  }
 }
