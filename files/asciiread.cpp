@@ -85,8 +85,12 @@ struct CHALVRetrieveAscii::ReadState {
   AsciiEntity entity;
 };
 
-CHALVRetrieveAscii::CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host)
-    : m_doc(doc), m_pHost(host ? host : &m_defaultHost), m_pApp(HalvApp()), m_wCommand(doc.m_wRunningCommand) {}
+CHALVRetrieveAscii::CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host, OldBinaryOpenHost* openHost)
+    : m_doc(doc),
+      m_pHost(host ? host : &m_defaultHost),
+      m_pOpenHost(openHost ? openHost : &m_defaultOpenHost),
+      m_pApp(HalvApp()),
+      m_wCommand(doc.m_wRunningCommand) {}
 
 bool CHALVRetrieveAscii::OpenMode() const { return IsOpenCommand(m_wCommand); }
 
@@ -814,16 +818,25 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
   m_wOverflow = 0;
 
   AsciiReadStatus status = AsciiReadStatus::kComplete;
+  bool fitNeeded = false;
+  PointRecord fitLower{}, fitUpper{};
   double ext[8] = {};
   const int n = ReadExtentsLine(in, ext, kLineChars);
   if (n < 4) {
     status = AsciiReadStatus::kNotDrawing;
   } else {
-    if (st.open) {
-      m_doc.m_n2DDrawing = m_bFile2D ? 1 : 0;
-      m_doc.m_bDraftingMode = m_bFile2D;
-    }
     const double zLow = n >= 7 ? ext[5] : 0.0;
+    if (st.open) {
+      if ((m_doc.m_n2DDrawing != 0) != m_bFile2D) {
+        m_pOpenHost->SwitchDrawingMode(m_doc, m_bFile2D);
+        if (m_pApp) m_pApp->m_nStartAs2D = m_doc.m_n2DDrawing;
+      }
+      // The windows of the drawing's side file; without one the views
+      // were tiled afresh and show the extents once the drawing is read.
+      fitNeeded = m_pOpenHost->RestoreWindowLayout(m_doc, m_doc.GetPathString(0), m_bFile2D) && st.targetCount == 0;
+      fitLower = Pt(ext[0], ext[1], zLow);
+      fitUpper = Pt(ext[0] + ext[2], ext[1] + ext[3], n >= 7 ? zLow + ext[6] : 0.0);
+    }
     MergeTransform& mt = st.merge;
     mt.source[0] = Pt(ext[0], ext[1], zLow);
     mt.source[1] = Pt(ext[0] + ext[2], ext[1], zLow);
@@ -907,6 +920,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
     st.damaged = true;
   }
   if (status == AsciiReadStatus::kNotDrawing) return status;
+  if (fitNeeded && Finite(fitLower) && Finite(fitUpper)) m_pOpenHost->FitBoxInAllViews(m_doc, fitLower, fitUpper);
   if (st.damaged) {
     // A drawing not read whole stays marked modified: a save must not pass
     // for saving the original.

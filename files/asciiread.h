@@ -24,6 +24,7 @@
 #include "files/materialremap.h"
 #include "files/mergetransform.h"
 #include "files/nativeread.h"
+#include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "platform/bitmap.h"
 
@@ -69,8 +70,8 @@ int DropRepeatedHandles(const PointRecord* handles, int count);
 
 class CHALVRetrieveAscii {
  public:
-  // host may be null (the defaults are used).
-  explicit CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host = nullptr);
+  // host and openHost may be null (the defaults are used: no windows).
+  explicit CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host = nullptr, OldBinaryOpenHost* openHost = nullptr);
   CHALVRetrieveAscii(const CHALVRetrieveAscii&) = delete;
   CHALVRetrieveAscii& operator=(const CHALVRetrieveAscii&) = delete;
 
@@ -145,6 +146,8 @@ class CHALVRetrieveAscii {
   CHALVDoc& m_doc;
   NativeReadHost m_defaultHost;
   NativeReadHost* m_pHost;
+  OldBinaryOpenHost m_defaultOpenHost;
+  OldBinaryOpenHost* m_pOpenHost;
   CHALVApp* m_pApp;
   std::uint16_t m_wCommand;
   std::uint16_t m_wOverflow = 0;

@@ -367,3 +367,82 @@ TEST(AsciiReadOldDimensions, MergedDimensionIsRebuiltWhereItIsPlaced) {
     EXPECT_NEAR(placed.points[i].y - opened.points[i].y, 200.0, 1e-9) << i;
   }
 }
+
+namespace {
+
+// Records the window steps of a read.
+struct RecordingOpenHost : OldBinaryOpenHost {
+  bool tiled = true;  // what the side file reports
+  int restores = 0, fits = 0, switches = 0;
+  std::string path;
+  PointRecord lower{}, upper{};
+  void SwitchDrawingMode(CHALVDoc& doc, bool to2D) override {
+    ++switches;
+    OldBinaryOpenHost::SwitchDrawingMode(doc, to2D);
+  }
+  bool RestoreWindowLayout(CHALVDoc&, const std::string& p, bool) override {
+    ++restores;
+    path = p;
+    return tiled;
+  }
+  void FitBoxInAllViews(CHALVDoc&, const PointRecord& lo, const PointRecord& up) override {
+    ++fits;
+    lower = lo;
+    upper = up;
+  }
+};
+
+}  // namespace
+
+TEST(AsciiReadWindows, OpenRestoresTheSideFileAndFitsOnlyViewsTiledAfresh) {
+  const std::string drawing = "1 2 3 4 5 6 7\n1 2 1 0 0 1\n0 0 0\n1 1 0\n";
+  const std::string path = "/drawings/plan.hv3";
+  const struct {
+    std::uint16_t command;
+    bool tiled;
+    int restores, fits;
+  } cases[] = {
+      {nativeread::kCmdFileOpen, true, 1, 1},
+      {nativeread::kCmdFileOpen, false, 1, 0},  // the side file placed the windows
+      {kCmdMerge, true, 0, 0},                  // a merge keeps the windows
+  };
+  for (const auto& c : cases) {
+    NativeEnv env;
+    env.doc.SetPathString(0, path);
+    RecordingOpenHost windows;
+    windows.tiled = c.tiled;
+    const std::uint16_t saved = env.doc.m_wRunningCommand;
+    env.doc.m_wRunningCommand = c.command;
+    ascii::AsciiMemorySource in(drawing);
+    std::vector<PointRecord> targets{PointRecord{}};
+    CHALVRetrieveAscii reader(env.doc, nullptr, &windows);
+    const bool merge = c.command == kCmdMerge;
+    EXPECT_EQ(reader.ReadDrawing(in, merge ? targets.data() : nullptr, merge ? 1 : 0), AsciiReadStatus::kComplete);
+    env.doc.m_wRunningCommand = saved;
+    EXPECT_EQ(windows.restores, c.restores) << c.command;
+    EXPECT_EQ(windows.fits, c.fits) << c.command;
+    if (c.restores > 0) {
+      EXPECT_EQ(windows.path, path);
+    }
+    if (c.fits > 0) {
+      // Lower corner (1, 2, 6); upper (1 + 3, 2 + 4, 6 + 7).
+      EXPECT_EQ(windows.lower.x, 1.0);
+      EXPECT_EQ(windows.lower.z, 6.0);
+      EXPECT_EQ(windows.upper.y, 6.0);
+      EXPECT_EQ(windows.upper.z, 13.0);
+    }
+  }
+}
+
+TEST(AsciiReadWindows, OpenOfA2DDrawingSwitchesTheMode) {
+  NativeEnv env;
+  env.doc.m_n2DDrawing = 0;
+  RecordingOpenHost windows;
+  const std::uint16_t saved = env.doc.m_wRunningCommand;
+  env.doc.m_wRunningCommand = nativeread::kCmdFileOpen;
+  ascii::AsciiMemorySource in("0 0 10 10\n1 2 1 0 0 1\n0 0\n1 1\n");
+  EXPECT_EQ(CHALVRetrieveAscii(env.doc, nullptr, &windows).ReadDrawing(in, nullptr, 0), AsciiReadStatus::kComplete);
+  env.doc.m_wRunningCommand = saved;
+  EXPECT_EQ(windows.switches, 1);
+  EXPECT_EQ(env.doc.m_n2DDrawing, 1);
+}
