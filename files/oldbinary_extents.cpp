@@ -29,6 +29,13 @@ struct Extents {
 
 void PutBytes(std::uint8_t* block, std::size_t at, const void* data, std::size_t n) { std::memcpy(block + at, data, n); }
 
+// No room for a symbol definition: the user is told and no block is given.
+bool SymbolMemoryShort(SymbolCacheRecord& out) {
+  if (CHALVApp* a = HalvApp()) a->ShowMessageBox("There isn't enough memory to load the symbol");
+  out.block = nullptr;
+  return false;
+}
+
 }  // namespace
 
 bool CHALVRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& preview) {
@@ -106,14 +113,25 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
   m_materialRemap.Clear();
   m_nMaterialsAdded = 0;
 
-  // The block grows as entries arrive; its bytes are in a vector until it
-  // is handed over whole.
-  std::vector<std::uint8_t> block(symbolblock::kInitialBytes, 0);
-  std::size_t used = symbolblock::kRecordsOffset;
+  // The entries go straight into the movable block, which grows in place
+  // (its room at least doubling), so a large symbol is neither copied per
+  // entry nor copied out whole at the end.
+  platform::MemBlockOwner owned(
+      platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, symbolblock::kInitialBytes));
+  if (!owned) return SymbolMemoryShort(out);
+  platform::MemHandle block = owned.get();
+  std::size_t used = 0;  // bytes of the entries
+  std::size_t capacity = symbolblock::kInitialRecordCapacity;
+  std::size_t failedSize = 0;
+  const auto putHeader = [&](std::size_t at, const void* data, std::size_t n) {
+    const platform::MemLockGuard<std::uint8_t> bytes(block);
+    PutBytes(bytes.get(), at, data, n);
+  };
+  std::vector<PointRecord> entryPoints;
   double unit = 1.0;
-  PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+  putHeader(symbolblock::kUnitOffset, &unit, sizeof unit);
   std::int32_t handleCount = 0;
-  PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+  putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
 
   StickyEntityFields sticky;
   OldEntity e;
@@ -144,15 +162,15 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     if (code == kCodeExtents) {
       Extents x;
       if (!ReadExtentsRecord(in, header, length, x.lower, x.upper)) break;
-      PutBytes(block.data(), symbolblock::kLowerOffset, &x.lower, sizeof x.lower);
-      PutBytes(block.data(), symbolblock::kUpperOffset, &x.upper, sizeof x.upper);
+      putHeader(symbolblock::kLowerOffset, &x.lower, sizeof x.lower);
+      putHeader(symbolblock::kUpperOffset, &x.upper, sizeof x.upper);
       const PointRecord handles[3] = {x.lower, PointRecord{x.upper.x, x.lower.y, x.lower.z, 0.0, 0},
                                       PointRecord{x.upper.x, x.upper.y, x.lower.z, 0.0, 0}};
-      PutBytes(block.data(), symbolblock::kHandlesOffset, handles, sizeof handles);
+      putHeader(symbolblock::kHandlesOffset, handles, sizeof handles);
       handleCount = 3;
-      PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+      putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
       unit = 1.0;
-      PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+      putHeader(symbolblock::kUnitOffset, &unit, sizeof unit);
     } else if (code == kCodeDrawingUnit) {
       if (length < 0) break;
       payload.resize(static_cast<std::size_t>(length));
@@ -160,7 +178,7 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
       double u = 0.0;
       if (FirstReal(payload, header, u) && u >= kMinDrawingUnit) {
         unit = u;
-        PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+        putHeader(symbolblock::kUnitOffset, &unit, sizeof unit);
       }
     } else if (code == kCodeMaterialTable) {
       if (!ReadMaterialTable(in, true, false)) break;
@@ -175,8 +193,8 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
         const int count = ReduceHandles(handles, n);
         if (count > 0) {
           handleCount = count;
-          PutBytes(block.data(), symbolblock::kHandlesOffset, handles, sizeof(PointRecord) * count);
-          PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+          putHeader(symbolblock::kHandlesOffset, handles, sizeof(PointRecord) * count);
+          putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
         }
         continue;
       }
@@ -202,24 +220,11 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
         finite = std::isfinite(m_x[i]) && std::isfinite(m_y[i]) && std::isfinite(m_z[i]);
       }
       if (!finite) break;  // a point no drawer could place: the file is damaged here
-      const std::size_t bytes = symbolblock::RecordBytes(e.text.size(), static_cast<std::size_t>(count));
-      if (used + bytes + sizeof(EntityRecord) > block.size()) {
-        // Room at least doubles, so a large symbol is not copied over and over.
-        const std::size_t need = used + bytes + symbolblock::kInitialBytes;
-        if (need > block.capacity()) block.reserve(std::max(need, 2 * block.capacity()));
-        block.resize(need, 0);
-      }
-      PutBytes(block.data(), used, &r, sizeof r);
-      used += sizeof r;
-      PutBytes(block.data(), used, e.text.data(), e.text.size());
-      used += e.text.size() + 1;
-      const auto n16 = static_cast<std::uint16_t>(count);
-      PutBytes(block.data(), used, &n16, sizeof n16);
-      used += sizeof n16;
-      for (int i = 0; i < count; ++i) {
-        const PointRecord p{m_x[i], m_y[i], m_z[i], 0.0, 0};
-        PutBytes(block.data(), used, &p, sizeof p);
-        used += sizeof p;
+      entryPoints.resize(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) entryPoints[static_cast<std::size_t>(i)] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
+      // A grown block keeps its handle.
+      if (!symbolblock::AppendRecord(block, used, capacity, r, e.text, entryPoints, failedSize)) {
+        return SymbolMemoryShort(out);
       }
       if (type == kEntSymbol || type == kEntBitmap) {
         std::string name = e.text;
@@ -231,31 +236,17 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     }
   }
   if (materialSettingsSeen) ImportSettingsMaterials(false);
-  // The closing record: type 0.
-  const EntityRecord end{};
-  if (used + sizeof end > block.size()) block.resize(used + sizeof end, 0);
-  PutBytes(block.data(), used, &end, sizeof end);
-  used += sizeof end;
+  symbolblock::WriteEndMark(block, used);
   if (handleCount == 0) {
     // A drawing without extents or handles: one handle at the origin.
     handleCount = 1;
-    PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+    putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
   }
   m_doc.RemoveDuplicateMaterials();
 
-  const platform::MemHandle handle = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, block.size());
-  if (!handle) {
-    if (CHALVApp* a = HalvApp()) a->ShowMessageBox("There isn't enough memory to load the symbol");
-    out.block = nullptr;
-    return false;
-  }
-  {
-    const platform::MemLockGuard<std::uint8_t> bytes(handle);
-    std::memcpy(bytes.get(), block.data(), block.size());
-  }
   out.state = 0;
-  out.size = static_cast<std::uint32_t>(used);
-  out.block = handle;
+  out.size = static_cast<std::uint32_t>(used + symbolblock::kFixedBytes);
+  out.block = owned.release();
   return true;
 }
 
