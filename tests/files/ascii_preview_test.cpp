@@ -182,14 +182,7 @@ TEST(AsciiThumbnail, SitsCentredAtNinetyPercent) {
   EXPECT_NEAR((ink.left + ink.right) / 2.0, (kLargeIconSize.width - 1) / 2.0, 1.0);
   EXPECT_NEAR((ink.top + ink.bottom) / 2.0, (kLargeIconSize.height - 1) / 2.0, 1.0);
 
-  const std::string golden = std::string(HALV_TEST_DATA_DIR) + "/ascii/thumbnail_24x23.png";
-  if (testsupport::UpdateGolden()) {
-    ASSERT_TRUE(platform::ImageSavePng(image, golden));
-    return;
-  }
-  platform::Image expected;
-  ASSERT_TRUE(platform::ImageLoadPng(golden, expected)) << golden;
-  EXPECT_EQ(testsupport::DifferingPixelShare(image, expected), 0.0);
+  testsupport::CompareWithGolden(image, "ascii_thumbnail_24x23.png");
 }
 
 TEST(AsciiThumbnail, WithoutExtentsOnlyThePaper) {
