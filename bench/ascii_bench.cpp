@@ -76,6 +76,11 @@ void BM_AsciiOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_AsciiOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The symbol block of n lines read from text. Measured on the shared
+// 8-core machine: 5.0 ms and 177 ms (35 times). The work is linear: the
+// reading of 100,000 entities executes 762 million instructions against
+// 74 million for 10,000 (10.3 times, counted by callgrind); the rest of the
+// time goes to memory, a 17 MB block and its text no longer in the caches.
 void BM_AsciiReadSymbol(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   const AsciiDrawing* drawing = TextDrawing(n);

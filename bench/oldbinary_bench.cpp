@@ -107,7 +107,10 @@ BENCHMARK(BM_OpenNativeSameDrawing)->Unit(benchmark::kMillisecond);
 
 // The symbol block of n lines: a drawing ten times as large takes about
 // ten times as long (the block grows geometrically, without quadratic
-// copying).
+// copying). Measured on the shared 8-core machine: with the entries built
+// in a vector and copied out whole, 0.78 ms and 258 ms (330 times); built
+// straight in the growing block, 1.08 ms and 14.8 ms (14 times, the
+// machine loaded by a build).
 void BM_OldBinaryReadSymbol(benchmark::State& state) {
   benchdrawing::RunApp();
   const auto n = static_cast<std::int32_t>(state.range(0));

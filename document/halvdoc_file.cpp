@@ -329,10 +329,11 @@ NonStorageOpen OpenAsciiDrawing(CHALVDoc& doc, const std::string& file) {
     return NonStorageOpen::kFailed;
   }
   OpenReadHost host(file);
+  SideLayoutOpenHost windows('A');
   AsciiReadStatus status = AsciiReadStatus::kComplete;
   {
     const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, nativeread::kCmdFileOpen);
-    CHALVRetrieveAscii reader(doc, &host);
+    CHALVRetrieveAscii reader(doc, &host, &windows);
     status = reader.ReadDrawing(in, nullptr, 0, EndsWith(Upper(file), ".HV2"));
   }
   switch (status) {

@@ -1,5 +1,6 @@
 // The text format's lighter readers: the extents and handles for the drag
-// box of Merge and Insert, and a whole drawing as a symbol definition.
+// box of Merge and Insert, a whole drawing as a symbol definition, and a
+// thumbnail drawn straight into a device.
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +8,12 @@
 
 #include "app/halvapp.h"
 #include "core/entitytypes.h"
+#include "core/olddims.h"
 #include "document/halvdoc.h"
 #include "files/asciiread.h"
+#include "files/oldbinary.h"
+#include "platform/dc.h"
+#include "view/halvview.h"
 
 using namespace ascii;
 namespace sb = symbolblock;
@@ -172,4 +177,84 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);
   out.referenceCount = 0;
   return true;
+}
+
+int CHALVRetrieveAscii::DrawThumbnail(AsciiLineSource& in, platform::DeviceContext& dc, PictureSize size,
+                                      const CHALVView* sourceView) {
+  double ext[8] = {};
+  const int n = ReadExtentsLine(in, ext, kLineChars);
+  // A file without extents draws nothing beyond the paper.
+  if (n < 4) return 1;
+  CHALVView view(&m_doc);
+  StartPictureView(view, sourceView, size);
+  view.scrollBarsShown = 0;
+  view.previewDrawing = true;
+  // A flat drawing's box is given a depth of 1, so that it projects to an
+  // area in any view.
+  const PointRecord lower = Pt(ext[0], ext[1], n >= 7 ? ext[5] : 0.0);
+  const PointRecord upper = Pt(ext[0] + ext[2], ext[1] + ext[3], n >= 7 ? ext[5] + ext[6] : 1.0);
+  FitThumbnailBox(view, lower, upper, size);
+
+  const std::int32_t paper = m_pApp ? m_pApp->m_crPaperColor : 0x02FFFFFF;
+  // The drawer may look at the room past a record's own points (a short
+  // arc or dimension): every record is drawn from buffers of full room.
+  std::vector<PointRecord> points(kMaxPoints + kRebuiltLinearDimensionPoints);
+  std::vector<PointRecord> previousRow(kMaxPoints + kRebuiltLinearDimensionPoints);
+  bool gridOpen = false;
+  bool firstRow = false;
+  std::string line;
+  double f[kLineNumbers];
+  AsciiEntity entity;
+  RecordHeader header;
+  while (ReadRecordHeader(in, line, f, header)) {
+    const int code = header.code;
+    const long long count = header.count;
+    const RecordKind kind = KindOfRecord(code);
+    if (kind == RecordKind::kSettings) {
+      double scale = 1.0, fileUnit = 0.0;
+      if (!ReadSettingsRecord(code, count, scale, fileUnit, 0, false, in)) break;
+      continue;
+    }
+    if (kind != RecordKind::kEntity) {
+      if (!SkipRecordLines(in, code, count)) break;
+      continue;
+    }
+    if (!ReadEntityRecord(f, header.n, in, entity)) break;
+    EntityRecord& r = entity.record;
+    const unsigned type = r.entityType;
+    if (type == kEntGridHeader) {
+      gridOpen = true;
+      firstRow = true;
+      continue;
+    }
+    if (!IsStorableEntityType(type)) continue;
+    FixEntityGeometry(entity, false);
+    const std::size_t kept = std::min(entity.points.size(), points.size());
+    std::copy_n(entity.points.begin(), kept, points.begin());
+    std::fill(points.begin() + static_cast<std::ptrdiff_t>(kept), points.end(), PointRecord{});
+    const bool gridRow = type == kEntGridRow && gridOpen;
+    const PointRecord* prev = nullptr;
+    if (gridRow) {
+      if (firstRow) {
+        r.entityType = kEntVector;
+      } else {
+        prev = previousRow.data();
+      }
+    }
+    DrawThumbnailRecord(dc, view, prev, points.data(), r, entity.text, paper);
+    if (gridRow) {
+      previousRow.swap(points);
+      firstRow = false;
+    } else {
+      gridOpen = false;
+    }
+  }
+  return 1;
+}
+
+platform::Bitmap RenderAsciiThumbnail(CHALVDoc& doc, AsciiLineSource& in, PictureSize size,
+                                      const CHALVView* sourceView, int* result) {
+  CHALVRetrieveAscii reader(doc);
+  return RenderThumbnail(
+      size, [&](platform::DeviceContext& dc) { return reader.DrawThumbnail(in, dc, size, sourceView); }, result);
 }

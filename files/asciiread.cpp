@@ -11,6 +11,7 @@
 #include "app/halvapp.h"
 #include "core/arcdefs.h"
 #include "core/entitytypes.h"
+#include "core/olddims.h"
 #include "core/plane.h"
 #include "document/blocktable.h"
 #include "document/halvdoc.h"
@@ -84,8 +85,12 @@ struct CHALVRetrieveAscii::ReadState {
   AsciiEntity entity;
 };
 
-CHALVRetrieveAscii::CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host)
-    : m_doc(doc), m_pHost(host ? host : &m_defaultHost), m_pApp(HalvApp()), m_wCommand(doc.m_wRunningCommand) {}
+CHALVRetrieveAscii::CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host, OldBinaryOpenHost* openHost)
+    : m_doc(doc),
+      m_pHost(host ? host : &m_defaultHost),
+      m_pOpenHost(openHost ? openHost : &m_defaultOpenHost),
+      m_pApp(HalvApp()),
+      m_wCommand(doc.m_wRunningCommand) {}
 
 bool CHALVRetrieveAscii::OpenMode() const { return IsOpenCommand(m_wCommand); }
 
@@ -642,10 +647,39 @@ bool CHALVRetrieveAscii::ReadEntityRecord(const double* f, int n, AsciiLineSourc
   return true;
 }
 
-void CHALVRetrieveAscii::FixEntityGeometry(AsciiEntity& e, bool rebuildAngular) {
-  (void)rebuildAngular;
+void CHALVRetrieveAscii::RebuildOldDimension(AsciiEntity& e, bool rebuildAngular) {
   EntityRecord& r = e.record;
   std::vector<PointRecord>& p = e.points;
+  const bool linear = r.entityType == kEntOldLinearDim && p.size() >= kOldLinearDimensionPoints;
+  const bool angular = rebuildAngular && r.entityType == kEntOldAngularDim && p.size() >= kOldAngularDimensionPoints;
+  if (!linear && !angular) return;
+  // The rebuilders work on coordinate arrays with room for the rebuilt
+  // points.
+  const std::size_t room = std::max<std::size_t>(p.size(), kRebuiltLinearDimensionPoints);
+  std::vector<double> x(room, 0.0), y(room, 0.0), z(room, 0.0);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    x[i] = p[i].x;
+    y[i] = p[i].y;
+    z[i] = p[i].z;
+  }
+  std::string fontPart;
+  if (m_pApp) m_pApp->AppendTextFontSuffix(fontPart);
+  int type = r.entityType;
+  int count = static_cast<int>(p.size());
+  if (linear) {
+    RebuildLinearDimension(type, x.data(), y.data(), z.data(), count, e.text, fontPart);
+  } else if (RebuildAngularDimension(type, x.data(), y.data(), z.data(), count, e.text, fontPart) == 0) {
+    return;
+  }
+  p.resize(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = Pt(x[i], y[i], z[i]);
+  r.entityType = static_cast<std::uint8_t>(type);
+}
+
+void CHALVRetrieveAscii::FixEntityGeometry(AsciiEntity& e, bool rebuildAngular) {
+  EntityRecord& r = e.record;
+  std::vector<PointRecord>& p = e.points;
+  RebuildOldDimension(e, rebuildAngular);
   // A text in space of three corners gets its fourth. A 2-D text keeps its
   // type: it is stored with three points, and this writer puts it out so.
   if (r.entityType == kEntText3D && p.size() == 3) {
@@ -676,11 +710,6 @@ void CHALVRetrieveAscii::HandleEntity(ReadState& st, AsciiEntity& e) {
     st.damaged = true;
   }
   if (!IsStorableEntityType(type)) return;
-  if (type == kEntOldLinearDim || type == kEntOldAngularDim) {
-    // The older dimension forms carry no settings text to rebuild a
-    // dimension from here; they are passed over.
-    return;
-  }
   if (IsDimensionType(type)) {
     if (type == kEntDimFirst + 1 && e.text.size() >= 7) e.text[6] = '(';
     TurnDimensionCharactersBack(e.text);
@@ -693,6 +722,8 @@ void CHALVRetrieveAscii::HandleEntity(ReadState& st, AsciiEntity& e) {
     }
   }
   FixEntityGeometry(e, true);
+  // An older dimension too short to rebuild describes nothing drawable.
+  if (r.entityType == kEntOldLinearDim || r.entityType == kEntOldAngularDim) return;
 
   const std::uint16_t materials = m_doc.Materials().GetCount();
   const int layer = st.layer != 0 ? st.layer : m_doc.m_nLayer;
@@ -787,16 +818,25 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
   m_wOverflow = 0;
 
   AsciiReadStatus status = AsciiReadStatus::kComplete;
+  bool fitNeeded = false;
+  PointRecord fitLower{}, fitUpper{};
   double ext[8] = {};
   const int n = ReadExtentsLine(in, ext, kLineChars);
   if (n < 4) {
     status = AsciiReadStatus::kNotDrawing;
   } else {
-    if (st.open) {
-      m_doc.m_n2DDrawing = m_bFile2D ? 1 : 0;
-      m_doc.m_bDraftingMode = m_bFile2D;
-    }
     const double zLow = n >= 7 ? ext[5] : 0.0;
+    if (st.open) {
+      if ((m_doc.m_n2DDrawing != 0) != m_bFile2D) {
+        m_pOpenHost->SwitchDrawingMode(m_doc, m_bFile2D);
+        if (m_pApp) m_pApp->m_nStartAs2D = m_doc.m_n2DDrawing;
+      }
+      // The windows of the drawing's side file; without one the views
+      // were tiled afresh and show the extents once the drawing is read.
+      fitNeeded = m_pOpenHost->RestoreWindowLayout(m_doc, m_doc.GetPathString(0), m_bFile2D) && st.targetCount == 0;
+      fitLower = Pt(ext[0], ext[1], zLow);
+      fitUpper = Pt(ext[0] + ext[2], ext[1] + ext[3], n >= 7 ? zLow + ext[6] : 0.0);
+    }
     MergeTransform& mt = st.merge;
     mt.source[0] = Pt(ext[0], ext[1], zLow);
     mt.source[1] = Pt(ext[0] + ext[2], ext[1], zLow);
@@ -880,6 +920,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
     st.damaged = true;
   }
   if (status == AsciiReadStatus::kNotDrawing) return status;
+  if (fitNeeded && Finite(fitLower) && Finite(fitUpper)) m_pOpenHost->FitBoxInAllViews(m_doc, fitLower, fitUpper);
   if (st.damaged) {
     // A drawing not read whole stays marked modified: a save must not pass
     // for saving the original.

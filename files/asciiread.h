@@ -13,7 +13,7 @@
 // the document marked modified.
 //
 // Map: asciiread.cpp (the whole drawing, settings, materials, entities),
-// asciipreview.cpp (extents and symbol definitions).
+// asciipreview.cpp (extents, symbol definitions and thumbnails).
 
 #include <cstdint>
 #include <string>
@@ -24,9 +24,16 @@
 #include "files/materialremap.h"
 #include "files/mergetransform.h"
 #include "files/nativeread.h"
+#include "files/oldbinary.h"
+#include "files/recognise.h"
+#include "platform/bitmap.h"
 
 class CHALVApp;
 class CHALVDoc;
+class CHALVView;
+namespace platform {
+class DeviceContext;
+}
 
 enum class AsciiReadStatus {
   kComplete,    // read to the end of the file
@@ -63,8 +70,8 @@ int DropRepeatedHandles(const PointRecord* handles, int count);
 
 class CHALVRetrieveAscii {
  public:
-  // host may be null (the defaults are used).
-  explicit CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host = nullptr);
+  // host and openHost may be null (the defaults are used: no windows).
+  explicit CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host = nullptr, OldBinaryOpenHost* openHost = nullptr);
   CHALVRetrieveAscii(const CHALVRetrieveAscii&) = delete;
   CHALVRetrieveAscii& operator=(const CHALVRetrieveAscii&) = delete;
 
@@ -80,6 +87,11 @@ class CHALVRetrieveAscii {
   // The whole drawing as a symbol definition block; false (and no block)
   // when memory is short or the file holds no drawing.
   bool ReadSymbol(SymbolCacheRecord& out, ascii::AsciiLineSource& in);
+  // Draws the drawing into dc, fitted at 90 % of size and centred, through
+  // a view of its own that starts from sourceView (when given): 1, also
+  // for a file without extents (nothing is drawn then).
+  int DrawThumbnail(ascii::AsciiLineSource& in, platform::DeviceContext& dc, PictureSize size,
+                    const CHALVView* sourceView);
 
   // Reads the lines of settings record code (20, 40, 41 or 42) whose header
   // was read; with apply the values go to the application and the
@@ -125,12 +137,17 @@ class CHALVRetrieveAscii {
   // The placement-free fixes of every reader: a text's fourth corner, an
   // arc's end on its radius, the older dimension forms.
   void FixEntityGeometry(AsciiEntity& entity, bool rebuildAngular);
+  // An older linear dimension (and, with rebuildAngular, an older angular
+  // one) as the current dimension it describes.
+  void RebuildOldDimension(AsciiEntity& entity, bool rebuildAngular);
   // The document's failure bits that appeared during the read.
   void TakeStoreFailures(std::uint16_t before);
 
   CHALVDoc& m_doc;
   NativeReadHost m_defaultHost;
   NativeReadHost* m_pHost;
+  OldBinaryOpenHost m_defaultOpenHost;
+  OldBinaryOpenHost* m_pOpenHost;
   CHALVApp* m_pApp;
   std::uint16_t m_wCommand;
   std::uint16_t m_wOverflow = 0;
@@ -142,3 +159,9 @@ class CHALVRetrieveAscii {
   // The colour of the last header read (grid rows keep it).
   std::int32_t m_carriedColor = 0x02000000;
 };
+
+// A thumbnail of the text drawing in a new bitmap of the paper colour
+// (through CHALVRetrieveAscii::DrawThumbnail). result (when given)
+// receives DrawThumbnail's result.
+platform::Bitmap RenderAsciiThumbnail(CHALVDoc& doc, ascii::AsciiLineSource& in, PictureSize size,
+                                      const CHALVView* sourceView, int* result = nullptr);

@@ -23,8 +23,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/records.h"
@@ -271,6 +273,20 @@ class CHALVRetrieveBinary {
 // of this format. result (when given) receives DrawThumbnail's result.
 platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureSize size, const CHALVView* sourceView,
                                           int* result = nullptr);
+
+// The parts of a thumbnail that every reader drawing one shares.
+// Zooms and pans view so that the box of lower and upper, as the view
+// projects it, fills 90 % of size, centred.
+void FitThumbnailBox(CHALVView& view, const PointRecord& lower, const PointRecord& upper, PictureSize size);
+// Draws one entity record in its own colour with a solid pen; a colour the
+// paper would hide is drawn inverted.
+void DrawThumbnailRecord(platform::DeviceContext& dc, CHALVView& view, const PointRecord* prevRow, PointRecord* points,
+                         EntityRecord record, std::string_view text, std::int32_t paper);
+// A new bitmap of size on the paper colour with what draw draws into it; an
+// empty bitmap when draw returns 0. result (when given) receives draw's
+// result.
+platform::Bitmap RenderThumbnail(PictureSize size, const std::function<int(platform::DeviceContext&)>& draw,
+                                 int* result);
 
 // An old binary drawing file read in pieces from the start; every read
 // fails when the file is not a regular file that could be opened.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "app/halvapp.h"
 #include "core/entitytypes.h"
@@ -26,6 +28,13 @@ struct Extents {
 };
 
 void PutBytes(std::uint8_t* block, std::size_t at, const void* data, std::size_t n) { std::memcpy(block + at, data, n); }
+
+// No room for a symbol definition: the user is told and no block is given.
+bool SymbolMemoryShort(SymbolCacheRecord& out) {
+  if (CHALVApp* a = HalvApp()) a->ShowMessageBox("There isn't enough memory to load the symbol");
+  out.block = nullptr;
+  return false;
+}
 
 }  // namespace
 
@@ -104,14 +113,25 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
   m_materialRemap.Clear();
   m_nMaterialsAdded = 0;
 
-  // The block grows as entries arrive; its bytes are in a vector until it
-  // is handed over whole.
-  std::vector<std::uint8_t> block(symbolblock::kInitialBytes, 0);
-  std::size_t used = symbolblock::kRecordsOffset;
+  // The entries go straight into the movable block, which grows in place
+  // (its room at least doubling), so a large symbol is neither copied per
+  // entry nor copied out whole at the end.
+  platform::MemBlockOwner owned(
+      platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, symbolblock::kInitialBytes));
+  if (!owned) return SymbolMemoryShort(out);
+  platform::MemHandle block = owned.get();
+  std::size_t used = 0;  // bytes of the entries
+  std::size_t capacity = symbolblock::kInitialRecordCapacity;
+  std::size_t failedSize = 0;
+  const auto putHeader = [&](std::size_t at, const void* data, std::size_t n) {
+    const platform::MemLockGuard<std::uint8_t> bytes(block);
+    PutBytes(bytes.get(), at, data, n);
+  };
+  std::vector<PointRecord> entryPoints;
   double unit = 1.0;
-  PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+  putHeader(symbolblock::kUnitOffset, &unit, sizeof unit);
   std::int32_t handleCount = 0;
-  PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+  putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
 
   StickyEntityFields sticky;
   OldEntity e;
@@ -142,15 +162,15 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     if (code == kCodeExtents) {
       Extents x;
       if (!ReadExtentsRecord(in, header, length, x.lower, x.upper)) break;
-      PutBytes(block.data(), symbolblock::kLowerOffset, &x.lower, sizeof x.lower);
-      PutBytes(block.data(), symbolblock::kUpperOffset, &x.upper, sizeof x.upper);
+      putHeader(symbolblock::kLowerOffset, &x.lower, sizeof x.lower);
+      putHeader(symbolblock::kUpperOffset, &x.upper, sizeof x.upper);
       const PointRecord handles[3] = {x.lower, PointRecord{x.upper.x, x.lower.y, x.lower.z, 0.0, 0},
                                       PointRecord{x.upper.x, x.upper.y, x.lower.z, 0.0, 0}};
-      PutBytes(block.data(), symbolblock::kHandlesOffset, handles, sizeof handles);
+      putHeader(symbolblock::kHandlesOffset, handles, sizeof handles);
       handleCount = 3;
-      PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+      putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
       unit = 1.0;
-      PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+      putHeader(symbolblock::kUnitOffset, &unit, sizeof unit);
     } else if (code == kCodeDrawingUnit) {
       if (length < 0) break;
       payload.resize(static_cast<std::size_t>(length));
@@ -158,7 +178,7 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
       double u = 0.0;
       if (FirstReal(payload, header, u) && u >= kMinDrawingUnit) {
         unit = u;
-        PutBytes(block.data(), symbolblock::kUnitOffset, &unit, sizeof unit);
+        putHeader(symbolblock::kUnitOffset, &unit, sizeof unit);
       }
     } else if (code == kCodeMaterialTable) {
       if (!ReadMaterialTable(in, true, false)) break;
@@ -173,8 +193,8 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
         const int count = ReduceHandles(handles, n);
         if (count > 0) {
           handleCount = count;
-          PutBytes(block.data(), symbolblock::kHandlesOffset, handles, sizeof(PointRecord) * count);
-          PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+          putHeader(symbolblock::kHandlesOffset, handles, sizeof(PointRecord) * count);
+          putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
         }
         continue;
       }
@@ -200,24 +220,11 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
         finite = std::isfinite(m_x[i]) && std::isfinite(m_y[i]) && std::isfinite(m_z[i]);
       }
       if (!finite) break;  // a point no drawer could place: the file is damaged here
-      const std::size_t bytes = symbolblock::RecordBytes(e.text.size(), static_cast<std::size_t>(count));
-      if (used + bytes + sizeof(EntityRecord) > block.size()) {
-        // Room at least doubles, so a large symbol is not copied over and over.
-        const std::size_t need = used + bytes + symbolblock::kInitialBytes;
-        if (need > block.capacity()) block.reserve(std::max(need, 2 * block.capacity()));
-        block.resize(need, 0);
-      }
-      PutBytes(block.data(), used, &r, sizeof r);
-      used += sizeof r;
-      PutBytes(block.data(), used, e.text.data(), e.text.size());
-      used += e.text.size() + 1;
-      const auto n16 = static_cast<std::uint16_t>(count);
-      PutBytes(block.data(), used, &n16, sizeof n16);
-      used += sizeof n16;
-      for (int i = 0; i < count; ++i) {
-        const PointRecord p{m_x[i], m_y[i], m_z[i], 0.0, 0};
-        PutBytes(block.data(), used, &p, sizeof p);
-        used += sizeof p;
+      entryPoints.resize(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) entryPoints[static_cast<std::size_t>(i)] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
+      // A grown block keeps its handle.
+      if (!symbolblock::AppendRecord(block, used, capacity, r, e.text, entryPoints, failedSize)) {
+        return SymbolMemoryShort(out);
       }
       if (type == kEntSymbol || type == kEntBitmap) {
         std::string name = e.text;
@@ -229,31 +236,17 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     }
   }
   if (materialSettingsSeen) ImportSettingsMaterials(false);
-  // The closing record: type 0.
-  const EntityRecord end{};
-  if (used + sizeof end > block.size()) block.resize(used + sizeof end, 0);
-  PutBytes(block.data(), used, &end, sizeof end);
-  used += sizeof end;
+  symbolblock::WriteEndMark(block, used);
   if (handleCount == 0) {
     // A drawing without extents or handles: one handle at the origin.
     handleCount = 1;
-    PutBytes(block.data(), symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
+    putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
   }
   m_doc.RemoveDuplicateMaterials();
 
-  const platform::MemHandle handle = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, block.size());
-  if (!handle) {
-    if (CHALVApp* a = HalvApp()) a->ShowMessageBox("There isn't enough memory to load the symbol");
-    out.block = nullptr;
-    return false;
-  }
-  {
-    const platform::MemLockGuard<std::uint8_t> bytes(handle);
-    std::memcpy(bytes.get(), block.data(), block.size());
-  }
   out.state = 0;
-  out.size = static_cast<std::uint32_t>(used);
-  out.block = handle;
+  out.size = static_cast<std::uint32_t>(used + symbolblock::kFixedBytes);
+  out.block = owned.release();
   return true;
 }
 
@@ -288,44 +281,7 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
     if (code == kCodeExtents) {
       Extents x;
       if (!ReadExtentsRecord(in, header, length, x.lower, x.upper)) break;
-      // The eight corners, projected: their bounds fitted at 90 %, centred.
-      PointRecord corners[8];
-      for (int i = 0; i < 8; ++i) {
-        corners[i] = PointRecord{(i & 1) ? x.upper.x : x.lower.x, (i & 2) ? x.upper.y : x.lower.y,
-                                 (i & 4) ? x.upper.z : x.lower.z, 0.0, 0};
-      }
-      const auto bounds = [&](double* mn, double* mx) {
-        PointRecord projected[8];
-        view.WorldToViewArray(corners, projected, 8, false);
-        mn[0] = mn[1] = 1e30;
-        mx[0] = mx[1] = -1e30;
-        for (const PointRecord& p : projected) {
-          mn[0] = std::min(mn[0], p.x);
-          mn[1] = std::min(mn[1], p.y);
-          mx[0] = std::max(mx[0], p.x);
-          mx[1] = std::max(mx[1], p.y);
-        }
-      };
-      double mn[2], mx[2];
-      bounds(mn, mx);
-      const double bw = mx[0] - mn[0], bh = mx[1] - mn[1];
-      double factor = 0.0;
-      if (bw > 0.0 && bh > 0.0) {
-        factor = std::min(size.width / bw, size.height / bh);
-      } else if (bw > 0.0) {
-        factor = size.width / bw;
-      } else if (bh > 0.0) {
-        factor = size.height / bh;
-      }
-      if (factor > 0.0 && std::isfinite(factor)) view.currentView.viewZoom *= 0.9 * factor;
-      view.BuildViewTransform();
-      bounds(mn, mx);
-      const double cx = (mn[0] + mx[0]) / 2 - static_cast<double>(size.width / 2);
-      const double cy = (mn[1] + mx[1]) / 2 - static_cast<double>(size.height / 2);
-      if (std::isfinite(cx) && std::isfinite(cy)) {
-        view.currentView.panOffset[0] += cx;
-        view.currentView.panOffset[1] += cy;
-      }
+      FitThumbnailBox(view, x.lower, x.upper, size);
     } else if (code == kCodeMaterialTable) {
       if (!ReadMaterialTable(in, false, false)) break;
     } else if (code >= 0 && code <= kCodeEntityLast) {
@@ -353,12 +309,7 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
           prev = previousRow.data();
         }
       }
-      if ((platform::ColorRef(r.color) & 0xFFFFFF) == (platform::ColorRef(paper) & 0xFFFFFF)) {
-        r.color = 0x02000000 | ((255 - (r.color & 0xFF)) | (255 - ((r.color >> 8) & 0xFF)) << 8 |
-                                (255 - ((r.color >> 16) & 0xFF)) << 16);
-      }
-      dc.SetBkMode(platform::kTransparent);
-      DrawEntityRecord(&dc, &view, prev, points.data(), r, e.text, kPenIntoDC, 0, -1);
+      DrawThumbnailRecord(dc, view, prev, points.data(), r, e.text, paper);
       if (type == kEntGridRow && gridOpen) {
         std::copy_n(points.begin(), count, previousRow.begin());
         firstRow = false;
@@ -372,8 +323,59 @@ int CHALVRetrieveBinary::DrawThumbnail(TagSource& in, platform::DeviceContext& d
   return 1;
 }
 
-platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureSize size, const CHALVView* sourceView,
-                                          int* result) {
+void FitThumbnailBox(CHALVView& view, const PointRecord& lower, const PointRecord& upper, PictureSize size) {
+  PointRecord corners[8];
+  for (int i = 0; i < 8; ++i) {
+    corners[i] = PointRecord{(i & 1) ? upper.x : lower.x, (i & 2) ? upper.y : lower.y, (i & 4) ? upper.z : lower.z,
+                             0.0, 0};
+  }
+  const auto bounds = [&](double* mn, double* mx) {
+    PointRecord projected[8];
+    view.WorldToViewArray(corners, projected, 8, false);
+    mn[0] = mn[1] = 1e30;
+    mx[0] = mx[1] = -1e30;
+    for (const PointRecord& p : projected) {
+      mn[0] = std::min(mn[0], p.x);
+      mn[1] = std::min(mn[1], p.y);
+      mx[0] = std::max(mx[0], p.x);
+      mx[1] = std::max(mx[1], p.y);
+    }
+  };
+  double mn[2], mx[2];
+  bounds(mn, mx);
+  const double bw = mx[0] - mn[0], bh = mx[1] - mn[1];
+  double factor = 0.0;
+  if (bw > 0.0 && bh > 0.0) {
+    factor = std::min(size.width / bw, size.height / bh);
+  } else if (bw > 0.0) {
+    factor = size.width / bw;
+  } else if (bh > 0.0) {
+    factor = size.height / bh;
+  }
+  if (factor > 0.0 && std::isfinite(factor)) view.currentView.viewZoom *= 0.9 * factor;
+  view.BuildViewTransform();
+  bounds(mn, mx);
+  const double cx = (mn[0] + mx[0]) / 2 - static_cast<double>(size.width / 2);
+  const double cy = (mn[1] + mx[1]) / 2 - static_cast<double>(size.height / 2);
+  if (std::isfinite(cx) && std::isfinite(cy)) {
+    view.currentView.panOffset[0] += cx;
+    view.currentView.panOffset[1] += cy;
+  }
+}
+
+void DrawThumbnailRecord(platform::DeviceContext& dc, CHALVView& view, const PointRecord* prevRow, PointRecord* points,
+                         EntityRecord record, std::string_view text, std::int32_t paper) {
+  const std::int32_t c = record.color;
+  if ((platform::ColorRef(c) & 0xFFFFFF) == (platform::ColorRef(paper) & 0xFFFFFF)) {
+    record.color =
+        0x02000000 | ((255 - (c & 0xFF)) | (255 - ((c >> 8) & 0xFF)) << 8 | (255 - ((c >> 16) & 0xFF)) << 16);
+  }
+  dc.SetBkMode(platform::kTransparent);
+  DrawEntityRecord(&dc, &view, prevRow, points, record, text, kPenIntoDC, 0, -1);
+}
+
+platform::Bitmap RenderThumbnail(PictureSize size, const std::function<int(platform::DeviceContext&)>& draw,
+                                 int* result) {
   const CHALVApp* app = HalvApp();
   const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
   platform::Bitmap bitmap(size.width, size.height, static_cast<platform::ColorRef>(paper) & 0xFFFFFF);
@@ -381,12 +383,18 @@ platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureS
   if (!bitmap.IsNull()) {
     platform::MemoryDC dc;
     dc.SelectBitmap(&bitmap);
-    CHALVRetrieveBinary reader(doc);
-    drawn = reader.DrawThumbnail(in, dc, size, sourceView);
+    drawn = draw(dc);
     dc.SelectBitmap(nullptr);
   }
   if (result) *result = drawn;
   return drawn ? bitmap : platform::Bitmap{};
+}
+
+platform::Bitmap RenderOldBinaryThumbnail(CHALVDoc& doc, TagSource& in, PictureSize size, const CHALVView* sourceView,
+                                          int* result) {
+  CHALVRetrieveBinary reader(doc);
+  return RenderThumbnail(
+      size, [&](platform::DeviceContext& dc) { return reader.DrawThumbnail(in, dc, size, sourceView); }, result);
 }
 
 // ---- Files ------------------------------------------------------------------------------------------

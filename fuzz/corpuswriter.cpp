@@ -292,7 +292,8 @@ void WriteAsciiDrawings() {
     ascii::AsciiStringSink out;
     CHALVSaveAscii writer(doc, nullptr, switches);
     if (!writer.WriteDrawing(out, false)) std::exit(1);
-    for (const char* target : {"fuzz_ascii_drawing", "fuzz_ascii_extents", "fuzz_ascii_symbol"}) {
+    for (const char* target :
+         {"fuzz_ascii_drawing", "fuzz_ascii_extents", "fuzz_ascii_symbol", "fuzz_ascii_thumbnail"}) {
       Put(target, v.name, out.Text());
     }
   }

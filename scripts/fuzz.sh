@@ -17,7 +17,7 @@ jobs=$(nproc)
 declare -A default_runs=(
   [fuzz_open]=150 [fuzz_contents]=150 [fuzz_settings]=150 [fuzz_hatch]=1000 [fuzz_bitmap]=2000
   [fuzz_animkeys]=5000 [fuzz_viewlayout]=5000 [fuzz_numeric]=20000 [fuzz_compound]=20000
-  [fuzz_ascii_drawing]=300 [fuzz_ascii_extents]=5000 [fuzz_ascii_symbol]=2000
+  [fuzz_ascii_drawing]=300 [fuzz_ascii_extents]=5000 [fuzz_ascii_symbol]=2000 [fuzz_ascii_thumbnail]=1000
   [fuzz_oldbinary_drawing]=2000 [fuzz_oldbinary_extents]=5000 [fuzz_oldbinary_symbol]=5000
   [fuzz_oldbinary_thumbnail]=2000
 )

@@ -255,7 +255,7 @@ SideLayoutResult RestoreWindowLayout(CHALVDoc& doc, const std::string& drawingPa
 }
 
 bool SideLayoutOpenHost::RestoreWindowLayout(CHALVDoc& doc, const std::string& path, bool) {
-  const SideLayoutResult r = ::RestoreWindowLayout(doc, path, 'B', false);
+  const SideLayoutResult r = ::RestoreWindowLayout(doc, path, m_letter, false);
   if (r.twoDimAfterLoading && doc.m_n2DDrawing == 0) SwitchDrawingMode(doc, true);
   return r.tiled;
 }

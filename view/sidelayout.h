@@ -68,7 +68,13 @@ SideLayoutResult RestoreWindowLayout(CHALVDoc& doc, const std::string& drawingPa
 // the active view for the file's view settings.
 class SideLayoutOpenHost : public OldBinaryOpenHost {
  public:
+  // letter: 'B' for the side file of an old binary drawing, 'A' for that
+  // of a text drawing.
+  explicit SideLayoutOpenHost(char letter = 'B') : m_letter(letter) {}
   bool RestoreWindowLayout(CHALVDoc& doc, const std::string& path, bool kind2D) override;
   void FitBoxInAllViews(CHALVDoc& doc, const PointRecord& lower, const PointRecord& upper) override;
   CHALVView* ActiveView(CHALVDoc& doc) override;
+
+ private:
+  char m_letter;
 };

@@ -1,14 +1,18 @@
-// The text format's extents reader (the drag box of Merge and Insert) and
-// its symbol definition reader.
+// The text format's extents reader (the drag box of Merge and Insert), its
+// symbol definition reader and its thumbnail.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/olddims.h"
 #include "files/ascii_fixture.h"
+#include "platform/image.h"
 #include "platform/memory.h"
+#include "support/golden.h"
 
 using namespace nativefixture;
 using namespace asciifixture;
@@ -126,4 +130,103 @@ TEST(AsciiSymbol, BlockGrowsPastItsFirstRoom) {
 TEST(AsciiSymbol, NoDefinitionWithoutAnExtentsLine) {
   NativeEnv env;
   EXPECT_TRUE(Symbol(env.doc, "no drawing here\n").empty());
+}
+
+namespace {
+
+constexpr std::uint32_t kWhitePixel = 0xFFFFFFu;
+
+// Two lines crossing a 40 x 20 box, one red, one of a standard colour.
+const char kCrossedBox[] =
+    "0 0 40 20\n"
+    "1 2 1 0 0 1 0 0 0 255 0 0\n0 0\n40 20\n"
+    "1 2 1 0 0 4\n0 20\n40 0\n";
+
+// The columns and rows that hold other than white paper.
+struct InkBox {
+  int left, right, top, bottom;
+};
+InkBox Ink(const platform::Image& image) {
+  InkBox box{image.Width(), -1, image.Height(), -1};
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      if ((image.Pixel(x, y) & kWhitePixel) != kWhitePixel) {
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+
+platform::Bitmap Thumbnail(CHALVDoc& doc, const std::string& text, PictureSize size, int* result) {
+  ascii::AsciiMemorySource in(text);
+  return RenderAsciiThumbnail(doc, in, size, nullptr, result);
+}
+
+}  // namespace
+
+TEST(AsciiThumbnail, SitsCentredAtNinetyPercent) {
+  NativeEnv env;
+  int result = 0;
+  const platform::Bitmap bitmap = Thumbnail(env.doc, kCrossedBox, kLargeIconSize, &result);
+  ASSERT_EQ(result, 1);
+  ASSERT_FALSE(bitmap.IsNull());
+  const platform::Image& image = bitmap.Image();
+  ASSERT_EQ(image.Width(), kLargeIconSize.width);
+  ASSERT_EQ(image.Height(), kLargeIconSize.height);
+  // The drawing is twice as wide as high: 90 % of the 24 pixels, centred.
+  const InkBox ink = Ink(image);
+  ASSERT_GE(ink.right, ink.left);
+  EXPECT_NEAR(ink.right - ink.left + 1, 0.9 * kLargeIconSize.width, 1.5);
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, (kLargeIconSize.width - 1) / 2.0, 1.0);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2.0, (kLargeIconSize.height - 1) / 2.0, 1.0);
+
+  testsupport::CompareWithGolden(image, "ascii_thumbnail_24x23.png");
+}
+
+TEST(AsciiThumbnail, WithoutExtentsOnlyThePaper) {
+  NativeEnv env;
+  int result = 0;
+  const platform::Bitmap bitmap = Thumbnail(env.doc, "no drawing here\n1 2 1 0 0 1\n0 0\n9 9\n", kSmallIconSize, &result);
+  ASSERT_EQ(result, 1);
+  ASSERT_FALSE(bitmap.IsNull());
+  EXPECT_LT(Ink(bitmap.Image()).right, 0) << "nothing is drawn";
+  EXPECT_EQ(env.doc.GetEntityCount(), 0);
+}
+
+TEST(AsciiThumbnail, GridRowsAreDrawnAndAFileCutShortStillGivesAPicture) {
+  // A grid of two rows of three points across the box; then the same
+  // drawing cut inside its second row.
+  const std::string grid = "0 0 40 20\n32 2 1 0 0 1\n33 3 1 0 0 1\n0 0\n20 0\n40 0\n33 3 1 0 0 1\n0 20\n20 20\n40 20\n";
+  for (const std::string& text : {grid, grid.substr(0, grid.size() - 12)}) {
+    NativeEnv env;
+    int result = 0;
+    const platform::Bitmap bitmap = Thumbnail(env.doc, text, kLargeIconSize, &result);
+    ASSERT_EQ(result, 1);
+    const InkBox ink = Ink(bitmap.Image());
+    EXPECT_NEAR(ink.right - ink.left + 1, 0.9 * kLargeIconSize.width, 1.5) << text;
+    EXPECT_EQ(env.doc.GetEntityCount(), 0);
+  }
+}
+
+TEST(AsciiSymbol, OlderLinearDimensionIsRebuiltTheAngularKeptAsRead) {
+  NativeEnv env;
+  const std::string text = "0 0 10 10 0 0 0\n"
+                           "18 8 1 0 0 1\n0 0 0\n10 0 0\n0 5 0\n10 5 0\n0 6 0\n10 6 0\n0 0 0\n3 0 0\n"
+                           "19 9 1 0 0 1\n0 0 0\n10 0 0\n0 10 0\n8 8 0\n9 9 0\n7 7 0\n6 6 0\n0 0 0\n16 0 0\n";
+  const std::vector<std::uint8_t> block = Symbol(env.doc, text);
+  ASSERT_TRUE(symbolblock::Validate(block));
+  std::vector<symbolblock::RecordView> records;
+  symbolblock::ForEachRecord(block, [&](const symbolblock::RecordView& r) {
+    records.push_back(r);
+    return true;
+  });
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].record.entityType, kEntDimFirst + 1);
+  EXPECT_EQ(records[0].pointCount, kRebuiltLinearDimensionPoints);
+  const std::string settings = OldLinearDimensionSettings();
+  EXPECT_EQ(std::string(records[0].text).substr(0, settings.size()), settings);
+  EXPECT_EQ(records[1].record.entityType, 19);
+  EXPECT_EQ(records[1].pointCount, kOldAngularDimensionPoints);
 }

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/commandids.h"
+#include "core/olddims.h"
 #include "files/ascii_fixture.h"
 
 using namespace nativefixture;
@@ -306,4 +308,141 @@ TEST(AsciiReadModes, PointsBeyondTheWorkArraysAreReadAndDropped) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].points.size(), static_cast<std::size_t>(ascii::kMaxPoints));
   EXPECT_EQ(all[1].points.size(), 2u);
+}
+
+namespace {
+
+// An older linear dimension (8 points) and an older angular one (9 points:
+// vertex, two leg points, four further points, two size points).
+const char kOldLinear[] = "18 8 1 0 0 1\n0 0 0\n10 0 0\n0 5 0\n10 5 0\n0 6 0\n10 6 0\n0 0 0\n3 0 0\n";
+const char kOldAngular[] =
+    "19 9 1 0 0 1\n0 0 0\n10 0 0\n0 10 0\n8 8 0\n9 9 0\n7 7 0\n6 6 0\n0 0 0\n16 0 0\n";
+// The same angle whose first three points lie on one line: no plane.
+const char kOldAngularFlat[] =
+    "19 9 1 0 0 1\n0 0 0\n10 0 0\n20 0 0\n8 8 0\n9 9 0\n7 7 0\n6 6 0\n0 0 0\n16 0 0\n";
+
+}  // namespace
+
+TEST(AsciiReadOldDimensions, WholeReadRebuildsBothForms) {
+  const struct {
+    const char* record;
+    int type;  // 0: nothing is kept
+    int points;
+    std::string settings;
+  } cases[] = {
+      {kOldLinear, kEntDimFirst + 1, kRebuiltLinearDimensionPoints, OldLinearDimensionSettings()},
+      {kOldAngular, kEntDimFirst, kOldAngularDimensionPoints, OldAngularDimensionSettings()},
+      {kOldAngularFlat, 0, 0, ""},
+      // Too few points to describe a dimension.
+      {"18 3 1 0 0 1\n0 0 0\n1 0 0\n1 1 0\n", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    NativeEnv env;
+    Open(env.doc, Drawing(c.record));
+    const std::vector<Entity> all = Entities(env.doc);
+    if (c.type == 0) {
+      EXPECT_TRUE(all.empty()) << c.record;
+      continue;
+    }
+    ASSERT_EQ(all.size(), 1u) << c.record;
+    EXPECT_EQ(all[0].record.entityType, c.type);
+    ASSERT_EQ(all[0].points.size(), static_cast<std::size_t>(c.points));
+    EXPECT_EQ(all[0].text.substr(0, c.settings.size()), c.settings);
+    for (const PointRecord& p : all[0].points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+}
+
+TEST(AsciiReadOldDimensions, MergedDimensionIsRebuiltWhereItIsPlaced) {
+  // One target point moves the drawing's lower corner there: the rebuilt
+  // points are the placed ones.
+  NativeEnv env;
+  ASSERT_EQ(ReadWith(env.doc, kCmdMerge, Drawing(kOldLinear), {PointRecord{100, 200, 0, 0, 0}}),
+            AsciiReadStatus::kComplete);
+  NativeEnv plain;
+  Open(plain.doc, Drawing(kOldLinear));
+  const Entity placed = OnlyEntity(env.doc), opened = OnlyEntity(plain.doc);
+  ASSERT_EQ(placed.points.size(), opened.points.size());
+  for (std::size_t i = 0; i < placed.points.size(); ++i) {
+    EXPECT_NEAR(placed.points[i].x - opened.points[i].x, 100.0, 1e-9) << i;
+    EXPECT_NEAR(placed.points[i].y - opened.points[i].y, 200.0, 1e-9) << i;
+  }
+}
+
+namespace {
+
+// Records the window steps of a read.
+struct RecordingOpenHost : OldBinaryOpenHost {
+  bool tiled = true;  // what the side file reports
+  int restores = 0, fits = 0, switches = 0;
+  std::string path;
+  PointRecord lower{}, upper{};
+  void SwitchDrawingMode(CHALVDoc& doc, bool to2D) override {
+    ++switches;
+    OldBinaryOpenHost::SwitchDrawingMode(doc, to2D);
+  }
+  bool RestoreWindowLayout(CHALVDoc&, const std::string& p, bool) override {
+    ++restores;
+    path = p;
+    return tiled;
+  }
+  void FitBoxInAllViews(CHALVDoc&, const PointRecord& lo, const PointRecord& up) override {
+    ++fits;
+    lower = lo;
+    upper = up;
+  }
+};
+
+}  // namespace
+
+TEST(AsciiReadWindows, OpenRestoresTheSideFileAndFitsOnlyViewsTiledAfresh) {
+  const std::string drawing = "1 2 3 4 5 6 7\n1 2 1 0 0 1\n0 0 0\n1 1 0\n";
+  const std::string path = "/drawings/plan.hv3";
+  const struct {
+    std::uint16_t command;
+    bool tiled;
+    int restores, fits;
+  } cases[] = {
+      {nativeread::kCmdFileOpen, true, 1, 1},
+      {nativeread::kCmdFileOpen, false, 1, 0},  // the side file placed the windows
+      {kCmdMerge, true, 0, 0},                  // a merge keeps the windows
+  };
+  for (const auto& c : cases) {
+    NativeEnv env;
+    env.doc.SetPathString(0, path);
+    RecordingOpenHost windows;
+    windows.tiled = c.tiled;
+    const std::uint16_t saved = env.doc.m_wRunningCommand;
+    env.doc.m_wRunningCommand = c.command;
+    ascii::AsciiMemorySource in(drawing);
+    std::vector<PointRecord> targets{PointRecord{}};
+    CHALVRetrieveAscii reader(env.doc, nullptr, &windows);
+    const bool merge = c.command == kCmdMerge;
+    EXPECT_EQ(reader.ReadDrawing(in, merge ? targets.data() : nullptr, merge ? 1 : 0), AsciiReadStatus::kComplete);
+    env.doc.m_wRunningCommand = saved;
+    EXPECT_EQ(windows.restores, c.restores) << c.command;
+    EXPECT_EQ(windows.fits, c.fits) << c.command;
+    if (c.restores > 0) {
+      EXPECT_EQ(windows.path, path);
+    }
+    if (c.fits > 0) {
+      // Lower corner (1, 2, 6); upper (1 + 3, 2 + 4, 6 + 7).
+      EXPECT_EQ(windows.lower.x, 1.0);
+      EXPECT_EQ(windows.lower.z, 6.0);
+      EXPECT_EQ(windows.upper.y, 6.0);
+      EXPECT_EQ(windows.upper.z, 13.0);
+    }
+  }
+}
+
+TEST(AsciiReadWindows, OpenOfA2DDrawingSwitchesTheMode) {
+  NativeEnv env;
+  env.doc.m_n2DDrawing = 0;
+  RecordingOpenHost windows;
+  const std::uint16_t saved = env.doc.m_wRunningCommand;
+  env.doc.m_wRunningCommand = nativeread::kCmdFileOpen;
+  ascii::AsciiMemorySource in("0 0 10 10\n1 2 1 0 0 1\n0 0\n1 1\n");
+  EXPECT_EQ(CHALVRetrieveAscii(env.doc, nullptr, &windows).ReadDrawing(in, nullptr, 0), AsciiReadStatus::kComplete);
+  env.doc.m_wRunningCommand = saved;
+  EXPECT_EQ(windows.switches, 1);
+  EXPECT_EQ(env.doc.m_n2DDrawing, 1);
 }
