@@ -639,6 +639,9 @@ bool CHALVRetrieveAscii::ReadEntityRecord(const double* f, int n, AsciiLineSourc
   r.pointCount = static_cast<std::uint16_t>(out.points.size());
   if (HasTextLine(type)) {
     if (!in.ReadLine(out.text, kLineChars)) return false;
+    // A stored text ends at its first zero byte, so none may come from the
+    // file: the text would be longer than its record says.
+    if (const std::size_t zero = out.text.find('\0'); zero != std::string::npos) out.text.resize(zero);
     if (EntityTypeHasText(static_cast<int>(type))) {
       if (TidyTextLine(out.text) == 0 && m_pApp) m_pApp->AppendTextFontSuffix(out.text);
     }

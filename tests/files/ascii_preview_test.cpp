@@ -127,6 +127,22 @@ TEST(AsciiSymbol, BlockGrowsPastItsFirstRoom) {
   EXPECT_EQ(block.size(), symbolblock::kFixedBytes + 100 * symbolblock::RecordBytes(0, 2));
 }
 
+TEST(AsciiSymbol, AZeroByteInATextEndsTheText) {
+  NativeEnv env;
+  // A damaged text line: the record must not claim more text than its
+  // zero-terminated text holds, or the block's size and its walk disagree.
+  const std::string text = "0 0 10 10 0 0 0\n3 2 1 0 0 1\n0 0 0\n1 0 0\nAB" + std::string(1, '\0') + "CD\n";
+  const std::vector<std::uint8_t> block = Symbol(env.doc, text);
+  ASSERT_TRUE(symbolblock::Validate(block));
+  std::vector<symbolblock::RecordView> records;
+  symbolblock::ForEachRecord(block, [&](const symbolblock::RecordView& r) {
+    records.push_back(r);
+    return true;
+  });
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(block.size(), symbolblock::kFixedBytes + symbolblock::RecordBytes(records[0].text.size(), 2));
+}
+
 TEST(AsciiSymbol, NoDefinitionWithoutAnExtentsLine) {
   NativeEnv env;
   EXPECT_TRUE(Symbol(env.doc, "no drawing here\n").empty());
