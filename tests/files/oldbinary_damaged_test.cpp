@@ -55,8 +55,10 @@ TEST_F(OldBinaryDamaged, EveryCutOfEveryFixtureStopsCleanly) {
       MemoryTagSource symbolIn(part);
       SymbolCacheRecord symbol;
       if (CHALVRetrieveBinary(d).ReadSymbol(symbol, symbolIn)) {
-        const platform::MemLockGuard<const std::uint8_t> bytes(symbol.block);
-        EXPECT_TRUE(symbolblock::Validate({bytes.get(), symbol.size})) << name << " cut at " << cut;
+        {
+          const platform::MemLockGuard<const std::uint8_t> bytes(symbol.block);
+          EXPECT_TRUE(symbolblock::Validate({bytes.get(), symbol.size})) << name << " cut at " << cut;
+        }
         platform::MemFree(symbol.block);
       }
     }
