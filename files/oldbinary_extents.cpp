@@ -100,6 +100,14 @@ bool CHALVRetrieveBinary::ReadDrawingExtents(TagSource& in, InsertPreviewBlock& 
     scaled(preview.upper);
     for (int i = 1; i < preview.handleCount; ++i) scaled(preview.handles[i]);
   }
+  // Corners far apart enough to overflow give no drag box.
+  const auto finite = [](const PointRecord& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  };
+  if (!finite(preview.lower) || !finite(preview.upper)) return false;
+  for (int i = 0; i < preview.handleCount; ++i) {
+    if (!finite(preview.handles[i])) return false;
+  }
   return true;
 }
 
@@ -244,8 +252,15 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
   }
   m_doc.RemoveDuplicateMaterials();
 
+  const std::uint32_t size = static_cast<std::uint32_t>(used + symbolblock::kFixedBytes);
+  // A definition that fails its own checks (corners that overflow, say) is
+  // no symbol: the block is let go.
+  {
+    const platform::MemLockGuard<const std::uint8_t> bytes(owned.get());
+    if (!symbolblock::Validate({bytes.get(), size})) return false;
+  }
   out.state = 0;
-  out.size = static_cast<std::uint32_t>(used + symbolblock::kFixedBytes);
+  out.size = size;
   out.block = owned.release();
   return true;
 }
