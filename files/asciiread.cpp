@@ -94,26 +94,12 @@ CHALVRetrieveAscii::CHALVRetrieveAscii(CHALVDoc& doc, NativeReadHost* host, OldB
 
 bool CHALVRetrieveAscii::OpenMode() const { return IsOpenCommand(m_wCommand); }
 
-void CHALVRetrieveAscii::ReportReadOverflow(std::uint16_t bits) {
-  struct Message {
-    std::uint16_t bit;
-    unsigned id;
-    const char* text;
-  };
-  static constexpr Message kMessages[] = {
-      {kOverflowMemory, 64046, "Memory Low!"},
-      {kOverflowEntities, 64047, "Too many entities in the drawing!"},
-      {kOverflowPoints, 64048, "Too many points in the drawing!"},
-      {kOverflowStrings, 64049, "Too many strings in the drawing!"},
-      {kOverflowCharacters, 64050, "Too many characters in the drawing!"},
-      {kOverflowMaterials, 64051, "Too many material in the drawing!"},
-  };
-  CHALVApp* app = HalvApp();
-  if (!app || bits == 0) return;
-  for (const Message& m : kMessages) {
-    if (bits & m.bit) app->ShowMessageBox(platform::ResString(m.id, m.text));
-  }
-}
+// The overflow bits are the old binary reader's, and so is their report.
+static_assert(kOverflowMemory == oldbinary::kOverflowMemory && kOverflowEntities == oldbinary::kOverflowEntities &&
+              kOverflowPoints == oldbinary::kOverflowPoints && kOverflowStrings == oldbinary::kOverflowStrings &&
+              kOverflowCharacters == oldbinary::kOverflowCharacters &&
+              kOverflowMaterials == oldbinary::kOverflowMaterials);
+void CHALVRetrieveAscii::ReportReadOverflow(std::uint16_t bits) { CHALVRetrieveBinary::ReportReadOverflow(bits); }
 
 void CHALVRetrieveAscii::TakeStoreFailures(std::uint16_t before) {
   const std::uint16_t now = m_doc.GetStoreStatus();

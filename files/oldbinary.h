@@ -209,7 +209,8 @@ class CHALVRetrieveBinary {
   void ReadSettingsRecord(int code, std::span<const std::uint8_t> payload, bool singles);
   void ReadLayerNames(std::span<const std::uint8_t> payload);
   // Beeps and shows one message for each set bit, in the order of the bits.
-  void ReportReadOverflow(std::uint16_t bits);
+  // Shared by the text reader, whose overflow bits are the same.
+  static void ReportReadOverflow(std::uint16_t bits);
 
   // A whole drawing; the running command decides the mode. targets are up
   // to three points the drawing is placed onto.
