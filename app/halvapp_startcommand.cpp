@@ -280,6 +280,8 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
       if (BoxTakesDocument(folded)) box->document = doc;
       if (BoxTakesView(folded)) box->view = view;
       if (BoxTakesCommandId(folded)) box->commandId = id;
+      // The view takes the keyboard after the start unless the box wants it.
+      box->activatesOnShow = BoxKeepsFocus(FoldUserCommand(id));
       if (windowAllowed) {
         // Set View, the Cancel strip and the merge strip have only their strips.
         if (doc->m_nUseSingleLine || folded == kCmdSetView || IsCancelBoxCommand(folded) ||

@@ -114,7 +114,7 @@ void CCommandOptionDialog::ShowWindow(bool show) {
   windowShown = hasWindow && show;
   if (!window_) return;
   if (windowShown) {
-    window_->ShowModeless();
+    window_->ShowModeless(activatesOnShow);
   } else {
     window_->Hide();
   }

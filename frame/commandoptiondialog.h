@@ -84,6 +84,9 @@ class CCommandOptionDialog {
   std::uint16_t windowTemplate = 0;
   // Cleared for the floating form: the box keeps its own screen position.
   bool stripForm = true;
+  // Cleared when the drawing view keeps the keyboard while the box is up:
+  // the box then shows without taking the focus from the view.
+  bool activatesOnShow = true;
   // The floating window's place as last read back (screen pixels).
   std::int32_t rememberedLeft = 0;
   std::int32_t rememberedTop = 0;

@@ -402,10 +402,11 @@ void Dialog::EndDialog(int result) {
   if (impl_->widget) impl_->widget->hide();
 }
 
-void Dialog::ShowModeless() {
+void Dialog::ShowModeless(bool activate) {
   if (!impl_->widget) return;
   EnsureInitialized();
   impl_->widget->setWindowModality(Qt::NonModal);
+  impl_->widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
   impl_->widget->show();
 }
 

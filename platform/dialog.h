@@ -182,8 +182,10 @@ class Dialog : public MessageTarget {
   bool IsModal() const { return modal_; }
   // The innermost dialog whose DoModal runs now; null when none does.
   static Dialog* RunningModal();
-  // Shows it modeless / hides it.
-  void ShowModeless();
+  // Shows it modeless / hides it. Without activation the window that has
+  // the keyboard keeps it: the window system would otherwise hand the focus
+  // to the dialog some time after the show, when the caller has moved on.
+  void ShowModeless(bool activate = true);
   void Hide();
   bool IsVisible() const;
 

@@ -105,11 +105,15 @@ TEST_F(SweepHatchRoad, HatchFromTheMenuOpensItsBox) {
   EXPECT_EQ(doc->m_nEnteredPoints, 1);
 }
 
-// Disabled: in these windows the second click of Hatch is not entered (the
-// first and third are), so three clicks leave two points and no hatch.
-TEST_F(SweepHatchRoad, DISABLED_HatchFromTheMenuHatchesTheClickedOutline) {
+// Three clicks make the outline. The offscreen window system activates
+// every window it shows, the box too, some time after the start: the first
+// click into the view then only brings the keyboard back.
+TEST_F(SweepHatchRoad, HatchFromTheMenuHatchesTheClickedOutline) {
   const std::int32_t before = doc->GetEntityCount();
   Command(kCmdHatch, platform::kOriginMenu);
+  Pump();
+  Click(10, 10);
+  ASSERT_EQ(doc->m_nEnteredPoints, 0);
   Click(40, 30);
   Click(150, 45);
   Click(100, 110);

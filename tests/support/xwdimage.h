@@ -46,9 +46,13 @@ inline platform::Image ReadXwdImage(const std::string& data) {
   const std::uint32_t greenMask = field(15);
   const std::uint32_t blueMask = field(16);
   const std::uint32_t colours = field(19);
-  if (version != 7 || format != 2 || bitsPerPixel != 32 || width == 0 || height == 0 || width > 16384 ||
-      height > 16384 || bytesPerLine < width * 4)
+  // A window overlapped by one of another visual is dumped with packed
+  // 24-bit pixels; a plain one with 32-bit pixels.
+  if (version != 7 || format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 ||
+      width > 16384 || height > 16384)
     return {};
+  const std::uint32_t bytesPerPixel = bitsPerPixel / 8;
+  if (bytesPerLine < width * bytesPerPixel) return {};
   const std::size_t pixels = std::size_t{headerSize} + std::size_t{colours} * 12;
   if (data.size() < pixels + std::size_t{bytesPerLine} * height) return {};
 
@@ -58,10 +62,12 @@ inline platform::Image ReadXwdImage(const std::string& data) {
     const auto* row = reinterpret_cast<const unsigned char*>(data.data() + pixels + std::size_t{y} * bytesPerLine);
     std::uint32_t* out = image.Row(static_cast<int>(y));
     for (std::uint32_t x = 0; x < width; ++x) {
-      const unsigned char* p = row + std::size_t{x} * 4;
-      const std::uint32_t v = byteOrder == 0
-                                  ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]
-                                  : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+      const unsigned char* p = row + std::size_t{x} * bytesPerPixel;
+      std::uint32_t v = 0;
+      for (std::uint32_t b = 0; b < bytesPerPixel; ++b) {
+        const std::uint32_t byte = byteOrder == 0 ? p[bytesPerPixel - 1 - b] : p[b];
+        v = (v << 8) | byte;
+      }
       out[x] = platform::kOpaquePixel | (((v & redMask) >> rs) & 0xFFu) << 16 |
                (((v & greenMask) >> gs) & 0xFFu) << 8 | (((v & blueMask) >> bs) & 0xFFu);
     }

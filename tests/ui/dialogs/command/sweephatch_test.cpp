@@ -103,7 +103,7 @@ TEST_F(SweepHatchDialogsTest, EveryCommandOpensItsBoxInBothForms) {
     std::uint16_t strip;
     std::uint16_t full;
   } cases[] = {
-      {kCmdSweep, 8028, 8245},     {kCmdHatch, 8128, 8214},
+      {kCmdSweep, 8028, 8245},     {kCmdCircularArray, 8028, 8245},         {kCmdHatch, 8128, 8214},
       {kCmdHatchLine, 8128, 8214}, {kCmdHatchFill, 8128, 8214},             {kCmdAngleAwayFromLine, 8167, 8222},
       {kCmdAngleAwayFromTwoPoints, 8167, 8222},
   };
@@ -150,6 +150,10 @@ TEST_F(SweepHatchDialogsTest, CreatorShowsTheSettingsAndTheReadBackStoresWhatWas
        "-360", "90", -90.0, -90.0},
       {"sweep offset", kCmdSweep, kOffsetField, HALV_SETTING(m_staged.sweepOffset), 400.0, false, "400.00", "4.00",
        "2.5", 2.5, 250.0},
+      {"array copies", kCmdCircularArray, kCopiesField, HALV_SETTING(m_cmdOptions.circularArrayCount), 3.0, false,
+       "3", "3", "7", 7.0, 7.0},
+      {"array offset", kCmdCircularArray, kOffsetField, HALV_SETTING(m_staged.circularArrayOffset), 100.0, false,
+       "100.00", "1.00", "3", 3.0, 300.0},
       {"hatch scale", kCmdHatchFill, kHatchScaleField, HALV_SETTING(m_dHatchScale), 1.0, false, "1.00", "1.00", "2.5",
        2.5, 2.5},
       {"hatch angle", kCmdHatchLine, kHatchAngleField, HALV_SETTING(m_dHatchAngle), 45.0, false, "45", "45", "370",
@@ -187,7 +191,7 @@ TEST_F(SweepHatchDialogsTest, ARefusedEntryShowsTheRangeAndPutsThePreviousValueB
     const char* shownAfter;
   } cases[] = {
       {kCmdSweep, kCopiesField, "199", "Please enter a number between 1 and 198", "20"},
-      {kCmdSweep, kCopiesField, "0", "Please enter a number between 1 and 198", "20"},
+      {kCmdCircularArray, kCopiesField, "0", "Please enter a number between 1 and 198", "3"},
       {kCmdHatch, kHatchScaleField, "0", "Please enter a number between 0.000 and 100000.000", "1.00"},
   };
   for (const Case& c : cases) {
@@ -212,10 +216,10 @@ TEST_F(SweepHatchDialogsTest, ARefusedEntryShowsTheRangeAndPutsThePreviousValueB
   }
 }
 
-TEST_F(SweepHatchDialogsTest, SweepInAFlatDrawingTurnsAboutZWithoutPerpendicular) {
+TEST_F(SweepHatchDialogsTest, CircularArrayInAFlatDrawingTurnsAboutZWithPerpendicularShown) {
   doc.m_n2DDrawing = 1;
-  app().m_inputSettings.sweepAxis = 0;
-  CCommandOptionDialog* box = Start(kCmdSweep, false);
+  app().m_inputSettings.circularArrayAxis = 0;
+  CCommandOptionDialog* box = Start(kCmdCircularArray, false);
   ASSERT_NE(box, nullptr);
   platform::Dialog& window = Window(box);
   EXPECT_EQ(box->choice[1], kZAxis);
@@ -223,8 +227,13 @@ TEST_F(SweepHatchDialogsTest, SweepInAFlatDrawingTurnsAboutZWithoutPerpendicular
   EXPECT_FALSE(window.IsDlgItemEnabled(kXAxisRadio));
   EXPECT_FALSE(window.IsDlgItemEnabled(kOffsetField));
   EXPECT_FALSE(window.IsDlgItemEnabled(kOffsetLabel));
-  EXPECT_FALSE(window.IsDlgItemShown(kPerpendicularCheck));
-  EXPECT_EQ(window.Caption(), "Sweep");
+  EXPECT_TRUE(window.IsDlgItemShown(kPerpendicularCheck));
+  EXPECT_EQ(window.Caption(), "Circular Array");
+  // Sweep hides Keep Perpendicular and keeps its caption.
+  box = Start(kCmdSweep, false);
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(Window(box).IsDlgItemShown(kPerpendicularCheck));
+  EXPECT_EQ(Window(box).Caption(), "Sweep");
 }
 
 TEST_F(SweepHatchDialogsTest, AFixedAxisAfterTheFirstPointGoesOnWithoutASecond) {
