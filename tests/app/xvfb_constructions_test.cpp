@@ -3,7 +3,9 @@
 // where the cursor is and the click places the circle last shown, tangent
 // to both lines; a Circular Array of a selected line shows the copies'
 // boxes while the point moves and then makes the copies; a drawing merged
-// by one click lies at the click.
+// by one click lies at the click; a sphere shows its preview and is built
+// by its second click; a click inside four lines hatches them; Copy Image
+// puts the picture inside its two clicks on the clipboard.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,10 @@ using xvfbtest::SavedEntity;
 
 constexpr std::uint8_t kTypeVector = 1;
 constexpr std::uint8_t kTypeCircleArc = 16;
+constexpr std::uint8_t kTypeHatch = 17;
+constexpr std::uint8_t kTypePlane = 31;
+constexpr std::uint8_t kTypeGridHeader = 32;
+constexpr std::uint8_t kTypeGridRow = 33;
 constexpr double kTypedRadius = 15.0;
 // The crossing of the two lines, and how far each runs from it.
 // (The first drawing window spans about 830 x 600 pixels at the top left.)
@@ -260,6 +267,73 @@ TEST_F(XvfbConstructions, AMergedDrawingPlacedByOneClickLiesAtTheClick) {
   ASSERT_GT(area.Width(), 0);
   testsupport::CompareWithGolden(shot.Copy(area.left, area.top, area.Width(), area.Height()), "xvfb_merge_click.png",
                                  0.002);
+}
+
+TEST_F(XvfbConstructions, ASphereShowsItsPreviewWhileThePointMovesThenIsBuiltByTheSecondClick) {
+  // Solids are built in a drawing that starts in 3-D.
+  {
+    std::ofstream settings(sandbox_.root.File("HALV97.INI"));
+    settings << "[Startup Settings]\nStartAs2D=0\n";
+  }
+  const int radiusX = kCrossX + kReach / 2;
+  const std::vector<std::string> steps{"focus", "move:1000,900", "wait:1", "shot:before", "key:space", "wait:1",
+                                       "type:Sphere", "key:Return", "wait:1", Click(kCrossX, kCrossY),
+                                       "move:" + std::to_string(radiusX) + "," + std::to_string(kCrossY), "wait:1",
+                                       "shot:moving", Click(radiusX, kCrossY), "wait:2", "key:Escape", "wait:1"};
+  xvfbtest::DrivenRun run({}, "");
+  const std::vector<SavedEntity> entities = DriveAndRead(steps, &run, nullptr);
+
+  const platform::Image before = run.Shot("before");
+  const platform::Image moving = run.Shot("moving");
+  ASSERT_FALSE(before.IsNull());
+  ASSERT_FALSE(moving.IsNull());
+  constexpr std::size_t kFewestBandPixels = 100;
+  EXPECT_LT(BandPixels(before).size(), kFewestBandPixels / 10);
+  EXPECT_GT(BandPixels(moving).size(), kFewestBandPixels) << "the sphere's preview shows while the point moves";
+
+  ASSERT_GT(entities.size(), 1u) << "the sphere's faces";
+  for (const SavedEntity& e : entities)
+    EXPECT_TRUE(e.type == kTypePlane || e.type == kTypeGridHeader || e.type == kTypeGridRow) << int{e.type};
+}
+
+TEST_F(XvfbConstructions, AClickInsideFourLinesHatchesThem) {
+  constexpr int kLeft = 300, kRight = 500, kTop = 250, kBottom = 420;
+  std::vector<std::string> steps{"focus"};
+  Append(steps, DrawLine(kLeft, kTop, kRight, kTop));
+  Append(steps, DrawLine(kRight, kTop, kRight, kBottom));
+  Append(steps, DrawLine(kRight, kBottom, kLeft, kBottom));
+  Append(steps, DrawLine(kLeft, kBottom, kLeft, kTop));
+  // The box comes up with the command; the click still reaches the view.
+  Append(steps, {"key:Escape", "key:space", "wait:1", "type:HatchFill", "key:Return", "wait:1",
+                 Click((kLeft + kRight) / 2, (kTop + kBottom) / 2), "wait:2", "key:Escape", "wait:1"});
+  xvfbtest::DrivenRun run({}, "");
+  const std::vector<SavedEntity> entities = DriveAndRead(steps, &run, nullptr);
+
+  ASSERT_EQ(entities.size(), 5u) << "the four lines and their hatch";
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(entities[i].type, kTypeVector);
+  EXPECT_EQ(entities[4].type, kTypeHatch);
+}
+
+TEST_F(XvfbConstructions, CopyImagePutsThePictureInsideItsTwoClicksOnTheClipboard) {
+  constexpr int kLeft = 250, kTop = 200, kRight = 450, kBottom = 350;
+  std::vector<std::string> steps{"focus"};
+  Append(steps, DrawLine(kLeft + 20, kTop + 20, kRight - 20, kBottom - 20));
+  Append(steps, {"key:Escape", "key:space", "wait:1", "type:CopyImage", "key:Return", "wait:1", Click(kLeft, kTop),
+                 Click(kRight, kBottom), "wait:1", "cliptargets:targets", "clippng:image", "key:Escape", "wait:1"});
+  xvfbtest::DrivenRun run({}, "");
+  DriveAndRead(steps, &run, nullptr);
+
+  platform::Image picture;
+  ASSERT_TRUE(platform::ImageLoadPng(run.DumpPath("image.png"), picture)) << run.Value("targets");
+  // The box between the clicks, give or take its border pixels.
+  constexpr int kSlack = 2;
+  EXPECT_NEAR(picture.Width(), kRight - kLeft, kSlack);
+  EXPECT_NEAR(picture.Height(), kBottom - kTop, kSlack);
+  // The line drawn inside shows in the picture.
+  int ink = 0;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) ink += IsInk(picture.Pixel(x, y)) ? 1 : 0;
+  EXPECT_GT(ink, 100);
 }
 
 }  // namespace
