@@ -4,13 +4,17 @@
 #include <system_error>
 #include <utility>
 
+#include "app/halvapp.h"
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
+#include "frame/commandoptiondialog.h"
+#include "frame/userbreak.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
 #include "platform/compoundfile.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "ui/dialogs/command/canceldialog.h"
 
 namespace {
 
@@ -94,6 +98,32 @@ bool DocumentReadHost::FindMissingLinkedFile(CHALVDoc& doc, std::string& name, i
 }
 
 bool DocumentReadHost::FindMissingFile(CHALVDoc& doc, std::string& path) { return doc.FindMissingFile(path, 1) != 0; }
+
+bool DocumentReadHost::CreateCancelStrip(CHALVDoc& doc) {
+  CHALVApp* app = HalvApp();
+  // A macro program drives the document itself; a strip of the reader's
+  // own already stands.
+  if (!app || doc.m_bSilentMode || dynamic_cast<CCancelOptionDialog*>(doc.m_engine.optionBoxes[0])) return false;
+  m_pSetAsideBox = doc.m_engine.optionBoxes[0];
+  m_bSetAsideShown = m_pSetAsideBox && m_pSetAsideBox->windowShown;
+  if (m_bSetAsideShown) m_pSetAsideBox->ShowWindow(false);
+  auto* strip = new CCancelOptionDialog(app->m_pMainWnd);
+  // The view keeps the keyboard: the strip is there for its button.
+  strip->activatesOnShow = false;
+  doc.m_engine.optionBoxes[0] = strip;
+  strip->Create(CCancelOptionDialog::kTemplate);
+  return true;
+}
+
+void DocumentReadHost::DestroyCancelStrip(CHALVDoc& doc) {
+  if (!dynamic_cast<CCancelOptionDialog*>(doc.m_engine.optionBoxes[0])) return;
+  doc.DestroyOptionBox(0);
+  doc.m_engine.optionBoxes[0] = std::exchange(m_pSetAsideBox, nullptr);
+  if (m_bSetAsideShown) doc.m_engine.optionBoxes[0]->ShowWindow(true);
+  m_bSetAsideShown = false;
+}
+
+void DocumentReadHost::PumpMessages() { PumpPendingMessages(); }
 
 void DocumentReadHost::LoadSymbolReferences(CHALVDoc& doc, std::string_view name) {
   ::LoadSymbolReferences(doc, name);

@@ -14,6 +14,7 @@
 #include "files/nativewrite.h"
 
 class CHALVDoc;
+class CCommandOptionDialog;
 
 // Loads the pictures and nested symbols that the cached symbol name refers
 // to (nothing when it is not cached). A symbol already being walked is
@@ -34,6 +35,16 @@ class DocumentReadHost : public NativeReadHost {
                       std::string_view name) override;
   void AddPictureFromData(CHALVDoc& doc, std::span<const std::uint8_t> data, std::string_view name) override;
   void ClearLoadingSymbolSet(CHALVDoc& doc) override;
+  // The Cancel strip stands in for the document's option box while the
+  // drawing is read; the box that was there comes back afterwards.
+  bool CreateCancelStrip(CHALVDoc& doc) override;
+  void DestroyCancelStrip(CHALVDoc& doc) override;
+  // Lets the strip's Cancel and the other windows' painting through.
+  void PumpMessages() override;
+
+ private:
+  CCommandOptionDialog* m_pSetAsideBox = nullptr;
+  bool m_bSetAsideShown = false;
 };
 
 // What the writer asks for: cached pictures encoded as files and cached
