@@ -5,7 +5,8 @@
 // boxes while the point moves and then makes the copies; a drawing merged
 // by one click lies at the click; a sphere shows its preview and is built
 // by its second click; a click inside four lines hatches them; Copy Image
-// puts the picture inside its two clicks on the clipboard.
+// puts the picture inside its two clicks on the clipboard; Hidden Edge
+// hides the box edge it is clicked on.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,11 @@ class XvfbConstructions : public xvfbtest::XvfbDriven {
 
   // Runs under the window manager (the typed strip gives the focus back
   // through it), saves through the File menu and reads the drawing back.
+  // Solids are built in a drawing that starts in 3-D.
+  void StartIn3D() {
+    std::ofstream settings(sandbox_.root.File("HALV97.INI"));
+    settings << "[Startup Settings]\nStartAs2D=0\n";
+  }
   std::vector<SavedEntity> DriveAndRead(std::vector<std::string> steps, xvfbtest::DrivenRun* run, double* unit) {
     const std::string saved = sandbox_.root.File("constructed-" + std::to_string(++saves_) + ".hv");
     Append(steps, xvfbtest::SaveAsSteps(saved));
@@ -270,11 +276,7 @@ TEST_F(XvfbConstructions, AMergedDrawingPlacedByOneClickLiesAtTheClick) {
 }
 
 TEST_F(XvfbConstructions, ASphereShowsItsPreviewWhileThePointMovesThenIsBuiltByTheSecondClick) {
-  // Solids are built in a drawing that starts in 3-D.
-  {
-    std::ofstream settings(sandbox_.root.File("HALV97.INI"));
-    settings << "[Startup Settings]\nStartAs2D=0\n";
-  }
+  StartIn3D();
   const int radiusX = kCrossX + kReach / 2;
   const std::vector<std::string> steps{"focus", "move:1000,900", "wait:1", "shot:before", "key:space", "wait:1",
                                        "type:Sphere", "key:Return", "wait:1", Click(kCrossX, kCrossY),
@@ -334,6 +336,46 @@ TEST_F(XvfbConstructions, CopyImagePutsThePictureInsideItsTwoClicksOnTheClipboar
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x) ink += IsInk(picture.Pixel(x, y)) ? 1 : 0;
   EXPECT_GT(ink, 100);
+}
+
+TEST_F(XvfbConstructions, HiddenEdgeHidesTheBoxEdgeItIsClickedOn) {
+  StartIn3D();
+  // The first click is a corner of the box; the 3-D start view is turned a
+  // little, so of the edges only the left one from that corner runs nearly
+  // straight down the screen: it is the one clicked.
+  constexpr int kLeft = 300, kRight = 500, kTop = 250, kBottom = 400;
+  constexpr int kEdgeY = (kTop + kBottom) / 2;
+  const std::vector<std::string> steps{"focus", "key:space", "wait:1", "type:Box", "key:Return", "wait:1",
+                                       Click(kLeft, kTop), Click(kRight, kBottom), "wait:2", "key:Escape",
+                                       "move:1000,900", "wait:1", "shot:box", "key:space", "wait:1",
+                                       "type:HiddenEdge", "key:Return", "wait:1", Click(kLeft, kEdgeY), "wait:2",
+                                       "key:Escape", "move:1000,900", "wait:1", "shot:hidden"};
+  xvfbtest::DrivenRun run({}, "");
+  const std::vector<SavedEntity> entities = DriveAndRead(steps, &run, nullptr);
+
+  ASSERT_FALSE(entities.empty());
+  int hiddenEdges = 0;
+  for (const SavedEntity& e : entities) {
+    EXPECT_EQ(e.type, kTypePlane);
+    for (const PointRecord& p : e.points) hiddenEdges += p.flag != 0 ? 1 : 0;
+  }
+  EXPECT_GT(hiddenEdges, 0) << "the faces along the clicked edge mark it hidden";
+
+  // The edge's ink is gone about the click (its ends are corners of other
+  // edges, still drawn).
+  const auto inkAlongEdge = [](const platform::Image& shot) {
+    constexpr int kHalfHeight = 40, kHalfWidth = 5;
+    int ink = 0;
+    for (int y = kEdgeY - kHalfHeight; y <= kEdgeY + kHalfHeight; ++y)
+      for (int x = kLeft - kHalfWidth; x <= kLeft + kHalfWidth; ++x) ink += IsInk(shot.Pixel(x, y)) ? 1 : 0;
+    return ink;
+  };
+  const platform::Image box = run.Shot("box");
+  const platform::Image hidden = run.Shot("hidden");
+  ASSERT_FALSE(box.IsNull());
+  ASSERT_FALSE(hidden.IsNull());
+  EXPECT_GT(inkAlongEdge(box), 50) << "the box's edge is drawn";
+  EXPECT_LT(inkAlongEdge(hidden), 5) << "the hidden edge is not";
 }
 
 }  // namespace
