@@ -26,7 +26,7 @@ std::string ReadText(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
-[[maybe_unused]] Bytes ReadBytes(const std::string& path) {
+Bytes ReadBytes(const std::string& path) {
   const std::string s = ReadText(path);
   return Bytes(s.begin(), s.end());
 }
@@ -133,6 +133,186 @@ TEST(DwgRoundTrip, EntitiesKeepTheirKindsLayersAndValues) {
   const auto actual = Section(Records(back), "ENTITIES");
   ASSERT_EQ(actual.size(), expected.size()) << back;
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(Carries(actual[i], expected[i])) << "record " << i;
+}
+
+// Tables and blocks pass too: layers with colours (off as negative) and
+// line types, text styles, a block's base point and contents.
+TEST(DwgRoundTrip, TablesAndBlocksKeepTheirValues) {
+  const std::string dxf = ReadText(kDataDir + "mixed_ac1012.dxf");
+  const auto back = Records(RoundTrip(dxf));
+  const auto original = Records(dxf);
+  const auto tables = Section(back, "TABLES");
+  for (const char* kind : {"LAYER", "LTYPE", "STYLE"}) {
+    for (const DxfRecord& want : Section(original, "TABLES")) {
+      if (want.kind != kind || want.Value(2) == "BYBLOCK") continue;
+      const DxfRecord* got = nullptr;
+      for (const DxfRecord& r : tables)
+        if (r.kind == kind && r.Value(2) == want.Value(2)) got = &r;
+      ASSERT_NE(got, nullptr) << kind << " " << want.Value(2);
+      EXPECT_TRUE(Carries(*got, want)) << kind << " " << want.Value(2);
+    }
+  }
+  // The block "Door": BLOCK with its base point, a LINE, an ATTDEF, ENDBLK.
+  const auto blocks = Section(back, "BLOCKS");
+  std::vector<std::string> doorKinds;
+  bool inDoor = false;
+  for (const DxfRecord& r : blocks) {
+    if (r.kind == "BLOCK") inDoor = r.Value(2) == "Door";
+    if (inDoor) doorKinds.push_back(r.kind);
+    if (r.kind == "BLOCK" && inDoor) {
+      EXPECT_EQ(r.Number(10), 1.0);
+      EXPECT_EQ(r.Number(20), 2.0);
+      EXPECT_EQ(r.Value(70), "2");
+    }
+  }
+  EXPECT_EQ(doorKinds, (std::vector<std::string>{"BLOCK", "LINE", "ATTDEF", "ENDBLK"}));
+  // Both space blocks are there, as the DXF reader expects.
+  int spaces = 0;
+  for (const DxfRecord& r : blocks)
+    if (r.kind == "BLOCK" && (r.Value(2) == "*Model_Space" || r.Value(2) == "*Paper_Space")) ++spaces;
+  EXPECT_EQ(spaces, 2);
+}
+
+TEST(DwgRoundTrip, TheTextCarriesReleaseAndSections) {
+  const auto back = Records(RoundTrip(ReadText(kDataDir + "mixed_ac1012.dxf")));
+  std::vector<std::string> sections;
+  for (const DxfRecord& r : back)
+    if (r.kind == "SECTION") sections.push_back(r.Value(2));
+  EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}));
+  EXPECT_EQ(back.back().kind, "EOF");
+  ASSERT_FALSE(back.empty());
+  const DxfRecord& header = back[0];
+  ASSERT_GE(header.groups.size(), 3u);
+  EXPECT_EQ(header.groups[1].second, "$ACADVER");
+  EXPECT_EQ(header.groups[2].second, "AC1012");
+}
+
+// What the writer takes from a light-weight polyline: the POLYLINE it
+// stands for, its widths and bulges on the vertices.
+TEST(DwgRoundTrip, LightWeightPolylineBecomesPolyline) {
+  const std::string dxf =
+      "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\nWalls\n90\n3\n70\n1\n43\n0.5\n"
+      "10\n0\n20\n0\n42\n1\n10\n4\n20\n0\n10\n4\n20\n3\n0\nENDSEC\n0\nEOF\n";
+  const auto entities = Section(Records(RoundTrip(dxf)), "ENTITIES");
+  ASSERT_EQ(entities.size(), 5u);
+  EXPECT_EQ(entities[0].kind, "POLYLINE");
+  EXPECT_EQ(entities[0].Value(70), "1");
+  EXPECT_EQ(entities[0].Value(8), "Walls");
+  EXPECT_EQ(entities[1].Number(42), 1.0);
+  EXPECT_EQ(entities[2].Number(10), 4.0);
+  EXPECT_EQ(entities[3].Number(20), 3.0);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(entities[static_cast<std::size_t>(i)].Number(40), 0.5);
+  EXPECT_EQ(entities[4].kind, "SEQEND");
+}
+
+// ---- Hand-made files -------------------------------------------------------
+
+DxfRecord R(std::string kind, std::vector<std::pair<int, std::string>> groups) {
+  return DxfRecord{std::move(kind), std::move(groups)};
+}
+
+class DwgFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DwgFixture, ReadsTypesPointsLayersAndColours) {
+  std::string dxf, error;
+  ASSERT_TRUE(platform::DwgToDxf(ReadBytes(kDataDir + GetParam()), dxf, error)) << error;
+  const bool release14 = std::string(GetParam()).find("1014") != std::string::npos;
+  const auto all = Records(dxf);
+  EXPECT_EQ(all[0].groups[2].second, release14 ? "AC1014" : "AC1012");
+
+  std::vector<DxfRecord> want = {
+      R("LINE", {{8, "Walls"}, {62, "3"}, {10, "1"}, {20, "2"}, {30, "0"}, {11, "11"}, {21, "12.5"}}),
+      R("CIRCLE", {{8, "Notes"}, {10, "5"}, {20, "5"}, {40, "2.5"}}),
+      R("ARC", {{8, "0"}, {6, "CONTINUOUS"}, {62, "1"}, {10, "-3"}, {20, "4"}, {40, "1.5"}, {50, "45"}, {51, "180"}}),
+      R("POINT", {{10, "7"}, {20, "8"}, {30, "9"}}),
+      R("TEXT", {{10, "2"}, {20, "3"}, {40, "0.5"}, {1, "Hello"}, {50, "30"}, {7, "STANDARD"}}),
+      R("INSERT", {{8, "Walls"}, {10, "20"}, {20, "10"}, {41, "2"}, {42, "2"}, {50, "90"}, {2, "Mark"}}),
+      R("POLYLINE", {{70, "1"}}),
+      R("VERTEX", {{10, "0"}, {20, "0"}}),
+      R("VERTEX", {{10, "4"}, {20, "0"}, {42, "0.5"}}),
+      R("VERTEX", {{10, "4"}, {20, "3"}}),
+      R("SEQEND", {}),
+      R("SOLID", {{8, "Walls"}, {62, "2"}, {10, "0"}, {20, "0"}, {30, "1"}, {13, "1"}, {23, "1"}, {33, "1"}}),
+      R("3DFACE", {{62, "4"}, {12, "1"}, {22, "1"}, {32, "1"}, {13, "0"}, {23, "1"}}),
+  };
+  if (release14)
+    want.push_back(R("LWPOLYLINE", {{8, "Walls"}, {90, "3"}, {70, "1"}, {10, "10"}, {20, "0"}, {42, "0"},
+                                    {10, "12"}, {20, "0"}, {42, "1"}, {10, "12"}, {20, "2"}}));
+  const auto entities = Section(all, "ENTITIES");
+  ASSERT_EQ(entities.size(), want.size()) << dxf;
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(Carries(entities[i], want[i])) << "entity " << i;
+
+  std::map<std::string, std::string> layerColours;
+  for (const DxfRecord& r : Section(all, "TABLES"))
+    if (r.kind == "LAYER") layerColours[r.Value(2)] = r.Value(62);
+  EXPECT_EQ(layerColours, (std::map<std::string, std::string>{{"0", "7"}, {"Walls", "1"}, {"Notes", "-5"}}));
+
+  // The block "Mark" keeps its base point and its BYBLOCK circle.
+  const auto blocks = Section(all, "BLOCKS");
+  const auto mark = std::find_if(blocks.begin(), blocks.end(),
+                                 [](const DxfRecord& r) { return r.kind == "BLOCK" && r.Value(2) == "Mark"; });
+  ASSERT_NE(mark, blocks.end());
+  EXPECT_TRUE(Carries(*mark, R("BLOCK", {{2, "Mark"}, {10, "0.5"}, {20, "0.5"}})));
+  ASSERT_NE(mark + 1, blocks.end());
+  EXPECT_TRUE(Carries(*(mark + 1), R("CIRCLE", {{8, "Walls"}, {62, "0"}, {40, "0.5"}})));
+}
+
+INSTANTIATE_TEST_SUITE_P(DwgReleases, DwgFixture, ::testing::Values("small_ac1012.dwg", "small_ac1014.dwg"));
+
+// ---- The structural checker --------------------------------------------------
+
+// Runs the checker on files; its exit status (0: sound; -1: no python).
+int RunChecker(const std::vector<std::string>& files, const testsupport::TempDir& dir, std::string& report) {
+  if (std::system("/usr/bin/python3 -c '' >/dev/null 2>&1") != 0) return -1;
+  std::string cmd = "/usr/bin/python3 '" + std::string(HALV_TEST_DATA_DIR) + "/../dwgcheck.py'";
+  for (const std::string& f : files) cmd += " '" + f + "'";
+  const std::string out = dir.File("report.txt");
+  const int status = std::system((cmd + " > '" + out + "' 2>&1").c_str());
+  report = testsupport::ReadFile(out);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+TEST(DwgChecker, PassesTheWritersFilesAndTheHandMadeOnes) {
+  testsupport::TempDir dir;
+  Bytes dwg;
+  RoundTrip(ReadText(kDataDir + "mixed_ac1012.dxf"), &dwg);
+  const std::string written = dir.Write("mixed.dwg", std::string(dwg.begin(), dwg.end()));
+  std::string report;
+  const int status = RunChecker({written, kDataDir + "small_ac1012.dwg", kDataDir + "small_ac1014.dwg"}, dir, report);
+  if (status == -1) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(status, 0) << report;
+}
+
+// The checker itself finds damage: a changed byte inside an object.
+TEST(DwgChecker, FindsADamagedObject) {
+  testsupport::TempDir dir;
+  Bytes dwg;
+  RoundTrip(ReadText(kDataDir + "mixed_ac1012.dxf"), &dwg);
+  dwg[dwg.size() / 2] ^= 0x10;
+  const std::string damaged = dir.Write("damaged.dwg", std::string(dwg.begin(), dwg.end()));
+  std::string report;
+  const int status = RunChecker({damaged}, dir, report);
+  if (status == -1) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(status, 1) << report;
+  EXPECT_NE(report.find("CRC wrong"), std::string::npos) << report;
+}
+
+// A large drawing fills several object map sections, each under its limit.
+TEST(DwgChecker, ManyObjectsSpreadOverObjectMapSections) {
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  constexpr int kLines = 3000;
+  for (int i = 0; i < kLines; ++i)
+    dxf += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+  dxf += "0\nENDSEC\n0\nEOF\n";
+  Bytes dwg;
+  const auto entities = Section(Records(RoundTrip(dxf, &dwg)), "ENTITIES");
+  ASSERT_EQ(entities.size(), static_cast<std::size_t>(kLines));
+  EXPECT_EQ(entities.back().Number(10), kLines - 1.0);
+  testsupport::TempDir dir;
+  std::string report;
+  const int status = RunChecker({dir.Write("many.dwg", std::string(dwg.begin(), dwg.end()))}, dir, report);
+  if (status == -1) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(status, 0) << report;
 }
 
 }  // namespace
