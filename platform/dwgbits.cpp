@@ -88,16 +88,18 @@ std::uint8_t DwgBitReader::ThreeB() {
 std::uint8_t DwgBitReader::RC() { return static_cast<std::uint8_t>(Bits(8)); }
 std::uint16_t DwgBitReader::RS() {
   const std::uint16_t lo = RC();
-  return static_cast<std::uint16_t>(lo | (RC() << 8));
+  const auto v = static_cast<std::uint16_t>(lo | (RC() << 8));
+  return failed_ ? 0 : v;
 }
 std::uint32_t DwgBitReader::RL() {
   const std::uint32_t lo = RS();
-  return lo | (std::uint32_t{RS()} << 16);
+  const std::uint32_t v = lo | (std::uint32_t{RS()} << 16);
+  return failed_ ? 0 : v;
 }
 double DwgBitReader::RD() {
   std::array<std::uint8_t, 8> b{};
   for (auto& c : b) c = RC();
-  return BytesDouble(b);
+  return failed_ ? 0.0 : BytesDouble(b);
 }
 
 std::uint16_t DwgBitReader::BS() {

@@ -259,6 +259,88 @@ TEST_P(DwgFixture, ReadsTypesPointsLayersAndColours) {
 
 INSTANTIATE_TEST_SUITE_P(DwgReleases, DwgFixture, ::testing::Values("small_ac1012.dwg", "small_ac1014.dwg"));
 
+// ---- Refused and damaged files ---------------------------------------------
+
+TEST(DwgDamage, OtherReleasesAreRefusedWithTheReleaseMessage) {
+  for (const char* release : {"AC1009", "AC1015", "AC1018", "AC1032"}) {
+    Bytes file = ReadBytes(kDataDir + "small_ac1012.dwg");
+    std::copy(release, release + 6, file.begin());
+    std::string dxf = "left over", error;
+    EXPECT_FALSE(platform::DwgToDxf(file, dxf, error)) << release;
+    EXPECT_EQ(error, platform::kDwgReleaseRefused) << release;
+    EXPECT_TRUE(dxf.empty());
+  }
+  std::string dxf, error;
+  const Bytes text{'h', 'e', 'l', 'l', 'o', '!', '!'};
+  EXPECT_FALSE(platform::DwgToDxf(text, dxf, error));
+  EXPECT_FALSE(error.empty());
+}
+
+// Every cut of a file and every changed byte fails with a message and no
+// text: each byte lies under a CRC or is a sentinel.
+TEST(DwgDamage, EveryCutAndEveryChangedByteFails) {
+  for (const char* name : {"small_ac1012.dwg", "small_ac1014.dwg"}) {
+    const Bytes file = ReadBytes(kDataDir + name);
+    ASSERT_GT(file.size(), 1000u);
+    std::string dxf, error;
+    ASSERT_TRUE(platform::DwgToDxf(file, dxf, error)) << error;
+    for (std::size_t size = 0; size < file.size(); ++size) {
+      const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+      dxf = "left over";
+      ASSERT_FALSE(platform::DwgToDxf(cut, dxf, error)) << name << " cut at " << size;
+      EXPECT_TRUE(dxf.empty());
+      EXPECT_FALSE(error.empty());
+    }
+    for (std::size_t at = 6; at < file.size(); ++at) {
+      Bytes changed = file;
+      changed[at] ^= 0x21;
+      ASSERT_FALSE(platform::DwgToDxf(changed, dxf, error)) << name << " changed at " << at;
+      EXPECT_EQ(error.rfind("damaged DWG file: ", 0), 0u) << error;
+    }
+  }
+}
+
+TEST(DwgDamage, DamageIsNamedInTheMessage) {
+  Bytes file = ReadBytes(kDataDir + "small_ac1012.dwg");
+  std::string dxf, error;
+  Bytes header = file;
+  header[0x16] ^= 1;  // the locator count
+  EXPECT_FALSE(platform::DwgToDxf(header, dxf, error));
+  EXPECT_NE(error.find("file header"), std::string::npos) << error;
+  Bytes tail = file;
+  tail[tail.size() - 3] ^= 1;  // inside the object map
+  EXPECT_FALSE(platform::DwgToDxf(tail, dxf, error));
+  EXPECT_NE(error.find("object map"), std::string::npos) << error;
+}
+
+TEST(DwgWriterErrors, BadOrUnsupportedDxfFailsWithAMessage) {
+  struct Case {
+    const char* what;
+    std::string dxf;
+    const char* message;
+  };
+  const std::string head = "0\nSECTION\n2\nENTITIES\n";
+  const std::string tail = "0\nENDSEC\n0\nEOF\n";
+  const Case cases[] = {
+      {"code not a number", "x\nSECTION\n", "not a valid DXF file (line 1"},
+      {"value missing", "0\nSECTION\n2", "the value is missing"},
+      {"no EOF", head + "0\nENDSEC\n", "ends before EOF"},
+      {"number unparsable", head + "0\nLINE\n10\nabc\n" + tail, "group 10"},
+      {"undefined block", head + "0\nINSERT\n2\nNowhere\n" + tail, "block Nowhere is not defined"},
+      {"undefined line type", head + "0\nLINE\n6\nDOTTY\n" + tail, "line type DOTTY"},
+      {"polyline without SEQEND", head + "0\nPOLYLINE\n66\n1\n0\nVERTEX\n" + tail, "without its SEQEND"},
+      {"an unhandled kind", head + "0\nHATCH\n8\n0\n" + tail, "HATCH"},
+      {"another release", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n", "only AC1012"},
+  };
+  for (const Case& c : cases) {
+    Bytes dwg{1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(platform::DxfToDwg(c.dxf, dwg, error)) << c.what;
+    EXPECT_TRUE(dwg.empty()) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
 // ---- The structural checker --------------------------------------------------
 
 // Runs the checker on files; its exit status (0: sound; -1: no python).
