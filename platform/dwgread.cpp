@@ -128,6 +128,7 @@ class Reader {
   bool release14_;
   std::map<int, Section> sections_;
   std::vector<ClassDef> classes_;
+  std::map<std::uint16_t, const ClassDef*> classByNumber_;
   std::map<std::uint64_t, std::size_t> objectMap_;
   std::map<std::uint64_t, Obj> objects_;
   std::map<std::uint64_t, std::vector<std::uint64_t>> children_;  // owner -> entities, by handle
@@ -236,18 +237,18 @@ void Reader::ReadObject(std::uint64_t handle, std::size_t at) {
   if (sizeReader.Failed() || dataAt > bytes_.size() || size > bytes_.size() - dataAt ||
       bytes_.size() - dataAt - size < 2)
     Fail("object " + Hex(handle) + " runs past the end of the file");
-  const std::uint16_t crc = DwgCrc(bytes_.subspan(at, dataAt - at + size), kCrcSeedSection);
-  if (crc != Le16(bytes_, dataAt + size)) Fail("object " + Hex(handle) + "'s CRC is wrong");
-
   DwgBitReader in(bytes_.subspan(dataAt, size));
   Obj o;
   o.type = in.BS();
   o.handle = in.H().value;
   if (in.Failed()) Fail("object " + Hex(handle) + " is cut short");
+  // The handle first: a map that points many entries at one large object
+  // fails at the second, before its CRC is computed again.
   if (o.handle != handle) Fail("object " + Hex(handle) + " carries handle " + Hex(o.handle));
+  const std::uint16_t crc = DwgCrc(bytes_.subspan(at, dataAt - at + size), kCrcSeedSection);
+  if (crc != Le16(bytes_, dataAt + size)) Fail("object " + Hex(handle) + "'s CRC is wrong");
   if (o.type >= kFirstClassType) {
-    for (const ClassDef& c : classes_)
-      if (c.number == o.type) o.classDef = &c;
+    if (const auto it = classByNumber_.find(o.type); it != classByNumber_.end()) o.classDef = it->second;
     if (!o.classDef) Fail("object " + Hex(handle) + " has a type no class defines");
   }
   // Extended data: skipped, each block sized by its length.
@@ -263,6 +264,15 @@ void Reader::ReadObject(std::uint64_t handle, std::size_t at) {
     ReadNonEntity(in, o, dataBits);
   }
   if (in.Failed()) Fail("object " + Hex(handle) + " is cut short");
+  const bool finite = std::isfinite(o.ltypeScale) && std::isfinite(o.base.x) && std::isfinite(o.base.y) &&
+                      std::isfinite(o.base.z) &&
+                      std::all_of(o.fields.begin(), o.fields.end(), [](const DxfGroup& g) {
+                        const bool real = (g.code >= 10 && g.code <= 59) || (g.code >= 110 && g.code <= 149) ||
+                                          (g.code >= 210 && g.code <= 239);
+                        return !real || (g.value.find("nan") == std::string::npos &&
+                                         g.value.find("inf") == std::string::npos);
+                      });
+  if (!finite) Fail("object " + Hex(handle) + " holds a number that is not finite");
   objects_.emplace(handle, std::move(o));
 }
 
@@ -589,10 +599,15 @@ void Reader::ReadEntity(DwgBitReader& in, Obj& o) {
 // ---- DXF text ------------------------------------------------------------
 
 void Reader::Put(int code, const std::string& value) {
-  char buffer[8];
+  char buffer[16];
   const int n = std::snprintf(buffer, sizeof buffer, "%3d\n", code);
   out_->append(buffer, static_cast<std::size_t>(n));
+  // A line break inside a text from the file would start a group of its
+  // own in the DXF text: it becomes a space.
+  const std::size_t from = out_->size();
   out_->append(value);
+  for (std::size_t i = from; i < out_->size(); ++i)
+    if ((*out_)[i] == '\n' || (*out_)[i] == '\r') (*out_)[i] = ' ';
   out_->push_back('\n');
 }
 
@@ -823,6 +838,7 @@ void Reader::Run(std::string& dxf) {
   ReadFileHeader();
   FramedSection(sections_[0], kSentinelHeaderBegin, kSentinelHeaderEnd, "header");
   ReadClasses();
+  for (const ClassDef& c : classes_) classByNumber_.emplace(c.number, &c);
   ReadObjectMap();
   for (const auto& [handle, at] : objectMap_) {
     ReadObject(handle, at);

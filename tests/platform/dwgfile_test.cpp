@@ -313,6 +313,23 @@ TEST(DwgDamage, DamageIsNamedInTheMessage) {
   EXPECT_NE(error.find("object map"), std::string::npos) << error;
 }
 
+// Files sound in every CRC whose contents are wrong.
+TEST(DwgDamage, ATextsLineBreakStaysInsideItsGroup) {
+  std::string dxf, error;
+  ASSERT_TRUE(platform::DwgToDxf(ReadBytes(kDataDir + "linebreak_text.dwg"), dxf, error)) << error;
+  const auto entities = Section(Records(dxf), "ENTITIES");
+  ASSERT_EQ(entities.size(), 13u);  // no record more than the drawing has
+  EXPECT_EQ(entities[4].kind, "TEXT");
+  EXPECT_EQ(entities[4].Value(1), "Hi   0 LINE");
+}
+
+TEST(DwgDamage, ANumberThatIsNotFiniteFails) {
+  std::string dxf, error;
+  EXPECT_FALSE(platform::DwgToDxf(ReadBytes(kDataDir + "nan_point.dwg"), dxf, error));
+  EXPECT_NE(error.find("not finite"), std::string::npos) << error;
+  EXPECT_TRUE(dxf.empty());
+}
+
 TEST(DwgWriterErrors, BadOrUnsupportedDxfFailsWithAMessage) {
   struct Case {
     const char* what;
@@ -360,7 +377,9 @@ TEST(DwgChecker, PassesTheWritersFilesAndTheHandMadeOnes) {
   RoundTrip(ReadText(kDataDir + "mixed_ac1012.dxf"), &dwg);
   const std::string written = dir.Write("mixed.dwg", std::string(dwg.begin(), dwg.end()));
   std::string report;
-  const int status = RunChecker({written, kDataDir + "small_ac1012.dwg", kDataDir + "small_ac1014.dwg"}, dir, report);
+  const int status = RunChecker({written, kDataDir + "small_ac1012.dwg", kDataDir + "small_ac1014.dwg",
+                                 kDataDir + "linebreak_text.dwg", kDataDir + "nan_point.dwg"},
+                                dir, report);
   if (status == -1) GTEST_SKIP() << "python3 is not installed";
   EXPECT_EQ(status, 0) << report;
 }

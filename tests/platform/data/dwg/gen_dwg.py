@@ -11,6 +11,8 @@ with a circle, and in model space a LINE, a CIRCLE, an ARC, a POINT, a
 TEXT, an INSERT of "Mark", a 2-D POLYLINE of three vertices, a SOLID and a
 3DFACE. The AC1014 file adds an LWPOLYLINE, numbered through its class, and
 gives its objects in the object map in a different order from their handles.
+linebreak_text.dwg and nan_point.dwg are the AC1012 file with a text that
+holds a line break and a point whose x is not a number.
 """
 import math
 import os
@@ -305,7 +307,7 @@ def framed(begin, data, end):
     return begin + body + struct.pack("<H", crc16(body, 0xC0C1)) + end
 
 
-def build(release):
+def build(release, text_value="Hello", point_x=7.0):
     d = Drawing(release)
     names = ["block_ctl", "layer_ctl", "style_ctl", "ltype_ctl", "view_ctl", "ucs_ctl", "vport_ctl",
              "appid_ctl", "dimstyle_ctl", "vpent_ctl", "named_dict", "group_dict", "mline_dict",
@@ -422,7 +424,7 @@ def build(release):
     d.entity(17, h["arc"], h["layer0"], arc, color=1, ltype=h["continuous"])
 
     def point(w):
-        w.bd(7.0)
+        w.bd(point_x)
         w.bd(8.0)
         w.bd(9.0)
         w.bd(0.0)
@@ -442,7 +444,7 @@ def build(release):
         w.bd(math.radians(30.0))  # rotation
         w.bd(0.5)                 # height
         w.bd(1.0)                 # width factor
-        w.tv("Hello")
+        w.tv(text_value)
         w.bs(0)
         w.bs(0)
         w.bs(0)
@@ -556,6 +558,12 @@ def main():
     for release in ("AC1012", "AC1014"):
         with open(os.path.join(folder, f"small_{release.lower()}.dwg"), "wb") as f:
             f.write(build(release))
+    # Sound in every CRC, wrong in what they hold: a text with a line break
+    # that would start a record of its own, and a point that is not a number.
+    with open(os.path.join(folder, "linebreak_text.dwg"), "wb") as f:
+        f.write(build("AC1012", text_value="Hi\n  0\nLINE"))
+    with open(os.path.join(folder, "nan_point.dwg"), "wb") as f:
+        f.write(build("AC1012", point_x=float("nan")))
 
 
 if __name__ == "__main__":
