@@ -263,7 +263,14 @@ void Reader::ReadObject(std::uint64_t handle, std::size_t at) {
     const std::uint32_t dataBits = in.RL();
     ReadNonEntity(in, o, dataBits);
   }
-  if (in.Failed()) Fail("object " + Hex(handle) + " is cut short");
+  if (in.Failed() && o.type == kDictionary) {
+    // Only the OBJECTS section lists dictionaries: one whose CRC holds but
+    // whose items do not read is left out rather than failing the drawing.
+    o.decoded = false;
+    o.items.clear();
+  } else if (in.Failed()) {
+    Fail("object " + Hex(handle) + " is cut short");
+  }
   const bool finite = std::isfinite(o.ltypeScale) && std::isfinite(o.base.x) && std::isfinite(o.base.y) &&
                       std::isfinite(o.base.z) &&
                       std::all_of(o.fields.begin(), o.fields.end(), [](const DxfGroup& g) {
@@ -767,7 +774,7 @@ void Reader::WriteEntityWithChildren(const Obj& e, std::uint64_t ownerForDxf) {
     }
   }
   Put(0, "SEQEND");
-  Put(5, Hex(seqend ? seqend->handle : 0));
+  if (seqend) Put(5, Hex(seqend->handle));
   Put(330, Hex(e.handle));
   Put(100, "AcDbEntity");
   Put(8, NameOf(seqend ? seqend->layer : e.layer, "0"));
@@ -777,15 +784,18 @@ void Reader::WriteBlocks() {
   Put(0, "SECTION");
   Put(2, "BLOCKS");
   for (const Obj* b : OfType(kBlockHeader)) {
-    const Obj* begin = Find(b->blockEntity);
-    const Obj* end = Find(b->endblk);
-    Put(0, "BLOCK");
-    Put(5, Hex(begin ? begin->handle : 0));
-    Put(330, Hex(b->handle));
-    Put(100, "AcDbEntity");
-    if (b->handle == paperSpace_) PutInt(67, 1);
-    Put(8, NameOf(begin ? begin->layer : 0, "0"));
-    Put(100, "AcDbBlockBegin");
+    // BLOCK and ENDBLK open alike: their own handle, the block, the layer.
+    auto opening = [&](const char* kind, std::uint64_t entity, const char* marker) {
+      const Obj* e = Find(entity);
+      Put(0, kind);
+      if (e) Put(5, Hex(e->handle));
+      Put(330, Hex(b->handle));
+      Put(100, "AcDbEntity");
+      if (b->handle == paperSpace_) PutInt(67, 1);
+      Put(8, NameOf(e ? e->layer : 0, "0"));
+      Put(100, marker);
+    };
+    opening("BLOCK", b->blockEntity, "AcDbBlockBegin");
     Put(2, b->name);
     PutInt(70, b->flags);
     Put(10, b->base.x);
@@ -797,13 +807,7 @@ void Reader::WriteBlocks() {
       if (const auto it = children_.find(b->handle); it != children_.end())
         for (std::uint64_t h : it->second) WriteEntityWithChildren(objects_.at(h), b->handle);
     }
-    Put(0, "ENDBLK");
-    Put(5, Hex(end ? end->handle : 0));
-    Put(330, Hex(b->handle));
-    Put(100, "AcDbEntity");
-    if (b->handle == paperSpace_) PutInt(67, 1);
-    Put(8, NameOf(end ? end->layer : 0, "0"));
-    Put(100, "AcDbBlockEnd");
+    opening("ENDBLK", b->endblk, "AcDbBlockEnd");
   }
   Put(0, "ENDSEC");
 }
