@@ -347,7 +347,7 @@ void DwgBitWriter::TV(const std::string& text) {
     BS(0);
     return;
   }
-  const std::size_t length = std::min<std::size_t>(text.size(), 0xFFFE);
+  const std::size_t length = std::min(text.size(), kMaxTextLength);
   BS(static_cast<std::uint16_t>(length + 1));
   for (std::size_t i = 0; i < length; ++i) RC(static_cast<std::uint8_t>(text[i]));
   RC(0);

@@ -49,6 +49,10 @@ std::uint16_t FileHeaderCrcMask(std::uint32_t locatorCount);
 // the section's own two-byte size.
 inline constexpr std::size_t kObjectMapSectionMax = 2032;
 
+// The longest text a TV field holds (its length is a bitshort that counts
+// the closing zero).
+inline constexpr std::size_t kMaxTextLength = 0xFFFE;
+
 struct DwgHandleRef {
   std::uint8_t code = 0;  // 2/3 owner, 4/5 pointer, 6/8/10/12 relative to the object's handle
   std::uint64_t value = 0;

@@ -292,6 +292,10 @@ bool EncodeFields(DwgBitWriter& out, std::span<const Field> fields, const DxfGro
       case Op::kRC: out.RC(static_cast<std::uint8_t>(src.Int(f.code, 0))); break;
       case Op::kTV: {
         const std::string* v = FindGroup(record, f.code);
+        if (v && v->size() > kMaxTextLength) {
+          error = "group " + std::to_string(f.code) + " holds a text longer than a DWG file holds";
+          return false;
+        }
         out.TV(v ? *v : std::string());
         break;
       }

@@ -347,6 +347,8 @@ TEST(DwgWriterErrors, BadOrUnsupportedDxfFailsWithAMessage) {
       {"undefined line type", head + "0\nLINE\n6\nDOTTY\n" + tail, "line type DOTTY"},
       {"polyline without SEQEND", head + "0\nPOLYLINE\n66\n1\n0\nVERTEX\n" + tail, "without its SEQEND"},
       {"an unhandled kind", head + "0\nHATCH\n8\n0\n" + tail, "HATCH"},
+      {"a text too long", head + "0\nMTEXT\n3\n" + std::string(40000, 'a') + "\n1\n" + std::string(30000, 'b') +
+                              "\n" + tail, "longer than a DWG file holds"},
       {"another release", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n", "only AC1012"},
   };
   for (const Case& c : cases) {
