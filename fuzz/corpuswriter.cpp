@@ -23,6 +23,7 @@
 #include "fuzzsupport.h"
 #include "platform/bitmap.h"
 #include "platform/compoundfile.h"
+#include "platform/dwgfile.h"
 #include "platform/memory.h"
 #include "platform/profile.h"
 #include "platform/rasterimage.h"
@@ -299,6 +300,34 @@ void WriteAsciiDrawings() {
   }
 }
 
+// DWG files from the DWG writer: lines on two layers, and a block with an
+// attribute inserted once and as an array. The hand-made AC1012/AC1014
+// files are the reader tests' fixtures (see scripts/fuzz.sh).
+void WriteDwgFiles() {
+  const std::string tables =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n70\n0\n62\n1\n6\nCONTINUOUS\n"
+      "0\nENDTAB\n0\nENDSEC\n";
+  const std::string lines = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n10\n0\n20\n0\n11\n5\n21\n5\n"
+                            "0\nLINE\n8\n0\n62\n3\n10\n1\n20\n1\n30\n2\n11\n4\n21\n0\n31\n2\n0\nENDSEC\n0\nEOF\n";
+  const std::string block =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nTag\n70\n2\n10\n0\n20\n0\n30\n0\n0\nCIRCLE\n8\n0\n"
+      "10\n0\n20\n0\n30\n0\n40\n1\n0\nATTDEF\n8\n0\n10\n0\n20\n0\n30\n0\n40\n0.5\n1\nA\n2\nID\n3\nId?\n"
+      "70\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n66\n1\n2\nTag\n"
+      "10\n3\n20\n4\n30\n0\n0\nATTRIB\n8\n0\n10\n3\n20\n4\n30\n0\n40\n0.5\n1\nB7\n2\nID\n70\n0\n"
+      "0\nSEQEND\n8\n0\n0\nINSERT\n8\n0\n2\nTag\n10\n0\n20\n0\n30\n0\n70\n2\n71\n3\n44\n2\n45\n2\n"
+      "0\nPOLYLINE\n8\n0\n66\n1\n70\n1\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n42\n0.5\n0\nVERTEX\n8\n0\n"
+      "10\n2\n20\n0\n0\nSEQEND\n8\n0\n0\nENDSEC\n0\nEOF\n";
+  for (const auto& [name, dxf] : {std::pair{"lines.dwg", tables + lines}, std::pair{"block.dwg", block}}) {
+    std::vector<std::uint8_t> dwg;
+    std::string error;
+    if (!platform::DxfToDwg(dxf, dwg, error)) {
+      std::fprintf(stderr, "DWG seed %s: %s\n", name, error.c_str());
+      std::exit(1);
+    }
+    Put("fuzz_dwg", name, dwg);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,5 +346,6 @@ int main(int argc, char** argv) {
   WriteAnimation();
   WriteViewLayouts();
   WriteAsciiDrawings();
+  WriteDwgFiles();
   return 0;
 }
