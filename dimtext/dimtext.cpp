@@ -36,7 +36,8 @@ void CHVDim::DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int
                               PlaneRotation rotation) {
   if (!dc || !m_pView || count < 4 || text.empty()) return;
   const double h = ViewDistance(*m_pView, box[0], box[3]);
-  const double w = ViewDistance(*m_pView, box[0], box[1]) / static_cast<double>(text.size());
+  const std::vector<std::uint32_t> codes = TextCodes(text);
+  const double w = ViewDistance(*m_pView, box[0], box[1]) / static_cast<double>(codes.size());
   if (h <= kTinyText && w <= kTinyText) {
     PointRecord frame[5] = {box[0], box[1], box[2], box[3], box[0]};
     DrawPolyline(dc, m_pView, frame, 5, 0);
@@ -53,7 +54,7 @@ void CHVDim::DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int
   const double c = (plane[1].x - plane[0].x) / width;
   const double s = (plane[1].y - plane[0].y) / width;
   double advances = 0.0;
-  for (unsigned char ch : text) {
+  for (std::uint32_t ch : codes) {
     if (auto m = font->Metrics(ch)) advances += m->advanceX;
   }
   const auto hMetrics = font->Metrics('H');
@@ -64,7 +65,7 @@ void CHVDim::DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int
 
   double ox = plane[0].x;
   double oy = plane[0].y;
-  for (unsigned char ch : text) {
+  for (std::uint32_t ch : codes) {
     const auto outline = font->Outline(ch);
     if (!outline) break;
     std::vector<platform::IntPoint> client;

@@ -11,11 +11,14 @@
 // context; otherwise they draw into the device context. The first piece
 // that cannot be added ends the rendering.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/plane.h"
 #include "core/records.h"
+#include "dimtext/dimsettings.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -83,6 +86,10 @@ class CHVDim {
   void AppendFontTag();
   // `text` with the builder's font part appended (for text pieces).
   std::string WithFontTag(const std::string& text);
+  // The characters of a dimension text: a well-formed UTF-8 sequence (the
+  // program's own texts, the degree sign) is one character, any other byte
+  // (texts of older drawings) the character of its own code.
+  static std::vector<std::uint32_t> TextCodes(const std::string& text);
   // Width of `text` drawn at `height` in the dimension font (world units).
   // Without a font each byte is a square of the height.
   double MeasureText(const std::string& text, double height);
@@ -148,6 +155,9 @@ class CHVDim {
   void SetMeasuredLength(PointRecord* points, double length);
   void RenderArc(platform::DeviceContext* dc, PointRecord* points, int count);
   void RenderChamfer(platform::DeviceContext* dc, PointRecord* points, int count);
+  // The renderer of the record's kind letter (types 74 to 81); other types
+  // draw nothing. Drawing and explode both come this way.
+  void RenderStored(platform::DeviceContext* dc, PointRecord* points, int count);
 
   // ---- Members -----------------------------------------------------------------
   CHALVView* m_pView = nullptr;
@@ -249,4 +259,72 @@ class CHVDim {
 
  public:
   // ==== end DIMB ====
+
+  // ==== Entry: placement, previews, encoders and creation ====
+  // Places the dimension line between or beyond A = points[6] and
+  // B = points[7] (plane coordinates, room for 12) for a text of height h
+  // and width w (tolerance included): orders the ends by the alignment type
+  // (points 0/1, 2/4 and 3/5 follow), writes points 6 to 11 (halves 6-7 and
+  // 8-9, text base 10 and top 11) and m_nTextAlignment. 0, with the points
+  // as they were, for a text location outside 0 to 8 or coincident ends.
+  int PlaceDimensionLine(PointRecord* points, double h, double w);
+  // The halves 6-7 and 8-9 and the frame of the text at 10-11 (widths w of
+  // the text and t of its tolerance) turned out of the plane and drawn.
+  void DrawLinePreview(platform::DeviceContext* dc, PointRecord* points, const PlaneRotation& rotation, double w,
+                       double t);
+  // Linear routines: (dc, entered points e0, e1[, e2], count, draw). Draw 1
+  // previews into dc; draw 0 overwrites the points (room for 12) with the
+  // twelve defining points. 1 when the points make a dimension, else 0.
+  int PreviewLinearX(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearY(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearZ(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearFreeForm(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearAutomatic(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearAlongX(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearAlongY(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  // The routine of the builder's alignment type (baseline and extended
+  // builders: along X for 10446, along Y for 10448); 0 for any other type.
+  int PreviewLinear(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  // Computes the defining points and writes parts 1 to 3 of the linear
+  // settings string into out; the routine's result.
+  int EncodeLinear(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  // Creates a linear dimension (type 75, 12 points) or, static, its pieces;
+  // count becomes 12 when the points made one.
+  void CreateLinear(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Baseline and extended series: entered points P[0] .. P[n-2] measured,
+  // P[n-1] the text location (n >= 3). Draw 1 previews each dimension of
+  // the series, draw 0 creates each with CreateLinear. points must hold
+  // 12 records; it is reused for each dimension. 0 without a plane.
+  int PreviewBaseline(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewExtended(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  void CreateBaseline(platform::DeviceContext* dc, PointRecord* points, int& count);
+  void CreateExtended(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // The visible text of a preview (prefix, value, suffix, a symmetric
+  // tolerance) and its stacked tolerance text (empty without).
+  std::string PreviewValueText(const std::string& value, std::string* stacked) const;
+  // The builder's settings as the encoders take them; field texts lose the
+  // control characters that readers cut at.
+  DimSettingValues SettingValues() const;
+
+ private:
+  int LinearInFrame(platform::DeviceContext* dc, PointRecord* frame, int axis, bool project, int draw,
+                    const std::function<void(PointRecord*, int)>& toWorld, PointRecord* out);
+  // One dimension of a series from a, b and its text location.
+  int SeriesDimension(platform::DeviceContext* dc, const PointRecord& a, const PointRecord& b,
+                      const PointRecord& text, PointRecord* points, int draw);
+  int PreviewLinearAxis(platform::DeviceContext* dc, PointRecord* points, int count, int draw, int axis);
+  int PreviewLinearInPlane(platform::DeviceContext* dc, PointRecord* points, int count, int draw, int axis);
+  void DrawLineFrame(platform::DeviceContext* dc, const PointRecord* points, double w, double t,
+                     const std::function<void(PointRecord*, int)>& toWorld);
+  // Stores a new dimension: the encoded text with its font part and the
+  // record (refused with a message when the text exceeds the pool's
+  // limit), or, static, runs render over the points. 1 when added.
+  int AddDimension(const std::string& encoded, PointRecord* points, int count,
+                   const std::function<void(PointRecord*, int)>& render);
+
+ public:
+  // ==== end Entry ====
 };
+
+// "The dimension text is too long ..." (a settings text over the limit).
+inline constexpr unsigned kMsgDimensionTextTooLong = 64290;
