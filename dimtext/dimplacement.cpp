@@ -220,11 +220,17 @@ void CHVDim::DrawLineFrame(platform::DeviceContext* dc, const PointRecord* p, do
     toWorld(line, 2);
     DrawPolyline(dc, m_pView, line, 2, 0);
   }
+  DrawTextFrame(dc, p[10], p[11], w, t, toWorld);
+}
+
+void CHVDim::DrawTextFrame(platform::DeviceContext* dc, const PointRecord& base, const PointRecord& top, double w,
+                           double t, const std::function<void(PointRecord*, int)>& toWorld) {
+  if (!dc || !m_pView) return;
   // The frame of the text and its tolerance: width w + t, placed by the
   // alignment as the widened box of the drawn text is.
-  PointRecord box[5] = {p[10], p[11], p[10], p[10], p[10]};
+  PointRecord box[5] = {base, top, base, base, base};
   box[2].x += w + t;
-  const double depth = p[10].z;
+  const double depth = base.z;
   BuildTextBox(box, 3, std::string(), 8 + m_nTextAlignment, nullptr, &depth);
   const double direction = std::atan2(box[1].y - box[0].y, box[1].x - box[0].x);
   toWorld(box, 5);

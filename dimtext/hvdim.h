@@ -299,6 +299,15 @@ class CHVDim {
   int PreviewExtended(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
   void CreateBaseline(platform::DeviceContext* dc, PointRecord* points, int& count);
   void CreateExtended(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Angular: vertex, the two leg points and optionally the text location
+  // (at least 3, room for 9). Draw 0 overwrites the points with the nine
+  // defining points. 0 for coincident points, a zero sweep or a text
+  // location on the vertex.
+  int PreviewAngular(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int EncodeAngular(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  // Creates an angular dimension (type 74, 9 points) or its pieces; count
+  // becomes 9 when the points made one.
+  void CreateAngular(platform::DeviceContext* dc, PointRecord* points, int& count);
   // The visible text of a preview (prefix, value, suffix, a symmetric
   // tolerance) and its stacked tolerance text (empty without).
   std::string PreviewValueText(const std::string& value, std::string* stacked) const;
@@ -316,6 +325,10 @@ class CHVDim {
   int PreviewLinearInPlane(platform::DeviceContext* dc, PointRecord* points, int count, int draw, int axis);
   void DrawLineFrame(platform::DeviceContext* dc, const PointRecord* points, double w, double t,
                      const std::function<void(PointRecord*, int)>& toWorld);
+  // The closed frame of a text of width w and tolerance width t from its
+  // base and top point (the builder's alignment), turned to the world.
+  void DrawTextFrame(platform::DeviceContext* dc, const PointRecord& base, const PointRecord& top, double w,
+                     double t, const std::function<void(PointRecord*, int)>& toWorld);
   // Stores a new dimension: the encoded text with its font part and the
   // record (refused with a message when the text exceeds the pool's
   // limit), or, static, runs render over the points. 1 when added.

@@ -373,6 +373,87 @@ TEST_F(DimEntryTest, ExtendedChainsTheDimensionsOnOneLine) {
   for (const auto& e : ends) EXPECT_NEAR(e.first.y, 5.0, 1e-6) << "all on the line at max y + 3";
 }
 
+// ---- Angular ---------------------------------------------------------------------
+
+class DimAngularEntryTest : public DimEntryTest {
+ protected:
+  DimAngularEntryTest() { doc.m_wRunningCommand = kCmdDimAngular; }
+
+  std::vector<PointRecord> Angular(std::vector<PointRecord> entered) {
+    CHVDim dim(&doc, &view, std::string(), nullptr);
+    const int count = static_cast<int>(entered.size());
+    entered.resize(12);
+    if (!dim.PreviewAngular(nullptr, entered.data(), count, 0)) return {};
+    entered.resize(9);
+    return entered;
+  }
+};
+
+TEST_F(DimAngularEntryTest, ThreePointsPutTheArcThroughTheThirdPoint) {
+  const auto p = Angular({P(0, 0), P(10, 0), P(0, 10)});
+  ASSERT_EQ(p.size(), 9u);
+  ExpectPoint(p[0], P(0, 0), "vertex");
+  ExpectPoint(p[1], P(10, 0), "arc start on the first ray");
+  ExpectPoint(p[2], P(0, 10), "arc end on the second ray");
+  ExpectPoint(p[3], p[4], "the leg point lies on the arc: no extension line");
+  // Aligned text outside the arc's middle, half a height off it.
+  const double k = std::sqrt(0.5);
+  ExpectPoint(p[7], P(10.5 * k, 10.5 * k), "text base");
+  ExpectPoint(p[8], P(11.5 * k, 11.5 * k), "text top");
+}
+
+TEST_F(DimAngularEntryTest, AFourthPointBeyondTheLegsDrawsExtensionLinesOutward) {
+  const auto p = Angular({P(0, 0), P(10, 0), P(0, 8), P(15, 0)});
+  ASSERT_EQ(p.size(), 9u);
+  ExpectPoint(p[1], P(15, 0), "radius from the fourth point");
+  ExpectPoint(p[3], P(11, 0), "a gap off the first leg point");
+  ExpectPoint(p[4], P(15.5, 0), "past the arc by the overshoot");
+  ExpectPoint(p[5], P(0, 9), "second leg");
+  ExpectPoint(p[6], P(0, 15.5), "second leg end");
+}
+
+TEST_F(DimAngularEntryTest, PointsThatMakeNoAngleAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<PointRecord> points;
+  };
+  const Case cases[] = {
+      {"two points", {P(0, 0), P(10, 0)}},
+      {"a leg point on the vertex", {P(0, 0), P(0, 0), P(0, 10)}},
+      {"both rays in one direction", {P(0, 0), P(10, 0), P(20, 0)}},
+      {"the text location on the vertex", {P(0, 0), P(10, 0), P(0, 10), P(0, 0)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Angular(c.points).empty()) << c.what;
+    const std::int32_t before = doc.GetEntityCount();
+    CHVDim dim(&doc, &view, std::string(), &record);
+    std::vector<PointRecord> pts = c.points;
+    int count = static_cast<int>(pts.size());
+    pts.resize(12);
+    dim.CreateAngular(nullptr, pts.data(), count);
+    EXPECT_EQ(doc.GetEntityCount(), before) << c.what;
+  }
+}
+
+TEST_F(DimAngularEntryTest, CreationStoresNinePointsAndTheMiddleKindsString) {
+  record.entityType = 74;
+  CHVDim dim(&doc, &view, std::string(), &record);
+  std::vector<PointRecord> pts = {P(0, 0), P(10, 0), P(0, 10)};
+  int count = 3;
+  pts.resize(12);
+  dim.CreateAngular(nullptr, pts.data(), count);
+  ASSERT_EQ(count, 9);
+  const std::int32_t e = doc.GetEntityCount() - 1;
+  EntityRecord r{};
+  std::vector<PointRecord> stored(16);
+  doc.GetEntity(e, r, stored.data(), nullptr, nullptr);
+  EXPECT_EQ(r.entityType, 74);
+  EXPECT_EQ(r.pointCount, 9);
+  const std::string expected = std::string(1, DimSettingChar(app.app.m_dimStyle.m_text[1].m_nPrecision)) +
+                               ",(((+000050\x05" "C\x07" "100\x14";
+  EXPECT_EQ(StoredText(e).substr(0, expected.size()), expected);
+}
+
 TEST(DimTextCodes, SequencesAreOneCharacterAndStrayBytesTheirOwn) {
   struct Case {
     const char* what;
