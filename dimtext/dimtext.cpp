@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dimtext/dimglyphs.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kFlattenSteps = 3;        // segments per quadratic piece
 constexpr double kTinyText = 2.0;       // view units: drawn as its box
 constexpr double kLargestFilled = 1500; // view units: taller text is drawn unfilled
 constexpr int kClientLimit = 32700;
@@ -55,22 +55,22 @@ void CHVDim::DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int
   const double s = (plane[1].y - plane[0].y) / width;
   double advances = 0.0;
   for (std::uint32_t ch : codes) {
-    if (auto m = font->Metrics(ch)) advances += m->advanceX;
+    if (const dimglyphs::Glyph* g = dimglyphs::GlyphOf(font, ch)) advances += g->advance;
   }
-  const auto hMetrics = font->Metrics('H');
-  if (advances <= 0.0 || !hMetrics || hMetrics->blackBoxY <= 0.0) return;
+  const dimglyphs::Glyph* reference = dimglyphs::GlyphOf(font, 'H');
+  if (advances <= 0.0 || !reference || reference->blackBoxY <= 0.0) return;
   const double sx = width / advances;
-  const double sy = height / hMetrics->blackBoxY;
+  const double sy = height / reference->blackBoxY;
   const bool fill = m_pDoc && m_pDoc->m_bFillText && h < kLargestFilled;
 
   double ox = plane[0].x;
   double oy = plane[0].y;
   for (std::uint32_t ch : codes) {
-    const auto outline = font->Outline(ch);
-    if (!outline) break;
+    const dimglyphs::Glyph* glyph = dimglyphs::GlyphOf(font, ch);
+    if (!glyph || !glyph->hasOutline) break;
     std::vector<platform::IntPoint> client;
     std::vector<int> counts;
-    for (const auto& contour : platform::FlattenGlyphOutline(*outline, kFlattenSteps)) {
+    for (const auto& contour : glyph->contours) {
       std::vector<PointRecord> world;
       world.reserve(contour.size());
       for (const platform::GlyphPoint& g : contour) {
@@ -97,7 +97,7 @@ void CHVDim::DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int
     }
     if (fill && counts.size() == 1) dc->Polygon(client.data(), counts[0]);
     if (fill && counts.size() > 1) dc->PolyPolygon(client.data(), counts.data(), static_cast<int>(counts.size()));
-    ox += c * outline->metrics.advanceX * sx;
-    oy += s * outline->metrics.advanceX * sx;
+    ox += c * glyph->advance * sx;
+    oy += s * glyph->advance * sx;
   }
 }

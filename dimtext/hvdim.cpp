@@ -7,6 +7,7 @@
 #include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "core/saturate.h"
+#include "dimtext/dimglyphs.h"
 #include "dimtext/dimsettings.h"
 #include "document/halvdoc.h"
 #include "platform/glyphoutline.h"
@@ -52,6 +53,13 @@ EntityRecord PlainPiece(const EntityRecord& source, std::uint8_t type) {
   r.mark = 0;
   r.stringId = 0;
   return r;
+}
+
+// The work points of the arc and arrow drawers: one buffer for the run (a
+// redraw draws thousands of pieces; every piece writes the points it reads).
+PointWorkBuffer& PieceWorkBuffer() {
+  static PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
+  return buffer;
 }
 
 PointRecord Point(double x, double y, double z) {
@@ -159,7 +167,7 @@ int CHVDim::ParseFontSpec(int) {
   }
   m_nBold = m_font.weight == 700 ? 1 : 0;
   m_nItalic = m_font.italic;
-  m_glyphFont.reset();
+  m_pGlyphFont = nullptr;
   m_bFontTried = false;
   return 1;
 }
@@ -186,15 +194,9 @@ std::string CHVDim::WithFontTag(const std::string& text) {
 const platform::GlyphFont* CHVDim::Font() {
   if (!m_bFontTried) {
     m_bFontTried = true;
-    if (!m_glyphCache) m_glyphCache = std::make_unique<platform::GlyphFaceCache>();
-    platform::GlyphFontSpec spec;
-    spec.faceName = m_font.faceName;
-    spec.height = -kMeasureHeight;
-    spec.weight = m_font.weight;
-    spec.italic = m_font.italic != 0;
-    m_glyphFont = std::make_unique<platform::GlyphFont>(m_glyphCache->CreateFont(spec));
+    m_pGlyphFont = dimglyphs::FontFor(m_font, kMeasureHeight);
   }
-  return (m_glyphFont && m_glyphFont->IsValid()) ? m_glyphFont.get() : nullptr;
+  return m_pGlyphFont;
 }
 
 std::vector<std::uint32_t> CHVDim::TextCodes(const std::string& text) {
@@ -236,9 +238,9 @@ double CHVDim::MeasureText(const std::string& text, double height) {
   const std::vector<std::uint32_t> codes = TextCodes(text);
   if (const platform::GlyphFont* font = Font()) {
     for (std::uint32_t c : codes) {
-      if (auto m = font->Metrics(c)) advance += m->advanceX;
+      if (const dimglyphs::Glyph* g = dimglyphs::GlyphOf(font, c)) advance += g->advance;
     }
-    if (auto h = font->Metrics('H')) reference = h->blackBoxY;
+    if (const dimglyphs::Glyph* h = dimglyphs::GlyphOf(font, 'H')) reference = h->blackBoxY;
   }
   if (reference <= 0.0) {
     // No font: square characters.
@@ -386,7 +388,7 @@ int CHVDim::PieceArc(platform::DeviceContext* dc, const PointRecord& centre, con
     return m_pDoc && m_pDoc->AppendEntityWithPoints(r, nullptr, pts, 3, 0, 1) ? 1 : 0;
   }
   if (dc) {
-    PointWorkBuffer work;
+    PointWorkBuffer& work = PieceWorkBuffer();
     if (!work.IsValid()) return 1;
     std::copy(pts, pts + 3, work.data());
     DrawCircleEntity(dc, m_pView, work.data(), 3, stepsPerPi);
@@ -400,7 +402,7 @@ int CHVDim::PieceArrow(platform::DeviceContext* dc, const PointRecord* points, i
   const PointRecord& s = points[count - 4];
   const PointRecord& e = points[count - 3];
   if (s.x == e.x && s.y == e.y) return 1;  // no shaft: no direction for the head
-  PointWorkBuffer work;
+  PointWorkBuffer& work = PieceWorkBuffer();
   if (!work.IsValid()) return 0;
   PointRecord* w = work.data();
   std::copy(points, points + count, w);

@@ -24,7 +24,6 @@ class CHALVDoc;
 class CHALVView;
 namespace platform {
 class DeviceContext;
-class GlyphFaceCache;
 class GlyphFont;
 }  // namespace platform
 
@@ -211,9 +210,9 @@ class CHVDim {
   bool m_bHasField4 = false;
 
  private:
+  // The dimension font at the measuring height (shared for the run).
   const platform::GlyphFont* Font();
-  std::unique_ptr<platform::GlyphFaceCache> m_glyphCache;
-  std::unique_ptr<platform::GlyphFont> m_glyphFont;
+  const platform::GlyphFont* m_pGlyphFont = nullptr;
   bool m_bFontTried = false;
 
  public:
@@ -308,6 +307,12 @@ class CHVDim {
   // Creates an angular dimension (type 74, 9 points) or its pieces; count
   // becomes 9 when the points made one.
   void CreateAngular(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Coordinate: base, feature point and leader end (at least 3, room for
+  // 6), in world coordinates. Draw 0 overwrites the points with the six
+  // defining points. 0 when the leader end lies on the feature point.
+  int PreviewCoordinate(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int EncodeCoordinate(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  void CreateCoordinate(platform::DeviceContext* dc, PointRecord* points, int& count);
   // The visible text of a preview (prefix, value, suffix, a symmetric
   // tolerance) and its stacked tolerance text (empty without).
   std::string PreviewValueText(const std::string& value, std::string* stacked) const;
@@ -325,6 +330,7 @@ class CHVDim {
   int PreviewLinearInPlane(platform::DeviceContext* dc, PointRecord* points, int count, int draw, int axis);
   void DrawLineFrame(platform::DeviceContext* dc, const PointRecord* points, double w, double t,
                      const std::function<void(PointRecord*, int)>& toWorld);
+  bool m_bCoordinateZ = false;  // the last coordinate preview showed a z distance
   // The closed frame of a text of width w and tolerance width t from its
   // base and top point (the builder's alignment), turned to the world.
   void DrawTextFrame(platform::DeviceContext* dc, const PointRecord& base, const PointRecord& top, double w,

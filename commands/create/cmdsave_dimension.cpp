@@ -13,6 +13,7 @@ namespace {
 // Type codes of the kinds the builder creates so far.
 constexpr std::uint8_t kTypeAngular = 74;
 constexpr std::uint8_t kTypeLinear = 75;
+constexpr std::uint8_t kTypeCoordinate = 81;
 
 std::uint8_t DimensionType(std::uint16_t commandId) {
   switch (commandId) {
@@ -21,6 +22,7 @@ std::uint8_t DimensionType(std::uint16_t commandId) {
     case kCmdDimBaseline:
     case kCmdDimExtended: return kTypeLinear;
     case kCmdDimAngular: return kTypeAngular;
+    case kCmdDimCoordinate: return kTypeCoordinate;
     default: return 0;
   }
 }
@@ -45,6 +47,7 @@ int CHALVCmdSave::Dimension(std::uint16_t commandId, PointRecord* points, std::i
   if (commandId == kCmdDimBaseline) dim.CreateBaseline(nullptr, points, entered);
   else if (commandId == kCmdDimExtended) dim.CreateExtended(nullptr, points, entered);
   else if (commandId == kCmdDimAngular) dim.CreateAngular(nullptr, points, entered);
+  else if (commandId == kCmdDimCoordinate) dim.CreateCoordinate(nullptr, points, entered);
   else dim.CreateLinear(nullptr, points, entered);
   return 1;
 }
@@ -53,6 +56,7 @@ void RegisterDimensionCompletion() {
   const auto dimension = [](CHALVDoc& doc, std::uint16_t id, PointRecord* points, std::int32_t count) {
     return CHALVCmdSave(&doc).Dimension(id, points, count);
   };
-  for (std::uint16_t id : {kCmdDimLinear, kCmdDimDistance, kCmdDimBaseline, kCmdDimExtended, kCmdDimAngular})
+  for (std::uint16_t id :
+       {kCmdDimLinear, kCmdDimDistance, kCmdDimBaseline, kCmdDimExtended, kCmdDimAngular, kCmdDimCoordinate})
     SetCompletionBuilder(id, dimension);
 }

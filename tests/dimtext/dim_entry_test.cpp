@@ -454,6 +454,58 @@ TEST_F(DimAngularEntryTest, CreationStoresNinePointsAndTheMiddleKindsString) {
   EXPECT_EQ(StoredText(e).substr(0, expected.size()), expected);
 }
 
+// ---- Coordinate ------------------------------------------------------------------
+
+class DimCoordinateEntryTest : public DimEntryTest {
+ protected:
+  DimCoordinateEntryTest() { doc.m_wRunningCommand = kCmdDimCoordinate; }
+
+  std::vector<PointRecord> Coordinate(std::vector<PointRecord> entered) {
+    CHVDim dim(&doc, &view, std::string(), nullptr);
+    const int count = static_cast<int>(entered.size());
+    entered.resize(12);
+    if (!dim.PreviewCoordinate(nullptr, entered.data(), count, 0)) return {};
+    entered.resize(6);
+    return entered;
+  }
+};
+
+TEST_F(DimCoordinateEntryTest, TheLeaderRunsAlongItsAxisAndTheTextSitsAtItsEnd) {
+  const auto p = Coordinate({P(0, 0), P(10, 5), P(20, 6)});
+  ASSERT_EQ(p.size(), 6u);
+  ExpectPoint(p[0], P(11, 5), "leader start a gap off the feature point");
+  ExpectPoint(p[1], P(20, 5), "leader end at the third point's x");
+  ExpectPoint(p[2], P(0, 0), "base");
+  ExpectPoint(p[3], P(10, 5), "feature point");
+  ExpectPoint(p[4], P(20.5, 4.5), "text base");
+  ExpectPoint(p[5], P(20.5, 5.5), "text top");
+  // Shorter than gap + 1 heights: no visible leader.
+  const auto shortLeader = Coordinate({P(0, 0), P(10, 5), P(11, 5)});
+  ASSERT_EQ(shortLeader.size(), 6u);
+  ExpectPoint(shortLeader[0], shortLeader[1], "leader of no length");
+  EXPECT_TRUE(Coordinate({P(0, 0), P(10, 5), P(10, 5.00001)}).empty()) << "the end on the feature point";
+}
+
+TEST_F(DimCoordinateEntryTest, ADiagonalLeaderIsAnXLeaderAndAZLeaderMarksItsString) {
+  const auto diagonal = Coordinate({P(0, 0), P(10, 5), P(20, 15)});
+  ASSERT_EQ(diagonal.size(), 6u);
+  EXPECT_NEAR(diagonal[1].y, 5.0, 1e-9) << "runs along x";
+  record.entityType = 81;
+  for (const auto& [end, sixth] : {std::pair{P(10, 5, 20), ','}, std::pair{P(10, 25, 0), '+'}}) {
+    CHVDim dim(&doc, &view, std::string(), &record);
+    std::vector<PointRecord> pts = {P(0, 0), P(10, 5), end};
+    int count = 3;
+    pts.resize(12);
+    dim.CreateCoordinate(nullptr, pts.data(), count);
+    ASSERT_EQ(count, 6);
+    const std::string text = StoredText(doc.GetEntityCount() - 1);
+    ASSERT_GT(text.size(), 6u);
+    EXPECT_EQ(text[5], sixth);
+    EXPECT_EQ(text[3], '(') << "no text location";
+    EXPECT_EQ(text.find('\x03'), std::string::npos) << "no tolerance";
+  }
+}
+
 TEST(DimTextCodes, SequencesAreOneCharacterAndStrayBytesTheirOwn) {
   struct Case {
     const char* what;
