@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dimtext/dimsettings.h"
@@ -71,6 +72,18 @@ class DimEntryTest : public ::testing::Test {
     entered.resize(12);
     dim.CreateLinear(nullptr, entered.data(), count);
     return doc.GetEntityCount() - before;
+  }
+
+  // The defining points a kind's routine computes from the entered ones
+  // (kept of them); empty when the points make no dimension.
+  using Routine = int (CHVDim::*)(platform::DeviceContext*, PointRecord*, int, int);
+  std::vector<PointRecord> Defining(Routine routine, std::vector<PointRecord> entered, std::size_t kept) {
+    CHVDim dim(&doc, &view, std::string(), nullptr);
+    const int count = static_cast<int>(entered.size());
+    entered.resize(12);
+    if (!(dim.*routine)(nullptr, entered.data(), count, 0)) return {};
+    entered.resize(kept);
+    return entered;
   }
 
   std::string StoredText(std::int32_t entity) {
@@ -380,12 +393,7 @@ class DimAngularEntryTest : public DimEntryTest {
   DimAngularEntryTest() { doc.m_wRunningCommand = kCmdDimAngular; }
 
   std::vector<PointRecord> Angular(std::vector<PointRecord> entered) {
-    CHVDim dim(&doc, &view, std::string(), nullptr);
-    const int count = static_cast<int>(entered.size());
-    entered.resize(12);
-    if (!dim.PreviewAngular(nullptr, entered.data(), count, 0)) return {};
-    entered.resize(9);
-    return entered;
+    return Defining(&CHVDim::PreviewAngular, std::move(entered), 9);
   }
 };
 
@@ -461,12 +469,7 @@ class DimCoordinateEntryTest : public DimEntryTest {
   DimCoordinateEntryTest() { doc.m_wRunningCommand = kCmdDimCoordinate; }
 
   std::vector<PointRecord> Coordinate(std::vector<PointRecord> entered) {
-    CHVDim dim(&doc, &view, std::string(), nullptr);
-    const int count = static_cast<int>(entered.size());
-    entered.resize(12);
-    if (!dim.PreviewCoordinate(nullptr, entered.data(), count, 0)) return {};
-    entered.resize(6);
-    return entered;
+    return Defining(&CHVDim::PreviewCoordinate, std::move(entered), 6);
   }
 };
 
