@@ -308,6 +308,7 @@ TEST_F(DimEntryTest, ATextOverThePoolLimitIsRefusedWithAMessage) {
   app.app.m_dimCurrent.m_strPrefixList[1] = std::string(240, 'p');
   EXPECT_EQ(Create({P(0, 0), P(10, 0), P(5, 5)}), 0);
   ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find("too long"), std::string::npos) << boxes.boxes[0].text;
   // One that fits is stored whole.
   app.app.m_dimCurrent.m_strPrefixList[1] = std::string(200, 'p');
   ASSERT_EQ(Create({P(0, 0), P(10, 0), P(5, 5)}), 1);
