@@ -302,6 +302,7 @@ bool CHALVApp::InitInstance() {
   RegisterMergeCompletion();
   RegisterSurfaceCompletion();
   RegisterHatchCompletion();
+  RegisterDimensionCompletion();
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();

@@ -44,15 +44,5 @@ void RenderDimensionForExplode(CHALVDoc& doc, CHALVView& view, const EntityRecor
   CHVDim dim(&doc, &view, settings, &sourceCopy);
   dim.m_nEmitEntities = 1;
   dim.m_bStaticDimension = true;
-  switch (sourceCopy.entityType) {
-    case 75: dim.RenderLinear(nullptr, points, count); break;
-    case 77: dim.RenderArc(nullptr, points, count); break;
-    case 80: dim.RenderChamfer(nullptr, points, count); break;
-    case 74: dim.RenderAngular(nullptr, points, count); break;
-    case 76: dim.RenderRadial(nullptr, points, count); break;
-    case 81: dim.RenderCoordinate(nullptr, points, count); break;
-    case 79: dim.RenderProgressive(nullptr, points, count); break;
-    case 78: dim.RenderRadiusProgressive(nullptr, points, count); break;
-    default: break;
-  }
+  dim.RenderStored(nullptr, points, count);
 }

@@ -4,6 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/saturate.h"
+
+std::string StripDimFieldControls(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if ((c >= kDimFieldPrefix && c <= kDimFieldGap) || c == kDimFontMarker) continue;
+    out += c;
+  }
+  return out;
+}
+
 char DimSettingChar(int value) { return static_cast<char>(value + 40); }
 
 int DimSettingValue(const std::string& text, std::size_t pos, int fallback) {
@@ -13,7 +25,7 @@ int DimSettingValue(const std::string& text, std::size_t pos, int fallback) {
 
 void AppendDimToleranceDigits(std::string& out, double toleranceSize) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%03d%03d", 0, static_cast<int>(toleranceSize * 100.0));
+  std::snprintf(buf, sizeof buf, "%03d%03d", 0, SaturateToInt32(toleranceSize * 100.0));
   out += buf;
 }
 
@@ -67,7 +79,7 @@ void AppendDimOptionalFields(std::string& out, const DimSettingValues& v, DimFie
   if (fields == DimFieldSet::kNoExtension) return;
   if (v.extensionType == 2) out += kDimFieldFixedExt;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%c%03d", kDimFieldGap, static_cast<int>(v.gap * 100.0));
+  std::snprintf(buf, sizeof buf, "%c%03d", kDimFieldGap, SaturateToInt32(v.gap * 100.0));
   out += buf;
 }
 

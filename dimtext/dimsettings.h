@@ -34,6 +34,14 @@ enum DimLinearPos : std::size_t {
 inline constexpr std::size_t kDimDigitsMiddle = 6;
 inline constexpr std::size_t kDimDigitsProgressive = 5;
 
+// The longest settings text a dimension entity can store (the text pool's
+// limit); a longer one is refused, never cut.
+inline constexpr std::size_t kDimTextLimit = 255;
+
+// `text` without the control characters that introduce fields (1 to 7) and
+// the font part (20): readers would cut a field text at them.
+std::string StripDimFieldControls(const std::string& text);
+
 char DimSettingChar(int value);
 // The value of the setting character at pos (code - 40); fallback when the
 // text is shorter.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dimtext/dimglyphs.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kFlattenSteps = 3;        // segments per quadratic piece
 constexpr double kTinyText = 2.0;       // view units: drawn as its box
 constexpr double kLargestFilled = 1500; // view units: taller text is drawn unfilled
 constexpr int kClientLimit = 32700;
@@ -36,7 +36,8 @@ void CHVDim::DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int
                               PlaneRotation rotation) {
   if (!dc || !m_pView || count < 4 || text.empty()) return;
   const double h = ViewDistance(*m_pView, box[0], box[3]);
-  const double w = ViewDistance(*m_pView, box[0], box[1]) / static_cast<double>(text.size());
+  const std::vector<std::uint32_t> codes = TextCodes(text);
+  const double w = ViewDistance(*m_pView, box[0], box[1]) / static_cast<double>(codes.size());
   if (h <= kTinyText && w <= kTinyText) {
     PointRecord frame[5] = {box[0], box[1], box[2], box[3], box[0]};
     DrawPolyline(dc, m_pView, frame, 5, 0);
@@ -53,23 +54,23 @@ void CHVDim::DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int
   const double c = (plane[1].x - plane[0].x) / width;
   const double s = (plane[1].y - plane[0].y) / width;
   double advances = 0.0;
-  for (unsigned char ch : text) {
-    if (auto m = font->Metrics(ch)) advances += m->advanceX;
+  for (std::uint32_t ch : codes) {
+    if (const dimglyphs::Glyph* g = dimglyphs::GlyphOf(font, ch)) advances += g->advance;
   }
-  const auto hMetrics = font->Metrics('H');
-  if (advances <= 0.0 || !hMetrics || hMetrics->blackBoxY <= 0.0) return;
+  const dimglyphs::Glyph* reference = dimglyphs::GlyphOf(font, 'H');
+  if (advances <= 0.0 || !reference || reference->blackBoxY <= 0.0) return;
   const double sx = width / advances;
-  const double sy = height / hMetrics->blackBoxY;
+  const double sy = height / reference->blackBoxY;
   const bool fill = m_pDoc && m_pDoc->m_bFillText && h < kLargestFilled;
 
   double ox = plane[0].x;
   double oy = plane[0].y;
-  for (unsigned char ch : text) {
-    const auto outline = font->Outline(ch);
-    if (!outline) break;
+  for (std::uint32_t ch : codes) {
+    const dimglyphs::Glyph* glyph = dimglyphs::GlyphOf(font, ch);
+    if (!glyph || !glyph->hasOutline) break;
     std::vector<platform::IntPoint> client;
     std::vector<int> counts;
-    for (const auto& contour : platform::FlattenGlyphOutline(*outline, kFlattenSteps)) {
+    for (const auto& contour : glyph->contours) {
       std::vector<PointRecord> world;
       world.reserve(contour.size());
       for (const platform::GlyphPoint& g : contour) {
@@ -96,7 +97,7 @@ void CHVDim::DrawTextOutlines(platform::DeviceContext* dc, PointRecord* box, int
     }
     if (fill && counts.size() == 1) dc->Polygon(client.data(), counts[0]);
     if (fill && counts.size() > 1) dc->PolyPolygon(client.data(), counts.data(), static_cast<int>(counts.size()));
-    ox += c * outline->metrics.advanceX * sx;
-    oy += s * outline->metrics.advanceX * sx;
+    ox += c * glyph->advance * sx;
+    oy += s * glyph->advance * sx;
   }
 }

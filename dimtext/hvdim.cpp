@@ -6,6 +6,8 @@
 
 #include "app/halvapp.h"
 #include "core/pointbuffer.h"
+#include "core/saturate.h"
+#include "dimtext/dimglyphs.h"
 #include "dimtext/dimsettings.h"
 #include "document/halvdoc.h"
 #include "platform/glyphoutline.h"
@@ -51,6 +53,13 @@ EntityRecord PlainPiece(const EntityRecord& source, std::uint8_t type) {
   r.mark = 0;
   r.stringId = 0;
   return r;
+}
+
+// The work points of the arc and arrow drawers: one buffer for the run (a
+// redraw draws thousands of pieces; every piece writes the points it reads).
+PointWorkBuffer& PieceWorkBuffer() {
+  static PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
+  return buffer;
 }
 
 PointRecord Point(double x, double y, double z) {
@@ -108,7 +117,10 @@ CHVDim::CHVDim(CHALVDoc* doc, CHALVView* view, const std::string& settings, cons
     m_dExtensionOvershoot = st.m_dDimExtOverShoot;
     m_nTextAlignment = app->m_nTextAlign;
     m_nDimLinePosition = st.m_nDimLinePosition;
-    m_wAlignmentType = st.m_wDimLineType;
+    // A series runs along the axis its own command chose.
+    m_wAlignmentType = m_wCommand == kCmdDimBaseline   ? st.m_wDimBaseType
+                       : m_wCommand == kCmdDimExtended ? st.m_wDimExtendType
+                                                       : st.m_wDimLineType;
     m_nArrowType = st.m_nDimArrowType;
     m_dArrowSize = st.m_dDimArrowSize;
     m_nDimLink = st.m_nDimLink;
@@ -155,7 +167,7 @@ int CHVDim::ParseFontSpec(int) {
   }
   m_nBold = m_font.weight == 700 ? 1 : 0;
   m_nItalic = m_font.italic;
-  m_glyphFont.reset();
+  m_pGlyphFont = nullptr;
   m_bFontTried = false;
   return 1;
 }
@@ -182,29 +194,57 @@ std::string CHVDim::WithFontTag(const std::string& text) {
 const platform::GlyphFont* CHVDim::Font() {
   if (!m_bFontTried) {
     m_bFontTried = true;
-    if (!m_glyphCache) m_glyphCache = std::make_unique<platform::GlyphFaceCache>();
-    platform::GlyphFontSpec spec;
-    spec.faceName = m_font.faceName;
-    spec.height = -kMeasureHeight;
-    spec.weight = m_font.weight;
-    spec.italic = m_font.italic != 0;
-    m_glyphFont = std::make_unique<platform::GlyphFont>(m_glyphCache->CreateFont(spec));
+    m_pGlyphFont = dimglyphs::FontFor(m_font, kMeasureHeight);
   }
-  return (m_glyphFont && m_glyphFont->IsValid()) ? m_glyphFont.get() : nullptr;
+  return m_pGlyphFont;
+}
+
+std::vector<std::uint32_t> CHVDim::TextCodes(const std::string& text) {
+  std::vector<std::uint32_t> codes;
+  codes.reserve(text.size());
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = byte(i);
+    const std::size_t length = lead >= 0xF0 && lead < 0xF5   ? 4
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                             : 1;
+    std::uint32_t code = lead;
+    bool sequence = length > 1 && i + length <= text.size();
+    if (sequence) {
+      code = lead & (0x7Fu >> length);
+      for (std::size_t k = 1; k < length && sequence; ++k) {
+        sequence = (byte(i + k) & 0xC0) == 0x80;
+        code = (code << 6) | (byte(i + k) & 0x3Fu);
+      }
+      // Overlong three-byte forms and surrogates are not characters.
+      if (sequence && length == 3 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) sequence = false;
+      if (sequence && length == 4 && (code < 0x10000 || code > 0x10FFFF)) sequence = false;
+    }
+    if (!sequence) {
+      codes.push_back(lead);
+      ++i;
+    } else {
+      codes.push_back(code);
+      i += length;
+    }
+  }
+  return codes;
 }
 
 double CHVDim::MeasureText(const std::string& text, double height) {
   double advance = 0.0;
   double reference = 0.0;
+  const std::vector<std::uint32_t> codes = TextCodes(text);
   if (const platform::GlyphFont* font = Font()) {
-    for (unsigned char c : text) {
-      if (auto m = font->Metrics(c)) advance += m->advanceX;
+    for (std::uint32_t c : codes) {
+      if (const dimglyphs::Glyph* g = dimglyphs::GlyphOf(font, c)) advance += g->advance;
     }
-    if (auto h = font->Metrics('H')) reference = h->blackBoxY;
+    if (const dimglyphs::Glyph* h = dimglyphs::GlyphOf(font, 'H')) reference = h->blackBoxY;
   }
   if (reference <= 0.0) {
     // No font: square characters.
-    advance = static_cast<double>(kMeasureHeight) * static_cast<double>(text.size());
+    advance = static_cast<double>(kMeasureHeight) * static_cast<double>(codes.size());
     reference = kMeasureHeight;
   }
   return height * advance / reference;
@@ -321,7 +361,7 @@ void CHVDim::LayTextBoxInAxisPlane(PointRecord* p, double a) const {
 }
 
 std::int32_t* CHVDim::ToFixed(std::int32_t* out, double value) {
-  *out = static_cast<std::int32_t>(std::trunc(value * 65536.0));
+  *out = SaturateToInt32(value * 65536.0);
   return out;
 }
 
@@ -348,7 +388,7 @@ int CHVDim::PieceArc(platform::DeviceContext* dc, const PointRecord& centre, con
     return m_pDoc && m_pDoc->AppendEntityWithPoints(r, nullptr, pts, 3, 0, 1) ? 1 : 0;
   }
   if (dc) {
-    PointWorkBuffer work;
+    PointWorkBuffer& work = PieceWorkBuffer();
     if (!work.IsValid()) return 1;
     std::copy(pts, pts + 3, work.data());
     DrawCircleEntity(dc, m_pView, work.data(), 3, stepsPerPi);
@@ -362,7 +402,7 @@ int CHVDim::PieceArrow(platform::DeviceContext* dc, const PointRecord* points, i
   const PointRecord& s = points[count - 4];
   const PointRecord& e = points[count - 3];
   if (s.x == e.x && s.y == e.y) return 1;  // no shaft: no direction for the head
-  PointWorkBuffer work;
+  PointWorkBuffer& work = PieceWorkBuffer();
   if (!work.IsValid()) return 0;
   PointRecord* w = work.data();
   std::copy(points, points + count, w);
@@ -468,4 +508,18 @@ DimTextParts CHVDim::ComposeDimensionText(const std::string& value, bool blankBe
     parts.stackWidth = MeasureText(upperLonger ? parts.upper : f4, stackHeight);
   }
   return parts;
+}
+
+void CHVDim::RenderStored(platform::DeviceContext* dc, PointRecord* points, int count) {
+  switch (m_record.entityType) {
+    case 75: RenderLinear(dc, points, count); break;
+    case 77: RenderArc(dc, points, count); break;
+    case 80: RenderChamfer(dc, points, count); break;
+    case 74: RenderAngular(dc, points, count); break;
+    case 76: RenderRadial(dc, points, count); break;
+    case 81: RenderCoordinate(dc, points, count); break;
+    case 79: RenderProgressive(dc, points, count); break;
+    case 78: RenderRadiusProgressive(dc, points, count); break;
+    default: break;
+  }
 }

@@ -11,17 +11,19 @@
 // context; otherwise they draw into the device context. The first piece
 // that cannot be added ends the rendering.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/plane.h"
 #include "core/records.h"
+#include "dimtext/dimsettings.h"
 
 class CHALVDoc;
 class CHALVView;
 namespace platform {
 class DeviceContext;
-class GlyphFaceCache;
 class GlyphFont;
 }  // namespace platform
 
@@ -83,6 +85,10 @@ class CHVDim {
   void AppendFontTag();
   // `text` with the builder's font part appended (for text pieces).
   std::string WithFontTag(const std::string& text);
+  // The characters of a dimension text: a well-formed UTF-8 sequence (the
+  // program's own texts, the degree sign) is one character, any other byte
+  // (texts of older drawings) the character of its own code.
+  static std::vector<std::uint32_t> TextCodes(const std::string& text);
   // Width of `text` drawn at `height` in the dimension font (world units).
   // Without a font each byte is a square of the height.
   double MeasureText(const std::string& text, double height);
@@ -148,6 +154,9 @@ class CHVDim {
   void SetMeasuredLength(PointRecord* points, double length);
   void RenderArc(platform::DeviceContext* dc, PointRecord* points, int count);
   void RenderChamfer(platform::DeviceContext* dc, PointRecord* points, int count);
+  // The renderer of the record's kind letter (types 74 to 81); other types
+  // draw nothing. Drawing and explode both come this way.
+  void RenderStored(platform::DeviceContext* dc, PointRecord* points, int count);
 
   // ---- Members -----------------------------------------------------------------
   CHALVView* m_pView = nullptr;
@@ -201,9 +210,9 @@ class CHVDim {
   bool m_bHasField4 = false;
 
  private:
+  // The dimension font at the measuring height (shared for the run).
   const platform::GlyphFont* Font();
-  std::unique_ptr<platform::GlyphFaceCache> m_glyphCache;
-  std::unique_ptr<platform::GlyphFont> m_glyphFont;
+  const platform::GlyphFont* m_pGlyphFont = nullptr;
   bool m_bFontTried = false;
 
  public:
@@ -249,4 +258,92 @@ class CHVDim {
 
  public:
   // ==== end DIMB ====
+
+  // ==== Entry: placement, previews, encoders and creation ====
+  // Places the dimension line between or beyond A = points[6] and
+  // B = points[7] (plane coordinates, room for 12) for a text of height h
+  // and width w (tolerance included): orders the ends by the alignment type
+  // (points 0/1, 2/4 and 3/5 follow), writes points 6 to 11 (halves 6-7 and
+  // 8-9, text base 10 and top 11) and m_nTextAlignment. 0, with the points
+  // as they were, for a text location outside 0 to 8 or coincident ends.
+  int PlaceDimensionLine(PointRecord* points, double h, double w);
+  // The halves 6-7 and 8-9 and the frame of the text at 10-11 (widths w of
+  // the text and t of its tolerance) turned out of the plane and drawn.
+  void DrawLinePreview(platform::DeviceContext* dc, PointRecord* points, const PlaneRotation& rotation, double w,
+                       double t);
+  // Linear routines: (dc, entered points e0, e1[, e2], count, draw). Draw 1
+  // previews into dc; draw 0 overwrites the points (room for 12) with the
+  // twelve defining points. 1 when the points make a dimension, else 0.
+  int PreviewLinearX(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearY(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearZ(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearFreeForm(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearAutomatic(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearAlongX(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewLinearAlongY(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  // The routine of the builder's alignment type (baseline and extended
+  // builders: along X for 10446, along Y for 10448); 0 for any other type.
+  int PreviewLinear(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  // Computes the defining points and writes parts 1 to 3 of the linear
+  // settings string into out; the routine's result.
+  int EncodeLinear(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  // Creates a linear dimension (type 75, 12 points) or, static, its pieces;
+  // count becomes 12 when the points made one.
+  void CreateLinear(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Baseline and extended series: entered points P[0] .. P[n-2] measured,
+  // P[n-1] the text location (n >= 3). Draw 1 previews each dimension of
+  // the series, draw 0 creates each with CreateLinear. points must hold
+  // 12 records; it is reused for each dimension. 0 without a plane.
+  int PreviewBaseline(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewExtended(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  void CreateBaseline(platform::DeviceContext* dc, PointRecord* points, int& count);
+  void CreateExtended(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Angular: vertex, the two leg points and optionally the text location
+  // (at least 3, room for 9). Draw 0 overwrites the points with the nine
+  // defining points. 0 for coincident points, a zero sweep or a text
+  // location on the vertex.
+  int PreviewAngular(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int EncodeAngular(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  // Creates an angular dimension (type 74, 9 points) or its pieces; count
+  // becomes 9 when the points made one.
+  void CreateAngular(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Coordinate: base, feature point and leader end (at least 3, room for
+  // 6), in world coordinates. Draw 0 overwrites the points with the six
+  // defining points. 0 when the leader end lies on the feature point.
+  int PreviewCoordinate(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int EncodeCoordinate(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  void CreateCoordinate(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // The visible text of a preview (prefix, value, suffix, a symmetric
+  // tolerance) and its stacked tolerance text (empty without).
+  std::string PreviewValueText(const std::string& value, std::string* stacked) const;
+  // The builder's settings as the encoders take them; field texts lose the
+  // control characters that readers cut at.
+  DimSettingValues SettingValues() const;
+
+ private:
+  int LinearInFrame(platform::DeviceContext* dc, PointRecord* frame, int axis, bool project, int draw,
+                    const std::function<void(PointRecord*, int)>& toWorld, PointRecord* out);
+  // One dimension of a series from a, b and its text location.
+  int SeriesDimension(platform::DeviceContext* dc, const PointRecord& a, const PointRecord& b,
+                      const PointRecord& text, PointRecord* points, int draw);
+  int PreviewLinearAxis(platform::DeviceContext* dc, PointRecord* points, int count, int draw, int axis);
+  int PreviewLinearInPlane(platform::DeviceContext* dc, PointRecord* points, int count, int draw, int axis);
+  void DrawLineFrame(platform::DeviceContext* dc, const PointRecord* points, double w, double t,
+                     const std::function<void(PointRecord*, int)>& toWorld);
+  bool m_bCoordinateZ = false;  // the last coordinate preview showed a z distance
+  // The closed frame of a text of width w and tolerance width t from its
+  // base and top point (the builder's alignment), turned to the world.
+  void DrawTextFrame(platform::DeviceContext* dc, const PointRecord& base, const PointRecord& top, double w,
+                     double t, const std::function<void(PointRecord*, int)>& toWorld);
+  // Stores a new dimension: the encoded text with its font part and the
+  // record (refused with a message when the text exceeds the pool's
+  // limit), or, static, runs render over the points. 1 when added.
+  int AddDimension(const std::string& encoded, PointRecord* points, int count,
+                   const std::function<void(PointRecord*, int)>& render);
+
+ public:
+  // ==== end Entry ====
 };
+
+// "The dimension text is too long ..." (a settings text over the limit).
+inline constexpr unsigned kMsgDimensionTextTooLong = 64290;

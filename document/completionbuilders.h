@@ -93,6 +93,10 @@ void RegisterMergeCompletion();
 // (10542) (commands/create/cmdsave_hatch.cpp).
 void RegisterHatchCompletion();
 
+// dimensions: supplies the completion of the dimension commands whose
+// kinds the builder creates (commands/create/cmdsave_dimension.cpp).
+void RegisterDimensionCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

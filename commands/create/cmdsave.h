@@ -378,6 +378,11 @@ class CHALVCmdSave {
   // guide curve. Draws the grid; 1, or 0 with nothing added.
   int SurfaceConnect(int connectionType, PointRecord* points, std::int32_t count);
 
+  // dimensions: a dimension of the command from its entered points through
+  // the dimension builder (commands/create/cmdsave_dimension.cpp). Always
+  // 1: the builder refuses degenerate points itself.
+  int Dimension(std::uint16_t commandId, PointRecord* points, std::int32_t count);
+
   CHALVDoc* Document() const { return m_pDocument; }
   CHALVView* View() const { return m_pView; }
 

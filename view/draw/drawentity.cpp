@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/halvapp.h"
 #include "commands/create/hatchentity.h"
 #include "core/pointbuffer.h"
 #include "core/vecmath.h"
+#include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"
@@ -361,12 +363,20 @@ int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRe
   return DrawEntityRecord(ProgramDrawContext(), dc, view, prevRow, points, record, text, penMode, erase, entityIndex);
 }
 
-// Texts and dimensions reach the screen with the text and dimension
-// commands; until then both draw nothing.
+// Texts reach the screen with the text commands; until then they draw
+// nothing.
 int DrawTextEntity(platform::DeviceContext*, CHALVView*, const EntityRecord&, PointRecord*, std::string_view, int) {
   return 0;
 }
 
-int DrawDimensionEntity(platform::DeviceContext*, CHALVView*, const EntityRecord&, PointRecord*, std::string_view) {
-  return 0;
+int DrawDimensionEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record,
+                        PointRecord* points, std::string_view text) {
+  CHALVDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!dc || !doc || !points || record.pointCount <= 0) return 0;
+  // The renderers turn the points into the dimension's plane in place; the
+  // caller's buffer stays as it was.
+  std::vector<PointRecord> work(points, points + record.pointCount);
+  CHVDim dim(doc, view, std::string(text), &record);
+  dim.RenderStored(dc, work.data(), record.pointCount);
+  return 1;
 }

@@ -65,9 +65,9 @@ int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRe
 int DrawTextEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record, PointRecord* points,
                    std::string_view text, int entityIndex);
 
-// Dimensions (74 to 81). Drawing dimensions on the screen through the
-// dimension builder comes with the dimension commands; until then these
-// draw nothing and return 0.
+// Dimensions (74 to 81), drawn by the dimension builder's renderer of the
+// record's kind from its defining points (left unchanged) and settings text.
+// 0 without a device context, a document or points.
 int DrawDimensionEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record,
                         PointRecord* points, std::string_view text);
 

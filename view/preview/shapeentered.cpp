@@ -23,6 +23,7 @@
 #include "view/halvview.h"
 #include "view/pointlocks.h"
 #include "view/preview/arraypreviews.h"
+#include "view/preview/dimpreviews.h"
 #include "view/preview/dragimage.h"
 #include "view/preview/previews.h"
 #include "view/preview/resizepreview.h"
@@ -282,6 +283,7 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     default: break;
   }
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
+  if (IsDimensionPreviewCommand(id)) DrawDimensionPreview(dc, view, id, p, n);
 }
 
 }  // namespace

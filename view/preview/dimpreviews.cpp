@@ -1,0 +1,26 @@
+#include "view/preview/dimpreviews.h"
+
+#include <string>
+
+#include "dimtext/hvdim.h"
+#include "view/halvview.h"
+
+bool IsDimensionPreviewCommand(std::uint16_t commandId) {
+  return commandId == kCmdDimLinear || commandId == kCmdDimDistance || commandId == kCmdDimBaseline ||
+         commandId == kCmdDimExtended || commandId == kCmdDimAngular || commandId == kCmdDimCoordinate;
+}
+
+void DrawDimensionPreview(platform::DeviceContext* dc, CHALVView* view, std::uint16_t commandId, PointRecord* points,
+                          int count) {
+  if (!dc || !view || !points || !IsDimensionPreviewCommand(commandId)) return;
+  const bool threePoints =
+      commandId == kCmdDimBaseline || commandId == kCmdDimExtended || commandId == kCmdDimAngular ||
+      commandId == kCmdDimCoordinate;
+  if (count < (threePoints ? 3 : 2)) return;
+  CHVDim dim(view->GetDocument(), view, std::string(), nullptr);
+  if (commandId == kCmdDimBaseline) dim.PreviewBaseline(dc, points, count, 1);
+  else if (commandId == kCmdDimExtended) dim.PreviewExtended(dc, points, count, 1);
+  else if (commandId == kCmdDimAngular) dim.PreviewAngular(dc, points, count, 1);
+  else if (commandId == kCmdDimCoordinate) dim.PreviewCoordinate(dc, points, count, 1);
+  else dim.PreviewLinear(dc, points, count, 1);
+}
