@@ -243,6 +243,7 @@ void CMainFrame::OnDestroy() {
       }
       WriteFrameSettings();
     }
+    WriteColorTable();
     WriteCommandLineHistory();
     WriteStoredViews();
     batch.Commit();

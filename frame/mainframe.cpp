@@ -157,6 +157,7 @@ CMainFrame::CMainFrame() : FrameLoopHolder(), MessageTarget(HeldLoop()) {
   }
   LoadToolboxTables();
   BuildFramePalette();
+  LoadColorTable();
   ReadCommandLineHistory();
   m_barShown.coordBar = -1;  // read at the first WM_SIZE
   m_nFirstOptionsPage = FirstOptionsPage();

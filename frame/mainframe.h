@@ -475,6 +475,10 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
     return 0x02000000u | m_colorTable[at] | (std::uint32_t{m_colorTable[at + 1]} << 8) |
            (std::uint32_t{m_colorTable[at + 2]} << 16);
   }
+  // Fills the table with the defaults and the values of "Color Table"
+  // (frame/bars/colortable.cpp); the write at exit stores every slot.
+  void LoadColorTable();
+  bool WriteColorTable() const;
   void SetColorTableEntry(int slot, std::uint32_t color) {
     if (slot < 0 || slot >= kColorTableSlots) return;
     const std::size_t at = static_cast<std::size_t>(slot) * 3;
