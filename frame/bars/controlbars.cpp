@@ -39,6 +39,13 @@ void LoadBarImages(CHVToolBar& bar, const StripIds& strips) {
   bar.SetImageWell(strip ? *strip : platform::Image(), g.imageWidth, g.imageHeight);
 }
 
+// Docks a toolbox at its side, its buttons in a column while it sits at
+// the left or right.
+void DockToolbox(CMainFrame& frame, CHVToolBar& bar, DockSide side, bool shown) {
+  frame.Docks()->SetOrientationHandler(bar, [&bar](bool vertical) { bar.SetColumnLayout(vertical); });
+  frame.DockBar(bar, side, platform::kDockAny, shown);
+}
+
 }  // namespace
 
 bool BringStrayBarBack(platform::BarPlacement& bar, bool horizontal, const platform::Rect& screen) {
@@ -131,9 +138,7 @@ int CMainFrame::CreateCommandBar() {
   bar->UpdateColorButton();
   m_pCommandToolbox = bar.get();
   m_toolboxBars->commandBar = std::move(bar);
-  CHVCmdBar* raw = m_pCommandToolbox;
-  m_toolboxBars->docks.SetOrientationHandler(*raw, [raw](bool vertical) { raw->SetColumnLayout(vertical); });
-  DockBar(*raw, DockSide::kLeft, platform::kDockAny, m_barShown.commandTool);
+  DockToolbox(*this, *m_pCommandToolbox, DockSide::kLeft, m_barShown.commandTool);
   return 1;
 }
 
@@ -174,9 +179,7 @@ int CMainFrame::CreateColorBar() {
   }
   m_pColorToolbox = bar.get();
   m_toolboxBars->colorBar = std::move(bar);
-  CHVColorBar* raw = m_pColorToolbox;
-  m_toolboxBars->docks.SetOrientationHandler(*raw, [raw](bool vertical) { raw->SetColumnLayout(vertical); });
-  DockBar(*raw, DockSide::kRight, platform::kDockAny, m_barShown.colorTool);
+  DockToolbox(*this, *m_pColorToolbox, DockSide::kRight, m_barShown.colorTool);
   return 1;
 }
 
@@ -191,9 +194,7 @@ int CMainFrame::CreateSnapBar() {
   bar->PressSnapButton(0);
   m_pSnapToolbox = bar.get();
   m_toolboxBars->snapBar = std::move(bar);
-  CHVSnapBar* raw = m_pSnapToolbox;
-  m_toolboxBars->docks.SetOrientationHandler(*raw, [raw](bool vertical) { raw->SetColumnLayout(vertical); });
-  DockBar(*raw, DockSide::kLeft, platform::kDockAny, m_barShown.snapTool);
+  DockToolbox(*this, *m_pSnapToolbox, DockSide::kLeft, m_barShown.snapTool);
   return 1;
 }
 
