@@ -362,6 +362,8 @@ bool CHALVApp::OnIdle(long count) {
     RedrawMenuBar();
   }
   RunFrameAutoSave();
+  // Bar buttons follow what their commands may do now.
+  if (m_pMainWnd) m_pMainWnd->UpdateBarButtons();
   // A large drawing's pick index is laid out while nothing waits, so that
   // the first pick after an edit finds it ready.
   if (m_pMainWnd)

@@ -8,6 +8,7 @@
 #include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "frame/bars/coordbar.h"
+#include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"
@@ -240,9 +241,11 @@ void CMainFrame::OnDestroy() {
       if (m_pFrameWindow) {
         platform::UserSettings store = UserStore();
         WriteWindowPlacement(store, m_pFrameWindow->GetPlacement());
+        WriteBarLayout();
       }
       WriteFrameSettings();
     }
+    WriteColorTable();
     WriteCommandLineHistory();
     WriteStoredViews();
     batch.Commit();
@@ -250,6 +253,10 @@ void CMainFrame::OnDestroy() {
   m_pCoordBar = nullptr;
   m_pViewToolbox = nullptr;
   m_pMainToolBar = nullptr;
+  m_pCommandToolbox = nullptr;
+  m_pColorToolbox = nullptr;
+  m_pSnapToolbox = nullptr;
+  m_toolboxBars.reset();
   m_ownMainToolBar.reset();
   m_ownCoordBar.reset();
   m_ownViewBar.reset();
@@ -267,6 +274,8 @@ bool CMainFrame::WriteFrameSettings() {
     const std::int32_t value = f.flag ? (m_barShown.*f.flag ? 1 : 0) : m_barShown.coordBar;
     ok = WriteIniInt(f.section, "Show", value) && ok;
   }
+  ok = WriteIniInt("General Options", "OffScreenBitmap", m_bOffScreenBitmap ? 1 : 0) && ok;
+  ok = WriteIniInt("General Options", "ShowToolTips", m_bShowToolTips ? 1 : 0) && ok;
   ok = WriteIniInt("Auto Save", "Save", m_autoSave.mode) && ok;
   ok = WriteIniInt("Auto Save", "Minutes", m_autoSave.minutes) && ok;
   return ok;

@@ -1,6 +1,7 @@
 #include "frame/mainframe.h"
 
 #include "frame/bars/coordbar.h"
+#include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/statusbar.h"
 #include "frame/windowcommands.h"
@@ -157,6 +158,7 @@ CMainFrame::CMainFrame() : FrameLoopHolder(), MessageTarget(HeldLoop()) {
   }
   LoadToolboxTables();
   BuildFramePalette();
+  LoadColorTable();
   ReadCommandLineHistory();
   m_barShown.coordBar = -1;  // read at the first WM_SIZE
   m_nFirstOptionsPage = FirstOptionsPage();
@@ -165,9 +167,14 @@ CMainFrame::CMainFrame() : FrameLoopHolder(), MessageTarget(HeldLoop()) {
   m_pHotToolbox.fill(nullptr);
   m_bars.hotToolboxCount = 0;
   m_pWindowCommands = std::make_unique<WindowCommandHandler>(*this);
+  m_barCommands = MakeBarCommandHandler(*this);
 }
 
 CMainFrame::~CMainFrame() {
+  // The docks hold bars of the frame's own members, and the bar commands
+  // sit in the handler list: both go first.
+  m_toolboxBars.reset();
+  m_barCommands.reset();
   FreeBlocks();
   if (CHALVApp* app = HalvApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
 }
@@ -180,6 +187,7 @@ void CMainFrame::InitFromSettings() {
   const CHALVApp* app = HalvApp();
   m_bEmbedding = app && app->m_startup.embedded;
   m_bOffScreenBitmap = m_bEmbedding || ReadIniFlag("General Options", "OffScreenBitmap", true);
+  m_bShowToolTips = ReadIniFlag("General Options", "ShowToolTips", true);
   m_autoSave.mode = ReadIniInt("Auto Save", "Save", 0);
   m_autoSave.minutes = ReadIniInt("Auto Save", "Minutes", 10);
   m_barShown.toolTips = ReadIniFlag("Tool Tips", "Show", true);

@@ -39,8 +39,12 @@
 class CHALVDoc;
 class CHALVView;
 namespace platform {
+class BarDocks;
+class ControlBarWindow;
 class Dialog;
+enum class DockSide : int;
 class FrameWindow;
+struct MenuItem;
 class UserSettings;
 struct WindowPlacement;
 }  // namespace platform
@@ -54,6 +58,7 @@ class CHVNewCoordBar;
 class CInfoBoxBar;
 class CAnimationBar;
 class CHVCmdBar;
+struct ToolboxBars;
 class CHVColorBar;
 class CHVSnapBar;
 class CHVMtrlBar;
@@ -106,6 +111,10 @@ class FrameCommandHandler {
   // disable it through the state).
   virtual bool UpdateCommand(CommandUpdateState& state) = 0;
 };
+
+class CMainFrame;
+// The handler of the bar commands (frame/bars/barcommands.cpp).
+std::unique_ptr<FrameCommandHandler> MakeBarCommandHandler(CMainFrame& frame);
 
 // The toolbox command lists of the string table.
 enum ToolboxList : int {
@@ -415,6 +424,47 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // "Show" is 0) when the frame has a window and no toolbar yet; 1. The
   // other bars come with their own code.
   int CreateControlBars(bool toolTips);
+  // The bars' builders (frame/bars/controlbars.cpp), each 1 or 0; a bar
+  // built before is taken out of the docks first.
+  int CreateMainToolbar();
+  int CreateCoordinateBar();
+  int CreateCommandBar();
+  int CreateViewBar();
+  int CreateColorBar();
+  int CreateSnapBar();
+  // The docks of the main window (null before CreateControlBars). DockBar
+  // docks a bar of any kind at a side, allowed on `allowedSides`
+  // (platform::kDock...), shown or hidden; false without docks.
+  platform::BarDocks* Docks() const;
+  bool DockBar(platform::ControlBarWindow& bar, platform::DockSide side, unsigned allowedSides, bool shown);
+  // Images, tips, status texts and the bars menu of a toolbar.
+  void PrepareToolbar(CHVToolBar& bar, const std::array<int, 4>& strips);
+  void ShowBarStatusText(const std::string& status);
+  // The toolbars with buttons that exist.
+  std::vector<CHVToolBar*> ButtonBars() const;
+  // The layout kept under "General" in the per-user store: applied at
+  // start (stray floating bars brought back), written at exit.
+  void RestoreBarLayout();
+  bool WriteBarLayout();
+  // The idle pass: every bar button enabled as its command allows; the
+  // number of buttons that changed.
+  int UpdateBarButtons();
+  // The bars menu (frame/bars/barcommands.cpp): true when it was filled.
+  bool BuildBarsMenu(std::vector<platform::MenuItem>& items);
+  // Toolboxes hidden while no drawing is open, and back.
+  void HideControlBars();
+  void RestoreControlBars();
+  // Shows or hides the bar of a bar command (59392, 10034, 59393, 10035,
+  // 10050, 10165, 10091) and keeps its "Show" flag; false for another id.
+  bool ToggleBar(std::uint16_t command);
+  // Whether the bar of a bar command shows; nullopt for another id.
+  std::optional<bool> IsBarShown(std::uint16_t command) const;
+  // The bars in a new button look (large or small, colour or monochrome),
+  // without a restart: sizes, layouts and images; nothing when the look is
+  // the one in force.
+  void RefreshBarLook(bool large, bool colour);
+  std::unique_ptr<ToolboxBars> m_toolboxBars;
+  std::unique_ptr<FrameCommandHandler> m_barCommands;  // the bar commands above
   // The main toolbar is shown and docked in the frame (the option strip
   // then lies over it).
   bool IsMainToolBarDocked() const;
@@ -475,6 +525,10 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
     return 0x02000000u | m_colorTable[at] | (std::uint32_t{m_colorTable[at + 1]} << 8) |
            (std::uint32_t{m_colorTable[at + 2]} << 16);
   }
+  // Fills the table with the defaults and the values of "Color Table"
+  // (frame/bars/colortable.cpp); the write at exit stores every slot.
+  void LoadColorTable();
+  bool WriteColorTable() const;
   void SetColorTableEntry(int slot, std::uint32_t color) {
     if (slot < 0 || slot >= kColorTableSlots) return;
     const std::size_t at = static_cast<std::size_t>(slot) * 3;
@@ -512,6 +566,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // ---- Other frame state ---------------------------------------------------------------
   bool m_bClickWindow = false;  // set for 200 ms after a left click in a view
   bool m_bOffScreenBitmap = true;  // views draw through a back buffer
+  bool m_bShowToolTips = true;     // the bars show tips ("General Options" "ShowToolTips")
   bool m_bEmbedding = false;
   bool m_bAppActive = true;
   bool m_bDialogPreview = false;

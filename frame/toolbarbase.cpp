@@ -3,6 +3,20 @@
 #include <algorithm>
 
 #include "frame/childframe.h"
+#include "platform/stringtable.h"
+
+CommandHelpText CommandHelpOf(std::uint16_t command) {
+  std::string text;
+  if (command == 0 || !platform::LoadResString(command, text)) return {};
+  std::size_t at = text.find('\n');
+  std::size_t skip = 1;
+  if (at == std::string::npos) {
+    at = text.find("\\n");
+    skip = 2;
+  }
+  if (at == std::string::npos) return {text, {}};
+  return {text.substr(0, at), text.substr(at + skip)};
+}
 
 BarMenuResult ShowBarsContextMenu(std::int32_t frameModalFlag, const BarsMenuBuilder& build, platform::ScreenPoint at,
                                   platform::MessageLoop* loop, platform::WindowHandle owner) {
@@ -18,12 +32,68 @@ BarMenuResult ShowBarsContextMenu(std::int32_t frameModalFlag, const BarsMenuBui
 
 CHVToolBar::CHVToolBar(int id) : ControlBarWindow(id) {
   SetButtonFaces([this] { return Faces(); });
-  SetMouseMoveHandler([this](int, int) {
+  SetMouseMoveHandler([this](int x, int y) {
     if (hideFeedback_) hideFeedback_();
+    const int index = HitTest(x, y);
+    if (!status_ || index == statusButton_) return;
+    statusButton_ = index;
+    status_(index < 0 ? std::string() : CommandHelpOf(Button(index).command).status);
   });
 }
 
 CHVToolBar::~CHVToolBar() = default;
+
+void CHVToolBar::SetImageWell(platform::Image well, int imageWidth, int imageHeight) {
+  well_ = std::move(well);
+  imageWidth_ = imageWidth;
+  imageHeight_ = imageHeight;
+  AssignImageCells();
+  ReloadImageWell();
+}
+
+void CHVToolBar::AssignImageCells() {
+  int cell = 0;
+  for (ToolBarButton& b : buttons_) b.image = (b.style & kTbbsSeparator) || well_.IsNull() ? -1 : cell++;
+}
+
+void CHVToolBar::SetWrapColumns(int columns) {
+  if (wrapColumns_ == columns) return;
+  wrapColumns_ = std::max(0, columns);
+  LayOut();
+}
+
+void CHVToolBar::ReloadImageWell() {
+  ControlBarWindow::SetImageWell(well_, imageWidth_, imageHeight_);
+  Invalidate();
+}
+
+int CHVToolBar::UpdateButtonStates(const std::function<bool(std::uint16_t)>& enabled) {
+  int changed = 0;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    ToolBarButton& b = buttons_[i];
+    if (b.style & kTbbsSeparator) continue;
+    const bool on = b.command != 0 && enabled(b.command);
+    if (on == !(b.style & kTbbsDisabled)) continue;
+    b.style = on ? (b.style & ~kTbbsDisabled) : (b.style | kTbbsDisabled);
+    InvalidateButton(static_cast<int>(i));
+    ++changed;
+  }
+  return changed;
+}
+
+void CHVToolBar::SetHelpTexts(std::function<void(const std::string&)> status, std::function<bool()> tipsShown) {
+  status_ = std::move(status);
+  SetToolTipHandler([this, tipsShown = std::move(tipsShown)](int x, int y) {
+    if (tipsShown && !tipsShown()) return std::string();
+    const int index = HitTest(x, y);
+    return index < 0 ? std::string() : CommandHelpOf(Button(index).command).tip;
+  });
+  SetMouseLeaveHandler([this] {
+    if (statusButton_ < 0) return;
+    statusButton_ = -1;
+    if (status_) status_(std::string());
+  });
+}
 
 void CHVToolBar::SetButtons(std::span<const std::int32_t> commands, int buttonWidth, int buttonHeight) {
   buttons_.clear();
@@ -36,6 +106,13 @@ void CHVToolBar::SetButtons(std::span<const std::int32_t> commands, int buttonWi
     if (command == 0) b.style = kTbbsSeparator;
     buttons_.push_back(b);
   }
+  AssignImageCells();
+  LayOut();
+}
+
+void CHVToolBar::SetButtonSize(int buttonWidth, int buttonHeight) {
+  buttonWidth_ = buttonWidth;
+  buttonHeight_ = buttonHeight;
   LayOut();
 }
 
@@ -46,6 +123,7 @@ void CHVToolBar::SetColumnLayout(bool column) {
 }
 
 void CHVToolBar::LayOut() {
+  if (wrapColumns_ > 0 && !column_) return LayOutGrid();
   int x = kMarginLeftRight, y = kMarginTopBottom;
   for (ToolBarButton& b : buttons_) {
     const bool separator = (b.style & kTbbsSeparator) != 0;
@@ -59,6 +137,25 @@ void CHVToolBar::LayOut() {
   const int width = column_ ? buttonWidth_ + 2 * kMarginLeftRight : x + kMarginLeftRight;
   const int height = column_ ? y + kMarginTopBottom : buttonHeight_ + 2 * kMarginTopBottom;
   SetClientSize(width, height);
+  Invalidate();
+}
+
+// Rows of wrapColumns_ cells of the button size (separators too), each
+// row's last item wrapped.
+void CHVToolBar::LayOutGrid() {
+  const int columns = wrapColumns_;
+  int i = 0;
+  for (ToolBarButton& b : buttons_) {
+    const int x = kMarginLeftRight + (i % columns) * buttonWidth_;
+    const int y = kMarginTopBottom + (i / columns) * buttonHeight_;
+    b.rect = {x, y, x + buttonWidth_, y + buttonHeight_};
+    const bool endsRow = (i % columns) == columns - 1 || i + 1 == ButtonCount();
+    b.style = endsRow ? (b.style | kTbbsWrapped) : (b.style & ~kTbbsWrapped);
+    ++i;
+  }
+  const int rows = (ButtonCount() + columns - 1) / columns;
+  const int used = std::min(columns, ButtonCount());
+  SetClientSize(used * buttonWidth_ + 2 * kMarginLeftRight, rows * buttonHeight_ + 2 * kMarginTopBottom);
   Invalidate();
 }
 
@@ -101,6 +198,13 @@ void CHVToolBar::PressButton(int index) {
   RepaintButton(index);
 }
 
+void CHVToolBar::SetButtonPressed(int index, bool pressed) {
+  if (!ValidIndex(index)) return;
+  auto& style = buttons_[static_cast<std::size_t>(index)].style;
+  style = pressed ? (style | kTbbsPressed) : (style & ~kTbbsPressed);
+  InvalidateButton(index);
+}
+
 void CHVToolBar::PressCommandButton(std::uint16_t command) {
   if (ValidIndex(current_)) {
     const ToolBarButton& b = buttons_[static_cast<std::size_t>(current_)];
@@ -140,7 +244,7 @@ std::vector<platform::BarButtonFace> CHVToolBar::Faces() const {
   std::vector<platform::BarButtonFace> faces;
   for (const ToolBarButton& b : buttons_) {
     if (b.style & kTbbsSeparator) continue;
-    faces.push_back({b.rect, (b.style & kTbbsPressed) != 0, (b.style & kTbbsDisabled) != 0});
+    faces.push_back({b.rect, (b.style & kTbbsPressed) != 0, (b.style & kTbbsDisabled) != 0, b.image});
   }
   return faces;
 }

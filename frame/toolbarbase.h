@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/window.h"
@@ -26,7 +27,16 @@ struct ToolBarButton {
   std::uint16_t command = 0;  // 0 for a separator
   std::uint32_t style = 0;
   platform::Rect rect;        // item rectangle, bar client coordinates
+  int image = -1;             // cell of the image well; -1 none
 };
+
+// The status text and the tip of a command from the string table ("status
+// text\ntip"); either may be empty.
+struct CommandHelpText {
+  std::string status;
+  std::string tip;
+};
+CommandHelpText CommandHelpOf(std::uint16_t command);
 
 // What a right click on a bar did.
 enum class BarMenuResult {
@@ -57,15 +67,37 @@ class CHVToolBar : public platform::ControlBarWindow {
   // Lays the buttons out in one row after the left and top margins: one per
   // command, 0 a separator.
   void SetButtons(std::span<const std::int32_t> commands, int buttonWidth, int buttonHeight);
+  // New button sizes: the buttons keep their commands and states.
+  void SetButtonSize(int buttonWidth, int buttonHeight);
   // Lays the buttons out again in one column (each button then ends a row,
   // kTbbsWrapped) or in one row; states stay.
   void SetColumnLayout(bool column);
   bool IsColumnLayout() const { return column_; }
+  // Wraps the row after every `columns` items (0: one row); a column
+  // layout takes precedence.
+  void SetWrapColumns(int columns);
+  int WrapColumns() const { return wrapColumns_; }
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   // The button at an index within 0 to ButtonCount() - 1.
   const ToolBarButton& Button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
   void SetButtonCommand(int index, std::uint16_t command);
   int CurrentButton() const { return current_; }
+
+  // The images: one cell per button that is not a separator, in order
+  // (a null well takes them away). ImageWell gives the well to change
+  // cells, ReloadImageWell shows what changed.
+  void SetImageWell(platform::Image well, int imageWidth, int imageHeight);
+  platform::Image& ImageWell() { return well_; }
+  int ImageWidth() const { return imageWidth_; }
+  int ImageHeight() const { return imageHeight_; }
+  void ReloadImageWell();
+  // Every button's enabled state from `enabled` (separators aside); only
+  // buttons that change are repainted, later. Returns how many changed.
+  int UpdateButtonStates(const std::function<bool(std::uint16_t command)>& enabled);
+  // Tips and status texts of the buttons from the string table: `status`
+  // gets the status text of the button under the pointer, or an empty text
+  // when the pointer leaves the buttons or the bar; tips follow `tipsShown`.
+  void SetHelpTexts(std::function<void(const std::string& status)> status, std::function<bool()> tipsShown);
 
   // The index of the button under the client point; -1 for none, a
   // separator or a button without a command.
@@ -75,6 +107,8 @@ class CHVToolBar : public platform::ControlBarWindow {
   // Makes the button current and shows it pressed (indices outside the
   // buttons are ignored).
   void PressButton(int index);
+  // Shows the button pressed or raised without making it current.
+  void SetButtonPressed(int index, bool pressed);
   // Presses the first button of the command, releasing the current one,
   // unless the current button already is that command's and pressed.
   void PressCommandButton(std::uint16_t command);
@@ -106,13 +140,21 @@ class CHVToolBar : public platform::ControlBarWindow {
   // What the bar paints: every button but the separators.
   std::vector<platform::BarButtonFace> Faces() const;
   void LayOut();
+  void LayOutGrid();
+  void AssignImageCells();
 
   std::vector<ToolBarButton> buttons_;
+  platform::Image well_;
+  int imageWidth_ = 0;
+  int imageHeight_ = 0;
+  int statusButton_ = -1;  // the button whose status text shows
+  std::function<void(const std::string&)> status_;
   int current_ = -1;
   int buttonRepaints_ = 0;
   int buttonWidth_ = 0;
   int buttonHeight_ = 0;
   bool column_ = false;
+  int wrapColumns_ = 0;
   std::function<void()> hideFeedback_;
 };
 

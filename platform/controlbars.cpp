@@ -4,14 +4,26 @@
 #include <QColor>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QToolBar>
+#include <QToolTip>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <tuple>
+
+#include "platform/controlbars.h"
 #include "platform/window.h"
 #include "platform/window_qt.h"
 
@@ -26,10 +38,47 @@ namespace {
 
 using RightClickHandler = std::function<void(int x, int y)>;
 
+// The images of a bar: the well with its grey made transparent, and the
+// engraved form shown on disabled buttons.
+struct ImageWell {
+  QImage normal;
+  QImage engraved;  // dark grey where the image draws
+  QImage highlight; // white, shown one pixel right and below the dark grey
+  int width = 0;
+  int height = 0;
+};
+
+constexpr QRgb kWellBackground = qRgb(192, 192, 192);
+
+ImageWell MakeImageWell(const Image& source, int imageWidth, int imageHeight) {
+  ImageWell well;
+  if (source.IsNull() || imageWidth <= 0 || imageHeight <= 0) return well;
+  well.width = imageWidth;
+  well.height = imageHeight;
+  well.normal = QImage(source.Width(), source.Height(), QImage::Format_ARGB32);
+  well.engraved = QImage(source.Width(), source.Height(), QImage::Format_ARGB32);
+  well.highlight = QImage(source.Width(), source.Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < source.Height(); ++y) {
+    const std::uint32_t* row = source.Row(y);
+    for (int x = 0; x < source.Width(); ++x) {
+      const QRgb pixel = row[x] | 0xFF000000u;
+      const bool background = pixel == kWellBackground;
+      well.normal.setPixel(x, y, background ? 0u : pixel);
+      // Light pixels of the image stay out of the engraving, as white does.
+      const bool ink = !background && qGray(pixel) < 192;
+      well.engraved.setPixel(x, y, ink ? qRgb(128, 128, 128) : 0u);
+      well.highlight.setPixel(x, y, ink ? qRgb(255, 255, 255) : 0u);
+    }
+  }
+  return well;
+}
+
 // Paints a strip of buttons: the window colour, then each button's edges,
 // light above and left and dark below and right (the other way round while
-// pressed), a disabled button's inside filled.
-void PaintButtonFaces(QWidget& bar, QPainter& painter, const std::vector<BarButtonFace>& faces) {
+// pressed), a disabled button's inside filled, and the button's image
+// centred (one pixel lower and further right while pressed).
+void PaintButtonFaces(QWidget& bar, QPainter& painter, const std::vector<BarButtonFace>& faces,
+                      const ImageWell& well) {
   const QPalette& pal = bar.palette();
   painter.fillRect(bar.rect(), pal.window());
   for (const BarButtonFace& b : faces) {
@@ -40,7 +89,18 @@ void PaintButtonFaces(QWidget& bar, QPainter& painter, const std::vector<BarButt
     painter.setPen(b.pressed ? pal.light().color() : pal.dark().color());
     painter.drawLine(r.bottomLeft(), r.bottomRight());
     painter.drawLine(r.topRight(), r.bottomRight());
-    if (b.disabled) painter.fillRect(r.adjusted(2, 2, -1, -1), pal.midlight());
+    if (b.disabled && b.image < 0) painter.fillRect(r.adjusted(2, 2, -1, -1), pal.midlight());
+    if (b.image < 0 || well.normal.isNull()) continue;
+    const QRect cell(b.image * well.width, 0, well.width, well.height);
+    if (cell.right() >= well.normal.width()) continue;
+    const int x = b.rect.left + (b.rect.Width() - well.width) / 2 + (b.pressed ? 1 : 0);
+    const int y = b.rect.top + (b.rect.Height() - well.height) / 2 + (b.pressed ? 1 : 0);
+    if (b.disabled) {
+      painter.drawImage(QPoint(x + 1, y + 1), well.highlight, cell);
+      painter.drawImage(QPoint(x, y), well.engraved, cell);
+    } else {
+      painter.drawImage(QPoint(x, y), well.normal, cell);
+    }
   }
 }
 
@@ -56,9 +116,31 @@ class BarWidget : public QWidget {
   RightClickHandler onRightClick;
   RightClickHandler onMouseMove;
   std::function<bool(int, int)> onLeftButton;
+  std::function<void(int, int)> onLeftButtonUp;
   std::function<std::vector<BarButtonFace>()> faces;
+  std::function<std::string(int, int)> toolTip;
+  std::function<void()> onLeave;
+  ImageWell well;
 
  protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip && toolTip) {
+      auto* help = static_cast<QHelpEvent*>(event);
+      const std::string text = toolTip(help->pos().x(), help->pos().y());
+      if (text.empty()) {
+        QToolTip::hideText();
+        event->ignore();
+      } else {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(text), this);
+      }
+      return true;
+    }
+    return QWidget::event(event);
+  }
+  void leaveEvent(QEvent* event) override {
+    if (onLeave) onLeave();
+    QWidget::leaveEvent(event);
+  }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (onMouseMove) {
       const QPoint p = event->position().toPoint();
@@ -69,7 +151,16 @@ class BarWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     if (!faces) return QWidget::paintEvent(event);
     QPainter painter(this);
-    PaintButtonFaces(*this, painter, faces());
+    PaintButtonFaces(*this, painter, faces(), well);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onLeftButtonUp) {
+      const QPoint p = event->position().toPoint();
+      onLeftButtonUp(p.x(), p.y());
+      event->accept();
+      return;
+    }
+    QWidget::mouseReleaseEvent(event);
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::RightButton && onRightClick) {
@@ -183,8 +274,26 @@ void ControlBarWindow::SetLeftButtonHandler(std::function<bool(int, int)> handle
   if (impl_->widget) impl_->widget->onLeftButton = std::move(handler);
 }
 
+void ControlBarWindow::SetLeftButtonUpHandler(std::function<void(int, int)> handler) {
+  if (impl_->widget) impl_->widget->onLeftButtonUp = std::move(handler);
+}
+
 void ControlBarWindow::SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces) {
   if (impl_->widget) impl_->widget->faces = std::move(faces);
+}
+
+void ControlBarWindow::SetImageWell(const Image& well, int imageWidth, int imageHeight) {
+  if (!impl_->widget) return;
+  impl_->widget->well = MakeImageWell(well, imageWidth, imageHeight);
+  impl_->widget->update();
+}
+
+void ControlBarWindow::SetToolTipHandler(std::function<std::string(int, int)> handler) {
+  if (impl_->widget) impl_->widget->toolTip = std::move(handler);
+}
+
+void ControlBarWindow::SetMouseLeaveHandler(std::function<void()> handler) {
+  if (impl_->widget) impl_->widget->onLeave = std::move(handler);
 }
 
 void ControlBarWindow::SetClientSize(int width, int height) {
@@ -395,5 +504,335 @@ int FloatingBarWindow::X() const { return impl_->window ? impl_->window->x() : 0
 int FloatingBarWindow::Y() const { return impl_->window ? impl_->window->y() : 0; }
 int FloatingBarWindow::Width() const { return impl_->window ? impl_->window->width() : 0; }
 int FloatingBarWindow::Height() const { return impl_->window ? impl_->window->height() : 0; }
+
+}  // namespace platform
+
+// ---- Bar layout in the settings store -------------------------------------------------
+
+namespace platform {
+
+namespace {
+
+std::string BarSection(std::string_view name, int i) { return std::string(name) + "-Bar" + std::to_string(i); }
+std::string SummarySection(std::string_view name) { return std::string(name) + "-Summary"; }
+
+}  // namespace
+
+bool WriteBarPlacements(UserSettings& store, std::string_view name, const std::vector<BarPlacement>& bars) {
+  // Bars kept before beyond the new count would read back as stale ones.
+  const int before = store.GetInt(SummarySection(name), "Bars", 0);
+  for (int i = static_cast<int>(bars.size()); i < before; ++i) store.DeleteSection(BarSection(name, i));
+  bool ok = store.WriteInt(SummarySection(name), "Bars", static_cast<int>(bars.size()));
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    const BarPlacement& b = bars[i];
+    const std::string section = BarSection(name, static_cast<int>(i));
+    ok = store.WriteInt(section, "BarID", b.id) && ok;
+    ok = store.WriteInt(section, "Visible", b.visible ? 1 : 0) && ok;
+    ok = store.WriteInt(section, "Floating", b.floating ? 1 : 0) && ok;
+    ok = store.WriteInt(section, "Side", static_cast<int>(b.side)) && ok;
+    ok = store.WriteInt(section, "Row", b.row) && ok;
+    ok = store.WriteInt(section, "Order", b.order) && ok;
+    ok = store.WriteInt(section, "Left", b.floatRect.left) && ok;
+    ok = store.WriteInt(section, "Top", b.floatRect.top) && ok;
+    ok = store.WriteInt(section, "Right", b.floatRect.right) && ok;
+    ok = store.WriteInt(section, "Bottom", b.floatRect.bottom) && ok;
+  }
+  return ok;
+}
+
+std::vector<BarPlacement> ReadBarPlacements(const UserSettings& store, std::string_view name) {
+  std::vector<BarPlacement> bars;
+  const int count = store.GetInt(SummarySection(name), "Bars", 0);
+  for (int i = 0; i < count; ++i) {
+    const std::string section = BarSection(name, i);
+    if (!store.HasSection(section)) continue;
+    BarPlacement b;
+    b.id = store.GetInt(section, "BarID", 0);
+    b.visible = store.GetInt(section, "Visible", 1) != 0;
+    b.floating = store.GetInt(section, "Floating", 0) != 0;
+    const int side = store.GetInt(section, "Side", 0);
+    b.side = side >= 0 && side <= 3 ? static_cast<DockSide>(side) : DockSide::kTop;
+    b.row = std::max(0, store.GetInt(section, "Row", 0));
+    b.order = std::max(0, store.GetInt(section, "Order", 0));
+    b.floatRect = {store.GetInt(section, "Left", 0), store.GetInt(section, "Top", 0),
+                   store.GetInt(section, "Right", 0), store.GetInt(section, "Bottom", 0)};
+    bars.push_back(b);
+  }
+  return bars;
+}
+
+// ---- BarDocks --------------------------------------------------------------------------
+
+namespace {
+
+Qt::ToolBarArea AreaOf(DockSide side) {
+  switch (side) {
+    case DockSide::kBottom: return Qt::BottomToolBarArea;
+    case DockSide::kLeft: return Qt::LeftToolBarArea;
+    case DockSide::kRight: return Qt::RightToolBarArea;
+    case DockSide::kTop: break;
+  }
+  return Qt::TopToolBarArea;
+}
+
+std::optional<DockSide> SideOfArea(Qt::ToolBarArea area) {
+  switch (area) {
+    case Qt::TopToolBarArea: return DockSide::kTop;
+    case Qt::BottomToolBarArea: return DockSide::kBottom;
+    case Qt::LeftToolBarArea: return DockSide::kLeft;
+    case Qt::RightToolBarArea: return DockSide::kRight;
+    default: return std::nullopt;
+  }
+}
+
+Qt::ToolBarAreas AreasOf(unsigned sides) {
+  Qt::ToolBarAreas areas;
+  if (sides & kDockTop) areas |= Qt::TopToolBarArea;
+  if (sides & kDockBottom) areas |= Qt::BottomToolBarArea;
+  if (sides & kDockLeft) areas |= Qt::LeftToolBarArea;
+  if (sides & kDockRight) areas |= Qt::RightToolBarArea;
+  return areas;
+}
+
+Rect RectOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+}  // namespace
+
+struct BarDocks::Impl {
+  struct Entry {
+    ControlBarWindow* bar = nullptr;
+    QPointer<QToolBar> holder;
+    BarPlacement last;  // the placement when last seen docked and shown
+    bool placed = false;  // docked or floated once: a new bar shows
+    std::function<void(bool)> orientation;
+  };
+  QPointer<QMainWindow> window;
+  std::vector<std::unique_ptr<Entry>> entries;
+
+  Entry* Find(const ControlBarWindow& bar) const {
+    for (const auto& e : entries)
+      if (e->bar == &bar) return e.get();
+    return nullptr;
+  }
+  Entry* FindId(int id) const {
+    for (const auto& e : entries)
+      if (e->bar->Id() == id) return e.get();
+    return nullptr;
+  }
+  Entry& Make(ControlBarWindow& bar) {
+    if (Entry* e = Find(bar)) return *e;
+    auto entry = std::make_unique<Entry>();
+    entry->bar = &bar;
+    entry->last.id = bar.Id();
+    auto* holder = new QToolBar(window);
+    holder->setObjectName(QString("dock %1").arg(bar.Id()));
+    holder->setMovable(true);
+    holder->setFloatable(true);
+    holder->setContextMenuPolicy(Qt::PreventContextMenu);
+    holder->setContentsMargins(0, 0, 0, 0);
+    if (QWidget* w = WindowAccess::Widget(bar)) {
+      holder->addWidget(w);
+      w->show();
+    }
+    Entry* raw = entry.get();
+    QObject::connect(holder, &QToolBar::orientationChanged, holder, [raw](Qt::Orientation o) {
+      if (raw->orientation) raw->orientation(o == Qt::Vertical);
+    });
+    entry->holder = holder;
+    entries.push_back(std::move(entry));
+    return *raw;
+  }
+  bool Floating(const Entry& e) const { return e.holder && e.holder->isWindow(); }
+
+  // Side, row and order of the docked bars that show, from where they are.
+  void Survey() {
+    if (!window) return;
+    if (window->layout()) window->layout()->activate();
+    for (int s = 0; s < 4; ++s) {
+      const auto side = static_cast<DockSide>(s);
+      std::vector<Entry*> on;
+      for (const auto& e : entries)
+        if (e->holder && !Floating(*e) && !e->holder->isHidden() && window->toolBarArea(e->holder) == AreaOf(side))
+          on.push_back(e.get());
+      const auto across = [side](const Entry* e) {
+        const QRect g = e->holder->geometry();
+        switch (side) {
+          case DockSide::kTop: return g.top();
+          case DockSide::kBottom: return -g.bottom();
+          case DockSide::kLeft: return g.left();
+          case DockSide::kRight: return -g.right();
+        }
+        return 0;
+      };
+      const auto along = [side](const Entry* e) {
+        const QRect g = e->holder->geometry();
+        return IsVerticalSide(side) ? g.top() : g.left();
+      };
+      std::vector<int> rows;
+      for (const Entry* e : on) rows.push_back(across(e));
+      std::sort(rows.begin(), rows.end());
+      rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+      for (Entry* e : on) {
+        e->last.side = side;
+        e->last.row = static_cast<int>(std::lower_bound(rows.begin(), rows.end(), across(e)) - rows.begin());
+        e->last.order = 0;
+        for (const Entry* other : on)
+          if (other != e && across(other) == across(e) && along(other) < along(e)) ++e->last.order;
+      }
+    }
+  }
+
+  void Unfloat(Entry& e) {
+    if (!Floating(e)) return;
+    e.holder->setWindowFlags(Qt::Widget);
+  }
+  void FloatAt(Entry& e, int x, int y) {
+    if (!window || !e.holder) return;
+    const bool shown = !e.placed || !e.holder->isHidden();
+    e.placed = true;
+    window->removeToolBar(e.holder);
+    e.holder->setParent(window, Qt::Tool | Qt::FramelessWindowHint);
+    e.holder->setAttribute(Qt::WA_ShowWithoutActivating);
+    e.holder->setOrientation(Qt::Horizontal);
+    e.holder->move(x, y);
+    e.holder->adjustSize();
+    e.holder->setVisible(shown);
+  }
+};
+
+BarDocks::BarDocks(FrameWindow& frame) : impl_(std::make_unique<Impl>()) {
+  impl_->window = WindowAccess::Widget(frame);
+}
+
+BarDocks::~BarDocks() {
+  // The bars belong to their owners: hand their windows back before the
+  // holders go.
+  for (auto& e : impl_->entries)
+    if (QWidget* w = WindowAccess::Widget(*e->bar)) w->setParent(nullptr);
+  for (auto& e : impl_->entries) delete e->holder.data();
+}
+
+void BarDocks::Dock(ControlBarWindow& bar, DockSide side, unsigned allowedSides) {
+  if (!impl_->window) return;
+  Impl::Entry& e = impl_->Make(bar);
+  e.holder->setAllowedAreas(AreasOf(allowedSides | (1u << static_cast<unsigned>(side))));
+  impl_->Unfloat(e);
+  const bool shown = !e.placed || !e.holder->isHidden();
+  e.placed = true;
+  impl_->window->removeToolBar(e.holder);
+  impl_->window->addToolBar(AreaOf(side), e.holder);
+  e.holder->setVisible(shown);
+  e.last.side = side;
+  e.last.floating = false;
+}
+
+void BarDocks::Float(ControlBarWindow& bar, int x, int y) {
+  if (!impl_->window) return;
+  Impl::Entry& e = impl_->Make(bar);
+  impl_->FloatAt(e, x, y);
+}
+
+void BarDocks::Show(ControlBarWindow& bar, bool show) {
+  Impl::Entry* e = impl_->Find(bar);
+  if (!e || !e->holder) return;
+  if (!show && !impl_->Floating(*e)) impl_->Survey();
+  // The bar's own window follows, so that the bar tells the truth.
+  bar.Show(show);
+  e->holder->setVisible(show);
+}
+
+void BarDocks::Remove(ControlBarWindow& bar) {
+  auto& entries = impl_->entries;
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if ((*it)->bar != &bar) continue;
+    if (QWidget* w = WindowAccess::Widget(bar)) w->setParent(nullptr);
+    delete (*it)->holder.data();
+    entries.erase(it);
+    return;
+  }
+}
+
+bool BarDocks::Holds(const ControlBarWindow& bar) const { return impl_->Find(bar) != nullptr; }
+
+bool BarDocks::IsFloating(const ControlBarWindow& bar) const {
+  const Impl::Entry* e = impl_->Find(bar);
+  return e && impl_->Floating(*e);
+}
+
+bool BarDocks::IsVisible(const ControlBarWindow& bar) const {
+  const Impl::Entry* e = impl_->Find(bar);
+  return e && e->holder && !e->holder->isHidden();
+}
+
+DockSide BarDocks::SideOf(const ControlBarWindow& bar) const {
+  const Impl::Entry* e = impl_->Find(bar);
+  if (!e || !e->holder) return DockSide::kTop;
+  if (!impl_->Floating(*e) && impl_->window)
+    if (const auto side = SideOfArea(impl_->window->toolBarArea(e->holder))) return *side;
+  return e->last.side;
+}
+
+Rect BarDocks::WindowRectOf(const ControlBarWindow& bar) const {
+  const Impl::Entry* e = impl_->Find(bar);
+  if (!e || !e->holder) return {};
+  if (impl_->Floating(*e)) return RectOf(e->holder->frameGeometry());
+  const QPoint at = e->holder->mapToGlobal(QPoint(0, 0));
+  return {at.x(), at.y(), at.x() + e->holder->width(), at.y() + e->holder->height()};
+}
+
+void BarDocks::SetOrientationHandler(ControlBarWindow& bar, std::function<void(bool vertical)> handler) {
+  impl_->Make(bar).orientation = std::move(handler);
+}
+
+std::optional<BarPlacement> BarDocks::Placement(const ControlBarWindow& bar) const {
+  impl_->Survey();
+  const Impl::Entry* e = impl_->Find(bar);
+  if (!e || !e->holder) return std::nullopt;
+  BarPlacement p = e->last;
+  p.id = bar.Id();
+  p.visible = !e->holder->isHidden();
+  p.floating = impl_->Floating(*e);
+  if (p.floating) p.floatRect = RectOf(e->holder->geometry());
+  return p;
+}
+
+std::vector<BarPlacement> BarDocks::Placements() const {
+  std::vector<BarPlacement> out;
+  for (const auto& e : impl_->entries)
+    if (const auto p = Placement(*e->bar)) out.push_back(*p);
+  return out;
+}
+
+void BarDocks::Apply(const std::vector<BarPlacement>& placements) {
+  if (!impl_->window) return;
+  // The whole layout: the named bars as the list says, the others as they are.
+  std::vector<BarPlacement> all = Placements();
+  for (BarPlacement& p : all)
+    for (const BarPlacement& wanted : placements)
+      if (wanted.id == p.id) p = wanted;
+  std::sort(all.begin(), all.end(), [](const BarPlacement& a, const BarPlacement& b) {
+    return std::tie(a.side, a.row, a.order) < std::tie(b.side, b.row, b.order);
+  });
+  for (const BarPlacement& p : all)
+    if (Impl::Entry* e = impl_->FindId(p.id); e && !impl_->Floating(*e)) impl_->window->removeToolBar(e->holder);
+  std::array<int, 4> lastRow{-1, -1, -1, -1};
+  for (const BarPlacement& p : all) {
+    Impl::Entry* e = impl_->FindId(p.id);
+    if (!e || !e->holder) continue;
+    e->last = p;
+    e->placed = true;
+    if (p.floating) {
+      impl_->FloatAt(*e, p.floatRect.left, p.floatRect.top);
+    } else {
+      impl_->Unfloat(*e);
+      int& row = lastRow[static_cast<std::size_t>(p.side)];
+      if (row >= 0 && p.row != row) impl_->window->addToolBarBreak(AreaOf(p.side));
+      row = p.row;
+      impl_->window->addToolBar(AreaOf(p.side), e->holder);
+    }
+    e->bar->Show(p.visible);
+    e->holder->setVisible(p.visible);
+  }
+}
 
 }  // namespace platform

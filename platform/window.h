@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/image.h"
 #include "platform/messages.h"
 
 namespace platform {
@@ -157,6 +158,7 @@ struct BarButtonFace {
   Rect rect;
   bool pressed = false;
   bool disabled = false;
+  int image = -1;  // cell of the bar's image well shown on it; -1 none
 };
 
 // A bar window with a control id (toolbars, rulers); what it shows belongs
@@ -182,9 +184,20 @@ class ControlBarWindow {
   // Left presses on the bar (client coordinates): true when the press was
   // used (the bar's own handling does not run).
   void SetLeftButtonHandler(std::function<bool(int x, int y)> handler);
+  // Left releases (client coordinates) after a press the bar used.
+  void SetLeftButtonUpHandler(std::function<void(int x, int y)> handler);
   // The bar paints its background and the buttons these give at the time
   // it paints (a strip of buttons).
   void SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces);
+  // The images of the buttons: one row of cells of the given size, light
+  // grey (192, 192, 192) showing the button face. A disabled button shows
+  // its image engraved. A null image takes the images away.
+  void SetImageWell(const Image& well, int imageWidth, int imageHeight);
+  // The tip shown while the pointer rests over the point (client
+  // coordinates); an empty text shows none.
+  void SetToolTipHandler(std::function<std::string(int x, int y)> handler);
+  // The pointer left the bar.
+  void SetMouseLeaveHandler(std::function<void()> handler);
   // The bar's client size; SetClientSize also makes it the least size.
   void SetClientSize(int width, int height);
   int ClientWidth() const;

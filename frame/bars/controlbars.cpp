@@ -1,41 +1,272 @@
-// The main frame's control bars as its window is made: the main toolbar,
-// docked at the top, its buttons from the string table's main-toolbar list,
-// shown as "Tool Bar" "Show" says. A press on one of its buttons posts that
-// button's command to the frame, as the menu item would.
+// The main frame's control bars as its window is made, in a fixed order:
+// the main toolbar and the coordinate bar at the top, the Main Toolbox and
+// the Snap Toolbox at the left, the View and Color Toolboxes at the right
+// (hidden until asked for); then the layout kept under "General" in the
+// per-user store, and floating bars that would be off the screen brought
+// back. Buttons post their commands to the frame; the idle pass greys out
+// the buttons of commands that cannot run yet.
 
+#include "app/coresettings.h"
 #include "app/halvapp.h"
+#include "frame/bars/buttonimages.h"
+#include "frame/bars/colortable.h"
+#include "frame/bars/coordbar.h"
+#include "frame/bars/toolboxes.h"
+#include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
+#include "frame/statusbar.h"
 #include "frame/toolbarbase.h"
+#include "platform/buttonstrip.h"
+#include "platform/window.h"
 
 namespace {
 
 // The standard toolbar's control id.
 constexpr int kMainToolBarId = 59392;
-// Button size while the button-size setting gives none.
-constexpr int kDefaultButtonWidth = 23;
-constexpr int kDefaultButtonHeight = 21;
+constexpr char kBarLayoutName[] = "General";
+// The colour bar's entries after the group buttons have no swatch.
+constexpr int kColorBarExtraButtons = 2;
+
+using platform::DockSide;
+
+// The strip of the bar in the current mode as the bar's image well (null
+// when the mode has none).
+void LoadBarImages(CHVToolBar& bar, const StripIds& strips) {
+  const ButtonMode mode = CurrentButtonMode(HalvApp());
+  const ButtonGeometry g = GeometryOf(mode);
+  const int id = StripOf(strips, mode);
+  const platform::Image* strip = id ? platform::FindButtonStrip(id) : nullptr;
+  bar.SetImageWell(strip ? *strip : platform::Image(), g.imageWidth, g.imageHeight);
+}
+
+// Docks a toolbox at its side, its buttons in a column while it sits at
+// the left or right.
+void DockToolbox(CMainFrame& frame, CHVToolBar& bar, DockSide side, bool shown) {
+  frame.Docks()->SetOrientationHandler(bar, [&bar](bool vertical) { bar.SetColumnLayout(vertical); });
+  frame.DockBar(bar, side, platform::kDockAny, shown);
+}
 
 }  // namespace
 
+bool BringStrayBarBack(platform::BarPlacement& bar, bool horizontal, const platform::Rect& screen) {
+  if (!bar.floating) return false;
+  const bool stray = horizontal ? bar.floatRect.left >= screen.right : bar.floatRect.top >= screen.bottom;
+  if (!stray) return false;
+  const int width = bar.floatRect.Width(), height = bar.floatRect.Height();
+  // Floated again in a row: a column's sides swap.
+  const int w = horizontal ? width : height, h = horizontal ? height : width;
+  bar.floatRect = {kStrayBarPosition, kStrayBarPosition, kStrayBarPosition + w, kStrayBarPosition + h};
+  return true;
+}
+
+platform::BarDocks* CMainFrame::Docks() const { return m_toolboxBars ? &m_toolboxBars->docks : nullptr; }
+
+bool CMainFrame::DockBar(platform::ControlBarWindow& bar, platform::DockSide side, unsigned allowedSides, bool shown) {
+  platform::BarDocks* docks = Docks();
+  if (!docks) return false;
+  docks->Dock(bar, side, allowedSides);
+  docks->Show(bar, shown);
+  return true;
+}
+
+void CMainFrame::PrepareToolbar(CHVToolBar& bar, const StripIds& strips) {
+  LoadBarImages(bar, strips);
+  bar.SetHelpTexts([this](const std::string& status) { ShowBarStatusText(status); },
+                   [this] { return m_bShowToolTips; });
+  bar.SetContextMenu([this] { return m_nModal; }, [this](std::vector<platform::MenuItem>& items) {
+    return BuildBarsMenu(items);
+  }, Loop(), Handle());
+}
+
+void CMainFrame::ShowBarStatusText(const std::string& status) {
+  if (!m_pStatusBar) return;
+  if (status.empty()) ShowCommandPrompt(0);
+  else m_pStatusBar->SetPaneText(0, status);
+}
+
 int CMainFrame::CreateControlBars(bool /*toolTips*/) {
-  if (!m_pFrameWindow || m_pMainToolBar) return 1;
-  const CHALVApp* app = HalvApp();
-  const int width = app && app->m_nButtonWidth > 0 ? app->m_nButtonWidth : kDefaultButtonWidth;
-  const int height = app && app->m_nButtonHeight > 0 ? app->m_nButtonHeight : kDefaultButtonHeight;
+  if (!m_pFrameWindow) return 1;
+  if (!m_toolboxBars) m_toolboxBars = std::make_unique<ToolboxBars>(*m_pFrameWindow);
+  ReadBarShowFlags();
+  if (!CreateMainToolbar() || !CreateCoordinateBar() || !CreateCommandBar() || !CreateViewBar() || !CreateColorBar() ||
+      !CreateSnapBar())
+    return 0;
+  RestoreBarLayout();
+  m_bars.created = true;
+  m_pFrameWindow->RecalcLayout();
+  return 1;
+}
+
+int CMainFrame::CreateMainToolbar() {
+  const ButtonGeometry g = GeometryOf(CurrentButtonMode(HalvApp()));
+  if (m_pMainToolBar) Docks()->Remove(*m_pMainToolBar);
   m_ownMainToolBar = std::make_unique<CHVToolBar>(kMainToolBarId);
   CHVToolBar& bar = *m_ownMainToolBar;
-  bar.SetButtons(ToolboxCommands(kListMainToolbar), width, height);
+  bar.SetButtons(ToolboxCommands(kListMainToolbar), g.buttonWidth, g.buttonHeight);
+  PrepareToolbar(bar, kMainToolbarStrips);
   bar.SetLeftButtonHandler([this](int x, int y) {
     const int index = m_pMainToolBar ? m_pMainToolBar->HitTest(x, y) : -1;
-    if (index < 0) return false;
+    if (index < 0 || (m_pMainToolBar->Button(index).style & kTbbsDisabled)) return false;
     PostFrameCommand(m_pMainToolBar->Button(index).command, 0);
     return true;
   });
-  m_pFrameWindow->AttachControlBar(bar);
-  bar.Show(m_barShown.toolBar);
   m_pMainToolBar = &bar;
-  m_pFrameWindow->RecalcLayout();
+  DockBar(bar, DockSide::kTop, platform::kDockAny, m_barShown.toolBar);
   return 1;
+}
+
+int CMainFrame::CreateCoordinateBar() {
+  CreateInputBars();
+  if (m_barShown.coordBar == -1) m_barShown.coordBar = ReadIniInt("Coord Bar", "Show", 1);
+  if (!m_pCoordBar || !m_pCoordBar->Window()) return 0;
+  DockBar(*m_pCoordBar->Window(), DockSide::kTop, platform::kDockTop | platform::kDockBottom, m_barShown.coordBar != 0);
+  return 1;
+}
+
+int CMainFrame::CreateCommandBar() {
+  const ButtonMode mode = CurrentButtonMode(HalvApp());
+  const ButtonGeometry g = GeometryOf(mode);
+  if (m_pCommandToolbox) Docks()->Remove(*m_pCommandToolbox);
+  auto bar = std::make_unique<CHVCmdBar>(*this);
+  const auto& commands = ToolboxCommands(kListCommandToolbox);
+  if (commands.empty()) return 0;
+  bar->SetButtons(commands, g.buttonWidth, g.buttonHeight);
+  PrepareToolbar(*bar, kCommandBarStrips);
+  bar->PressButton(0);
+  for (std::size_t i = 0; i + 1 < commands.size(); ++i)
+    bar->SetCommandButtonImage(static_cast<std::uint16_t>(commands[i]));
+  bar->UpdateColorButton();
+  m_pCommandToolbox = bar.get();
+  m_toolboxBars->commandBar = std::move(bar);
+  DockToolbox(*this, *m_pCommandToolbox, DockSide::kLeft, m_barShown.commandTool);
+  return 1;
+}
+
+int CMainFrame::CreateViewBar() {
+  CreateInputBars();
+  if (!m_pViewToolbox) return 0;
+  CHVViewBar* bar = m_pViewToolbox;
+  LoadBarImages(*bar, kViewBarStrips);
+  bar->SetHelpTexts([this](const std::string& status) { ShowBarStatusText(status); },
+                    [this] { return m_bShowToolTips; });
+  // Docked at a side it lays itself out in rows of four.
+  m_toolboxBars->docks.SetOrientationHandler(*bar, [bar](bool vertical) {
+    if (vertical) bar->LayoutVertical();
+    else bar->LayoutHorizontal();
+  });
+  DockBar(*bar, DockSide::kRight, platform::kDockAny, m_barShown.viewTool);
+  return 1;
+}
+
+int CMainFrame::CreateColorBar() {
+  const ButtonGeometry g = GeometryOf(CurrentButtonMode(HalvApp()));
+  if (m_pColorToolbox) Docks()->Remove(*m_pColorToolbox);
+  auto bar = std::make_unique<CHVColorBar>(*this);
+  std::vector<std::int32_t> commands = ToolboxCommands(kListColorToolbox);
+  if (commands.empty()) return 0;
+  const int groups = std::max(0, static_cast<int>(commands.size()) - kColorBarExtraButtons);
+  // Entries below 100 are colour codes (row and column digits).
+  for (int i = 0; i < groups; ++i)
+    if (commands[static_cast<std::size_t>(i)] < 100)
+      commands[static_cast<std::size_t>(i)] = ColorCommandOfCode(commands[static_cast<std::size_t>(i)]);
+  bar->SetButtons(commands, g.buttonWidth, g.buttonHeight);
+  PrepareToolbar(*bar, kColorBarStrips);
+  for (int i = 0; i < groups && i < CHVColorBar::kGroupButtons; ++i) {
+    const int slot = ColorSlotOfCommand(static_cast<std::uint32_t>(commands[static_cast<std::size_t>(i)]));
+    if (slot < 0) continue;
+    m_colorRowSlot[static_cast<std::size_t>(i)] = slot;
+    bar->SetButtonColor(i, GetColorTableEntry(slot));
+  }
+  m_pColorToolbox = bar.get();
+  m_toolboxBars->colorBar = std::move(bar);
+  DockToolbox(*this, *m_pColorToolbox, DockSide::kRight, m_barShown.colorTool);
+  return 1;
+}
+
+int CMainFrame::CreateSnapBar() {
+  const ButtonGeometry g = GeometryOf(CurrentButtonMode(HalvApp()));
+  if (m_pSnapToolbox) Docks()->Remove(*m_pSnapToolbox);
+  auto bar = std::make_unique<CHVSnapBar>(*this);
+  const auto& commands = ToolboxCommands(kListSnapToolbox);
+  if (commands.empty()) return 0;
+  bar->SetButtons(commands, g.buttonWidth, g.buttonHeight);
+  PrepareToolbar(*bar, kSnapBarStrips);
+  bar->PressSnapButton(0);
+  m_pSnapToolbox = bar.get();
+  m_toolboxBars->snapBar = std::move(bar);
+  DockToolbox(*this, *m_pSnapToolbox, DockSide::kLeft, m_barShown.snapTool);
+  return 1;
+}
+
+void CMainFrame::RefreshBarLook(bool large, bool colour) {
+  CHALVApp* app = HalvApp();
+  if (!app) return;
+  if ((app->m_nButtonSize != 0) == large && (app->m_nColorButtons != 0) == colour) return;
+  app->m_nButtonSize = large ? 1 : 0;
+  app->m_nColorButtons = colour ? 1 : 0;
+  app->ApplyButtonGeometry();
+  const ButtonGeometry g = GeometryOf(CurrentButtonMode(app));
+  for (CHVToolBar* bar : {static_cast<CHVToolBar*>(m_pMainToolBar), static_cast<CHVToolBar*>(m_pCommandToolbox),
+                          static_cast<CHVToolBar*>(m_pColorToolbox), static_cast<CHVToolBar*>(m_pSnapToolbox)})
+    if (bar) bar->SetButtonSize(g.buttonWidth, g.buttonHeight);
+  if (m_pMainToolBar) LoadBarImages(*m_pMainToolBar, kMainToolbarStrips);
+  if (m_pSnapToolbox) LoadBarImages(*m_pSnapToolbox, kSnapBarStrips);
+  if (m_pViewToolbox) LoadBarImages(*m_pViewToolbox, kViewBarStrips);
+  if (CHVCmdBar* bar = m_pCommandToolbox) {
+    LoadBarImages(*bar, kCommandBarStrips);
+    for (int i = 0; i + 1 < bar->ButtonCount(); ++i) bar->SetCommandButtonImage(bar->Button(i).command);
+    bar->UpdateColorButton();
+  }
+  if (CHVColorBar* bar = m_pColorToolbox) {
+    LoadBarImages(*bar, kColorBarStrips);
+    for (int i = 0; i < CHVColorBar::kGroupButtons && i < bar->ButtonCount(); ++i)
+      bar->SetButtonColor(i, GetColorTableEntry(m_colorRowSlot[static_cast<std::size_t>(i)]));
+  }
+  if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+  for (CHVToolBar* bar : ButtonBars()) bar->Repaint();
+}
+
+std::vector<CHVToolBar*> CMainFrame::ButtonBars() const {
+  std::vector<CHVToolBar*> bars;
+  for (CHVToolBar* bar : std::initializer_list<CHVToolBar*>{m_pMainToolBar, m_pCommandToolbox, m_pViewToolbox,
+                                                           m_pColorToolbox, m_pSnapToolbox})
+    if (bar) bars.push_back(bar);
+  return bars;
+}
+
+void CMainFrame::RestoreBarLayout() {
+  platform::BarDocks* docks = Docks();
+  if (!docks) return;
+  std::vector<platform::BarPlacement> kept = platform::ReadBarPlacements(UserStore(), kBarLayoutName);
+  const platform::Rect screen = platform::ScreenRect();
+  for (platform::BarPlacement& p : kept) {
+    // The bars' rows and columns decide which edge counts.
+    const bool horizontal = p.floatRect.Width() >= p.floatRect.Height();
+    BringStrayBarBack(p, horizontal, screen);
+  }
+  // The visibility each bar's "Show" setting gave wins over the kept one.
+  for (platform::BarPlacement& p : kept)
+    for (CHVToolBar* bar : ButtonBars())
+      if (bar->Id() == p.id) p.visible = docks->IsVisible(*bar);
+  if (m_pCoordBar && m_pCoordBar->Window())
+    for (platform::BarPlacement& p : kept)
+      if (p.id == m_pCoordBar->Window()->Id()) p.visible = docks->IsVisible(*m_pCoordBar->Window());
+  docks->Apply(kept);
+}
+
+bool CMainFrame::WriteBarLayout() {
+  platform::BarDocks* docks = Docks();
+  if (!docks) return false;
+  platform::UserSettings store = UserStore();
+  return platform::WriteBarPlacements(store, kBarLayoutName, docks->Placements());
+}
+
+int CMainFrame::UpdateBarButtons() {
+  const CHALVApp* app = HalvApp();
+  const auto enabled = [app](std::uint16_t command) { return !(app && app->IsCommandBlocked(command, 1, nullptr)); };
+  int changed = 0;
+  for (CHVToolBar* bar : ButtonBars()) changed += bar->UpdateButtonStates(enabled);
+  return changed;
 }
 
 bool CMainFrame::IsMainToolBarDocked() const {

@@ -39,8 +39,18 @@ void CMainFrame::CreateInputBars() {
   }
 }
 
+// A view kept twice under one name replaces the earlier one, silently.
 void CMainFrame::ReadStoredViews() {
-  for (const StoredView& view : ReadStoredViewSettings()) AddStoredView(view);
+  for (const StoredView& view : ReadStoredViewSettings()) {
+    const std::string name = StoredViewName(view);
+    std::string kept;
+    for (int i = 0; i < m_storedViews.Count(); ++i)
+      if (m_storedViews.GetName(i, kept) && kept == name) {
+        m_storedViews.Delete(i);
+        break;
+      }
+    m_storedViews.Add(view);
+  }
 }
 
 int CMainFrame::GetStoredView(int index, StoredView& out) const { return m_storedViews.Get(index, out); }

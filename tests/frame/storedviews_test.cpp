@@ -121,3 +121,26 @@ TEST_F(StoredViews, SettingsRoundTripEveryWrittenField) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two kept views of one name: the later replaces the earlier at start,
+// without a message box.
+TEST_F(StoredViews, AStartupReadReplacesAViewOfTheSameName) {
+  WriteIniInt("View Setting", "nViewRec", 3);
+  WriteIniString("View Setting", "viewName1", "Top");
+  WriteIniString("View Setting", "viewZoom1", "1.0");
+  WriteIniString("View Setting", "viewName2", "Side");
+  WriteIniString("View Setting", "viewName3", "Top");
+  WriteIniString("View Setting", "viewZoom3", "4.0");
+  CMainFrame other;
+  other.ReadStoredViews();
+  ASSERT_EQ(other.GetStoredViewCount(), 2);
+  StoredView v;
+  ASSERT_EQ(other.GetStoredView(1, v), 1);
+  EXPECT_EQ(StoredViewName(v), "Top");
+  EXPECT_EQ(v.zoom, 4.0);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+}  // namespace

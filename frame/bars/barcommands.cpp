@@ -1,0 +1,151 @@
+// The bar commands of the frame (show or hide each bar), the bars menu
+// every bar opens on a right click, and the toolboxes hidden while no
+// drawing is open.
+
+#include <array>
+
+#include "app/halvapp.h"
+#include "frame/bars/coordbar.h"
+#include "frame/bars/toolboxes.h"
+#include "frame/bars/viewbar.h"
+#include "frame/mainframe.h"
+#include "frame/statusbar.h"
+#include "platform/stringtable.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdToolBar = 59392;
+constexpr std::uint16_t kCmdStatusBar = 59393;
+constexpr std::uint16_t kCmdCoordBar = 10034;
+constexpr std::uint16_t kCmdCommandTool = 10035;
+constexpr std::uint16_t kCmdViewTool = 10050;
+constexpr std::uint16_t kCmdSnapTool = 10165;
+constexpr std::uint16_t kCmdColorTool = 10091;
+
+struct BarMenuEntry {
+  unsigned text;  // string id
+  const char* fallback;
+  std::uint16_t command;
+};
+// The bars this frame has, in the menu's order.
+constexpr std::array<BarMenuEntry, 7> kBarMenu{{
+    {64002, "Toolbar", kCmdToolBar},
+    {64143, "Coordinate Bar", kCmdCoordBar},
+    {64144, "Status Bar", kCmdStatusBar},
+    {64145, "Main Toolbox", kCmdCommandTool},
+    {64146, "View Toolbox", kCmdViewTool},
+    {64147, "Snap Toolbox", kCmdSnapTool},
+    {64149, "Color Toolbox", kCmdColorTool},
+}};
+
+class BarCommandHandler final : public FrameCommandHandler {
+ public:
+  explicit BarCommandHandler(CMainFrame& frame) : frame_(frame) { frame_.AddCommandHandler(this); }
+  ~BarCommandHandler() override { frame_.RemoveCommandHandler(this); }
+  bool HandleCommand(std::uint16_t commandId, std::uint16_t /*origin*/) override { return frame_.ToggleBar(commandId); }
+  bool UpdateCommand(CommandUpdateState& state) override {
+    const std::optional<bool> shown = frame_.IsBarShown(state.id);
+    if (!shown) return false;
+    state.checked = *shown;
+    return true;
+  }
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameCommandHandler> MakeBarCommandHandler(CMainFrame& frame) {
+  return std::make_unique<BarCommandHandler>(frame);
+}
+
+std::optional<bool> CMainFrame::IsBarShown(std::uint16_t command) const {
+  switch (command) {
+    case kCmdToolBar: return m_barShown.toolBar;
+    case kCmdStatusBar: return m_barShown.statusBar;
+    case kCmdCoordBar: return m_barShown.coordBar == 1;
+    case kCmdCommandTool: return m_barShown.commandTool;
+    case kCmdViewTool: return m_barShown.viewTool;
+    case kCmdSnapTool: return m_barShown.snapTool;
+    case kCmdColorTool: return m_barShown.colorTool;
+    default: return std::nullopt;
+  }
+}
+
+bool CMainFrame::ToggleBar(std::uint16_t command) {
+  platform::ControlBarWindow* bar = nullptr;
+  bool* flag = nullptr;
+  switch (command) {
+    case kCmdToolBar: bar = m_pMainToolBar, flag = &m_barShown.toolBar; break;
+    case kCmdCommandTool: bar = m_pCommandToolbox, flag = &m_barShown.commandTool; break;
+    case kCmdViewTool: bar = m_pViewToolbox, flag = &m_barShown.viewTool; break;
+    case kCmdSnapTool: bar = m_pSnapToolbox, flag = &m_barShown.snapTool; break;
+    case kCmdColorTool: bar = m_pColorToolbox, flag = &m_barShown.colorTool; break;
+    case kCmdStatusBar:
+      m_barShown.statusBar = !m_barShown.statusBar;
+      if (m_pStatusBar) m_pStatusBar->Show(m_barShown.statusBar);
+      if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+      return true;
+    case kCmdCoordBar: {
+      m_barShown.coordBar = m_barShown.coordBar == 1 ? 0 : 1;
+      if (m_pCoordBar && m_pCoordBar->Window() && Docks()) Docks()->Show(*m_pCoordBar->Window(), m_barShown.coordBar == 1);
+      return true;
+    }
+    default: return false;
+  }
+  *flag = !*flag;
+  if (bar && Docks()) Docks()->Show(*bar, *flag);
+  return true;
+}
+
+bool CMainFrame::BuildBarsMenu(std::vector<platform::MenuItem>& items) {
+  if (!GetActiveChildDocument()) return false;
+  // The coordinate bar's flag follows the bar.
+  if (m_pCoordBar && m_pCoordBar->Window() && Docks())
+    m_barShown.coordBar = Docks()->IsVisible(*m_pCoordBar->Window()) ? 1 : 0;
+  for (const BarMenuEntry& e : kBarMenu) {
+    platform::MenuItem item;
+    item.text = platform::ResString(e.text, e.fallback);
+    item.id = e.command;
+    item.checked = IsBarShown(e.command).value_or(false);
+    items.push_back(std::move(item));
+  }
+  return true;
+}
+
+void CMainFrame::HideControlBars() {
+  platform::BarDocks* docks = Docks();
+  m_bars.hidden = true;
+  if (!docks) return;
+  const auto hide = [docks](platform::ControlBarWindow* bar, bool& flag) {
+    if (!bar || !docks->Holds(*bar)) return;
+    flag = docks->IsVisible(*bar);
+    if (flag) docks->Show(*bar, false);
+  };
+  bool coord = m_barShown.coordBar == 1;
+  hide(m_pCommandToolbox, m_barShown.commandTool);
+  hide(m_pColorToolbox, m_barShown.colorTool);
+  hide(m_pCoordBar ? m_pCoordBar->Window() : nullptr, coord);
+  m_barShown.coordBar = coord ? 1 : 0;
+  hide(m_pSnapToolbox, m_barShown.snapTool);
+  hide(m_pViewToolbox, m_barShown.viewTool);
+  if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+}
+
+void CMainFrame::RestoreControlBars() {
+  if (!m_bars.hidden) return;
+  m_bars.hidden = false;
+  platform::BarDocks* docks = Docks();
+  if (!docks) return;
+  const auto show = [docks](platform::ControlBarWindow* bar, bool flag) {
+    if (bar && flag && docks->Holds(*bar)) docks->Show(*bar, true);
+  };
+  show(m_pCommandToolbox, m_barShown.commandTool);
+  show(m_pCoordBar ? m_pCoordBar->Window() : nullptr, m_barShown.coordBar == 1);
+  show(m_pColorToolbox, m_barShown.colorTool);
+  show(m_pSnapToolbox, m_barShown.snapTool);
+  show(m_pViewToolbox, m_barShown.viewTool);
+  if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Button modes and the image strips of the bars: which bitmap id each bar
+// and each fly-out group of the Main Toolbox loads in the current mode, and
+// cutting an image out of a strip over the button face.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/bitmap.h"
+
+class CHALVApp;
+
+// The four looks of the buttons ("Toolbar Button" "Size" and "Color").
+enum class ButtonMode { kLargeColor = 0, kLargeMono = 1, kSmallColor = 2, kSmallMono = 3 };
+
+ButtonMode ButtonModeOf(bool large, bool colour);
+// The application's current mode; small colour without an application.
+ButtonMode CurrentButtonMode(const CHALVApp* app);
+inline bool IsLargeMode(ButtonMode m) { return m == ButtonMode::kLargeColor || m == ButtonMode::kLargeMono; }
+inline bool IsColorMode(ButtonMode m) { return m == ButtonMode::kLargeColor || m == ButtonMode::kSmallColor; }
+
+struct ButtonGeometry {
+  int buttonWidth;
+  int buttonHeight;
+  int imageWidth;
+  int imageHeight;
+};
+ButtonGeometry GeometryOf(ButtonMode mode);
+
+// A bar's strip per mode (large colour, large mono, small colour, small
+// mono); 0 where the bar has none.
+using StripIds = std::array<int, 4>;
+inline constexpr StripIds kMainToolbarStrips{4144, 4142, 2, 4140};
+inline constexpr StripIds kCommandBarStrips{5252, 5267, 5001, 5282};
+inline constexpr StripIds kViewBarStrips{5326, 0, 5000, 0};
+inline constexpr StripIds kColorBarStrips{5253, 5268, 5003, 5283};
+inline constexpr StripIds kSnapBarStrips{5255, 5270, 5019, 5285};
+inline constexpr StripIds kUserButtonStrips{5303, 5311, 5054, 5307};
+// Images of the user-button library strip.
+inline constexpr int kUserButtonLibraryImages = 40;
+// Fly-out groups with strips of their own; the others use group 0's.
+inline constexpr int kToolboxRowsWithStrips = 11;
+
+inline int StripOf(const StripIds& ids, ButtonMode mode) { return ids[static_cast<std::size_t>(mode)]; }
+// The strip of fly-out group `row` from the string table (2040 + row large
+// colour, 2120 + row large mono, 2080 + row small colour, 2160 + row small
+// mono); group 0's strip when the entry is missing or not a number.
+int ToolboxRowStrip(int row, ButtonMode mode);
+
+// The strip of the id as a bitmap, its light grey background turned into
+// `face` (0x00bbggrr); nullopt when there is no such strip.
+std::optional<platform::Bitmap> LoadStripOverFace(int id, platform::ColorRef face);
+// Image `index` of a strip into `cell` of `target` (both image sized).
+void CopyStripImage(const platform::Bitmap& strip, int index, int imageWidth, platform::Bitmap& target, int cell);

@@ -1,0 +1,18 @@
+#pragma once
+// The bars' button image strips, compiled in from resources/bitmaps/*.png
+// (layout: resources/bitmaps/README.md): image i of a strip at column i,
+// the light grey 192, 192, 192 being the background that becomes the button
+// face.
+
+#include <vector>
+
+#include "platform/image.h"
+
+namespace platform {
+
+// The strip of the bitmap id; null when there is none.
+const Image* FindButtonStrip(int id);
+// Ids of every compiled-in strip, ascending.
+std::vector<int> ButtonStripIds();
+
+}  // namespace platform

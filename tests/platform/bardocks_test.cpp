@@ -1,0 +1,140 @@
+// The frame's dock areas and the bar layout kept in the per-user store.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QToolBar>
+#include <memory>
+#include <vector>
+
+#include "platform/controlbars.h"
+#include "platform/window.h"
+#include "platform/window_qt.h"
+#include "support/tempdir.h"
+#include "support/widgetapp.h"
+
+namespace {
+
+using platform::BarPlacement;
+using platform::DockSide;
+
+class Sink : public platform::MessageTarget {
+ public:
+  explicit Sink(platform::MessageLoop& loop) : MessageTarget(loop) {}
+  platform::LResult WindowProc(platform::MsgId, platform::WParam, platform::LParam) override { return 0; }
+};
+
+TEST(BarLayoutStore, RoundTripsAndForgetsBarsNoLongerThere) {
+  testsupport::TempDir dir;
+  platform::UserSettings store(dir.path() + "/user.ini");
+  const std::vector<BarPlacement> bars = {
+      {5001, true, false, DockSide::kLeft, 0, 0, {}},
+      {5019, false, false, DockSide::kLeft, 1, 0, {}},
+      {5003, true, true, DockSide::kRight, 0, 0, {300, 200, 520, 229}},
+  };
+  ASSERT_TRUE(platform::WriteBarPlacements(store, "General", bars));
+  EXPECT_EQ(platform::ReadBarPlacements(store, "General"), bars);
+  EXPECT_EQ(store.GetInt("General-Bar2", "BarID", 0), 5003);
+
+  ASSERT_TRUE(platform::WriteBarPlacements(store, "General", {bars[0]}));
+  EXPECT_EQ(platform::ReadBarPlacements(store, "General"), std::vector<BarPlacement>{bars[0]});
+  EXPECT_FALSE(store.HasSection("General-Bar2")) << "a shorter layout drops the old sections";
+  EXPECT_TRUE(platform::ReadBarPlacements(store, "Other").empty());
+}
+
+TEST(BarLayoutStore, DamagedValuesReadAsSafeOnes) {
+  testsupport::TempDir dir;
+  platform::UserSettings store(dir.path() + "/user.ini");
+  store.WriteInt("General-Summary", "Bars", 2);
+  store.WriteInt("General-Bar0", "BarID", 5001);
+  store.WriteInt("General-Bar0", "Side", 9);
+  store.WriteInt("General-Bar0", "Row", -4);
+  // General-Bar1 is missing.
+  const auto bars = platform::ReadBarPlacements(store, "General");
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].side, DockSide::kTop);
+  EXPECT_EQ(bars[0].row, 0);
+}
+
+class BarDocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HALV_REQUIRE_WIDGETS();
+    frame = std::make_unique<platform::FrameWindow>(loop, target.Handle());
+    platform::WindowAccess::Widget(*frame)->resize(800, 600);
+    frame->Show();
+    docks = std::make_unique<platform::BarDocks>(*frame);
+    for (int id : {1, 2, 3}) {
+      bars.push_back(std::make_unique<platform::ControlBarWindow>(id));
+      bars.back()->SetClientSize(60, 20);
+    }
+  }
+  void TearDown() override {
+    docks.reset();
+    bars.clear();
+    frame.reset();
+  }
+  void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  platform::MessageLoop loop;
+  Sink target{loop};
+  std::unique_ptr<platform::FrameWindow> frame;
+  std::unique_ptr<platform::BarDocks> docks;
+  std::vector<std::unique_ptr<platform::ControlBarWindow>> bars;
+};
+
+TEST_F(BarDocksTest, PlacementsComeBackAsApplied) {
+  docks->Dock(*bars[0], DockSide::kTop);
+  docks->Dock(*bars[1], DockSide::kTop);
+  docks->Dock(*bars[2], DockSide::kLeft);
+  Settle();
+  const std::vector<BarPlacement> wanted = {
+      {1, true, false, DockSide::kBottom, 0, 0, {}},
+      {2, true, false, DockSide::kBottom, 1, 0, {}},
+      {3, true, true, DockSide::kLeft, 0, 0, {200, 150, 260, 170}},
+  };
+  docks->Apply(wanted);
+  Settle();
+  const auto got = docks->Placements();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].side, DockSide::kBottom);
+  EXPECT_EQ(got[1].side, DockSide::kBottom);
+  EXPECT_NE(got[0].row, got[1].row) << "two rows at the bottom";
+  EXPECT_EQ(got[0].row, 0) << "row 0 is the one at the edge";
+  EXPECT_TRUE(got[2].floating);
+  EXPECT_TRUE(docks->IsFloating(*bars[2]));
+  EXPECT_EQ(got[2].floatRect.left, 200);
+  EXPECT_EQ(got[2].floatRect.top, 150);
+  EXPECT_EQ(got[2].side, DockSide::kLeft) << "floating keeps the side it docked at last";
+
+  // Applied once more, the layout stays as it is.
+  docks->Apply(got);
+  Settle();
+  EXPECT_EQ(docks->Placements(), got);
+}
+
+TEST_F(BarDocksTest, HiddenBarsKeepTheirPlaceAndSideDocksTurnBarsUpright) {
+  std::vector<bool> turned;
+  docks->SetOrientationHandler(*bars[0], [&](bool vertical) { turned.push_back(vertical); });
+  docks->Dock(*bars[0], DockSide::kTop);
+  docks->Dock(*bars[1], DockSide::kTop);
+  Settle();
+  const BarPlacement before = *docks->Placement(*bars[1]);
+  docks->Show(*bars[1], false);
+  Settle();
+  BarPlacement hidden = *docks->Placement(*bars[1]);
+  EXPECT_FALSE(hidden.visible);
+  hidden.visible = true;
+  EXPECT_EQ(hidden, before);
+
+  docks->Dock(*bars[0], DockSide::kRight);
+  Settle();
+  EXPECT_EQ(docks->SideOf(*bars[0]), DockSide::kRight);
+  ASSERT_FALSE(turned.empty());
+  EXPECT_TRUE(turned.back());
+  docks->Dock(*bars[0], DockSide::kBottom);
+  EXPECT_FALSE(turned.back());
+}
+
+}  // namespace
