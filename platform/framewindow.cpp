@@ -753,6 +753,8 @@ Rect FrameWindow::MdiClientRect() const {
   return ToRect(impl_->mdi->geometry());
 }
 
+Rect FrameWindow::ClientRect() const { return ToRect(impl_->window->rect()); }
+
 ScreenPoint FrameWindow::ClientToScreen(int x, int y) const {
   const QPoint p = impl_->window->mapToGlobal(QPoint(x, y));
   return ScreenPoint{p.x(), p.y()};

@@ -460,6 +460,8 @@ class FrameWindow {
   void AttachControlBar(ControlBarWindow& bar);
   // The free area of the MDI client (frame client coordinates).
   Rect MdiClientRect() const;
+  // The frame's whole client area (bars and drawing area), at 0, 0.
+  Rect ClientRect() const;
   // A point of the frame's client area on the screen.
   ScreenPoint ClientToScreen(int x, int y) const;
   // Lays the frame out again now.

@@ -434,7 +434,9 @@ DialogPlacement ComputeCommandDialogPlacement(const IntRect& referenceClient, co
 void PlaceStripDialog(const CMainFrame& frame, platform::Dialog& window) {
   if (frame.Window() == nullptr) return;
   // The strip spans the top of the drawing area (the frame's free client
-  // area), or lies over the main toolbar while that is shown and docked.
+  // area), or lies over the main toolbar while that is shown and docked:
+  // then it spans the frame's whole width, as the toolbar's row does, past
+  // the toolboxes docked at the sides.
   const platform::Rect client = frame.Window()->MdiClientRect();
   const platform::ScreenPoint origin = frame.Window()->ClientToScreen(client.left, client.top);
   IntRect reference{origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
@@ -444,6 +446,10 @@ void PlaceStripDialog(const CMainFrame& frame, platform::Dialog& window) {
     const CHVToolBar& toolbar = *frame.m_pMainToolBar;
     const platform::ScreenPoint barOrigin = toolbar.ClientToScreen(0, 0);
     bar = IntRect{barOrigin.x, barOrigin.y, barOrigin.x + toolbar.ClientWidth(), barOrigin.y + toolbar.ClientHeight()};
+    const platform::Rect whole = frame.Window()->ClientRect();
+    const platform::ScreenPoint frameOrigin = frame.Window()->ClientToScreen(whole.left, whole.top);
+    reference.left = frameOrigin.x;
+    reference.right = frameOrigin.x + whole.Width();
     reference.top = barOrigin.y;
   }
   const DialogPlacement placed =
