@@ -133,10 +133,11 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
   if (m_pos >= m_bytes.size()) return false;
   out.line = m_line;
   std::int64_t code = 0;
-  if (!ParseInteger(AsciiLine(), code) || code < 0 || code > 1071) Fail(out.line, "bad group code");
-  out.code = static_cast<int>(code);
+  if (!ParseInteger(AsciiLine(), code)) Fail(out.line, "bad group code");
   DxfValueType type;
-  if (!DxfGroupValueType(out.code, type)) Fail(out.line, "unknown group code " + std::to_string(code));
+  if (code < 0 || code > 1071 || !DxfGroupValueType(static_cast<int>(code), type))
+    Fail(out.line, "unknown group code " + std::to_string(code));
+  out.code = static_cast<int>(code);
   if (m_pos >= m_bytes.size()) Fail(out.line, "group " + std::to_string(code) + " has no value");
   const std::string_view value = AsciiLine();
   const long valueLine = m_line - 1;
