@@ -150,4 +150,7 @@ struct DxfImportState {
   int anonymousCount = 0;
   std::int32_t pendingProgress = 0;
   unsigned pollCount = 0;
+  std::int64_t work = 0;  // entities and block copies made
+  // False, with the message, once the work passes the import's limit.
+  bool CountWork();
 };

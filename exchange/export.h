@@ -94,6 +94,7 @@ class CHVExport {
   std::string m_lastError;
   std::vector<std::string> m_warnings;
   std::unique_ptr<class CHVImport> m_measure;
+  std::vector<PointRecord> m_points;
 };
 
 // The template drawing of the line types a written drawing takes: the

@@ -293,9 +293,11 @@ bool CHVExport::WriteDwgText(const EntityRecord& entity, const PointRecord* poin
 
 bool CHVExport::WriteDwgEntity(std::int32_t index) {
   EntityRecord entity;
-  std::vector<PointRecord> points(CHALVDoc::kCommandMaxPoints + 2);
-  std::vector<char> text(4096, '\0');
-  std::int32_t length = static_cast<std::int32_t>(text.size()) - 1;
+  // One buffer for the whole export: an entity's points and room for the
+  // closing copies the writers add.
+  std::vector<PointRecord>& points = m_points;
+  if (points.size() < static_cast<std::size_t>(CHALVDoc::kCommandMaxPoints + 2))
+    points.resize(CHALVDoc::kCommandMaxPoints + 2);
   document->GetEntityRecord(index, entity);
   const unsigned type = entity.entityType;
   if (type == kEntGridRow || IsExplodedType(type)) return true;
@@ -309,7 +311,6 @@ bool CHVExport::WriteDwgEntity(std::int32_t index) {
       if (count < 3) return true;
       std::string s;
       document->GetEntityTextCString(index, s);
-      (void)length;
       return WriteDwgText(entity, points.data(), s);
     }
     case kEntCircleArc:

@@ -92,6 +92,10 @@ class CHVImport {
   // The progress window the import feeds and polls (none headless).
   CProgressDialog* progressDialog = nullptr;
   std::int32_t entitiesAdded = 0;
+  // The most entities and block copies one import makes: past it the import
+  // stops as a full drawing does (block inserts can nest into more copies
+  // than any drawing holds).
+  std::int64_t maxEntities = 8'000'000;
 
   CHALVDoc* document = nullptr;
   double unitScale = 1.0;   // the document's unit scale, copied at construction

@@ -37,6 +37,7 @@ constexpr unsigned kCreatedString = 64067;
 constexpr unsigned kDwgCaption = 64329;
 constexpr unsigned kDxfCaption = 64386;
 constexpr int kTextCount = 3946;
+constexpr unsigned kMsgTablesFull = 64390;
 
 // Marks of entities while an import runs.
 constexpr int kMarkCentreLine = 16;  // the centre of a wide polyline
@@ -317,6 +318,7 @@ bool DxfImportState::ExpandInsert(const DxfCapturedEntity& placeholder, const Dx
                                                    RotationZMatrix(in.rotation)),
                                     ScaleMatrix(in.scale.x, in.scale.y, in.scale.z)),
                      TranslationMatrix(-block->base.x, -block->base.y, -block->base.z));
+  if (!CountWork()) return false;
   block->expanding = true;
   struct Unmark {
     DxfImportBlock* b;
@@ -326,6 +328,7 @@ bool DxfImportState::ExpandInsert(const DxfCapturedEntity& placeholder, const Dx
     for (int column = 0; column < in.columns; ++column) {
       // The steps run along the axes of the frame the insert lies in.
       const DxfMatrix step = TranslationMatrix(column * in.columnSpacing, row * in.rowSpacing, 0.0);
+      if (row + column > 0 && !CountWork()) return false;
       const DxfMatrix m = MultiplyMatrix(MultiplyMatrix(parent, step), insertMatrix);
       const bool mirrored = m[0] * m[5] * m[10] < 0.0;
       for (const DxfCapturedEntity& e : block->entities) {
@@ -383,8 +386,15 @@ bool DxfImportState::AddGrid(const std::vector<std::vector<PointRecord>>& rows) 
   return true;
 }
 
+bool DxfImportState::CountWork() {
+  if (++work <= imp.maxEntities) return true;
+  error = platform::ResString(kMsgTablesFull, "The drawing is full: no more entities can be added.");
+  return false;
+}
+
 bool DxfImportState::AddToDrawing(unsigned type, const PointRecord* points, int count, const std::string& text,
                                   std::int32_t color, int layer, int lineType, double lineScale, int markBits) {
+  if (!CountWork()) return false;
   PointRecord* buffer = imp.pointBuffer.data();
   const bool header = type == kEntGridHeader;
   if (!header) {

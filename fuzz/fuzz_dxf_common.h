@@ -42,5 +42,7 @@ inline void FuzzDxfInput(const std::uint8_t* data, std::size_t size, bool binary
   const std::string path = fuzz.dir.Write("input.dxf", std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   CHALVDoc doc;
   CHVImport import(&doc);
+  // Inserts may nest into more copies than a run has time for.
+  import.maxEntities = 20000;
   if (import.ImportDwgDxfFile(path, dataFile) == 0) FUZZ_CHECK(doc.GetEntityCount() == 0);
 }

@@ -527,9 +527,15 @@ const DxfTableRecord* DxfDrawing::FindByHandle(DxfTable table, std::uint64_t han
 }
 
 const DxfTableRecord* DxfDrawing::FindByName(DxfTable table, std::string_view name) const {
-  const std::string key = Upper(name);
+  // Names compare without regard to case, as the format's do.
+  const auto same = [&](const std::string& other) {
+    return other.size() == name.size() &&
+           std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+             return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+           });
+  };
   for (const DxfTableRecord& r : m_tables[static_cast<int>(table)])
-    if (Upper(r.name) == key) return &r;
+    if (same(r.name)) return &r;
   return nullptr;
 }
 

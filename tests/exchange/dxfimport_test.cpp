@@ -334,3 +334,18 @@ TEST_F(DxfImportTest, CancelLeavesTheDrawingAsItWas) {
   EXPECT_EQ(doc.GetEntityCount(), 0);
   EXPECT_EQ(doc.GetLayerName(1), CHALVDoc().GetLayerName(1));
 }
+
+TEST_F(DxfImportTest, InsertsThatMultiplyPastTheLimitStopAsAFullDrawing) {
+  // Every level inserts the one below twice: 2^25 copies of the line.
+  std::string blocks = Block("L0", 0, Line("0", 0, 0, 1, 0));
+  for (int level = 1; level <= 25; ++level) {
+    const std::string below = "L" + std::to_string(level - 1);
+    blocks += Block("L" + std::to_string(level), 0, Insert(below, 0, 0) + Insert(below, 1, 0));
+  }
+  const std::string path = temp.Write("many.dxf", WithBlocks(blocks, Insert("L25", 0, 0)));
+  CHVImport import(&doc);
+  import.maxEntities = 10000;
+  EXPECT_EQ(import.ImportDwgDxfFile(path, kDataFile), 0);
+  EXPECT_EQ(import.LastError(), "The drawing is full: no more entities can be added.");
+  EXPECT_EQ(doc.GetEntityCount(), 0);
+}
