@@ -1074,6 +1074,13 @@ class CHALVApp {
 
   // ---- Paths ("Path Options") --------------------------------------------------
   std::array<std::string, kPathFolderCount> m_strPathDir;
+  // What the exchange dialogs remember for the run of the program.
+  struct ExchangeSettings {
+    std::string dwgFolder;     // DWG import and export, the DXF import
+    std::string dxfFolder;     // DXF export; the Export dialog starts there
+    std::string importFolder;  // the Import dialog
+    bool exportSelectedOnly = false;  // "Save Selected Entities Only"
+  } m_exchange;
   std::array<std::string, kSymbolListDirCount> m_strSymbolListDir;  // SymbolListDir1..15
 
   // ---- Drawing options ("Drawing Options") -----------------------------------

@@ -12,6 +12,7 @@
 #include "commands/edit/cmdexec.h"
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
+#include "exchange/exchangecases.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/tiling.h"
@@ -371,6 +372,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdFilletCorner, dispatchcases::FilletCorner},
     {kCmdFilletEdge, dispatchcases::FilletEdge},
     {kCmdRescaleDrawing, Zoom},
+    {10331, dispatchcases::ExportDrawing},  // DXF
+    {10332, dispatchcases::ImportDrawing},  // DXF
     {kCmdDisplayGrid, dispatchcases::DisplayGrid},
     {kCmdSetGridCentre, dispatchcases::GridCentre},
     {kCmdViewOpen, dispatchcases::ViewOpen},
@@ -420,6 +423,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleBetweenLines, dispatchcases::ShowAngleBetweenLines},
     {kCmdStoredWindowLayout, dispatchcases::StoredWindowLayout},
     {kCmdExtendLine, dispatchcases::ExtendLine},
+    {10544, dispatchcases::ImportDrawing},  // DWG
     {kCmdSlant, dispatchcases::SlantSelection},
     {kCmdCustomAngle, dispatchcases::CustomAngle},
     {kCmdSameAngleAsLine, dispatchcases::SameAngleAsLine},
@@ -433,6 +437,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdHiddenEdge, HiddenEdge},
     {kCmdWalkThrough, EndViewerCommand},
     {kCmdSameAs, dispatchcases::SameAs},
+    {10705, dispatchcases::ExportFile},
+    {10706, dispatchcases::ImportFile},
     {kCmdSetAsTile, dispatchcases::SetAsTile},
     {kCmdRestoreTile, dispatchcases::RestoreTile},
     {kCmdScrollStepDown, ScrollStep},

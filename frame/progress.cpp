@@ -113,3 +113,42 @@ std::optional<PrintProgressLayout> ShownPrintProgress(platform::Dialog& printWin
   if (!face) return std::nullopt;
   return PrintProgressLayout{face->done, face->rest, face->text, face->textX, face->textY};
 }
+
+namespace {
+
+const platform::DialogTemplate& ProgressTemplate() {
+  static const platform::DialogTemplate fallback{};
+  const platform::DialogTemplate* t = platform::FindDialogTemplate(CProgressDialog::kTemplate);
+  return t ? *t : fallback;
+}
+
+}  // namespace
+
+CProgressDialog::CProgressDialog(platform::MessageLoop& loop, const platform::FrameWindow* owner)
+    : platform::Dialog(loop, ProgressTemplate(), owner), m_loop(loop) {}
+
+void CProgressDialog::Create() {
+  ShowModeless();
+  UpdateProgress(0, 100, 0, 100);
+}
+
+void CProgressDialog::UpdateProgress(int done, int total, int start, int span) {
+  const std::optional<platform::Rect> client = DlgItemClientRect(kBarControl);
+  if (!client) return;
+  SetProgressBarFace(kBarControl, FaceOf(LayoutPrintProgress(*client, done, total, start, span)));
+}
+
+void CProgressDialog::PumpMessages() {
+  platform::Message message;
+  while (m_loop.PeekMessage(message, platform::kPmRemove)) m_loop.DispatchMessage(message);
+}
+
+platform::LResult CProgressDialog::WindowProc(platform::MsgId message, platform::WParam wParam,
+                                              platform::LParam lParam) {
+  // Cancel and Esc only ask the owner to stop; the window stays.
+  if (message == platform::kWmCommand && platform::CommandIdOf(wParam) == 2) {
+    cancelFlag = true;
+    return 0;
+  }
+  return platform::Dialog::WindowProc(message, wParam, lParam);
+}

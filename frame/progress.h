@@ -1,13 +1,15 @@
 #pragma once
 // Progress of long operations. Rendering swaps the status bar for the
 // progress bar (a filled strip in pane 0, the percentage in pane 1);
-// printing paints a bar into control 3613 of the print progress window.
+// printing paints a bar into control 3613 of the print progress window;
+// imports and exports show the progress window CProgressDialog.
 // Both take the same four numbers, so that one operation can report its
 // phases as parts of one whole: f = done / total x span / 100 + start / 100.
 
 #include <optional>
 #include <string>
 
+#include "platform/dialog.h"
 #include "platform/window.h"
 
 class CHVStatusBar;
@@ -55,3 +57,28 @@ void UpdateProgress(platform::Dialog* printWindow, bool servingContainer, int do
                     int span);
 // The layout the control shows now (nullopt before the first update).
 std::optional<PrintProgressLayout> ShownPrintProgress(platform::Dialog& printWindow);
+
+// The modeless progress window of imports and exports (template 8077):
+// texts 3942 to 3946, the bar on control 3941, and Cancel, which only sets
+// the cancel flag; the owner polls it while it pumps messages and destroys
+// the window at the end.
+class CProgressDialog : public platform::Dialog {
+ public:
+  static constexpr int kTemplate = 8077;
+  static constexpr int kBarControl = 3941;
+  static constexpr int kFirstText = 3942;  // 3942 to 3946
+
+  explicit CProgressDialog(platform::MessageLoop& loop, const platform::FrameWindow* owner = nullptr);
+  // Shows the window over its owner.
+  void Create();
+  // Paints the bar: done / total of span percent after start percent.
+  void UpdateProgress(int done, int total, int start, int span);
+  // Passes the pending messages on, so that Cancel can be pressed.
+  void PumpMessages();
+  bool cancelFlag = false;
+
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
+
+ private:
+  platform::MessageLoop& m_loop;
+};

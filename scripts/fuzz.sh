@@ -19,7 +19,7 @@ declare -A default_runs=(
   [fuzz_animkeys]=5000 [fuzz_viewlayout]=5000 [fuzz_numeric]=20000 [fuzz_compound]=20000
   [fuzz_ascii_drawing]=300 [fuzz_ascii_extents]=5000 [fuzz_ascii_symbol]=2000 [fuzz_ascii_thumbnail]=1000
   [fuzz_oldbinary_drawing]=2000 [fuzz_oldbinary_extents]=5000 [fuzz_oldbinary_symbol]=5000
-  [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000
+  [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000
 )
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -43,6 +43,12 @@ done
 # The hand-made DWG files are the DWG reader tests' fixtures
 # (tests/platform/data/dwg/gen_dwg.py).
 cp tests/platform/data/dwg/*.dwg "$seeds/fuzz_dwg/"
+# DXF seeds: the import tests' fixtures (tests/exchange/fixtures/make_fixtures.py) and the line-type
+# template our writer made (resources/files/adinit.dwg).
+mkdir -p "$seeds/fuzz_dxf_ascii" "$seeds/fuzz_dxf_binary"
+cp tests/exchange/fixtures/r12.dxf tests/exchange/fixtures/r2000.dxf tests/exchange/fixtures/r2018.dxf "$seeds/fuzz_dxf_ascii/"
+cp resources/files/adinit.dwg "$seeds/fuzz_dxf_ascii/template.dxf"
+cp tests/exchange/fixtures/r2000_binary.dxf "$seeds/fuzz_dxf_binary/"
 if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
   echo "fuzz/corpus differs from what fuzz_corpus_writer writes; run:" >&2
   echo "  build-fuzz/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2

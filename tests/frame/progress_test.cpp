@@ -132,4 +132,31 @@ TEST(ProgressPrintTest, PaintsBlueDonePartAndWhiteRest) {
   EXPECT_EQ(image.Pixel(shown->rest.right - 2, shown->rest.bottom - 2) & kRgb, kWhite);
 }
 
+TEST(ProgressDialogTest, BarPercentagesAndCancelThatLeavesTheWindow) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  CProgressDialog dialog(loop);
+  ASSERT_EQ(dialog.Template().id, CProgressDialog::kTemplate);
+  dialog.Create();
+  EXPECT_TRUE(dialog.IsVisible());
+  struct Row {
+    int done, total, start, span;
+    const char* text;
+    bool filled;
+  };
+  for (const Row& r : {Row{0, 100, 0, 100, "0%", true}, Row{50, 100, 0, 100, "50%", true},
+                       Row{1, 2, 50, 50, "75%", true}, Row{5, 0, 20, 50, "0%", false}}) {
+    SCOPED_TRACE(r.text);
+    dialog.UpdateProgress(r.done, r.total, r.start, r.span);
+    const auto face = dialog.ShownProgressBarFace(CProgressDialog::kBarControl);
+    ASSERT_TRUE(face.has_value());
+    EXPECT_EQ(face->text, r.text);
+    EXPECT_EQ(face->done.has_value(), r.filled);
+  }
+  // Cancel only raises the flag: the owner ends the window.
+  dialog.WindowProc(platform::kWmCommand, platform::MakeCommandWParam(2, 0), 0);
+  EXPECT_TRUE(dialog.cancelFlag);
+  EXPECT_TRUE(dialog.IsVisible());
+}
+
 }  // namespace

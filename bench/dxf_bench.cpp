@@ -1,0 +1,220 @@
+// The DXF import and export of a drawing of 400,000 lines, as an R2000
+// file writes them (handles, owners, subclass markers: about 66 MB), beside
+// the fastest loop that reads the same bytes and parses every group code
+// and value, and beside the native open and save of the same drawing.
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "bench/benchdrawing.h"
+#include "document/compounddoc.h"
+#include "document/halvdoc.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "platform/dxfgroups.h"
+
+namespace {
+
+constexpr std::int32_t kLines = 400000;
+
+// The R2000 file, made once for the run; its data file beside it.
+struct DxfFiles {
+  DxfFiles() {
+    dataFile = folder.File("adinit.dat");
+    std::ofstream(dataFile) << "LAYER.name = 0\n";
+    dxfFile = folder.File("lines.dxf");
+    std::string text;
+    text.reserve(70u << 20);
+    text += "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n";
+    text += "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n";
+    text += "  0\nLAYER\n  5\n10\n330\n2\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\nWALLS\n 70\n0\n"
+            " 62\n1\n  6\nCONTINUOUS\n  0\nENDTAB\n  0\nENDSEC\n";
+    text += "  0\nSECTION\n  2\nENTITIES\n";
+    char line[512];
+    for (std::int32_t i = 0; i < kLines; ++i) {
+      const double x = static_cast<double>(i % 1000) * 3.0 + 0.123456789, y = static_cast<double>(i / 1000) * 3.0;
+      const int n = std::snprintf(line, sizeof line,
+                                  "  0\nLINE\n  5\n%X\n330\n1F\n100\nAcDbEntity\n  8\nWALLS\n 62\n     256\n"
+                                  "370\n    -1\n100\nAcDbLine\n 10\n%.15g\n 20\n%.15g\n 30\n0.0\n 11\n%.15g\n 21\n"
+                                  "%.15g\n 31\n0.0\n",
+                                  static_cast<unsigned>(0x100 + i), x, y, x + 2.5123456789, y + 1.5123456789);
+      text.append(line, static_cast<std::size_t>(n));
+    }
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    bytes = text.size();
+    std::ofstream(dxfFile, std::ios::binary) << text;
+  }
+  benchdrawing::BenchFolder folder;
+  std::string dataFile;
+  std::string dxfFile;
+  std::size_t bytes = 0;
+};
+
+DxfFiles& Files() {
+  static DxfFiles files;
+  return files;
+}
+
+benchdrawing::BenchApp& App() {
+  static benchdrawing::BenchApp app;
+  return app;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The floor: read the bytes and parse every group code and value (reals
+// and integers by their code) in one tight loop.
+void BM_DxfParseFloor(benchmark::State& state) {
+  DxfFiles& files = Files();
+  double sum = 0.0;
+  for (auto _ : state) {
+    const std::string text = ReadAll(files.dxfFile);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+      while (p < end && *p == ' ') ++p;
+      int code = 0;
+      p = std::from_chars(p, end, code).ptr;
+      while (p < end && *p != '\n') ++p;
+      ++p;
+      const char* value = p;
+      while (p < end && *p != '\n') ++p;
+      platform::DxfValueType type;
+      if (platform::DxfGroupValueType(code, type)) {
+        if (type == platform::DxfValueType::kReal) {
+          double v = 0.0;
+          std::from_chars(value, p, v);
+          sum += v;
+        } else if (type != platform::DxfValueType::kString && type != platform::DxfValueType::kBinary) {
+          const char* q = value;
+          while (q < p && *q == ' ') ++q;
+          long v = 0;
+          std::from_chars(q, p, v);
+          sum += static_cast<double>(v);
+        }
+      }
+      ++p;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.bytes));
+  state.counters["file_bytes"] = static_cast<double>(files.bytes);
+}
+BENCHMARK(BM_DxfParseFloor)->Unit(benchmark::kMillisecond);
+
+void BM_DxfImport(benchmark::State& state) {
+  App();
+  DxfFiles& files = Files();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<CHALVDoc>();
+    state.ResumeTiming();
+    CHVImport import(doc.get());
+    const int imported = import.ImportDwgDxfFile(files.dxfFile, files.dataFile);
+    state.PauseTiming();
+    const bool whole = imported && doc->GetEntityCount() == kLines;
+    doc.reset();
+    state.ResumeTiming();
+    if (!whole) {
+      state.SkipWithError("import failed or incomplete");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.bytes));
+}
+BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond);
+
+// The native open and save of the imported drawing, in the same run.
+struct ImportedDrawing {
+  ImportedDrawing() {
+    App();
+    CHVImport import(&doc);
+    ok = import.ImportDwgDxfFile(Files().dxfFile, Files().dataFile) == 1;
+    nativeFile = Files().folder.File("lines.hv");
+    ContainerSaveOptions options = benchdrawing::BenchDrawings::SaveOptions();
+    ok = ok && CompoundDocument(doc).SaveDocument(nativeFile, options);
+  }
+  CHALVDoc doc;
+  std::string nativeFile;
+  bool ok = false;
+};
+
+ImportedDrawing& Imported() {
+  static ImportedDrawing drawing;
+  return drawing;
+}
+
+void BM_DxfNativeOpen(benchmark::State& state) {
+  ImportedDrawing& d = Imported();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be imported or saved");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<CHALVDoc>();
+    state.ResumeTiming();
+    CompoundDocument container(*doc);
+    const int opened = container.OpenDocument(d.nativeFile);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+    if (!opened) {
+      state.SkipWithError("open failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_DxfNativeOpen)->Unit(benchmark::kMillisecond);
+
+void BM_DxfNativeSave(benchmark::State& state) {
+  ImportedDrawing& d = Imported();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be imported");
+    return;
+  }
+  const ContainerSaveOptions options = benchdrawing::BenchDrawings::SaveOptions();
+  const std::string path = Files().folder.File("save.hv");
+  for (auto _ : state) {
+    if (!CompoundDocument(d.doc).SaveDocument(path, options)) {
+      state.SkipWithError("save failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_DxfNativeSave)->Unit(benchmark::kMillisecond);
+
+void BM_DxfExport(benchmark::State& state) {
+  ImportedDrawing& d = Imported();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be imported");
+    return;
+  }
+  const std::string path = Files().folder.File("export.dxf");
+  for (auto _ : state) {
+    CHVExport exporter(&d.doc);
+    if (!exporter.ExportDwgDxfFile(path, false, Files().dataFile, Files().folder.File("none.dwg"))) {
+      state.SkipWithError("export failed");
+      return;
+    }
+  }
+  std::error_code ignored;
+  state.SetItemsProcessed(state.iterations() * kLines);
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path, ignored));
+}
+BENCHMARK(BM_DxfExport)->Unit(benchmark::kMillisecond);
+
+}  // namespace

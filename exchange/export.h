@@ -1,0 +1,105 @@
+#pragma once
+// The export object: one per export of the drawing to a foreign format,
+// made for the command and destroyed after it. So far it writes DXF (and
+// DWG, through the toolkit's DWG writer).
+//
+// Map:
+//   export.cpp      the Export dialog's choice, extensions, shared routines
+//   export_dxf.cpp  the DWG and DXF export: header, tables, entities
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "exchange/dxfimport.h"
+
+class CHALVDoc;
+class CProgressDialog;
+namespace platform {
+class DxfDrawing;
+class DxfToolkit;
+struct DxfEntityHeader;
+struct DxfEntityData;
+}  // namespace platform
+
+class CHVExport {
+ public:
+  static constexpr std::uint16_t kCmdExportDxf = 10331;
+  static constexpr std::uint16_t kCmdExportDwg = 10543;
+  static constexpr std::uint16_t kNoFormat = 0xFFFF;
+
+  explicit CHVExport(CHALVDoc* document);
+  ~CHVExport();
+  CHVExport(const CHVExport&) = delete;
+  CHVExport& operator=(const CHVExport&) = delete;
+
+  // ---- The Export dialog ---------------------------------------------------
+  // The export command of the chosen file, kNoFormat for a name whose
+  // extension names no format, 0 when cancelled.
+  std::uint16_t ChooseExportFile();
+  // The export command of a file name by its extension (a substring match,
+  // so ".dxfx" is DXF); kNoFormat when none.
+  static std::uint16_t CommandFromExtension(const std::string& fileName);
+  // Remembers the file's folder as that of its format.
+  static void SaveExportPath(const std::string& fileName);
+
+  // ---- DWG and DXF ------------------------------------------------------------
+  // Commands 10543 and 10331: the file from the command text, or asked for.
+  // 1 when the file was written.
+  int ExportDwgDxf(std::uint16_t commandId);
+  // The same to a given file, headless. dataFile and templateFile are the
+  // toolkit's "adinit.dat" and "adinit.dwg". A file already under the name
+  // is only replaced by a whole new one.
+  int ExportDwgDxfFile(const std::string& path, bool dwg, const std::string& dataFile,
+                       const std::string& templateFile);
+  const std::string& LastError() const { return m_lastError; }
+  // Messages of refused records and a missing template: the export went on.
+  const std::vector<std::string>& Warnings() const { return m_warnings; }
+
+  // ---- Shared routines ------------------------------------------------------
+  // True when the polygon (closed by a copy of its first point when open;
+  // the array needs room for it) is convex in its plane.
+  static bool IsConvexPolygon(PointRecord* points, int& count);
+  // The frame of a direction: the arbitrary-axis rule with an exact zero test.
+  static void ExtrusionMatrix(const double* direction, DxfMatrix& m);
+  // The width of a stored text at a capital height, in the current text font.
+  double MeasureTextWidth(double height, const std::string& text);
+  // "%d %s" with the layer's number and name ("%d" without a name).
+  std::string DwgLayerName(int layer) const;
+
+  // The writers, public for their tables' tests. Points are the drawing's.
+  bool WriteDwgPlane(const EntityRecord& entity, const PointRecord* points, int count);
+  bool WriteDwgLines(const EntityRecord& entity, const PointRecord* points, int count);
+  bool WriteDwgCircleArc(const EntityRecord& entity, const PointRecord* points, std::int32_t index);
+  bool WriteDwgText(const EntityRecord& entity, const PointRecord* points, std::string text);
+  // The drawing the writers add to (a new toolkit drawing, or a test's).
+  void SetTarget(platform::DxfDrawing* drawing, double unitScale, double zSign);
+
+  CHALVDoc* document = nullptr;
+  std::string filePath;
+  // The progress window the export feeds and polls (none headless); its
+  // Cancel ends the export without touching the target.
+  CProgressDialog* progressDialog = nullptr;
+
+ private:
+  bool WriteDwgEntity(std::int32_t index);
+  bool Add(platform::DxfEntityHeader& header, const platform::DxfEntityData& data);
+  PointRecord Out(const PointRecord& p) const;
+  platform::DxfEntityHeader HeaderOf(const EntityRecord& entity, const char* kind, bool lineType) const;
+
+  platform::DxfDrawing* m_target = nullptr;
+  double m_unitScale = 1.0;
+  double m_zSign = -1.0;
+  std::string m_lastError;
+  std::vector<std::string> m_warnings;
+  std::unique_ptr<class CHVImport> m_measure;
+  std::vector<PointRecord> m_points;
+};
+
+// The template drawing of the line types a written drawing takes: the
+// thirteen names, each with the dash pattern of the program's line style
+// that the export writes under that name (DIVIDEX2, which no style is
+// written as, takes DIVIDE2's at twice the length). Written by the toolkit;
+// "adinit.dwg" beside the program holds it.
+std::string MakeTemplateDrawingText(const std::string& dataFile);

@@ -1,0 +1,231 @@
+#include "platform/dxfgroups.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/dxfdrawing.h"
+
+namespace platform {
+
+bool DxfGroupValueType(int code, DxfValueType& type) {
+  struct Range {
+    int first, last;
+    DxfValueType type;
+  };
+  static constexpr Range kRanges[] = {
+      {0, 9, DxfValueType::kString},       {10, 59, DxfValueType::kReal},      {60, 79, DxfValueType::kInt16},
+      {90, 99, DxfValueType::kInt32},      {100, 102, DxfValueType::kString},  {105, 105, DxfValueType::kString},
+      {110, 149, DxfValueType::kReal},     {160, 169, DxfValueType::kInt64},   {170, 179, DxfValueType::kInt16},
+      {210, 239, DxfValueType::kReal},     {270, 289, DxfValueType::kInt16},   {290, 299, DxfValueType::kBool},
+      {300, 309, DxfValueType::kString},   {310, 319, DxfValueType::kBinary},  {320, 369, DxfValueType::kString},
+      {370, 389, DxfValueType::kInt16},    {390, 399, DxfValueType::kString},  {400, 409, DxfValueType::kInt16},
+      {410, 419, DxfValueType::kString},   {420, 429, DxfValueType::kInt32},   {430, 439, DxfValueType::kString},
+      {440, 459, DxfValueType::kInt32},    {460, 469, DxfValueType::kReal},    {470, 481, DxfValueType::kString},
+      {999, 1003, DxfValueType::kString},  {1004, 1004, DxfValueType::kBinary}, {1005, 1009, DxfValueType::kString},
+      {1010, 1059, DxfValueType::kReal},   {1060, 1070, DxfValueType::kInt16}, {1071, 1071, DxfValueType::kInt32},
+  };
+  for (const Range& r : kRanges) {
+    if (code >= r.first && code <= r.last) {
+      type = r.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string DxfInvalidMessage(long line, std::string_view what) {
+  return "not a valid DXF file (line " + std::to_string(line) + ": " + std::string(what) + ")";
+}
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool ParseInteger(std::string_view s, std::int64_t& out) {
+  s = Trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end && !s.empty();
+}
+
+bool ParseReal(std::string_view s, double& out) {
+  s = Trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out, std::chars_format::general);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+template <typename T>
+T ReadLittle(const char* p) {
+  T value;
+  std::memcpy(&value, p, sizeof(T));  // the machine is little-endian, as the file
+  return value;
+}
+
+}  // namespace
+
+DxfGroupReader::DxfGroupReader(std::string_view bytes, DxfForm form) : m_bytes(bytes), m_form(form) {
+  if (form == DxfForm::kBinary) {
+    if (m_bytes.substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel) m_pos = kDxfBinarySentinel.size();
+    // The first group is 0 SECTION: two code bytes give 00 00, one gives 00 'S'.
+    m_twoByteCodes = !(m_pos + 1 < m_bytes.size() && m_bytes[m_pos] == 0 && m_bytes[m_pos + 1] == 'S');
+  }
+}
+
+void DxfGroupReader::Fail(long line, std::string_view what) const { throw DxfFormatError(DxfInvalidMessage(line, what)); }
+
+DxfGroupReader::Mark DxfGroupReader::Position() const {
+  if (m_unread) return m_lastMark;
+  return Mark{m_pos, m_line};
+}
+
+void DxfGroupReader::Seek(const Mark& mark) {
+  m_pos = mark.offset;
+  m_line = mark.line;
+  m_unread = false;
+}
+
+bool DxfGroupReader::Next(DxfGroup& out) {
+  if (m_unread) {
+    m_unread = false;
+    out = m_last;
+    return true;
+  }
+  m_lastMark = Mark{m_pos, m_line};
+  const bool got = m_form == DxfForm::kAscii ? NextAscii(out) : NextBinary(out);
+  if (got) m_last = out;
+  return got;
+}
+
+void DxfGroupReader::Require(DxfGroup& out) {
+  if (!Next(out)) Fail(m_line, "the file ends early");
+}
+
+std::string_view DxfGroupReader::AsciiLine() {
+  const std::size_t end = m_bytes.find('\n', m_pos);
+  const std::size_t stop = end == std::string_view::npos ? m_bytes.size() : end;
+  std::string_view line = m_bytes.substr(m_pos, stop - m_pos);
+  m_pos = end == std::string_view::npos ? m_bytes.size() : end + 1;
+  ++m_line;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+bool DxfGroupReader::NextAscii(DxfGroup& out) {
+  // Blank lines after the last group end the file as well.
+  while (m_pos < m_bytes.size()) {
+    const std::size_t save = m_pos;
+    const long saveLine = m_line;
+    if (!Trim(AsciiLine()).empty()) {
+      m_pos = save;
+      m_line = saveLine;
+      break;
+    }
+  }
+  if (m_pos >= m_bytes.size()) return false;
+  out.line = m_line;
+  std::int64_t code = 0;
+  if (!ParseInteger(AsciiLine(), code)) Fail(out.line, "bad group code");
+  DxfValueType type;
+  if (code < 0 || code > 1071 || !DxfGroupValueType(static_cast<int>(code), type))
+    Fail(out.line, "unknown group code " + std::to_string(code));
+  out.code = static_cast<int>(code);
+  if (m_pos >= m_bytes.size()) Fail(out.line, "group " + std::to_string(code) + " has no value");
+  const std::string_view value = AsciiLine();
+  const long valueLine = m_line - 1;
+  switch (type) {
+    case DxfValueType::kString:
+    case DxfValueType::kBinary: out.text = value; break;
+    case DxfValueType::kReal:
+      if (!ParseReal(value, out.real)) Fail(valueLine, "bad number");
+      break;
+    default:
+      // Some writers put integers as reals ("1.0"); a whole one is taken.
+      if (!ParseInteger(value, out.integer)) {
+        double real = 0.0;
+        if (!ParseReal(value, real) || real != std::floor(real) || std::fabs(real) > 9.0e18)
+          Fail(valueLine, "bad integer");
+        out.integer = static_cast<std::int64_t>(real);
+      }
+      break;
+  }
+  return true;
+}
+
+bool DxfGroupReader::NextBinary(DxfGroup& out) {
+  if (m_pos >= m_bytes.size()) return false;
+  out.line = m_line;
+  const auto need = [&](std::size_t n) {
+    if (m_bytes.size() - m_pos < n) Fail(out.line, "the file ends early");
+  };
+  int code = 0;
+  if (m_twoByteCodes) {
+    need(2);
+    code = ReadLittle<std::int16_t>(m_bytes.data() + m_pos);
+    m_pos += 2;
+  } else {
+    code = static_cast<unsigned char>(m_bytes[m_pos++]);
+    if (code == 255) {
+      need(2);
+      code = ReadLittle<std::int16_t>(m_bytes.data() + m_pos);
+      m_pos += 2;
+    }
+  }
+  out.code = code;
+  DxfValueType type;
+  if (code < 0 || !DxfGroupValueType(code, type)) Fail(out.line, "unknown group code " + std::to_string(code));
+  switch (type) {
+    case DxfValueType::kString: {
+      const std::size_t end = m_bytes.find('\0', m_pos);
+      if (end == std::string_view::npos) Fail(out.line, "the file ends early");
+      out.text = m_bytes.substr(m_pos, end - m_pos);
+      m_pos = end + 1;
+      break;
+    }
+    case DxfValueType::kBinary: {
+      need(1);
+      const std::size_t n = static_cast<unsigned char>(m_bytes[m_pos++]);
+      need(n);
+      out.text = m_bytes.substr(m_pos, n);
+      m_pos += n;
+      break;
+    }
+    case DxfValueType::kReal:
+      need(8);
+      out.real = ReadLittle<double>(m_bytes.data() + m_pos);
+      m_pos += 8;
+      if (!std::isfinite(out.real)) Fail(out.line + 1, "bad number");
+      break;
+    case DxfValueType::kInt16:
+      need(2);
+      out.integer = ReadLittle<std::int16_t>(m_bytes.data() + m_pos);
+      m_pos += 2;
+      break;
+    case DxfValueType::kInt32:
+      need(4);
+      out.integer = ReadLittle<std::int32_t>(m_bytes.data() + m_pos);
+      m_pos += 4;
+      break;
+    case DxfValueType::kInt64:
+      need(8);
+      out.integer = ReadLittle<std::int64_t>(m_bytes.data() + m_pos);
+      m_pos += 8;
+      break;
+    case DxfValueType::kBool:
+      need(1);
+      out.integer = static_cast<unsigned char>(m_bytes[m_pos++]);
+      break;
+  }
+  m_line += 2;
+  return true;
+}
+
+}  // namespace platform

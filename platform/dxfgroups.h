@@ -1,0 +1,72 @@
+#pragma once
+// The group reader under the DXF toolkit: one group (code and value) at a
+// time from ASCII or binary DXF bytes, every value checked against the type
+// its code stands for. A damaged group throws DxfFormatError with the line
+// of its code (for binary files the line an ASCII file would have).
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class DxfFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class DxfValueType { kString, kReal, kInt16, kInt32, kInt64, kBool, kBinary };
+
+// The type of a group code's value; false for a code that has none.
+bool DxfGroupValueType(int code, DxfValueType& type);
+
+struct DxfGroup {
+  int code = 0;
+  std::string_view text;    // strings, handles and binary chunks (hex in ASCII)
+  double real = 0.0;        // reals
+  std::int64_t integer = 0;  // integers and bools
+  long line = 0;            // line of the code (1-based)
+};
+
+// The binary file's sentinel.
+inline constexpr std::string_view kDxfBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+
+enum class DxfForm { kAscii, kBinary };
+
+class DxfGroupReader {
+ public:
+  // bytes outlive the reader. A binary file starts after its sentinel.
+  DxfGroupReader(std::string_view bytes, DxfForm form);
+  // The next group; false at the end of the bytes (a file may end after EOF
+  // without more). Throws DxfFormatError on a damaged group.
+  bool Next(DxfGroup& out);
+  // The next group, which must exist: a cut file throws.
+  void Require(DxfGroup& out);
+  // Gives the last group back to the next Next.
+  void Unread() { m_unread = true; }
+  // Where the next group starts, and going back there.
+  struct Mark {
+    std::size_t offset = 0;
+    long line = 1;
+  };
+  Mark Position() const;
+  void Seek(const Mark& mark);
+  [[noreturn]] void Fail(long line, std::string_view what) const;
+
+ private:
+  bool NextAscii(DxfGroup& out);
+  bool NextBinary(DxfGroup& out);
+  std::string_view AsciiLine();
+
+  std::string_view m_bytes;
+  DxfForm m_form;
+  bool m_twoByteCodes = true;  // binary: R13 and later; R12 writes one byte
+  std::size_t m_pos = 0;
+  long m_line = 1;
+  bool m_unread = false;
+  DxfGroup m_last;
+  Mark m_lastMark;
+};
+
+}  // namespace platform

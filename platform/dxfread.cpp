@@ -1,0 +1,600 @@
+// Opening DXF and DWG files: the one checking pass, the tables, the block
+// ranges and the entity walks.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/dwgfile.h"
+#include "platform/dxfdrawing.h"
+#include "platform/dxfgroups.h"
+
+namespace platform {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::uint64_t ParseHandle(std::string_view hex) {
+  std::uint64_t value = 0;
+  while (!hex.empty() && hex.front() == ' ') hex.remove_prefix(1);
+  std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+  return value;
+}
+
+bool IsSpaceBlockName(std::string_view name) {
+  const std::string up = Upper(name);
+  // R12 writers name them with a leading '$' as well.
+  for (std::string_view prefix : {"*MODEL_SPACE", "*PAPER_SPACE", "$MODEL_SPACE", "$PAPER_SPACE"})
+    if (up.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+bool IsGroup(const DxfGroup& g, int code, std::string_view text) { return g.code == code && g.text == text; }
+
+}  // namespace
+
+// What an opened drawing keeps of its file: the bytes and where the block
+// definitions and the entities section lie in them.
+struct DxfDrawing::Source {
+  std::string bytes;
+  DxfForm form = DxfForm::kAscii;
+  struct Range {
+    DxfGroupReader::Mark begin;
+    DxfGroupReader::Mark end;
+  };
+  // Block definitions by upper-case name: the range from the BLOCK entity
+  // up to its ENDBLK.
+  std::unordered_map<std::string, Range> blocks;
+  Range entities;
+  bool hasEntities = false;
+};
+
+namespace {
+
+// The one pass over a file: header, tables, block ranges, entity range.
+class DxfScanner {
+ public:
+  DxfScanner(DxfDrawing& drawing, DxfDrawing::Source& source, std::vector<DxfTableRecord>* tables)
+      : m_drawing(drawing), m_source(source), m_tables(tables), m_reader(source.bytes, source.form) {}
+
+  void Run() {
+    DxfGroup g;
+    for (;;) {
+      m_reader.Require(g);
+      if (g.code == 999) continue;
+      if (IsGroup(g, 0, "EOF")) break;
+      if (!IsGroup(g, 0, "SECTION")) m_reader.Fail(g.line, "SECTION expected");
+      m_reader.Require(g);
+      if (g.code != 2) m_reader.Fail(g.line, "section name expected");
+      const std::string name(g.text);
+      if (name == "HEADER") {
+        ReadHeader();
+      } else if (name == "TABLES") {
+        ReadTables();
+      } else if (name == "BLOCKS") {
+        ReadBlocks();
+      } else if (name == "ENTITIES") {
+        m_source.entities.begin = m_reader.Position();
+        m_source.entities.end = SkipEntitiesTo("ENDSEC");
+        m_source.hasEntities = true;
+        m_reader.Require(g);  // ENDSEC
+      } else {
+        SkipSection();
+      }
+    }
+    FinishBlockRecords();
+  }
+
+ private:
+  // Skips groups up to the next group 0 (given back).
+  void SkipToNextEntity() {
+    DxfGroup g;
+    for (;;) {
+      m_reader.Require(g);
+      if (g.code == 0) {
+        m_reader.Unread();
+        return;
+      }
+    }
+  }
+
+  void SkipSection() {
+    DxfGroup g;
+    for (;;) {
+      m_reader.Require(g);
+      if (IsGroup(g, 0, "ENDSEC")) return;
+      if (IsGroup(g, 0, "EOF")) m_reader.Fail(g.line, "ENDSEC expected");
+    }
+  }
+
+  // Skips entities until a group 0 with the given text, which is left
+  // unread; gives the place where it starts.
+  DxfGroupReader::Mark SkipEntitiesTo(std::string_view endText) {
+    DxfGroup g;
+    for (;;) {
+      const DxfGroupReader::Mark at = m_reader.Position();
+      m_reader.Require(g);
+      if (g.code != 0) m_reader.Fail(g.line, "entity expected");
+      if (g.text == endText) {
+        m_reader.Seek(at);
+        return at;
+      }
+      if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
+        m_reader.Fail(g.line, std::string(endText) + " expected");
+      SkipToNextEntity();
+    }
+  }
+
+  static void ReadPoint(const DxfGroup& g, int base, DxfPoint& p) {
+    if (g.code == base) p.x = g.real;
+    if (g.code == base + 10) p.y = g.real;
+    if (g.code == base + 20) p.z = g.real;
+  }
+
+  void ReadHeader() {
+    DxfHeader& h = m_drawing.Header();
+    DxfGroup g;
+    std::string variable;
+    for (;;) {
+      m_reader.Require(g);
+      if (IsGroup(g, 0, "ENDSEC")) return;
+      if (g.code == 0) m_reader.Fail(g.line, "ENDSEC expected");
+      if (g.code == 9) {
+        variable = std::string(g.text);
+        continue;
+      }
+      if (variable == "$ACADVER" && g.code == 1) h.acadVer = std::string(g.text);
+      else if (variable == "$LTSCALE" && g.code == 40) h.ltScale = g.real;
+      else if (variable == "$PDMODE" && g.code == 70) h.pdMode = static_cast<int>(g.integer);
+      else if (variable == "$PDSIZE" && g.code == 40) h.pdSize = g.real;
+      else if (variable == "$EXTMIN") ReadPoint(g, 10, h.extMin);
+      else if (variable == "$EXTMAX") ReadPoint(g, 10, h.extMax);
+      else if (variable == "$TILEMODE" && g.code == 70) h.tileMode = static_cast<int>(g.integer);
+      else if (variable == "$PLINEGEN" && g.code == 70) h.plineGen = static_cast<int>(g.integer);
+      else if (variable == "$VIEWCTR") ReadPoint(g, 10, h.viewCtr);
+      else if (variable == "$VIEWSIZE" && g.code == 40) h.viewSize = g.real;
+    }
+  }
+
+  void ReadTables() {
+    DxfGroup g;
+    for (;;) {
+      m_reader.Require(g);
+      if (IsGroup(g, 0, "ENDSEC")) return;
+      if (!IsGroup(g, 0, "TABLE")) m_reader.Fail(g.line, "TABLE expected");
+      m_reader.Require(g);
+      if (g.code != 2) m_reader.Fail(g.line, "table name expected");
+      const std::string table(g.text);
+      SkipToNextEntity();
+      for (;;) {
+        m_reader.Require(g);
+        if (IsGroup(g, 0, "ENDTAB")) break;
+        if (g.code != 0 || g.text == "ENDSEC" || g.text == "EOF") m_reader.Fail(g.line, "ENDTAB expected");
+        if (g.text == "LTYPE" && table == "LTYPE") ReadRecord(DxfTable::kLineType);
+        else if (g.text == "LAYER" && table == "LAYER") ReadRecord(DxfTable::kLayer);
+        else if (g.text == "BLOCK_RECORD" && table == "BLOCK_RECORD") ReadRecord(DxfTable::kBlockRecord);
+        else SkipToNextEntity();
+      }
+    }
+  }
+
+  void ReadRecord(DxfTable table) {
+    DxfTableRecord r;
+    DxfGroup g;
+    for (;;) {
+      m_reader.Require(g);
+      if (g.code == 0) {
+        m_reader.Unread();
+        break;
+      }
+      switch (g.code) {
+        case 5: r.handle = ParseHandle(g.text); break;
+        case 2: r.name = std::string(g.text); break;
+        case 70: r.flags = static_cast<int>(g.integer); break;
+        case 62: r.color = static_cast<int>(g.integer); break;
+        case 6: r.lineType = std::string(g.text); break;
+        case 3: r.description = std::string(g.text); break;
+        case 40: r.patternLength = g.real; break;
+        case 49: r.pattern.push_back(g.real); break;
+        default: break;
+      }
+    }
+    // Records that hang on an external reference are not the drawing's own.
+    r.flagged = (r.flags & 16) != 0 || r.name.empty();
+    m_tables[static_cast<int>(table)].push_back(std::move(r));
+  }
+
+  void ReadBlocks() {
+    DxfGroup g;
+    for (;;) {
+      const DxfGroupReader::Mark at = m_reader.Position();
+      m_reader.Require(g);
+      if (IsGroup(g, 0, "ENDSEC")) return;
+      if (!IsGroup(g, 0, "BLOCK")) m_reader.Fail(g.line, "BLOCK expected");
+      DxfTableRecord block;
+      std::uint64_t handle = 0;
+      for (;;) {
+        m_reader.Require(g);
+        if (g.code == 0) {
+          m_reader.Unread();
+          break;
+        }
+        if (g.code == 2) block.name = std::string(g.text);
+        else if (g.code == 70) block.flags = static_cast<int>(g.integer);
+        else if (g.code == 5) handle = ParseHandle(g.text);
+        else ReadPoint(g, 10, block.basePoint);
+      }
+      if (block.name.empty()) m_reader.Fail(g.line, "block without a name");
+      DxfDrawing::Source::Range range;
+      range.begin = at;
+      range.end = SkipEntitiesTo("ENDBLK");
+      m_reader.Require(g);
+      SkipToNextEntity();
+      block.handle = handle;
+      block.spaceBlock = IsSpaceBlockName(block.name);
+      // External references and their dependents have no entities of ours.
+      block.flagged = (block.flags & (4 | 16)) != 0;
+      const std::string key = Upper(block.name);
+      if (m_source.blocks.count(key)) continue;  // a second definition of a name is ignored
+      m_source.blocks.emplace(key, range);
+      m_blocks.push_back(std::move(block));
+    }
+  }
+
+  // The block records, in the order of the definitions, the space blocks
+  // last; handles from the BLOCK_RECORD table where the file has one.
+  void FinishBlockRecords() {
+    auto& records = m_tables[static_cast<int>(DxfTable::kBlockRecord)];
+    std::unordered_map<std::string, std::uint64_t> handles;
+    for (const DxfTableRecord& r : records) handles.emplace(Upper(r.name), r.handle);
+    std::stable_partition(m_blocks.begin(), m_blocks.end(), [](const DxfTableRecord& r) { return !r.spaceBlock; });
+    for (DxfTableRecord& b : m_blocks) {
+      const auto it = handles.find(Upper(b.name));
+      if (it != handles.end()) b.handle = it->second;
+    }
+    records = std::move(m_blocks);
+  }
+
+  DxfDrawing& m_drawing;
+  DxfDrawing::Source& m_source;
+  std::vector<DxfTableRecord>* m_tables;
+  DxfGroupReader m_reader;
+  std::vector<DxfTableRecord> m_blocks;
+};
+
+// Parses one entity's groups into the header and data.
+class DxfEntityParser {
+ public:
+  // Reads the entity whose group 0 was just read (kind); false when the
+  // groups are not of an entity.
+  static void Parse(DxfGroupReader& reader, std::string_view kind, DxfEntityHeader& h, DxfEntityData& d,
+                    std::deque<std::pair<DxfEntityHeader, DxfEntityData>>& pending) {
+    h = DxfEntityHeader{};
+    d = DxfEntityData{};
+    h.kind = std::string(kind);
+    const bool light = kind == "LWPOLYLINE";
+    const bool manyPoints = kind == "SPLINE" || kind == "MLINE";
+    std::vector<DxfEntityData> vertices;  // LWPOLYLINE
+    double constantWidth = 0.0;
+    int textPieces = 0;
+    std::string pieces;
+    DxfGroup g;
+    for (;;) {
+      if (!reader.Next(g)) break;
+      if (g.code == 0) {
+        reader.Unread();
+        break;
+      }
+      const int code = g.code;
+      switch (code) {
+        case 5: h.handle = ParseHandle(g.text); continue;
+        case 8: h.layer = std::string(g.text); continue;
+        case 6: h.lineType = std::string(g.text); continue;
+        case 62: h.color = static_cast<int>(g.integer); continue;
+        case 39: h.thickness = g.real; continue;
+        case 48: h.lineTypeScale = g.real; break;
+        case 67: h.paperSpace = g.integer == 1; continue;
+        case 210: h.extrusion.x = g.real; continue;
+        case 220: h.extrusion.y = g.real; continue;
+        case 230: h.extrusion.z = g.real; continue;
+        case 1: d.text = std::string(g.text); continue;
+        case 3:
+          if (kind == "MTEXT") {
+            pieces += g.text;
+            ++textPieces;
+          }
+          continue;
+        case 2: d.name = std::string(g.text); continue;
+        case 7: d.style = std::string(g.text); continue;
+        case 90: d.count90 = static_cast<int>(g.integer); continue;
+        default: break;
+      }
+      if (light) {
+        if (code == 10) {
+          vertices.emplace_back();
+          vertices.back().point[0].x = g.real;
+          continue;
+        }
+        if (code == 20 && !vertices.empty()) {
+          vertices.back().point[0].y = g.real;
+          continue;
+        }
+        if ((code == 40 || code == 41 || code == 42) && !vertices.empty()) {
+          vertices.back().real[code - 38] = g.real;
+          if (code != 42) vertices.back().integer[9] |= code == 40 ? 1 : 2;  // width given
+          continue;
+        }
+        if (code == 43) constantWidth = g.real;
+      }
+      if (manyPoints && code >= 11 && code <= 31 && code % 10 == 1) {
+        if (code == 11) d.longPoints.emplace_back();
+        if (d.longPoints.empty()) continue;
+        DxfPoint& p = d.longPoints.back();
+        (code == 11 ? p.x : code == 21 ? p.y : p.z) = g.real;
+        continue;
+      }
+      if (manyPoints && (code == 40 || code == 41)) d.longReals.push_back(g.real);
+      if (code >= 10 && code <= 36 && code % 10 < DxfEntityData::kPoints) {
+        DxfPoint& p = d.point[code % 10];
+        (code < 20 ? p.x : code < 30 ? p.y : p.z) = g.real;
+      } else if (code >= 38 && code <= 49) {
+        d.real[code - 38] = g.real;
+      } else if (code == 50 || code == 51) {
+        d.angle[code - 50] = g.real;
+      } else if (code >= 70 && code <= 79) {
+        d.integer[code - 70] = static_cast<int>(g.integer);
+      }
+    }
+    if (kind == "MTEXT" && textPieces > 0) d.text = pieces + d.text;
+    if (light) ExpandLightPolyline(h, d, vertices, constantWidth, pending);
+  }
+
+ private:
+  // A light polyline stands for a POLYLINE with its VERTEX entities and
+  // SEQEND: the walk gives those.
+  static void ExpandLightPolyline(DxfEntityHeader& h, DxfEntityData& d, std::vector<DxfEntityData>& vertices,
+                                  double constantWidth,
+                                  std::deque<std::pair<DxfEntityHeader, DxfEntityData>>& pending) {
+    const double elevation = d.real[0];  // group 38
+    h.kind = "POLYLINE";
+    DxfEntityData poly;
+    poly.point[0] = DxfPoint{0.0, 0.0, elevation};
+    poly.integer[0] = d.integer[0] & 1;  // closed
+    poly.real[40 - 38] = constantWidth;
+    poly.real[41 - 38] = constantWidth;
+    DxfEntityHeader vertexHeader = h;
+    vertexHeader.kind = "VERTEX";
+    for (DxfEntityData& v : vertices) {
+      DxfEntityData out;
+      out.point[0] = DxfPoint{v.point[0].x, v.point[0].y, elevation};
+      out.real[40 - 38] = (v.integer[9] & 1) ? v.real[40 - 38] : constantWidth;
+      out.real[41 - 38] = (v.integer[9] & 2) ? v.real[41 - 38] : constantWidth;
+      out.real[42 - 38] = v.real[42 - 38];
+      pending.emplace_back(vertexHeader, std::move(out));
+    }
+    DxfEntityHeader end = h;
+    end.kind = "SEQEND";
+    pending.emplace_back(end, DxfEntityData{});
+    d = std::move(poly);
+  }
+};
+
+// A walk over ranges of the kept bytes, optionally of one space only.
+class DxfRangeList final : public DxfEntityList {
+ public:
+  // spaces[i]: -1 every entity of range i, 0 model space only, 1 paper space only.
+  DxfRangeList(const DxfDrawing& drawing, std::vector<DxfDrawing::Source::Range> ranges, std::vector<int> spaces)
+      : m_drawing(drawing), m_ranges(std::move(ranges)), m_spaces(std::move(spaces)),
+        m_reader(drawing.source->bytes, drawing.source->form) {
+    Rewind();
+  }
+
+  void Rewind() override {
+    m_index = 0;
+    m_pending.clear();
+    if (!m_ranges.empty()) m_reader.Seek(m_ranges[0].begin);
+  }
+
+  bool Next(DxfEntityHeader& header, DxfEntityData& data) override {
+    try {
+      for (;;) {
+        if (!m_pending.empty()) {
+          header = std::move(m_pending.front().first);
+          data = std::move(m_pending.front().second);
+          m_pending.pop_front();
+          return true;
+        }
+        if (m_index >= m_ranges.size()) return false;
+        if (m_reader.Position().offset >= m_ranges[m_index].end.offset) {
+          if (++m_index < m_ranges.size()) m_reader.Seek(m_ranges[m_index].begin);
+          continue;
+        }
+        DxfGroup g;
+        m_reader.Require(g);
+        if (g.code != 0) m_reader.Fail(g.line, "entity expected");
+        DxfEntityParser::Parse(m_reader, g.text, header, data, m_pending);
+        if (header.kind == "INSERT" || header.kind == "DIMENSION") data.name = m_drawing.BlockNameOf(data.name);
+        const int space = m_spaces[m_index];
+        if (space >= 0 && header.paperSpace != (space == 1)) {
+          m_pending.clear();
+          continue;
+        }
+        return true;
+      }
+    } catch (const DxfFormatError& e) {
+      m_error = e.what();
+      m_index = m_ranges.size();
+      m_pending.clear();
+      return false;
+    }
+  }
+
+ private:
+  const DxfDrawing& m_drawing;
+  std::vector<DxfDrawing::Source::Range> m_ranges;
+  std::vector<int> m_spaces;
+  DxfGroupReader m_reader;
+  std::size_t m_index = 0;
+  std::deque<std::pair<DxfEntityHeader, DxfEntityData>> m_pending;
+};
+
+bool ReadFileBytes(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0, std::ios::beg);
+  out.resize(static_cast<std::size_t>(size));
+  in.read(out.data(), size);
+  return static_cast<bool>(in) || in.gcount() == size;
+}
+
+}  // namespace
+
+DxfDrawing::DxfDrawing() = default;
+DxfDrawing::~DxfDrawing() = default;
+
+std::unique_ptr<DxfEntityList> DxfDrawing::EntityList(std::string_view blockName) {
+  if (!source) return nullptr;
+  const std::string key = Upper(blockName);
+  std::vector<Source::Range> ranges;
+  std::vector<int> spaces;
+  const auto block = source->blocks.find(key);
+  if (key == "*MODEL_SPACE" || key == "*PAPER_SPACE") {
+    // The space block's entities (later releases keep the paper space's
+    // there), then those of the entities section that belong to the space.
+    if (block != source->blocks.end()) {
+      ranges.push_back(block->second);
+      spaces.push_back(-1);
+    }
+    if (source->hasEntities) {
+      ranges.push_back(source->entities);
+      spaces.push_back(key == "*MODEL_SPACE" ? 0 : 1);
+    }
+    return std::make_unique<DxfRangeList>(*this, std::move(ranges), std::move(spaces));
+  }
+  if (block == source->blocks.end()) return nullptr;
+  ranges.push_back(block->second);
+  spaces.push_back(-1);
+  return std::make_unique<DxfRangeList>(*this, std::move(ranges), std::move(spaces));
+}
+
+std::string DxfDrawing::BlockNameOf(const std::string& referenced) const {
+  for (const auto& [from, to] : m_renamed)
+    if (from == referenced) return to;
+  return referenced;
+}
+
+bool DxfDrawing::RenameBlockRecord(std::string_view oldName, const std::string& newName) {
+  auto& records = m_tables[static_cast<int>(DxfTable::kBlockRecord)];
+  for (DxfTableRecord& r : records) {
+    if (r.name == oldName) {
+      m_renamed.emplace_back(r.name, newName);
+      r.name = newName;
+      return true;
+    }
+  }
+  return false;
+}
+
+int DxfDrawing::RecordCount(DxfTable table) const {
+  return static_cast<int>(m_tables[static_cast<int>(table)].size());
+}
+
+void DxfDrawing::Rewind(DxfTable table) { m_cursor[static_cast<int>(table)] = 0; }
+
+bool DxfDrawing::NextRecord(DxfTable table, DxfTableRecord& out) {
+  const int t = static_cast<int>(table);
+  if (m_cursor[t] >= m_tables[t].size()) return false;
+  out = m_tables[t][m_cursor[t]++];
+  return true;
+}
+
+const DxfTableRecord* DxfDrawing::FindByHandle(DxfTable table, std::uint64_t handle) const {
+  for (const DxfTableRecord& r : m_tables[static_cast<int>(table)])
+    if (r.handle == handle && handle != 0) return &r;
+  return nullptr;
+}
+
+const DxfTableRecord* DxfDrawing::FindByName(DxfTable table, std::string_view name) const {
+  // Names compare without regard to case, as the format's do.
+  const auto same = [&](const std::string& other) {
+    return other.size() == name.size() &&
+           std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+             return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+           });
+  };
+  for (const DxfTableRecord& r : m_tables[static_cast<int>(table)])
+    if (same(r.name)) return &r;
+  return nullptr;
+}
+
+void DxfToolkit::Fail(DxfError code, std::string text) {
+  m_error = code;
+  m_errorText = std::move(text);
+}
+
+std::string DxfToolkit::ErrorText(DxfError code) const {
+  switch (code) {
+    case DxfError::kNone: return "no error";
+    case DxfError::kNotStarted: return "the drawing exchange toolkit is not started";
+    case DxfError::kOpenFailed: return "the file could not be read";
+    case DxfError::kInvalidFile: return "not a valid DXF file";
+    case DxfError::kDwgFailed: return "the DWG file could not be read";
+    case DxfError::kWriteFailed: return "the file could not be written";
+    case DxfError::kNoRecord: return "no such record";
+    case DxfError::kRefused: return "the record could not be added";
+  }
+  return "unknown error";
+}
+
+DxfHandle DxfToolkit::OpenDrawing(const std::string& path) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) {
+    Fail(DxfError::kOpenFailed, "the file " + path + " could not be read");
+    return nullptr;
+  }
+  return OpenDrawingBytes(std::move(bytes));
+}
+
+DxfHandle DxfToolkit::OpenDrawingBytes(std::string bytes) {
+  ClearError();
+  if (!m_started) {
+    Fail(DxfError::kNotStarted);
+    return nullptr;
+  }
+  auto source = std::make_unique<DxfDrawing::Source>();
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (LooksLikeDwg(std::span<const std::uint8_t>(data, bytes.size()))) {
+    std::string error;
+    if (!DwgToDxf(std::span<const std::uint8_t>(data, bytes.size()), source->bytes, error)) {
+      Fail(DxfError::kDwgFailed, error);
+      return nullptr;
+    }
+  } else {
+    source->bytes = std::move(bytes);
+    if (std::string_view(source->bytes).substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel)
+      source->form = DxfForm::kBinary;
+  }
+  auto drawing = std::make_shared<DxfDrawing>();
+  try {
+    DxfScanner(*drawing, *source, drawing->m_tables).Run();
+  } catch (const DxfFormatError& e) {
+    Fail(DxfError::kInvalidFile, e.what());
+    return nullptr;
+  }
+  drawing->source = std::move(source);
+  return drawing;
+}
+
+}  // namespace platform

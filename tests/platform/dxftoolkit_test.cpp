@@ -1,0 +1,281 @@
+// The DXF toolkit: telling the forms apart, the tables and walks, damaged
+// files, the writer's records and the data file of defaults.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dxfdrawing.h"
+#include "platform/dxfgroups.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using platform::DxfEntityData;
+using platform::DxfEntityHeader;
+using platform::DxfHandle;
+using platform::DxfTable;
+using platform::DxfTableRecord;
+using platform::DxfToolkit;
+
+constexpr char kDefaults[] = "$LTSCALE = 2\nLAYER.name = 0\nLAYER.color = 7\n";
+
+class DxfToolkitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(toolkit.Initialise(temp.Write("adinit.dat", kDefaults))); }
+
+  std::vector<std::string> Kinds(const DxfHandle& d, const char* list) {
+    std::vector<std::string> kinds;
+    auto walk = d->EntityList(list);
+    if (!walk) return kinds;
+    DxfEntityHeader h;
+    DxfEntityData e;
+    while (walk->Next(h, e)) kinds.push_back(h.kind);
+    return kinds;
+  }
+
+  testsupport::TempDir temp;
+  DxfToolkit toolkit;
+};
+
+const std::string kSmall =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$PDMODE\n70\n34\n9\n$EXTMAX\n10\n200\n20\n100\n30\n0\n"
+    "0\nENDSEC\n"
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n6\nDASHED\n0\nENDTAB\n"
+    "0\nENDSEC\n"
+    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nDOOR\n70\n0\n10\n1\n20\n2\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n"
+    "11\n1\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALLS\n62\n3\n10\n1.5\n20\n2\n30\n0\n11\n3\n21\n4\n31\n0\n"
+    "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n1\n10\n0\n20\n0\n42\n1\n10\n5\n20\n0\n"
+    "0\nCIRCLE\n8\n0\n67\n1\n10\n0\n20\n0\n30\n0\n40\n2\n0\nENDSEC\n0\nEOF\n";
+
+}  // namespace
+
+TEST_F(DxfToolkitTest, ReadsHeaderTablesBlocksAndSpaces) {
+  DxfHandle d = toolkit.OpenDrawingBytes(kSmall);
+  ASSERT_TRUE(d) << toolkit.LastErrorText();
+  EXPECT_EQ(d->Header().acadVer, "AC1009");
+  EXPECT_EQ(d->Header().pdMode, 34);
+  EXPECT_EQ(d->Header().extMax.x, 200.0);
+  ASSERT_EQ(d->RecordCount(DxfTable::kLayer), 1);
+  const DxfTableRecord* walls = d->FindByName(DxfTable::kLayer, "walls");
+  ASSERT_TRUE(walls);
+  EXPECT_EQ(walls->color, 1);
+  EXPECT_EQ(walls->lineType, "DASHED");
+  const DxfTableRecord* door = d->FindByName(DxfTable::kBlockRecord, "DOOR");
+  ASSERT_TRUE(door);
+  EXPECT_EQ(door->basePoint.y, 2.0);
+  EXPECT_EQ(Kinds(d, "DOOR"), (std::vector<std::string>{"BLOCK", "LINE"}));
+  // The light polyline stands for a POLYLINE with its vertices; the circle
+  // lies in paper space.
+  EXPECT_EQ(Kinds(d, "*MODEL_SPACE"), (std::vector<std::string>{"LINE", "POLYLINE", "VERTEX", "VERTEX", "SEQEND"}));
+  EXPECT_EQ(Kinds(d, "*PAPER_SPACE"), (std::vector<std::string>{"CIRCLE"}));
+
+  auto walk = d->EntityList("*MODEL_SPACE");
+  DxfEntityHeader h;
+  DxfEntityData e;
+  ASSERT_TRUE(walk->Next(h, e));
+  EXPECT_EQ(h.layer, "WALLS");
+  EXPECT_EQ(h.color, 3);
+  EXPECT_EQ(e.point[0].x, 1.5);
+  EXPECT_EQ(e.point[1].y, 4.0);
+  ASSERT_TRUE(walk->Next(h, e));
+  EXPECT_EQ(e.Integer(70) & 1, 1);  // closed
+  ASSERT_TRUE(walk->Next(h, e));
+  EXPECT_EQ(e.Real(42), 1.0);  // the first vertex's bulge
+  // A walk starts again from the top.
+  walk->Rewind();
+  ASSERT_TRUE(walk->Next(h, e));
+  EXPECT_EQ(h.kind, "LINE");
+}
+
+TEST_F(DxfToolkitTest, RenamedBlocksAreFoundByTheirReferences) {
+  DxfHandle d = toolkit.OpenDrawingBytes(kSmall);
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->RenameBlockRecord("DOOR", "DOORHV(0)"));
+  EXPECT_EQ(d->BlockNameOf("DOOR"), "DOORHV(0)");
+  EXPECT_TRUE(d->FindByName(DxfTable::kBlockRecord, "DOORHV(0)"));
+}
+
+TEST_F(DxfToolkitTest, DamagedFilesGiveTheLineAndNoDrawing) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  };
+  const std::string entities = "0\nSECTION\n2\nENTITIES\n";
+  const std::vector<Case> cases = {
+      {"cut before EOF", kSmall.substr(0, kSmall.size() - 8), "line 141: the file ends early"},
+      {"cut after a code", entities + "0\nLINE\n10\n", "line 7: group 10 has no value"},
+      {"bad group code", entities + "x1\n0\n", "line 5: bad group code"},
+      {"unknown group code", entities + "1500\nA\n", "line 5: unknown group code 1500"},
+      {"bad number", entities + "0\nLINE\n10\n1.5.3\n", "line 8: bad number"},
+      {"not finite", entities + "0\nLINE\n10\n1e999\n", "line 8: bad number"},
+      {"nan", entities + "0\nLINE\n20\nnan\n", "line 8: bad number"},
+      {"bad integer", entities + "0\nLINE\n62\n1.5\n", "line 8: bad integer"},
+      {"no section", "0\nLINE\n0\nEOF\n", "line 1: SECTION expected"},
+      {"unclosed block", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nENDSEC\n0\nEOF\n", "ENDBLK expected"},
+      {"empty", "", "line 1: the file ends early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(toolkit.OpenDrawingBytes(c.text));
+    EXPECT_EQ(toolkit.LastError(), platform::DxfError::kInvalidFile);
+    EXPECT_NE(toolkit.LastErrorText().find("not a valid DXF file ("), std::string::npos) << toolkit.LastErrorText();
+    EXPECT_NE(toolkit.LastErrorText().find(c.message), std::string::npos) << toolkit.LastErrorText();
+  }
+}
+
+TEST_F(DxfToolkitTest, BinaryFormsOfBothCodeWidthsRead) {
+  // The same LINE as one-byte codes (R12) and as two-byte codes (later).
+  const auto binary = [](bool twoByte) {
+    std::string b(platform::kDxfBinarySentinel);
+    const auto code = [&](int c) {
+      if (twoByte) {
+        b.push_back(static_cast<char>(c & 0xFF));
+        b.push_back(static_cast<char>(c >> 8));
+      } else {
+        b.push_back(static_cast<char>(c));
+      }
+    };
+    const auto text = [&](int c, const char* s) {
+      code(c);
+      b += s;
+      b.push_back('\0');
+    };
+    const auto real = [&](int c, double v) {
+      code(c);
+      b.append(reinterpret_cast<const char*>(&v), 8);
+    };
+    text(0, "SECTION");
+    text(2, "ENTITIES");
+    text(0, "LINE");
+    text(8, "L1");
+    code(62);
+    b.push_back(5);
+    b.push_back(0);
+    real(10, 1.25);
+    real(20, -2.0);
+    real(11, 7.0);
+    text(0, "ENDSEC");
+    text(0, "EOF");
+    return b;
+  };
+  for (bool twoByte : {false, true}) {
+    SCOPED_TRACE(twoByte);
+    DxfHandle d = toolkit.OpenDrawingBytes(binary(twoByte));
+    ASSERT_TRUE(d) << toolkit.LastErrorText();
+    auto walk = d->EntityList("*MODEL_SPACE");
+    DxfEntityHeader h;
+    DxfEntityData e;
+    ASSERT_TRUE(walk->Next(h, e));
+    EXPECT_EQ(h.kind, "LINE");
+    EXPECT_EQ(h.layer, "L1");
+    EXPECT_EQ(h.color, 5);
+    EXPECT_EQ(e.point[0].x, 1.25);
+    EXPECT_EQ(e.point[0].y, -2.0);
+    EXPECT_EQ(e.point[1].x, 7.0);
+    // Cut anywhere inside, the file is refused.
+    const std::string whole = binary(twoByte);
+    for (std::size_t cut = platform::kDxfBinarySentinel.size() + 1; cut < whole.size(); cut += 7)
+      EXPECT_FALSE(toolkit.OpenDrawingBytes(whole.substr(0, cut))) << cut;
+  }
+}
+
+TEST_F(DxfToolkitTest, DwgFilesGoThroughTheCodec) {
+  EXPECT_FALSE(toolkit.OpenDrawingBytes(std::string("AC1015") + std::string(100, '\0')));
+  EXPECT_EQ(toolkit.LastError(), platform::DxfError::kDwgFailed);
+  EXPECT_EQ(toolkit.LastErrorText(), "this DWG release can't be read: save it as DXF");
+}
+
+TEST_F(DxfToolkitTest, WrittenDrawingReadsBackEqual) {
+  DxfHandle d = toolkit.NewDrawing();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Header().ltScale, 2.0);  // from the data file
+  DxfTableRecord lt;
+  lt.name = "DASHED";
+  lt.pattern = {0.5, -0.25};
+  lt.patternLength = 0.75;
+  ASSERT_TRUE(d->AddRecord(DxfTable::kLineType, lt));
+  EXPECT_FALSE(d->AddRecord(DxfTable::kLineType, lt)) << "a taken name";
+  DxfTableRecord layer = toolkit.DefaultLayer();
+  layer.handle = 0;
+  layer.name = "3 WALLS";
+  layer.color = 250;
+  ASSERT_TRUE(d->AddRecord(DxfTable::kLayer, layer));
+  DxfEntityHeader h;
+  h.kind = "LINE";
+  h.layer = "3 WALLS";
+  h.lineType = "DASHED";
+  h.color = 12;
+  DxfEntityData e;
+  e.point[0] = {0.1, 1.0 / 3.0, -2.5};
+  e.point[1] = {1e-12, 123456789.125, 0.0};
+  ASSERT_TRUE(d->AddEntity(h, e));
+  h.layer = "NO SUCH LAYER";
+  EXPECT_FALSE(d->AddEntity(h, e));
+  h.layer = "3 WALLS";
+  h.kind = "SPLINE";
+  EXPECT_FALSE(d->AddEntity(h, e)) << "a kind the writer does not write";
+
+  const std::string path = temp.File("out.dxf");
+  ASSERT_TRUE(toolkit.SaveDrawing(d, path, DxfToolkit::SaveAs::kDxf)) << toolkit.LastErrorText();
+  DxfHandle back = toolkit.OpenDrawing(path);
+  ASSERT_TRUE(back) << toolkit.LastErrorText();
+  EXPECT_EQ(back->Header().acadVer, "AC1012");
+  const DxfTableRecord* readLayer = back->FindByName(DxfTable::kLayer, "3 WALLS");
+  ASSERT_TRUE(readLayer);
+  EXPECT_EQ(readLayer->color, 250);
+  const DxfTableRecord* readType = back->FindByName(DxfTable::kLineType, "DASHED");
+  ASSERT_TRUE(readType);
+  EXPECT_EQ(readType->pattern, lt.pattern);
+  auto walk = back->EntityList("*MODEL_SPACE");
+  DxfEntityHeader rh;
+  DxfEntityData re;
+  bool found = false;
+  while (walk->Next(rh, re)) {
+    if (rh.kind != "LINE") continue;
+    found = true;
+    EXPECT_EQ(rh.lineType, "DASHED");
+    EXPECT_EQ(rh.color, 12);
+    // Shortest round-trip numbers: exactly equal.
+    EXPECT_EQ(re.point[0].y, 1.0 / 3.0);
+    EXPECT_EQ(re.point[1].x, 1e-12);
+    EXPECT_EQ(re.point[1].y, 123456789.125);
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(DxfToolkitTest, FailedSaveLeavesTheOldFile) {
+  const std::string path = temp.Write("old.dxf", "old contents");
+  DxfHandle d = toolkit.NewDrawing();
+  // A target in a folder that does not exist cannot be written.
+  EXPECT_FALSE(toolkit.SaveDrawing(d, temp.File("missing/x.dxf"), DxfToolkit::SaveAs::kDxf));
+  EXPECT_EQ(toolkit.LastError(), platform::DxfError::kWriteFailed);
+  // The DWG writer refuses for now: nothing lands under the name.
+  EXPECT_FALSE(toolkit.SaveDrawing(d, path, DxfToolkit::SaveAs::kDwg));
+  EXPECT_EQ(testsupport::ReadFile(path), "old contents");
+  std::ifstream partial(path + ".partial");
+  EXPECT_FALSE(partial.good());
+}
+
+TEST_F(DxfToolkitTest, DataFileErrorsNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {Case{"$LTSCALE = x\n", "line 1: bad value of $LTSCALE"},
+                        Case{"# comment\n\nnonsense\n", "line 3: name = value expected"},
+                        Case{"$EXTMIN = 1 2\n", "line 1: bad value of $EXTMIN"},
+                        Case{"COLOR = 5\n", "line 1: bad value of COLOR"}}) {
+    SCOPED_TRACE(c.text);
+    DxfToolkit t;
+    EXPECT_FALSE(t.Initialise(temp.Write("bad.dat", c.text)));
+    EXPECT_NE(t.LastErrorText().find(c.message), std::string::npos) << t.LastErrorText();
+    EXPECT_FALSE(t.NewDrawing());
+  }
+  DxfToolkit missing;
+  EXPECT_FALSE(missing.Initialise(temp.File("none.dat")));
+  EXPECT_EQ(missing.LastError(), platform::DxfError::kOpenFailed);
+}
