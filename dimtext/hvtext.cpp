@@ -207,9 +207,7 @@ void CHVText::RenderText(platform::DeviceContext* dc, PointRecord* points, int& 
     if (id != 0) m_pDocument->UseGroupId(id);
   }
   if (m_screenLayout) {
-    // The screen text drawer belongs to the view's text drawing; the layout
-    // stores and measures.
-    LayoutScreenText(dc, points, count, m_alignment);
+    if (LayoutScreenText(dc, points, count, m_alignment) == 0) DrawScreenText(dc, points, count, colour, m_alignment);
   } else if (LayoutOutlineText(dc, points, count, m_alignment) == 0) {
     DrawGlyphOutlines(dc, points, count, colour, m_alignment);
   }

@@ -1,11 +1,20 @@
 #pragma once
-// The TrueType text engine: lays out and creates the text entities (3-D
-// text, 2-D text, attributes, text along an arc) from glyph outlines.
+// The TrueType text engine: lays out, draws and creates the text entities
+// (3-D text, 2-D text, attributes, text along an arc, text blocks) from glyph
+// outlines.
 //
 // One engine holds one text, the record it belongs to (or will become), the
 // font read from the text's font part and the layout state of the operation
-// in progress. The device-context arguments of the layout entries are kept
-// for the drawing paths; the store paths measure with the engine's own font.
+// in progress. The store paths measure with the engine's own font; the draw
+// paths (render flag 2) draw into the device context they are given and,
+// while the entity drawer has one, into the view's back buffer as well.
+//
+//   hvtext.cpp      the object, its font part, the render entries
+//   textlayout.cpp  outline text: the box, the bilinear map, the glyph walk;
+//                   the screen-text layout
+//   textdraw.cpp    drawing: glyph contours filled or outlined, screen text
+//   arctext.cpp     text along an arc: definition, creation, drawing, point
+//                   moves and the feedback band
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,7 +82,19 @@ class CHVText {
   static int FitBilinearMap(const PointRecord* source, const PointRecord* destination, double* map);
   void DrawGlyphOutlines(platform::DeviceContext* dc, PointRecord* box, int count, std::int32_t colour, int alignment);
   int LayoutScreenText(platform::DeviceContext* dc, PointRecord* points, int& count, int alignment);
+  // Draws a laid-out screen text (box p0..p4 in view coordinates) with the
+  // device's text output, or its box when it is too small to read.
+  void DrawScreenText(platform::DeviceContext* dc, PointRecord* box, int count, std::int32_t colour, int alignment);
   int DrawArcGlyphs(platform::DeviceContext* dc, PointRecord* points, int& count);
+
+  // Text along an arc (type 22, seven points; see arctext.cpp).
+  void LayoutArcText(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Creates the arc text from three entered points (count 3). 1 when an
+  // entity (or its outlines) was added, 0 when the points give no arc.
+  int CreateArcText(platform::DeviceContext* dc, PointRecord* points, int& count);
+  int MoveArcTextPoint(platform::DeviceContext* dc, PointRecord* points, const PointRecord& oldPoint,
+                       const PointRecord& newPoint, int preview);
+  void DrawArcTextPreview(platform::DeviceContext* dc, PointRecord* points, int& count);
 
   // The width of the text (its font part left out) when its capital H is
   // height high, measured with the engine's own font; 0 for an empty text.
@@ -93,6 +114,9 @@ class CHVText {
   double XScale() const { return m_xScale; }
   void SetVectorForm(int on) { m_vectorForm = on; }
   void SetEntityKey(std::int32_t key) { m_entityKey = key; }
+  // The text the feedback band measures instead of the running command's
+  // (tools and tests without a command).
+  void SetPreviewText(const std::string& text) { m_previewText = text; }
   // Lets a caller ask for a font that is never substituted (an unknown face
   // then gives an engine without font).
   void SetFontSubstitution(bool on);
@@ -112,10 +136,22 @@ class CHVText {
     double depth = 0.0;
     int steps = 12;
     bool create = false;  // vector-form creation: flushed polylines become entities
+    bool draw = false;    // draw mode: flushed polylines are kept as the glyph's contours
+    platform::DeviceContext* dc = nullptr;  // where draw mode draws
     std::vector<PointRecord> running;
+    std::vector<PointRecord> contourPoints;  // the glyph's contours, one after another
+    std::vector<int> contourCounts;
   };
   bool WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline) const;
   bool FlushPolyline(GlyphWalk& walk) const;
+  // Draws the contours of one glyph (world points): filled with the null pen
+  // and the selected brush, or each outlined; then forgets them.
+  void PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool fill) const;
+  // The closed world polyline, drawn as the entity drawer draws lines.
+  void DrawWorldPolyline(platform::DeviceContext* dc, PointRecord* points, int count) const;
+  // The arc definition (centre, start, end, direction) of three entered
+  // points; false when they give none.
+  static bool DefineArcFromEntered(PointRecord* points, int& count);
   int ApplyRenderFlags(int flags);
 
   CHALVView* m_pView = nullptr;
@@ -144,4 +180,5 @@ class CHVText {
   std::int32_t m_nullPenColour = 0x02FFFFFF;
   std::int32_t m_entityKey = 0;
   bool m_substitute = true;
+  std::string m_previewText;
 };

@@ -180,17 +180,34 @@ int CHVText::LayoutOutlineText(platform::DeviceContext* dc, PointRecord* p, int&
     if (!m_pDocument || !m_pDocument->AppendEntityWithPoints(m_header, text.data(), p, 4, 0, 1)) return -1;
     m_storeMode = 0;
   }
-  // Vector-form creation goes on to the glyphs. Drawing into the device
-  // context belongs to the view's text drawing, which does not use this
-  // path yet: everything else ends with the box as a closed outline.
-  const bool createVectors = m_vectorForm && m_storeMode;
-  if (!createVectors) {
-    if (inPlane) RotateFromPlane(p, 4, m_planeRotation);
+  // Vector-form creation goes on to the glyphs; without drawing, the box
+  // comes back as a closed outline.
+  if (m_vectorForm && m_storeMode) {
+    if (!inPlane) RotateToPlane(p, 4, m_planeRotation);
+    m_originX = p[0].x;
+    m_originY = p[0].y;
+    return 0;
+  }
+  if (inPlane) RotateFromPlane(p, 4, m_planeRotation);
+  if (!m_drawMode || !dc) {
     ReorderToClosedOutline(p);
-    (void)dc;
     return 1;
   }
-  if (!inPlane) RotateToPlane(p, 4, m_planeRotation);
+  // Texts too small to read are drawn as their box.
+  if (m_pView) {
+    PointRecord baseStart{}, topStart{}, baseEnd{};
+    m_pView->WorldToView(p[0], baseStart);
+    m_pView->WorldToView(p[2], topStart);
+    m_pView->WorldToView(p[1], baseEnd);
+    const double screenHeight = Distance2D(baseStart, topStart);
+    const double perCharacter = Distance2D(baseStart, baseEnd) / static_cast<double>(std::max<std::size_t>(m_text.size(), 1));
+    if (!(screenHeight > 2.0 || perCharacter > 2.0)) {
+      PointRecord outline[5] = {p[0], p[1], p[3], p[2], p[0]};
+      DrawWorldPolyline(dc, outline, 5);
+      return 1;
+    }
+  }
+  RotateToPlane(p, 4, m_planeRotation);
   m_originX = p[0].x;
   m_originY = p[0].y;
   return 0;
@@ -199,7 +216,16 @@ int CHVText::LayoutOutlineText(platform::DeviceContext* dc, PointRecord* p, int&
 bool CHVText::FlushPolyline(GlyphWalk& walk) const {
   if (walk.running.empty()) return true;
   bool ok = true;
-  if (walk.create && m_pDocument) {
+  if (!walk.create) {
+    if (walk.draw) {
+      walk.contourPoints.insert(walk.contourPoints.end(), walk.running.begin(), walk.running.end());
+      walk.contourCounts.push_back(static_cast<int>(walk.running.size()));
+    }
+  } else if (m_pDocument) {
+    if (walk.draw && walk.dc) {
+      std::vector<PointRecord> drawn = walk.running;
+      DrawWorldPolyline(walk.dc, drawn.data(), static_cast<int>(drawn.size()));
+    }
     EntityRecord record = m_header;
     record.entityType = kEntVector;
     record.lineThickness = 0.0f;
@@ -319,7 +345,16 @@ void CHVText::DrawGlyphOutlines(platform::DeviceContext* dc, PointRecord* box, i
   GlyphWalk walk;
   walk.depth = box[0].z;
   walk.create = m_vectorForm && m_storeMode;
+  walk.draw = m_drawMode && dc;
+  walk.dc = dc;
   walk.steps = walk.create ? 3 : 12;
+  if (dc && dc->IsPrinting()) walk.steps = 24;
+  // Filled on the screen while the document fills texts, unless the text is
+  // taller than 1500 pixels; printers fill by the same switch.
+  bool fill = m_pDocument && m_pDocument->m_bFillText;
+  if (fill && !(dc && dc->IsPrinting()) && m_pView) {
+    fill = Distance2D(box[0], box[2]) < m_pView->PixelsToWorld(1500.0, &box[0]);
+  }
   double penX = m_originX;
   const double penY = m_originY;
   walk.map = [&](const platform::GlyphPoint& g) {
@@ -331,13 +366,13 @@ void CHVText::DrawGlyphOutlines(platform::DeviceContext* dc, PointRecord* box, i
     const std::optional<platform::GlyphOutline> outline = m_font.Outline(code);
     if (!outline) continue;
     if (!WalkOutline(walk, *outline) || !FlushPolyline(walk)) break;
+    if (walk.draw && !walk.create) PaintContours(dc, walk, fill);
     penX += outline->metrics.advanceX;
   }
   m_originX = penX;
 }
 
 int CHVText::LayoutScreenText(platform::DeviceContext* dc, PointRecord* p, int& count, int alignment) {
-  (void)dc;
   int n = count > 4 ? 4 : count;
   if (n == 1 && m_header.entityType == kEntAttribute && m_storeMode == 0) {
     if (m_header.lineScale == 0.0f && HalvApp()) m_header.lineScale = static_cast<float>(HalvApp()->m_dDefTextSize);
@@ -416,10 +451,8 @@ int CHVText::LayoutScreenText(platform::DeviceContext* dc, PointRecord* p, int& 
   count = 4;
   if (m_pView) m_pView->WorldToViewArray(p, p, 4, false);
 
-  if (m_storeMode == 0 || m_header.entityType == 0) {
-    p[4] = p[0];
-    return 1;
-  }
+  p[4] = p[0];
+  if (m_storeMode == 0 || m_header.entityType == 0) return m_drawMode && dc ? 0 : 1;
   m_header.lineType = static_cast<std::int8_t>(alignment);
   PointRecord anchor = world[0];
   if (alignment == 2) {
@@ -447,6 +480,6 @@ int CHVText::LayoutScreenText(platform::DeviceContext* dc, PointRecord* p, int& 
   if (!m_pDocument || !m_pDocument->AppendEntityWithPoints(m_header, text.data(), stored, storedCount, 0, 1)) {
     return -1;
   }
-  p[4] = p[0];
-  return 1;
+  if (m_header.entityType == kEntAttribute && !m_pDocument->m_bShowAttribute) return 1;
+  return m_drawMode && dc ? 0 : 1;
 }

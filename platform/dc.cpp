@@ -10,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/dcraster.h"
 #include "platform/palette.h"
+#include "platform/textdraw.h"
 
 namespace platform {
 
@@ -77,6 +78,84 @@ ColorRef DeviceContext::SetBkColor(ColorRef color) { return std::exchange(bkColo
 int DeviceContext::SetBkMode(int mode) {
   if (mode != kTransparent && mode != platform::kOpaque) return 0;
   return std::exchange(bkMode_, mode);
+}
+
+FontDesc DeviceContext::SelectFont(const FontDesc& font) { return std::exchange(font_, font); }
+
+unsigned DeviceContext::SetTextAlign(unsigned align) { return std::exchange(textAlign_, align); }
+
+bool DeviceContext::SelectedFontIsTrueType() const { return text::FontIsTrueType(font_); }
+
+IntPoint DeviceContext::GetTextExtent(std::string_view s) const { return text::TextExtent(font_, s); }
+
+bool DeviceContext::TextOut(int x, int y, std::string_view s) {
+  text::TextShape shape;
+  if (!text::LayoutText(font_, textAlign_, x, y, s, &shape)) return false;
+  Image* image = MutableSurface();
+  if (image == nullptr || s.empty()) return true;
+  for (IntPoint& p : shape.points) p = ToDevice(p.x, p.y);
+  for (IntPoint& p : shape.cell) p = ToDevice(p.x, p.y);
+  const std::vector<IntRect>& clip = ClipRects();
+  const int contours = static_cast<int>(shape.counts.size());
+  if (bkMode_ != kOpaque) {
+    if (contours == 0) return true;
+    const raster::Target ink{image, &clip, rop2_, DeviceRgb(textColor_)};
+    raster::FillPolygons(ink, shape.points.data(), shape.counts.data(), contours, kWinding);
+    return true;
+  }
+  // Opaque: the cell and the glyphs are drawn into a mask first, so that each
+  // pixel is painted once, in the background or the text colour.
+  IntRect box{shape.cell[0].x, shape.cell[0].y, shape.cell[0].x, shape.cell[0].y};
+  auto widen = [&](IntPoint p) {
+    box.left = std::min(box.left, p.x);
+    box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x + 1);
+    box.bottom = std::max(box.bottom, p.y + 1);
+  };
+  for (const IntPoint& p : shape.cell) widen(p);
+  for (const IntPoint& p : shape.points) widen(p);
+  // Only the part that can be painted is masked.
+  IntRect reach{0, 0, 0, 0};
+  for (const IntRect& c : clip) {
+    if (reach.IsEmpty()) {
+      reach = c;
+      continue;
+    }
+    reach = IntRect{std::min(reach.left, c.left), std::min(reach.top, c.top), std::max(reach.right, c.right),
+                    std::max(reach.bottom, c.bottom)};
+  }
+  box = IntRect{std::max(box.left, reach.left), std::max(box.top, reach.top), std::min(box.right, reach.right),
+                std::min(box.bottom, reach.bottom)};
+  if (box.IsEmpty()) return true;
+  constexpr std::uint32_t kMaskCell = 1, kMaskInk = 2;
+  Image mask(box.Width(), box.Height(), 0);
+  if (mask.IsNull()) return false;
+  const std::vector<IntRect> whole{IntRect{0, 0, box.Width(), box.Height()}};
+  auto shifted = [&](std::vector<IntPoint> pts) {
+    for (IntPoint& p : pts) p = IntPoint{p.x - box.left, p.y - box.top};
+    return pts;
+  };
+  const std::vector<IntPoint> cell = shifted({shape.cell, shape.cell + 4});
+  const int cellCount = 4;
+  raster::FillPolygons(raster::Target{&mask, &whole, kR2CopyPen, kMaskCell}, cell.data(), &cellCount, 1, kWinding);
+  if (contours > 0) {
+    const std::vector<IntPoint> ink = shifted(shape.points);
+    raster::FillPolygons(raster::Target{&mask, &whole, kR2CopyPen, kMaskInk}, ink.data(), shape.counts.data(),
+                         contours, kWinding);
+  }
+  const raster::Target back{image, &clip, rop2_, DeviceRgb(bkColor_)};
+  const raster::Target ink{image, &clip, rop2_, DeviceRgb(textColor_)};
+  for (int my = 0; my < mask.Height(); ++my) {
+    for (int mx = 0; mx < mask.Width(); ++mx) {
+      const std::uint32_t m = mask.Pixel(mx, my) & 0xFFFFFFu;
+      if (m == kMaskInk) {
+        raster::PaintPixel(ink, box.left + mx, box.top + my);
+      } else if (m == kMaskCell) {
+        raster::PaintPixel(back, box.left + mx, box.top + my);
+      }
+    }
+  }
+  return true;
 }
 
 const Palette* DeviceContext::SelectPalette(const Palette* palette) {

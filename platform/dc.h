@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/image.h"
@@ -141,6 +143,38 @@ enum BackgroundMode : int {
   kOpaque = 2,
 };
 
+// ---- Fonts and text -----------------------------------------------------------
+
+// A font as text output asks for it. Height: negative the em height, positive
+// the cell height, 0 the default size (kDefaultFontEmHeight); width 0 the
+// natural width, else the average character width; escapement and
+// orientation in tenths of a degree counter-clockwise (the text runs along
+// the escapement); an unknown or empty face is served by the default sans
+// face, as the font mapper of the platform does.
+struct FontDesc {
+  int height = 0;
+  int width = 0;
+  int escapement = 0;
+  int orientation = 0;
+  int weight = 400;
+  bool italic = false;
+  std::string faceName;
+  friend bool operator==(const FontDesc&, const FontDesc&) = default;
+};
+inline constexpr int kDefaultFontEmHeight = 12;
+
+// Text alignment flags: one horizontal and one vertical choice.
+enum TextAlignFlags : unsigned {
+  kTaLeft = 0,
+  kTaRight = 2,
+  kTaCenter = 6,
+  kTaTop = 0,
+  kTaBottom = 8,
+  kTaBaseline = 24,
+};
+inline constexpr unsigned kTaHorizontalMask = 6;
+inline constexpr unsigned kTaVerticalMask = 24;
+
 // Ternary raster codes of BitBlt (any of the 256 is accepted; these are the
 // ones the program uses). Pattern = the selected brush colour.
 inline constexpr std::uint32_t kSrcCopy = 0x00CC0020;    // S
@@ -188,6 +222,25 @@ class DeviceContext {
   ColorRef GetBkColor() const { return bkColor_; }
   virtual int SetBkMode(int mode);
   int GetBkMode() const { return bkMode_; }
+
+  // Text. The selected font is a description; its glyphs come from the
+  // installed TrueType faces, rasterised without anti-aliasing (a pixel is
+  // inside when its centre is), so text follows the raster mode like every
+  // fill: drawn twice with kR2NotXorPen it leaves the image as it was. The
+  // opaque background fills the text's cell with the background colour.
+  virtual FontDesc SelectFont(const FontDesc& font);  // returns the one selected before
+  const FontDesc& GetFont() const { return font_; }
+  virtual unsigned SetTextAlign(unsigned align);  // returns the previous flags
+  unsigned GetTextAlign() const { return textAlign_; }
+  // Whether the selected font is a TrueType one (the font-data query of the
+  // platform succeeds): false only when no installed face can serve it.
+  virtual bool SelectedFontIsTrueType() const;
+  // Draws the bytes of `text` (one character each, Latin-1) with the
+  // reference point at (x, y) by the text alignment.
+  virtual bool TextOut(int x, int y, std::string_view text);
+  // Width (sum of the advances, rounded) and height (the cell) of the text
+  // in the selected font, unrotated; (0, cell) for an empty text.
+  virtual IntPoint GetTextExtent(std::string_view text) const;
 
   // Palette: selection is not owned. RealizePalette returns the entry count.
   virtual const Palette* SelectPalette(const Palette* palette);
@@ -295,6 +348,8 @@ class DeviceContext {
   ColorRef textColor_ = 0;
   ColorRef bkColor_ = 0xFFFFFF;
   int bkMode_ = kOpaque;
+  FontDesc font_{};
+  unsigned textAlign_ = kTaLeft | kTaTop;
   const Palette* palette_ = nullptr;
   bool paletteEmulation_ = false;
   bool printing_ = false;
@@ -384,6 +439,24 @@ class DCStateGuard {
   Saved saved_[kKinds] = {};
   int count_ = 0;
   unsigned touched_ = 0;
+};
+
+// Selects a font into a context for a scope and puts the one before back
+// when it ends. A null context makes it a no-op.
+class FontScope {
+ public:
+  FontScope(DeviceContext* dc, const FontDesc& font) : dc_(dc) {
+    if (dc_) old_ = dc_->SelectFont(font);
+  }
+  ~FontScope() {
+    if (dc_) dc_->SelectFont(old_);
+  }
+  FontScope(const FontScope&) = delete;
+  FontScope& operator=(const FontScope&) = delete;
+
+ private:
+  DeviceContext* dc_;
+  FontDesc old_;
 };
 
 // A context drawing into an image it owns or borrows.

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace platform {
@@ -122,6 +123,8 @@ std::optional<TrueTypeFace> FindInstalledFace(std::string_view family) {
 
 }  // namespace
 
+std::optional<TrueTypeFace> LookUpTrueTypeFace(std::string_view family);
+
 std::uint8_t CharSetFromCodePages(std::uint32_t codePageRange1) {
   if (codePageRange1 == 0) return kCharSetWestern;
   // Code-page bit -> character set, lowest bit first.
@@ -188,6 +191,16 @@ std::string_view MetricCompatibleFamily(std::string_view family) {
 
 std::optional<TrueTypeFace> FindTrueTypeFace(std::string_view family) {
   if (family.empty()) return std::nullopt;
+  // The installed families do not change during a run: each name is looked
+  // up once (fonts are made for every text that is drawn).
+  static std::map<std::string, std::optional<TrueTypeFace>, std::less<>> known;
+  if (auto it = known.find(family); it != known.end()) return it->second;
+  std::optional<TrueTypeFace> face = LookUpTrueTypeFace(family);
+  known.emplace(std::string(family), face);
+  return face;
+}
+
+std::optional<TrueTypeFace> LookUpTrueTypeFace(std::string_view family) {
   if (std::optional<TrueTypeFace> face = FindInstalledFace(family)) return face;
   const std::string_view standIn = MetricCompatibleFamily(family);
   if (standIn.empty()) return std::nullopt;

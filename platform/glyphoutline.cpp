@@ -3,9 +3,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "platform/fonts.h"
 
@@ -128,6 +130,9 @@ class ContourBuilder {
 struct GlyphFaceCache::Impl {
   FT_Library library = nullptr;
   std::map<std::string, FT_Face> faces;  // by file
+  // Outlines read so far, per face, size and synthesised style.
+  using OutlineKey = std::tuple<FT_Face, double, bool, bool>;
+  std::map<OutlineKey, std::map<std::uint32_t, std::optional<GlyphOutline>>> outlines;
 
   ~Impl() {
     for (auto& [file, face] : faces) FT_Done_Face(face);
@@ -175,6 +180,7 @@ GlyphFont GlyphFaceCache::CreateFont(const GlyphFontSpec& spec) {
   const bool faceItalic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   font.m_embolden = spec.weight > 550 && !faceBold;
   font.m_oblique = spec.italic && !faceItalic;
+  font.m_outlines = &m_impl->outlines[Impl::OutlineKey{ft, font.m_scale, font.m_embolden, font.m_oblique}];
   return font;
 }
 
@@ -199,7 +205,56 @@ bool GlyphFont::LoadOutline(std::uint32_t code) const {
   return true;
 }
 
+namespace {
+
+GlyphOutline Transformed(const GlyphOutline& identity, const GlyphMatrix& m) {
+  GlyphOutline out = identity;
+  const GlyphPoint advance = Apply(m, identity.metrics.advanceX, 0.0);
+  out.metrics.advanceX = advance.x;
+  out.metrics.advanceY = advance.y;
+  for (GlyphPolygon& polygon : out.polygons) {
+    polygon.start = Apply(m, polygon.start.x, polygon.start.y);
+    for (GlyphCurve& curve : polygon.curves) {
+      for (GlyphPoint& p : curve.points) p = Apply(m, p.x, p.y);
+    }
+  }
+  return out;
+}
+
+bool IsIdentity(const GlyphMatrix& m) { return m.m11 == 1.0 && m.m12 == 0.0 && m.m21 == 0.0 && m.m22 == 1.0; }
+
+}  // namespace
+
+const GlyphOutline* GlyphFont::CachedOutline(std::uint32_t code) const {
+  if (!m_outlines) return nullptr;
+  auto it = m_outlines->find(code);
+  if (it == m_outlines->end()) it = m_outlines->emplace(code, ReadOutline(code, GlyphMatrix{})).first;
+  return it->second ? &*it->second : nullptr;
+}
+
 std::optional<GlyphMetrics> GlyphFont::Metrics(std::uint32_t code, const GlyphMatrix& m) const {
+  if (m_outlines) {
+    const GlyphOutline* identity = CachedOutline(code);
+    if (!identity) return std::nullopt;
+    GlyphMetrics metrics = identity->metrics;
+    const GlyphPoint advance = Apply(m, identity->metrics.advanceX, 0.0);
+    metrics.advanceX = advance.x;
+    metrics.advanceY = advance.y;
+    return metrics;
+  }
+  return ReadMetrics(code, m);
+}
+
+std::optional<GlyphOutline> GlyphFont::Outline(std::uint32_t code, const GlyphMatrix& m) const {
+  if (m_outlines) {
+    const GlyphOutline* identity = CachedOutline(code);
+    if (!identity) return std::nullopt;
+    return IsIdentity(m) ? *identity : Transformed(*identity, m);
+  }
+  return ReadOutline(code, m);
+}
+
+std::optional<GlyphMetrics> GlyphFont::ReadMetrics(std::uint32_t code, const GlyphMatrix& m) const {
   if (!LoadOutline(code)) return std::nullopt;
   FT_Face face = AsFace(m_face);
   FT_BBox box;
@@ -218,8 +273,8 @@ std::optional<GlyphMetrics> GlyphFont::Metrics(std::uint32_t code, const GlyphMa
   return metrics;
 }
 
-std::optional<GlyphOutline> GlyphFont::Outline(std::uint32_t code, const GlyphMatrix& m) const {
-  std::optional<GlyphMetrics> metrics = Metrics(code, m);
+std::optional<GlyphOutline> GlyphFont::ReadOutline(std::uint32_t code, const GlyphMatrix& m) const {
+  std::optional<GlyphMetrics> metrics = ReadMetrics(code, m);
   if (!metrics) return std::nullopt;
   GlyphOutline result;
   result.metrics = *metrics;
@@ -245,6 +300,9 @@ GlyphTextMetrics GlyphFont::TextMetrics() const {
   metrics.cellHeight = metrics.ascent + metrics.descent;
   metrics.emHeight = static_cast<double>(face->units_per_EM) * m_scale;
   metrics.internalLeading = metrics.cellHeight - metrics.emHeight;
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+    metrics.averageCharWidth = static_cast<double>(os2->xAvgCharWidth) * m_scale;
+  }
   return metrics;
 }
 

@@ -18,6 +18,7 @@
 // the start), a last line record is followed by a line back to the start.
 // Cubic segments (PostScript-flavoured fonts) come as line records.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,7 @@ struct GlyphTextMetrics {
   double cellHeight = 0.0;   // ascent + descent
   double emHeight = 0.0;     // the em square
   double internalLeading = 0.0;
+  double averageCharWidth = 0.0;  // of the font's own table; 0 when it has none
 };
 
 // 2x2 transformation applied to outlines and increments, as the platform's
@@ -106,7 +108,14 @@ class GlyphFont {
  private:
   friend class GlyphFaceCache;
   bool LoadOutline(std::uint32_t code) const;
+  // The outline at the identity, read once per character into the cache.
+  const GlyphOutline* CachedOutline(std::uint32_t code) const;
+  std::optional<GlyphMetrics> ReadMetrics(std::uint32_t code, const GlyphMatrix& m) const;
+  std::optional<GlyphOutline> ReadOutline(std::uint32_t code, const GlyphMatrix& m) const;
   void* m_face = nullptr;  // the cache's face (FT_Face)
+  // The cache's outlines of this face, size and style, by character (null:
+  // read every time).
+  std::map<std::uint32_t, std::optional<GlyphOutline>>* m_outlines = nullptr;
   std::string m_family;
   double m_scale = 1.0;    // size units per font unit
   bool m_embolden = false;

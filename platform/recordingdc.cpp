@@ -13,8 +13,9 @@ RecordingDC::RecordingDC(Image* image) : width_(0), height_(0), image_(image) {}
 int RecordingDC::SurfaceWidth() const { return image_ ? image_->Width() : width_; }
 int RecordingDC::SurfaceHeight() const { return image_ ? image_->Height() : height_; }
 
-void RecordingDC::Record(const char* name, std::vector<std::int64_t> args, std::vector<IntPoint> points) {
-  calls_.push_back(DcCall{name, std::move(args), std::move(points), GetPen(), GetBrush(), GetROP2()});
+void RecordingDC::Record(const char* name, std::vector<std::int64_t> args, std::vector<IntPoint> points,
+                         std::string text) {
+  calls_.push_back(DcCall{name, std::move(args), std::move(points), GetPen(), GetBrush(), GetROP2(), std::move(text)});
 }
 
 std::vector<DcCall> RecordingDC::CallsNamed(const std::string& name) const {
@@ -52,6 +53,22 @@ int RecordingDC::SetPolyFillMode(int mode) {
 ColorRef RecordingDC::SetTextColor(ColorRef color) {
   Record("SetTextColor", {color});
   return DeviceContext::SetTextColor(color);
+}
+
+FontDesc RecordingDC::SelectFont(const FontDesc& font) {
+  Record("SelectFont", {font.height, font.width, font.escapement, font.orientation, font.weight, font.italic ? 1 : 0},
+         {}, font.faceName);
+  return DeviceContext::SelectFont(font);
+}
+
+unsigned RecordingDC::SetTextAlign(unsigned align) {
+  Record("SetTextAlign", {align});
+  return DeviceContext::SetTextAlign(align);
+}
+
+bool RecordingDC::TextOut(int x, int y, std::string_view text) {
+  Record("TextOut", {x, y}, {IntPoint{x, y}}, std::string(text));
+  return DeviceContext::TextOut(x, y, text);
 }
 
 ColorRef RecordingDC::SetBkColor(ColorRef color) {

@@ -21,6 +21,7 @@ struct DcCall {
   Pen pen;                          // the pen selected when the call was made
   Brush brush;                      // the brush selected when the call was made
   int rop2 = kR2CopyPen;            // the raster mode when the call was made
+  std::string text;                 // the text of TextOut, the face of SelectFont
 };
 
 class RecordingDC : public DeviceContext {
@@ -43,6 +44,9 @@ class RecordingDC : public DeviceContext {
   ColorRef SetTextColor(ColorRef color) override;
   ColorRef SetBkColor(ColorRef color) override;
   int SetBkMode(int mode) override;
+  FontDesc SelectFont(const FontDesc& font) override;
+  unsigned SetTextAlign(unsigned align) override;
+  bool TextOut(int x, int y, std::string_view text) override;
   const Palette* SelectPalette(const Palette* palette) override;
   int RealizePalette() override;
   IntPoint SetWindowOrg(int x, int y) override;
@@ -75,7 +79,7 @@ class RecordingDC : public DeviceContext {
 
  private:
   void Record(const char* name, std::vector<std::int64_t> args,
-              std::vector<IntPoint> points = {});
+              std::vector<IntPoint> points = {}, std::string text = {});
 
   int width_;
   int height_;

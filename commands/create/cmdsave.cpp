@@ -86,6 +86,7 @@ void RegisterCreationBuilders() {
   SetCompletionBuilder(kCmdPointMarkAt, [](CHALVDoc& doc, std::uint16_t, PointRecord* points, std::int32_t) {
     return CHALVCmdSave(&doc).PointMark(points[0]);
   });
+  RegisterTextCompletion();
 }
 
 // ---- Shared tests on points ----------------------------------------------------------

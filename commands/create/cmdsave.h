@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include <string>
 
 #include "core/arrayplacement.h"
 
@@ -95,6 +96,11 @@ inline constexpr std::uint16_t kCmdCircleDiameter = 10074;
 inline constexpr std::uint16_t kCmdArcRadiusBeginEnd = 10219;
 inline constexpr std::uint16_t kCmdArcCenterBeginEnd = 10220;
 inline constexpr std::uint16_t kCmdPointMarkAt = 10457;
+inline constexpr std::uint16_t kCmdPlaceText2D = 10110;
+inline constexpr std::uint16_t kCmdPlaceText3D = 10113;
+inline constexpr std::uint16_t kCmdPlaceAttribute = 10114;
+inline constexpr std::uint16_t kCmdPlaceTextArc = 10472;
+inline constexpr std::uint16_t kCmdPlaceTextBlock = 10539;
 inline constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
 inline constexpr std::uint16_t kCmdArcEndsAndRadius = 10476;
 inline constexpr std::uint16_t kCmdQuarterCircle = 10600;
@@ -192,6 +198,11 @@ class CHALVCmdSave {
   int Arrow(std::uint16_t commandId, PointRecord* points, std::int32_t count);
   // Point mark at the point.
   int PointMark(PointRecord point);
+  // The text entity of a text command (Text 2-D, Text 3-D, Attribute, Text
+  // Arc) from the entered points and the command's text; 1 also for an empty
+  // text (nothing added). A text that cannot be stored whole, or an arc text
+  // whose points give no arc, is refused with a message: 0.
+  int Text(PointRecord* points, std::int32_t count, const std::string& text, std::uint16_t commandId);
   // The square perpendicular to the picked line, curve or circle, centred
   // on the second point moved onto it, written in place (count becomes 5);
   // 0 when there is none.
@@ -400,3 +411,5 @@ class CHALVCmdSave {
 // Gives the completion the builders of this executor, by command id. The
 // application calls it once at start-up; tests call it as well.
 void RegisterCreationBuilders();
+// The text commands' completion (cmdsave_text.cpp).
+void RegisterTextCompletion();

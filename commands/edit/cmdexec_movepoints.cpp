@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -15,6 +16,7 @@
 #include "commands/edit/selectedentities.h"
 #include "core/pointbuffer.h"
 #include "core/scopedvalue.h"
+#include "dimtext/hvtext.h"
 #include "document/pointmoves.h"
 #include "document/undostore.h"
 #include "view/halvview.h"
@@ -40,8 +42,8 @@ constexpr int kMaxUndoAge = 127;
 const char kMovePointTypes[] = {1, 2, 3, 13, 22, 4, 5, 7, 11, 12, 15, 16, 18, 19, 24, 31, 33,
                                 75, 74, 77, 80, 76, 81, 79, 78, 90, 17, 0};
 
-// Dimensions and text arcs move their points through their own engines.
-bool HasNoPointMove(unsigned type) { return type == kEntTextArc || IsDimensionType(type); }
+// Dimensions move their points through their own engine.
+bool HasNoPointMove(unsigned type) { return IsDimensionType(type); }
 
 bool WithinOnEachAxis(const PointRecord& a, const PointRecord& b, double reach) {
   return std::fabs(a.x - b.x) <= reach && std::fabs(a.y - b.y) <= reach && std::fabs(a.z - b.z) <= reach;
@@ -161,6 +163,19 @@ bool MoveEntityPoint(CHALVDoc& doc, std::int32_t entity, const PointRecord& from
   const unsigned type = doc.GetEntityType(entity);
   std::vector<PointRecord> points = ReadPoints(doc, entity);
   if (points.empty()) return false;
+  if (type == kEntTextArc) {
+    // The text engine moves the centre, start or end and rebuilds the rest.
+    constexpr std::size_t kArcTextPoints = 7;
+    if (points.size() < kArcTextPoints) return false;
+    std::string text;
+    doc.GetEntityTextCString(entity, text);
+    EntityRecord record{};
+    doc.GetEntityRecord(entity, record);
+    CHVText engine(&doc, doc.ActiveDrawingView(), text, &record);
+    if (!engine.MoveArcTextPoint(nullptr, points.data(), from, to, 0)) return false;
+    WritePoints(doc, entity, points);
+    return true;
+  }
   if (type == kEntText3D || type == kEntText2D) {
     if (points.size() < 4) return false;
     PointRecord corners[4] = {from, from, from, from};

@@ -1,5 +1,6 @@
 #include "view/draw/drawentity.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/pointbuffer.h"
 #include "core/vecmath.h"
 #include "dimtext/hvdim.h"
+#include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"
@@ -363,10 +365,44 @@ int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRe
   return DrawEntityRecord(ProgramDrawContext(), dc, view, prevRow, points, record, text, penMode, erase, entityIndex);
 }
 
-// Texts reach the screen with the text commands; until then they draw
-// nothing.
-int DrawTextEntity(platform::DeviceContext*, CHALVView*, const EntityRecord&, PointRecord*, std::string_view, int) {
-  return 0;
+namespace {
+
+// The text engine of the drawing passes: made at the first text a view of a
+// document draws and re-targeted entity by entity, so that a redraw does
+// not build an engine (and open its faces) per text. A pass for another
+// document or view makes a new one. User-interface thread only.
+CHVText& PassTextEngine(CHALVDoc* doc, CHALVView* view, const std::string& text, const EntityRecord& record) {
+  struct Shared {
+    std::unique_ptr<CHVText> engine;
+    CHALVDoc* doc = nullptr;
+    CHALVView* view = nullptr;
+  };
+  static Shared shared;
+  if (!shared.engine || shared.doc != doc || shared.view != view) {
+    shared.engine = std::make_unique<CHVText>(doc, view, text, &record);
+    shared.doc = doc;
+    shared.view = view;
+  }
+  return *shared.engine;
+}
+
+}  // namespace
+
+int DrawTextEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record, PointRecord* points,
+                   std::string_view text, int entityIndex) {
+  CHALVDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!dc || !doc || !points || text.empty() || record.pointCount < 1) return 0;
+  const std::string stored(text);
+  CHVText& engine = PassTextEngine(doc, view, stored, record);
+  engine.SetTextEntity(stored, record);
+  engine.SetEntityKey(entityIndex);
+  int count = record.pointCount;
+  if (record.entityType == kEntTextArc) {
+    engine.RenderArcText(dc, points, count, kTextRenderDraw);
+  } else {
+    engine.RenderText(dc, points, count, kTextRenderDraw, 0);
+  }
+  return 1;
 }
 
 int DrawDimensionEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record,

@@ -59,9 +59,9 @@ int DrawEntityRecord(const DrawContext& context, platform::DeviceContext* dc, CH
 int DrawEntityRecord(platform::DeviceContext* dc, CHALVView* view, const PointRecord* prevRow, PointRecord* points,
                      EntityRecord& record, std::string_view text, int penMode, int erase, int entityIndex);
 
-// Texts (3, 13), attributes (15) and text arcs (22). Drawing texts on the
-// screen through the text engine comes with the text commands; until then
-// these draw nothing and return 0.
+// Texts (3, 13), attributes (15) and text arcs (22), drawn by the text
+// engine of the drawing pass (re-targeted to each entity). 0 when there is
+// nothing to draw, else 1.
 int DrawTextEntity(platform::DeviceContext* dc, CHALVView* view, const EntityRecord& record, PointRecord* points,
                    std::string_view text, int entityIndex);
 

@@ -90,3 +90,10 @@ int DrawConePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* p
 int DrawPyramidPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
 int DrawTubePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
 int DrawTruncatedConePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count);
+
+// The text commands (view/preview/textpreviews.cpp): Text 2-D and Attribute
+// show the box of the text facing the viewer, Text 3-D its box in its plane,
+// Text Arc the band the glyphs will fill; nothing without a command text.
+bool IsTextPreviewCommand(std::uint16_t commandId);
+void DrawTextCommandPreview(platform::DeviceContext* dc, CHALVView* view, std::uint16_t commandId,
+                            PointRecord* points, int count);

@@ -9,6 +9,7 @@
 
 #include "commands/edit/selectedentities.h"
 #include "core/pointbuffer.h"
+#include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
 #include "document/pointmoves.h"
 #include "view/draw/clip.h"
@@ -16,6 +17,9 @@
 #include "view/halvview.h"
 
 namespace {
+
+// A text arc keeps its definition in seven points.
+constexpr int kArcTextPoints = 7;
 
 constexpr int kBoxPoints = 8;
 constexpr int kCorners = 4;
@@ -154,6 +158,15 @@ void PreviewGrabbedPoint(platform::DeviceContext* dc, CHALVView* view, CHALVDoc&
   doc.GetEntity(entity, record, work, text, &length);
   text[std::clamp<std::int32_t>(length, 0, kPreviewTextChars)] = '\0';
   const unsigned type = record.entityType;
+  if (type == kEntTextArc) {
+    // The text engine moves the point and draws the arc's band.
+    if (record.pointCount < kArcTextPoints || k < 0 || k >= kArcTextPoints) return;
+    std::string full;
+    doc.GetEntityTextCString(entity, full);
+    CHVText engine(&doc, view, full, &record);
+    engine.MoveArcTextPoint(dc, work, work[k], target, 1);
+    return;
+  }
   if (type == kEntTextArc || IsDimensionType(type)) return;  // their engines draw them
   if (type == kEntText2D || type == kEntBitmap) {
     if (k < 0 || k >= kBoxPoints) return;

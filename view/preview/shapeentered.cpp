@@ -282,6 +282,7 @@ void Dispatch(platform::DeviceContext* dc, CHALVView* view, std::uint16_t id, co
     case kCmdWalkThrough: CaptureOnly(dc, view, id, cursorPoint, p, n); return;
     default: break;
   }
+  if (IsTextPreviewCommand(id)) return DrawTextCommandPreview(dc, view, id, p, n);
   if (IsArcCommand(id)) DrawArcPreview(dc, view, id, p, n, kCurveSteps);
   if (IsDimensionPreviewCommand(id)) DrawDimensionPreview(dc, view, id, p, n);
 }

@@ -1,0 +1,33 @@
+#pragma once
+// Text output of the device contexts: a font description turned into glyph
+// polygons in device pixels, from the installed TrueType faces. Internal to
+// the platform layer.
+//
+// Faces, fonts and the flattened outline and advance of every character are
+// cached per face, size and character for the run (the user-interface
+// thread only), so a redraw reads every glyph once.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/dc.h"
+
+namespace platform::text {
+
+// A text laid out at its reference point (device pixels, y down): the glyph
+// contours, closed, as polygons, and the cell they stand in.
+struct TextShape {
+  std::vector<IntPoint> points;
+  std::vector<int> counts;  // points per contour
+  IntPoint cell[4];         // the cell: base-line start above and below, end below and above
+};
+
+// Whether an installed face serves the font.
+bool FontIsTrueType(const FontDesc& font);
+// Unrotated extent: the rounded sum of the advances and the cell height.
+IntPoint TextExtent(const FontDesc& font, std::string_view text);
+// The text's polygons with the reference point at (x, y) by the alignment
+// flags; false without a font.
+bool LayoutText(const FontDesc& font, unsigned align, int x, int y, std::string_view text, TextShape* shape);
+
+}  // namespace platform::text
