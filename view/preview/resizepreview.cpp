@@ -9,6 +9,7 @@
 
 #include "commands/edit/selectedentities.h"
 #include "core/pointbuffer.h"
+#include "dimtext/dimmove.h"
 #include "document/halvdoc.h"
 #include "document/pointmoves.h"
 #include "view/draw/clip.h"
@@ -154,7 +155,12 @@ void PreviewGrabbedPoint(platform::DeviceContext* dc, CHALVView* view, CHALVDoc&
   doc.GetEntity(entity, record, work, text, &length);
   text[std::clamp<std::int32_t>(length, 0, kPreviewTextChars)] = '\0';
   const unsigned type = record.entityType;
-  if (type == kEntTextArc || IsDimensionType(type)) return;  // their engines draw them
+  if (IsDimensionType(type)) {
+    // The dimension as its engine re-lays it out with the point at the cursor.
+    if (k >= 0 && k < record.pointCount) MoveDimensionPoint(doc, view, entity, work[k], target, dc, 1);
+    return;
+  }
+  if (type == kEntTextArc) return;  // its engine draws it
   if (type == kEntText2D || type == kEntBitmap) {
     if (k < 0 || k >= kBoxPoints) return;
     doc.GetTextBoxPoints(view, entity, work);
