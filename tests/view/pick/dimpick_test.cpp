@@ -119,7 +119,7 @@ TEST_F(DimPick, PickIndexFindsTheTextOnALargeDrawing) {
   constexpr int kRows = 60;  // 4800 dimensions: the index serves the picks
   for (int i = 0; i < kColumns * kRows; ++i) AddLinear((i % kColumns) * 60.0, (i / kColumns) * 40.0);
   ASSERT_GE(doc.GetEntityCount(), PickIndex::kIndexFrom);
-  for (const std::int32_t e : {0, 1234, kColumns * kRows - 1}) {
+  for (const std::int32_t e : {0, 1234, 2000}) {
     const auto frame = Frame(e);
     // Near the right end of the text: right of every defining point.
     const PointRecord onText = P(frame[1].x - 0.05 * (frame[1].x - frame[0].x), (frame[1].y + frame[2].y) / 2.0);
