@@ -410,8 +410,12 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
     radius = std::sqrt(dx * dx + dy * dy + dz * dz);
   }
   const int stored = n;
+  // A dimension's stored extents hold its expanded geometry (its text frame
+  // too): one whose box cannot beat the best is not expanded at all.
+  const bool dimension = DimensionLeastPoints(type) > 0 && stored >= DimensionLeastPoints(type);
+  if (dimension && boxLoaded_ && reach_.CannotBeat(best_.distance) && reach_.Holds(work_, stored)) return;
   n = ExpandEntityForPickMeasure(doc_, r, work_, n);
-  if (DimensionLeastPoints(type) > 0 && stored >= DimensionLeastPoints(type)) return MeasureDimension(k, type, n);
+  if (dimension) return MeasureDimension(k, type, n);
   if (type == kEntCurve && (req_.flags & kPickSpans)) {
     const int step = std::clamp(kCurveSteps / stored, 1, kMaxCurveSpanSteps);
     for (int span = 0; span < stored; ++span) {
