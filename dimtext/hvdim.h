@@ -343,6 +343,78 @@ class CHVDim {
 
  public:
   // ==== end Entry ====
+  // ==== Stored dimension edits: expanded geometry, text height, point moves ====
+  // The stored dimension of type code `type` (74 to 81) as the points that
+  // trace it: its visible lines in order, its dimension arc as a chain and
+  // the four corners of its text frame (bottom left, bottom right, top
+  // right, top left) last. The list overwrites points from its start and
+  // count becomes its length; the array needs room for it (14 for a linear
+  // dimension, the arc's points plus 10 for an angular one; a work buffer
+  // always has it). Other type codes, and dimensions with fewer points than
+  // their kind stores, are left as they are. The builder is made from the
+  // stored text; its text members are overwritten.
+  void ExpandGeometry(int type, PointRecord* points, int& count);
+  // Width of `text` at `height` in the builder's font, as MeasureText gives
+  // it, read from a table kept per font for the whole run.
+  double StoredTextWidth(const std::string& text, double height);
+
+  // Gives the stored text a new height (world units) by the kind's rule:
+  // about its base, its top or its middle, the dimension line of a centred
+  // linear or radial dimension re-broken for the new text width. points:
+  // the record's point count of defining points, changed in place. A text
+  // of no height, or a height that is not a positive finite number, changes
+  // nothing.
+  void SetTextHeight(PointRecord* points, double height);
+  // Re-breaks the line of a centred linear or radial dimension whose text
+  // on the line gets a new precision and format; other dimensions keep
+  // their points.
+  void RecenterText(PointRecord* points, int precision, int format);
+
+  // Drags the defining point at oldPos to newPos (angular, linear, radial,
+  // arc, chamfer and coordinate kinds). preview 1: the changed parts are
+  // drawn into dc and points is a scratch copy; 0: points (count of them)
+  // are reworked for storing. count and text (the stored text with its font
+  // part) come back changed only where a kind rebuilds the whole dimension.
+  // 1 when the points were reworked (or drawn), 0 when refused.
+  int MoveDefiningPoint(platform::DeviceContext* dc, PointRecord* points, PointRecord oldPos, PointRecord newPos,
+                        int preview, int& count, std::string& text);
+  int MoveCoordinatePoint(platform::DeviceContext* dc, PointRecord* points, PointRecord oldPos, PointRecord newPos,
+                          int preview, int& count, std::string& text);
+  int MoveAngularPoint(platform::DeviceContext* dc, PointRecord* points, PointRecord oldPos, PointRecord newPos,
+                       int preview, int& count, std::string& text);
+  int MoveLinearPoint(platform::DeviceContext* dc, PointRecord* points, PointRecord oldPos, PointRecord newPos,
+                      int preview, int& count, std::string& text);
+
+ private:
+  // The visible text and the stacked tolerance text of a stored dimension
+  // whose optional fields were cut (CutOptionalFields): prefix, value,
+  // suffix, a symmetric tolerance after a blank; with an upper tolerance a
+  // blank and the longer of fields 3 and 4 (field 4 on a tie) as the stack.
+  struct StoredText {
+    std::string visible;
+    std::string stack;  // empty without an upper tolerance
+  };
+  StoredText ComposeStoredText(const std::string& value);
+  // Re-breaks the line of a centred ("C") linear or radial dimension whose
+  // line position is 0 for its text going from height d with the stored
+  // precision and format to height h with the given ones (precision -1:
+  // the stored ones). tiedEnds: a linear inner end on its outer end takes
+  // both halves to their outer ends. Other dimensions keep their line.
+  void RebreakForText(PointRecord* points, double d, double h, int precision, int format, bool tiedEnds);
+  // Width of the text plus k times the width of its stack, at height h.
+  double StoredTextWidths(const StoredText& text, double h, double k);
+  // The four corners of the frame of a text of width `width` laid from base
+  // to top (plane points) with the alignment, turned out of the plane at
+  // depth z0 into out[0..4) (out has room for 5).
+  void StoredTextFrame(const PointRecord& base, const PointRecord& top, double width, int alignment,
+                       const PlaneRotation& rotation, double z0, PointRecord* out);
+  // Draws the frame of a moved dimension's text (world base and top, width,
+  // the builder's alignment) in the plane of the planeOf points.
+  void DrawMovedTextFrame(platform::DeviceContext* dc, const PointRecord* planeOf, int planeCount,
+                          const PointRecord& base, const PointRecord& top, double width);
+
+ public:
+  // ==== end stored dimension edits ====
 };
 
 // "The dimension text is too long ..." (a settings text over the limit).

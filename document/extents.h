@@ -59,6 +59,7 @@ inline bool ExpandsForExtents(unsigned type) {
     case kEntSymbol:
       return true;
     default:
-      return false;
+      // Dimensions by their expanded geometry, text frame included.
+      return type >= kEntDimFirst && type <= kEntDimLast;
   }
 }

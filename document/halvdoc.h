@@ -282,8 +282,10 @@ class CHALVDoc {
   int AppendEntityWithPoints(EntityRecord record, char* text, PointRecord* points, std::int32_t count,
                              int keepFlags, int clearPointFlags);
   // Recomputes the entity's two extents points from its stored points:
-  // rewrite 0 appends them, rewrite 1 overwrites the existing ones.
-  int UpdateEntityExtents(std::int32_t entity, int rewrite);
+  // rewrite 0 appends them, rewrite 1 overwrites the existing ones. text:
+  // the entity's text when it is not stored yet (a dimension's extents
+  // depend on it); null reads the stored one.
+  int UpdateEntityExtents(std::int32_t entity, int rewrite, const char* text = nullptr);
 
   // ---- Adding entities and extents -------------------------------------------
   // Adds an entity with the current settings (application colour, line

@@ -9,6 +9,7 @@
 #include "frame/curvework.h"
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
+#include "dimtext/dimexpand.h"
 #include "document/extents.h"
 #include "document/geometrystamp.h"
 #include "document/halvdoc.h"
@@ -88,7 +89,7 @@ int CHALVDoc::AppendEntityRecord(EntityRecord record, char* text, int computeExt
   const auto dropPoints = [&] {
     if (withExtents) m_nPointCount = std::clamp(record.firstPoint, 0, m_nPointCount);
   };
-  if (withExtents && !UpdateEntityExtents(entity, 0)) {
+  if (withExtents && !UpdateEntityExtents(entity, 0, text ? text : "")) {
     dropPoints();
     return 0;
   }
@@ -174,7 +175,8 @@ int CHALVDoc::AddEntity(unsigned type, PointRecord* points, std::int32_t count, 
 
 // ---- Extents ------------------------------------------------------------------------------
 
-void CHALVDoc::ExpandForExtents(unsigned type, PointRecord* buffer, std::int32_t& count, const std::string&) const {
+void CHALVDoc::ExpandForExtents(unsigned type, PointRecord* buffer, std::int32_t& count,
+                                const std::string& text) const {
   int n = count;
   switch (type) {
     case kEntEllipse:
@@ -199,9 +201,11 @@ void CHALVDoc::ExpandForExtents(unsigned type, PointRecord* buffer, std::int32_t
       ExpandSymbolFrame(buffer, n);
       break;
     default:
-      // Dimensions keep their defining points until the dimension builder
-      // can give their text frames; hatches and arrows drop their last
-      // points, which are no geometry.
+      if (type >= kEntDimFirst && type <= kEntDimLast) {
+        n = ExpandDimensionEntity(this, type, text, buffer, n);
+        break;
+      }
+      // Hatches and arrows drop their last points, which are no geometry.
       n = GeometryPointCount(type, n);
       break;
   }
@@ -215,7 +219,7 @@ int CHALVDoc::AppendExtentsPoints(unsigned type, PointRecord* points, std::int32
   return minAdded && AppendPoint(extents.max.x, extents.max.y, extents.max.z, 0.0, 0) ? 1 : 0;
 }
 
-int CHALVDoc::UpdateEntityExtents(std::int32_t entity, int rewrite) {
+int CHALVDoc::UpdateEntityExtents(std::int32_t entity, int rewrite, const char* text) {
   EntityRecord r;
   GetEntityRecord(entity, r);
   if (r.firstPoint < 0) return 0;
@@ -240,7 +244,10 @@ int CHALVDoc::UpdateEntityExtents(std::int32_t entity, int rewrite) {
                   sizeof(PointRecord) * static_cast<std::size_t>(kExpansionReadsAhead - count));
     }
     GetPoints(buffer.data(), count, r.firstPoint);
-    ExpandForExtents(r.entityType, buffer.data(), count, std::string());
+    std::string stored;
+    if (text) stored = text;
+    else if (r.entityType >= kEntDimFirst && r.entityType <= kEntDimLast) GetStringCString(stored, r.stringId);
+    ExpandForExtents(r.entityType, buffer.data(), count, stored);
     extents = ExtentsOf(buffer.data(), count);
   } else {
     // Points taken as they are are read straight from the table, so an

@@ -103,7 +103,9 @@ int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int
     }
     std::int32_t count = std::min<std::int32_t>(r.pointCount, buffer.capacity());
     GetPoints(buffer.data(), count, r.firstPoint);
-    ExpandForExtents(r.entityType, buffer.data(), count, std::string());
+    std::string text;
+    if (r.entityType >= kEntDimFirst && r.entityType <= kEntDimLast) GetStringCString(text, r.stringId);
+    ExpandForExtents(r.entityType, buffer.data(), count, text);
     for (std::int32_t k = 0; k < count; ++k) visit(buffer[k]);
     any = any || count > 0;
   }

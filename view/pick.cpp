@@ -11,6 +11,7 @@
 #include "frame/curvework.h"
 #include "core/pointbuffer.h"
 #include "core/plane.h"
+#include "dimtext/dimexpand.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -125,6 +126,10 @@ class Picker {
   void MeasureEntity(std::int32_t k, const EntityRecord& r);
   void MeasureGrid(std::int32_t k, const EntityRecord& r);
   void MeasureSymbol(std::int32_t k, int stored);
+  // A dimension's expanded list: its lines (work_[0, n - 4)) as a polyline
+  // and its text frame (the last four) as a closed box that a probe inside
+  // it in the view meets.
+  void MeasureDimension(std::int32_t k, unsigned type, int n);
   // Measures points[0..n) for the owner; the segment index of a new best or -1.
   int Measure(PointRecord* points, int n, std::int32_t entity, std::int32_t subIndex);
   void Record(std::int32_t entity, std::int32_t pointIndex, std::int32_t part, unsigned type) {
@@ -352,6 +357,33 @@ void Picker::MeasureSymbol(std::int32_t k, int stored) {
   }
 }
 
+void Picker::MeasureDimension(std::int32_t k, unsigned type, int n) {
+  constexpr int kFrameCorners = 4;
+  const int lines = n - kFrameCorners;
+  // Measuring projects in place: the frame is copied first.
+  PointRecord frame[kFrameCorners + 2];
+  std::copy(work_ + lines, work_ + n, frame);
+  frame[kFrameCorners] = frame[0];
+  bool inside = false;
+  if (viewMode_) {
+    PointRecord corners[kFrameCorners + 1];
+    for (int i = 0; i < kFrameCorners; ++i) req_.view.WorldToView(frame[i], corners[i]);
+    inside = PointInPolygon2D(corners, kFrameCorners, probeView_.x, probeView_.y) != -1;
+  }
+  if (lines >= 2) {
+    const int s = Measure(work_, lines, k, 0);
+    if (s >= 0) Record(k, s, 0, type);
+  }
+  if (inside) {
+    // A click on the text: the probe itself is the nearest point.
+    PointRecord at[2] = {probe_, probe_};
+    if (Measure(at, 2, k, lines) >= 0) Record(k, lines, 0, type);
+    return;
+  }
+  const int s = Measure(frame, kFrameCorners + 1, k, lines);
+  if (s >= 0) Record(k, lines + s, 0, type);
+}
+
 void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
   const unsigned type = r.entityType;
   boxLoaded_ = false;
@@ -378,7 +410,12 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
     radius = std::sqrt(dx * dx + dy * dy + dz * dz);
   }
   const int stored = n;
-  n = ExpandForPickMeasure(type, work_, n);
+  // A dimension's stored extents hold its expanded geometry (its text frame
+  // too): one whose box cannot beat the best is not expanded at all.
+  const bool dimension = DimensionLeastPoints(type) > 0 && stored >= DimensionLeastPoints(type);
+  if (dimension && boxLoaded_ && reach_.CannotBeat(best_.distance) && reach_.Holds(work_, stored)) return;
+  n = ExpandEntityForPickMeasure(doc_, r, work_, n);
+  if (dimension) return MeasureDimension(k, type, n);
   if (type == kEntCurve && (req_.flags & kPickSpans)) {
     const int step = std::clamp(kCurveSteps / stored, 1, kMaxCurveSpanSteps);
     for (int span = 0; span < stored; ++span) {

@@ -16,6 +16,7 @@
 #include "commands/edit/selectedentities.h"
 #include "core/pointbuffer.h"
 #include "core/scopedvalue.h"
+#include "dimtext/dimmove.h"
 #include "dimtext/hvtext.h"
 #include "document/pointmoves.h"
 #include "document/undostore.h"
@@ -42,8 +43,8 @@ constexpr int kMaxUndoAge = 127;
 const char kMovePointTypes[] = {1, 2, 3, 13, 22, 4, 5, 7, 11, 12, 15, 16, 18, 19, 24, 31, 33,
                                 75, 74, 77, 80, 76, 81, 79, 78, 90, 17, 0};
 
-// Dimensions move their points through their own engine.
-bool HasNoPointMove(unsigned type) { return IsDimensionType(type); }
+// The dimensions whose engine serves no point move keep their points.
+bool HasNoPointMove(unsigned type) { return IsDimensionType(type) && !DimensionMovesPoints(type); }
 
 bool WithinOnEachAxis(const PointRecord& a, const PointRecord& b, double reach) {
   return std::fabs(a.x - b.x) <= reach && std::fabs(a.y - b.y) <= reach && std::fabs(a.z - b.z) <= reach;
@@ -158,9 +159,11 @@ void DrawGrid(EditRedrawPass& pass, const CHALVDoc& doc, std::int32_t header) {
 
 // Moves the point of one entity at `from` (within reach) to `to` by the
 // entity's kind. true when its points changed.
-bool MoveEntityPoint(CHALVDoc& doc, std::int32_t entity, const PointRecord& from, const PointRecord& to,
-                     double reach) {
+bool MoveEntityPoint(CHALVDoc& doc, CHALVView* view, std::int32_t entity, const PointRecord& from,
+                     const PointRecord& to, double reach) {
   const unsigned type = doc.GetEntityType(entity);
+  // A dimension re-lays itself out around the moved point.
+  if (IsDimensionType(type)) return MoveDimensionPoint(doc, view, entity, from, to, nullptr, 0) != 0;
   std::vector<PointRecord> points = ReadPoints(doc, entity);
   if (points.empty()) return false;
   if (type == kEntTextArc) {
@@ -283,7 +286,7 @@ int CHALVCmdExec::MovePoint(std::uint16_t commandId, PointRecord* points, std::i
       EraseGrid(pass, doc, header);
     else
       pass.Erase(e);
-    MoveEntityPoint(doc, e, from, to, reach);
+    MoveEntityPoint(doc, view, e, from, to, reach);
     if (header >= 0)
       DrawGrid(pass, doc, header);
     else

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/curves.h"
 #include "core/entitytypes.h"
 #include "app/halvapp.h"
 #include "core/pointbuffer.h"
+#include "dimtext/dimexpand.h"
 #include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 #include "frame/curvework.h"
@@ -91,6 +93,13 @@ int ExpandForPickMeasure(unsigned type, PointRecord* points, int n) {
       return n;
     default: return n;
   }
+}
+
+int ExpandEntityForPickMeasure(const CHALVDoc& doc, const EntityRecord& r, PointRecord* points, int n) {
+  if (r.entityType < kEntDimFirst || r.entityType > kEntDimLast) return ExpandForPickMeasure(r.entityType, points, n);
+  std::string text;
+  doc.GetStringCString(text, r.stringId);
+  return ExpandDimensionEntity(&doc, r.entityType, text, points, n);
 }
 
 bool PicksMeasureInView(const CHALVDoc& doc) {
@@ -180,7 +189,7 @@ bool MeasuredAsStored(unsigned type) {
     case kEntEllipseArc5:
     case kEntEllipseArc:
     case kEntCurve: return false;
-    default: return true;
+    default: return type < kEntDimFirst || type > kEntDimLast;
   }
 }
 
@@ -223,7 +232,7 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view) {
         bool withBox = false;
         const int read = ReadStoredPoints(doc, r, points, PointWorkBuffer::kCapacity, withBox);
         bound(points, read);
-        measured = read > 0 ? ExpandForPickMeasure(r.entityType, points, read) : 0;
+        measured = read > 0 ? ExpandEntityForPickMeasure(doc, r, points, read) : 0;
         bound(points, measured);
       }
       const bool finite =

@@ -12,7 +12,9 @@
 // phases of a pick look at (its stored defining points and the polyline
 // they expand to); entities whose picked points depend on more than their
 // points (texts and bitmaps measured by their drawn box, symbols, grid
-// surfaces) are always candidates.
+// surfaces) are always candidates. A dimension's rectangle bounds its
+// expanded geometry, which its text shapes too: whatever changes a
+// dimension's text updates its extents, which moves the stamp.
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +51,10 @@ void PreparePickIndex(CHALVView& view);
 // buffer's records); their count. Symbols, texts and bitmaps, and grid
 // headers are measured otherwise.
 int ExpandForPickMeasure(unsigned type, PointRecord* points, int n);
+// The same for entity r of the drawing: a dimension is measured by its
+// expanded geometry (lines, arc and text frame), which its stored text
+// shapes; the buffer holds n stored points and has room for a work buffer.
+int ExpandEntityForPickMeasure(const CHALVDoc& doc, const EntityRecord& r, PointRecord* points, int n);
 
 class PickIndex {
  public:

@@ -9,6 +9,7 @@
 
 #include "commands/edit/selectedentities.h"
 #include "core/pointbuffer.h"
+#include "dimtext/dimmove.h"
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
 #include "document/pointmoves.h"
@@ -167,7 +168,11 @@ void PreviewGrabbedPoint(platform::DeviceContext* dc, CHALVView* view, CHALVDoc&
     engine.MoveArcTextPoint(dc, work, work[k], target, 1);
     return;
   }
-  if (type == kEntTextArc || IsDimensionType(type)) return;  // their engines draw them
+  if (IsDimensionType(type)) {
+    // The dimension as its engine re-lays it out with the point at the cursor.
+    if (k >= 0 && k < record.pointCount) MoveDimensionPoint(doc, view, entity, work[k], target, dc, 1);
+    return;
+  }
   if (type == kEntText2D || type == kEntBitmap) {
     if (k < 0 || k >= kBoxPoints) return;
     doc.GetTextBoxPoints(view, entity, work);

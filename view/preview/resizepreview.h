@@ -36,6 +36,8 @@ int DrawResizeFeedback(platform::DeviceContext* dc, CHALVView* view, PointRecord
 // displacement; otherwise only the grabbed point moves (a 2-D text or an
 // image moves whole). The moved entities are drawn with the context's pen
 // and raster operation. work is a buffer of 5000 records the routine uses
-// for entity points. Entities whose points do not fit, and text arcs and
-// dimensions, whose own engines move their points, are not drawn.
+// for entity points. A grabbed dimension point is drawn as the dimension's
+// engine moves it (its changed parts and text frame). Entities whose points
+// do not fit, and text arcs, whose own engine moves their points, are not
+// drawn.
 void DrawMovePointsPreview(platform::DeviceContext* dc, CHALVView* view, PointRecord* work, PointRecord cursor);

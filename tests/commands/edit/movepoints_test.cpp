@@ -245,11 +245,12 @@ TEST_F(MovePointsTest, TextsFollowTheBoxMove) {
   }
 }
 
-// A dimension or text arc at the point refuses the whole move with its
-// message: nothing moves, not even the line beside it, and no undo step or
-// working mark is left.
+// A dimension whose kind moves no points (a chamfer dimension) or a text
+// arc at the point refuses the whole move with its message: nothing moves,
+// not even the line beside it, and no undo step or working mark is left.
 TEST_F(MovePointsTest, DimensionsAndTextArcsRefuseTheMove) {
-  for (unsigned type : {static_cast<unsigned>(kEntDimFirst), static_cast<unsigned>(kEntTextArc)}) {
+  constexpr unsigned kChamferDimension = 80;
+  for (unsigned type : {kChamferDimension, static_cast<unsigned>(kEntTextArc)}) {
     doc.ResetDocument();
     boxes.boxes.clear();
     const std::int32_t line = AddLine(0, 0, 100, 100);
@@ -264,6 +265,25 @@ TEST_F(MovePointsTest, DimensionsAndTextArcsRefuseTheMove) {
     ASSERT_EQ(boxes.boxes.size(), 1u) << type;
     EXPECT_EQ(boxes.boxes[0].text, std::string(kCommandFailed) + "\n" + platform::ResString(kMsgPointMoveNotAvailable));
   }
+}
+
+// A linear dimension's text point dragged: its text goes there, the rest of
+// the dimension stays, and one Undo gives the dimension back.
+TEST_F(MovePointsTest, LinearDimensionTextPointFollows) {
+  constexpr unsigned kLinearDimension = 75;
+  const std::string settings = std::string("+,((((((((((,000050\x05" "C\x07" "100") + "\x14" "400000000034Arial";
+  const std::int32_t dim =
+      Add(kLinearDimension, {Pt(0, 0), Pt(100, 50), Pt(0, 10), Pt(0, 205), Pt(100, 60), Pt(100, 205), Pt(35, 200),
+                             Pt(0, 200), Pt(65, 200), Pt(100, 200), Pt(50, 195), Pt(50, 205)},
+          settings);
+  const std::vector<std::string> before = Start();
+  EXPECT_EQ(Run(kPointMove, {Pt(50, 195), Pt(70, 230)}), 1);
+  const std::vector<PointRecord> moved = PointsOf(dim);
+  ExpectAt(moved[10], 70, 230, 0, "the text base at the cursor");
+  ExpectAt(moved[11], 70, 240, 0, "the text top with it");
+  ExpectAt(moved[7], 0, 200, 0, "the dimension line stays");
+  EXPECT_EQ(FailureBoxes(), 0);
+  ExpectUndoGivesBack(before, "text point move");
 }
 
 // Nothing at the point: success with nothing changed and no step to undo.

@@ -1,0 +1,24 @@
+#pragma once
+// Moving one defining point of a stored dimension, for the point-move
+// command and its rubber band.
+#include <cstdint>
+
+#include "core/records.h"
+
+class CHALVDoc;
+class CHALVView;
+namespace platform {
+class DeviceContext;
+}
+
+// Whether the point moves of dimensions of the type are served (the
+// angular, linear and coordinate kinds); the others keep their points.
+bool DimensionMovesPoints(unsigned type);
+
+// Drags the defining point of dimension `entity` at `from` to `to`.
+// preview: the changed parts are drawn into dc (with its pen and raster
+// operation) and nothing is stored; else the reworked points are stored
+// (each keeping its stored w), its extents updated. 1 when moved (or
+// drawn), 0 when the kind refuses the move or the entity is no dimension.
+int MoveDimensionPoint(CHALVDoc& doc, CHALVView* view, std::int32_t entity, const PointRecord& from,
+                       const PointRecord& to, platform::DeviceContext* dc, int preview);
