@@ -241,6 +241,10 @@ void CMainFrame::OnDestroy() {
         platform::UserSettings store = UserStore();
         WriteWindowPlacement(store, m_pFrameWindow->GetPlacement());
       }
+      if (m_bHotToolboxesRead) {
+        platform::UserSettings store = UserStore();
+        WriteHotToolboxes(store);
+      }
       WriteFrameSettings();
     }
     WriteCommandLineHistory();
@@ -253,6 +257,8 @@ void CMainFrame::OnDestroy() {
   m_ownMainToolBar.reset();
   m_ownCoordBar.reset();
   m_ownViewBar.reset();
+  CloseMacroToolbox();
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) DeleteHotToolbox(slot);
   m_pFrameWindow.reset();
   CHALVApp* app = HalvApp();
   if (app && app->m_pMainWnd == this && Loop()) Loop()->PostQuitMessage(0);
