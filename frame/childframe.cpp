@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/inifile.h"
+#include "frame/bars/rulerbar.h"
 #include "platform/stringtable.h"
 
 CHALVFrame::CHALVFrame(platform::MessageLoop& loop) : MessageTarget(loop) {}
@@ -13,8 +14,8 @@ void CHALVFrame::Create(platform::FrameWindow& frame, std::string_view title) {
   Destroy();
   frame_ = &frame;
   child_ = &frame.CreateChild(Handle(), title);
-  horizontalRuler_ = std::make_unique<platform::ControlBarWindow>(kHorizontalRulerId);
-  verticalRuler_ = std::make_unique<platform::ControlBarWindow>(kVerticalRulerId);
+  horizontalRuler_ = std::make_unique<CRulerBar>(kHorizontalRulerId, false);
+  verticalRuler_ = std::make_unique<CRulerBar>(kVerticalRulerId, true);
   child_->AttachBar(*horizontalRuler_, platform::ChildFrameWindow::kEdgeBottom);
   child_->AttachBar(*verticalRuler_, platform::ChildFrameWindow::kEdgeRight);
   horizontalRuler_->Show(false);

@@ -67,6 +67,17 @@ CHVHotToolBar* CMainFrame::HotToolbox(int slot) const {
   return ValidSlot(slot) ? m_ownHotToolboxes[static_cast<std::size_t>(slot)].get() : nullptr;
 }
 
+bool CMainFrame::IsCommandOnHotToolbox(std::uint32_t command) const {
+  if (command == 0) return false;
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
+    const CHVHotToolBar* bar = HotToolbox(slot);
+    if (!bar) continue;
+    const std::vector<std::int32_t> commands = bar->Commands();
+    if (std::find(commands.begin(), commands.end(), static_cast<std::int64_t>(command)) != commands.end()) return true;
+  }
+  return false;
+}
+
 int CMainFrame::FindFreeHotToolboxSlot() const {
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (!HotToolbox(slot)) return slot;

@@ -165,6 +165,9 @@ TEST_F(HotToolboxTest, SavedToolboxesComeBackInOrderWithoutTheDeletedOne) {
   scoped.frame.HotToolbox(2)->m_bShown = false;
   scoped.frame.DeleteHotToolbox(1);
   EXPECT_EQ(scoped.frame.FindFreeHotToolboxSlot(), 1);
+  // The toolbox behind the hole still counts.
+  EXPECT_TRUE(scoped.frame.IsCommandOnHotToolbox(kLineCommand + 2));
+  EXPECT_FALSE(scoped.frame.IsCommandOnHotToolbox(kLineCommand + 1));
   {
     platform::UserSettings store = Store();
     // A section of an earlier run beyond the toolboxes in use goes.
