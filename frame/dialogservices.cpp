@@ -85,6 +85,11 @@ void PreviewPlacement(int picture, int item, int& sourceOffset, int& destOffset)
 int DrawMaterialPreview(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
                         const CHALVDoc* doc, std::string_view programFolder) {
   if (!doc) return 0;
+  return PaintMaterialPreviewFile(dc, item, name, programFolder);
+}
+
+int PaintMaterialPreviewFile(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
+                             std::string_view programFolder) {
   std::ifstream in(MaterialPreviewPath(name, programFolder), std::ios::binary);
   if (!in) return 2;
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

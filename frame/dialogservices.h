@@ -50,6 +50,9 @@ std::string MaterialPreviewPath(std::string_view name, std::string_view programF
 // 1 painted, 2 no picture.
 int DrawMaterialPreview(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
                         const CHALVDoc* doc, std::string_view programFolder);
+// The same whatever the drawing: 1 painted, 2 no picture.
+int PaintMaterialPreviewFile(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
+                             std::string_view programFolder);
 // Where a picture of one axis goes in an item of that axis: source offset
 // and destination offset.
 void PreviewPlacement(int picture, int item, int& sourceOffset, int& destOffset);
