@@ -56,6 +56,10 @@ namespace {
 
 constexpr std::array<unsigned, 8> kFileCommands{10043, 10471, 10209, 10332, 10359, 10340, 10066, 10354};
 
+// The ids of the custom toolboxes' file tools.
+constexpr unsigned kUserToolTipFirst = 20000;
+constexpr unsigned kUserToolTipLast = 22999;
+
 bool MayCarryFile(unsigned id) {
   if (id >= 20000 && id <= 26500) return true;
   for (unsigned c : kFileCommands)
@@ -78,7 +82,16 @@ std::string ToolTipText(unsigned id, const std::function<std::optional<std::stri
   std::string tip;
   std::optional<std::string> file;
   if (MayCarryFile(id) && hotToolboxFile) file = hotToolboxFile();
-  if (file) {
+  if (file && id >= kUserToolTipFirst && id <= kUserToolTipLast) {
+    // A custom toolbox's file tool shows where its file lies (a loaded
+    // toolbox may name any file): the whole path, its end kept when long.
+    tip = *file;
+    if (tip.size() > kToolTipMax) {
+      std::size_t from = tip.size() - (kToolTipMax - 3);
+      while (from < tip.size() && (static_cast<unsigned char>(tip[from]) & 0xC0) == 0x80) ++from;
+      tip = "..." + tip.substr(from);
+    }
+  } else if (file) {
     tip = *file;
     StripDirAndExtension(tip);
   } else if (id != 0) {

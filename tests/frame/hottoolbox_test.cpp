@@ -229,3 +229,34 @@ TEST_F(HotToolboxTest, DroppedButtonsStopAtFortyEightAndStartFromAClearRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strips the custom and macro toolboxes draw from: large 24 x 23 and
+// small 16 x 15 images, colour and monochrome, image i at column i.
+TEST(ToolboxStripTest, EveryStripHasWholeImagesOfItsMode) {
+  struct Strip {
+    int id;
+    int imageWidth;
+    int imageHeight;
+    int images;
+  };
+  constexpr int kLibraryImages = 12;
+  constexpr int kMacroImages = 4;
+  const Strip strips[] = {{5299, 24, 23, kLibraryImages}, {5300, 24, 23, kLibraryImages},
+                          {5051, 16, 15, kLibraryImages}, {5298, 16, 15, kLibraryImages},
+                          {5254, 24, 23, kMacroImages},   {5269, 24, 23, kMacroImages},
+                          {5044, 16, 15, kMacroImages},   {5284, 16, 15, kMacroImages}};
+  const std::string data = HALV_TEST_DATA_DIR;
+  const std::string folder = data.substr(0, data.rfind("/tests/")) + "/resources/bitmaps/";
+  for (const Strip& s : strips) {
+    platform::Image image;
+    ASSERT_TRUE(platform::ImageLoadPng(folder + std::to_string(s.id) + ".png", image)) << s.id;
+    EXPECT_EQ(image.Width(), s.imageWidth * s.images) << s.id;
+    EXPECT_EQ(image.Height(), s.imageHeight) << s.id;
+    // The corner of every image is the background the bars turn into the face.
+    for (int i = 0; i < s.images; ++i) EXPECT_EQ(image.Pixel(i * s.imageWidth, 0), 0xffc0c0c0u) << s.id << " " << i;
+  }
+}
+
+}  // namespace
