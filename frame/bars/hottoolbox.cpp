@@ -8,7 +8,6 @@
 #include "core/inifile.h"
 #include "frame/mainframe.h"
 #include "platform/profile.h"
-#include "platform/usersettings.h"
 
 namespace {
 
@@ -78,10 +77,6 @@ platform::MsgId HotToolClickMessage(std::int32_t command) {
 
 // ---- Key sources -----------------------------------------------------------------------
 
-int UserStoreSection::GetInt(std::string_view key, int def) const { return store_.GetInt(section_, key, def); }
-std::string UserStoreSection::GetString(std::string_view key, std::size_t maxLength) const {
-  return store_.GetString(section_, key, "", maxLength);
-}
 int ProfileSection::GetInt(std::string_view key, int def) const { return file_.ReadInt(section_, key, def); }
 std::string ProfileSection::GetString(std::string_view key, std::size_t maxLength) const {
   return file_.ReadString(section_, key, "", maxLength + 1);
@@ -119,22 +114,6 @@ int ReadHotToolboxButtons(const ToolboxKeySource& source, std::span<HotToolboxBu
     buttons[static_cast<std::size_t>(kept++)] = b;
   }
   return kept;
-}
-
-bool WriteHotToolboxButtons(platform::UserSettings& store, std::string_view section,
-                            std::span<const HotToolboxButton> buttons) {
-  bool ok = store.WriteInt(section, "HotToolNo", static_cast<int>(buttons.size()));
-  int j = 0;
-  for (const HotToolboxButton& b : buttons) {
-    ++j;
-    ok = store.WriteInt(section, Numbered("HotToolCmd", j), b.command) && ok;
-    ok = store.WriteString(section, Numbered("HotToolPath", j), HotToolField(b.path)) && ok;
-    ok = store.WriteInt(section, Numbered("HotToolBmpType", j), b.imageKind) && ok;
-    ok = store.WriteInt(section, Numbered("HotToolBmpID", j), b.imageIndex) && ok;
-    ok = store.WriteString(section, Numbered("HotToolBmpText", j), HotToolField(b.text)) && ok;
-    ok = store.WriteString(section, Numbered("HotToolBmpPath", j), HotToolField(b.imagePath)) && ok;
-  }
-  return ok;
 }
 
 // ---- The bar ---------------------------------------------------------------------------

@@ -6,9 +6,9 @@
 //   HotToolboxButton      one button record (541 bytes, packed), kept 48 to a
 //                         movable block by each toolbox
 //   user-tool id blocks   the six 500-id blocks and the files each accepts
-//   ToolboxKeySource      the keys of one section of a store (the per-user
-//                         store, a ".hvt" file) the button lists are read from
-//   ReadHotToolboxButtons / WriteHotToolboxButtons
+//   ToolboxKeySource      the keys of one section the button lists are read
+//                         from (the per-user store's file, a ".hvt" file)
+//   ReadHotToolboxButtons  a button list with its bounds and checks
 //   CHVHotToolBar         the bar: its buttons, their images, the click that
 //                         posts a user tool's message to the frame
 //   CMacroToolbox         the four command-recorder buttons
@@ -32,7 +32,6 @@
 
 namespace platform {
 class ProfileFile;
-class UserSettings;
 }  // namespace platform
 
 inline constexpr int kHotToolboxButtonMax = 48;
@@ -106,18 +105,7 @@ class ToolboxKeySource {
   virtual std::string GetString(std::string_view key, std::size_t maxLength) const = 0;
 };
 
-// A section of the per-user store, or of a settings file.
-class UserStoreSection final : public ToolboxKeySource {
- public:
-  UserStoreSection(const platform::UserSettings& store, std::string section) : store_(store), section_(std::move(section)) {}
-  int GetInt(std::string_view key, int def) const override;
-  std::string GetString(std::string_view key, std::size_t maxLength) const override;
-
- private:
-  const platform::UserSettings& store_;
-  std::string section_;
-};
-
+// A section of a settings file (the per-user store, a custom toolbox file).
 class ProfileSection final : public ToolboxKeySource {
  public:
   ProfileSection(const platform::ProfileFile& file, std::string section) : file_(file), section_(std::move(section)) {}
@@ -149,10 +137,6 @@ struct DroppedHotTool {
 // the number of buttons kept.
 int ReadHotToolboxButtons(const ToolboxKeySource& source, std::span<HotToolboxButton, kHotToolboxButtonMax> buttons,
                           bool checkKinds, std::vector<DroppedHotTool>* dropped);
-
-// Writes "HotToolNo" and the six keys of each of the first `count` buttons.
-bool WriteHotToolboxButtons(platform::UserSettings& store, std::string_view section,
-                            std::span<const HotToolboxButton> buttons);
 
 // Copies a text into a record's field, cut to fit with its terminator.
 template <std::size_t N>

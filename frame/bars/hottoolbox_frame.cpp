@@ -110,20 +110,42 @@ void CMainFrame::DeleteHotToolbox(int slot) {
   if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
 }
 
+namespace {
+
+// Reads a slot's buttons from the store's file held in memory.
+void ReadSlotButtons(CHVHotToolBar& bar, const platform::ProfileFile& profile, int slot) {
+  const ProfileSection source(profile, HotToolSection(slot + 1));
+  CHVHotToolBar::Buttons buttons(bar);
+  if (!buttons.Valid()) return;
+  // The program wrote these itself: they are taken as they stand.
+  bar.m_nButtonCount = ReadHotToolboxButtons(source, buttons.All(), false, nullptr);
+}
+
+// A value on one line of the store's file.
+std::string OneLine(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+}  // namespace
+
 int CMainFrame::CreateHotToolboxes(bool toolTips) {
-  const platform::UserSettings store = UserStore();
   m_bHotToolboxesRead = true;
-  const int count = std::clamp(store.GetInt(kHotToolboxesSection, "Number", 0), 0, kHotToolboxSlots);
+  // The store is read once: forty toolboxes of 48 buttons are some eleven
+  // thousand keys.
+  const platform::UserSettings store = UserStore();
+  const platform::ProfileFile profile(store.FilePath());
+  const int count = std::clamp(profile.ReadInt(kHotToolboxesSection, "Number", 0), 0, kHotToolboxSlots);
   for (int k = 1; k <= count; ++k) {
     const int slot = k - 1;
     if (HotToolbox(slot)) continue;  // made already (the bars were built before)
     const std::string section = HotToolSection(k);
-    std::string name = store.GetString(section, "Name", "", kHotToolboxNameMax);
+    std::string name = profile.ReadString(section, "Name", "", kHotToolboxNameMax + 1);
     if (name.empty()) name = std::to_string(k);
     CHVHotToolBar* bar = CreateHotToolbox(slot, name);
     if (!bar) continue;
-    bar->m_bShown = store.GetInt(section, "Show", 0) != 0;
-    LoadHotToolboxButtons(slot);
+    bar->m_bShown = profile.ReadInt(section, "Show", 0) != 0;
+    ReadSlotButtons(*bar, profile, slot);
     BuildHotToolbox(slot, toolTips);
   }
   return 1;
@@ -133,11 +155,7 @@ void CMainFrame::LoadHotToolboxButtons(int slot) {
   CHVHotToolBar* bar = HotToolbox(slot);
   if (!bar) return;
   const platform::UserSettings store = UserStore();
-  const UserStoreSection source(store, HotToolSection(slot + 1));
-  CHVHotToolBar::Buttons buttons(*bar);
-  if (!buttons.Valid()) return;
-  // The program wrote these itself: they are taken as they stand.
-  bar->m_nButtonCount = ReadHotToolboxButtons(source, buttons.All(), false, nullptr);
+  ReadSlotButtons(*bar, platform::ProfileFile(store.FilePath()), slot);
 }
 
 int CMainFrame::BuildHotToolbox(int slot, bool /*toolTips*/) {
@@ -227,30 +245,42 @@ std::intptr_t CMainFrame::OnAddHotToolboxButton(std::int32_t command, int slot) 
 }
 
 bool CMainFrame::WriteHotToolboxes(platform::UserSettings& store) const {
-  bool ok = true;
-  for (int n = 1; n <= kHotToolboxSlots; ++n) {
-    const std::string section = HotToolSection(n);
-    if (store.HasSection(section)) ok = store.DeleteSection(section) && ok;
-  }
   int number = 0;
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (HotToolbox(slot)) ++number;
-  ok = store.WriteInt(kHotToolboxesSection, "Number", number) && ok;
+  // Written through the store first (it makes its folder and file), then
+  // the rest in memory and the file once.
+  if (!store.WriteInt(kHotToolboxesSection, "Number", number)) return false;
+  platform::ProfileFile profile(store.FilePath());
+  for (int n = 1; n <= kHotToolboxSlots; ++n) profile.DeleteSection(HotToolSection(n));
+  const auto put = [&](const std::string& section, const std::string& key, std::string value) {
+    profile.WriteString(section, key, OneLine(std::move(value)));
+  };
   int n = 0;
   for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
     const CHVHotToolBar* bar = HotToolbox(slot);
     if (!bar) continue;
     const std::string section = HotToolSection(++n);
-    ok = store.WriteString(section, "Name", bar->m_strName) && ok;
+    put(section, "Name", bar->m_strName);
     // Read back, the toolbox takes slot n - 1 and that slot's id.
-    ok = store.WriteInt(section, "ID", kHotToolboxFirstBarId + n - 1) && ok;
-    ok = store.WriteInt(section, "Show", bar->m_bShown ? 1 : 0) && ok;
+    put(section, "ID", std::to_string(kHotToolboxFirstBarId + n - 1));
+    put(section, "Show", bar->m_bShown ? "1" : "0");
     CHVHotToolBar::Buttons buttons(*bar);
     if (!buttons.Valid()) continue;
     const int count = std::clamp(bar->m_nButtonCount, 0, kHotToolboxButtonMax);
-    ok = WriteHotToolboxButtons(store, section, buttons.All().first(static_cast<std::size_t>(count))) && ok;
+    put(section, "HotToolNo", std::to_string(count));
+    for (int j = 1; j <= count; ++j) {
+      const HotToolboxButton& b = buttons[j - 1];
+      const std::string index = std::to_string(j);
+      put(section, "HotToolCmd" + index, std::to_string(b.command));
+      put(section, "HotToolPath" + index, HotToolField(b.path));
+      put(section, "HotToolBmpType" + index, std::to_string(b.imageKind));
+      put(section, "HotToolBmpID" + index, std::to_string(b.imageIndex));
+      put(section, "HotToolBmpText" + index, HotToolField(b.text));
+      put(section, "HotToolBmpPath" + index, HotToolField(b.imagePath));
+    }
   }
-  return ok;
+  return profile.Save();
 }
 
 int CMainFrame::CreateMacroToolbox() {
