@@ -133,10 +133,8 @@ void TrimNumberText(std::string& text) {
 
 // ---- The bar -------------------------------------------------------------------------
 
-CRulerBar::CRulerBar(int id, bool vertical) : ControlBarWindow(id), vertical_(vertical) {
-  if (vertical_) SetClientSize(kThickness, 1);
-  else SetClientSize(1, kThickness);
-}
+// The child frame sizes the ruler's window (kThickness across).
+CRulerBar::CRulerBar(int id, bool vertical) : ControlBarWindow(id), vertical_(vertical) {}
 
 void CRulerBar::DoPaint(platform::DeviceContext& dc, int width, int height) {
   // The mark is drawn in not-xor: a repaint under it would leave it half.
