@@ -77,11 +77,9 @@ platform::MsgId HotToolClickMessage(std::int32_t command) {
 
 // ---- Key sources -----------------------------------------------------------------------
 
-int ProfileSection::GetInt(std::string_view key, int def) const {
-  return platform::ProfileReadInt(section_, key, def, file_);
-}
+int ProfileSection::GetInt(std::string_view key, int def) const { return file_.ReadInt(section_, key, def); }
 std::string ProfileSection::GetString(std::string_view key, std::size_t maxLength) const {
-  return platform::ProfileReadString(section_, key, "", file_, maxLength + 1);
+  return file_.ReadString(section_, key, "", maxLength + 1);
 }
 
 int ReadHotToolCount(const ToolboxKeySource& source) {

@@ -30,6 +30,10 @@
 #include "platform/memory.h"
 #include "platform/messages.h"
 
+namespace platform {
+class ProfileFile;
+}  // namespace platform
+
 inline constexpr int kHotToolboxButtonMax = 48;
 inline constexpr std::size_t kHotToolPathMax = 260;
 inline constexpr std::size_t kHotToolTextMax = 9;  // at most 8 shown
@@ -102,16 +106,14 @@ class ToolboxKeySource {
 };
 
 // A section of a settings file (the per-user store, a custom toolbox file).
-// Reads go through the settings layer's shared index of the file (one pass
-// over it, then hashed lookups).
 class ProfileSection final : public ToolboxKeySource {
  public:
-  ProfileSection(std::string file, std::string section) : file_(std::move(file)), section_(std::move(section)) {}
+  ProfileSection(const platform::ProfileFile& file, std::string section) : file_(file), section_(std::move(section)) {}
   int GetInt(std::string_view key, int def) const override;
   std::string GetString(std::string_view key, std::size_t maxLength) const override;
 
  private:
-  std::string file_;
+  const platform::ProfileFile& file_;
   std::string section_;
 };
 

@@ -113,8 +113,8 @@ void CMainFrame::DeleteHotToolbox(int slot) {
 namespace {
 
 // Reads a slot's buttons from the store's file held in memory.
-void ReadSlotButtons(CHVHotToolBar& bar, const std::string& file, int slot) {
-  const ProfileSection source(file, HotToolSection(slot + 1));
+void ReadSlotButtons(CHVHotToolBar& bar, const platform::ProfileFile& profile, int slot) {
+  const ProfileSection source(profile, HotToolSection(slot + 1));
   CHVHotToolBar::Buttons buttons(bar);
   if (!buttons.Valid()) return;
   // The program wrote these itself: they are taken as they stand.
@@ -131,20 +131,21 @@ std::string OneLine(std::string text) {
 
 int CMainFrame::CreateHotToolboxes(bool toolTips) {
   m_bHotToolboxesRead = true;
-  // Forty toolboxes of 48 buttons are some eleven thousand keys: the reads
-  // go through the settings layer's index of the file, read once.
+  // The store is read once: forty toolboxes of 48 buttons are some eleven
+  // thousand keys.
   const platform::UserSettings store = UserStore();
-  const int count = std::clamp(store.GetInt(kHotToolboxesSection, "Number", 0), 0, kHotToolboxSlots);
+  const platform::ProfileFile profile(store.FilePath());
+  const int count = std::clamp(profile.ReadInt(kHotToolboxesSection, "Number", 0), 0, kHotToolboxSlots);
   for (int k = 1; k <= count; ++k) {
     const int slot = k - 1;
     if (HotToolbox(slot)) continue;  // made already (the bars were built before)
     const std::string section = HotToolSection(k);
-    std::string name = store.GetString(section, "Name", "", kHotToolboxNameMax);
+    std::string name = profile.ReadString(section, "Name", "", kHotToolboxNameMax + 1);
     if (name.empty()) name = std::to_string(k);
     CHVHotToolBar* bar = CreateHotToolbox(slot, name);
     if (!bar) continue;
-    bar->m_bShown = store.GetInt(section, "Show", 0) != 0;
-    ReadSlotButtons(*bar, store.FilePath(), slot);
+    bar->m_bShown = profile.ReadInt(section, "Show", 0) != 0;
+    ReadSlotButtons(*bar, profile, slot);
     BuildHotToolbox(slot, toolTips);
   }
   return 1;
@@ -154,7 +155,7 @@ void CMainFrame::LoadHotToolboxButtons(int slot) {
   CHVHotToolBar* bar = HotToolbox(slot);
   if (!bar) return;
   const platform::UserSettings store = UserStore();
-  ReadSlotButtons(*bar, store.FilePath(), slot);
+  ReadSlotButtons(*bar, platform::ProfileFile(store.FilePath()), slot);
 }
 
 int CMainFrame::BuildHotToolbox(int slot, bool /*toolTips*/) {
@@ -201,7 +202,8 @@ int CMainFrame::RefreshHotToolboxButtons(int slot) {
 
 int CMainFrame::LoadCustomToolbox(int slot, const std::string& file) {
   if (!ValidSlot(slot) || HotToolbox(slot) || !platform::FileExists(file)) return 0;
-  std::string name = platform::ProfileReadString(kCustomToolboxSection, "Name", "", file, kHotToolboxNameMax + 1);
+  const platform::ProfileFile profile(file);
+  std::string name = profile.ReadString(kCustomToolboxSection, "Name", "", kHotToolboxNameMax + 1);
   if (name.empty()) name = "CustomTool" + std::to_string(slot);
   CHVHotToolBar* bar = CreateHotToolbox(slot, name);
   if (!bar) return 0;
@@ -209,7 +211,7 @@ int CMainFrame::LoadCustomToolbox(int slot, const std::string& file) {
   {
     CHVHotToolBar::Buttons buttons(*bar);
     if (buttons.Valid())
-      bar->m_nButtonCount = ReadHotToolboxButtons(ProfileSection(file, kCustomToolboxSection), buttons.All(), true,
+      bar->m_nButtonCount = ReadHotToolboxButtons(ProfileSection(profile, kCustomToolboxSection), buttons.All(), true,
                                                   &dropped);
   }
   if (CHALVApp* app = HalvApp()) {

@@ -43,8 +43,8 @@ TEST_F(HotToolboxTest, ButtonCountIsBoundedAndMissingKeysTakeTheirDefaults) {
   for (const Case& c : cases) {
     std::string text = "[CustomToolbox]\n";
     if (c.count) text += std::string("HotToolNo=") + c.count + "\n";
-    const ProfileSection source(scoped.settingsDir.Write("count" + std::to_string(&c - cases) + ".hvt", text),
-                                kCustomToolboxSection);
+    const platform::ProfileFile file(scoped.settingsDir.Write("count.hvt", text));
+    const ProfileSection source(file, kCustomToolboxSection);
     std::array<HotToolboxButton, kHotToolboxButtonMax> buttons{};
     EXPECT_EQ(ReadHotToolboxButtons(source, buttons, false, nullptr), c.expected) << (c.count ? c.count : "missing");
     // Without keys the first button is the select tool and the rest are empty.
