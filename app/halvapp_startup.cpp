@@ -337,6 +337,13 @@ bool CHALVApp::InitInstance() {
   m_pMainWnd->StartAutoSaveTimer();
   m_startup.complete = true;
 
+  // 33. The custom (hot) toolboxes, made with the bars or else now, each
+  // with its buttons applied again; bars need the frame's window.
+  if (m_pMainWnd->Window()) {
+    m_pMainWnd->CreateHotToolboxes(m_pMainWnd->m_barShown.toolTips);
+    for (int slot = 0; slot < CMainFrame::kHotToolboxSlots; ++slot) m_pMainWnd->RefreshHotToolboxButtons(slot);
+  }
+
   // 35, 36, 38. Start-up programs, About, and the tip of the day (its dialog
   // comes with the tool dialogs; the tips file is looked for already).
   showTip = PostStartupPrograms(*this) && showTip;

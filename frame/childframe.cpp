@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/inifile.h"
+#include "frame/bars/rulerbar.h"
 #include "platform/stringtable.h"
 
 CHALVFrame::CHALVFrame(platform::MessageLoop& loop) : MessageTarget(loop) {}
@@ -13,8 +14,8 @@ void CHALVFrame::Create(platform::FrameWindow& frame, std::string_view title) {
   Destroy();
   frame_ = &frame;
   child_ = &frame.CreateChild(Handle(), title);
-  horizontalRuler_ = std::make_unique<platform::ControlBarWindow>(kHorizontalRulerId);
-  verticalRuler_ = std::make_unique<platform::ControlBarWindow>(kVerticalRulerId);
+  horizontalRuler_ = std::make_unique<CRulerBar>(kHorizontalRulerId, false);
+  verticalRuler_ = std::make_unique<CRulerBar>(kVerticalRulerId, true);
   child_->AttachBar(*horizontalRuler_, platform::ChildFrameWindow::kEdgeBottom);
   child_->AttachBar(*verticalRuler_, platform::ChildFrameWindow::kEdgeRight);
   horizontalRuler_->Show(false);
@@ -55,6 +56,10 @@ namespace {
 
 constexpr std::array<unsigned, 8> kFileCommands{10043, 10471, 10209, 10332, 10359, 10340, 10066, 10354};
 
+// The ids of the custom toolboxes' file tools.
+constexpr unsigned kUserToolTipFirst = 20000;
+constexpr unsigned kUserToolTipLast = 22999;
+
 bool MayCarryFile(unsigned id) {
   if (id >= 20000 && id <= 26500) return true;
   for (unsigned c : kFileCommands)
@@ -77,7 +82,16 @@ std::string ToolTipText(unsigned id, const std::function<std::optional<std::stri
   std::string tip;
   std::optional<std::string> file;
   if (MayCarryFile(id) && hotToolboxFile) file = hotToolboxFile();
-  if (file) {
+  if (file && id >= kUserToolTipFirst && id <= kUserToolTipLast) {
+    // A custom toolbox's file tool shows where its file lies (a loaded
+    // toolbox may name any file): the whole path, its end kept when long.
+    tip = *file;
+    if (tip.size() > kToolTipMax) {
+      std::size_t from = tip.size() - (kToolTipMax - 3);
+      while (from < tip.size() && (static_cast<unsigned char>(tip[from]) & 0xC0) == 0x80) ++from;
+      tip = "..." + tip.substr(from);
+    }
+  } else if (file) {
     tip = *file;
     StripDirAndExtension(tip);
   } else if (id != 0) {

@@ -220,12 +220,6 @@ bool CMainFrame::IsCommandOnToolbox(std::uint32_t command) const {
   return std::any_of(list.begin(), list.end(), matches);
 }
 
-bool CMainFrame::IsCommandOnHotToolbox(std::uint32_t /*command*/) const {
-  if (m_bars.hotToolboxCount < 1) return false;
-  // Hot toolboxes keep their items themselves; none exist without their bars.
-  return false;
-}
-
 int CMainFrame::IsFileCommand(std::uint32_t command) {
   return command <= 0xFFFF && std::binary_search(std::begin(kFileCommands), std::end(kFileCommands),
                                                  static_cast<std::uint16_t>(command))

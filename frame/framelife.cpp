@@ -243,6 +243,10 @@ void CMainFrame::OnDestroy() {
         WriteWindowPlacement(store, m_pFrameWindow->GetPlacement());
         WriteBarLayout();
       }
+      if (m_bHotToolboxesRead) {
+        platform::UserSettings store = UserStore();
+        WriteHotToolboxes(store);
+      }
       WriteFrameSettings();
     }
     WriteColorTable();
@@ -260,6 +264,8 @@ void CMainFrame::OnDestroy() {
   m_ownMainToolBar.reset();
   m_ownCoordBar.reset();
   m_ownViewBar.reset();
+  CloseMacroToolbox();
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) DeleteHotToolbox(slot);
   m_pFrameWindow.reset();
   CHALVApp* app = HalvApp();
   if (app && app->m_pMainWnd == this && Loop()) Loop()->PostQuitMessage(0);

@@ -1,6 +1,7 @@
 #include "frame/mainframe.h"
 
 #include "frame/bars/coordbar.h"
+#include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/statusbar.h"

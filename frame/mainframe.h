@@ -31,6 +31,7 @@
 #include "frame/hatchpatterns.h"
 #include "frame/prompt.h"
 #include "platform/memory.h"
+#include "platform/image.h"
 #include "platform/messages.h"
 #include "platform/palette.h"
 #include "view/draw/entitydrawstate.h"
@@ -498,6 +499,36 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   CHVViewBar* m_pViewToolbox = nullptr;
   std::array<CHVHotToolBar*, kHotToolboxSlots> m_pHotToolbox{};
   CMacroToolbox* m_pMacroToolbox = nullptr;
+  // ---- Hot toolboxes and the macro toolbox (bars/hottoolbox_frame.cpp) ----------------
+  // Every slot of the per-user store's "Hot Toolboxes" list ("Number", at
+  // most 40); 1.
+  int CreateHotToolboxes(bool toolTips);
+  // The slot's buttons from its section "Hot Tool<slot + 1>".
+  void LoadHotToolboxButtons(int slot);
+  // The slot's bar laid out and its images built; 1, 0 without a toolbox.
+  int BuildHotToolbox(int slot, bool toolTips);
+  // The buttons and images again from the records; 1, 0 without a toolbox.
+  int RefreshHotToolboxButtons(int slot);
+  // A toolbox from a custom toolbox file in the slot (shown): 1 built, 0
+  // when the slot is taken or out of range or the file does not exist.
+  int LoadCustomToolbox(int slot, const std::string& file);
+  // An empty (one select button), shown toolbox in a free slot; null when
+  // the slot is taken or out of range.
+  CHVHotToolBar* CreateHotToolbox(int slot, std::string name);
+  void DeleteHotToolbox(int slot);
+  // 10395: a command dropped on the slot's toolbox is appended; 0.
+  std::intptr_t OnAddHotToolboxButton(std::int32_t command, int slot);
+  // The first slot without a toolbox; -1 when all 40 are taken.
+  int FindFreeHotToolboxSlot() const;
+  CHVHotToolBar* HotToolbox(int slot) const;
+  // The exit-time write of every toolbox, numbered from 1 over the slots in use.
+  bool WriteHotToolboxes(platform::UserSettings& store) const;
+  // The macro toolbox at its "Macro Tool" place; 1, 0 when it exists.
+  int CreateMacroToolbox();
+  void CloseMacroToolbox();
+  // The image a command's button shows (the tool-image builder); a null
+  // image while none is known.
+  std::function<platform::Image(std::int32_t command)> m_commandButtonImage;
   // The bars' working state.
   struct BarState {
     std::int32_t hotToolboxCount = 0;
@@ -681,6 +712,13 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   std::unique_ptr<CHVViewBar> m_ownViewBar;
   // The main toolbar (m_pMainToolBar points to it).
   std::unique_ptr<CHVToolBar> m_ownMainToolBar;
+  // The hot toolboxes by slot (m_pHotToolbox points to them) and the macro toolbox.
+  std::array<std::unique_ptr<CHVHotToolBar>, kHotToolboxSlots> m_ownHotToolboxes;
+  std::unique_ptr<CMacroToolbox> m_ownMacroToolbox;
+  std::array<int, 2> m_macroToolboxPosition{100, 100};  // left, top
+  // Set once the toolboxes were read from the per-user store: only then
+  // does the exit write them back (a run that never read them keeps them).
+  bool m_bHotToolboxesRead = false;
 };
 
 // Acknowledges a frame command handler's command for its scope: Begin on

@@ -42,7 +42,8 @@ TEST(ChildFrameToolTipTest, FileButtonsShowTheirFileTitle) {
   const auto overFile = []() -> std::optional<std::string> { return std::string("/macros/Gears.Set.tqm"); };
   const auto overNothing = []() -> std::optional<std::string> { return std::nullopt; };
 
-  EXPECT_EQ(ToolTipText(20003, overFile, lookup), "Gears.Set");
+  // A custom toolbox's file tool shows the whole path; the others its title.
+  EXPECT_EQ(ToolTipText(20003, overFile, lookup), "/macros/Gears.Set.tqm");
   EXPECT_EQ(ToolTipText(10043, overFile, lookup), "Gears.Set");
   EXPECT_EQ(ToolTipText(20003, overNothing, lookup), "Run a macro");
   EXPECT_EQ(ToolTipText(10025, overFile, lookup), "Draw a line");  // not a file command
@@ -59,6 +60,10 @@ TEST(ChildFrameToolTipTest, FileButtonsShowTheirFileTitle) {
   EXPECT_LE(tip.size(), kToolTipMax);
   EXPECT_EQ(tip.size(), 80u);
   EXPECT_EQ(tip.substr(70), "ęęęęę");
+  const std::string whole = ToolTipText(20003, longFile, lookup);
+  EXPECT_LE(whole.size(), kToolTipMax);
+  EXPECT_EQ(whole.substr(0, 3), "...");
+  EXPECT_EQ(whole.substr(whole.size() - 4), ".tqm");
 }
 
 class Frameless : public platform::MessageTarget {

@@ -1,0 +1,310 @@
+// The frame's side of the hot toolboxes: creating them from the per-user
+// store at start, building and refreshing their bars and images, loading
+// one from a custom toolbox file, adding a dropped button, deleting, and the
+// exit-time write; and the macro toolbox shown while recording.
+//
+// Every loop over the toolboxes walks all 40 slots: deleting one leaves a
+// hole, so the first "count" slots are not the ones in use.
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "app/halvapp.h"
+#include "core/inifile.h"
+#include "files/recognise.h"
+#include "frame/bars/hottoolbox.h"
+#include "frame/childframe.h"
+#include "frame/mainframe.h"
+#include "platform/bitmap.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/stringtable.h"
+#include "platform/usersettings.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr char kHotToolboxesSection[] = "Hot Toolboxes";
+// Shown when a custom toolbox file gives a user tool a file of another kind.
+constexpr unsigned kMsgHotToolDropped = 64166;
+constexpr int kDefaultButtonWidth = 23;
+constexpr int kDefaultButtonHeight = 21;
+// A button's image is its button less the frame around it (31 x 29 buttons
+// show 24 x 23 images, 23 x 21 buttons 16 x 15).
+constexpr int kImageInsetX = 7;
+constexpr int kImageInsetY = 6;
+
+std::string HotToolSection(int number) { return "Hot Tool" + std::to_string(number); }
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < CMainFrame::kHotToolboxSlots; }
+
+void ButtonSize(int& width, int& height) {
+  const CHALVApp* app = HalvApp();
+  width = app && app->m_nButtonWidth > 0 ? app->m_nButtonWidth : kDefaultButtonWidth;
+  height = app && app->m_nButtonHeight > 0 ? app->m_nButtonHeight : kDefaultButtonHeight;
+}
+
+// An external bitmap file (a .BMP or a PNG), cut to the button's image.
+platform::Image LoadButtonBitmap(const std::string& path, int width, int height) {
+  platform::Image image;
+  if (!platform::ImageLoadPng(path, image)) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::MemBlockOwner dib(ReadDibFile(bytes));
+    if (!dib) return {};
+    platform::MemLockGuard<std::uint8_t> bits(dib.get());
+    if (!bits || !platform::PackedDibToImage(bits.get(), platform::MemSize(dib.get()), &image)) return {};
+  }
+  return image.Copy(0, 0, std::min(width, image.Width()), std::min(height, image.Height()));
+}
+
+}  // namespace
+
+CHVHotToolBar* CMainFrame::HotToolbox(int slot) const {
+  return ValidSlot(slot) ? m_ownHotToolboxes[static_cast<std::size_t>(slot)].get() : nullptr;
+}
+
+bool CMainFrame::IsCommandOnHotToolbox(std::uint32_t command) const {
+  if (command == 0) return false;
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
+    const CHVHotToolBar* bar = HotToolbox(slot);
+    if (!bar) continue;
+    const std::vector<std::int32_t> commands = bar->Commands();
+    if (std::find(commands.begin(), commands.end(), static_cast<std::int64_t>(command)) != commands.end()) return true;
+  }
+  return false;
+}
+
+int CMainFrame::FindFreeHotToolboxSlot() const {
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot)
+    if (!HotToolbox(slot)) return slot;
+  return -1;
+}
+
+CHVHotToolBar* CMainFrame::CreateHotToolbox(int slot, std::string name) {
+  if (!ValidSlot(slot) || HotToolbox(slot)) return nullptr;
+  int width = 0;
+  int height = 0;
+  ButtonSize(width, height);
+  // The bar's id follows its slot, so that two toolboxes never share one.
+  auto bar = std::make_unique<CHVHotToolBar>(kHotToolboxFirstBarId + slot, width, height);
+  bar->m_nNumber = slot + 1;
+  bar->m_nToolboxId = kHotToolboxFirstBarId + slot;
+  bar->m_strName = name.substr(0, kHotToolboxNameMax);
+  bar->m_bShown = true;
+  CHVHotToolBar* made = bar.get();
+  m_ownHotToolboxes[static_cast<std::size_t>(slot)] = std::move(bar);
+  m_pHotToolbox[static_cast<std::size_t>(slot)] = made;
+  ++m_bars.hotToolboxCount;
+  return made;
+}
+
+void CMainFrame::DeleteHotToolbox(int slot) {
+  if (!HotToolbox(slot)) return;
+  m_pHotToolbox[static_cast<std::size_t>(slot)] = nullptr;
+  m_ownHotToolboxes[static_cast<std::size_t>(slot)].reset();
+  m_bars.hotToolboxCount = std::max(0, m_bars.hotToolboxCount - 1);
+  if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+}
+
+namespace {
+
+// Reads a slot's buttons from the store's file held in memory.
+void ReadSlotButtons(CHVHotToolBar& bar, const platform::ProfileFile& profile, int slot) {
+  const ProfileSection source(profile, HotToolSection(slot + 1));
+  CHVHotToolBar::Buttons buttons(bar);
+  if (!buttons.Valid()) return;
+  // The program wrote these itself: they are taken as they stand.
+  bar.m_nButtonCount = ReadHotToolboxButtons(source, buttons.All(), false, nullptr);
+}
+
+// A value on one line of the store's file.
+std::string OneLine(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+}  // namespace
+
+int CMainFrame::CreateHotToolboxes(bool toolTips) {
+  m_bHotToolboxesRead = true;
+  // The store is read once: forty toolboxes of 48 buttons are some eleven
+  // thousand keys.
+  const platform::UserSettings store = UserStore();
+  const platform::ProfileFile profile(store.FilePath());
+  const int count = std::clamp(profile.ReadInt(kHotToolboxesSection, "Number", 0), 0, kHotToolboxSlots);
+  for (int k = 1; k <= count; ++k) {
+    const int slot = k - 1;
+    if (HotToolbox(slot)) continue;  // made already (the bars were built before)
+    const std::string section = HotToolSection(k);
+    std::string name = profile.ReadString(section, "Name", "", kHotToolboxNameMax + 1);
+    if (name.empty()) name = std::to_string(k);
+    CHVHotToolBar* bar = CreateHotToolbox(slot, name);
+    if (!bar) continue;
+    bar->m_bShown = profile.ReadInt(section, "Show", 0) != 0;
+    ReadSlotButtons(*bar, profile, slot);
+    BuildHotToolbox(slot, toolTips);
+  }
+  return 1;
+}
+
+void CMainFrame::LoadHotToolboxButtons(int slot) {
+  CHVHotToolBar* bar = HotToolbox(slot);
+  if (!bar) return;
+  const platform::UserSettings store = UserStore();
+  ReadSlotButtons(*bar, platform::ProfileFile(store.FilePath()), slot);
+}
+
+int CMainFrame::BuildHotToolbox(int slot, bool /*toolTips*/) {
+  CHVHotToolBar* bar = HotToolbox(slot);
+  if (!bar) return 0;
+  RefreshHotToolboxButtons(slot);
+  if (m_pFrameWindow && !bar->HasParentWindow()) m_pFrameWindow->AttachControlBar(*bar);
+  bar->Show(bar->m_bShown);
+  if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+  return 1;
+}
+
+int CMainFrame::RefreshHotToolboxButtons(int slot) {
+  CHVHotToolBar* bar = HotToolbox(slot);
+  if (!bar) return 0;
+  int width = 0;
+  int height = 0;
+  ButtonSize(width, height);
+  bar->SetButtonSize(width, height);
+  bar->ApplyButtons();
+  const int imageWidth = width - kImageInsetX;
+  const int imageHeight = height - kImageInsetY;
+  std::vector<HotToolboxButton> records;
+  {
+    CHVHotToolBar::Buttons buttons(*bar);
+    if (!buttons.Valid()) return 0;
+    const int count = std::clamp(bar->m_nButtonCount, 0, kHotToolboxButtonMax);
+    records.assign(buttons.All().begin(), buttons.All().begin() + count);
+  }
+  for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+    const HotToolboxButton& b = records[static_cast<std::size_t>(i)];
+    platform::Image image;
+    if (IsUserTool(b.command)) {
+      if (b.imageKind == kHotImageFile) image = LoadButtonBitmap(HotToolField(b.imagePath), imageWidth, imageHeight);
+    } else if (b.command < kUserToolFirst || b.command > 50000) {
+      if (m_commandButtonImage) image = m_commandButtonImage(b.command);
+    }
+    bar->CopyButtonImage(image, i);
+  }
+  if (bar->ButtonCount() > 0) bar->PressButton(0);
+  bar->Repaint();
+  return 1;
+}
+
+int CMainFrame::LoadCustomToolbox(int slot, const std::string& file) {
+  if (!ValidSlot(slot) || HotToolbox(slot) || !platform::FileExists(file)) return 0;
+  const platform::ProfileFile profile(file);
+  std::string name = profile.ReadString(kCustomToolboxSection, "Name", "", kHotToolboxNameMax + 1);
+  if (name.empty()) name = "CustomTool" + std::to_string(slot);
+  CHVHotToolBar* bar = CreateHotToolbox(slot, name);
+  if (!bar) return 0;
+  std::vector<DroppedHotTool> dropped;
+  {
+    CHVHotToolBar::Buttons buttons(*bar);
+    if (buttons.Valid())
+      bar->m_nButtonCount = ReadHotToolboxButtons(ProfileSection(profile, kCustomToolboxSection), buttons.All(), true,
+                                                  &dropped);
+  }
+  if (CHALVApp* app = HalvApp()) {
+    const std::string format = platform::ResString(kMsgHotToolDropped, "Button %d of the custom toolbox was left out: "
+                                                                       "its file is not of the kind its tool runs.\n%s");
+    for (const DroppedHotTool& d : dropped) {
+      std::vector<char> text(format.size() + d.path.size() + 16);
+      std::snprintf(text.data(), text.size(), format.c_str(), d.button, d.path.c_str());
+      ModalScope modal(this);
+      app->ShowMessageBox(std::string_view(text.data()));
+    }
+  }
+  return BuildHotToolbox(slot, m_barShown.toolTips);
+}
+
+std::intptr_t CMainFrame::OnAddHotToolboxButton(std::int32_t command, int slot) {
+  CHVHotToolBar* bar = HotToolbox(slot);
+  if (!bar || bar->m_nButtonCount >= kHotToolboxButtonMax) return 0;
+  {
+    CHVHotToolBar::Buttons buttons(*bar);
+    if (!buttons.Valid()) return 0;
+    // A fresh record: a file left there by a deleted button must not
+    // become the new command's argument.
+    HotToolboxButton& b = buttons[std::max(0, bar->m_nButtonCount)];
+    b = HotToolboxButton{};
+    b.command = command;
+  }
+  bar->m_nButtonCount = std::max(0, bar->m_nButtonCount) + 1;
+  RefreshHotToolboxButtons(slot);
+  return 0;
+}
+
+bool CMainFrame::WriteHotToolboxes(platform::UserSettings& store) const {
+  int number = 0;
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot)
+    if (HotToolbox(slot)) ++number;
+  // Written through the store first (it makes its folder and file), then
+  // the rest in memory and the file once.
+  if (!store.WriteInt(kHotToolboxesSection, "Number", number)) return false;
+  platform::ProfileFile profile(store.FilePath());
+  for (int n = 1; n <= kHotToolboxSlots; ++n) profile.DeleteSection(HotToolSection(n));
+  const auto put = [&](const std::string& section, const std::string& key, std::string value) {
+    profile.WriteString(section, key, OneLine(std::move(value)));
+  };
+  int n = 0;
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
+    const CHVHotToolBar* bar = HotToolbox(slot);
+    if (!bar) continue;
+    const std::string section = HotToolSection(++n);
+    put(section, "Name", bar->m_strName);
+    // Read back, the toolbox takes slot n - 1 and that slot's id.
+    put(section, "ID", std::to_string(kHotToolboxFirstBarId + n - 1));
+    put(section, "Show", bar->m_bShown ? "1" : "0");
+    CHVHotToolBar::Buttons buttons(*bar);
+    if (!buttons.Valid()) continue;
+    const int count = std::clamp(bar->m_nButtonCount, 0, kHotToolboxButtonMax);
+    put(section, "HotToolNo", std::to_string(count));
+    for (int j = 1; j <= count; ++j) {
+      const HotToolboxButton& b = buttons[j - 1];
+      const std::string index = std::to_string(j);
+      put(section, "HotToolCmd" + index, std::to_string(b.command));
+      put(section, "HotToolPath" + index, HotToolField(b.path));
+      put(section, "HotToolBmpType" + index, std::to_string(b.imageKind));
+      put(section, "HotToolBmpID" + index, std::to_string(b.imageIndex));
+      put(section, "HotToolBmpText" + index, HotToolField(b.text));
+      put(section, "HotToolBmpPath" + index, HotToolField(b.imagePath));
+    }
+  }
+  return profile.Save();
+}
+
+int CMainFrame::CreateMacroToolbox() {
+  if (m_ownMacroToolbox) return 0;
+  int width = 0;
+  int height = 0;
+  ButtonSize(width, height);
+  int left = 0;
+  int top = 0;
+  CMacroToolbox::ReadPosition(left, top);
+  constexpr int kClampedSize = 100;
+  ClampToScreen(kClampedSize, kClampedSize, left, top);
+  m_ownMacroToolbox = std::make_unique<CMacroToolbox>(width, height);
+  m_pMacroToolbox = m_ownMacroToolbox.get();
+  m_macroToolboxPosition = {left, top};
+  if (m_pFrameWindow) m_pFrameWindow->AttachControlBar(*m_ownMacroToolbox);
+  m_ownMacroToolbox->Show(true);
+  return 1;
+}
+
+void CMainFrame::CloseMacroToolbox() {
+  if (!m_ownMacroToolbox) return;
+  CMacroToolbox::WritePosition(m_macroToolboxPosition[0], m_macroToolboxPosition[1]);
+  m_pMacroToolbox = nullptr;
+  m_ownMacroToolbox.reset();
+  if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+}

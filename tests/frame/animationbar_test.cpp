@@ -1,0 +1,66 @@
+// The animation bar's owner-drawn items and the bitmap bar's copy.
+#include <gtest/gtest.h>
+
+#include "document/halvdoc.h"
+#include "frame/bars/animationbar.h"
+#include "frame/dialogservices.h"
+
+namespace {
+
+constexpr std::uint32_t kFacePixel = 0xffc0c0c0;
+constexpr std::uint32_t kBlackPixel = 0xff000000;
+
+struct Canvas {
+  Canvas() { dc.SelectBitmap(&bitmap); }
+  platform::Bitmap bitmap{100, 40, 0x00FF00};
+  platform::MemoryDC dc;
+  std::uint32_t At(int x, int y) const { return dc.Surface()->Pixel(x, y); }
+};
+
+TEST(AnimationBarTest, ItemsPaintOnlyWithADrawing) {
+  CAnimationBar bar;
+  EXPECT_EQ(bar.m_strFrame, "0");
+  CHALVDoc doc;
+  Canvas canvas;
+  const platform::Rect item{0, 0, 60, 30};
+  EXPECT_FALSE(bar.DrawItem(canvas.dc, 1234, item, 0, &doc));
+  ASSERT_TRUE(bar.DrawItem(canvas.dc, CAnimationBar::kFrameNumberId, item, 0, nullptr));
+  EXPECT_EQ(canvas.At(10, 10), 0xff00ff00u) << "no drawing: nothing painted";
+  ASSERT_TRUE(bar.DrawItem(canvas.dc, CAnimationBar::kFrameNumberId, item, 0, &doc));
+  EXPECT_EQ(canvas.At(10, 10), kBlackPixel);
+  ASSERT_TRUE(bar.DrawItem(canvas.dc, CAnimationBar::kDarkBoxId, item, 0, &doc));
+  EXPECT_EQ(canvas.At(30, 15), kBlackPixel);
+  ASSERT_TRUE(bar.DrawItem(canvas.dc, CAnimationBar::kDarkBoxId, item, 0x0004, &doc));
+  EXPECT_EQ(canvas.At(30, 15), 0xff808080u) << "disabled: grey";
+}
+
+TEST(AnimationBarTest, RunningIndicatorIsTheOtherPictureInverted) {
+  CAnimationBar bar;
+  CHALVDoc doc;
+  const platform::Rect item{0, 0, 100, 40};
+  Canvas stopped;
+  ASSERT_TRUE(bar.DrawItem(stopped.dc, CAnimationBar::kRunIndicatorId, item, 0, &doc));
+  doc.m_animation.playing = true;
+  Canvas running;
+  ASSERT_TRUE(bar.DrawItem(running.dc, CAnimationBar::kRunIndicatorId, item, 0, &doc));
+  // The 84 x 22 picture sits centred: its face-grey background inverted.
+  EXPECT_EQ(stopped.At(20, 15), kFacePixel);
+  EXPECT_EQ(running.At(20, 15), 0xff3f3f3fu);
+  // The middle differs: a square when stopped, a triangle's tip running.
+  EXPECT_NE(stopped.At(58, 20) ^ 0x00ffffff, running.At(58, 20));
+}
+
+TEST(BitmapBarTest, TheBackgroundTakesTheButtonFace) {
+  CHVBitmapBar bar;
+  platform::Bitmap target(12, 11, 0x0000FF);
+  bar.CopyBitmap(target);
+  EXPECT_EQ(target.Image().Pixel(0, 0), 0xffff0000u) << "nothing loaded: nothing copied";
+  ASSERT_TRUE(bar.LoadBitmap(5398));
+  EXPECT_FALSE(bar.LoadBitmap(1));
+  ASSERT_TRUE(bar.LoadBitmap(5398));
+  bar.CopyBitmap(target);
+  EXPECT_EQ(target.Image().Pixel(0, 0), kFacePixel);
+  EXPECT_EQ(target.Image().Pixel(3, 0), kBlackPixel);
+}
+
+}  // namespace
