@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -434,13 +435,30 @@ int PrinterDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, i
   return dst.height();
 }
 
-void PrinterDC::TextLine(int x, int y, std::string_view text, int heightPx, int weight) {
-  QPainter& p = painter_->painter;
+namespace {
+
+constexpr int kPointsPerInch = 72;
+
+QFont PrinterFont(int heightPx, int weight) {
   QFont font(QStringLiteral("DejaVu Sans"));
-  const int height = heightPx > 0 ? heightPx : std::max(1, width_ > 0 ? p.device()->logicalDpiY() / 8 : 12);
-  font.setPixelSize(height);
+  font.setPixelSize(std::max(1, heightPx));
   font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
-  p.setFont(font);
+  return font;
+}
+
+}  // namespace
+
+TextMetrics PrinterDC::DefaultTextMetrics() const {
+  QPaintDevice* device = painter_->painter.device();
+  const int dpi = device ? device->logicalDpiY() : kPdfPrinterDpi;
+  const QFontMetrics metrics(PrinterFont(dpi * kDefaultFontPoints / kPointsPerInch, 400), device);
+  return TextMetrics{metrics.height() + metrics.leading(), metrics.averageCharWidth()};
+}
+
+void PrinterDC::TextLine(int x, int y, std::string_view text, int heightPx, int weight, int align) {
+  QPainter& p = painter_->painter;
+  if (heightPx <= 0) heightPx = p.device()->logicalDpiY() * kDefaultFontPoints / kPointsPerInch;
+  p.setFont(PrinterFont(heightPx, weight));
   p.setPen(ToQColor(GetTextColor()));
   if (GetBkMode() == kOpaque) {
     p.setBackgroundMode(Qt::OpaqueMode);
@@ -448,9 +466,19 @@ void PrinterDC::TextLine(int x, int y, std::string_view text, int heightPx, int 
   } else {
     p.setBackgroundMode(Qt::TransparentMode);
   }
+  const QString line = ToQString(text);
+  const QFontMetrics metrics(p.font(), p.device());
   IntPoint at{x, y};
   LPtoDP(&at, 1);
-  p.drawText(QPointF(at.x, at.y), ToQString(text));
+  double left = at.x;
+  const int width = metrics.horizontalAdvance(line);
+  if ((align & kAlignCentre) == kAlignCentre) {
+    left -= width / 2.0;
+  } else if (align & kAlignRight) {
+    left -= width;
+  }
+  const double baseline = (align & kAlignBottom) ? at.y - metrics.descent() : at.y + metrics.ascent();
+  p.drawText(QPointF(left, baseline), line);
   p.setBackgroundMode(Qt::TransparentMode);
 }
 

@@ -81,6 +81,19 @@ struct PrinterMetrics {
 // printer, a bad paper code).
 std::optional<PrinterMetrics> QueryPrinterMetrics(const PrinterRecord& printer);
 
+struct TextMetrics {
+  int lineHeight = 0;
+  int averageWidth = 0;
+};
+// Text alignment flags: horizontal (left, right, centre) and vertical (top,
+// bottom) may be combined.
+inline constexpr int kAlignLeft = 0;
+inline constexpr int kAlignRight = 2;
+inline constexpr int kAlignCentre = 6;
+inline constexpr int kAlignTop = 0;
+inline constexpr int kAlignBottom = 8;
+inline constexpr int kDefaultFontPoints = 10;
+
 // The printer's device context: every drawing call goes as vectors to the
 // page. Device coordinates are the printer's pixels with the origin at the
 // printable area's top-left corner, as on the screen's contexts.
@@ -111,11 +124,15 @@ class PrinterDC : public DeviceContext {
   int SurfaceWidth() const override;
   int SurfaceHeight() const override;
 
-  // A line of text with its baseline's left end at the logical point, in
-  // the text colour, a font of `heightPx` device pixels (0: 1/8 inch),
-  // `weight` 100..900, on the background colour when the mode is opaque.
-  // The printer's own text routine, for the program's printed labels.
-  void TextLine(int x, int y, std::string_view text, int heightPx = 0, int weight = 400);
+  // A line of text at the logical point, placed by the alignment flags
+  // (the point is its top-left by default), in the text colour, a font of
+  // `heightPx` device pixels (0: the default 10-point font), `weight`
+  // 100..900, on the background colour when the mode is opaque. The
+  // printer's own text routine, for the program's printed labels.
+  void TextLine(int x, int y, std::string_view text, int heightPx = 0, int weight = 400, int align = kAlignLeft);
+  // Line height (with leading) and average character width of the
+  // default font, in device pixels.
+  TextMetrics DefaultTextMetrics() const;
 
   struct Painter;  // the page painter, private to print.cpp
 

@@ -38,8 +38,20 @@ inline int PdfPageCount(const std::string& pdf) {
   return pages.empty() ? -1 : std::stoi(pages);
 }
 
+// The text of the pages. A font's one hyphen glyph may be read back as a
+// soft hyphen or a Unicode hyphen: both are given as '-'.
 inline std::string PdfText(const std::string& pdf) {
-  return CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  for (const char* hyphen : {"\xC2\xAD", "\xE2\x80\x90"}) {
+    const std::size_t length = std::char_traits<char>::length(hyphen);
+    for (size_t at = text.find(hyphen); at != std::string::npos; at = text.find(hyphen, at + 1))
+      text.replace(at, length, "-");
+  }
+  // The layout's spacing is not content: a run of blanks reads as one.
+  std::string single;
+  for (char c : text)
+    if (c != ' ' || single.empty() || single.back() != ' ') single.push_back(c);
+  return single;
 }
 
 // Lines of `pdfimages -list` below its two heading lines.
