@@ -10,6 +10,9 @@
 
 namespace {
 
+// File > Print: the application's print handler runs it (halvapp_print.cpp).
+constexpr std::uint16_t kCmdPrint = 10017;
+
 // A command whose start opens a box needs that box.
 bool HasOptionBoxWhereNamed(std::uint16_t id) { return !IsOptionBoxCommand(id) || IsOptionBoxBuilt(id); }
 
@@ -22,6 +25,7 @@ bool HasFinish(std::uint16_t id, bool atOnce) {
 }  // namespace
 
 bool HasCommandRoad(std::uint16_t commandId) {
+  if (commandId == kCmdPrint) return true;
   // The view's viewpoint steps run through the dispatch.
   if (ViewCommandHandler::IsViewpointCommand(commandId)) return CHALVDoc::HasDispatchCase(commandId);
   const DocCommandEntry* entry = FindDocCommand(commandId);

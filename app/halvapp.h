@@ -16,6 +16,7 @@
 //   halvapp_settings.cpp      LoadSettings, SaveSettings, defaults taken
 //                             from a drawing (group bits in settingsfile.h)
 //   halvapp_commandavail.cpp  IsCommandBlocked
+//   halvapp_print.cpp         printer set-up, the Print command, print settings
 //   halvapp_fontsuffix.cpp    text-font suffix, dimension attribute take-over
 //   halvapp_helpers.cpp       time stamps, search paths, the failed-command
 //                             report, record options (apphelpers.h: the clock
@@ -51,6 +52,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/halvapp_print.h"
 #include "app/settingsfile.h"
 #include "app/stagedsettings.h"
 #include "core/colordefaults.h"
@@ -70,6 +72,7 @@ class CAutoParameter;
 class AppClock;
 class CHALVFrame;
 class CHALVView;
+class CPrintCommandDialog;
 struct CommandUpdateState;
 
 // Marker that starts the font suffix of a stored text.
@@ -985,6 +988,35 @@ class CHALVApp {
   float m_fBottomMargin = 0.5f;
   float m_fRightMargin = 0.5f;
   std::int32_t m_nPrintOrientation = 1;
+  // The rest of the print settings, the printer (empty until the first
+  // set-up) and the print commands (halvapp_print.cpp).
+  PrintSettings m_print;
+  std::optional<platform::PrinterRecord> m_printer;
+  // Paper height and width in inches: the table's size for codes 1..41
+  // (exchanged in landscape), else the measured page.
+  void GetPaperSize(const platform::PrinterRecord& printer, const platform::PrinterMetrics& metrics, float* height,
+                    float* width) const;
+  // Makes sure a printer is set up (the system's default, else the built-in
+  // PDF printer) with the orientation option; 1, or 0 when there is none.
+  int GetPrinterSetup();
+  // The system's print dialog over the printer; 1 on OK.
+  int DoPrintDialog(int minPage, int maxPage);
+  // Print Setup (57606): the system's page set-up dialog.
+  void OnFilePrintSetup();
+  // The printer of that name becomes the application's; an unknown name
+  // clears the printer.
+  void SelectPrinter(const std::string& name);
+  // The Print command (10017).
+  void RunPrintDialog(CHALVDoc* doc);
+  // Fills the dialog's layout from the settings and the printer; 0 when no
+  // printer context can be made (after the four messages).
+  int LoadPrintSettings(CPrintCommandDialog* dialog);
+  // Takes the dialog's values back into the settings.
+  void StorePrintSettings(CPrintCommandDialog* dialog);
+  // A zeroed panel table of rows x columns.
+  void AllocPanelTable(int rows, int columns);
+  // Answers the save dialog of Print to File (tests); unset shows it.
+  platform::FileDialogPresenter m_printFilePresenter;
 
   // ---- General ("General Options") -------------------------------------------
   std::int32_t m_nSaveParam = 1;
@@ -1355,6 +1387,9 @@ class CHALVApp {
   std::unique_ptr<FrameCommandHandler> m_pViewCommands;
   // The drawing's command map, asked after the handlers above.
   std::unique_ptr<FrameCommandHandler> m_pDrawingCommands;
+  // File > Print, Print Setup and Print Preview (halvapp_print.cpp).
+  std::unique_ptr<FrameCommandHandler> m_pPrintCommands;
+  void CreatePrintCommandHandler(CMainFrame& frame);
   // The recent-file list, newest first (at most 4 names; app/recentfiles.h
   // loads, saves and shows it).
   std::vector<std::string> m_recentFiles;

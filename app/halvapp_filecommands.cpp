@@ -207,6 +207,7 @@ constexpr const char* kSymbolFilePatterns[] = {"*.hv", "*.hv;*.hw3;*.hw2;*.hv3;*
 void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
   m_pFileCommands = std::make_unique<FileCommandHandler>(*this, frame);
   m_pViewCommands = std::make_unique<ViewCommandHandler>(frame);
+  CreatePrintCommandHandler(frame);
   m_pDrawingCommands = std::make_unique<DrawingCommandMapHandler>(frame);
   frame.m_onMdiActivate = [this](platform::WindowHandle now, platform::WindowHandle before) {
     if (m_pDocTemplate) m_pDocTemplate->OnMdiActivate(now, before);
@@ -216,6 +217,7 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
 
 void CHALVApp::ReleaseFrameCommandHandlers() {
   m_pDrawingCommands.reset();
+  m_pPrintCommands.reset();
   m_pViewCommands.reset();
   m_pFileCommands.reset();
   if (m_pMainWnd) m_pMainWnd->m_onMdiActivate = nullptr;

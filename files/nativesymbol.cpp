@@ -23,8 +23,8 @@ namespace sb = symbolblock;
 
 namespace {
 
-constexpr unsigned kMsgSymbolMemory = 64421;
-constexpr unsigned kMsgSymbolSize = 64422;
+constexpr unsigned kMsgSymbolMemory = 64521;
+constexpr unsigned kMsgSymbolSize = 64522;
 
 PointRecord ScaledAbout(const PointRecord& p, const PointRecord& centre, double q) {
   PointRecord r = p;

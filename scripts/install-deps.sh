@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth x11-utils x11-apps
   xdotool xclip openbox
   python3 python3-olefile python3-ezdxf
+  poppler-utils
   clang libclang-rt-dev llvm
 )
 

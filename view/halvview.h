@@ -14,6 +14,7 @@
 //   halvview_window.cpp         the window, its messages, invalidation
 //   halvview_paint.cpp          OnDraw, updates, activation, the grid
 //   halvview_backbuffer.cpp     the back buffer
+//   halvview_print.cpp          printing over panels (OnFilePrint, OnPrint)
 //   halvview_size.cpp           size, scroll sizes and bars, origin centring
 //   halvview_cursorfeedback.cpp crosshair and rubber band
 //   halvview_zoomhistory.cpp    zoom previous and redo, original size,
@@ -157,6 +158,11 @@ struct DragImageState {
 // A view coordinate truncated toward zero to a client coordinate; values
 // beyond the int32 range saturate, NaN gives 0.
 std::int32_t ClientTruncate(double value);
+
+struct PrintSettings;
+namespace platform {
+class PrintJob;
+}
 
 class CHALVView {
  public:
@@ -344,6 +350,17 @@ class CHALVView {
     bool preview = false;   // ... a print preview
   };
   PrintState print;
+  // ---- Printing (halvview_print.cpp) ----------------------------------------
+  // Prints the drawing over the panels of the application's print settings
+  // (command 10003); 1 when a job was sent to the end.
+  int OnFilePrint();
+  // One panel's drawing: the entities meeting clipBox (view coordinates),
+  // by the print settings' type switches.
+  void OnPrint(platform::DeviceContext* dc, const double* clipBox);
+  // The panels of an open job, row by row; false when cancelled or failed
+  // (the job is then aborted).
+  bool PrintPanels(platform::PrintJob& job, const PrintSettings& settings, int columns, int rows, int firstPage,
+                   int lastPage, int passes);
   // Set while a drawing is drawn as a thumbnail into a preview picture.
   bool previewDrawing = false;
   bool animationOn = false;

@@ -1,0 +1,598 @@
+#include "platform/print.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegion>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/bitmap.h"
+#include "platform/image.h"
+#include "platform/image_qt.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float kMmPerInch = 25.4f;
+constexpr float Mm(float mm) { return mm / kMmPerInch; }
+constexpr int kSystemMaxCopies = 30000;
+
+// Height x width of the paper codes 1..41, portrait.
+constexpr std::array<PaperInches, 41> kPaperTable = {{
+    {11.0f, 8.5f},            // 1 letter
+    {11.0f, 8.5f},            // 2 letter small
+    {17.0f, 11.0f},           // 3 tabloid
+    {11.0f, 17.0f},           // 4 ledger
+    {14.0f, 8.5f},            // 5 legal
+    {8.5f, 5.5f},             // 6 statement
+    {10.5f, 7.5f},            // 7 executive
+    {Mm(420), Mm(297)},       // 8 A3
+    {Mm(297), Mm(210)},       // 9 A4
+    {Mm(297), Mm(210)},       // 10 A4 small
+    {Mm(210), Mm(148)},       // 11 A5
+    {Mm(354), Mm(250)},       // 12 B4
+    {Mm(257), Mm(182)},       // 13 B5
+    {13.0f, 8.5f},            // 14 folio
+    {Mm(275), Mm(215)},       // 15 quarto
+    {14.0f, 10.0f},           // 16 10x14
+    {17.0f, 11.0f},           // 17 11x17
+    {11.0f, 8.5f},            // 18 note
+    {8.875f, 3.875f},         // 19 envelope #9
+    {9.5f, 4.125f},           // 20 envelope #10
+    {10.375f, 4.5f},          // 21 envelope #11
+    {11.0f, 4.5f},            // 22 envelope #12
+    {11.5f, 5.0f},            // 23 envelope #14
+    {22.0f, 17.0f},           // 24 C sheet
+    {34.0f, 22.0f},           // 25 D sheet
+    {48.0f, 36.0f},           // 26 E sheet
+    {Mm(220), Mm(110)},       // 27 envelope DL
+    {Mm(229), Mm(162)},       // 28 envelope C5
+    {Mm(458), Mm(324)},       // 29 envelope C3
+    {Mm(324), Mm(229)},       // 30 envelope C4
+    {Mm(162), Mm(114)},       // 31 envelope C6
+    {Mm(229), Mm(114)},       // 32 envelope C65
+    {Mm(353), Mm(250)},       // 33 envelope B4
+    {Mm(250), Mm(176)},       // 34 envelope B5
+    {Mm(125), Mm(176)},       // 35 envelope B6
+    {Mm(230), Mm(110)},       // 36 envelope Italy
+    {7.5f, 3.875f},           // 37 envelope Monarch
+    {6.5f, 3.625f},           // 38 envelope 6 3/4
+    {11.0f, 14.875f},         // 39 US standard fanfold
+    {12.0f, 8.5f},            // 40 German standard fanfold
+    {13.0f, 8.5f},            // 41 German legal fanfold
+}};
+
+QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QColor ToQColor(ColorRef color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+// The page size of a paper code: Qt's size of that code where it has one,
+// else the table's size as a custom page.
+QPageSize PageSizeFor(int paperCode) {
+  const QPageSize::PageSizeId id = QPageSize::id(paperCode);
+  if (id != QPageSize::Custom) return QPageSize(id);
+  if (std::optional<PaperInches> p = PaperTableSize(paperCode))
+    return QPageSize(QSizeF(p->width, p->height), QPageSize::Inch);
+  return QPageSize(QPageSize::Letter);
+}
+
+// A printer set up from the record, or null when the record's printer is
+// not there. The built-in printer writes PDF without margins.
+std::unique_ptr<QPrinter> MakePrinter(const PrinterRecord& record) {
+  std::unique_ptr<QPrinter> printer;
+  if (IsBuiltInPdfPrinter(record)) {
+    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setResolution(kPdfPrinterDpi);
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+  } else {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(record.device));
+    if (info.isNull()) return nullptr;
+    printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  }
+  if (record.paperCode >= 1 && record.paperCode <= static_cast<int>(kPaperTable.size()))
+    printer->setPageSize(PageSizeFor(record.paperCode));
+  printer->setPageOrientation(record.orientation == kOrientLandscape ? QPageLayout::Landscape
+                                                                      : QPageLayout::Portrait);
+  printer->setFullPage(false);
+  // The job makes no copies of its own: the print loop repeats pages.
+  printer->setCopyCount(1);
+  return printer;
+}
+
+PrinterMetrics MetricsOf(QPrinter& printer, const PrinterRecord& record) {
+  PrinterMetrics m;
+  const int dpi = printer.resolution();
+  const QPageLayout layout = printer.pageLayout();
+  const QRect paint = layout.paintRectPixels(dpi);
+  const QRect full = layout.fullRectPixels(dpi);
+  m.logPixelsX = m.logPixelsY = dpi;
+  m.horzRes = paint.width();
+  m.vertRes = paint.height();
+  m.printingOffset = IntPoint{paint.left() - full.left(), paint.top() - full.top()};
+  m.physicalSize = IntPoint{full.width(), full.height()};
+  const QRectF paintMm = layout.paintRect(QPageLayout::Millimeter);
+  m.horzSizeMm = static_cast<int>(std::lround(paintMm.width()));
+  m.vertSizeMm = static_cast<int>(std::lround(paintMm.height()));
+  m.maxCopies = 1;
+  if (!IsBuiltInPdfPrinter(record)) {
+    if (printer.supportsMultipleCopies()) m.maxCopies = kSystemMaxCopies;
+  }
+  return m;
+}
+
+PrinterRecord RecordOf(const QPrinterInfo& info) {
+  PrinterRecord r;
+  r.driver = "CUPS";
+  r.device = info.printerName().toStdString();
+  r.port = info.printerName().toStdString();
+  const int code = info.defaultPageSize().windowsId();
+  r.paperCode = PaperTableSize(code) ? code : kPaperCustom;
+  return r;
+}
+
+PrintDialogPresenter g_presenter = nullptr;
+
+// The record's choice written back from a printer the user set up.
+void TakeBack(const QPrinter& printer, PrinterRecord* record) {
+  if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty() &&
+      printer.printerName().toStdString() != record->device) {
+    if (std::optional<PrinterRecord> chosen = FindPrinter(printer.printerName().toStdString())) {
+      const PrinterRecord old = *record;
+      *record = *chosen;
+      record->quality = old.quality;
+    }
+  }
+  const int code = printer.pageLayout().pageSize().windowsId();
+  record->paperCode = PaperTableSize(code) ? code : kPaperCustom;
+  record->orientation =
+      printer.pageLayout().orientation() == QPageLayout::Landscape ? kOrientLandscape : kOrientPortrait;
+  record->copies = std::max(1, printer.copyCount());
+}
+
+}  // namespace
+
+// ---- Printers ---------------------------------------------------------------
+
+bool IsBuiltInPdfPrinter(const PrinterRecord& printer) {
+  return printer.device == kPdfPrinterName && printer.driver == kPdfPrinterName;
+}
+
+std::vector<PrinterRecord> EnumPrinters() {
+  std::vector<PrinterRecord> list;
+  PrinterRecord pdf;
+  pdf.driver = std::string(kPdfPrinterName);
+  pdf.device = std::string(kPdfPrinterName);
+  pdf.port = std::string(kFilePort);
+  list.push_back(pdf);
+  for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+    if (info.printerName().toStdString() == kPdfPrinterName) continue;
+    list.push_back(RecordOf(info));
+  }
+  return list;
+}
+
+PrinterRecord DefaultPrinter() {
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (!info.isNull()) return RecordOf(info);
+  return EnumPrinters().front();
+}
+
+std::optional<PrinterRecord> FindPrinter(std::string_view device) {
+  for (const PrinterRecord& r : EnumPrinters())
+    if (r.device == device) return r;
+  return std::nullopt;
+}
+
+std::optional<PaperInches> PaperTableSize(int paperCode) {
+  if (paperCode < 1 || paperCode > static_cast<int>(kPaperTable.size())) return std::nullopt;
+  return kPaperTable[static_cast<std::size_t>(paperCode - 1)];
+}
+
+std::optional<PrinterMetrics> QueryPrinterMetrics(const PrinterRecord& printer) {
+  std::unique_ptr<QPrinter> qp = MakePrinter(printer);
+  if (!qp) return std::nullopt;
+  return MetricsOf(*qp, printer);
+}
+
+// ---- The printer's device context --------------------------------------------
+
+struct PrinterDC::Painter {
+  QPainter painter;
+  QRegion clip;
+  bool clipRestricted = false;
+};
+
+PrinterDC::PrinterDC(Painter* painter, int width, int height) : painter_(painter), width_(width), height_(height) {
+  SetPrinting(true);
+  SurfaceChanged();
+}
+
+PrinterDC::~PrinterDC() = default;
+
+int PrinterDC::SurfaceWidth() const { return width_; }
+int PrinterDC::SurfaceHeight() const { return height_; }
+
+namespace {
+
+// Device point of a logical one at the pixel's centre, so that a one-pixel
+// outline covers the pixels the raster contexts paint.
+QPointF Centre(const DeviceContext& dc, int x, int y) {
+  IntPoint p{x, y};
+  dc.LPtoDP(&p, 1);
+  return QPointF(p.x + 0.5, p.y + 0.5);
+}
+
+QRect DeviceRect(const DeviceContext& dc, int left, int top, int right, int bottom) {
+  IntRect r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  dc.LPtoDP(&r);
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QPen QtPen(const Pen& pen) {
+  if (pen.style == kPenNull) return QPen(Qt::NoPen);
+  const int width = std::max(1, pen.width);
+  QPen q(ToQColor(pen.color));
+  q.setWidth(width);
+  if (width > 1) {
+    q.setCapStyle(Qt::RoundCap);
+    q.setJoinStyle(Qt::RoundJoin);
+  } else {
+    q.setCapStyle(Qt::FlatCap);
+    q.setJoinStyle(Qt::MiterJoin);
+  }
+  if (pen.style == kPenDash && width == 1) q.setDashPattern({static_cast<qreal>(kPenDashOn), static_cast<qreal>(kPenDashOff)});
+  return q;
+}
+
+QBrush QtBrush(const Brush& brush) {
+  if (brush.style == kBrushNull) return QBrush(Qt::NoBrush);
+  return QBrush(ToQColor(brush.color));
+}
+
+}  // namespace
+
+void PrinterDC::ApplyClip() {
+  QPainter& p = painter_->painter;
+  if (painter_->clipRestricted) {
+    p.setClipRegion(painter_->clip);
+  } else {
+    p.setClipping(false);
+  }
+}
+
+int PrinterDC::IntersectClipRect(int left, int top, int right, int bottom) {
+  const int kind = DeviceContext::IntersectClipRect(left, top, right, bottom);
+  const QRect r = DeviceRect(*this, left, top, right, bottom);
+  painter_->clip = painter_->clipRestricted ? painter_->clip.intersected(r) : QRegion(r).intersected(QRect(0, 0, width_, height_));
+  painter_->clipRestricted = true;
+  ApplyClip();
+  return kind;
+}
+
+int PrinterDC::ExcludeClipRect(int left, int top, int right, int bottom) {
+  const int kind = DeviceContext::ExcludeClipRect(left, top, right, bottom);
+  const QRect r = DeviceRect(*this, left, top, right, bottom);
+  const QRegion base = painter_->clipRestricted ? painter_->clip : QRegion(0, 0, width_, height_);
+  painter_->clip = base.subtracted(r);
+  painter_->clipRestricted = true;
+  ApplyClip();
+  return kind;
+}
+
+int PrinterDC::ResetClipRegion() {
+  const int kind = DeviceContext::ResetClipRegion();
+  painter_->clip = QRegion();
+  painter_->clipRestricted = false;
+  ApplyClip();
+  return kind;
+}
+
+IntPoint PrinterDC::MoveTo(int x, int y) { return DeviceContext::MoveTo(x, y); }
+
+bool PrinterDC::LineTo(int x, int y) {
+  const IntPoint from = GetCurrentPosition();
+  DeviceContext::MoveTo(x, y);
+  if (GetPen().style == kPenNull) return true;
+  QPainter& p = painter_->painter;
+  p.setPen(QtPen(GetPen()));
+  p.drawLine(Centre(*this, from.x, from.y), Centre(*this, x, y));
+  return true;
+}
+
+bool PrinterDC::Polyline(const IntPoint* points, int count) {
+  if (!points || count < 2) return false;
+  if (GetPen().style == kPenNull) return true;
+  QPainterPath path(Centre(*this, points[0].x, points[0].y));
+  for (int i = 1; i < count; ++i) path.lineTo(Centre(*this, points[i].x, points[i].y));
+  QPainter& p = painter_->painter;
+  p.setPen(QtPen(GetPen()));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(path);
+  return true;
+}
+
+bool PrinterDC::Polygon(const IntPoint* points, int count) {
+  if (!points || count < 2) return false;
+  return PolyPolygon(points, &count, 1);
+}
+
+bool PrinterDC::PolyPolygon(const IntPoint* points, const int* counts, int polygonCount) {
+  if (!points || !counts || polygonCount < 1) return false;
+  QPainterPath path;
+  path.setFillRule(GetPolyFillMode() == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+  int at = 0;
+  for (int k = 0; k < polygonCount; ++k) {
+    const int n = counts[k];
+    if (n < 2) return false;
+    QPolygonF poly;
+    for (int i = 0; i < n; ++i) poly << Centre(*this, points[at + i].x, points[at + i].y);
+    poly << poly.front();
+    path.addPolygon(poly);
+    at += n;
+  }
+  QPainter& p = painter_->painter;
+  p.setPen(QtPen(GetPen()));
+  p.setBrush(QtBrush(GetBrush()));
+  p.drawPath(path);
+  return true;
+}
+
+bool PrinterDC::Rectangle(int left, int top, int right, int bottom) {
+  const QRect r = DeviceRect(*this, left, top, right, bottom);
+  if (r.width() < 1 || r.height() < 1) return false;
+  QPainter& p = painter_->painter;
+  if (GetPen().style == kPenNull) {
+    if (GetBrush().style != kBrushNull) p.fillRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), QtBrush(GetBrush()));
+    return true;
+  }
+  p.setPen(QtPen(GetPen()));
+  p.setBrush(QtBrush(GetBrush()));
+  p.drawRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 1, r.height() - 1));
+  return true;
+}
+
+bool PrinterDC::Ellipse(int left, int top, int right, int bottom) {
+  const QRect r = DeviceRect(*this, left, top, right, bottom);
+  if (r.width() < 1 || r.height() < 1) return false;
+  QPainter& p = painter_->painter;
+  p.setPen(QtPen(GetPen()));
+  p.setBrush(QtBrush(GetBrush()));
+  p.drawEllipse(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 1, r.height() - 1));
+  return true;
+}
+
+bool PrinterDC::FillRect(const IntRect& rect, const Brush& brush) {
+  const QRect r = DeviceRect(*this, rect.left, rect.top, rect.right, rect.bottom);
+  if (r.isEmpty() || brush.style == kBrushNull) return false;
+  painter_->painter.fillRect(r, ToQColor(brush.color));
+  return true;
+}
+
+ColorRef PrinterDC::SetPixel(int x, int y, ColorRef color) {
+  if (!PtVisible(x, y)) return kClrInvalid;
+  IntPoint p{x, y};
+  LPtoDP(&p, 1);
+  painter_->painter.fillRect(QRect(p.x, p.y, 1, 1), ToQColor(color));
+  return color & 0x00FFFFFFu;
+}
+
+bool PrinterDC::SetPixelV(int x, int y, ColorRef color) { return SetPixel(x, y, color) != kClrInvalid; }
+
+ColorRef PrinterDC::GetPixel(int, int) const { return kClrInvalid; }
+
+bool PrinterDC::BitBlt(int x, int y, int width, int height, const DeviceContext* source, int xSrc, int ySrc,
+                       std::uint32_t rop) {
+  const QRect dst = DeviceRect(*this, x, y, x + width, y + height);
+  if (dst.isEmpty()) return false;
+  QPainter& p = painter_->painter;
+  switch (rop) {
+    case kWhiteness: p.fillRect(dst, Qt::white); return true;
+    case kBlackness: p.fillRect(dst, Qt::black); return true;
+    case kPatCopy:
+      if (GetBrush().style != kBrushNull) p.fillRect(dst, QtBrush(GetBrush()));
+      return true;
+    default: break;
+  }
+  const Image* surface = source ? source->Surface() : nullptr;
+  if (!surface || surface->IsNull()) return false;
+  IntPoint s{xSrc, ySrc};
+  source->LPtoDP(&s, 1);
+  p.drawImage(QPointF(dst.left(), dst.top()), WrapAsQImage(*surface), QRect(s.x, s.y, dst.width(), dst.height()));
+  return true;
+}
+
+int PrinterDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc, int hSrc,
+                             const std::uint8_t* bits, std::size_t size, const DibInfoHeader& header,
+                             std::uint32_t) {
+  // The header and the bits come from drawings: the conversion checks the
+  // header, the stride and the row count against the bytes given.
+  Image image;
+  if (!bits || !Dib24BitsToImage(header, bits, size, &image) || image.IsNull()) return 0;
+  if (wSrc == 0 || hSrc == 0 || wDst == 0 || hDst == 0) return 0;
+  const QRect dst = DeviceRect(*this, xDst, yDst, xDst + wDst, yDst + hDst);
+  const QRect src = QRect(std::min(xSrc, xSrc + wSrc), std::min(ySrc, ySrc + hSrc), std::abs(wSrc), std::abs(hSrc))
+                        .intersected(QRect(0, 0, image.Width(), image.Height()));
+  if (src.isEmpty()) return 0;
+  QImage q = WrapAsQImage(image).copy(src);
+  const bool flipX = (wSrc < 0) != (wDst < 0), flipY = (hSrc < 0) != (hDst < 0);
+  if (flipX || flipY) q = q.mirrored(flipX, flipY);
+  painter_->painter.drawImage(QRectF(dst), q);
+  return dst.height();
+}
+
+namespace {
+
+constexpr int kPointsPerInch = 72;
+
+QFont PrinterFont(int heightPx, int weight) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(std::max(1, heightPx));
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+  return font;
+}
+
+}  // namespace
+
+TextMetrics PrinterDC::DefaultTextMetrics() const {
+  QPaintDevice* device = painter_->painter.device();
+  const int dpi = device ? device->logicalDpiY() : kPdfPrinterDpi;
+  const QFontMetrics metrics(PrinterFont(dpi * kDefaultFontPoints / kPointsPerInch, 400), device);
+  return TextMetrics{metrics.height() + metrics.leading(), metrics.averageCharWidth()};
+}
+
+void PrinterDC::TextLine(int x, int y, std::string_view text, int heightPx, int weight, int align) {
+  QPainter& p = painter_->painter;
+  if (heightPx <= 0) heightPx = p.device()->logicalDpiY() * kDefaultFontPoints / kPointsPerInch;
+  p.setFont(PrinterFont(heightPx, weight));
+  p.setPen(ToQColor(GetTextColor()));
+  if (GetBkMode() == kOpaque) {
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(ToQColor(GetBkColor()));
+  } else {
+    p.setBackgroundMode(Qt::TransparentMode);
+  }
+  const QString line = ToQString(text);
+  const QFontMetrics metrics(p.font(), p.device());
+  IntPoint at{x, y};
+  LPtoDP(&at, 1);
+  double left = at.x;
+  const int width = metrics.horizontalAdvance(line);
+  if ((align & kAlignCentre) == kAlignCentre) {
+    left -= width / 2.0;
+  } else if (align & kAlignRight) {
+    left -= width;
+  }
+  const double baseline = (align & kAlignBottom) ? at.y - metrics.descent() : at.y + metrics.ascent();
+  p.drawText(QPointF(left, baseline), line);
+  p.setBackgroundMode(Qt::TransparentMode);
+}
+
+// ---- Print jobs ---------------------------------------------------------------
+
+struct PrintJob::State {
+  std::unique_ptr<QPrinter> printer;
+  PrinterDC::Painter painter;
+  std::string fileName;
+  bool open = false;
+  bool toFile = false;
+};
+
+PrintJob::PrintJob(const PrinterRecord& printer) : state_(std::make_unique<State>()), printer_(printer) {}
+
+PrintJob::~PrintJob() {
+  if (IsOpen()) AbortDoc();
+}
+
+bool PrintJob::IsOpen() const { return state_->open; }
+
+bool PrintJob::StartDoc(std::string_view docName, std::string_view fileName) {
+  if (state_->open) return false;
+  state_->printer = MakePrinter(printer_);
+  if (!state_->printer) return false;
+  QPrinter& qp = *state_->printer;
+  state_->toFile = IsBuiltInPdfPrinter(printer_) || !fileName.empty();
+  if (state_->toFile) {
+    if (fileName.empty()) return false;
+    qp.setOutputFormat(QPrinter::PdfFormat);
+    qp.setOutputFileName(ToQString(fileName));
+    state_->fileName = std::string(fileName);
+  }
+  qp.setDocName(ToQString(docName));
+  metrics_ = MetricsOf(qp, printer_);
+  if (!state_->painter.painter.begin(&qp)) {
+    state_->printer.reset();
+    return false;
+  }
+  state_->open = true;
+  pages_ = 0;
+  return true;
+}
+
+bool PrintJob::StartPage() {
+  if (!state_->open) return false;
+  // The painter's start is the first page; every further one is a new sheet.
+  if (pages_ > 0 && !state_->printer->newPage()) return false;
+  ++pages_;
+  state_->painter.painter.resetTransform();
+  state_->painter.painter.setClipping(false);
+  state_->painter.clipRestricted = false;
+  state_->painter.painter.setRenderHint(QPainter::Antialiasing, false);
+  dc_.reset(new PrinterDC(&state_->painter, metrics_.horzRes, metrics_.vertRes));
+  return true;
+}
+
+bool PrintJob::EndPage() {
+  if (!state_->open || !dc_) return false;
+  dc_.reset();
+  return true;
+}
+
+bool PrintJob::EndDoc() {
+  if (!state_->open) return false;
+  dc_.reset();
+  state_->open = false;
+  const bool ok = state_->painter.painter.end();
+  state_->printer.reset();
+  return ok;
+}
+
+void PrintJob::AbortDoc() {
+  if (!state_->open) return;
+  dc_.reset();
+  state_->open = false;
+  if (!state_->toFile) state_->printer->abort();
+  state_->painter.painter.end();
+  state_->printer.reset();
+  // An aborted job to a file leaves no file behind.
+  if (state_->toFile) QFile::remove(ToQString(state_->fileName));
+}
+
+// ---- System dialogs -----------------------------------------------------------
+
+void SetPrintDialogPresenter(PrintDialogPresenter presenter) { g_presenter = presenter; }
+
+bool RunSystemPrintDialog(PrinterRecord* printer, int* firstPage, int* lastPage, int minPage, int maxPage) {
+  if (!printer) return false;
+  if (g_presenter) return g_presenter(printer, false);
+  std::unique_ptr<QPrinter> qp = MakePrinter(*printer);
+  if (!qp) qp = MakePrinter(EnumPrinters().front());
+  qp->setCopyCount(std::max(1, printer->copies));
+  QPrintDialog dialog(qp.get());
+  dialog.setMinMax(minPage, maxPage);
+  if (firstPage && lastPage && *firstPage >= minPage && *lastPage <= maxPage) qp->setFromTo(*firstPage, *lastPage);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  TakeBack(*qp, printer);
+  if (firstPage && lastPage && qp->fromPage() > 0) {
+    *firstPage = qp->fromPage();
+    *lastPage = qp->toPage();
+  }
+  return true;
+}
+
+bool RunSystemPageSetupDialog(PrinterRecord* printer) {
+  if (!printer) return false;
+  if (g_presenter) return g_presenter(printer, true);
+  std::unique_ptr<QPrinter> qp = MakePrinter(*printer);
+  if (!qp) qp = MakePrinter(EnumPrinters().front());
+  QPageSetupDialog dialog(qp.get());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  TakeBack(*qp, printer);
+  return true;
+}
+
+}  // namespace platform
