@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the image strips of the custom toolboxes and the macro toolbox as
-PNG files under resources/bitmaps/, one file per strip named by its id.
+"""Draws the image strips of the custom toolboxes, the macro toolbox and the
+material bar as PNG files under resources/bitmaps/, one file per strip
+named by its id.
 
 Image i of a strip is column i; light grey (192, 192, 192) is the
 background that the bars turn into the button face. Each strip comes in
@@ -25,6 +26,8 @@ SMALL = (16, 15)
 # Strip ids by mode: large colour, large monochrome, small colour, small monochrome.
 USER_BUTTON_STRIPS = (5299, 5300, 5051, 5298)
 MACRO_TOOLBOX_STRIPS = (5254, 5269, 5044, 5284)
+# The material bar has one strip per size, for colour and monochrome alike.
+MATERIAL_BAR_STRIPS = (5327, 5327, 5004, 5004)
 
 # The library images a user can give a button of his own: simple shapes
 # in colours that stay apart in monochrome (drawn in black there).
@@ -80,6 +83,29 @@ def macro_image(index, mono):
     return draw
 
 
+def material_image(index, mono):
+    """New Material (a ball with a plus), Material... (a ball), Apply Material
+    to Selection (a ball over a square), Same Material As (two balls)."""
+    ball = BLACK if mono else (0, 0, 192)
+    def in_ball(u, v, cu, cv, r):
+        return (u - cu) ** 2 + (v - cv) ** 2 <= r * r
+    def draw(u, v):
+        if index == 0:
+            if abs(u - 0.55) <= 0.08 and abs(v + 0.55) <= 0.35 or abs(v + 0.55) <= 0.08 and abs(u - 0.55) <= 0.35:
+                return BLACK
+            return ball if in_ball(u, v, -0.15, 0.15, 0.6) else None
+        if index == 1:
+            return ball if in_ball(u, v, 0.0, 0.0, 0.7) else None
+        if index == 2:
+            if in_ball(u, v, -0.25, -0.25, 0.45):
+                return ball
+            return DARK if abs(u - 0.3) <= 0.45 and abs(v - 0.3) <= 0.45 else None
+        if in_ball(u, v, -0.4, 0.0, 0.38) or in_ball(u, v, 0.4, 0.0, 0.38):
+            return ball
+        return None
+    return draw
+
+
 def strip(path, size, count, image_of, mono):
     width, height = size
     def pixel(x, y):
@@ -96,8 +122,12 @@ def main():
     if not os.path.isdir(out):
         sys.exit("run from the repository's root")
     modes = ((LARGE, False), (LARGE, True), (SMALL, False), (SMALL, True))
-    for ids, count, image_of in ((USER_BUTTON_STRIPS, 12, library_image), (MACRO_TOOLBOX_STRIPS, 4, macro_image)):
+    for ids, count, image_of in ((USER_BUTTON_STRIPS, 12, library_image), (MACRO_TOOLBOX_STRIPS, 4, macro_image),
+                                 (MATERIAL_BAR_STRIPS, 4, material_image)):
         for strip_id, (size, mono) in zip(ids, modes):
+            # A strip serving colour and monochrome is drawn in colour.
+            if mono and strip_id in ids[: modes.index((size, mono))]:
+                continue
             strip(os.path.join(out, "%d.png" % strip_id), size, count, image_of, mono)
 
 

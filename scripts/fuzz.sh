@@ -30,6 +30,7 @@ cmake --build build-fuzz -j "$jobs" --target fuzz_all
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
 
 # The checked-in seeds must be what the writers write today.
 seeds=$(mktemp -d)

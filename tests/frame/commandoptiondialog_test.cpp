@@ -150,8 +150,9 @@ TEST_F(CommandOptionDialogTest, WithoutAStoredPlaceTheBoxOpensAtTheFramesClientO
 }
 
 // The strip lies over the main toolbar, 2 pixels lower and 2 wider on each
-// side and as high as the bar; with the toolbar hidden it spans the top of
-// the drawing area at its own height.
+// side of the frame's whole width (the toolbar's row, past the toolboxes at
+// the sides) and as high as the bar; with the toolbar hidden it spans the
+// top of the drawing area at its own height.
 TEST_F(CommandOptionDialogTest, TheStripLiesOverTheToolbarOrAtTheTopOfTheDrawingArea) {
   ASSERT_NE(frame().m_pMainToolBar, nullptr) << "the frame makes its toolbar with its window";
   const CHVToolBar& bar = *frame().m_pMainToolBar;
@@ -167,9 +168,11 @@ TEST_F(CommandOptionDialogTest, TheStripLiesOverTheToolbarOrAtTheTopOfTheDrawing
     const platform::Rect placed = box.Window()->WindowRect();
     if (toolbarShown) {
       const platform::ScreenPoint barTop = bar.ClientToScreen(0, 0);
-      EXPECT_EQ(placed.left, origin.x - kOverhang);
+      const platform::Rect whole = frame().Window()->ClientRect();
+      const platform::ScreenPoint frameOrigin = frame().Window()->ClientToScreen(whole.left, whole.top);
+      EXPECT_EQ(placed.left, frameOrigin.x - kOverhang);
       EXPECT_EQ(placed.top, barTop.y + kOverhang);
-      EXPECT_EQ(placed.Width(), client.Width() + 2 * kOverhang);
+      EXPECT_EQ(placed.Width(), whole.Width() + 2 * kOverhang);
       EXPECT_EQ(placed.Height(), bar.ClientHeight());
       EXPECT_LT(placed.top, origin.y) << "above the drawing area";
     } else {
@@ -197,11 +200,11 @@ TEST_F(CommandOptionDialogTest, TheStripFollowsTheFrame) {
   platform::Message m;
   for (int guard = 0; guard < 100 && scoped.app.m_messageLoop.PeekMessage(m, platform::kPmRemove); ++guard)
     scoped.app.m_messageLoop.DispatchMessage(m);
-  const platform::Rect client = frame().Window()->MdiClientRect();
-  const platform::ScreenPoint origin = frame().Window()->ClientToScreen(client.left, client.top);
-  // Over the toolbar: 2 pixels wider on each side.
+  const platform::Rect whole = frame().Window()->ClientRect();
+  const platform::ScreenPoint origin = frame().Window()->ClientToScreen(whole.left, whole.top);
+  // Over the toolbar: 2 pixels wider on each side of the frame's width.
   EXPECT_EQ(box.Window()->WindowRect().left, origin.x - kOverhang);
-  EXPECT_EQ(box.Window()->WindowRect().Width(), client.Width() + 2 * kOverhang);
+  EXPECT_EQ(box.Window()->WindowRect().Width(), whole.Width() + 2 * kOverhang);
 }
 
 TEST_F(CommandOptionDialogTest, TheFloatingFormShowsAsTheCommandEntrySays) {

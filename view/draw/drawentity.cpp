@@ -377,7 +377,9 @@ CHVText& PassTextEngine(CHALVDoc* doc, CHALVView* view, const std::string& text,
     CHALVDoc* doc = nullptr;
     CHALVView* view = nullptr;
   };
-  static Shared shared;
+  // Kept to the end of the process: the engine's open faces must not be
+  // closed after the font library has gone at exit.
+  static Shared& shared = *new Shared;
   if (!shared.engine || shared.doc != doc || shared.view != view) {
     shared.engine = std::make_unique<CHVText>(doc, view, text, &record);
     shared.doc = doc;
