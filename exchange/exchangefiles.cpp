@@ -2,8 +2,11 @@
 
 #include "app/halvapp.h"
 #include "platform/paths.h"
+#include "platform/stringtable.h"
 
 namespace {
+
+constexpr unsigned kMsgDataFile = 64012;
 
 std::string BesideProgram(const char* name) {
   const CHALVApp* app = HalvApp();
@@ -16,3 +19,10 @@ std::string BesideProgram(const char* name) {
 
 std::string ExchangeDataFile() { return BesideProgram("adinit.dat"); }
 std::string ExchangeTemplateFile() { return BesideProgram("adinit.dwg"); }
+
+bool DxfToolkitSession::Start(const std::string& dataFile, std::string& error) {
+  if (toolkit.Initialise(dataFile)) return true;
+  error = platform::ResString(kMsgDataFile, "Error opening file %s.\nCheck the path and try it again.");
+  if (const std::size_t at = error.find("%s"); at != std::string::npos) error.replace(at, 2, dataFile);
+  return false;
+}

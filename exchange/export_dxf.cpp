@@ -29,7 +29,6 @@ using platform::DxfPoint;
 using platform::DxfTable;
 using platform::DxfTableRecord;
 
-constexpr unsigned kMsgDataFile = 64012;
 constexpr unsigned kMsgNoNewFile = 64389;
 constexpr unsigned kDxfExtensionString = 516;
 constexpr unsigned kDwgExtensionString = 526;
@@ -329,17 +328,9 @@ int CHVExport::ExportDwgDxfFile(const std::string& path, bool dwg, const std::st
   if (!document) return 0;
   const CHALVApp* app = HalvApp();
   const bool selectedOnly = app && app->m_exchange.exportSelectedOnly;
-  platform::DxfToolkit toolkit;
-  struct Stop {
-    platform::DxfToolkit& t;
-    ~Stop() { t.Stop(); }
-  } stop{toolkit};
-  if (!toolkit.Initialise(dataFile)) {
-    std::string text = platform::ResString(kMsgDataFile, "Error opening file %s.\nCheck the path and try it again.");
-    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, dataFile);
-    m_lastError = text;
-    return 0;
-  }
+  DxfToolkitSession session;
+  if (!session.Start(dataFile, m_lastError)) return 0;
+  platform::DxfToolkit& toolkit = session.toolkit;
   platform::DxfHandle drawing = toolkit.NewDrawing();
   if (!drawing) {
     m_lastError = platform::ResString(kMsgNoNewFile, "Couldn't open a new file");

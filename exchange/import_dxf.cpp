@@ -23,7 +23,6 @@
 namespace {
 
 constexpr unsigned kMsgNotFound = 64009;
-constexpr unsigned kMsgDataFile = 64012;
 constexpr unsigned kDefaultExtensionString = 526;   // ".DWG"
 constexpr unsigned kDxfExtensionString = 516;       // ".DXF"
 constexpr unsigned kDwgFilterString = 64327;
@@ -451,17 +450,9 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
     m_lastError = platform::ResString(kMsgOutOfMemory, "Insufficient memory");
     return 0;
   }
-  platform::DxfToolkit toolkit;
-  struct Stop {
-    platform::DxfToolkit& t;
-    ~Stop() { t.Stop(); }
-  } stop{toolkit};
-  if (!toolkit.Initialise(dataFile)) {
-    std::string text = platform::ResString(kMsgDataFile, "Error opening file %s.\nCheck the path and try it again.");
-    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, dataFile);
-    m_lastError = text;
-    return 0;
-  }
+  DxfToolkitSession session;
+  if (!session.Start(dataFile, m_lastError)) return 0;
+  platform::DxfToolkit& toolkit = session.toolkit;
   toolkit.SetOptions(0);
   toolkit.SelectDefaultReaders();
   platform::DxfHandle drawing = toolkit.OpenDrawing(path);
