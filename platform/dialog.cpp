@@ -458,7 +458,11 @@ class ProgressBarPainter : public QObject {
 };
 
 ProgressBarPainter* PainterOf(QWidget* control) {
-  return control->findChild<ProgressBarPainter*>(QString(), Qt::FindDirectChildrenOnly);
+  // The painter has no meta-object of its own, so Qt's typed child search
+  // would take any QObject child (an edit keeps several): look by type.
+  for (QObject* child : control->children())
+    if (auto* painter = dynamic_cast<ProgressBarPainter*>(child)) return painter;
+  return nullptr;
 }
 
 }  // namespace

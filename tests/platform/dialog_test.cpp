@@ -276,3 +276,20 @@ TEST(DialogControlsTest, FieldsOutliveTheirControlsSafely) {
 }
 
 }  // namespace
+
+// An edit control keeps children of its own; the progress face is found
+// among them as the one set, and a second set replaces it.
+TEST_F(DialogTest, AnEditControlShowsTheProgressFaceLastSet) {
+  constexpr int kEditId = 1000;
+  Dialog dialog(loop, ProbeTemplate());
+  EXPECT_FALSE(dialog.ShownProgressBarFace(kEditId).has_value());
+  platform::ProgressBarFace face;
+  face.rest = platform::Rect{0, 0, 50, 10};
+  face.text = "40%";
+  ASSERT_TRUE(dialog.SetProgressBarFace(kEditId, face));
+  face.text = "80%";
+  ASSERT_TRUE(dialog.SetProgressBarFace(kEditId, face));
+  const std::optional<platform::ProgressBarFace> shown = dialog.ShownProgressBarFace(kEditId);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->text, "80%");
+}
