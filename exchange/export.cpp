@@ -72,7 +72,9 @@ std::uint16_t CHVExport::ChooseExportFile() {
   CHALVApp* app = HalvApp();
   CMainFrame* frame = AppMainFrame();
   filePath = TitleStem(document) + platform::ResString(kDxfExtensionString, ".DXF");
-  CExportFileDialog dialog;
+  bool unattached = false;
+  CExportFileDialog dialog(app ? app->m_exchange.exportSelectedOnly : unattached,
+                           document && document->HasSelection());
   dialog.request.save = true;
   dialog.request.title = platform::ResString(kExportTitleString, "Export File");
   dialog.request.flags = platform::kOfnHideReadOnly | platform::kOfnEnableTemplate;
@@ -80,10 +82,7 @@ std::uint16_t CHVExport::ChooseExportFile() {
       kExportFilterString, "DXF Format (*.dxf)|*.dxf|AutoCAD DWG (*.dwg)|*.dwg||All Files (*.*)|*.*||"));
   dialog.request.defaultExtension = "DXF";
   dialog.request.initialName = filePath;
-  if (app) {
-    dialog.request.startFolder = app->m_exchange.dxfFolder;
-    dialog.selectedOnly = app->m_exchange.exportSelectedOnly;
-  }
+  if (app) dialog.request.startFolder = app->m_exchange.dxfFolder;
   bool confirmed = false;
   {
     ModalScope modal(frame);
@@ -92,7 +91,6 @@ std::uint16_t CHVExport::ChooseExportFile() {
   // A cancelled dialog keeps every remembered folder as it was.
   if (!confirmed) return 0;
   SaveExportPath(dialog.fileName);
-  if (app) app->m_exchange.exportSelectedOnly = dialog.selectedOnly;
   filePath = dialog.fileName;
   if (document) document->SetCommandText(filePath);
   return CommandFromExtension(filePath);

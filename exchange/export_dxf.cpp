@@ -23,6 +23,13 @@
 
 namespace {
 
+bool AnyEntitySelected(const CHALVDoc& doc) {
+  const std::int32_t count = doc.GetEntityCount();
+  for (std::int32_t i = 0; i < count; ++i)
+    if (doc.GetEntityFlags(i) & kMarkSelected) return true;
+  return false;
+}
+
 using platform::DxfEntityData;
 using platform::DxfEntityHeader;
 using platform::DxfPoint;
@@ -327,7 +334,9 @@ int CHVExport::ExportDwgDxfFile(const std::string& path, bool dwg, const std::st
   m_warnings.clear();
   if (!document) return 0;
   const CHALVApp* app = HalvApp();
-  const bool selectedOnly = app && app->m_exchange.exportSelectedOnly;
+  // The setting outlives the selection: in a drawing without one the whole
+  // drawing is written, never an empty file.
+  const bool selectedOnly = app && app->m_exchange.exportSelectedOnly && AnyEntitySelected(*document);
   DxfToolkitSession session;
   if (!session.Start(dataFile, m_lastError)) return 0;
   platform::DxfToolkit& toolkit = session.toolkit;

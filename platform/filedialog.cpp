@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "platform/filedialog_qt.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "platform/window_qt.h"
@@ -73,6 +74,7 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWind
   // A pattern in the name box only chooses the files shown.
   if (!request.initialName.empty() && request.initialName.find('*') == std::string::npos)
     dialog.selectFile(ToQt(request.initialName));
+  if (request.extras) AttachFileDialogExtras(dialog, *request.extras, request.filters, filters);
 
   // A termination request closes the dialog as Cancel does.
   ModalWaitScope wait([&dialog] { dialog.reject(); });
