@@ -1112,6 +1112,9 @@ class CHALVApp {
     std::string dxfFolder;     // DXF export; the Export dialog starts there
     std::string importFolder;  // the Import dialog
     bool exportSelectedOnly = false;  // "Save Selected Entities Only"
+    // The conversion of a running DWG or DXF import; Print does nothing
+    // while it is held (ConversionBlockScope).
+    const struct DxfImportState* conversionBlock = nullptr;
   } m_exchange;
   std::array<std::string, kSymbolListDirCount> m_strSymbolListDir;  // SymbolListDir1..15
 

@@ -30,7 +30,10 @@ class PrintCommandHandler final : public FrameCommandHandler {
 
   bool HandleCommand(std::uint16_t id, std::uint16_t /*origin*/) override {
     switch (id) {
-      case kCmdPrint: app_.RunPrintDialog(frame_.GetActiveChildDocument()); return true;
+      case kCmdPrint:
+        // A DWG or DXF import pumping messages holds the drawing.
+        if (!app_.m_exchange.conversionBlock) app_.RunPrintDialog(frame_.GetActiveChildDocument());
+        return true;
       case kCmdPrintSetup: app_.OnFilePrintSetup(); return true;
       case kCmdPrintPages:
         if (CHALVView* view = frame_.GetActiveChildView()) view->OnFilePrint();

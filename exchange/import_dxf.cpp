@@ -98,6 +98,26 @@ class PointMarkScope {
   std::int32_t m_type = 1;
 };
 
+// The import's conversion block held in the application for the length of
+// the conversion.
+class ConversionBlockScope {
+ public:
+  explicit ConversionBlockScope(const DxfImportState& state) {
+    if (CHALVApp* app = HalvApp()) {
+      m_previous = app->m_exchange.conversionBlock;
+      app->m_exchange.conversionBlock = &state;
+    }
+  }
+  ~ConversionBlockScope() {
+    if (CHALVApp* app = HalvApp()) app->m_exchange.conversionBlock = m_previous;
+  }
+  ConversionBlockScope(const ConversionBlockScope&) = delete;
+  ConversionBlockScope& operator=(const ConversionBlockScope&) = delete;
+
+ private:
+  const DxfImportState* m_previous = nullptr;
+};
+
 void ShowMessage(const std::string& text) {
   CHALVApp* app = HalvApp();
   if (!app || text.empty()) return;
@@ -464,6 +484,7 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   ImportRollback rollback(*document);
   PointMarkScope pointMarks;
   DxfImportState state(*this, *drawing);
+  const ConversionBlockScope block(state);
   bool ok = state.ReadDwgHeader();
   if (ok) state.ReadDwgLayers();
   ok = ok && state.ReadDwgBlocks() && state.ConvertSpace("*PAPER_SPACE") && state.ConvertSpace("*MODEL_SPACE");
