@@ -423,6 +423,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleBetweenLines, dispatchcases::ShowAngleBetweenLines},
     {kCmdStoredWindowLayout, dispatchcases::StoredWindowLayout},
     {kCmdExtendLine, dispatchcases::ExtendLine},
+    {10543, dispatchcases::ExportDrawing},  // DWG
     {10544, dispatchcases::ImportDrawing},  // DWG
     {kCmdSlant, dispatchcases::SlantSelection},
     {kCmdCustomAngle, dispatchcases::CustomAngle},

@@ -114,6 +114,7 @@ class Reader {
   std::string NameOf(std::uint64_t handle, const char* fallback) const;
   std::vector<const Obj*> OfType(std::uint16_t type) const;
   void WriteHeader();
+  void DecodeHeaderVariables(std::span<const std::uint8_t> data);
   void WriteClasses();
   void WriteTables();
   void WriteTable(const char* name, std::uint16_t controlType, std::uint16_t entryType);
@@ -134,6 +135,14 @@ class Reader {
   std::map<std::uint64_t, std::vector<std::uint64_t>> children_;  // owner -> entities, by handle
   std::uint64_t modelSpace_ = 0, paperSpace_ = 0;
   std::uint64_t handleSeed_ = 1;
+  // The header variables the DXF text carries (AC1012's layout only).
+  struct HeaderValues {
+    bool decoded = false;
+    double ltScale = 1.0, pdSize = 0.0;
+    int pdMode = 0;
+    bool tileMode = true, plineGen = false;
+    Point3 extMin, extMax;
+  } header_;
   std::string* out_ = nullptr;
 };
 
@@ -639,6 +648,60 @@ std::vector<const Obj*> Reader::OfType(std::uint16_t type) const {
   return found;
 }
 
+// The variables up to model space's extents, in the order AC1012 keeps
+// them; a section that does not hold them all is left undecoded.
+void Reader::DecodeHeaderVariables(std::span<const std::uint8_t> data) {
+  if (release14_) return;
+  DwgBitReader in(data);
+  for (int i = 0; i < 4; ++i) in.BD();
+  for (int i = 0; i < 4; ++i) in.TV();
+  in.BL();
+  in.BL();
+  in.BS();
+  in.H();
+  constexpr int kPlineGenBit = 3, kTileModeBit = 20, kBits = 26;
+  HeaderValues v;
+  for (int i = 0; i < kBits; ++i) {
+    const bool b = in.B() != 0;
+    if (i == kPlineGenBit) v.plineGen = b;
+    if (i == kTileModeBit) v.tileMode = b;
+  }
+  constexpr int kPdModeShort = 10, kShorts = 31;
+  for (int i = 0; i < kShorts; ++i) {
+    const std::uint16_t value = in.BS();
+    if (i == kPdModeShort) v.pdMode = static_cast<std::int16_t>(value);
+  }
+  constexpr int kLtScaleReal = 0, kPdSizeReal = 7, kReals = 21;
+  for (int i = 0; i < kReals; ++i) {
+    const double value = in.BD();
+    if (i == kLtScaleReal) v.ltScale = value;
+    if (i == kPdSizeReal) v.pdSize = value;
+  }
+  in.TV();                                 // MENUNAME
+  for (int i = 0; i < 8; ++i) in.BL();     // dates and timers
+  in.BS();                                 // CECOLOR
+  for (int i = 0; i < 6; ++i) in.H();      // HANDSEED, CLAYER, TEXTSTYLE, CELTYPE, DIMSTYLE, CMLSTYLE
+  for (int space = 0; space < 2; ++space) {
+    if (space == 1) in.BD3();              // INSBASE
+    const Point3 extMin = in.BD3(), extMax = in.BD3();
+    if (space == 1) {
+      v.extMin = extMin;
+      v.extMax = extMax;
+      break;
+    }
+    in.RD2();
+    in.RD2();
+    in.BD();
+    for (int i = 0; i < 3; ++i) in.BD3();
+    in.H();
+  }
+  const auto finite = [](const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+  if (in.Failed() || !std::isfinite(v.ltScale) || !std::isfinite(v.pdSize) || !finite(v.extMin) || !finite(v.extMax))
+    return;
+  v.decoded = true;
+  header_ = v;
+}
+
 void Reader::WriteHeader() {
   Put(0, "SECTION");
   Put(2, "HEADER");
@@ -646,6 +709,26 @@ void Reader::WriteHeader() {
   Put(1, release14_ ? "AC1014" : "AC1012");
   Put(9, "$HANDSEED");
   Put(5, Hex(handleSeed_));
+  if (header_.decoded) {
+    const auto point = [&](const char* name, const Point3& p) {
+      Put(9, name);
+      Put(10, p.x);
+      Put(20, p.y);
+      Put(30, p.z);
+    };
+    point("$EXTMIN", header_.extMin);
+    point("$EXTMAX", header_.extMax);
+    Put(9, "$LTSCALE");
+    Put(40, header_.ltScale);
+    Put(9, "$PDMODE");
+    PutInt(70, header_.pdMode);
+    Put(9, "$PDSIZE");
+    Put(40, header_.pdSize);
+    Put(9, "$TILEMODE");
+    PutInt(70, header_.tileMode ? 1 : 0);
+    Put(9, "$PLINEGEN");
+    PutInt(70, header_.plineGen ? 1 : 0);
+  }
   Put(0, "ENDSEC");
 }
 
@@ -840,7 +923,7 @@ void Reader::WriteObjects() {
 
 void Reader::Run(std::string& dxf) {
   ReadFileHeader();
-  FramedSection(sections_[0], kSentinelHeaderBegin, kSentinelHeaderEnd, "header");
+  DecodeHeaderVariables(FramedSection(sections_[0], kSentinelHeaderBegin, kSentinelHeaderEnd, "header"));
   ReadClasses();
   for (const ClassDef& c : classes_) classByNumber_.emplace(c.number, &c);
   ReadObjectMap();

@@ -30,6 +30,8 @@ struct Record {
   std::size_t line = 0;
 };
 
+constexpr long long kCommentCode = 999;
+
 // Splits DXF text into records (a group 0 and the groups up to the next).
 std::vector<Record> ParseDxf(std::string_view text) {
   std::vector<Record> records;
@@ -48,6 +50,8 @@ std::vector<Record> ParseDxf(std::string_view text) {
     const auto code = ParseDxfInteger(codeLine);
     if (!code) Fail("not a valid DXF file (line " + std::to_string(line) + ": a group code is not a number)");
     if (!nextLine(valueLine)) Fail("not a valid DXF file (line " + std::to_string(line) + ": the value is missing)");
+    // Comments (the writer's name heads our own files) carry nothing.
+    if (*code == kCommentCode) continue;
     if (*code == 0) {
       std::string_view kind = valueLine;
       while (!kind.empty() && kind.front() == ' ') kind.remove_prefix(1);
@@ -141,6 +145,11 @@ class Writer {
   std::vector<std::uint8_t> HeaderVariables() const;
 
   std::vector<TableEntry> layers_, ltypes_, styles_, appids_;
+  // The header variables of the DXF text: name ("$LTSCALE") to its groups.
+  std::map<std::string, DxfGroups> headerVariables_;
+  double HeaderReal(const char* name, int code, double fallback) const;
+  std::uint16_t HeaderShort(const char* name, std::uint16_t fallback) const;
+  Point3 HeaderPoint(const char* name) const;
   std::vector<Block> blocks_;  // *Model_Space, *Paper_Space, then the rest
   std::uint64_t nextHandle_ = 1;
   std::map<std::uint64_t, std::vector<std::uint8_t>> objects_;  // handle -> framed object
@@ -170,6 +179,11 @@ void Writer::ReadSections(const std::vector<Record>& records) {
       for (std::size_t k = 0; k + 1 < h.size(); ++k)
         if (h[k].code == 9 && h[k].value == "$ACADVER" && h[k + 1].value != "AC1012")
           Fail("only AC1012 DXF text can be written as DWG (this is " + h[k + 1].value + ")");
+      DxfGroups* variable = nullptr;
+      for (const auto& group : h) {
+        if (group.code == 9) variable = &headerVariables_[group.value];
+        else if (variable && group.code != 2) variable->push_back(group);
+      }
     } else if (name == "TABLES") {
       std::vector<TableEntry>* table = nullptr;
       for (; i < records.size() && records[i].kind != "ENDSEC"; ++i) {
@@ -786,6 +800,30 @@ void Writer::WriteEntity(const Ent& e) {
   }
 }
 
+double Writer::HeaderReal(const char* name, int code, double fallback) const {
+  const auto it = headerVariables_.find(name);
+  if (it == headerVariables_.end()) return fallback;
+  for (const auto& group : it->second)
+    if (group.code == code) {
+      const std::optional<double> v = ParseDxfDouble(group.value);
+      if (!v) Fail(std::string("the header variable ") + name + " is not a number");
+      return *v;
+    }
+  return fallback;
+}
+
+std::uint16_t Writer::HeaderShort(const char* name, std::uint16_t fallback) const {
+  const auto it = headerVariables_.find(name);
+  if (it == headerVariables_.end() || it->second.empty()) return fallback;
+  const std::optional<long long> v = ParseDxfInteger(it->second.front().value);
+  if (!v || *v < -32768 || *v > 65535) Fail(std::string("the header variable ") + name + " is not a short number");
+  return static_cast<std::uint16_t>(*v);
+}
+
+Point3 Writer::HeaderPoint(const char* name) const {
+  return Point3{HeaderReal(name, 10, 0.0), HeaderReal(name, 20, 0.0), HeaderReal(name, 30, 0.0)};
+}
+
 std::vector<std::uint8_t> Writer::HeaderVariables() const {
   DwgBitWriter w;
   w.BD(412148564080.0);
@@ -801,20 +839,28 @@ std::vector<std::uint8_t> Writer::HeaderVariables() const {
   // PSLTSCALE LIMCHECK BLIPMODE USRTIMER SKPOLY ANGDIR SPLFRAME ATTREQ ATTDIA
   // MIRRTEXT WORLDVIEW WIREFRAME TILEMODE PLIMCHECK VISRETAIN DELOBJ DISPSILH
   // PELLIPSE
-  for (bool b : {true, true, false, false, false, true, true, false, true, false, false, true, false, false, false,
-                 true, false, true, true, false, true, false, true, true, false, false})
+  const bool plineGen = HeaderShort("$PLINEGEN", 0) != 0;
+  const bool tileMode = HeaderShort("$TILEMODE", 1) != 0;
+  for (bool b : {true, true, false, plineGen, false, true, true, false, true, false, false, true, false, false, false,
+                 true, false, true, true, false, tileMode, false, true, true, false, false})
     w.B(b);
   // PROXYGRAPHICS DRAGMODE TREEDEPTH LUNITS LUPREC AUNITS AUPREC OSMODE
   // ATTMODE COORDS PDMODE PICKSTYLE USERI1-5 SPLINESEGS SURFU SURFV SURFTYPE
   // SURFTAB1 SURFTAB2 SPLINETYPE SHADEDGE SHADEDIF UNITMODE MAXACTVP ISOLINES
   // CMLJUST TEXTQLTY
-  for (std::uint16_t s : {1, 2, 3020, 2, 4, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0, 8, 6, 6, 6, 6, 6, 6, 3, 70, 0, 64,
-                          4, 0, 50})
+  const std::uint16_t pdMode = HeaderShort("$PDMODE", 0);
+  for (std::uint16_t s : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{3020}, std::uint16_t{2}, std::uint16_t{4},
+                          std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{1},
+                          pdMode, std::uint16_t{1}, std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0},
+                          std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{8}, std::uint16_t{6}, std::uint16_t{6},
+                          std::uint16_t{6}, std::uint16_t{6}, std::uint16_t{6}, std::uint16_t{6}, std::uint16_t{3},
+                          std::uint16_t{70}, std::uint16_t{0}, std::uint16_t{64}, std::uint16_t{4}, std::uint16_t{0},
+                          std::uint16_t{50}})
     w.BS(s);
   // LTSCALE TEXTSIZE TRACEWID SKETCHINC FILLETRAD THICKNESS ANGBASE PDSIZE
   // PLINEWID USERR1-5 CHAMFERA-D FACETRES CMLSCALE CELTSCALE
-  for (double d : {1.0, 0.2, 0.05, 0.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5,
-                   1.0, 1.0})
+  for (double d : {HeaderReal("$LTSCALE", 40, 1.0), 0.2, 0.05, 0.1, 0.0, 0.0, 0.0, HeaderReal("$PDSIZE", 40, 0.0), 0.0,
+                   0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 1.0, 1.0})
     w.BD(d);
   w.TV("acad");  // MENUNAME
   // TDCREATE, TDUPDATE, TDINDWG, TDUSRTIMER: (days, milliseconds) each.
@@ -827,9 +873,10 @@ std::vector<std::uint8_t> Writer::HeaderVariables() const {
   w.H(5, 0);          // DIMSTYLE
   w.H(5, 0);          // CMLSTYLE
   for (int space = 0; space < 2; ++space) {
+    // Paper space's first, then model space's, which the DXF header names.
     if (space == 1) w.BD3({});  // INSBASE
-    w.BD3({0.0, 0.0, 0.0});      // EXTMIN
-    w.BD3({0.0, 0.0, 0.0});      // EXTMAX
+    w.BD3(space == 1 ? HeaderPoint("$EXTMIN") : Point3{0.0, 0.0, 0.0});  // EXTMIN
+    w.BD3(space == 1 ? HeaderPoint("$EXTMAX") : Point3{0.0, 0.0, 0.0});  // EXTMAX
     w.RD2({0.0, 0.0, 0.0});      // LIMMIN
     w.RD2({12.0, 9.0, 0.0});     // LIMMAX
     w.BD(0.0);                   // ELEVATION

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,8 +173,7 @@ TEST_F(DxfExportTest, FailureLeavesTheOldFile) {
   // No data file: nothing is written.
   EXPECT_EQ(exporter.ExportDwgDxfFile(path, false, temp.File("none.dat"), kTemplateFile), 0);
   EXPECT_NE(exporter.LastError().find("none.dat"), std::string::npos);
-  // DWG cannot be written yet.
-  EXPECT_EQ(exporter.ExportDwgDxfFile(path, true, kDataFile, kTemplateFile), 0);
+  EXPECT_EQ(exporter.ExportDwgDxfFile(path, true, temp.File("none.dat"), kTemplateFile), 0);
   EXPECT_EQ(testsupport::ReadFile(path), "the old drawing");
   EXPECT_EQ(doc.GetEntityCount(), 1);
 }
@@ -221,4 +221,99 @@ TEST_F(DxfExportTest, TemplateBesideTheProgramIsTheWritersAndCarriesTheLineTypes
   CHVExport exporter(&doc);
   EXPECT_EQ(exporter.ExportDwgDxfFile(path, false, kDataFile, temp.File("none.dwg")), 1);
   EXPECT_EQ(exporter.Warnings().size(), 1u);
+}
+
+namespace {
+
+// Everything a walk gives of an entity, as text, for comparing two reads.
+std::string Describe(Written w) {
+  // The DXF export leaves out what a DWG record always carries: a text's
+  // default style and width factor.
+  if (w.kind == "TEXT") {
+    if (w.data.style.empty()) w.data.style = "STANDARD";
+    if (w.data.real[41 - 38] == 0.0) w.data.real[41 - 38] = 1.0;
+  }
+  std::ostringstream out;
+  out.precision(17);
+  out << w.kind << " layer=" << w.header.layer << " ltype=" << w.header.lineType << " color=" << w.header.color
+      << " thick=" << w.header.thickness << " ltscale=" << w.header.lineTypeScale << " text=" << w.data.text
+      << " name=" << w.data.name << " style=" << w.data.style;
+  for (const platform::DxfPoint& p : w.data.point) out << " (" << p.x << "," << p.y << "," << p.z << ")";
+  for (double r : w.data.real) out << " " << r;
+  for (double a : w.data.angle) out << " " << a;
+  for (int i : w.data.integer) out << " " << i;
+  return out.str();
+}
+
+}  // namespace
+
+// The DWG export is the DXF export in the other form: read back, both give
+// the same entities and tables, and the DWG passes the structural checker.
+TEST_F(DxfExportTest, DwgExportReadsBackAsTheDxfExport) {
+  Add(kEntVector, {P(0, 0, 1), P(10, 0, 2), P(10, 5, 3)});
+  Add(kEntCircleArc, {P(20, 0), P(23, 0), P(23, 0), P(20, 3)});
+  Add(kEntCircleArc, {P(30, 0), P(33, 0), P(27, 0), P(30, 3)});
+  Add(kEntPlane, {P(0, 10), P(2, 10), P(2, 11), P(1, 11), P(1, 12), P(0, 12), P(0, 10)});
+  Add(kEntText3D, {P(0, 20), P(8, 20), P(0, 22), P(8, 22)}, "45\xB0 text");
+  const std::int32_t onZero = Add(kEntVector, {P(-1, -1), P(-2, -3)});
+  doc.SetEntityLayer(onZero, 0);
+
+  const std::string dxfPath = temp.File("same.dxf");
+  const std::string dwgPath = temp.File("same.dwg");
+  const std::vector<Written> fromDxf = ExportAndRead(dxfPath);
+  const platform::DxfHandle dxfBack = back;
+  CHVExport exporter(&doc);
+  ASSERT_EQ(exporter.ExportDwgDxfFile(dwgPath, true, kDataFile, kTemplateFile), 1) << exporter.LastError();
+  platform::DxfToolkit toolkit;
+  ASSERT_TRUE(toolkit.Initialise(kDataFile));
+  const platform::DxfHandle dwgBack = toolkit.OpenDrawing(dwgPath);
+  ASSERT_TRUE(dwgBack) << toolkit.LastErrorText();
+  std::vector<Written> fromDwg;
+  auto walk = dwgBack->EntityList("*MODEL_SPACE");
+  ASSERT_TRUE(walk);
+  Written w;
+  while (walk->Next(w.header, w.data)) {
+    if (w.header.kind == "BLOCK") continue;
+    w.kind = w.header.kind;
+    fromDwg.push_back(w);
+  }
+  EXPECT_TRUE(walk->Error().empty()) << walk->Error();
+  ASSERT_EQ(fromDwg.size(), fromDxf.size());
+  EXPECT_GT(fromDxf.size(), 6u);
+  for (std::size_t i = 0; i < fromDxf.size(); ++i) EXPECT_EQ(Describe(fromDwg[i]), Describe(fromDxf[i])) << i;
+
+  // The tables the export writes: layers with their colours and line types,
+  // and the line types with their patterns.
+  for (platform::DxfTable table : {platform::DxfTable::kLayer, platform::DxfTable::kLineType}) {
+    EXPECT_EQ(dwgBack->RecordCount(table), dxfBack->RecordCount(table));
+    dxfBack->Rewind(table);
+    platform::DxfTableRecord want;
+    while (dxfBack->NextRecord(table, want)) {
+      const platform::DxfTableRecord* got = dwgBack->FindByName(table, want.name);
+      ASSERT_TRUE(got) << want.name;
+      EXPECT_EQ(got->color, want.color) << want.name;
+      EXPECT_EQ(got->lineType, want.lineType) << want.name;
+      EXPECT_EQ(got->pattern, want.pattern) << want.name;
+      EXPECT_EQ(got->patternLength, want.patternLength) << want.name;
+    }
+  }
+  const platform::DxfHeader& a = dwgBack->Header();
+  const platform::DxfHeader& b = dxfBack->Header();
+  for (auto [got, want] : {std::pair{a.extMin, b.extMin}, std::pair{a.extMax, b.extMax}}) {
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+  }
+  EXPECT_NE(b.extMax.y, 0.0);
+  EXPECT_EQ(a.ltScale, b.ltScale);
+  EXPECT_EQ(a.pdMode, b.pdMode);
+  EXPECT_EQ(a.pdSize, b.pdSize);
+  EXPECT_EQ(a.tileMode, b.tileMode);
+  EXPECT_EQ(a.plineGen, b.plineGen);
+
+  if (std::system("/usr/bin/python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const std::string checker = (kTestFolder.parent_path() / "platform/dwgcheck.py").string();
+  const std::string log = temp.File("check.log");
+  const int rc = std::system(("/usr/bin/python3 '" + checker + "' '" + dwgPath + "' > '" + log + "' 2>&1").c_str());
+  EXPECT_EQ(rc, 0) << testsupport::ReadFile(log);
 }

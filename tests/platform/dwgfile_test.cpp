@@ -187,6 +187,34 @@ TEST(DwgRoundTrip, TheTextCarriesReleaseAndSections) {
   EXPECT_EQ(header.groups[2].second, "AC1012");
 }
 
+// The header variables the import reads pass through DWG: model space's
+// extents, line-type scale, point marks, tile mode and polyline generation.
+TEST(DwgRoundTrip, HeaderVariablesKeepTheirValues) {
+  const std::string dxf =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1012\n9\n$EXTMIN\n10\n-1.5\n20\n-2\n30\n0\n"
+      "9\n$EXTMAX\n10\n40.25\n20\n30\n30\n7\n9\n$LTSCALE\n40\n2.5\n9\n$PDMODE\n70\n35\n"
+      "9\n$PDSIZE\n40\n0.125\n9\n$TILEMODE\n70\n0\n9\n$PLINEGEN\n70\n1\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+  const auto back = Records(RoundTrip(dxf));
+  ASSERT_FALSE(back.empty());
+  std::map<std::string, std::vector<std::string>> variables;
+  std::string name;
+  for (const auto& [code, value] : back[0].groups) {
+    if (code == 9) name = value;
+    else if (code != 2) variables[name].push_back(value);
+  }
+  using Values = std::vector<std::string>;
+  const std::pair<const char*, Values> expected[] = {
+      {"$EXTMIN", {"-1.5", "-2", "0"}}, {"$EXTMAX", {"40.25", "30", "7"}}, {"$LTSCALE", {"2.5"}},
+      {"$PDMODE", {"35"}},              {"$PDSIZE", {"0.125"}},            {"$TILEMODE", {"0"}},
+      {"$PLINEGEN", {"1"}}};
+  for (const auto& [variable, values] : expected) {
+    ASSERT_EQ(variables[variable].size(), values.size()) << variable;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      EXPECT_TRUE(SameValue(variables[variable][i], values[i])) << variable << " " << variables[variable][i];
+  }
+}
+
 // What the writer takes from a light-weight polyline: the POLYLINE it
 // stands for, its widths and bulges on the vertices.
 TEST(DwgRoundTrip, LightWeightPolylineBecomesPolyline) {

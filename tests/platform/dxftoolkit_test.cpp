@@ -253,7 +253,13 @@ TEST_F(DxfToolkitTest, FailedSaveLeavesTheOldFile) {
   // A target in a folder that does not exist cannot be written.
   EXPECT_FALSE(toolkit.SaveDrawing(d, temp.File("missing/x.dxf"), DxfToolkit::SaveAs::kDxf));
   EXPECT_EQ(toolkit.LastError(), platform::DxfError::kWriteFailed);
-  // The DWG writer refuses for now: nothing lands under the name.
+  // A text longer than a DWG file holds fails the DWG: nothing lands under
+  // the name.
+  DxfEntityHeader text;
+  text.kind = "TEXT";
+  DxfEntityData longText;
+  longText.text = std::string(70000, 'a');
+  ASSERT_TRUE(d->AddEntity(text, longText));
   EXPECT_FALSE(toolkit.SaveDrawing(d, path, DxfToolkit::SaveAs::kDwg));
   EXPECT_EQ(testsupport::ReadFile(path), "old contents");
   std::ifstream partial(path + ".partial");
