@@ -1,7 +1,9 @@
 // The DXF import and export of a drawing of 400,000 lines, as an R2000
 // file writes them (handles, owners, subclass markers: about 66 MB), beside
 // the fastest loop that reads the same bytes and parses every group code
-// and value, and beside the native open and save of the same drawing.
+// and value, and beside the native open and save of the same drawing; the
+// peak memory of the import and its first paint; and the expansion of
+// arrays of inserts, which should cost the same per copy at every size.
 
 #include <benchmark/benchmark.h>
 
@@ -9,11 +11,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <system_error>
 
 #include "bench/benchdrawing.h"
+#include "platform/dc.h"
+#include "view/halvview.h"
+#include "view/zoom.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
 #include "exchange/export.h"
@@ -216,5 +222,159 @@ void BM_DxfExport(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path, ignored));
 }
 BENCHMARK(BM_DxfExport)->Unit(benchmark::kMillisecond);
+
+// ---- Peak memory and first paint --------------------------------------------
+
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
+std::int64_t StatusBytes(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::istringstream fields(line.substr(prefix.size()));
+    std::int64_t kib = 0;
+    fields >> kib;
+    return kib * 1024;
+  }
+  return -1;
+}
+
+// Starts a new peak: the kernel sets the high-water mark to the present size.
+bool ResetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// The import's peak memory beyond what the imported drawing keeps: the high
+// water mark during the import less the resident size after it, with the
+// drawing still held (its tables), against the file's size.
+void BM_DxfImportPeakMemory(benchmark::State& state) {
+  App();
+  DxfFiles& files = Files();
+  double transient = 0.0, tables = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<CHALVDoc>();
+    const std::int64_t before = StatusBytes("VmRSS");
+    if (!ResetPeak() || before < 0) {
+      state.SkipWithError("the peak of the process cannot be reset here");
+      return;
+    }
+    state.ResumeTiming();
+    CHVImport import(doc.get());
+    const int imported = import.ImportDwgDxfFile(files.dxfFile, files.dataFile);
+    state.PauseTiming();
+    const std::int64_t peak = StatusBytes("VmHWM");
+    const std::int64_t after = StatusBytes("VmRSS");
+    transient = static_cast<double>(peak - after);
+    tables = static_cast<double>(after - before);
+    const bool whole = imported && doc->GetEntityCount() == kLines;
+    doc.reset();
+    state.ResumeTiming();
+    if (!whole) {
+      state.SkipWithError("import failed or incomplete");
+      return;
+    }
+  }
+  state.counters["file_bytes"] = static_cast<double>(files.bytes);
+  state.counters["tables_bytes"] = tables;
+  state.counters["peak_less_tables_bytes"] = transient;
+  state.counters["peak_less_tables_per_file_byte"] = transient / static_cast<double>(files.bytes);
+}
+BENCHMARK(BM_DxfImportPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The import as the command ends it: the view fitted to the drawing and
+// drawn once into a 1920 x 1080 picture.
+void BM_DxfImportAndFirstPaint(benchmark::State& state) {
+  App();
+  DxfFiles& files = Files();
+  constexpr int kWidth = 1920, kHeight = 1080;
+  platform::ImageDC dc(kWidth, kHeight);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<CHALVDoc>();
+    doc->m_n2DDrawing = 1;
+    auto view = std::make_unique<CHALVView>(doc.get());
+    view->SetClientSize(kWidth, kHeight);
+    view->InitialiseViewParameters();
+    state.ResumeTiming();
+    CHVImport import(doc.get());
+    const int imported = import.ImportDwgDxfFile(files.dxfFile, files.dataFile);
+    CHALVZoom(doc.get()).FitToWindow(*view, 0);
+    doc->DrawAllEntities(&dc, view.get(), nullptr, 0, nullptr);
+    state.PauseTiming();
+    const bool whole = imported && doc->GetEntityCount() == kLines;
+    view.reset();
+    doc.reset();
+    state.ResumeTiming();
+    if (!whole) {
+      state.SkipWithError("import failed or incomplete");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_DxfImportAndFirstPaint)->Unit(benchmark::kMillisecond);
+
+// ---- Arrays of inserts ---------------------------------------------------------
+
+constexpr int kBlocks = 1000;
+constexpr int kArrayColumns = 2;
+constexpr int kArrayRows = 3;
+
+// 1,000 blocks of one line each, every block inserted `inserts` times as a
+// 2 x 3 array: blocks x inserts x 6 copies. A hundred inserts a block would
+// make 600,000 copies, past the 409,600 entities a drawing holds (the
+// import stops that with the store's message), so the sizes stay below.
+std::string InsertArrayFile(int inserts) {
+  const std::string path = Files().folder.File("inserts" + std::to_string(inserts) + ".dxf");
+  if (std::filesystem::exists(path)) return path;
+  std::string text = "  0\nSECTION\n  2\nBLOCKS\n";
+  char line[256];
+  for (int b = 0; b < kBlocks; ++b) {
+    const int n = std::snprintf(line, sizeof line,
+                                "  0\nBLOCK\n  8\n0\n  2\nB%d\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                                "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.5\n 21\n%d.25\n 31\n0.0\n"
+                                "  0\nENDBLK\n  8\n0\n",
+                                b, b % 7);
+    text.append(line, static_cast<std::size_t>(n));
+  }
+  text += "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  for (int b = 0; b < kBlocks; ++b) {
+    for (int i = 0; i < inserts; ++i) {
+      const int n = std::snprintf(line, sizeof line,
+                                  "  0\nINSERT\n  8\n0\n  2\nB%d\n 10\n%d.0\n 20\n%d.0\n 30\n0.0\n 50\n%d\n"
+                                  " 70\n%d\n 71\n%d\n 44\n4.0\n 45\n5.0\n",
+                                  b, i * 10, b * 20, (b + i) % 360, kArrayColumns, kArrayRows);
+      text.append(line, static_cast<std::size_t>(n));
+    }
+  }
+  text += "  0\nENDSEC\n  0\nEOF\n";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+void BM_DxfInsertArrays(benchmark::State& state) {
+  App();
+  const int inserts = static_cast<int>(state.range(0));
+  const std::string path = InsertArrayFile(inserts);
+  const std::int64_t copies = static_cast<std::int64_t>(kBlocks) * inserts * kArrayColumns * kArrayRows;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<CHALVDoc>();
+    state.ResumeTiming();
+    CHVImport import(doc.get());
+    const int imported = import.ImportDwgDxfFile(path, Files().dataFile);
+    state.PauseTiming();
+    const bool whole = imported && doc->GetEntityCount() == copies;
+    doc.reset();
+    state.ResumeTiming();
+    if (!whole) {
+      state.SkipWithError("import failed or incomplete");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * copies);
+  state.SetComplexityN(copies);
+}
+BENCHMARK(BM_DxfInsertArrays)->Arg(12)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

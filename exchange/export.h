@@ -95,6 +95,7 @@ class CHVExport {
   std::vector<std::string> m_warnings;
   std::unique_ptr<class CHVImport> m_measure;
   std::vector<PointRecord> m_points;
+  mutable std::vector<std::string> m_layerNames;  // DwgLayerName by layer, made as reached
 };
 
 // The template drawing of the line types a written drawing takes: the

@@ -94,6 +94,7 @@ bool IsExplodedType(unsigned type) {
 
 void CHVExport::SetTarget(platform::DxfDrawing* drawing, double unitScale, double zSign) {
   m_target = drawing;
+  m_layerNames.clear();
   m_unitScale = unitScale;
   m_zSign = zSign;
 }
@@ -105,7 +106,11 @@ PointRecord CHVExport::Out(const PointRecord& p) const {
 DxfEntityHeader CHVExport::HeaderOf(const EntityRecord& entity, const char* kind, bool lineType) const {
   DxfEntityHeader h;
   h.kind = kind;
-  h.layer = DwgLayerName(entity.layer);
+  // Every entity of a layer carries the same name: made once a layer.
+  if (m_layerNames.empty()) m_layerNames.resize(kLayerCount);
+  std::string& layerName = m_layerNames[entity.layer % kLayerCount];
+  if (layerName.empty()) layerName = DwgLayerName(entity.layer);
+  h.layer = layerName;
   h.color = ColorToAci(entity.color);
   h.lineType = lineType ? std::string(LineTypeName(entity.lineType)) : "BYLAYER";
   if (lineType && m_target && !m_target->FindByName(DxfTable::kLineType, h.lineType)) h.lineType = "BYLAYER";

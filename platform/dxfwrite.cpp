@@ -80,16 +80,24 @@ class GroupWriter {
   }
   void Handle(int code, std::uint64_t handle) {
     char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(handle));
-    Text(code, buffer);
+    auto [p, ec] = std::to_chars(buffer, buffer + sizeof buffer, handle, 16);
+    (void)ec;
+    for (char* c = buffer; c < p; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    Text(code, std::string_view(buffer, static_cast<std::size_t>(p - buffer)));
   }
+  void Reserve(std::size_t bytes) { m_out.reserve(bytes); }
   std::string& Out() { return m_out; }
 
  private:
+  // The code right-aligned in three places, as "%3d" gives it.
   void Code(int code) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%3d\n", code);
-    m_out.append(buffer);
+    auto [p, ec] = std::to_chars(buffer, buffer + sizeof buffer, code);
+    (void)ec;
+    const std::size_t length = static_cast<std::size_t>(p - buffer);
+    if (length < 3) m_out.append(3 - length, ' ');
+    m_out.append(buffer, length);
+    m_out.push_back('\n');
   }
   std::string m_out;
 };
@@ -379,6 +387,9 @@ bool DxfDrawing::AddEntity(const DxfEntityHeader& header, const DxfEntityData& d
 
 std::string DxfDrawing::WriteDxfText() const {
   GroupWriter w;
+  // A written line takes about 180 bytes.
+  constexpr std::size_t kBytesPerEntity = 192, kBytesOfTables = 1u << 16;
+  w.Reserve(kBytesOfTables + m_added.size() * kBytesPerEntity);
   const auto& lineTypes = m_tables[static_cast<int>(DxfTable::kLineType)];
   const auto& layers = m_tables[static_cast<int>(DxfTable::kLayer)];
   const auto& viewports = m_tables[static_cast<int>(DxfTable::kViewport)];

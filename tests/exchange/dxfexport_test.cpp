@@ -166,6 +166,15 @@ TEST_F(DxfExportTest, SelectedOnlyWritesTheSelection) {
   EXPECT_EQ(written[0].data.point[0].y, 0.0);
 }
 
+// The setting outlives the selection: without one the drawing is written
+// whole rather than as an empty file.
+TEST_F(DxfExportTest, SelectedOnlyWithoutASelectionWritesTheWholeDrawing) {
+  Add(kEntVector, {P(0, 0), P(1, 0)});
+  Add(kEntVector, {P(0, 5), P(1, 5)});
+  scoped.app.m_exchange.exportSelectedOnly = true;
+  EXPECT_EQ(ExportAndRead(temp.File("whole.dxf")).size(), 2u);
+}
+
 TEST_F(DxfExportTest, FailureLeavesTheOldFile) {
   Add(kEntVector, {P(0, 0), P(1, 0)});
   const std::string path = temp.Write("keep.dxf", "the old drawing");
