@@ -503,3 +503,28 @@ TEST_F(DimRadialEntryTest, CreationTakesTheArrangementOfItsCommandAndStoresTheTo
 }
 
 }  // namespace
+
+namespace {
+
+// A text laid on the line has no arrangement a point move rebuilds: its
+// points stay.
+TEST_F(DimRadialEntryTest, ADimensionWithItsTextOnTheLineKeepsItsPointsWhenDragged) {
+  for (std::uint16_t command : {kCmdDimDiameter, kCmdDimRadius}) {
+    SCOPED_TRACE(command);
+    const auto layout = Radial(command, kOnTheLine, {P(10, 0), P(5, 0)});
+    ASSERT_EQ(layout.size(), 12u);
+    EntityRecord r{};
+    r.entityType = 76;
+    r.pointCount = 12;
+    const std::string settings = std::string("(,(((+000050\x05" "C") + "\x14" "400000000034Arial";
+    CHVDim mover(&doc, nullptr, settings, &r);
+    std::vector<PointRecord> p = layout;
+    p.resize(layout.size() + 12);
+    int count = 12;
+    std::string text = settings;
+    EXPECT_EQ(mover.MoveDefiningPoint(nullptr, p.data(), layout[1], P(0, 12), 0, count, text), 0);
+    for (std::size_t i = 0; i < layout.size(); ++i) ExpectPoint(p[i], layout[i], "point " + std::to_string(i));
+  }
+}
+
+}  // namespace
