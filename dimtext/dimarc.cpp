@@ -22,7 +22,9 @@ void CHVDim::RenderArc(platform::DeviceContext* dc, PointRecord* p, int count) {
   if (count < kArcPointCount || !p || (!dc && !m_nEmitEntities) || !m_pDoc) return;
   if (SameXYZ(p[1], p[2]) || SameXYZ(p[1], p[0]) || SameXYZ(p[2], p[0])) return;
   PlaneRotation rot{};
-  if (!PolygonPlaneRotation(p, 3, &rot, 1)) return;
+  // The centre and the dimension arc's ends of a half circle lie on one
+  // line; the other points give the plane then.
+  if (!PolygonPlaneRotation(p, 3, &rot, 1) && !PolygonPlaneRotation(p, kArcPointCount, &rot, 1)) return;
   RotatePointsToPlane(p, kArcPointCount, rot, 1, 0.0);
   const double keptArrowSize = m_dArrowSize;
   auto done = [&] { m_dArrowSize = keptArrowSize; };

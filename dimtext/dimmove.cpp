@@ -3,6 +3,7 @@
 // kinds, which patch their points by the role of the grabbed one. While
 // dragging, the changed parts are drawn (twice in not-exclusive-or leaves
 // the picture as it was); at the end the points are reworked for storing.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,15 +13,16 @@
 #include "core/plane.h"
 #include "dimtext/dimexpand.h"
 #include "dimtext/dimmove.h"
+#include "dimtext/dimmovematch.h"
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
+#include "document/pointrun.h"
 #include "view/draw/clip.h"
 #include "view/draw/curvedraw.h"
 
 namespace {
 
-constexpr double kMatchReach = 0.5;       // per axis, drawing units
 constexpr double kAxisTolerance = 0.0001;
 constexpr double kInnerEndLength = 1e-6;  // a linear half with no length
 constexpr double kLeastMeasured = 0.0001; // a measured point on its outer end
@@ -50,12 +52,7 @@ void Shift(PointRecord& p, double dx, double dy, double dz) {
 
 // The first point within reach of `at` on every axis, else 0.
 int MatchPoint(const PointRecord* points, int count, const PointRecord& at) {
-  for (int i = 0; i < count; ++i) {
-    if (std::fabs(points[i].x - at.x) <= kMatchReach && std::fabs(points[i].y - at.y) <= kMatchReach &&
-        std::fabs(points[i].z - at.z) <= kMatchReach)
-      return i;
-  }
-  return 0;
+  return MatchDimensionPoint(points, count, at);
 }
 
 struct Unit {
@@ -102,6 +99,9 @@ int CHVDim::MoveDefiningPoint(platform::DeviceContext* dc, PointRecord* points, 
     case kDimCoordinateType: return MoveCoordinatePoint(dc, points, oldPos, newPos, preview, count, text);
     case kDimLinearType: return MoveLinearPoint(dc, points, oldPos, newPos, preview, count, text);
     case kDimAngularType: return MoveAngularPoint(dc, points, oldPos, newPos, preview, count, text);
+    case kDimChamferType: return MoveChamferPoint(dc, points, oldPos, newPos, preview, count, text);
+    case kDimArcType: return MoveArcPoint(dc, points, oldPos, newPos, preview, count, text);
+    case kDimRadialType: return MoveRadialPoint(dc, points, oldPos, newPos, preview, count, text);
     default: return 0;
   }
 }
@@ -521,7 +521,8 @@ int CHVDim::MoveLinearPoint(platform::DeviceContext* dc, PointRecord* p, PointRe
 // ---- the callers' entry ---------------------------------------------------------
 
 bool DimensionMovesPoints(unsigned type) {
-  return type == kDimAngularType || type == kDimLinearType || type == kDimCoordinateType;
+  return type == kDimAngularType || type == kDimLinearType || type == kDimCoordinateType || type == kDimChamferType ||
+         type == kDimArcType || type == kDimRadialType;
 }
 
 int MoveDimensionPoint(CHALVDoc& doc, CHALVView* view, std::int32_t entity, const PointRecord& from,
@@ -537,14 +538,24 @@ int MoveDimensionPoint(CHALVDoc& doc, CHALVView* view, std::int32_t entity, cons
   if (n != stored) return 0;
   std::string text;
   doc.GetEntityTextCString(entity, text);
+  std::vector<double> storedW(static_cast<std::size_t>(stored));
+  for (std::int32_t i = 0; i < stored; ++i) storedW[static_cast<std::size_t>(i)] = points[static_cast<std::size_t>(i)].w;
   CHVDim dim(&doc, view, text, &record);
   int count = n;
   const int moved = dim.MoveDefiningPoint(dc, points.data(), from, to, preview, count, text);
   if (!moved || preview) return moved;
-  // These kinds keep their point count: the reworked points go back over
-  // the entity's own run, nothing past it.
-  if (count != stored) return 0;
-  if (!doc.PutPoints(points.data(), stored, record.firstPoint, 1)) return 0;
+  // A kind that rebuilds the whole dimension may come back with another
+  // count: the entity gets a run of that length first, so that the points
+  // never run into the next entity's.
+  if (count < 1 || count > static_cast<int>(points.size())) return 0;
+  if (count != stored && !ResizeEntityPointRun(doc, entity, count)) return 0;
+  // Every point the entity had keeps its stored w (the point selection's mark).
+  for (int i = 0; i < std::min<int>(count, stored); ++i)
+    points[static_cast<std::size_t>(i)].w = storedW[static_cast<std::size_t>(i)];
+  if (!doc.PutPoints(points.data(), count, doc.GetEntityFirstPoint(entity), 1)) return 0;
+  std::string storedText;
+  doc.GetEntityTextCString(entity, storedText);
+  if (text != storedText && record.stringId > 0) doc.PutString(text, record.stringId);
   doc.UpdateEntityExtents(entity, 1);
   return 1;
 }

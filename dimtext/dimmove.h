@@ -11,14 +11,16 @@ namespace platform {
 class DeviceContext;
 }
 
-// Whether the point moves of dimensions of the type are served (the
-// angular, linear and coordinate kinds); the others keep their points.
+// Whether the point moves of dimensions of the type are served (every kind
+// but the progressive ones); the others keep their points.
 bool DimensionMovesPoints(unsigned type);
 
 // Drags the defining point of dimension `entity` at `from` to `to`.
 // preview: the changed parts are drawn into dc (with its pen and raster
 // operation) and nothing is stored; else the reworked points are stored
-// (each keeping its stored w), its extents updated. 1 when moved (or
+// (each keeping its stored w; a kind that rebuilds its leader may change
+// their count and the alignment letter of its text), its extents updated.
+// 1 when moved (or
 // drawn), 0 when the kind refuses the move or the entity is no dimension.
 int MoveDimensionPoint(CHALVDoc& doc, CHALVView* view, std::int32_t entity, const PointRecord& from,
                        const PointRecord& to, platform::DeviceContext* dc, int preview);

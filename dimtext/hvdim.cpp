@@ -120,6 +120,8 @@ CHVDim::CHVDim(CHALVDoc* doc, CHALVView* view, const std::string& settings, cons
     // A series runs along the axis its own command chose.
     m_wAlignmentType = m_wCommand == kCmdDimBaseline   ? st.m_wDimBaseType
                        : m_wCommand == kCmdDimExtended ? st.m_wDimExtendType
+                       : m_wCommand == kCmdDimDiameter ? st.m_wDimDiameterType
+                       : m_wCommand == kCmdDimRadius   ? st.m_wDimRadiusType
                                                        : st.m_wDimLineType;
     m_nArrowType = st.m_nDimArrowType;
     m_dArrowSize = st.m_dDimArrowSize;

@@ -415,7 +415,121 @@ class CHVDim {
 
  public:
   // ==== end stored dimension edits ====
+
+  // ==== Arc, chamfer and radial kinds: entry and point moves ====
+  // Entry in dimarcentry.cpp, dimchamferentry.cpp and dimradialentry.cpp;
+  // point moves in dimmove_chamferarc.cpp and dimmove_radial.cpp.
+  // Arc: the first point picks a circle or arc (type 16), the second places
+  // the dimension arc. Draw 0 overwrites points 0 to 10 with the eleven
+  // defining points. 0 when nothing is picked, the arc spans less than a
+  // degree or the location lies inside the chord or too near its line.
+  int PreviewArc(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int EncodeArc(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  // Creates an arc dimension (type 77, 11 points) or its pieces; count
+  // becomes 11 when the points made one. points has room for 11.
+  void CreateArc(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Chamfer: the first point picks a line or plane edge, the others are the
+  // leader's points, the last one at the text. Draw 0 overwrites the points
+  // with the stored layout (room for count + 4) and sets m_nPointCount.
+  int PreviewChamfer(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int EncodeChamfer(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  void CreateChamfer(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Diameter and radius: the first point picks a circle or arc, the others
+  // are the leader's points, the last one at the text; the builder's
+  // alignment type is the arrangement (10445, 10446, 10448 or 10486; any
+  // other refuses). Draw 0 overwrites the points with the stored layout
+  // (room for count + 10) and sets m_nPointCount.
+  int PreviewDiameter(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewRadius(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int EncodeRadial(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  void CreateRadial(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Whether (px, py) lies on the segment within 0.001: 2 at its start, 1 on
+  // it, 0 off it, -1 outside its box (offset 100000), -27 for a segment of
+  // no length that is not flat (offset not written).
+  static int PointOnSegment(double x1, double y1, double x2, double y2, double px, double py, double* offset);
+
+  // Point moves of the kinds that rebuild the whole dimension from the
+  // inputs its entry would take (see MoveDefiningPoint). A chamfer or
+  // radial move may return a different count; the points array then needs
+  // room for it (count + 12 covers every case).
+  int MoveChamferPoint(platform::DeviceContext* dc, PointRecord* points, PointRecord oldPos, PointRecord newPos,
+                       int preview, int& count, std::string& text);
+  int MoveArcPoint(platform::DeviceContext* dc, PointRecord* points, PointRecord oldPos, PointRecord newPos,
+                   int preview, int& count, std::string& text);
+  int MoveRadialPoint(platform::DeviceContext* dc, PointRecord* points, PointRecord oldPos, PointRecord newPos,
+                      int preview, int& count, std::string& text);
+
+ private:
+  // The points of the entity of type wantA or wantB nearest to `at` within
+  // the dimension pick's aperture (class flags), with the segment index.
+  bool PickDimensioned(const PointRecord& at, std::int32_t flags, unsigned wantA, unsigned wantB,
+                       std::vector<PointRecord>& points, std::int32_t& segment);
+  // Composes the visible text of a value and measures it: text, its width
+  // and the width of its tolerance stack.
+  struct MeasuredText {
+    std::string text;
+    double width = 0.0;
+    double stackWidth = 0.0;
+  };
+  using TextMeasure = std::function<MeasuredText(const std::string& value)>;
+  // The preview's measure (the application's prefix, suffix and tolerance
+  // at the builder's text height) and a stored dimension's (its own cut
+  // fields, the renderer's forms, at height h with factor k).
+  TextMeasure PreviewMeasure();
+  TextMeasure StoredMeasure(double h, double k);
+  // The arc dimension of the measured arc c, a1, a2 (plane points) through
+  // `through`: eleven plane points into out, the text alignment into
+  // m_nTextAlignment. rebuild: a point move's rules; keptText: base and
+  // top that stay (or null). Draws instead with draw 1.
+  int LayOutArc(platform::DeviceContext* dc, PointRecord c, PointRecord a1, PointRecord a2, PointRecord through,
+                bool rebuild, const PointRecord* keptText, const TextMeasure& measure, const PlaneRotation& rotation,
+                int draw, PointRecord* out);
+  // The chamfer dimension of line a-b with the leader (plane points, from
+  // its start at the line to its end at the text): the stored layout in
+  // plane points into out and m_nPointCount. rebuild: the stored last leg
+  // already carries the text's length; keptText as for the arc.
+  int LayOutChamfer(platform::DeviceContext* dc, std::vector<PointRecord> leader, const PointRecord& a,
+                    const PointRecord& b, const std::string& value, bool rebuild, const PointRecord* keptText,
+                    const TextMeasure& measure, const PlaneRotation& rotation, int draw,
+                    std::vector<PointRecord>& out);
+  // The radial dimension about centre c of radius r from the list (c, W1,
+  // further leader points; plane points) in the arrangement `type`: the
+  // stored layout in plane points into out and m_nPointCount. rebuild: a
+  // point move's text rule.
+  int LayOutRadial(platform::DeviceContext* dc, std::vector<PointRecord> list, const PointRecord& c, double r,
+                   std::uint16_t type, bool diameter, bool rebuild, const TextMeasure& measure,
+                   const PlaneRotation& rotation, int draw, std::vector<PointRecord>& out);
+  int PreviewRadial(platform::DeviceContext* dc, PointRecord* points, int count, int draw, bool diameter);
+  // The rebuilds of the point moves, in plane points: the dimension laid
+  // out anew from the inputs its entry takes, measured and composed from
+  // the stored text (cut) at m_dTextHeight with factor m_dToleranceSize.
+  // length: the value a chamfer shows; keptText: base and top that stay
+  // (or null); arrangement: 1 arrows outside, 2 one arrow, 3 through the
+  // centre. preview 1 draws, 0 writes the layout into out.
+  int RebuildChamfer(platform::DeviceContext* dc, const std::vector<PointRecord>& leader, const PointRecord& a,
+                     const PointRecord& b, double length, const PointRecord* keptText, const PlaneRotation& rotation,
+                     int preview, std::vector<PointRecord>& out);
+  int RebuildArc(platform::DeviceContext* dc, PointRecord c, PointRecord a1, PointRecord a2,
+                 const PointRecord& through, const PointRecord* keptText, const PlaneRotation& rotation,
+                 int preview, PointRecord* out);
+  int RebuildDiameter(platform::DeviceContext* dc, const std::vector<PointRecord>& list, const PointRecord& c,
+                      const PointRecord& r, int arrangement, const PlaneRotation& rotation, int preview,
+                      std::vector<PointRecord>& out);
+  int RebuildRadius(platform::DeviceContext* dc, const std::vector<PointRecord>& list, const PointRecord& c,
+                    const PointRecord& r, int arrangement, const PlaneRotation& rotation, int preview,
+                    std::vector<PointRecord>& out);
+  // The stored text with the alignment letter after field marker 5 set
+  // from m_nTextAlignment (L, C, R).
+  std::string TextWithAlignmentLetter() const;
+
+ public:
+  // ==== end arc, chamfer and radial kinds ====
 };
+
+// Where points 3 and 4 lie against the line through points 1 and 2: 0 on
+// one side, 1 on opposite sides, -1 point 3 on the line, -2 point 4 on it,
+// 27 when points 1 and 2 make no line.
+int CompareSidesOfLine(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
 
 // "The dimension text is too long ..." (a settings text over the limit).
 inline constexpr unsigned kMsgDimensionTextTooLong = 64290;

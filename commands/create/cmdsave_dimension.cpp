@@ -1,6 +1,8 @@
 // The dimension commands' builder: the header every new dimension starts
 // from, handed with the entered points to the dimension builder.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/halvapp.h"
 #include "commands/create/cmdsave.h"
@@ -14,6 +16,11 @@ namespace {
 constexpr std::uint8_t kTypeAngular = 74;
 constexpr std::uint8_t kTypeLinear = 75;
 constexpr std::uint8_t kTypeCoordinate = 81;
+constexpr std::uint8_t kTypeRadial = 76;
+constexpr std::uint8_t kTypeArc = 77;
+constexpr std::uint8_t kTypeChamfer = 80;
+// The stored layout of a leader kind takes more points than were entered.
+constexpr std::int32_t kLayoutRoom = 12;
 
 std::uint8_t DimensionType(std::uint16_t commandId) {
   switch (commandId) {
@@ -23,6 +30,10 @@ std::uint8_t DimensionType(std::uint16_t commandId) {
     case kCmdDimExtended: return kTypeLinear;
     case kCmdDimAngular: return kTypeAngular;
     case kCmdDimCoordinate: return kTypeCoordinate;
+    case kCmdDimArc: return kTypeArc;
+    case kCmdDimChamfer: return kTypeChamfer;
+    case kCmdDimDiameter:
+    case kCmdDimRadius: return kTypeRadial;
     default: return 0;
   }
 }
@@ -44,6 +55,15 @@ int CHALVCmdSave::Dimension(std::uint16_t commandId, PointRecord* points, std::i
   header.material = m_pDocument->m_wMaterial;
   CHVDim dim(m_pDocument, m_pDocument->ActiveDrawingView(), std::string(), &header);
   int entered = count;
+  if (commandId == kCmdDimArc || commandId == kCmdDimChamfer || commandId == kCmdDimDiameter ||
+      commandId == kCmdDimRadius) {
+    std::vector<PointRecord> work(points, points + std::max(count, 0));
+    work.resize(static_cast<std::size_t>(std::max(count, 0) + kLayoutRoom));
+    if (commandId == kCmdDimArc) dim.CreateArc(nullptr, work.data(), entered);
+    else if (commandId == kCmdDimChamfer) dim.CreateChamfer(nullptr, work.data(), entered);
+    else dim.CreateRadial(nullptr, work.data(), entered);
+    return 1;
+  }
   if (commandId == kCmdDimBaseline) dim.CreateBaseline(nullptr, points, entered);
   else if (commandId == kCmdDimExtended) dim.CreateExtended(nullptr, points, entered);
   else if (commandId == kCmdDimAngular) dim.CreateAngular(nullptr, points, entered);
@@ -57,6 +77,7 @@ void RegisterDimensionCompletion() {
     return CHALVCmdSave(&doc).Dimension(id, points, count);
   };
   for (std::uint16_t id :
-       {kCmdDimLinear, kCmdDimDistance, kCmdDimBaseline, kCmdDimExtended, kCmdDimAngular, kCmdDimCoordinate})
+       {kCmdDimLinear, kCmdDimDistance, kCmdDimBaseline, kCmdDimExtended, kCmdDimAngular, kCmdDimCoordinate,
+        kCmdDimArc, kCmdDimChamfer, kCmdDimDiameter, kCmdDimRadius})
     SetCompletionBuilder(id, dimension);
 }

@@ -7,7 +7,9 @@
 
 bool IsDimensionPreviewCommand(std::uint16_t commandId) {
   return commandId == kCmdDimLinear || commandId == kCmdDimDistance || commandId == kCmdDimBaseline ||
-         commandId == kCmdDimExtended || commandId == kCmdDimAngular || commandId == kCmdDimCoordinate;
+         commandId == kCmdDimExtended || commandId == kCmdDimAngular || commandId == kCmdDimCoordinate ||
+         commandId == kCmdDimArc || commandId == kCmdDimChamfer || commandId == kCmdDimDiameter ||
+         commandId == kCmdDimRadius;
 }
 
 void DrawDimensionPreview(platform::DeviceContext* dc, CHALVView* view, std::uint16_t commandId, PointRecord* points,
@@ -22,5 +24,9 @@ void DrawDimensionPreview(platform::DeviceContext* dc, CHALVView* view, std::uin
   else if (commandId == kCmdDimExtended) dim.PreviewExtended(dc, points, count, 1);
   else if (commandId == kCmdDimAngular) dim.PreviewAngular(dc, points, count, 1);
   else if (commandId == kCmdDimCoordinate) dim.PreviewCoordinate(dc, points, count, 1);
+  else if (commandId == kCmdDimArc) dim.PreviewArc(dc, points, count, 1);
+  else if (commandId == kCmdDimChamfer) dim.PreviewChamfer(dc, points, count, 1);
+  else if (commandId == kCmdDimDiameter) dim.PreviewDiameter(dc, points, count, 1);
+  else if (commandId == kCmdDimRadius) dim.PreviewRadius(dc, points, count, 1);
   else dim.PreviewLinear(dc, points, count, 1);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "core/pointbuffer.h"
 #include "createfixture.h"
 #include "dimtext/hvdim.h"
 #include "document/completionbuilders.h"
@@ -78,6 +79,47 @@ TEST_F(DimensionCommandTest, BaselineAddsOneDimensionPerMeasuredPoint) {
   const std::int32_t before = doc.GetEntityCount();
   EXPECT_EQ(Complete(kCmdDimBaseline, {Pt(0, 0), Pt(10, 0), Pt(25, 0), Pt(5, 8)}), 1);
   EXPECT_EQ(doc.GetEntityCount(), before + 2);
+}
+
+}  // namespace
+}  // namespace createtest
+
+namespace createtest {
+namespace {
+
+// The kinds that dimension a picked entity: a quarter arc, a line and a
+// circle, each clicked on.
+TEST_F(DimensionCommandTest, ArcChamferDiameterAndRadiusDimensionWhatTheyPick) {
+  std::vector<PointRecord> arc = {Pt(0, 0), Pt(40, 0), Pt(0, 40)};
+  std::vector<PointRecord> line = {Pt(100, 0), Pt(140, 40)};
+  std::vector<PointRecord> circle = {Pt(-100, 0), Pt(-60, 0)};
+  for (auto* pts : {&arc, &line, &circle}) {
+    const auto n = static_cast<std::int32_t>(pts->size());
+    pts->resize(PointWorkBuffer::kCapacity);
+    ASSERT_EQ(doc.AddEntity(pts == &line ? kEntVector : kEntCircleArc, pts->data(), n, {}, 0), 1);
+  }
+  struct Case {
+    std::uint16_t id;
+    std::vector<PointRecord> points;
+    std::uint8_t type;
+  };
+  const Case cases[] = {
+      {kCmdDimArc, {Pt(40, 0), Pt(40, 40)}, 77},
+      {kCmdDimChamfer, {Pt(120, 20), Pt(150, 0), Pt(170, 0)}, 80},
+      {kCmdDimDiameter, {Pt(-60, 0), Pt(-30, 10)}, 76},
+      {kCmdDimRadius, {Pt(-140, 0), Pt(-170, 10)}, 76},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::int32_t before = doc.GetEntityCount();
+    EXPECT_EQ(Complete(c.id, c.points), 1);
+    ASSERT_EQ(doc.GetEntityCount(), before + 1);
+    EXPECT_EQ(RecordOf(Last()).entityType, c.type);
+  }
+  // A click on nothing dimensions nothing, and the command is done.
+  const std::int32_t before = doc.GetEntityCount();
+  EXPECT_EQ(Complete(kCmdDimArc, {Pt(500, 500), Pt(520, 520)}), 1);
+  EXPECT_EQ(doc.GetEntityCount(), before);
 }
 
 }  // namespace

@@ -245,12 +245,12 @@ TEST_F(MovePointsTest, TextsFollowTheBoxMove) {
   }
 }
 
-// A dimension whose kind moves no points (a chamfer dimension) at the
+// A dimension whose kind moves no points (a progressive dimension) at the
 // point refuses the whole move with its message: nothing moves, not even
 // the line beside it, and no undo step or working mark is left.
 TEST_F(MovePointsTest, ADimensionOfAKindWithoutPointMovesRefusesTheMove) {
-  constexpr unsigned kChamferDimension = 80;
-  for (unsigned type : {kChamferDimension}) {
+  constexpr unsigned kProgressiveDimension = 79;
+  for (unsigned type : {kProgressiveDimension}) {
     doc.ResetDocument();
     boxes.boxes.clear();
     const std::int32_t line = AddLine(0, 0, 100, 100);
