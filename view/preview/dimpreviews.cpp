@@ -7,7 +7,9 @@
 
 bool IsDimensionPreviewCommand(std::uint16_t commandId) {
   return commandId == kCmdDimLinear || commandId == kCmdDimDistance || commandId == kCmdDimBaseline ||
-         commandId == kCmdDimExtended || commandId == kCmdDimAngular || commandId == kCmdDimCoordinate;
+         commandId == kCmdDimExtended || commandId == kCmdDimAngular || commandId == kCmdDimCoordinate ||
+         commandId == kCmdDimProgressive || commandId == kCmdDimRadiusProgressive || commandId == kCmdDimPullout ||
+         commandId == kCmdDimBalloon;
 }
 
 void DrawDimensionPreview(platform::DeviceContext* dc, CHALVView* view, std::uint16_t commandId, PointRecord* points,
@@ -22,5 +24,9 @@ void DrawDimensionPreview(platform::DeviceContext* dc, CHALVView* view, std::uin
   else if (commandId == kCmdDimExtended) dim.PreviewExtended(dc, points, count, 1);
   else if (commandId == kCmdDimAngular) dim.PreviewAngular(dc, points, count, 1);
   else if (commandId == kCmdDimCoordinate) dim.PreviewCoordinate(dc, points, count, 1);
+  else if (commandId == kCmdDimProgressive) dim.PreviewProgressive(dc, points, count, 1);
+  else if (commandId == kCmdDimRadiusProgressive) dim.PreviewRadiusProgressive(dc, points, count, 1);
+  else if (commandId == kCmdDimPullout) dim.PreviewPullout(dc, points, count, 1);
+  else if (commandId == kCmdDimBalloon) dim.PreviewBalloon(dc, points, count, 1);
   else dim.PreviewLinear(dc, points, count, 1);
 }
