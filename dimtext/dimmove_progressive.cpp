@@ -4,6 +4,7 @@
 // build them.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,19 @@ void FinishMembers(CHALVDoc& doc, const DimensionChain& chain) {
     doc.UpdateEntityExtents(e, 1);
     doc.SetEntityFlags(e, doc.GetEntityFlags(e) | kMovedFlag);
   }
+}
+
+// The end of a radius progressive member's extension arc that lies at its
+// measured point: of points 1 and 2 (plane points) the one farther in angle
+// from the axis (point 4 seen from the centre); the other end overshoots the
+// axis. Rebuilding from the overshooting end would lose the arc.
+PointRecord MeasuredArcEnd(const PointRecord* member) {
+  const auto fromAxis = [&](const PointRecord& p) {
+    const double axis = std::atan2(member[4].y - member[0].y, member[4].x - member[0].x);
+    const double angle = std::atan2(p.y - member[0].y, p.x - member[0].x);
+    return std::fabs(std::remainder(angle - axis, 2.0 * std::numbers::pi));
+  };
+  return fromAxis(member[2]) > fromAxis(member[1]) ? member[2] : member[1];
 }
 
 }  // namespace
@@ -309,7 +323,7 @@ int CHVDim::MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t
       centre.z = z0;
       cp.push_back(centre);
     }
-    PointRecord radiusPoint = member[1];
+    PointRecord radiusPoint = MeasuredArcEnd(member.data());
     radiusPoint.z = z0;
     cp.push_back(radiusPoint);
     lastAxisPoint = member[4];
@@ -328,7 +342,7 @@ int CHVDim::MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t
     textPoint.x += p[4].x - p[index].x;
     textPoint.y += p[4].y - p[index].y;
     cp.push_back(textPoint);
-    cp[slot] = p[1];
+    cp[slot] = MeasuredArcEnd(p);
     cp[slot].z = z0;
   }
   const int count = static_cast<int>(cp.size());

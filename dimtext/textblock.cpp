@@ -86,7 +86,8 @@ bool CHVText::TextBlockFrame(PointRecord* points, int count, PointRecord& o, dou
   }
   if (!PolygonPlaneRotation(p, 3, &m_planeRotation, 1)) return false;
   RotatePointsToPlane(p, 3, m_planeRotation, 1, 0.0);
-  if (count > 1 && (p[1].x != p[0].x || p[1].y != p[0].y)) angle = VectorAngle(p[1].x - p[0].x, p[1].y - p[0].y, nullptr);
+  if (count > 1 && (p[1].x != p[0].x || p[1].y != p[0].y))
+    angle = VectorAngle(p[1].x - p[0].x, p[1].y - p[0].y, nullptr);
   o = p[0];
   return true;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ class DimChainTest : public ::testing::Test {
 
   // Creates a chain as the command does (command, record type); the
   // entities added.
-  int Create(CHALVDoc& into, CHALVView& in, std::uint16_t command, std::uint8_t type, std::vector<PointRecord> entered) {
+  int Create(CHALVDoc& into, CHALVView& in, std::uint16_t command, std::uint8_t type,
+             std::vector<PointRecord> entered) {
     into.m_wRunningCommand = command;
     EntityRecord header{};
     header.lineScale = 1.0f;
@@ -185,7 +187,7 @@ TEST_F(DimChainTest, RadiusProgressiveMembersSwingOntoTheAxis) {
   // Base (0, 0); r = 5 above the axis, r = 10 below it; the axis along +x.
   ASSERT_EQ(Create(doc, view, kCmdDimRadiusProgressive, 78, {P(0, 0), P(3, 4), P(6, -8), P(12, 0)}), 2);
   const double a1 = std::atan2(4.0, 3.0) - 0.2;          // the gap of one height at r = 5
-  const double a2 = 2.0 * M_PI - std::atan2(8.0, 6.0) + 0.1;
+  const double a2 = 2.0 * std::numbers::pi - std::atan2(8.0, 6.0) + 0.1;
   const std::vector<PointRecord> want[2] = {
       {P(0, 0), P(5 * std::cos(0.1), -5 * std::sin(0.1)), P(5 * std::cos(a1), 5 * std::sin(a1)), P(0, 0), P(5, 0),
        P(4.5, -1.5), P(4.5, -0.5)},
@@ -299,9 +301,13 @@ TEST_F(DimChainMoveTest, RadiusProgressiveChainFollowsItsCentre) {
   ASSERT_EQ(Create(doc, view, kCmdDimRadiusProgressive, 78, {P(0, 0), P(3, 4), P(6, -8), P(12, 0)}), 2);
   const std::vector<PointRecord> m0 = Points(doc, 0);
   const std::vector<PointRecord> m1 = Points(doc, 1);
-  // The chain points: centre, each member's point 1, the last axis point.
+  // The chain points: centre, each member's arc end at its measured point
+  // (point 2 above the axis, point 1 below it), the last axis point.
   ASSERT_EQ(Move(1, P(0, 0), P(1, 0)), 1);
-  ExpectChainCreatedAt(kCmdDimRadiusProgressive, 78, {P(1, 0), m0[1], m1[1], m1[4]}, "centre dragged");
+  ExpectChainCreatedAt(kCmdDimRadiusProgressive, 78, {P(1, 0), m0[2], m1[1], m1[4]}, "centre dragged");
+  // The member above the axis keeps an arc from the axis up to its point.
+  const std::vector<PointRecord> moved = Points(doc, 0);
+  EXPECT_GT(moved[2].y, 2.0) << "the arc still reaches up towards the measured point";
 }
 
 TEST_F(DimChainMoveTest, RadiusProgressiveTextPointsCannotBeDragged) {

@@ -1,7 +1,12 @@
-// Progressive chains, pullouts, balloons and text blocks on the screen: their
-// previews (and the drag of a chain's point) drawn twice with the inverting
-// pen leave no trace; a created chain draws what exploding it adds; its
-// extents hold its text and a click on the text picks it.
+// Progressive chains, pullouts, balloons and text blocks on the screen: a
+// drawing with one of each as their commands create them, compared pixel for
+// pixel with its stored image; their previews (and the drag of a chain's
+// point) drawn twice with the inverting pen leave no trace; a created chain
+// draws what exploding it adds; its extents hold its text and a click on
+// the text picks it.
+//
+// Set HALV_UPDATE_GOLDEN=1 to rewrite the stored image from this build
+// instead of comparing (then look at it before keeping it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +19,14 @@
 #include "dimtext/dimexplode.h"
 #include "dimtext/dimmove.h"
 #include "dimtext/hvdim.h"
+#include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"
 #include "platform/image.h"
 #include "platform/recordingdc.h"
 #include "support/appfixture.h"
+#include "support/golden.h"
 #include "view/draw/drawentity.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
@@ -96,6 +103,42 @@ class DimChainsOnScreenTest : public ::testing::Test {
   CHALVDoc doc;
   CHALVView view{&doc};
 };
+
+TEST_F(DimChainsOnScreenTest, EveryKindAsCreatedInPlanView) {
+  ASSERT_EQ(CreateChain(kCmdDimProgressive, 79, {P(-290, 180), P(-230, 180), P(-150, 200), P(-260, 220)}), 2);
+  app.app.m_dimStyle.m_wDimProgressType = 10448;
+  ASSERT_EQ(CreateChain(kCmdDimProgressive, 79, {P(-100, 100), P(-80, 150), P(-120, 210), P(-40, 120)}), 2);
+  ASSERT_EQ(CreateChain(kCmdDimRadiusProgressive, 78, {P(40, 120), P(70, 160), P(100, 60), P(200, 120)}), 2);
+  const auto create = [&](std::uint16_t command, std::vector<PointRecord> entered) {
+    doc.m_wRunningCommand = command;
+    EntityRecord header{};
+    header.color = 0x02000000;
+    header.lineScale = 1.0f;
+    header.layer = 1;
+    CHVDim dim(&doc, &view, std::string(), &header);
+    int count = static_cast<int>(entered.size());
+    entered.resize(entered.size() + 12);
+    if (command == kCmdDimPullout) dim.CreatePullout(nullptr, entered.data(), count);
+    else dim.CreateBalloon(nullptr, entered.data(), count);
+    doc.m_wRunningCommand = 0;
+  };
+  create(kCmdDimPullout, {P(-280, -40), P(-220, 20), P(-150, 30)});
+  create(kCmdDimPullout, {P(-120, -40), P(-200, -100)});
+  app.app.m_cmdOptions.balloonSize = 3.0;
+  create(kCmdDimBalloon, {P(20, -60), P(90, -20)});
+  EntityRecord header{};
+  header.entityType = kEntText3D;
+  header.color = 0x02000000;
+  header.firstPoint = -1;
+  CHVText block(&doc, &view, std::string(), &header);
+  std::vector<PointRecord> corner = {P(120, -80)};
+  corner.resize(8);
+  int count = 1;
+  block.CreateVectorText(nullptr, corner.data(), count);
+  platform::ImageDC dc(kWidth, kHeight, 0xFFFFFF);
+  doc.DrawAllEntities(&dc, &view, nullptr, 0, nullptr);
+  testsupport::CompareWithGolden(dc.Image(), "dimchains_plan.png");
+}
 
 TEST_F(DimChainsOnScreenTest, PreviewsDrawnTwiceWithTheInvertingPenLeaveNoTrace) {
   struct Case {
