@@ -93,13 +93,27 @@ void FinishMembers(CHALVDoc& doc, const DimensionChain& chain) {
 // measured point: of points 1 and 2 (plane points) the one farther in angle
 // from the axis (point 4 seen from the centre); the other end overshoots the
 // axis. Rebuilding from the overshooting end would lose the arc.
-PointRecord MeasuredArcEnd(const PointRecord* member) {
+// gapAngle: with extension arcs that keep a gap, the end lies that angle
+// short of the measured point, which is returned instead.
+PointRecord MeasuredArcEnd(const PointRecord* member, double gapAngle) {
+  const double axis = std::atan2(member[4].y - member[0].y, member[4].x - member[0].x);
   const auto fromAxis = [&](const PointRecord& p) {
-    const double axis = std::atan2(member[4].y - member[0].y, member[4].x - member[0].x);
     const double angle = std::atan2(p.y - member[0].y, p.x - member[0].x);
-    return std::fabs(std::remainder(angle - axis, 2.0 * std::numbers::pi));
+    return std::remainder(angle - axis, 2.0 * std::numbers::pi);
   };
-  return fromAxis(member[2]) > fromAxis(member[1]) ? member[2] : member[1];
+  const double a1 = fromAxis(member[1]);
+  const double a2 = fromAxis(member[2]);
+  const bool second = std::fabs(a2) > std::fabs(a1);
+  PointRecord end = second ? member[2] : member[1];
+  const double at = second ? a2 : a1;
+  // An end on the axis had no room for the gap: its point is not known.
+  if (gapAngle > 0.0 && at != 0.0) {
+    const double r = std::hypot(end.x - member[0].x, end.y - member[0].y);
+    const double angle = axis + at + (at > 0.0 ? gapAngle : -gapAngle);
+    end.x = member[0].x + r * std::cos(angle);
+    end.y = member[0].y + r * std::sin(angle);
+  }
+  return end;
 }
 
 }  // namespace
@@ -150,7 +164,8 @@ int CHVDim::MoveProgressivePoint(platform::DeviceContext* dc, std::int32_t entit
   if (!points || !m_pDoc || count < kSegmentPoints) return 0;
   int m = MatchPoint(points, kSegmentPoints, oldPos);
   // The stored settings of the segment; gap, length and overshoot stay the
-  // current ones.
+  // current ones (the stored gap only finds the measured points again).
+  double storedGap = m_dExtensionGap;
   {
     std::string settings = m_szText;
     const DimOptionalFields fields = CutDimOptionalFields(settings);
@@ -162,6 +177,7 @@ int CHVDim::MoveProgressivePoint(platform::DeviceContext* dc, std::int32_t entit
     m_nTextOrientation = DimSettingValue(settings, 4, m_nTextOrientation);
     m_nTextAlignment = fields.alignLetter == 'C' ? 1 : fields.alignLetter == 'R' ? 2 : 0;
     m_nExtensionType = fields.fixedExtension ? 2 : 1;
+    storedGap = fields.hasGap ? fields.gapDigits / 100.0 : m_dExtensionGap;
   }
   const double h = std::sqrt((points[8].x - points[7].x) * (points[8].x - points[7].x) +
                              (points[8].y - points[7].y) * (points[8].y - points[7].y) +
@@ -186,6 +202,19 @@ int CHVDim::MoveProgressivePoint(platform::DeviceContext* dc, std::int32_t entit
 
   // The chain: the run of segments whose text point is this one's.
   const DimensionChain chain = ChainAround(*m_pDoc, entity, kProgressiveType, rot, l[0]);
+  // The measured point of an extension line starting at `start` towards the
+  // dimension line at `onLine`: a line with a gap starts one gap from it
+  // (rebuilding from the line's start would shorten the line by a gap at
+  // every move); a fixed-length line is rebuilt as it was from its start.
+  const bool gapForm = m_nExtensionType == 1;
+  const auto measuredAt = [&](PointRecord start, const PointRecord& onLine) {
+    start.z = z0;
+    if (!gapForm || SameXY(start, onLine)) return start;
+    double& across = horizontal ? start.y : start.x;
+    const double line = horizontal ? onLine.y : onLine.x;
+    across += across < line ? -storedGap * h : storedGap * h;
+    return start;
+  };
   std::vector<PointRecord> cp;
   cp.reserve(static_cast<std::size_t>(chain.end - chain.first) + 2);
   PointRecord x2 = l[2];
@@ -195,13 +224,11 @@ int CHVDim::MoveProgressivePoint(platform::DeviceContext* dc, std::int32_t entit
     RotatePointsToPlane(member.data(), kSegmentPoints, rot, 1, 0.0);
     if (e == chain.first) {
       // A chain whose first segment is gone starts at its text point.
-      PointRecord base = NearXY(member[1], l[0]) ? member[3] : l[0];
+      PointRecord base = NearXY(member[1], l[0]) ? measuredAt(member[3], member[1]) : l[0];
       base.z = z0;
       cp.push_back(base);
     }
-    PointRecord measured = member[5];
-    measured.z = z0;
-    cp.push_back(measured);
+    cp.push_back(measuredAt(member[5], member[2]));
     x2 = member[2];
   }
   const int moved = static_cast<int>(entity - chain.first);
@@ -219,7 +246,8 @@ int CHVDim::MoveProgressivePoint(platform::DeviceContext* dc, std::int32_t entit
     if (SameXY(oldPos, l[3])) m = 3;
     else if (SameXY(oldPos, l[5])) m = 5;
     if (m == 3 || m == 5) {
-      cp[static_cast<std::size_t>(moved + (m == 5 ? 1 : 0))] = newPos;
+      // The grabbed line start goes to the cursor.
+      cp[static_cast<std::size_t>(moved + (m == 5 ? 1 : 0))] = measuredAt(newPos, l[m == 5 ? 2 : 1]);
     } else if (m == 4 || m == 6) {
       const PointRecord& end = l[m == 4 ? 1 : 2];
       if (h > 0.0) m_dExtensionOvershoot = (horizontal ? std::fabs(newPos.y - end.y) : std::fabs(newPos.x - end.x)) / h;
@@ -284,6 +312,7 @@ int CHVDim::MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t
                                        PointRecord oldPos, PointRecord newPos, int preview) {
   if (!points || !m_pDoc) return 0;
   const int index = MatchPoint(points, kMemberPoints, oldPos);
+  double storedGap = m_dExtensionGap;
   {
     std::string settings = m_szText;
     const DimOptionalFields fields = CutDimOptionalFields(settings);
@@ -295,6 +324,7 @@ int CHVDim::MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t
     m_nTextOrientation = DimSettingValue(settings, 4, m_nTextOrientation);
     m_nTextAlignment = fields.alignLetter == 'L' ? 0 : fields.alignLetter == 'C' ? 1 : 2;
     m_nExtensionType = fields.fixedExtension ? 2 : 1;
+    storedGap = fields.hasGap ? fields.gapDigits / 100.0 : m_dExtensionGap;
   }
   m_dTextHeight = std::sqrt((points[6].x - points[5].x) * (points[6].x - points[5].x) +
                             (points[6].y - points[5].y) * (points[6].y - points[5].y) +
@@ -311,6 +341,12 @@ int CHVDim::MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t
   if (SameXY(oldPos, newPos) || index == 5 || index == 6) return 0;
 
   const DimensionChain chain = ChainAround(*m_pDoc, entity, kRadiusProgressiveType, rot, p[0]);
+  // The gap of a member's arc as an angle at its radius (none for arcs of
+  // fixed length).
+  const auto gapAngle = [&](const PointRecord* member) {
+    const double r = std::hypot(member[4].x - member[0].x, member[4].y - member[0].y);
+    return m_nExtensionType == 1 && r > 0.0 ? storedGap * m_dTextHeight / r : 0.0;
+  };
   std::vector<PointRecord> cp;
   cp.reserve(static_cast<std::size_t>(chain.end - chain.first) + 2);
   PointRecord lastAxisPoint = p[4];
@@ -323,7 +359,7 @@ int CHVDim::MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t
       centre.z = z0;
       cp.push_back(centre);
     }
-    PointRecord radiusPoint = MeasuredArcEnd(member.data());
+    PointRecord radiusPoint = MeasuredArcEnd(member.data(), gapAngle(member.data()));
     radiusPoint.z = z0;
     cp.push_back(radiusPoint);
     lastAxisPoint = member[4];
@@ -342,7 +378,7 @@ int CHVDim::MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t
     textPoint.x += p[4].x - p[index].x;
     textPoint.y += p[4].y - p[index].y;
     cp.push_back(textPoint);
-    cp[slot] = MeasuredArcEnd(p);
+    cp[slot] = MeasuredArcEnd(p, gapAngle(p));
     cp[slot].z = z0;
   }
   const int count = static_cast<int>(cp.size());

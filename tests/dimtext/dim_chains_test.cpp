@@ -248,16 +248,17 @@ TEST_F(DimChainMoveTest, ProgressiveChainIsRebuiltAsCreatedAtTheMovedPoints) {
     PointRecord from, to;
     std::vector<PointRecord> chain;  // base, one point per segment, text point
   };
-  // Stored chain points: the base's extension-line start (0, 1), each
-  // measured point's extension-line start, the text point.
+  // The chain points: the base and the measured points found again one gap
+  // before their extension lines, the text point.
   const Case cases[] = {
       {"the text point moves the base and the line", 1, P(0, 20), P(3, 30),
-       {P(3, 1), P(10, 1), P(25, 1), P(25, 30)}},
-      {"a measured point by its extension line", 1, P(25, 1), P(30, 2), {P(0, 1), P(10, 1), P(30, 2), P(25, 20)}},
+       {P(3, 0), P(10, 0), P(25, 0), P(25, 30)}},
+      {"a measured point by its extension line: the line start to the cursor", 1, P(25, 1), P(30, 2),
+       {P(0, 0), P(10, 0), P(30, 1), P(25, 20)}},
       {"a line end moves along the axis and takes the line", 0, P(10, 20), P(12, 40),
-       {P(0, 1), P(12, 1), P(25, 1), P(12, 40)}},
+       {P(0, 0), P(12, 0), P(25, 0), P(12, 40)}},
       {"a point far from every stored one drags the text point", 0, P(100, 100), P(101, 105),
-       {P(101, 1), P(10, 1), P(25, 1), P(25, 105)}},
+       {P(101, 0), P(10, 0), P(25, 0), P(25, 105)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,6 +271,14 @@ TEST_F(DimChainMoveTest, ProgressiveChainIsRebuiltAsCreatedAtTheMovedPoints) {
     EXPECT_EQ(Text(doc, 0), before) << "the settings strings stay";
     EXPECT_NE(doc.GetEntityFlags(0) & 0x08, 0) << "the members are marked moved";
   }
+}
+
+TEST_F(DimChainMoveTest, RepeatedMovesKeepTheExtensionLines) {
+  ASSERT_EQ(Create(doc, view, kCmdDimProgressive, 79, {P(0, 0), P(10, 0), P(25, 0), P(5, 20)}), 2);
+  for (int i = 1; i <= 5; ++i) ASSERT_EQ(Move(1, P(0, 20 + i - 1), P(0, 20 + i)), 1);
+  const std::vector<PointRecord> last = Points(doc, 1);
+  ExpectPoint(last[5], P(25, 1), "the line still starts one gap from its point");
+  ExpectPoint(last[6], P(25, 25.5), "and reaches past the moved line");
 }
 
 TEST_F(DimChainMoveTest, ProgressiveRefusalsChangeNothing) {
@@ -299,15 +308,11 @@ TEST_F(DimChainMoveTest, ChainMembersAreTheRunOfOneTextPoint) {
 
 TEST_F(DimChainMoveTest, RadiusProgressiveChainFollowsItsCentre) {
   ASSERT_EQ(Create(doc, view, kCmdDimRadiusProgressive, 78, {P(0, 0), P(3, 4), P(6, -8), P(12, 0)}), 2);
-  const std::vector<PointRecord> m0 = Points(doc, 0);
   const std::vector<PointRecord> m1 = Points(doc, 1);
-  // The chain points: centre, each member's arc end at its measured point
-  // (point 2 above the axis, point 1 below it), the last axis point.
+  // The chain points: centre, each member's measured point found again a
+  // gap beyond the end of its arc, the last axis point.
   ASSERT_EQ(Move(1, P(0, 0), P(1, 0)), 1);
-  ExpectChainCreatedAt(kCmdDimRadiusProgressive, 78, {P(1, 0), m0[2], m1[1], m1[4]}, "centre dragged");
-  // The member above the axis keeps an arc from the axis up to its point.
-  const std::vector<PointRecord> moved = Points(doc, 0);
-  EXPECT_GT(moved[2].y, 2.0) << "the arc still reaches up towards the measured point";
+  ExpectChainCreatedAt(kCmdDimRadiusProgressive, 78, {P(1, 0), P(3, 4), P(6, -8), m1[4]}, "centre dragged");
 }
 
 TEST_F(DimChainMoveTest, RadiusProgressiveTextPointsCannotBeDragged) {
