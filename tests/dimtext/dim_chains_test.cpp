@@ -273,6 +273,25 @@ TEST_F(DimChainMoveTest, ProgressiveChainIsRebuiltAsCreatedAtTheMovedPoints) {
   }
 }
 
+TEST_F(DimChainMoveTest, AChainWithoutItsFirstSegmentStartsAtItsTextPoint) {
+  // Only the second segment of a chain is left.
+  CHALVDoc scratch;
+  scratch.ResetDocument();
+  scratch.m_dDrawingUnit = 1.0;
+  CHALVView scratchView{&scratch};
+  scratchView.SetClientSize(640, 480);
+  scratchView.InitialiseViewParameters();
+  ASSERT_EQ(Create(scratch, scratchView, kCmdDimProgressive, 79, {P(0, 0), P(10, 0), P(25, 0), P(5, 20)}), 2);
+  EntityRecord r{};
+  scratch.GetEntityRecord(1, r);
+  std::vector<PointRecord> kept = Points(scratch, 1);
+  std::string text;
+  scratch.GetEntityTextCString(1, text);
+  ASSERT_EQ(doc.AppendEntityWithPoints(r, text.data(), kept.data(), kSegmentPoints, 0, 1), 1);
+  ASSERT_EQ(Move(0, P(0, 20), P(3, 30)), 1);
+  ExpectChainCreatedAt(kCmdDimProgressive, 79, {P(3, 20), P(25, 0), P(25, 30)}, "one segment left");
+}
+
 TEST_F(DimChainMoveTest, RepeatedMovesKeepTheExtensionLines) {
   ASSERT_EQ(Create(doc, view, kCmdDimProgressive, 79, {P(0, 0), P(10, 0), P(25, 0), P(5, 20)}), 2);
   for (int i = 1; i <= 5; ++i) ASSERT_EQ(Move(1, P(0, 20 + i - 1), P(0, 20 + i)), 1);
