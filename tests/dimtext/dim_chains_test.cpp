@@ -300,6 +300,14 @@ TEST_F(DimChainMoveTest, RepeatedMovesKeepTheExtensionLines) {
   ExpectPoint(last[6], P(25, 25.5), "and reaches past the moved line");
 }
 
+TEST_F(DimChainMoveTest, AVerticalChainMovesAcrossItsOwnAxis) {
+  app.app.m_dimStyle.m_wDimProgressType = kAlongY;
+  ASSERT_EQ(Create(doc, view, kCmdDimProgressive, 79, {P(0, 0), P(0, 10), P(0, 25), P(20, 5)}), 2);
+  // The text point takes the base point's y; dragging it moves the base's y.
+  ASSERT_EQ(Move(1, P(20, 0), P(30, 3)), 1);
+  ExpectChainCreatedAt(kCmdDimProgressive, 79, {P(0, 3), P(0, 10), P(0, 25), P(30, 25)}, "vertical chain");
+}
+
 TEST_F(DimChainMoveTest, ProgressiveRefusalsChangeNothing) {
   ASSERT_EQ(Create(doc, view, kCmdDimProgressive, 79, {P(0, 0), P(10, 0), P(25, 0), P(5, 20)}), 2);
   const std::vector<PointRecord> before = Points(doc, 1);
