@@ -31,6 +31,7 @@ constexpr double kPlaneRaise = 10.0;
 constexpr int kArcStepsPerPi = 10;
 constexpr std::uint16_t kAutomaticAlignment = 10445;
 constexpr double kDegreesPerRadian = 180.0 / kHalfTurn;
+constexpr int kRadiusProgressivePoints = 7;
 
 double Distance3(const PointRecord& a, const PointRecord& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
@@ -522,7 +523,8 @@ int CHVDim::MoveLinearPoint(platform::DeviceContext* dc, PointRecord* p, PointRe
 
 bool DimensionMovesPoints(unsigned type) {
   return type == kDimAngularType || type == kDimLinearType || type == kDimCoordinateType || type == kDimChamferType ||
-         type == kDimArcType || type == kDimRadialType;
+         type == kDimArcType || type == kDimRadialType || type == kDimProgressiveType ||
+         type == kDimRadiusProgressiveType;
 }
 
 int MoveDimensionPoint(CHALVDoc& doc, CHALVView* view, std::int32_t entity, const PointRecord& from,
@@ -541,6 +543,12 @@ int MoveDimensionPoint(CHALVDoc& doc, CHALVView* view, std::int32_t entity, cons
   std::vector<double> storedW(static_cast<std::size_t>(stored));
   for (std::int32_t i = 0; i < stored; ++i) storedW[static_cast<std::size_t>(i)] = points[static_cast<std::size_t>(i)].w;
   CHVDim dim(&doc, view, text, &record);
+  // A progressive member rebuilds its whole chain in the document.
+  if (record.entityType == kDimProgressiveType)
+    return dim.MoveProgressivePoint(dc, entity, points.data(), from, to, preview, n, text);
+  if (record.entityType == kDimRadiusProgressiveType)
+    return n >= kRadiusProgressivePoints ? dim.MoveRadiusProgressivePoint(dc, entity, points.data(), from, to, preview)
+                                         : 0;
   int count = n;
   const int moved = dim.MoveDefiningPoint(dc, points.data(), from, to, preview, count, text);
   if (!moved || preview) return moved;

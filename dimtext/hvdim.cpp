@@ -118,11 +118,18 @@ CHVDim::CHVDim(CHALVDoc* doc, CHALVView* view, const std::string& settings, cons
     m_nTextAlignment = app->m_nTextAlign;
     m_nDimLinePosition = st.m_nDimLinePosition;
     // A series runs along the axis its own command chose.
-    m_wAlignmentType = m_wCommand == kCmdDimBaseline   ? st.m_wDimBaseType
-                       : m_wCommand == kCmdDimExtended ? st.m_wDimExtendType
-                       : m_wCommand == kCmdDimDiameter ? st.m_wDimDiameterType
-                       : m_wCommand == kCmdDimRadius   ? st.m_wDimRadiusType
-                                                       : st.m_wDimLineType;
+    m_wAlignmentType = m_wCommand == kCmdDimBaseline      ? st.m_wDimBaseType
+                       : m_wCommand == kCmdDimExtended    ? st.m_wDimExtendType
+                       : m_wCommand == kCmdDimDiameter    ? st.m_wDimDiameterType
+                       : m_wCommand == kCmdDimRadius      ? st.m_wDimRadiusType
+                       : m_wCommand == kCmdDimProgressive ? st.m_wDimProgressType
+                                                          : st.m_wDimLineType;
+    // Pullout and balloon place the current text.
+    if (m_wCommand == kCmdDimPullout || m_wCommand == kCmdDimBalloon) {
+      m_szText = app->m_staged.currentText.substr(0, kTextBufferMax);
+      m_strEntityText = m_szText;
+    }
+    if (m_wCommand == kCmdDimBalloon) m_dBalloonValue = app->m_cmdOptions.balloonSize;
     m_nArrowType = st.m_nDimArrowType;
     m_dArrowSize = st.m_dDimArrowSize;
     m_nDimLink = st.m_nDimLink;

@@ -524,6 +524,75 @@ class CHVDim {
 
  public:
   // ==== end arc, chamfer and radial kinds ====
+
+  // ==== Progressive chains, pullout and balloon (entry and chain moves) ====
+  // Progressive chain: base point, measured points, text point (count >= 2).
+  // Draw 1 previews every segment of the chain; draw 0 is the creation's
+  // walk (CreateProgressive). 0 for too few points or no plane.
+  int PreviewProgressive(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  // One segment from S, E and the text point T (2 or 3 points; with 2 the
+  // text point is E). Draw 1 draws it; draw 0 overwrites points 0 to 8 (room
+  // for 9) with the stored layout and sets m_nTextAlignment. 0 for fewer
+  // than 2 points or no plane.
+  int BuildProgressiveAlongX(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int BuildProgressiveAlongY(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  // The segment of the builder's alignment type (10446 along x, 10448 along
+  // y) with draw 0 and the settings string into out; 0, writing nothing,
+  // for any other type or when the segment routine fails.
+  int EncodeProgressive(platform::DeviceContext* dc, PointRecord* points, int count, std::string& out);
+  // Creates one stored segment (type 79, 9 points) per measured point, or
+  // their pieces when static; stops at the first segment that fails.
+  void CreateProgressive(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Radius progressive: base point, measured points, text point giving the
+  // axis (count >= 2). Draw 1 previews; draw 0 creates one stored dimension
+  // (type 78, 7 points) per measured point. Points nearer than 0.001 to the
+  // base are skipped. 0 for too few points or no plane.
+  int PreviewRadiusProgressive(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  void CreateRadiusProgressive(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // Draws one measured point's 7 plane points (arc, axis line, text frame);
+  // 0 with fewer than 7 points. The points are left as they were.
+  int DrawRadiusProgressivePreview(platform::DeviceContext* dc, PointRecord* points, int count,
+                                   const PlaneRotation& rotation, double depth);
+  // Pullout and balloon: leader points then the text location (count >= 2,
+  // room for count + 2 and at least 11). Draw 1 previews; draw 0 adds the
+  // arrow, the balloon's circle and the text as plain entities. 0 when
+  // nothing is built (no text while adding, too few distinct points, no
+  // plane) or an entity is refused.
+  int PreviewPullout(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  int PreviewBalloon(platform::DeviceContext* dc, PointRecord* points, int count, int draw);
+  void CreatePullout(platform::DeviceContext* dc, PointRecord* points, int& count);
+  void CreateBalloon(platform::DeviceContext* dc, PointRecord* points, int& count);
+
+  // Chain moves. entity: the dragged member; points: its stored points;
+  // preview 1 draws the rebuilt chain into dc, 0 rewrites the points of
+  // every member (each keeping its w) and their extents. text receives the
+  // settings string of the last rebuilt segment (progressive, commit only).
+  // 1 when moved or drawn, 0 when refused.
+  int MoveProgressivePoint(platform::DeviceContext* dc, std::int32_t entity, PointRecord* points,
+                           PointRecord oldPos, PointRecord newPos, int preview, int count, std::string& text);
+  int MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t entity, PointRecord* points,
+                                 PointRecord oldPos, PointRecord newPos, int preview);
+  // Rebuilds the members of a chain from its chain list (plane points:
+  // base, one point per member, text point) from entity `first` on; first
+  // comes back as the last member rewritten. 0 for fewer than 2 entries or
+  // a member that cannot be built (members rebuilt before it stay).
+  int RegenerateProgressiveChain(platform::DeviceContext* dc, std::int32_t& first, const PointRecord* chain,
+                                 int count, std::string& text, const PlaneRotation& rotation, double depth);
+  int RegenerateRadiusProgressiveChain(platform::DeviceContext* dc, std::int32_t& first, const PointRecord* chain,
+                                       int count, const PlaneRotation& rotation, double depth);
+
+ private:
+  int BuildProgressive(platform::DeviceContext* dc, PointRecord* points, int count, int draw, bool alongY);
+  // The 7 plane points of the radius progressive member of measured point
+  // p (turned frame: the axis runs along +x from base b); prev: the axis
+  // point of the member before, updated. False when p lies on the base.
+  bool RadiusProgressiveMember(const PointRecord& b, const PointRecord& p, PointRecord& prev, int sx, int sy,
+                               PointRecord* out);
+  // Pullout and balloon share the leader set-up and the arrow.
+  int PulloutOrBalloon(platform::DeviceContext* dc, PointRecord* points, int count, int draw, bool balloon);
+
+ public:
+  // ==== end progressive chains, pullout and balloon ====
 };
 
 // Where points 3 and 4 lie against the line through points 1 and 2: 0 on

@@ -15,6 +15,8 @@
 //   textdraw.cpp    drawing: glyph contours filled or outlined, screen text
 //   arctext.cpp     text along an arc: definition, creation, drawing, point
 //                   moves and the feedback band
+//   textblock.cpp   text blocks: the lines of the application's text
+//                   content created as texts, and the block's feedback
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -96,6 +98,22 @@ class CHVText {
                        const PointRecord& newPoint, int preview);
   void DrawArcTextPreview(platform::DeviceContext* dc, PointRecord* points, int& count);
 
+  // Text Block: the application's text content laid out line by line from
+  // the upper left corner points[0] (points[1] the direction, points[2] the
+  // plane; fewer are completed from the text angle), each line of at most
+  // 200 bytes created as a 3-D text. Nothing without content or points.
+  void CreateVectorText(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // The block's outline rectangle as feedback, its size measured once and
+  // kept while the application's Text Block switch says the options are
+  // unchanged.
+  void DrawTextPreview(platform::DeviceContext* dc, PointRecord* points, int& count);
+  // The block size the feedback measured last (world units).
+  struct BlockSize {
+    double width = 0.0;
+    double height = 0.0;
+  };
+  static BlockSize& MeasuredBlockSize();
+
   // The width of the text (its font part left out) when its capital H is
   // height high, measured with the engine's own font; 0 for an empty text.
   double MeasureWidth(double height) const;
@@ -153,6 +171,10 @@ class CHVText {
   // points; false when they give none.
   static bool DefineArcFromEntered(PointRecord* points, int& count);
   int ApplyRenderFlags(int flags);
+  // The block's plane from its entered points (completed to three) and the
+  // base-line angle; false when they span none. o: the upper left corner in
+  // the plane.
+  bool TextBlockFrame(PointRecord* points, int count, PointRecord& o, double& angle);
 
   CHALVView* m_pView = nullptr;
   CHALVDoc* m_pDocument = nullptr;

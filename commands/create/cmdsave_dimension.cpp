@@ -21,6 +21,12 @@ constexpr std::uint8_t kTypeArc = 77;
 constexpr std::uint8_t kTypeChamfer = 80;
 // The stored layout of a leader kind takes more points than were entered.
 constexpr std::int32_t kLayoutRoom = 12;
+constexpr std::uint8_t kTypeRadiusProgressive = 78;
+constexpr std::uint8_t kTypeProgressive = 79;
+// Pullout and balloon add plain entities whose types the builder sets.
+bool BuildsPlainEntities(std::uint16_t commandId) {
+  return commandId == kCmdDimPullout || commandId == kCmdDimBalloon;
+}
 
 std::uint8_t DimensionType(std::uint16_t commandId) {
   switch (commandId) {
@@ -34,6 +40,8 @@ std::uint8_t DimensionType(std::uint16_t commandId) {
     case kCmdDimChamfer: return kTypeChamfer;
     case kCmdDimDiameter:
     case kCmdDimRadius: return kTypeRadial;
+    case kCmdDimProgressive: return kTypeProgressive;
+    case kCmdDimRadiusProgressive: return kTypeRadiusProgressive;
     default: return 0;
   }
 }
@@ -42,7 +50,7 @@ std::uint8_t DimensionType(std::uint16_t commandId) {
 
 int CHALVCmdSave::Dimension(std::uint16_t commandId, PointRecord* points, std::int32_t count) {
   const std::uint8_t type = DimensionType(commandId);
-  if (!type || !m_pDocument) return 1;
+  if ((!type && !BuildsPlainEntities(commandId)) || !m_pDocument) return 1;
   const CHALVApp* app = HalvApp();
   EntityRecord header{};
   header.color = (app && !app->m_nDimColorCurrent) ? app->m_crDimColor : (app ? app->m_crCurrentColor : 0x02000000);
@@ -68,6 +76,10 @@ int CHALVCmdSave::Dimension(std::uint16_t commandId, PointRecord* points, std::i
   else if (commandId == kCmdDimExtended) dim.CreateExtended(nullptr, points, entered);
   else if (commandId == kCmdDimAngular) dim.CreateAngular(nullptr, points, entered);
   else if (commandId == kCmdDimCoordinate) dim.CreateCoordinate(nullptr, points, entered);
+  else if (commandId == kCmdDimProgressive) dim.CreateProgressive(nullptr, points, entered);
+  else if (commandId == kCmdDimRadiusProgressive) dim.CreateRadiusProgressive(nullptr, points, entered);
+  else if (commandId == kCmdDimPullout) dim.CreatePullout(nullptr, points, entered);
+  else if (commandId == kCmdDimBalloon) dim.CreateBalloon(nullptr, points, entered);
   else dim.CreateLinear(nullptr, points, entered);
   return 1;
 }
@@ -78,6 +90,7 @@ void RegisterDimensionCompletion() {
   };
   for (std::uint16_t id :
        {kCmdDimLinear, kCmdDimDistance, kCmdDimBaseline, kCmdDimExtended, kCmdDimAngular, kCmdDimCoordinate,
-        kCmdDimArc, kCmdDimChamfer, kCmdDimDiameter, kCmdDimRadius})
+        kCmdDimArc, kCmdDimChamfer, kCmdDimDiameter, kCmdDimRadius, kCmdDimProgressive, kCmdDimRadiusProgressive,
+        kCmdDimPullout, kCmdDimBalloon})
     SetCompletionBuilder(id, dimension);
 }

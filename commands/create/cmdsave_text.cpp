@@ -76,6 +76,11 @@ int CHALVCmdSave::Text(PointRecord* points, std::int32_t count, const std::strin
     }
     return 1;
   }
+  if (commandId == kCmdPlaceTextBlock) {
+    // The block's lines come from the application's text content.
+    engine.CreateVectorText(nullptr, points, n);
+    return 1;
+  }
   // Stored as one text entity (the vector form is not kept by the options).
   engine.RenderText(nullptr, points, n, kTextRenderStore, 0);
   return 1;
@@ -84,8 +89,9 @@ int CHALVCmdSave::Text(PointRecord* points, std::int32_t count, const std::strin
 void RegisterTextCompletion() {
   const auto text = [](CHALVDoc& doc, std::uint16_t id, PointRecord* points, std::int32_t count) {
     std::string command;
-    doc.GetCommandText(command);
+    if (id != kCmdPlaceTextBlock) doc.GetCommandText(command);
     return CHALVCmdSave(&doc).Text(points, count, command, id);
   };
-  for (std::uint16_t id : {kCmdPlaceText2D, kCmdPlaceText3D, kCmdPlaceAttribute, kCmdPlaceTextArc}) SetCompletionBuilder(id, text);
+  for (std::uint16_t id : {kCmdPlaceText2D, kCmdPlaceText3D, kCmdPlaceAttribute, kCmdPlaceTextArc, kCmdPlaceTextBlock})
+    SetCompletionBuilder(id, text);
 }

@@ -103,7 +103,9 @@ void AddUndoUnit(const CHALVDoc& doc, std::int32_t entity, std::vector<std::int3
     for (std::int32_t r = rows.first; r < rows.end; ++r) unit.push_back(r);
     return;
   }
-  unit.push_back(entity);
+  // A progressive member's move rebuilds its whole chain.
+  const DimensionChain chain = DimensionChainOf(doc, entity);
+  for (std::int32_t e = chain.first; e < chain.end; ++e) unit.push_back(e);
 }
 
 // Copies the entities into the undo store (mark 1) and ages every other
@@ -279,18 +281,24 @@ int CHALVCmdExec::MovePoint(std::uint16_t commandId, PointRecord* points, std::i
   if (copiedEntities) *copiedEntities = static_cast<std::int32_t>(copies.size());
 
   EditRedrawPass pass(doc, ShadingModeSetting());
+  std::vector<DimensionChain> movedChains;
   for (std::int32_t e : found) {
     const bool row = doc.GetEntityType(e) == kEntGridRow;
     const std::int32_t header = row ? GridHeaderOf(doc, e) : -1;
+    // A chain moves once, by the first of its members found.
+    const DimensionChain chain = header >= 0 ? DimensionChain{e, e + 1} : DimensionChainOf(doc, e);
+    const auto sameChain = [&](const DimensionChain& c) { return e >= c.first && e < c.end; };
+    if (std::any_of(movedChains.begin(), movedChains.end(), sameChain)) continue;
+    movedChains.push_back(chain);
     if (header >= 0)
       EraseGrid(pass, doc, header);
     else
-      pass.Erase(e);
+      for (std::int32_t m = chain.first; m < chain.end; ++m) pass.Erase(m);
     MoveEntityPoint(doc, view, e, from, to, reach);
     if (header >= 0)
       DrawGrid(pass, doc, header);
     else
-      pass.Draw(e);
+      for (std::int32_t m = chain.first; m < chain.end; ++m) pass.Draw(m);
   }
   pass.Finish();
   return 1;

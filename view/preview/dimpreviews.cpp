@@ -9,7 +9,9 @@ bool IsDimensionPreviewCommand(std::uint16_t commandId) {
   return commandId == kCmdDimLinear || commandId == kCmdDimDistance || commandId == kCmdDimBaseline ||
          commandId == kCmdDimExtended || commandId == kCmdDimAngular || commandId == kCmdDimCoordinate ||
          commandId == kCmdDimArc || commandId == kCmdDimChamfer || commandId == kCmdDimDiameter ||
-         commandId == kCmdDimRadius;
+         commandId == kCmdDimRadius ||
+         commandId == kCmdDimProgressive || commandId == kCmdDimRadiusProgressive || commandId == kCmdDimPullout ||
+         commandId == kCmdDimBalloon;
 }
 
 void DrawDimensionPreview(platform::DeviceContext* dc, CHALVView* view, std::uint16_t commandId, PointRecord* points,
@@ -28,5 +30,9 @@ void DrawDimensionPreview(platform::DeviceContext* dc, CHALVView* view, std::uin
   else if (commandId == kCmdDimChamfer) dim.PreviewChamfer(dc, points, count, 1);
   else if (commandId == kCmdDimDiameter) dim.PreviewDiameter(dc, points, count, 1);
   else if (commandId == kCmdDimRadius) dim.PreviewRadius(dc, points, count, 1);
+  else if (commandId == kCmdDimProgressive) dim.PreviewProgressive(dc, points, count, 1);
+  else if (commandId == kCmdDimRadiusProgressive) dim.PreviewRadiusProgressive(dc, points, count, 1);
+  else if (commandId == kCmdDimPullout) dim.PreviewPullout(dc, points, count, 1);
+  else if (commandId == kCmdDimBalloon) dim.PreviewBalloon(dc, points, count, 1);
   else dim.PreviewLinear(dc, points, count, 1);
 }
