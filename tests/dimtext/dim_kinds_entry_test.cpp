@@ -470,10 +470,12 @@ TEST_F(DimRadialEntryTest, RefusalsAndRepeatedPoints) {
   const Case cases[] = {
       {"one point", kFullDiameter, {P(10, 0)}},
       {"no circle within reach", kFullDiameter, {P(-300, 200), P(0, 30)}},
+      {"a line under the point is no circle", kFullDiameter, {P(350, 0), P(360, 30)}},
       {"all points on the centre's spot", kFullDiameter, {P(10, 0), P(0, 0), P(0, 0)}},
       {"text point inside the circle", kOneArrow, {P(10, 0), P(3, 0)}},
       {"an arrangement the kind does not know", 10497, {P(10, 0), P(20, 0)}},
   };
+  Add(kEntVector, {P(300, 0), P(400, 0)});
   for (const Case& c : cases) EXPECT_TRUE(Radial(kCmdDimRadius, c.type, c.points).empty()) << c.what;
   // Repeats of the last point count once.
   EXPECT_EQ(Radial(kCmdDimRadius, kFullDiameter, {P(10, 0), P(20, 0), P(20, 0), P(20, 0)}).size(), 12u);
