@@ -1,5 +1,6 @@
 #include "platform/dxfgroups.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -8,7 +9,31 @@
 
 namespace platform {
 
+namespace {
+
+constexpr int kLastGroupCode = 1071;
+// No type: a code that has no value.
+constexpr std::int8_t kNoType = -1;
+
+}  // namespace
+
 bool DxfGroupValueType(int code, DxfValueType& type) {
+  // The ranges below, looked up once a code.
+  static const auto kTable = [] {
+    std::array<std::int8_t, kLastGroupCode + 1> table{};
+    table.fill(kNoType);
+    for (int c = 0; c <= kLastGroupCode; ++c) {
+      DxfValueType t;
+      if (DxfGroupValueTypeByRange(c, t)) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(t);
+    }
+    return table;
+  }();
+  if (code < 0 || code > kLastGroupCode || kTable[static_cast<std::size_t>(code)] == kNoType) return false;
+  type = static_cast<DxfValueType>(kTable[static_cast<std::size_t>(code)]);
+  return true;
+}
+
+bool DxfGroupValueTypeByRange(int code, DxfValueType& type) {
   struct Range {
     int first, last;
     DxfValueType type;
@@ -120,15 +145,14 @@ std::string_view DxfGroupReader::AsciiLine() {
 }
 
 bool DxfGroupReader::NextAscii(DxfGroup& out) {
-  // Blank lines after the last group end the file as well.
+  // Blank lines (blanks, tabs and returns only) are passed over; after the
+  // last group they end the file as well.
   while (m_pos < m_bytes.size()) {
-    const std::size_t save = m_pos;
-    const long saveLine = m_line;
-    if (!Trim(AsciiLine()).empty()) {
-      m_pos = save;
-      m_line = saveLine;
-      break;
-    }
+    std::size_t at = m_pos;
+    while (at < m_bytes.size() && (m_bytes[at] == ' ' || m_bytes[at] == '\t' || m_bytes[at] == '\r')) ++at;
+    if (at < m_bytes.size() && m_bytes[at] != '\n') break;
+    m_pos = at < m_bytes.size() ? at + 1 : at;
+    ++m_line;
   }
   if (m_pos >= m_bytes.size()) return false;
   out.line = m_line;

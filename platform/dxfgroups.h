@@ -20,6 +20,8 @@ enum class DxfValueType { kString, kReal, kInt16, kInt32, kInt64, kBool, kBinary
 
 // The type of a group code's value; false for a code that has none.
 bool DxfGroupValueType(int code, DxfValueType& type);
+// The same from the table of code ranges (DxfGroupValueType's source).
+bool DxfGroupValueTypeByRange(int code, DxfValueType& type);
 
 struct DxfGroup {
   int code = 0;
