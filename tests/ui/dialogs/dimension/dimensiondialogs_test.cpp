@@ -183,6 +183,63 @@ TEST(DimensionDialogsTemplates, EveryTemplateHasItsControls) {
        {K::kPushButton, 4029, "", "OWNERDRAW TABSTOP"}}}));
 }
 
+// The panes: each control the boxes read and the panes' own buttons.
+TEST(DimensionDialogsTemplates, EveryPaneHasItsControls) {
+  using K = platform::ControlKind;
+  using testsupport::ExpectedTemplate;
+  EXPECT_TRUE(testsupport::TemplateMatches(ExpectedTemplate{
+      8109, 150, 92, " ",
+      {{K::kComboBox, 4035, "", "TABSTOP DROPDOWNLIST"},
+       {K::kLeftText, 4037, "Offset:"},
+       {K::kEditText, 4036, "", "TABSTOP"},
+       {K::kComboBox, 4038, "", "TABSTOP DROPDOWNLIST OWNERDRAW"},
+       {K::kPushButton, 4041, "", "OWNERDRAW"},
+       {K::kEditText, 4039, "", "TABSTOP"},
+       {K::kLeftText, -1, "&Type:"},
+       {K::kLeftText, -1, "&Size:"}}}));
+  EXPECT_TRUE(testsupport::TemplateMatches(ExpectedTemplate{
+      8110, 150, 86, " ",
+      {{K::kPushButton, 4042, "", "OWNERDRAW"},
+       {K::kLeftText, 4371, "Overshoot:"},
+       {K::kEditText, 4043, "", "TABSTOP"},
+       {K::kRadioButton, 4044, "Fixed Length", "GROUP TABSTOP"},
+       {K::kPushButton, 4045, "", "OWNERDRAW"},
+       {K::kLeftText, 4046, "Length:"},
+       {K::kEditText, 4047, "", "TABSTOP"},
+       {K::kRadioButton, 4048, "Variable Length"},
+       {K::kPushButton, 4049, "", "OWNERDRAW"},
+       {K::kLeftText, 4051, "Gap:"},
+       {K::kEditText, 4050, "", "TABSTOP"},
+       {K::kPushButton, 4053, "", "OWNERDRAW"}}}));
+  EXPECT_TRUE(testsupport::TemplateMatches(ExpectedTemplate{
+      8111, 150, 110, " ",
+      {{K::kComboBox, 4054, "", "TABSTOP DROPDOWNLIST"},
+       {K::kComboBox, 4055, "", "TABSTOP DROPDOWNLIST"},
+       {K::kComboBox, 4056, "", "TABSTOP DROPDOWNLIST"},
+       {K::kComboBox, 4057, "", "TABSTOP DROPDOWNLIST"},
+       {K::kEditText, 4058, "", "TABSTOP"},
+       {K::kPushButton, 4060, "", "OWNERDRAW"},
+       {K::kCheckBox, 3728, "Same as &normal text", "TABSTOP"},
+       {K::kLeftText, -1, "Text &Size:"}}}));
+  EXPECT_TRUE(testsupport::TemplateMatches(ExpectedTemplate{
+      8112, 150, 50, " ",
+      {{K::kComboBox, 4061, "", "TABSTOP DROPDOWN"},
+       {K::kPushButton, 4064, "", "OWNERDRAW"},
+       {K::kComboBox, 4062, "", "TABSTOP DROPDOWN"}}}));
+  EXPECT_TRUE(testsupport::TemplateMatches(ExpectedTemplate{
+      8113, 150, 92, " ",
+      {{K::kRadioButton, 4065, "None", "GROUP TABSTOP"},
+       {K::kRadioButton, 4066, ""},
+       {K::kPushButton, 4068, "", "OWNERDRAW"},
+       {K::kEditText, 4070, "", "TABSTOP"},
+       {K::kRadioButton, 4067, ""},
+       {K::kPushButton, 4069, "", "OWNERDRAW"},
+       {K::kEditText, 4071, "", "TABSTOP"},
+       {K::kEditText, 4072, "", "TABSTOP"},
+       {K::kEditText, 4073, "", "TABSTOP"},
+       {K::kPushButton, 4075, "", "OWNERDRAW"}}}));
+}
+
 // The linear box in every form: the saved alignment shown (a 2-D drawing
 // has no axis across its working plane), and the choice read back into the
 // alignment and the saved one.
@@ -407,6 +464,34 @@ TEST_F(DimensionDialogsTest, TheAngularPrecisionIsItsListPosition) {
 
 // The read-back keeps the current prefix, suffix and tolerance in the
 // kind's set: the next start of that kind finds them.
+// The tolerance pane's forms: only the fields of the chosen form take
+// text; closing stores the form, the texts as typed and the size.
+TEST_F(DimensionDialogsTest, TheTolerancePaneEnablesTheFieldsOfItsForm) {
+  auto* box = dynamic_cast<CDimensionBoxBase*>(StartIn(kCmdDimLinear, false, true));
+  ASSERT_NE(box, nullptr);
+  // The start took the linear set's; the pane opens on what is current then.
+  app().m_dimCurrent.m_nTolerType = 2;
+  ASSERT_TRUE(Window(box).ClickButton(kToleranceButton));
+  ASSERT_NE(box->panes.tolerance, nullptr);
+  platform::Dialog& p = *box->panes.tolerance->Window();
+  EXPECT_TRUE(p.IsDlgButtonChecked(4067));
+  EXPECT_FALSE(p.IsDlgItemEnabled(4070));
+  EXPECT_TRUE(p.IsDlgItemEnabled(4071));
+  p.SetDlgItemText(4071, "+0.05");
+  ASSERT_TRUE(p.ClickButton(4068));
+  EXPECT_TRUE(p.IsDlgButtonChecked(4066));
+  EXPECT_FALSE(p.IsDlgButtonChecked(4067));
+  EXPECT_TRUE(p.IsDlgItemEnabled(4070));
+  EXPECT_FALSE(p.IsDlgItemEnabled(4071));
+  ASSERT_TRUE(p.ClickButton(4065));
+  EXPECT_FALSE(p.IsDlgItemEnabled(4070));
+  p.Loop()->SendMessage(p.Handle(), platform::kWmCommand, platform::MakeCommandWParam(platform::kIdOkButton, 0), 0);
+  Pump();
+  EXPECT_EQ(box->panes.tolerance, nullptr);
+  EXPECT_EQ(app().m_dimCurrent.m_nTolerType, 0);
+  EXPECT_EQ(app().m_dimCurrent.m_strToler2U, "+0.05") << "kept though its form is not chosen";
+}
+
 TEST_F(DimensionDialogsTest, TheKindsSetKeepsWhatTheCommandChose) {
   ASSERT_NE(StartIn(kCmdDimLinear, true, true), nullptr);
   app().m_dimCurrent.m_nPrefixChoice = 2;
