@@ -32,7 +32,7 @@
 //                             option box read back into the settings)
 //   halvapp_pending.cpp       the pending-parameter and pending-point lists
 //                             (values supplied ahead of a command)
-//   halvapp_startcommand.cpp  StartCommand, LoadDimensionStyle
+//   halvapp_startcommand.cpp  StartCommand, LoadDimensionStyle, StoreDimensionStyle
 //   halvapp_handover.cpp      HandOverPendingPoints
 //   halvapp_paramstage*.cpp   ApplyPendingParameters (values filed ahead by
 //                             typed lines, command files and macros)
@@ -361,11 +361,18 @@ struct CommandOptionValues {
   std::int32_t extrudeAlongCurve = 0;
   // 2-D box.
   std::int32_t box2D = 0;
-  // Text commands.
+  // Text commands: "Save in Vector Form" of the Text Option box
+  // (kTextVectorFormSlot) and the switch the 3-D text stores clear
+  // (kTextBuildVectorFormSlot); the Text Block box's line spacing and its
+  // unchanged flag (1 while nothing changed since the read-back before).
+  static constexpr std::size_t kTextVectorFormSlot = 0;
+  static constexpr std::size_t kTextBuildVectorFormSlot = 1;
   std::array<std::int32_t, 2> textSwitch{0, 0};
   double textBlockFactor = 1.0;
   std::int32_t textBlockSwitch = 0;
   double balloonSize = 2.0;
+  // Text Insert's list kind (0 short date ... 4 others), kept for the run.
+  std::int32_t textInsertKind = 0;
   // Arrow.
   double arrowSize = 1.0;
   // Bearing and angle read-outs.
@@ -1215,6 +1222,12 @@ class CHALVApp {
   StagedSettings m_staged;
   // The current text (cut to its field) that text, pullout and balloon place.
   void SetPulloutText(std::string_view text);
+  std::string GetPulloutText() const { return m_staged.currentText; }
+  // The text of Text Block, lines separated by carriage return and line
+  // feed; kept whole (the box refuses more than it takes).
+  void SetTextContent(std::string_view text) { m_strTextContent.assign(text); }
+  std::string GetTextContent() const { return m_strTextContent; }
+  std::string m_strTextContent;
   // The current dimension's tolerance, upper and lower tolerance texts.
   void SetDimTolerance(std::string_view text);
   void SetDimToleranceUpper(std::string_view text);
@@ -1239,6 +1252,10 @@ class CHALVApp {
   // style; an empty text or "None" (any case) becomes the string-table "None".
   void LoadDimensionStyle(std::int32_t prefixChoice, std::int32_t suffixChoice, const std::string* prefixes,
                           const std::string* suffixes, std::int32_t toleranceType, const std::string* tolerances);
+  // The other way: the current prefixes, suffixes and tolerance back into
+  // the set of the dimension command's kind (commands of no kind change
+  // nothing), with the same turn of empty texts into "None".
+  void StoreDimensionStyle(std::uint16_t commandId);
   // The input locks: [0] the command that holds the mouse input (Set View,
   // Walk-Through; 1 is the command lock), [1] a second holder; 0 = free.
   // While either is held File New and File Open only beep.

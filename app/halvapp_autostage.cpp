@@ -254,7 +254,7 @@ bool TakeDrawingRow(AutoStage& s) {
   if (Listed(id, {10110, 10113, 10114, kCmdTextArc, kCmdTextBlock})) {
     if (auto v = p.textContent.Take()) {
       if (id == kCmdTextBlock) {
-        app.m_staged.textBlock = CutToField(*v, StagedSettings::kTextBlockMax);
+        app.SetTextContent(CutToField(*v, StagedSettings::kTextBlockMax));
       } else {
         app.SetPulloutText(*v);
         if (s.doc) s.doc->SetCommandText(app.m_staged.currentText);

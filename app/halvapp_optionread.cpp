@@ -14,6 +14,7 @@
 #include "app/halvapp_options_editdlgA.h"
 #include "app/halvapp_options_editdlgB.h"
 #include "app/halvapp_options_shapedlg.h"
+#include "app/halvapp_options_textdim.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/window.h"
@@ -290,6 +291,7 @@ int CHALVApp::ReadCommandOptions(CHALVDoc* doc, std::uint16_t commandId, std::ui
   if (box && OptionBoxReachable(*this)) {
     id = FoldUserCommand(id);
     if (ReadShapeOptionBox(*this, *doc, *box, id, result)) {
+    } else if (ReadTextDimOptionBox(*this, *doc, *box, id, result)) {
     } else if (const OptionRow* row = FindOptionRow(id)) {
       Readout r{*box, *this, *doc, id, DocumentUnitScale(*doc), m_nGeographicAngle != 0 ? -1.0 : 1.0};
       const bool taken = box->UpdateData(true);
@@ -310,9 +312,6 @@ int CHALVApp::ReadCommandOptions(CHALVDoc* doc, std::uint16_t commandId, std::ui
       doc->m_wRunningCommand = id;
     }
   }
-  // The dimension commands would store the current dimension text style
-  // back into their kind's set here; the per-kind sets come with the
-  // dimension option boxes.
   if (effectiveId && pointsWanted) GetCommandInputSpec(doc, id, *effectiveId, *pointsWanted, stage, finishFlags, maximum);
   return result;
 }
@@ -326,6 +325,10 @@ void CHALVApp::FillCommandOptionBox(CHALVDoc* doc, std::uint16_t commandId) {
     return;
   }
   if (FillTransformOptionBox(*this, *doc, *box, id)) return;
+  if (FillTextDimOptionBox(*this, *doc, *box, id)) {
+    box->UpdateData(false);
+    return;
+  }
   const OptionRow* row = FindOptionRow(id);
   if (!row || !row->fill) return;
   Readout r{*box, *this, *doc, id, DocumentUnitScale(*doc), m_nGeographicAngle != 0 ? -1.0 : 1.0};

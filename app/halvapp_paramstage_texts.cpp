@@ -109,14 +109,14 @@ bool ApplyTextParameter(const PendingValue& v) {
   StagedSettings& s = v.app.m_staged;
   if (ApplyTextNumber(v)) return true;
   switch (v.param) {
-    case 41072: s.textBlock.clear(); break;
+    case 41072: v.app.m_strTextContent.clear(); break;
     case 41018:
     case 41073:
       if (v.command == kCmdTextBlock) {
-        std::string block = s.textBlock;
+        std::string block = v.app.GetTextContent();
         if (v.param == 41073 || !block.empty()) block += "\r\n";
         if (v.param == 41018) block += v.text;
-        s.textBlock = CutToField(block, StagedSettings::kTextBlockMax);
+        v.app.SetTextContent(CutToField(block, StagedSettings::kTextBlockMax));
       } else {
         SetCurrentText(v);
       }

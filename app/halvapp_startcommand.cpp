@@ -126,13 +126,18 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// An empty text and "None" in any case are the string table's "None".
+std::string AffixText(const std::string& text) {
+  const std::string none = platform::ResString(kNoneTextId, "None");
+  return text.empty() || EqualsIgnoringCase(text, none) ? none : text;
+}
+
 }  // namespace
 
 void CHALVApp::LoadDimensionStyle(std::int32_t prefixChoice, std::int32_t suffixChoice, const std::string* prefixes,
                                   const std::string* suffixes, std::int32_t toleranceType,
                                   const std::string* tolerances) {
-  const std::string none = platform::ResString(kNoneTextId, "None");
-  auto copy = [&](const std::string& text) { return text.empty() || EqualsIgnoringCase(text, none) ? none : text; };
+  const auto copy = AffixText;
   DimCurrentValues& cur = m_dimCurrent;
   cur.m_nPrefixChoice = prefixChoice;
   cur.m_nSuffixChoice = suffixChoice;
@@ -144,6 +149,24 @@ void CHALVApp::LoadDimensionStyle(std::int32_t prefixChoice, std::int32_t suffix
   cur.m_strToler1 = tolerances[0];
   cur.m_strToler2U = tolerances[1];
   cur.m_strToler2D = tolerances[2];
+}
+
+void CHALVApp::StoreDimensionStyle(std::uint16_t commandId) {
+  const int k = AffixIndex(DimensionPreparation(FoldUserCommand(commandId)).kind);
+  if (k < 0) return;
+  const DimCurrentValues& cur = m_dimCurrent;
+  DimAffixes& affixes = m_dimStyle.m_affixes[static_cast<std::size_t>(k)];
+  affixes.m_nPreIndex = cur.m_nPrefixChoice;
+  affixes.m_nSufIndex = cur.m_nSuffixChoice;
+  for (std::size_t i = 0; i < kDimAffixChoiceCount; ++i) {
+    affixes.m_strPrefix[i] = AffixText(cur.m_strPrefixList[i]);
+    affixes.m_strSuffix[i] = AffixText(cur.m_strSuffixList[i]);
+  }
+  DimTolerance& tolerance = m_dimStyle.m_tolerance[static_cast<std::size_t>(k)];
+  tolerance.m_nTolerType = cur.m_nTolerType;
+  tolerance.m_strToler1 = cur.m_strToler1;
+  tolerance.m_strToler2U = cur.m_strToler2U;
+  tolerance.m_strToler2D = cur.m_strToler2D;
 }
 
 int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t startFlags) {
@@ -284,8 +307,9 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
       box->activatesOnShow = BoxKeepsFocus(FoldUserCommand(id));
       if (windowAllowed) {
         // Set View, the Cancel strip and the merge strip have only their strips.
-        if (doc->m_nUseSingleLine || folded == kCmdSetView || IsCancelBoxCommand(folded) ||
-            OptionBoxIsStripOnly(folded)) {
+        // Text Block is always the floating box.
+        if ((doc->m_nUseSingleLine && folded != kCmdTextBlock) || folded == kCmdSetView ||
+            IsCancelBoxCommand(folded) || OptionBoxIsStripOnly(folded)) {
           box->Create(row->singleLineTemplate);
         } else {
           box->stripForm = false;

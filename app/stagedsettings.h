@@ -20,7 +20,7 @@ struct StagedShowSwitches {
 struct StagedSettings {
   // Longest texts the fields keep (longer supplied texts are cut).
   static constexpr std::size_t kCurrentTextMax = 259;     // the text engine's working text
-  static constexpr std::size_t kTextBlockMax = 4095;       // the text block's lines together
+  static constexpr std::size_t kTextBlockMax = 4095;       // the text block's supplied lines together
   static constexpr std::size_t kToleranceTextMax = 259;    // as the settings file keeps it
 
   // ---- Files ----
@@ -40,8 +40,6 @@ struct StagedSettings {
   double textLineSpacing = 0.0;        // extra space between lines, times the text height
   // The text the text, pullout and balloon commands place.
   std::string currentText;
-  // The multi-line text of the text block, lines separated by line breaks.
-  std::string textBlock;
   // The five further settings of the bearing command.
   std::array<std::int32_t, 5> bearing{};
 

@@ -74,7 +74,8 @@ class CCommandOptionDialog {
   // non-zero, else hidden. Without a window system the box keeps its state
   // only. False when the template does not exist.
   bool Create(std::uint16_t templateId);
-  void DestroyWindow();
+  // Boxes with sub-windows or values to keep at the end override it.
+  virtual void DestroyWindow();
   void ShowWindow(bool show);
   // The dialog window; null before Create and without a window system.
   platform::Dialog* Window() const;

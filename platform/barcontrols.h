@@ -89,7 +89,7 @@ class BarComboControl : public BarControl, public ListBoxSink {
  public:
   BarComboControl(ControlBarWindow& bar, int id, const Rect& rect);
   ~BarComboControl() override;
-  void ResetContent();
+  void ResetContent() override;
   int AddString(std::string_view text) override;
   // An item of no text with the data word; returns its index (-1 when gone).
   int AddItemData(std::uintptr_t data);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 
 namespace platform {
 
@@ -16,6 +17,32 @@ void LineEditText::SetText(std::string_view text) {
   if (edit_) edit_->setText(ToQt(text));
 }
 void LineEditText::FocusAndSelectAll() {
+  if (!edit_) return;
+  edit_->setFocus();
+  edit_->selectAll();
+}
+
+PlainTextEditText::PlainTextEditText(QPlainTextEdit* edit) : edit_(edit) {}
+std::string PlainTextEditText::GetText() const {
+  if (!edit_) return {};
+  std::string text = edit_->toPlainText().toStdString();
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+void PlainTextEditText::SetText(std::string_view text) {
+  if (!edit_) return;
+  std::string lines;
+  lines.reserve(text.size());
+  for (char c : text)
+    if (c != '\r') lines += c;
+  edit_->setPlainText(ToQt(lines));
+}
+void PlainTextEditText::FocusAndSelectAll() {
   if (!edit_) return;
   edit_->setFocus();
   edit_->selectAll();
@@ -40,7 +67,14 @@ int ComboBoxField::AddString(std::string_view text) {
   return combo_->count() - 1;
 }
 
+void ComboBoxField::ResetContent() {
+  if (combo_) combo_->clear();
+}
+
 ListWidgetItems::ListWidgetItems(QListWidget* list) : list_(list) {}
+void ListWidgetItems::ResetContent() {
+  if (list_) list_->clear();
+}
 int ListWidgetItems::AddString(std::string_view text) {
   if (!list_) return -1;
   list_->addItem(ToQt(text));

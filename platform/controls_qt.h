@@ -14,6 +14,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 
 namespace platform {
 
@@ -28,6 +29,19 @@ class LineEditText : public TextWindow {
   QPointer<QLineEdit> edit_;
 };
 
+// A multi-line edit: its lines end in carriage return and line feed, as
+// the texts the program keeps have them.
+class PlainTextEditText : public TextWindow {
+ public:
+  explicit PlainTextEditText(QPlainTextEdit* edit);
+  std::string GetText() const override;
+  void SetText(std::string_view text) override;
+  void FocusAndSelectAll() override;
+
+ private:
+  QPointer<QPlainTextEdit> edit_;
+};
+
 // Setting the text of a drop-down list selects the item of that text (an
 // editable combo box takes any text).
 class ComboBoxField : public TextWindow, public ListBoxSink {
@@ -37,6 +51,7 @@ class ComboBoxField : public TextWindow, public ListBoxSink {
   void SetText(std::string_view text) override;
   void FocusAndSelectAll() override;
   int AddString(std::string_view text) override;
+  void ResetContent() override;
 
  private:
   QPointer<QComboBox> combo_;
@@ -46,6 +61,7 @@ class ListWidgetItems : public ListBoxSink {
  public:
   explicit ListWidgetItems(QListWidget* list);
   int AddString(std::string_view text) override;
+  void ResetContent() override;
 
  private:
   QPointer<QListWidget> list_;

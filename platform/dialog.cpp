@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -267,6 +268,19 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
         break;
       }
       case ControlKind::kEditText: {
+        if (c.style.multiLine) {
+          auto* lines = new QPlainTextEdit(text, widget);
+          lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+          lines->setTabChangesFocus(true);
+          if (c.id >= 0) {
+            impl_->fields[c.id] = std::make_unique<PlainTextEditText>(lines);
+            const int id = c.id;
+            QObject::connect(lines, &QPlainTextEdit::textChanged, widget, [notify, id] { notify(id, kEnChange); });
+            new EditFocusWatch(lines, [notify, id](std::uint16_t code) { notify(id, code); });
+          }
+          control = lines;
+          break;
+        }
         auto* edit = new QLineEdit(text, widget);
         if (c.id >= 0) {
           impl_->fields[c.id] = std::make_unique<LineEditText>(edit);
@@ -300,6 +314,12 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           impl_->fields[c.id] = std::move(field);
           const int id = c.id;
           QObject::connect(combo, &QComboBox::activated, widget, [notify, id] { notify(id, kCbnSelChange); });
+          if (QLineEdit* field = combo->lineEdit()) {
+            QObject::connect(field, &QLineEdit::textEdited, widget, [notify, id] { notify(id, kCbnEditChange); });
+            new EditFocusWatch(field, [notify, id](std::uint16_t code) {
+              notify(id, code == kEnSetFocus ? kCbnSetFocus : kCbnKillFocus);
+            });
+          }
         }
         control = combo;
         break;
@@ -657,6 +677,10 @@ bool Dialog::SelectDlgItemText(int id) {
   }
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) {
     combo->lineEdit()->selectAll();
+    return true;
+  }
+  if (auto* lines = qobject_cast<QPlainTextEdit*>(w)) {
+    lines->selectAll();
     return true;
   }
   return false;

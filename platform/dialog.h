@@ -34,6 +34,11 @@ inline constexpr std::uint16_t kEnSetFocus = 0x0100;
 inline constexpr std::uint16_t kEnKillFocus = 0x0200;
 inline constexpr std::uint16_t kEnChange = 0x0300;
 inline constexpr std::uint16_t kCbnSelChange = 1;
+// An editable combo box: its field gets the focus / the user changed its
+// text (every keystroke).
+inline constexpr std::uint16_t kCbnSetFocus = 3;
+inline constexpr std::uint16_t kCbnKillFocus = 4;
+inline constexpr std::uint16_t kCbnEditChange = 5;
 
 // An owner-drawn control (style OWNERDRAW) asks its dialog to paint it:
 // WM_DRAWITEM with the control id in wParam and a DrawItem* in lParam. The
@@ -88,6 +93,7 @@ struct DialogControlStyle {
   bool readOnly = false;       // READONLY (edits and combo boxes)
   bool ownerDraw = false;      // OWNERDRAW (buttons, lists, combo boxes)
   bool defaultButton = false;  // DEFAULT (push buttons)
+  bool multiLine = false;      // MULTILINE (edits): lines, a vertical scroll bar, Enter starts a line
   ComboStyle combo = ComboStyle::kPlain;  // DROPDOWNLIST / DROPDOWN
   bool operator==(const DialogControlStyle&) const = default;
 };

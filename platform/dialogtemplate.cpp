@@ -45,7 +45,7 @@ struct StyleWord {
   const char* name;
   bool DialogControlStyle::*flag;
 };
-constexpr std::array<StyleWord, 7> kStyleFlags{{
+constexpr std::array<StyleWord, 8> kStyleFlags{{
     {"HIDDEN", &DialogControlStyle::hidden},
     {"DISABLED", &DialogControlStyle::disabled},
     {"GROUP", &DialogControlStyle::groupStart},
@@ -53,6 +53,7 @@ constexpr std::array<StyleWord, 7> kStyleFlags{{
     {"READONLY", &DialogControlStyle::readOnly},
     {"OWNERDRAW", &DialogControlStyle::ownerDraw},
     {"DEFAULT", &DialogControlStyle::defaultButton},
+    {"MULTILINE", &DialogControlStyle::multiLine},
 }};
 
 bool IsPushButton(ControlKind k) { return k == ControlKind::kPushButton || k == ControlKind::kDefPushButton; }
@@ -76,6 +77,7 @@ std::string ReadStyleWord(const Token& word, DialogControlTemplate& c) {
     if (w.flag == &DialogControlStyle::ownerDraw && !IsButton(c.kind) && !IsList(c.kind))
       return name + " needs a button, a list box or a combo box";
     if (w.flag == &DialogControlStyle::defaultButton && !IsPushButton(c.kind)) return name + " needs a push button";
+    if (w.flag == &DialogControlStyle::multiLine && c.kind != ControlKind::kEditText) return name + " needs an edit";
     return {};
   }
   const bool list = IsWord(word, "DROPDOWNLIST");

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -187,6 +188,25 @@ std::string_view MetricCompatibleFamily(std::string_view family) {
     if (a.common == family) return a.standIn;
   }
   return {};
+}
+
+std::vector<std::string> InstalledTrueTypeFamilies() {
+  std::vector<std::string> names;
+  std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+  std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
+      FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, static_cast<char*>(nullptr)));
+  if (!pattern || !objects) return names;
+  std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(nullptr, pattern.get(), objects.get()));
+  if (!set) return names;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcChar8* family = nullptr;
+    if (!IsTrueType(set->fonts[i]) || FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+      continue;
+    names.emplace_back(reinterpret_cast<const char*>(family));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 std::optional<TrueTypeFace> FindTrueTypeFace(std::string_view family) {

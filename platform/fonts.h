@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,10 @@ struct TrueTypeFace {
 // the common faces that a metric-compatible family stands in for (Arial,
 // Times New Roman, Courier New, Arial Narrow), that family serves it.
 std::optional<TrueTypeFace> FindTrueTypeFace(std::string_view family);
+
+// The names of the installed TrueType families (each family's first name),
+// sorted and each once.
+std::vector<std::string> InstalledTrueTypeFamilies();
 
 // The metric-compatible family for a common face name, or empty.
 std::string_view MetricCompatibleFamily(std::string_view family);

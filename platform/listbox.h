@@ -13,6 +13,8 @@ class ListBoxSink {
   virtual ~ListBoxSink() = default;
   // Adds one item at the end; returns its index, or -1 when it was not added.
   virtual int AddString(std::string_view text) = 0;
+  // Removes every item.
+  virtual void ResetContent() = 0;
 };
 
 // A list held in memory.
@@ -22,6 +24,7 @@ class MemoryListBox : public ListBoxSink {
     items.emplace_back(text);
     return static_cast<int>(items.size()) - 1;
   }
+  void ResetContent() override { items.clear(); }
   std::vector<std::string> items;
 };
 

@@ -518,7 +518,7 @@ TEST(AutomationParameterRows, StringsAreCutToTheirFields) {
 
   s.p.textContent.Set(std::string(5000, 'b'));
   s.Run(10539);
-  EXPECT_EQ(s.app().m_staged.textBlock.size(), StagedSettings::kTextBlockMax);
+  EXPECT_EQ(s.app().GetTextContent().size(), StagedSettings::kTextBlockMax);
 
   s.p.tolerance.Set(std::string(400, '1'));
   s.p.toleranceLower.Set(std::string(400, '2'));

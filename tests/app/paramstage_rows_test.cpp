@@ -298,13 +298,13 @@ TEST(PendingParameterRows, TextsOfTheTextCommandsAndTheTextBlock) {
   EXPECT_EQ(s.app().m_staged.currentText, "Hello");
 
   // The block: emptied, a first line, a second after a break, an empty line.
-  s.app().m_staged.textBlock = "old";
+  s.app().SetTextContent("old");
   s.app().AddPendingParameter(41072, "");
   s.app().AddPendingParameter(41018, "one");
   s.app().AddPendingParameter(41018, "two");
   s.app().AddPendingParameter(41073, "");
   s.app().ApplyPendingParameters(&s.doc, 10539, kStartMacro);
-  EXPECT_EQ(s.app().m_staged.textBlock, "one\r\ntwo\r\n");
+  EXPECT_EQ(s.app().GetTextContent(), "one\r\ntwo\r\n");
   EXPECT_EQ(s.app().m_staged.currentText, "Hello") << "the block leaves the current text";
   s.doc.ClearCommandStack();
 }

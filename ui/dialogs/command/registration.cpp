@@ -10,7 +10,10 @@
 #include "ui/dialogs/command/editdialogs_b.h"
 #include "ui/dialogs/command/shapedialogs.h"
 #include "ui/dialogs/command/sweephatchdialogs.h"
+#include "ui/dialogs/command/textblockdialogs.h"
+#include "ui/dialogs/command/textdialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
+#include "ui/dialogs/dimension/dimensiondialogs.h"
 
 namespace {
 
@@ -71,4 +74,13 @@ void RegisterCommandOptionDialogs() {
   Register<CSweepDialog>("CSweepDialog");
   Register<CHatchDialog>("CHatchDialog");
   Register<CAngleLineDialog>("CAngleLineDialog");
+  // texts and dimensions
+  Register<CTextDialog>("CTextDialog");
+  Register<CTextArcDialog>("CTextArcDialog");
+  Register<CTextBlockDialog>("CTextBlockDialog");
+  Register<CDimensionDialog>("CDimensionDialog");
+  Register<CDimensionArcDialog>("CDimensionArcDialog");
+  Register<CDimDiameterDialog>("CDimDiameterDialog");
+  Register<CPulloutDialog>("CPulloutDialog");
+  Register<CBalloonDialog>("CBalloonDialog");
 }
