@@ -977,6 +977,11 @@ class CHALVApp {
   double m_dHatchAngle = 0.0;
   double m_dHatchScale = 1.0;
 
+  // ---- Angle Away ---------------------------------------------------------------
+  // Degrees the two Angle Away constraints add to the picked direction (the
+  // Angle Line box).
+  double m_dAngleLineAngle = 0.0;
+
   // ---- Line style -------------------------------------------------------------
   std::uint8_t m_byLineType = 0;
   float m_fLineScale = 16.0f;

@@ -254,14 +254,10 @@ const OptionRow kOptionRows[] = {
        r.box.number[1] = r.app.m_dHatchScale;
        r.box.choice[0] = r.app.m_nHatchID;
      }},
-    // The angle added to a picked direction is the frame's point constraint.
+    // The angle the two Angle Away constraints add to a picked direction.
     {{kCmdAngleAwayFromLine, kCmdAngleAwayFromTwoPoints}, Validation::kRestore,
-     [](Readout& r) {
-       if (CMainFrame* frame = r.app.m_pMainWnd) frame->m_pointConstraints.angleOffset = r.box.number[0];
-     },
-     [](Readout& r) {
-       if (const CMainFrame* frame = r.app.m_pMainWnd) r.box.number[0] = frame->m_pointConstraints.angleOffset;
-     }},
+     [](Readout& r) { r.app.m_dAngleLineAngle = r.box.number[0]; },
+     [](Readout& r) { r.box.number[0] = r.app.m_dAngleLineAngle; }},
     {{10663, 10664}, Validation::kAlways, [](Readout&) {}, nullptr},
 };
 

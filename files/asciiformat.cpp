@@ -7,6 +7,7 @@
 
 #include "app/halvapp.h"
 #include "core/records.h"
+#include "platform/inputfile.h"
 
 namespace ascii {
 
@@ -59,6 +60,10 @@ bool AsciiMemorySource::ReadLine(std::string& line, std::size_t maxChars) {
   return true;
 }
 
+AsciiFileSource::AsciiFileSource(const std::string& path) : m_reader(path) {
+  if (m_reader.IsOpen()) m_size = platform::InputFile::Open(path).Size();
+}
+
 bool AsciiFileSource::ReadLine(std::string& line, std::size_t maxChars) {
   line.clear();
   constexpr int kPiece = 1024;
@@ -68,6 +73,7 @@ bool AsciiFileSource::ReadLine(std::string& line, std::size_t maxChars) {
     if (!m_reader.ReadString(buffer, kPiece)) break;
     any = true;
     std::string_view piece(buffer, std::char_traits<char>::length(buffer));
+    m_read += piece.size();
     // A zero byte inside the line ends the C string early: the reader has
     // read kPiece - 1 bytes or up to a line feed, so look for the end there.
     const bool ended = !piece.empty() && piece.back() == '\n';

@@ -7,6 +7,7 @@
 // read to its end and the excess dropped, so no line can smuggle a record
 // header into the middle of a text.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -74,6 +75,9 @@ class AsciiLineSource {
   // its characters: the rest of a longer line is read and dropped. False
   // at the end of the data.
   virtual bool ReadLine(std::string& line, std::size_t maxChars) = 0;
+  // The bytes not read yet, for sizing what the lines will fill (0 when
+  // not known).
+  virtual std::uint64_t BytesLeft() const { return 0; }
 };
 
 // Lines of bytes in memory (tests, fuzzing, the drawings of open windows).
@@ -81,6 +85,7 @@ class AsciiMemorySource final : public AsciiLineSource {
  public:
   explicit AsciiMemorySource(std::string_view data) : m_data(data) {}
   bool ReadLine(std::string& line, std::size_t maxChars) override;
+  std::uint64_t BytesLeft() const override { return m_data.size() - std::min(m_pos, m_data.size()); }
 
  private:
   std::string_view m_data;
@@ -90,13 +95,16 @@ class AsciiMemorySource final : public AsciiLineSource {
 // Lines of a regular file.
 class AsciiFileSource final : public AsciiLineSource {
  public:
-  explicit AsciiFileSource(const std::string& path) : m_reader(path) {}
+  explicit AsciiFileSource(const std::string& path);
   bool IsOpen() const { return m_reader.IsOpen(); }
   bool ReadLine(std::string& line, std::size_t maxChars) override;
+  std::uint64_t BytesLeft() const override { return m_size - std::min(m_read, m_size); }
 
  private:
   TextLineReader m_reader;
   std::string m_piece;
+  std::uint64_t m_size = 0;  // when it was opened
+  std::uint64_t m_read = 0;
 };
 
 // ---- Where lines go -------------------------------------------------------------

@@ -50,6 +50,16 @@ bool SkipRecordLines(AsciiLineSource& in, int code, long long count) {
   return true;
 }
 
+// Entry bytes a symbol block starts with for a file of that many bytes:
+// an entity's record and a point's take about twice the bytes of the lines
+// that give them.
+std::size_t SymbolRoomFor(std::uint64_t fileBytes) {
+  constexpr std::uint64_t kEntryBytesPerFileByte = 2;
+  constexpr std::uint64_t kMostRoom = std::uint64_t{1} << 28;
+  const std::uint64_t room = std::min(fileBytes, kMostRoom / kEntryBytesPerFileByte) * kEntryBytesPerFileByte;
+  return static_cast<std::size_t>(std::max<std::uint64_t>(room, sb::kInitialRecordCapacity));
+}
+
 }  // namespace
 
 bool CHALVRetrieveAscii::ReadDrawingExtents(AsciiLineSource& in, InsertPreviewBlock& preview) {
@@ -100,12 +110,30 @@ bool CHALVRetrieveAscii::ReadDrawingExtents(AsciiLineSource& in, InsertPreviewBl
 bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in) {
   out.block = nullptr;
   out.size = 0;
-  platform::MemBlockOwner owned(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sb::kInitialBytes));
+  // The reader's own buffers come first, at their full size, so that the
+  // block is not hemmed in by them while it grows.
+  std::string line;
+  line.reserve(kLineChars + 1);
+  m_pointLine.reserve(kLineChars + 1);
+  AsciiEntity entity;
+  entity.points.reserve(kMaxPoints);
+  entity.text.reserve(kLineChars + 1);
+  // Room for as many entry bytes as the file is likely to give, so that a
+  // large drawing seldom makes the block grow; what is left over goes at
+  // the end.
+  constexpr unsigned kBlockFlags = platform::kMemMoveable | platform::kMemZeroInit;
+  std::size_t room = SymbolRoomFor(in.BytesLeft());
+  platform::MemBlockOwner owned(platform::MemAlloc(kBlockFlags, room + sb::kRecordsOffset));
+  // Without memory for the guess the block starts small and grows.
+  if (!owned && room > sb::kInitialRecordCapacity) {
+    room = sb::kInitialRecordCapacity;
+    owned.reset(platform::MemAlloc(kBlockFlags, sb::kInitialBytes));
+  }
   if (!owned) return false;
   m_pHost->BeginWaitCursor();
   platform::MemHandle block = owned.get();
   std::size_t used = 0;
-  std::size_t capacity = sb::kInitialRecordCapacity;
+  std::size_t capacity = room;
   std::size_t failedSize = 0;
   bool ok = true;
 
@@ -120,9 +148,7 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   sb::WriteHandles(block, handles, 3);
   sb::WriteUnit(block, 1.0);
 
-  std::string line;
   double f[kLineNumbers];
-  AsciiEntity entity;
   RecordHeader header;
   while (n >= 4 && ReadRecordHeader(in, line, f, header)) {
     const int code = header.code;
@@ -173,6 +199,9 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   // the next reader may try it.
   if (!ok || n < 4 || !Finite(lower) || !Finite(upper)) return false;
   sb::WriteEndMark(block, used);
+  // The room the entries did not take is given back.
+  // (A shrink that fails leaves the block as it was.)
+  if (capacity > used) static_cast<void>(platform::MemReAlloc(block, used + sb::kFixedBytes, platform::kMemMoveable));
   out.block = owned.release();
   out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);
   out.referenceCount = 0;

@@ -608,7 +608,7 @@ bool CHALVRetrieveAscii::ReadEntityRecord(const double* f, int n, AsciiLineSourc
     r.pointCount = static_cast<std::uint16_t>(std::min(count, 0xFFFF));
     return true;
   }
-  std::string line;
+  std::string& line = m_pointLine;
   double v[kLineNumbers];
   out.points.reserve(static_cast<std::size_t>(std::min(count, 64)));
   for (int read = 0; read < count;) {

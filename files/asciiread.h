@@ -158,6 +158,8 @@ class CHALVRetrieveAscii {
   MaterialRemapTable m_materialRemap;
   // The colour of the last header read (grid rows keep it).
   std::int32_t m_carriedColor = 0x02000000;
+  // The point lines of an entity record, one after another.
+  std::string m_pointLine;
 };
 
 // A thumbnail of the text drawing in a new bitmap of the paper colour

@@ -63,9 +63,10 @@ int FixAngle(double degrees) {
   return 1;
 }
 
-double AngleOffset() {
-  const CMainFrame* frame = Frame();
-  return frame ? frame->m_pointConstraints.angleOffset : 0.0;
+// What the Angle Line box set (not the frame's offset of the angle modes).
+double AngleAwayOffset() {
+  const CHALVApp* app = HalvApp();
+  return app ? app->m_dAngleLineAngle : 0.0;
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ int CHALVZoom::SameAngleAsLine(const PointRecord& point) {
 int CHALVZoom::AngleAwayFromLine(const PointRecord& point) {
   double degrees = 0.0;
   if (!PickedLineAngle(StepView(), point, degrees)) return 1;
-  return FixAngle(degrees + AngleOffset());
+  return FixAngle(degrees + AngleAwayOffset());
 }
 
 int CHALVZoom::SameAngleAsTwoPoints(const PointRecord& first, const PointRecord& second) {
@@ -119,7 +120,7 @@ int CHALVZoom::SameAngleAsTwoPoints(const PointRecord& first, const PointRecord&
 }
 
 int CHALVZoom::AngleAwayFromTwoPoints(const PointRecord& first, const PointRecord& second) {
-  return FixAngle(PointsAngleDegrees(first, second) + AngleOffset());
+  return FixAngle(PointsAngleDegrees(first, second) + AngleAwayOffset());
 }
 
 int CHALVZoom::SaveCurrentView(ViewOptionPrompter& ask) {

@@ -31,6 +31,8 @@ std::vector<std::uint8_t> Symbol(CHALVDoc& doc, const std::string& text) {
   CHALVRetrieveAscii reader(doc);
   SymbolCacheRecord out;
   if (!reader.ReadSymbol(out, in)) return {};
+  // The block keeps no room beyond what it holds.
+  EXPECT_EQ(platform::MemSize(out.block), out.size);
   std::vector<std::uint8_t> bytes(out.size);
   {
     platform::MemLockGuard<std::uint8_t> lock(out.block);

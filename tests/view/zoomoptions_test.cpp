@@ -71,8 +71,13 @@ TEST_F(ZoomOptions, AngleAndDistanceCommandsSetTheWordAsTheyShould) {
   EXPECT_EQ(zoom().SameAngleAsTwoPoints(P(0, 0), P(0, 5)), 1);
   EXPECT_DOUBLE_EQ(constraints().fixedAngle, 90.0);
   EXPECT_EQ(constraints().modes, kFixedAngle);
-  // The Angle Away form adds the offset.
-  constraints().angleOffset = 7.5;
+  // The Angle Away form adds the Angle Line box's angle, which starts at 0;
+  // the frame's offset of the angle modes plays no part.
+  EXPECT_EQ(drawing.app.app.m_dAngleLineAngle, 0.0);
+  zoom().AngleAwayFromTwoPoints(P(1, 1), P(0, 0));
+  EXPECT_NEAR(constraints().fixedAngle, 225.0, 1e-9);
+  drawing.app.app.m_dAngleLineAngle = 7.5;
+  constraints().angleOffset = 3.0;
   zoom().AngleAwayFromTwoPoints(P(1, 1), P(0, 0));
   EXPECT_NEAR(constraints().fixedAngle, 225.0 + 7.5, 1e-9);
 
@@ -107,7 +112,7 @@ TEST_F(ZoomOptions, CancelledDialogsChangeNothing) {
 
 TEST_F(ZoomOptions, ALineAngleComesFromThePickedSegment) {
   ASSERT_EQ(drawing.AddLine(P(-50, -50), P(50, 50)), 1);
-  constraints().angleOffset = 10.0;
+  drawing.app.app.m_dAngleLineAngle = 10.0;
   EXPECT_EQ(zoom().SameAngleAsLine(P(0, 0)), 1);
   EXPECT_NEAR(constraints().fixedAngle, 45.0, 1e-9);
   EXPECT_EQ(constraints().modes, kFixedAngle);

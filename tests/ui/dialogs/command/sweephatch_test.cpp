@@ -158,8 +158,8 @@ TEST_F(SweepHatchDialogsTest, CreatorShowsTheSettingsAndTheReadBackStoresWhatWas
        2.5, 2.5},
       {"hatch angle", kCmdHatchLine, kHatchAngleField, HALV_SETTING(m_dHatchAngle), 45.0, false, "45", "45", "370",
        10.0, 10.0},
-      {"angle line", kCmdAngleAwayFromLine, kAwayAngleField, HALV_SETTING(m_pMainWnd->m_pointConstraints.angleOffset),
-       5.0, false, "5.000", "5.000", "-370", -10.0, -10.0},
+      {"angle line", kCmdAngleAwayFromLine, kAwayAngleField, HALV_SETTING(m_dAngleLineAngle), 5.0, false, "5.000",
+       "5.000", "-370", -10.0, -10.0},
   };
   for (const auto& c : cases) {
     for (const double unit : {1.0, kUnitHundred}) {
@@ -248,6 +248,25 @@ TEST_F(SweepHatchDialogsTest, AFixedAxisAfterTheFirstPointGoesOnWithoutASecond) 
   ASSERT_TRUE(Window(box).ClickButton(kAbout2PointsRadio));
   EXPECT_EQ(app().m_inputSettings.sweepAxis, 3);
   EXPECT_TRUE(TakePostedCommands().empty());
+}
+
+TEST_F(SweepHatchDialogsTest, TheAngleLineBoxStartsAtZeroApartFromTheFramesAngleOffset) {
+  // The frame's offset of the angle modes starts at 5; the box shows its
+  // own setting, which starts at 0, and its read-back leaves the frame's.
+  // The fixture's application is new for each test.
+  EXPECT_EQ(app().m_dAngleLineAngle, 0.0);
+  const double frameOffset = frame().m_pointConstraints.angleOffset;
+  for (const std::uint16_t command : {kCmdAngleAwayFromLine, kCmdAngleAwayFromTwoPoints}) {
+    CCommandOptionDialog* box = Start(command, false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Window(box).GetDlgItemText(kAwayAngleField), "0.000") << command;
+    Window(box).SetDlgItemText(kAwayAngleField, "12");
+    Notify(box, kAwayAngleField, platform::kEnChange);
+    EXPECT_EQ(Read(), 1);
+    EXPECT_DOUBLE_EQ(app().m_dAngleLineAngle, 12.0);
+    EXPECT_DOUBLE_EQ(frame().m_pointConstraints.angleOffset, frameOffset);
+    app().m_dAngleLineAngle = 0.0;
+  }
 }
 
 TEST_F(SweepHatchDialogsTest, WalkingThroughTheFieldsChangesNoSetting) {
