@@ -25,7 +25,7 @@ struct BlockSettings {
 BlockSettings CurrentBlock() {
   BlockSettings b;
   if (const CHALVApp* app = HalvApp()) {
-    b.content = app->m_staged.textBlock;
+    b.content = app->GetTextContent();
     b.lineSpacing = app->m_cmdOptions.textBlockFactor;
   }
   return b;

@@ -72,7 +72,7 @@ class TextBlockTest : public ::testing::Test {
   // The Text Block content as the option box leaves it: changed, so the
   // feedback measures it anew.
   void SetContent(const std::string& content) {
-    app.app.m_staged.textBlock = content;
+    app.app.SetTextContent(content);
     app.app.m_cmdOptions.textBlockSwitch = 0;
   }
 
@@ -148,7 +148,7 @@ TEST_F(TextBlockTest, FeedbackMeasuresOnceAndKeepsTheSize) {
   EXPECT_EQ(app.app.m_cmdOptions.textBlockSwitch, 1);
   EXPECT_EQ(dc.CountOf("Polyline"), 1);
   // With the size kept, the rectangle needs no content.
-  app.app.m_staged.textBlock.clear();
+  app.app.SetTextContent("");
   engine.DrawTextPreview(&dc, points.data(), count);
   EXPECT_EQ(dc.CountOf("Polyline"), 2);
   // Without it, nothing to measure draws nothing.

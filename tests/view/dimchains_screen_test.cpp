@@ -54,7 +54,7 @@ class DimChainsOnScreenTest : public ::testing::Test {
     a.m_dDefTextSize = kTextSize;
     a.m_defaultFont.faceName = "Arial";
     a.m_staged.currentText = "Note 1";
-    a.m_staged.textBlock = "First line\r\nSecond line";
+    a.SetTextContent("First line\r\nSecond line");
     doc.ResetDocument();
     doc.m_n2DDrawing = 1;
     doc.m_dDrawingUnit = 1.0;

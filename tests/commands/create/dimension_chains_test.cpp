@@ -31,7 +31,7 @@ class DimensionChainCommandTest : public CreateFixture {
     app().m_nDimLayerCurrent = 0;
     app().m_byDimLayer = kDimLayer;
     app().m_staged.currentText = "Note";
-    app().m_staged.textBlock = "One\r\nTwo\r\nThree";
+    app().SetTextContent("One\r\nTwo\r\nThree");
     app().m_cmdOptions.textBlockSwitch = 0;
     doc.m_dDrawingUnit = 1.0;
   }
@@ -77,7 +77,7 @@ TEST_F(DimensionChainCommandTest, EachCommandAddsItsEntities) {
 
 TEST_F(DimensionChainCommandTest, NothingToPlaceCountsAsDoneWithNothingAdded) {
   app().m_staged.currentText.clear();
-  app().m_staged.textBlock.clear();
+  app().SetTextContent("");
   const std::int32_t before = doc.GetEntityCount();
   EXPECT_EQ(Complete(kCmdDimPullout, {Pt(0, 0), Pt(10, 5)}), 1);
   EXPECT_EQ(Complete(kCmdDimBalloon, {Pt(0, 0), Pt(10, 5)}), 1);
