@@ -13,11 +13,6 @@ bool RunOne(const platform::FileDialogRequest& request, const platform::FrameWin
 
 }  // namespace
 
-bool COpenFilePreviewDialog::Run(const platform::FrameWindow* owner, const platform::FileDialogPresenter& presenter) {
-  request.save = false;
-  return RunOne(request, owner, presenter, fileName, filterIndex);
-}
-
 bool CExportFileDialog::Run(const platform::FrameWindow* owner, const platform::FileDialogPresenter& presenter) {
   request.save = true;
   int filterIndex = 0;
