@@ -21,6 +21,7 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "core/inifile.h"
+#include "core/pointbuffer.h"
 #include "core/scopedvalue.h"
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
@@ -451,7 +452,9 @@ int CHALVDoc::LoadSymbolExtents(const std::string& fileName) {
 int CHALVDoc::InsertSymbol(const std::string& fileName, const PointRecord* points, std::int32_t count) {
   std::string name = fileName;
   AddDrawingExtension(name);
-  if (name.empty() || count < 0 || count + kSymbolFrameCount > kCommandMaxPoints) return 0;
+  if (name.empty() || count < 0 || count + kSymbolFrameCount > kCommandMaxPoints ||
+      count + kSymbolFrameCount > PointWorkBuffer::kCapacity)
+    return 0;
   const SkipMaskScope masks(*this);
   // A missing file asks again during this insert.
   ClearLoadingSymbolSet();
@@ -459,7 +462,8 @@ int CHALVDoc::InsertSymbol(const std::string& fileName, const PointRecord* point
     RemoveSymbol(name);
     return 0;
   }
-  std::vector<PointRecord> placed(static_cast<std::size_t>(count + kSymbolFrameCount));
+  // The append expands the points in place: it needs a whole work buffer.
+  std::vector<PointRecord> placed(static_cast<std::size_t>(PointWorkBuffer::kCapacity));
   for (std::int32_t i = 0; i < count; ++i) placed[static_cast<std::size_t>(kSymbolFrameCount + i)] = points[i];
   if (!AddEntity(kEntSymbol, placed.data(), count + kSymbolFrameCount, name, 0)) {
     // Ours was the only reference: the symbol leaves the cache with it.

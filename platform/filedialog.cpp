@@ -235,6 +235,12 @@ std::string FileDialogWindow::CurrentPath() const { return impl_->current; }
 bool FileDialogWindow::SelectPath(const std::string& path) {
   if (!impl_->files) return false;
   impl_->files->selectFile(ToQt(path));
+  // As a click in the list: the entry becomes selected and current there.
+  auto* list = impl_->files->findChild<QListView*>(QStringLiteral("listView"));
+  auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+  const QModelIndex index = model ? model->index(ToQt(path)) : QModelIndex();
+  if (index.isValid())
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   return true;
 }
 
