@@ -38,8 +38,8 @@ constexpr int kThumbnail = 40;
 // centre in it: the list starts below the tabs, the icon below its margin.
 constexpr int kLibraryX = 700;
 constexpr int kLibraryY = 300;
-constexpr int kFirstThumbnailX = kLibraryX + 30;
-constexpr int kFirstThumbnailY = kLibraryY + 58;
+constexpr int kFirstThumbnailX = kLibraryX + 28;
+constexpr int kFirstThumbnailY = kLibraryY + 46;
 
 int PixelsOf(const platform::Image& shot, std::uint32_t pixel) {
   int n = 0;
@@ -92,7 +92,8 @@ TEST_F(XvfbFileDialogs, TheOpenDialogShowsThePreviewOnceTheSelectionRests) {
                                "wait:1"});
   const platform::Image shot = run.Shot("preview");
   ASSERT_FALSE(shot.IsNull());
-  EXPECT_GE(PixelsOf(shot, kPreviewPixel), kPreviewWidth * kPreviewHeight * 9 / 10)
+  // The picture inside its frame.
+  EXPECT_GE(PixelsOf(shot, kPreviewPixel), (kPreviewWidth - 8) * (kPreviewHeight - 8))
       << "the preview is at " << BoxOf(shot, kPreviewPixel);
 }
 
@@ -102,7 +103,7 @@ TEST_F(XvfbFileDialogs, TheSymbolLibraryShowsThumbnailsAndADoubleClickInserts) {
                                     "popupmove:" + std::to_string(kLibraryX) + "," + std::to_string(kLibraryY),
                                     "screen:library",
                                     "dblclick:" + std::to_string(kFirstThumbnailX) + "," + std::to_string(kFirstThumbnailY),
-                                    "wait:1", Click(300, 400), "wait:1"};
+                                    "wait:1", Click(300, 400), "wait:1", "key:Return", "wait:1"};
   for (const std::string& s : xvfbtest::SaveAsSteps(saved)) steps.push_back(s);
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
   const platform::Image shot = run.Shot("library");
