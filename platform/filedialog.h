@@ -60,7 +60,7 @@ struct FileDialogResult {
   // A presenter's answer to the child template's option boxes: each check
   // box (by id) set to the state, as a click sets it, before the dialog
   // ends, in this order.
-  std::vector<std::pair<int, bool>> optionBoxes;
+  std::vector<std::pair<int, bool>> optionBoxes = {};
 };
 
 // Answers a request in place of the dialog (tests); unset runs the dialog.
