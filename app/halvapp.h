@@ -1403,6 +1403,11 @@ class CHALVApp {
     CHALVDoc* previousDocument = nullptr;
     // Default of the symbol dialogs' load-file-reference-only box.
     bool loadFileReferenceOnly = false;
+    // The open dialog's switches for the run: images referenced only,
+    // previews shown, symbols at their original scale.
+    bool imageReferenceOnly = false;
+    bool previewInDialogs = true;
+    bool originalScale = true;
     SaveAsResults saveAs;
   };
   FileCommandState m_fileCommandState;
@@ -1415,6 +1420,13 @@ class CHALVApp {
   // File > Print, Print Setup and Print Preview (halvapp_print.cpp).
   std::unique_ptr<FrameCommandHandler> m_pPrintCommands;
   void CreatePrintCommandHandler(CMainFrame& frame);
+  // The symbol library window and its commands 10690-10704
+  // (halvapp_symbollibrary.cpp).
+  std::unique_ptr<FrameCommandHandler> m_pSymbolLibraryCommands;
+  void CreateSymbolLibraryHandler(CMainFrame& frame);
+  // Stores the folder of symbol-library tab `index` (0-14; "SymbolListDir%d"
+  // with index + 1).
+  void SetSymbolListDir(int index, const std::string& folder);
   // The recent-file list, newest first (at most 4 names; app/recentfiles.h
   // loads, saves and shows it).
   std::vector<std::string> m_recentFiles;

@@ -11,8 +11,11 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "ui/dialogs/files/openfilepreview.h"
+#include "ui/dialogs/files/savefiledialog.h"
 #include "document/commandscope.h"
 #include "app/recentfiles.h"
+#include "app/splash.h"
 #include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
@@ -208,6 +211,7 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
   m_pFileCommands = std::make_unique<FileCommandHandler>(*this, frame);
   m_pViewCommands = std::make_unique<ViewCommandHandler>(frame);
   CreatePrintCommandHandler(frame);
+  CreateSymbolLibraryHandler(frame);
   m_pDrawingCommands = std::make_unique<DrawingCommandMapHandler>(frame);
   frame.m_onMdiActivate = [this](platform::WindowHandle now, platform::WindowHandle before) {
     if (m_pDocTemplate) m_pDocTemplate->OnMdiActivate(now, before);
@@ -218,6 +222,7 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
 void CHALVApp::ReleaseFrameCommandHandlers() {
   m_pDrawingCommands.reset();
   m_pPrintCommands.reset();
+  m_pSymbolLibraryCommands.reset();
   m_pViewCommands.reset();
   m_pFileCommands.reset();
   if (m_pMainWnd) m_pMainWnd->m_onMdiActivate = nullptr;
@@ -478,18 +483,30 @@ void CHALVApp::OpenDrawingByName(std::string name, bool interactive) {
 namespace {
 
 // The open dialogs' common run: filters, start folder, remembered type,
-// modal flag; the chosen folder goes back to `storeFolder`.
+// modal flag; the chosen folder goes back to `storeFolder`. A symbol
+// dialog (`symbol` given) shows the symbol option boxes and leaves their
+// choices there.
+struct SymbolChoices {
+  bool explode = false;
+  bool referenceOnly = false;
+};
 int RunOpenPrompt(CHALVApp& app, char* buffer, std::size_t size, unsigned titleId, std::uint32_t flags,
                   std::initializer_list<unsigned> filterIds, const char* const* patterns, int kind,
-                  PathFolder startFolder, int initialType, PathFolder* storeFolder) {
+                  PathFolder startFolder, int initialType, PathFolder* storeFolder, SymbolChoices* symbol = nullptr) {
   CMainFrame* frame = app.m_pMainWnd;
-  platform::FileDialogRequest request;
+  COpenFilePreviewDialog dialog;
+  platform::FileDialogRequest& request = dialog.request;
   request.title = platform::ResString(titleId, "Open");
-  request.flags = flags;
+  request.flags |= flags;
   request.filters = platform::ParseFilterText(FilterText(filterIds));
   request.defaultExtension = platform::ResString(kDefaultExtString, "HV");
   request.startFolder = app.m_strPathDir[startFolder];
   request.initialFilter = initialType;
+  request.templateName = "OPENFILEPREVIEW";
+  if (symbol) {
+    dialog.m_bSymbol = true;
+    dialog.m_bExplode = symbol->explode;
+  }
   if (frame && kind >= 0 && kind < CMainFrame::kFileTypeMemoryCount) {
     const CMainFrame::FileTypeMemory& memory = frame->m_fileDialogs.fileTypes[static_cast<std::size_t>(kind)];
     if (!memory.extension.empty()) {
@@ -500,24 +517,20 @@ int RunOpenPrompt(CHALVApp& app, char* buffer, std::size_t size, unsigned titleI
   }
   if (request.initialFilter >= 0 && request.initialFilter < 7) request.initialName = patterns[request.initialFilter];
 
-  platform::FileDialogResult result;
+  bool confirmed = false;
   {
     ModalScope modal(frame);
-    result = platform::RunFileDialog(request, DialogOwner(frame), app.m_fileDialogPresenter);
+    confirmed = dialog.Run(DialogOwner(frame), app.m_fileDialogPresenter);
   }
-  if (frame) {
-    frame->m_fileDialogs.openDialogKind = -1;
-    if (result.confirmed && kind >= 0 && kind < CMainFrame::kFileTypeMemoryCount &&
-        static_cast<std::size_t>(result.filterIndex) < request.filters.size()) {
-      CMainFrame::FileTypeMemory& memory = frame->m_fileDialogs.fileTypes[static_cast<std::size_t>(kind)];
-      memory.kind = kind;
-      memory.filterIndex = result.filterIndex;
-      memory.extension = PatternExtension(request.filters[static_cast<std::size_t>(result.filterIndex)].pattern);
-    }
+  if (frame) frame->m_fileDialogs.openDialogKind = -1;
+  if (symbol) {
+    symbol->explode = dialog.m_bExplode;
+    symbol->referenceOnly = dialog.m_bReferenceOnly;
+    app.m_fileCommandState.loadFileReferenceOnly = dialog.m_bReferenceOnly;
   }
-  if (!result.confirmed || result.paths.empty()) return 0;
+  if (!confirmed) return 0;
   const bool several = (flags & platform::kOfnAllowMultiSelect) != 0;
-  std::vector<std::string> paths = result.paths;
+  std::vector<std::string> paths = dialog.fileNames;
   if (!several) paths.resize(1);
   if (PackDialogResult(paths, buffer, size) == 0) return 0;
   if (storeFolder) app.m_strPathDir[*storeFolder] = FolderOf(paths[0]);
@@ -540,8 +553,9 @@ int CHALVApp::PromptLoadSymbol(char* fileBuffer, std::size_t bufferSize, unsigne
   PathFolder folder = kSymbolDir;
   if (!(flags & platform::kOfnAllowMultiSelect)) bufferSize = std::min(bufferSize, kSingleNameBytes);
   static constexpr const char* kPatterns[] = {"*.hv", "*.hv;*.hw3;*.hw2", "*.hw3", "*.hw2", "*.*", "*.*", "*.*"};
+  SymbolChoices choices;
   return RunOpenPrompt(*this, fileBuffer, bufferSize, titleId, flags, {80, 82, 85, 86, 60121}, kPatterns, 2,
-                       kSymbolDir, 0, &folder);
+                       kSymbolDir, 0, &folder, &choices);
 }
 
 int CHALVApp::PromptLoadSymbolFile(char* fileBuffer, std::size_t bufferSize, unsigned titleId, std::uint32_t flags,
@@ -550,41 +564,46 @@ int CHALVApp::PromptLoadSymbolFile(char* fileBuffer, std::size_t bufferSize, uns
   constexpr int kKind = 2;
   if (frame && frame->m_fileDialogs.fileTypes[kKind].extension.empty()) frame->m_fileDialogs.fileTypes[kKind].filterIndex = 1;
   const int initial = frame ? frame->m_fileDialogs.fileTypes[kKind].filterIndex : 1;
-  // The explode box keeps its preset until the dialog's option boxes come.
-  PathFolder store = explodePreset ? kDrawingDir : kSymbolDir;
   if (!(flags & platform::kOfnAllowMultiSelect)) bufferSize = std::min(bufferSize, kSingleNameBytes);
+  SymbolChoices choices;
+  choices.explode = explodePreset;
+  // The chosen folder is stored once the explode box's final state is known.
   if (!RunOpenPrompt(*this, fileBuffer, bufferSize, titleId, flags, {80, 82, 85, 86, 83, 84, 60121},
-                     kSymbolFilePatterns, kKind, kSymbolDir, initial, &store))
+                     kSymbolFilePatterns, kKind, kSymbolDir, initial, nullptr, &choices))
     return 0;
-  return explodePreset ? 2 : 3;
+  std::string chosen(fileBuffer, strnlen(fileBuffer, bufferSize));
+  m_strPathDir[choices.explode ? kDrawingDir : kSymbolDir] = FolderOf(chosen);
+  return choices.explode ? 2 : 3;
 }
 
 int CHALVApp::PromptSaveDrawing(std::string& fileName, unsigned titleId, std::uint32_t flags) {
   CMainFrame* frame = m_pMainWnd;
   if (!frame || !frame->GetActiveChildDocument()) return 0;
   constexpr int kKind = 1;
-  platform::FileDialogRequest request;
-  request.save = true;
+  CSaveFileDialog dialog;
+  platform::FileDialogRequest& request = dialog.request;
   request.title = platform::ResString(titleId, "Save As");
-  request.flags = flags | platform::kOfnPathMustExist;
+  request.flags |= flags | platform::kOfnPathMustExist;
   request.filters = platform::ParseFilterText(FilterText({80, 83, 84, 60122}));
   request.defaultExtension = platform::ResString(kDefaultExtString, "HV");
   request.startFolder = m_strPathDir[kDrawingDir];
   request.initialName = fileName;
+  request.templateName = "SAVEFILEDIALOG";
+  dialog.m_nKind = CSaveFileDialog::kKindSaveAs;
   frame->m_fileDialogs.openDialogKind = kKind;
   frame->m_fileDialogs.fileTypes[kKind] = {kKind, 0, request.defaultExtension};
   m_fileCommandState.saveAs.valid = false;
-  platform::FileDialogResult result;
+  bool confirmed = false;
   {
     ModalScope modal(frame);
-    result = platform::RunFileDialog(request, DialogOwner(frame), m_fileDialogPresenter);
+    confirmed = dialog.Run(DialogOwner(frame), m_fileDialogPresenter);
   }
-  if (!result.confirmed || result.paths.empty()) return 0;
+  if (!confirmed) return 0;
   frame->m_fileDialogs.openDialogKind = -1;
-  if (static_cast<std::size_t>(result.filterIndex) < request.filters.size())
-    frame->m_fileDialogs.fileTypes[kKind] = {kKind, result.filterIndex,
-                                      PatternExtension(request.filters[static_cast<std::size_t>(result.filterIndex)].pattern)};
-  fileName = result.paths[0];
+  if (static_cast<std::size_t>(dialog.filterIndex) < request.filters.size())
+    frame->m_fileDialogs.fileTypes[kKind] = {kKind, dialog.filterIndex,
+                                      PatternExtension(request.filters[static_cast<std::size_t>(dialog.filterIndex)].pattern)};
+  fileName = dialog.fileName;
   m_fileCommandState.saveAs.format = 1;
   if (!frame->m_fileDialogs.fileTypes[kKind].extension.empty()) {
     static constexpr std::int32_t kFormatByType[] = {1, 3, 2};
@@ -592,12 +611,11 @@ int CHALVApp::PromptSaveDrawing(std::string& fileName, unsigned titleId, std::ui
     if (type >= 0 && type < 3) m_fileCommandState.saveAs.format = kFormatByType[type];
   }
   m_strPathDir[kDrawingDir] = FolderOf(fileName);
-  // The dialog's option boxes come later: the 2-D projection, hidden-line
-  // and selection boxes are unchecked, except that an ".HV2" name always
-  // asks for the 2-D projection.
-  m_fileCommandState.saveAs.projection2D = UpperExtension(fileName) == platform::ResString(kAscii2DExtString, ".HV2");
-  m_fileCommandState.saveAs.hiddenLine = false;
-  m_fileCommandState.saveAs.selectionOnly = false;
+  // An ".HV2" name always asks for the 2-D projection.
+  m_fileCommandState.saveAs.projection2D =
+      dialog.m_b2DProjection || UpperExtension(fileName) == platform::ResString(kAscii2DExtString, ".HV2");
+  m_fileCommandState.saveAs.hiddenLine = m_fileCommandState.saveAs.projection2D && dialog.m_bHiddenLine;
+  m_fileCommandState.saveAs.selectionOnly = dialog.m_bSelectionOnly;
   m_fileCommandState.saveAs.valid = true;
   return 1;
 }
@@ -645,9 +663,7 @@ void CHALVApp::OnUpdateRecentFileMenu(CommandUpdateState& state) {
 
 void CHALVApp::OnCloseSplash() {
   platform::ReleaseMouseGrab();
-  // The splash window object belongs to start-up's splash code; here it is
-  // only forgotten.
-  m_startup.splashWindow = nullptr;
+  CloseStartupSplash(*this);
   if (CHALVDoc* doc = GetCurrentDocument(); doc && m_crPaperColor != 0x02FFFFFF) {
     CHALVZoom zoom(doc);
     zoom.RegenerateAll();

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "app/splash.h"
+#include "platform/application.h"
+#include "ui/dialogs/about/aboutdialog.h"
 #include "app/settingsfile.h"
 #include "app/coresettings.h"
 #include "commands/create/cmdsave.h"
@@ -284,6 +287,8 @@ bool CHALVApp::InitInstance() {
     ShowMessageBox(cl.embedding ? kMsgEmbeddingUnavailable : kMsgAutomationUnavailable, platform::kMbOk);
     return false;
   }
+  // 10. The splash window, until the main frame is built.
+  ShowStartupSplash(*this);
   // 8. Character-set mode.
   std::string charSet;
   if (platform::LoadResString(kCharSetModeString, charSet)) {
@@ -343,6 +348,8 @@ bool CHALVApp::InitInstance() {
     m_pMainWnd->CreateHotToolboxes(m_pMainWnd->m_barShown.toolTips);
     for (int slot = 0; slot < CMainFrame::kHotToolboxSlots; ++slot) m_pMainWnd->RefreshHotToolboxButtons(slot);
   }
+  // 34. The splash window closes.
+  OnCloseSplash();
 
   // 35, 36, 38. Start-up programs, About, and the tip of the day (its dialog
   // comes with the tool dialogs; the tips file is looked for already).
@@ -442,7 +449,14 @@ void CHALVApp::RunFrameAutoSave() {
 }
 
 void CHALVApp::OnAppAbout() {
-  ShowMessageBox(GetAppTitle(), platform::kMbOk);
+  // Without windows the box is only its title.
+  if (!platform::HaveWindowSystem()) {
+    ShowMessageBox(GetAppTitle(), platform::kMbOk);
+    return;
+  }
+  CAboutDialog about(m_messageLoop, m_pMainWnd ? m_pMainWnd->Window() : nullptr);
+  ModalScope modal(m_pMainWnd);
+  about.DoModal();
 }
 
 void CHALVApp::RegisterPrivateClipboardFormat() {

@@ -798,6 +798,16 @@ class CHALVDoc {
   // is neither there nor open is reported and the command cancelled (-1);
   // 1 when the box was read, 0 when the file could not be read as a drawing.
   int LoadMergeExtents(const std::string& fileName);
+  // The symbol commands: Load Symbol of the File menu (10711: a symbol, or
+  // the drawing exploded, by the dialog's choice) and Load Symbol (10471),
+  // whose first stage reads the symbol file's extents into the drag box
+  // (1 read; 0 reported as no symbol and the command cancelled; -1 a file
+  // that is not there, reported and cancelled). InsertSymbol adds the
+  // Symbol entity at the entered handle points: 1, or 0 with nothing added.
+  void OnInsertSymbolFile();
+  void OnLoadSymbol();
+  int LoadSymbolExtents(const std::string& fileName);
+  int InsertSymbol(const std::string& fileName, const PointRecord* points, std::int32_t count);
   // A copy of the document's full path name.
   std::string GetPathNameCopy() const { return m_strPathName; }
 

@@ -482,9 +482,9 @@ constexpr std::uint16_t kBuiltOtherHandlers[] = {
     2935, 10000, 10001, 10002, 10004, 10005, 10006, 10016, 10019, 10020, 10029, 10043, 10070, 10071, 10072,
     10073, 10105, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169, 10170, 10171, 10185, 10186, 10206,
     10207, 10212, 10221, 10222, 10223, 10224, 10225, 10226, 10315, 10319, 10330, 10341, 10342, 10361, 10374,
-    10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10390, 10391, 10392, 10402, 10412, 10414, 10430,
+    10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10390, 10391, 10392, 10402, 10412, 10414, 10430, 10471,
     10507, 10607, 10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616, 10617, 10623, 10625, 10626, 10627,
-    10656, 10658, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684, 10716, 10717, 25000, 25500,
+    10656, 10658, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684, 10711, 10716, 10717, 25000, 25500,
     26000, 57602, 57634, 57635, 57637, 57665
 };
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
@@ -539,6 +539,16 @@ bool RunMergeHandler(CHALVDoc& doc, std::uint16_t id) {
     case kCmdMerge:
     case kCmdInsertDrawing:
     case kCmdInsertWithHandles: RunMergeFirstStage(doc, id); return true;
+    default: return false;
+  }
+}
+
+// The symbol commands: Load Symbol of the File menu and Load Symbol.
+constexpr std::uint16_t kCmdLoadSymbolFile = 10711;
+bool RunSymbolHandler(CHALVDoc& doc, std::uint16_t id) {
+  switch (id) {
+    case kCmdLoadSymbol: doc.OnLoadSymbol(); return true;
+    case kCmdLoadSymbolFile: doc.OnInsertSymbolFile(); return true;
     default: return false;
   }
 }
@@ -692,7 +702,8 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
     case V::kDoNothing: return true;
     case V::kOtherHandler:
       return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id) ||
-             RunClipboardHandler(doc, entry->id) || RunMergeHandler(doc, entry->id);
+             RunClipboardHandler(doc, entry->id) || RunMergeHandler(doc, entry->id) ||
+             RunSymbolHandler(doc, entry->id);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }

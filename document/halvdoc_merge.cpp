@@ -21,6 +21,7 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "core/inifile.h"
+#include "core/pointbuffer.h"
 #include "core/scopedvalue.h"
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
@@ -318,9 +319,12 @@ int InsertDrawingFile(CHALVDoc& doc, std::uint16_t commandId, PointRecord* point
 
 }  // namespace
 
+int InsertSymbolFile(CHALVDoc& doc, std::uint16_t, PointRecord* points, std::int32_t count);
+
 void RegisterMergeCompletion() {
   SetCompletionBuilder(kCmdMerge, InsertDrawingFile);
   SetCompletionBuilder(kCmdInsertWithHandles, InsertDrawingFile);
+  SetCompletionBuilder(kCmdLoadSymbol, InsertSymbolFile);
 }
 
 void CHALVApp::SetMergeFileName(std::string_view fileName) {
@@ -329,26 +333,37 @@ void CHALVApp::SetMergeFileName(std::string_view fileName) {
 
 // ---- The first stage ------------------------------------------------------------------
 
-int CHALVDoc::LoadMergeExtents(const std::string& fileName) {
+namespace {
+
+// The drag box of the drawing file (or of the open drawing of that path),
+// relative to its lower corner; a file that is neither there nor open is
+// reported and the command cancelled (-1); 0 when it is no drawing.
+int ReadInsertDragBox(CHALVDoc& doc, const std::string& fileName, bool keepMergeName) {
   CHALVApp* app = HalvApp();
   MergeSource source(fileName);
   if (source.kind() == MergeSource::Kind::kNotFound) {
     ReportWithName(kMsgNotFound, kMsgNotFoundText, fileName);
-    ExecuteCommand(m_wRunningCommand, kFinishCancel, 0, nullptr);
+    doc.ExecuteCommand(doc.m_wRunningCommand, kFinishCancel, 0, nullptr);
     return -1;
   }
-  if (app) app->SetMergeFileName(fileName);
-  // A file that is not a drawing is reported when it is inserted.
+  if (app && keepMergeName) app->SetMergeFileName(fileName);
   InsertPreviewBlock preview;
   if (source.kind() == MergeSource::Kind::kNotDrawing && !platform::IsCompoundFile(fileName)) {
-    if (!NonStorageExtents(*this, fileName, preview)) return 0;
+    if (!NonStorageExtents(doc, fileName, preview)) return 0;
   } else {
     if (source.kind() != MergeSource::Kind::kReady) return 0;
-    CRetrieveBinary reader(*this);
+    CRetrieveBinary reader(doc);
     if (!reader.ReadDrawingExtents(source.in(), preview)) return 0;
   }
-  SetInsertDragBox(preview, m_dragPick.box);
+  SetInsertDragBox(preview, doc.m_dragPick.box);
   return 1;
+}
+
+}  // namespace
+
+int CHALVDoc::LoadMergeExtents(const std::string& fileName) {
+  // A file that is not a drawing is reported when it is inserted.
+  return ReadInsertDragBox(*this, fileName, true);
 }
 
 void RunMergeFirstStage(CHALVDoc& doc, std::uint16_t reachedAs) {
@@ -380,3 +395,137 @@ void RunMergeFirstStage(CHALVDoc& doc, std::uint16_t reachedAs) {
 }
 
 void CHALVDoc::OnMerge() { RunMergeFirstStage(*this, kCmdMerge); }
+
+// ---- Symbols ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kMsgNoSymbol = 64318;
+constexpr std::string_view kMsgNoSymbolText = "Only a binary file can be loaded as a symbol";
+// The missing-file skip masks a symbol insert clears: pictures, symbols,
+// other linked files.
+constexpr std::int32_t kInsertSkipMasks = 0x16 | 0x08 | 0x64;
+constexpr int kSymbolAcquireFlags = 9;
+constexpr std::int8_t kSymbolEmbedded = 1;
+constexpr std::int8_t kSymbolReferenced = 2;
+constexpr int kSymbolFrameCount = 4;
+// The symbol dialog's results.
+constexpr int kChoseExploded = 2;
+constexpr int kChoseSymbol = 3;
+
+// Puts the document's missing-file skip masks back when the insert ends.
+class SkipMaskScope {
+ public:
+  explicit SkipMaskScope(CHALVDoc& doc) : doc_(doc), saved_(doc.m_missingFiles.skipMasks) {
+    doc_.m_missingFiles.skipMasks &= ~kInsertSkipMasks;
+  }
+  ~SkipMaskScope() {
+    doc_.m_missingFiles.skipMasks = (doc_.m_missingFiles.skipMasks & ~kInsertSkipMasks) | (saved_ & kInsertSkipMasks);
+  }
+  SkipMaskScope(const SkipMaskScope&) = delete;
+  SkipMaskScope& operator=(const SkipMaskScope&) = delete;
+
+ private:
+  CHALVDoc& doc_;
+  std::int32_t saved_;
+};
+
+}  // namespace
+
+int InsertSymbolFile(CHALVDoc& doc, std::uint16_t, PointRecord* points, std::int32_t count) {
+  std::string name;
+  doc.GetCommandText(name);
+  return doc.InsertSymbol(name, points, count);
+}
+
+int CHALVDoc::LoadSymbolExtents(const std::string& fileName) {
+  const int read = ReadInsertDragBox(*this, fileName, false);
+  if (read < 0) return -1;
+  if (read == 0) {
+    ReportWithName(kMsgNoSymbol, kMsgNoSymbolText, fileName);
+    ExecuteCommand(m_wRunningCommand, kFinishCancel, 0, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int CHALVDoc::InsertSymbol(const std::string& fileName, const PointRecord* points, std::int32_t count) {
+  std::string name = fileName;
+  AddDrawingExtension(name);
+  if (name.empty() || count < 0 || count + kSymbolFrameCount > kCommandMaxPoints ||
+      count + kSymbolFrameCount > PointWorkBuffer::kCapacity)
+    return 0;
+  const SkipMaskScope masks(*this);
+  // A missing file asks again during this insert.
+  ClearLoadingSymbolSet();
+  if (!AcquireSymbol(name, name, kSymbolAcquireFlags)) {
+    RemoveSymbol(name);
+    return 0;
+  }
+  // The append expands the points in place: it needs a whole work buffer.
+  std::vector<PointRecord> placed(static_cast<std::size_t>(PointWorkBuffer::kCapacity));
+  for (std::int32_t i = 0; i < count; ++i) placed[static_cast<std::size_t>(kSymbolFrameCount + i)] = points[i];
+  if (!AddEntity(kEntSymbol, placed.data(), count + kSymbolFrameCount, name, 0)) {
+    // Ours was the only reference: the symbol leaves the cache with it.
+    RemoveSymbol(name);
+    return 0;
+  }
+  const std::int32_t entity = GetEntityCount() - 1;
+  EntityRecord record{};
+  GetEntityRecord(entity, record);
+  const CHALVApp* app = HalvApp();
+  record.lineType = app && app->m_fileCommandState.loadFileReferenceOnly ? kSymbolReferenced : kSymbolEmbedded;
+  PutEntityRecord(entity, record);
+  UpdateSymbolExtents(entity);
+  if (CHALVView* view = ActiveDrawingView()) view->RedrawEntityInViews(entity, 0);
+  return 1;
+}
+
+void CHALVDoc::OnInsertSymbolFile() {
+  CHALVApp* app = HalvApp();
+  if (!app) return;
+  char buffer[kMaxFileName + 1] = {};
+  const int chosen = app->PromptLoadSymbolFile(buffer, sizeof buffer, kOpenTitleString, kOpenDialogFlags, false);
+  CHALVZoom(this).UpdateAllViewsNow();
+  const std::string name = buffer;
+  if (chosen == kChoseSymbol) {
+    if (app->StartCommand(this, kCmdLoadSymbol, kStartEndRunning) == 0) return;
+    SetCommandText(name);
+    if (LoadSymbolExtents(name) <= 0) return;
+  } else if (chosen == kChoseExploded) {
+    const CMainFrame* frame = AppMainFrame();
+    const bool dropped = frame && frame->m_routing.inputOrigin == kOriginDroppedFile;
+    if (!dropped && app->StartCommand(this, kCmdMerge, kStartEndRunning) == 0) return;
+    SetCommandText(name);
+    if (LoadMergeExtents(name) < 0) return;
+  } else {
+    return;
+  }
+  RefreshCommandFeedback(m_wRunningCommand);
+}
+
+void CHALVDoc::OnLoadSymbol() {
+  CHALVApp* app = HalvApp();
+  if (!app) return;
+  const CMainFrame* frame = AppMainFrame();
+  const std::uint16_t origin = frame ? frame->m_routing.inputOrigin : 0;
+  // Keys, dropped files and user-menu symbols have started it already.
+  const bool started = origin == platform::kOriginAccelerator || origin == kOriginDroppedFile ||
+                       origin == platform::kOriginUserMenu;
+  if (!started && app->StartCommand(this, kCmdLoadSymbol, kStartEndRunning) == 0) return;
+  std::string name;
+  if (GetCommandText(name) && !name.empty()) {
+    AddDrawingExtension(name);
+  } else {
+    char buffer[kMaxFileName + 1] = {};
+    if (!app->PromptLoadSymbol(buffer, sizeof buffer, kOpenTitleString, kOpenDialogFlags)) {
+      ExecuteCommand(m_wRunningCommand, kFinishCancel, 0, nullptr);
+      return;
+    }
+    name = buffer;
+    SetCommandText(name);
+    CHALVZoom(this).UpdateAllViewsNow();
+  }
+  if (LoadSymbolExtents(name) <= 0) return;
+  RefreshCommandFeedback(m_wRunningCommand);
+}

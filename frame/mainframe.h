@@ -623,6 +623,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   struct FileDialogMemory {
     std::array<FileTypeMemory, kFileTypeMemoryCount> fileTypes{};
     std::int32_t openDialogKind = -1;
+    // What the open dialog opens: 1 drawings, 0 raster images, 2 texture images.
+    std::int32_t mode = 1;
   };
   FileDialogMemory m_fileDialogs;
   // Colour-toolbox rows: the colour-table slot each row button shows.

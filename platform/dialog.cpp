@@ -26,7 +26,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDrag>
+#include <QMimeData>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <map>
 
 namespace platform {
@@ -46,6 +49,8 @@ class DialogWidget : public QDialog {
       : QDialog(owner), command_(std::move(command)), moved_(std::move(moved)) {}
   // Keys that neither a control nor the dialog used; true when taken.
   std::function<bool(const QKeyEvent&)> unusedKey;
+  // Paints the client area itself when set.
+  std::function<void(QPainter&)> paintClient;
   void accept() override { command_(kIdOkButton); }
   void reject() override { command_(kIdCancelButton); }
 
@@ -62,6 +67,14 @@ class DialogWidget : public QDialog {
     }
     QDialog::keyPressEvent(event);
     if (!event->isAccepted() && unusedKey && unusedKey(*event)) event->accept();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    if (!paintClient) {
+      QDialog::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    paintClient(painter);
   }
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
@@ -166,6 +179,61 @@ class OwnerDrawnItems : public QStyledItemDelegate {
 
  private:
   QWidget* control_;
+  int id_;
+  std::function<void(DrawItem&)> draw_;
+};
+
+// A list view of images above texts; a drag from it asks the dialog, which
+// answers with RunTextDrag.
+class ImageListView : public QListWidget {
+ public:
+  ImageListView(QWidget* parent, std::function<void()> beginDrag) : QListWidget(parent), beginDrag_(std::move(beginDrag)) {
+    setViewMode(QListView::IconMode);
+    setIconSize(QSize(32, 32));
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+  }
+
+ protected:
+  void startDrag(Qt::DropActions) override { beginDrag_(); }
+
+ private:
+  std::function<void()> beginDrag_;
+};
+
+// A tab control; owner-drawn, each tab's face comes from the dialog.
+class DialogTabBar : public QTabBar {
+ public:
+  DialogTabBar(QWidget* parent, int id, std::function<void(DrawItem&)> draw)
+      : QTabBar(parent), id_(id), draw_(std::move(draw)) {
+    setDrawBase(true);
+    setExpanding(false);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!draw_) {
+      QTabBar::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+      DrawItem item;
+      item.controlId = id_;
+      item.item = i;
+      item.pressed = i == currentIndex();
+      item.focused = hasFocus() && item.pressed;
+      const QRect r = tabRect(i);
+      PaintOwnerDrawn(painter, r.adjusted(1, 1, -1, 0), *this, item, draw_);
+      painter.setPen(palette().color(item.pressed ? QPalette::Dark : QPalette::Mid));
+      painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+  }
+
+ private:
   int id_;
   std::function<void(DrawItem&)> draw_;
 };
@@ -294,11 +362,40 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
       case ControlKind::kListBox: {
         auto* list = new QListWidget(widget);
         if (c.id >= 0) {
+          const int id = c.id;
+          QObject::connect(list, &QListWidget::itemDoubleClicked, widget, [notify, id] { notify(id, kLbnDblClk); });
           auto sink = std::make_unique<ListWidgetItems>(list);
           impl_->lists[c.id] = sink.get();
           impl_->listOwners[c.id] = std::move(sink);
         }
         control = list;
+        break;
+      }
+      case ControlKind::kListView: {
+        const int id = c.id;
+        auto* list = new ImageListView(widget, [this, id] {
+          if (Loop() && !impl_->closing && id >= 0)
+            Loop()->SendMessage(Handle(), kWmNotify, static_cast<WParam>(id), kLvnBeginDrag);
+        });
+        if (id >= 0)
+          QObject::connect(list, &QListWidget::itemDoubleClicked, widget, [this, id] {
+            if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmNotify, static_cast<WParam>(id), kNmDblClk);
+          });
+        control = list;
+        break;
+      }
+      case ControlKind::kTabControl: {
+        const int id = c.id;
+        auto* tabs = new DialogTabBar(widget, id, c.style.ownerDraw ? drawItem : std::function<void(DrawItem&)>());
+        if (id >= 0) {
+          QObject::connect(tabs, &QTabBar::currentChanged, widget, [this, id] {
+            if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmNotify, static_cast<WParam>(id), kTcnSelChange);
+          });
+          QObject::connect(tabs, &QTabBar::tabBarClicked, widget, [this, id] {
+            if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmNotify, static_cast<WParam>(id), kNmClick);
+          });
+        }
+        control = tabs;
         break;
       }
       case ControlKind::kComboBox: {
@@ -334,7 +431,7 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
     if (c.style.tabStop) control->setFocusPolicy(Qt::StrongFocus);
     if (c.style.disabled) control->setEnabled(false);
     if (c.style.hidden) control->hide();
-    if (c.style.ownerDraw && c.id >= 0) {
+    if (c.style.ownerDraw && c.id >= 0 && c.kind != ControlKind::kTabControl) {
       if (auto* list = qobject_cast<QListWidget*>(control)) {
         list->setItemDelegate(new OwnerDrawnItems(list, c.id, drawItem));
       } else {
@@ -435,6 +532,18 @@ void Dialog::Hide() {
 }
 
 bool Dialog::IsVisible() const { return impl_->widget && impl_->widget->isVisible(); }
+
+void DialogAccess::AddItem(Dialog& dialog, int id, QWidget* control) {
+  Dialog::Impl& impl = *dialog.impl_;
+  impl.controls[id] = control;
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    impl.fields[id] = std::make_unique<LineEditText>(edit);
+  } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    auto field = std::make_unique<ComboBoxField>(combo);
+    impl.lists[id] = field.get();
+    impl.fields[id] = std::move(field);
+  }
+}
 
 QWidget* DialogAccess::Item(const Dialog& dialog, int id) {
   auto it = dialog.impl_->controls.find(id);
@@ -609,6 +718,36 @@ bool Dialog::RedrawDlgItem(int id) {
 
 void Dialog::SetKeyFrame(FrameWindow* frame) { impl_->keyFrame = frame; }
 
+void Dialog::SetTopmost(bool on) {
+  QDialog* widget = impl_->widget.data();
+  if (!widget) return;
+  const bool shown = widget->isVisible();
+  widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  if (shown) widget->show();
+}
+
+void Dialog::CaptureMouse() {
+  if (impl_->widget && impl_->widget->isVisible()) impl_->widget->grabMouse();
+}
+
+void Dialog::SetClientOwnerDrawn(bool on) {
+  DialogWidget* widget = impl_->widget.data();
+  if (!widget) return;
+  if (!on) {
+    widget->paintClient = nullptr;
+  } else {
+    widget->paintClient = [this, widget](QPainter& painter) {
+      DrawItem item;
+      item.controlId = kDialogClientItem;
+      PaintOwnerDrawn(painter, widget->rect(), *widget, item, [this](DrawItem& d) {
+        if (Loop() && !impl_->closing)
+          Loop()->SendMessage(Handle(), kWmDrawItem, static_cast<WParam>(kDialogClientItem), reinterpret_cast<LParam>(&d));
+      });
+    };
+  }
+  widget->update();
+}
+
 void Dialog::SetControlNotifications(bool on) { impl_->controlNotifications = on; }
 
 bool Dialog::ShowDlgItem(int id, bool show) {
@@ -632,6 +771,7 @@ int Dialog::GetCurSel(int id) const {
   QWidget* w = DialogAccess::Item(*this, id);
   if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentIndex();
   if (auto* list = qobject_cast<QListWidget*>(w)) return list->currentRow();
+  if (auto* tabs = qobject_cast<QTabBar*>(w)) return tabs->currentIndex();
   return -1;
 }
 
@@ -647,7 +787,86 @@ bool Dialog::SetCurSel(int id, int index) {
     list->setCurrentRow(index < 0 ? -1 : index);
     return true;
   }
+  if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+    if (index >= tabs->count()) return false;
+    // As a user's change does not, the program's tells nobody.
+    const bool blocked = tabs->blockSignals(true);
+    tabs->setCurrentIndex(index);
+    tabs->blockSignals(blocked);
+    return true;
+  }
   return false;
+}
+
+int Dialog::InsertListViewItem(int id, int index, std::string_view text, const Image& image) {
+  auto* list = dynamic_cast<ImageListView*>(DialogAccess::Item(*this, id));
+  if (!list) return -1;
+  const int at = index < 0 || index > list->count() ? list->count() : index;
+  auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(ToQImage(image))), ToQt(text));
+  list->insertItem(at, item);
+  return at;
+}
+
+bool Dialog::DeleteAllListViewItems(int id) {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  if (!list) return false;
+  list->clear();
+  return true;
+}
+
+int Dialog::ListViewItemCount(int id) const {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  return list ? list->count() : 0;
+}
+
+std::string Dialog::ListViewItemText(int id, int index) const {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  const QListWidgetItem* item = list ? list->item(index) : nullptr;
+  return item ? item->text().toStdString() : std::string();
+}
+
+Image Dialog::ListViewItemImage(int id, int index) const {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  const QListWidgetItem* item = list ? list->item(index) : nullptr;
+  if (!item) return {};
+  return FromQImage(item->icon().pixmap(list->iconSize()).toImage());
+}
+
+bool Dialog::SetListViewImageSize(int id, int width, int height) {
+  auto* list = dynamic_cast<ImageListView*>(DialogAccess::Item(*this, id));
+  if (!list) return false;
+  list->setIconSize(QSize(width, height));
+  return true;
+}
+
+bool Dialog::RunTextDrag(int id, std::string_view text) {
+  auto* list = dynamic_cast<ImageListView*>(DialogAccess::Item(*this, id));
+  if (!list) return false;
+  auto* drag = new QDrag(list);
+  auto* data = new QMimeData;
+  data->setText(ToQt(text));
+  drag->setMimeData(data);
+  return drag->exec(Qt::CopyAction | Qt::MoveAction) != Qt::IgnoreAction;
+}
+
+int Dialog::InsertTab(int id, int index, std::string_view text) {
+  auto* tabs = qobject_cast<QTabBar*>(DialogAccess::Item(*this, id));
+  if (!tabs) return -1;
+  // Filling the tabs tells nobody of the current tab changing.
+  const bool blocked = tabs->blockSignals(true);
+  const int at = tabs->insertTab(index < 0 ? tabs->count() : index, ToQt(text));
+  tabs->blockSignals(blocked);
+  return at;
+}
+
+int Dialog::TabCount(int id) const {
+  auto* tabs = qobject_cast<QTabBar*>(DialogAccess::Item(*this, id));
+  return tabs ? tabs->count() : 0;
+}
+
+std::string Dialog::TabText(int id, int index) const {
+  auto* tabs = qobject_cast<QTabBar*>(DialogAccess::Item(*this, id));
+  return tabs ? tabs->tabText(index).toStdString() : std::string();
 }
 
 bool Dialog::SetFocusToDlgItem(int id) {

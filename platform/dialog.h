@@ -39,6 +39,7 @@ inline constexpr std::uint16_t kCbnSelChange = 1;
 inline constexpr std::uint16_t kCbnSetFocus = 3;
 inline constexpr std::uint16_t kCbnKillFocus = 4;
 inline constexpr std::uint16_t kCbnEditChange = 5;
+inline constexpr std::uint16_t kLbnDblClk = 2;  // a list box entry double-clicked
 
 // An owner-drawn control (style OWNERDRAW) asks its dialog to paint it:
 // WM_DRAWITEM with the control id in wParam and a DrawItem* in lParam. The
@@ -46,6 +47,16 @@ inline constexpr std::uint16_t kCbnEditChange = 5;
 // button face first) and answers non-zero; answering 0 leaves the control
 // as the fill left it.
 inline constexpr MsgId kWmDrawItem = 0x002B;
+// Notifications of list views and tab controls: WM_NOTIFY with the control
+// id in wParam and the code in lParam.
+inline constexpr MsgId kWmNotify = 0x004E;
+inline constexpr LParam kNmClick = -2;
+inline constexpr LParam kNmDblClk = -3;
+inline constexpr LParam kLvnBeginDrag = -109;
+inline constexpr LParam kTcnSelChange = -551;
+
+// The "control id" of a dialog's own client area as it paints it.
+inline constexpr int kDialogClientItem = 0;
 
 class DeviceContext;
 
@@ -74,6 +85,8 @@ enum class ControlKind {
   kEditText,
   kListBox,
   kComboBox,
+  kListView,    // items with images (icons above their texts)
+  kTabControl,  // a row of tabs
 };
 
 // How a combo box takes its text: as the kind's default (pick-only), only
@@ -113,7 +126,8 @@ struct DialogControlTemplate {
 };
 
 struct DialogTemplate {
-  int id = 0;
+  int id = 0;        // 0 for a template known by name
+  std::string name;  // "OPENFILEPREVIEW": a template known by name (id 0)
   int width = 0;   // client area, dialog units
   int height = 0;
   std::string caption;
@@ -134,6 +148,7 @@ std::string ControlStyleWords(const DialogControlStyle& style);
 // The templates compiled in from resources/dialogs/.
 const std::vector<DialogTemplate>& BuiltInDialogTemplates();
 const DialogTemplate* FindDialogTemplate(int id);
+const DialogTemplate* FindDialogTemplate(std::string_view name);
 // Problems of the compiled-in templates (faults, ids used twice); empty when sound.
 std::string DialogTemplateProblems();
 
@@ -228,15 +243,44 @@ class Dialog : public MessageTarget {
   // Repaints an owner-drawn control (a new WM_DRAWITEM follows).
   bool RedrawDlgItem(int id);
 
+  // ---- List views and tab controls ----
+  // A list view's items: inserted at index (the end when past it) with the
+  // image shown at the list's image size; the index, or -1 when the control
+  // is no list view. GetCurSel/SetCurSel take the selected item.
+  int InsertListViewItem(int id, int index, std::string_view text, const Image& image);
+  // Empties a list view or a list box.
+  bool DeleteAllListViewItems(int id);
+  int ListViewItemCount(int id) const;
+  std::string ListViewItemText(int id, int index) const;
+  Image ListViewItemImage(int id, int index) const;
+  bool SetListViewImageSize(int id, int width, int height);
+  // Offers the text to a drag from the list view (copy or move) and waits
+  // for its end; true when it was dropped somewhere.
+  bool RunTextDrag(int id, std::string_view text);
+  // A tab control's tabs (an owner-drawn one asks WM_DRAWITEM per tab, the
+  // tab's index as the item); GetCurSel/SetCurSel take the current tab.
+  int InsertTab(int id, int index, std::string_view text);
+  int TabCount(int id) const;
+  std::string TabText(int id, int index) const;
+
   // Keys that the dialog and its controls leave unused (all but what an edit
   // types, Tab, Enter, Esc, arrows in a group ...) go to the frame as
   // pressed in its own window: its accelerators first. Null: to nobody (the
   // owner frame given to the constructor is the default).
   void SetKeyFrame(FrameWindow* frame);
+  // The dialog paints its own client area (behind its controls) from now
+  // on: WM_DRAWITEM with kDialogClientItem, over a face of the button colour.
+  void SetClientOwnerDrawn(bool on);
+  // Keeps the window above all others (or not).
+  void SetTopmost(bool on);
+  // The window takes every mouse click of the program (ReleaseMouseGrab of
+  // window.h ends it).
+  void CaptureMouse();
 
   // ---- Modeless windows: controls shown, selection, focus and place ----
-  // From now on edits and combo boxes send their notifications (kEnChange,
-  // kEnSetFocus, kEnKillFocus, kCbnSelChange) as WM_COMMAND with the code
+  // From now on edits, combo boxes and list boxes send their notifications
+  // (kEnChange, kEnSetFocus, kEnKillFocus, kCbnSelChange, kLbnDblClk) as
+  // WM_COMMAND with the code
   // in the high word; off by default.
   void SetControlNotifications(bool on);
   // Shown means not hidden by ShowDlgItem (the dialog itself may be hidden).
@@ -276,6 +320,8 @@ class Dialog : public MessageTarget {
  protected:
   // Called once the controls exist (the place to fill them); default empty.
   virtual void OnInitDialog() {}
+  // Runs OnInitDialog unless it ran (showing the dialog runs it too).
+  void EnsureInitialized();
 
  private:
   friend struct DialogAccess;
@@ -285,7 +331,6 @@ class Dialog : public MessageTarget {
   bool modal_ = false;
   bool initialized_ = false;
   std::unique_ptr<Impl> impl_;
-  void EnsureInitialized();
 };
 
 }  // namespace platform

@@ -13,6 +13,12 @@ struct DialogAccess {
   static QDialog* Widget(const Dialog& dialog);
   // The control with the id; null when there is none.
   static QWidget* Item(const Dialog& dialog, int id);
+  // Makes a widget that the dialog did not build from its template one of
+  // its controls by id (a line edit, combo box or list becomes reachable
+  // as the template's would be).
+  static void AddItem(Dialog& dialog, int id, QWidget* control);
+  // Runs the dialog's OnInitDialog unless it ran.
+  static void Initialize(Dialog& dialog) { dialog.EnsureInitialized(); }
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "platform/dialog.h"
 #include "platform/resourcetext.h"
@@ -26,7 +27,7 @@ struct KindName {
   const char* name;
   ControlKind kind;
 };
-constexpr std::array<KindName, 11> kKinds{{
+constexpr std::array<KindName, 13> kKinds{{
     {"DEFPUSHBUTTON", ControlKind::kDefPushButton},
     {"PUSHBUTTON", ControlKind::kPushButton},
     {"CHECKBOX", ControlKind::kCheckBox},
@@ -38,6 +39,8 @@ constexpr std::array<KindName, 11> kKinds{{
     {"EDITTEXT", ControlKind::kEditText},
     {"LISTBOX", ControlKind::kListBox},
     {"COMBOBOX", ControlKind::kComboBox},
+    {"LISTVIEW", ControlKind::kListView},
+    {"TABCONTROL", ControlKind::kTabControl},
 }};
 
 // The style words, in the order ControlStyleWords writes them.
@@ -74,8 +77,9 @@ std::string ReadStyleWord(const Token& word, DialogControlTemplate& c) {
     if (w.flag == &DialogControlStyle::readOnly && c.kind != ControlKind::kEditText &&
         c.kind != ControlKind::kComboBox)
       return name + " needs an edit or a combo box";
-    if (w.flag == &DialogControlStyle::ownerDraw && !IsButton(c.kind) && !IsList(c.kind))
-      return name + " needs a button, a list box or a combo box";
+    if (w.flag == &DialogControlStyle::ownerDraw && !IsButton(c.kind) && !IsList(c.kind) &&
+        c.kind != ControlKind::kTabControl)
+      return name + " needs a button, a list box, a combo box or a tab control";
     if (w.flag == &DialogControlStyle::defaultButton && !IsPushButton(c.kind)) return name + " needs a push button";
     if (w.flag == &DialogControlStyle::multiLine && c.kind != ControlKind::kEditText) return name + " needs an edit";
     return {};
@@ -98,11 +102,18 @@ class DialogReader {
     if (IsWord(t[0], "DIALOG")) {
       if (open_) return "DIALOG inside a dialog";
       if (t.size() != 4) return "DIALOG needs an id, a width and a height";
-      const auto id = ParseNumber(t[1]), w = ParseNumber(t[2]), h = ParseNumber(t[3]);
-      if (!id || !w || !h || *id < 1 || *id > 65535 || *w < 1 || *h < 1) return "bad DIALOG numbers";
-      for (const auto& d : out_)
-        if (d.id == *id) return "dialog id used twice";
+      // A template is known by its number or, as the file dialogs' child
+      // templates are, by its name.
+      const bool named = !t[1].quoted && !t[1].text.empty() && std::isalpha(static_cast<unsigned char>(t[1].text[0]));
+      const auto id = named ? std::optional<long>(0) : ParseNumber(t[1]);
+      const auto w = ParseNumber(t[2]), h = ParseNumber(t[3]);
+      if (!id || !w || !h || (!named && (*id < 1 || *id > 65535)) || *w < 1 || *h < 1) return "bad DIALOG numbers";
+      for (const auto& d : out_) {
+        if (!named && d.id == *id) return "dialog id used twice";
+        if (named && d.name == t[1].text) return "dialog name used twice";
+      }
       DialogTemplate d;
+      if (named) d.name = t[1].text;
       d.id = static_cast<int>(*id);
       d.width = static_cast<int>(*w);
       d.height = static_cast<int>(*h);
@@ -237,6 +248,12 @@ const std::vector<DialogTemplate>& BuiltInDialogTemplates() { return DialogData(
 const DialogTemplate* FindDialogTemplate(int id) {
   const auto& all = BuiltInDialogTemplates();
   auto it = std::find_if(all.begin(), all.end(), [&](const DialogTemplate& d) { return d.id == id; });
+  return it == all.end() ? nullptr : &*it;
+}
+
+const DialogTemplate* FindDialogTemplate(std::string_view name) {
+  const auto& all = BuiltInDialogTemplates();
+  auto it = std::find_if(all.begin(), all.end(), [&](const DialogTemplate& d) { return !d.name.empty() && d.name == name; });
   return it == all.end() ? nullptr : &*it;
 }
 

@@ -3,11 +3,18 @@
 #include "platform/filedialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include "platform/filedialog_qt.h"
+#include "platform/dialog_qt.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "platform/window_qt.h"
@@ -51,13 +58,10 @@ std::string QtFilterText(const FileFilter& filter) {
   return filter.description + " (" + patterns + ")";
 }
 
-FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWindow* frame,
-                               const FileDialogPresenter& presenter) {
-  if (presenter) return presenter(request);
-  FileDialogResult result;
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return result;
+namespace {
 
-  QFileDialog dialog(frame ? WindowAccess::Widget(*frame) : nullptr, ToQt(request.title));
+// Sets the Qt dialog up as the request asks; the Qt filters, in order.
+QStringList ConfigureDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -74,16 +78,172 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWind
   // A pattern in the name box only chooses the files shown.
   if (!request.initialName.empty() && request.initialName.find('*') == std::string::npos)
     dialog.selectFile(ToQt(request.initialName));
+  return filters;
+}
+
+std::vector<std::string> ChosenPaths(const QFileDialog& dialog) {
+  std::vector<std::string> paths;
+  for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
+  return paths;
+}
+
+}  // namespace
+
+FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWindow* frame,
+                               const FileDialogPresenter& presenter) {
+  if (presenter) return presenter(request);
+  FileDialogResult result;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return result;
+
+  QFileDialog dialog(frame ? WindowAccess::Widget(*frame) : nullptr, ToQt(request.title));
+  const QStringList filters = ConfigureDialog(dialog, request);
   if (request.extras) AttachFileDialogExtras(dialog, *request.extras, request.filters, filters);
 
   // A termination request closes the dialog as Cancel does.
   ModalWaitScope wait([&dialog] { dialog.reject(); });
   if (wait.Ended() || dialog.exec() != QDialog::Accepted || wait.Ended()) return result;
-  for (const QString& path : dialog.selectedFiles()) result.paths.push_back(path.toStdString());
+  result.paths = ChosenPaths(dialog);
   if (result.paths.empty()) return result;
   result.confirmed = true;
   result.filterIndex = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
   return result;
+}
+
+// ---- The file dialog inside a child template ----------------------------------------------
+
+namespace {
+
+// The least room the file dialog's own controls take (pixels).
+constexpr int kLeastFilesWidth = 520;
+constexpr int kLeastFilesHeight = 320;
+
+}  // namespace
+
+struct FileDialogWindow::Impl {
+  QPointer<QFileDialog> files;
+  QStringList filters;
+  std::string current;
+  std::vector<std::string> chosen;
+  int chosenFilter = 0;
+};
+
+const DialogTemplate& FileDialogWindow::TemplateFor(const FileDialogRequest& request) {
+  static const DialogTemplate kPlain = [] {
+    DialogTemplate t;
+    t.width = 1;
+    t.height = 1;
+    DialogControlTemplate place;
+    place.id = kFileDialogPlaceId;
+    place.rect = {0, 0, 1, 1};
+    t.controls.push_back(place);
+    return t;
+  }();
+  const DialogTemplate* named = request.templateName.empty() ? nullptr : FindDialogTemplate(request.templateName);
+  return named ? *named : kPlain;
+}
+
+FileDialogWindow::FileDialogWindow(MessageLoop& loop, const FileDialogRequest& request, const FrameWindow* owner)
+    : Dialog(loop, TemplateFor(request), owner), request_(request), impl_(std::make_unique<Impl>()) {
+  QDialog* window = DialogAccess::Widget(*this);
+  if (!window) return;
+  // A child template has no caption of its own: the window is the dialog's.
+  window->setWindowFlags(Qt::Dialog);
+  SetCaption(request.title);
+
+  auto* files = new QFileDialog(window);
+  files->setWindowFlags(Qt::Widget);
+  files->setSizeGripEnabled(false);
+  impl_->files = files;
+  impl_->filters = ConfigureDialog(*files, request);
+
+  QWidget* place = DialogAccess::Item(*this, kFileDialogPlaceId);
+  const QRect area = place ? place->geometry() : QRect(0, 0, 0, 0);
+  if (place) place->hide();
+  const QSize size = files->sizeHint().expandedTo(QSize(kLeastFilesWidth, kLeastFilesHeight)).expandedTo(area.size());
+  const int dx = size.width() - area.width();
+  const int dy = size.height() - area.height();
+  for (QWidget* control : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (control == files || control == place) continue;
+    QRect g = control->geometry();
+    if (g.left() > area.right()) g.translate(dx, 0);
+    if (g.top() > area.bottom()) g.translate(0, dy);
+    control->setGeometry(g);
+  }
+  files->setGeometry(area.left(), area.top(), size.width(), size.height());
+  window->setFixedSize(window->width() + dx, window->height() + dy);
+
+  if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    DialogAccess::AddItem(*this, kFileNameFieldId, name);
+  if (auto* types = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    DialogAccess::AddItem(*this, kFileTypeComboId, types);
+  if (auto* list = files->findChild<QListView*>(QStringLiteral("listView")))
+    DialogAccess::AddItem(*this, kFileListId, list);
+
+  const auto notify = [this](LParam code) {
+    if (Loop()) Loop()->SendMessage(Handle(), kWmNotify, static_cast<WParam>(kFileDialogPlaceId), code);
+  };
+  // The selection of the file list (a click, the keys, a typed name the
+  // dialog finds) is the current entry.
+  if (auto* list = files->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, window, [this, notify, list] {
+      const QModelIndexList rows = list->selectionModel()->selectedRows();
+      impl_->current = rows.isEmpty() ? std::string() : rows.first().data(QFileSystemModel::FilePathRole).toString().toStdString();
+      notify(kCdnSelChange);
+    });
+  // A type the user picks (the program's own choice tells nobody).
+  if (auto* types = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    QObject::connect(types, &QComboBox::activated, window, [notify](int) { notify(kCdnTypeChange); });
+  QObject::connect(files, &QDialog::finished, window, [this](int code) {
+    const bool accepted = code == QDialog::Accepted && impl_->files;
+    if (accepted) {
+      impl_->chosen = ChosenPaths(*impl_->files);
+      impl_->chosenFilter = std::max<qsizetype>(0, impl_->filters.indexOf(impl_->files->selectedNameFilter()));
+    }
+    // The window decides, as with its own OK and Cancel.
+    if (Loop())
+      Loop()->SendMessage(Handle(), kWmCommand,
+                          MakeCommandWParam(static_cast<std::uint16_t>(accepted ? kIdOkButton : kIdCancelButton), 0), 0);
+  });
+}
+
+FileDialogWindow::~FileDialogWindow() {
+  if (impl_->files) impl_->files->disconnect();
+}
+
+FileDialogResult FileDialogWindow::Run(const FileDialogPresenter& presenter) {
+  FileDialogResult result;
+  if (presenter) {
+    EnsureInitialized();
+    result = presenter(request_);
+    for (const auto& [id, checked] : result.optionBoxes)
+      if (HasDlgItem(id) && IsDlgButtonChecked(id) != checked) ClickButton(id);
+    return result;
+  }
+  if (!DialogAccess::Widget(*this)) return result;
+  EnsureInitialized();
+  // The name field has the keyboard when the window opens, as in the plain
+  // dialog, whatever the child template's boxes.
+  if (QWidget* name = DialogAccess::Item(*this, kFileNameFieldId)) name->setFocus(Qt::OtherFocusReason);
+  impl_->chosen.clear();
+  if (DoModal() != kIdOkButton || impl_->chosen.empty()) return result;
+  result.confirmed = true;
+  result.paths = impl_->chosen;
+  result.filterIndex = impl_->chosenFilter;
+  return result;
+}
+
+std::string FileDialogWindow::CurrentPath() const { return impl_->current; }
+
+bool FileDialogWindow::SelectPath(const std::string& path) {
+  if (!impl_->files) return false;
+  impl_->files->selectFile(ToQt(path));
+  // As a click in the list: the entry becomes selected and current there.
+  auto* list = impl_->files->findChild<QListView*>(QStringLiteral("listView"));
+  auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+  const QModelIndex index = model ? model->index(ToQt(path)) : QModelIndex();
+  if (index.isValid())
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  return true;
 }
 
 }  // namespace platform

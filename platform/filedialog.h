@@ -8,7 +8,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/dialog.h"
 
 namespace platform {
 
@@ -46,6 +49,9 @@ struct FileDialogRequest {
   std::string initialName;      // name box text (a pattern selects that type's files)
   std::string defaultExtension;  // without the dot; added to a typed name without one (save)
   FileDialogExtras* extras = nullptr;  // check boxes and a type-change answer (filedialogextras.h)
+  // The child template placed around the file dialog ("OPENFILEPREVIEW");
+  // empty for the plain dialog.
+  std::string templateName;
 };
 
 struct FileDialogResult {
@@ -53,6 +59,10 @@ struct FileDialogResult {
   // Full paths of the chosen files (several only with kOfnAllowMultiSelect).
   std::vector<std::string> paths;
   int filterIndex = 0;  // zero-based position of the type chosen last
+  // A presenter's answer to the child template's option boxes: each check
+  // box (by id) set to the state, as a click sets it, before the dialog
+  // ends, in this order.
+  std::vector<std::pair<int, bool>> optionBoxes = {};
 };
 
 // Answers a request in place of the dialog (tests); unset runs the dialog.
@@ -63,6 +73,49 @@ using FileDialogPresenter = std::function<FileDialogResult(const FileDialogReque
 // answer is cancelled).
 FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWindow* owner,
                                const FileDialogPresenter& presenter = {});
+
+// ---- The file dialog inside a child template ----------------------------------------------
+
+// Control ids: the place of the file dialog's own controls in a child
+// template, and those controls as the dialog reaches them.
+inline constexpr int kFileDialogPlaceId = 1119;
+inline constexpr int kFileNameFieldId = 1152;
+inline constexpr int kFileTypeComboId = 1136;
+inline constexpr int kFileListId = 1120;
+
+// The file dialog tells its window of a change as WM_NOTIFY (dialog.h)
+// with wParam kFileDialogPlaceId and lParam the code.
+inline constexpr LParam kCdnSelChange = -602;   // another entry (file or folder) is current
+inline constexpr LParam kCdnTypeChange = -607;  // another file type is chosen
+
+// The window of a child template with the file dialog in place of static
+// 1119; the controls right of it and below it move by as much as the file
+// dialog is larger. Classes above derive from it and take the
+// notifications, timers, clicks and owner-drawn paints in WindowProc.
+class FileDialogWindow : public Dialog {
+ public:
+  // The template named by the request, or an empty one when it names none.
+  FileDialogWindow(MessageLoop& loop, const FileDialogRequest& request, const FrameWindow* owner);
+  ~FileDialogWindow() override;
+
+  // Runs it: modally, or through the presenter when it is set (the option
+  // boxes then take the presenter's states). The window is initialised
+  // either way.
+  FileDialogResult Run(const FileDialogPresenter& presenter);
+
+  // The current entry's full path (file or folder); empty when none is.
+  std::string CurrentPath() const;
+  // Makes the entry current (selects it), as a click in the list does.
+  bool SelectPath(const std::string& path);
+  // The filters as the type list shows them.
+  const FileDialogRequest& Request() const { return request_; }
+
+ private:
+  struct Impl;
+  FileDialogRequest request_;
+  std::unique_ptr<Impl> impl_;
+  static const DialogTemplate& TemplateFor(const FileDialogRequest& request);
+};
 
 // The Qt form of a filter ("Halvorine file (*.hv)"; ";" between patterns
 // becomes a blank).

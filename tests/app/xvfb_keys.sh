@@ -28,6 +28,8 @@
 #   cliptextout:<name> writes <name>= the clipboard's text (one line)
 #   popupmove:<x>,<y> moves the program's first shown window other than the
 #                   main window (a floating box) to that point of the screen
+#   screen:<name>   dumps the whole screen (dialogs included) to
+#                   <dump prefix>.<name>.xwd
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
 #                   <name>.title (the main window's title), <name>.window
 #                   (its x y width height on the screen) and <name>.popups
@@ -179,6 +181,9 @@ if [ -n "$win" ]; then
           fi
         done
         sleep 0.6
+        ;;
+      screen:*)
+        xwd -silent -root >"$prefix.$arg.xwd" 2>>"$out.log"
         ;;
       shot:*)
         xwd -silent -id "$win" >"$prefix.$arg.xwd" 2>>"$out.log"

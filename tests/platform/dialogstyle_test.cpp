@@ -69,7 +69,7 @@ TEST(DialogStyleWordsTest, FaultyWordsAreRefusedWithTheirLine) {
       {"COMBOBOX 1000 5 5 40 60 DROPDOWN DROPDOWNLIST", "style DROPDOWNLIST: one combo style only"},
       {"EDITTEXT 1000 5 5 40 8 DROPDOWN", "style DROPDOWN needs a combo box"},
       {"CHECKBOX 1000 5 5 40 8 \"a\" READONLY", "style READONLY needs an edit or a combo box"},
-      {"LTEXT 1000 5 5 40 8 \"a\" OWNERDRAW", "style OWNERDRAW needs a button, a list box or a combo box"},
+      {"LTEXT 1000 5 5 40 8 \"a\" OWNERDRAW", "style OWNERDRAW needs a button, a list box, a combo box or a tab control"},
       {"CHECKBOX 1000 5 5 40 8 \"a\" DEFAULT", "style DEFAULT needs a push button"},
       {"PUSHBUTTON 1000 5 5 40 8 GROUP \"a\"", "control text must come right after the rectangle"},
   };

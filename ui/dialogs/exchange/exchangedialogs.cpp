@@ -15,11 +15,6 @@ bool RunOne(const platform::FileDialogRequest& request, const platform::FrameWin
 
 }  // namespace
 
-bool COpenFilePreviewDialog::Run(const platform::FrameWindow* owner, const platform::FileDialogPresenter& presenter) {
-  request.save = false;
-  return RunOne(request, owner, presenter, fileName, filterIndex);
-}
-
 CExportFileDialog::CExportFileDialog(bool& exportSelectedOnly, bool documentHasSelection)
     : selectedOnly(exportSelectedOnly), m_exportSelectedOnly(exportSelectedOnly) {
   platform::FileDialogCheckBox box;

@@ -9,16 +9,8 @@
 #include "platform/filedialog.h"
 #include "platform/filedialogextras.h"
 
-// The Import File dialog.
-class COpenFilePreviewDialog {
- public:
-  // True when a file was chosen (fileName and filterIndex hold it).
-  bool Run(const platform::FrameWindow* owner, const platform::FileDialogPresenter& presenter);
-
-  platform::FileDialogRequest request;
-  std::string fileName;
-  int filterIndex = 0;
-};
+// The Import File dialog is the open dialog with preview.
+#include "ui/dialogs/files/openfilepreview.h"
 
 // The Export File dialog: a save dialog with the check box "&Save Selected
 // Entities Only", and a file name that takes the extension of the chosen

@@ -1,0 +1,61 @@
+// The splash window: placed, painted and kept open until the application
+// closes it.
+#include "ui/dialogs/about/splashwindow.h"
+
+#include "platform/bitmap.h"
+#include "platform/buttonstrip.h"
+#include "platform/window.h"
+
+namespace {
+
+const platform::DialogTemplate& SplashTemplate() {
+  static const platform::DialogTemplate kEmpty;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate(CSplashWindow::kTemplateId);
+  return t ? *t : kEmpty;
+}
+
+// Every display here has true colour: 24 bits, more than 256 colours.
+constexpr int kDisplayColours = 0;
+constexpr int kDisplayBits = 24;
+
+}  // namespace
+
+CSplashWindow::CSplashWindow(platform::MessageLoop& loop, const platform::FrameWindow* owner)
+    : Dialog(loop, SplashTemplate(), owner) {}
+
+int CSplashWindow::PictureFor(int colours, int bitsPerPixel) {
+  return colours >= 1 && colours <= 16 && bitsPerPixel <= 4 ? kPicture16Colours : kPicture;
+}
+
+bool CSplashWindow::Create() {
+  ShowModeless(false);
+  CaptureMouse();
+  return true;
+}
+
+void CSplashWindow::OnInitDialog() {
+  const platform::Image* picture = platform::FindButtonStrip(kPicture);
+  const int width = picture ? picture->Width() : ClientWidth();
+  const int height = picture ? picture->Height() : ClientHeight();
+  const platform::Rect screen = platform::ScreenRect();
+  SetTopmost(true);
+  MoveWindow(screen.left + (screen.Width() - width) / 2, screen.top + (screen.Height() - height) / 2, width, height);
+  SetClientOwnerDrawn(true);
+}
+
+platform::LResult CSplashWindow::WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) {
+  if (message == platform::kWmDrawItem && static_cast<int>(wParam) == platform::kDialogClientItem) {
+    auto& item = *reinterpret_cast<platform::DrawItem*>(lParam);
+    const platform::Image* picture = platform::FindButtonStrip(PictureFor(kDisplayColours, kDisplayBits));
+    if (!item.dc || !picture) return 1;
+    platform::Bitmap bitmap(*picture);
+    platform::MemoryDC memory(item.dc);
+    memory.SelectBitmap(&bitmap);
+    item.dc->BitBlt(0, 0, picture->Width(), picture->Height(), &memory, 0, 0, platform::kSrcCopy);
+    memory.SelectBitmap(nullptr);
+    return 1;
+  }
+  // OK, Cancel and clicks do not close it.
+  if (message == platform::kWmCommand) return 0;
+  return Dialog::WindowProc(message, wParam, lParam);
+}
