@@ -30,7 +30,7 @@ TEST(ExportDialogNames, TheNameTakesTheExtensionOfTheType) {
   const Case cases[] = {
       {"part.hv", kDxfType, "part.dxf"},
       {"part", kDxfType, "part.dxf"},
-      {"part.old.hv", kDxfType, "part.dxf"},                       // cut at the first dot
+      {"part.old.hv", kDxfType, "part.old.dxf"},                   // only the last extension goes
       {"/home/a.b/part.hv", kDxfType, "/home/a.b/part.dxf"},       // of the last part only
       {"part.dxf", "AutoCAD DWG (*.dwg)", "part.dwg"},
       {"part.dxf", "All Files (*.*)", "part"},                     // no wildcard extension

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/dialogs/files/savefiledialog.h"
+
 namespace {
 
 bool RunOne(const platform::FileDialogRequest& request, const platform::FrameWindow* owner,
@@ -32,17 +34,7 @@ void CExportFileDialog::CheckBoxChanged(int id, bool checked) {
 }
 
 std::string CExportFileDialog::NameForType(const std::string& name, const std::string& typeText) {
-  // Only the last part of a typed path loses its extension.
-  const std::size_t slash = name.rfind('/');
-  const std::size_t partStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string out = name.substr(0, std::min(name.size(), name.find('.', partStart)));
-  const std::size_t dot = typeText.find('.');
-  const std::size_t close = dot == std::string::npos ? std::string::npos : typeText.find(')', dot);
-  if (close == std::string::npos) return out;
-  const std::string extension = typeText.substr(dot, close - dot);
-  // "All Files (*.*)" names no extension a file could be saved under.
-  if (extension.find_first_of("*?") != std::string::npos) return out;
-  return out + extension;
+  return ExportNameForType(name, typeText);
 }
 
 std::string CExportFileDialog::TypeChanged(const std::string& name, const platform::FileFilter& type) {

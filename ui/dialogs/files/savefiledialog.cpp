@@ -62,7 +62,11 @@ std::string ExportNameForType(std::string_view name, std::string_view typeEntry)
   std::string out(dot == std::string_view::npos ? name : name.substr(0, dot));
   const std::size_t entryDot = typeEntry.find('.');
   const std::size_t close = entryDot == std::string_view::npos ? entryDot : typeEntry.find(')', entryDot);
-  if (close != std::string_view::npos) out += typeEntry.substr(entryDot, close - entryDot);
+  // "All Files (*.*)" names no extension a file could be saved under.
+  if (close != std::string_view::npos) {
+    const std::string_view extension = typeEntry.substr(entryDot, close - entryDot);
+    if (extension.find_first_of("*?") == std::string_view::npos) out += extension;
+  }
   if (out.size() > platform::kMaxPath - 1) out.resize(platform::kMaxPath - 1);
   return out;
 }

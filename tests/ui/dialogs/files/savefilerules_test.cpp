@@ -47,6 +47,7 @@ TEST(SaveFileRules, TheExportNameLosesOnlyItsLastExtension) {
       {"old.dir/part", "IGES (*.igs)", "old.dir/part.igs"},
       {"part.wmf", "Other format", "part"},  // no extension to take: the name loses its own
       {"part.wmf", "Broken (*.x", "part"},
+      {"part.wmf", "All Files (*.*)", "part"},  // a wildcard is no extension
   };
   for (const Case& c : cases) EXPECT_EQ(ExportNameForType(c.name, c.entry), c.expected) << c.name << " / " << c.entry;
   const std::string longName(400, 'n');
