@@ -2,6 +2,7 @@
 // dialog tests use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ TEST(DialogStyleWordsTest, FaultyWordsAreRefusedWithTheirLine) {
       {"CHECKBOX 1000 5 5 40 8 \"a\" READONLY", "style READONLY needs an edit or a combo box"},
       {"LTEXT 1000 5 5 40 8 \"a\" OWNERDRAW", "style OWNERDRAW needs a button, a list box, a combo box or a tab control"},
       {"CHECKBOX 1000 5 5 40 8 \"a\" DEFAULT", "style DEFAULT needs a push button"},
+      {"COMBOBOX 1000 5 5 40 60 MULTILINE", "style MULTILINE needs an edit"},
       {"PUSHBUTTON 1000 5 5 40 8 GROUP \"a\"", "control text must come right after the rectangle"},
   };
   for (const Case& c : cases) {
@@ -133,6 +135,48 @@ TEST(DialogStyleWordsTest, TheDialogBuildsItsControlsInTheirStyles) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QCoreApplication::sendEvent(platform::DialogAccess::Widget(dialog), &enter);
   EXPECT_EQ(dialog.commands, (std::vector<int>{1030}));
+}
+
+// A multi-line edit: Enter starts a new line there instead of ending the
+// dialog, its lines end in carriage return and line feed, and it tells its
+// changes; an editable combo box tells its typed changes and its focus.
+TEST(DialogStyleWordsTest, AMultiLineEditKeepsItsLinesAndTheComboTellsItsTyping) {
+  HALV_REQUIRE_WIDGETS();
+  const auto t = ParseOne(
+      "EDITTEXT 1000 5 2 60 30 MULTILINE\n"
+      "COMBOBOX 1001 70 2 25 60 DROPDOWN\n");
+  EXPECT_EQ(platform::ControlStyleWords(t.controls[0].style), "MULTILINE");
+  platform::MessageLoop loop;
+  struct Seen : platform::Dialog {
+    using platform::Dialog::Dialog;
+    std::vector<std::pair<int, int>> notes;
+    platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
+      if (message == platform::kWmCommand) notes.emplace_back(platform::CommandIdOf(wParam), platform::CommandOriginOf(wParam));
+      return platform::Dialog::WindowProc(message, wParam, lParam);
+    }
+  } dialog(loop, t);
+  dialog.SetControlNotifications(true);
+  dialog.SetDlgItemText(1000, "one\r\ntwo");
+  EXPECT_EQ(dialog.GetDlgItemText(1000), "one\r\ntwo");
+  dialog.ShowModeless();
+  ASSERT_TRUE(dialog.SetFocusToDlgItem(1000));
+  QWidget* lines = platform::DialogAccess::Item(dialog, 1000);
+  ASSERT_NE(lines, nullptr);
+  dialog.notes.clear();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(lines, &enter);
+  EXPECT_NE(std::find(dialog.notes.begin(), dialog.notes.end(), std::pair<int, int>{1000, platform::kEnChange}),
+            dialog.notes.end());
+  const std::string after = dialog.GetDlgItemText(1000);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 2) << "a new line, not OK: " << after;
+  dialog.notes.clear();
+  auto* combo = qobject_cast<QComboBox*>(platform::DialogAccess::Item(dialog, 1001));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(dialog.SetFocusToDlgItem(1001));
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QCoreApplication::sendEvent(combo->lineEdit(), &key);
+  EXPECT_NE(std::find(dialog.notes.begin(), dialog.notes.end(), std::pair<int, int>{1001, platform::kCbnEditChange}),
+            dialog.notes.end());
 }
 
 // A label's mnemonic belongs to the next control that takes the focus (the
