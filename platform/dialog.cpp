@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,13 +46,18 @@ class DialogWidget : public QDialog {
       : QDialog(owner), command_(std::move(command)), moved_(std::move(moved)) {}
   // Keys that neither a control nor the dialog used; true when taken.
   std::function<bool(const QKeyEvent&)> unusedKey;
+  // The caption's close button.
+  std::function<void()> closed;
   void accept() override { command_(kIdOkButton); }
   void reject() override { command_(kIdCancelButton); }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
-    command_(kIdCancelButton);
+    if (closed)
+      closed();
+    else
+      command_(kIdCancelButton);
   }
   void keyPressEvent(QKeyEvent* event) override {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -181,6 +187,8 @@ struct Dialog::Impl {
   // Set while the widgets go: their last signals reach nobody.
   bool closing = false;
   bool controlNotifications = false;
+  // Set while the program selects a list box entry: no kLbnSelChange.
+  bool selectingEntry = false;
   // Where unused keys go (null: nowhere).
   FrameWindow* keyFrame = nullptr;
   // Text limits in UTF-8 bytes by control.
@@ -209,6 +217,9 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   // The owner's keys: handing one to the frame changes the frame, not the
   // dialog's hold on it.
   impl_->keyFrame = const_cast<FrameWindow*>(ownerFrame);
+  widget->closed = [this] {
+    if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmClose, 0, 0);
+  };
   widget->unusedKey = [this](const QKeyEvent& key) {
     const std::uint16_t vk = VirtualKeyFromQt(key.key());
     return impl_->keyFrame && vk != 0 &&
@@ -283,8 +294,33 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           auto sink = std::make_unique<ListWidgetItems>(list);
           impl_->lists[c.id] = sink.get();
           impl_->listOwners[c.id] = std::move(sink);
+          const int id = c.id;
+          QObject::connect(list, &QListWidget::currentRowChanged, widget, [this, notify, id] {
+            if (!impl_->selectingEntry) notify(id, kLbnSelChange);
+          });
         }
         control = list;
+        break;
+      }
+      case ControlKind::kSpinner: {
+        // Two arrow buttons, one above the other, that repeat while held.
+        auto* spinner = new QWidget(widget);
+        const Rect r = DialogUnitsToPixels(c.rect, base_);
+        const int upper = r.Height() / 2;
+        const int id = c.id;
+        for (const bool up : {true, false}) {
+          auto* arrow = new QToolButton(spinner);
+          arrow->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+          arrow->setAutoRepeat(true);
+          arrow->setFocusPolicy(Qt::NoFocus);
+          arrow->setGeometry(0, up ? 0 : upper, r.Width(), up ? upper : r.Height() - upper);
+          QObject::connect(arrow, &QToolButton::clicked, widget, [this, id, up] {
+            if (Loop() && !impl_->closing && id >= 0)
+              Loop()->SendMessage(Handle(), kWmSpinnerScroll, static_cast<WParam>(up ? kSpinnerUp : kSpinnerDown),
+                                  static_cast<LParam>(id));
+          });
+        }
+        control = spinner;
         break;
       }
       case ControlKind::kComboBox: {
@@ -624,7 +660,9 @@ bool Dialog::SetCurSel(int id, int index) {
   }
   if (auto* list = qobject_cast<QListWidget*>(w)) {
     if (index >= list->count()) return false;
+    impl_->selectingEntry = true;
     list->setCurrentRow(index < 0 ? -1 : index);
+    impl_->selectingEntry = false;
     return true;
   }
   return false;
@@ -701,6 +739,7 @@ void Dialog::MoveWindow(int left, int top, int width, int height) {
 }
 
 LResult Dialog::WindowProc(MsgId message, WParam wParam, LParam) {
+  if (message == kWmClose) return WindowProc(kWmCommand, MakeCommandWParam(kIdCancelButton, 0), 0);
   if (message == kWmCommand) {
     const int id = CommandIdOf(wParam);
     if (id == kIdOkButton || id == kIdCancelButton) EndDialog(id);

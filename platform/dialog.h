@@ -34,6 +34,15 @@ inline constexpr std::uint16_t kEnSetFocus = 0x0100;
 inline constexpr std::uint16_t kEnKillFocus = 0x0200;
 inline constexpr std::uint16_t kEnChange = 0x0300;
 inline constexpr std::uint16_t kCbnSelChange = 1;
+// A list box whose selection the user changed (not SetCurSel).
+inline constexpr std::uint16_t kLbnSelChange = 1;
+
+// A spinner's arrow, pressed (and repeated while held), sends its dialog
+// WM_VSCROLL with the scroll code in the low word of wParam (kSpinnerUp for
+// the upper arrow, kSpinnerDown for the lower) and the control id in lParam.
+inline constexpr MsgId kWmSpinnerScroll = 0x0115;
+inline constexpr int kSpinnerUp = 0;    // a line up
+inline constexpr int kSpinnerDown = 1;  // a line down
 
 // An owner-drawn control (style OWNERDRAW) asks its dialog to paint it:
 // WM_DRAWITEM with the control id in wParam and a DrawItem* in lParam. The
@@ -69,6 +78,7 @@ enum class ControlKind {
   kEditText,
   kListBox,
   kComboBox,
+  kSpinner,  // a pair of arrows that step a value (it holds none itself)
 };
 
 // How a combo box takes its text: as the kind's default (pick-only), only
@@ -264,7 +274,8 @@ class Dialog : public MessageTarget {
   void MoveWindow(int left, int top, int width, int height);
 
   // Default handling: WM_COMMAND of controls 1 and 2 end the dialog with
-  // their id; everything else answers 0.
+  // their id; WM_CLOSE (the caption's close button) is Cancel's command;
+  // everything else answers 0.
   LResult WindowProc(MsgId message, WParam wParam, LParam lParam) override;
 
  protected:

@@ -26,7 +26,7 @@ struct KindName {
   const char* name;
   ControlKind kind;
 };
-constexpr std::array<KindName, 11> kKinds{{
+constexpr std::array<KindName, 12> kKinds{{
     {"DEFPUSHBUTTON", ControlKind::kDefPushButton},
     {"PUSHBUTTON", ControlKind::kPushButton},
     {"CHECKBOX", ControlKind::kCheckBox},
@@ -38,6 +38,7 @@ constexpr std::array<KindName, 11> kKinds{{
     {"EDITTEXT", ControlKind::kEditText},
     {"LISTBOX", ControlKind::kListBox},
     {"COMBOBOX", ControlKind::kComboBox},
+    {"SPINNER", ControlKind::kSpinner},
 }};
 
 // The style words, in the order ControlStyleWords writes them.
