@@ -300,7 +300,12 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
         if (count > 0) result = build(identifier);
         break;
       case RowKind::kUndoFirst:
-        SaveUndoForCommand(identifier, points, count);
+        // A step that could not be saved whole stops the command before
+        // anything is built: it could never be undone.
+        if (SaveUndoStep(*this, identifier, points, count) == UndoSaveOutcome::kCopyFailed) {
+          result = 0;
+          break;
+        }
         CopyEnteredPointsToWork(*this, points, count);
         result = build(identifier);
         break;

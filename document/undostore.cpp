@@ -603,20 +603,29 @@ int ReplayRedoStore(CHALVDoc& doc) {
 // ---- Steps ------------------------------------------------------------------------------------
 
 int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count) {
-  // Picks are made in the active drawing view; without one they find nothing.
-  return SaveUndoForCommand(doc, command, points, count, MakeUndoPicker(doc, ActiveViewOf(doc)));
+  return SaveUndoStep(doc, command, points, count) == UndoSaveOutcome::kSaved ? 1 : 0;
 }
 
 int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
                        const UndoPicker& picker) {
+  return SaveUndoStep(doc, command, points, count, picker) == UndoSaveOutcome::kSaved ? 1 : 0;
+}
+
+UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count) {
+  // Picks are made in the active drawing view; without one they find nothing.
+  return SaveUndoStep(doc, command, points, count, MakeUndoPicker(doc, ActiveViewOf(doc)));
+}
+
+UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
+                             const UndoPicker& picker) {
   const Picks picks{points, points ? std::max(count, 0) : 0, picker};
   StepPlan plan;
   bool doneAtOnce = false;
-  if (!PlanStep(doc, RuleOf(command), picks, plan, doneAtOnce)) return 0;
-  if (doneAtOnce) return 1;
+  if (!PlanStep(doc, RuleOf(command), picks, plan, doneAtOnce)) return UndoSaveOutcome::kNotSaved;
+  if (doneAtOnce) return UndoSaveOutcome::kSaved;
 
   PointWorkBuffer buffer;
-  if (!buffer.IsValid()) return 0;
+  if (!buffer.IsValid()) return UndoSaveOutcome::kCopyFailed;
   const std::int32_t copiesBefore = doc.UndoTables().entityCount;
   AgeCopies(doc.UndoTables(), Store::kUndo, 1);
   const std::int32_t entities = std::min(static_cast<std::int32_t>(plan.copied.size()), doc.GetEntityCount());
@@ -629,7 +638,7 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
     if (plan.copied[static_cast<std::size_t>(i)] && !CopyEntityWith(doc, i, Store::kUndo, buffer)) {
       TruncateStore(doc, Store::kUndo, copiesBefore);
       AgeCopies(doc.UndoTables(), Store::kUndo, -1);
-      return 0;
+      return UndoSaveOutcome::kCopyFailed;
     }
   }
   if (plan.ageAllFirst) ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) { AgeUndoMark(r); });
@@ -645,7 +654,7 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
   ClearRedoMarks(doc);
   EmptyStore(doc.RedoTables());
   doc.m_nRedoSteps = 0;
-  return 1;
+  return UndoSaveOutcome::kSaved;
 }
 
 void JoinNewEntitiesToStep(CHALVDoc& doc) {

@@ -96,6 +96,14 @@ int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* 
 // The same with the picks made by picker.
 int SaveUndoForCommand(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
                        const UndoPicker& picker);
+// What the save of a step came to: saved; nothing saved because the
+// command has no rule or a condition or pick failed; or a copy failed
+// (memory, a full store), the step taken back whole.
+enum class UndoSaveOutcome { kSaved, kNotSaved, kCopyFailed };
+// SaveUndoForCommand telling a failed copy from a step with nothing to save.
+UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count);
+UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
+                             const UndoPicker& picker);
 // After an immediate command whose step was saved: the new entities (undo
 // mark 0) join the most recent step and undo becomes available.
 void FinishUndoStep(CHALVDoc& doc);

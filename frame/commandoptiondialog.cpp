@@ -18,25 +18,15 @@ namespace {
 
 constexpr std::uint16_t kCmdEscape = 10070;
 
-// Raises the application's exchange flag for the scope (nested exchanges
-// leave it to the outermost).
-class OptionExchangeScope {
- public:
-  OptionExchangeScope() : app_(HalvApp()), outer_(app_ && app_->m_bOptionExchangeInProgress) {
-    if (app_) app_->m_bOptionExchangeInProgress = true;
-  }
-  ~OptionExchangeScope() {
-    if (app_ && !outer_) app_->m_bOptionExchangeInProgress = false;
-  }
-  OptionExchangeScope(const OptionExchangeScope&) = delete;
-  OptionExchangeScope& operator=(const OptionExchangeScope&) = delete;
-
- private:
-  CHALVApp* app_;
-  bool outer_;
-};
-
 }  // namespace
+
+OptionExchangeScope::OptionExchangeScope() : app_(HalvApp()), outer_(app_ && app_->m_bOptionExchangeInProgress) {
+  if (app_) app_->m_bOptionExchangeInProgress = true;
+}
+
+OptionExchangeScope::~OptionExchangeScope() {
+  if (app_ && !outer_) app_->m_bOptionExchangeInProgress = false;
+}
 
 FloatingBoxPlace KeepFloatingBoxOnScreen(FloatingBoxPlace place, int width, int height, int screenWidth,
                                          int screenHeight) {
@@ -55,6 +45,9 @@ class CCommandOptionDialog::BoxWindow : public platform::Dialog {
     SetControlNotifications(true);
   }
   platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
+    // The caption's close is the box's Cancel.
+    if (message == platform::kWmClose)
+      return box_.OnWindowMessage(platform::kWmCommand, platform::MakeCommandWParam(platform::kIdCancelButton, 0), 0);
     return box_.OnWindowMessage(message, wParam, lParam);
   }
 

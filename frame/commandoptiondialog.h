@@ -18,6 +18,7 @@
 
 #include "platform/messages.h"
 
+class CHALVApp;
 class CHALVDoc;
 class CHALVView;
 class CMainFrame;
@@ -39,6 +40,20 @@ struct FloatingBoxPlace {
 };
 FloatingBoxPlace KeepFloatingBoxOnScreen(FloatingBoxPlace place, int width, int height, int screenWidth,
                                          int screenHeight);
+
+// Raises the application's exchange flag for the scope (nested exchanges
+// leave it to the outermost): every data exchange of a dialog runs in one.
+class OptionExchangeScope {
+ public:
+  OptionExchangeScope();
+  ~OptionExchangeScope();
+  OptionExchangeScope(const OptionExchangeScope&) = delete;
+  OptionExchangeScope& operator=(const OptionExchangeScope&) = delete;
+
+ private:
+  CHALVApp* app_;
+  bool outer_;
+};
 
 class CCommandOptionDialog {
  public:

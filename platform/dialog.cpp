@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,13 +52,18 @@ class DialogWidget : public QDialog {
   std::function<bool(const QKeyEvent&)> unusedKey;
   // Paints the client area itself when set.
   std::function<void(QPainter&)> paintClient;
+  // The caption's close button.
+  std::function<void()> closed;
   void accept() override { command_(kIdOkButton); }
   void reject() override { command_(kIdCancelButton); }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
-    command_(kIdCancelButton);
+    if (closed)
+      closed();
+    else
+      command_(kIdCancelButton);
   }
   void keyPressEvent(QKeyEvent* event) override {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -250,6 +256,8 @@ struct Dialog::Impl {
   // Set while the widgets go: their last signals reach nobody.
   bool closing = false;
   bool controlNotifications = false;
+  // Set while the program selects a list box entry: no kLbnSelChange.
+  bool selectingEntry = false;
   // Where unused keys go (null: nowhere).
   FrameWindow* keyFrame = nullptr;
   // Text limits in UTF-8 bytes by control.
@@ -278,6 +286,9 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   // The owner's keys: handing one to the frame changes the frame, not the
   // dialog's hold on it.
   impl_->keyFrame = const_cast<FrameWindow*>(ownerFrame);
+  widget->closed = [this] {
+    if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmClose, 0, 0);
+  };
   widget->unusedKey = [this](const QKeyEvent& key) {
     const std::uint16_t vk = VirtualKeyFromQt(key.key());
     return impl_->keyFrame && vk != 0 &&
@@ -367,6 +378,10 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           auto sink = std::make_unique<ListWidgetItems>(list);
           impl_->lists[c.id] = sink.get();
           impl_->listOwners[c.id] = std::move(sink);
+          const int id = c.id;
+          QObject::connect(list, &QListWidget::currentRowChanged, widget, [this, notify, id] {
+            if (!impl_->selectingEntry) notify(id, kLbnSelChange);
+          });
         }
         control = list;
         break;
@@ -396,6 +411,27 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           });
         }
         control = tabs;
+        break;
+      }
+      case ControlKind::kSpinner: {
+        // Two arrow buttons, one above the other, that repeat while held.
+        auto* spinner = new QWidget(widget);
+        const Rect r = DialogUnitsToPixels(c.rect, base_);
+        const int upper = r.Height() / 2;
+        const int id = c.id;
+        for (const bool up : {true, false}) {
+          auto* arrow = new QToolButton(spinner);
+          arrow->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+          arrow->setAutoRepeat(true);
+          arrow->setFocusPolicy(Qt::NoFocus);
+          arrow->setGeometry(0, up ? 0 : upper, r.Width(), up ? upper : r.Height() - upper);
+          QObject::connect(arrow, &QToolButton::clicked, widget, [this, id, up] {
+            if (Loop() && !impl_->closing && id >= 0)
+              Loop()->SendMessage(Handle(), kWmSpinnerScroll, static_cast<WParam>(up ? kSpinnerUp : kSpinnerDown),
+                                  static_cast<LParam>(id));
+          });
+        }
+        control = spinner;
         break;
       }
       case ControlKind::kComboBox: {
@@ -784,7 +820,9 @@ bool Dialog::SetCurSel(int id, int index) {
   }
   if (auto* list = qobject_cast<QListWidget*>(w)) {
     if (index >= list->count()) return false;
+    impl_->selectingEntry = true;
     list->setCurrentRow(index < 0 ? -1 : index);
+    impl_->selectingEntry = false;
     return true;
   }
   if (auto* tabs = qobject_cast<QTabBar*>(w)) {
@@ -944,6 +982,7 @@ void Dialog::MoveWindow(int left, int top, int width, int height) {
 }
 
 LResult Dialog::WindowProc(MsgId message, WParam wParam, LParam) {
+  if (message == kWmClose) return WindowProc(kWmCommand, MakeCommandWParam(kIdCancelButton, 0), 0);
   if (message == kWmCommand) {
     const int id = CommandIdOf(wParam);
     if (id == kIdOkButton || id == kIdCancelButton) EndDialog(id);

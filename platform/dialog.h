@@ -40,6 +40,15 @@ inline constexpr std::uint16_t kCbnSetFocus = 3;
 inline constexpr std::uint16_t kCbnKillFocus = 4;
 inline constexpr std::uint16_t kCbnEditChange = 5;
 inline constexpr std::uint16_t kLbnDblClk = 2;  // a list box entry double-clicked
+// A list box whose selection the user changed (not SetCurSel).
+inline constexpr std::uint16_t kLbnSelChange = 1;
+
+// A spinner's arrow, pressed (and repeated while held), sends its dialog
+// WM_VSCROLL with the scroll code in the low word of wParam (kSpinnerUp for
+// the upper arrow, kSpinnerDown for the lower) and the control id in lParam.
+inline constexpr MsgId kWmSpinnerScroll = 0x0115;
+inline constexpr int kSpinnerUp = 0;    // a line up
+inline constexpr int kSpinnerDown = 1;  // a line down
 
 // An owner-drawn control (style OWNERDRAW) asks its dialog to paint it:
 // WM_DRAWITEM with the control id in wParam and a DrawItem* in lParam. The
@@ -87,6 +96,7 @@ enum class ControlKind {
   kComboBox,
   kListView,    // items with images (icons above their texts)
   kTabControl,  // a row of tabs
+  kSpinner,  // a pair of arrows that step a value (it holds none itself)
 };
 
 // How a combo box takes its text: as the kind's default (pick-only), only
@@ -314,7 +324,8 @@ class Dialog : public MessageTarget {
   void MoveWindow(int left, int top, int width, int height);
 
   // Default handling: WM_COMMAND of controls 1 and 2 end the dialog with
-  // their id; everything else answers 0.
+  // their id; WM_CLOSE (the caption's close button) is Cancel's command;
+  // everything else answers 0.
   LResult WindowProc(MsgId message, WParam wParam, LParam lParam) override;
 
  protected:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include "platform/dialog_qt.h"
 #include "platform/window.h"
@@ -81,6 +82,21 @@ bool ClickDlgItem(Dialog& dialog, int id) {
   QApplication::sendEvent(control, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(control, &release);
+  return true;
+}
+
+bool ClickSpinnerArrow(Dialog& dialog, int id, bool up) {
+  QWidget* control = DialogAccess::Item(dialog, id);
+  if (!control) return false;
+  const QPoint at(control->width() / 2, up ? control->height() / 4 : control->height() * 3 / 4);
+  auto* arrow = qobject_cast<QToolButton*>(control->childAt(at));
+  if (!arrow) return false;
+  const QPointF local = arrow->mapFrom(control, at);
+  const QPointF global = arrow->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(arrow, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(arrow, &release);
   return true;
 }
 

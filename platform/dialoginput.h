@@ -23,5 +23,8 @@ void PressKey(Dialog& dialog, std::uint16_t virtualKey, std::uint8_t modifiers =
 // Clicks the middle of the control with the left button; false when there
 // is no such control.
 bool ClickDlgItem(Dialog& dialog, int id);
+// Clicks a spinner's upper or lower arrow; false when there is no such
+// spinner.
+bool ClickSpinnerArrow(Dialog& dialog, int id, bool up);
 
 }  // namespace platform

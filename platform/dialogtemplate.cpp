@@ -27,7 +27,7 @@ struct KindName {
   const char* name;
   ControlKind kind;
 };
-constexpr std::array<KindName, 13> kKinds{{
+constexpr std::array<KindName, 14> kKinds{{
     {"DEFPUSHBUTTON", ControlKind::kDefPushButton},
     {"PUSHBUTTON", ControlKind::kPushButton},
     {"CHECKBOX", ControlKind::kCheckBox},
@@ -41,6 +41,7 @@ constexpr std::array<KindName, 13> kKinds{{
     {"COMBOBOX", ControlKind::kComboBox},
     {"LISTVIEW", ControlKind::kListView},
     {"TABCONTROL", ControlKind::kTabControl},
+    {"SPINNER", ControlKind::kSpinner},
 }};
 
 // The style words, in the order ControlStyleWords writes them.

@@ -598,3 +598,126 @@ int CHALVHatch::FillWindowsHatch(platform::DeviceContext* dc, CHALVView* view, P
   }
   return 1;
 }
+
+// ---- Pattern samples of the hatch dialogs ------------------------------------------
+
+bool ParseWindowsHatchName(std::string_view name, HatchBrush& brush) {
+  for (std::size_t style = 0; style < kSystemNames.size(); ++style) {
+    if (name != kSystemNames[style]) continue;
+    brush = CHALVHatch::MakeWindowsBrush(static_cast<int>(style), brush.color);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The program's drawing state as it was, put back when the sample is drawn.
+class DrawStateScope {
+ public:
+  explicit DrawStateScope(EntityDrawState* state) : state_(state) {
+    if (state_) saved_ = *state_;
+  }
+  ~DrawStateScope() {
+    if (state_) *state_ = saved_;
+  }
+  DrawStateScope(const DrawStateScope&) = delete;
+  DrawStateScope& operator=(const DrawStateScope&) = delete;
+
+ private:
+  EntityDrawState* state_;
+  EntityDrawState saved_;
+};
+
+constexpr platform::ColorRef kSampleWhite = 0x02FFFFFF;
+constexpr platform::ColorRef kSampleBlack = 0x02000000;
+
+}  // namespace
+
+int DrawHatchPatternSample(CHALVDoc* doc, platform::DeviceContext& dc, const platform::IntRect& rect,
+                           int patternIndex, double angleDegrees, double scale) {
+  dc.FillRect(rect, platform::SolidBrush(kSampleWhite));
+  const DrawContext context = ProgramDrawContext();
+  if (!context.state || !context.patterns || rect.IsEmpty()) return 0;
+  const std::string name = context.patterns->GetHatchPatternName(patternIndex);
+  if (name.empty()) return 0;
+  HatchBrush brush;
+  brush.color = kSampleBlack;
+  if (ParseWindowsHatchName(name, brush)) {
+    if (!brush.hatched) {
+      dc.FillRect(rect, platform::SolidBrush(kSampleBlack));
+      return 1;
+    }
+    const platform::IntPoint corners[4] = {
+        {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
+    const int counts[1] = {4};
+    FillHatched(&dc, corners, counts, 1, brush);
+    return 1;
+  }
+  if (!doc) return 0;
+
+  // A plan view at one pixel per drawing unit whose world origin is the
+  // rectangle's top left corner.
+  CHALVView view(doc);
+  view.SetClientSize(rect.right, rect.bottom);
+  view.InitialiseViewParameters();
+  ViewParameters& v = view.currentView;
+  v.viewZoom = 1.0;
+  v.viewProj = 1;
+  v.viewXAngle = v.viewYAngle = v.viewZAngle = 0.0;
+  v.panOffset[0] = v.panOffset[1] = 0.0;
+  for (int i = 0; i < 3; ++i) v.viewVRP[i] = 0.0;
+  view.ComputeViewVectors();
+  view.viewOrigin[0] = static_cast<double>(rect.left);
+  view.viewOrigin[1] = static_cast<double>(rect.top);
+  view.BuildViewTransform();
+  view.previewDrawing = true;
+
+  // The boundary as a stored hatch carries it: the four corners, the first
+  // again, then the angle point.
+  std::vector<PointRecord> points(kHatchMaxPoints);
+  const platform::IntPoint corners[4] = {
+      {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
+  for (int i = 0; i < 4; ++i) {
+    view.ClientToWorldAtDepth(corners[i], points[static_cast<std::size_t>(i)]);
+    points[static_cast<std::size_t>(i)].z = 0.0;
+  }
+  points[4] = points[0];
+  points[5] = points[0];
+  points[5].x += std::cos(angleDegrees * kDegToRad);
+  points[5].y += std::sin(angleDegrees * kDegToRad);
+
+  const DrawStateScope keep(context.state);
+  EntityDrawState& state = *context.state;
+  state.lineScale = scale;
+  state.color = static_cast<std::int32_t>(kSampleBlack);
+  state.lineStyle = 0;
+  state.lineWidth = 0.0;
+  state.filled = 0;
+  state.backBufferDC = nullptr;
+  state.secondTargetDC = nullptr;
+  state.originX = state.originY = 0;
+  state.ResetDashWalk();
+  platform::DCStateGuard guard(&dc);
+  guard.SelectPen(platform::SolidPen(kSampleBlack));
+  guard.SelectBrush(platform::SolidBrush(kSampleBlack));
+  CHALVHatch hatch(doc, context);
+  return hatch.Draw(&dc, &view, points.data(), 6, name);
+}
+
+double HatchSampleScaleToFit(int patternIndex, int height) {
+  const DrawContext context = ProgramDrawContext();
+  const PatternTables* tables = context.patterns;
+  HatchPatternRecord record{};
+  if (!tables || height <= 0 || patternIndex < 0 || patternIndex >= tables->HatchPatternCount() ||
+      !tables->GetHatchPattern(patternIndex, record))
+    return 1.0;
+  double size = record.headerValue > 0 ? static_cast<double>(record.headerValue) : 0.0;
+  if (size <= 0.0) {
+    for (int i = 0; i < record.lineCount; ++i) {
+      HatchLineRecord line{};
+      if (tables->GetHatchLine(record.firstLine + i, line)) size = std::max(size, std::fabs(line.values[3]));
+    }
+  }
+  return size > 0.0 ? static_cast<double>(height) / size : 1.0;
+}

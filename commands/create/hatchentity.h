@@ -116,6 +116,26 @@ class CHALVHatch {
   PointRecord* m_pCrossings = nullptr;    // the locked work block while lines are drawn
 };
 
+// The brush of a system hatch style name, compared exactly: "WIN_SOLID"
+// solid, "WIN_HORIZONTAL" ... "WIN_DIAGCROSS" hatched (the colour is the
+// caller's). False for any other name.
+bool ParseWindowsHatchName(std::string_view name, HatchBrush& brush);
+
+// The picture of pattern `patternIndex` of the frame's table over the device
+// rectangle, as the hatch dialogs show it: the rectangle white, then a
+// system style filled in black over all of it, or a file pattern's lines in
+// black, drawn as a stored hatch of the rectangle would be in a plan view of
+// one pixel per drawing unit, at the angle (degrees) and scale. The lines
+// are drawn through a view of the document made for the picture, so no
+// view of the drawing changes; without a document only the system styles
+// are drawn. 1 when a pattern was drawn.
+int DrawHatchPatternSample(CHALVDoc* doc, platform::DeviceContext& dc, const platform::IntRect& rect,
+                           int patternIndex, double angleDegrees, double scale);
+// The scale at which one repeat of the pattern (the header value of its
+// file record, else its widest line spacing) is as tall as `height`
+// pixels; 1 for a system style or a pattern without a size.
+double HatchSampleScaleToFit(int patternIndex, int height);
+
 // Whether a hatch's pattern text names the solid system style "WIN_SOLID"
 // (any case, ring suffix ignored).
 bool IsSolidHatchText(std::string_view text);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "platform/dialog.h"
 #include "platform/dialog_qt.h"
@@ -83,6 +84,68 @@ TEST(DialogNotify, EachRunOfRadioButtonsIsItsOwnGroup) {
   EXPECT_TRUE(dialog.IsDlgButtonChecked(1011));
   EXPECT_TRUE(dialog.IsDlgButtonChecked(1021));
   EXPECT_FALSE(dialog.IsDlgButtonChecked(1020));
+}
+
+// A dialog that keeps every message of the kinds a list, a spinner and the
+// caption's close send.
+class MessageLog : public NotedDialog {
+ public:
+  using NotedDialog::NotedDialog;
+  std::vector<std::pair<int, int>> spins;  // (control id, code)
+  int closes = 0;
+  int cancels = 0;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
+    if (message == platform::kWmSpinnerScroll) spins.emplace_back(static_cast<int>(lParam), static_cast<int>(wParam));
+    if (message == platform::kWmClose) ++closes;
+    if (message == platform::kWmCommand && platform::CommandIdOf(wParam) == platform::kIdCancelButton) ++cancels;
+    return NotedDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
+platform::DialogTemplate ListAndSpinner() {
+  std::vector<platform::DialogTemplate> out;
+  const char* text =
+      "DIALOG 502 160 90\n"
+      "  CAPTION \"Chooser\"\n"
+      "  LISTBOX 1100 7 7 60 70 TABSTOP\n"
+      "  EDITTEXT 1101 80 7 40 12\n"
+      "  SPINNER 1102 120 7 10 12\n"
+      "END\n";
+  EXPECT_TRUE(platform::ParseDialogTemplates(text, out));
+  return out.at(0);
+}
+
+TEST(DialogNotify, AListTellsTheUsersChoiceButNotTheProgramsOwn) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  MessageLog dialog(loop, ListAndSpinner());
+  for (const char* name : {"A", "B", "C"}) dialog.ListBox(1100)->AddString(name);
+  ASSERT_TRUE(dialog.SetCurSel(1100, 1));
+  EXPECT_TRUE(dialog.notes.empty());
+  dialog.ShowModeless();
+  dialog.SetFocusToDlgItem(1100);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(platform::DialogAccess::Item(dialog, 1100), &down);
+  EXPECT_EQ(dialog.GetCurSel(1100), 2);
+  const std::vector<std::pair<int, std::uint16_t>> chosen{{1100, platform::kLbnSelChange}};
+  EXPECT_EQ(dialog.notes, chosen);
+}
+
+TEST(DialogNotify, ASpinnersArrowsStepUpAndDownAndTheCloseButtonIsCancel) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  MessageLog dialog(loop, ListAndSpinner());
+  dialog.ShowModeless();
+  ASSERT_TRUE(dialog.HasDlgItem(1102));
+  for (QToolButton* arrow : platform::DialogAccess::Item(dialog, 1102)->findChildren<QToolButton*>())
+    arrow->click();
+  const std::vector<std::pair<int, int>> steps{{1102, platform::kSpinnerUp}, {1102, platform::kSpinnerDown}};
+  EXPECT_EQ(dialog.spins, steps);
+  // The window's close: WM_CLOSE first, which by default is Cancel.
+  platform::DialogAccess::Widget(dialog)->close();
+  EXPECT_EQ(dialog.closes, 1);
+  EXPECT_EQ(dialog.cancels, 1);
+  EXPECT_FALSE(dialog.IsVisible());
 }
 
 }  // namespace

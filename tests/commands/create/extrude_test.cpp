@@ -11,6 +11,7 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "commands/create/solidsfixture.h"
+#include "document/undostore.h"
 #include "platform/stringtable.h"
 #include "support/tablebytes.h"
 
@@ -170,6 +171,54 @@ TEST_F(ExtrudeTest, AVaryingScalePathBeyondTheTableIsRefusedWithAMessage) {
 TEST_F(ExtrudeTest, FailedAllocationsGiveTheSourcesTheirSolidIdsBack) {
   Select({Square(0, 0, 5), Square(50, 0, 5), Add(kEntVector, {Pt(0, 40), Pt(20, 40)})});
   ExpectEveryAllocationFailureRollsBack(kCmdExtrude, {Pt(0, 0, 0), Pt(0, 0, 10), Pt(0, 0, 20)}, 3 * 4 + 2);
+}
+
+TEST_F(ExtrudeTest, AnUndoStepThatCannotBeSavedStopsTheCommandWithNothingBuilt) {
+  // Three profiles, so the step copies three entities. Each allocation in
+  // turn fails: a run whose step could not be saved leaves the drawing, its
+  // undo marks and the undo store as they were and says "Command failed!";
+  // a run that builds has its step saved (every source copied).
+  Select({Square(0, 0, 5), Square(50, 0, 5), Add(kEntVector, {Pt(0, 40), Pt(20, 40)})});
+  constexpr std::int32_t kSources = 3;
+  constexpr int kMostRuns = 400;
+  const std::vector<PointRecord> path{Pt(0, 0, 0), Pt(0, 0, 10)};
+  bool undoSaveFailed = false;
+  for (int k = 0; k < kMostRuns; ++k) {
+    SCOPED_TRACE(testing::Message() << "allocation " << k);
+    // The store one copy short of its room: the step's second copy needs a
+    // new block.
+    StoreTables& store = doc.UndoTables();
+    while (store.entityCount < store.entities.Capacity() - 1) ASSERT_EQ(SaveEntityToUndo(doc, 0), 1);
+    const TableBytes before(doc);
+    const std::int32_t copiesBefore = doc.UndoTables().entityCount;
+    const std::size_t boxesBefore = boxes.boxes.size();
+    int result = 0;
+    int failures = 0;
+    {
+      // That allocation and its retry fail.
+      platform::ScopedAllocFailure fail(k, 2);
+      result = Complete(kCmdExtrude, path);
+      failures = fail.failures();
+    }
+    doc.PopCommandEntry();
+    if (result != 1) {
+      ASSERT_EQ(boxes.boxes.size(), boxesBefore + 1);
+      EXPECT_EQ(boxes.boxes.back().text, "Command failed!");
+      // A builder that fails after its step was saved is the roll-back's
+      // case; here the step itself failed.
+      if (doc.UndoTables().entityCount == copiesBefore) {
+        undoSaveFailed = true;
+        EXPECT_TRUE(TableBytes(doc).SameTablesAs(before));
+      }
+      doc.ClearUndoHistory();
+      continue;
+    }
+    EXPECT_EQ(doc.UndoTables().entityCount, copiesBefore + kSources);
+    if (failures == 0) break;
+    doc.DropEntitiesFrom(before.entityCount, before.pointCount, 0x7FFFFFFF);
+    doc.ClearUndoHistory();
+  }
+  EXPECT_TRUE(undoSaveFailed);
 }
 
 // ---- Along a curve --------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 #include "app/commandids.h"
 #include "app/docaccess.h"
 #include "app/halvapp.h"
+#include "commands/create/hatchentity.h"
 #include "document/halvdoc.h"
+#include "frame/dialogservices.h"
 #include "frame/mainframe.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -38,6 +40,7 @@ constexpr int kHatchScaleField = 4113;
 constexpr int kHatchAngleField = 4114;
 constexpr int kPatternName = 4115;
 constexpr int kPatternButton = 4116;
+constexpr int kPatternButtonBevel = 2;
 
 // Angle Line control.
 constexpr int kAwayAngleField = 3026;
@@ -146,22 +149,46 @@ void CHatchDialog::ShowPatternName() {
 int CHatchDialog::OnInitDialog() {
   const int result = CCommandOptionDialog::OnInitDialog();
   ShowPatternName();
-  // The pattern picker it opens is not part of the program yet.
-  if (platform::Dialog* window = Window()) window->EnableDlgItem(kPatternButton, false);
   angleModified = false;
   scaleModified = false;
   return result;
 }
 
+void CHatchDialog::TakeHatchPattern(double angle, double scale, int patternIndex) {
+  number[0] = angle;
+  number[1] = scale;
+  choice[0] = patternIndex;
+  UpdateData(false);
+  if (platform::Dialog* window = Window()) window->RedrawDlgItem(kPatternButton);
+}
+
+void CHatchDialog::ShowHatchPatternName(const std::string& name) {
+  if (platform::Dialog* window = Window()) window->SetDlgItemText(kPatternName, name);
+}
+
 bool CHatchDialog::OnDrawItem(const platform::DrawItem& item) {
   if (item.controlId != kPatternButton || !item.dc) return false;
-  // The face stays blank while the button has no picker to open.
+  // The pattern fitted to the button's height, at the box's angle.
   const platform::Rect& r = item.rect;
-  item.dc->FillRect({r.left, r.top, r.right, r.bottom}, platform::SolidBrush(0xFFFFFF));
+  const double fit = HatchSampleScaleToFit(choice[0], r.Height());
+  DrawHatchPatternSample(BoxDocument(*this), *item.dc, {r.left, r.top, r.right, r.bottom}, choice[0], number[0], fit);
+  unsigned state = item.pressed ? kOdsSelected : 0;
+  if (item.focused) state |= kOdsFocus;
+  DrawButtonBorder(*item.dc, r, state, kPatternButtonBevel);
   return true;
 }
 
 bool CHatchDialog::OnControlCommand(int controlId, std::uint16_t code) {
+  if (controlId == kPatternButton && code == 0) {
+    UpdateData(true);
+    double angle = number[0];
+    double scale = number[1];
+    int pattern = choice[0];
+    // The chooser's OK writes the values back through TakeHatchPattern.
+    RunHatchPatternDialog(this, angle, scale, pattern);
+    ShowPatternName();
+    return true;
+  }
   if (controlId != kHatchAngleField && controlId != kHatchScaleField) return false;
   // Leaving a field reads nothing: the next point does.
   if (code == platform::kEnKillFocus) return true;

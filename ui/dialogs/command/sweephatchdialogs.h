@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame/commandoptiondialog.h"
+#include "ui/dialogs/command/hatchpatterndialog.h"
 
 // Sweep 10135 and Circular Array 10134. choice[0] copies, choice[1] the axis
 // (0 X, 1 Y, 2 Z, 3 About 2-Points, 4 About a Line; -1 none), number[0] the
@@ -27,12 +28,17 @@ class CSweepDialog : public CCommandOptionDialog {
 // Hatch 10540, Hatch Line 10541, Hatch Fill 10542. number[0] the angle
 // (degrees, wrapped into -360 to 360), number[1] the scale, choice[0] the
 // pattern's index in the main frame's hatch pattern table. The fields are
-// read back with the next point, never on leaving them.
-class CHatchDialog : public CCommandOptionDialog {
+// read back with the next point, never on leaving them. The pattern button
+// shows the pattern and opens the hatch pattern chooser, whose OK writes
+// the three values back into the box.
+class CHatchDialog : public CCommandOptionDialog, public HatchPatternParent {
  public:
   explicit CHatchDialog(CMainFrame* parent = nullptr);
   bool angleModified = false;
   bool scaleModified = false;
+
+  void TakeHatchPattern(double angle, double scale, int patternIndex) override;
+  void ShowHatchPatternName(const std::string& name) override;
 
  protected:
   bool DoDataExchange(bool saveAndValidate) override;
