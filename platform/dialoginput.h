@@ -23,5 +23,10 @@ void PressKey(Dialog& dialog, std::uint16_t virtualKey, std::uint8_t modifiers =
 // Clicks the middle of the control with the left button; false when there
 // is no such control.
 bool ClickDlgItem(Dialog& dialog, int id);
+// A mouse message (kWmLButtonDown, kWmLButtonUp, kWmRButtonDown,
+// kWmRButtonUp or kWmMouseMove with the held buttons kMkLButton,
+// kMkRButton) at a point of the dialog's client area, given to the widget
+// under it so that it travels the window system's road.
+void MouseAtDialogPoint(Dialog& dialog, MsgId message, int x, int y, WParam heldButtons = 0);
 
 }  // namespace platform
