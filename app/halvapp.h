@@ -74,6 +74,9 @@ class CHALVFrame;
 class CHALVView;
 class CPrintCommandDialog;
 struct CommandUpdateState;
+namespace platform {
+class Dialog;
+}
 
 // Marker that starts the font suffix of a stored text.
 inline constexpr char kTextFontSuffixMarker = '\x14';
@@ -1027,8 +1030,17 @@ class CHALVApp {
   void StorePrintSettings(CPrintCommandDialog* dialog);
   // A zeroed panel table of rows x columns.
   void AllocPanelTable(int rows, int columns);
+  // The print preview over the settings (also 10416); 1 when it ended with
+  // OK or Print, whose next command is then 10003.
+  int PrintDrawing();
+  int RunPrintPreview() { return PrintDrawing(); }
   // Answers the save dialog of Print to File (tests); unset shows it.
   platform::FileDialogPresenter m_printFilePresenter;
+  // The running job's progress window (null when none runs).
+  platform::Dialog* m_pPrintProgress = nullptr;
+  // The command the print dialogs leave to run when they close: 10003
+  // prints, 10416 previews, 0 nothing.
+  std::uint16_t m_wNextCommand = 0;
 
   // ---- General ("General Options") -------------------------------------------
   std::int32_t m_nSaveParam = 1;

@@ -10,6 +10,7 @@
 #include "frame/mainframe.h"
 #include "platform/print.h"
 #include "platform/stringtable.h"
+#include "ui/dialogs/print/previewdialog.h"
 #include "ui/dialogs/print/printcommanddialog.h"
 #include "view/halvview.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr std::uint16_t kCmdPrint = 10017;
 constexpr std::uint16_t kCmdPrintPages = 10003;
 constexpr std::uint16_t kCmdPrintSetup = 57606;
+constexpr std::uint16_t kCmdPrintPreview = 10416;
 constexpr unsigned kMsgCreateDcError = 64031;
 
 // The Print, Print Setup and print-pages commands on the main frame.
@@ -32,19 +34,22 @@ class PrintCommandHandler final : public FrameCommandHandler {
     switch (id) {
       case kCmdPrint:
         // A DWG or DXF import pumping messages holds the drawing.
-        if (!app_.m_exchange.conversionBlock) app_.RunPrintDialog(frame_.GetActiveChildDocument());
-        return true;
+        if (app_.m_exchange.conversionBlock) return true;
+        app_.RunPrintDialog(frame_.GetActiveChildDocument());
+        break;
       case kCmdPrintSetup: app_.OnFilePrintSetup(); return true;
-      case kCmdPrintPages:
-        if (CHALVView* view = frame_.GetActiveChildView()) view->OnFilePrint();
-        return true;
+      case kCmdPrintPreview: app_.PrintDrawing(); break;
+      case kCmdPrintPages: app_.m_wNextCommand = kCmdPrintPages; break;
       default: return false;
     }
+    RunNextCommand();
+    return true;
   }
 
   bool UpdateCommand(CommandUpdateState& state) override {
     switch (state.id) {
       case kCmdPrint:
+      case kCmdPrintPreview:
       case kCmdPrintPages: state.Enable(frame_.GetActiveChildView() != nullptr); return true;
       case kCmdPrintSetup: return true;
       default: return false;
@@ -52,6 +57,22 @@ class PrintCommandHandler final : public FrameCommandHandler {
   }
 
  private:
+  // The command the print dialogs left: a preview may leave a print.
+  void RunNextCommand() {
+    for (;;) {
+      const std::uint16_t next = app_.m_wNextCommand;
+      app_.m_wNextCommand = 0;
+      if (next == kCmdPrintPreview) {
+        app_.PrintDrawing();
+      } else if (next == kCmdPrintPages) {
+        if (CHALVView* view = frame_.GetActiveChildView()) view->OnFilePrint();
+        return;
+      } else {
+        return;
+      }
+    }
+  }
+
   CHALVApp& app_;
   CMainFrame& frame_;
 };
@@ -187,18 +208,72 @@ void CHALVApp::StorePrintSettings(CPrintCommandDialog* dialog) {
   m_printer->copies = m_print.copies;
 }
 
-void CHALVApp::RunPrintDialog(CHALVDoc* doc) {
+void CHALVApp::RunPrintDialog(CHALVDoc* /*doc*/) {
   if (!GetPrinterSetup()) return;
   CPrintCommandDialog dialog;
   if (!LoadPrintSettings(&dialog)) return;
-  // The system's print dialog chooses the printer, the copies and the
-  // panel range; the layout keeps the settings as they stand.
-  const int panels = printlayout::WholeColumns(dialog.Layout()) * printlayout::WholeRows(dialog.Layout());
-  if (!DoPrintDialog(1, std::max(panels, 1))) return;
-  if (!LoadPrintSettings(&dialog)) return;
-  dialog.Layout().copies = m_print.copies;
-  dialog.Layout().result = 1;
-  StorePrintSettings(&dialog);
-  (void)doc;
-  if (CHALVView* view = m_pMainWnd ? m_pMainWnd->GetActiveChildView() : nullptr) view->OnFilePrint();
+  m_wNextCommand = 0;
+  // Center Drawing and Fit to Paper reach the settings while the dialog
+  // is open; a cancel puts them back.
+  const std::int32_t centred = m_nPrintCentered, fitted = m_nPrintFitToPaper;
+  if (dialog.DoModal(*this) == platform::kIdOkButton) {
+    StorePrintSettings(&dialog);
+    if (dialog.Layout().result == 1) m_wNextCommand = kCmdPrintPages;
+  } else if (m_wNextCommand != kCmdPrintPages) {
+    m_nPrintCentered = centred;
+    m_nPrintFitToPaper = fitted;
+  }
+}
+
+int CHALVApp::PrintDrawing() {
+  if (!GetPrinterSetup()) return 0;
+  CPrintCommandDialog calculator;
+  if (!LoadPrintSettings(&calculator)) return 0;
+  const PrintLayout& loaded = calculator.Layout();
+  CPrintPreviewDialog preview(*this, m_pMainWnd ? m_pMainWnd->Window() : nullptr);
+  PreviewGeometry& g = preview.geometry;
+  g.layout = loaded;
+  g.layout.copies = std::max(1, m_print.copies);
+  g.panelColumns = loaded.panelColumns;
+  g.panelRows = loaded.panelRows;
+  if (m_print.panelMode == 0) {
+    m_print.previewOffsetX = m_print.previewOffsetY = 0.0f;
+    m_print.panelMode = 1;
+  }
+  g.drawingOffsetX = m_print.previewOffsetX;
+  g.drawingOffsetY = m_print.previewOffsetY;
+  g.currentColumn = std::max(1, m_print.chosenColumn);
+  g.currentRow = std::max(1, m_print.chosenRow);
+  g.exclusions = m_print.panelTable;
+  preview.panelOverlap = m_print.panelOverlap;
+  preview.overlapSize = m_print.overlapSize * printlayout::UnitFactor(loaded.units);
+  preview.pauseBetweenPanels = m_print.pauseBetweenPanels;
+  int result = 0;
+  {
+    ModalScope modal(m_pMainWnd);
+    result = preview.DoModal();
+  }
+  if (result != platform::kIdOkButton) return 0;
+  calculator.Layout() = g.layout;
+  calculator.Layout().panelColumns = g.panelColumns;
+  calculator.Layout().panelRows = g.panelRows;
+  StorePrintSettings(&calculator);
+  m_print.panelOverlap = preview.panelOverlap;
+  m_print.overlapSize = preview.overlapSize / printlayout::UnitFactor(g.layout.units);
+  m_print.pauseBetweenPanels = preview.pauseBetweenPanels;
+  m_print.previewOffsetX = g.drawingOffsetX;
+  m_print.previewOffsetY = g.drawingOffsetY;
+  if (g.layout.result == 1) {
+    m_print.panelMode = preview.panelPrintChoice;
+    m_print.chosenColumn = g.currentColumn;
+    m_print.chosenRow = g.currentRow;
+    AllocPanelTable(g.Rows(), g.Columns());
+    if (g.exclusions.size() == m_print.panelTable.size()) m_print.panelTable = g.exclusions;
+    m_wNextCommand = kCmdPrintPages;
+  } else {
+    // Exclusions count only for a print started from the preview.
+    m_print.panelMode = 0;
+    AllocPanelTable(0, 0);
+  }
+  return 1;
 }

@@ -46,6 +46,10 @@ struct PrintSettings {
   std::vector<std::int32_t> panelTable;
   std::int32_t panelTableRows = 0;
   std::int32_t panelTableColumns = 0;
+  // The preview's drawing offsets (print unit) and its pause switch.
+  float previewOffsetX = 0.0f;
+  float previewOffsetY = 0.0f;
+  std::int32_t pauseBetweenPanels = 0;
   // Set for the whole of a print job: the views do not paint meanwhile.
   std::int32_t printingInProgress = 0;
 };

@@ -1,6 +1,7 @@
 // Printing a drawing of 400,000 lines to the built-in PDF printer, against
 // the screen pass over the same drawing in the same run: the print should
-// take at most three screen passes.
+// take at most three screen passes, and the print preview's drawing of the
+// entities (Preview Drawing) at most one.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "frame/mainframe.h"
 #include "platform/application.h"
 #include "platform/dc.h"
+#include "ui/dialogs/print/previewdialog.h"
 #include "ui/dialogs/print/printcommanddialog.h"
 #include "view/halvview.h"
 
@@ -24,6 +26,9 @@ namespace {
 constexpr int kLines = 400000;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+// The preview area of the print preview, in pixels.
+constexpr int kPreviewWidth = 314;
+constexpr int kPreviewHeight = 296;
 
 // The print job needs a window-system application (offscreen here).
 void EnsurePrintingApplication() {
@@ -67,6 +72,7 @@ struct PrintDrawing {
     app.LoadPrintSettings(&dialog);
     dialog.SetFitToPaper(true);
     app.StorePrintSettings(&dialog);
+    layout = dialog.Layout();
   }
   ~PrintDrawing() {
     CHALVApp& app = *HalvApp();
@@ -78,6 +84,7 @@ struct PrintDrawing {
   CHALVDoc doc;
   CHALVView view{&doc};
   std::string pdf;
+  PrintLayout layout;
 };
 
 PrintDrawing& Drawing() {
@@ -97,5 +104,23 @@ void BM_PrintToPdf400kLines(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(d.view.OnFilePrint());
 }
 BENCHMARK(BM_PrintToPdf400kLines)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewDrawing400kLines(benchmark::State& state) {
+  PrintDrawing& d = Drawing();
+  CHALVApp& app = *HalvApp();
+  CPrintPreviewDialog preview(app, nullptr);
+  PreviewGeometry& g = preview.geometry;
+  g.layout = d.layout;
+  g.width = kPreviewWidth;
+  g.height = kPreviewHeight;
+  g.viewMode = PreviewGeometry::kOnePanel;
+  g.ComputePanels(true);
+  g.ComputePreviewScale();
+  g.ComputePrintAreaRect();
+  g.PlaceDrawingRect(6);
+  platform::ImageDC dc(kPreviewWidth, kPreviewHeight);
+  for (auto _ : state) preview.DrawPreviewDrawing(dc);
+}
+BENCHMARK(BM_PreviewDrawing400kLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

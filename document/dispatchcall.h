@@ -132,6 +132,9 @@ int TileViews(DispatchCall& call);
 int StoredWindowLayout(DispatchCall& call);
 int SetAsTile(DispatchCall& call);
 int RestoreTile(DispatchCall& call);
+
+// halvdoc_dispatch_matlist.cpp: the Material List (10320).
+int MaterialList(DispatchCall& call);
 }  // namespace dispatchcases
 
 // planes: halvdoc_dispatch_planes.cpp: the working plane, the 2-D/3-D

@@ -367,6 +367,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdCombineLines, dispatchcases::CombineLines},
     {kCmdMakePlane, dispatchcases::MakePlane},
     {kCmdLineDistance, dispatchcases::ShowLineDistance},
+    {10320, dispatchcases::MaterialList},
     {kCmdChamfer, dispatchcases::Chamfer},
     {kCmdFillet, dispatchcases::Fillet},
     {kCmdFilletCorner, dispatchcases::FilletCorner},

@@ -4,6 +4,7 @@
 #include "document/drawall.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -336,16 +337,29 @@ void CHALVDoc::PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, co
   const std::int32_t paper = AppPaperColor();
   PassPen pen(dc, nullptr);
   const std::int32_t count = m_nEntityCount;
-  for (int layer = 0; layer < kLayerCount; ++layer) {
-    for (std::int32_t i = 0; i < count; ++i) {
-      EntityRecord r;
-      GetEntityRecord(i, r);
-      if (r.layer != layer) continue;
-      if (printing && !PumpPendingMessages()) break;
-      if (!choice.LayerVisible(r) || !choice.PassesShape(i, r)) continue;
-      pen.Use(allBlack ? kBlack : VisibleOnPaperColor(dc, r.color, paper));
-      DrawEntity(dc, view, i, 0, 0, &buffer);
-    }
+  // Layer by layer, each in index order: the entities sorted by layer in
+  // one walk (a stable counting sort), not one walk per layer.
+  std::vector<std::int32_t> starts(kLayerCount + 1, 0);
+  std::vector<std::uint8_t> layers(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    EntityRecord r;
+    GetEntityRecord(i, r);
+    layers[static_cast<std::size_t>(i)] = r.layer;
+    ++starts[static_cast<std::size_t>(r.layer) + 1];
+  }
+  for (int layer = 0; layer < kLayerCount; ++layer)
+    starts[static_cast<std::size_t>(layer) + 1] += starts[static_cast<std::size_t>(layer)];
+  std::vector<std::int32_t> order(static_cast<std::size_t>(count));
+  std::vector<std::int32_t> next(starts.begin(), starts.end() - 1);
+  for (std::int32_t i = 0; i < count; ++i) order[static_cast<std::size_t>(next[layers[static_cast<std::size_t>(i)]]++)] = i;
+  for (const std::int32_t i : order) {
+    EntityRecord r;
+    GetEntityRecord(i, r);
+    // A cancel ends the whole pass.
+    if (printing && !PumpPendingMessages()) return;
+    if (!choice.LayerVisible(r) || !choice.PassesShape(i, r)) continue;
+    pen.Use(allBlack ? kBlack : VisibleOnPaperColor(dc, r.color, paper));
+    DrawEntity(dc, view, i, 0, 0, &buffer);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QGroupBox>
@@ -54,6 +55,8 @@ class DialogWidget : public QDialog {
   std::function<void(QPainter&)> paintClient;
   // The caption's close button.
   std::function<void()> closed;
+  // The mouse over the dialog, or fallen through a disabled control.
+  std::function<void(const QMouseEvent&)> mouse;
   void accept() override { command_(kIdOkButton); }
   void reject() override { command_(kIdCancelButton); }
 
@@ -82,12 +85,19 @@ class DialogWidget : public QDialog {
     QPainter painter(this);
     paintClient(painter);
   }
+  void mousePressEvent(QMouseEvent* event) override { Mouse(event); }
+  void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event); }
+  void mouseMoveEvent(QMouseEvent* event) override { Mouse(event); }
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
     moved_(event->pos().x(), event->pos().y());
   }
 
  private:
+  void Mouse(QMouseEvent* event) {
+    if (mouse) mouse(*event);
+    event->accept();
+  }
   bool HasShownDefaultButton() const {
     for (const QPushButton* button : findChildren<QPushButton*>())
       if (button->isDefault() && button->isVisible()) return true;
@@ -258,6 +268,7 @@ struct Dialog::Impl {
   bool controlNotifications = false;
   // Set while the program selects a list box entry: no kLbnSelChange.
   bool selectingEntry = false;
+  bool mouseMessages = false;
   // Where unused keys go (null: nowhere).
   FrameWindow* keyFrame = nullptr;
   // Text limits in UTF-8 bytes by control.
@@ -293,6 +304,21 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
     const std::uint16_t vk = VirtualKeyFromQt(key.key());
     return impl_->keyFrame && vk != 0 &&
            impl_->keyFrame->TranslateFrameKey(vk, AcceleratorModifiersFromQt(static_cast<unsigned>(key.modifiers())));
+  };
+  widget->mouse = [this](const QMouseEvent& event) {
+    if (!impl_->mouseMessages || impl_->closing || !Loop()) return;
+    MsgId message = kWmMouseMove;
+    if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonRelease) {
+      const bool down = event.type() == QEvent::MouseButtonPress;
+      if (event.button() == Qt::LeftButton) message = down ? kWmLButtonDown : kWmLButtonUp;
+      else if (event.button() == Qt::RightButton) message = down ? kWmRButtonDown : kWmRButtonUp;
+      else return;
+    }
+    WParam held = 0;
+    if (event.buttons() & Qt::LeftButton) held |= kMkLButton;
+    if (event.buttons() & Qt::RightButton) held |= kMkRButton;
+    const QPoint at = event.position().toPoint();
+    Loop()->SendMessage(Handle(), message, held, MakeLParam(at.x(), at.y()));
   };
   // An owner-drawn control's paint goes to the dialog as WM_DRAWITEM.
   const auto drawItem = [this](DrawItem& item) {
@@ -699,6 +725,7 @@ bool Dialog::EnableDlgItem(int id, bool enable) {
   QWidget* w = DialogAccess::Item(*this, id);
   if (!w) return false;
   w->setEnabled(enable);
+  w->setAttribute(Qt::WA_TransparentForMouseEvents, impl_->mouseMessages && !enable);
   return true;
 }
 
@@ -785,6 +812,16 @@ void Dialog::SetClientOwnerDrawn(bool on) {
 }
 
 void Dialog::SetControlNotifications(bool on) { impl_->controlNotifications = on; }
+
+void Dialog::SetMouseMessages(bool on) {
+  impl_->mouseMessages = on;
+  if (!impl_->widget) return;
+  // Moves without a button reach a widget only while it tracks them. A
+  // disabled button would keep the mouse to itself: it lets it through.
+  impl_->widget->setMouseTracking(on);
+  for (auto& [id, control] : impl_->controls)
+    control->setAttribute(Qt::WA_TransparentForMouseEvents, on && !control->isEnabled());
+}
 
 bool Dialog::ShowDlgItem(int id, bool show) {
   QWidget* w = DialogAccess::Item(*this, id);

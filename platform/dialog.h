@@ -293,6 +293,13 @@ class Dialog : public MessageTarget {
   // WM_COMMAND with the code
   // in the high word; off by default.
   void SetControlNotifications(bool on);
+  // From now on the mouse over the dialog comes to it as WM_LBUTTONDOWN,
+  // WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP and WM_MOUSEMOVE with the
+  // point in the dialog's client coordinates in lParam and the held
+  // buttons (kMkLButton, kMkRButton) in wParam; a disabled control lets the
+  // mouse through to the dialog, an enabled one keeps its clicks. Off by
+  // default.
+  void SetMouseMessages(bool on);
   // Shown means not hidden by ShowDlgItem (the dialog itself may be hidden).
   bool ShowDlgItem(int id, bool show);
   bool IsDlgItemShown(int id) const;

@@ -100,4 +100,27 @@ bool ClickSpinnerArrow(Dialog& dialog, int id, bool up) {
   return true;
 }
 
+void MouseAtDialogPoint(Dialog& dialog, MsgId message, int x, int y, WParam heldButtons) {
+  QDialog* widget = DialogAccess::Widget(dialog);
+  if (!widget) return;
+  QWidget* target = widget->childAt(x, y);
+  if (!target) target = widget;
+  const QPointF local = target->mapFrom(widget, QPointF(x, y));
+  const QPointF global = widget->mapToGlobal(QPointF(x, y));
+  Qt::MouseButtons held;
+  if (heldButtons & kMkLButton) held |= Qt::LeftButton;
+  if (heldButtons & kMkRButton) held |= Qt::RightButton;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton button = Qt::NoButton;
+  switch (message) {
+    case kWmLButtonDown: type = QEvent::MouseButtonPress; button = Qt::LeftButton; held |= Qt::LeftButton; break;
+    case kWmLButtonUp: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; held &= ~Qt::MouseButtons(Qt::LeftButton); break;
+    case kWmRButtonDown: type = QEvent::MouseButtonPress; button = Qt::RightButton; held |= Qt::RightButton; break;
+    case kWmRButtonUp: type = QEvent::MouseButtonRelease; button = Qt::RightButton; held &= ~Qt::MouseButtons(Qt::RightButton); break;
+    default: break;
+  }
+  QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
 }  // namespace platform

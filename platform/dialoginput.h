@@ -26,5 +26,10 @@ bool ClickDlgItem(Dialog& dialog, int id);
 // Clicks a spinner's upper or lower arrow; false when there is no such
 // spinner.
 bool ClickSpinnerArrow(Dialog& dialog, int id, bool up);
+// A mouse message (kWmLButtonDown, kWmLButtonUp, kWmRButtonDown,
+// kWmRButtonUp or kWmMouseMove with the held buttons kMkLButton,
+// kMkRButton) at a point of the dialog's client area, given to the widget
+// under it so that it travels the window system's road.
+void MouseAtDialogPoint(Dialog& dialog, MsgId message, int x, int y, WParam heldButtons = 0);
 
 }  // namespace platform

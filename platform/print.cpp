@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/image.h"
 #include "platform/image_qt.h"
+#include "platform/textdraw.h"
 
 namespace platform {
 
@@ -215,14 +217,49 @@ struct PrinterDC::Painter {
   QPainter painter;
   QRegion clip;
   bool clipRestricted = false;
+  // Lines and polylines in one pen, stroked together as one path: a path
+  // per line costs the page far more than its segments.
+  QPainterPath lines;
+  QPen linesPen;
+  int lineElements = 0;
 };
+
+namespace {
+
+// Lines gathered before they are stroked together.
+constexpr int kMaxGatheredElements = 1 << 16;
+
+}  // namespace
 
 PrinterDC::PrinterDC(Painter* painter, int width, int height) : painter_(painter), width_(width), height_(height) {
   SetPrinting(true);
   SurfaceChanged();
 }
 
-PrinterDC::~PrinterDC() = default;
+namespace {
+
+// The gathered lines stroked now: before any other drawing, a clip change
+// and the end of the page.
+void FlushLines(PrinterDC::Painter& p) {
+  if (p.lineElements == 0) return;
+  p.painter.setPen(p.linesPen);
+  p.painter.setBrush(Qt::NoBrush);
+  p.painter.drawPath(p.lines);
+  p.lines.clear();
+  p.lineElements = 0;
+}
+
+void GatherLine(PrinterDC::Painter& p, const QPen& pen, const QPointF* points, int count) {
+  if (p.lineElements > 0 && (p.linesPen != pen || p.lineElements + count > kMaxGatheredElements)) FlushLines(p);
+  if (p.lineElements == 0) p.linesPen = pen;
+  p.lines.moveTo(points[0]);
+  for (int i = 1; i < count; ++i) p.lines.lineTo(points[i]);
+  p.lineElements += count;
+}
+
+}  // namespace
+
+PrinterDC::~PrinterDC() { FlushLines(*painter_); }
 
 int PrinterDC::SurfaceWidth() const { return width_; }
 int PrinterDC::SurfaceHeight() const { return height_; }
@@ -276,6 +313,7 @@ void PrinterDC::ApplyClip() {
 }
 
 int PrinterDC::IntersectClipRect(int left, int top, int right, int bottom) {
+  FlushLines(*painter_);
   const int kind = DeviceContext::IntersectClipRect(left, top, right, bottom);
   const QRect r = DeviceRect(*this, left, top, right, bottom);
   painter_->clip = painter_->clipRestricted ? painter_->clip.intersected(r) : QRegion(r).intersected(QRect(0, 0, width_, height_));
@@ -285,6 +323,7 @@ int PrinterDC::IntersectClipRect(int left, int top, int right, int bottom) {
 }
 
 int PrinterDC::ExcludeClipRect(int left, int top, int right, int bottom) {
+  FlushLines(*painter_);
   const int kind = DeviceContext::ExcludeClipRect(left, top, right, bottom);
   const QRect r = DeviceRect(*this, left, top, right, bottom);
   const QRegion base = painter_->clipRestricted ? painter_->clip : QRegion(0, 0, width_, height_);
@@ -295,6 +334,7 @@ int PrinterDC::ExcludeClipRect(int left, int top, int right, int bottom) {
 }
 
 int PrinterDC::ResetClipRegion() {
+  FlushLines(*painter_);
   const int kind = DeviceContext::ResetClipRegion();
   painter_->clip = QRegion();
   painter_->clipRestricted = false;
@@ -308,21 +348,17 @@ bool PrinterDC::LineTo(int x, int y) {
   const IntPoint from = GetCurrentPosition();
   DeviceContext::MoveTo(x, y);
   if (GetPen().style == kPenNull) return true;
-  QPainter& p = painter_->painter;
-  p.setPen(QtPen(GetPen()));
-  p.drawLine(Centre(*this, from.x, from.y), Centre(*this, x, y));
+  const QPointF ends[2] = {Centre(*this, from.x, from.y), Centre(*this, x, y)};
+  GatherLine(*painter_, QtPen(GetPen()), ends, 2);
   return true;
 }
 
 bool PrinterDC::Polyline(const IntPoint* points, int count) {
   if (!points || count < 2) return false;
   if (GetPen().style == kPenNull) return true;
-  QPainterPath path(Centre(*this, points[0].x, points[0].y));
-  for (int i = 1; i < count; ++i) path.lineTo(Centre(*this, points[i].x, points[i].y));
-  QPainter& p = painter_->painter;
-  p.setPen(QtPen(GetPen()));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(path);
+  std::vector<QPointF> centres(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) centres[static_cast<std::size_t>(i)] = Centre(*this, points[i].x, points[i].y);
+  GatherLine(*painter_, QtPen(GetPen()), centres.data(), count);
   return true;
 }
 
@@ -332,6 +368,7 @@ bool PrinterDC::Polygon(const IntPoint* points, int count) {
 }
 
 bool PrinterDC::PolyPolygon(const IntPoint* points, const int* counts, int polygonCount) {
+  FlushLines(*painter_);
   if (!points || !counts || polygonCount < 1) return false;
   QPainterPath path;
   path.setFillRule(GetPolyFillMode() == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -353,6 +390,7 @@ bool PrinterDC::PolyPolygon(const IntPoint* points, const int* counts, int polyg
 }
 
 bool PrinterDC::Rectangle(int left, int top, int right, int bottom) {
+  FlushLines(*painter_);
   const QRect r = DeviceRect(*this, left, top, right, bottom);
   if (r.width() < 1 || r.height() < 1) return false;
   QPainter& p = painter_->painter;
@@ -367,6 +405,7 @@ bool PrinterDC::Rectangle(int left, int top, int right, int bottom) {
 }
 
 bool PrinterDC::Ellipse(int left, int top, int right, int bottom) {
+  FlushLines(*painter_);
   const QRect r = DeviceRect(*this, left, top, right, bottom);
   if (r.width() < 1 || r.height() < 1) return false;
   QPainter& p = painter_->painter;
@@ -377,6 +416,7 @@ bool PrinterDC::Ellipse(int left, int top, int right, int bottom) {
 }
 
 bool PrinterDC::FillRect(const IntRect& rect, const Brush& brush) {
+  FlushLines(*painter_);
   const QRect r = DeviceRect(*this, rect.left, rect.top, rect.right, rect.bottom);
   if (r.isEmpty() || brush.style == kBrushNull) return false;
   painter_->painter.fillRect(r, ToQColor(brush.color));
@@ -384,6 +424,7 @@ bool PrinterDC::FillRect(const IntRect& rect, const Brush& brush) {
 }
 
 ColorRef PrinterDC::SetPixel(int x, int y, ColorRef color) {
+  FlushLines(*painter_);
   if (!PtVisible(x, y)) return kClrInvalid;
   IntPoint p{x, y};
   LPtoDP(&p, 1);
@@ -397,6 +438,7 @@ ColorRef PrinterDC::GetPixel(int, int) const { return kClrInvalid; }
 
 bool PrinterDC::BitBlt(int x, int y, int width, int height, const DeviceContext* source, int xSrc, int ySrc,
                        std::uint32_t rop) {
+  FlushLines(*painter_);
   const QRect dst = DeviceRect(*this, x, y, x + width, y + height);
   if (dst.isEmpty()) return false;
   QPainter& p = painter_->painter;
@@ -419,6 +461,7 @@ bool PrinterDC::BitBlt(int x, int y, int width, int height, const DeviceContext*
 int PrinterDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc, int hSrc,
                              const std::uint8_t* bits, std::size_t size, const DibInfoHeader& header,
                              std::uint32_t) {
+  FlushLines(*painter_);
   // The header and the bits come from drawings: the conversion checks the
   // header, the stride and the row count against the bytes given.
   Image image;
@@ -455,7 +498,48 @@ TextMetrics PrinterDC::DefaultTextMetrics() const {
   return TextMetrics{metrics.height() + metrics.leading(), metrics.averageCharWidth()};
 }
 
+bool PrinterDC::TextOut(int x, int y, std::string_view text) {
+  FlushLines(*painter_);
+  text::TextRun run;
+  if (!text::PlaceTextRun(GetFont(), GetTextAlign(), x, y, text, &run)) return false;
+  if (text.empty()) return true;
+  QPainter& p = painter_->painter;
+  // The run is placed in logical coordinates: the window and viewport
+  // origins move it as they move every other call.
+  IntPoint origin{0, 0};
+  LPtoDP(&origin, 1);
+  const double dx = run.x + origin.x, dy = run.y + origin.y;
+  if (GetBkMode() == kOpaque) {
+    text::TextShape shape;
+    if (text::LayoutText(GetFont(), GetTextAlign(), x, y, text, &shape)) {
+      QPolygonF cell;
+      for (const IntPoint& c : shape.cell) cell << QPointF(c.x + origin.x, c.y + origin.y);
+      QPainterPath path;
+      path.addPolygon(cell);
+      path.closeSubpath();
+      p.fillPath(path, ToQColor(GetBkColor()));
+    }
+  }
+  QFont font(QString::fromStdString(run.family));
+  const int dpi = p.device() ? p.device()->logicalDpiY() : kPdfPrinterDpi;
+  font.setPointSizeF(std::max(0.1, run.emPixels * kPointsPerInch / dpi));
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(run.weight, 100, 900)));
+  font.setItalic(run.italic);
+  if (std::abs(run.stretch - 1.0) > 1e-3) font.setStretch(std::clamp(static_cast<int>(run.stretch * 100 + 0.5), 1, 4000));
+  font.setKerning(false);
+  p.save();
+  p.setFont(font);
+  p.setPen(ToQColor(GetTextColor()));
+  p.setBackgroundMode(Qt::TransparentMode);
+  p.translate(dx, dy);
+  p.rotate(-run.angleDegrees);
+  p.drawText(QPointF(0, 0), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  p.restore();
+  return true;
+}
+
 void PrinterDC::TextLine(int x, int y, std::string_view text, int heightPx, int weight, int align) {
+  FlushLines(*painter_);
   QPainter& p = painter_->painter;
   if (heightPx <= 0) heightPx = p.device()->logicalDpiY() * kDefaultFontPoints / kPointsPerInch;
   p.setFont(PrinterFont(heightPx, weight));

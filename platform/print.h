@@ -123,6 +123,9 @@ class PrinterDC : public DeviceContext {
   int ResetClipRegion() override;
   int SurfaceWidth() const override;
   int SurfaceHeight() const override;
+  // The selected font's text as real text on the page (a PDF keeps it
+  // as text), placed as the screen's contexts place it.
+  bool TextOut(int x, int y, std::string_view text) override;
 
   // A line of text at the logical point, placed by the alignment flags
   // (the point is its top-left by default), in the text colour, a font of

@@ -143,4 +143,34 @@ bool LayoutText(const FontDesc& desc, unsigned align, int x, int y, std::string_
   return true;
 }
 
+bool PlaceTextRun(const FontDesc& desc, unsigned align, int x, int y, std::string_view text, TextRun* run) {
+  CachedFont* font = Cache().Find(desc);
+  if (!font || !run) return false;
+  const double stretch = WidthStretch(desc, *font);
+  const double total = SumAdvances(*font, text) * stretch;
+  const double angle = desc.escapement / 10.0 * kPi / 180.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  double u0 = 0.0;
+  switch (align & kTaHorizontalMask) {
+    case kTaCenter: u0 = -total / 2; break;
+    case kTaRight: u0 = -total; break;
+    default: break;
+  }
+  double v0 = 0.0;
+  switch (align & kTaVerticalMask) {
+    case kTaBaseline: break;
+    case kTaBottom: v0 = font->metrics.descent; break;
+    default: v0 = -font->metrics.ascent; break;
+  }
+  run->x = x + u0 * c - v0 * s;
+  run->y = y - (u0 * s + v0 * c);
+  run->angleDegrees = desc.escapement / 10.0;
+  run->family = font->font.Family();
+  run->emPixels = font->metrics.emHeight;
+  run->stretch = stretch;
+  run->weight = desc.weight;
+  run->italic = desc.italic;
+  return true;
+}
+
 }  // namespace platform::text

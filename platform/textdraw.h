@@ -7,6 +7,7 @@
 // cached per face, size and character for the run (the user-interface
 // thread only), so a redraw reads every glyph once.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,5 +30,20 @@ IntPoint TextExtent(const FontDesc& font, std::string_view text);
 // The text's polygons with the reference point at (x, y) by the alignment
 // flags; false without a font.
 bool LayoutText(const FontDesc& font, unsigned align, int x, int y, std::string_view text, TextShape* shape);
+
+// The same text as one run of real text, for contexts that keep text as
+// text (printers): where its base line starts, its direction, the family
+// that serves the font, the em size in pixels and the horizontal stretch.
+struct TextRun {
+  double x = 0.0;  // base-line start, in the caller's coordinates
+  double y = 0.0;
+  double angleDegrees = 0.0;  // counter-clockwise from the x axis
+  std::string family;
+  double emPixels = 0.0;
+  double stretch = 1.0;
+  int weight = 400;
+  bool italic = false;
+};
+bool PlaceTextRun(const FontDesc& font, unsigned align, int x, int y, std::string_view text, TextRun* run);
 
 }  // namespace platform::text

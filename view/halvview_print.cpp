@@ -12,9 +12,9 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "frame/userbreak.h"
-#include "platform/filedialog.h"
 #include "platform/print.h"
 #include "platform/stringtable.h"
+#include "ui/dialogs/print/printingdialog.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 
@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::uint16_t kCmdPrintPages = 10003;
 constexpr unsigned kMsgCannotStartJob = 61702;
+constexpr unsigned kStrOnPort = 61504;
+constexpr unsigned kStrPanelProgress = 64210;
 constexpr std::int32_t kPrintPaperColor = 0x02FFFFFF;
 constexpr platform::ColorRef kMarkColor = 0x02000000;
 constexpr std::size_t kJobNameMax = 31;
@@ -133,20 +135,6 @@ void DrawPanelNumber(platform::PrinterDC& dc, const platform::IntRect& page, int
   dc.TextLine(page.left + 2, page.bottom - 5, text, py / 8, kPanelNumberWeight, platform::kAlignBottom);
 }
 
-// The name of the PDF a job to a file writes; empty when the user cancels.
-std::string AskPrintFileName(CHALVApp& app, const std::string& title) {
-  platform::FileDialogRequest request;
-  request.save = true;
-  request.title = "Print to File";
-  request.filters = {{"PDF file", "*.pdf"}};
-  request.initialName = title + ".pdf";
-  request.defaultExtension = "pdf";
-  const platform::FileDialogResult result =
-      platform::RunFileDialog(request, app.m_pMainWnd ? app.m_pMainWnd->Window() : nullptr, app.m_printFilePresenter);
-  if (!result.confirmed || result.paths.empty()) return {};
-  return result.paths.front();
-}
-
 }  // namespace
 
 void CHALVView::OnPrint(platform::DeviceContext* dc, const double* clipBox) {
@@ -187,6 +175,10 @@ int CHALVView::OnFilePrint() {
         ModalScope modal(app->m_pMainWnd);
         app->ShowMessageBox(platform::ResString(kMsgCannotStartJob, "Could not start print job."));
       } else {
+        CPrintingDialog progress(*app);
+        std::string onPort = platform::ResString(kStrOnPort, "on %1");
+        if (const std::size_t at = onPort.find("%1"); at != std::string::npos) onPort.replace(at, 2, printer.port);
+        progress.SetJobTexts(doc->GetTitle(), printer.device, onPort);
         printed = PrintPanels(job, s, columns, rows, firstPage, lastPage, passes) ? 1 : 0;
       }
     }
@@ -259,6 +251,13 @@ bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int
         if (cell < s.panelTable.size() && s.panelTable[cell] != 0) continue;
       }
       if (s.panelMode == 2 && (c + 1 != s.chosenColumn || r + 1 != s.chosenRow)) continue;
+      if (columns * rows > 1 && app->m_pPrintProgress) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      platform::ResString(kStrPanelProgress, "Panel %d (%d, %d) of %d (%d x %d)").c_str(), panel,
+                      c + 1, r + 1, columns * rows, columns, rows);
+        app->m_pPrintProgress->SetDlgItemText(CPrintingDialog::kPanelText, text);
+      }
       platform::IntRect region = page;
       if (r > 0) region.top -= oy;
       if (r < rows - 1) region.bottom += oy;

@@ -13,6 +13,7 @@
 #include "platform/controls_qt.h"
 #include "platform/dialog.h"
 #include "platform/dialog_qt.h"
+#include "platform/dialoginput.h"
 #include "support/later.h"
 #include "support/widgetapp.h"
 
@@ -292,4 +293,74 @@ TEST_F(DialogTest, AnEditControlShowsTheProgressFaceLastSet) {
   const std::optional<platform::ProgressBarFace> shown = dialog.ShownProgressBarFace(kEditId);
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->text, "80%");
+}
+
+namespace {
+
+// A dialog that keeps the mouse messages it is sent.
+class MouseDialog : public Dialog {
+ public:
+  using Dialog::Dialog;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
+    if (message >= platform::kWmMouseMove && message <= platform::kWmRButtonUp)
+      seen.push_back({message, wParam, static_cast<int>(static_cast<std::int16_t>(lParam & 0xFFFF)),
+                      static_cast<int>(static_cast<std::int16_t>((lParam >> 16) & 0xFFFF))});
+    if (message == platform::kWmCommand) ++commands;
+    return Dialog::WindowProc(message, wParam, lParam);
+  }
+  struct Seen {
+    platform::MsgId message;
+    platform::WParam held;
+    int x;
+    int y;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  int commands = 0;
+};
+
+DialogTemplate AreaTemplate() {
+  std::vector<DialogTemplate> out;
+  EXPECT_TRUE(platform::ParseDialogTemplates("DIALOG 502 160 90\n"
+                                             "  CAPTION \"Area\"\n"
+                                             "  PUSHBUTTON 3575 10 10 80 60 \"\" DISABLED OWNERDRAW\n"
+                                             "  PUSHBUTTON 1004 100 10 43 14 \"Apply\"\n"
+                                             "END\n",
+                                             out));
+  return out.at(0);
+}
+
+}  // namespace
+
+TEST_F(DialogTest, TheMouseOverADisabledControlReachesTheDialogAtItsOwnPoint) {
+  MouseDialog dialog(loop, AreaTemplate());
+  dialog.ShowModeless();
+  const platform::Rect area = *dialog.DlgItemRect(3575);
+  const int x = area.left + 5, y = area.top + 7;
+  using S = MouseDialog::Seen;
+  // Off until asked.
+  platform::MouseAtDialogPoint(dialog, platform::kWmLButtonDown, x, y);
+  platform::MouseAtDialogPoint(dialog, platform::kWmLButtonUp, x, y);
+  EXPECT_TRUE(dialog.seen.empty());
+  dialog.SetMouseMessages(true);
+  platform::MouseAtDialogPoint(dialog, platform::kWmLButtonDown, x, y);
+  platform::MouseAtDialogPoint(dialog, platform::kWmMouseMove, x + 3, y, platform::kMkLButton);
+  platform::MouseAtDialogPoint(dialog, platform::kWmLButtonUp, x + 3, y);
+  platform::MouseAtDialogPoint(dialog, platform::kWmMouseMove, x + 4, y + 1);
+  platform::MouseAtDialogPoint(dialog, platform::kWmRButtonDown, x, y);
+  platform::MouseAtDialogPoint(dialog, platform::kWmRButtonUp, x, y);
+  const std::vector<S> expected{{platform::kWmLButtonDown, platform::kMkLButton, x, y},
+                                {platform::kWmMouseMove, platform::kMkLButton, x + 3, y},
+                                {platform::kWmLButtonUp, 0, x + 3, y},
+                                {platform::kWmMouseMove, 0, x + 4, y + 1},
+                                {platform::kWmRButtonDown, platform::kMkRButton, x, y},
+                                {platform::kWmRButtonUp, 0, x, y}};
+  EXPECT_EQ(dialog.seen, expected);
+  // An enabled button keeps its click: a command, no mouse message.
+  dialog.seen.clear();
+  const platform::Rect apply = *dialog.DlgItemRect(1004);
+  platform::MouseAtDialogPoint(dialog, platform::kWmLButtonDown, apply.left + 3, apply.top + 3);
+  platform::MouseAtDialogPoint(dialog, platform::kWmLButtonUp, apply.left + 3, apply.top + 3);
+  EXPECT_TRUE(dialog.seen.empty());
+  EXPECT_EQ(dialog.commands, 1);
 }

@@ -164,4 +164,68 @@ TEST_F(PdfJobTest, AJobThatCannotStartOrIsAbortedLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+// The context's own text calls put real text on the page where the screen's
+// contexts put it: at the reference point by the alignment, as wide as
+// GetTextExtent says, turned by the escapement.
+TEST_F(PdfJobTest, TheContextsTextCallsPutRealTextWhereTheScreenPutsIt) {
+  constexpr int kX = 600, kY = 900;
+  constexpr double kPointsPerPixel = 72.0 / platform::kPdfPrinterDpi;
+  platform::PrintJob job(printer);
+  ASSERT_TRUE(job.StartDoc("text", pdf));
+  ASSERT_TRUE(job.StartPage());
+  platform::PrinterDC& dc = *job.Dc();
+  platform::FontDesc font;
+  font.height = -80;
+  font.faceName = "Arial";
+  dc.SelectFont(font);
+  dc.SetTextAlign(platform::kTaLeft | platform::kTaTop);
+  dc.SetBkMode(platform::kOpaque);
+  ASSERT_TRUE(dc.TextOut(kX, kY, "Halvorine"));
+  const platform::IntPoint extent = dc.GetTextExtent("Halvorine");
+  font.escapement = 900;
+  dc.SelectFont(font);
+  ASSERT_TRUE(dc.TextOut(300, 2000, "Upward"));
+  job.EndPage();
+  ASSERT_TRUE(job.EndDoc());
+  const std::string text = testsupport::PdfText(pdf);
+  EXPECT_NE(text.find("Halvorine"), std::string::npos);
+  EXPECT_NE(text.find("Upward"), std::string::npos);
+  EXPECT_EQ(testsupport::PdfImageCount(pdf), 0) << "text is no picture";
+  double box[4];
+  ASSERT_TRUE(testsupport::PdfWordBox(pdf, "Halvorine", box));
+  EXPECT_NEAR(box[0], kX * kPointsPerPixel, 2.0);
+  EXPECT_NEAR(box[1], kY * kPointsPerPixel, 5.0);
+  EXPECT_NEAR(box[2] - box[0], extent.x * kPointsPerPixel, extent.x * kPointsPerPixel * 0.05);
+}
+
+// Lines are stroked together, but a clip set after a line does not cut it,
+// and a line drawn after the clip is cut.
+TEST_F(PdfJobTest, GatheredLinesKeepTheClipTheyWereDrawnUnder) {
+  constexpr int kDpi = 100;
+  constexpr int kScale = platform::kPdfPrinterDpi / kDpi;
+  platform::PrintJob job(printer);
+  ASSERT_TRUE(job.StartDoc("lines", pdf));
+  ASSERT_TRUE(job.StartPage());
+  platform::PrinterDC& dc = *job.Dc();
+  dc.SelectPen(platform::SolidPen(0, 6));
+  dc.MoveTo(0, 300);
+  dc.LineTo(2400, 300);  // before the clip: whole
+  dc.IntersectClipRect(0, 0, 1200, 3000);
+  dc.MoveTo(0, 900);
+  dc.LineTo(2400, 900);  // after it: cut at x = 1200
+  dc.ResetClipRegion();
+  const platform::IntPoint zigzag[] = {{0, 1500}, {1200, 1500}, {1200, 1800}, {2400, 1800}};
+  dc.Polyline(zigzag, 4);
+  job.EndPage();
+  ASSERT_TRUE(job.EndDoc());
+  const testsupport::GreyPage page = testsupport::PdfGreyPage(pdf, kDpi);
+  ASSERT_GT(page.width, 0);
+  constexpr int kDark = 128;
+  EXPECT_LT(page.At(2000 / kScale, 300 / kScale), kDark) << "the first line runs on beyond the later clip";
+  EXPECT_LT(page.At(600 / kScale, 900 / kScale), kDark);
+  EXPECT_GT(page.At(2000 / kScale, 900 / kScale), kDark) << "the second line is cut by its clip";
+  EXPECT_LT(page.At(2000 / kScale, 1800 / kScale), kDark);
+  EXPECT_LT(page.At(1200 / kScale, 1650 / kScale), kDark);
+}
+
 }  // namespace

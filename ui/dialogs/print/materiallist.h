@@ -38,6 +38,9 @@ class CHALVMat {
   // The symbols' contents appended for the count, the list gathered, the
   // appended entities removed again; 1 when the list was built.
   int BuildMaterialList();
+  // The list built and shown in its window over the main frame; 1 when the
+  // window was shown, 0 when the list could not be built.
+  int ShowMaterialList();
   // Counts every attribute of the drawing; 1, or 0 when memory ran out.
   int CollectMaterials();
   // Counts one attribute text (cut at its text-font suffix and trimmed);

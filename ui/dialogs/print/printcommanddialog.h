@@ -3,6 +3,11 @@
 // of the print settings that automation and macros use: the application
 // fills its layout (CHALVApp::LoadPrintSettings), a setter changes it and
 // the application stores it back (CHALVApp::StorePrintSettings).
+//
+// Map:
+// - printcommanddialog.cpp         the layout's calculator and its transfer
+// - printcommanddialog_window.cpp  the window (template 8015) and the
+//                                  printer's page read into the layout
 
 #include "ui/dialogs/print/printlayout.h"
 
@@ -32,6 +37,15 @@ class CPrintCommandDialog {
   void StoreToApplication(CHALVApp& app) const;
   void LoadFromApplication(const CHALVApp& app);
 
+  // Runs the window (template 8015) modally over the main frame, with the
+  // frame's modal flag raised: kIdOkButton after Print (result 1), else
+  // kIdCancelButton (also when the preview printed).
+  int DoModal(CHALVApp& app);
+  // The application's printer read into the layout: paper, printable area,
+  // offsets, minimum margins, the usable area; false (after the CreateDC
+  // messages) when no context can be made, the layout left as it was.
+  bool ReadPrinterMetrics(CHALVApp& app);
+
  private:
   PrintLayout layout_;
 };
@@ -44,3 +58,8 @@ struct DrawingMeasure {
   double unitsPerViewUnit = 1.0;
 };
 DrawingMeasure MeasureViewDrawing(const CHALVView& view, bool considerAll, bool selectionOnly);
+
+// The application's printer as the layout reads it; false (after the four
+// CreateDC messages, with the frame's modal flag raised) when no context
+// can be made for it.
+bool ReadPrinterPage(CHALVApp& app, printlayout::PrinterPage* page);
