@@ -404,7 +404,6 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           auto sink = std::make_unique<ListWidgetItems>(list);
           impl_->lists[c.id] = sink.get();
           impl_->listOwners[c.id] = std::move(sink);
-          const int id = c.id;
           QObject::connect(list, &QListWidget::currentRowChanged, widget, [this, notify, id] {
             if (!impl_->selectingEntry) notify(id, kLbnSelChange);
           });
