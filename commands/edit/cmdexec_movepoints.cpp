@@ -16,6 +16,7 @@
 #include "commands/edit/selectedentities.h"
 #include "core/pointbuffer.h"
 #include "core/scopedvalue.h"
+#include "dimtext/dimexpand.h"
 #include "dimtext/dimmove.h"
 #include "dimtext/hvtext.h"
 #include "document/pointmoves.h"
@@ -44,7 +45,14 @@ const char kMovePointTypes[] = {1, 2, 3, 13, 22, 4, 5, 7, 11, 12, 15, 16, 18, 19
                                 75, 74, 77, 80, 76, 81, 79, 78, 90, 17, 0};
 
 // The dimensions whose engine serves no point move keep their points.
-bool HasNoPointMove(unsigned type) { return IsDimensionType(type) && !DimensionMovesPoints(type); }
+// A dimension of a kind without point moves, or one that keeps fewer points
+// than its kind lays out (its move would fail), refuses the whole move.
+bool HasNoPointMove(const CHALVDoc& doc, std::int32_t entity) {
+  const unsigned type = doc.GetEntityType(entity);
+  if (!IsDimensionType(type)) return false;
+  if (!DimensionMovesPoints(type)) return true;
+  return doc.GetEntityPointCount(entity) < DimensionLeastPoints(type);
+}
 
 bool WithinOnEachAxis(const PointRecord& a, const PointRecord& b, double reach) {
   return std::fabs(a.x - b.x) <= reach && std::fabs(a.y - b.y) <= reach && std::fabs(a.z - b.z) <= reach;
@@ -265,7 +273,7 @@ int CHALVCmdExec::MovePoint(std::uint16_t commandId, PointRecord* points, std::i
     if (!PickEntity({*view, &at, &entity, &segment, nullptr, flags, kPickAperture, kMovePointTypes, -1})) break;
     if (entity < 0 || entity >= doc.GetEntityCount() || !WithinOnEachAxis(at, from, reach)) break;
     doc.OrEntityFlags(entity, kMovedMark);
-    if (HasNoPointMove(doc.GetEntityType(entity))) refused = true;
+    if (HasNoPointMove(doc, entity)) refused = true;
     found.push_back(entity);
   }
   ClearMovedMarks(doc);

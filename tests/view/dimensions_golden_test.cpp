@@ -1,7 +1,7 @@
-// Dimensions on the screen: a drawing with a dimension of every stored kind
-// (linear ones made by the creation in each alignment and as a baseline
-// step) drawn through the screen pass and compared pixel for pixel with the
-// stored images in a plan view and a turned perspective view; drawing a
+// Dimensions on the screen: a drawing with a dimension of every kind and a
+// text of every kind, each made by its command's completion, drawn through
+// the screen pass and compared pixel for pixel with the stored images in a
+// plan view and a turned perspective view; drawing a
 // stored dimension draws exactly what exploding it adds; and the previews of
 // the linear command drawn twice with the inverting pen leave no trace.
 //
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "commands/create/cmdsave.h"
+#include "core/pointbuffer.h"
 #include "dimtext/dimexplode.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
@@ -33,6 +35,15 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kGoldenWidth = 960;
+constexpr int kGoldenHeight = 720;
+constexpr double kTextHeight = 16.0;
+constexpr double kWholeFixtureZoom = 0.2;  // the turned view shows the whole fixture
+constexpr std::int32_t kBlack = 0x02000000;
+constexpr std::int32_t kBlue = 0x02C00000;
+constexpr std::int32_t kRed = 0x020000C0;
+constexpr std::int32_t kGreen = 0x02008000;
+constexpr std::int32_t kReversed = 100;  // an arc text's direction: clockwise
 constexpr double kDegree = 3.1415926535898 / 180.0;
 constexpr double kScale = 8.0;  // the stored layouts below are in text heights
 constexpr std::uint16_t kAutomatic = 10445;
@@ -41,6 +52,7 @@ constexpr std::uint16_t kXAxis = 10495;
 constexpr std::uint16_t kYAxis = 10496;
 constexpr std::uint16_t kZAxis = 10497;
 constexpr std::uint16_t kAlongX = 10446;
+constexpr std::uint16_t kAlongY = 10448;
 
 const std::string kFont = "\x14" "400000000034Arial";
 const std::string kAngular = std::string("(,(((+000050\x05L\x07" "100") + kFont;
@@ -108,14 +120,14 @@ class DimensionsOnScreenTest : public ::testing::Test {
   }
   void TearDown() override { app.frame.SetActiveChildView(nullptr); }
 
-  void TurnView() {
+  void TurnView(double zoom = 0.35) {
     doc.m_n2DDrawing = 0;
     view.InitialiseViewParameters();
     view.currentView.viewXAngle = 30.0 * kDegree;
     view.currentView.viewYAngle = -35.0 * kDegree;
     view.ComputeViewVectors();
     view.SetViewerDistance(2000.0);
-    view.currentView.viewZoom *= 0.35;
+    view.currentView.viewZoom *= zoom;
     view.BuildViewTransform();
   }
 
@@ -157,18 +169,102 @@ class DimensionsOnScreenTest : public ::testing::Test {
     return doc.GetEntityCount() - 1;
   }
 
-  void BuildFixture() {
-    CreateLinear(kCmdDimLinear, kXAxis, {P(-290, 120), P(-190, 100), P(-240, 160)});
-    CreateLinear(kCmdDimLinear, kYAxis, {P(-150, 100), P(-120, 180), P(-90, 140)});
-    CreateLinear(kCmdDimLinear, kZAxis, {P(-60, 100, 0), P(-60, 100, 80), P(-60, 140, 40)});
-    CreateLinear(kCmdDimLinear, kFreeForm, {P(0, 100), P(80, 160), P(-20, 150)});
-    CreateLinear(kCmdDimLinear, kAutomatic, {P(120, 100), P(220, 120), P(170, 170)});
-    CreateLinear(kCmdDimBaseline, kAlongX, {P(120, 20), P(260, 20), P(190, 60)});
-    for (const StoredKind& kind : StoredKinds()) AddStored(kind);
+  // Every kind as its command's completion makes it, with the texts of
+  // every kind as the text commands make them, on a larger client.
+  void BuildCreatedFixture() {
+    view.SetClientSize(kGoldenWidth, kGoldenHeight);
+    view.InitialiseViewParameters();
+    CHALVApp& a = app.app;
+    a.m_nDimColorCurrent = 1;
+    a.m_crCurrentColor = kBlack;
+    a.m_nTextColorCurrent = 1;
+    a.m_dDefTextSize = kTextHeight;
+    a.m_defaultFont.faceName = "Liberation Sans";
+    a.m_defaultFont.pitchAndFamily = 34;
+    a.m_staged.currentText = "Note 1";
+    doc.m_bShowAttribute = true;
+
+    // What the dimensions measure or point at: an arc, a chamfer line and
+    // two circles.
+    AddGeometry(kEntCircleArc, {P(-300, 10), P(-230, 10), P(-300, 80)});
+    AddGeometry(kEntVector, {P(-130, 10), P(-80, 70)});
+    AddGeometry(kEntCircleArc, {P(60, 40), P(95, 40)});
+    AddGeometry(kEntCircleArc, {P(330, 40), P(365, 40)});
+
+    struct Made {
+      std::uint16_t command;
+      std::uint16_t alignment;  // the command's series or arrangement type, 0: none
+      std::vector<PointRecord> entered;
+      int added;
+    };
+    const Made dims[] = {
+        {kCmdDimLinear, kXAxis, {P(-460, 130), P(-360, 110), P(-410, 180)}, 1},
+        {kCmdDimLinear, kYAxis, {P(-330, 110), P(-300, 190), P(-270, 150)}, 1},
+        {kCmdDimLinear, kZAxis, {P(-230, 110, 0), P(-230, 110, 80), P(-230, 150, 40)}, 1},
+        {kCmdDimLinear, kFreeForm, {P(-170, 110), P(-90, 170), P(-190, 160)}, 1},
+        {kCmdDimLinear, kAutomatic, {P(-40, 110), P(60, 130), P(10, 185)}, 1},
+        {kCmdDimDistance, kXAxis, {P(100, 120), P(180, 120), P(140, 160)}, 1},
+        {kCmdDimBaseline, kAlongX, {P(220, 110), P(300, 110), P(420, 110), P(260, 140)}, 2},
+        {kCmdDimExtended, kAlongX, {P(220, 190), P(300, 190), P(420, 190), P(260, 210)}, 2},
+        {kCmdDimAngular, 0, {P(-460, 10), P(-370, 10), P(-460, 100), P(-390, 70)}, 1},
+        {kCmdDimArc, 0, {P(-230, 10), P(-215, 55)}, 1},
+        {kCmdDimChamfer, 0, {P(-105, 40), P(-50, 20), P(-10, 20)}, 1},
+        {kCmdDimDiameter, 0, {P(95, 40), P(140, 85)}, 1},
+        {kCmdDimRadius, 0, {P(295, 40), P(250, 95), P(215, 95)}, 1},
+        {kCmdDimCoordinate, 0, {P(-460, -200), P(-410, -150), P(-360, -110)}, 1},
+        {kCmdDimProgressive, kAlongX, {P(-300, -160), P(-240, -160), P(-170, -140), P(-270, -110)}, 2},
+        {kCmdDimProgressive, kAlongY, {P(-110, -220), P(-90, -170), P(-130, -110), P(-50, -200)}, 2},
+        {kCmdDimRadiusProgressive, 0, {P(20, -160), P(50, -120), P(80, -210), P(180, -160)}, 2},
+        {kCmdDimPullout, 0, {P(-460, -330), P(-400, -270), P(-330, -260)}, 2},  // arrow and text
+        {kCmdDimBalloon, 0, {P(-250, -330), P(-180, -290)}, 3},  // and the circle
+    };
+    a.m_cmdOptions.balloonSize = 3.0;
+    for (const Made& m : dims) {
+      SCOPED_TRACE(m.command);
+      if (m.command == kCmdDimLinear || m.command == kCmdDimDistance) a.m_dimStyle.m_wDimLineType = m.alignment;
+      if (m.command == kCmdDimBaseline) a.m_dimStyle.m_wDimBaseType = m.alignment;
+      if (m.command == kCmdDimExtended) a.m_dimStyle.m_wDimExtendType = m.alignment;
+      if (m.command == kCmdDimProgressive) a.m_dimStyle.m_wDimProgressType = m.alignment;
+      doc.m_wRunningCommand = m.command;
+      std::vector<PointRecord> work = m.entered;
+      work.resize(PointWorkBuffer::kCapacity);
+      const std::int32_t before = doc.GetEntityCount();
+      CHALVCmdSave(&doc).Dimension(m.command, work.data(), static_cast<std::int32_t>(m.entered.size()));
+      doc.m_wRunningCommand = 0;
+      EXPECT_EQ(doc.GetEntityCount() - before, m.added);
+    }
+
+    // Texts: 3-D ones (plain and turned), 2-D ones (flat and at an angle),
+    // an attribute, and arc texts over the top and reversed under the bottom.
+    MakeText(kCmdPlaceText3D, {P(-460, 290), P(-250, 290), P(-460, 325), P(-250, 325)}, "Halvorine", kBlack);
+    MakeText(kCmdPlaceText3D, {P(-220, 245), P(-70, 290), P(-226, 263), P(-76, 308)}, "Turned 3-D", kBlue);
+    MakeText(kCmdPlaceText2D, {P(-20, 310)}, "Flat 2-D", kGreen);
+    MakeText(kCmdPlaceText2D, {P(-20, 240), P(80, 280)}, "Angle", kBlue);
+    MakeText(kCmdPlaceAttribute, {P(120, 300)}, "ATTR=7", kBlack);
+    MakeText(kCmdPlaceTextArc, {P(440, 250), P(360, 330), P(280, 250)}, "ALONG THE ARC", kBlue);
+    a.m_nDefTextAlign = kReversed;
+    MakeText(kCmdPlaceTextArc, {P(140, -260), P(250, -310), P(360, -260)}, "REVERSED", kRed);
+    a.m_nDefTextAlign = 0;
   }
 
-  platform::Image Draw() {
-    platform::ImageDC dc(kWidth, kHeight, 0xFFFFFF);
+  void AddGeometry(unsigned type, std::vector<PointRecord> pts) {
+    const auto n = static_cast<std::int32_t>(pts.size());
+    pts.resize(PointWorkBuffer::kCapacity);
+    ASSERT_EQ(doc.AddEntity(type, pts.data(), n, {}, 0), 1);
+  }
+
+  void MakeText(std::uint16_t command, std::vector<PointRecord> pts, const std::string& text, std::int32_t colour) {
+    SCOPED_TRACE(text);
+    doc.m_crColor = colour;
+    const auto n = static_cast<std::int32_t>(pts.size());
+    pts.resize(PointWorkBuffer::kCapacity);
+    const std::int32_t before = doc.GetEntityCount();
+    ASSERT_EQ(CHALVCmdSave(&doc).Text(pts.data(), n, text, command), 1);
+    EXPECT_EQ(doc.GetEntityCount(), before + 1);
+  }
+
+  platform::Image Draw(int width = kWidth, int height = kHeight) {
+    platform::ImageDC dc(width, height, 0xFFFFFF);
     doc.DrawAllEntities(&dc, &view, nullptr, 0, nullptr);
     return dc.Image();
   }
@@ -178,15 +274,15 @@ class DimensionsOnScreenTest : public ::testing::Test {
   CHALVView view{&doc};
 };
 
-TEST_F(DimensionsOnScreenTest, EveryKindInPlanView) {
-  BuildFixture();
-  testsupport::CompareWithGolden(Draw(), "dimensions_plan.png");
+TEST_F(DimensionsOnScreenTest, EveryKindAsCreatedInPlanView) {
+  BuildCreatedFixture();
+  testsupport::CompareWithGolden(Draw(kGoldenWidth, kGoldenHeight), "dimensions_plan.png");
 }
 
-TEST_F(DimensionsOnScreenTest, EveryKindInATurnedPerspectiveView) {
-  BuildFixture();
-  TurnView();
-  testsupport::CompareWithGolden(Draw(), "dimensions_turned.png");
+TEST_F(DimensionsOnScreenTest, EveryKindAsCreatedInATurnedPerspectiveView) {
+  BuildCreatedFixture();
+  TurnView(kWholeFixtureZoom);
+  testsupport::CompareWithGolden(Draw(kGoldenWidth, kGoldenHeight), "dimensions_turned.png");
 }
 
 // The calls of a recording context as comparable keys. Lines and arrows

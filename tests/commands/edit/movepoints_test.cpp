@@ -245,12 +245,19 @@ TEST_F(MovePointsTest, TextsFollowTheBoxMove) {
   }
 }
 
-// A dimension whose kind moves no points (a progressive dimension) at the
-// point refuses the whole move with its message: nothing moves, not even
-// the line beside it, and no undo step or working mark is left.
-TEST_F(MovePointsTest, ADimensionOfAKindWithoutPointMovesRefusesTheMove) {
+// A dimension that keeps fewer points than its kind lays out (a damaged
+// one: six points of a linear, angular, arc, radius progressive or
+// progressive dimension) refuses the whole move with its message: nothing
+// moves, not even the line beside it, and no undo step or working mark is
+// left.
+TEST_F(MovePointsTest, ADimensionWithFewerPointsThanItsKindStoresRefusesTheMove) {
+  constexpr unsigned kAngularDimension = 74;
+  constexpr unsigned kLinearDimension = 75;
+  constexpr unsigned kArcDimension = 77;
+  constexpr unsigned kRadiusProgressiveDimension = 78;
   constexpr unsigned kProgressiveDimension = 79;
-  for (unsigned type : {kProgressiveDimension}) {
+  for (unsigned type : {kAngularDimension, kLinearDimension, kArcDimension, kRadiusProgressiveDimension,
+                        kProgressiveDimension}) {
     doc.ResetDocument();
     boxes.boxes.clear();
     const std::int32_t line = AddLine(0, 0, 100, 100);
