@@ -8,6 +8,8 @@
 
 #include "exchange/import.h"
 #include "filecmdfixture.h"
+#include "platform/dialog.h"
+#include "platform/messages.h"
 #include "platform/print.h"
 
 namespace {
@@ -19,20 +21,44 @@ constexpr std::uint16_t kFileNew = 57600;
 constexpr int kLines = 2000;
 constexpr char kResourceFiles[] = HALV_TEST_DATA_DIR "/../../../resources/files";
 
-int g_printDialogs = 0;
+// Counts every print window that opens and cancels it at once, so that
+// nothing is printed and no modal loop waits for a user.
+class PrintWindowCloser : public platform::MessageTarget {
+ public:
+  static constexpr unsigned kTimerId = 77;
+  static constexpr unsigned kPollMs = 5;
+  explicit PrintWindowCloser(platform::MessageLoop& loop) : MessageTarget(loop) {
+    loop.SetTimer(Handle(), kTimerId, kPollMs);
+  }
+  ~PrintWindowCloser() override {
+    if (Loop()) Loop()->KillTimer(Handle(), kTimerId);
+  }
+  int opened = 0;
 
-bool CountPrintDialogs(platform::PrinterRecord*, bool pageSetup) {
-  if (!pageSetup) ++g_printDialogs;
-  return false;  // cancelled: nothing is printed
-}
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam) override {
+    if (message != platform::kWmTimer || wParam != kTimerId) return 0;
+    platform::Dialog* running = platform::Dialog::RunningModal();
+    if (running && running != last_) {
+      ++opened;
+      running->EndDialog(platform::kIdCancelButton);
+    }
+    last_ = running;
+    return 0;
+  }
+
+ private:
+  const platform::Dialog* last_ = nullptr;
+};
+
+// The printer's own dialogs are answered with Cancel.
+bool CancelPrinterDialogs(platform::PrinterRecord*, bool) { return false; }
 
 class PrintGuardTest : public filecmdtest::DrawingWindowsFixture {
  protected:
   void SetUp() override {
     DrawingWindowsFixture::SetUp();
     if (IsSkipped()) return;
-    g_printDialogs = 0;
-    platform::SetPrintDialogPresenter(&CountPrintDialogs);
+    platform::SetPrintDialogPresenter(&CancelPrinterDialogs);
     app().m_strProgramFolder = kResourceFiles;
   }
   void TearDown() override {
@@ -60,10 +86,11 @@ TEST_F(PrintGuardTest, PrintDoesNothingWhileAnImportHoldsItsConversionBlock) {
   Pump();
   CHALVDoc* doc = frame().GetActiveChildDocument();
   ASSERT_NE(doc, nullptr);
+  PrintWindowCloser printWindows(app().m_messageLoop);
   // The road is open: Print shows its dialog.
   PostPrint();
   Pump();
-  ASSERT_EQ(g_printDialogs, 1);
+  ASSERT_EQ(printWindows.opened, 1);
 
   // Posted before the import, it arrives while the import converts.
   PostPrint();
@@ -71,11 +98,11 @@ TEST_F(PrintGuardTest, PrintDoesNothingWhileAnImportHoldsItsConversionBlock) {
   CHVImport import(doc);
   ASSERT_EQ(import.ImportDwgDxf(kCmdImportDxf), 1) << import.LastError();
   EXPECT_EQ(doc->GetEntityCount(), kLines);
-  EXPECT_EQ(g_printDialogs, 1) << "Print ran during the import";
+  EXPECT_EQ(printWindows.opened, 1) << "Print ran during the import";
   EXPECT_EQ(app().m_exchange.conversionBlock, nullptr);
 
   // After it Print works again.
   PostPrint();
   Pump();
-  EXPECT_EQ(g_printDialogs, 2);
+  EXPECT_EQ(printWindows.opened, 2);
 }
