@@ -136,7 +136,7 @@ class XvfbDriven : public ::testing::Test {
     const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../xvfb_keys.sh";
     const std::string drawingVariable = drawing.empty() ? std::string() : "HALV_XVFB_DRAWING=" + Quoted(drawing) + " ";
     std::string command = std::string("env QT_QPA_PLATFORM=xcb ") + drawingVariable + "timeout 120 sh " + Quoted(script) + " " +
-                          kScreen + " " + Quoted(program_) + " " + Quoted(results) + " " +
+                          screen_ + " " + Quoted(program_) + " " + Quoted(results) + " " +
                           Quoted(dumps) + " " + windowManager;
     for (const std::string& step : steps) command += " " + Quoted(step);
     command += " >/dev/null 2>&1";
@@ -160,6 +160,8 @@ class XvfbDriven : public ::testing::Test {
   }
 
   std::string program_;
+  // The X server's screen (WxHxD) of the next runs.
+  std::string screen_ = kScreen;
   startuptest::ProgramSandbox sandbox_;
   int runs_ = 0;
   int saves_ = 0;
