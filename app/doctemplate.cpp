@@ -279,6 +279,10 @@ CHALVDoc* CHALVDocTemplate::OpenDocumentFile(const char* path, bool makeVisible)
     }
   }
   if (frame) frame->SetActiveChildDocument(doc);
+  // A read may open or close windows of the drawing (a layout file beside
+  // it, the tiling of a 3-D drawing), which moves the entries of the window
+  // list: the first window is found again by its view afterwards.
+  const CHALVView* firstView = window ? window->view.get() : nullptr;
 
   const bool ok = file.empty() ? doc->OnNewDocument() != 0 : (m_reader ? m_reader(*doc, file) : doc->OnOpenDocument(file.c_str()) != 0);
   if (!ok) {
@@ -286,7 +290,11 @@ CHALVDoc* CHALVDocTemplate::OpenDocumentFile(const char* path, bool makeVisible)
     if (file.empty() && app) app->ShowMessageBox(kMsgResourcesLow);
     return nullptr;
   }
-  if (window) InitialUpdate(*window);
+  if (firstView) {
+    auto it = std::find_if(m_windows.begin(), m_windows.end(),
+                           [firstView](const DrawingWindow& w) { return w.view.get() == firstView; });
+    if (it != m_windows.end()) InitialUpdate(*it);
+  }
   if (file.empty()) {
     ++m_nUntitledCount;
   } else if (app) {

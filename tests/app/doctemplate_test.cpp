@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 
+#include <string>
+
 #include "filecmdfixture.h"
 #include "frame/childframe.h"
 #include "view/halvview.h"
@@ -65,6 +67,20 @@ TEST_F(DrawingWindows, TheCloseBoxClosesOneWindowAndTheLastAsks) {
   // The next open clears the frame kept from its own close.
   Command(57600);
   EXPECT_EQ(docs().DocumentCount(), 1u);
+}
+
+// A drawing of the text format without a layout file beside it is shown
+// tiled: its read opens the other windows of the tile while the first one
+// waits to be set up.
+TEST_F(DrawingWindows, ADrawingWhoseReadOpensMoreWindowsShowsThemAll) {
+  const std::string drawing = std::string(HALV_TEST_DATA_DIR) + "/../../files/data/ascii/small_full.hv3";
+  CHALVDoc* doc = docs().OpenDocumentFile(drawing.c_str(), true);
+  ASSERT_NE(doc, nullptr);
+  Pump();
+  ASSERT_GT(doc->Views().size(), 1u) << "the drawing was not tiled";
+  EXPECT_EQ(Children(), doc->Views().size());
+  for (CHALVView* view : doc->Views()) EXPECT_NE(docs().FrameOfView(view), nullptr);
+  EXPECT_EQ(frame().GetActiveChildDocument(), doc);
 }
 
 }  // namespace
