@@ -33,10 +33,6 @@ constexpr std::uint16_t kAutomaticAlignment = 10445;
 constexpr double kDegreesPerRadian = 180.0 / kHalfTurn;
 constexpr int kRadiusProgressivePoints = 7;
 
-double Distance3(const PointRecord& a, const PointRecord& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 double Distance2(const PointRecord& a, const PointRecord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void Place(PointRecord& p, const PointRecord& at) {

@@ -45,10 +45,6 @@ bool SameXY(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a
 
 double Distance2(const PointRecord& a, const PointRecord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-double Distance3(const PointRecord& a, const PointRecord& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 void TakePlace(PointRecord& p, const PointRecord& at) {
   p.x = at.x;
   p.y = at.y;
@@ -94,6 +90,27 @@ int CHVDim::RebuildChamfer(platform::DeviceContext* dc, const std::vector<PointR
                        rotation, preview, out);
 }
 
+void CHVDim::ReadMovedTextSettings(double textHeight) {
+  m_dToleranceSize = DimToleranceSizeAt(m_szText, kDimDigitsMiddle, 0.5);
+  m_dTextHeight = textHeight;
+  m_nPrecision = DimSettingValue(m_szText, 0, 3);
+  m_nTextFormat = DimSettingValue(m_szText, 2, 0);
+  m_nTextLocation = DimSettingValue(m_szText, 3, 0);
+  m_nTextOrientation = DimSettingValue(m_szText, 4, 0);
+  CutOptionalFields();
+}
+
+bool CHVDim::IntoMovePlane(PointRecord* points, int count, PlaneRotation& rotation, PointRecord& oldPos,
+                           PointRecord& newPos) {
+  if (!PolygonPlaneRotation(points, count, &rotation, 1)) return false;
+  RotatePointsToPlane(points, count, rotation, -1, 0.0);
+  const double depth = points[0].z;
+  RotatePointToPlane(&oldPos, rotation);
+  RotatePointToPlane(&newPos, rotation);
+  oldPos.z = newPos.z = depth;
+  return true;
+}
+
 int CHVDim::MoveChamferPoint(platform::DeviceContext* dc, PointRecord* p, PointRecord oldPos, PointRecord newPos,
                              int preview, int& count, std::string& text) {
   const int n = count;
@@ -102,25 +119,14 @@ int CHVDim::MoveChamferPoint(platform::DeviceContext* dc, PointRecord* p, PointR
   const int m = MatchDimensionPoint(p, n, oldPos);
   // The text shows the length the line had before the drag.
   const double length = Distance3(p[0], p[1]);
-  m_dToleranceSize = DimToleranceSizeAt(m_szText, kDimDigitsMiddle, 0.5);
-  m_dTextHeight = Distance3(p[n - 2], p[n - 1]);
-  m_nPrecision = DimSettingValue(m_szText, 0, 3);
-  m_nTextFormat = DimSettingValue(m_szText, 2, 0);
-  m_nTextLocation = DimSettingValue(m_szText, 3, 0);
-  m_nTextOrientation = DimSettingValue(m_szText, 4, 0);
-  CutOptionalFields();
+  ReadMovedTextSettings(Distance3(p[n - 2], p[n - 1]));
 
   PlaneRotation rotation{};
-  if (!PolygonPlaneRotation(p, n, &rotation, 1)) return 0;
+  if (!IntoMovePlane(p, n, rotation, oldPos, newPos)) return 0;
   const auto refuse = [&] {
     std::copy(before.begin(), before.end(), p);
     return 0;
   };
-  RotatePointsToPlane(p, n, rotation, -1, 0.0);
-  const double depth = p[0].z;
-  RotatePointToPlane(&oldPos, rotation);
-  RotatePointToPlane(&newPos, rotation);
-  oldPos.z = newPos.z = depth;
   if (SameXY(oldPos, newPos)) return refuse();
   const bool textDragged = m == n - 2 || m == n - 1;
   if (m == n - 3) {
@@ -177,27 +183,16 @@ int CHVDim::MoveArcPoint(platform::DeviceContext* dc, PointRecord* p, PointRecor
   if (count < kArcPoints) return 0;
   const std::vector<PointRecord> before(p, p + kArcPoints);
   const int m = MatchDimensionPoint(p, kArcPoints, oldPos);
-  m_dToleranceSize = DimToleranceSizeAt(m_szText, kDimDigitsMiddle, 0.5);
   const double h = Distance3(p[9], p[10]);
-  m_dTextHeight = h;
-  m_nPrecision = DimSettingValue(m_szText, 0, 3);
-  m_nTextFormat = DimSettingValue(m_szText, 2, 0);
-  m_nTextLocation = DimSettingValue(m_szText, 3, 0);
-  m_nTextOrientation = DimSettingValue(m_szText, 4, 0);
   m_nExtensionType = m_szText.find(kDimFieldFixedExt) != std::string::npos ? 2 : 1;
-  CutOptionalFields();
+  ReadMovedTextSettings(h);
 
   PlaneRotation rotation{};
-  if (!PolygonPlaneRotation(p, kArcPoints, &rotation, 1)) return 0;
+  if (!IntoMovePlane(p, kArcPoints, rotation, oldPos, newPos)) return 0;
   const auto refuse = [&] {
     std::copy(before.begin(), before.end(), p);
     return 0;
   };
-  RotatePointsToPlane(p, kArcPoints, rotation, -1, 0.0);
-  const double depth = p[0].z;
-  RotatePointToPlane(&oldPos, rotation);
-  RotatePointToPlane(&newPos, rotation);
-  oldPos.z = newPos.z = depth;
   if (SameXY(oldPos, newPos)) return refuse();
 
   PointRecord c = p[0], a1 = p[7], a2 = p[8], through = p[1];

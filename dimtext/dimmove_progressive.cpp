@@ -10,6 +10,7 @@
 
 #include "core/plane.h"
 #include "dimtext/dimmove.h"
+#include "dimtext/dimmovematch.h"
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
@@ -158,6 +159,25 @@ int CHVDim::RegenerateProgressiveChain(platform::DeviceContext* dc, std::int32_t
   return result;
 }
 
+double CHVDim::ReadChainMemberSettings(int defaultAlignment) {
+  std::string settings = m_szText;
+  const DimOptionalFields fields = CutDimOptionalFields(settings);
+  m_dToleranceSize = DimToleranceSizeAt(settings, kDimDigitsProgressive, m_dToleranceSize);
+  m_nPrecision = DimSettingValue(settings, 0, m_nPrecision);
+  m_nArrowType = DimSettingValue(settings, 1, m_nArrowType);
+  m_nTextFormat = DimSettingValue(settings, 2, m_nTextFormat);
+  m_nTextLocation = DimSettingValue(settings, 3, m_nTextLocation);
+  m_nTextOrientation = DimSettingValue(settings, 4, m_nTextOrientation);
+  switch (fields.alignLetter) {
+    case 'L': m_nTextAlignment = 0; break;
+    case 'C': m_nTextAlignment = 1; break;
+    case 'R': m_nTextAlignment = 2; break;
+    default: m_nTextAlignment = defaultAlignment; break;
+  }
+  m_nExtensionType = fields.fixedExtension ? 2 : 1;
+  return fields.hasGap ? fields.gapDigits / 100.0 : m_dExtensionGap;
+}
+
 int CHVDim::MoveProgressivePoint(platform::DeviceContext* dc, std::int32_t entity, PointRecord* points,
                                  PointRecord oldPos, PointRecord newPos, int preview, int count,
                                  std::string& text) {
@@ -165,34 +185,15 @@ int CHVDim::MoveProgressivePoint(platform::DeviceContext* dc, std::int32_t entit
   int m = MatchPoint(points, kSegmentPoints, oldPos);
   // The stored settings of the segment; gap, length and overshoot stay the
   // current ones (the stored gap only finds the measured points again).
-  double storedGap = m_dExtensionGap;
-  {
-    std::string settings = m_szText;
-    const DimOptionalFields fields = CutDimOptionalFields(settings);
-    m_dToleranceSize = DimToleranceSizeAt(settings, kDimDigitsProgressive, m_dToleranceSize);
-    m_nPrecision = DimSettingValue(settings, 0, m_nPrecision);
-    m_nArrowType = DimSettingValue(settings, 1, m_nArrowType);
-    m_nTextFormat = DimSettingValue(settings, 2, m_nTextFormat);
-    m_nTextLocation = DimSettingValue(settings, 3, m_nTextLocation);
-    m_nTextOrientation = DimSettingValue(settings, 4, m_nTextOrientation);
-    m_nTextAlignment = fields.alignLetter == 'C' ? 1 : fields.alignLetter == 'R' ? 2 : 0;
-    m_nExtensionType = fields.fixedExtension ? 2 : 1;
-    storedGap = fields.hasGap ? fields.gapDigits / 100.0 : m_dExtensionGap;
-  }
-  const double h = std::sqrt((points[8].x - points[7].x) * (points[8].x - points[7].x) +
-                             (points[8].y - points[7].y) * (points[8].y - points[7].y) +
-                             (points[8].z - points[7].z) * (points[8].z - points[7].z));
+  const double storedGap = ReadChainMemberSettings(0);
+  const double h = Distance3(points[7], points[8]);
   m_dTextHeight = h;
 
   PlaneRotation rot{};
-  if (!PolygonPlaneRotation(points, kSegmentPoints, &rot, 1)) return 0;
   PointRecord l[kSegmentPoints];
   std::copy(points, points + kSegmentPoints, l);
-  RotatePointsToPlane(l, kSegmentPoints, rot, -1, 0.0);
+  if (!IntoMovePlane(l, kSegmentPoints, rot, oldPos, newPos)) return 0;
   const double z0 = l[0].z;
-  RotatePointToPlane(&oldPos, rot);
-  RotatePointToPlane(&newPos, rot);
-  newPos.z = z0;
   if (SameXY(oldPos, newPos) || m == 7 || m == 8) return 0;
   bool horizontal = true;
   if (std::fabs(l[1].y - l[2].y) < kAxisTolerance) horizontal = true;
@@ -312,32 +313,13 @@ int CHVDim::MoveRadiusProgressivePoint(platform::DeviceContext* dc, std::int32_t
                                        PointRecord oldPos, PointRecord newPos, int preview) {
   if (!points || !m_pDoc) return 0;
   const int index = MatchPoint(points, kMemberPoints, oldPos);
-  double storedGap = m_dExtensionGap;
-  {
-    std::string settings = m_szText;
-    const DimOptionalFields fields = CutDimOptionalFields(settings);
-    m_dToleranceSize = DimToleranceSizeAt(settings, kDimDigitsProgressive, m_dToleranceSize);
-    m_nPrecision = DimSettingValue(settings, 0, m_nPrecision);
-    m_nArrowType = DimSettingValue(settings, 1, m_nArrowType);
-    m_nTextFormat = DimSettingValue(settings, 2, m_nTextFormat);
-    m_nTextLocation = DimSettingValue(settings, 3, m_nTextLocation);
-    m_nTextOrientation = DimSettingValue(settings, 4, m_nTextOrientation);
-    m_nTextAlignment = fields.alignLetter == 'L' ? 0 : fields.alignLetter == 'C' ? 1 : 2;
-    m_nExtensionType = fields.fixedExtension ? 2 : 1;
-    storedGap = fields.hasGap ? fields.gapDigits / 100.0 : m_dExtensionGap;
-  }
-  m_dTextHeight = std::sqrt((points[6].x - points[5].x) * (points[6].x - points[5].x) +
-                            (points[6].y - points[5].y) * (points[6].y - points[5].y) +
-                            (points[6].z - points[5].z) * (points[6].z - points[5].z));
+  const double storedGap = ReadChainMemberSettings(2);
+  m_dTextHeight = Distance3(points[5], points[6]);
   PlaneRotation rot{};
-  if (!PolygonPlaneRotation(points, kMemberPoints, &rot, 1)) return 0;
   PointRecord p[kMemberPoints];
   std::copy(points, points + kMemberPoints, p);
-  RotatePointsToPlane(p, kMemberPoints, rot, -1, 0.0);
+  if (!IntoMovePlane(p, kMemberPoints, rot, oldPos, newPos)) return 0;
   const double z0 = p[0].z;
-  RotatePointToPlane(&oldPos, rot);
-  RotatePointToPlane(&newPos, rot);
-  newPos.z = z0;
   if (SameXY(oldPos, newPos) || index == 5 || index == 6) return 0;
 
   const DimensionChain chain = ChainAround(*m_pDoc, entity, kRadiusProgressiveType, rot, p[0]);

@@ -25,10 +25,6 @@ bool SameXY(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a
 
 double Distance2(const PointRecord& a, const PointRecord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-double Distance3(const PointRecord& a, const PointRecord& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 bool Near(const PointRecord& a, const PointRecord& b) {
   return std::fabs(a.x - b.x) <= kOnCentre && std::fabs(a.y - b.y) <= kOnCentre;
 }
@@ -82,25 +78,14 @@ int CHVDim::MoveRadialPoint(platform::DeviceContext* dc, PointRecord* p, PointRe
   const std::vector<PointRecord> before(p, p + n);
   // Of two points within reach the later one is grabbed.
   const int m = MatchDimensionPoint(p, n, oldPos, true);
-  m_dToleranceSize = DimToleranceSizeAt(m_szText, kDimDigitsMiddle, 0.5);
-  m_dTextHeight = Distance3(p[n - 2], p[n - 1]);
-  m_nPrecision = DimSettingValue(m_szText, 0, 3);
-  m_nTextFormat = DimSettingValue(m_szText, 2, 0);
-  m_nTextLocation = DimSettingValue(m_szText, 3, 0);
-  m_nTextOrientation = DimSettingValue(m_szText, 4, 0);
-  CutOptionalFields();
+  ReadMovedTextSettings(Distance3(p[n - 2], p[n - 1]));
 
   PlaneRotation rotation{};
-  if (!PolygonPlaneRotation(p, n, &rotation, 1)) return 0;
+  if (!IntoMovePlane(p, n, rotation, oldPos, newPos)) return 0;
   const auto refuse = [&] {
     std::copy(before.begin(), before.end(), p);
     return 0;
   };
-  RotatePointsToPlane(p, n, rotation, -1, 0.0);
-  const double depth = p[0].z;
-  RotatePointToPlane(&oldPos, rotation);
-  RotatePointToPlane(&newPos, rotation);
-  oldPos.z = newPos.z = depth;
   // The text of a radial dimension cannot be dragged.
   if (SameXY(oldPos, newPos) || m >= n - 2) return refuse();
   // A text laid on the line (no arrangement of the rebuilds) keeps its

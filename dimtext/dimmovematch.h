@@ -1,6 +1,7 @@
 #pragma once
 // The grabbed point of a stored dimension's point move: the point within
-// half a drawing unit of the grab on every axis.
+// half a drawing unit of the grab on every axis. And the distance of two
+// points that the moves measure with.
 #include <cmath>
 
 #include "core/records.h"
@@ -22,4 +23,8 @@ inline int MatchDimensionPoint(const PointRecord* points, int count, const Point
   for (int i = 0; i < count; ++i)
     if (WithinDimMatchReach(points[i], at)) return i;
   return 0;
+}
+
+inline double Distance3(const PointRecord& a, const PointRecord& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }

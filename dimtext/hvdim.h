@@ -460,6 +460,15 @@ class CHVDim {
                       int preview, int& count, std::string& text);
 
  private:
+  // The text settings a rebuilding move takes from the stored settings
+  // string (tolerance size, precision, format, location and orientation),
+  // with the text height given; then the optional fields are cut off.
+  void ReadMovedTextSettings(double textHeight);
+  // Turns the points (in place) into their plane, and both positions with
+  // them, the positions at the depth of point 0 there. False when the
+  // points make no plane (nothing turned).
+  static bool IntoMovePlane(PointRecord* points, int count, PlaneRotation& rotation, PointRecord& oldPos,
+                            PointRecord& newPos);
   // The points of the entity of type wantA or wantB nearest to `at` within
   // the dimension pick's aperture (class flags), with the segment index.
   bool PickDimensioned(const PointRecord& at, std::int32_t flags, unsigned wantA, unsigned wantB,
@@ -582,6 +591,11 @@ class CHVDim {
                                        int count, const PlaneRotation& rotation, double depth);
 
  private:
+  // The stored settings of a chain member (its optional fields read from a
+  // copy): tolerance size, precision, arrow, format, location, orientation,
+  // alignment (a missing letter gives defaultAlignment) and extension type.
+  // Returns the stored gap (the current one when none is stored).
+  double ReadChainMemberSettings(int defaultAlignment);
   int BuildProgressive(platform::DeviceContext* dc, PointRecord* points, int count, int draw, bool alongY);
   // The 7 plane points of the radius progressive member of measured point
   // p (turned frame: the axis runs along +x from base b); prev: the axis

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "exchange/export.h"
-#include "platform/filedialogextras.h"
 #include "platform/dxfdrawing.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
+#include "support/widgetapp.h"
 #include "ui/dialogs/exchange/exchangedialogs.h"
 
 namespace {
@@ -53,18 +54,14 @@ class ExportDialogTest : public ::testing::Test {
     doc.RebuildSelectionList();
   }
 
-  // Runs the Export command's dialog; the presenter sees the box, clicks it
-  // `clicks` times and answers OK or Cancel with the name.
-  std::uint16_t Choose(int clicks, bool confirm, const std::string& name = "/tmp/plan.dxf") {
-    scoped.app.m_fileDialogPresenter = [&, clicks, confirm, name](const platform::FileDialogRequest& request) {
+  // Runs the Export command's dialog; the presenter sets the box to
+  // `boxState` (when given) and answers OK or Cancel with the name.
+  std::uint16_t Choose(std::optional<bool> boxState, bool confirm, const std::string& name = "/tmp/plan.dxf") {
+    scoped.app.m_fileDialogPresenter = [&, boxState, confirm, name](const platform::FileDialogRequest& request) {
       platform::FileDialogResult result;
-      if (!request.extras) return result;
-      const platform::FileDialogCheckBox* box = request.extras->Find(kBox);
-      if (!box) return result;
-      shownChecked = box->checked;
-      shownEnabled = box->enabled;
-      for (int i = 0; i < clicks; ++i) request.extras->Click(kBox);
+      templateName = request.templateName;
       initialName = request.initialName;
+      if (boxState) result.optionBoxes = {{kBox, *boxState}};
       result.confirmed = confirm;
       if (confirm) result.paths = {name};
       return result;
@@ -75,35 +72,86 @@ class ExportDialogTest : public ::testing::Test {
 
   testsupport::ScopedApp scoped;
   CHALVDoc doc;
-  bool shownChecked = false;
-  bool shownEnabled = false;
+  std::string templateName;
   std::string initialName;
 };
 
 }  // namespace
 
-TEST_F(ExportDialogTest, WithoutASelectionTheBoxIsDisabledAndTheSettingStays) {
+TEST_F(ExportDialogTest, WithoutASelectionTheBoxTakesNoClickAndTheSettingStays) {
   scoped.app.m_exchange.exportSelectedOnly = true;
-  EXPECT_EQ(Choose(1, true), CHVExport::kCmdExportDxf);
-  EXPECT_FALSE(shownEnabled);
-  EXPECT_FALSE(shownChecked);
+  EXPECT_EQ(Choose(false, true), CHVExport::kCmdExportDxf);
+  EXPECT_EQ(templateName, CExportFileDialog::kTemplateName);
   EXPECT_TRUE(scoped.app.m_exchange.exportSelectedOnly) << "a disabled box is not clicked";
   EXPECT_EQ(initialName, "Plan.DXF");
 }
 
-TEST_F(ExportDialogTest, TheBoxShowsTheSettingAndWritesItAsItIsClicked) {
+TEST_F(ExportDialogTest, TheBoxWritesTheSettingAsItIsClicked) {
   Select();
-  EXPECT_EQ(Choose(1, true), CHVExport::kCmdExportDxf);
-  EXPECT_TRUE(shownEnabled);
-  EXPECT_FALSE(shownChecked);
+  EXPECT_EQ(Choose(true, true), CHVExport::kCmdExportDxf);
   EXPECT_TRUE(scoped.app.m_exchange.exportSelectedOnly);
-  // The next export shows it as it was left, and a click in a cancelled
-  // dialog still counts.
-  EXPECT_EQ(Choose(1, false), 0);
-  EXPECT_TRUE(shownChecked);
+  // A click in a cancelled dialog still counts.
+  EXPECT_EQ(Choose(false, false), 0);
   EXPECT_FALSE(scoped.app.m_exchange.exportSelectedOnly);
-  EXPECT_EQ(Choose(0, true, "/tmp/plan.dwg"), CHVExport::kCmdExportDwg);
-  EXPECT_FALSE(shownChecked);
+  EXPECT_EQ(Choose(std::nullopt, true, "/tmp/plan.dwg"), CHVExport::kCmdExportDwg);
+  EXPECT_FALSE(scoped.app.m_exchange.exportSelectedOnly);
+}
+
+// The dialog's window: the box as the setting and the selection show it,
+// and the name that follows the chosen type.
+class ExportDialogWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { HALV_REQUIRE_WIDGETS(); }
+  testsupport::ScopedApp scoped;
+};
+
+TEST_F(ExportDialogWindowTest, TheBoxShowsTheSettingOnlyWithASelection) {
+  struct Case {
+    const char* what;
+    bool hasSelection;
+    bool setting;
+    bool checked;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"no selection: disabled and clear", false, true, false, false},
+      {"a selection and the setting on", true, true, true, true},
+      {"a selection and the setting off", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    bool setting = c.setting;
+    CExportFileDialog dialog(setting, c.hasSelection);
+    bool checked = !c.checked;
+    bool enabled = !c.enabled;
+    dialog.Run(nullptr, [&](const platform::FileDialogRequest&) {
+      platform::FileDialogWindow* w = dialog.Window();
+      if (w) {
+        checked = w->IsDlgButtonChecked(kBox);
+        enabled = w->IsDlgItemEnabled(kBox);
+      }
+      return platform::FileDialogResult{};
+    });
+    EXPECT_EQ(checked, c.checked) << c.what;
+    EXPECT_EQ(enabled, c.enabled) << c.what;
+    EXPECT_EQ(setting, c.setting) << c.what << ": a cancelled dialog without a click keeps it";
+  }
+}
+
+TEST_F(ExportDialogWindowTest, ChoosingAnotherTypeGivesTheNameItsExtension) {
+  bool setting = false;
+  CExportFileDialog dialog(setting, false);
+  dialog.request.filters = platform::ParseFilterText("DXF Format (*.dxf)|*.dxf|AutoCAD DWG (*.dwg)|*.dwg|");
+  std::string renamed;
+  dialog.Run(nullptr, [&](const platform::FileDialogRequest&) {
+    platform::FileDialogWindow* w = dialog.Window();
+    if (!w) return platform::FileDialogResult{};
+    w->SetDlgItemText(platform::kFileNameFieldId, "plan.hv");
+    w->SetCurSel(platform::kFileTypeComboId, 1);
+    w->Loop()->SendMessage(w->Handle(), platform::kWmNotify, platform::kFileDialogPlaceId, platform::kCdnTypeChange);
+    renamed = w->GetDlgItemText(platform::kFileNameFieldId);
+    return platform::FileDialogResult{};
+  });
+  EXPECT_EQ(renamed, "plan.dwg");
 }
 
 // The Export command runs the format of the chosen name: DXF text, or DWG,

@@ -1,51 +1,94 @@
 #include "ui/dialogs/exchange/exchangedialogs.h"
 
-#include <algorithm>
-
+#include "app/halvapp.h"
+#include "frame/mainframe.h"
+#include "platform/application.h"
 #include "ui/dialogs/files/savefiledialog.h"
 
-namespace {
+// ---- The window ----------------------------------------------------------------------------
 
-bool RunOne(const platform::FileDialogRequest& request, const platform::FrameWindow* owner,
-            const platform::FileDialogPresenter& presenter, std::string& fileName, int& filterIndex) {
-  const platform::FileDialogResult result = platform::RunFileDialog(request, owner, presenter);
-  if (!result.confirmed || result.paths.empty()) return false;
-  fileName = result.paths.front();
-  filterIndex = result.filterIndex;
-  return true;
-}
+class CExportFileDialog::DialogWindow : public platform::FileDialogWindow {
+ public:
+  DialogWindow(CExportFileDialog& owner, platform::MessageLoop& loop, const platform::FileDialogRequest& request,
+               const platform::FrameWindow* frame)
+      : FileDialogWindow(loop, request, frame), owner_(owner) {}
 
-}  // namespace
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
+    if (message == platform::kWmNotify) {
+      if (lParam == platform::kCdnTypeChange) owner_.OnTypeChange();
+      return 0;
+    }
+    if (message == platform::kWmCommand && platform::CommandIdOf(wParam) == kSelectedOnlyControl) {
+      owner_.OnCheckBox(IsDlgButtonChecked(kSelectedOnlyControl));
+      return 0;
+    }
+    return FileDialogWindow::WindowProc(message, wParam, lParam);
+  }
+
+ protected:
+  void OnInitDialog() override { owner_.OnInitDialog(); }
+
+ private:
+  CExportFileDialog& owner_;
+};
+
+// ---- The dialog ----------------------------------------------------------------------------
 
 CExportFileDialog::CExportFileDialog(bool& exportSelectedOnly, bool documentHasSelection)
-    : selectedOnly(exportSelectedOnly), m_exportSelectedOnly(exportSelectedOnly) {
-  platform::FileDialogCheckBox box;
-  box.id = kSelectedOnlyControl;
-  box.text = "&Save Selected Entities Only";
-  box.checked = documentHasSelection && selectedOnly;
-  box.enabled = documentHasSelection;
-  checkBoxes.push_back(box);
-}
+    : selectedOnly(exportSelectedOnly),
+      m_exportSelectedOnly(exportSelectedOnly),
+      m_documentHasSelection(documentHasSelection) {}
 
-void CExportFileDialog::CheckBoxChanged(int id, bool checked) {
-  if (id != kSelectedOnlyControl) return;
-  selectedOnly = checked;
-  m_exportSelectedOnly = checked;
-}
+CExportFileDialog::~CExportFileDialog() = default;
+
+platform::FileDialogWindow* CExportFileDialog::Window() const { return window_.get(); }
 
 std::string CExportFileDialog::NameForType(const std::string& name, const std::string& typeText) {
   return ExportNameForType(name, typeText);
 }
 
-std::string CExportFileDialog::TypeChanged(const std::string& name, const platform::FileFilter& type) {
-  return NameForType(name, type.description);
-}
-
 bool CExportFileDialog::Run(const platform::FrameWindow* owner, const platform::FileDialogPresenter& presenter) {
   request.save = true;
-  request.extras = this;
-  int filterIndex = 0;
-  const bool chosen = RunOne(request, owner, presenter, fileName, filterIndex);
-  request.extras = nullptr;
-  return chosen;
+  request.flags |= platform::kOfnEnableTemplate;
+  request.templateName = kTemplateName;
+  platform::FileDialogResult result;
+  CHALVApp* app = HalvApp();
+  if (!platform::HaveWindowSystem() || !app) {
+    // No window to click in: the presenter's clicks reach the box as the
+    // window would pass them, a disabled box taking none.
+    result = platform::RunFileDialog(request, owner, presenter);
+    if (m_documentHasSelection)
+      for (const auto& [id, checked] : result.optionBoxes)
+        if (id == kSelectedOnlyControl) OnCheckBox(checked);
+  } else {
+    window_ = std::make_unique<DialogWindow>(*this, app->m_messageLoop, request, owner);
+    result = window_->Run(presenter);
+    window_.reset();
+  }
+  if (!result.confirmed || result.paths.empty()) return false;
+  fileName = result.paths.front();
+  return true;
+}
+
+void CExportFileDialog::OnInitDialog() {
+  platform::FileDialogWindow* w = window_.get();
+  if (!w) return;
+  w->CheckDlgButton(kSelectedOnlyControl, m_documentHasSelection && selectedOnly);
+  w->EnableDlgItem(kSelectedOnlyControl, m_documentHasSelection);
+  if (const CMainFrame* frame = AppMainFrame()) frame->CenterOverFrame(*w);
+}
+
+void CExportFileDialog::OnCheckBox(bool checked) {
+  selectedOnly = checked;
+  m_exportSelectedOnly = checked;
+}
+
+void CExportFileDialog::OnTypeChange() {
+  platform::FileDialogWindow* w = window_.get();
+  if (!w) return;
+  const int index = w->GetCurSel(platform::kFileTypeComboId);
+  if (index < 0 || static_cast<std::size_t>(index) >= request.filters.size()) return;
+  const std::string name = w->GetDlgItemText(platform::kFileNameFieldId);
+  w->SetDlgItemText(platform::kFileNameFieldId,
+                    NameForType(name, request.filters[static_cast<std::size_t>(index)].description));
 }

@@ -1,13 +1,13 @@
 #pragma once
 // The Import and Export file dialogs: the open dialog of every drawing
-// format (with its preview, once the file-dialog layer gives one) and the
-// save dialog of the export formats with its "&Save Selected Entities
-// Only" box. Both run through platform's file dialog, so tests answer
-// them with the application's presenter.
+// format (with its preview) and the save dialog of the export formats in
+// the child template "EXPORTFILE" with its "&Save Selected Entities Only"
+// box. Both run through platform's file dialog, so tests answer them with
+// the application's presenter.
+#include <memory>
 #include <string>
 
 #include "platform/filedialog.h"
-#include "platform/filedialogextras.h"
 
 // The Import File dialog is the open dialog with preview.
 #include "ui/dialogs/files/openfilepreview.h"
@@ -15,29 +15,42 @@
 // The Export File dialog: a save dialog with the check box "&Save Selected
 // Entities Only", and a file name that takes the extension of the chosen
 // type.
-class CExportFileDialog : public platform::FileDialogExtras {
+class CExportFileDialog {
  public:
-  // Check box 4375 of the "EXPORTFILE" template.
+  static constexpr const char* kTemplateName = "EXPORTFILE";
+  // Check box 4375 of the template.
   static constexpr int kSelectedOnlyControl = 4375;
 
   // exportSelectedOnly is the application's setting: the box shows it when
   // the drawing has a selection (and is disabled otherwise) and writes it
   // as it is clicked.
   CExportFileDialog(bool& exportSelectedOnly, bool documentHasSelection);
+  ~CExportFileDialog();
 
+  // Shows the dialog modally (or asks the presenter); true when a name was
+  // chosen.
   bool Run(const platform::FrameWindow* owner, const platform::FileDialogPresenter& presenter);
 
-  void CheckBoxChanged(int id, bool checked) override;
-  std::string TypeChanged(const std::string& name, const platform::FileFilter& type) override;
   // The name with the extension of a type's text ("DXF Format (*.dxf)"):
-  // cut at the first '.' of its last part, then the type's ".dxf" appended;
-  // a type without one, or with a wildcard one ("*.*"), appends nothing.
+  // its last extension dropped, then the type's ".dxf" appended; a type
+  // without one, or with a wildcard one ("*.*"), appends nothing.
   static std::string NameForType(const std::string& name, const std::string& typeText);
+
+  // The window while it runs (null otherwise).
+  platform::FileDialogWindow* Window() const;
 
   platform::FileDialogRequest request;
   std::string fileName;
   bool selectedOnly = false;
 
  private:
+  class DialogWindow;
+  friend class DialogWindow;
+  std::unique_ptr<DialogWindow> window_;
   bool& m_exportSelectedOnly;
+  bool m_documentHasSelection;
+
+  void OnInitDialog();
+  void OnCheckBox(bool checked);
+  void OnTypeChange();
 };
