@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -17,11 +18,10 @@
 #include <system_error>
 
 #include "bench/benchdrawing.h"
-#include "platform/dc.h"
 #include "view/halvview.h"
-#include "view/zoom.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
+#include "exchange/exchangecases.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "platform/dxfgroups.h"
@@ -73,9 +73,13 @@ benchdrawing::BenchApp& App() {
   return app;
 }
 
+// The whole file in one read from the page cache.
 std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string text(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
 }
 
 // The floor: read the bytes and parse every group code and value (reals
@@ -281,26 +285,30 @@ void BM_DxfImportPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfImportPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The import as the command ends it: the view fitted to the drawing and
-// drawn once into a 1920 x 1080 picture.
+// The import as the command ends it (FinishImport): the view fitted to the
+// drawing and drawn into its 1920 x 1080 window; entity_walks counts the
+// times the view walked the drawing to draw it.
 void BM_DxfImportAndFirstPaint(benchmark::State& state) {
   App();
   DxfFiles& files = Files();
   constexpr int kWidth = 1920, kHeight = 1080;
-  platform::ImageDC dc(kWidth, kHeight);
+  int walks = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
     doc->m_n2DDrawing = 1;
     auto view = std::make_unique<CHALVView>(doc.get());
     view->SetClientSize(kWidth, kHeight);
-    view->InitialiseViewParameters();
+    view->OnInitialUpdate();
+    view->Invalidate(true);
+    view->UpdateWindowNow();
+    const int walksBefore = view->paintCounters.entityWalks;
     state.ResumeTiming();
     CHVImport import(doc.get());
     const int imported = import.ImportDwgDxfFile(files.dxfFile, files.dataFile);
-    CHALVZoom(doc.get()).FitToWindow(*view, 0);
-    doc->DrawAllEntities(&dc, view.get(), nullptr, 0, nullptr);
+    FinishImport(*doc, 0, imported);
     state.PauseTiming();
+    walks = view->paintCounters.entityWalks - walksBefore;
     const bool whole = imported && doc->GetEntityCount() == kLines;
     view.reset();
     doc.reset();
@@ -311,6 +319,7 @@ void BM_DxfImportAndFirstPaint(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kLines);
+  state.counters["entity_walks"] = walks;
 }
 BENCHMARK(BM_DxfImportAndFirstPaint)->Unit(benchmark::kMillisecond);
 

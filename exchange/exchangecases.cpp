@@ -49,9 +49,11 @@ void FinishImport(CHALVDoc& doc, std::int32_t countBefore, int result) {
     }
     doc.RebuildSelectionList();
   }
+  // Fitted first and drawn whole once; a view the fit did not draw paints
+  // what waited.
   CHALVZoom zoom(&doc);
-  zoom.UpdateAllViewsNow();
   zoom.FitToAllWindows(1);
+  zoom.UpdateAllViewsNow();
 }
 
 namespace dispatchcases {

@@ -15,6 +15,7 @@
 // is ever built. Every count, length and value is checked; a damaged file
 // gives "not a valid DXF file (line N: ...)" as the last error and no handle.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,9 @@ struct DxfEntityData {
 
 class DxfDrawing;
 class DxfEntityList;
+namespace dxfwrite {
+class GroupWriter;
+}
 using DxfHandle = std::shared_ptr<DxfDrawing>;
 
 // The toolkit's error codes.
@@ -212,10 +216,12 @@ class DxfDrawing {
 
   // Writing entities into model space (false when refused).
   bool AddEntity(const DxfEntityHeader& header, const DxfEntityData& data);
-  const std::vector<std::pair<DxfEntityHeader, DxfEntityData>>& NewEntities() const { return m_added; }
+  const std::deque<std::pair<DxfEntityHeader, DxfEntityData>>& NewEntities() const { return m_added; }
 
-  // The ASCII AC1012 text of the drawing.
+  // The ASCII AC1012 text of the drawing, whole or written to a file as it
+  // is made (false when the file could not be written).
   std::string WriteDxfText() const;
+  bool WriteDxfFile(const std::string& path) const;
 
   // Reader state (dxfread.cpp).
   struct Source;
@@ -223,11 +229,16 @@ class DxfDrawing {
 
  private:
   friend class DxfToolkit;
+  void WriteDxf(dxfwrite::GroupWriter& w) const;
   DxfHeader m_header;
   std::vector<DxfTableRecord> m_tables[4];
   std::size_t m_cursor[4] = {};
+  // The record each table's last name lookup found: an export asks for the
+  // same layer and line type entity after entity.
+  mutable std::size_t m_lastFound[4] = {};
   std::vector<std::pair<std::string, std::string>> m_renamed;
-  std::vector<std::pair<DxfEntityHeader, DxfEntityData>> m_added;
+  // A deque: a large export grows it without moving what it holds.
+  std::deque<std::pair<DxfEntityHeader, DxfEntityData>> m_added;
   std::uint64_t m_nextHandle = 0x30;
 };
 

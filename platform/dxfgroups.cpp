@@ -88,6 +88,40 @@ bool ParseReal(std::string_view s, double& out) {
   return ec == std::errc() && p == end && std::isfinite(out);
 }
 
+// True when s (trimmed, without '+') is plainly a finite number that
+// from_chars reads whole: [-]digits[.digits][e[+-]d[d]], short enough that it
+// can neither overflow nor underflow. Other forms take the full parse.
+bool PlainFiniteReal(std::string_view s) {
+  constexpr std::size_t kShortMantissa = 200;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const auto digit = [&] { return p < end && static_cast<unsigned>(*p - '0') < 10u; };
+  if (p < end && *p == '-') ++p;
+  const char* const mantissa = p;
+  int digits = 0;
+  for (; digit(); ++p) ++digits;
+  if (p < end && *p == '.')
+    for (++p; digit(); ++p) ++digits;
+  if (digits == 0 || static_cast<std::size_t>(p - mantissa) > kShortMantissa) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    int exponentDigits = 0;
+    for (; digit(); ++p) ++exponentDigits;
+    if (exponentDigits == 0 || exponentDigits > 2) return false;
+  }
+  return p == end;
+}
+
+// A real's value checked without converting it; the same verdict as ParseReal.
+bool CheckReal(std::string_view s) {
+  std::string_view t = Trim(s);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (PlainFiniteReal(t)) return true;
+  double ignored = 0.0;
+  return ParseReal(s, ignored);
+}
+
 template <typename T>
 T ReadLittle(const char* p) {
   T value;
@@ -169,7 +203,12 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
     case DxfValueType::kString:
     case DxfValueType::kBinary: out.text = value; break;
     case DxfValueType::kReal:
-      if (!ParseReal(value, out.real)) Fail(valueLine, "bad number");
+      if (m_checksOnly) {
+        out.real = 0.0;
+        if (!CheckReal(value)) Fail(valueLine, "bad number");
+      } else if (!ParseReal(value, out.real)) {
+        Fail(valueLine, "bad number");
+      }
       break;
     default:
       // Some writers put integers as reals ("1.0"); a whole one is taken.

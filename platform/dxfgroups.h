@@ -55,6 +55,10 @@ class DxfGroupReader {
   Mark Position() const;
   void Seek(const Mark& mark);
   [[noreturn]] void Fail(long line, std::string_view what) const;
+  // While set, reals are checked but not converted (their value reads 0):
+  // for passes that only look for where entities start.
+  void SetChecksOnly(bool checksOnly) { m_checksOnly = checksOnly; }
+  bool ChecksOnly() const { return m_checksOnly; }
 
  private:
   bool NextAscii(DxfGroup& out);
@@ -67,6 +71,7 @@ class DxfGroupReader {
   std::size_t m_pos = 0;
   long m_line = 1;
   bool m_unread = false;
+  bool m_checksOnly = false;
   DxfGroup m_last;
   Mark m_lastMark;
 };

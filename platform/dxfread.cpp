@@ -56,6 +56,9 @@ struct DxfDrawing::Source {
   std::unordered_map<std::string, Range> blocks;
   Range entities;
   bool hasEntities = false;
+  // Whether any entity of the entities section says it is in paper space;
+  // without one, a walk of paper space passes the section over.
+  bool paperEntities = false;
 };
 
 namespace {
@@ -84,8 +87,10 @@ class DxfScanner {
         ReadBlocks();
       } else if (name == "ENTITIES") {
         m_source.entities.begin = m_reader.Position();
+        m_paperSeen = false;
         m_source.entities.end = SkipEntitiesTo("ENDSEC");
         m_source.hasEntities = true;
+        m_source.paperEntities = m_paperSeen;
         m_reader.Require(g);  // ENDSEC
       } else {
         SkipSection();
@@ -95,8 +100,9 @@ class DxfScanner {
   }
 
  private:
-  // Skips groups up to the next group 0 (given back).
+  // Skips groups up to the next group 0 (given back), checking each.
   void SkipToNextEntity() {
+    const ChecksOnlyScope checksOnly(m_reader);
     DxfGroup g;
     for (;;) {
       m_reader.Require(g);
@@ -104,8 +110,19 @@ class DxfScanner {
         m_reader.Unread();
         return;
       }
+      if (g.code == 67 && g.integer == 1) m_paperSeen = true;
     }
   }
+
+  // Skipped values need their checks only.
+  struct ChecksOnlyScope {
+    explicit ChecksOnlyScope(DxfGroupReader& r) : reader(r), was(r.ChecksOnly()) { reader.SetChecksOnly(true); }
+    ~ChecksOnlyScope() { reader.SetChecksOnly(was); }
+    ChecksOnlyScope(const ChecksOnlyScope&) = delete;
+    ChecksOnlyScope& operator=(const ChecksOnlyScope&) = delete;
+    DxfGroupReader& reader;
+    bool was;
+  };
 
   void SkipSection() {
     DxfGroup g;
@@ -269,6 +286,7 @@ class DxfScanner {
   std::vector<DxfTableRecord>* m_tables;
   DxfGroupReader m_reader;
   std::vector<DxfTableRecord> m_blocks;
+  bool m_paperSeen = false;  // a group 67 of 1 since the last reset
 };
 
 // Parses one entity's groups into the header and data.
@@ -477,7 +495,7 @@ std::unique_ptr<DxfEntityList> DxfDrawing::EntityList(std::string_view blockName
       ranges.push_back(block->second);
       spaces.push_back(-1);
     }
-    if (source->hasEntities) {
+    if (source->hasEntities && (key == "*MODEL_SPACE" || source->paperEntities)) {
       ranges.push_back(source->entities);
       spaces.push_back(key == "*MODEL_SPACE" ? 0 : 1);
     }
@@ -501,6 +519,7 @@ bool DxfDrawing::RenameBlockRecord(std::string_view oldName, const std::string& 
     if (r.name == oldName) {
       m_renamed.emplace_back(r.name, newName);
       r.name = newName;
+      m_lastFound[static_cast<int>(DxfTable::kBlockRecord)] = 0;  // another record may match first now
       return true;
     }
   }
@@ -534,8 +553,15 @@ const DxfTableRecord* DxfDrawing::FindByName(DxfTable table, std::string_view na
              return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
            });
   };
-  for (const DxfTableRecord& r : m_tables[static_cast<int>(table)])
-    if (same(r.name)) return &r;
+  const auto& records = m_tables[static_cast<int>(table)];
+  std::size_t& last = m_lastFound[static_cast<int>(table)];
+  if (last < records.size() && same(records[last].name)) return &records[last];
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (same(records[i].name)) {
+      last = i;
+      return &records[i];
+    }
+  }
   return nullptr;
 }
 

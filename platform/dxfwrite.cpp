@@ -45,10 +45,27 @@ bool ParseInt(std::string_view s, int& out) {
   return true;
 }
 
+}  // namespace
+
+namespace dxfwrite {
+
 // The ASCII writer: one group a call, numbers in the shortest form that
-// reads back to the same double.
+// reads back to the same double. With a file it drains its text there in
+// large writes as it goes; without one it keeps the whole text.
 class GroupWriter {
  public:
+  GroupWriter() = default;
+  explicit GroupWriter(std::FILE* file) : m_file(file) { m_out.reserve(kDrainBytes + kDrainBytes / 4); }
+  // After each entity: hands the text so far to the file once there is
+  // enough of it.
+  void Drain() {
+    if (m_file && m_out.size() >= kDrainBytes) Flush();
+  }
+  // Writes what is left; false when any write failed.
+  bool Finish() {
+    if (m_file) Flush();
+    return !m_failed;
+  }
   void Text(int code, std::string_view value) {
     Code(code);
     m_out.append(value);
@@ -99,8 +116,21 @@ class GroupWriter {
     m_out.append(buffer, length);
     m_out.push_back('\n');
   }
+  void Flush() {
+    if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size()) m_failed = true;
+    m_out.clear();
+  }
+  static constexpr std::size_t kDrainBytes = 1u << 20;
   std::string m_out;
+  std::FILE* m_file = nullptr;
+  bool m_failed = false;
 };
+
+}  // namespace dxfwrite
+
+namespace {
+
+using dxfwrite::GroupWriter;
 
 // Fixed handles of the objects every written drawing has.
 enum FixedHandle : std::uint64_t {
@@ -390,6 +420,20 @@ std::string DxfDrawing::WriteDxfText() const {
   // A written line takes about 180 bytes.
   constexpr std::size_t kBytesPerEntity = 192, kBytesOfTables = 1u << 16;
   w.Reserve(kBytesOfTables + m_added.size() * kBytesPerEntity);
+  WriteDxf(w);
+  return std::move(w.Out());
+}
+
+bool DxfDrawing::WriteDxfFile(const std::string& path) const {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  GroupWriter w(file);
+  WriteDxf(w);
+  const bool written = w.Finish();
+  return std::fclose(file) == 0 && written;
+}
+
+void DxfDrawing::WriteDxf(GroupWriter& w) const {
   const auto& lineTypes = m_tables[static_cast<int>(DxfTable::kLineType)];
   const auto& layers = m_tables[static_cast<int>(DxfTable::kLayer)];
   const auto& viewports = m_tables[static_cast<int>(DxfTable::kViewport)];
@@ -531,7 +575,10 @@ std::string DxfDrawing::WriteDxfText() const {
 
   w.Text(0, "SECTION");
   w.Text(2, "ENTITIES");
-  for (const auto& [header, data] : m_added) WriteEntity(w, header, data, header.handle);
+  for (const auto& [header, data] : m_added) {
+    WriteEntity(w, header, data, header.handle);
+    w.Drain();
+  }
   w.Text(0, "ENDSEC");
 
   w.Text(0, "SECTION");
@@ -548,7 +595,6 @@ std::string DxfDrawing::WriteDxfText() const {
   w.Text(100, "AcDbDictionary");
   w.Text(0, "ENDSEC");
   w.Text(0, "EOF");
-  return std::move(w.Out());
 }
 
 bool DxfToolkit::SaveDrawing(const DxfHandle& drawing, const std::string& path, SaveAs format) {
@@ -557,10 +603,10 @@ bool DxfToolkit::SaveDrawing(const DxfHandle& drawing, const std::string& path, 
     Fail(DxfError::kWriteFailed, "no drawing to save");
     return false;
   }
-  const std::string text = drawing->WriteDxfText();
   const std::string partial = path + ".partial";
   bool written = false;
   if (format == SaveAs::kDwg) {
+    const std::string text = drawing->WriteDxfText();
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!DxfToDwg(text, bytes, error)) {
@@ -569,7 +615,7 @@ bool DxfToolkit::SaveDrawing(const DxfHandle& drawing, const std::string& path, 
     }
     written = WriteBytes(partial, reinterpret_cast<const char*>(bytes.data()), bytes.size());
   } else {
-    written = WriteBytes(partial, text.data(), text.size());
+    written = drawing->WriteDxfFile(partial);
   }
   // The old file stays until the new one is whole.
   if (!written || std::rename(partial.c_str(), path.c_str()) != 0) {

@@ -164,6 +164,9 @@ void CHALVView::RedrawView() {
   if (cursorFeedback) DrawCursor(dc.get(), cursorPoint);
   EndBufferDrawing();
   ReleaseWindowDC(std::move(dc));
+  // The whole client area is new: what waited for a repaint is done.
+  m_invalid = {};
+  m_eraseInvalid = false;
 }
 
 void CHALVView::SetBackBufferEnabled(bool on) {

@@ -2,6 +2,7 @@
 // files, the writer's records and the data file of defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -127,6 +128,42 @@ TEST_F(DxfToolkitTest, DamagedFilesGiveTheLineAndNoDrawing) {
   }
 }
 
+TEST_F(DxfToolkitTest, NumbersPassedOverAreJudgedAsNumbersRead) {
+  // The open only checks the numbers of the entities it passes over; the
+  // header's it reads. Both must take and refuse the same texts.
+  const auto header = [](const std::string& v) {
+    return "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n" + v + "\n0\nENDSEC\n0\nEOF\n";
+  };
+  const auto entity = [](const std::string& v) {
+    return "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n" + v + "\n0\nENDSEC\n0\nEOF\n";
+  };
+  enum Verdict { kTaken, kRefused, kEither };
+  struct Case {
+    std::string text;
+    Verdict verdict;
+  };
+  const std::vector<Case> cases = {
+      {"2.5", kTaken}, {"-.5", kTaken}, {"5.", kTaken}, {"+3", kTaken}, {" 7\t", kTaken}, {"1E-300", kTaken},
+      {"1e308", kTaken}, {"-1.5e+99", kTaken}, {"1e100", kTaken}, {"1" + std::string(250, '0'), kTaken},
+      {"0." + std::string(280, '0') + "1", kTaken}, {"1e309", kRefused}, {"1" + std::string(320, '0'), kRefused},
+      {"1e", kRefused}, {"1e+", kRefused}, {".", kRefused}, {"-", kRefused}, {"", kRefused}, {"1.5.3", kRefused},
+      {"0x10", kRefused}, {"inf", kRefused}, {"nan", kRefused}, {"1,5", kRefused}, {"1e-400", kEither},
+      {"0." + std::string(400, '0') + "1", kEither},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    const bool read = static_cast<bool>(toolkit.OpenDrawingBytes(header(c.text)));
+    const bool passed = static_cast<bool>(toolkit.OpenDrawingBytes(entity(c.text)));
+    EXPECT_EQ(passed, read);
+    if (!passed) {
+      EXPECT_NE(toolkit.LastErrorText().find("line 8: bad number"), std::string::npos) << toolkit.LastErrorText();
+    }
+    if (c.verdict != kEither) {
+      EXPECT_EQ(read, c.verdict == kTaken);
+    }
+  }
+}
+
 TEST_F(DxfToolkitTest, BinaryFormsOfBothCodeWidthsRead) {
   // The same LINE as one-byte codes (R12) and as two-byte codes (later).
   const auto binary = [](bool twoByte) {
@@ -245,6 +282,29 @@ TEST_F(DxfToolkitTest, WrittenDrawingReadsBackEqual) {
     EXPECT_EQ(re.point[1].y, 123456789.125);
   }
   EXPECT_TRUE(found);
+}
+
+TEST_F(DxfToolkitTest, SavedFileIsTheWrittenTextThroughManyWrites) {
+  // Megabytes of entities: the save hands its text to the file in pieces.
+  constexpr int kLines = 30000;
+  DxfHandle d = toolkit.NewDrawing();
+  DxfEntityHeader h;
+  h.kind = "LINE";
+  DxfEntityData e;
+  for (int i = 0; i < kLines; ++i) {
+    e.point[0] = {i * 0.1, 1.0 / (i + 1), 0.0};
+    e.point[1] = {i * 0.3, -2.5, 1e-9 * i};
+    ASSERT_TRUE(d->AddEntity(h, e));
+  }
+  const std::string text = d->WriteDxfText();
+  ASSERT_GT(text.size(), 4u << 20);
+  const std::string path = temp.File("many.dxf");
+  ASSERT_TRUE(toolkit.SaveDrawing(d, path, DxfToolkit::SaveAs::kDxf)) << toolkit.LastErrorText();
+  EXPECT_TRUE(testsupport::ReadFile(path) == text);
+  DxfHandle back = toolkit.OpenDrawing(path);
+  ASSERT_TRUE(back) << toolkit.LastErrorText();
+  const std::vector<std::string> kinds = Kinds(back, "*MODEL_SPACE");
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "LINE"), kLines);
 }
 
 TEST_F(DxfToolkitTest, FailedSaveLeavesTheOldFile) {
