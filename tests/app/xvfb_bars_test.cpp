@@ -8,14 +8,27 @@
 
 #include <QRect>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/coresettings.h"
+#include "app/halvapp.h"
+#include "frame/mainframe.h"
 #include "platform/image.h"
+#include "platform/messages.h"
+#include "platform/window.h"
 #include "startupfixture.h"
+#include "support/appfixture.h"
+#include "support/widgetapp.h"
 #include "support/golden.h"
 #include "support/xwdimage.h"
 #include "xvfbdriven.h"
@@ -47,6 +60,10 @@ constexpr int kRightDockX = 1265, kSnapDropY = 500;
 constexpr int kFloatDropX = 1100, kFloatDropY = 600;
 
 constexpr int kStatusBarHeight = 30;
+// The top bands compared: the menu bar with the empty top dock, and with
+// a main toolbar of small buttons.
+constexpr int kMenuAndEmptyDock = 33;
+constexpr int kMenuAndSmallToolbar = 50;
 constexpr int kStrayBarSpot = 100;
 constexpr char kSmallScreen[] = "1024x768x24";
 
@@ -163,13 +180,118 @@ TEST_F(XvfbBars, SmallMonochromeButtonsOnEveryBar) {
   testsupport::CompareWithGolden(start, "xvfb_bars_small_mono.png", kBarTolerance);
 }
 
-// The parts of a screen that show the docked bars: the bands along the
-// top, left and right edges (the drawing windows between them take the
-// room the bars leave, and a new start sizes them afresh).
-std::vector<platform::Image> DockBands(const platform::Image& screen) {
-  constexpr int kTopBand = 33, kSideBand = 48;
-  return {screen.Copy(0, 0, screen.Width(), kTopBand), screen.Copy(0, 0, kSideBand, screen.Height()),
-          screen.Copy(screen.Width() - kSideBand, 0, kSideBand, screen.Height())};
+// The parts of a window that show the docked bars: the bands along its
+// top (`top` rows: the menu bar and the top dock), left and right edges
+// (the drawing windows between them take the room the bars leave, and a
+// new start sizes them afresh).
+std::vector<platform::Image> DockBands(const platform::Image& window, int top) {
+  constexpr int kSideBand = 48;
+  return {window.Copy(0, 0, window.Width(), top), window.Copy(0, 0, kSideBand, window.Height()),
+          window.Copy(window.Width() - kSideBand, 0, kSideBand, window.Height())};
+}
+
+// Each band's share of differing pixels within the tolerance.
+void ExpectSameBands(const platform::Image& got, const platform::Image& wanted, int top, const char* what) {
+  const std::vector<platform::Image> a = DockBands(got, top), b = DockBands(wanted, top);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    EXPECT_LE(testsupport::DifferingPixelShare(a[i], b[i]), kBarTolerance) << what << ", dock band " << i;
+}
+
+// An X server of this test process's own (on the first free display) for
+// windows made in the process itself; stopped when the scope ends.
+class OwnXServer {
+ public:
+  OwnXServer(const testsupport::TempDir& dir, const std::string& screen) {
+    const std::string displayFile = dir.File("own-display"), pidFile = dir.File("own-xvfb.pid");
+    const std::string command = "Xvfb -displayfd 5 -screen 0 " + screen + " -nolisten tcp 5>" +
+                                xvfbtest::Quoted(displayFile) + " 2>/dev/null & echo $! >" + xvfbtest::Quoted(pidFile);
+    if (std::system(command.c_str()) != 0) return;
+    pid_ = std::atoi(testsupport::ReadFile(pidFile).c_str());
+    for (int i = 0; i < 200 && display_.empty(); ++i) {
+      const std::string text = testsupport::ReadFile(displayFile);
+      if (text.find('\n') != std::string::npos) display_ = ":" + text.substr(0, text.find('\n'));
+      else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~OwnXServer() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+  const std::string& Display() const { return display_; }
+
+ private:
+  int pid_ = 0;
+  std::string display_;
+};
+
+// Lets the window system paint what changed.
+void LetItPaint() {
+  for (int i = 0; i < 20; ++i) {
+    platform::ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// A dump of this process's shown main window (null when none shows).
+platform::Image DumpOwnWindow(const testsupport::TempDir& dir, const std::string& name) {
+  const std::string ids = dir.File(name + ".id"), dump = dir.File(name + ".xwd");
+  const std::string find = "xdotool search --all --onlyvisible --pid " + std::to_string(::getpid()) +
+                           " --name '^Halvorine' >" + xvfbtest::Quoted(ids) + " 2>/dev/null";
+  if (std::system(find.c_str()) != 0) return {};
+  const std::string id = testsupport::ReadFile(ids).substr(0, testsupport::ReadFile(ids).find('\n'));
+  if (id.empty()) return {};
+  const std::string grab = "xwd -silent -id " + id + " >" + xvfbtest::Quoted(dump) + " 2>/dev/null";
+  if (std::system(grab.c_str()) != 0) return {};
+  return testsupport::ReadXwdImage(testsupport::ReadFile(dump));
+}
+
+// A new button look is taken over by the running frame: after the change
+// from large colour to small monochrome buttons its window shows what a
+// frame made in small monochrome buttons shows.
+TEST_F(XvfbBars, ANewButtonLookRedrawsEveryBarWithoutARestart) {
+  // Tall enough for the large buttons' columns at the left.
+  constexpr int kFrameWidth = 900, kFrameHeight = 860;
+  const OwnXServer server(sandbox_.root, xvfbtest::kScreen);
+  ASSERT_FALSE(server.Display().empty()) << "the X server did not start";
+  const startuptest::ScopedEnv display("DISPLAY", server.Display());
+  const startuptest::ScopedEnv platformEnv("QT_QPA_PLATFORM", "xcb");
+  HALV_REQUIRE_WIDGETS();
+  testsupport::ScopedApp scoped;
+  const std::string userFile = sandbox_.root.File("bars-user.ini");
+  WriteIniInt("Color Tool", "Show", 1);
+  const auto makeFrame = [&] {
+    auto f = std::make_unique<CMainFrame>();
+    f->SetUserStoreFile(userFile);
+    EXPECT_TRUE(f->LoadFrame());
+    if (platform::FrameWindow* w = f->Window()) {
+      w->Resize(kFrameWidth, kFrameHeight);
+      w->Show();
+    }
+    LetItPaint();
+    return f;
+  };
+  scoped.app.m_nButtonSize = 1;
+  scoped.app.m_nColorButtons = 1;
+  scoped.app.ApplyButtonGeometry();
+  platform::Image large, refreshed, fresh;
+  {
+    auto f = makeFrame();
+    large = DumpOwnWindow(sandbox_.root, "large");
+    f->RefreshBarLook(false, false);
+    LetItPaint();
+    refreshed = DumpOwnWindow(sandbox_.root, "refreshed");
+  }
+  {
+    auto f = makeFrame();
+    fresh = DumpOwnWindow(sandbox_.root, "fresh");
+  }
+  ASSERT_FALSE(large.IsNull() || refreshed.IsNull() || fresh.IsNull()) << "the frame's window was not found";
+  EXPECT_GT(testsupport::DifferingPixelShare(refreshed, large), kBarTolerance) << "the new look changed nothing";
+  ASSERT_EQ(refreshed.Width(), fresh.Width());
+  ASSERT_EQ(refreshed.Height(), fresh.Height());
+  ExpectSameBands(refreshed, fresh, kMenuAndSmallToolbar, "refreshed and made in the look");
+  testsupport::CompareWithGolden(refreshed, "xvfb_bars_refreshed_small_mono.png", kBarTolerance);
 }
 
 // The Snap Toolbox moved to the right dock and the main toolbar floated
@@ -192,9 +314,9 @@ TEST_F(XvfbBars, TheBarLayoutSurvivesARestartAndStrayBarsComeBack) {
 
   const DrivenRun again = Drive(kNoWindowManager, {"shot:restarted", "screen:restartedScreen"});
   const platform::Image after = again.Shot("restartedScreen");
-  const std::vector<platform::Image> wanted = DockBands(before), got = DockBands(after);
-  for (std::size_t i = 0; i < wanted.size(); ++i)
-    EXPECT_LE(testsupport::DifferingPixelShare(got[i], wanted[i]), kBarTolerance) << "dock band " << i;
+  // Without the main toolbar the top band is the menu bar and the empty
+  // dock below it.
+  ExpectSameBands(after, before, kMenuAndEmptyDock, "after the restart");
   const std::vector<QRect> floatingAgain = again.Popups("restarted");
   ASSERT_EQ(floatingAgain.size(), 1u) << "the main toolbar does not float after the restart";
   EXPECT_EQ(floatingAgain.front(), floating.front());
