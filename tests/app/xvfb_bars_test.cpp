@@ -1,5 +1,6 @@
 // The bars of the built program on a real X server: the main window's bars
-// at start in both button looks, a Main Toolbox fly-out held open, a
+// at start in both button looks and after a change of look, a Main Toolbox
+// fly-out held open and a tool picked from it, a
 // button's status text and tip, and the bar layout kept across a restart (a floating bar that a smaller
 // screen leaves outside is brought back). Pictures are taken with a fixed
 // style, font set and scale factor and compared within a small tolerance.
@@ -51,6 +52,9 @@ constexpr double kTextTolerance = 0.03;
 constexpr int kToolboxX = 25;
 constexpr int kLineGroupY = 147;   // button 2, the line tools
 constexpr int kArrayGroupY = 292;  // button 7, Array
+constexpr int kLargeButtonWidth = 31, kLargeButtonHeight = 29;
+// The third tool of the line group's fly-out (a row right of the button).
+constexpr int kArrowToolX = 119, kArrowToolY = 157;
 // The handles (the dotted grips) of the main toolbar and the Snap Toolbox.
 constexpr int kMainToolbarGripX = 8, kMainToolbarGripY = 38;
 constexpr int kSnapGripX = 25, kSnapGripY = 466;
@@ -130,14 +134,15 @@ void DragSteps(int fromX, int fromY, int toX, int toY, std::vector<std::string>&
 }
 
 // One start in large colour buttons: the bars on their sides, then a
-// button's help texts, then a group's fly-out held open.
-TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOut) {
+// button's help texts, then a group's fly-out held open and a tool picked
+// from it.
+TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOutsPick) {
   WriteSettings(true, true);
   const DrivenRun run = Drive(kNoWindowManager,
                               {"shot:start", "focus", xvfbtest::At("move", kToolboxX - 1, kArrayGroupY - 2),
                                xvfbtest::At("move", kToolboxX, kArrayGroupY), "wait:2", "screen:hover",
                                "shot:hoverWindows", xvfbtest::At("down", kToolboxX, kLineGroupY), "screen:flyout",
-                               "shot:flyoutWindows", "up"});
+                               "shot:flyoutWindows", "up", xvfbtest::Click(kArrowToolX, kArrowToolY), "shot:picked"});
   const platform::Image start = run.Shot("start");
   ASSERT_FALSE(start.IsNull());
   // The main toolbar at the top, the Main and Snap Toolboxes at the left,
@@ -168,6 +173,16 @@ TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOut) {
   EXPECT_GT(flyout.bottom(), kLineGroupY);
   EXPECT_GT(flyout.width(), 4 * flyout.height()) << "not a row";
   testsupport::CompareWithGolden(ScreenPart(run, "flyout", flyout), "xvfb_bars_line_flyout.png", kBarTolerance);
+
+  // A click on its third tool closes the fly-out and puts that tool's
+  // image (a line with an arrowhead) on the group's button.
+  for (const QRect& shown : run.Popups("picked")) EXPECT_NE(shown, flyout) << "the fly-out stayed open";
+  const QRect groupButton(kToolboxX - kLargeButtonWidth / 2, kLineGroupY - kLargeButtonHeight / 2, kLargeButtonWidth,
+                          kLargeButtonHeight);
+  const platform::Image picked = Crop(run.Shot("picked"), groupButton);
+  EXPECT_GT(testsupport::DifferingPixelShare(picked, Crop(start, groupButton)), kBarTolerance)
+      << "the group's button kept its image";
+  testsupport::CompareWithGolden(picked, "xvfb_bars_picked_tool.png", kBarTolerance);
 }
 
 // The same bars in small monochrome buttons: smaller bars, black and white
