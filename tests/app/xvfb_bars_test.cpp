@@ -1,5 +1,6 @@
 // The bars of the built program on a real X server: the main window's bars
-// at start in both button looks, a Main Toolbox fly-out held open, a
+// at start in both button looks and after a change of look, a Main Toolbox
+// fly-out held open and a tool picked from it, a
 // button's status text and tip, and the bar layout kept across a restart (a floating bar that a smaller
 // screen leaves outside is brought back). Pictures are taken with a fixed
 // style, font set and scale factor and compared within a small tolerance.
@@ -8,14 +9,27 @@
 
 #include <QRect>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/coresettings.h"
+#include "app/halvapp.h"
+#include "frame/mainframe.h"
 #include "platform/image.h"
+#include "platform/messages.h"
+#include "platform/window.h"
 #include "startupfixture.h"
+#include "support/appfixture.h"
+#include "support/widgetapp.h"
 #include "support/golden.h"
 #include "support/xwdimage.h"
 #include "xvfbdriven.h"
@@ -38,6 +52,9 @@ constexpr double kTextTolerance = 0.03;
 constexpr int kToolboxX = 25;
 constexpr int kLineGroupY = 147;   // button 2, the line tools
 constexpr int kArrayGroupY = 292;  // button 7, Array
+constexpr int kLargeButtonWidth = 31, kLargeButtonHeight = 29;
+// The third tool of the line group's fly-out (a row right of the button).
+constexpr int kArrowToolX = 119, kArrowToolY = 157;
 // The handles (the dotted grips) of the main toolbar and the Snap Toolbox.
 constexpr int kMainToolbarGripX = 8, kMainToolbarGripY = 38;
 constexpr int kSnapGripX = 25, kSnapGripY = 466;
@@ -47,6 +64,10 @@ constexpr int kRightDockX = 1265, kSnapDropY = 500;
 constexpr int kFloatDropX = 1100, kFloatDropY = 600;
 
 constexpr int kStatusBarHeight = 30;
+// The top bands compared: the menu bar with the empty top dock, and with
+// a main toolbar of small buttons.
+constexpr int kMenuAndEmptyDock = 33;
+constexpr int kMenuAndSmallToolbar = 50;
 constexpr int kStrayBarSpot = 100;
 constexpr char kSmallScreen[] = "1024x768x24";
 
@@ -113,14 +134,15 @@ void DragSteps(int fromX, int fromY, int toX, int toY, std::vector<std::string>&
 }
 
 // One start in large colour buttons: the bars on their sides, then a
-// button's help texts, then a group's fly-out held open.
-TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOut) {
+// button's help texts, then a group's fly-out held open and a tool picked
+// from it.
+TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOutsPick) {
   WriteSettings(true, true);
   const DrivenRun run = Drive(kNoWindowManager,
                               {"shot:start", "focus", xvfbtest::At("move", kToolboxX - 1, kArrayGroupY - 2),
                                xvfbtest::At("move", kToolboxX, kArrayGroupY), "wait:2", "screen:hover",
                                "shot:hoverWindows", xvfbtest::At("down", kToolboxX, kLineGroupY), "screen:flyout",
-                               "shot:flyoutWindows", "up"});
+                               "shot:flyoutWindows", "up", xvfbtest::Click(kArrowToolX, kArrowToolY), "shot:picked"});
   const platform::Image start = run.Shot("start");
   ASSERT_FALSE(start.IsNull());
   // The main toolbar at the top, the Main and Snap Toolboxes at the left,
@@ -151,6 +173,16 @@ TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOut) {
   EXPECT_GT(flyout.bottom(), kLineGroupY);
   EXPECT_GT(flyout.width(), 4 * flyout.height()) << "not a row";
   testsupport::CompareWithGolden(ScreenPart(run, "flyout", flyout), "xvfb_bars_line_flyout.png", kBarTolerance);
+
+  // A click on its third tool closes the fly-out and puts that tool's
+  // image (a line with an arrowhead) on the group's button.
+  for (const QRect& shown : run.Popups("picked")) EXPECT_NE(shown, flyout) << "the fly-out stayed open";
+  const QRect groupButton(kToolboxX - kLargeButtonWidth / 2, kLineGroupY - kLargeButtonHeight / 2, kLargeButtonWidth,
+                          kLargeButtonHeight);
+  const platform::Image picked = Crop(run.Shot("picked"), groupButton);
+  EXPECT_GT(testsupport::DifferingPixelShare(picked, Crop(start, groupButton)), kBarTolerance)
+      << "the group's button kept its image";
+  testsupport::CompareWithGolden(picked, "xvfb_bars_picked_tool.png", kBarTolerance);
 }
 
 // The same bars in small monochrome buttons: smaller bars, black and white
@@ -163,13 +195,118 @@ TEST_F(XvfbBars, SmallMonochromeButtonsOnEveryBar) {
   testsupport::CompareWithGolden(start, "xvfb_bars_small_mono.png", kBarTolerance);
 }
 
-// The parts of a screen that show the docked bars: the bands along the
-// top, left and right edges (the drawing windows between them take the
-// room the bars leave, and a new start sizes them afresh).
-std::vector<platform::Image> DockBands(const platform::Image& screen) {
-  constexpr int kTopBand = 33, kSideBand = 48;
-  return {screen.Copy(0, 0, screen.Width(), kTopBand), screen.Copy(0, 0, kSideBand, screen.Height()),
-          screen.Copy(screen.Width() - kSideBand, 0, kSideBand, screen.Height())};
+// The parts of a window that show the docked bars: the bands along its
+// top (`top` rows: the menu bar and the top dock), left and right edges
+// (the drawing windows between them take the room the bars leave, and a
+// new start sizes them afresh).
+std::vector<platform::Image> DockBands(const platform::Image& window, int top) {
+  constexpr int kSideBand = 48;
+  return {window.Copy(0, 0, window.Width(), top), window.Copy(0, 0, kSideBand, window.Height()),
+          window.Copy(window.Width() - kSideBand, 0, kSideBand, window.Height())};
+}
+
+// Each band's share of differing pixels within the tolerance.
+void ExpectSameBands(const platform::Image& got, const platform::Image& wanted, int top, const char* what) {
+  const std::vector<platform::Image> a = DockBands(got, top), b = DockBands(wanted, top);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    EXPECT_LE(testsupport::DifferingPixelShare(a[i], b[i]), kBarTolerance) << what << ", dock band " << i;
+}
+
+// An X server of this test process's own (on the first free display) for
+// windows made in the process itself; stopped when the scope ends.
+class OwnXServer {
+ public:
+  OwnXServer(const testsupport::TempDir& dir, const std::string& screen) {
+    const std::string displayFile = dir.File("own-display"), pidFile = dir.File("own-xvfb.pid");
+    const std::string command = "Xvfb -displayfd 5 -screen 0 " + screen + " -nolisten tcp 5>" +
+                                xvfbtest::Quoted(displayFile) + " 2>/dev/null & echo $! >" + xvfbtest::Quoted(pidFile);
+    if (std::system(command.c_str()) != 0) return;
+    pid_ = std::atoi(testsupport::ReadFile(pidFile).c_str());
+    for (int i = 0; i < 200 && display_.empty(); ++i) {
+      const std::string text = testsupport::ReadFile(displayFile);
+      if (text.find('\n') != std::string::npos) display_ = ":" + text.substr(0, text.find('\n'));
+      else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~OwnXServer() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+  const std::string& Display() const { return display_; }
+
+ private:
+  int pid_ = 0;
+  std::string display_;
+};
+
+// Lets the window system paint what changed.
+void LetItPaint() {
+  for (int i = 0; i < 20; ++i) {
+    platform::ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// A dump of this process's shown main window (null when none shows).
+platform::Image DumpOwnWindow(const testsupport::TempDir& dir, const std::string& name) {
+  const std::string ids = dir.File(name + ".id"), dump = dir.File(name + ".xwd");
+  const std::string find = "xdotool search --all --onlyvisible --pid " + std::to_string(::getpid()) +
+                           " --name '^Halvorine' >" + xvfbtest::Quoted(ids) + " 2>/dev/null";
+  if (std::system(find.c_str()) != 0) return {};
+  const std::string id = testsupport::ReadFile(ids).substr(0, testsupport::ReadFile(ids).find('\n'));
+  if (id.empty()) return {};
+  const std::string grab = "xwd -silent -id " + id + " >" + xvfbtest::Quoted(dump) + " 2>/dev/null";
+  if (std::system(grab.c_str()) != 0) return {};
+  return testsupport::ReadXwdImage(testsupport::ReadFile(dump));
+}
+
+// A new button look is taken over by the running frame: after the change
+// from large colour to small monochrome buttons its window shows what a
+// frame made in small monochrome buttons shows.
+TEST_F(XvfbBars, ANewButtonLookRedrawsEveryBarWithoutARestart) {
+  // Tall enough for the large buttons' columns at the left.
+  constexpr int kFrameWidth = 900, kFrameHeight = 860;
+  const OwnXServer server(sandbox_.root, xvfbtest::kScreen);
+  ASSERT_FALSE(server.Display().empty()) << "the X server did not start";
+  const startuptest::ScopedEnv display("DISPLAY", server.Display());
+  const startuptest::ScopedEnv platformEnv("QT_QPA_PLATFORM", "xcb");
+  HALV_REQUIRE_WIDGETS();
+  testsupport::ScopedApp scoped;
+  const std::string userFile = sandbox_.root.File("bars-user.ini");
+  WriteIniInt("Color Tool", "Show", 1);
+  const auto makeFrame = [&] {
+    auto f = std::make_unique<CMainFrame>();
+    f->SetUserStoreFile(userFile);
+    EXPECT_TRUE(f->LoadFrame());
+    if (platform::FrameWindow* w = f->Window()) {
+      w->Resize(kFrameWidth, kFrameHeight);
+      w->Show();
+    }
+    LetItPaint();
+    return f;
+  };
+  scoped.app.m_nButtonSize = 1;
+  scoped.app.m_nColorButtons = 1;
+  scoped.app.ApplyButtonGeometry();
+  platform::Image large, refreshed, fresh;
+  {
+    auto f = makeFrame();
+    large = DumpOwnWindow(sandbox_.root, "large");
+    f->RefreshBarLook(false, false);
+    LetItPaint();
+    refreshed = DumpOwnWindow(sandbox_.root, "refreshed");
+  }
+  {
+    auto f = makeFrame();
+    fresh = DumpOwnWindow(sandbox_.root, "fresh");
+  }
+  ASSERT_FALSE(large.IsNull() || refreshed.IsNull() || fresh.IsNull()) << "the frame's window was not found";
+  EXPECT_GT(testsupport::DifferingPixelShare(refreshed, large), kBarTolerance) << "the new look changed nothing";
+  ASSERT_EQ(refreshed.Width(), fresh.Width());
+  ASSERT_EQ(refreshed.Height(), fresh.Height());
+  ExpectSameBands(refreshed, fresh, kMenuAndSmallToolbar, "refreshed and made in the look");
+  testsupport::CompareWithGolden(refreshed, "xvfb_bars_refreshed_small_mono.png", kBarTolerance);
 }
 
 // The Snap Toolbox moved to the right dock and the main toolbar floated
@@ -192,9 +329,9 @@ TEST_F(XvfbBars, TheBarLayoutSurvivesARestartAndStrayBarsComeBack) {
 
   const DrivenRun again = Drive(kNoWindowManager, {"shot:restarted", "screen:restartedScreen"});
   const platform::Image after = again.Shot("restartedScreen");
-  const std::vector<platform::Image> wanted = DockBands(before), got = DockBands(after);
-  for (std::size_t i = 0; i < wanted.size(); ++i)
-    EXPECT_LE(testsupport::DifferingPixelShare(got[i], wanted[i]), kBarTolerance) << "dock band " << i;
+  // Without the main toolbar the top band is the menu bar and the empty
+  // dock below it.
+  ExpectSameBands(after, before, kMenuAndEmptyDock, "after the restart");
   const std::vector<QRect> floatingAgain = again.Popups("restarted");
   ASSERT_EQ(floatingAgain.size(), 1u) << "the main toolbar does not float after the restart";
   EXPECT_EQ(floatingAgain.front(), floating.front());
