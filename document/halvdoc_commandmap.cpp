@@ -12,6 +12,7 @@
 
 #include "app/commandids.h"
 #include "document/halvdoc.h"
+#include "document/textcontent.h"
 
 namespace {
 
@@ -477,9 +478,9 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // the selection modes, the smoothing, palette and bitmap switches, the
 // Delete and Esc keys of the bar combos, Close, File Close and Exit, and the
 // animation's stop button; the typed command entry, the user commands, the
-// working planes and the 2-D mode, and digitizer tracing.
+// working planes and the 2-D mode, digitizer tracing and Change Content.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
-    2935, 10000, 10001, 10002, 10004, 10005, 10006, 10016, 10019, 10020, 10029, 10043, 10070, 10071, 10072,
+    2935, 3127, 10000, 10001, 10002, 10004, 10005, 10006, 10016, 10019, 10020, 10029, 10043, 10070, 10071, 10072,
     10073, 10105, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169, 10170, 10171, 10185, 10186, 10206,
     10207, 10212, 10221, 10222, 10223, 10224, 10225, 10226, 10315, 10319, 10330, 10341, 10342, 10361, 10374,
     10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10390, 10391, 10392, 10402, 10412, 10414, 10430, 10471,
@@ -551,6 +552,13 @@ bool RunSymbolHandler(CHALVDoc& doc, std::uint16_t id) {
     case kCmdLoadSymbolFile: doc.OnInsertSymbolFile(); return true;
     default: return false;
   }
+}
+
+// Change Content: the drawing's edit of a text's content.
+bool RunTextContentHandler(CHALVDoc& doc, std::uint16_t id) {
+  if (id != kCmdChangeContent) return false;
+  OnChangeTextContent(doc);
+  return true;
 }
 
 // Copy, Cut and Paste (each with its second id): the drawing's clipboard
@@ -703,7 +711,7 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
     case V::kOtherHandler:
       return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id) ||
              RunClipboardHandler(doc, entry->id) || RunMergeHandler(doc, entry->id) ||
-             RunSymbolHandler(doc, entry->id);
+             RunSymbolHandler(doc, entry->id) || RunTextContentHandler(doc, entry->id);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }

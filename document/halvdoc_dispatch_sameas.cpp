@@ -9,6 +9,7 @@
 #include "core/pointbuffer.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
+#include "document/textcontent.h"
 #include "document/undostore.h"
 #include "view/pick.h"
 
@@ -130,17 +131,6 @@ class StyleCopier {
     doc_.SetEntityLineScale(e, templ_.lineScale);
   }
 
-  // Gives the entity a new string and frees the one it replaces.
-  void ReplaceString(std::int32_t e, const std::string& text) {
-    const std::int32_t id = doc_.AddString(text);
-    if (id == 0) return;  // the pool refused: the entity keeps its text
-    EntityRecord r{};
-    doc_.GetEntityRecord(e, r);
-    const std::int32_t old = r.stringId;
-    r.stringId = id;
-    doc_.PutEntityRecord(e, r);
-    if (old != 0 && old != id) doc_.DeleteString(old);
-  }
 
   std::string EntityText(std::int32_t e) const {
     std::string s;
@@ -173,7 +163,7 @@ class StyleCopier {
   }
 
   bool CopyTextStyle(std::int32_t e, int& stopCode) {
-    ReplaceString(e, WithTemplateFont(EntityText(e)));
+    ReplaceEntityString(doc_, e, WithTemplateFont(EntityText(e)));
     PointWorkBuffer buffer;
     if (!buffer.IsValid()) return false;
     EntityRecord r{};
@@ -220,7 +210,7 @@ class StyleCopier {
       text[1] = templateText_[1];
       doc_.PutString(text, doc_.GetEntityStringId(e));
     }
-    ReplaceString(e, WithTemplateFont(text));
+    ReplaceEntityString(doc_, e, WithTemplateFont(text));
     PointWorkBuffer buffer;
     if (!buffer.IsValid()) return false;
     const int n = templ_.pointCount;
@@ -248,7 +238,7 @@ class StyleCopier {
   }
 
   void CopyHatchStyle(std::int32_t e) {
-    ReplaceString(e, templateText_);
+    ReplaceEntityString(doc_, e, templateText_);
     doc_.SetEntityLineScale(e, templ_.lineScale);
     const int n = templ_.pointCount;
     EntityRecord r{};

@@ -2,6 +2,7 @@
 // panel Expand opens for the selection.
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -10,6 +11,8 @@
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "document/infocmds.h"
+#include "document/textcontent.h"
+#include "document/undostore.h"
 #include "view/halvview.h"
 
 namespace {
@@ -183,14 +186,19 @@ bool StyleButtonApplies(const CHALVDoc& doc, std::uint16_t id) {
 std::optional<HatchStyleRequest> HatchStyleRequestFor(const CHALVDoc& doc, std::span<const std::string> patternNames,
                                                       bool geographicAngle) {
   std::int32_t hatch = -1;
-  EntityRecord r{};
   ScanSelected(doc, [&](std::int32_t i, const EntityRecord& record) {
     if (record.entityType != kEntHatch) return false;
     hatch = i;
-    r = record;
     return true;
   });
   if (hatch < 0) return std::nullopt;
+  return HatchStyleRequestOf(doc, hatch, patternNames, geographicAngle);
+}
+
+HatchStyleRequest HatchStyleRequestOf(const CHALVDoc& doc, std::int32_t hatch,
+                                      std::span<const std::string> patternNames, bool geographicAngle) {
+  EntityRecord r{};
+  doc.GetEntityRecord(hatch, r);
   PointRecord first{};
   PointRecord last{};
   doc.GetPointsRelative(&first, 1, r.firstPoint);
@@ -209,6 +217,31 @@ std::optional<HatchStyleRequest> HatchStyleRequestFor(const CHALVDoc& doc, std::
   if (geographicAngle) request.angleDegrees = kGeographicQuarter - request.angleDegrees;
   request.scale = static_cast<double>(r.lineScale);
   return request;
+}
+
+bool ApplyHatchPatternChoice(CHALVDoc& doc, std::int32_t hatch, double angleShown, double scale,
+                             const std::string& patternName, bool geographicAngle) {
+  if (hatch < 0 || hatch >= doc.GetEntityCount() || doc.GetEntityType(hatch) != kEntHatch) return false;
+  EntityRecord r{};
+  doc.GetEntityRecord(hatch, r);
+  if (r.pointCount < 2) return false;
+  const double degrees = geographicAngle ? kGeographicQuarter - angleShown : angleShown;
+  const double a = degrees / kRadiansToDegrees;
+  const UndoStepScope step(doc, kCmdChangeContent, nullptr, 0);
+  CHALVView* view = doc.ActiveDrawingView();
+  if (view) view->DrawEntityInViews(hatch, 1, 1, 1);
+  r.lineScale = static_cast<float>(scale);
+  doc.PutEntityRecord(hatch, r);
+  const std::int32_t anglePoint = r.firstPoint + r.pointCount - 1;
+  PointRecord points[2];
+  doc.GetPoints(&points[0], 1, r.firstPoint);
+  doc.GetPoints(&points[1], 1, anglePoint);
+  points[1].x = points[0].x + std::cos(a);
+  points[1].y = points[0].y + std::sin(a);
+  doc.PutPoints(&points[1], 1, anglePoint, 1);
+  ReplaceEntityString(doc, hatch, patternName);
+  if (view) view->DrawEntityInViews(hatch, 0, 1, 1);
+  return true;
 }
 
 std::vector<std::string> InfoBoxLayerItems(const CHALVDoc& doc) {

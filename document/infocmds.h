@@ -65,6 +65,19 @@ struct HatchStyleRequest {
 // Nothing when no hatch is selected.
 std::optional<HatchStyleRequest> HatchStyleRequestFor(const CHALVDoc& doc, std::span<const std::string> patternNames,
                                                       bool geographicAngle);
+// The same for the given hatch (the one the Info box's hatch panel shows).
+HatchStyleRequest HatchStyleRequestOf(const CHALVDoc& doc, std::int32_t hatch,
+                                      std::span<const std::string> patternNames, bool geographicAngle);
+
+// What the hatch panel's pattern button writes into its hatch after the
+// pattern dialog's OK, under one undo step of Change Content (3127): the
+// scale as the line-type scale, the angle (as shown: 90 minus the angle
+// with geographic angles) as the angle point at distance 1 from point 0,
+// and the pattern name as the hatch's text. The entity is erased and drawn
+// again in every view. False (nothing changed) for an entity that is no
+// hatch.
+bool ApplyHatchPatternChoice(CHALVDoc& doc, std::int32_t hatch, double angleShown, double scale,
+                             const std::string& patternName, bool geographicAngle);
 
 // The 256 items of the Info box layer list, "<n>   <name>" for layer n.
 std::vector<std::string> InfoBoxLayerItems(const CHALVDoc& doc);

@@ -53,6 +53,7 @@ const std::vector<std::uint16_t> kWithRoad = {
     3103,   // another
     10044,  // Move Viewpoint  Left, through the dispatch
     25001,  // an assigned file, folded and routed by the frame
+    3127,   // Change Content (the drawing's own handler)
 };
 
 class RecordingHandler : public FrameCommandHandler {

@@ -1,6 +1,11 @@
 #include "ui/dialogs/command/hatchpatterndialog.h"
 
+#include <string>
+#include <vector>
+
 #include "app/halvapp.h"
+#include "document/halvdoc.h"
+#include "document/infocmds.h"
 #include "commands/create/hatchentity.h"
 #include "frame/commandoptiondialog.h"
 #include "frame/hatchpatterns.h"
@@ -202,4 +207,20 @@ bool RunHatchPatternDialog(HatchPatternParent* parent, double& angle, double& sc
   scale = dialog.scale;
   patternIndex = dialog.patternIndex;
   return true;
+}
+
+bool RunHatchPanelPatternButton(CHALVDoc& doc, std::int32_t hatch) {
+  const CHALVApp* app = HalvApp();
+  const CMainFrame* frame = MainFrame();
+  if (!app || !frame || hatch < 0 || hatch >= doc.GetEntityCount() || doc.GetEntityType(hatch) != kEntHatch)
+    return false;
+  const PatternTables& tables = frame->m_patternTables;
+  std::vector<std::string> names;
+  const int total = tables.HasHatchTables() ? tables.HatchPatternCount() + kSystemHatchStyleCount : 0;
+  for (int i = 0; i < total; ++i) names.push_back(tables.GetHatchPatternName(i));
+  const bool geographic = app->m_nGeographicAngle != 0;
+  HatchStyleRequest request = HatchStyleRequestOf(doc, hatch, names, geographic);
+  if (!RunHatchPatternDialog(nullptr, request.angleDegrees, request.scale, request.patternIndex)) return false;
+  return ApplyHatchPatternChoice(doc, hatch, request.angleDegrees, request.scale,
+                                 tables.GetHatchPatternName(request.patternIndex), geographic);
 }

@@ -7,6 +7,7 @@
 // Info box's hatch panel opens it without one and reads the members after
 // OK.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/dialog.h"
@@ -77,3 +78,11 @@ class CHatchPatternDialog : public platform::Dialog {
 // going to the parent (when given); true with OK, the values then in the
 // three out values.
 bool RunHatchPatternDialog(HatchPatternParent* parent, double& angle, double& scale, int& patternIndex);
+
+class CHALVDoc;
+
+// The Info box hatch panel's pattern button: opens the chooser with the
+// hatch's angle (as shown), scale and pattern (the first pattern when its
+// name is not in the frame's table) and, on OK, writes the choice into the
+// hatch (ApplyHatchPatternChoice). True when the hatch was changed.
+bool RunHatchPanelPatternButton(CHALVDoc& doc, std::int32_t hatch);

@@ -4,6 +4,8 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "document/textcontent.h"
+#include "frame/mainframe.h"
 #include "platform/stringtable.h"
 #include "ui/dialogs/command/optionfields.h"
 #include "ui/dialogs/command/shapedialogs.h"
@@ -203,4 +205,26 @@ platform::LResult CTextContentEditDialog::WindowProc(platform::MsgId message, pl
     text = std::move(typed);
   }
   return platform::Dialog::WindowProc(message, wParam, lParam);
+}
+
+namespace {
+
+class ContentBoxPrompter final : public TextContentPrompter {
+ public:
+  bool AskTextContent(std::string& content) override {
+    const CHALVApp* app = HalvApp();
+    CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+    if (!frame || !frame->Loop()) return false;
+    CTextContentEditDialog dialog(*frame->Loop(), content, frame->Window());
+    if (dialog.DoModal() != platform::kIdOkButton) return false;
+    content = dialog.text;
+    return true;
+  }
+};
+
+}  // namespace
+
+TextContentPrompter& ProgramTextContentPrompter() {
+  static ContentBoxPrompter prompter;
+  return prompter;
 }

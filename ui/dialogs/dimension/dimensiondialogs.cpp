@@ -5,6 +5,7 @@
 
 #include "app/docaccess.h"
 #include "app/halvapp.h"
+#include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
 #include "platform/bitmapresource.h"
 #include "platform/dialog.h"
@@ -14,17 +15,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCmdDimAngular = 10121;
-constexpr std::uint16_t kCmdDimProgressive = 10432;
-constexpr std::uint16_t kCmdDimRadiusProgressive = 10433;
-constexpr std::uint16_t kCmdDimArc = 10434;
-constexpr std::uint16_t kCmdDimChamfer = 10440;
-constexpr std::uint16_t kCmdDimDiameter = 10441;
-constexpr std::uint16_t kCmdDimRadius = 10442;
-constexpr std::uint16_t kCmdDimCoordinate = 10443;
-constexpr std::uint16_t kCmdDimDistance = 10444;
-constexpr std::uint16_t kCmdDimBaseline = 10449;
-constexpr std::uint16_t kCmdDimExtended = 10456;
 // Takes all five style groups from a picked dimension.
 constexpr std::uint16_t kCmdSameAsDimension = 10455;
 

@@ -6,6 +6,7 @@
 
 #include "app/halvapp.h"
 #include "core/numentry.h"
+#include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/stringtable.h"
@@ -14,22 +15,6 @@
 #include "ui/dialogs/command/shapedialogs.h"
 
 namespace {
-
-// Commands by dimension kind.
-constexpr std::uint16_t kCmdDimLinear = 10120;
-constexpr std::uint16_t kCmdDimAngular = 10121;
-constexpr std::uint16_t kCmdDimProgressive = 10432;
-constexpr std::uint16_t kCmdDimRadiusProgressive = 10433;
-constexpr std::uint16_t kCmdDimArc = 10434;
-constexpr std::uint16_t kCmdDimChamfer = 10440;
-constexpr std::uint16_t kCmdDimDiameter = 10441;
-constexpr std::uint16_t kCmdDimRadius = 10442;
-constexpr std::uint16_t kCmdDimCoordinate = 10443;
-constexpr std::uint16_t kCmdDimDistance = 10444;
-constexpr std::uint16_t kCmdDimBaseline = 10449;
-constexpr std::uint16_t kCmdDimExtended = 10456;
-constexpr std::uint16_t kCmdPullout = 10473;
-constexpr std::uint16_t kCmdBalloon = 10483;
 
 bool IsOneOf(std::uint16_t id, std::initializer_list<std::uint16_t> ids) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -51,7 +36,7 @@ DimTextSettings* KindTextSettings(CHALVApp& app, std::uint16_t id) {
   else if (id == kCmdDimChamfer) k = 4;
   else if (id == kCmdDimCoordinate) k = 5;
   else if (id == kCmdDimRadiusProgressive) k = 6;
-  else if (id == kCmdPullout) k = 7;
+  else if (id == kCmdDimPullout) k = 7;
   else if (id == kCmdDimDiameter) k = 8;
   else if (id == kCmdDimRadius) k = 9;
   return k < 0 ? nullptr : &app.m_dimStyle.m_text[static_cast<std::size_t>(k)];
@@ -192,6 +177,11 @@ class CDimStylePane::PaneWindow : public platform::Dialog {
     const int id = platform::CommandIdOf(wParam);
     const std::uint16_t code = platform::CommandOriginOf(wParam);
     if (code == platform::kEnSetFocus) SelectDlgItemText(id);
+    if (code == 0 && id == pane_.pickButton) {
+      // The frame picks a dimension and takes the pane's values from it.
+      PostToFrame(pane_.pickCommand);
+      return 0;
+    }
     if (pane_.OnCommand(id, code)) return 0;
     if (code == 0 && (id == platform::kIdOkButton || id == platform::kIdCancelButton)) {
       // Closing destroys this window: queued, so it does not happen inside its own handler.
@@ -207,8 +197,8 @@ class CDimStylePane::PaneWindow : public platform::Dialog {
   CDimStylePane& pane_;
 };
 
-CDimStylePane::CDimStylePane(int templ, std::uint16_t closed, int opener)
-    : templateId(templ), closedCommand(closed), openerButton(opener) {}
+CDimStylePane::CDimStylePane(int templ, std::uint16_t closed, int opener, int pick, std::uint16_t picked)
+    : templateId(templ), closedCommand(closed), openerButton(opener), pickButton(pick), pickCommand(picked) {}
 
 CDimStylePane::~CDimStylePane() = default;
 
@@ -279,7 +269,7 @@ void CDimStylePane::DestroyWindow() {
 
 // ---- Arrows ---------------------------------------------------------------------------
 
-CDimArrowPane::CDimArrowPane() : CDimStylePane(kArrowTemplate, 10435, kArrowPaneButton) {
+CDimArrowPane::CDimArrowPane() : CDimStylePane(kArrowTemplate, 10435, kArrowPaneButton, kArrowPick, kPickArrows) {
   if (const CHALVApp* app = HalvApp()) {
     const DimensionStyle& st = app->m_dimStyle;
     arrowStyle = ListIndexOfArrowCode(ArrowCodeOfStoredType(st.m_nDimArrowType));
@@ -304,7 +294,7 @@ void CDimArrowPane::InitWindow(platform::Dialog& w) {
     Enable(w, {kOffsetField, kOffsetLabel}, false);
   }
   if (IsOneOf(commandId, {kCmdDimAngular, kCmdDimArc, kCmdDimChamfer, kCmdDimDiameter, kCmdDimRadius,
-                          kCmdDimProgressive, kCmdDimRadiusProgressive, kCmdPullout, kCmdBalloon})) {
+                          kCmdDimProgressive, kCmdDimRadiusProgressive, kCmdDimPullout, kCmdDimBalloon})) {
     AddItems(w, kPositionList, {});
     w.EnableDlgItem(kPositionList, false);
   } else {
@@ -341,10 +331,6 @@ bool CDimArrowPane::OnCommand(int controlId, std::uint16_t code) {
     if (controlId == kOffsetField) offsetChanged = true;
     return true;
   }
-  if (controlId == kArrowPick && code == 0) {
-    PostToFrame(kPickArrows);
-    return true;
-  }
   return false;
 }
 
@@ -362,7 +348,7 @@ bool CDimArrowPane::OnDrawItem(const platform::DrawItem& item) {
 
 // ---- Extension lines ------------------------------------------------------------------
 
-CDimExtensionPane::CDimExtensionPane() : CDimStylePane(kExtensionTemplate, 10436, kExtensionPaneButton) {
+CDimExtensionPane::CDimExtensionPane() : CDimStylePane(kExtensionTemplate, 10436, kExtensionPaneButton, kExtensionPick, kPickExtension) {
   if (const CHALVApp* app = HalvApp()) {
     const DimensionStyle& st = app->m_dimStyle;
     gap = st.m_dDimExtGap;
@@ -423,16 +409,12 @@ bool CDimExtensionPane::OnCommand(int controlId, std::uint16_t code) {
     if (platform::Dialog* w = Window()) ApplyType(*w);
     return true;
   }
-  if (controlId == kExtensionPick) {
-    PostToFrame(kPickExtension);
-    return true;
-  }
   return false;
 }
 
 // ---- Text -----------------------------------------------------------------------------
 
-CDimTextPane::CDimTextPane() : CDimStylePane(kTextTemplate, 10438, kTextPaneButton) {
+CDimTextPane::CDimTextPane() : CDimStylePane(kTextTemplate, 10438, kTextPaneButton, kTextPick, kPickText) {
   if (const CHALVApp* app = HalvApp()) {
     const DimTextSettings& t = app->m_dimStyle.m_text[0];
     format = t.m_nFormat;
@@ -448,7 +430,7 @@ std::int32_t CDimTextPane::PrecisionSetting() const {
 }
 
 bool CDimTextPane::KindHasLocation() const {
-  return !IsOneOf(commandId, {kCmdDimCoordinate, kCmdDimRadiusProgressive, kCmdBalloon});
+  return !IsOneOf(commandId, {kCmdDimCoordinate, kCmdDimRadiusProgressive, kCmdDimBalloon});
 }
 
 void CDimTextPane::InitWindow(platform::Dialog& w) {
@@ -481,7 +463,7 @@ void CDimTextPane::InitWindow(platform::Dialog& w) {
     formats = {platform::ResString(64193, "45.0\xC2\xB0"), "50.0g", "0.393rad", platform::ResString(64196, "45\xC2\xB0" "0'0\"")};
   }
   AddItems(w, kFormatList, formats);
-  if (commandId == kCmdPullout) w.EnableDlgItem(kFormatList, false);
+  if (commandId == kCmdDimPullout) w.EnableDlgItem(kFormatList, false);
 
   static const std::array<const char*, 23> kPrecisions{"-7", "-6", "-5", "10000", "1000", "100", "10", "1",
                                                         ".1", ".01", ".001", ".0001", "+5", "+6", "+7", "+8",
@@ -493,7 +475,7 @@ void CDimTextPane::InitWindow(platform::Dialog& w) {
       precisions.push_back(platform::ResString(static_cast<unsigned>(64278 + i), kPrecisions[i]));
   }
   AddItems(w, kPrecisionList, precisions);
-  if (commandId == kCmdPullout) w.EnableDlgItem(kPrecisionList, false);
+  if (commandId == kCmdDimPullout) w.EnableDlgItem(kPrecisionList, false);
 
   std::vector<std::string> locations;
   if (IsLinearKind(commandId)) {
@@ -503,7 +485,7 @@ void CDimTextPane::InitWindow(platform::Dialog& w) {
     locations = {"Above", "Below"};
   } else if (IsOneOf(commandId, {kCmdDimChamfer, kCmdDimDiameter, kCmdDimRadius})) {
     locations = {"In line", "Above", "Below"};
-  } else if (commandId == kCmdPullout) {
+  } else if (commandId == kCmdDimPullout) {
     locations = {"In line", "Above", "Below"};
   }
   AddItems(w, kLocationList, locations);
@@ -512,7 +494,7 @@ void CDimTextPane::InitWindow(platform::Dialog& w) {
   std::vector<std::string> orientations;
   if (IsOneOf(commandId, {kCmdDimAngular, kCmdDimArc, kCmdDimProgressive, kCmdDimRadiusProgressive})) {
     orientations = {platform::ResString(64269, "Normal"), platform::ResString(64271, "&Horizontal")};
-  } else if (commandId != kCmdBalloon) {
+  } else if (commandId != kCmdDimBalloon) {
     for (unsigned i = 0; i < 4; ++i) {
       static const std::array<const char*, 4> kOrientations{"Normal", "Perp", "&Horizontal", "&Vertical"};
       orientations.push_back(platform::ResString(64269 + i, kOrientations[i]));
@@ -541,10 +523,10 @@ bool CDimTextPane::Exchange(platform::Dialog* w, bool save) {
 void CDimTextPane::StoreSettings(CHALVApp& app, CHALVDoc* current) {
   DimTextSettings* t = KindTextSettings(app, commandId);
   if (t) {
-    if (commandId != kCmdPullout) t->m_nFormat = format;
+    if (commandId != kCmdDimPullout) t->m_nFormat = format;
     if (KindHasLocation()) t->m_nLocation = location;
     t->m_nOrientation = orientation;
-    if (commandId != kCmdPullout) t->m_nPrecision = PrecisionSetting();
+    if (commandId != kCmdDimPullout) t->m_nPrecision = PrecisionSetting();
   }
   if (current && IsLinearKind(commandId)) {
     current->m_nDimensionType = static_cast<std::int16_t>(format);
@@ -569,16 +551,13 @@ bool CDimTextPane::OnCommand(int controlId, std::uint16_t code) {
     }
     return true;
   }
-  if (controlId == kTextPick) {
-    PostToFrame(kPickText);
-    return true;
-  }
   return false;
 }
 
 // ---- Prefix and suffix ----------------------------------------------------------------
 
-CDimPrefixSuffixPane::CDimPrefixSuffixPane() : CDimStylePane(kPrefixSuffixTemplate, 10437, kPrefixSuffixPaneButton) {
+CDimPrefixSuffixPane::CDimPrefixSuffixPane() : CDimStylePane(kPrefixSuffixTemplate, 10437, kPrefixSuffixPaneButton, kPrefixSuffixPick,
+                                                        kPickPrefixSuffix) {
   if (const CHALVApp* app = HalvApp()) {
     prefixIndex = app->m_dimCurrent.m_nPrefixChoice;
     suffixIndex = app->m_dimCurrent.m_nSuffixChoice;
@@ -642,16 +621,12 @@ bool CDimPrefixSuffixPane::OnCommand(int controlId, std::uint16_t code) {
     }
     return true;
   }
-  if (controlId == kPrefixSuffixPick && code == 0) {
-    PostToFrame(kPickPrefixSuffix);
-    return true;
-  }
   return false;
 }
 
 // ---- Tolerance ------------------------------------------------------------------------
 
-CDimTolerancePane::CDimTolerancePane() : CDimStylePane(kToleranceTemplate, 10439, kTolerancePaneButton) {
+CDimTolerancePane::CDimTolerancePane() : CDimStylePane(kToleranceTemplate, 10439, kTolerancePaneButton, kTolerancePick, kPickTolerance) {
   if (const CHALVApp* app = HalvApp()) {
     tolerance = app->m_dimCurrent.m_strToler1;
     upper = app->m_dimCurrent.m_strToler2U;
@@ -702,10 +677,6 @@ bool CDimTolerancePane::OnCommand(int controlId, std::uint16_t code) {
   if (chosen >= 0) {
     form = chosen;
     if (platform::Dialog* w = Window()) ApplyForm(*w);
-    return true;
-  }
-  if (controlId == kTolerancePick) {
-    PostToFrame(kPickTolerance);
     return true;
   }
   return false;

@@ -49,9 +49,13 @@ class CDimStylePane {
   const int templateId;
   const std::uint16_t closedCommand;
   const int openerButton;
+  // The pane's pick button and the command it posts to the main frame.
+  const int pickButton;
+  const std::uint16_t pickCommand;
 
  protected:
-  CDimStylePane(int templateId, std::uint16_t closedCommand, int openerButton);
+  CDimStylePane(int templateId, std::uint16_t closedCommand, int openerButton, int pickButton,
+                std::uint16_t pickCommand);
   // Fills the lists and sets the enabling once the controls exist.
   virtual void InitWindow(platform::Dialog& window) = 0;
   virtual bool Exchange(platform::Dialog* window, bool save) = 0;

@@ -2,35 +2,7 @@
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
 #include "ui/dialogs/files/savefiledialog.h"
-
-// ---- The window ----------------------------------------------------------------------------
-
-class CExportFileDialog::DialogWindow : public platform::FileDialogWindow {
- public:
-  DialogWindow(CExportFileDialog& owner, platform::MessageLoop& loop, const platform::FileDialogRequest& request,
-               const platform::FrameWindow* frame)
-      : FileDialogWindow(loop, request, frame), owner_(owner) {}
-
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
-    if (message == platform::kWmNotify) {
-      if (lParam == platform::kCdnTypeChange) owner_.OnTypeChange();
-      return 0;
-    }
-    if (message == platform::kWmCommand && platform::CommandIdOf(wParam) == kSelectedOnlyControl) {
-      owner_.OnCheckBox(IsDlgButtonChecked(kSelectedOnlyControl));
-      return 0;
-    }
-    return FileDialogWindow::WindowProc(message, wParam, lParam);
-  }
-
- protected:
-  void OnInitDialog() override { owner_.OnInitDialog(); }
-
- private:
-  CExportFileDialog& owner_;
-};
 
 // ---- The dialog ----------------------------------------------------------------------------
 
@@ -51,22 +23,31 @@ bool CExportFileDialog::Run(const platform::FrameWindow* owner, const platform::
   request.save = true;
   request.flags |= platform::kOfnEnableTemplate;
   request.templateName = kTemplateName;
-  platform::FileDialogResult result;
   CHALVApp* app = HalvApp();
-  if (!platform::HaveWindowSystem() || !app) {
-    // No window to click in: the presenter's clicks reach the box as the
-    // window would pass them, a disabled box taking none.
-    result = platform::RunFileDialog(request, owner, presenter);
-    if (m_documentHasSelection)
-      for (const auto& [id, checked] : result.optionBoxes)
-        if (id == kSelectedOnlyControl) OnCheckBox(checked);
-  } else {
-    window_ = std::make_unique<DialogWindow>(*this, app->m_messageLoop, request, owner);
-    result = window_->Run(presenter);
-    window_.reset();
-  }
+  const platform::FileDialogResult result = RunOwnedFileDialog(
+      *this, window_, app ? &app->m_messageLoop : nullptr, request, owner, presenter,
+      [this](const platform::FileDialogResult& answer) {
+        // No window to click in: the presenter's clicks reach the box as
+        // the window would pass them, a disabled box taking none.
+        if (!m_documentHasSelection) return;
+        for (const auto& [id, checked] : answer.optionBoxes)
+          if (id == kSelectedOnlyControl) OnCheckBox(checked);
+      });
   if (!result.confirmed || result.paths.empty()) return false;
   fileName = result.paths.front();
+  return true;
+}
+
+bool CExportFileDialog::OnWindowMessage(platform::Dialog& window, platform::MsgId message,
+                                        platform::WParam wParam, platform::LParam lParam,
+                                        platform::LResult& result) {
+  result = 0;
+  if (message == platform::kWmNotify) {
+    if (lParam == platform::kCdnTypeChange) OnTypeChange();
+    return true;
+  }
+  if (message != platform::kWmCommand || platform::CommandIdOf(wParam) != kSelectedOnlyControl) return false;
+  OnCheckBox(window.IsDlgButtonChecked(kSelectedOnlyControl));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/filedialog.h"
+#include "ui/dialogs/files/ownedfiledialog.h"
 
 // The Import File dialog is the open dialog with preview.
 #include "ui/dialogs/files/openfilepreview.h"
@@ -44,12 +45,13 @@ class CExportFileDialog {
   bool selectedOnly = false;
 
  private:
-  class DialogWindow;
-  friend class DialogWindow;
-  std::unique_ptr<DialogWindow> window_;
+  friend class OwnedFileDialogWindow<CExportFileDialog>;
+  std::unique_ptr<OwnedFileDialogWindow<CExportFileDialog>> window_;
   bool& m_exportSelectedOnly;
   bool m_documentHasSelection;
 
+  bool OnWindowMessage(platform::Dialog& window, platform::MsgId message, platform::WParam wParam,
+                       platform::LParam lParam, platform::LResult& result);
   void OnInitDialog();
   void OnCheckBox(bool checked);
   void OnTypeChange();

@@ -74,37 +74,6 @@ std::string ExportNameForType(std::string_view name, std::string_view typeEntry)
 int CSaveFileDialog::s_lastSelectionSeen = -2;
 int CSaveFileDialog::s_lastTypeSeen = -2;
 
-// ---- The window ----------------------------------------------------------------------------
-
-class CSaveFileDialog::DialogWindow : public platform::FileDialogWindow {
- public:
-  DialogWindow(CSaveFileDialog& owner, platform::MessageLoop& loop, const platform::FileDialogRequest& request,
-               const platform::FrameWindow* frame)
-      : FileDialogWindow(loop, request, frame), owner_(owner) {}
-
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
-    if (message == platform::kWmNotify) {
-      if (lParam == platform::kCdnTypeChange) owner_.OnTypeChange();
-      owner_.OnSelectionChange();
-      return 0;
-    }
-    if (message == platform::kWmCommand) {
-      const int id = platform::CommandIdOf(wParam);
-      if (id == kProjectionBox || id == kHiddenLineBox || id == kSelectionOnlyBox || id == kReferencePointBox) {
-        owner_.OnCheckBox(id, IsDlgButtonChecked(id));
-        return 0;
-      }
-    }
-    return FileDialogWindow::WindowProc(message, wParam, lParam);
-  }
-
- protected:
-  void OnInitDialog() override { owner_.OnInitDialog(); }
-
- private:
-  CSaveFileDialog& owner_;
-};
-
 // ---- The dialog ----------------------------------------------------------------------------
 
 CSaveFileDialog::CSaveFileDialog() { request.flags = platform::kOfnHideReadOnly; }
@@ -112,19 +81,31 @@ CSaveFileDialog::~CSaveFileDialog() = default;
 
 platform::FileDialogWindow* CSaveFileDialog::Window() const { return window_.get(); }
 
+bool CSaveFileDialog::OnWindowMessage(platform::Dialog& window, platform::MsgId message, platform::WParam wParam,
+                                      platform::LParam lParam, platform::LResult& result) {
+  result = 0;
+  if (message == platform::kWmNotify) {
+    if (lParam == platform::kCdnTypeChange) OnTypeChange();
+    OnSelectionChange();
+    return true;
+  }
+  if (message != platform::kWmCommand) return false;
+  const int id = platform::CommandIdOf(wParam);
+  if (id != kProjectionBox && id != kHiddenLineBox && id != kSelectionOnlyBox && id != kReferencePointBox)
+    return false;
+  OnCheckBox(id, window.IsDlgButtonChecked(id));
+  return true;
+}
+
 bool CSaveFileDialog::Run(const platform::FrameWindow* owner, const platform::FileDialogPresenter& presenter) {
   request.save = true;
-  platform::FileDialogResult result;
   CHALVApp* app = HalvApp();
-  if (!platform::HaveWindowSystem() || !app) {
-    result = platform::RunFileDialog(request, owner, presenter);
-    OnInitDialog();
-    for (const auto& [id, checked] : result.optionBoxes) OnCheckBox(id, checked);
-  } else {
-    window_ = std::make_unique<DialogWindow>(*this, app->m_messageLoop, request, owner);
-    result = window_->Run(presenter);
-    window_.reset();
-  }
+  const platform::FileDialogResult result = RunOwnedFileDialog(
+      *this, window_, app ? &app->m_messageLoop : nullptr, request, owner, presenter,
+      [this](const platform::FileDialogResult& answer) {
+        OnInitDialog();
+        for (const auto& [id, checked] : answer.optionBoxes) OnCheckBox(id, checked);
+      });
   if (!result.confirmed || result.paths.empty()) return false;
   fileName = result.paths.front();
   filterIndex = result.filterIndex;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/filedialog.h"
+#include "ui/dialogs/files/ownedfiledialog.h"
 
 class CHALVDoc;
 
@@ -63,10 +64,11 @@ class CSaveFileDialog {
   platform::FileDialogWindow* Window() const;
 
  private:
-  class DialogWindow;
-  friend class DialogWindow;
-  std::unique_ptr<DialogWindow> window_;
+  friend class OwnedFileDialogWindow<CSaveFileDialog>;
+  std::unique_ptr<OwnedFileDialogWindow<CSaveFileDialog>> window_;
 
+  bool OnWindowMessage(platform::Dialog& window, platform::MsgId message, platform::WParam wParam,
+                       platform::LParam lParam, platform::LResult& result);
   void OnInitDialog();
   void OnCheckBox(int id, bool checked);
   void OnTypeChange();

@@ -3,12 +3,15 @@
 // to the Hatch box that opened it or staying with an opener without one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "document/infocmds.h"
+#include "document/undostore.h"
 #include "frame/hatchpatterns.h"
 #include "platform/dialoginput.h"
 #include "support/later.h"
@@ -292,6 +295,117 @@ TEST_F(HatchPatternDialogTest, AnOpenerWithoutAParentReadsTheResultsAfterOk) {
   EXPECT_DOUBLE_EQ(angle, 10.0);
   EXPECT_DOUBLE_EQ(scale, 3.0);
   EXPECT_EQ(pattern, 0);
+}
+
+// The Info box hatch panel's pattern button on a hatch over a square whose
+// angle point lies at 0 degrees from its first point.
+class HatchPanelButtonTest : public HatchPatternDialogTest {
+ protected:
+  std::int32_t AddHatch(const std::string& name) {
+    std::vector<PointRecord> points = {Pt(0, 0), Pt(4, 0), Pt(4, 4), Pt(0, 4), Pt(0, 0), Pt(1, 0)};
+    points.resize(points.size() + 8);
+    EXPECT_EQ(doc.AddEntity(kEntHatch, points.data(), 6, name, 1), 1);
+    const std::int32_t e = doc.GetEntityCount() - 1;
+    doc.SetEntityLineScale(e, 1.0);
+    FinishUndoStep(doc);
+    doc.m_nUndoSteps = 0;
+    doc.SetEntityFlags(e, kMarkSelected);
+    doc.RebuildSelectionList();
+    return e;
+  }
+  static PointRecord Pt(double x, double y) { return PointRecord{x, y, 0.0, 0.0, 0}; }
+  std::string Text(std::int32_t e) const {
+    std::string s;
+    doc.GetEntityTextCString(e, s);
+    return s;
+  }
+  PointRecord AnglePoint(std::int32_t e) const {
+    PointRecord p{};
+    doc.GetEntityPoint(e, static_cast<int>(doc.GetEntityPointCount(e)) - 1, p);
+    return p;
+  }
+  // Picks CROSS, types the angle and the scale and presses Enter.
+  static void ChooseCross(platform::Dialog& d, const char* angle, const char* scale) {
+    platform::ActivateDialog(d);
+    d.SetFocusToDlgItem(D::kPatternList);
+    platform::PressKey(d, platform::kVkDown);
+    d.SetFocusToDlgItem(D::kScaleField);
+    d.SelectDlgItemText(D::kScaleField);
+    platform::TypeKeys(d, scale);
+    d.SetFocusToDlgItem(D::kAngleField);
+    d.SelectDlgItemText(D::kAngleField);
+    platform::TypeKeys(d, angle);
+    platform::PressKey(d, platform::kVkReturn);
+  }
+};
+
+TEST_F(HatchPanelButtonTest, OkWritesThePatternScaleAndAngleUnderOneUndoStep) {
+  struct Case {
+    const char* what;
+    bool geographic;
+    const char* angleShownFirst;
+    double storedDegrees;  // of "30" typed
+  };
+  const Case cases[] = {
+      {"mathematical angles", false, "0", 30.0},
+      {"geographic angles show and take 90 minus the angle", true, "90", 60.0},
+  };
+  for (const Case& c : cases) {
+    doc.ResetDocument();
+    app().m_nGeographicAngle = c.geographic ? 1 : 0;
+    const std::int32_t hatch = AddHatch("LINES0");
+    std::string angleShown;
+    std::string nameShown;
+    const bool changed = WithSteps(
+        [&](platform::Dialog& d) {
+          angleShown = d.GetDlgItemText(D::kAngleField);
+          nameShown = d.GetDlgItemText(D::kNameField);
+          ChooseCross(d, "30", "2");
+        },
+        [&] { return RunHatchPanelPatternButton(doc, hatch); });
+    ASSERT_TRUE(changed) << c.what;
+    EXPECT_EQ(angleShown, c.angleShownFirst) << c.what;
+    EXPECT_EQ(nameShown, "LINES0") << c.what;
+    EXPECT_EQ(modalWhileShown, 1) << c.what;
+    EXPECT_EQ(frame().m_nModal, 0) << c.what;
+    EXPECT_EQ(Text(hatch), "CROSS") << c.what;
+    EXPECT_DOUBLE_EQ(doc.GetEntityLineScale(hatch), 2.0) << c.what;
+    const double a = c.storedDegrees * 3.1415926535898 / 180.0;
+    EXPECT_NEAR(AnglePoint(hatch).x, std::cos(a), 1e-9) << c.what;
+    EXPECT_NEAR(AnglePoint(hatch).y, std::sin(a), 1e-9) << c.what;
+
+    ASSERT_EQ(Undo(doc), 1) << c.what;
+    const std::int32_t back = doc.GetEntityCount() - 1;
+    EXPECT_EQ(Text(back), "LINES0") << c.what;
+    EXPECT_DOUBLE_EQ(doc.GetEntityLineScale(back), 1.0) << c.what;
+    EXPECT_NEAR(AnglePoint(back).x, 1.0, 1e-9) << c.what;
+    EXPECT_NEAR(AnglePoint(back).y, 0.0, 1e-9) << c.what;
+  }
+  app().m_nGeographicAngle = 0;
+}
+
+TEST_F(HatchPanelButtonTest, CancelChangesNothingAndAnUnknownNameOpensOnTheFirstPattern) {
+  const std::int32_t hatch = AddHatch("NOT_THERE");
+  int shownSelection = -1;
+  const bool changed = WithSteps(
+      [&](platform::Dialog& d) {
+        shownSelection = d.GetCurSel(D::kPatternList);
+        d.EndDialog(platform::kIdCancelButton);
+      },
+      [&] { return RunHatchPanelPatternButton(doc, hatch); });
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(shownSelection, 0);
+  EXPECT_EQ(Text(hatch), "NOT_THERE");
+  EXPECT_DOUBLE_EQ(doc.GetEntityLineScale(hatch), 1.0);
+  EXPECT_EQ(doc.m_nUndoSteps, 0);
+}
+
+TEST_F(HatchPanelButtonTest, AnEntityThatIsNoHatchOpensNothing) {
+  std::vector<PointRecord> line = {Pt(0, 0), Pt(5, 5)};
+  line.resize(10);
+  ASSERT_EQ(doc.AddEntity(kEntVector, line.data(), 2, std::string(), 1), 1);
+  EXPECT_FALSE(RunHatchPanelPatternButton(doc, doc.GetEntityCount() - 1));
+  EXPECT_FALSE(ApplyHatchPatternChoice(doc, doc.GetEntityCount() - 1, 0.0, 1.0, "CROSS", false));
 }
 
 }  // namespace
