@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "platform/dxfgroups.h"
+#include "platform/filebytes.h"
 
 namespace {
 
@@ -73,22 +73,16 @@ benchdrawing::BenchApp& App() {
   return app;
 }
 
-// The whole file in one read from the page cache.
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string text(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-  in.seekg(0);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  return text;
-}
-
-// The floor: read the bytes and parse every group code and value (reals
-// and integers by their code) in one tight loop.
+// The floor: read the bytes from the page cache as the import does and
+// parse every group code and value (reals and integers by their code) in
+// one tight loop.
 void BM_DxfParseFloor(benchmark::State& state) {
   DxfFiles& files = Files();
   double sum = 0.0;
   for (auto _ : state) {
-    const std::string text = ReadAll(files.dxfFile);
+    platform::FileBytes bytes;
+    bytes.Read(files.dxfFile);
+    const std::string_view text = bytes.View();
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/filebytes.h"
+
 namespace platform {
 
 struct DxfPoint {
@@ -138,6 +140,7 @@ class DxfToolkit {
   // Drawings. Open tells DWG, ASCII and binary DXF apart by content.
   DxfHandle OpenDrawing(const std::string& path);
   DxfHandle OpenDrawingBytes(std::string bytes);
+  DxfHandle OpenDrawingBytes(FileBytes bytes);
   DxfHandle NewDrawing();
   enum class SaveAs { kDxf, kDwg };
   // Writes AC1012 beside the target and renames it on success, so a failed

@@ -12,6 +12,7 @@
 #include "platform/dwgfile.h"
 #include "platform/dxfdrawing.h"
 #include "platform/dxfgroups.h"
+#include "platform/filebytes.h"
 
 namespace platform {
 
@@ -45,7 +46,7 @@ bool IsGroup(const DxfGroup& g, int code, std::string_view text) { return g.code
 // What an opened drawing keeps of its file: the bytes and where the block
 // definitions and the entities section lie in them.
 struct DxfDrawing::Source {
-  std::string bytes;
+  FileBytes bytes;
   DxfForm form = DxfForm::kAscii;
   struct Range {
     DxfGroupReader::Mark begin;
@@ -67,7 +68,7 @@ namespace {
 class DxfScanner {
  public:
   DxfScanner(DxfDrawing& drawing, DxfDrawing::Source& source, std::vector<DxfTableRecord>* tables)
-      : m_drawing(drawing), m_source(source), m_tables(tables), m_reader(source.bytes, source.form) {}
+      : m_drawing(drawing), m_source(source), m_tables(tables), m_reader(source.bytes.View(), source.form) {}
 
   void Run() {
     DxfGroup g;
@@ -412,7 +413,7 @@ class DxfRangeList final : public DxfEntityList {
   // spaces[i]: -1 every entity of range i, 0 model space only, 1 paper space only.
   DxfRangeList(const DxfDrawing& drawing, std::vector<DxfDrawing::Source::Range> ranges, std::vector<int> spaces)
       : m_drawing(drawing), m_ranges(std::move(ranges)), m_spaces(std::move(spaces)),
-        m_reader(drawing.source->bytes, drawing.source->form) {
+        m_reader(drawing.source->bytes.View(), drawing.source->form) {
     Rewind();
   }
 
@@ -464,18 +465,6 @@ class DxfRangeList final : public DxfEntityList {
   std::size_t m_index = 0;
   std::deque<std::pair<DxfEntityHeader, DxfEntityData>> m_pending;
 };
-
-bool ReadFileBytes(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0, std::ios::beg);
-  out.resize(static_cast<std::size_t>(size));
-  in.read(out.data(), size);
-  return static_cast<bool>(in) || in.gcount() == size;
-}
 
 }  // namespace
 
@@ -585,8 +574,8 @@ std::string DxfToolkit::ErrorText(DxfError code) const {
 }
 
 DxfHandle DxfToolkit::OpenDrawing(const std::string& path) {
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes)) {
+  FileBytes bytes;
+  if (!bytes.Read(path)) {
     Fail(DxfError::kOpenFailed, "the file " + path + " could not be read");
     return nullptr;
   }
@@ -594,22 +583,30 @@ DxfHandle DxfToolkit::OpenDrawing(const std::string& path) {
 }
 
 DxfHandle DxfToolkit::OpenDrawingBytes(std::string bytes) {
+  FileBytes held;
+  held.Take(std::move(bytes));
+  return OpenDrawingBytes(std::move(held));
+}
+
+DxfHandle DxfToolkit::OpenDrawingBytes(FileBytes bytes) {
   ClearError();
   if (!m_started) {
     Fail(DxfError::kNotStarted);
     return nullptr;
   }
   auto source = std::make_unique<DxfDrawing::Source>();
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (LooksLikeDwg(std::span<const std::uint8_t>(data, bytes.size()))) {
-    std::string error;
-    if (!DwgToDxf(std::span<const std::uint8_t>(data, bytes.size()), source->bytes, error)) {
+  const std::string_view view = bytes.View();
+  const auto* data = reinterpret_cast<const std::uint8_t*>(view.data());
+  if (LooksLikeDwg(std::span<const std::uint8_t>(data, view.size()))) {
+    std::string text, error;
+    if (!DwgToDxf(std::span<const std::uint8_t>(data, view.size()), text, error)) {
       Fail(DxfError::kDwgFailed, error);
       return nullptr;
     }
+    source->bytes.Take(std::move(text));
   } else {
     source->bytes = std::move(bytes);
-    if (std::string_view(source->bytes).substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel)
+    if (source->bytes.View().substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel)
       source->form = DxfForm::kBinary;
   }
   auto drawing = std::make_shared<DxfDrawing>();

@@ -1,0 +1,60 @@
+// Whole files in memory: every byte at every size around the page sizes,
+// empty and unreadable files, and moves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/filebytes.h"
+#include "support/tempdir.h"
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::string Pattern(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 131 + i / 4093) & 0xFF);
+  return text;
+}
+
+TEST(FileBytes, ReadsEveryByteOfFilesOfAnySize) {
+  testsupport::TempDir temp;
+  for (const std::size_t size : {std::size_t{1}, std::size_t{4097}, kHugePage - 1, kHugePage, kHugePage + 1,
+                                 3 * kHugePage + 12345}) {
+    SCOPED_TRACE(size);
+    const std::string text = Pattern(size);
+    platform::FileBytes bytes;
+    ASSERT_TRUE(bytes.Read(temp.Write("f.bin", text)));
+    EXPECT_TRUE(bytes.View() == text);
+  }
+  platform::FileBytes empty;
+  ASSERT_TRUE(empty.Read(temp.Write("empty", "")));
+  EXPECT_TRUE(empty.View().empty());
+}
+
+TEST(FileBytes, UnreadablePathsFailWithNoBytes) {
+  testsupport::TempDir temp;
+  for (const std::string& path : {temp.File("missing"), temp.path()}) {
+    SCOPED_TRACE(path);
+    platform::FileBytes bytes;
+    bytes.Take("old");
+    EXPECT_FALSE(bytes.Read(path));
+    EXPECT_TRUE(bytes.View().empty());
+  }
+}
+
+TEST(FileBytes, MovesKeepTheBytesAndLeaveNone) {
+  testsupport::TempDir temp;
+  const std::string text = Pattern(kHugePage + 7);
+  platform::FileBytes read;
+  ASSERT_TRUE(read.Read(temp.Write("f.bin", text)));
+  platform::FileBytes moved(std::move(read));
+  EXPECT_TRUE(moved.View() == text);
+  platform::FileBytes taken;
+  taken.Take("other");
+  taken = std::move(moved);
+  EXPECT_TRUE(taken.View() == text);
+}
+
+}  // namespace
