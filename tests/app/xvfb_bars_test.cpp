@@ -1,21 +1,19 @@
 // The bars of the built program on a real X server: the main window's bars
 // at start in both button looks and after a change of look, a Main Toolbox
-// fly-out held open and a tool picked from it, a
-// button's status text and tip, and the bar layout kept across a restart (a floating bar that a smaller
-// screen leaves outside is brought back). Pictures are taken with a fixed
-// style, font set and scale factor and compared within a small tolerance.
+// fly-out held open and a tool picked from it, a button's status text and
+// tip, and the bar layout kept across a restart (a floating bar that a
+// smaller screen leaves outside is brought back). Pictures are taken with a
+// fixed style, font set and scale factor and compared within a small
+// tolerance.
 
 #include <gtest/gtest.h>
-
-#include <QRect>
 
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,10 +27,10 @@
 #include "platform/window.h"
 #include "startupfixture.h"
 #include "support/appfixture.h"
-#include "support/widgetapp.h"
 #include "support/golden.h"
+#include "support/widgetapp.h"
 #include "support/xwdimage.h"
-#include "xvfbdriven.h"
+#include "xvfbdriven.h"  // the window places the X server reports, as QRects
 
 namespace {
 
@@ -70,6 +68,9 @@ constexpr int kMenuAndEmptyDock = 33;
 constexpr int kMenuAndSmallToolbar = 50;
 constexpr int kStrayBarSpot = 100;
 constexpr char kSmallScreen[] = "1024x768x24";
+constexpr int kSmallScreenWidth = 1024;
+// How far from the pointer a tip may open.
+constexpr int kTipReach = 40;
 
 // The bars' pictures do not depend on the machine: one style, one font
 // family, no scaling. The program started by the tests inherits these.
@@ -98,13 +99,6 @@ class XvfbBars : public XvfbDriven {
   void WriteSettings(bool large, bool colour) {
     sandbox_.root.Write("HALV97.INI", std::string("[Toolbar Button]\nSize=") + (large ? "1" : "0") +
                                           "\nColor=" + (colour ? "1" : "0") + "\n[Color Tool]\nShow=1\n");
-  }
-
-  // Appends text to the per-user store (made with its folder).
-  void AppendToUserStore(const std::string& text) {
-    const fs::path store = sandbox_.UserStore();
-    fs::create_directories(store.parent_path());
-    std::ofstream(store, std::ios::app) << text;
   }
 
  private:
@@ -154,9 +148,9 @@ TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOutsPick) {
   const std::vector<QRect> tips = run.Popups("hoverWindows");
   ASSERT_EQ(tips.size(), 1u) << "no tip is shown";
   const QRect tip = tips.front();
-  EXPECT_LT(std::abs(tip.left() - kToolboxX), 40);
+  EXPECT_LT(std::abs(tip.left() - kToolboxX), kTipReach);
   EXPECT_GT(tip.top(), kArrayGroupY);
-  EXPECT_LT(tip.top(), kArrayGroupY + 40);
+  EXPECT_LT(tip.top(), kArrayGroupY + kTipReach);
   const platform::Image hover = run.Shot("hover");
   ASSERT_FALSE(hover.IsNull());
   testsupport::CompareWithGolden(Crop(hover, tip), "xvfb_bars_tip.png", kTextTolerance);
@@ -254,7 +248,8 @@ platform::Image DumpOwnWindow(const testsupport::TempDir& dir, const std::string
   const std::string find = "xdotool search --all --onlyvisible --pid " + std::to_string(::getpid()) +
                            " --name '^Halvorine' >" + xvfbtest::Quoted(ids) + " 2>/dev/null";
   if (std::system(find.c_str()) != 0) return {};
-  const std::string id = testsupport::ReadFile(ids).substr(0, testsupport::ReadFile(ids).find('\n'));
+  const std::string found = testsupport::ReadFile(ids);
+  const std::string id = found.substr(0, found.find('\n'));
   if (id.empty()) return {};
   const std::string grab = "xwd -silent -id " + id + " >" + xvfbtest::Quoted(dump) + " 2>/dev/null";
   if (std::system(grab.c_str()) != 0) return {};
@@ -325,7 +320,7 @@ TEST_F(XvfbBars, TheBarLayoutSurvivesARestartAndStrayBarsComeBack) {
   testsupport::CompareWithGolden(before, "xvfb_bars_moved.png", kBarTolerance);
   const std::vector<QRect> floating = moved.Popups("moved");
   ASSERT_EQ(floating.size(), 1u) << "the main toolbar does not float";
-  EXPECT_GE(floating.front().left(), 1024) << "the toolbar should float beyond a smaller screen's edge";
+  EXPECT_GE(floating.front().left(), kSmallScreenWidth) << "the toolbar should float beyond a smaller screen's edge";
 
   const DrivenRun again = Drive(kNoWindowManager, {"shot:restarted", "screen:restartedScreen"});
   const platform::Image after = again.Shot("restartedScreen");
