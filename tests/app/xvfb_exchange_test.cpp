@@ -96,6 +96,8 @@ std::string SmallDxf() {
 }
 constexpr int kSmallDxfEntities = 4;
 constexpr char kProgressCaption[] = "Halvorine DXF Import";
+// Where the progress window is put, and a point of its background.
+constexpr int kProgressX = 100, kProgressY = 700, kInsideProgress = 10;
 
 // A file whose import runs for a while: many texts (each one is measured),
 // fewer than the drawing's entity table holds, so that only a cancel stops
@@ -243,6 +245,38 @@ TEST_F(XvfbExchange, ExportOfTheSelectionWritesOnlyTheSelectedEntities) {
     readBack.GetEntityPoints(i, points.data(), n);
     ASSERT_GT(n, 0);
     EXPECT_GE(points[0].x, 150.0) << "entity " << i << " is the square's";
+  }
+}
+
+// Escape reaches the progress window while the import still runs: the
+// drawing keeps its own entities only, and nothing of the import is left.
+// (Without a window manager the main window is at the screen's corner, so
+// screen points are main-window points.)
+TEST_F(XvfbExchange, EscapeDuringALargeImportLeavesTheDrawingAsItWas) {
+  constexpr int kTexts = 300000;
+  const std::string large = WriteText("large.dxf", LargeDxf(kTexts));
+  const std::string saved = sandbox_.root.File("after-escape.hv");
+  std::vector<std::string> steps{"focus", "wait:1"};
+  Append(steps, ImportSteps(large));
+  // As soon as the progress window shows, it is put where a click lands on
+  // none of its controls and clicked (it does not take the keys by itself),
+  // and Escape goes to it.
+  Append(steps, {"waitwindow:" + std::string(kProgressCaption),
+                 "popupmove:" + std::to_string(kProgressX) + "," + std::to_string(kProgressY),
+                 xvfbtest::Click(kProgressX + kInsideProgress, kProgressY + kInsideProgress), "key:Escape", "wait:3",
+                 "shot:after"});
+  Append(steps, xvfbtest::SaveAsSteps(saved));
+  const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, base);
+  EXPECT_EQ(run.Value(kProgressCaption), "shown") << "the import was not running when Escape came";
+  EXPECT_TRUE(run.Popups("after").empty()) << "a window is still up after Escape";
+
+  const std::vector<SavedEntity> entities = xvfbtest::ReadSavedDrawing(saved);
+  ASSERT_EQ(entities.size(), std::size(kSquare));
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    EXPECT_EQ(entities[i].type, kTypeVector) << i;
+    ASSERT_GE(entities[i].points.size(), 2u) << i;
+    EXPECT_DOUBLE_EQ(entities[i].points[0].x, kSquare[i][0]) << i;
+    EXPECT_DOUBLE_EQ(entities[i].points[1].y, kSquare[i][3]) << i;
   }
 }
 
