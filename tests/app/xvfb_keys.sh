@@ -28,6 +28,10 @@
 #   cliptextout:<name> writes <name>= the clipboard's text (one line)
 #   popupmove:<x>,<y> moves the program's first shown window other than the
 #                   main window (a floating box) to that point of the screen
+#   waitwindow:<name> waits (up to 20 s) until a window of the program whose
+#                   title matches the expression shows, gives it the keyboard
+#                   focus (as "focus" does for the main window) and writes
+#                   <name>=shown or <name>=missing
 #   screen:<name>   dumps the whole screen (dialogs included) to
 #                   <dump prefix>.<name>.xwd
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
@@ -181,6 +185,21 @@ if [ -n "$win" ]; then
           fi
         done
         sleep 0.6
+        ;;
+      waitwindow:*)
+        seen=missing
+        i=0
+        while [ "$i" -lt 400 ]; do
+          shown=$(xdotool search --onlyvisible --pid "$pid" --name "$arg" 2>/dev/null | head -n 1)
+          if [ -n "$shown" ]; then
+            xdotool windowfocus "$shown" 2>>"$out.log"
+            seen=shown
+            break
+          fi
+          i=$((i + 1))
+          sleep 0.05
+        done
+        echo "$arg=$seen" >>"$out"
         ;;
       screen:*)
         xwd -silent -root >"$prefix.$arg.xwd" 2>>"$out.log"

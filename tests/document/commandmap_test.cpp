@@ -180,8 +180,9 @@ TEST(CommandMap, UnbuiltHandlersAndUnknownIdsAreLeftToTheRouting) {
   }
   for (std::uint16_t id : {10229, 12500, 3853}) ASSERT_NE(FindDocCommand(id), nullptr) << id;
   for (std::uint16_t id : {10044, 10301, 10321, 12600, 20000, 57664}) EXPECT_EQ(FindDocCommand(id), nullptr) << id;
-  // The save commands and Exit run in the frame's handlers.
-  for (std::uint16_t id : {10019, 10020, 10186, 10330, 57602, 57665})
+  // The save commands and Exit run in the frame's handlers, Import in the
+  // drawing's mode commands.
+  for (std::uint16_t id : {10019, 10020, 10186, 10330, 10706, 57602, 57665})
     EXPECT_TRUE(IsDocCommandHandlerBuilt(*FindDocCommand(id))) << id;
 }
 
