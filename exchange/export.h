@@ -96,6 +96,9 @@ class CHVExport {
   std::unique_ptr<class CHVImport> m_measure;
   std::vector<PointRecord> m_points;
   mutable std::vector<std::string> m_layerNames;  // DwgLayerName by layer, made as reached
+  // The last colour's number: neighbours mostly share their colour.
+  mutable std::int32_t m_lastColor = 0;
+  mutable int m_lastAci = -1;
 };
 
 // The template drawing of the line types a written drawing takes: the

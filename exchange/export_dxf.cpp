@@ -111,7 +111,11 @@ DxfEntityHeader CHVExport::HeaderOf(const EntityRecord& entity, const char* kind
   std::string& layerName = m_layerNames[entity.layer % kLayerCount];
   if (layerName.empty()) layerName = DwgLayerName(entity.layer);
   h.layer = layerName;
-  h.color = ColorToAci(entity.color);
+  if (m_lastAci < 0 || entity.color != m_lastColor) {
+    m_lastColor = entity.color;
+    m_lastAci = ColorToAci(entity.color);
+  }
+  h.color = m_lastAci;
   h.lineType = lineType ? std::string(LineTypeName(entity.lineType)) : "BYLAYER";
   if (lineType && m_target && !m_target->FindByName(DxfTable::kLineType, h.lineType)) h.lineType = "BYLAYER";
   h.lineTypeScale = lineType && entity.lineScale > 0.0f ? entity.lineScale / m_unitScale : 1.0;
@@ -420,6 +424,7 @@ int CHVExport::ExportDwgDxfFile(const std::string& path, bool dwg, const std::st
   drawing->AddRecord(DxfTable::kViewport, viewport);
 
   const std::int32_t count = document->GetEntityCount();
+  drawing->ReserveEntities(static_cast<std::size_t>(count));  // at least one each, mostly
   constexpr std::int32_t kPollEvery = 512;
   for (std::int32_t i = 0; i < count; ++i) {
     if (progressDialog && i % kPollEvery == 0) {

@@ -15,7 +15,6 @@
 // is ever built. Every count, length and value is checked; a damaged file
 // gives "not a valid DXF file (line N: ...)" as the last error and no handle.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -219,7 +218,9 @@ class DxfDrawing {
 
   // Writing entities into model space (false when refused).
   bool AddEntity(const DxfEntityHeader& header, const DxfEntityData& data);
-  const std::deque<std::pair<DxfEntityHeader, DxfEntityData>>& NewEntities() const { return m_added; }
+  const std::vector<std::pair<DxfEntityHeader, DxfEntityData>>& NewEntities() const { return m_added; }
+  // Room for as many entities, when the writer knows about how many come.
+  void ReserveEntities(std::size_t count) { m_added.reserve(count); }
 
   // The ASCII AC1012 text of the drawing, whole or written to a file as it
   // is made (false when the file could not be written).
@@ -240,8 +241,7 @@ class DxfDrawing {
   // same layer and line type entity after entity.
   mutable std::size_t m_lastFound[4] = {};
   std::vector<std::pair<std::string, std::string>> m_renamed;
-  // A deque: a large export grows it without moving what it holds.
-  std::deque<std::pair<DxfEntityHeader, DxfEntityData>> m_added;
+  std::vector<std::pair<DxfEntityHeader, DxfEntityData>> m_added;
   std::uint64_t m_nextHandle = 0x30;
 };
 

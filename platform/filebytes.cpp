@@ -1,29 +1,18 @@
 #include "platform/filebytes.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <utility>
+
+#include "platform/inputfile.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-// Closes the descriptor when the read ends, however it ends.
-struct FileDescriptor {
-  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int fd;
-};
 
 }  // namespace
 
@@ -58,33 +47,30 @@ void FileBytes::Take(std::string text) {
 
 bool FileBytes::Read(const std::string& path) {
   Release();
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return false;
-  const auto size = static_cast<std::size_t>(info.st_size);
+  const InputFile file = InputFile::Open(path);
+  if (!file.IsOpen()) return false;
+  const auto size = static_cast<std::size_t>(file.Size());
   if (size == 0) return true;
-  // Whole huge pages, one byte more than the file so that a file that
-  // grew since is seen to have grown.
-  const std::size_t capacity = (size + kHugePage) / kHugePage * kHugePage;
-  void* memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Whole small pages from a huge page's boundary: huge pages hold the file
+  // but for its last part, which takes small ones, so no more memory is
+  // taken than the file needs.
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t capacity = (size + page - 1) / page * page;
+  void* memory = ::mmap(nullptr, capacity + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return false;
-  ::madvise(memory, capacity, MADV_HUGEPAGE);  // a hint: without huge pages the read still works
-  m_mapped = static_cast<char*>(memory);
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(memory, aligned - start);
+  if (const std::size_t after = start + kHugePage - aligned; after > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + capacity), after);
+  m_mapped = reinterpret_cast<char*>(aligned);
   m_capacity = capacity;
-  std::size_t got = 0;
-  while (got < capacity) {
-    const ssize_t n = ::read(file.fd, m_mapped + got, capacity - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Release();
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+  ::madvise(m_mapped, capacity, MADV_HUGEPAGE);  // a hint: without huge pages the read still works
+  m_size = size;
+  if (!file.ReadAt(0, m_mapped, size)) {
+    Release();
+    return false;
   }
-  // A file that changed length while it was read is taken as far as it
-  // was read, as a stream reader would; a cut file fails its reader.
-  m_size = got;
   return true;
 }
 

@@ -17,7 +17,8 @@ class FileBytes {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
 
-  // Reads the file whole; false (and no bytes) when it cannot be read.
+  // Reads a regular file whole (through InputFile: a pipe, device or folder
+  // is refused without blocking); false and no bytes when it cannot be read.
   bool Read(const std::string& path);
   // Holds text made elsewhere instead.
   void Take(std::string text);

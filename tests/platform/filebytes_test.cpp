@@ -1,6 +1,7 @@
 // Whole files in memory: every byte at every size around the page sizes,
 // empty and unreadable files, and moves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
@@ -35,7 +36,10 @@ TEST(FileBytes, ReadsEveryByteOfFilesOfAnySize) {
 
 TEST(FileBytes, UnreadablePathsFailWithNoBytes) {
   testsupport::TempDir temp;
-  for (const std::string& path : {temp.File("missing"), temp.path()}) {
+  const std::string pipe = temp.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // A pipe with no writer would block an open for reading.
+  for (const std::string& path : {temp.File("missing"), temp.path(), pipe}) {
     SCOPED_TRACE(path);
     platform::FileBytes bytes;
     bytes.Take("old");
