@@ -17,6 +17,8 @@
 #include "document/halvdoc.h"
 #include "frame/curvework.h"
 #include "frame/mainframe.h"
+#include "platform/dc.h"
+#include "view/draw/drawentity.h"
 #include "view/halvview.h"
 
 namespace {
@@ -119,5 +121,21 @@ void BM_SmoothConnectOf20Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SmoothConnectOf20Lines)->Unit(benchmark::kMicrosecond);
+
+// The share of the connect that is drawing: the grid it makes drawn alone,
+// as the connect draws it (the header draws its rows), into an image of the
+// view's size.
+void BM_SmoothConnectGridDrawnAlone(benchmark::State& state) {
+  LinesDrawing d;
+  const std::int32_t header = d.doc.GetEntityCount();
+  if (d.Connect() != 1) {
+    state.SkipWithError("the connect failed");
+    return;
+  }
+  platform::ImageDC dc(1920, 1080);
+  for (auto _ : state) benchmark::DoNotOptimize(DrawEntity(&dc, &d.view, header, 1, 0, nullptr));
+  state.counters["rows"] = d.doc.GetEntityPointCount(header);
+}
+BENCHMARK(BM_SmoothConnectGridDrawnAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
+#include "platform/recordingdc.h"
 #include "view/halvview.h"
 
 namespace {
@@ -66,6 +67,18 @@ void RunPass(benchmark::State& state, bool exploded) {
   dc.SelectBrush(platform::SolidBrush(0));
   for (auto _ : state) drawing.doc.DrawAllEntities(&dc, &drawing.view, nullptr, 0, nullptr);
   state.counters["entities"] = drawing.doc.GetEntityCount();
+  // What one pass hands the device context.
+  platform::RecordingDC recorder(kWidth, kHeight);
+  recorder.SelectBrush(platform::SolidBrush(0));
+  drawing.doc.DrawAllEntities(&recorder, &drawing.view, nullptr, 0, nullptr);
+  double calls = 0, points = 0;
+  for (const platform::DcCall& call : recorder.Calls()) {
+    if (call.points.empty()) continue;
+    ++calls;
+    points += static_cast<double>(call.points.size());
+  }
+  state.counters["drawCalls"] = calls;
+  state.counters["drawnPoints"] = points;
 }
 
 void BM_RedrawTexts3D(benchmark::State& state) { RunPass(state, false); }

@@ -20,54 +20,29 @@ double Minor3(const double* m, int r, int c) {
   return Determinant3(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 }
 
-// v * e for a component v that is neither 0 nor +-1: a matrix element of
-// exactly 0, +1 or -1 costs no multiplication.
-inline double ScaledElement(double v, double e) {
-  if (e == 0.0) return 0.0;
-  if (e == 1.0) return v;
-  if (e == -1.0) return -v;
-  return v * e;
+// One output of M * (x, y, z, w): the row's products in which the component
+// or the matrix element is exactly 0 are left out. The x term starts the sum;
+// the y, z and w terms are added in order. (A product by exactly +-1 is
+// exact, so it needs no case of its own.)
+inline double RowTimes(const double* row, double x, double y, double z, double w) {
+  double sum = (x != 0.0 && row[0] != 0.0) ? x * row[0] : 0.0;
+  if (y != 0.0 && row[1] != 0.0) sum += y * row[1];
+  if (z != 0.0 && row[2] != 0.0) sum += z * row[2];
+  if (w != 0.0 && row[3] != 0.0) sum += w * row[3];
+  return sum;
 }
 
-// r[i] += v * column k of m, adding nothing for exact zeros and no product
-// for factors of exactly +-1.
-inline void AddColumnTerm(const double* m, int k, double v, double* r) {
-  if (v == 0.0) return;
-  for (int i = 0; i < 4; ++i) {
-    const double e = m[4 * i + k];
-    if (e == 0.0) continue;
-    if (v == 1.0)
-      r[i] += e;
-    else if (v == -1.0)
-      r[i] -= e;
-    else
-      r[i] += ScaledElement(v, e);
-  }
-}
-
-// out = M * (x, y, z, w), with the products by exact 0, +1 and -1 skipped.
-// The x term starts each output; the y, z and w terms are added in order.
 void TransformHomogeneous(const double* m, double x, double y, double z,
                           double w, Vector4* out) {
-  double r[4];
-  for (int i = 0; i < 4; ++i) {
-    const double e = m[4 * i];
-    if (x == 0.0)
-      r[i] = 0.0;
-    else if (x == 1.0)
-      r[i] = e;
-    else if (x == -1.0)
-      r[i] = -e;
-    else
-      r[i] = ScaledElement(x, e);
-  }
-  AddColumnTerm(m, 1, y, r);
-  AddColumnTerm(m, 2, z, r);
-  AddColumnTerm(m, 3, w, r);
-  out->x = r[0];
-  out->y = r[1];
-  out->z = r[2];
-  out->w = r[3];
+  // Each output is written once, straight from its register.
+  const double rx = RowTimes(m, x, y, z, w);
+  const double ry = RowTimes(m + 4, x, y, z, w);
+  const double rz = RowTimes(m + 8, x, y, z, w);
+  const double rw = RowTimes(m + 12, x, y, z, w);
+  out->x = rx;
+  out->y = ry;
+  out->z = rz;
+  out->w = rw;
 }
 
 }  // namespace

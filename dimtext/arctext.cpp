@@ -352,7 +352,7 @@ int CHVText::DrawArcGlyphs(platform::DeviceContext* dc, PointRecord* points, int
   if (m_storeMode != 0 && m_vectorForm == 0 && HalvApp()) verticalScale = HalvApp()->m_dDefTextVScale;
   const double yScale = scale * verticalScale;
 
-  GlyphWalk walk;
+  GlyphWalk& walk = BeginWalk();
   walk.depth = depth;
   walk.create = m_vectorForm && m_storeMode;
   walk.draw = m_drawMode && dc;

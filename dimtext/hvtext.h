@@ -24,14 +24,11 @@
 
 #include "core/plane.h"
 #include "core/records.h"
+#include "platform/dc.h"
 #include "platform/glyphoutline.h"
 
 class CHALVDoc;
 class CHALVView;
-
-namespace platform {
-class DeviceContext;
-}
 
 // Render flags of RenderText and RenderArcText.
 enum TextRenderFlags : int {
@@ -159,7 +156,13 @@ class CHVText {
     std::vector<PointRecord> running;
     std::vector<PointRecord> contourPoints;  // the glyph's contours, one after another
     std::vector<int> contourCounts;
+    // Work lists kept from walk to walk so that their storage is reused.
+    std::vector<PointRecord> piece;          // the curve piece being joined
+    std::vector<platform::IntPoint> client;  // a filled glyph's client points
   };
+  // The engine's walk, its settings back at their defaults and its lists
+  // emptied (their storage kept).
+  GlyphWalk& BeginWalk();
   bool WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline) const;
   bool FlushPolyline(GlyphWalk& walk) const;
   // Draws the contours of one glyph (world points): filled with the null pen
@@ -198,6 +201,7 @@ class CHVText {
   double m_width = 0.0;
   int m_vectorForm = 0;
   platform::GlyphFaceCache m_faces;  // this engine's open faces
+  GlyphWalk m_walk;
   platform::GlyphFont m_font;
   std::int32_t m_nullPenColour = 0x02FFFFFF;
   std::int32_t m_entityKey = 0;

@@ -66,7 +66,8 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
           TransformPoints(matrix, points.data(), points.data(), static_cast<int>(points.size()));
         }
       }
-      std::vector<platform::IntPoint> client(points.size());
+      std::vector<platform::IntPoint>& client = walk.client;
+      client.resize(points.size());
       m_pView->WorldToClientArray(points.data(), client.data(), static_cast<int>(points.size()));
       if (!dc->IsPrinting()) {
         for (platform::IntPoint& c : client) {

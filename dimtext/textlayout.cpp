@@ -213,6 +213,20 @@ int CHVText::LayoutOutlineText(platform::DeviceContext* dc, PointRecord* p, int&
   return 0;
 }
 
+CHVText::GlyphWalk& CHVText::BeginWalk() {
+  GlyphWalk& walk = m_walk;
+  walk.map = nullptr;
+  walk.depth = 0.0;
+  walk.steps = 12;
+  walk.create = false;
+  walk.draw = false;
+  walk.dc = nullptr;
+  walk.running.clear();
+  walk.contourPoints.clear();
+  walk.contourCounts.clear();
+  return walk;
+}
+
 bool CHVText::FlushPolyline(GlyphWalk& walk) const {
   if (walk.running.empty()) return true;
   bool ok = true;
@@ -288,8 +302,8 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
             c.x = (b.x + c.x) / 2;
             c.y = (b.y + c.y) / 2;
           }
-          std::vector<PointRecord> piece;
-          piece.reserve(static_cast<std::size_t>(n) + 1);
+          std::vector<PointRecord>& piece = walk.piece;
+          piece.clear();
           piece.push_back(a);
           for (int j = 1; j < n; ++j) {
             const double t = static_cast<double>(j) / n;
@@ -303,7 +317,9 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
           if (!join(piece)) return false;
         }
       } else {
-        std::vector<PointRecord> piece{a};
+        std::vector<PointRecord>& piece = walk.piece;
+        piece.clear();
+        piece.push_back(a);
         for (int l = 1; l <= k; ++l) piece.push_back(pointAt(l));
         if (ends) piece.push_back(start);
         a = piece.back();
@@ -342,7 +358,7 @@ void CHVText::DrawGlyphOutlines(platform::DeviceContext* dc, PointRecord* box, i
     if (again == 1) RotateFromPlane(box, 1, m_planeRotation);
     if (LayoutOutlineText(dc, box, again, alignment) != 0 || !fit()) return;
   }
-  GlyphWalk walk;
+  GlyphWalk& walk = BeginWalk();
   walk.depth = box[0].z;
   walk.create = m_vectorForm && m_storeMode;
   walk.draw = m_drawMode && dc;
@@ -363,7 +379,7 @@ void CHVText::DrawGlyphOutlines(platform::DeviceContext* dc, PointRecord* box, i
                                 map[4] * x + map[5] * y + map[6] * x * y + map[7]};
   };
   for (std::uint32_t code : CharacterCodes(m_text)) {
-    const std::optional<platform::GlyphOutline> outline = m_font.Outline(code);
+    const platform::GlyphOutline* outline = m_font.CachedOutline(code);
     if (!outline) continue;
     if (!WalkOutline(walk, *outline) || !FlushPolyline(walk)) break;
     if (walk.draw && !walk.create) PaintContours(dc, walk, fill);

@@ -101,6 +101,10 @@ class GlyphFont {
   std::optional<GlyphMetrics> Metrics(std::uint32_t code, const GlyphMatrix& m = {}) const;
   // The outline of a character; an empty polygon list for blanks.
   std::optional<GlyphOutline> Outline(std::uint32_t code, const GlyphMatrix& m = {}) const;
+  // The outline at the identity without a copy, read once per character into
+  // the cache that made the font and valid while that cache lives; null when
+  // the character has none (or the font is invalid).
+  const GlyphOutline* CachedOutline(std::uint32_t code) const;
   GlyphTextMetrics TextMetrics() const;
   // Kerning between two character codes along the base line (0 when none).
   double Kerning(std::uint32_t left, std::uint32_t right) const;
@@ -108,8 +112,6 @@ class GlyphFont {
  private:
   friend class GlyphFaceCache;
   bool LoadOutline(std::uint32_t code) const;
-  // The outline at the identity, read once per character into the cache.
-  const GlyphOutline* CachedOutline(std::uint32_t code) const;
   std::optional<GlyphMetrics> ReadMetrics(std::uint32_t code, const GlyphMatrix& m) const;
   std::optional<GlyphOutline> ReadOutline(std::uint32_t code, const GlyphMatrix& m) const;
   void* m_face = nullptr;  // the cache's face (FT_Face)

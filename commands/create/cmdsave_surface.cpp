@@ -687,28 +687,40 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     double length = 0.0;
     Direction chord;
   };
-  const auto spanOf = [](const PointRecord* g, std::int32_t n, const PointRecord& from, const PointRecord& to) {
+  // The index of the guide point nearest to q among indices from `first` on
+  // (the first of equals), or first - 1 when there are none. Squared
+  // distances: the same nearest point without a root each.
+  const auto nearestFrom = [](const PointRecord* g, std::int32_t n, const PointRecord& q, std::int32_t first) {
+    std::int32_t at = first - 1;
+    double best = -1.0;
+    for (std::int32_t p = first; p < n; ++p) {
+      const double d = DistanceSquared(g[p], q);
+      if (best < 0.0 || d < best) {
+        best = d;
+        at = p;
+      }
+    }
+    return at;
+  };
+  // The span from a, the point nearest to `from` over the whole guide, to b,
+  // the point nearest to `to` after a. `toOverAll` is the point nearest to
+  // `to` over the whole guide: when it lies after a it is b as well, and the
+  // search after a is saved.
+  const auto spanOf = [&nearestFrom](const PointRecord* g, std::int32_t n, std::int32_t a, const PointRecord& to,
+                                     std::int32_t toOverAll) {
     GuideSpan span;
     span.guide = g;
     span.count = n;
     if (n < 1) return span;
-    // Squared distances: the same nearest point without a root each.
-    double best = -1.0;
-    for (std::int32_t p = 0; p < n; ++p) {
-      const double d = DistanceSquared(g[p], from);
-      if (best < 0.0 || d < best) {
-        best = d;
-        span.a = p;
-      }
-    }
-    std::int32_t b = span.a;
-    best = -1.0;
-    for (std::int32_t p = span.a + 1; p < n; ++p) {
-      const double d = DistanceSquared(g[p], to);
-      if (best < 0.0 || d < best) {
-        best = d;
-        b = p;
-      }
+    span.a = a;
+    std::int32_t b = a;
+    // (A first candidate farther than any distance, not a number, would stay
+    // the search's answer: then the search is made.)
+    const bool firstAfterIsNumber = a + 1 >= n || DistanceSquared(g[a + 1], to) == DistanceSquared(g[a + 1], to);
+    if (toOverAll > a && firstAfterIsNumber) {
+      b = toOverAll;
+    } else if (a + 1 < n) {
+      b = nearestFrom(g, n, to, a + 1);
     }
     for (std::int32_t p = span.a; p < b; ++p) span.length += Distance(g[p], g[p + 1]);
     span.chord = Between(g[span.a], g[b]);
@@ -736,18 +748,38 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     return false;
   };
 
+  // Per guide (Curved: one; Smooth: one per column), the guide point nearest
+  // to each reference point over the whole guide: a line's is the start of
+  // the span that leaves it.
+  std::vector<std::int32_t> nearestOverAll;
+  if (breaks > 0 && type != SurfaceConnection::kNormal) {
+    const std::int32_t guides = type == SurfaceConnection::kSmooth ? columns : 1;
+    nearestOverAll.resize(static_cast<std::size_t>(guides) * static_cast<std::size_t>(lines));
+    for (std::int32_t j = 0; j < guides; ++j) {
+      const PointRecord* g = type == SurfaceConnection::kSmooth ? columnGuides[static_cast<std::size_t>(j)].data() : guide;
+      const std::int32_t n = type == SurfaceConnection::kSmooth
+                                 ? static_cast<std::int32_t>(columnGuides[static_cast<std::size_t>(j)].size())
+                                 : guideCount;
+      const PointRecord* r = type == SurfaceConnection::kSmooth ? &columnThrough[static_cast<std::size_t>(j) * lines] : reference;
+      for (std::int32_t i = 0; i < lines; ++i)
+        nearestOverAll[static_cast<std::size_t>(j) * lines + i] = std::max(nearestFrom(g, n, r[i], 0), 0);
+    }
+  }
+
   std::vector<GuideSpan> spans(static_cast<std::size_t>(columns));
   for (std::int32_t i = 0; i < lines; ++i) {
     const PointRecord* b = &resampled[static_cast<std::size_t>(i) * columns];
     if (breaks > 0 && i > 0) {
       const PointRecord* p = &resampled[static_cast<std::size_t>(i - 1) * columns];
       if (type == SurfaceConnection::kCurved) {
-        spans[0] = spanOf(guide, guideCount, reference[i - 1], reference[i]);
+        spans[0] = spanOf(guide, guideCount, nearestOverAll[i - 1], reference[i], nearestOverAll[i]);
       } else if (type == SurfaceConnection::kSmooth) {
         for (std::int32_t j = 0; j < columns; ++j) {
           const std::vector<PointRecord>& g = columnGuides[static_cast<std::size_t>(j)];
           const PointRecord* r = &columnThrough[static_cast<std::size_t>(j) * lines];
-          spans[static_cast<std::size_t>(j)] = spanOf(g.data(), static_cast<std::int32_t>(g.size()), r[i - 1], r[i]);
+          const std::int32_t* nearest = &nearestOverAll[static_cast<std::size_t>(j) * lines];
+          spans[static_cast<std::size_t>(j)] =
+              spanOf(g.data(), static_cast<std::int32_t>(g.size()), nearest[i - 1], r[i], nearest[i]);
         }
       }
       for (std::int32_t k = 0; k < breaks; ++k) {

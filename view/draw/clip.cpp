@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -27,12 +28,13 @@ using platform::IntPoint;
 // depth (or behind the eye) is cut off before the divide.
 constexpr double kNearFraction = 1e-4;
 
-// Lists up to this many points are worked in stack buffers.
-constexpr std::size_t kLocalPoints = 256;
+// Lists up to this many points are worked in stack buffers (a glyph's
+// contour drawn with fine curve steps has several hundred).
+constexpr std::size_t kLocalPoints = 1024;
 
 // A buffer of n elements: on the stack for short lists, else on the heap.
-// The stack storage is left unfilled: every element is written before it is
-// read, and the buffers are made for every polyline drawn.
+// Neither storage is filled: every element is written before it is read,
+// and the buffers are made for every polyline drawn.
 template <typename T, std::size_t N>
 class ScratchBuffer {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -40,8 +42,8 @@ class ScratchBuffer {
  public:
   explicit ScratchBuffer(std::size_t n) {
     if (n > N) {
-      heap_.resize(n);
-      data_ = heap_.data();
+      heap_ = std::make_unique_for_overwrite<T[]>(n);
+      data_ = heap_.get();
     } else {
       data_ = std::launder(reinterpret_cast<T*>(local_));
     }
@@ -53,7 +55,7 @@ class ScratchBuffer {
 
  private:
   alignas(T) unsigned char local_[N * sizeof(T)];
-  std::vector<T> heap_;
+  std::unique_ptr<T[]> heap_;
   T* data_ = nullptr;
 };
 
@@ -281,7 +283,10 @@ int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALV
     double p1[2] = {a.x, a.y};
     double p2[2] = {b.x, b.y};
     if (perspective && !CutAtNearLimit(*view, a, b, nearW, p1, p2)) continue;
-    if (clipping) {
+    // Most segments lie wholly inside: they skip the clipper's passes.
+    const bool inside = Outcode(p1, box.minX, box.minY, box.maxX, box.maxY) == 0 &&
+                        Outcode(p2, box.minX, box.minY, box.maxX, box.maxY) == 0;
+    if (clipping && !inside) {
       bool swapped = false;
       if (ClipSegmentImpl(p1, p2, box.minX, box.minY, box.maxX, box.maxY, swapped) == -1) continue;
       // Keep the segment's direction so that a polyline stays one run.

@@ -1,5 +1,6 @@
 // Grid surfaces as meshes: each row as few polylines as its hidden edges
-// allow, and the rungs between consecutive rows one by one.
+// allow, then the rungs between consecutive rows, a column at a time where
+// the pens draw the same pixels that way, else one by one.
 
 #include "view/draw/gridsurface.h"
 
@@ -9,7 +10,9 @@
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
+#include "platform/dc.h"
 #include "view/draw/clip.h"
+#include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
 namespace {
@@ -47,27 +50,66 @@ class RowPoints {
 };
 
 // The row's own segments; a point's along bit hides the segment leaving it.
-int DrawAlongRow(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const RowPoints& row,
-                 std::vector<PointRecord>& scratch) {
-  if (row.size() < 2) return 0;
-  scratch.assign(row.data(), row.data() + row.size());
+int DrawAlongRow(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const PointRecord* row,
+                 int count, std::vector<PointRecord>& scratch) {
+  if (count < 2) return 0;
+  scratch.assign(row, row + count);
   for (PointRecord& p : scratch) p.flag = (p.flag & kGridHideAlong) ? 1 : 0;
-  return DrawProjectedPolyline(context, dc, view, scratch.data(), row.size(), 1, 0);
+  return DrawProjectedPolyline(context, dc, view, scratch.data(), count, 1, 0);
 }
 
 // The rungs from the previous row to this one, each drawn alone; a point's
 // across bit hides the rung reaching it.
 int DrawAcross(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
-               const std::vector<PointRecord>& previous, const RowPoints& row) {
+               const PointRecord* previous, int previousCount, const PointRecord* row, int rowCount) {
   int drawn = 0;
-  const int n = std::min(static_cast<int>(previous.size()), row.size());
+  const int n = std::min(previousCount, rowCount);
   for (int k = 0; k < n; ++k) {
-    const PointRecord& here = row.data()[k];
+    const PointRecord& here = row[k];
     if (here.flag & kGridHideAcross) continue;
-    PointRecord rung[2] = {previous[static_cast<std::size_t>(k)], here};
+    PointRecord rung[2] = {previous[k], here};
     rung[0].flag = 0;
     rung[1].flag = 0;
     drawn += DrawProjectedPolyline(context, dc, view, rung, 2, 0, 0);
+  }
+  return drawn;
+}
+
+// Whether a rung drawn as a segment of a longer polyline paints the pixels it
+// paints alone: so with a solid one-pixel pen (each segment is its own line,
+// its end left out) and with no pen; a dashed pen would carry its pattern on
+// and a wide one would paint the joints once.
+bool SegmentsDrawAlike(const platform::DeviceContext* dc) {
+  if (!dc) return true;
+  const platform::Pen& pen = dc->GetPen();
+  return pen.style == platform::kPenNull || (pen.style == platform::kPenSolid && pen.width <= 1);
+}
+
+// The rungs of column k, for every run of consecutive rows that reach it, as
+// one polyline down the rows; a point's across bit hides the rung reaching it.
+int DrawColumn(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+               const std::vector<PointRecord>& points, const std::vector<int>& rowStart, int k,
+               std::vector<PointRecord>& scratch) {
+  const int rows = static_cast<int>(rowStart.size()) - 1;
+  auto reaches = [&](int r) { return rowStart[static_cast<std::size_t>(r) + 1] - rowStart[static_cast<std::size_t>(r)] > k; };
+  auto at = [&](int r) -> const PointRecord& { return points[static_cast<std::size_t>(rowStart[static_cast<std::size_t>(r)] + k)]; };
+  int drawn = 0;
+  int r = 0;
+  while (r < rows) {
+    if (!reaches(r)) {
+      ++r;
+      continue;
+    }
+    scratch.clear();
+    for (; r < rows && reaches(r); ++r) {
+      PointRecord p = at(r);
+      // The flag of a point hides the segment leaving it: the rung to the
+      // next row is hidden by that row's across bit.
+      p.flag = (r + 1 < rows && reaches(r + 1) && (at(r + 1).flag & kGridHideAcross)) ? 1 : 0;
+      scratch.push_back(p);
+    }
+    if (scratch.size() >= 2)
+      drawn += DrawProjectedPolyline(context, dc, view, scratch.data(), static_cast<int>(scratch.size()), 1, 0);
   }
   return drawn;
 }
@@ -79,16 +121,33 @@ int DrawGridSurface(const DrawContext& context, platform::DeviceContext* dc, CHA
   const CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc || !dc || rowCount <= 0) return 0;
 
+  // Every row's points, one row after another.
   RowPoints row(work);
-  std::vector<PointRecord> previous;
-  std::vector<PointRecord> scratch;
-  int drawn = 0;
+  std::vector<PointRecord> points;
+  std::vector<int> rowStart{0};
+  int longest = 0;
   for (int i = 0; i < rowCount; ++i) {
     // A header claiming more rows than follow it ends at the last row.
     if (!row.Load(*doc, firstRow + i)) break;
-    drawn += DrawAlongRow(context, dc, view, row, scratch);
-    if (i > 0) drawn += DrawAcross(context, dc, view, previous, row);
-    previous.assign(row.data(), row.data() + row.size());
+    points.insert(points.end(), row.data(), row.data() + row.size());
+    rowStart.push_back(static_cast<int>(points.size()));
+    longest = std::max(longest, row.size());
+  }
+  const int rows = static_cast<int>(rowStart.size()) - 1;
+  auto rowData = [&](int r) { return points.data() + rowStart[static_cast<std::size_t>(r)]; };
+  auto rowSize = [&](int r) { return rowStart[static_cast<std::size_t>(r) + 1] - rowStart[static_cast<std::size_t>(r)]; };
+
+  std::vector<PointRecord> scratch;
+  int drawn = 0;
+  for (int r = 0; r < rows; ++r) drawn += DrawAlongRow(context, dc, view, rowData(r), rowSize(r), scratch);
+  const EntityDrawState* state = context.state;
+  const bool joinRungs = SegmentsDrawAlike(dc) && (!state || (SegmentsDrawAlike(state->backBufferDC) &&
+                                                              SegmentsDrawAlike(state->secondTargetDC)));
+  if (joinRungs) {
+    for (int k = 0; k < longest; ++k) drawn += DrawColumn(context, dc, view, points, rowStart, k, scratch);
+  } else {
+    for (int r = 1; r < rows; ++r)
+      drawn += DrawAcross(context, dc, view, rowData(r - 1), rowSize(r - 1), rowData(r), rowSize(r));
   }
   return drawn;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/recordingdc.h"
 #include "support/appfixture.h"
 #include "support/points.h"
+#include "view/draw/clip.h"
 #include "view/draw/drawentity.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
@@ -77,7 +79,7 @@ TEST_F(GridSurfaceTest, SegmentsAlongAndAcrossWithHiddenEdgesLeftOut) {
   const std::vector<Case> cases = {
       {"one row", 1, 4, {}, 3, 1},
       {"two rows", 2, 4, {}, 3 + 3 + 4, 1 + 1 + 4},
-      {"three rows", 3, 3, {}, 2 * 3 + 3 * 2, 3 + 6},
+      {"three rows", 3, 3, {}, 2 * 3 + 3 * 2, 3 + 3},
       {"hidden along breaks the row into two runs", 2, 4, {{0, 1, kGridHideAlong}}, 2 + 3 + 4, 2 + 1 + 4},
       {"hidden along at the last point has no segment to hide", 1, 4, {{0, 3, kGridHideAlong}}, 3, 1},
       {"hidden across leaves out one rung", 2, 4, {{1, 2, kGridHideAcross}}, 3 + 3 + 3, 1 + 1 + 3},
@@ -97,6 +99,64 @@ TEST_F(GridSurfaceTest, SegmentsAlongAndAcrossWithHiddenEdgesLeftOut) {
     EXPECT_EQ(Segments(dc), c.segments);
     EXPECT_EQ(dc.CountOf("Polyline"), c.polylines);
     EXPECT_EQ(drawn, c.polylines);
+  }
+}
+
+// The pixels a mesh's rungs paint when each is drawn alone, as one line from
+// the earlier row to the later, are those the surface drawer paints, with
+// every pen: a solid thin pen (whose rungs the drawer may join), a dashed and
+// a wide one, and in not-exclusive-or so that a pixel painted twice shows.
+TEST_F(GridSurfaceTest, RungsPaintThePixelsTheyPaintDrawnOneByOne) {
+  constexpr platform::ColorRef kInk = 0x00204080;
+  // Skewed rows of unequal length, so that rungs run slanted and a short
+  // row breaks the longer columns; some rungs and row segments hidden.
+  std::vector<std::vector<PointRecord>> rows;
+  const int lengths[] = {6, 6, 4, 6, 6};
+  for (int r = 0; r < 5; ++r) {
+    std::vector<PointRecord> row;
+    for (int c = 0; c < lengths[r]; ++c) row.push_back(Pt(-150 + 47.3 * c + 11.0 * r * r, -120 + 53.7 * r + 9.0 * c, 0));
+    rows.push_back(row);
+  }
+  rows[1][2].flag = kGridHideAcross;
+  rows[3][0].flag = kGridHideAcross | kGridHideAlong;
+  rows[4][5].flag = kGridHideAcross;
+  const struct {
+    const char* name;
+    platform::Pen pen;
+  } cases[] = {
+      {"solid thin pen", platform::SolidPen(kInk, 1)},
+      {"dashed pen", platform::DashedPen(kInk)},
+      {"wide pen", platform::SolidPen(kInk, 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.ResetDocument();
+    const int header = AddGrid(rows);
+    ClipToClient();
+    auto prepare = [&](platform::ImageDC& dc) {
+      dc.SetROP2(platform::kR2NotXorPen);
+      dc.SelectPen(c.pen);
+    };
+    platform::ImageDC drawn(640, 480);
+    prepare(drawn);
+    DrawGridSurface(ProgramDrawContext(), &drawn, &view, header + 1, static_cast<int>(rows.size()), buffer.data());
+
+    platform::ImageDC expected(640, 480);
+    prepare(expected);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::vector<PointRecord> along = rows[r];
+      for (PointRecord& p : along) p.flag = (p.flag & kGridHideAlong) ? 1 : 0;
+      DrawProjectedPolyline(ProgramDrawContext(), &expected, &view, along.data(), static_cast<int>(along.size()), 1, 0);
+      if (r == 0) continue;
+      for (std::size_t k = 0; k < std::min(rows[r - 1].size(), rows[r].size()); ++k) {
+        if (rows[r][k].flag & kGridHideAcross) continue;
+        PointRecord rung[2] = {rows[r - 1][k], rows[r][k]};
+        rung[0].flag = rung[1].flag = 0;
+        DrawProjectedPolyline(ProgramDrawContext(), &expected, &view, rung, 2, 0, 0);
+      }
+    }
+    EXPECT_TRUE(drawn.Image() == expected.Image());
+    EXPECT_FALSE(drawn.Image() == platform::ImageDC(640, 480).Image());
   }
 }
 
