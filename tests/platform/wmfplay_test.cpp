@@ -15,22 +15,9 @@
 namespace {
 
 using platform::IntPoint;
-using testsupport::WmfBytes;
+using namespace testsupport;  // WmfBytes and the record functions
 using platform::RecordingDC;
 
-constexpr std::uint16_t kMoveTo = 0x0214;
-constexpr std::uint16_t kLineTo = 0x0213;
-constexpr std::uint16_t kPolyline = 0x0325;
-constexpr std::uint16_t kPolyPolygon = 0x0538;
-constexpr std::uint16_t kRectangle = 0x041B;
-constexpr std::uint16_t kCreatePen = 0x02FA;
-constexpr std::uint16_t kCreateBrush = 0x02FC;
-constexpr std::uint16_t kCreateFont = 0x02FB;
-constexpr std::uint16_t kSelectObject = 0x012D;
-constexpr std::uint16_t kDeleteObject = 0x01F0;
-constexpr std::uint16_t kSetWindowOrg = 0x020B;
-constexpr std::uint16_t kSetWindowExt = 0x020C;
-constexpr std::uint16_t kTextOut = 0x0521;
 constexpr std::uint16_t kPsDash = 1;
 constexpr platform::ColorRef kRed = 0x0000FF;
 constexpr platform::ColorRef kGreen = 0x00FF00;
@@ -64,21 +51,21 @@ TEST(WmfPlay, TheWindowFillsTheTargetAndObjectsGiveThePenAndBrush) {
   for (std::int16_t v : Colour(kGreen)) brush.push_back(v);
   brush.push_back(0);
   const WmfBytes wmf = WmfBytes()
-                           .Record(kCreateFont, {0, 0, 0})  // slot 0, draws nothing
-                           .Record(kCreatePen, pen)         // slot 1
-                           .Record(kCreateBrush, brush)     // slot 2
-                           .Record(kSelectObject, {1})
-                           .Record(kSelectObject, {2})
-                           .Record(kMoveTo, {0, 0})  // y, x
-                           .Record(kLineTo, {500, 1000})
-                           .Record(kRectangle, {500, 1000, 250, 500})  // bottom, right, top, left
-                           .Record(kPolyline, {3, 0, 0, 100, 100, 200, 0})
-                           .Record(kPolyPolygon, {2, 3, 3, 0, 0, 100, 0, 0, 100, 500, 0, 600, 0, 500, 100})
-                           .Record(kTextOut, {1, 'A', 0, 0})  // skipped
+                           .Record(kWmfCreateFont, {0, 0, 0})  // slot 0, draws nothing
+                           .Record(kWmfCreatePen, pen)         // slot 1
+                           .Record(kWmfCreateBrush, brush)     // slot 2
+                           .Record(kWmfSelectObject, {1})
+                           .Record(kWmfSelectObject, {2})
+                           .Record(kWmfMoveTo, {0, 0})  // y, x
+                           .Record(kWmfLineTo, {500, 1000})
+                           .Record(kWmfRectangle, {500, 1000, 250, 500})  // bottom, right, top, left
+                           .Record(kWmfPolyline, {3, 0, 0, 100, 100, 200, 0})
+                           .Record(kWmfPolyPolygon, {2, 3, 3, 0, 0, 100, 0, 0, 100, 500, 0, 600, 0, 500, 100})
+                           .Record(kWmfTextOut, {1, 'A', 0, 0})  // skipped
                            // A window of a quarter of the box: everything doubles.
-                           .Record(kSetWindowExt, {250, 500})
-                           .Record(kSetWindowOrg, {0, 500})
-                           .Record(kLineTo, {250, 1000});
+                           .Record(kWmfSetWindowExt, {250, 500})
+                           .Record(kWmfSetWindowOrg, {0, 500})
+                           .Record(kWmfLineTo, {250, 1000});
   RecordingDC dc(200, 200);
   dc.SelectPen(platform::SolidPen(0x123456, 3));
   const Played played = Play(wmf.Bytes(), dc);
@@ -102,7 +89,7 @@ TEST(WmfPlay, TheWindowFillsTheTargetAndObjectsGiveThePenAndBrush) {
 }
 
 TEST(WmfPlay, HeadersThatDoNotHoldAreRefused) {
-  const std::vector<std::uint8_t> good = WmfBytes().Record(kLineTo, {1, 1}).Bytes();
+  const std::vector<std::uint8_t> good = WmfBytes().Record(kWmfLineTo, {1, 1}).Bytes();
   ASSERT_TRUE(platform::ReadPlaceableWmf(good.data(), good.size()));
   struct Case {
     const char* what;
@@ -138,14 +125,14 @@ TEST(WmfPlay, RecordsThatDoNotFitEndThePlayingAfterWhatCameBefore) {
     WmfBytes wmf;
   };
   const Case cases[] = {
-      {"a record of no size", WmfBytes().Record(kLineTo, {5, 5}).Sized(0, kLineTo)},
-      {"a record beyond the metafile", WmfBytes().Record(kLineTo, {5, 5}).Sized(0x7FFFFFFF, kLineTo)},
-      {"more points than the record holds", WmfBytes().Record(kLineTo, {5, 5}).Record(kPolyline, {1000, 0, 0, 1, 1})},
-      {"polygon counts beyond the record", WmfBytes().Record(kLineTo, {5, 5}).Record(kPolyPolygon, {3, 2, 2})},
-      {"an object index beyond the table", WmfBytes(2).Record(kLineTo, {5, 5}).Record(kSelectObject, {2})},
+      {"a record of no size", WmfBytes().Record(kWmfLineTo, {5, 5}).Sized(0, kWmfLineTo)},
+      {"a record beyond the metafile", WmfBytes().Record(kWmfLineTo, {5, 5}).Sized(0x7FFFFFFF, kWmfLineTo)},
+      {"more points than the record holds", WmfBytes().Record(kWmfLineTo, {5, 5}).Record(kWmfPolyline, {1000, 0, 0, 1, 1})},
+      {"polygon counts beyond the record", WmfBytes().Record(kWmfLineTo, {5, 5}).Record(kWmfPolyPolygon, {3, 2, 2})},
+      {"an object index beyond the table", WmfBytes(2).Record(kWmfLineTo, {5, 5}).Record(kWmfSelectObject, {2})},
       {"a full object table",
-       WmfBytes(1).Record(kLineTo, {5, 5}).Record(kCreateFont, {0}).Record(kCreateFont, {0})},
-      {"a parameter cut short", WmfBytes().Record(kLineTo, {5, 5}).Record(kLineTo, {7})},
+       WmfBytes(1).Record(kWmfLineTo, {5, 5}).Record(kWmfCreateFont, {0}).Record(kWmfCreateFont, {0})},
+      {"a parameter cut short", WmfBytes().Record(kWmfLineTo, {5, 5}).Record(kWmfLineTo, {7})},
   };
   for (const Case& c : cases) {
     RecordingDC dc;
@@ -157,7 +144,7 @@ TEST(WmfPlay, RecordsThatDoNotFitEndThePlayingAfterWhatCameBefore) {
   // A deleted slot is free again.
   RecordingDC dc;
   const WmfBytes reused =
-      WmfBytes(1).Record(kCreateFont, {0}).Record(kDeleteObject, {0}).Record(kCreateFont, {0}).Record(kLineTo, {5, 5});
+      WmfBytes(1).Record(kWmfCreateFont, {0}).Record(kWmfDeleteObject, {0}).Record(kWmfCreateFont, {0}).Record(kWmfLineTo, {5, 5});
   EXPECT_TRUE(Play(reused.Bytes(), dc).ok);
 }
 

@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t kCreatePen = 0x02FA;
-constexpr std::uint16_t kCreateBrush = 0x02FC;
-constexpr std::uint16_t kSelectObject = 0x012D;
-constexpr std::uint16_t kRectangle = 0x041B;
 constexpr std::uint16_t kPsNull = 5;
 constexpr platform::ColorRef kFace = 0xC0C0C0;
 constexpr platform::ColorRef kGreen = 0x00FF00;
@@ -32,11 +28,11 @@ TEST(MetafilePreview, TheMetafileFillsItsFittedRectangleTenPixelsIn) {
   const testsupport::TempDir dir;
   const std::vector<std::uint8_t> bytes =
       testsupport::WmfBytes()
-          .Record(kCreatePen, {kPsNull, 0, 0, 0, 0})
-          .Record(kCreateBrush, {0, static_cast<std::int16_t>(kGreen & 0xFFFF), static_cast<std::int16_t>(kGreen >> 16), 0})
-          .Record(kSelectObject, {0})
-          .Record(kSelectObject, {1})
-          .Record(kRectangle, {testsupport::kWmfBoxBottom, testsupport::kWmfBoxRight, 0, 0})
+          .Record(testsupport::kWmfCreatePen, {kPsNull, 0, 0, 0, 0})
+          .Record(testsupport::kWmfCreateBrush, {0, static_cast<std::int16_t>(kGreen & 0xFFFF), static_cast<std::int16_t>(kGreen >> 16), 0})
+          .Record(testsupport::kWmfSelectObject, {0})
+          .Record(testsupport::kWmfSelectObject, {1})
+          .Record(testsupport::kWmfRectangle, {testsupport::kWmfBoxBottom, testsupport::kWmfBoxRight, 0, 0})
           .Bytes();
   platform::ImageDC dc(kArea.Width(), kArea.Height(), kFace);
   ASSERT_TRUE(DrawMetafilePreview(dc, kArea, Written(dir, "box.wmf", bytes)));
