@@ -102,6 +102,12 @@ std::string ResString(unsigned id, std::string_view fallback) {
   return s ? *s : std::string(fallback);
 }
 
+std::string ResStringWith(unsigned id, std::string_view fallback, std::string_view value) {
+  std::string text = ResString(id, fallback);
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
 bool HasResString(unsigned id) { return Find(id) != nullptr; }
 
 std::string StringTableProblems() { return TheTable().problems; }

@@ -11,6 +11,9 @@ namespace platform {
 bool LoadResString(unsigned id, std::string& out);
 // The text of string `id`, or `fallback` when the table has none.
 std::string ResString(unsigned id, std::string_view fallback = {});
+// The text of string `id` (or `fallback`) with its first "%s" replaced by
+// `value`, which goes in as data and is not read for further "%s".
+std::string ResStringWith(unsigned id, std::string_view fallback, std::string_view value);
 // True when the table holds string `id`.
 bool HasResString(unsigned id);
 

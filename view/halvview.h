@@ -162,6 +162,7 @@ std::int32_t ClientTruncate(double value);
 struct PrintSettings;
 namespace platform {
 class PrintJob;
+struct PrinterMetrics;
 }
 
 class CHALVView {
@@ -361,6 +362,29 @@ class CHALVView {
   // (the job is then aborted).
   bool PrintPanels(platform::PrintJob& job, const PrintSettings& settings, int columns, int rows, int firstPage,
                    int lastPage, int passes);
+  // Panel (column, row) of the application's print settings drawn on `dc`
+  // as a job for a printer of `metrics` draws it on its page, without the
+  // panel number: a copy of the page on any context of the page's size.
+  // The view is put back afterwards.
+  void DrawPrintPanel(platform::DeviceContext& dc, const platform::PrinterMetrics& metrics, int column, int row);
+  // Where the print puts the drawing, once the view is placed on the panels.
+  struct PanelPlacement {
+    platform::IntRect page{};  // one panel's print rectangle, device pixels
+    double box[4] = {};        // the drawing's extents, view coordinates
+    int panelWidth = 0;        // device pixels between panels
+    int panelHeight = 0;
+    int overlapX = 0;          // the panels' overlap, device pixels
+    int overlapY = 0;
+    int pixelsX = 0;           // the printer's pixels per inch
+    int pixelsY = 0;
+  };
+  // Fits and centres the drawing on the panel grid of `settings` for a
+  // printer of `metrics` (the view's transform is changed).
+  PanelPlacement PlaceOnPanels(const platform::PrinterMetrics& metrics, const PrintSettings& settings, int columns,
+                               int rows);
+  // Panel (column, row)'s clip, entities and marks on `dc`.
+  void DrawPanelContent(platform::DeviceContext& dc, const PanelPlacement& placement, int column, int row, int columns,
+                        int rows);
   // Set while a drawing is drawn as a thumbnail into a preview picture.
   bool previewDrawing = false;
   bool animationOn = false;

@@ -107,7 +107,7 @@ void PrintExtents(const CHALVView& view, const PrintSettings& s, const CHALVApp&
   rect[3] -= kExtentsBorder;
 }
 
-void DrawPanelMarks(platform::PrinterDC& dc, const platform::IntRect& page, int mark, int px, int py) {
+void DrawPanelMarks(platform::DeviceContext& dc, const platform::IntRect& page, int mark, int px, int py) {
   if (mark == 0) return;
   dc.SelectPen(platform::SolidPen(kMarkColor, 1));
   const int l = page.left + 1, t = page.top + 1, r = page.right - 3, b = page.bottom - 3;
@@ -192,15 +192,17 @@ int CHALVView::OnFilePrint() {
   return printed;
 }
 
-bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int columns, int rows, int firstPage,
-                            int lastPage, int passes) {
+CHALVView::PanelPlacement CHALVView::PlaceOnPanels(const platform::PrinterMetrics& m, const PrintSettings& s,
+                                                   int columns, int rows) {
   CHALVApp* app = HalvApp();
-  const platform::PrinterMetrics& m = job.Metrics();
   const int px = m.logPixelsX, py = m.logPixelsY;
+  PanelPlacement placement;
+  placement.pixelsX = px;
+  placement.pixelsY = py;
 
   // Fit the drawing to the print size and centre it on the panel grid or
   // the print area.
-  double box[4];
+  double* box = placement.box;
   PrintExtents(*this, s, *app, box);
   PointRecord centreView{(box[0] + box[2]) / 2, (box[1] + box[3]) / 2, 0.0, 1.0, 0};
   PointRecord centreWorld{};
@@ -223,16 +225,61 @@ bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int
   BuildViewTransform();
 
   // One panel's print rectangle in device pixels.
-  const int pw = static_cast<int>(px * s.usableWidth), ph = static_cast<int>(py * s.usableHeight);
+  placement.panelWidth = static_cast<int>(px * s.usableWidth);
+  placement.panelHeight = static_cast<int>(py * s.usableHeight);
   int left = static_cast<int>((app->m_fLeftMargin - s.offsetX) * px);
   int top = static_cast<int>((app->m_fTopMargin - s.offsetY) * py);
   if (left > 0) --left;
   if (top > 0) --top;
-  const platform::IntRect page{left, top, left + 2 + pw, top + 2 + ph};
+  placement.page = platform::IntRect{left, top, left + 2 + placement.panelWidth, top + 2 + placement.panelHeight};
   PrintExtents(*this, s, *app, box);
   const double overlapX = s.panelOverlap ? s.overlapSize * px : 0.0;
   const double overlapY = s.panelOverlap ? s.overlapSize * py : 0.0;
-  const int ox = static_cast<int>(overlapX + 0.5), oy = static_cast<int>(overlapY + 0.5);
+  placement.overlapX = static_cast<int>(overlapX + 0.5);
+  placement.overlapY = static_cast<int>(overlapY + 0.5);
+  return placement;
+}
+
+void CHALVView::DrawPanelContent(platform::DeviceContext& dc, const PanelPlacement& placement, int c, int r,
+                                 int columns, int rows) {
+  CHALVApp* app = HalvApp();
+  printOffset[0] = static_cast<double>(c) * placement.panelWidth;
+  printOffset[1] = static_cast<double>(r) * placement.panelHeight;
+  platform::IntRect region = placement.page;
+  if (r > 0) region.top -= placement.overlapY;
+  if (r < rows - 1) region.bottom += placement.overlapY;
+  if (c > 0) region.left -= placement.overlapX;
+  if (c < columns - 1) region.right += placement.overlapX;
+  const double* box = placement.box;
+  const bool meets = box[0] < region.right && box[2] >= region.left && box[1] < region.bottom && box[3] >= region.top;
+  dc.IntersectClipRect(region.left, region.top, region.right, region.bottom);
+  if (meets) {
+    print.pageRect = region;
+    const double clip[4] = {static_cast<double>(region.left), static_cast<double>(region.top),
+                            static_cast<double>(region.right), static_cast<double>(region.bottom)};
+    OnPrint(&dc, clip);
+  }
+  dc.ResetClipRegion();
+  DrawPanelMarks(dc, placement.page, app->m_nPrintPanelMark, placement.pixelsX, placement.pixelsY);
+}
+
+void CHALVView::DrawPrintPanel(platform::DeviceContext& dc, const platform::PrinterMetrics& metrics, int column,
+                               int row) {
+  CHALVApp* app = HalvApp();
+  if (!app || !GetDocument()) return;
+  const PrintSettings& s = app->m_print;
+  const int columns = std::max(1, s.panelColumns), rows = std::max(1, s.panelRows);
+  PrintViewScope scope(*this, *app);
+  const PanelPlacement placement = PlaceOnPanels(metrics, s, columns, rows);
+  DrawPanelContent(dc, placement, column, row, columns, rows);
+}
+
+bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int columns, int rows, int firstPage,
+                            int lastPage, int passes) {
+  CHALVApp* app = HalvApp();
+  const platform::PrinterMetrics& m = job.Metrics();
+  const int py = m.logPixelsY;
+  const PanelPlacement placement = PlaceOnPanels(m, s, columns, rows);
 
   bool cancelled = false;
   int panel = 0;
@@ -243,8 +290,6 @@ bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int
         cancelled = true;
         break;
       }
-      printOffset[0] = static_cast<double>(c) * pw;
-      printOffset[1] = static_cast<double>(r) * ph;
       if (panel < firstPage || panel > lastPage) continue;
       if (s.panelMode == 3) {
         const std::size_t cell = static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(r);
@@ -258,12 +303,6 @@ bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int
                       c + 1, r + 1, columns * rows, columns, rows);
         app->m_pPrintProgress->SetDlgItemText(CPrintingDialog::kPanelText, text);
       }
-      platform::IntRect region = page;
-      if (r > 0) region.top -= oy;
-      if (r < rows - 1) region.bottom += oy;
-      if (c > 0) region.left -= ox;
-      if (c < columns - 1) region.right += ox;
-      const bool meets = box[0] < region.right && box[2] >= region.left && box[1] < region.bottom && box[3] >= region.top;
       for (int pass = 0; pass < passes; ++pass) {
         if (!PumpPendingMessages()) {
           cancelled = true;
@@ -274,16 +313,8 @@ bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int
           break;
         }
         platform::PrinterDC& dc = *job.Dc();
-        dc.IntersectClipRect(region.left, region.top, region.right, region.bottom);
-        if (meets) {
-          print.pageRect = region;
-          const double clip[4] = {static_cast<double>(region.left), static_cast<double>(region.top),
-                                  static_cast<double>(region.right), static_cast<double>(region.bottom)};
-          OnPrint(&dc, clip);
-        }
-        dc.ResetClipRegion();
-        DrawPanelMarks(dc, page, app->m_nPrintPanelMark, px, py);
-        if (app->m_nPrintPanelNumber) DrawPanelNumber(dc, page, c, r, py);
+        DrawPanelContent(dc, placement, c, r, columns, rows);
+        if (app->m_nPrintPanelNumber) DrawPanelNumber(dc, placement.page, c, r, py);
         job.EndPage();
       }
     }

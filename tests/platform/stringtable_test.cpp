@@ -16,3 +16,10 @@ TEST(StringTable, LooksUpByNumberWithEscapesAndFallback) {
   EXPECT_EQ(ResString(1, "fallback"), "fallback");
   EXPECT_FALSE(HasResString(1));
 }
+
+TEST(StringTable, FillsTheFirstPlaceholderWithTheValueAsData) {
+  // A value holding "%s" is not filled in again.
+  EXPECT_EQ(ResStringWith(64012, "", "/tmp/a%s.hv"), "Error opening file /tmp/a%s.hv.\nCheck the path and try it again.");
+  EXPECT_EQ(ResStringWith(1, "%s and %s", "x"), "x and %s");
+  EXPECT_EQ(ResStringWith(1, "no place", "x"), "no place");
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/print.h"
+#include "platform/dc.h"
+#include "platform/image.h"
 #include "support/appfixture.h"
+#include "support/golden.h"
 #include "support/pdftools.h"
 #include "support/printfixture.h"
 #include "support/recordingmessagebox.h"
@@ -25,6 +29,47 @@ namespace {
 constexpr int kLetter = 1;
 constexpr int kA4 = 9;
 constexpr int kOnePanelPerSide = 1;
+// A grey level below this is ink.
+constexpr int kInkBelow = 128;
+
+bool InkAt(const platform::Image& image, int x, int y) {
+  const std::uint32_t p = image.Pixel(x, y);
+  const int grey = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+  return grey < kInkBelow;
+}
+
+platform::Image ImageOf(const testsupport::GreyPage& page) {
+  platform::Image image(page.width, page.height);
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      const std::uint32_t g = static_cast<std::uint32_t>(page.At(x, y));
+      image.SetPixel(x, y, platform::kOpaquePixel | g << 16 | g << 8 | g);
+    }
+  return image;
+}
+
+// Ink pixels of `a` with no ink of `b` at most one pixel away, and the ink
+// pixels of `a`.
+struct InkMiss {
+  int missing = 0;
+  int ink = 0;
+};
+InkMiss InkMissingFrom(const platform::Image& a, const platform::Image& b) {
+  InkMiss miss;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      if (!InkAt(a, x, y)) continue;
+      ++miss.ink;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          near = nx >= 0 && ny >= 0 && nx < b.Width() && ny < b.Height() && InkAt(b, nx, ny);
+        }
+      miss.missing += !near;
+    }
+  return miss;
+}
 
 class PrintRoadTest : public ::testing::Test {
  protected:
@@ -84,6 +129,41 @@ TEST_F(PrintRoadTest, FittedDrawingGivesOnePageOfThePaperAsOriented) {
     EXPECT_EQ(testsupport::PdfImageCount(pdf), 0) << "a vector drawing holds no image";
   }
   EXPECT_EQ(fileDialogs, 2);
+}
+
+// The page read back from the PDF at the printer's resolution is the
+// printing pass drawn by the raster context on a page of the same size,
+// within a pixel; and it is the golden page.
+TEST_F(PrintRoadTest, ThePageOnPaperIsTheRasterPassAndTheGoldenPage) {
+  Configure(kLetter, 1, [](CPrintCommandDialog& d) {
+    d.SetFitToPaper(true);
+    d.Layout().panelMark = 2;
+  });
+  ASSERT_EQ(view.OnFilePrint(), 1);
+  const testsupport::GreyPage page = testsupport::PdfGreyPage(pdf, platform::kPdfPrinterDpi);
+  ASSERT_GT(page.width, 0) << "pdftoppm read no page";
+  const platform::Image paper = ImageOf(page);
+
+  const std::optional<platform::PrinterMetrics> metrics = platform::QueryPrinterMetrics(*app.app.m_printer);
+  ASSERT_TRUE(metrics);
+  ASSERT_EQ(metrics->printingOffset.x, 0) << "the PDF printer's page has no margin";
+  ASSERT_EQ(metrics->physicalSize.x, page.width);
+  ASSERT_EQ(metrics->physicalSize.y, page.height);
+  platform::ImageDC raster(page.width, page.height);
+  raster.SetPrinting(true);
+  view.DrawPrintPanel(raster, *metrics, 0, 0);
+
+  const InkMiss fromRaster = InkMissingFrom(raster.Image(), paper);
+  const InkMiss fromPaper = InkMissingFrom(paper, raster.Image());
+  ASSERT_GT(fromRaster.ink, 0) << "the raster pass drew nothing";
+  ASSERT_GT(fromPaper.ink, 0) << "the page is blank";
+  // Glyph outlines are filled by two rasterisers: their edges may differ
+  // by a pixel more in a few places.
+  constexpr double kGlyphEdgeShare = 0.002;
+  EXPECT_LE(fromRaster.missing, fromRaster.ink * kGlyphEdgeShare) << "of " << fromRaster.ink << " ink pixels";
+  EXPECT_LE(fromPaper.missing, fromPaper.ink * kGlyphEdgeShare) << "of " << fromPaper.ink << " ink pixels";
+
+  testsupport::CompareWithGolden(paper, "printed_page_letter_landscape.png");
 }
 
 TEST_F(PrintRoadTest, PanelsAndCopiesEachGiveTheirPages) {

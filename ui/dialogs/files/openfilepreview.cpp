@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <vector>
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
@@ -15,8 +17,12 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/rasterimage.h"
+#include "platform/wmfplay.h"
 
 namespace {
+
+// A metafile's picture stands this far inside its fitted rectangle.
+constexpr int kMetafileInset = 10;
 
 bool SamePathIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -320,7 +326,20 @@ void COpenFilePreviewDialog::DrawPreview(platform::DrawItem& item) {
   if (CheckFileExists(m_strPreviewPath, false)) DrawDrawingPreview(*item.dc, item.rect, m_strPreviewPath);
 }
 
+bool DrawMetafilePreview(platform::DeviceContext& dc, const platform::Rect& area, const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (!platform::LoadPlaceableWmfFile(path, &bytes)) return false;
+  const std::optional<platform::PlaceableWmf> wmf = platform::ReadPlaceableWmf(bytes.data(), bytes.size());
+  if (!wmf) return true;
+  const platform::Rect fitted = FitPreviewPicture(wmf->PixelWidth(), wmf->PixelHeight(), area).Deflated(kMetafileInset);
+  if (fitted.Width() <= 0 || fitted.Height() <= 0) return true;
+  platform::PlayPlaceableWmf(dc, *wmf, {fitted.left, fitted.top, fitted.right, fitted.bottom});
+  DrawSunkenEdge(dc, fitted);
+  return true;
+}
+
 void COpenFilePreviewDialog::DrawImagePreview(platform::DrawItem& item) {
+  if (DrawMetafilePreview(*item.dc, item.rect, m_strPreviewPath)) return;
   platform::RasterImage image;
   if (!platform::ImageLoadFile(image, m_strPreviewPath)) return;
   const platform::Rect fitted = FitPreviewPicture(image.Width(), image.Height(), item.rect);

@@ -2,7 +2,8 @@
 // The open dialog with a preview of the selected file: the file dialog in
 // the child template "OPENFILEPREVIEW" (drawings, with the symbol option
 // boxes) or "LOADIMAGEDLG" (images). The preview of a drawing is its stored
-// "PREVIEW" picture; an image is read and fitted into the preview area. A
+// "PREVIEW" picture; an image is read and fitted into the preview area, a
+// placeable metafile played into it. A
 // preview is drawn only once the selection has rested for 300 ms (timer
 // 20). Without a window system the presenter answers alone.
 #include <cstdint>
@@ -21,6 +22,11 @@ platform::Rect FitPreviewPicture(int pictureWidth, int pictureHeight, const plat
 // Draws a drawing file's stored preview at its own size centred in the
 // area, framed; false (nothing drawn) when the file has none.
 bool DrawDrawingPreview(platform::DeviceContext& dc, const platform::Rect& area, const std::string& path);
+
+// Draws a placeable metafile's preview: fitted into the area, 10 pixels
+// inside the fitted rectangle, with a sunken edge. False when the file is
+// no placeable metafile (a damaged one draws nothing and gives true).
+bool DrawMetafilePreview(platform::DeviceContext& dc, const platform::Rect& area, const std::string& path);
 
 class COpenFilePreviewDialog {
  public:

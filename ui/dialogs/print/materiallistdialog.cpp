@@ -18,6 +18,7 @@ namespace {
 constexpr unsigned kStrFilter = 64140;
 constexpr unsigned kStrSaveTitle = 64141;
 constexpr unsigned kStrMaterialList = 64142;
+constexpr unsigned kMsgListNotWritten = 64143;
 constexpr unsigned kMsgCannotStartJob = 61702;
 
 const platform::DialogTemplate& ListTemplate() {
@@ -75,7 +76,8 @@ bool CMaterialListDialog::SaveList() {
   CHALVApp::GetPathDirectory(result.paths.front(), app_.m_strPathDir[kMatListDir]);
   if (list_.SaveList(result.paths.front())) return true;
   ModalScope modal(app_.m_pMainWnd);
-  app_.ShowMessageBox("The material list could not be written to " + result.paths.front() + ".");
+  app_.ShowMessageBox(
+      platform::ResStringWith(kMsgListNotWritten, "The material list could not be written to %s.", result.paths.front()));
   return false;
 }
 

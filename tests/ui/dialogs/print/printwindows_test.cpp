@@ -447,7 +447,8 @@ TEST_F(MaterialListWindowTest, ListSavesReportsAnUnwritableFileAndPrints) {
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, "     2,Oak\r\n     1,Pine\r\n");
   ASSERT_EQ(messages.boxes.size(), 1u);
-  EXPECT_NE(messages.boxes[0].text.find("could not be written"), std::string::npos);
+  EXPECT_EQ(messages.boxes[0].text,
+            "The material list could not be written to " + out.File("no-such-folder/oak.lst") + ".");
   const std::string text = testsupport::PdfText(pdf);
   for (const char* word : {"Count", "Attribute", "Oak", "Pine"}) EXPECT_NE(text.find(word), std::string::npos) << word;
   // The footer "- 1 -": its narrow blanks do not read back as blanks.

@@ -1,0 +1,308 @@
+#include "platform/wmfplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Record functions played or skipped with their object.
+constexpr std::uint16_t kRecEof = 0x0000;
+constexpr std::uint16_t kRecSetBkMode = 0x0102;
+constexpr std::uint16_t kRecSetPolyFillMode = 0x0106;
+constexpr std::uint16_t kRecSetBkColor = 0x0201;
+constexpr std::uint16_t kRecSetTextColor = 0x0209;
+constexpr std::uint16_t kRecSetWindowOrg = 0x020B;
+constexpr std::uint16_t kRecSetWindowExt = 0x020C;
+constexpr std::uint16_t kRecLineTo = 0x0213;
+constexpr std::uint16_t kRecMoveTo = 0x0214;
+constexpr std::uint16_t kRecSelectObject = 0x012D;
+constexpr std::uint16_t kRecDeleteObject = 0x01F0;
+constexpr std::uint16_t kRecPolygon = 0x0324;
+constexpr std::uint16_t kRecPolyline = 0x0325;
+constexpr std::uint16_t kRecEllipse = 0x0418;
+constexpr std::uint16_t kRecRectangle = 0x041B;
+constexpr std::uint16_t kRecPolyPolygon = 0x0538;
+constexpr std::uint16_t kRecCreatePen = 0x02FA;
+constexpr std::uint16_t kRecCreateBrush = 0x02FC;
+// Objects that take a slot but draw nothing here.
+constexpr std::uint16_t kRecCreatePalette = 0x00F7;
+constexpr std::uint16_t kRecCreatePatternBrush = 0x01F9;
+constexpr std::uint16_t kRecDibCreatePatternBrush = 0x0142;
+constexpr std::uint16_t kRecCreateFont = 0x02FB;
+constexpr std::uint16_t kRecCreateRegion = 0x06FF;
+
+constexpr std::uint16_t kWmfPenNull = 5;
+constexpr std::uint16_t kWmfBrushNull = 1;
+constexpr std::uint16_t kWmfWinding = 2;
+constexpr std::size_t kRecordHeaderWords = 3;
+// The metafile header's fields (words).
+constexpr std::size_t kHeaderSizeOffset = 6;
+constexpr std::size_t kHeaderObjectsOffset = 10;
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::int16_t I16(const std::uint8_t* p) { return static_cast<std::int16_t>(U16(p)); }
+std::uint32_t U32(const std::uint8_t* p) { return U16(p) | static_cast<std::uint32_t>(U16(p + 2)) << 16; }
+
+int PixelsOf(int units, std::uint16_t perInch) {
+  return std::max(1, static_cast<int>(static_cast<long long>(std::abs(units)) * kWmfPreviewDpi / perInch));
+}
+
+struct WmfObject {
+  enum Kind { kNone, kPen, kBrush, kOther } kind = kNone;
+  Pen pen;
+  Brush brush;
+};
+
+// One record's parameter words, bounds-checked.
+class Params {
+ public:
+  Params(const std::uint8_t* p, std::size_t words) : p_(p), words_(words) {}
+  bool Has(std::size_t words) const { return words <= words_; }
+  std::int16_t I(std::size_t word) const { return I16(p_ + 2 * word); }
+  std::uint16_t U(std::size_t word) const { return U16(p_ + 2 * word); }
+  std::uint32_t U32At(std::size_t word) const { return U32(p_ + 2 * word); }
+
+ private:
+  const std::uint8_t* p_;
+  std::size_t words_;
+};
+
+// Maps metafile logical units to the target rectangle.
+class Player {
+ public:
+  Player(DeviceContext& dc, const PlaceableWmf& wmf, const IntRect& target)
+      : dc_(dc), guard_(&dc), target_(target), objects_(std::max<std::size_t>(wmf.objectCount, 1)) {
+    org_ = {wmf.left, wmf.top};
+    ext_ = {wmf.right - wmf.left, wmf.bottom - wmf.top};
+    guard_.SelectPen(SolidPen(0));
+    guard_.SelectBrush(SolidBrush(0xFFFFFF));
+    guard_.SetPolyFillMode(kAlternate);
+    guard_.SetBkMode(kOpaque);
+  }
+
+  bool Play(const std::uint8_t* records, std::size_t bytes) {
+    std::size_t at = kWmfHeaderSize;
+    while (at + kRecordHeaderWords * 2 <= bytes) {
+      const std::uint32_t words = U32(records + at);
+      const std::uint16_t function = U16(records + at + 4);
+      if (words < kRecordHeaderWords || words > (bytes - at) / 2) return false;
+      if (function == kRecEof) return true;
+      const Params params(records + at + kRecordHeaderWords * 2, words - kRecordHeaderWords);
+      if (!Record(function, params)) return false;
+      at += static_cast<std::size_t>(words) * 2;
+    }
+    return true;
+  }
+
+ private:
+  IntPoint Map(int x, int y) const {
+    const double sx = ext_.x != 0 ? static_cast<double>(target_.Width()) / ext_.x : 0.0;
+    const double sy = ext_.y != 0 ? static_cast<double>(target_.Height()) / ext_.y : 0.0;
+    return {target_.left + static_cast<int>(std::lround((x - org_.x) * sx)),
+            target_.top + static_cast<int>(std::lround((y - org_.y) * sy))};
+  }
+  int MapWidth(int width) const {
+    if (ext_.x == 0) return 1;
+    return std::max(1, static_cast<int>(std::lround(std::abs(static_cast<double>(width) * target_.Width() / ext_.x))));
+  }
+
+  // Points as x, y pairs from word `first` on.
+  bool Points(const Params& p, std::size_t first, std::size_t count, std::vector<IntPoint>& out) const {
+    if (!p.Has(first + 2 * count)) return false;
+    out.clear();
+    for (std::size_t i = 0; i < count; ++i) out.push_back(Map(p.I(first + 2 * i), p.I(first + 2 * i + 1)));
+    return true;
+  }
+
+  // The object into the lowest free slot; false when the table is full.
+  bool Create(const WmfObject& object) {
+    for (WmfObject& slot : objects_)
+      if (slot.kind == WmfObject::kNone) {
+        slot = object;
+        return true;
+      }
+    return false;
+  }
+
+  bool Record(std::uint16_t function, const Params& p) {
+    std::vector<IntPoint>& pts = points_;
+    switch (function) {
+      case kRecSetWindowOrg:
+        if (!p.Has(2)) return false;
+        org_ = {p.I(1), p.I(0)};
+        return true;
+      case kRecSetWindowExt:
+        if (!p.Has(2)) return false;
+        ext_ = {p.I(1), p.I(0)};
+        return true;
+      case kRecSetBkMode:
+        if (!p.Has(1)) return false;
+        guard_.SetBkMode(p.U(0) == kOpaque ? kOpaque : kTransparent);
+        return true;
+      case kRecSetPolyFillMode:
+        if (!p.Has(1)) return false;
+        guard_.SetPolyFillMode(p.U(0) == kWmfWinding ? kWinding : kAlternate);
+        return true;
+      case kRecSetBkColor:
+      case kRecSetTextColor:
+        if (!p.Has(2)) return false;
+        if (function == kRecSetBkColor) {
+          guard_.SetBkColor(p.U32At(0) & 0xFFFFFFu);
+        } else {
+          guard_.SetTextColor(p.U32At(0) & 0xFFFFFFu);
+        }
+        return true;
+      case kRecCreatePen: {
+        if (!p.Has(5)) return false;
+        WmfObject pen{WmfObject::kPen, {}, {}};
+        const std::uint16_t style = p.U(0) & 0x0F;
+        pen.pen.width = MapWidth(p.I(1));
+        pen.pen.color = p.U32At(3) & 0xFFFFFFu;
+        pen.pen.style = style == kWmfPenNull ? kPenNull : (style != 0 && pen.pen.width == 1 ? kPenDash : kPenSolid);
+        return Create(pen);
+      }
+      case kRecCreateBrush: {
+        if (!p.Has(3)) return false;
+        WmfObject brush{WmfObject::kBrush, {}, {}};
+        brush.brush = p.U(0) == kWmfBrushNull ? NullBrush() : SolidBrush(p.U32At(1) & 0xFFFFFFu);
+        return Create(brush);
+      }
+      case kRecCreatePalette:
+      case kRecCreatePatternBrush:
+      case kRecDibCreatePatternBrush:
+      case kRecCreateFont:
+      case kRecCreateRegion: return Create(WmfObject{WmfObject::kOther, {}, {}});
+      case kRecSelectObject:
+      case kRecDeleteObject: {
+        if (!p.Has(1) || p.U(0) >= objects_.size()) return false;
+        WmfObject& object = objects_[p.U(0)];
+        if (function == kRecDeleteObject) {
+          object = WmfObject{};
+        } else if (object.kind == WmfObject::kPen) {
+          guard_.SelectPen(object.pen);
+        } else if (object.kind == WmfObject::kBrush) {
+          guard_.SelectBrush(object.brush);
+        }
+        return true;
+      }
+      case kRecMoveTo:
+      case kRecLineTo: {
+        if (!p.Has(2)) return false;
+        const IntPoint to = Map(p.I(1), p.I(0));
+        if (function == kRecMoveTo) {
+          dc_.MoveTo(to.x, to.y);
+        } else {
+          dc_.LineTo(to.x, to.y);
+        }
+        return true;
+      }
+      case kRecPolyline:
+      case kRecPolygon: {
+        if (!p.Has(1) || !Points(p, 1, p.U(0), pts)) return false;
+        const int n = static_cast<int>(pts.size());
+        if (n < 2) return true;
+        if (function == kRecPolyline) {
+          dc_.Polyline(pts.data(), n);
+        } else {
+          dc_.Polygon(pts.data(), n);
+        }
+        return true;
+      }
+      case kRecPolyPolygon: {
+        if (!p.Has(1)) return false;
+        const std::size_t polygons = p.U(0);
+        if (!p.Has(1 + polygons)) return false;
+        std::vector<int> counts;
+        std::size_t total = 0;
+        for (std::size_t k = 0; k < polygons; ++k) {
+          counts.push_back(p.U(1 + k));
+          total += counts.back();
+          // A polygon of fewer than two points is refused by the context.
+          if (counts.back() < 2) return false;
+        }
+        if (!Points(p, 1 + polygons, total, pts)) return false;
+        if (polygons > 0) dc_.PolyPolygon(pts.data(), counts.data(), static_cast<int>(polygons));
+        return true;
+      }
+      case kRecRectangle:
+      case kRecEllipse: {
+        if (!p.Has(4)) return false;
+        const IntPoint a = Map(p.I(3), p.I(2)), b = Map(p.I(1), p.I(0));
+        if (function == kRecRectangle) {
+          dc_.Rectangle(a.x, a.y, b.x, b.y);
+        } else {
+          dc_.Ellipse(a.x, a.y, b.x, b.y);
+        }
+        return true;
+      }
+      default: return true;  // not needed for a preview
+    }
+  }
+
+  DeviceContext& dc_;
+  DCStateGuard guard_;
+  IntRect target_;
+  IntPoint org_{};
+  IntPoint ext_{};
+  std::vector<WmfObject> objects_;
+  std::vector<IntPoint> points_;
+};
+
+}  // namespace
+
+int PlaceableWmf::PixelWidth() const { return PixelsOf(right - left, unitsPerInch); }
+int PlaceableWmf::PixelHeight() const { return PixelsOf(bottom - top, unitsPerInch); }
+
+std::optional<PlaceableWmf> ReadPlaceableWmf(const std::uint8_t* bytes, std::size_t size) {
+  if (!bytes || size < kPlaceableHeaderSize + kWmfHeaderSize) return std::nullopt;
+  if (U32(bytes) != kPlaceableWmfKey) return std::nullopt;
+  // The checksum is the XOR of the ten words before it.
+  std::uint16_t sum = 0;
+  for (std::size_t i = 0; i < 10; ++i) sum ^= U16(bytes + 2 * i);
+  if (sum != U16(bytes + 20)) return std::nullopt;
+  PlaceableWmf wmf;
+  wmf.left = I16(bytes + 6);
+  wmf.top = I16(bytes + 8);
+  wmf.right = I16(bytes + 10);
+  wmf.bottom = I16(bytes + 12);
+  wmf.unitsPerInch = U16(bytes + 14);
+  if (wmf.unitsPerInch == 0 || wmf.right == wmf.left || wmf.bottom == wmf.top) return std::nullopt;
+  const std::uint8_t* header = bytes + kPlaceableHeaderSize;
+  const std::uint64_t words = U32(header + kHeaderSizeOffset);
+  const std::size_t available = size - kPlaceableHeaderSize;
+  if (words * 2 < kWmfHeaderSize || words * 2 > available) return std::nullopt;
+  wmf.records = header;
+  wmf.recordBytes = static_cast<std::size_t>(words * 2);
+  wmf.objectCount = U16(header + kHeaderObjectsOffset);
+  return wmf;
+}
+
+bool LoadPlaceableWmfFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
+  if (!bytes) return false;
+  bytes->clear();
+  std::ifstream in(path, std::ios::binary);
+  std::uint8_t key[4] = {};
+  if (!in.read(reinterpret_cast<char*>(key), sizeof key) || U32(key) != kPlaceableWmfKey) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || static_cast<std::uint64_t>(size) > kMaxWmfFileBytes) return false;
+  bytes->resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes->data()), size)) {
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
+
+bool PlayPlaceableWmf(DeviceContext& dc, const PlaceableWmf& wmf, const IntRect& target) {
+  if (!wmf.records || target.IsEmpty()) return false;
+  Player player(dc, wmf, target);
+  return player.Play(wmf.records, wmf.recordBytes);
+}
+
+}  // namespace platform
