@@ -267,8 +267,9 @@ int PropertySheet::DoModal() {
 }
 
 void PropertySheet::End(int result) {
-  result_ = result;
+  // Only the first end of a run gives its result.
   if (running_) {
+    result_ = result;
     running_ = false;
     loop_.EndModalLoop(result);
   }
