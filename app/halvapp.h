@@ -1435,6 +1435,8 @@ class CHALVApp {
   // The symbol library window and its commands 10690-10704
   // (halvapp_symbollibrary.cpp).
   std::unique_ptr<FrameCommandHandler> m_pSymbolLibraryCommands;
+  // The Options command (ui/options/optionssheet.h).
+  std::unique_ptr<FrameCommandHandler> m_pOptionsCommands;
   void CreateSymbolLibraryHandler(CMainFrame& frame);
   // Stores the folder of symbol-library tab `index` (0-14; "SymbolListDir%d"
   // with index + 1).

@@ -27,6 +27,7 @@
 #include "platform/usersettings.h"
 #include "platform/stringtable.h"
 #include "platform/window.h"
+#include "ui/options/optionssheet.h"
 #include "view/halvview.h"
 #include "view/viewcommands.h"
 #include "view/zoom.h"
@@ -212,6 +213,7 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
   m_pViewCommands = std::make_unique<ViewCommandHandler>(frame);
   CreatePrintCommandHandler(frame);
   CreateSymbolLibraryHandler(frame);
+  m_pOptionsCommands = MakeOptionsCommands(*this, frame);
   m_pDrawingCommands = std::make_unique<DrawingCommandMapHandler>(frame);
   frame.m_onMdiActivate = [this](platform::WindowHandle now, platform::WindowHandle before) {
     if (m_pDocTemplate) m_pDocTemplate->OnMdiActivate(now, before);
@@ -223,6 +225,7 @@ void CHALVApp::ReleaseFrameCommandHandlers() {
   m_pDrawingCommands.reset();
   m_pPrintCommands.reset();
   m_pSymbolLibraryCommands.reset();
+  m_pOptionsCommands.reset();
   m_pViewCommands.reset();
   m_pFileCommands.reset();
   if (m_pMainWnd) m_pMainWnd->m_onMdiActivate = nullptr;

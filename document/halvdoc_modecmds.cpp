@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/commandids.h"
+#include "app/commandnames.h"
 #include "app/halvapp.h"
+#include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "document/modecmds.h"
@@ -15,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/stringtable.h"
 #include "platform/window.h"
+#include "ui/dialogs/command/editcolordialog.h"
 #include "view/draw/markers.h"
 #include "view/halvview.h"
 #include "view/pick.h"
@@ -30,6 +33,7 @@ constexpr std::uint16_t kCmdHiddenLineSection = 10015;
 constexpr std::uint16_t kCmdSurfaceSmoothing = 10016;
 constexpr std::uint16_t kCmdSectionRender = 10021;
 constexpr std::uint16_t kCmdLightPage = 10022;
+constexpr std::uint16_t kCmdCustomColor = 10023;
 constexpr std::uint16_t kCmdBox = 10029;
 constexpr std::uint16_t kCmdPalette = 10105;
 constexpr std::uint16_t kCmdSelectionModeToggle = 10132;
@@ -348,6 +352,41 @@ int RunPaletteColorCommand(CHALVDoc& doc, std::uint16_t id) {
   return 1;
 }
 
+// 10023: the colour typed with the command (red, green, blue; a part out
+// of 0 to 255 keeps its value), else the Edit Color dialog's; the choice is
+// written as the command's text for a recorder.
+void CustomColor(CHALVDoc& doc, DocCommandEngine& engine) {
+  if (engine.Start(doc, kCmdCustomColor, kStartForce) == 0) return;
+  CHALVApp* app = HalvApp();
+  std::string text;
+  if (app && doc.GetCommandText(text)) {
+    std::array<double, 3> typed{};
+    const int count = ParseDoubleList(text, typed);
+    const auto current = static_cast<platform::ColorRef>(app->m_crCurrentColor);
+    std::array<int, 3> part{platform::GetRValue(current), platform::GetGValue(current), platform::GetBValue(current)};
+    for (int i = 0; i < std::min(count, 3); ++i) {
+      const double v = typed[static_cast<std::size_t>(i)];
+      if (v >= 0.0 && v <= 255.0) part[static_cast<std::size_t>(i)] = static_cast<int>(v);
+    }
+    app->m_crCurrentColor = static_cast<std::int32_t>(platform::PaletteRgb(part[0], part[1], part[2]));
+    doc.SyncCurrentColor();
+  } else if (app) {
+    if (const std::optional<platform::ColorRef> chosen =
+            RunEditColorDialog(app->m_messageLoop, static_cast<platform::ColorRef>(app->m_crCurrentColor))) {
+      app->m_crCurrentColor = static_cast<std::int32_t>(*chosen);
+      doc.SyncCurrentColor();
+      char name[64] = {};
+      if (ParameterNameFromId(kParamColor, name)) {
+        char recorded[128];
+        std::snprintf(recorded, sizeof recorded, "<%s %d,%d,%d", name, platform::GetRValue(*chosen),
+                      platform::GetGValue(*chosen), platform::GetBValue(*chosen));
+        doc.SetCommandText(recorded);
+      }
+    }
+  }
+  engine.Execute(doc, kCmdCustomColor, kFinishImmediate);
+}
+
 bool RunModeCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
   if (PaletteColorSlot(id) >= 0) {
     RunPaletteColorCommand(doc, id);
@@ -365,6 +404,7 @@ bool RunModeCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
       SelectionMode(doc, twoD ? kCmd3DSelectionMode : kCmd2DSelectionMode, engine);
       return true;
     }
+    case kCmdCustomColor: CustomColor(doc, engine); return true;
     case kCmdGridPage: OptionsAtPage(doc, kPageGrid, engine); return true;
     case kCmdLayerPage: OptionsAtPage(doc, kPageLayer, engine); return true;
     case kCmdLightPage: OptionsAtPage(doc, kPageLight, engine); return true;

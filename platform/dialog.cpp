@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QDrag>
 #include <QMimeData>
 #include <QStyledItemDelegate>
@@ -404,9 +405,16 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           auto sink = std::make_unique<ListWidgetItems>(list);
           impl_->lists[c.id] = sink.get();
           impl_->listOwners[c.id] = std::move(sink);
-          QObject::connect(list, &QListWidget::currentRowChanged, widget, [this, notify, id] {
-            if (!impl_->selectingEntry) notify(id, kLbnSelChange);
-          });
+          if (c.style.multiSelect) {
+            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            QObject::connect(list, &QListWidget::itemSelectionChanged, widget, [this, notify, id] {
+              if (!impl_->selectingEntry) notify(id, kLbnSelChange);
+            });
+          } else {
+            QObject::connect(list, &QListWidget::currentRowChanged, widget, [this, notify, id] {
+              if (!impl_->selectingEntry) notify(id, kLbnSelChange);
+            });
+          }
         }
         control = list;
         break;
@@ -457,6 +465,45 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
           });
         }
         control = spinner;
+        break;
+      }
+      case ControlKind::kScrollBar: {
+        const Rect r = DialogUnitsToPixels(c.rect, base_);
+        const bool horizontal = r.Width() >= r.Height();
+        auto* bar = new QScrollBar(horizontal ? Qt::Horizontal : Qt::Vertical, widget);
+        bar->setPageStep(1);
+        const int id = c.id;
+        const MsgId message = horizontal ? kWmHScroll : kWmVScroll;
+        const auto send = [this, id, message](int code, int position) {
+          if (Loop() && !impl_->closing && id >= 0)
+            Loop()->SendMessage(Handle(), message, MakeCommandWParam(static_cast<std::uint16_t>(code),
+                                                                     static_cast<std::uint16_t>(position)),
+                                static_cast<LParam>(id));
+        };
+        // The action's own move is undone: the dialog places the thumb.
+        auto undoing = std::make_shared<bool>(false);
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, widget, [bar, send, undoing](int action) {
+          if (*undoing) return;
+          const int position = bar->sliderPosition();
+          *undoing = true;
+          bar->setSliderPosition(bar->value());
+          *undoing = false;
+          switch (action) {
+            case QAbstractSlider::SliderSingleStepSub: send(kSbLineUp, 0); break;
+            case QAbstractSlider::SliderSingleStepAdd: send(kSbLineDown, 0); break;
+            case QAbstractSlider::SliderPageStepSub: send(kSbPageUp, 0); break;
+            case QAbstractSlider::SliderPageStepAdd: send(kSbPageDown, 0); break;
+            case QAbstractSlider::SliderToMinimum: send(kSbLeftEnd, 0); break;
+            case QAbstractSlider::SliderToMaximum: send(kSbRightEnd, 0); break;
+            case QAbstractSlider::SliderMove: send(kSbThumbTrack, position); break;
+            default: break;
+          }
+        });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, widget, [bar, send] {
+          send(kSbThumbPosition, bar->sliderPosition());
+          send(kSbEndScroll, 0);
+        });
+        control = bar;
         break;
       }
       case ControlKind::kComboBox: {
@@ -872,6 +919,43 @@ bool Dialog::SetCurSel(int id, int index) {
   return false;
 }
 
+std::vector<int> Dialog::GetSelectedItems(int id) const {
+  std::vector<int> rows;
+  if (auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id)))
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->isSelected()) rows.push_back(i);
+  return rows;
+}
+
+bool Dialog::SetItemSelected(int id, int index, bool selected) {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  if (!list || index < 0 || index >= list->count()) return false;
+  impl_->selectingEntry = true;
+  list->item(index)->setSelected(selected);
+  impl_->selectingEntry = false;
+  return true;
+}
+
+bool Dialog::SetScrollRange(int id, int minimum, int maximum) {
+  auto* bar = qobject_cast<QScrollBar*>(DialogAccess::Item(*this, id));
+  if (!bar) return false;
+  bar->setRange(minimum, maximum);
+  return true;
+}
+
+bool Dialog::SetScrollPos(int id, int position) {
+  auto* bar = qobject_cast<QScrollBar*>(DialogAccess::Item(*this, id));
+  if (!bar) return false;
+  bar->setValue(position);
+  bar->setSliderPosition(bar->value());
+  return true;
+}
+
+int Dialog::GetScrollPos(int id) const {
+  auto* bar = qobject_cast<QScrollBar*>(DialogAccess::Item(*this, id));
+  return bar ? bar->value() : -1;
+}
+
 int Dialog::InsertListViewItem(int id, int index, std::string_view text, const Image& image) {
   auto* list = dynamic_cast<ImageListView*>(DialogAccess::Item(*this, id));
   if (!list) return -1;
@@ -889,12 +973,17 @@ bool Dialog::DeleteAllListViewItems(int id) {
 }
 
 int Dialog::ListViewItemCount(int id) const {
-  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->count();
+  auto* list = qobject_cast<QListWidget*>(w);
   return list ? list->count() : 0;
 }
 
 std::string Dialog::ListViewItemText(int id, int index) const {
-  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (auto* combo = qobject_cast<QComboBox*>(w))
+    return index >= 0 && index < combo->count() ? combo->itemText(index).toStdString() : std::string();
+  auto* list = qobject_cast<QListWidget*>(w);
   const QListWidgetItem* item = list ? list->item(index) : nullptr;
   return item ? item->text().toStdString() : std::string();
 }

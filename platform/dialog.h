@@ -17,6 +17,7 @@
 #include "platform/listbox.h"
 #include "platform/messages.h"
 #include "platform/textwindow.h"
+#include "platform/viewwidget.h"
 #include "platform/image.h"
 #include "platform/window.h"
 
@@ -49,6 +50,15 @@ inline constexpr std::uint16_t kLbnSelChange = 1;
 inline constexpr MsgId kWmSpinnerScroll = 0x0115;
 inline constexpr int kSpinnerUp = 0;    // a line up
 inline constexpr int kSpinnerDown = 1;  // a line down
+
+// A scroll bar that the user moves sends its dialog WM_HSCROLL (horizontal)
+// or WM_VSCROLL (vertical) with the scroll code in the low word of wParam,
+// the thumb's position in the high word (thumb codes only) and the control
+// id in lParam. The bar does not move by itself: the dialog sets its
+// position (SetScrollPos).
+// The codes are viewwidget.h's ScrollCode values, with the two ends:
+inline constexpr int kSbLeftEnd = 6;
+inline constexpr int kSbRightEnd = 7;
 
 // An owner-drawn control (style OWNERDRAW) asks its dialog to paint it:
 // WM_DRAWITEM with the control id in wParam and a DrawItem* in lParam. The
@@ -97,6 +107,7 @@ enum class ControlKind {
   kListView,    // items with images (icons above their texts)
   kTabControl,  // a row of tabs
   kSpinner,  // a pair of arrows that step a value (it holds none itself)
+  kScrollBar,  // horizontal when wider than high, else vertical
 };
 
 // How a combo box takes its text: as the kind's default (pick-only), only
@@ -117,6 +128,7 @@ struct DialogControlStyle {
   bool ownerDraw = false;      // OWNERDRAW (buttons, lists, combo boxes)
   bool defaultButton = false;  // DEFAULT (push buttons)
   bool multiLine = false;      // MULTILINE (edits): lines, a vertical scroll bar, Enter starts a line
+  bool multiSelect = false;    // MULTISEL (list boxes): several entries selected at once
   ComboStyle combo = ComboStyle::kPlain;  // DROPDOWNLIST / DROPDOWN
   bool operator==(const DialogControlStyle&) const = default;
 };
@@ -260,6 +272,7 @@ class Dialog : public MessageTarget {
   int InsertListViewItem(int id, int index, std::string_view text, const Image& image);
   // Empties a list view or a list box.
   bool DeleteAllListViewItems(int id);
+  // The entries of a list view, a list box or a combo box.
   int ListViewItemCount(int id) const;
   std::string ListViewItemText(int id, int index) const;
   Image ListViewItemImage(int id, int index) const;
@@ -308,6 +321,14 @@ class Dialog : public MessageTarget {
   // such control); setting -1 clears the selection.
   int GetCurSel(int id) const;
   bool SetCurSel(int id, int index);
+  // A MULTISEL list box's selected entries in order, and one entry's
+  // selection changed (the program's change tells nobody).
+  std::vector<int> GetSelectedItems(int id) const;
+  bool SetItemSelected(int id, int index, bool selected);
+  // A scroll bar's range and position; false / -1 for other controls.
+  bool SetScrollRange(int id, int minimum, int maximum);
+  bool SetScrollPos(int id, int position);
+  int GetScrollPos(int id) const;
   // Keyboard focus within the dialog: given to a control, and the control
   // holding it (-1 when none of the dialog's controls does).
   bool SetFocusToDlgItem(int id);

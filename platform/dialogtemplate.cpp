@@ -27,7 +27,7 @@ struct KindName {
   const char* name;
   ControlKind kind;
 };
-constexpr std::array<KindName, 14> kKinds{{
+constexpr std::array<KindName, 15> kKinds{{
     {"DEFPUSHBUTTON", ControlKind::kDefPushButton},
     {"PUSHBUTTON", ControlKind::kPushButton},
     {"CHECKBOX", ControlKind::kCheckBox},
@@ -42,6 +42,7 @@ constexpr std::array<KindName, 14> kKinds{{
     {"LISTVIEW", ControlKind::kListView},
     {"TABCONTROL", ControlKind::kTabControl},
     {"SPINNER", ControlKind::kSpinner},
+    {"SCROLLBAR", ControlKind::kScrollBar},
 }};
 
 // The style words, in the order ControlStyleWords writes them.
@@ -49,7 +50,7 @@ struct StyleWord {
   const char* name;
   bool DialogControlStyle::*flag;
 };
-constexpr std::array<StyleWord, 8> kStyleFlags{{
+constexpr std::array<StyleWord, 9> kStyleFlags{{
     {"HIDDEN", &DialogControlStyle::hidden},
     {"DISABLED", &DialogControlStyle::disabled},
     {"GROUP", &DialogControlStyle::groupStart},
@@ -58,6 +59,7 @@ constexpr std::array<StyleWord, 8> kStyleFlags{{
     {"OWNERDRAW", &DialogControlStyle::ownerDraw},
     {"DEFAULT", &DialogControlStyle::defaultButton},
     {"MULTILINE", &DialogControlStyle::multiLine},
+    {"MULTISEL", &DialogControlStyle::multiSelect},
 }};
 
 bool IsPushButton(ControlKind k) { return k == ControlKind::kPushButton || k == ControlKind::kDefPushButton; }
@@ -83,6 +85,7 @@ std::string ReadStyleWord(const Token& word, DialogControlTemplate& c) {
       return name + " needs a button, a list box, a combo box or a tab control";
     if (w.flag == &DialogControlStyle::defaultButton && !IsPushButton(c.kind)) return name + " needs a push button";
     if (w.flag == &DialogControlStyle::multiLine && c.kind != ControlKind::kEditText) return name + " needs an edit";
+    if (w.flag == &DialogControlStyle::multiSelect && c.kind != ControlKind::kListBox) return name + " needs a list box";
     return {};
   }
   const bool list = IsWord(word, "DROPDOWNLIST");

@@ -151,6 +151,37 @@ TEST_F(ModeCommandsTest, PageCommandsOpenTheOptionsSheetOnlyAtAPresentPage) {
   }
 }
 
+TEST_F(ModeCommandsTest, CustomColourTakesTheTypedPartsWithinTheirRange) {
+  constexpr std::uint16_t kCustomColor = 10023;
+  constexpr std::int32_t kStartColour = 0x02000000 | 10 | 20 << 8 | 30 << 16;
+  struct Case {
+    const char* typed;
+    int red, green, blue;
+  };
+  const Case cases[] = {
+      {"1,2,3", 1, 2, 3},
+      // A part out of 0 to 255 keeps its value; a fraction is cut.
+      {"300 0 0", 10, 0, 0},
+      {"7.9 -1", 7, 20, 30},
+      {"5", 5, 20, 30},
+      {"255 255 256", 255, 255, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    app().m_crCurrentColor = kStartColour;
+    ASSERT_EQ(doc.PushCommandEntry(kCustomColor, 0), 1);
+    doc.SetCommandText(c.typed);
+    EXPECT_EQ(Run(kCustomColor), (Calls{"S10023/40", "E10023/2000"}));
+    EXPECT_EQ(app().m_crCurrentColor, 0x02000000 | c.red | c.green << 8 | c.blue << 16);
+    EXPECT_EQ(doc.m_crColor, app().m_crCurrentColor) << "the drawing takes the colour";
+    doc.ClearCommandStack();
+  }
+  engine.startAnswer = 0;
+  app().m_crCurrentColor = kStartColour;
+  EXPECT_EQ(Run(kCustomColor), (Calls{"S10023/40"})) << "a refused start runs nothing";
+  EXPECT_EQ(app().m_crCurrentColor, kStartColour);
+}
+
 TEST_F(ModeCommandsTest, SwitchesToggleOnlyOnceTheirCommandStarted) {
   // Surface smoothing: the application's switch and the drawing's copy.
   EXPECT_EQ(Run(10016), (Calls{"S10016/8", "E10016/2000"}));

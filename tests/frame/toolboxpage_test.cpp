@@ -8,6 +8,7 @@
 #include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxpage.h"
 #include "support/appfixture.h"
+#include "support/hottoolboxes.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -32,11 +33,7 @@ class ToolboxPageTest : public ::testing::Test {
   std::vector<std::int32_t> Commands(int slot) { return scoped.frame.HotToolbox(slot)->Commands(); }
   // A toolbox in the slot holding these commands.
   void MakeToolbox(int slot, const std::string& name, const std::vector<std::int32_t>& commands) {
-    CHVHotToolBar* bar = scoped.frame.CreateHotToolbox(slot, name);
-    ASSERT_NE(bar, nullptr);
-    CHVHotToolBar::Buttons buttons(*bar);
-    for (std::size_t i = 0; i < commands.size(); ++i) buttons[static_cast<int>(i)].command = commands[i];
-    bar->m_nButtonCount = static_cast<int>(commands.size());
+    testsupport::MakeHotToolbox(scoped.frame, slot, name, commands);
   }
   testsupport::ScopedApp scoped;
   CToolboxPage page{scoped.frame};

@@ -73,6 +73,7 @@ TEST(DialogStyleWordsTest, FaultyWordsAreRefusedWithTheirLine) {
       {"LTEXT 1000 5 5 40 8 \"a\" OWNERDRAW", "style OWNERDRAW needs a button, a list box, a combo box or a tab control"},
       {"CHECKBOX 1000 5 5 40 8 \"a\" DEFAULT", "style DEFAULT needs a push button"},
       {"COMBOBOX 1000 5 5 40 60 MULTILINE", "style MULTILINE needs an edit"},
+      {"COMBOBOX 1000 5 5 40 60 MULTISEL", "style MULTISEL needs a list box"},
       {"PUSHBUTTON 1000 5 5 40 8 GROUP \"a\"", "control text must come right after the rectangle"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
 // The file dialog inside a child template, the list view and tab control
-// kinds, named templates, the property sheet, and the system facts.
+// kinds, named templates and the system facts.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -16,7 +16,6 @@
 #include "platform/dialog.h"
 #include "platform/dialog_qt.h"
 #include "platform/filedialog.h"
-#include "platform/propertysheet.h"
 #include "platform/systeminfo.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"
@@ -177,33 +176,6 @@ TEST(DialogKinds, NamedTemplatesListViewsAndTabs) {
   EXPECT_NE(std::find(dialog.notes.begin(), dialog.notes.end(), doubled), dialog.notes.end());
   EXPECT_TRUE(dialog.DeleteAllListViewItems(11));
   EXPECT_EQ(dialog.ListViewItemCount(11), 0);
-}
-
-TEST(PropertySheet, PagesAreTabsNamedByTheirCaptions) {
-  HALV_REQUIRE_WIDGETS();
-  std::vector<platform::DialogTemplate> out;
-  ASSERT_TRUE(platform::ParseDialogTemplates("DIALOG 1 50 40\n CAPTION \"First\"\nEND\n"
-                                             "DIALOG 2 50 40\n CAPTION \"Second\"\nEND\n",
-                                             out));
-  platform::MessageLoop loop;
-  struct Page : platform::Dialog {
-    using Dialog::Dialog;
-    bool initialised = false;
-    void OnInitDialog() override { initialised = true; }
-  };
-  Page first(loop, out[0]);
-  Page second(loop, out[1]);
-  {
-    platform::PropertySheet sheet(loop, "System Information");
-    sheet.AddPage(first);
-    sheet.AddPage(second);
-    EXPECT_EQ(sheet.Caption(), "System Information");
-    EXPECT_EQ(sheet.TabTexts(), (std::vector<std::string>{"First", "Second"}));
-    EXPECT_TRUE(first.initialised && second.initialised);
-    QTimer::singleShot(0, [&] { sheet.End(); });
-    EXPECT_EQ(sheet.DoModal(), platform::kIdOkButton);
-  }
-  EXPECT_FALSE(first.IsVisible()) << "the pages outlive the sheet";
 }
 
 TEST(SystemFacts, MemoryMountsAndLibrariesAreReadFromTheKernelsTexts) {

@@ -98,7 +98,7 @@ void CAboutDialog::ShowSystemInfo() {
 
 // ---- Pages ---------------------------------------------------------------------------------
 
-CSystemInfoPage::CSystemInfoPage(platform::MessageLoop& loop) : Dialog(loop, TemplateOf(kTemplateId)) {}
+CSystemInfoPage::CSystemInfoPage(platform::MessageLoop& loop) : PropertyPage(loop, TemplateOf(kTemplateId)) {}
 
 void CSystemInfoPage::OnInitDialog() {
   platform::ListBoxSink* list = ListBox(kList);
@@ -106,7 +106,7 @@ void CSystemInfoPage::OnInitDialog() {
   for (const std::string& line : SystemInfoLines(platform::ReadSystemFacts())) list->AddString(line);
 }
 
-CSystemDllPage::CSystemDllPage(platform::MessageLoop& loop) : Dialog(loop, TemplateOf(kTemplateId)) {}
+CSystemDllPage::CSystemDllPage(platform::MessageLoop& loop) : PropertyPage(loop, TemplateOf(kTemplateId)) {}
 
 void CSystemDllPage::OnInitDialog() {
   platform::ListBoxSink* list = ListBox(kList);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/propertysheet.h"
 #include "platform/systeminfo.h"
 
 // The lines of the "System" page for the facts (tab characters between
@@ -37,7 +38,7 @@ class CAboutDialog : public platform::Dialog {
   void Paint(platform::DrawItem& item);
 };
 
-class CSystemInfoPage : public platform::Dialog {
+class CSystemInfoPage : public platform::PropertyPage {
  public:
   static constexpr int kTemplateId = 8186;
   static constexpr int kList = 4346;
@@ -47,7 +48,7 @@ class CSystemInfoPage : public platform::Dialog {
   void OnInitDialog() override;
 };
 
-class CSystemDllPage : public platform::Dialog {
+class CSystemDllPage : public platform::PropertyPage {
  public:
   static constexpr int kTemplateId = 8187;
   static constexpr int kList = 4348;

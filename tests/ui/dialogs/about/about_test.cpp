@@ -79,8 +79,22 @@ TEST_F(AboutTest, TheSystemPagesListTheFactsAndTheLoadedLibraries) {
   platform::PropertySheet sheet(scoped.app.m_messageLoop, "System Information");
   sheet.AddPage(system);
   sheet.AddPage(libraries);
-  EXPECT_GE(system.ListViewItemCount(CSystemInfoPage::kList), 8);
-  EXPECT_GE(libraries.ListViewItemCount(CSystemDllPage::kList), 3) << "at least the C library and Qt's";
+  int facts = 0;
+  int loaded = 0;
+  testsupport::Steps steps(scoped.app.m_messageLoop, {
+      {"system page", [&] { return platform::PropertySheet::Running() != nullptr; },
+       [&] {
+         facts = system.ListViewItemCount(CSystemInfoPage::kList);
+         EXPECT_FALSE(libraries.IsCreated()) << "a page is filled when first shown";
+         sheet.SetActivePage(1);
+         loaded = libraries.ListViewItemCount(CSystemDllPage::kList);
+         sheet.PressButton(platform::kIdOkButton);
+       }},
+  });
+  EXPECT_EQ(sheet.DoModal(), platform::kIdOkButton);
+  EXPECT_TRUE(steps.Finished());
+  EXPECT_GE(facts, 8);
+  EXPECT_GE(loaded, 3) << "at least the C library and Qt's";
 }
 
 TEST_F(AboutTest, TheSplashTakesThePictureSizeCentredAndIgnoresEnterAndEsc) {
