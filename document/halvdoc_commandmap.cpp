@@ -478,7 +478,8 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // the selection modes, the smoothing, palette and bitmap switches, the
 // Delete and Esc keys of the bar combos, Close, File Close and Exit, and the
 // animation's stop button; the typed command entry, the user commands, the
-// working planes and the 2-D mode, digitizer tracing and Change Content.
+// working planes and the 2-D mode, digitizer tracing, Change Content and the
+// custom colour.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
     2935, 3127, 10000, 10001, 10002, 10004, 10005, 10006, 10016, 10019, 10020, 10023, 10029, 10043, 10070, 10071, 10072,
     10073, 10105, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169, 10170, 10171, 10185, 10186, 10206,
