@@ -8,13 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "app/halvapp.h"
+#include "document/halvdoc.h"
 #include "core/inifile.h"
 #include "files/recognise.h"
 #include "frame/bars/hottoolbox.h"
+#include "frame/bars/toolboxes.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
 #include "platform/bitmap.h"
@@ -31,10 +32,8 @@ constexpr char kHotToolboxesSection[] = "Hot Toolboxes";
 constexpr unsigned kMsgHotToolDropped = 64166;
 constexpr int kDefaultButtonWidth = 23;
 constexpr int kDefaultButtonHeight = 21;
-// A button's image is its button less the frame around it (31 x 29 buttons
-// show 24 x 23 images, 23 x 21 buttons 16 x 15).
-constexpr int kImageInsetX = 7;
-constexpr int kImageInsetY = 6;
+// The idle prompt a released toolbox button leaves.
+constexpr std::uint32_t kIdlePrompt = 57345;
 
 std::string HotToolSection(int number) { return "Hot Tool" + std::to_string(number); }
 
@@ -44,21 +43,6 @@ void ButtonSize(int& width, int& height) {
   const CHALVApp* app = HalvApp();
   width = app && app->m_nButtonWidth > 0 ? app->m_nButtonWidth : kDefaultButtonWidth;
   height = app && app->m_nButtonHeight > 0 ? app->m_nButtonHeight : kDefaultButtonHeight;
-}
-
-// An external bitmap file (a .BMP or a PNG), cut to the button's image.
-platform::Image LoadButtonBitmap(const std::string& path, int width, int height) {
-  platform::Image image;
-  if (!platform::ImageLoadPng(path, image)) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    platform::MemBlockOwner dib(ReadDibFile(bytes));
-    if (!dib) return {};
-    platform::MemLockGuard<std::uint8_t> bits(dib.get());
-    if (!bits || !platform::PackedDibToImage(bits.get(), platform::MemSize(dib.get()), &image)) return {};
-  }
-  return image.Copy(0, 0, std::min(width, image.Width()), std::min(height, image.Height()));
 }
 
 }  // namespace
@@ -103,7 +87,9 @@ CHVHotToolBar* CMainFrame::CreateHotToolbox(int slot, std::string name) {
 }
 
 void CMainFrame::DeleteHotToolbox(int slot) {
-  if (!HotToolbox(slot)) return;
+  CHVHotToolBar* bar = HotToolbox(slot);
+  if (!bar) return;
+  if (platform::BarDocks* docks = Docks()) docks->Remove(*bar);
   m_pHotToolbox[static_cast<std::size_t>(slot)] = nullptr;
   m_ownHotToolboxes[static_cast<std::size_t>(slot)].reset();
   m_bars.hotToolboxCount = std::max(0, m_bars.hotToolboxCount - 1);
@@ -129,6 +115,27 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// Puts the toolboxes of the slots (all when -1) where the layout kept at
+// the last exit had them, shown as their own flags say.
+void ApplyKeptLayout(CMainFrame& frame, ToolboxBars& bars, int onlySlot) {
+  std::vector<platform::BarPlacement> wanted;
+  for (int slot = 0; slot < CMainFrame::kHotToolboxSlots; ++slot) {
+    const CHVHotToolBar* bar = frame.HotToolbox(slot);
+    if (!bar || (onlySlot >= 0 && slot != onlySlot) || !bars.docks.Holds(*bar)) continue;
+    for (platform::BarPlacement p : bars.keptLayout)
+      if (p.id == bar->Id()) {
+        p.visible = bar->m_bShown;
+        wanted.push_back(p);
+        break;
+      }
+  }
+  if (!wanted.empty()) bars.docks.Apply(wanted);
+}
+
+}  // namespace
+
 int CMainFrame::CreateHotToolboxes(bool toolTips) {
   m_bHotToolboxesRead = true;
   // The store is read once: forty toolboxes of 48 buttons are some eleven
@@ -136,6 +143,7 @@ int CMainFrame::CreateHotToolboxes(bool toolTips) {
   const platform::UserSettings store = UserStore();
   const platform::ProfileFile profile(store.FilePath());
   const int count = std::clamp(profile.ReadInt(kHotToolboxesSection, "Number", 0), 0, kHotToolboxSlots);
+  if (m_toolboxBars) m_toolboxBars->batchHotToolboxes = true;
   for (int k = 1; k <= count; ++k) {
     const int slot = k - 1;
     if (HotToolbox(slot)) continue;  // made already (the bars were built before)
@@ -148,6 +156,10 @@ int CMainFrame::CreateHotToolboxes(bool toolTips) {
     ReadSlotButtons(*bar, profile, slot);
     BuildHotToolbox(slot, toolTips);
   }
+  if (m_toolboxBars) {
+    m_toolboxBars->batchHotToolboxes = false;
+    ApplyKeptLayout(*this, *m_toolboxBars, -1);
+  }
   return 1;
 }
 
@@ -158,13 +170,72 @@ void CMainFrame::LoadHotToolboxButtons(int slot) {
   ReadSlotButtons(*bar, platform::ProfileFile(store.FilePath()), slot);
 }
 
+void CMainFrame::PrepareHotToolbox(CHVHotToolBar& bar) {
+  bar.SetHelpTexts([this](const std::string& status) { ShowBarStatusText(status); },
+                   [this] { return m_bShowToolTips; });
+  // A file tool's tip names its file; other buttons show their command's.
+  bar.SetToolTipHandler([this, &bar](int x, int y) {
+    if (!m_bShowToolTips) return std::string();
+    const int index = bar.HitTest(x, y);
+    if (index < 0) return std::string();
+    if (std::optional<std::string> file = bar.ButtonFileTip(index)) return *file;
+    return CommandHelpOf(bar.Button(index).command).tip;
+  });
+  bar.SetContextMenu([this] { return m_nModal; },
+                     [this](std::vector<platform::MenuItem>& items) { return BuildBarsMenu(items); }, Loop(),
+                     Handle());
+  bar.SetLeftButtonHandler([this, &bar](int x, int y) {
+    bar.ReleasePressedButton();
+    const int index = bar.HitTest(x, y);
+    ReleaseToolButtons(kReleaseCommandBar | kReleaseHotToolboxes);
+    if (index >= 0) bar.PressButton(index);
+    return true;
+  });
+  bar.SetLeftButtonUpHandler([this, &bar](int x, int y) { OnHotToolboxRelease(bar, x, y); });
+  bar.SetDoubleClickHandler([this, &bar](int x, int y) {
+    if (m_nModal) return;
+    bar.OnLButtonDblClk(x, y, m_bars.hotToolPressed);
+    // A locked tool repeats as the command bar's does.
+    if (bar.m_nLocked >= 0) {
+      m_commandButtons.repeatMode = true;
+      m_commandButtons.repeatCommand = bar.Button(bar.m_nLocked).command;
+    }
+  });
+  if (platform::BarDocks* docks = Docks())
+    docks->SetOrientationHandler(bar, [&bar](bool vertical) { bar.SetColumnLayout(vertical); });
+}
+
+void CMainFrame::OnHotToolboxRelease(CHVHotToolBar& bar, int x, int y) {
+  const int index = bar.HitTest(x, y);
+  if (index < 0 || (bar.Button(index).style & kTbbsDisabled)) return;
+  ShowCommandPrompt(kIdlePrompt);
+  const CHVHotToolBar::ClickMessage click = bar.OnLButtonUp(x, y);
+  // A button that carries a file starts its command with the file; any
+  // other starts its command as the menu would.
+  if (click.message != 0) {
+    if (Loop()) Loop()->PostMessage(Handle(), click.message, click.wParam, click.lParam);
+  }
+  else if (const std::uint16_t command = bar.Button(index).command) PostFrameCommand(command, 0);
+}
+
 int CMainFrame::BuildHotToolbox(int slot, bool /*toolTips*/) {
   CHVHotToolBar* bar = HotToolbox(slot);
   if (!bar) return 0;
   RefreshHotToolboxButtons(slot);
-  if (m_pFrameWindow && !bar->HasParentWindow()) m_pFrameWindow->AttachControlBar(*bar);
-  bar->Show(bar->m_bShown);
-  if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+  platform::BarDocks* docks = Docks();
+  if (!docks) {
+    // Without the main window's docks (a frame without bars) the bar only
+    // keeps its buttons.
+    bar->Show(bar->m_bShown);
+    return 1;
+  }
+  if (!docks->Holds(*bar)) {
+    PrepareHotToolbox(*bar);
+    DockBar(*bar, platform::DockSide::kLeft, platform::kDockAny, bar->m_bShown);
+    if (!m_toolboxBars->batchHotToolboxes) ApplyKeptLayout(*this, *m_toolboxBars, slot);
+  } else {
+    docks->Show(*bar, bar->m_bShown);
+  }
   return 1;
 }
 
@@ -176,27 +247,18 @@ int CMainFrame::RefreshHotToolboxButtons(int slot) {
   ButtonSize(width, height);
   bar->SetButtonSize(width, height);
   bar->ApplyButtons();
-  const int imageWidth = width - kImageInsetX;
-  const int imageHeight = height - kImageInsetY;
-  std::vector<HotToolboxButton> records;
-  {
-    CHVHotToolBar::Buttons buttons(*bar);
-    if (!buttons.Valid()) return 0;
-    const int count = std::clamp(bar->m_nButtonCount, 0, kHotToolboxButtonMax);
-    records.assign(buttons.All().begin(), buttons.All().begin() + count);
-  }
-  for (int i = 0; i < static_cast<int>(records.size()); ++i) {
-    const HotToolboxButton& b = records[static_cast<std::size_t>(i)];
+  std::vector<std::int32_t> commands = bar->Commands();
+  for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
+    const std::int32_t command = commands[static_cast<std::size_t>(i)];
     platform::Image image;
-    if (IsUserTool(b.command)) {
-      if (b.imageKind == kHotImageFile) image = LoadButtonBitmap(HotToolField(b.imagePath), imageWidth, imageHeight);
-    } else if (b.command < kUserToolFirst || b.command > 50000) {
-      if (m_commandButtonImage) image = m_commandButtonImage(b.command);
-    }
+    if (IsUserTool(command)) image = ToolButtonImage(command, slot, i);
+    else if (command < kUserToolFirst || command > kFirstLibraryCommandImage)
+      image = m_commandButtonImage ? m_commandButtonImage(command) : ToolButtonImage(command, -1, -1);
     bar->CopyButtonImage(image, i);
   }
+  bar->ReloadImages();
   if (bar->ButtonCount() > 0) bar->PressButton(0);
-  bar->Repaint();
+  bar->Invalidate();
   return 1;
 }
 
@@ -225,6 +287,69 @@ int CMainFrame::LoadCustomToolbox(int slot, const std::string& file) {
     }
   }
   return BuildHotToolbox(slot, m_barShown.toolTips);
+}
+
+namespace {
+
+// What the frame does with a toolbox button's file: the command whose
+// availability is asked, the one started, whether an empty path is passed,
+// and the command then sent with origin 2 (0: run at once).
+struct FileToolRoute {
+  platform::MsgId message;
+  std::uint16_t asked;
+  std::uint16_t started;
+  std::uint16_t sent;
+};
+constexpr FileToolRoute kFileToolRoutes[] = {
+    {10403, 10123, 10123, 0},     {10526, 10429, 10429, 0},     {10347, 10043, 10412, 10043},
+    {10722, 10471, 10471, 10471}, {10723, 10209, 10209, 10209}, {10724, 10706, 10706, 10706},
+};
+constexpr std::uint16_t kStartFromToolbox = 8;
+
+}  // namespace
+
+bool CMainFrame::IsHotToolFileMessage(platform::MsgId message) {
+  for (const FileToolRoute& r : kFileToolRoutes)
+    if (r.message == message) return true;
+  return false;
+}
+
+std::intptr_t CMainFrame::OnHotToolFileMessage(platform::MsgId message, int index, int slot) {
+  const FileToolRoute* route = nullptr;
+  for (const FileToolRoute& r : kFileToolRoutes)
+    if (r.message == message) route = &r;
+  const CHVHotToolBar* bar = HotToolbox(slot);
+  CHALVApp* app = HalvApp();
+  if (!route || !bar || !app || index < 0 || index >= std::min(bar->m_nButtonCount, kHotToolboxButtonMax)) return 0;
+  std::string path;
+  std::int32_t own = 0;
+  {
+    CHVHotToolBar::Buttons buttons(*bar);
+    if (!buttons.Valid()) return 0;
+    path = HotToolField(buttons[index].path);
+    own = buttons[index].command;
+  }
+  // A symbol or image button of the command itself asks the user for the file.
+  if ((route->message == 10722 || route->message == 10723) && own == route->started) path.clear();
+  if (app->IsCommandBlocked(route->asked, 1, nullptr)) return 0;
+  // A macro program does not start while one records or runs.
+  if (route->message == 10403 && (app->m_macro.recording || app->m_macro.runnerWindow)) return 0;
+  CHALVDoc* doc = app->GetCurrentDocument();
+  if (!doc || !app->StartCommand(doc, route->started, kStartFromToolbox)) return 0;
+  if (route->sent == 0 || !path.empty()) doc->SetCommandPath(path);
+  if (route->sent == 0) doc->ExecuteCommand(route->started, 0, 0, nullptr);
+  else SendTo(Handle(), platform::kWmCommand, platform::MakeCommandWParam(route->sent, platform::kOriginFile));
+  return 0;
+}
+
+int CMainFrame::DropOnHotToolbox(std::uint16_t command, const platform::ControlBarWindow& target) {
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
+    const CHVHotToolBar* bar = HotToolbox(slot);
+    if (!bar || bar != &target || !bar->IsVisible()) continue;
+    if (Loop()) Loop()->SendMessage(Handle(), kMsgAddHotToolboxButton, command, static_cast<platform::LParam>(slot));
+    return slot;
+  }
+  return -1;
 }
 
 std::intptr_t CMainFrame::OnAddHotToolboxButton(std::int32_t command, int slot) {
