@@ -3,7 +3,6 @@
 // click on one of its buttons starts that button's command.
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <string>
 #include <vector>
