@@ -26,6 +26,8 @@ constexpr int kBarsLeft = 400;
 constexpr int kMarginX = 6;
 constexpr int kMarginY = 3;
 constexpr int kStatusStrip = 18;  // the status bar's height, near enough
+// A floating bar of small buttons is 35 pixels high, one of large ones 43.
+constexpr int kLargeBarLeast = 39;
 
 std::string FloatingBar(int index, int id, int top) {
   const std::string section = "[General-Bar" + std::to_string(index) + "]\n";
@@ -67,8 +69,9 @@ TEST_F(XvfbHotToolbox, ADraggedButtonJoinsTheToolboxStaysAfterARestartAndItsButt
   ASSERT_FALSE(tools.isNull());
   ASSERT_FALSE(hot.isNull());
   ASSERT_NE(tools, hot);
-  // Large buttons are 31 x 29, small ones 23 x 21.
-  const bool large = hot.height() >= 29 + 2 * kMarginY;
+  // Large buttons are 31 x 29, small ones 23 x 21; a floating bar's window
+  // adds a few pixels of its own around them.
+  const bool large = hot.height() > kLargeBarLeast;
   const int buttonWidth = large ? 31 : 23;
   const int buttonHeight = large ? 29 : 21;
   const int inset = std::max(0, (hot.height() - buttonHeight - 2 * kMarginY) / 2);
