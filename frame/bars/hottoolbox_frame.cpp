@@ -7,6 +7,7 @@
 // hole, so the first "count" slots are not the ones in use.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -98,9 +99,37 @@ void CMainFrame::DeleteHotToolbox(int slot) {
 
 namespace {
 
-// Reads a slot's buttons from the store's file held in memory.
-void ReadSlotButtons(CHVHotToolBar& bar, const platform::ProfileFile& profile, int slot) {
-  const ProfileSection source(profile, HotToolSection(slot + 1));
+// A section of the store's file read once into an index: forty toolboxes
+// of 48 buttons are some eleven thousand keys, each found by a hash.
+class IndexedSection final : public ToolboxKeySource {
+ public:
+  IndexedSection(const platform::ProfileIndex& index, std::string section)
+      : index_(index), section_(std::move(section)) {}
+  int GetInt(std::string_view key, int def) const override {
+    const std::optional<std::string_view> v = index_.Find(section_, key);
+    if (!v || v->empty()) return def;
+    // As the settings layer reads numbers: a sign, digits, wrapped to 32 bits.
+    std::size_t i = 0;
+    const bool negative = (*v)[0] == '-';
+    if ((*v)[0] == '-' || (*v)[0] == '+') ++i;
+    long long n = 0;
+    for (; i < v->size() && std::isdigit(static_cast<unsigned char>((*v)[i])); ++i)
+      n = std::min(n * 10 + ((*v)[i] - '0'), 0xFFFFFFFFLL);
+    return static_cast<int>(static_cast<unsigned int>(negative ? -n : n));
+  }
+  std::string GetString(std::string_view key, std::size_t maxLength) const override {
+    const std::optional<std::string_view> v = index_.Find(section_, key);
+    return v ? std::string(v->substr(0, maxLength)) : std::string();
+  }
+
+ private:
+  const platform::ProfileIndex& index_;
+  std::string section_;
+};
+
+// Reads a slot's buttons from the store's file.
+void ReadSlotButtons(CHVHotToolBar& bar, const platform::ProfileIndex& profile, int slot) {
+  const IndexedSection source(profile, HotToolSection(slot + 1));
   CHVHotToolBar::Buttons buttons(bar);
   if (!buttons.Valid()) return;
   // The program wrote these itself: they are taken as they stand.
@@ -141,18 +170,20 @@ int CMainFrame::CreateHotToolboxes(bool toolTips) {
   // The store is read once: forty toolboxes of 48 buttons are some eleven
   // thousand keys.
   const platform::UserSettings store = UserStore();
-  const platform::ProfileFile profile(store.FilePath());
-  const int count = std::clamp(profile.ReadInt(kHotToolboxesSection, "Number", 0), 0, kHotToolboxSlots);
+  const platform::ProfileIndex profile(store.FilePath());
+  const int count =
+      std::clamp(IndexedSection(profile, kHotToolboxesSection).GetInt("Number", 0), 0, kHotToolboxSlots);
   if (m_toolboxBars) m_toolboxBars->batchHotToolboxes = true;
   for (int k = 1; k <= count; ++k) {
     const int slot = k - 1;
     if (HotToolbox(slot)) continue;  // made already (the bars were built before)
     const std::string section = HotToolSection(k);
-    std::string name = profile.ReadString(section, "Name", "", kHotToolboxNameMax + 1);
+    const IndexedSection keys(profile, section);
+    std::string name = keys.GetString("Name", kHotToolboxNameMax);
     if (name.empty()) name = std::to_string(k);
     CHVHotToolBar* bar = CreateHotToolbox(slot, name);
     if (!bar) continue;
-    bar->m_bShown = profile.ReadInt(section, "Show", 0) != 0;
+    bar->m_bShown = keys.GetInt("Show", 0) != 0;
     ReadSlotButtons(*bar, profile, slot);
     BuildHotToolbox(slot, toolTips);
   }
@@ -167,7 +198,7 @@ void CMainFrame::LoadHotToolboxButtons(int slot) {
   CHVHotToolBar* bar = HotToolbox(slot);
   if (!bar) return;
   const platform::UserSettings store = UserStore();
-  ReadSlotButtons(*bar, platform::ProfileFile(store.FilePath()), slot);
+  ReadSlotButtons(*bar, platform::ProfileIndex(store.FilePath()), slot);
 }
 
 void CMainFrame::PrepareHotToolbox(CHVHotToolBar& bar) {
