@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "app/halvapp.h"
@@ -404,39 +406,71 @@ bool CMainFrame::WriteHotToolboxes(platform::UserSettings& store) const {
   int number = 0;
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (HotToolbox(slot)) ++number;
-  // Written through the store first (it makes its folder and file), then
-  // the rest in memory and the file once.
+  // Written through the store first (it makes its folder and file); the old
+  // sections go, and the new ones are added as text in one pass (set key
+  // by key, each would look for its section again).
   if (!store.WriteInt(kHotToolboxesSection, "Number", number)) return false;
-  platform::ProfileFile profile(store.FilePath());
-  for (int n = 1; n <= kHotToolboxSlots; ++n) profile.DeleteSection(HotToolSection(n));
-  const auto put = [&](const std::string& section, const std::string& key, std::string value) {
-    profile.WriteString(section, key, OneLine(std::move(value)));
+  const std::string path = store.FilePath();
+  {
+    platform::ProfileFile profile(path);
+    for (int n = 1; n <= kHotToolboxSlots; ++n) profile.DeleteSection(HotToolSection(n));
+    if (!profile.Save()) return false;
+  }
+  std::string text;
+  const auto put = [&text](const std::string& key, std::string value) {
+    text += key;
+    text += '=';
+    text += OneLine(std::move(value));
+    text += '\n';
   };
   int n = 0;
   for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
     const CHVHotToolBar* bar = HotToolbox(slot);
     if (!bar) continue;
-    const std::string section = HotToolSection(++n);
-    put(section, "Name", bar->m_strName);
+    text += "\n[" + HotToolSection(++n) + "]\n";
+    put("Name", bar->m_strName);
     // Read back, the toolbox takes slot n - 1 and that slot's id.
-    put(section, "ID", std::to_string(kHotToolboxFirstBarId + n - 1));
-    put(section, "Show", bar->m_bShown ? "1" : "0");
+    put("ID", std::to_string(kHotToolboxFirstBarId + n - 1));
+    put("Show", bar->m_bShown ? "1" : "0");
     CHVHotToolBar::Buttons buttons(*bar);
     if (!buttons.Valid()) continue;
     const int count = std::clamp(bar->m_nButtonCount, 0, kHotToolboxButtonMax);
-    put(section, "HotToolNo", std::to_string(count));
+    put("HotToolNo", std::to_string(count));
     for (int j = 1; j <= count; ++j) {
       const HotToolboxButton& b = buttons[j - 1];
       const std::string index = std::to_string(j);
-      put(section, "HotToolCmd" + index, std::to_string(b.command));
-      put(section, "HotToolPath" + index, HotToolField(b.path));
-      put(section, "HotToolBmpType" + index, std::to_string(b.imageKind));
-      put(section, "HotToolBmpID" + index, std::to_string(b.imageIndex));
-      put(section, "HotToolBmpText" + index, HotToolField(b.text));
-      put(section, "HotToolBmpPath" + index, HotToolField(b.imagePath));
+      put("HotToolCmd" + index, std::to_string(b.command));
+      put("HotToolPath" + index, HotToolField(b.path));
+      put("HotToolBmpType" + index, std::to_string(b.imageKind));
+      put("HotToolBmpID" + index, std::to_string(b.imageIndex));
+      put("HotToolBmpText" + index, HotToolField(b.text));
+      put("HotToolBmpPath" + index, HotToolField(b.imagePath));
     }
   }
-  return profile.Save();
+  if (text.empty()) return true;
+  // The whole file again through a temporary file renamed over it, so that
+  // a failed write leaves the old file.
+  std::string content;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!content.empty() && content.back() != '\n') content += '\n';
+  content += text;
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(content.data(), static_cast<std::streamsize>(content.size())) || !out.flush()) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 int CMainFrame::CreateMacroToolbox() {
