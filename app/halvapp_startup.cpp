@@ -342,12 +342,9 @@ bool CHALVApp::InitInstance() {
   m_pMainWnd->StartAutoSaveTimer();
   m_startup.complete = true;
 
-  // 33. The custom (hot) toolboxes, made with the bars or else now, each
-  // with its buttons applied again; bars need the frame's window.
-  if (m_pMainWnd->Window()) {
-    m_pMainWnd->CreateHotToolboxes(m_pMainWnd->m_barShown.toolTips);
-    for (int slot = 0; slot < CMainFrame::kHotToolboxSlots; ++slot) m_pMainWnd->RefreshHotToolboxButtons(slot);
-  }
+  // 33. The custom (hot) toolboxes, made with the bars or else now (each
+  // builds its buttons and images once); bars need the frame's window.
+  if (m_pMainWnd->Window()) m_pMainWnd->CreateHotToolboxes(m_pMainWnd->m_barShown.toolTips);
   // 34. The splash window closes.
   OnCloseSplash();
 

@@ -1,9 +1,12 @@
 // Start-up with 40 custom toolboxes of 48 buttons each in the per-user
-// store, against the same start-up with none (compare with
-// BM_StartToShownAndIdleThenExit of startup_bench.cpp).
+// store, against the same start-up with none (the bare start-up of
+// BM_StartToShownAndIdleThenExit in startup_bench.cpp), and with every bar
+// of the main window shown besides. The goal: every bar and the forty
+// toolboxes within twice the bare start-up.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/halvmain.h"
@@ -34,7 +37,15 @@ void WriteToolboxes(platform::UserSettings& store) {
   file.Save();
 }
 
-void RunStartup(benchmark::State& state, bool withToolboxes) {
+// Every bar shown: the View, Color and Material Toolboxes start hidden.
+void ShowEveryBar(const std::string& folder) {
+  if (std::FILE* f = std::fopen((folder + "/HALV97.INI").c_str(), "w")) {
+    std::fputs("[View Tool]\nShow=1\n[Color Tool]\nShow=1\n[Material Tool]\nShow=1\n", f);
+    std::fclose(f);
+  }
+}
+
+void RunStartup(benchmark::State& state, bool withToolboxes, bool everyBar = false) {
   bench::StartupFolder folder;
   if (folder.path().empty()) {
     state.SkipWithError("no temporary folder");
@@ -47,6 +58,7 @@ void RunStartup(benchmark::State& state, bool withToolboxes) {
   options.programFolder = folder.path();
   for (auto _ : state) {
     state.PauseTiming();
+    if (everyBar) ShowEveryBar(folder.path());
     {
       platform::UserSettings store("Tessaloom", "Halvorine");
       store.DeleteAll();
@@ -64,5 +76,8 @@ BENCHMARK(BM_StartupWithFortyCustomToolboxes)->Unit(benchmark::kMillisecond)->Mi
 
 void BM_StartupWithoutCustomToolboxes(benchmark::State& state) { RunStartup(state, false); }
 BENCHMARK(BM_StartupWithoutCustomToolboxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StartupWithEveryBarAndFortyCustomToolboxes(benchmark::State& state) { RunStartup(state, true, true); }
+BENCHMARK(BM_StartupWithEveryBarAndFortyCustomToolboxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "frame/bars/hottoolbox.h"
+#include "frame/bars/toolboxes.h"
 #include "frame/mainframe.h"
 
 namespace {
@@ -195,10 +197,23 @@ void CMainFrame::EndCommandAck(std::uint16_t origin) {
 
 // ---- Tool buttons, point locks and queries ------------------------------------------------
 
-int CMainFrame::ReleaseToolButtons(unsigned /*flags*/) {
-  // The command, snap and hot toolboxes hold the pressed buttons; without
-  // them there is nothing to release.
-  return 0;
+int CMainFrame::ReleaseToolButtons(unsigned flags) {
+  int released = 0;
+  if ((flags & kReleaseCommandBar) && m_pCommandToolbox && m_commandButtons.repeatMode) {
+    m_pCommandToolbox->ReleaseButton();
+    released = 1;
+  }
+  if (flags & kReleaseHotToolboxes) {
+    const bool wasLocked = m_bars.hotToolPressed;
+    for (int slot = 0; slot < kHotToolboxSlots; ++slot)
+      if (CHVHotToolBar* bar = HotToolbox(slot); bar && bar->m_nLocked >= 0) {
+        bar->ReleaseLockedButton(m_bars.hotToolPressed);
+        m_commandButtons.repeatMode = false;
+        released = 1;
+      }
+    if (wasLocked) m_bars.hotToolPressed = false;
+  }
+  return released;
 }
 
 void CMainFrame::ResetSnapBar() {}

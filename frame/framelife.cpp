@@ -8,6 +8,7 @@
 #include "app/coresettings.h"
 #include "document/halvdoc.h"
 #include "frame/bars/coordbar.h"
+#include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -97,10 +98,15 @@ LResult CMainFrame::WindowProc(platform::MsgId message, platform::WParam wParam,
     case platform::kWmClose: OnClose(); return 0;
     case platform::kWmDestroy: OnDestroy(); return 0;
     case platform::kWmQueryEndSession: return OnQueryEndSession() ? 1 : 0;
+    default:
+      if (IsHotToolFileMessage(message))
+        return OnHotToolFileMessage(message, static_cast<int>(wParam), static_cast<int>(lParam & 0xFFFF));
+      return 0;
+    case kMsgAddHotToolboxButton:
+      return OnAddHotToolboxButton(static_cast<std::int32_t>(wParam), static_cast<int>(lParam & 0xFFFF));
     case platform::kWmMdiActivate:
       if (m_onMdiActivate) m_onMdiActivate(static_cast<platform::WindowHandle>(wParam), static_cast<platform::WindowHandle>(lParam));
       return 0;
-    default: return 0;
   }
 }
 

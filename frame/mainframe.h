@@ -41,11 +41,13 @@ class CHALVDoc;
 class CHALVView;
 namespace platform {
 class BarDocks;
+class Bitmap;
 class ControlBarWindow;
 class Dialog;
 enum class DockSide : int;
 class FrameWindow;
 struct MenuItem;
+struct Rect;
 class UserSettings;
 struct WindowPlacement;
 }  // namespace platform
@@ -245,6 +247,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   void EndCommandAck(std::uint16_t origin);
   // Releases held tool buttons (flags 1 command toolbox, 2 hot toolboxes,
   // 4 snap toolbox); non-zero when one was released.
+  static constexpr unsigned kReleaseCommandBar = 1;
+  static constexpr unsigned kReleaseHotToolboxes = 2;
+  static constexpr unsigned kReleaseSnapBar = 4;
   int ReleaseToolButtons(unsigned flags);
   void ResetSnapBar();
   // After a point was set: releases the fixed angle and distance as their
@@ -452,6 +457,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   int UpdateBarButtons();
   // The bars menu (frame/bars/barcommands.cpp): true when it was filled.
   bool BuildBarsMenu(std::vector<platform::MenuItem>& items);
+  // The screen rectangle left for the drawing windows once the docked bars
+  // are taken away; false without the frame's window.
+  bool GetDrawingAreaRect(platform::Rect& out) const;
   // Toolboxes hidden while no drawing is open, and back.
   void HideControlBars();
   void RestoreControlBars();
@@ -505,8 +513,18 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   int CreateHotToolboxes(bool toolTips);
   // The slot's buttons from its section "Hot Tool<slot + 1>".
   void LoadHotToolboxButtons(int slot);
-  // The slot's bar laid out and its images built; 1, 0 without a toolbox.
+  // The slot's bar laid out and its images built, docked at the left (or
+  // where the layout kept at exit put it) and shown by its flag; 1, 0
+  // without a toolbox.
   int BuildHotToolbox(int slot, bool toolTips);
+  // Tips, status texts, the bars menu and the clicks of a toolbox's bar.
+  void PrepareHotToolbox(CHVHotToolBar& bar);
+  // The release of a click on a toolbox button: its command starts (a
+  // button that carries a file posts its message for the file).
+  void OnHotToolboxRelease(CHVHotToolBar& bar, int x, int y);
+  // Commands above this one (the class library's) have images when a
+  // toolbox is refreshed.
+  static constexpr std::int32_t kFirstLibraryCommandImage = 50000;
   // The buttons and images again from the records; 1, 0 without a toolbox.
   int RefreshHotToolboxButtons(int slot);
   // A toolbox from a custom toolbox file in the slot (shown): 1 built, 0
@@ -518,6 +536,16 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   void DeleteHotToolbox(int slot);
   // 10395: a command dropped on the slot's toolbox is appended; 0.
   std::intptr_t OnAddHotToolboxButton(std::int32_t command, int slot);
+  // A command-bar button released over a bar: the first visible hot
+  // toolbox that is that bar gets 10395 (the command, its slot). The slot,
+  // or -1 when the bar is no hot toolbox.
+  int DropOnHotToolbox(std::uint16_t command, const platform::ControlBarWindow& target);
+  // The messages of toolbox buttons that carry a file (10403 macro program,
+  // 10526 executable, 10347 merge, 10722 symbol, 10723 image, 10724
+  // import; wParam the button, low word of lParam the slot): the command
+  // starts with the button's file when it may run; 0.
+  static bool IsHotToolFileMessage(platform::MsgId message);
+  std::intptr_t OnHotToolFileMessage(platform::MsgId message, int index, int slot);
   // The first slot without a toolbox; -1 when all 40 are taken.
   int FindFreeHotToolboxSlot() const;
   CHVHotToolBar* HotToolbox(int slot) const;
@@ -526,9 +554,21 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // The macro toolbox at its "Macro Tool" place; 1, 0 when it exists.
   int CreateMacroToolbox();
   void CloseMacroToolbox();
-  // The image a command's button shows (the tool-image builder); a null
-  // image while none is known.
+  // The image a command's button shows when set (tests give their own);
+  // else ToolButtonImage.
   std::function<platform::Image(std::int32_t command)> m_commandButtonImage;
+  // The image of a tool button in the current button mode
+  // (frame/bars/toolimages.cpp). With a slot or index (-1 each for a plain
+  // command) a user tool's image comes from that toolbox button's record by
+  // its image kind; otherwise a command's image is its fly-out group's
+  // strip. 1 with `bitmap` holding the image at `column` (a whole strip), 0
+  // when none was made; `row` the group (-1 none, or the command's place
+  // on the Main Toolbox when it is in no group). `text`, when given,
+  // replaces a text button's own.
+  int BuildToolButtonImage(std::int32_t command, int slot, int index, platform::Bitmap& bitmap, int& row,
+                           int& column, const std::string* text) const;
+  // That image cut out at the image size; null when none was made.
+  platform::Image ToolButtonImage(std::int32_t command, int slot, int index) const;
   // The bars' working state.
   struct BarState {
     std::int32_t hotToolboxCount = 0;
@@ -537,6 +577,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
     std::int32_t snapToolboxPressed = 0;
     bool created = false;
     bool hidden = false;
+    bool dragging = false;  // a command-bar button is dragged to a hot toolbox
     std::int32_t lastCombo = 0;  // 1 projection, 2 material, 3 layer
   };
   BarState m_bars;

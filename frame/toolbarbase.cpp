@@ -32,13 +32,17 @@ BarMenuResult ShowBarsContextMenu(std::int32_t frameModalFlag, const BarsMenuBui
 
 CHVToolBar::CHVToolBar(int id) : ControlBarWindow(id) {
   SetButtonFaces([this] { return Faces(); });
-  SetMouseMoveHandler([this](int x, int y) {
-    if (hideFeedback_) hideFeedback_();
-    const int index = HitTest(x, y);
-    if (!status_ || index == statusButton_) return;
-    statusButton_ = index;
-    status_(index < 0 ? std::string() : CommandHelpOf(Button(index).command).status);
-  });
+  SetMouseMoveHandler([this](int x, int y) { OnMouseMove(x, y); });
+}
+
+void CHVToolBar::OnMouseMove(int x, int y) {
+  lastMouseX_ = x;
+  lastMouseY_ = y;
+  if (hideFeedback_) hideFeedback_();
+  const int index = HitTest(x, y);
+  if (!status_ || index == statusButton_) return;
+  statusButton_ = index;
+  status_(index < 0 ? std::string() : CommandHelpOf(Button(index).command).status);
 }
 
 CHVToolBar::~CHVToolBar() = default;

@@ -128,6 +128,11 @@ class CHVToolBar : public platform::ControlBarWindow {
                       platform::MessageLoop* loop, platform::WindowHandle owner);
   // Repaints of the bar's buttons (tests look at them).
   int ButtonRepaints() const { return buttonRepaints_; }
+  // A mouse move over the bar (client coordinates): feedback, status text,
+  // and the last position kept.
+  void OnMouseMove(int x, int y);
+  int LastMouseX() const { return lastMouseX_; }
+  int LastMouseY() const { return lastMouseY_; }
 
  protected:
   // The shared forms that several bars use.
@@ -156,6 +161,8 @@ class CHVToolBar : public platform::ControlBarWindow {
   bool column_ = false;
   int wrapColumns_ = 0;
   std::function<void()> hideFeedback_;
+  int lastMouseX_ = -1;
+  int lastMouseY_ = -1;
 };
 
 // ---- Floating bars ------------------------------------------------------------------

@@ -113,7 +113,10 @@ ScreenPoint ToScreen(const QWidget* widget, int x, int y) {
 class BarWidget : public QWidget {
  public:
   explicit BarWidget(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+  ControlBarWindow* owner = nullptr;
   RightClickHandler onRightClick;
+  std::function<void(int, int)> onDoubleClick;
+  std::function<void()> onPainted;
   RightClickHandler onMouseMove;
   std::function<bool(int, int)> onLeftButton;
   std::function<void(int, int)> onLeftButtonUp;
@@ -149,9 +152,22 @@ class BarWidget : public QWidget {
     QWidget::mouseMoveEvent(event);
   }
   void paintEvent(QPaintEvent* event) override {
-    if (!faces) return QWidget::paintEvent(event);
-    QPainter painter(this);
-    PaintButtonFaces(*this, painter, faces(), well);
+    if (faces) {
+      QPainter painter(this);
+      PaintButtonFaces(*this, painter, faces(), well);
+    } else {
+      QWidget::paintEvent(event);
+    }
+    if (onPainted) onPainted();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onDoubleClick) {
+      const QPoint p = event->position().toPoint();
+      onDoubleClick(p.x(), p.y());
+      event->accept();
+      return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && onLeftButtonUp) {
@@ -235,6 +251,7 @@ struct ControlBarWindow::Impl {
 
 ControlBarWindow::ControlBarWindow(int id) : id_(id), impl_(std::make_unique<Impl>()) {
   impl_->widget = new BarWidget(nullptr);
+  impl_->widget->owner = this;
   impl_->widget->setMinimumHeight(8);
   // Tests find a bar's window by this name.
   impl_->widget->setObjectName(QString("bar %1").arg(id));
@@ -276,6 +293,33 @@ void ControlBarWindow::SetLeftButtonHandler(std::function<bool(int, int)> handle
 
 void ControlBarWindow::SetLeftButtonUpHandler(std::function<void(int, int)> handler) {
   if (impl_->widget) impl_->widget->onLeftButtonUp = std::move(handler);
+}
+
+void ControlBarWindow::SetPaintedHandler(std::function<void()> handler) {
+  if (impl_->widget) impl_->widget->onPainted = std::move(handler);
+}
+
+void ControlBarWindow::SetDoubleClickHandler(std::function<void(int, int)> handler) {
+  if (impl_->widget) impl_->widget->onDoubleClick = std::move(handler);
+}
+
+void ControlBarWindow::SetCapture() {
+  if (impl_->widget && impl_->widget->isVisible()) impl_->widget->grabMouse();
+}
+
+void ControlBarWindow::ReleaseCapture() {
+  if (impl_->widget && QWidget::mouseGrabber() == impl_->widget.data()) impl_->widget->releaseMouse();
+}
+
+bool ControlBarWindow::HasCapture() const {
+  return impl_->widget && QWidget::mouseGrabber() == impl_->widget.data();
+}
+
+ControlBarWindow* ControlBarWindow::BarAt(ScreenPoint at) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  for (QWidget* w = QApplication::widgetAt(QPoint(at.x, at.y)); w; w = w->parentWidget())
+    if (auto* bar = dynamic_cast<BarWidget*>(w)) return bar->owner;
+  return nullptr;
 }
 
 void ControlBarWindow::SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces) {

@@ -186,6 +186,19 @@ class ControlBarWindow {
   void SetLeftButtonHandler(std::function<bool(int x, int y)> handler);
   // Left releases (client coordinates) after a press the bar used.
   void SetLeftButtonUpHandler(std::function<void(int x, int y)> handler);
+  // Called after each paint of the bar.
+  void SetPaintedHandler(std::function<void()> handler);
+  // Left double clicks (client coordinates); the press before it came to
+  // the left-button handler as usual.
+  void SetDoubleClickHandler(std::function<void(int x, int y)> handler);
+  // Every mouse event goes to this bar until ReleaseCapture (a drag out of
+  // the bar); HasCapture tells whether it holds it.
+  void SetCapture();
+  void ReleaseCapture();
+  bool HasCapture() const;
+  // The bar whose window lies under the screen point (the point inside the
+  // bar itself or one of its children); null for none.
+  static ControlBarWindow* BarAt(ScreenPoint at);
   // The bar paints its background and the buttons these give at the time
   // it paints (a strip of buttons).
   void SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces);

@@ -6,6 +6,7 @@
 
 #include "app/halvapp.h"
 #include "frame/bars/coordbar.h"
+#include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -22,6 +23,15 @@ constexpr std::uint16_t kCmdCommandTool = 10035;
 constexpr std::uint16_t kCmdViewTool = 10050;
 constexpr std::uint16_t kCmdSnapTool = 10165;
 constexpr std::uint16_t kCmdColorTool = 10091;
+constexpr std::uint16_t kCmdCustomize = 10415;
+constexpr unsigned kCustomizeText = 64209;
+// 3304 + slot closes the toolbox of the slot (its bar's own id).
+constexpr std::uint16_t kCmdCloseHotToolboxFirst = kHotToolboxFirstBarId;
+
+// The slot a hot-toolbox command addresses (-1 for another command).
+int HotToolboxSlotOf(std::uint16_t command, std::uint16_t first) {
+  return command >= first && command < first + CMainFrame::kHotToolboxSlots ? command - first : -1;
+}
 
 struct BarMenuEntry {
   unsigned text;  // string id
@@ -62,6 +72,11 @@ std::unique_ptr<FrameCommandHandler> MakeBarCommandHandler(CMainFrame& frame) {
 }
 
 std::optional<bool> CMainFrame::IsBarShown(std::uint16_t command) const {
+  if (const int slot = HotToolboxSlotOf(command, kCmdShowHotToolboxFirst); slot >= 0) {
+    const CHVHotToolBar* bar = HotToolbox(slot);
+    if (!bar) return std::nullopt;
+    return Docks() && Docks()->Holds(*bar) ? Docks()->IsVisible(*bar) : bar->IsVisible();
+  }
   switch (command) {
     case kCmdToolBar: return m_barShown.toolBar;
     case kCmdStatusBar: return m_barShown.statusBar;
@@ -75,6 +90,20 @@ std::optional<bool> CMainFrame::IsBarShown(std::uint16_t command) const {
 }
 
 bool CMainFrame::ToggleBar(std::uint16_t command) {
+  if (const int slot = HotToolboxSlotOf(command, kCmdShowHotToolboxFirst); slot >= 0) {
+    CHVHotToolBar* hot = HotToolbox(slot);
+    platform::BarDocks* docks = Docks();
+    if (!hot || !docks || !docks->Holds(*hot)) return true;
+    hot->m_bShown = !docks->IsVisible(*hot);
+    docks->Show(*hot, hot->m_bShown);
+    return true;
+  }
+  if (const int slot = HotToolboxSlotOf(command, kCmdCloseHotToolboxFirst); slot >= 0) {
+    CHVHotToolBar* hot = HotToolbox(slot);
+    if (hot && Docks() && Docks()->Holds(*hot)) Docks()->Show(*hot, false);
+    if (hot) hot->m_bShown = false;
+    return hot != nullptr;
+  }
   platform::ControlBarWindow* bar = nullptr;
   bool* flag = nullptr;
   switch (command) {
@@ -112,6 +141,20 @@ bool CMainFrame::BuildBarsMenu(std::vector<platform::MenuItem>& items) {
     item.checked = IsBarShown(e.command).value_or(false);
     items.push_back(std::move(item));
   }
+  // Every custom toolbox under its name, then the page that edits them.
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
+    const CHVHotToolBar* bar = HotToolbox(slot);
+    if (!bar) continue;
+    platform::MenuItem item;
+    item.text = bar->m_strName;
+    item.id = static_cast<std::uint16_t>(kCmdShowHotToolboxFirst + slot);
+    item.checked = IsBarShown(item.id).value_or(false);
+    items.push_back(std::move(item));
+  }
+  platform::MenuItem customize;
+  customize.text = platform::ResString(kCustomizeText, "Customize...");
+  customize.id = kCmdCustomize;
+  items.push_back(std::move(customize));
   return true;
 }
 
@@ -131,6 +174,9 @@ void CMainFrame::HideControlBars() {
   m_barShown.coordBar = coord ? 1 : 0;
   hide(m_pSnapToolbox, m_barShown.snapTool);
   hide(m_pViewToolbox, m_barShown.viewTool);
+  // Each custom toolbox remembers whether it showed.
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot)
+    if (CHVHotToolBar* bar = HotToolbox(slot)) hide(bar, bar->m_bShown);
   if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
 }
 
@@ -147,5 +193,17 @@ void CMainFrame::RestoreControlBars() {
   show(m_pColorToolbox, m_barShown.colorTool);
   show(m_pSnapToolbox, m_barShown.snapTool);
   show(m_pViewToolbox, m_barShown.viewTool);
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot)
+    if (CHVHotToolBar* bar = HotToolbox(slot)) show(bar, bar->m_bShown);
   if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+}
+
+bool CMainFrame::GetDrawingAreaRect(platform::Rect& out) const {
+  if (!m_pFrameWindow) return false;
+  // The docks lay the bars out around the drawing area: what is left of the
+  // client area is the MDI client's free area.
+  const platform::Rect area = m_pFrameWindow->MdiClientRect();
+  const platform::ScreenPoint at = m_pFrameWindow->ClientToScreen(area.left, area.top);
+  out = {at.x, at.y, at.x + area.Width(), at.y + area.Height()};
+  return true;
 }

@@ -8,9 +8,11 @@
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
+#include "document/halvdoc.h"
 #include "frame/bars/buttonimages.h"
 #include "frame/bars/colortable.h"
 #include "frame/bars/coordbar.h"
+#include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -80,7 +82,9 @@ void CMainFrame::PrepareToolbar(CHVToolBar& bar, const StripIds& strips) {
 
 void CMainFrame::ShowBarStatusText(const std::string& status) {
   if (!m_pStatusBar) return;
-  if (status.empty()) ShowCommandPrompt(0);
+  // Leaving the buttons gives the running command's prompt back.
+  const CHALVDoc* doc = GetActiveChildDocument();
+  if (status.empty()) ShowCommandPrompt(doc ? doc->m_wRunningCommand : 0);
   else m_pStatusBar->SetPaneText(0, status);
 }
 
@@ -222,6 +226,7 @@ void CMainFrame::RefreshBarLook(bool large, bool colour) {
     for (int i = 0; i < CHVColorBar::kGroupButtons && i < bar->ButtonCount(); ++i)
       bar->SetButtonColor(i, GetColorTableEntry(m_colorRowSlot[static_cast<std::size_t>(i)]));
   }
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) RefreshHotToolboxButtons(slot);
   if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
   for (CHVToolBar* bar : ButtonBars()) bar->Repaint();
 }
@@ -231,6 +236,8 @@ std::vector<CHVToolBar*> CMainFrame::ButtonBars() const {
   for (CHVToolBar* bar : std::initializer_list<CHVToolBar*>{m_pMainToolBar, m_pCommandToolbox, m_pViewToolbox,
                                                            m_pColorToolbox, m_pSnapToolbox})
     if (bar) bars.push_back(bar);
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot)
+    if (CHVHotToolBar* bar = HotToolbox(slot)) bars.push_back(bar);
   return bars;
 }
 
@@ -252,6 +259,7 @@ void CMainFrame::RestoreBarLayout() {
     for (platform::BarPlacement& p : kept)
       if (p.id == m_pCoordBar->Window()->Id()) p.visible = docks->IsVisible(*m_pCoordBar->Window());
   docks->Apply(kept);
+  m_toolboxBars->keptLayout = std::move(kept);
 }
 
 bool CMainFrame::WriteBarLayout() {

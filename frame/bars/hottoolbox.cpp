@@ -18,6 +18,7 @@ constexpr std::string_view kImportFiles[] = {".DXF", ".DWG", ".IGS", ".WMF", ".H
                                              ".HPG", ".HGL", ".PLT", ".XYZ"};
 constexpr std::string_view kDrawingFiles[] = {".HV", ".HW3", ".HV3", ".HW2", ".HV2"};
 
+constexpr std::uint32_t kLightGreyPixel = 0xFFC0C0C0u;
 // The command a new button list starts with: the select tool.
 constexpr std::int32_t kFirstButtonDefault = 10000;
 
@@ -157,14 +158,39 @@ void CHVHotToolBar::CopyButtonImage(const platform::Image& image, int cell) {
   if (cell < 0 || cell >= kHotToolboxButtonMax) return;
   if (well_.size() < static_cast<std::size_t>(kHotToolboxButtonMax)) well_.resize(kHotToolboxButtonMax);
   well_[static_cast<std::size_t>(cell)] = image;
-  InvalidateButton(cell);
 }
 
 void CHVHotToolBar::RemoveButtonImage(int index) {
   if (index < 0 || index >= WellSize()) return;
   well_.erase(well_.begin() + index);
   well_.emplace_back();
-  Invalidate();
+  ReloadImages();
+}
+
+void CHVHotToolBar::ReloadImages() {
+  const int w = CellWidth();
+  const int h = CellHeight();
+  if (w <= 0 || h <= 0) return;
+  // The bar's cells are its buttons that are no separators, in order;
+  // light grey shows the button face where a button has no image.
+  int cells = 0;
+  for (int i = 0; i < ButtonCount(); ++i)
+    if (!(Button(i).style & kTbbsSeparator)) ++cells;
+  platform::Image well(std::max(1, cells) * w, h, kLightGreyPixel);
+  int cell = 0;
+  for (int i = 0; i < ButtonCount(); ++i) {
+    if (Button(i).style & kTbbsSeparator) continue;
+    const platform::Image& image = CellImage(i);
+    const int cw = std::min(w, image.Width());
+    const int ch = std::min(h, image.Height());
+    for (int y = 0; y < ch; ++y) {
+      const std::uint32_t* from = image.Row(y);
+      std::uint32_t* to = well.Row(y) + cell * w;
+      std::copy(from, from + cw, to);
+    }
+    ++cell;
+  }
+  SetImageWell(std::move(well), w, h);
 }
 
 std::optional<std::string> CHVHotToolBar::ButtonFileTip(int index) const {
@@ -185,6 +211,15 @@ void CHVHotToolBar::ReleaseLockedButton(bool& frameLockedFlag) {
     CommonReleasePressedButton();
   }
   m_nLocked = -1;
+}
+
+void CHVHotToolBar::OnLButtonDblClk(int x, int y, bool& frameLockedFlag) {
+  const int index = HitTest(x, y);
+  if (index < 0) return;
+  frameLockedFlag = true;
+  if (Button(index).style & kTbbsDisabled) return;
+  m_nLocked = index;
+  SetButtonPressed(index, true);
 }
 
 CHVHotToolBar::ClickMessage CHVHotToolBar::OnLButtonUp(int x, int y) const {

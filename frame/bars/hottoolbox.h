@@ -192,10 +192,19 @@ class CHVHotToolBar : public CHVToolBar {
   }
 
   // The image well: one image per button cell (null while none was built).
+  // CopyButtonImage and RemoveButtonImage change the cells; ReloadImages
+  // shows them (one well for the bar, built once for all the changes).
   const platform::Image& CellImage(int index) const;
   void CopyButtonImage(const platform::Image& image, int cell);
   // Every later cell takes the image of the one after it.
   void RemoveButtonImage(int index);
+  void ReloadImages();
+  int CellWidth() const { return buttonWidth_ - kImageInsetX; }
+  int CellHeight() const { return buttonHeight_ - kImageInsetY; }
+  // A button's image is its button less the frame around it (31 x 29
+  // buttons show 24 x 23 images, 23 x 21 buttons 16 x 15).
+  static constexpr int kImageInsetX = 7;
+  static constexpr int kImageInsetY = 6;
   int WellSize() const { return static_cast<int>(well_.size()); }
 
   // The tip of a button: the whole path of a user tool or a command taking
@@ -204,6 +213,9 @@ class CHVHotToolBar : public CHVToolBar {
 
   // Releases the lock of a double-clicked button.
   void ReleaseLockedButton(bool& frameLockedFlag);
+  // A double click on (x, y): the frame's locked flag is set when a button
+  // is hit, and an enabled button becomes the locked one (shown pressed).
+  void OnLButtonDblClk(int x, int y, bool& frameLockedFlag);
   // The release of the left button over (x, y): the message the click posts
   // to the owner (0 for none) with its parameters; the owner posts it.
   struct ClickMessage {

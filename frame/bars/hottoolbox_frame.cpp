@@ -7,14 +7,18 @@
 // hole, so the first "count" slots are not the ones in use.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "app/halvapp.h"
+#include "document/halvdoc.h"
 #include "core/inifile.h"
 #include "files/recognise.h"
 #include "frame/bars/hottoolbox.h"
+#include "frame/bars/toolboxes.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
 #include "platform/bitmap.h"
@@ -31,10 +35,8 @@ constexpr char kHotToolboxesSection[] = "Hot Toolboxes";
 constexpr unsigned kMsgHotToolDropped = 64166;
 constexpr int kDefaultButtonWidth = 23;
 constexpr int kDefaultButtonHeight = 21;
-// A button's image is its button less the frame around it (31 x 29 buttons
-// show 24 x 23 images, 23 x 21 buttons 16 x 15).
-constexpr int kImageInsetX = 7;
-constexpr int kImageInsetY = 6;
+// The idle prompt a released toolbox button leaves.
+constexpr std::uint32_t kIdlePrompt = 57345;
 
 std::string HotToolSection(int number) { return "Hot Tool" + std::to_string(number); }
 
@@ -44,21 +46,6 @@ void ButtonSize(int& width, int& height) {
   const CHALVApp* app = HalvApp();
   width = app && app->m_nButtonWidth > 0 ? app->m_nButtonWidth : kDefaultButtonWidth;
   height = app && app->m_nButtonHeight > 0 ? app->m_nButtonHeight : kDefaultButtonHeight;
-}
-
-// An external bitmap file (a .BMP or a PNG), cut to the button's image.
-platform::Image LoadButtonBitmap(const std::string& path, int width, int height) {
-  platform::Image image;
-  if (!platform::ImageLoadPng(path, image)) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    platform::MemBlockOwner dib(ReadDibFile(bytes));
-    if (!dib) return {};
-    platform::MemLockGuard<std::uint8_t> bits(dib.get());
-    if (!bits || !platform::PackedDibToImage(bits.get(), platform::MemSize(dib.get()), &image)) return {};
-  }
-  return image.Copy(0, 0, std::min(width, image.Width()), std::min(height, image.Height()));
 }
 
 }  // namespace
@@ -103,7 +90,9 @@ CHVHotToolBar* CMainFrame::CreateHotToolbox(int slot, std::string name) {
 }
 
 void CMainFrame::DeleteHotToolbox(int slot) {
-  if (!HotToolbox(slot)) return;
+  CHVHotToolBar* bar = HotToolbox(slot);
+  if (!bar) return;
+  if (platform::BarDocks* docks = Docks()) docks->Remove(*bar);
   m_pHotToolbox[static_cast<std::size_t>(slot)] = nullptr;
   m_ownHotToolboxes[static_cast<std::size_t>(slot)].reset();
   m_bars.hotToolboxCount = std::max(0, m_bars.hotToolboxCount - 1);
@@ -112,9 +101,37 @@ void CMainFrame::DeleteHotToolbox(int slot) {
 
 namespace {
 
-// Reads a slot's buttons from the store's file held in memory.
-void ReadSlotButtons(CHVHotToolBar& bar, const platform::ProfileFile& profile, int slot) {
-  const ProfileSection source(profile, HotToolSection(slot + 1));
+// A section of the store's file read once into an index: forty toolboxes
+// of 48 buttons are some eleven thousand keys, each found by a hash.
+class IndexedSection final : public ToolboxKeySource {
+ public:
+  IndexedSection(const platform::ProfileIndex& index, std::string section)
+      : index_(index), section_(std::move(section)) {}
+  int GetInt(std::string_view key, int def) const override {
+    const std::optional<std::string_view> v = index_.Find(section_, key);
+    if (!v || v->empty()) return def;
+    // As the settings layer reads numbers: a sign, digits, wrapped to 32 bits.
+    std::size_t i = 0;
+    const bool negative = (*v)[0] == '-';
+    if ((*v)[0] == '-' || (*v)[0] == '+') ++i;
+    long long n = 0;
+    for (; i < v->size() && std::isdigit(static_cast<unsigned char>((*v)[i])); ++i)
+      n = std::min(n * 10 + ((*v)[i] - '0'), 0xFFFFFFFFLL);
+    return static_cast<int>(static_cast<unsigned int>(negative ? -n : n));
+  }
+  std::string GetString(std::string_view key, std::size_t maxLength) const override {
+    const std::optional<std::string_view> v = index_.Find(section_, key);
+    return v ? std::string(v->substr(0, maxLength)) : std::string();
+  }
+
+ private:
+  const platform::ProfileIndex& index_;
+  std::string section_;
+};
+
+// Reads a slot's buttons from the store's file.
+void ReadSlotButtons(CHVHotToolBar& bar, const platform::ProfileIndex& profile, int slot) {
+  const IndexedSection source(profile, HotToolSection(slot + 1));
   CHVHotToolBar::Buttons buttons(bar);
   if (!buttons.Valid()) return;
   // The program wrote these itself: they are taken as they stand.
@@ -129,24 +146,52 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// Puts the toolboxes of the slots (all when -1) where the layout kept at
+// the last exit had them, shown as their own flags say.
+void ApplyKeptLayout(CMainFrame& frame, ToolboxBars& bars, int onlySlot) {
+  std::vector<platform::BarPlacement> wanted;
+  for (int slot = 0; slot < CMainFrame::kHotToolboxSlots; ++slot) {
+    const CHVHotToolBar* bar = frame.HotToolbox(slot);
+    if (!bar || (onlySlot >= 0 && slot != onlySlot) || !bars.docks.Holds(*bar)) continue;
+    for (platform::BarPlacement p : bars.keptLayout)
+      if (p.id == bar->Id()) {
+        p.visible = bar->m_bShown;
+        wanted.push_back(p);
+        break;
+      }
+  }
+  if (!wanted.empty()) bars.docks.Apply(wanted);
+}
+
+}  // namespace
+
 int CMainFrame::CreateHotToolboxes(bool toolTips) {
   m_bHotToolboxesRead = true;
   // The store is read once: forty toolboxes of 48 buttons are some eleven
   // thousand keys.
   const platform::UserSettings store = UserStore();
-  const platform::ProfileFile profile(store.FilePath());
-  const int count = std::clamp(profile.ReadInt(kHotToolboxesSection, "Number", 0), 0, kHotToolboxSlots);
+  const platform::ProfileIndex profile(store.FilePath());
+  const int count =
+      std::clamp(IndexedSection(profile, kHotToolboxesSection).GetInt("Number", 0), 0, kHotToolboxSlots);
+  if (m_toolboxBars) m_toolboxBars->batchHotToolboxes = true;
   for (int k = 1; k <= count; ++k) {
     const int slot = k - 1;
     if (HotToolbox(slot)) continue;  // made already (the bars were built before)
     const std::string section = HotToolSection(k);
-    std::string name = profile.ReadString(section, "Name", "", kHotToolboxNameMax + 1);
+    const IndexedSection keys(profile, section);
+    std::string name = keys.GetString("Name", kHotToolboxNameMax);
     if (name.empty()) name = std::to_string(k);
     CHVHotToolBar* bar = CreateHotToolbox(slot, name);
     if (!bar) continue;
-    bar->m_bShown = profile.ReadInt(section, "Show", 0) != 0;
+    bar->m_bShown = keys.GetInt("Show", 0) != 0;
     ReadSlotButtons(*bar, profile, slot);
     BuildHotToolbox(slot, toolTips);
+  }
+  if (m_toolboxBars) {
+    m_toolboxBars->batchHotToolboxes = false;
+    ApplyKeptLayout(*this, *m_toolboxBars, -1);
   }
   return 1;
 }
@@ -155,16 +200,75 @@ void CMainFrame::LoadHotToolboxButtons(int slot) {
   CHVHotToolBar* bar = HotToolbox(slot);
   if (!bar) return;
   const platform::UserSettings store = UserStore();
-  ReadSlotButtons(*bar, platform::ProfileFile(store.FilePath()), slot);
+  ReadSlotButtons(*bar, platform::ProfileIndex(store.FilePath()), slot);
+}
+
+void CMainFrame::PrepareHotToolbox(CHVHotToolBar& bar) {
+  bar.SetHelpTexts([this](const std::string& status) { ShowBarStatusText(status); },
+                   [this] { return m_bShowToolTips; });
+  // A file tool's tip names its file; other buttons show their command's.
+  bar.SetToolTipHandler([this, &bar](int x, int y) {
+    if (!m_bShowToolTips) return std::string();
+    const int index = bar.HitTest(x, y);
+    if (index < 0) return std::string();
+    if (std::optional<std::string> file = bar.ButtonFileTip(index)) return *file;
+    return CommandHelpOf(bar.Button(index).command).tip;
+  });
+  bar.SetContextMenu([this] { return m_nModal; },
+                     [this](std::vector<platform::MenuItem>& items) { return BuildBarsMenu(items); }, Loop(),
+                     Handle());
+  bar.SetLeftButtonHandler([this, &bar](int x, int y) {
+    bar.ReleasePressedButton();
+    const int index = bar.HitTest(x, y);
+    ReleaseToolButtons(kReleaseCommandBar | kReleaseHotToolboxes);
+    if (index >= 0) bar.PressButton(index);
+    return true;
+  });
+  bar.SetLeftButtonUpHandler([this, &bar](int x, int y) { OnHotToolboxRelease(bar, x, y); });
+  bar.SetDoubleClickHandler([this, &bar](int x, int y) {
+    if (m_nModal) return;
+    bar.OnLButtonDblClk(x, y, m_bars.hotToolPressed);
+    // A locked tool repeats as the command bar's does.
+    if (bar.m_nLocked >= 0) {
+      m_commandButtons.repeatMode = true;
+      m_commandButtons.repeatCommand = bar.Button(bar.m_nLocked).command;
+    }
+  });
+  if (platform::BarDocks* docks = Docks())
+    docks->SetOrientationHandler(bar, [&bar](bool vertical) { bar.SetColumnLayout(vertical); });
+}
+
+void CMainFrame::OnHotToolboxRelease(CHVHotToolBar& bar, int x, int y) {
+  const int index = bar.HitTest(x, y);
+  if (index < 0 || (bar.Button(index).style & kTbbsDisabled)) return;
+  ShowCommandPrompt(kIdlePrompt);
+  const CHVHotToolBar::ClickMessage click = bar.OnLButtonUp(x, y);
+  // A button that carries a file starts its command with the file; any
+  // other starts its command as the menu would.
+  if (click.message != 0) {
+    if (Loop()) Loop()->PostMessage(Handle(), click.message, click.wParam, click.lParam);
+  }
+  else if (const std::uint16_t command = bar.Button(index).command) PostFrameCommand(command, 0);
 }
 
 int CMainFrame::BuildHotToolbox(int slot, bool /*toolTips*/) {
   CHVHotToolBar* bar = HotToolbox(slot);
   if (!bar) return 0;
   RefreshHotToolboxButtons(slot);
-  if (m_pFrameWindow && !bar->HasParentWindow()) m_pFrameWindow->AttachControlBar(*bar);
-  bar->Show(bar->m_bShown);
-  if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
+  platform::BarDocks* docks = Docks();
+  if (!docks) {
+    // Without the main window's docks (a frame without bars) the bar only
+    // keeps its buttons.
+    bar->Show(bar->m_bShown);
+    return 1;
+  }
+  if (!docks->Holds(*bar)) {
+    PrepareHotToolbox(*bar);
+    DockBar(*bar, platform::DockSide::kLeft, platform::kDockAny, bar->m_bShown);
+    if (!m_toolboxBars->batchHotToolboxes) ApplyKeptLayout(*this, *m_toolboxBars, slot);
+  } else {
+    docks->Show(*bar, bar->m_bShown);
+  }
   return 1;
 }
 
@@ -176,27 +280,18 @@ int CMainFrame::RefreshHotToolboxButtons(int slot) {
   ButtonSize(width, height);
   bar->SetButtonSize(width, height);
   bar->ApplyButtons();
-  const int imageWidth = width - kImageInsetX;
-  const int imageHeight = height - kImageInsetY;
-  std::vector<HotToolboxButton> records;
-  {
-    CHVHotToolBar::Buttons buttons(*bar);
-    if (!buttons.Valid()) return 0;
-    const int count = std::clamp(bar->m_nButtonCount, 0, kHotToolboxButtonMax);
-    records.assign(buttons.All().begin(), buttons.All().begin() + count);
-  }
-  for (int i = 0; i < static_cast<int>(records.size()); ++i) {
-    const HotToolboxButton& b = records[static_cast<std::size_t>(i)];
+  std::vector<std::int32_t> commands = bar->Commands();
+  for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
+    const std::int32_t command = commands[static_cast<std::size_t>(i)];
     platform::Image image;
-    if (IsUserTool(b.command)) {
-      if (b.imageKind == kHotImageFile) image = LoadButtonBitmap(HotToolField(b.imagePath), imageWidth, imageHeight);
-    } else if (b.command < kUserToolFirst || b.command > 50000) {
-      if (m_commandButtonImage) image = m_commandButtonImage(b.command);
-    }
+    if (IsUserTool(command)) image = ToolButtonImage(command, slot, i);
+    else if (command < kUserToolFirst || command > kFirstLibraryCommandImage)
+      image = m_commandButtonImage ? m_commandButtonImage(command) : ToolButtonImage(command, -1, -1);
     bar->CopyButtonImage(image, i);
   }
+  bar->ReloadImages();
   if (bar->ButtonCount() > 0) bar->PressButton(0);
-  bar->Repaint();
+  bar->Invalidate();
   return 1;
 }
 
@@ -227,6 +322,69 @@ int CMainFrame::LoadCustomToolbox(int slot, const std::string& file) {
   return BuildHotToolbox(slot, m_barShown.toolTips);
 }
 
+namespace {
+
+// What the frame does with a toolbox button's file: the command whose
+// availability is asked, the one started, whether an empty path is passed,
+// and the command then sent with origin 2 (0: run at once).
+struct FileToolRoute {
+  platform::MsgId message;
+  std::uint16_t asked;
+  std::uint16_t started;
+  std::uint16_t sent;
+};
+constexpr FileToolRoute kFileToolRoutes[] = {
+    {10403, 10123, 10123, 0},     {10526, 10429, 10429, 0},     {10347, 10043, 10412, 10043},
+    {10722, 10471, 10471, 10471}, {10723, 10209, 10209, 10209}, {10724, 10706, 10706, 10706},
+};
+constexpr std::uint16_t kStartFromToolbox = 8;
+
+}  // namespace
+
+bool CMainFrame::IsHotToolFileMessage(platform::MsgId message) {
+  for (const FileToolRoute& r : kFileToolRoutes)
+    if (r.message == message) return true;
+  return false;
+}
+
+std::intptr_t CMainFrame::OnHotToolFileMessage(platform::MsgId message, int index, int slot) {
+  const FileToolRoute* route = nullptr;
+  for (const FileToolRoute& r : kFileToolRoutes)
+    if (r.message == message) route = &r;
+  const CHVHotToolBar* bar = HotToolbox(slot);
+  CHALVApp* app = HalvApp();
+  if (!route || !bar || !app || index < 0 || index >= std::min(bar->m_nButtonCount, kHotToolboxButtonMax)) return 0;
+  std::string path;
+  std::int32_t own = 0;
+  {
+    CHVHotToolBar::Buttons buttons(*bar);
+    if (!buttons.Valid()) return 0;
+    path = HotToolField(buttons[index].path);
+    own = buttons[index].command;
+  }
+  // A symbol or image button of the command itself asks the user for the file.
+  if ((route->message == 10722 || route->message == 10723) && own == route->started) path.clear();
+  if (app->IsCommandBlocked(route->asked, 1, nullptr)) return 0;
+  // A macro program does not start while one records or runs.
+  if (route->message == 10403 && (app->m_macro.recording || app->m_macro.runnerWindow)) return 0;
+  CHALVDoc* doc = app->GetCurrentDocument();
+  if (!doc || !app->StartCommand(doc, route->started, kStartFromToolbox)) return 0;
+  if (route->sent == 0 || !path.empty()) doc->SetCommandPath(path);
+  if (route->sent == 0) doc->ExecuteCommand(route->started, 0, 0, nullptr);
+  else SendTo(Handle(), platform::kWmCommand, platform::MakeCommandWParam(route->sent, platform::kOriginFile));
+  return 0;
+}
+
+int CMainFrame::DropOnHotToolbox(std::uint16_t command, const platform::ControlBarWindow& target) {
+  for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
+    const CHVHotToolBar* bar = HotToolbox(slot);
+    if (!bar || bar != &target || !bar->IsVisible()) continue;
+    if (Loop()) Loop()->SendMessage(Handle(), kMsgAddHotToolboxButton, command, static_cast<platform::LParam>(slot));
+    return slot;
+  }
+  return -1;
+}
+
 std::intptr_t CMainFrame::OnAddHotToolboxButton(std::int32_t command, int slot) {
   CHVHotToolBar* bar = HotToolbox(slot);
   if (!bar || bar->m_nButtonCount >= kHotToolboxButtonMax) return 0;
@@ -248,39 +406,71 @@ bool CMainFrame::WriteHotToolboxes(platform::UserSettings& store) const {
   int number = 0;
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (HotToolbox(slot)) ++number;
-  // Written through the store first (it makes its folder and file), then
-  // the rest in memory and the file once.
+  // Written through the store first (it makes its folder and file); the old
+  // sections go, and the new ones are added as text in one pass (set key
+  // by key, each would look for its section again).
   if (!store.WriteInt(kHotToolboxesSection, "Number", number)) return false;
-  platform::ProfileFile profile(store.FilePath());
-  for (int n = 1; n <= kHotToolboxSlots; ++n) profile.DeleteSection(HotToolSection(n));
-  const auto put = [&](const std::string& section, const std::string& key, std::string value) {
-    profile.WriteString(section, key, OneLine(std::move(value)));
+  const std::string path = store.FilePath();
+  {
+    platform::ProfileFile profile(path);
+    for (int n = 1; n <= kHotToolboxSlots; ++n) profile.DeleteSection(HotToolSection(n));
+    if (!profile.Save()) return false;
+  }
+  std::string text;
+  const auto put = [&text](const std::string& key, std::string value) {
+    text += key;
+    text += '=';
+    text += OneLine(std::move(value));
+    text += '\n';
   };
   int n = 0;
   for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
     const CHVHotToolBar* bar = HotToolbox(slot);
     if (!bar) continue;
-    const std::string section = HotToolSection(++n);
-    put(section, "Name", bar->m_strName);
+    text += "\n[" + HotToolSection(++n) + "]\n";
+    put("Name", bar->m_strName);
     // Read back, the toolbox takes slot n - 1 and that slot's id.
-    put(section, "ID", std::to_string(kHotToolboxFirstBarId + n - 1));
-    put(section, "Show", bar->m_bShown ? "1" : "0");
+    put("ID", std::to_string(kHotToolboxFirstBarId + n - 1));
+    put("Show", bar->m_bShown ? "1" : "0");
     CHVHotToolBar::Buttons buttons(*bar);
     if (!buttons.Valid()) continue;
     const int count = std::clamp(bar->m_nButtonCount, 0, kHotToolboxButtonMax);
-    put(section, "HotToolNo", std::to_string(count));
+    put("HotToolNo", std::to_string(count));
     for (int j = 1; j <= count; ++j) {
       const HotToolboxButton& b = buttons[j - 1];
       const std::string index = std::to_string(j);
-      put(section, "HotToolCmd" + index, std::to_string(b.command));
-      put(section, "HotToolPath" + index, HotToolField(b.path));
-      put(section, "HotToolBmpType" + index, std::to_string(b.imageKind));
-      put(section, "HotToolBmpID" + index, std::to_string(b.imageIndex));
-      put(section, "HotToolBmpText" + index, HotToolField(b.text));
-      put(section, "HotToolBmpPath" + index, HotToolField(b.imagePath));
+      put("HotToolCmd" + index, std::to_string(b.command));
+      put("HotToolPath" + index, HotToolField(b.path));
+      put("HotToolBmpType" + index, std::to_string(b.imageKind));
+      put("HotToolBmpID" + index, std::to_string(b.imageIndex));
+      put("HotToolBmpText" + index, HotToolField(b.text));
+      put("HotToolBmpPath" + index, HotToolField(b.imagePath));
     }
   }
-  return profile.Save();
+  if (text.empty()) return true;
+  // The whole file again through a temporary file renamed over it, so that
+  // a failed write leaves the old file.
+  std::string content;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!content.empty() && content.back() != '\n') content += '\n';
+  content += text;
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(content.data(), static_cast<std::streamsize>(content.size())) || !out.flush()) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 int CMainFrame::CreateMacroToolbox() {

@@ -14,6 +14,10 @@ namespace {
 constexpr std::uint16_t kCmdBox = 10029;
 constexpr std::uint16_t kCmd2DBox = 10161;
 constexpr int kCursorFlyout = 1006;
+constexpr int kCursorDragButton = 10395;
+// The last two buttons of the command bar (the colour and the one before
+// it) are never locked.
+constexpr int kUnlockableLastButtons = 2;
 constexpr std::uint32_t kFlyoutMarkColor = 0xFFFF0000u;  // red
 constexpr std::uint32_t kFlyoutMarkMono = 0xFF000000u;
 
@@ -99,7 +103,11 @@ bool HeldButtonBar::OnLButtonDown(int x, int y) {
   const int index = HitTest(x, y);
   if (index < 0 || (Button(index).style & kTbbsDisabled)) return false;
   if (CurrentButton() >= 0) ReleasePressedButton();
+  // A press ends the command bar's lock.
+  if (DragsButtons() && frame_.m_commandButtons.repeatMode && frame_.m_pCommandToolbox)
+    frame_.m_pCommandToolbox->ReleaseButton();
   PressButton(index);
+  OnMouseMove(x, y);  // the held button is under the pointer
   flyoutOpened_ = false;
   if (Loop()) timerRunning_ = Loop()->SetTimer(Handle(), kTimerHeldButton, kHeldButtonMilliseconds);
   return true;
@@ -108,9 +116,34 @@ bool HeldButtonBar::OnLButtonDown(int x, int y) {
 void HeldButtonBar::OnLButtonUp(int x, int y) {
   if (timerRunning_ && Loop()) Loop()->KillTimer(Handle(), kTimerHeldButton);
   timerRunning_ = false;
+  if (dragging_) {
+    DropOn(platform::ControlBarWindow::BarAt(platform::MousePointerPosition()));
+    return;
+  }
   if (flyoutOpened_) return;  // the fly-out takes the pick
   const int current = CurrentButton();
-  if (current >= 0 && HitTest(x, y) == current) frame_.PostFrameCommand(Button(current).command, 0);
+  if (current < 0 || HitTest(x, y) != current) return;
+  // A locked tool repeats: the command engine restarts it when it ends.
+  CMainFrame::CommandButtonState& state = frame_.m_commandButtons;
+  if (!DragsButtons()) {
+    // Only the command bar's tools lock.
+  } else if (!state.repeatMode) state.repeatCommand = 0;
+  else if (const int locked = frame_.m_pCommandToolbox ? frame_.m_pCommandToolbox->LockedButton() : -1;
+           locked >= 0 && locked < ButtonCount() && Button(locked).command != 0)
+    state.repeatCommand = Button(locked).command;
+  frame_.PostFrameCommand(Button(current).command, 0);
+}
+
+void HeldButtonBar::DropOn(const platform::ControlBarWindow* target) {
+  if (!dragging_) return;
+  dragging_ = false;
+  frame_.m_bars.dragging = false;
+  const int current = CurrentButton();
+  if (current >= 0 && target) frame_.DropOnHotToolbox(Button(current).command, *target);
+  ReleaseCapture();
+  if (CHALVApp* app = HalvApp()) app->SetCommandCursor(0);
+  ReleasePressedButton();
+  PressButton(0);
 }
 
 bool HeldButtonBar::IsHorizontal() const {
@@ -136,8 +169,16 @@ void HeldButtonBar::OnHeldTimer() {
   timerRunning_ = false;
   const int current = CurrentButton();
   if (current < 0) return;
-  const std::vector<std::uint16_t> group = GroupOf(current);
   CHALVApp* app = HalvApp();
+  if (DragsButtons() && HitTest(LastMouseX(), LastMouseY()) != current) {
+    // The pointer left the held button: it is dragged to a hot toolbox.
+    dragging_ = true;
+    frame_.m_bars.dragging = true;
+    SetCapture();
+    if (app) app->SetCommandCursor(kCursorDragButton);
+    return;
+  }
+  const std::vector<std::uint16_t> group = GroupOf(current);
   if (group.empty()) {
     if (app) app->SetCommandCursor(kCursorFlyout);
     return;
@@ -163,7 +204,23 @@ void HeldButtonBar::OnHeldTimer() {
 
 // ---- CHVCmdBar ----------------------------------------------------------------------
 
-CHVCmdBar::CHVCmdBar(CMainFrame& frame) : HeldButtonBar(frame, kBarId) {}
+CHVCmdBar::CHVCmdBar(CMainFrame& frame) : HeldButtonBar(frame, kBarId) {
+  SetDoubleClickHandler([this](int x, int y) { OnLButtonDblClk(x, y); });
+}
+
+void CHVCmdBar::OnLButtonDblClk(int x, int y) {
+  if (frame_.m_nModal) return;
+  const int index = HitTest(x, y);
+  if (index < 0 || index >= ButtonCount() - kUnlockableLastButtons || (Button(index).style & kTbbsDisabled)) return;
+  frame_.m_commandButtons.repeatMode = true;
+  locked_ = index;
+}
+
+void CHVCmdBar::ReleaseButton() {
+  frame_.m_commandButtons.repeatMode = false;
+  if (locked_ >= 0 && locked_ < ButtonCount()) SetButtonPressed(locked_, false);
+  locked_ = -1;
+}
 
 CHVCmdBar::~CHVCmdBar() = default;
 

@@ -82,8 +82,15 @@ class HeldButtonBar : public CHVToolBar, public platform::MessageTarget {
   // The fly-out of a button, or null.
   CHorToolbox* Flyout(int button) const;
   void CloseFlyouts();
+  // A button held while the pointer left it is dragged (command bar only):
+  // the bar holds the mouse until the release, which drops the button's
+  // command on the bar under the pointer (DropOn; a hot toolbox takes it).
+  bool IsDragging() const { return dragging_; }
+  void DropOn(const platform::ControlBarWindow* target);
 
  protected:
+  // Whether a held button that the pointer left starts a drag.
+  virtual bool DragsButtons() const { return false; }
   // The tools of the button's group (empty: no fly-out) and the strip or
   // colours the fly-out shows.
   virtual std::vector<std::uint16_t> GroupOf(int button) const = 0;
@@ -93,6 +100,7 @@ class HeldButtonBar : public CHVToolBar, public platform::MessageTarget {
  private:
   bool timerRunning_ = false;
   bool flyoutOpened_ = false;
+  bool dragging_ = false;
   std::vector<std::unique_ptr<CHorToolbox>> flyouts_;
 };
 
@@ -111,13 +119,20 @@ class CHVCmdBar : public HeldButtonBar {
   void UpdateColorButton();
   // The group (button index) of a command; -1 when it is in none.
   int GroupOfCommand(std::uint16_t command) const;
+  // A double click locks the button's tool so that it repeats (not the
+  // last two buttons, not a disabled one); ReleaseButton ends the lock.
+  void OnLButtonDblClk(int x, int y);
+  void ReleaseButton();
+  int LockedButton() const { return locked_; }
 
  protected:
+  bool DragsButtons() const override { return true; }
   std::vector<std::uint16_t> GroupOf(int button) const override;
   bool FillFlyout(CHorToolbox& flyout, int button) override;
 
  private:
   void DrawFlyoutMark(int cell);
+  int locked_ = -1;
 };
 
 class CHVColorBar : public HeldButtonBar {
@@ -160,6 +175,12 @@ struct ToolboxBars {
   std::unique_ptr<CHVSnapBar> snapBar;
   // Fly-outs float in frames of their own.
   FloatingFrames flyoutFrames;
+  // The layout kept at the last exit (stray floating bars brought back),
+  // for bars made after the others (the hot toolboxes).
+  std::vector<platform::BarPlacement> keptLayout;
+  // Set while the custom toolboxes are made at start: their kept places are
+  // applied once for all of them (each apply lays out every bar).
+  bool batchHotToolboxes = false;
   platform::BarDocks docks;
 };
 

@@ -14,16 +14,76 @@ constexpr std::array<std::int32_t, CHVViewBar::kButtonCount> kSlots = {
 constexpr int kHorizontalInset = 4;
 constexpr int kHorizontalColumns = CHVViewBar::kButtonCount;
 constexpr int kVerticalColumns = 4;
+// The first eight of the press commands repeat while held.
+constexpr std::size_t kRepeatingCommands = 8;
 
 }  // namespace
 
 CHVViewBar::CHVViewBar(CMainFrame& frame, int buttonWidth, int buttonHeight)
-    : CHVToolBar(kBarId), frame_(frame), buttonWidth_(buttonWidth) {
+    : CHVToolBar(kBarId), MessageTarget(*frame.Loop()), frame_(frame), buttonWidth_(buttonWidth) {
   SetButtons(kSlots, buttonWidth, buttonHeight);
   SetLeftButtonHandler([this](int x, int y) { return OnLButtonDown(x, y); });
+  SetLeftButtonUpHandler([this](int, int) { OnLButtonUp(); });
+  SetPaintedHandler([this] { OnPainted(); });
 }
 
-CHVViewBar::~CHVViewBar() = default;
+CHVViewBar::~CHVViewBar() { StopRepeat(); }
+
+platform::LResult CHVViewBar::WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam) {
+  if (message == platform::kWmTimer && wParam == kTimerViewRepeat) OnRepeatTimer();
+  return 0;
+}
+
+void CHVViewBar::OnPainted() {
+  if (paintAgain_) {
+    paintAgain_ = 0;
+    return;
+  }
+  paintAgain_ = 1;
+  ++paintAgains_;
+  Invalidate();
+}
+
+void CHVViewBar::StartRepeat(unsigned milliseconds) {
+  repeatInterval_ = Loop() && Loop()->SetTimer(Handle(), kTimerViewRepeat, milliseconds) ? milliseconds : 0;
+}
+
+void CHVViewBar::StopRepeat() {
+  if (repeatInterval_ != 0 && Loop()) Loop()->KillTimer(Handle(), kTimerViewRepeat);
+  repeatInterval_ = 0;
+}
+
+std::uint16_t CHVViewBar::RepeatingCommandAt(int x, int y) const {
+  for (std::size_t k = 0; k < kRepeatingCommands; ++k)
+    for (int i = 0; i < ButtonCount(); ++i)
+      if (Button(i).command == kPressCommands[k] && Button(i).rect.Contains(x, y)) return kPressCommands[k];
+  return 0;
+}
+
+void CHVViewBar::OnLButtonUp() {
+  if (!repeating_) return;
+  repeating_ = 0;
+  StopRepeat();
+}
+
+void CHVViewBar::OnRepeatTimer() {
+  StopRepeat();
+  if (!repeating_) return;  // released meanwhile
+  if (!frame_.GetActiveChildDocument()) {
+    repeating_ = 0;
+    return;
+  }
+  // A redraw under way stops at its next poll, so the view follows at once.
+  frame_.m_nPendingStop = 1;
+  const std::uint16_t command = RepeatingCommandAt(LastMouseX(), LastMouseY());
+  if (command == 0) {
+    repeating_ = 0;
+    return;
+  }
+  repeating_ = 1;
+  frame_.PostFrameCommand(command, 0);
+  StartRepeat(kViewRepeatNextMs);
+}
 
 void CHVViewBar::CreateControls() {
   FontDescription description;
@@ -85,13 +145,15 @@ void CHVViewBar::PlaceControls(int inset) {
 }
 
 bool CHVViewBar::OnLButtonDown(int x, int y) {
-  for (std::uint16_t command : kPressCommands) {
+  for (std::size_t k = 0; k < kPressCommands.size(); ++k) {
+    const std::uint16_t command = kPressCommands[k];
     for (int i = 0; i < ButtonCount(); ++i) {
       const ToolBarButton& button = Button(i);
       if (button.command != command || !button.rect.Contains(x, y)) continue;
-      // The held-button repeat starts from here once the bar has its timer.
       repeating_ = 1;
+      OnMouseMove(x, y);
       frame_.PostFrameCommand(command, 0);
+      if (k < kRepeatingCommands) StartRepeat(kViewRepeatFirstMs);
       return true;
     }
   }

@@ -12,10 +12,18 @@
 
 #include "frame/bars/hvcontrols.h"
 #include "frame/toolbarbase.h"
+#include "platform/messages.h"
 
 class CMainFrame;
 
-class CHVViewBar : public CHVToolBar {
+// The view bar's held-button repeat: a press posts the command at once,
+// the next after 500 ms and then one every 200 ms while the pointer stays on
+// a repeating button.
+inline constexpr unsigned kTimerViewRepeat = 98;
+inline constexpr unsigned kViewRepeatFirstMs = 500;
+inline constexpr unsigned kViewRepeatNextMs = 200;
+
+class CHVViewBar : public CHVToolBar, public platform::MessageTarget {
  public:
   static constexpr int kBarId = 5000;
   static constexpr int kProjectionListId = 3211;
@@ -52,8 +60,20 @@ class CHVViewBar : public CHVToolBar {
   void LayoutHorizontal();
   void LayoutVertical();
   // The press of a button: posts the first command whose button holds the
-  // point; true when one did.
+  // point (a repeating one starts timer 98); true when one did.
   bool OnLButtonDown(int x, int y);
+  // The release ends the repeat.
+  void OnLButtonUp();
+  // Timer 98: the command of the repeating button under the pointer again.
+  void OnRepeatTimer();
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
+  bool IsRepeating() const { return repeating_ != 0; }
+  // The interval timer 98 was last started with; 0 while it does not run.
+  unsigned RepeatInterval() const { return repeatInterval_; }
+  // Every paint of the bar is followed by one more full paint, which paints
+  // the embedded list and fields again over the fresh background.
+  void OnPainted();
+  int PaintAgainCount() const { return paintAgains_; }
   // 10033 from a field: the active view reads the fields (10032); 0.
   std::intptr_t OnEditDone(int controlId);
   std::int32_t Layout() const { return layout_; }
@@ -61,6 +81,10 @@ class CHVViewBar : public CHVToolBar {
 
  private:
   void PlaceControls(int inset);
+  // The repeating command (one of the first eight) whose button holds the point; 0 for none.
+  std::uint16_t RepeatingCommandAt(int x, int y) const;
+  void StartRepeat(unsigned milliseconds);
+  void StopRepeat();
 
   CMainFrame& frame_;
   int buttonWidth_;
@@ -70,4 +94,7 @@ class CHVViewBar : public CHVToolBar {
   std::int32_t repeating_ = 0;  // holds 0 or 1: a repeating button is held
   std::int32_t layout_ = 0;     // 0 none yet, 1 horizontal, 2 vertical
   std::int32_t columns_ = 4;
+  std::int32_t paintAgain_ = 0;  // holds 0 or 1
+  int paintAgains_ = 0;
+  unsigned repeatInterval_ = 0;
 };

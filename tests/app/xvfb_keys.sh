@@ -20,6 +20,9 @@
 #   shiftclick:<x>,<y> a left click with Shift held
 #   down:<x>,<y>    presses the left button there (move: drags, up releases)
 #   up              releases the left button
+#   drag:<x>,<y>,<tx>,<ty> presses the left button at (x, y), moves off it at
+#                   once, holds it half a second, moves to (tx, ty) and
+#                   releases it there (a button dragged out of its bar)
 #   hold:<key>      holds a key down (ctrl, shift) until release:<key>
 #   release:<key>   lets it go
 #   cliptargets:<name> writes <name>= the clipboard's types, blank-separated
@@ -153,6 +156,17 @@ if [ -n "$win" ]; then
       up)
         xdotool mouseup 1
         sleep 0.5
+        ;;
+      drag:*)
+        from="${arg%,*,*}"
+        to="${arg#*,*,}"
+        xdotool mousemove --window "$win" "${from%,*}" "${from#*,}" mousedown 1
+        xdotool mousemove --window "$win" "${from%,*}" $((${from#*,} + 40))
+        sleep 0.6
+        xdotool mousemove --window "$win" "${to%,*}" "${to#*,}"
+        sleep 0.3
+        xdotool mouseup 1
+        sleep 0.6
         ;;
       hold:*)
         xdotool keydown "$arg"

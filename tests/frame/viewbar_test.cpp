@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "document/halvdoc.h"
 #include "frame/bars/viewbar.h"
+#include "frame/mainframe.h"
 #include "support/appfixture.h"
 #include "support/widgetapp.h"
 
@@ -23,6 +25,22 @@ class ViewBarTest : public ::testing::Test {
       out.push_back(platform::CommandIdOf(m.wParam));
     return out;
   }
+  platform::Rect ButtonOf(std::uint16_t command) {
+    const int index = IndexOf(command);
+    return index < 0 ? platform::Rect{} : bar->Button(index).rect;
+  }
+  // One tick of timer 98 as the message layer delivers it.
+  void Tick() { scoped.app.m_messageLoop.SendMessage(bar->Handle(), platform::kWmTimer, kTimerViewRepeat, 0); }
+  // The frame's active drawing for a scope.
+  class ActiveDocument {
+   public:
+    ActiveDocument(CMainFrame& frame, CHALVDoc* doc) : frame_(frame) { frame_.SetActiveChildDocument(doc); }
+    ~ActiveDocument() { Clear(); }
+    void Clear() { frame_.SetActiveChildDocument(nullptr); }
+
+   private:
+    CMainFrame& frame_;
+  };
   int IndexOf(std::uint16_t command) {
     for (int i = 0; i < bar->ButtonCount(); ++i)
       if (bar->Button(i).command == command) return i;
@@ -58,6 +76,62 @@ TEST_F(ViewBarTest, ControlsSitInTheirSlots) {
   }
   EXPECT_EQ(bar->Field(1234), nullptr);
   EXPECT_EQ(bar->OnEditDone(CHVViewBar::kHorizontalAngleId), 0) << "no active view: nothing";
+}
+
+TEST_F(ViewBarTest, AHeldButtonRepeatsAfterHalfASecondThenFiveTimesASecond) {
+  CHALVDoc doc;
+  ActiveDocument active(scoped.frame, &doc);
+  const std::uint16_t left = 10044;
+  const platform::Rect r = ButtonOf(left);
+  ASSERT_TRUE(bar->OnLButtonDown(r.left + 2, r.top + 2));
+  EXPECT_EQ(Posted(), std::vector<std::uint16_t>{left}) << "one at once";
+  EXPECT_EQ(bar->RepeatInterval(), kViewRepeatFirstMs);
+  for (int tick = 0; tick < 3; ++tick) {
+    Tick();
+    EXPECT_EQ(Posted(), std::vector<std::uint16_t>{left}) << tick;
+    EXPECT_EQ(bar->RepeatInterval(), kViewRepeatNextMs) << tick;
+  }
+  EXPECT_EQ(scoped.frame.m_nPendingStop, 1) << "a redraw under way stops for the next step";
+  bar->OnLButtonUp();
+  EXPECT_FALSE(bar->IsRepeating());
+  EXPECT_EQ(bar->RepeatInterval(), 0u);
+  Tick();  // a tick already queued at the release
+  EXPECT_TRUE(Posted().empty());
+
+  // The pointer left the buttons: the next tick ends the repeat.
+  ASSERT_TRUE(bar->OnLButtonDown(r.left + 2, r.top + 2));
+  Posted();
+  bar->OnMouseMove(r.left + 2, r.top + 500);
+  Tick();
+  EXPECT_TRUE(Posted().empty());
+  EXPECT_FALSE(bar->IsRepeating());
+  EXPECT_EQ(bar->RepeatInterval(), 0u);
+
+  // Without a drawing a tick ends it too.
+  ASSERT_TRUE(bar->OnLButtonDown(r.left + 2, r.top + 2));
+  Posted();
+  active.Clear();
+  Tick();
+  EXPECT_TRUE(Posted().empty());
+  EXPECT_EQ(bar->RepeatInterval(), 0u);
+}
+
+TEST_F(ViewBarTest, SetViewButtonsPostOnceAndStartNoRepeat) {
+  for (std::uint16_t command : {std::uint16_t{10086}, std::uint16_t{10301}}) {
+    const platform::Rect r = ButtonOf(command);
+    ASSERT_TRUE(bar->OnLButtonDown(r.left + 2, r.top + 2));
+    EXPECT_EQ(Posted(), std::vector<std::uint16_t>{command});
+    EXPECT_EQ(bar->RepeatInterval(), 0u) << command;
+  }
+}
+
+TEST_F(ViewBarTest, EveryPaintIsFollowedByExactlyOneMore) {
+  bar->OnPainted();
+  EXPECT_EQ(bar->PaintAgainCount(), 1);
+  bar->OnPainted();  // the paint it asked for
+  EXPECT_EQ(bar->PaintAgainCount(), 1);
+  bar->OnPainted();
+  EXPECT_EQ(bar->PaintAgainCount(), 2);
 }
 
 }  // namespace
