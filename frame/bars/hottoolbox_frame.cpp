@@ -32,7 +32,7 @@ namespace {
 
 constexpr char kHotToolboxesSection[] = "Hot Toolboxes";
 // Shown when a custom toolbox file gives a user tool a file of another kind.
-constexpr unsigned kMsgHotToolDropped = 64166;
+constexpr unsigned kMsgHotToolDropped = 64168;
 constexpr int kDefaultButtonWidth = 23;
 constexpr int kDefaultButtonHeight = 21;
 // The idle prompt a released toolbox button leaves.

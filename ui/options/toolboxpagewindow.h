@@ -28,7 +28,7 @@ class CToolboxPageWindow : public platform::PropertyPage {
   static constexpr int kDeleteToolbox = 3739;
   static constexpr int kLoadToolbox = 3741;
   static constexpr int kCustomizeCoordinateBar = 3557;
-  static constexpr unsigned kMsgNoToolboxSelected = 64168;
+  static constexpr unsigned kMsgNoToolboxSelected = 64166;
   static constexpr unsigned kMsgDeleteToolbox = 64320;
   static constexpr unsigned kCategoryTexts[kToolboxCategoryCount] = {64151, 64152, 300, 64154, 64319, 64155, 64156};
 
