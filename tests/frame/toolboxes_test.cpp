@@ -240,10 +240,13 @@ TEST_F(FrameBars, AHeldGroupButtonOpensItsFlyout) {
   EXPECT_TRUE(started);
 }
 
-// A colour fly-out holds the eight colours of its group.
+// A colour fly-out holds the eight colours of its group; the idle pass
+// leaves the swatches enabled, so a press reaches them.
 TEST_F(FrameBars, AHeldColourButtonOpensItsGroup) {
   auto f = MakeFrame();
   CHVColorBar& bar = *f->m_pColorToolbox;
+  f->UpdateBarButtons();
+  for (int i = 0; i < CHVColorBar::kGroupButtons; ++i) EXPECT_EQ(bar.Button(i).style & kTbbsDisabled, 0u) << i;
   const ToolBarButton b = bar.Button(7);
   ASSERT_TRUE(bar.OnLButtonDown(b.rect.left + 2, b.rect.top + 2));
   bar.OnHeldTimer();
