@@ -631,7 +631,9 @@ struct BarDocks::Impl {
     holder->setContextMenuPolicy(Qt::PreventContextMenu);
     holder->setContentsMargins(0, 0, 0, 0);
     if (QWidget* w = WindowAccess::Widget(bar)) {
-      holder->addWidget(w);
+      // A window hidden before it joins would leave its place in the holder
+      // hidden for good: the holder alone shows and hides the bar.
+      holder->addWidget(w)->setVisible(true);
       w->show();
     }
     Entry* raw = entry.get();

@@ -296,3 +296,29 @@ TEST_F(FrameBars, ANewButtonLookNeedsNoRestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bar floated on its own shows its buttons: its window is as large as
+// its row of buttons, never an empty frame.
+TEST_F(FrameBars, FloatedToolboxesAreSizedToTheirButtons) {
+  constexpr int kHolderRoom = 32;  // the floating holder's grip and margins
+  WriteIniInt("View Tool", "Show", 1);
+  WriteIniInt("Color Tool", "Show", 1);
+  auto f = MakeFrame();
+  platform::BarDocks& docks = *f->Docks();
+  for (CHVToolBar* bar : {static_cast<CHVToolBar*>(f->m_pViewToolbox), static_cast<CHVToolBar*>(f->m_pColorToolbox)}) {
+    ASSERT_NE(bar, nullptr);
+    docks.Float(*bar, 200, 150);
+    ASSERT_TRUE(docks.IsVisible(*bar)) << bar->Id();
+    const Rect r = docks.WindowRectOf(*bar);
+    const Rect last = bar->Button(bar->ButtonCount() - 1).rect;
+    EXPECT_GE(r.Width(), last.right) << bar->Id() << ": the last button lies inside";
+    EXPECT_GE(r.Height(), last.bottom) << bar->Id();
+    EXPECT_LE(r.Width(), last.right + kHolderRoom) << bar->Id() << ": no empty room";
+    EXPECT_LE(r.Height(), last.bottom + kHolderRoom) << bar->Id();
+    EXPECT_TRUE(bar->IsVisible()) << bar->Id();
+  }
+}
+
+}  // namespace
