@@ -639,6 +639,9 @@ struct BarDocks::Impl {
     Entry* raw = entry.get();
     QObject::connect(holder, &QToolBar::orientationChanged, holder, [raw](Qt::Orientation o) {
       if (raw->orientation) raw->orientation(o == Qt::Vertical);
+      // A floating holder takes the bar's new size (a column pulled out of
+      // a side dock would keep its height otherwise).
+      if (raw->holder && raw->holder->isWindow()) raw->holder->adjustSize();
     });
     entry->holder = holder;
     entries.push_back(std::move(entry));

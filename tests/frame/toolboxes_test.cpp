@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QToolBar>
+
 #include <vector>
 
 #include "app/coresettings.h"
@@ -319,6 +322,31 @@ TEST_F(FrameBars, FloatedToolboxesAreSizedToTheirButtons) {
     EXPECT_LE(r.Height(), last.bottom + kHolderRoom) << bar->Id();
     EXPECT_TRUE(bar->IsVisible()) << bar->Id();
   }
+}
+
+// A toolbox pulled out of its side dock floats as a row: its window
+// shrinks to the row instead of keeping the column's height.
+TEST_F(FrameBars, AColumnPulledOutFloatsAsItsRow) {
+  constexpr int kHolderRoom = 32;  // the floating holder's grip and margins
+  WriteIniInt("Color Tool", "Show", 1);
+  auto f = MakeFrame();
+  CHVColorBar& bar = *f->m_pColorToolbox;
+  ASSERT_TRUE(bar.IsColumnLayout()) << "docked at the right it is a column";
+  QToolBar* holder = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QString("dock %1").arg(CHVColorBar::kBarId)) holder = qobject_cast<QToolBar*>(w);
+  ASSERT_NE(holder, nullptr);
+  // As a drag out of the dock does: the holder becomes a window of its own
+  // with its docked size, then turns horizontal.
+  const QSize docked = holder->size();
+  holder->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  holder->resize(docked);
+  holder->show();
+  holder->setOrientation(Qt::Horizontal);
+  EXPECT_FALSE(bar.IsColumnLayout());
+  const platform::Rect last = bar.Button(bar.ButtonCount() - 1).rect;
+  EXPECT_LE(holder->height(), last.bottom + kHolderRoom) << "not the column's " << docked.height();
+  EXPECT_GE(holder->width(), last.right);
 }
 
 }  // namespace
