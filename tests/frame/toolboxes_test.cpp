@@ -9,6 +9,7 @@
 #include "app/halvapp.h"
 #include "frame/bars/colortable.h"
 #include "frame/bars/coordbar.h"
+#include "frame/bars/materialbar.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -347,6 +348,30 @@ TEST_F(FrameBars, AColumnPulledOutFloatsAsItsRow) {
   const platform::Rect last = bar.Button(bar.ButtonCount() - 1).rect;
   EXPECT_LE(holder->height(), last.bottom + kHolderRoom) << "not the column's " << docked.height();
   EXPECT_GE(holder->width(), last.right);
+}
+
+// The material bar floats in rows of four, shown as its "Show" setting
+// says, and comes onto the screen although it starts beyond it.
+TEST_F(FrameBars, TheMaterialBarFloatsOnTheScreenAsItsSettingSays) {
+  constexpr int kColumns = 4;
+  for (const bool shown : {false, true}) {
+    WriteIniInt("Material Tool", "Show", shown ? 1 : 0);
+    auto f = MakeFrame();
+    CHVMtrlBar* bar = f->m_pMaterialToolbox;
+    ASSERT_NE(bar, nullptr);
+    platform::BarDocks& docks = *f->Docks();
+    EXPECT_TRUE(docks.IsFloating(*bar));
+    EXPECT_EQ(docks.IsVisible(*bar), shown);
+    EXPECT_EQ(bar->Columns(), kColumns);
+    ASSERT_NE(bar->MaterialList(), nullptr);
+    const Rect r = docks.WindowRectOf(*bar);
+    EXPECT_EQ(r.left, kStrayBarPosition);
+    EXPECT_EQ(r.top, kStrayBarPosition);
+    // The buttons' faces lie where a press finds them: the last row.
+    const int last = CHVMtrlBar::kButtonCount - 1;
+    EXPECT_EQ(bar->Button(last).rect, bar->ItemRect(last));
+    EXPECT_EQ(bar->Button(last).command, 10339);
+  }
 }
 
 }  // namespace
