@@ -614,6 +614,9 @@ bool IsDocCommandHandlerBuilt(const DocCommandEntry& entry) {
   switch (entry.variant) {
     case V::kHelpTopic: return false;  // the program has no help viewer
     case V::kFamily:
+      // The palette colours run in the drawing's mode commands.
+      if (entry.id >= kCmdFirstPaletteColor && entry.id <= kCmdLastPaletteColor) return true;
+      return std::ranges::binary_search(kBuiltOtherHandlers, entry.id);
     case V::kOtherHandler: return std::ranges::binary_search(kBuiltOtherHandlers, entry.id);
     default: return true;
   }

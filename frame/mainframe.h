@@ -438,6 +438,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   int CreateViewBar();
   int CreateColorBar();
   int CreateSnapBar();
+  int CreateMaterialBar();
   // The docks of the main window (null before CreateControlBars). DockBar
   // docks a bar of any kind at a side, allowed on `allowedSides`
   // (platform::kDock...), shown or hidden; false without docks.

@@ -675,12 +675,17 @@ struct BarDocks::Impl {
     holder->setContextMenuPolicy(Qt::PreventContextMenu);
     holder->setContentsMargins(0, 0, 0, 0);
     if (QWidget* w = WindowAccess::Widget(bar)) {
-      holder->addWidget(w);
+      // A window hidden before it joins would leave its place in the holder
+      // hidden for good: the holder alone shows and hides the bar.
+      holder->addWidget(w)->setVisible(true);
       w->show();
     }
     Entry* raw = entry.get();
     QObject::connect(holder, &QToolBar::orientationChanged, holder, [raw](Qt::Orientation o) {
       if (raw->orientation) raw->orientation(o == Qt::Vertical);
+      // A floating holder takes the bar's new size (a column pulled out of
+      // a side dock would keep its height otherwise).
+      if (raw->holder && raw->holder->isWindow()) raw->holder->adjustSize();
     });
     entry->holder = holder;
     entries.push_back(std::move(entry));

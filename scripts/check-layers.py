@@ -39,6 +39,7 @@ ALLOWED_QT = {
     "tests/files/roundtrip_test.cpp": "writes indexed and true-colour picture files for linked images",
     "tests/frame/toolbar_statusbar_test.cpp": "sends a mouse move to a toolbar's widget",
     "tests/frame/coordbar_test.cpp": "sends keys to a bar field's widget and activates the bar's window",
+    "tests/frame/toolboxes_test.cpp": "pulls a toolbox's dock holder out of its dock as a drag does",
 }
 
 # Files of platform/ or core/ that still include higher layers, and why; they

@@ -36,6 +36,8 @@ inline constexpr StripIds kCommandBarStrips{5252, 5267, 5001, 5282};
 inline constexpr StripIds kViewBarStrips{5326, 0, 5000, 0};
 inline constexpr StripIds kColorBarStrips{5253, 5268, 5003, 5283};
 inline constexpr StripIds kSnapBarStrips{5255, 5270, 5019, 5285};
+// The material bar has one strip per size, colour in both looks.
+inline constexpr StripIds kMaterialBarStrips{5327, 5327, 5004, 5004};
 inline constexpr StripIds kUserButtonStrips{5303, 5311, 5054, 5307};
 // Images of the user-button library strip.
 inline constexpr int kUserButtonLibraryImages = 40;

@@ -13,6 +13,7 @@
 #include "frame/bars/colortable.h"
 #include "frame/bars/coordbar.h"
 #include "frame/bars/hottoolbox.h"
+#include "frame/bars/materialbar.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -28,6 +29,10 @@ constexpr int kMainToolBarId = 59392;
 constexpr char kBarLayoutName[] = "General";
 // The colour bar's entries after the group buttons have no swatch.
 constexpr int kColorBarExtraButtons = 2;
+// The material bar starts floating off the screen: the stray-bar rule
+// brings it back unless a kept layout placed it.
+constexpr int kMaterialBarStart = 2000;
+constexpr int kMaterialBarColumns = 4;
 
 using platform::DockSide;
 
@@ -93,7 +98,7 @@ int CMainFrame::CreateControlBars(bool /*toolTips*/) {
   if (!m_toolboxBars) m_toolboxBars = std::make_unique<ToolboxBars>(*m_pFrameWindow);
   ReadBarShowFlags();
   if (!CreateMainToolbar() || !CreateCoordinateBar() || !CreateCommandBar() || !CreateViewBar() || !CreateColorBar() ||
-      !CreateSnapBar())
+      !CreateMaterialBar() || !CreateSnapBar())
     return 0;
   RestoreBarLayout();
   m_bars.created = true;
@@ -187,6 +192,22 @@ int CMainFrame::CreateColorBar() {
   return 1;
 }
 
+int CMainFrame::CreateMaterialBar() {
+  const ButtonGeometry g = GeometryOf(CurrentButtonMode(HalvApp()));
+  if (m_pMaterialToolbox) Docks()->Remove(*m_pMaterialToolbox);
+  auto bar = std::make_unique<CHVMtrlBar>(*this, g.buttonWidth, g.buttonHeight);
+  PrepareToolbar(*bar, kMaterialBarStrips);
+  bar->SetColumns(kMaterialBarColumns);
+  bar->CreateControls();
+  m_pMaterialToolbox = bar.get();
+  m_toolboxBars->materialBar = std::move(bar);
+  platform::BarDocks& docks = *Docks();
+  docks.Dock(*m_pMaterialToolbox, DockSide::kRight, platform::kDockLeft | platform::kDockRight);
+  docks.Float(*m_pMaterialToolbox, kMaterialBarStart, kMaterialBarStart);
+  docks.Show(*m_pMaterialToolbox, m_barShown.materialTool);
+  return 1;
+}
+
 int CMainFrame::CreateSnapBar() {
   const ButtonGeometry g = GeometryOf(CurrentButtonMode(HalvApp()));
   if (m_pSnapToolbox) Docks()->Remove(*m_pSnapToolbox);
@@ -234,7 +255,7 @@ void CMainFrame::RefreshBarLook(bool large, bool colour) {
 std::vector<CHVToolBar*> CMainFrame::ButtonBars() const {
   std::vector<CHVToolBar*> bars;
   for (CHVToolBar* bar : std::initializer_list<CHVToolBar*>{m_pMainToolBar, m_pCommandToolbox, m_pViewToolbox,
-                                                           m_pColorToolbox, m_pSnapToolbox})
+                                                           m_pColorToolbox, m_pSnapToolbox, m_pMaterialToolbox})
     if (bar) bars.push_back(bar);
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (CHVHotToolBar* bar = HotToolbox(slot)) bars.push_back(bar);
@@ -260,6 +281,13 @@ void CMainFrame::RestoreBarLayout() {
       if (p.id == m_pCoordBar->Window()->Id()) p.visible = docks->IsVisible(*m_pCoordBar->Window());
   docks->Apply(kept);
   m_toolboxBars->keptLayout = std::move(kept);
+  // Floating bars the kept layout left off the screen (or never placed)
+  // come back too.
+  for (CHVToolBar* bar : ButtonBars()) {
+    std::optional<platform::BarPlacement> p = docks->Placement(*bar);
+    if (!p || !BringStrayBarBack(*p, p->floatRect.Width() >= p->floatRect.Height(), screen)) continue;
+    docks->Float(*bar, p->floatRect.left, p->floatRect.top);
+  }
 }
 
 bool CMainFrame::WriteBarLayout() {

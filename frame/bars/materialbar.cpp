@@ -52,6 +52,8 @@ void CHVMtrlBar::CreateControls() {
 
 void CHVMtrlBar::SetColumns(int columns) {
   columns_ = std::max(1, columns);
+  // The buttons' faces lie in the same rows as the items.
+  SetWrapColumns(columns_);
   SetClientSize(2 * kMarginLeftRight + columns_ * buttonWidth_,
                 2 * kMarginTopBottom + (kButtonCount + columns_ - 1) / columns_ * buttonHeight_);
   Invalidate();

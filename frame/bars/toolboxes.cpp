@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/halvapp.h"
+#include "frame/bars/materialbar.h"
 #include "frame/mainframe.h"
 #include "platform/window.h"
 
@@ -313,13 +314,15 @@ void CHVCmdBar::ShowCommandButton(std::uint16_t command) {
   PressButton(GroupOfCommand(command));
 }
 
+ToolboxBars::ToolboxBars(platform::FrameWindow& window) : docks(window) {}
+
 ToolboxBars::~ToolboxBars() {
   // Fly-outs first (their frames float them), then the bars' windows come
   // out of the docks while the bars still exist.
   if (commandBar) commandBar->CloseFlyouts();
   if (colorBar) colorBar->CloseFlyouts();
   for (platform::ControlBarWindow* bar : std::initializer_list<platform::ControlBarWindow*>{
-           commandBar.get(), colorBar.get(), snapBar.get()})
+           commandBar.get(), colorBar.get(), snapBar.get(), materialBar.get()})
     if (bar) docks.Remove(*bar);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/messages.h"
 
 class CMainFrame;
+class CHVMtrlBar;
 
 // The held-button timer of the command and colour bars.
 inline constexpr unsigned kTimerHeldButton = 99;
@@ -168,11 +169,12 @@ class CHVSnapBar : public CHVToolBar {
 // Every bar CreateControlBars made and the docks that hold them.
 // The docks come last: they hand the bars' windows back before the bars go.
 struct ToolboxBars {
-  explicit ToolboxBars(platform::FrameWindow& window) : docks(window) {}
+  explicit ToolboxBars(platform::FrameWindow& window);
   ~ToolboxBars();
   std::unique_ptr<CHVCmdBar> commandBar;
   std::unique_ptr<CHVColorBar> colorBar;
   std::unique_ptr<CHVSnapBar> snapBar;
+  std::unique_ptr<CHVMtrlBar> materialBar;
   // Fly-outs float in frames of their own.
   FloatingFrames flyoutFrames;
   // The layout kept at the last exit (stray floating bars brought back),

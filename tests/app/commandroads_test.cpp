@@ -25,10 +25,12 @@ constexpr std::uint16_t kUserMacro = 11000;
 // Mirror waits for its option box.
 constexpr std::uint16_t kSelectionMirror = 10194;
 const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kInfoBox, kHelpTopic, kUserMacro,
-                                                  kSelectionMirror, 10230,   10293};
+                                                  kSelectionMirror};
 
 // Ids that work today or are outside the drawing's map.
 const std::vector<std::uint16_t> kWithRoad = {
+    10230,  // the first palette colour (the drawing's mode commands)
+    10293,  // the last palette colour
     10019,  // Save (the map's file handler)
     10222,  // Disable Snap Mode (the frame's snap commands)
     10071,  // Gravity (the frame's snap commands)

@@ -168,7 +168,7 @@ TEST(CommandMap, DoNothingEntriesAreTakenAndChangeNothing) {
 TEST(CommandMap, UnbuiltHandlersAndUnknownIdsAreLeftToTheRouting) {
   // Families whose work is not built, help topics, the range entries and
   // other handlers are not taken; an id outside the map has no entry.
-  for (std::uint16_t id : {10630, 10112, 10230, 10293, 11000, 11499, 11500, 12499, 10719, 10367, 10037, 10042}) {
+  for (std::uint16_t id : {10630, 10112, 11000, 11499, 11500, 12499, 10719, 10367, 10037, 10042}) {
     RecordingEngine engine;
     testsupport::ScopedApp app;
     CHALVDoc doc;
@@ -180,9 +180,9 @@ TEST(CommandMap, UnbuiltHandlersAndUnknownIdsAreLeftToTheRouting) {
   }
   for (std::uint16_t id : {10229, 12500, 3853}) ASSERT_NE(FindDocCommand(id), nullptr) << id;
   for (std::uint16_t id : {10044, 10301, 10321, 12600, 20000, 57664}) EXPECT_EQ(FindDocCommand(id), nullptr) << id;
-  // The save commands and Exit run in the frame's handlers, Import in the
-  // drawing's mode commands.
-  for (std::uint16_t id : {10019, 10020, 10186, 10330, 10706, 57602, 57665})
+  // The save commands and Exit run in the frame's handlers, Import and the
+  // palette colours in the drawing's mode commands.
+  for (std::uint16_t id : {10019, 10020, 10186, 10330, 10706, 57602, 57665, 10230, 10293})
     EXPECT_TRUE(IsDocCommandHandlerBuilt(*FindDocCommand(id))) << id;
 }
 

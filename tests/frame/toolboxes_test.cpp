@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QToolBar>
+
 #include <vector>
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "frame/bars/colortable.h"
 #include "frame/bars/coordbar.h"
+#include "frame/bars/materialbar.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -240,10 +244,13 @@ TEST_F(FrameBars, AHeldGroupButtonOpensItsFlyout) {
   EXPECT_TRUE(started);
 }
 
-// A colour fly-out holds the eight colours of its group.
+// A colour fly-out holds the eight colours of its group; the idle pass
+// leaves the swatches enabled, so a press reaches them.
 TEST_F(FrameBars, AHeldColourButtonOpensItsGroup) {
   auto f = MakeFrame();
   CHVColorBar& bar = *f->m_pColorToolbox;
+  f->UpdateBarButtons();
+  for (int i = 0; i < CHVColorBar::kGroupButtons; ++i) EXPECT_EQ(bar.Button(i).style & kTbbsDisabled, 0u) << i;
   const ToolBarButton b = bar.Button(7);
   ASSERT_TRUE(bar.OnLButtonDown(b.rect.left + 2, b.rect.top + 2));
   bar.OnHeldTimer();
@@ -290,6 +297,81 @@ TEST_F(FrameBars, ANewButtonLookNeedsNoRestart) {
       EXPECT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu || p == 0xFFC0C0C0u) << x << "," << y;
       if (HasFailure()) return;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A bar floated on its own shows its buttons: its window is as large as
+// its row of buttons, never an empty frame.
+TEST_F(FrameBars, FloatedToolboxesAreSizedToTheirButtons) {
+  constexpr int kHolderRoom = 32;  // the floating holder's grip and margins
+  WriteIniInt("View Tool", "Show", 1);
+  WriteIniInt("Color Tool", "Show", 1);
+  auto f = MakeFrame();
+  platform::BarDocks& docks = *f->Docks();
+  for (CHVToolBar* bar : {static_cast<CHVToolBar*>(f->m_pViewToolbox), static_cast<CHVToolBar*>(f->m_pColorToolbox)}) {
+    ASSERT_NE(bar, nullptr);
+    docks.Float(*bar, 200, 150);
+    ASSERT_TRUE(docks.IsVisible(*bar)) << bar->Id();
+    const Rect r = docks.WindowRectOf(*bar);
+    const Rect last = bar->Button(bar->ButtonCount() - 1).rect;
+    EXPECT_GE(r.Width(), last.right) << bar->Id() << ": the last button lies inside";
+    EXPECT_GE(r.Height(), last.bottom) << bar->Id();
+    EXPECT_LE(r.Width(), last.right + kHolderRoom) << bar->Id() << ": no empty room";
+    EXPECT_LE(r.Height(), last.bottom + kHolderRoom) << bar->Id();
+    EXPECT_TRUE(bar->IsVisible()) << bar->Id();
+  }
+}
+
+// A toolbox pulled out of its side dock floats as a row: its window
+// shrinks to the row instead of keeping the column's height.
+TEST_F(FrameBars, AColumnPulledOutFloatsAsItsRow) {
+  constexpr int kHolderRoom = 32;  // the floating holder's grip and margins
+  WriteIniInt("Color Tool", "Show", 1);
+  auto f = MakeFrame();
+  CHVColorBar& bar = *f->m_pColorToolbox;
+  ASSERT_TRUE(bar.IsColumnLayout()) << "docked at the right it is a column";
+  QToolBar* holder = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QString("dock %1").arg(CHVColorBar::kBarId)) holder = qobject_cast<QToolBar*>(w);
+  ASSERT_NE(holder, nullptr);
+  // As a drag out of the dock does: the holder becomes a window of its own
+  // with its docked size, then turns horizontal.
+  const QSize docked = holder->size();
+  holder->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  holder->resize(docked);
+  holder->show();
+  holder->setOrientation(Qt::Horizontal);
+  EXPECT_FALSE(bar.IsColumnLayout());
+  const platform::Rect last = bar.Button(bar.ButtonCount() - 1).rect;
+  EXPECT_LE(holder->height(), last.bottom + kHolderRoom) << "not the column's " << docked.height();
+  EXPECT_GE(holder->width(), last.right);
+}
+
+// The material bar floats in rows of four, shown as its "Show" setting
+// says, and comes onto the screen although it starts beyond it.
+TEST_F(FrameBars, TheMaterialBarFloatsOnTheScreenAsItsSettingSays) {
+  constexpr int kColumns = 4;
+  for (const bool shown : {false, true}) {
+    WriteIniInt("Material Tool", "Show", shown ? 1 : 0);
+    auto f = MakeFrame();
+    CHVMtrlBar* bar = f->m_pMaterialToolbox;
+    ASSERT_NE(bar, nullptr);
+    platform::BarDocks& docks = *f->Docks();
+    EXPECT_TRUE(docks.IsFloating(*bar));
+    EXPECT_EQ(docks.IsVisible(*bar), shown);
+    EXPECT_EQ(bar->Columns(), kColumns);
+    ASSERT_NE(bar->MaterialList(), nullptr);
+    const Rect r = docks.WindowRectOf(*bar);
+    EXPECT_EQ(r.left, kStrayBarPosition);
+    EXPECT_EQ(r.top, kStrayBarPosition);
+    // The buttons' faces lie where a press finds them: the last row.
+    const int last = CHVMtrlBar::kButtonCount - 1;
+    EXPECT_EQ(bar->Button(last).rect, bar->ItemRect(last));
+    EXPECT_EQ(bar->Button(last).command, 10339);
+  }
 }
 
 }  // namespace
