@@ -109,7 +109,20 @@ bool HeldButtonBar::OnLButtonDown(int x, int y) {
 void HeldButtonBar::OnLButtonUp(int x, int y) {
   if (timerRunning_ && Loop()) Loop()->KillTimer(Handle(), kTimerHeldButton);
   timerRunning_ = false;
-  if (flyoutOpened_) return;  // the fly-out takes the pick
+  if (flyoutOpened_) {
+    // The held press ends here: over a tool of the open fly-out it picks
+    // that tool, anywhere else it hides the fly-out with no choice.
+    flyoutOpened_ = false;
+    const int owner = CurrentButton();
+    CHorToolbox* flyout = Flyout(owner);
+    if (!flyout) return;
+    const platform::ScreenPoint at = ClientToScreen(x, y);
+    const platform::ScreenPoint origin = flyout->ClientToScreen(0, 0);
+    const int index = flyout->HitTest(at.x - origin.x, at.y - origin.y);
+    if (index >= 0 && !(flyout->Button(index).style & kTbbsDisabled)) flyout->Choose(index);
+    else OnFlyoutChoice(0, owner, -1);
+    return;
+  }
   const int current = CurrentButton();
   if (current >= 0 && HitTest(x, y) == current) frame_.PostFrameCommand(Button(current).command, 0);
 }
