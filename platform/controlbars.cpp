@@ -675,9 +675,7 @@ struct BarDocks::Impl {
     holder->setContextMenuPolicy(Qt::PreventContextMenu);
     holder->setContentsMargins(0, 0, 0, 0);
     if (QWidget* w = WindowAccess::Widget(bar)) {
-      // A window hidden before it joins would leave its place in the holder
-      // hidden for good: the holder alone shows and hides the bar.
-      holder->addWidget(w)->setVisible(true);
+      holder->addWidget(w);
       w->show();
     }
     Entry* raw = entry.get();

@@ -34,7 +34,8 @@ void CMainFrame::CreateInputBars() {
     m_ownViewBar = std::make_unique<CHVViewBar>(*this, width, height);
     m_ownViewBar->CreateControls();
     m_pViewToolbox = m_ownViewBar.get();
-    m_ownViewBar->Show(false);
+    // Not hidden here: a bar window hidden before it joins its dock would
+    // stay an empty strip there. It stays unshown until it is docked.
     if (CHALVView* view = GetActiveChildView()) view->FillProjectionCombo();
   }
 }

@@ -134,11 +134,7 @@ void TrimNumberText(std::string& text) {
 // ---- The bar -------------------------------------------------------------------------
 
 // The child frame sizes the ruler's window (kThickness across).
-CRulerBar::CRulerBar(int id, bool vertical) : ControlBarWindow(id), vertical_(vertical) {
-  // The thickness across the ruler; its length follows the drawing window.
-  if (vertical_) SetClientSize(kThickness, 0);
-  else SetClientSize(0, kThickness);
-}
+CRulerBar::CRulerBar(int id, bool vertical) : ControlBarWindow(id), vertical_(vertical) {}
 
 void CRulerBar::DoPaint(platform::DeviceContext& dc, int width, int height) {
   // The mark is drawn in not-xor: a repaint under it would leave it half.

@@ -121,7 +121,20 @@ void HeldButtonBar::OnLButtonUp(int x, int y) {
     DropOn(platform::ControlBarWindow::BarAt(platform::MousePointerPosition()));
     return;
   }
-  if (flyoutOpened_) return;  // the fly-out takes the pick
+  if (flyoutOpened_) {
+    // The held press ends here: over a tool of the open fly-out it picks
+    // that tool, anywhere else it hides the fly-out with no choice.
+    flyoutOpened_ = false;
+    const int owner = CurrentButton();
+    CHorToolbox* flyout = Flyout(owner);
+    if (!flyout) return;
+    const platform::ScreenPoint at = ClientToScreen(x, y);
+    const platform::ScreenPoint origin = flyout->ClientToScreen(0, 0);
+    const int index = flyout->HitTest(at.x - origin.x, at.y - origin.y);
+    if (index >= 0 && !(flyout->Button(index).style & kTbbsDisabled)) flyout->Choose(index);
+    else OnFlyoutChoice(0, owner, -1);
+    return;
+  }
   const int current = CurrentButton();
   if (current < 0 || HitTest(x, y) != current) return;
   // A locked tool repeats: the command engine restarts it when it ends.

@@ -136,7 +136,8 @@ TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOutsPick) {
                               {"shot:start", "focus", xvfbtest::At("move", kToolboxX - 1, kArrayGroupY - 2),
                                xvfbtest::At("move", kToolboxX, kArrayGroupY), "wait:2", "screen:hover",
                                "shot:hoverWindows", xvfbtest::At("down", kToolboxX, kLineGroupY), "screen:flyout",
-                               "shot:flyoutWindows", "up", xvfbtest::Click(kArrowToolX, kArrowToolY), "shot:picked"});
+                               "shot:flyoutWindows", xvfbtest::At("move", kArrowToolX, kArrowToolY), "up",
+                               "shot:picked"});
   const platform::Image start = run.Shot("start");
   ASSERT_FALSE(start.IsNull());
   // The main toolbar at the top, the Main and Snap Toolboxes at the left,
@@ -168,8 +169,8 @@ TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOutsPick) {
   EXPECT_GT(flyout.width(), 4 * flyout.height()) << "not a row";
   testsupport::CompareWithGolden(ScreenPart(run, "flyout", flyout), "xvfb_bars_line_flyout.png", kBarTolerance);
 
-  // A click on its third tool closes the fly-out and puts that tool's
-  // image (a line with an arrowhead) on the group's button.
+  // The held button released over its third tool closes the fly-out and
+  // puts that tool's image (a line with an arrowhead) on the group's button.
   for (const QRect& shown : run.Popups("picked")) EXPECT_NE(shown, flyout) << "the fly-out stayed open";
   const QRect groupButton(kToolboxX - kLargeButtonWidth / 2, kLineGroupY - kLargeButtonHeight / 2, kLargeButtonWidth,
                           kLargeButtonHeight);

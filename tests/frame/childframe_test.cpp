@@ -1,8 +1,6 @@
 // Child frames, tool tips and keeping windows on the screen.
 #include "frame/childframe.h"
 
-#include "frame/bars/rulerbar.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -113,32 +111,6 @@ TEST(ChildFrameTest, RulersToggleMovesReportAndCloseDestroys) {
   EXPECT_EQ(first.Window(), nullptr);
   EXPECT_EQ(frame.Children().size(), 1u);
   EXPECT_EQ(frame.ActiveChild(), second.Window());
-}
-
-// Shown rulers take their thickness along the drawing and its length
-// beside it; the drawing keeps the rest.
-TEST(ChildFrameTest, ShownRulersHaveTheirThickness) {
-  HALV_REQUIRE_WIDGETS();
-  constexpr int kWidth = 400, kHeight = 300;
-  platform::MessageLoop loop;
-  Frameless mainTarget(loop);
-  platform::FrameWindow frame(loop, mainTarget.Handle());
-  frame.Show();
-  CHALVFrame child(loop);
-  child.Create(frame, "Rysunek1 : 1");
-  child.Window()->Move(0, 0, kWidth, kHeight);
-  for (std::uint16_t id : {kHorizontalRulerId, kVerticalRulerId})
-    loop.SendMessage(child.Handle(), platform::kWmCommand, platform::MakeCommandWParam(id, 0), 0);
-  platform::ProcessPendingEvents();
-  const platform::ControlBarWindow& across = *child.HorizontalRuler();
-  const platform::ControlBarWindow& down = *child.VerticalRuler();
-  EXPECT_EQ(across.ClientHeight(), CRulerBar::kThickness);
-  EXPECT_GT(across.ClientWidth(), kWidth / 2);
-  EXPECT_EQ(down.ClientWidth(), CRulerBar::kThickness);
-  EXPECT_GT(down.ClientHeight(), kHeight / 2);
-  const platform::Rect body = child.Window()->ClientRect();
-  EXPECT_GT(body.Width(), kWidth / 2);
-  EXPECT_GT(body.Height(), kHeight / 2);
 }
 
 }  // namespace

@@ -231,17 +231,28 @@ TEST_F(FrameBars, AHeldGroupButtonOpensItsFlyout) {
   int tools = 0;
   for (std::int32_t c : group) tools += c != 0;
   ASSERT_EQ(flyout->ButtonCount(), tools);
-  bar.OnLButtonUp(x, y);  // the release does not start the group's command
-  platform::Message m;
-  while (f->Loop()->PeekMessage(m, platform::kPmRemove)) EXPECT_NE(m.message, platform::kWmCommand);
-
-  flyout->Choose(3);
+  // Released over the tool: the pick.
+  const platform::Rect tool = flyout->Button(3).rect;
+  const platform::ScreenPoint toolAt = flyout->ClientToScreen((tool.left + tool.right) / 2, (tool.top + tool.bottom) / 2);
+  const platform::ScreenPoint barAt = bar.ClientToScreen(0, 0);
+  bar.OnLButtonUp(toolAt.x - barAt.x, toolAt.y - barAt.y);
   EXPECT_EQ(bar.Flyout(kGroup), nullptr) << "the pick closes the fly-out";
   EXPECT_EQ(bar.Button(kGroup).command, group[3]);
+  platform::Message m;
   bool started = false;
   while (f->Loop()->PeekMessage(m, platform::kPmRemove))
     started = started || (m.message == platform::kWmCommand && (m.wParam & 0xFFFF) == static_cast<unsigned>(group[3]));
   EXPECT_TRUE(started);
+
+  // Held again and released outside the fly-out (on the group button): the
+  // fly-out hides, nothing starts and the button keeps the picked tool.
+  ASSERT_TRUE(bar.OnLButtonDown(x, y));
+  bar.OnHeldTimer();
+  ASSERT_NE(bar.Flyout(kGroup), nullptr);
+  bar.OnLButtonUp(x, y);
+  EXPECT_EQ(bar.Flyout(kGroup), nullptr);
+  EXPECT_EQ(bar.Button(kGroup).command, group[3]);
+  while (f->Loop()->PeekMessage(m, platform::kPmRemove)) EXPECT_NE(m.message, platform::kWmCommand);
 }
 
 // A colour fly-out holds the eight colours of its group; the idle pass
