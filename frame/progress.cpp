@@ -3,6 +3,7 @@
 #include "frame/prompt.h"
 #include "frame/statusbar.h"
 #include "platform/dialog.h"
+#include "platform/ownerkeys.h"
 #include "platform/textconvert.h"
 
 namespace {
@@ -129,6 +130,9 @@ CProgressDialog::CProgressDialog(platform::MessageLoop& loop, const platform::Fr
 
 void CProgressDialog::Create() {
   ShowModeless();
+  // Esc typed into the main window cancels too: the window system may leave
+  // the keyboard there.
+  platform::TakeOwnerKeys(*this);
   UpdateProgress(0, 100, 0, 100);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/controls_qt.h"
 #include "platform/dc.h"
 #include "platform/dialog_qt.h"
+#include "platform/ownerkeys.h"
 #include "platform/textconvert.h"
 #include "platform/image_qt.h"
 #include "platform/window_qt.h"
@@ -565,8 +566,28 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   }
 }
 
+namespace {
+
+// The dialog that takes each frame's keys.
+std::map<const FrameWindow*, Dialog*>& KeyDialogs() {
+  static std::map<const FrameWindow*, Dialog*> dialogs;
+  return dialogs;
+}
+
+}  // namespace
+
+void TakeOwnerKeys(Dialog& dialog) {
+  if (const FrameWindow* frame = DialogAccess::KeyFrame(dialog)) KeyDialogs()[frame] = &dialog;
+}
+
+Dialog* KeyDialogOf(const FrameWindow& frame) {
+  const auto it = KeyDialogs().find(&frame);
+  return it == KeyDialogs().end() ? nullptr : it->second;
+}
+
 Dialog::~Dialog() {
   impl_->closing = true;
+  std::erase_if(KeyDialogs(), [this](const auto& entry) { return entry.second == this; });
   if (impl_->modalRunning && Loop()) Loop()->EndModalLoop(kIdCancelButton);
   impl_->fields.clear();
   impl_->listOwners.clear();
@@ -578,6 +599,7 @@ Dialog::~Dialog() {
 }
 
 QDialog* DialogAccess::Widget(const Dialog& dialog) { return dialog.impl_->widget.data(); }
+const FrameWindow* DialogAccess::KeyFrame(const Dialog& dialog) { return dialog.impl_->keyFrame; }
 
 std::string Dialog::Caption() const {
   return impl_->widget ? impl_->widget->windowTitle().toStdString() : std::string();

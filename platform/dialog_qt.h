@@ -19,6 +19,12 @@ struct DialogAccess {
   static void AddItem(Dialog& dialog, int id, QWidget* control);
   // Runs the dialog's OnInitDialog unless it ran.
   static void Initialize(Dialog& dialog) { dialog.EnsureInitialized(); }
+  // The frame whose keys the dialog passes on; null for none.
+  static const FrameWindow* KeyFrame(const Dialog& dialog);
 };
+
+// The dialog that takes the keys typed into the frame (see TakeOwnerKeys);
+// null for none.
+Dialog* KeyDialogOf(const FrameWindow& frame);
 
 }  // namespace platform

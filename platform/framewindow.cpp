@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/window.h"
+#include "platform/dialog_qt.h"
 #include "platform/viewwidget_qt.h"
 #include "platform/window_qt.h"
 
@@ -83,6 +84,17 @@ class AcceleratorFilter : public QObject {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!window_ || widget->window() != window_) return false;
+    // While a dialog takes the frame's keys, they are its keys only.
+    if (Dialog* taker = KeyDialogOf(frame_)) {
+      QDialog* dialog = DialogAccess::Widget(*taker);
+      if (dialog && dialog->isVisible()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       static_cast<quint16>(key->count()));
+        QCoreApplication::sendEvent(dialog, &copy);
+        return true;
+      }
+    }
     // An open menu, and the menu bar while it is walked by keyboard, take
     // their keys themselves (the arrows move between the menus; an open
     // menu hands them to the bar, which is a widget of this window too).

@@ -258,13 +258,9 @@ TEST_F(XvfbExchange, EscapeDuringALargeImportLeavesTheDrawingAsItWas) {
   const std::string saved = sandbox_.root.File("after-escape.hv");
   std::vector<std::string> steps{"focus", "wait:1"};
   Append(steps, ImportSteps(large));
-  // As soon as the progress window shows, it is put where a click lands on
-  // none of its controls and clicked (it does not take the keys by itself),
-  // and Escape goes to it.
-  Append(steps, {"waitwindow:" + std::string(kProgressCaption),
-                 "popupmove:" + std::to_string(kProgressX) + "," + std::to_string(kProgressY),
-                 xvfbtest::Click(kProgressX + kInsideProgress, kProgressY + kInsideProgress), "key:Escape", "wait:3",
-                 "shot:after"});
+  // As soon as the progress window shows, Escape is pressed: the window
+  // took the keys when it came up, so nothing else is needed.
+  Append(steps, {"waitwindow:" + std::string(kProgressCaption), "key:Escape", "wait:3", "shot:after"});
   Append(steps, xvfbtest::SaveAsSteps(saved));
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, base);
   EXPECT_EQ(run.Value(kProgressCaption), "shown") << "the import was not running when Escape came";

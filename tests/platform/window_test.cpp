@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
+#include "platform/ownerkeys.h"
 #include "platform/window.h"
 #include "platform/window_qt.h"
 #include "support/widgetapp.h"
@@ -159,6 +161,61 @@ TEST_F(WindowTest, AcceleratorsSendCommandsWithAcceleratorOrigin) {
     ids.push_back(platform::CommandIdOf(g.wParam));
   }
   EXPECT_EQ(ids, (std::vector<std::uint16_t>{10025, 10070, 10002, 10025}));
+}
+
+// A dialog that counts the Cancel commands it gets.
+class CancelCounter : public platform::Dialog {
+ public:
+  using Dialog::Dialog;
+  LResult WindowProc(MsgId message, WParam wParam, LParam lParam) override {
+    if (message == platform::kWmCommand && platform::CommandIdOf(wParam) == platform::kIdCancelButton) {
+      ++cancels;
+      return 0;
+    }
+    return Dialog::WindowProc(message, wParam, lParam);
+  }
+  int cancels = 0;
+};
+
+// While a shown dialog takes its owner's keys, Esc typed into the frame
+// cancels the dialog and the frame's own Esc command does not run; hidden
+// or gone, the dialog leaves the keys to the frame again.
+TEST_F(WindowTest, ADialogTakingItsOwnersKeysGetsTheKeysTypedIntoTheFrame) {
+  constexpr std::uint16_t kFrameEscapeCommand = 10070;
+  Recorder target(loop);
+  platform::FrameWindow frame(loop, target.Handle());
+  std::vector<platform::AcceleratorTable> tables;
+  ASSERT_TRUE(platform::ParseAcceleratorTables("ACCELERATORS A\n  Esc 10070\nEND\n", tables));
+  frame.SetAcceleratorTables(tables);
+  auto pressEscape = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(platform::WindowAccess::Widget(frame), &press);
+    Pump();
+  };
+  auto frameEscapes = [&] {
+    int n = 0;
+    for (const Got& g : target.Of(platform::kWmCommand)) n += platform::CommandIdOf(g.wParam) == kFrameEscapeCommand;
+    return n;
+  };
+  platform::DialogTemplate progressLike;
+  progressLike.width = 100;
+  progressLike.height = 40;
+  progressLike.caption = "Progress";
+  {
+    CancelCounter dialog(loop, progressLike, &frame);
+    dialog.ShowModeless(false);
+    platform::TakeOwnerKeys(dialog);
+    pressEscape();
+    EXPECT_EQ(dialog.cancels, 1);
+    EXPECT_EQ(frameEscapes(), 0);
+    dialog.Hide();
+    pressEscape();
+    EXPECT_EQ(dialog.cancels, 1);
+    EXPECT_EQ(frameEscapes(), 1);
+    dialog.ShowModeless(false);
+  }
+  pressEscape();
+  EXPECT_EQ(frameEscapes(), 2);
 }
 
 TEST_F(WindowTest, StatusBarPanesHoldTextsAndStrips) {
