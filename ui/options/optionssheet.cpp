@@ -1,5 +1,7 @@
 #include "ui/options/optionssheet.h"
 
+#include <optional>
+
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
 #include "platform/stringtable.h"
@@ -44,10 +46,13 @@ COptionsSheet::COptionsSheet(platform::MessageLoop& loop, CMainFrame& frame)
 }
 
 int RunOptionsSheet(CHALVApp& app, CMainFrame& frame) {
+  // The pages are made before the sheet so that they outlive it, as a
+  // sheet's pages must.
+  std::optional<CToolboxPageWindow> toolbox;
   COptionsSheet sheet(app.m_messageLoop, frame);
   // Pages in their slot order; a page's slot holds its 1-based position.
-  CToolboxPageWindow toolbox(app.m_messageLoop, frame, &sheet);
-  if (app.m_nPagePos[kPageToolbox] != kPageAbsent) sheet.AddPage(toolbox);
+  toolbox.emplace(app.m_messageLoop, frame, &sheet);
+  if (app.m_nPagePos[kPageToolbox] != kPageAbsent) sheet.AddPage(*toolbox);
   if (sheet.PageCount() == 0) return platform::kIdCancelButton;
   // The page applied last opens first when this sheet has it.
   const int start = frame.m_nOptionsStartPage - 1;

@@ -67,6 +67,12 @@ void CEditColorDialog::OnInitDialog() {
 }
 
 bool CEditColorDialog::UpdateData(bool save) {
+  if (save && readingFields_) return true;
+  struct ReadingScope {
+    bool& flag;
+    explicit ReadingScope(bool& f) : flag(f) { flag = true; }
+    ~ReadingScope() { flag = false; }
+  } reading(readingFields_);
   // Blue, green and red, as the fields are read.
   bool accepted = true;
   for (auto p = kParts.rbegin(); p != kParts.rend(); ++p) {

@@ -51,6 +51,9 @@ class CEditColorDialog : public platform::Dialog {
   void PaintSwatch(platform::DrawItem& item);
   platform::ColorRef m_crStart;
   platform::ColorRef m_crResult;
+  // Set while the fields are read: a refused field takes the focus, and the
+  // focus loss that causes must not read (and report) the fields again.
+  bool readingFields_ = false;
 };
 
 // Runs the dialog modally on `start` with the main frame's modal flag set;
