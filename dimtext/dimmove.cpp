@@ -33,14 +33,6 @@ constexpr std::uint16_t kAutomaticAlignment = 10445;
 constexpr double kDegreesPerRadian = 180.0 / kHalfTurn;
 constexpr int kRadiusProgressivePoints = 7;
 
-double Distance2(const PointRecord& a, const PointRecord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-void Place(PointRecord& p, const PointRecord& at) {
-  p.x = at.x;
-  p.y = at.y;
-  p.z = at.z;
-}
-
 void Shift(PointRecord& p, double dx, double dy, double dz) {
   p.x += dx;
   p.y += dy;
@@ -234,7 +226,7 @@ int CHVDim::MoveAngularPoint(platform::DeviceContext* dc, PointRecord* p, PointR
   };
   switch (m) {
     case 0:
-      Place(p[0], newPos);
+      TakePlace(p[0], newPos);
       OnRay(p[1], p[0], old(1), r);
       OnRay(p[2], p[0], old(2), r);
       replaceExtension(1, 3, 4);
@@ -242,7 +234,7 @@ int CHVDim::MoveAngularPoint(platform::DeviceContext* dc, PointRecord* p, PointR
       break;
     case 1:
     case 2:
-      Place(p[m], newPos);
+      TakePlace(p[m], newPos);
       OnRay(p[m], p[0], newPos, r);
       if (m == 1) replaceExtension(1, 3, 4);
       else replaceExtension(2, 5, 6);
@@ -422,7 +414,7 @@ int CHVDim::MoveLinearPoint(platform::DeviceContext* dc, PointRecord* p, PointRe
         RotatePointToPlane(&to, rotation);
         const double s = SweepAngle(VectorAngle(p[1].x - p[0].x, p[1].y - p[0].y, nullptr),
                                     VectorAngle(p[7].x - p[0].x, p[7].y - p[0].y, nullptr), nullptr);
-        Place(p[measured], to);
+        TakePlace(p[measured], to);
         const double a = VectorAngle(p[1].x - p[0].x, p[1].y - p[0].y, nullptr) + s;
         const auto put = [&](int i, int from, double d) {
           p[i].x = p[from].x + d * std::cos(a);
@@ -446,7 +438,7 @@ int CHVDim::MoveLinearPoint(platform::DeviceContext* dc, PointRecord* p, PointRe
         if (alongX) p[outer].x = newPos.x;
         else if (alongY) p[outer].y = newPos.y;
         else p[outer].z = newPos.z;
-        Place(p[measured], newPos);
+        TakePlace(p[measured], newPos);
         const double len = Distance3(p[outer], p[measured]);
         if (!(len > kLeastMeasured)) return refuse();
         p[gap] = p[measured];

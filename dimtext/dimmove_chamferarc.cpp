@@ -43,28 +43,9 @@ constexpr double kRebuildLeastRadius = 3.0;
 
 bool SameXY(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y; }
 
-double Distance2(const PointRecord& a, const PointRecord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-void TakePlace(PointRecord& p, const PointRecord& at) {
-  p.x = at.x;
-  p.y = at.y;
-  p.z = at.z;
-}
-
 void Shift(PointRecord& p, double dx, double dy) {
   p.x += dx;
   p.y += dy;
-}
-
-// The point at distance r from c along the direction to p.
-PointRecord AtRadius(const PointRecord& c, const PointRecord& p, double r) {
-  const double d = Distance2(c, p);
-  PointRecord q = p;
-  if (d > 0.0) {
-    q.x = c.x + (p.x - c.x) * r / d;
-    q.y = c.y + (p.y - c.y) * r / d;
-  }
-  return q;
 }
 
 }  // namespace
@@ -167,10 +148,10 @@ int CHVDim::RebuildArc(platform::DeviceContext* dc, PointRecord c, PointRecord a
   // Ends at different radii: the farther one comes in to the nearer one's.
   if (std::fabs(r1 - r2) > kRebuildSameRadius) {
     if (r1 > r2) {
-      a1 = AtRadius(c, a1, r2);
+      a1 = OnRay(c, a1, r2);
       r1 = r2;
     } else {
-      a2 = AtRadius(c, a2, r1);
+      a2 = OnRay(c, a2, r1);
     }
   }
   if (r1 < kRebuildLeastRadius) return 0;
@@ -229,8 +210,8 @@ int CHVDim::MoveArcPoint(platform::DeviceContext* dc, PointRecord* p, PointRecor
       TakePlace(m == 0 ? c : m == 7 ? a1 : a2, newPos);
       const double r1 = Distance2(a1, c), r2 = Distance2(a2, c);
       if (r1 < kEndOnCentre || r2 < kEndOnCentre) return refuse();
-      if (m == 8) a1 = AtRadius(c, a1, r2);
-      else a2 = AtRadius(c, a2, r1);
+      if (m == 8) a1 = OnRay(c, a1, r2);
+      else a2 = OnRay(c, a2, r1);
       double x = 0.0, y = 0.0;
       OffsetPointFromLine(a1.x, a1.y, a2.x, a2.y, a1.x, a1.y, through.x, through.y, offset, &x, &y);
       through.x = x;

@@ -23,16 +23,8 @@ constexpr std::uint16_t kArrangementTypes[4] = {0, 10446, 10448, 10445};
 
 bool SameXY(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y; }
 
-double Distance2(const PointRecord& a, const PointRecord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 bool Near(const PointRecord& a, const PointRecord& b) {
   return std::fabs(a.x - b.x) <= kOnCentre && std::fabs(a.y - b.y) <= kOnCentre;
-}
-
-void TakePlace(PointRecord& p, const PointRecord& at) {
-  p.x = at.x;
-  p.y = at.y;
-  p.z = at.z;
 }
 
 PointRecord Middle(const PointRecord& a, const PointRecord& b) {
@@ -40,17 +32,6 @@ PointRecord Middle(const PointRecord& a, const PointRecord& b) {
   m.x = (a.x + b.x) / 2.0;
   m.y = (a.y + b.y) / 2.0;
   return m;
-}
-
-// The point on the ray from c through `through` at distance r from c.
-PointRecord OnRay(const PointRecord& c, const PointRecord& through, double r) {
-  const double d = Distance2(c, through);
-  PointRecord p = through;
-  if (d > 0.0) {
-    p.x = c.x + (through.x - c.x) * r / d;
-    p.y = c.y + (through.y - c.y) * r / d;
-  }
-  return p;
 }
 
 }  // namespace
