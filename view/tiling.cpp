@@ -67,6 +67,10 @@ void SetScrollBars(CHALVView& view, bool shown) {
 // Puts the view into the slot: name, window, viewing parameters.
 void SetUpSlotView(DrawingWindowHost& host, CHALVView& view, const TileSlot& slot, std::int32_t number) {
   CHALVDoc& doc = host.Document();
+  // The first window of a drawing being opened is set up only once the
+  // drawing is read; tiled before, it starts from the first values here and
+  // counts as set up, so the set-up keeps the slot's parameters and fit.
+  if (!view.viewInitialised) view.InitialiseViewParameters();
   view.NoteViewChanged(0);
   view.viewName = TileLabel(slot);
   host.SetTitle(view, ViewName(doc, view.viewName));
@@ -92,11 +96,13 @@ std::unique_ptr<DrawingWindowHost> FrameHost(CHALVDoc* doc) { return doc ? MakeF
 
 std::array<TileSlot, kTileSlotCount> TileSlots(std::int32_t width, std::int32_t height) {
   const std::int32_t c = ThirdRoundedUp(width), r = ThirdRoundedUp(height);
+  // The main view ends at the client's right edge and the side view at its
+  // bottom: three rounded-up thirds would run up to 2 pixels past them.
   return {{
-      {{c, 0, 3 * c, height}, kPerspective, {kTileMainXAngle, kTileMainYAngle, 0.0}, 1.0, 60078, "main"},
+      {{c, 0, width, height}, kPerspective, {kTileMainXAngle, kTileMainYAngle, 0.0}, 1.0, 60078, "main"},
       {{0, 0, c, r}, kParallel, {0.0, 0.0, 0.0}, kTileSideZoom, 60079, "front"},
       {{0, r, c, 2 * r}, kParallel, {kQuarterTurn, 0.0, 0.0}, kTileSideZoom, 60080, "top"},
-      {{0, 2 * r, c, 3 * r}, kParallel, {0.0, -kQuarterTurn, 0.0}, kTileSideZoom, 60081, "side"},
+      {{0, 2 * r, c, height}, kParallel, {0.0, -kQuarterTurn, 0.0}, kTileSideZoom, 60081, "side"},
   }};
 }
 
