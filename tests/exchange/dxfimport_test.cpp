@@ -349,3 +349,27 @@ TEST_F(DxfImportTest, InsertsThatMultiplyPastTheLimitStopAsAFullDrawing) {
   EXPECT_EQ(import.LastError(), "The drawing is full: no more entities can be added.");
   EXPECT_EQ(doc.GetEntityCount(), 0);
 }
+
+TEST_F(DxfImportTest, AnInsertArrayPastTheDrawingsEntityTableSaysSoAndChangesNothing) {
+  // 641 x 640 copies of one line: more than the 409,600 entities the
+  // drawing's table holds, fewer than the import's own limit.
+  constexpr int kColumns = 641;
+  constexpr int kRows = 640;
+  static_assert(kColumns * kRows > 409'600);
+  std::vector<PointRecord> buffer(CHALVDoc::kCommandMaxPoints);
+  buffer[0] = PointRecord{0, 0, 0, 0, 0};
+  buffer[1] = PointRecord{1, 1, 0, 0, 0};
+  ASSERT_EQ(doc.AddEntity(kEntVector, buffer.data(), 2, std::string(), 1), 1);
+  doc.SetEntityFlags(0, kMarkSelected);
+  const std::string layerName = doc.GetLayerName(1);
+  const std::string array = "70\n" + std::to_string(kColumns) + "\n71\n" + std::to_string(kRows) + "\n44\n2\n45\n2\n";
+  const std::string path =
+      temp.Write("array.dxf", WithBlocks(Block("B", 0, Line("NEWLAYER", 0, 0, 1, 0)), Insert("B", 0, 0, array)));
+  CHVImport import(&doc);
+  ASSERT_GT(import.maxEntities, kColumns * kRows);
+  EXPECT_EQ(import.ImportDwgDxfFile(path, kDataFile), 0);
+  EXPECT_EQ(import.LastError(), "The drawing is full: no more entities can be added.");
+  EXPECT_EQ(doc.GetEntityCount(), 1);
+  EXPECT_EQ(doc.GetEntityFlags(0), kMarkSelected);
+  EXPECT_EQ(doc.GetLayerName(1), layerName);
+}
