@@ -67,10 +67,6 @@ void SetScrollBars(CHALVView& view, bool shown) {
 // Puts the view into the slot: name, window, viewing parameters.
 void SetUpSlotView(DrawingWindowHost& host, CHALVView& view, const TileSlot& slot, std::int32_t number) {
   CHALVDoc& doc = host.Document();
-  // The first window of a drawing being opened is set up only once the
-  // drawing is read; tiled before, it starts from the first values here and
-  // counts as set up, so the set-up keeps the slot's parameters and fit.
-  if (!view.viewInitialised) view.InitialiseViewParameters();
   view.NoteViewChanged(0);
   view.viewName = TileLabel(slot);
   host.SetTitle(view, ViewName(doc, view.viewName));
@@ -129,6 +125,12 @@ void CHALVZoom::TileViews(DrawingWindowHost& host) {
   if (!main) return;
   CHALVDoc& doc = host.Document();
   const CHALVApp* app = HalvApp();
+  // The first window of a drawing being opened is set up only once the
+  // drawing is read; tiled before, it starts from the first values here and
+  // counts as set up, so that the set-up keeps what the tiling and the
+  // reader's fit give it.
+  for (CHALVView* view : host.Views())
+    if (!view->viewInitialised) view->InitialiseViewParameters();
   {
     GridHiddenScope grid(doc);
     const bool scrollBars = !app || app->m_nShowScrollBar != 0;

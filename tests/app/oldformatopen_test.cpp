@@ -25,14 +25,15 @@ const fs::path kFileData = fs::path(HALV_TEST_DATA_DIR).parent_path().parent_pat
 
 struct OldDrawing {
   const char* fixture;
+  std::size_t views;  // four tiled for a 3-D drawing, one for a 2-D one
   // The corners of the drawing's extents as its file gives them.
   PointRecord lower, upper;
 };
 const OldDrawing kDrawings[] = {
-    {"oldbinary/three_d_doubles.hw3", {10.0, 20.0, 0.0, 1.0, 0}, {50.0, 40.0, 5.0, 1.0, 0}},
-    {"ascii/small_full.hv3", {-1.5, 0.0, 0.0, 1.0, 0}, {100.0, 50.25, 5.0, 1.0, 0}},
+    {"oldbinary/three_d_doubles.hw3", 4, {10.0, 20.0, 0.0, 1.0, 0}, {50.0, 40.0, 5.0, 1.0, 0}},
+    {"ascii/small_full.hv3", 4, {-1.5, 0.0, 0.0, 1.0, 0}, {100.0, 50.25, 5.0, 1.0, 0}},
+    {"oldbinary/two_d_singles.hw2", 1, {0.0, 0.0, 0.0, 1.0, 0}, {100.0, 50.0, 0.0, 1.0, 0}},
 };
-constexpr std::size_t kTiledViews = 4;
 // A fitted drawing spans at least this share of the window's width or
 // height.
 constexpr double kLeastFittedShare = 0.5;
@@ -87,8 +88,8 @@ TEST_F(OldFormatOpen, EveryTiledViewShowsTheDrawingFittedToItsWindow) {
     ASSERT_EQ(docs().DocumentCount(), 1u);
     CHALVDoc* doc = docs().Document(0);
     ASSERT_GT(doc->GetEntityCount(), 0);
-    ASSERT_EQ(doc->Views().size(), kTiledViews);
-    for (std::size_t i = 0; i < kTiledViews; ++i) {
+    ASSERT_EQ(doc->Views().size(), drawing.views);
+    for (std::size_t i = 0; i < drawing.views; ++i) {
       CHALVView* view = doc->Views()[i];
       SCOPED_TRACE(view->viewName);
       // The first window keeps the main slot's number through its set-up.
