@@ -1,12 +1,15 @@
 // Drawings of the older formats opened from the File menu into a real main
-// frame: each of the four tiled views shows the drawing, fitted into the
-// window it ended up with, without anything asking for a repaint. (The old
-// binary reader lets paint messages through while it reads, so the views
-// were painted before the drawing arrived and stayed blank.)
+// frame: each view (the four tiled ones of a 3-D drawing, the one window of
+// a 2-D drawing) shows the drawing, fitted into the window it ended up with
+// and keeping its tile number, without anything asking for a repaint. (The
+// old binary reader lets paint messages through while it reads, so views
+// painted before the drawing arrived stayed blank; and the first window,
+// set up only after the reading, lost the tiling's parameters and fit.)
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 
