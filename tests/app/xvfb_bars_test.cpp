@@ -83,8 +83,14 @@ constexpr int kSmallScreenWidth = 1024;
 // How far from the pointer a tip may open.
 constexpr int kTipReach = 40;
 
-// The bars' pictures do not depend on the machine: one style, one font
-// family, no scaling. The program started by the tests inherits these.
+// Each generic family of the font set starts with its DejaVu face.
+constexpr char kDejaVuFirst[] =
+    "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>\n"
+    "  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>\n"
+    "  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>\n";
+
+// The bars' pictures do not depend on the machine: one style, fixed font
+// families, no scaling. The program started by the tests inherits these.
 class XvfbBars : public XvfbDriven {
  protected:
   XvfbBars()
@@ -93,16 +99,20 @@ class XvfbBars : public XvfbDriven {
         scaleEnv_("QT_SCALE_FACTOR", "1"),
         highDpiEnv_("QT_ENABLE_HIGHDPI_SCALING", "0"),
         dpiEnv_("QT_FONT_DPI", "96") {
+    // The window system's texts in DejaVu; the program's own texts (a text
+    // button's) in the stand-in of their face.
     sandbox_.root.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
                                       "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                                      "  <cachedir>" + sandbox_.root.File("fontcache") +
+                                      "  <dir>/usr/share/fonts/truetype/liberation</dir>\n" +
+                                          std::string(kDejaVuFirst) + "  <cachedir>" + sandbox_.root.File("fontcache") +
                                           "</cachedir>\n</fontconfig>\n");
   }
 
   void SetUp() override {
     XvfbDriven::SetUp();
-    if (!IsSkipped() && !fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
-      GTEST_SKIP() << "the DejaVu fonts are not installed";
+    if (!IsSkipped() && (!fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
+                         !fs::exists("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf")))
+      GTEST_SKIP() << "the DejaVu and Liberation fonts are not installed";
   }
 
   // The program's settings file beside it: the button look, and the Color
