@@ -110,6 +110,11 @@ std::vector<std::string> UserSettings::Keys(std::string_view section) const {
   return ProfileReadKeys(section, path_);
 }
 
+ProfileFile UserSettings::Batch() const {
+  if (path_.empty() || !MakeFolderFor(path_)) return ProfileFile(std::string());
+  return ProfileFile(path_);
+}
+
 bool UserSettings::DeleteAll() {
   if (path_.empty()) return true;
   std::error_code ec;

@@ -14,6 +14,8 @@
 
 namespace platform {
 
+class ProfileFile;
+
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, else $HOME/.config; empty when neither can be found.
 std::string UserConfigFolder();
@@ -52,6 +54,12 @@ class UserSettings {
   bool DeleteSection(std::string_view section);
   std::vector<std::string> Sections() const;
   std::vector<std::string> Keys(std::string_view section) const;
+
+  // The store's file held in memory for a run of many reads and writes
+  // (a whole layout at once): read once here, rewritten once by its Save.
+  // Its folder is made first. A store without a file gives one that reads
+  // defaults and cannot be saved.
+  ProfileFile Batch() const;
 
   // Removes the whole store (the application's key with everything in it)
   // and the maker's folder when nothing else is left in it; true when the

@@ -7,7 +7,6 @@
 // hole, so the first "count" slots are not the ones in use.
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -107,18 +106,7 @@ class IndexedSection final : public ToolboxKeySource {
  public:
   IndexedSection(const platform::ProfileIndex& index, std::string section)
       : index_(index), section_(std::move(section)) {}
-  int GetInt(std::string_view key, int def) const override {
-    const std::optional<std::string_view> v = index_.Find(section_, key);
-    if (!v || v->empty()) return def;
-    // As the settings layer reads numbers: a sign, digits, wrapped to 32 bits.
-    std::size_t i = 0;
-    const bool negative = (*v)[0] == '-';
-    if ((*v)[0] == '-' || (*v)[0] == '+') ++i;
-    long long n = 0;
-    for (; i < v->size() && std::isdigit(static_cast<unsigned char>((*v)[i])); ++i)
-      n = std::min(n * 10 + ((*v)[i] - '0'), 0xFFFFFFFFLL);
-    return static_cast<int>(static_cast<unsigned int>(negative ? -n : n));
-  }
+  int GetInt(std::string_view key, int def) const override { return index_.GetInt(section_, key, def); }
   std::string GetString(std::string_view key, std::size_t maxLength) const override {
     const std::optional<std::string_view> v = index_.Find(section_, key);
     return v ? std::string(v->substr(0, maxLength)) : std::string();
