@@ -664,6 +664,17 @@ struct BarDocks::Impl {
   };
   QPointer<QMainWindow> window;
   std::vector<std::unique_ptr<Entry>> entries;
+  int pauses = 0;  // LayoutPause scopes alive
+
+  QLayout* Layout() const { return window ? window->layout() : nullptr; }
+  // Lays the window out now, also while paused (to see where bars are).
+  void LayOutNow() {
+    QLayout* layout = Layout();
+    if (!layout) return;
+    if (pauses > 0) layout->setEnabled(true);
+    layout->activate();
+    if (pauses > 0) layout->setEnabled(false);
+  }
 
   Entry* Find(const ControlBarWindow& bar) const {
     for (const auto& e : entries)
@@ -716,7 +727,7 @@ struct BarDocks::Impl {
   // Side, row and order of the docked bars that show, from where they are.
   void Survey() {
     if (!window) return;
-    if (window->layout()) window->layout()->activate();
+    LayOutNow();
     for (int s = 0; s < 4; ++s) {
       const auto side = static_cast<DockSide>(s);
       std::vector<Entry*> on;
@@ -768,6 +779,22 @@ struct BarDocks::Impl {
     e.holder->setVisible(shown);
   }
 };
+
+BarDocks::LayoutPause::LayoutPause(BarDocks& docks) : docks_(docks) {
+  Impl& impl = *docks_.impl_;
+  if (impl.pauses++ == 0)
+    if (QLayout* layout = impl.Layout()) layout->setEnabled(false);
+}
+
+BarDocks::LayoutPause::~LayoutPause() {
+  Impl& impl = *docks_.impl_;
+  if (--impl.pauses > 0) return;
+  if (QLayout* layout = impl.Layout()) {
+    layout->setEnabled(true);
+    layout->invalidate();
+    layout->activate();
+  }
+}
 
 BarDocks::BarDocks(FrameWindow& frame) : impl_(std::make_unique<Impl>()) {
   impl_->window = WindowAccess::Widget(frame);
@@ -871,6 +898,8 @@ std::vector<BarPlacement> BarDocks::Placements() const {
 
 void BarDocks::Apply(const std::vector<BarPlacement>& placements) {
   if (!impl_->window) return;
+  // Every bar leaves and comes back: one layout at the end for all of them.
+  const LayoutPause pause(*this);
   // The whole layout: the named bars as the list says, the others as they are.
   std::vector<BarPlacement> all = Placements();
   for (BarPlacement& p : all)

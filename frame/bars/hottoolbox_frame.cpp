@@ -164,6 +164,9 @@ int CMainFrame::CreateHotToolboxes(bool toolTips) {
   const int count =
       std::clamp(IndexedSection(profile, kHotToolboxesSection).GetInt("Number", 0), 0, kHotToolboxSlots);
   if (m_toolboxBars) m_toolboxBars->batchHotToolboxes = true;
+  // The window is laid out once for all the toolboxes, not once per toolbox.
+  std::optional<platform::BarDocks::LayoutPause> pause;
+  if (platform::BarDocks* docks = Docks()) pause.emplace(*docks);
   for (int k = 1; k <= count; ++k) {
     const int slot = k - 1;
     if (HotToolbox(slot)) continue;  // made already (the bars were built before)
@@ -177,6 +180,7 @@ int CMainFrame::CreateHotToolboxes(bool toolTips) {
     ReadSlotButtons(*bar, profile, slot);
     BuildHotToolbox(slot, toolTips);
   }
+  pause.reset();
   if (m_toolboxBars) {
     m_toolboxBars->batchHotToolboxes = false;
     ApplyKeptLayout(*this, *m_toolboxBars, -1);
@@ -394,13 +398,13 @@ bool CMainFrame::WriteHotToolboxes(platform::UserSettings& store) const {
   int number = 0;
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (HotToolbox(slot)) ++number;
-  // Written through the store first (it makes its folder and file); the old
-  // sections go, and the new ones are added as text in one pass (set key
-  // by key, each would look for its section again).
-  if (!store.WriteInt(kHotToolboxesSection, "Number", number)) return false;
+  // The count and the removal of the old sections in one rewrite (the
+  // store makes its folder); the new sections are then added as text in one
+  // pass (set key by key, each would look for its section again).
   const std::string path = store.FilePath();
   {
-    platform::ProfileFile profile(path);
+    platform::ProfileFile profile = store.Batch();
+    profile.WriteString(kHotToolboxesSection, "Number", std::to_string(number));
     for (int n = 1; n <= kHotToolboxSlots; ++n) profile.DeleteSection(HotToolSection(n));
     if (!profile.Save()) return false;
   }

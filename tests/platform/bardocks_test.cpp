@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QToolBar>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/controlbars.h"
@@ -135,6 +137,48 @@ TEST_F(BarDocksTest, HiddenBarsKeepTheirPlaceAndSideDocksTurnBarsUpright) {
   EXPECT_TRUE(turned.back());
   docks->Dock(*bars[0], DockSide::kBottom);
   EXPECT_FALSE(turned.back());
+}
+
+// Bars docked and hidden while the window's layout is paused end where
+// they would have without the pause, and what is asked of them during the
+// pause (a hidden bar keeps its place) already sees them where they are.
+TEST_F(BarDocksTest, APausedLayoutEndsAsAnUnpausedOne) {
+  struct Run {
+    std::vector<BarPlacement> during;
+    std::vector<BarPlacement> after;
+  };
+  const auto run = [this](bool paused) {
+    platform::FrameWindow window(loop, target.Handle());
+    platform::WindowAccess::Widget(window)->resize(800, 600);
+    window.Show();
+    std::vector<std::unique_ptr<platform::ControlBarWindow>> own;
+    platform::BarDocks pausedDocks(window);
+    Run result;
+    {
+      std::optional<platform::BarDocks::LayoutPause> pause;
+      if (paused) pause.emplace(pausedDocks);
+      for (int id : {1, 2, 3, 4}) {
+        own.push_back(std::make_unique<platform::ControlBarWindow>(id));
+        own.back()->SetClientSize(60, 20);
+        pausedDocks.Dock(*own.back(), id == 4 ? DockSide::kTop : DockSide::kLeft);
+      }
+      pausedDocks.Show(*own[1], false);
+      result.during = pausedDocks.Placements();
+    }
+    Settle();
+    result.after = pausedDocks.Placements();
+    for (auto& bar : own) pausedDocks.Remove(*bar);
+    return result;
+  };
+  const Run plain = run(false);
+  const Run paused = run(true);
+  EXPECT_EQ(paused.during, plain.during);
+  EXPECT_EQ(paused.after, plain.after);
+  ASSERT_EQ(plain.after.size(), 4u);
+  EXPECT_EQ(plain.after[2].side, DockSide::kLeft);
+  EXPECT_NE(std::tie(plain.after[0].row, plain.after[0].order), std::tie(plain.after[2].row, plain.after[2].order))
+      << "two bars at one side take two places";
+  EXPECT_FALSE(plain.after[1].visible);
 }
 
 }  // namespace
