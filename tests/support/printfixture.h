@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "core/records.h"
 #include "document/halvdoc.h"
@@ -22,6 +23,9 @@ inline void LoadPrintedHatchPattern(PatternTables& tables, const TempDir& dir) {
   tables.LoadHatchFile(dir.Write("HVHATCH.SYS", "LINES45\n1,0\n45, 0,0, 0,3\n"));
 }
 
+inline constexpr char kPrintedText[] = "Room";
+inline std::string PrintedTextFontPart() { return FormatFontSuffix(400, 0, 0, 34, "Liberation Sans"); }
+
 // `withHatch` false leaves the hatch out (it lies inside the others' extents).
 inline void AddOneOfEachPrintedKind(CHALVDoc& doc, bool withHatch = true) {
   std::vector<PointRecord> b(PointWorkBuffer::kCapacity);
@@ -34,8 +38,10 @@ inline void AddOneOfEachPrintedKind(CHALVDoc& doc, bool withHatch = true) {
   doc.AddEntity(kEntCircleArc, b.data(), 3, std::string(), 0);
   at(0, 0, 100), at(1, 50, 150), at(2, 100, 100), at(3, 150, 150);
   doc.AddEntity(kEntCurve, b.data(), 4, std::string(), 0);
-  at(0, 10, 60), at(1, 80, 60), at(2, 80, 75), at(3, 10, 75);
-  doc.AddEntity(kEntText3D, b.data(), 4, "Room", 0);
+  // A 3-D text as the text command stores it: its box base start, base
+  // end, top start, top end, and its string with the font part joined on.
+  at(0, 10, 60), at(1, 80, 60), at(2, 10, 75), at(3, 80, 75);
+  doc.AddEntity(kEntText3D, b.data(), 4, std::string(kPrintedText) + PrintedTextFontPart(), 0);
   if (!withHatch) return;
   // A hatch as stored: the boundary closed on its first point, then the
   // angle point one unit along the hatch angle (0 degrees); its line scale
