@@ -373,11 +373,12 @@ bool DeviceContext::Polyline(const IntPoint* points, int count) {
     // Each point is mapped once; it ends one segment and starts the next. A
     // point repeating the one before it (a joint stored twice) has no
     // segment to draw.
+    const raster::ThinLines lines(target);
     IntPoint from = ToDevice(points[0].x, points[0].y);
     for (int i = 0; i + 1 < count; ++i) {
       if (points[i + 1] == points[i]) continue;
       const IntPoint to = ToDevice(points[i + 1].x, points[i + 1].y);
-      raster::DrawThinLine(target, from, to);
+      lines.Draw(from, to);
       from = to;
     }
     return true;
