@@ -374,10 +374,16 @@ bool DeviceContext::Polyline(const IntPoint* points, int count) {
     // point repeating the one before it (a joint stored twice) has no
     // segment to draw.
     const raster::ThinLines lines(target);
-    IntPoint from = ToDevice(points[0].x, points[0].y);
+    // ToDevice with the origins' difference taken once.
+    const std::int64_t shiftX = static_cast<std::int64_t>(viewportOrg_.x) - windowOrg_.x;
+    const std::int64_t shiftY = static_cast<std::int64_t>(viewportOrg_.y) - windowOrg_.y;
+    auto toDevice = [&](const IntPoint& p) {
+      return IntPoint{raster::ClampCoord(p.x + shiftX), raster::ClampCoord(p.y + shiftY)};
+    };
+    IntPoint from = toDevice(points[0]);
     for (int i = 0; i + 1 < count; ++i) {
       if (points[i + 1] == points[i]) continue;
-      const IntPoint to = ToDevice(points[i + 1].x, points[i + 1].y);
+      const IntPoint to = toDevice(points[i + 1]);
       lines.Draw(from, to);
       from = to;
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/homogeneous.h"
 #include "core/plane.h"
 #include "core/saturate.h"
 #include "document/halvdoc.h"
@@ -63,8 +64,9 @@ using Projected = ProjectedPoint;
 
 double TruncateView(double v) { return (v == v) ? std::trunc(v) : 0.0; }
 
-// Adding 0.5 and truncating toward zero, saturated to the client range.
-std::int32_t RoundView(double v) { return ClientTruncate(v + 0.5); }
+// Adding 0.5 and truncating toward zero, saturated to the client range (as
+// ClientTruncate does; inline, as every drawn point passes here).
+std::int32_t RoundView(double v) { return SaturateToInt32(v + 0.5); }
 
 constexpr int kMaxClipPasses = 16;
 
@@ -248,7 +250,12 @@ NearLimit NearLimitOf(const CHALVView& view) {
 void Project(const CHALVView& view, const NearLimit& limit, PointRecord* points, std::size_t n, Projected* out) {
   for (std::size_t i = 0; i < n; ++i) {
     Projected& p = out[i];
-    view.ProjectHomogeneous(points[i], p.h);
+    // CHALVView::ProjectHomogeneous, inline.
+    PointRecord& world = points[i];
+    world.w = 1.0;
+    Vector4 h;
+    homogeneous::Transform(view.worldToView, world.x, world.y, world.z, world.w, &h);
+    p.h[0] = h.x, p.h[1] = h.y, p.h[2] = h.z, p.h[3] = h.w;
     double xy[2];
     view.HomogeneousToView(p.h, xy);
     p.x = TruncateView(xy[0]);
@@ -299,11 +306,15 @@ int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, C
       if (swapped) std::swap(p1, p2);
     }
     if (skipHidden && a.flag == 1) continue;
-    double r1[2] = {static_cast<double>(RoundView(p1[0])), static_cast<double>(RoundView(p1[1]))};
-    double r2[2] = {static_cast<double>(RoundView(p2[0])), static_cast<double>(RoundView(p2[1]))};
-    if (trimOverlap) TrimOverlap(proj, i, r1, r2);
-    const IntPoint q1{SaturateToInt32(r1[0]), SaturateToInt32(r1[1])};
-    const IntPoint q2{SaturateToInt32(r2[0]), SaturateToInt32(r2[1])};
+    IntPoint q1{RoundView(p1[0]), RoundView(p1[1])};
+    IntPoint q2{RoundView(p2[0]), RoundView(p2[1])};
+    if (trimOverlap) {
+      double r1[2] = {static_cast<double>(q1.x), static_cast<double>(q1.y)};
+      double r2[2] = {static_cast<double>(q2.x), static_cast<double>(q2.y)};
+      TrimOverlap(proj, i, r1, r2);
+      q1 = IntPoint{SaturateToInt32(r1[0]), SaturateToInt32(r1[1])};
+      q2 = IntPoint{SaturateToInt32(r2[0]), SaturateToInt32(r2[1])};
+    }
     if (runLength > 0 && !(run[static_cast<std::size_t>(runLength) - 1] == q1)) flush();
     run[static_cast<std::size_t>(runLength++)] = q1;
     run[static_cast<std::size_t>(runLength++)] = q2;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "core/pointbuffer.h"
@@ -85,7 +86,7 @@ bool SegmentsDrawAlike(const platform::DeviceContext* dc) {
 // The rungs of column k, for every run of consecutive rows that reach it, as
 // one polyline down the rows; a point's across bit hides the rung reaching it.
 int DrawColumn(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
-               const std::vector<PointRecord>& points, const std::vector<ProjectedPoint>& projected,
+               const std::vector<PointRecord>& points, const ProjectedPoint* projected,
                const std::vector<int>& rowStart, int k, std::vector<ProjectedPoint>& scratch) {
   const int rows = static_cast<int>(rowStart.size()) - 1;
   auto reaches = [&](int r) { return rowStart[static_cast<std::size_t>(r) + 1] - rowStart[static_cast<std::size_t>(r)] > k; };
@@ -134,22 +135,24 @@ int DrawGridSurface(const DrawContext& context, platform::DeviceContext* dc, CHA
   auto rowSize = [&](int r) { return rowStart[static_cast<std::size_t>(r) + 1] - rowStart[static_cast<std::size_t>(r)]; };
 
   // Each point is projected once for its row and its column.
-  std::vector<ProjectedPoint> projected(points.size());
-  ProjectForDrawing(*view, points.data(), static_cast<int>(points.size()), projected.data());
+  // (Every element is written by the projection.)
+  const auto projected = std::make_unique_for_overwrite<ProjectedPoint[]>(points.size());
+  ProjectForDrawing(*view, points.data(), static_cast<int>(points.size()), projected.get());
   auto at = [&](int r) { return static_cast<std::size_t>(rowStart[static_cast<std::size_t>(r)]); };
 
   int drawn = 0;
   for (int r = 0; r < rows; ++r)
-    drawn += DrawAlongRow(context, dc, view, projected.data() + at(r), points.data() + at(r), rowSize(r));
+    drawn += DrawAlongRow(context, dc, view, projected.get() + at(r), points.data() + at(r), rowSize(r));
   const EntityDrawState* state = context.state;
   const bool joinRungs = SegmentsDrawAlike(dc) && (!state || (SegmentsDrawAlike(state->backBufferDC) &&
                                                               SegmentsDrawAlike(state->secondTargetDC)));
   if (joinRungs) {
     std::vector<ProjectedPoint> scratch;
-    for (int k = 0; k < longest; ++k) drawn += DrawColumn(context, dc, view, points, projected, rowStart, k, scratch);
+    scratch.reserve(static_cast<std::size_t>(rows));
+    for (int k = 0; k < longest; ++k) drawn += DrawColumn(context, dc, view, points, projected.get(), rowStart, k, scratch);
   } else {
     for (int r = 1; r < rows; ++r)
-      drawn += DrawAcross(context, dc, view, projected.data() + at(r - 1), rowSize(r - 1), projected.data() + at(r),
+      drawn += DrawAcross(context, dc, view, projected.get() + at(r - 1), rowSize(r - 1), projected.get() + at(r),
                           points.data() + at(r), rowSize(r));
   }
   return drawn;
