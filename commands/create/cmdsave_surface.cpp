@@ -534,9 +534,10 @@ int CHALVCmdSave::SurfacePatch(PointRecord* points, std::int32_t count, std::int
 // Squared distances: the same nearest point without a root each. A point
 // lies no nearer to q than a point before it less the polyline's length
 // between them: the points that this cannot bring within the best distance
-// (by a margin far above the rounding) are passed over unmeasured. The best
-// starts at the hint, so that few points are measured when it lies near q.
-std::int32_t NearestPolylinePoint(const PointRecord* g, const double* steps, std::int32_t n, const PointRecord& q,
+// (by a margin far above the rounding) are passed over unmeasured, found by
+// bisection of the lengths. The best starts at the hint, so that few points
+// are measured when it lies near q.
+std::int32_t NearestPolylinePoint(const PointRecord* g, const double* along, std::int32_t n, const PointRecord& q,
                                   std::int32_t first, std::int32_t hint) {
   constexpr double kMargin = 1e-9;
   if (first >= n) return first - 1;
@@ -550,6 +551,7 @@ std::int32_t NearestPolylinePoint(const PointRecord* g, const double* steps, std
     best = atFirst;
   }
   double bestRoot = std::sqrt(best);
+  const double total = along[n - 1];
   std::int32_t p = first;
   while (p < n) {
     const double d = DistanceSquared(g[p], q);
@@ -558,16 +560,14 @@ std::int32_t NearestPolylinePoint(const PointRecord* g, const double* steps, std
       at = p;
       bestRoot = std::sqrt(best);
     }
-    // walked: the polyline's length from the point measured to candidate p.
+    // The next candidate: the first point at least `reach` farther along.
     const double root = std::sqrt(d);
-    const double reach = root - bestRoot - kMargin * (root + bestRoot);
-    ++p;
-    if (p >= n) break;
-    double walked = steps[p - 1];
-    while (walked < reach) {
+    const double reach = root - bestRoot - kMargin * (root + bestRoot + total);
+    if (reach > 0.0) {
+      const double* next = std::lower_bound(along + p + 1, along + n, along[p] + reach);
+      p = static_cast<std::int32_t>(next - along);
+    } else {
       ++p;
-      if (p >= n) break;
-      walked += steps[p - 1];
     }
   }
   return at;
@@ -721,20 +721,31 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     }
   }
 
-  // The length of every step of a guide, measured once for all its uses.
-  const auto stepsOf = [](const PointRecord* g, std::int32_t n) {
-    std::vector<double> steps(static_cast<std::size_t>(std::max(n - 1, 0)));
-    for (std::int32_t p = 0; p + 1 < n; ++p) steps[static_cast<std::size_t>(p)] = Distance(g[p], g[p + 1]);
-    return steps;
+  // The length of every step of a guide, and of the guide up to each point,
+  // measured once for all their uses.
+  struct GuideLengths {
+    std::vector<double> steps;
+    std::vector<double> along;
   };
-  std::vector<std::vector<double>> columnSteps;
-  std::vector<double> guideSteps;
+  const auto lengthsOf = [](const PointRecord* g, std::int32_t n) {
+    GuideLengths lengths;
+    lengths.steps.resize(static_cast<std::size_t>(std::max(n - 1, 0)));
+    lengths.along.resize(static_cast<std::size_t>(std::max(n, 0)));
+    for (std::int32_t p = 0; p + 1 < n; ++p) {
+      const double step = Distance(g[p], g[p + 1]);
+      lengths.steps[static_cast<std::size_t>(p)] = step;
+      lengths.along[static_cast<std::size_t>(p) + 1] = lengths.along[static_cast<std::size_t>(p)] + step;
+    }
+    return lengths;
+  };
+  std::vector<GuideLengths> columnLengths;
+  GuideLengths guideLengths;
   if (type == SurfaceConnection::kSmooth && breaks > 0) {
-    columnSteps.reserve(columnGuides.size());
+    columnLengths.reserve(columnGuides.size());
     for (const std::vector<PointRecord>& g : columnGuides)
-      columnSteps.push_back(stepsOf(g.data(), static_cast<std::int32_t>(g.size())));
+      columnLengths.push_back(lengthsOf(g.data(), static_cast<std::int32_t>(g.size())));
   } else if (type == SurfaceConnection::kCurved && breaks > 0) {
-    guideSteps = stepsOf(guide, guideCount);
+    guideLengths = lengthsOf(guide, guideCount);
   }
 
   // Where the guide bends away from its chord between two reference points.
@@ -750,8 +761,9 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
   // the point nearest to `to` after a. `toOverAll` is the point nearest to
   // `to` over the whole guide: when it lies after a it is b as well, and the
   // search after a is saved.
-  const auto spanOf = [](const PointRecord* g, const double* steps, std::int32_t n, std::int32_t a,
-                                     const PointRecord& to, std::int32_t toOverAll) {
+  const auto spanOf = [](const PointRecord* g, const GuideLengths& lengths, std::int32_t n, std::int32_t a,
+                         const PointRecord& to, std::int32_t toOverAll) {
+    const double* steps = lengths.steps.data();
     GuideSpan span;
     span.guide = g;
     span.steps = steps;
@@ -765,7 +777,7 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     if (toOverAll > a && firstAfterIsNumber) {
       b = toOverAll;
     } else if (a + 1 < n) {
-      b = NearestPolylinePoint(g, steps, n, to, a + 1, a + 1);
+      b = NearestPolylinePoint(g, lengths.along.data(), n, to, a + 1, a + 1);
     }
     for (std::int32_t p = span.a; p < b; ++p) span.length += steps[p];
     span.chord = Between(g[span.a], g[b]);
@@ -803,7 +815,7 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     for (std::int32_t j = 0; j < guides; ++j) {
       const bool smooth = type == SurfaceConnection::kSmooth;
       const PointRecord* g = smooth ? columnGuides[static_cast<std::size_t>(j)].data() : guide;
-      const double* steps = smooth ? columnSteps[static_cast<std::size_t>(j)].data() : guideSteps.data();
+      const double* along = smooth ? columnLengths[static_cast<std::size_t>(j)].along.data() : guideLengths.along.data();
       const std::int32_t n = smooth ? static_cast<std::int32_t>(columnGuides[static_cast<std::size_t>(j)].size())
                                     : guideCount;
       const PointRecord* r = smooth ? &columnThrough[static_cast<std::size_t>(j) * lines] : reference;
@@ -811,7 +823,7 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
       for (std::int32_t i = 0; i < lines; ++i) {
         const std::int32_t hint =
             static_cast<std::int32_t>(static_cast<std::int64_t>(i) * std::max(n - 1, 0) / std::max(lines - 1, 1));
-        nearestOverAll[static_cast<std::size_t>(j) * lines + i] = std::max(NearestPolylinePoint(g, steps, n, r[i], 0, hint), 0);
+        nearestOverAll[static_cast<std::size_t>(j) * lines + i] = std::max(NearestPolylinePoint(g, along, n, r[i], 0, hint), 0);
       }
     }
   }
@@ -822,13 +834,13 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     if (breaks > 0 && i > 0) {
       const PointRecord* p = &resampled[static_cast<std::size_t>(i - 1) * columns];
       if (type == SurfaceConnection::kCurved) {
-        spans[0] = spanOf(guide, guideSteps.data(), guideCount, nearestOverAll[i - 1], reference[i], nearestOverAll[i]);
+        spans[0] = spanOf(guide, guideLengths, guideCount, nearestOverAll[i - 1], reference[i], nearestOverAll[i]);
       } else if (type == SurfaceConnection::kSmooth) {
         for (std::int32_t j = 0; j < columns; ++j) {
           const std::vector<PointRecord>& g = columnGuides[static_cast<std::size_t>(j)];
           const PointRecord* r = &columnThrough[static_cast<std::size_t>(j) * lines];
           const std::int32_t* nearest = &nearestOverAll[static_cast<std::size_t>(j) * lines];
-          spans[static_cast<std::size_t>(j)] = spanOf(g.data(), columnSteps[static_cast<std::size_t>(j)].data(),
+          spans[static_cast<std::size_t>(j)] = spanOf(g.data(), columnLengths[static_cast<std::size_t>(j)],
                                                       static_cast<std::int32_t>(g.size()), nearest[i - 1], r[i], nearest[i]);
         }
       }

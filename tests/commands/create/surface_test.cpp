@@ -115,11 +115,12 @@ TEST(SurfaceGuide, NearestPointIsThePlainScansForEveryHint) {
   const std::vector<PointRecord> probes = {Pt(0, 0), Pt(10, 0), Pt(-10, 0.5), Pt(5, 0), Pt(3, 7), Pt(100, -40)};
   for (const Case& c : cases) {
     const auto n = static_cast<std::int32_t>(c.guide.size());
-    std::vector<double> steps;
+    std::vector<double> along(1, 0.0);
     for (std::int32_t p = 0; p + 1 < n; ++p) {
       const PointRecord& a = c.guide[static_cast<std::size_t>(p)];
       const PointRecord& b = c.guide[static_cast<std::size_t>(p) + 1];
-      steps.push_back(std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z)));
+      along.push_back(along.back() +
+                      std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z)));
     }
     for (const PointRecord& q : probes) {
       for (std::int32_t first : {0, 1, n / 2, n - 1, n}) {
@@ -134,7 +135,7 @@ TEST(SurfaceGuide, NearestPointIsThePlainScansForEveryHint) {
           }
         }
         for (std::int32_t hint = -1; hint <= n; ++hint) {
-          EXPECT_EQ(NearestPolylinePoint(c.guide.data(), steps.data(), n, q, first, hint), want)
+          EXPECT_EQ(NearestPolylinePoint(c.guide.data(), along.data(), n, q, first, hint), want)
               << c.name << " probe (" << q.x << ", " << q.y << ") first " << first << " hint " << hint;
         }
       }
