@@ -274,7 +274,7 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
   };
   auto same = [](const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   auto join = [&](std::vector<PointRecord>& piece) {
-    for (PointRecord& q : piece) RotatePointFromPlane(&q, m_planeRotation);
+    RotatePointsFromPlane(piece.data(), static_cast<int>(piece.size()), m_planeRotation, 1, 0.0);
     std::vector<PointRecord>& r = walk.running;
     if (r.empty()) {
       r = piece;
