@@ -64,6 +64,8 @@ class DxfGroupReader {
   bool NextAscii(DxfGroup& out);
   bool NextBinary(DxfGroup& out);
   std::string_view AsciiLine();
+  // Reads a code line of the usual form; false (nothing read) for others.
+  bool ReadPlainCodeLine(int& code);
 
   std::string_view m_bytes;
   DxfForm m_form;
