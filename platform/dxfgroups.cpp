@@ -1,5 +1,6 @@
 #include "platform/dxfgroups.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -166,27 +167,16 @@ DxfGroupReader::DxfGroupReader(std::string_view bytes, DxfForm form) : m_bytes(b
 
 void DxfGroupReader::Fail(long line, std::string_view what) const { throw DxfFormatError(DxfInvalidMessage(line, what)); }
 
-DxfGroupReader::Mark DxfGroupReader::Position() const {
-  if (m_unread) return m_lastMark;
-  return Mark{m_pos, m_line};
-}
+DxfGroupReader::Mark DxfGroupReader::Position() const { return Mark{m_pos, m_line}; }
 
 void DxfGroupReader::Seek(const Mark& mark) {
   m_pos = mark.offset;
   m_line = mark.line;
-  m_unread = false;
 }
 
 bool DxfGroupReader::Next(DxfGroup& out) {
-  if (m_unread) {
-    m_unread = false;
-    out = m_last;
-    return true;
-  }
   m_lastMark = Mark{m_pos, m_line};
-  const bool got = m_form == DxfForm::kAscii ? NextAscii(out) : NextBinary(out);
-  if (got) m_last = out;
-  return got;
+  return m_form == DxfForm::kAscii ? NextAscii(out) : NextBinary(out);
 }
 
 void DxfGroupReader::Require(DxfGroup& out) {
@@ -196,8 +186,16 @@ void DxfGroupReader::Require(DxfGroup& out) {
 std::string_view DxfGroupReader::AsciiLine() {
   const char* const begin = m_bytes.data() + m_pos;
   const std::size_t left = m_bytes.size() - m_pos;
-  const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', left));
-  std::size_t length = newline ? static_cast<std::size_t>(newline - begin) : left;
+  // Most lines are short: looking at their bytes costs less than a call.
+  constexpr std::size_t kShortLine = 32;
+  const std::size_t near = std::min(left, kShortLine);
+  std::size_t length = 0;
+  while (length < near && begin[length] != '\n') ++length;
+  const char* newline = length < near ? begin + length : nullptr;
+  if (!newline && left > kShortLine) {
+    newline = static_cast<const char*>(std::memchr(begin + kShortLine, '\n', left - kShortLine));
+    length = newline ? static_cast<std::size_t>(newline - begin) : left;
+  }
   m_pos += newline ? length + 1 : length;
   ++m_line;
   if (length > 0 && begin[length - 1] == '\r') --length;
