@@ -385,13 +385,9 @@ bool ReadPictureStream(const std::string& path, std::string_view streamName, pla
     SetStatus(status, PictureReadStatus::kStorageFailed);
     return true;
   }
-  // Only this stream's sectors are read, so damage elsewhere does not matter.
-  platform::StorageError error = platform::StorageError::kOk;
-  platform::Stream stream = file.Root().OpenStream(streamName, &error);
+  platform::Stream stream = file.Root().OpenStream(streamName);
   if (!stream.IsOpen()) {
-    SetStatus(status, error == platform::StorageError::kNotFound      ? PictureReadStatus::kMissingStream
-                      : error == platform::StorageError::kOutOfMemory ? PictureReadStatus::kOutOfMemory
-                                                                      : PictureReadStatus::kStorageFailed);
+    SetStatus(status, PictureReadStatus::kMissingStream);
     return true;
   }
   const std::uint64_t size = stream.Size();
