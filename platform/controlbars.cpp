@@ -661,6 +661,7 @@ struct BarDocks::Impl {
     BarPlacement last;  // the placement when last seen docked and shown
     bool placed = false;  // docked or floated once: a new bar shows
     std::function<void(bool)> orientation;
+    QPointer<QObject> dragger;  // moves a bar floated by FloatAt by its grip
   };
   QPointer<QMainWindow> window;
   std::vector<std::unique_ptr<Entry>> entries;
@@ -763,8 +764,40 @@ struct BarDocks::Impl {
   }
 
   void Unfloat(Entry& e) {
+    delete e.dragger.data();
     if (!Floating(e)) return;
     e.holder->setWindowFlags(Qt::Widget);
+  }
+  void DockAt(Entry& e, DockSide side) {
+    Unfloat(e);
+    const bool shown = !e.placed || !e.holder->isHidden();
+    e.placed = true;
+    window->removeToolBar(e.holder);
+    window->addToolBar(AreaOf(side), e.holder);
+    e.holder->setVisible(shown);
+    e.last.side = side;
+    e.last.floating = false;
+  }
+  // The side whose dock area the screen point drops a bar into: within
+  // reach of the edge of the window's middle (the drawing area) on the
+  // inside of the window, and a side the bar may dock at.
+  std::optional<DockSide> DropSide(const Entry& e, QPoint global) const {
+    if (!window) return std::nullopt;
+    const QPoint at = window->mapFromGlobal(global);
+    if (!window->rect().contains(at)) return std::nullopt;
+    const QWidget* middle = window->centralWidget();
+    const QRect inner = middle ? middle->geometry() : window->rect();
+    constexpr int kReach = 24;  // pixels into the middle that still dock
+    const Qt::ToolBarAreas allowed = e.holder->allowedAreas();
+    const std::array<std::pair<DockSide, bool>, 4> sides{{
+        {DockSide::kTop, at.y() < inner.top() + kReach},
+        {DockSide::kBottom, at.y() >= inner.bottom() - kReach},
+        {DockSide::kLeft, at.x() < inner.left() + kReach},
+        {DockSide::kRight, at.x() >= inner.right() - kReach},
+    }};
+    for (const auto& [side, near] : sides)
+      if (near && (allowed & AreaOf(side))) return side;
+    return std::nullopt;
   }
   void FloatAt(Entry& e, int x, int y) {
     if (!window || !e.holder) return;
@@ -777,7 +810,63 @@ struct BarDocks::Impl {
     e.holder->move(x, y);
     e.holder->adjustSize();
     e.holder->setVisible(shown);
+    if (!e.dragger) e.dragger = new GripDrag(*this, e);
   }
+
+  // A tool bar floated here rather than by the user's drag is not known to
+  // the window's own drag and drop of tool bars, which would lose it if its
+  // grip were pulled. This moves such a bar by its grip instead, and docks
+  // it when it is let go over a dock area.
+  class GripDrag : public QObject {
+   public:
+    GripDrag(Impl& docks, Entry& entry) : QObject(entry.holder), docks_(docks), entry_(entry) {
+      entry.holder->installEventFilter(this);
+    }
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (watched != entry_.holder || !docks_.Floating(entry_)) return false;
+      switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+          auto* press = static_cast<QMouseEvent*>(event);
+          if (press->button() != Qt::LeftButton) return false;
+          pressedAt_ = press->globalPosition().toPoint();
+          startedAt_ = entry_.holder->pos();
+          dragging_ = true;
+          return true;
+        }
+        case QEvent::MouseMove:
+          if (!dragging_) return false;
+          entry_.holder->move(startedAt_ + static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - pressedAt_);
+          return true;
+        case QEvent::MouseButtonRelease: {
+          if (!dragging_) return false;
+          dragging_ = false;
+          const QPoint droppedAt = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+          if (const auto side = docks_.DropSide(entry_, droppedAt)) {
+            // Docking deletes this filter: let the event finish first.
+            Impl& docks = docks_;
+            Entry& entry = entry_;
+            const DockSide to = *side;
+            QMetaObject::invokeMethod(
+                docks.window, [&docks, &entry, to, holder = entry_.holder] {
+                  if (holder) docks.DockAt(entry, to);
+                },
+                Qt::QueuedConnection);
+          }
+          return true;
+        }
+        default: return false;
+      }
+    }
+
+   private:
+    Impl& docks_;
+    Entry& entry_;
+    QPoint pressedAt_;
+    QPoint startedAt_;
+    bool dragging_ = false;
+  };
 };
 
 BarDocks::LayoutPause::LayoutPause(BarDocks& docks) : docks_(docks) {
@@ -812,14 +901,7 @@ void BarDocks::Dock(ControlBarWindow& bar, DockSide side, unsigned allowedSides)
   if (!impl_->window) return;
   Impl::Entry& e = impl_->Make(bar);
   e.holder->setAllowedAreas(AreasOf(allowedSides | (1u << static_cast<unsigned>(side))));
-  impl_->Unfloat(e);
-  const bool shown = !e.placed || !e.holder->isHidden();
-  e.placed = true;
-  impl_->window->removeToolBar(e.holder);
-  impl_->window->addToolBar(AreaOf(side), e.holder);
-  e.holder->setVisible(shown);
-  e.last.side = side;
-  e.last.floating = false;
+  impl_->DockAt(e, side);
 }
 
 void BarDocks::Float(ControlBarWindow& bar, int x, int y) {

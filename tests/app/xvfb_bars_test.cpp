@@ -269,6 +269,26 @@ TEST_F(XvfbBars, TheViewBarDockedAtTheRightTheMaterialBarAndALoadedCustomToolbox
                                  kBarTolerance);
 }
 
+// A bar that floats from the start (the Material Toolbox, which docks only
+// at the sides) is pulled by its grip into the right dock: it docks there,
+// and stays docked after a restart.
+TEST_F(XvfbBars, ABarFloatingFromTheStartDocksWhenDraggedByItsGrip) {
+  const std::string shown = "[Color Tool]\nShow=1\n[Material Tool]\nShow=1\n";
+  WriteSettings(true, true, shown);
+  // The grip runs down the floating bar's left edge.
+  constexpr int kGripInset = 4;
+  std::vector<std::string> steps = {"shot:start"};
+  DragSteps(kStrayBarSpot + kGripInset, kStrayBarSpot + 2 * kGripInset, kRightDockX, kSnapDropY, steps);
+  steps.push_back("wait:1");
+  steps.push_back("shot:docked");
+  const DrivenRun run = Drive(kNoWindowManager, steps);
+  ASSERT_EQ(run.Popups("start").size(), 1u) << "the Material Toolbox should float at the start";
+  EXPECT_TRUE(run.Popups("docked").empty()) << "the Material Toolbox still floats: " << run.Value("docked.popups");
+
+  const DrivenRun again = Drive(kNoWindowManager, {"shot:restarted"});
+  EXPECT_TRUE(again.Popups("restarted").empty()) << "the Material Toolbox floats again after the restart";
+}
+
 // The parts of a window that show the docked bars: the bands along its
 // top (`top` rows: the menu bar and the top dock), left and right edges
 // (the drawing windows between them take the room the bars leave, and a
