@@ -287,3 +287,22 @@ platform::Bitmap RenderAsciiThumbnail(CHALVDoc& doc, AsciiLineSource& in, Pictur
   return RenderThumbnail(
       size, [&](platform::DeviceContext& dc) { return reader.DrawThumbnail(in, dc, size, sourceView); }, result);
 }
+
+platform::Bitmap RenderOlderDrawingFileThumbnail(CHALVDoc& doc, const std::string& path, PictureSize size,
+                                                 const CHALVView* sourceView, platform::ColorRef background) {
+  int drawn = 0;
+  if (IsOldBinaryFile(path)) {
+    OldBinaryFileSource binary(path);
+    CHALVRetrieveBinary reader(doc);
+    platform::Bitmap picture = RenderThumbnail(
+        size, [&](platform::DeviceContext& dc) { return reader.DrawThumbnail(binary, dc, size, sourceView); }, &drawn,
+        background);
+    if (drawn) return picture;
+  }
+  AsciiFileSource text(path);
+  if (!text.IsOpen()) return {};
+  CHALVRetrieveAscii reader(doc);
+  return RenderThumbnail(
+      size, [&](platform::DeviceContext& dc) { return reader.DrawThumbnail(text, dc, size, sourceView); }, &drawn,
+      background);
+}

@@ -167,3 +167,10 @@ class CHALVRetrieveAscii {
 // receives DrawThumbnail's result.
 platform::Bitmap RenderAsciiThumbnail(CHALVDoc& doc, ascii::AsciiLineSource& in, PictureSize size,
                                       const CHALVView* sourceView, int* result = nullptr);
+
+// A thumbnail of the older binary or text drawing in the file, tried in that
+// order, on the background, through the source view as a toolbox button's
+// picture is drawn; an empty bitmap when the file is neither or does not
+// open.
+platform::Bitmap RenderOlderDrawingFileThumbnail(CHALVDoc& doc, const std::string& path, PictureSize size,
+                                                 const CHALVView* sourceView, platform::ColorRef background);

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -287,11 +288,11 @@ void FitThumbnailBox(CHALVView& view, const PointRecord& lower, const PointRecor
 // paper would hide is drawn inverted.
 void DrawThumbnailRecord(platform::DeviceContext& dc, CHALVView& view, const PointRecord* prevRow, PointRecord* points,
                          EntityRecord record, std::string_view text, std::int32_t paper);
-// A new bitmap of size on the paper colour with what draw draws into it; an
-// empty bitmap when draw returns 0. result (when given) receives draw's
-// result.
+// A new bitmap of size on the background (the paper colour when none is
+// given) with what draw draws into it; an empty bitmap when draw returns 0.
+// result (when given) receives draw's result.
 platform::Bitmap RenderThumbnail(PictureSize size, const std::function<int(platform::DeviceContext&)>& draw,
-                                 int* result);
+                                 int* result, std::optional<platform::ColorRef> background = std::nullopt);
 
 // An old binary drawing file read in pieces from the start; every read
 // fails when the file is not a regular file that could be opened.

@@ -390,10 +390,13 @@ void DrawThumbnailRecord(platform::DeviceContext& dc, CHALVView& view, const Poi
 }
 
 platform::Bitmap RenderThumbnail(PictureSize size, const std::function<int(platform::DeviceContext&)>& draw,
-                                 int* result) {
-  const CHALVApp* app = HalvApp();
-  const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
-  platform::Bitmap bitmap(size.width, size.height, static_cast<platform::ColorRef>(paper) & 0xFFFFFF);
+                                 int* result, std::optional<platform::ColorRef> background) {
+  if (!background) {
+    const CHALVApp* app = HalvApp();
+    const std::int32_t paper = app ? app->m_crPaperColor : 0x02FFFFFF;
+    background = static_cast<platform::ColorRef>(paper);
+  }
+  platform::Bitmap bitmap(size.width, size.height, *background & 0xFFFFFF);
   int drawn = 0;
   if (!bitmap.IsNull()) {
     platform::MemoryDC dc;

@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/bitmap.h"
 
 class CHALVApp;
+class CHALVDoc;
+class CHALVView;
 
 // The four looks of the buttons ("Toolbar Button" "Size" and "Color").
 enum class ButtonMode { kLargeColor = 0, kLargeMono = 1, kSmallColor = 2, kSmallMono = 3 };
@@ -53,5 +56,12 @@ int ToolboxRowStrip(int row, ButtonMode mode);
 // The strip of the id as a bitmap, its light grey background turned into
 // `face` (0x00bbggrr); nullopt when there is no such strip.
 std::optional<platform::Bitmap> LoadStripOverFace(int id, platform::ColorRef face);
+// The picture of a drawing file on a button of the mode, image sized: a
+// native drawing's toolbox icon (its preview when it has none), stretched;
+// an older binary or text drawing drawn from the file through the view on
+// light grey (the button face). Null when the file gives none, or is of an
+// older format and there is no document or view (frame/bars/toolimages.cpp).
+platform::Bitmap DrawingFileButtonImage(const std::string& path, ButtonMode mode, CHALVDoc* doc,
+                                        const CHALVView* view);
 // Image `index` of a strip into `cell` of `target` (both image sized).
 void CopyStripImage(const platform::Bitmap& strip, int index, int imageWidth, platform::Bitmap& target, int cell);

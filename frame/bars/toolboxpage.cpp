@@ -5,6 +5,7 @@
 
 #include "app/halvapp.h"
 #include "core/inifile.h"
+#include "frame/bars/buttonimages.h"
 #include "frame/bars/hottoolbox.h"
 #include "frame/mainframe.h"
 #include "platform/listbox.h"
@@ -204,8 +205,17 @@ std::int32_t CToolboxPage::FindCommandByName(std::string_view name) const {
 int CToolboxPage::ChosenSlot() const { return FindSelectedToolbox(selectedToolbox_); }
 
 platform::Image CToolboxPage::AvailableToolImage(int index) const {
-  if (category_ != kCategoryCommand || index < 0 || index >= static_cast<int>(available_.size())) return {};
-  const std::int32_t command = FindCommandByName(available_[static_cast<std::size_t>(index)]);
+  if (index < 0 || index >= static_cast<int>(available_.size())) return {};
+  const std::string& tool = available_[static_cast<std::size_t>(index)];
+  if (category_ == kCategoryLoadSymbol) {
+    // The symbol file as its button will show it once added.
+    const std::string folder = CategoryFolderPath();
+    return DrawingFileButtonImage(folder.empty() ? tool : folder + "/" + tool, CurrentButtonMode(HalvApp()),
+                                  frame_.GetActiveChildDocument(), frame_.GetActiveChildView())
+        .Image();
+  }
+  if (category_ != kCategoryCommand) return {};
+  const std::int32_t command = FindCommandByName(tool);
   return command == 0 ? platform::Image() : frame_.ToolButtonImage(command, -1, -1);
 }
 

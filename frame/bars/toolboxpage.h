@@ -105,7 +105,8 @@ class CToolboxPage {
   // The first command of the frame's toolbox lists whose name is the text; 0 none.
   std::int32_t FindCommandByName(std::string_view name) const;
   // The button images the preview shows: of available tool `index` (a
-  // command's own; the file categories show none), and of the chosen
+  // command's own, a symbol file's drawing; the other file categories show
+  // none), and of the chosen
   // toolbox's button `index`. Null when there is none.
   platform::Image AvailableToolImage(int index) const;
   platform::Image ContentToolImage(int index) const;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/halvapp.h"
+#include "files/asciiread.h"
 #include "files/recognise.h"
 #include "frame/bars/buttonimages.h"
 #include "frame/bars/hottoolbox.h"
@@ -84,6 +85,18 @@ platform::Bitmap TextImage(const std::string& text, int w, int h) {
 
 }  // namespace
 
+platform::Bitmap DrawingFileButtonImage(const std::string& path, ButtonMode mode, CHALVDoc* doc,
+                                        const CHALVView* view) {
+  const ButtonGeometry g = GeometryOf(mode);
+  platform::MemHandle dib = nullptr;
+  if (ReadToolboxIcon(path, IsLargeMode(mode), dib)) {
+    const platform::Image picture = ImageOfDib(dib);
+    if (!picture.IsNull()) return platform::Bitmap(Stretched(picture, g.imageWidth, g.imageHeight));
+  }
+  if (!doc || !view) return {};
+  return RenderOlderDrawingFileThumbnail(*doc, path, {g.imageWidth, g.imageHeight}, view, kLightGrey);
+}
+
 int CMainFrame::BuildToolButtonImage(std::int32_t command, int slot, int index, platform::Bitmap& bitmap, int& row,
                                      int& column, const std::string* text) const {
   const ButtonMode mode = CurrentButtonMode(HalvApp());
@@ -113,14 +126,9 @@ int CMainFrame::BuildToolButtonImage(std::int32_t command, int slot, int index, 
       case kHotImageThumbnail: {
         const std::string path = HotToolField(record.path);
         if (!platform::FileExists(path)) return 1;  // nothing drawn
-        // The native format carries its toolbox picture (or its preview).
-        // Older formats draw their thumbnail from the drawing itself, which
-        // this does not do yet.
-        platform::MemHandle dib = nullptr;
-        if (!ReadToolboxIcon(path, IsLargeMode(mode), dib)) return 0;
-        const platform::Image picture = ImageOfDib(dib);
+        platform::Bitmap picture = DrawingFileButtonImage(path, mode, GetActiveChildDocument(), GetActiveChildView());
         if (picture.IsNull()) return 0;
-        bitmap = platform::Bitmap(Stretched(picture, g.imageWidth, g.imageHeight));
+        bitmap = std::move(picture);
         column = 0;
         return 1;
       }

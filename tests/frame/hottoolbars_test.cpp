@@ -4,12 +4,14 @@
 // every kind a toolbox button can have.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "view/halvview.h"
 #include "files/recognise.h"
 #include "frame/bars/buttonimages.h"
 #include "frame/bars/hottoolbox.h"
@@ -374,6 +376,40 @@ TEST_F(ToolButtonImages, DrawingThumbnailsShowTheNativeFilesPicture) {
   const std::string bare = scoped.settingsDir.Write("bare.hv", "not a compound file");
   EXPECT_TRUE(ImageOf(kHotImageThumbnail, 0, "", bare, "", &result).IsNull());
   EXPECT_EQ(result, 0);
+}
+
+// Older-format drawings carry no picture: their buttons draw the drawing
+// itself through the active view, on the button face's light grey; with no
+// drawing open there is no view to draw through and no image.
+TEST_F(ToolButtonImages, OlderFormatDrawingsAreDrawnThroughTheActiveView) {
+  // The file readers' fixtures, beside this folder's.
+  const std::filesystem::path files = std::filesystem::path(HALV_TEST_DATA_DIR).parent_path().parent_path() / "files/data";
+  const std::string older = (files / "oldbinary/thumbnail.hw2").string();
+  const std::string text = (files / "ascii/small_full.hv3").string();
+  int result = -1;
+  EXPECT_TRUE(ImageOf(kHotImageThumbnail, 0, "", older, "", &result).IsNull());
+  EXPECT_EQ(result, 0) << "no view to draw through";
+
+  CHALVDoc doc;
+  CHALVView view(&doc);
+  doc.ResetDocument();
+  doc.AddView(&view);
+  scoped.frame.SetActiveChildDocument(&doc);
+  scoped.frame.SetActiveChildView(&view);
+  for (const std::string& path : {older, text}) {
+    SCOPED_TRACE(path);
+    const platform::Image thumb = ImageOf(kHotImageThumbnail, 0, "", path, "", &result);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(thumb.Width(), kImageWidth);
+    ASSERT_EQ(thumb.Height(), kImageHeight);
+    const int face = CountPixels(thumb, kLightGrey);
+    EXPECT_GT(face, kImageWidth * kImageHeight / 2) << "the background is the button face";
+    EXPECT_LT(face, kImageWidth * kImageHeight) << "the drawing drew nothing";
+  }
+  EXPECT_EQ(doc.GetEntityCount(), 0) << "a button's picture adds nothing to the open drawing";
+  scoped.frame.SetActiveChildView(nullptr);
+  scoped.frame.SetActiveChildDocument(nullptr);
+  doc.RemoveView(&view);
 }
 
 TEST_F(ToolButtonImages, CommandImagesComeFromTheirGroupsStrip) {

@@ -2,19 +2,25 @@
 // refusals and messages, and the folder text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "document/halvdoc.h"
 #include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxpage.h"
+#include "frame/mainframe.h"
+#include "platform/image.h"
 #include "support/appfixture.h"
 #include "support/hottoolboxes.h"
 #include "support/widgetapp.h"
+#include "view/halvview.h"
 
 namespace {
 
 constexpr std::int32_t kSelectCommand = 10000;
 constexpr std::int32_t kLineCommand = 10025;
+constexpr std::uint32_t kButtonFace = 0xFFC0C0C0u;  // light grey
 
 class ToolboxPageTest : public ::testing::Test {
  protected:
@@ -59,6 +65,43 @@ TEST_F(ToolboxPageTest, MacroProgramsAddedToTwoButtonsGetTheNextIds) {
   CHVHotToolBar::Buttons buttons(*scoped.frame.HotToolbox(0));
   EXPECT_EQ(HotToolField(buttons[2].path), macros.path() + "/" + page.AvailableTools()[0]);
   EXPECT_EQ(HotToolField(buttons[2].text), "Label");
+}
+
+// A symbol file chosen among the available tools shows its drawing in the
+// preview, as its button shows it once added; the other file categories
+// show no picture.
+TEST_F(ToolboxPageTest, TheChosenSymbolFileShowsItsDrawing) {
+  testsupport::TempDir symbols;
+  const std::filesystem::path files = std::filesystem::path(HALV_TEST_DATA_DIR).parent_path().parent_path() / "files/data";
+  std::filesystem::copy_file(files / "oldbinary/thumbnail.hw2", symbols.File("part.hw2"));
+  scoped.app.m_strPathDir[kSymbolDir] = symbols.path();
+  scoped.app.m_strPathDir[kDrawingDir] = symbols.path();
+  CHALVDoc doc;
+  CHALVView view(&doc);
+  doc.ResetDocument();
+  doc.AddView(&view);
+  scoped.frame.SetActiveChildDocument(&doc);
+  scoped.frame.SetActiveChildView(&view);
+  MakeToolbox(0, "Mine", {kLineCommand});
+  page.OnInitDialog("Mine");
+
+  page.OnCategorySelEndOk(kCategoryLoadSymbol);
+  ASSERT_EQ(page.AvailableTools(), std::vector<std::string>{"part.hw2"});
+  const platform::Image preview = page.AvailableToolImage(0);
+  ASSERT_FALSE(preview.IsNull());
+  int drawn = 0;
+  for (int y = 0; y < preview.Height(); ++y)
+    for (int x = 0; x < preview.Width(); ++x) drawn += (preview.Pixel(x, y) | 0xFF000000u) != kButtonFace;
+  EXPECT_GT(drawn, 0) << "the preview shows no drawing";
+  page.OnAddTool({0}, -1);
+  EXPECT_EQ(page.ContentToolImage(1), preview) << "the added button shows the same picture";
+
+  page.OnCategorySelEndOk(kCategoryMergeDrawing);
+  ASSERT_EQ(page.AvailableTools().size(), 1u);
+  EXPECT_TRUE(page.AvailableToolImage(0).IsNull());
+  scoped.frame.SetActiveChildView(nullptr);
+  scoped.frame.SetActiveChildDocument(nullptr);
+  doc.RemoveView(&view);
 }
 
 TEST_F(ToolboxPageTest, AnAddedToolGoesAfterTheSelectedButtonAndACancelStopsTheRest) {
