@@ -444,8 +444,13 @@ bool CompoundDocument::SaveViewRecord(TagSink& out, const ViewWindow& window, in
 CHALVView* CompoundDocument::ReadViewDataStream(const platform::Storage& root, bool* ok) {
   if (ok) *ok = true;
   if (!SwitchOn("RetrieveViewData")) return m_views.ActiveView();
-  platform::Stream stream = root.OpenStream(kViewDataStream);
-  if (!stream.IsOpen() || stream.Size() == 0) return m_views.ActiveView();
+  platform::StorageError error = platform::StorageError::kOk;
+  platform::Stream stream = root.OpenStream(kViewDataStream, &error);
+  if (!stream.IsOpen() || stream.Size() == 0) {
+    // A stream that is there but whose sectors are damaged fails the layout.
+    if (ok && error != platform::StorageError::kOk && error != platform::StorageError::kNotFound) *ok = false;
+    return m_views.ActiveView();
+  }
   StreamTagSource in(stream);
   return LoadViewLayout(in, ok);
 }
@@ -719,7 +724,12 @@ int CompoundDocument::OpenDocument(const std::string& path, NativeReadHost* host
   }
   const platform::Storage root = file.Root();
   platform::Stream contents = root.OpenStream(kContentsStream, &error);
-  if (!contents.IsOpen()) return Fail(ContainerStatus::kNotDrawing);
+  if (!contents.IsOpen()) {
+    // The stream is read when opened: damage inside it shows here.
+    return Fail(error == platform::StorageError::kCorrupt       ? ContainerStatus::kDamaged
+                : error == platform::StorageError::kOutOfMemory ? ContainerStatus::kNoMemory
+                                                                : ContainerStatus::kNotDrawing);
+  }
   StreamTagSource in(contents);
   bool headerCut = false;
   if (!ReadDrawingHeader(in, &headerCut)) return Fail(headerCut ? ContainerStatus::kDamaged : ContainerStatus::kNotDrawing);

@@ -385,9 +385,13 @@ bool ReadPictureStream(const std::string& path, std::string_view streamName, pla
     SetStatus(status, PictureReadStatus::kStorageFailed);
     return true;
   }
-  platform::Stream stream = file.Root().OpenStream(streamName);
+  // Only this stream's sectors are read, so damage elsewhere does not matter.
+  platform::StorageError error = platform::StorageError::kOk;
+  platform::Stream stream = file.Root().OpenStream(streamName, &error);
   if (!stream.IsOpen()) {
-    SetStatus(status, PictureReadStatus::kMissingStream);
+    SetStatus(status, error == platform::StorageError::kNotFound      ? PictureReadStatus::kMissingStream
+                      : error == platform::StorageError::kOutOfMemory ? PictureReadStatus::kOutOfMemory
+                                                                      : PictureReadStatus::kStorageFailed);
     return true;
   }
   const std::uint64_t size = stream.Size();

@@ -131,7 +131,7 @@ enum class PictureReadStatus {
   kEmpty,           // true: the stream is empty; the out handle untouched
   kNoImage,         // true: the stream holds no usable .BMP image; out null
   kMissingStream,   // true: the file has no such stream; out untouched
-  kStorageFailed,   // true: the storage could not be opened again
+  kStorageFailed,   // true: the storage could not be opened again, or the stream is damaged
   kOutOfMemory,     // true: no block for the picture; out untouched
 };
 

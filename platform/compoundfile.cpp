@@ -254,11 +254,11 @@ StorageError CommitTree(const cfb::Tree& tree) {
   return ReplaceFileContents(tree.path, image.data(), image.size()) ? StorageError::kOk : StorageError::kIo;
 }
 
-// A file read through its sectors; the bytes of one view at a time are
-// kept in a buffer of their own.
+// A file read through its sectors by positioned reads; the bytes of one
+// view at a time are kept in a buffer of their own.
 class FileImageSource : public cfb::ImageSource {
  public:
-  explicit FileImageSource(const InputFile& file) : file_(file) {}
+  explicit FileImageSource(InputFile file) : file_(std::move(file)) {}
   std::uint64_t Size() const override { return file_.Size(); }
   const std::uint8_t* View(std::uint64_t offset, std::size_t n) override {
     buffer_.resize(std::max<std::size_t>(n, 1));
@@ -269,7 +269,7 @@ class FileImageSource : public cfb::ImageSource {
   }
 
  private:
-  const InputFile& file_;
+  InputFile file_;
   std::vector<std::uint8_t> buffer_;
 };
 
@@ -291,6 +291,14 @@ StorageError ParseSafely(cfb::ImageSource& source, std::shared_ptr<cfb::Node>& r
   }
 }
 
+StorageError ParseLazilySafely(std::unique_ptr<cfb::ImageSource> source, std::shared_ptr<cfb::Node>& root) {
+  try {
+    return cfb::ParseImageLazily(std::move(source), root);
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
+}
+
 }  // namespace
 
 // ---- Stream -------------------------------------------------------------------
@@ -305,7 +313,7 @@ Stream::Stream(std::shared_ptr<cfb::Tree> tree, std::shared_ptr<cfb::Node> node)
 
 std::string Stream::Name() const { return node_ ? cfb::Utf16ToUtf8(node_->name) : std::string(); }
 
-std::uint64_t Stream::Size() const { return node_ ? node_->data.size() : 0; }
+std::uint64_t Stream::Size() const { return node_ ? node_->Size() : 0; }
 
 std::size_t Stream::Read(void* buffer, std::size_t size) {
   if (!node_ || size == 0) return 0;
@@ -411,7 +419,9 @@ Stream Storage::OpenStream(std::string_view name, StorageError* error) const {
   if (at < 0 || node_->children[static_cast<std::size_t>(at)]->kind != ElementKind::kStream) {
     return SetError(error, StorageError::kNotFound), Stream();
   }
-  return Stream(tree_, node_->children[static_cast<std::size_t>(at)]);
+  const std::shared_ptr<cfb::Node>& child = node_->children[static_cast<std::size_t>(at)];
+  if (StorageError e = cfb::EnsureLoaded(*child); e != StorageError::kOk) return SetError(error, e), Stream();
+  return Stream(tree_, child);
 }
 
 Storage Storage::CreateStorage(std::string_view name, StorageError* error) {
@@ -463,7 +473,7 @@ std::vector<ElementInfo> Storage::Children() const {
   out.reserve(node_->children.size());
   for (const auto& child : node_->children) {
     out.push_back({cfb::Utf16ToUtf8(child->name), child->kind,
-                   child->kind == ElementKind::kStream ? child->data.size() : 0});
+                   child->kind == ElementKind::kStream ? child->Size() : 0});
   }
   return out;
 }
@@ -473,6 +483,7 @@ StorageError Storage::CopyTo(Storage& target) const {
   if (target.tree_->readOnly) return StorageError::kReadOnly;
   if (Contains(*node_, target.node_.get())) return StorageError::kInvalidArgument;
   try {
+    if (StorageError e = cfb::LoadAll(*node_); e != StorageError::kOk) return e;
     for (const auto& child : node_->children) {
       if (StorageError e = InsertChild(*target.node_, CloneNode(*child)); e != StorageError::kOk) return e;
     }
@@ -521,11 +532,16 @@ CompoundFile CompoundFile::CreateTransacted(const std::string& path, StorageErro
 CompoundFile CompoundFile::Open(const std::string& path, bool writable, StorageError* error) {
   SetError(error, StorageError::kOk);
   StorageError e = StorageError::kOk;
-  const InputFile input = OpenInput(path, e);
+  InputFile input = OpenInput(path, e);
   if (!input.IsOpen()) return SetError(error, e), CompoundFile();
-  FileImageSource source(input);
   auto tree = std::make_shared<cfb::Tree>();
-  e = ParseSafely(source, tree->root);
+  if (writable) {
+    // Changes are committed as a whole new file: every stream is read now.
+    FileImageSource source(std::move(input));
+    e = ParseSafely(source, tree->root);
+  } else {
+    e = ParseLazilySafely(std::make_unique<FileImageSource>(std::move(input)), tree->root);
+  }
   if (e != StorageError::kOk) return SetError(error, e), CompoundFile();
   tree->path = path;
   tree->readOnly = !writable;
@@ -552,6 +568,11 @@ Storage CompoundFile::Root() const { return tree_ ? Storage(tree_, tree_->root) 
 
 StorageError CompoundFile::Serialize(std::vector<std::uint8_t>& out) const {
   if (!tree_) return StorageError::kInvalidHandle;
+  try {
+    if (StorageError e = cfb::LoadAll(*tree_->root); e != StorageError::kOk) return e;
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
   return BuildImageSafely(*tree_->root, out);
 }
 
@@ -590,9 +611,9 @@ StorageError ReadRootStreamHead(const std::string& path, std::string_view name, 
   std::u16string wanted;
   if (StorageError e = DecodeLookupName(name, wanted); e != StorageError::kOk) return e;
   StorageError e = StorageError::kOk;
-  const InputFile input = OpenInput(path, e);
+  InputFile input = OpenInput(path, e);
   if (!input.IsOpen()) return e;
-  FileImageSource source(input);
+  FileImageSource source(std::move(input));
   try {
     return cfb::ReadRootStreamHead(source, wanted, count, out);
   } catch (const std::bad_alloc&) {

@@ -2,12 +2,16 @@
 // Compound files: a small file system inside one file (storages holding
 // streams and further storages), the container of the program's drawings.
 //
-// The whole tree is held in memory. A file opened for reading is checked and
-// loaded when it is opened, through its sectors (the file itself is never
-// copied whole); a file that is created (or opened for
-// writing) is transacted: nothing reaches the disk until Commit(), which
-// writes the complete file beside the target and renames it into place, so a
-// failed save never damages the previous file. Written files use 512-byte
+// The tree is held in memory. A file opened for reading has its header,
+// allocation tables and directory read and checked when it is opened; each
+// stream's sectors are read (and their chain checked) by positioned reads
+// when that stream is first opened, so a damaged stream fails there and the
+// others stay readable. The file stays open while the tree lives. A file
+// image in memory, and a file opened for writing, are read whole when
+// opened. A file that is created (or opened for writing) is transacted:
+// nothing reaches the disk until Commit(), which writes the complete file
+// beside the target and renames it into place, so a failed save never
+// damages the previous file. Written files use 512-byte
 // sectors; files with 4096-byte sectors are read as well.
 //
 // Storage and Stream are handles that share ownership of the tree: they stay
@@ -110,7 +114,8 @@ class Storage {
 
   // Creates an empty stream, replacing any element of that name.
   Stream CreateStream(std::string_view name, StorageError* error = nullptr);
-  // Opens an existing stream (position 0).
+  // Opens an existing stream (position 0); kCorrupt (or kOutOfMemory) when
+  // the stream's content, read now, is damaged.
   Stream OpenStream(std::string_view name, StorageError* error = nullptr) const;
   // Creates an empty sub-storage, replacing any element of that name.
   Storage CreateStorage(std::string_view name, StorageError* error = nullptr);
@@ -151,11 +156,12 @@ class CompoundFile {
   // A new, empty file to be written at `path` by Commit(). Fails at once when
   // the folder does not exist or is not writable, or `path` is a folder.
   static CompoundFile CreateTransacted(const std::string& path, StorageError* error = nullptr);
-  // Reads and checks the whole file. With `writable`, changes are kept in
-  // memory until Commit() rewrites the file.
+  // Reads and checks the file's structure; streams are read when opened.
+  // With `writable` everything is read now, and changes are kept in memory
+  // until Commit() rewrites the file.
   static CompoundFile Open(const std::string& path, bool writable = false,
                            StorageError* error = nullptr);
-  // Reads a compound file image held in memory (read-only).
+  // Reads and checks a whole compound file image held in memory (read-only).
   static CompoundFile OpenMemory(std::span<const std::uint8_t> data, StorageError* error = nullptr);
 
   bool IsOpen() const { return tree_ != nullptr; }
@@ -165,7 +171,7 @@ class CompoundFile {
 
   // Writes the complete file (temporary file beside the target, then renamed).
   StorageError Commit();
-  // The file image Commit() would write.
+  // The file image Commit() would write (reads every unread stream first).
   StorageError Serialize(std::vector<std::uint8_t>& out) const;
   // Drops the handle; uncommitted changes are discarded.
   void Release();

@@ -30,6 +30,8 @@ inline constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB
 // real documents need a handful of levels.
 inline constexpr unsigned kMaxStorageDepth = 64;
 
+class StreamLoader;
+
 struct Node {
   Node() = default;
   Node(const Node&) = delete;
@@ -44,11 +46,32 @@ struct Node {
   std::vector<std::shared_ptr<Node>> children;
   // Streams: the content.
   std::vector<std::uint8_t> data;
+  // Streams of a file opened for reading are read when first opened: until
+  // then `data` is empty and these say where the content lies.
+  std::shared_ptr<StreamLoader> loader;
+  bool unread = false;
+  std::uint32_t start = kEndOfChain;
+  std::uint64_t storedSize = 0;
+  StorageError loadError = StorageError::kOk;  // of a failed read, given again
+  std::uint64_t Size() const { return unread ? storedSize : data.size(); }
   std::uint8_t clsid[16] = {};
   std::uint32_t stateBits = 0;
   std::uint64_t created = 0;
   std::uint64_t modified = 0;
 };
+
+// Reads the content of a stream that was left unread when its file was opened.
+class StreamLoader {
+ public:
+  virtual ~StreamLoader() = default;
+  virtual StorageError Load(Node& stream) = 0;
+};
+
+// Reads a stream's content if it is not read yet (a tree is used from one
+// thread at a time, as for its changes).
+StorageError EnsureLoaded(Node& stream);
+// Reads every unread stream at or below `node`.
+StorageError LoadAll(Node& node);
 
 struct Tree {
   std::shared_ptr<Node> root;
@@ -123,6 +146,10 @@ class MemoryImageSource : public ImageSource {
 // Checks and loads a whole file image into a tree.
 StorageError ParseImage(ImageSource& source, std::shared_ptr<Node>& root);
 StorageError ParseImage(std::span<const std::uint8_t> data, std::shared_ptr<Node>& root);
+// Checks the header, the allocation tables and the directory and builds the
+// tree; each stream's sectors are followed, checked and read only when the
+// stream is first opened. The tree's streams keep `source` until then.
+StorageError ParseImageLazily(std::unique_ptr<ImageSource> source, std::shared_ptr<Node>& root);
 // Checks the structure and reads the first `count` bytes (fewer when the
 // stream is shorter) of the root storage's stream `name`, and nothing else
 // of the streams. kNotFound when the root has no such stream.

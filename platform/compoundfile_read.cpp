@@ -4,10 +4,15 @@
 // catches loops), storages nest at most kMaxStorageDepth deep, and nothing is
 // allocated from a count that was not first bounded by the size of the image.
 // The image is read through its sectors: only the header, the tables, the
-// directory and the streams' own sectors are read, each once.
+// directory and the streams' own sectors are read, each once. A lazily
+// parsed tree reads a stream's sectors (and checks its chain) only when the
+// stream is first opened, so a damaged stream fails there and leaves the
+// others readable.
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "platform/compoundfile_internal.h"
@@ -48,10 +53,15 @@ bool IsWellFormed(const std::u16string& name) {
   return true;
 }
 
-class Parser {
+class Parser : public StreamLoader {
  public:
   explicit Parser(ImageSource& source) : source_(source) {}
-  StorageError Run(std::shared_ptr<Node>& root);
+  explicit Parser(std::unique_ptr<ImageSource> owned) : source_(*owned), owned_(std::move(owned)) {}
+  // Checks the structure and builds the tree with its streams unread.
+  StorageError Run(const std::shared_ptr<Parser>& self, std::shared_ptr<Node>& root);
+  StorageError Load(Node& stream) override;
+  // The mini stream, read once when first needed.
+  StorageError EnsureMiniStream();
   // The first `count` bytes of the root storage's stream `name`.
   StorageError ReadRootStreamHead(std::u16string_view name, std::size_t count, std::vector<std::uint8_t>& out);
 
@@ -59,10 +69,11 @@ class Parser {
   StorageError ReadHeader();
   StorageError LoadFat();
   StorageError LoadDirectory();
-  StorageError LoadMiniStream();
-  StorageError BuildTree(std::shared_ptr<Node>& root);
-  // The content of a stream, or its first `limit` bytes.
-  StorageError LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>& out,
+  StorageError LoadMiniFat();
+  StorageError BuildTree(const std::shared_ptr<Parser>& self, std::shared_ptr<Node>& root);
+  // The content of a stream of `size` bytes starting at sector `start` (a
+  // mini sector when `mini`), or its first `limit` bytes.
+  StorageError LoadStreamData(std::uint32_t start, std::uint64_t size, bool mini, std::vector<std::uint8_t>& out,
                               std::uint64_t limit = UINT64_MAX);
   StorageError ReadStructure();
 
@@ -77,6 +88,7 @@ class Parser {
   bool Claim(std::uint32_t s);
 
   ImageSource& source_;
+  std::unique_ptr<ImageSource> owned_;
   std::uint8_t header_[kHeaderSize] = {};
   unsigned version_ = 3;
   std::size_t sectorSize_ = 512;
@@ -91,7 +103,11 @@ class Parser {
   std::vector<std::uint32_t> miniFat_;
   std::vector<std::uint8_t> miniStream_;
   std::vector<bool> miniClaimed_;
+  bool miniRead_ = false;
+  StorageError miniError_ = StorageError::kOk;
 };
+
+bool IsMini(const DirEntry& e) { return e.type != kTypeRoot && e.size < kMiniStreamCutoff; }
 
 const std::uint8_t* Parser::SectorBytes(std::uint32_t s, std::size_t n) {
   if (s >= sectorCount_ || n > sectorSize_) return nullptr;
@@ -219,7 +235,7 @@ StorageError Parser::LoadDirectory() {
   return StorageError::kOk;
 }
 
-StorageError Parser::LoadMiniStream() {
+StorageError Parser::LoadMiniFat() {
   std::vector<std::uint32_t> chain;
   if (firstMiniFat_ != kEndOfChain) {
     if (StorageError e = Follow(fat_, claimed_, sectorCount_, firstMiniFat_, std::nullopt, chain);
@@ -234,27 +250,54 @@ StorageError Parser::LoadMiniStream() {
     if (!p) return StorageError::kCorrupt;
     for (std::size_t i = 0; i < perSector; ++i) miniFat_.push_back(Get32(p + 4 * i));
   }
-  const DirEntry& root = entries_[0];
-  if (root.size == 0) return StorageError::kOk;
-  if (root.size > sectorCount_ * sectorSize_) return StorageError::kCorrupt;
-  if (StorageError e = LoadStreamData(root, miniStream_); e != StorageError::kOk) return e;
-  miniClaimed_.assign((miniStream_.size() + kMiniSectorSize - 1) / kMiniSectorSize, false);
+  if (entries_[0].size > sectorCount_ * sectorSize_) return StorageError::kCorrupt;
+  return StorageError::kOk;
+}
+
+StorageError Parser::EnsureMiniStream() {
+  if (miniRead_) return miniError_;
+  miniRead_ = true;
+  miniError_ = LoadStreamData(entries_[0].start, entries_[0].size, false, miniStream_);
+  if (miniError_ == StorageError::kOk) {
+    miniClaimed_.assign((miniStream_.size() + kMiniSectorSize - 1) / kMiniSectorSize, false);
+  }
+  return miniError_;
+}
+
+StorageError Parser::Load(Node& stream) {
+  if (!stream.unread) return StorageError::kOk;
+  if (stream.loadError != StorageError::kOk) return stream.loadError;
+  const bool mini = stream.storedSize < kMiniStreamCutoff;
+  StorageError e = StorageError::kOk;
+  try {
+    e = mini ? EnsureMiniStream() : StorageError::kOk;
+    if (e == StorageError::kOk) e = LoadStreamData(stream.start, stream.storedSize, mini, stream.data);
+  } catch (const std::bad_alloc&) {
+    e = StorageError::kOutOfMemory;
+  }
+  if (e != StorageError::kOk) {
+    stream.data.clear();
+    stream.data.shrink_to_fit();
+    stream.loadError = e;
+    return e;
+  }
+  stream.unread = false;
   return StorageError::kOk;
 }
 
 // The content of a stream (or of the mini stream, for the root entry).
-StorageError Parser::LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>& out, std::uint64_t limit) {
+StorageError Parser::LoadStreamData(std::uint32_t start, std::uint64_t storedSize, bool mini,
+                                    std::vector<std::uint8_t>& out, std::uint64_t limit) {
   out.clear();
-  if (e.size == 0) return StorageError::kOk;
-  const bool mini = e.type != kTypeRoot && e.size < kMiniStreamCutoff;
+  if (storedSize == 0) return StorageError::kOk;
   const std::size_t unit = mini ? kMiniSectorSize : sectorSize_;
-  const std::uint64_t size = std::min(e.size, limit);
+  const std::uint64_t size = std::min(storedSize, limit);
   const std::uint64_t needed = (size + unit - 1) / unit;
   const std::uint64_t available = mini ? miniClaimed_.size() : sectorCount_;
   if (needed > available) return StorageError::kCorrupt;  // larger than the image could hold
   std::vector<std::uint32_t> chain;
-  StorageError err = mini ? Follow(miniFat_, miniClaimed_, available, e.start, needed, chain)
-                          : Follow(fat_, claimed_, available, e.start, needed, chain);
+  StorageError err = mini ? Follow(miniFat_, miniClaimed_, available, start, needed, chain)
+                          : Follow(fat_, claimed_, available, start, needed, chain);
   if (err != StorageError::kOk) return err;
   out.resize(static_cast<std::size_t>(size));
   std::size_t done = 0;
@@ -283,7 +326,7 @@ StorageError Parser::LoadStreamData(const DirEntry& e, std::vector<std::uint8_t>
   return StorageError::kOk;
 }
 
-StorageError Parser::BuildTree(std::shared_ptr<Node>& root) {
+StorageError Parser::BuildTree(const std::shared_ptr<Parser>& self, std::shared_ptr<Node>& root) {
   const DirEntry& r = entries_[0];
   root = std::make_shared<Node>();
   root->kind = ElementKind::kStorage;
@@ -318,7 +361,12 @@ StorageError Parser::BuildTree(std::shared_ptr<Node>& root) {
     node->created = e.created;
     node->modified = e.modified;
     if (node->kind == ElementKind::kStream) {
-      if (StorageError err = LoadStreamData(e, node->data); err != StorageError::kOk) return err;
+      if (e.size > 0) {
+        node->loader = self;
+        node->unread = true;
+        node->start = e.start;
+        node->storedSize = e.size;
+      }
     } else {
       if (p.depth + 1 > kMaxStorageDepth) return StorageError::kCorrupt;
       todo.push_back({e.child, node.get(), p.depth + 1});
@@ -353,12 +401,12 @@ StorageError Parser::ReadStructure() {
   if (StorageError e = ReadHeader(); e != StorageError::kOk) return e;
   if (StorageError e = LoadFat(); e != StorageError::kOk) return e;
   if (StorageError e = LoadDirectory(); e != StorageError::kOk) return e;
-  return LoadMiniStream();
+  return LoadMiniFat();
 }
 
-StorageError Parser::Run(std::shared_ptr<Node>& root) {
+StorageError Parser::Run(const std::shared_ptr<Parser>& self, std::shared_ptr<Node>& root) {
   if (StorageError e = ReadStructure(); e != StorageError::kOk) return e;
-  if (StorageError e = BuildTree(root); e != StorageError::kOk) return e;
+  if (StorageError e = BuildTree(self, root); e != StorageError::kOk) return e;
   SortChildren(*root);
   return StorageError::kOk;
 }
@@ -377,7 +425,12 @@ StorageError Parser::ReadRootStreamHead(std::u16string_view name, std::size_t co
     if (i == 0 || i >= entries_.size() || visited[i]) return StorageError::kCorrupt;
     visited[i] = true;
     const DirEntry& e = entries_[i];
-    if (e.type == kTypeStream && CompareNames(e.name, name) == 0) return LoadStreamData(e, out, count);
+    if (e.type == kTypeStream && CompareNames(e.name, name) == 0) {
+      if (IsMini(e)) {
+        if (StorageError err = EnsureMiniStream(); err != StorageError::kOk) return err;
+      }
+      return LoadStreamData(e.start, e.size, IsMini(e), out, count);
+    }
     todo.push_back(e.left);
     todo.push_back(e.right);
   }
@@ -386,12 +439,52 @@ StorageError Parser::ReadRootStreamHead(std::u16string_view name, std::size_t co
 
 }  // namespace
 
+namespace {
+// Drops the streams' hold on their loader (all of them are read).
+void ForgetLoader(Node& top) {
+  std::vector<Node*> todo{&top};
+  while (!todo.empty()) {
+    Node* n = todo.back();
+    todo.pop_back();
+    n->loader.reset();
+    for (auto& c : n->children) todo.push_back(c.get());
+  }
+}
+}  // namespace
+
 StorageError ParseImage(ImageSource& source, std::shared_ptr<Node>& root) {
-  Parser parser(source);
+  auto parser = std::make_shared<Parser>(source);
   std::shared_ptr<Node> result;
-  const StorageError e = parser.Run(result);
+  StorageError e = parser->Run(parser, result);
+  // A damaged mini stream fails the whole image even when no stream lies in it.
+  if (e == StorageError::kOk) e = parser->EnsureMiniStream();
+  if (e == StorageError::kOk) e = LoadAll(*result);
+  if (result) ForgetLoader(*result);  // `source` is only borrowed
   if (e == StorageError::kOk) root = std::move(result);
   return e;
+}
+
+StorageError ParseImageLazily(std::unique_ptr<ImageSource> source, std::shared_ptr<Node>& root) {
+  auto parser = std::make_shared<Parser>(std::move(source));
+  std::shared_ptr<Node> result;
+  const StorageError e = parser->Run(parser, result);
+  if (e == StorageError::kOk) root = std::move(result);
+  return e;
+}
+
+StorageError EnsureLoaded(Node& stream) {
+  return stream.unread && stream.loader ? stream.loader->Load(stream) : StorageError::kOk;
+}
+
+StorageError LoadAll(Node& node) {
+  std::vector<Node*> todo{&node};
+  while (!todo.empty()) {
+    Node* n = todo.back();
+    todo.pop_back();
+    if (StorageError e = EnsureLoaded(*n); e != StorageError::kOk) return e;
+    for (auto& c : n->children) todo.push_back(c.get());
+  }
+  return StorageError::kOk;
 }
 
 StorageError ParseImage(std::span<const std::uint8_t> data, std::shared_ptr<Node>& root) {

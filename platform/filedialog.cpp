@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "platform/filedialog_qt.h"
 #include "platform/dialog_qt.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -97,7 +96,6 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWind
 
   QFileDialog dialog(frame ? WindowAccess::Widget(*frame) : nullptr, ToQt(request.title));
   const QStringList filters = ConfigureDialog(dialog, request);
-  if (request.extras) AttachFileDialogExtras(dialog, *request.extras, request.filters, filters);
 
   // A termination request closes the dialog as Cancel does.
   ModalWaitScope wait([&dialog] { dialog.reject(); });

@@ -16,7 +16,6 @@
 namespace platform {
 
 class FrameWindow;
-class FileDialogExtras;
 
 // Dialog flags (the numbers callers and automation pass around).
 enum FileDialogFlag : std::uint32_t {
@@ -48,7 +47,6 @@ struct FileDialogRequest {
   std::string startFolder;      // empty: the current folder
   std::string initialName;      // name box text (a pattern selects that type's files)
   std::string defaultExtension;  // without the dot; added to a typed name without one (save)
-  FileDialogExtras* extras = nullptr;  // check boxes and a type-change answer (filedialogextras.h)
   // The child template placed around the file dialog ("OPENFILEPREVIEW");
   // empty for the plain dialog.
   std::string templateName;

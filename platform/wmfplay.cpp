@@ -5,35 +5,11 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/wmfrecords.h"
+
 namespace platform {
 
 namespace {
-
-// Record functions played or skipped with their object.
-constexpr std::uint16_t kRecEof = 0x0000;
-constexpr std::uint16_t kRecSetBkMode = 0x0102;
-constexpr std::uint16_t kRecSetPolyFillMode = 0x0106;
-constexpr std::uint16_t kRecSetBkColor = 0x0201;
-constexpr std::uint16_t kRecSetTextColor = 0x0209;
-constexpr std::uint16_t kRecSetWindowOrg = 0x020B;
-constexpr std::uint16_t kRecSetWindowExt = 0x020C;
-constexpr std::uint16_t kRecLineTo = 0x0213;
-constexpr std::uint16_t kRecMoveTo = 0x0214;
-constexpr std::uint16_t kRecSelectObject = 0x012D;
-constexpr std::uint16_t kRecDeleteObject = 0x01F0;
-constexpr std::uint16_t kRecPolygon = 0x0324;
-constexpr std::uint16_t kRecPolyline = 0x0325;
-constexpr std::uint16_t kRecEllipse = 0x0418;
-constexpr std::uint16_t kRecRectangle = 0x041B;
-constexpr std::uint16_t kRecPolyPolygon = 0x0538;
-constexpr std::uint16_t kRecCreatePen = 0x02FA;
-constexpr std::uint16_t kRecCreateBrush = 0x02FC;
-// Objects that take a slot but draw nothing here.
-constexpr std::uint16_t kRecCreatePalette = 0x00F7;
-constexpr std::uint16_t kRecCreatePatternBrush = 0x01F9;
-constexpr std::uint16_t kRecDibCreatePatternBrush = 0x0142;
-constexpr std::uint16_t kRecCreateFont = 0x02FB;
-constexpr std::uint16_t kRecCreateRegion = 0x06FF;
 
 constexpr std::uint16_t kWmfPenNull = 5;
 constexpr std::uint16_t kWmfBrushNull = 1;
@@ -90,7 +66,7 @@ class Player {
       const std::uint32_t words = U32(records + at);
       const std::uint16_t function = U16(records + at + 4);
       if (words < kRecordHeaderWords || words > (bytes - at) / 2) return false;
-      if (function == kRecEof) return true;
+      if (function == wmfrec::kEof) return true;
       const Params params(records + at + kRecordHeaderWords * 2, words - kRecordHeaderWords);
       if (!Record(function, params)) return false;
       at += static_cast<std::size_t>(words) * 2;
@@ -131,32 +107,32 @@ class Player {
   bool Record(std::uint16_t function, const Params& p) {
     std::vector<IntPoint>& pts = points_;
     switch (function) {
-      case kRecSetWindowOrg:
+      case wmfrec::kSetWindowOrg:
         if (!p.Has(2)) return false;
         org_ = {p.I(1), p.I(0)};
         return true;
-      case kRecSetWindowExt:
+      case wmfrec::kSetWindowExt:
         if (!p.Has(2)) return false;
         ext_ = {p.I(1), p.I(0)};
         return true;
-      case kRecSetBkMode:
+      case wmfrec::kSetBkMode:
         if (!p.Has(1)) return false;
         guard_.SetBkMode(p.U(0) == kOpaque ? kOpaque : kTransparent);
         return true;
-      case kRecSetPolyFillMode:
+      case wmfrec::kSetPolyFillMode:
         if (!p.Has(1)) return false;
         guard_.SetPolyFillMode(p.U(0) == kWmfWinding ? kWinding : kAlternate);
         return true;
-      case kRecSetBkColor:
-      case kRecSetTextColor:
+      case wmfrec::kSetBkColor:
+      case wmfrec::kSetTextColor:
         if (!p.Has(2)) return false;
-        if (function == kRecSetBkColor) {
+        if (function == wmfrec::kSetBkColor) {
           guard_.SetBkColor(p.U32At(0) & 0xFFFFFFu);
         } else {
           guard_.SetTextColor(p.U32At(0) & 0xFFFFFFu);
         }
         return true;
-      case kRecCreatePen: {
+      case wmfrec::kCreatePen: {
         if (!p.Has(5)) return false;
         WmfObject pen{WmfObject::kPen, {}, {}};
         const std::uint16_t style = p.U(0) & 0x0F;
@@ -165,22 +141,22 @@ class Player {
         pen.pen.style = style == kWmfPenNull ? kPenNull : (style != 0 && pen.pen.width == 1 ? kPenDash : kPenSolid);
         return Create(pen);
       }
-      case kRecCreateBrush: {
+      case wmfrec::kCreateBrush: {
         if (!p.Has(3)) return false;
         WmfObject brush{WmfObject::kBrush, {}, {}};
         brush.brush = p.U(0) == kWmfBrushNull ? NullBrush() : SolidBrush(p.U32At(1) & 0xFFFFFFu);
         return Create(brush);
       }
-      case kRecCreatePalette:
-      case kRecCreatePatternBrush:
-      case kRecDibCreatePatternBrush:
-      case kRecCreateFont:
-      case kRecCreateRegion: return Create(WmfObject{WmfObject::kOther, {}, {}});
-      case kRecSelectObject:
-      case kRecDeleteObject: {
+      case wmfrec::kCreatePalette:
+      case wmfrec::kCreatePatternBrush:
+      case wmfrec::kDibCreatePatternBrush:
+      case wmfrec::kCreateFont:
+      case wmfrec::kCreateRegion: return Create(WmfObject{WmfObject::kOther, {}, {}});
+      case wmfrec::kSelectObject:
+      case wmfrec::kDeleteObject: {
         if (!p.Has(1) || p.U(0) >= objects_.size()) return false;
         WmfObject& object = objects_[p.U(0)];
-        if (function == kRecDeleteObject) {
+        if (function == wmfrec::kDeleteObject) {
           object = WmfObject{};
         } else if (object.kind == WmfObject::kPen) {
           guard_.SelectPen(object.pen);
@@ -189,30 +165,30 @@ class Player {
         }
         return true;
       }
-      case kRecMoveTo:
-      case kRecLineTo: {
+      case wmfrec::kMoveTo:
+      case wmfrec::kLineTo: {
         if (!p.Has(2)) return false;
         const IntPoint to = Map(p.I(1), p.I(0));
-        if (function == kRecMoveTo) {
+        if (function == wmfrec::kMoveTo) {
           dc_.MoveTo(to.x, to.y);
         } else {
           dc_.LineTo(to.x, to.y);
         }
         return true;
       }
-      case kRecPolyline:
-      case kRecPolygon: {
+      case wmfrec::kPolyline:
+      case wmfrec::kPolygon: {
         if (!p.Has(1) || !Points(p, 1, p.U(0), pts)) return false;
         const int n = static_cast<int>(pts.size());
         if (n < 2) return true;
-        if (function == kRecPolyline) {
+        if (function == wmfrec::kPolyline) {
           dc_.Polyline(pts.data(), n);
         } else {
           dc_.Polygon(pts.data(), n);
         }
         return true;
       }
-      case kRecPolyPolygon: {
+      case wmfrec::kPolyPolygon: {
         if (!p.Has(1)) return false;
         const std::size_t polygons = p.U(0);
         if (!p.Has(1 + polygons)) return false;
@@ -228,11 +204,11 @@ class Player {
         if (polygons > 0) dc_.PolyPolygon(pts.data(), counts.data(), static_cast<int>(polygons));
         return true;
       }
-      case kRecRectangle:
-      case kRecEllipse: {
+      case wmfrec::kRectangle:
+      case wmfrec::kEllipse: {
         if (!p.Has(4)) return false;
         const IntPoint a = Map(p.I(3), p.I(2)), b = Map(p.I(1), p.I(0));
-        if (function == kRecRectangle) {
+        if (function == wmfrec::kRectangle) {
           dc_.Rectangle(a.x, a.y, b.x, b.y);
         } else {
           dc_.Ellipse(a.x, a.y, b.x, b.y);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,76 @@ TEST_F(PreviewPictureTest, ReadersTellMissingEmptyAndDamagedStreamsApart) {
   EXPECT_FALSE(ReadPreviewBitmap(foreign, dib, &status));
   EXPECT_EQ(status, PictureReadStatus::kNotDrawing);
   EXPECT_EQ(dib, nullptr);
+}
+
+namespace {
+
+std::uint32_t Le32(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24));
+}
+void PutLe32At(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+// First sector of the root stream `name` (an ASCII name) in a file image of
+// 512-byte sectors with a one-sector directory.
+std::uint32_t StreamStart(const Bytes& image, std::string_view name) {
+  const std::size_t dir = (Le32(image, 48) + 1) * 512;
+  for (std::size_t p = dir; p + 128 <= dir + 512; p += 128) {
+    std::string n;
+    for (std::size_t k = 0; k < 31 && image[p + 2 * k] != 0; ++k) n.push_back(static_cast<char>(image[p + 2 * k]));
+    if (n == name) return Le32(image, p + 116);
+  }
+  ADD_FAILURE() << "no entry " << name;
+  return 0;
+}
+
+}  // namespace
+
+// The preview reads only its own stream: damage to the drawing's contents
+// past its header leaves it readable, damage to its own chain is refused.
+TEST_F(PreviewPictureTest, PreviewReadsThroughDamageElsewhereAndRefusesItsOwn) {
+  AddRedLine(0, 0, 100, 100);
+  testsupport::TempDir dir;
+  const std::string written = dir.File("whole.hv");
+  Bytes contents = kGoodHeader;
+  contents.resize(40000, 0x5A);  // many sectors after the header
+  const Bytes preview = BmpOf(RenderDrawingPicture(doc, nullptr, kPreviewSize, false));
+  WriteCompound(written, {{"Contents", contents}, {"PREVIEW", preview}});
+  const std::string text = testsupport::ReadFile(written);
+  const Bytes good(text.begin(), text.end());
+  const std::uint32_t contentsStart = StreamStart(good, "Contents");
+  const std::uint32_t previewStart = StreamStart(good, "PREVIEW");
+  ASSERT_LT(previewStart, contentsStart);  // so a cut inside "Contents" leaves the preview whole
+  constexpr std::size_t kFat = 512;       // the writer puts the FAT in the first sector
+
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    PictureReadStatus expected;
+  };
+  const std::vector<Case> cases = {
+      {"contents cut short", [&](Bytes& b) { b.resize((contentsStart + 1 + 20) * 512 + 7); }, PictureReadStatus::kRead},
+      {"contents chain out of range", [&](Bytes& b) { PutLe32At(b, kFat + 4 * (contentsStart + 30), 0x7FFFFFF0u); },
+       PictureReadStatus::kRead},
+      {"preview chain loop", [&](Bytes& b) { PutLe32At(b, kFat + 4 * (previewStart + 2), previewStart); },
+       PictureReadStatus::kStorageFailed},
+      {"preview chain out of range", [&](Bytes& b) { PutLe32At(b, kFat + 4 * previewStart, 0x7FFFFFF0u); },
+       PictureReadStatus::kStorageFailed},
+  };
+  for (const Case& c : cases) {
+    Bytes image = good;
+    c.damage(image);
+    const std::string path = dir.Write("damaged.hv", std::string(image.begin(), image.end()));
+    platform::MemHandle dib = nullptr;
+    PictureReadStatus status{};
+    EXPECT_TRUE(ReadPreviewBitmap(path, dib, &status)) << c.what;
+    EXPECT_EQ(status, c.expected) << c.what;
+    EXPECT_EQ(dib != nullptr, c.expected == PictureReadStatus::kRead) << c.what;
+    if (dib) {
+      EXPECT_EQ(ImageOfDib(dib).Width(), 100) << c.what;
+      platform::MemFree(dib);
+    }
+  }
 }
 
 TEST_F(PreviewPictureTest, NoMemoryForThePicture) {

@@ -687,6 +687,75 @@ TEST(CompoundFile, DamagedFilesFailCleanly) {
   EXPECT_FALSE(platform::IsCompoundFile(dir.File("missing.hv")));
 }
 
+// A file opened for reading reads a stream's sectors when that stream is
+// opened: damage to one stream fails that stream only, the others read.
+TEST(CompoundFile, FileReadsEachStreamWhenItIsOpened) {
+  const Content sample = DamageSample();
+  const Bytes good = ImageOf(sample);
+  const std::size_t contents = EntryOffset(good, u"Contents");
+  const std::size_t small = EntryOffset(good, u"Small");
+  const std::size_t root = EntryOffset(good, u"Root Entry");
+  const std::uint32_t contentsStart = Get32(good, contents + 116);
+  const std::uint32_t otherStart = Get32(good, EntryOffset(good, u"Other") + 116);
+  ASSERT_LT(otherStart, contentsStart);  // so a cut inside "Contents" leaves "Other" whole
+  const std::size_t fat = 512;
+
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    std::set<std::string> refused;  // streams that must fail to open
+  };
+  const std::vector<Case> cases = {
+      {"undamaged", [](Bytes&) {}, {}},
+      {"stream chain loop", [&](Bytes& b) { Put32(b, fat + 4 * (contentsStart + 3), contentsStart + 1); },
+       {"Contents"}},
+      {"stream chain out of range", [&](Bytes& b) { Put32(b, fat + 4 * (contentsStart + 2), 0x7FFFFFFF); },
+       {"Contents"}},
+      {"stream larger than the file", [&](Bytes& b) { Put32(b, contents + 120, 0xFFFFFF00u); }, {"Contents"}},
+      {"truncated inside a stream", [&](Bytes& b) { b.resize((contentsStart + 1 + 4) * 512 + 100); }, {"Contents"}},
+      {"mini chain out of range", [&](Bytes& b) { Put32(b, small + 116, 5000); }, {"Small"}},
+      {"mini stream chain damaged", [&](Bytes& b) { Put32(b, root + 116, 0x7FFFFFFF); }, {"Small", "Sub/Inner"}},
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    Bytes image = good;
+    c.damage(image);
+    const std::string path = dir.File("lazy.hv");
+    PutFile(path, image);
+    StorageError e = StorageError::kOk;
+    CompoundFile file = CompoundFile::Open(path, false, &e);
+    ASSERT_TRUE(file.IsOpen()) << c.what << " " << static_cast<int>(e);
+    EXPECT_EQ(e, StorageError::kOk) << c.what;
+    const Storage top = file.Root();
+    const Storage sub = top.OpenStorage("Sub");
+    for (const auto& [name, bytes] : sample.streams) {
+      const bool inSub = name.rfind("Sub/", 0) == 0;
+      const Storage& where = inSub ? sub : top;
+      const std::string leaf = inSub ? name.substr(4) : name;
+      // Twice: a refused stream stays refused, a read one stays read.
+      for (int round = 0; round < 2; ++round) {
+        StorageError opened = StorageError::kOk;
+        Stream stream = where.OpenStream(leaf, &opened);
+        if (c.refused.count(name) > 0) {
+          EXPECT_FALSE(stream.IsOpen()) << c.what << " " << name;
+          EXPECT_EQ(opened, StorageError::kCorrupt) << c.what << " " << name;
+          continue;
+        }
+        ASSERT_TRUE(stream.IsOpen()) << c.what << " " << name << " " << static_cast<int>(opened);
+        Bytes back(static_cast<std::size_t>(stream.Size()));
+        EXPECT_EQ(stream.Read(back.data(), back.size()), back.size());
+        EXPECT_EQ(back, bytes) << c.what << " " << name;
+      }
+    }
+    // Writing the image again needs every stream.
+    Bytes again;
+    EXPECT_EQ(file.Serialize(again), c.refused.empty() ? StorageError::kOk : StorageError::kCorrupt) << c.what;
+    // Opened for writing, or from memory, the file is read whole.
+    EXPECT_EQ(CompoundFile::Open(path, true).IsOpen(), c.refused.empty()) << c.what;
+    EXPECT_EQ(CompoundFile::OpenMemory(image).IsOpen(), c.refused.empty()) << c.what;
+  }
+}
+
 TEST(CompoundFile, RandomDamageNeverCrashes) {
   const Bytes good = ImageOf(DamageSample());
   std::mt19937 rng(12345);

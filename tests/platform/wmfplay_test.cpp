@@ -51,21 +51,21 @@ TEST(WmfPlay, TheWindowFillsTheTargetAndObjectsGiveThePenAndBrush) {
   for (std::int16_t v : Colour(kGreen)) brush.push_back(v);
   brush.push_back(0);
   const WmfBytes wmf = WmfBytes()
-                           .Record(kWmfCreateFont, {0, 0, 0})  // slot 0, draws nothing
-                           .Record(kWmfCreatePen, pen)         // slot 1
-                           .Record(kWmfCreateBrush, brush)     // slot 2
-                           .Record(kWmfSelectObject, {1})
-                           .Record(kWmfSelectObject, {2})
-                           .Record(kWmfMoveTo, {0, 0})  // y, x
-                           .Record(kWmfLineTo, {500, 1000})
-                           .Record(kWmfRectangle, {500, 1000, 250, 500})  // bottom, right, top, left
-                           .Record(kWmfPolyline, {3, 0, 0, 100, 100, 200, 0})
-                           .Record(kWmfPolyPolygon, {2, 3, 3, 0, 0, 100, 0, 0, 100, 500, 0, 600, 0, 500, 100})
-                           .Record(kWmfTextOut, {1, 'A', 0, 0})  // skipped
+                           .Record(wmfrec::kCreateFont, {0, 0, 0})  // slot 0, draws nothing
+                           .Record(wmfrec::kCreatePen, pen)         // slot 1
+                           .Record(wmfrec::kCreateBrush, brush)     // slot 2
+                           .Record(wmfrec::kSelectObject, {1})
+                           .Record(wmfrec::kSelectObject, {2})
+                           .Record(wmfrec::kMoveTo, {0, 0})  // y, x
+                           .Record(wmfrec::kLineTo, {500, 1000})
+                           .Record(wmfrec::kRectangle, {500, 1000, 250, 500})  // bottom, right, top, left
+                           .Record(wmfrec::kPolyline, {3, 0, 0, 100, 100, 200, 0})
+                           .Record(wmfrec::kPolyPolygon, {2, 3, 3, 0, 0, 100, 0, 0, 100, 500, 0, 600, 0, 500, 100})
+                           .Record(wmfrec::kTextOut, {1, 'A', 0, 0})  // skipped
                            // A window of a quarter of the box: everything doubles.
-                           .Record(kWmfSetWindowExt, {250, 500})
-                           .Record(kWmfSetWindowOrg, {0, 500})
-                           .Record(kWmfLineTo, {250, 1000});
+                           .Record(wmfrec::kSetWindowExt, {250, 500})
+                           .Record(wmfrec::kSetWindowOrg, {0, 500})
+                           .Record(wmfrec::kLineTo, {250, 1000});
   RecordingDC dc(200, 200);
   dc.SelectPen(platform::SolidPen(0x123456, 3));
   const Played played = Play(wmf.Bytes(), dc);
@@ -89,7 +89,7 @@ TEST(WmfPlay, TheWindowFillsTheTargetAndObjectsGiveThePenAndBrush) {
 }
 
 TEST(WmfPlay, HeadersThatDoNotHoldAreRefused) {
-  const std::vector<std::uint8_t> good = WmfBytes().Record(kWmfLineTo, {1, 1}).Bytes();
+  const std::vector<std::uint8_t> good = WmfBytes().Record(wmfrec::kLineTo, {1, 1}).Bytes();
   ASSERT_TRUE(platform::ReadPlaceableWmf(good.data(), good.size()));
   struct Case {
     const char* what;
@@ -125,14 +125,14 @@ TEST(WmfPlay, RecordsThatDoNotFitEndThePlayingAfterWhatCameBefore) {
     WmfBytes wmf;
   };
   const Case cases[] = {
-      {"a record of no size", WmfBytes().Record(kWmfLineTo, {5, 5}).Sized(0, kWmfLineTo)},
-      {"a record beyond the metafile", WmfBytes().Record(kWmfLineTo, {5, 5}).Sized(0x7FFFFFFF, kWmfLineTo)},
-      {"more points than the record holds", WmfBytes().Record(kWmfLineTo, {5, 5}).Record(kWmfPolyline, {1000, 0, 0, 1, 1})},
-      {"polygon counts beyond the record", WmfBytes().Record(kWmfLineTo, {5, 5}).Record(kWmfPolyPolygon, {3, 2, 2})},
-      {"an object index beyond the table", WmfBytes(2).Record(kWmfLineTo, {5, 5}).Record(kWmfSelectObject, {2})},
+      {"a record of no size", WmfBytes().Record(wmfrec::kLineTo, {5, 5}).Sized(0, wmfrec::kLineTo)},
+      {"a record beyond the metafile", WmfBytes().Record(wmfrec::kLineTo, {5, 5}).Sized(0x7FFFFFFF, wmfrec::kLineTo)},
+      {"more points than the record holds", WmfBytes().Record(wmfrec::kLineTo, {5, 5}).Record(wmfrec::kPolyline, {1000, 0, 0, 1, 1})},
+      {"polygon counts beyond the record", WmfBytes().Record(wmfrec::kLineTo, {5, 5}).Record(wmfrec::kPolyPolygon, {3, 2, 2})},
+      {"an object index beyond the table", WmfBytes(2).Record(wmfrec::kLineTo, {5, 5}).Record(wmfrec::kSelectObject, {2})},
       {"a full object table",
-       WmfBytes(1).Record(kWmfLineTo, {5, 5}).Record(kWmfCreateFont, {0}).Record(kWmfCreateFont, {0})},
-      {"a parameter cut short", WmfBytes().Record(kWmfLineTo, {5, 5}).Record(kWmfLineTo, {7})},
+       WmfBytes(1).Record(wmfrec::kLineTo, {5, 5}).Record(wmfrec::kCreateFont, {0}).Record(wmfrec::kCreateFont, {0})},
+      {"a parameter cut short", WmfBytes().Record(wmfrec::kLineTo, {5, 5}).Record(wmfrec::kLineTo, {7})},
   };
   for (const Case& c : cases) {
     RecordingDC dc;
@@ -144,7 +144,7 @@ TEST(WmfPlay, RecordsThatDoNotFitEndThePlayingAfterWhatCameBefore) {
   // A deleted slot is free again.
   RecordingDC dc;
   const WmfBytes reused =
-      WmfBytes(1).Record(kWmfCreateFont, {0}).Record(kWmfDeleteObject, {0}).Record(kWmfCreateFont, {0}).Record(kWmfLineTo, {5, 5});
+      WmfBytes(1).Record(wmfrec::kCreateFont, {0}).Record(wmfrec::kDeleteObject, {0}).Record(wmfrec::kCreateFont, {0}).Record(wmfrec::kLineTo, {5, 5});
   EXPECT_TRUE(Play(reused.Bytes(), dc).ok);
 }
 

@@ -7,23 +7,12 @@
 #include <vector>
 
 #include "platform/wmfplay.h"
+#include "platform/wmfrecords.h"
 
 namespace testsupport {
 
-// Record functions the tests write.
-inline constexpr std::uint16_t kWmfMoveTo = 0x0214;
-inline constexpr std::uint16_t kWmfLineTo = 0x0213;
-inline constexpr std::uint16_t kWmfPolyline = 0x0325;
-inline constexpr std::uint16_t kWmfPolyPolygon = 0x0538;
-inline constexpr std::uint16_t kWmfRectangle = 0x041B;
-inline constexpr std::uint16_t kWmfCreatePen = 0x02FA;
-inline constexpr std::uint16_t kWmfCreateBrush = 0x02FC;
-inline constexpr std::uint16_t kWmfCreateFont = 0x02FB;
-inline constexpr std::uint16_t kWmfSelectObject = 0x012D;
-inline constexpr std::uint16_t kWmfDeleteObject = 0x01F0;
-inline constexpr std::uint16_t kWmfSetWindowOrg = 0x020B;
-inline constexpr std::uint16_t kWmfSetWindowExt = 0x020C;
-inline constexpr std::uint16_t kWmfTextOut = 0x0521;
+// The record functions (wmfrec::kMoveTo, ...).
+namespace wmfrec = platform::wmfrec;
 
 inline constexpr std::int16_t kWmfBoxRight = 1000;
 inline constexpr std::int16_t kWmfBoxBottom = 500;

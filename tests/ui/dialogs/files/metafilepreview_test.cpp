@@ -28,11 +28,11 @@ TEST(MetafilePreview, TheMetafileFillsItsFittedRectangleTenPixelsIn) {
   const testsupport::TempDir dir;
   const std::vector<std::uint8_t> bytes =
       testsupport::WmfBytes()
-          .Record(testsupport::kWmfCreatePen, {kPsNull, 0, 0, 0, 0})
-          .Record(testsupport::kWmfCreateBrush, {0, static_cast<std::int16_t>(kGreen & 0xFFFF), static_cast<std::int16_t>(kGreen >> 16), 0})
-          .Record(testsupport::kWmfSelectObject, {0})
-          .Record(testsupport::kWmfSelectObject, {1})
-          .Record(testsupport::kWmfRectangle, {testsupport::kWmfBoxBottom, testsupport::kWmfBoxRight, 0, 0})
+          .Record(platform::wmfrec::kCreatePen, {kPsNull, 0, 0, 0, 0})
+          .Record(platform::wmfrec::kCreateBrush, {0, static_cast<std::int16_t>(kGreen & 0xFFFF), static_cast<std::int16_t>(kGreen >> 16), 0})
+          .Record(platform::wmfrec::kSelectObject, {0})
+          .Record(platform::wmfrec::kSelectObject, {1})
+          .Record(platform::wmfrec::kRectangle, {testsupport::kWmfBoxBottom, testsupport::kWmfBoxRight, 0, 0})
           .Bytes();
   platform::ImageDC dc(kArea.Width(), kArea.Height(), kFace);
   ASSERT_TRUE(DrawMetafilePreview(dc, kArea, Written(dir, "box.wmf", bytes)));
