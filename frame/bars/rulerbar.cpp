@@ -178,8 +178,10 @@ void CRulerBar::DrawLabel(platform::DeviceContext& dc, int x, int y, const std::
 }
 
 void CRulerBar::PaintWindow(platform::DeviceContext& dc, int width, int height) {
-  // Each paint starts from a fresh picture: no mark is on it yet.
+  // Each paint starts from a fresh picture: no mark is on it yet. The
+  // window's background is the button face (the face leaves the borders).
   markHidden_ = true;
+  dc.FillRect({0, 0, width, height}, platform::Brush{platform::kBrushSolid, kSysButtonFace});
   DoPaint(dc, width, height);
   if (!windowMark_) return;
   DrawCursorMark(dc, windowMark_->x, windowMark_->y, width, height);

@@ -158,6 +158,7 @@ TEST_F(RulerBarTest, TheWindowShowsTicksAndTheCursorMark) {
   constexpr int kUnitAt = 100;  // ruler client x of world 0
   constexpr std::uint32_t kMagenta = 0xFF00FF;  // the same as 0xRRGGBB and 0xBBGGRR
   CRulerBar ruler(10649, false);
+  ruler.SetLabelFace("Arial CE");  // the program's default face
   ruler.SetViewSource([]() -> std::optional<CRulerBar::ViewReading> {
     CRulerBar::ViewReading r;
     r.clientToWorld = [](int x) { return (x - kUnitAt) / 3.0; };
