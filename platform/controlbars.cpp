@@ -128,6 +128,14 @@ class BarWidget : public QWidget {
   std::function<void()> onLeave;
   ImageWell well;
 
+  // A dock offers a bar the room its controls reach to (a bar of fields
+  // whose least size is smaller); it may give it less when its row is full.
+  QSize sizeHint() const override {
+    const QRect controls = childrenRect();
+    if (controls.isEmpty() || controls.right() < width()) return QWidget::sizeHint();
+    return QSize(controls.right() + 1, height());
+  }
+
  protected:
   bool event(QEvent* event) override {
     if (event->type() == QEvent::ToolTip && toolTip) {

@@ -261,9 +261,6 @@ void CHVNewCoordBar::LayoutControls() {
       layerList_->AddItemData(static_cast<std::uintptr_t>(layer) << 16);
     layerList_->SetCurSel(document ? document->m_nLayer : kLayerWithoutDocument);
   }
-  // 8. The bar is as wide as its fields: a dock gives a bar no more room
-  // than it asks for.
-  window_->SetClientSize(std::max(1, x), clientHeight);
 }
 
 void CHVNewCoordBar::FocusAbsoluteFields() {

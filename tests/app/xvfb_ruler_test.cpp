@@ -29,7 +29,7 @@ constexpr double kRulerTolerance = 0.01;  // labels are text
 // the window's top from its corner, the vertical one below the corner.
 constexpr int kRulerLeft = 47, kRulerTop = 76;
 constexpr int kThickness = 35;
-constexpr int kHorizontalLength = 1200, kVerticalLength = 550;
+constexpr int kHorizontalLength = 700, kVerticalLength = 500;
 // A point of the drawing the pointer rests on.
 constexpr int kPointerX = 640, kPointerY = 400;
 constexpr std::uint32_t kMagenta = 0xFF00FF;

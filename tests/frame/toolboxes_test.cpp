@@ -402,11 +402,13 @@ QWidget* WidgetNamed(const QString& name) {
 // fields' height, as "Coord Bar" "Show" (1 by default) says; with 0 it
 // stays hidden.
 TEST_F(FrameBars, TheCoordinateBarShowsAtStartAsItsSettingSays) {
+  constexpr int kWideFrame = 2400, kFrameHeight = 700;
   for (const bool shown : {true, false}) {
     SCOPED_TRACE(shown);
     if (!shown) WriteIniInt("Coord Bar", "Show", 0);
     auto f = MakeFrame();
     ASSERT_NE(f->m_pCoordBar, nullptr);
+    f->Window()->Resize(kWideFrame, kFrameHeight);  // room for the bar's fields beside the main toolbar
     f->Window()->Show();
     platform::ProcessPendingEvents();
     const platform::ControlBarWindow& bar = *f->m_pCoordBar->Window();
@@ -417,7 +419,12 @@ TEST_F(FrameBars, TheCoordinateBarShowsAtStartAsItsSettingSays) {
     EXPECT_EQ(f->Docks()->SideOf(bar), DockSide::kTop);
     EXPECT_FALSE(f->Docks()->IsFloating(bar));
     if (shown) {
-      EXPECT_GT(window->width(), 1);
+      // As wide as its fields reach, not the least width it was made with.
+      int reach = 0;
+      for (const QWidget* field : window->findChildren<QWidget*>())
+        if (!field->isHidden()) reach = std::max(reach, field->geometry().right() + 1);
+      EXPECT_GT(reach, 1);
+      EXPECT_GE(window->width(), reach);
       EXPECT_GT(window->height(), 1);
     }
   }
