@@ -166,6 +166,7 @@ namespace {
 struct RestoredView {
   ViewParameters parameters;
   double origin[2] = {0.0, 0.0};
+  std::int32_t number = 0;  // the tile slot or layout number it was given
 
   static std::optional<RestoredView> Take(const CHALVView& view) {
     if (!view.viewInitialised) return std::nullopt;
@@ -173,14 +174,16 @@ struct RestoredView {
     r.parameters = view.currentView;
     r.origin[0] = view.viewOrigin[0];
     r.origin[1] = view.viewOrigin[1];
+    r.number = view.viewNumber;
     return r;
   }
 
-  // The zoom, angles, target, viewer and pan come back; the scroll ranges
-  // are made for this window, and the pan takes up their change, so the
-  // drawing keeps its place in the window.
+  // The zoom, angles, target, viewer, pan and view number come back; the
+  // scroll ranges are made for this window, and the pan takes up their
+  // change, so the drawing keeps its place in the window.
   void ApplyTo(CHALVView& view) const {
     view.currentView = parameters;
+    view.viewNumber = number;
     view.viewOrigin[0] = origin[0];
     view.viewOrigin[1] = origin[1];
     view.UpdateViewBarValues();

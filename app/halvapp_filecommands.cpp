@@ -218,7 +218,7 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
   frame.m_onMdiActivate = [this](platform::WindowHandle now, platform::WindowHandle before) {
     if (m_pDocTemplate) m_pDocTemplate->OnMdiActivate(now, before);
   };
-  m_recentFiles = LoadRecentFiles(frame.UserStore());
+  m_recentFiles = LoadRecentFiles(frame.UserStore().Snapshot());
 }
 
 void CHALVApp::ReleaseFrameCommandHandlers() {

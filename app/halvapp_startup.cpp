@@ -404,8 +404,9 @@ bool CHALVApp::WriteSettingsAtExit() {
 
 int CHALVApp::RestoreWindowPlacement() {
   const platform::Rect screen = platform::ScreenRect();
-  platform::UserSettings store = m_pMainWnd ? m_pMainWnd->UserStore()
-                                            : platform::UserSettings(kMakerKey, GetAppTitle());
+  // Read once: the store's file also holds the custom toolboxes.
+  const platform::UserSettings store =
+      (m_pMainWnd ? m_pMainWnd->UserStore() : platform::UserSettings(kMakerKey, GetAppTitle())).Snapshot();
   const int icon = store.GetInt("Window Size", "Icon", 0);
   const int max = store.GetInt("Window Size", "Max", 1);
   m_startup.showCommand = icon ? kShowMinimized : max ? kShowMaximized : kShowNormal;

@@ -1,8 +1,9 @@
 // Start-up with 40 custom toolboxes of 48 buttons each in the per-user
 // store, against the same start-up with none (the bare start-up of
 // BM_StartToShownAndIdleThenExit in startup_bench.cpp), and with every bar
-// of the main window shown besides. The goal: every bar and the forty
-// toolboxes within twice the bare start-up.
+// of the main window shown besides, and again with the bar layout the
+// last run left. The goal: every bar and the forty toolboxes within twice
+// the bare start-up.
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,10 @@ void ShowEveryBar(const std::string& folder) {
   }
 }
 
-void RunStartup(benchmark::State& state, bool withToolboxes, bool everyBar = false) {
+// With keptLayout every start after the first finds the bar layout (some
+// fifty bars) and the toolboxes that the run before wrote at exit, as a
+// user's second start does.
+void RunStartup(benchmark::State& state, bool withToolboxes, bool everyBar = false, bool keptLayout = false) {
   bench::StartupFolder folder;
   if (folder.path().empty()) {
     state.SkipWithError("no temporary folder");
@@ -56,16 +60,24 @@ void RunStartup(benchmark::State& state, bool withToolboxes, bool everyBar = fal
   HalvMainOptions options;
   options.exitWhenIdle = true;
   options.programFolder = folder.path();
-  for (auto _ : state) {
-    state.PauseTiming();
+  const auto freshStore = [&] {
     if (everyBar) ShowEveryBar(folder.path());
-    {
-      platform::UserSettings store("Tessaloom", "Halvorine");
-      store.DeleteAll();
-      platform::UserSettings fresh("Tessaloom", "Halvorine");
-      if (withToolboxes) WriteToolboxes(fresh);
+    platform::UserSettings store("Tessaloom", "Halvorine");
+    store.DeleteAll();
+    platform::UserSettings fresh("Tessaloom", "Halvorine");
+    if (withToolboxes) WriteToolboxes(fresh);
+  };
+  if (keptLayout) {
+    freshStore();
+    int argc = 1;
+    if (HalvMain(argc, argv, options) != 0) state.SkipWithError("the first run failed");
+  }
+  for (auto _ : state) {
+    if (!keptLayout) {
+      state.PauseTiming();
+      freshStore();
+      state.ResumeTiming();
     }
-    state.ResumeTiming();
     int argc = 1;
     if (HalvMain(argc, argv, options) != 0) state.SkipWithError("the run failed");
   }
@@ -79,5 +91,10 @@ BENCHMARK(BM_StartupWithoutCustomToolboxes)->Unit(benchmark::kMillisecond)->MinT
 
 void BM_StartupWithEveryBarAndFortyCustomToolboxes(benchmark::State& state) { RunStartup(state, true, true); }
 BENCHMARK(BM_StartupWithEveryBarAndFortyCustomToolboxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StartupWithEveryBarFortyCustomToolboxesAndTheirKeptLayout(benchmark::State& state) {
+  RunStartup(state, true, true, true);
+}
+BENCHMARK(BM_StartupWithEveryBarFortyCustomToolboxesAndTheirKeptLayout)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -56,6 +57,18 @@ void AlignBaseLine(PointRecord* p, int alignment) {
     p[0].y = 2 * p[0].y - old.y;
     p[0].z = 2 * p[0].z - old.z;
   }
+}
+
+// True when a stored box lists its top corners the other way round (top end
+// above the base start, as a box given corner by corner round its edge
+// has them): its sides then cross, and the glyph map would pinch the whole
+// text into the crossing point. Compared in the text plane.
+bool TopCornersCrossed(const PointRecord* p, const PlaneRotation& r) {
+  PointRecord q[4] = {p[0], p[1], p[2], p[3]};
+  RotateToPlane(q, 4, r);
+  double x = 0.0, y = 0.0;
+  // 1: the sides base start-top start and base end-top end cross inside both.
+  return IntersectLines2D(q[0].x, q[0].y, q[2].x, q[2].y, q[1].x, q[1].y, q[3].x, q[3].y, &x, &y, 0) == 1;
 }
 
 }  // namespace
@@ -167,6 +180,7 @@ int CHVText::LayoutOutlineText(platform::DeviceContext* dc, PointRecord* p, int&
     count = 4;
   } else {
     if (!PolygonPlaneRotation(p, 4, &m_planeRotation, 1)) return -1;
+    if (TopCornersCrossed(p, m_planeRotation)) std::swap(p[2], p[3]);
   }
 
   if (m_vectorForm == 0 && m_storeMode && m_header.entityType != 0) {
@@ -260,7 +274,7 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
   };
   auto same = [](const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   auto join = [&](std::vector<PointRecord>& piece) {
-    for (PointRecord& q : piece) RotatePointFromPlane(&q, m_planeRotation);
+    RotatePointsFromPlane(piece.data(), static_cast<int>(piece.size()), m_planeRotation, 1, 0.0);
     std::vector<PointRecord>& r = walk.running;
     if (r.empty()) {
       r = piece;

@@ -2,6 +2,7 @@
 // Tables of fixed-size records in movable memory blocks: the drawing's
 // entity and point tables and the undo and redo stores' copies of them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,6 +55,10 @@ class RecordBlockTable {
 
   // Adds one zero-filled block (compacting and retrying once on failure).
   // Sets kStoreTableFull or kStoreOutOfMemory in status when it cannot.
+  // The first block comes from the heap; later ones from runs on large
+  // pages, each as long as the table is (at least kMinRunBlocks), so a
+  // table that grows to hundreds of blocks takes its memory in few large
+  // steps. Room of a run not yet written takes no memory.
   bool AddBlock(std::uint16_t& status);
 
   // Copies records [first, first + count) out of or into the table, one
@@ -75,8 +80,17 @@ class RecordBlockTable {
   unsigned OutstandingLocks() const;
 
  private:
+  static constexpr std::size_t kMinRunBytes = std::size_t{4} << 20;
+  static constexpr std::int32_t kMinRunBlocks =
+      static_cast<std::int32_t>((kMinRunBytes + kBlockBytes - 1) / kBlockBytes);
+
+  // A data block for block number `blockCount` (below kMaxBlocks).
+  platform::MemHandle NewDataBlock(std::int32_t blockCount);
+
   // The directory owns its block; the data blocks it lists are freed by Free().
   platform::MemBlockOwner directory_;
+  // The run later blocks are taken from.
+  platform::MemRunOwner run_;
   std::int32_t capacity_ = 0;
 };
 
@@ -107,7 +121,19 @@ void RecordBlockTable<Record, P, M>::Free() {
     for (std::int32_t i = 0; i < dir->blockCount; ++i) platform::MemFree(dir->blocks[i]);
   }
   directory_.reset();
+  run_.reset();
   capacity_ = 0;
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+platform::MemHandle RecordBlockTable<Record, P, M>::NewDataBlock(std::int32_t blockCount) {
+  if (blockCount > 0 && platform::MemRunRoom(run_.get()) == 0) {
+    const std::int32_t wanted = std::min(kMaxBlocks - blockCount, std::max(blockCount, kMinRunBlocks));
+    run_.reset(platform::MemReserveRun(kBlockBytes, static_cast<std::size_t>(wanted)));
+  }
+  // Without a run (its mapping refused) the block comes from the heap.
+  if (platform::MemRunRoom(run_.get()) > 0) return platform::MemAllocFromRunWithRetry(run_.get());
+  return platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit, kBlockBytes);
 }
 
 template <typename Record, std::int32_t P, std::int32_t M>
@@ -121,8 +147,7 @@ bool RecordBlockTable<Record, P, M>::AddBlock(std::uint16_t& status) {
     status |= kStoreTableFull;
     return false;
   }
-  platform::MemHandle block =
-      platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit, kBlockBytes);
+  platform::MemHandle block = NewDataBlock(dir->blockCount);
   if (!block) {
     status |= kStoreOutOfMemory;
     return false;

@@ -37,6 +37,8 @@ constexpr unsigned kDwgCaption = 64329;
 constexpr unsigned kDxfCaption = 64386;
 constexpr int kTextCount = 3946;
 constexpr unsigned kMsgTablesFull = 64390;
+constexpr char kTablesFullText[] = "The drawing is full: no more entities can be added.";
+constexpr char kOutOfMemoryText[] = "Insufficient memory";
 
 // Marks of entities while an import runs.
 constexpr int kMarkCentreLine = 16;  // the centre of a wide polyline
@@ -407,7 +409,7 @@ bool DxfImportState::AddGrid(const std::vector<std::vector<PointRecord>>& rows) 
 
 bool DxfImportState::CountWork() {
   if (++work <= imp.maxEntities) return true;
-  error = platform::ResString(kMsgTablesFull, "The drawing is full: no more entities can be added.");
+  error = platform::ResString(kMsgTablesFull, kTablesFullText);
   return false;
 }
 
@@ -433,7 +435,10 @@ bool DxfImportState::AddToDrawing(unsigned type, const PointRecord* points, int 
     }
   }
   if (doc.AddEntity(type, buffer, count, text, 1) != 1) {
-    error.clear();  // the drawing told the user why
+    // The drawing refuses in silence: the import says why it stops.
+    error = (doc.GetStoreStatus() & kStoreOutOfMemory) != 0
+                ? platform::ResString(kMsgOutOfMemory, kOutOfMemoryText)
+                : platform::ResString(kMsgTablesFull, kTablesFullText);
     return false;
   }
   const std::int32_t entity = doc.GetEntityCount() - 1;
@@ -467,7 +472,7 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   m_lastError.clear();
   entitiesAdded = 0;
   if (!IsValid() || !document) {
-    m_lastError = platform::ResString(kMsgOutOfMemory, "Insufficient memory");
+    m_lastError = platform::ResString(kMsgOutOfMemory, kOutOfMemoryText);
     return 0;
   }
   DxfToolkitSession session;
@@ -566,7 +571,7 @@ int CHVImport::ImportDwgDxf(std::uint16_t commandId) {
   progressDialog = nullptr;
   progress.reset();
   if (!result) {
-    // A cancel and a refusal the drawing reported need no more words.
+    // A cancel leaves no message: it needs no more words.
     ShowMessage(m_lastError);
     document->m_engine.quietFailure = true;
   }

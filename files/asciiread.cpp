@@ -910,6 +910,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
   }
   if (status == AsciiReadStatus::kNotDrawing) return status;
   if (fitNeeded && Finite(fitLower) && Finite(fitUpper)) m_pOpenHost->FitBoxInAllViews(m_doc, fitLower, fitUpper);
+  if (st.open) m_pOpenHost->ShowReadDrawing(m_doc);
   if (st.damaged) {
     // A drawing not read whole stays marked modified: a save must not pass
     // for saving the original.

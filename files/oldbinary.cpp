@@ -135,6 +135,7 @@ void OldBinaryOpenHost::SwitchDrawingMode(CHALVDoc& doc, bool to2D) {
 }
 bool OldBinaryOpenHost::RestoreWindowLayout(CHALVDoc&, const std::string&, bool) { return true; }
 void OldBinaryOpenHost::FitBoxInAllViews(CHALVDoc&, const PointRecord&, const PointRecord&) {}
+void OldBinaryOpenHost::ShowReadDrawing(CHALVDoc&) {}
 CHALVView* OldBinaryOpenHost::ActiveView(CHALVDoc&) { return nullptr; }
 
 // ---- The reader ---------------------------------------------------------------------------------

@@ -174,6 +174,10 @@ class OldBinaryOpenHost {
   // is none and the views were tiled afresh (the extents are then fitted).
   virtual bool RestoreWindowLayout(CHALVDoc& doc, const std::string& path, bool kind2D);
   virtual void FitBoxInAllViews(CHALVDoc& doc, const PointRecord& lower, const PointRecord& upper);
+  // Draws the opened drawing, whole or in part, in its views again: the
+  // readers draw nothing while they read, and views painted meanwhile
+  // (their buffers too) show the drawing as it was then.
+  virtual void ShowReadDrawing(CHALVDoc& doc);
   // The view the view settings of a file go to; null without one.
   virtual CHALVView* ActiveView(CHALVDoc& doc);
 };

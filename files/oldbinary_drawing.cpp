@@ -253,6 +253,7 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
   if (st.stripMade) m_pHost->DestroyCancelStrip(m_doc);
   m_doc.m_wRunningCommand = m_wCommand;
   m_doc.RemoveDuplicateMaterials();
+  if (st.Open()) m_pOpenHost->ShowReadDrawing(m_doc);
 
   const bool added = m_doc.GetEntityCount() > st.firstEntity;
   if (stop == Stop::kEnd && !st.damaged) {

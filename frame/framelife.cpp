@@ -13,6 +13,7 @@
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"
+#include "platform/profile.h"
 #include "platform/stringtable.h"
 #include "platform/usersettings.h"
 #include "platform/window.h"
@@ -57,16 +58,22 @@ bool ServingEmbedding() {
 // ---- Window placement in the per-user store ---------------------------------------------
 
 bool WriteWindowPlacement(platform::UserSettings& store, const platform::WindowPlacement& placement) {
-  bool ok = store.WriteInt(kWindowSizeSection, "Left", placement.normal.left);
-  ok = store.WriteInt(kWindowSizeSection, "Top", placement.normal.top) && ok;
-  ok = store.WriteInt(kWindowSizeSection, "Right", placement.normal.right) && ok;
-  ok = store.WriteInt(kWindowSizeSection, "Bottom", placement.normal.bottom) && ok;
-  ok = store.WriteInt(kWindowSizeSection, "Icon", placement.minimized ? 1 : 0) && ok;
-  ok = store.WriteInt(kWindowSizeSection, "Max", placement.maximized ? 1 : 0) && ok;
-  return ok;
+  // One rewrite of the store's file for all six keys.
+  platform::ProfileFile file = store.Batch();
+  const auto put = [&file](std::string_view key, int value) {
+    file.WriteString(kWindowSizeSection, key, std::to_string(value));
+  };
+  put("Left", placement.normal.left);
+  put("Top", placement.normal.top);
+  put("Right", placement.normal.right);
+  put("Bottom", placement.normal.bottom);
+  put("Icon", placement.minimized ? 1 : 0);
+  put("Max", placement.maximized ? 1 : 0);
+  return file.Save();
 }
 
-std::optional<platform::WindowPlacement> ReadWindowPlacement(const platform::UserSettings& store) {
+std::optional<platform::WindowPlacement> ReadWindowPlacement(const platform::UserSettings& settings) {
+  const platform::UserSettings store = settings.Snapshot();
   if (!store.HasSection(kWindowSizeSection)) return std::nullopt;
   platform::WindowPlacement p;
   p.normal.left = store.GetInt(kWindowSizeSection, "Left", 0);

@@ -5,6 +5,12 @@
 #include "frame/childframe.h"
 #include "platform/stringtable.h"
 
+namespace {
+
+int SeparatorWidthOf(const ToolBarButton& b, int usual) { return b.separatorWidth > 0 ? b.separatorWidth : usual; }
+
+}  // namespace
+
 CommandHelpText CommandHelpOf(std::uint16_t command) {
   std::string text;
   if (command == 0 || !platform::LoadResString(command, text)) return {};
@@ -63,6 +69,12 @@ void CHVToolBar::AssignImageCells() {
 void CHVToolBar::SetWrapColumns(int columns) {
   if (wrapColumns_ == columns) return;
   wrapColumns_ = std::max(0, columns);
+  LayOut();
+}
+
+void CHVToolBar::SetSeparatorWidth(int index, int width) {
+  if (!ValidIndex(index) || !(buttons_[static_cast<std::size_t>(index)].style & kTbbsSeparator)) return;
+  buttons_[static_cast<std::size_t>(index)].separatorWidth = std::max(0, width);
   LayOut();
 }
 
@@ -131,7 +143,7 @@ void CHVToolBar::LayOut() {
   int x = kMarginLeftRight, y = kMarginTopBottom;
   for (ToolBarButton& b : buttons_) {
     const bool separator = (b.style & kTbbsSeparator) != 0;
-    const int w = column_ ? buttonWidth_ : (separator ? kSeparatorWidth : buttonWidth_);
+    const int w = column_ ? buttonWidth_ : (separator ? SeparatorWidthOf(b, kSeparatorWidth) : buttonWidth_);
     const int h = column_ && separator ? kSeparatorWidth : buttonHeight_;
     b.rect = {x, y, x + w, y + h};
     b.style = column_ ? (b.style | kTbbsWrapped) : (b.style & ~kTbbsWrapped);
@@ -144,22 +156,24 @@ void CHVToolBar::LayOut() {
   Invalidate();
 }
 
-// Rows of wrapColumns_ cells of the button size (separators too), each
-// row's last item wrapped.
+// Rows of wrapColumns_ items, each row's last item wrapped; an item is a
+// cell of the button size unless it is a separator of a width of its own.
 void CHVToolBar::LayOutGrid() {
   const int columns = wrapColumns_;
-  int i = 0;
+  int i = 0, x = kMarginLeftRight, widest = 0;
   for (ToolBarButton& b : buttons_) {
-    const int x = kMarginLeftRight + (i % columns) * buttonWidth_;
+    if (i % columns == 0) x = kMarginLeftRight;
+    const int w = (b.style & kTbbsSeparator) ? SeparatorWidthOf(b, buttonWidth_) : buttonWidth_;
     const int y = kMarginTopBottom + (i / columns) * buttonHeight_;
-    b.rect = {x, y, x + buttonWidth_, y + buttonHeight_};
+    b.rect = {x, y, x + w, y + buttonHeight_};
+    x += w;
+    widest = std::max(widest, x);
     const bool endsRow = (i % columns) == columns - 1 || i + 1 == ButtonCount();
     b.style = endsRow ? (b.style | kTbbsWrapped) : (b.style & ~kTbbsWrapped);
     ++i;
   }
   const int rows = (ButtonCount() + columns - 1) / columns;
-  const int used = std::min(columns, ButtonCount());
-  SetClientSize(used * buttonWidth_ + 2 * kMarginLeftRight, rows * buttonHeight_ + 2 * kMarginTopBottom);
+  SetClientSize(std::max(widest, kMarginLeftRight) + kMarginLeftRight, rows * buttonHeight_ + 2 * kMarginTopBottom);
   Invalidate();
 }
 

@@ -28,6 +28,7 @@ struct ToolBarButton {
   std::uint32_t style = 0;
   platform::Rect rect;        // item rectangle, bar client coordinates
   int image = -1;             // cell of the image well; -1 none
+  int separatorWidth = 0;     // a separator's own width (one holding a control); 0 the usual
 };
 
 // The status text and the tip of a command from the string table ("status
@@ -76,6 +77,8 @@ class CHVToolBar : public platform::ControlBarWindow {
   // Wraps the row after every `columns` items (0: one row); a column
   // layout takes precedence.
   void SetWrapColumns(int columns);
+  // Gives separator `index` a width of its own (the control it holds).
+  void SetSeparatorWidth(int index, int width);
   int WrapColumns() const { return wrapColumns_; }
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   // The button at an index within 0 to ButtonCount() - 1.

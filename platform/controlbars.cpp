@@ -26,6 +26,7 @@
 #include "platform/controlbars.h"
 #include "platform/dc.h"
 #include "platform/image_qt.h"
+#include "platform/profile.h"
 #include "platform/window.h"
 #include "platform/window_qt.h"
 
@@ -60,16 +61,21 @@ ImageWell MakeImageWell(const Image& source, int imageWidth, int imageHeight) {
   well.normal = QImage(source.Width(), source.Height(), QImage::Format_ARGB32);
   well.engraved = QImage(source.Width(), source.Height(), QImage::Format_ARGB32);
   well.highlight = QImage(source.Width(), source.Height(), QImage::Format_ARGB32);
+  if (well.normal.isNull() || well.engraved.isNull() || well.highlight.isNull()) return ImageWell();
+  // Row by row through the images' own lines (ARGB32 lines are QRgb arrays).
   for (int y = 0; y < source.Height(); ++y) {
     const std::uint32_t* row = source.Row(y);
+    auto* normal = reinterpret_cast<QRgb*>(well.normal.scanLine(y));
+    auto* engraved = reinterpret_cast<QRgb*>(well.engraved.scanLine(y));
+    auto* highlight = reinterpret_cast<QRgb*>(well.highlight.scanLine(y));
     for (int x = 0; x < source.Width(); ++x) {
       const QRgb pixel = row[x] | 0xFF000000u;
       const bool background = pixel == kWellBackground;
-      well.normal.setPixel(x, y, background ? 0u : pixel);
+      normal[x] = background ? 0u : pixel;
       // Light pixels of the image stay out of the engraving, as white does.
       const bool ink = !background && qGray(pixel) < 192;
-      well.engraved.setPixel(x, y, ink ? qRgb(128, 128, 128) : 0u);
-      well.highlight.setPixel(x, y, ink ? qRgb(255, 255, 255) : 0u);
+      engraved[x] = ink ? qRgb(128, 128, 128) : 0u;
+      highlight[x] = ink ? qRgb(255, 255, 255) : 0u;
     }
   }
   return well;
@@ -603,43 +609,49 @@ std::string SummarySection(std::string_view name) { return std::string(name) + "
 }  // namespace
 
 bool WriteBarPlacements(UserSettings& store, std::string_view name, const std::vector<BarPlacement>& bars) {
+  // One read and one rewrite of the store: its file also holds the custom
+  // toolboxes, some eleven thousand lines.
+  ProfileFile file = store.Batch();
+  const std::string summary = SummarySection(name);
   // Bars kept before beyond the new count would read back as stale ones.
-  const int before = store.GetInt(SummarySection(name), "Bars", 0);
-  for (int i = static_cast<int>(bars.size()); i < before; ++i) store.DeleteSection(BarSection(name, i));
-  bool ok = store.WriteInt(SummarySection(name), "Bars", static_cast<int>(bars.size()));
+  const int before = file.ReadInt(summary, "Bars", 0);
+  for (int i = static_cast<int>(bars.size()); i < before; ++i) file.DeleteSection(BarSection(name, i));
+  file.WriteString(summary, "Bars", std::to_string(bars.size()));
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const BarPlacement& b = bars[i];
     const std::string section = BarSection(name, static_cast<int>(i));
-    ok = store.WriteInt(section, "BarID", b.id) && ok;
-    ok = store.WriteInt(section, "Visible", b.visible ? 1 : 0) && ok;
-    ok = store.WriteInt(section, "Floating", b.floating ? 1 : 0) && ok;
-    ok = store.WriteInt(section, "Side", static_cast<int>(b.side)) && ok;
-    ok = store.WriteInt(section, "Row", b.row) && ok;
-    ok = store.WriteInt(section, "Order", b.order) && ok;
-    ok = store.WriteInt(section, "Left", b.floatRect.left) && ok;
-    ok = store.WriteInt(section, "Top", b.floatRect.top) && ok;
-    ok = store.WriteInt(section, "Right", b.floatRect.right) && ok;
-    ok = store.WriteInt(section, "Bottom", b.floatRect.bottom) && ok;
+    const auto put = [&](std::string_view key, int value) { file.WriteString(section, key, std::to_string(value)); };
+    put("BarID", b.id);
+    put("Visible", b.visible ? 1 : 0);
+    put("Floating", b.floating ? 1 : 0);
+    put("Side", static_cast<int>(b.side));
+    put("Row", b.row);
+    put("Order", b.order);
+    put("Left", b.floatRect.left);
+    put("Top", b.floatRect.top);
+    put("Right", b.floatRect.right);
+    put("Bottom", b.floatRect.bottom);
   }
-  return ok;
+  return file.Save();
 }
 
 std::vector<BarPlacement> ReadBarPlacements(const UserSettings& store, std::string_view name) {
   std::vector<BarPlacement> bars;
-  const int count = store.GetInt(SummarySection(name), "Bars", 0);
+  const ProfileIndex index(store.FilePath());
+  const int count = index.GetInt(SummarySection(name), "Bars", 0);
   for (int i = 0; i < count; ++i) {
     const std::string section = BarSection(name, i);
-    if (!store.HasSection(section)) continue;
+    if (!index.HasSection(section)) continue;
+    const auto get = [&](std::string_view key, int def) { return index.GetInt(section, key, def); };
     BarPlacement b;
-    b.id = store.GetInt(section, "BarID", 0);
-    b.visible = store.GetInt(section, "Visible", 1) != 0;
-    b.floating = store.GetInt(section, "Floating", 0) != 0;
-    const int side = store.GetInt(section, "Side", 0);
+    b.id = get("BarID", 0);
+    b.visible = get("Visible", 1) != 0;
+    b.floating = get("Floating", 0) != 0;
+    const int side = get("Side", 0);
     b.side = side >= 0 && side <= 3 ? static_cast<DockSide>(side) : DockSide::kTop;
-    b.row = std::max(0, store.GetInt(section, "Row", 0));
-    b.order = std::max(0, store.GetInt(section, "Order", 0));
-    b.floatRect = {store.GetInt(section, "Left", 0), store.GetInt(section, "Top", 0),
-                   store.GetInt(section, "Right", 0), store.GetInt(section, "Bottom", 0)};
+    b.row = std::max(0, get("Row", 0));
+    b.order = std::max(0, get("Order", 0));
+    b.floatRect = {get("Left", 0), get("Top", 0), get("Right", 0), get("Bottom", 0)};
     bars.push_back(b);
   }
   return bars;
@@ -692,6 +704,17 @@ struct BarDocks::Impl {
   };
   QPointer<QMainWindow> window;
   std::vector<std::unique_ptr<Entry>> entries;
+  int pauses = 0;  // LayoutPause scopes alive
+
+  QLayout* Layout() const { return window ? window->layout() : nullptr; }
+  // Lays the window out now, also while paused (to see where bars are).
+  void LayOutNow() {
+    QLayout* layout = Layout();
+    if (!layout) return;
+    if (pauses > 0) layout->setEnabled(true);
+    layout->activate();
+    if (pauses > 0) layout->setEnabled(false);
+  }
 
   Entry* Find(const ControlBarWindow& bar) const {
     for (const auto& e : entries)
@@ -730,11 +753,21 @@ struct BarDocks::Impl {
     return *raw;
   }
   bool Floating(const Entry& e) const { return e.holder && e.holder->isWindow(); }
+  // Where the bar is as the last survey found it.
+  std::optional<BarPlacement> PlacementOf(const Entry& e) const {
+    if (!e.holder) return std::nullopt;
+    BarPlacement p = e.last;
+    p.id = e.bar->Id();
+    p.visible = !e.holder->isHidden();
+    p.floating = Floating(e);
+    if (p.floating) p.floatRect = RectOf(e.holder->geometry());
+    return p;
+  }
 
   // Side, row and order of the docked bars that show, from where they are.
   void Survey() {
     if (!window) return;
-    if (window->layout()) window->layout()->activate();
+    LayOutNow();
     for (int s = 0; s < 4; ++s) {
       const auto side = static_cast<DockSide>(s);
       std::vector<Entry*> on;
@@ -786,6 +819,22 @@ struct BarDocks::Impl {
     e.holder->setVisible(shown);
   }
 };
+
+BarDocks::LayoutPause::LayoutPause(BarDocks& docks) : docks_(docks) {
+  Impl& impl = *docks_.impl_;
+  if (impl.pauses++ == 0)
+    if (QLayout* layout = impl.Layout()) layout->setEnabled(false);
+}
+
+BarDocks::LayoutPause::~LayoutPause() {
+  Impl& impl = *docks_.impl_;
+  if (--impl.pauses > 0) return;
+  if (QLayout* layout = impl.Layout()) {
+    layout->setEnabled(true);
+    layout->invalidate();
+    layout->activate();
+  }
+}
 
 BarDocks::BarDocks(FrameWindow& frame) : impl_(std::make_unique<Impl>()) {
   impl_->window = WindowAccess::Widget(frame);
@@ -874,24 +923,23 @@ void BarDocks::SetOrientationHandler(ControlBarWindow& bar, std::function<void(b
 std::optional<BarPlacement> BarDocks::Placement(const ControlBarWindow& bar) const {
   impl_->Survey();
   const Impl::Entry* e = impl_->Find(bar);
-  if (!e || !e->holder) return std::nullopt;
-  BarPlacement p = e->last;
-  p.id = bar.Id();
-  p.visible = !e->holder->isHidden();
-  p.floating = impl_->Floating(*e);
-  if (p.floating) p.floatRect = RectOf(e->holder->geometry());
-  return p;
+  if (!e) return std::nullopt;
+  return impl_->PlacementOf(*e);
 }
 
 std::vector<BarPlacement> BarDocks::Placements() const {
+  // One survey for all the bars: each one looks at every bar of its side.
+  impl_->Survey();
   std::vector<BarPlacement> out;
   for (const auto& e : impl_->entries)
-    if (const auto p = Placement(*e->bar)) out.push_back(*p);
+    if (const auto p = impl_->PlacementOf(*e)) out.push_back(*p);
   return out;
 }
 
 void BarDocks::Apply(const std::vector<BarPlacement>& placements) {
   if (!impl_->window) return;
+  // Every bar leaves and comes back: one layout at the end for all of them.
+  const LayoutPause pause(*this);
   // The whole layout: the named bars as the list says, the others as they are.
   std::vector<BarPlacement> all = Placements();
   for (BarPlacement& p : all)

@@ -48,6 +48,21 @@ std::vector<BarPlacement> ReadBarPlacements(const UserSettings& store, std::stri
 
 class BarDocks {
  public:
+  // While one lives, the window's layout is not redone for every bar that
+  // is docked, floated, shown or hidden (with many bars each redo lays out
+  // all of them), but once at its end. Placements still see every bar where
+  // it is. Pauses may nest.
+  class LayoutPause {
+   public:
+    explicit LayoutPause(BarDocks& docks);
+    ~LayoutPause();
+    LayoutPause(const LayoutPause&) = delete;
+    LayoutPause& operator=(const LayoutPause&) = delete;
+
+   private:
+    BarDocks& docks_;
+  };
+
   explicit BarDocks(FrameWindow& frame);
   ~BarDocks();
   BarDocks(const BarDocks&) = delete;

@@ -373,11 +373,18 @@ bool DeviceContext::Polyline(const IntPoint* points, int count) {
     // Each point is mapped once; it ends one segment and starts the next. A
     // point repeating the one before it (a joint stored twice) has no
     // segment to draw.
-    IntPoint from = ToDevice(points[0].x, points[0].y);
+    const raster::ThinLines lines(target);
+    // ToDevice with the origins' difference taken once.
+    const std::int64_t shiftX = static_cast<std::int64_t>(viewportOrg_.x) - windowOrg_.x;
+    const std::int64_t shiftY = static_cast<std::int64_t>(viewportOrg_.y) - windowOrg_.y;
+    auto toDevice = [&](const IntPoint& p) {
+      return IntPoint{raster::ClampCoord(p.x + shiftX), raster::ClampCoord(p.y + shiftY)};
+    };
+    IntPoint from = toDevice(points[0]);
     for (int i = 0; i + 1 < count; ++i) {
       if (points[i + 1] == points[i]) continue;
-      const IntPoint to = ToDevice(points[i + 1].x, points[i + 1].y);
-      raster::DrawThinLine(target, from, to);
+      const IntPoint to = toDevice(points[i + 1]);
+      lines.Draw(from, to);
       from = to;
     }
     return true;

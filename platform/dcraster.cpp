@@ -119,7 +119,23 @@ void SpanSet::Paint(const Target& target) const {
   }
 }
 
-void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
+ThinLines::ThinLines(const Target& target) : target_(target) {
+  const IntRect box = ClipBounds(target);
+  if (box.IsEmpty() || target.image == nullptr || target.image->IsNull()) return;
+  Image& image = *target.image;
+  box_ = box;
+  bounds_ = IntRect{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, image.Width()),
+                    std::min(box.bottom, image.Height())};
+  bits_ = image.Bits();
+  stride_ = static_cast<std::int64_t>(image.Stride());
+  oneRect_ = target.clip->size() == 1;
+  copy_ = target.rop == kR2CopyPen;
+  pixel_ = kAlphaOpaque | target.rgb;
+  drawable_ = true;
+}
+
+void ThinLines::Draw(IntPoint a, IntPoint b) const {
+  if (!drawable_) return;
   const std::int64_t dx = static_cast<std::int64_t>(b.x) - a.x;
   const std::int64_t dy = static_cast<std::int64_t>(b.y) - a.y;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -132,10 +148,8 @@ void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
   const std::int64_t minorStart = xMajor ? a.y : a.x;
 
   // Only the steps whose major coordinate can lie inside the clip bounds.
-  const IntRect box = ClipBounds(target);
-  if (box.IsEmpty()) return;
-  const std::int64_t lo = xMajor ? box.left : box.top;
-  const std::int64_t hi = (xMajor ? box.right : box.bottom) - 1;
+  const std::int64_t lo = xMajor ? box_.left : box_.top;
+  const std::int64_t hi = (xMajor ? box_.right : box_.bottom) - 1;
   std::int64_t iFirst = 0;
   std::int64_t iLast = n - 1;
   if (majorStep > 0) {
@@ -145,36 +159,33 @@ void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
     iFirst = std::max<std::int64_t>(iFirst, majorStart - hi);
     iLast = std::min<std::int64_t>(iLast, majorStart - lo);
   }
-  if (iFirst > iLast || target.image == nullptr || target.image->IsNull()) return;
+  if (iFirst > iLast) return;
 
   // The minor offset of step i is i * minorDelta / n rounded to nearest,
   // halves away from the start point: (2 i minorDelta + n) / 2n, kept as a
-  // running quotient and remainder (2 minorDelta <= 2n, so one carry).
+  // running quotient and remainder (2 minorDelta <= 2n, so one carry). A
+  // line that starts inside needs no division: n / 2n is 0 remainder n.
   const std::int64_t twoN = 2 * n;
   const std::int64_t twoDelta = 2 * minorDelta;
-  const std::int64_t start = 2 * iFirst * minorDelta + n;
-  std::int64_t q = start / twoN;
-  std::int64_t rem = start % twoN;
+  std::int64_t q = 0;
+  std::int64_t rem = n;
+  if (iFirst != 0) {
+    const std::int64_t start = 2 * iFirst * minorDelta + n;
+    q = start / twoN;
+    rem = start % twoN;
+  }
 
   // Pixels go straight into the image's rows; the rectangle of a one-piece
   // clip region (within the image) is tested inline.
-  Image& image = *target.image;
-  std::uint32_t* bits = image.Bits();
-  const std::int64_t stride = static_cast<std::int64_t>(image.Stride());
-  const IntRect bounds{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, image.Width()),
-                       std::min(box.bottom, image.Height())};
-  const bool oneRect = target.clip->size() == 1;
-  const bool copy = target.rop == kR2CopyPen;
-  const std::uint32_t pixel = kAlphaOpaque | target.rgb;
   auto put = [&](std::int64_t x, std::int64_t y) {
-    if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) return;
-    if (!oneRect) {
+    if (x < bounds_.left || x >= bounds_.right || y < bounds_.top || y >= bounds_.bottom) return;
+    if (!oneRect_) {
       bool inside = false;
-      for (const IntRect& r : *target.clip) inside = inside || r.Contains(static_cast<int>(x), static_cast<int>(y));
+      for (const IntRect& r : *target_.clip) inside = inside || r.Contains(static_cast<int>(x), static_cast<int>(y));
       if (!inside) return;
     }
-    std::uint32_t* p = bits + y * stride + x;
-    *p = copy ? pixel : kAlphaOpaque | ApplyRop2(target.rop, target.rgb, *p & kRgbMask);
+    std::uint32_t* p = bits_ + y * stride_ + x;
+    *p = copy_ ? pixel_ : kAlphaOpaque | ApplyRop2(target_.rop, target_.rgb, *p & kRgbMask);
   };
 
   std::int64_t major = majorStart + iFirst * majorStep;
@@ -192,6 +203,8 @@ void DrawThinLine(const Target& target, IntPoint a, IntPoint b) {
     }
   }
 }
+
+void DrawThinLine(const Target& target, IntPoint a, IntPoint b) { ThinLines(target).Draw(a, b); }
 
 namespace {
 

@@ -48,6 +48,26 @@ class SpanSet {
   std::map<int, std::vector<std::pair<int, int>>> rows_;
 };
 
+// 1-pixel lines into one target: the clip bounds and the image rows are
+// looked up once for all the lines drawn.
+class ThinLines {
+ public:
+  explicit ThinLines(const Target& target);
+  // A 1-pixel line from a towards b, leaving out b.
+  void Draw(IntPoint a, IntPoint b) const;
+
+ private:
+  Target target_;
+  bool drawable_ = false;
+  IntRect box_{};     // the clip region's bounds
+  IntRect bounds_{};  // those bounds within the image
+  std::uint32_t* bits_ = nullptr;
+  std::int64_t stride_ = 0;
+  bool oneRect_ = false;
+  bool copy_ = false;
+  std::uint32_t pixel_ = 0;
+};
+
 // A 1-pixel line from a towards b, leaving out b.
 void DrawThinLine(const Target& target, IntPoint a, IntPoint b);
 // Pixels whose centres lie within width / 2 of the segment (round ends),

@@ -1,5 +1,6 @@
 #include "platform/dxfgroups.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -17,46 +18,53 @@ constexpr std::int8_t kNoType = -1;
 
 }  // namespace
 
+namespace {
+
+struct CodeRange {
+  int first, last;
+  DxfValueType type;
+};
+constexpr CodeRange kCodeRanges[] = {
+    {0, 9, DxfValueType::kString},       {10, 59, DxfValueType::kReal},      {60, 79, DxfValueType::kInt16},
+    {90, 99, DxfValueType::kInt32},      {100, 102, DxfValueType::kString},  {105, 105, DxfValueType::kString},
+    {110, 149, DxfValueType::kReal},     {160, 169, DxfValueType::kInt64},   {170, 179, DxfValueType::kInt16},
+    {210, 239, DxfValueType::kReal},     {270, 289, DxfValueType::kInt16},   {290, 299, DxfValueType::kBool},
+    {300, 309, DxfValueType::kString},   {310, 319, DxfValueType::kBinary},  {320, 369, DxfValueType::kString},
+    {370, 389, DxfValueType::kInt16},    {390, 399, DxfValueType::kString},  {400, 409, DxfValueType::kInt16},
+    {410, 419, DxfValueType::kString},   {420, 429, DxfValueType::kInt32},   {430, 439, DxfValueType::kString},
+    {440, 459, DxfValueType::kInt32},    {460, 469, DxfValueType::kReal},    {470, 481, DxfValueType::kString},
+    {999, 1003, DxfValueType::kString},  {1004, 1004, DxfValueType::kBinary}, {1005, 1009, DxfValueType::kString},
+    {1010, 1059, DxfValueType::kReal},   {1060, 1070, DxfValueType::kInt16}, {1071, 1071, DxfValueType::kInt32},
+};
+
+constexpr std::int8_t TypeByRange(int code) {
+  for (const CodeRange& r : kCodeRanges)
+    if (code >= r.first && code <= r.last) return static_cast<std::int8_t>(r.type);
+  return kNoType;
+}
+
+// The ranges above by code, made when the program is compiled.
+constexpr auto kTypeByCode = [] {
+  std::array<std::int8_t, kLastGroupCode + 1> table{};
+  for (int c = 0; c <= kLastGroupCode; ++c) table[static_cast<std::size_t>(c)] = TypeByRange(c);
+  return table;
+}();
+
+}  // namespace
+
 bool DxfGroupValueType(int code, DxfValueType& type) {
-  // The ranges below, looked up once a code.
-  static const auto kTable = [] {
-    std::array<std::int8_t, kLastGroupCode + 1> table{};
-    table.fill(kNoType);
-    for (int c = 0; c <= kLastGroupCode; ++c) {
-      DxfValueType t;
-      if (DxfGroupValueTypeByRange(c, t)) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(t);
-    }
-    return table;
-  }();
-  if (code < 0 || code > kLastGroupCode || kTable[static_cast<std::size_t>(code)] == kNoType) return false;
-  type = static_cast<DxfValueType>(kTable[static_cast<std::size_t>(code)]);
+  if (code < 0 || code > kLastGroupCode) return false;
+  const std::int8_t t = kTypeByCode[static_cast<std::size_t>(code)];
+  if (t == kNoType) return false;
+  type = static_cast<DxfValueType>(t);
   return true;
 }
 
 bool DxfGroupValueTypeByRange(int code, DxfValueType& type) {
-  struct Range {
-    int first, last;
-    DxfValueType type;
-  };
-  static constexpr Range kRanges[] = {
-      {0, 9, DxfValueType::kString},       {10, 59, DxfValueType::kReal},      {60, 79, DxfValueType::kInt16},
-      {90, 99, DxfValueType::kInt32},      {100, 102, DxfValueType::kString},  {105, 105, DxfValueType::kString},
-      {110, 149, DxfValueType::kReal},     {160, 169, DxfValueType::kInt64},   {170, 179, DxfValueType::kInt16},
-      {210, 239, DxfValueType::kReal},     {270, 289, DxfValueType::kInt16},   {290, 299, DxfValueType::kBool},
-      {300, 309, DxfValueType::kString},   {310, 319, DxfValueType::kBinary},  {320, 369, DxfValueType::kString},
-      {370, 389, DxfValueType::kInt16},    {390, 399, DxfValueType::kString},  {400, 409, DxfValueType::kInt16},
-      {410, 419, DxfValueType::kString},   {420, 429, DxfValueType::kInt32},   {430, 439, DxfValueType::kString},
-      {440, 459, DxfValueType::kInt32},    {460, 469, DxfValueType::kReal},    {470, 481, DxfValueType::kString},
-      {999, 1003, DxfValueType::kString},  {1004, 1004, DxfValueType::kBinary}, {1005, 1009, DxfValueType::kString},
-      {1010, 1059, DxfValueType::kReal},   {1060, 1070, DxfValueType::kInt16}, {1071, 1071, DxfValueType::kInt32},
-  };
-  for (const Range& r : kRanges) {
-    if (code >= r.first && code <= r.last) {
-      type = r.type;
-      return true;
-    }
-  }
-  return false;
+  const std::int8_t t = TypeByRange(code);
+  if (t == kNoType) return false;
+  type = static_cast<DxfValueType>(t);
+  return true;
 }
 
 std::string DxfInvalidMessage(long line, std::string_view what) {
@@ -71,7 +79,25 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The usual form of an integer: blanks, an optional minus and up to 18
+// digits, and nothing after them. Others take the full parse.
+bool ParsePlainInteger(std::string_view s, std::int64_t& out) {
+  constexpr std::ptrdiff_t kMaxDigits = 18;  // cannot overflow
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  std::int64_t value = 0;
+  for (; p < end && p - digits < kMaxDigits && static_cast<unsigned>(*p - '0') < 10u; ++p) value = value * 10 + (*p - '0');
+  if (p != end || p == digits) return false;
+  out = negative ? -value : value;
+  return true;
+}
+
 bool ParseInteger(std::string_view s, std::int64_t& out) {
+  if (ParsePlainInteger(s, out)) return true;
   s = Trim(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   const char* end = s.data() + s.size();
@@ -141,27 +167,16 @@ DxfGroupReader::DxfGroupReader(std::string_view bytes, DxfForm form) : m_bytes(b
 
 void DxfGroupReader::Fail(long line, std::string_view what) const { throw DxfFormatError(DxfInvalidMessage(line, what)); }
 
-DxfGroupReader::Mark DxfGroupReader::Position() const {
-  if (m_unread) return m_lastMark;
-  return Mark{m_pos, m_line};
-}
+DxfGroupReader::Mark DxfGroupReader::Position() const { return Mark{m_pos, m_line}; }
 
 void DxfGroupReader::Seek(const Mark& mark) {
   m_pos = mark.offset;
   m_line = mark.line;
-  m_unread = false;
 }
 
 bool DxfGroupReader::Next(DxfGroup& out) {
-  if (m_unread) {
-    m_unread = false;
-    out = m_last;
-    return true;
-  }
   m_lastMark = Mark{m_pos, m_line};
-  const bool got = m_form == DxfForm::kAscii ? NextAscii(out) : NextBinary(out);
-  if (got) m_last = out;
-  return got;
+  return m_form == DxfForm::kAscii ? NextAscii(out) : NextBinary(out);
 }
 
 void DxfGroupReader::Require(DxfGroup& out) {
@@ -169,29 +184,64 @@ void DxfGroupReader::Require(DxfGroup& out) {
 }
 
 std::string_view DxfGroupReader::AsciiLine() {
-  const std::size_t end = m_bytes.find('\n', m_pos);
-  const std::size_t stop = end == std::string_view::npos ? m_bytes.size() : end;
-  std::string_view line = m_bytes.substr(m_pos, stop - m_pos);
-  m_pos = end == std::string_view::npos ? m_bytes.size() : end + 1;
+  const char* const begin = m_bytes.data() + m_pos;
+  const std::size_t left = m_bytes.size() - m_pos;
+  // Most lines are short: looking at their bytes costs less than a call.
+  constexpr std::size_t kShortLine = 32;
+  const std::size_t near = std::min(left, kShortLine);
+  std::size_t length = 0;
+  while (length < near && begin[length] != '\n') ++length;
+  const char* newline = length < near ? begin + length : nullptr;
+  if (!newline && left > kShortLine) {
+    newline = static_cast<const char*>(std::memchr(begin + kShortLine, '\n', left - kShortLine));
+    length = newline ? static_cast<std::size_t>(newline - begin) : left;
+  }
+  m_pos += newline ? length + 1 : length;
   ++m_line;
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
+  if (length > 0 && begin[length - 1] == '\r') --length;
+  return std::string_view(begin, length);
+}
+
+bool DxfGroupReader::ReadPlainCodeLine(int& code) {
+  // Up to four digits after blanks, then the line's end: any other line
+  // (a blank line, tabs, a sign, trailing blanks) takes the full read.
+  constexpr std::ptrdiff_t kMaxDigits = 4;
+  const char* const start = m_bytes.data() + m_pos;
+  const char* const end = m_bytes.data() + m_bytes.size();
+  const char* p = start;
+  while (p < end && *p == ' ') ++p;
+  const char* const digits = p;
+  int value = 0;
+  for (; p < end && p - digits < kMaxDigits && static_cast<unsigned>(*p - '0') < 10u; ++p) value = value * 10 + (*p - '0');
+  if (p == digits) return false;
+  if (p < end && *p == '\r') ++p;
+  if (p >= end || *p != '\n') return false;
+  code = value;
+  m_pos += static_cast<std::size_t>(p + 1 - start);
+  ++m_line;
+  return true;
 }
 
 bool DxfGroupReader::NextAscii(DxfGroup& out) {
-  // Blank lines (blanks, tabs and returns only) are passed over; after the
-  // last group they end the file as well.
-  while (m_pos < m_bytes.size()) {
-    std::size_t at = m_pos;
-    while (at < m_bytes.size() && (m_bytes[at] == ' ' || m_bytes[at] == '\t' || m_bytes[at] == '\r')) ++at;
-    if (at < m_bytes.size() && m_bytes[at] != '\n') break;
-    m_pos = at < m_bytes.size() ? at + 1 : at;
-    ++m_line;
-  }
-  if (m_pos >= m_bytes.size()) return false;
   out.line = m_line;
+  int plainCode = 0;
   std::int64_t code = 0;
-  if (!ParseInteger(AsciiLine(), code)) Fail(out.line, "bad group code");
+  if (ReadPlainCodeLine(plainCode)) {
+    code = plainCode;
+  } else {
+    // Blank lines (blanks, tabs and returns only) are passed over; after
+    // the last group they end the file as well.
+    while (m_pos < m_bytes.size()) {
+      std::size_t at = m_pos;
+      while (at < m_bytes.size() && (m_bytes[at] == ' ' || m_bytes[at] == '\t' || m_bytes[at] == '\r')) ++at;
+      if (at < m_bytes.size() && m_bytes[at] != '\n') break;
+      m_pos = at < m_bytes.size() ? at + 1 : at;
+      ++m_line;
+    }
+    if (m_pos >= m_bytes.size()) return false;
+    out.line = m_line;
+    if (!ParseInteger(AsciiLine(), code)) Fail(out.line, "bad group code");
+  }
   DxfValueType type;
   if (code < 0 || code > 1071 || !DxfGroupValueType(static_cast<int>(code), type))
     Fail(out.line, "unknown group code " + std::to_string(code));

@@ -45,8 +45,8 @@ class DxfGroupReader {
   bool Next(DxfGroup& out);
   // The next group, which must exist: a cut file throws.
   void Require(DxfGroup& out);
-  // Gives the last group back to the next Next.
-  void Unread() { m_unread = true; }
+  // Goes back to where the last group starts: the next Next reads it again.
+  void Unread() { Seek(m_lastMark); }
   // Where the next group starts, and going back there.
   struct Mark {
     std::size_t offset = 0;
@@ -64,15 +64,15 @@ class DxfGroupReader {
   bool NextAscii(DxfGroup& out);
   bool NextBinary(DxfGroup& out);
   std::string_view AsciiLine();
+  // Reads a code line of the usual form; false (nothing read) for others.
+  bool ReadPlainCodeLine(int& code);
 
   std::string_view m_bytes;
   DxfForm m_form;
   bool m_twoByteCodes = true;  // binary: R13 and later; R12 writes one byte
   std::size_t m_pos = 0;
   long m_line = 1;
-  bool m_unread = false;
   bool m_checksOnly = false;
-  DxfGroup m_last;
   Mark m_lastMark;
 };
 

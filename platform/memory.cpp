@@ -1,7 +1,13 @@
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace platform {
@@ -11,6 +17,16 @@ struct MemBlock {
   unsigned locks;
   unsigned flags;
   unsigned char* data;
+  MemRun* run;  // the run whose mapping holds data; null for the heap's blocks
+};
+
+struct MemRun {
+  char* base;
+  std::size_t mapped;
+  std::size_t bytes;  // of each block
+  std::size_t count;
+  std::size_t taken;
+  std::size_t users;  // the owner until it releases the run, and every block still in it
 };
 
 struct ScopedAllocFailure::State {
@@ -51,6 +67,22 @@ unsigned char* RawAlloc(std::size_t bytes, bool zero) {
   return static_cast<unsigned char*>(p);
 }
 
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+void DropRunUser(MemRun* run) {
+  if (--run->users != 0) return;
+  UnmapPageMemory(run->base, run->mapped);
+  delete run;
+}
+
+MemBlock* NewBlock(std::size_t bytes, unsigned flags, unsigned char* data, MemRun* run) {
+  MemBlock* b = new (std::nothrow) MemBlock{bytes, 0, flags, data, run};
+  if (!b) return nullptr;
+  ++tLiveBlocks;
+  tLiveBytes += bytes;
+  return b;
+}
+
 }  // namespace
 
 ScopedAllocFailure::ScopedAllocFailure(int succeedFirst, int failCount) {
@@ -71,15 +103,10 @@ int ScopedAllocFailure::compactions() const { return previous_->compactions; }
 
 MemHandle MemAlloc(unsigned flags, std::size_t bytes) {
   if (!AllocationAllowed()) return nullptr;
-  MemBlock* b = new (std::nothrow) MemBlock{bytes, 0, flags, nullptr};
-  if (!b) return nullptr;
-  b->data = RawAlloc(bytes, (flags & kMemZeroInit) != 0);
-  if (!b->data) {
-    delete b;
-    return nullptr;
-  }
-  ++tLiveBlocks;
-  tLiveBytes += bytes;
+  unsigned char* data = RawAlloc(bytes, (flags & kMemZeroInit) != 0);
+  if (!data) return nullptr;
+  MemBlock* b = NewBlock(bytes, flags, data, nullptr);
+  if (!b) std::free(data);
   return b;
 }
 
@@ -108,8 +135,18 @@ MemHandle MemReAlloc(MemHandle h, std::size_t bytes, unsigned flags) {
   if (!h) return nullptr;
   if (bytes > h->size && !AllocationAllowed()) return nullptr;
   std::size_t n = bytes ? bytes : 1;
-  auto* p = static_cast<unsigned char*>(std::realloc(h->data, n));
-  if (!p) return nullptr;
+  unsigned char* p = nullptr;
+  if (h->run) {
+    // A run's block cannot grow in place: it moves to the heap.
+    p = static_cast<unsigned char*>(std::malloc(n));
+    if (!p) return nullptr;
+    std::memcpy(p, h->data, std::min(bytes, h->size));
+    DropRunUser(h->run);
+    h->run = nullptr;
+  } else {
+    p = static_cast<unsigned char*>(std::realloc(h->data, n));
+    if (!p) return nullptr;
+  }
   if (bytes > h->size && (flags & kMemZeroInit)) std::memset(p + h->size, 0, bytes - h->size);
   tLiveBytes += bytes;
   tLiveBytes -= h->size;
@@ -128,9 +165,71 @@ MemHandle MemFree(MemHandle h) {
   if (!h) return nullptr;
   tLiveBytes -= h->size;
   --tLiveBlocks;
-  std::free(h->data);
+  if (h->run) DropRunUser(h->run);
+  else std::free(h->data);
   delete h;
   return nullptr;
+}
+
+MemRunHandle MemReserveRun(std::size_t bytes, std::size_t count) {
+  if (bytes == 0 || count == 0 || count > std::numeric_limits<std::size_t>::max() / bytes) return nullptr;
+  std::size_t mapped = 0;
+  char* base = MapLargePageMemory(bytes * count, mapped);
+  if (!base) return nullptr;
+  MemRun* run = new (std::nothrow) MemRun{base, mapped, bytes, count, 0, 1};
+  if (!run) UnmapPageMemory(base, mapped);
+  return run;
+}
+
+std::size_t MemRunRoom(MemRunHandle run) { return run ? run->count - run->taken : 0; }
+
+MemHandle MemAllocFromRun(MemRunHandle run) {
+  if (MemRunRoom(run) == 0 || !AllocationAllowed()) return nullptr;
+  // The mapping is fresh and no slot is handed out twice, so it is zero.
+  auto* data = reinterpret_cast<unsigned char*>(run->base + run->taken * run->bytes);
+  MemBlock* b = NewBlock(run->bytes, kMemMoveable | kMemZeroInit, data, run);
+  if (!b) return nullptr;
+  ++run->taken;
+  ++run->users;
+  return b;
+}
+
+MemHandle MemAllocFromRunWithRetry(MemRunHandle run) {
+  if (MemHandle h = MemAllocFromRun(run)) return h;
+  if (MemRunRoom(run) == 0) return nullptr;
+  MemCompact(run->bytes);
+  return MemAllocFromRun(run);
+}
+
+void MemReleaseRun(MemRunHandle run) {
+  if (!run) return;
+  run->taken = run->count;
+  DropRunUser(run);
+}
+
+char* MapLargePageMemory(std::size_t bytes, std::size_t& mapped) {
+  mapped = 0;
+  if (bytes == 0) return nullptr;
+  // Whole small pages from a large page's boundary: large pages hold all
+  // but the last part, which takes small ones, so no more memory is taken
+  // than asked for.
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  if (bytes > std::numeric_limits<std::size_t>::max() - page - kLargePage) return nullptr;
+  const std::size_t capacity = (bytes + page - 1) / page * page;
+  void* memory = ::mmap(nullptr, capacity + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+  if (aligned > start) ::munmap(memory, aligned - start);
+  if (const std::size_t after = start + kLargePage - aligned; after > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + capacity), after);
+  ::madvise(reinterpret_cast<void*>(aligned), capacity, MADV_HUGEPAGE);
+  mapped = capacity;
+  return reinterpret_cast<char*>(aligned);
+}
+
+void UnmapPageMemory(char* memory, std::size_t mapped) {
+  if (memory) ::munmap(memory, mapped);
 }
 
 std::size_t MemSize(MemHandle h) { return h ? h->size : 0; }

@@ -42,6 +42,53 @@ std::size_t MemSize(MemHandle h);
 // be had afterwards (informational).
 std::size_t MemCompact(std::size_t minFree);
 
+// ---- Runs of equal blocks on large pages ------------------------------------
+// A table that grows a block at a time takes its blocks from runs: room for
+// `count` zero-filled blocks of `bytes` bytes side by side in one mapping on
+// the system's large pages where it gives them. Room not yet written takes
+// no memory, and a growing table faults its memory in large pages instead
+// of thousands of small ones. A block taken from a run is locked, resized
+// and freed like any other (a resize moves it out of the run); the run's
+// mapping goes when the run is released and its last block freed.
+struct MemRun;
+using MemRunHandle = MemRun*;
+
+// Reserves a run; null when the mapping cannot be had.
+MemRunHandle MemReserveRun(std::size_t bytes, std::size_t count);
+// Blocks the run still has room for (0 for a null run).
+std::size_t MemRunRoom(MemRunHandle run);
+// The run's next block, movable and zero-filled; null when the run has no
+// room or the allocation is refused (it counts as one allocation).
+MemHandle MemAllocFromRun(MemRunHandle run);
+// The same; on failure compacts and tries exactly once more.
+MemHandle MemAllocFromRunWithRetry(MemRunHandle run);
+// Gives up the run: no more blocks are taken from it.
+void MemReleaseRun(MemRunHandle run);
+
+// Owner of a run: releases it when the owner ends or takes another.
+class MemRunOwner {
+ public:
+  MemRunOwner() = default;
+  ~MemRunOwner() { reset(); }
+  MemRunOwner(const MemRunOwner&) = delete;
+  MemRunOwner& operator=(const MemRunOwner&) = delete;
+  MemRunHandle get() const { return run_; }
+  void reset(MemRunHandle run = nullptr) {
+    if (run_ && run_ != run) MemReleaseRun(run_);
+    run_ = run;
+  }
+
+ private:
+  MemRunHandle run_ = nullptr;
+};
+
+// Anonymous zero-filled memory of whole small pages for at least `bytes`
+// bytes, starting on a large page's boundary and advised to take large
+// pages (only a hint: without them it works the same). `mapped` gets the
+// length to unmap. Null when it cannot be had.
+char* MapLargePageMemory(std::size_t bytes, std::size_t& mapped);
+void UnmapPageMemory(char* memory, std::size_t mapped);
+
 // Typed lock held for a scope: locks on construction, unlocks on destruction.
 template <typename T>
 class MemLockGuard {

@@ -218,9 +218,11 @@ struct PrinterDC::Painter {
   QRegion clip;
   bool clipRestricted = false;
   // Lines and polylines in one pen, stroked together as one path: a path
-  // per line costs the page far more than its segments.
+  // per line costs the page far more than its segments. Points are the
+  // device pixels' centres, so that a one-pixel line covers the pixels the
+  // raster contexts paint.
   QPainterPath lines;
-  QPen linesPen;
+  Pen linesPen;
   int lineElements = 0;
 };
 
@@ -238,22 +240,50 @@ PrinterDC::PrinterDC(Painter* painter, int width, int height) : painter_(painter
 
 namespace {
 
+QPen QtPen(const Pen& pen);
+
+// The device pixels drawing can reach: the clip region's bounds, or the page.
+QRect VisibleArea(const PrinterDC::Painter& p, int width, int height) {
+  return p.clipRestricted ? p.clip.boundingRect() : QRect(0, 0, width, height);
+}
+
 // The gathered lines stroked now: before any other drawing, a clip change
 // and the end of the page.
 void FlushLines(PrinterDC::Painter& p) {
   if (p.lineElements == 0) return;
-  p.painter.setPen(p.linesPen);
+  p.painter.setPen(QtPen(p.linesPen));
   p.painter.setBrush(Qt::NoBrush);
   p.painter.drawPath(p.lines);
   p.lines.clear();
   p.lineElements = 0;
 }
 
-void GatherLine(PrinterDC::Painter& p, const QPen& pen, const QPointF* points, int count) {
+// A polyline of logical points, gathered at their device pixels' centres;
+// one that lies wholly outside `visible` (device pixels) is left out.
+void GatherLine(PrinterDC::Painter& p, const DeviceContext& dc, const QRect& visible, const IntPoint* points,
+                int count) {
+  const Pen& pen = dc.GetPen();
   if (p.lineElements > 0 && (p.linesPen != pen || p.lineElements + count > kMaxGatheredElements)) FlushLines(p);
   if (p.lineElements == 0) p.linesPen = pen;
-  p.lines.moveTo(points[0]);
-  for (int i = 1; i < count; ++i) p.lines.lineTo(points[i]);
+  const IntPoint shift = dc.GetViewportOrg();
+  const IntPoint origin = dc.GetWindowOrg();
+  const double dx = static_cast<double>(shift.x) - origin.x + 0.5, dy = static_cast<double>(shift.y) - origin.y + 0.5;
+  auto device = [dx, dy](const IntPoint& q) { return QPointF(q.x + dx, q.y + dy); };
+  double left = points[0].x, right = left, top = points[0].y, bottom = top;
+  for (int i = 1; i < count; ++i) {
+    left = std::min<double>(left, points[i].x);
+    right = std::max<double>(right, points[i].x);
+    top = std::min<double>(top, points[i].y);
+    bottom = std::max<double>(bottom, points[i].y);
+  }
+  // Wide pens reach half their width past the points (round caps too).
+  const double reach = std::max(1, pen.width) + 1.0;
+  if (right + dx + reach < visible.left() || left + dx - reach > visible.right() + 1 ||
+      bottom + dy + reach < visible.top() || top + dy - reach > visible.bottom() + 1) {
+    return;
+  }
+  p.lines.moveTo(device(points[0]));
+  for (int i = 1; i < count; ++i) p.lines.lineTo(device(points[i]));
   p.lineElements += count;
 }
 
@@ -345,20 +375,17 @@ int PrinterDC::ResetClipRegion() {
 IntPoint PrinterDC::MoveTo(int x, int y) { return DeviceContext::MoveTo(x, y); }
 
 bool PrinterDC::LineTo(int x, int y) {
-  const IntPoint from = GetCurrentPosition();
+  const IntPoint ends[2] = {GetCurrentPosition(), {x, y}};
   DeviceContext::MoveTo(x, y);
   if (GetPen().style == kPenNull) return true;
-  const QPointF ends[2] = {Centre(*this, from.x, from.y), Centre(*this, x, y)};
-  GatherLine(*painter_, QtPen(GetPen()), ends, 2);
+  GatherLine(*painter_, *this, VisibleArea(*painter_, width_, height_), ends, 2);
   return true;
 }
 
 bool PrinterDC::Polyline(const IntPoint* points, int count) {
   if (!points || count < 2) return false;
   if (GetPen().style == kPenNull) return true;
-  std::vector<QPointF> centres(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) centres[static_cast<std::size_t>(i)] = Centre(*this, points[i].x, points[i].y);
-  GatherLine(*painter_, QtPen(GetPen()), centres.data(), count);
+  GatherLine(*painter_, *this, VisibleArea(*painter_, width_, height_), points, count);
   return true;
 }
 

@@ -158,28 +158,32 @@ std::string Cut(std::string_view s, std::size_t bufferSize) {
   return std::string(s.substr(0, room));
 }
 
-int ParseProfileInt(const std::string& v) {
-  const char* p = v.c_str();
+int ParseProfileInt(std::string_view v) {
+  std::size_t i = 0;
   bool neg = false;
-  if (*p == '-' || *p == '+') neg = *p++ == '-';
+  if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
   long long n = 0;
-  while (std::isdigit(static_cast<unsigned char>(*p))) {
-    n = n * 10 + (*p++ - '0');
+  for (; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i) {
+    n = n * 10 + (v[i] - '0');
     if (n > 0xFFFFFFFFLL) n = 0xFFFFFFFFLL;
   }
   // The value wraps to 32 bits as the settings code always read it.
   return static_cast<int>(static_cast<unsigned int>(neg ? -n : n));
 }
 
-// Sets or removes a key; true when the lines changed.
-bool SetValue(LineList& lines, bool& finalEol, std::string_view section, std::string_view key,
+// Sets or removes a key in the section found at `r` (begin == npos: the
+// section is missing); true when the lines changed. `r` is kept up to date
+// with the lines, so that a run of writes to one section finds it once.
+bool SetValue(LineList& lines, bool& finalEol, Range& r, std::string_view section, std::string_view key,
               std::optional<std::string_view> value) {
-  Range r = FindSection(lines, section);
   if (r.begin == std::string::npos) {
     if (!value) return false;  // nothing to remove
     if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+    r.header = lines.size();
     lines.push_back("[" + std::string(section) + "]");
     lines.push_back(std::string(key) + "=" + std::string(*value));
+    r.begin = r.header + 1;
+    r.end = lines.size();
     finalEol = true;
     return true;
   }
@@ -192,6 +196,7 @@ bool SetValue(LineList& lines, bool& finalEol, std::string_view section, std::st
         lines[i] = std::string(k->key) + "=" + std::string(*value);
       } else {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        --r.end;
       }
       return true;
     }
@@ -199,6 +204,7 @@ bool SetValue(LineList& lines, bool& finalEol, std::string_view section, std::st
   if (!value) return false;
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
                std::string(key) + "=" + std::string(*value));
+  ++r.end;
   if (lastContent + 1 == lines.size() - 1) finalEol = true;
   return true;
 }
@@ -217,7 +223,6 @@ ProfileIndex::ProfileIndex(const std::string& file) {
   std::string eol;
   bool finalEol = true;
   exists_ = ReadLines(file, lines, eol, finalEol) == ReadResult::kRead;
-  std::vector<std::string> seenSections;
   std::string section;  // folded name of the section being read
   bool inSection = false;  // false before the first header and in a repeated section
   for (const std::string& line : lines) {
@@ -225,8 +230,7 @@ ProfileIndex::ProfileIndex(const std::string& file) {
       section.clear();
       AppendFolded(section, *s);
       // Only the first section of a name is read, as the file functions read it.
-      inSection = std::find(seenSections.begin(), seenSections.end(), section) == seenSections.end();
-      if (inSection) seenSections.push_back(section);
+      inSection = sections_.insert(section).second;
       continue;
     }
     if (!inSection) continue;
@@ -237,6 +241,18 @@ ProfileIndex::ProfileIndex(const std::string& file) {
     AppendFolded(joined, k->key);
     values_.emplace(std::move(joined), std::string(Unquote(k->value)));  // the first key wins
   }
+}
+
+int ProfileIndex::GetInt(std::string_view section, std::string_view key, int def) const {
+  const std::optional<std::string_view> v = Find(section, key);
+  if (!v || v->empty()) return def;
+  return ParseProfileInt(*v);
+}
+
+bool ProfileIndex::HasSection(std::string_view section) const {
+  std::string folded;
+  AppendFolded(folded, section);
+  return sections_.contains(folded);
 }
 
 std::optional<std::string_view> ProfileIndex::Find(std::string_view section, std::string_view key) const {
@@ -365,7 +381,17 @@ std::vector<std::string> ProfileFile::ReadSections() const {
 
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::optional<std::string_view> value) {
-  if (SetValue(lines_, finalEol_, section, key, value)) dirty_ = true;
+  // The section written last is remembered: writes come in runs per section,
+  // and a long file would otherwise be searched again for every key.
+  if (!writeSection_.valid || !EqualNoCase(writeSection_.name, section)) {
+    const Range r = FindSection(lines_, section);
+    writeSection_ = {std::string(section), r.header, r.begin, r.end, true};
+  }
+  Range r{writeSection_.header, writeSection_.begin, writeSection_.end};
+  if (SetValue(lines_, finalEol_, r, section, key, value)) dirty_ = true;
+  writeSection_.header = r.header;
+  writeSection_.begin = r.begin;
+  writeSection_.end = r.end;
 }
 
 void ProfileFile::DeleteSection(std::string_view section) {
@@ -373,6 +399,7 @@ void ProfileFile::DeleteSection(std::string_view section) {
   if (r.begin == std::string::npos) return;
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(r.header),
                lines_.begin() + static_cast<std::ptrdiff_t>(r.end));
+  writeSection_.valid = false;
   dirty_ = true;
 }
 

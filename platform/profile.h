@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -83,6 +84,16 @@ class ProfileFile {
   bool exists_ = false;
   bool refused_ = false;  // something is there that is no readable settings file
   bool dirty_ = false;
+  // Where the section written last lies (header line, first and end line;
+  // begin is npos while the section is missing).
+  struct WriteSection {
+    std::string name;
+    std::size_t header = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool valid = false;
+  };
+  WriteSection writeSection_;
 };
 
 // One settings file read once into an index of its values, for files that
@@ -98,6 +109,9 @@ class ProfileIndex {
   bool Exists() const { return exists_; }
   // The value of the key (uncut), or nullopt when the section or key is missing.
   std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+  // The key's number as ProfileReadInt reads it; `def` when missing or empty.
+  int GetInt(std::string_view section, std::string_view key, int def) const;
+  bool HasSection(std::string_view section) const;
 
  private:
   // Lookups by a string_view of the folded key, so that a lookup builds no string.
@@ -106,6 +120,7 @@ class ProfileIndex {
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
   std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> values_;  // folded "section\nkey" -> value
+  std::unordered_set<std::string> sections_;  // folded names
   bool exists_ = false;
 };
 

@@ -38,13 +38,29 @@ bool IsRegularFile(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(std::filesystem::u8path(path), ec) && !ec;
 }
 
+// The image readers' allocation limit (in megabytes) for a scope. The limit
+// is one for the whole process, so it is put back when the scope ends: a
+// small image's limit must not refuse every larger picture loaded later.
+class AllocationLimitScope {
+ public:
+  explicit AllocationLimitScope(int megabytes) : before_(QImageReader::allocationLimit()) {
+    QImageReader::setAllocationLimit(megabytes);
+  }
+  ~AllocationLimitScope() { QImageReader::setAllocationLimit(before_); }
+  AllocationLimitScope(const AllocationLimitScope&) = delete;
+  AllocationLimitScope& operator=(const AllocationLimitScope&) = delete;
+
+ private:
+  int before_;
+};
+
 // Decodes from an open device, refusing sizes from the header that are not
 // acceptable, or more than the device's bytes can hold, before any pixels
 // are allocated.
 bool Decode(QIODevice* device, QImage& image, int& sourceBits) {
   const std::uint64_t allowed = AllowedPixelBytes(static_cast<std::uint64_t>(std::max<qint64>(device->size(), 0)));
   QImageReader reader(device);
-  reader.setAllocationLimit(static_cast<int>((allowed + (1u << 20) - 1) >> 20));
+  const AllocationLimitScope limit(static_cast<int>((allowed + (1u << 20) - 1) >> 20));
   const QSize size = reader.size();
   if (size.isValid() && !FitsAllowance(size.width(), size.height(), allowed)) return false;
   QImage decoded;

@@ -58,14 +58,25 @@ bool MakeFolderFor(const std::string& path) {
 
 }  // namespace
 
+UserSettings UserSettings::Snapshot() const {
+  UserSettings copy(path_);
+  if (!path_.empty()) copy.snapshot_ = std::make_shared<const ProfileIndex>(path_);
+  return copy;
+}
+
 int UserSettings::GetInt(std::string_view section, std::string_view key, int def) const {
   if (path_.empty()) return def;
+  if (snapshot_) return snapshot_->GetInt(section, key, def);
   return ProfileReadInt(section, key, def, path_);
 }
 
 std::string UserSettings::GetString(std::string_view section, std::string_view key,
                                     std::string_view def, std::size_t maxLength) const {
   if (path_.empty()) return std::string(def.substr(0, maxLength));
+  if (snapshot_) {
+    const std::optional<std::string_view> value = snapshot_->Find(section, key);
+    return std::string((value ? *value : def).substr(0, maxLength));
+  }
   return ProfileReadString(section, key, def, path_, maxLength + 1);
 }
 
@@ -75,17 +86,20 @@ bool UserSettings::WriteInt(std::string_view section, std::string_view key, int 
 
 bool UserSettings::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
+  snapshot_.reset();
   if (path_.empty() || !MakeFolderFor(path_)) return false;
   const std::string line = OneLine(value);
   return ProfileWriteString(OneLine(section), OneLine(key), std::string_view(line), path_);
 }
 
 bool UserSettings::DeleteKey(std::string_view section, std::string_view key) {
+  snapshot_.reset();
   if (path_.empty() || !FileExists(path_)) return true;
   return ProfileWriteString(section, key, std::nullopt, path_);
 }
 
 bool UserSettings::HasSection(std::string_view section) const {
+  if (snapshot_) return snapshot_->HasSection(section);
   for (const auto& s : Sections())
     if (s.size() == section.size() &&
         std::equal(s.begin(), s.end(), section.begin(), [](char a, char b) {
@@ -96,6 +110,7 @@ bool UserSettings::HasSection(std::string_view section) const {
 }
 
 bool UserSettings::DeleteSection(std::string_view section) {
+  snapshot_.reset();
   if (!HasSection(section)) return false;
   return ProfileDeleteSection(section, path_);
 }
@@ -110,7 +125,13 @@ std::vector<std::string> UserSettings::Keys(std::string_view section) const {
   return ProfileReadKeys(section, path_);
 }
 
+ProfileFile UserSettings::Batch() const {
+  if (path_.empty() || !MakeFolderFor(path_)) return ProfileFile(std::string());
+  return ProfileFile(path_);
+}
+
 bool UserSettings::DeleteAll() {
+  snapshot_.reset();
   if (path_.empty()) return true;
   std::error_code ec;
   fs::remove(path_, ec);

@@ -7,12 +7,16 @@
 // "General-Bar0", "Hot Tool1", ...). The settings files beside the program
 // are not kept here.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class ProfileFile;
+class ProfileIndex;
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, else $HOME/.config; empty when neither can be found.
@@ -53,6 +57,17 @@ class UserSettings {
   std::vector<std::string> Sections() const;
   std::vector<std::string> Keys(std::string_view section) const;
 
+  // A copy of the store whose reads (values and sections) answer from the
+  // file as it is now, read once, for a run of reads at start-up; a write
+  // through the copy drops what was read.
+  UserSettings Snapshot() const;
+
+  // The store's file held in memory for a run of many reads and writes
+  // (a whole layout at once): read once here, rewritten once by its Save.
+  // Its folder is made first. A store without a file gives one that reads
+  // defaults and cannot be saved.
+  ProfileFile Batch() const;
+
   // Removes the whole store (the application's key with everything in it)
   // and the maker's folder when nothing else is left in it; true when the
   // store is gone afterwards.
@@ -60,6 +75,7 @@ class UserSettings {
 
  private:
   std::string path_;
+  std::shared_ptr<const ProfileIndex> snapshot_;  // set by Snapshot
 };
 
 }  // namespace platform

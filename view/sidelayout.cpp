@@ -265,4 +265,6 @@ void SideLayoutOpenHost::FitBoxInAllViews(CHALVDoc& doc, const PointRecord& lowe
   CHALVZoom(&doc).FitBoxInAllViews(box);
 }
 
+void SideLayoutOpenHost::ShowReadDrawing(CHALVDoc& doc) { CHALVZoom(&doc).RegenerateAll(); }
+
 CHALVView* SideLayoutOpenHost::ActiveView(CHALVDoc& doc) { return doc.ActiveDrawingView(); }

@@ -73,6 +73,7 @@ class SideLayoutOpenHost : public OldBinaryOpenHost {
   explicit SideLayoutOpenHost(char letter = 'B') : m_letter(letter) {}
   bool RestoreWindowLayout(CHALVDoc& doc, const std::string& path, bool kind2D) override;
   void FitBoxInAllViews(CHALVDoc& doc, const PointRecord& lower, const PointRecord& upper) override;
+  void ShowReadDrawing(CHALVDoc& doc) override;
   CHALVView* ActiveView(CHALVDoc& doc) override;
 
  private:

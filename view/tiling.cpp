@@ -92,11 +92,13 @@ std::unique_ptr<DrawingWindowHost> FrameHost(CHALVDoc* doc) { return doc ? MakeF
 
 std::array<TileSlot, kTileSlotCount> TileSlots(std::int32_t width, std::int32_t height) {
   const std::int32_t c = ThirdRoundedUp(width), r = ThirdRoundedUp(height);
+  // The main view ends at the client's right edge and the side view at its
+  // bottom: three rounded-up thirds would run up to 2 pixels past them.
   return {{
-      {{c, 0, 3 * c, height}, kPerspective, {kTileMainXAngle, kTileMainYAngle, 0.0}, 1.0, 60078, "main"},
+      {{c, 0, width, height}, kPerspective, {kTileMainXAngle, kTileMainYAngle, 0.0}, 1.0, 60078, "main"},
       {{0, 0, c, r}, kParallel, {0.0, 0.0, 0.0}, kTileSideZoom, 60079, "front"},
       {{0, r, c, 2 * r}, kParallel, {kQuarterTurn, 0.0, 0.0}, kTileSideZoom, 60080, "top"},
-      {{0, 2 * r, c, 3 * r}, kParallel, {0.0, -kQuarterTurn, 0.0}, kTileSideZoom, 60081, "side"},
+      {{0, 2 * r, c, height}, kParallel, {0.0, -kQuarterTurn, 0.0}, kTileSideZoom, 60081, "side"},
   }};
 }
 
@@ -123,6 +125,12 @@ void CHALVZoom::TileViews(DrawingWindowHost& host) {
   if (!main) return;
   CHALVDoc& doc = host.Document();
   const CHALVApp* app = HalvApp();
+  // The first window of a drawing being opened is set up only once the
+  // drawing is read; tiled before, it starts from the first values here and
+  // counts as set up, so that the set-up keeps what the tiling and the
+  // reader's fit give it.
+  for (CHALVView* view : host.Views())
+    if (!view->viewInitialised) view->InitialiseViewParameters();
   {
     GridHiddenScope grid(doc);
     const bool scrollBars = !app || app->m_nShowScrollBar != 0;

@@ -170,6 +170,12 @@ int ResamplePolylineEvenly(const PointRecord* source, std::int32_t count, PointR
 // when the source has no length.
 int ResamplePolylineKeepingVertices(const PointRecord* source, std::int32_t count, PointRecord* destination,
                                     std::int32_t m, std::int32_t& outCount);
+// The index of the point of the polyline g[0..n) nearest to q among indices
+// from first on (the first of equals), or first - 1 when there are none.
+// along[p] is the polyline's length from point 0 to point p; hint is an index
+// likely near q (the answer does not depend on it, only the time taken).
+std::int32_t NearestPolylinePoint(const PointRecord* g, const double* along, std::int32_t n, const PointRecord& q,
+                                  std::int32_t first, std::int32_t hint);
 // Reverses the list when its last point is nearer the point than its first;
 // the point then becomes a copy of the first.
 void OrientLineTowardPoint(PointRecord* points, std::int32_t count, PointRecord& point);

@@ -531,6 +531,48 @@ int CHALVCmdSave::SurfacePatch(PointRecord* points, std::int32_t count, std::int
   return 1;
 }
 
+// Squared distances: the same nearest point without a root each. A point
+// lies no nearer to q than a point before it less the polyline's length
+// between them: the points that this cannot bring within the best distance
+// (by a margin far above the rounding) are passed over unmeasured, found by
+// bisection of the lengths. The best starts at the hint, so that few points
+// are measured when it lies near q.
+std::int32_t NearestPolylinePoint(const PointRecord* g, const double* along, std::int32_t n, const PointRecord& q,
+                                  std::int32_t first, std::int32_t hint) {
+  constexpr double kMargin = 1e-9;
+  if (first >= n) return first - 1;
+  // A first distance that is not a number is never beaten.
+  const double atFirst = DistanceSquared(g[first], q);
+  if (!(atFirst == atFirst)) return first;
+  std::int32_t at = std::clamp(hint, first, n - 1);
+  double best = DistanceSquared(g[at], q);
+  if (!(best == best)) {
+    at = first;
+    best = atFirst;
+  }
+  double bestRoot = std::sqrt(best);
+  const double total = along[n - 1];
+  std::int32_t p = first;
+  while (p < n) {
+    const double d = DistanceSquared(g[p], q);
+    if (d < best || (d == best && p < at)) {
+      best = d;
+      at = p;
+      bestRoot = std::sqrt(best);
+    }
+    // The next candidate: the first point at least `reach` farther along.
+    const double root = std::sqrt(d);
+    const double reach = root - bestRoot - kMargin * (root + bestRoot + total);
+    if (reach > 0.0) {
+      const double* next = std::lower_bound(along + p + 1, along + n, along[p] + reach);
+      p = static_cast<std::int32_t>(next - along);
+    } else {
+      ++p;
+    }
+  }
+  return at;
+}
+
 // ---- Surface Connect -------------------------------------------------------------------
 
 int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::int32_t count) {
@@ -679,37 +721,52 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     }
   }
 
+  // The length of every step of a guide, and of the guide up to each point,
+  // measured once for all their uses.
+  struct GuideLengths {
+    std::vector<double> steps;
+    std::vector<double> along;
+  };
+  const auto lengthsOf = [](const PointRecord* g, std::int32_t n) {
+    GuideLengths lengths;
+    lengths.steps.resize(static_cast<std::size_t>(std::max(n - 1, 0)));
+    lengths.along.resize(static_cast<std::size_t>(std::max(n, 0)));
+    for (std::int32_t p = 0; p + 1 < n; ++p) {
+      const double step = Distance(g[p], g[p + 1]);
+      lengths.steps[static_cast<std::size_t>(p)] = step;
+      lengths.along[static_cast<std::size_t>(p) + 1] = lengths.along[static_cast<std::size_t>(p)] + step;
+    }
+    return lengths;
+  };
+  std::vector<GuideLengths> columnLengths;
+  GuideLengths guideLengths;
+  if (type == SurfaceConnection::kSmooth && breaks > 0) {
+    columnLengths.reserve(columnGuides.size());
+    for (const std::vector<PointRecord>& g : columnGuides)
+      columnLengths.push_back(lengthsOf(g.data(), static_cast<std::int32_t>(g.size())));
+  } else if (type == SurfaceConnection::kCurved && breaks > 0) {
+    guideLengths = lengthsOf(guide, guideCount);
+  }
+
   // Where the guide bends away from its chord between two reference points.
   struct GuideSpan {
     const PointRecord* guide = nullptr;
+    const double* steps = nullptr;
     std::int32_t count = 0;
     std::int32_t a = 0;
     double length = 0.0;
     Direction chord;
   };
-  // The index of the guide point nearest to q among indices from `first` on
-  // (the first of equals), or first - 1 when there are none. Squared
-  // distances: the same nearest point without a root each.
-  const auto nearestFrom = [](const PointRecord* g, std::int32_t n, const PointRecord& q, std::int32_t first) {
-    std::int32_t at = first - 1;
-    double best = -1.0;
-    for (std::int32_t p = first; p < n; ++p) {
-      const double d = DistanceSquared(g[p], q);
-      if (best < 0.0 || d < best) {
-        best = d;
-        at = p;
-      }
-    }
-    return at;
-  };
   // The span from a, the point nearest to `from` over the whole guide, to b,
   // the point nearest to `to` after a. `toOverAll` is the point nearest to
   // `to` over the whole guide: when it lies after a it is b as well, and the
   // search after a is saved.
-  const auto spanOf = [&nearestFrom](const PointRecord* g, std::int32_t n, std::int32_t a, const PointRecord& to,
-                                     std::int32_t toOverAll) {
+  const auto spanOf = [](const PointRecord* g, const GuideLengths& lengths, std::int32_t n, std::int32_t a,
+                         const PointRecord& to, std::int32_t toOverAll) {
+    const double* steps = lengths.steps.data();
     GuideSpan span;
     span.guide = g;
+    span.steps = steps;
     span.count = n;
     if (n < 1) return span;
     span.a = a;
@@ -720,9 +777,9 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     if (toOverAll > a && firstAfterIsNumber) {
       b = toOverAll;
     } else if (a + 1 < n) {
-      b = nearestFrom(g, n, to, a + 1);
+      b = NearestPolylinePoint(g, lengths.along.data(), n, to, a + 1, a + 1);
     }
-    for (std::int32_t p = span.a; p < b; ++p) span.length += Distance(g[p], g[p + 1]);
+    for (std::int32_t p = span.a; p < b; ++p) span.length += steps[p];
     span.chord = Between(g[span.a], g[b]);
     return span;
   };
@@ -732,7 +789,7 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     const double target = share * span.length;
     double walked = 0.0;
     for (std::int32_t p = span.a; p + 1 < span.count; ++p) {
-      const double d = Distance(span.guide[p], span.guide[p + 1]);
+      const double d = span.steps[p];
       if (walked + d >= target) {
         const double f = d > 0.0 ? (target - walked) / d : 0.0;
         const PointRecord& g0 = span.guide[p];
@@ -756,13 +813,18 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     const std::int32_t guides = type == SurfaceConnection::kSmooth ? columns : 1;
     nearestOverAll.resize(static_cast<std::size_t>(guides) * static_cast<std::size_t>(lines));
     for (std::int32_t j = 0; j < guides; ++j) {
-      const PointRecord* g = type == SurfaceConnection::kSmooth ? columnGuides[static_cast<std::size_t>(j)].data() : guide;
-      const std::int32_t n = type == SurfaceConnection::kSmooth
-                                 ? static_cast<std::int32_t>(columnGuides[static_cast<std::size_t>(j)].size())
-                                 : guideCount;
-      const PointRecord* r = type == SurfaceConnection::kSmooth ? &columnThrough[static_cast<std::size_t>(j) * lines] : reference;
-      for (std::int32_t i = 0; i < lines; ++i)
-        nearestOverAll[static_cast<std::size_t>(j) * lines + i] = std::max(nearestFrom(g, n, r[i], 0), 0);
+      const bool smooth = type == SurfaceConnection::kSmooth;
+      const PointRecord* g = smooth ? columnGuides[static_cast<std::size_t>(j)].data() : guide;
+      const double* along = smooth ? columnLengths[static_cast<std::size_t>(j)].along.data() : guideLengths.along.data();
+      const std::int32_t n = smooth ? static_cast<std::int32_t>(columnGuides[static_cast<std::size_t>(j)].size())
+                                    : guideCount;
+      const PointRecord* r = smooth ? &columnThrough[static_cast<std::size_t>(j) * lines] : reference;
+      // The guide runs through the reference points in order, about evenly.
+      for (std::int32_t i = 0; i < lines; ++i) {
+        const std::int32_t hint =
+            static_cast<std::int32_t>(static_cast<std::int64_t>(i) * std::max(n - 1, 0) / std::max(lines - 1, 1));
+        nearestOverAll[static_cast<std::size_t>(j) * lines + i] = std::max(NearestPolylinePoint(g, along, n, r[i], 0, hint), 0);
+      }
     }
   }
 
@@ -772,14 +834,14 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     if (breaks > 0 && i > 0) {
       const PointRecord* p = &resampled[static_cast<std::size_t>(i - 1) * columns];
       if (type == SurfaceConnection::kCurved) {
-        spans[0] = spanOf(guide, guideCount, nearestOverAll[i - 1], reference[i], nearestOverAll[i]);
+        spans[0] = spanOf(guide, guideLengths, guideCount, nearestOverAll[i - 1], reference[i], nearestOverAll[i]);
       } else if (type == SurfaceConnection::kSmooth) {
         for (std::int32_t j = 0; j < columns; ++j) {
           const std::vector<PointRecord>& g = columnGuides[static_cast<std::size_t>(j)];
           const PointRecord* r = &columnThrough[static_cast<std::size_t>(j) * lines];
           const std::int32_t* nearest = &nearestOverAll[static_cast<std::size_t>(j) * lines];
-          spans[static_cast<std::size_t>(j)] =
-              spanOf(g.data(), static_cast<std::int32_t>(g.size()), nearest[i - 1], r[i], nearest[i]);
+          spans[static_cast<std::size_t>(j)] = spanOf(g.data(), columnLengths[static_cast<std::size_t>(j)],
+                                                      static_cast<std::int32_t>(g.size()), nearest[i - 1], r[i], nearest[i]);
         }
       }
       for (std::int32_t k = 0; k < breaks; ++k) {

@@ -7,7 +7,6 @@
 // hole, so the first "count" slots are not the ones in use.
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -107,18 +106,7 @@ class IndexedSection final : public ToolboxKeySource {
  public:
   IndexedSection(const platform::ProfileIndex& index, std::string section)
       : index_(index), section_(std::move(section)) {}
-  int GetInt(std::string_view key, int def) const override {
-    const std::optional<std::string_view> v = index_.Find(section_, key);
-    if (!v || v->empty()) return def;
-    // As the settings layer reads numbers: a sign, digits, wrapped to 32 bits.
-    std::size_t i = 0;
-    const bool negative = (*v)[0] == '-';
-    if ((*v)[0] == '-' || (*v)[0] == '+') ++i;
-    long long n = 0;
-    for (; i < v->size() && std::isdigit(static_cast<unsigned char>((*v)[i])); ++i)
-      n = std::min(n * 10 + ((*v)[i] - '0'), 0xFFFFFFFFLL);
-    return static_cast<int>(static_cast<unsigned int>(negative ? -n : n));
-  }
+  int GetInt(std::string_view key, int def) const override { return index_.GetInt(section_, key, def); }
   std::string GetString(std::string_view key, std::size_t maxLength) const override {
     const std::optional<std::string_view> v = index_.Find(section_, key);
     return v ? std::string(v->substr(0, maxLength)) : std::string();
@@ -176,6 +164,9 @@ int CMainFrame::CreateHotToolboxes(bool toolTips) {
   const int count =
       std::clamp(IndexedSection(profile, kHotToolboxesSection).GetInt("Number", 0), 0, kHotToolboxSlots);
   if (m_toolboxBars) m_toolboxBars->batchHotToolboxes = true;
+  // The window is laid out once for all the toolboxes, not once per toolbox.
+  std::optional<platform::BarDocks::LayoutPause> pause;
+  if (platform::BarDocks* docks = Docks()) pause.emplace(*docks);
   for (int k = 1; k <= count; ++k) {
     const int slot = k - 1;
     if (HotToolbox(slot)) continue;  // made already (the bars were built before)
@@ -189,6 +180,7 @@ int CMainFrame::CreateHotToolboxes(bool toolTips) {
     ReadSlotButtons(*bar, profile, slot);
     BuildHotToolbox(slot, toolTips);
   }
+  pause.reset();
   if (m_toolboxBars) {
     m_toolboxBars->batchHotToolboxes = false;
     ApplyKeptLayout(*this, *m_toolboxBars, -1);
@@ -406,13 +398,13 @@ bool CMainFrame::WriteHotToolboxes(platform::UserSettings& store) const {
   int number = 0;
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (HotToolbox(slot)) ++number;
-  // Written through the store first (it makes its folder and file); the old
-  // sections go, and the new ones are added as text in one pass (set key
-  // by key, each would look for its section again).
-  if (!store.WriteInt(kHotToolboxesSection, "Number", number)) return false;
+  // The count and the removal of the old sections in one rewrite (the
+  // store makes its folder); the new sections are then added as text in one
+  // pass (set key by key, each would look for its section again).
   const std::string path = store.FilePath();
   {
-    platform::ProfileFile profile(path);
+    platform::ProfileFile profile = store.Batch();
+    profile.WriteString(kHotToolboxesSection, "Number", std::to_string(number));
     for (int n = 1; n <= kHotToolboxSlots; ++n) profile.DeleteSection(HotToolSection(n));
     if (!profile.Save()) return false;
   }

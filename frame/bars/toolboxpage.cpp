@@ -203,6 +203,25 @@ std::int32_t CToolboxPage::FindCommandByName(std::string_view name) const {
 
 int CToolboxPage::ChosenSlot() const { return FindSelectedToolbox(selectedToolbox_); }
 
+platform::Image CToolboxPage::AvailableToolImage(int index) const {
+  if (category_ != kCategoryCommand || index < 0 || index >= static_cast<int>(available_.size())) return {};
+  const std::int32_t command = FindCommandByName(available_[static_cast<std::size_t>(index)]);
+  return command == 0 ? platform::Image() : frame_.ToolButtonImage(command, -1, -1);
+}
+
+platform::Image CToolboxPage::ContentToolImage(int index) const {
+  const int slot = ChosenSlot();
+  const CHVHotToolBar* bar = frame_.HotToolbox(slot);
+  if (!bar || index < 0 || index >= std::min(bar->m_nButtonCount, kHotToolboxButtonMax)) return {};
+  std::int32_t command = 0;
+  {
+    CHVHotToolBar::Buttons buttons(*bar);
+    if (!buttons.Valid()) return {};
+    command = buttons[index].command;
+  }
+  return command <= 0 ? platform::Image() : frame_.ToolButtonImage(command, slot, index);
+}
+
 void CToolboxPage::OnToolboxSelEndOk(int index) {
   if (index < 0 || index >= static_cast<int>(toolboxNames_.size())) return;
   selectedToolbox_ = index;

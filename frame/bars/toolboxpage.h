@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/image.h"
+
 class CMainFrame;
 
 enum ToolboxCategory : int {
@@ -102,6 +104,11 @@ class CToolboxPage {
   bool ToolboxNameExists(std::string_view name) const;
   // The first command of the frame's toolbox lists whose name is the text; 0 none.
   std::int32_t FindCommandByName(std::string_view name) const;
+  // The button images the preview shows: of available tool `index` (a
+  // command's own; the file categories show none), and of the chosen
+  // toolbox's button `index`. Null when there is none.
+  platform::Image AvailableToolImage(int index) const;
+  platform::Image ContentToolImage(int index) const;
 
  private:
   void FillToolboxNames(const std::string& select);

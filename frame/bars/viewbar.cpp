@@ -22,6 +22,12 @@ constexpr std::size_t kRepeatingCommands = 8;
 CHVViewBar::CHVViewBar(CMainFrame& frame, int buttonWidth, int buttonHeight)
     : CHVToolBar(kBarId), MessageTarget(*frame.Loop()), frame_(frame), buttonWidth_(buttonWidth) {
   SetButtons(kSlots, buttonWidth, buttonHeight);
+  // The list's and the fields' slots are as wide as they; the other
+  // separators keep the usual width in both layouts.
+  for (int i = 0; i < kButtonCount; ++i)
+    if (kSlots[static_cast<std::size_t>(i)] == 0) SetSeparatorWidth(i, kSeparatorWidth);
+  SetSeparatorWidth(kListSlot, kListWidthInButtons * buttonWidth);
+  for (int slot : kFieldSlots) SetSeparatorWidth(slot, kFieldWidthInButtons * buttonWidth);
   SetLeftButtonHandler([this](int x, int y) { return OnLButtonDown(x, y); });
   SetLeftButtonUpHandler([this](int, int) { OnLButtonUp(); });
   SetPaintedHandler([this] { OnPainted(); });
@@ -113,7 +119,10 @@ CHVEdit* CHVViewBar::Field(int controlId) const {
 
 void CHVViewBar::SetColumns(int columns) {
   columns_ = columns;
-  SetColumnLayout(columns < kButtonCount);
+  // Rows of `columns` items (one row of all of them lying down), the list
+  // and the fields in their wide slots.
+  SetColumnLayout(false);
+  SetWrapColumns(columns);
   Invalidate();
 }
 

@@ -61,6 +61,17 @@ constexpr int kSnapGripX = 25, kSnapGripY = 466;
 constexpr int kRightDockX = 1265, kSnapDropY = 500;
 constexpr int kFloatDropX = 1100, kFloatDropY = 600;
 
+// The Color Toolbox docked at the right: its first group's swatch (black).
+constexpr int kColorGroupX = 1253, kColorGroupY = 90;
+// The View Toolbox in a row of its own below the main toolbar, where the
+// kept layout puts it: its grip at the row's left.
+constexpr int kViewBarGripX = 8, kViewBarGripY = 80;
+constexpr int kViewBarId = 5000;
+// The Tools menu's title (it opens the options sheet by its first item).
+constexpr char kToolsMenu[] = "click:382,8";
+// The band at the left of the window that holds the docked toolboxes.
+constexpr int kLeftDockBand = 48;
+
 constexpr int kStatusBarHeight = 30;
 // The top bands compared: the menu bar with the empty top dock, and with
 // a main toolbar of small buttons.
@@ -72,8 +83,14 @@ constexpr int kSmallScreenWidth = 1024;
 // How far from the pointer a tip may open.
 constexpr int kTipReach = 40;
 
-// The bars' pictures do not depend on the machine: one style, one font
-// family, no scaling. The program started by the tests inherits these.
+// Each generic family of the font set starts with its DejaVu face.
+constexpr char kDejaVuFirst[] =
+    "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>\n"
+    "  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>\n"
+    "  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>\n";
+
+// The bars' pictures do not depend on the machine: one style, fixed font
+// families, no scaling. The program started by the tests inherits these.
 class XvfbBars : public XvfbDriven {
  protected:
   XvfbBars()
@@ -82,23 +99,27 @@ class XvfbBars : public XvfbDriven {
         scaleEnv_("QT_SCALE_FACTOR", "1"),
         highDpiEnv_("QT_ENABLE_HIGHDPI_SCALING", "0"),
         dpiEnv_("QT_FONT_DPI", "96") {
+    // The window system's texts in DejaVu; the program's own texts (a text
+    // button's) in the stand-in of their face.
     sandbox_.root.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
                                       "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                                      "  <cachedir>" + sandbox_.root.File("fontcache") +
+                                      "  <dir>/usr/share/fonts/truetype/liberation</dir>\n" +
+                                          std::string(kDejaVuFirst) + "  <cachedir>" + sandbox_.root.File("fontcache") +
                                           "</cachedir>\n</fontconfig>\n");
   }
 
   void SetUp() override {
     XvfbDriven::SetUp();
-    if (!IsSkipped() && !fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
-      GTEST_SKIP() << "the DejaVu fonts are not installed";
+    if (!IsSkipped() && (!fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
+                         !fs::exists("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf")))
+      GTEST_SKIP() << "the DejaVu and Liberation fonts are not installed";
   }
 
   // The program's settings file beside it: the button look, and the Color
   // Toolbox shown (it starts hidden) so that every side has its bars.
-  void WriteSettings(bool large, bool colour) {
+  void WriteSettings(bool large, bool colour, const std::string& shown = "[Color Tool]\nShow=1\n") {
     sandbox_.root.Write("HALV97.INI", std::string("[Toolbar Button]\nSize=") + (large ? "1" : "0") +
-                                          "\nColor=" + (colour ? "1" : "0") + "\n[Color Tool]\nShow=1\n");
+                                          "\nColor=" + (colour ? "1" : "0") + "\n" + shown);
   }
 
  private:
@@ -137,7 +158,8 @@ TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOutsPick) {
                                xvfbtest::At("move", kToolboxX, kArrayGroupY), "wait:2", "screen:hover",
                                "shot:hoverWindows", xvfbtest::At("down", kToolboxX, kLineGroupY), "screen:flyout",
                                "shot:flyoutWindows", xvfbtest::At("move", kArrowToolX, kArrowToolY), "up",
-                               "shot:picked"});
+                               "shot:picked", xvfbtest::At("down", kColorGroupX, kColorGroupY), "screen:colourFlyout",
+                               "shot:colourFlyoutWindows", "up"});
   const platform::Image start = run.Shot("start");
   ASSERT_FALSE(start.IsNull());
   // The main toolbar at the top, the Main and Snap Toolboxes at the left,
@@ -178,6 +200,19 @@ TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOutsPick) {
   EXPECT_GT(testsupport::DifferingPixelShare(picked, Crop(start, groupButton)), kBarTolerance)
       << "the group's button kept its image";
   testsupport::CompareWithGolden(picked, "xvfb_bars_picked_tool.png", kBarTolerance);
+
+  // A colour group's swatch held 300 ms opens the group's eight colours in
+  // a row beside the bar, kept on the screen (the bar is at its right edge).
+  // (The swatch's tip may show beside it.)
+  QRect colourFlyout;
+  for (const QRect& r : run.Popups("colourFlyoutWindows"))
+    if (r.width() > colourFlyout.width()) colourFlyout = r;
+  ASSERT_FALSE(colourFlyout.isNull()) << "no colour fly-out opened";
+  EXPECT_LE(colourFlyout.right(), start.Width());
+  EXPECT_LE(colourFlyout.top(), kColorGroupY);
+  EXPECT_GT(colourFlyout.width(), 4 * colourFlyout.height()) << "not a row";
+  testsupport::CompareWithGolden(ScreenPart(run, "colourFlyout", colourFlyout), "xvfb_bars_colour_flyout.png",
+                                 kBarTolerance);
 }
 
 // The same bars in small monochrome buttons: smaller bars, black and white
@@ -188,6 +223,50 @@ TEST_F(XvfbBars, SmallMonochromeButtonsOnEveryBar) {
   const platform::Image start = run.Shot("start");
   ASSERT_FALSE(start.IsNull());
   testsupport::CompareWithGolden(start, "xvfb_bars_small_mono.png", kBarTolerance);
+}
+
+// The View and Material Toolboxes shown by their settings, the View
+// Toolbox docked at the top where the kept layout put it: the Material
+// Toolbox floats at its start place; the View Toolbox dragged by its grip
+// into the right dock stands in rows of four there; and a custom toolbox
+// file loaded on the Toolbox page docks at the left with a command's
+// image, a text button and an external bitmap.
+TEST_F(XvfbBars, TheViewBarDockedAtTheRightTheMaterialBarAndALoadedCustomToolbox) {
+  WriteSettings(true, true, "[Color Tool]\nShow=1\n[View Tool]\nShow=1\n[Material Tool]\nShow=1\n");
+  sandbox_.root.Write("config/Tessaloom/Halvorine.ini",
+                      "[General-Summary]\nBars=1\n[General-Bar0]\nBarID=" + std::to_string(kViewBarId) +
+                          "\nVisible=1\nFloating=0\nSide=0\nRow=1\nOrder=0\n");
+  // The toolbox file names its tools' files in the program's folder.
+  const std::string data = std::string(HALV_TEST_DATA_DIR) + "/toolbox/";
+  for (const char* file : {"mine.hvt", "disc.bmp"}) fs::copy_file(data + file, sandbox_.root.File(file));
+  sandbox_.root.Write("hello.tqs", "");
+  std::vector<std::string> steps = {"shot:start", "screen:startScreen"};
+  DragSteps(kViewBarGripX, kViewBarGripY, kRightDockX, kSnapDropY, steps);
+  steps.push_back("shot:docked");
+  for (const std::string& step : {std::string("focus"), std::string(kToolsMenu), std::string("key:o"),
+                                  std::string("key:Return"), std::string("waitwindow:Options"), std::string("key:alt+l"),
+                                  std::string("wait:1"), "type:" + sandbox_.root.File("mine.hvt"),
+                                  std::string("key:Return"), std::string("wait:1"), std::string("shot:loaded")})
+    steps.push_back(step);
+  const DrivenRun run = Drive(kNoWindowManager, steps);
+
+  const std::vector<QRect> floating = run.Popups("start");
+  ASSERT_EQ(floating.size(), 1u) << "the Material Toolbox floats, alone";
+  const QRect material = floating.front();
+  EXPECT_EQ(material.topLeft(), QPoint(kStrayBarSpot, kStrayBarSpot));
+  testsupport::CompareWithGolden(ScreenPart(run, "startScreen", material), "xvfb_bars_material.png", kBarTolerance);
+
+  EXPECT_EQ(run.Popups("docked").size(), 1u) << "the View Toolbox floats: " << run.Value("docked.popups");
+  const platform::Image docked = run.Shot("docked");
+  ASSERT_FALSE(docked.IsNull());
+  testsupport::CompareWithGolden(docked, "xvfb_bars_view_docked_right.png", kBarTolerance);
+
+  EXPECT_EQ(run.Value("Options"), "shown");
+  const platform::Image loaded = run.Shot("loaded");
+  ASSERT_FALSE(loaded.IsNull());
+  // The sheet (still open, its changes are live) lies right of the band.
+  testsupport::CompareWithGolden(loaded.Copy(0, 0, kLeftDockBand, loaded.Height()), "xvfb_bars_custom_toolbox.png",
+                                 kBarTolerance);
 }
 
 // The parts of a window that show the docked bars: the bands along its

@@ -253,7 +253,7 @@ TEST_F(XvfbExchange, ExportOfTheSelectionWritesOnlyTheSelectedEntities) {
 // (Without a window manager the main window is at the screen's corner, so
 // screen points are main-window points.)
 TEST_F(XvfbExchange, EscapeDuringALargeImportLeavesTheDrawingAsItWas) {
-  constexpr int kTexts = 300000;
+  constexpr int kTexts = 1000000;
   const std::string large = WriteText("large.dxf", LargeDxf(kTexts));
   const std::string saved = sandbox_.root.File("after-escape.hv");
   std::vector<std::string> steps{"focus", "wait:1"};

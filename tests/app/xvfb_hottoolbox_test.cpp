@@ -60,10 +60,7 @@ class XvfbHotToolbox : public xvfbtest::XvfbDriven {
   platform::ProfileFile Store() const { return platform::ProfileFile(sandbox_.UserStore()); }
 };
 
-// Off until the floating bars it places are found again on the X server:
-// with the material bar and the stray-bar return in the layout, the probe
-// finds neither floating window.
-TEST_F(XvfbHotToolbox, DISABLED_ADraggedButtonJoinsTheToolboxStaysAfterARestartAndItsButtonsStartTheirCommands) {
+TEST_F(XvfbHotToolbox, ADraggedButtonJoinsTheToolboxStaysAfterARestartAndItsButtonsStartTheirCommands) {
   // Where the bars came up.
   const DrivenRun probe = Drive(xvfbtest::kNoWindowManager, {"wait:1", "shot:probe"});
   const QRect window = probe.Window("probe");

@@ -1,8 +1,8 @@
 // Drawings of the older binary format (".hw3") and of the text format
 // (".hv3") on the built program under a real X server, opened with the name
-// typed into the open dialog: Save As with a typed ".hv3" name writes the
-// golden text file of each; the text drawing shows its golden picture, and
-// the file it was saved as, opened again, the same.
+// typed into the open dialog: each shows its golden picture, and Save As
+// with a typed ".hv3" name writes the golden text file of each; the text
+// drawing's saved file, opened again, shows the same picture.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ constexpr char kOldBinaryFixture[] = "oldbinary/three_d_doubles.hw3";
 constexpr char kTextFixture[] = "ascii/small_full.hv3";
 // Golden pictures of the main view and the golden text file.
 constexpr char kTextPicture[] = "xvfb_open_hv3.png";
+constexpr char kOldBinaryPicture[] = "xvfb_open_hw3.png";
 constexpr char kSavedTextGolden[] = "xvfb_saved.hv3";
 constexpr char kOldBinarySavedGolden[] = "xvfb_saved_from_hw3.hv3";
 // The longest run of paper a row of the drawing view has at least.
@@ -98,8 +99,9 @@ int InkedPixels(const platform::Image& image) {
     for (int x = 0; x < image.Width(); ++x) n += (image.Pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
   return n;
 }
-// The text drawing's front view shows at least this much of it.
+// The front views show at least this much of each drawing.
 constexpr int kTextDrawingInk = 300;
+constexpr int kOldBinaryDrawingInk = 300;
 
 class XvfbOldFormats : public xvfbtest::XvfbDriven {
  protected:
@@ -129,15 +131,21 @@ void ExpectGoldenText(const std::string& written, const std::string& name) {
   EXPECT_EQ(testsupport::ReadFile(written), testsupport::ReadFile(golden)) << "written: " << written;
 }
 
-// The old binary drawing read through the dialog is saved as text: the
-// golden file holds all it carries (materials, layer names, lines with
-// their sticky fields and colours, the circle).
-TEST_F(XvfbOldFormats, AnOldBinaryDrawingOpenedThroughTheDialogSavesAsTheGoldenTextFile) {
+// The old binary drawing read through the dialog shows its golden picture,
+// fitted into the front view, and is saved as text: the golden file holds
+// all it carries (materials, layer names, lines with their sticky fields
+// and colours, the circle).
+TEST_F(XvfbOldFormats, AnOldBinaryDrawingOpenedThroughTheDialogShowsItsGoldenPictureAndSavesAsTheGoldenTextFile) {
   const std::string saved = sandbox_.root.File("from-old-binary.hv3");
   std::vector<std::string> steps{"focus"};
   Append(steps, OpenSteps(oldBinary));
+  steps.push_back("shot:opened");
   Append(steps, xvfbtest::SaveAsSteps(saved));
-  Drive(xvfbtest::kNoWindowManager, steps);
+  const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
+
+  const platform::Image opened = FrontViewOf(run, "opened");
+  EXPECT_GT(InkedPixels(opened), kOldBinaryDrawingInk) << "the old binary drawing is not shown";
+  testsupport::CompareWithGolden(opened, kOldBinaryPicture, kPictureTolerance);
   ExpectGoldenText(saved, kOldBinarySavedGolden);
 }
 

@@ -184,6 +184,97 @@ TEST_F(TextDrawTest, FilledTextsArePolygonsWithTheNullPenAndSmallOnesTheirBox) {
   }
 }
 
+// The separate blobs of ink (8-connected non-white pixels) of an image, and
+// the box they lie in.
+struct Ink {
+  int blobs = 0;
+  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; right < left without ink
+};
+Ink InkOf(const platform::Image& image) {
+  const int w = image.Width(), h = image.Height();
+  auto inked = [&](int x, int y) { return (image.Pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu; };
+  std::vector<bool> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+  Ink ink;
+  ink.left = w, ink.top = h;
+  std::vector<std::pair<int, int>> stack;
+  for (int y0 = 0; y0 < h; ++y0) {
+    for (int x0 = 0; x0 < w; ++x0) {
+      if (!inked(x0, y0) || seen[static_cast<std::size_t>(y0 * w + x0)]) continue;
+      ++ink.blobs;
+      stack.assign(1, {x0, y0});
+      seen[static_cast<std::size_t>(y0 * w + x0)] = true;
+      while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || !inked(nx, ny)) continue;
+            if (seen[static_cast<std::size_t>(ny * w + nx)]) continue;
+            seen[static_cast<std::size_t>(ny * w + nx)] = true;
+            stack.emplace_back(nx, ny);
+          }
+        }
+      }
+    }
+  }
+  return ink;
+}
+
+// A stored text is drawn as its letters inside its box, whether it holds its
+// font part or not (files from elsewhere may lack one) and whether its top
+// corners come in the stored order or round the box's edge: a box whose
+// sides cross must not pinch every glyph into one point.
+TEST_F(TextDrawTest, StoredTextFillsSeparateLettersInsideItsBox) {
+  doc.m_bFillText = true;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<PointRecord> box;
+  };
+  const PointRecord baseStart = Pt(-150, -20), baseEnd = Pt(100, -20), topStart = Pt(-150, 40),
+                    topEnd = Pt(100, 40);
+  const Case cases[] = {
+      {"stored order, font part", "Room" + kSansPart, {baseStart, baseEnd, topStart, topEnd}},
+      {"stored order, no font part", "Room", {baseStart, baseEnd, topStart, topEnd}},
+      {"round the edge, no font part", "Room", {baseStart, baseEnd, topEnd, topStart}},
+  };
+  constexpr int kLettersOfRoom = 4;
+  constexpr int kSlack = 1;  // pixels: rounding of the projected box
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PointRecord> pts = c.box;
+    pts.resize(8);
+    int count = 4;
+    platform::ImageDC dc(kWidth, kHeight);
+    dc.SelectBrush(platform::SolidBrush(0x000000));
+    const EntityRecord header = Header(kEntText3D);
+    CHVText engine(&doc, &view, c.text, &header);
+    engine.RenderText(&dc, pts.data(), count, kTextRenderDraw, 0);
+    EXPECT_EQ(engine.Text(), "Room");
+
+    std::vector<PointRecord> corners = c.box;
+    std::vector<platform::IntPoint> client(corners.size());
+    view.WorldToClientArray(corners.data(), client.data(), static_cast<int>(corners.size()));
+    int left = kWidth, top = kHeight, right = 0, bottom = 0;
+    for (const platform::IntPoint& q : client) {
+      left = std::min(left, q.x), right = std::max(right, q.x);
+      top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    }
+    const Ink ink = InkOf(dc.Image());
+    EXPECT_EQ(ink.blobs, kLettersOfRoom);
+    ASSERT_LE(ink.left, ink.right);
+    EXPECT_GE(ink.left, left - kSlack);
+    EXPECT_LE(ink.right, right + kSlack);
+    EXPECT_GE(ink.top, top - kSlack);
+    EXPECT_LE(ink.bottom, bottom + kSlack);
+    // The letters run along the base line over most of the box.
+    EXPECT_GT(ink.right - ink.left, (right - left) * 3 / 4);
+  }
+}
+
 TEST_F(TextDrawTest, ScreenTextUsesTheDeviceTextOutputFacingTheViewer) {
   struct Case {
     float angleDegrees;

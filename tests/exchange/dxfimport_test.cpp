@@ -47,6 +47,14 @@ class DxfImportTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return Import(path);
   }
+  // The drawing's one entity before an import, selected.
+  void AddSelectedLine() {
+    std::vector<PointRecord> buffer(CHALVDoc::kCommandMaxPoints);
+    buffer[0] = PointRecord{0, 0, 0, 0, 0};
+    buffer[1] = PointRecord{1, 1, 0, 0, 0};
+    ASSERT_EQ(doc.AddEntity(kEntVector, buffer.data(), 2, std::string(), 1), 1);
+    doc.SetEntityFlags(0, kMarkSelected);
+  }
   std::map<int, int> CountsByType() const {
     std::map<int, int> counts;
     for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) ++counts[static_cast<int>(doc.GetEntityType(i))];
@@ -289,11 +297,7 @@ TEST_F(DxfImportTest, TextsWithCodesAndMtextLines) {
 
 TEST_F(DxfImportTest, DamagedFilesChangeNothing) {
   // A drawing with an entity and a selection before the import.
-  std::vector<PointRecord> buffer(CHALVDoc::kCommandMaxPoints);
-  buffer[0] = PointRecord{0, 0, 0, 0, 0};
-  buffer[1] = PointRecord{1, 1, 0, 0, 0};
-  ASSERT_EQ(doc.AddEntity(kEntVector, buffer.data(), 2, std::string(), 1), 1);
-  doc.SetEntityFlags(0, kMarkSelected);
+  ASSERT_NO_FATAL_FAILURE(AddSelectedLine());
   const std::string layerName = doc.GetLayerName(1);
   const std::string good = EntitiesFile(Line("NEWLAYER", 0, 0, 1, 0) + Line("NEWLAYER", 0, 0, 2, 0));
   struct Case {
@@ -348,4 +352,24 @@ TEST_F(DxfImportTest, InsertsThatMultiplyPastTheLimitStopAsAFullDrawing) {
   EXPECT_EQ(import.ImportDwgDxfFile(path, kDataFile), 0);
   EXPECT_EQ(import.LastError(), "The drawing is full: no more entities can be added.");
   EXPECT_EQ(doc.GetEntityCount(), 0);
+}
+
+TEST_F(DxfImportTest, AnInsertArrayPastTheDrawingsEntityTableSaysSoAndChangesNothing) {
+  // 641 x 640 copies of one line: more than the 409,600 entities the
+  // drawing's table holds, fewer than the import's own limit.
+  constexpr int kColumns = 641;
+  constexpr int kRows = 640;
+  static_assert(kColumns * kRows > 409'600);
+  ASSERT_NO_FATAL_FAILURE(AddSelectedLine());
+  const std::string layerName = doc.GetLayerName(1);
+  const std::string array = "70\n" + std::to_string(kColumns) + "\n71\n" + std::to_string(kRows) + "\n44\n2\n45\n2\n";
+  const std::string path =
+      temp.Write("array.dxf", WithBlocks(Block("B", 0, Line("NEWLAYER", 0, 0, 1, 0)), Insert("B", 0, 0, array)));
+  CHVImport import(&doc);
+  ASSERT_GT(import.maxEntities, kColumns * kRows);
+  EXPECT_EQ(import.ImportDwgDxfFile(path, kDataFile), 0);
+  EXPECT_EQ(import.LastError(), "The drawing is full: no more entities can be added.");
+  EXPECT_EQ(doc.GetEntityCount(), 1);
+  EXPECT_EQ(doc.GetEntityFlags(0), kMarkSelected);
+  EXPECT_EQ(doc.GetLayerName(1), layerName);
 }

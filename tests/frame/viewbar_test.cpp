@@ -78,6 +78,49 @@ TEST_F(ViewBarTest, ControlsSitInTheirSlots) {
   EXPECT_EQ(bar->OnEditDone(CHVViewBar::kHorizontalAngleId), 0) << "no active view: nothing";
 }
 
+// Lying down the bar is one row; standing at a side it wraps into rows of
+// four: the list alone on the first, each field beside its two buttons. In
+// both no control covers a button.
+TEST_F(ViewBarTest, BothLayoutsKeepTheControlsOffTheButtons) {
+  constexpr int kButtonWidth = 23;
+  const auto expectControlsClear = [&](const char* layout) {
+    std::vector<platform::Rect> controls = {bar->ProjectionList()->Geometry()};
+    for (int id : CHVViewBar::kFieldIds) controls.push_back(bar->Field(id)->Geometry());
+    for (int i = 0; i < bar->ButtonCount(); ++i) {
+      if (bar->Button(i).command == 0) continue;
+      const platform::Rect b = bar->Button(i).rect;
+      for (const platform::Rect& c : controls)
+        EXPECT_FALSE(c.left < b.right && b.left < c.right && c.top < b.bottom && b.top < c.bottom)
+            << layout << ": a control covers button " << i;
+    }
+  };
+  ASSERT_NE(bar->ProjectionList(), nullptr);
+  expectControlsClear("horizontal");
+  const int rowTop = bar->Button(0).rect.top;
+  for (int i = 0; i < bar->ButtonCount(); ++i) EXPECT_EQ(bar->Button(i).rect.top, rowTop) << "one row: " << i;
+
+  bar->LayoutVertical();
+  EXPECT_EQ(bar->Layout(), 2);
+  expectControlsClear("vertical");
+  const int buttonHeight = bar->Button(6).rect.Height();
+  for (std::size_t i = 0; i < CHVViewBar::kFieldSlots.size(); ++i) {
+    const int slot = CHVViewBar::kFieldSlots[i];
+    const int top = bar->Button(0).rect.top + static_cast<int>(i + 1) * buttonHeight;
+    EXPECT_EQ(bar->Field(CHVViewBar::kFieldIds[i])->Geometry().top, top) << "field " << i << " on row " << i + 1;
+    EXPECT_EQ(bar->Button(slot + 2).rect.top, top) << "its first button beside it";
+    EXPECT_EQ(bar->Button(slot + 3).rect.top, top) << "its second button beside it";
+    EXPECT_GT(bar->Button(slot + 2).rect.left, bar->Field(CHVViewBar::kFieldIds[i])->Geometry().left);
+  }
+  EXPECT_EQ(bar->ProjectionList()->Geometry().Width(), 4 * kButtonWidth);
+  EXPECT_LT(bar->ProjectionList()->Geometry().top, bar->Field(CHVViewBar::kHorizontalAngleId)->Geometry().top);
+  // Narrow enough for a side: the list's row and a little.
+  EXPECT_LT(bar->Button(bar->ButtonCount() - 1).rect.right, 5 * kButtonWidth);
+
+  bar->LayoutHorizontal();
+  expectControlsClear("horizontal again");
+  EXPECT_EQ(bar->Button(bar->ButtonCount() - 1).rect.top, rowTop);
+}
+
 TEST_F(ViewBarTest, AHeldButtonRepeatsAfterHalfASecondThenFiveTimesASecond) {
   CHALVDoc doc;
   ActiveDocument active(scoped.frame, &doc);

@@ -3,8 +3,14 @@
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QImage>
+#include <QPixmap>
 #include <QToolBar>
+#include <QWidget>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/controlbars.h"
@@ -54,6 +60,47 @@ TEST(BarLayoutStore, DamagedValuesReadAsSafeOnes) {
   ASSERT_EQ(bars.size(), 1u);
   EXPECT_EQ(bars[0].side, DockSide::kTop);
   EXPECT_EQ(bars[0].row, 0);
+}
+
+// A bar paints its buttons' images from its well: the well's light grey
+// lets the bar's face show through, and a disabled button shows the dark
+// pixels of its image engraved (dark grey, with white one pixel right and
+// below) and leaves its light ones out.
+TEST(BarFaces, TheWellShowsClearAndEngravedOnDisabledButtons) {
+  HALV_REQUIRE_WIDGETS();
+  constexpr int kCell = 4;
+  constexpr int kButton = 20;
+  constexpr std::uint32_t kWellGrey = 0xFFC0C0C0u;
+  constexpr std::uint32_t kInk = 0xFF000080u;
+  constexpr std::uint32_t kLight = 0xFFF0F0F0u;
+  constexpr QRgb kEngraved = qRgb(128, 128, 128);
+  constexpr QRgb kHighlight = qRgb(255, 255, 255);
+  platform::Image well(2 * kCell, kCell, kWellGrey);
+  for (int cell = 0; cell < 2; ++cell) {
+    well.SetPixel(cell * kCell + 1, 1, kInk);
+    well.SetPixel(cell * kCell + 2, 2, kLight);
+  }
+  platform::ControlBarWindow bar(1);
+  bar.SetClientSize(2 * kButton, kButton);
+  bar.SetImageWell(well, kCell, kCell);
+  bar.SetButtonFaces([] {
+    return std::vector<platform::BarButtonFace>{{{0, 0, kButton, kButton}, false, false, 0},
+                                                {{kButton, 0, 2 * kButton, kButton}, false, true, 1}};
+  });
+  const QImage shot = platform::WindowAccess::Widget(bar)->grab().toImage();
+  const auto at = [&shot](int x, int y) { return shot.pixel(x, y) | 0xFF000000u; };
+  constexpr int kImageAt = (kButton - kCell) / 2;  // the image is centred on its button
+  const QRgb face = at(kImageAt - 3, kImageAt - 3);
+  // Enabled: the image as it is, its grey cleared.
+  EXPECT_EQ(at(kImageAt, kImageAt), face);
+  EXPECT_EQ(at(kImageAt + 1, kImageAt + 1), kInk);
+  EXPECT_EQ(at(kImageAt + 2, kImageAt + 2), kLight);
+  // Disabled: the dark pixel engraved with its highlight; the light one is left out.
+  const int x0 = kButton + kImageAt;
+  EXPECT_EQ(at(x0 + 1, kImageAt + 1), kEngraved);
+  EXPECT_EQ(at(x0 + 2, kImageAt + 2), kHighlight);
+  EXPECT_EQ(at(x0, kImageAt), face);
+  EXPECT_EQ(at(x0 + 3, kImageAt + 3), face);
 }
 
 class BarDocksTest : public ::testing::Test {
@@ -135,6 +182,48 @@ TEST_F(BarDocksTest, HiddenBarsKeepTheirPlaceAndSideDocksTurnBarsUpright) {
   EXPECT_TRUE(turned.back());
   docks->Dock(*bars[0], DockSide::kBottom);
   EXPECT_FALSE(turned.back());
+}
+
+// Bars docked and hidden while the window's layout is paused end where
+// they would have without the pause, and what is asked of them during the
+// pause (a hidden bar keeps its place) already sees them where they are.
+TEST_F(BarDocksTest, APausedLayoutEndsAsAnUnpausedOne) {
+  struct Run {
+    std::vector<BarPlacement> during;
+    std::vector<BarPlacement> after;
+  };
+  const auto run = [this](bool paused) {
+    platform::FrameWindow window(loop, target.Handle());
+    platform::WindowAccess::Widget(window)->resize(800, 600);
+    window.Show();
+    std::vector<std::unique_ptr<platform::ControlBarWindow>> own;
+    platform::BarDocks pausedDocks(window);
+    Run result;
+    {
+      std::optional<platform::BarDocks::LayoutPause> pause;
+      if (paused) pause.emplace(pausedDocks);
+      for (int id : {1, 2, 3, 4}) {
+        own.push_back(std::make_unique<platform::ControlBarWindow>(id));
+        own.back()->SetClientSize(60, 20);
+        pausedDocks.Dock(*own.back(), id == 4 ? DockSide::kTop : DockSide::kLeft);
+      }
+      pausedDocks.Show(*own[1], false);
+      result.during = pausedDocks.Placements();
+    }
+    Settle();
+    result.after = pausedDocks.Placements();
+    for (auto& bar : own) pausedDocks.Remove(*bar);
+    return result;
+  };
+  const Run plain = run(false);
+  const Run paused = run(true);
+  EXPECT_EQ(paused.during, plain.during);
+  EXPECT_EQ(paused.after, plain.after);
+  ASSERT_EQ(plain.after.size(), 4u);
+  EXPECT_EQ(plain.after[2].side, DockSide::kLeft);
+  EXPECT_NE(std::tie(plain.after[0].row, plain.after[0].order), std::tie(plain.after[2].row, plain.after[2].order))
+      << "two bars at one side take two places";
+  EXPECT_FALSE(plain.after[1].visible);
 }
 
 }  // namespace

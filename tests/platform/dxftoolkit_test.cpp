@@ -345,3 +345,57 @@ TEST_F(DxfToolkitTest, DataFileErrorsNameTheLine) {
   EXPECT_FALSE(missing.Initialise(temp.File("none.dat")));
   EXPECT_EQ(missing.LastError(), platform::DxfError::kOpenFailed);
 }
+
+// Code and integer lines in the usual form and in every other form the
+// reader takes give the same groups, lines and failures.
+TEST(DxfGroupReader, CodeAndIntegerLinesOfEveryFormReadAlike) {
+  struct Case {
+    std::string text;  // one group: its code line and value line
+    int code;
+    std::int64_t value;
+    long line;
+    const char* failure;  // empty when the group reads
+  };
+  const std::vector<Case> cases = {
+      {" 62\n     256\n", 62, 256, 1, ""},
+      {"62\r\n-1\r\n", 62, -1, 1, ""},
+      {"\n  \t\r\n 62\n7\n", 62, 7, 3, ""},
+      {"\t62\n7\n", 62, 7, 1, ""},
+      {"+62\n7\n", 62, 7, 1, ""},
+      {"62  \n 7 \n", 62, 7, 1, ""},
+      {"62\r\r\n7\r\r\n", 62, 7, 1, ""},
+      {"0062\n+7\n", 62, 7, 1, ""},
+      {"00062\n-0\n", 62, 0, 1, ""},
+      {"160\n999999999999999999\n", 160, 999999999999999999, 1, ""},
+      {"160\n-9223372036854775807\n", 160, -9223372036854775807, 1, ""},
+      {"62\n1.0\n", 62, 1, 1, ""},
+      {"62\n", 0, 0, 0, "line 1: group 62 has no value"},
+      {"62", 0, 0, 0, "line 1: group 62 has no value"},
+      {"1500\n7\n", 0, 0, 0, "line 1: unknown group code 1500"},
+      {"9999\n7\n", 0, 0, 0, "line 1: unknown group code 9999"},
+      {"-1\n7\n", 0, 0, 0, "line 1: unknown group code -1"},
+      {"6 2\n7\n", 0, 0, 0, "line 1: bad group code"},
+      {"62\n-\n", 0, 0, 0, "line 2: bad integer"},
+      {"62\n \n", 0, 0, 0, "line 2: bad integer"},
+      {"160\n99999999999999999999\n", 0, 0, 0, "line 2: bad integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::DxfGroupReader reader(c.text, platform::DxfForm::kAscii);
+    platform::DxfGroup g;
+    if (*c.failure) {
+      try {
+        reader.Next(g);
+        ADD_FAILURE() << "read as code " << g.code;
+      } catch (const platform::DxfFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.failure), std::string::npos) << e.what();
+      }
+      continue;
+    }
+    ASSERT_TRUE(reader.Next(g));
+    EXPECT_EQ(g.code, c.code);
+    EXPECT_EQ(g.integer, c.value);
+    EXPECT_EQ(g.line, c.line);
+    EXPECT_FALSE(reader.Next(g)) << "nothing follows the group";
+  }
+}

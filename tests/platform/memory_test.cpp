@@ -73,3 +73,70 @@ TEST(Memory, InjectedFailuresAndRetryAfterCompacting) {
   }
   EXPECT_EQ(MemLiveBlocks(), before);
 }
+
+// Blocks from a run behave as heap blocks: zero-filled, distinct, counted,
+// locked, resized (out of the run) and freed, whichever of the run and its
+// blocks goes first.
+TEST(MemoryRun, BlocksAreZeroedDistinctAndOutliveTheRun) {
+  constexpr std::size_t kBytes = 300000;
+  constexpr std::size_t kCount = 3;
+  const std::size_t blocksBefore = MemLiveBlocks();
+  const std::size_t bytesBefore = MemLiveBytes();
+  MemRunHandle run = MemReserveRun(kBytes, kCount);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(MemRunRoom(run), kCount);
+  MemHandle blocks[kCount] = {};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    blocks[i] = MemAllocFromRun(run);
+    ASSERT_NE(blocks[i], nullptr);
+    EXPECT_EQ(MemSize(blocks[i]), kBytes);
+    MemLockGuard<unsigned char> g(blocks[i]);
+    for (std::size_t b = 0; b < kBytes; b += 4093) ASSERT_EQ(g[b], 0) << i;
+    std::memset(g.get(), static_cast<int>(0x11 * (i + 1)), kBytes);
+  }
+  EXPECT_EQ(MemRunRoom(run), 0u);
+  EXPECT_EQ(MemAllocFromRun(run), nullptr) << "a full run gives no more";
+  EXPECT_EQ(MemLiveBlocks(), blocksBefore + kCount);
+  EXPECT_EQ(MemLiveBytes(), bytesBefore + kCount * kBytes);
+  MemReleaseRun(run);  // the blocks keep the mapping
+
+  for (std::size_t i = 0; i < kCount; ++i) {
+    MemLockGuard<unsigned char> g(blocks[i]);
+    EXPECT_EQ(g[0], 0x11 * (i + 1));
+    EXPECT_EQ(g[kBytes - 1], 0x11 * (i + 1)) << "no block overlaps the next";
+  }
+  ASSERT_EQ(MemReAlloc(blocks[1], kBytes + 10, kMemMoveable | kMemZeroInit), blocks[1]);
+  {
+    MemLockGuard<unsigned char> g(blocks[1]);
+    EXPECT_EQ(g[kBytes - 1], 0x22);
+    EXPECT_EQ(g[kBytes + 9], 0);
+  }
+  ASSERT_EQ(MemReAlloc(blocks[2], 10, kMemMoveable), blocks[2]) << "a shrink moves out of the run as well";
+  EXPECT_EQ(MemSize(blocks[2]), 10u);
+  for (MemHandle h : blocks) MemFree(h);
+  EXPECT_EQ(MemLiveBlocks(), blocksBefore);
+  EXPECT_EQ(MemLiveBytes(), bytesBefore);
+}
+
+TEST(MemoryRun, TakingABlockCountsAsAnAllocation) {
+  MemRunOwner run;
+  run.reset(MemReserveRun(4096, 4));
+  ASSERT_NE(run.get(), nullptr);
+  {
+    ScopedAllocFailure fail(0, 1);  // the retry after compacting succeeds
+    MemHandle h = MemAllocFromRunWithRetry(run.get());
+    EXPECT_NE(h, nullptr);
+    EXPECT_EQ(fail.compactions(), 1);
+    MemFree(h);
+  }
+  {
+    ScopedAllocFailure fail(0, 2);
+    EXPECT_EQ(MemAllocFromRunWithRetry(run.get()), nullptr);
+    EXPECT_EQ(fail.failures(), 2);
+    EXPECT_EQ(fail.compactions(), 1);
+  }
+  EXPECT_EQ(MemRunRoom(run.get()), 3u) << "a refused block leaves its room";
+  EXPECT_EQ(MemReserveRun(0, 4), nullptr);
+  EXPECT_EQ(MemReserveRun(4096, 0), nullptr);
+  EXPECT_EQ(MemReserveRun(std::size_t{1} << 40, std::size_t{1} << 40), nullptr) << "an overflowing size is refused";
+}

@@ -228,4 +228,46 @@ TEST_F(PdfJobTest, GatheredLinesKeepTheClipTheyWereDrawnUnder) {
   EXPECT_LT(page.At(1200 / kScale, 1650 / kScale), kDark);
 }
 
+// Lines that lie wholly outside the page or the clip never reach the PDF;
+// a line that only crosses the page, with both ends outside, is drawn.
+TEST_F(PdfJobTest, LinesWhollyOutsideTheVisibleAreaAreLeftOut) {
+  constexpr int kDpi = 100;
+  constexpr int kScale = platform::kPdfPrinterDpi / kDpi;
+  constexpr int kOutsideLines = 20000;
+  auto print = [this](const std::string& path, bool withOutside) {
+    platform::PrintJob job(printer);
+    ASSERT_TRUE(job.StartDoc("cull", path));
+    ASSERT_TRUE(job.StartPage());
+    platform::PrinterDC& dc = *job.Dc();
+    dc.SelectPen(platform::SolidPen(0, 6));
+    dc.MoveTo(-5000, -5000);
+    dc.LineTo(8000, 8000);  // crosses the page corner to corner
+    if (withOutside) {
+      for (int i = 0; i < kOutsideLines; ++i) {
+        const platform::IntPoint beyond[] = {{-4000 + i % 97, 100 + i % 1000}, {-100, 300 + i % 1000}};
+        dc.Polyline(beyond, 2);  // left of the page
+        dc.MoveTo(100 + i % 1000, 90000 + i);
+        dc.LineTo(200, 90500);  // below it
+      }
+      dc.IntersectClipRect(0, 0, 1200, 3000);
+      for (int i = 0; i < kOutsideLines; ++i) {
+        dc.MoveTo(1300 + i % 500, 100 + i % 2000);
+        dc.LineTo(2300, 200 + i % 2000);  // right of the clip
+      }
+    }
+    job.EndPage();
+    ASSERT_TRUE(job.EndDoc());
+  };
+  const std::string bare = dir.File("bare.pdf");
+  print(bare, false);
+  print(pdf, true);
+  const auto bareSize = std::filesystem::file_size(bare);
+  EXPECT_LT(std::filesystem::file_size(pdf), bareSize + 1024) << "the hidden lines were written";
+  const testsupport::GreyPage page = testsupport::PdfGreyPage(pdf, kDpi);
+  ASSERT_GT(page.width, 0);
+  constexpr int kDark = 128;
+  EXPECT_LT(page.At(1000 / kScale, 1000 / kScale), kDark) << "the crossing line is missing";
+  EXPECT_GT(page.At(1800 / kScale, 600 / kScale), kDark);
+}
+
 }  // namespace

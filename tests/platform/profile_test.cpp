@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include "support/tempdir.h"
 
 using namespace platform;
@@ -61,4 +64,39 @@ TEST(Profile, CreatesFileAndSectionAndListsKeys) {
   EXPECT_EQ(ReadFile(f), "[S]\na=1\nb=2\n");
   EXPECT_EQ(ProfileReadKeys("s", f), (std::vector<std::string>{"a", "b"}));
   EXPECT_FALSE(ProfileWriteString("S", "a", "1", dir.File("no/such/folder/x.ini")));
+}
+
+// Many writes through one file in memory (the section written last is
+// remembered between them) leave the same text as the same writes done one
+// file rewrite each: keys replaced, added, removed, sections made, removed
+// and written again, case changed.
+TEST(Profile, ARunOfWritesGivesWhatSingleWritesGive) {
+  struct Op {
+    const char* section;
+    const char* key;
+    std::optional<std::string_view> value;  // nullopt removes; key null: remove the section
+  };
+  const Op ops[] = {
+      {"A", "x", "10"},     {"A", "new", "1"},   {"a", "NEW", "2"},     {"B", "y", std::nullopt},
+      {"B", "z", "3"},      {"C", "w", "4"},     {"C", "v", "5"},       {"A", "x", std::nullopt},
+      {"A", "after", "6"},  {"B", nullptr, {}},  {"C", "u", "7"},       {"B", "again", "8"},
+      {"D", "gone", std::nullopt}, {"C", "w", std::nullopt}, {"C", "w", "9"}, {"B", "again", "10"},
+  };
+  constexpr char kStart[] = "; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\n";
+  testsupport::TempDir dir;
+  const std::string single = dir.Write("single.ini", kStart);
+  const std::string run = dir.Write("run.ini", kStart);
+  ProfileFile file(run);
+  for (const Op& op : ops) {
+    if (op.key) {
+      ASSERT_TRUE(ProfileWriteString(op.section, op.key, op.value, single));
+      file.WriteString(op.section, op.key, op.value);
+    } else {
+      ASSERT_TRUE(ProfileDeleteSection(op.section, single));
+      file.DeleteSection(op.section);
+    }
+  }
+  ASSERT_TRUE(file.Save());
+  EXPECT_EQ(ReadFile(run), ReadFile(single));
+  EXPECT_EQ(ProfileReadString("C", "w", "", run), "9");
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/profile.h"
 #include "support/tempdir.h"
@@ -50,6 +53,17 @@ TEST(ProfileIndex, AnswersAsTheFileReaderDoes) {
     const std::optional<std::string_view> found = index.Find(c.section, c.key);
     EXPECT_EQ(found ? std::string(*found) : std::string(kAbsent), reader.ReadString(c.section, c.key, kAbsent))
         << c.section << " / " << c.key;
+    constexpr int kDefault = -7;
+    EXPECT_EQ(index.GetInt(c.section, c.key, kDefault), reader.ReadInt(c.section, c.key, kDefault))
+        << c.section << " / " << c.key;
+  }
+  for (const char* section : {"Names", "names", "OTHER", "Missing", ""}) {
+    const std::vector<std::string> all = reader.ReadSections();
+    const bool listed = std::any_of(all.begin(), all.end(), [section](const std::string& s) {
+      return std::equal(s.begin(), s.end(), section, section + std::char_traits<char>::length(section),
+                        [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+    });
+    EXPECT_EQ(index.HasSection(section), listed) << section;
   }
   EXPECT_EQ(index.Find("Names", "Line").value_or(""), "10001");
   EXPECT_FALSE(index.Find("Names", "Arc"));  // only the first section of a name counts

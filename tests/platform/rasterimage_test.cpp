@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "platform/image.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -144,6 +145,20 @@ TEST(RasterImageMemory, WellCompressedLargeImagesStillDecode) {
   RasterImage back;
   ASSERT_TRUE(platform::ImageLoadFromMemory(jpeg.data(), jpeg.size(), back)) << jpeg.size() << " bytes";
   EXPECT_EQ(back.Width(), 3000);
+}
+
+// The readers' allocation limit is one for the whole process: decoding a
+// small image must not leave it so low that a large picture no longer loads.
+TEST(RasterImageMemory, ADecodeLeavesTheReadersLimitAsItWas) {
+  const std::vector<std::uint8_t> small = Encoded(Pattern(5, 3), ImageFileFormat::kBmp);
+  RasterImage back;
+  ASSERT_TRUE(platform::ImageLoadFromMemory(small.data(), small.size(), back));
+  const platform::Image plain(3000, 3000, 0xFF2878C8u);  // 36 MB of pixels
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(platform::ImageEncodePng(plain, png));
+  platform::Image decoded;
+  EXPECT_TRUE(platform::ImageDecodePng(png, decoded));
+  EXPECT_EQ(decoded.Width(), 3000);
 }
 
 TEST(RasterImageFile, OpensOnlyRegularFiles) {

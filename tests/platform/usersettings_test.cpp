@@ -94,3 +94,31 @@ TEST(UserSettingsTest, FolderFallsBackToHomeAndNamesAreMadeSafe) {
 }
 
 }  // namespace
+
+// A snapshot answers every read as the store does, from one read of the
+// file: later writes by others are not seen, a write through it is.
+TEST(UserSettingsTest, ASnapshotReadsAsTheStoreDoes) {
+  testsupport::TempDir dir;
+  platform::UserSettings store(dir.File("u.ini"));
+  ASSERT_TRUE(store.WriteInt("Window Size", "Left", -12));
+  ASSERT_TRUE(store.WriteString("Window Size", "Empty", ""));
+  ASSERT_TRUE(store.WriteString("Recent File List", "File1", "\"/home/u/" + std::string(40, 'x') + ".hv\""));
+  const platform::UserSettings snapshot = store.Snapshot();
+  constexpr int kDefault = 77;
+  constexpr std::size_t kShort = 10;
+  for (const char* section : {"Window Size", "window size", "Recent File List", "Missing"}) {
+    for (const char* key : {"Left", "LEFT", "Empty", "File1", "None"}) {
+      EXPECT_EQ(snapshot.GetInt(section, key, kDefault), store.GetInt(section, key, kDefault)) << section << key;
+      EXPECT_EQ(snapshot.GetString(section, key, "default text"), store.GetString(section, key, "default text"));
+      EXPECT_EQ(snapshot.GetString(section, key, "default text", kShort),
+                store.GetString(section, key, "default text", kShort));
+    }
+    EXPECT_EQ(snapshot.HasSection(section), store.HasSection(section)) << section;
+  }
+  ASSERT_TRUE(store.WriteInt("Window Size", "Left", 5));
+  EXPECT_EQ(snapshot.GetInt("Window Size", "Left", 0), -12) << "read once, when it was taken";
+  platform::UserSettings writer = store.Snapshot();
+  ASSERT_TRUE(writer.WriteInt("Window Size", "Top", 9));
+  EXPECT_EQ(writer.GetInt("Window Size", "Top", 0), 9) << "its own writes are seen";
+  EXPECT_EQ(platform::UserSettings(std::string()).Snapshot().GetInt("S", "K", kDefault), kDefault);
+}

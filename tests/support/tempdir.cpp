@@ -23,6 +23,9 @@ std::string TempDir::File(std::string_view name) const { return path_ + "/" + st
 
 std::string TempDir::Write(std::string_view name, std::string_view content) const {
   std::string p = File(name);
+  // A name with folders ("config/x.ini") gets them made first.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(p).parent_path(), ec);
   std::ofstream out(p, std::ios::binary);
   out << content;
   return p;

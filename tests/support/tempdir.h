@@ -15,7 +15,8 @@ class TempDir {
   const std::string& path() const { return path_; }
   // Full path of a file in the folder.
   std::string File(std::string_view name) const;
-  // Writes a file in the folder and returns its path.
+  // Writes a file in the folder (making the folders its name has) and
+  // returns its path.
   std::string Write(std::string_view name, std::string_view content) const;
 
  private:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -82,6 +83,7 @@ class PrintRoadTest : public ::testing::Test {
     view.InitialiseViewParameters();
     app.frame.SetActiveChildDocument(&doc);
     app.frame.SetActiveChildView(&view);
+    testsupport::LoadPrintedHatchPattern(app.frame.m_patternTables, out);
     testsupport::AddOneOfEachPrintedKind(doc);
     app.app.SelectPrinter("PDF");
     ASSERT_TRUE(app.app.m_printer);
@@ -164,6 +166,52 @@ TEST_F(PrintRoadTest, ThePageOnPaperIsTheRasterPassAndTheGoldenPage) {
   EXPECT_LE(fromPaper.missing, fromPaper.ink * kGlyphEdgeShare) << "of " << fromPaper.ink << " ink pixels";
 
   testsupport::CompareWithGolden(paper, "printed_page_letter_landscape.png");
+}
+
+// What the hatch adds to the page is its pattern: thin lines rising at 45
+// degrees, not a fill of its boundary.
+TEST_F(PrintRoadTest, TheHatchPrintsAsItsPatternLines) {
+  auto printed = [this](bool withHatch) {
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 1;
+    testsupport::AddOneOfEachPrintedKind(doc, withHatch);
+    Configure(kLetter, 1, [](CPrintCommandDialog& d) { d.SetFitToPaper(true); });
+    EXPECT_EQ(view.OnFilePrint(), 1);
+    return ImageOf(testsupport::PdfGreyPage(pdf, platform::kPdfPrinterDpi));
+  };
+  const platform::Image with = printed(true);
+  const platform::Image without = printed(false);
+  ASSERT_GT(with.Width(), 0);
+  ASSERT_EQ(with.Width(), without.Width());
+  auto nearInk = [](const platform::Image& image, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < image.Width() && ny < image.Height() && InkAt(image, nx, ny)) return true;
+      }
+    return false;
+  };
+  // Ink of the hatch alone; along a line rising to the right, and along
+  // one falling.
+  constexpr int kStep = 4;
+  long hatch = 0, rising = 0, falling = 0;
+  int left = with.Width(), right = 0, top = with.Height(), bottom = 0;
+  for (int y = 0; y < with.Height(); ++y)
+    for (int x = 0; x < with.Width(); ++x) {
+      if (!InkAt(with, x, y) || nearInk(without, x, y)) continue;
+      ++hatch;
+      left = std::min(left, x), right = std::max(right, x + 1);
+      top = std::min(top, y), bottom = std::max(bottom, y + 1);
+      rising += nearInk(with, x + kStep, y - kStep);
+      falling += nearInk(with, x + kStep, y + kStep);
+    }
+  ASSERT_GT(hatch, 1000) << "the hatch drew nothing";
+  const double area = static_cast<double>(right - left) * (bottom - top);
+  EXPECT_LT(hatch, 0.2 * area) << "the hatch is a fill, not lines";
+  // The boundary is 50 x 40 units: its lines span a box of that shape.
+  EXPECT_NEAR(static_cast<double>(right - left) / (bottom - top), 50.0 / 40.0, 0.1);
+  EXPECT_GT(rising, 0.8 * hatch);
+  EXPECT_LT(falling, 0.2 * hatch);
 }
 
 TEST_F(PrintRoadTest, PanelsAndCopiesEachGiveTheirPages) {

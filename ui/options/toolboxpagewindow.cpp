@@ -181,6 +181,26 @@ void CToolboxPageWindow::OnDeleteToolbox() {
   SetModified();
 }
 
+void CToolboxPageWindow::DrawToolPreview(const platform::DrawItem& item) {
+  platform::DeviceContext& dc = *item.dc;
+  const platform::Rect& r = item.rect;
+  dc.FillRect({r.left, r.top, r.right, r.bottom}, platform::Brush{platform::kBrushSolid, kSysButtonFace});
+  if (frame_.GetActiveChildDocument()) {
+    // The image of the tool chosen in the list that has the focus.
+    const int focused = FocusedDlgItem();
+    platform::Image image;
+    if (focused == kAvailable) image = logic_.AvailableToolImage(FirstSelected(kAvailable));
+    else if (focused == kContent) image = logic_.ContentToolImage(FirstSelected(kContent));
+    if (!image.IsNull()) {
+      platform::ImageDC source(&image);
+      dc.BitBlt(r.left + (r.Width() - image.Width()) / 2, r.top + (r.Height() - image.Height()) / 2, image.Width(),
+                image.Height(), &source, 0, 0, platform::kSrcCopy);
+    }
+  }
+  const unsigned state = (item.pressed ? kOdsSelected : 0u) | (item.focused ? kOdsFocus : 0u);
+  DrawButtonBorder(dc, r, state, kPreviewBevel);
+}
+
 void CToolboxPageWindow::OnOK() {
   const CHALVApp* app = HalvApp();
   if (app && frame_.GetActiveChildDocument()) frame_.m_nOptionsStartPage = app->m_nPagePos[kPageToolbox];
@@ -191,8 +211,7 @@ platform::LResult CToolboxPageWindow::WindowProc(platform::MsgId message, platfo
   if (message == platform::kWmDrawItem) {
     auto* item = reinterpret_cast<platform::DrawItem*>(lParam);
     if (item->controlId != kPreview || !item->dc) return 0;
-    const unsigned state = (item->pressed ? kOdsSelected : 0u) | (item->focused ? kOdsFocus : 0u);
-    DrawButtonBorder(*item->dc, item->rect, state, kPreviewBevel);
+    DrawToolPreview(*item);
     return 1;
   }
   if (message != platform::kWmCommand) return PropertyPage::WindowProc(message, wParam, lParam);

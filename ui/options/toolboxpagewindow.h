@@ -56,6 +56,8 @@ class CToolboxPageWindow : public platform::PropertyPage {
   void OnCategory();
   void OnDirectory();
   void PlacePreview();
+  // The preview button: the chosen tool's image on the button face, framed.
+  void DrawToolPreview(const platform::DrawItem& item);
   std::optional<CToolboxPage::ImageChoice> AskImage();
   CMainFrame& frame_;
   COptionsSheet* sheet_;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/homogeneous.h"
 #include "core/plane.h"
 #include "core/saturate.h"
 #include "document/halvdoc.h"
@@ -59,20 +60,13 @@ class ScratchBuffer {
   T* data_ = nullptr;
 };
 
-// One projected point: view x, y truncated toward zero as client
-// coordinates are (kept as doubles so far-away points cannot overflow), and
-// the homogeneous product for the near cut.
-struct Projected {
-  double x;
-  double y;
-  double h[4];
-  bool front;
-};
+using Projected = ProjectedPoint;
 
 double TruncateView(double v) { return (v == v) ? std::trunc(v) : 0.0; }
 
-// Adding 0.5 and truncating toward zero, saturated to the client range.
-std::int32_t RoundView(double v) { return ClientTruncate(v + 0.5); }
+// Adding 0.5 and truncating toward zero, saturated to the client range (as
+// ClientTruncate does; inline, as every drawn point passes here).
+std::int32_t RoundView(double v) { return SaturateToInt32(v + 0.5); }
 
 constexpr int kMaxClipPasses = 16;
 
@@ -199,7 +193,7 @@ bool CutAtNearLimit(const CHALVView& view, const Projected& a, const Projected& 
 
 // Shortens the rounded segment r1-r2 by the stretches that retrace an earlier
 // segment of the projected list.
-void TrimOverlap(Projected* proj, int i, double* r1, double* r2) {
+void TrimOverlap(const Projected* proj, int i, double* r1, double* r2) {
   for (int k = 0; k < i; ++k) {
     const double s[2] = {proj[k].x, proj[k].y};
     const double e[2] = {proj[k + 1].x, proj[k + 1].y};
@@ -231,42 +225,61 @@ const EntityDrawState& StateOrDefault(const DrawContext& context) {
   return kDefault;
 }
 
-// Shared body of the thin-line routines.
-int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
-                  int count, int skipHidden, int trimOverlap, bool singlePixel) {
-  if (!view || !points || count < 2) return 0;
+// The eye's near limit of the view: in perspective, the depth of each point
+// is taken as a fraction of the target's.
+struct NearLimit {
+  bool perspective = false;
+  double nearW = 0.0;
+  double targetW = 0.0;
+};
+
+NearLimit NearLimitOf(const CHALVView& view) {
+  NearLimit limit;
+  limit.perspective = view.currentView.viewProj == 0;
+  if (limit.perspective) {
+    PointRecord target{view.currentView.viewVRP[0], view.currentView.viewVRP[1], view.currentView.viewVRP[2], 1.0,
+                       0};
+    double h[4];
+    view.ProjectHomogeneous(target, h);
+    limit.targetW = h[3];
+    limit.nearW = kNearFraction * limit.targetW;
+  }
+  return limit;
+}
+
+void Project(const CHALVView& view, const NearLimit& limit, PointRecord* points, std::size_t n, Projected* out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    Projected& p = out[i];
+    // CHALVView::ProjectHomogeneous, inline.
+    PointRecord& world = points[i];
+    world.w = 1.0;
+    Vector4 h;
+    homogeneous::Transform(view.worldToView, world.x, world.y, world.z, world.w, &h);
+    p.h[0] = h.x, p.h[1] = h.y, p.h[2] = h.z, p.h[3] = h.w;
+    double xy[2];
+    view.HomogeneousToView(p.h, xy);
+    p.x = TruncateView(xy[0]);
+    p.y = TruncateView(xy[1]);
+    p.front = !limit.perspective || limit.targetW == 0.0 || p.h[3] / limit.targetW >= kNearFraction;
+    p.flag = points[i].flag;
+  }
+}
+
+// Shared body of the thin-line routines, on points already projected.
+int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const Projected* proj,
+                      int count, int skipHidden, int trimOverlap, bool singlePixel) {
+  if (!view || !proj || count < 2) return 0;
   const EntityDrawState& state = StateOrDefault(context);
   const Targets targets = TargetsOf(dc, state);
   // A preview picture of the whole drawing is rendered without clipping.
   const CHALVDoc* doc = view->GetDocument();
   const bool clipping = !(doc && doc->m_nPreviewRendering == 1);
   const DrawClipBox box = state.clipBox;
-
-  // Perspective: depth of each point as a fraction of the target's.
-  const bool perspective = view->currentView.viewProj == 0;
-  double nearW = 0.0;
-  double targetW = 0.0;
-  if (perspective) {
-    PointRecord target{view->currentView.viewVRP[0], view->currentView.viewVRP[1], view->currentView.viewVRP[2],
-                       1.0, 0};
-    double h[4];
-    view->ProjectHomogeneous(target, h);
-    targetW = h[3];
-    nearW = kNearFraction * targetW;
-  }
+  const NearLimit limit = NearLimitOf(*view);
+  const bool perspective = limit.perspective;
+  const double nearW = limit.nearW;
 
   const std::size_t n = static_cast<std::size_t>(count);
-  ScratchBuffer<Projected, kLocalPoints> proj(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Projected& p = proj[i];
-    view->ProjectHomogeneous(points[i], p.h);
-    double xy[2];
-    view->HomogeneousToView(p.h, xy);
-    p.x = TruncateView(xy[0]);
-    p.y = TruncateView(xy[1]);
-    p.front = !perspective || targetW == 0.0 || p.h[3] / targetW >= kNearFraction;
-  }
-
   ScratchBuffer<IntPoint, 2 * kLocalPoints> run(2 * n);
   int runLength = 0;
   int flushed = 0;
@@ -292,12 +305,16 @@ int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALV
       // Keep the segment's direction so that a polyline stays one run.
       if (swapped) std::swap(p1, p2);
     }
-    if (skipHidden && points[i].flag == 1) continue;
-    double r1[2] = {static_cast<double>(RoundView(p1[0])), static_cast<double>(RoundView(p1[1]))};
-    double r2[2] = {static_cast<double>(RoundView(p2[0])), static_cast<double>(RoundView(p2[1]))};
-    if (trimOverlap) TrimOverlap(proj.data(), i, r1, r2);
-    const IntPoint q1{SaturateToInt32(r1[0]), SaturateToInt32(r1[1])};
-    const IntPoint q2{SaturateToInt32(r2[0]), SaturateToInt32(r2[1])};
+    if (skipHidden && a.flag == 1) continue;
+    IntPoint q1{RoundView(p1[0]), RoundView(p1[1])};
+    IntPoint q2{RoundView(p2[0]), RoundView(p2[1])};
+    if (trimOverlap) {
+      double r1[2] = {static_cast<double>(q1.x), static_cast<double>(q1.y)};
+      double r2[2] = {static_cast<double>(q2.x), static_cast<double>(q2.y)};
+      TrimOverlap(proj, i, r1, r2);
+      q1 = IntPoint{SaturateToInt32(r1[0]), SaturateToInt32(r1[1])};
+      q2 = IntPoint{SaturateToInt32(r2[0]), SaturateToInt32(r2[1])};
+    }
     if (runLength > 0 && !(run[static_cast<std::size_t>(runLength) - 1] == q1)) flush();
     run[static_cast<std::size_t>(runLength++)] = q1;
     run[static_cast<std::size_t>(runLength++)] = q2;
@@ -306,7 +323,26 @@ int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALV
   return flushed;
 }
 
+int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
+                  int count, int skipHidden, int trimOverlap, bool singlePixel) {
+  if (!view || !points || count < 2) return 0;
+  const std::size_t n = static_cast<std::size_t>(count);
+  ScratchBuffer<Projected, kLocalPoints> proj(n);
+  Project(*view, NearLimitOf(*view), points, n, proj.data());
+  return DrawProjectedList(context, dc, view, proj.data(), count, skipHidden, trimOverlap, singlePixel);
+}
+
 }  // namespace
+
+void ProjectForDrawing(const CHALVView& view, PointRecord* points, int count, ProjectedPoint* out) {
+  if (!points || !out || count <= 0) return;
+  Project(view, NearLimitOf(view), points, static_cast<std::size_t>(count), out);
+}
+
+int DrawProjectedPoints(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+                        const ProjectedPoint* points, int count, int skipHidden) {
+  return DrawProjectedList(context, dc, view, points, count, skipHidden, 0, false);
+}
 
 int ClipSegment(double* first, double* second, double minX, double minY, double maxX, double maxY) {
   bool swapped = false;

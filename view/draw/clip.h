@@ -31,6 +31,26 @@ int ClipSegment(double* first, double* second, double minX, double minY, double 
 int DrawProjectedPolyline(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
                           int count, int skipHidden, int trimOverlap);
 
+// A world point projected for drawing: its view x and y truncated toward
+// zero as client coordinates are (doubles, so that far-away points cannot
+// overflow), its homogeneous product for the near cut, whether it lies in
+// front of that cut, and its flag byte.
+struct ProjectedPoint {
+  double x;
+  double y;
+  double h[4];
+  bool front;
+  std::uint8_t flag;
+};
+
+// Projects points for DrawProjectedPoints, so that a drawer that draws a
+// point in several polylines projects it once. Sets every point's w to 1.
+void ProjectForDrawing(const CHALVView& view, PointRecord* points, int count, ProjectedPoint* out);
+// Draws projected points as DrawProjectedPolyline draws the world points
+// they were projected from (without trimming), into the same view.
+int DrawProjectedPoints(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+                        const ProjectedPoint* points, int count, int skipHidden);
+
 // One dash of a line pattern: as DrawProjectedPolyline without its options;
 // a dash that lands on a single pixel sets that pixel in the state's colour.
 int DrawPatternDash(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,

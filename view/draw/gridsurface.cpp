@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "core/pointbuffer.h"
@@ -50,27 +51,24 @@ class RowPoints {
 };
 
 // The row's own segments; a point's along bit hides the segment leaving it.
-int DrawAlongRow(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const PointRecord* row,
-                 int count, std::vector<PointRecord>& scratch) {
+int DrawAlongRow(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, ProjectedPoint* row,
+                 const PointRecord* points, int count) {
   if (count < 2) return 0;
-  scratch.assign(row, row + count);
-  for (PointRecord& p : scratch) p.flag = (p.flag & kGridHideAlong) ? 1 : 0;
-  return DrawProjectedPolyline(context, dc, view, scratch.data(), count, 1, 0);
+  for (int i = 0; i < count; ++i) row[i].flag = (points[i].flag & kGridHideAlong) ? 1 : 0;
+  return DrawProjectedPoints(context, dc, view, row, count, 1);
 }
 
 // The rungs from the previous row to this one, each drawn alone; a point's
 // across bit hides the rung reaching it.
 int DrawAcross(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
-               const PointRecord* previous, int previousCount, const PointRecord* row, int rowCount) {
+               const ProjectedPoint* previous, int previousCount, const ProjectedPoint* row, const PointRecord* points,
+               int rowCount) {
   int drawn = 0;
   const int n = std::min(previousCount, rowCount);
   for (int k = 0; k < n; ++k) {
-    const PointRecord& here = row[k];
-    if (here.flag & kGridHideAcross) continue;
-    PointRecord rung[2] = {previous[k], here};
-    rung[0].flag = 0;
-    rung[1].flag = 0;
-    drawn += DrawProjectedPolyline(context, dc, view, rung, 2, 0, 0);
+    if (points[k].flag & kGridHideAcross) continue;
+    ProjectedPoint rung[2] = {previous[k], row[k]};
+    drawn += DrawProjectedPoints(context, dc, view, rung, 2, 0);
   }
   return drawn;
 }
@@ -88,11 +86,11 @@ bool SegmentsDrawAlike(const platform::DeviceContext* dc) {
 // The rungs of column k, for every run of consecutive rows that reach it, as
 // one polyline down the rows; a point's across bit hides the rung reaching it.
 int DrawColumn(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
-               const std::vector<PointRecord>& points, const std::vector<int>& rowStart, int k,
-               std::vector<PointRecord>& scratch) {
+               const std::vector<PointRecord>& points, const ProjectedPoint* projected,
+               const std::vector<int>& rowStart, int k, std::vector<ProjectedPoint>& scratch) {
   const int rows = static_cast<int>(rowStart.size()) - 1;
   auto reaches = [&](int r) { return rowStart[static_cast<std::size_t>(r) + 1] - rowStart[static_cast<std::size_t>(r)] > k; };
-  auto at = [&](int r) -> const PointRecord& { return points[static_cast<std::size_t>(rowStart[static_cast<std::size_t>(r)] + k)]; };
+  auto index = [&](int r) { return static_cast<std::size_t>(rowStart[static_cast<std::size_t>(r)] + k); };
   int drawn = 0;
   int r = 0;
   while (r < rows) {
@@ -102,14 +100,14 @@ int DrawColumn(const DrawContext& context, platform::DeviceContext* dc, CHALVVie
     }
     scratch.clear();
     for (; r < rows && reaches(r); ++r) {
-      PointRecord p = at(r);
+      ProjectedPoint p = projected[index(r)];
       // The flag of a point hides the segment leaving it: the rung to the
       // next row is hidden by that row's across bit.
-      p.flag = (r + 1 < rows && reaches(r + 1) && (at(r + 1).flag & kGridHideAcross)) ? 1 : 0;
+      p.flag = (r + 1 < rows && reaches(r + 1) && (points[index(r + 1)].flag & kGridHideAcross)) ? 1 : 0;
       scratch.push_back(p);
     }
     if (scratch.size() >= 2)
-      drawn += DrawProjectedPolyline(context, dc, view, scratch.data(), static_cast<int>(scratch.size()), 1, 0);
+      drawn += DrawProjectedPoints(context, dc, view, scratch.data(), static_cast<int>(scratch.size()), 1);
   }
   return drawn;
 }
@@ -134,20 +132,28 @@ int DrawGridSurface(const DrawContext& context, platform::DeviceContext* dc, CHA
     longest = std::max(longest, row.size());
   }
   const int rows = static_cast<int>(rowStart.size()) - 1;
-  auto rowData = [&](int r) { return points.data() + rowStart[static_cast<std::size_t>(r)]; };
   auto rowSize = [&](int r) { return rowStart[static_cast<std::size_t>(r) + 1] - rowStart[static_cast<std::size_t>(r)]; };
 
-  std::vector<PointRecord> scratch;
+  // Each point is projected once for its row and its column.
+  // (Every element is written by the projection.)
+  const auto projected = std::make_unique_for_overwrite<ProjectedPoint[]>(points.size());
+  ProjectForDrawing(*view, points.data(), static_cast<int>(points.size()), projected.get());
+  auto at = [&](int r) { return static_cast<std::size_t>(rowStart[static_cast<std::size_t>(r)]); };
+
   int drawn = 0;
-  for (int r = 0; r < rows; ++r) drawn += DrawAlongRow(context, dc, view, rowData(r), rowSize(r), scratch);
+  for (int r = 0; r < rows; ++r)
+    drawn += DrawAlongRow(context, dc, view, projected.get() + at(r), points.data() + at(r), rowSize(r));
   const EntityDrawState* state = context.state;
   const bool joinRungs = SegmentsDrawAlike(dc) && (!state || (SegmentsDrawAlike(state->backBufferDC) &&
                                                               SegmentsDrawAlike(state->secondTargetDC)));
   if (joinRungs) {
-    for (int k = 0; k < longest; ++k) drawn += DrawColumn(context, dc, view, points, rowStart, k, scratch);
+    std::vector<ProjectedPoint> scratch;
+    scratch.reserve(static_cast<std::size_t>(rows));
+    for (int k = 0; k < longest; ++k) drawn += DrawColumn(context, dc, view, points, projected.get(), rowStart, k, scratch);
   } else {
     for (int r = 1; r < rows; ++r)
-      drawn += DrawAcross(context, dc, view, rowData(r - 1), rowSize(r - 1), rowData(r), rowSize(r));
+      drawn += DrawAcross(context, dc, view, projected.get() + at(r - 1), rowSize(r - 1), projected.get() + at(r),
+                          points.data() + at(r), rowSize(r));
   }
   return drawn;
 }

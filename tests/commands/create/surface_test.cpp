@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,68 @@ TEST(SurfaceResample, EvenStepsAlongAPolylineAndNoneWithoutLength) {
   const std::vector<PointRecord> dot = {Pt(5, 5), Pt(5, 5)};
   EXPECT_EQ(ResamplePolylineEvenly(dot.data(), 2, out.data(), 7, n), 0);
   EXPECT_EQ(ResamplePolylineKeepingVertices(dot.data(), 2, out.data(), 7, n), 0);
+}
+
+// The nearest point of a guide, found with points passed over, against a
+// plain scan of every point: for every hint, from several first indices, on
+// guides that come back near the probe (the nearest is far from the hint),
+// pass through it twice (equal distances: the first wins), stand still (zero
+// steps) or hold a point that is not a number.
+TEST(SurfaceGuide, NearestPointIsThePlainScansForEveryHint) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  auto spiral = [] {
+    std::vector<PointRecord> g;
+    for (int k = 0; k < 120; ++k) g.push_back(Pt(std::cos(k * 0.21) * (40 - k * 0.3), std::sin(k * 0.21) * (40 - k * 0.3)));
+    return g;
+  };
+  auto loopTwice = [] {
+    std::vector<PointRecord> g;
+    for (int k = 0; k <= 80; ++k) g.push_back(Pt(std::cos(k * 3.14159265358979 / 20) * 10, std::sin(k * 3.14159265358979 / 20) * 10));
+    return g;
+  };
+  auto standing = [] {
+    std::vector<PointRecord> g = {Pt(0, 0), Pt(5, 0), Pt(5, 0), Pt(5, 0), Pt(10, 0), Pt(10, 0), Pt(5, 0), Pt(0, 0)};
+    return g;
+  };
+  auto withNaN = [&] {
+    std::vector<PointRecord> g = {Pt(0, 0), Pt(4, 0), Pt(kNaN, 0), Pt(8, 0), Pt(12, 0)};
+    return g;
+  };
+  struct Case {
+    const char* name;
+    std::vector<PointRecord> guide;
+  };
+  const std::vector<Case> cases = {{"spiral", spiral()}, {"loop twice", loopTwice()}, {"standing", standing()},
+                                   {"not a number", withNaN()}};
+  const std::vector<PointRecord> probes = {Pt(0, 0), Pt(10, 0), Pt(-10, 0.5), Pt(5, 0), Pt(3, 7), Pt(100, -40)};
+  for (const Case& c : cases) {
+    const auto n = static_cast<std::int32_t>(c.guide.size());
+    std::vector<double> along(1, 0.0);
+    for (std::int32_t p = 0; p + 1 < n; ++p) {
+      const PointRecord& a = c.guide[static_cast<std::size_t>(p)];
+      const PointRecord& b = c.guide[static_cast<std::size_t>(p) + 1];
+      along.push_back(along.back() +
+                      std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z)));
+    }
+    for (const PointRecord& q : probes) {
+      for (std::int32_t first : {0, 1, n / 2, n - 1, n}) {
+        std::int32_t want = first - 1;
+        double best = -1.0;
+        for (std::int32_t p = first; p < n; ++p) {
+          const PointRecord& g = c.guide[static_cast<std::size_t>(p)];
+          const double d = (g.x - q.x) * (g.x - q.x) + (g.y - q.y) * (g.y - q.y) + (g.z - q.z) * (g.z - q.z);
+          if (best < 0.0 || d < best) {
+            best = d;
+            want = p;
+          }
+        }
+        for (std::int32_t hint = -1; hint <= n; ++hint) {
+          EXPECT_EQ(NearestPolylinePoint(c.guide.data(), along.data(), n, q, first, hint), want)
+              << c.name << " probe (" << q.x << ", " << q.y << ") first " << first << " hint " << hint;
+        }
+      }
+    }
+  }
 }
 
 TEST(SurfaceResample, KeepingVerticesARectangleKeepsItsCorners) {

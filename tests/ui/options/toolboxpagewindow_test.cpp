@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "document/halvdoc.h"
 #include "frame/bars/hottoolbox.h"
+#include "frame/mainframe.h"
+#include "platform/dc.h"
 #include "platform/propertysheet.h"
 #include "support/appfixture.h"
 #include "support/hottoolboxes.h"
@@ -78,6 +81,59 @@ TEST_F(ToolboxPageWindowTest, TheOptionsCommandOpensTheSheetOnTheToolboxPage) {
   EXPECT_EQ(tabs, std::vector<std::string>{"Toolbox"});
   EXPECT_EQ(modalWhileOpen, 1);
   EXPECT_EQ(scoped.frame.m_nModal, 0);
+}
+
+// The preview paints the image of the tool chosen in the list that has the
+// focus, centred on the button face; without a drawing it stays empty.
+TEST_F(ToolboxPageWindowTest, ThePreviewShowsTheChosenToolsImage) {
+  constexpr int kWidth = 31, kHeight = 29;
+  scoped.app.m_nPagePos[kPageToolbox] = kPageToolbox + 1;
+  MakeToolbox(0, "Mine", {kLineCommand});
+  const platform::Image line = scoped.frame.ToolButtonImage(kLineCommand, 0, 0);
+  ASSERT_FALSE(line.IsNull());
+  const auto centre = [&](const platform::Image& drawn) {
+    return drawn.Copy((kWidth - line.Width()) / 2, (kHeight - line.Height()) / 2, line.Width(), line.Height());
+  };
+  const auto draw = [&](Page& page) {
+    platform::ImageDC dc(kWidth, kHeight, 0xFFFFFF);
+    platform::DrawItem item;
+    item.controlId = Page::kPreview;
+    item.rect = {0, 0, kWidth, kHeight};
+    item.dc = &dc;
+    scoped.app.m_messageLoop.SendMessage(page.Handle(), platform::kWmDrawItem, 0,
+                                         reinterpret_cast<platform::LParam>(&item));
+    return dc.Image();
+  };
+  CHALVDoc doc;
+  scoped.frame.SetActiveChildDocument(&doc);
+  platform::Image fromContent, fromAvailable, withoutDrawing;
+  testsupport::Steps steps(scoped.app.m_messageLoop, {
+      {"sheet", [] { return RunningPage() != nullptr; },
+       [&] {
+         Page& page = *RunningPage();
+         page.SetItemSelected(Page::kContent, 0, true);
+         page.SetFocusToDlgItem(Page::kContent);
+         fromContent = draw(page);
+         const std::vector<std::string>& tools = page.Logic().AvailableTools();
+         const auto at = std::find(tools.begin(), tools.end(), CommandName(kLineCommand));
+         ASSERT_NE(at, tools.end());
+         page.SetItemSelected(Page::kAvailable, static_cast<int>(at - tools.begin()), true);
+         page.SetFocusToDlgItem(Page::kAvailable);
+         fromAvailable = draw(page);
+         scoped.frame.SetActiveChildDocument(nullptr);
+         withoutDrawing = draw(page);
+         platform::PropertySheet::Running()->PressButton(platform::kIdCancelButton);
+       }},
+  });
+  RunOptionsSheet(scoped.app, scoped.frame);
+  EXPECT_TRUE(steps.Finished());
+  ASSERT_FALSE(fromContent.IsNull());
+  EXPECT_EQ(centre(fromContent), line) << "the toolbox's button";
+  EXPECT_EQ(centre(fromAvailable), scoped.frame.ToolButtonImage(kLineCommand, -1, -1)) << "the available command";
+  // Without a drawing only the face and the border: the middle is plain face.
+  const platform::Image empty = centre(withoutDrawing);
+  for (int y = 0; y < empty.Height(); ++y)
+    for (int x = 0; x < empty.Width(); ++x) ASSERT_EQ(empty.Pixel(x, y) & 0xFFFFFFu, 0xC0C0C0u) << x << "," << y;
 }
 
 TEST_F(ToolboxPageWindowTest, MacroProgramsAddedThroughTheAssignButtonDialogGetTheNextIds) {

@@ -60,6 +60,7 @@ class PrintWindowsTest : public ::testing::Test {
     view.InitialiseViewParameters();
     app.frame.SetActiveChildDocument(&doc);
     app.frame.SetActiveChildView(&view);
+    testsupport::LoadPrintedHatchPattern(app.frame.m_patternTables, out);
     testsupport::AddOneOfEachPrintedKind(doc);
     app.app.SelectPrinter("PDF");
     ASSERT_TRUE(app.app.m_printer);
