@@ -9,6 +9,7 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "frame/bars/materialbar.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
 #include "platform/paths.h"
@@ -360,6 +361,8 @@ void CHALVDocTemplate::OnMdiActivate(platform::WindowHandle now, platform::Windo
   if (now != platform::kNoWindow && !nowView) return;
   frame->SetActiveChildView(nowView);
   frame->SetActiveChildDocument(nowView ? nowView->GetDocument() : nullptr);
+  // The material sample shows the current material of the drawing now active.
+  if (frame->m_pMaterialToolbox) frame->m_pMaterialToolbox->RepaintSample();
   if (beforeView && beforeView != nowView) ViewActivate(*beforeView, false, nowView, beforeView);
   if (nowView) ViewActivate(*nowView, true, nowView, beforeView);
 }

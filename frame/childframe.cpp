@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/inifile.h"
-#include "frame/bars/rulerbar.h"
 #include "platform/stringtable.h"
 
 CHALVFrame::CHALVFrame(platform::MessageLoop& loop) : MessageTarget(loop) {}
@@ -16,8 +15,9 @@ void CHALVFrame::Create(platform::FrameWindow& frame, std::string_view title) {
   child_ = &frame.CreateChild(Handle(), title);
   horizontalRuler_ = std::make_unique<CRulerBar>(kHorizontalRulerId, false);
   verticalRuler_ = std::make_unique<CRulerBar>(kVerticalRulerId, true);
-  child_->AttachBar(*horizontalRuler_, platform::ChildFrameWindow::kEdgeBottom);
-  child_->AttachBar(*verticalRuler_, platform::ChildFrameWindow::kEdgeRight);
+  // The horizontal ruler runs over the corner: its origin button sits there.
+  child_->AttachBar(*horizontalRuler_, platform::ChildFrameWindow::kEdgeTop);
+  child_->AttachBar(*verticalRuler_, platform::ChildFrameWindow::kEdgeLeft);
   horizontalRuler_->Show(false);
   verticalRuler_->Show(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The child frame around each view of a drawing, with its two rulers (shown
-// and hidden by commands 10649 and 10648), the tool-tip texts of the bars,
+// The child frame around each view of a drawing, with its two rulers along
+// the top and the left (shown and hidden by commands 10649 and 10648; the
+// view gives them their scale), the tool-tip texts of the bars,
 // and the frame's helper that keeps windows on the screen.
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/bars/rulerbar.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 
@@ -24,14 +26,14 @@ class CHALVFrame : public platform::MessageTarget {
   ~CHALVFrame() override;
 
   // Makes the child window in the frame window with both rulers (along the
-  // bottom and the right, hidden at first). The caption is set by the
+  // top and the left, hidden at first). The caption is set by the
   // document (drawing title, " : ", view name).
   void Create(platform::FrameWindow& frame, std::string_view title);
   // Destroys the child window and its rulers.
   void Destroy();
   platform::ChildFrameWindow* Window() const { return child_; }
-  platform::ControlBarWindow* HorizontalRuler() const { return horizontalRuler_.get(); }
-  platform::ControlBarWindow* VerticalRuler() const { return verticalRuler_.get(); }
+  CRulerBar* HorizontalRuler() const { return horizontalRuler_.get(); }
+  CRulerBar* VerticalRuler() const { return verticalRuler_.get(); }
 
   // Called when the child moves (the active drawing's fit-to-window
   // request is cleared there).
@@ -45,8 +47,8 @@ class CHALVFrame : public platform::MessageTarget {
  private:
   platform::FrameWindow* frame_ = nullptr;
   platform::ChildFrameWindow* child_ = nullptr;
-  std::unique_ptr<platform::ControlBarWindow> horizontalRuler_;
-  std::unique_ptr<platform::ControlBarWindow> verticalRuler_;
+  std::unique_ptr<CRulerBar> horizontalRuler_;
+  std::unique_ptr<CRulerBar> verticalRuler_;
 };
 
 // The tool tip of a control id: for the ids of buttons that may carry a

@@ -24,6 +24,8 @@
 #include <tuple>
 
 #include "platform/controlbars.h"
+#include "platform/dc.h"
+#include "platform/image_qt.h"
 #include "platform/profile.h"
 #include "platform/window.h"
 #include "platform/window_qt.h"
@@ -127,9 +129,18 @@ class BarWidget : public QWidget {
   std::function<bool(int, int)> onLeftButton;
   std::function<void(int, int)> onLeftButtonUp;
   std::function<std::vector<BarButtonFace>()> faces;
+  std::function<void(DeviceContext&, int, int)> paintHandler;
   std::function<std::string(int, int)> toolTip;
   std::function<void()> onLeave;
   ImageWell well;
+
+  // A dock offers a bar the room its controls reach to (a bar of fields
+  // whose least size is smaller); it may give it less when its row is full.
+  QSize sizeHint() const override {
+    const QRect controls = childrenRect();
+    if (controls.isEmpty() || controls.right() < width()) return QWidget::sizeHint();
+    return QSize(controls.right() + 1, height());
+  }
 
  protected:
   bool event(QEvent* event) override {
@@ -158,13 +169,31 @@ class BarWidget : public QWidget {
     QWidget::mouseMoveEvent(event);
   }
   void paintEvent(QPaintEvent* event) override {
-    if (faces) {
+    if (paintHandler && width() > 0 && height() > 0) {
+      PaintThroughHandler();
+    } else if (faces) {
       QPainter painter(this);
       PaintButtonFaces(*this, painter, faces(), well);
     } else {
       QWidget::paintEvent(event);
     }
     if (onPainted) onPainted();
+  }
+  // The background and buttons go onto a picture first; the owner's
+  // context draws over them there, and the picture is shown whole.
+  void PaintThroughHandler() {
+    QImage canvas(size(), QImage::Format_RGB32);
+    {
+      QPainter painter(&canvas);
+      if (faces) PaintButtonFaces(*this, painter, faces(), well);
+      else painter.fillRect(canvas.rect(), palette().window());
+    }
+    Image picture = FromQImage(canvas);
+    {
+      ImageDC dc(&picture);
+      paintHandler(dc, picture.Width(), picture.Height());
+    }
+    QPainter(this).drawImage(0, 0, WrapAsQImage(picture));
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && onDoubleClick) {
@@ -330,6 +359,17 @@ ControlBarWindow* ControlBarWindow::BarAt(ScreenPoint at) {
 
 void ControlBarWindow::SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces) {
   if (impl_->widget) impl_->widget->faces = std::move(faces);
+}
+
+void ControlBarWindow::SetPaintHandler(std::function<void(DeviceContext&, int, int)> handler) {
+  if (!impl_->widget) return;
+  impl_->widget->paintHandler = std::move(handler);
+  impl_->widget->update();
+}
+
+Image ControlBarWindow::GrabClient() const {
+  if (!impl_->widget) return Image();
+  return FromQImage(impl_->widget->grab().toImage());
 }
 
 void ControlBarWindow::SetImageWell(const Image& well, int imageWidth, int imageHeight) {

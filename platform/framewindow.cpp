@@ -221,9 +221,11 @@ ViewWidget* ChildFrameWindow::Content() const { return impl_->contentWindow ? im
 void ChildFrameWindow::AttachBar(ControlBarWindow& bar, Edge edge) {
   QWidget* widget = WindowAccess::Widget(bar);
   if (!impl_->body || !widget) return;
+  // Bars along the top and bottom run the whole width, over the corners.
+  constexpr int kAllColumns = 3;
   switch (edge) {
-    case kEdgeTop: impl_->grid->addWidget(widget, 0, 1); break;
-    case kEdgeBottom: impl_->grid->addWidget(widget, 2, 1); break;
+    case kEdgeTop: impl_->grid->addWidget(widget, 0, 0, 1, kAllColumns); break;
+    case kEdgeBottom: impl_->grid->addWidget(widget, 2, 0, 1, kAllColumns); break;
     case kEdgeLeft: impl_->grid->addWidget(widget, 1, 0); break;
     case kEdgeRight: impl_->grid->addWidget(widget, 1, 2); break;
   }

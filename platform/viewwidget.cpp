@@ -280,6 +280,12 @@ int ViewWidget::CursorHitTest() const { return IsScreenCursorInside() ? kHitClie
 
 Image ViewWidget::GrabClient() const { return FromQImage(frame_->client->grab().toImage()); }
 
+void ViewWidget::ClientToScreen(int& x, int& y) const {
+  const QPoint at = frame_->client->mapToGlobal(QPoint(x, y));
+  x = at.x();
+  y = at.y();
+}
+
 void ViewWidget::Present() { frame_->client->update(); }
 
 void ViewWidget::Present(int left, int top, int right, int bottom) {

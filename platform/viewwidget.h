@@ -80,6 +80,8 @@ class ViewWidget {
   void WarpPointer(int& x, int& y);
   // The pointer's position in client coordinates.
   void PointerPosition(int& x, int& y) const;
+  // A client position as a position on the screen, in place.
+  void ClientToScreen(int& x, int& y) const;
   // Mouse capture: while set, every mouse message comes to this window.
   void SetCapture();
   void ReleaseCapture();

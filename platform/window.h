@@ -25,6 +25,7 @@
 
 namespace platform {
 
+class DeviceContext;
 class ViewWidget;
 
 // Messages of the window layer beyond those of the message layer.
@@ -202,6 +203,12 @@ class ControlBarWindow {
   // The bar paints its background and the buttons these give at the time
   // it paints (a strip of buttons).
   void SetButtonFaces(std::function<std::vector<BarButtonFace>()> faces);
+  // What the owner paints over the bar's background and buttons, through a
+  // context on a picture of the bar (client width and height), shown when
+  // the handler returns: owner-drawn parts, scales. A null handler stops it.
+  void SetPaintHandler(std::function<void(DeviceContext& dc, int width, int height)> handler);
+  // The bar's client area as it paints now (null without a window).
+  Image GrabClient() const;
   // The images of the buttons: one row of cells of the given size, light
   // grey (192, 192, 192) showing the button face. A disabled button shows
   // its image engraved. A null image takes the images away.

@@ -481,6 +481,10 @@ class CHALVView {
   void OnVScroll(int code, int position);
   void OnToggleScrollBars();
   void RepaintRulers();
+  // The rulers of the view's frame follow this view (its scale, origin and
+  // cursor) and reach the main frame through it; Disconnect lets them go.
+  void ConnectRulers();
+  void DisconnectRulers();
   // Moves the world origin to the middle of the client area in this view
   // (CentreOriginInViews does it in every view of the document).
   void CentreOriginInView();

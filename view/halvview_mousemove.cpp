@@ -14,6 +14,7 @@
 #include "app/halvapp.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
+#include "frame/childframe.h"
 #include "frame/mainframe.h"
 #include "platform/messages.h"
 #include "platform/viewwidget.h"
@@ -500,8 +501,10 @@ void CHALVView::DragWalkThrough(int x, int y, int previousX, int previousY) {
 }
 
 void CHALVView::TrackRulers(int clientX, int clientY) {
-  // The rulers' marks follow the cursor in 2-D drawings not shown by a
-  // container. The view's frame has no ruler bars yet, so no mark moves.
-  (void)clientX;
-  (void)clientY;
+  // The rulers' marks follow the cursor while the rulers are shown.
+  if (!m_frame || !m_widget || !rulersShown || !DocumentIs2D()) return;
+  int x = clientX, y = clientY;
+  m_widget->ClientToScreen(x, y);
+  for (CRulerBar* ruler : {m_frame->HorizontalRuler(), m_frame->VerticalRuler()})
+    if (ruler && ruler->IsVisible()) ruler->MoveCursorMarkTo({x, y});
 }

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/halvapp.h"
 #include "core/saturate.h"
 #include "document/halvdoc.h"
+#include "frame/bars/rulerbar.h"
 #include "frame/childframe.h"
+#include "frame/mainframe.h"
+#include "frame/toolbarbase.h"
 #include "platform/viewwidget.h"
 #include "platform/window.h"
 #include "view/halvview.h"
@@ -163,8 +167,90 @@ void CHALVView::OnToggleScrollBars() {
 
 void CHALVView::RepaintRulers() {
   if (!DocumentIs2D() || !rulersShown || m_frame == nullptr) return;
-  for (platform::ControlBarWindow* ruler : {m_frame->HorizontalRuler(), m_frame->VerticalRuler()}) {
-    if (ruler) ruler->RepaintNow();
+  const CHALVApp* app = HalvApp();
+  for (CRulerBar* ruler : {m_frame->HorizontalRuler(), m_frame->VerticalRuler()}) {
+    if (!ruler) continue;
+    if (app) ruler->SetDivisionSetting(app->m_nRulerDivision);
+    ruler->RepaintNow();
+  }
+}
+
+void CHALVView::ConnectRulers() {
+  if (m_frame == nullptr) return;
+  const CHALVApp* app = HalvApp();
+  FontDescription face;
+  if (app) app->InitDefaultFont(face);
+  for (CRulerBar* ruler : {m_frame->HorizontalRuler(), m_frame->VerticalRuler()}) {
+    if (!ruler) continue;
+    ruler->SetLabelFace(face.faceName);
+    if (app) ruler->SetDivisionSetting(app->m_nRulerDivision);
+    // The ruler's client positions pass through the screen into this
+    // view's client and logical coordinates, and back.
+    ruler->SetViewSource([this, ruler]() -> std::optional<CRulerBar::ViewReading> {
+      const CHALVDoc* doc = GetDocument();
+      if (!m_widget || !viewInitialised || !doc || doc->m_dDrawingUnit == 0) return std::nullopt;
+      const bool vertical = ruler->IsVertical();
+      const platform::ScreenPoint rulerAt = ruler->ClientToScreen(0, 0);
+      int viewX = 0, viewY = 0;
+      m_widget->ClientToScreen(viewX, viewY);
+      const platform::IntRect logical = LogicalClientRect();
+      const int dx = rulerAt.x - viewX + logical.left;
+      const int dy = rulerAt.y - viewY + logical.top;
+      PointRecord base{};
+      ClientToWorldAtDepth({dx, dy}, base);
+      CRulerBar::ViewReading r;
+      r.clientToWorld = [this, vertical, dx, dy](int at) {
+        PointRecord w{};
+        ClientToWorldAtDepth(vertical ? platform::IntPoint{dx, at + dy} : platform::IntPoint{at + dx, dy}, w);
+        return vertical ? w.y : w.x;
+      };
+      r.worldToClient = [this, vertical, dx, dy, base](double v) {
+        PointRecord w = base;
+        (vertical ? w.y : w.x) = v;
+        platform::IntPoint out{};
+        WorldToClient(w, out);
+        return vertical ? out.y - dy : out.x - dx;
+      };
+      r.origin = doc->GetOrigin()[vertical ? 1 : 0];
+      r.unitScale = doc->m_dDrawingUnit;
+      // Pixels per world unit along the ruler, as the view shows it.
+      constexpr int kSpan = 1000;
+      const double span = std::fabs(r.clientToWorld(kSpan) - r.clientToWorld(0));
+      if (!(span > 0)) return std::nullopt;
+      r.zoom = kSpan / span;
+      return r;
+    });
+    CRulerBar::FrameLinks links;
+    links.modalFlag = []() -> std::int32_t {
+      const CMainFrame* frame = AppMainFrame();
+      return frame ? frame->m_nModal : 0;
+    };
+    links.postSetOrigin = []() {
+      if (CMainFrame* frame = AppMainFrame()) frame->PostFrameCommand(kCmdSetDrawingOrigin, 0);
+    };
+    links.contextMenu = [](platform::ScreenPoint at) {
+      CMainFrame* frame = AppMainFrame();
+      if (!frame) return;
+      ShowBarsContextMenu(frame->m_nModal, [frame](std::vector<platform::MenuItem>& items) {
+        return frame->BuildBarsMenu(items);
+      }, at, frame->Loop(), frame->Handle());
+    };
+    ruler->SetFrameLinks(std::move(links));
+    // The pointer over a ruler takes the view's crosshair away.
+    ruler->SetMouseMoveHandler([this](int, int) {
+      if (cursorFeedback) HideCursorFeedback();
+    });
+  }
+}
+
+void CHALVView::DisconnectRulers() {
+  if (m_frame == nullptr) return;
+  for (CRulerBar* ruler : {m_frame->HorizontalRuler(), m_frame->VerticalRuler()}) {
+    if (!ruler) continue;
+    ruler->SetViewSource({});
+    ruler->SetFrameLinks({});
+    ruler->SetMouseMoveHandler({});
+    ruler->HideCursorMark();
   }
 }
 

@@ -46,6 +46,7 @@ bool CHALVView::CreateViewWindow(CHALVFrame& frame) {
   m_frame = &frame;
   m_widget = widget;
   widget->onDestroyed = [this]() {
+    DisconnectRulers();
     m_widget = nullptr;
     m_frame = nullptr;
   };
@@ -57,10 +58,12 @@ bool CHALVView::CreateViewWindow(CHALVFrame& frame) {
     return false;
   }
   ResizeSurface(widget->ClientWidth(), widget->ClientHeight());
+  ConnectRulers();
   return true;
 }
 
 void CHALVView::DestroyViewWindow() {
+  DisconnectRulers();
   if (m_widget) {
     platform::ViewWidget* widget = m_widget;
     widget->onDestroyed = nullptr;

@@ -6,6 +6,7 @@
 #include "document/halvdoc.h"
 #include "frame/dialogservices.h"
 #include "platform/bitmapresource.h"
+#include "platform/dialog.h"
 
 namespace {
 
@@ -48,8 +49,11 @@ bool CAnimationBar::DrawItem(platform::DeviceContext& dc, int controlId, const p
   } else if (controlId == kFrameNumberId) {
     dc.FillRect({item.left, item.top, item.right, item.bottom}, platform::Brush{platform::kBrushSolid, kBlack});
     guard.SetTextColor(kGreen);
-    // The digits themselves go through the context's text output, which the
-    // owner of the bar's window supplies.
+    guard.SetBkMode(platform::kTransparent);
+    constexpr int kTextTop = 3;
+    const unsigned align = dc.SetTextAlign(platform::kTaCenter | platform::kTaTop);
+    dc.TextOut((item.left + item.right) / 2, item.top + kTextTop, m_strFrame);
+    dc.SetTextAlign(align);
   } else {
     const bool running = doc->m_animation.playing;
     dc.FillRect({item.left, item.top, item.right, item.bottom}, platform::Brush{platform::kBrushSolid, kSysButtonHighlight});
@@ -65,6 +69,64 @@ bool CAnimationBar::DrawItem(platform::DeviceContext& dc, int controlId, const p
     }
   }
   return true;
+}
+
+void CAnimationBar::SetFrameText(std::string text) {
+  m_strFrame = std::move(text);
+  if (window_) window_->InvalidateRect(ItemRect(kFrameNumberId));
+}
+
+bool CAnimationBar::Create(Links links) {
+  if (window_) return false;
+  const platform::DialogTemplate* pattern = platform::FindDialogTemplate(kTemplateId);
+  if (!pattern) return false;
+  links_ = std::move(links);
+  const platform::DialogBaseUnits base = platform::BaseUnitsForFont(pattern->fontPoints, pattern->fontFace);
+  items_.clear();
+  for (const platform::DialogControlTemplate& c : pattern->controls)
+    items_.push_back({c.id, platform::DialogUnitsToPixels(c.rect, base), c.text, c.style.ownerDraw});
+  window_ = std::make_unique<platform::ControlBarWindow>(kBarId);
+  window_->SetClientSize(platform::DialogUnitsToPixelsX(pattern->width, base),
+                         platform::DialogUnitsToPixelsY(pattern->height, base));
+  window_->SetButtonFaces([this] {
+    std::vector<platform::BarButtonFace> faces;
+    for (const Item& item : items_)
+      if (!item.ownerDrawn) faces.push_back({item.rect, false, !ButtonEnabled(item.id), -1});
+    return faces;
+  });
+  window_->SetPaintHandler([this](platform::DeviceContext& dc, int, int) { PaintItems(dc); });
+  window_->SetLeftButtonHandler([this](int x, int y) {
+    for (const Item& item : items_) {
+      if (item.ownerDrawn || !item.rect.Contains(x, y)) continue;
+      if (ButtonEnabled(item.id) && links_.postCommand) links_.postCommand(static_cast<std::uint16_t>(item.id));
+      return true;
+    }
+    return false;
+  });
+  return true;
+}
+
+platform::Rect CAnimationBar::ItemRect(int controlId) const {
+  for (const Item& item : items_)
+    if (item.id == controlId) return item.rect;
+  return {};
+}
+
+void CAnimationBar::PaintItems(platform::DeviceContext& dc) const {
+  const CHALVDoc* doc = links_.activeDocument ? links_.activeDocument() : nullptr;
+  for (const Item& item : items_) {
+    if (item.ownerDrawn) {
+      DrawItem(dc, item.id, item.rect, 0, doc);
+      continue;
+    }
+    platform::DCStateGuard guard(&dc);
+    guard.SetTextColor(ButtonEnabled(item.id) ? kBlack : kGrey);
+    guard.SetBkMode(platform::kTransparent);
+    const unsigned align = dc.SetTextAlign(platform::kTaCenter | platform::kTaTop);
+    const int textHeight = dc.GetTextExtent(item.text).y;
+    dc.TextOut((item.rect.left + item.rect.right) / 2, item.rect.top + (item.rect.Height() - textHeight) / 2, item.text);
+    dc.SetTextAlign(align);
+  }
 }
 
 bool CHVBitmapBar::LoadBitmap(int id) {

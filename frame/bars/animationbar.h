@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/dc.h"
@@ -24,8 +27,28 @@ class CAnimationBar {
   static constexpr int kRunningBitmap = 5412;
   static constexpr int kStoppedBitmap = 5409;
 
-  // The frame-number text the animation code writes.
+  static constexpr int kBarId = 8173;
+
+  // The frame-number text the animation code writes (SetFrameText also
+  // repaints the number).
   std::string m_strFrame = "0";
+  void SetFrameText(std::string text);
+
+  // What the bar's window asks of its owner: the active drawing (none: the
+  // items stay unpainted) and the post of a button's command.
+  struct Links {
+    std::function<const CHALVDoc*()> activeDocument;
+    std::function<void(std::uint16_t)> postCommand;
+  };
+  // The bar's window from its template: the buttons' faces with their texts
+  // and the owner-drawn items. False when the template is missing or the
+  // window is already made.
+  bool Create(Links links);
+  platform::ControlBarWindow* Window() const { return window_.get(); }
+  // An item's rectangle in the window (empty for an id it does not have).
+  platform::Rect ItemRect(int controlId) const;
+  // Paints the buttons' texts and the owner-drawn items over the faces.
+  void PaintItems(platform::DeviceContext& dc) const;
 
   // WM_DRAWITEM of an owner-drawn item; nothing without a drawing. False
   // for an id that is not one of the three.
@@ -33,6 +56,17 @@ class CAnimationBar {
                 const CHALVDoc* doc) const;
   // Buttons of commands not yet built stay disabled.
   static bool ButtonEnabled(int controlId);
+
+ private:
+  struct Item {
+    int id = 0;
+    platform::Rect rect;
+    std::string text;
+    bool ownerDrawn = false;
+  };
+  std::unique_ptr<platform::ControlBarWindow> window_;
+  std::vector<Item> items_;
+  Links links_;
 };
 
 class CHVBitmapBar {

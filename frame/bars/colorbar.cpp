@@ -2,11 +2,15 @@
 // a fly-out while its button is held.
 
 #include <algorithm>
+#include <optional>
 
 #include "app/halvapp.h"
+#include "document/halvdoc.h"
 #include "frame/bars/colortable.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/mainframe.h"
+#include "platform/window.h"
+#include "ui/dialogs/command/editcolordialog.h"
 
 namespace {
 
@@ -34,7 +38,34 @@ void FillSwatch(platform::Image& well, int cell, int width, std::uint32_t pixel)
 
 }  // namespace
 
-CHVColorBar::CHVColorBar(CMainFrame& frame) : HeldButtonBar(frame, kBarId) {}
+CHVColorBar::CHVColorBar(CMainFrame& frame) : HeldButtonBar(frame, kBarId) {
+  SetDoubleClickHandler([this](int x, int y) { OnLButtonDblClk(x, y); });
+}
+
+void CHVColorBar::OnLButtonDblClk(int x, int y) {
+  if (frame_.m_nModal) {
+    platform::MessageBeep();
+    return;
+  }
+  KillHeldTimer();
+  const int index = HitTest(x, y);
+  if (index < 0 || index >= kGroupButtons || index >= ButtonCount()) return;
+  const int slot = ColorSlotOfCommand(Button(index).command);
+  CHALVApp* app = HalvApp();
+  if (slot < 0 || !app) return;
+  // The dialog mixes from the slot's colour (a click has just made it the
+  // current one) with the frame's modal flag set meanwhile.
+  const std::optional<platform::ColorRef> chosen =
+      RunEditColorDialog(app->m_messageLoop, static_cast<platform::ColorRef>(frame_.GetColorTableEntry(slot)));
+  if (chosen) {
+    frame_.SetColorTableEntry(slot, *chosen);
+    app->m_crCurrentColor = static_cast<std::int32_t>(*chosen);
+    if (CHALVDoc* doc = frame_.GetActiveChildDocument()) doc->SyncCurrentColor();
+    SetButtonColor(index, *chosen);
+    RepaintNow();
+  }
+  ReleaseCapture();
+}
 
 CHVColorBar::~CHVColorBar() = default;
 

@@ -9,6 +9,7 @@
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "frame/bars/animationbar.h"
 #include "frame/bars/buttonimages.h"
 #include "frame/bars/colortable.h"
 #include "frame/bars/coordbar.h"
@@ -51,6 +52,26 @@ void LoadBarImages(CHVToolBar& bar, const StripIds& strips) {
 void DockToolbox(CMainFrame& frame, CHVToolBar& bar, DockSide side, bool shown) {
   frame.Docks()->SetOrientationHandler(bar, [&bar](bool vertical) { bar.SetColumnLayout(vertical); });
   frame.DockBar(bar, side, platform::kDockAny, shown);
+}
+
+// The animation bar: docked at the top (top or bottom allowed) and hidden
+// until an animation shows it. False when its window cannot be made.
+bool CreateAnimationBar(CMainFrame& frame) {
+  ToolboxBars& bars = *frame.m_toolboxBars;
+  if (bars.animationBar && bars.animationBar->Window()) bars.docks.Remove(*bars.animationBar->Window());
+  frame.m_pAnimationBar = nullptr;
+  auto bar = std::make_unique<CAnimationBar>();
+  CAnimationBar::Links links;
+  links.activeDocument = [&frame]() -> const CHALVDoc* { return frame.GetActiveChildDocument(); };
+  links.postCommand = [&frame](std::uint16_t command) { frame.PostFrameCommand(command, 0); };
+  if (!bar->Create(std::move(links))) {
+    bars.animationBar.reset();
+    return false;
+  }
+  frame.m_pAnimationBar = bar.get();
+  bars.animationBar = std::move(bar);
+  frame.DockBar(*frame.m_pAnimationBar->Window(), DockSide::kTop, platform::kDockTop | platform::kDockBottom, false);
+  return true;
 }
 
 }  // namespace
@@ -98,9 +119,11 @@ int CMainFrame::CreateControlBars(bool /*toolTips*/) {
   if (!m_toolboxBars) m_toolboxBars = std::make_unique<ToolboxBars>(*m_pFrameWindow);
   ReadBarShowFlags();
   if (!CreateMainToolbar() || !CreateCoordinateBar() || !CreateCommandBar() || !CreateViewBar() || !CreateColorBar() ||
-      !CreateMaterialBar() || !CreateSnapBar())
+      !CreateMaterialBar() || !CreateSnapBar() || !CreateAnimationBar(*this))
     return 0;
   RestoreBarLayout();
+  // Whatever the kept layout says, the animation bar waits for an animation.
+  if (m_pAnimationBar) Docks()->Show(*m_pAnimationBar->Window(), false);
   m_bars.created = true;
   m_pFrameWindow->RecalcLayout();
   return 1;

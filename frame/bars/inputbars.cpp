@@ -19,10 +19,8 @@ void CMainFrame::CreateInputBars() {
     if (m_ownCoordBar->Create()) {
       m_pCoordBar = m_ownCoordBar.get();
       m_pCoordBar->LayoutControls();
-      // Not docked nor shown yet: its "Show" flag is applied with the bar
-      // layouts (a docked bar row takes its height from the drawing
-      // windows, even while its bars are hidden).
-      m_pCoordBar->Show(false);
+      // Not hidden here: a bar window hidden before it joins its dock would
+      // stay hidden there. Its dock applies its "Show" flag.
     } else {
       m_ownCoordBar.reset();
     }

@@ -35,7 +35,16 @@ CHVMtrlBar::CHVMtrlBar(CMainFrame& frame, int buttonWidth, int buttonHeight)
     : CHVToolBar(kBarId), frame_(frame), buttonWidth_(buttonWidth), buttonHeight_(buttonHeight) {
   SetButtons(kSlots, buttonWidth, buttonHeight);
   SetLeftButtonHandler([this](int x, int y) { return OnLButtonDown(x, y); });
+  SetPaintHandler([this](platform::DeviceContext& dc, int, int) { PaintSample(dc); });
 }
+
+void CHVMtrlBar::PaintSample(platform::DeviceContext& dc) const {
+  if (sampleRect_.Width() <= 0 || sampleRect_.Height() <= 0) return;
+  const CHALVApp* app = HalvApp();
+  DrawMaterialSample(dc, sampleRect_, frame_.GetActiveChildDocument(), app ? app->GetProgramFolder() : std::string());
+}
+
+void CHVMtrlBar::RepaintSample() { InvalidateRect(sampleRect_); }
 
 CHVMtrlBar::~CHVMtrlBar() = default;
 
@@ -72,7 +81,14 @@ void CHVMtrlBar::LayoutControls() {
   const platform::Rect second = ItemRect(columns_);
   sampleRect_ = {second.left, second.top, second.left + buttonWidth_ * columns_,
                  second.top + buttonHeight_ * columns_};
-  if (list_) list_->Move(listRect_);
+  if (list_) {
+    // The rectangle holds the opened list; closed, the list is one button
+    // high and leaves the sample below it in sight.
+    list_->Move(listRect_);
+    list_->SetSelectionHeight(buttonHeight_);
+    list_->SetItemHeight(buttonHeight_);
+  }
+  RepaintSample();
 }
 
 bool CHVMtrlBar::OnLButtonDown(int x, int y) {

@@ -49,6 +49,12 @@ class CHVMtrlBar : public CHVToolBar {
   const platform::Rect& ListRect() const { return listRect_; }
   const platform::Rect& SampleRect() const { return sampleRect_; }
 
+  // The sample shows the active drawing's current material (its preview
+  // from the program's folder) over the bar; RepaintSample repaints it
+  // when that material or the active drawing changed.
+  void PaintSample(platform::DeviceContext& dc) const;
+  void RepaintSample();
+
   // The press of a button posts its command; true when one did.
   bool OnLButtonDown(int x, int y);
   void Repaint() override { CommonRepaint(); }

@@ -133,8 +133,82 @@ void TrimNumberText(std::string& text) {
 
 // ---- The bar -------------------------------------------------------------------------
 
-// The child frame sizes the ruler's window (kThickness across).
-CRulerBar::CRulerBar(int id, bool vertical) : ControlBarWindow(id), vertical_(vertical) {}
+CRulerBar::CRulerBar(int id, bool vertical) : ControlBarWindow(id), vertical_(vertical) {
+  labelPainter_ = [this](platform::DeviceContext& dc, int x, int y, const std::string& text, bool upright) {
+    DrawLabel(dc, x, y, text, upright);
+  };
+  // The thickness across the ruler; its length follows the drawing window.
+  if (vertical_) SetClientSize(kThickness, 0);
+  else SetClientSize(0, kThickness);
+  SetPaintHandler([this](platform::DeviceContext& dc, int width, int height) { PaintWindow(dc, width, height); });
+  // Every press is the ruler's (it has no other use for them), so the
+  // release comes here even after a press outside the origin square.
+  SetLeftButtonHandler([this](int x, int y) {
+    if (OnLButtonDown(x, y, links_.modalFlag ? links_.modalFlag() : 0)) SetCapture();
+    return true;
+  });
+  SetLeftButtonUpHandler([this](int x, int y) {
+    if (HasCapture()) ReleaseCapture();
+    if (OnLButtonUp(x, y, links_.modalFlag ? links_.modalFlag() : 0) && links_.postSetOrigin) links_.postSetOrigin();
+  });
+  SetRightClickHandler([this](int x, int y) {
+    if (!originPressed_ && links_.contextMenu) links_.contextMenu(ClientToScreen(x, y));
+  });
+}
+
+platform::FontDesc CRulerBar::LabelFont() const {
+  constexpr int kLabelWeight = 100;
+  constexpr int kUpright = 900;  // tenths of a degree
+  platform::FontDesc font;
+  font.height = -kFontPixels;
+  font.weight = kLabelWeight;
+  font.faceName = labelFace_;
+  if (vertical_) font.escapement = font.orientation = kUpright;
+  return font;
+}
+
+void CRulerBar::DrawLabel(platform::DeviceContext& dc, int x, int y, const std::string& text, bool) const {
+  platform::DCStateGuard guard(&dc);
+  guard.SetTextColor(0);
+  guard.SetBkMode(platform::kTransparent);
+  platform::FontScope font(&dc, LabelFont());
+  const unsigned align = dc.SetTextAlign(platform::kTaBaseline | platform::kTaCenter);
+  dc.TextOut(x, y, text);
+  dc.SetTextAlign(align);
+}
+
+void CRulerBar::PaintWindow(platform::DeviceContext& dc, int width, int height) {
+  // Each paint starts from a fresh picture: no mark is on it yet. The
+  // window's background is the button face (the face leaves the borders).
+  markHidden_ = true;
+  dc.FillRect({0, 0, width, height}, platform::Brush{platform::kBrushSolid, kSysButtonFace});
+  DoPaint(dc, width, height);
+  if (!windowMark_) return;
+  DrawCursorMark(dc, windowMark_->x, windowMark_->y, width, height);
+  markX_ = windowMark_->x;
+  markY_ = windowMark_->y;
+  markHidden_ = false;
+}
+
+void CRulerBar::InvalidateMark(int x, int y) {
+  if (vertical_) InvalidateRect({0, y, ClientWidth(), y + 1});
+  else InvalidateRect({x, 0, x + 1, ClientHeight()});
+}
+
+void CRulerBar::MoveCursorMarkTo(platform::ScreenPoint at) {
+  const platform::ScreenPoint origin = ClientToScreen(0, 0);
+  const platform::IntPoint client{at.x - origin.x, at.y - origin.y};
+  if (windowMark_ == client) return;
+  if (windowMark_) InvalidateMark(windowMark_->x, windowMark_->y);
+  windowMark_ = client;
+  InvalidateMark(client.x, client.y);
+}
+
+void CRulerBar::HideCursorMark() {
+  if (!windowMark_) return;
+  InvalidateMark(windowMark_->x, windowMark_->y);
+  windowMark_.reset();
+}
 
 void CRulerBar::DoPaint(platform::DeviceContext& dc, int width, int height) {
   // The mark is drawn in not-xor: a repaint under it would leave it half.
@@ -182,7 +256,7 @@ void CRulerBar::DrawFace(platform::DeviceContext& dc, int width, int height) con
 }
 
 void CRulerBar::DrawScale(platform::DeviceContext& dc, int width, int height) const {
-  const std::optional<ViewReading> view = viewSource_ ? viewSource_() : std::nullopt;
+  const std::optional<ViewReading> view = ReadView();
   if (!view || !view->clientToWorld || !view->worldToClient || view->zoom <= 0 || view->unitScale == 0) return;
   // The horizontal ruler's scale starts under the origin button.
   const int from = vertical_ ? 0 : -kBorderLeft;

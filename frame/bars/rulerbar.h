@@ -84,12 +84,28 @@ class CRulerBar : public platform::ControlBarWindow {
 
   // The active view, or an empty function while there is none.
   void SetViewSource(std::function<std::optional<ViewReading>()> source) { viewSource_ = std::move(source); }
+  // What the source reads now (nullopt without a source or a view).
+  std::optional<ViewReading> ReadView() const { return viewSource_ ? viewSource_() : std::nullopt; }
   // "Ruler" "Division".
   void SetDivisionSetting(int setting) { divisionSetting_ = setting; }
-  // Text output of the labels (the context's own text drawing); none: the
-  // labels are left out.
+  // Text output of the labels; by default the context's own text in the
+  // label face (SetLabelFace), turned upright on the vertical ruler. A null
+  // painter leaves the labels out.
   using LabelPainter = std::function<void(platform::DeviceContext&, int x, int y, const std::string&, bool vertical)>;
   void SetLabelPainter(LabelPainter painter) { labelPainter_ = std::move(painter); }
+  void SetLabelFace(std::string face) { labelFace_ = std::move(face); }
+  // The font of the labels (12 pixels, light; turned by 90 degrees on the
+  // vertical ruler).
+  platform::FontDesc LabelFont() const;
+
+  // What the ruler asks of the main frame: its modal-box flag, the origin
+  // command's post, the bars' context menu at a point of the screen.
+  struct FrameLinks {
+    std::function<std::int32_t()> modalFlag;
+    std::function<void()> postSetOrigin;
+    std::function<void(platform::ScreenPoint)> contextMenu;
+  };
+  void SetFrameLinks(FrameLinks links) { links_ = std::move(links); }
 
   // Paints the ruler of the client size into the context.
   void DoPaint(platform::DeviceContext& dc, int width, int height);
@@ -98,6 +114,11 @@ class CRulerBar : public platform::ControlBarWindow {
   void MoveCursorMark(platform::DeviceContext& dc, int x, int y, int width, int height);
   void DrawCursorMark(platform::DeviceContext& dc, int x, int y, int width, int height) const;
   bool MarkHidden() const { return markHidden_; }
+  // The cursor mark in the bar's window follows the screen point (the
+  // view's cursor): the window repaints with the mark there.
+  void MoveCursorMarkTo(platform::ScreenPoint at);
+  // The window takes the mark away (the cursor left the view).
+  void HideCursorMark();
 
   // The origin button: true when the release posts 10127.
   bool OnLButtonDown(int x, int y, std::int32_t frameModal);
@@ -108,11 +129,19 @@ class CRulerBar : public platform::ControlBarWindow {
   void DrawFace(platform::DeviceContext& dc, int width, int height) const;
   void DrawScale(platform::DeviceContext& dc, int width, int height) const;
   void DrawOriginButton(platform::DeviceContext& dc) const;
+  void DrawLabel(platform::DeviceContext& dc, int x, int y, const std::string& text, bool vertical) const;
+  // The window's paint: the ruler, then the mark where the cursor is.
+  void PaintWindow(platform::DeviceContext& dc, int width, int height);
+  void InvalidateMark(int x, int y);
 
   bool vertical_;
   int divisionSetting_ = 4;
   std::function<std::optional<ViewReading>()> viewSource_;
   LabelPainter labelPainter_;
+  std::string labelFace_;
+  FrameLinks links_;
+  // Where the window shows the mark (client coordinates), when it does.
+  std::optional<platform::IntPoint> windowMark_;
   int markX_ = 0;
   int markY_ = 0;
   bool markHidden_ = true;

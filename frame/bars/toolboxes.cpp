@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/halvapp.h"
+#include "frame/bars/animationbar.h"
 #include "frame/bars/materialbar.h"
 #include "frame/mainframe.h"
 #include "platform/window.h"
@@ -114,9 +115,13 @@ bool HeldButtonBar::OnLButtonDown(int x, int y) {
   return true;
 }
 
-void HeldButtonBar::OnLButtonUp(int x, int y) {
+void HeldButtonBar::KillHeldTimer() {
   if (timerRunning_ && Loop()) Loop()->KillTimer(Handle(), kTimerHeldButton);
   timerRunning_ = false;
+}
+
+void HeldButtonBar::OnLButtonUp(int x, int y) {
+  KillHeldTimer();
   if (dragging_) {
     DropOn(platform::ControlBarWindow::BarAt(platform::MousePointerPosition()));
     return;
@@ -337,6 +342,7 @@ ToolboxBars::~ToolboxBars() {
   for (platform::ControlBarWindow* bar : std::initializer_list<platform::ControlBarWindow*>{
            commandBar.get(), colorBar.get(), snapBar.get(), materialBar.get()})
     if (bar) docks.Remove(*bar);
+  if (animationBar && animationBar->Window()) docks.Remove(*animationBar->Window());
 }
 
 void CHVCmdBar::UpdateColorButton() {

@@ -23,6 +23,7 @@
 #include "platform/messages.h"
 
 class CMainFrame;
+class CAnimationBar;
 class CHVMtrlBar;
 
 // The held-button timer of the command and colour bars.
@@ -96,6 +97,8 @@ class HeldButtonBar : public CHVToolBar, public platform::MessageTarget {
   // colours the fly-out shows.
   virtual std::vector<std::uint16_t> GroupOf(int button) const = 0;
   virtual bool FillFlyout(CHorToolbox& flyout, int button) = 0;
+  // Stops the hold timer of a pressed button (no fly-out opens).
+  void KillHeldTimer();
   CMainFrame& frame_;
 
  private:
@@ -147,6 +150,10 @@ class CHVColorBar : public HeldButtonBar {
   void SetButtonColor(int index, std::uint32_t color);
   void SetButtonImage(std::uint16_t command, const platform::Bitmap* source, int buttonIndex, int imageIndex) override;
   void OnFlyoutChoice(std::uint16_t command, int ownerButton, int flyoutButton) override;
+  // A double click on a group button edits the colour of the button's slot
+  // in the Edit Color dialog: after OK the slot, the current colour and the
+  // swatch take the choice. A beep while a modal box of the frame is open.
+  void OnLButtonDblClk(int x, int y);
 
  protected:
   std::vector<std::uint16_t> GroupOf(int button) const override;
@@ -175,6 +182,7 @@ struct ToolboxBars {
   std::unique_ptr<CHVColorBar> colorBar;
   std::unique_ptr<CHVSnapBar> snapBar;
   std::unique_ptr<CHVMtrlBar> materialBar;
+  std::unique_ptr<CAnimationBar> animationBar;
   // Fly-outs float in frames of their own.
   FloatingFrames flyoutFrames;
   // The layout kept at the last exit (stray floating bars brought back),

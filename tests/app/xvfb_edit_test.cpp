@@ -34,6 +34,7 @@ constexpr char kSnapMenu[] = "key:Up Up Return";
 constexpr char kGravity[] = "key:g";
 // "SelectionColor" of a new installation (0x00BBGGRR 0xC800C8) as a pixel.
 constexpr std::uint32_t kSelectionPixel = 0xC800C8u;
+constexpr std::uint32_t kPaperPixel = 0xFFFFFFFFu;
 // The private clipboard type of the program's drawings.
 constexpr char kPrivateType[] = "application/x-halv-halvorine-97";
 constexpr char kPngType[] = "image/png";
@@ -45,6 +46,8 @@ constexpr int kRow1 = 200, kRow2 = 300, kRow3 = 400;
 // The crossing box's centre, where it puts the handle point, and the drag.
 constexpr int kHandleX = 310, kHandleY = 235;
 constexpr int kDragX = 30, kDragY = 60;
+// The least width of a row of the drawing area.
+constexpr int kViewRun = 300;
 
 std::vector<std::string> DrawLine(int x1, int y1, int x2, int y2) {
   return {kDrawMenu, kLine, Click(x1, y1), Click(x2, y2), "key:Return", "wait:1"};
@@ -57,6 +60,16 @@ int SelectedPixelsInRows(const platform::Image& shot, int fromY, int toY) {
     for (int x = 0; x < shot.Width(); ++x)
       if ((shot.Pixel(x, y) & 0xFFFFFFu) == kSelectionPixel) ++n;
   return n;
+}
+
+// The shot with paper over the handle marks round `points`.
+platform::Image WithoutMarks(platform::Image shot, const std::vector<platform::IntPoint>& points) {
+  constexpr int kMarkReach = 6;
+  for (const platform::IntPoint& p : points)
+    for (int y = std::max(0, p.y - kMarkReach); y <= std::min(shot.Height() - 1, p.y + kMarkReach); ++y)
+      for (int x = std::max(0, p.x - kMarkReach); x <= std::min(shot.Width() - 1, p.x + kMarkReach); ++x)
+        shot.SetPixel(x, y, kPaperPixel);
+  return shot;
 }
 
 // Black (ink) pixels in a band of rows.
@@ -132,8 +145,18 @@ TEST_F(XvfbEdit, ClickShiftWindowAndCrossingSelectThenADragMovesUndoRedoAndDelet
     EXPECT_GT(SelectedPixelsInRows(moved, row - 4, row + 5), 50) << "moved, still selected: row " << row;
   for (int row : {kRow1, kRow2})
     EXPECT_EQ(SelectedPixelsInRows(moved, row - 4, row + 5), 0) << "nothing left at the old place: row " << row;
-  EXPECT_LT(testsupport::DifferingPixelShare(run.Shot("undone"), run.Shot("crossing")), 1e-4) << "undo";
-  EXPECT_LT(testsupport::DifferingPixelShare(run.Shot("redone"), moved), 1e-4) << "redo";
+  // The drawing area of a shot whose lines are all black (a selected line
+  // is no paper or ink, so it would narrow the area found).
+  const platform::IntRect area = testsupport::ViewArea(none, kViewRun);
+  ASSERT_TRUE(area.Contains(kLeft, kRow1) && area.Contains(kRight + kDragX, kRow3 + kDragY)) << "the lines' area";
+  // Undo gives back the lines, not the handle point: it stays where the
+  // drag took it, so its mark is left out at both places.
+  const std::vector<platform::IntPoint> marks{{kHandleX, kHandleY}, {kHandleX + kDragX, kHandleY + kDragY}};
+  EXPECT_EQ(testsupport::DifferingPixelShareIn(WithoutMarks(run.Shot("undone"), marks),
+                                               WithoutMarks(run.Shot("crossing"), marks), area),
+            0.0)
+      << "undo";
+  EXPECT_EQ(testsupport::DifferingPixelShareIn(run.Shot("redone"), moved, area), 0.0) << "redo";
   const platform::Image deleted = run.Shot("deleted");
   EXPECT_EQ(SelectedPixelsInRows(deleted, 0, deleted.Height()), 0);
 

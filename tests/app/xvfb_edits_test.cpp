@@ -82,7 +82,7 @@ TEST_F(XvfbEdits, TwoClicksFilletTwoLinesAndUndoPutsTheCornerBack) {
   ASSERT_GT(area.Width(), 0);
   testsupport::CompareWithGolden(fillet.Copy(area.left, area.top, area.Width(), area.Height()), "xvfb_fillet.png",
                                  0.002);
-  EXPECT_LT(testsupport::DifferingPixelShare(run.Shot("undone"), before), 1e-4) << "undo gives the corner back";
+  EXPECT_EQ(testsupport::DifferingPixelShareIn(run.Shot("undone"), before, area), 0.0) << "undo gives the corner back";
 }
 
 // In the rotate drag mode (on at start) a drag turns the selected line's

@@ -4,6 +4,9 @@
 #include "document/halvdoc.h"
 #include "frame/bars/animationbar.h"
 #include "frame/dialogservices.h"
+#include "platform/window.h"
+#include "support/appfixture.h"
+#include "support/widgetapp.h"
 
 namespace {
 
@@ -48,6 +51,53 @@ TEST(AnimationBarTest, RunningIndicatorIsTheOtherPictureInverted) {
   EXPECT_EQ(running.At(20, 15), 0xff3f3f3fu);
   // The middle differs: a square when stopped, a triangle's tip running.
   EXPECT_NE(stopped.At(58, 20) ^ 0x00ffffff, running.At(58, 20));
+}
+
+// The bar's window from its template: the items lie inside it, a new bar
+// shows "0" in green on black with a drawing, nothing without one; the step
+// buttons stay disabled while the animation commands are blocked.
+TEST(AnimationBarTest, TheWindowPaintsItsItemsAndBlocksItsButtons) {
+  HALV_REQUIRE_WIDGETS();
+  constexpr std::uint32_t kGreenPixel = 0xff00ff00;
+  testsupport::ScopedApp scoped;
+  CHALVDoc doc;
+  const CHALVDoc* active = nullptr;
+  CAnimationBar bar;
+  CAnimationBar::Links links;
+  links.activeDocument = [&] { return active; };
+  ASSERT_TRUE(bar.Create(links));
+  EXPECT_FALSE(bar.Create(links)) << "one window";
+  platform::ControlBarWindow& window = *bar.Window();
+  EXPECT_EQ(window.Id(), CAnimationBar::kBarId);
+  const platform::Rect number = bar.ItemRect(CAnimationBar::kFrameNumberId);
+  ASSERT_GT(number.Width(), 0);
+  for (int id : {CAnimationBar::kDarkBoxId, CAnimationBar::kFrameNumberId, CAnimationBar::kRunIndicatorId, 4184, 4191}) {
+    const platform::Rect r = bar.ItemRect(id);
+    EXPECT_GT(r.Width(), 0) << id;
+    EXPECT_LE(r.right, window.ClientWidth()) << id;
+    EXPECT_LE(r.bottom, window.ClientHeight()) << id;
+  }
+  const auto countOf = [](const platform::Image& image, const platform::Rect& r, std::uint32_t pixel) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += image.Pixel(x, y) == pixel ? 1 : 0;
+    return n;
+  };
+  platform::Image shown = window.GrabClient();
+  EXPECT_EQ(countOf(shown, number, kBlackPixel), 0) << "no drawing: the items stay unpainted";
+  active = &doc;
+  window.Invalidate();
+  shown = window.GrabClient();
+  const int black = countOf(shown, number, kBlackPixel);
+  const int green = countOf(shown, number, kGreenPixel);
+  EXPECT_GT(black, number.Width() * number.Height() / 2);
+  EXPECT_GT(green, 0) << "the digit 0";
+  bar.SetFrameText("12");
+  shown = window.GrabClient();
+  EXPECT_GT(countOf(shown, number, kGreenPixel), green) << "two digits";
+
+  // The step buttons stay disabled while their commands are blocked.
+  for (int id : CAnimationBar::kButtonIds) EXPECT_FALSE(CAnimationBar::ButtonEnabled(id)) << id;
 }
 
 TEST(BitmapBarTest, TheBackgroundTakesTheButtonFace) {

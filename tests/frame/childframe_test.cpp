@@ -113,4 +113,34 @@ TEST(ChildFrameTest, RulersToggleMovesReportAndCloseDestroys) {
   EXPECT_EQ(frame.ActiveChild(), second.Window());
 }
 
+// Shown rulers take their thickness: the horizontal one along the top over
+// the corner, the vertical one down the left; the drawing keeps the rest.
+TEST(ChildFrameTest, ShownRulersLieAlongTheTopAndTheLeft) {
+  HALV_REQUIRE_WIDGETS();
+  constexpr int kWidth = 400, kHeight = 300;
+  platform::MessageLoop loop;
+  Frameless mainTarget(loop);
+  platform::FrameWindow frame(loop, mainTarget.Handle());
+  frame.Show();
+  CHALVFrame child(loop);
+  child.Create(frame, "Rysunek1 : 1");
+  child.Window()->Move(0, 0, kWidth, kHeight);
+  for (std::uint16_t id : {kHorizontalRulerId, kVerticalRulerId})
+    loop.SendMessage(child.Handle(), platform::kWmCommand, platform::MakeCommandWParam(id, 0), 0);
+  platform::ProcessPendingEvents();
+  const CRulerBar& across = *child.HorizontalRuler();
+  const CRulerBar& down = *child.VerticalRuler();
+  EXPECT_EQ(across.ClientHeight(), CRulerBar::kThickness);
+  EXPECT_EQ(down.ClientWidth(), CRulerBar::kThickness);
+  EXPECT_GT(down.ClientHeight(), kHeight / 2);
+  const platform::ScreenPoint acrossAt = across.ClientToScreen(0, 0);
+  const platform::ScreenPoint downAt = down.ClientToScreen(0, 0);
+  EXPECT_EQ(acrossAt.x, downAt.x) << "the horizontal ruler starts over the corner";
+  EXPECT_EQ(acrossAt.y + CRulerBar::kThickness, downAt.y);
+  EXPECT_EQ(across.ClientWidth(), down.ClientWidth() + child.Window()->ClientRect().Width());
+  const platform::Rect body = child.Window()->ClientRect();
+  EXPECT_GT(body.Width(), kWidth / 2);
+  EXPECT_GT(body.Height(), kHeight / 2);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "frame/dialogservices.h"
 #include "platform/bitmap.h"
 #include "support/appfixture.h"
+#include "support/tempdir.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -55,6 +56,48 @@ TEST(MaterialBarLayoutTest, FourColumnsMakeTheListAndASquareSample) {
   ASSERT_TRUE(scoped.app.m_messageLoop.PeekMessage(m, platform::kPmRemove, platform::kWmCommand, platform::kWmCommand));
   EXPECT_EQ(platform::CommandIdOf(m.wParam), 10339);
   EXPECT_FALSE(bar.OnLButtonDown(bar.SampleRect().left + 5, bar.SampleRect().top + 5));
+}
+
+// The bar's window paints the sample over its slots: the preview of the
+// active drawing's current material (the general one without a drawing)
+// inside a two-pixel sunken frame; the buttons keep their faces.
+TEST(MaterialBarLayoutTest, TheSampleShowsTheCurrentMaterialsPreview) {
+  HALV_REQUIRE_WIDGETS();
+  constexpr std::uint32_t kBlue = 0xff0000ff;
+  constexpr std::uint32_t kGreen = 0xff00ff00;
+  testsupport::ScopedApp scoped;
+  testsupport::TempDir folder;
+  scoped.app.m_strProgramFolder = folder.path();
+  WriteBmp(folder.File("general.mpv"), platform::Image(200, 200, kBlue));
+  CHVMtrlBar bar(scoped.frame, 23, 21);
+  bar.SetColumns(4);
+  bar.CreateControls();
+  const platform::Rect r = bar.SampleRect();
+  platform::Image shown = bar.GrabClient();
+  ASSERT_GE(shown.Height(), r.bottom);
+  EXPECT_EQ(shown.Pixel(r.left + r.Width() / 2, r.top + r.Height() / 2), kBlue) << "the general preview";
+  // The frame: shadow up the left and along the top, white down the right
+  // and along the bottom, one pixel further in the same again.
+  EXPECT_EQ(shown.Pixel(r.left + 1, r.top + 10), kShadow);
+  EXPECT_EQ(shown.Pixel(r.left + 10, r.top + 2), kShadow);
+  EXPECT_EQ(shown.Pixel(r.left + 2, r.top + 10), kShadow);
+  EXPECT_EQ(shown.Pixel(r.right - 2, r.top + 10), kWhite);
+  EXPECT_EQ(shown.Pixel(r.left + 10, r.bottom - 3), kWhite);
+  EXPECT_EQ(shown.Pixel(r.right - 3, r.top + 10), kWhite);
+  // The buttons' row below is the bar's own painting.
+  const platform::Rect button = bar.ItemRect(CHVMtrlBar::kButtonCount - 1);
+  EXPECT_NE(shown.Pixel(button.left + button.Width() / 2, button.top + button.Height() / 2), kBlue);
+
+  // With an active drawing the sample shows its current material.
+  CHALVDoc doc;
+  char name[32] = {};
+  doc.GetMaterialName(doc.m_wMaterial, name);
+  WriteBmp(folder.File(std::string(name) + ".MPV"), platform::Image(200, 200, kGreen));
+  scoped.frame.SetActiveChildDocument(&doc);
+  bar.RepaintSample();
+  shown = bar.GrabClient();
+  EXPECT_EQ(shown.Pixel(r.left + r.Width() / 2, r.top + r.Height() / 2), kGreen) << name;
+  scoped.frame.SetActiveChildDocument(nullptr);
 }
 
 TEST(PickListPlaceTest, MovesBackByWholeListSizes) {

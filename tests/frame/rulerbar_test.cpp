@@ -151,4 +151,50 @@ TEST_F(RulerBarTest, ScaleTicksLandWhereTheViewShowsThem) {
   EXPECT_EQ(image.Pixel(4 + 4, 31) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// The bar's window paints the ruler through its paint hook: the face, the
+// ticks of the view's scale and the cursor mark where the cursor is.
+TEST_F(RulerBarTest, TheWindowShowsTicksAndTheCursorMark) {
+  constexpr int kLength = 300;
+  constexpr int kUnitAt = 100;  // ruler client x of world 0
+  constexpr std::uint32_t kMagenta = 0xFF00FF;  // the same as 0xRRGGBB and 0xBBGGRR
+  CRulerBar ruler(10649, false);
+  ruler.SetLabelFace("Arial CE");  // the program's default face
+  ruler.SetViewSource([]() -> std::optional<CRulerBar::ViewReading> {
+    CRulerBar::ViewReading r;
+    r.clientToWorld = [](int x) { return (x - kUnitAt) / 3.0; };
+    r.worldToClient = [](double v) { return static_cast<int>(kUnitAt + v * 3.0); };
+    r.zoom = 3.0;
+    return r;
+  });
+  ruler.SetClientSize(kLength, CRulerBar::kThickness);
+  EXPECT_EQ(ruler.ClientHeight(), CRulerBar::kThickness);
+  const auto tickAt = [](const platform::Image& image, int x) {
+    // A label-length tick runs down 7 pixels from 4 below the top border.
+    constexpr int kFrom = CRulerBar::kBorderTop + CRulerBar::kTickStart;
+    for (int y = kFrom; y < kFrom + 7; ++y)
+      if ((image.Pixel(x, y) & 0xFFFFFF) != 0) return false;
+    return true;
+  };
+  platform::Image image = ruler.GrabClient();
+  ASSERT_EQ(image.Width(), kLength);
+  // A tick every 5 units (15 pixels), a label tick at 0 with its label.
+  for (int x : {kUnitAt - 30, kUnitAt - 15, kUnitAt, kUnitAt + 15, kUnitAt + 60}) EXPECT_TRUE(tickAt(image, x)) << x;
+  EXPECT_FALSE(tickAt(image, kUnitAt + 7));
+  int labelInk = 0;
+  for (int y = CRulerBar::kThickness / 2; y < CRulerBar::kThickness - CRulerBar::kBorderBottom; ++y)
+    for (int x = kUnitAt - 6; x <= kUnitAt + 6; ++x) labelInk += (image.Pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+  EXPECT_GT(labelInk, 0) << "the label 0 under its tick";
+  // The origin button fills the corner with the button face.
+  EXPECT_EQ(image.Pixel(2, 2) & 0xFFFFFF, 0xC0C0C0u);
+
+  constexpr int kMarkX = 200, kMarkY = 20;
+  ruler.MoveCursorMarkTo(ruler.ClientToScreen(kMarkX, 0));
+  image = ruler.GrabClient();
+  EXPECT_EQ(image.Pixel(kMarkX, kMarkY) & 0xFFFFFF, kMagenta);
+  EXPECT_FALSE(ruler.MarkHidden());
+  ruler.HideCursorMark();
+  image = ruler.GrabClient();
+  EXPECT_EQ(image.Pixel(kMarkX, kMarkY) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 }  // namespace

@@ -13,10 +13,13 @@
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
+#include "ui/dialogs/command/editcolordialog.h"
 #include "platform/controlbars.h"
+#include "platform/dialog.h"
 #include "platform/usersettings.h"
 #include "platform/window.h"
 #include "support/appfixture.h"
+#include "support/steps.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -383,6 +386,98 @@ TEST_F(FrameBars, TheMaterialBarFloatsOnTheScreenAsItsSettingSays) {
     EXPECT_EQ(bar->Button(last).rect, bar->ItemRect(last));
     EXPECT_EQ(bar->Button(last).command, 10339);
   }
+}
+
+}  // namespace
+
+namespace {
+
+QWidget* WidgetNamed(const QString& name) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == name) return w;
+  return nullptr;
+}
+
+// The coordinate bar shows at start-up in its dock along the top, with its
+// fields' height, as "Coord Bar" "Show" (1 by default) says; with 0 it
+// stays hidden.
+TEST_F(FrameBars, TheCoordinateBarShowsAtStartAsItsSettingSays) {
+  constexpr int kWideFrame = 2400, kFrameHeight = 700;
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    if (!shown) WriteIniInt("Coord Bar", "Show", 0);
+    auto f = MakeFrame();
+    ASSERT_NE(f->m_pCoordBar, nullptr);
+    f->Window()->Resize(kWideFrame, kFrameHeight);  // room for the bar's fields beside the main toolbar
+    f->Window()->Show();
+    platform::ProcessPendingEvents();
+    const platform::ControlBarWindow& bar = *f->m_pCoordBar->Window();
+    const QWidget* window = WidgetNamed(QString("bar %1").arg(bar.Id()));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->isVisible(), shown) << "shown on the screen, not only unhidden";
+    EXPECT_EQ(f->Docks()->IsVisible(bar), shown);
+    EXPECT_EQ(f->Docks()->SideOf(bar), DockSide::kTop);
+    EXPECT_FALSE(f->Docks()->IsFloating(bar));
+    if (shown) {
+      // As wide as its fields reach, not the least width it was made with.
+      int reach = 0;
+      for (const QWidget* field : window->findChildren<QWidget*>())
+        if (!field->isHidden()) reach = std::max(reach, field->geometry().right() + 1);
+      EXPECT_GT(reach, 1);
+      EXPECT_GE(window->width(), reach);
+      EXPECT_GT(window->height(), 1);
+    }
+  }
+}
+
+// A double click on a colour group button edits that button's slot in the
+// Edit Color dialog: OK changes the table entry, the current colour and the
+// swatch; Cancel changes nothing; a modal box of the frame only beeps.
+TEST_F(FrameBars, ADoubleClickedColourButtonEditsItsSlot) {
+  constexpr int kButton = 2;
+  WriteIniInt("Color Tool", "Show", 1);
+  auto f = MakeFrame();
+  scoped.app.m_pMainWnd = f.get();  // the dialog's owner and modal flag
+  CHVColorBar& bar = *f->m_pColorToolbox;
+  const int slot = ColorSlotOfCommand(bar.Button(kButton).command);
+  ASSERT_GE(slot, 0);
+  const std::uint32_t before = f->GetColorTableEntry(slot);
+  const platform::Rect r = bar.Button(kButton).rect;
+  const auto doubleClick = [&](const std::string& red, int button) {
+    const std::uint32_t startWas = f->GetColorTableEntry(slot);
+    testsupport::Steps steps(scoped.app.m_messageLoop, {
+        {"edit", [] { return platform::Dialog::RunningModal() != nullptr; },
+         [&] {
+           auto* dialog = dynamic_cast<CEditColorDialog*>(platform::Dialog::RunningModal());
+           ASSERT_NE(dialog, nullptr);
+           EXPECT_EQ(dialog->MixedColor(), startWas | 0x02000000u) << "it starts from the slot's colour";
+           EXPECT_EQ(f->m_nModal, 1);
+           dialog->SetDlgItemText(CEditColorDialog::kRedEdit, red);
+           dialog->ClickButton(button);
+         }},
+    });
+    bar.OnLButtonDblClk(r.left + r.Width() / 2, r.top + r.Height() / 2);
+    EXPECT_TRUE(steps.Finished());
+    EXPECT_EQ(f->m_nModal, 0);
+  };
+  doubleClick("7", platform::kIdCancelButton);
+  EXPECT_EQ(f->GetColorTableEntry(slot), before);
+  doubleClick("7", platform::kIdOkButton);
+  const std::uint32_t chosen = f->GetColorTableEntry(slot);
+  EXPECT_EQ(chosen & 0xFF, 7u);
+  EXPECT_EQ(chosen & 0xFFFF00, before & 0xFFFF00) << "green and blue as they were";
+  EXPECT_EQ(static_cast<std::uint32_t>(scoped.app.m_crCurrentColor), chosen);
+  // The swatch shows the new colour.
+  const platform::Image shown = bar.GrabClient();
+  const std::uint32_t pixel = shown.Pixel(r.left + r.Width() / 2, r.top + r.Height() / 2);
+  EXPECT_EQ((pixel >> 16) & 0xFF, 7u);
+
+  // With a modal box open nothing opens.
+  f->m_nModal = 1;
+  bar.OnLButtonDblClk(r.left + r.Width() / 2, r.top + r.Height() / 2);
+  EXPECT_EQ(platform::Dialog::RunningModal(), nullptr);
+  f->m_nModal = 0;
+  scoped.app.m_pMainWnd = &scoped.frame;
 }
 
 }  // namespace

@@ -31,11 +31,18 @@ inline double DifferingPixelShare(const platform::Image& a, const platform::Imag
   return static_cast<double>(differing) / (static_cast<double>(a.Width()) * a.Height());
 }
 
-// The part of a window dump that shows the drawing: the rows whose longest
-// run of paper (white) or ink (black) pixels is at least `minimum` wide, and
-// the columns that run covers in all of them.
+// The part of a window dump that shows the drawing: of the bands of rows
+// whose longest run of paper (white) or ink (black) pixels is at least
+// `minimum` wide, the tallest (a ruler's white strip above the view is a
+// shorter band), and the columns that run covers in all its rows.
 inline platform::IntRect ViewArea(const platform::Image& shot, int minimum) {
+  platform::IntRect best{};
   int top = -1, bottom = -1, left = 0, right = shot.Width();
+  const auto endBand = [&] {
+    if (top >= 0 && right > left && bottom + 1 - top > best.Height())
+      best = platform::IntRect{left, top, right, bottom + 1};
+    top = -1, bottom = -1, left = 0, right = shot.Width();
+  };
   for (int y = 0; y < shot.Height(); ++y) {
     int bestStart = 0, bestLength = 0, start = 0;
     for (int x = 0; x <= shot.Width(); ++x) {
@@ -45,7 +52,7 @@ inline platform::IntRect ViewArea(const platform::Image& shot, int minimum) {
       start = x + 1;
     }
     if (bestLength < minimum) {
-      if (top >= 0) break;
+      endBand();
       continue;
     }
     if (top < 0) top = y;
@@ -53,8 +60,15 @@ inline platform::IntRect ViewArea(const platform::Image& shot, int minimum) {
     left = std::max(left, bestStart);
     right = std::min(right, bestStart + bestLength);
   }
-  if (top < 0 || right <= left) return {};
-  return platform::IntRect{left, top, right, bottom + 1};
+  endBand();
+  return best;
+}
+
+// DifferingPixelShare of the same part of two shots (say, the drawing
+// without the rulers, whose mark follows the pointer).
+inline double DifferingPixelShareIn(const platform::Image& a, const platform::Image& b, const platform::IntRect& area) {
+  return DifferingPixelShare(a.Copy(area.left, area.top, area.Width(), area.Height()),
+                             b.Copy(area.left, area.top, area.Width(), area.Height()));
 }
 
 // `tolerance`: the fraction of pixels that may differ (screens of a real

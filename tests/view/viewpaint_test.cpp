@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 
+#include "frame/bars/rulerbar.h"
 #include "frame/childframe.h"
 #include "platform/messages.h"
 #include "platform/viewwidget.h"
@@ -198,6 +199,48 @@ TEST_F(ViewWindowTest, TheWidgetShowsWhatTheViewPaints) {
   EXPECT_EQ(Diff(shown, painted), "same");
   EXPECT_GT(CountNonPaper(painted), 0);
   EXPECT_EQ(child->Window()->Title(), "Plan : Top");
+}
+
+// The rulers read this view: a world point lies on them where the view
+// shows it, they count from the drawing origin and follow the zoom.
+TEST_F(ViewWindowTest, RulersFollowTheViewsScaleAndTheDrawingOrigin) {
+  doc.m_n2DDrawing = 1;
+  app.app.m_nRulerShow = 1;
+  ASSERT_TRUE(view.CreateViewWindow(*child));
+  frameWindow->Show();
+  child->Window()->Move(0, 0, 420, 340);
+  Settle();
+  view.OnInitialUpdate();
+  Settle();
+  const CRulerBar& across = *child->HorizontalRuler();
+  const CRulerBar& down = *child->VerticalRuler();
+  ASSERT_TRUE(across.IsVisible());
+  ASSERT_TRUE(down.IsVisible());
+  constexpr int kX = 100, kY = 50;  // view client
+  const IntRect logical = view.LogicalClientRect();
+  PointRecord w{};
+  view.ClientToWorldAtDepth({logical.left + kX, logical.top + kY}, w);
+  std::optional<CRulerBar::ViewReading> h = across.ReadView();
+  std::optional<CRulerBar::ViewReading> v = down.ReadView();
+  ASSERT_TRUE(h && v);
+  // The horizontal ruler runs over the vertical one's width as well.
+  EXPECT_NEAR(h->worldToClient(w.x), kX + CRulerBar::kThickness, 1);
+  EXPECT_NEAR(v->worldToClient(w.y), kY, 1);
+  EXPECT_NEAR(h->clientToWorld(kX + CRulerBar::kThickness), w.x, 1.0 / h->zoom);
+  EXPECT_NEAR(h->zoom, v->zoom, 1e-6 * h->zoom);
+  EXPECT_EQ(h->unitScale, doc.m_dDrawingUnit);
+
+  doc.SetOrigin(5.0, 7.0, 0.0);
+  EXPECT_EQ(across.ReadView()->origin, 5.0);
+  EXPECT_EQ(down.ReadView()->origin, 7.0);
+  const double zoom = h->zoom;
+  view.currentView.viewZoom *= 2.0;
+  view.BuildViewTransform();
+  EXPECT_NEAR(across.ReadView()->zoom, 2.0 * zoom, 1e-6 * zoom);
+
+  // Without the view's window the rulers read nothing.
+  view.DestroyViewWindow();
+  EXPECT_FALSE(across.ReadView());
 }
 
 TEST_F(ViewWindowTest, ScrollBarStepsMoveTheScrollPosition) {
