@@ -52,9 +52,13 @@ constexpr auto kTypeByCode = [] {
 
 }  // namespace
 
+// The type of a code from the table, kNoType for none.
+inline std::int8_t TypeOfCode(std::int64_t code) {
+  return code >= 0 && code <= kLastGroupCode ? kTypeByCode[static_cast<std::size_t>(code)] : kNoType;
+}
+
 bool DxfGroupValueType(int code, DxfValueType& type) {
-  if (code < 0 || code > kLastGroupCode) return false;
-  const std::int8_t t = kTypeByCode[static_cast<std::size_t>(code)];
+  const std::int8_t t = TypeOfCode(code);
   if (t == kNoType) return false;
   type = static_cast<DxfValueType>(t);
   return true;
@@ -242,9 +246,9 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
     out.line = m_line;
     if (!ParseInteger(AsciiLine(), code)) Fail(out.line, "bad group code");
   }
-  DxfValueType type;
-  if (code < 0 || code > 1071 || !DxfGroupValueType(static_cast<int>(code), type))
-    Fail(out.line, "unknown group code " + std::to_string(code));
+  const std::int8_t typeCode = TypeOfCode(code);
+  if (typeCode == kNoType) Fail(out.line, "unknown group code " + std::to_string(code));
+  const auto type = static_cast<DxfValueType>(typeCode);
   out.code = static_cast<int>(code);
   if (m_pos >= m_bytes.size()) Fail(out.line, "group " + std::to_string(code) + " has no value");
   const std::string_view value = AsciiLine();
@@ -293,8 +297,9 @@ bool DxfGroupReader::NextBinary(DxfGroup& out) {
     }
   }
   out.code = code;
-  DxfValueType type;
-  if (code < 0 || !DxfGroupValueType(code, type)) Fail(out.line, "unknown group code " + std::to_string(code));
+  const std::int8_t typeCode = TypeOfCode(code);
+  if (typeCode == kNoType) Fail(out.line, "unknown group code " + std::to_string(code));
+  const auto type = static_cast<DxfValueType>(typeCode);
   switch (type) {
     case DxfValueType::kString: {
       const std::size_t end = m_bytes.find('\0', m_pos);
