@@ -226,6 +226,72 @@ bool DxfGroupReader::ReadPlainCodeLine(int& code) {
   return true;
 }
 
+namespace {
+
+// Skipped values need their checks only.
+class ChecksOnlyScope {
+ public:
+  explicit ChecksOnlyScope(DxfGroupReader& reader) : m_reader(reader), m_was(reader.ChecksOnly()) {
+    m_reader.SetChecksOnly(true);
+  }
+  ~ChecksOnlyScope() { m_reader.SetChecksOnly(m_was); }
+  ChecksOnlyScope(const ChecksOnlyScope&) = delete;
+  ChecksOnlyScope& operator=(const ChecksOnlyScope&) = delete;
+
+ private:
+  DxfGroupReader& m_reader;
+  bool m_was;
+};
+
+}  // namespace
+
+bool DxfGroupReader::SkipToGroupZero() {
+  bool paper = false;
+  for (;;) {
+    const Mark start{m_pos, m_line};
+    if (m_form == DxfForm::kAscii) {
+      // The usual forms are checked here without making a group; anything
+      // else is read again from its start by Next, which judges it.
+      int code = 0;
+      if (ReadPlainCodeLine(code)) {
+        if (code == 0) {
+          m_lastMark = start;
+          Seek(start);
+          return paper;
+        }
+        const std::int8_t type = TypeOfCode(code);
+        if (type != kNoType && m_pos < m_bytes.size()) {
+          const std::string_view value = AsciiLine();
+          bool plain = true;
+          switch (static_cast<DxfValueType>(type)) {
+            case DxfValueType::kString:
+            case DxfValueType::kBinary: break;
+            case DxfValueType::kReal: plain = CheckReal(value); break;
+            default: {
+              std::int64_t integer = 0;
+              plain = ParsePlainInteger(value, integer);
+              if (plain && code == 67 && integer == 1) paper = true;
+              break;
+            }
+          }
+          if (plain) continue;
+        }
+      }
+      Seek(start);
+    }
+    DxfGroup g;
+    {
+      const ChecksOnlyScope checksOnly(*this);
+      Require(g);
+    }
+    if (g.code == 0) {
+      Unread();
+      return paper;
+    }
+    if (g.code == 67 && g.integer == 1) paper = true;
+  }
+}
+
 bool DxfGroupReader::NextAscii(DxfGroup& out) {
   out.line = m_line;
   int plainCode = 0;

@@ -103,27 +103,8 @@ class DxfScanner {
  private:
   // Skips groups up to the next group 0 (given back), checking each.
   void SkipToNextEntity() {
-    const ChecksOnlyScope checksOnly(m_reader);
-    DxfGroup g;
-    for (;;) {
-      m_reader.Require(g);
-      if (g.code == 0) {
-        m_reader.Unread();
-        return;
-      }
-      if (g.code == 67 && g.integer == 1) m_paperSeen = true;
-    }
+    if (m_reader.SkipToGroupZero()) m_paperSeen = true;
   }
-
-  // Skipped values need their checks only.
-  struct ChecksOnlyScope {
-    explicit ChecksOnlyScope(DxfGroupReader& r) : reader(r), was(r.ChecksOnly()) { reader.SetChecksOnly(true); }
-    ~ChecksOnlyScope() { reader.SetChecksOnly(was); }
-    ChecksOnlyScope(const ChecksOnlyScope&) = delete;
-    ChecksOnlyScope& operator=(const ChecksOnlyScope&) = delete;
-    DxfGroupReader& reader;
-    bool was;
-  };
 
   void SkipSection() {
     DxfGroup g;

@@ -218,6 +218,37 @@ TEST_F(DxfToolkitTest, NumbersPassedOverAreJudgedAsNumbersRead) {
   }
 }
 
+TEST_F(DxfToolkitTest, IntegersPassedOverAreJudgedAsIntegersRead) {
+  // As the reals above: the header's $PDMODE is read, an entity's colour
+  // only passed over; both take and refuse the same texts.
+  const auto header = [](const std::string& v) {
+    return "0\nSECTION\n2\nHEADER\n9\n$PDMODE\n70\n" + v + "\n0\nENDSEC\n0\nEOF\n";
+  };
+  const auto entity = [](const std::string& v) {
+    return "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n" + v + "\n0\nENDSEC\n0\nEOF\n";
+  };
+  for (const std::string text : {"3", "  -12", "+5", " 7 ", "\t4", "1.0", "-2.", "7\r", "1.5", "", "-", "12a",
+                                 "0x1", " ", "99999999999999999999"}) {
+    SCOPED_TRACE("\"" + text + "\"");
+    const bool read = static_cast<bool>(toolkit.OpenDrawingBytes(header(text)));
+    const bool passed = static_cast<bool>(toolkit.OpenDrawingBytes(entity(text)));
+    EXPECT_EQ(passed, read);
+    if (!passed) {
+      EXPECT_NE(toolkit.LastErrorText().find("line 8: bad integer"), std::string::npos) << toolkit.LastErrorText();
+    }
+  }
+  // A group 67 of 1 in any form puts its entity in paper space.
+  for (const std::string flag : {"1", "  1", "+1", "1.0", "0", "2"}) {
+    SCOPED_TRACE("\"" + flag + "\"");
+    DxfHandle d = toolkit.OpenDrawingBytes("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n67\n" + flag +
+                                           "\n10\n1\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(d) << toolkit.LastErrorText();
+    const bool paper = flag == "1" || flag == "  1" || flag == "+1" || flag == "1.0";
+    EXPECT_EQ(Kinds(d, "*PAPER_SPACE"), paper ? std::vector<std::string>{"LINE"} : std::vector<std::string>{});
+    EXPECT_EQ(Kinds(d, "*MODEL_SPACE"), paper ? std::vector<std::string>{} : std::vector<std::string>{"LINE"});
+  }
+}
+
 TEST_F(DxfToolkitTest, BinaryFormsOfBothCodeWidthsRead) {
   // The same LINE as one-byte codes (R12) and as two-byte codes (later).
   const auto binary = [](bool twoByte) {
