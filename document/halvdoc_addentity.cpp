@@ -82,8 +82,10 @@ int CHALVDoc::AppendEntityRecord(EntityRecord record, char* text, int computeExt
   record.workValue = -1;
   record.workWord = 0;
   const std::int32_t entity = m_nEntityCount;
-  m_entities.Write(entity, 1, &record);
   const bool withExtents = computeExtents && record.firstPoint != -1;
+  // The extents are made from the stored record; without them the record
+  // is written once, when its text id is known.
+  if (withExtents) m_entities.Write(entity, 1, &record);
   // Everything from the entity's first point goes again when it cannot be
   // completed (its extents or its text).
   const auto dropPoints = [&] {
@@ -154,17 +156,36 @@ int CHALVDoc::AddEntity(unsigned type, PointRecord* points, std::int32_t count, 
     if (clearPointFlags) {
       for (std::int32_t i = 0; i < count; ++i) points[i].flag = 0;
     }
-    if (!AppendPoints(points, count, 0)) return 0;
-    if (!AppendExtentsPoints(type, points, count, text)) {
-      m_nPointCount = pointsBefore;
-      return 0;
+    if (ExpandsForExtents(type)) {
+      if (!AppendPoints(points, count, 0)) return 0;
+      if (!AppendExtentsPoints(type, points, count, text)) {
+        m_nPointCount = pointsBefore;
+        return 0;
+      }
+    } else {
+      // Points taken as they are: the extents come first and go into the
+      // same run, which grows the table exactly when the points and then
+      // the two extents points appended one by one would.
+      const Extents extents = ExtentsOf(points, GeometryPointCount(type, count));
+      if (!PreparePointRange(m_nPointCount, count + 2, true)) return 0;
+      const std::int32_t first = m_nPointCount;
+      m_points.ForEach(first, count + 2, [&](PointRecord& r, std::int32_t i) {
+        const std::int32_t n = i - first;
+        r = n < count ? points[n] : n == count ? extents.min : extents.max;
+        r.w = 0.0;
+        return true;
+      });
+      m_nPointCount += count + 2;
+      SetModifiedFlag();
     }
   } else if (count < 0 || count > 0xFFFF) {
     return 0;
   }
   EntityRecord record = NewEntityRecord(type, count);
-  char buffer[kTextBufferBytes] = {};
-  std::memcpy(buffer, text.data(), std::min(text.size(), kTextBufferBytes - 1));
+  char buffer[kTextBufferBytes];
+  const std::size_t length = std::min(text.size(), kTextBufferBytes - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
   if (!AppendEntityRecord(record, buffer, 0)) {
     m_nPointCount = pointsBefore;
     m_nSerial = serialBefore;

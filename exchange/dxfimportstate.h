@@ -139,6 +139,10 @@ struct DxfImportState {
 
   // Imported layers: names by drawing layer (1 to layerCount - 1).
   int layerCount = 1;
+  int lastLayerFound = 0;  // the layer SelectImportLayer found last
+  // The line type name ConvertEntity looked up last, and its number.
+  std::string lastLineTypeName;
+  int lastLineType = 0;
   std::array<std::string, kMaxLayers> layerNames{};
   std::array<std::int32_t, kMaxLayers> layerColor{};
   std::array<int, kMaxLayers> layerLineType{};
@@ -151,6 +155,7 @@ struct DxfImportState {
   std::int32_t pendingProgress = 0;
   unsigned pollCount = 0;
   std::int64_t work = 0;  // entities and block copies made
+  bool marked = false;    // an entity was added with mark bits
   // False, with the message, once the work passes the import's limit.
   bool CountWork();
 };

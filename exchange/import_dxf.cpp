@@ -191,25 +191,30 @@ void DxfImportState::ReadDwgLayers() {
 }
 
 void DxfImportState::SelectImportLayer(const std::string& fullName) {
-  const std::string name = fullName.substr(0, kLayerNameMax);
+  const std::string_view name = std::string_view(fullName).substr(0, kLayerNameMax);
   if (name == "AME_FRZ") {
     currentLayer = kMaxLayers - 1;
     return;
   }
+  // The names are unique, and entities mostly come in runs of one layer:
+  // the last layer found is looked at first.
   int layer = -1;
-  for (int i = 1; i < layerCount; ++i)
+  const auto last = static_cast<std::size_t>(lastLayerFound);
+  if (lastLayerFound > 0 && lastLayerFound < layerCount && layerNames[last] == name) layer = lastLayerFound;
+  for (int i = 1; layer < 0 && i < layerCount; ++i)
     if (layerNames[static_cast<std::size_t>(i)] == name) layer = i;
   if (layer < 0) {
     if (layerCount < kMaxLayers) {
       layer = layerCount++;
-      layerNames[static_cast<std::size_t>(layer)] = name;
+      layerNames[static_cast<std::size_t>(layer)] = std::string(name);
       layerColor[static_cast<std::size_t>(layer)] = 0x02000000;
       layerLineType[static_cast<std::size_t>(layer)] = 0;
-      doc.SetLayerName(layer, name);
+      doc.SetLayerName(layer, layerNames[static_cast<std::size_t>(layer)]);
     } else {
       layer = kMaxLayers - 1;
     }
   }
+  lastLayerFound = layer;
   currentLayer = layer;
   if (defining) {
     currentColor = kColorByLayer;
@@ -441,22 +446,26 @@ bool DxfImportState::AddToDrawing(unsigned type, const PointRecord* points, int 
                 : platform::ResString(kMsgTablesFull, kTablesFullText);
     return false;
   }
-  const std::int32_t entity = doc.GetEntityCount() - 1;
-  EntityRecord record;
-  doc.GetEntityRecord(entity, record);
-  record.color = color == kColorByLayer || color == kColorByBlock ? layerColor[static_cast<std::size_t>(layer)] : color;
-  record.layer = static_cast<std::uint8_t>(layer);
-  if (type == kEntPointMark) {
-    record.lineType = static_cast<std::int8_t>(pointMarkKind);
-  } else if (type != kEntText2D) {
-    const int resolved = lineType == kLineTypeByLayer || lineType == kLineTypeByBlock
-                             ? layerLineType[static_cast<std::size_t>(layer)]
-                             : lineType;
-    record.lineType = static_cast<std::int8_t>(resolved);
-  }
-  record.lineScale = static_cast<float>(lineScale);
-  record.mark = static_cast<std::uint8_t>(record.mark | markBits);
-  doc.PutEntityRecord(entity, record);
+  // The record just appended takes the entity's own attributes in place.
+  // It is still an append, not an edit: PutEntityRecord would move the
+  // geometry stamp as for a changed entity, and write the record a second
+  // time; the append has marked the drawing modified already.
+  doc.Entities().Access(doc.GetEntityCount() - 1, [&](EntityRecord& record) {
+    record.color =
+        color == kColorByLayer || color == kColorByBlock ? layerColor[static_cast<std::size_t>(layer)] : color;
+    record.layer = static_cast<std::uint8_t>(layer);
+    if (type == kEntPointMark) {
+      record.lineType = static_cast<std::int8_t>(pointMarkKind);
+    } else if (type != kEntText2D) {
+      const int resolved = lineType == kLineTypeByLayer || lineType == kLineTypeByBlock
+                               ? layerLineType[static_cast<std::size_t>(layer)]
+                               : lineType;
+      record.lineType = static_cast<std::int8_t>(resolved);
+    }
+    record.lineScale = static_cast<float>(lineScale);
+    record.mark = static_cast<std::uint8_t>(record.mark | markBits);
+  });
+  if (markBits != 0) marked = true;
   ++imp.entitiesAdded;
   ++pendingProgress;
   return true;
@@ -493,8 +502,9 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   bool ok = state.ReadDwgHeader();
   if (ok) state.ReadDwgLayers();
   ok = ok && state.ReadDwgBlocks() && state.ConvertSpace("*PAPER_SPACE") && state.ConvertSpace("*MODEL_SPACE");
-  if (ok) {
-    // The centre lines of wide polylines go; their outlines stay.
+  if (ok && state.marked) {
+    // The centre lines of wide polylines go; their outlines stay. New
+    // records start unmarked, so only a marked import has marks to clear.
     const std::int32_t count = document->GetEntityCount();
     bool centres = false;
     for (std::int32_t i = rollback.FirstNew(); i < count; ++i)

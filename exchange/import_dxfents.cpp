@@ -1,6 +1,7 @@
 // The DWG and DXF import: single entities and texts.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/halvapp.h"
 #include "core/arcdefs.h"
@@ -41,14 +42,18 @@ DxfPoint Unit(DxfPoint p) {
 bool DxfImportState::ConvertEntity(platform::DxfEntityList& list, const DxfEntityHeader& h, const DxfEntityData& d,
                                    DxfImportBlock* block, bool& lookahead, DxfEntityHeader& nextHeader,
                                    DxfEntityData& nextData) {
-  const std::string& kind = h.kind;
+  const std::string_view kind = h.kind;
   if (kind == "BLOCK" || kind == "ENDBLK" || kind == "SEQEND" || kind == "VERTEX" || kind == "ATTDEF") return true;
   extrusion = Unit(h.extrusion);
   thickness = h.thickness;
 
   // Line type, layer and colour become current.
-  int lineType = LineTypeFromName(h.lineType);
-  if (lineType < 0) lineType = 0;
+  // Entities mostly come in runs of one line type: its number is kept.
+  if (h.lineType != lastLineTypeName) {
+    lastLineTypeName = h.lineType;
+    lastLineType = std::max(LineTypeFromName(h.lineType), 0);
+  }
+  const int lineType = lastLineType;
   SelectImportLayer(h.layer);
   if (h.color == kColorByLayer) {
     if (!block) currentColor = layerColor[static_cast<std::size_t>(currentLayer)];
@@ -87,10 +92,13 @@ bool DxfImportState::ConvertEntity(platform::DxfEntityList& list, const DxfEntit
 }
 
 bool DxfImportState::ConvertDwgSimpleEntity(const DxfEntityHeader& h, const DxfEntityData& d) {
-  std::vector<PointRecord> pts;
-  const std::string& kind = h.kind;
+  // Two points (a line) or four corners, and room for a closed ring.
+  PointRecord pts[5];
+  int count = 2;
+  const std::string_view kind = h.kind;
   if (kind == "LINE") {
-    pts = {P(d.point[0]), P(d.point[1])};
+    pts[0] = P(d.point[0]);
+    pts[1] = P(d.point[1]);
   } else if (kind == "POINT") {
     const PointRecord p = P(d.point[0]);
     PointRecord points[3] = {p, p, P(p.x, p.y + pointMarkSize, p.z)};
@@ -99,26 +107,27 @@ bool DxfImportState::ConvertDwgSimpleEntity(const DxfEntityHeader& h, const DxfE
     const PointRecord b = P(d.point[0]);
     const DxfPoint dir = d.point[1];
     const PointRecord far = P(b.x + 20 * dir.x, b.y + 20 * dir.y, b.z + 20 * dir.z);
-    if (kind == "RAY") pts = {b, far};
-    else pts = {P(b.x - 20 * dir.x, b.y - 20 * dir.y, b.z - 20 * dir.z), far};
+    pts[0] = kind == "RAY" ? b : P(b.x - 20 * dir.x, b.y - 20 * dir.y, b.z - 20 * dir.z);
+    pts[1] = far;
   } else {
-    pts = {P(d.point[0]), P(d.point[1]), P(d.point[2]), P(d.point[3])};
+    count = 4;
+    for (int i = 0; i < 4; ++i) pts[i] = P(d.point[i]);
     if (kind == "SOLID") std::swap(pts[2], pts[3]);
     // TRACE and SOLID lie in their entity's frame; 3DFACE in the world.
     if (kind != "3DFACE") {
       const DxfMatrix frame = EntityFrame();
-      for (PointRecord& p : pts) p = TransformPoint(frame, p);
+      for (int i = 0; i < 4; ++i) pts[i] = TransformPoint(frame, pts[i]);
     }
   }
   const double t = kind == "3DFACE" ? 0.0 : thickness;
   const PointRecord lift = P(t * extrusion.x, t * extrusion.y, t * extrusion.z);
   const auto lifted = [&](const PointRecord& p) { return P(p.x + lift.x, p.y + lift.y, p.z + lift.z); };
-  if (pts.size() == 2) {
-    if (t == 0.0) return AddImportedEntity(kEntVector, pts.data(), 2, std::string());
+  if (count == 2) {
+    if (t == 0.0) return AddImportedEntity(kEntVector, pts, 2, std::string());
     PointRecord plane[5] = {pts[0], pts[1], lifted(pts[1]), lifted(pts[0]), pts[0]};
     return AddImportedEntity(kEntPlane, plane, 5, std::string());
   }
-  std::vector<PointRecord> ring = pts;
+  std::vector<PointRecord> ring(pts, pts + 4);
   ring.push_back(pts[0]);
   if (kind == "3DFACE") {
     // Invisible edges (group 70 bits 1 to 8) are flagged on their first corner.

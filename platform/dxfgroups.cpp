@@ -52,9 +52,13 @@ constexpr auto kTypeByCode = [] {
 
 }  // namespace
 
+// The type of a code from the table, kNoType for none.
+inline std::int8_t TypeOfCode(std::int64_t code) {
+  return code >= 0 && code <= kLastGroupCode ? kTypeByCode[static_cast<std::size_t>(code)] : kNoType;
+}
+
 bool DxfGroupValueType(int code, DxfValueType& type) {
-  if (code < 0 || code > kLastGroupCode) return false;
-  const std::int8_t t = kTypeByCode[static_cast<std::size_t>(code)];
+  const std::int8_t t = TypeOfCode(code);
   if (t == kNoType) return false;
   type = static_cast<DxfValueType>(t);
   return true;
@@ -222,6 +226,72 @@ bool DxfGroupReader::ReadPlainCodeLine(int& code) {
   return true;
 }
 
+namespace {
+
+// Skipped values need their checks only.
+class ChecksOnlyScope {
+ public:
+  explicit ChecksOnlyScope(DxfGroupReader& reader) : m_reader(reader), m_was(reader.ChecksOnly()) {
+    m_reader.SetChecksOnly(true);
+  }
+  ~ChecksOnlyScope() { m_reader.SetChecksOnly(m_was); }
+  ChecksOnlyScope(const ChecksOnlyScope&) = delete;
+  ChecksOnlyScope& operator=(const ChecksOnlyScope&) = delete;
+
+ private:
+  DxfGroupReader& m_reader;
+  bool m_was;
+};
+
+}  // namespace
+
+bool DxfGroupReader::SkipToGroupZero() {
+  bool paper = false;
+  for (;;) {
+    const Mark start{m_pos, m_line};
+    if (m_form == DxfForm::kAscii) {
+      // The usual forms are checked here without making a group; anything
+      // else is read again from its start by Next, which judges it.
+      int code = 0;
+      if (ReadPlainCodeLine(code)) {
+        if (code == 0) {
+          m_lastMark = start;
+          Seek(start);
+          return paper;
+        }
+        const std::int8_t type = TypeOfCode(code);
+        if (type != kNoType && m_pos < m_bytes.size()) {
+          const std::string_view value = AsciiLine();
+          bool plain = true;
+          switch (static_cast<DxfValueType>(type)) {
+            case DxfValueType::kString:
+            case DxfValueType::kBinary: break;
+            case DxfValueType::kReal: plain = CheckReal(value); break;
+            default: {
+              std::int64_t integer = 0;
+              plain = ParsePlainInteger(value, integer);
+              if (plain && code == 67 && integer == 1) paper = true;
+              break;
+            }
+          }
+          if (plain) continue;
+        }
+      }
+      Seek(start);
+    }
+    DxfGroup g;
+    {
+      const ChecksOnlyScope checksOnly(*this);
+      Require(g);
+    }
+    if (g.code == 0) {
+      Unread();
+      return paper;
+    }
+    if (g.code == 67 && g.integer == 1) paper = true;
+  }
+}
+
 bool DxfGroupReader::NextAscii(DxfGroup& out) {
   out.line = m_line;
   int plainCode = 0;
@@ -242,9 +312,9 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
     out.line = m_line;
     if (!ParseInteger(AsciiLine(), code)) Fail(out.line, "bad group code");
   }
-  DxfValueType type;
-  if (code < 0 || code > 1071 || !DxfGroupValueType(static_cast<int>(code), type))
-    Fail(out.line, "unknown group code " + std::to_string(code));
+  const std::int8_t typeCode = TypeOfCode(code);
+  if (typeCode == kNoType) Fail(out.line, "unknown group code " + std::to_string(code));
+  const auto type = static_cast<DxfValueType>(typeCode);
   out.code = static_cast<int>(code);
   if (m_pos >= m_bytes.size()) Fail(out.line, "group " + std::to_string(code) + " has no value");
   const std::string_view value = AsciiLine();
@@ -293,8 +363,9 @@ bool DxfGroupReader::NextBinary(DxfGroup& out) {
     }
   }
   out.code = code;
-  DxfValueType type;
-  if (code < 0 || !DxfGroupValueType(code, type)) Fail(out.line, "unknown group code " + std::to_string(code));
+  const std::int8_t typeCode = TypeOfCode(code);
+  if (typeCode == kNoType) Fail(out.line, "unknown group code " + std::to_string(code));
+  const auto type = static_cast<DxfValueType>(typeCode);
   switch (type) {
     case DxfValueType::kString: {
       const std::size_t end = m_bytes.find('\0', m_pos);

@@ -55,6 +55,10 @@ class DxfGroupReader {
   Mark Position() const;
   void Seek(const Mark& mark);
   [[noreturn]] void Fail(long line, std::string_view what) const;
+  // Passes over the groups up to the next group 0, which is left unread
+  // (Unread goes back to it as well), checking each as Next does and
+  // throwing as it would; true when one of them is a group 67 of 1.
+  bool SkipToGroupZero();
   // While set, reals are checked but not converted (their value reads 0):
   // for passes that only look for where entities start.
   void SetChecksOnly(bool checksOnly) { m_checksOnly = checksOnly; }

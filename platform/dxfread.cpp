@@ -103,27 +103,8 @@ class DxfScanner {
  private:
   // Skips groups up to the next group 0 (given back), checking each.
   void SkipToNextEntity() {
-    const ChecksOnlyScope checksOnly(m_reader);
-    DxfGroup g;
-    for (;;) {
-      m_reader.Require(g);
-      if (g.code == 0) {
-        m_reader.Unread();
-        return;
-      }
-      if (g.code == 67 && g.integer == 1) m_paperSeen = true;
-    }
+    if (m_reader.SkipToGroupZero()) m_paperSeen = true;
   }
-
-  // Skipped values need their checks only.
-  struct ChecksOnlyScope {
-    explicit ChecksOnlyScope(DxfGroupReader& r) : reader(r), was(r.ChecksOnly()) { reader.SetChecksOnly(true); }
-    ~ChecksOnlyScope() { reader.SetChecksOnly(was); }
-    ChecksOnlyScope(const ChecksOnlyScope&) = delete;
-    ChecksOnlyScope& operator=(const ChecksOnlyScope&) = delete;
-    DxfGroupReader& reader;
-    bool was;
-  };
 
   void SkipSection() {
     DxfGroup g;
@@ -297,9 +278,8 @@ class DxfEntityParser {
   // groups are not of an entity.
   static void Parse(DxfGroupReader& reader, std::string_view kind, DxfEntityHeader& h, DxfEntityData& d,
                     std::deque<std::pair<DxfEntityHeader, DxfEntityData>>& pending) {
-    h = DxfEntityHeader{};
-    d = DxfEntityData{};
-    h.kind = std::string(kind);
+    Reset(h, d);
+    h.kind.assign(kind);
     const bool light = kind == "LWPOLYLINE";
     const bool manyPoints = kind == "SPLINE" || kind == "MLINE";
     std::vector<DxfEntityData> vertices;  // LWPOLYLINE
@@ -316,8 +296,8 @@ class DxfEntityParser {
       const int code = g.code;
       switch (code) {
         case 5: h.handle = ParseHandle(g.text); continue;
-        case 8: h.layer = std::string(g.text); continue;
-        case 6: h.lineType = std::string(g.text); continue;
+        case 8: h.layer.assign(g.text); continue;
+        case 6: h.lineType.assign(g.text); continue;
         case 62: h.color = static_cast<int>(g.integer); continue;
         case 39: h.thickness = g.real; continue;
         case 48: h.lineTypeScale = g.real; break;
@@ -325,15 +305,15 @@ class DxfEntityParser {
         case 210: h.extrusion.x = g.real; continue;
         case 220: h.extrusion.y = g.real; continue;
         case 230: h.extrusion.z = g.real; continue;
-        case 1: d.text = std::string(g.text); continue;
+        case 1: d.text.assign(g.text); continue;
         case 3:
           if (kind == "MTEXT") {
             pieces += g.text;
             ++textPieces;
           }
           continue;
-        case 2: d.name = std::string(g.text); continue;
-        case 7: d.style = std::string(g.text); continue;
+        case 2: d.name.assign(g.text); continue;
+        case 7: d.style.assign(g.text); continue;
         case 90: d.count90 = static_cast<int>(g.integer); continue;
         default: break;
       }
@@ -378,6 +358,30 @@ class DxfEntityParser {
   }
 
  private:
+  // The header and data of a new entity, as default-made ones are, keeping
+  // the room their texts and lists already have.
+  static void Reset(DxfEntityHeader& h, DxfEntityData& d) {
+    static const DxfEntityHeader kHeader;
+    h.handle = kHeader.handle;
+    h.layer.assign(kHeader.layer);
+    h.lineType.assign(kHeader.lineType);
+    h.color = kHeader.color;
+    h.thickness = kHeader.thickness;
+    h.extrusion = kHeader.extrusion;
+    h.lineTypeScale = kHeader.lineTypeScale;
+    h.paperSpace = kHeader.paperSpace;
+    std::fill(std::begin(d.point), std::end(d.point), DxfPoint{});
+    std::fill(std::begin(d.real), std::end(d.real), 0.0);
+    std::fill(std::begin(d.angle), std::end(d.angle), 0.0);
+    std::fill(std::begin(d.integer), std::end(d.integer), 0);
+    d.count90 = 0;
+    d.text.clear();
+    d.name.clear();
+    d.style.clear();
+    d.longPoints.clear();
+    d.longReals.clear();
+  }
+
   // A light polyline stands for a POLYLINE with its VERTEX entities and
   // SEQEND: the walk gives those.
   static void ExpandLightPolyline(DxfEntityHeader& h, DxfEntityData& d, std::vector<DxfEntityData>& vertices,

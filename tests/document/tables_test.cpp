@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "docfixture.h"
 #include "document/blocktable.h"
 #include "document/halvdoc.h"
 #include "platform/memory.h"
@@ -154,6 +155,32 @@ TEST(PointTableGrowth, The16385thPointAddsExactlyOneBlock) {
   EXPECT_EQ(p[0].x, 16383);
   EXPECT_EQ(p[1].x, 16384);
   EXPECT_EQ(p[2].x, 0) << "never-written records read as zeros";
+}
+
+// A line stores its two points and then its two extents points: the table
+// grows when they do not all fit, and not before, and the four records read
+// back across the block boundary.
+TEST(PointTableGrowth, ALineGrowsTheTableOnlyWhenItsPointsAndExtentsPassTheBlock) {
+  struct Case {
+    std::int32_t freeRecords;
+    std::int32_t capacityAfter;
+  };
+  for (const Case c : {Case{5, kPointBlock}, Case{4, kPointBlock}, Case{3, 2 * kPointBlock},
+                       Case{2, 2 * kPointBlock}, Case{1, 2 * kPointBlock}}) {
+    CHALVDoc doc;
+    ASSERT_EQ(AppendBulk(doc, kPointBlock - c.freeRecords, 5000), kPointBlock - c.freeRecords);
+    ASSERT_EQ(doc.GetPointCapacity(), kPointBlock) << c.freeRecords;
+    const std::int32_t first = doc.GetPointCount();
+    ASSERT_TRUE(doctest::AddLine(doc, 3, -1, -2, 4)) << c.freeRecords;
+    EXPECT_EQ(doc.GetPointCapacity(), c.capacityAfter) << c.freeRecords;
+    EXPECT_EQ(doc.GetPointCount(), first + 4);
+    EXPECT_EQ(doc.GetEntityFirstPoint(0), first);
+    PointRecord p[4];
+    doc.GetPoints(p, 4, first);
+    EXPECT_TRUE(p[0].x == 3 && p[0].y == -1 && p[1].x == -2 && p[1].y == 4) << c.freeRecords;
+    EXPECT_TRUE(p[2].x == -2 && p[2].y == -1 && p[3].x == 3 && p[3].y == 4) << "extents, " << c.freeRecords;
+    for (const PointRecord& q : p) EXPECT_EQ(q.w, 0.0);
+  }
 }
 
 TEST(PointTableGrowth, BulkAppendNeverLeavesTheTableFullButSingleAppendDoes) {

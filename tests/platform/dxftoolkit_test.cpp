@@ -91,6 +91,60 @@ TEST_F(DxfToolkitTest, ReadsHeaderTablesBlocksAndSpaces) {
   EXPECT_EQ(h.kind, "LINE");
 }
 
+// A walk hands each entity out in the same header and data: an entity
+// with no groups of its own must read as default-made ones, not keep what
+// the entity before it set.
+TEST_F(DxfToolkitTest, AnEntityKeepsNothingOfTheOneBefore) {
+  const std::string text =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+      "0\nSPLINE\n5\n1A\n8\nWALLS\n6\nDASHED\n62\n3\n39\n2\n48\n4\n67\n1\n210\n0\n220\n1\n230\n0\n"
+      "1\nT\n2\nN\n7\nS\n90\n5\n10\n1\n20\n2\n30\n3\n12\n4\n16\n5\n38\n6\n44\n7\n40\n8\n41\n9\n"
+      "50\n10\n51\n11\n70\n12\n79\n13\n11\n1\n21\n2\n31\n3\n"
+      "0\nLINE\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
+  DxfHandle d = toolkit.OpenDrawingBytes(text);
+  ASSERT_TRUE(d) << toolkit.LastErrorText();
+  auto walk = d->EntityList("B");
+  ASSERT_TRUE(walk);
+  DxfEntityHeader h;
+  DxfEntityData e;
+  ASSERT_TRUE(walk->Next(h, e));  // BLOCK
+  ASSERT_TRUE(walk->Next(h, e));
+  ASSERT_EQ(h.kind, "SPLINE");
+  EXPECT_EQ(h.handle, 0x1Au);
+  EXPECT_EQ(e.point[6].x, 5.0);
+  EXPECT_EQ(e.longPoints.size(), 1u);
+  EXPECT_EQ(e.longReals.size(), 2u);
+  EXPECT_EQ(e.Integer(79), 13);
+  ASSERT_TRUE(walk->Next(h, e));
+  ASSERT_EQ(h.kind, "LINE");
+  const DxfEntityHeader dh;
+  const DxfEntityData dd;
+  EXPECT_EQ(h.handle, dh.handle);
+  EXPECT_EQ(h.layer, dh.layer);
+  EXPECT_EQ(h.lineType, dh.lineType);
+  EXPECT_EQ(h.color, dh.color);
+  EXPECT_EQ(h.thickness, dh.thickness);
+  EXPECT_EQ(h.extrusion.y, dh.extrusion.y);
+  EXPECT_EQ(h.extrusion.z, dh.extrusion.z);
+  EXPECT_EQ(h.lineTypeScale, dh.lineTypeScale);
+  EXPECT_EQ(h.paperSpace, dh.paperSpace);
+  for (int i = 0; i < DxfEntityData::kPoints; ++i) {
+    EXPECT_EQ(e.point[i].x, 0.0) << i;
+    EXPECT_EQ(e.point[i].y, 0.0) << i;
+    EXPECT_EQ(e.point[i].z, 0.0) << i;
+  }
+  for (int code = 38; code <= 49; ++code) EXPECT_EQ(e.Real(code), 0.0) << code;
+  for (int code = 70; code <= 79; ++code) EXPECT_EQ(e.Integer(code), 0) << code;
+  EXPECT_EQ(e.angle[0], 0.0);
+  EXPECT_EQ(e.angle[1], 0.0);
+  EXPECT_EQ(e.count90, dd.count90);
+  EXPECT_EQ(e.text, dd.text);
+  EXPECT_EQ(e.name, dd.name);
+  EXPECT_EQ(e.style, dd.style);
+  EXPECT_TRUE(e.longPoints.empty());
+  EXPECT_TRUE(e.longReals.empty());
+}
+
 TEST_F(DxfToolkitTest, RenamedBlocksAreFoundByTheirReferences) {
   DxfHandle d = toolkit.OpenDrawingBytes(kSmall);
   ASSERT_TRUE(d);
@@ -161,6 +215,37 @@ TEST_F(DxfToolkitTest, NumbersPassedOverAreJudgedAsNumbersRead) {
     if (c.verdict != kEither) {
       EXPECT_EQ(read, c.verdict == kTaken);
     }
+  }
+}
+
+TEST_F(DxfToolkitTest, IntegersPassedOverAreJudgedAsIntegersRead) {
+  // As the reals above: the header's $PDMODE is read, an entity's colour
+  // only passed over; both take and refuse the same texts.
+  const auto header = [](const std::string& v) {
+    return "0\nSECTION\n2\nHEADER\n9\n$PDMODE\n70\n" + v + "\n0\nENDSEC\n0\nEOF\n";
+  };
+  const auto entity = [](const std::string& v) {
+    return "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n" + v + "\n0\nENDSEC\n0\nEOF\n";
+  };
+  for (const std::string text : {"3", "  -12", "+5", " 7 ", "\t4", "1.0", "-2.", "7\r", "1.5", "", "-", "12a",
+                                 "0x1", " ", "99999999999999999999"}) {
+    SCOPED_TRACE("\"" + text + "\"");
+    const bool read = static_cast<bool>(toolkit.OpenDrawingBytes(header(text)));
+    const bool passed = static_cast<bool>(toolkit.OpenDrawingBytes(entity(text)));
+    EXPECT_EQ(passed, read);
+    if (!passed) {
+      EXPECT_NE(toolkit.LastErrorText().find("line 8: bad integer"), std::string::npos) << toolkit.LastErrorText();
+    }
+  }
+  // A group 67 of 1 in any form puts its entity in paper space.
+  for (const std::string flag : {"1", "  1", "+1", "1.0", "0", "2"}) {
+    SCOPED_TRACE("\"" + flag + "\"");
+    DxfHandle d = toolkit.OpenDrawingBytes("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n67\n" + flag +
+                                           "\n10\n1\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(d) << toolkit.LastErrorText();
+    const bool paper = flag == "1" || flag == "  1" || flag == "+1" || flag == "1.0";
+    EXPECT_EQ(Kinds(d, "*PAPER_SPACE"), paper ? std::vector<std::string>{"LINE"} : std::vector<std::string>{});
+    EXPECT_EQ(Kinds(d, "*MODEL_SPACE"), paper ? std::vector<std::string>{} : std::vector<std::string>{"LINE"});
   }
 }
 
