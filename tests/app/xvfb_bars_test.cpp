@@ -89,31 +89,11 @@ constexpr char kDejaVuFirst[] =
     "  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>\n"
     "  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>\n";
 
-// The bars' pictures do not depend on the machine: one style, fixed font
-// families, no scaling. The program started by the tests inherits these.
-class XvfbBars : public XvfbDriven {
+// The window system's texts in DejaVu; the program's own texts (a text
+// button's) in the stand-in of their face.
+class XvfbBars : public xvfbtest::XvfbFixedLook {
  protected:
-  XvfbBars()
-      : fontsEnv_("FONTCONFIG_FILE", sandbox_.root.File("fonts.conf")),
-        styleEnv_("QT_STYLE_OVERRIDE", "Fusion"),
-        scaleEnv_("QT_SCALE_FACTOR", "1"),
-        highDpiEnv_("QT_ENABLE_HIGHDPI_SCALING", "0"),
-        dpiEnv_("QT_FONT_DPI", "96") {
-    // The window system's texts in DejaVu; the program's own texts (a text
-    // button's) in the stand-in of their face.
-    sandbox_.root.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                      "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                                      "  <dir>/usr/share/fonts/truetype/liberation</dir>\n" +
-                                          std::string(kDejaVuFirst) + "  <cachedir>" + sandbox_.root.File("fontcache") +
-                                          "</cachedir>\n</fontconfig>\n");
-  }
-
-  void SetUp() override {
-    XvfbDriven::SetUp();
-    if (!IsSkipped() && (!fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
-                         !fs::exists("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf")))
-      GTEST_SKIP() << "the DejaVu and Liberation fonts are not installed";
-  }
+  XvfbBars() : XvfbFixedLook(kDejaVuFirst) {}
 
   // The program's settings file beside it: the button look, and the Color
   // Toolbox shown (it starts hidden) so that every side has its bars.
@@ -121,13 +101,6 @@ class XvfbBars : public XvfbDriven {
     sandbox_.root.Write("HALV97.INI", std::string("[Toolbar Button]\nSize=") + (large ? "1" : "0") +
                                           "\nColor=" + (colour ? "1" : "0") + "\n" + shown);
   }
-
- private:
-  startuptest::ScopedEnv fontsEnv_;
-  startuptest::ScopedEnv styleEnv_;
-  startuptest::ScopedEnv scaleEnv_;
-  startuptest::ScopedEnv highDpiEnv_;
-  startuptest::ScopedEnv dpiEnv_;
 };
 
 platform::Image Crop(const platform::Image& image, const QRect& r) {

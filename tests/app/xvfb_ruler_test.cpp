@@ -7,21 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/image.h"
-#include "startupfixture.h"
 #include "support/golden.h"
 #include "xvfbdriven.h"  // the window places the X server reports, as QRects
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using xvfbtest::DrivenRun;
 using xvfbtest::kNoWindowManager;
-using xvfbtest::XvfbDriven;
 
 constexpr double kRulerTolerance = 0.01;  // labels are text
 // Where the rulers of the first drawing window lie in the main window
@@ -47,37 +42,12 @@ int MagentaIn(const platform::Image& image, int x0, int y0, int x1, int y1) {
   return n;
 }
 
-class XvfbRuler : public XvfbDriven {
+class XvfbRuler : public xvfbtest::XvfbFixedLook {
  protected:
-  XvfbRuler()
-      : fontsEnv_("FONTCONFIG_FILE", sandbox_.root.File("fonts.conf")),
-        styleEnv_("QT_STYLE_OVERRIDE", "Fusion"),
-        scaleEnv_("QT_SCALE_FACTOR", "1"),
-        highDpiEnv_("QT_ENABLE_HIGHDPI_SCALING", "0"),
-        dpiEnv_("QT_FONT_DPI", "96") {
-    sandbox_.root.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                      "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                                      "  <dir>/usr/share/fonts/truetype/liberation</dir>\n"
-                                      "  <cachedir>" + sandbox_.root.File("fontcache") +
-                                          "</cachedir>\n</fontconfig>\n");
+  XvfbRuler() {
     // Rulers shown, ten subdivisions a unit.
     sandbox_.root.Write("HALV97.INI", "[Ruler]\nShow=1\nDivision=10\n");
   }
-
-  void SetUp() override {
-    XvfbDriven::SetUp();
-    // The labels' face stands in for the program's default one.
-    if (!IsSkipped() && (!fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") ||
-                         !fs::exists("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf")))
-      GTEST_SKIP() << "the DejaVu and Liberation fonts are not installed";
-  }
-
- private:
-  startuptest::ScopedEnv fontsEnv_;
-  startuptest::ScopedEnv styleEnv_;
-  startuptest::ScopedEnv scaleEnv_;
-  startuptest::ScopedEnv highDpiEnv_;
-  startuptest::ScopedEnv dpiEnv_;
 };
 
 // A new 2-D drawing shows the rulers with the origin button in the corner

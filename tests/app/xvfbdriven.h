@@ -167,4 +167,38 @@ class XvfbDriven : public ::testing::Test {
   int saves_ = 0;
 };
 
+// Runs whose pictures do not depend on the machine: one style, the DejaVu
+// and Liberation faces alone (`fontRules` adds to the font set), no
+// scaling. The program started by the tests inherits these.
+class XvfbFixedLook : public XvfbDriven {
+ protected:
+  explicit XvfbFixedLook(const std::string& fontRules = std::string())
+      : fontsEnv_("FONTCONFIG_FILE", sandbox_.root.File("fonts.conf")),
+        styleEnv_("QT_STYLE_OVERRIDE", "Fusion"),
+        scaleEnv_("QT_SCALE_FACTOR", "1"),
+        highDpiEnv_("QT_ENABLE_HIGHDPI_SCALING", "0"),
+        dpiEnv_("QT_FONT_DPI", "96") {
+    sandbox_.root.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                      "<fontconfig>\n  <dir>" + std::string(kDejaVuFolder) + "</dir>\n  <dir>" +
+                                          kLiberationFolder + "</dir>\n" + fontRules + "  <cachedir>" +
+                                          sandbox_.root.File("fontcache") + "</cachedir>\n</fontconfig>\n");
+  }
+
+  void SetUp() override {
+    XvfbDriven::SetUp();
+    if (!IsSkipped() && (!std::filesystem::exists(std::string(kDejaVuFolder) + "/DejaVuSans.ttf") ||
+                         !std::filesystem::exists(std::string(kLiberationFolder) + "/LiberationSans-Regular.ttf")))
+      GTEST_SKIP() << "the DejaVu and Liberation fonts are not installed";
+  }
+
+ private:
+  static constexpr char kDejaVuFolder[] = "/usr/share/fonts/truetype/dejavu";
+  static constexpr char kLiberationFolder[] = "/usr/share/fonts/truetype/liberation";
+  startuptest::ScopedEnv fontsEnv_;
+  startuptest::ScopedEnv styleEnv_;
+  startuptest::ScopedEnv scaleEnv_;
+  startuptest::ScopedEnv highDpiEnv_;
+  startuptest::ScopedEnv dpiEnv_;
+};
+
 }  // namespace xvfbtest
