@@ -411,7 +411,9 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
   }
   Image* image = MutableSurface();
   if (image == nullptr) return true;
-  std::vector<IntPoint> device(static_cast<std::size_t>(total));
+  // Kept from call to call: texts fill a polygon for every glyph.
+  thread_local std::vector<IntPoint> device;
+  device.resize(static_cast<std::size_t>(total));
   for (int i = 0; i < total; ++i) device[static_cast<std::size_t>(i)] = ToDevice(points[i].x, points[i].y);
   const std::vector<IntRect>& clip = ClipRects();
   if (brush_.style != kBrushNull) {
@@ -421,6 +423,7 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
   if (!PenDraws(pen_)) return true;
   const raster::Target outline{image, &clip, rop2_, DeviceRgb(pen_.color)};
   raster::SpanSet spans;
+  const raster::ThinLines thin(outline);
   const IntPoint* p = device.data();
   for (int k = 0; k < polygonCount; ++k) {
     const int n = counts[k];
@@ -428,7 +431,7 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
       const IntPoint a = p[i];
       const IntPoint b = p[(i + 1) % n];
       if (pen_.width <= 1) {
-        raster::DrawThinLine(outline, a, b);
+        thin.Draw(a, b);
       } else {
         raster::AddWideSegment(&spans, a, b, pen_.width, 0, image->Height());
       }

@@ -20,6 +20,7 @@
 #include "view/draw/linestyle.h"
 #include "view/draw/wideline.h"
 #include "view/halvview.h"
+#include "view/viewprojection.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ void Project(const CHALVView& view, const NearLimit& limit, PointRecord* points,
     homogeneous::Transform(view.worldToView, world.x, world.y, world.z, world.w, &h);
     p.h[0] = h.x, p.h[1] = h.y, p.h[2] = h.z, p.h[3] = h.w;
     double xy[2];
-    view.HomogeneousToView(p.h, xy);
+    viewprojection::HomogeneousToView(view, p.h, xy);
     p.x = TruncateView(xy[0]);
     p.y = TruncateView(xy[1]);
     p.front = !limit.perspective || limit.targetW == 0.0 || p.h[3] / limit.targetW >= kNearFraction;
