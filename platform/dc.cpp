@@ -182,6 +182,26 @@ std::uint32_t DeviceContext::DeviceRgb(ColorRef color) const {
 
 // ---- Mapping ----------------------------------------------------------------
 
+namespace {
+
+// ToDevice for a list of points, with the origins' difference taken once
+// (the same sum in 64 bits, so the same device points).
+class DeviceShift {
+ public:
+  DeviceShift(IntPoint windowOrg, IntPoint viewportOrg)
+      : x_(static_cast<std::int64_t>(viewportOrg.x) - windowOrg.x),
+        y_(static_cast<std::int64_t>(viewportOrg.y) - windowOrg.y) {}
+  IntPoint operator()(const IntPoint& p) const {
+    return IntPoint{raster::ClampCoord(p.x + x_), raster::ClampCoord(p.y + y_)};
+  }
+
+ private:
+  std::int64_t x_;
+  std::int64_t y_;
+};
+
+}  // namespace
+
 IntPoint DeviceContext::SetWindowOrg(int x, int y) { return std::exchange(windowOrg_, IntPoint{x, y}); }
 
 IntPoint DeviceContext::SetViewportOrg(int x, int y) {
@@ -189,8 +209,7 @@ IntPoint DeviceContext::SetViewportOrg(int x, int y) {
 }
 
 IntPoint DeviceContext::ToDevice(int x, int y) const {
-  return IntPoint{raster::ClampCoord(static_cast<std::int64_t>(x) - windowOrg_.x + viewportOrg_.x),
-                  raster::ClampCoord(static_cast<std::int64_t>(y) - windowOrg_.y + viewportOrg_.y)};
+  return DeviceShift(windowOrg_, viewportOrg_)(IntPoint{x, y});
 }
 
 void DeviceContext::LPtoDP(IntPoint* points, int count) const {
@@ -374,12 +393,7 @@ bool DeviceContext::Polyline(const IntPoint* points, int count) {
     // point repeating the one before it (a joint stored twice) has no
     // segment to draw.
     const raster::ThinLines lines(target);
-    // ToDevice with the origins' difference taken once.
-    const std::int64_t shiftX = static_cast<std::int64_t>(viewportOrg_.x) - windowOrg_.x;
-    const std::int64_t shiftY = static_cast<std::int64_t>(viewportOrg_.y) - windowOrg_.y;
-    auto toDevice = [&](const IntPoint& p) {
-      return IntPoint{raster::ClampCoord(p.x + shiftX), raster::ClampCoord(p.y + shiftY)};
-    };
+    const DeviceShift toDevice(windowOrg_, viewportOrg_);
     IntPoint from = toDevice(points[0]);
     for (int i = 0; i + 1 < count; ++i) {
       if (points[i + 1] == points[i]) continue;
@@ -411,8 +425,11 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
   }
   Image* image = MutableSurface();
   if (image == nullptr) return true;
-  std::vector<IntPoint> device(static_cast<std::size_t>(total));
-  for (int i = 0; i < total; ++i) device[static_cast<std::size_t>(i)] = ToDevice(points[i].x, points[i].y);
+  // Kept from call to call: texts fill a polygon for every glyph.
+  thread_local std::vector<IntPoint> device;
+  device.resize(static_cast<std::size_t>(total));
+  const DeviceShift toDevice(windowOrg_, viewportOrg_);
+  for (int i = 0; i < total; ++i) device[static_cast<std::size_t>(i)] = toDevice(points[i]);
   const std::vector<IntRect>& clip = ClipRects();
   if (brush_.style != kBrushNull) {
     const raster::Target fill{image, &clip, rop2_, DeviceRgb(brush_.color)};
@@ -421,6 +438,7 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
   if (!PenDraws(pen_)) return true;
   const raster::Target outline{image, &clip, rop2_, DeviceRgb(pen_.color)};
   raster::SpanSet spans;
+  const raster::ThinLines thin(outline);
   const IntPoint* p = device.data();
   for (int k = 0; k < polygonCount; ++k) {
     const int n = counts[k];
@@ -428,7 +446,7 @@ bool DeviceContext::PolyPolygon(const IntPoint* points, const int* counts, int p
       const IntPoint a = p[i];
       const IntPoint b = p[(i + 1) % n];
       if (pen_.width <= 1) {
-        raster::DrawThinLine(outline, a, b);
+        thin.Draw(a, b);
       } else {
         raster::AddWideSegment(&spans, a, b, pen_.width, 0, image->Height());
       }

@@ -147,9 +147,10 @@ void ThinLines::Draw(IntPoint a, IntPoint b) const {
   const std::int64_t majorStart = xMajor ? a.x : a.y;
   const std::int64_t minorStart = xMajor ? a.y : a.x;
 
-  // Only the steps whose major coordinate can lie inside the clip bounds.
-  const std::int64_t lo = xMajor ? box_.left : box_.top;
-  const std::int64_t hi = (xMajor ? box_.right : box_.bottom) - 1;
+  // Only the steps whose major coordinate can lie inside the clip bounds
+  // within the image (no pixel outside them is painted).
+  const std::int64_t lo = xMajor ? bounds_.left : bounds_.top;
+  const std::int64_t hi = (xMajor ? bounds_.right : bounds_.bottom) - 1;
   std::int64_t iFirst = 0;
   std::int64_t iLast = n - 1;
   if (majorStep > 0) {
@@ -174,9 +175,53 @@ void ThinLines::Draw(IntPoint a, IntPoint b) const {
     q = start / twoN;
     rem = start % twoN;
   }
+  std::int64_t major = majorStart + iFirst * majorStep;
 
-  // Pixels go straight into the image's rows; the rectangle of a one-piece
-  // clip region (within the image) is tested inline.
+  // The minor coordinate runs from the start's to the end's: when the
+  // bounds of a one-piece clip region hold both, they hold every pixel of
+  // the steps drawn, which are then written without a test each.
+  const std::int64_t minorLo = xMajor ? bounds_.top : bounds_.left;
+  const std::int64_t minorHi = (xMajor ? bounds_.bottom : bounds_.right) - 1;
+  const std::int64_t minorEnd = xMajor ? b.y : b.x;
+  if (oneRect_ && std::min(minorStart, minorEnd) >= minorLo && std::max(minorStart, minorEnd) <= minorHi) {
+    const std::int64_t minorFirst = minorStart + q * minorStep;
+    const std::int64_t x = xMajor ? major : minorFirst;
+    const std::int64_t y = xMajor ? minorFirst : major;
+    std::uint32_t* p = bits_ + y * stride_ + x;
+    const std::int64_t majorStride = xMajor ? majorStep : majorStep * stride_;
+    const std::int64_t minorStride = xMajor ? minorStep * stride_ : minorStep;
+    std::int64_t left = iLast - iFirst + 1;
+    if (copy_ && xMajor) {
+      // Runs of one row: the steps up to the next carry of the minor offset.
+      while (left > 0) {
+        const std::int64_t run = twoDelta == 0 ? left : std::min(left, (twoN - rem + twoDelta - 1) / twoDelta);
+        if (majorStep > 0)
+          std::fill(p, p + run, pixel_);
+        else
+          std::fill(p - run + 1, p + 1, pixel_);
+        p += run * majorStep;
+        left -= run;
+        rem += run * twoDelta;
+        if (rem >= twoN) {
+          rem -= twoN;
+          p += minorStride;
+        }
+      }
+      return;
+    }
+    for (; left > 0; --left) {
+      *p = copy_ ? pixel_ : kAlphaOpaque | ApplyRop2(target_.rop, target_.rgb, *p & kRgbMask);
+      p += majorStride;
+      rem += twoDelta;
+      if (rem >= twoN) {
+        rem -= twoN;
+        p += minorStride;
+      }
+    }
+    return;
+  }
+
+  // Otherwise each pixel is tested against the bounds and the rectangles.
   auto put = [&](std::int64_t x, std::int64_t y) {
     if (x < bounds_.left || x >= bounds_.right || y < bounds_.top || y >= bounds_.bottom) return;
     if (!oneRect_) {
@@ -188,7 +233,6 @@ void ThinLines::Draw(IntPoint a, IntPoint b) const {
     *p = copy_ ? pixel_ : kAlphaOpaque | ApplyRop2(target_.rop, target_.rgb, *p & kRgbMask);
   };
 
-  std::int64_t major = majorStart + iFirst * majorStep;
   for (std::int64_t i = iFirst; i <= iLast; ++i) {
     const std::int64_t minor = minorStart + q * minorStep;
     if (xMajor)
@@ -274,7 +318,11 @@ void FillPolygons(const Target& target, const IntPoint* points, const int* count
     std::int64_t x0, y0, x1, y1;
     int dir;  // +1 downwards as given, -1 upwards
   };
-  std::vector<Edge> edges;
+  // Kept from call to call: a text fills one polygon per glyph.
+  thread_local std::vector<Edge> edges;
+  thread_local std::vector<std::size_t> active;
+  thread_local std::vector<std::pair<std::int64_t, int>> crossings;
+  edges.clear();
   std::int64_t top = INT64_MAX, bottom = INT64_MIN;
   const IntPoint* p = points;
   for (int k = 0; k < polygonCount; ++k) {
@@ -299,19 +347,31 @@ void FillPolygons(const Target& target, const IntPoint* points, const int* count
   if (box.IsEmpty()) return;
   const std::int64_t rowFirst = std::max<std::int64_t>(top, box.top);
   const std::int64_t rowEnd = std::min<std::int64_t>(bottom, box.bottom);
-  std::vector<std::pair<std::int64_t, int>> crossings;
+  if (rowFirst >= rowEnd) return;
+  // An edge crosses the centres of the rows [y0, y1): the edges are taken
+  // in as the rows reach their tops and dropped past their bottoms. The
+  // crossings of a row are sorted, so the order of the active edges does
+  // not matter.
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  active.clear();
+  std::size_t next = 0;
   for (std::int64_t row = rowFirst; row < rowEnd; ++row) {
+    for (; next < edges.size() && edges[next].y0 <= row; ++next)
+      if (edges[next].y1 > row) active.push_back(next);
     crossings.clear();
     const std::int64_t yc2 = 2 * row + 1;  // twice the pixel centre's y
-    for (const Edge& e : edges) {
-      // Half-open in y: the centre row must lie in [y0, y1).
-      if (yc2 < 2 * e.y0 || yc2 >= 2 * e.y1) continue;
+    std::size_t kept = 0;
+    for (const std::size_t index : active) {
+      const Edge& e = edges[index];
+      if (e.y1 <= row) continue;
+      active[kept++] = index;
       const std::int64_t ddy = e.y1 - e.y0;
       const std::int64_t num = 2 * e.x0 * ddy + (yc2 - 2 * e.y0) * (e.x1 - e.x0);
       const std::int64_t den = 2 * ddy;  // crossing x = num / den
       // First pixel whose centre is at or right of the crossing.
       crossings.emplace_back(CeilDiv(2 * num - den, 2 * den), e.dir);
     }
+    active.resize(kept);
     std::sort(crossings.begin(), crossings.end());
     int winding = 0;
     for (std::size_t i = 0; i < crossings.size(); ++i) {

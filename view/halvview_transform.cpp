@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "app/halvapp.h"
+#include "core/homogeneous.h"
 #include "core/plane.h"
 #include "core/saturate.h"
 #include "core/vecmath.h"
 #include "document/halvdoc.h"
 #include "view/halvview.h"
+#include "view/viewprojection.h"
 
 namespace {
 
@@ -254,13 +256,7 @@ void CHALVView::Project(const PointRecord& world, double* h4) const {
 bool CHALVView::Divides(double w) const { return currentView.viewProj == 0 && w != 1.0 && w != 0.0; }
 
 void CHALVView::HomogeneousToView(const double* h4, double* outXY) const {
-  double x = h4[0], y = h4[1];
-  if (Divides(h4[3])) {
-    x /= h4[3];
-    y /= h4[3];
-  }
-  outXY[0] = x - printOffset[0] - currentView.panOffset[0];
-  outXY[1] = y - printOffset[1] - currentView.panOffset[1];
+  viewprojection::HomogeneousToView(*this, h4, outXY);
 }
 
 void CHALVView::Unproject(double x, double y, double rawDepth, double* out3) const {
@@ -379,9 +375,17 @@ void CHALVView::ViewToWorldOnPlane(const PointRecord& view, PointRecord& out) co
 // ---- Arrays -------------------------------------------------------------------------
 
 int CHALVView::WorldToClientArray(PointRecord* points, platform::IntPoint* out, int count) const {
+  // WorldToClient point by point, the projection inline.
   for (int i = 0; i < count; ++i) {
-    points[i].w = 1.0;
-    WorldToClient(points[i], out[i]);
+    PointRecord& p = points[i];
+    p.w = 1.0;
+    Vector4 h;
+    homogeneous::Transform(worldToView, p.x, p.y, p.z, p.w, &h);
+    const double raw[4] = {h.x, h.y, h.z, h.w};
+    double xy[2];
+    viewprojection::HomogeneousToView(*this, raw, xy);
+    out[i].x = ClientTruncate(xy[0]);
+    out[i].y = ClientTruncate(xy[1]);
   }
   return 1;
 }

@@ -551,7 +551,9 @@ int PickEntity(PickRequest request) { return PickEntityBy(request, PickWalk::kAu
 int PickEntityBy(PickRequest request, PickWalk walk) {
   CHALVDoc* doc = request.view.GetDocument();
   if (!doc || doc->GetEntityCount() <= 0 || !request.point || !request.entity || !request.pointIndex) return 0;
-  PointWorkBuffer work;
+  // Every entity's points are read or expanded into the buffer before they
+  // are measured: it needs no zero-fill.
+  PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
   if (!work.IsValid()) return 0;
   // The index measures distances in the view, as the 2-D select modes do.
   const bool indexed =

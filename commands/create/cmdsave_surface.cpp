@@ -756,6 +756,10 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     std::int32_t a = 0;
     double length = 0.0;
     Direction chord;
+    // Where the last walk along the span stopped: the guide point and the
+    // length walked up to it.
+    std::int32_t at = 0;
+    double walked = 0.0;
   };
   // The span from a, the point nearest to `from` over the whole guide, to b,
   // the point nearest to `to` after a. `toOverAll` is the point nearest to
@@ -770,6 +774,7 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     span.count = n;
     if (n < 1) return span;
     span.a = a;
+    span.at = a;
     std::int32_t b = a;
     // (A first candidate farther than any distance, not a number, would stay
     // the search's answer: then the search is made.)
@@ -784,12 +789,15 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
     return span;
   };
   // The offset of the guide at the share (1 - t) of the span; false when the
-  // guide ends first.
-  const auto offsetAt = [](const GuideSpan& span, double share, Direction& offset) {
+  // guide ends first. A span's rows ask for growing shares, so each walk goes
+  // on from the guide step where the last one stopped: the steps before it
+  // fell short of a smaller share already.
+  const auto offsetAt = [](GuideSpan& span, double share, Direction& offset) {
     const double target = share * span.length;
-    double walked = 0.0;
-    for (std::int32_t p = span.a; p + 1 < span.count; ++p) {
+    for (; span.at + 1 < span.count; ++span.at) {
+      const std::int32_t p = span.at;
       const double d = span.steps[p];
+      const double walked = span.walked;
       if (walked + d >= target) {
         const double f = d > 0.0 ? (target - walked) / d : 0.0;
         const PointRecord& g0 = span.guide[p];
@@ -800,7 +808,7 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
         offset.z = g0.z + (g1.z - g0.z) * f - ga.z - span.chord.z * share;
         return true;
       }
-      walked += d;
+      span.walked += d;
     }
     return false;
   };

@@ -241,6 +241,101 @@ TEST(DcPolygon, FillModesDifferOnOverlaps) {
   }
 }
 
+// The fill against its definition: a pixel is inside when its centre is,
+// a centre on an edge counting as right of it, by each fill mode. Random
+// contours of several pieces (ends beyond the surface, level edges, crossing
+// and repeated edges), one-piece and holed clip regions; in XOR mode on a
+// noisy image, so that a pixel written twice or outside the region shows.
+TEST(DcPolygon, FillMatchesPixelCentreDefinitionForRandomContours) {
+  constexpr int kSize = 64;
+  constexpr std::uint32_t kInk = 0x3366CC;
+  struct ClipCase {
+    const char* name;
+    std::vector<IntRect> intersect;
+    std::vector<IntRect> exclude;
+  };
+  const std::vector<ClipCase> clips = {
+      {"whole surface", {}, {}},
+      {"one rectangle", {{7, 5, 50, 57}}, {}},
+      {"holed", {}, {{10, 20, 40, 30}}},
+  };
+  unsigned seed = 99;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<unsigned>(hi - lo));
+  };
+  for (int shape = 0; shape < 60; ++shape) {
+    std::vector<IntPoint> points;
+    std::vector<int> counts;
+    const int contours = next(1, 4);
+    for (int c = 0; c < contours; ++c) {
+      const int n = next(2, 9);
+      for (int i = 0; i < n; ++i) {
+        // Some vertices share a row with the one before: level edges.
+        const int y = (i > 0 && next(0, 4) == 0) ? points.back().y : next(-12, kSize + 12);
+        points.push_back({next(-12, kSize + 12), y});
+      }
+      counts.push_back(n);
+    }
+    for (const ClipCase& clip : clips) {
+      for (const int mode : {kAlternate, kWinding}) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape << ", " << clip.name << ", mode " << mode);
+        ImageDC dc(kSize, kSize);
+        FillNoise(dc.Image());
+        platform::Image expected = dc.Image();
+        for (const IntRect& r : clip.intersect) dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
+        for (const IntRect& r : clip.exclude) dc.ExcludeClipRect(r.left, r.top, r.right, r.bottom);
+        dc.SetROP2(kR2XorPen);
+        dc.SetPolyFillMode(mode);
+        dc.SelectPen(NullPen());
+        dc.SelectBrush(SolidBrush(Rgb32ToColorRef(kInk)));
+        dc.PolyPolygon(points.data(), counts.data(), static_cast<int>(counts.size()));
+
+        auto inClip = [&](int x, int y) {
+          for (const IntRect& r : clip.intersect)
+            if (!r.Contains(x, y)) return false;
+          for (const IntRect& r : clip.exclude)
+            if (r.Contains(x, y)) return false;
+          return true;
+        };
+        for (int y = 0; y < kSize; ++y) {
+          for (int x = 0; x < kSize; ++x) {
+            // Edges crossing the row's centre line (y0 <= y < y1) that lie at
+            // or left of the pixel's centre, as the exact rational compare.
+            int winding = 0, crossings = 0;
+            std::size_t at = 0;
+            for (const int n : counts) {
+              for (int i = 0; i < n; ++i) {
+                IntPoint u = points[at + static_cast<std::size_t>(i)];
+                IntPoint v = points[at + static_cast<std::size_t>((i + 1) % n)];
+                if (u.y == v.y) continue;
+                int dir = 1;
+                if (u.y > v.y) {
+                  std::swap(u, v);
+                  dir = -1;
+                }
+                if (y < u.y || y >= v.y) continue;
+                // Crossing X = u.x + (y + 0.5 - u.y) (v.x - u.x) / (v.y - u.y);
+                // X <= x + 0.5, times 2 (v.y - u.y) > 0.
+                const std::int64_t lhs = 2LL * u.x * (v.y - u.y) + (2LL * y + 1 - 2LL * u.y) * (v.x - u.x);
+                const std::int64_t rhs = (2LL * x + 1) * (v.y - u.y);
+                if (lhs <= rhs) {
+                  winding += dir;
+                  ++crossings;
+                }
+              }
+              at += static_cast<std::size_t>(n);
+            }
+            const bool inside = mode == kWinding ? winding != 0 : (crossings % 2) == 1;
+            if (inside && inClip(x, y)) expected.Row(y)[x] = 0xFF000000u | ((expected.Row(y)[x] ^ kInk) & 0xFFFFFFu);
+          }
+        }
+        EXPECT_TRUE(dc.Image() == expected);
+      }
+    }
+  }
+}
+
 TEST(DcPolygon, OutlineWithOnePixelPenTracesEdgesWithoutEnds) {
   ImageDC dc(20, 20);
   dc.SelectBrush(NullBrush());

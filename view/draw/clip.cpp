@@ -20,6 +20,7 @@
 #include "view/draw/linestyle.h"
 #include "view/draw/wideline.h"
 #include "view/halvview.h"
+#include "view/viewprojection.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ void Project(const CHALVView& view, const NearLimit& limit, PointRecord* points,
     homogeneous::Transform(view.worldToView, world.x, world.y, world.z, world.w, &h);
     p.h[0] = h.x, p.h[1] = h.y, p.h[2] = h.z, p.h[3] = h.w;
     double xy[2];
-    view.HomogeneousToView(p.h, xy);
+    viewprojection::HomogeneousToView(view, p.h, xy);
     p.x = TruncateView(xy[0]);
     p.y = TruncateView(xy[1]);
     p.front = !limit.perspective || limit.targetW == 0.0 || p.h[3] / limit.targetW >= kNearFraction;
@@ -290,14 +291,24 @@ int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, C
     runLength = 0;
   };
 
+  // In a parallel view a segment starts where the one before it ended: when
+  // that one lay inside unclipped, its end's outcode (0) and rounding serve
+  // again for this start.
+  const bool carry = !perspective && !trimOverlap;
+  bool endInside = false;
+  bool endRounded = false;
+  IntPoint end{};
   for (int i = 0; i + 1 < count; ++i) {
     const Projected& a = proj[static_cast<std::size_t>(i)];
     const Projected& b = proj[static_cast<std::size_t>(i) + 1];
     double p1[2] = {a.x, a.y};
     double p2[2] = {b.x, b.y};
+    const bool startInside = endInside;
+    const bool startRounded = endRounded;
+    endInside = endRounded = false;
     if (perspective && !CutAtNearLimit(*view, a, b, nearW, p1, p2)) continue;
     // Most segments lie wholly inside: they skip the clipper's passes.
-    const bool inside = Outcode(p1, box.minX, box.minY, box.maxX, box.maxY) == 0 &&
+    const bool inside = (startInside || Outcode(p1, box.minX, box.minY, box.maxX, box.maxY) == 0) &&
                         Outcode(p2, box.minX, box.minY, box.maxX, box.maxY) == 0;
     if (clipping && !inside) {
       bool swapped = false;
@@ -305,9 +316,14 @@ int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, C
       // Keep the segment's direction so that a polyline stays one run.
       if (swapped) std::swap(p1, p2);
     }
+    endInside = carry && inside;
     if (skipHidden && a.flag == 1) continue;
-    IntPoint q1{RoundView(p1[0]), RoundView(p1[1])};
+    IntPoint q1 = startRounded && inside ? end : IntPoint{RoundView(p1[0]), RoundView(p1[1])};
     IntPoint q2{RoundView(p2[0]), RoundView(p2[1])};
+    if (endInside) {
+      endRounded = true;
+      end = q2;
+    }
     if (trimOverlap) {
       double r1[2] = {static_cast<double>(q1.x), static_cast<double>(q1.y)};
       double r2[2] = {static_cast<double>(q2.x), static_cast<double>(q2.y)};

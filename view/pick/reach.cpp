@@ -42,8 +42,9 @@ ReachBound::ReachBound(const CHALVView& view, const PointRecord& probe, bool vie
   }
 }
 
-LayerStatusSnapshot::LayerStatusSnapshot(const CHALVDoc& doc) {
-  for (int layer = 0; layer < 256; ++layer) status_[layer] = doc.GetLayerStatus(layer);
+void LayerStatusSnapshot::Read(std::uint8_t layer) const {
+  status_[layer] = doc_.GetLayerStatus(layer);
+  known_[layer] = true;
 }
 
 const EntityRecord& RecordRun::At(std::int32_t k) {

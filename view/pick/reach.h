@@ -16,16 +16,24 @@
 class CHALVDoc;
 class CHALVView;
 
-// The layer statuses of a document, read once for a walk over its entities
-// instead of under one lock per entity.
+// The layer statuses of a document, each read once for a walk over its
+// entities (when an entity on that layer first asks) instead of under one
+// lock per entity.
 class LayerStatusSnapshot {
  public:
-  explicit LayerStatusSnapshot(const CHALVDoc& doc);
+  explicit LayerStatusSnapshot(const CHALVDoc& doc) : doc_(doc) {}
   // What CHALVDoc::GetLayerStatus gives for the layer.
-  int operator[](std::uint8_t layer) const { return status_[layer]; }
+  int operator[](std::uint8_t layer) const {
+    if (!known_[layer]) Read(layer);
+    return status_[layer];
+  }
 
  private:
-  int status_[256];
+  void Read(std::uint8_t layer) const;
+
+  const CHALVDoc& doc_;
+  mutable bool known_[256]{};
+  mutable int status_[256];
 };
 
 // The entity records of a walk, copied out of the table a block at a time

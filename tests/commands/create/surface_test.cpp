@@ -337,6 +337,57 @@ TEST_F(SurfaceTest, ConnectSmoothAndCurvedBendTheIntermediateRows) {
   EXPECT_NEAR(g.rows[1][0].x, g.rows[1][2].x - 100.0, kTol);
 }
 
+// An intermediate row depends on its share of the way between two lines
+// only, not on the rows made before it between them: the rows at t = 3/4,
+// 1/2 and 1/4 are the same points whether 1, 3 or 7 rows lie between the
+// lines (the guides bend over several lines, so each row walks far along).
+TEST_F(SurfaceTest, ConnectRowsAtTheSameShareAreTheSameForAnyNumberOfBreaks) {
+  struct Share {
+    int breaks;
+    int k;  // t = (breaks - k) / (breaks + 1)
+  };
+  const std::vector<std::vector<Share>> sameShares = {
+      {{3, 0}, {7, 1}}, {{1, 0}, {3, 1}, {7, 3}}, {{3, 2}, {7, 5}}};
+  constexpr int kLines = 4;
+  const std::vector<PointRecord> picks = {Pt(50, 0), Pt(90, 50), Pt(40, 100), Pt(70, 150)};
+  for (SurfaceConnection type : {SurfaceConnection::kSmooth, SurfaceConnection::kCurved}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    std::vector<Grid> grids(8);
+    for (int breaks : {1, 3, 7}) {
+      doc.ResetDocument();
+      options().connectSegments1 = 4;
+      options().connectSegments2 = breaks;
+      AddLine(0, 0, 100, 0);
+      AddLine(40, 50, 140, 50);
+      AddLine(-10, 100, 90, 100);
+      AddLine(20, 150, 120, 150);
+      ASSERT_EQ(Connect(type, {picks[0], picks[1], picks[2], picks[3]}), 1);
+      grids[static_cast<std::size_t>(breaks)] = GridAt(kLines);
+      ASSERT_EQ(grids[static_cast<std::size_t>(breaks)].rows.size(), static_cast<std::size_t>(kLines + (kLines - 1) * breaks));
+    }
+    for (int gap = 0; gap + 1 < kLines; ++gap) {
+      for (const std::vector<Share>& same : sameShares) {
+        auto rowOf = [&](const Share& s) {
+          return grids[static_cast<std::size_t>(s.breaks)].rows[static_cast<std::size_t>(1 + gap * (s.breaks + 1) + s.k)];
+        };
+        const std::vector<PointRecord> first = rowOf(same[0]);
+        for (const Share& s : same) {
+          const std::vector<PointRecord> row = rowOf(s);
+          ASSERT_EQ(row.size(), first.size());
+          for (std::size_t j = 0; j < row.size(); ++j) {
+            EXPECT_EQ(row[j].x, first[j].x) << "gap " << gap << " breaks " << s.breaks << " column " << j;
+            EXPECT_EQ(row[j].y, first[j].y) << "gap " << gap << " breaks " << s.breaks << " column " << j;
+            EXPECT_EQ(row[j].z, first[j].z) << "gap " << gap << " breaks " << s.breaks << " column " << j;
+          }
+        }
+      }
+    }
+    // The guides bend the rows: not the straight blend of the lines.
+    const std::vector<PointRecord>& middle = grids[1].rows[1];
+    EXPECT_GT(std::fabs(middle[0].x - 20.0), 1.0);
+  }
+}
+
 // Two circles: each loop starts at its picked point; the one drawn the
 // other way round is walked in the first one's direction.
 TEST_F(SurfaceTest, ConnectTwoCirclesStartsAtThePicks) {
