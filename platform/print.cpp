@@ -23,6 +23,8 @@
 #include "platform/bitmap.h"
 #include "platform/image.h"
 #include "platform/image_qt.h"
+#include "platform/pdfwriter.h"
+#include "platform/textconvert.h"
 #include "platform/textdraw.h"
 
 namespace platform {
@@ -213,8 +215,13 @@ std::optional<PrinterMetrics> QueryPrinterMetrics(const PrinterRecord& printer) 
 
 // ---- The printer's device context --------------------------------------------
 
+// The page is drawn either through Qt's painter (system printers) or, for
+// PDF files, straight into our own PDF writer: Qt's PDF engine compresses
+// page content at its slow default level, which cost most of a print.
 struct PrinterDC::Painter {
   QPainter painter;
+  PdfWriter* pdf = nullptr;  // the page goes to the writer, not the painter
+  int dpi = kPdfPrinterDpi;
   QRegion clip;
   bool clipRestricted = false;
   // Lines and polylines in one pen, stroked together as one path: a path
@@ -242,6 +249,36 @@ namespace {
 
 QPen QtPen(const Pen& pen);
 
+PdfRgb PdfColor(ColorRef color) {
+  return PdfRgb{static_cast<std::uint8_t>(GetRValue(color)), static_cast<std::uint8_t>(GetGValue(color)),
+                static_cast<std::uint8_t>(GetBValue(color))};
+}
+
+// The pen as the Qt road strokes it: round ends on wide pens, the dash
+// pattern on one-pixel dashed ones.
+PdfStroke PdfPen(const Pen& pen) {
+  PdfStroke stroke;
+  stroke.color = PdfColor(pen.color);
+  stroke.width = std::max(1, pen.width);
+  stroke.round = stroke.width > 1;
+  stroke.dashed = pen.style == kPenDash && stroke.width == 1;
+  return stroke;
+}
+
+// The writer's path painted with the pen and the brush (either may be null).
+void PaintPdfPath(PdfWriter& pdf, const Pen& pen, const Brush& brush, bool evenOdd) {
+  const bool stroke = pen.style != kPenNull, fill = brush.style != kBrushNull;
+  if (stroke && fill) {
+    pdf.FillAndStroke(PdfColor(brush.color), evenOdd, PdfPen(pen));
+  } else if (stroke) {
+    pdf.Stroke(PdfPen(pen));
+  } else if (fill) {
+    pdf.Fill(PdfColor(brush.color), evenOdd);
+  } else {
+    pdf.DropPath();
+  }
+}
+
 // The device pixels drawing can reach: the clip region's bounds, or the page.
 QRect VisibleArea(const PrinterDC::Painter& p, int width, int height) {
   return p.clipRestricted ? p.clip.boundingRect() : QRect(0, 0, width, height);
@@ -251,11 +288,15 @@ QRect VisibleArea(const PrinterDC::Painter& p, int width, int height) {
 // and the end of the page.
 void FlushLines(PrinterDC::Painter& p) {
   if (p.lineElements == 0) return;
+  p.lineElements = 0;
+  if (p.pdf) {
+    p.pdf->Stroke(PdfPen(p.linesPen));
+    return;
+  }
   p.painter.setPen(QtPen(p.linesPen));
   p.painter.setBrush(Qt::NoBrush);
   p.painter.drawPath(p.lines);
   p.lines.clear();
-  p.lineElements = 0;
 }
 
 // A polyline of logical points, gathered at their device pixels' centres;
@@ -282,8 +323,13 @@ void GatherLine(PrinterDC::Painter& p, const DeviceContext& dc, const QRect& vis
       bottom + dy + reach < visible.top() || top + dy - reach > visible.bottom() + 1) {
     return;
   }
-  p.lines.moveTo(device(points[0]));
-  for (int i = 1; i < count; ++i) p.lines.lineTo(device(points[i]));
+  if (p.pdf) {
+    p.pdf->MoveTo(points[0].x + dx, points[0].y + dy);
+    for (int i = 1; i < count; ++i) p.pdf->LineTo(points[i].x + dx, points[i].y + dy);
+  } else {
+    p.lines.moveTo(device(points[0]));
+    for (int i = 1; i < count; ++i) p.lines.lineTo(device(points[i]));
+  }
   p.lineElements += count;
 }
 
@@ -295,6 +341,33 @@ int PrinterDC::SurfaceWidth() const { return width_; }
 int PrinterDC::SurfaceHeight() const { return height_; }
 
 namespace {
+
+// A rectangle of device pixels filled with a colour.
+void FillDeviceRect(PrinterDC::Painter& p, const QRect& r, ColorRef color) {
+  if (p.pdf) {
+    p.pdf->Rect(r.left(), r.top(), r.width(), r.height());
+    p.pdf->Fill(PdfColor(color), false);
+    return;
+  }
+  p.painter.fillRect(r, ToQColor(color));
+}
+
+// The part `from` of an image, mirrored as asked, shown in `where`.
+void PdfImage(PdfWriter& pdf, const Image& image, const QRect& from, bool flipX, bool flipY, const QRectF& where) {
+  const int w = from.width(), h = from.height();
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  std::uint8_t* out = rgb.data();
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = image.Row(from.top() + (flipY ? h - 1 - y : y)) + from.left();
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t pixel = row[flipX ? w - 1 - x : x];
+      *out++ = static_cast<std::uint8_t>(pixel >> 16);
+      *out++ = static_cast<std::uint8_t>(pixel >> 8);
+      *out++ = static_cast<std::uint8_t>(pixel);
+    }
+  }
+  pdf.Image(PdfRect{where.left(), where.top(), where.width(), where.height()}, w, h, rgb.data());
+}
 
 // Device point of a logical one at the pixel's centre, so that a one-pixel
 // outline covers the pixels the raster contexts paint.
@@ -334,6 +407,17 @@ QBrush QtBrush(const Brush& brush) {
 }  // namespace
 
 void PrinterDC::ApplyClip() {
+  if (PdfWriter* pdf = painter_->pdf) {
+    if (!painter_->clipRestricted) {
+      pdf->ClearClip();
+      return;
+    }
+    std::vector<PdfRect> rects;
+    for (const QRect& r : painter_->clip) rects.push_back(PdfRect{static_cast<double>(r.left()), static_cast<double>(r.top()),
+                                                                 static_cast<double>(r.width()), static_cast<double>(r.height())});
+    pdf->SetClip(rects);
+    return;
+  }
   QPainter& p = painter_->painter;
   if (painter_->clipRestricted) {
     p.setClipRegion(painter_->clip);
@@ -397,6 +481,23 @@ bool PrinterDC::Polygon(const IntPoint* points, int count) {
 bool PrinterDC::PolyPolygon(const IntPoint* points, const int* counts, int polygonCount) {
   FlushLines(*painter_);
   if (!points || !counts || polygonCount < 1) return false;
+  for (int k = 0; k < polygonCount; ++k)
+    if (counts[k] < 2) return false;
+  if (PdfWriter* pdf = painter_->pdf) {
+    int at = 0;
+    for (int k = 0; k < polygonCount; ++k) {
+      const QPointF first = Centre(*this, points[at].x, points[at].y);
+      pdf->MoveTo(first.x(), first.y());
+      for (int i = 1; i < counts[k]; ++i) {
+        const QPointF q = Centre(*this, points[at + i].x, points[at + i].y);
+        pdf->LineTo(q.x(), q.y());
+      }
+      pdf->ClosePath();
+      at += counts[k];
+    }
+    PaintPdfPath(*pdf, GetPen(), GetBrush(), GetPolyFillMode() != kWinding);
+    return true;
+  }
   QPainterPath path;
   path.setFillRule(GetPolyFillMode() == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
   int at = 0;
@@ -420,6 +521,16 @@ bool PrinterDC::Rectangle(int left, int top, int right, int bottom) {
   FlushLines(*painter_);
   const QRect r = DeviceRect(*this, left, top, right, bottom);
   if (r.width() < 1 || r.height() < 1) return false;
+  if (PdfWriter* pdf = painter_->pdf) {
+    if (GetPen().style == kPenNull) {
+      if (GetBrush().style == kBrushNull) return true;
+      pdf->Rect(r.left(), r.top(), r.width() - 1, r.height() - 1);
+    } else {
+      pdf->Rect(r.left() + 0.5, r.top() + 0.5, r.width() - 1, r.height() - 1);
+    }
+    PaintPdfPath(*pdf, GetPen(), GetBrush(), false);
+    return true;
+  }
   QPainter& p = painter_->painter;
   if (GetPen().style == kPenNull) {
     if (GetBrush().style != kBrushNull) p.fillRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1), QtBrush(GetBrush()));
@@ -435,6 +546,21 @@ bool PrinterDC::Ellipse(int left, int top, int right, int bottom) {
   FlushLines(*painter_);
   const QRect r = DeviceRect(*this, left, top, right, bottom);
   if (r.width() < 1 || r.height() < 1) return false;
+  if (PdfWriter* pdf = painter_->pdf) {
+    // Four cubic quarters through the ends of the axes.
+    constexpr double kKappa = 0.5522847498307936;
+    const double rx = (r.width() - 1) / 2.0, ry = (r.height() - 1) / 2.0;
+    const double cx = r.left() + 0.5 + rx, cy = r.top() + 0.5 + ry;
+    const double kx = kKappa * rx, ky = kKappa * ry;
+    pdf->MoveTo(cx + rx, cy);
+    pdf->CurveTo(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+    pdf->CurveTo(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
+    pdf->CurveTo(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+    pdf->CurveTo(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+    pdf->ClosePath();
+    PaintPdfPath(*pdf, GetPen(), GetBrush(), false);
+    return true;
+  }
   QPainter& p = painter_->painter;
   p.setPen(QtPen(GetPen()));
   p.setBrush(QtBrush(GetBrush()));
@@ -446,7 +572,7 @@ bool PrinterDC::FillRect(const IntRect& rect, const Brush& brush) {
   FlushLines(*painter_);
   const QRect r = DeviceRect(*this, rect.left, rect.top, rect.right, rect.bottom);
   if (r.isEmpty() || brush.style == kBrushNull) return false;
-  painter_->painter.fillRect(r, ToQColor(brush.color));
+  FillDeviceRect(*painter_, r, brush.color);
   return true;
 }
 
@@ -455,7 +581,7 @@ ColorRef PrinterDC::SetPixel(int x, int y, ColorRef color) {
   if (!PtVisible(x, y)) return kClrInvalid;
   IntPoint p{x, y};
   LPtoDP(&p, 1);
-  painter_->painter.fillRect(QRect(p.x, p.y, 1, 1), ToQColor(color));
+  FillDeviceRect(*painter_, QRect(p.x, p.y, 1, 1), color);
   return color & 0x00FFFFFFu;
 }
 
@@ -468,12 +594,11 @@ bool PrinterDC::BitBlt(int x, int y, int width, int height, const DeviceContext*
   FlushLines(*painter_);
   const QRect dst = DeviceRect(*this, x, y, x + width, y + height);
   if (dst.isEmpty()) return false;
-  QPainter& p = painter_->painter;
   switch (rop) {
-    case kWhiteness: p.fillRect(dst, Qt::white); return true;
-    case kBlackness: p.fillRect(dst, Qt::black); return true;
+    case kWhiteness: FillDeviceRect(*painter_, dst, Rgb(255, 255, 255)); return true;
+    case kBlackness: FillDeviceRect(*painter_, dst, Rgb(0, 0, 0)); return true;
     case kPatCopy:
-      if (GetBrush().style != kBrushNull) p.fillRect(dst, QtBrush(GetBrush()));
+      if (GetBrush().style != kBrushNull) FillDeviceRect(*painter_, dst, GetBrush().color);
       return true;
     default: break;
   }
@@ -481,6 +606,15 @@ bool PrinterDC::BitBlt(int x, int y, int width, int height, const DeviceContext*
   if (!surface || surface->IsNull()) return false;
   IntPoint s{xSrc, ySrc};
   source->LPtoDP(&s, 1);
+  QPainter& p = painter_->painter;
+  if (PdfWriter* pdf = painter_->pdf) {
+    // The part of the source that the surface holds, at its place.
+    const QRect from = QRect(s.x, s.y, dst.width(), dst.height()).intersected(QRect(0, 0, surface->Width(), surface->Height()));
+    if (from.isEmpty()) return true;
+    PdfImage(*pdf, *surface, from, false, false,
+             QRectF(dst.left() + from.left() - s.x, dst.top() + from.top() - s.y, from.width(), from.height()));
+    return true;
+  }
   p.drawImage(QPointF(dst.left(), dst.top()), WrapAsQImage(*surface), QRect(s.x, s.y, dst.width(), dst.height()));
   return true;
 }
@@ -498,8 +632,12 @@ int PrinterDC::StretchDIBits(int xDst, int yDst, int wDst, int hDst, int xSrc, i
   const QRect src = QRect(std::min(xSrc, xSrc + wSrc), std::min(ySrc, ySrc + hSrc), std::abs(wSrc), std::abs(hSrc))
                         .intersected(QRect(0, 0, image.Width(), image.Height()));
   if (src.isEmpty()) return 0;
-  QImage q = WrapAsQImage(image).copy(src);
   const bool flipX = (wSrc < 0) != (wDst < 0), flipY = (hSrc < 0) != (hDst < 0);
+  if (PdfWriter* pdf = painter_->pdf) {
+    PdfImage(*pdf, image, src, flipX, flipY, QRectF(dst));
+    return dst.height();
+  }
+  QImage q = WrapAsQImage(image).copy(src);
   if (flipX || flipY) q = q.mirrored(flipX, flipY);
   painter_->painter.drawImage(QRectF(dst), q);
   return dst.height();
@@ -509,8 +647,10 @@ namespace {
 
 constexpr int kPointsPerInch = 72;
 
+constexpr char kPrinterFace[] = "DejaVu Sans";
+
 QFont PrinterFont(int heightPx, int weight) {
-  QFont font(QStringLiteral("DejaVu Sans"));
+  QFont font(QString::fromLatin1(kPrinterFace));
   font.setPixelSize(std::max(1, heightPx));
   font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
   return font;
@@ -519,8 +659,10 @@ QFont PrinterFont(int heightPx, int weight) {
 }  // namespace
 
 TextMetrics PrinterDC::DefaultTextMetrics() const {
-  QPaintDevice* device = painter_->painter.device();
-  const int dpi = device ? device->logicalDpiY() : kPdfPrinterDpi;
+  // The font is sized in pixels: without the painter's device (the PDF
+  // writer's pages) its metrics are the same.
+  QPaintDevice* device = painter_->pdf ? nullptr : painter_->painter.device();
+  const int dpi = device ? device->logicalDpiY() : painter_->dpi;
   const QFontMetrics metrics(PrinterFont(dpi * kDefaultFontPoints / kPointsPerInch, 400), device);
   return TextMetrics{metrics.height() + metrics.leading(), metrics.averageCharWidth()};
 }
@@ -530,11 +672,37 @@ bool PrinterDC::TextOut(int x, int y, std::string_view text) {
   text::TextRun run;
   if (!text::PlaceTextRun(GetFont(), GetTextAlign(), x, y, text, &run)) return false;
   if (text.empty()) return true;
-  QPainter& p = painter_->painter;
   // The run is placed in logical coordinates: the window and viewport
   // origins move it as they move every other call.
   IntPoint origin{0, 0};
   LPtoDP(&origin, 1);
+  if (PdfWriter* pdf = painter_->pdf) {
+    // The glyphs are drawn as the raster contexts draw them, filled
+    // outlines (no font to embed), with the text itself hidden over them so
+    // that it is still read back as text.
+    text::TextShape shape;
+    if (!text::LayoutText(GetFont(), GetTextAlign(), x, y, text, &shape)) return false;
+    if (GetBkMode() == kOpaque) {
+      pdf->MoveTo(shape.cell[0].x + origin.x, shape.cell[0].y + origin.y);
+      for (int i = 1; i < 4; ++i) pdf->LineTo(shape.cell[i].x + origin.x, shape.cell[i].y + origin.y);
+      pdf->ClosePath();
+      pdf->Fill(PdfColor(GetBkColor()), false);
+    }
+    std::size_t at = 0;
+    for (const int count : shape.counts) {
+      if (count >= 2) {
+        pdf->MoveTo(shape.points[at].x + origin.x, shape.points[at].y + origin.y);
+        for (int i = 1; i < count; ++i) pdf->LineTo(shape.points[at + i].x + origin.x, shape.points[at + i].y + origin.y);
+        pdf->ClosePath();
+      }
+      at += static_cast<std::size_t>(std::max(count, 0));
+    }
+    pdf->Fill(PdfColor(GetTextColor()), false);
+    pdf->HiddenText(run.x + origin.x, run.y + origin.y, run.angleDegrees, run.emPixels,
+                    GetTextExtent(text).x, text);
+    return true;
+  }
+  QPainter& p = painter_->painter;
   const double dx = run.x + origin.x, dy = run.y + origin.y;
   if (GetBkMode() == kOpaque) {
     text::TextShape shape;
@@ -567,6 +735,19 @@ bool PrinterDC::TextOut(int x, int y, std::string_view text) {
 
 void PrinterDC::TextLine(int x, int y, std::string_view text, int heightPx, int weight, int align) {
   FlushLines(*painter_);
+  if (painter_->pdf) {
+    // The same font through the context's own text: the alignment flags
+    // are the text alignment's.
+    FontDesc font;
+    font.height = -(heightPx > 0 ? heightPx : painter_->dpi * kDefaultFontPoints / kPointsPerInch);
+    font.weight = std::clamp(weight, 100, 900);
+    font.faceName = kPrinterFace;
+    const FontScope scope(this, font);
+    const unsigned oldAlign = SetTextAlign(static_cast<unsigned>(align));
+    TextOut(x, y, Utf8ToLatin1(text));
+    SetTextAlign(oldAlign);
+    return;
+  }
   QPainter& p = painter_->painter;
   if (heightPx <= 0) heightPx = p.device()->logicalDpiY() * kDefaultFontPoints / kPointsPerInch;
   p.setFont(PrinterFont(heightPx, weight));
@@ -597,6 +778,10 @@ void PrinterDC::TextLine(int x, int y, std::string_view text, int heightPx, int 
 
 struct PrintJob::State {
   std::unique_ptr<QPrinter> printer;
+  // PDF files are written by our own writer; the printer then only gives
+  // the page's size and resolution.
+  std::unique_ptr<PdfWriter> pdf;
+  QRect pagePoints;
   PrinterDC::Painter painter;
   std::string fileName;
   bool open = false;
@@ -625,6 +810,21 @@ bool PrintJob::StartDoc(std::string_view docName, std::string_view fileName) {
   }
   qp.setDocName(ToQString(docName));
   metrics_ = MetricsOf(qp, printer_);
+  error_.clear();
+  state_->painter.dpi = qp.resolution();
+  if (state_->toFile) {
+    state_->pagePoints = qp.pageLayout().fullRectPoints();
+    state_->pdf = std::make_unique<PdfWriter>(kPenDashOn, kPenDashOff);
+    if (!state_->pdf->Open(state_->fileName, docName)) {
+      error_ = state_->pdf->Error();
+      state_->pdf.reset();
+      state_->printer.reset();
+      return false;
+    }
+    state_->open = true;
+    pages_ = 0;
+    return true;
+  }
   if (!state_->painter.painter.begin(&qp)) {
     state_->printer.reset();
     return false;
@@ -636,6 +836,19 @@ bool PrintJob::StartDoc(std::string_view docName, std::string_view fileName) {
 
 bool PrintJob::StartPage() {
   if (!state_->open) return false;
+  if (PdfWriter* pdf = state_->pdf.get()) {
+    if (dc_) {
+      dc_.reset();
+      pdf->EndPage();
+    }
+    pdf->BeginPage(state_->pagePoints.width(), state_->pagePoints.height(), state_->painter.dpi);
+    state_->painter.pdf = pdf;
+    state_->painter.clipRestricted = false;
+    state_->painter.clip = QRegion();
+    ++pages_;
+    dc_.reset(new PrinterDC(&state_->painter, metrics_.horzRes, metrics_.vertRes));
+    return true;
+  }
   // The painter's start is the first page; every further one is a new sheet.
   if (pages_ > 0 && !state_->printer->newPage()) return false;
   ++pages_;
@@ -650,13 +863,28 @@ bool PrintJob::StartPage() {
 bool PrintJob::EndPage() {
   if (!state_->open || !dc_) return false;
   dc_.reset();
+  if (PdfWriter* pdf = state_->pdf.get()) {
+    if (!pdf->EndPage()) {
+      error_ = pdf->Error();
+      return false;
+    }
+  }
   return true;
 }
 
 bool PrintJob::EndDoc() {
   if (!state_->open) return false;
+  const bool pageOpen = dc_ != nullptr;
   dc_.reset();
   state_->open = false;
+  if (std::unique_ptr<PdfWriter> pdf = std::move(state_->pdf)) {
+    state_->painter.pdf = nullptr;
+    state_->printer.reset();
+    if (pageOpen) pdf->EndPage();
+    const bool written = pdf->Finish();
+    if (!written) error_ = pdf->Error();
+    return written;
+  }
   const bool ok = state_->painter.painter.end();
   state_->printer.reset();
   return ok;
@@ -666,6 +894,12 @@ void PrintJob::AbortDoc() {
   if (!state_->open) return;
   dc_.reset();
   state_->open = false;
+  if (std::unique_ptr<PdfWriter> pdf = std::move(state_->pdf)) {
+    state_->painter.pdf = nullptr;
+    state_->printer.reset();
+    pdf->Abandon();
+    return;
+  }
   if (!state_->toFile) state_->printer->abort();
   state_->painter.painter.end();
   state_->printer.reset();

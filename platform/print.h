@@ -16,7 +16,9 @@
 // - PrintJob: one document sent to a printer or to a PDF file, page by
 //   page, with its PrinterDC: the DeviceContext calls as vectors on the
 //   page (a path per polyline, pens in device pixels, both fill modes,
-//   clipping, DIBs as images; copy mode only).
+//   clipping, DIBs as images; copy mode only). Printers are driven through
+//   Qt; PDF files are written by our own PdfWriter (pdfwriter.h), text as
+//   filled glyph outlines with the text hidden over them.
 
 #include <cstdint>
 #include <memory>
@@ -174,6 +176,9 @@ class PrintJob {
   // The page's context, valid from StartPage to EndPage.
   PrinterDC* Dc() { return dc_.get(); }
   const PrinterMetrics& Metrics() const { return metrics_; }
+  // Why the PDF file could not be written, after a StartDoc, EndPage or
+  // EndDoc that failed ("" otherwise).
+  const std::string& ErrorText() const { return error_; }
 
  private:
   struct State;
@@ -182,6 +187,7 @@ class PrintJob {
   PrinterRecord printer_;
   PrinterMetrics metrics_{};
   int pages_ = 0;
+  std::string error_;
 };
 
 // The system's print and page set-up dialogs over a printer record; true

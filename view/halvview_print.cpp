@@ -180,6 +180,11 @@ int CHALVView::OnFilePrint() {
         if (const std::size_t at = onPort.find("%1"); at != std::string::npos) onPort.replace(at, 2, printer.port);
         progress.SetJobTexts(doc->GetTitle(), printer.device, onPort);
         printed = PrintPanels(job, s, columns, rows, firstPage, lastPage, passes) ? 1 : 0;
+        // A file that could not be written is said so, with the reason.
+        if (!printed && !job.ErrorText().empty()) {
+          ModalScope modal(app->m_pMainWnd);
+          app->ShowMessageBox(job.ErrorText());
+        }
       }
     }
   }

@@ -287,6 +287,18 @@ TEST_F(PrintRoadTest, AJobThatCannotStartIsReportedAndLosesNothing) {
   EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+// The disk fills up while the file is written: the print says why and
+// does not count as printed.
+TEST_F(PrintRoadTest, AFileThatCannotBeWrittenIsReportedAndNotPrinted) {
+  Configure(kLetter, 1, [](CPrintCommandDialog& d) { d.SetFitToPaper(true); });
+  pdf = "/dev/full";
+  testsupport::RecordingMessageBox boxes;
+  EXPECT_EQ(view.OnFilePrint(), 0);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find("/dev/full"), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[0].text.find("No space"), std::string::npos) << boxes.boxes[0].text;
+}
+
 TEST_F(PrintRoadTest, ACancelledFileNamePrintsNothing) {
   Configure(kLetter, 1, [](CPrintCommandDialog& d) { d.SetFitToPaper(true); });
   app.app.m_printFilePresenter = [](const platform::FileDialogRequest&) { return platform::FileDialogResult{}; };
