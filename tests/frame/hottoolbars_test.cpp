@@ -11,7 +11,6 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
-#include "view/halvview.h"
 #include "files/recognise.h"
 #include "frame/bars/buttonimages.h"
 #include "frame/bars/hottoolbox.h"
@@ -23,6 +22,7 @@
 #include "platform/controlbars.h"
 #include "platform/profile.h"
 #include "platform/usersettings.h"
+#include "support/activedrawing.h"
 #include "support/appfixture.h"
 #include "support/widgetapp.h"
 
@@ -390,12 +390,7 @@ TEST_F(ToolButtonImages, OlderFormatDrawingsAreDrawnThroughTheActiveView) {
   EXPECT_TRUE(ImageOf(kHotImageThumbnail, 0, "", older, "", &result).IsNull());
   EXPECT_EQ(result, 0) << "no view to draw through";
 
-  CHALVDoc doc;
-  CHALVView view(&doc);
-  doc.ResetDocument();
-  doc.AddView(&view);
-  scoped.frame.SetActiveChildDocument(&doc);
-  scoped.frame.SetActiveChildView(&view);
+  const testsupport::ActiveDrawingScope drawing(scoped.frame);
   for (const std::string& path : {older, text}) {
     SCOPED_TRACE(path);
     const platform::Image thumb = ImageOf(kHotImageThumbnail, 0, "", path, "", &result);
@@ -406,10 +401,7 @@ TEST_F(ToolButtonImages, OlderFormatDrawingsAreDrawnThroughTheActiveView) {
     EXPECT_GT(face, kImageWidth * kImageHeight / 2) << "the background is the button face";
     EXPECT_LT(face, kImageWidth * kImageHeight) << "the drawing drew nothing";
   }
-  EXPECT_EQ(doc.GetEntityCount(), 0) << "a button's picture adds nothing to the open drawing";
-  scoped.frame.SetActiveChildView(nullptr);
-  scoped.frame.SetActiveChildDocument(nullptr);
-  doc.RemoveView(&view);
+  EXPECT_EQ(drawing.doc.GetEntityCount(), 0) << "a button's picture adds nothing to the open drawing";
 }
 
 TEST_F(ToolButtonImages, CommandImagesComeFromTheirGroupsStrip) {

@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "document/halvdoc.h"
 #include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxpage.h"
-#include "frame/mainframe.h"
 #include "platform/image.h"
+#include "support/activedrawing.h"
 #include "support/appfixture.h"
 #include "support/hottoolboxes.h"
 #include "support/widgetapp.h"
-#include "view/halvview.h"
 
 namespace {
 
@@ -76,12 +74,7 @@ TEST_F(ToolboxPageTest, TheChosenSymbolFileShowsItsDrawing) {
   std::filesystem::copy_file(files / "oldbinary/thumbnail.hw2", symbols.File("part.hw2"));
   scoped.app.m_strPathDir[kSymbolDir] = symbols.path();
   scoped.app.m_strPathDir[kDrawingDir] = symbols.path();
-  CHALVDoc doc;
-  CHALVView view(&doc);
-  doc.ResetDocument();
-  doc.AddView(&view);
-  scoped.frame.SetActiveChildDocument(&doc);
-  scoped.frame.SetActiveChildView(&view);
+  const testsupport::ActiveDrawingScope drawing(scoped.frame);
   MakeToolbox(0, "Mine", {kLineCommand});
   page.OnInitDialog("Mine");
 
@@ -99,9 +92,6 @@ TEST_F(ToolboxPageTest, TheChosenSymbolFileShowsItsDrawing) {
   page.OnCategorySelEndOk(kCategoryMergeDrawing);
   ASSERT_EQ(page.AvailableTools().size(), 1u);
   EXPECT_TRUE(page.AvailableToolImage(0).IsNull());
-  scoped.frame.SetActiveChildView(nullptr);
-  scoped.frame.SetActiveChildDocument(nullptr);
-  doc.RemoveView(&view);
 }
 
 TEST_F(ToolboxPageTest, AnAddedToolGoesAfterTheSelectedButtonAndACancelStopsTheRest) {
