@@ -865,8 +865,13 @@ struct BarDocks::Impl {
 
    protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-      if (watched != entry_.holder || !docks_.Floating(entry_)) return false;
-      switch (event->type()) {
+      // Only the mouse matters; other events also come while the holder is
+      // being destroyed, when it may no longer be looked at as a tool bar.
+      const QEvent::Type type = event->type();
+      if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+      if (watched != parent() || !docks_.Floating(entry_)) return false;
+      switch (type) {
         case QEvent::MouseButtonPress: {
           auto* press = static_cast<QMouseEvent*>(event);
           if (press->button() != Qt::LeftButton) return false;
