@@ -76,11 +76,12 @@ void BM_AsciiOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_AsciiOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The symbol block of n lines read from text. Measured on the shared
-// 8-core machine: 5.0 ms and 177 ms (35 times). The work is linear: the
-// reading of 100,000 entities executes 762 million instructions against
-// 74 million for 10,000 (10.3 times, counted by callgrind); the rest of the
-// time goes to memory, a 17 MB block and its text no longer in the caches.
+// The symbol block of n lines read from text; 100,000 entities are meant to
+// cost at most twelve times 10,000. The work is linear (callgrind counts
+// 762 million instructions against 74 million). What a large block adds is
+// memory: its 17 MB were once cleared up front, and faulted in a small page
+// at a time on every read; measured on the shared 8-core machine they now
+// cost 4.25 ms and 42.4 ms (10 times), against 4.1 ms and 108 ms before.
 void BM_AsciiReadSymbol(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   const AsciiDrawing* drawing = TextDrawing(n);

@@ -51,10 +51,12 @@ bool SkipRecordLines(AsciiLineSource& in, int code, long long count) {
 }
 
 // Entry bytes a symbol block starts with for a file of that many bytes:
-// an entity's record and a point's take about twice the bytes of the lines
-// that give them.
+// an entity's record and a point's take two to three times the bytes of the
+// lines that give them. Room that is never written costs no memory (its
+// pages are never touched) and is given back at the end, while a block
+// that must grow is copied whole.
 std::size_t SymbolRoomFor(std::uint64_t fileBytes) {
-  constexpr std::uint64_t kEntryBytesPerFileByte = 2;
+  constexpr std::uint64_t kEntryBytesPerFileByte = 3;
   constexpr std::uint64_t kMostRoom = std::uint64_t{1} << 28;
   const std::uint64_t room = std::min(fileBytes, kMostRoom / kEntryBytesPerFileByte) * kEntryBytesPerFileByte;
   return static_cast<std::size_t>(std::max<std::uint64_t>(room, sb::kInitialRecordCapacity));
@@ -121,7 +123,10 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   // Room for as many entry bytes as the file is likely to give, so that a
   // large drawing seldom makes the block grow; what is left over goes at
   // the end.
-  constexpr unsigned kBlockFlags = platform::kMemMoveable | platform::kMemZeroInit;
+  // Only the header is cleared: the room for the records is written before
+  // it is read, and clearing a guess of many megabytes would cost as much
+  // as reading the file.
+  constexpr unsigned kBlockFlags = platform::kMemMoveable;
   std::size_t room = SymbolRoomFor(in.BytesLeft());
   platform::MemBlockOwner owned(platform::MemAlloc(kBlockFlags, room + sb::kRecordsOffset));
   // Without memory for the guess the block starts small and grows.
@@ -130,6 +135,10 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
     owned.reset(platform::MemAlloc(kBlockFlags, sb::kInitialBytes));
   }
   if (!owned) return false;
+  {
+    const platform::MemLockGuard<std::uint8_t> bytes(owned.get());
+    std::memset(bytes.get(), 0, sb::kRecordsOffset);
+  }
   m_pHost->BeginWaitCursor();
   platform::MemHandle block = owned.get();
   std::size_t used = 0;

@@ -100,11 +100,12 @@ bool sb::AppendRecord(platform::MemHandle& block, std::size_t& used, std::size_t
   const std::size_t need = used + text.size() + sizeof(PointRecord) * n + 143;
   if (need >= capacity) {
     // The room grows with the block (at least doubling), so a large
-    // definition is not copied over and over as it arrives.
+    // definition is not copied over and over as it arrives. The new room is
+    // not cleared: nothing past the records is read, each record is written
+    // whole and the closing record is written when the list ends.
     const std::size_t room = std::max(need + kInitialRecordCapacity, 2 * capacity);
     platform::MemHandle grown =
-        platform::MemReAlloc(block, room + (kInitialBytes - kInitialRecordCapacity),
-                             platform::kMemMoveable | platform::kMemZeroInit);
+        platform::MemReAlloc(block, room + (kInitialBytes - kInitialRecordCapacity), platform::kMemMoveable);
     if (!grown) {
       failedSize = room + (kInitialBytes - kInitialRecordCapacity);
       return false;

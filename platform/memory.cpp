@@ -18,6 +18,7 @@ struct MemBlock {
   unsigned flags;
   unsigned char* data;
   MemRun* run;  // the run whose mapping holds data; null for the heap's blocks
+  std::size_t mapped = 0;  // length of the block's own mapping; 0 on the heap or in a run
 };
 
 struct MemRun {
@@ -68,6 +69,32 @@ unsigned char* RawAlloc(std::size_t bytes, bool zero) {
 }
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
+// Blocks made with at least this size get a mapping of their own on large
+// pages: filling a fresh block of many megabytes otherwise costs a small
+// page's fault every 4 KB, and the heap hands such blocks back to the
+// system when they are freed, so every large block is fresh. Blocks that
+// grow to such a size stay on the heap, which keeps and reuses the room of
+// blocks freed before.
+constexpr std::size_t kOwnMappingBytes = std::size_t{4} << 20;
+
+std::size_t PageBytes() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+std::size_t WholePages(std::size_t bytes) { return (bytes + PageBytes() - 1) / PageBytes() * PageBytes(); }
+
+// Moves a block's own mapping into a fresh one of `bytes` (whole pages) that
+// starts on a large page's boundary, so the pages it gains can be large
+// ones. The old pages move without being copied; the room gained is zero.
+unsigned char* GrowOwnMapping(unsigned char* data, std::size_t mapped, std::size_t& bytes) {
+  std::size_t target = 0;
+  char* room = MapLargePageMemory(bytes, target);
+  if (!room) return nullptr;
+  void* moved = ::mremap(data, mapped, target, MREMAP_MAYMOVE | MREMAP_FIXED, room);
+  if (moved == MAP_FAILED) {
+    UnmapPageMemory(room, target);
+    return nullptr;
+  }
+  bytes = target;
+  return static_cast<unsigned char*>(moved);
+}
 
 void DropRunUser(MemRun* run) {
   if (--run->users != 0) return;
@@ -103,6 +130,19 @@ int ScopedAllocFailure::compactions() const { return previous_->compactions; }
 
 MemHandle MemAlloc(unsigned flags, std::size_t bytes) {
   if (!AllocationAllowed()) return nullptr;
+  if (bytes >= kOwnMappingBytes) {
+    // A fresh mapping is zero already.
+    std::size_t mapped = 0;
+    if (char* memory = MapLargePageMemory(bytes, mapped)) {
+      MemBlock* b = NewBlock(bytes, flags, reinterpret_cast<unsigned char*>(memory), nullptr);
+      if (!b) {
+        UnmapPageMemory(memory, mapped);
+        return nullptr;
+      }
+      b->mapped = mapped;
+      return b;
+    }
+  }
   unsigned char* data = RawAlloc(bytes, (flags & kMemZeroInit) != 0);
   if (!data) return nullptr;
   MemBlock* b = NewBlock(bytes, flags, data, nullptr);
@@ -136,7 +176,24 @@ MemHandle MemReAlloc(MemHandle h, std::size_t bytes, unsigned flags) {
   if (bytes > h->size && !AllocationAllowed()) return nullptr;
   std::size_t n = bytes ? bytes : 1;
   unsigned char* p = nullptr;
-  if (h->run) {
+  // Bytes past the old size that may hold what an earlier, larger size
+  // left there; room beyond them is fresh and zero.
+  std::size_t stale = bytes;
+  if (h->mapped) {
+    const std::size_t pages = WholePages(n);
+    if (pages <= h->mapped) {
+      // Shrinks give their whole pages back; the block stays where it is.
+      if (pages < h->mapped) ::munmap(h->data + pages, h->mapped - pages);
+      h->mapped = pages;
+      p = h->data;
+    } else {
+      std::size_t grown = n;
+      p = GrowOwnMapping(h->data, h->mapped, grown);
+      if (!p) return nullptr;
+      stale = std::min(bytes, h->mapped);
+      h->mapped = grown;
+    }
+  } else if (h->run) {
     // A run's block cannot grow in place: it moves to the heap.
     p = static_cast<unsigned char*>(std::malloc(n));
     if (!p) return nullptr;
@@ -147,7 +204,7 @@ MemHandle MemReAlloc(MemHandle h, std::size_t bytes, unsigned flags) {
     p = static_cast<unsigned char*>(std::realloc(h->data, n));
     if (!p) return nullptr;
   }
-  if (bytes > h->size && (flags & kMemZeroInit)) std::memset(p + h->size, 0, bytes - h->size);
+  if (stale > h->size && (flags & kMemZeroInit)) std::memset(p + h->size, 0, stale - h->size);
   tLiveBytes += bytes;
   tLiveBytes -= h->size;
   h->data = p;
@@ -166,6 +223,7 @@ MemHandle MemFree(MemHandle h) {
   tLiveBytes -= h->size;
   --tLiveBlocks;
   if (h->run) DropRunUser(h->run);
+  else if (h->mapped) UnmapPageMemory(reinterpret_cast<char*>(h->data), h->mapped);
   else std::free(h->data);
   delete h;
   return nullptr;

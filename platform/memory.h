@@ -20,6 +20,8 @@ enum MemFlags : unsigned {
 };
 
 // Allocates a block of `bytes` bytes; null on failure. kMemZeroInit zero-fills.
+// A block of several megabytes gets a mapping of its own on large pages, so
+// filling it takes few page faults; it is used like any other.
 MemHandle MemAlloc(unsigned flags, std::size_t bytes);
 // Allocates; on failure compacts the heap and tries exactly once more.
 MemHandle MemAllocWithRetry(unsigned flags, std::size_t bytes);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace platform;
@@ -34,6 +35,65 @@ TEST(Memory, ReAllocKeepsContentAndZeroFillsTail) {
   }
   EXPECT_EQ(MemLockCount(h), 0u) << "the guard unlocks at scope end";
   MemFree(h);
+}
+
+// Blocks made with several megabytes live in mappings of their own.
+// Whatever road a resize takes (shrinking in place, growing within the
+// mapping's pages or moving to grow past them), the kept bytes survive and
+// the zero-filled tail reads zero, also where an earlier, larger size had
+// written.
+TEST(Memory, LargeBlocksKeepTheirBytesAndZeroTheirTailsOnEveryResize) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  constexpr unsigned kZero = kMemMoveable | kMemZeroInit;
+  auto pattern = [](std::size_t i) { return static_cast<unsigned char>(i * 7 + 3); };
+  auto fill = [&](MemHandle h, std::size_t from, std::size_t to) {
+    MemLockGuard<unsigned char> g(h);
+    for (std::size_t i = from; i < to; ++i) g[i] = pattern(i);
+  };
+  // The first byte that breaks the rule: kept bytes give the pattern, the
+  // tail gives zero. `to` past the end of the block when all hold.
+  auto firstWrong = [&](MemHandle h, std::size_t kept, std::size_t to) {
+    MemLockGuard<unsigned char> g(h);
+    for (std::size_t i = 0; i < to; ++i)
+      if (g[i] != (i < kept ? pattern(i) : 0)) return i;
+    return to;
+  };
+  struct Step {
+    const char* what;
+    std::size_t size;
+  };
+  const Step steps[] = {
+      {"the mapping grows and moves", 19 * kMiB + 1},
+      {"the mapping shrinks in place", 5 * kMiB + 3},
+      {"it grows again within its pages", 5 * kMiB + 3000},
+      {"and again past them", 9 * kMiB},
+      {"it shrinks below the mapping size", kMiB},
+  };
+  MemHandle h = MemAlloc(kZero, 6 * kMiB + 5);
+  ASSERT_NE(h, nullptr);
+  std::size_t kept = MemSize(h);
+  fill(h, 0, kept);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(MemReAlloc(h, step.size, kZero), h);
+    ASSERT_EQ(MemSize(h), step.size);
+    kept = std::min(kept, step.size);
+    EXPECT_EQ(firstWrong(h, kept, step.size), step.size);
+    // Every byte written, so a later shrink leaves written bytes behind.
+    fill(h, kept, step.size);
+    kept = step.size;
+  }
+  EXPECT_EQ(MemFree(h), nullptr);
+
+  // A fresh large block is zero, and a resize without zero-filling keeps
+  // what it holds.
+  MemHandle fresh = MemAlloc(kZero, 8 * kMiB);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(firstWrong(fresh, 0, 8 * kMiB), 8 * kMiB);
+  fill(fresh, 0, 8 * kMiB);
+  ASSERT_EQ(MemReAlloc(fresh, 30 * kMiB, kMemMoveable), fresh);
+  EXPECT_EQ(firstWrong(fresh, 8 * kMiB, 8 * kMiB), 8 * kMiB);
+  MemFree(fresh);
 }
 
 TEST(Memory, InjectedFailuresAndRetryAfterCompacting) {
