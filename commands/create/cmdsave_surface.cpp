@@ -574,6 +574,10 @@ std::int32_t NearestPolylinePoint(const PointRecord* g, const double* along, std
   const double total = along[n - 1];
   std::int32_t p = first;
   while (p < n) {
+    // A point on q is beaten by no point after it (equals go to the first):
+    // as a guide runs through its reference points, this ends most searches
+    // at the hint.
+    if (best == 0.0 && p >= at) break;
     const double d = DistanceSquared(g[p], q);
     if (d < best || (d == best && p < at)) {
       best = d;
