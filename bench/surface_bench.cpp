@@ -48,6 +48,9 @@ struct LinesDrawing {
     doc.ClearUndoHistory();
     view.SetClientSize(1920, 1080);
     view.InitialiseViewParameters();
+    // The window's surface is made, as a shown window has it, so that the
+    // first connect timed does not make it.
+    view.ReleaseWindowDC(view.GetWindowDC());
     app.m_pMainWnd->SetActiveChildView(&view);
     app.m_cmdOptions.connectType = kSmooth;
     app.m_cmdOptions.connectSegments1 = kPlanesBetween;

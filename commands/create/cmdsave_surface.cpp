@@ -99,6 +99,26 @@ platform::PinnedBlock<T> OwnBlock(std::size_t elements) {
       platform::MemAllocWithRetry(platform::kMemMoveable | platform::kMemZeroInit, std::max<std::size_t>(elements, 1) * sizeof(T)));
 }
 
+// A block of OwnBlock's that grows to the largest size asked of it; what it
+// held is not kept when it grows.
+template <typename T>
+class GrowingBlock {
+ public:
+  // Room for `elements`, or null when it could not be had.
+  T* Hold(std::size_t elements) {
+    if (!block_ || elements > capacity_) {
+      block_ = platform::PinnedBlock<T>();
+      block_ = OwnBlock<T>(elements);
+      capacity_ = block_ ? elements : 0;
+    }
+    return block_.data();
+  }
+
+ private:
+  platform::PinnedBlock<T> block_;
+  std::size_t capacity_ = 0;
+};
+
 double Distance(const PointRecord& a, const PointRecord& b) {
   return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
 }
@@ -554,6 +574,10 @@ std::int32_t NearestPolylinePoint(const PointRecord* g, const double* along, std
   const double total = along[n - 1];
   std::int32_t p = first;
   while (p < n) {
+    // A point on q is beaten by no point after it (equals go to the first):
+    // as a guide runs through its reference points, this ends most searches
+    // at the hint.
+    if (best == 0.0 && p >= at) break;
     const double d = DistanceSquared(g[p], q);
     if (d < best || (d == best && p < at)) {
       best = d;
@@ -587,16 +611,14 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
   const std::int32_t columns = between + 1;
   count = std::min(count, CHALVDoc::kCommandMaxPoints);
 
-  // The areas are as large as what can be entered (every point may pick a
-  // line) and expanded.
-  const std::size_t most = PointWorkBuffer::kCapacity;
-  platform::PinnedBlock<PointRecord> guideBlock = OwnBlock<PointRecord>(most);
-  platform::PinnedBlock<PointRecord> referenceBlock = OwnBlock<PointRecord>(most);
-  platform::PinnedBlock<PointRecord> loopBlock = OwnBlock<PointRecord>(most + 2);
-  platform::PinnedBlock<PointRecord> orientedBlock = OwnBlock<PointRecord>(most + 2);
-  platform::PinnedBlock<std::int32_t> lineBlock = OwnBlock<std::int32_t>(most);
-  platform::PinnedBlock<std::int32_t> segmentBlock = OwnBlock<std::int32_t>(most);
-  if (!guideBlock || !referenceBlock || !loopBlock || !orientedBlock || !lineBlock || !segmentBlock) return 0;
+  // The areas are as large as what this call holds: one entry per entered
+  // point (every point may pick a line); the guide and a line's copies get
+  // theirs when their sizes are known.
+  const auto entries = static_cast<std::size_t>(count);
+  platform::PinnedBlock<PointRecord> referenceBlock = OwnBlock<PointRecord>(entries);
+  platform::PinnedBlock<std::int32_t> lineBlock = OwnBlock<std::int32_t>(entries);
+  platform::PinnedBlock<std::int32_t> segmentBlock = OwnBlock<std::int32_t>(entries);
+  if (!referenceBlock || !lineBlock || !segmentBlock) return 0;
   CMainFrame* frame = MainFrame();
   SharedBlockLock<PointRecord> enteredBlock(frame ? frame->PointBlock(kConnectEnteredBlock) : nullptr,
                                             PointWorkBuffer::kBytes);
@@ -604,7 +626,6 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
                                                PointWorkBuffer::kBytes);
   if (!enteredBlock || !linePointsBlock) return 0;
   PointRecord* entered = enteredBlock.get();
-  PointRecord* guide = guideBlock.data();
   PointRecord* reference = referenceBlock.data();
   std::int32_t* lineOf = lineBlock.data();
   std::int32_t* segmentOf = segmentBlock.data();
@@ -613,14 +634,18 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
 
   // The guide curve of Curved: the spline through the entered points.
   std::int32_t guideCount = 0;
+  platform::PinnedBlock<PointRecord> guideBlock;
   if (type == SurfaceConnection::kCurved) {
     if (count > 2) {
       guideCount = FitGuideSpline(entered, count, points);
     } else {
       guideCount = count;
     }
-    std::copy(points, points + guideCount, guide);
+    guideBlock = OwnBlock<PointRecord>(static_cast<std::size_t>(guideCount));
+    if (!guideBlock) return 0;
+    std::copy(points, points + guideCount, guideBlock.data());
   }
+  const PointRecord* guide = guideBlock.data();
 
   // The lines. Curved and Smooth pass over points off every line between
   // the first and the last.
@@ -657,6 +682,8 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
   Direction closedNormal;
   bool hasClosedNormal = false;
   bool hasOpenReference = false;
+  GrowingBlock<PointRecord> loopBlock;
+  GrowingBlock<PointRecord> orientedBlock;
   for (std::int32_t i = 0; i < lines; ++i) {
     PointRecord* line = linePointsBlock.get();
     std::int32_t n = 0;
@@ -671,7 +698,10 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
       closed = NearInEachAxis(line[0], line[n - 1]);
     if (closed) line[n - 1] = line[0];
 
-    PointRecord* oriented = orientedBlock.data();
+    // A loop restarted at its pick gains at most one point.
+    const auto copyRoom = static_cast<std::size_t>(n) + 2;
+    PointRecord* oriented = orientedBlock.Hold(copyRoom);
+    if (!oriented) return 0;
     std::int32_t orientedCount = 0;
     if (!closed) {
       OrientLineTowardPoint(line, n, entered[i]);
@@ -682,7 +712,8 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
       const std::int32_t k = std::clamp(NearestSegment(line, n, entered[i]), 0, std::max(n - 2, 0));
       if (IsPolylineKind(lineType))
         entered[i] = Distance(entered[i], line[k]) < Distance(entered[i], line[k + 1]) ? line[k] : line[k + 1];
-      PointRecord* loop = loopBlock.data();
+      PointRecord* loop = loopBlock.Hold(copyRoom);
+      if (!loop) return 0;
       std::int32_t loopCount = n;
       RestartClosedLoopAt(line, loopCount, loop, entered[i], k);
       if (!OrientClosedLoopByNormal(loop, loopCount, oriented, orientedCount, hasClosedNormal, closedNormal))
@@ -699,7 +730,7 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
   // The grid: every line's row, and between two lines their intermediate
   // rows, nearest the earlier line first.
   const AddedSince before(*m_pDocument);
-  std::vector<PointRecord> rowPoints(PointWorkBuffer::kCapacity);
+  std::vector<PointRecord> rowPoints(static_cast<std::size_t>(columns));
   const std::int64_t rowTotal = static_cast<std::int64_t>(lines) + static_cast<std::int64_t>(lines - 1) * breaks;
   if (rowTotal > std::numeric_limits<std::int32_t>::max()) return 0;
   if (Add(kEntGridHeader, rowPoints.data(), static_cast<std::int32_t>(rowTotal)) != 1) return 0;
@@ -716,8 +747,10 @@ int CHALVCmdSave::SurfaceConnect(int connectionType, PointRecord* points, std::i
       for (std::int32_t i = 0; i < lines; ++i)
         through[static_cast<std::size_t>(i)] = resampled[static_cast<std::size_t>(i) * columns + j];
       std::copy(through.begin(), through.end(), columnThrough.begin() + static_cast<std::ptrdiff_t>(j) * lines);
-      const std::int32_t n = FitGuideSpline(through.data(), lines, guide);
-      columnGuides[static_cast<std::size_t>(j)].assign(guide, guide + n);
+      // The line points' area is free again: the fits are made in it.
+      PointRecord* fitted = linePointsBlock.get();
+      const std::int32_t n = FitGuideSpline(through.data(), lines, fitted);
+      columnGuides[static_cast<std::size_t>(j)].assign(fitted, fitted + n);
     }
   }
 

@@ -24,9 +24,13 @@ class RowPoints {
  public:
   explicit RowPoints(PointRecord* work) : work_(work) {}
 
+  static bool IsRow(const CHALVDoc& doc, int entity) {
+    return entity >= 0 && entity < doc.GetEntityCount() && doc.GetEntityType(entity) == kEntGridRow;
+  }
+
   // Fetches the row; false when the entity is no grid row.
   bool Load(const CHALVDoc& doc, int entity) {
-    if (entity < 0 || entity >= doc.GetEntityCount() || doc.GetEntityType(entity) != kEntGridRow) return false;
+    if (!IsRow(doc, entity)) return false;
     const int declared = std::max(doc.GetEntityPointCount(entity), 0);
     PointRecord* target = work_;
     if (!work_ || declared > PointWorkBuffer::kCapacity) {
@@ -100,11 +104,12 @@ int DrawColumn(const DrawContext& context, platform::DeviceContext* dc, CHALVVie
     }
     scratch.clear();
     for (; r < rows && reaches(r); ++r) {
-      ProjectedPoint p = projected[index(r)];
       // The flag of a point hides the segment leaving it: the rung to the
-      // next row is hidden by that row's across bit.
+      // next row is hidden by that row's across bit. (Set on the stored copy:
+      // a copy of a copy whose flag byte was just written waits for that
+      // write.)
+      ProjectedPoint& p = scratch.emplace_back(projected[index(r)]);
       p.flag = (r + 1 < rows && reaches(r + 1) && (points[index(r + 1)].flag & kGridHideAcross)) ? 1 : 0;
-      scratch.push_back(p);
     }
     if (scratch.size() >= 2)
       drawn += DrawProjectedPoints(context, dc, view, scratch.data(), static_cast<int>(scratch.size()), 1);
@@ -122,6 +127,11 @@ int DrawGridSurface(const DrawContext& context, platform::DeviceContext* dc, CHA
   // Every row's points, one row after another.
   RowPoints row(work);
   std::vector<PointRecord> points;
+  // The list is made once, as long as the rows that follow are.
+  std::size_t total = 0;
+  for (int i = 0; i < rowCount && row.IsRow(*doc, firstRow + i); ++i)
+    total += static_cast<std::size_t>(std::max(doc->GetEntityPointCount(firstRow + i), 0));
+  points.reserve(total);
   std::vector<int> rowStart{0};
   int longest = 0;
   for (int i = 0; i < rowCount; ++i) {

@@ -409,6 +409,23 @@ TEST_F(SurfaceTest, ConnectTwoCirclesStartsAtThePicks) {
   EXPECT_GT(g.rows[0][1].x * g.rows[1][1].x, 0.0);
 }
 
+// A loop after a two-point line needs far more room for its copies than the
+// line did: every point of its row still lies on the circle, from the pick on.
+TEST_F(SurfaceTest, ConnectALineThenALongerLoopKeepsTheWholeLoop) {
+  options().connectSegments1 = 8;
+  options().connectSegments2 = 0;
+  AddLine(0, 0, 100, 0);
+  Add(kEntCircleArc, {Pt(0, 200), Pt(50, 200), Pt(50, 200)});
+  ASSERT_EQ(Connect(SurfaceConnection::kNormal, {Pt(10, 0), Pt(0, 250)}), 1);
+  const Grid g = GridAt(2);
+  ASSERT_EQ(g.rows.size(), 2u);
+  ASSERT_EQ(g.rows[1].size(), 9u);
+  for (const PointRecord& p : g.rows[1]) EXPECT_NEAR(std::hypot(p.x, p.y - 200.0), 50.0, 0.5);
+  EXPECT_NEAR(g.rows[1].front().x, 0.0, 0.5);
+  EXPECT_NEAR(g.rows[1].front().y, 250.0, 0.5);
+  EXPECT_NEAR(g.rows[0].back().x, 100.0, kTol);
+}
+
 TEST_F(SurfaceTest, ConnectFailuresLeaveTheTablesAsBefore) {
   struct Case {
     const char* name;
