@@ -21,6 +21,7 @@
 #include "platform/messages.h"
 #include "view/draw/drawentity.h"
 #include "view/halvview.h"
+#include "view/viewprojection.h"
 
 namespace {
 
@@ -195,37 +196,31 @@ class EntityChoice {
   }
 
  private:
-  // The view rectangle of the box's corners, as BoxToViewRect gives it; a
-  // flat box (a plane drawing's entities all are) has only four distinct
-  // corners, and an edge-on one two, so the repeats are not projected again.
+  // The view rectangle of the box's corners, as BoxToViewRect gives it, with
+  // the corners projected inline. A flat box (a plane drawing's entities all
+  // are) has only four distinct corners, and an edge-on one two, so the
+  // repeats are not projected again; the corners come in BoxToViewRect's
+  // order.
   void ViewRectOfBox(const PointRecord& lo, const PointRecord& hi, double* box) const {
-    if (lo.x != hi.x && lo.y != hi.y && lo.z != hi.z) {
-      view_.BoxToViewRect(lo, hi, box);
-      return;
-    }
     const int xs = lo.x != hi.x ? 2 : 1, ys = lo.y != hi.y ? 2 : 1, zs = lo.z != hi.z ? 2 : 1;
     bool first = true;
     for (int k = 0; k < zs; ++k) {
+      const double z = k ? hi.z : lo.z;
       for (int j = 0; j < ys; ++j) {
+        const double y = j ? hi.y : lo.y;
         for (int i = 0; i < xs; ++i) {
-          PointRecord corner = lo;
-          corner.x = i ? hi.x : lo.x;
-          corner.y = j ? hi.y : lo.y;
-          corner.z = k ? hi.z : lo.z;
-          corner.w = 1.0;
-          corner.flag = 0;
-          PointRecord v{};
-          view_.WorldToViewRaw(corner, v);
+          double v[2];
+          viewprojection::WorldToViewXY(view_, i ? hi.x : lo.x, y, z, v);
           if (first) {
-            box[0] = box[2] = v.x;
-            box[1] = box[3] = v.y;
+            box[0] = box[2] = v[0];
+            box[1] = box[3] = v[1];
             first = false;
             continue;
           }
-          box[0] = std::min(box[0], v.x);
-          box[1] = std::min(box[1], v.y);
-          box[2] = std::max(box[2], v.x);
-          box[3] = std::max(box[3], v.y);
+          box[0] = std::min(box[0], v[0]);
+          box[1] = std::min(box[1], v[1]);
+          box[2] = std::max(box[2], v[0]);
+          box[3] = std::max(box[3], v[1]);
         }
       }
     }
