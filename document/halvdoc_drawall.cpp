@@ -228,7 +228,7 @@ class EntityChoice {
 
   // The stored extents; for a grid header the union over its rows.
   bool Extents(std::int32_t index, const EntityRecord& r, PointRecord& lo, PointRecord& hi) const {
-    if (r.entityType != kEntGridHeader) return doc_.GetEntityExtents(index, lo, hi) != 0;
+    if (r.entityType != kEntGridHeader) return doc_.GetEntityExtents(r, lo, hi) != 0;
     bool any = false;
     const std::int32_t end = std::min<std::int32_t>(index + 1 + r.pointCount, doc_.GetEntityCount());
     for (std::int32_t row = index + 1; row < end; ++row) {
@@ -293,6 +293,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
   const std::int32_t paper = AppPaperColor();
   const std::int32_t selection = AppSelectionColor();
   PassPen pen(dc, BackBufferTarget(*this, *view));
+  const DrawContext context = DrawContextOf(app);
   const unsigned breakFlags = static_cast<unsigned>(drawFlags) & kBreakFlagMask;
 
   const std::int32_t count = m_nEntityCount;
@@ -312,7 +313,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
     if (IsSelected(r) && !ownColours) color = selection;
     if (filterFlags & kFilterAllBlack) color = kBlack;
     pen.Use(color);
-    DrawEntity(dc, view, i, 0, 0, &buffer);
+    DrawStoredEntity(context, dc, view, i, r, 0, 0, &buffer);
   }
 }
 
@@ -331,6 +332,7 @@ void CHALVDoc::PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, co
   const bool allBlack = (choice.filter().flags() & kFilterAllBlack) != 0;
   const std::int32_t paper = AppPaperColor();
   PassPen pen(dc, nullptr);
+  const DrawContext context = DrawContextOf(HalvApp());
   const std::int32_t count = m_nEntityCount;
   // Layer by layer, each in index order: the entities sorted by layer in
   // one walk (a stable counting sort), not one walk per layer.
@@ -354,7 +356,7 @@ void CHALVDoc::PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, co
     if (printing && !PumpPendingMessages()) return;
     if (!choice.LayerVisible(r) || !choice.PassesShape(i, r)) continue;
     pen.Use(allBlack ? kBlack : VisibleOnPaperColor(dc, r.color, paper));
-    DrawEntity(dc, view, i, 0, 0, &buffer);
+    DrawStoredEntity(context, dc, view, i, r, 0, 0, &buffer);
   }
 }
 
@@ -407,6 +409,7 @@ void CHALVDoc::DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* vi
   const std::uint8_t leaveOut = skipMarked ? kMarkSkipDraw : kMarkSelected;
   const MouseMoveWatch watch(*view, m_wRunningCommand);
   PassPen pen(dc, BackBufferTarget(*this, *view));
+  const DrawContext context = DrawContextOf(HalvApp());
   for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
     if (!noBreak && watch.MovedAway()) break;
     EntityRecord r;
@@ -414,7 +417,7 @@ void CHALVDoc::DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* vi
     if (!choice.LayerVisible(r) || (r.mark & (kMarkNeverDrawn | leaveOut))) continue;
     if (IsGridRow(r) || !choice.InsideClip(i, r)) continue;
     pen.Use(VisibleOnPaperColor(dc, r.color, paper));
-    DrawEntity(dc, view, i, 0, 0, &buffer);
+    DrawStoredEntity(context, dc, view, i, r, 0, 0, &buffer);
   }
 }
 
