@@ -175,7 +175,11 @@ namespace {
 class EntityChoice {
  public:
   EntityChoice(const CHALVDoc& doc, const CHALVView& view, const double* clipBox, const std::uint8_t* filter)
-      : doc_(doc), view_(view), clip_(doc.m_nClipOption & kClipOptionDrawAll ? nullptr : clipBox), filter_(filter) {}
+      : doc_(doc),
+        view_(view),
+        clip_(doc.m_nClipOption & kClipOptionDrawAll ? nullptr : clipBox),
+        filter_(filter),
+        separable_(SeparableView(view)) {}
 
   bool LayerVisible(const EntityRecord& r) const { return (doc_.GetLayerStatus(r.layer) & kLayerVisible) != 0; }
   const TypeFilter& filter() const { return filter_; }
@@ -202,6 +206,19 @@ class EntityChoice {
   // repeats are not projected again; the corners come in BoxToViewRect's
   // order.
   void ViewRectOfBox(const PointRecord& lo, const PointRecord& hi, double* box) const {
+    if (separable_) {
+      // A corner's view x is the same for every corner of its world x, and
+      // its y for every corner of its world y: the corners' minima and maxima
+      // are those of the two values each.
+      double a[2], b[2];
+      viewprojection::WorldToViewXY(view_, lo.x, lo.y, lo.z, a);
+      viewprojection::WorldToViewXY(view_, hi.x, hi.y, hi.z, b);
+      box[0] = std::min(a[0], b[0]);
+      box[1] = std::min(a[1], b[1]);
+      box[2] = std::max(a[0], b[0]);
+      box[3] = std::max(a[1], b[1]);
+      return;
+    }
     const int xs = lo.x != hi.x ? 2 : 1, ys = lo.y != hi.y ? 2 : 1, zs = lo.z != hi.z ? 2 : 1;
     bool first = true;
     for (int k = 0; k < zs; ++k) {
@@ -250,10 +267,19 @@ class EntityChoice {
     return any;
   }
 
+  // A parallel view whose x row reads only world x and whose y row only
+  // world y (every plan view): the products left out of a row are left out
+  // whatever the coordinate, so x depends on world x alone, y on world y.
+  static bool SeparableView(const CHALVView& view) {
+    const double* m = view.worldToView;
+    return view.currentView.viewProj != 0 && m[1] == 0.0 && m[2] == 0.0 && m[4] == 0.0 && m[6] == 0.0;
+  }
+
   const CHALVDoc& doc_;
   const CHALVView& view_;
   const double* clip_;
   TypeFilter filter_;
+  bool separable_;
 };
 
 bool GridAllowedFor(std::uint16_t command) {
