@@ -18,6 +18,7 @@
 
 #include "bench/benchdrawing.h"
 #include "view/halvview.h"
+#include "view/zoom.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
 #include "exchange/exchangecases.h"
@@ -316,6 +317,54 @@ void BM_DxfImportAndFirstPaint(benchmark::State& state) {
   state.counters["entity_walks"] = walks;
 }
 BENCHMARK(BM_DxfImportAndFirstPaint)->Unit(benchmark::kMillisecond);
+
+// The first paint alone, as FinishImport gives it after the import: a 2-D
+// view of the imported lines in its 1920 x 1080 window, fitted and drawn
+// whole through its back buffer. Each view is made and painted once
+// outside the timing, so its buffer exists as after the empty drawing's
+// paint in the benchmark above.
+void BM_DxfFirstPaint(benchmark::State& state) {
+  App();
+  // The imported 2-D drawing, made once for the run.
+  struct PaintDrawing {
+    PaintDrawing() {
+      doc.m_n2DDrawing = 1;
+      CHVImport import(&doc);
+      import.ImportDwgDxfFile(Files().dxfFile, Files().dataFile);
+    }
+    CHALVDoc doc;
+  };
+  static PaintDrawing drawing;
+  CHALVDoc& doc = drawing.doc;
+  if (doc.GetEntityCount() != kLines) {
+    state.SkipWithError("import failed or incomplete");
+    return;
+  }
+  constexpr int kWidth = 1920, kHeight = 1080;
+  int walks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto view = std::make_unique<CHALVView>(&doc);
+    view->SetClientSize(kWidth, kHeight);
+    view->OnInitialUpdate();
+    view->Invalidate(true);
+    view->UpdateWindowNow();
+    const int walksBefore = view->paintCounters.entityWalks;
+    state.ResumeTiming();
+    {
+      CHALVZoom zoom(&doc);
+      zoom.FitToAllWindows(1);
+      zoom.UpdateAllViewsNow();
+    }
+    state.PauseTiming();
+    walks = view->paintCounters.entityWalks - walksBefore;
+    view.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+  state.counters["entity_walks"] = walks;
+}
+BENCHMARK(BM_DxfFirstPaint)->Unit(benchmark::kMillisecond);
 
 // ---- Arrays of inserts ---------------------------------------------------------
 

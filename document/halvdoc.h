@@ -312,8 +312,12 @@ class CHALVDoc {
   // entity without points leaves points, text and length untouched.
   void GetEntity(std::int32_t entity, EntityRecord& record, PointRecord* points, char* text,
                  std::int32_t* length) const;
+  // GetEntity for a record already read: the points and text only.
+  void GetEntityContents(const EntityRecord& record, PointRecord* points, char* text, std::int32_t* length) const;
   // The two stored extents points; 0 for a grid header.
   int GetEntityExtents(std::int32_t entity, PointRecord& min, PointRecord& max) const;
+  // The same for an entity whose record is already read.
+  int GetEntityExtents(const EntityRecord& record, PointRecord& min, PointRecord& max) const;
   // World-space bounds of the counted entities from their stored extents
   // points; out[0] the minimum, out[1] the maximum.
   void GetDrawingBounds(PointRecord* out, int selectedOnly, int noPadding, int allLayers) const;

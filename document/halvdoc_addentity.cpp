@@ -323,6 +323,11 @@ void CHALVDoc::UpdateSymbolExtents(std::int32_t entity) {
 void CHALVDoc::GetEntity(std::int32_t entity, EntityRecord& record, PointRecord* points, char* text,
                          std::int32_t* length) const {
   GetEntityRecord(entity, record);
+  GetEntityContents(record, points, text, length);
+}
+
+void CHALVDoc::GetEntityContents(const EntityRecord& record, PointRecord* points, char* text,
+                                 std::int32_t* length) const {
   if (record.firstPoint == -1) return;
   if (points) GetPoints(points, record.pointCount, record.firstPoint);
   if (!length || !text) return;
@@ -341,6 +346,10 @@ void CHALVDoc::GetEntity(std::int32_t entity, EntityRecord& record, PointRecord*
 int CHALVDoc::GetEntityExtents(std::int32_t entity, PointRecord& min, PointRecord& max) const {
   EntityRecord r;
   GetEntityRecord(entity, r);
+  return GetEntityExtents(r, min, max);
+}
+
+int CHALVDoc::GetEntityExtents(const EntityRecord& r, PointRecord& min, PointRecord& max) const {
   if (r.entityType == kEntGridHeader || r.firstPoint < 0) return 0;
   PointRecord corners[2];
   GetPoints(corners, 2, r.firstPoint + r.pointCount);

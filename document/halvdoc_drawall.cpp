@@ -21,6 +21,7 @@
 #include "platform/messages.h"
 #include "view/draw/drawentity.h"
 #include "view/halvview.h"
+#include "view/viewprojection.h"
 
 namespace {
 
@@ -174,7 +175,11 @@ namespace {
 class EntityChoice {
  public:
   EntityChoice(const CHALVDoc& doc, const CHALVView& view, const double* clipBox, const std::uint8_t* filter)
-      : doc_(doc), view_(view), clip_(doc.m_nClipOption & kClipOptionDrawAll ? nullptr : clipBox), filter_(filter) {}
+      : doc_(doc),
+        view_(view),
+        clip_(doc.m_nClipOption & kClipOptionDrawAll ? nullptr : clipBox),
+        filter_(filter),
+        separable_(SeparableView(view)) {}
 
   bool LayerVisible(const EntityRecord& r) const { return (doc_.GetLayerStatus(r.layer) & kLayerVisible) != 0; }
   const TypeFilter& filter() const { return filter_; }
@@ -195,37 +200,44 @@ class EntityChoice {
   }
 
  private:
-  // The view rectangle of the box's corners, as BoxToViewRect gives it; a
-  // flat box (a plane drawing's entities all are) has only four distinct
-  // corners, and an edge-on one two, so the repeats are not projected again.
+  // The view rectangle of the box's corners, as BoxToViewRect gives it, with
+  // the corners projected inline. A flat box (a plane drawing's entities all
+  // are) has only four distinct corners, and an edge-on one two, so the
+  // repeats are not projected again; the corners come in BoxToViewRect's
+  // order.
   void ViewRectOfBox(const PointRecord& lo, const PointRecord& hi, double* box) const {
-    if (lo.x != hi.x && lo.y != hi.y && lo.z != hi.z) {
-      view_.BoxToViewRect(lo, hi, box);
+    if (separable_) {
+      // A corner's view x is the same for every corner of its world x, and
+      // its y for every corner of its world y: the corners' minima and maxima
+      // are those of the two values each.
+      double a[2], b[2];
+      viewprojection::WorldToViewXY(view_, lo.x, lo.y, lo.z, a);
+      viewprojection::WorldToViewXY(view_, hi.x, hi.y, hi.z, b);
+      box[0] = std::min(a[0], b[0]);
+      box[1] = std::min(a[1], b[1]);
+      box[2] = std::max(a[0], b[0]);
+      box[3] = std::max(a[1], b[1]);
       return;
     }
     const int xs = lo.x != hi.x ? 2 : 1, ys = lo.y != hi.y ? 2 : 1, zs = lo.z != hi.z ? 2 : 1;
     bool first = true;
     for (int k = 0; k < zs; ++k) {
+      const double z = k ? hi.z : lo.z;
       for (int j = 0; j < ys; ++j) {
+        const double y = j ? hi.y : lo.y;
         for (int i = 0; i < xs; ++i) {
-          PointRecord corner = lo;
-          corner.x = i ? hi.x : lo.x;
-          corner.y = j ? hi.y : lo.y;
-          corner.z = k ? hi.z : lo.z;
-          corner.w = 1.0;
-          corner.flag = 0;
-          PointRecord v{};
-          view_.WorldToViewRaw(corner, v);
+          double v[2];
+          viewprojection::WorldToViewXY(view_, i ? hi.x : lo.x, y, z, v);
           if (first) {
-            box[0] = box[2] = v.x;
-            box[1] = box[3] = v.y;
+            box[0] = box[2] = v[0];
+            box[1] = box[3] = v[1];
             first = false;
             continue;
           }
-          box[0] = std::min(box[0], v.x);
-          box[1] = std::min(box[1], v.y);
-          box[2] = std::max(box[2], v.x);
-          box[3] = std::max(box[3], v.y);
+          box[0] = std::min(box[0], v[0]);
+          box[1] = std::min(box[1], v[1]);
+          box[2] = std::max(box[2], v[0]);
+          box[3] = std::max(box[3], v[1]);
         }
       }
     }
@@ -233,7 +245,7 @@ class EntityChoice {
 
   // The stored extents; for a grid header the union over its rows.
   bool Extents(std::int32_t index, const EntityRecord& r, PointRecord& lo, PointRecord& hi) const {
-    if (r.entityType != kEntGridHeader) return doc_.GetEntityExtents(index, lo, hi) != 0;
+    if (r.entityType != kEntGridHeader) return doc_.GetEntityExtents(r, lo, hi) != 0;
     bool any = false;
     const std::int32_t end = std::min<std::int32_t>(index + 1 + r.pointCount, doc_.GetEntityCount());
     for (std::int32_t row = index + 1; row < end; ++row) {
@@ -255,10 +267,19 @@ class EntityChoice {
     return any;
   }
 
+  // A parallel view whose x row reads only world x and whose y row only
+  // world y (every plan view): the products left out of a row are left out
+  // whatever the coordinate, so x depends on world x alone, y on world y.
+  static bool SeparableView(const CHALVView& view) {
+    const double* m = view.worldToView;
+    return view.currentView.viewProj != 0 && m[1] == 0.0 && m[2] == 0.0 && m[4] == 0.0 && m[6] == 0.0;
+  }
+
   const CHALVDoc& doc_;
   const CHALVView& view_;
   const double* clip_;
   TypeFilter filter_;
+  bool separable_;
 };
 
 bool GridAllowedFor(std::uint16_t command) {
@@ -298,6 +319,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
   const std::int32_t paper = AppPaperColor();
   const std::int32_t selection = AppSelectionColor();
   PassPen pen(dc, BackBufferTarget(*this, *view));
+  const DrawContext context = DrawContextOf(app);
   const unsigned breakFlags = static_cast<unsigned>(drawFlags) & kBreakFlagMask;
 
   const std::int32_t count = m_nEntityCount;
@@ -317,7 +339,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
     if (IsSelected(r) && !ownColours) color = selection;
     if (filterFlags & kFilterAllBlack) color = kBlack;
     pen.Use(color);
-    DrawEntity(dc, view, i, 0, 0, &buffer);
+    DrawStoredEntity(context, dc, view, i, r, 0, 0, &buffer);
   }
 }
 
@@ -336,6 +358,7 @@ void CHALVDoc::PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, co
   const bool allBlack = (choice.filter().flags() & kFilterAllBlack) != 0;
   const std::int32_t paper = AppPaperColor();
   PassPen pen(dc, nullptr);
+  const DrawContext context = DrawContextOf(HalvApp());
   const std::int32_t count = m_nEntityCount;
   // Layer by layer, each in index order: the entities sorted by layer in
   // one walk (a stable counting sort), not one walk per layer.
@@ -359,7 +382,7 @@ void CHALVDoc::PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, co
     if (printing && !PumpPendingMessages()) return;
     if (!choice.LayerVisible(r) || !choice.PassesShape(i, r)) continue;
     pen.Use(allBlack ? kBlack : VisibleOnPaperColor(dc, r.color, paper));
-    DrawEntity(dc, view, i, 0, 0, &buffer);
+    DrawStoredEntity(context, dc, view, i, r, 0, 0, &buffer);
   }
 }
 
@@ -412,6 +435,7 @@ void CHALVDoc::DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* vi
   const std::uint8_t leaveOut = skipMarked ? kMarkSkipDraw : kMarkSelected;
   const MouseMoveWatch watch(*view, m_wRunningCommand);
   PassPen pen(dc, BackBufferTarget(*this, *view));
+  const DrawContext context = DrawContextOf(HalvApp());
   for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
     if (!noBreak && watch.MovedAway()) break;
     EntityRecord r;
@@ -419,7 +443,7 @@ void CHALVDoc::DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* vi
     if (!choice.LayerVisible(r) || (r.mark & (kMarkNeverDrawn | leaveOut))) continue;
     if (IsGridRow(r) || !choice.InsideClip(i, r)) continue;
     pen.Use(VisibleOnPaperColor(dc, r.color, paper));
-    DrawEntity(dc, view, i, 0, 0, &buffer);
+    DrawStoredEntity(context, dc, view, i, r, 0, 0, &buffer);
   }
 }
 

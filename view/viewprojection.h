@@ -2,6 +2,7 @@
 // The last step of the view's projection, inline for the loops that project
 // every point they draw.
 
+#include "core/homogeneous.h"
 #include "view/halvview.h"
 
 namespace viewprojection {
@@ -17,6 +18,19 @@ inline void HomogeneousToView(const CHALVView& view, const double* h4, double* o
   }
   outXY[0] = x - view.printOffset[0] - view.currentView.panOffset[0];
   outXY[1] = y - view.printOffset[1] - view.currentView.panOffset[1];
+}
+
+// The view x and y of a world point, exactly as CHALVView::WorldToViewRaw
+// gives them: the same row products, but not the depth row, nor the w row
+// that a parallel view never divides by.
+inline void WorldToViewXY(const CHALVView& view, double x, double y, double z, double* outXY) {
+  const double* m = view.worldToView;
+  double h[4];
+  h[0] = homogeneous::RowTimes(m, x, y, z, 1.0);
+  h[1] = homogeneous::RowTimes(m + 4, x, y, z, 1.0);
+  h[2] = 0.0;
+  h[3] = view.currentView.viewProj == 0 ? homogeneous::RowTimes(m + 12, x, y, z, 1.0) : 1.0;
+  HomogeneousToView(view, h, outXY);
 }
 
 }  // namespace viewprojection

@@ -204,6 +204,50 @@ TEST_F(DrawAllTest, ClipBoxLeavesOutEntitiesOutsideIt) {
   EXPECT_EQ(DrawnColours(), (std::vector<int>{1, 2}));
 }
 
+// The clip test takes each entity's box in the view from the corners of its
+// stored extents, worked out quicker where the view allows: it must keep
+// exactly the entities whose BoxToViewRect meets the clip box, boxes that
+// touch its edges included, in a plan view and in a turned one.
+TEST_F(DrawAllTest, ClipBoxKeepsExactlyTheEntitiesWhoseViewBoxMeetsIt) {
+  unsigned seed = 5;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<unsigned>(hi - lo + 1));
+  };
+  // Every line lies inside the 800 x 600 window, so each one the walk keeps
+  // is drawn; some end on the clip box's edges (x = -200 or 200, y = -150
+  // or 150 in the plan view) and some rise in z.
+  for (int n = 1; n <= 240; ++n) {
+    const int edgeX = n % 3 == 0 ? (n % 2 ? -200 : 200) : next(-340, 340);
+    const int edgeY = n % 5 == 0 ? (n % 2 ? 150 : -150) : next(-240, 240);
+    std::vector<PointRecord> points(CHALVDoc::kCommandMaxPoints);
+    points[0] = Pt(edgeX, edgeY, n % 7 == 0 ? 30.0 : 0.0);
+    points[1] = Pt(edgeX + next(-40, 40), edgeY + next(-40, 40), 0.0);
+    ASSERT_EQ(doc.AddEntity(kEntVector, points.data(), 2, std::string(), 0), 1);
+    doc.SetEntityColor(doc.GetEntityCount() - 1, 0x02000000 + n);
+  }
+  const double clip[4] = {200.0, 150.0, 600.0, 450.0};
+  for (const double turn : {0.0, 0.35}) {
+    SCOPED_TRACE(turn == 0.0 ? "plan view" : "turned view");
+    view.currentView.viewZAngle = turn;
+    view.currentView.viewXAngle = turn / 2.0;
+    view.BuildViewTransform();
+    std::vector<int> expected;
+    for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+      PointRecord lo{}, hi{};
+      ASSERT_EQ(doc.GetEntityExtents(i, lo, hi), 1);
+      double box[4];
+      view.BoxToViewRect(lo, hi, box);
+      if (!(clip[0] > box[2] || clip[2] < box[0] || clip[1] > box[3] || clip[3] < box[1])) expected.push_back(i + 1);
+    }
+    ASSERT_GT(expected.size(), 20u);
+    ASSERT_LT(expected.size(), 220u);
+    dc.Clear();
+    doc.DrawAllEntities(&dc, &view, clip, kDrawForward, nullptr);
+    EXPECT_EQ(DrawnColours(), expected);
+  }
+}
+
 TEST_F(DrawAllTest, CopyCommandDrawsOnlyTheSelectionAndTheCommandComesBack) {
   AddColouredLine(1, 0);
   Select(AddColouredLine(2, 20));

@@ -16,6 +16,7 @@
 #include "exchange/dxfimport.h"
 #include "exchange/import.h"
 #include "support/appfixture.h"
+#include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -354,21 +355,50 @@ TEST_F(DxfImportTest, InsertsThatMultiplyPastTheLimitStopAsAFullDrawing) {
   EXPECT_EQ(doc.GetEntityCount(), 0);
 }
 
+namespace {
+
+constexpr std::uint16_t kCmdImportDxf = 10332;
+
+// 641 x 640 copies of one line: more than the 409,600 entities the
+// drawing's table holds, fewer than the import's own limit.
+constexpr int kFullArrayColumns = 641;
+constexpr int kFullArrayRows = 640;
+static_assert(kFullArrayColumns * kFullArrayRows > 409'600);
+
+std::string ArrayPastTheEntityTable() {
+  const std::string array = "70\n" + std::to_string(kFullArrayColumns) + "\n71\n" + std::to_string(kFullArrayRows) +
+                            "\n44\n2\n45\n2\n";
+  return WithBlocks(Block("B", 0, Line("NEWLAYER", 0, 0, 1, 0)), Insert("B", 0, 0, array));
+}
+
+}  // namespace
+
 TEST_F(DxfImportTest, AnInsertArrayPastTheDrawingsEntityTableSaysSoAndChangesNothing) {
-  // 641 x 640 copies of one line: more than the 409,600 entities the
-  // drawing's table holds, fewer than the import's own limit.
-  constexpr int kColumns = 641;
-  constexpr int kRows = 640;
-  static_assert(kColumns * kRows > 409'600);
   ASSERT_NO_FATAL_FAILURE(AddSelectedLine());
   const std::string layerName = doc.GetLayerName(1);
-  const std::string array = "70\n" + std::to_string(kColumns) + "\n71\n" + std::to_string(kRows) + "\n44\n2\n45\n2\n";
-  const std::string path =
-      temp.Write("array.dxf", WithBlocks(Block("B", 0, Line("NEWLAYER", 0, 0, 1, 0)), Insert("B", 0, 0, array)));
+  const std::string path = temp.Write("array.dxf", ArrayPastTheEntityTable());
   CHVImport import(&doc);
-  ASSERT_GT(import.maxEntities, kColumns * kRows);
+  ASSERT_GT(import.maxEntities, kFullArrayColumns * kFullArrayRows);
   EXPECT_EQ(import.ImportDwgDxfFile(path, kDataFile), 0);
   EXPECT_EQ(import.LastError(), "The drawing is full: no more entities can be added.");
+  EXPECT_EQ(doc.GetEntityCount(), 1);
+  EXPECT_EQ(doc.GetEntityFlags(0), kMarkSelected);
+  EXPECT_EQ(doc.GetLayerName(1), layerName);
+}
+
+// The same from the Import DXF command: the user reads the drawing-full
+// message once, and the command ends without a second failure message.
+TEST_F(DxfImportTest, ADrawingFullImportFromTheCommandShowsTheMessageAndChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(AddSelectedLine());
+  const std::string layerName = doc.GetLayerName(1);
+  scoped.app.m_strProgramFolder = std::filesystem::path(kDataFile).parent_path().string();
+  doc.SetCommandText(temp.Write("array.dxf", ArrayPastTheEntityTable()));
+  testsupport::RecordingMessageBox messages;
+  CHVImport import(&doc);
+  EXPECT_EQ(import.ImportDwgDxf(kCmdImportDxf), 0);
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text, "The drawing is full: no more entities can be added.");
+  EXPECT_TRUE(doc.m_engine.quietFailure);
   EXPECT_EQ(doc.GetEntityCount(), 1);
   EXPECT_EQ(doc.GetEntityFlags(0), kMarkSelected);
   EXPECT_EQ(doc.GetLayerName(1), layerName);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "document/halvdoc.h"
@@ -12,6 +13,7 @@
 #include "support/guardedbuffer.h"
 #include "support/points.h"
 #include "view/halvview.h"
+#include "view/viewprojection.h"
 
 namespace {
 
@@ -296,6 +298,42 @@ TEST(ViewTransformClient, BoxesBoundTheEightCorners) {
   double r[4];
   CHALVView::RectToViewRect(platform::IntRect{1, 2, 3, 4}, r);
   EXPECT_EQ(r[3], 4.0);
+}
+
+// The drawing walk's box test projects the corners inline: its x and y
+// must be WorldToViewRaw's to the last bit in every kind of view (a
+// coordinate or matrix element of 0 leaves its product out of the sum).
+TEST(ViewTransformClient, InlineCornerProjectionIsTheRawProjectionBitForBit) {
+  const ViewSetup setups[] = {
+      {1, 0.64, 0, 0, 0, {1500, 600, 0}, -1000, {960, 540}, {-17.25, 3.5}},
+      {1, 3.5, 30, -45, 10, {10, -20, 5}, -800, {320, 240}, {12, -7}},
+      {0, 1.0, 15, -20, 0, {0, 0, 0}, -1000, {320, 240}, {0, 0}},
+      {0, 2.0, -60, 130, 25, {100, 50, -30}, -5000, {200, 100}, {3, 4}},
+  };
+  unsigned seed = 11;
+  auto next = [&seed](double scale) {
+    seed = seed * 1664525u + 1013904223u;
+    // Every fourth value 0 exactly, as flat drawings have their z.
+    return (seed >> 30) == 0 ? 0.0 : (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * scale;
+  };
+  for (const ViewSetup& s : setups) {
+    for (const double printOffset : {0.0, 12.75}) {
+      CHALVView view;
+      Configure(view, s);
+      view.printOffset[0] = printOffset;
+      view.printOffset[1] = -printOffset;
+      for (int k = 0; k < 500; ++k) {
+        const PointRecord p = Pt(next(6000.0), next(6000.0), next(100.0));
+        PointRecord raw{};
+        view.WorldToViewRaw(p, raw);
+        double xy[2];
+        viewprojection::WorldToViewXY(view, p.x, p.y, p.z, xy);
+        const double expected[2] = {raw.x, raw.y};
+        EXPECT_EQ(std::memcmp(xy, expected, sizeof xy), 0)
+            << "view " << (&s - setups) << " point " << +p.x << ", " << +p.y << ", " << +p.z;
+      }
+    }
+  }
 }
 
 TEST(ViewTransformClient, CompareLengthToViewOffset) {

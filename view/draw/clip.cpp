@@ -251,14 +251,21 @@ NearLimit NearLimitOf(const CHALVView& view) {
 void Project(const CHALVView& view, const NearLimit& limit, PointRecord* points, std::size_t n, Projected* out) {
   for (std::size_t i = 0; i < n; ++i) {
     Projected& p = out[i];
-    // CHALVView::ProjectHomogeneous, inline.
     PointRecord& world = points[i];
     world.w = 1.0;
-    Vector4 h;
-    homogeneous::Transform(view.worldToView, world.x, world.y, world.z, world.w, &h);
-    p.h[0] = h.x, p.h[1] = h.y, p.h[2] = h.z, p.h[3] = h.w;
     double xy[2];
-    viewprojection::HomogeneousToView(view, p.h, xy);
+    if (limit.perspective) {
+      // CHALVView::ProjectHomogeneous, inline.
+      Vector4 h;
+      homogeneous::Transform(view.worldToView, world.x, world.y, world.z, world.w, &h);
+      p.h[0] = h.x, p.h[1] = h.y, p.h[2] = h.z, p.h[3] = h.w;
+      viewprojection::HomogeneousToView(view, p.h, xy);
+    } else {
+      // No near cut: the depth and w rows are not needed.
+      viewprojection::WorldToViewXY(view, world.x, world.y, world.z, xy);
+      p.h[0] = p.h[1] = p.h[2] = 0.0;
+      p.h[3] = 1.0;
+    }
     p.x = TruncateView(xy[0]);
     p.y = TruncateView(xy[1]);
     p.front = !limit.perspective || limit.targetW == 0.0 || p.h[3] / limit.targetW >= kNearFraction;

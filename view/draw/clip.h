@@ -33,7 +33,8 @@ int DrawProjectedPolyline(const DrawContext& context, platform::DeviceContext* d
 
 // A world point projected for drawing: its view x and y truncated toward
 // zero as client coordinates are (doubles, so that far-away points cannot
-// overflow), its homogeneous product for the near cut, whether it lies in
+// overflow), its homogeneous product for the near cut of a perspective view
+// (0, 0, 0, 1 in a parallel view, which has no near cut), whether it lies in
 // front of that cut, and its flag byte.
 struct ProjectedPoint {
   double x;

@@ -264,22 +264,29 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
                PointWorkBuffer* buffer) {
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc || !dc || entityIndex < 0 || entityIndex >= doc->GetEntityCount()) return 0;
+  EntityRecord record{};
+  doc->GetEntityRecord(entityIndex, record);
+  return DrawStoredEntity(DrawContextOf(HalvApp()), dc, view, entityIndex, record, gridRow, erase, buffer);
+}
+
+int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int entityIndex,
+                     const EntityRecord& stored, int gridRow, int erase, PointWorkBuffer* buffer) {
+  CHALVDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc || !dc || entityIndex < 0 || entityIndex >= doc->GetEntityCount()) return 0;
   CHALVApp* app = HalvApp();
-  const DrawContext context = DrawContextOf(app);
   EntityDrawState* state = context.state;
-  if (!state) return 0;
+  if (!state || !app) return 0;
   const BorrowedPoints points(buffer, app->m_pMainWnd);
   if (!points.get()) return 0;
 
-  EntityRecord record{};
+  EntityRecord record = stored;
   // An entity with more points than the work buffer holds (a damaged file
   // can carry one) is not drawn: reading it would run past the buffer.
-  doc->GetEntityRecord(entityIndex, record);
   if (record.entityType != kEntGridHeader && record.firstPoint >= 0 && record.pointCount > PointWorkBuffer::kCapacity)
     return 0;
   char text[kMaxEntityText + 1] = {};
   std::int32_t length = kMaxEntityText;
-  doc->GetEntity(entityIndex, record, points.get(), text, &length);
+  doc->GetEntityContents(record, points.get(), text, &length);
   if (length < 0 || length > kMaxEntityText) length = 0;
   const std::string_view entityText(text, static_cast<std::size_t>(length));
 

@@ -42,6 +42,11 @@ enum RecordPenMode : int {
 // document is missing, else the drawer's result.
 int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, int gridRow, int erase,
                PointWorkBuffer* buffer);
+// DrawEntity for the walks over the drawing: `record` is the entity's
+// record as the walk read it, and the context is the walk's, looked up once
+// for all its entities.
+int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int entityIndex,
+                     const EntityRecord& record, int gridRow, int erase, PointWorkBuffer* buffer);
 
 // Draws an entity given as a record and its points (record.pointCount of
 // them; the array must hold 5000 points because curve drawers expand in
