@@ -26,6 +26,7 @@
 #include "core/records.h"
 #include "platform/dc.h"
 #include "platform/glyphoutline.h"
+#include "view/draw/clip.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -153,19 +154,21 @@ class CHVText {
     bool create = false;  // vector-form creation: flushed polylines become entities
     bool draw = false;    // draw mode: flushed polylines are kept as the glyph's contours
     platform::DeviceContext* dc = nullptr;  // where draw mode draws
+    // Points in the text plane (z the depth) until they are drawn or created.
     std::vector<PointRecord> running;
     std::vector<PointRecord> contourPoints;  // the glyph's contours, one after another
     std::vector<int> contourCounts;
     // Work lists kept from walk to walk so that their storage is reused.
     std::vector<PointRecord> piece;          // the curve piece being joined
     std::vector<platform::IntPoint> client;  // a filled glyph's client points
+    std::vector<ProjectedPoint> projected;   // an outlined contour's device points
   };
   // The engine's walk, its settings back at their defaults and its lists
   // emptied (their storage kept).
   GlyphWalk& BeginWalk();
   bool WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline) const;
   bool FlushPolyline(GlyphWalk& walk) const;
-  // Draws the contours of one glyph (world points): filled with the null pen
+  // Draws the contours of one glyph (plane points): filled with the null pen
   // and the selected brush, or each outlined; then forgets them.
   void PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool fill) const;
   // The closed world polyline, drawn as the entity drawer draws lines.

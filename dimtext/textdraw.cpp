@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dimtext/hvtext.h"
+#include "dimtext/textdevicemap.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
 #include "view/draw/clip.h"
@@ -39,6 +40,24 @@ double Distance2D(const PointRecord& a, const PointRecord& b) { return std::hypo
 
 EntityDrawState* DrawState() { return ProgramDrawContext().state; }
 
+// Drops the points that repeat the one kept before them on the device: the
+// segment between them is empty and the next one starts on the same pixel,
+// so the same pixels are drawn. Only points in front of the near cut, and
+// followed by one, go (the cut reads the homogeneous values of its ends).
+// The last point stays, so that a list of two or more keeps two or more.
+int DropRepeatedPoints(ProjectedPoint* points, int count) {
+  if (count < 2) return count;
+  int kept = 1;
+  for (int i = 1; i + 1 < count; ++i) {
+    const ProjectedPoint& last = points[kept - 1];
+    const ProjectedPoint& p = points[i];
+    const bool repeats = p.x == last.x && p.y == last.y && last.front && p.front && points[i + 1].front;
+    if (!repeats) points[kept++] = p;
+  }
+  points[kept++] = points[count - 1];
+  return kept;
+}
+
 }  // namespace
 
 void CHVText::DrawWorldPolyline(platform::DeviceContext* dc, PointRecord* points, int count) const {
@@ -50,25 +69,33 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
   std::vector<PointRecord>& points = walk.contourPoints;
   std::vector<int>& counts = walk.contourCounts;
   if (dc && m_pView && !points.empty()) {
+    const PlaneDeviceMap toDevice(m_pView, m_planeRotation, walk.depth);
     if (!fill) {
       std::size_t at = 0;
       for (int n : counts) {
-        DrawWorldPolyline(dc, points.data() + at, n);
+        if (n >= 2) {
+          walk.projected.resize(static_cast<std::size_t>(n));
+          toDevice.Project(points.data() + at, n, walk.projected.data());
+          const int kept = DropRepeatedPoints(walk.projected.data(), n);
+          DrawProjectedPoints(ProgramDrawContext(), dc, m_pView, walk.projected.data(), kept, 0);
+        }
         at += static_cast<std::size_t>(n);
       }
     } else {
-      // An animated entity is drawn where its own matrix puts it.
-      if (m_pDocument && m_pDocument->m_bAnimationMode) {
-        const std::int32_t slot = m_pDocument->m_entityMatrices.Find(m_entityKey);
-        if (slot >= 0) {
-          double matrix[16];
-          m_pDocument->m_entityMatrices.MatrixAt(slot, matrix);
-          TransformPoints(matrix, points.data(), points.data(), static_cast<int>(points.size()));
-        }
-      }
       std::vector<platform::IntPoint>& client = walk.client;
       client.resize(points.size());
-      m_pView->WorldToClientArray(points.data(), client.data(), static_cast<int>(points.size()));
+      // An animated entity is drawn where its own matrix puts it.
+      const std::int32_t slot =
+          m_pDocument && m_pDocument->m_bAnimationMode ? m_pDocument->m_entityMatrices.Find(m_entityKey) : -1;
+      if (slot >= 0) {
+        RotatePointsFromPlane(points.data(), static_cast<int>(points.size()), m_planeRotation, 1, 0.0);
+        double matrix[16];
+        m_pDocument->m_entityMatrices.MatrixAt(slot, matrix);
+        TransformPoints(matrix, points.data(), points.data(), static_cast<int>(points.size()));
+        m_pView->WorldToClientArray(points.data(), client.data(), static_cast<int>(points.size()));
+      } else {
+        toDevice.ToClient(points.data(), static_cast<int>(points.size()), client.data());
+      }
       if (!dc->IsPrinting()) {
         for (platform::IntPoint& c : client) {
           c.x = std::clamp(c.x, -kScreenCoordLimit, kScreenCoordLimit);

@@ -250,8 +250,11 @@ bool CHVText::FlushPolyline(GlyphWalk& walk) const {
       walk.contourCounts.push_back(static_cast<int>(walk.running.size()));
     }
   } else if (m_pDocument) {
+    // The created polyline lies in the world.
+    std::vector<PointRecord>& world = walk.running;
+    RotatePointsFromPlane(world.data(), static_cast<int>(world.size()), m_planeRotation, 1, 0.0);
     if (walk.draw && walk.dc) {
-      std::vector<PointRecord> drawn = walk.running;
+      std::vector<PointRecord> drawn = world;
       DrawWorldPolyline(walk.dc, drawn.data(), static_cast<int>(drawn.size()));
     }
     EntityRecord record = m_header;
@@ -259,8 +262,8 @@ bool CHVText::FlushPolyline(GlyphWalk& walk) const {
     record.lineThickness = 0.0f;
     record.lineType = 0;
     char noText[1] = {'\0'};
-    ok = m_pDocument->AppendEntityWithPoints(record, noText, walk.running.data(),
-                                             static_cast<std::int32_t>(walk.running.size()), 0, 1) != 0;
+    ok = m_pDocument->AppendEntityWithPoints(record, noText, world.data(), static_cast<std::int32_t>(world.size()),
+                                             0, 1) != 0;
   }
   walk.running.clear();
   return ok;
@@ -272,9 +275,16 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
     PointRecord r{m.x, m.y, walk.depth, 0.0, 0};
     return r;
   };
-  auto same = [](const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  // Pieces and the running polyline stay in the plane; they join where
+  // their ends meet in the world.
+  auto same = [&](const PointRecord& a, const PointRecord& b) {
+    if (a.x == b.x && a.y == b.y && a.z == b.z) return true;
+    PointRecord wa = a, wb = b;
+    RotatePointFromPlane(&wa, m_planeRotation);
+    RotatePointFromPlane(&wb, m_planeRotation);
+    return wa.x == wb.x && wa.y == wb.y && wa.z == wb.z;
+  };
   auto join = [&](std::vector<PointRecord>& piece) {
-    RotatePointsFromPlane(piece.data(), static_cast<int>(piece.size()), m_planeRotation, 1, 0.0);
     std::vector<PointRecord>& r = walk.running;
     if (r.empty()) {
       r = piece;

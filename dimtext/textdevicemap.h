@@ -1,0 +1,52 @@
+#pragma once
+// Device points of a text's glyph points, which lie in the text's own plane.
+//
+// The general path turns each point back from the plane into the world and
+// projects it through the view's 4x4 matrix. In a parallel view both steps
+// are affine, so one composed 2x3 map gives the device point in a few
+// products. The composed sums round differently from the general path's, so
+// a coordinate that comes out within a safe margin of an integer (where the
+// truncation to a pixel could tip either way) is worked again through the
+// general path: the device points are always exactly the general path's.
+#include "core/plane.h"
+#include "core/records.h"
+#include "platform/dc.h"
+#include "view/draw/clip.h"
+
+class CHALVView;
+
+class PlaneDeviceMap {
+ public:
+  // The map of points at depth in the plane of rotation. Perspective views
+  // (and a missing view) take the general path for every point.
+  PlaneDeviceMap(const CHALVView* view, const PlaneRotation& rotation, double depth);
+
+  // As ProjectForDrawing of the points turned back from the plane. The
+  // plane points are not changed.
+  void Project(const PointRecord* plane, int count, ProjectedPoint* out) const;
+  // As CHALVView::WorldToClientArray of the points turned back from the plane.
+  void ToClient(const PointRecord* plane, int count, platform::IntPoint* out) const;
+
+ private:
+  // One device coordinate of a plane point by the composed map; false when
+  // it lies too near a pixel boundary to be trusted.
+  bool Composed(int axis, const PointRecord& plane, double margin, double* out) const;
+  // The margin within which the composed value of an axis may differ from
+  // the general path's, for points no farther than reach from the origin.
+  double Margin(int axis, double reach) const;
+  // The largest coordinate magnitude among the points (and the depth).
+  double Reach(const PointRecord* plane, int count) const;
+  PointRecord ToWorld(const PointRecord& plane) const;
+
+  const CHALVView* m_view;
+  PlaneRotation m_rotation;
+  double m_depth;
+  bool m_composed = false;
+  // device axis = along[axis] * x + across[axis] * y + offset[axis]
+  double m_along[2] = {};
+  double m_across[2] = {};
+  double m_offset[2] = {};
+  // Sum of magnitudes of each axis' matrix row and of its constant terms.
+  double m_rowMagnitude[2] = {};
+  double m_constantMagnitude[2] = {};
+};
