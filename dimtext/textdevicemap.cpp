@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
-#include "core/saturate.h"
 #include "view/halvview.h"
 
 namespace {
@@ -34,9 +34,11 @@ PlaneDeviceMap::PlaneDeviceMap(const CHALVView* view, const PlaneRotation& rotat
     m_along[axis] = row[0] * along[0] + row[1] * along[1] + row[2] * along[2];
     m_across[axis] = row[0] * across[0] + row[1] * across[1] + row[2] * across[2];
     m_offset[axis] = row[0] * base[0] + row[1] * base[1] + row[2] * base[2] + row[3] - shift;
-    m_rowMagnitude[axis] = std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]);
-    m_constantMagnitude[axis] = std::fabs(row[3]) + std::fabs(view->printOffset[axis]) +
-                                std::fabs(view->currentView.panOffset[axis]);
+    const double rowMagnitude = std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]);
+    const double constantMagnitude = std::fabs(row[3]) + std::fabs(view->printOffset[axis]) +
+                                     std::fabs(view->currentView.panOffset[axis]);
+    m_marginPerReach[axis] = kRelativeMargin * rowMagnitude * 3.0;
+    m_marginFixed[axis] = kRelativeMargin * (rowMagnitude * 3.0 * std::fabs(depth) + constantMagnitude + 1.0);
   }
   m_composed = true;
 }
@@ -47,24 +49,27 @@ PointRecord PlaneDeviceMap::ToWorld(const PointRecord& plane) const {
   return world;
 }
 
-double PlaneDeviceMap::Reach(const PointRecord* plane, int count) const {
-  double reach = std::fabs(m_depth);
-  for (int i = 0; i < count; ++i) reach = std::max({reach, std::fabs(plane[i].x), std::fabs(plane[i].y)});
-  return reach;
+namespace {
+
+// v truncated toward zero, as client coordinates are, into whole; false when
+// v lies within margin of either whole number around it (or is not finite).
+inline bool TruncatedClear(double v, double margin, double& whole) {
+  if (!(std::fabs(v) < kComposedLimit)) return false;
+  whole = static_cast<double>(static_cast<std::int64_t>(v));
+  const double apart = std::fabs(v - whole);
+  return apart >= margin && apart <= 1.0 - margin;
 }
 
-double PlaneDeviceMap::Margin(int axis, double reach) const {
-  // A world coordinate sums three plane terms, each at most reach.
-  return kRelativeMargin * (m_rowMagnitude[axis] * 3.0 * reach + m_constantMagnitude[axis] + 1.0);
-}
+}  // namespace
 
-bool PlaneDeviceMap::Composed(int axis, const PointRecord& plane, double margin, double* out) const {
-  const double v = m_along[axis] * plane.x + m_across[axis] * plane.y + m_offset[axis];
-  const double fraction = v - std::floor(v);
-  // Also false for values that are not finite.
-  if (!(std::fabs(v) < kComposedLimit && fraction >= margin && fraction <= 1.0 - margin)) return false;
-  *out = v;
-  return true;
+inline bool PlaneDeviceMap::Composed(const PointRecord& plane, double& x, double& y) const {
+  // A world coordinate sums three plane terms, each at most the largest of
+  // the point's coordinates and the depth.
+  const double reach = std::max(std::fabs(plane.x), std::fabs(plane.y));
+  const double vx = m_along[0] * plane.x + m_across[0] * plane.y + m_offset[0];
+  const double vy = m_along[1] * plane.x + m_across[1] * plane.y + m_offset[1];
+  return TruncatedClear(vx, m_marginPerReach[0] * reach + m_marginFixed[0], x) &&
+         TruncatedClear(vy, m_marginPerReach[1] * reach + m_marginFixed[1], y);
 }
 
 void PlaneDeviceMap::Project(const PointRecord* plane, int count, ProjectedPoint* out) const {
@@ -76,13 +81,11 @@ void PlaneDeviceMap::Project(const PointRecord* plane, int count, ProjectedPoint
     if (m_view) ProjectForDrawing(*m_view, world.data(), count, out);
     return;
   }
-  const double reach = Reach(plane, count);
-  const double marginX = Margin(0, reach), marginY = Margin(1, reach);
   for (int i = 0; i < count; ++i) {
     double x = 0.0, y = 0.0;
-    if (Composed(0, plane[i], marginX, &x) && Composed(1, plane[i], marginY, &y)) {
+    if (Composed(plane[i], x, y)) {
       // A parallel view has no near cut, which alone reads h.
-      out[i] = ProjectedPoint{std::trunc(x), std::trunc(y), {0.0, 0.0, 0.0, 1.0}, true, plane[i].flag};
+      out[i] = ProjectedPoint{x, y, {0.0, 0.0, 0.0, 1.0}, true, plane[i].flag};
     } else {
       PointRecord world = ToWorld(plane[i]);
       ProjectForDrawing(*m_view, &world, 1, &out[i]);
@@ -99,12 +102,10 @@ void PlaneDeviceMap::ToClient(const PointRecord* plane, int count, platform::Int
     }
     return;
   }
-  const double reach = Reach(plane, count);
-  const double marginX = Margin(0, reach), marginY = Margin(1, reach);
   for (int i = 0; i < count; ++i) {
     double x = 0.0, y = 0.0;
-    if (Composed(0, plane[i], marginX, &x) && Composed(1, plane[i], marginY, &y)) {
-      out[i] = platform::IntPoint{SaturateToInt32(x), SaturateToInt32(y)};
+    if (Composed(plane[i], x, y)) {
+      out[i] = platform::IntPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
     } else {
       PointRecord world = ToWorld(plane[i]);
       m_view->WorldToClientArray(&world, &out[i], 1);

@@ -28,14 +28,10 @@ class PlaneDeviceMap {
   void ToClient(const PointRecord* plane, int count, platform::IntPoint* out) const;
 
  private:
-  // One device coordinate of a plane point by the composed map; false when
-  // it lies too near a pixel boundary to be trusted.
-  bool Composed(int axis, const PointRecord& plane, double margin, double* out) const;
-  // The margin within which the composed value of an axis may differ from
-  // the general path's, for points no farther than reach from the origin.
-  double Margin(int axis, double reach) const;
-  // The largest coordinate magnitude among the points (and the depth).
-  double Reach(const PointRecord* plane, int count) const;
+  // The device x and y of a plane point by the composed map, truncated
+  // toward zero; false when either lies too near a pixel boundary to be
+  // trusted.
+  bool Composed(const PointRecord& plane, double& x, double& y) const;
   PointRecord ToWorld(const PointRecord& plane) const;
 
   const CHALVView* m_view;
@@ -46,7 +42,9 @@ class PlaneDeviceMap {
   double m_along[2] = {};
   double m_across[2] = {};
   double m_offset[2] = {};
-  // Sum of magnitudes of each axis' matrix row and of its constant terms.
-  double m_rowMagnitude[2] = {};
-  double m_constantMagnitude[2] = {};
+  // The margin within which the composed value of an axis may differ from
+  // the general path's: a part growing with the point's coordinates and a
+  // fixed part (the depth, the matrix's and the view's offsets).
+  double m_marginPerReach[2] = {};
+  double m_marginFixed[2] = {};
 };

@@ -58,6 +58,23 @@ int DropRepeatedPoints(ProjectedPoint* points, int count) {
   return kept;
 }
 
+// The same for a polygon's client points, copied to out (which may be the
+// points or lie before them): the edge between two equal points crosses no
+// row, so the fill is the same.
+int DropRepeatedClientPoints(const platform::IntPoint* points, int count, platform::IntPoint* out) {
+  if (count < 2) {
+    std::copy(points, points + std::max(count, 0), out);
+    return count;
+  }
+  int kept = 0;
+  out[kept++] = points[0];
+  for (int i = 1; i + 1 < count; ++i) {
+    if (!(points[i] == out[kept - 1])) out[kept++] = points[i];
+  }
+  out[kept++] = points[count - 1];
+  return kept;
+}
+
 }  // namespace
 
 void CHVText::DrawWorldPolyline(platform::DeviceContext* dc, PointRecord* points, int count) const {
@@ -70,13 +87,16 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
   std::vector<int>& counts = walk.contourCounts;
   if (dc && m_pView && !points.empty()) {
     const PlaneDeviceMap toDevice(m_pView, m_planeRotation, walk.depth);
+    // A printer is handed every point, as its vector output keeps them.
+    const bool dropRepeats = !dc->IsPrinting();
     if (!fill) {
       std::size_t at = 0;
       for (int n : counts) {
         if (n >= 2) {
-          walk.projected.resize(static_cast<std::size_t>(n));
+          // Grown only: the points are all written before they are read.
+          if (walk.projected.size() < static_cast<std::size_t>(n)) walk.projected.resize(static_cast<std::size_t>(n));
           toDevice.Project(points.data() + at, n, walk.projected.data());
-          const int kept = DropRepeatedPoints(walk.projected.data(), n);
+          const int kept = dropRepeats ? DropRepeatedPoints(walk.projected.data(), n) : n;
           DrawProjectedPoints(ProgramDrawContext(), dc, m_pView, walk.projected.data(), kept, 0);
         }
         at += static_cast<std::size_t>(n);
@@ -101,6 +121,16 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
           c.x = std::clamp(c.x, -kScreenCoordLimit, kScreenCoordLimit);
           c.y = std::clamp(c.y, -kScreenCoordLimit, kScreenCoordLimit);
         }
+      }
+      if (dropRepeats) {
+        std::size_t read = 0, write = 0;
+        for (int& n : counts) {
+          const int kept = DropRepeatedClientPoints(client.data() + read, n, client.data() + write);
+          read += static_cast<std::size_t>(n);
+          write += static_cast<std::size_t>(kept);
+          n = kept;
+        }
+        client.resize(write);
       }
       auto paint = [&](platform::DeviceContext* target, const std::vector<platform::IntPoint>& pts) {
         platform::DCStateGuard guard(target);
