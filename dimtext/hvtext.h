@@ -18,7 +18,6 @@
 //   textblock.cpp   text blocks: the lines of the application's text
 //                   content created as texts, and the block's feedback
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,10 +144,23 @@ class CHVText {
   void RecreateFont();
   Measure MeasureText(const platform::GlyphFont& font, const platform::GlyphMatrix& m = {}) const;
   std::vector<std::uint32_t> CharacterCodes(const std::string& text) const;
+  // Glyph points into the text plane: the point moved by the pen, then the
+  // bilinear map x' = a*x + b*y + c*x*y + d (likewise y' by the last four
+  // coefficients); the identity coefficients leave the move alone.
+  struct GlyphPlaneMap {
+    double coefficients[8] = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    double penX = 0.0;
+    double penY = 0.0;
+    platform::GlyphPoint operator()(const platform::GlyphPoint& g) const {
+      const double x = penX + g.x, y = penY + g.y;
+      const double* m = coefficients;
+      return platform::GlyphPoint{m[0] * x + m[1] * y + m[2] * x * y + m[3], m[4] * x + m[5] * y + m[6] * x * y + m[7]};
+    }
+  };
   // The running state of one glyph walk: the map into the text plane, the
   // curve steps and the polyline being joined.
   struct GlyphWalk {
-    std::function<platform::GlyphPoint(const platform::GlyphPoint&)> map;
+    GlyphPlaneMap map;
     double depth = 0.0;
     int steps = 12;
     bool create = false;  // vector-form creation: flushed polylines become entities

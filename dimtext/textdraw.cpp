@@ -48,11 +48,13 @@ EntityDrawState* DrawState() { return ProgramDrawContext().state; }
 int DropRepeatedPoints(ProjectedPoint* points, int count) {
   if (count < 2) return count;
   int kept = 1;
+  // Written every time and kept by the count (no branch on the data).
   for (int i = 1; i + 1 < count; ++i) {
-    const ProjectedPoint& last = points[kept - 1];
-    const ProjectedPoint& p = points[i];
+    const ProjectedPoint last = points[kept - 1];
+    const ProjectedPoint p = points[i];
     const bool repeats = p.x == last.x && p.y == last.y && last.front && p.front && points[i + 1].front;
-    if (!repeats) points[kept++] = p;
+    points[kept] = p;
+    kept += repeats ? 0 : 1;
   }
   points[kept++] = points[count - 1];
   return kept;
@@ -69,7 +71,10 @@ int DropRepeatedClientPoints(const platform::IntPoint* points, int count, platfo
   int kept = 0;
   out[kept++] = points[0];
   for (int i = 1; i + 1 < count; ++i) {
-    if (!(points[i] == out[kept - 1])) out[kept++] = points[i];
+    const platform::IntPoint p = points[i];
+    const bool repeats = p == out[kept - 1];
+    out[kept] = p;
+    kept += repeats ? 0 : 1;
   }
   out[kept++] = points[count - 1];
   return kept;

@@ -229,7 +229,7 @@ int CHVText::LayoutOutlineText(platform::DeviceContext* dc, PointRecord* p, int&
 
 CHVText::GlyphWalk& CHVText::BeginWalk() {
   GlyphWalk& walk = m_walk;
-  walk.map = nullptr;
+  walk.map = GlyphPlaneMap{};
   walk.depth = 0.0;
   walk.steps = 12;
   walk.create = false;
@@ -395,21 +395,17 @@ void CHVText::DrawGlyphOutlines(platform::DeviceContext* dc, PointRecord* box, i
   if (fill && !(dc && dc->IsPrinting()) && m_pView) {
     fill = Distance2D(box[0], box[2]) < m_pView->PixelsToWorld(1500.0, &box[0]);
   }
-  double penX = m_originX;
-  const double penY = m_originY;
-  walk.map = [&](const platform::GlyphPoint& g) {
-    const double x = penX + g.x, y = penY + g.y;
-    return platform::GlyphPoint{map[0] * x + map[1] * y + map[2] * x * y + map[3],
-                                map[4] * x + map[5] * y + map[6] * x * y + map[7]};
-  };
+  std::copy(map, map + 8, walk.map.coefficients);
+  walk.map.penX = m_originX;
+  walk.map.penY = m_originY;
   for (std::uint32_t code : CharacterCodes(m_text)) {
     const platform::GlyphOutline* outline = m_font.CachedOutline(code);
     if (!outline) continue;
     if (!WalkOutline(walk, *outline) || !FlushPolyline(walk)) break;
     if (walk.draw && !walk.create) PaintContours(dc, walk, fill);
-    penX += outline->metrics.advanceX;
+    walk.map.penX += outline->metrics.advanceX;
   }
-  m_originX = penX;
+  m_originX = walk.map.penX;
 }
 
 int CHVText::LayoutScreenText(platform::DeviceContext* dc, PointRecord* p, int& count, int alignment) {
