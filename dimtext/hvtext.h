@@ -166,14 +166,15 @@ class CHVText {
     bool create = false;  // vector-form creation: flushed polylines become entities
     bool draw = false;    // draw mode: flushed polylines are kept as the glyph's contours
     platform::DeviceContext* dc = nullptr;  // where draw mode draws
-    // Points in the text plane (z the depth) until they are drawn or created.
-    std::vector<PointRecord> running;
-    std::vector<PointRecord> contourPoints;  // the glyph's contours, one after another
+    // Points in the text plane, at the depth, until they are drawn or created.
+    std::vector<platform::GlyphPoint> running;
+    std::vector<platform::GlyphPoint> contourPoints;  // the glyph's contours, one after another
     std::vector<int> contourCounts;
     // Work lists kept from walk to walk so that their storage is reused.
-    std::vector<PointRecord> piece;          // the curve piece being joined
-    std::vector<platform::IntPoint> client;  // a filled glyph's client points
-    std::vector<ProjectedPoint> projected;   // an outlined contour's device points
+    std::vector<platform::GlyphPoint> piece;  // the curve piece being joined
+    std::vector<PointRecord> world;           // an animated glyph's world points
+    std::vector<platform::IntPoint> client;   // a filled glyph's client points
+    std::vector<ProjectedPoint> projected;    // an outlined contour's device points
   };
   // The engine's walk, its settings back at their defaults and its lists
   // emptied (their storage kept).

@@ -43,8 +43,8 @@ PlaneDeviceMap::PlaneDeviceMap(const CHALVView* view, const PlaneRotation& rotat
   m_composed = true;
 }
 
-PointRecord PlaneDeviceMap::ToWorld(const PointRecord& plane) const {
-  PointRecord world = plane;
+PointRecord PlaneDeviceMap::ToWorld(const platform::GlyphPoint& plane) const {
+  PointRecord world{plane.x, plane.y, m_depth, 0.0, 0};
   RotatePointFromPlane(&world, m_rotation);
   return world;
 }
@@ -62,7 +62,7 @@ inline bool TruncatedClear(double v, double margin, double& whole) {
 
 }  // namespace
 
-inline bool PlaneDeviceMap::Composed(const PointRecord& plane, double& x, double& y) const {
+inline bool PlaneDeviceMap::Composed(const platform::GlyphPoint& plane, double& x, double& y) const {
   // A world coordinate sums three plane terms, each at most the largest of
   // the point's coordinates and the depth.
   const double reach = std::max(std::fabs(plane.x), std::fabs(plane.y));
@@ -72,7 +72,7 @@ inline bool PlaneDeviceMap::Composed(const PointRecord& plane, double& x, double
          TruncatedClear(vy, m_marginPerReach[1] * reach + m_marginFixed[1], y);
 }
 
-void PlaneDeviceMap::Project(const PointRecord* plane, int count, ProjectedPoint* out) const {
+void PlaneDeviceMap::Project(const platform::GlyphPoint* plane, int count, ProjectedPoint* out) const {
   if (count <= 0) return;
   if (!m_composed) {
     thread_local std::vector<PointRecord> world;
@@ -85,7 +85,7 @@ void PlaneDeviceMap::Project(const PointRecord* plane, int count, ProjectedPoint
     double x = 0.0, y = 0.0;
     if (Composed(plane[i], x, y)) {
       // A parallel view has no near cut, which alone reads h.
-      out[i] = ProjectedPoint{x, y, {0.0, 0.0, 0.0, 1.0}, true, plane[i].flag};
+      out[i] = ProjectedPoint{x, y, {0.0, 0.0, 0.0, 1.0}, true, 0};
     } else {
       PointRecord world = ToWorld(plane[i]);
       ProjectForDrawing(*m_view, &world, 1, &out[i]);
@@ -93,7 +93,7 @@ void PlaneDeviceMap::Project(const PointRecord* plane, int count, ProjectedPoint
   }
 }
 
-void PlaneDeviceMap::ToClient(const PointRecord* plane, int count, platform::IntPoint* out) const {
+void PlaneDeviceMap::ToClient(const platform::GlyphPoint* plane, int count, platform::IntPoint* out) const {
   if (count <= 0 || !m_view) return;
   if (!m_composed) {
     for (int i = 0; i < count; ++i) {

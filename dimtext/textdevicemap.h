@@ -11,6 +11,7 @@
 #include "core/plane.h"
 #include "core/records.h"
 #include "platform/dc.h"
+#include "platform/glyphoutline.h"
 #include "view/draw/clip.h"
 
 class CHALVView;
@@ -21,18 +22,19 @@ class PlaneDeviceMap {
   // (and a missing view) take the general path for every point.
   PlaneDeviceMap(const CHALVView* view, const PlaneRotation& rotation, double depth);
 
-  // As ProjectForDrawing of the points turned back from the plane. The
-  // plane points are not changed.
-  void Project(const PointRecord* plane, int count, ProjectedPoint* out) const;
-  // As CHALVView::WorldToClientArray of the points turned back from the plane.
-  void ToClient(const PointRecord* plane, int count, platform::IntPoint* out) const;
+  // As ProjectForDrawing of the plane points (at the map's depth) turned
+  // back into the world.
+  void Project(const platform::GlyphPoint* plane, int count, ProjectedPoint* out) const;
+  // As CHALVView::WorldToClientArray of those world points.
+  void ToClient(const platform::GlyphPoint* plane, int count, platform::IntPoint* out) const;
+  // The world point of a plane point, as the general path has it.
+  PointRecord ToWorld(const platform::GlyphPoint& plane) const;
 
  private:
   // The device x and y of a plane point by the composed map, truncated
   // toward zero; false when either lies too near a pixel boundary to be
   // trusted.
-  bool Composed(const PointRecord& plane, double& x, double& y) const;
-  PointRecord ToWorld(const PointRecord& plane) const;
+  bool Composed(const platform::GlyphPoint& plane, double& x, double& y) const;
 
   const CHALVView* m_view;
   PlaneRotation m_rotation;

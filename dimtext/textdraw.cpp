@@ -88,7 +88,7 @@ void CHVText::DrawWorldPolyline(platform::DeviceContext* dc, PointRecord* points
 }
 
 void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool fill) const {
-  std::vector<PointRecord>& points = walk.contourPoints;
+  std::vector<platform::GlyphPoint>& points = walk.contourPoints;
   std::vector<int>& counts = walk.contourCounts;
   if (dc && m_pView && !points.empty()) {
     const PlaneDeviceMap toDevice(m_pView, m_planeRotation, walk.depth);
@@ -113,11 +113,13 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
       const std::int32_t slot =
           m_pDocument && m_pDocument->m_bAnimationMode ? m_pDocument->m_entityMatrices.Find(m_entityKey) : -1;
       if (slot >= 0) {
-        RotatePointsFromPlane(points.data(), static_cast<int>(points.size()), m_planeRotation, 1, 0.0);
+        std::vector<PointRecord>& world = walk.world;
+        world.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) world[i] = toDevice.ToWorld(points[i]);
         double matrix[16];
         m_pDocument->m_entityMatrices.MatrixAt(slot, matrix);
-        TransformPoints(matrix, points.data(), points.data(), static_cast<int>(points.size()));
-        m_pView->WorldToClientArray(points.data(), client.data(), static_cast<int>(points.size()));
+        TransformPoints(matrix, world.data(), world.data(), static_cast<int>(world.size()));
+        m_pView->WorldToClientArray(world.data(), client.data(), static_cast<int>(world.size()));
       } else {
         toDevice.ToClient(points.data(), static_cast<int>(points.size()), client.data());
       }

@@ -251,7 +251,11 @@ bool CHVText::FlushPolyline(GlyphWalk& walk) const {
     }
   } else if (m_pDocument) {
     // The created polyline lies in the world.
-    std::vector<PointRecord>& world = walk.running;
+    std::vector<PointRecord>& world = walk.world;
+    world.resize(walk.running.size());
+    for (std::size_t i = 0; i < world.size(); ++i) {
+      world[i] = PointRecord{walk.running[i].x, walk.running[i].y, walk.depth, 0.0, 0};
+    }
     RotatePointsFromPlane(world.data(), static_cast<int>(world.size()), m_planeRotation, 1, 0.0);
     if (walk.draw && walk.dc) {
       std::vector<PointRecord> drawn = world;
@@ -270,22 +274,18 @@ bool CHVText::FlushPolyline(GlyphWalk& walk) const {
 }
 
 bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline) const {
-  auto toPoint = [&](const platform::GlyphPoint& g) {
-    const platform::GlyphPoint m = walk.map(g);
-    PointRecord r{m.x, m.y, walk.depth, 0.0, 0};
-    return r;
-  };
-  // Pieces and the running polyline stay in the plane; they join where
-  // their ends meet in the world.
-  auto same = [&](const PointRecord& a, const PointRecord& b) {
-    if (a.x == b.x && a.y == b.y && a.z == b.z) return true;
-    PointRecord wa = a, wb = b;
+  using platform::GlyphPoint;
+  // Pieces and the running polyline stay in the plane, at the walk's depth;
+  // they join where their ends meet in the world.
+  auto same = [&](const GlyphPoint& a, const GlyphPoint& b) {
+    if (a.x == b.x && a.y == b.y && walk.depth == walk.depth) return true;
+    PointRecord wa{a.x, a.y, walk.depth, 0.0, 0}, wb{b.x, b.y, walk.depth, 0.0, 0};
     RotatePointFromPlane(&wa, m_planeRotation);
     RotatePointFromPlane(&wb, m_planeRotation);
     return wa.x == wb.x && wa.y == wb.y && wa.z == wb.z;
   };
-  auto join = [&](std::vector<PointRecord>& piece) {
-    std::vector<PointRecord>& r = walk.running;
+  auto join = [&](std::vector<GlyphPoint>& piece) {
+    std::vector<GlyphPoint>& r = walk.running;
     if (r.empty()) {
       r = piece;
     } else if (same(piece.front(), r.back())) {
@@ -306,42 +306,40 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
   };
   const int n = walk.steps;
   for (const platform::GlyphPolygon& polygon : outline.polygons) {
-    PointRecord a = toPoint(polygon.start);
-    const PointRecord start = a;
+    GlyphPoint a = walk.map(polygon.start);
+    const GlyphPoint start = a;
     for (std::size_t ri = 0; ri < polygon.curves.size(); ++ri) {
       const platform::GlyphCurve& curve = polygon.curves[ri];
       const bool ends = ri + 1 == polygon.curves.size();
       const int k = static_cast<int>(curve.points.size());
-      auto pointAt = [&](int l) { return l > k ? start : toPoint(curve.points[static_cast<std::size_t>(l - 1)]); };
+      auto pointAt = [&](int l) { return l > k ? start : walk.map(curve.points[static_cast<std::size_t>(l - 1)]); };
       if (curve.type == platform::GlyphCurveType::kQSpline) {
         const int bigK = ends ? k + 1 : k;
         int l = 1;
         while (l <= bigK) {
-          const PointRecord b = pointAt(l);
+          const GlyphPoint b = pointAt(l);
           ++l;
-          PointRecord c = pointAt(l);
+          GlyphPoint c = pointAt(l);
           if (l == bigK) {
             ++l;
           } else {
             c.x = (b.x + c.x) / 2;
             c.y = (b.y + c.y) / 2;
           }
-          std::vector<PointRecord>& piece = walk.piece;
+          std::vector<GlyphPoint>& piece = walk.piece;
           piece.clear();
           piece.push_back(a);
           for (int j = 1; j < n; ++j) {
             const double t = static_cast<double>(j) / n;
-            PointRecord q = a;
-            q.x = a.x + (2 * b.x - 2 * a.x) * t + (a.x - 2 * b.x + c.x) * t * t;
-            q.y = a.y + (2 * b.y - 2 * a.y) * t + (a.y - 2 * b.y + c.y) * t * t;
-            piece.push_back(q);
+            piece.push_back(GlyphPoint{a.x + (2 * b.x - 2 * a.x) * t + (a.x - 2 * b.x + c.x) * t * t,
+                                       a.y + (2 * b.y - 2 * a.y) * t + (a.y - 2 * b.y + c.y) * t * t});
           }
           piece.push_back(c);
           a = c;
           if (!join(piece)) return false;
         }
       } else {
-        std::vector<PointRecord>& piece = walk.piece;
+        std::vector<GlyphPoint>& piece = walk.piece;
         piece.clear();
         piece.push_back(a);
         for (int l = 1; l <= k; ++l) piece.push_back(pointAt(l));

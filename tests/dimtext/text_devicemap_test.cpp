@@ -50,8 +50,8 @@ class PlaneDeviceMapTest : public ::testing::Test {
   // Plane points: a grid of whole and half units, the plane points of world
   // points with whole x and y (in a plan view at scale 1 both land on pixel
   // boundaries, the latter only within rounding), and scattered fractions.
-  static std::vector<PointRecord> PlanePoints(const PlaneCase& p, const PlaneRotation& rotation, double depth) {
-    std::vector<PointRecord> points;
+  static std::vector<platform::GlyphPoint> PlanePoints(const PlaneCase& p, const PlaneRotation& rotation) {
+    std::vector<platform::GlyphPoint> points;
     const PointRecord& a = p.corners[0];
     const PointRecord& b = p.corners[1];
     const PointRecord& c = p.corners[2];
@@ -63,13 +63,12 @@ class PlaneDeviceMapTest : public ::testing::Test {
         for (int iy = -40; iy <= 40; iy += 2) {
           PointRecord w = Pt(ix, iy, a.z - (nx * (ix - a.x) + ny * (iy - a.y)) / nz);
           RotatePointToPlane(&w, rotation);
-          w.z = depth;
-          points.push_back(w);
+          points.push_back(platform::GlyphPoint{w.x, w.y});
         }
       }
     }
     for (int i = -40; i <= 40; ++i) {
-      for (int j = -30; j <= 30; j += 3) points.push_back(Pt(i * 2.5, j * 1.5, depth));
+      for (int j = -30; j <= 30; j += 3) points.push_back(platform::GlyphPoint{i * 2.5, j * 1.5});
     }
     unsigned seed = 17;
     for (int i = 0; i < 2000; ++i) {
@@ -77,7 +76,7 @@ class PlaneDeviceMapTest : public ::testing::Test {
       const double x = static_cast<double>((seed >> 4) % 200000) / 997.0 - 100.0;
       seed = seed * 1103515245u + 12345u;
       const double y = static_cast<double>((seed >> 4) % 200000) / 1009.0 - 100.0;
-      points.push_back(Pt(x, y, depth));
+      points.push_back(platform::GlyphPoint{x, y});
     }
     return points;
   }
@@ -108,9 +107,12 @@ TEST_F(PlaneDeviceMapTest, GivesTheGeneralPathsDevicePoints) {
       ASSERT_TRUE(PolygonPlaneRotation(p.corners, 3, &rotation, 1));
       PointRecord origin = p.corners[0];
       RotatePointToPlane(&origin, rotation);
-      const std::vector<PointRecord> plane = PlanePoints(p, rotation, origin.z);
-      std::vector<PointRecord> world = plane;
-      for (PointRecord& w : world) RotatePointFromPlane(&w, rotation);
+      const std::vector<platform::GlyphPoint> plane = PlanePoints(p, rotation);
+      std::vector<PointRecord> world;
+      for (const platform::GlyphPoint& g : plane) {
+        world.push_back(Pt(g.x, g.y, origin.z));
+        RotatePointFromPlane(&world.back(), rotation);
+      }
       const int n = static_cast<int>(plane.size());
 
       std::vector<ProjectedPoint> expected(plane.size()), got(plane.size());
