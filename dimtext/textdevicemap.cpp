@@ -60,6 +60,24 @@ inline bool TruncatedClear(double v, double margin, double& whole) {
   return apart >= margin && apart <= 1.0 - margin;
 }
 
+// Project's dropping of repeated points on points already projected: only
+// points in front of the near cut, and followed by one, go, as the cut
+// reads the homogeneous values of its ends.
+int DropRepeatedPoints(ProjectedPoint* points, int count) {
+  if (count < 2) return count;
+  int kept = 1;
+  // Written every time and kept by the count (no branch on the data).
+  for (int i = 1; i + 1 < count; ++i) {
+    const ProjectedPoint last = points[kept - 1];
+    const ProjectedPoint p = points[i];
+    const bool repeats = p.x == last.x && p.y == last.y && last.front && p.front && points[i + 1].front;
+    points[kept] = p;
+    kept += repeats ? 0 : 1;
+  }
+  points[kept++] = points[count - 1];
+  return kept;
+}
+
 }  // namespace
 
 inline bool PlaneDeviceMap::Composed(const platform::GlyphPoint& plane, double& x, double& y) const {
@@ -72,43 +90,57 @@ inline bool PlaneDeviceMap::Composed(const platform::GlyphPoint& plane, double& 
          TruncatedClear(vy, m_marginPerReach[1] * reach + m_marginFixed[1], y);
 }
 
-void PlaneDeviceMap::Project(const platform::GlyphPoint* plane, int count, ProjectedPoint* out) const {
-  if (count <= 0) return;
+int PlaneDeviceMap::Project(const platform::GlyphPoint* plane, int count, ProjectedPoint* out,
+                            bool dropRepeats) const {
+  if (count <= 0) return 0;
   if (!m_composed) {
     thread_local std::vector<PointRecord> world;
     world.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) world[static_cast<std::size_t>(i)] = ToWorld(plane[i]);
     if (m_view) ProjectForDrawing(*m_view, world.data(), count, out);
-    return;
+    return dropRepeats ? DropRepeatedPoints(out, count) : count;
   }
+  // Every point is written and kept by the count (no branch on the data); a
+  // parallel view puts every point in front.
+  int kept = 0;
+  double lastX = 0.0, lastY = 0.0;
   for (int i = 0; i < count; ++i) {
     double x = 0.0, y = 0.0;
     if (Composed(plane[i], x, y)) {
       // A parallel view has no near cut, which alone reads h.
-      out[i] = ProjectedPoint{x, y, {0.0, 0.0, 0.0, 1.0}, true, 0};
+      out[kept] = ProjectedPoint{x, y, {0.0, 0.0, 0.0, 1.0}, true, 0};
     } else {
       PointRecord world = ToWorld(plane[i]);
-      ProjectForDrawing(*m_view, &world, 1, &out[i]);
+      ProjectForDrawing(*m_view, &world, 1, &out[kept]);
+      x = out[kept].x;
+      y = out[kept].y;
     }
+    const bool repeats = dropRepeats && kept > 0 && i + 1 < count && x == lastX && y == lastY;
+    kept += repeats ? 0 : 1;
+    lastX = x;
+    lastY = y;
   }
+  return kept;
 }
 
-void PlaneDeviceMap::ToClient(const platform::GlyphPoint* plane, int count, platform::IntPoint* out) const {
-  if (count <= 0 || !m_view) return;
-  if (!m_composed) {
-    for (int i = 0; i < count; ++i) {
-      PointRecord world = ToWorld(plane[i]);
-      m_view->WorldToClientArray(&world, &out[i], 1);
-    }
-    return;
-  }
+int PlaneDeviceMap::ToClient(const platform::GlyphPoint* plane, int count, platform::IntPoint* out,
+                             bool dropRepeats) const {
+  if (count <= 0 || !m_view) return 0;
+  int kept = 0;
+  platform::IntPoint last{};
   for (int i = 0; i < count; ++i) {
     double x = 0.0, y = 0.0;
-    if (Composed(plane[i], x, y)) {
-      out[i] = platform::IntPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+    platform::IntPoint c{};
+    if (m_composed && Composed(plane[i], x, y)) {
+      c = platform::IntPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
     } else {
       PointRecord world = ToWorld(plane[i]);
-      m_view->WorldToClientArray(&world, &out[i], 1);
+      m_view->WorldToClientArray(&world, &c, 1);
     }
+    out[kept] = c;
+    const bool repeats = dropRepeats && kept > 0 && i + 1 < count && c == last;
+    kept += repeats ? 0 : 1;
+    last = c;
   }
+  return kept;
 }

@@ -23,10 +23,17 @@ class PlaneDeviceMap {
   PlaneDeviceMap(const CHALVView* view, const PlaneRotation& rotation, double depth);
 
   // As ProjectForDrawing of the plane points (at the map's depth) turned
-  // back into the world.
-  void Project(const platform::GlyphPoint* plane, int count, ProjectedPoint* out) const;
-  // As CHALVView::WorldToClientArray of those world points.
-  void ToClient(const platform::GlyphPoint* plane, int count, platform::IntPoint* out) const;
+  // back into the world; returns the number of points written. dropRepeats
+  // leaves out the points that repeat the one before them on the device
+  // (and lie, with the next one, in front of the near cut): the segment
+  // between them is empty and the next starts on the same pixel, so a
+  // polyline draws the same pixels. The last point always stays, so that a
+  // list of two or more keeps two or more.
+  int Project(const platform::GlyphPoint* plane, int count, ProjectedPoint* out, bool dropRepeats) const;
+  // As CHALVView::WorldToClientArray of those world points, with the same
+  // choice (an edge between two equal points crosses no row, so a polygon
+  // fills the same pixels).
+  int ToClient(const platform::GlyphPoint* plane, int count, platform::IntPoint* out, bool dropRepeats) const;
   // The world point of a plane point, as the general path has it.
   PointRecord ToWorld(const platform::GlyphPoint& plane) const;
 

@@ -40,46 +40,6 @@ double Distance2D(const PointRecord& a, const PointRecord& b) { return std::hypo
 
 EntityDrawState* DrawState() { return ProgramDrawContext().state; }
 
-// Drops the points that repeat the one kept before them on the device: the
-// segment between them is empty and the next one starts on the same pixel,
-// so the same pixels are drawn. Only points in front of the near cut, and
-// followed by one, go (the cut reads the homogeneous values of its ends).
-// The last point stays, so that a list of two or more keeps two or more.
-int DropRepeatedPoints(ProjectedPoint* points, int count) {
-  if (count < 2) return count;
-  int kept = 1;
-  // Written every time and kept by the count (no branch on the data).
-  for (int i = 1; i + 1 < count; ++i) {
-    const ProjectedPoint last = points[kept - 1];
-    const ProjectedPoint p = points[i];
-    const bool repeats = p.x == last.x && p.y == last.y && last.front && p.front && points[i + 1].front;
-    points[kept] = p;
-    kept += repeats ? 0 : 1;
-  }
-  points[kept++] = points[count - 1];
-  return kept;
-}
-
-// The same for a polygon's client points, copied to out (which may be the
-// points or lie before them): the edge between two equal points crosses no
-// row, so the fill is the same.
-int DropRepeatedClientPoints(const platform::IntPoint* points, int count, platform::IntPoint* out) {
-  if (count < 2) {
-    std::copy(points, points + std::max(count, 0), out);
-    return count;
-  }
-  int kept = 0;
-  out[kept++] = points[0];
-  for (int i = 1; i + 1 < count; ++i) {
-    const platform::IntPoint p = points[i];
-    const bool repeats = p == out[kept - 1];
-    out[kept] = p;
-    kept += repeats ? 0 : 1;
-  }
-  out[kept++] = points[count - 1];
-  return kept;
-}
-
 }  // namespace
 
 void CHVText::DrawWorldPolyline(platform::DeviceContext* dc, PointRecord* points, int count) const {
@@ -100,8 +60,7 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
         if (n >= 2) {
           // Grown only: the points are all written before they are read.
           if (walk.projected.size() < static_cast<std::size_t>(n)) walk.projected.resize(static_cast<std::size_t>(n));
-          toDevice.Project(points.data() + at, n, walk.projected.data());
-          const int kept = dropRepeats ? DropRepeatedPoints(walk.projected.data(), n) : n;
+          const int kept = toDevice.Project(points.data() + at, n, walk.projected.data(), dropRepeats);
           DrawProjectedPoints(ProgramDrawContext(), dc, m_pView, walk.projected.data(), kept, 0);
         }
         at += static_cast<std::size_t>(n);
@@ -121,23 +80,20 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
         TransformPoints(matrix, world.data(), world.data(), static_cast<int>(world.size()));
         m_pView->WorldToClientArray(world.data(), client.data(), static_cast<int>(world.size()));
       } else {
-        toDevice.ToClient(points.data(), static_cast<int>(points.size()), client.data());
+        std::size_t at = 0, kept = 0;
+        for (int& n : counts) {
+          const int contour = n;
+          n = toDevice.ToClient(points.data() + at, contour, client.data() + kept, dropRepeats);
+          at += static_cast<std::size_t>(contour);
+          kept += static_cast<std::size_t>(n);
+        }
+        client.resize(kept);
       }
       if (!dc->IsPrinting()) {
         for (platform::IntPoint& c : client) {
           c.x = std::clamp(c.x, -kScreenCoordLimit, kScreenCoordLimit);
           c.y = std::clamp(c.y, -kScreenCoordLimit, kScreenCoordLimit);
         }
-      }
-      if (dropRepeats) {
-        std::size_t read = 0, write = 0;
-        for (int& n : counts) {
-          const int kept = DropRepeatedClientPoints(client.data() + read, n, client.data() + write);
-          read += static_cast<std::size_t>(n);
-          write += static_cast<std::size_t>(kept);
-          n = kept;
-        }
-        client.resize(write);
       }
       auto paint = [&](platform::DeviceContext* target, const std::vector<platform::IntPoint>& pts) {
         platform::DCStateGuard guard(target);

@@ -1,7 +1,8 @@
 // The composed map from a text's plane to the device gives exactly the
 // device points of the general path (turn back into the world, project), in
 // parallel and perspective views, also for points that land on pixel
-// boundaries, where the composed sums could round to the other pixel.
+// boundaries, where the composed sums could round to the other pixel; with
+// repeated device points dropped it gives the same list less those.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,8 @@ class PlaneDeviceMapTest : public ::testing::Test {
     for (int i = -40; i <= 40; ++i) {
       for (int j = -30; j <= 30; j += 3) points.push_back(platform::GlyphPoint{i * 2.5, j * 1.5});
     }
+    // A fine curve: runs of points on one pixel.
+    for (int k = 0; k < 400; ++k) points.push_back(platform::GlyphPoint{k * 0.037 - 7.0, 3.0 + 0.0004 * k * k});
     unsigned seed = 17;
     for (int i = 0; i < 2000; ++i) {
       seed = seed * 1103515245u + 12345u;
@@ -78,6 +81,8 @@ class PlaneDeviceMapTest : public ::testing::Test {
       const double y = static_cast<double>((seed >> 4) % 200000) / 1009.0 - 100.0;
       points.push_back(platform::GlyphPoint{x, y});
     }
+    // Ending on a repeat: the last point stays all the same.
+    points.push_back(points.back());
     return points;
   }
 
@@ -121,8 +126,8 @@ TEST_F(PlaneDeviceMapTest, GivesTheGeneralPathsDevicePoints) {
       view.WorldToClientArray(world.data(), expectedClient.data(), n);
 
       const PlaneDeviceMap map(&view, rotation, origin.z);
-      map.Project(plane.data(), n, got.data());
-      map.ToClient(plane.data(), n, gotClient.data());
+      ASSERT_EQ(map.Project(plane.data(), n, got.data(), false), n);
+      ASSERT_EQ(map.ToClient(plane.data(), n, gotClient.data(), false), n);
       int wrong = 0;
       for (std::size_t i = 0; i < plane.size(); ++i) {
         const bool same = got[i].x == expected[i].x && got[i].y == expected[i].y &&
@@ -141,6 +146,26 @@ TEST_F(PlaneDeviceMapTest, GivesTheGeneralPathsDevicePoints) {
           for (int k = 0; k < 4; ++k) ASSERT_EQ(got[i].h[k], expected[i].h[k]);
         }
       }
+
+      // Dropping repeats leaves the general path's points less those that
+      // repeat the one kept before them, the last point always kept.
+      std::vector<ProjectedPoint> distinct;
+      std::vector<platform::IntPoint> distinctClient;
+      for (std::size_t i = 0; i < plane.size(); ++i) {
+        const bool inner = i > 0 && i + 1 < plane.size();
+        const ProjectedPoint& e = expected[i];
+        if (!inner || !(e.x == distinct.back().x && e.y == distinct.back().y)) distinct.push_back(e);
+        if (!inner || !(expectedClient[i] == distinctClient.back())) distinctClient.push_back(expectedClient[i]);
+      }
+      ASSERT_LT(distinct.size(), plane.size());
+      const int kept = map.Project(plane.data(), n, got.data(), true);
+      ASSERT_EQ(static_cast<std::size_t>(kept), distinct.size());
+      for (int i = 0; i < kept; ++i) {
+        ASSERT_TRUE(got[i].x == distinct[i].x && got[i].y == distinct[i].y) << "point " << i;
+      }
+      const int keptClient = map.ToClient(plane.data(), n, gotClient.data(), true);
+      ASSERT_EQ(static_cast<std::size_t>(keptClient), distinctClient.size());
+      for (int i = 0; i < keptClient; ++i) ASSERT_EQ(gotClient[i], distinctClient[i]) << "point " << i;
     }
   }
 }
