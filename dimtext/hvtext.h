@@ -166,10 +166,17 @@ class CHVText {
     bool create = false;  // vector-form creation: flushed polylines become entities
     bool draw = false;    // draw mode: flushed polylines are kept as the glyph's contours
     platform::DeviceContext* dc = nullptr;  // where draw mode draws
-    // Points in the text plane, at the depth, until they are drawn or created.
-    std::vector<platform::GlyphPoint> running;
-    std::vector<platform::GlyphPoint> contourPoints;  // the glyph's contours, one after another
+    // Points in the text plane, at the depth, until they are drawn or created:
+    // the glyph's contours one after another, then from runStart the
+    // polyline being joined.
+    std::vector<platform::GlyphPoint> contourPoints;
     std::vector<int> contourCounts;
+    std::size_t runStart = 0;
+    void ForgetContours() {
+      contourPoints.clear();
+      contourCounts.clear();
+      runStart = 0;
+    }
     // Work lists kept from walk to walk so that their storage is reused.
     std::vector<platform::GlyphPoint> piece;  // the curve piece being joined
     std::vector<PointRecord> world;           // an animated glyph's world points

@@ -116,8 +116,7 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
       }
     }
   }
-  points.clear();
-  counts.clear();
+  walk.ForgetContours();
 }
 
 void CHVText::DrawScreenText(platform::DeviceContext* dc, PointRecord* box, int count, std::int32_t colour,

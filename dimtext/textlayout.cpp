@@ -235,26 +235,28 @@ CHVText::GlyphWalk& CHVText::BeginWalk() {
   walk.create = false;
   walk.draw = false;
   walk.dc = nullptr;
-  walk.running.clear();
-  walk.contourPoints.clear();
-  walk.contourCounts.clear();
+  walk.ForgetContours();
   return walk;
 }
 
 bool CHVText::FlushPolyline(GlyphWalk& walk) const {
-  if (walk.running.empty()) return true;
+  std::vector<platform::GlyphPoint>& points = walk.contourPoints;
+  const std::size_t start = walk.runStart;
+  if (points.size() == start) return true;
   bool ok = true;
   if (!walk.create) {
     if (walk.draw) {
-      walk.contourPoints.insert(walk.contourPoints.end(), walk.running.begin(), walk.running.end());
-      walk.contourCounts.push_back(static_cast<int>(walk.running.size()));
+      // The running polyline stays where it is as the glyph's next contour.
+      walk.contourCounts.push_back(static_cast<int>(points.size() - start));
+      walk.runStart = points.size();
+      return true;
     }
   } else if (m_pDocument) {
     // The created polyline lies in the world.
     std::vector<PointRecord>& world = walk.world;
-    world.resize(walk.running.size());
+    world.resize(points.size() - start);
     for (std::size_t i = 0; i < world.size(); ++i) {
-      world[i] = PointRecord{walk.running[i].x, walk.running[i].y, walk.depth, 0.0, 0};
+      world[i] = PointRecord{points[start + i].x, points[start + i].y, walk.depth, 0.0, 0};
     }
     RotatePointsFromPlane(world.data(), static_cast<int>(world.size()), m_planeRotation, 1, 0.0);
     if (walk.draw && walk.dc) {
@@ -269,7 +271,7 @@ bool CHVText::FlushPolyline(GlyphWalk& walk) const {
     ok = m_pDocument->AppendEntityWithPoints(record, noText, world.data(), static_cast<std::int32_t>(world.size()),
                                              0, 1) != 0;
   }
-  walk.running.clear();
+  points.resize(start);
   return ok;
 }
 
@@ -284,23 +286,25 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
     RotatePointFromPlane(&wb, m_planeRotation);
     return wa.x == wb.x && wa.y == wb.y && wa.z == wb.z;
   };
+  // The running polyline is the tail of the contour points from runStart.
+  std::vector<GlyphPoint>& r = walk.contourPoints;
   auto join = [&](std::vector<GlyphPoint>& piece) {
-    std::vector<GlyphPoint>& r = walk.running;
-    if (r.empty()) {
-      r = piece;
+    const auto runBegin = r.begin() + static_cast<std::ptrdiff_t>(walk.runStart);
+    if (runBegin == r.end()) {
+      r.insert(r.end(), piece.begin(), piece.end());
     } else if (same(piece.front(), r.back())) {
       r.insert(r.end(), piece.begin() + 1, piece.end());
     } else if (same(piece.back(), r.back())) {
       r.insert(r.end(), piece.rbegin() + 1, piece.rend());
-    } else if (same(piece.front(), r.front())) {
-      std::reverse(r.begin(), r.end());
+    } else if (same(piece.front(), *runBegin)) {
+      std::reverse(runBegin, r.end());
       r.insert(r.end(), piece.begin() + 1, piece.end());
-    } else if (same(piece.back(), r.front())) {
-      std::reverse(r.begin(), r.end());
+    } else if (same(piece.back(), *runBegin)) {
+      std::reverse(runBegin, r.end());
       r.insert(r.end(), piece.rbegin() + 1, piece.rend());
     } else {
       if (!FlushPolyline(walk)) return false;
-      r = piece;
+      r.insert(r.end(), piece.begin(), piece.end());
     }
     return true;
   };
