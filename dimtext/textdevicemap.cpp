@@ -56,8 +56,8 @@ namespace {
 inline bool TruncatedClear(double v, double margin, double& whole) {
   if (!(std::fabs(v) < kComposedLimit)) return false;
   whole = static_cast<double>(static_cast<std::int64_t>(v));
-  const double apart = std::fabs(v - whole);
-  return apart >= margin && apart <= 1.0 - margin;
+  // |v - whole| lies in [0, 1): clear of both ends by margin.
+  return std::fabs(std::fabs(v - whole) - 0.5) <= 0.5 - margin;
 }
 
 // Project's dropping of repeated points on points already projected: only

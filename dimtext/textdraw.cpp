@@ -67,7 +67,9 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
       }
     } else {
       std::vector<platform::IntPoint>& client = walk.client;
-      client.resize(points.size());
+      // Grown only: the points in use are all written before they are read.
+      if (client.size() < points.size()) client.resize(points.size());
+      std::size_t used = points.size();
       // An animated entity is drawn where its own matrix puts it.
       const std::int32_t slot =
           m_pDocument && m_pDocument->m_bAnimationMode ? m_pDocument->m_entityMatrices.Find(m_entityKey) : -1;
@@ -80,39 +82,40 @@ void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool f
         TransformPoints(matrix, world.data(), world.data(), static_cast<int>(world.size()));
         m_pView->WorldToClientArray(world.data(), client.data(), static_cast<int>(world.size()));
       } else {
-        std::size_t at = 0, kept = 0;
+        std::size_t at = 0;
+        used = 0;
         for (int& n : counts) {
           const int contour = n;
-          n = toDevice.ToClient(points.data() + at, contour, client.data() + kept, dropRepeats);
+          n = toDevice.ToClient(points.data() + at, contour, client.data() + used, dropRepeats);
           at += static_cast<std::size_t>(contour);
-          kept += static_cast<std::size_t>(n);
+          used += static_cast<std::size_t>(n);
         }
-        client.resize(kept);
       }
+      platform::IntPoint* const drawn = client.data();
       if (!dc->IsPrinting()) {
-        for (platform::IntPoint& c : client) {
-          c.x = std::clamp(c.x, -kScreenCoordLimit, kScreenCoordLimit);
-          c.y = std::clamp(c.y, -kScreenCoordLimit, kScreenCoordLimit);
+        for (std::size_t i = 0; i < used; ++i) {
+          drawn[i].x = std::clamp(drawn[i].x, -kScreenCoordLimit, kScreenCoordLimit);
+          drawn[i].y = std::clamp(drawn[i].y, -kScreenCoordLimit, kScreenCoordLimit);
         }
       }
-      auto paint = [&](platform::DeviceContext* target, const std::vector<platform::IntPoint>& pts) {
+      auto paint = [&](platform::DeviceContext* target, const platform::IntPoint* pts) {
         platform::DCStateGuard guard(target);
         guard.SelectPen(platform::NullPen());
         if (counts.size() == 1) {
-          target->Polygon(pts.data(), counts[0]);
+          target->Polygon(pts, counts[0]);
         } else {
-          target->PolyPolygon(pts.data(), counts.data(), static_cast<int>(counts.size()));
+          target->PolyPolygon(pts, counts.data(), static_cast<int>(counts.size()));
         }
       };
-      paint(dc, client);
+      paint(dc, drawn);
       const EntityDrawState* state = DrawState();
       if (state && state->backBufferDC && state->backBufferDC != dc) {
-        std::vector<platform::IntPoint> shifted = client;
+        std::vector<platform::IntPoint> shifted(drawn, drawn + used);
         for (platform::IntPoint& c : shifted) {
           c.x -= state->originX;
           c.y -= state->originY;
         }
-        paint(state->backBufferDC, shifted);
+        paint(state->backBufferDC, shifted.data());
       }
     }
   }
