@@ -309,6 +309,10 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
     return true;
   };
   const int n = walk.steps;
+  // The curve parameters j / n of the inner points, worked out once.
+  std::vector<double>& fractions = walk.fractions;
+  fractions.resize(static_cast<std::size_t>(std::max(n, 1)));
+  for (int j = 1; j < n; ++j) fractions[static_cast<std::size_t>(j)] = static_cast<double>(j) / n;
   for (const platform::GlyphPolygon& polygon : outline.polygons) {
     GlyphPoint a = walk.map(polygon.start);
     const GlyphPoint start = a;
@@ -331,14 +335,14 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
             c.y = (b.y + c.y) / 2;
           }
           std::vector<GlyphPoint>& piece = walk.piece;
-          piece.clear();
-          piece.push_back(a);
+          piece.resize(static_cast<std::size_t>(std::max(n, 1)) + 1);
+          piece[0] = a;
           for (int j = 1; j < n; ++j) {
-            const double t = static_cast<double>(j) / n;
-            piece.push_back(GlyphPoint{a.x + (2 * b.x - 2 * a.x) * t + (a.x - 2 * b.x + c.x) * t * t,
-                                       a.y + (2 * b.y - 2 * a.y) * t + (a.y - 2 * b.y + c.y) * t * t});
+            const double t = fractions[static_cast<std::size_t>(j)];
+            piece[static_cast<std::size_t>(j)] = GlyphPoint{a.x + (2 * b.x - 2 * a.x) * t + (a.x - 2 * b.x + c.x) * t * t,
+                                                            a.y + (2 * b.y - 2 * a.y) * t + (a.y - 2 * b.y + c.y) * t * t};
           }
-          piece.push_back(c);
+          piece[static_cast<std::size_t>(std::max(n, 1))] = c;
           a = c;
           if (!join(piece)) return false;
         }
