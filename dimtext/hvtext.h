@@ -180,7 +180,7 @@ class CHVText {
     // Work lists kept from walk to walk so that their storage is reused.
     std::vector<platform::GlyphPoint> piece;  // the curve piece being joined
     std::vector<double> fractions;            // the curve parameters of the steps
-    std::vector<PointRecord> world;           // an animated glyph's world points
+    std::vector<PointRecord> world;           // world points of a created polyline or an animated glyph
     std::vector<platform::IntPoint> client;   // a filled glyph's client points
     std::vector<ProjectedPoint> projected;    // an outlined contour's device points
   };
