@@ -13,9 +13,6 @@ namespace {
 // exact value by a few units in the last place of the largest term summed;
 // this margin, relative to those terms, lies far beyond that.
 constexpr double kRelativeMargin = 1e-9;
-// Beyond this the truncation to a client coordinate saturates: left to the
-// general path.
-constexpr double kComposedLimit = 1073741824.0;
 
 }  // namespace
 
@@ -51,14 +48,9 @@ PointRecord PlaneDeviceMap::ToWorld(const platform::GlyphPoint& plane) const {
 
 namespace {
 
-// v truncated toward zero, as client coordinates are, into whole; false when
-// v lies within margin of either whole number around it (or is not finite).
-inline bool TruncatedClear(double v, double margin, double& whole) {
-  if (!(std::fabs(v) < kComposedLimit)) return false;
-  whole = static_cast<double>(static_cast<std::int64_t>(v));
-  // |v - whole| lies in [0, 1): clear of both ends by margin.
-  return std::fabs(std::fabs(v - whole) - 0.5) <= 0.5 - margin;
-}
+// Both device axes are worked side by side: lane 0 x, lane 1 y.
+using AxisPair = double __attribute__((vector_size(16)));
+using WholePair = std::int32_t __attribute__((vector_size(8)));
 
 // Project's dropping of repeated points on points already projected: only
 // points in front of the near cut, and followed by one, go, as the cut
@@ -80,14 +72,26 @@ int DropRepeatedPoints(ProjectedPoint* points, int count) {
 
 }  // namespace
 
-inline bool PlaneDeviceMap::Composed(const platform::GlyphPoint& plane, double& x, double& y) const {
+inline bool PlaneDeviceMap::Composed(const platform::GlyphPoint& plane, std::int32_t* pixel) const {
+  const AxisPair along{m_along[0], m_along[1]}, across{m_across[0], m_across[1]};
+  const AxisPair offset{m_offset[0], m_offset[1]};
+  const AxisPair v = along * plane.x + across * plane.y + offset;
+  // Truncated toward zero, as client coordinates are; a value beyond the
+  // 32-bit range, or not finite, comes back as the lowest value and fails
+  // the test below.
+  const WholePair whole = __builtin_convertvector(v, WholePair);
+  const AxisPair apart = v - __builtin_convertvector(whole, AxisPair);
   // A world coordinate sums three plane terms, each at most the largest of
   // the point's coordinates and the depth.
   const double reach = std::max(std::fabs(plane.x), std::fabs(plane.y));
-  const double vx = m_along[0] * plane.x + m_across[0] * plane.y + m_offset[0];
-  const double vy = m_along[1] * plane.x + m_across[1] * plane.y + m_offset[1];
-  return TruncatedClear(vx, m_marginPerReach[0] * reach + m_marginFixed[0], x) &&
-         TruncatedClear(vy, m_marginPerReach[1] * reach + m_marginFixed[1], y);
+  const AxisPair margin = AxisPair{m_marginPerReach[0], m_marginPerReach[1]} * reach +
+                          AxisPair{m_marginFixed[0], m_marginFixed[1]};
+  // |apart| must lie in [margin, 1 - margin]: clear of both whole numbers.
+  const AxisPair square = apart * apart;
+  const auto clear = (square >= margin * margin) & (square <= (1.0 - margin) * (1.0 - margin));
+  pixel[0] = whole[0];
+  pixel[1] = whole[1];
+  return clear[0] && clear[1];
 }
 
 int PlaneDeviceMap::Project(const platform::GlyphPoint* plane, int count, ProjectedPoint* out,
@@ -106,7 +110,10 @@ int PlaneDeviceMap::Project(const platform::GlyphPoint* plane, int count, Projec
   double lastX = 0.0, lastY = 0.0;
   for (int i = 0; i < count; ++i) {
     double x = 0.0, y = 0.0;
-    if (Composed(plane[i], x, y)) {
+    std::int32_t pixel[2] = {};
+    if (Composed(plane[i], pixel)) {
+      x = pixel[0];
+      y = pixel[1];
       // A parallel view has no near cut, which alone reads h.
       out[kept] = ProjectedPoint{x, y, {0.0, 0.0, 0.0, 1.0}, true, 0};
     } else {
@@ -129,10 +136,10 @@ int PlaneDeviceMap::ToClient(const platform::GlyphPoint* plane, int count, platf
   int kept = 0;
   platform::IntPoint last{};
   for (int i = 0; i < count; ++i) {
-    double x = 0.0, y = 0.0;
     platform::IntPoint c{};
-    if (m_composed && Composed(plane[i], x, y)) {
-      c = platform::IntPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+    std::int32_t pixel[2] = {};
+    if (m_composed && Composed(plane[i], pixel)) {
+      c = platform::IntPoint{pixel[0], pixel[1]};
     } else {
       PointRecord world = ToWorld(plane[i]);
       m_view->WorldToClientArray(&world, &c, 1);

@@ -8,6 +8,8 @@
 // a coordinate that comes out within a safe margin of an integer (where the
 // truncation to a pixel could tip either way) is worked again through the
 // general path: the device points are always exactly the general path's.
+#include <cstdint>
+
 #include "core/plane.h"
 #include "core/records.h"
 #include "platform/dc.h"
@@ -39,9 +41,9 @@ class PlaneDeviceMap {
 
  private:
   // The device x and y of a plane point by the composed map, truncated
-  // toward zero; false when either lies too near a pixel boundary to be
-  // trusted.
-  bool Composed(const platform::GlyphPoint& plane, double& x, double& y) const;
+  // toward zero into pixel; false when either lies too near a pixel
+  // boundary to be trusted.
+  bool Composed(const platform::GlyphPoint& plane, std::int32_t* pixel) const;
 
   const CHALVView* m_view;
   PlaneRotation m_rotation;
