@@ -365,8 +365,9 @@ int CHVText::DrawArcGlyphs(platform::DeviceContext* dc, PointRecord* points, int
   double a = clockwise ? a2 : a1;
   const double sign = clockwise ? -1.0 : 1.0;
   const double cx = p[0].x, cy = p[0].y;
-  double baseX = 0.0, baseY = 0.0;
-  walk.map = [&](const platform::GlyphPoint& g) { return platform::GlyphPoint{baseX + g.x, baseY + g.y}; };
+  // The glyphs come turned and scaled: the walk only moves them to the arc.
+  double& baseX = walk.map.penX;
+  double& baseY = walk.map.penY;
 
   for (std::uint32_t code : CharacterCodes(m_text)) {
     const std::optional<platform::GlyphMetrics> metrics = glyphFont.Metrics(code, metricsMatrix);

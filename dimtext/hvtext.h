@@ -18,7 +18,6 @@
 //   textblock.cpp   text blocks: the lines of the application's text
 //                   content created as texts, and the block's feedback
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "core/records.h"
 #include "platform/dc.h"
 #include "platform/glyphoutline.h"
+#include "view/draw/clip.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -144,28 +144,52 @@ class CHVText {
   void RecreateFont();
   Measure MeasureText(const platform::GlyphFont& font, const platform::GlyphMatrix& m = {}) const;
   std::vector<std::uint32_t> CharacterCodes(const std::string& text) const;
+  // Glyph points into the text plane: the point moved by the pen, then the
+  // bilinear map x' = a*x + b*y + c*x*y + d (likewise y' by the last four
+  // coefficients); the identity coefficients leave the move alone.
+  struct GlyphPlaneMap {
+    double coefficients[8] = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    double penX = 0.0;
+    double penY = 0.0;
+    platform::GlyphPoint operator()(const platform::GlyphPoint& g) const {
+      const double x = penX + g.x, y = penY + g.y;
+      const double* m = coefficients;
+      return platform::GlyphPoint{m[0] * x + m[1] * y + m[2] * x * y + m[3], m[4] * x + m[5] * y + m[6] * x * y + m[7]};
+    }
+  };
   // The running state of one glyph walk: the map into the text plane, the
   // curve steps and the polyline being joined.
   struct GlyphWalk {
-    std::function<platform::GlyphPoint(const platform::GlyphPoint&)> map;
+    GlyphPlaneMap map;
     double depth = 0.0;
     int steps = 12;
     bool create = false;  // vector-form creation: flushed polylines become entities
     bool draw = false;    // draw mode: flushed polylines are kept as the glyph's contours
     platform::DeviceContext* dc = nullptr;  // where draw mode draws
-    std::vector<PointRecord> running;
-    std::vector<PointRecord> contourPoints;  // the glyph's contours, one after another
+    // Points in the text plane, at the depth, until they are drawn or created:
+    // the glyph's contours one after another, then from runStart the
+    // polyline being joined.
+    std::vector<platform::GlyphPoint> contourPoints;
     std::vector<int> contourCounts;
+    std::size_t runStart = 0;
+    void ForgetContours() {
+      contourPoints.clear();
+      contourCounts.clear();
+      runStart = 0;
+    }
     // Work lists kept from walk to walk so that their storage is reused.
-    std::vector<PointRecord> piece;          // the curve piece being joined
-    std::vector<platform::IntPoint> client;  // a filled glyph's client points
+    std::vector<platform::GlyphPoint> piece;  // the curve piece being joined
+    std::vector<double> fractions;            // the curve parameters of the steps
+    std::vector<PointRecord> world;           // world points of a created polyline or an animated glyph
+    std::vector<platform::IntPoint> client;   // a filled glyph's client points
+    std::vector<ProjectedPoint> projected;    // an outlined contour's device points
   };
   // The engine's walk, its settings back at their defaults and its lists
   // emptied (their storage kept).
   GlyphWalk& BeginWalk();
   bool WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline) const;
   bool FlushPolyline(GlyphWalk& walk) const;
-  // Draws the contours of one glyph (world points): filled with the null pen
+  // Draws the contours of one glyph (plane points): filled with the null pen
   // and the selected brush, or each outlined; then forgets them.
   void PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool fill) const;
   // The closed world polyline, drawn as the entity drawer draws lines.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dimtext/hvtext.h"
+#include "dimtext/textdevicemap.h"
 #include "document/halvdoc.h"
 #include "platform/dc.h"
 #include "view/draw/clip.h"
@@ -47,57 +48,78 @@ void CHVText::DrawWorldPolyline(platform::DeviceContext* dc, PointRecord* points
 }
 
 void CHVText::PaintContours(platform::DeviceContext* dc, GlyphWalk& walk, bool fill) const {
-  std::vector<PointRecord>& points = walk.contourPoints;
+  std::vector<platform::GlyphPoint>& points = walk.contourPoints;
   std::vector<int>& counts = walk.contourCounts;
   if (dc && m_pView && !points.empty()) {
+    const PlaneDeviceMap toDevice(m_pView, m_planeRotation, walk.depth);
+    // A printer is handed every point, as its vector output keeps them.
+    const bool dropRepeats = !dc->IsPrinting();
     if (!fill) {
       std::size_t at = 0;
       for (int n : counts) {
-        DrawWorldPolyline(dc, points.data() + at, n);
+        if (n >= 2) {
+          // Grown only: the points are all written before they are read.
+          if (walk.projected.size() < static_cast<std::size_t>(n)) walk.projected.resize(static_cast<std::size_t>(n));
+          const int kept = toDevice.Project(points.data() + at, n, walk.projected.data(), dropRepeats);
+          DrawProjectedPoints(ProgramDrawContext(), dc, m_pView, walk.projected.data(), kept, 0);
+        }
         at += static_cast<std::size_t>(n);
       }
     } else {
-      // An animated entity is drawn where its own matrix puts it.
-      if (m_pDocument && m_pDocument->m_bAnimationMode) {
-        const std::int32_t slot = m_pDocument->m_entityMatrices.Find(m_entityKey);
-        if (slot >= 0) {
-          double matrix[16];
-          m_pDocument->m_entityMatrices.MatrixAt(slot, matrix);
-          TransformPoints(matrix, points.data(), points.data(), static_cast<int>(points.size()));
-        }
-      }
       std::vector<platform::IntPoint>& client = walk.client;
-      client.resize(points.size());
-      m_pView->WorldToClientArray(points.data(), client.data(), static_cast<int>(points.size()));
-      if (!dc->IsPrinting()) {
-        for (platform::IntPoint& c : client) {
-          c.x = std::clamp(c.x, -kScreenCoordLimit, kScreenCoordLimit);
-          c.y = std::clamp(c.y, -kScreenCoordLimit, kScreenCoordLimit);
+      // Grown only: the points in use are all written before they are read.
+      if (client.size() < points.size()) client.resize(points.size());
+      std::size_t used = points.size();
+      // An animated entity is drawn where its own matrix puts it.
+      const std::int32_t slot =
+          m_pDocument && m_pDocument->m_bAnimationMode ? m_pDocument->m_entityMatrices.Find(m_entityKey) : -1;
+      if (slot >= 0) {
+        std::vector<PointRecord>& world = walk.world;
+        world.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) world[i] = toDevice.ToWorld(points[i]);
+        double matrix[16];
+        m_pDocument->m_entityMatrices.MatrixAt(slot, matrix);
+        TransformPoints(matrix, world.data(), world.data(), static_cast<int>(world.size()));
+        m_pView->WorldToClientArray(world.data(), client.data(), static_cast<int>(world.size()));
+      } else {
+        std::size_t at = 0;
+        used = 0;
+        for (int& n : counts) {
+          const int contour = n;
+          n = toDevice.ToClient(points.data() + at, contour, client.data() + used, dropRepeats);
+          at += static_cast<std::size_t>(contour);
+          used += static_cast<std::size_t>(n);
         }
       }
-      auto paint = [&](platform::DeviceContext* target, const std::vector<platform::IntPoint>& pts) {
+      platform::IntPoint* const drawn = client.data();
+      if (!dc->IsPrinting()) {
+        for (std::size_t i = 0; i < used; ++i) {
+          drawn[i].x = std::clamp(drawn[i].x, -kScreenCoordLimit, kScreenCoordLimit);
+          drawn[i].y = std::clamp(drawn[i].y, -kScreenCoordLimit, kScreenCoordLimit);
+        }
+      }
+      auto paint = [&](platform::DeviceContext* target, const platform::IntPoint* pts) {
         platform::DCStateGuard guard(target);
         guard.SelectPen(platform::NullPen());
         if (counts.size() == 1) {
-          target->Polygon(pts.data(), counts[0]);
+          target->Polygon(pts, counts[0]);
         } else {
-          target->PolyPolygon(pts.data(), counts.data(), static_cast<int>(counts.size()));
+          target->PolyPolygon(pts, counts.data(), static_cast<int>(counts.size()));
         }
       };
-      paint(dc, client);
+      paint(dc, drawn);
       const EntityDrawState* state = DrawState();
       if (state && state->backBufferDC && state->backBufferDC != dc) {
-        std::vector<platform::IntPoint> shifted = client;
+        std::vector<platform::IntPoint> shifted(drawn, drawn + used);
         for (platform::IntPoint& c : shifted) {
           c.x -= state->originX;
           c.y -= state->originY;
         }
-        paint(state->backBufferDC, shifted);
+        paint(state->backBufferDC, shifted.data());
       }
     }
   }
-  points.clear();
-  counts.clear();
+  walk.ForgetContours();
 }
 
 void CHVText::DrawScreenText(platform::DeviceContext* dc, PointRecord* box, int count, std::int32_t colour,

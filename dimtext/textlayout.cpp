@@ -229,29 +229,38 @@ int CHVText::LayoutOutlineText(platform::DeviceContext* dc, PointRecord* p, int&
 
 CHVText::GlyphWalk& CHVText::BeginWalk() {
   GlyphWalk& walk = m_walk;
-  walk.map = nullptr;
+  walk.map = GlyphPlaneMap{};
   walk.depth = 0.0;
   walk.steps = 12;
   walk.create = false;
   walk.draw = false;
   walk.dc = nullptr;
-  walk.running.clear();
-  walk.contourPoints.clear();
-  walk.contourCounts.clear();
+  walk.ForgetContours();
   return walk;
 }
 
 bool CHVText::FlushPolyline(GlyphWalk& walk) const {
-  if (walk.running.empty()) return true;
+  std::vector<platform::GlyphPoint>& points = walk.contourPoints;
+  const std::size_t start = walk.runStart;
+  if (points.size() == start) return true;
   bool ok = true;
   if (!walk.create) {
     if (walk.draw) {
-      walk.contourPoints.insert(walk.contourPoints.end(), walk.running.begin(), walk.running.end());
-      walk.contourCounts.push_back(static_cast<int>(walk.running.size()));
+      // The running polyline stays where it is as the glyph's next contour.
+      walk.contourCounts.push_back(static_cast<int>(points.size() - start));
+      walk.runStart = points.size();
+      return true;
     }
   } else if (m_pDocument) {
+    // The created polyline lies in the world.
+    std::vector<PointRecord>& world = walk.world;
+    world.resize(points.size() - start);
+    for (std::size_t i = 0; i < world.size(); ++i) {
+      world[i] = PointRecord{points[start + i].x, points[start + i].y, walk.depth, 0.0, 0};
+    }
+    RotatePointsFromPlane(world.data(), static_cast<int>(world.size()), m_planeRotation, 1, 0.0);
     if (walk.draw && walk.dc) {
-      std::vector<PointRecord> drawn = walk.running;
+      std::vector<PointRecord> drawn = world;
       DrawWorldPolyline(walk.dc, drawn.data(), static_cast<int>(drawn.size()));
     }
     EntityRecord record = m_header;
@@ -259,79 +268,86 @@ bool CHVText::FlushPolyline(GlyphWalk& walk) const {
     record.lineThickness = 0.0f;
     record.lineType = 0;
     char noText[1] = {'\0'};
-    ok = m_pDocument->AppendEntityWithPoints(record, noText, walk.running.data(),
-                                             static_cast<std::int32_t>(walk.running.size()), 0, 1) != 0;
+    ok = m_pDocument->AppendEntityWithPoints(record, noText, world.data(), static_cast<std::int32_t>(world.size()),
+                                             0, 1) != 0;
   }
-  walk.running.clear();
+  points.resize(start);
   return ok;
 }
 
 bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline) const {
-  auto toPoint = [&](const platform::GlyphPoint& g) {
-    const platform::GlyphPoint m = walk.map(g);
-    PointRecord r{m.x, m.y, walk.depth, 0.0, 0};
-    return r;
+  using platform::GlyphPoint;
+  // Pieces and the running polyline stay in the plane, at the walk's depth;
+  // they join where their ends meet in the world.
+  auto same = [&](const GlyphPoint& a, const GlyphPoint& b) {
+    if (a.x == b.x && a.y == b.y && walk.depth == walk.depth) return true;
+    PointRecord wa{a.x, a.y, walk.depth, 0.0, 0}, wb{b.x, b.y, walk.depth, 0.0, 0};
+    RotatePointFromPlane(&wa, m_planeRotation);
+    RotatePointFromPlane(&wb, m_planeRotation);
+    return wa.x == wb.x && wa.y == wb.y && wa.z == wb.z;
   };
-  auto same = [](const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-  auto join = [&](std::vector<PointRecord>& piece) {
-    RotatePointsFromPlane(piece.data(), static_cast<int>(piece.size()), m_planeRotation, 1, 0.0);
-    std::vector<PointRecord>& r = walk.running;
-    if (r.empty()) {
-      r = piece;
+  // The running polyline is the tail of the contour points from runStart.
+  std::vector<GlyphPoint>& r = walk.contourPoints;
+  auto join = [&](std::vector<GlyphPoint>& piece) {
+    const auto runBegin = r.begin() + static_cast<std::ptrdiff_t>(walk.runStart);
+    if (runBegin == r.end()) {
+      r.insert(r.end(), piece.begin(), piece.end());
     } else if (same(piece.front(), r.back())) {
       r.insert(r.end(), piece.begin() + 1, piece.end());
     } else if (same(piece.back(), r.back())) {
       r.insert(r.end(), piece.rbegin() + 1, piece.rend());
-    } else if (same(piece.front(), r.front())) {
-      std::reverse(r.begin(), r.end());
+    } else if (same(piece.front(), *runBegin)) {
+      std::reverse(runBegin, r.end());
       r.insert(r.end(), piece.begin() + 1, piece.end());
-    } else if (same(piece.back(), r.front())) {
-      std::reverse(r.begin(), r.end());
+    } else if (same(piece.back(), *runBegin)) {
+      std::reverse(runBegin, r.end());
       r.insert(r.end(), piece.rbegin() + 1, piece.rend());
     } else {
       if (!FlushPolyline(walk)) return false;
-      r = piece;
+      r.insert(r.end(), piece.begin(), piece.end());
     }
     return true;
   };
   const int n = walk.steps;
+  // The curve parameters j / n of the inner points, worked out once.
+  std::vector<double>& fractions = walk.fractions;
+  fractions.resize(static_cast<std::size_t>(std::max(n, 1)));
+  for (int j = 1; j < n; ++j) fractions[static_cast<std::size_t>(j)] = static_cast<double>(j) / n;
   for (const platform::GlyphPolygon& polygon : outline.polygons) {
-    PointRecord a = toPoint(polygon.start);
-    const PointRecord start = a;
+    GlyphPoint a = walk.map(polygon.start);
+    const GlyphPoint start = a;
     for (std::size_t ri = 0; ri < polygon.curves.size(); ++ri) {
       const platform::GlyphCurve& curve = polygon.curves[ri];
       const bool ends = ri + 1 == polygon.curves.size();
       const int k = static_cast<int>(curve.points.size());
-      auto pointAt = [&](int l) { return l > k ? start : toPoint(curve.points[static_cast<std::size_t>(l - 1)]); };
+      auto pointAt = [&](int l) { return l > k ? start : walk.map(curve.points[static_cast<std::size_t>(l - 1)]); };
       if (curve.type == platform::GlyphCurveType::kQSpline) {
         const int bigK = ends ? k + 1 : k;
         int l = 1;
         while (l <= bigK) {
-          const PointRecord b = pointAt(l);
+          const GlyphPoint b = pointAt(l);
           ++l;
-          PointRecord c = pointAt(l);
+          GlyphPoint c = pointAt(l);
           if (l == bigK) {
             ++l;
           } else {
             c.x = (b.x + c.x) / 2;
             c.y = (b.y + c.y) / 2;
           }
-          std::vector<PointRecord>& piece = walk.piece;
-          piece.clear();
-          piece.push_back(a);
+          std::vector<GlyphPoint>& piece = walk.piece;
+          piece.resize(static_cast<std::size_t>(std::max(n, 1)) + 1);
+          piece[0] = a;
           for (int j = 1; j < n; ++j) {
-            const double t = static_cast<double>(j) / n;
-            PointRecord q = a;
-            q.x = a.x + (2 * b.x - 2 * a.x) * t + (a.x - 2 * b.x + c.x) * t * t;
-            q.y = a.y + (2 * b.y - 2 * a.y) * t + (a.y - 2 * b.y + c.y) * t * t;
-            piece.push_back(q);
+            const double t = fractions[static_cast<std::size_t>(j)];
+            piece[static_cast<std::size_t>(j)] = GlyphPoint{a.x + (2 * b.x - 2 * a.x) * t + (a.x - 2 * b.x + c.x) * t * t,
+                                                            a.y + (2 * b.y - 2 * a.y) * t + (a.y - 2 * b.y + c.y) * t * t};
           }
-          piece.push_back(c);
+          piece[static_cast<std::size_t>(std::max(n, 1))] = c;
           a = c;
           if (!join(piece)) return false;
         }
       } else {
-        std::vector<PointRecord>& piece = walk.piece;
+        std::vector<GlyphPoint>& piece = walk.piece;
         piece.clear();
         piece.push_back(a);
         for (int l = 1; l <= k; ++l) piece.push_back(pointAt(l));
@@ -385,21 +401,17 @@ void CHVText::DrawGlyphOutlines(platform::DeviceContext* dc, PointRecord* box, i
   if (fill && !(dc && dc->IsPrinting()) && m_pView) {
     fill = Distance2D(box[0], box[2]) < m_pView->PixelsToWorld(1500.0, &box[0]);
   }
-  double penX = m_originX;
-  const double penY = m_originY;
-  walk.map = [&](const platform::GlyphPoint& g) {
-    const double x = penX + g.x, y = penY + g.y;
-    return platform::GlyphPoint{map[0] * x + map[1] * y + map[2] * x * y + map[3],
-                                map[4] * x + map[5] * y + map[6] * x * y + map[7]};
-  };
+  std::copy(map, map + 8, walk.map.coefficients);
+  walk.map.penX = m_originX;
+  walk.map.penY = m_originY;
   for (std::uint32_t code : CharacterCodes(m_text)) {
     const platform::GlyphOutline* outline = m_font.CachedOutline(code);
     if (!outline) continue;
     if (!WalkOutline(walk, *outline) || !FlushPolyline(walk)) break;
     if (walk.draw && !walk.create) PaintContours(dc, walk, fill);
-    penX += outline->metrics.advanceX;
+    walk.map.penX += outline->metrics.advanceX;
   }
-  m_originX = penX;
+  m_originX = walk.map.penX;
 }
 
 int CHVText::LayoutScreenText(platform::DeviceContext* dc, PointRecord* p, int& count, int alignment) {
