@@ -280,23 +280,30 @@ void BM_DxfImportPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfImportPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A 1920 x 1080 view of the drawing, set up and painted once, as a shown
+// window is before an import ends.
+std::unique_ptr<CHALVView> PaintedView(CHALVDoc& doc) {
+  constexpr int kWidth = 1920, kHeight = 1080;
+  auto view = std::make_unique<CHALVView>(&doc);
+  view->SetClientSize(kWidth, kHeight);
+  view->OnInitialUpdate();
+  view->Invalidate(true);
+  view->UpdateWindowNow();
+  return view;
+}
+
 // The import as the command ends it (FinishImport): the view fitted to the
 // drawing and drawn into its 1920 x 1080 window; entity_walks counts the
 // times the view walked the drawing to draw it.
 void BM_DxfImportAndFirstPaint(benchmark::State& state) {
   App();
   DxfFiles& files = Files();
-  constexpr int kWidth = 1920, kHeight = 1080;
   int walks = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
     doc->m_n2DDrawing = 1;
-    auto view = std::make_unique<CHALVView>(doc.get());
-    view->SetClientSize(kWidth, kHeight);
-    view->OnInitialUpdate();
-    view->Invalidate(true);
-    view->UpdateWindowNow();
+    auto view = PaintedView(*doc);
     const int walksBefore = view->paintCounters.entityWalks;
     state.ResumeTiming();
     CHVImport import(doc.get());
@@ -340,15 +347,10 @@ void BM_DxfFirstPaint(benchmark::State& state) {
     state.SkipWithError("import failed or incomplete");
     return;
   }
-  constexpr int kWidth = 1920, kHeight = 1080;
   int walks = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto view = std::make_unique<CHALVView>(&doc);
-    view->SetClientSize(kWidth, kHeight);
-    view->OnInitialUpdate();
-    view->Invalidate(true);
-    view->UpdateWindowNow();
+    auto view = PaintedView(doc);
     const int walksBefore = view->paintCounters.entityWalks;
     state.ResumeTiming();
     {
