@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "rasterchecks.h"
 
 #include "platform/bitmap.h"
 
@@ -31,18 +32,9 @@ std::set<std::pair<int, int>> Painted(const DeviceContext& dc, ColorRef backgrou
   return out;
 }
 
-// An image with a different colour at every pixel, so that any wrong write
-// (or a missing restore) shows.
-void FillNoise(platform::Image& img) {
-  unsigned seed = 12345;
-  for (int y = 0; y < img.Height(); ++y) {
-    auto* line = img.Row(y);
-    for (int x = 0; x < img.Width(); ++x) {
-      seed = seed * 1103515245u + 12345u;
-      line[x] = 0xFF000000u | (seed >> 8);
-    }
-  }
-}
+// Images are filled with noise from this seed, a different colour at every
+// pixel, so that any wrong write (or a missing restore) shows.
+constexpr unsigned kNoiseSeed = 12345;
 
 // ---- Lines ------------------------------------------------------------------
 
@@ -156,7 +148,7 @@ void DrawShape(DeviceContext& dc, Shape s) {
 
 TEST_P(DcNotXorTwice, RestoresImageBitForBit) {
   platform::Image img(60, 60);
-  FillNoise(img);
+  rasterchecks::FillNoise(img, kNoiseSeed);
   const platform::Image before = img;
   ImageDC dc(&img);
   dc.SetROP2(kR2NotXorPen);
@@ -249,12 +241,7 @@ TEST(DcPolygon, FillModesDifferOnOverlaps) {
 TEST(DcPolygon, FillMatchesPixelCentreDefinitionForRandomContours) {
   constexpr int kSize = 64;
   constexpr std::uint32_t kInk = 0x3366CC;
-  struct ClipCase {
-    const char* name;
-    std::vector<IntRect> intersect;
-    std::vector<IntRect> exclude;
-  };
-  const std::vector<ClipCase> clips = {
+  const std::vector<rasterchecks::ClipSetup> clips = {
       {"whole surface", {}, {}},
       {"one rectangle", {{7, 5, 50, 57}}, {}},
       {"holed", {}, {{10, 20, 40, 30}}},
@@ -277,27 +264,19 @@ TEST(DcPolygon, FillMatchesPixelCentreDefinitionForRandomContours) {
       }
       counts.push_back(n);
     }
-    for (const ClipCase& clip : clips) {
+    for (const rasterchecks::ClipSetup& clip : clips) {
       for (const int mode : {kAlternate, kWinding}) {
         SCOPED_TRACE(testing::Message() << "shape " << shape << ", " << clip.name << ", mode " << mode);
         ImageDC dc(kSize, kSize);
-        FillNoise(dc.Image());
+        rasterchecks::FillNoise(dc.Image(), kNoiseSeed);
         platform::Image expected = dc.Image();
-        for (const IntRect& r : clip.intersect) dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
-        for (const IntRect& r : clip.exclude) dc.ExcludeClipRect(r.left, r.top, r.right, r.bottom);
+        clip.ApplyTo(dc);
         dc.SetROP2(kR2XorPen);
         dc.SetPolyFillMode(mode);
         dc.SelectPen(NullPen());
         dc.SelectBrush(SolidBrush(Rgb32ToColorRef(kInk)));
         dc.PolyPolygon(points.data(), counts.data(), static_cast<int>(counts.size()));
 
-        auto inClip = [&](int x, int y) {
-          for (const IntRect& r : clip.intersect)
-            if (!r.Contains(x, y)) return false;
-          for (const IntRect& r : clip.exclude)
-            if (r.Contains(x, y)) return false;
-          return true;
-        };
         for (int y = 0; y < kSize; ++y) {
           for (int x = 0; x < kSize; ++x) {
             // Edges crossing the row's centre line (y0 <= y < y1) that lie at
@@ -327,7 +306,7 @@ TEST(DcPolygon, FillMatchesPixelCentreDefinitionForRandomContours) {
               at += static_cast<std::size_t>(n);
             }
             const bool inside = mode == kWinding ? winding != 0 : (crossings % 2) == 1;
-            if (inside && inClip(x, y)) expected.Row(y)[x] = 0xFF000000u | ((expected.Row(y)[x] ^ kInk) & 0xFFFFFFu);
+            if (inside && clip.Contains(x, y)) expected.Row(y)[x] = 0xFF000000u | ((expected.Row(y)[x] ^ kInk) & 0xFFFFFFu);
           }
         }
         EXPECT_TRUE(dc.Image() == expected);
@@ -400,7 +379,7 @@ TEST(DcClip, ExcludedHoleAndIntersectedBoxLimitDrawing) {
 
 TEST(DcClip, NotXorLineAcrossHoleRestoresOutsideAndSkipsInside) {
   platform::Image img(30, 30);
-  FillNoise(img);
+  rasterchecks::FillNoise(img, kNoiseSeed);
   const platform::Image before = img;
   ImageDC dc(&img);
   dc.ExcludeClipRect(10, 0, 20, 30);

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/image.h"
-
 #include "platform/dc.h"
+#include "platform/image.h"
+#include "rasterchecks.h"
 
 namespace {
 
@@ -21,11 +21,7 @@ using namespace platform;
 constexpr int kSize = 96;
 constexpr ColorRef kPen = 0x3366CC;
 
-struct ClipSetup {
-  const char* name;
-  std::vector<IntRect> intersect;  // applied first, in order
-  std::vector<IntRect> exclude;
-};
+using rasterchecks::ClipSetup;
 
 // The expected image: every pixel of the definition inside `inside`.
 template <typename Inside>
@@ -45,16 +41,6 @@ void ReferenceLine(platform::Image& img, IntPoint a, IntPoint b, bool xorMode, s
     if (x < 0 || y < 0 || x >= img.Width() || y >= img.Height() || !inside(x, y)) continue;
     auto* p = img.Row(y) + x;
     *p = 0xFF000000u | (xorMode ? ((*p ^ rgb) & 0xFFFFFFu) : rgb);
-  }
-}
-
-void Noise(platform::Image& img, unsigned seed) {
-  for (int y = 0; y < img.Height(); ++y) {
-    auto* line = img.Row(y);
-    for (int x = 0; x < img.Width(); ++x) {
-      seed = seed * 1103515245u + 12345u;
-      line[x] = 0xFF000000u | (seed >> 8);
-    }
   }
 }
 
@@ -85,20 +71,13 @@ TEST(ThinLine, MatchesDefinitionForEverySlopeClipAndMode) {
   for (const ClipSetup& clip : clips) {
     for (const bool xorMode : {false, true}) {
       platform::Image expected(kSize, kSize);
-      Noise(expected, 99);
+      rasterchecks::FillNoise(expected, 99);
       platform::Image actualImage = expected;
       ImageDC dc(&actualImage);
-      for (const IntRect& r : clip.intersect) dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
-      for (const IntRect& r : clip.exclude) dc.ExcludeClipRect(r.left, r.top, r.right, r.bottom);
+      clip.ApplyTo(dc);
       dc.SelectPen(SolidPen(kPen));
       dc.SetROP2(xorMode ? kR2XorPen : kR2CopyPen);
-      auto inside = [&](int x, int y) {
-        for (const IntRect& r : clip.intersect)
-          if (!r.Contains(x, y)) return false;
-        for (const IntRect& r : clip.exclude)
-          if (r.Contains(x, y)) return false;
-        return true;
-      };
+      auto inside = [&](int x, int y) { return clip.Contains(x, y); };
       for (const auto& [a, b] : lines) {
         const IntPoint pts[2] = {a, b};
         dc.Polyline(pts, 2);
