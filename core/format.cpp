@@ -151,7 +151,9 @@ void FormatLength(double v, int format, int precision, const NumberSettings& set
   if (negative) v = -v;
   out.clear();
 
-  if (format == kLengthDecimal || (format == kLengthFraction && precision <= 0)) {
+  // A length that is not a number has no feet, inches or fraction to split
+  // off: it reads as the decimal form does.
+  if (!std::isfinite(v) || format == kLengthDecimal || (format == kLengthFraction && precision <= 0)) {
     out = FixedText(v, precision);
   } else if (format == kLengthFraction) {
     const long long den = FractionDenominator(precision);

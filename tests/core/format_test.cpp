@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 
@@ -79,6 +80,19 @@ TEST(FormatLength, HugeValuesAndPrecisionsStayWellFormed) {
   EXPECT_EQ(out, "1 1/2");
   FormatLength(1.5, 0, -10000, NumberSettings{}, out);
   EXPECT_EQ(out, "0");
+}
+
+TEST(FormatLength, ValuesThatAreNotNumbersReadAsTheDecimalFormDoes) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (int format : {kLengthDecimal, kLengthFraction, kLengthFeetInches, kLengthFeetFraction}) {
+    std::string out;
+    FormatLength(infinity, format, 3, NumberSettings{}, out);
+    EXPECT_EQ(out, "inf") << format;
+    FormatLength(-infinity, format, 3, NumberSettings{}, out);
+    EXPECT_EQ(out, "-inf") << format;
+    FormatLength(std::numeric_limits<double>::quiet_NaN(), format, 3, NumberSettings{}, out);
+    EXPECT_NE(out.find("nan"), std::string::npos) << format;
+  }
 }
 
 struct AngleCase {
