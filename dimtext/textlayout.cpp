@@ -279,8 +279,11 @@ bool CHVText::WalkOutline(GlyphWalk& walk, const platform::GlyphOutline& outline
   using platform::GlyphPoint;
   // Pieces and the running polyline stay in the plane, at the walk's depth;
   // they join where their ends meet in the world.
+  // Equal plane points are equal world points, unless the depth is not a
+  // number (no world point equals another then); distinct plane points can
+  // still round to one world point.
   auto same = [&](const GlyphPoint& a, const GlyphPoint& b) {
-    if (a.x == b.x && a.y == b.y && walk.depth == walk.depth) return true;
+    if (a.x == b.x && a.y == b.y && !std::isnan(walk.depth)) return true;
     PointRecord wa{a.x, a.y, walk.depth, 0.0, 0}, wb{b.x, b.y, walk.depth, 0.0, 0};
     RotatePointFromPlane(&wa, m_planeRotation);
     RotatePointFromPlane(&wb, m_planeRotation);

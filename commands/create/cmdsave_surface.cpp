@@ -107,7 +107,7 @@ class GrowingBlock {
   // Room for `elements`, or null when it could not be had.
   T* Hold(std::size_t elements) {
     if (!block_ || elements > capacity_) {
-      block_ = platform::PinnedBlock<T>();
+      block_ = platform::PinnedBlock<T>();  // freed first, so the two are never held at once
       block_ = OwnBlock<T>(elements);
       capacity_ = block_ ? elements : 0;
     }

@@ -129,7 +129,7 @@ int DrawGridSurface(const DrawContext& context, platform::DeviceContext* dc, CHA
   std::vector<PointRecord> points;
   // The list is made once, as long as the rows that follow are.
   std::size_t total = 0;
-  for (int i = 0; i < rowCount && row.IsRow(*doc, firstRow + i); ++i)
+  for (int i = 0; i < rowCount && RowPoints::IsRow(*doc, firstRow + i); ++i)
     total += static_cast<std::size_t>(std::max(doc->GetEntityPointCount(firstRow + i), 0));
   points.reserve(total);
   std::vector<int> rowStart{0};
