@@ -10,7 +10,7 @@
 
 #include "app/halvapp.h"
 #include "core/inifile.h"
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/messagebox.h"
-#include "platform/profile.h"
+#include "platform/dialogs/messagebox.h"
+#include "platform/system/profile.h"
 
 namespace {
 

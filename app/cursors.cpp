@@ -12,9 +12,9 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/cursor.h"
-#include "platform/inputfile.h"
-#include "platform/messages.h"
+#include "platform/window/cursor.h"
+#include "platform/storage/inputfile.h"
+#include "platform/window/messages.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "frame/bars/materialbar.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
-#include "platform/paths.h"
-#include "platform/stringtable.h"
-#include "platform/window.h"
+#include "platform/system/paths.h"
+#include "platform/system/stringtable.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "frame/mainframe.h"
 #include "app/settingsfile.h"
-#include "platform/paths.h"
-#include "platform/usersettings.h"
-#include "platform/stringtable.h"
+#include "platform/system/paths.h"
+#include "platform/system/usersettings.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 // The one application object of the run (set by its constructor).

@@ -57,12 +57,12 @@
 #include "app/stagedsettings.h"
 #include "core/colordefaults.h"
 #include "core/records.h"
-#include "platform/clipboard.h"
-#include "platform/memory.h"
-#include "platform/messagebox.h"
-#include "platform/messages.h"
-#include "platform/profile.h"
-#include "platform/filedialog.h"
+#include "platform/window/clipboard.h"
+#include "platform/memory/memory.h"
+#include "platform/dialogs/messagebox.h"
+#include "platform/window/messages.h"
+#include "platform/system/profile.h"
+#include "platform/dialogs/filedialog.h"
 
 class CMainFrame;
 class FrameCommandHandler;

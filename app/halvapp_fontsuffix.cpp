@@ -9,7 +9,7 @@
 #include "core/plane.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/fonts.h"
+#include "platform/draw/fonts.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "app/halvapp.h"
 #include "app/coresettings.h"
 #include "frame/mainframe.h"
-#include "platform/paths.h"
-#include "platform/stringtable.h"
+#include "platform/system/paths.h"
+#include "platform/system/stringtable.h"
 
 // ---- Clock ---------------------------------------------------------------------
 

@@ -15,8 +15,8 @@
 #include "document/halvdoc.h"
 #include "files/nativeread.h"
 #include "frame/mainframe.h"
-#include "platform/memory.h"
-#include "platform/messages.h"
+#include "platform/memory/memory.h"
+#include "platform/window/messages.h"
 #include "view/draw/displaygrid.h"
 
 namespace {

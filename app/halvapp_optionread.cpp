@@ -17,7 +17,7 @@
 #include "app/halvapp_options_textdim.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/print.h"
+#include "platform/print/print.h"
 
 struct PrintSettings {
   double scale = 0.0;  // 0: not set, the next load turns fit to paper on

@@ -15,10 +15,10 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/inputfile.h"
-#include "platform/paths.h"
-#include "platform/stringtable.h"
-#include "platform/usersettings.h"
+#include "platform/storage/inputfile.h"
+#include "platform/system/paths.h"
+#include "platform/system/stringtable.h"
+#include "platform/system/usersettings.h"
 
 namespace {
 

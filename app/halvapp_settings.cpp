@@ -20,11 +20,11 @@
 #include "app/coresettings.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
-#include "platform/stringtable.h"
-#include "platform/usersettings.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
+#include "platform/system/profile.h"
+#include "platform/system/stringtable.h"
+#include "platform/system/usersettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "app/halvapp.h"
 #include "app/splash.h"
-#include "platform/application.h"
+#include "platform/window/application.h"
 #include "ui/dialogs/about/splashwindow.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "app/optionboxes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
-#include "platform/window.h"
+#include "platform/system/stringtable.h"
+#include "platform/window/window.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 #include "view/halvview.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "ui/dialogs/symbols/symbollist.h"
 
 namespace {

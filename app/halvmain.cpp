@@ -4,8 +4,8 @@
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
-#include "platform/window.h"
+#include "platform/window/application.h"
+#include "platform/window/window.h"
 
 namespace {
 

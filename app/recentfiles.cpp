@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/usersettings.h"
-#include "platform/window.h"
+#include "platform/system/usersettings.h"
+#include "platform/window/window.h"
 
 namespace {
 

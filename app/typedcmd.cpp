@@ -21,7 +21,7 @@
 #include "core/numentry.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 #include "view/halvview.h"
 #include "view/keypointentry.h"
 

@@ -19,7 +19,7 @@
 #include "commands/create/cmdsave.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 #include "view/preview/arraypreviews.h"

@@ -15,8 +15,8 @@
 #include "document/halvdoc.h"
 #include "files/asciiread.h"
 #include "files/asciiwrite.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "frame/bars/hottoolbox.h"
 #include "frame/mainframe.h"
 #include "frame/toolbarbase.h"
-#include "platform/application.h"
-#include "platform/profile.h"
-#include "platform/usersettings.h"
+#include "platform/window/application.h"
+#include "platform/system/profile.h"
+#include "platform/system/usersettings.h"
 #include "startupfolder.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
+#include "platform/window/application.h"
 
 namespace benchdrawing {
 

@@ -10,9 +10,9 @@
 
 #include "bench/benchdrawing.h"
 #include "commands/edit/cmdexec.h"
-#include "platform/application.h"
-#include "platform/clipboard.h"
-#include "platform/messages.h"
+#include "platform/window/application.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/messages.h"
 #include "view/halvview.h"
 
 namespace {

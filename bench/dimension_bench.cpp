@@ -14,7 +14,7 @@
 #include "dimtext/dimexplode.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 #include "view/preview/dimpreviews.h"

@@ -15,7 +15,7 @@
 #include "core/pointbuffer.h"
 #include "dimtext/dimexplode.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/pick/pickindex.h"

@@ -11,7 +11,7 @@
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

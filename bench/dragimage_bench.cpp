@@ -17,8 +17,8 @@
 #include "core/pointbuffer.h"
 #include "document/drawall.h"
 #include "document/halvdoc.h"
-#include "platform/bitmap.h"
-#include "platform/messages.h"
+#include "platform/draw/bitmap.h"
+#include "platform/window/messages.h"
 #include "view/halvview.h"
 #include "view/preview/dragimage.h"
 

@@ -15,7 +15,7 @@
 #include "document/drawall.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dwgfile.h"
+#include "platform/dwg/dwgfile.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "exchange/exchangecases.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "platform/dxfgroups.h"
-#include "platform/filebytes.h"
+#include "platform/dwg/dxfgroups.h"
+#include "platform/storage/filebytes.h"
 
 namespace {
 

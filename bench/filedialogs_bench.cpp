@@ -9,7 +9,7 @@
 
 #include "bench/benchdrawing.h"
 #include "document/compounddoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "tests/support/drawingpictures.h"
 #include "ui/dialogs/files/openfilepreview.h"
 #include "ui/dialogs/symbols/symbollist.h"

@@ -12,7 +12,7 @@
 #include "commands/create/hatchfill.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/halvview.h"
 
 namespace {

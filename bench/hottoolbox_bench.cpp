@@ -14,8 +14,8 @@
 #include "startupfolder.h"
 #include "frame/bars/hottoolbox.h"
 #include "frame/mainframe.h"
-#include "platform/profile.h"
-#include "platform/usersettings.h"
+#include "platform/system/profile.h"
+#include "platform/system/usersettings.h"
 
 namespace {
 

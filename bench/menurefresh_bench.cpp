@@ -20,7 +20,7 @@
 #include "document/halvdoc_commandmap.h"
 #include "frame/doccommands.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

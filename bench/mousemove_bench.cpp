@@ -19,7 +19,7 @@
 #include "document/halvdoc.h"
 #include "frame/bars/coordbar.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
+#include "platform/window/application.h"
 #include "view/coorddisplay.h"
 #include "view/halvview.h"
 

@@ -16,7 +16,7 @@
 #include "document/halvdoc.h"
 #include "files/nativewrite.h"
 #include "files/tagstream.h"
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 
 namespace {
 

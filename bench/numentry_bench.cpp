@@ -8,7 +8,7 @@
 #include "bench/benchdrawing.h"
 #include "app/coresettings.h"
 #include "frame/mainframe.h"
-#include "platform/textwindow.h"
+#include "platform/dialogs/textwindow.h"
 
 namespace {
 

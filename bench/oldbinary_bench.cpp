@@ -17,7 +17,7 @@
 #include "files/nativewrite.h"
 #include "files/oldbinary.h"
 #include "files/tagstream.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bench/benchdrawing.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 #include "view/preview/previews.h"

@@ -12,7 +12,7 @@
 #include "commands/edit/cmdexec.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 

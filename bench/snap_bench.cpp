@@ -17,7 +17,7 @@
 #include "document/drawall.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/halvview.h"
 #include "view/pick/snapgrid.h"
 #include "view/pick/snaps.h"

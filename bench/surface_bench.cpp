@@ -17,7 +17,7 @@
 #include "document/halvdoc.h"
 #include "frame/curvework.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/drawentity.h"
 #include "view/halvview.h"
 

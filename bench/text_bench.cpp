@@ -11,8 +11,8 @@
 #include "core/pointbuffer.h"
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/recordingdc.h"
 #include "view/halvview.h"
 
 namespace {

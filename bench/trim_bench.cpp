@@ -15,8 +15,8 @@
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/bitmap.h"
-#include "platform/dc.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
 #include "view/halvview.h"
 
 namespace {

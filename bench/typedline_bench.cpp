@@ -24,7 +24,7 @@
 #include "document/halvdoc.h"
 #include "frame/doccommands.h"
 #include "frame/mainframe.h"
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 #include "ui/dialogs/command/registration.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/userbreak.h"
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 namespace {
 

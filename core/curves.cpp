@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

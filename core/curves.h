@@ -13,7 +13,7 @@
 
 #include "core/plane.h"
 #include "core/records.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 // Room of the point buffer every expander works in.
 inline constexpr int kCurveBufferPoints = 5000;

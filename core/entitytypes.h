@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/inputfile.h"
+#include "platform/storage/inputfile.h"
 
 // A palette-relative colour: 0x02bbggrr.
 using ColorRef = std::uint32_t;

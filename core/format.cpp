@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

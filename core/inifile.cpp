@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/listbox.h"
-#include "platform/messagebox.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
-#include "platform/stringtable.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/dialogs/messagebox.h"
+#include "platform/system/paths.h"
+#include "platform/system/profile.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "core/dataconvert.h"
 #include "core/entitytypes.h"
 #include "core/format.h"
-#include "platform/messagebox.h"
-#include "platform/stringtable.h"
-#include "platform/textwindow.h"
+#include "platform/dialogs/messagebox.h"
+#include "platform/system/stringtable.h"
+#include "platform/dialogs/textwindow.h"
 
 namespace {
 

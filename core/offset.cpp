@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/records.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 class PointWorkBuffer {
  public:

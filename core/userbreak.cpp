@@ -1,6 +1,6 @@
 #include "core/userbreak.h"
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 namespace {
 

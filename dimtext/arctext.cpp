@@ -12,7 +12,7 @@
 #include "core/pointbuffer.h"
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/clip.h"
 
 namespace {

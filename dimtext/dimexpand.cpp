@@ -19,7 +19,7 @@
 #include "dimtext/dimsettings.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
-#include "platform/glyphoutline.h"
+#include "platform/draw/glyphoutline.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/glyphoutline.h"
+#include "platform/draw/glyphoutline.h"
 
 struct DimFont;
 

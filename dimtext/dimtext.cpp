@@ -8,8 +8,8 @@
 #include "dimtext/dimglyphs.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
-#include "platform/glyphoutline.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/glyphoutline.h"
 #include "view/draw/clip.h"
 #include "view/halvview.h"
 

@@ -23,8 +23,8 @@
 
 #include "core/plane.h"
 #include "core/records.h"
-#include "platform/dc.h"
-#include "platform/glyphoutline.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/glyphoutline.h"
 #include "view/draw/clip.h"
 
 class CHALVDoc;

@@ -9,7 +9,7 @@
 #include "dimtext/hvtext.h"
 #include "dimtext/textdevicemap.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/clip.h"
 #include "view/draw/drawcontext.h"
 #include "view/draw/entitydrawstate.h"

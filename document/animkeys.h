@@ -16,7 +16,7 @@
 #include "core/records.h"
 #include "document/blocktable.h"
 #include "document/doctypes.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/records.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 // Bits of the store status word. Failing growth sets them; only the document
 // reset clears them, and while any is set every growing operation refuses.

@@ -28,8 +28,8 @@
 
 #include "document/animkeys.h"
 #include "files/nativewrite.h"
-#include "platform/compoundfile.h"
-#include "platform/dc.h"
+#include "platform/storage/compoundfile.h"
+#include "platform/draw/dc.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -56,9 +56,9 @@
 #include "core/plane.h"
 #include "core/records.h"
 #include "document/textpool.h"
-#include "platform/listbox.h"
-#include "platform/memory.h"
-#include "platform/tablet.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/memory/memory.h"
+#include "platform/window/tablet.h"
 #include "document/picturecache.h"
 #include "document/symbolcache.h"
 

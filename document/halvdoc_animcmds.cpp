@@ -6,7 +6,7 @@
 #include "document/animcmds.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
-#include "platform/messagebox.h"
+#include "platform/dialogs/messagebox.h"
 #include "view/halvview.h"
 
 namespace {

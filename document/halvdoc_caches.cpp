@@ -15,9 +15,9 @@
 #include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
-#include "platform/compoundfile.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
+#include "platform/storage/compoundfile.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
 
 // ---- The document's picture operations -------------------------------------------
 

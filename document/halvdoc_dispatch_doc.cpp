@@ -9,7 +9,7 @@
 #include "commands/edit/cmdexec.h"
 #include "document/dispatchcall.h"
 #include "frame/childframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "view/draw/displaygrid.h"
 #include "view/halvview.h"
 #include "view/zoom.h"

@@ -13,7 +13,7 @@
 #include "document/inputfocus.h"
 #include "frame/bars/coordbar.h"
 #include "frame/mainframe.h"
-#include "platform/messagebox.h"
+#include "platform/dialogs/messagebox.h"
 #include "view/halvview.h"
 
 namespace {

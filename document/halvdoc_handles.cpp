@@ -8,8 +8,8 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
-#include "platform/bitmap.h"
-#include "platform/dc.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
 #include "view/draw/drawcontext.h"
 #include "view/draw/markers.h"
 #include "view/halvview.h"

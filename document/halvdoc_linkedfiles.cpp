@@ -11,7 +11,7 @@
 #include "document/halvdoc.h"
 #include "document/readhost.h"
 #include "files/nativeread.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "view/halvview.h"
 
 namespace {

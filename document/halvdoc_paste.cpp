@@ -24,8 +24,8 @@
 #include "files/nativeread.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
-#include "platform/clipboard.h"
-#include "platform/stringtable.h"
+#include "platform/window/clipboard.h"
+#include "platform/system/stringtable.h"
 #include "view/halvview.h"
 #include "view/pointframes.h"
 

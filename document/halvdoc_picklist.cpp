@@ -3,7 +3,7 @@
 
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 // ---- The document's pick list: an int32 count, then entries of three int32 ----
 

@@ -8,7 +8,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

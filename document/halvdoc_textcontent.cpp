@@ -11,7 +11,7 @@
 #include "document/textcontent.h"
 #include "document/undostore.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "document/transformcmds.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "view/halvview.h"
 
 namespace {

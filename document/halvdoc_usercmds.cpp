@@ -13,10 +13,10 @@
 #include "document/readhost.h"
 #include "document/usercmds.h"
 #include "frame/mainframe.h"
-#include "platform/messages.h"
-#include "platform/process.h"
-#include "platform/profile.h"
-#include "platform/stringtable.h"
+#include "platform/window/messages.h"
+#include "platform/system/process.h"
+#include "platform/system/profile.h"
+#include "platform/system/stringtable.h"
 #include "view/halvview.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "document/blocktable.h"
 #include "document/textpool.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 namespace resources {
 extern const unsigned char kMaterialListText[];

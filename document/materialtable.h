@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 #pragma pack(push, 1)
 

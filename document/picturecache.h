@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "document/linkcache.h"
-#include "platform/rasterimage.h"
+#include "platform/draw/rasterimage.h"
 
 // What the document hands out for a cached picture.
 struct PictureRecord {

@@ -11,9 +11,9 @@
 #include "frame/userbreak.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
-#include "platform/compoundfile.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
+#include "platform/storage/compoundfile.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
 #include "ui/dialogs/command/canceldialog.h"
 
 namespace {

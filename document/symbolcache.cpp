@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "files/nativeread.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 SymbolCache::SymbolCache(LinkCache& counts) : m_counts(counts) {}
 

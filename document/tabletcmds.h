@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/messages.h"
-#include "platform/tablet.h"
+#include "platform/window/messages.h"
+#include "platform/window/tablet.h"
 
 class CHALVDoc;
 class DocCommandEngine;

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 class TextPool {
  public:

@@ -13,7 +13,7 @@
 #include "core/records.h"
 #include "exchange/dxfimport.h"
 #include "exchange/import.h"
-#include "platform/dxfdrawing.h"
+#include "platform/dwg/dxfdrawing.h"
 
 class CHALVDoc;
 

@@ -9,7 +9,7 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/zoom.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "exchange/exchangefiles.h"
 
 #include "app/halvapp.h"
-#include "platform/paths.h"
-#include "platform/stringtable.h"
+#include "platform/system/paths.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // defaults of a new drawing and the template drawing of the line types.
 #include <string>
 
-#include "platform/dxfdrawing.h"
+#include "platform/dwg/dxfdrawing.h"
 
 // "adinit.dat" in the program's folder.
 std::string ExchangeDataFile();

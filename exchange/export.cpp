@@ -12,8 +12,8 @@
 #include "ui/dialogs/exchange/exchangedialogs.h"
 #include "exchange/import.h"
 #include "frame/mainframe.h"
-#include "platform/dxfdrawing.h"
-#include "platform/stringtable.h"
+#include "platform/dwg/dxfdrawing.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

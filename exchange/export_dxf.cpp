@@ -17,9 +17,9 @@
 #include "exchange/export.h"
 #include "frame/mainframe.h"
 #include "frame/progress.h"
-#include "platform/dxfdrawing.h"
-#include "platform/filedialog.h"
-#include "platform/stringtable.h"
+#include "platform/dwg/dxfdrawing.h"
+#include "platform/dialogs/filedialog.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "exchange/dxfimport.h"
 #include "exchange/export.h"
 #include "frame/hatchpatterns.h"
-#include "platform/dxfdrawing.h"
+#include "platform/dwg/dxfdrawing.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/halvapp.h"
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
-#include "platform/clipboard.h"
-#include "platform/textconvert.h"
+#include "platform/window/clipboard.h"
+#include "platform/system/textconvert.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "core/pointbuffer.h"
 #include "core/records.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 class CHALVDoc;
 class CHVText;

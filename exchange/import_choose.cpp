@@ -6,7 +6,7 @@
 #include "document/halvdoc.h"
 #include "exchange/import.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/exchange/exchangedialogs.h"
 
 namespace {

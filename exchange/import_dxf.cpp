@@ -14,11 +14,11 @@
 #include "exchange/import.h"
 #include "frame/mainframe.h"
 #include "frame/progress.h"
-#include "platform/dxfdrawing.h"
-#include "platform/filedialog.h"
-#include "platform/paths.h"
+#include "platform/dwg/dxfdrawing.h"
+#include "platform/dialogs/filedialog.h"
+#include "platform/system/paths.h"
 #include "core/inifile.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

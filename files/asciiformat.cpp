@@ -7,7 +7,7 @@
 
 #include "app/halvapp.h"
 #include "core/records.h"
-#include "platform/inputfile.h"
+#include "platform/storage/inputfile.h"
 
 namespace ascii {
 

@@ -12,7 +12,7 @@
 #include "document/halvdoc.h"
 #include "files/asciiread.h"
 #include "files/oldbinary.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/halvview.h"
 
 using namespace ascii;

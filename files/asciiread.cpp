@@ -16,7 +16,7 @@
 #include "document/blocktable.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/draw/symbol.h"
 
 using namespace ascii;

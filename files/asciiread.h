@@ -26,7 +26,7 @@
 #include "files/nativeread.h"
 #include "files/oldbinary.h"
 #include "files/recognise.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 
 class CHALVApp;
 class CHALVDoc;

@@ -15,7 +15,7 @@
 #include "files/mergetransform.h"
 #include "files/nativereaditems.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 namespace nl = nativelayout;
 using namespace nativeread;

@@ -23,7 +23,7 @@
 #include "core/records.h"
 #include "files/nativewrite.h"
 #include "files/tagstream.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 class CHALVDoc;
 class CHALVApp;

@@ -12,7 +12,7 @@
 #include "core/records.h"
 #include "files/nativeread.h"
 #include "files/tagstream.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace nativeitems {
 

@@ -15,8 +15,8 @@
 #include "files/nativelayout.h"
 #include "files/nativeread.h"
 #include "files/nativereaditems.h"
-#include "platform/paths.h"
-#include "platform/stringtable.h"
+#include "platform/system/paths.h"
+#include "platform/system/stringtable.h"
 
 namespace nl = nativelayout;
 namespace sb = symbolblock;

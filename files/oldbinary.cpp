@@ -19,8 +19,8 @@
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
-#include "platform/window.h"
+#include "platform/system/stringtable.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 using namespace oldbinary;

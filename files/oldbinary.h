@@ -35,8 +35,8 @@
 #include "files/nativeread.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
-#include "platform/bitmap.h"
-#include "platform/inputfile.h"
+#include "platform/draw/bitmap.h"
+#include "platform/storage/inputfile.h"
 
 class CHALVDoc;
 class CHALVView;

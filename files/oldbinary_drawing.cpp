@@ -14,7 +14,7 @@
 #include "document/halvdoc.h"
 #include "files/mergetransform.h"
 #include "files/oldbinary.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/draw/symbol.h"
 
 using namespace oldbinary;

@@ -13,8 +13,8 @@
 #include "core/olddims.h"
 #include "document/halvdoc.h"
 #include "files/oldbinary.h"
-#include "platform/dc.h"
-#include "platform/memory.h"
+#include "platform/draw/dc.h"
+#include "platform/memory/memory.h"
 #include "view/draw/drawentity.h"
 #include "view/halvview.h"
 

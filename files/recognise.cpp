@@ -8,7 +8,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "files/tagstream.h"
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 #include "view/halvview.h"
 
 namespace {

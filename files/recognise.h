@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/memory.h"
+#include "platform/draw/bitmap.h"
+#include "platform/memory/memory.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "document/halvdoc.h"
-#include "platform/compoundfile.h"
-#include "platform/memory.h"
+#include "platform/storage/compoundfile.h"
+#include "platform/memory/memory.h"
 
 // ---- Sources and sinks ---------------------------------------------------------
 

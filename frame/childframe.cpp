@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/inifile.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 CHALVFrame::CHALVFrame(platform::MessageLoop& loop) : MessageTarget(loop) {}
 

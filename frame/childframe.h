@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "frame/bars/rulerbar.h"
-#include "platform/messages.h"
-#include "platform/window.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 inline constexpr std::uint16_t kHorizontalRulerId = 10649;
 inline constexpr std::uint16_t kVerticalRulerId = 10648;

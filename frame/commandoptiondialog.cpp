@@ -9,8 +9,8 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dialog.h"
-#include "platform/window.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/window.h"
 #include "view/draw/displaygrid.h"
 #include "view/halvview.h"
 

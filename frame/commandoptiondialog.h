@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 class CHALVApp;
 class CHALVDoc;

@@ -7,8 +7,8 @@
 
 #include "document/halvdoc.h"
 #include "files/recognise.h"
-#include "platform/bitmap.h"
-#include "platform/memory.h"
+#include "platform/draw/bitmap.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

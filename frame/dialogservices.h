@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dc.h"
-#include "platform/window.h"
+#include "platform/draw/dc.h"
+#include "platform/window/window.h"
 
 class CHALVDoc;
 

@@ -14,7 +14,7 @@
 #include "document/rotatecmds.h"
 #include "document/transformcmds.h"
 #include "document/usercmds.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"
-#include "platform/profile.h"
-#include "platform/stringtable.h"
-#include "platform/usersettings.h"
-#include "platform/window.h"
+#include "platform/system/profile.h"
+#include "platform/system/stringtable.h"
+#include "platform/system/usersettings.h"
+#include "platform/window/window.h"
 #include "view/draw/displaygrid.h"
 
 namespace {

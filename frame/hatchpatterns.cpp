@@ -9,7 +9,7 @@
 
 #include "app/halvapp.h"
 #include "core/entitytypes.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 // ---- Table sizes --------------------------------------------------------------
 inline constexpr int kHatchPatternSlots = 80;      // pattern records in all

@@ -8,10 +8,10 @@
 #include "document/halvdoc.h"
 #include "frame/bars/coordbar.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
-#include "platform/dialog.h"
-#include "platform/messages.h"
-#include "platform/window.h"
+#include "platform/window/application.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

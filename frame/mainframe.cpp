@@ -13,8 +13,8 @@
 
 #include "app/halvapp.h"
 #include "app/coresettings.h"
-#include "platform/stringtable.h"
-#include "platform/window.h"
+#include "platform/system/stringtable.h"
+#include "platform/window/window.h"
 
 namespace {
 

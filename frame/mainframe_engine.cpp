@@ -4,8 +4,8 @@
 
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
-#include "platform/window.h"
+#include "platform/window/application.h"
+#include "platform/window/window.h"
 
 void CMainFrame::ShowCommandButton(std::uint16_t commandId) { m_commandButtons.commandBarButton = commandId; }
 

@@ -7,7 +7,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/halvview.h"
 #include "view/pointlocks.h"
 

@@ -2,9 +2,9 @@
 
 #include "frame/prompt.h"
 #include "frame/statusbar.h"
-#include "platform/dialog.h"
-#include "platform/ownerkeys.h"
-#include "platform/textconvert.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/ownerkeys.h"
+#include "platform/system/textconvert.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/dialog.h"
-#include "platform/window.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/window.h"
 
 class CHVStatusBar;
 class ContainerStatusLine;

@@ -2,8 +2,8 @@
 
 #include "document/halvdoc.h"
 #include "frame/statusbar.h"
-#include "platform/stringtable.h"
-#include "platform/textconvert.h"
+#include "platform/system/stringtable.h"
+#include "platform/system/textconvert.h"
 
 namespace {
 

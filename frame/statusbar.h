@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame/toolbarbase.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 inline constexpr int kStatusBarId = 59393;
 inline constexpr int kProgressBarId = 10013;

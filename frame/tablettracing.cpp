@@ -4,7 +4,7 @@
 #include "document/halvdoc.h"
 #include "document/tabletcmds.h"
 #include "frame/mainframe.h"
-#include "platform/usersettings.h"
+#include "platform/system/usersettings.h"
 #include "view/halvview.h"
 
 bool RunTabletTracingCommand(CMainFrame& frame, CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frame/childframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

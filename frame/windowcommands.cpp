@@ -1,6 +1,6 @@
 #include "frame/windowcommands.h"
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

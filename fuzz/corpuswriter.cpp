@@ -21,12 +21,12 @@
 #include "files/recognise.h"
 #include "files/tagstream.h"
 #include "fuzzsupport.h"
-#include "platform/bitmap.h"
-#include "platform/compoundfile.h"
-#include "platform/dwgfile.h"
-#include "platform/memory.h"
-#include "platform/profile.h"
-#include "platform/rasterimage.h"
+#include "platform/draw/bitmap.h"
+#include "platform/storage/compoundfile.h"
+#include "platform/dwg/dwgfile.h"
+#include "platform/memory/memory.h"
+#include "platform/system/profile.h"
+#include "platform/draw/rasterimage.h"
 #include "view/halvview.h"
 
 namespace {

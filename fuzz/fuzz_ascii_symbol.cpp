@@ -10,7 +10,7 @@
 #include "document/halvdoc.h"
 #include "files/asciiread.h"
 #include "fuzzsupport.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzsupport::Application();

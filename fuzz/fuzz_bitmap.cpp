@@ -10,9 +10,9 @@
 
 #include "files/recognise.h"
 #include "fuzzsupport.h"
-#include "platform/bitmap.h"
-#include "platform/memory.h"
-#include "platform/rasterimage.h"
+#include "platform/draw/bitmap.h"
+#include "platform/memory/memory.h"
+#include "platform/draw/rasterimage.h"
 
 namespace {
 

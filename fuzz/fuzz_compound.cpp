@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzzsupport.h"
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 
 namespace {
 

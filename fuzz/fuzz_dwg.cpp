@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzzsupport.h"
-#include "platform/dwgfile.h"
+#include "platform/dwg/dwgfile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "document/halvdoc.h"
 #include "exchange/import.h"
 #include "fuzzsupport.h"
-#include "platform/dxfdrawing.h"
-#include "platform/dxfgroups.h"
+#include "platform/dwg/dxfdrawing.h"
+#include "platform/dwg/dxfgroups.h"
 
 inline void FuzzDxfInput(const std::uint8_t* data, std::size_t size, bool binary) {
   fuzzsupport::FuzzApp& fuzz = fuzzsupport::Application();

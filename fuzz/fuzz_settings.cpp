@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "fuzzsupport.h"
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 namespace {
 

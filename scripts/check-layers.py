@@ -48,7 +48,7 @@ ALLOWED_UPWARD = {}
 
 # The platform-private headers: they name Qt types for the platform's own
 # sources and tests.
-PRIVATE_PLATFORM_HEADER = re.compile(r"^platform/[^/]*_qt\.h$")
+PRIVATE_PLATFORM_HEADER = re.compile(r"^platform/(?:[^/]+/)?[^/]*_qt\.h$")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^Q[A-Za-z0-9_]*(/|$)|^Qt[A-Za-z]*/")

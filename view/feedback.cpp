@@ -6,7 +6,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 

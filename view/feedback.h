@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/dc.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -6,7 +6,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 
 namespace {
 constexpr double kInitialXAngle3D = 0.2617993877991;        // 15 degrees

@@ -31,11 +31,11 @@
 
 #include "core/vecmath.h"
 #include "core/records.h"
-#include "platform/dc.h"
-#include "platform/drop.h"
-#include "platform/memory.h"
-#include "platform/messages.h"
-#include "platform/tablet.h"
+#include "platform/draw/dc.h"
+#include "platform/window/drop.h"
+#include "platform/memory/memory.h"
+#include "platform/window/messages.h"
+#include "platform/window/tablet.h"
 
 class CHALVDoc;
 class CHALVFrame;

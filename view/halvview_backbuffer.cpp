@@ -7,7 +7,7 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "view/halvview.h"
 
 int CHALVView::CreateBackBuffer(CHALVDoc* document, platform::DeviceContext* dc, int width, int height) {

@@ -11,8 +11,8 @@
 #include "document/halvdoc.h"
 #include "files/recognise.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
-#include "platform/viewwidget.h"
+#include "platform/system/stringtable.h"
+#include "platform/window/viewwidget.h"
 #include "view/halvview.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 #include "view/halvview.h"
 #include "view/keypointentry.h"
 #include "view/zoom.h"

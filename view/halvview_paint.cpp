@@ -9,8 +9,8 @@
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
-#include "platform/bitmap.h"
-#include "platform/window.h"
+#include "platform/draw/bitmap.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

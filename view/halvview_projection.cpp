@@ -11,7 +11,7 @@
 #include "document/halvdoc.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/halvview.h"
 
 namespace {

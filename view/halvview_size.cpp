@@ -12,8 +12,8 @@
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
 #include "frame/toolbarbase.h"
-#include "platform/viewwidget.h"
-#include "platform/window.h"
+#include "platform/window/viewwidget.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

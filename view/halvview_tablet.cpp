@@ -10,8 +10,8 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "document/tabletcmds.h"
-#include "platform/viewwidget.h"
-#include "platform/window.h"
+#include "platform/window/viewwidget.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
-#include "platform/bitmap.h"
-#include "platform/viewwidget.h"
-#include "platform/window.h"
+#include "platform/draw/bitmap.h"
+#include "platform/window/viewwidget.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

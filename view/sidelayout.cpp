@@ -12,7 +12,7 @@
 
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/halvview.h"
 #include "view/viewlayout.h"
 #include "view/zoom.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 class CHALVDoc;
 

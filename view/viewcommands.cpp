@@ -9,7 +9,7 @@
 #include <array>
 
 #include "document/halvdoc.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 

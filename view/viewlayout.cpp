@@ -11,9 +11,9 @@
 #include "files/tagstream.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
-#include "platform/paths.h"
-#include "platform/tempfile.h"
-#include "platform/window.h"
+#include "platform/system/paths.h"
+#include "platform/storage/tempfile.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "document/halvdoc.h"
 #include "frame/bars/coordbar.h"
 #include "frame/mainframe.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "view/halvview.h"
 #include "view/hiddenentities.h"
 #include "view/viewoptionprompt.h"

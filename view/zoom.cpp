@@ -15,7 +15,7 @@
 #include "frame/childframe.h"
 #include "core/entitytypes.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 std::vector<CHALVView*> DocumentViews(const CHALVDoc* document) {

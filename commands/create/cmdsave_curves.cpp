@@ -9,7 +9,7 @@
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "frame/curvework.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/vecmath.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/pointframes.h"

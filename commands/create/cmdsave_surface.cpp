@@ -20,7 +20,7 @@
 #include "document/halvdoc.h"
 #include "frame/curvework.h"
 #include "frame/mainframe.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
-#include "platform/dialog.h"
-#include "platform/messages.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/messages.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "core/records.h"
-#include "platform/dc.h"
-#include "platform/memory.h"
+#include "platform/draw/dc.h"
+#include "platform/memory/memory.h"
 #include "view/draw/drawcontext.h"
 
 class CHALVDoc;

@@ -16,9 +16,9 @@
 #include "document/doctypes.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
-#include "platform/bitmap.h"
-#include "platform/clipboard.h"
-#include "platform/image.h"
+#include "platform/draw/bitmap.h"
+#include "platform/window/clipboard.h"
+#include "platform/draw/image.h"
 #include "view/pick.h"
 #include "view/zoom.h"
 

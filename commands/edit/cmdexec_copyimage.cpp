@@ -9,10 +9,10 @@
 #include "app/halvapp.h"
 #include "app/waitcursorscope.h"
 #include "commands/edit/cmdexec.h"
-#include "platform/bitmap.h"
-#include "platform/clipboard.h"
-#include "platform/dc.h"
-#include "platform/image.h"
+#include "platform/draw/bitmap.h"
+#include "platform/window/clipboard.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image.h"
 #include "view/halvview.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "core/plane.h"
 #include "core/records.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 class CHALVDoc;
 class CHALVView;

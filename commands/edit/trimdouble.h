@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/records.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 class CHALVDoc;
 

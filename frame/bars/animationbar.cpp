@@ -5,8 +5,8 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/dialogservices.h"
-#include "platform/bitmapresource.h"
-#include "platform/dialog.h"
+#include "platform/draw/bitmapresource.h"
+#include "platform/dialogs/dialog.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/dc.h"
-#include "platform/window.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
+#include "platform/window/window.h"
 
 class CHALVDoc;
 

@@ -11,8 +11,8 @@
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"
-#include "platform/stringtable.h"
-#include "platform/window.h"
+#include "platform/system/stringtable.h"
+#include "platform/window/window.h"
 
 namespace {
 

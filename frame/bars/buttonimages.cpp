@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/halvapp.h"
-#include "platform/buttonstrip.h"
-#include "platform/stringtable.h"
+#include "platform/draw/buttonstrip.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

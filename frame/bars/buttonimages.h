@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 
 class CHALVApp;
 class CHALVDoc;

@@ -9,7 +9,7 @@
 #include "frame/bars/colortable.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "ui/dialogs/command/editcolordialog.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"
 #include "frame/toolbarbase.h"
-#include "platform/buttonstrip.h"
-#include "platform/window.h"
+#include "platform/draw/buttonstrip.h"
+#include "platform/window/window.h"
 
 namespace {
 

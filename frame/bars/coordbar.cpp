@@ -11,7 +11,7 @@
 #include "document/halvdoc.h"
 #include "frame/bars/hvcontrols.h"
 #include "frame/mainframe.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "view/halvview.h"
 
 namespace {

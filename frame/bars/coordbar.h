@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/barcontrols.h"
-#include "platform/window.h"
+#include "platform/dialogs/barcontrols.h"
+#include "platform/window/window.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -7,7 +7,7 @@
 #include "app/coresettings.h"
 #include "core/inifile.h"
 #include "frame/mainframe.h"
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "frame/toolbarbase.h"
-#include "platform/image.h"
-#include "platform/memory.h"
-#include "platform/messages.h"
+#include "platform/draw/image.h"
+#include "platform/memory/memory.h"
+#include "platform/window/messages.h"
 
 namespace platform {
 class ProfileFile;

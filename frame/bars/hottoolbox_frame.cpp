@@ -20,12 +20,12 @@
 #include "frame/bars/toolboxes.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
-#include "platform/bitmap.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
-#include "platform/stringtable.h"
-#include "platform/usersettings.h"
-#include "platform/window.h"
+#include "platform/draw/bitmap.h"
+#include "platform/system/paths.h"
+#include "platform/system/profile.h"
+#include "platform/system/stringtable.h"
+#include "platform/system/usersettings.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/barcontrols.h"
-#include "platform/messages.h"
-#include "platform/window.h"
+#include "platform/dialogs/barcontrols.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 class CHALVDoc;
 class CMainFrame;

@@ -4,7 +4,7 @@
 #include "frame/bars/coordbar.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/halvview.h"
 
 namespace {

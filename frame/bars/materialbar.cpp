@@ -7,8 +7,8 @@
 #include "document/undostore.h"
 #include "frame/dialogservices.h"
 #include "frame/mainframe.h"
-#include "platform/listbox.h"
-#include "platform/stringtable.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

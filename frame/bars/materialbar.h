@@ -15,7 +15,7 @@
 
 #include "frame/bars/hvcontrols.h"
 #include "frame/toolbarbase.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 class CHALVDoc;
 class CMainFrame;

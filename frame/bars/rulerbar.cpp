@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "frame/dialogservices.h"
-#include "platform/bitmapresource.h"
+#include "platform/draw/bitmapresource.h"
 
 namespace {
 

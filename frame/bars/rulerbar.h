@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dc.h"
-#include "platform/window.h"
+#include "platform/draw/dc.h"
+#include "platform/window/window.h"
 
 class CMainFrame;
 

@@ -9,7 +9,7 @@
 #include "frame/bars/animationbar.h"
 #include "frame/bars/materialbar.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

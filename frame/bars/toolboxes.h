@@ -19,8 +19,8 @@
 
 #include "frame/bars/buttonimages.h"
 #include "frame/toolbarbase.h"
-#include "platform/controlbars.h"
-#include "platform/messages.h"
+#include "platform/window/controlbars.h"
+#include "platform/window/messages.h"
 
 class CMainFrame;
 class CAnimationBar;

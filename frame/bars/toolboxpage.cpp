@@ -8,9 +8,9 @@
 #include "frame/bars/buttonimages.h"
 #include "frame/bars/hottoolbox.h"
 #include "frame/mainframe.h"
-#include "platform/listbox.h"
-#include "platform/profile.h"
-#include "platform/stringtable.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/system/profile.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 class CMainFrame;
 

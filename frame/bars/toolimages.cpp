@@ -13,11 +13,11 @@
 #include "frame/bars/buttonimages.h"
 #include "frame/bars/hottoolbox.h"
 #include "frame/mainframe.h"
-#include "platform/bitmap.h"
-#include "platform/buttonstrip.h"
-#include "platform/dc.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/buttonstrip.h"
+#include "platform/draw/dc.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "frame/bars/hvcontrols.h"
 #include "frame/toolbarbase.h"
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 class CMainFrame;
 

@@ -1,5 +1,5 @@
 // Controls on control bars, over Qt widgets.
-#include "platform/barcontrols.h"
+#include "platform/dialogs/barcontrols.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include "platform/window_qt.h"
+#include "platform/window/window_qt.h"
 
 namespace platform {
 

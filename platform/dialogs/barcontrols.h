@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/listbox.h"
-#include "platform/textwindow.h"
-#include "platform/window.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/dialogs/textwindow.h"
+#include "platform/window/window.h"
 
 namespace platform {
 

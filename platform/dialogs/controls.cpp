@@ -1,4 +1,4 @@
-#include "platform/controls_qt.h"
+#include "platform/dialogs/controls_qt.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/listbox.h"
-#include "platform/textwindow.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/dialogs/textwindow.h"
 
 class QComboBox;
 class QLineEdit;

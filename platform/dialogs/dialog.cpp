@@ -1,13 +1,13 @@
 // The dialog window: controls from the template, found by id.
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
-#include "platform/controls_qt.h"
-#include "platform/dc.h"
-#include "platform/dialog_qt.h"
-#include "platform/ownerkeys.h"
-#include "platform/textconvert.h"
-#include "platform/image_qt.h"
-#include "platform/window_qt.h"
+#include "platform/dialogs/controls_qt.h"
+#include "platform/draw/dc.h"
+#include "platform/dialogs/dialog_qt.h"
+#include "platform/window/ownerkeys.h"
+#include "platform/system/textconvert.h"
+#include "platform/draw/image_qt.h"
+#include "platform/window/window_qt.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/listbox.h"
-#include "platform/messages.h"
-#include "platform/textwindow.h"
-#include "platform/viewwidget.h"
-#include "platform/image.h"
-#include "platform/window.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/window/messages.h"
+#include "platform/dialogs/textwindow.h"
+#include "platform/window/viewwidget.h"
+#include "platform/draw/image.h"
+#include "platform/window/window.h"
 
 namespace platform {
 

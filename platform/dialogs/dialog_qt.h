@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 namespace platform {
 

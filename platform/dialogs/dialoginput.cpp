@@ -1,13 +1,13 @@
-#include "platform/dialoginput.h"
+#include "platform/dialogs/dialoginput.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 
-#include "platform/dialog_qt.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
+#include "platform/dialogs/dialog_qt.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cctype>
 
-#include "platform/dialog.h"
-#include "platform/resourcetext.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/resourcetext.h"
 
 namespace resources {
 extern const unsigned char kDialogResourceText[];

@@ -1,6 +1,6 @@
 // The program's open and save dialogs on Qt's own (non-desktop) file dialog.
 
-#include "platform/filedialog.h"
+#include "platform/dialogs/filedialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,10 +13,10 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "platform/dialog_qt.h"
-#include "platform/messages.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
+#include "platform/dialogs/dialog_qt.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 
 namespace platform {
 

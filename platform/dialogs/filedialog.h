@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 namespace platform {
 

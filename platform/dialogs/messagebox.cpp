@@ -1,11 +1,11 @@
-#include "platform/messagebox.h"
+#include "platform/dialogs/messagebox.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
 #include <cstdio>
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The property sheet over a Qt tab widget; a page's own window becomes its
 // tab's content when the page is first shown.
-#include "platform/propertysheet.h"
+#include "platform/dialogs/propertysheet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,8 +13,8 @@
 
 #include <utility>
 
-#include "platform/dialog_qt.h"
-#include "platform/window_qt.h"
+#include "platform/dialogs/dialog_qt.h"
+#include "platform/window/window_qt.h"
 
 namespace platform {
 

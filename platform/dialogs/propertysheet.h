@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/messages.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/messages.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace platform {
 

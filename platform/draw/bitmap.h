@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 namespace platform {
 

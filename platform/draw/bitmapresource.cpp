@@ -1,9 +1,9 @@
-#include "platform/bitmapresource.h"
+#include "platform/draw/bitmapresource.h"
 
 #include <algorithm>
 #include <set>
 
-#include "platform/resourcetext.h"
+#include "platform/window/resourcetext.h"
 
 namespace resources {
 extern const unsigned char kBitmapResourceText[];

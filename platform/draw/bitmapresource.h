@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dc.h"
-#include "platform/window.h"
+#include "platform/draw/dc.h"
+#include "platform/window/window.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // line break, with their names (the ids) in the same order in a second
 // block. The files are told apart by walking their chunks to IEND.
 
-#include "platform/buttonstrip.h"
+#include "platform/draw/buttonstrip.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/resourcetext.h"
+#include "platform/window/resourcetext.h"
 
 namespace resources {
 extern const unsigned char kButtonStripPng[];

@@ -1,4 +1,4 @@
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <utility>
 
 
-#include "platform/bitmap.h"
-#include "platform/dcraster.h"
-#include "platform/palette.h"
-#include "platform/textdraw.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dcraster.h"
+#include "platform/draw/palette.h"
+#include "platform/draw/textdraw.h"
 
 namespace platform {
 

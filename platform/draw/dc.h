@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 namespace platform {
 

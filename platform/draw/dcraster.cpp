@@ -1,4 +1,4 @@
-#include "platform/dcraster.h"
+#include "platform/draw/dcraster.h"
 
 #include <algorithm>
 #include <cmath>

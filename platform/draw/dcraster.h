@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 namespace platform::raster {
 

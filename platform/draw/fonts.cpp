@@ -1,4 +1,4 @@
-#include "platform/fonts.h"
+#include "platform/draw/fonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,4 +1,4 @@
-#include "platform/glyphoutline.h"
+#include "platform/draw/glyphoutline.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,7 +9,7 @@
 #include <map>
 #include <tuple>
 
-#include "platform/fonts.h"
+#include "platform/draw/fonts.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 #include <algorithm>
 #include <new>
@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/image_qt.h"
+#include "platform/draw/image_qt.h"
 
 namespace platform {
 

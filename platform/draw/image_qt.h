@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/palette.h"
+#include "platform/draw/palette.h"
 
 #include <climits>
 

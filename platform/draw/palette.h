@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 namespace platform {
 

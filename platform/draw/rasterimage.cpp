@@ -1,4 +1,4 @@
-#include "platform/rasterimage.h"
+#include "platform/draw/rasterimage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include "platform/paths.h"
-#include "platform/image_qt.h"
+#include "platform/system/paths.h"
+#include "platform/draw/image_qt.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 
 namespace platform {
 

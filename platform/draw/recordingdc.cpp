@@ -1,8 +1,8 @@
-#include "platform/recordingdc.h"
+#include "platform/draw/recordingdc.h"
 
 #include <algorithm>
 
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/textdraw.h"
+#include "platform/draw/textdraw.h"
 
 #include <cmath>
 #include <map>
@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/glyphoutline.h"
+#include "platform/draw/glyphoutline.h"
 
 namespace platform::text {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 namespace platform::text {
 

@@ -1,11 +1,11 @@
-#include "platform/wmfplay.h"
+#include "platform/draw/wmfplay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
 
-#include "platform/wmfrecords.h"
+#include "platform/draw/wmfrecords.h"
 
 namespace platform {
 

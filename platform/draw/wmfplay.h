@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 namespace platform {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dwgbits_internal.h"
+#include "platform/dwg/dwgbits_internal.h"
 
 namespace platform::dwg {
 

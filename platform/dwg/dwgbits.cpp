@@ -2,7 +2,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/dwgbits_internal.h"
+#include "platform/dwg/dwgbits_internal.h"
 
 namespace platform::dwg {
 

@@ -1,4 +1,4 @@
-#include "platform/dwgfile.h"
+#include "platform/dwg/dwgfile.h"
 
 // The reader is dwgread.cpp, the writer dwgwrite.cpp.
 

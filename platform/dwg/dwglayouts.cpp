@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/dwg_internal.h"
+#include "platform/dwg/dwg_internal.h"
 
 namespace platform::dwg {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <numbers>
 
-#include "platform/dwg_internal.h"
-#include "platform/dwgfile.h"
+#include "platform/dwg/dwg_internal.h"
+#include "platform/dwg/dwgfile.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <optional>
 
-#include "platform/dwg_internal.h"
-#include "platform/dwgfile.h"
+#include "platform/dwg/dwg_internal.h"
+#include "platform/dwg/dwgfile.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The drawing exchange toolkit: our own reader and writer of DXF files (and,
-// through platform/dwgfile.h, of DWG files). The import and the export call
+// through platform/dwg/dwgfile.h, of DWG files). The import and the export call
 // nothing else.
 //
 // Map:
@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/filebytes.h"
+#include "platform/storage/filebytes.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/dxfgroups.h"
+#include "platform/dwg/dxfgroups.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/dxfdrawing.h"
+#include "platform/dwg/dxfdrawing.h"
 
 namespace platform {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/dwgfile.h"
-#include "platform/dxfdrawing.h"
-#include "platform/dxfgroups.h"
-#include "platform/filebytes.h"
+#include "platform/dwg/dwgfile.h"
+#include "platform/dwg/dxfdrawing.h"
+#include "platform/dwg/dxfgroups.h"
+#include "platform/storage/filebytes.h"
 
 namespace platform {
 

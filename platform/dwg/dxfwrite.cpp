@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dwgfile.h"
-#include "platform/dxfdrawing.h"
+#include "platform/dwg/dwgfile.h"
+#include "platform/dwg/dxfdrawing.h"
 
 namespace platform {
 

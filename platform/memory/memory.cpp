@@ -1,4 +1,4 @@
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/pdfwriter.h"
+#include "platform/print/pdfwriter.h"
 
 #include <zlib.h>
 

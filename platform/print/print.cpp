@@ -1,4 +1,4 @@
-#include "platform/print.h"
+#include "platform/print/print.h"
 
 #include <QFile>
 #include <QFont>
@@ -20,12 +20,12 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/image.h"
-#include "platform/image_qt.h"
-#include "platform/pdfwriter.h"
-#include "platform/textconvert.h"
-#include "platform/textdraw.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/image.h"
+#include "platform/draw/image_qt.h"
+#include "platform/print/pdfwriter.h"
+#include "platform/system/textconvert.h"
+#include "platform/draw/textdraw.h"
 
 namespace platform {
 

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 namespace platform {
 

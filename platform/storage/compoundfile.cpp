@@ -1,6 +1,6 @@
 // Compound file handles, element names and the file's transaction.
 
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <new>
 #include <random>
 
-#include "platform/compoundfile_internal.h"
-#include "platform/inputfile.h"
-#include "platform/paths.h"
+#include "platform/storage/compoundfile_internal.h"
+#include "platform/storage/inputfile.h"
+#include "platform/system/paths.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 
 namespace platform::cfb {
 

@@ -15,7 +15,7 @@
 #include <new>
 #include <optional>
 
-#include "platform/compoundfile_internal.h"
+#include "platform/storage/compoundfile_internal.h"
 
 namespace platform::cfb {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/compoundfile_internal.h"
+#include "platform/storage/compoundfile_internal.h"
 
 namespace platform::cfb {
 

@@ -1,9 +1,9 @@
-#include "platform/filebytes.h"
+#include "platform/storage/filebytes.h"
 
 #include <utility>
 
-#include "platform/inputfile.h"
-#include "platform/memory.h"
+#include "platform/storage/inputfile.h"
+#include "platform/memory/memory.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/inputfile.h"
+#include "platform/storage/inputfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

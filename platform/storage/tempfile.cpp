@@ -1,4 +1,4 @@
-#include "platform/tempfile.h"
+#include "platform/storage/tempfile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/localedates.h"
+#include "platform/system/localedates.h"
 
 #include <QDate>
 #include <QLocale>

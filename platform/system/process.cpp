@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/system/process.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/trace.h"
+#include "platform/system/trace.h"
 
 extern char** environ;
 

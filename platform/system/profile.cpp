@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +11,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/inputfile.h"
-#include "platform/paths.h"
+#include "platform/storage/inputfile.h"
+#include "platform/system/paths.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
 // System facts from uname, /proc and statvfs.
-#include "platform/systeminfo.h"
+#include "platform/system/systeminfo.h"
 
 #include <sys/statvfs.h>
 #include <sys/utsname.h>

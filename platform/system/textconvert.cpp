@@ -1,4 +1,4 @@
-#include "platform/textconvert.h"
+#include "platform/system/textconvert.h"
 
 #include <QString>
 

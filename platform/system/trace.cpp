@@ -1,4 +1,4 @@
-#include "platform/trace.h"
+#include "platform/system/trace.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/usersettings.h"
+#include "platform/system/usersettings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/paths.h"
-#include "platform/profile.h"
+#include "platform/system/paths.h"
+#include "platform/system/profile.h"
 
 namespace platform {
 

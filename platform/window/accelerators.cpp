@@ -4,9 +4,9 @@
 #include <array>
 #include <cctype>
 
-#include "platform/resourcetext.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
+#include "platform/window/resourcetext.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 
 namespace resources {
 extern const unsigned char kAcceleratorResourceText[];

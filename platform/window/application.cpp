@@ -1,4 +1,4 @@
-#include "platform/application.h"
+#include "platform/window/application.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/clipboard.h"
+#include "platform/window/clipboard.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -10,8 +10,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/image.h"
-#include "platform/image_qt.h"
+#include "platform/draw/image.h"
+#include "platform/draw/image_qt.h"
 
 namespace platform {
 

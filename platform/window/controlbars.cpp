@@ -23,12 +23,12 @@
 #include <string>
 #include <tuple>
 
-#include "platform/controlbars.h"
-#include "platform/dc.h"
-#include "platform/image_qt.h"
-#include "platform/profile.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
+#include "platform/window/controlbars.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image_qt.h"
+#include "platform/system/profile.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/usersettings.h"
-#include "platform/window.h"
+#include "platform/system/usersettings.h"
+#include "platform/window/window.h"
 
 namespace platform {
 

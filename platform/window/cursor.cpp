@@ -1,4 +1,4 @@
-#include "platform/cursor.h"
+#include "platform/window/cursor.h"
 
 #include <utility>
 
@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "platform/cursor_qt.h"
+#include "platform/window/cursor_qt.h"
 
 namespace platform {
 

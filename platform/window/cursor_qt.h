@@ -4,7 +4,7 @@
 
 #include <QCursor>
 
-#include "platform/cursor.h"
+#include "platform/window/cursor.h"
 
 namespace platform {
 

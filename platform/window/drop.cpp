@@ -1,12 +1,12 @@
 // Drops on a view window through Qt's drag and drop events.
 
-#include "platform/drop.h"
+#include "platform/window/drop.h"
 
-#include "platform/drop_qt.h"
+#include "platform/window/drop_qt.h"
 
 #include <QUrl>
 
-#include "platform/viewwidget_qt.h"
+#include "platform/window/viewwidget_qt.h"
 
 namespace platform {
 

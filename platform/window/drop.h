@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/dc.h"
-#include "platform/messages.h"
+#include "platform/draw/dc.h"
+#include "platform/window/messages.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-#include "platform/drop.h"
+#include "platform/window/drop.h"
 
 namespace platform {
 

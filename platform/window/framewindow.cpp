@@ -16,10 +16,10 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "platform/window.h"
-#include "platform/dialog_qt.h"
-#include "platform/viewwidget_qt.h"
-#include "platform/window_qt.h"
+#include "platform/window/window.h"
+#include "platform/dialogs/dialog_qt.h"
+#include "platform/window/viewwidget_qt.h"
+#include "platform/window/window_qt.h"
 
 namespace platform {
 

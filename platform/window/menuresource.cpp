@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "platform/resourcetext.h"
-#include "platform/window.h"
+#include "platform/window/resourcetext.h"
+#include "platform/window/window.h"
 
 namespace resources {
 extern const unsigned char kMenuResourceText[];

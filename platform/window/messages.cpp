@@ -1,5 +1,5 @@
-#include "platform/messages.h"
-#include "platform/messages_qt.h"
+#include "platform/window/messages.h"
+#include "platform/window/messages_qt.h"
 
 #include <QCoreApplication>
 #include <QEvent>

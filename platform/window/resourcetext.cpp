@@ -1,4 +1,4 @@
-#include "platform/resourcetext.h"
+#include "platform/window/resourcetext.h"
 
 #include <cctype>
 #include <charconv>

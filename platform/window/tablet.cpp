@@ -1,10 +1,10 @@
 // Tablet contexts over Qt's tablet events (XInput2 on X11): the devices the
 // window system reports, the queue of packets and their mapping.
 
-#include "platform/tablet.h"
+#include "platform/window/tablet.h"
 
-#include "platform/tablet_qt.h"
-#include "platform/usersettings.h"
+#include "platform/window/tablet_qt.h"
+#include "platform/system/usersettings.h"
 
 #include <algorithm>
 #include <bit>

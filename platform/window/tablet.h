@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 namespace platform {
 

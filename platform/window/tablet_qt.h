@@ -4,7 +4,7 @@
 
 #include <QTabletEvent>
 
-#include "platform/tablet.h"
+#include "platform/window/tablet.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
 // The view's window over Qt: a client widget that turns Qt's events into
 // the view's messages and blits the view's image, and two scroll bars.
 
-#include "platform/viewwidget.h"
+#include "platform/window/viewwidget.h"
 
-#include "platform/image_qt.h"
-#include "platform/viewwidget_qt.h"
+#include "platform/draw/image_qt.h"
+#include "platform/window/viewwidget_qt.h"
 
 #include <algorithm>
 
@@ -19,11 +19,11 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "platform/bitmap.h"
-#include "platform/drop_qt.h"
-#include "platform/tablet_qt.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
+#include "platform/draw/bitmap.h"
+#include "platform/window/drop_qt.h"
+#include "platform/window/tablet_qt.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 
 namespace platform {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/image.h"
-#include "platform/messages.h"
+#include "platform/draw/image.h"
+#include "platform/window/messages.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include "platform/viewwidget.h"
+#include "platform/window/viewwidget.h"
 
 namespace platform {
 

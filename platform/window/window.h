@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/messages.h"
+#include "platform/draw/image.h"
+#include "platform/window/messages.h"
 
 namespace platform {
 

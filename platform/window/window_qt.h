@@ -8,7 +8,7 @@
 #include <QMainWindow>
 #include <QWidget>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace platform {
 

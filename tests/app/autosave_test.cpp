@@ -6,7 +6,7 @@
 
 #include "document/docfixture.h"
 #include "filecmdfixture.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 
 namespace {
 

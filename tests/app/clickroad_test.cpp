@@ -9,8 +9,8 @@
 
 #include "document/docfixture.h"
 #include "filecmdfixture.h"
-#include "platform/application.h"
-#include "platform/messages.h"
+#include "platform/window/application.h"
+#include "platform/window/messages.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/commandnames.h"
 #include "document/halvdoc_commandmap.h"
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 

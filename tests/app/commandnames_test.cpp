@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 

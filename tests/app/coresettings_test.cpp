@@ -9,7 +9,7 @@
 #include <string>
 
 #include "document/halvdoc.h"
-#include "platform/textwindow.h"
+#include "platform/dialogs/textwindow.h"
 #include "support/appfixture.h"
 #include "support/guardedbuffer.h"
 #include "support/recordingmessagebox.h"

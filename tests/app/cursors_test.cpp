@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/halvapp.h"
-#include "platform/application.h"
-#include "platform/cursor.h"
+#include "platform/window/application.h"
+#include "platform/window/cursor.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "filecmdfixture.h"
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 
 namespace {
 

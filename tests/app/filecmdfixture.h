@@ -14,7 +14,7 @@
 #include "document/docfixture.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/widgetapp.h"

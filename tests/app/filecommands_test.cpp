@@ -10,7 +10,7 @@
 #include "app/commandids.h"
 #include "app/recentfiles.h"
 #include "filecmdfixture.h"
-#include "platform/usersettings.h"
+#include "platform/system/usersettings.h"
 #include "view/halvview.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
-#include "platform/fonts.h"
+#include "platform/draw/fonts.h"
 #include "support/appfixture.h"
 
 namespace {

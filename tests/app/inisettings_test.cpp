@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/coresettings.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"

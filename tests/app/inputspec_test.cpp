@@ -9,8 +9,8 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/memory.h"
-#include "platform/messages.h"
+#include "platform/memory/memory.h"
+#include "platform/window/messages.h"
 #include "support/appfixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/settingsfile.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "startupfixture.h"
 #include "support/recordingmessagebox.h"
 

@@ -9,7 +9,7 @@
 #include "document/docfixture.h"
 #include "document/doctypes.h"
 #include "filecmdfixture.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 
 namespace {

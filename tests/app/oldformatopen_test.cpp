@@ -14,8 +14,8 @@
 #include <string>
 
 #include "filecmdfixture.h"
-#include "platform/bitmap.h"
-#include "platform/image.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/image.h"
 #include "view/halvview.h"
 
 namespace {

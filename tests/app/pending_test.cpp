@@ -12,7 +12,7 @@
 #include "core/records.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/appfixture.h"
 #include "view/halvview.h"
 

@@ -8,9 +8,9 @@
 
 #include "exchange/import.h"
 #include "filecmdfixture.h"
-#include "platform/dialog.h"
-#include "platform/messages.h"
-#include "platform/print.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/messages.h"
+#include "platform/print/print.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/recentfiles.h"
-#include "platform/messages.h"
-#include "platform/usersettings.h"
-#include "platform/window.h"
+#include "platform/window/messages.h"
+#include "platform/system/usersettings.h"
+#include "platform/window/window.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"
 

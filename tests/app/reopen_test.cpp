@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 
 #include "app/commandids.h"
 #include "filecmdfixture.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/halvapp.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 #include "support/userconfigfolder.h"

@@ -20,7 +20,7 @@
 #include "app/halvapp.h"
 #include "app/settingsfile.h"
 #include "core/inifile.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"

@@ -2,8 +2,8 @@
 
 #include "app/halvapp.h"
 #include "app/halvmain.h"
-#include "platform/paths.h"
-#include "platform/window.h"
+#include "platform/system/paths.h"
+#include "platform/window/window.h"
 #include "startupfixture.h"
 
 TEST(Start, ComesUpOffscreenWithTitleAndShutsDownCleanly) {

@@ -5,8 +5,8 @@
 
 #include "filecmdfixture.h"
 #include "frame/childframe.h"
-#include "platform/paths.h"
-#include "platform/window.h"
+#include "platform/system/paths.h"
+#include "platform/window/window.h"
 #include "view/halvview.h"
 #include "view/tiling.h"
 #include "view/viewfiles.h"

@@ -12,7 +12,7 @@
 #include "document/commandentry.h"
 #include "frame/doccommands.h"
 #include "frame/mainframe.h"
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
 #include "ui/dialogs/command/registration.h"

@@ -23,8 +23,8 @@
 #include "document/compounddoc.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
-#include "platform/image.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image.h"
 #include "support/golden.h"
 #include "xvfbdriven.h"
 

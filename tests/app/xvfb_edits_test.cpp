@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/records.h"
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "support/golden.h"
 #include "xvfbdriven.h"
 

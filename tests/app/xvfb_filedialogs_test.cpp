@@ -14,7 +14,7 @@
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
 #include "document/docfixture.h"
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "support/drawingpictures.h"
 #include "xvfbdriven.h"
 

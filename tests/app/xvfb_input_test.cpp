@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/records.h"
-#include "platform/image.h"
-#include "platform/profile.h"
+#include "platform/draw/image.h"
+#include "platform/system/profile.h"
 #include "support/golden.h"
 #include "xvfbdriven.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "support/golden.h"
 #include "xvfbdriven.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "xvfbdriven.h"
 
 namespace {

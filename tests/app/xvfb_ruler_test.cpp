@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "support/golden.h"
 #include "xvfbdriven.h"  // the window places the X server reports, as QRects
 

@@ -21,7 +21,7 @@
 #include "dimtext/hvtext.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "support/appfixture.h"
 #include "support/golden.h"
 #include "support/points.h"

@@ -19,7 +19,7 @@
 #include "document/compounddoc.h"
 #include "document/docfixture.h"
 #include "document/halvdoc.h"
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "startupfixture.h"
 #include "support/golden.h"
 #include "support/xwdimage.h"

@@ -12,7 +12,7 @@
 
 #include "core/plane.h"
 #include "core/pointbuffer.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/inifile.h"
-#include "platform/listbox.h"
-#include "platform/messagebox.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/dialogs/messagebox.h"
+#include "platform/system/paths.h"
+#include "platform/system/profile.h"
 #include "support/tempdir.h"
 
 namespace {

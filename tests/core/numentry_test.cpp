@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/messagebox.h"
-#include "platform/textwindow.h"
+#include "platform/dialogs/messagebox.h"
+#include "platform/dialogs/textwindow.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/plane.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

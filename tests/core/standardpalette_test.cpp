@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dc.h"
-#include "platform/palette.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/palette.h"
 
 namespace {
 

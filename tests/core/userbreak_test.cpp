@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "support/appfixture.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/planviewfixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/halvapp.h"
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "view/halvview.h"
 

@@ -9,7 +9,7 @@
 #include "core/primitives.h"
 #include "dimtext/hvtext.h"
 #include "dimtext/textexplode.h"
-#include "platform/glyphoutline.h"
+#include "platform/draw/glyphoutline.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
 #include "view/halvview.h"

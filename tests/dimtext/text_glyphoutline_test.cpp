@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/glyphoutline.h"
+#include "platform/draw/glyphoutline.h"
 
 namespace {
 

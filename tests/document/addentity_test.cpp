@@ -9,7 +9,7 @@
 #include "core/entitytypes.h"
 #include "docfixture.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

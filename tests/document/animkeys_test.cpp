@@ -12,7 +12,7 @@
 #include "core/vecmath.h"
 #include "docfixture.h"
 #include "files/tagstream.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "view/halvview.h"
 
 namespace {

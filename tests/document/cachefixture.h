@@ -10,8 +10,8 @@
 #include "files/nativewrite.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
-#include "platform/compoundfile.h"
-#include "platform/rasterimage.h"
+#include "platform/storage/compoundfile.h"
+#include "platform/draw/rasterimage.h"
 
 namespace cachetest {
 

@@ -7,7 +7,7 @@
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "docfixture.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "docfixture.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
 
 namespace {
 

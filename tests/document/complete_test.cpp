@@ -10,7 +10,7 @@
 #include "document/undostore.h"
 #include "document/workpoints.h"
 #include "frame/mainframe.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/recordingmessagebox.h"
 #include "view/halvview.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatchfixture.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace dispatchtest {
 namespace {

@@ -9,9 +9,9 @@
 #include "frame/userbreak.h"
 #include "docfixture.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
-#include "platform/messages.h"
-#include "platform/recordingdc.h"
+#include "platform/memory/memory.h"
+#include "platform/window/messages.h"
+#include "platform/draw/recordingdc.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 

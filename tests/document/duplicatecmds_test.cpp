@@ -11,7 +11,7 @@
 #include "document/drawall.h"
 #include "document/halvdoc_commandmap.h"
 #include "document/transformcmds.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "view/viewwin_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "document/docfixture.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/tempdir.h"
 #include "core/entitytypes.h"
 #include "frame/mainframe.h"

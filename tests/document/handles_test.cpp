@@ -5,8 +5,8 @@
 
 #include "docfixture.h"
 #include "document/halvdoc.h"
-#include "platform/bitmap.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/recordingdc.h"
 #include "view/halvview.h"
 
 namespace {

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include <algorithm>
 #include <string>
 
 #include "docfixture.h"
 #include "document/compounddoc.h"
 #include "files/recognise.h"
-#include "platform/bitmap.h"
-#include "platform/memory.h"
+#include "platform/draw/bitmap.h"
+#include "platform/memory/memory.h"
 #include "support/tempdir.h"
 #include "view/draw/entitydrawstate.h"
 

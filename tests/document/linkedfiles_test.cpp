@@ -12,7 +12,7 @@
 #include "cachefixture.h"
 #include "document/halvdoc.h"
 #include "document/readhost.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 

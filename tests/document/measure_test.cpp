@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/halvdoc.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/appfixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "document/halvdoc_commandmap.h"
 #include "docfixture.h"
 #include "frame/mainframe.h"
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"

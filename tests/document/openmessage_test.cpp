@@ -10,7 +10,7 @@
 
 #include "docfixture.h"
 #include "files/recognise.h"
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
 

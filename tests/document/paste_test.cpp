@@ -20,7 +20,7 @@
 #include "files/nativestreams.h"
 #include "files/nativewrite.h"
 #include "files/tagstream.h"
-#include "platform/clipboard.h"
+#include "platform/window/clipboard.h"
 #include "support/recordingmessagebox.h"
 #include "support/widgetapp.h"
 

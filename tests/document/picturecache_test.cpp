@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/halvdoc.h"
-#include "platform/rasterimage.h"
+#include "platform/draw/rasterimage.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "docfixture.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "document/halvdoc.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 

@@ -10,7 +10,7 @@
 #include "docfixture.h"
 #include "document/halvdoc.h"
 #include "document/readhost.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 

@@ -13,7 +13,7 @@
 #include "document/completionbuilders.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
-#include "platform/filedialog.h"
+#include "platform/dialogs/filedialog.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"

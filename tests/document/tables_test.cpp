@@ -11,7 +11,7 @@
 #include "docfixture.h"
 #include "document/blocktable.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/appfixture.h"
 
 namespace {

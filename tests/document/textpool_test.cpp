@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/blocktable.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

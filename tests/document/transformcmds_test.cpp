@@ -12,7 +12,7 @@
 #include "app/commandids.h"
 #include "document/drawall.h"
 #include "document/halvdoc_commandmap.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "view/viewwin_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "docfixture.h"
 #include "document/halvdoc.h"
 #include "document/undostore.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "document/halvdoc.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "platform/dxfdrawing.h"
+#include "platform/dwg/dxfdrawing.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 
@@ -321,7 +321,7 @@ TEST_F(DxfExportTest, DwgExportReadsBackAsTheDxfExport) {
   EXPECT_EQ(a.plineGen, b.plineGen);
 
   if (std::system("/usr/bin/python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
-  const std::string checker = (kTestFolder.parent_path() / "platform/dwgcheck.py").string();
+  const std::string checker = (kTestFolder.parent_path() / "platform/dwg/dwgcheck.py").string();
   const std::string log = temp.File("check.log");
   const int rc = std::system(("/usr/bin/python3 '" + checker + "' '" + dwgPath + "' > '" + log + "' 2>&1").c_str());
   EXPECT_EQ(rc, 0) << testsupport::ReadFile(log);

@@ -9,7 +9,7 @@
 #include "exchange/dxfimport.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "platform/dxfdrawing.h"
+#include "platform/dwg/dxfdrawing.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "exchange/export.h"
-#include "platform/dxfdrawing.h"
+#include "platform/dwg/dxfdrawing.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"

@@ -10,8 +10,8 @@
 
 #include "core/olddims.h"
 #include "files/ascii_fixture.h"
-#include "platform/image.h"
-#include "platform/memory.h"
+#include "platform/draw/image.h"
+#include "platform/memory/memory.h"
 #include "support/golden.h"
 
 using namespace nativefixture;

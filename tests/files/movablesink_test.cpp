@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/tagstream.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

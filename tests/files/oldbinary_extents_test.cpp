@@ -7,7 +7,7 @@
 
 #include "files/oldbinary.h"
 #include "oldbinary_fixture.h"
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "support/golden.h"
 
 using namespace oldbinfixture;

@@ -12,7 +12,7 @@
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "files/tagstream.h"
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 #include "view/draw/entitydrawstate.h"

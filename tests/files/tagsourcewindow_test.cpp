@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/tagstream.h"
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 #include "support/tempdir.h"
 
 namespace {

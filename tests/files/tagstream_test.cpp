@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "document/halvdoc.h"
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 #include "support/tempdir.h"
 
 namespace {

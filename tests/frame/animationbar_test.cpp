@@ -4,7 +4,7 @@
 #include "document/halvdoc.h"
 #include "frame/bars/animationbar.h"
 #include "frame/dialogservices.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "support/appfixture.h"
 #include "support/widgetapp.h"
 

@@ -4,7 +4,7 @@
 
 #include "frame/bars/buttonimages.h"
 #include "frame/mainframe.h"
-#include "platform/buttonstrip.h"
+#include "platform/draw/buttonstrip.h"
 #include "support/appfixture.h"
 
 namespace {

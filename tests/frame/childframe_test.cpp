@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 #include "support/widgetapp.h"
 
 namespace {

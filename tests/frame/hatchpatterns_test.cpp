@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frame/bars/hottoolbox.h"
-#include "platform/profile.h"
-#include "platform/usersettings.h"
+#include "platform/system/profile.h"
+#include "platform/system/usersettings.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/widgetapp.h"

@@ -5,7 +5,7 @@
 
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
+#include "platform/window/application.h"
 #include "support/appfixture.h"
 
 namespace {

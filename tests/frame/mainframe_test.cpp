@@ -8,7 +8,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "app/coresettings.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/appfixture.h"
 
 namespace {

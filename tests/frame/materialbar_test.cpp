@@ -13,7 +13,7 @@
 #include "document/undostore.h"
 #include "frame/bars/materialbar.h"
 #include "frame/dialogservices.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"

@@ -12,7 +12,7 @@
 #include "document/halvdoc_commandmap.h"
 #include "frame/doccommands.h"
 #include "frame/pointconstraintcmds.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "support/appfixture.h"
 #include "view/pointlocks.h"
 

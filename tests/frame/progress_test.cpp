@@ -5,7 +5,7 @@
 
 #include "frame/prompt.h"
 #include "frame/statusbar.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "support/widgetapp.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/bars/rulerbar.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "support/widgetapp.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "frame/snapcommands.h"
-#include "platform/messages.h"
-#include "platform/textwindow.h"
+#include "platform/window/messages.h"
+#include "platform/dialogs/textwindow.h"
 
 namespace {
 

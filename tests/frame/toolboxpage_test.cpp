@@ -8,7 +8,7 @@
 
 #include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxpage.h"
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "support/activedrawing.h"
 #include "support/appfixture.h"
 #include "support/hottoolboxes.h"

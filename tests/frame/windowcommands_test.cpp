@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/halvdoc.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "support/appfixture.h"
 #include "support/widgetapp.h"
 

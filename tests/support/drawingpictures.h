@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "files/recognise.h"
-#include "platform/bitmap.h"
-#include "platform/compoundfile.h"
-#include "platform/memory.h"
+#include "platform/draw/bitmap.h"
+#include "platform/storage/compoundfile.h"
+#include "platform/memory/memory.h"
 
 namespace testsupport {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dc.h"
-#include "platform/image.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image.h"
 
 #include <cstdlib>
 #include <string>

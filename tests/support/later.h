@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 namespace testsupport {
 

@@ -7,7 +7,7 @@
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
-#include "platform/messagebox.h"
+#include "platform/dialogs/messagebox.h"
 
 namespace testsupport {
 

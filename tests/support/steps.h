@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 
 namespace testsupport {
 

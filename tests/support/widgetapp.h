@@ -3,8 +3,8 @@
 // whole test process; false when another kind of application object
 // already exists (then window tests skip).
 
-#include "platform/application.h"
-#include "platform/messages.h"
+#include "platform/window/application.h"
+#include "platform/window/messages.h"
 
 namespace testsupport {
 

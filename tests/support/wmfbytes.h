@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/wmfplay.h"
-#include "platform/wmfrecords.h"
+#include "platform/draw/wmfplay.h"
+#include "platform/draw/wmfrecords.h"
 
 namespace testsupport {
 

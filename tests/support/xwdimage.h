@@ -3,7 +3,7 @@
 // platform image, for tests that look at what a real X server shows. Only the
 // true-colour layouts an X server of depth 24 writes are handled.
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 #include <cstddef>
 #include <cstdint>

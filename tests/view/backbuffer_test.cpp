@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "viewwin_fixture.h"
 
 namespace {

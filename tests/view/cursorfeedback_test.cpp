@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/dc.h"
+#include "platform/window/application.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
 #include "viewcmd_fixture.h"
 
 namespace {

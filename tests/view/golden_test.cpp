@@ -20,7 +20,7 @@
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "support/golden.h"
 #include "support/appfixture.h"
 #include "support/points.h"
@@ -29,7 +29,7 @@
 #include "view/draw/markers.h"
 #include "view/halvview.h"
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Input as the view's window delivers it: messages through the loop to the
 // window when the view has one, else straight to its window procedure.
 
-#include "platform/messages.h"
+#include "platform/window/messages.h"
 #include "view/halvview.h"
 
 namespace inputroute {

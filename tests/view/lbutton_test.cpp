@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 #include "clickfixture.h"
 #include "core/entitytypes.h"

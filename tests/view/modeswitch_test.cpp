@@ -14,7 +14,7 @@
 #include "app/coresettings.h"
 #include "document/compounddoc.h"
 #include "files/tagstream.h"
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "support/recordingmessagebox.h"
 #include "view/viewcmd_fixture.h"
 #include "view/viewlayout.h"

@@ -12,7 +12,7 @@
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "view/draw/drawentity.h"
 #include "view/draw/entitydrawstate.h"

@@ -10,7 +10,7 @@
 
 #include "document/halvdoc.h"
 #include "files/nativeread.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace symboltest {
 

@@ -14,9 +14,9 @@
 #include "app/commandids.h"
 #include "document/halvdoc_commandmap.h"
 #include "document/tabletcmds.h"
-#include "platform/drop.h"
-#include "platform/stringtable.h"
-#include "platform/tablet.h"
+#include "platform/window/drop.h"
+#include "platform/system/stringtable.h"
+#include "platform/window/tablet.h"
 #include "support/tempdir.h"
 #include "clickfixture.h"
 

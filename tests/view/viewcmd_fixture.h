@@ -13,7 +13,7 @@
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "support/appfixture.h"
-#include "platform/application.h"
+#include "platform/window/application.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 

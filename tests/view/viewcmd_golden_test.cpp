@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include <cstdlib>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "support/golden.h"
 #include "viewcmd_fixture.h"
 

@@ -10,8 +10,8 @@
 #include "app/halvapp.h"
 #include "frame/doccommands.h"
 #include "inputroute.h"
-#include "platform/application.h"
-#include "platform/messages.h"
+#include "platform/window/application.h"
+#include "platform/window/messages.h"
 #include "view/viewcommands.h"
 #include "viewcmd_fixture.h"
 

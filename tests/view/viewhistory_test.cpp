@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/userbreak.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "frame/doccommands.h"
 #include "view/viewcommands.h"
 #include "viewcmd_fixture.h"

@@ -6,9 +6,9 @@
 
 #include "frame/bars/rulerbar.h"
 #include "frame/childframe.h"
-#include "platform/messages.h"
-#include "platform/viewwidget.h"
-#include "platform/window.h"
+#include "platform/window/messages.h"
+#include "platform/window/viewwidget.h"
+#include "platform/window/window.h"
 #include "support/widgetapp.h"
 #include "viewwin_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "document/halvdoc.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "support/guardedbuffer.h"
 #include "support/points.h"
 #include "view/halvview.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 #include "app/halvapp.h"
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 #include "support/appfixture.h"
 #include "view/halvview.h"
 

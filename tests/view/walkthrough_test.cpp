@@ -10,8 +10,8 @@
 #include "app/filecmdfixture.h"
 #include "frame/doccommands.h"
 #include "inputroute.h"
-#include "platform/application.h"
-#include "platform/viewwidget.h"
+#include "platform/window/application.h"
+#include "platform/window/viewwidget.h"
 #include "view/viewcommands.h"
 #include "viewcmd_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "ui/options/toolboxpagewindow.h"
 
 namespace {

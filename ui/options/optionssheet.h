@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/propertysheet.h"
+#include "platform/dialogs/propertysheet.h"
 
 class CHALVApp;
 class CMainFrame;

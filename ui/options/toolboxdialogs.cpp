@@ -9,9 +9,9 @@
 #include "document/halvdoc.h"
 #include "frame/bars/coordbar.h"
 #include "frame/mainframe.h"
-#include "platform/buttonstrip.h"
-#include "platform/filedialog.h"
-#include "platform/stringtable.h"
+#include "platform/draw/buttonstrip.h"
+#include "platform/dialogs/filedialog.h"
+#include "platform/system/stringtable.h"
 
 const platform::DialogTemplate& OptionsTemplate(int id) {
   static const platform::DialogTemplate kEmpty;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/bars/toolboxpage.h"
-#include "platform/propertysheet.h"
+#include "platform/dialogs/propertysheet.h"
 
 class CMainFrame;
 class COptionsSheet;

@@ -15,7 +15,7 @@
 #include "core/plane.h"
 #include "core/saturate.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/draw/linestyle.h"
 #include "view/draw/wideline.h"

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "core/records.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 class CHALVDoc;
 class CHALVView;

@@ -11,7 +11,7 @@
 
 #include "core/colordefaults.h"
 #include "core/curves.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 class CHALVApp;
 struct EntityDrawState;

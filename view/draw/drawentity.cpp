@@ -13,7 +13,7 @@
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/arrows.h"
 #include "view/draw/clip.h"
 #include "view/draw/curvedraw.h"

@@ -11,7 +11,7 @@
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/clip.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"

@@ -10,8 +10,8 @@
 
 #include "document/drawall.h"
 #include "document/halvdoc.h"
-#include "platform/bitmap.h"
-#include "platform/rasterimage.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/rasterimage.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/records.h"
 #include "view/draw/drawcontext.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 class CHALVView;
 

@@ -6,7 +6,7 @@
 #include "core/pointbuffer.h"
 #include "core/saturate.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/clip.h"
 #include "view/draw/drawcontext.h"
 #include "view/draw/entitydrawstate.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "document/halvdoc.h"
-#include "platform/bitmap.h"
-#include "platform/dc.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
 #include "view/halvview.h"
 #include "view/hiddenentities.h"
 #include "view/preview/previews.h"

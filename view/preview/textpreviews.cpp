@@ -6,7 +6,7 @@
 
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/draw/clip.h"
 #include "view/halvview.h"
 #include "view/preview/previews.h"

@@ -13,7 +13,7 @@
 #include "core/plane.h"
 #include "createfixture.h"
 #include "document/completionbuilders.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/halvapp.h"
 #include "commands/create/solidsfixture.h"
 #include "document/undostore.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "support/tablebytes.h"
 
 namespace createtest {

@@ -16,15 +16,15 @@
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "support/points.h"
 #include "view/draw/drawentity.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 namespace {
 

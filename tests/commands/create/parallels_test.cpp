@@ -13,7 +13,7 @@
 #include "commands/edit/tablesnapshot.h"
 #include "core/offset.h"
 #include "document/completionbuilders.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/recordingdc.h"
 #include "view/preview/previews.h"
 
 namespace createtest {

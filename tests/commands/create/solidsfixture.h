@@ -11,7 +11,7 @@
 
 #include "commands/create/createfixture.h"
 #include "document/completionbuilders.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace createtest {
 

@@ -17,9 +17,9 @@
 #include "files/nativeread.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
-#include "platform/clipboard.h"
-#include "platform/image.h"
-#include "platform/memory.h"
+#include "platform/window/clipboard.h"
+#include "platform/draw/image.h"
+#include "platform/memory/memory.h"
 #include "support/widgetapp.h"
 
 namespace dispatchtest {

@@ -9,8 +9,8 @@
 
 #include "commands/edit/cmdexec.h"
 #include "document/dispatchfixture.h"
-#include "platform/clipboard.h"
-#include "platform/image.h"
+#include "platform/window/clipboard.h"
+#include "platform/draw/image.h"
 #include "support/widgetapp.h"
 
 namespace dispatchtest {

@@ -21,7 +21,7 @@
 #include "core/pointbuffer.h"
 #include "document/dispatchfixture.h"
 #include "document/undostore.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace dispatchtest {
 namespace {

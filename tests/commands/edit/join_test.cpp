@@ -16,7 +16,7 @@
 #include "document/dispatchfixture.h"
 #include "document/doctypes.h"
 #include "document/undostore.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace dispatchtest {
 namespace {

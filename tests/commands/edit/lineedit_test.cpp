@@ -13,7 +13,7 @@
 #include "commands/edit/lineeditfixture.h"
 #include "commands/edit/lineeditwork.h"
 #include "core/plane.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace dispatchtest {
 namespace {

@@ -18,7 +18,7 @@
 #include "core/pointbuffer.h"
 #include "document/dispatchfixture.h"
 #include "document/undostore.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/textboxpoint.h"
 
 namespace dispatchtest {

@@ -11,7 +11,7 @@
 #include "commands/edit/cmdexec.h"
 #include "commands/edit/lineeditfixture.h"
 #include "commands/edit/lineeditwork.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 #include "view/preview/resizepreview.h"
 
 namespace dispatchtest {

@@ -13,7 +13,7 @@
 #include "commands/edit/tablesnapshot.h"
 #include "document/dispatchfixture.h"
 #include "document/undostore.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace dispatchtest {
 namespace {

@@ -19,7 +19,7 @@
 #include "core/vecmath.h"
 #include "document/dispatchfixture.h"
 #include "document/undostore.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace dispatchtest {
 namespace {

@@ -15,7 +15,7 @@
 #include "commands/edit/tablesnapshot.h"
 #include "core/plane.h"
 #include "document/dispatchfixture.h"
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace dispatchtest {
 namespace {

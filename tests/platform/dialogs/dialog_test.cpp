@@ -10,10 +10,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "platform/controls_qt.h"
-#include "platform/dialog.h"
-#include "platform/dialog_qt.h"
-#include "platform/dialoginput.h"
+#include "platform/dialogs/controls_qt.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/dialog_qt.h"
+#include "platform/dialogs/dialoginput.h"
 #include "support/later.h"
 #include "support/widgetapp.h"
 

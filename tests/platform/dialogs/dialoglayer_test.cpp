@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/dc.h"
-#include "platform/dialog.h"
-#include "platform/dialog_qt.h"
-#include "platform/dialoginput.h"
-#include "platform/image_qt.h"
-#include "platform/textconvert.h"
-#include "platform/window.h"
+#include "platform/draw/dc.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/dialog_qt.h"
+#include "platform/dialogs/dialoginput.h"
+#include "platform/draw/image_qt.h"
+#include "platform/system/textconvert.h"
+#include "platform/window/window.h"
 #include "support/widgetapp.h"
 
 namespace {

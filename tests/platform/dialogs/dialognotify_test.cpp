@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "platform/dialog.h"
-#include "platform/dialog_qt.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/dialog_qt.h"
 #include "support/widgetapp.h"
 
 namespace {

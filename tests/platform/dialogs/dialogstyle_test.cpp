@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/dialog.h"
-#include "platform/dialog_qt.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/dialog_qt.h"
 #include "support/templatecheck.h"
 #include "support/widgetapp.h"
 

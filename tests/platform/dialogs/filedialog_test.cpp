@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "platform/filedialog.h"
+#include "platform/dialogs/filedialog.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"
 

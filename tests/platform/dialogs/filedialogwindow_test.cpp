@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dialog.h"
-#include "platform/dialog_qt.h"
-#include "platform/filedialog.h"
-#include "platform/systeminfo.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/dialog_qt.h"
+#include "platform/dialogs/filedialog.h"
+#include "platform/system/systeminfo.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"
 

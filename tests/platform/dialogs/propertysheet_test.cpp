@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/propertysheet.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/propertysheet.h"
 #include "support/widgetapp.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/dialog_qt.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/dialog_qt.h"
 #include "support/widgetapp.h"
 
 namespace {

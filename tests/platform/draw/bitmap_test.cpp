@@ -1,13 +1,13 @@
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
-#include "platform/palette.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/palette.h"
+#include "platform/draw/recordingdc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/bitmapresource.h"
+#include "platform/draw/bitmapresource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "rasterchecks.h"
 
-#include "platform/bitmap.h"
+#include "platform/draw/bitmap.h"
 
 namespace {
 

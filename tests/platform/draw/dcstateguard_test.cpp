@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/recordingdc.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dc.h"
-#include "platform/image.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image.h"
+#include "platform/draw/recordingdc.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/dc.h"
-#include "platform/image.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image.h"
 
 namespace {
 

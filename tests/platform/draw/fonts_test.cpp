@@ -1,8 +1,8 @@
-#include "platform/fonts.h"
+#include "platform/draw/fonts.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 
 namespace {
 

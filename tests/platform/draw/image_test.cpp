@@ -1,13 +1,13 @@
 // The platform's image: rows, copies of parts, PNG files and the way to and
 // from Qt's image inside the platform.
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include "platform/image_qt.h"
+#include "platform/draw/image_qt.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/bitmap.h"
-#include "platform/dc.h"
-#include "platform/memory.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/dc.h"
-#include "platform/image.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image.h"
 
 namespace rasterchecks {
 

@@ -1,4 +1,4 @@
-#include "platform/rasterimage.h"
+#include "platform/draw/rasterimage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 #include "support/tempdir.h"
 
 namespace {

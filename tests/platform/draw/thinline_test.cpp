@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dc.h"
-#include "platform/image.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image.h"
 #include "rasterchecks.h"
 
 namespace {

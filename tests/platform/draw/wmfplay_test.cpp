@@ -2,14 +2,14 @@
 // window onto the target, pens and brushes from the object table, and
 // refusal of headers and records that do not hold.
 
-#include "platform/wmfplay.h"
+#include "platform/draw/wmfplay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/recordingdc.h"
+#include "platform/draw/recordingdc.h"
 #include "support/wmfbytes.h"
 
 namespace {

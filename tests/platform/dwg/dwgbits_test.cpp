@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/dwgbits_internal.h"
+#include "platform/dwg/dwgbits_internal.h"
 
 namespace {
 

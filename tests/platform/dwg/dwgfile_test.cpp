@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "platform/dwgfile.h"
+#include "platform/dwg/dwgfile.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -393,7 +393,7 @@ TEST(DwgWriterErrors, BadOrUnsupportedDxfFailsWithAMessage) {
 // Runs the checker on files; its exit status (0: sound; -1: no python).
 int RunChecker(const std::vector<std::string>& files, const testsupport::TempDir& dir, std::string& report) {
   if (std::system("/usr/bin/python3 -c '' >/dev/null 2>&1") != 0) return -1;
-  std::string cmd = "/usr/bin/python3 '" + std::string(HALV_TEST_DATA_DIR) + "/../dwgcheck.py'";
+  std::string cmd = "/usr/bin/python3 '" + std::string(HALV_TEST_DATA_DIR) + "/../dwg/dwgcheck.py'";
   for (const std::string& f : files) cmd += " '" + f + "'";
   const std::string out = dir.File("report.txt");
   const int status = std::system((cmd + " > '" + out + "' 2>&1").c_str());

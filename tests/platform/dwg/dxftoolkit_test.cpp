@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dxfdrawing.h"
-#include "platform/dxfgroups.h"
+#include "platform/dwg/dxfdrawing.h"
+#include "platform/dwg/dxfgroups.h"
 #include "support/tempdir.h"
 
 namespace {

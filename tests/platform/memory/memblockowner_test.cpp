@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/memory.h"
+#include "platform/memory/memory.h"
 
 namespace {
 

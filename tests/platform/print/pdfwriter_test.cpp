@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pdfwriter.h"
+#include "platform/print/pdfwriter.h"
 #include "support/pdftools.h"
 #include "support/tempdir.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/print.h"
+#include "platform/draw/bitmap.h"
+#include "platform/print/print.h"
 #include "support/pdftools.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/compoundfile.h"
-#include "platform/inputfile.h"
+#include "platform/storage/compoundfile.h"
+#include "platform/storage/inputfile.h"
 #include "support/tempdir.h"
 
 using platform::CompoundFile;

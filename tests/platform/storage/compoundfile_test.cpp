@@ -1,7 +1,7 @@
 // Compound files: round trips through our writer and reader, the transaction,
 // interoperability with other tools' files, and damaged input.
 
-#include "platform/compoundfile.h"
+#include "platform/storage/compoundfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "support/tempdir.h"
 
 using platform::CompoundFile;
@@ -420,7 +420,7 @@ struct OleListing {
 
 // Runs the olefile helper; returns its exit status (2: olefile missing).
 int ListWithOlefile(const std::string& file, const testsupport::TempDir& out, OleListing& listing) {
-  const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../olefile_list.py";
+  const std::string script = std::string(HALV_TEST_DATA_DIR) + "/../storage/olefile_list.py";
   const std::string manifest = out.File("manifest.txt");
   const std::string cmd = "/usr/bin/python3 '" + script + "' '" + file + "' '" + out.path() + "' > '" +
                           manifest + "' 2>/dev/null";

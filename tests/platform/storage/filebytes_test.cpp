@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/filebytes.h"
+#include "platform/storage/filebytes.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/tempfile.h"
+#include "platform/storage/tempfile.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 #include "support/tempdir.h"
 
 namespace {

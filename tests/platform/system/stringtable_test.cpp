@@ -1,4 +1,4 @@
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The per-user settings store in the XDG configuration folder.
-#include "platform/usersettings.h"
+#include "platform/system/usersettings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/controlbars.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
+#include "platform/window/controlbars.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"
 

@@ -14,10 +14,10 @@
 #include <functional>
 #include <thread>
 
-#include "platform/clipboard.h"
-#include "platform/cursor.h"
-#include "platform/cursor_qt.h"
-#include "platform/messages.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/cursor.h"
+#include "platform/window/cursor_qt.h"
+#include "platform/window/messages.h"
 #include "support/widgetapp.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clipboard.h"
-#include "platform/image.h"
+#include "platform/window/clipboard.h"
+#include "platform/draw/image.h"
 #include "support/widgetapp.h"
 
 namespace {

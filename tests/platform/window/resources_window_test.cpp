@@ -3,9 +3,9 @@
 
 #include <Qt>
 
-#include "platform/dialog.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 
 namespace {
 

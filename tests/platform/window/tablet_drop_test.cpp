@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/drop.h"
-#include "platform/drop_qt.h"
-#include "platform/messages.h"
-#include "platform/tablet.h"
-#include "platform/tablet_qt.h"
-#include "platform/usersettings.h"
-#include "platform/viewwidget.h"
-#include "platform/viewwidget_qt.h"
+#include "platform/window/drop.h"
+#include "platform/window/drop_qt.h"
+#include "platform/window/messages.h"
+#include "platform/window/tablet.h"
+#include "platform/window/tablet_qt.h"
+#include "platform/system/usersettings.h"
+#include "platform/window/viewwidget.h"
+#include "platform/window/viewwidget_qt.h"
 #include "support/tempdir.h"
 #include "support/widgetapp.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/messagebox.h"
-#include "platform/messages.h"
+#include "platform/dialogs/messagebox.h"
+#include "platform/window/messages.h"
 #include "support/widgetapp.h"
 
 namespace {

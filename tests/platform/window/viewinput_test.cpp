@@ -13,9 +13,9 @@
 
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/viewwidget.h"
-#include "platform/viewwidget_qt.h"
+#include "platform/window/messages.h"
+#include "platform/window/viewwidget.h"
+#include "platform/window/viewwidget_qt.h"
 #include "support/widgetapp.h"
 
 namespace {

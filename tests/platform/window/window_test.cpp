@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/ownerkeys.h"
-#include "platform/window.h"
-#include "platform/window_qt.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/window/ownerkeys.h"
+#include "platform/window/window.h"
+#include "platform/window/window_qt.h"
 #include "support/widgetapp.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "document/halvdoc.h"
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
-#include "platform/dc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "support/points.h"
 #include "view/draw/clip.h"

@@ -10,7 +10,7 @@
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"

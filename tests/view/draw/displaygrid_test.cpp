@@ -5,12 +5,12 @@
 #include <cmath>
 #include <set>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 #include "document/halvdoc.h"
-#include "platform/bitmap.h"
-#include "platform/memory.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/bitmap.h"
+#include "platform/memory/memory.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
-#include "platform/rasterimage.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/rasterimage.h"
 #include "support/golden.h"
 #include "support/appfixture.h"
 #include "support/points.h"

@@ -14,14 +14,14 @@
 // otherwise clash with their member names.
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/dc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "support/guardedbuffer.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 namespace patterntest {
 

@@ -9,8 +9,8 @@
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/memory.h"
-#include "platform/recordingdc.h"
+#include "platform/memory/memory.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"

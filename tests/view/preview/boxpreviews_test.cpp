@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/commandids.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/preview/previewfixture.h"
 #include "view/preview/shapeentered.h"
 

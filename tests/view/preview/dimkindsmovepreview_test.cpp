@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "view/preview/previewfixture.h"
 #include "view/preview/resizepreview.h"
 

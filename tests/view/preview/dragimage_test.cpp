@@ -11,9 +11,9 @@
 
 #include "app/halvapp.h"
 #include "document/drawall.h"
-#include "platform/bitmap.h"
-#include "platform/memory.h"
-#include "platform/messages.h"
+#include "platform/draw/bitmap.h"
+#include "platform/memory/memory.h"
+#include "platform/window/messages.h"
 #include "view/preview/dragimage.h"
 #include "view/viewwin_fixture.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
 #include "support/points.h"
 #include "view/draw/entitydrawstate.h"

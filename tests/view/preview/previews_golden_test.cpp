@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "support/golden.h"
 #include "view/preview/previewfixture.h"
 #include "view/preview/previews.h"

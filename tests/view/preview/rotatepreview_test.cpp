@@ -14,7 +14,7 @@
 #include "commands/edit/cmdexec.h"
 #include "core/vecmath.h"
 #include "document/dispatchfixture.h"
-#include "platform/recordingdc.h"
+#include "platform/draw/recordingdc.h"
 #include "view/draw/entitydrawstate.h"
 
 namespace dispatchtest {

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "platform/bitmap.h"
-#include "platform/buttonstrip.h"
-#include "platform/propertysheet.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/buttonstrip.h"
+#include "platform/dialogs/propertysheet.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/propertysheet.h"
-#include "platform/systeminfo.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/propertysheet.h"
+#include "platform/system/systeminfo.h"
 
 // The lines of the "System" page for the facts (tab characters between
 // label and value).

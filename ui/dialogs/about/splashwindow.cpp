@@ -2,9 +2,9 @@
 // closes it.
 #include "ui/dialogs/about/splashwindow.h"
 
-#include "platform/bitmap.h"
-#include "platform/buttonstrip.h"
-#include "platform/window.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/buttonstrip.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // picture's size, centred on the screen above all others, shown without
 // taking the keyboard; it holds the mouse and swallows clicks, Enter and
 // Esc. The application closes it.
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CSplashWindow : public platform::Dialog {
  public:

@@ -1,7 +1,7 @@
 #include "ui/dialogs/command/canceldialog.h"
 
 #include "frame/mainframe.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 CCancelOptionDialog::CCancelOptionDialog(CMainFrame* parent) : CCommandOptionDialog(kTemplate, parent) {
   if (CMainFrame* frame = ParentFrame()) frame->m_nBreak = 0;

@@ -8,7 +8,7 @@
 #include "app/halvapp.h"
 #include "document/commandentry.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/draw/displaygrid.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 // The history of typed lines, oldest first, at most kMaxLines: a line equal
 // to one kept (case-insensitively) moves to the newest place with its new

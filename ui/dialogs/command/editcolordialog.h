@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/dc.h"
-#include "platform/dialog.h"
+#include "platform/draw/dc.h"
+#include "platform/dialogs/dialog.h"
 
 // The position a scroll code moves a part of 0 to 255 to; nullopt for the
 // codes that change nothing (end of scrolling and unknown ones).

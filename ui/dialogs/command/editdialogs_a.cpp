@@ -8,7 +8,7 @@
 #include "core/records.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/dialogs/command/optionfields.h"
 #include "view/halvview.h"
 

@@ -7,7 +7,7 @@
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/dialogs/command/optionfields.h"
 
 namespace {

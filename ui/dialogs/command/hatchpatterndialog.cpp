@@ -10,7 +10,7 @@
 #include "frame/commandoptiondialog.h"
 #include "frame/hatchpatterns.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "ui/dialogs/command/optionfields.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 // What the chooser writes into the box that opened it.
 class HatchPatternParent {

@@ -7,8 +7,8 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/commandoptiondialog.h"
-#include "platform/dialog.h"
-#include "platform/textconvert.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/system/textconvert.h"
 #include "view/halvview.h"
 
 bool ExchangeNumber(platform::Dialog* window, bool save, const NumericField& field, double& value, bool* modified,

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "view/keypointentry.h"
 
 class CPointEntryDialog : public platform::Dialog {

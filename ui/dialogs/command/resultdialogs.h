@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 // Template 8065: the shortest distance between two lines.
 class CShortestDistanceDialog : public platform::Dialog {

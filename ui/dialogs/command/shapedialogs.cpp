@@ -10,11 +10,11 @@
 #include "app/halvapp.h"
 #include "core/format.h"
 #include "document/halvdoc.h"
-#include "platform/bitmapresource.h"
-#include "platform/dc.h"
-#include "platform/dialog.h"
-#include "platform/listbox.h"
-#include "platform/stringtable.h"
+#include "platform/draw/bitmapresource.h"
+#include "platform/draw/dc.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/listbox.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/command/optionfields.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "document/halvdoc.h"
 #include "frame/dialogservices.h"
 #include "frame/mainframe.h"
-#include "platform/dc.h"
-#include "platform/dialog.h"
-#include "platform/stringtable.h"
+#include "platform/draw/dc.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/command/optionfields.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "document/halvdoc.h"
 #include "document/textcontent.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/command/optionfields.h"
 #include "ui/dialogs/command/shapedialogs.h"
 

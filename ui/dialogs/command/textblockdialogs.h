@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frame/commandoptiondialog.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/dialogs/command/textdialogs.h"
 
 // Text Block 10539. The text is the base's `text` (lines ended by carriage

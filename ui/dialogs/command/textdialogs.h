@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "frame/commandoptiondialog.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CHALVApp;
 class CHALVDoc;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 // Template 8033 "Drawing Unit": one length field, 1e-10 to 1e10 at the
 // coordinate precision. The field is read only once typed into; OK with a

@@ -9,7 +9,7 @@
 #include "app/halvapp.h"
 #include "core/numentry.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "view/viewoptionprompt.h"
 
 namespace {

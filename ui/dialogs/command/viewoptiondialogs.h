@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 // A dialog of one number field and one check box. The field is read only
 // when it was typed into; an invalid entry shows its range and keeps the

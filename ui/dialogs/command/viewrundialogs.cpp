@@ -3,7 +3,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/dialogs/command/optionfields.h"
 #include "view/halvview.h"
 

@@ -7,9 +7,9 @@
 #include "app/halvapp.h"
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
-#include "platform/bitmapresource.h"
-#include "platform/dialog.h"
-#include "platform/stringtable.h"
+#include "platform/draw/bitmapresource.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/command/optionfields.h"
 #include "ui/dialogs/command/shapedialogs.h"
 

@@ -9,8 +9,8 @@
 #include "dimtext/hvdim.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
-#include "platform/window.h"
+#include "platform/system/stringtable.h"
+#include "platform/window/window.h"
 #include "ui/dialogs/command/optionfields.h"
 #include "ui/dialogs/command/shapedialogs.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CHALVApp;
 class CHALVDoc;

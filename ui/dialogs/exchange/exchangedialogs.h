@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/filedialog.h"
+#include "platform/dialogs/filedialog.h"
 #include "ui/dialogs/files/ownedfiledialog.h"
 
 // The Import File dialog is the open dialog with preview.

@@ -12,12 +12,12 @@
 #include "files/recognise.h"
 #include "frame/dialogservices.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
-#include "platform/rasterimage.h"
-#include "platform/wmfplay.h"
+#include "platform/window/application.h"
+#include "platform/draw/bitmap.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
+#include "platform/draw/rasterimage.h"
+#include "platform/draw/wmfplay.h"
 
 namespace {
 

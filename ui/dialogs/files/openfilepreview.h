@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/filedialog.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/filedialog.h"
 
 // Where a w x h picture goes in the area (the fitting rule of image
 // previews): wider in proportion, it takes the area's width and is centred

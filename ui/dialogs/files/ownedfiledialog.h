@@ -7,8 +7,8 @@
 // system the plain request through the presenter.
 #include <memory>
 
-#include "platform/application.h"
-#include "platform/filedialog.h"
+#include "platform/window/application.h"
+#include "platform/dialogs/filedialog.h"
 
 template <typename Owner>
 class OwnedFileDialogWindow : public platform::FileDialogWindow {

@@ -8,9 +8,9 @@
 #include "document/halvdoc.h"
 #include "frame/dialogservices.h"
 #include "frame/mainframe.h"
-#include "platform/application.h"
-#include "platform/paths.h"
-#include "platform/stringtable.h"
+#include "platform/window/application.h"
+#include "platform/system/paths.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

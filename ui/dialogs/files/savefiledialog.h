@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/filedialog.h"
+#include "platform/dialogs/filedialog.h"
 #include "ui/dialogs/files/ownedfiledialog.h"
 
 class CHALVDoc;

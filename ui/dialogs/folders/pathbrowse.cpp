@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "app/halvapp.h"
-#include "platform/messagebox.h"
-#include "platform/paths.h"
-#include "platform/stringtable.h"
+#include "platform/dialogs/messagebox.h"
+#include "platform/system/paths.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 // The entries of the folder list for a folder: "[..]" unless it is the
 // root, then each subfolder as "[name]", sorted.

@@ -8,8 +8,8 @@
 #include "core/records.h"
 #include "document/explode.h"
 #include "document/halvdoc.h"
-#include "platform/print.h"
-#include "platform/stringtable.h"
+#include "platform/print/print.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

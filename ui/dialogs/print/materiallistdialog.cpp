@@ -7,9 +7,9 @@
 #include "frame/mainframe.h"
 #include "frame/progress.h"
 #include "frame/userbreak.h"
-#include "platform/filedialog.h"
-#include "platform/print.h"
-#include "platform/stringtable.h"
+#include "platform/dialogs/filedialog.h"
+#include "platform/print/print.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/print/materiallist.h"
 #include "ui/dialogs/print/printingdialog.h"
 

@@ -3,7 +3,7 @@
 // saved as a .lst file or printed. A file that cannot be written and a
 // print job that cannot start are reported; the list stays as it was.
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 class CHALVApp;
 class CHALVMat;

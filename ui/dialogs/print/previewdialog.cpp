@@ -7,7 +7,7 @@
 #include "app/halvapp.h"
 #include "core/numentry.h"
 #include "frame/mainframe.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/print/printcommanddialog.h"
 #include "ui/dialogs/print/printoptionsdialog.h"
 

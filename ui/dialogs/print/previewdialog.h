@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/dialogs/print/previewgeometry.h"
 
 class CHALVApp;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "ui/dialogs/print/printlayout.h"
 
 struct PreviewGeometry {

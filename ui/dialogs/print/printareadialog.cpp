@@ -3,7 +3,7 @@
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "core/numentry.h"
-#include "platform/stringtable.h"
+#include "platform/system/stringtable.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "ui/dialogs/print/printlayout.h"
 
 class CHALVApp;

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 
 #include <string>
 

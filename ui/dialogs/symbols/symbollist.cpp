@@ -9,11 +9,11 @@
 #include "document/halvdoc.h"
 #include "files/recognise.h"
 #include "frame/mainframe.h"
-#include "platform/bitmap.h"
-#include "platform/bitmapresource.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
-#include "platform/stringtable.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/bitmapresource.h"
+#include "platform/memory/memory.h"
+#include "platform/system/paths.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/folders/pathbrowse.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/dc.h"
-#include "platform/image.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/image.h"
 
 // ---- The parts the dialog is built from (plain functions) ----
 

@@ -2,8 +2,8 @@
 // window.
 #include <gtest/gtest.h>
 
-#include "platform/propertysheet.h"
-#include "platform/window.h"
+#include "platform/dialogs/propertysheet.h"
+#include "platform/window/window.h"
 #include "support/appfixture.h"
 #include "support/steps.h"
 #include "support/widgetapp.h"

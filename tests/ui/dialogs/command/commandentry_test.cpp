@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/later.h"

@@ -13,7 +13,7 @@
 #include "app/coresettings.h"
 #include "commands/create/createquestions.h"
 #include "frame/userbreak.h"
-#include "platform/dialoginput.h"
+#include "platform/dialogs/dialoginput.h"
 #include "support/later.h"
 #include "support/templatecheck.h"
 #include "ui/dialogs/command/canceldialog.h"

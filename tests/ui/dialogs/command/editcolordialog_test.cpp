@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/steps.h"

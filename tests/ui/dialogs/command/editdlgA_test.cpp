@@ -17,7 +17,7 @@
 #include "app/optionboxes.h"
 #include "core/pointbuffer.h"
 #include "core/records.h"
-#include "platform/dialoginput.h"
+#include "platform/dialogs/dialoginput.h"
 #include "support/recordingmessagebox.h"
 #include "support/templatecheck.h"
 #include "ui/dialogs/command/editdialogs_a.h"

@@ -13,7 +13,7 @@
 #include "document/infocmds.h"
 #include "document/undostore.h"
 #include "frame/hatchpatterns.h"
-#include "platform/dialoginput.h"
+#include "platform/dialogs/dialoginput.h"
 #include "support/later.h"
 #include "support/templatecheck.h"
 #include "ui/dialogs/command/hatchpatterndialog.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/later.h"

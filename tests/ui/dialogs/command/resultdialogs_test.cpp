@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/halvapp.h"
-#include "platform/dialog.h"
+#include "platform/dialogs/dialog.h"
 #include "support/appfixture.h"
 #include "support/widgetapp.h"
 #include "ui/dialogs/command/resultdialogs.h"

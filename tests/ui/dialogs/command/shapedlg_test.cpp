@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/optionboxes.h"
-#include "platform/bitmapresource.h"
-#include "platform/dc.h"
+#include "platform/draw/bitmapresource.h"
+#include "platform/draw/dc.h"
 #include "support/templatecheck.h"
 #include "ui/dialogs/command/editdialogs.h"
 #include "ui/dialogs/command/optionboxfixture.h"

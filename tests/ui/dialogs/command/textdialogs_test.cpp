@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/optionboxes.h"
-#include "platform/dialoginput.h"
-#include "platform/memory.h"
+#include "platform/dialogs/dialoginput.h"
+#include "platform/memory/memory.h"
 #include "support/recordingmessagebox.h"
 #include "support/templatecheck.h"
 #include "ui/dialogs/command/optionboxfixture.h"
 #include "ui/dialogs/command/textblockdialogs.h"
 #include "ui/dialogs/command/textdialogs.h"
-#include "platform/fonts.h"
+#include "platform/draw/fonts.h"
 
 namespace {
 

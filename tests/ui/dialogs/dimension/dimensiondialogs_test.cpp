@@ -15,7 +15,7 @@
 #include "app/optionboxes.h"
 #include "commands/create/cmdsave.h"
 #include "document/completionbuilders.h"
-#include "platform/dialoginput.h"
+#include "platform/dialogs/dialoginput.h"
 #include "support/recordingmessagebox.h"
 #include "support/templatecheck.h"
 #include "ui/dialogs/command/optionboxfixture.h"

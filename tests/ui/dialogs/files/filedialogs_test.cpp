@@ -8,7 +8,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
-#include "platform/filedialog.h"
+#include "platform/dialogs/filedialog.h"
 #include "support/appfixture.h"
 #include "support/drawingpictures.h"
 #include "support/steps.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "support/tempdir.h"
 #include "support/wmfbytes.h"
 #include "ui/dialogs/files/openfilepreview.h"

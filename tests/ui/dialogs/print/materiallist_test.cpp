@@ -7,7 +7,7 @@
 
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
-#include "platform/print.h"
+#include "platform/print/print.h"
 #include "support/appfixture.h"
 #include "support/pdftools.h"
 #include "support/tempdir.h"
