@@ -330,8 +330,9 @@ void CTextInfoPanel::OnAngleTyped(double oldAngle) {
 void CTextInfoPanel::OnSizeTyped(bool lengthTyped, double oldLength, double oldHeight) {
   const double change = lengthTyped ? length_ - oldLength : height_ - oldHeight;
   if (std::fabs(change) < (lengthTyped ? kLengthThreshold : kHeightThreshold)) {
-    length_ = lengthTyped ? length_ : oldLength;
-    height_ = lengthTyped ? oldHeight : height_;
+    // Too small to write: the field shows the text's size again.
+    length_ = oldLength;
+    height_ = oldHeight;
     UpdateData(false);
     return;
   }
