@@ -216,24 +216,27 @@ bool MovePlaneCorner(std::vector<PointRecord>& ring, int k, const PointRecord& m
     ring[static_cast<std::size_t>(k)] = moved;
   }
   if (n <= 4) return true;
-  // The plane is taken from the front of a list in which the moved corner
-  // is not among the first three points: the corner then falls onto the
-  // plane of the others along its normal.
-  std::vector<int> order;
-  order.reserve(static_cast<std::size_t>(n));
+  // The plane of the other corners (the closing point is corner 0 again):
+  // the moved corner falls onto it along its normal, and they stay put.
   const int movedCorner = k == n - 1 ? 0 : k;
-  for (int i = 0; i < n; ++i)
-    if (movedCorner >= 3 || i != movedCorner) order.push_back(i);
-  if (movedCorner < 3) order.push_back(movedCorner);
-  std::vector<PointRecord> list;
-  list.reserve(order.size());
-  for (int i : order) list.push_back(ring[static_cast<std::size_t>(i)]);
-  PlaneRotation rotation{};
-  // A ring with all its corners on one line has no plane to keep.
-  if (!PolygonPlaneRotation(list.data(), static_cast<int>(list.size()), &rotation, 1)) return true;
-  RotatePointsToPlane(list.data(), static_cast<int>(list.size()), rotation, -1, 0.0);
-  RotatePointsFromPlane(list.data(), static_cast<int>(list.size()), rotation, 1, 0.0);
-  for (std::size_t j = 0; j < order.size(); ++j) ring[static_cast<std::size_t>(order[j])] = list[j];
+  std::vector<PointRecord> others;
+  others.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n - 1; ++i)
+    if (i != movedCorner) others.push_back(ring[static_cast<std::size_t>(i)]);
+  double nx = 0.0, ny = 0.0, nz = 0.0;
+  // Corners all on one line have no plane to keep.
+  if (!PolygonNormal(others.data(), static_cast<int>(others.size()), &nx, &ny, &nz, 0)) return true;
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(length > 0.0)) return true;
+  nx /= length;
+  ny /= length;
+  nz /= length;
+  PointRecord& corner = ring[static_cast<std::size_t>(movedCorner)];
+  const PointRecord& on = others.front();
+  const double off = (corner.x - on.x) * nx + (corner.y - on.y) * ny + (corner.z - on.z) * nz;
+  corner.x -= off * nx;
+  corner.y -= off * ny;
+  corner.z -= off * nz;
   // The ring stays closed.
   if (movedCorner == 0) ring.back() = ring.front();
   return true;

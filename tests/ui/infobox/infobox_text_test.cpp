@@ -116,6 +116,12 @@ TEST_F(InfoBoxText, ANewContentTakesItsWidthAndKeepsTheFontPart) {
   EXPECT_EQ(doc.m_nUndoSteps, 1);
   doc.Undo();
   EXPECT_EQ(Text(text), "abc" + kSansPart);
+
+  // An emptied content has no width to take: the length stays.
+  const double length = Distance(Points(text)[0], Points(text)[1]);
+  Type(kContent, "");
+  EXPECT_EQ(Text(text), kSansPart);
+  EXPECT_NEAR(Distance(Points(text)[0], Points(text)[1]), length, kNear);
 }
 
 TEST_F(InfoBoxText, AContentTooLongForTheStoreIsRefusedAndTheOldTextStays) {

@@ -106,6 +106,13 @@ class InfoBoxTest : public testsupport::OptionBoxTest {
     doc.GetEntityTextCString(e, s);
     return s;
   }
+  // Whether an undo step was opened since the last call (the store keeps
+  // one step: it is emptied again for the next edit).
+  bool StepTaken() {
+    const bool taken = doc.m_nUndoSteps > 0;
+    ClearUndoHistory(doc);
+    return taken;
+  }
   // Whether a refresh of the Info box waits in the frame's queue (taken out).
   bool TakeRefreshRequest() {
     platform::Message m;
