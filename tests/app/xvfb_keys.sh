@@ -60,31 +60,9 @@ out="$3"
 prefix="$4"
 wm="$5"
 shift 5
+. "$(dirname "$0")/xvfb_idle.sh"
 : >"$out"
-beacon="$out.idle"
-HALV_IDLE_BEACON="$beacon"
-export HALV_IDLE_BEACON
-tokens=0
-# idle [xdotool command...]: runs the commands (if any) and then waits until
-# the program is idle after them. A program that is not idle within a
-# minute is noted in the results and the steps go on.
-idle() {
-  tokens=$((tokens + 1))
-  token="halv-idle-$tokens"
-  if [ "$#" -gt 0 ]; then
-    xdotool "$@" set_window --role "$token" "$win"
-  else
-    xdotool set_window --role "$token" "$win"
-  fi
-  j=0
-  while [ "$j" -lt 3000 ]; do
-    [ "$(cat "$beacon" 2>/dev/null)" = "$token" ] && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    j=$((j + 1))
-    sleep 0.02
-  done
-  echo "busy.$tokens=$step" >>"$out"
-}
+beacon_start "$out.idle"
 Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset 5>"$out.display" 2>"$out.xvfb.log" &
 xpid=$!
 i=0
