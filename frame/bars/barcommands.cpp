@@ -144,6 +144,12 @@ bool CMainFrame::BuildBarsMenu(std::vector<platform::MenuItem>& items) {
     item.checked = IsBarShown(e.command).value_or(false);
     items.push_back(std::move(item));
   }
+  // The Info Box bar after the program's own bars.
+  platform::MenuItem infoBox;
+  infoBox.text = platform::ResString(kInfoBoxText, "Info Box");
+  infoBox.id = kCmdInfoBox;
+  infoBox.checked = IsInfoBoxBarShown();
+  items.push_back(std::move(infoBox));
   // Every custom toolbox under its name, then the page that edits them.
   for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
     const CHVHotToolBar* bar = HotToolbox(slot);
@@ -158,11 +164,6 @@ bool CMainFrame::BuildBarsMenu(std::vector<platform::MenuItem>& items) {
   customize.text = platform::ResString(kCustomizeText, "Customize...");
   customize.id = kCmdCustomize;
   items.push_back(std::move(customize));
-  platform::MenuItem infoBox;
-  infoBox.text = platform::ResString(kInfoBoxText, "Info Box");
-  infoBox.id = kCmdInfoBox;
-  infoBox.checked = IsInfoBoxBarShown();
-  items.push_back(std::move(infoBox));
   return true;
 }
 

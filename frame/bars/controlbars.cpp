@@ -336,7 +336,16 @@ int CMainFrame::UpdateBarButtons() {
   const auto enabled = [app](std::uint16_t command) { return !(app && app->IsCommandBlocked(command, 1, nullptr)); };
   int changed = 0;
   for (CHVToolBar* bar : ButtonBars()) changed += bar->UpdateButtonStates(enabled);
-  if (m_pInfoBoxBar) changed += m_pInfoBoxBar->UpdateButtonStates(enabled);
+  // The Info Box bar's buttons follow the selection: their update handlers
+  // decide (and Expand's also shows the first selected entity's layer in
+  // the bar's list), while the bar is up.
+  if (m_pInfoBoxBar && IsInfoBoxBarShown())
+    changed += m_pInfoBoxBar->UpdateButtonStates([this, &enabled](std::uint16_t command) {
+      if (!enabled(command)) return false;
+      CommandUpdateState state;
+      state.id = command;
+      return !RouteCommandUpdate(state) || state.enabled;
+    });
   return changed;
 }
 

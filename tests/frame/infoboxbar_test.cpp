@@ -4,6 +4,7 @@
 // the loss of its list's focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "document/undostore.h"
 #include "frame/bars/infoboxbar.h"
 #include "frame/bars/picklistwindow.h"
+#include "frame/doccommands.h"
 #include "frame/mainframe.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/window/messages.h"
@@ -119,6 +121,43 @@ TEST_F(InfoBoxBarTest, TheLayerListFollowsTheSelectionExceptWhileItIsDroppedDown
   frame().SetActiveChildDocument(nullptr);
   bar.FillLayerList();
   EXPECT_EQ(list->Count(), 0);
+}
+
+TEST_F(InfoBoxBarTest, TheBarsButtonsAndListFollowTheSelectionWhileItIsUp) {
+  ASSERT_NE(frame().m_pInfoBoxBar, nullptr);
+  CInfoBoxBar& bar = *frame().m_pInfoBoxBar;
+  ASSERT_NE(bar.LayerList(), nullptr);
+  scoped.app.m_startup.complete = true;
+  const DrawingCommandMapHandler drawingCommands(frame());
+  frame().ShowInfoBoxBar(true);
+  const auto enabled = [&bar](std::uint16_t command) {
+    for (int i = 0; i < bar.ButtonCount(); ++i)
+      if (bar.Button(i).command == command) return !(bar.Button(i).style & kTbbsDisabled);
+    ADD_FAILURE() << "no button " << command;
+    return false;
+  };
+  // The bars menu offers it, checked while it is up.
+  std::vector<platform::MenuItem> items;
+  ASSERT_TRUE(frame().BuildBarsMenu(items));
+  const auto item = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.id == kCmdInfoBox; });
+  ASSERT_NE(item, items.end());
+  EXPECT_EQ(item->text, "Info Box");
+  EXPECT_TRUE(item->checked);
+
+  doc.SetEntityLayer(1, 9);
+  Select({1});
+  frame().UpdateBarButtons();
+  EXPECT_TRUE(enabled(kCmdExpand));
+  EXPECT_FALSE(enabled(kCmdTextOptions)) << "no text selected";
+  EXPECT_EQ(bar.LayerList()->Count(), kLayerCount);
+  EXPECT_EQ(bar.LayerList()->GetCurSel(), 9);
+  EXPECT_TRUE(bar.LayerList()->IsEnabled());
+
+  doc.ClearSelection(CHALVDoc::kClearSelectionNoInfoBox | kMarkSelected);
+  doc.RebuildSelectionList();
+  frame().UpdateBarButtons();
+  EXPECT_FALSE(enabled(kCmdExpand));
+  EXPECT_FALSE(bar.LayerList()->IsEnabled());
 }
 
 TEST(InfoBoxBarFont, TheListsFontGrowsWithTheButtonsAndHasAFloor) {
