@@ -17,6 +17,7 @@
 #                   after them (input that starts long work a later step
 #                   interrupts)
 #   click:<x>,<y>   a left click at a point of the main window
+#   rclick:<x>,<y>  a right click at a point of the main window
 #   dblclick:<x>,<y> a double click at a point of the main window
 #   wheel:<x>,<y>,<n> n turns of the wheel downwards at a point of the main window
 #   size:<w>x<h>    makes the main window that size
@@ -134,6 +135,10 @@ if [ -n "$win" ]; then
         idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
         idle click 1
         ;;
+      rclick:*)
+        idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
+        idle click 3
+        ;;
       dblclick:*)
         # The pointer is there first (and whatever the program does on a
         # move is done); then both clicks in one burst, so that their times
@@ -230,7 +235,7 @@ if [ -n "$win" ]; then
         seen=missing
         i=0
         while [ "$i" -lt 400 ]; do
-          shown=$(xdotool search --onlyvisible --pid "$pid" --name "$arg" 2>/dev/null | head -n 1)
+          shown=$(xdotool search --all --onlyvisible --pid "$pid" --name "$arg" 2>/dev/null | head -n 1)
           if [ -n "$shown" ]; then
             # The keys of the next steps go to it once the server says so.
             timeout 5 xdotool windowfocus --sync "$shown" 2>>"$out.log" || xdotool windowfocus "$shown" 2>>"$out.log"
