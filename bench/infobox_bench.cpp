@@ -54,11 +54,15 @@ CHALVDoc* Drawing() {
 }
 
 // The selection of the benchmark's argument: 1 (the last entity), 3 (two
-// lines and a text), 200 or 100,000 entities spread over the drawing.
+// lines and a text), 200 or 100,000 entities spread over the drawing, or
+// kOneCircle (one arc, whose panel measures its area at every refresh).
+constexpr std::int64_t kOneCircle = -1;
 void SelectFor(CHALVDoc& doc, std::int64_t count) {
   doc.ClearSelection(CHALVDoc::kClearSelectionNoInfoBox | kMarkSelected);
   if (count == 1) {
     doc.OrEntityFlags(kEntities - 1, kMarkSelected);
+  } else if (count == kOneCircle) {
+    doc.OrEntityFlags(7, kMarkSelected);  // every 20 entities from the 7th is an arc
   } else if (count == 3) {
     for (std::int32_t e : {0, 1, 10}) doc.OrEntityFlags(e, kMarkSelected);  // entity 10 is a text
   } else {
@@ -147,8 +151,15 @@ void BM_InfoBoxRefreshWithPanelRefilled(benchmark::State& state) {
   for (auto _ : state) shown.Frame().RefreshInfoBox();
   state.counters["panelKind"] = shown.Frame().m_nInfoPanelKind;
   SetSelectionLabel(state);
+  if (state.range(0) == kOneCircle) state.SetLabel("one arc, its area measured");
 }
-BENCHMARK(BM_InfoBoxRefreshWithPanelRefilled)->Arg(1)->Arg(3)->Arg(200)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InfoBoxRefreshWithPanelRefilled)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(200)
+    ->Arg(100000)
+    ->Arg(kOneCircle)
+    ->Unit(benchmark::kMicrosecond);
 
 // One drag step on the selected 4999-point line: a middle point moved by a
 // little each time and the line's extents updated; with argument 1 the idle

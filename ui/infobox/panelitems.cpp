@@ -4,6 +4,7 @@
 
 #include "commands/create/hatchentity.h"
 #include "commands/edit/editredraw.h"
+#include "commands/solid/solid.h"
 #include "document/halvdoc.h"
 #include "document/measure.h"
 #include "document/undostore.h"
@@ -77,12 +78,11 @@ void DrawHatchPatternItem(const platform::DrawItem& item, const std::string& nam
   DrawButtonBorder(dc, r, state, kPatternButtonBevel);
 }
 
-void ShowEntityArea(platform::Dialog& window, int controlId, const CHALVDoc& doc, std::int32_t entity) {
-  // The enclosed area comes from the solid kernel's area of an entity; until
-  // this build has it the read-out stays empty rather than showing a guess.
-  (void)doc;
-  (void)entity;
-  window.SetDlgItemText(controlId, "");
+void ShowEntityArea(platform::Dialog& window, int controlId, CHALVDoc& doc, std::int32_t entity) {
+  CHALVSolid solid(&doc);
+  double area = 0.0;
+  const bool measured = !solid.m_failed && solid.EntityArea(entity, area) == 1;
+  window.SetDlgItemText(controlId, measured ? AreaText(area) : std::string());
 }
 
 std::string SmoothStateText(int state) {

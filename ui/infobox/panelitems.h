@@ -32,10 +32,11 @@ int PointMarkStylePicture(int item);
 // for an empty name or a name not in the table.
 void DrawHatchPatternItem(const platform::DrawItem& item, const std::string& name, CMainFrame& frame);
 
-// The area read-out of an entity in the static `controlId`: the enclosed
-// area in drawing units squared, or the static left empty where the
-// drawing has no area to give.
-void ShowEntityArea(platform::Dialog& window, int controlId, const CHALVDoc& doc, std::int32_t entity);
+// The area read-out of an entity in the static `controlId`: the area the
+// solid kernel measures for it (its closed polygon, circles and curves
+// expanded), in drawing units squared with two decimals; left empty when
+// the kernel's work tables could not be had.
+void ShowEntityArea(platform::Dialog& window, int controlId, CHALVDoc& doc, std::int32_t entity);
 
 // The smooth button's caption for GetSelectionSmoothState: "False" (0),
 // "True" (1), "Partial" (2).

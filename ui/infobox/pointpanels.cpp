@@ -138,7 +138,12 @@ void CVectorInfoPanel::OnFill(CHALVDoc& doc, const EntityRecord& record) {
   ShowLength(kIdLength, GetEntityLength(doc, record));
   if (platform::Dialog* window = Window()) {
     window->SetDlgItemText(kIdPointCount, std::to_string(record.pointCount));
-    ShowEntityArea(*window, kIdVectorArea, doc, entity_);
+    // Measured when the panel takes the entity, not again after its edits.
+    if (areaDoc_ != &doc || areaEntity_ != entity_) {
+      ShowEntityArea(*window, kIdVectorArea, doc, entity_);
+      areaDoc_ = &doc;
+      areaEntity_ = entity_;
+    }
   }
 }
 

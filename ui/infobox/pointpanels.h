@@ -58,6 +58,11 @@ class CVectorInfoPanel : public CPointListPanel {
   int SubKindOf(const CHALVDoc& doc, const EntityRecord& record) const override;
   std::string TitleOfSubKind(int subKind) const override;
   void OnCoordinateTyped(int axis, double oldShown, double newShown) override;
+
+ private:
+  // The entity whose area the read-out shows.
+  const CHALVDoc* areaDoc_ = nullptr;
+  std::int32_t areaEntity_ = -1;
 };
 
 class CArrowInfoPanel : public CPointListPanel {

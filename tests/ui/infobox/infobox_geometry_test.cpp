@@ -279,6 +279,44 @@ TEST_F(InfoBoxGeometry, AnArrowListsItsShaftAndKeepsItsHead) {
   EXPECT_DOUBLE_EQ(p[3].y, -0.5);
 }
 
+// The area read-outs: a closed outline's, a circle's and an ellipse's in
+// drawing units squared; a line's is measured when its panel takes it and
+// not again after an edit.
+TEST_F(InfoBoxGeometry, TheAreaReadOutsShowTheEnclosedArea) {
+  constexpr double kPi = 3.1415926535898;
+  doc.m_dDrawingUnit = 2.0;
+  const std::int32_t square = Add(kEntVector, {P(0, 0), P(8, 0), P(8, 8), P(0, 8), P(0, 0)});
+  const std::int32_t circle = Add(kEntCircleArc, {P(0, 0), P(4, 0), P(4, 0), P(0, 0, 1)});
+  const std::int32_t ellipse =
+      Add(kEntEllipse, {P(0, 0), P(6, 0), P(6, 0), P(6, 0), P(0, 2), P(6, 0), P(0, 2)});
+  struct Case {
+    std::int32_t entity;
+    int readOut;
+    double area;
+    double tolerance;
+  };
+  const std::vector<Case> cases = {
+      {square, 7048, 16.0, 0.005},
+      {circle, 7047, kPi * 4.0, 0.005},  // radius 2 drawing units
+      {ellipse, 7046, kPi * 3.0, 0.05},  // semi-axes 3 and 1, expanded into points
+  };
+  for (const Case& c : cases) {
+    Select({c.entity});
+    ASSERT_NE(Expand(), nullptr) << c.entity;
+    const std::string shown = Shown(c.readOut);
+    ASSERT_FALSE(shown.empty()) << c.entity;
+    EXPECT_NEAR(std::stod(shown), c.area, c.tolerance) << c.entity << ": " << shown;
+    EXPECT_EQ(shown.size() - shown.find('.'), 3u) << shown;
+  }
+
+  Select({square});
+  ASSERT_NE(ExpandAs<CVectorInfoPanel>(), nullptr);
+  Choose(kPointList, 2);
+  Type(kFieldX, "8");  // a corner moved out: the outline grows
+  frame().RefreshInfoBox();
+  EXPECT_EQ(Shown(7048), "16.00") << "not measured again after the edit";
+}
+
 TEST_F(InfoBoxGeometry, ASymbolFactorScalesAboutItsBasePointOnceAndTheFieldReturnsToOne) {
   const std::int32_t symbol = Add(kEntSymbol, {P(0, 0), P(10, 0), P(10, 5), P(0, 5), P(2, 1)}, "door.hvs");
   Select({symbol});
