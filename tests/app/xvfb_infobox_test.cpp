@@ -2,15 +2,19 @@
 // with the mouse and clicked, the Info Box bar shown from the ruler's bar
 // menu, Expand opens the line's panel, whose second point takes a typed X;
 // the line is stored and shown with its new end, and Undo takes it back.
-// Two lines selected open the Multiple panel.
+// Two lines and a text selected open the Multiple panel.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/pointbuffer.h"
 #include "core/records.h"
+#include "document/compounddoc.h"
+#include "document/halvdoc.h"
 #include "platform/draw/image.h"
+#include "support/appfixture.h"
 #include "support/golden.h"
 #include "xvfbdriven.h"
 
@@ -61,12 +65,13 @@ TEST_F(XvfbInfoBox, ThePanelMovesTheChosenPointAndUndoTakesItBack) {
   Append(steps, xvfbtest::SaveAsSteps(original));
   Append(steps, {"focus", Click(700, 300), "wait:1", "shot:original", Click(450, 425)});
   Append(steps, OpenPanel());
-  // The panel shows; once the program is idle it is given the focus: X,
-  // Y, Z, then the point list, whose second entry is chosen; Enter goes to
-  // X, which takes 10, and Enter leaves it.
+  // The panel shows; once the program is idle it is given the focus: X, Y,
+  // Z, then the point list, whose second entry is chosen; Enter goes to X,
+  // which takes 10, and Enter leaves it. Clicks on empty paper clear the
+  // selection (the second one elsewhere, so that it is no double click).
   Append(steps, {"waitwindow:^Info Box--Vector \\(0\\)$", "wait:1", "waitwindow:^Info Box--", "key:Tab", "key:Tab",
                  "key:Tab", "key:Down", "key:Return", "type:10", "key:Return", "wait:1", "screen:panel", "focus",
-                 Click(700, 300), "wait:1", "shot:edited", "key:ctrl+z", "wait:1", Click(700, 300), "wait:1",
+                 Click(700, 300), "wait:1", "shot:edited", "key:ctrl+z", "wait:1", Click(760, 330), "wait:1",
                  "shot:undone", "key:ctrl+y", "wait:1"});
   Append(steps, xvfbtest::SaveAsSteps(edited));
   const xvfbtest::DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
@@ -106,15 +111,32 @@ TEST_F(XvfbInfoBox, ThePanelMovesTheChosenPointAndUndoTakesItBack) {
   EXPECT_LT(testsupport::DifferingPixelShareIn(shotEdited, reference, area), 0.0005);
 }
 
-TEST_F(XvfbInfoBox, TwoLinesOpenTheMultiplePanel) {
-  std::vector<std::string> steps{"focus"};
-  Append(steps, DrawLine(300, 400, 600, 400));
-  Append(steps, DrawLine(300, 500, 600, 500));
-  steps.push_back(Click(450, 400));
-  steps.push_back(At("shiftclick", 450, 500));
+// A drawing of two lines and a text, made here and named on the command
+// line; a window box over the whole view selects the three.
+TEST_F(XvfbInfoBox, TwoLinesAndATextOpenTheMultiplePanel) {
+  const std::string drawing = sandbox_.root.File("mixed.hv");
+  {
+    testsupport::ScopedApp scoped;
+    scoped.app.m_defaultFont.faceName = "Liberation Sans";
+    CHALVDoc doc;
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 1;
+    PointWorkBuffer buffer;
+    const auto add = [&](unsigned type, std::vector<PointRecord> points, const std::string& text) {
+      for (std::size_t i = 0; i < points.size(); ++i) buffer[static_cast<int>(i)] = points[i];
+      EXPECT_EQ(doc.AddEntity(type, buffer.data(), static_cast<int>(points.size()), text, 0), 1);
+    };
+    const auto at = [](double x, double y) { return PointRecord{x, y, 0.0, 0.0, 0}; };
+    add(kEntVector, {at(-20, 10), at(20, 10)}, {});
+    add(kEntVector, {at(-20, 0), at(20, 0)}, {});
+    add(kEntText3D, {at(-20, -12), at(0, -12), at(-20, -8), at(0, -8)}, "Room");
+    ASSERT_EQ(CompoundDocument(doc).SaveDocument(drawing, ContainerSaveOptions{}), 1);
+  }
+  std::vector<std::string> steps{"focus", "wait:1", At("down", 90, 120), At("move", 400, 400), At("move", 1100, 800),
+                                 "up", "wait:1", "shot:selected"};
   Append(steps, OpenPanel());
-  Append(steps, {"waitwindow:^Multiple$", "screen:multiple"});
-  const xvfbtest::DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
+  Append(steps, {"waitwindow:^Multiple$", "wait:1", "screen:multiple"});
+  const xvfbtest::DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
   EXPECT_EQ(run.Value("^Multiple$"), "shown");
 }
 
