@@ -385,6 +385,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
+    {10354, dispatchcases::ImportForeign},  // XYZ
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint16_t kCmdImportDwg = 10544;
 constexpr std::uint16_t kCmdImportDxf = 10332;
+constexpr std::uint16_t kCmdImportXyz = 10354;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -63,6 +64,22 @@ int ImportDrawing(DispatchCall& call) {
   const std::int32_t before = doc.GetEntityCount();
   auto import = std::make_unique<CHVImport>(&doc);
   const int result = import->ImportDwgDxf(call.commandId);
+  import.reset();
+  FinishImport(doc, before, result);
+  return result;
+}
+
+int ImportForeign(DispatchCall& call) {
+  CHALVDoc& doc = call.doc;
+  const std::int32_t before = doc.GetEntityCount();
+  auto import = std::make_unique<CHVImport>(&doc);
+  int result = 0;
+  if (import->IsValid()) {
+    switch (call.commandId) {
+      case kCmdImportXyz: result = import->ImportXyz(); break;
+      default: break;
+    }
+  }
   import.reset();
   FinishImport(doc, before, result);
   return result;

@@ -12,6 +12,7 @@
 #include "ui/dialogs/exchange/exchangedialogs.h"
 #include "exchange/import.h"
 #include "frame/mainframe.h"
+#include "frame/progress.h"
 #include "platform/dwg/dxfdrawing.h"
 #include "platform/system/stringtable.h"
 

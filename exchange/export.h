@@ -13,6 +13,7 @@
 
 #include "core/records.h"
 #include "exchange/dxfimport.h"
+#include "exchange/exchangeflow.h"
 
 class CHALVDoc;
 class CProgressDialog;
@@ -81,6 +82,9 @@ class CHVExport {
   // The progress window the export feeds and polls (none headless); its
   // Cancel ends the export without touching the target.
   CProgressDialog* progressDialog = nullptr;
+  // The progress and break check of the exports that go through the
+  // common flow.
+  ExchangeProgress progress;
 
  private:
   bool WriteDwgEntity(std::int32_t index);
