@@ -382,6 +382,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdPointMove, dispatchcases::MovePoint},
     {kCmdSameColorAs, dispatchcases::TakeAttributes},
     {kCmdSameMaterialAs, dispatchcases::TakeAttributes},
+    {10340, dispatchcases::ImportForeign},  // WMF
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},

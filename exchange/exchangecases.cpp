@@ -17,6 +17,7 @@ namespace {
 constexpr std::uint16_t kCmdImportDwg = 10544;
 constexpr std::uint16_t kCmdImportDxf = 10332;
 constexpr std::uint16_t kCmdImportXyz = 10354;
+constexpr std::uint16_t kCmdImportWmf = 10340;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -77,6 +78,7 @@ int ImportForeign(DispatchCall& call) {
   if (import->IsValid()) {
     switch (call.commandId) {
       case kCmdImportXyz: result = import->ImportXyz(); break;
+      case kCmdImportWmf: result = import->ImportWmf(); break;
       default: break;
     }
   }

@@ -113,8 +113,9 @@ class CHVImport {
   // pixels per millimetre, or 300 x 300 for a plain metafile.
   static void MetafilePasteSize(std::span<const std::uint8_t> bytes, double pixelsPerMmX, double pixelsPerMmY,
                                 double& width, double& height);
-  // One record into the drawing; false ends the conversion (a cancel, a
-  // malformed record, a refused entity).
+  // One record into the drawing; false for a record whose parameters do
+  // not hold what its function needs (the conversion ends there). An
+  // entity the drawing refuses is left out.
   bool ConvertMetafileRecord(const platform::WmfRecord& record);
   // Metafile logical units to drawing units, y turned upwards.
   void MapMetafilePoint(double x, double y, double& outX, double& outY) const;
@@ -129,8 +130,7 @@ class CHVImport {
   std::uint32_t textAlign = 0;
   double textAngle = 0.0;
   std::uint8_t metafileCharSet = 0;
-  // The view's pixels per drawing unit, for the height of EXTTEXTOUT's box.
-  double viewZoom = 1.0;
+  double metafileZ = 0.0;  // the level of what is added (the paste's point)
 
   // The progress window and break check of the running import.
   ExchangeProgress progress;
@@ -184,7 +184,8 @@ class CHVImport {
   static std::vector<std::string> StoredLines(const std::string& utf8Text);
 
   // The metafile conversion of a record list, for the file and the paste.
-  int ConvertMetafile(std::span<const std::uint8_t> records);
+  // name: the file (or the clipboard) its messages name.
+  int ConvertMetafile(std::span<const std::uint8_t> records, const std::string& name);
   // Adds the pending polyline of LINETO records.
   bool FlushMetafilePolyline();
   bool AddMetafileEntity(unsigned type, const PointRecord* points, int count, const std::string& text);
@@ -196,6 +197,9 @@ class CHVImport {
 
   friend struct DxfImportState;
   std::string m_lastError;
+  // The metafile's bitmaps' picture names: one stem, numbered.
+  std::string m_pictureStem;
+  int m_pictureCount = 0;
   platform::PinnedBlock<double> m_workX;
   platform::PinnedBlock<double> m_workY;
   std::unique_ptr<CHVText> m_measure;

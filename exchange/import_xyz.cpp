@@ -105,10 +105,11 @@ bool CHVImport::AddXyzRun(std::vector<PointRecord>& run, int mode, double half) 
       if (!add(kEntVector, 2)) return false;
     } else {
       // The circle's definition: its centre, the point half the size above
-      // it, and a point that lays it in the plane of x and y.
+      // it, and a point a quarter turn on (counter-clockwise), which lays it
+      // in the plane of x and y facing up.
       p[0] = q;
       p[1] = PointRecord{q.x, q.y + half, q.z, 0.0, 0};
-      p[2] = PointRecord{q.x + half, q.y, q.z, 0.0, 0};
+      p[2] = PointRecord{q.x - half, q.y, q.z, 0.0, 0};
       int count = 3;
       if (!DefineCircleCenterOutside(p, count)) continue;
       if (!add(kEntCircleArc, count)) return false;

@@ -147,7 +147,9 @@ TEST_F(XyzImportTest, MarksAndCirclesTakeHalfTheSizeAndTheUnitScale) {
   ExpectAt(c[0], 5, 5, 1, "centre");
   ExpectAt(c[1], 5, 6, 1, "the point above the centre");
   ExpectAt(c[2], 5, 6, 1, "the end, where it started");
-  EXPECT_NEAR(c[3].z, 1.0, kTolerance) << "the plane point lies in the circle's level plane";
+  // The plane point lies a quarter turn on, counter-clockwise: the circle
+  // faces up as the drawing's other circles do.
+  ExpectAt(c[3], 4, 5, 1, "the plane point");
 }
 
 TEST_F(XyzImportTest, ABadNumberOrACancelLeavesNothing) {
