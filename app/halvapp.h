@@ -1137,6 +1137,7 @@ class CHALVApp {
     std::string importFolder;  // the Import dialog, the HPGL import
     std::string wmfFolder;     // metafile import and export
     std::string xyzFolder;     // XYZ import
+    std::string wpgFolder;     // WPG export
     // The XYZ import's options, kept for the run (not in the settings
     // file): 1 Vector, 2 Curve, 3 marks, 4 circles (0 none yet), and the
     // marks' size in drawing units (0 none yet).

@@ -327,6 +327,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRefreshView, Refresh},
     {kCmdErase, dispatchcases::EraseSelection},
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
+    {10126, dispatchcases::ExportForeign},  // WMF
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdCopyImage, CopyImage},
     {kCmdSelectAll, dispatchcases::SelectAll},

@@ -18,6 +18,7 @@ constexpr std::uint16_t kCmdImportDwg = 10544;
 constexpr std::uint16_t kCmdImportDxf = 10332;
 constexpr std::uint16_t kCmdImportXyz = 10354;
 constexpr std::uint16_t kCmdImportWmf = 10340;
+constexpr std::uint16_t kCmdExportWmf = 10126;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -92,6 +93,19 @@ int ExportDrawing(DispatchCall& call) {
   const bool modified = doc.IsModified();
   auto exporter = std::make_unique<CHVExport>(&doc);
   const int result = exporter->ExportDwgDxf(call.commandId);
+  doc.SetModifiedFlag(modified);
+  return result;
+}
+
+int ExportForeign(DispatchCall& call) {
+  CHALVDoc& doc = call.doc;
+  const bool modified = doc.IsModified();
+  auto exporter = std::make_unique<CHVExport>(&doc);
+  int result = 0;
+  switch (call.commandId) {
+    case kCmdExportWmf: result = exporter->ExportWmf(); break;
+    default: break;
+  }
   doc.SetModifiedFlag(modified);
   return result;
 }

@@ -15,6 +15,8 @@ int ImportDrawing(DispatchCall& call);
 // The XYZ, metafile and HPGL imports (10354, 10340, 10066).
 int ImportForeign(DispatchCall& call);
 int ExportDrawing(DispatchCall& call);
+// The metafile and WPG exports (10126, 10218).
+int ExportForeign(DispatchCall& call);
 }  // namespace dispatchcases
 
 // What every import does after its reader: with a result and entities in

@@ -1,11 +1,13 @@
 #pragma once
 // The export object: one per export of the drawing to a foreign format,
-// made for the command and destroyed after it. So far it writes DXF (and
-// DWG, through the toolkit's DWG writer).
+// made for the command and destroyed after it. It writes DXF (and DWG,
+// through the toolkit's DWG writer), Windows metafiles and WPG pictures.
 //
 // Map:
 //   export.cpp      the Export dialog's choice, extensions, shared routines
 //   export_dxf.cpp  the DWG and DXF export: header, tables, entities
+//   export_wmf.cpp  the metafile export through the entity drawers
+//   export_wpg.cpp  the WPG export
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "exchange/exchangeflow.h"
 
 class CHALVDoc;
+class CHALVView;
 class CProgressDialog;
 namespace platform {
 class DxfDrawing;
@@ -57,6 +60,33 @@ class CHVExport {
   const std::string& LastError() const { return m_lastError; }
   // Messages of refused records and a missing template: the export went on.
   const std::vector<std::string>& Warnings() const { return m_warnings; }
+
+  // ---- Windows metafiles ---------------------------------------------------
+  // Command 10126: the file from the command text, or asked for. 1 when it
+  // was written; a cancel or a failed write leaves the old file.
+  int ExportWmf();
+  // The same to a given file, drawn as sourceView shows the drawing (a
+  // fresh view without it), headless.
+  int ExportWmfFile(const std::string& path, const CHALVView* sourceView);
+  // The metafile's frame: the view's zoom factor, the drawing's size in
+  // metafile units and the margin around it, and the view point of the
+  // drawing's lower corner, which becomes the metafile's (0, 0).
+  struct WmfFrame {
+    double scale = 1.0;
+    int width = 0;
+    int height = 0;
+    int margin = 0;
+    double originX = 0.0;
+    double originY = 0.0;
+  };
+  // Zooms the view so that the drawing's larger side spans 10000 units
+  // (a drawing of no size keeps the scale) and measures the frame.
+  WmfFrame FitWmfFrame(CHALVView& view) const;
+  // The placeable header of a picture of width x height units at 576 units
+  // per inch, with its checksum.
+  static void WmfPlaceableHeader(int width, int height, std::uint8_t (&out)[22]);
+  // The frame of the last metafile written (for tests).
+  WmfFrame lastWmfFrame;
 
   // ---- Shared routines ------------------------------------------------------
   // True when the polygon (closed by a copy of its first point when open;
