@@ -313,6 +313,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRotateViewerLeft, ZoomStep<&CHALVZoom::RotateViewerLeft>},
     {kCmdRotateViewerRight, ZoomStep<&CHALVZoom::RotateViewerRight>},
     {kCmdFitWindow, FitToWindow},
+    {10066, dispatchcases::ImportForeign},  // HPGL
     {kCmdZoomWindow, ZoomWindow},
     {kCmdZoomPrevious, ZoomPrevious},
     {kCmdRotateViewerUp, ZoomStep<&CHALVZoom::RotateViewerUp>},

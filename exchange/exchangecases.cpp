@@ -18,6 +18,7 @@ constexpr std::uint16_t kCmdImportDwg = 10544;
 constexpr std::uint16_t kCmdImportDxf = 10332;
 constexpr std::uint16_t kCmdImportXyz = 10354;
 constexpr std::uint16_t kCmdImportWmf = 10340;
+constexpr std::uint16_t kCmdImportHpgl = 10066;
 constexpr std::uint16_t kCmdExportWmf = 10126;
 constexpr unsigned kMsgReaderMissing = 64388;
 
@@ -80,6 +81,7 @@ int ImportForeign(DispatchCall& call) {
     switch (call.commandId) {
       case kCmdImportXyz: result = import->ImportXyz(); break;
       case kCmdImportWmf: result = import->ImportWmf(); break;
+      case kCmdImportHpgl: result = import->ImportHpgl(); break;
       default: break;
     }
   }

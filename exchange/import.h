@@ -135,6 +135,16 @@ class CHVImport {
   // The progress window and break check of the running import.
   ExchangeProgress progress;
 
+  // ---- HPGL plots -------------------------------------------------------------
+  // Command 10066: 1 when the file was read to its end; 0 on cancel (then
+  // nothing it added is left), when no file was chosen, it could not be
+  // read or a number in it is out of range.
+  int ImportHpgl();
+  // The same for a given file, without asking.
+  int ImportHpglFile(const std::string& path);
+  // The same on the bytes of a plot; name is what its messages call it.
+  int ImportHpglBytes(std::string_view bytes, const std::string& name);
+
   // ---- The Import dialog -------------------------------------------------------
   // The import command of the chosen file (10544, 10332, 10359, 10340,
   // 10066, 10354) with its name as the command's text, or 0 (cancelled or
@@ -196,6 +206,7 @@ class CHVImport {
   bool AddXyzRun(std::vector<PointRecord>& run, int mode, double half);
 
   friend struct DxfImportState;
+  friend class HpglImport;
   std::string m_lastError;
   // The metafile's bitmaps' picture names: one stem, numbered.
   std::string m_pictureStem;
