@@ -362,6 +362,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSaveCurrentView, dispatchcases::SaveCurrentView},
     {kCmdToggleCrosshair, dispatchcases::ToggleCrosshair},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
+    {10218, dispatchcases::ExportForeign},  // WPG
     {kCmdSetWorkingPlane, dispatchcases::SetWorkingPlane},
     {kCmdResetWorkingPlane, dispatchcases::ResetWorkingPlane},
     {kCmdZoomByFactor, Zoom},

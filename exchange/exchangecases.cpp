@@ -20,6 +20,7 @@ constexpr std::uint16_t kCmdImportXyz = 10354;
 constexpr std::uint16_t kCmdImportWmf = 10340;
 constexpr std::uint16_t kCmdImportHpgl = 10066;
 constexpr std::uint16_t kCmdExportWmf = 10126;
+constexpr std::uint16_t kCmdExportWpg = 10218;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -106,6 +107,7 @@ int ExportForeign(DispatchCall& call) {
   int result = 0;
   switch (call.commandId) {
     case kCmdExportWmf: result = exporter->ExportWmf(); break;
+    case kCmdExportWpg: result = exporter->ExportWpg(); break;
     default: break;
   }
   doc.SetModifiedFlag(modified);

@@ -8,6 +8,7 @@
 //   export_dxf.cpp  the DWG and DXF export: header, tables, entities
 //   export_wmf.cpp  the metafile export through the entity drawers
 //   export_wpg.cpp  the WPG export
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class CHALVDoc;
 class CHALVView;
 class CProgressDialog;
 namespace platform {
+class OutputFile;
 class DxfDrawing;
 class DxfToolkit;
 struct DxfEntityHeader;
@@ -88,6 +90,27 @@ class CHVExport {
   // The frame of the last metafile written (for tests).
   WmfFrame lastWmfFrame;
 
+  // ---- WPG ---------------------------------------------------------------------
+  // Command 10218: the file from the command text, or asked for. 1 when it
+  // was written; a cancel or a failed write leaves the old file.
+  int ExportWpg();
+  // The same to a given file, as sourceView shows the drawing (a fresh view
+  // without it), headless.
+  int ExportWpgFile(const std::string& path, const CHALVView* sourceView);
+  // The file's 256 colours (red, green, blue): eight levels of red and
+  // green, four of blue.
+  static const std::array<std::array<std::uint8_t, 3>, 256>& WpgColorMap();
+  // The entry nearest to a palette-relative colour.
+  static int WpgNearestIndex(std::int32_t color);
+  // The file's line style of a line type of the program.
+  static int WpgLineStyle(int lineType);
+  // The records, on the file of the running export.
+  void WpgWriteHeader(double x0, double y0, double x1, double y1);
+  void WpgMapPoint(double x, double y, double& outX, double& outY) const;
+  void WpgLineAttributes(int colorIndex, int style, double width);
+  void WpgPolyline(const PointRecord* points, int count);
+  void WpgText(const EntityRecord& record, int colorIndex, const PointRecord* points, int count, std::string text);
+
   // ---- Shared routines ------------------------------------------------------
   // True when the polygon (closed by a copy of its first point when open;
   // the array needs room for it) is convex in its plane.
@@ -127,6 +150,13 @@ class CHVExport {
   double m_zSign = -1.0;
   std::string m_lastError;
   std::vector<std::string> m_warnings;
+  // The WPG export's file and its mapping of view units.
+  struct WpgState {
+    platform::OutputFile* out = nullptr;
+    double scale = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+  } m_wpg;
   std::unique_ptr<class CHVImport> m_measure;
   std::vector<PointRecord> m_points;
   mutable std::vector<std::string> m_layerNames;  // DwgLayerName by layer, made as reached
