@@ -313,6 +313,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRotateViewerLeft, ZoomStep<&CHALVZoom::RotateViewerLeft>},
     {kCmdRotateViewerRight, ZoomStep<&CHALVZoom::RotateViewerRight>},
     {kCmdFitWindow, FitToWindow},
+    {10066, dispatchcases::ImportForeign},  // HPGL
     {kCmdZoomWindow, ZoomWindow},
     {kCmdZoomPrevious, ZoomPrevious},
     {kCmdRotateViewerUp, ZoomStep<&CHALVZoom::RotateViewerUp>},
@@ -327,6 +328,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRefreshView, Refresh},
     {kCmdErase, dispatchcases::EraseSelection},
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
+    {10126, dispatchcases::ExportForeign},  // WMF
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdCopyImage, CopyImage},
     {kCmdSelectAll, dispatchcases::SelectAll},
@@ -360,6 +362,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSaveCurrentView, dispatchcases::SaveCurrentView},
     {kCmdToggleCrosshair, dispatchcases::ToggleCrosshair},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
+    {10218, dispatchcases::ExportForeign},  // WPG
     {kCmdSetWorkingPlane, dispatchcases::SetWorkingPlane},
     {kCmdResetWorkingPlane, dispatchcases::ResetWorkingPlane},
     {kCmdZoomByFactor, Zoom},
@@ -382,9 +385,11 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdPointMove, dispatchcases::MovePoint},
     {kCmdSameColorAs, dispatchcases::TakeAttributes},
     {kCmdSameMaterialAs, dispatchcases::TakeAttributes},
+    {10340, dispatchcases::ImportForeign},  // WMF
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
+    {10354, dispatchcases::ImportForeign},  // XYZ
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},

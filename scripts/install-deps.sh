@@ -13,6 +13,7 @@ PACKAGES=(
   xdotool xclip openbox
   python3 python3-olefile python3-ezdxf
   poppler-utils
+  libwmf-bin libwpg-tools hp2xx pstoedit
   clang libclang-rt-dev llvm
 )
 
