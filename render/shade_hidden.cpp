@@ -72,14 +72,16 @@ void CHALVShade::TraceOutline(LineSink& sink, const PointRecord* p, int n, std::
       int resume = x + 1;
       if (at(x + 1, y) == key) {
         ex = x + 1;
-        while (at(ex, y) == key) {
+        // Each run stops at the region's edge (a section draws nothing
+        // outside its box).
+        while (ex <= x1 && at(ex, y) == key) {
           if (at(ex + 1, y) == key) at(ex, y) = kDone;
           ++ex;
         }
         resume = ex + 1;
       } else if (at(x, y + 1) == key) {
         ey = y + 1;
-        while (at(x, ey) == key) {
+        while (ey <= y1 && at(x, ey) == key) {
           if (at(x, ey + 1) == key) at(x, ey) = kDone;
           ++ey;
         }
@@ -87,7 +89,7 @@ void CHALVShade::TraceOutline(LineSink& sink, const PointRecord* p, int n, std::
         const int dx = at(x - 1, y + 1) == key ? -1 : 1;
         ex = x + dx;
         ey = y + 1;
-        while (at(ex, ey) == key) {
+        while (ex >= x0 && ex <= x1 && ey <= y1 && at(ex, ey) == key) {
           if (at(ex + dx, ey + 1) == key) at(ex, ey) = kDone;
           ex += dx;
           ++ey;

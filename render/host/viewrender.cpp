@@ -10,6 +10,7 @@
 #include "frame/progress.h"
 #include "frame/userbreak.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/window/messages.h"
 #include "render/host/scenefromdrawing.h"
 #include "render/shade.h"
 #include "view/halvview.h"
@@ -81,7 +82,20 @@ void ProgramRenderHost::PresentNowAndThen() {
 
 bool ProgramRenderHost::PumpMessages() {
   PresentNowAndThen();
-  return PumpPendingMessages() != 0;
+  platform::MessageLoop& loop = app_.m_messageLoop;
+  CMainFrame* frame = app_.m_pMainWnd;
+  auto broken = [frame] { return frame && frame->m_nBreak != 0; };
+  platform::Message m;
+  while (!broken() && loop.PeekMessage(m, platform::kPmNoRemove)) {
+    // Esc stops the run before any window takes the key.
+    if (m.message == platform::kWmKeyDown && m.wParam == static_cast<platform::WParam>(platform::kVkEscape)) {
+      PollUserBreak(kBreakOnEscape | kBreakSetsFlag);
+      if (frame) frame->m_nBreak = 1;
+      return false;
+    }
+    if (!loop.PumpMessage()) return false;
+  }
+  return !broken() && !loop.IsQuitPending();
 }
 
 bool ProgramRenderHost::TakeEscape() { return PollUserBreak(kBreakOnEscape | kBreakSetsFlag) != 0; }
