@@ -44,7 +44,8 @@ int CHALVShade::PrintShaded(platform::DeviceContext& dc, const double* page) {
     host_.Message(kMsgNoRasterOperation);
     return 0;
   }
-  if (scene_.Count() == 0) return 0;
+  // An empty drawing prints an empty page.
+  if (scene_.Count() == 0) return 1;
   gouraud = settings_.shadeMethod == 1;
   displayLines = settings_.printLines;
   if (scene_.Count() < 2 && hidden) return 1;

@@ -57,18 +57,8 @@ class DuringRun : public platform::MessageTarget {
   int calls = 0;
 };
 
-// The state of the drawing and the program a render must leave alone.
-struct Untouched {
-  std::vector<std::uint8_t> saved;
-  std::int32_t entities = 0, points = 0, serial = 0;
-  bool modified = false;
-};
-
 class RenderCommands : public RenderCommandTest {
  protected:
-  Untouched Take() {
-    return {Saved(), doc.GetEntityCount(), doc.GetPointCount(), doc.GetSerialCounter(), doc.IsModified()};
-  }
   void ExpectUntouched(const Untouched& before, const std::string& what) {
     EXPECT_TRUE(Saved() == before.saved) << what << ": the native save changed";
     EXPECT_EQ(doc.GetEntityCount(), before.entities) << what;

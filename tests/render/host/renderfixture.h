@@ -39,6 +39,13 @@ inline PointRecord P(double x, double y, double z = 0.0, std::uint8_t flag = 0) 
   return PointRecord{x, y, z, 0.0, flag};
 }
 
+// The state of the drawing a render or a print must leave alone.
+struct Untouched {
+  std::vector<std::uint8_t> saved;
+  std::int32_t entities = 0, points = 0, serial = 0;
+  bool modified = false;
+};
+
 class RenderCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,6 +60,9 @@ class RenderCommandTest : public ::testing::Test {
     doc.SetModifiedFlag(false);
     *GetEntityDrawState() = EntityDrawState{};
     SetUpView(view);
+    // The cross cursor (drawn when the program has the input, as it has
+    // under a window system) far outside the pictures.
+    view.cursorPoint = P(1e6, 1e6, 0);
     doc.AddView(&view);
     scoped.frame.SetActiveChildDocument(&doc);
     scoped.frame.SetActiveChildView(&view);
@@ -96,13 +106,12 @@ class RenderCommandTest : public ::testing::Test {
     ASSERT_EQ(doc.CompleteDrawingCommand(kCmdSphere), 1);
     doc.PopCommandEntry();
   }
+  // A screen text (it faces the viewer however the view turns) at a world
+  // point.
   void AddText(const std::string& text, double x, double y) {
     std::vector<PointRecord> b(PointWorkBuffer::kCapacity);
     b[0] = P(x, y, 0);
-    b[1] = P(x + 60, y, 0);
-    b[2] = P(x, y + 15, 0);
-    b[3] = P(x + 60, y + 15, 0);
-    ASSERT_EQ(doc.AddEntity(kEntText3D, b.data(), 4, text + FormatFontSuffix(400, 0, 0, 34, "Liberation Sans"), 0), 1);
+    ASSERT_EQ(doc.AddEntity(kEntText2D, b.data(), 1, text + FormatFontSuffix(400, 0, 0, 34, "Liberation Sans"), 0), 1);
   }
 
   // The drawing as a native save writes it.
@@ -117,6 +126,10 @@ class RenderCommandTest : public ::testing::Test {
   void Fit(CHALVView& v) {
     CHALVZoom zoom(&doc);
     zoom.FitToWindow(v, 0);
+  }
+
+  Untouched Take() {
+    return {Saved(), doc.GetEntityCount(), doc.GetPointCount(), doc.GetSerialCounter(), doc.IsModified()};
   }
 
   // Runs the command as the menu does.
