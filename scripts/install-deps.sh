@@ -13,6 +13,7 @@ PACKAGES=(
   xdotool xclip openbox
   python3 python3-olefile python3-ezdxf
   poppler-utils
+  libosmesa6-dev
   clang libclang-rt-dev llvm
 )
 
