@@ -58,16 +58,20 @@ bool RenderScene::Project(const ViewMapping& mapping) {
       }
     }
   }
-  // A grid draws only when all its rows do.
+  // A grid draws only when all its rows do. Its rows are counted once
+  // here for the run (the table does not change while it renders).
+  rowsCountedAt_ = -1;
   for (std::int32_t h = 0; h < Count(); ++h) {
     SceneEntity& header = Entity(h);
     if (header.type != kTypeGridHeader) continue;
     header.drawable = true;
     const std::int32_t rows = GridRows(h);
+    header.projectedRows = rows;
     if (rows < 2) header.drawable = false;
     for (std::int32_t r = 1; r <= rows; ++r)
       if (!Entity(h + r).drawable || Entity(h + r).firstPoint < 0) header.drawable = false;
   }
+  rowsCountedAt_ = Count();
   return true;
 }
 
@@ -82,6 +86,7 @@ PointRecord* RenderScene::ViewPoints(std::int32_t entity) {
 }
 
 std::int32_t RenderScene::GridRows(std::int32_t header) const {
+  if (rowsCountedAt_ == Count() && Entity(header).projectedRows >= 0) return Entity(header).projectedRows;
   const std::int32_t rows = Entity(header).pointCount;
   // Only the rows that follow it in the table.
   const std::int32_t room = Count() - 1 - header;

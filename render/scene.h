@@ -58,6 +58,8 @@ struct SceneEntity {
   std::int32_t neighbourStart = -1;
   std::int32_t neighbourCount = 0;
   std::uint8_t runMarks = 0;
+  // A grid header's rows as Project counted them (RenderScene::GridRows).
+  std::int32_t projectedRows = -1;
 };
 
 // Where the run's points come from and go: the view's transform.
@@ -115,6 +117,9 @@ class RenderScene {
   // the edge leaving it. Returns the point count (0 when the cell is cut
   // off by a short row or a broken point). out holds at least 5 points.
   int GridCellPolygon(std::int32_t row, int column, PointRecord* out) const;
+ private:
+  // The table's size when Project counted the grids' rows (-1: not counted).
+  std::int32_t rowsCountedAt_ = -1;
 };
 
 }  // namespace render
