@@ -28,6 +28,13 @@ constexpr char k3DMenu[] = "click:334,8";
 constexpr char kShadingItem[] = "key:Up Up Return";
 constexpr char kViewMenu[] = "click:116,8";
 constexpr char kFitItem[] = "key:d";
+// The Shading Options dialog shows at the screen's top left (no window
+// manager places it). Its buttons are clicked: a mnemonic clicks a button a
+// moment later, and the driver does not wait for that.
+constexpr char kGouraudButton[] = "click:32,45";
+constexpr char kPhongButton[] = "click:32,61";
+constexpr char kAntiAliasingBox[] = "click:228,45";
+constexpr char kSectionButton[] = "click:176,108";
 
 // The drawing window's client area in the main window (the fixed look puts
 // it there), a little inside its edges.
@@ -97,7 +104,8 @@ class XvfbRender : public xvfbtest::XvfbFixedLook {
 
 TEST_F(XvfbRender, PhongAntiAliasedShadingOfTheEntireViewFillsTheRoofs) {
   const std::vector<std::string> steps = {"focus", "wait:2", kViewMenu, kFitItem, "wait:2", "shot:before",
-                                          k3DMenu, "wait:1", kShadingItem, "wait:2", "key:alt+p alt+n Return",
+                                          k3DMenu, "wait:1", kShadingItem, "wait:2", kPhongButton,
+                                          kAntiAliasingBox, "key:Return",
                                           "wait:3", "shot:shaded"};
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
   Keep(run, {"before", "shaded"});
@@ -115,7 +123,8 @@ TEST_F(XvfbRender, PhongAntiAliasedShadingOfTheEntireViewFillsTheRoofs) {
 TEST_F(XvfbRender, GouraudShadingOfASectionChangesOnlyBetweenItsCorners) {
   const platform::IntRect box{300, 250, 600, 450};
   const std::vector<std::string> steps = {"focus", "wait:2", kViewMenu, kFitItem, "wait:2", "shot:before",
-                                          k3DMenu, "wait:1", kShadingItem, "wait:2", "key:alt+g alt+c Return",
+                                          k3DMenu, "wait:1", kShadingItem, "wait:2", kGouraudButton,
+                                          kSectionButton, "key:Return",
                                           // Without a window manager the main window gets its focus back here.
                                           "focus", "click:300,250", "click:600,450", "wait:3", "shot:shaded"};
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
