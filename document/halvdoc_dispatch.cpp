@@ -13,6 +13,7 @@
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
 #include "exchange/exchangecases.h"
+#include "render/host/rendercases.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/tiling.h"
@@ -299,6 +300,9 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelect3D, SelectMode},
     {kCmdPointSelectMode, PointSelectMode},
     {kCmdRefreshActiveView, RefreshActiveView},
+    {10014, dispatchcases::RenderWholeView},  // Shade
+    {10015, dispatchcases::RenderWholeView},  // Quick Shade
+    {10021, dispatchcases::RenderWholeView},  // hidden lines
     {kCmdBringViewsToFront, dispatchcases::BringViewsToFront},
     {kCmdZoomIn, Zoom},
     {kCmdZoomOut, Zoom},
@@ -366,6 +370,11 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetWorkingPlane, dispatchcases::SetWorkingPlane},
     {kCmdResetWorkingPlane, dispatchcases::ResetWorkingPlane},
     {kCmdZoomByFactor, Zoom},
+    {10295, dispatchcases::RenderSection},  // hidden lines
+    {10296, dispatchcases::RenderSection},  // Quick Shade
+    {10297, dispatchcases::RenderSection},  // Shade
+    {10298, dispatchcases::HideDialog},
+    {10299, dispatchcases::ShadingDialog},
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
     {kCmdMakePlane, dispatchcases::MakePlane},
@@ -462,6 +471,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdApplyArrowSize, dispatchcases::ApplySetting},
     {kCmdApplyTextSize, dispatchcases::ApplySetting},
     {kCmdApplyLayer, dispatchcases::ApplySetting},
+    {12510, dispatchcases::RenderWholeView},  // Shade with the smoothing links on
     {kCmdCopy, dispatchcases::CopySelection},
     {kCmdCut, dispatchcases::CutSelection},
     {kCmdUndo, Undo},

@@ -21,12 +21,16 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders of C++ sources the check walks (build folders and data are left out).
-SOURCE_DIRS = ["platform", "core", "document", "app", "frame", "view", "commands", "ui", "files",
+SOURCE_DIRS = ["platform", "core", "render", "document", "app", "frame", "view", "commands", "ui", "files",
                "dimtext", "exchange", "tests", "bench", "fuzz"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 # Layers from the bottom up; a layer may include its own and lower ones.
-LOWER_LAYERS = {"platform": {"platform"}, "core": {"core", "platform"}}
+LOWER_LAYERS = {"platform": {"platform"}, "core": {"core", "platform"},
+                "render": {"render", "core", "platform"}}
+# Subfolders of a lower layer's folder that belong to the upper circle: the
+# raster core's glue to the document, the view and the frame.
+UPPER_SUBFOLDERS = ("render/host/", "tests/render/host/")
 # Helpers under tests/ that the lower layers' tests may use.
 TEST_HELPER_DIRS = ("support",)
 
@@ -114,6 +118,8 @@ def main():
         elif top == "tests" and len(parts) > 2 and parts[1] in LOWER_LAYERS:
             layer, allowed = "tests/" + parts[1], LOWER_LAYERS[parts[1]]
         else:
+            layer, allowed = None, None
+        if path.replace(os.sep, "/").startswith(UPPER_SUBFOLDERS):
             layer, allowed = None, None
         platform_side = top == "platform" or path.startswith(os.path.join("tests", "platform") + os.sep)
         qt_allowed = platform_side or path in ALLOWED_QT

@@ -14,6 +14,7 @@ PACKAGES=(
   python3 python3-olefile python3-ezdxf
   poppler-utils
   libwmf-bin libwpg-tools hp2xx pstoedit
+  libosmesa6-dev
   clang libclang-rt-dev llvm
 )
 
