@@ -123,6 +123,7 @@ constexpr std::uint16_t kCmdAngleAwayFromTwoPoints = 10622;
 constexpr std::uint16_t kCmdCustomDistance = 10624;
 constexpr std::uint16_t kCmdCopyImage = 10131;
 constexpr std::uint16_t kCmdUnits = 10137;
+constexpr std::uint16_t kCmdOptions = 10300;
 constexpr std::uint16_t kCmdHiddenEdge = 10656;
 // Code of the failure report.
 constexpr int kCommandFailedCode = 52;
@@ -284,6 +285,10 @@ int CopyImage(DispatchCall& call) {
 }
 
 int Units(DispatchCall& call) { return CHALVCmdExec(&call.doc).SetDrawingUnits(call.points(), call.count); }
+int Options(DispatchCall& call) {
+  CHALVCmdExec(&call.doc).ShowOptionsSheet();
+  return 1;
+}
 
 int HiddenEdge(DispatchCall& call) { return CHALVCmdExec(&call.doc).MarkHiddenEdge(call.points(), call.count); }
 
@@ -363,6 +368,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSetWorkingPlane, dispatchcases::SetWorkingPlane},
     {kCmdResetWorkingPlane, dispatchcases::ResetWorkingPlane},
     {kCmdZoomByFactor, Zoom},
+    {kCmdOptions, Options},
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
     {kCmdMakePlane, dispatchcases::MakePlane},
