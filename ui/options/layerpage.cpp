@@ -184,8 +184,9 @@ void CLayerPage::OnNameChange() {
   CHALVDoc* doc = Document();
   if (!doc || writing_) return;
   SetModified();
-  const int row = GetCurSel(kList);
-  if (row < 0 || row >= kLayerCount) return;
+  const std::vector<int> rows = SelectedLayers();
+  if (rows.size() != 1) return;
+  const int row = rows.front();
   const std::string typed = GetDlgItemText(kName);
   doc->SetLayerName(row, typed.substr(0, platform::Utf8PrefixLength(typed, kNameKept)));
   doc->SetModifiedFlag();

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr std::uint16_t kCmdOptions = 10300;
+constexpr std::uint16_t kCmdShowHide = 10385;
+constexpr std::uint16_t kCmdToolboxColumns = 10036;
+constexpr std::uint16_t kCmdCustomize = 10415;
 
 std::string SheetCaption() {
   std::string caption = platform::ResString(COptionsSheet::kCaptionString);
@@ -44,6 +47,13 @@ constexpr std::array<PageMaker, kOptionsPageCount> kPageMakers{
     Make<CCursorPage>, Make<CColorPage>,   nullptr,         nullptr,          nullptr, nullptr, Make<CTextPage>,
 };
 
+// The frame's commands that open the sheet at one page.
+std::optional<OptionsPage> PageOf(std::uint16_t id) {
+  if (id == kCmdShowHide || id == kCmdToolboxColumns) return kPageView;
+  if (id == kCmdCustomize) return kPageToolbox;
+  return std::nullopt;
+}
+
 class OptionsCommands final : public FrameCommandHandler {
  public:
   explicit OptionsCommands(CMainFrame& frame) : frame_(frame) { frame_.AddCommandHandler(this); }
@@ -51,7 +61,18 @@ class OptionsCommands final : public FrameCommandHandler {
   OptionsCommands(const OptionsCommands&) = delete;
   OptionsCommands& operator=(const OptionsCommands&) = delete;
 
-  bool HandleCommand(std::uint16_t id, std::uint16_t /*origin*/) override {
+  bool HandleCommand(std::uint16_t id, std::uint16_t origin) override {
+    if (const std::optional<OptionsPage> page = PageOf(id)) {
+      // Show/Hide..., the toolbox columns and Customize...: the sheet at
+      // their page, when the sheet has it.
+      const CHALVApp* app = HalvApp();
+      const std::int32_t position = app ? app->m_nPagePos[static_cast<std::size_t>(*page)] : 0;
+      if (position > 0) {
+        frame_.m_nLastOptionsPage = position;
+        frame_.OnCommand(platform::MakeCommandWParam(kCmdOptions, origin), 0);
+      }
+      return true;
+    }
     if (id != kCmdOptions) return false;
     // With a drawing the command runs through the drawing's road, which
     // ends in the same routine.
@@ -60,6 +81,10 @@ class OptionsCommands final : public FrameCommandHandler {
     return true;
   }
   bool UpdateCommand(CommandUpdateState& state) override {
+    if (PageOf(state.id)) {
+      state.Enable(true);
+      return true;
+    }
     if (state.id != kCmdOptions || frame_.GetActiveChildDocument()) return false;
     state.Enable(true);
     return true;

@@ -186,7 +186,8 @@ bool CViewPage::OnDrawItem(const platform::DrawItem& item) {
   dc.FillRect({r.left, r.top, r.right, r.bottom}, platform::Brush{platform::kBrushSolid, back});
   // The check box, and an X in it when the row is checked.
   const int left = r.left + 2, right = r.left + kBoxWidth - 2, top = r.top + 3, bottom = r.bottom - 3;
-  dc.SelectPen(platform::Pen{platform::kPenSolid, 1, text});
+  // The box is white in every state, so its frame and X keep the window text colour.
+  dc.SelectPen(platform::Pen{platform::kPenSolid, 1, kSysWindowText});
   dc.SelectBrush(platform::Brush{platform::kBrushSolid, kSysWindow});
   dc.Rectangle(left, top, right, bottom);
   if (row.checked) {
