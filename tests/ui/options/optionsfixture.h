@@ -4,7 +4,10 @@
 // on a page (typing into a field, leaving it, clicking, picking an entry).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/pointbuffer.h"
@@ -77,6 +80,21 @@ class OptionsPageTest : public ::testing::Test {
     for (const testsupport::ShownBox& box : boxes.boxes) texts.push_back(box.text);
     return texts;
   }
+
+  // A key of the settings file as another reader (crudini) reads it;
+  // nullopt when it lacks the key or crudini is not installed.
+  std::optional<std::string> IniValue(const std::string& section, const std::string& key) const {
+    const std::string command = "crudini --get '" + scoped.SettingsFile() + "' '" + section + "' '" + key + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pclose(pipe) != 0) return std::nullopt;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+  static bool HaveCrudini() { return std::system("command -v crudini >/dev/null 2>&1") == 0; }
 
   testsupport::ScopedApp scoped;
   testsupport::ActiveDrawingScope drawing{scoped.frame};
