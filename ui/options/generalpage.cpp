@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/coresettings.h"
 #include "app/settingsfile.h"
 #include "core/numentry.h"
 #include "document/halvdoc.h"
@@ -124,10 +125,9 @@ void CGeneralPage::DoDataExchange(bool save) {
       if (CHALVApp* app = HalvApp()) app->ShowMessageBox(MinutesRangeText());
       SetDlgItemText(kMinutes, std::to_string(m_nMinutes));
       SetFocusToDlgItem(kMinutes);
-      minutesRefused_ = true;
+      MarkError();
     } else {
       m_nMinutes = minutes;
-      minutesRefused_ = false;
     }
   } else {
     SetDlgItemText(kMinutes, std::to_string(m_nMinutes));
@@ -190,7 +190,7 @@ void CGeneralPage::Apply(CHALVDoc& doc) {
 }
 
 void CGeneralPage::OnOK() {
-  if (!UpdateData(true) || minutesRefused_) return;
+  if (!UpdateData(true)) return;
   CHALVDoc* doc = Document();
   if (!doc) return;
   Apply(*doc);
@@ -204,6 +204,9 @@ void CGeneralPage::OnSaveAsDefault() {
   if (!doc) return;
   Apply(*doc);
   if (CHALVApp* app = HalvApp()) app->SaveSettings(kSettingsGeneral);
+  // The frame's two switches of the group, which it also writes at exit.
+  WriteIniInt("General Options", "OffScreenBitmap", frame_.m_bOffScreenBitmap ? 1 : 0);
+  WriteIniInt("General Options", "ShowToolTips", frame_.m_bShowToolTips ? 1 : 0);
 }
 
 void CGeneralPage::OnNumericFormat() {

@@ -70,5 +70,4 @@ class CGeneralPage : public COptionsPage {
   void OnSaveAsDefault();
   void OnNumericFormat();
   void StepMinutes(int step);
-  bool minutesRefused_ = false;
 };
