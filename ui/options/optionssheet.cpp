@@ -12,6 +12,7 @@
 #include "ui/options/gridpage.h"
 #include "ui/options/layerpage.h"
 #include "ui/options/optionspage.h"
+#include "ui/options/pathpage.h"
 #include "ui/options/textpage.h"
 #include "ui/options/toolboxpagewindow.h"
 #include "ui/options/viewpage.h"
@@ -44,7 +45,7 @@ std::unique_ptr<platform::PropertyPage> MakeToolbox(platform::MessageLoop& loop,
 // program yet) is left out of the sheet as an absent page is.
 constexpr std::array<PageMaker, kOptionsPageCount> kPageMakers{
     Make<CViewPage>,   Make<CGeneralPage>, Make<CGridPage>, Make<CLayerPage>, nullptr, nullptr, MakeToolbox,
-    Make<CCursorPage>, Make<CColorPage>,   nullptr,         nullptr,          nullptr, nullptr, Make<CTextPage>,
+    Make<CCursorPage>, Make<CColorPage>,   nullptr,         nullptr,          nullptr, Make<CPathPage>, Make<CTextPage>,
 };
 
 // The frame's commands that open the sheet at one page.
