@@ -8,6 +8,7 @@
 #include "platform/system/stringtable.h"
 #include "ui/options/colorpage.h"
 #include "ui/options/cursorpage.h"
+#include "ui/options/dimensionpage.h"
 #include "ui/options/generalpage.h"
 #include "ui/options/gridpage.h"
 #include "ui/options/layerpage.h"
@@ -45,7 +46,8 @@ std::unique_ptr<platform::PropertyPage> MakeToolbox(platform::MessageLoop& loop,
 // program yet) is left out of the sheet as an absent page is.
 constexpr std::array<PageMaker, kOptionsPageCount> kPageMakers{
     Make<CViewPage>,   Make<CGeneralPage>, Make<CGridPage>, Make<CLayerPage>, nullptr, nullptr, MakeToolbox,
-    Make<CCursorPage>, Make<CColorPage>,   nullptr,         nullptr,          nullptr, Make<CPathPage>, Make<CTextPage>,
+    Make<CCursorPage>, Make<CColorPage>,   nullptr,         nullptr,          Make<CDimensionPage>, Make<CPathPage>,
+    Make<CTextPage>,
 };
 
 // The frame's commands that open the sheet at one page.
