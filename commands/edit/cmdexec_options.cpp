@@ -14,17 +14,15 @@ namespace {
 constexpr int kGridToggle = 0;
 constexpr int kReleaseLinks = 1;
 
-} // namespace
+}  // namespace
 
 void CHALVCmdExec::ShowOptionsSheet() {
-  CHALVApp *app = HalvApp();
-  CMainFrame *frame = AppMainFrame();
-  if (!app || !frame)
-    return;
-  CHALVDoc *doc = m_pDocument;
+  CHALVApp* app = HalvApp();
+  CMainFrame* frame = AppMainFrame();
+  if (!app || !frame) return;
+  CHALVDoc* doc = m_pDocument;
   const bool gridTakenOut = doc && doc->m_bShowGrid;
-  if (gridTakenOut)
-    DrawGridInAllViews(doc, kGridToggle);
+  if (gridTakenOut) DrawGridInAllViews(doc, kGridToggle);
   const bool toolTipsBefore = frame->m_bShowToolTips;
   frame->m_nToolbarButtonSize = app->m_nButtonSize;
   frame->m_nToolbarButtonColor = app->m_nColorButtons;
@@ -41,23 +39,20 @@ void CHALVCmdExec::ShowOptionsSheet() {
   }
   // A page that drew the views again drew the grid as it is now; otherwise
   // the grid taken out comes back.
-  if (gridTakenOut && !run.viewsRedrawn && doc->m_bShowGrid)
-    DrawGridInAllViews(doc, kGridToggle);
+  if (gridTakenOut && !run.viewsRedrawn && doc->m_bShowGrid) DrawGridInAllViews(doc, kGridToggle);
   RefreshAfterMacroSettings(toolTipsBefore);
   RefreshBars();
 }
 
 void CHALVCmdExec::RefreshAfterMacroSettings(bool toolTipsBefore) {
-  CMainFrame *frame = AppMainFrame();
-  if (!frame || toolTipsBefore == frame->m_bShowToolTips)
-    return;
+  CMainFrame* frame = AppMainFrame();
+  if (!frame || toolTipsBefore == frame->m_bShowToolTips) return;
   // The bars ask the frame's switch for every tip they show; the toolboxes
   // built from now on take it too.
   frame->m_barShown.toolTips = frame->m_bShowToolTips;
 }
 
 void CHALVCmdExec::RefreshBars() {
-  if (CMainFrame *frame = AppMainFrame())
-    frame->RefreshBarLook(frame->m_nToolbarButtonSize != 0,
-                          frame->m_nToolbarButtonColor != 0);
+  if (CMainFrame* frame = AppMainFrame())
+    frame->RefreshBarLook(frame->m_nToolbarButtonSize != 0, frame->m_nToolbarButtonColor != 0);
 }

@@ -11,45 +11,32 @@
 #include "ui/options/optionspage.h"
 
 class CColorPage : public COptionsPage {
-public:
+ public:
   static constexpr int kRestoreDefaults = 3504;
   // The colours of the page, in this order.
-  enum Colour {
-    kBackground,
-    k2DCursor,
-    kXAxis,
-    kYAxis,
-    kZAxis,
-    kGrid,
-    kSelection,
-    kRubberBand,
-    kPoint,
-    kHandle,
-    kSelectionWindow,
-    kColourCount
-  };
+  enum Colour { kBackground, k2DCursor, kXAxis, kYAxis, kZAxis, kGrid, kSelection, kRubberBand, kPoint, kHandle,
+                kSelectionWindow, kColourCount };
   // The button of each shown colour (the selection-window colour has none).
-  static constexpr std::array<int, kColourCount - 1> kButtons{
-      4258, 4236, 4234, 4252, 4253, 4254, 4256, 4257, 4259, 4260};
+  static constexpr std::array<int, kColourCount - 1> kButtons{4258, 4236, 4234, 4252, 4253,
+                                                              4254, 4256, 4257, 4259, 4260};
   // What Restore Defaults gives (palette-relative 0x02bbggrr).
   static constexpr std::array<std::int32_t, kColourCount> kRestored{
       0x02FFFFFF, 0x02000000, 0x02000000, 0x020000FF, 0x0200FF00, 0x02C0C0C0,
       0x02FF00FF, 0x0200FF00, 0x02000000, 0x02FF0000, 0x02FF0000};
 
-  CColorPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CColorPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
   std::array<std::int32_t, kColourCount> m_colours{};
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool /*save*/) override {}
-  bool OnDrawItem(const platform::DrawItem &item) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 
-private:
+ private:
   void Store();
   void OnRestoreDefaults();
   void OnSaveAsDefault();

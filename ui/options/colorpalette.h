@@ -24,7 +24,7 @@ HlsColor RgbToHls(int red, int green, int blue);
 std::int32_t HlsToRgb(int hue, int lightness, int saturation);
 
 class CColorPaletteDialog : public platform::Dialog {
-public:
+ public:
   static constexpr int kTemplateId = 8020;
   static constexpr int kGrid = 3097;
   static constexpr int kStrip = 4370;
@@ -43,8 +43,8 @@ public:
   static constexpr int kOwnerLayerList = 3886;
 
   // `owner` is the dialog that opened it (mode 1 reads its layer list).
-  CColorPaletteDialog(platform::MessageLoop &loop, CMainFrame &frame, int mode,
-                      std::int32_t color, platform::Dialog *owner);
+  CColorPaletteDialog(platform::MessageLoop& loop, CMainFrame& frame, int mode, std::int32_t color,
+                      platform::Dialog* owner);
 
   int m_nMode;
   // In: the starting colour (-1 for none); out after OK: the chosen colour.
@@ -61,23 +61,22 @@ public:
   // The cell shown for a hue and saturation.
   static int CellOf(float hue, float saturation);
 
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
-protected:
+ protected:
   void OnInitDialog() override;
 
-private:
+ private:
   void OnGridSelection();
   void OnStripSelection();
   void OnGridDoubleClick();
   void OnOk();
-  void DrawCell(const platform::DrawItem &item);
+  void DrawCell(const platform::DrawItem& item);
   std::int32_t StripColor(int item) const;
   // The colours of the cells of the layers selected in the owner's list: the
   // entities on them take the colour, in one undo step.
   void RecolourSelectedLayers(std::int32_t color);
-  CMainFrame &frame_;
-  platform::Dialog *owner_;
+  CMainFrame& frame_;
+  platform::Dialog* owner_;
   bool filling_ = false;
 };

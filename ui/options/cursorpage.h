@@ -7,7 +7,7 @@
 #include "ui/options/optionspage.h"
 
 class CCursorPage : public COptionsPage {
-public:
+ public:
   static constexpr int kCursor3D = 3982;
   static constexpr int kCrosshair = 3983;
   static constexpr int kFixedCursor = 3984;
@@ -17,23 +17,22 @@ public:
   static constexpr int kSmallStep = 3978;
   static constexpr int kFixedSize = 3980;
 
-  CCursorPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CCursorPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
   PageNumber m_largeStep;
   PageNumber m_smallStep;
   PageNumber m_fixedSize;
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool save) override;
 
-private:
-  void Apply(CHALVDoc &doc);
+ private:
+  void Apply(CHALVDoc& doc);
   void OnSaveAsDefault();
   // The factor a shown step is multiplied by to be stored.
-  double StepFactor(const CHALVDoc &doc, bool relativeToScreen) const;
+  double StepFactor(const CHALVDoc& doc, bool relativeToScreen) const;
 };

@@ -15,7 +15,7 @@
 #include "ui/options/optionspage.h"
 
 class CDimensionPage : public COptionsPage {
-public:
+ public:
   static constexpr int kKindList = 4268;
   static constexpr int kFormatList = 4269;
   static constexpr int kPrecisionList = 4270;
@@ -48,57 +48,35 @@ public:
   static constexpr int kPictureWidth = 60;
   static constexpr int kPictureHeight = 15;
 
-  enum class Family {
-    kLinear,
-    kAngular,
-    kRadial,
-    kCoordinate,
-    kPullout,
-    kBalloon
-  };
+  enum class Family { kLinear, kAngular, kRadial, kCoordinate, kPullout, kBalloon };
   enum Kind {
-    kLinear,
-    kAngle,
-    kArc,
-    kChamfer,
-    kDiameter,
-    kRadius,
-    kCoordinate,
-    kBaseline,
-    kExtended,
-    kProgressive,
-    kRadiusProgressive,
-    kDistance,
-    kPullout,
-    kBalloon,
-    kKindCount
+    kLinear, kAngle, kArc, kChamfer, kDiameter, kRadius, kCoordinate, kBaseline, kExtended, kProgressive,
+    kRadiusProgressive, kDistance, kPullout, kBalloon, kKindCount
   };
   // A kind of the kind list.
   struct KindInfo {
     std::uint16_t command;
-    const char *text;
+    const char* text;
     Family family;
-    int textSlot;      // its text settings among the application's, -1 none
-    const char *infix; // of its keys; "" for the shared ones
+    int textSlot;       // its text settings among the application's, -1 none
+    const char* infix;  // of its keys; "" for the shared ones
   };
   static const std::array<KindInfo, kKindCount> kKinds;
   // Arrowhead entries: the type code each stands for.
-  static constexpr std::array<int, 12> kArrowCodes{1,  10, 4, 8, 5, 9,
-                                                   11, 12, 3, 7, 2, 6};
+  static constexpr std::array<int, 12> kArrowCodes{1, 10, 4, 8, 5, 9, 11, 12, 3, 7, 2, 6};
   // The entry of a type code (0 and 6 the plain line), -1 for none.
   static int ArrowEntryOf(int code);
   // The type code of an entry, -1 for none.
   static int ArrowCodeOf(int entry);
 
-  CDimensionPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CDimensionPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
   // The kinds of the kind list in its order (kinds whose command is
   // blocked are left out).
-  const std::vector<Kind> &ListedKinds() const { return listed_; }
+  const std::vector<Kind>& ListedKinds() const { return listed_; }
   Kind ShownKind() const;
   // Whether a kind's command is blocked, asked when the list is filled
   // (the application's answer unless replaced).
@@ -125,12 +103,12 @@ public:
   PageNumber m_overshoot;
   PageNumber m_textSize;
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool save) override;
-  bool OnDrawItem(const platform::DrawItem &item) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 
-private:
+ private:
   void SetUpForKind(int entry);
   void SelectExtensionMode(int radio);
   void OnKindChange();
@@ -146,7 +124,7 @@ private:
   void LoadArrowAndLineKeys();
   void LoadExtensionKeys();
   // A list filled with its entries (enabled) or emptied (disabled).
-  void FillList(int id, const std::vector<std::string> &entries);
+  void FillList(int id, const std::vector<std::string>& entries);
   void EmptyList(int id);
   void ClearField(int id);
   bool On(int id) const { return IsDlgItemEnabled(id); }

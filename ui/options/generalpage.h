@@ -11,7 +11,7 @@
 #include "ui/options/optionspage.h"
 
 class CGeneralPage : public COptionsPage {
-public:
+ public:
   static constexpr int kBoundingBox = 4316;
   static constexpr int kSaveParam = 3935;
   static constexpr int kSavePreview = 3730;
@@ -39,11 +39,10 @@ public:
   static constexpr int kFewestMinutes = 1;
   static constexpr int kMostMinutes = 1000;
 
-  CGeneralPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CGeneralPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
   // The check boxes, in the order of their ids above.
   bool m_bBoundingBox = false;
@@ -62,12 +61,12 @@ public:
   PageNumber m_coordPrecision;
   PageNumber m_anglePrecision;
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool save) override;
 
-private:
-  void Apply(CHALVDoc &doc);
+ private:
+  void Apply(CHALVDoc& doc);
   void OnSaveAsDefault();
   void OnNumericFormat();
   void StepMinutes(int step);

@@ -7,7 +7,7 @@
 #include "ui/options/optionspage.h"
 
 class CGridPage : public COptionsPage {
-public:
+ public:
   static constexpr int kSnapGrid = 3960;
   static constexpr int kSnapSize = 3962;
   static constexpr int kDisplayGrid = 3964;
@@ -21,11 +21,10 @@ public:
   static constexpr unsigned kPlaneStrings[3] = {53, 54, 55};
   static constexpr unsigned kTypeStrings[3] = {64395, 64396, 64397};
 
-  CGridPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CGridPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
   bool m_bSnapGrid = false;
   PageNumber m_snapSize;
@@ -33,12 +32,12 @@ public:
   PageNumber m_extent;
   std::int32_t m_crColor = 0;
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool save) override;
-  bool OnDrawItem(const platform::DrawItem &item) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 
-private:
+ private:
   // The page's values into the drawing (and the application's colour).
   void Apply();
   void OnSaveAsDefault();

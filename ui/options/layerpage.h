@@ -15,7 +15,7 @@
 #include "ui/options/optionspage.h"
 
 class CLayerPage : public COptionsPage {
-public:
+ public:
   static constexpr int kStatusGroup = 2900;
   static constexpr int kList = 3886;
   static constexpr int kNameLabel = 3890;
@@ -38,11 +38,10 @@ public:
   static constexpr unsigned kMsgCheckCaption = 64185;
   static constexpr unsigned kMsgKeepEditable = 64186;
 
-  CLayerPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CLayerPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
   // The Move Layer dialog's answer (tests answer it; unset runs the dialog).
   std::function<std::optional<int>()> m_askTargetLayer;
@@ -50,12 +49,12 @@ public:
   // The selected rows (the layers chosen), in order.
   std::vector<int> SelectedLayers() const;
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool save) override;
-  bool OnDrawItem(const platform::DrawItem &item) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 
-private:
+ private:
   void OnSelectionChange();
   void OnNameChange();
   void OnVisible();
@@ -70,16 +69,15 @@ private:
   // The warning that keeps the current layer shown and editable.
   void WarnCurrentLayer(unsigned message);
   // Drops the selection (markers, list and handle points).
-  void DropSelection(CHALVDoc &doc);
+  void DropSelection(CHALVDoc& doc);
   void RepaintList();
   // The coordinate bar's layer list shows the drawing's current layer.
-  void ShowCurrentLayerInBars(const CHALVDoc &doc);
+  void ShowCurrentLayerInBars(const CHALVDoc& doc);
   bool m_bNameChanged = false;
 };
 
 // The text a layer's row shows ("*  3  name" for a layer with entities),
 // its name cut at the slot's end and any broken UTF-8 replaced.
-std::string LayerRowText(const CHALVDoc &doc, int layer);
+std::string LayerRowText(const CHALVDoc& doc, int layer);
 // Paints the item as the row of that layer, as the bars' layer lists do.
-void PaintLayerRow(const platform::DrawItem &item, const CHALVDoc &doc,
-                   int layer);
+void PaintLayerRow(const platform::DrawItem& item, const CHALVDoc& doc, int layer);

@@ -12,7 +12,7 @@
 #include "ui/options/optionspage.h"
 
 class CPathPage : public COptionsPage {
-public:
+ public:
   static constexpr int kList = 4148;
   static constexpr int kChange = 4147;
   static constexpr int kItemHeight = 18;
@@ -20,34 +20,32 @@ public:
   // What a row stands for: a path-table entry, or (-1) the first symbol
   // library tab.
   struct Location {
-    const char *label;
+    const char* label;
     int pathEntry;
   };
   // The rows, in their list order.
   static const std::array<Location, kRows> kLocations;
 
-  CPathPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CPathPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
   // The folder of each row.
   std::array<std::string, kRows> m_strLocations;
   // The folder chooser's answer for a start folder (tests answer it; unset
   // runs the dialog): the folder taken, nullopt after Cancel or no change.
-  std::function<std::optional<std::string>(const std::string &start)>
-      m_askFolder;
+  std::function<std::optional<std::string>(const std::string& start)> m_askFolder;
 
   // What a row shows as its folder: its own, or the current folder when empty.
   std::string ShownFolder(int row) const;
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool /*save*/) override {}
-  bool OnDrawItem(const platform::DrawItem &item) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 
-private:
+ private:
   void OnChange();
   void OnSaveAsDefault();
   void Fill(int selected);

@@ -10,7 +10,7 @@
 #include "ui/options/optionspage.h"
 
 class CTextPage : public COptionsPage {
-public:
+ public:
   static constexpr int kTextCurrentColor = 3252;
   static constexpr int kTextCurrentLayer = 3253;
   static constexpr int kAttrCurrentColor = 3254;
@@ -29,11 +29,10 @@ public:
   static constexpr int kLayerItemHeight = 13;
   static constexpr unsigned kMsgNotNumber = 61713;
 
-  CTextPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CTextPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
   bool m_bAttrCurrentColor = true;
   bool m_bAttrCurrentLayer = true;
@@ -49,20 +48,20 @@ public:
   // The faces the font list holds, in its order.
   std::vector<std::string> m_fonts;
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool save) override;
-  bool OnDrawItem(const platform::DrawItem &item) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 
-private:
+ private:
   // One of the three number fields: changed only once typed into.
   struct Field {
     int id;
-    double *value;
+    double* value;
     bool edited = false;
   };
-  void ExchangeField(bool save, Field &field);
-  void Apply(CHALVDoc &doc);
+  void ExchangeField(bool save, Field& field);
+  void Apply(CHALVDoc& doc);
   void OnSaveAsDefault();
   void EnableFixedChoices();
   std::vector<Field> fields_;

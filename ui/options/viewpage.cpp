@@ -40,8 +40,8 @@ constexpr platform::ColorRef kInactiveCaption = 0xC0C0C0;
 constexpr platform::ColorRef kInactiveCaptionText = 0x000000;
 
 struct FixedRow {
-  unsigned text; // 0: the fallback is the text
-  const char *fallback;
+  unsigned text;  // 0: the fallback is the text
+  const char* fallback;
   std::uint16_t command;
 };
 // String 64143 of this table holds another message, so the coordinate
@@ -58,47 +58,35 @@ constexpr std::array<FixedRow, CViewPage::kFixedRows> kFixedRowTable{{
     {64249, "Line Style Toolbox", kCmdLineStyleBox},
 }};
 
-bool SameNameIgnoringCase(const std::string &a, const std::string &b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
 
-} // namespace
+}  // namespace
 
-std::string &ToolboxToEdit() {
+std::string& ToolboxToEdit() {
   static std::string name;
   return name;
 }
 
-CViewPage::CViewPage(platform::MessageLoop &loop, CMainFrame &frame)
-    : COptionsPage(loop, frame, kPageView) {
-  m_zoom = {kZoom,
-            kSmallestZoom,
-            kLargestZoom,
-            kEntryCoordPrecision,
-            kPagePlainNumber,
-            kDefaultZoom};
+CViewPage::CViewPage(platform::MessageLoop& loop, CMainFrame& frame) : COptionsPage(loop, frame, kPageView) {
+  m_zoom = {kZoom, kSmallestZoom, kLargestZoom, kEntryCoordPrecision, kPagePlainNumber, kDefaultZoom};
   SetNumbers({&m_zoom});
 }
 
 void CViewPage::FillRows() {
   rows_.clear();
-  const CHALVApp *app = HalvApp();
-  const CHALVDoc *doc = Document();
-  for (const FixedRow &fixed : kFixedRowTable) {
+  const CHALVApp* app = HalvApp();
+  const CHALVDoc* doc = Document();
+  for (const FixedRow& fixed : kFixedRowTable) {
     ListRow row;
     row.command = fixed.command;
-    row.text = fixed.text ? PageString(fixed.text, fixed.fallback)
-                          : std::string(fixed.fallback);
-    if (fixed.command == kCmdMaterialTool)
-      row.checked = frame_.m_pMaterialToolbox && frame_.m_barShown.materialTool;
-    else if (fixed.command == kCmdLineStyleBox)
-      row.checked = false; // this program has no line-style box
-    else
-      row.checked = frame_.IsBarShown(fixed.command).value_or(false);
+    row.text = fixed.text ? PageString(fixed.text, fixed.fallback) : std::string(fixed.fallback);
+    if (fixed.command == kCmdMaterialTool) row.checked = frame_.m_pMaterialToolbox && frame_.m_barShown.materialTool;
+    else if (fixed.command == kCmdLineStyleBox) row.checked = false;  // this program has no line-style box
+    else row.checked = frame_.IsBarShown(fixed.command).value_or(false);
     rows_.push_back(row);
   }
   if (doc && doc->m_n2DDrawing != 0 && !frame_.m_bEmbedding) {
@@ -114,14 +102,13 @@ void CViewPage::FillRows() {
     row.kind = Row::kScrollBar;
     row.command = kCmdScrollBars;
     row.text = PageString(64150, "Scroll Bar");
-    const CHALVView *view = frame_.GetActiveChildView();
+    const CHALVView* view = frame_.GetActiveChildView();
     row.checked = view && view->scrollBarsShown != 0;
     rows_.push_back(row);
   }
   for (int slot = 0; slot < kHotSlots; ++slot) {
-    const CHVHotToolBar *bar = frame_.HotToolbox(slot);
-    if (!bar)
-      continue;
+    const CHVHotToolBar* bar = frame_.HotToolbox(slot);
+    if (!bar) continue;
     ListRow row;
     row.kind = Row::kHotToolbox;
     row.command = static_cast<std::uint16_t>(kCmdShowHotToolboxFirst + slot);
@@ -141,19 +128,16 @@ void CViewPage::OnInitDialog() {
 
 void CViewPage::Refill() {
   FillRows();
-  const CHALVApp *app = HalvApp();
-  if (app)
-    m_nDivision = app->m_nRulerDivision;
+  const CHALVApp* app = HalvApp();
+  if (app) m_nDivision = app->m_nRulerDivision;
   DeleteAllListViewItems(kList);
-  if (platform::ListBoxSink *list = ListBox(kList))
-    for (const ListRow &row : rows_)
-      list->AddString(row.text);
+  if (platform::ListBoxSink* list = ListBox(kList))
+    for (const ListRow& row : rows_) list->AddString(row.text);
   m_zoom.Load(app ? app->m_dZoomInOut : kDefaultZoom);
   SetFocusToDlgItem(kList);
   SetCurSel(kList, 0);
   singleRow_ = -1;
-  if (COptionsSheet *sheet = OptionsSheet())
-    sheet->m_bViewPageReady = true;
+  if (COptionsSheet* sheet = OptionsSheet()) sheet->m_bViewPageReady = true;
   m_bLargeIcons = frame_.m_nToolbarButtonSize != 0;
   m_bColorIcons = frame_.m_nToolbarButtonColor != 0;
   UpdateData(false);
@@ -171,50 +155,38 @@ void CViewPage::DoDataExchange(bool save) {
 }
 
 int CViewPage::FindHotToolbox(int row) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
-    return -1;
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return -1;
   for (int slot = 0; slot < kHotSlots; ++slot)
-    if (const CHVHotToolBar *bar = frame_.HotToolbox(slot);
-        bar && bar->m_strName == rows_[static_cast<std::size_t>(row)].text)
+    if (const CHVHotToolBar* bar = frame_.HotToolbox(slot); bar && bar->m_strName == rows_[static_cast<std::size_t>(row)].text)
       return slot;
   return -1;
 }
 
 void CViewPage::Toggle(int row) {
-  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
-    return;
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return;
   SetModified();
-  ListRow &r = rows_[static_cast<std::size_t>(row)];
-  if (r.kind == Row::kHotToolbox && FindHotToolbox(row) < 0)
-    return;
+  ListRow& r = rows_[static_cast<std::size_t>(row)];
+  if (r.kind == Row::kHotToolbox && FindHotToolbox(row) < 0) return;
   r.checked = !r.checked;
   singleRow_ = row;
   RedrawListItem(kList, row);
   singleRow_ = -1;
 }
 
-bool CViewPage::OnDrawItem(const platform::DrawItem &item) {
-  if (item.controlId != kList || !item.dc)
-    return false;
-  if (!frame_.GetActiveChildDocument() || item.item < 0 ||
-      static_cast<std::size_t>(item.item) >= rows_.size())
+bool CViewPage::OnDrawItem(const platform::DrawItem& item) {
+  if (item.controlId != kList || !item.dc) return false;
+  if (!frame_.GetActiveChildDocument() || item.item < 0 || static_cast<std::size_t>(item.item) >= rows_.size())
     return true;
-  const ListRow &row = rows_[static_cast<std::size_t>(item.item)];
-  platform::DeviceContext &dc = *item.dc;
-  const platform::Rect &r = item.rect;
+  const ListRow& row = rows_[static_cast<std::size_t>(item.item)];
+  platform::DeviceContext& dc = *item.dc;
+  const platform::Rect& r = item.rect;
   const bool focused = FocusedDlgItem() == kList;
-  const platform::ColorRef back =
-      item.pressed ? (focused ? kHighlight : kInactiveCaption) : kSysWindow;
-  const platform::ColorRef text =
-      item.pressed ? (focused ? kHighlightText : kInactiveCaptionText)
-                   : kSysWindowText;
-  dc.FillRect({r.left, r.top, r.right, r.bottom},
-              platform::Brush{platform::kBrushSolid, back});
+  const platform::ColorRef back = item.pressed ? (focused ? kHighlight : kInactiveCaption) : kSysWindow;
+  const platform::ColorRef text = item.pressed ? (focused ? kHighlightText : kInactiveCaptionText) : kSysWindowText;
+  dc.FillRect({r.left, r.top, r.right, r.bottom}, platform::Brush{platform::kBrushSolid, back});
   // The check box, and an X in it when the row is checked.
-  const int left = r.left + 2, right = r.left + kBoxWidth - 2, top = r.top + 3,
-            bottom = r.bottom - 3;
-  // The box is white in every state, so its frame and X keep the window text
-  // colour.
+  const int left = r.left + 2, right = r.left + kBoxWidth - 2, top = r.top + 3, bottom = r.bottom - 3;
+  // The box is white in every state, so its frame and X keep the window text colour.
   dc.SelectPen(platform::Pen{platform::kPenSolid, 1, kSysWindowText});
   dc.SelectBrush(platform::Brush{platform::kBrushSolid, kSysWindow});
   dc.Rectangle(left, top, right, bottom);
@@ -227,30 +199,23 @@ bool CViewPage::OnDrawItem(const platform::DrawItem &item) {
   dc.SetBkMode(platform::kTransparent);
   dc.SetTextColor(text);
   std::string shown = row.text;
-  if (shown.size() < kRowTextWidth)
-    shown.resize(kRowTextWidth, ' ');
+  if (shown.size() < kRowTextWidth) shown.resize(kRowTextWidth, ' ');
   const platform::IntPoint extent = dc.GetTextExtent(row.text);
   dc.TextOut(r.left + kTextLeft, r.top + (r.Height() - extent.y) / 2, shown);
   return true;
 }
 
-void CViewPage::Message(unsigned id, const char *fallback,
-                        const std::string &argument) {
+void CViewPage::Message(unsigned id, const char* fallback, const std::string& argument) {
   std::string text = PageString(id, fallback);
-  if (const auto at = text.find("%s"); at != std::string::npos)
-    text.replace(at, 2, argument);
+  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, argument);
   ModalScope modal(&frame_);
-  if (CHALVApp *app = HalvApp())
-    app->ShowMessageBox(text);
+  if (CHALVApp* app = HalvApp()) app->ShowMessageBox(text);
 }
 
 void CViewPage::RefillToolboxPage() {
-  COptionsSheet *sheet = OptionsSheet();
-  if (!sheet || !sheet->m_bToolboxPageReady)
-    return;
-  if (auto *toolbox =
-          dynamic_cast<CToolboxPageWindow *>(sheet->SlotPage(kPageToolbox)))
-    toolbox->Refill();
+  COptionsSheet* sheet = OptionsSheet();
+  if (!sheet || !sheet->m_bToolboxPageReady) return;
+  if (auto* toolbox = dynamic_cast<CToolboxPageWindow*>(sheet->SlotPage(kPageToolbox))) toolbox->Refill();
 }
 
 void CViewPage::OnNewToolbox() {
@@ -260,8 +225,7 @@ void CViewPage::OnNewToolbox() {
       slot = s;
       break;
     }
-  if (slot < 0)
-    return Message(kMsgNoSlot, "Cannot create anymore Custom Toolboxes!");
+  if (slot < 0) return Message(kMsgNoSlot, "Cannot create anymore Custom Toolboxes!");
   // A slot tried once is not offered again while the sheet runs.
   reserved_[static_cast<std::size_t>(slot)] = true;
   std::optional<std::string> name;
@@ -270,16 +234,13 @@ void CViewPage::OnNewToolbox() {
   } else {
     CNewToolboxDialog dialog(*Loop(), frame_.Window());
     ModalScope modal(&frame_);
-    if (dialog.DoModal() == platform::kIdOkButton)
-      name = dialog.m_strName;
+    if (dialog.DoModal() == platform::kIdOkButton) name = dialog.m_strName;
   }
   if (name) {
     *name = name->substr(0, kToolboxNameMax);
     bool exists = false;
     for (int s = 0; s < kHotSlots; ++s)
-      if (const CHVHotToolBar *bar = frame_.HotToolbox(s);
-          bar && SameNameIgnoringCase(bar->m_strName, *name))
-        exists = true;
+      if (const CHVHotToolBar* bar = frame_.HotToolbox(s); bar && SameNameIgnoringCase(bar->m_strName, *name)) exists = true;
     if (exists) {
       Message(kMsgExists, "%s already exists!", *name);
     } else if (frame_.CreateHotToolbox(slot, *name)) {
@@ -291,8 +252,7 @@ void CViewPage::OnNewToolbox() {
       row.slot = slot;
       row.checked = true;
       rows_.push_back(row);
-      if (platform::ListBoxSink *list = ListBox(kList))
-        list->AddString(row.text);
+      if (platform::ListBoxSink* list = ListBox(kList)) list->AddString(row.text);
       SetCurSel(kList, static_cast<int>(rows_.size()) - 1);
     }
   }
@@ -301,31 +261,24 @@ void CViewPage::OnNewToolbox() {
 
 void CViewPage::OnDeleteToolbox() {
   const int row = GetCurSel(kList);
-  if (row < 0)
-    return Message(kMsgNoneSelected, "No custom toolbox been selected!");
+  if (row < 0) return Message(kMsgNoneSelected, "No custom toolbox been selected!");
   const int slot = FindHotToolbox(row);
   if (slot < 0 || rows_[static_cast<std::size_t>(row)].kind != Row::kHotToolbox)
     return Message(kMsgOnlyCustom, "You can only delete custom toolboxes!");
-  std::string question = PageString(
-      kMsgDeleteQuestion, "Are you sure you want to delete toolbar %s?");
-  if (const auto at = question.find("%s"); at != std::string::npos)
-    question.replace(at, 2, rows_[static_cast<std::size_t>(row)].text);
+  std::string question = PageString(kMsgDeleteQuestion, "Are you sure you want to delete toolbar %s?");
+  if (const auto at = question.find("%s"); at != std::string::npos) question.replace(at, 2, rows_[static_cast<std::size_t>(row)].text);
   int answer = platform::kIdNo;
   {
     ModalScope modal(&frame_);
-    if (CHALVApp *app = HalvApp())
-      answer = app->ShowMessageBox(question, platform::kMbYesNo |
-                                                 platform::kMbIconQuestion);
+    if (CHALVApp* app = HalvApp()) answer = app->ShowMessageBox(question, platform::kMbYesNo | platform::kMbIconQuestion);
   }
   if (answer == platform::kIdYes) {
     rows_.erase(rows_.begin() + row);
     DeleteAllListViewItems(kList);
-    if (platform::ListBoxSink *list = ListBox(kList))
-      for (const ListRow &r : rows_)
-        list->AddString(r.text);
+    if (platform::ListBoxSink* list = ListBox(kList))
+      for (const ListRow& r : rows_) list->AddString(r.text);
     singleRow_ = -1;
-    if (CHVHotToolBar *bar = frame_.HotToolbox(slot))
-      bar->Show(false);
+    if (CHVHotToolBar* bar = frame_.HotToolbox(slot)) bar->Show(false);
     frame_.DeleteHotToolbox(slot);
   }
   RefillToolboxPage();
@@ -333,16 +286,13 @@ void CViewPage::OnDeleteToolbox() {
 
 void CViewPage::OnEditToolbox() {
   const int row = GetCurSel(kList);
-  ToolboxToEdit() =
-      row >= kFixedRows && static_cast<std::size_t>(row) < rows_.size()
-          ? rows_[static_cast<std::size_t>(row)].text
-          : std::string();
-  COptionsSheet *sheet = OptionsSheet();
-  if (!sheet)
-    return;
+  ToolboxToEdit() = row >= kFixedRows && static_cast<std::size_t>(row) < rows_.size()
+                        ? rows_[static_cast<std::size_t>(row)].text
+                        : std::string();
+  COptionsSheet* sheet = OptionsSheet();
+  if (!sheet) return;
   const int toolbox = GetOptionsPageIndex(*sheet, kPageToolbox);
-  if (toolbox < 0)
-    return;
+  if (toolbox < 0) return;
   RefillToolboxPage();
   sheet->SetActivePage(toolbox);
 }
@@ -354,8 +304,7 @@ void CViewPage::OnRulerSettings() {
   } else {
     CRulerSettingsDialog dialog(*Loop(), m_nDivision, frame_.Window());
     ModalScope modal(&frame_);
-    if (dialog.DoModal() == platform::kIdOkButton)
-      division = dialog.m_nDivision;
+    if (dialog.DoModal() == platform::kIdOkButton) division = dialog.m_nDivision;
   }
   // The new division waits for the page's OK.
   if (division) {
@@ -365,63 +314,50 @@ void CViewPage::OnRulerSettings() {
 }
 
 void CViewPage::OnOK() {
-  if (!UpdateData(true))
-    return;
-  CHALVApp *app = HalvApp();
+  if (!UpdateData(true)) return;
+  CHALVApp* app = HalvApp();
   // Each change acts before the sheet closes: the bars themselves, the
   // others through their commands.
   const auto post = [this](std::uint16_t command) {
-    if (!frame_.ToggleBar(command))
-      frame_.OnCommand(platform::MakeCommandWParam(command, 0), 0);
+    if (!frame_.ToggleBar(command)) frame_.OnCommand(platform::MakeCommandWParam(command, 0), 0);
   };
-  for (const ListRow &row : rows_) {
+  for (const ListRow& row : rows_) {
     switch (row.kind) {
-    case Row::kBar:
-      if (row.command == kCmdLineStyleBox) {
-        if (row.checked)
+      case Row::kBar:
+        if (row.command == kCmdLineStyleBox) {
+          if (row.checked) post(row.command);
+        } else if (row.command == kCmdMaterialTool) {
+          const bool shown = frame_.m_pMaterialToolbox && frame_.m_barShown.materialTool;
+          if (shown != row.checked) post(row.command);
+        } else if (frame_.IsBarShown(row.command).value_or(false) != row.checked) {
           post(row.command);
-      } else if (row.command == kCmdMaterialTool) {
-        const bool shown =
-            frame_.m_pMaterialToolbox && frame_.m_barShown.materialTool;
-        if (shown != row.checked)
-          post(row.command);
-      } else if (frame_.IsBarShown(row.command).value_or(false) !=
-                 row.checked) {
-        post(row.command);
-      }
-      break;
-    case Row::kRuler:
-      if (!app)
+        }
         break;
-      if ((app->m_nRulerShow != 0) != row.checked) {
-        app->m_nRulerDivision = m_nDivision;
-        post(kCmdRuler);
-      } else if (app->m_nRulerShow != 0 &&
-                 app->m_nRulerDivision != m_nDivision) {
-        app->m_nRulerDivision = m_nDivision;
-        if (CHALVView *view = frame_.GetActiveChildView())
-          view->RepaintRulers();
-      } else {
-        app->m_nRulerDivision = m_nDivision;
-      }
-      break;
-    case Row::kScrollBar:
-      if (const CHALVView *view = frame_.GetActiveChildView();
-          view && (view->scrollBarsShown != 0) != row.checked)
-        frame_.OnCommand(platform::MakeCommandWParam(kCmdScrollBars, 0), 0);
-      break;
-    case Row::kHotToolbox:
-      if (frame_.HotToolbox(row.slot) &&
-          frame_.IsBarShown(row.command).value_or(false) != row.checked)
-        post(row.command);
-      break;
+      case Row::kRuler:
+        if (!app) break;
+        if ((app->m_nRulerShow != 0) != row.checked) {
+          app->m_nRulerDivision = m_nDivision;
+          post(kCmdRuler);
+        } else if (app->m_nRulerShow != 0 && app->m_nRulerDivision != m_nDivision) {
+          app->m_nRulerDivision = m_nDivision;
+          if (CHALVView* view = frame_.GetActiveChildView()) view->RepaintRulers();
+        } else {
+          app->m_nRulerDivision = m_nDivision;
+        }
+        break;
+      case Row::kScrollBar:
+        if (const CHALVView* view = frame_.GetActiveChildView(); view && (view->scrollBarsShown != 0) != row.checked)
+          frame_.OnCommand(platform::MakeCommandWParam(kCmdScrollBars, 0), 0);
+        break;
+      case Row::kHotToolbox:
+        if (frame_.HotToolbox(row.slot) && frame_.IsBarShown(row.command).value_or(false) != row.checked)
+          post(row.command);
+        break;
     }
   }
   // Outside a flat drawing the ruler's division is kept as chosen.
-  if (app && (!Document() || Document()->m_n2DDrawing == 0))
-    app->m_nRulerDivision = m_nDivision;
-  if (app && !m_zoom.keepStored)
-    app->m_dZoomInOut = m_zoom.value;
+  if (app && (!Document() || Document()->m_n2DDrawing == 0)) app->m_nRulerDivision = m_nDivision;
+  if (app && !m_zoom.keepStored) app->m_dZoomInOut = m_zoom.value;
   frame_.m_nToolbarButtonColor = m_bColorIcons ? 1 : 0;
   frame_.m_nToolbarButtonSize = m_bLargeIcons ? 1 : 0;
   // The bars take the new look now, not at the next start.
@@ -429,34 +365,20 @@ void CViewPage::OnOK() {
   RecordLastPage();
 }
 
-platform::LResult CViewPage::WindowProc(platform::MsgId message,
-                                        platform::WParam wParam,
-                                        platform::LParam lParam) {
+platform::LResult CViewPage::WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) {
   if (message == platform::kWmCommand) {
     const int id = platform::CommandIdOf(wParam);
     const std::uint16_t code = platform::CommandOriginOf(wParam);
-    if (id == kList && code == platform::kLbnSelChange)
-      return Toggle(GetCurSel(kList)), 0;
+    if (id == kList && code == platform::kLbnSelChange) return Toggle(GetCurSel(kList)), 0;
     if (code == 0) {
       switch (id) {
-      case kColorIcons:
-      case kLargeIcons:
-        SetModified();
-        return 0;
-      case kNewToolbox:
-        OnNewToolbox();
-        return 0;
-      case kDeleteToolbox:
-        OnDeleteToolbox();
-        return 0;
-      case kEditToolbox:
-        OnEditToolbox();
-        return 0;
-      case kRulerSettings:
-        OnRulerSettings();
-        return 0;
-      default:
-        break;
+        case kColorIcons:
+        case kLargeIcons: SetModified(); return 0;
+        case kNewToolbox: OnNewToolbox(); return 0;
+        case kDeleteToolbox: OnDeleteToolbox(); return 0;
+        case kEditToolbox: OnEditToolbox(); return 0;
+        case kRulerSettings: OnRulerSettings(); return 0;
+        default: break;
       }
     }
   }

@@ -17,10 +17,10 @@
 class CMainFrame;
 
 // The custom toolbox the Toolbox page shows first (set by Edit Toolbox).
-std::string &ToolboxToEdit();
+std::string& ToolboxToEdit();
 
 class CViewPage : public COptionsPage {
-public:
+ public:
   static constexpr int kList = 3737;
   static constexpr int kColorIcons = 3430;
   static constexpr int kLargeIcons = 3431;
@@ -42,22 +42,21 @@ public:
   enum class Row { kBar, kRuler, kScrollBar, kHotToolbox };
   struct ListRow {
     Row kind = Row::kBar;
-    std::uint16_t command = 0; // the bar's show-or-hide command
+    std::uint16_t command = 0;  // the bar's show-or-hide command
     std::string text;
-    int slot = -1; // a custom toolbox's slot
+    int slot = -1;  // a custom toolbox's slot
     bool checked = false;
   };
 
-  CViewPage(platform::MessageLoop &loop, CMainFrame &frame);
+  CViewPage(platform::MessageLoop& loop, CMainFrame& frame);
 
   void OnOK() override;
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
   // The page's initialisation run again (the Toolbox page changed the
   // custom toolboxes).
   void Refill();
 
-  const std::vector<ListRow> &Rows() const { return rows_; }
+  const std::vector<ListRow>& Rows() const { return rows_; }
   // The slot of the custom toolbox whose name is the row's text, else -1.
   int FindHotToolbox(int row) const;
 
@@ -70,12 +69,12 @@ public:
   std::function<std::optional<std::string>()> m_askToolboxName;
   std::function<std::optional<int>(int division)> m_askDivision;
 
-protected:
+ protected:
   void OnInitDialog() override;
   void DoDataExchange(bool save) override;
-  bool OnDrawItem(const platform::DrawItem &item) override;
+  bool OnDrawItem(const platform::DrawItem& item) override;
 
-private:
+ private:
   void FillRows();
   void Toggle(int row);
   void OnNewToolbox();
@@ -83,8 +82,7 @@ private:
   void OnEditToolbox();
   void OnRulerSettings();
   void RefillToolboxPage();
-  void Message(unsigned id, const char *fallback,
-               const std::string &argument = {});
+  void Message(unsigned id, const char* fallback, const std::string& argument = {});
   std::vector<ListRow> rows_;
   std::array<bool, kHotSlots> reserved_{};
   int singleRow_ = -1;

@@ -18,11 +18,11 @@ namespace {
 using Page = CColorPage;
 
 class ColorPageTest : public optionstest::OptionsPageTest {
-protected:
+ protected:
   // The page within a sheet that is not run, so that its redrawing of the
   // views shows in the sheet's flag.
   // The sheet goes before its page, as in the program.
-  Page *OpenInSheet() {
+  Page* OpenInSheet() {
     sheet.reset();
     page_ = std::make_unique<Page>(Loop(), Frame());
     sheet = std::make_unique<COptionsSheet>(Loop(), Frame());
@@ -35,14 +35,9 @@ protected:
   std::unique_ptr<testsupport::Steps> AnswerPalette(int cell) {
     return std::make_unique<testsupport::Steps>(
         Loop(), std::vector<testsupport::Steps::Step>{
-                    {"palette",
-                     [] {
-                       return dynamic_cast<CColorPaletteDialog *>(
-                           platform::Dialog::RunningModal());
-                     },
+                    {"palette", [] { return dynamic_cast<CColorPaletteDialog*>(platform::Dialog::RunningModal()); },
                      [cell] {
-                       auto *palette = dynamic_cast<CColorPaletteDialog *>(
-                           platform::Dialog::RunningModal());
+                       auto* palette = dynamic_cast<CColorPaletteDialog*>(platform::Dialog::RunningModal());
                        palette->SetCurSel(CColorPaletteDialog::kGrid, cell);
                        palette->ClickButton(CColorPaletteDialog::kOk);
                      }}});
@@ -51,13 +46,12 @@ protected:
   std::unique_ptr<COptionsSheet> sheet;
 };
 
-TEST_F(ColorPageTest,
-       APickedBackgroundReachesTheApplicationAndTheDrawingAndRedrawsOnce) {
+TEST_F(ColorPageTest, APickedBackgroundReachesTheApplicationAndTheDrawingAndRedrawsOnce) {
   // The palette shows its cells at the lightness of the colour it starts
   // from: a middle grey's.
   App().m_crPaperColor = 0x02808080;
   auto page = OpenInSheet();
-  auto steps = AnswerPalette(0); // hue 0, full saturation: red
+  auto steps = AnswerPalette(0);  // hue 0, full saturation: red
   page->ClickButton(4258);
   EXPECT_TRUE(steps->Finished());
   EXPECT_EQ(page->m_colours[Page::kBackground], 0x020000FF);
@@ -68,30 +62,27 @@ TEST_F(ColorPageTest,
   EXPECT_TRUE(sheet->m_bViewsRedrawn);
 }
 
-TEST_F(ColorPageTest,
-       OnlyTheBackgroundTheGridAndWithASelectionItsColoursRedrawTheViews) {
+TEST_F(ColorPageTest, OnlyTheBackgroundTheGridAndWithASelectionItsColoursRedrawTheViews) {
   struct Case {
-    const char *what;
+    const char* what;
     Page::Colour colour;
     bool selection;
     bool redrawn;
   };
   const Case cases[] = {
-      {"2-D cursor", Page::k2DCursor, false, false},
-      {"rubber band", Page::kRubberBand, false, false},
-      {"grid", Page::kGrid, false, true},
-      {"selection, nothing selected", Page::kSelection, false, false},
+      {"2-D cursor", Page::k2DCursor, false, false},   {"rubber band", Page::kRubberBand, false, false},
+      {"grid", Page::kGrid, false, true},              {"selection, nothing selected", Page::kSelection, false, false},
       {"selection, with a selection", Page::kSelection, true, true},
       {"handles, with a selection", Page::kHandle, true, true},
   };
   const std::int32_t line = AddLine(0, 0, 1, 1);
   std::int32_t colour = 0x02123456;
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Doc().SetEntityFlags(line, c.selection ? kMarkSelected : 0);
     Doc().RebuildSelectionList();
     auto page = OpenInSheet();
-    page->m_colours[c.colour] = ++colour; // never the colour it had
+    page->m_colours[c.colour] = ++colour;  // never the colour it had
     page->OnOK();
     EXPECT_EQ(sheet->m_bViewsRedrawn, c.redrawn);
   }
@@ -106,7 +97,7 @@ TEST_F(ColorPageTest, RestoreDefaultsWaitsForOkAndResetsTheSelectionWindowToo) {
     auto page = Open<Page>();
     page->ClickButton(Page::kRestoreDefaults);
     EXPECT_EQ(page->m_colours[Page::kSelection], 0x02FF00FF);
-  } // cancelled: never applied
+  }  // cancelled: never applied
   EXPECT_EQ(App().m_crSelectionColor, 0x02C800C8);
   auto page = Open<Page>();
   page->ClickButton(Page::kRestoreDefaults);
@@ -117,8 +108,7 @@ TEST_F(ColorPageTest, RestoreDefaultsWaitsForOkAndResetsTheSelectionWindowToo) {
 }
 
 TEST_F(ColorPageTest, SaveAsDefaultWritesTheColourGroup) {
-  if (!HaveCrudini())
-    GTEST_SKIP() << "crudini is not installed";
+  if (!HaveCrudini()) GTEST_SKIP() << "crudini is not installed";
   auto page = Open<Page>();
   page->m_colours[Page::kBackground] = 0x02000080;
   page->ClickButton(kSaveAsDefaultButton);
@@ -132,11 +122,10 @@ TEST(ColorPalette, HueLightnessAndSaturation) {
     HlsColor hls;
   };
   const Case cases[] = {
-      {255, 0, 0, {0, 120, 240}},   {0, 255, 0, {80, 120, 240}},
-      {0, 0, 255, {160, 120, 240}}, {255, 255, 255, {0, 240, 0}},
-      {0, 0, 0, {0, 0, 0}},         {128, 128, 128, {160, 120, 0}},
+      {255, 0, 0, {0, 120, 240}},    {0, 255, 0, {80, 120, 240}}, {0, 0, 255, {160, 120, 240}},
+      {255, 255, 255, {0, 240, 0}}, {0, 0, 0, {0, 0, 0}},         {128, 128, 128, {160, 120, 0}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.r << "," << c.g << "," << c.b);
     const HlsColor hls = RgbToHls(c.r, c.g, c.b);
     EXPECT_EQ(hls.hue, c.hls.hue);
@@ -155,8 +144,7 @@ TEST_F(ColorPageTest, SetColorOfTheLayerPageRecoloursTheChosenLayersAsOneStep) {
   AddLine(0, 2, 1, 2, 3);
   AddLine(0, 3, 1, 3, 3);
   // The palette starts from the colour of the current layer's first entity.
-  for (std::int32_t i = 0; i < 3; ++i)
-    Doc().SetEntityColor(i, 0x02808080);
+  for (std::int32_t i = 0; i < 3; ++i) Doc().SetEntityColor(i, 0x02808080);
   Doc().m_nLayer = 0;
   const std::int32_t before = Doc().GetEntityColor(0);
   auto layers = std::make_unique<CLayerPage>(Loop(), Frame());
@@ -173,4 +161,4 @@ TEST_F(ColorPageTest, SetColorOfTheLayerPageRecoloursTheChosenLayersAsOneStep) {
   EXPECT_EQ(Doc().GetEntityColor(2), before);
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,7 @@ namespace {
 using Page = CCursorPage;
 
 class CursorPageTest : public optionstest::OptionsPageTest {
-protected:
+ protected:
   void SetUp() override {
     OptionsPageTest::SetUp();
     App().m_nCoordPrec = 2;
@@ -24,14 +24,13 @@ protected:
 
 TEST_F(CursorPageTest, StepsAreShownInDrawingUnitsAndKeptExactlyWhenLeftAlone) {
   struct Case {
-    const char *what;
+    const char* what;
     double unit;
-    const char *shownLarge;
-    const char *shownSmall;
+    const char* shownLarge;
+    const char* shownSmall;
   };
-  const Case cases[] = {{"inches", 1.0, "8.00", "2.00"},
-                        {"millimetres", 25.4, "0.31", "0.08"}};
-  for (const Case &c : cases) {
+  const Case cases[] = {{"inches", 1.0, "8.00", "2.00"}, {"millimetres", 25.4, "0.31", "0.08"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Doc().m_dDrawingUnit = c.unit;
     auto page = Open<Page>();
@@ -66,7 +65,7 @@ TEST_F(CursorPageTest, StepsRelativeToTheScreenGoThroughTheViewsScale) {
 
 TEST_F(CursorPageTest, KindsAndTheFixedCursorOfA2DDrawing) {
   struct Case {
-    const char *what;
+    const char* what;
     bool flat;
     int clicked;
     std::int32_t crosshair, fixed;
@@ -77,7 +76,7 @@ TEST_F(CursorPageTest, KindsAndTheFixedCursorOfA2DDrawing) {
       {"fixed", false, Page::kFixedCursor, 0, 1},
       {"crosshair in 2-D", true, Page::kCrosshair, 1, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Doc().m_n2DDrawing = c.flat ? 1 : 0;
     App().m_nFixedCursor = 1;
@@ -110,17 +109,15 @@ TEST_F(CursorPageTest, ARefusedStepReturnsTheFocusAndCancelChecksNothing) {
 }
 
 TEST_F(CursorPageTest, SaveAsDefaultWritesTheCursorGroup) {
-  if (!HaveCrudini())
-    GTEST_SKIP() << "crudini is not installed";
+  if (!HaveCrudini()) GTEST_SKIP() << "crudini is not installed";
   Doc().m_dDrawingUnit = 1.0;
   auto page = Open<Page>();
   page->ClickButton(Page::kCrosshair);
   Type(*page, Page::kLargeStep, "5");
   page->ClickButton(kSaveAsDefaultButton);
   EXPECT_EQ(IniValue("Cursor Options", "Crosshair"), "1");
-  EXPECT_EQ(IniValue("Cursor Options", "CursorSteps"),
-            "5.000000e+00 2.000000e+00");
+  EXPECT_EQ(IniValue("Cursor Options", "CursorSteps"), "5.000000e+00 2.000000e+00");
   EXPECT_EQ(IniValue("Cursor Options", "CursorStepMode"), "2");
 }
 
-} // namespace
+}  // namespace

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
+#include "optionsfixture.h"
 #include "app/commandroads.h"
 #include "commands/create/cmdsave.h"
 #include "document/completionbuilders.h"
-#include "optionsfixture.h"
 #include "ui/dialogs/command/registration.h"
 #include "ui/options/dimensionpage.h"
 
@@ -18,7 +18,7 @@ namespace {
 using Page = CDimensionPage;
 
 class DimensionPageTest : public optionstest::OptionsPageTest {
-protected:
+ protected:
   void SetUp() override {
     OptionsPageTest::SetUp();
     App().m_nCoordPrec = 2;
@@ -32,8 +32,8 @@ protected:
     page->ShowModeless(false);
     return page;
   }
-  void ShowKind(Page &page, Page::Kind kind) {
-    const auto &kinds = page.ListedKinds();
+  void ShowKind(Page& page, Page::Kind kind) {
+    const auto& kinds = page.ListedKinds();
     const auto at = std::find(kinds.begin(), kinds.end(), kind);
     ASSERT_NE(at, kinds.end());
     Pick(page, Page::kKindList, static_cast<int>(at - kinds.begin()));
@@ -41,16 +41,13 @@ protected:
   // The keys of the "Dimension" section.
   std::vector<std::string> DimensionKeys() const {
     std::vector<std::string> keys;
-    const std::string command =
-        "crudini --get '" + scoped.SettingsFile() + "' Dimension 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-      return keys;
+    const std::string command = "crudini --get '" + scoped.SettingsFile() + "' Dimension 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return keys;
     char line[256];
     while (std::fgets(line, sizeof line, pipe)) {
       std::string key = line;
-      while (!key.empty() && (key.back() == '\n' || key.back() == '\r'))
-        key.pop_back();
+      while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
       keys.push_back(key);
     }
     pclose(pipe);
@@ -61,14 +58,11 @@ protected:
 
 TEST_F(DimensionPageTest, TheKindListAndTheArrowheadCodes) {
   auto page = OpenAll();
-  ASSERT_EQ(page->ListedKinds().size(),
-            static_cast<std::size_t>(Page::kKindCount));
+  ASSERT_EQ(page->ListedKinds().size(), static_cast<std::size_t>(Page::kKindCount));
   EXPECT_EQ(page->ListedKinds()[7], Page::kBaseline);
   EXPECT_EQ(page->ListedKinds()[11], Page::kDistance);
-  const std::pair<int, int> codes[] = {{0, 11}, {6, 11},  {1, 0},  {4, 2},
-                                       {12, 7}, {13, -1}, {-3, -1}};
-  for (const auto &[code, entry] : codes)
-    EXPECT_EQ(Page::ArrowEntryOf(code), entry) << code;
+  const std::pair<int, int> codes[] = {{0, 11}, {6, 11}, {1, 0}, {4, 2}, {12, 7}, {13, -1}, {-3, -1}};
+  for (const auto& [code, entry] : codes) EXPECT_EQ(Page::ArrowEntryOf(code), entry) << code;
   EXPECT_EQ(Page::ArrowCodeOf(11), 6);
   EXPECT_EQ(Page::ArrowCodeOf(-1), -1);
 }
@@ -88,20 +82,16 @@ TEST_F(DimensionPageTest, BlockedKindsAreLeftOutOfTheList) {
     EXPECT_EQ(page->ListedKinds(), expected);
   }
   auto page = std::make_unique<Page>(Loop(), Frame());
-  page->kindBlocked = [](std::uint16_t command) {
-    return command == 10434 || command == 10120;
-  };
+  page->kindBlocked = [](std::uint16_t command) { return command == 10434 || command == 10120; };
   page->ShowModeless(false);
-  ASSERT_EQ(page->ListedKinds().size(),
-            static_cast<std::size_t>(Page::kKindCount - 2));
+  ASSERT_EQ(page->ListedKinds().size(), static_cast<std::size_t>(Page::kKindCount - 2));
   EXPECT_EQ(page->ListedKinds()[0], Page::kAngle);
   EXPECT_EQ(page->ListedKinds()[1], Page::kChamfer);
   Pick(*page, Page::kKindList, 1);
   EXPECT_EQ(page->ShownKind(), Page::kChamfer);
 }
 
-TEST_F(DimensionPageTest,
-       EachKindUsesItsControlsAndAChangeNotAppliedIsLostWithTheKind) {
+TEST_F(DimensionPageTest, EachKindUsesItsControlsAndAChangeNotAppliedIsLostWithTheKind) {
   App().m_dimStyle.m_text[0].m_nFormat = 1;
   auto page = OpenAll();
   ShowKind(*page, Page::kLinear);
@@ -109,17 +99,14 @@ TEST_F(DimensionPageTest,
   EXPECT_EQ(page->GetCurSel(Page::kFormatList), 1);
   Pick(*page, Page::kFormatList, 3);
   ShowKind(*page, Page::kBalloon);
-  for (int id : {Page::kFormatList, Page::kPrecisionList, Page::kLocationList,
-                 Page::kOrientationList, Page::kTextSize, Page::kSameSize,
-                 Page::kPositionAuto})
+  for (int id : {Page::kFormatList, Page::kPrecisionList, Page::kLocationList, Page::kOrientationList,
+                 Page::kTextSize, Page::kSameSize, Page::kPositionAuto})
     EXPECT_FALSE(page->IsDlgItemEnabled(id)) << id;
   EXPECT_TRUE(page->IsDlgItemEnabled(Page::kArrowList));
   ShowKind(*page, Page::kLinear);
-  EXPECT_EQ(page->GetCurSel(Page::kFormatList), 1)
-      << "refilled from the settings";
+  EXPECT_EQ(page->GetCurSel(Page::kFormatList), 1) << "refilled from the settings";
   ShowKind(*page, Page::kBaseline);
-  EXPECT_TRUE(page->IsDlgItemEnabled(Page::kLineOffset))
-      << "only Baseline has the offset";
+  EXPECT_TRUE(page->IsDlgItemEnabled(Page::kLineOffset)) << "only Baseline has the offset";
   ShowKind(*page, Page::kCoordinate);
   EXPECT_FALSE(page->IsDlgItemEnabled(Page::kArrowList));
   EXPECT_FALSE(page->IsDlgItemEnabled(Page::kLocationList));
@@ -144,11 +131,9 @@ TEST_F(DimensionPageTest, OkKeepsValuesLeftAloneAndStoresTheArrowheadCode) {
   auto page = OpenAll();
   ShowKind(*page, Page::kLinear);
   EXPECT_EQ(page->GetDlgItemText(Page::kArrowSize), "0.39");
-  EXPECT_EQ(page->GetCurSel(Page::kArrowList), 11)
-      << "code 0 shows the plain line";
+  EXPECT_EQ(page->GetCurSel(Page::kArrowList), 11) << "code 0 shows the plain line";
   page->OnOK();
-  EXPECT_EQ(App().m_dimStyle.m_dDimArrowSize, 0.3937)
-      << "the shown text is not read back";
+  EXPECT_EQ(App().m_dimStyle.m_dDimArrowSize, 0.3937) << "the shown text is not read back";
   EXPECT_EQ(App().m_dimStyle.m_nDimArrowType, 6);
   EXPECT_EQ(Doc().m_nDimArrowheadType, 6);
   page->SetCurSel(Page::kArrowList, -1);
@@ -173,21 +158,18 @@ TEST_F(DimensionPageTest, PrecisionsAreStoredAsTheirKindKeepsThem) {
   ShowKind(*page, Page::kAngle);
   Pick(*page, Page::kPrecisionList, 3);
   page->OnOK();
-  EXPECT_EQ(App().m_dimStyle.m_text[1].m_nPrecision, 3)
-      << "the angle's entry itself";
+  EXPECT_EQ(App().m_dimStyle.m_text[1].m_nPrecision, 3) << "the angle's entry itself";
   EXPECT_EQ(Doc().m_nAngDimPrecision, 3);
   ShowKind(*page, Page::kLinear);
   Pick(*page, Page::kPrecisionList, 10);
   page->OnOK();
-  EXPECT_EQ(App().m_dimStyle.m_text[0].m_nPrecision, 3)
-      << "a length's entry less seven";
+  EXPECT_EQ(App().m_dimStyle.m_text[0].m_nPrecision, 3) << "a length's entry less seven";
   EXPECT_EQ(Doc().m_nDimPrecision, 3);
 }
 
 TEST_F(DimensionPageTest, PasteWithAngleShownCopiesLocationAndOrientationOnly) {
-  auto &text = App().m_dimStyle.m_text;
-  for (auto &t : text)
-    t = DimTextSettings{0, 0, 0, 3};
+  auto& text = App().m_dimStyle.m_text;
+  for (auto& t : text) t = DimTextSettings{0, 0, 0, 3};
   auto page = OpenAll();
   ShowKind(*page, Page::kAngle);
   Pick(*page, Page::kFormatList, 2);
@@ -195,13 +177,11 @@ TEST_F(DimensionPageTest, PasteWithAngleShownCopiesLocationAndOrientationOnly) {
   Pick(*page, Page::kOrientationList, 1);
   page->ClickButton(Page::kPaste);
   // Slots: 0 linear, 1 angle, 2 progressive, 3 arc, 6 radius progressive.
-  for (int slot : {0, 2, 3})
-    EXPECT_EQ(text[static_cast<std::size_t>(slot)].m_nFormat, 0) << slot;
+  for (int slot : {0, 2, 3}) EXPECT_EQ(text[static_cast<std::size_t>(slot)].m_nFormat, 0) << slot;
   EXPECT_EQ(text[3].m_nLocation, 1);
   EXPECT_EQ(text[2].m_nLocation, 1);
   EXPECT_EQ(text[0].m_nLocation, 0);
-  for (int slot : {3, 2, 6})
-    EXPECT_EQ(text[static_cast<std::size_t>(slot)].m_nOrientation, 1) << slot;
+  for (int slot : {3, 2, 6}) EXPECT_EQ(text[static_cast<std::size_t>(slot)].m_nOrientation, 1) << slot;
   EXPECT_EQ(text[0].m_nOrientation, 0);
 }
 
@@ -210,21 +190,17 @@ TEST_F(DimensionPageTest, ResetReadsTheSectionBackAndEnablesTheExtensionField) {
   ShowKind(*page, Page::kChamfer);
   EXPECT_FALSE(page->IsDlgItemEnabled(Page::kExtGap));
   page->ClickButton(Page::kReset);
-  EXPECT_TRUE(page->IsDlgItemEnabled(Page::kExtGap))
-      << "the reset enables it even for Chamfer";
+  EXPECT_TRUE(page->IsDlgItemEnabled(Page::kExtGap)) << "the reset enables it even for Chamfer";
   EXPECT_TRUE(page->IsDlgButtonChecked(Page::kSameSize));
   EXPECT_EQ(page->GetDlgItemText(Page::kExtGap), "1.00");
 }
 
 TEST_F(DimensionPageTest, SaveWithBalloonShownWritesOnlyTheSharedKeys) {
-  if (!HaveCrudini())
-    GTEST_SKIP() << "crudini is not installed";
+  if (!HaveCrudini()) GTEST_SKIP() << "crudini is not installed";
   auto page = OpenAll();
   ShowKind(*page, Page::kBalloon);
   page->ClickButton(Page::kSave);
-  EXPECT_EQ(
-      DimensionKeys(),
-      (std::vector<std::string>{"DimArrowSize", "DimArrowType", "DimExtType"}));
+  EXPECT_EQ(DimensionKeys(), (std::vector<std::string>{"DimArrowSize", "DimArrowType", "DimExtType"}));
   ShowKind(*page, Page::kLinear);
   Pick(*page, Page::kPrecisionList, 10);
   page->ClickButton(Page::kSave);
@@ -232,4 +208,4 @@ TEST_F(DimensionPageTest, SaveWithBalloonShownWritesOnlyTheSharedKeys) {
   EXPECT_EQ(IniValue("Dimension", "DimArrowSize"), "1.000000");
 }
 
-} // namespace
+}  // namespace

@@ -17,10 +17,10 @@ class GeneralPageTest : public optionstest::OptionsPageTest {};
 
 TEST_F(GeneralPageTest, The2DDrawingLeavesTheCoordinateSystemOfThe3DWorkAlone) {
   struct Case {
-    const char *what;
+    const char* what;
     bool flat;
     std::int32_t stored;
-    int clicked; // 0: nothing clicked
+    int clicked;  // 0: nothing clicked
     std::int32_t after;
   };
   const Case cases[] = {
@@ -29,18 +29,15 @@ TEST_F(GeneralPageTest, The2DDrawingLeavesTheCoordinateSystemOfThe3DWorkAlone) {
       {"2-D, left-hand stays", true, -1, 0, -1},
       {"2-D, right-hand stays", true, 1, 0, 1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Doc().m_n2DDrawing = c.flat ? 1 : 0;
     App().m_nCoordSystem = c.stored;
     auto page = Open<Page>();
     EXPECT_EQ(page->IsDlgItemEnabled(Page::kLeftHand), !c.flat);
-    EXPECT_EQ(page->IsDlgButtonChecked(Page::kLeftHand),
-              !c.flat && c.stored == -1);
-    EXPECT_EQ(page->IsDlgButtonChecked(Page::kRightHand),
-              !c.flat && c.stored == 1);
-    if (c.clicked)
-      page->ClickButton(c.clicked);
+    EXPECT_EQ(page->IsDlgButtonChecked(Page::kLeftHand), !c.flat && c.stored == -1);
+    EXPECT_EQ(page->IsDlgButtonChecked(Page::kRightHand), !c.flat && c.stored == 1);
+    if (c.clicked) page->ClickButton(c.clicked);
     page->OnOK();
     EXPECT_EQ(App().m_nCoordSystem, c.after);
   }
@@ -70,8 +67,7 @@ TEST_F(GeneralPageTest, OutlinesAreSwitchedOnceAndOnlyWhenTheBoxChanged) {
   EXPECT_EQ(Doc().m_nFillOutlineText, 0);
   EXPECT_FALSE(Doc().m_bFillText);
   page->OnOK();
-  EXPECT_EQ(Doc().m_nFillOutlineText, 0)
-      << "applied again without a change: no second switch";
+  EXPECT_EQ(Doc().m_nFillOutlineText, 0) << "applied again without a change: no second switch";
 }
 
 TEST_F(GeneralPageTest, TheAutosaveIntervalAndItsRefusal) {
@@ -108,8 +104,7 @@ TEST_F(GeneralPageTest, PrecisionsWorkingPlaneAndWhatNewObjectsGet) {
   page->ClickButton(Page::kGeographical);
   page->OnOK();
   EXPECT_EQ(App().m_nCoordPrec, -3);
-  EXPECT_EQ(App().m_n2dWorkingPlane, 1)
-      << "stored; a 3-D drawing lays no plane";
+  EXPECT_EQ(App().m_n2dWorkingPlane, 1) << "stored; a 3-D drawing lays no plane";
   EXPECT_EQ(App().m_nSelectAsCreated, 1);
   EXPECT_EQ(App().m_nGeographicAngle, 1);
   EXPECT_EQ(Frame().m_nLastOptionsPage, App().m_nPagePos[kPageGeneral]);
@@ -122,23 +117,16 @@ TEST_F(GeneralPageTest, NumericFormatTakesTheChosenFormatsAtOnce) {
   App().m_nDashAfterFeet = 0;
   auto page = Open<Page>();
   std::vector<std::string> lengths;
-  testsupport::Steps steps(
-      Loop(), {
-                  {"dialog",
-                   [] {
-                     return dynamic_cast<CNumericFormatDialog *>(
-                                platform::Dialog::RunningModal()) != nullptr;
-                   },
-                   [&] {
-                     auto *dialog = dynamic_cast<CNumericFormatDialog *>(
-                         platform::Dialog::RunningModal());
-                     EXPECT_EQ(Frame().m_nModal, 1);
-                     dialog->SetCurSel(CNumericFormatDialog::kCoordinateList,
-                                       3);
-                     dialog->SetCurSel(CNumericFormatDialog::kAngleList, 2);
-                     dialog->ClickButton(platform::kIdOkButton);
-                   }},
-              });
+  testsupport::Steps steps(Loop(), {
+      {"dialog", [] { return dynamic_cast<CNumericFormatDialog*>(platform::Dialog::RunningModal()) != nullptr; },
+       [&] {
+         auto* dialog = dynamic_cast<CNumericFormatDialog*>(platform::Dialog::RunningModal());
+         EXPECT_EQ(Frame().m_nModal, 1);
+         dialog->SetCurSel(CNumericFormatDialog::kCoordinateList, 3);
+         dialog->SetCurSel(CNumericFormatDialog::kAngleList, 2);
+         dialog->ClickButton(platform::kIdOkButton);
+       }},
+  });
   page->ClickButton(Page::kNumericFormat);
   EXPECT_TRUE(steps.Finished());
   EXPECT_EQ(App().m_nCoordFormat, 3);
@@ -149,9 +137,9 @@ TEST_F(GeneralPageTest, NumericFormatTakesTheChosenFormatsAtOnce) {
 TEST(NumericFormatSamples, FollowTheTwoDashSwitches) {
   struct Case {
     bool before, after;
-    const char *fraction;
-    const char *feet;
-    const char *feetFraction;
+    const char* fraction;
+    const char* feet;
+    const char* feetFraction;
   };
   const Case cases[] = {
       {false, false, "1 1/2", "1' 6.75\"", "1' 6 3/4\""},
@@ -159,21 +147,18 @@ TEST(NumericFormatSamples, FollowTheTwoDashSwitches) {
       {false, true, "1 1/2", "1'-6.75\"", "1'-6 3/4\""},
       {true, true, "1-1/2", "1'-6.75\"", "1'-6-3/4\""},
   };
-  for (const Case &c : cases) {
-    const std::array<std::string, 4> samples =
-        NumericLengthSamples(c.before, c.after);
+  for (const Case& c : cases) {
+    const std::array<std::string, 4> samples = NumericLengthSamples(c.before, c.after);
     EXPECT_EQ(samples[0], "1.500");
     EXPECT_EQ(samples[1], c.fraction);
     EXPECT_EQ(samples[2], c.feet);
     EXPECT_EQ(samples[3], c.feetFraction);
   }
-  EXPECT_EQ(NumericAngleSamples()[3], "45\xC2\xB0"
-                                      "0'0\"");
+  EXPECT_EQ(NumericAngleSamples()[3], "45\xC2\xB0" "0'0\"");
 }
 
 TEST_F(GeneralPageTest, SaveAsDefaultWritesTheGeneralGroupButNotTheAutosave) {
-  if (!HaveCrudini())
-    GTEST_SKIP() << "crudini is not installed";
+  if (!HaveCrudini()) GTEST_SKIP() << "crudini is not installed";
   Doc().m_n2DDrawing = 0;
   App().m_nCoordSystem = -1;
   auto page = Open<Page>();
@@ -182,13 +167,10 @@ TEST_F(GeneralPageTest, SaveAsDefaultWritesTheGeneralGroupButNotTheAutosave) {
   Type(*page, Page::kMinutes, "7");
   page->ClickButton(kSaveAsDefaultButton);
   EXPECT_EQ(IniValue("General Options", "CoordSystem"), "1");
-  EXPECT_EQ(IniValue("General Options", "ShowToolTips"),
-            Frame().m_bShowToolTips ? "1" : "0");
-  EXPECT_EQ(IniValue("General Options", "CoordPrec"),
-            std::to_string(App().m_nCoordPrec));
+  EXPECT_EQ(IniValue("General Options", "ShowToolTips"), Frame().m_bShowToolTips ? "1" : "0");
+  EXPECT_EQ(IniValue("General Options", "CoordPrec"), std::to_string(App().m_nCoordPrec));
   EXPECT_TRUE(IniValue("Ruler", "Division").has_value());
-  EXPECT_FALSE(IniValue("Auto Save", "Minutes").has_value())
-      << "the frame writes it at exit";
+  EXPECT_FALSE(IniValue("Auto Save", "Minutes").has_value()) << "the frame writes it at exit";
 }
 
-} // namespace
+}  // namespace

@@ -16,22 +16,21 @@ using Page = CGridPage;
 
 class GridPageTest : public optionstest::OptionsPageTest {};
 
-TEST_F(GridPageTest,
-       SizesAreShownInDrawingUnitsAndTypedOnesStoredInTheDrawing) {
+TEST_F(GridPageTest, SizesAreShownInDrawingUnitsAndTypedOnesStoredInTheDrawing) {
   struct Case {
-    const char *what;
+    const char* what;
     double unit;
     bool flat;
-    double snap; // in the drawing, internal units
-    const char *shownSnap;
-    const char *typedDisplay;
+    double snap;  // in the drawing, internal units
+    const char* shownSnap;
+    const char* typedDisplay;
     double storedDisplay;
   };
   const Case cases[] = {
       {"inches, 3-D", 1.0, false, 8.0, "8.00", "20", 20.0},
       {"millimetres, 2-D", 25.4, true, 203.2, "8.00", "1.5", 38.1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Doc().m_dDrawingUnit = c.unit;
     Doc().m_n2DDrawing = c.flat ? 1 : 0;
@@ -47,19 +46,15 @@ TEST_F(GridPageTest,
     EXPECT_TRUE(page->IsDlgButtonChecked(Page::kDisplayGrid));
     Type(*page, Page::kDisplaySize, c.typedDisplay);
     Type(*page, Page::kExtent, "30");
-    if (c.flat)
-      Pick(*page, Page::kTypeList, 2);
-    else
-      Pick(*page, Page::kPlaneList, 2);
+    if (c.flat) Pick(*page, Page::kTypeList, 2);
+    else Pick(*page, Page::kPlaneList, 2);
     page->OnOK();
     EXPECT_NEAR(Doc().m_dDisplayGridSize, c.storedDisplay, 1e-5);
     EXPECT_EQ(Doc().m_nDisplayGridExtent, 30);
-    EXPECT_NEAR(Doc().m_dSnapGridSpacing, c.snap, 1e-5)
-        << "an untouched size keeps its value";
+    EXPECT_NEAR(Doc().m_dSnapGridSpacing, c.snap, 1e-5) << "an untouched size keeps its value";
     EXPECT_EQ(Doc().m_nDisplayGridType2, c.flat ? 2 : 0);
     EXPECT_EQ(Doc().m_nGridType, c.flat ? 1 : 3);
-    EXPECT_EQ(Frame().m_nLastOptionsPage, App().m_nPagePos[kPageGrid])
-        << "the sheet opens here next";
+    EXPECT_EQ(Frame().m_nLastOptionsPage, App().m_nPagePos[kPageGrid]) << "the sheet opens here next";
   }
 }
 
@@ -79,10 +74,8 @@ TEST_F(GridPageTest, ARefusedSizeKeepsThePageAndItsOldValue) {
   Type(*page, Page::kSnapSize, "0");
   Leave(*page, Page::kSnapSize, Page::kDisplaySize);
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_NE(boxes.boxes[0].text.find("between"), std::string::npos)
-      << boxes.boxes[0].text;
-  EXPECT_EQ(page->FocusedDlgItem(), Page::kSnapSize)
-      << "the focus goes back to the field";
+  EXPECT_NE(boxes.boxes[0].text.find("between"), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_EQ(page->FocusedDlgItem(), Page::kSnapSize) << "the focus goes back to the field";
   EXPECT_EQ(page->GetDlgItemText(Page::kSnapSize), "8.00");
   // Leaving for Cancel checks nothing.
   Type(*page, Page::kSnapSize, "-3");
@@ -102,10 +95,8 @@ TEST_F(GridPageTest, ValuesThatCameInUnfitShowLimitedAndStayUntilEdited) {
   Doc().m_dDisplayGridSize = std::numeric_limits<double>::quiet_NaN();
   Doc().m_nDisplayGridExtent = 1000000;
   auto page = Open<Page>();
-  EXPECT_EQ(page->GetDlgItemText(Page::kSnapSize), "0.00")
-      << "limited to the range";
-  EXPECT_EQ(page->GetDlgItemText(Page::kDisplaySize), "40.00")
-      << "not a number shows the default";
+  EXPECT_EQ(page->GetDlgItemText(Page::kSnapSize), "0.00") << "limited to the range";
+  EXPECT_EQ(page->GetDlgItemText(Page::kDisplaySize), "40.00") << "not a number shows the default";
   EXPECT_EQ(page->GetDlgItemText(Page::kExtent), "32000");
   page->OnOK();
   EXPECT_EQ(Doc().m_dSnapGridSpacing, -5.0);
@@ -122,8 +113,7 @@ TEST_F(GridPageTest, ValuesThatCameInUnfitShowLimitedAndStayUntilEdited) {
 }
 
 TEST_F(GridPageTest, SaveAsDefaultMakesTheValuesTheDefaultsAndWritesThem) {
-  if (!HaveCrudini())
-    GTEST_SKIP() << "crudini is not installed";
+  if (!HaveCrudini()) GTEST_SKIP() << "crudini is not installed";
   Doc().m_dDrawingUnit = 25.4;
   Doc().m_dDisplayGridSize = 40.0 * 25.4;
   auto page = Open<Page>();
@@ -132,9 +122,8 @@ TEST_F(GridPageTest, SaveAsDefaultMakesTheValuesTheDefaultsAndWritesThem) {
   page->ClickButton(kSaveAsDefaultButton);
   EXPECT_NEAR(App().m_dDisplayGridSize, 508.0, 1e-4);
   EXPECT_EQ(IniValue("Grid Options", "DisplayGridSize"), "5.080000e+02");
-  EXPECT_EQ(IniValue("Grid Options", "SnapGrid"),
-            page->IsDlgButtonChecked(Page::kSnapGrid) ? "1" : "0");
+  EXPECT_EQ(IniValue("Grid Options", "SnapGrid"), page->IsDlgButtonChecked(Page::kSnapGrid) ? "1" : "0");
   EXPECT_EQ(IniValue("Color Options", "GridColor"), "192 192 192");
 }
 
-} // namespace
+}  // namespace

@@ -23,33 +23,28 @@ namespace fs = std::filesystem;
 using Page = CPathPage;
 
 class PathPageTest : public optionstest::OptionsPageTest {
-protected:
-  int RowOf(const char *label) {
+ protected:
+  int RowOf(const char* label) {
     for (int row = 0; row < Page::kRows; ++row)
-      if (std::string(Page::kLocations[static_cast<std::size_t>(row)].label) ==
-          label)
-        return row;
+      if (std::string(Page::kLocations[static_cast<std::size_t>(row)].label) == label) return row;
     return -1;
   }
   testsupport::TempDir dir;
 };
 
-TEST_F(PathPageTest,
-       RowsFollowTheirLabelsAndAChangedFolderReachesTheTableWithOk) {
+TEST_F(PathPageTest, RowsFollowTheirLabelsAndAChangedFolderReachesTheTableWithOk) {
   std::vector<std::string> labels;
-  for (const Page::Location &location : Page::kLocations)
-    labels.push_back(location.label);
+  for (const Page::Location& location : Page::kLocations) labels.push_back(location.label);
   EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
   App().m_strPathDir[kDrawingDir] = dir.path();
   App().m_strPathDir[kImportDir] = "";
   App().m_strSymbolListDir[1] = "/second";
   auto page = Open<Page>();
   EXPECT_EQ(page->ShownFolder(RowOf("Drawing")), dir.path());
-  EXPECT_EQ(page->ShownFolder(RowOf("Import")), fs::current_path().string())
-      << "empty shows the current folder";
+  EXPECT_EQ(page->ShownFolder(RowOf("Import")), fs::current_path().string()) << "empty shows the current folder";
   fs::create_directory(dir.File("walls"));
   std::vector<std::string> starts;
-  page->m_askFolder = [&](const std::string &start) {
+  page->m_askFolder = [&](const std::string& start) {
     starts.push_back(start);
     return std::optional<std::string>(dir.File("walls"));
   };
@@ -63,34 +58,25 @@ TEST_F(PathPageTest,
   EXPECT_EQ(App().m_strPathDir[kDrawingDir], dir.File("walls"));
   EXPECT_EQ(App().m_strSymbolListDir[0], dir.File("walls"));
   EXPECT_EQ(App().m_strSymbolListDir[1], "/second") << "only the first tab";
-  EXPECT_EQ(App().m_strPathDir[kImportDir], "")
-      << "an empty location stays empty";
+  EXPECT_EQ(App().m_strPathDir[kImportDir], "") << "an empty location stays empty";
 }
 
-TEST_F(PathPageTest,
-       ACancelledChooserLeavesTheRowAndSaveAsDefaultWritesThePaths) {
+TEST_F(PathPageTest, ACancelledChooserLeavesTheRowAndSaveAsDefaultWritesThePaths) {
   App().m_strPathDir[kMacroDir] = dir.path();
   auto page = Open<Page>();
-  page->m_askFolder = [](const std::string &) {
-    return std::optional<std::string>();
-  };
+  page->m_askFolder = [](const std::string&) { return std::optional<std::string>(); };
   page->SetCurSel(Page::kList, RowOf("Macro"));
   page->ClickButton(Page::kChange);
-  EXPECT_EQ(page->m_strLocations[static_cast<std::size_t>(RowOf("Macro"))],
-            dir.path());
-  if (!HaveCrudini())
-    GTEST_SKIP() << "crudini is not installed";
-  page->m_askFolder = [&](const std::string &) {
-    return std::optional<std::string>("/usr");
-  };
+  EXPECT_EQ(page->m_strLocations[static_cast<std::size_t>(RowOf("Macro"))], dir.path());
+  if (!HaveCrudini()) GTEST_SKIP() << "crudini is not installed";
+  page->m_askFolder = [&](const std::string&) { return std::optional<std::string>("/usr"); };
   page->ClickButton(Page::kChange);
   page->ClickButton(kSaveAsDefaultButton);
   EXPECT_EQ(App().m_strPathDir[kMacroDir], "/usr");
   EXPECT_EQ(IniValue("Path Options", "MacroDir"), "/usr");
 }
 
-TEST_F(PathPageTest,
-       TheChoosersRefuseLineBreaksAndFifosAndLeaveTheProcessFolder) {
+TEST_F(PathPageTest, TheChoosersRefuseLineBreaksAndFifosAndLeaveTheProcessFolder) {
   const fs::path before = fs::current_path();
   fs::create_directory(dir.File("plain"));
   const std::string broken = dir.File("two\nlines");
@@ -99,8 +85,7 @@ TEST_F(PathPageTest,
   CPathBrowseDialog chooser(Loop());
   chooser.SetPath(broken);
   chooser.ShowModeless(false);
-  EXPECT_EQ(chooser.GetPath(), fs::current_path().string())
-      << "a start folder with a line break is not entered";
+  EXPECT_EQ(chooser.GetPath(), fs::current_path().string()) << "a start folder with a line break is not entered";
   struct Case {
     std::string typed;
     bool taken;
@@ -111,7 +96,7 @@ TEST_F(PathPageTest,
       {broken, false, 1},
       {dir.File("pipe"), false, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     boxes.boxes.clear();
     EXPECT_EQ(chooser.ValidateTypedPath(c.typed), c.taken);
@@ -122,27 +107,18 @@ TEST_F(PathPageTest,
   // folder and the FIFO are never entered.
   CHVDirDialog directory(Loop());
   directory.m_strFolder = dir.path();
-  testsupport::Steps steps(
-      Loop(),
-      {
-          {"dialog", [&] { return directory.IsVisible(); },
-           [&] {
-             EXPECT_EQ(directory.GetDlgItemText(CHVDirDialog::kFolderText),
-                       dir.path());
-             const std::vector<std::string> entries =
-                 FolderListEntries(dir.path());
-             const auto plain =
-                 std::find(entries.begin(), entries.end(), "[plain]");
-             ASSERT_NE(plain, entries.end());
-             EXPECT_EQ(std::find(entries.begin(), entries.end(), "[pipe]"),
-                       entries.end())
-                 << "a FIFO is no folder";
-             Pick(directory, CHVDirDialog::kFolderList,
-                  static_cast<int>(plain - entries.begin()),
-                  platform::kLbnDblClk);
-             directory.ClickButton(platform::kIdOkButton);
-           }},
-      });
+  testsupport::Steps steps(Loop(), {
+      {"dialog", [&] { return directory.IsVisible(); },
+       [&] {
+         EXPECT_EQ(directory.GetDlgItemText(CHVDirDialog::kFolderText), dir.path());
+         const std::vector<std::string> entries = FolderListEntries(dir.path());
+         const auto plain = std::find(entries.begin(), entries.end(), "[plain]");
+         ASSERT_NE(plain, entries.end());
+         EXPECT_EQ(std::find(entries.begin(), entries.end(), "[pipe]"), entries.end()) << "a FIFO is no folder";
+         Pick(directory, CHVDirDialog::kFolderList, static_cast<int>(plain - entries.begin()), platform::kLbnDblClk);
+         directory.ClickButton(platform::kIdOkButton);
+       }},
+  });
   EXPECT_EQ(directory.DoModal(), platform::kIdOkButton);
   EXPECT_EQ(directory.m_strFolder, dir.File("plain"));
   EXPECT_EQ(fs::current_path(), before);
@@ -150,10 +126,10 @@ TEST_F(PathPageTest,
 
 TEST_F(PathPageTest, MoveLayerTakesAWholeNumberOfALayer) {
   struct Case {
-    const char *typed;
+    const char* typed;
     bool taken;
     std::int32_t layer;
-    const char *message;
+    const char* message;
   };
   const Case cases[] = {
       {"12", true, 12, nullptr},
@@ -162,26 +138,23 @@ TEST_F(PathPageTest, MoveLayerTakesAWholeNumberOfALayer) {
       {"1.5", false, 0, "Please enter an integer."},
       {"", false, 0, "Please enter an integer."},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     boxes.boxes.clear();
     CMoveLayerDialog dialog(Loop());
-    testsupport::Steps steps(
-        Loop(), {
-                    {"dialog", [&] { return dialog.IsVisible(); },
-                     [&] {
-                       Type(dialog, CMoveLayerDialog::kLayerField, c.typed);
-                       dialog.ClickButton(platform::kIdOkButton);
-                       if (dialog.IsVisible())
-                         dialog.ClickButton(platform::kIdCancelButton);
-                     }},
-                });
+    testsupport::Steps steps(Loop(), {
+        {"dialog", [&] { return dialog.IsVisible(); },
+         [&] {
+           Type(dialog, CMoveLayerDialog::kLayerField, c.typed);
+           dialog.ClickButton(platform::kIdOkButton);
+           if (dialog.IsVisible()) dialog.ClickButton(platform::kIdCancelButton);
+         }},
+    });
     const int result = dialog.DoModal();
     EXPECT_EQ(result == platform::kIdOkButton, c.taken);
     EXPECT_EQ(dialog.m_nTargetLayer, c.layer);
-    EXPECT_EQ(Boxes(), c.message ? std::vector<std::string>{c.message}
-                                 : std::vector<std::string>{});
+    EXPECT_EQ(Boxes(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
   }
 }
 
-} // namespace
+}  // namespace

@@ -13,12 +13,11 @@ namespace {
 using Page = CTextPage;
 
 class TextPageTest : public optionstest::OptionsPageTest {
-protected:
+ protected:
   void SetUp() override {
     OptionsPageTest::SetUp();
     faces = platform::InstalledTrueTypeFamilies();
-    if (faces.empty())
-      GTEST_SKIP() << "no scalable font is installed";
+    if (faces.empty()) GTEST_SKIP() << "no scalable font is installed";
   }
   std::vector<std::string> faces;
 };
@@ -30,20 +29,15 @@ TEST_F(TextPageTest, TheStoredFaceIsChosenAndAFaceTheListLacksShowsTheFirst) {
   };
   const std::string second = faces.size() > 1 ? faces[1] : faces[0];
   std::string lower = second;
-  for (char &ch : lower)
-    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const Case cases[] = {{second, second},
-                        {lower, second},
-                        {"No Such Face 97", faces[0]},
-                        {"", faces[0]}};
-  for (const Case &c : cases) {
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const Case cases[] = {{second, second}, {lower, second}, {"No Such Face 97", faces[0]}, {"", faces[0]}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     App().m_defaultFont.faceName = c.stored;
     auto page = Open<Page>();
     EXPECT_EQ(page->m_fonts, faces);
     ASSERT_GE(page->GetCurSel(Page::kFont), 0);
-    EXPECT_EQ(faces[static_cast<std::size_t>(page->GetCurSel(Page::kFont))],
-              c.shown);
+    EXPECT_EQ(faces[static_cast<std::size_t>(page->GetCurSel(Page::kFont))], c.shown);
     page->OnOK();
     EXPECT_EQ(App().GetTextFontName(), c.shown) << "the face of the next text";
     EXPECT_EQ(Doc().GetTextFontName(), c.shown);
@@ -77,7 +71,7 @@ TEST_F(TextPageTest, FixedColoursAndLayersAreTakenOnlyWhenTheirSwitchIsOff) {
   Doc().m_kindDefaults[kDefaultsAttr] = KindDefaults{0x02000000, true, 1, true};
   auto page = Open<Page>();
   EXPECT_FALSE(page->IsDlgItemEnabled(Page::kTextLayer));
-  Pick(*page, Page::kTextLayer, 7); // shown, but the switch is on
+  Pick(*page, Page::kTextLayer, 7);  // shown, but the switch is on
   page->ClickButton(Page::kAttrCurrentLayer);
   EXPECT_TRUE(page->IsDlgItemEnabled(Page::kAttrLayer));
   Pick(*page, Page::kAttrLayer, 9);
@@ -101,8 +95,7 @@ TEST_F(TextPageTest, ANumberThatIsNoneIsRefusedAndNothingApplied) {
 }
 
 TEST_F(TextPageTest, SaveAsDefaultWritesTheTextKeys) {
-  if (!HaveCrudini())
-    GTEST_SKIP() << "crudini is not installed";
+  if (!HaveCrudini()) GTEST_SKIP() << "crudini is not installed";
   Doc().m_dDrawingUnit = 1.0;
   auto page = Open<Page>();
   Type(*page, Page::kSize, "12.5");
@@ -112,4 +105,4 @@ TEST_F(TextPageTest, SaveAsDefaultWritesTheTextKeys) {
   EXPECT_EQ(IniValue("Text Options", "Text Size"), "1250");
 }
 
-} // namespace
+}  // namespace

@@ -19,38 +19,31 @@ using Page = CViewPage;
 using Row = CViewPage::Row;
 
 class ViewPageTest : public optionstest::OptionsPageTest {
-protected:
-  std::vector<std::string> RowTexts(const Page &page) {
+ protected:
+  std::vector<std::string> RowTexts(const Page& page) {
     std::vector<std::string> texts;
-    for (const Page::ListRow &row : page.Rows())
-      texts.push_back(row.text);
+    for (const Page::ListRow& row : page.Rows()) texts.push_back(row.text);
     return texts;
   }
-  int RowOf(const Page &page, const std::string &text) {
+  int RowOf(const Page& page, const std::string& text) {
     const std::vector<std::string> texts = RowTexts(page);
     const auto at = std::find(texts.begin(), texts.end(), text);
     return at == texts.end() ? -1 : static_cast<int>(at - texts.begin());
   }
-  void ClickRow(Page &page, int row) {
-    Pick(page, Page::kList, row, platform::kLbnSelChange);
-  }
+  void ClickRow(Page& page, int row) { Pick(page, Page::kList, row, platform::kLbnSelChange); }
 };
 
-TEST_F(
-    ViewPageTest,
-    TheListHoldsTheBarsTheRulerInADrawingOf2DTheScrollBarsAndTheCustomToolboxes) {
+TEST_F(ViewPageTest, TheListHoldsTheBarsTheRulerInADrawingOf2DTheScrollBarsAndTheCustomToolboxes) {
   testsupport::MakeHotToolbox(Frame(), 2, "Mine", {10025});
-  const std::vector<std::string> fixed = {
-      "Toolbar",          "Coordinate Bar", "Status Bar",
-      "Main Toolbox",     "View Toolbox",   "Snap Toolbox",
-      "Material Toolbox", "Color Toolbox",  "Line Style Toolbox"};
+  const std::vector<std::string> fixed = {"Toolbar",       "Coordinate Bar",   "Status Bar",
+                                          "Main Toolbox",  "View Toolbox",     "Snap Toolbox",
+                                          "Material Toolbox", "Color Toolbox", "Line Style Toolbox"};
   struct Case {
     bool flat;
     std::vector<std::string> after;
   };
-  const Case cases[] = {{false, {"Scroll Bar", "Mine"}},
-                        {true, {"Ruler", "Scroll Bar", "Mine"}}};
-  for (const Case &c : cases) {
+  const Case cases[] = {{false, {"Scroll Bar", "Mine"}}, {true, {"Ruler", "Scroll Bar", "Mine"}}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.flat ? "2-D" : "3-D");
     Doc().m_n2DDrawing = c.flat ? 1 : 0;
     auto page = Open<Page>();
@@ -78,8 +71,8 @@ TEST_F(ViewPageTest, AClickTogglesARowAndOkShowsOrHidesItsBar) {
 TEST_F(ViewPageTest, TheZoomStepIsCheckedAndTakenByTheNextZoom) {
   struct Case {
     double stored;
-    const char *shown;
-    const char *typed; // nullptr: left alone
+    const char* shown;
+    const char* typed;  // nullptr: left alone
     double after;
     bool refused;
   };
@@ -90,20 +83,17 @@ TEST_F(ViewPageTest, TheZoomStepIsCheckedAndTakenByTheNextZoom) {
       {nan, "0.25", nullptr, nan, false},
       {7.0, "1.00", nullptr, 7.0, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.shown + std::string(c.typed ? c.typed : "-"));
     boxes.boxes.clear();
     App().m_dZoomInOut = c.stored;
     auto page = Open<Page>();
     EXPECT_EQ(page->GetDlgItemText(Page::kZoom), c.shown);
-    if (c.typed)
-      Type(*page, Page::kZoom, c.typed);
+    if (c.typed) Type(*page, Page::kZoom, c.typed);
     EXPECT_EQ(page->OnApply(), !c.refused);
     EXPECT_EQ(boxes.boxes.size(), c.refused ? 1u : 0u);
-    if (std::isnan(c.after))
-      EXPECT_TRUE(std::isnan(App().m_dZoomInOut));
-    else
-      EXPECT_EQ(App().m_dZoomInOut, c.after);
+    if (std::isnan(c.after)) EXPECT_TRUE(std::isnan(App().m_dZoomInOut));
+    else EXPECT_EQ(App().m_dZoomInOut, c.after);
   }
 }
 
@@ -136,9 +126,7 @@ TEST_F(ViewPageTest, NewToolboxRefusesATakenNameAndDeleteAsksFirst) {
   ASSERT_NE(RowOf(*page, "Doors"), -1);
   int doors = -1;
   for (int slot = 0; slot < Page::kHotSlots; ++slot)
-    if (Frame().HotToolbox(slot) &&
-        Frame().HotToolbox(slot)->m_strName == "Doors")
-      doors = slot;
+    if (Frame().HotToolbox(slot) && Frame().HotToolbox(slot)->m_strName == "Doors") doors = slot;
   ASSERT_GE(doors, 0) << "made at once";
   // Delete: a fixed row is refused, the toolbox's row asks first.
   page->SetCurSel(Page::kList, 0);
@@ -149,8 +137,7 @@ TEST_F(ViewPageTest, NewToolboxRefusesATakenNameAndDeleteAsksFirst) {
   page->ClickButton(Page::kDeleteToolbox);
   EXPECT_NE(Frame().HotToolbox(doors), nullptr) << "answered No";
   page->ClickButton(Page::kDeleteToolbox);
-  EXPECT_EQ(boxes.boxes.back().text,
-            "Are you sure you want to delete toolbar Doors?");
+  EXPECT_EQ(boxes.boxes.back().text, "Are you sure you want to delete toolbar Doors?");
   EXPECT_EQ(Frame().HotToolbox(doors), nullptr);
   EXPECT_EQ(RowOf(*page, "Doors"), -1);
 }
@@ -169,4 +156,4 @@ TEST_F(ViewPageTest, TheRulerDivisionWaitsForOk) {
   EXPECT_EQ(App().m_nRulerDivision, 16);
 }
 
-} // namespace
+}  // namespace

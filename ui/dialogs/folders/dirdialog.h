@@ -8,27 +8,25 @@
 #include "platform/dialogs/dialog.h"
 
 class CHVDirDialog : public platform::Dialog {
-public:
+ public:
   static constexpr int kFolderText = 1088;
   static constexpr int kFolderList = 1121;
   static constexpr int kDrivesLabel = 1091;
   static constexpr int kDriveList = 1137;
   static constexpr int kFileList = 1120;
 
-  explicit CHVDirDialog(platform::MessageLoop &loop,
-                        const platform::FrameWindow *owner = nullptr);
+  explicit CHVDirDialog(platform::MessageLoop& loop, const platform::FrameWindow* owner = nullptr);
 
   // In: the folder to start in (the current folder when it cannot be
   // entered); out after OK: the folder chosen.
   std::string m_strFolder;
 
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
-protected:
+ protected:
   void OnInitDialog() override;
 
-private:
-  void ShowFolder(const std::string &folder);
+ private:
+  void ShowFolder(const std::string& folder);
   void OnFolderDoubleClick();
 };

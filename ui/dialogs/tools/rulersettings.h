@@ -11,28 +11,26 @@
 int RulerParts(std::int32_t division);
 
 class CRulerSettingsDialog : public platform::Dialog {
-public:
+ public:
   static constexpr int kTemplateId = 8101;
   // The pictures (owner-drawn buttons) and their radio buttons, top to bottom.
   static constexpr int kPictures[4] = {3497, 3495, 3496, 3498};
   static constexpr int kRadios[4] = {3501, 3499, 3500, 3502};
   static constexpr int kParts[4] = {10, 4, 8, 16};
 
-  CRulerSettingsDialog(platform::MessageLoop &loop, std::int32_t division,
-                       const platform::FrameWindow *owner = nullptr);
+  CRulerSettingsDialog(platform::MessageLoop& loop, std::int32_t division, const platform::FrameWindow* owner = nullptr);
 
   // In: the division shown; out after OK: the division chosen.
   std::int32_t m_nDivision;
   // The picture of the current choice.
   int m_nChoice = kPictures[0];
 
-  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam,
-                               platform::LParam lParam) override;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
 
-protected:
+ protected:
   void OnInitDialog() override;
 
-private:
+ private:
   void Choose(int picture);
-  void DrawRulerSample(const platform::DrawItem &item) const;
+  void DrawRulerSample(const platform::DrawItem& item) const;
 };
