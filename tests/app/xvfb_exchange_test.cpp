@@ -258,6 +258,9 @@ TEST_F(XvfbExchange, EscapeDuringALargeImportLeavesTheDrawingAsItWas) {
   const std::string saved = sandbox_.root.File("after-escape.hv");
   std::vector<std::string> steps{"focus", "wait:1"};
   Append(steps, ImportSteps(large));
+  // The Return that starts the import does not wait for the program: it is
+  // busy until the import ends.
+  steps.back() = "press:Return";
   // As soon as the progress window shows, Escape is pressed: the window
   // took the keys when it came up, so nothing else is needed.
   Append(steps, {"waitwindow:" + std::string(kProgressCaption), "key:Escape", "wait:3", "shot:after"});
