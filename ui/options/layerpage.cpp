@@ -134,9 +134,9 @@ void PaintLayerRow(const platform::DrawItem& item, const CHALVDoc& doc, int laye
   dc.SetBkMode(platform::kTransparent);
   dc.SetTextColor(face->textColor & 0xFFFFFFu);
   const std::string text = LayerRowText(doc, layer);
-  const platform::IntPoint extent = dc.GetTextExtent(text);
+  const platform::IntPoint extent = dc.GetTextExtentUtf8(text);
   const int top = r.top + (r.Height() - extent.y) / 2;
-  dc.TextOut(r.left + kTextLeft, top, text);
+  dc.TextOutUtf8(r.left + kTextLeft, top, text);
   if (face->strikeOut) {
     const int y = top + extent.y / 2;
     dc.FillRect({r.left + kTextLeft, y, r.left + kTextLeft + extent.x, y + 1},

@@ -80,8 +80,8 @@ bool CPathPage::OnDrawItem(const platform::DrawItem& item) {
   dc.FillRect({r.left, r.top, r.right, r.bottom}, platform::Brush{platform::kBrushSolid, back});
   dc.SetBkMode(platform::kTransparent);
   dc.SetTextColor(item.pressed ? kHighlightText : kWindowText);
-  dc.TextOut(r.left + kLabelLeft, r.top, kLocations[static_cast<std::size_t>(item.item)].label);
-  dc.TextOut(r.left + static_cast<int>(r.Width() / kFolderColumn), r.top, ShownFolder(item.item));
+  dc.TextOutUtf8(r.left + kLabelLeft, r.top, kLocations[static_cast<std::size_t>(item.item)].label);
+  dc.TextOutUtf8(r.left + static_cast<int>(r.Width() / kFolderColumn), r.top, ShownFolder(item.item));
   return true;
 }
 

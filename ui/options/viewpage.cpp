@@ -200,8 +200,8 @@ bool CViewPage::OnDrawItem(const platform::DrawItem& item) {
   dc.SetTextColor(text);
   std::string shown = row.text;
   if (shown.size() < kRowTextWidth) shown.resize(kRowTextWidth, ' ');
-  const platform::IntPoint extent = dc.GetTextExtent(row.text);
-  dc.TextOut(r.left + kTextLeft, r.top + (r.Height() - extent.y) / 2, shown);
+  const platform::IntPoint extent = dc.GetTextExtentUtf8(row.text);
+  dc.TextOutUtf8(r.left + kTextLeft, r.top + (r.Height() - extent.y) / 2, shown);
   return true;
 }
 
