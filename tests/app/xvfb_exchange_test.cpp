@@ -96,8 +96,6 @@ std::string SmallDxf() {
 }
 constexpr int kSmallDxfEntities = 4;
 constexpr char kProgressCaption[] = "Halvorine DXF Import";
-// Where the progress window is put, and a point of its background.
-constexpr int kProgressX = 100, kProgressY = 700, kInsideProgress = 10;
 
 // A file whose import runs for a while: many texts (each one is measured),
 // fewer than the drawing's entity table holds, so that only a cancel stops
