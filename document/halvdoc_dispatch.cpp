@@ -124,6 +124,7 @@ constexpr std::uint16_t kCmdAngleAwayFromTwoPoints = 10622;
 constexpr std::uint16_t kCmdCustomDistance = 10624;
 constexpr std::uint16_t kCmdCopyImage = 10131;
 constexpr std::uint16_t kCmdUnits = 10137;
+constexpr std::uint16_t kCmdOptions = 10300;
 constexpr std::uint16_t kCmdHiddenEdge = 10656;
 // Code of the failure report.
 constexpr int kCommandFailedCode = 52;
@@ -285,6 +286,10 @@ int CopyImage(DispatchCall& call) {
 }
 
 int Units(DispatchCall& call) { return CHALVCmdExec(&call.doc).SetDrawingUnits(call.points(), call.count); }
+int Options(DispatchCall& call) {
+  CHALVCmdExec(&call.doc).ShowOptionsSheet();
+  return 1;
+}
 
 int HiddenEdge(DispatchCall& call) { return CHALVCmdExec(&call.doc).MarkHiddenEdge(call.points(), call.count); }
 
@@ -375,6 +380,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {10297, dispatchcases::RenderSection},  // Shade
     {10298, dispatchcases::HideDialog},
     {10299, dispatchcases::ShadingDialog},
+    {kCmdOptions, Options},
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
     {kCmdMakePlane, dispatchcases::MakePlane},

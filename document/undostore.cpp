@@ -616,6 +616,10 @@ UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRe
   return SaveUndoStep(doc, command, points, count, MakeUndoPicker(doc, ActiveViewOf(doc)));
 }
 
+namespace {
+UndoSaveOutcome SavePlannedStep(CHALVDoc& doc, const StepPlan& plan);
+}  // namespace
+
 UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
                              const UndoPicker& picker) {
   const Picks picks{points, points ? std::max(count, 0) : 0, picker};
@@ -623,7 +627,21 @@ UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRe
   bool doneAtOnce = false;
   if (!PlanStep(doc, RuleOf(command), picks, plan, doneAtOnce)) return UndoSaveOutcome::kNotSaved;
   if (doneAtOnce) return UndoSaveOutcome::kSaved;
+  return SavePlannedStep(doc, plan);
+}
 
+UndoSaveOutcome SaveUndoStepWhere(CHALVDoc& doc, const UndoChooser& chosen) {
+  StepPlan plan;
+  plan.copied.assign(static_cast<std::size_t>(std::max(doc.GetEntityCount(), 0)), false);
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t i) {
+    if (chosen(r, i)) plan.copied[static_cast<std::size_t>(i)] = true;
+  });
+  return SavePlannedStep(doc, plan);
+}
+
+namespace {
+
+UndoSaveOutcome SavePlannedStep(CHALVDoc& doc, const StepPlan& plan) {
   PointWorkBuffer buffer;
   if (!buffer.IsValid()) return UndoSaveOutcome::kCopyFailed;
   const std::int32_t copiesBefore = doc.UndoTables().entityCount;
@@ -656,6 +674,8 @@ UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRe
   doc.m_nRedoSteps = 0;
   return UndoSaveOutcome::kSaved;
 }
+
+}  // namespace
 
 void JoinNewEntitiesToStep(CHALVDoc& doc) {
   ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {
