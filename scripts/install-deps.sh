@@ -13,6 +13,8 @@ PACKAGES=(
   xdotool xclip openbox
   python3 python3-olefile python3-ezdxf
   poppler-utils
+  # the peer that the solid tests and benchmarks compare Boolean results with
+  openscad
   clang libclang-rt-dev llvm
 )
 

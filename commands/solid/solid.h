@@ -14,6 +14,13 @@
 //   solid.cpp          construction, the scratch tables, adding entities,
 //                      attributes, loads and copies, the grid split
 //   solid_locate.cpp   point in polygon, interior point, ordered insert
+//   solid_intersect.cpp  the segments two faces share, recorded as lines
+//   solid_cut.cpp      cutting a face along a path, holes through seams
+//   solid_loops.cpp    joining lines, chaining loops, splitting faces
+//                      along them, cap faces
+//   solid_slice.cpp    slicing faces and solids by a plane
+//   solid_boolean.cpp  the Boolean engine: intersect, split, classify,
+//                      remove, hand over
 //   solid_raytest.cpp  point in solid: rays, the crossings of a face
 //   solid_faces.*      the faces of one solid kept for a run (planes and
 //                      boxes), which the ray test walks
@@ -24,9 +31,12 @@
 // Coordinate tables are double arrays indexed from 1 (entry 0 unused): a
 // polygon of n points occupies entries 1 to n.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/plane.h"
 #include "core/records.h"
@@ -160,6 +170,91 @@ class CHALVSolid {
   // plane or on the outline, 1 inside, 2 at the start, 3 at the end.
   int SegmentCrossesFace(const double* start, const double* end, double* crossing, int restore, int orient);
 
+  // ---- Grid split (solid.cpp) ------------------------------------------------------------
+  // Replaces the grid by cell (row, column) as a plane with the solid id,
+  // whose index goes to planeIndex, and grids of the cells above, right,
+  // left and below (the grid's own solid id); status 27 when an add failed.
+  void SplitGridAroundCell(int column, std::int32_t row, std::int32_t header, std::int16_t solid,
+                           std::int32_t& planeIndex);
+
+  // ---- Two faces (solid_intersect.cpp) ---------------------------------------------------
+  // The segments common to the working polygon and face b, in world
+  // coordinates as pairs in out (outCount points). status 0 segments, 1 the
+  // faces touch, 2 the working polygon has no plane, 27 no answer. mode 1:
+  // a single crossing of b's edges counts twice; 100: every segment.
+  void IntersectFacePolygons(const SolidXYZ& b, std::int32_t bCount, const SolidXYZ& out, std::int32_t& outCount,
+                             int mode);
+  // Intersects the working polygon with the saved one (unless mode is -1,
+  // when the path already holds the segments) and adds each segment not
+  // yet recorded from firstEntity on as a line with the attributes.
+  void RecordIntersectionLines(std::int32_t savedCount, std::int32_t& outCount, int mode, std::int32_t firstEntity,
+                               std::int32_t color, std::int16_t solid, std::int32_t layer, int stop);
+  void InvalidateLineIndex();
+  bool FindRecordedLine(std::int32_t firstEntity, const double* p, const double* q);
+  void NoteRecordedLine(std::int32_t entity, const double* p, const double* q);
+
+  // ---- Cutting a face along a path (solid_cut.cpp) ----------------------------------------
+  // Cuts the working polygon along the path (pathCount points): status 1
+  // split, 2 split through an inner loop, 0 not cut, 10, 11 or -20 abort.
+  int CutFaceByPath(std::int32_t pathCount, std::int32_t color, std::int16_t solid, std::int32_t layer);
+  int InsertCrossings(std::int32_t& k, std::int32_t& pathCount);
+  int CollectPieces(int build, std::int32_t& count, std::int32_t& k);
+  void CutThroughHole(std::int32_t& faceCount, std::int32_t& pathCount);
+  void EmitFacePolygon();
+  void BuildPiece(std::int32_t i, std::int32_t j, std::int32_t s, std::int32_t e);
+  void SplitFaceAlongPath(std::int32_t faceCount, std::int32_t& firstNew, std::int32_t& pathCount);
+
+  // ---- Lines, loops and caps (solid_loops.cpp) ---------------------------------------------
+  bool IsIntersectionLine(std::int32_t entity) const;
+  void LineEnds(std::int32_t entity, double* start, double* end) const;
+  void FlashLine(const double* a, const double* b, std::int32_t color);
+  // Joins the intersection lines first..last end to end (last moves down
+  // as lines merge).
+  void JoinIntersectionLines(std::int32_t& first, std::int32_t& last);
+  // Chains the lines first..last that lie in the working polygon's plane
+  // into a loop in chain: 1 a loop, 0 none, -1 when none remain.
+  int ChainLinesInFace(const SolidXYZ& chain, std::int32_t& count, std::int32_t first, std::int32_t last);
+  void ToggleLineFlags(std::int32_t first, std::int32_t last);
+  int CutFaceByLoop(std::int32_t face, std::int32_t loopCount);
+  void SplitFacesAlongLoops(std::int32_t face, std::int32_t firstFace, std::int32_t lastFace, std::int32_t firstLine,
+                            std::int32_t lastLine);
+  void BuildCapFaces(std::int32_t& count, std::int32_t firstLine, std::int32_t lastLine, std::int32_t color,
+                     std::int32_t layer);
+
+  // ---- Slicing by a plane (solid_slice.cpp) ------------------------------------------------
+  void LoadCuttingPlane();
+  void InterpolateAtLevel(const SolidXYZ& to, std::int32_t& count, const double* a, const double* b, double level);
+  void SplitFaceByPlane(std::int32_t& pieceCount, std::int32_t& crossingCount, std::int32_t& keptCount,
+                        std::int32_t faceCount, std::int32_t& cutCount, int& state);
+  void AddSlicedPiece(std::int32_t count, std::int32_t source);
+  void IsFaceOnEraseSide();
+  int SliceFace(std::int32_t& faceCount, std::int32_t& cutCount, int mode, std::int32_t source, std::int32_t limit);
+  void AddCellPlanes(std::int16_t solid, std::int32_t layer, std::int32_t header, std::int32_t row,
+                     std::int32_t count);
+  void RebuildGridRows(std::int16_t solid, std::int32_t layer, std::int32_t count);
+  // Slices solid A (or the selection, operation -1) by the cutting plane.
+  void SliceSolid(int mode);
+
+  // ---- The Boolean engine (solid_boolean.cpp) ------------------------------------------------
+  void WorkingBox(double* box) const;
+  static bool BoxesMeet(const double* a, const double* b);
+  const double* PlaneBox(std::int32_t entity);
+  void ScanFacesOf(std::int16_t b);
+  void IntersectFaceWithSolid(int mode, int stop, int& hit, std::int32_t& planeIndex, std::int32_t firstLine,
+                              std::int16_t b);
+  void IntersectSolids(std::int16_t a, std::int16_t b, int mode, int stop, int& hit);
+  void ClassifyFace(std::int16_t other, int onSurfaceAnswer, std::int32_t limit, int mode, std::int16_t own);
+  void ClassifyEntity(std::int32_t entity, std::int16_t other, int onSurfaceAnswer, std::int32_t limit, int mode,
+                      std::int16_t own);
+  void ClassifySolid(std::int16_t solid, std::int16_t other, int mode, std::int32_t limit);
+  void SolidExtents(std::int16_t solid, double* box, std::int32_t& count);
+  void MarkSeamEdges();
+  // Runs the operation on solids a and b: 1 done, 0 failed (status says
+  // why; the caller restores the drawing).
+  int RunBoolean(std::int16_t a, std::int16_t b, int mode);
+  void HandBToA(std::int16_t a, std::int16_t b);
+  void Finish(std::int16_t a, std::int16_t b, int mode);
+
   // ---- Measuring (solid_measure.cpp) ------------------------------------------------
   // Signed area and centroid of the working polygon in its plane's frame.
   void PolygonAreaAndCentroid(double& area, double& cx, double& cy) const;
@@ -223,6 +318,12 @@ class CHALVSolid {
   std::int32_t* m_keptColumns = nullptr;
   std::int32_t* m_intactRows = nullptr;
   PointRecord* m_seams = nullptr;  // 3 * kMostSeams records, two a segment
+  // Set by PointInSolid when the point was decided on the solid's surface.
+  bool m_onSurface = false;
+  // The first of the pieces the last CutFaceByPath left.
+  std::int32_t m_lastPiecesFirst = 0;
+  std::vector<std::int32_t> m_crossingTagCopy;
+  std::vector<std::int32_t> m_chainCandidates;
 
  private:
   struct Block {
@@ -243,6 +344,16 @@ class CHALVSolid {
   std::unique_ptr<SolidFaceSet> m_faces;
   std::uint64_t m_solidEpoch = 0;  // moved by every solid id the object writes
   std::unique_ptr<SolidHost> m_ownHost;
+  struct LineIndex;
+  std::unique_ptr<LineIndex> m_lines;
+  // What one Boolean run keeps: the faces of B, the boxes of planes.
+  struct RunCache {
+    std::int16_t solidB = 0;
+    std::int32_t scanned = 0;
+    std::vector<std::int32_t> facesOfB;
+    std::unordered_map<std::int32_t, std::array<double, 6>> planeBoxes;
+  };
+  RunCache m_run;
 
  public:
   // The scale at which the ray test sees the drawing's points (10 while a

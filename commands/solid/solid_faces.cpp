@@ -75,6 +75,10 @@ int LocatePointInOutline(const double* xs, const double* ys, std::int32_t n, dou
       const bool bothBelow = y0 < y - e && y1 < y - e;
       const bool bothAbove = y0 > y + e && y1 > y + e;
       if (!bothBelow && !bothAbove) return 0;
+      // Passing over an edge that straddles the point's x would leave its
+      // neighbours' crossings uneven: above the point it counts as one.
+      const bool straddles = (d1 > 0.0 && d2 <= 0.0) || (d2 > 0.0 && d1 <= 0.0);
+      if (straddles && bothAbove) ++crossings;
       continue;
     }
     if (!((d1 > 0.0 && d2 <= 0.0) || (d2 > 0.0 && d1 <= 0.0))) continue;

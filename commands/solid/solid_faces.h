@@ -8,8 +8,10 @@
 // a test costs what the faces near the ray cost, not what all of them do.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "commands/solid/solid.h"
 #include "core/plane.h"
 
 class CHALVDoc;
@@ -79,4 +81,26 @@ class SolidFaceSet {
   std::vector<std::int32_t> order_;      // faces with a plane, as the tree holds them
   std::vector<std::int32_t> noPlane_;    // faces without one
   std::vector<Node> nodes_;
+};
+
+// The intersection lines (type 1, solid -11) from a first entity on, found
+// by the x of either end, so that a segment already recorded is found
+// without a walk over the drawing. Taken again from the drawing whenever
+// the kernel changed lines other than by recording one.
+struct CHALVSolid::LineIndex {
+  struct Line {
+    std::int32_t entity;
+    double a[3], b[3];
+  };
+  std::int32_t first = -1;
+  bool valid = false;
+  std::vector<Line> lines;
+  std::multimap<double, std::int32_t> byX;  // the x of each end -> its line
+
+  void Insert(std::int32_t entity, const double* a, const double* b) {
+    const auto slot = static_cast<std::int32_t>(lines.size());
+    lines.push_back(Line{entity, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}});
+    byX.emplace(a[0], slot);
+    byX.emplace(b[0], slot);
+  }
 };

@@ -184,6 +184,34 @@ class SolidFixture : public ::testing::Test {
     return doc.GetEntitySolid(doc.GetEntityCount() - 1);
   }
 
+  // A sphere through the program's Sphere (segments around, steps per half
+  // turn); its solid id.
+  std::int16_t AddSphere(PointRecord centre, double radius, int around, int steps) {
+    settings.app.app.m_cmdOptions.sphereSegments1 = around;
+    settings.app.app.m_cmdOptions.sphereSegments2 = steps;
+    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
+    pts[0] = centre;
+    pts[1] = Pt(centre.x + radius, centre.y, centre.z);
+    CHALVCmdSave save(&doc);
+    EXPECT_EQ(save.Sphere(pts.data(), 2), 1);
+    return doc.GetEntitySolid(doc.GetEntityCount() - 1);
+  }
+  // A prism through the program's Extrude: the closed outline (first point
+  // repeated) as a plane, extruded by height along z; its solid id.
+  std::int16_t AddPrism(std::vector<PointRecord> outline, double height) {
+    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) doc.SetEntityFlags(e, 0);
+    const PointRecord base = outline[0];
+    const std::int32_t plane = Add(kEntPlane, outline);
+    doc.SetEntityFlags(plane, kMarkSelected);
+    std::vector<PointRecord> path(PointWorkBuffer::kCapacity);
+    path[0] = base;
+    path[1] = Pt(base.x, base.y, base.z + height);
+    CHALVCmdSave save(&doc);
+    EXPECT_EQ(save.Extrude(0, path.data(), 2), 1);
+    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) doc.SetEntityFlags(e, 0);
+    return doc.GetEntitySolid(plane);
+  }
+
   doctest::AppWithSettings settings;
   CHALVDoc doc;
   RecordingHost host{doc};
