@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kNotEnoughMemory = 64208;  // "Not enough memory - command aborted."
 constexpr double kPlaneStepTolerance = 0.05;
 
 // Element sizes of the growable blocks: four int tables, then eight
@@ -28,7 +27,7 @@ std::size_t GrowableBytes(int block, std::int32_t capacity) {
 }
 
 // The layer takes part: visible and editable.
-constexpr int kLayerVisibleEditable = 0x06;
+
 
 }  // namespace
 

@@ -26,6 +26,11 @@
 //                      boxes), which the ray test walks
 //   solid_measure.cpp  polygon area and centroid, Area, Surface Area and
 //                      Volume, Entity Area, Centre of Gravity
+//   solid_commands.cpp Solid Add, Intersect, Interference Check, Solid
+//                      Subtract; closure, degenerate planes
+//   solid_slicecmd.cpp Slice; readable faces; line-like pieces
+//   solid_section.cpp  Section Cutoff and Section Delete
+//   solid_planecut.cpp Cut Plane, Plane Subtract, Surface Intersection
 //   solidhost.*        what the object asks of the program around it
 //
 // Coordinate tables are double arrays indexed from 1 (entry 0 unused): a
@@ -44,6 +49,7 @@
 
 class CHALVDoc;
 class SolidHost;
+struct CurveWork;
 class SolidFaceSet;
 
 // Marker solid ids while an operation runs.
@@ -55,6 +61,9 @@ inline constexpr std::int16_t kSolidAMeets = -15;       // a face of A meeting B
 inline constexpr std::int16_t kSolidSelectionOperand = -18;  // the selection as solid A of Subtract
 inline constexpr std::int16_t kParkedSolidId = 10241;
 inline constexpr std::int16_t kToolCopySolidId = 10242;
+
+// A layer's status bits that let its entities take part (visible, editable).
+inline constexpr int kLayerVisibleEditable = 0x06;
 
 // Status codes of the work object.
 enum SolidStatus : std::int32_t {
@@ -255,6 +264,65 @@ class CHALVSolid {
   void HandBToA(std::int16_t a, std::int16_t b);
   void Finish(std::int16_t a, std::int16_t b, int mode);
 
+  // ---- The commands (solid_commands.cpp, solid_slicecmd.cpp, solid_section.cpp,
+  // solid_planecut.cpp) -------------------------------------------------------------------
+  // Solid Add (10103), Intersect (10108), Interference Check (10109) and the
+  // subtract forms 10104, 10303, 10304; with idsGiven the points' x are the
+  // ids of A and B. 1 when the command completed.
+  int SolidBoolean(std::uint16_t commandId, PointRecord point1, PointRecord point2, int idsGiven);
+  // Solid Subtract (10104): points[0] on the tool, points[1] on the target.
+  int SolidSubtract(const PointRecord* points, std::int32_t count);
+  // Slice (10305) and Slice of the selection (10306).
+  int Slice(std::uint16_t commandId, const PointRecord* points, std::int32_t count);
+  void SliceLineEntities(const PlaneRotation& rotation, double level);
+  // A circle's frame for an arc piece.
+  struct LinePieceArc {
+    PointRecord centre{};
+    PointRecord planePoint{};
+    double radius = 0.0;
+  };
+  // The working polygon (in the plane frame) as a piece of the source: a
+  // line, or an arc again; status 0, or 27 when it could not be added.
+  int AddCutPiece(const EntityRecord& source, const PlaneRotation& rotation, const LinePieceArc* arc);
+  // The working polygon (world coordinates) added as a line or an arc with
+  // the source's attributes; 0 when the drawing refused it.
+  int AddLinePiece(const EntityRecord& source, const LinePieceArc* arc);
+  // Section Cutoff (10312) and Section Delete (10313).
+  int SectionCut(std::uint16_t commandId, const PointRecord* points, std::int32_t count);
+  bool SelectFacesInBox(std::int32_t limit, std::int16_t solid, const double* box);
+  int PolygonMayTouchBox(double x1, double x2, double y1, double y2, double z1, double z2) const;
+  int CutLinesAtSectionBox(double x1, double y1, double z1, double x2, double y2, double z2, int& degenerate,
+                           int& flatAxis);
+  // Cut Plane (10310) and Plane Subtract (10311).
+  int CutPlane(std::uint16_t commandId, const PointRecord* points, std::int32_t count);
+  // Surface Intersection (10309).
+  int SurfaceIntersection(const PointRecord* points, std::int32_t count);
+  void IntersectPickedSurfaces();
+
+  // Visible and editable layer, the current one unless several are edited.
+  bool Usable(std::int32_t entity) const;
+  // Planes of three points two of which coincide go (the solid commands
+  // end with it; the undo step copies them first).
+  void DeleteDegeneratePlanes();
+  static bool IsDegeneratePlane(const CHALVDoc& doc, std::int32_t entity);
+  // Whether the faces of the solid close (every edge, split at the vertices
+  // on it, used by an even number of faces).
+  bool SolidClosed(std::int16_t solid);
+  // A face the kernel can read: a grid's rows in the table, of one length,
+  // at most 5000 points, every coordinate finite.
+  bool FaceReadable(std::int32_t entity) const;
+  bool SolidsReadable(std::int16_t a, std::int16_t b);
+  // An early abort's message, once; the framework shows no second one.
+  void ReportAbort();
+  void WidenRedrawBox(std::int32_t entity);
+  // A piece inside a section box: its saved undo marker 10 (the store's
+  // own value kept and given back at the end of the command).
+  void MarkInsideBox(std::int32_t entity);
+  bool IsMarkedInsideBox(std::int32_t entity) const;
+  void RestoreInsideMarks();
+  // Expands a curved entity's points in place (the buffer holds 5000).
+  static void ExpandCurved(unsigned type, PointRecord* points, int& n, const CurveWork& curves, bool ellipses);
+
   // ---- Measuring (solid_measure.cpp) ------------------------------------------------
   // Signed area and centroid of the working polygon in its plane's frame.
   void PolygonAreaAndCentroid(double& area, double& cx, double& cy) const;
@@ -324,6 +392,10 @@ class CHALVSolid {
   std::int32_t m_lastPiecesFirst = 0;
   std::vector<std::int32_t> m_crossingTagCopy;
   std::vector<std::int32_t> m_chainCandidates;
+  // The box ids a Section Cutoff handed out; the saved undo markers of the
+  // pieces inside its boxes, by serial number.
+  std::vector<std::int16_t> m_sectionBoxes;
+  std::unordered_map<std::int32_t, int> m_savedPrevUndoMarks;
 
  private:
   struct Block {

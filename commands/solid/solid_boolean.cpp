@@ -10,6 +10,7 @@
 
 #include "commands/create/cmdsave.h"
 #include "commands/solid/solid.h"
+#include "commands/solid/solidcommands.h"
 #include "commands/solid/solidhost.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
@@ -21,9 +22,7 @@ constexpr double kPairMargin = 0.05;     // faces whose boxes are this far apart
 constexpr double kSeamEnd = 0.00001;     // a plane's edge end on a recorded seam end
 constexpr double kStepOffSurface = 0.05;
 constexpr double kSliverArea = 1e-12;  // a face of less area has no centroid to test  // how far a touching face's probe steps off it
-constexpr std::uint16_t kCmdSubtractFromSelection = 10303;
-constexpr std::uint16_t kCmdSectionCutoff = 10312;
-constexpr std::uint16_t kCmdSectionDelete = 10313;
+constexpr int kInsideBoxMark = 10;  // the saved undo marker of a piece inside a section box
 constexpr int kFirstTextType = 18;  // non-face entities below this belong to no result
 
 bool IsFace(unsigned type) { return type == kEntPlane || type == kEntGridHeader || type == kEntGridRow; }
@@ -393,6 +392,35 @@ void CHALVSolid::MarkSeamEdges() {
   }
 }
 
+// ---- The pieces inside a section box ------------------------------------------------------
+
+void CHALVSolid::MarkInsideBox(std::int32_t entity) {
+  CHALVDoc& doc = *m_pDocument;
+  EntityRecord r{};
+  doc.GetEntityRecord(entity, r);
+  m_savedPrevUndoMarks.emplace(r.serial, GetPrevUndoMark(doc, entity));
+  SetPrevUndoMark(doc, entity, kInsideBoxMark);
+}
+
+bool CHALVSolid::IsMarkedInsideBox(std::int32_t entity) const {
+  return GetPrevUndoMark(*m_pDocument, entity) == kInsideBoxMark;
+}
+
+void CHALVSolid::RestoreInsideMarks() {
+  CHALVDoc& doc = *m_pDocument;
+  for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
+    EntityRecord r{};
+    doc.GetEntityRecord(e, r);
+    const auto saved = m_savedPrevUndoMarks.find(r.serial);
+    if (saved != m_savedPrevUndoMarks.end()) {
+      SetPrevUndoMark(doc, e, saved->second);
+    } else if (GetPrevUndoMark(doc, e) == kInsideBoxMark) {
+      SetPrevUndoMark(doc, e, 0);
+    }
+  }
+  m_savedPrevUndoMarks.clear();
+}
+
 // ---- The run ----------------------------------------------------------------------------------
 
 int CHALVSolid::RunBoolean(std::int16_t a, std::int16_t b, int mode) {
@@ -571,7 +599,7 @@ int CHALVSolid::RunBoolean(std::int16_t a, std::int16_t b, int mode) {
           if (m_operation == -3) {
             const std::int32_t last =
                 t == kEntGridHeader ? std::min(e + doc.GetEntityPointCount(e), doc.GetEntityCount() - 1) : e;
-            for (std::int32_t k = e; k <= last; ++k) SetPrevUndoMark(doc, k, 10);
+            for (std::int32_t k = e; k <= last; ++k) MarkInsideBox(k);
           } else {
             MarkForDelete(e);
           }
@@ -641,7 +669,7 @@ void CHALVSolid::HandBToA(std::int16_t a, std::int16_t b) {
         ++m_solidEpoch;
       }
     }
-    SetPrevUndoMark(doc, e, 10);
+    MarkInsideBox(e);
   }
 }
 
@@ -656,9 +684,9 @@ void CHALVSolid::Finish(std::int16_t a, std::int16_t b, int mode) {
       if (s != a && s != b) continue;
       if ((doc.GetLayerStatus(doc.GetEntityLayer(e)) & 0x06) != 0x06) continue;
       if (m_operation == -1 && !(doc.GetEntityFlags(e) & kMarkSelected)) continue;
-      if (running == kCmdSubtractFromSelection)
+      if (running == solidcmd::kSubtractFromSelection)
         doc.SetEntityFlags(e, kMarkSelected);
-      else if (running == kCmdSectionCutoff || running == kCmdSectionDelete)
+      else if (running == solidcmd::kSectionCutoff || running == solidcmd::kSectionDelete)
         doc.SetEntityFlags(e, 0);
       m_pHost->DrawEntity(e, false);
     }

@@ -16,7 +16,6 @@ namespace {
 constexpr double kSame = 0.001;         // coincident points, duplicate crossings
 constexpr double kChordSpan = 0.5;      // a chord of a hole at least this long gives the seam
 constexpr double kSeamOverhang = 10.0;  // the seam reaches past the face by this
-constexpr int kNotEnoughMemory = 64208;
 
 bool SameXY(double x1, double y1, double x2, double y2) {
   return std::fabs(x1 - x2) <= kSame && std::fabs(y1 - y2) <= kSame;
