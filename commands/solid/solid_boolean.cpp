@@ -427,6 +427,9 @@ int CHALVSolid::RunBoolean(std::int16_t a, std::int16_t b, int mode) {
   CHALVDoc& doc = *m_pDocument;
   const SolidSettings settings = m_pHost->Settings();
   m_attributes = SolidAttributes{doc.m_nLayer, 1, 0, 0, a, settings.currentColor};
+  // The steps read the operands from the work object.
+  m_solidA = a;
+  m_solidB = b;
   m_failed = 0;
   m_status = 0;
   const std::int32_t capColor = m_attributes.color;

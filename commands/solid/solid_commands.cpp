@@ -478,7 +478,8 @@ int CHALVSolid::SolidSubtract(const PointRecord* points, std::int32_t count) {
   }
   ++m_solidEpoch;
   doc.RebuildSelectionList();
-  doc.RenumberGroups(0, doc.GetEntityCount() - 1);
+  // The document's renumbering takes the end past the last entity.
+  doc.RenumberGroups(0, doc.GetEntityCount());
   doc.ClearSelection(1);
   const SolidSettings settings = host.Settings();
   if (settings.shadingMode && !m_redrawEmpty) host.RedrawBox(m_redrawMin, m_redrawMax);

@@ -161,13 +161,13 @@ class ProgramSolidHost : public SolidHost {
   }
 
   void SetAutomationArea(double v) override {
-    if (CAutoParameter* p = Parameter()) p->area.value = v;
+    if (CAutoParameter* p = Parameter()) p->area.Set(v);
   }
   void SetAutomationVolume(double v) override {
-    if (CAutoParameter* p = Parameter()) p->volume.value = v;
+    if (CAutoParameter* p = Parameter()) p->volume.Set(v);
   }
   void SetAutomationInterference(bool v) override {
-    if (CAutoParameter* p = Parameter()) p->interference.value = v ? 1 : 0;
+    if (CAutoParameter* p = Parameter()) p->interference.Set(v ? 1 : 0);
   }
 
  private:

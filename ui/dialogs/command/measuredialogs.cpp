@@ -59,6 +59,8 @@ void CAreaDialog::Refresh() {
 }
 
 void CAreaDialog::OnInitDialog() {
+  // The precision list tells of a new choice.
+  SetControlNotifications(true);
   if (platform::ListBoxSink* list = ListBox(kPrecisionList)) {
     for (int i = 0; i < kPrecisionCount; ++i)
       list->AddString(platform::ResString(static_cast<unsigned>(kFirstPrecisionString + i)));
