@@ -478,7 +478,9 @@ int CHALVSolid::RunBoolean(std::int16_t a, std::int16_t b, int mode) {
           markSolid(a);
           markSolid(b);
         } else if (m_operation == 1) {
+          // B is the union: it takes A's id, as B's is freed after the run.
           markSolid(a);
+          giveBToA();
         } else {
           markSolid(b);
         }
@@ -489,7 +491,9 @@ int CHALVSolid::RunBoolean(std::int16_t a, std::int16_t b, int mode) {
         if (bInA == 1 && m_operation == 1) {
           markSolid(b);
         } else if (bInA == 1 && m_operation == 2) {
+          // B is the intersection: it takes A's id.
           markSolid(a);
+          giveBToA();
         } else if (bInA == 0 && m_operation == 2) {
           markSolid(a);
           markSolid(b);
