@@ -106,6 +106,7 @@ class SolidMesh {
   // The enclosed volume; the faces are oriented shell by shell.
   double Volume() {
     Orient();
+    shellVolumes_.clear();
     double total = 0.0;
     for (std::size_t s = 0; s < shells_.size(); ++s) {
       double v = ShellVolume(s);
@@ -139,6 +140,19 @@ class SolidMesh {
       a += Norm(n) / 2.0;
     }
     return a;
+  }
+
+  // The faces as vertex lists, each turning counter-clockwise seen from
+  // outside its shell.
+  std::vector<std::vector<V3>> OutwardFaces() {
+    Volume();
+    std::vector<std::vector<V3>> out;
+    for (const auto& f : faces_) {
+      std::vector<V3> poly;
+      for (int v : f) poly.push_back(verts_[static_cast<std::size_t>(v)]);
+      out.push_back(poly);
+    }
+    return out;
   }
 
   std::size_t ShellCount() {
