@@ -46,7 +46,7 @@ void CHALVDoc::MovePointsDown(std::int32_t from, std::int32_t to, std::int32_t c
 }
 
 int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
-  PointWorkBuffer buffer;
+  PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
   if (!buffer.IsValid()) return 0;
   const std::int32_t count = std::min(m_nEntityCount, m_entities.Capacity());
   // The strings of the removed entities go in one compaction at the end;

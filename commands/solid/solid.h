@@ -424,8 +424,17 @@ class CHALVSolid {
     std::int32_t scanned = 0;
     std::vector<std::int32_t> facesOfB;
     std::unordered_map<std::int32_t, std::array<double, 6>> planeBoxes;
+    // The cells of a grid row of B (to the next row): each box, its point
+    // count, and the box of them all.
+    struct RowCells {
+      std::array<double, 6> all;
+      std::vector<std::array<double, 6>> boxes;
+      std::vector<std::int32_t> counts;
+    };
+    std::unordered_map<std::int32_t, RowCells> rowCells;
   };
   RunCache m_run;
+  const RunCache::RowCells& RowCellBoxes(std::int32_t row, int perRow);
 
  public:
   // The scale at which the ray test sees the drawing's points (10 while a

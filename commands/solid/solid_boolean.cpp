@@ -66,6 +66,31 @@ const double* CHALVSolid::PlaneBox(std::int32_t entity) {
   return m_run.planeBoxes.emplace(entity, box).first->second.data();
 }
 
+// The boxes of the cells of a grid row of B, kept for the run (a grid is
+// replaced by new pieces when it is split, never changed).
+const CHALVSolid::RunCache::RowCells& CHALVSolid::RowCellBoxes(std::int32_t row, int perRow) {
+  auto found = m_run.rowCells.find(row);
+  if (found != m_run.rowCells.end()) return found->second;
+  RunCache::RowCells cells;
+  cells.all = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+  for (int c = 0; c + 1 < perRow; ++c) {
+    std::int32_t n = 0;
+    LoadGridCell(m_work, n, row, c);
+    m_workCount = n;
+    std::array<double, 6> box{};
+    WorkingBox(box.data());
+    cells.boxes.push_back(box);
+    cells.counts.push_back(n);
+    if (n < 4) continue;
+    for (int k = 0; k < 3; ++k) {
+      cells.all[static_cast<std::size_t>(k)] = std::min(cells.all[static_cast<std::size_t>(k)], box[static_cast<std::size_t>(k)]);
+      cells.all[static_cast<std::size_t>(k) + 3] =
+          std::max(cells.all[static_cast<std::size_t>(k) + 3], box[static_cast<std::size_t>(k) + 3]);
+    }
+  }
+  return m_run.rowCells.emplace(row, std::move(cells)).first->second;
+}
+
 // ---- The splitting stage ----------------------------------------------------------------------
 
 void CHALVSolid::ScanFacesOf(std::int16_t b) {
@@ -125,14 +150,14 @@ void CHALVSolid::IntersectFaceWithSolid(int mode, int stop, int& hit, std::int32
     const int perRow = last > e ? doc.GetEntityPointCount(e + 1) : 0;
     bool split = false;
     for (std::int32_t row = e + 1; row < last && !split; ++row) {
+      const RunCache::RowCells& cells = RowCellBoxes(row, perRow);
+      if (!BoxesMeet(aBox, cells.all.data())) continue;
       for (int c = 0; c + 1 < perRow; ++c) {
+        const auto cell = static_cast<std::size_t>(c);
+        if (cells.counts[cell] < 4 || !BoxesMeet(aBox, cells.boxes[cell].data())) continue;
         std::int32_t n = 0;
         LoadGridCell(m_work, n, row, c);
         m_workCount = n;
-        if (n < 4) continue;
-        double cellBox[6];
-        WorkingBox(cellBox);
-        if (!BoxesMeet(aBox, cellBox)) continue;
         const std::int32_t before = doc.GetEntityCount();
         std::int32_t out = 0;
         RecordIntersectionLines(aCount, out, mode, firstLine, settings.handleColor, kSolidLineMarker, 1, stop);
@@ -369,6 +394,20 @@ void CHALVSolid::MarkSeamEdges() {
     }
     return false;
   };
+  // The box of the seam ends (widened twice the tolerance, for rounding):
+  // an edge starting outside it is no seam edge.
+  double reach[6] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+  constexpr double kReach = 2.0 * kSeamEnd;
+  for (std::int32_t i = 0; i < 2 * m_seamCount; ++i) {
+    const PointRecord& p = m_seams[i];
+    reach[0] = std::min(reach[0], p.x - kReach), reach[3] = std::max(reach[3], p.x + kReach);
+    reach[1] = std::min(reach[1], p.y - kReach), reach[4] = std::max(reach[4], p.y + kReach);
+    reach[2] = std::min(reach[2], p.z - kReach), reach[5] = std::max(reach[5], p.z + kReach);
+  }
+  const auto mayBeSeam = [&](const PointRecord& p) {
+    return p.x >= reach[0] && p.x <= reach[3] && p.y >= reach[1] && p.y <= reach[4] && p.z >= reach[2] &&
+           p.z <= reach[5];
+  };
   std::vector<PointRecord> points;
   for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
     if (doc.GetEntityType(e) != kEntPlane) continue;
@@ -380,7 +419,7 @@ void CHALVSolid::MarkSeamEdges() {
     for (std::int32_t p = 0; p + 1 < got; ++p) {
       PointRecord& a = points[static_cast<std::size_t>(p)];
       const PointRecord& b = points[static_cast<std::size_t>(p) + 1];
-      if (isSeam(a, b)) {
+      if (mayBeSeam(a) && isSeam(a, b)) {
         a.flag = 1;
         any = true;
       }

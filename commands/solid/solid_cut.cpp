@@ -440,11 +440,13 @@ int CHALVSolid::CutFaceByPath(std::int32_t pathCount, std::int32_t color, std::i
   if (m_status == kSolidAddFailed || m_status == kSolidNoRoom || m_status == kSolidNoAnswer) return finish();
   MarkForDelete(firstNew);
   // Entities marked below the new ones (by earlier steps) go too: the new
-  // ones move down by as many.
-  std::int32_t below = 0;
-  for (std::int32_t e = 0; e < firstNew; ++e)
-    if (HasAllFlags(e, 0x81)) ++below;
+  // ones move down by as many (what went less what was marked from them on).
+  std::int32_t markedFrom = 0;
+  const std::int32_t countBefore = doc.GetEntityCount();
+  for (std::int32_t e = std::max<std::int32_t>(firstNew, 0); e < countBefore; ++e)
+    if (HasAllFlags(e, 0x81)) ++markedFrom;
   DeleteMarked();
+  const std::int32_t below = std::max<std::int32_t>(0, countBefore - doc.GetEntityCount() - markedFrom);
   m_lastPiecesFirst = firstNew - below;
   const bool remain = doc.GetEntityCount() > firstNew - below;
   m_status = seamUsed ? kSolidInnerLoop : remain ? kSolidChanged : 0;

@@ -478,11 +478,20 @@ int CHALVSolid::SectionCut(std::uint16_t commandId, const PointRecord* points, s
         widen(rb[0], rb[1], l, h);
       }
     }
+    // Which solids the box misses (decided once per solid), then one pass
+    // in drawing order parks them and the loose faces it misses: the
+    // parked words come back in that order.
+    std::vector<bool> parkSolid(static_cast<std::size_t>(kParkedSolidId), false);
+    std::vector<std::int16_t> parkOther;  // ids outside the table
+    const auto parks = [&](std::int16_t s) {
+      if (s > 0 && s < kParkedSolidId) return static_cast<bool>(parkSolid[static_cast<std::size_t>(s)]);
+      return std::find(parkOther.begin(), parkOther.end(), s) != parkOther.end();
+    };
     for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
       const unsigned t = doc.GetEntityType(e);
       if (t == kEntSectionMarker || t == kEntGridRow) continue;
       const std::int16_t s = doc.GetEntitySolid(e);
-      if (s == kParkedSolidId) continue;
+      if (s == 0 || s == kParkedSolidId || parks(s)) continue;
       PointRecord l{}, h{};
       if (s > 0 && s <= 10240 && has[static_cast<std::size_t>(s)]) {
         l = reach[static_cast<std::size_t>(s)][0];
@@ -493,12 +502,32 @@ int CHALVSolid::SectionCut(std::uint16_t commandId, const PointRecord* points, s
         continue;
       }
       if (!misses(l, h)) continue;
+      if (s > 0 && s < kParkedSolidId)
+        parkSolid[static_cast<std::size_t>(s)] = true;
+      else
+        parkOther.push_back(s);
+    }
+    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
+      const unsigned t = doc.GetEntityType(e);
+      if (t == kEntSectionMarker) continue;
+      const std::int16_t s = doc.GetEntitySolid(e);
+      if (s == kParkedSolidId) continue;
       if (s != 0) {
-        for (std::int32_t k = 0; k < doc.GetEntityCount(); ++k)
-          if (doc.GetEntitySolid(k) == s && doc.GetEntityType(k) != kEntSectionMarker) park(k);
-      } else if (t == kEntGridHeader) {
+        if (parks(s)) park(e);
+        continue;
+      }
+      if (t == kEntGridRow) continue;
+      PointRecord l{}, h{};
+      if (t == kEntGridHeader) {
+        gridReach(e, l, h);
+      } else if (!doc.GetEntityExtents(e, l, h)) {
+        continue;
+      }
+      if (!misses(l, h)) continue;
+      if (t == kEntGridHeader) {
         const std::int32_t last = std::min(e + doc.GetEntityPointCount(e), doc.GetEntityCount() - 1);
         for (std::int32_t k = e; k <= last; ++k) park(k);
+        e = last;
       } else {
         park(e);
       }
@@ -536,9 +565,18 @@ int CHALVSolid::SectionCut(std::uint16_t commandId, const PointRecord* points, s
     if (selectedOnly)
       for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e)
         if (doc.GetEntityFlags(e) & kMarkSelected) doc.SetEntityFlags(e, kMarkInside);
+    // The ids with a face below the marker: no other can have faces in the box.
+    std::vector<bool> hasFace(static_cast<std::size_t>(kLastSolidId) + 1, false);
+    for (std::int32_t e = 0; e < marker; ++e) {
+      const std::int16_t s = doc.GetEntitySolid(e);
+      if (s < 0 || s > kLastSolidId) continue;
+      const unsigned t = doc.GetEntityType(e);
+      if (t == kEntPlane || t == kEntGridHeader) hasFace[static_cast<std::size_t>(s)] = true;
+    }
     bool ran = false;
     while (candidate <= kLastSolidId) {
-      if (candidate == boxId || (candidate != 0 && !doc.IsSolidIdUsed(candidate))) {
+      if (candidate == boxId || !hasFace[static_cast<std::size_t>(candidate)] ||
+          (candidate != 0 && !doc.IsSolidIdUsed(candidate))) {
         ++candidate;
         continue;
       }
