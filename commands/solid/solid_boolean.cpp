@@ -117,6 +117,19 @@ void CHALVSolid::IntersectFaceWithSolid(int mode, int stop, int& hit, std::int32
   WorkingBox(aBox);
   const SolidSettings settings = m_pHost->Settings();
   const std::int32_t entry = doc.GetEntityCount();
+  // Face A against the face of B in the working polygon: the lines where
+  // they meet are recorded; a hit (under stop, the first ends the walk).
+  enum class Met { kNone, kHit, kStop, kFailed };
+  const auto meet = [&] {
+    const std::int32_t before = doc.GetEntityCount();
+    std::int32_t out = 0;
+    RecordIntersectionLines(aCount, out, mode, firstLine, settings.handleColor, kSolidLineMarker, 1, stop);
+    if (m_status == kSolidAddFailed) return Met::kFailed;
+    if (!stop && doc.GetEntityCount() == before) return Met::kNone;
+    if (m_status != 0 && m_status != 1 && !(m_status == 2 && !stop)) return Met::kNone;
+    hit = 1;
+    return stop ? Met::kStop : Met::kHit;
+  };
   ScanFacesOf(b);
   // The walk over B's faces: the list grows while grids are split.
   for (std::size_t k = 0; k < m_run.facesOfB.size(); ++k) {
@@ -133,16 +146,9 @@ void CHALVSolid::IntersectFaceWithSolid(int mode, int stop, int& hit, std::int32
         return;
       }
       m_workCount = n;
-      const std::int32_t before = doc.GetEntityCount();
-      std::int32_t out = 0;
-      RecordIntersectionLines(aCount, out, mode, firstLine, settings.handleColor, kSolidLineMarker, 1, stop);
-      if (m_status == kSolidAddFailed) return;
-      if (!stop && doc.GetEntityCount() == before) continue;
-      if (m_status == 0 || m_status == 1 || (m_status == 2 && !stop)) {
-        hit = 1;
-        if (stop) return;
-        if (m_status == 0) SetSolidId(e, kSolidBMeets);
-      }
+      const Met met = meet();
+      if (met == Met::kFailed || met == Met::kStop) return;
+      if (met == Met::kHit && m_status == 0) SetSolidId(e, kSolidBMeets);
       continue;
     }
     // A grid of B, cell by cell.
@@ -158,14 +164,9 @@ void CHALVSolid::IntersectFaceWithSolid(int mode, int stop, int& hit, std::int32
         std::int32_t n = 0;
         LoadGridCell(m_work, n, row, c);
         m_workCount = n;
-        const std::int32_t before = doc.GetEntityCount();
-        std::int32_t out = 0;
-        RecordIntersectionLines(aCount, out, mode, firstLine, settings.handleColor, kSolidLineMarker, 1, stop);
-        if (m_status == kSolidAddFailed) return;
-        if (!stop && doc.GetEntityCount() == before) continue;
-        if (m_status == 0 || m_status == 1 || (m_status == 2 && !stop)) {
-          hit = 1;
-          if (stop) return;
+        const Met met = meet();
+        if (met == Met::kFailed || met == Met::kStop) return;
+        if (met == Met::kHit) {
           const std::int16_t pieceId = m_status == 0 ? kSolidBMeets : b;
           SplitGridAroundCell(c, row, e, pieceId, planeIndex);
           if (m_status == kSolidNoAnswer) {

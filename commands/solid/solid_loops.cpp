@@ -331,15 +331,7 @@ void CHALVSolid::BuildCapFaces(std::int32_t& count, std::int32_t firstLine, std:
                                std::int32_t layer) {
   CHALVDoc& doc = *m_pDocument;
   count = 0;
-  m_workCount = 4;
-  for (int i = 1; i <= 3; ++i) {
-    m_work.x[i] = m_cuttingPlane.x[i];
-    m_work.y[i] = m_cuttingPlane.y[i];
-    m_work.z[i] = m_cuttingPlane.z[i];
-  }
-  m_work.x[4] = m_work.x[1];
-  m_work.y[4] = m_work.y[1];
-  m_work.z[4] = m_work.z[1];
+  LoadCuttingPlane();
   SavePolygon();
   SetAttributes(color, layer, kSolidBMeets, m_attributes.material, m_attributes.smooth, m_attributes.group);
   for (;;) {
