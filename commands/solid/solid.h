@@ -432,9 +432,11 @@ class CHALVSolid {
       std::vector<std::int32_t> counts;
     };
     std::unordered_map<std::int32_t, RowCells> rowCells;
+    std::unordered_map<std::int32_t, std::array<double, 6>> gridBoxes;
   };
   RunCache m_run;
   const RunCache::RowCells& RowCellBoxes(std::int32_t row, int perRow);
+  const std::array<double, 6>& GridBox(std::int32_t header, std::int32_t last, int perRow);
 
  public:
   // The scale at which the ray test sees the drawing's points (10 while a

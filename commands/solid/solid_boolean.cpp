@@ -91,6 +91,21 @@ const CHALVSolid::RunCache::RowCells& CHALVSolid::RowCellBoxes(std::int32_t row,
   return m_run.rowCells.emplace(row, std::move(cells)).first->second;
 }
 
+// The box of the cells of a grid of B (its rows from the header to last).
+const std::array<double, 6>& CHALVSolid::GridBox(std::int32_t header, std::int32_t last, int perRow) {
+  auto found = m_run.gridBoxes.find(header);
+  if (found != m_run.gridBoxes.end()) return found->second;
+  std::array<double, 6> box = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+  for (std::int32_t row = header + 1; row < last; ++row) {
+    const std::array<double, 6>& all = RowCellBoxes(row, perRow).all;
+    for (std::size_t k = 0; k < 3; ++k) {
+      box[k] = std::min(box[k], all[k]);
+      box[k + 3] = std::max(box[k + 3], all[k + 3]);
+    }
+  }
+  return m_run.gridBoxes.emplace(header, box).first->second;
+}
+
 // ---- The splitting stage ----------------------------------------------------------------------
 
 void CHALVSolid::ScanFacesOf(std::int16_t b) {
@@ -134,12 +149,12 @@ void CHALVSolid::IntersectFaceWithSolid(int mode, int stop, int& hit, std::int32
   // The walk over B's faces: the list grows while grids are split.
   for (std::size_t k = 0; k < m_run.facesOfB.size(); ++k) {
     const std::int32_t e = m_run.facesOfB[k];
-    const std::int16_t s = doc.GetEntitySolid(e);
-    if ((s != b && s != kSolidBMeets) || !TakesPart(e)) continue;
-    const unsigned t = doc.GetEntityType(e);
-    if (t == kEntPlane) {
-      if (e >= entry) continue;
-      if (!BoxesMeet(aBox, PlaneBox(e))) continue;
+    EntityRecord r{};
+    doc.GetEntityRecord(e, r);
+    if (r.solid != b && r.solid != kSolidBMeets) continue;
+    // The kept boxes first: most faces of B are far from face A.
+    if (r.entityType == kEntPlane) {
+      if (e >= entry || !BoxesMeet(aBox, PlaneBox(e)) || !TakesPart(e)) continue;
       std::int32_t n = 0;
       if (!LoadEntityPolygon(e, m_work, n)) {
         m_status = kSolidNoRoom;
@@ -152,8 +167,9 @@ void CHALVSolid::IntersectFaceWithSolid(int mode, int stop, int& hit, std::int32
       continue;
     }
     // A grid of B, cell by cell.
-    const std::int32_t last = std::min<std::int32_t>(e + doc.GetEntityPointCount(e), doc.GetEntityCount() - 1);
+    const std::int32_t last = std::min<std::int32_t>(e + r.pointCount, doc.GetEntityCount() - 1);
     const int perRow = last > e ? doc.GetEntityPointCount(e + 1) : 0;
+    if (!BoxesMeet(aBox, GridBox(e, last, perRow).data()) || !TakesPart(e)) continue;
     bool split = false;
     for (std::int32_t row = e + 1; row < last && !split; ++row) {
       const RunCache::RowCells& cells = RowCellBoxes(row, perRow);

@@ -245,8 +245,10 @@ int CHALVSolid::ChainLinesInFace(const SolidXYZ& chain, std::int32_t& count, std
 void CHALVSolid::ToggleLineFlags(std::int32_t first, std::int32_t last) {
   CHALVDoc& doc = *m_pDocument;
   for (std::int32_t e = std::max(first, 0); e <= last && e < doc.GetEntityCount(); ++e) {
-    if (doc.GetEntityType(e) != kEntVector || doc.GetEntitySolid(e) != kSolidLineMarker) continue;
-    doc.SetEntityFlags(e, doc.GetEntityFlags(e) ^ 0x01);
+    EntityRecord r{};
+    doc.GetEntityRecord(e, r);
+    if (r.entityType != kEntVector || r.solid != kSolidLineMarker) continue;
+    doc.SetEntityFlags(e, r.mark ^ 0x01);
   }
 }
 
