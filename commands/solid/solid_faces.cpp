@@ -273,16 +273,15 @@ void SolidFaceSet::BuildColumns() {
   for (const std::int32_t k : byIndex) {
     std::int32_t x0, x1, y0, y1;
     span(k, x0, x1, y0, y1);
+    // Rounded outwards: the entry's reach holds the face's box.
+    const double* b = boxes_[static_cast<std::size_t>(k)].data();
+    const ColumnEntry entry{k, std::nextafter(static_cast<float>(b[0]), -INFINITY),
+                            std::nextafter(static_cast<float>(b[1]), -INFINITY),
+                            std::nextafter(static_cast<float>(b[3]), INFINITY),
+                            std::nextafter(static_cast<float>(b[4]), INFINITY)};
     for (std::int32_t y = y0; y <= y1; ++y)
       for (std::int32_t x = x0; x <= x1; ++x) {
-        ColumnEntry& entry = columns_[static_cast<std::size_t>(counts[static_cast<std::size_t>(y * columnsX_ + x)]++)];
-        const double* b = boxes_[static_cast<std::size_t>(k)].data();
-        // Rounded outwards: the entry's reach holds the face's box.
-        entry.face = k;
-        entry.x0 = std::nextafter(static_cast<float>(b[0]), -INFINITY);
-        entry.y0 = std::nextafter(static_cast<float>(b[1]), -INFINITY);
-        entry.x1 = std::nextafter(static_cast<float>(b[3]), INFINITY);
-        entry.y1 = std::nextafter(static_cast<float>(b[4]), INFINITY);
+        columns_[static_cast<std::size_t>(counts[static_cast<std::size_t>(y * columnsX_ + x)]++)] = entry;
       }
   }
 }
