@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "commands/solid/solid.h"
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
 #include "view/pick.h"
@@ -484,6 +485,9 @@ bool PlanStep(CHALVDoc& doc, Rule rule, const Picks& picks, StepPlan& plan, bool
       const EntityRecord ra = RecordOf(doc, a);
       const EntityRecord rb = RecordOf(doc, b);
       if (ra.solid == 0) return false;
+      // Both end by deleting every degenerate three-point plane.
+      for (std::int32_t i = 0; i < count; ++i)
+        if (CHALVSolid::IsDegeneratePlane(doc, i)) Choose(plan, i);
       if (rule == Rule::kSolidCombine) {
         if (rb.solid == 0 || rb.solid == ra.solid) return false;
         ChooseWhere(doc, plan, [&](const EntityRecord& r) { return r.solid == ra.solid || r.solid == rb.solid; });
@@ -491,8 +495,9 @@ bool PlanStep(CHALVDoc& doc, Rule rule, const Picks& picks, StepPlan& plan, bool
       }
       const std::int16_t secondSolid = rb.solid == 0 ? std::int16_t{-1} : rb.solid;
       if (secondSolid == ra.solid) return false;
+      // The subtraction gives every group of the drawing a fresh id.
       ChooseWhere(doc, plan, [&](const EntityRecord& r) {
-        return r.solid == ra.solid || r.solid == secondSolid || (rb.group != 0 && r.group == rb.group);
+        return r.solid == ra.solid || r.solid == secondSolid || r.group != 0;
       });
       Choose(plan, b);
       return true;

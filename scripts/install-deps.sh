@@ -15,6 +15,8 @@ PACKAGES=(
   poppler-utils
   libwmf-bin libwpg-tools hp2xx pstoedit
   libosmesa6-dev
+  # the peer that the solid tests and benchmarks compare Boolean results with
+  openscad
   clang libclang-rt-dev llvm
 )
 
