@@ -187,6 +187,7 @@ constexpr DocCommandEntry kEntries[] = {
     {10297, V::kFamily},
     {10298, V::kExecuteRender},
     {10299, V::kExecuteRender},
+    {10300, V::kFamily},
     {10302, V::kExecute8},
     {10305, V::kStart8},
     {10307, V::kStart8},
@@ -479,19 +480,26 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // Delete and Esc keys of the bar combos, Close, File Close and Exit, and the
 // animation's stop button; the typed command entry, the user commands, the
 // working planes and the 2-D mode, digitizer tracing, Change Content and the
-// custom colour; the Info box's commands (Info Box, its Close, Expand, the
-// bars' layer and material lists, Change Material and its pick list's end).
+// custom colour.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
-    2901, 2935, 3127, 3653, 3853, 4141, 10000, 10001, 10002, 10004, 10005, 10006, 10014, 10015, 10016, 10019, 10020,
-    10021, 10023, 10029, 10031, 10043, 10070, 10071, 10072, 10073, 10105, 10112, 10132, 10134, 10159, 10163, 10164,
-    10167, 10168, 10169, 10170, 10171, 10185, 10186, 10206, 10207, 10212, 10221, 10222, 10223, 10224, 10225, 10226,
-    10295, 10296, 10297, 10315, 10319, 10330, 10341, 10342, 10361, 10374, 10375, 10376, 10377, 10378, 10379, 10380,
-    10381, 10387, 10390, 10391, 10392, 10402, 10412, 10414, 10430, 10471, 10507, 10607, 10609, 10610, 10611, 10612,
-    10613, 10614, 10615, 10616, 10617, 10623, 10625, 10626, 10627, 10656, 10658, 10675, 10676, 10677, 10678, 10679,
-    10680, 10681, 10682, 10683, 10684, 10706, 10711, 10716, 10717, 12510, 25000, 25500,
+    2935, 3127, 10000, 10001, 10002, 10004, 10005, 10006, 10011, 10014, 10015, 10016, 10019, 10020, 10021, 10023, 10029,
+    10043, 10070, 10071, 10072, 10073, 10105, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169, 10170, 10171,
+    10185, 10186, 10206, 10207, 10212, 10213, 10221, 10222, 10223, 10224, 10225, 10226, 10295, 10296, 10297, 10300,
+    10315, 10319, 10330, 10341, 10342, 10361, 10374,
+    10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10390, 10391, 10392, 10402, 10412, 10414, 10430, 10471,
+    10507, 10607, 10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616, 10617, 10623, 10625, 10626, 10627,
+    10656, 10658, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684, 10706, 10711, 10716, 10717, 12510, 25000, 25500,
     26000, 57602, 57634, 57635, 57637, 57665
 };
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
+// The Info box's commands: Info Box, its Close, Expand, the bars' layer and
+// material lists, Change Material and its pick list's end.
+constexpr std::uint16_t kBuiltInfoBoxHandlers[] = {2901, 3653, 3853, 4141, 10031, 10112, 10675};
+static_assert(std::ranges::is_sorted(kBuiltInfoBoxHandlers));
+
+bool IsBuiltOtherHandler(std::uint16_t id) {
+  return std::ranges::binary_search(kBuiltOtherHandlers, id) || std::ranges::binary_search(kBuiltInfoBoxHandlers, id);
+}
 
 constexpr std::uint16_t kCmdSave = 10019;
 constexpr std::uint16_t kCmdSaveAs = 10020;
@@ -618,8 +626,8 @@ bool IsDocCommandHandlerBuilt(const DocCommandEntry& entry) {
     case V::kFamily:
       // The palette colours run in the drawing's mode commands.
       if (entry.id >= kCmdFirstPaletteColor && entry.id <= kCmdLastPaletteColor) return true;
-      return std::ranges::binary_search(kBuiltOtherHandlers, entry.id);
-    case V::kOtherHandler: return std::ranges::binary_search(kBuiltOtherHandlers, entry.id);
+      return IsBuiltOtherHandler(entry.id);
+    case V::kOtherHandler: return IsBuiltOtherHandler(entry.id);
     default: return true;
   }
 }

@@ -235,6 +235,7 @@ if [ -n "$win" ]; then
         seen=missing
         i=0
         while [ "$i" -lt 400 ]; do
+          # Both conditions must hold (xdotool takes either by default).
           shown=$(xdotool search --all --onlyvisible --pid "$pid" --name "$arg" 2>/dev/null | head -n 1)
           if [ -n "$shown" ]; then
             # The keys of the next steps go to it once the server says so.

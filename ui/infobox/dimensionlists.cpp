@@ -19,7 +19,7 @@ constexpr std::array<Text, 16> kAccuracies{{{64285, "1"},
                                             {64287, ".01"},
                                             {64288, ".001"},
                                             {64289, ".0001"},
-                                            {0, "+5"},
+                                            {64290, "+5"},
                                             {64291, "+6"},
                                             {64292, "+7"},
                                             {64293, "+8"},
@@ -29,7 +29,7 @@ constexpr std::array<Text, 16> kAccuracies{{{64285, "1"},
                                             {64297, "+12"},
                                             {64298, "+13"},
                                             {64299, "+14"},
-                                            {0, "+15"}}};
+                                            {64300, "+15"}}};
 constexpr int kLengthAccuracyBase = 7;
 
 // The picture of each entry, by the arrowhead code folded (6 as 0, codes
@@ -42,9 +42,7 @@ constexpr std::array<Text, 4> kAngleFormats{
     {{64193, "45.0\xC2\xB0"}, {64194, "50.0g"}, {64195, "0.393rad"}, {64196, "45\xC2\xB0" "0'0\""}}};
 constexpr int kFormats = 4;
 
-// The string table's 64290 and 64300 are messages of other commands: the
-// "+5" and "+15" entries are the program's own texts.
-std::string TextOf(const Text& t) { return t.id != 0 ? platform::ResString(t.id, t.fallback) : t.fallback; }
+std::string TextOf(const Text& t) { return platform::ResString(t.id, t.fallback); }
 
 }  // namespace
 
