@@ -22,11 +22,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders of C++ sources the check walks (build folders and data are left out).
 SOURCE_DIRS = ["platform", "core", "document", "app", "frame", "view", "commands", "ui", "files",
-               "dimtext", "exchange", "tests", "bench", "fuzz"]
+               "dimtext", "exchange", "macro", "tests", "bench", "fuzz"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 # Layers from the bottom up; a layer may include its own and lower ones.
 LOWER_LAYERS = {"platform": {"platform"}, "core": {"core", "platform"}}
+# The macro interpreter (macro/ but its host/ binding) stands on core and
+# platform alone; its tests under tests/macro/language likewise.
+MACRO_LAYER = {"macro", "core", "platform"}
 # Helpers under tests/ that the lower layers' tests may use.
 TEST_HELPER_DIRS = ("support",)
 
@@ -83,7 +86,10 @@ def project_header(header):
 
 
 def layer_of(path):
-    return path.split(os.sep)[0]
+    parts = path.split(os.sep)
+    if parts[0] == "macro" and len(parts) > 2 and parts[1] == "host":
+        return "macro/host"
+    return parts[0]
 
 
 def helper_layers(path, seen=None):
@@ -113,6 +119,10 @@ def main():
             layer, allowed = top, LOWER_LAYERS[top]
         elif top == "tests" and len(parts) > 2 and parts[1] in LOWER_LAYERS:
             layer, allowed = "tests/" + parts[1], LOWER_LAYERS[parts[1]]
+        elif top == "macro" and len(parts) > 1 and parts[1] != "host":
+            layer, allowed = "macro", MACRO_LAYER
+        elif parts[:3] == ["tests", "macro", "language"]:
+            layer, allowed = "tests/macro/language", MACRO_LAYER
         else:
             layer, allowed = None, None
         platform_side = top == "platform" or path.startswith(os.path.join("tests", "platform") + os.sep)

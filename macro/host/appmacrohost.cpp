@@ -1,0 +1,3 @@
+// The program binding of the macro runner.
+
+#include "macro/macrohost.h"
