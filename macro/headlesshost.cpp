@@ -96,7 +96,7 @@ void HeadlessMacroHost::DrawOutputText(int column, int row, std::string_view tex
 void HeadlessMacroHost::ClearOutputWindow() { Record("cls"); }
 
 ProgramStart HeadlessMacroHost::StartExecutable(const std::string& path, const std::vector<std::string>& arguments) {
-  std::string line = "run " + path;
+  std::string line = "run " + path.substr(path.find_last_of('/') + 1);
   for (const std::string& a : arguments) line += " " + a;
   Record(line);
   return allowExecutables ? ProgramStart::kStarted : ProgramStart::kRefused;

@@ -260,11 +260,9 @@ int ProgramSymbolTable::SetString(int number, int subscript, std::string_view te
   if (slot == 0) return error;
   std::uint32_t& id = stringSlots_[static_cast<std::size_t>(slot)];
   if (id != 0) {
-    // The id keeps its place; only its text changes.
-    if (texts_.Store(id, text)) return 0;
-    texts_.Delete(id);
-    id = 0;
-    return kErrRunMemory;
+    // The id keeps its place; only its text changes. A text that does not
+    // fit leaves the old one.
+    return texts_.Store(id, text) ? 0 : kErrRunMemory;
   }
   id = texts_.Add(text);
   return id == 0 ? kErrRunMemory : 0;

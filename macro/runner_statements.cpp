@@ -9,6 +9,7 @@
 #include "macro/preparedline.h"
 #include "macro/runner.h"
 #include "platform/system/process.h"
+#include "platform/system/stringtable.h"
 
 namespace macro {
 
@@ -51,6 +52,8 @@ std::string WithoutBlanks(std::string_view text) {
 }
 
 constexpr int kMaxIfDepth = 8;
+constexpr unsigned kSourceExtension = 508;
+constexpr unsigned kCompiledExtension = 509;
 constexpr int kMaxNesting = 8;
 
 }  // namespace
@@ -665,8 +668,11 @@ StatementResult CMacroRunner::ChainOrRun(std::string_view args, bool run, Prepar
     }
     name = r.text.str();
   }
-  for (char& c : name) c = AsciiUpper(c);
   name = std::string(TrimBlanks(name));
+  // The extensions are found without regard to case; the name and the
+  // arguments keep theirs (paths match case-insensitively later).
+  std::string upper = name;
+  for (char& c : upper) c = AsciiUpper(c);
   // An executable: .COM or .EXE at the end, or followed by a blank and its arguments.
   auto executableEnd = [](const std::string& n) -> std::size_t {
     for (const char* ext : {".EXE", ".COM"}) {
@@ -677,7 +683,7 @@ StatementResult CMacroRunner::ChainOrRun(std::string_view args, bool run, Prepar
     }
     return std::string::npos;
   };
-  const std::size_t exeEnd = executableEnd(name);
+  const std::size_t exeEnd = executableEnd(upper);
   if (exeEnd != std::string::npos) {
     std::string program = name.substr(0, exeEnd);
     std::vector<std::string> arguments;
@@ -705,13 +711,14 @@ StatementResult CMacroRunner::ChainOrRun(std::string_view args, bool run, Prepar
     }
   }
   std::string path = name;
+  const std::string source = platform::ResString(kSourceExtension, ".TQS");
   std::string withExtension = path;
-  const bool hasExtension = !AppendDefaultExtension(withExtension, ".TQS") || withExtension == path;
+  const bool hasExtension = !AppendDefaultExtension(withExtension, source) || withExtension == path;
   if (hasExtension) {
     path = ResolvePath(path);
   } else {
-    path = ResolvePath(name + ".TQS");
-    if (!FileExists(path)) path = ResolvePath(name + ".TQX");
+    path = ResolvePath(name + source);
+    if (!FileExists(path)) path = ResolvePath(name + platform::ResString(kCompiledExtension, ".TQX"));
     if (!FileExists(path)) {
       RaiseError(kErrProgramFile);
       return kErrorRaised;

@@ -26,8 +26,8 @@ PointRecord ParsePoint(const std::string& text) {
 std::string Unescape(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '0')) {
+      out += text[i + 1] == 'n' ? '\n' : '\0';
       ++i;
     } else {
       out += text[i];

@@ -9,7 +9,7 @@
 //   'unit U          the drawing unit ('origin X Y Z: the drawing origin)
 //   'entity T L C P1 P2 ...  an entity: type, layer, colour 0xRRGGBB, points x,y,z
 //   'selected N      entity N (from 1) is selected
-//   'file NAME TEXT  a file in the program's folder (\n for a line break)
+//   'file NAME TEXT  a file in the program's folder (\n a line break, \0 a zero byte)
 //   'exe             executables may start
 //   '= LINE          the next expected line of the trace
 //   '=file NAME TEXT the file's content after the run
