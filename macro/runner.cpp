@@ -20,7 +20,6 @@ constexpr unsigned kMsgErrorAtLine = 64007;     // "Error %d (Line %d):\n\n"
 constexpr unsigned kMsgError = 64013;           // "Error %d."
 constexpr unsigned kMsgCommandId = 64201;       // "ID:%u"
 constexpr unsigned kExplanationBase = 50000;
-constexpr unsigned kAppTitleString = 101;
 constexpr int kEscapeKey = 27;
 constexpr auto kEscapeCheckEvery = std::chrono::milliseconds(15);
 
@@ -192,7 +191,7 @@ bool CMacroRunner::EscapeRequested() {
   loop->PeekMessage(m, platform::kPmRemove, platform::kWmKeyDown, platform::kWmKeyDown);
   if (!host_.AskBeforeEscape()) return true;
   const std::string question = platform::ResString(kMsgTerminate, "Terminate the Tarquell/Macro now?");
-  const int answer = host_.ShowMessageBox(question, platform::ResString(kAppTitleString, host_.AppTitle()),
+  const int answer = host_.ShowMessageBox(question, host_.AppTitle(),
                                           platform::kMbYesNo | platform::kMbDefButton2 | platform::kMbIconQuestion);
   return answer == platform::kIdYes;
 }
