@@ -13,6 +13,7 @@
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
 #include "exchange/exchangecases.h"
+#include "macro/host/macrocommands.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/tiling.h"
@@ -327,6 +328,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRefreshView, Refresh},
     {kCmdErase, dispatchcases::EraseSelection},
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
+    {kCmdMacroExecute, dispatchcases::RunMacro},
+    {10125, dispatchcases::StopMacro},
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdCopyImage, CopyImage},
     {kCmdSelectAll, dispatchcases::SelectAll},
@@ -385,6 +388,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
+    {kCmdMacroPoints, dispatchcases::GiveProgramPoints},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},

@@ -162,6 +162,10 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   bool PostProgramCommand(std::uint16_t commandId);
   void Stop();
   bool IsStopped() const { return stopped_; }
+  // True while a statement runs (a box of the program may be up).
+  bool InRun() const { return inRun_; }
+  // Asks the program to stop after the statement that runs now.
+  void RequestStop() { stopRequest_ = true; }
   void RaiseError(int code) override;
 
   // The hand-shake handlers (the answers carry the command's id in lParam,

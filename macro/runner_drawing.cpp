@@ -15,7 +15,7 @@ namespace macro {
 
 namespace {
 
-constexpr unsigned kMsgEntityCut = 64014;  // "The entity has %d points: the program reads the first %d."
+constexpr unsigned kMsgEntityCut = 64095;  // "The entity has %d points: the program reads the first %d."
 constexpr int kGridHeader = 32;
 constexpr int kLayerVisible = 2;
 constexpr int kLayerEditable = 4;

@@ -1,0 +1,120 @@
+// Macro Execute on the real frame, engine and drawing: programs chosen in
+// the dialog or named by the command text run to their end, post their
+// commands with the hand-shake, change the drawing and are stopped by Stop
+// Macro; the runner is gone afterwards.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/filecmdfixture.h"
+#include "document/docfixture.h"
+#include "macro/host/macrocommands.h"
+#include "macro/runner.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdFileNew = 57600;
+constexpr std::uint16_t kCmdMacroExecute = 10123;
+constexpr std::uint16_t kCmdStopMacroItem = 10187;
+constexpr std::uint16_t kParamFileName = 41037;
+
+class MacroExecute : public filecmdtest::DrawingWindowsFixture {
+ protected:
+  CHALVDoc& NewDrawing() {
+    Command(kCmdFileNew);
+    Pump();
+    EXPECT_NE(frame().GetActiveChildDocument(), nullptr);
+    return *frame().GetActiveChildDocument();
+  }
+  std::string WriteProgram(const std::string& name, const std::string& text) {
+    const std::string path = scoped.settingsDir.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // Runs the queue until the runner is gone (or the guard ends).
+  void RunToEnd() {
+    for (int i = 0; i < 200 && app().m_macro.runner; ++i) Pump();
+    Pump();
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& b : boxes.boxes) texts.push_back(b.text);
+    return texts;
+  }
+};
+
+TEST_F(MacroExecute, AProgramFromTheDialogRunsOnTheDrawingAndEnds) {
+  CHALVDoc& doc = NewDrawing();
+  doctest::AddLine(doc, 0, 0, 30, 40);
+  const std::string path = WriteProgram("red.tqs",
+                                        "' Turns entity 1 red after a regeneration.\n"
+                                        "REGEN\n"
+                                        "ENTITY 1\n"
+                                        "PUTATTR 1, 1, 0, 0, 0, 255, 0, 0\n"
+                                        "MESSAGE \"LENGTH\", LENGTH(1) * SYS(32), SYS(9)\n");
+  AnswerDialogWith({path});
+  Command(kCmdMacroExecute);
+  RunToEnd();
+  EXPECT_EQ(app().m_macro.runner, nullptr);
+  EXPECT_EQ(app().m_macro.runnerWindow, nullptr);
+  EXPECT_EQ(frame().m_macroWait.runnerWindow, platform::kNoWindow);
+  EXPECT_EQ(static_cast<std::uint32_t>(doc.GetEntityColor(0)), 0x020000FFu);
+  ASSERT_EQ(BoxTexts(), std::vector<std::string>{"LENGTH 50.000 1.000"});
+  EXPECT_EQ(boxes.boxes[0].caption, " ");
+  EXPECT_EQ(boxes.boxes[0].modalFlagWhileShown, 1);
+  EXPECT_EQ(app().m_strPathDir[kTarquellDir], scoped.settingsDir.path());
+}
+
+TEST_F(MacroExecute, TheCommandTextTriesTheExtensionsInTurn) {
+  NewDrawing();
+  const std::string folder = scoped.settingsDir.path();
+  WriteProgram("DEMO.TQX", macro::CompileProgramText("MESSAGE \"COMPILED\"\n"));
+  WriteProgram("DEMO.TQS", "MESSAGE \"SOURCE\"\n");
+  app().AddPendingParameter(kParamFileName, folder + "/demo");
+  Command(kCmdMacroExecute, platform::kOriginCommandLine);
+  RunToEnd();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"SOURCE"});
+  boxes.boxes.clear();
+  std::remove((folder + "/DEMO.TQS").c_str());
+  app().AddPendingParameter(kParamFileName, folder + "\\Demo");
+  Command(kCmdMacroExecute, platform::kOriginCommandLine);
+  RunToEnd();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"COMPILED"});
+  boxes.boxes.clear();
+  app().AddPendingParameter(kParamFileName, folder + "/missing");
+  Command(kCmdMacroExecute, platform::kOriginCommandLine);
+  RunToEnd();
+  ASSERT_FALSE(boxes.boxes.empty());
+  EXPECT_EQ(boxes.boxes[0].text, folder + "/missing.TQX was not found!");
+  EXPECT_EQ(app().m_macro.runner, nullptr);
+}
+
+TEST_F(MacroExecute, AnErrorOnTheFirstLoadShowsItsBoxAndTheRunnerGoes) {
+  NewDrawing();
+  const std::string path = WriteProgram("long.tqs", "PRINT 1\nTOOLONGL:\n");
+  AnswerDialogWith({path});
+  Command(kCmdMacroExecute);
+  RunToEnd();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find("Error 55."), std::string::npos);
+  EXPECT_EQ(app().m_macro.runner, nullptr);
+}
+
+TEST_F(MacroExecute, StopMacroEndsAProgramThatWaitsForPoints) {
+  NewDrawing();
+  const std::string path = WriteProgram("points.tqs", "SETPOINT \"Where?\", 2\nMESSAGE \"NEVER\"\n");
+  AnswerDialogWith({path});
+  Command(kCmdMacroExecute);
+  for (int i = 0; i < 20; ++i) Pump();
+  macro::CMacroRunner* runner = app().m_macro.runner;
+  ASSERT_NE(runner, nullptr);
+  EXPECT_EQ(runner->AwaitedCommand(), macro::kCmdProgramPoints);
+  EXPECT_EQ(frame().m_strMacroPrompt, "Where?");
+  Command(kCmdStopMacroItem);
+  RunToEnd();
+  EXPECT_EQ(app().m_macro.runner, nullptr);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+}  // namespace
