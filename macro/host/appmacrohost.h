@@ -102,6 +102,18 @@ class AppMacroHost : public MacroHost {
   std::map<int, std::string> programSlots_;
 };
 
+// The rows of the system-value table as a setting sees them: whether the
+// code can be set, the range of the value as given (unless any value goes)
+// and whether it is a length.
+struct SystemValueRange {
+  int code;
+  bool settable;
+  double low, high;
+  bool length;
+  bool anyValue;
+};
+std::vector<SystemValueRange> SystemValueRanges();
+
 // Latin-1 (the drawings' texts) to UTF-8 (boxes and windows) and back.
 std::string Latin1ToUtf8(std::string_view text);
 

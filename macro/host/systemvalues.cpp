@@ -226,7 +226,11 @@ std::vector<Row> BuildRows() {
                        },
                        0, 0, kAnyValue});
   // General options.
-  rows.push_back(AppValue(110, &CHALVApp::m_nCoordSystem, -1, 1));
+  rows.push_back(Row{110, [](Context& c) { return static_cast<double>(c.app.m_nCoordSystem); },
+                     [](Context& c, double, int n) {
+                       if (n == -1 || n == 1) c.app.m_nCoordSystem = n;
+                     },
+                     0, 0, kAnyValue});
   rows.push_back(DocValue(240, [](CHALVDoc& d) { return d.m_nUseBoundingBox; },
                           [](CHALVDoc& d, double, int n) { d.m_nUseBoundingBox = n != 0 ? 1 : 0; }, 0, 0, kAnyValue));
   rows.push_back(AppSwitch(241, &CHALVApp::m_nSavePreviewBitmap));
@@ -354,6 +358,13 @@ std::string FolderPart(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<SystemValueRange> SystemValueRanges() {
+  std::vector<SystemValueRange> out;
+  for (const Row& r : Rows())
+    out.push_back({r.code, static_cast<bool>(r.set), r.low, r.high, (r.flags & kLength) != 0, (r.flags & kAnyValue) != 0});
+  return out;
+}
 
 double AppMacroHost::GetSystemValue(int code, int*) {
   if (code == 996) return askBeforeEscape_ ? 1.0 : 0.0;
