@@ -18,6 +18,17 @@ class CountedString {
  public:
   CountedString() = default;
   explicit CountedString(std::string_view text) { Assign(text); }
+  // Copies move the counted characters only.
+  CountedString(const CountedString& other) : length_(other.length_) {
+    if (length_) std::memcpy(text_, other.text_, length_);
+  }
+  CountedString& operator=(const CountedString& other) {
+    if (this != &other) {
+      length_ = other.length_;
+      if (length_) std::memcpy(text_, other.text_, length_);
+    }
+    return *this;
+  }
 
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }
@@ -48,7 +59,7 @@ class CountedString {
 
  private:
   std::uint8_t length_ = 0;
-  char text_[kMaxTextLength];
+  char text_[kMaxTextLength];  // the first length_ only are set
 };
 
 // -1, 0 or 1: byte by byte as unsigned values; a text that is a prefix of

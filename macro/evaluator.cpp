@@ -253,6 +253,7 @@ void TokenizeExpression(std::string_view text, bool minusAsDigit, TokenList& out
   out.numberCount = 0;
   out.textCount = 0;
   out.variables.fill(0);
+  out.planCount = 0;
   const std::size_t n = text.size();
   std::size_t pos = 0;
   // A text of blanks only holds no tokens at all.
@@ -355,6 +356,69 @@ void TokenizeExpression(std::string_view text, bool minusAsDigit, TokenList& out
 
 namespace {
 
+// An operator applied to two numbers; errors are reported and the left
+// operand is kept.
+double NumericOperation(EvaluatorContext& context, std::uint8_t op, double L, double R) {
+  double result = 0.0;
+  switch (op) {
+    case kOpAdd: result = L + R; break;
+    case kOpSub: result = L - R; break;
+    case kOpMul: result = L * R; break;
+    case kOpDiv:
+      if (R == 0.0) {
+        context.RaiseError(kErrDivisionByZero);
+        result = L;
+      } else {
+        result = L / R;
+      }
+      break;
+    case kOpIntDiv:
+    case kOpMod: {
+      const std::int64_t a = TruncToInt(L);
+      const std::int64_t b = TruncToInt(R);
+      if (b == 0) {
+        context.RaiseError(kErrDivisionByZero);
+        result = L;
+      } else {
+        result = static_cast<double>(op == kOpIntDiv ? a / b : a % b);
+      }
+      break;
+    }
+    case kOpPow:
+      if (L < 0.0) {
+        context.RaiseError(kErrNegativePower);
+        result = L;
+      } else {
+        result = std::pow(L, R);
+      }
+      break;
+    case kOpLess: result = L < R; break;
+    case kOpEqual: result = L == R; break;
+    case kOpGreater: result = L > R; break;
+    case kOpLessEqual: result = L <= R; break;
+    case kOpNotEqual: result = L != R; break;
+    case kOpGreaterEqual: result = L >= R; break;
+    case kOpAnd: result = (L > 0.0 && R > 0.0) ? 1.0 : 0.0; break;
+    case kOpOr: result = (L > 0.0 || R > 0.0) ? 1.0 : 0.0; break;
+    default: result = 0.0; break;  // the pair naming no operator, NOT after an operand
+  }
+  return result;
+}
+
+// A relational operator applied to the comparison of two texts (any other
+// operator gives 0).
+double TextComparison(std::uint8_t op, int c) {
+  switch (op) {
+    case kOpLess: return c < 0 ? 1.0 : 0.0;
+    case kOpEqual: return c == 0 ? 1.0 : 0.0;
+    case kOpGreater: return c > 0 ? 1.0 : 0.0;
+    case kOpLessEqual: return c <= 0 ? 1.0 : 0.0;
+    case kOpNotEqual: return c != 0 ? 1.0 : 0.0;
+    case kOpGreaterEqual: return c >= 0 ? 1.0 : 0.0;
+    default: return 0.0;
+  }
+}
+
 // The syntax automaton: next state by state (1 to 4) and token kind.
 int SyntaxNext(int state, std::uint8_t kind) {
   static constexpr signed char kTable[5][18] = {
@@ -370,6 +434,253 @@ int SyntaxNext(int state, std::uint8_t kind) {
 }
 
 }  // namespace
+
+// ---- The postfix form of a kept list ------------------------------------------
+
+namespace {
+
+enum PlanCode : std::uint8_t {
+  kPlanNumber = 1,
+  kPlanText,
+  kPlanName,
+  kPlanStringName,
+  kPlanNumeric,    // an operator on two numbers
+  kPlanJoin,       // "+" on two texts
+  kPlanCompare,    // any other operator on two texts
+  kPlanPrefix,
+  kPlanFunction,
+};
+
+bool IsTextFunction(int code) { return code >= 50 && code <= 56; }
+
+// Builds the postfix form by running the evaluator's own operator-stack
+// algorithm over the kinds alone; false as soon as the list holds anything
+// the general evaluation treats otherwise than by plain application (a
+// subscript, a file number, a list, a stray parenthesis, a syntax error,
+// operands of the wrong kind).
+bool BuildPlan(TokenList& t) {
+  enum : std::uint8_t { kNum = 0, kText = 1 };
+  struct Pending {
+    std::uint8_t op;
+    int function;   // "(": the code of the function it opens, 0 for a group
+    int typesBase;  // "(": the operand count below it
+  };
+  std::array<Pending, kMaxTokens + 2> ops{};
+  int opTop = 0;
+  std::array<std::uint8_t, kMaxTokens + 2> types{};
+  int typeTop = 0;
+  int count = 0;
+  auto emit = [&](const TokenList::Step& step) {
+    if (count >= static_cast<int>(t.plan.size())) return false;
+    t.plan[static_cast<std::size_t>(count++)] = step;
+    return true;
+  };
+  auto apply = [&](std::uint8_t op) {
+    if (op == kOpOpen) return false;
+    if (IsPrefixCode(op)) {
+      if (op == kOpPrefixOther || typeTop < 1 || types[static_cast<std::size_t>(typeTop) - 1] != kNum) return false;
+      return emit({kPlanPrefix, op, 0, 0, -1});
+    }
+    if (typeTop < 2) return false;
+    const std::uint8_t l = types[static_cast<std::size_t>(typeTop) - 2];
+    const std::uint8_t r = types[static_cast<std::size_t>(typeTop) - 1];
+    --typeTop;
+    if (l == kNum && r == kNum) return emit({kPlanNumeric, op, 0, 0, -1});
+    if (l == kText && r == kText) {
+      if (op == kOpAdd) return emit({kPlanJoin, op, 0, 0, -1});
+      types[static_cast<std::size_t>(typeTop) - 1] = kNum;
+      return emit({kPlanCompare, op, 0, 0, -1});
+    }
+    return false;
+  };
+  if (t.status != 0 || t.count == 0) return false;
+  int state = 1;
+  int pendingFunction = 0;
+  const bool virtualEnd = t.tokens[static_cast<std::size_t>(t.count) - 1].kind != kTkEnd;
+  const int total = t.count + (virtualEnd ? 1 : 0);
+  for (int i = 0; i < total; ++i) {
+    const TokenList::Token token = i < t.count ? t.tokens[static_cast<std::size_t>(i)] : TokenList::Token{kTkEnd, 0, -1};
+    const std::uint8_t kind = token.kind;
+    state = SyntaxNext(state, kind);
+    if (state == 0) return false;
+    const bool nextOpens = i + 1 < t.count && t.tokens[static_cast<std::size_t>(i) + 1].kind == kTkOpen;
+    if (pendingFunction != 0 && kind != kTkOpen) return false;
+    switch (kind) {
+      case kTkName:
+      case kTkStringName:
+        if (nextOpens) return false;
+        if (!emit({kind == kTkName ? kPlanName : kPlanStringName, 0, 0, 0, static_cast<std::int16_t>(i)})) return false;
+        types[static_cast<std::size_t>(typeTop++)] = kind == kTkName ? kNum : kText;
+        break;
+      case kTkNumber:
+        if (!emit({kPlanNumber, 0, 0, 0, token.index})) return false;
+        types[static_cast<std::size_t>(typeTop++)] = kNum;
+        break;
+      case kTkString:
+        if (!emit({kPlanText, 0, 0, 0, token.index})) return false;
+        types[static_cast<std::size_t>(typeTop++)] = kText;
+        break;
+      case kTkFunction:
+      case kTkStringFunction:
+        if (!nextOpens) return false;
+        pendingFunction = static_cast<int>(t.numbers[static_cast<std::size_t>(token.index)]);
+        break;
+      case kTkRelational:
+      case kTkWordOperator:
+      case kTkRelationalPair:
+      case kTkArithmetic: {
+        std::uint8_t op = token.op;
+        if (state == 3) {
+          op = op == kOpSub ? kOpNeg : op == kOpAdd ? kOpPos : op == kOpNot ? kOpNotPrefix : kOpPrefixOther;
+        } else {
+          const int right = RightPrecedence(op);
+          while (opTop > 0 && ops[static_cast<std::size_t>(opTop) - 1].op != kOpOpen &&
+                 LeftPrecedence(ops[static_cast<std::size_t>(opTop) - 1].op) >= right)
+            if (!apply(ops[static_cast<std::size_t>(--opTop)].op)) return false;
+        }
+        ops[static_cast<std::size_t>(opTop++)] = {op, 0, 0};
+        break;
+      }
+      case kTkOpen:
+        ops[static_cast<std::size_t>(opTop++)] = {kOpOpen, pendingFunction, typeTop};
+        pendingFunction = 0;
+        break;
+      case kTkComma:
+      case kTkClose: {
+        int k = opTop - 1;
+        while (k >= 0 && ops[static_cast<std::size_t>(k)].op != kOpOpen) --k;
+        // Commas separate a function's arguments only.
+        if (k < 0 || (kind == kTkComma && ops[static_cast<std::size_t>(k)].function == 0)) return false;
+        while (opTop - 1 > k)
+          if (!apply(ops[static_cast<std::size_t>(--opTop)].op)) return false;
+        if (kind == kTkComma) break;
+        const Pending open = ops[static_cast<std::size_t>(--opTop)];
+        if (open.function != 0) {
+          int numbers = 0;
+          int texts = 0;
+          for (int j = open.typesBase; j < typeTop; ++j) (types[static_cast<std::size_t>(j)] == kNum ? numbers : texts)++;
+          typeTop = open.typesBase;
+          if (!emit({kPlanFunction, static_cast<std::uint8_t>(open.function), static_cast<std::uint8_t>(numbers),
+                     static_cast<std::uint8_t>(texts), -1}))
+            return false;
+          types[static_cast<std::size_t>(typeTop++)] = IsTextFunction(open.function) ? kText : kNum;
+        } else if (typeTop != open.typesBase + 1) {
+          return false;
+        }
+        break;
+      }
+      case kTkEnd:
+        while (opTop > 0)
+          if (!apply(ops[static_cast<std::size_t>(--opTop)].op)) return false;
+        if (typeTop != 1 || i + 1 != total) return false;
+        t.planCount = count;
+        return true;
+      default: return false;  // file numbers
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void PreparePlan(TokenList& list) {
+  list.planCount = 0;
+  if (!BuildPlan(list)) list.planCount = 0;
+}
+
+EvalResult MacroEvaluator::RunPlan(const TokenList& t) {
+  int top = 0;   // numbers
+  int texts = 0;
+  for (int s = 0; s < t.planCount; ++s) {
+    const TokenList::Step& step = t.plan[static_cast<std::size_t>(s)];
+    switch (step.code) {
+      case kPlanNumber: values_[static_cast<std::size_t>(top++)] = t.numbers[static_cast<std::size_t>(step.index)]; break;
+      case kPlanText:
+        strings_[static_cast<std::size_t>(texts++)].Assign(t.texts[static_cast<std::size_t>(step.index)]);
+        break;
+      case kPlanName:
+      case kPlanStringName: {
+        if (!context_.Running()) {
+          Fail(kErrInvalidNumeric);
+          EvalResult invalid;
+          invalid.status = kStatusInvalid;
+          return invalid;
+        }
+        const bool numeric = step.code == kPlanName;
+        const int variable = Variable(t, t.tokens[static_cast<std::size_t>(step.index)],
+                                      numeric ? VariableKind::kNumeric : VariableKind::kString);
+        if (numeric)
+          values_[static_cast<std::size_t>(top++)] = variable == 0 ? 0.0 : context_.Symbols().NumberRef(variable);
+        else if (variable == 0)
+          strings_[static_cast<std::size_t>(texts++)].clear();
+        else
+          context_.Symbols().GetString(variable, 0, strings_[static_cast<std::size_t>(texts++)]);
+        break;
+      }
+      case kPlanNumeric:
+        values_[static_cast<std::size_t>(top) - 2] =
+            NumericOperation(context_, step.op, values_[static_cast<std::size_t>(top) - 2], values_[static_cast<std::size_t>(top) - 1]);
+        --top;
+        break;
+      case kPlanJoin:
+        strings_[static_cast<std::size_t>(texts) - 2].Append(strings_[static_cast<std::size_t>(texts) - 1].view());
+        --texts;
+        break;
+      case kPlanCompare: {
+        const int c = CompareCounted(strings_[static_cast<std::size_t>(texts) - 2].view(),
+                                     strings_[static_cast<std::size_t>(texts) - 1].view());
+        texts -= 2;
+        values_[static_cast<std::size_t>(top++)] = TextComparison(step.op, c);
+        break;
+      }
+      case kPlanPrefix: {
+        double& v = values_[static_cast<std::size_t>(top) - 1];
+        if (step.op == kOpNeg) v = -v;
+        else if (step.op == kOpNotPrefix) v = v == 0.0 ? 1.0 : 0.0;
+        break;
+      }
+      case kPlanFunction: {
+        const CountedString* textArgs[kMaxTokens];
+        for (int i = 0; i < step.texts; ++i) textArgs[i] = &strings_[static_cast<std::size_t>(texts - step.texts + i)];
+        double number = 0.0;
+        CountedString& text = strings_[static_cast<std::size_t>(kStack) - 1];
+        const bool isText = ApplyBuiltinFunction(
+            context_, step.op, std::span<const double>(values_.data() + top - step.numbers, step.numbers),
+            std::span<const CountedString* const>(textArgs, step.texts), number, text);
+        top -= step.numbers;
+        texts -= step.texts;
+        if (isText)
+          strings_[static_cast<std::size_t>(texts++)] = text;
+        else
+          values_[static_cast<std::size_t>(top++)] = number;
+        break;
+      }
+      default: break;
+    }
+  }
+  // The stacks as the general evaluation leaves them: one item and the end.
+  const bool text = texts == 1;
+  kinds_[0] = text ? kTkString : kTkNumber;
+  kinds_[1] = kTkEnd;
+  kindTop_ = 2;
+  valueTop_ = top;
+  stringTop_ = texts;
+  ListItem item;
+  item.kind = kinds_[0];
+  EvalResult result;
+  if (text) {
+    item.text = &strings_[0];
+    result.status = kStatusString;
+    result.text = strings_[0];
+  } else {
+    item.number = values_[0];
+    result.status = kStatusNumber;
+    result.number = values_[0];
+  }
+  items_[0] = item;
+  itemCount_ = 1;
+  return result;
+}
 
 int MacroEvaluator::ValueSlotOf(int pos) const {
   int above = 0;
@@ -448,50 +759,7 @@ bool MacroEvaluator::ApplyBinary(std::uint8_t op) {
     if (valueTop_ < 2) return false;
     const double L = values_[static_cast<std::size_t>(valueTop_) - 2];
     const double R = values_[static_cast<std::size_t>(valueTop_) - 1];
-    double result = 0.0;
-    switch (op) {
-      case kOpAdd: result = L + R; break;
-      case kOpSub: result = L - R; break;
-      case kOpMul: result = L * R; break;
-      case kOpDiv:
-        if (R == 0.0) {
-          context_.RaiseError(kErrDivisionByZero);
-          result = L;
-        } else {
-          result = L / R;
-        }
-        break;
-      case kOpIntDiv:
-      case kOpMod: {
-        const std::int64_t a = TruncToInt(L);
-        const std::int64_t b = TruncToInt(R);
-        if (b == 0) {
-          context_.RaiseError(kErrDivisionByZero);
-          result = L;
-        } else {
-          result = static_cast<double>(op == kOpIntDiv ? a / b : a % b);
-        }
-        break;
-      }
-      case kOpPow:
-        if (L < 0.0) {
-          context_.RaiseError(kErrNegativePower);
-          result = L;
-        } else {
-          result = std::pow(L, R);
-        }
-        break;
-      case kOpLess: result = L < R; break;
-      case kOpEqual: result = L == R; break;
-      case kOpGreater: result = L > R; break;
-      case kOpLessEqual: result = L <= R; break;
-      case kOpNotEqual: result = L != R; break;
-      case kOpGreaterEqual: result = L >= R; break;
-      case kOpAnd: result = (L > 0.0 && R > 0.0) ? 1.0 : 0.0; break;
-      case kOpOr: result = (L > 0.0 || R > 0.0) ? 1.0 : 0.0; break;
-      default: result = 0.0; break;  // the pair naming no operator, NOT after an operand
-    }
-    values_[static_cast<std::size_t>(valueTop_) - 2] = result;
+    values_[static_cast<std::size_t>(valueTop_) - 2] = NumericOperation(context_, op, L, R);
     --valueTop_;
   } else if (lk == kTkString && rk == kTkString) {
     if (stringTop_ < 2) return false;
@@ -502,17 +770,7 @@ bool MacroEvaluator::ApplyBinary(std::uint8_t op) {
       --stringTop_;
       resultKind = kTkString;
     } else {
-      const int c = CompareCounted(L.view(), R.view());
-      double result = 0.0;
-      switch (op) {
-        case kOpLess: result = c < 0; break;
-        case kOpEqual: result = c == 0; break;
-        case kOpGreater: result = c > 0; break;
-        case kOpLessEqual: result = c <= 0; break;
-        case kOpNotEqual: result = c != 0; break;
-        case kOpGreaterEqual: result = c >= 0; break;
-        default: result = 0.0; break;
-      }
+      const double result = TextComparison(op, CompareCounted(L.view(), R.view()));
       stringTop_ -= 2;
       if (valueTop_ >= kStack) return false;
       values_[static_cast<std::size_t>(valueTop_++)] = result;
@@ -670,6 +928,7 @@ EvalResult MacroEvaluator::Evaluate(const TokenList& t, EvalMode mode) {
     invalid.status = kStatusTooManyTokens;
     return invalid;
   }
+  if (t.planCount > 0 && mode == EvalMode::kValue) return RunPlan(t);
   int state = 1;
   const bool virtualEnd = t.count > 0 && t.tokens[static_cast<std::size_t>(t.count) - 1].kind != kTkEnd;
   const int total = t.count + (virtualEnd ? 1 : 0);

@@ -84,12 +84,28 @@ struct TokenList {
   int textCount = 0;
   // The variable number of each name, noted at its first lookup (0 none).
   mutable std::array<int, kMaxTexts> variables{};
+
+  // A kept list may also hold its postfix form (PreparePlan): when every
+  // operator's operands agree in kind, a value-mode evaluation applies the
+  // same operators and functions in the same order straight from it.
+  struct Step {
+    std::uint8_t code = 0;
+    std::uint8_t op = 0;       // operators; functions: their code
+    std::uint8_t numbers = 0;  // functions: their numeric and text arguments
+    std::uint8_t texts = 0;
+    std::int16_t index = -1;   // numbers and texts: into the tables; names: the token
+  };
+  int planCount = 0;  // 0: no postfix form
+  std::array<Step, kMaxTokens + 1> plan{};
 };
 // A token list whose texts table overflowed (the 13th name or string).
 inline constexpr int kStatusTooManyTexts = -4;
 
 // Splits the text into tokens; minusAsDigit reads "-" as a digit (typed input).
 void TokenizeExpression(std::string_view text, bool minusAsDigit, TokenList& out);
+// Gives a kept list its postfix form when it has one: numbers, texts,
+// names without subscripts, operators, parentheses and function calls only.
+void PreparePlan(TokenList& list);
 
 // The built-in function of an upper-case name: its code, 0 when none.
 int FindBuiltinFunction(std::string_view name);
@@ -172,6 +188,7 @@ class MacroEvaluator {
   void ApplyElement(int namePos, int insideFrom, EvalMode mode);
   void Fail(int error);
   EvalResult Finish(int state, EvalMode mode);
+  EvalResult RunPlan(const TokenList& t);
   int Variable(const TokenList& t, const TokenList::Token& token, VariableKind kind);
 
   EvaluatorContext& context_;

@@ -30,6 +30,7 @@ struct PreparedLine {
   bool ifParsed = false;
   bool ifHasThen = false;
   std::string condition;
+  const TokenList* conditionList = nullptr;
   std::string thenPart;
   std::unique_ptr<PreparedLine> thenLine;
   bool blockScanned = false;
@@ -52,6 +53,10 @@ struct PreparedLine {
   bool assignHasEquals = false;
   std::string target;
   std::string value;
+  const TokenList* valueList = nullptr;
+  // A target that is a plain name: its variable once found (0 not yet).
+  int targetVariable = 0;
+  bool targetIsString = false;
 
   // A label looked up by GOTO, GOSUB or RESUME: its variable (0 none).
   bool labelKnown = false;
@@ -62,6 +67,7 @@ struct PreparedLine {
       if (key == text) return *list;
     auto list = std::make_unique<TokenList>();
     TokenizeExpression(text, minusAsDigit, *list);
+    PreparePlan(*list);
     expressions.emplace_back(std::string(text), std::move(list));
     return *expressions.back().second;
   }

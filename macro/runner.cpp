@@ -74,6 +74,12 @@ EvalResult CMacroRunner::Eval(std::string_view text, EvalMode mode, PreparedLine
   return evaluator_.Evaluate(text, mode, minusAsDigit);
 }
 
+EvalResult CMacroRunner::EvalKept(const TokenList*& kept, std::string_view text, EvalMode mode, PreparedLine* line) {
+  if (!usePrepared_ || !line) return evaluator_.Evaluate(text, mode, false);
+  if (!kept) kept = &line->Tokens(text, false);
+  return evaluator_.Evaluate(*kept, mode);
+}
+
 // ---- The hand-shake ---------------------------------------------------------------
 
 bool CMacroRunner::PostProgramCommand(std::uint16_t commandId) {
@@ -180,6 +186,11 @@ platform::LResult CMacroRunner::WindowProc(platform::MsgId message, platform::WP
 // ---- The run loop -------------------------------------------------------------------
 
 bool CMacroRunner::EscapeRequested() {
+  // The clock is read every few lines only; the queue every 15 ms.
+  constexpr unsigned kLinesBetweenClockReads = 64;
+  if (++linesSinceClock_ < kLinesBetweenClockReads && lastEscapeCheck_ != std::chrono::steady_clock::time_point{})
+    return false;
+  linesSinceClock_ = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastEscapeCheck_ < kEscapeCheckEvery) return false;
   lastEscapeCheck_ = now;

@@ -239,6 +239,8 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
 
   // Evaluation with the prepared-line cache.
   EvalResult Eval(std::string_view text, EvalMode mode, PreparedLine* line = nullptr, bool minusAsDigit = false);
+  // The same with the prepared line's token list kept in `kept` once found.
+  EvalResult EvalKept(const TokenList*& kept, std::string_view text, EvalMode mode, PreparedLine* line);
   StatementResult ExecuteText(std::string& text, PreparedLine* line, int depth);
   void ShowError(int code);
   bool EscapeRequested();
@@ -328,6 +330,7 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   std::vector<std::uint16_t> givenUp_;  // commands whose answers came too late
   std::string commandText_;
   std::chrono::steady_clock::time_point lastEscapeCheck_{};
+  unsigned linesSinceClock_ = 0;
   std::uint64_t executed_ = 0;
   std::uint64_t statementLimit_ = 0;
 

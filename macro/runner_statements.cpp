@@ -265,6 +265,18 @@ int CMacroRunner::AssignValue(int variable, int subscript, bool stringTarget, co
   return 0;
 }
 
+namespace {
+
+// A token list of one name and nothing else (its end aside).
+bool IsPlainName(const TokenList& t) {
+  if (t.status != 0 || t.count < 1 || t.count > 2) return false;
+  const std::uint8_t kind = t.tokens[0].kind;
+  if (kind != kTkName && kind != kTkStringName) return false;
+  return t.count == 1 || t.tokens[1].kind == kTkEnd;
+}
+
+}  // namespace
+
 StatementResult CMacroRunner::Assign(std::string_view args, PreparedLine* line) {
   std::string targetStore;
   std::string valueStore;
@@ -296,13 +308,26 @@ StatementResult CMacroRunner::Assign(std::string_view args, PreparedLine* line) 
     return kErrorRaised;
   }
   const int errorsBefore = errorsRaised_;
-  Eval(*target, EvalMode::kReferences, line);
-  if (evaluator_.ItemCount() == 0 || (evaluator_.Item(0).kind != kTkName && evaluator_.Item(0).kind != kTkStringName)) {
-    if (errorsRaised_ == errorsBefore) RaiseError(kErrVariableName);
-    return kErrorRaised;
+  int variable = 0;
+  bool stringTarget = false;
+  if (line && line->targetVariable > 0 && line->targetVariable <= symbols_.Count() && Running()) {
+    // A plain name found before: evaluating it again would find it again.
+    variable = line->targetVariable;
+    stringTarget = line->targetIsString;
+  } else {
+    Eval(*target, EvalMode::kReferences, line);
+    if (evaluator_.ItemCount() == 0 ||
+        (evaluator_.Item(0).kind != kTkName && evaluator_.Item(0).kind != kTkStringName)) {
+      if (errorsRaised_ == errorsBefore) RaiseError(kErrVariableName);
+      return kErrorRaised;
+    }
+    variable = evaluator_.Item(0).variable;
+    stringTarget = evaluator_.Item(0).kind == kTkStringName;
+    if (usePrepared_ && line && errorsRaised_ == errorsBefore && IsPlainName(line->Tokens(*target, false))) {
+      line->targetVariable = variable;
+      line->targetIsString = stringTarget;
+    }
   }
-  const int variable = evaluator_.Item(0).variable;
-  const bool stringTarget = evaluator_.Item(0).kind == kTkStringName;
   int subscript = 0;
   const std::size_t paren = target->find('(');
   if (paren != std::string::npos) {
@@ -313,7 +338,7 @@ StatementResult CMacroRunner::Assign(std::string_view args, PreparedLine* line) 
     }
     subscript = TruncToInt(s.number);
   }
-  EvalResult v = Eval(*value, EvalMode::kValue, line);
+  EvalResult v = line ? EvalKept(line->valueList, *value, EvalMode::kValue, line) : Eval(*value, EvalMode::kValue);
   if (v.status != kStatusNumber && v.status != kStatusString && v.status != kStatusList) {
     if (!stringTarget && errorsRaised_ == errorsBefore) RaiseError(kErrInvalidNumeric);
     return kErrorRaised;
@@ -353,7 +378,8 @@ StatementResult CMacroRunner::If(std::string_view args, PreparedLine* line, int 
     return kErrorRaised;
   }
   const int errorsBefore = errorsRaised_;
-  const EvalResult c = Eval(p.condition, EvalMode::kValue, line);
+  const EvalResult c = line ? EvalKept(p.conditionList, p.condition, EvalMode::kValue, line)
+                             : Eval(p.condition, EvalMode::kValue);
   if (c.status != kStatusNumber) {
     if (errorsRaised_ == errorsBefore) RaiseError(kErrIfSyntax);
     return kErrorRaised;

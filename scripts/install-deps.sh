@@ -14,6 +14,8 @@ PACKAGES=(
   python3 python3-olefile python3-ezdxf
   poppler-utils
   clang libclang-rt-dev llvm
+  # The macro benchmark's yardstick: an embedded Lua (bench/ only).
+  liblua5.4-dev
 )
 
 missing=()

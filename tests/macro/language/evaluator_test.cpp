@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,148 @@ TEST_F(EvaluatorTest, KeptTokenListsGiveTheSameResults) {
       EXPECT_EQ(kept.text.str(), fresh.text.str()) << text;
       EXPECT_EQ(context.errors, freshErrors) << text;
     }
+  }
+}
+
+// A kept list with a postfix form must evaluate exactly as the text read
+// afresh: the same result, the same errors in the same order, the same
+// item left for the statements. Random expressions, valid and not.
+class ExpressionMaker {
+ public:
+  explicit ExpressionMaker(unsigned seed) : random_(seed) {}
+
+  std::string Soup() {
+    static const char* const kParts[] = {
+        "2",    "0",     "7.5",  "1D3",   ".5",    "3E400", "X",      "Y",    "NOPE", "S$",    "T$",  "A(1)",
+        "\"AB\"", "\"\"", "+",   "-",     "*",     "/",     "\\",     "^",    " MOD ", " AND ", " OR ", " NOT ",
+        "=",    "<",     ">",    "<=",    "<>",    ">=",    "=<",     "(",    ")",    ",",     "LEFT$(", "MID$(",
+        "LEN(", "SIN(",  "CHR$(", "SQRT(", "INSTR(", "SYS(", "LN(",   "STRING$(", "#1", "ERR", "ASC(", "VAL("};
+    std::string text;
+    const int n = 1 + Below(12);
+    for (int i = 0; i < n; ++i) {
+      text += kParts[Below(static_cast<int>(std::size(kParts)))];
+      if (Below(3) == 0) text += ' ';
+    }
+    return text;
+  }
+
+  // Mostly well formed, now and then of mixed kinds.
+  std::string Numeric(int depth) {
+    if (depth <= 0 || Below(4) == 0) {
+      static const char* const kLeaves[] = {"2", "0", "-3", "7.5", "1D3", ".5", "X", "Y", "NOPE", "1E300"};
+      return kLeaves[Below(static_cast<int>(std::size(kLeaves)))];
+    }
+    static const char* const kOps[] = {"+", "-", "*", "/", "\\", "^", " MOD ", " AND ", " OR ",
+                                       "=", "<", ">", "<=", "<>", ">="};
+    switch (Below(7)) {
+      case 0: return "(" + Numeric(depth - 1) + ")";
+      case 1: return "-" + Numeric(depth - 1);
+      case 2: return "NOT " + Numeric(depth - 1);
+      case 3: {
+        static const char* const kFunctions[] = {"SIN(", "SQRT(", "LN(", "INT(", "ABS(", "ODD(", "SGN("};
+        return kFunctions[Below(static_cast<int>(std::size(kFunctions)))] + Numeric(depth - 1) + ")";
+      }
+      case 4: return "LEN(" + Text(depth - 1) + ")";
+      case 5: return Text(depth - 1) + (Below(2) ? " < " : " = ") + Text(depth - 1);
+      default: break;
+    }
+    return Numeric(depth - 1) + kOps[Below(static_cast<int>(std::size(kOps)))] +
+           (Below(12) == 0 ? Text(depth - 1) : Numeric(depth - 1));
+  }
+  std::string Text(int depth) {
+    if (depth <= 0 || Below(3) == 0) {
+      static const char* const kLeaves[] = {"S$", "T$", "\"AB\"", "\"\"", "NOPE$"};
+      return kLeaves[Below(static_cast<int>(std::size(kLeaves)))];
+    }
+    switch (Below(5)) {
+      case 0: return "LEFT$(" + Text(depth - 1) + ", " + Numeric(depth - 1) + ")";
+      case 1: return "MID$(" + Text(depth - 1) + ", " + Numeric(depth - 1) + ", " + Numeric(depth - 1) + ")";
+      case 2: return "CHR$(" + Numeric(depth - 1) + ")";
+      case 3: return "(" + Text(depth - 1) + ")";
+      default: return Text(depth - 1) + " + " + Text(depth - 1);
+    }
+  }
+
+ private:
+  int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+  std::minstd_rand random_;
+};
+
+TEST_F(EvaluatorTest, PostfixFormsEvaluateAsTheTextReadAfresh) {
+  SetNumber("X", 2.5);
+  SetNumber("Y", -4);
+  SetString("S$", "HELLO");
+  SetString("T$", std::string(200, 'Q'));
+  ExpressionMaker maker(20240611u);
+  int planned = 0;
+  int compared = 0;
+  for (int round = 0; round < 6000; ++round) {
+    const std::string text = round % 3 == 0 ? maker.Soup() : round % 3 == 1 ? maker.Numeric(4) : maker.Text(4);
+    macro::TokenList tokens;
+    macro::TokenizeExpression(text, false, tokens);
+    macro::PreparePlan(tokens);
+    if (tokens.planCount == 0) continue;
+    ++planned;
+    for (bool running : {true, false}) {
+      context.running = running;
+      const EvalResult fresh = Eval(text);
+      const std::vector<int> freshErrors = context.errors;
+      const int freshItems = evaluator.ItemCount();
+      const int freshKind = freshItems > 0 ? evaluator.Item(0).kind : -1;
+      context.errors.clear();
+      const EvalResult kept = evaluator.Evaluate(tokens, EvalMode::kValue);
+      ++compared;
+      ASSERT_EQ(kept.status, fresh.status) << text;
+      if (std::isnan(fresh.number)) {
+        EXPECT_TRUE(std::isnan(kept.number)) << text;
+      } else {
+        EXPECT_EQ(kept.number, fresh.number) << text;
+      }
+      EXPECT_EQ(kept.text.str(), fresh.text.str()) << text;
+      EXPECT_EQ(context.errors, freshErrors) << text;
+      EXPECT_EQ(evaluator.ItemCount(), freshItems) << text;
+      if (freshItems > 0) {
+        EXPECT_EQ(evaluator.Item(0).kind, freshKind) << text;
+      }
+    }
+  }
+  context.running = true;
+  // The generator must reach the postfix forms often.
+  EXPECT_GT(planned, 1500);
+  EXPECT_GT(compared, 3000);
+}
+
+TEST_F(EvaluatorTest, PostfixFormsOnlyForPlainExpressions) {
+  struct Case {
+    const char* text;
+    bool planned;
+  };
+  const Case cases[] = {
+      {"T + I * 2 MOD 7", true},
+      {"LEFT$(S$ + \"A\", 10)", true},
+      {"-2 ^ 2", true},
+      {"2 ^ -3", true},
+      {"NOT X = 2", true},
+      {"\"A\" < \"B\"", true},
+      {"MID$(S$, 2, 1) + CHR$(65)", true},
+      {"A(1) + 2", false},      // a subscript
+      {"(1, 2)", false},        // a list in parentheses
+      {"1, 2", false},          // a list
+      {"1 + \"A\"", false},     // operands of two kinds
+      {"-\"A\"", false},
+      {"#1", false},            // a file number
+      {"2)", false},            // a stray parenthesis
+      {"(2", false},            // an open one
+      {"ERR", false},           // a function without its parentheses
+      {"2 3", false},           // a syntax error
+      {"* 2", false},           // an operator that cannot lead
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    macro::TokenList tokens;
+    macro::TokenizeExpression(c.text, false, tokens);
+    macro::PreparePlan(tokens);
+    EXPECT_EQ(tokens.planCount > 0, c.planned) << c.text;
   }
 }
 
