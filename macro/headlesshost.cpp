@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/plane.h"
 #include "macro/runner.h"
@@ -195,6 +196,20 @@ bool HeadlessMacroHost::WorldToView(const PointRecord& world, double& x, double&
 double HeadlessMacroHost::GetSystemValue(int code, int*) {
   const auto it = values.find(code);
   return it == values.end() ? 0.0 : it->second;
+}
+
+bool HeadlessMacroHost::MayWriteFile(const std::string& path) {
+  if (writableFolder.empty()) return true;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(writableFolder, ec);
+  if (ec) return false;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  if (ec) return false;
+  // Inside the folder: every component of the folder leads the file's path.
+  auto f = file.begin();
+  for (auto d = folder.begin(); d != folder.end(); ++d, ++f)
+    if (f == file.end() || *d != *f) return false;
+  return f != file.end();
 }
 
 std::string HeadlessMacroHost::GetSystemString(int code) {

@@ -56,6 +56,8 @@ class HeadlessMacroHost : public MacroHost {
   std::map<int, double> values;
   std::map<int, std::string> strings;
   std::string programFolder = ".";
+  // When set, files are written inside this folder only.
+  std::string writableFolder;
   int silentMode = 0;
   bool outputWindow = false;
   bool askBeforeEscape = false;
@@ -91,6 +93,7 @@ class HeadlessMacroHost : public MacroHost {
   std::uint32_t WindowTextColor() override { return 0x000000; }
   std::uint32_t WindowColor() override { return 0xFFFFFF; }
   std::string ProgramFolder() override { return programFolder; }
+  bool MayWriteFile(const std::string& path) override;
   ProgramStart StartExecutable(const std::string& path, const std::vector<std::string>& arguments) override;
   DrawingFrame Frame() override { return frame; }
   NumberSettings Numbers() override { return NumberSettings{}; }

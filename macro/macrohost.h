@@ -76,6 +76,12 @@ class MacroHost {
 
   // ---- Files and programs ----
   virtual std::string ProgramFolder() = 0;
+  // Whether a program may open the file for writing (OPEN FOR OUTPUT,
+  // APPEND or RANDOM); a refused file cannot be opened (error 53's kin).
+  virtual bool MayWriteFile(const std::string& path) {
+    (void)path;
+    return true;
+  }
   // Starts an executable named by a program, after the user's confirmation.
   virtual ProgramStart StartExecutable(const std::string& path, const std::vector<std::string>& arguments) = 0;
 

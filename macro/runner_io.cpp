@@ -298,20 +298,25 @@ StatementResult CMacroRunner::Open(std::string_view args, PreparedLine* line) {
   }
   const std::string path = ResolvePath(evaluator_.Item(nameItem).text->view());
   const char letter = mode.empty() ? '\0' : AsciiUpper(mode[0]);
+  // A file the host does not let the program write is not opened at all.
+  auto openFile = [&](int flags, bool truncate, const char* how) -> std::FILE* {
+    if ((flags & (O_WRONLY | O_RDWR)) != 0 && !host_.MayWriteFile(path)) return nullptr;
+    return OpenRegularFile(path, flags, truncate, how);
+  };
   std::FILE* file = nullptr;
   int slotMode = 0;
   int recordLength = 0;
   switch (letter) {
     case 'I':
-      file = OpenRegularFile(path, O_RDONLY, false, "rb");
+      file = openFile(O_RDONLY, false, "rb");
       slotMode = 1;
       break;
     case 'O':
-      file = OpenRegularFile(path, O_WRONLY | O_CREAT, true, "wb");
+      file = openFile(O_WRONLY | O_CREAT, true, "wb");
       slotMode = 2;
       break;
     case 'A':
-      file = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, false, "ab");
+      file = openFile(O_WRONLY | O_CREAT | O_APPEND, false, "ab");
       slotMode = 2;
       break;
     case 'R': {
@@ -320,7 +325,7 @@ StatementResult CMacroRunner::Open(std::string_view args, PreparedLine* line) {
         return kErrorRaised;
       }
       recordLength = TruncToInt(evaluator_.Item(3).number);
-      file = OpenRegularFile(path, O_RDWR | O_CREAT, false, "r+b");
+      file = openFile(O_RDWR | O_CREAT, false, "r+b");
       slotMode = 3;
       break;
     }
