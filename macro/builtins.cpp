@@ -104,7 +104,7 @@ bool ApplyBuiltinFunction(EvaluatorContext& context, int code, std::span<const d
     case kVal: number = context.Val(s); return false;
     case kCvs: {
       unsigned char bytes[8] = {};
-      std::memcpy(bytes, s.data(), s.size() < 8 ? s.size() : 8);
+      if (!s.empty()) std::memcpy(bytes, s.data(), s.size() < 8 ? s.size() : 8);  // CVS(5): no text at all
       std::memcpy(&number, bytes, 8);
       return false;
     }

@@ -156,6 +156,7 @@ TEST_F(EvaluatorTest, NumbersOperatorsAndFunctions) {
       {"SYS(9)", 42, {}},
       {"CVS(MKS$(1.25))", 1.25, {}},
       {"CVS(\"\")", 0, {}},
+      {"CVS(5)", 0, {}},  // no text argument at all
       {"LEN(STRING$(\"AB\", 200))", 255, {}},
       {"LEN(LEFT$(2, \"ABC\"))", 2, {}},
   };
