@@ -48,6 +48,10 @@ class MacroHost {
   // A runner stopped: the drawing's busy flag and the program value are
   // cleared, and the switches of 470, 480 and 481.
   virtual void ProgramStopped() = 0;
+  // The program's lines run (true) or it waits or ended (false): while
+  // they run the keys stay keys, so that Escape and ANYKEY find them in the
+  // queue (the frame's break accelerators only).
+  virtual void ProgramLinesRunning(bool running) { (void)running; }
   // After each finished command: the value a program set with SYS(36).
   virtual void ApplyProgramValue(int value) = 0;
   virtual bool AskBeforeEscape() = 0;

@@ -9,6 +9,7 @@
 #include "macro/preparedline.h"
 #include "platform/dialogs/messagebox.h"
 #include "platform/system/stringtable.h"
+#include "platform/system/trace.h"
 
 namespace macro {
 
@@ -109,6 +110,7 @@ bool CMacroRunner::PostProgramCommand(std::uint16_t commandId) {
 
 void CMacroRunner::OnCommandTaken(platform::LParam commandId) {
   const auto id = static_cast<std::uint16_t>(commandId);
+  platform::Trace("macro: taken %u (awaiting %u)\n", static_cast<unsigned>(id), static_cast<unsigned>(awaited_));
   if (id != 0 && id != awaited_ && std::find(givenUp_.begin(), givenUp_.end(), id) != givenUp_.end()) return;
   if (timerArmed_ && Loop()) Loop()->KillTimer(Handle(), kHandshakeTimer);
   timerArmed_ = false;
@@ -135,6 +137,9 @@ void CMacroRunner::OnTimer() {
 }
 
 void CMacroRunner::OnCommandFinished(platform::LParam commandId) {
+  platform::Trace("macro: finished %u (awaiting %u, state %d, started %d, in run %d)\n",
+                  static_cast<unsigned>(commandId), static_cast<unsigned>(awaited_), static_cast<int>(state_),
+                  started_ ? 1 : 0, inRun_ ? 1 : 0);
   host_.ApplyProgramValue(programValue_);
   if (stopped_) return;
   if (state_ == State::kIdle) {
@@ -172,6 +177,7 @@ platform::LResult CMacroRunner::WindowProc(platform::MsgId message, platform::WP
   }
   if (message != platform::kWmCommand) return 0;
   const std::uint16_t id = platform::CommandIdOf(wParam);
+  platform::Trace("macro: command %u for %ld\n", static_cast<unsigned>(id), static_cast<long>(lParam));
   if (id == kCmdProgramTaken) {
     OnCommandTaken(lParam);
   } else if (id == kCmdProgramFinished) {
@@ -196,10 +202,8 @@ bool CMacroRunner::EscapeRequested() {
   lastEscapeCheck_ = now;
   platform::MessageLoop* loop = Loop();
   if (!loop) return false;
-  platform::Message m;
-  if (!loop->PeekMessage(m, platform::kPmNoRemove, platform::kWmKeyDown, platform::kWmKeyDown)) return false;
-  if (m.wParam != static_cast<platform::WParam>(kEscapeKey)) return false;
-  loop->PeekMessage(m, platform::kPmRemove, platform::kWmKeyDown, platform::kWmKeyDown);
+  // An Escape waiting behind other keys counts as well.
+  if (!loop->TakeMessage(platform::kWmKeyDown, static_cast<platform::WParam>(kEscapeKey))) return false;
   if (!host_.AskBeforeEscape()) return true;
   const std::string question = platform::ResString(kMsgTerminate, "Terminate the Tarquell/Macro now?");
   const int answer = host_.ShowMessageBox(question, host_.AppTitle(),
@@ -214,6 +218,7 @@ void CMacroRunner::Run() {
     return;
   }
   inRun_ = true;
+  host_.ProgramLinesRunning(true);
   lastEscapeCheck_ = {};
   for (;;) {
     bool waiting = false;
@@ -259,6 +264,7 @@ void CMacroRunner::Run() {
     break;
   }
   inRun_ = false;
+  host_.ProgramLinesRunning(false);
   if (finishPending_ && !stopped_ && (awaited_ != 0 || awaitingResume_)) {
     // An answer that came while a statement's box was up.
     finishPending_ = false;

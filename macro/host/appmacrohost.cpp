@@ -29,6 +29,8 @@ constexpr std::size_t kEntityTextMax = 260;
 constexpr std::uint8_t kMarkSelectedBit = 0x01;
 constexpr unsigned kMsgStartExecutable = 64096;  // "A program asks to start\n\n%s\n\nStart it?"
 constexpr auto kKeyPoll = std::chrono::milliseconds(10);
+// The frame's accelerators while a program's lines run: the break key only.
+constexpr char kBreakAccelerators[] = "IDR_ACCELERATOR4";
 
 }  // namespace
 
@@ -85,7 +87,25 @@ void AppMacroHost::ProgramStarting() {
   if (CHALVDoc* doc = Document(); doc && doc->GetStartFlag4000()) doc->m_bBusy = true;
 }
 
+void AppMacroHost::ProgramLinesRunning(bool running) {
+  CMainFrame* frame = Frame_();
+  platform::FrameWindow* window = frame ? frame->Window() : nullptr;
+  if (running == acceleratorsSwapped_ || (running && !window)) return;
+  if (running) {
+    savedAccelerators_ = window->AcceleratorTables();
+    std::vector<platform::AcceleratorTable> breakOnly;
+    if (const platform::AcceleratorTable* table = platform::FindAcceleratorTable(kBreakAccelerators))
+      breakOnly.push_back(*table);
+    window->SetAcceleratorTables(std::move(breakOnly));
+  } else {
+    if (window) window->SetAcceleratorTables(std::move(savedAccelerators_));
+    savedAccelerators_.clear();
+  }
+  acceleratorsSwapped_ = running;
+}
+
 void AppMacroHost::ProgramStopped() {
+  ProgramLinesRunning(false);
   if (CHALVDoc* doc = Document()) {
     doc->m_bBusy = false;
     doc->m_bSilentMode = false;
@@ -137,6 +157,9 @@ int AppMacroHost::WaitForKey() {
     frame->m_nBreak = 0;
     if (frame->Window()) frame->Window()->Activate();
   }
+  // The keys reach the queue through the drawing's view.
+  if (CHALVDoc* doc = Document())
+    if (CHALVView* view = doc->ActiveDrawingView()) view->TakeKeyboardFocus();
   // Only key and mouse messages leave the queue while the program waits.
   for (;;) {
     if (frame && frame->m_nBreak) {

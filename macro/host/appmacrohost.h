@@ -11,6 +11,7 @@
 #include <string>
 
 #include "macro/macrohost.h"
+#include "platform/window/window.h"
 
 class CHALVApp;
 class CHALVDoc;
@@ -41,6 +42,7 @@ class AppMacroHost : public MacroHost {
   void SetWaitMode(int mode) override;
   void ProgramStarting() override;
   void ProgramStopped() override;
+  void ProgramLinesRunning(bool running) override;
   void ApplyProgramValue(int value) override;
   bool AskBeforeEscape() override { return askBeforeEscape_; }
   int ShowMessageBox(std::string_view text, std::string_view caption, unsigned style) override;
@@ -92,6 +94,9 @@ class AppMacroHost : public MacroHost {
  private:
   CHALVApp& app_;
   std::unique_ptr<CMacroOutputDialog> output_;
+  // The frame's accelerator tables while the lines run (restored after).
+  std::vector<platform::AcceleratorTable> savedAccelerators_;
+  bool acceleratorsSwapped_ = false;
   // Executables the user let start while this program runs.
   std::set<std::string> allowed_;
   // The system values the program keeps while it runs: settings with no

@@ -3,6 +3,7 @@
 
 #include "macro/host/macrocommands.h"
 
+
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +18,8 @@
 #include "platform/dialogs/filedialog.h"
 #include "platform/dialogs/messagebox.h"
 #include "platform/system/stringtable.h"
+#include "platform/system/trace.h"
+#include "view/halvview.h"
 #include "view/zoom.h"
 
 namespace {
@@ -205,15 +208,29 @@ int RunMacro(DispatchCall& call) {
     }
     CHALVZoom(&doc).UpdateAllViewsNow();
   }
+  // What follows goes past the lock the new program holds on the
+  // interface: a follow-up the engine posts to the frame would be held back
+  // (the engine sends a macro command's own follow-up to the runner).
+  const bool fromProgram = (doc.GetStartFlagsAt(doc.GetCommandStackTop()) & kStartMacro) != 0;
   if (!runner.LoadProgramFile(path)) {
     // The runner has told the user why.
     doc.m_engine.quietFailure = true;
-    app.m_wFollowUpCommand = macro::kCmdStopMacro;
+    if (fromProgram)
+      app.m_wFollowUpCommand = macro::kCmdStopMacro;
+    else if (frame)
+      frame->PostFrameCommand(macro::kCmdStopMacro, platform::kOriginMacro);
     return 0;
   }
   doc.SetCommandFileName(path);
   runner.SetState(macro::CMacroRunner::State::kRunning);
-  app.m_wFollowUpCommand = macro::kCmdProgramFinished;
+  platform::Trace("macro: %s loaded, %zu lines\n", path.c_str(), runner.Lines().Count());
+  // The keys typed while the program runs (Escape) reach the queue through
+  // the drawing's view, wherever the dialog left the keyboard.
+  if (CHALVView* view = doc.ActiveDrawingView()) view->TakeKeyboardFocus();
+  if (fromProgram)
+    app.m_wFollowUpCommand = macro::kCmdProgramFinished;
+  else if (frame)
+    frame->PostToMacroRunner(macro::kCmdProgramFinished);
   return 1;
 }
 

@@ -43,7 +43,10 @@ void DestroyMacroSession(CHALVApp& app);
 bool RunMacroCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine);
 
 // Loads the program into a new runner as Macro Execute does and makes
-// `followUp` start it (10361) or end it (10125). True when it loaded.
+// `followUp` start it (10361) or end it (10125). True when it loaded. The
+// caller delivers the follow-up past the interface lock the program holds:
+// 10361 to the runner (CMainFrame::PostToMacroRunner), 10125 with the macro
+// origin.
 bool StartMacroProgram(CHALVApp& app, CHALVDoc& doc, const std::string& path, std::uint16_t* followUp);
 
 }  // namespace macro

@@ -88,6 +88,8 @@ TEST_F(HandshakeTest, AnAnswerDuringAStatementsBoxWaitsForTheBox) {
 TEST_F(HandshakeTest, EscapeStopsAnEndlessLoop) {
   ASSERT_TRUE(runner.LoadProgramText("TOP:\nN = N + 1\nIF N = 200000 THEN PRINT \"LATE\"\nGOTO TOP\n", "."));
   runner.SetState(CMacroRunner::State::kRunning);
+  // Behind another key (the Alt of a menu the user tried to open).
+  loop.PostMessage(platform::kNoWindow, platform::kWmKeyDown, platform::kVkMenu, 0);
   loop.PostMessage(platform::kNoWindow, platform::kWmKeyDown, 27, 0);
   runner.Run();
   EXPECT_TRUE(runner.IsStopped());

@@ -9,6 +9,7 @@
 
 #include "app/filecmdfixture.h"
 #include "document/docfixture.h"
+#include "macro/host/appmacrohost.h"
 #include "macro/host/macrocommands.h"
 #include "macro/runner.h"
 
@@ -22,6 +23,13 @@ constexpr std::uint16_t kParamFileName = 41037;
 class MacroExecute : public filecmdtest::DrawingWindowsFixture {
  protected:
   CHALVDoc& NewDrawing() {
+    // As in the running program: the start-up is over, so the rules that
+    // hold commands back while a program runs apply.
+    app().m_startup.complete = true;
+    std::vector<platform::AcceleratorTable> tables;
+    for (const char* name : {"IDR_ACCELERATOR2", "IDR_ACCELERATOR1", "IDR_ACCELERATOR4", "IDR_ACCELERATOR5"})
+      if (const platform::AcceleratorTable* t = platform::FindAcceleratorTable(name)) tables.push_back(*t);
+    frame().Window()->SetAcceleratorTables(std::move(tables));
     Command(kCmdFileNew);
     Pump();
     EXPECT_NE(frame().GetActiveChildDocument(), nullptr);
@@ -36,6 +44,11 @@ class MacroExecute : public filecmdtest::DrawingWindowsFixture {
   void RunToEnd() {
     for (int i = 0; i < 200 && app().m_macro.runner; ++i) Pump();
     Pump();
+  }
+  std::vector<std::string> AcceleratorNames() {
+    std::vector<std::string> names;
+    for (const platform::AcceleratorTable& t : frame().Window()->AcceleratorTables()) names.push_back(t.name);
+    return names;
   }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -54,7 +67,7 @@ TEST_F(MacroExecute, AProgramFromTheDialogRunsOnTheDrawingAndEnds) {
                                         "PUTATTR 1, 1, 0, 0, 0, 255, 0, 0\n"
                                         "MESSAGE \"LENGTH\", LENGTH(1) * SYS(32), SYS(9)\n");
   AnswerDialogWith({path});
-  Command(kCmdMacroExecute);
+  Command(kCmdMacroExecute, platform::kOriginMenu);
   RunToEnd();
   EXPECT_EQ(app().m_macro.runner, nullptr);
   EXPECT_EQ(app().m_macro.runnerWindow, nullptr);
@@ -103,6 +116,7 @@ TEST_F(MacroExecute, AnErrorOnTheFirstLoadShowsItsBoxAndTheRunnerGoes) {
 
 TEST_F(MacroExecute, StopMacroEndsAProgramThatWaitsForPoints) {
   NewDrawing();
+  const std::vector<std::string> normalAccelerators = AcceleratorNames();
   const std::string path = WriteProgram("points.tqs", "SETPOINT \"Where?\", 2\nMESSAGE \"NEVER\"\n");
   AnswerDialogWith({path});
   Command(kCmdMacroExecute);
@@ -111,10 +125,28 @@ TEST_F(MacroExecute, StopMacroEndsAProgramThatWaitsForPoints) {
   ASSERT_NE(runner, nullptr);
   EXPECT_EQ(runner->AwaitedCommand(), macro::kCmdProgramPoints);
   EXPECT_EQ(frame().m_strMacroPrompt, "Where?");
+  EXPECT_EQ(AcceleratorNames(), normalAccelerators) << "waiting for its points, the keys are the frame's again";
   Command(kCmdStopMacroItem);
   RunToEnd();
   EXPECT_EQ(app().m_macro.runner, nullptr);
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// While a program's lines run, the keys stay keys in the queue for Escape
+// and ANYKEY: the frame translates the break key only.
+TEST_F(MacroExecute, WhileTheLinesRunOnlyTheBreakKeyIsAnAccelerator) {
+  NewDrawing();
+  const std::vector<std::string> normal = AcceleratorNames();
+  ASSERT_GT(normal.size(), 1u);
+  macro::AppMacroHost host(app());
+  host.ProgramLinesRunning(true);
+  EXPECT_EQ(AcceleratorNames(), std::vector<std::string>{"IDR_ACCELERATOR4"});
+  host.ProgramLinesRunning(true);
+  host.ProgramLinesRunning(false);
+  EXPECT_EQ(AcceleratorNames(), normal);
+  host.ProgramLinesRunning(true);
+  host.ProgramStopped();  // a stop restores them too
+  EXPECT_EQ(AcceleratorNames(), normal);
 }
 
 }  // namespace
