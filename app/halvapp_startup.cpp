@@ -59,9 +59,6 @@ constexpr std::uint16_t kCmdAbout = 57664;
 constexpr unsigned long long kMinFreeKilobytes = 40960;
 constexpr std::size_t kMemoryProbeBytes = 40u * 1048576u;
 
-// The main menu resource.
-constexpr const char* kMainMenuName = "IDR_MAINFRAME";
-
 // Idle count from which the application does its own idle work.
 constexpr long kAppIdleCount = 100;
 

@@ -96,7 +96,8 @@ function(halv_add_test_folder name)
   endif()
   set(target test_${name})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LINK} halv_testsupport GTest::gtest_main GTest::gmock)
+  # halv_testsupport brings the entry point (tests/support/testmain.cpp).
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} halv_testsupport GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     HALV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")

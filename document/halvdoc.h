@@ -1073,6 +1073,22 @@ class CHALVDoc {
     double angleBetweenLines = 0.0;
   };
   LastMeasurement m_lastMeasurement;
+  // The results of the solid and measuring commands (commands/solid/):
+  // areas in square and volumes in cubic drawing units, the centre of
+  // gravity in drawing units. While measuringForAutomation is set the
+  // commands only store automationArea, automationVolume and
+  // centerOfGravity, and show nothing.
+  struct SolidMeasurements {
+    std::int32_t interferenceResult = 0;  // the last Interference Check: 1 interfering
+    double lastArea = 0.0;
+    double lastVolume = 0.0;
+    std::int32_t measuringForAutomation = 0;
+    double automationArea = 0.0;
+    double automationVolume = 0.0;  // signed
+    double centerOfGravity[3] = {0.0, 0.0, 0.0};
+    double automationLength = 0.0;
+  };
+  SolidMeasurements m_measurements;
   // Angle between two lines shows its result (an automation call may turn
   // it off for its command).
   bool m_bShowAngleResult = true;

@@ -70,6 +70,7 @@ void CHALVDoc::ClearWorkingState() {
   // The anchors and measurements belong to the drawing that is left.
   m_vrmlAnchors.clear();
   m_lastMeasurement = LastMeasurement{};
+  m_measurements = SolidMeasurements{};
   m_bShowAngleResult = true;
   m_nEntityCount = 0;
   m_nPointCount = 0;

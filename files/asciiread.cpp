@@ -31,8 +31,6 @@ constexpr std::size_t kLineNumbers = 40;
 constexpr std::size_t kLongSettingsLines = 40;
 // Text room of the document's appends (stored text, font suffix, zero).
 constexpr std::size_t kAppendTextBytes = 260;
-// The character that opens the texture name on a plane's header line.
-constexpr char kTextureNameMark = '\x10';
 
 bool IsOpenCommand(std::uint16_t command) {
   return command == nativeread::kCmdFileOpen || command == nativeread::kCmdFileOpenAlias;

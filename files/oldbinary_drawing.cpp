@@ -25,8 +25,6 @@ constexpr unsigned kMsgReadIncomplete = 64420;
 constexpr std::string_view kMsgReadIncompleteText =
     "The drawing could not be read completely.\nOnly the part before the damage was loaded.";
 constexpr std::size_t kAppendTextBytes = 260;
-// Target points closer than this on every axis count as one.
-constexpr double kCloseTarget = 0.1;
 
 double Distance(const PointRecord& a, const PointRecord& b) {
   double dx = 0.0, dy = 0.0, dz = 0.0, d = 0.0;

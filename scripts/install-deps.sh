@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxcb1-dev
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

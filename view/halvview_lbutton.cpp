@@ -27,18 +27,12 @@
 namespace {
 
 constexpr std::uint16_t kCmdPointMove = 10337;
-constexpr std::uint16_t kCmdNewSlideTemplate = 10317;
 constexpr std::uint16_t kCmdSelectionPick = 10158;
-constexpr std::uint16_t kCmdCurve = 10026;
-constexpr std::uint16_t kCmdOrthoLine = 10211;
 constexpr std::uint16_t kCmdParallel = 10328;
 constexpr std::uint16_t kCmdDimensionCoordinate = 10443;
 constexpr std::uint16_t kCmdPointMark = 10457;
-constexpr std::uint16_t kCmdEnterOnly = 10426;
-constexpr std::uint16_t kCmdAutoTracePick = 10707;
 constexpr std::uint16_t kCmdMoveByHandle = 10341;
 constexpr std::uint16_t kCmdCopyByHandle = 10342;
-constexpr std::uint16_t kCmdSelectionMove = 10169;
 constexpr std::uint16_t kSelectionPickFlags = 0x80;
 
 bool SameXYZ(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

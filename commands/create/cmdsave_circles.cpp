@@ -16,7 +16,6 @@ namespace {
 
 // Steps per half turn of a circle or ellipse stored as a polyline or plane.
 constexpr int kStepsPerHalfTurn = 18;
-constexpr double kPi = 3.1415926535898;
 
 bool IsFullCircle(std::uint16_t id) {
   return id == kCmdCircleCenterOutside || id == kCmdCircleDiameter || id == kCmdCircle3Point ||

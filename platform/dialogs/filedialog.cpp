@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 #include "platform/dialogs/dialog_qt.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -80,6 +82,27 @@ QStringList ConfigureDialog(QFileDialog& dialog, const FileDialogRequest& reques
   return filters;
 }
 
+// Qt reads the dialog's folder on a thread of its own and fills the list
+// (and the name box's first choice) when it is done. Until then a short
+// timer of the message layer runs, so that the program does not count as
+// idle (the idle signal waits for short timers) before the dialog is ready
+// for typing; the folder read, or the timer's end, stops it.
+class FolderReadGuard {
+ public:
+  explicit FolderReadGuard(QFileDialog& dialog) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model) return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &context_, [this](const QString&) { timer_.Stop(); });
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &context_, [this](const QString&) { Start(); });
+    Start();
+  }
+
+ private:
+  void Start() { timer_.Start(kShortTimerMilliseconds, [] {}); }
+  QObject context_;  // the connections end with the guard
+  SingleShotTimer timer_;
+};
+
 std::vector<std::string> ChosenPaths(const QFileDialog& dialog) {
   std::vector<std::string> paths;
   for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
@@ -96,6 +119,7 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, const FrameWind
 
   QFileDialog dialog(frame ? WindowAccess::Widget(*frame) : nullptr, ToQt(request.title));
   const QStringList filters = ConfigureDialog(dialog, request);
+  FolderReadGuard folderRead(dialog);
 
   // A termination request closes the dialog as Cancel does.
   ModalWaitScope wait([&dialog] { dialog.reject(); });
@@ -119,6 +143,7 @@ constexpr int kLeastFilesHeight = 320;
 
 struct FileDialogWindow::Impl {
   QPointer<QFileDialog> files;
+  std::unique_ptr<FolderReadGuard> folderRead;
   QStringList filters;
   std::string current;
   std::vector<std::string> chosen;
@@ -153,6 +178,7 @@ FileDialogWindow::FileDialogWindow(MessageLoop& loop, const FileDialogRequest& r
   files->setSizeGripEnabled(false);
   impl_->files = files;
   impl_->filters = ConfigureDialog(*files, request);
+  impl_->folderRead = std::make_unique<FolderReadGuard>(*files);
 
   QWidget* place = DialogAccess::Item(*this, kFileDialogPlaceId);
   const QRect area = place ? place->geometry() : QRect(0, 0, 0, 0);

@@ -9,11 +9,14 @@
 #include <clocale>
 #include <csignal>
 
+#include "platform/window/idlebeacon.h"
+
 namespace platform {
 
 struct WindowSystemApplication::Impl {
   Impl(int& argc, char** argv) : app(argc, argv) {}
   QApplication app;
+  IdleBeacon idleBeacon;  // after the application: it watches its X connection
 };
 
 WindowSystemApplication::WindowSystemApplication(int& argc, char** argv)
@@ -24,6 +27,20 @@ WindowSystemApplication::WindowSystemApplication(int& argc, char** argv)
 }
 
 WindowSystemApplication::~WindowSystemApplication() = default;
+
+namespace {
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+void DropPluginNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (g_previousMessageHandler) g_previousMessageHandler(type, context, message);
+}
+}  // namespace
+
+void QuietOffscreenPluginNotes() {
+  if (g_previousMessageHandler) return;
+  g_previousMessageHandler = qInstallMessageHandler(DropPluginNotes);
+}
 
 bool HaveApplicationObject() { return QCoreApplication::instance() != nullptr; }
 

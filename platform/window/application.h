@@ -22,6 +22,13 @@ class WindowSystemApplication {
   std::unique_ptr<Impl> impl_;
 };
 
+// Drops the notes Qt's off-screen window system prints for what it cannot
+// do (raise a window, pass size hints on, grab the keyboard): they say
+// nothing about the program, and the tests make thousands of windows there.
+// Every other message goes where it went before. Call it once, before the
+// first window.
+void QuietOffscreenPluginNotes();
+
 // True when any application object exists (a window-system one or the
 // event loop's alone).
 bool HaveApplicationObject();

@@ -13,12 +13,26 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+// Every timer the message layer made, so that the idle signal can ask
+// whether a short one runs; a timer leaves the set when it is destroyed.
+std::unordered_set<const QTimer*>& ProgramTimers() {
+  static std::unordered_set<const QTimer*> timers;
+  return timers;
+}
+
+void RegisterProgramTimer(QTimer* timer) {
+  ProgramTimers().insert(timer);
+  QObject::connect(timer, &QObject::destroyed, [timer] { ProgramTimers().erase(timer); });
+}
+
 
 // Pending Qt events are looked at by PeekMessage at most this often, so that
 // a long operation polling for a break between small steps stays fast.
@@ -471,6 +485,7 @@ bool MessageLoop::SetTimer(WindowHandle target, unsigned id, unsigned millisecon
   auto& timer = impl_->timers[{target, id}];
   if (!timer) {
     timer = std::make_unique<QTimer>();
+    RegisterProgramTimer(timer.get());
     Impl* impl = impl_.get();
     QObject::connect(timer.get(), &QTimer::timeout, [impl, target, id] { impl->OnTimer(target, id); });
   }
@@ -486,6 +501,12 @@ bool MessageLoop::KillTimer(WindowHandle target, unsigned id) {
     return m.target == target && m.message == kWmTimer && m.wParam == id;
   });
   return true;
+}
+
+bool ShortTimerRunning() {
+  for (const QTimer* timer : ProgramTimers())
+    if (timer->isActive() && timer->interval() <= kShortTimerMilliseconds) return true;
+  return false;
 }
 
 // ---- Key state ----------------------------------------------------------------------
@@ -529,6 +550,7 @@ struct SingleShotTimer::Impl {
 
 SingleShotTimer::SingleShotTimer() : impl_(std::make_unique<Impl>()) {
   impl_->timer.setSingleShot(true);
+  RegisterProgramTimer(&impl_->timer);
   QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_.get()] {
     // The callback may start the timer again with a new callback.
     const std::function<void()> call = impl->onTimeout;

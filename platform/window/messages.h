@@ -318,6 +318,14 @@ class SingleShotTimer {
   std::unique_ptr<Impl> impl_;
 };
 
+// True while a timer of the message loops or a SingleShotTimer runs with an
+// interval of at most kShortTimerMilliseconds: work the program has asked
+// for is due soon (a preview after the selection rests, a held button's
+// fly-out, the double-click window), so the program is not idle yet. Long
+// timers (auto-save) do not count.
+inline constexpr int kShortTimerMilliseconds = 1000;
+bool ShortTimerRunning();
+
 // ---- Draining the queue ------------------------------------------------------------
 // Takes every queued message numbered first to last (any target) out of the
 // queue, after letting Qt hand over what it holds. True when one of them was

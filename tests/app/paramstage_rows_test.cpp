@@ -20,7 +20,6 @@
 namespace {
 
 constexpr double kUnit = 8.0;
-constexpr double kNotSet = -12345.0;
 
 // A fresh application and current drawing (unit 8) for each case.
 struct Stage {

@@ -34,7 +34,6 @@ constexpr char kIni[] = "HALV97.INI";
 constexpr char kSeed[] = "[General Options]\nSeeded=1\n";
 constexpr uid_t kUnprivilegedId = 65534;  // "nobody"
 constexpr mode_t kReadOnlyFolder = 0555;
-constexpr mode_t kWritableFolder = 0755;
 
 // Collects what went wrong in the child process.
 class Problems {

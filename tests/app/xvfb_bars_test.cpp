@@ -128,7 +128,7 @@ TEST_F(XvfbBars, LargeColourBarsTheirHelpTextsAndAHeldFlyOutsPick) {
   WriteSettings(true, true);
   const DrivenRun run = Drive(kNoWindowManager,
                               {"shot:start", "focus", xvfbtest::At("move", kToolboxX - 1, kArrayGroupY - 2),
-                               xvfbtest::At("move", kToolboxX, kArrayGroupY), "wait:2", "screen:hover",
+                               xvfbtest::At("move", kToolboxX, kArrayGroupY), "waitpopup", "screen:hover",
                                "shot:hoverWindows", xvfbtest::At("down", kToolboxX, kLineGroupY), "screen:flyout",
                                "shot:flyoutWindows", xvfbtest::At("move", kArrowToolX, kArrowToolY), "up",
                                "shot:picked", xvfbtest::At("down", kColorGroupX, kColorGroupY), "screen:colourFlyout",

@@ -96,8 +96,6 @@ std::string SmallDxf() {
 }
 constexpr int kSmallDxfEntities = 4;
 constexpr char kProgressCaption[] = "Halvorine DXF Import";
-// Where the progress window is put, and a point of its background.
-constexpr int kProgressX = 100, kProgressY = 700, kInsideProgress = 10;
 
 // A file whose import runs for a while: many texts (each one is measured),
 // fewer than the drawing's entity table holds, so that only a cancel stops
@@ -258,6 +256,9 @@ TEST_F(XvfbExchange, EscapeDuringALargeImportLeavesTheDrawingAsItWas) {
   const std::string saved = sandbox_.root.File("after-escape.hv");
   std::vector<std::string> steps{"focus", "wait:1"};
   Append(steps, ImportSteps(large));
+  // The Return that starts the import does not wait for the program: it is
+  // busy until the import ends.
+  steps.back() = "press:Return";
   // As soon as the progress window shows, Escape is pressed: the window
   // took the keys when it came up, so nothing else is needed.
   Append(steps, {"waitwindow:" + std::string(kProgressCaption), "key:Escape", "wait:3", "shot:after"});

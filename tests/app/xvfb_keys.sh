@@ -5,9 +5,17 @@
 # with xdotool through a list of steps and writes what it saw into a result
 # file. A drawing named in HALV_XVFB_DRAWING is given to the program on its
 # command line.
+# After every step the driver waits for the program's idle signal: it sets
+# the main window's role to a fresh token in the same xdotool call as the
+# step's input, and the program writes that token into the beacon file
+# (HALV_IDLE_BEACON) once it has handled the input and all it led to
+# (platform/window/idlebeacon.h). Nothing waits for a fixed time.
 # Usage: xvfb_keys.sh <screen WxHxD> <executable> <result file> <dump prefix> <wm: openbox|none> <step>...
 # Steps:
 #   key:<keys>      xdotool key names ("ctrl+n", "alt+o s")
+#   press:<keys>    the same keys without waiting for the program to be idle
+#                   after them (input that starts long work a later step
+#                   interrupts)
 #   click:<x>,<y>   a left click at a point of the main window
 #   dblclick:<x>,<y> a double click at a point of the main window
 #   wheel:<x>,<y>,<n> n turns of the wheel downwards at a point of the main window
@@ -16,7 +24,8 @@
 #                   manager nothing else does, and input is live only then)
 #   move:<x>,<y>    moves the pointer to a point of the main window
 #   type:<text>     types the text into whatever has the focus
-#   wait:<seconds>  lets the program work
+#   wait:<seconds>  lets the program finish what it does (the number is
+#                   kept for old step lists: it waits for the idle signal)
 #   shiftclick:<x>,<y> a left click with Shift held
 #   down:<x>,<y>    presses the left button there (move: drags, up releases)
 #   up              releases the left button
@@ -34,7 +43,11 @@
 #   waitwindow:<name> waits (up to 20 s) until a window of the program whose
 #                   title matches the expression shows, gives it the keyboard
 #                   focus (as "focus" does for the main window) and writes
-#                   <name>=shown or <name>=missing
+#                   <name>=shown or <name>=missing; it does not wait for the
+#                   program to be idle (the window may belong to long work)
+#   waitpopup       waits (up to 20 s) until the program shows a window
+#                   besides the main window (a tool tip the window system
+#                   shows after the pointer rests), then for the idle signal
 #   screen:<name>   dumps the whole screen (dialogs included) to
 #                   <dump prefix>.<name>.xwd
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
@@ -47,7 +60,9 @@ out="$3"
 prefix="$4"
 wm="$5"
 shift 5
+. "$(dirname "$0")/xvfb_idle.sh"
 : >"$out"
+beacon_start "$out.idle"
 Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset 5>"$out.display" 2>"$out.xvfb.log" &
 xpid=$!
 i=0
@@ -86,8 +101,18 @@ geometry() {
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ {printf "%s ", $2}'
 }
 if [ -n "$win" ]; then
-  # Let the program reach its message loop and show its first drawing.
-  sleep 2
+  # A window manager takes the window over on its own time: the steps begin
+  # once it has (it marks the window with WM_STATE and its frame's extents).
+  if [ "$wm" = "openbox" ]; then
+    j=0
+    while [ "$j" -lt 500 ] && ! xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; do
+      j=$((j + 1))
+      sleep 0.02
+    done
+  fi
+  # The program reaches its message loop and shows its first drawing.
+  step=start
+  idle
   for step in "$@"; do
     arg="${step#*:}"
     case "$step" in
@@ -95,86 +120,81 @@ if [ -n "$win" ]; then
         # One key at a time; after Alt and a letter, until its menu shows
         # (a busy machine may take a while), so that the next key reaches it.
         for k in $arg; do
+          idle key "$k"
+        done
+        ;;
+      press:*)
+        for k in $arg; do
           xdotool key "$k"
-          # A new drawing window takes longest.
-          case "$k" in
-            ctrl+n) sleep 1.5 ;;
-            *) sleep 0.8 ;;
-          esac
-          case "$k" in
-            alt+?)
-              i=0
-              while [ "$i" -lt 50 ] && [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -lt 2 ]; do
-                i=$((i + 1))
-                sleep 0.1
-              done
-              ;;
-          esac
         done
         ;;
       click:*)
-        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" click 1
-        sleep 0.5
+        # As a hand does it: the pointer gets there (the program may move it
+        # onto the snap grid as it follows), then the button.
+        idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
+        idle click 1
         ;;
       dblclick:*)
-        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" click --repeat 2 --delay 80 1
-        sleep 0.5
+        # The pointer is there first (and whatever the program does on a
+        # move is done); then both clicks in one burst, so that their times
+        # stay within the window system's double-click time and the program
+        # cannot move the pointer between them, however busy the machine is
+        # (a short pause between them, as a hand leaves it).
+        idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
+        idle click --repeat 2 --delay 30 1
         ;;
       wheel:*)
         x="${arg%%,*}"
         rest="${arg#*,}"
-        xdotool mousemove --window "$win" "$x" "${rest%,*}" click --repeat "${rest#*,}" --delay 40 5
-        sleep 0.5
+        idle mousemove --window "$win" "$x" "${rest%,*}" click --repeat "${rest#*,}" --delay 40 5
         ;;
       focus)
         xdotool windowfocus --sync "$win" 2>>"$out.log" || xdotool windowfocus "$win"
-        sleep 0.5
+        idle
         ;;
       move:*)
-        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}"
-        sleep 0.3
+        idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
         ;;
       type:*)
+        # "type" takes every word after it as text, so the idle call is its
+        # own; xdotool's exit waits until the server has taken its input.
         xdotool type --delay 30 "$arg"
-        sleep 0.5
+        idle
         ;;
       wait:*)
-        sleep "$arg"
+        idle
         ;;
       size:*)
-        xdotool windowsize "$win" "${arg%x*}" "${arg#*x}"
-        sleep 0.6
+        idle windowsize "$win" "${arg%x*}" "${arg#*x}"
         ;;
       shiftclick:*)
-        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" keydown shift click 1 keyup shift
-        sleep 0.5
+        idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
+        idle keydown shift click 1 keyup shift
         ;;
       down:*)
-        xdotool mousemove --window "$win" "${arg%,*}" "${arg#*,}" mousedown 1
-        sleep 0.4
+        idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
+        idle mousedown 1
         ;;
       up)
-        xdotool mouseup 1
-        sleep 0.5
+        idle mouseup 1
         ;;
       drag:*)
         from="${arg%,*,*}"
         to="${arg#*,*,}"
-        xdotool mousemove --window "$win" "${from%,*}" "${from#*,}" mousedown 1
-        xdotool mousemove --window "$win" "${from%,*}" $((${from#*,} + 40))
+        # Press and move off in one go, before a held button's own timer
+        # could open its fly-out; the hold is part of the gesture (a press
+        # held past the window system's drag time starts a drag).
+        idle mousemove --window "$win" "${from%,*}" "${from#*,}" mousedown 1 \
+          mousemove --window "$win" "${from%,*}" $((${from#*,} + 40))
         sleep 0.6
-        xdotool mousemove --window "$win" "${to%,*}" "${to#*,}"
-        sleep 0.3
-        xdotool mouseup 1
-        sleep 0.6
+        idle mousemove --window "$win" "${to%,*}" "${to#*,}"
+        idle mouseup 1
         ;;
       hold:*)
-        xdotool keydown "$arg"
-        sleep 0.2
+        idle keydown "$arg"
         ;;
       release:*)
-        xdotool keyup "$arg"
-        sleep 0.2
+        idle keyup "$arg"
         ;;
       cliptargets:*)
         echo "$arg=$(xclip -selection clipboard -t TARGETS -o 2>>"$out.log" | tr '\n' ' ')" >>"$out"
@@ -189,7 +209,13 @@ if [ -n "$win" ]; then
         # xclip keeps serving the selection from the background until the
         # X server ends.
         printf '%b' "$arg" | xclip -selection clipboard -i >/dev/null 2>>"$out.log"
-        sleep 0.5
+        # xclip owns the selection once it forks into the background.
+        j=0
+        while [ "$j" -lt 500 ] && ! xclip -selection clipboard -o >/dev/null 2>&1; do
+          j=$((j + 1))
+          sleep 0.02
+        done
+        idle
         ;;
       popupmove:*)
         for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
@@ -198,7 +224,7 @@ if [ -n "$win" ]; then
             break
           fi
         done
-        sleep 0.6
+        idle
         ;;
       waitwindow:*)
         seen=missing
@@ -206,7 +232,8 @@ if [ -n "$win" ]; then
         while [ "$i" -lt 400 ]; do
           shown=$(xdotool search --onlyvisible --pid "$pid" --name "$arg" 2>/dev/null | head -n 1)
           if [ -n "$shown" ]; then
-            xdotool windowfocus "$shown" 2>>"$out.log"
+            # The keys of the next steps go to it once the server says so.
+            timeout 5 xdotool windowfocus --sync "$shown" 2>>"$out.log" || xdotool windowfocus "$shown" 2>>"$out.log"
             seen=shown
             break
           fi
@@ -214,6 +241,14 @@ if [ -n "$win" ]; then
           sleep 0.05
         done
         echo "$arg=$seen" >>"$out"
+        ;;
+      waitpopup)
+        j=0
+        while [ "$j" -lt 1000 ] && [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -lt 2 ]; do
+          j=$((j + 1))
+          sleep 0.02
+        done
+        idle
         ;;
       screen:*)
         xwd -silent -root >"$prefix.$arg.xwd" 2>>"$out.log"

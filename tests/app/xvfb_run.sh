@@ -5,6 +5,8 @@
 # Usage: xvfb_run.sh <executable> <result file>
 exe="$1"
 out="$2"
+. "$(dirname "$0")/xvfb_idle.sh"
+beacon_start "$out.idle"
 "$exe" >"$out.log" 2>&1 &
 pid=$!
 win=""
@@ -18,8 +20,9 @@ done
 echo "window=$win" >"$out"
 echo "started=$pid" >>"$out"
 if [ -n "$win" ]; then
-  # Let the program reach its message loop before it is asked to end.
-  sleep 0.5
+  # The program reaches its message loop before it is asked to end.
+  step=start
+  idle
   echo "pid=$(xprop -id "$win" _NET_WM_PID | awk '{print $3}')" >>"$out"
   echo "class=$(xprop -id "$win" WM_CLASS | cut -d= -f2)" >>"$out"
   echo "map=$(xwininfo -id "$win" | awk '/Map State/ {print $3}')" >>"$out"

@@ -6,6 +6,8 @@
 exe="$1"
 file="$2"
 out="$3"
+. "$(dirname "$0")/xvfb_idle.sh"
+beacon_start "$out.idle"
 "$exe" "$file" >"$out.log" 2>&1 &
 pid=$!
 windows=0
@@ -17,8 +19,10 @@ while [ "$i" -lt 200 ]; do
   sleep 0.05
 done
 echo "windows=$windows" >"$out"
-# Let the box's own loop run before the request comes.
-sleep 0.3
+# The box's own loop runs before the request comes.
+win=$(xwininfo -root -tree 2>/dev/null | grep '"Halvorine": (' | awk '{print $1}' | head -n 1)
+step=box
+idle
 kill -TERM "$pid"
 i=0
 while [ "$i" -lt 100 ] && kill -0 "$pid" 2>/dev/null; do

@@ -23,7 +23,6 @@ namespace {
 PointRecord P(double x, double y, double z = 0.0) { return PointRecord{x, y, z, 0.0, 0}; }
 
 constexpr double kTol = 1e-6;
-constexpr double kHalfTurn = 3.14159265358979323846;
 constexpr std::uint16_t kFullDiameter = 10445;
 constexpr std::uint16_t kArrowsOutside = 10446;
 constexpr std::uint16_t kOneArrow = 10448;

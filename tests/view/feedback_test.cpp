@@ -30,7 +30,6 @@ constexpr std::uint16_t kCmdOrthoLine = 10211;
 constexpr std::uint16_t kCmdPolygonEdge = 10077;
 constexpr std::uint16_t kCmdPolygonCentre = 10078;
 constexpr std::int32_t kWhite = 0x02FFFFFF;
-constexpr std::int32_t kBlack = 0x02000000;
 constexpr platform::ColorRef kPaperRgb = 0xFFFFFF;
 constexpr platform::ColorRef kGreen200 = 0x00C800;
 constexpr std::uint32_t kMoveNoGridSnap = 2;

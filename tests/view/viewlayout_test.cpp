@@ -26,8 +26,6 @@ constexpr char kGoldenLayout[] = "four-view-layout.hvv";
 constexpr std::uint16_t kTagViewName = 5006;
 constexpr std::uint16_t kTagBackFront = 2003;
 constexpr std::uint16_t kTagViewNumber = 6035;
-constexpr std::uint16_t kTagPan = 2005;
-constexpr std::uint16_t kTagZoom = 1055;
 
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

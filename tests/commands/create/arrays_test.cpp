@@ -27,7 +27,6 @@ constexpr int kAxisZ = 2;
 constexpr int kAbout2Points = 3;
 constexpr int kAboutLine = 4;
 constexpr int kStepsPerPi = 18;
-constexpr double kTolerance = 1e-9;
 constexpr double kPi = 3.14159265358979323846;
 // More copies than the entity table can ever hold.
 constexpr std::int32_t kTooManyCopies = 1000000;

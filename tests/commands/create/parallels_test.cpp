@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::uint16_t kCmdParallel = 10328;
 constexpr std::uint16_t kCmdParallelByDistance = 10460;
-constexpr int kAtPoint = 0;
-constexpr int kByDistance = 1;
 constexpr double kTol = 1e-9;
 
 class ParallelsTest : public CreateFixture {

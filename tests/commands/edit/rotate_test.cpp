@@ -28,7 +28,6 @@ constexpr std::uint16_t kRotate = 10171;
 constexpr std::uint16_t kRotateAboutX = 10172;
 constexpr std::uint16_t kSlant = 10607;
 constexpr std::uint16_t kUndo = 57643;
-constexpr double kTolerance = 1e-9;
 constexpr double kRootHalf = 0.70710678118654752;
 constexpr int kStepsPerPi = 18;
 // The texture descriptor: kind byte, sign byte, |x| and |y| fractions.

@@ -32,7 +32,6 @@ constexpr std::uint16_t kScale = 10192;
 constexpr std::uint16_t kZoom = 10193;
 constexpr std::uint16_t kUndo = 57643;
 constexpr std::uint16_t kRedo = 57644;
-constexpr double kTolerance = 1e-9;
 constexpr double kCurveTolerance = 1e-6;
 constexpr int kStepsPerPi = 18;
 

@@ -30,7 +30,6 @@ constexpr int kDpi = 100;
 // Letter at kDpi: 850 x 1100 pixels.
 constexpr int kWidthPt = 612, kHeightPt = 792;
 constexpr PdfRgb kBlack{0, 0, 0};
-constexpr PdfRgb kWhite{255, 255, 255};
 constexpr int kInkBelow = 128;
 
 std::string FileBytes(const std::string& path) {

@@ -44,7 +44,7 @@ std::set<int> FullColumns(const platform::Image& img) {
 
 class DisplayGridTest : public ::testing::Test {
  protected:
-  void Setup(bool twoD, int width, int height, double zoom = 1.0) {
+  void Prepare(bool twoD, int width, int height, double zoom = 1.0) {
     doc.m_n2DDrawing = twoD ? 1 : 0;
     doc.m_bShowGrid = true;
     doc.m_nGridType = kGridPlaneXY;
@@ -73,7 +73,7 @@ class DisplayGridTest : public ::testing::Test {
 // ---- 3-D grids --------------------------------------------------------------
 
 TEST_F(DisplayGridTest, DisplayGridPlaneDrawsTwoSegmentsPerStepInTheFlagsMode) {
-  Setup(false, 400, 300, 1.5);
+  Prepare(false, 400, 300, 1.5);
   RecordingDC dc(400, 300);
   DrawDisplayGrid(kGridPlaneXY, &dc, &view, nullptr);
   EXPECT_EQ(dc.CountOf("Polyline"), 2 * (2 * 2 + 1));
@@ -100,7 +100,7 @@ TEST_F(DisplayGridTest, DisplayGridPlaneDrawsTwoSegmentsPerStepInTheFlagsMode) {
 
 TEST_F(DisplayGridTest, DisplayGridNotXorTwiceRestoresTheImage) {
   for (int plane : {kGridPlaneXY, kGridPlaneZY, kGridPlaneXZ}) {
-    Setup(false, 300, 200, 1.5);
+    Prepare(false, 300, 200, 1.5);
     view.currentView.viewXAngle = 0.4;
     view.currentView.viewYAngle = 0.3;
     view.ComputeViewVectors();
@@ -115,7 +115,7 @@ TEST_F(DisplayGridTest, DisplayGridNotXorTwiceRestoresTheImage) {
 }
 
 TEST_F(DisplayGridTest, NothingIsDrawnWithoutGridOrForPlaneFour) {
-  Setup(false, 200, 100, 1.0);
+  Prepare(false, 200, 100, 1.0);
   RecordingDC dc(200, 100);
   DrawDisplayGrid(kGridPlaneNone, &dc, &view, nullptr);
   EXPECT_EQ(dc.CountOf("Polyline"), 0);
@@ -124,13 +124,13 @@ TEST_F(DisplayGridTest, NothingIsDrawnWithoutGridOrForPlaneFour) {
   DrawDisplayGrid(kGridPlaneXY, &dc, &view, nullptr);
   EXPECT_TRUE(dc.Calls().empty());
   // A 2-D drawing with plane 4 draws nothing either.
-  Setup(true, 200, 100);
+  Prepare(true, 200, 100);
   DrawDisplayGrid(kGridPlaneNone, &dc, &view, nullptr);
   EXPECT_EQ(dc.CountOf("Polyline"), 0);
 }
 
 TEST_F(DisplayGridTest, GivenClipBoxIsUsedAndNoClipSwitchRestored) {
-  Setup(false, 200, 100, 1.0);
+  Prepare(false, 200, 100, 1.0);
   doc.m_nPreviewRendering = 1;
   RecordingDC dc(200, 100);
   const double clip[4] = {10, 20, 30, 40};
@@ -147,7 +147,7 @@ TEST_F(DisplayGridTest, GivenClipBoxIsUsedAndNoClipSwitchRestored) {
 }
 
 TEST_F(DisplayGridTest, FailedBufferDrawsNothingAndRestoresTheContext) {
-  Setup(false, 200, 100, 1.0);
+  Prepare(false, 200, 100, 1.0);
   RecordingDC dc(200, 100);
   {
     ScopedAllocFailure fail;
@@ -161,7 +161,7 @@ TEST_F(DisplayGridTest, FailedBufferDrawsNothingAndRestoresTheContext) {
 // ---- 2-D screen grid --------------------------------------------------------
 
 TEST_F(DisplayGridTest, ScreenGridLinesPassThroughTheCentreAtTheSpacing) {
-  Setup(true, 200, 100);
+  Prepare(true, 200, 100);
   ImageDC dc(200, 100);
   DrawDisplayGrid(kGridPlaneXY | kGridCopyMode, &dc, &view, nullptr);
   std::set<int> expect;
@@ -183,7 +183,7 @@ TEST_F(DisplayGridTest, ScreenGridLinesPassThroughTheCentreAtTheSpacing) {
 }
 
 TEST_F(DisplayGridTest, ScreenGridIgnoresPlaneOtherThanFour) {
-  Setup(true, 120, 80);
+  Prepare(true, 120, 80);
   ImageDC a(120, 80), b(120, 80);
   DrawDisplayGrid(kGridPlaneXY, &a, &view, nullptr);
   DrawDisplayGrid(kGridPlaneZY, &b, &view, nullptr);
@@ -192,7 +192,7 @@ TEST_F(DisplayGridTest, ScreenGridIgnoresPlaneOtherThanFour) {
 }
 
 TEST_F(DisplayGridTest, ZoomedOutSpacingDoublesButKeepsTheCentreLine) {
-  Setup(true, 200, 100, 0.05);  // 40 units = 2 pixels: doubled to 80 = 4 pixels
+  Prepare(true, 200, 100, 0.05);  // 40 units = 2 pixels: doubled to 80 = 4 pixels
   ImageDC dc(200, 100);
   DrawDisplayGrid(kGridPlaneXY | kGridCopyMode, &dc, &view, nullptr);
   const std::set<int> cols = FullColumns(dc.Image());
@@ -204,7 +204,7 @@ TEST_F(DisplayGridTest, ZoomedOutSpacingDoublesButKeepsTheCentreLine) {
 }
 
 TEST_F(DisplayGridTest, DegenerateSpacingDrawsNothing) {
-  Setup(true, 100, 100);
+  Prepare(true, 100, 100);
   RecordingDC dc(100, 100);
   for (double s : {0.0, -5.0, std::nan("")}) {
     doc.m_dDisplayGridSize = s;
@@ -214,7 +214,7 @@ TEST_F(DisplayGridTest, DegenerateSpacingDrawsNothing) {
 }
 
 TEST_F(DisplayGridTest, FarCentreDrawsOnlyTheVisibleLines) {
-  Setup(true, 200, 100);
+  Prepare(true, 200, 100);
   doc.m_displayGridCenter = W(4.0e9, -4.0e9, 0);  // 10^8 spacings away
   RecordingDC dc(200, 100);
   DrawDisplayGrid(kGridPlaneXY, &dc, &view, nullptr);
@@ -222,7 +222,7 @@ TEST_F(DisplayGridTest, FarCentreDrawsOnlyTheVisibleLines) {
 }
 
 TEST_F(DisplayGridTest, BorderStyleDrawsFivePixelTicksAtTheEdges) {
-  Setup(true, 200, 100);
+  Prepare(true, 200, 100);
   doc.m_nDisplayGridType2 = kGridBorderLines;
   ImageDC dc(200, 100);
   DrawDisplayGrid(kGridPlaneXY | kGridCopyMode, &dc, &view, nullptr);
@@ -240,7 +240,7 @@ TEST_F(DisplayGridTest, BorderStyleDrawsFivePixelTicksAtTheEdges) {
 }
 
 TEST_F(DisplayGridTest, DotStyleSetsOnePixelPerCrossing) {
-  Setup(true, 200, 100);
+  Prepare(true, 200, 100);
   doc.m_nDisplayGridType2 = kGridDots;
   ImageDC dc(200, 100);
   DrawDisplayGrid(kGridPlaneXY, &dc, &view, nullptr);
@@ -254,7 +254,7 @@ TEST_F(DisplayGridTest, DotStyleSetsOnePixelPerCrossing) {
 // ---- All views --------------------------------------------------------------
 
 TEST_F(DisplayGridTest, EraseThenRedrawAfterPlaneChangeLeavesOnlyNewGrid) {
-  Setup(false, 300, 200, 1.5);
+  Prepare(false, 300, 200, 1.5);
   view.currentView.viewXAngle = 0.5;
   view.ComputeViewVectors();
   view.BuildViewTransform();
@@ -275,7 +275,7 @@ TEST_F(DisplayGridTest, EraseThenRedrawAfterPlaneChangeLeavesOnlyNewGrid) {
 }
 
 TEST_F(DisplayGridTest, AllViewsDrawIntoTheBackBufferToo) {
-  Setup(false, 120, 80, 1.0);
+  Prepare(false, 120, 80, 1.0);
   Bitmap back(120, 80, kPaper);
   view.backBufferOn = 1;
   view.backBufferBitmap = &back;
@@ -294,7 +294,7 @@ TEST_F(DisplayGridTest, AllViewsDrawIntoTheBackBufferToo) {
 }
 
 TEST_F(DisplayGridTest, AllViewsOfTheDocumentGetTheGridInTheirWindows) {
-  Setup(false, 120, 80, 1.0);
+  Prepare(false, 120, 80, 1.0);
   CHALVView second{&doc};
   second.SetClientSize(120, 80);
   second.InitialiseViewParameters();
@@ -334,7 +334,7 @@ TEST(DisplayGridCursorColor, NotXorOnPaperShowsTheWantedColour) {
 class DisplayGridCursorTest : public DisplayGridTest {
  protected:
   void SetUp() override {
-    Setup(true, 100, 80);
+    Prepare(true, 100, 80);
     env.app.m_cr2dCursorColor = 0x02000000;
     env.app.m_nCrosshair = 0;
     env.app.m_nFixedCursor = 0;
@@ -446,7 +446,7 @@ TEST_F(DisplayGridCursorTest, PointCrossPaintsItsCentreOnce) {
 class DisplayGridAxisCursorTest : public DisplayGridTest {
  protected:
   void Build(double pixelsPer4Units) {
-    Setup(false, 1000, 800, pixelsPer4Units / (4.0 * doc.m_dDrawingUnit));
+    Prepare(false, 1000, 800, pixelsPer4Units / (4.0 * doc.m_dDrawingUnit));
     env.app.m_nCrosshair = 0;
     env.app.m_nFixedCursor = 0;
     doc.m_wRunningCommand = 10025;

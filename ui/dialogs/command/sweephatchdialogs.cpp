@@ -25,7 +25,6 @@ constexpr std::uint16_t kAngleLineTemplate = 8222;
 constexpr int kXAxisRadio = 3408;  // then Y, Z, About 2-Points, About a Line
 constexpr int kAxisButtons = 5;
 constexpr std::int32_t kAbout2PointsAxis = 3;
-constexpr std::int32_t kZAxis = 2;
 constexpr int kCopiesField = 3027;
 constexpr int kSpanField = 3031;
 constexpr int kOffsetField = 3032;
