@@ -114,6 +114,7 @@ class HeadlessMacroHost : public MacroHost {
   void SetPointsWanted(int count) override { pointsWanted = count; }
   double EntityArea(int index) override;
   double EntityLength(int index) override;
+  // No solids measure without the program: VOLUME gives error 104 and 0.
   bool SolidVolume(int, double&) override { return false; }
   bool WorldToView(const PointRecord& world, double& x, double& y) override;
   double GetSystemValue(int code, int* error) override;

@@ -39,6 +39,7 @@ ALLOWED_QT = {
     # Tests that look at widgets, window places and picture files through Qt.
     "tests/app/xvfb_windows_test.cpp": "keeps the window places the X server reports as QRects",
     "tests/app/xvfbdriven.h": "keeps the window places of a driven run as QRects",
+    "tests/app/xvfb_macro_test.cpp": "crops the pictures at the window places a driven run keeps as QRects",
     "tests/files/roundtrip_test.cpp": "writes indexed and true-colour picture files for linked images",
     "tests/frame/toolbar_statusbar_test.cpp": "sends a mouse move to a toolbar's widget",
     "tests/frame/coordbar_test.cpp": "sends keys to a bar field's widget and activates the bar's window",

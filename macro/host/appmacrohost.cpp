@@ -8,6 +8,7 @@
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
+#include "commands/solid/solid.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "macro/host/macrowindows.h"
@@ -31,6 +32,7 @@ constexpr unsigned kMsgStartExecutable = 64096;  // "A program asks to start\n\n
 constexpr auto kKeyPoll = std::chrono::milliseconds(10);
 // The frame's accelerators while a program's lines run: the break key only.
 constexpr char kBreakAccelerators[] = "IDR_ACCELERATOR4";
+constexpr std::uint16_t kCmdMacroSolidVolume = 10424;
 
 }  // namespace
 
@@ -381,10 +383,12 @@ void AppMacroHost::SetPointsWanted(int count) {
   if (CHALVDoc* doc = Document()) doc->m_nMacroPointsWanted = count;
 }
 
-bool AppMacroHost::SolidVolume(int, double& out) {
-  // The solids' surface and volume measure is not in the program yet.
+bool AppMacroHost::SolidVolume(int solid, double& out) {
   out = 0.0;
-  return false;
+  CHALVDoc* doc = Document();
+  if (!doc) return true;
+  CHALVSolid measure(doc);
+  return measure.SurfaceAreaAndVolume(kCmdMacroSolidVolume, nullptr, 0, solid, &out) == 1;
 }
 
 bool AppMacroHost::WorldToView(const PointRecord& world, double& x, double& y) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/curves.h"
+#include "commands/solid/solid.h"
 #include "core/plane.h"
 #include "document/halvdoc.h"
 #include "frame/curvework.h"
@@ -20,6 +21,7 @@ constexpr int kSplinePoints = 200;
 constexpr int kBezierSteps = 36;
 constexpr double kFullCircle = 6.2831853071796;
 constexpr double kPi = 3.1415926535898;
+constexpr std::uint16_t kCmdMacroGridArea = 10425;
 
 // The entity's points, trimmed as the measures want them (an arrow drops
 // its last two, a hatch its last one), with room for expanding.
@@ -67,8 +69,13 @@ double AppMacroHost::EntityArea(int index) {
     while (index > 0 && doc->GetEntityType(index) != kEntGridHeader) --index;
     type = doc->GetEntityType(index);
   }
-  // A grid's surface needs the solids' measure, which the program lacks yet.
-  if (type == kEntGridHeader) return 0.0;
+  if (type == kEntGridHeader) {
+    // The whole surface, every cell of the grid.
+    CHALVSolid measure(doc);
+    double area = 0.0;
+    if (measure.SurfaceAreaAndVolume(kCmdMacroGridArea, nullptr, 0, index, &area) != 1) return 0.0;
+    return std::fabs(area);
+  }
   int count = 0;
   std::vector<PointRecord> p = MeasuredPoints(*doc, index, type, count);
   double area = 0.0;

@@ -81,14 +81,14 @@ TEST_F(XvfbMacro, AProgramFromTheMenuWritesTakesInputAndPointsAndRedrawsTheLineR
       "PUTATTR 1, T, F, L, G, 255, 0, 0\n"
       "REGEN\n"
       "PRINT \"DONE\"\n"
-      "ANYKEY\n");
+      "SETPOINT \"End\", 1\n");
   const std::string saved = sandbox_.root.File("after.hv");
   std::vector<std::string> steps = {"focus", xvfbtest::kDrawMenu, xvfbtest::kLineItem, Click(kLineX0, kLineY0),
                                     Click(kLineX1, kLineY1), "key:Return", "key:Escape", "wait:1", "shot:line"};
   Append(steps, StartSteps(program));
   Append(steps, {"wait:1", "type:3", "key:Return", "wait:1", "focus",
                  Click(kPointX0, kPointY0), Click(kPointX1, kPointY1), "wait:1", "shot:output", "screen:outputScreen",
-                 // A click ends ANYKEY as a key does.
+                 // The point that ends the program.
                  Click(kPointX0, kPointY1), "wait:1", "shot:after"});
   Append(steps, xvfbtest::SaveAsSteps(saved));
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
@@ -123,10 +123,14 @@ TEST_F(XvfbMacro, AProgramFromTheMenuWritesTakesInputAndPointsAndRedrawsTheLineR
 }
 
 TEST_F(XvfbMacro, EscapeStopsAnEndlessProgramWithoutABoxAndStopMacroIsGreyedAgain) {
-  const std::string program = sandbox_.root.Write("LOOP.TQS", "TOP:\nGOTO TOP\n");
-  std::vector<std::string> steps = StartSteps(program);
-  Append(steps, {"wait:1", "focus", "wait:1", "key:Escape", "wait:1", "shot:stopped", kMacroMenu, "wait:1",
-                 "shot:stoppedMenu", "screen:stoppedMenuScreen", "key:Escape"});
+  // Its output window shows once the endless lines run; until Escape the
+  // program is never idle, so the steps up to it do not wait for that.
+  const std::string program =
+      sandbox_.root.Write("LOOP.TQS", "WINDOW 3, 20\nPRINT \"ENDLESS\"\nTOP:\nGOTO TOP\n");
+  std::vector<std::string> steps = {"focus", kMacroMenu, kRunProgramItem, "wait:1", "type:" + program,
+                                    "press:Return", "seewindow:^Tarquell Output$", "press:Escape", "wait:1", "shot:stopped",
+                                    kMacroMenu, "wait:1", "shot:stoppedMenu", "screen:stoppedMenuScreen",
+                                    "key:Escape"};
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
   EXPECT_TRUE(run.Popups("stopped").empty()) << "no box after Escape";
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/filecmdfixture.h"
+#include "commands/create/cmdsave.h"
 #include "document/docfixture.h"
 #include "macro/host/appmacrohost.h"
 #include "macro/host/macrocommands.h"
@@ -147,6 +148,34 @@ TEST_F(MacroExecute, WhileTheLinesRunOnlyTheBreakKeyIsAnAccelerator) {
   host.ProgramLinesRunning(true);
   host.ProgramStopped();  // a stop restores them too
   EXPECT_EQ(AcceleratorNames(), normal);
+}
+
+// AREA, LENGTH and VOLUME on the drawing, in drawing units: a closed
+// line, a full circle, a grid's whole surface (asked by its header or a
+// row) and a box solid's volume; what does not exist measures 0.
+TEST_F(MacroExecute, AreaLengthAndVolumeMeasureTheDrawing) {
+  CHALVDoc& doc = NewDrawing();
+  doc.m_dDrawingUnit = 2.0;
+  using doctest::Pt;
+  ASSERT_EQ(doctest::Add(doc, kEntVector, {Pt(0, 0), Pt(20, 0), Pt(20, 20), Pt(0, 20), Pt(0, 0)}), 1);
+  ASSERT_EQ(doctest::Add(doc, kEntCircleArc, {Pt(0, 0), Pt(10, 0), Pt(10, 0)}), 1);
+  ASSERT_EQ(doctest::Add(doc, kEntGridHeader, doctest::Points(2)), 1);
+  ASSERT_EQ(doctest::Add(doc, kEntGridRow, {Pt(0, 0), Pt(2, 0), Pt(8, 0)}), 1);
+  ASSERT_EQ(doctest::Add(doc, kEntGridRow, {Pt(0, 2), Pt(2, 2), Pt(8, 2)}), 1);
+  doctest::Points corners{Pt(0, 0, 0), Pt(4, 6, 8)};
+  CHALVCmdSave save(&doc);
+  ASSERT_EQ(save.Box(corners.data(), 2), 1);
+  const int solid = doc.GetEntitySolid(doc.GetEntityCount() - 1);
+  ASSERT_NE(solid, 0);
+  const std::string path = WriteProgram("measure.tqs",
+                                        "S = " + std::to_string(solid) +
+                                            "\n"
+                                            "MESSAGE AREA(1), LENGTH(1), AREA(2), AREA(3), AREA(5)\n"
+                                            "MESSAGE VOLUME(S), VOLUME(0), VOLUME(S + 100), AREA(999)\n");
+  AnswerDialogWith({path});
+  Command(kCmdMacroExecute, platform::kOriginMenu);
+  RunToEnd();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"100.000 40.000 78.540 4.000 4.000", "24.000 0.000 0.000 0.000"}));
 }
 
 }  // namespace
