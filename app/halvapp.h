@@ -1137,7 +1137,15 @@ class CHALVApp {
   struct ExchangeSettings {
     std::string dwgFolder;     // DWG import and export, the DXF import
     std::string dxfFolder;     // DXF export; the Export dialog starts there
-    std::string importFolder;  // the Import dialog
+    std::string importFolder;  // the Import dialog, the HPGL import
+    std::string wmfFolder;     // metafile import and export
+    std::string xyzFolder;     // XYZ import
+    std::string wpgFolder;     // WPG export
+    // The XYZ import's options, kept for the run (not in the settings
+    // file): 1 Vector, 2 Curve, 3 marks, 4 circles (0 none yet), and the
+    // marks' size in drawing units (0 none yet).
+    std::int32_t xyzConnectMode = 0;
+    double xyzMarkSize = 0.0;
     bool exportSelectedOnly = false;  // "Save Selected Entities Only"
     // The conversion of a running DWG or DXF import; Print does nothing
     // while it is held (ConversionBlockScope).

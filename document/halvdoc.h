@@ -190,6 +190,9 @@ class CHALVDoc {
   std::int32_t GetPointCount() const { return m_nPointCount; }
   std::int32_t GetPointCapacity() const { return m_points.Capacity(); }
   std::int32_t GetSerialCounter() const { return m_nSerial; }
+  // Puts the serial counter back after entities that were added for a
+  // moment (a render's exploded pieces) have been dropped again.
+  void RestoreSerialCounter(std::int32_t serial) { m_nSerial = serial; }
   const EntityTable& Entities() const { return m_entities; }
   const PointTable& Points() const { return m_points; }
 
@@ -690,7 +693,9 @@ class CHALVDoc {
   // tabletState: 0 off, 3 waiting for the two calibration corners, 1 tracing.
   std::int32_t m_nTabletState = 0;
   // modes: the display switches of the mode commands, the section render
-  // switch the renderer reads (1 shade, 0 hidden-line removal), the
+  // switch (the renderer's smoothing-links flag: 1 for the Gouraud and
+  // Phong methods, whose corner normals follow their neighbours; 0 for
+  // Quick shading and hidden-line removal), the
   // close-after-stop switch (1 Close asked during playback, 2 the frame's
   // close) and the length MeasurePickedEntityLength measured last.
   bool m_bPaletteShown = false;

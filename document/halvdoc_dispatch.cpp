@@ -14,6 +14,7 @@
 #include "document/undostore.h"
 #include "exchange/exchangecases.h"
 #include "macro/host/macrocommands.h"
+#include "render/host/rendercases.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/tiling.h"
@@ -300,6 +301,9 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelect3D, SelectMode},
     {kCmdPointSelectMode, PointSelectMode},
     {kCmdRefreshActiveView, RefreshActiveView},
+    {10014, dispatchcases::RenderWholeView},  // Shade
+    {10015, dispatchcases::RenderWholeView},  // Quick Shade
+    {10021, dispatchcases::RenderWholeView},  // hidden lines
     {kCmdBringViewsToFront, dispatchcases::BringViewsToFront},
     {kCmdZoomIn, Zoom},
     {kCmdZoomOut, Zoom},
@@ -314,6 +318,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRotateViewerLeft, ZoomStep<&CHALVZoom::RotateViewerLeft>},
     {kCmdRotateViewerRight, ZoomStep<&CHALVZoom::RotateViewerRight>},
     {kCmdFitWindow, FitToWindow},
+    {10066, dispatchcases::ImportForeign},  // HPGL
     {kCmdZoomWindow, ZoomWindow},
     {kCmdZoomPrevious, ZoomPrevious},
     {kCmdRotateViewerUp, ZoomStep<&CHALVZoom::RotateViewerUp>},
@@ -330,6 +335,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdMacroExecute, dispatchcases::RunMacro},
     {10125, dispatchcases::StopMacro},
+    {10126, dispatchcases::ExportForeign},  // WMF
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdCopyImage, CopyImage},
     {kCmdSelectAll, dispatchcases::SelectAll},
@@ -363,9 +369,15 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSaveCurrentView, dispatchcases::SaveCurrentView},
     {kCmdToggleCrosshair, dispatchcases::ToggleCrosshair},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
+    {10218, dispatchcases::ExportForeign},  // WPG
     {kCmdSetWorkingPlane, dispatchcases::SetWorkingPlane},
     {kCmdResetWorkingPlane, dispatchcases::ResetWorkingPlane},
     {kCmdZoomByFactor, Zoom},
+    {10295, dispatchcases::RenderSection},  // hidden lines
+    {10296, dispatchcases::RenderSection},  // Quick Shade
+    {10297, dispatchcases::RenderSection},  // Shade
+    {10298, dispatchcases::HideDialog},
+    {10299, dispatchcases::ShadingDialog},
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
     {kCmdMakePlane, dispatchcases::MakePlane},
@@ -385,9 +397,11 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdPointMove, dispatchcases::MovePoint},
     {kCmdSameColorAs, dispatchcases::TakeAttributes},
     {kCmdSameMaterialAs, dispatchcases::TakeAttributes},
+    {10340, dispatchcases::ImportForeign},  // WMF
     {kCmdZoomRedo, ZoomRedo},
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
+    {10354, dispatchcases::ImportForeign},  // XYZ
     {kCmdMacroPoints, dispatchcases::GiveProgramPoints},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
@@ -461,6 +475,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdApplyArrowSize, dispatchcases::ApplySetting},
     {kCmdApplyTextSize, dispatchcases::ApplySetting},
     {kCmdApplyLayer, dispatchcases::ApplySetting},
+    {12510, dispatchcases::RenderWholeView},  // Shade with the smoothing links on
     {kCmdCopy, dispatchcases::CopySelection},
     {kCmdCut, dispatchcases::CutSelection},
     {kCmdUndo, Undo},

@@ -29,9 +29,9 @@ constexpr std::uint16_t kCmd3DSelectionMode = 10001;
 constexpr std::uint16_t kCmdPointSelect = 10002;
 constexpr std::uint16_t kCmdLayerPage = 10011;
 constexpr std::uint16_t kCmdShade = 10014;
-constexpr std::uint16_t kCmdHiddenLineSection = 10015;
+constexpr std::uint16_t kCmdQuickShade = 10015;
 constexpr std::uint16_t kCmdSurfaceSmoothing = 10016;
-constexpr std::uint16_t kCmdSectionRender = 10021;
+constexpr std::uint16_t kCmdHiddenLines = 10021;
 constexpr std::uint16_t kCmdLightPage = 10022;
 constexpr std::uint16_t kCmdCustomColor = 10023;
 constexpr std::uint16_t kCmdBox = 10029;
@@ -40,9 +40,9 @@ constexpr std::uint16_t kCmdSelectionModeToggle = 10132;
 constexpr std::uint16_t kCmdGridPage = 10213;
 constexpr std::uint16_t kCmdSmoothOn = 10225;
 constexpr std::uint16_t kCmdSmoothOff = 10226;
-constexpr std::uint16_t kCmdHideLinesSectionCorners = 10295;
-constexpr std::uint16_t kCmdHiddenLineSectionCorners = 10296;
-constexpr std::uint16_t kCmdShadeSectionCorners = 10297;
+constexpr std::uint16_t kCmdHiddenLinesSection = 10295;
+constexpr std::uint16_t kCmdQuickShadeSection = 10296;
+constexpr std::uint16_t kCmdShadeSection = 10297;
 constexpr std::uint16_t kCmdOptions = 10300;
 constexpr std::uint16_t kCmdSlideTemplate = 10317;
 constexpr std::uint16_t kCmdMacroRunnerClosed = 10361;
@@ -59,7 +59,7 @@ constexpr std::uint16_t kCmdTextureMapping = 10660;
 constexpr std::uint16_t kCmdImportOther = 10706;
 constexpr std::uint16_t kCmdInputLockFeedback = 10707;
 constexpr std::uint16_t kCmdInputLock = 10708;
-constexpr std::uint16_t kCmdShadeSection = 12510;
+constexpr std::uint16_t kCmdShadeSwitchOn = 12510;
 constexpr std::uint16_t kCmdFileClose = 57602;
 
 constexpr std::uint16_t kFinishRender = kFinishImmediate | kFinishKeepButtons;  // 0x2100
@@ -68,9 +68,10 @@ constexpr std::uint16_t kStartSection = kStartEndRunning | kStartNoOptionBox;  /
 
 constexpr unsigned kMsgNoSlideTemplate = 64044;
 
-// The section render switch.
-constexpr std::int32_t kRenderShade = 1;
-constexpr std::int32_t kRenderHiddenLines = 0;
+// The smoothing-links flag the render reads: on for Gouraud and Phong,
+// off for Quick shading and hidden lines.
+constexpr std::int32_t kSmoothingLinksOn = 1;
+constexpr std::int32_t kSmoothingLinksOff = 0;
 // The close-after-stop switch set by Close during playback.
 constexpr std::int32_t kCloseWhenStopped = 1;
 
@@ -204,23 +205,23 @@ void ComboDelete() {
   frame->m_bars.lastCombo = kComboNone;
 }
 
-// ---- Section render -----------------------------------------------------------------
+// ---- Shading and hidden lines -------------------------------------------------------
 
 void Section(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
   if (engine.Start(doc, id, kStartSection) == 0) return;
   switch (id) {
     case kCmdShade:
-    case kCmdShadeSection:
-      doc.m_nSectionRender = kRenderShade;
+    case kCmdShadeSwitchOn:
+      doc.m_nSectionRender = kSmoothingLinksOn;
       engine.Execute(doc, id, kFinishImmediate);
       break;
-    case kCmdHiddenLineSection:
-      doc.m_nSectionRender = kRenderHiddenLines;
+    case kCmdQuickShade:
+      doc.m_nSectionRender = kSmoothingLinksOff;
       engine.Execute(doc, id, kFinishImmediate);
       break;
-    case kCmdSectionRender: engine.Execute(doc, id, kFinishImmediate); break;
-    case kCmdShadeSectionCorners: doc.m_nSectionRender = kRenderShade; break;
-    case kCmdHiddenLineSectionCorners: doc.m_nSectionRender = kRenderHiddenLines; break;
+    case kCmdHiddenLines: engine.Execute(doc, id, kFinishImmediate); break;
+    case kCmdShadeSection: doc.m_nSectionRender = kSmoothingLinksOn; break;
+    case kCmdQuickShadeSection: doc.m_nSectionRender = kSmoothingLinksOff; break;
     default: break;  // the corners of a hidden-line section: the points follow
   }
 }
@@ -417,12 +418,12 @@ bool RunModeCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
     case kCmdComboDelete: ComboDelete(); return true;
     case kCmdComboEscape: FocusMainFrame(); return true;
     case kCmdShade:
+    case kCmdShadeSwitchOn:
+    case kCmdQuickShade:
+    case kCmdHiddenLines:
     case kCmdShadeSection:
-    case kCmdHiddenLineSection:
-    case kCmdSectionRender:
-    case kCmdShadeSectionCorners:
-    case kCmdHiddenLineSectionCorners:
-    case kCmdHideLinesSectionCorners: Section(doc, id, engine); return true;
+    case kCmdQuickShadeSection:
+    case kCmdHiddenLinesSection: Section(doc, id, engine); return true;
     case kCmdClose:
     case kCmdFileClose: Close(doc, engine); return true;
     case kCmdBeginningPoint:

@@ -1,4 +1,4 @@
-// Paste: the first stage that reads the clipboard's drawing or text into the
+// Paste: the first stage that reads the clipboard's drawing, metafile or text into the
 // drag box while the user places it, the second that inserts it at the
 // entered points from the command's completion, and the update rule.
 //
@@ -6,6 +6,7 @@
 // reader's checks, first without touching the drawing, so that a damaged
 // or foreign entry is reported and changes nothing.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +26,7 @@
 #include "files/recognise.h"
 #include "files/tagstream.h"
 #include "platform/window/clipboard.h"
+#include "platform/window/window.h"
 #include "platform/system/stringtable.h"
 #include "view/halvview.h"
 #include "view/pointframes.h"
@@ -48,6 +50,27 @@ void Report(unsigned id, std::string_view fallback) {
 }
 
 bool ClipboardHasText() { return platform::IsClipboardFormatAvailable(kTextFormat); }
+
+// The paste box of a clipboard metafile: its size in screen pixels over the
+// active view's pixels per drawing unit.
+void SetMetafilePasteBox(CHALVDoc& doc, std::span<const std::uint8_t> bytes) {
+  double perMmX = 0.0, perMmY = 0.0;
+  platform::ScreenPixelsPerMm(perMmX, perMmY);
+  double width = 0.0, height = 0.0;
+  CHVImport::MetafilePasteSize(bytes, perMmX, perMmY, width, height);
+  double perUnit = 1.0;
+  if (const CHALVView* view = doc.ActiveDrawingView()) {
+    PointRecord a{}, b{};
+    view->WorldToView(PointRecord{0.0, 0.0, 0.0, 0.0, 0}, a);
+    view->WorldToView(PointRecord{1.0, 0.0, 0.0, 0.0, 0}, b);
+    if (std::fabs(b.x - a.x) > 0.0) perUnit = std::fabs(b.x - a.x);
+  }
+  DragBoxBlock& box = doc.m_dragPick.box;
+  box.minimum = PointRecord{0.0, 0.0, 0.0, 0.0, 0};
+  box.maximum = PointRecord{width / perUnit, height / perUnit, 0.0, 0.0, 0};
+  box.handleCount = 1;
+  box.handles[0] = box.minimum;
+}
 
 // The reader's services for a paste: the document's caches, the merge
 // box's "Use original scale", and no report of its own (the paste says
@@ -144,6 +167,13 @@ void CHALVDoc::OnEditPaste() {
       return;
     }
     SetInsertDragBox(preview, m_dragPick.box);
+  } else if (platform::IsClipboardMetafileAvailable()) {
+    const std::optional<std::vector<std::uint8_t>> data = platform::GetClipboardMetafile();
+    if (!data) {
+      ExecuteCommand(kCmdPaste, kFinishCancel, 0, nullptr);
+      return;
+    }
+    SetMetafilePasteBox(*this, *data);
   } else if (!ClipboardHasText() || CHVImport(this).PasteText(nullptr, 0, 0) != 1) {
     // Nothing usable: no drawing, and no text with a line in it.
     ExecuteCommand(kCmdPaste, kFinishCancel, 0, nullptr);
@@ -153,7 +183,8 @@ void CHALVDoc::OnEditPaste() {
 }
 
 void CHALVDoc::OnUpdateEditPaste(DocCommandUpdate& item) const {
-  item.Enable(platform::IsClipboardFormatAvailable(AppClipboardFormat()) || ClipboardHasText());
+  item.Enable(platform::IsClipboardFormatAvailable(AppClipboardFormat()) ||
+              platform::IsClipboardMetafileAvailable() || ClipboardHasText());
 }
 
 // ---- The second stage -----------------------------------------------------------------
@@ -161,6 +192,15 @@ void CHALVDoc::OnUpdateEditPaste(DocCommandUpdate& item) const {
 int CHALVDoc::PasteDrawingFromClipboard(PointRecord* points, std::int32_t count) {
   const platform::ClipboardFormat format = AppClipboardFormat();
   if (!platform::IsClipboardFormatAvailable(format)) {
+    if (platform::IsClipboardMetafileAvailable()) {
+      CHVImport import(this);
+      if (count < 1 || !points) return 0;
+      const int result = import.PasteMetafile(points[0]);
+      if (result != 1 && !import.LastError().empty()) {
+        if (CHALVApp* app = HalvApp()) app->ShowMessageBox(import.LastError());
+      }
+      return result;
+    }
     if (!ClipboardHasText()) return 0;
     CHVImport import(this);
     return import.PasteText(points, count, 1);

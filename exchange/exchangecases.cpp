@@ -16,6 +16,11 @@ namespace {
 
 constexpr std::uint16_t kCmdImportDwg = 10544;
 constexpr std::uint16_t kCmdImportDxf = 10332;
+constexpr std::uint16_t kCmdImportXyz = 10354;
+constexpr std::uint16_t kCmdImportWmf = 10340;
+constexpr std::uint16_t kCmdImportHpgl = 10066;
+constexpr std::uint16_t kCmdExportWmf = 10126;
+constexpr std::uint16_t kCmdExportWpg = 10218;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -68,11 +73,43 @@ int ImportDrawing(DispatchCall& call) {
   return result;
 }
 
+int ImportForeign(DispatchCall& call) {
+  CHALVDoc& doc = call.doc;
+  const std::int32_t before = doc.GetEntityCount();
+  auto import = std::make_unique<CHVImport>(&doc);
+  int result = 0;
+  if (import->IsValid()) {
+    switch (call.commandId) {
+      case kCmdImportXyz: result = import->ImportXyz(); break;
+      case kCmdImportWmf: result = import->ImportWmf(); break;
+      case kCmdImportHpgl: result = import->ImportHpgl(); break;
+      default: break;
+    }
+  }
+  import.reset();
+  FinishImport(doc, before, result);
+  return result;
+}
+
 int ExportDrawing(DispatchCall& call) {
   CHALVDoc& doc = call.doc;
   const bool modified = doc.IsModified();
   auto exporter = std::make_unique<CHVExport>(&doc);
   const int result = exporter->ExportDwgDxf(call.commandId);
+  doc.SetModifiedFlag(modified);
+  return result;
+}
+
+int ExportForeign(DispatchCall& call) {
+  CHALVDoc& doc = call.doc;
+  const bool modified = doc.IsModified();
+  auto exporter = std::make_unique<CHVExport>(&doc);
+  int result = 0;
+  switch (call.commandId) {
+    case kCmdExportWmf: result = exporter->ExportWmf(); break;
+    case kCmdExportWpg: result = exporter->ExportWpg(); break;
+    default: break;
+  }
   doc.SetModifiedFlag(modified);
   return result;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The document's command cases of the imports and exports: Import (10706)
 // and Export (10705), which hand over to the command of the chosen file's
-// format, the DWG and DXF imports (10544, 10332) with the selection and fit
-// that follow every import, and the DXF export (10331).
+// format, the imports (DWG and DXF, XYZ, metafiles, HPGL) with the
+// selection and fit that follow every import, and the exports.
 #include <cstdint>
 
 struct DispatchCall;
@@ -12,7 +12,11 @@ namespace dispatchcases {
 int ImportFile(DispatchCall& call);
 int ExportFile(DispatchCall& call);
 int ImportDrawing(DispatchCall& call);
+// The XYZ, metafile and HPGL imports (10354, 10340, 10066).
+int ImportForeign(DispatchCall& call);
 int ExportDrawing(DispatchCall& call);
+// The metafile and WPG exports (10126, 10218).
+int ExportForeign(DispatchCall& call);
 }  // namespace dispatchcases
 
 // What every import does after its reader: with a result and entities in

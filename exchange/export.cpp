@@ -12,6 +12,7 @@
 #include "ui/dialogs/exchange/exchangedialogs.h"
 #include "exchange/import.h"
 #include "frame/mainframe.h"
+#include "frame/progress.h"
 #include "platform/dwg/dxfdrawing.h"
 #include "platform/system/stringtable.h"
 
@@ -59,9 +60,9 @@ void CHVExport::SaveExportPath(const std::string& fileName) {
     case kCmdExportDxf: folder = &app->m_exchange.dxfFolder; break;
     case kCmdExportDwg: folder = &app->m_exchange.dwgFolder; break;
     case 10407: folder = &app->m_strPathDir[kVRMLDir]; break;
+    case 10218: folder = &app->m_exchange.wpgFolder; break;
+    case 10126: folder = &app->m_exchange.wmfFolder; break;
     case 10355:
-    case 10218:
-    case 10126:
     case 10421: folder = &app->m_strPathDir[kExportDir]; break;
     default: return;
   }

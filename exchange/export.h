@@ -1,11 +1,14 @@
 #pragma once
 // The export object: one per export of the drawing to a foreign format,
-// made for the command and destroyed after it. So far it writes DXF (and
-// DWG, through the toolkit's DWG writer).
+// made for the command and destroyed after it. It writes DXF (and DWG,
+// through the toolkit's DWG writer), Windows metafiles and WPG pictures.
 //
 // Map:
 //   export.cpp      the Export dialog's choice, extensions, shared routines
 //   export_dxf.cpp  the DWG and DXF export: header, tables, entities
+//   export_wmf.cpp  the metafile export through the entity drawers
+//   export_wpg.cpp  the WPG export
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,10 +16,13 @@
 
 #include "core/records.h"
 #include "exchange/dxfimport.h"
+#include "exchange/exchangeflow.h"
 
 class CHALVDoc;
+class CHALVView;
 class CProgressDialog;
 namespace platform {
+class OutputFile;
 class DxfDrawing;
 class DxfToolkit;
 struct DxfEntityHeader;
@@ -57,6 +63,54 @@ class CHVExport {
   // Messages of refused records and a missing template: the export went on.
   const std::vector<std::string>& Warnings() const { return m_warnings; }
 
+  // ---- Windows metafiles ---------------------------------------------------
+  // Command 10126: the file from the command text, or asked for. 1 when it
+  // was written; a cancel or a failed write leaves the old file.
+  int ExportWmf();
+  // The same to a given file, drawn as sourceView shows the drawing (a
+  // fresh view without it), headless.
+  int ExportWmfFile(const std::string& path, const CHALVView* sourceView);
+  // The metafile's frame: the view's zoom factor, the drawing's size in
+  // metafile units and the margin around it, and the view point of the
+  // drawing's lower corner, which becomes the metafile's (0, 0).
+  struct WmfFrame {
+    double scale = 1.0;
+    int width = 0;
+    int height = 0;
+    int margin = 0;
+    double originX = 0.0;
+    double originY = 0.0;
+  };
+  // Zooms the view so that the drawing's larger side spans 10000 units
+  // (a drawing of no size keeps the scale) and measures the frame.
+  WmfFrame FitWmfFrame(CHALVView& view) const;
+  // The placeable header of a picture of width x height units at 576 units
+  // per inch, with its checksum.
+  static void WmfPlaceableHeader(int width, int height, std::uint8_t (&out)[22]);
+  // The frame of the last metafile written (for tests).
+  WmfFrame lastWmfFrame;
+
+  // ---- WPG ---------------------------------------------------------------------
+  // Command 10218: the file from the command text, or asked for. 1 when it
+  // was written; a cancel or a failed write leaves the old file.
+  int ExportWpg();
+  // The same to a given file, as sourceView shows the drawing (a fresh view
+  // without it), headless.
+  int ExportWpgFile(const std::string& path, const CHALVView* sourceView);
+  // The file's 256 colours (red, green, blue): eight levels of red and
+  // green, four of blue.
+  static const std::array<std::array<std::uint8_t, 3>, 256>& WpgColorMap();
+  // The entry nearest to a palette-relative colour.
+  static int WpgNearestIndex(std::int32_t color);
+  // The file's line style of a line type of the program.
+  static int WpgLineStyle(int lineType);
+  // The records, on the file of the running export.
+  void WpgWriteHeader(double x0, double y0, double x1, double y1);
+  void WpgMapPoint(double x, double y, double& outX, double& outY) const;
+  void WpgLineAttributes(int colorIndex, int style, double width);
+  void WpgPolyline(const PointRecord* points, int count);
+  void WpgText(const EntityRecord& record, int colorIndex, const PointRecord* points, int count, std::string text);
+
   // ---- Shared routines ------------------------------------------------------
   // True when the polygon (closed by a copy of its first point when open;
   // the array needs room for it) is convex in its plane.
@@ -81,6 +135,9 @@ class CHVExport {
   // The progress window the export feeds and polls (none headless); its
   // Cancel ends the export without touching the target.
   CProgressDialog* progressDialog = nullptr;
+  // The progress and break check of the exports that go through the
+  // common flow.
+  ExchangeProgress progress;
 
  private:
   bool WriteDwgEntity(std::int32_t index);
@@ -93,6 +150,13 @@ class CHVExport {
   double m_zSign = -1.0;
   std::string m_lastError;
   std::vector<std::string> m_warnings;
+  // The WPG export's file and its mapping of view units.
+  struct WpgState {
+    platform::OutputFile* out = nullptr;
+    double scale = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+  } m_wpg;
   std::unique_ptr<class CHVImport> m_measure;
   std::vector<PointRecord> m_points;
   mutable std::vector<std::string> m_layerNames;  // DwgLayerName by layer, made as reached

@@ -7,6 +7,7 @@
 #include "app/halvapp.h"
 #include "dimtext/hvtext.h"
 #include "document/halvdoc.h"
+#include "frame/progress.h"
 #include "platform/window/clipboard.h"
 #include "platform/system/textconvert.h"
 

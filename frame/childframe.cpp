@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/inifile.h"
+#include "frame/longrun.h"
 #include "platform/system/stringtable.h"
 
 CHALVFrame::CHALVFrame(platform::MessageLoop& loop) : MessageTarget(loop) {}
@@ -37,6 +38,11 @@ platform::LResult CHALVFrame::WindowProc(platform::MsgId message, platform::WPar
       if (m_onMoved) m_onMoved();
       return 0;
     case platform::kWmClose:
+      // A render pumping the loop stops first; the close comes again then.
+      if (HoldCloseForLongRun([loop = Loop(), handle = Handle()] {
+            if (loop) loop->PostMessage(handle, platform::kWmClose, 0, 0);
+          }))
+        return 0;
       if (!m_canClose || m_canClose()) Destroy();
       return 0;
     case platform::kWmCommand: {

@@ -11,6 +11,7 @@
 #include "frame/bars/hottoolbox.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
+#include "frame/longrun.h"
 #include "frame/mainframe.h"
 #include "frame/statusbar.h"
 #include "platform/system/profile.h"
@@ -240,6 +241,8 @@ bool CMainFrame::OnQueryEndSession() {
 
 void CMainFrame::OnClose() {
   if (m_bDestroyed) return;
+  // A render pumping the loop stops first; the close comes again then.
+  if (HoldCloseForLongRun([this] { PostTo(Handle(), platform::kWmClose, 0); })) return;
   if (CHALVApp* app = HalvApp()) app->m_macro.recording = false;
   WriteSymbolDialogRect();
   SendTo(Handle(), platform::kWmDestroy, 0);

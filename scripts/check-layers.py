@@ -21,12 +21,16 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders of C++ sources the check walks (build folders and data are left out).
-SOURCE_DIRS = ["platform", "core", "document", "app", "frame", "view", "commands", "ui", "files",
+SOURCE_DIRS = ["platform", "core", "render", "document", "app", "frame", "view", "commands", "ui", "files",
                "dimtext", "exchange", "macro", "tests", "bench", "fuzz"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 # Layers from the bottom up; a layer may include its own and lower ones.
-LOWER_LAYERS = {"platform": {"platform"}, "core": {"core", "platform"}}
+LOWER_LAYERS = {"platform": {"platform"}, "core": {"core", "platform"},
+                "render": {"render", "core", "platform"}}
+# Subfolders of a lower layer's folder that belong to the upper circle: the
+# raster core's glue to the document, the view and the frame.
+UPPER_SUBFOLDERS = ("render/host/", "tests/render/host/")
 # The macro interpreter (macro/ but its host/ binding) stands on core and
 # platform alone; its tests under tests/macro/language likewise.
 MACRO_LAYER = {"macro", "core", "platform"}
@@ -125,6 +129,8 @@ def main():
         elif parts[:3] == ["tests", "macro", "language"]:
             layer, allowed = "tests/macro/language", MACRO_LAYER
         else:
+            layer, allowed = None, None
+        if path.replace(os.sep, "/").startswith(UPPER_SUBFOLDERS):
             layer, allowed = None, None
         platform_side = top == "platform" or path.startswith(os.path.join("tests", "platform") + os.sep)
         qt_allowed = platform_side or path in ALLOWED_QT

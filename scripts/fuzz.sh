@@ -21,6 +21,7 @@ declare -A default_runs=(
   [fuzz_oldbinary_drawing]=2000 [fuzz_oldbinary_extents]=5000 [fuzz_oldbinary_symbol]=5000
   [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000
   [fuzz_macro]=20000
+  [fuzz_wmf]=20000 [fuzz_hpgl]=20000 [fuzz_xyz]=20000
 )
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -53,6 +54,12 @@ cp resources/files/adinit.dwg "$seeds/fuzz_dxf_ascii/template.dxf"
 cp tests/exchange/fixtures/r2000_binary.dxf "$seeds/fuzz_dxf_binary/"
 # Macro program seeds: the language tests' fixture programs.
 mkdir -p "$seeds/fuzz_macro" && cp tests/macro/language/data/programs/*.tqs tests/macro/language/data/programs/*.TQS "$seeds/fuzz_macro/"
+# Metafile, HPGL and XYZ seeds: the foreign-format tests' fixtures
+# (tests/exchange/fixtures/make_foreign_fixtures.py, make_peer_fixtures.sh).
+mkdir -p "$seeds/fuzz_wmf" "$seeds/fuzz_hpgl" "$seeds/fuzz_xyz"
+cp tests/exchange/fixtures/foreign/*.wmf "$seeds/fuzz_wmf/"
+cp tests/exchange/fixtures/foreign/*.plt "$seeds/fuzz_hpgl/"
+cp tests/exchange/fixtures/foreign/*.xyz "$seeds/fuzz_xyz/"
 if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
   echo "fuzz/corpus differs from what fuzz_corpus_writer writes; run:" >&2
   echo "  build-fuzz/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2

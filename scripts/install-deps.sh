@@ -13,6 +13,8 @@ PACKAGES=(
   xdotool xclip openbox
   python3 python3-olefile python3-ezdxf
   poppler-utils
+  libwmf-bin libwpg-tools hp2xx pstoedit
+  libosmesa6-dev
   clang libclang-rt-dev llvm
   # The macro benchmark's yardstick: an embedded Lua (bench/ only).
   liblua5.4-dev

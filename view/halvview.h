@@ -355,9 +355,12 @@ class CHALVView {
   // Prints the drawing over the panels of the application's print settings
   // (command 10003); 1 when a job was sent to the end.
   int OnFilePrint();
-  // One panel's drawing: the entities meeting clipBox (view coordinates),
-  // by the print settings' type switches.
-  void OnPrint(platform::DeviceContext* dc, const double* clipBox);
+  // One panel's drawing by the print settings' output format: the entities
+  // meeting clipBox (view coordinates) by the type switches, or the
+  // drawing shaded or with its hidden lines removed and the dimensions,
+  // texts and arrows over it. False when the page cannot be printed (the
+  // job must end without it; the user has been told).
+  bool OnPrint(platform::DeviceContext* dc, const double* clipBox);
   // The panels of an open job, row by row; false when cancelled or failed
   // (the job is then aborted).
   bool PrintPanels(platform::PrintJob& job, const PrintSettings& settings, int columns, int rows, int firstPage,
@@ -382,8 +385,9 @@ class CHALVView {
   // printer of `metrics` (the view's transform is changed).
   PanelPlacement PlaceOnPanels(const platform::PrinterMetrics& metrics, const PrintSettings& settings, int columns,
                                int rows);
-  // Panel (column, row)'s clip, entities and marks on `dc`.
-  void DrawPanelContent(platform::DeviceContext& dc, const PanelPlacement& placement, int column, int row, int columns,
+  // Panel (column, row)'s clip, entities and marks on `dc`; false as
+  // OnPrint.
+  bool DrawPanelContent(platform::DeviceContext& dc, const PanelPlacement& placement, int column, int row, int columns,
                         int rows);
   // Set while a drawing is drawn as a thumbnail into a preview picture.
   bool previewDrawing = false;

@@ -14,6 +14,7 @@
 #include "frame/userbreak.h"
 #include "platform/print/print.h"
 #include "platform/system/stringtable.h"
+#include "render/host/printrender.h"
 #include "ui/dialogs/print/printingdialog.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
@@ -40,6 +41,7 @@ constexpr std::uint8_t kArrowTypes[] = {24};
 // Filter flag bits.
 constexpr std::uint8_t kFilterOwnColour = 0x01;
 constexpr std::uint8_t kFilterSelectedOnly = 0x04;
+constexpr std::uint8_t kFilterListedOnly = 0x08;
 constexpr std::uint8_t kFilterAllBut = 0x10;
 
 template <std::size_t N>
@@ -56,6 +58,19 @@ std::vector<std::uint8_t> VectorFilter(const PrintSettings& s) {
   if (!s.printLines) Append(filter, kLineTypes);
   if (!s.printArrows) Append(filter, kArrowTypes);
   if (filter.size() > 1) filter[0] |= kFilterAllBut;
+  filter.push_back(0);
+  return filter;
+}
+
+// The filter of what is drawn over a shaded or hidden-line picture: the
+// dimensions, texts and arrows whose switches are on (empty: none).
+std::vector<std::uint8_t> OverlayFilter(const PrintSettings& s) {
+  std::vector<std::uint8_t> filter{
+      static_cast<std::uint8_t>(kFilterOwnColour | kFilterListedOnly | (s.selectionOnly ? kFilterSelectedOnly : 0))};
+  if (s.printDimensions) Append(filter, kDimensionTypes);
+  if (s.printText) Append(filter, kTextTypes);
+  if (s.printArrows) Append(filter, kArrowTypes);
+  if (filter.size() == 1) return {};
   filter.push_back(0);
   return filter;
 }
@@ -137,14 +152,25 @@ void DrawPanelNumber(platform::PrinterDC& dc, const platform::IntRect& page, int
 
 }  // namespace
 
-void CHALVView::OnPrint(platform::DeviceContext* dc, const double* clipBox) {
+bool CHALVView::OnPrint(platform::DeviceContext* dc, const double* clipBox) {
   CHALVApp* app = HalvApp();
   CHALVDoc* doc = GetDocument();
-  if (!app || !doc || !dc) return;
-  // Shaded and hidden-line output wait for their renderer: every format
-  // prints as vectors meanwhile.
-  const std::vector<std::uint8_t> filter = VectorFilter(app->m_print);
-  doc->PrintAllEntities(dc, this, clipBox, 1, filter.data());
+  if (!app || !doc || !dc) return true;
+  const PrintSettings& s = app->m_print;
+  // Hide (Pen Plotter) waits for its remover: it prints as vectors.
+  const int format = s.printAs >= renderhost::kPrintQuickShade && s.printAs <= renderhost::kPrintHide
+                         ? s.printAs
+                         : renderhost::kPrintWireFrame;
+  doc->m_nPrintOutputFormat = static_cast<std::int16_t>(format);
+  if (format == renderhost::kPrintWireFrame) {
+    const std::vector<std::uint8_t> filter = VectorFilter(s);
+    doc->PrintAllEntities(dc, this, clipBox, 1, filter.data());
+    return true;
+  }
+  if (!renderhost::PrintRendered(*doc, *this, *dc, clipBox, format)) return false;
+  const std::vector<std::uint8_t> filter = OverlayFilter(s);
+  if (!filter.empty()) doc->PrintAllEntities(dc, this, clipBox, 1, filter.data());
+  return true;
 }
 
 int CHALVView::OnFilePrint() {
@@ -245,7 +271,7 @@ CHALVView::PanelPlacement CHALVView::PlaceOnPanels(const platform::PrinterMetric
   return placement;
 }
 
-void CHALVView::DrawPanelContent(platform::DeviceContext& dc, const PanelPlacement& placement, int c, int r,
+bool CHALVView::DrawPanelContent(platform::DeviceContext& dc, const PanelPlacement& placement, int c, int r,
                                  int columns, int rows) {
   CHALVApp* app = HalvApp();
   printOffset[0] = static_cast<double>(c) * placement.panelWidth;
@@ -258,14 +284,17 @@ void CHALVView::DrawPanelContent(platform::DeviceContext& dc, const PanelPlaceme
   const double* box = placement.box;
   const bool meets = box[0] < region.right && box[2] >= region.left && box[1] < region.bottom && box[3] >= region.top;
   dc.IntersectClipRect(region.left, region.top, region.right, region.bottom);
+  bool printed = true;
   if (meets) {
     print.pageRect = region;
     const double clip[4] = {static_cast<double>(region.left), static_cast<double>(region.top),
                             static_cast<double>(region.right), static_cast<double>(region.bottom)};
-    OnPrint(&dc, clip);
+    printed = OnPrint(&dc, clip);
   }
   dc.ResetClipRegion();
+  if (!printed) return false;
   DrawPanelMarks(dc, placement.page, app->m_nPrintPanelMark, placement.pixelsX, placement.pixelsY);
+  return true;
 }
 
 void CHALVView::DrawPrintPanel(platform::DeviceContext& dc, const platform::PrinterMetrics& metrics, int column,
@@ -318,7 +347,11 @@ bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int
           break;
         }
         platform::PrinterDC& dc = *job.Dc();
-        DrawPanelContent(dc, placement, c, r, columns, rows);
+        // A page the renderer could not print ends the job without it.
+        if (!DrawPanelContent(dc, placement, c, r, columns, rows)) {
+          cancelled = true;
+          break;
+        }
         if (app->m_nPrintPanelNumber) DrawPanelNumber(dc, placement.page, c, r, py);
         job.EndPage();
       }

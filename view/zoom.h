@@ -18,6 +18,9 @@ class DrawingWindowHost;
 class ModeSwitchWindows;
 class ViewOptionPrompter;
 struct ViewParameters;
+namespace renderhost {
+class RenderOptionPrompter;
+}
 
 // Command ids of the view commands.
 inline constexpr std::uint16_t kCmdZoomIn = 10038;
@@ -215,6 +218,15 @@ class CHALVZoom {
   // Draws (mode 1) or erases (mode 2) every entity on a visible layer whose
   // type code is in the zero-terminated list.
   void RedrawEntitiesOfTypes(const char* types, int mode);
+  // ---- Shading and hidden-line removal (render/host/renderzoom.cpp) --------------
+  // Shading (10299) and Hidden Line Removal (10298): the Shading Options or
+  // Hide Command dialog (not for an automation client that asked for no
+  // dialogs), its choice stored on OK, the views repainted; the command of
+  // the choice becomes the follow-up command. 1, or 0 on Cancel (a quiet
+  // failure, nothing stored). Under automation the document stays busy for
+  // the follow-up command.
+  int Shade(renderhost::RenderOptionPrompter& ask);
+  int HideLines(renderhost::RenderOptionPrompter& ask);
 
  private:
   void SetDrawMode(std::int32_t mode);

@@ -164,6 +164,16 @@ const Palette* DeviceContext::SelectPalette(const Palette* palette) {
 
 int DeviceContext::RealizePalette() { return palette_ ? palette_->Size() : 0; }
 
+DeviceCaps DeviceContext::GetDeviceCaps() const {
+  DeviceCaps caps;
+  caps.palette = paletteEmulation_;
+  if (paletteEmulation_) caps.colourCount = palette_ && palette_->Size() > 0 ? palette_->Size() : 256;
+  if (colourCount_ != 0) caps.colourCount = colourCount_;
+  caps.technology = printing_ ? kTechRasterPrinter : kTechRasterDisplay;
+  caps.stretchDib = stretchDib_;
+  return caps;
+}
+
 ColorRef DeviceContext::GetNearestColor(ColorRef color) const {
   const ColorRef rgb = color & 0x00FFFFFFu;
   if (paletteEmulation_ && palette_ != nullptr && palette_->Size() > 0) {

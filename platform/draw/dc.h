@@ -197,6 +197,21 @@ enum RegionKind : int {
 
 struct DibInfoHeader;
 
+// What a device can do, as the renderer asks it.
+inline constexpr int kTechRasterDisplay = 1;
+inline constexpr int kTechRasterPrinter = 2;
+struct DeviceCaps {
+  // Colours reach the device through a palette (only while palette
+  // emulation is on).
+  bool palette = false;
+  // Scales device-independent bits onto the device (StretchDIBits).
+  bool stretchDib = true;
+  // Colours the device shows: -1 for more than 256 (true colour), 2 for a
+  // black-and-white or greyscale printer.
+  int colourCount = -1;
+  int technology = kTechRasterDisplay;
+};
+
 // ---- The device context -----------------------------------------------------
 
 class DeviceContext {
@@ -256,6 +271,15 @@ class DeviceContext {
   // Printer contexts carry the flag; everything else draws the same.
   bool IsPrinting() const { return printing_; }
   void SetPrinting(bool printing) { printing_ = printing; }
+  // The device's capabilities: a palette device while palette emulation is
+  // on (its colour count the selected palette's size, 256 without one), a
+  // raster printer while printing, true colour otherwise.
+  DeviceCaps GetDeviceCaps() const;
+  // A device that shows only this many colours (2: a greyscale printer);
+  // 0 takes the count back to what the device reports itself.
+  void SetColourCount(int colours) { colourCount_ = colours; }
+  // A device that cannot scale device-independent bits (a plotter).
+  void SetStretchDibSupported(bool supported) { stretchDib_ = supported; }
 
   // Logical/device mapping.
   virtual IntPoint SetWindowOrg(int x, int y);
@@ -353,6 +377,8 @@ class DeviceContext {
   const Palette* palette_ = nullptr;
   bool paletteEmulation_ = false;
   bool printing_ = false;
+  int colourCount_ = 0;
+  bool stretchDib_ = true;
   IntPoint windowOrg_{};
   IntPoint viewportOrg_{};
   IntPoint position_{};

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/draw/wmfreader.h"
 #include "platform/draw/wmfrecords.h"
 
 namespace platform {
@@ -14,10 +15,6 @@ namespace {
 constexpr std::uint16_t kWmfPenNull = 5;
 constexpr std::uint16_t kWmfBrushNull = 1;
 constexpr std::uint16_t kWmfWinding = 2;
-constexpr std::size_t kRecordHeaderWords = 3;
-// The metafile header's fields (words).
-constexpr std::size_t kHeaderSizeOffset = 6;
-constexpr std::size_t kHeaderObjectsOffset = 10;
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::int16_t I16(const std::uint8_t* p) { return static_cast<std::int16_t>(U16(p)); }
@@ -31,20 +28,6 @@ struct WmfObject {
   enum Kind { kNone, kPen, kBrush, kOther } kind = kNone;
   Pen pen;
   Brush brush;
-};
-
-// One record's parameter words, bounds-checked.
-class Params {
- public:
-  Params(const std::uint8_t* p, std::size_t words) : p_(p), words_(words) {}
-  bool Has(std::size_t words) const { return words <= words_; }
-  std::int16_t I(std::size_t word) const { return I16(p_ + 2 * word); }
-  std::uint16_t U(std::size_t word) const { return U16(p_ + 2 * word); }
-  std::uint32_t U32At(std::size_t word) const { return U32(p_ + 2 * word); }
-
- private:
-  const std::uint8_t* p_;
-  std::size_t words_;
 };
 
 // Maps metafile logical units to the target rectangle.
@@ -61,17 +44,11 @@ class Player {
   }
 
   bool Play(const std::uint8_t* records, std::size_t bytes) {
-    std::size_t at = kWmfHeaderSize;
-    while (at + kRecordHeaderWords * 2 <= bytes) {
-      const std::uint32_t words = U32(records + at);
-      const std::uint16_t function = U16(records + at + 4);
-      if (words < kRecordHeaderWords || words > (bytes - at) / 2) return false;
-      if (function == wmfrec::kEof) return true;
-      const Params params(records + at + kRecordHeaderWords * 2, words - kRecordHeaderWords);
-      if (!Record(function, params)) return false;
-      at += static_cast<std::size_t>(words) * 2;
-    }
-    return true;
+    WmfRecordReader reader({records, bytes});
+    WmfRecord record;
+    while (reader.Next(record))
+      if (!Record(record.Function(), record)) return false;
+    return !reader.Failed();
   }
 
  private:
@@ -87,7 +64,7 @@ class Player {
   }
 
   // Points as x, y pairs from word `first` on.
-  bool Points(const Params& p, std::size_t first, std::size_t count, std::vector<IntPoint>& out) const {
+  bool Points(const WmfRecord& p, std::size_t first, std::size_t count, std::vector<IntPoint>& out) const {
     if (!p.Has(first + 2 * count)) return false;
     out.clear();
     for (std::size_t i = 0; i < count; ++i) out.push_back(Map(p.I(first + 2 * i), p.I(first + 2 * i + 1)));
@@ -104,7 +81,7 @@ class Player {
     return false;
   }
 
-  bool Record(std::uint16_t function, const Params& p) {
+  bool Record(std::uint16_t function, const WmfRecord& p) {
     std::vector<IntPoint>& pts = points_;
     switch (function) {
       case wmfrec::kSetWindowOrg:
@@ -127,9 +104,9 @@ class Player {
       case wmfrec::kSetTextColor:
         if (!p.Has(2)) return false;
         if (function == wmfrec::kSetBkColor) {
-          guard_.SetBkColor(p.U32At(0) & 0xFFFFFFu);
+          guard_.SetBkColor(p.U32(0) & 0xFFFFFFu);
         } else {
-          guard_.SetTextColor(p.U32At(0) & 0xFFFFFFu);
+          guard_.SetTextColor(p.U32(0) & 0xFFFFFFu);
         }
         return true;
       case wmfrec::kCreatePen: {
@@ -137,14 +114,14 @@ class Player {
         WmfObject pen{WmfObject::kPen, {}, {}};
         const std::uint16_t style = p.U(0) & 0x0F;
         pen.pen.width = MapWidth(p.I(1));
-        pen.pen.color = p.U32At(3) & 0xFFFFFFu;
+        pen.pen.color = p.U32(3) & 0xFFFFFFu;
         pen.pen.style = style == kWmfPenNull ? kPenNull : (style != 0 && pen.pen.width == 1 ? kPenDash : kPenSolid);
         return Create(pen);
       }
       case wmfrec::kCreateBrush: {
         if (!p.Has(3)) return false;
         WmfObject brush{WmfObject::kBrush, {}, {}};
-        brush.brush = p.U(0) == kWmfBrushNull ? NullBrush() : SolidBrush(p.U32At(1) & 0xFFFFFFu);
+        brush.brush = p.U(0) == kWmfBrushNull ? NullBrush() : SolidBrush(p.U32(1) & 0xFFFFFFu);
         return Create(brush);
       }
       case wmfrec::kCreatePalette:
@@ -233,27 +210,28 @@ class Player {
 int PlaceableWmf::PixelWidth() const { return PixelsOf(right - left, unitsPerInch); }
 int PlaceableWmf::PixelHeight() const { return PixelsOf(bottom - top, unitsPerInch); }
 
-std::optional<PlaceableWmf> ReadPlaceableWmf(const std::uint8_t* bytes, std::size_t size) {
+std::optional<PlaceableWmf> ReadPlaceableWmf(const std::uint8_t* bytes, std::size_t size, PlaceableCheck check) {
   if (!bytes || size < kPlaceableHeaderSize + kWmfHeaderSize) return std::nullopt;
   if (U32(bytes) != kPlaceableWmfKey) return std::nullopt;
-  // The checksum is the XOR of the ten words before it.
-  std::uint16_t sum = 0;
-  for (std::size_t i = 0; i < 10; ++i) sum ^= U16(bytes + 2 * i);
-  if (sum != U16(bytes + 20)) return std::nullopt;
   PlaceableWmf wmf;
   wmf.left = I16(bytes + 6);
   wmf.top = I16(bytes + 8);
   wmf.right = I16(bytes + 10);
   wmf.bottom = I16(bytes + 12);
   wmf.unitsPerInch = U16(bytes + 14);
-  if (wmf.unitsPerInch == 0 || wmf.right == wmf.left || wmf.bottom == wmf.top) return std::nullopt;
-  const std::uint8_t* header = bytes + kPlaceableHeaderSize;
-  const std::uint64_t words = U32(header + kHeaderSizeOffset);
-  const std::size_t available = size - kPlaceableHeaderSize;
-  if (words * 2 < kWmfHeaderSize || words * 2 > available) return std::nullopt;
-  wmf.records = header;
-  wmf.recordBytes = static_cast<std::size_t>(words * 2);
-  wmf.objectCount = U16(header + kHeaderObjectsOffset);
+  if (check == PlaceableCheck::kWhole) {
+    // The checksum is the XOR of the ten words before it.
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 10; ++i) sum ^= U16(bytes + 2 * i);
+    if (sum != U16(bytes + 20)) return std::nullopt;
+    if (wmf.unitsPerInch == 0 || wmf.right == wmf.left || wmf.bottom == wmf.top) return std::nullopt;
+  }
+  const std::optional<WmfHeader> header =
+      ReadWmfHeader({bytes + kPlaceableHeaderSize, size - kPlaceableHeaderSize});
+  if (!header) return std::nullopt;
+  wmf.records = bytes + kPlaceableHeaderSize;
+  wmf.recordBytes = static_cast<std::size_t>(header->sizeWords) * 2;
+  wmf.objectCount = header->objectCount;
   return wmf;
 }
 

@@ -42,9 +42,14 @@ struct PlaceableWmf {
   int PixelHeight() const;
 };
 
+// What of the placeable header must hold: everything (a preview draws
+// the box), or only the key (an import, which uses no more of it).
+enum class PlaceableCheck { kWhole, kKeyOnly };
 // The headers of a placeable metafile's bytes; nothing when the key, the
-// header checksum, the box or the sizes do not hold.
-std::optional<PlaceableWmf> ReadPlaceableWmf(const std::uint8_t* bytes, std::size_t size);
+// metafile header or its size do not hold, or (kWhole) the header
+// checksum or the box.
+std::optional<PlaceableWmf> ReadPlaceableWmf(const std::uint8_t* bytes, std::size_t size,
+                                             PlaceableCheck check = PlaceableCheck::kWhole);
 
 // The bytes of a file that starts with the placeable key, up to
 // kMaxWmfFileBytes; false for any other file or one that cannot be read.

@@ -31,7 +31,13 @@ inline constexpr std::uint16_t kCreatePatternBrush = 0x01F9;
 inline constexpr std::uint16_t kDibCreatePatternBrush = 0x0142;
 inline constexpr std::uint16_t kCreateFont = 0x02FB;
 inline constexpr std::uint16_t kCreateRegion = 0x06FF;
-// Skipped by the player.
+// Text, bitmaps and the rest that the import and the writer use.
 inline constexpr std::uint16_t kTextOut = 0x0521;
+inline constexpr std::uint16_t kExtTextOut = 0x0A32;
+inline constexpr std::uint16_t kSetTextAlign = 0x012E;
+inline constexpr std::uint16_t kSetMapMode = 0x0103;
+inline constexpr std::uint16_t kSetRop2 = 0x0104;
+inline constexpr std::uint16_t kArc = 0x0817;
+inline constexpr std::uint16_t kStretchDib = 0x0F43;
 
 }  // namespace platform::wmfrec

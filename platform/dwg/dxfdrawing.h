@@ -105,6 +105,7 @@ struct DxfEntityData {
 };
 
 class DxfDrawing;
+class OutputFile;
 class DxfEntityList;
 namespace dxfwrite {
 class GroupWriter;
@@ -225,7 +226,7 @@ class DxfDrawing {
   // The ASCII AC1012 text of the drawing, whole or written to a file as it
   // is made (false when the file could not be written).
   std::string WriteDxfText() const;
-  bool WriteDxfFile(const std::string& path) const;
+  bool WriteDxfFile(OutputFile& file) const;
 
   // Reader state (dxfread.cpp).
   struct Source;

@@ -9,6 +9,7 @@
 
 #include "platform/dwg/dwgfile.h"
 #include "platform/dwg/dxfdrawing.h"
+#include "platform/storage/outputfile.h"
 
 namespace platform {
 
@@ -55,7 +56,7 @@ namespace dxfwrite {
 class GroupWriter {
  public:
   GroupWriter() = default;
-  explicit GroupWriter(std::FILE* file) : m_file(file) { m_out.reserve(kDrainBytes + kDrainBytes / 4); }
+  explicit GroupWriter(OutputFile* file) : m_file(file) { m_out.reserve(kDrainBytes + kDrainBytes / 4); }
   // After each entity: hands the text so far to the file once there is
   // enough of it.
   void Drain() {
@@ -64,7 +65,7 @@ class GroupWriter {
   // Writes what is left; false when any write failed.
   bool Finish() {
     if (m_file) Flush();
-    return !m_failed;
+    return !m_file || !m_file->Failed();
   }
   void Text(int code, std::string_view value) {
     Code(code);
@@ -117,13 +118,12 @@ class GroupWriter {
     m_out.push_back('\n');
   }
   void Flush() {
-    if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size()) m_failed = true;
+    m_file->Put(m_out);
     m_out.clear();
   }
   static constexpr std::size_t kDrainBytes = 1u << 20;
   std::string m_out;
-  std::FILE* m_file = nullptr;
-  bool m_failed = false;
+  OutputFile* m_file = nullptr;
 };
 
 }  // namespace dxfwrite
@@ -285,14 +285,6 @@ bool IsWrittenKind(std::string_view kind) {
          kind == "ATTDEF" || kind == "POINT";
 }
 
-bool WriteBytes(const std::string& path, const char* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(data, static_cast<std::streamsize>(size));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 bool ReadDxfDefaults(std::string_view text, DxfToolkit::Defaults& out, std::string& error) {
@@ -424,13 +416,10 @@ std::string DxfDrawing::WriteDxfText() const {
   return std::move(w.Out());
 }
 
-bool DxfDrawing::WriteDxfFile(const std::string& path) const {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  GroupWriter w(file);
+bool DxfDrawing::WriteDxfFile(OutputFile& file) const {
+  GroupWriter w(&file);
   WriteDxf(w);
-  const bool written = w.Finish();
-  return std::fclose(file) == 0 && written;
+  return w.Finish();
 }
 
 void DxfDrawing::WriteDxf(GroupWriter& w) const {
@@ -603,9 +592,10 @@ bool DxfToolkit::SaveDrawing(const DxfHandle& drawing, const std::string& path, 
     Fail(DxfError::kWriteFailed, "no drawing to save");
     return false;
   }
-  const std::string partial = path + ".partial";
-  bool written = false;
-  if (format == SaveAs::kDwg) {
+  // The old file stays until the new one is whole.
+  OutputFile out;
+  bool written = out.Open(path);
+  if (written && format == SaveAs::kDwg) {
     const std::string text = drawing->WriteDxfText();
     std::vector<std::uint8_t> bytes;
     std::string error;
@@ -613,13 +603,11 @@ bool DxfToolkit::SaveDrawing(const DxfHandle& drawing, const std::string& path, 
       Fail(DxfError::kWriteFailed, error);
       return false;
     }
-    written = WriteBytes(partial, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  } else {
-    written = drawing->WriteDxfFile(partial);
+    out.Write(bytes.data(), bytes.size());
+  } else if (written) {
+    written = drawing->WriteDxfFile(out);
   }
-  // The old file stays until the new one is whole.
-  if (!written || std::rename(partial.c_str(), path.c_str()) != 0) {
-    std::remove(partial.c_str());
+  if (!written || !out.Commit()) {
     Fail(DxfError::kWriteFailed, "the file " + path + " could not be written");
     return false;
   }

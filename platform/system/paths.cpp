@@ -1,5 +1,7 @@
 #include "platform/system/paths.h"
 
+#include "platform/storage/outputfile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <dirent.h>
@@ -95,22 +97,6 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view pat
 }
 
 
-namespace {
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Opens a new, uniquely named temporary file beside `path`.
 int CreateTempBeside(const std::string& path, std::string& tmpName) {
   std::random_device rd;
   for (int attempt = 0; attempt < 32; ++attempt) {
@@ -123,19 +109,11 @@ int CreateTempBeside(const std::string& path, std::string& tmpName) {
   return -1;
 }
 
-}  // namespace
-
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
-  std::string tmp;
-  const int fd = CreateTempBeside(path, tmp);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  OutputFile out;
+  if (!out.Open(path)) return false;
+  out.Write(data, size);
+  return out.Commit();
 }
 
 bool CanReplaceFile(const std::string& path) {

@@ -61,6 +61,10 @@ bool CanReplaceFile(const std::string& path);
 inline constexpr char kInstalledDataFolder[] = "share/halvorine";
 std::string InstalledDataFolder(std::string_view programFolder);
 
+// Opens a new, uniquely named file beside `path` for writing (mode 0666
+// under the user's mask) and gives its name; -1 when none can be made.
+int CreateTempBeside(const std::string& path, std::string& tmpName);
+
 // Writes the bytes to a new file beside `path`, flushes it, keeps the old
 // file's permissions and renames it over `path`, so a failed write never
 // leaves a half-written file. False (and the old file as it was) on failure.

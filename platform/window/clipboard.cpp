@@ -74,9 +74,32 @@ ClipboardFormat BmpClipboardFormat() {
   return bmp;
 }
 
+ClipboardFormat WmfClipboardFormat() {
+  static const ClipboardFormat wmf{FormatNumber("image/wmf"), "image/wmf"};
+  return wmf;
+}
+
+namespace {
+constexpr const char* kMetafileTypes[] = {"image/wmf", "image/x-wmf", "application/x-wmf"};
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> GetClipboardMetafile() {
+  for (const char* type : kMetafileTypes) {
+    if (auto bytes = GetClipboardData(ClipboardFormat{0, type})) return bytes;
+  }
+  return std::nullopt;
+}
+
+bool IsClipboardMetafileAvailable() {
+  for (const char* type : kMetafileTypes)
+    if (IsClipboardFormatAvailable(ClipboardFormat{0, type})) return true;
+  return false;
+}
+
 std::optional<ClipboardFormat> FindClipboardFormat(std::uint16_t id) {
   if (id == PngClipboardFormat().id) return PngClipboardFormat();
   if (id == BmpClipboardFormat().id) return BmpClipboardFormat();
+  if (id == WmfClipboardFormat().id) return WmfClipboardFormat();
   const auto& formats = Registered();
   const auto it = formats.find(id);
   if (it == formats.end()) return std::nullopt;

@@ -29,6 +29,13 @@ ClipboardFormat RegisterClipboardFormat(std::string_view name);
 ClipboardFormat PngClipboardFormat();
 // Windows bitmap files ("image/bmp"), for programs that paste no PNG.
 ClipboardFormat BmpClipboardFormat();
+// Windows metafiles ("image/wmf"), the vector picture a few programs
+// offer; a metafile is also read under "image/x-wmf" and
+// "application/x-wmf".
+ClipboardFormat WmfClipboardFormat();
+// The clipboard's metafile in the first of those types it holds.
+std::optional<std::vector<std::uint8_t>> GetClipboardMetafile();
+bool IsClipboardMetafileAvailable();
 // The format registered in this run under that number (the PNG format
 // counts as registered); nullopt for a number never handed out.
 std::optional<ClipboardFormat> FindClipboardFormat(std::uint16_t id);

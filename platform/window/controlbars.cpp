@@ -272,6 +272,17 @@ Rect ScreenRect() {
   return {0, 0, 1024, 768};
 }
 
+void ScreenPixelsPerMm(double& x, double& y) {
+  x = y = 96.0 / 25.4;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QSizeF mm = screen->physicalSize();
+  const QSize px = screen->size();
+  if (mm.width() > 0.0 && px.width() > 0) x = px.width() / mm.width();
+  if (mm.height() > 0.0 && px.height() > 0) y = px.height() / mm.height();
+}
+
 ScreenPoint MousePointerPosition() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
   const QPoint at = QCursor::pos();

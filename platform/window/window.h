@@ -141,6 +141,9 @@ std::string KeyName(std::uint16_t key, std::uint8_t modifiers);
 void MessageBeep();
 // The primary screen's rectangle ({0, 0, 1024, 768} without a screen).
 Rect ScreenRect();
+// The primary screen's pixels per millimetre across and down, from its
+// physical size (96 pixels per inch without a screen or a size).
+void ScreenPixelsPerMm(double& x, double& y);
 // Where the mouse pointer is on the screen ({0, 0} without a GUI application).
 ScreenPoint MousePointerPosition();
 // Ends a mouse grab of any window of the program.

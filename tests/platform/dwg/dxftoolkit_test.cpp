@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -407,8 +408,11 @@ TEST_F(DxfToolkitTest, FailedSaveLeavesTheOldFile) {
   ASSERT_TRUE(d->AddEntity(text, longText));
   EXPECT_FALSE(toolkit.SaveDrawing(d, path, DxfToolkit::SaveAs::kDwg));
   EXPECT_EQ(testsupport::ReadFile(path), "old contents");
-  std::ifstream partial(path + ".partial");
-  EXPECT_FALSE(partial.good());
+  // Nothing half-written is left beside it either.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"adinit.dat", "old.dxf"}));
 }
 
 TEST_F(DxfToolkitTest, DataFileErrorsNameTheLine) {

@@ -1,5 +1,6 @@
 // The Print command's window (template 8015) over the dialog's layout.
 
+#include <iterator>
 #include <string>
 
 #include "app/coresettings.h"
@@ -26,7 +27,10 @@ constexpr unsigned kMsgCreateDcError = 64031;
 constexpr std::uint16_t kCmdPrintPages = 10003;
 constexpr double kMinCopies = 1;
 constexpr double kMaxCopies = 32000;
-constexpr const char* kPrintAsNames[] = {"Wire Frame", "Quick Shade", "Smooth Shade", "Hide", "Hide (Pen Plotter)"};
+// The vector hidden-line output ("Hide (Pen Plotter)", 4) is not offered
+// until its remover exists; a stored 4 shows and prints as Wire Frame.
+constexpr const char* kPrintAsNames[] = {"Wire Frame", "Quick Shade", "Smooth Shade", "Hide"};
+constexpr int kPrintAsChoices = static_cast<int>(std::size(kPrintAsNames));
 
 CHALVView* ActiveView(CHALVApp& app) { return app.m_pMainWnd ? app.m_pMainWnd->GetActiveChildView() : nullptr; }
 
@@ -90,7 +94,7 @@ class PrintCommandWindow final : public CPrintAreaDialog {
 
   void WriteControls() override {
     CPrintAreaDialog::WriteControls();
-    SetCurSel(kPrintAsCombo, layout_.printAs < 0 ? 0 : layout_.printAs);
+    SetCurSel(kPrintAsCombo, layout_.printAs < 0 || layout_.printAs >= kPrintAsChoices ? 0 : layout_.printAs);
     SetDlgItemText(kCopiesField, std::to_string(layout_.copies));
     CheckDlgButton(2969, layout_.printDimensions != 0);
     CheckDlgButton(2970, layout_.printText != 0);
@@ -224,7 +228,7 @@ class PrintCommandWindow final : public CPrintAreaDialog {
   }
 
   void EnableElementChecks() {
-    for (int id : kElementChecks) EnableDlgItem(id, layout_.printAs > 0);
+    for (int id : kElementChecks) EnableDlgItem(id, layout_.printAs > 0 && layout_.printAs < kPrintAsChoices);
   }
 
  public:

@@ -1,0 +1,159 @@
+#include "render/host/scenefromdrawing.h"
+
+#include <algorithm>
+
+#include "core/curves.h"
+#include "core/pointbuffer.h"
+#include "core/records.h"
+#include "document/doctypes.h"
+#include "document/explode.h"
+#include "document/halvdoc.h"
+#include "document/materialtable.h"
+#include "frame/curvework.h"
+#include "view/halvview.h"
+
+namespace renderhost {
+
+namespace {
+
+// The compound types a render takes apart: symbols and hatches.
+constexpr char kExplodedTypes[] = {static_cast<char>(kEntSymbol), static_cast<char>(kEntHatch), 0};
+// The curve expanders' steps, as the hidden-line drawers take them.
+constexpr int kArcStepsPerPi = 18;
+constexpr int kCurvePoints = 200;
+constexpr int kBezierPoints = 36;
+
+bool IsCurveType(std::uint8_t type) {
+  switch (type) {
+    case kEntEllipse:
+    case kEntEllipseArc5:
+    case kEntEllipseArc:
+    case kEntCurve:
+    case kEntBezier:
+    case kEntBezierCurve:
+    case kEntCircleArc: return true;
+    default: return false;
+  }
+}
+
+// The polyline of a curve in `work` (its defining points on entry).
+void ExpandCurve(std::uint8_t type, PointRecord* work, int& n) {
+  switch (type) {
+    case kEntCurve: ExpandSplineCurve(work, n, nullptr, kCurvePoints); break;
+    case kEntBezier: ExpandBezierPoints(work, n, kBezierPoints); break;
+    case kEntBezierCurve: ExpandBezierChain(work, n, kBezierPoints); break;
+    case kEntCircleArc: ExpandArc(work, n, kArcStepsPerPi); break;
+    case kEntEllipse:
+    case kEntEllipseArc5:
+    case kEntEllipseArc: ExpandEllipse(type, work, n, kArcStepsPerPi); break;
+    default: break;
+  }
+}
+
+render::RenderMaterial FromRecord(const MaterialRecord& m) {
+  return render::RenderMaterial{m.ambient, m.diffuse, m.contrast, m.specular, m.textureScale, m.textureType,
+                                m.red,     m.green,   m.blue,     m.byte9,    m.byte10};
+}
+
+bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t count) {
+  PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
+  if (!work.IsValid()) return false;
+  render::WorkArray<PointRecord> points;
+  for (std::int32_t i = 0; i < count; ++i) {
+    EntityRecord r;
+    doc.GetEntityRecord(i, r);
+    render::SceneEntity e;
+    e.type = r.entityType;
+    e.mark = r.mark;
+    e.layerVisible = (doc.GetLayerStatus(r.layer) & kLayerVisible) != 0;
+    e.smooth = r.smooth;
+    e.solid = static_cast<std::int16_t>(r.solid & 0x3FFF);
+    e.material = r.material;
+    e.colour = r.color;
+    e.texture = r.texture;
+    e.hasTextureName = r.stringId != 0;
+    const bool surface = r.entityType == kEntPlane || r.entityType == kEntGridRow;
+    const bool lineLike = render::IsLineLikeType(r.entityType);
+    const std::int32_t n = r.firstPoint < 0 ? 0 : r.pointCount;
+    if (r.entityType == kEntGridHeader) {
+      e.pointCount = r.pointCount;
+      if (!scene.Add(e, nullptr, 0)) return false;
+      continue;
+    }
+    if ((!surface && !lineLike) || n <= 0) {
+      if (!scene.Add(e, nullptr, 0)) return false;
+      continue;
+    }
+    if (lineLike && IsCurveType(r.entityType) && n < PointWorkBuffer::kCapacity) {
+      doc.GetPoints(work.data(), n, r.firstPoint);
+      int expanded = n;
+      ExpandCurve(r.entityType, work.data(), expanded);
+      expanded = std::clamp(expanded, 0, PointWorkBuffer::kCapacity);
+      if (!scene.Add(e, work.data(), expanded)) return false;
+      continue;
+    }
+    if (!points.Resize(static_cast<std::size_t>(n))) return false;
+    doc.GetPoints(points.data(), n, r.firstPoint);
+    if (!scene.Add(e, points.data(), n)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene) {
+  // The pieces of symbols and hatches exist for the snapshot only.
+  const std::int32_t entitiesBefore = doc.GetEntityCount();
+  const std::int32_t pointsBefore = doc.GetPointCount();
+  const std::int32_t stringsBefore = doc.Strings().GetLastUsedByte();
+  const bool modified = doc.IsModified();
+  const std::int32_t serial = doc.GetSerialCounter();
+  const bool backgroundValid = doc.IsBackgroundZBufferValid();
+  const std::int32_t shadedValid = doc.m_nShadedImageValid;
+  ExplodeDocumentEntities(doc, kExplodedTypes, 0, 0, view);
+  const std::int32_t total = doc.GetEntityCount();
+  scene.drawingEntityCount = entitiesBefore;
+  bool ok = scene.entities.Reserve(static_cast<std::size_t>(std::max(total, 0))) && ReadEntities(doc, scene, total);
+  if (total > entitiesBefore) {
+    doc.DropEntitiesFrom(entitiesBefore, pointsBefore, stringsBefore);
+    doc.RestoreSerialCounter(serial);
+  }
+  doc.SetModifiedFlag(modified);
+  doc.SetBackgroundZBufferValid(backgroundValid);
+  doc.m_nShadedImageValid = shadedValid;
+
+  for (int i = 0; i < render::kLightCount; ++i) {
+    LightRecord light{};
+    if (!doc.GetLight(i, light)) continue;
+    render::RenderLight& l = scene.lights[static_cast<std::size_t>(i)];
+    l.on = light.on != 0;
+    l.horizontalAngle = light.horizontalAngle;
+    l.verticalAngle = light.verticalAngle;
+    l.intensity = light.intensity;
+  }
+  const MaterialTable& materials = doc.Materials();
+  ok = ok && scene.materials.Reserve(materials.GetCount());
+  for (std::uint16_t m = 0; ok && m < materials.GetCount(); ++m) {
+    MaterialRecord record{};
+    if (!materials.GetMaterial(m, record)) break;
+    ok = scene.materials.PushBack(FromRecord(record));
+  }
+  return ok;
+}
+
+void ViewTransformMapping::WorldToView(const PointRecord* in, PointRecord* out, int count) const {
+  for (int i = 0; i < count; ++i) {
+    PointRecord world = in[i];
+    world.w = 1.0;
+    PointRecord projected{};
+    view_.WorldToView(world, projected);
+    projected.flag = in[i].flag;
+    out[i] = projected;
+  }
+}
+
+void ViewTransformMapping::ViewToWorld(const double* viewPoint, double* world) const {
+  view_.ViewToWorld(viewPoint, world);
+}
+
+}  // namespace renderhost

@@ -1,0 +1,298 @@
+#pragma once
+// The depth-buffer renderer: one object for one piece of work (a whole
+// view or a section of it shaded, its hidden lines removed, or a page
+// printed shaded or with hidden lines), made on its caller's stack over
+// the run's scene, the view mapping and the host, and dropped at the end.
+//
+// Where the members are defined (render/):
+//   shade.cpp            construction, the run's tables, pixel and item
+//                        access, the device colours
+//   shade_render.cpp     Render: the entry of a whole render
+//   shade_prep.cpp       lights, shade colours, neighbour links, vertex
+//                        normals, boxes and depth ranges
+//   shade_depthpass.cpp  the depth pass of planes and grids (and the item
+//                        buffer of the hidden-line modes)
+//   shade_scanline.cpp   the scanline rasterisers of smooth shading and
+//                        their anti-aliasing
+//   shade_flat.cpp       Quick (Flat) shading with brushes
+//   shade_view.cpp       the screen driver and the selection's shading
+//   shade_hidden.cpp     the hidden-line driver, the outline tracers and
+//                        the depth-tested lines
+//   shade_print.cpp      the printer driver in bands
+//
+// Coordinates are the view's: client pixels and view depths, the render
+// rectangle inclusive on all four sides. Nothing here is written into the
+// drawing: the scene is the run's own copy.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
+#include "render/buffers.h"
+#include "render/colour.h"
+#include "render/edgetable.h"
+#include "render/lighting.h"
+#include "render/renderhost.h"
+#include "render/scene.h"
+#include "render/shaderandom.h"
+#include "render/workarray.h"
+
+namespace render {
+
+// Where a render draws: the device (the view's window, or the printer) and
+// the picture that keeps what was drawn (the view's target bitmap in a
+// memory context; none when printing). Client pixel (x, y) lies at
+// (x - origin.x, y - origin.y) in the target.
+struct RenderTargets {
+  platform::DeviceContext* dc = nullptr;
+  platform::DeviceContext* target = nullptr;
+  platform::Bitmap* targetBitmap = nullptr;
+  platform::IntPoint origin{};
+  // The view's client rectangle in logical units (right and bottom
+  // exclusive): the rectangle of a render of the whole view.
+  platform::IntRect client{};
+};
+
+// Receives the lines of the hidden-line drawers: each from (x0, y0) to
+// (x1, y1), the end pixel left out, in client pixels.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void Line(int x0, int y0, int x1, int y1) = 0;
+};
+
+// Draws the lines on a device with its selected pen and, when there is a
+// target, the same lines there moved by minus the origin.
+class DeviceLineSink : public LineSink {
+ public:
+  DeviceLineSink(platform::DeviceContext& dc, platform::DeviceContext* target, platform::IntPoint origin)
+      : dc_(dc), target_(target), origin_(origin) {}
+  void Line(int x0, int y0, int x1, int y1) override;
+  void SetOrigin(platform::IntPoint origin) { origin_ = origin; }
+
+ private:
+  platform::DeviceContext& dc_;
+  platform::DeviceContext* target_;
+  platform::IntPoint origin_;
+};
+
+// One-pixel solid pens of the line passes on a device (and its target): a
+// new pen only when the colour changes, the earlier pens back at the end.
+class LinePens {
+ public:
+  LinePens(platform::DeviceContext& dc, platform::DeviceContext* target);
+  ~LinePens();
+  LinePens(const LinePens&) = delete;
+  LinePens& operator=(const LinePens&) = delete;
+  void Use(platform::ColorRef colour);
+
+ private:
+  platform::DeviceContext& dc_;
+  platform::DeviceContext* target_;
+  platform::Pen dcOld_;
+  platform::Pen targetOld_;
+  bool made_ = false;
+  platform::ColorRef colour_ = 0;
+};
+
+// The pen colour of a hidden-line outline on screen or a printer: the
+// entity's colour (the paper's on a device of fewer than 3 colours), and
+// the inverse of the paper colour where the device would show it as the
+// paper. `paper` is the device's nearest colour to the paper colour.
+platform::ColorRef HiddenLineColour(const platform::DeviceContext& dc, std::int32_t colour, platform::ColorRef paper,
+                                    bool fewColours);
+// The pen colour of a line printed with hidden lines removed: black on a
+// printer of fewer than 3 colours, else the entity's colour unless the
+// printer shows it as the paper colour (then the paper's inverse).
+platform::ColorRef PrintLineColour(const platform::DeviceContext& dc, std::int32_t colour, platform::ColorRef paper);
+
+// The bands of a printed page: the depth buffer of one band holds at most
+// this many floats.
+inline constexpr std::int64_t kBandDepthElements = 2097152;
+struct PrintBands {
+  int height = 0;  // rows per band
+  int count = 0;
+};
+// The bands of the drawing box (inclusive on every side); the hidden-line
+// modes give each band two rows less (their bands overlap by two rows).
+PrintBands PrintBandLayout(const platform::IntRect& box, bool hidden);
+
+// The brush path's item value of a pixel no face has been drawn on.
+inline constexpr std::int32_t kNoFace = 500;
+
+class CHALVShade {
+ public:
+  CHALVShade(RenderScene& scene, const ViewMapping& mapping, RenderHost& host, const RenderSettings& settings,
+             std::uint16_t mode, ShadeRandom& random = ProcessShadeRandom());
+  ~CHALVShade();
+  CHALVShade(const CHALVShade&) = delete;
+  CHALVShade& operator=(const CHALVShade&) = delete;
+
+  // ---- The entry (shade_render.cpp) -------------------------------------------
+  // Renders by the mode: the whole client area, or the section (left, top,
+  // right, bottom in client coordinates); range 2 shades the selection
+  // only. 0 when the drawing has nothing (or a driver could not start),
+  // else the driver's result; 1 also after a failed depth buffer (the
+  // user was told and a Regenerate is posted).
+  int Render(const RenderTargets& targets, const double* section, int range);
+
+  // ---- Drivers (each takes the render rectangle as four doubles) ----------
+  int ShadeView(platform::DeviceContext& dc, const double* rect);
+  int ShadeSelection(platform::DeviceContext& dc, const double* rect);
+  int RenderHiddenLines(platform::DeviceContext& dc, const double* rect);
+  // The page's drawing for the printer in bands; `page` in the printer's
+  // view pixels. 0 when it cannot print (the job should end without the
+  // page), else 1.
+  int PrintShaded(platform::DeviceContext& dc, const double* page);
+  // Whether the last run failed for want of memory (its message shown).
+  bool RanOutOfMemory() const { return outOfMemory_; }
+
+  // ---- Scene preparation (shade_prep.cpp) -----------------------------------
+  void PrepareDeviceColours(const platform::DeviceContext& dc);
+  int PrepareLights();
+  int PrepareSurfaceColours(bool printer = false);
+  void ResetNeighbourLinks();
+  int FindNeighbourSurfaces(int range);
+  // The normals at the corners of a plane, or of the grid cell (rowEntity,
+  // column) of a grid header: the outline in `points` (view coordinates),
+  // its count, a normal per corner and the face's own normal. 0 when the
+  // face has no normal or a cell more than four corners.
+  int ComputeVertexNormals(std::int32_t entity, WorkArray<Attribute3>& normals, WorkArray<PointRecord>& points,
+                           int* count, std::int32_t rowEntity, int column, double* faceNormal);
+  static int FindSharedVertex(const PointRecord* points, int count, const PointRecord* references,
+                              int referenceCount, int start);
+  void SetBoundingBox(const PointRecord* points, int count);
+  int PointsInBoundingBox(const PointRecord* points, int count) const;
+  void GetEntityDepthRange(std::int32_t entity, double* minimum, double* maximum) const;
+
+  // ---- The depth pass (shade_depthpass.cpp) ---------------------------------
+  void DepthPassPlane(bool printer, std::int32_t entity);
+  void DepthPassGrid(bool printer, std::int32_t header);
+
+  // ---- Smooth shading (shade_scanline.cpp) ----------------------------------
+  void ShadePlane(bool printing, std::int32_t entity);
+  void ShadeGrid(bool printing, std::int32_t header);
+
+  // ---- Quick (Flat) shading (shade_flat.cpp) --------------------------------
+  void FlatShadePlane(platform::DeviceContext& dc, std::int32_t entity);
+  void FlatShadeGrid(platform::DeviceContext& dc, std::int32_t header);
+  std::int32_t FlatPixelColour(std::int32_t colour, int darknessIndex, int darkness) const;
+
+  // ---- Hidden lines (shade_hidden.cpp) --------------------------------------
+  void DrawPlaneOutline(LineSink& sink, std::int32_t plane);
+  void DrawGridCellOutlines(LineSink& sink, std::int32_t header);
+  void DrawLineHidden(LineSink& sink, std::int32_t entity);
+
+  // ---- State the drivers share (tests read it) ------------------------------
+  struct RenderRect {
+    std::int32_t left = 0, right = 0, top = 0, bottom = 0;
+  };
+  RenderRect renderRect;
+  DepthBuffer depth;
+  ItemBuffer item;
+  ShadeImage image;
+  int colourMode = kColourDirect;
+  bool gouraud = false;
+  bool printing = false;  // colours without dithering; hidden lines: fewer than 3 colours
+  bool hiddenLinePass = false;
+  bool sectionFlag = false;
+  bool displayLines = false;
+  std::int32_t faceKey = 0;
+  std::int32_t currentColour = 0;
+  // The colour of the first pixel a depth test passed (the background).
+  std::uint8_t background[3] = {255, 255, 255};
+  bool firstPixel = true;
+  platform::IntPoint origin{};
+  int intensityDivisor = kScreenIntensityDivisor;
+  IntensityTable intensity;
+  ErrorShares shares;
+  NoiseTables noise;
+  WorkArray<ErrorTriple> errorRows;  // the allocated pair, side by side
+  PixelColourer colourer;
+
+  // The element of the depth buffer and the item buffer at client pixel
+  // (x, y) (the item buffer of the hidden-line modes has a border of one).
+  float& DepthAt(int x, int y) { return depth.Row(y - renderRect.top)[x - renderRect.left]; }
+  std::int32_t& HiddenItemAt(int x, int y) {
+    return item.Row(y - renderRect.top + 1)[x - renderRect.left + 1];
+  }
+  std::int32_t& BrushItemAt(int x, int y) { return item.Row(y - renderRect.top)[x - renderRect.left]; }
+
+ private:
+  // The pixel of the output image at client (x, y); null outside it.
+  std::uint8_t* PixelAt(int x, int y) { return image.PixelAt(x - origin.x, y - origin.y); }
+  void CapturePixel(const std::uint8_t* pixel);
+  bool Visible(const SceneEntity& e) const;
+  bool PrintSelected(const SceneEntity& e, bool printer) const;
+  bool TakesPart(std::int32_t i, int range) const;
+  // Every failed allocation of a run: the message once, a Regenerate.
+  void OutOfMemory(std::string_view message = kMsgNoMemory);
+  // Projects the scene once per run.
+  bool ProjectScene();
+  // The start of the screen drivers: projection, lights and colours, the
+  // device, the intensity table and the render rectangle. False when
+  // there is nothing to shade.
+  bool StartRun(platform::DeviceContext& dc, const double* rect);
+  void DepthPassAll(bool printer);
+  // The colour mode of a palette device and its tables; false when the
+  // error rows could not be had.
+  bool PrepareDither();
+  // One plane or grid by the mode's path.
+  void ShadeSurface(platform::DeviceContext& dc, std::int32_t i);
+  // The image into the target bitmap and onto the device.
+  void ShowImage(platform::DeviceContext& dc);
+  void DrawDisplayLines(platform::DeviceContext& dc, bool printSelectedOnly);
+
+  struct SpanContext;
+  // False when the run must stop (a cancel, or memory).
+  bool ShadePolygon(bool printer, PointRecord* points, int n, const Attribute3* normals, const double* faceNormal,
+                    const MaterialTerms& terms, bool grid);
+  void ShadeSpan(SpanContext& s, int line, int i);
+  int SpanPixelValue(SpanContext& s, const double* attribute, int at);
+  void EdgePixel(int darkness, int a, int b, std::uint8_t* pixel, double crossing, bool rightEnd, bool columns,
+                 bool antiAlias);
+  void DepthPassPolygon(bool printer, std::int32_t entity, std::int32_t header, const PointRecord* points, int n,
+                        bool hidden, bool marks, bool grid, std::int32_t cellKey);
+  void FlatShadePolygon(platform::DeviceContext& dc, const PointRecord* points, int n, int darkness,
+                        bool recordSinglePixels);
+  void DrawFlatRun(platform::DeviceContext& dc, int x1, int x2, int y, std::int32_t colour, int darkness);
+  void TraceOutline(LineSink& sink, const PointRecord* points, int n, std::int32_t key, bool grid);
+
+  RenderScene& scene_;
+  const ViewMapping& mapping_;
+  RenderHost& host_;
+  RenderSettings settings_;
+  std::uint16_t mode_;
+  // The device of the run is a printer's.
+  bool printerDevice_ = false;
+  // The material terms of the surface being rasterised.
+  MaterialTerms terms_{};
+  ShadeRandom& random_;
+  RenderTargets targets_{};
+  bool projected_ = false;
+  bool outOfMemory_ = false;
+  double box_[6] = {};  // the bounding box of SetBoundingBox
+  double smoothingCos_ = 0.0;
+  NoiseWork noiseWork_;
+  // Work lists reused from surface to surface.
+  EdgeLists edges_;
+  WorkArray<Attribute3> normals_;
+  WorkArray<Attribute3> attributes_;
+  WorkArray<PointRecord> outline_;
+  WorkArray<PointRecord> candidate_;
+  WorkArray<PointRecord> references_;
+  WorkArray<PointRecord> regions_[4];
+  struct CornerNormals {
+    WorkArray<PointRecord> list;
+  };
+  CornerNormals corners_[4];
+  WorkArray<std::uint8_t> accepted_;
+  // The marked edges of the face in the depth pass that run along a row.
+  struct FlatBand {
+    double x0, x1, y;
+  };
+  WorkArray<FlatBand> flatBands_;
+};
+
+}  // namespace render

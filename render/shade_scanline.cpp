@@ -1,0 +1,414 @@
+// The scanline rasterisers of smooth shading: a plane's ring, or each cell
+// of a grid, is scanned row by row; the pixels where the surface is the
+// nearest (the depth pass stored the depths) get a darkness from the
+// material and the lights, per vertex and interpolated (Gouraud) or per
+// pixel from interpolated normals (Phong), and their colour goes into the
+// output image. With anti-aliasing a second pass scans the columns and
+// blends the two end pixels of every column span as well.
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/saturate.h"
+#include "render/shade.h"
+
+namespace render {
+
+namespace {
+
+constexpr double kBias = 0.001;
+constexpr double kFlat = 0.00001;
+constexpr int kSkipPixel = -1;
+constexpr int kWhitePixel = -2;
+
+int SquareSum(const std::uint8_t* p) { return p[0] * p[0] + p[1] * p[1] + p[2] * p[2]; }
+bool SameColour(const std::uint8_t* a, const std::uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+void PutWhite(std::uint8_t* p) { p[0] = p[1] = p[2] = 255; }
+
+}  // namespace
+
+// What the spans of one polygon share, and the state of the current pair of
+// edges.
+struct CHALVShade::SpanContext {
+  const PointRecord* points = nullptr;
+  int n = 0;
+  const Attribute3* attributes = nullptr;
+  const double* faceNormal = nullptr;
+  const MaterialTerms* terms = nullptr;
+  bool grid = false;
+  bool phong = false;
+  bool antiAlias = false;
+  bool columns = false;  // the anti-aliasing pass: a is the row, b the column
+  // The pair.
+  const ActiveEdge* left = nullptr;
+  const ActiveEdge* right = nullptr;
+  bool flat = false;
+  bool renormalise = false;
+  bool world = false;
+  double w1[3] = {}, w2[3] = {};
+  bool flatDone = false;
+  int flatValue = 0;
+  int lo = 0, hi = 0;  // the span's ends after cutting
+  double offset = 0.0;
+};
+
+// The darkness of a pixel of a wide span (or kWhitePixel, or kSkipPixel):
+// `attribute` the interpolated attribute, `at` the pixel's place along the
+// span for the texture point.
+int CHALVShade::SpanPixelValue(SpanContext& s, const double* attribute, int at) {
+  const MaterialTerms& m = *s.terms;
+  const LightSet& lights = scene_.lights;
+  if (s.phong && s.flat) {
+    if (!s.flatDone) {
+      s.flatDone = true;
+      const double* n = s.left->attribute.v;
+      double value = Intensity(lights, m, n);
+      if (m.specular > 0.0 && SpecularTerm(lights, m.threshold, m.specular, m.exponent, n, &value))
+        s.flatValue = kWhitePixel;
+      else
+        s.flatValue = Trunc(Darkness(value));
+    }
+    return s.flatValue;
+  }
+  double point[3] = {0.0, 0.0, 0.0};
+  if (s.world) {
+    const double f = s.hi == s.lo ? 0.0 : static_cast<double>(at - s.lo) / static_cast<double>(s.hi - s.lo);
+    for (int k = 0; k < 3; ++k) point[k] = s.w1[k] + (s.w2[k] - s.w1[k]) * f - settings_.textureOrigin[k];
+  }
+  if (s.phong) {
+    double n[3] = {attribute[0], attribute[1], attribute[2]};
+    if (s.renormalise) {
+      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (!(length >= kFlat)) return kSkipPixel;
+      for (double& v : n) v /= length;
+    }
+    TextureStepPhong(lights, noiseWork_, random_, m, point, n, &s.offset);
+    double value = Intensity(lights, m, n);
+    if (m.specular > 0.0 && SpecularTerm(lights, m.threshold, m.specular, m.exponent, n, &value)) return kWhitePixel;
+    value += s.offset;
+    if (value < 0.0) value = 0.0;
+    return Trunc(Darkness(value));
+  }
+  int darkness = Trunc(attribute[0]);
+  if (m.textureType != kTextureNone) TextureStepGouraud(lights, noiseWork_, random_, m, point, s.faceNormal, &darkness);
+  return darkness;
+}
+
+void CHALVShade::EdgePixel(int darkness, int a, int b, std::uint8_t* pixel, double crossing, bool rightEnd,
+                           bool columns, bool antiAlias) {
+  const int x = columns ? b : a;
+  const int y = columns ? a : b;
+  const auto colour = [&](std::uint8_t* at) {
+    colourer.ColourPixel(currentColour, terms_.darknessIndex, darkness, 1, colourMode, x, y, at);
+  };
+  if (!antiAlias) {
+    const std::uint8_t old[3] = {pixel[0], pixel[1], pixel[2]};
+    colour(pixel);
+    if (!SameColour(old, background) && SquareSum(pixel) < SquareSum(old)) std::copy(old, old + 3, pixel);
+    return;
+  }
+  const double f = crossing - a;
+  if (f <= 0.0) {
+    colour(pixel);
+    return;
+  }
+  if (!rightEnd) {
+    const std::uint8_t old[3] = {pixel[0], pixel[1], pixel[2]};
+    colour(pixel);
+    for (int k = 0; k < 3; ++k) pixel[k] = static_cast<std::uint8_t>(Trunc(old[k] + (1.0 - f) * (pixel[k] - old[k])));
+    return;
+  }
+  colour(pixel);
+  const int limit = columns ? renderRect.bottom : renderRect.right;
+  if (!(a + 1 < limit)) return;
+  std::uint8_t* next = columns ? PixelAt(b, a + 1) : PixelAt(a + 1, b);
+  if (!next) return;
+  const std::uint8_t old[3] = {next[0], next[1], next[2]};
+  std::uint8_t blend[3];
+  for (int k = 0; k < 3; ++k) blend[k] = static_cast<std::uint8_t>(Trunc(old[k] + f * (pixel[k] - old[k])));
+  if (!SameColour(old, background) && SquareSum(blend) > SquareSum(old)) return;
+  std::copy(blend, blend + 3, next);
+}
+
+// One pair of active edges of the row pass (y a row) or the column pass (y
+// a column, the crossings rows).
+void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
+  const ActiveEdge& L = edges_.Active(i);
+  const ActiveEdge& R = edges_.Active(i + 1);
+  s.left = &L;
+  s.right = &R;
+  s.offset = 0.0;
+  s.flatDone = false;
+  const RenderRect& r = renderRect;
+  const int low = s.columns ? r.top : r.left;
+  const int high = s.columns ? r.bottom : r.right;
+  int xl = Trunc(L.x);
+  int xr = Trunc(R.x);
+  if (!(xl <= high && xr >= low)) return;
+  const MaterialTerms& m = *s.terms;
+  const LightSet& lights = scene_.lights;
+
+  // The pixel at span place a of line y.
+  const auto depthAt = [&](int a) -> float { return s.columns ? DepthAt(y, a) : DepthAt(a, y); };
+  const auto pixelAt = [&](int a) -> std::uint8_t* { return s.columns ? PixelAt(y, a) : PixelAt(a, y); };
+
+  if (xl == xr) {
+    if (s.columns) return;
+    if (xl < r.left || xl > r.right) return;
+    const double z = std::min(L.depth, R.depth) - kBias;
+    if (!(z <= static_cast<double>(depthAt(xl)))) return;
+    std::uint8_t* pixel = pixelAt(xl);
+    if (!pixel) return;
+    CapturePixel(pixel);
+    int darkness = 0;
+    if (s.phong) {
+      double n[3] = {L.attribute.v[0], L.attribute.v[1], L.attribute.v[2]};
+      if (m.textureType == kGrain) GrainNormal(random_, n, m.textureScale);
+      double value = Intensity(lights, m, n);
+      if (m.specular > 0.0 && SpecularTerm(lights, m.threshold, m.specular, m.exponent, n, &value)) {
+        PutWhite(pixel);
+        return;
+      }
+      darkness = Trunc(Darkness(value));
+    } else {
+      darkness = Trunc(L.attribute.v[0]);
+      if (m.textureType == kGrain) GrainDarkness(random_, &darkness, m.textureScale);
+    }
+    colourer.ColourPixel(currentColour, m.darknessIndex, darkness, 1, colourMode, xl, y, pixel);
+    return;
+  }
+
+  if (s.phong) {
+    bool same = true, close = true;
+    for (int k = 0; k < 3; ++k) {
+      const double d = std::fabs(L.attribute.v[k] - R.attribute.v[k]);
+      if (d > kFlat) same = false;
+      if (d > kFlat) close = false;
+    }
+    s.flat = m.textureType == kTextureNone && same;
+    s.renormalise = !close;
+  } else {
+    s.flat = false;
+    s.renormalise = false;
+  }
+  s.world = m.textureType != kTextureNone && m.textureType != kGrain;
+  if (s.world) {
+    // The first and last crossings of this line, back in the world.
+    const ActiveEdge& first = edges_.Active(0);
+    const ActiveEdge& last = edges_.Active(edges_.ActiveCount() - 1);
+    const double v1[3] = {s.columns ? static_cast<double>(y) : first.x, s.columns ? first.x : static_cast<double>(y),
+                          first.depth};
+    const double v2[3] = {s.columns ? static_cast<double>(y) : last.x, s.columns ? last.x : static_cast<double>(y),
+                          last.depth};
+    mapping_.ViewToWorld(v1, s.w1);
+    mapping_.ViewToWorld(v2, s.w2);
+  }
+  const double width = R.x - L.x;
+  const double dz = (R.depth - L.depth) / width;
+  double da[3];
+  for (int k = 0; k < 3; ++k) da[k] = (R.attribute.v[k] - L.attribute.v[k]) / width;
+  if (xl < low) xl = low;
+  if (xr >= high) xr = high - 1;
+  if (s.grid && s.columns && xr < xl) return;
+  s.lo = xl;
+  s.hi = xr;
+  const double start = xl - L.x;
+  double z = start * dz + L.depth - kBias;
+  double attribute[3];
+  for (int k = 0; k < 3; ++k) attribute[k] = start * da[k] + L.attribute.v[k];
+
+  if (s.columns) {
+    // Only the two end rows.
+    for (int end = 0; end < 2; ++end) {
+      const int a = end == 0 ? xl : xr;
+      if (end == 1 && xr == xl) break;
+      const double t = a - xl;
+      const double za = z + t * dz;
+      double aa[3];
+      for (int k = 0; k < 3; ++k) aa[k] = attribute[k] + t * da[k];
+      if (!(za <= static_cast<double>(depthAt(a)))) continue;
+      std::uint8_t* pixel = pixelAt(a);
+      if (!pixel) continue;
+      CapturePixel(pixel);
+      const int value = SpanPixelValue(s, aa, a);
+      if (value == kSkipPixel) continue;
+      if (value == kWhitePixel) {
+        PutWhite(pixel);
+        continue;
+      }
+      if (a == xl && std::fabs(L.x - xl) <= 1.0)
+        EdgePixel(value, a, y, pixel, L.x, false, true, true);
+      else if (a == xr && std::fabs(R.x - xr) <= 1.0)
+        EdgePixel(value, a, y, pixel, R.x, true, true, true);
+      else if (s.grid)
+        colourer.ColourPixel(currentColour, m.darknessIndex, value, 1, colourMode, y, a, pixel);
+    }
+    return;
+  }
+
+  for (int x = xl; x <= xr; ++x, z += dz, attribute[0] += da[0], attribute[1] += da[1], attribute[2] += da[2]) {
+    if (!(z <= static_cast<double>(depthAt(x)))) continue;
+    std::uint8_t* pixel = pixelAt(x);
+    if (!pixel) continue;
+    CapturePixel(pixel);
+    if (s.grid && x == xl && !SameColour(pixel, background)) continue;
+    const int value = SpanPixelValue(s, attribute, x);
+    if (value == kSkipPixel) continue;
+    if (value == kWhitePixel) {
+      PutWhite(pixel);
+      continue;
+    }
+    const bool nearLeft = x == xl && std::fabs(L.x - xl) <= 1.0;
+    const bool nearRight = x == xr && std::fabs(R.x - xr) <= 1.0;
+    if (s.antiAlias && nearLeft)
+      EdgePixel(value, x, y, pixel, L.x, false, false, true);
+    else if (s.antiAlias && nearRight)
+      EdgePixel(value, x, y, pixel, R.x, true, false, true);
+    else if (nearLeft || nearRight)
+      EdgePixel(value, x, y, pixel, nearRight ? R.x : L.x, nearRight, false, false);
+    else
+      colourer.ColourPixel(currentColour, m.darknessIndex, value, 1, colourMode, x, y, pixel);
+  }
+}
+
+bool CHALVShade::ShadePolygon(bool printer, PointRecord* p, int n, const Attribute3* normals, const double* faceNormal,
+                              const MaterialTerms& m, bool grid) {
+  const RenderRect& r = renderRect;
+  terms_ = m;
+  double ymin = p[0].y, ymax = p[0].y, xmin = p[0].x, xmax = p[0].x;
+  for (int i = 1; i < n; ++i) {
+    ymin = std::min(ymin, p[i].y);
+    ymax = std::max(ymax, p[i].y);
+    xmin = std::min(xmin, p[i].x);
+    xmax = std::max(xmax, p[i].x);
+  }
+  if (ymin > r.bottom || ymax < r.top || xmin > r.right || xmax < r.left) return true;
+  const double yLow = ymin;
+  const double ySpan = ymax - ymin;
+  ymin = std::max(ymin, static_cast<double>(r.top));
+  ymax = std::min(ymax, static_cast<double>(r.bottom));
+
+  const bool phong = !gouraud;
+  const Attribute3* attributes = normals;
+  if (!phong) {
+    // The vertex darknesses, in the first value of each attribute.
+    if (!attributes_.Resize(static_cast<std::size_t>(n))) {
+      OutOfMemory();
+      return false;
+    }
+    for (int i = 0; i < n; ++i) {
+      double value = Intensity(scene_.lights, m, normals[i].v);
+      double d = 0.0;
+      if (m.specular <= 0.0) {
+        d = grid ? Darkness(value) : static_cast<double>(Trunc(Darkness(value)));
+      } else if (SpecularTerm(scene_.lights, m.threshold, m.specular, m.exponent, normals[i].v, &value)) {
+        d = 0.0;
+      } else {
+        d = Darkness(value);
+      }
+      attributes_[static_cast<std::size_t>(i)] = Attribute3{{d, 0.0, 0.0}};
+    }
+    attributes_[static_cast<std::size_t>(n - 1)] = attributes_[0];
+    attributes = attributes_.data();
+  }
+
+  SpanContext s;
+  s.points = p;
+  s.n = n;
+  s.attributes = attributes;
+  s.faceNormal = faceNormal;
+  s.terms = &m;
+  s.grid = grid;
+  s.phong = phong;
+  s.antiAlias = settings_.antiAliasing;
+
+  if (!edges_.BuildEdgeTable(p, n)) {
+    OutOfMemory();
+    return false;
+  }
+  const int y0 = Trunc(ymin + 0.5);
+  int y1 = Trunc(ymax + 0.5);
+  if (y1 >= r.bottom) y1 = r.bottom - 1;
+  edges_.BeginActiveEdges(p, n, y0, attributes, phong);
+  int lastProgress = 10;
+  const bool diffusion = !printer && colourMode == kColourErrorDiffusion;
+  const auto width = static_cast<std::size_t>(r.right - r.left + 1);
+  for (int y = y0; y <= y1; ++y) {
+    const int progress = std::fabs(ySpan) <= kFlat ? 0 : Trunc((y - yLow) / ySpan * 90.0 + 10.0);
+    if (progress > lastProgress) {
+      lastProgress = progress;
+      if (printer) {
+        if (!host_.PumpMessages()) return false;
+      } else if (progress % 2 == 0 && host_.HasOptionBox() && !settings_.previewMode) {
+        if (!host_.PumpOptionBox()) return false;
+      }
+    }
+    if (diffusion && errorRows.size() >= 2 * width) {
+      ErrorTriple* a = errorRows.data();
+      ErrorTriple* b = a + width;
+      const bool even = ((y - r.top) & 1) == 0;
+      colourer.currentErrors = even ? a : b;
+      colourer.nextErrors = even ? b : a;
+      std::fill(colourer.nextErrors, colourer.nextErrors + width, ErrorTriple{{0, 0, 0}});
+      if (y == y0) std::fill(colourer.currentErrors, colourer.currentErrors + width, ErrorTriple{{0, 0, 0}});
+    }
+    const int count = edges_.ActiveCount();
+    for (int i = 0; i + 1 < count; i += 2) ShadeSpan(s, y, i);
+    if (y < y1) edges_.NextActiveEdges(p, n, y + 1, attributes, phong);
+  }
+
+  if (!s.antiAlias) return true;
+  // The column pass over the exchanged points.
+  for (int i = 0; i < n; ++i) std::swap(p[i].x, p[i].y);
+  xmin = std::max(xmin, static_cast<double>(r.left));
+  xmax = std::min(xmax, static_cast<double>(r.right));
+  const int c0 = grid ? Trunc(xmin) : Trunc(xmin + 0.5);
+  int c1 = Trunc(xmax + 0.5);
+  if (!grid && c1 >= r.right) c1 = r.right - 1;
+  if (grid && c1 > r.right) c1 = r.right;
+  if (!edges_.BuildEdgeTable(p, n)) {
+    OutOfMemory();
+    return false;
+  }
+  s.columns = true;
+  edges_.BeginActiveEdges(p, n, c0, attributes, phong);
+  for (int c = c0; c <= c1; ++c) {
+    const int count = edges_.ActiveCount();
+    for (int i = 0; i + 1 < count; i += 2) ShadeSpan(s, c, i);
+    if (c < c1) edges_.NextActiveEdges(p, n, c + 1, attributes, phong);
+  }
+  return true;
+}
+
+void CHALVShade::ShadePlane(bool printer, std::int32_t entity) {
+  const SceneEntity& e = scene_.Entity(entity);
+  if (!e.drawable || e.pointCount < 3) return;
+  int n = 0;
+  double face[3];
+  if (!ComputeVertexNormals(entity, normals_, outline_, &n, -1, -1, face)) return;
+  normals_[static_cast<std::size_t>(n - 1)] = normals_[0];
+  const MaterialTerms m = DeriveMaterialTerms(scene_.Material(e.material));
+  ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, false);
+}
+
+void CHALVShade::ShadeGrid(bool printer, std::int32_t header) {
+  const SceneEntity& e = scene_.Entity(header);
+  if (!e.drawable) return;
+  const MaterialTerms m = DeriveMaterialTerms(scene_.Material(e.material));
+  const std::int32_t rows = scene_.GridRows(header);
+  const int columns = scene_.GridColumns(header);
+  for (std::int32_t r = 1; r <= rows - 1; ++r)
+    for (int c = 0; c <= columns - 2; ++c) {
+      int n = 0;
+      double face[3];
+      if (!ComputeVertexNormals(header, normals_, outline_, &n, header + r, c, face)) {
+        if (outOfMemory_) return;
+        continue;
+      }
+      normals_[static_cast<std::size_t>(n - 1)] = normals_[0];
+      if (!ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, true)) return;
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,10 @@
+#include "render/shaderandom.h"
+
+namespace render {
+
+ShadeRandom& ProcessShadeRandom() {
+  static ShadeRandom generator;
+  return generator;
+}
+
+}  // namespace render
