@@ -9,6 +9,7 @@
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "commands/solid/solid.h"
+#include "commands/solid/solidcommands.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "macro/host/macrowindows.h"
@@ -32,7 +33,6 @@ constexpr unsigned kMsgStartExecutable = 64096;  // "A program asks to start\n\n
 constexpr auto kKeyPoll = std::chrono::milliseconds(10);
 // The frame's accelerators while a program's lines run: the break key only.
 constexpr char kBreakAccelerators[] = "IDR_ACCELERATOR4";
-constexpr std::uint16_t kCmdMacroSolidVolume = 10424;
 
 }  // namespace
 
@@ -388,7 +388,7 @@ bool AppMacroHost::SolidVolume(int solid, double& out) {
   CHALVDoc* doc = Document();
   if (!doc) return true;
   CHALVSolid measure(doc);
-  return measure.SurfaceAreaAndVolume(kCmdMacroSolidVolume, nullptr, 0, solid, &out) == 1;
+  return measure.SurfaceAreaAndVolume(solidcmd::kMacroVolume, nullptr, 0, solid, &out) == 1;
 }
 
 bool AppMacroHost::WorldToView(const PointRecord& world, double& x, double& y) {

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/curves.h"
 #include "commands/solid/solid.h"
+#include "commands/solid/solidcommands.h"
+#include "core/curves.h"
 #include "core/plane.h"
 #include "document/halvdoc.h"
 #include "frame/curvework.h"
@@ -21,7 +22,6 @@ constexpr int kSplinePoints = 200;
 constexpr int kBezierSteps = 36;
 constexpr double kFullCircle = 6.2831853071796;
 constexpr double kPi = 3.1415926535898;
-constexpr std::uint16_t kCmdMacroGridArea = 10425;
 
 // The entity's points, trimmed as the measures want them (an arrow drops
 // its last two, a hatch its last one), with room for expanding.
@@ -73,7 +73,7 @@ double AppMacroHost::EntityArea(int index) {
     // The whole surface, every cell of the grid.
     CHALVSolid measure(doc);
     double area = 0.0;
-    if (measure.SurfaceAreaAndVolume(kCmdMacroGridArea, nullptr, 0, index, &area) != 1) return 0.0;
+    if (measure.SurfaceAreaAndVolume(solidcmd::kMacroGridArea, nullptr, 0, index, &area) != 1) return 0.0;
     return std::fabs(area);
   }
   int count = 0;

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "app/filecmdfixture.h"
 #include "commands/create/cmdsave.h"
 #include "document/docfixture.h"
+#include "frame/childframe.h"
 #include "macro/host/appmacrohost.h"
 #include "macro/host/macrocommands.h"
 #include "macro/runner.h"
@@ -131,6 +134,52 @@ TEST_F(MacroExecute, StopMacroEndsAProgramThatWaitsForPoints) {
   RunToEnd();
   EXPECT_EQ(app().m_macro.runner, nullptr);
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A box that makes the other drawing active while it shows, as a click on
+// its window would.
+class SwitchingBox : public platform::MessageBoxPresenter {
+ public:
+  explicit SwitchingBox(std::function<void()> switchDrawing) : switch_(std::move(switchDrawing)) {}
+  int Show(std::string_view text, std::string_view, unsigned style) override {
+    texts.emplace_back(text);
+    if (switch_) std::exchange(switch_, nullptr)();
+    return platform::DefaultAnswer(style);
+  }
+  std::vector<std::string> texts;
+
+ private:
+  std::function<void()> switch_;
+};
+
+// Each statement works on the drawing that is active when it runs: after
+// the user switches drawings during a box, the next line changes the
+// drawing now active and leaves the first as it was.
+TEST_F(MacroExecute, StatementsTakeTheDrawingActiveWhenTheyRun) {
+  constexpr std::uint32_t kRed = 0x020000FFu;
+  CHALVDoc& second = NewDrawing();
+  doctest::AddLine(second, 0, 0, 10, 0);
+  CHALVDoc& first = NewDrawing();
+  doctest::AddLine(first, 0, 0, 10, 0);
+  const std::uint32_t firstColour = static_cast<std::uint32_t>(first.GetEntityColor(0));
+  ASSERT_EQ(frame().GetActiveChildDocument(), &first);
+  CHALVFrame* secondFrame = docs().FrameOfView(second.Views()[0]);
+  ASSERT_NE(secondFrame, nullptr);
+  SwitchingBox box([&] { frame().Window()->ActivateChild(*secondFrame->Window()); });
+  app().SetMessageBoxPresenter(&box);
+  const std::string path = WriteProgram("switch.tqs",
+                                        "MESSAGE \"SWITCH\"\n"
+                                        "PUTATTR 1, 1, 0, 0, 0, 255, 0, 0\n"
+                                        "MESSAGE \"DONE\"\n");
+  AnswerDialogWith({path});
+  Command(kCmdMacroExecute, platform::kOriginMenu);
+  RunToEnd();
+  app().SetMessageBoxPresenter(&boxes);
+  EXPECT_EQ(box.texts, (std::vector<std::string>{"SWITCH", "DONE"}));
+  EXPECT_EQ(frame().GetActiveChildDocument(), &second);
+  EXPECT_EQ(static_cast<std::uint32_t>(second.GetEntityColor(0)), kRed);
+  EXPECT_EQ(static_cast<std::uint32_t>(first.GetEntityColor(0)), firstColour);
+  EXPECT_EQ(app().m_macro.runner, nullptr);
 }
 
 // While a program's lines run, the keys stay keys in the queue for Escape
