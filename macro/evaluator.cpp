@@ -68,31 +68,14 @@ int LeftPrecedence(std::uint8_t op) {
   }
 }
 
-int RightPrecedence(std::uint8_t op) {
-  switch (op) {
-    case kOpOr:
-    case kOpAnd: return 1;
-    case kOpNot: return 0;
-    case kOpLess:
-    case kOpEqual:
-    case kOpGreater:
-    case kOpLessEqual:
-    case kOpNotEqual:
-    case kOpGreaterEqual: return 3;
-    case kOpAdd:
-    case kOpSub: return 4;
-    case kOpMul:
-    case kOpDiv:
-    case kOpIntDiv:
-    case kOpMod: return 5;
-    case kOpPow: return 6;
-    default: return 0;
-  }
-}
-
 bool IsPrefixCode(std::uint8_t op) {
   return op == kOpNeg || op == kOpPos || op == kOpNotPrefix || op == kOpPrefixOther;
 }
+
+// The strength of an operator read after an operand (the stacked ones that
+// hold at least as strongly are applied first): its strength on the stack,
+// but a NOT there applies everything before it.
+int RightPrecedence(std::uint8_t op) { return op == kOpNot || IsPrefixCode(op) ? 0 : LeftPrecedence(op); }
 
 bool IsOperatorKind(std::uint8_t kind) {
   return kind == kTkRelational || kind == kTkWordOperator || kind == kTkRelationalPair || kind == kTkArithmetic;

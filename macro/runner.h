@@ -285,6 +285,9 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   StatementResult PointVal(std::string_view args, PreparedLine* line);
   StatementResult SetPoint(std::string_view args, PreparedLine* line);
   StatementResult Entity(std::string_view args, PreparedLine* line);
+  // Evaluates the list; the 0-based index of its first item, a number from
+  // 1 to count, or -1 once an error is raised.
+  int ListedIndex(std::string_view args, EvalMode mode, PreparedLine* line, int count);
   StatementResult GetAttr(std::string_view args, PreparedLine* line);
   StatementResult PutAttr(std::string_view args, PreparedLine* line);
   StatementResult GetSelect(std::string_view args, PreparedLine* line);

@@ -181,17 +181,22 @@ StatementResult CMacroRunner::Entity(std::string_view args, PreparedLine* line) 
   return kGoOn;
 }
 
-StatementResult CMacroRunner::GetAttr(std::string_view args, PreparedLine* line) {
+int CMacroRunner::ListedIndex(std::string_view args, EvalMode mode, PreparedLine* line, int count) {
   const int errorsBefore = errorsRaised_;
-  Eval(args, EvalMode::kValue, line);
-  if (errorsRaised_ != errorsBefore) return kErrorRaised;
+  Eval(args, mode, line);
+  if (errorsRaised_ != errorsBefore) return -1;
   double number = 0.0;
-  const int count = host_.EntityCount();
   if (!FirstNumber(evaluator_, number) || number < 1.0 || number >= static_cast<double>(count) + 1.0) {
     RaiseError(kErrEntityNumber);
-    return kErrorRaised;
+    return -1;
   }
-  const int index = TruncToInt(number) - 1;
+  return TruncToInt(number) - 1;
+}
+
+StatementResult CMacroRunner::GetAttr(std::string_view args, PreparedLine* line) {
+  const int errorsBefore = errorsRaised_;
+  const int index = ListedIndex(args, EvalMode::kValue, line, host_.EntityCount());
+  if (index < 0) return kErrorRaised;
   Eval(args, EvalMode::kReferences, line);
   if (errorsRaised_ != errorsBefore) return kErrorRaised;
   struct Target {
@@ -218,16 +223,8 @@ StatementResult CMacroRunner::GetAttr(std::string_view args, PreparedLine* line)
 }
 
 StatementResult CMacroRunner::PutAttr(std::string_view args, PreparedLine* line) {
-  const int errorsBefore = errorsRaised_;
-  Eval(args, EvalMode::kList, line);
-  if (errorsRaised_ != errorsBefore) return kErrorRaised;
-  double number = 0.0;
-  const int count = host_.EntityCount();
-  if (!FirstNumber(evaluator_, number) || number < 1.0 || number >= static_cast<double>(count) + 1.0) {
-    RaiseError(kErrEntityNumber);
-    return kErrorRaised;
-  }
-  const int index = TruncToInt(number) - 1;
+  const int index = ListedIndex(args, EvalMode::kList, line, host_.EntityCount());
+  if (index < 0) return kErrorRaised;
   double values[8];
   int n = 0;
   for (int i = 1; i < evaluator_.ItemCount() && n < 8; ++i) {
@@ -243,15 +240,9 @@ StatementResult CMacroRunner::PutAttr(std::string_view args, PreparedLine* line)
 
 StatementResult CMacroRunner::GetSelect(std::string_view args, PreparedLine* line) {
   const int errorsBefore = errorsRaised_;
-  Eval(args, EvalMode::kValue, line);
-  if (errorsRaised_ != errorsBefore) return kErrorRaised;
-  double number = 0.0;
-  const int selected = host_.SelectedCount();
-  if (!FirstNumber(evaluator_, number) || number < 1.0 || number >= static_cast<double>(selected) + 1.0) {
-    RaiseError(kErrEntityNumber);
-    return kErrorRaised;
-  }
-  const int n = TruncToInt(number);
+  const int index = ListedIndex(args, EvalMode::kValue, line, host_.SelectedCount());
+  if (index < 0) return kErrorRaised;
+  const int n = index + 1;
   Eval(args, EvalMode::kReferences, line);
   if (errorsRaised_ != errorsBefore) return kErrorRaised;
   if (evaluator_.ItemCount() < 2 || evaluator_.Item(1).kind != kTkName) {
