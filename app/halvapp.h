@@ -74,6 +74,9 @@ class CHALVFrame;
 class CHALVView;
 class CPrintCommandDialog;
 struct CommandUpdateState;
+namespace macro {
+class CMacroRunner;
+}
 namespace platform {
 class Dialog;
 }
@@ -1334,6 +1337,9 @@ class CHALVApp {
     std::FILE* recordFile = nullptr;  // the open command file (the recorder owns it)
     std::string mergeFile;
     void* runnerWindow = nullptr;     // the macro runner's window while a macro program runs
+    // The runner and what it runs on (macro/host owns both; null when none).
+    macro::CMacroRunner* runner = nullptr;
+    std::shared_ptr<void> session;
   };
   MacroState m_macro;
   // modes: the surface-smoothing switch, and the save-on-close switch that

@@ -14,6 +14,7 @@
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
 #include "exchange/exchangecases.h"
+#include "macro/host/macrocommands.h"
 #include "render/host/rendercases.h"
 #include "view/halvview.h"
 #include "view/pick.h"
@@ -342,6 +343,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {solidcmd::kInterference, dispatchcases::SolidBoolean},
     {kCmdErase, dispatchcases::EraseSelection},
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
+    {kCmdMacroExecute, dispatchcases::RunMacro},
+    {10125, dispatchcases::StopMacro},
     {10126, dispatchcases::ExportForeign},  // WMF
     {kCmdOrigin, dispatchcases::Origin},
     {kCmdCopyImage, CopyImage},
@@ -420,6 +423,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
     {10354, dispatchcases::ImportForeign},  // XYZ
+    {kCmdMacroPoints, dispatchcases::GiveProgramPoints},
     {kCmdEraseLast, dispatchcases::EraseLast},
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},

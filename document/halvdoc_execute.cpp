@@ -154,7 +154,7 @@ int CHALVDoc::SetCurrentCommand(std::uint16_t commandId, std::uint16_t startFlag
 
   if (startFlags & kStartMacro) {
     // The runner handles 10369 before the stack changes.
-    if (frame && frame->HasMacroRunner()) frame->SendToMacroRunner(kCmdMacroTaken);
+    if (frame && frame->HasMacroRunner()) frame->SendToMacroRunner(kCmdMacroTaken, commandId);
   } else if (automation && frame) {
     frame->m_commandButtons.automationCommand = true;
   }
@@ -401,7 +401,7 @@ void CHALVDoc::ExecuteCommand(std::uint16_t commandId, std::uint16_t finishFlags
   if (macroOrigin) {
     if (!handshake || (*handshake & kStartMacro)) {
       if (handshake) *handshake = 0;
-      if (frame) frame->PostToMacroRunner(kCmdMacroFinished);
+      if (frame) frame->PostToMacroRunner(kCmdMacroFinished, commandId);
     } else {
       *handshake = kStartMacro;
     }

@@ -16,6 +16,7 @@
 #include "document/rotatecmds.h"
 #include "document/transformcmds.h"
 #include "document/usercmds.h"
+#include "macro/host/macrocommands.h"
 #include "platform/window/window.h"
 #include "ui/infobox/infopanel.h"
 #include "view/halvview.h"
@@ -89,6 +90,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   // The Animation bar and the Time Line do not exist yet: the animation
   // commands that need neither run.
   if (RunAnimationCommand(*doc, commandId, engine, nullptr)) return true;
+  if (macro::RunMacroCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

@@ -763,9 +763,11 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   bool IsFrameMinimised() const;
   // The macro runner's window while a macro program runs.
   bool HasMacroRunner() const;
-  // Sends (handled before it returns) or posts WM_COMMAND to the runner.
-  void SendToMacroRunner(std::uint16_t commandId);
-  void PostToMacroRunner(std::uint16_t commandId);
+  // Sends (handled before it returns) or posts WM_COMMAND to the runner;
+  // the answers 10369 and 10361 carry the id of the command they are for
+  // in lParam (0 when the sender does not know it).
+  void SendToMacroRunner(std::uint16_t commandId, std::uint16_t forCommand = 0);
+  void PostToMacroRunner(std::uint16_t commandId, std::uint16_t forCommand = 0);
   // Posts WM_COMMAND with the id and origin code to the frame itself.
   void PostFrameCommand(std::uint16_t commandId, std::uint16_t origin);
 

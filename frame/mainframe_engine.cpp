@@ -25,12 +25,16 @@ bool CMainFrame::IsFrameMinimised() const { return Window() && Window()->GetPlac
 
 bool CMainFrame::HasMacroRunner() const { return TargetExists(m_macroWait.runnerWindow); }
 
-void CMainFrame::SendToMacroRunner(std::uint16_t commandId) {
-  if (HasMacroRunner()) SendTo(m_macroWait.runnerWindow, platform::kWmCommand, platform::MakeCommandWParam(commandId, 0));
+void CMainFrame::SendToMacroRunner(std::uint16_t commandId, std::uint16_t forCommand) {
+  if (HasMacroRunner() && Loop())
+    Loop()->SendMessage(m_macroWait.runnerWindow, platform::kWmCommand, platform::MakeCommandWParam(commandId, 0),
+                        forCommand);
 }
 
-void CMainFrame::PostToMacroRunner(std::uint16_t commandId) {
-  if (HasMacroRunner()) PostTo(m_macroWait.runnerWindow, platform::kWmCommand, platform::MakeCommandWParam(commandId, 0));
+void CMainFrame::PostToMacroRunner(std::uint16_t commandId, std::uint16_t forCommand) {
+  if (HasMacroRunner() && Loop())
+    Loop()->PostMessage(m_macroWait.runnerWindow, platform::kWmCommand, platform::MakeCommandWParam(commandId, 0),
+                        forCommand);
 }
 
 void CMainFrame::PostFrameCommand(std::uint16_t commandId, std::uint16_t origin) {

@@ -22,7 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders of C++ sources the check walks (build folders and data are left out).
 SOURCE_DIRS = ["platform", "core", "render", "document", "app", "frame", "view", "commands", "ui", "files",
-               "dimtext", "exchange", "tests", "bench", "fuzz"]
+               "dimtext", "exchange", "macro", "tests", "bench", "fuzz"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 # Layers from the bottom up; a layer may include its own and lower ones.
@@ -31,6 +31,9 @@ LOWER_LAYERS = {"platform": {"platform"}, "core": {"core", "platform"},
 # Subfolders of a lower layer's folder that belong to the upper circle: the
 # raster core's glue to the document, the view and the frame.
 UPPER_SUBFOLDERS = ("render/host/", "tests/render/host/")
+# The macro interpreter (macro/ but its host/ binding) stands on core and
+# platform alone; its tests under tests/macro/language likewise.
+MACRO_LAYER = {"macro", "core", "platform"}
 # Helpers under tests/ that the lower layers' tests may use.
 TEST_HELPER_DIRS = ("support",)
 
@@ -40,6 +43,7 @@ ALLOWED_QT = {
     # Tests that look at widgets, window places and picture files through Qt.
     "tests/app/xvfb_windows_test.cpp": "keeps the window places the X server reports as QRects",
     "tests/app/xvfbdriven.h": "keeps the window places of a driven run as QRects",
+    "tests/app/xvfb_macro_test.cpp": "crops the pictures at the window places a driven run keeps as QRects",
     "tests/files/roundtrip_test.cpp": "writes indexed and true-colour picture files for linked images",
     "tests/frame/toolbar_statusbar_test.cpp": "sends a mouse move to a toolbar's widget",
     "tests/frame/coordbar_test.cpp": "sends keys to a bar field's widget and activates the bar's window",
@@ -87,7 +91,10 @@ def project_header(header):
 
 
 def layer_of(path):
-    return path.split(os.sep)[0]
+    parts = path.split(os.sep)
+    if parts[0] == "macro" and len(parts) > 2 and parts[1] == "host":
+        return "macro/host"
+    return parts[0]
 
 
 def helper_layers(path, seen=None):
@@ -117,6 +124,10 @@ def main():
             layer, allowed = top, LOWER_LAYERS[top]
         elif top == "tests" and len(parts) > 2 and parts[1] in LOWER_LAYERS:
             layer, allowed = "tests/" + parts[1], LOWER_LAYERS[parts[1]]
+        elif top == "macro" and len(parts) > 1 and parts[1] != "host":
+            layer, allowed = "macro", MACRO_LAYER
+        elif parts[:3] == ["tests", "macro", "language"]:
+            layer, allowed = "tests/macro/language", MACRO_LAYER
         else:
             layer, allowed = None, None
         if path.replace(os.sep, "/").startswith(UPPER_SUBFOLDERS):

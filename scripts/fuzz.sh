@@ -20,6 +20,7 @@ declare -A default_runs=(
   [fuzz_ascii_drawing]=300 [fuzz_ascii_extents]=5000 [fuzz_ascii_symbol]=2000 [fuzz_ascii_thumbnail]=1000
   [fuzz_oldbinary_drawing]=2000 [fuzz_oldbinary_extents]=5000 [fuzz_oldbinary_symbol]=5000
   [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000
+  [fuzz_macro]=20000
   [fuzz_wmf]=20000 [fuzz_hpgl]=20000 [fuzz_xyz]=20000
 )
 
@@ -51,6 +52,8 @@ mkdir -p "$seeds/fuzz_dxf_ascii" "$seeds/fuzz_dxf_binary"
 cp tests/exchange/fixtures/r12.dxf tests/exchange/fixtures/r2000.dxf tests/exchange/fixtures/r2018.dxf "$seeds/fuzz_dxf_ascii/"
 cp resources/files/adinit.dwg "$seeds/fuzz_dxf_ascii/template.dxf"
 cp tests/exchange/fixtures/r2000_binary.dxf "$seeds/fuzz_dxf_binary/"
+# Macro program seeds: the language tests' fixture programs.
+mkdir -p "$seeds/fuzz_macro" && cp tests/macro/language/data/programs/*.tqs tests/macro/language/data/programs/*.TQS "$seeds/fuzz_macro/"
 # Metafile, HPGL and XYZ seeds: the foreign-format tests' fixtures
 # (tests/exchange/fixtures/make_foreign_fixtures.py, make_peer_fixtures.sh).
 mkdir -p "$seeds/fuzz_wmf" "$seeds/fuzz_hpgl" "$seeds/fuzz_xyz"
@@ -60,6 +63,7 @@ cp tests/exchange/fixtures/foreign/*.xyz "$seeds/fuzz_xyz/"
 if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
   echo "fuzz/corpus differs from what fuzz_corpus_writer writes; run:" >&2
   echo "  build-fuzz/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2
+  echo "  cp tests/macro/language/data/programs/*.{tqs,TQS} fuzz/corpus/fuzz_macro/" >&2
   diff -rq "$seeds" fuzz/corpus >&2 || true
   exit 1
 fi

@@ -18,6 +18,8 @@ PACKAGES=(
   # the peer that the solid tests and benchmarks compare Boolean results with
   openscad
   clang libclang-rt-dev llvm
+  # The macro benchmark's yardstick: an embedded Lua (bench/ only).
+  liblua5.4-dev
 )
 
 missing=()

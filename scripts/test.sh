@@ -34,3 +34,7 @@ cmake --build build-fuzz -j "$jobs" --target "${kernel[@]/#/test_}"
     build-fuzz/tests/"$t"/test_"$t" --gtest_brief=1 --gtest_filter="-$table_limits"
   done
 )
+# The macro language's fixture programs (headless) under the sanitizers too.
+cmake --build build-fuzz -j "$jobs" --target test_macro_language
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  build-fuzz/tests/macro/language/test_macro_language --gtest_brief=1

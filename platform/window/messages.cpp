@@ -351,6 +351,18 @@ bool MessageLoop::PeekMessage(Message& out, unsigned remove, MsgId first, MsgId 
   return false;
 }
 
+bool MessageLoop::TakeMessage(MsgId message, WParam wParam) {
+  Message first;
+  PeekMessage(first, kPmNoRemove, message, message);  // lets Qt's pending input in
+  auto& queue = impl_->queue;
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    if (queue[i].message != message || queue[i].wParam != wParam) continue;
+    impl_->Take(i);
+    return true;
+  }
+  return false;
+}
+
 bool MouseMovedOn(MessageLoop& loop, int fromX, int fromY, int distance) {
   Message move;
   if (!loop.PeekMessage(move, kPmNoRemove, kWmMouseMove, kWmMouseMove)) return false;

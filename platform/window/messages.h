@@ -219,6 +219,10 @@ class MessageLoop {
   // out of the queue. Pending Qt events are handled first (at most every few
   // milliseconds), so that input typed meanwhile is seen.
   bool PeekMessage(Message& out, unsigned remove, MsgId first = 0, MsgId last = 0);
+  // Takes out the first queued message of that number and wParam (a key
+  // that is waiting behind others); false when there is none. Pending Qt
+  // events are handled first, as PeekMessage does.
+  bool TakeMessage(MsgId message, WParam wParam);
   // Takes the next message, waiting on Qt while the queue is empty; false
   // when the loop is ending (WM_QUIT) or when there is nothing to wait on.
   bool GetMessage(Message& out);

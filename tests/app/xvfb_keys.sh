@@ -49,6 +49,11 @@
 #   waitpopup       waits (up to 20 s) until the program shows a window
 #                   besides the main window (a tool tip the window system
 #                   shows after the pointer rests), then for the idle signal
+#   seewindow:<title> waits (up to 20 s) until the program shows a window of
+#                   that title (an expression), then gives the main window
+#                   the keyboard focus; it does not wait for the program to
+#                   be idle (the window may belong to long work, which a
+#                   later press: step interrupts)
 #   screen:<name>   dumps the whole screen (dialogs included) to
 #                   <dump prefix>.<name>.xwd
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
@@ -255,6 +260,14 @@ if [ -n "$win" ]; then
           sleep 0.02
         done
         idle
+        ;;
+      seewindow:*)
+        j=0
+        while [ "$j" -lt 1000 ] && [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name "$arg" 2>/dev/null)" ]; do
+          j=$((j + 1))
+          sleep 0.02
+        done
+        timeout 5 xdotool windowfocus --sync "$win" 2>>"$out.log" || xdotool windowfocus "$win" 2>>"$out.log"
         ;;
       screen:*)
         xwd -silent -root >"$prefix.$arg.xwd" 2>>"$out.log"

@@ -28,7 +28,7 @@ TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
   const std::int32_t line = AddLine(0, 0, 10, 0);
   Select({line});
   for (const std::uint16_t id : {std::uint16_t{10688} /* Drawing object edit */, std::uint16_t{10316} /* Show Slide */,
-                                 std::uint16_t{10355} /* IGES Export */, std::uint16_t{11000} /* user macro */,
+                                 std::uint16_t{10355} /* IGES Export */, std::uint16_t{11500} /* user executable */,
                                  std::uint16_t{12000} /* user symbol */, std::uint16_t{10344} /* Generate Slides */}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(CHALVDoc::HasDispatchCase(id));
@@ -41,7 +41,8 @@ TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
   EXPECT_TRUE(boxes.boxes.empty());
   for (const std::uint16_t id : {kSelect2D, kSelect3D, kToggleSelectMode, kSetSelectionHandles, kSameAs, kUndo, kRedo,
                                  std::uint16_t{10111} /* Erase */, std::uint16_t{10133} /* Select All */,
-                                 std::uint16_t{10371} /* Erase Last */, std::uint16_t{10194} /* Selection Mirror */})
+                                 std::uint16_t{10371} /* Erase Last */, std::uint16_t{10194} /* Selection Mirror */,
+                                 std::uint16_t{11000} /* user macro: Macro Execute */})
     EXPECT_TRUE(CHALVDoc::HasDispatchCase(id)) << id;
   for (const std::uint16_t id : {std::uint16_t{10158} /* box pick */, std::uint16_t{10418} /* its automation form */})
     EXPECT_TRUE(CHALVDoc::HasDispatchCase(id)) << id;

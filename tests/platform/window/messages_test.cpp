@@ -231,6 +231,24 @@ TEST_F(MessageLoopTest, PeekFiltersAndLeavesOrRemoves) {
   EXPECT_FALSE(loop.PeekMessage(m, platform::kPmNoRemove));
 }
 
+TEST_F(MessageLoopTest, TakeMessageFindsAKeyBehindOthers) {
+  Recorder t(loop, "t", log);
+  const auto h = t.Handle();
+  loop.PostMessage(h, platform::kWmKeyDown, platform::kVkMenu, 0);
+  loop.PostMessage(h, platform::kWmKeyDown, platform::kVkEscape, 0);
+  loop.PostMessage(h, platform::kWmKeyDown, 'B', 0);
+  EXPECT_FALSE(loop.TakeMessage(platform::kWmKeyUp, platform::kVkEscape));
+  EXPECT_TRUE(loop.TakeMessage(platform::kWmKeyDown, platform::kVkEscape));
+  EXPECT_FALSE(loop.TakeMessage(platform::kWmKeyDown, platform::kVkEscape));
+  // The others stay, in their order.
+  Message m;
+  ASSERT_TRUE(loop.PeekMessage(m, platform::kPmRemove));
+  EXPECT_EQ(m.wParam, static_cast<platform::WParam>(platform::kVkMenu));
+  ASSERT_TRUE(loop.PeekMessage(m, platform::kPmRemove));
+  EXPECT_EQ(m.wParam, static_cast<platform::WParam>('B'));
+  EXPECT_FALSE(loop.PeekMessage(m, platform::kPmNoRemove));
+}
+
 TEST_F(MessageLoopTest, MouseMovesFoldIntoTheLastOne) {
   Recorder t(loop, "t", log);
   Recorder u(loop, "u", log);
