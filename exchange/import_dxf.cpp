@@ -542,7 +542,8 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
     return 0;
   }
   document->UpdateLayerUsage();
-  rollback.Keep();
+  // An import that added nothing leaves the layer names as they were.
+  if (document->GetEntityCount() > rollback.FirstNew()) rollback.Keep();
   return 1;
 }
 
