@@ -323,7 +323,8 @@ bool CHVExport::WriteDwgEntity(std::int32_t index) {
     case kEntText3D:
     case kEntText2D:
     case kEntAttribute: {
-      if (count < 3) return true;
+      // A text has its box's corners, an attribute its one point.
+      if (count < (type == kEntAttribute ? 1 : 3)) return true;
       std::string s;
       document->GetEntityTextCString(index, s);
       return WriteDwgText(entity, points.data(), s);
