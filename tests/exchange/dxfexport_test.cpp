@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -242,8 +243,19 @@ std::string Describe(Written w) {
     if (w.data.style.empty()) w.data.style = "STANDARD";
     if (w.data.real[41 - 38] == 0.0) w.data.real[41 - 38] = 1.0;
   }
+  // The DWG export writes arcs of the plan about +z, the DXF export those
+  // turning clockwise about -z: the same arc either way.
+  const bool arc = w.kind == "ARC" || w.kind == "CIRCLE";
+  if (arc && w.header.extrusion.x == 0.0 && w.header.extrusion.y == 0.0 && w.header.extrusion.z == -1.0) {
+    w.header.extrusion.z = 1.0;
+    w.data.point[0].x = -w.data.point[0].x;
+    w.data.point[0].z = 0.0 - w.data.point[0].z;  // no negative zero
+    if (w.kind == "ARC") w.data.angle[0] = 180.0 - std::exchange(w.data.angle[1], 180.0 - w.data.angle[0]);
+  }
+  if (arc)
+    for (double& a : w.data.angle) a = std::fmod(a + 720.0, 360.0);
   std::ostringstream out;
-  out.precision(17);
+  out.precision(arc ? 12 : 17);
   out << w.kind << " layer=" << w.header.layer << " ltype=" << w.header.lineType << " color=" << w.header.color
       << " thick=" << w.header.thickness << " ltscale=" << w.header.lineTypeScale << " text=" << w.data.text
       << " name=" << w.data.name << " style=" << w.data.style;
