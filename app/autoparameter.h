@@ -58,4 +58,7 @@ class CAutoParameter {
   AutoDouble angle, arrowSize, balloonSize, depth, distance, gapSize, length, offset, overSize, pointSize;
   AutoDouble radius, radius1, radius2, scaleFactor, textScale, textSize, thickness, width;
   AutoDouble xScale, yScale, zScale, zoomFactor, toleranceTextSize;
+  // Outputs written by the measuring and solid commands for the client.
+  AutoDouble area, volume;
+  AutoBool interference;
 };

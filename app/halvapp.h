@@ -1200,6 +1200,9 @@ class CHALVApp {
   // ---- Command option values -----------------------------------------------------
   CommandOptionValues m_cmdOptions;
   CommandInputSettings m_inputSettings;
+  // showAreaInAcres: the Area dialog's last "Show Result in Acres" choice
+  // (0 at start, not saved).
+  std::int32_t m_nShowAreaInAcres = 0;
   // merge: the drawing file the merge's second stage reads (at most 260
   // characters); the insert file name is the same name.
   std::string m_strMergeFileName;

@@ -12,6 +12,7 @@
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "view/pick.h"
+#include "view/pick/snaps.h"
 
 namespace {
 
@@ -78,10 +79,11 @@ bool SnapPendingPoint(std::uint16_t paramId, CHALVDoc& doc, PointRecord& point) 
       point = probe;
       return true;
     }
+    case kParamSnapGravity: return SnapToCenterOfGravity(view, point) != 0;
     default:
       // The vertex, intersection, two-line, line-plane and midpoint snaps
-      // come with the object snap commands, the centre of gravity with the
-      // solid operations; until then the point stays as computed.
+      // come with the object snap commands; until then the point stays as
+      // computed.
       return false;
   }
 }

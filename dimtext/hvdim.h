@@ -615,4 +615,4 @@ class CHVDim {
 int CompareSidesOfLine(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
 
 // "The dimension text is too long ..." (a settings text over the limit).
-inline constexpr unsigned kMsgDimensionTextTooLong = 64290;
+inline constexpr unsigned kMsgDimensionTextTooLong = 64938;

@@ -135,6 +135,21 @@ int RestoreTile(DispatchCall& call);
 
 // halvdoc_dispatch_matlist.cpp: the Material List (10320).
 int MaterialList(DispatchCall& call);
+
+// halvdoc_dispatch_solids.cpp: the solid commands through the solid kernel.
+// Solid Add, Solid Intersect and Interference Check.
+int SolidBoolean(DispatchCall& call);
+int SolidSubtract(DispatchCall& call);
+int MeasureArea(DispatchCall& call);
+// Slice (10305) and Slice of the selection (10306).
+int Slice(DispatchCall& call);
+// Surface Area, Volume and the centre of gravity for automation (10527).
+int SurfaceAreaAndVolume(DispatchCall& call);
+int SurfaceIntersection(DispatchCall& call);
+// Cut Plane and Plane Subtract.
+int CutPlane(DispatchCall& call);
+// Section Cutoff and Section Delete.
+int SectionCut(DispatchCall& call);
 }  // namespace dispatchcases
 
 // planes: halvdoc_dispatch_planes.cpp: the working plane, the 2-D/3-D

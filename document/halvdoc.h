@@ -918,6 +918,9 @@ class CHALVDoc {
   void RenumberSolids(std::int32_t first, std::int32_t end);
   void RenumberGroupsInRange(std::int32_t first, std::int32_t last);
   void RenumberSolidsInRange(std::int32_t first, std::int32_t last);
+  // Gives the entities from first on whose solid id lies outside 1..10240
+  // fresh ids (what a reader does with a drawing it read).
+  void FreshenForeignSolidIds(std::int32_t first);
   int SetGroupName(int id, const std::string& name);
   int SetSolidName(int id, const std::string& name);
   const std::vector<std::uint16_t>& GroupNameIds() const { return m_groups.ids; }

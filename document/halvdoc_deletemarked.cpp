@@ -46,7 +46,7 @@ void CHALVDoc::MovePointsDown(std::int32_t from, std::int32_t to, std::int32_t c
 }
 
 int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
-  PointWorkBuffer buffer;
+  PointWorkBuffer buffer(PointWorkBuffer::Fill::kUnfilled);
   if (!buffer.IsValid()) return 0;
   const std::int32_t count = std::min(m_nEntityCount, m_entities.Capacity());
   // The strings of the removed entities go in one compaction at the end;
@@ -95,7 +95,15 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
       if (runCount > 0 && runDistance > 0) MovePointsDown(runFrom, runFrom - runDistance, runCount, buffer.data());
       runCount = 0;
     };
-    for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
+    // Nothing before the first marked entity moves: it is found in one walk
+    // over the table's blocks.
+    std::int32_t firstMarked = m_nEntityCount;
+    m_entities.ForEach(0, m_nEntityCount, [&](EntityRecord& r, std::int32_t i) {
+      if (!IsMarked(r, mask)) return true;
+      firstMarked = i;
+      return false;
+    });
+    for (std::int32_t i = firstMarked; i < m_nEntityCount; ++i) {
       EntityRecord r;
       GetEntityRecord(i, r);
       if (IsMarked(r, mask)) {

@@ -10,6 +10,7 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
+#include "commands/solid/solidcommands.h"
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
 #include "exchange/exchangecases.h"
@@ -124,6 +125,7 @@ constexpr std::uint16_t kCmdAngleAwayFromTwoPoints = 10622;
 constexpr std::uint16_t kCmdCustomDistance = 10624;
 constexpr std::uint16_t kCmdCopyImage = 10131;
 constexpr std::uint16_t kCmdUnits = 10137;
+constexpr std::uint16_t kCmdOptions = 10300;
 constexpr std::uint16_t kCmdHiddenEdge = 10656;
 // Code of the failure report.
 constexpr int kCommandFailedCode = 52;
@@ -285,6 +287,10 @@ int CopyImage(DispatchCall& call) {
 }
 
 int Units(DispatchCall& call) { return CHALVCmdExec(&call.doc).SetDrawingUnits(call.points(), call.count); }
+int Options(DispatchCall& call) {
+  CHALVCmdExec(&call.doc).ShowOptionsSheet();
+  return 1;
+}
 
 int HiddenEdge(DispatchCall& call) { return CHALVCmdExec(&call.doc).MarkHiddenEdge(call.points(), call.count); }
 
@@ -329,7 +335,11 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdDecreaseTargetDistance, ZoomStep<&CHALVZoom::DecreaseTargetDistance>},
     {kCmdMoveForward, ZoomStep<&CHALVZoom::MoveForward>},
     {kCmdMoveBackward, ZoomStep<&CHALVZoom::MoveBackward>},
+    {solidcmd::kSolidAdd, dispatchcases::SolidBoolean},
+    {solidcmd::kSolidSubtract, dispatchcases::SolidSubtract},
     {kCmdRefreshView, Refresh},
+    {solidcmd::kSolidIntersect, dispatchcases::SolidBoolean},
+    {solidcmd::kInterference, dispatchcases::SolidBoolean},
     {kCmdErase, dispatchcases::EraseSelection},
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {10126, dispatchcases::ExportForeign},  // WMF
@@ -354,6 +364,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRotateAboutLine, dispatchcases::RotateSelection},
     {kCmdRotateOnPlane, dispatchcases::RotateSelection},
     {kCmdHammer, dispatchcases::Hammer},
+    {solidcmd::kArea, dispatchcases::MeasureArea},
     {kCmdGroupExplode, dispatchcases::ExplodeGroup},
     {kCmdSolidDefine, dispatchcases::DefineSolid},
     {kCmdGroupDefine, dispatchcases::DefineGroup},
@@ -375,8 +386,18 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {10297, dispatchcases::RenderSection},  // Shade
     {10298, dispatchcases::HideDialog},
     {10299, dispatchcases::ShadingDialog},
+    {kCmdOptions, Options},
     {kCmdSetView, EndViewerCommand},
     {kCmdCombineLines, dispatchcases::CombineLines},
+    {solidcmd::kSlice, dispatchcases::Slice},
+    {solidcmd::kSliceSelected, dispatchcases::Slice},
+    {solidcmd::kSurfaceArea, dispatchcases::SurfaceAreaAndVolume},
+    {solidcmd::kVolume, dispatchcases::SurfaceAreaAndVolume},
+    {solidcmd::kSurfaceIntersection, dispatchcases::SurfaceIntersection},
+    {solidcmd::kCutPlane, dispatchcases::CutPlane},
+    {solidcmd::kPlaneSubtract, dispatchcases::CutPlane},
+    {solidcmd::kSectionCutoff, dispatchcases::SectionCut},
+    {solidcmd::kSectionDelete, dispatchcases::SectionCut},
     {kCmdMakePlane, dispatchcases::MakePlane},
     {kCmdLineDistance, dispatchcases::ShowLineDistance},
     {10320, dispatchcases::MaterialList},
@@ -438,6 +459,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleBetweenLines, dispatchcases::ShowAngleBetweenLines},
     {kCmdStoredWindowLayout, dispatchcases::StoredWindowLayout},
     {kCmdExtendLine, dispatchcases::ExtendLine},
+    {solidcmd::kAutomationCenter, dispatchcases::SurfaceAreaAndVolume},
     {10543, dispatchcases::ExportDrawing},  // DWG
     {10544, dispatchcases::ImportDrawing},  // DWG
     {kCmdSlant, dispatchcases::SlantSelection},

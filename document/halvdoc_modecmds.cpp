@@ -129,7 +129,7 @@ void OptionsAtPage(CHALVDoc& doc, OptionsPage page, DocCommandEngine& engine) {
   if (!app || !frame) return;
   const std::int32_t position = app->m_nPagePos[static_cast<std::size_t>(page)];
   if (position <= 0) return;
-  frame->m_nOptionsStartPage = position;
+  frame->m_nLastOptionsPage = position;
   Options(doc, engine);
 }
 
@@ -406,6 +406,7 @@ bool RunModeCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
       return true;
     }
     case kCmdCustomColor: CustomColor(doc, engine); return true;
+    case kCmdOptions: Options(doc, engine); return true;
     case kCmdGridPage: OptionsAtPage(doc, kPageGrid, engine); return true;
     case kCmdLayerPage: OptionsAtPage(doc, kPageLayer, engine); return true;
     case kCmdLightPage: OptionsAtPage(doc, kPageLight, engine); return true;

@@ -450,6 +450,28 @@ void CHALVDoc::RenumberIdsInRange(std::int32_t first, std::int32_t last, bool so
   });
 }
 
+void CHALVDoc::FreshenForeignSolidIds(std::int32_t first) {
+  first = std::max(first, 0);
+  const std::int32_t end = std::min(m_nEntityCount, m_entities.Capacity());
+  if (end <= first) return;
+  // Ids outside the set are the solid kernel's working ids (operands,
+  // parked entities, the stashed tool), which live inside one command: a
+  // file that brings one gets a fresh id, shared by every entity that
+  // carried the same word.
+  std::vector<std::pair<std::int16_t, int>> given;
+  m_entities.ForEach(first, end - first, [&](EntityRecord& r, std::int32_t) {
+    if (r.solid == 0 || IdInSet(r.solid)) return true;
+    auto it = std::find_if(given.begin(), given.end(), [&](const auto& g) { return g.first == r.solid; });
+    if (it == given.end()) {
+      const int fresh = GetFreeSolidId();
+      UseSolidId(fresh);
+      it = given.insert(given.end(), {r.solid, fresh});
+    }
+    r.solid = static_cast<std::int16_t>(it->second);
+    return true;
+  });
+}
+
 void CHALVDoc::RenumberGroups(std::int32_t first, std::int32_t end) { RenumberIds(first, end, false); }
 void CHALVDoc::RenumberSolids(std::int32_t first, std::int32_t end) { RenumberIds(first, end, true); }
 void CHALVDoc::RenumberGroupsInRange(std::int32_t first, std::int32_t last) { RenumberIdsInRange(first, last, false); }

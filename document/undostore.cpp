@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "commands/solid/solid.h"
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
 #include "view/pick.h"
@@ -484,6 +485,9 @@ bool PlanStep(CHALVDoc& doc, Rule rule, const Picks& picks, StepPlan& plan, bool
       const EntityRecord ra = RecordOf(doc, a);
       const EntityRecord rb = RecordOf(doc, b);
       if (ra.solid == 0) return false;
+      // Both end by deleting every degenerate three-point plane.
+      for (std::int32_t i = 0; i < count; ++i)
+        if (CHALVSolid::IsDegeneratePlane(doc, i)) Choose(plan, i);
       if (rule == Rule::kSolidCombine) {
         if (rb.solid == 0 || rb.solid == ra.solid) return false;
         ChooseWhere(doc, plan, [&](const EntityRecord& r) { return r.solid == ra.solid || r.solid == rb.solid; });
@@ -491,8 +495,9 @@ bool PlanStep(CHALVDoc& doc, Rule rule, const Picks& picks, StepPlan& plan, bool
       }
       const std::int16_t secondSolid = rb.solid == 0 ? std::int16_t{-1} : rb.solid;
       if (secondSolid == ra.solid) return false;
+      // The subtraction gives every group of the drawing a fresh id.
       ChooseWhere(doc, plan, [&](const EntityRecord& r) {
-        return r.solid == ra.solid || r.solid == secondSolid || (rb.group != 0 && r.group == rb.group);
+        return r.solid == ra.solid || r.solid == secondSolid || r.group != 0;
       });
       Choose(plan, b);
       return true;
@@ -616,6 +621,10 @@ UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRe
   return SaveUndoStep(doc, command, points, count, MakeUndoPicker(doc, ActiveViewOf(doc)));
 }
 
+namespace {
+UndoSaveOutcome SavePlannedStep(CHALVDoc& doc, const StepPlan& plan);
+}  // namespace
+
 UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
                              const UndoPicker& picker) {
   const Picks picks{points, points ? std::max(count, 0) : 0, picker};
@@ -623,7 +632,21 @@ UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRe
   bool doneAtOnce = false;
   if (!PlanStep(doc, RuleOf(command), picks, plan, doneAtOnce)) return UndoSaveOutcome::kNotSaved;
   if (doneAtOnce) return UndoSaveOutcome::kSaved;
+  return SavePlannedStep(doc, plan);
+}
 
+UndoSaveOutcome SaveUndoStepWhere(CHALVDoc& doc, const UndoChooser& chosen) {
+  StepPlan plan;
+  plan.copied.assign(static_cast<std::size_t>(std::max(doc.GetEntityCount(), 0)), false);
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t i) {
+    if (chosen(r, i)) plan.copied[static_cast<std::size_t>(i)] = true;
+  });
+  return SavePlannedStep(doc, plan);
+}
+
+namespace {
+
+UndoSaveOutcome SavePlannedStep(CHALVDoc& doc, const StepPlan& plan) {
   PointWorkBuffer buffer;
   if (!buffer.IsValid()) return UndoSaveOutcome::kCopyFailed;
   const std::int32_t copiesBefore = doc.UndoTables().entityCount;
@@ -656,6 +679,8 @@ UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRe
   doc.m_nRedoSteps = 0;
   return UndoSaveOutcome::kSaved;
 }
+
+}  // namespace
 
 void JoinNewEntitiesToStep(CHALVDoc& doc) {
   ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {

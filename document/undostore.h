@@ -104,6 +104,12 @@ enum class UndoSaveOutcome { kSaved, kNotSaved, kCopyFailed };
 UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count);
 UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRecord* points, std::int32_t count,
                              const UndoPicker& picker);
+// The step of changes a caller makes itself to the entities `chosen`
+// picks (the Layer page's layer commands): they are copied, the rest aged,
+// the redo store emptied; FinishUndoStep closes it.
+// Chooses an entity by its record and index.
+using UndoChooser = std::function<bool(const EntityRecord& record, std::int32_t entity)>;
+UndoSaveOutcome SaveUndoStepWhere(CHALVDoc& doc, const UndoChooser& chosen);
 // After an immediate command whose step was saved: the new entities (undo
 // mark 0) join the most recent step and undo becomes available.
 void FinishUndoStep(CHALVDoc& doc);

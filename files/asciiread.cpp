@@ -898,6 +898,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
       st.damaged = true;
     }
     if (st.groupsInUse && st.groupsRead) m_doc.RenumberGroups(st.firstEntity, m_doc.GetEntityCount());
+    m_doc.FreshenForeignSolidIds(st.firstEntity);
     if (st.solidsInUse && st.solidsRead) m_doc.RenumberSolids(st.firstEntity, m_doc.GetEntityCount());
   }
   m_doc.RemoveDuplicateMaterials();

@@ -227,6 +227,7 @@ NativeReadStatus CRetrieveBinary::ReadDrawing(TagSource& in, const PointRecord* 
   const bool finished = m_stop == ReadStop::kEnd || m_stop == ReadStop::kCancel;
   if (finished || m_stop == ReadStop::kEndOfData) {
     if (st.groupsInUse && st.groupsRead) m_doc.RenumberGroups(st.firstEntity, m_doc.GetEntityCount());
+    m_doc.FreshenForeignSolidIds(st.firstEntity);
     if (st.solidsInUse && st.solidsRead) m_doc.RenumberSolids(st.firstEntity, m_doc.GetEntityCount());
   }
   if (st.gridOpen) {

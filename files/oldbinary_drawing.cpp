@@ -246,6 +246,7 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
     if (stop == Stop::kEnd) st.damaged = true;
   }
   if (st.groupsInUse && st.groupsRead) m_doc.RenumberGroups(st.firstEntity, m_doc.GetEntityCount());
+  m_doc.FreshenForeignSolidIds(st.firstEntity);
   if (st.solidsInUse && st.solidsRead) m_doc.RenumberSolids(st.firstEntity, m_doc.GetEntityCount());
   if (drawing) m_doc.m_nBackBufferDrawing = 0;
   if (st.stripMade) m_pHost->DestroyCancelStrip(m_doc);

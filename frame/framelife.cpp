@@ -208,6 +208,11 @@ bool CMainFrame::StartAutoSaveTimer() {
   return SetFrameTimer(kTimerAutoSave, static_cast<unsigned>(m_autoSave.minutes) * 60000u);
 }
 
+bool CMainFrame::RestartAutoSaveTimer() {
+  KillFrameTimer(kTimerAutoSave);
+  return StartAutoSaveTimer();
+}
+
 AutoSaveIdleResult CMainFrame::AutoSaveIdle(std::span<AutoSaveTarget* const> documents) {
   const std::int32_t minutes = IsAutoSaveOn() ? m_autoSave.minutes : 0;
   AutoSaveIdleResult result = AutoSaveIdleStep(minutes, m_autoSave.pending, documents);

@@ -162,7 +162,7 @@ CMainFrame::CMainFrame() : FrameLoopHolder(), MessageTarget(HeldLoop()) {
   LoadColorTable();
   ReadCommandLineHistory();
   m_barShown.coordBar = -1;  // read at the first WM_SIZE
-  m_nFirstOptionsPage = FirstOptionsPage();
+  m_nLastOptionsPage = FirstOptionsPage();
   BuildCommandGroups();
   BuildColorCommandGrid();
   m_pHotToolbox.fill(nullptr);

@@ -298,6 +298,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Starts the auto-save timer with the interval (minutes x 60000 ms); false
   // when no timer could be started (auto-save off or no event loop).
   bool StartAutoSaveTimer();
+  // The auto-save timer stopped and, with auto-save on, started again.
+  bool RestartAutoSaveTimer();
   // Starts the click window anew (flag set, timer 1000 for 200 ms): a point
   // was entered.
   void StartClickWindow();
@@ -582,11 +584,13 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
     std::int32_t lastCombo = 0;  // 1 projection, 2 material, 3 layer
   };
   BarState m_bars;
-  // modes: the options sheet's start page (1-based, 0 the first), the
+  // modes: the options sheet's page to open first (LastOptionsPage: the
+  // 1-based position of the page applied last or asked for, 55 the
+  // Material page's New Material request), the
   // item each bar combo remembered when it took the focus (projection,
   // material, layer), and the 64-colour table: 80 slots of red, green and
   // blue addressed as row x 10 + column.
-  std::int32_t m_nOptionsStartPage = 0;
+  std::int32_t m_nLastOptionsPage = 0;
   std::array<int, 3> m_barComboRememberedItem{0, 0, 0};
   static constexpr int kColorTableSlots = 80;
   std::array<std::uint8_t, kColorTableSlots * 3> m_colorTable{};
@@ -640,10 +644,14 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   bool m_bClickWindow = false;  // set for 200 ms after a left click in a view
   bool m_bOffScreenBitmap = true;  // views draw through a back buffer
   bool m_bShowToolTips = true;     // the bars show tips ("General Options" "ShowToolTips")
+  // The toolbar button look asked for by the options sheet or a macro
+  // program ("Toolbar Button" "Size" and "Color"); the application holds
+  // the look in force, which the bars refresh takes over.
+  std::int32_t m_nToolbarButtonSize = 0;
+  std::int32_t m_nToolbarButtonColor = 1;
   bool m_bEmbedding = false;
   bool m_bAppActive = true;
   bool m_bDialogPreview = false;
-  std::int32_t m_nFirstOptionsPage = 0;
   std::string m_strMacroPrompt;
   // The command prompt shown in the status bar (the string last shown).
   CommandPrompt m_commandPrompt;

@@ -11,11 +11,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils x11-apps
   xdotool xclip openbox
-  python3 python3-olefile python3-ezdxf
+  python3 python3-olefile python3-ezdxf crudini
   librecad librecad-data
   poppler-utils
   libwmf-bin libwpg-tools hp2xx pstoedit
   libosmesa6-dev
+  # the peer that the solid tests and benchmarks compare Boolean results with
+  openscad
   clang libclang-rt-dev llvm
 )
 

@@ -389,6 +389,22 @@ class CHALVCmdExec {
   // that is not positive keeps the old unit, with message 64338 (result 0).
   int SetDrawingUnits(PointRecord* points, std::int32_t count);
 
+  // ---- The options sheet and the bars after it (cmdexec_options.cpp) ----------------
+  // Options (10300): the options sheet on the page the frame's
+  // LastOptionsPage names (nothing for the New Material request while the
+  // sheet has no Material page), the display grid taken out of the views
+  // while it runs and drawn again after, the temporary entities (mark 0x40)
+  // added meanwhile deleted with the drawing's modified flag kept, and the
+  // bars brought in line with the tool-tip and button settings. Works
+  // without a drawing too (a null document).
+  void ShowOptionsSheet();
+  // The bars' tips follow the frame's ShowToolTips when it differs from
+  // the value given (the one in force before).
+  void RefreshAfterMacroSettings(bool toolTipsBefore);
+  // The bars take the button size and colour the frame asks for, when they
+  // differ from the ones in force.
+  void RefreshBars();
+
 
   // ---- Line edits and line point edits (cmdexec_lineedit.cpp, cmdexec_pointedit.cpp) ----
   // Selection Ortho (10459): every selected polyline (line type not -1)

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kNotEnoughMemory = 64208;  // "Not enough memory - command aborted."
 constexpr double kPlaneStepTolerance = 0.05;
 
 // Element sizes of the growable blocks: four int tables, then eight
@@ -28,7 +27,7 @@ std::size_t GrowableBytes(int block, std::int32_t capacity) {
 }
 
 // The layer takes part: visible and editable.
-constexpr int kLayerVisibleEditable = 0x06;
+
 
 }  // namespace
 
@@ -147,12 +146,11 @@ int CHALVSolid::AddSolidEntity(unsigned type, const double* xs, const double* ys
                                std::int32_t count) {
   if (count > kMostPoints || count < 0) return 0;
   CHALVDoc& doc = *m_pDocument;
-  PointWorkBuffer points;
-  if (!points.IsValid()) return 0;
+  if (!m_pointBuffer) return 0;
   if (xs) {
-    for (std::int32_t i = 0; i < count; ++i) points[i] = PointRecord{xs[i], ys[i], zs[i], 0.0, 0};
+    for (std::int32_t i = 0; i < count; ++i) m_pointBuffer[i] = PointRecord{xs[i], ys[i], zs[i], 0.0, 0};
   }
-  if (!doc.AddEntity(type, points.data(), count, std::string(), 1)) return 0;
+  if (!doc.AddEntity(type, m_pointBuffer, count, std::string(), 1)) return 0;
   const std::int32_t added = doc.GetEntityCount() - 1;
   EntityRecord r{};
   doc.GetEntityRecord(added, r);
@@ -188,12 +186,14 @@ bool CHALVSolid::HasAllFlags(std::int32_t entity, int bits) const {
 }
 
 void CHALVSolid::SetSolidId(std::int32_t entity, std::int16_t solid) {
+  if (m_pDocument->GetEntityType(entity) == kEntVector) InvalidateLineIndex();
   m_pDocument->SetEntitySolid(entity, solid);
   ++m_solidEpoch;
 }
 
 void CHALVSolid::DeleteMarked(int mask) {
   m_pDocument->DeleteMarkedEntities(mask, 1);
+  InvalidateLineIndex();
   ++m_solidEpoch;
 }
 
@@ -211,6 +211,7 @@ bool CHALVSolid::TakesPart(std::int32_t entity, bool selectedOnly) const {
 void CHALVSolid::PutDocumentPoint(std::int32_t pointIndex, double x, double y, double z) {
   const PointRecord p{x, y, z, 0.0, 0};
   m_pDocument->PutPoints(&p, 1, pointIndex, 0);
+  InvalidateLineIndex();
 }
 
 std::int32_t CHALVSolid::CopyXYZ(const SolidXYZ& from, const SolidXYZ& to, std::int32_t count) {
@@ -302,4 +303,41 @@ bool CHALVSolid::IsBeyondPlaneLevel(double level, double value, std::int32_t era
   if (eraseSide > 0) return value - level < -kPlaneStepTolerance;
   if (eraseSide < 0) return value - level > kPlaneStepTolerance;
   return false;
+}
+
+// ---- Splitting a grid around one cell ------------------------------------------------------
+
+void CHALVSolid::SplitGridAroundCell(int column, std::int32_t row, std::int32_t header, std::int16_t solid,
+                                     std::int32_t& planeIndex) {
+  CHALVDoc& doc = *m_pDocument;
+  EntityRecord h{};
+  doc.GetEntityRecord(header, h);
+  const std::int32_t last = std::min(header + doc.GetEntityPointCount(header), doc.GetEntityCount() - 1);
+  const std::int32_t perRow = doc.GetEntityPointCount(row);
+  SetAttributes(h.color, h.layer, solid, h.material, h.smooth, h.group);
+  const auto fail = [&] {
+    m_status = kSolidNoAnswer;
+    RestoreAttributes();
+  };
+  std::int32_t n = 0;
+  LoadGridCell(m_piece, n, row, column);
+  if (!AddSolidEntity(kEntPlane, &m_piece.x[1], &m_piece.y[1], &m_piece.z[1], n)) return fail();
+  planeIndex = doc.GetEntityCount() - 1;
+  m_attributes.solid = h.solid;
+  if (!EnsureCapacity(perRow + 1)) return fail();
+  // Rows first..end-1 of the grid again, each from its point first on.
+  const auto addRows = [&](std::int32_t first, std::int32_t end, std::int32_t from, std::int32_t points) {
+    if (!AddSolidEntity(kEntGridHeader, nullptr, nullptr, nullptr, end - first)) return false;
+    for (std::int32_t r = first; r < end; ++r) {
+      LoadEntityPointRange(r, from, from + points, m_piece);
+      if (!AddSolidEntity(kEntGridRow, &m_piece.x[1], &m_piece.y[1], &m_piece.z[1], points)) return false;
+    }
+    return true;
+  };
+  if (row > header + 1 && !addRows(header + 1, row + 1, 0, perRow)) return fail();
+  if (column + 2 < perRow && !addRows(row, row + 2, column + 1, perRow - column - 1)) return fail();
+  if (column > 0 && !addRows(row, row + 2, 0, column + 1)) return fail();
+  if (row < last - 1 && !addRows(row + 1, last + 1, 0, perRow)) return fail();
+  MarkForDelete(header);
+  RestoreAttributes();
 }

@@ -16,6 +16,10 @@ constexpr double kFlatSegment = 0.0001;   // a segment this flat in the face's f
 constexpr double kOnFace = 0.001;         // an end this near the face lies on it
 constexpr std::int32_t kLongestClosedOutline = 5000;
 constexpr std::int32_t kLeafFaces = 4;
+// The columns of the grid for rays along z: about this many faces each,
+// and no more entries than this many per face (else no grid).
+constexpr double kFacesPerColumn = 1.0;
+constexpr std::size_t kColumnEntriesPerFace = 16;
 // Widening of a face's box: the outline test's tolerance and room for the
 // rounding of the turns into the frame and back.
 constexpr double kBoxMargin = kLocateTolerance + 1e-6;
@@ -35,24 +39,37 @@ void EmptyBox(double* box) {
   box[3] = box[4] = box[5] = -INFINITY;
 }
 
-// Whether the segment start + t (end - start), t in [0, 1], meets the box.
-bool SegmentMeetsBox(const double* box, const double* start, const double* end) {
-  double t0 = 0.0, t1 = 1.0;
-  for (int a = 0; a < 3; ++a) {
-    const double d = end[a] - start[a];
-    if (d == 0.0) {
-      if (start[a] < box[a] || start[a] > box[a + 3]) return false;
-      continue;
+// Whether the segment start + t (end - start), t in [0, 1], meets a box:
+// its reciprocal steps are taken once for the many boxes one search tests.
+struct BoxProbe {
+  double start[3];
+  double inverse[3];
+  bool still[3];
+  BoxProbe(const double* from, const double* to) {
+    for (int a = 0; a < 3; ++a) {
+      start[a] = from[a];
+      const double d = to[a] - from[a];
+      still[a] = d == 0.0;
+      inverse[a] = still[a] ? 0.0 : 1.0 / d;
     }
-    double ta = (box[a] - start[a]) / d;
-    double tb = (box[a + 3] - start[a]) / d;
-    if (ta > tb) std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-    if (t0 > t1) return false;
   }
-  return true;
-}
+  bool Meets(const double* box) const {
+    double t0 = 0.0, t1 = 1.0;
+    for (int a = 0; a < 3; ++a) {
+      if (still[a]) {
+        if (start[a] < box[a] || start[a] > box[a + 3]) return false;
+        continue;
+      }
+      double ta = (box[a] - start[a]) * inverse[a];
+      double tb = (box[a + 3] - start[a]) * inverse[a];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      if (t0 > t1) return false;
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -75,6 +92,10 @@ int LocatePointInOutline(const double* xs, const double* ys, std::int32_t n, dou
       const bool bothBelow = y0 < y - e && y1 < y - e;
       const bool bothAbove = y0 > y + e && y1 > y + e;
       if (!bothBelow && !bothAbove) return 0;
+      // Passing over an edge that straddles the point's x would leave its
+      // neighbours' crossings uneven: above the point it counts as one.
+      const bool straddles = (d1 > 0.0 && d2 <= 0.0) || (d2 > 0.0 && d1 <= 0.0);
+      if (straddles && bothAbove) ++crossings;
       continue;
     }
     if (!((d1 > 0.0 && d2 <= 0.0) || (d2 > 0.0 && d1 <= 0.0))) continue;
@@ -182,25 +203,103 @@ void SolidFaceSet::Build(const CHALVDoc& doc, const Key& key) {
       }
     }
   }
+  boxes_.resize(faces_.size());
+  for (std::size_t k = 0; k < faces_.size(); ++k) std::copy(faces_[k].box, faces_[k].box + 6, boxes_[k].begin());
   for (std::int32_t k = 0; k < static_cast<std::int32_t>(faces_.size()); ++k) {
     if (faces_[static_cast<std::size_t>(k)].hasPlane)
       order_.push_back(k);
     else
       noPlane_.push_back(k);
   }
-  if (!order_.empty()) {
-    nodes_.reserve(order_.size() / 2 + 1);
-    BuildNode(0, static_cast<std::int32_t>(order_.size()));
+  // The tree is built when a ray not along z first asks for it.
+  treeBuilt_ = false;
+  EmptyBox(reach_);
+  for (const std::int32_t k : order_) {
+    const double* b = boxes_[static_cast<std::size_t>(k)].data();
+    Widen(reach_, b[0], b[1], b[2]);
+    Widen(reach_, b[3], b[4], b[5]);
+  }
+  BuildColumns();
+}
+
+void SolidFaceSet::BuildTree() const {
+  treeBuilt_ = true;
+  nodes_.clear();
+  if (order_.empty()) return;
+  nodes_.reserve(order_.size() / 2 + 1);
+  BuildNode(0, static_cast<std::int32_t>(order_.size()));
+}
+
+void SolidFaceSet::BuildColumns() {
+  columns_.clear();
+  columnStart_.clear();
+  columnsX_ = columnsY_ = 0;
+  if (order_.empty()) return;
+  const double* all = reach_;
+  const double width = all[3] - all[0], depth = all[4] - all[1];
+  if (!(width > 0.0) || !(depth > 0.0) || !std::isfinite(width) || !std::isfinite(depth)) return;
+  // Square columns, about kFacesPerColumn faces to each.
+  const double cells = std::max(1.0, static_cast<double>(order_.size()) / kFacesPerColumn);
+  const double side = std::sqrt(width * depth / cells);
+  columnsX_ = static_cast<std::int32_t>(std::clamp(std::ceil(width / side), 1.0, 1024.0));
+  columnsY_ = static_cast<std::int32_t>(std::clamp(std::ceil(depth / side), 1.0, 1024.0));
+  columnOrigin_[0] = all[0];
+  columnOrigin_[1] = all[1];
+  columnStep_[0] = width / columnsX_;
+  columnStep_[1] = depth / columnsY_;
+  // The faces by rising index into every column their box reaches.
+  std::vector<std::int32_t> byIndex(order_);
+  std::sort(byIndex.begin(), byIndex.end());
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(columnsX_) * static_cast<std::size_t>(columnsY_) + 1, 0);
+  std::size_t entries = 0;
+  const auto span = [&](std::int32_t k, std::int32_t& x0, std::int32_t& x1, std::int32_t& y0, std::int32_t& y1) {
+    const double* b = boxes_[static_cast<std::size_t>(k)].data();
+    x0 = ColumnOf(b[0], 0), x1 = ColumnOf(b[3], 0), y0 = ColumnOf(b[1], 1), y1 = ColumnOf(b[4], 1);
+  };
+  for (const std::int32_t k : byIndex) {
+    std::int32_t x0, x1, y0, y1;
+    span(k, x0, x1, y0, y1);
+    entries += static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1);
+    if (entries > kColumnEntriesPerFace * order_.size()) {
+      columnsX_ = columnsY_ = 0;
+      return;
+    }
+    for (std::int32_t y = y0; y <= y1; ++y)
+      for (std::int32_t x = x0; x <= x1; ++x) ++counts[static_cast<std::size_t>(y * columnsX_ + x) + 1];
+  }
+  std::partial_sum(counts.begin(), counts.end(), counts.begin());
+  columnStart_ = counts;
+  columns_.resize(entries);
+  for (const std::int32_t k : byIndex) {
+    std::int32_t x0, x1, y0, y1;
+    span(k, x0, x1, y0, y1);
+    // Rounded outwards: the entry's reach holds the face's box.
+    const double* b = boxes_[static_cast<std::size_t>(k)].data();
+    const ColumnEntry entry{k, std::nextafter(static_cast<float>(b[0]), -INFINITY),
+                            std::nextafter(static_cast<float>(b[1]), -INFINITY),
+                            std::nextafter(static_cast<float>(b[3]), INFINITY),
+                            std::nextafter(static_cast<float>(b[4]), INFINITY)};
+    for (std::int32_t y = y0; y <= y1; ++y)
+      for (std::int32_t x = x0; x <= x1; ++x) {
+        columns_[static_cast<std::size_t>(counts[static_cast<std::size_t>(y * columnsX_ + x)]++)] = entry;
+      }
   }
 }
 
-std::int32_t SolidFaceSet::BuildNode(std::int32_t first, std::int32_t count) {
+std::int32_t SolidFaceSet::ColumnOf(double v, int axis) const {
+  const double at = std::floor((v - columnOrigin_[axis]) / columnStep_[axis]);
+  const std::int32_t last = (axis == 0 ? columnsX_ : columnsY_) - 1;
+  if (!(at > 0.0)) return 0;
+  return at >= last ? last : static_cast<std::int32_t>(at);
+}
+
+std::int32_t SolidFaceSet::BuildNode(std::int32_t first, std::int32_t count) const {
   const auto at = static_cast<std::int32_t>(nodes_.size());
   nodes_.push_back(Node{});
   Node node;
   EmptyBox(node.box);
   for (std::int32_t i = first; i < first + count; ++i) {
-    const double* b = faces_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])].box;
+    const double* b = boxes_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])].data();
     Widen(node.box, b[0], b[1], b[2]);
     Widen(node.box, b[3], b[4], b[5]);
   }
@@ -214,7 +313,7 @@ std::int32_t SolidFaceSet::BuildNode(std::int32_t first, std::int32_t count) {
   for (int a = 1; a < 3; ++a)
     if (node.box[a + 3] - node.box[a] > node.box[axis + 3] - node.box[axis]) axis = a;
   const auto centre = [&](std::int32_t k) {
-    const double* b = faces_[static_cast<std::size_t>(k)].box;
+    const double* b = boxes_[static_cast<std::size_t>(k)].data();
     return b[axis] + b[axis + 3];
   };
   const std::int32_t half = count / 2;
@@ -228,17 +327,36 @@ std::int32_t SolidFaceSet::BuildNode(std::int32_t first, std::int32_t count) {
 
 void SolidFaceSet::FacesNear(const double* start, const double* end, std::vector<std::int32_t>& out) const {
   out.assign(noPlane_.begin(), noPlane_.end());
+  const BoxProbe probe(start, end);
+  if (columnsX_ > 0 && start[0] == end[0] && start[1] == end[1]) {
+    // A ray along z meets only the faces of its column (each box reaching
+    // the point lies in it); the same box test picks them.
+    const double* all = reach_;
+    if (start[0] >= all[0] && start[0] <= all[3] && start[1] >= all[1] && start[1] <= all[4]) {
+      const std::size_t c = static_cast<std::size_t>(ColumnOf(start[1], 1) * columnsX_ + ColumnOf(start[0], 0));
+      // The entries rise by face, as the faces without a plane do.
+      const auto middle = static_cast<std::ptrdiff_t>(out.size());
+      for (std::int32_t i = columnStart_[c]; i < columnStart_[c + 1]; ++i) {
+        const ColumnEntry& entry = columns_[static_cast<std::size_t>(i)];
+        if (start[0] < entry.x0 || start[0] > entry.x1 || start[1] < entry.y0 || start[1] > entry.y1) continue;
+        if (probe.Meets(boxes_[static_cast<std::size_t>(entry.face)].data())) out.push_back(entry.face);
+      }
+      if (middle > 0) std::inplace_merge(out.begin(), out.begin() + middle, out.end());
+    }
+    return;
+  }
+  if (!treeBuilt_) BuildTree();
   if (!nodes_.empty()) {
     std::int32_t stack[64];
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
       const Node& node = nodes_[static_cast<std::size_t>(stack[--depth])];
-      if (!SegmentMeetsBox(node.box, start, end)) continue;
+      if (!probe.Meets(node.box)) continue;
       if (node.left < 0) {
         for (std::int32_t i = node.first; i < node.first + node.count; ++i) {
           const std::int32_t k = order_[static_cast<std::size_t>(i)];
-          if (SegmentMeetsBox(faces_[static_cast<std::size_t>(k)].box, start, end)) out.push_back(k);
+          if (probe.Meets(boxes_[static_cast<std::size_t>(k)].data())) out.push_back(k);
         }
         continue;
       }

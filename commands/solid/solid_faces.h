@@ -7,9 +7,12 @@
 // boxes hands a ray only the faces it can reach (in the walk's order), so
 // a test costs what the faces near the ray cost, not what all of them do.
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "commands/solid/solid.h"
 #include "core/plane.h"
 
 class CHALVDoc;
@@ -71,12 +74,54 @@ class SolidFaceSet {
     std::int32_t first = 0;   // a leaf's range in order_
     std::int32_t count = 0;
   };
-  std::int32_t BuildNode(std::int32_t first, std::int32_t count);
+  void BuildTree() const;
+  std::int32_t BuildNode(std::int32_t first, std::int32_t count) const;
+  // The columns along z of a grid over the faces' reach in x and y, each
+  // listing the faces whose box reaches into it; none when they would be
+  // too many.
+  void BuildColumns();
+  std::int32_t ColumnOf(double v, int axis) const;
 
   Key key_;
   std::vector<SolidFace> faces_;
+  // The faces' boxes side by side, for the tree's build and walk.
+  std::vector<std::array<double, 6>> boxes_;
   std::vector<double> xs_, ys_;
-  std::vector<std::int32_t> order_;      // faces with a plane, as the tree holds them
+  // The faces with a plane, as the tree holds them (built on first need).
+  mutable std::vector<std::int32_t> order_;
   std::vector<std::int32_t> noPlane_;    // faces without one
-  std::vector<Node> nodes_;
+  mutable std::vector<Node> nodes_;
+  mutable bool treeBuilt_ = false;
+  double reach_[6]{};                    // the box of the faces with a plane
+  std::int32_t columnsX_ = 0, columnsY_ = 0;
+  double columnOrigin_[2]{}, columnStep_[2]{};
+  std::vector<std::int32_t> columnStart_;  // per column, its first entry; one more at the end
+  // A face in a column with its reach in x and y (single precision).
+  struct ColumnEntry {
+    std::int32_t face;
+    float x0, y0, x1, y1;
+  };
+  std::vector<ColumnEntry> columns_;
+};
+
+// The intersection lines (type 1, solid -11) from a first entity on, found
+// by the x of either end, so that a segment already recorded is found
+// without a walk over the drawing. Taken again from the drawing whenever
+// the kernel changed lines other than by recording one.
+struct CHALVSolid::LineIndex {
+  struct Line {
+    std::int32_t entity;
+    double a[3], b[3];
+  };
+  std::int32_t first = -1;
+  bool valid = false;
+  std::vector<Line> lines;
+  std::multimap<double, std::int32_t> byX;  // the x of each end -> its line
+
+  void Insert(std::int32_t entity, const double* a, const double* b) {
+    const auto slot = static_cast<std::int32_t>(lines.size());
+    lines.push_back(Line{entity, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}});
+    byX.emplace(a[0], slot);
+    byX.emplace(b[0], slot);
+  }
 };

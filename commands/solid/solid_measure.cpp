@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/solid/solid.h"
+#include "commands/solid/solidcommands.h"
 #include "commands/solid/solidhost.h"
 #include "core/curves.h"
 #include "core/format.h"
@@ -25,17 +26,9 @@ constexpr double kMeasureScale = 10.0;
 constexpr double kStepOff = 0.1;  // how far the probe of a face's cone steps towards the origin
 constexpr int kProgressEnd = 1000;
 
-constexpr std::uint16_t kCmdSurfaceArea = 10307;
-constexpr std::uint16_t kCmdVolume = 10308;
-constexpr std::uint16_t kCmdCenterOfGravity = 10315;
-constexpr std::uint16_t kCmdMacroVolume = 10424;
-constexpr std::uint16_t kCmdMacroGridArea = 10425;
-constexpr std::uint16_t kCmdAutomationCenter = 10527;
-constexpr std::uint16_t kAreaOnly = kCmdSurfaceArea;
+constexpr std::uint16_t kAreaOnly = solidcmd::kSurfaceArea;
 constexpr std::uint16_t kCentroidOnly = 0;
 
-constexpr int kMsgPointsOnALine = 593;  // "Points are on a line"
-constexpr int kMsgNotASolid = 591;      // "The selected entity is not a solid"
 constexpr int kAreaPrecisionBase = 7;   // "CoordPrec" + 7 selects the list entry
 
 // The kinds a measuring pick takes: lines, curves, Beziers, Bezier curves,
@@ -47,20 +40,6 @@ constexpr char kMeasuredTypes[] = {static_cast<char>(kEntVector),     static_cas
 
 bool SamePoint(const PointRecord& a, const PointRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// Expands a curved entity's points in place (the buffer holds 5000).
-void ExpandCurved(unsigned type, PointRecord* points, int& n, const CurveWork& curves, bool ellipses) {
-  switch (type) {
-    case kEntCurve: ExpandSplineCurve(curves, points, n, nullptr, 200); break;
-    case kEntBezier: ExpandBezierPoints(points, n, 36); break;
-    case kEntBezierCurve: ExpandBezierChain(curves, points, n, 36); break;
-    case kEntCircleArc: ExpandArc(points, n, 18); break;
-    case kEntEllipse:
-    case kEntEllipseArc:
-      if (ellipses) ExpandEllipse(static_cast<int>(type), points, n, 18);
-      break;
-    default: break;
-  }
-}
 
 bool IsCurved(unsigned type) {
   return type == kEntCurve || type == kEntBezier || type == kEntBezierCurve || type == kEntCircleArc ||
@@ -82,6 +61,20 @@ std::int32_t LastGridRow(const CHALVDoc& doc, std::int32_t header) {
 }
 
 }  // namespace
+
+void CHALVSolid::ExpandCurved(unsigned type, PointRecord* points, int& n, const CurveWork& curves, bool ellipses) {
+  switch (type) {
+    case kEntCurve: ExpandSplineCurve(curves, points, n, nullptr, 200); break;
+    case kEntBezier: ExpandBezierPoints(points, n, 36); break;
+    case kEntBezierCurve: ExpandBezierChain(curves, points, n, 36); break;
+    case kEntCircleArc: ExpandArc(points, n, 18); break;
+    case kEntEllipse:
+    case kEntEllipseArc:
+      if (ellipses) ExpandEllipse(static_cast<int>(type), points, n, 18);
+      break;
+    default: break;
+  }
+}
 
 // ---- Polygon area -------------------------------------------------------------------------
 
@@ -135,7 +128,7 @@ int CHALVSolid::MeasureArea(const PointRecord* points, std::int32_t count) {
   m_workCount = n;
   PlaneRotation frame{};
   if (!ComputeFacePlane(frame, 1)) {
-    m_pHost->SetFailedMessage(kMsgPointsOnALine);
+    m_pHost->SetFailedMessage(kPointsOnALine);
     return 0;
   }
   for (std::int32_t i = 1; i <= n; ++i) RotateXYZToPlane(&m_work.x[i], &m_work.y[i], &m_work.z[i], frame);
@@ -173,7 +166,7 @@ void CHALVSolid::AccumulateFace(std::uint16_t mode, double& area, std::int16_t s
     mz = z;
     return;
   }
-  if (mode == kCmdSurfaceArea || mode == kCmdMacroGridArea) return;
+  if (mode == solidcmd::kSurfaceArea || mode == solidcmd::kMacroGridArea) return;
   double ix = 0.0, iy = 0.0;
   std::int32_t found = 0;
   FindInteriorPoint(ix, iy, found);
@@ -205,13 +198,13 @@ int CHALVSolid::SurfaceAreaAndVolume(std::uint16_t commandId, PointRecord* point
   CHALVDoc& doc = *m_pDocument;
   std::int16_t solid = 0;
   std::int32_t entity = -1;
-  if (commandId == kCmdMacroVolume) {
+  if (commandId == solidcmd::kMacroVolume) {
     solid = static_cast<std::int16_t>(entityOrSolid);
     if (solid == 0) {
       if (outValue) *outValue = 0.0;
       return 0;
     }
-  } else if (commandId == kCmdMacroGridArea) {
+  } else if (commandId == solidcmd::kMacroGridArea) {
     entity = entityOrSolid;
     if (entity < 0 || entity >= doc.GetEntityCount()) return 0;
   } else {
@@ -221,8 +214,8 @@ int CHALVSolid::SurfaceAreaAndVolume(std::uint16_t commandId, PointRecord* point
         entity >= doc.GetEntityCount())
       return 0;
     solid = doc.GetEntitySolid(entity);
-    if (commandId == kCmdVolume && solid == 0) {
-      m_pHost->SetFailedMessage(kMsgNotASolid);
+    if (commandId == solidcmd::kVolume && solid == 0) {
+      m_pHost->SetFailedMessage(kNotASolid);
       return 0;
     }
   }
@@ -259,10 +252,10 @@ int CHALVSolid::SurfaceAreaAndVolume(std::uint16_t commandId, PointRecord* point
   };
 
   if (solid != 0) {
-    const std::uint16_t mode = commandId == kCmdMacroVolume ? kCmdVolume : commandId;
+    const std::uint16_t mode = commandId == solidcmd::kMacroVolume ? solidcmd::kVolume : commandId;
     // The faces: for Surface Area the picked face alone, else the solid.
     std::int32_t only = -1;
-    if (commandId == kCmdSurfaceArea) {
+    if (commandId == solidcmd::kSurfaceArea) {
       only = doc.GetEntityType(entity) == kEntPlane ? entity : GridHeaderOf(doc, entity);
       if (only < 0) only = doc.GetEntityCount();  // nothing to measure
     }
@@ -315,7 +308,7 @@ int CHALVSolid::SurfaceAreaAndVolume(std::uint16_t commandId, PointRecord* point
     my /= scale * scale * scale * scale;
     mz /= scale * scale * scale * scale;
   } else {
-    const bool centre = commandId != kCmdSurfaceArea && commandId != kCmdMacroGridArea;
+    const bool centre = commandId != solidcmd::kSurfaceArea && commandId != solidcmd::kMacroGridArea;
     const std::uint16_t mode = centre ? kCentroidOnly : kAreaOnly;
     const unsigned type = doc.GetEntityType(entity);
     if (type == kEntGridHeader || type == kEntGridRow) {
@@ -382,11 +375,11 @@ int CHALVSolid::SurfaceAreaAndVolume(std::uint16_t commandId, PointRecord* point
   }
 
   const double u = doc.m_dDrawingUnit;
-  if (commandId == kCmdMacroVolume) {
+  if (commandId == solidcmd::kMacroVolume) {
     if (outValue) *outValue = std::fabs(volume) / (u * u * u);
     return 1;
   }
-  if (commandId == kCmdMacroGridArea) {
+  if (commandId == solidcmd::kMacroGridArea) {
     if (outValue) *outValue = area / (u * u);
     return 1;
   }
@@ -396,7 +389,7 @@ int CHALVSolid::SurfaceAreaAndVolume(std::uint16_t commandId, PointRecord* point
     for (double& c : centroid) c /= volume;
     volume = std::fabs(volume);
   }
-  if (commandId == kCmdCenterOfGravity || commandId == kCmdAutomationCenter) {
+  if (commandId == solidcmd::kCenterOfGravity || commandId == solidcmd::kAutomationCenter) {
     if (points) {
       points[0].x = centroid[0];
       points[0].y = centroid[1];
@@ -417,7 +410,7 @@ int CHALVSolid::SurfaceAreaAndVolume(std::uint16_t commandId, PointRecord* point
       doc.m_measurements.lastVolume = shownVolume;
       m_pHost->SetAutomationVolume(shownVolume);
     }
-    m_pHost->ShowAreaVolumeDialog(areaText, volumeText, doc.m_wRunningCommand == kCmdVolume);
+    m_pHost->ShowAreaVolumeDialog(areaText, volumeText, doc.m_wRunningCommand == solidcmd::kVolume);
   }
   for (int i = 0; i < 3; ++i) doc.m_measurements.centerOfGravity[i] = centroid[i] / u;
   return 1;
@@ -468,5 +461,5 @@ int CHALVSolid::EntityArea(std::int32_t entity, double& area) {
 int CHALVSolid::CenterOfGravity(PointRecord& point) {
   if (m_failed) return 0;
   SolidWaitScope wait(*m_pHost);
-  return SurfaceAreaAndVolume(kCmdCenterOfGravity, &point, 0, 0, nullptr);
+  return SurfaceAreaAndVolume(solidcmd::kCenterOfGravity, &point, 0, 0, nullptr);
 }

@@ -152,6 +152,7 @@ int CountRayCrossings(const SolidFaceSet& faces, const double* start, const doub
 void CHALVSolid::PointInSolid(double x, double y, double z, std::int16_t solid, int onSurfaceAnswer,
                               std::int32_t limit, int crossingMode) {
   const SolidFaceSet& faces = FacesOf(solid, limit);
+  m_onSurface = false;
   const double p[3] = {x, y, z};
   double theta = 0.0, phi = 0.0, step = kFirstStep;
   bool decided = false;
@@ -194,6 +195,7 @@ void CHALVSolid::PointInSolid(double x, double y, double z, std::int16_t solid, 
     if (CountRayCrossings(faces, p, g, crossingMode, axis, second, near) == kSolidRayGrazed) continue;
     const double lo2 = second.record.lowest[a], hi2 = second.record.highest[a];
     if (first.touch && second.touch) {
+      m_onSurface = true;
       m_status = onSurfaceAnswer == 0 ? 1 : 0;
       return;
     }

@@ -19,6 +19,25 @@
 
 class CHALVDoc;
 
+// The string-table ids of the solid commands' messages.
+enum SolidMessage : int {
+  kNoFaceToPick = 590,         // "Can not select a plane or grid entity for boolean operation"
+  kNotASolid = 591,            // "The selected entity is not a solid"
+  kNoSlicePlane = 592,         // "Can not find the slice plane from the input points"
+  kPointsOnALine = 593,        // "Points are on a line"
+  kNoCuttingLine = 598,        // "A line must be selected to cut a plane"
+  kNoPlaneToCut = 599,         // "A plane must be selected for subtraction or cut"
+  kSubtractFromItself = 3000,  // "Can not subtract a solid from itself"
+  kToolNotASolid = 3001,       // "The subtracting entity must be a solid"
+  kInsufficientMemory = 61706,
+  kInterfere = 64204,
+  kNoInterference = 64205,
+  kExceedArraySize = 64207,
+  kNotEnoughMemory = 64208,
+  kResultNotClosed = 64936,    // a Boolean result with a hole where the operands had none
+  kMalformedFace = 64937,      // a face the kernel cannot read (rows, sizes, coordinates)
+};
+
 // The settings a solid operation reads (taken when asked).
 struct SolidSettings {
   std::int32_t currentColor = 0x02000000;     // colour of new entities
@@ -83,6 +102,9 @@ class SolidHost {
   virtual void ShowMessage(int /*stringId*/) {}
   // The message the command framework shows after a failed command.
   virtual void SetFailedMessage(int /*stringId*/) {}
+  // The failure has been told already: the framework shows no second
+  // message.
+  virtual void MarkFailureReported() {}
   virtual void BeginWait() {}
   virtual void EndWait() {}
   // The progress of a long measurement: positions 0 to 1000.
@@ -119,3 +141,8 @@ class SolidWaitScope {
  private:
   SolidHost& host_;
 };
+
+// The host of the running program (solidhost_app.cpp) for the drawing; it
+// picks in the view given, or in the drawing's active view.
+class CHALVView;
+std::unique_ptr<SolidHost> MakeProgramSolidHost(CHALVDoc& doc, CHALVView* pickView = nullptr);

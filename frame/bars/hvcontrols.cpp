@@ -113,7 +113,7 @@ void CLayerComboBox::OnRButtonDown() {
   if (!app) return;
   const std::int32_t page = app->m_nPagePos[static_cast<std::size_t>(kPageLayer)];
   if (page > 0) {
-    mainFrame_.m_nFirstOptionsPage = page;
+    mainFrame_.m_nLastOptionsPage = page;
     mainFrame_.OnCommand(platform::MakeCommandWParam(kOptionsCommand, 0), 0);
   }
 }

@@ -128,6 +128,9 @@ Rect BarControl::Geometry() const {
 void BarControl::Show(bool show) {
   if (impl_->widget) impl_->widget->setVisible(show);
 }
+void BarControl::Repaint() {
+  if (impl_->widget) impl_->widget->update();
+}
 bool BarControl::IsVisible() const { return impl_->widget && !impl_->widget->isHidden(); }
 void BarControl::SetFont(const ControlFont& font) {
   if (impl_->widget) impl_->widget->setFont(QtFontOf(font));

@@ -43,6 +43,8 @@ class BarControl {
   Rect Geometry() const;
   void Show(bool show);
   bool IsVisible() const;
+  // Paints the control again (an owner-drawn list's faces may have changed).
+  void Repaint();
   void SetFont(const ControlFont& font);
   void SetFocus();
   bool HasFocus() const;

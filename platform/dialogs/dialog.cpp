@@ -181,10 +181,34 @@ class OwnerDrawnFace : public QObject {
 };
 
 // The entries of an owner-drawn list box or of a combo box's list.
+// A check box; made three-state, a click moves it from mixed or unchecked
+// to checked and from checked to unchecked, never into mixed.
+class DialogCheckBox : public QCheckBox {
+ public:
+  DialogCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+
+ protected:
+  void nextCheckState() override {
+    if (!isTristate()) return QCheckBox::nextCheckState();
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  }
+};
+
+// The dynamic properties of a list box that SetListItemHeight and
+// SetListColumnWidth give it.
+constexpr const char* kItemHeightProperty = "halvItemHeight";
+constexpr const char* kColumnWidthProperty = "halvColumnWidth";
+
 class OwnerDrawnItems : public QStyledItemDelegate {
  public:
   OwnerDrawnItems(QWidget* control, int id, std::function<void(DrawItem&)> draw)
       : QStyledItemDelegate(control), control_(control), id_(id), draw_(std::move(draw)) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (const int height = control_->property(kItemHeightProperty).toInt(); height > 0) size.setHeight(height);
+    if (const int width = control_->property(kColumnWidthProperty).toInt(); width > 0) size.setWidth(width);
+    return size;
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     DrawItem item;
     item.controlId = id_;
@@ -353,7 +377,7 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
         control = button;
         break;
       }
-      case ControlKind::kCheckBox: control = new QCheckBox(text, widget); break;
+      case ControlKind::kCheckBox: control = new DialogCheckBox(text, widget); break;
       case ControlKind::kRadioButton: {
         auto* radio = new QRadioButton(text, widget);
         if (!radioGroup) radioGroup = new QButtonGroup(widget);
@@ -789,6 +813,32 @@ bool Dialog::IsDlgButtonChecked(int id) const {
   return b && b->isChecked();
 }
 
+bool Dialog::SetDlgButtonState(int id, int state) {
+  auto* box = qobject_cast<QCheckBox*>(DialogAccess::Item(*this, id));
+  if (!box) return false;
+  if (state == kButtonMixed) box->setTristate(true);
+  box->setCheckState(state == kButtonMixed ? Qt::PartiallyChecked : state == kButtonChecked ? Qt::Checked : Qt::Unchecked);
+  return true;
+}
+
+int Dialog::GetDlgButtonState(int id) const {
+  auto* box = qobject_cast<QCheckBox*>(DialogAccess::Item(*this, id));
+  if (!box) return IsDlgButtonChecked(id) ? kButtonChecked : kButtonUnchecked;
+  switch (box->checkState()) {
+    case Qt::PartiallyChecked: return kButtonMixed;
+    case Qt::Checked: return kButtonChecked;
+    default: return kButtonUnchecked;
+  }
+}
+
+bool Dialog::SetDlgButtonThreeState(int id, bool on) {
+  auto* box = qobject_cast<QCheckBox*>(DialogAccess::Item(*this, id));
+  if (!box) return false;
+  if (!on && box->checkState() == Qt::PartiallyChecked) box->setCheckState(Qt::Checked);
+  box->setTristate(on);
+  return true;
+}
+
 bool Dialog::EnableDlgItem(int id, bool enable) {
   QWidget* w = DialogAccess::Item(*this, id);
   if (!w) return false;
@@ -836,6 +886,86 @@ bool Dialog::LimitDlgItemText(int id, std::size_t maxBytes) {
   };
   if (!connected) QObject::connect(edit, &QLineEdit::textChanged, edit, cut);
   cut();
+  return true;
+}
+
+bool Dialog::RedrawListItem(int id, int index) {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  if (!list || index < 0 || index >= list->count()) return false;
+  list->viewport()->update(list->visualItemRect(list->item(index)));
+  return true;
+}
+
+bool Dialog::SetListItemHeight(int id, int pixels) {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  if (!list) return false;
+  list->setProperty(kItemHeightProperty, pixels);
+  list->setUniformItemSizes(true);
+  if (const int width = list->property(kColumnWidthProperty).toInt(); width > 0) list->setGridSize(QSize(width, pixels));
+  list->doItemsLayout();
+  return true;
+}
+
+bool Dialog::SetListColumnWidth(int id, int pixels) {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  if (!list) return false;
+  list->setProperty(kColumnWidthProperty, pixels);
+  list->setUniformItemSizes(true);
+  if (pixels > 0) {
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    const int height = list->property(kItemHeightProperty).toInt();
+    list->setGridSize(QSize(pixels, height > 0 ? height : pixels));
+  } else {
+    list->setFlow(QListView::TopToBottom);
+    list->setWrapping(false);
+    list->setGridSize(QSize());
+  }
+  list->doItemsLayout();
+  return true;
+}
+
+namespace {
+
+// Remembers the row current before a press, so that a click that leaves it
+// current can still be told.
+class ClickOnCurrentRow : public QObject {
+ public:
+  ClickOnCurrentRow(QListWidget* list, std::function<void()> notify) : QObject(list), list_(list), notify_(std::move(notify)) {
+    list->viewport()->installEventFilter(this);
+    QObject::connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+      if (item && list_->row(item) == rowBeforePress_) notify_();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) rowBeforePress_ = list_->currentRow();
+    return false;
+  }
+
+ private:
+  QListWidget* list_;
+  std::function<void()> notify_;
+  int rowBeforePress_ = -1;
+};
+
+}  // namespace
+
+bool Dialog::SetListClickNotifies(int id, bool on) {
+  auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
+  if (!list || list->selectionMode() != QAbstractItemView::SingleSelection) return false;
+  ClickOnCurrentRow* watch = list->findChild<ClickOnCurrentRow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!on) {
+    delete watch;
+    return true;
+  }
+  if (!watch)
+    new ClickOnCurrentRow(list, [this, id] {
+      if (impl_->closing || !impl_->controlNotifications || !Loop()) return;
+      Loop()->SendMessage(Handle(), kWmCommand, MakeCommandWParam(static_cast<std::uint16_t>(id), kLbnSelChange), 0);
+    });
   return true;
 }
 

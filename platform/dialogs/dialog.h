@@ -27,6 +27,11 @@ namespace platform {
 inline constexpr int kIdOkButton = 1;
 inline constexpr int kIdCancelButton = 2;
 
+// States of a check box (GetDlgButtonState).
+inline constexpr int kButtonUnchecked = 0;
+inline constexpr int kButtonChecked = 1;
+inline constexpr int kButtonMixed = 2;
+
 // Notify codes a control sends with its WM_COMMAND (high word of wParam; a
 // button's click is code 0). With kEnKillFocus lParam holds the id of the
 // control that receives the focus, -1 when the focus leaves the dialog's
@@ -250,6 +255,15 @@ class Dialog : public MessageTarget {
   std::string GetDlgItemText(int id) const;
   bool CheckDlgButton(int id, bool checked);
   bool IsDlgButtonChecked(int id) const;
+  // A check box's state: kButtonUnchecked, kButtonChecked or kButtonMixed
+  // (a three-state box's third state, which IsDlgButtonChecked counts as
+  // checked). Setting mixed makes the box three-state; a click on it then
+  // makes it checked, or unchecked when it was checked (never mixed).
+  // False for a control that is no check box.
+  bool SetDlgButtonState(int id, int state);
+  int GetDlgButtonState(int id) const;
+  // Makes a check box three-state or two-state (a mixed box turns checked).
+  bool SetDlgButtonThreeState(int id, bool on);
   bool EnableDlgItem(int id, bool enable);
   // An edit or combo box as a text field; a list box or combo box as a
   // list to fill; null for other controls.
@@ -264,6 +278,18 @@ class Dialog : public MessageTarget {
   bool LimitDlgItemText(int id, std::size_t maxBytes);
   // Repaints an owner-drawn control (a new WM_DRAWITEM follows).
   bool RedrawDlgItem(int id);
+  // Repaints one entry of an owner-drawn list box.
+  bool RedrawListItem(int id, int index);
+  // The entries of a list box are this many pixels high (an owner-drawn
+  // list paints each into a rectangle of that height); false for other
+  // controls.
+  bool SetListItemHeight(int id, int pixels);
+  // A list box lays its entries out in cells of that width, left to right
+  // and then the next row (a grid); 0 puts one entry on each line.
+  bool SetListColumnWidth(int id, int pixels);
+  // A click on the entry that is already selected in a single-selection
+  // list box sends kLbnSelChange too, as a click on another one does.
+  bool SetListClickNotifies(int id, bool on);
 
   // ---- List views and tab controls ----
   // A list view's items: inserted at index (the end when past it) with the

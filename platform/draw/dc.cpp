@@ -88,9 +88,15 @@ bool DeviceContext::SelectedFontIsTrueType() const { return text::FontIsTrueType
 
 IntPoint DeviceContext::GetTextExtent(std::string_view s) const { return text::TextExtent(font_, s); }
 
-bool DeviceContext::TextOut(int x, int y, std::string_view s) {
+IntPoint DeviceContext::GetTextExtentUtf8(std::string_view s) const { return text::TextExtent(font_, s, true); }
+
+bool DeviceContext::TextOut(int x, int y, std::string_view s) { return PaintText(x, y, s, false); }
+
+bool DeviceContext::TextOutUtf8(int x, int y, std::string_view s) { return PaintText(x, y, s, true); }
+
+bool DeviceContext::PaintText(int x, int y, std::string_view s, bool utf8) {
   text::TextShape shape;
-  if (!text::LayoutText(font_, textAlign_, x, y, s, &shape)) return false;
+  if (!text::LayoutText(font_, textAlign_, x, y, s, &shape, utf8)) return false;
   Image* image = MutableSurface();
   if (image == nullptr || s.empty()) return true;
   for (IntPoint& p : shape.points) p = ToDevice(p.x, p.y);

@@ -256,6 +256,11 @@ class DeviceContext {
   // Width (sum of the advances, rounded) and height (the cell) of the text
   // in the selected font, unrotated; (0, cell) for an empty text.
   virtual IntPoint GetTextExtent(std::string_view text) const;
+  // The same for a UTF-8 text (a window's own text, as a name typed into a
+  // field); a byte that starts no whole sequence stands for its Latin-1
+  // character.
+  bool TextOutUtf8(int x, int y, std::string_view text);
+  IntPoint GetTextExtentUtf8(std::string_view text) const;
 
   // Palette: selection is not owned. RealizePalette returns the entry count.
   virtual const Palette* SelectPalette(const Palette* palette);
@@ -357,6 +362,8 @@ class DeviceContext {
   void SurfaceChanged();
 
  private:
+  // TextOut's work, with the text as bytes or as UTF-8.
+  bool PaintText(int x, int y, std::string_view text, bool utf8);
   // The colour written for a requested colour (palette snap, RGB32 bits).
   std::uint32_t DeviceRgb(ColorRef color) const;
   // The clip region in device pixels (the whole surface when unrestricted).

@@ -77,9 +77,29 @@ std::int32_t RoundPixel(double v) {
   return static_cast<std::int32_t>(std::floor(v + 0.5));
 }
 
-double SumAdvances(CachedFont& font, std::string_view text) {
+// The next character of the text at `at`, which moves past it.
+std::uint32_t NextCode(std::string_view text, std::size_t& at, bool utf8) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const std::uint32_t lead = byte(at);
+  if (!utf8 || lead < 0x80) return ++at, lead;
+  const int more = lead >= 0xF5 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+  if (more < 0 || at + static_cast<std::size_t>(more) >= text.size()) return ++at, lead;
+  std::uint32_t code = lead & (0x3Fu >> more);
+  for (int i = 1; i <= more; ++i) {
+    const std::uint32_t next = byte(at + static_cast<std::size_t>(i));
+    if ((next & 0xC0) != 0x80) return ++at, lead;
+    code = (code << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and codes past U+10FFFF are no characters.
+  static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[more] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return ++at, lead;
+  at += static_cast<std::size_t>(more) + 1;
+  return code;
+}
+
+double SumAdvances(CachedFont& font, std::string_view text, bool utf8) {
   double total = 0.0;
-  for (unsigned char c : text) total += font.Glyph(c).advance;
+  for (std::size_t at = 0; at < text.size();) total += font.Glyph(NextCode(text, at, utf8)).advance;
   return total;
 }
 
@@ -93,18 +113,19 @@ double WidthStretch(const FontDesc& desc, const CachedFont& font) {
 
 bool FontIsTrueType(const FontDesc& font) { return Cache().Find(font) != nullptr; }
 
-IntPoint TextExtent(const FontDesc& desc, std::string_view text) {
+IntPoint TextExtent(const FontDesc& desc, std::string_view text, bool utf8) {
   CachedFont* font = Cache().Find(desc);
   if (!font) return IntPoint{0, 0};
-  const double width = SumAdvances(*font, text) * WidthStretch(desc, *font);
+  const double width = SumAdvances(*font, text, utf8) * WidthStretch(desc, *font);
   return IntPoint{RoundPixel(width), RoundPixel(font->metrics.cellHeight)};
 }
 
-bool LayoutText(const FontDesc& desc, unsigned align, int x, int y, std::string_view text, TextShape* shape) {
+bool LayoutText(const FontDesc& desc, unsigned align, int x, int y, std::string_view text, TextShape* shape,
+                bool utf8) {
   CachedFont* font = Cache().Find(desc);
   if (!font || !shape) return false;
   const double stretch = WidthStretch(desc, *font);
-  const double total = SumAdvances(*font, text) * stretch;
+  const double total = SumAdvances(*font, text, utf8) * stretch;
   const double angle = desc.escapement / 10.0 * kPi / 180.0;
   const double c = std::cos(angle), s = std::sin(angle);
   // Text space (u along the base line, v up) to device: y grows downward.
@@ -126,8 +147,8 @@ bool LayoutText(const FontDesc& desc, unsigned align, int x, int y, std::string_
   shape->points.clear();
   shape->counts.clear();
   double pen = u0;
-  for (unsigned char ch : text) {
-    const CachedGlyph& glyph = font->Glyph(ch);
+  for (std::size_t at = 0; at < text.size();) {
+    const CachedGlyph& glyph = font->Glyph(NextCode(text, at, utf8));
     for (const std::vector<GlyphPoint>& contour : glyph.contours) {
       if (contour.size() < 3) continue;
       for (const GlyphPoint& p : contour) shape->points.push_back(device(pen + p.x * stretch, v0 + p.y, x, y));
@@ -147,7 +168,7 @@ bool PlaceTextRun(const FontDesc& desc, unsigned align, int x, int y, std::strin
   CachedFont* font = Cache().Find(desc);
   if (!font || !run) return false;
   const double stretch = WidthStretch(desc, *font);
-  const double total = SumAdvances(*font, text) * stretch;
+  const double total = SumAdvances(*font, text, false) * stretch;
   const double angle = desc.escapement / 10.0 * kPi / 180.0;
   const double c = std::cos(angle), s = std::sin(angle);
   double u0 = 0.0;

@@ -25,11 +25,15 @@ struct TextShape {
 
 // Whether an installed face serves the font.
 bool FontIsTrueType(const FontDesc& font);
+// The texts are bytes, one Latin-1 character each, or with utf8 UTF-8
+// (where a byte that starts no whole sequence stands for its Latin-1
+// character).
 // Unrotated extent: the rounded sum of the advances and the cell height.
-IntPoint TextExtent(const FontDesc& font, std::string_view text);
+IntPoint TextExtent(const FontDesc& font, std::string_view text, bool utf8 = false);
 // The text's polygons with the reference point at (x, y) by the alignment
 // flags; false without a font.
-bool LayoutText(const FontDesc& font, unsigned align, int x, int y, std::string_view text, TextShape* shape);
+bool LayoutText(const FontDesc& font, unsigned align, int x, int y, std::string_view text, TextShape* shape,
+                bool utf8 = false);
 
 // The same text as one run of real text, for contexts that keep text as
 // text (printers): where its base line starts, its direction, the family

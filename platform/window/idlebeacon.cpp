@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -50,6 +53,53 @@ bool WidgetsSettling() {
   }
   return false;
 }
+
+// A window shown to take the keyboard (the main window, a dialog, the
+// command strip) gets it from the window manager a moment after it maps:
+// until then, keys sent to the display still go to the window that had it.
+// The newest such window is awaited until it is active, hidden or gone, or
+// for kFocusWaitMs at most (a window manager may refuse it the focus).
+class FocusWatch : public QObject {
+ public:
+  FocusWatch() { QCoreApplication::instance()->installEventFilter(this); }
+
+  bool Waiting() {
+    if (!awaited_) return false;
+    if (!awaited_->isVisible() || QApplication::activeWindow() == awaited_ || since_.elapsed() >= kFocusWaitMs) {
+      awaited_.clear();
+      return false;
+    }
+    return true;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (TakesTheKeyboard(window)) {
+        awaited_ = window;
+        since_.start();
+        // Wakes the loop at the end of the wait even if nothing else does.
+        QTimer::singleShot(kFocusWaitMs, this, [] {});
+      }
+    }
+    return false;
+  }
+
+ private:
+  static bool TakesTheKeyboard(const QWidget* window) {
+    if (!window->isWindow()) return false;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog) return false;
+    return !window->testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !window->testAttribute(Qt::WA_X11DoNotAcceptFocus) &&
+           !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+  }
+
+  static constexpr int kFocusWaitMs = 2000;
+  QPointer<QWidget> awaited_;
+  QElapsedTimer since_;
+};
 
 }  // namespace
 
@@ -124,7 +174,7 @@ struct IdleBeacon::Impl : QAbstractNativeEventFilter {
   // else before it, and the token is written.
   void AboutToBlock() {
     if (pending.empty() || markerOut) return;
-    if (ShortTimerRunning() || WidgetsSettling()) {
+    if (ShortTimerRunning() || WidgetsSettling() || focusWatch.Waiting()) {
       quietRound = false;
       return;
     }
@@ -154,6 +204,7 @@ struct IdleBeacon::Impl : QAbstractNativeEventFilter {
   xcb_connection_t* connection;
   std::string path;
   QObject context;  // the loop's connection ends with the beacon
+  FocusWatch focusWatch;
   xcb_atom_t roleAtom = static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   xcb_atom_t markerAtom = static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   std::string pending;

@@ -321,6 +321,16 @@ TEST_F(PendingSnapTest, NearestEntityReplacesThePoint) {
   EXPECT_NEAR(p.z, 0.0, kTolerance);
 }
 
+TEST_F(PendingSnapTest, CentreOfGravityReplacesThePoint) {
+  // A plane of no solid: the point moves to its centroid.
+  Add(kEntPlane, {{0, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {40, 20, 0, 0, 0}, {0, 20, 0, 0, 0}});
+  scoped.app.AddPendingPoint(kParamSnapGravity, "40 20 0");
+  const PointRecord p = Only();
+  EXPECT_NEAR(p.x, 20.0, kTolerance);
+  EXPECT_NEAR(p.y, 10.0, kTolerance);
+  EXPECT_NEAR(p.z, 0.0, kTolerance);
+}
+
 TEST_F(PendingSnapTest, APointWithNothingToSnapToStays) {
   scoped.app.AddPendingPoint(kParamSnapPlane, "5 5 7");
   const PointRecord p = Only();

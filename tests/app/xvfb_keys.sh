@@ -230,7 +230,8 @@ if [ -n "$win" ]; then
         seen=missing
         i=0
         while [ "$i" -lt 400 ]; do
-          shown=$(xdotool search --onlyvisible --pid "$pid" --name "$arg" 2>/dev/null | head -n 1)
+          # Both conditions must hold (xdotool takes either by default).
+          shown=$(xdotool search --all --onlyvisible --pid "$pid" --name "$arg" 2>/dev/null | head -n 1)
           if [ -n "$shown" ]; then
             # The keys of the next steps go to it once the server says so.
             timeout 5 xdotool windowfocus --sync "$shown" 2>>"$out.log" || xdotool windowfocus "$shown" 2>>"$out.log"

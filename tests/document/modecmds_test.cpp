@@ -144,10 +144,10 @@ TEST_F(ModeCommandsTest, PageCommandsOpenTheOptionsSheetOnlyAtAPresentPage) {
     SCOPED_TRACE(std::to_string(c.id) + " at " + std::to_string(c.position));
     app().m_nPagePos.fill(1);
     app().m_nPagePos[static_cast<std::size_t>(c.page)] = c.position;
-    frame().m_nOptionsStartPage = 99;
+    frame().m_nLastOptionsPage = 99;
     engine.locked = c.locked;
     EXPECT_EQ(Run(c.id), c.calls);
-    EXPECT_EQ(frame().m_nOptionsStartPage, c.startPage);
+    EXPECT_EQ(frame().m_nLastOptionsPage, c.startPage);
   }
 }
 

@@ -733,3 +733,35 @@ TEST(NativeReadRoundTrip, ASavedSymbolDefinitionReadsBackAsAValidBlock) {
   EXPECT_EQ(records, 2);
   EXPECT_EQ(ReadSymbolBlockRecords(s.bytes).size(), 2u) << "the writer's walk agrees";
 }
+
+TEST(NativeReadRoundTrip, SolidIdsOutsideTheSetComeBackAsFreshIds) {
+  // The solid kernel's working ids never outlive a command: a file that
+  // brings one (an operand, a parked entity, a wild word) gets fresh ids,
+  // one per stored word, distinct from the ids the file uses itself.
+  constexpr std::int16_t kOperand = -11, kParked = 10241, kOwn = 7;
+  const std::int16_t stored[] = {kOperand, kOperand, kParked, kOwn};
+  NativeEnv source;
+  for (std::int16_t id : stored) {
+    const std::int32_t e = nativefixture::AddLine(source.doc, 0, 0, 10, id);
+    EntityRecord r = Record(source.doc, e);
+    r.solid = id;
+    source.doc.PutEntityRecord(e, r);
+  }
+  const auto bytes = Save(source.doc);
+
+  CHALVDoc copy;
+  copy.ResetDocument();
+  RecordingHost host;
+  ASSERT_EQ(ReadInto(copy, bytes, kOpen, &host), NativeReadStatus::kComplete);
+  ASSERT_EQ(copy.GetEntityCount(), 4);
+  const std::int16_t operand = Record(copy, 0).solid, parked = Record(copy, 2).solid;
+  EXPECT_EQ(Record(copy, 1).solid, operand) << "one solid stays one solid";
+  EXPECT_EQ(Record(copy, 3).solid, kOwn);
+  for (std::int16_t id : {operand, parked}) {
+    EXPECT_GE(id, 1);
+    EXPECT_LE(id, kIdSetCapacity);
+    EXPECT_NE(id, kOwn);
+    EXPECT_EQ(copy.IsSolidIdUsed(id), 1);
+  }
+  EXPECT_NE(operand, parked);
+}

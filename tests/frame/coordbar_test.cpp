@@ -239,18 +239,18 @@ TEST_F(CoordBarTest, RightClickOnTheLayerListOpensTheLayerPageUnlessAModalBoxIsO
   Make(true);
   CMainFrame& frame = drawing->app.frame;
   drawing->app.app.m_nPagePos[static_cast<std::size_t>(kPageLayer)] = 3;
-  frame.m_nFirstOptionsPage = 0;
+  frame.m_nLastOptionsPage = 0;
   frame.m_nModal = 1;
   bar->LayerList()->OnRButtonDown();
-  EXPECT_EQ(frame.m_nFirstOptionsPage, 0) << "only a beep";
+  EXPECT_EQ(frame.m_nLastOptionsPage, 0) << "only a beep";
   frame.m_nModal = 0;
   bar->LayerList()->OnRButtonDown();
-  EXPECT_EQ(frame.m_nFirstOptionsPage, 3);
+  EXPECT_EQ(frame.m_nLastOptionsPage, 3);
   // A sheet without a layer page opens nothing.
-  frame.m_nFirstOptionsPage = 0;
+  frame.m_nLastOptionsPage = 0;
   drawing->app.app.m_nPagePos[static_cast<std::size_t>(kPageLayer)] = 0;
   bar->LayerList()->OnRButtonDown();
-  EXPECT_EQ(frame.m_nFirstOptionsPage, 0);
+  EXPECT_EQ(frame.m_nLastOptionsPage, 0);
 }
 
 // ---- The edit fields --------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/system/stringtable.h"
 #include "ui/dialogs/folders/pathbrowse.h"
 #include "ui/options/optionssheet.h"
+#include "ui/options/viewpage.h"
 #include "ui/options/toolboxdialogs.h"
 
 namespace {
@@ -75,7 +76,9 @@ void CToolboxPageWindow::OnInitDialog() {
   if (platform::ListBoxSink* categories = ListBox(kCategories))
     for (unsigned id : kCategoryTexts) categories->AddString(platform::ResString(id));
   SetCurSel(kCategories, kCategoryCommand);
-  logic_.OnInitDialog();
+  // The View page's Edit Toolbox names the toolbox to start with, once.
+  logic_.OnInitDialog(ToolboxToEdit());
+  ToolboxToEdit().clear();
   ShowLists();
   PlacePreview();
   ShowDlgItem(kFolderText, false);
@@ -174,11 +177,18 @@ void CToolboxPageWindow::OnDeleteToolbox() {
   if (!yes) return;
   bar->Show(false);
   frame_.DeleteHotToolbox(slot);
-  // The lists follow: the first toolbox left, or none.
+  // The lists follow: the first toolbox left, or none; the View page's
+  // list loses the toolbox's row.
+  Refill();
+  SetModified();
+  if (sheet_ && sheet_->m_bViewPageReady)
+    if (auto* view = dynamic_cast<CViewPage*>(sheet_->SlotPage(kPageView))) view->Refill();
+}
+
+void CToolboxPageWindow::Refill() {
   logic_.OnInitDialog();
   logic_.OnCategorySelEndOk(GetCurSel(kCategories) < 0 ? kCategoryCommand : GetCurSel(kCategories));
   ShowToolboxes();
-  SetModified();
 }
 
 void CToolboxPageWindow::DrawToolPreview(const platform::DrawItem& item) {
@@ -203,7 +213,7 @@ void CToolboxPageWindow::DrawToolPreview(const platform::DrawItem& item) {
 
 void CToolboxPageWindow::OnOK() {
   const CHALVApp* app = HalvApp();
-  if (app && frame_.GetActiveChildDocument()) frame_.m_nOptionsStartPage = app->m_nPagePos[kPageToolbox];
+  if (app && frame_.GetActiveChildDocument()) frame_.m_nLastOptionsPage = app->m_nPagePos[kPageToolbox];
 }
 
 platform::LResult CToolboxPageWindow::WindowProc(platform::MsgId message, platform::WParam wParam,

@@ -40,6 +40,9 @@ class CToolboxPageWindow : public platform::PropertyPage {
 
   // "D&elete Toolbox": the chosen toolbox, after a question.
   void OnDeleteToolbox();
+  // The lists filled anew from the frame's toolboxes (the View page made or
+  // deleted one), the chosen category kept.
+  void Refill();
 
   platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
   void OnOK() override;

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "app/halvapp.h"
-#include "core/curves.h"
+#include "commands/solid/solid.h"
+#include "commands/solid/solidhost.h"
 #include "core/plane.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
@@ -28,7 +29,6 @@ constexpr std::int32_t kLinePlaneFirstPick = kPickVectors | kPickWithEnds | kPic
 constexpr std::int32_t kLinePlaneSecondPick = kPickGridCells;                                      // 0x100
 // Intersect-1 gives up once this many partners were tried.
 constexpr std::int32_t kMostPartners = 60;
-constexpr double kCenterOfGravityAperture = 20.0;
 
 // One pick with the segment it found: [0] the nearest point, [1] and [2]
 // the segment's ends.
@@ -242,188 +242,11 @@ int SnapToLinePlane(CHALVView* view, PointRecord& point) {
 
 // ---- The centre of gravity ---------------------------------------------------------
 
-namespace {
-
-// What the faces add up: the surface area, the signed volume of the cones
-// from the origin to the faces, their first moments, and the area-weighted
-// centroids for bodies without volume.
-struct GravitySums {
-  double area = 0.0;
-  double volume = 0.0;
-  double moment[3]{};
-  double areaMoment[3]{};
-};
-
-// Area and centroid of a face in world coordinates; false when it has no
-// plane or no area.
-bool FaceAreaAndCentroid(PointRecord* face, int count, double& area, PointRecord& centroid, PlaneRotation& r,
-                         double& depth) {
-  if (count < 3 || !PolygonPlaneRotation(face, count, &r, 1)) return false;
-  RotatePointsToPlane(face, count, r, 1, 0.0);
-  depth = face[0].z;
-  double a = 0.0, cx = 0.0, cy = 0.0;
-  for (int i = 0; i < count; ++i) {
-    const PointRecord& p = face[i];
-    const PointRecord& q = face[(i + 1) % count];
-    const double cross = p.x * q.y - q.x * p.y;
-    a += cross;
-    cx += (p.x + q.x) * cross;
-    cy += (p.y + q.y) * cross;
-  }
-  RotatePointsFromPlane(face, count, r, 1, 0.0);
-  a /= 2.0;
-  if (a == 0.0) return false;
-  double x = cx / (6.0 * a), y = cy / (6.0 * a), z = depth;
-  RotateXYZFromPlane(&x, &y, &z, r);
-  centroid = PointRecord{x, y, z, 0.0, 0};
-  area = std::fabs(a);
-  return true;
-}
-
-// Adds one face. inside: a point within the solid that tells on which side
-// of each face the solid lies (null: the face stands alone).
-void AccumulateFace(PointRecord* face, int count, const PointRecord* inside, GravitySums& sums) {
-  double area = 0.0, depth = 0.0;
-  PointRecord c{};
-  PlaneRotation r{};
-  if (!FaceAreaAndCentroid(face, count, area, c, r, depth)) return;
-  sums.area += area;
-  sums.areaMoment[0] += c.x * area;
-  sums.areaMoment[1] += c.y * area;
-  sums.areaMoment[2] += c.z * area;
-  if (!inside) return;
-  // The cone from the origin to the face counts positive when the solid
-  // lies on the origin's side of the face, negative otherwise.
-  PointRecord origin{};
-  PointRecord in = *inside;
-  RotatePointToPlane(&origin, r);
-  RotatePointToPlane(&in, r);
-  const double d = depth - origin.z;
-  if (d == 0.0) return;
-  double v = std::fabs(d * area / 3.0);
-  if ((depth - in.z) * d < 0.0) v = -v;
-  sums.volume += v;
-  sums.moment[0] += 0.75 * c.x * v;
-  sums.moment[1] += 0.75 * c.y * v;
-  sums.moment[2] += 0.75 * c.z * v;
-}
-
-// Every cell of the grid whose header is k.
-template <typename Each>
-void ForEachGridCell(const CHALVDoc& doc, std::int32_t k, PointRecord* work, Each each) {
-  const std::int32_t rows = std::min<std::int32_t>(doc.GetEntityPointCount(k), doc.GetEntityCount() - k - 1);
-  if (rows <= 1) return;
-  const int perRow = doc.GetEntityPointCount(k + 1);
-  for (std::int32_t m = k + 1; m < k + rows; ++m) {
-    for (int j = 0; j + 1 < perRow; ++j) {
-      std::int32_t n = 0;
-      doc.GetGridCellPolygon(work, n, m, j);
-      if (n > 3) each(n);
-    }
-  }
-}
-
-}  // namespace
-
 int SnapToCenterOfGravity(CHALVView* view, PointRecord& point) {
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc) return 0;
-  static constexpr char kSolidTypes[] = {static_cast<char>(kEntVector),      static_cast<char>(kEntCurve),
-                                         static_cast<char>(kEntBezier),      static_cast<char>(kEntBezierCurve),
-                                         static_cast<char>(kEntCircleArc),   static_cast<char>(kEntPlane),
-                                         static_cast<char>(kEntGridHeader),  0};
-  std::int32_t picked = -1, index = 0;
-  PointRecord probe = point;
-  if (!PickEntity(PickRequest{*view, &probe, &picked, &index, nullptr, kPickTypeLetters, kCenterOfGravityAperture,
-                              kSolidTypes, -1}))
-    return 0;
-  PointWorkBuffer work;
-  if (!work.IsValid()) return 0;
-  GravitySums sums;
-  const std::int16_t solid = static_cast<std::int16_t>(doc->GetEntitySolid(picked) & 0x3FFF);
-  if (solid != 0) {
-    // The faces: every plane and grid surface of the solid. The mean of
-    // their points stands for the inside of the solid.
-    const std::int32_t count = doc->GetEntityCount();
-    const auto isFace = [&](std::int32_t k) {
-      const unsigned t = doc->GetEntityType(k);
-      return (t == kEntPlane || t == kEntGridHeader) && (doc->GetEntitySolid(k) & 0x3FFF) == solid;
-    };
-    double sum[3]{};
-    int points = 0;
-    const auto addPoints = [&](int n) {
-      for (int i = 0; i < n; ++i) {
-        sum[0] += work[i].x;
-        sum[1] += work[i].y;
-        sum[2] += work[i].z;
-      }
-      points += n;
-    };
-    for (std::int32_t k = 0; k < count; ++k) {
-      if (!isFace(k)) continue;
-      if (doc->GetEntityType(k) == kEntGridHeader) {
-        ForEachGridCell(*doc, k, work.data(), addPoints);
-      } else {
-        std::int32_t n = 0;
-        doc->GetEntityPoints(k, work.data(), n, PointWorkBuffer::kCapacity - 1);
-        addPoints(n);
-      }
-    }
-    if (points == 0) return 0;
-    const PointRecord inside{sum[0] / points, sum[1] / points, sum[2] / points, 0.0, 0};
-    for (std::int32_t k = 0; k < count; ++k) {
-      if (!isFace(k)) continue;
-      if (doc->GetEntityType(k) == kEntGridHeader) {
-        ForEachGridCell(*doc, k, work.data(), [&](int n) { AccumulateFace(work.data(), n, &inside, sums); });
-      } else {
-        std::int32_t n = 0;
-        doc->GetEntityPoints(k, work.data(), n, PointWorkBuffer::kCapacity - 1);
-        AccumulateFace(work.data(), n, &inside, sums);
-      }
-    }
-  } else {
-    const unsigned type = doc->GetEntityType(picked);
-    std::int32_t stored = 0;
-    doc->GetEntityPoints(picked, work.data(), stored, PointWorkBuffer::kCapacity - 1);
-    int n = stored;
-    PointRecord centre{};
-    bool direct = false;
-    if (type == kEntGridHeader) {
-      ForEachGridCell(*doc, picked, work.data(), [&](int cells) { AccumulateFace(work.data(), cells, nullptr, sums); });
-    } else if ((type == kEntVector || type == kEntCurve) && n == 2) {
-      centre = work[0];
-      centre.x = (work[0].x + work[1].x) / 2.0;
-      centre.y = (work[0].y + work[1].y) / 2.0;
-      centre.z = (work[0].z + work[1].z) / 2.0;
-      direct = true;
-    } else if (type == kEntCircleArc && (n < 3 || (work[1].x == work[2].x && work[1].y == work[2].y &&
-                                                   work[1].z == work[2].z))) {
-      centre = work[0];
-      direct = true;
-    } else {
-      switch (type) {
-        case kEntCurve: ExpandSplineCurve(work.data(), n, nullptr, 200); break;
-        case kEntBezier: ExpandBezierPoints(work.data(), n, 36); break;
-        case kEntBezierCurve: ExpandBezierChain(work.data(), n, 36); break;
-        case kEntCircleArc: ExpandArc(work.data(), n, 18); break;
-        default: break;
-      }
-      AccumulateFace(work.data(), std::min(n, PointWorkBuffer::kCapacity - 1), nullptr, sums);
-    }
-    if (direct) {
-      SetXYZ(point, centre);
-      return 1;
-    }
-  }
-  if (sums.volume != 0.0) {
-    point.x = sums.moment[0] / sums.volume;
-    point.y = sums.moment[1] / sums.volume;
-    point.z = sums.moment[2] / sums.volume;
-    return 1;
-  }
-  if (sums.area == 0.0) return 0;
-  point.x = sums.areaMoment[0] / sums.area;
-  point.y = sums.areaMoment[1] / sums.area;
-  point.z = sums.areaMoment[2] / sums.area;
-  return 1;
+  // The solid kernel measures; it picks in this view.
+  auto host = MakeProgramSolidHost(*doc, view);
+  CHALVSolid solid(doc, host.get());
+  return solid.CenterOfGravity(point);
 }

@@ -151,6 +151,47 @@ class RecordingHost : public SolidHost {
   CHALVDoc& doc_;
 };
 
+// The program's own solid builders on a drawing; each returns the new
+// solid's id.
+inline std::int16_t BuildBox(CHALVDoc& doc, PointRecord a, PointRecord b) {
+  std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
+  pts[0] = a;
+  pts[1] = b;
+  CHALVCmdSave save(&doc);
+  EXPECT_EQ(save.Box(pts.data(), 2), 1);
+  return doc.GetEntitySolid(doc.GetEntityCount() - 1);
+}
+// A sphere of the segments around and steps per half turn asked.
+inline std::int16_t BuildSphere(CHALVDoc& doc, CHALVApp& app, PointRecord centre, double radius, int around,
+                                int steps) {
+  app.m_cmdOptions.sphereSegments1 = around;
+  app.m_cmdOptions.sphereSegments2 = steps;
+  std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
+  pts[0] = centre;
+  pts[1] = Pt(centre.x + radius, centre.y, centre.z);
+  CHALVCmdSave save(&doc);
+  EXPECT_EQ(save.Sphere(pts.data(), 2), 1);
+  return doc.GetEntitySolid(doc.GetEntityCount() - 1);
+}
+// The closed outline (first point repeated) as a plane, extruded by height
+// along z; the marks are cleared before and after.
+inline std::int16_t BuildPrism(CHALVDoc& doc, std::vector<PointRecord> outline, double height) {
+  for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) doc.SetEntityFlags(e, 0);
+  const PointRecord base = outline[0];
+  const auto count = static_cast<std::int32_t>(outline.size());
+  outline.resize(PointWorkBuffer::kCapacity);
+  EXPECT_EQ(doc.AddEntity(kEntPlane, outline.data(), count, std::string(), 0), 1);
+  const std::int32_t plane = doc.GetEntityCount() - 1;
+  doc.SetEntityFlags(plane, kMarkSelected);
+  std::vector<PointRecord> path(PointWorkBuffer::kCapacity);
+  path[0] = base;
+  path[1] = Pt(base.x, base.y, base.z + height);
+  CHALVCmdSave save(&doc);
+  EXPECT_EQ(save.Extrude(0, path.data(), 2), 1);
+  for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) doc.SetEntityFlags(e, 0);
+  return doc.GetEntitySolid(plane);
+}
+
 class SolidFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,14 +216,15 @@ class SolidFixture : public ::testing::Test {
     return header;
   }
   // A box solid through the program's own Box; its solid id.
-  std::int16_t AddBox(PointRecord a, PointRecord b) {
-    std::vector<PointRecord> pts(PointWorkBuffer::kCapacity);
-    pts[0] = a;
-    pts[1] = b;
-    CHALVCmdSave save(&doc);
-    EXPECT_EQ(save.Box(pts.data(), 2), 1);
-    return doc.GetEntitySolid(doc.GetEntityCount() - 1);
+  std::int16_t AddBox(PointRecord a, PointRecord b) { return BuildBox(doc, a, b); }
+  // A sphere through the program's Sphere (segments around, steps per half
+  // turn); its solid id.
+  std::int16_t AddSphere(PointRecord centre, double radius, int around, int steps) {
+    return BuildSphere(doc, settings.app.app, centre, radius, around, steps);
   }
+  // A prism through the program's Extrude: the closed outline (first point
+  // repeated) as a plane, extruded by height along z; its solid id.
+  std::int16_t AddPrism(std::vector<PointRecord> outline, double height) { return BuildPrism(doc, outline, height); }
 
   doctest::AppWithSettings settings;
   CHALVDoc doc;

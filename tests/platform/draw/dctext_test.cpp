@@ -202,4 +202,32 @@ TEST(DcText, FarOffReferencePointsDoNotOverflow) {
   EXPECT_TRUE(dc.TextOut(-2147483647, 2147483647, "W"));
 }
 
+// A UTF-8 text draws its characters, not its bytes: "Ś" is one glyph, as
+// wide as the Latin-1 text drawn with U+015A would be, and the bytes it is
+// made of draw as two other characters. A byte that starts no whole
+// sequence stands for itself, as in a Latin-1 text.
+TEST(DcText, Utf8TextsDrawTheirCharacters) {
+  const std::string acute = "\xC5\x9A";  // U+015A
+  ImageDC dc(kSide, kSide, kWhite);
+  dc.SelectFont(Sans());
+  EXPECT_EQ(dc.GetTextExtentUtf8("Sciany"), dc.GetTextExtent("Sciany"));
+  EXPECT_EQ(dc.GetTextExtentUtf8(acute + "ciany").x, dc.GetTextExtentUtf8("Sciany").x) << "the same advance as S";
+  EXPECT_NE(dc.GetTextExtent(acute + "ciany").x, dc.GetTextExtentUtf8(acute + "ciany").x);
+  const std::string cases[] = {"\xE9t\xE9", "\xC5", "\xE2\x82", "\xC0\x80", "\xED\xA0\x80"};
+  for (const std::string& broken : cases)
+    EXPECT_EQ(dc.GetTextExtentUtf8(broken), dc.GetTextExtent(broken)) << broken.size();
+  dc.SetBkMode(kTransparent);
+  dc.SetTextColor(kBlack);
+  ASSERT_TRUE(dc.TextOutUtf8(10, 40, acute));
+  const IntRect ink = InkBox(dc.Image());
+  ImageDC plain(kSide, kSide, kWhite);
+  plain.SelectFont(Sans());
+  plain.SetBkMode(kTransparent);
+  plain.SetTextColor(kBlack);
+  ASSERT_TRUE(plain.TextOut(10, 40, "S"));
+  const IntRect s = InkBox(plain.Image());
+  EXPECT_LT(ink.top, s.top) << "the accent stands above the letter";
+  EXPECT_EQ(ink.bottom, s.bottom);
+}
+
 }  // namespace

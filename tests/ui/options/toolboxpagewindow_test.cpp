@@ -36,6 +36,8 @@ class ToolboxPageWindowTest : public ::testing::Test {
   void SetUp() override {
     HALV_REQUIRE_WIDGETS();
     scoped.frame.SetUserStoreFile(scoped.settingsDir.File("user.ini"));
+    // The sheet opens on the Toolbox page, as its own command asks.
+    scoped.frame.m_nLastOptionsPage = scoped.app.m_nPagePos[kPageToolbox];
   }
   void MakeToolbox(int slot, const std::string& name, const std::vector<std::int32_t>& commands) {
     testsupport::MakeHotToolbox(scoped.frame, slot, name, commands);
@@ -61,16 +63,16 @@ class ToolboxPageWindowTest : public ::testing::Test {
 };
 
 TEST_F(ToolboxPageWindowTest, TheOptionsCommandOpensTheSheetOnTheToolboxPage) {
-  scoped.app.m_nPagePos[kPageToolbox] = kPageToolbox + 1;
   const std::unique_ptr<FrameCommandHandler> handler = MakeOptionsCommands(scoped.app, scoped.frame);
   std::string caption;
-  std::vector<std::string> tabs;
+  std::string tab;
   int modalWhileOpen = -1;
   testsupport::Steps steps(scoped.app.m_messageLoop, {
       {"sheet", [] { return RunningPage() != nullptr; },
        [&] {
          caption = platform::PropertySheet::Running()->Caption();
-         tabs = platform::PropertySheet::Running()->TabTexts();
+         const platform::PropertySheet* sheet = platform::PropertySheet::Running();
+         tab = sheet->TabTexts().at(static_cast<std::size_t>(sheet->ActiveIndex()));
          modalWhileOpen = scoped.frame.m_nModal;
          platform::PropertySheet::Running()->PressButton(platform::kIdCancelButton);
        }},
@@ -78,7 +80,7 @@ TEST_F(ToolboxPageWindowTest, TheOptionsCommandOpensTheSheetOnTheToolboxPage) {
   EXPECT_TRUE(handler->HandleCommand(kOptionsCommand, platform::kOriginMenu));
   EXPECT_TRUE(steps.Finished());
   EXPECT_EQ(caption, "Options");
-  EXPECT_EQ(tabs, std::vector<std::string>{"Toolbox"});
+  EXPECT_EQ(tab, "Toolbox");
   EXPECT_EQ(modalWhileOpen, 1);
   EXPECT_EQ(scoped.frame.m_nModal, 0);
 }
@@ -87,7 +89,6 @@ TEST_F(ToolboxPageWindowTest, TheOptionsCommandOpensTheSheetOnTheToolboxPage) {
 // focus, centred on the button face; without a drawing it stays empty.
 TEST_F(ToolboxPageWindowTest, ThePreviewShowsTheChosenToolsImage) {
   constexpr int kWidth = 31, kHeight = 29;
-  scoped.app.m_nPagePos[kPageToolbox] = kPageToolbox + 1;
   MakeToolbox(0, "Mine", {kLineCommand});
   const platform::Image line = scoped.frame.ToolButtonImage(kLineCommand, 0, 0);
   ASSERT_FALSE(line.IsNull());
@@ -179,7 +180,7 @@ TEST_F(ToolboxPageWindowTest, MacroProgramsAddedThroughTheAssignButtonDialogGetT
        }},
       {"ok", nullptr, [] { platform::PropertySheet::Running()->PressButton(platform::kIdOkButton); }},
   });
-  EXPECT_EQ(RunOptionsSheet(scoped.app, scoped.frame), platform::kIdOkButton);
+  EXPECT_EQ(RunOptionsSheet(scoped.app, scoped.frame).result, platform::kIdOkButton);
   EXPECT_TRUE(steps.Finished());
   EXPECT_TRUE(assign.Finished()) << "the dialog is asked once for each tool";
   EXPECT_EQ(Commands(0), (std::vector<std::int32_t>{kSelectCommand, kLineCommand, 20002, 20003, 20004}));

@@ -16,7 +16,7 @@ constexpr std::uint16_t kCmdSameAsText = 10490;
 constexpr int kFontPicture = 5062;
 constexpr int kSameAsPicture = 5002;
 constexpr int kBoldWeight = 400;
-constexpr unsigned kTooLongMessage = 64300;  // "Please enter no more than %1 characters."
+constexpr unsigned kTooLongMessage = 61716;  // "Please enter no more than %1 characters."
 constexpr NumericField kSpacing{CTextBlockDialog::kSpacingField, 0.2, 100.0, 3, kFieldNumber};
 
 CHALVDoc* CurrentDocument() {

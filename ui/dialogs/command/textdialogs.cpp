@@ -55,7 +55,7 @@ constexpr int kFontPicture = 5062;
 constexpr int kInsertPicture = 5417;
 constexpr int kSameAsPicture = 5002;
 
-constexpr unsigned kTooLongMessage = 64300;  // "Please enter no more than %1 characters."
+constexpr unsigned kTooLongMessage = 61716;  // "Please enter no more than %1 characters."
 constexpr int kBoldWeight = 400;             // heavier than this counts as bold
 constexpr int kOffsetBelowPointer = 3;
 

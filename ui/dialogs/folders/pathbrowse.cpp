@@ -33,6 +33,17 @@ std::string Normal(const fs::path& path) {
   return text;
 }
 
+// A line break in a folder's name would split the line of the settings
+// file that keeps it.
+bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+void RefuseLineBreak() {
+  if (CHALVApp* app = HalvApp())
+    app->ShowMessageBox(platform::ResString(CPathBrowseDialog::kLineBreakRefused,
+                                            "A folder whose name holds a line break cannot be chosen."),
+                        platform::kMbOk | platform::kMbIconExclamation);
+}
+
 bool IsFolder(const std::string& path) {
   std::error_code error;
   return fs::is_directory(path, error);
@@ -59,7 +70,8 @@ void CPathBrowseDialog::OnInitDialog() {
   SetControlNotifications(true);
   // A start folder that cannot be entered shows the current folder.
   std::error_code error;
-  const std::string start = IsFolder(m_strPath) ? m_strPath : fs::current_path(error).string();
+  const std::string start =
+      IsFolder(m_strPath) && !HoldsLineBreak(m_strPath) ? m_strPath : fs::current_path(error).string();
   if (platform::ListBoxSink* roots = ListBox(kRootList)) roots->AddString(kRoot);
   SetCurSel(kRootList, 0);
   ShowFolder(start);
@@ -81,6 +93,7 @@ void CPathBrowseDialog::OnFolderDoubleClick() {
   if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return;
   const std::string& entry = entries[static_cast<std::size_t>(index)];
   const std::string name = entry.substr(1, entry.size() - 2);
+  if (HoldsLineBreak(name)) return RefuseLineBreak();
   ShowFolder((fs::path(m_strPath) / name).string());
   m_bChanged = true;
 }
@@ -90,6 +103,10 @@ bool CPathBrowseDialog::ValidateTypedPath(const std::string& typedText) {
   while (typed.size() > 1 && (typed.back() == '/' || typed.back() == '\\')) typed.pop_back();
   if (typed.empty()) {
     SetDlgItemText(kPathField, typedText);
+    return false;
+  }
+  if (HoldsLineBreak(typed)) {
+    RefuseLineBreak();
     return false;
   }
   // A relative path is taken from the folder shown.

@@ -2,7 +2,8 @@
 // The "Path" folder chooser (template 8171): a path field, the subfolders
 // of the folder shown and the roots to start from; a typed folder that does
 // not exist can be made on the spot. It browses by its own path and never
-// changes the process's current folder.
+// changes the process's current folder; a FIFO or a device is no folder,
+// and a folder whose name holds a line break is refused with a message.
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class CPathBrowseDialog : public platform::Dialog {
   static constexpr int kRootList = 4151;
   static constexpr unsigned kCreateQuestion = 64371;
   static constexpr unsigned kCreateFailed = 64372;
+  static constexpr unsigned kLineBreakRefused = 64398;
 
   explicit CPathBrowseDialog(platform::MessageLoop& loop, const platform::FrameWindow* owner = nullptr);
 
