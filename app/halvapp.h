@@ -85,6 +85,16 @@ inline constexpr std::size_t kStoredTextMax = 254;
 // The font suffix of a stored text: the marker, weight (3 digits), italic
 // (1), character set (3), pitch and family (3) and the face name.
 std::string FormatFontSuffix(int weight, int italic, int charSet, int pitchAndFamily, std::string_view faceName);
+// The fields of a font suffix (`suffix` starts at its marker); nullopt for
+// a text that is no suffix (no marker first, or too short for the fields).
+struct FontSuffixFields {
+  int weight = 400;
+  int italic = 0;
+  int charSet = 0;
+  int pitchAndFamily = 0;
+  std::string faceName;
+};
+std::optional<FontSuffixFields> ParseFontSuffix(std::string_view suffix);
 
 // A text font description: a logical-font record (the fields the text
 // engine and the font dialogs use).

@@ -159,6 +159,22 @@ void CHALVApp::AppendTextFontSuffix(char* text, std::size_t bufferSize) const {
   text[s.size()] = '\0';
 }
 
+std::optional<FontSuffixFields> ParseFontSuffix(std::string_view suffix) {
+  if (suffix.size() < kSuffixFace || suffix[0] != kTextFontSuffixMarker) return std::nullopt;
+  for (std::size_t i = kSuffixWeight; i < kSuffixFace; ++i)
+    if (suffix[i] < '0' || suffix[i] > '9') return std::nullopt;
+  FontSuffixFields fields;
+  fields.weight = ThreeDigitsAt(suffix, kSuffixWeight);
+  fields.italic = DigitAt(suffix, kSuffixItalic);
+  fields.charSet = ThreeDigitsAt(suffix, kSuffixCharSet);
+  fields.pitchAndFamily = ThreeDigitsAt(suffix, kSuffixCharSet + 3);
+  fields.faceName = std::string(suffix.substr(kSuffixFace));
+  // A line end stored after the face is no part of it.
+  while (!fields.faceName.empty() && (fields.faceName.back() == '\r' || fields.faceName.back() == '\n'))
+    fields.faceName.pop_back();
+  return fields;
+}
+
 void CHALVApp::ReadTextFontSuffix(std::string_view text) {
   const std::size_t at = text.find(kTextFontSuffixMarker);
   if (at == std::string_view::npos) return;

@@ -372,6 +372,8 @@ bool CHALVApp::OnIdle(long count) {
   RunFrameAutoSave();
   // Bar buttons follow what their commands may do now.
   if (m_pMainWnd) m_pMainWnd->UpdateBarButtons();
+  // The Info box follows the selection and the edits of every command.
+  if (m_pMainWnd) m_pMainWnd->RefreshInfoBoxWhenChanged();
   // A large drawing's pick index is laid out while nothing waits, so that
   // the first pick after an edit finds it ready.
   if (m_pMainWnd)

@@ -55,6 +55,11 @@ int CHALVDoc::PutEntityRecord(std::int32_t entity, EntityRecord record) {
   InvalidateBackgroundFor(record.entityType, false);
   if (entity < 0 || entity >= m_entities.Capacity() + EntityTable::kPerBlock) return 0;
   if (entity >= m_entities.Capacity() && !m_entities.AddBlock(m_wStoreStatus)) return 0;
+  if (entity < m_nEntityCount) {
+    EntityRecord before{};
+    m_entities.Access(entity, [&](EntityRecord& r) { before = r; });
+    NoteSelectionChange(entity, before, record);
+  }
   m_entities.Write(entity, 1, &record);
   if (entity < m_nEntityCount) NoteGeometryChanged(*this);
   SetModifiedFlag();
@@ -81,7 +86,13 @@ T CHALVDoc::ReadEntityField(std::int32_t entity, Fn&& fn) const {
 
 template <typename Fn>
 int CHALVDoc::UpdateEntity(std::int32_t entity, Fn&& fn) {
-  return m_entities.Access(entity, fn) ? 1 : 0;
+  return m_entities.Access(entity, [&](EntityRecord& r) {
+           const EntityRecord before = r;
+           fn(r);
+           NoteSelectionChange(entity, before, r);
+         })
+             ? 1
+             : 0;
 }
 
 std::int32_t CHALVDoc::GetEntityColor(std::int32_t entity) const {

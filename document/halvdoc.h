@@ -60,6 +60,7 @@
 #include "platform/memory/memory.h"
 #include "platform/window/tablet.h"
 #include "document/picturecache.h"
+#include "document/selectionsummary.h"
 #include "document/symbolcache.h"
 
 struct DocCommandUpdate;
@@ -185,7 +186,10 @@ class CHALVDoc {
   std::int32_t GetEntityCount() const { return m_nEntityCount; }
   // Hides the entities from the given index on (nothing is dropped) for the
   // pan preview's repaints; the caller puts the old count back.
-  void SetVisibleEntityCount(std::int32_t count) { m_nEntityCount = count; }
+  void SetVisibleEntityCount(std::int32_t count) {
+    m_nEntityCount = count;
+    InvalidateSelectionSummary();
+  }
   std::int32_t GetEntityCapacity() const { return m_entities.Capacity(); }
   std::int32_t GetPointCount() const { return m_nPointCount; }
   std::int32_t GetPointCapacity() const { return m_points.Capacity(); }
@@ -895,6 +899,20 @@ class CHALVDoc {
   // becomes the previous one too.
   void RestoreSelection(int swap);
   void SetSelectedSmooth(int flag);
+  // What the selection holds (halvdoc_selection.cpp): counts by type, the
+  // shared group or solid, the one grid header and the first index, kept
+  // as entities are selected and deselected; a summary made stale by a
+  // whole-table change is built again here by one walk.
+  const SelectionSummary& GetSelectionSummary() const;
+  // Tells the summary that the selection may have changed in ways it did
+  // not see (marks rewritten in bulk, entities moved or deleted).
+  void InvalidateSelectionSummary() const {
+    m_selectionSummaryValid = false;
+    ++m_selectionStamp;
+  }
+  // Advances whenever a selected entity, or which entities are selected,
+  // may have changed: the Info box refreshes when it moved.
+  std::uint64_t SelectionStamp() const { return m_selectionStamp; }
   // The selection list's count and its stored indices.
   std::int32_t GetSelectionListCount() const;
   std::vector<std::int32_t> GetSelectionListIndices() const;
@@ -1502,6 +1520,18 @@ class CHALVDoc {
   int SetIdName(std::vector<std::uint16_t>& ids, std::vector<std::string>& names, bool solid, int id,
                 const std::string& name);
   void SwapSelectionMarks();
+  // The summary of the mark bits and whether it is in step with them; the
+  // record setters keep it so (NoteSelectionChange) while it is.
+  mutable SelectionSummary m_selectionSummary;
+  mutable bool m_selectionSummaryValid = false;
+  // Advanced by every change the summary hears of or misses.
+  mutable std::uint64_t m_selectionStamp = 0;
+  void NoteSelectionChange(std::int32_t entity, const EntityRecord& before, const EntityRecord& after) {
+    if (!((before.mark | after.mark) & kMarkSelected)) return;
+    ++m_selectionStamp;
+    if (m_selectionSummaryValid && entity < m_nEntityCount) m_selectionSummary.Change(entity, before, after);
+  }
+  void BuildSelectionSummary() const;
 
   SelectionHandles m_handles;
   SelectionHandles m_savedHandles;

@@ -105,6 +105,7 @@ int CHALVDoc::AppendEntityRecord(EntityRecord record, char* text, int computeExt
   record.stringId = id;
   m_entities.Write(entity, 1, &record);
   ++m_nEntityCount;
+  if (m_selectionSummaryValid) m_selectionSummary.Add(entity, record);
   NoteExtentsChanged();
   SetModifiedFlag();
   MarkLayerUsed(record.layer);

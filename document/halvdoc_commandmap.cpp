@@ -492,6 +492,14 @@ constexpr std::uint16_t kBuiltOtherHandlers[] = {
     26000, 57602, 57634, 57635, 57637, 57665
 };
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
+// The Info box's commands: Info Box, its Close, Expand, the bars' layer and
+// material lists, Change Material and its pick list's end.
+constexpr std::uint16_t kBuiltInfoBoxHandlers[] = {2901, 3653, 3853, 4141, 10031, 10112, 10675};
+static_assert(std::ranges::is_sorted(kBuiltInfoBoxHandlers));
+
+bool IsBuiltOtherHandler(std::uint16_t id) {
+  return std::ranges::binary_search(kBuiltOtherHandlers, id) || std::ranges::binary_search(kBuiltInfoBoxHandlers, id);
+}
 
 constexpr std::uint16_t kCmdSave = 10019;
 constexpr std::uint16_t kCmdSaveAs = 10020;
@@ -618,8 +626,8 @@ bool IsDocCommandHandlerBuilt(const DocCommandEntry& entry) {
     case V::kFamily:
       // The palette colours run in the drawing's mode commands.
       if (entry.id >= kCmdFirstPaletteColor && entry.id <= kCmdLastPaletteColor) return true;
-      return std::ranges::binary_search(kBuiltOtherHandlers, entry.id);
-    case V::kOtherHandler: return std::ranges::binary_search(kBuiltOtherHandlers, entry.id);
+      return IsBuiltOtherHandler(entry.id);
+    case V::kOtherHandler: return IsBuiltOtherHandler(entry.id);
     default: return true;
   }
 }

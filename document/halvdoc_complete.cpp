@@ -203,6 +203,7 @@ void CHALVDoc::DropEntitiesFrom(std::int32_t entityCount, std::int32_t pointCoun
     ReleaseEntity(r, 1);
   }
   m_nEntityCount = std::clamp(entityCount, 0, m_nEntityCount);
+  InvalidateSelectionSummary();
   m_nPointCount = std::clamp(pointCount, 0, m_nPointCount);
 
   // Strings stored since then that no remaining entity names (a builder may

@@ -133,6 +133,7 @@ int CHALVDoc::DeleteMarkedEntities(int mask, int releaseLinks) {
       if (ShadingModeOn()) m_bBackgroundZValid = false;
     }
   }
+  InvalidateSelectionSummary();
   NoteExtentsChanged();
   NoteGeometryChanged(*this);
   SetModifiedFlag();

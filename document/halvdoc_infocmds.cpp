@@ -17,54 +17,26 @@
 
 namespace {
 
-// Group and solid ids are the low 14 bits of their words.
-constexpr int kIdBits = 0x3FFF;
 // Characters of a hatch's pattern name that are compared.
 constexpr int kPatternNameChars = 79;
 constexpr double kRadiansToDegrees = 180.0 / 3.1415926535898;
 constexpr double kGeographicQuarter = 90.0;
 
-int GroupId(const EntityRecord& r) { return r.group & kIdBits; }
-int SolidId(const EntityRecord& r) { return r.solid & kIdBits; }
 bool IsSelected(const EntityRecord& r) { return (r.mark & kMarkSelected) != 0; }
 
 // Calls visit(index, record) for each selected entity in entity order until
 // it returns true; true when it did.
 template <typename Visit>
 bool ScanSelected(const CHALVDoc& doc, Visit visit) {
+  std::int32_t first = -1;
+  if (!doc.FindFirstSelected(first)) return false;
   const std::int32_t count = doc.GetEntityCount();
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (std::int32_t i = first; i < count; ++i) {
     EntityRecord r;
     doc.GetEntityRecord(i, r);
     if (IsSelected(r) && visit(i, r)) return true;
   }
   return false;
-}
-
-bool IsAnyOf(unsigned type, std::initializer_list<unsigned> types) {
-  for (unsigned t : types)
-    if (t == type) return true;
-  return false;
-}
-
-// The entity types a style button applies to; false for the buttons that
-// need only a selection.
-bool StyleTypeMatches(std::uint16_t id, const EntityRecord& r, bool& typed) {
-  typed = true;
-  const unsigned type = r.entityType;
-  switch (id) {
-    case kCmdLineStyle:
-      return IsAnyOf(type, {kEntVector, kEntEllipse, kEntCurve, kEntEllipseArc, kEntBezier, kEntBezierCurve,
-                            kEntCircleArc});
-    case kCmdArrowStyle: return type == kEntArrow;
-    case kCmdTextOptions: return IsAnyOf(type, {kEntText3D, kEntText2D, kEntAttribute, kEntTextArc});
-    case kCmdDimensionStyle: return type >= kEntDimFirst && type <= kEntDimLast;
-    case kCmdHatchStyle: return type == kEntHatch;
-    case kCmdPointMarkStyle: return type == kEntPointMark;
-    case kCmdMaterialStyle:
-      return IsAnyOf(type, {kEntPlane, kEntGridHeader, kEntGridRow}) || SolidId(r) != 0;
-    default: typed = false; return true;
-  }
 }
 
 void ClosePanel(InfoBoxHost& host) {
@@ -151,36 +123,42 @@ void OnExpand(const CHALVDoc& doc, InfoBoxHost& host) {
 InfoPanelMode ExpandPanelMode(const CHALVDoc& doc) {
   std::int32_t firstIndex = -1;
   if (!doc.FindFirstSelected(firstIndex)) return InfoPanelMode::kNone;
-  EntityRecord first;
-  doc.GetEntityRecord(firstIndex, first);
   // Grid rows count here: a grid is its header and every row.
-  std::int32_t selected = 0;
-  bool oneGroup = GroupId(first) != 0;
-  bool oneSolid = SolidId(first) != 0;
-  bool oneGrid = first.entityType == kEntGridHeader || first.entityType == kEntGridRow;
-  std::int32_t gridRows = 0;
-  ScanSelected(doc, [&](std::int32_t, const EntityRecord& r) {
-    ++selected;
-    if (GroupId(r) != GroupId(first)) oneGroup = false;
-    if (SolidId(r) != SolidId(first)) oneSolid = false;
-    if (r.entityType == kEntGridHeader) gridRows = r.pointCount;
-    return false;
-  });
-  if (selected != gridRows + 1) oneGrid = false;
-  if (selected == 1) return InfoPanelMode::kEntity;
-  if (oneGroup) return InfoPanelMode::kGroup;
-  if (oneGrid) return InfoPanelMode::kGrid;
-  if (oneSolid) return InfoPanelMode::kSolid;
+  const SelectionSummary& summary = doc.GetSelectionSummary();
+  if (summary.Marked() == 1) return InfoPanelMode::kEntity;
+  if (summary.SharedGroup() != 0) return InfoPanelMode::kGroup;
+  if (summary.SharedSolid() != 0) return InfoPanelMode::kSolid;
+  const std::int32_t header = summary.SoleGridHeader();
+  if (header != SelectionSummary::kNone) {
+    const unsigned firstType = doc.GetEntityType(firstIndex);
+    if ((firstType == kEntGridHeader || firstType == kEntGridRow) &&
+        summary.Marked() == doc.GetEntityPointCount(header) + 1)
+      return InfoPanelMode::kGrid;
+  }
   return InfoPanelMode::kMultiple;
 }
 
 bool StyleButtonApplies(const CHALVDoc& doc, std::uint16_t id) {
   if (!doc.HasSelection()) return false;
-  return ScanSelected(doc, [id](std::int32_t, const EntityRecord& r) {
-    bool typed = false;
-    const bool matches = StyleTypeMatches(id, r, typed);
-    return matches || !typed;
-  });
+  const SelectionSummary& s = doc.GetSelectionSummary();
+  switch (id) {
+    case kCmdLineStyle:
+      return s.TypeCount(kEntVector) + s.TypeCount(kEntEllipse) + s.TypeCount(kEntCurve) +
+                 s.TypeCount(kEntEllipseArc) + s.TypeCount(kEntBezier) + s.TypeCount(kEntBezierCurve) +
+                 s.TypeCount(kEntCircleArc) >
+             0;
+    case kCmdArrowStyle: return s.TypeCount(kEntArrow) > 0;
+    case kCmdTextOptions:
+      return s.TypeCount(kEntText3D) + s.TypeCount(kEntText2D) + s.TypeCount(kEntAttribute) +
+                 s.TypeCount(kEntTextArc) >
+             0;
+    case kCmdDimensionStyle: return s.TypeRangeCount(kEntDimFirst, kEntDimLast) > 0;
+    case kCmdHatchStyle: return s.TypeCount(kEntHatch) > 0;
+    case kCmdPointMarkStyle: return s.TypeCount(kEntPointMark) > 0;
+    case kCmdMaterialStyle:
+      return s.TypeCount(kEntPlane) + s.TypeCount(kEntGridHeader) + s.TypeCount(kEntGridRow) + s.SolidMembers() > 0;
+    default: return true;
+  }
 }
 
 std::optional<HatchStyleRequest> HatchStyleRequestFor(const CHALVDoc& doc, std::span<const std::string> patternNames,

@@ -33,6 +33,8 @@ CHALVDoc::~CHALVDoc() {
   DestroyOptionBox(0);
   DestroyOptionBox(1);
   ForgetGeometryStamp(*this);
+  // A panel showing this drawing must not write to it later.
+  if (CMainFrame* frame = AppMainFrame()) frame->ForgetInfoBoxDocument(this);
 }
 
 void CHALVDoc::ResetDocument() {
@@ -73,6 +75,7 @@ void CHALVDoc::ClearWorkingState() {
   m_measurements = SolidMeasurements{};
   m_bShowAngleResult = true;
   m_nEntityCount = 0;
+  InvalidateSelectionSummary();
   m_nPointCount = 0;
   NoteGeometryChanged(*this);
   m_nSerial = 0;

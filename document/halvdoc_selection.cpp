@@ -9,6 +9,7 @@
 
 #include "app/halvapp.h"
 #include "core/userbreak.h"
+#include "frame/mainframe.h"
 #include "frame/userbreak.h"
 #include "view/halvview.h"
 
@@ -97,6 +98,7 @@ void CHALVDoc::ResetSelectionState() {
     SelectionListView list(m_selectionList.Handle());
     if (list) list.Count() = 0;
   }
+  InvalidateSelectionSummary();
   m_handles = SelectionHandles{};
   m_savedHandles = SelectionHandles{};
   ClearGroupIds();
@@ -124,22 +126,44 @@ int CHALVDoc::HasSelection() const { return GetSelectionListCount() > 0 ? 1 : 0;
 int CHALVDoc::FindFirstSelected(std::int32_t& index) const {
   index = -1;
   if (!HasSelection()) return 0;
-  m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t i) {
-    if (!(r.mark & kMarkSelected)) return true;
-    index = i;
-    return false;
-  });
+  index = GetSelectionSummary().First();
   return index >= 0 ? 1 : 0;
 }
 
 int CHALVDoc::CountSelected() const {
   if (!HasSelection()) return 0;
-  int n = 0;
-  m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t) {
-    if ((r.mark & kMarkSelected) && !IsGridRow(r)) ++n;
+  return GetSelectionSummary().Listed();
+}
+
+void CHALVDoc::BuildSelectionSummary() const {
+  m_selectionSummary.Clear();
+  m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t i) {
+    m_selectionSummary.Add(i, r);
     return true;
   });
-  return n;
+  m_selectionSummaryValid = true;
+}
+
+const SelectionSummary& CHALVDoc::GetSelectionSummary() const {
+  // A list kept by other means than the marks the summary saw (entities
+  // selected by a pass that wrote their records in bulk) does not match
+  // it: the marks decide again.
+  if (!m_selectionSummaryValid || m_selectionSummary.Listed() != GetSelectionListCount()) BuildSelectionSummary();
+  if (!m_selectionSummary.FirstKnown()) {
+    // The first left: nothing before it is selected, so the next one is
+    // found from there on.
+    std::int32_t first = SelectionSummary::kNone;
+    const std::int32_t from = m_selectionSummary.FirstHint() + 1;
+    const std::int32_t end = std::min(m_nEntityCount, m_entities.Capacity());
+    if (from < end)
+      m_entities.ForEach(from, end - from, [&](EntityRecord& r, std::int32_t i) {
+        if (!(r.mark & kMarkSelected)) return true;
+        first = i;
+        return false;
+      });
+    m_selectionSummary.SetFirst(first);
+  }
+  return m_selectionSummary;
 }
 
 std::int32_t CHALVDoc::FindNthSelected(std::int32_t n) const {
@@ -192,12 +216,18 @@ void CHALVDoc::RebuildSelectionList() {
   if (!list) return;
   std::int32_t count = 0;
   std::int32_t* stored = list.Stored();
+  // The summary is made in the same pass.
+  m_selectionSummary.Clear();
   m_entities.ForEach(0, std::min(m_nEntityCount, m_entities.Capacity()), [&](EntityRecord& r, std::int32_t i) {
-    if (!(r.mark & kMarkSelected) || IsGridRow(r)) return true;
+    if (!(r.mark & kMarkSelected)) return true;
+    m_selectionSummary.Add(i, r);
+    if (IsGridRow(r)) return true;
     if (++count <= kSelectionListMax) stored[count - 1] = i;
     return true;
   });
   list.Count() = count;
+  m_selectionSummaryValid = true;
+  ++m_selectionStamp;
 }
 
 namespace {
@@ -264,6 +294,9 @@ void CHALVDoc::ClearSelection(int flags) {
     }
     return true;
   });
+  m_selectionSummary.Clear();
+  m_selectionSummaryValid = true;
+  ++m_selectionStamp;
   ClearPointMarks(*this, runs);
   RedrawChangedSelection(*this, deselected);
   {
@@ -271,6 +304,8 @@ void CHALVDoc::ClearSelection(int flags) {
     if (list) list.Count() = 0;
   }
   m_savedHandles = m_handles;
+  if (!(flags & kClearSelectionNoInfoBox))
+    if (CMainFrame* frame = AppMainFrame()) frame->UpdateInfoBoxPanel(this);
 }
 
 void CHALVDoc::SwapSelectionMarks() {
@@ -289,6 +324,7 @@ void CHALVDoc::SwapSelectionMarks() {
     changed.push_back(i);
     return true;
   });
+  InvalidateSelectionSummary();
   ClearPointMarks(*this, runs);
   RedrawChangedSelection(*this, changed);
 }
@@ -391,6 +427,8 @@ int CHALVDoc::HasSolidIds() {
 int CHALVDoc::IsSolidIdUsed(int id) const { return IdBitSet(m_solidIds.Handle(), id) ? 1 : 0; }
 
 void CHALVDoc::RenumberIds(std::int32_t first, std::int32_t end, bool solid) {
+  // Ids and working marks are rewritten in place.
+  InvalidateSelectionSummary();
   first = std::max(first, 0);
   end = std::min({end, m_nEntityCount, m_entities.Capacity()});
   for (std::int32_t i = first; i < end; ++i) {
@@ -426,6 +464,7 @@ void CHALVDoc::RenumberIdsInRange(std::int32_t first, std::int32_t last, bool so
   first = std::max(first, 0);
   const std::int32_t end = std::min({last + 1, m_nEntityCount, m_entities.Capacity()});
   if (end <= first) return;
+  InvalidateSelectionSummary();
   // One pass: each id word met gets a fresh id the first time, in entity
   // order, and keeps it for the later members (a pass per id would cost
   // the range's length for every group of a large copied selection).

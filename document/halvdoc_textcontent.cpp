@@ -22,22 +22,39 @@ constexpr int kHandlesErase = 2;
 constexpr int kHandlesDraw = 1;
 
 // A text's points 1 and 3 moved along its base line so that it is as wide
-// as its content in its font, at the height from point 0 to point 2.
+// as its content in its font; a width that cannot be measured (no font)
+// keeps the length.
 void FitTextToContent(CHALVDoc& doc, std::int32_t entity) {
+  const double width = TextContentWidth(doc, entity);
+  if (width > 0.0) SetTextBaseLength(doc, entity, width);
+}
+
+}  // namespace
+
+double TextContentWidth(CHALVDoc& doc, std::int32_t entity) {
   EntityRecord record{};
   doc.GetEntityRecord(entity, record);
-  if (record.pointCount < kTextPoints) return;
+  if (record.pointCount < kTextPoints) return 0.0;
   PointRecord p[kTextPoints];
   doc.GetPoints(p, kTextPoints, record.firstPoint);
   double dx = 0.0, dy = 0.0, dz = 0.0, height = 0.0;
   PointDelta3D(p[0], p[2], &dx, &dy, &dz, &height);
-  double length = 0.0;
-  PointDelta3D(p[0], p[1], &dx, &dy, &dz, &length);
-  if (length <= 0.0) return;
   std::string text;
   doc.GetEntityTextCString(entity, text);
-  const double width = CHVText(&doc, doc.ActiveDrawingView(), text, &record).MeasureWidth(height);
-  const double k = width / length;
+  if (text.empty() || text.front() == kTextFontSuffixMarker) return 0.0;
+  return CHVText(&doc, doc.ActiveDrawingView(), text, &record).MeasureWidth(height);
+}
+
+bool SetTextBaseLength(CHALVDoc& doc, std::int32_t entity, double length) {
+  EntityRecord record{};
+  doc.GetEntityRecord(entity, record);
+  if (record.pointCount < kTextPoints || !(length > 0.0) || !std::isfinite(length)) return false;
+  PointRecord p[kTextPoints];
+  doc.GetPoints(p, kTextPoints, record.firstPoint);
+  double dx = 0.0, dy = 0.0, dz = 0.0, old = 0.0;
+  PointDelta3D(p[0], p[1], &dx, &dy, &dz, &old);
+  if (old <= 0.0) return false;
+  const double k = length / old;
   p[1].x = p[0].x + dx * k;
   p[1].y = p[0].y + dy * k;
   p[1].z = p[0].z + dz * k;
@@ -46,9 +63,8 @@ void FitTextToContent(CHALVDoc& doc, std::int32_t entity) {
   p[3].z = p[2].z + dz * k;
   doc.PutPoints(p, kTextPoints, record.firstPoint, 1);
   doc.UpdateEntityExtents(entity, 1);
+  return true;
 }
-
-}  // namespace
 
 bool ReplaceEntityString(CHALVDoc& doc, std::int32_t entity, std::string_view text) {
   const std::int32_t id = doc.AddString(text);

@@ -32,9 +32,11 @@ inline constexpr std::uint16_t kCmdMaterialStyle = 10672;
 inline constexpr std::uint16_t kCmdSameAs = 10673;
 inline constexpr std::uint16_t kCmdExpand = 10675;
 
-// The panel Expand opens: the entity's own panel for one entity, else the
-// group, grid or solid panel when the selection is exactly one of them,
-// else the multiple-entity panel.
+// The panel that fits the selection (Expand and the Info box refresh): the
+// entity's own panel for one entity, else the group, solid or grid panel
+// when the selection is exactly one of them (asked in that order, as the
+// panel's caption names a group before a solid), else the multiple-entity
+// panel.
 enum class InfoPanelMode : int {
   kNone = 0,  // nothing selected
   kEntity = 1,
@@ -44,7 +46,8 @@ enum class InfoPanelMode : int {
   kMultiple = 5,
 };
 
-// Expand's panel mode for the selection.
+// The panel mode of the selection, read from the document's selection
+// summary (no walk over the drawing).
 InfoPanelMode ExpandPanelMode(const CHALVDoc& doc);
 
 // The style button rule: something is selected and, for a button bound to

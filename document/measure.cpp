@@ -217,15 +217,8 @@ void GetEntitySizeParams(const CHALVDoc& doc, EntityRecord entity, double& a, do
 }
 
 int GetSelectionSmoothState(const CHALVDoc& doc) {
-  int selected = 0;
-  int smooth = 0;
-  doc.Entities().ForEach(0, doc.GetEntityCount(), [&](const EntityRecord& r, std::int32_t) {
-    if (r.mark & kMarkSelected) {
-      ++selected;
-      if (r.smooth != 0) ++smooth;
-    }
-    return true;
-  });
-  if (smooth == 0) return 0;
-  return smooth == selected ? 1 : 2;
+  // The marks decide (a grid's rows count), as the summary keeps them.
+  const SelectionSummary& summary = doc.GetSelectionSummary();
+  if (summary.Smooth() == 0) return 0;
+  return summary.Smooth() == summary.Marked() ? 1 : 2;
 }

@@ -29,6 +29,15 @@ TextContentPrompter& ProgramTextContentPrompter();
 // text and false is returned.
 bool ReplaceEntityString(CHALVDoc& doc, std::int32_t entity, std::string_view text);
 
+// The width of a text's content at its height in its font, as the text
+// engine lays it out (drawing units); 0 for an empty content or when its
+// font does not open.
+double TextContentWidth(CHALVDoc& doc, std::int32_t entity);
+// Moves a text's base line end (points 1 and 3) so that the base line is
+// `length` long, its direction kept, and its extents follow; false (nothing
+// changed) for a length that is no positive number or a text without one.
+bool SetTextBaseLength(CHALVDoc& doc, std::int32_t entity, double length);
+
 // Whether the entity type carries a content that Change Content edits:
 // texts (3-D and 2-D), attributes and arc texts.
 bool HasEditableContent(unsigned entityType);

@@ -1,5 +1,6 @@
 #include "frame/doccommands.h"
 
+#include "frame/infoboxhost.h"
 #include "frame/pointconstraintcmds.h"
 #include "frame/snapcommands.h"
 #include "frame/tablettracing.h"
@@ -9,12 +10,14 @@
 #include "document/commandentry.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "document/infocmds.h"
 #include "document/modecmds.h"
 #include "document/planecmds.h"
 #include "document/rotatecmds.h"
 #include "document/transformcmds.h"
 #include "document/usercmds.h"
 #include "platform/window/window.h"
+#include "ui/infobox/infopanel.h"
 #include "view/halvview.h"
 
 namespace {
@@ -81,6 +84,8 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunModeCommand(*doc, commandId, engine)) return true;
   if (RunTabletTracingCommand(m_frame, *doc, commandId, engine)) return true;
   if (RunCommandEntryCommand(*doc, commandId)) return true;
+  if (RunBarListCommand(m_frame, *doc, commandId)) return true;
+  if (FrameInfoBoxHost host(m_frame); RunInfoBoxCommand(*doc, commandId, host)) return true;
   // The Animation bar and the Time Line do not exist yet: the animation
   // commands that need neither run.
   if (RunAnimationCommand(*doc, commandId, engine, nullptr)) return true;
@@ -100,7 +105,13 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   item.enabled = state.enabled;
   item.checked = state.checked;
   DocUpdateFacts facts = AppFacts(HalvApp());
-  facts.infoBoxVisible = m_frame.m_barShown.infoBox;
+  facts.infoBoxVisible = m_frame.IsInfoBoxBarShown();
+  const int panelKind = m_frame.m_nInfoPanelKind & kPanelKindMask;
+  facts.infoMultiplePanel = panelKind == kPanelMultiple && m_frame.GetVisibleInfoPanel();
+  facts.infoPlanePanel = panelKind == kPanelPlane && m_frame.GetVisibleInfoPanel();
+  if (facts.infoMultiplePanel) facts.infoMultipleType = MultiplePanelEntityType(*m_frame.GetVisibleInfoPanel());
+  FrameInfoBoxHost host(m_frame);
+  if (m_frame.m_pInfoBoxBar) facts.infoBox = &host;
   facts.paletteSwitch = doc->m_bPaletteShown;
   facts.objectsAsBitmap = doc->m_bObjectsAsBitmap;
   facts.pointConstraintWord = m_frame.m_pointConstraints.modes;

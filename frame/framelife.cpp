@@ -110,6 +110,10 @@ LResult CMainFrame::WindowProc(platform::MsgId message, platform::WParam wParam,
       if (IsHotToolFileMessage(message))
         return OnHotToolFileMessage(message, static_cast<int>(wParam), static_cast<int>(lParam & 0xFFFF));
       return 0;
+    case kMsgInfoBoxRefresh:
+      m_infoRefresh.posted = false;
+      RefreshInfoBox();
+      return 0;
     case kMsgAddHotToolboxButton:
       return OnAddHotToolboxButton(static_cast<std::int32_t>(wParam), static_cast<int>(lParam & 0xFFFF));
     case platform::kWmMdiActivate:

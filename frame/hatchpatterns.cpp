@@ -199,6 +199,13 @@ bool PatternTables::GetHatchPattern(int index, HatchPatternRecord& out) const {
   return true;
 }
 
+std::vector<std::string> PatternTables::HatchPatternNames() const {
+  std::vector<std::string> names;
+  const int total = HasHatchTables() ? HatchPatternCount() + kSystemHatchStyleCount : 0;
+  for (int i = 0; i < total; ++i) names.push_back(GetHatchPatternName(i));
+  return names;
+}
+
 std::string PatternTables::GetHatchPatternName(int index) const {
   HatchPatternRecord record{};
   if (!GetHatchPattern(index, record)) return {};

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/memory/memory.h"
@@ -105,6 +106,8 @@ class PatternTables {
   bool GetHatchPattern(int index, HatchPatternRecord& out) const;
   // The pattern's name (system style names included); empty when none.
   std::string GetHatchPatternName(int index) const;
+  // Every pattern's name in table order (none while nothing is loaded).
+  std::vector<std::string> HatchPatternNames() const;
   // Copies line `index` (0 .. 299); false outside the table or when nothing is loaded.
   bool GetHatchLine(int index, HatchLineRecord& out) const;
   // Index of the pattern of that name (case-insensitive; the system styles

@@ -68,8 +68,12 @@ class CHVMtrlBar;
 class CHVViewBar;
 class CHVHotToolBar;
 class CMacroToolbox;
+class CInfoPanel;
+enum class InfoPanelMode : int;
 
 // ---- Command ids and codes the frame itself names ------------------------------
+// The frame's own message of a requested Info box refresh.
+inline constexpr platform::MsgId kMsgInfoBoxRefresh = platform::kWmUser + 0x155;
 inline constexpr std::uint16_t kCmdSelectMode2D = 10000;
 inline constexpr std::uint16_t kCmdSelectMode3D = 10001;
 inline constexpr std::uint16_t kCmdMacroFinished = 10361;   // to the macro runner: command done
@@ -481,6 +485,61 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // then lies over it).
   bool IsMainToolBarDocked() const;
 
+  // ---- The Info box (frame/mainframe_infobox.cpp) --------------------------------------
+  // The panel that shows the active drawing's selection: one per entity
+  // kind, one for several entities, one for a grid, solid or group. It
+  // refills in place while the selection fits its kind and is replaced
+  // (the old one destroyed) when it does not.
+  // The current panel, hidden or not; null for none.
+  CInfoPanel* CurrentInfoPanel() const { return m_pInfoPanel.get(); }
+  // The current panel while it is shown; null otherwise.
+  CInfoPanel* GetVisibleInfoPanel() const;
+  // Refills the shown panel for the drawing's selection, or replaces it;
+  // an empty selection destroys it. 0 for no drawing, else 1.
+  int UpdateInfoBoxPanel(CHALVDoc* doc);
+  // Replaces the current panel by a new one for the first selected entity
+  // and the selection's mode, captioned, placed on the screen and shown;
+  // 1, 0 when none was made (a type without a panel, no window system).
+  int CreateInfoBoxPanel(EntityRecord first, InfoPanelMode mode);
+  // Refills or replaces the shown panel for the active drawing's
+  // selection and sets its caption. Asked for while one runs, it runs once
+  // more when that one ends.
+  void RefreshInfoBox();
+  // RefreshInfoBox later, from the frame's message queue: what a panel asks
+  // for from its own handlers (a refresh there could replace the panel
+  // under them). Several requests before it runs make one refresh.
+  void RequestInfoBoxRefresh();
+  // While a panel is shown: RefreshInfoBox when the active drawing, its
+  // selection or its geometry changed since the panel was last filled
+  // (the application's idle time calls it, so that every command, click
+  // and undo that changes what the panel shows is followed).
+  void RefreshInfoBoxWhenChanged();
+  // The drawing is going: a panel that shows it goes first.
+  void ForgetInfoBoxDocument(const CHALVDoc* doc);
+  // Destroys the current panel, shown or hidden (its place is kept). A
+  // panel inside one of its handlers is hidden now and deleted once the
+  // handler has returned.
+  void DestroyInfoPanel();
+  // The caption name of an entity type ("Vector", "Grid", ...; "" none).
+  static std::string GetEntityTypeName(unsigned type);
+  // The Info Box bar (ui/infobox/infoboxbar.cpp): made hidden, floating at
+  // the frame's centre; 1, 0 when its window could not be made.
+  int CreateInfoBoxBar();
+  // Shows or hides the Info Box bar (and keeps its "Show" flag).
+  void ShowInfoBoxBar(bool show);
+  bool IsInfoBoxBarShown() const;
+  // The panel kind (high byte) and sub-kind (low byte) now shown; 0 none.
+  std::int32_t m_nInfoPanelKind = 0;
+  // Whether the Info Box bar was shown when the bars were hidden; a new
+  // panel, and an empty selection, clear it.
+  bool m_bInfoBoxBarMark = false;
+  // Set by Expand when it asks for a panel, cleared when the panel closes.
+  bool m_bInfoPanelRequested = false;
+  // Deletes a panel (its window with it); defined beside the panels.
+  struct InfoPanelDeleter {
+    void operator()(CInfoPanel* panel) const;
+  };
+
   // ---- Stored views (at most 16, program-wide) -----------------------------------------
   // 1 with the record copied; 0 for an index out of range.
   int GetStoredView(int index, StoredView& out) const;
@@ -767,6 +826,29 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // The hot toolboxes by slot (m_pHotToolbox points to them) and the macro toolbox.
   std::array<std::unique_ptr<CHVHotToolBar>, kHotToolboxSlots> m_ownHotToolboxes;
   std::unique_ptr<CMacroToolbox> m_ownMacroToolbox;
+  // The Info box panel (its bar is one of m_toolboxBars).
+  std::unique_ptr<CInfoPanel, InfoPanelDeleter> m_pInfoPanel;
+  // A panel destroyed inside its own handler, deleted afterwards.
+  std::unique_ptr<CInfoPanel, InfoPanelDeleter> m_retiredInfoPanel;
+  // RefreshInfoBox runs one at a time; one asked for meanwhile runs after
+  // it. `posted` while a requested refresh waits in the queue.
+  struct InfoBoxRefreshState {
+    bool busy = false;
+    bool again = false;
+    bool posted = false;
+  };
+  InfoBoxRefreshState m_infoRefresh;
+  // What the shown panel was last filled from.
+  struct InfoBoxShownKey {
+    const CHALVDoc* doc = nullptr;
+    std::uint64_t selection = 0;
+    std::uint64_t geometry = 0;
+    bool operator==(const InfoBoxShownKey&) const = default;
+  };
+  InfoBoxShownKey m_infoShown;
+  InfoBoxShownKey InfoBoxKeyNow() const;
+  int FillInfoPanel(CHALVDoc& doc, std::int32_t entity);
+  void DeleteRetiredInfoPanel();
   std::array<int, 2> m_macroToolboxPosition{100, 100};  // left, top
   // Set once the toolboxes were read from the per-user store: only then
   // does the exit write them back (a run that never read them keeps them).

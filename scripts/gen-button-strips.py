@@ -301,7 +301,11 @@ def png_bytes(p, strip_id):
 # Names of commands the string table gives no name (the standard file and
 # edit commands among them).
 EXTRA_NAMES = {57600: "New", 57601: "Open", 57603: "Save", 57634: "Copy", 57635: "Cut", 57637: "Paste",
-               57643: "Undo", 57644: "Redo", 57669: "Help", 10029: "Box"}
+               57643: "Undo", 57644: "Redo", 57669: "Help", 10029: "Box",
+               # The Info Box bar's style buttons.
+               10674: "Layer", 10665: "Line Style", 10672: "Material", 10667: "Text Options",
+               10666: "Arrow Style", 10668: "Dimension Style", 10670: "Point-mark Style",
+               10669: "Hatch Style", 10675: "Show Info Box"}
 
 
 def name_of(table, command):
@@ -332,6 +336,8 @@ def strips(table):
     four((5253, 5268, 5003, 5283), colour)
     four((5255, 5270, 5019, 5285), snap)
     four((5303, 5311, 5054, 5307), user)
+    # The Info Box bar: the layer list's image first (the bar skips it).
+    four((5403, 5404, 5401, 5402), [10674, 10671, 10665, 10672, 10667, 10666, 10668, 10670, 10669, 10673, 10675])
     for r in range(18):
         ids = [table.get(base + r) for base in (2040, 2120, 2080, 2160)]
         if not all(i and i.isdigit() for i in ids):

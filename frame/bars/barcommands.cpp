@@ -7,6 +7,7 @@
 #include "app/halvapp.h"
 #include "frame/bars/coordbar.h"
 #include "frame/bars/hottoolbox.h"
+#include "frame/bars/infoboxbar.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -25,6 +26,8 @@ constexpr std::uint16_t kCmdSnapTool = 10165;
 constexpr std::uint16_t kCmdColorTool = 10091;
 constexpr std::uint16_t kCmdCustomize = 10415;
 constexpr unsigned kCustomizeText = 64209;
+constexpr unsigned kInfoBoxText = 64236;
+constexpr std::uint16_t kCmdInfoBox = 10112;
 // 3304 + slot closes the toolbox of the slot (its bar's own id).
 constexpr std::uint16_t kCmdCloseHotToolboxFirst = kHotToolboxFirstBarId;
 
@@ -141,6 +144,12 @@ bool CMainFrame::BuildBarsMenu(std::vector<platform::MenuItem>& items) {
     item.checked = IsBarShown(e.command).value_or(false);
     items.push_back(std::move(item));
   }
+  // The Info Box bar after the program's own bars.
+  platform::MenuItem infoBox;
+  infoBox.text = platform::ResString(kInfoBoxText, "Info Box");
+  infoBox.id = kCmdInfoBox;
+  infoBox.checked = IsInfoBoxBarShown();
+  items.push_back(std::move(infoBox));
   // Every custom toolbox under its name, then the page that edits them.
   for (int slot = 0; slot < kHotToolboxSlots; ++slot) {
     const CHVHotToolBar* bar = HotToolbox(slot);
@@ -174,6 +183,7 @@ void CMainFrame::HideControlBars() {
   m_barShown.coordBar = coord ? 1 : 0;
   hide(m_pSnapToolbox, m_barShown.snapTool);
   hide(m_pViewToolbox, m_barShown.viewTool);
+  hide(m_pInfoBoxBar, m_bInfoBoxBarMark);
   // Each custom toolbox remembers whether it showed.
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (CHVHotToolBar* bar = HotToolbox(slot)) hide(bar, bar->m_bShown);
@@ -193,6 +203,7 @@ void CMainFrame::RestoreControlBars() {
   show(m_pColorToolbox, m_barShown.colorTool);
   show(m_pSnapToolbox, m_barShown.snapTool);
   show(m_pViewToolbox, m_barShown.viewTool);
+  show(m_pInfoBoxBar, m_bInfoBoxBarMark);
   for (int slot = 0; slot < kHotToolboxSlots; ++slot)
     if (CHVHotToolBar* bar = HotToolbox(slot)) show(bar, bar->m_bShown);
   if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();

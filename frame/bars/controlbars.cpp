@@ -14,6 +14,7 @@
 #include "frame/bars/colortable.h"
 #include "frame/bars/coordbar.h"
 #include "frame/bars/hottoolbox.h"
+#include "frame/bars/infoboxbar.h"
 #include "frame/bars/materialbar.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
@@ -118,10 +119,12 @@ int CMainFrame::CreateControlBars(bool /*toolTips*/) {
   if (!m_pFrameWindow) return 1;
   if (!m_toolboxBars) m_toolboxBars = std::make_unique<ToolboxBars>(*m_pFrameWindow);
   ReadBarShowFlags();
-  if (!CreateMainToolbar() || !CreateCoordinateBar() || !CreateCommandBar() || !CreateViewBar() || !CreateColorBar() ||
-      !CreateMaterialBar() || !CreateSnapBar() || !CreateAnimationBar(*this))
+  if (!CreateMainToolbar() || !CreateCoordinateBar() || !CreateInfoBoxBar() || !CreateCommandBar() ||
+      !CreateViewBar() || !CreateColorBar() || !CreateMaterialBar() || !CreateSnapBar() || !CreateAnimationBar(*this))
     return 0;
   RestoreBarLayout();
+  // The Info Box bar shows as the kept layout left it.
+  if (m_pInfoBoxBar) m_barShown.infoBox = Docks()->IsVisible(*m_pInfoBoxBar);
   // Whatever the kept layout says, the animation bar waits for an animation.
   if (m_pAnimationBar) Docks()->Show(*m_pAnimationBar->Window(), false);
   m_bars.created = true;
@@ -271,6 +274,14 @@ void CMainFrame::RefreshBarLook(bool large, bool colour) {
       bar->SetButtonColor(i, GetColorTableEntry(m_colorRowSlot[static_cast<std::size_t>(i)]));
   }
   for (int slot = 0; slot < kHotToolboxSlots; ++slot) RefreshHotToolboxButtons(slot);
+  if (CInfoBoxBar* bar = m_pInfoBoxBar) {
+    bar->SetButtonSize(g.buttonWidth, g.buttonHeight);
+    bar->LoadImages();
+    bar->RecreateLayerCombo();
+    // Shown while the active drawing has a selection.
+    const CHALVDoc* doc = GetActiveChildDocument();
+    ShowInfoBoxBar(doc && doc->HasSelection());
+  }
   if (m_pFrameWindow) m_pFrameWindow->RecalcLayout();
   for (CHVToolBar* bar : ButtonBars()) bar->Repaint();
 }
@@ -325,6 +336,16 @@ int CMainFrame::UpdateBarButtons() {
   const auto enabled = [app](std::uint16_t command) { return !(app && app->IsCommandBlocked(command, 1, nullptr)); };
   int changed = 0;
   for (CHVToolBar* bar : ButtonBars()) changed += bar->UpdateButtonStates(enabled);
+  // The Info Box bar's buttons follow the selection: their update handlers
+  // decide (and Expand's also shows the first selected entity's layer in
+  // the bar's list), while the bar is up.
+  if (m_pInfoBoxBar && IsInfoBoxBarShown())
+    changed += m_pInfoBoxBar->UpdateButtonStates([this, &enabled](std::uint16_t command) {
+      if (!enabled(command)) return false;
+      CommandUpdateState state;
+      state.id = command;
+      return !RouteCommandUpdate(state) || state.enabled;
+    });
   return changed;
 }
 

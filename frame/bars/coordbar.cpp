@@ -235,6 +235,8 @@ void CHVNewCoordBar::LayoutControls() {
     x += 4 + listWidth;
     layerList_->SetSelectionHeight(fieldHeight - 1);
     layerList_->SetFont(font_);
+    // The choice goes to the active drawing as the list's command.
+    layerList_->SetSelEndOkHandler([this](int) { frame_.PostFrameCommand(kLayerListId, 0); });
   }
   // 6. The fields.
   for (int field = 0; field < kFieldCount; ++field) {

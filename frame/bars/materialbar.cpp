@@ -56,6 +56,8 @@ void CHVMtrlBar::CreateControls() {
   font_.weight = kListFontWeight;
   list_ = std::make_unique<CHVComboBox>(*this, kMaterialListId, platform::Rect{}, frame_.Window());
   list_->SetFont(font_);
+  // The choice goes to the active drawing as the list's command.
+  list_->SetSelEndOkHandler([this](int) { frame_.PostFrameCommand(kMaterialListId, 0); });
   LayoutControls();
 }
 

@@ -7,6 +7,8 @@
 
 #include "app/halvapp.h"
 #include "frame/bars/animationbar.h"
+#include "frame/bars/infoboxbar.h"
+#include "frame/bars/picklistwindow.h"
 #include "frame/bars/materialbar.h"
 #include "frame/mainframe.h"
 #include "platform/window/window.h"
@@ -340,7 +342,7 @@ ToolboxBars::~ToolboxBars() {
   if (commandBar) commandBar->CloseFlyouts();
   if (colorBar) colorBar->CloseFlyouts();
   for (platform::ControlBarWindow* bar : std::initializer_list<platform::ControlBarWindow*>{
-           commandBar.get(), colorBar.get(), snapBar.get(), materialBar.get()})
+           commandBar.get(), colorBar.get(), snapBar.get(), materialBar.get(), infoBoxBar.get()})
     if (bar) docks.Remove(*bar);
   if (animationBar && animationBar->Window()) docks.Remove(*animationBar->Window());
 }

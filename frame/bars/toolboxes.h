@@ -24,6 +24,8 @@
 
 class CMainFrame;
 class CAnimationBar;
+class CInfoBoxBar;
+class CPickListWindow;
 class CHVMtrlBar;
 
 // The held-button timer of the command and colour bars.
@@ -183,6 +185,9 @@ struct ToolboxBars {
   std::unique_ptr<CHVSnapBar> snapBar;
   std::unique_ptr<CHVMtrlBar> materialBar;
   std::unique_ptr<CAnimationBar> animationBar;
+  std::unique_ptr<CInfoBoxBar> infoBoxBar;
+  // The material pick list while it is open (Change Material).
+  std::unique_ptr<CPickListWindow> pickList;
   // Fly-outs float in frames of their own.
   FloatingFrames flyoutFrames;
   // The layout kept at the last exit (stray floating bars brought back),

@@ -98,6 +98,22 @@ class FaceDelegate : public QStyledItemDelegate {
   const int* height_;
 };
 
+// A drop-down list that tells when its list opens and closes.
+class DropDownCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> onDropDown;
+  std::function<void()> onCloseUp;
+  void showPopup() override {
+    if (onDropDown) onDropDown();
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    if (onCloseUp) onCloseUp();
+  }
+};
+
 }  // namespace
 
 struct BarControl::Impl {
@@ -138,6 +154,10 @@ void BarControl::SetFont(const ControlFont& font) {
 void BarControl::SetFocus() {
   if (impl_->widget) impl_->widget->setFocus(Qt::OtherFocusReason);
 }
+void BarControl::Enable(bool enable) {
+  if (impl_->widget) impl_->widget->setEnabled(enable);
+}
+bool BarControl::IsEnabled() const { return impl_->widget && impl_->widget->isEnabled(); }
 bool BarControl::HasFocus() const { return impl_->widget && impl_->widget->hasFocus(); }
 void BarControl::SetKeyRouter(ControlKeyRouter router) { impl_->filter.router = std::move(router); }
 
@@ -194,7 +214,7 @@ void BarEditControl::SetFocusOutHandler(std::function<void()> handler) {
 
 BarComboControl::BarComboControl(ControlBarWindow& bar, int id, const Rect& rect)
     : BarControl(id, [&] {
-        auto* combo = new QComboBox(WindowAccess::Widget(bar));
+        auto* combo = new DropDownCombo(WindowAccess::Widget(bar));
         combo->setObjectName(QString("combo %1").arg(id));
         combo->setEditable(false);
         return MakeImpl(combo, rect);
@@ -247,6 +267,17 @@ ListItemFace BarComboControl::ItemFace(int index, bool selected) const {
   return impl_->painter(index, ItemData(index), selected);
 }
 void BarComboControl::SetSelEndOkHandler(std::function<void(int)> handler) { impl_->onSelEndOk = std::move(handler); }
+void BarComboControl::SetDropDownHandlers(std::function<void()> dropDown, std::function<void()> closeUp) {
+  if (!impl_->widget) return;
+  auto* combo = static_cast<DropDownCombo*>(impl_->widget.data());
+  combo->onDropDown = std::move(dropDown);
+  combo->onCloseUp = std::move(closeUp);
+}
+void BarComboControl::ShowDropDown(bool show) {
+  if (!impl_->widget) return;
+  if (show) ComboOf(impl_->widget)->showPopup();
+  else ComboOf(impl_->widget)->hidePopup();
+}
 void BarComboControl::SetRightClickHandler(std::function<void()> handler) {
   impl_->filter.onRightClick = std::move(handler);
 }

@@ -48,6 +48,8 @@ class BarControl {
   void SetFont(const ControlFont& font);
   void SetFocus();
   bool HasFocus() const;
+  void Enable(bool enable);
+  bool IsEnabled() const;
   // Keys pressed while the control has the focus go here first.
   void SetKeyRouter(ControlKeyRouter router);
 
@@ -110,6 +112,10 @@ class BarComboControl : public BarControl, public ListBoxSink {
   ListItemFace ItemFace(int index, bool selected) const;
   // The user chose an item (its index).
   void SetSelEndOkHandler(std::function<void(int index)> handler);
+  // The list drops down (before it shows) and closes up (after it went).
+  void SetDropDownHandlers(std::function<void()> dropDown, std::function<void()> closeUp);
+  // Opens or closes the list as a click on its arrow does.
+  void ShowDropDown(bool show);
   // Right clicks on the list.
   void SetRightClickHandler(std::function<void()> handler);
 };

@@ -109,23 +109,27 @@ class DialogWidget : public QDialog {
   std::function<void(int, int)> moved_;
 };
 
-// Sends an edit field's focus changes as its notify codes.
+// Sends a control's focus changes as its notify codes (an edit field's by
+// default).
 class EditFocusWatch : public QObject {
  public:
-  EditFocusWatch(QWidget* edit, std::function<void(std::uint16_t)> notify)
-      : QObject(edit), notify_(std::move(notify)) {
+  EditFocusWatch(QWidget* edit, std::function<void(std::uint16_t)> notify, std::uint16_t setFocus = kEnSetFocus,
+                 std::uint16_t killFocus = kEnKillFocus)
+      : QObject(edit), notify_(std::move(notify)), setFocus_(setFocus), killFocus_(killFocus) {
     edit->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) notify_(kEnSetFocus);
-    if (event->type() == QEvent::FocusOut) notify_(kEnKillFocus);
+    if (event->type() == QEvent::FocusIn) notify_(setFocus_);
+    if (event->type() == QEvent::FocusOut) notify_(killFocus_);
     return false;
   }
 
  private:
   std::function<void(std::uint16_t)> notify_;
+  std::uint16_t setFocus_;
+  std::uint16_t killFocus_;
 };
 
 // The colour the face of an owner-drawn control starts from.
@@ -427,6 +431,8 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
         if (c.id >= 0) {
           const int id = c.id;
           QObject::connect(list, &QListWidget::itemDoubleClicked, widget, [notify, id] { notify(id, kLbnDblClk); });
+          new EditFocusWatch(list, [notify, id](std::uint16_t code) { notify(id, code); }, kLbnSetFocus,
+                             kLbnKillFocus);
           auto sink = std::make_unique<ListWidgetItems>(list);
           impl_->lists[c.id] = sink.get();
           impl_->listOwners[c.id] = std::move(sink);
@@ -1019,6 +1025,18 @@ void Dialog::SetMouseMessages(bool on) {
   impl_->widget->setMouseTracking(on);
   for (auto& [id, control] : impl_->controls)
     control->setAttribute(Qt::WA_TransparentForMouseEvents, on && !control->isEnabled());
+}
+
+bool Dialog::SetDlgItemToolTip(int id, std::string_view tip) {
+  QWidget* w = DialogAccess::Item(*this, id);
+  if (!w) return false;
+  w->setToolTip(ToQt(tip));
+  return true;
+}
+
+std::string Dialog::DlgItemToolTip(int id) const {
+  const QWidget* w = DialogAccess::Item(*this, id);
+  return w ? w->toolTip().toStdString() : std::string();
 }
 
 bool Dialog::ShowDlgItem(int id, bool show) {

@@ -48,6 +48,10 @@ inline constexpr std::uint16_t kCbnEditChange = 5;
 inline constexpr std::uint16_t kLbnDblClk = 2;  // a list box entry double-clicked
 // A list box whose selection the user changed (not SetCurSel).
 inline constexpr std::uint16_t kLbnSelChange = 1;
+// A list box got / lost the keyboard focus (its window losing the
+// activation takes it too).
+inline constexpr std::uint16_t kLbnSetFocus = 4;
+inline constexpr std::uint16_t kLbnKillFocus = 5;
 
 // A spinner's arrow, pressed (and repeated while held), sends its dialog
 // WM_VSCROLL with the scroll code in the low word of wParam (kSpinnerUp for
@@ -340,6 +344,9 @@ class Dialog : public MessageTarget {
   // default.
   void SetMouseMessages(bool on);
   // Shown means not hidden by ShowDlgItem (the dialog itself may be hidden).
+  // The tip shown while the pointer rests over the control ("" none).
+  bool SetDlgItemToolTip(int id, std::string_view tip);
+  std::string DlgItemToolTip(int id) const;
   bool ShowDlgItem(int id, bool show);
   bool IsDlgItemShown(int id) const;
   bool IsDlgItemEnabled(int id) const;

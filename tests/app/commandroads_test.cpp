@@ -19,12 +19,12 @@ namespace {
 // Ids whose work is not built (a family handler, a help topic, a range
 // entry, a handler of another part that does not exist yet).
 constexpr std::uint16_t kAnimationMode = 10630;
-constexpr std::uint16_t kInfoBox = 10112;
+constexpr std::uint16_t kSelectionFilter = 10647;
 constexpr std::uint16_t kHelpTopic = 10719;
 constexpr std::uint16_t kUserMacro = 11000;
 // Mirror waits for its option box.
 constexpr std::uint16_t kSelectionMirror = 10194;
-const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kInfoBox, kHelpTopic, kUserMacro,
+const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kSelectionFilter, kHelpTopic, kUserMacro,
                                                   kSelectionMirror};
 
 // Ids that work today or are outside the drawing's map.
@@ -133,7 +133,7 @@ TEST(CommandRoads, TheFrameDropsABlockedCommandAndAutomationGetsStatusSixty) {
   frame.OnCommand(platform::MakeCommandWParam(57664, platform::kOriginMenu), 0);
   EXPECT_EQ(f.handler.taken, (std::vector<std::uint16_t>{57664}));
 
-  for (std::uint16_t id : {kAnimationMode, kInfoBox, kUserMacro}) {
+  for (std::uint16_t id : {kAnimationMode, kSelectionFilter, kUserMacro}) {
     std::uint16_t status = 0;
     frame.RunCommandAndWait(&f.doc, id, status);
     EXPECT_EQ(status, 60) << id;
@@ -151,13 +151,12 @@ TEST(CommandRoads, MapItemsAreGreyedWhenBlockedEvenWhereTheirRuleWouldEnable) {
   state.id = kAnimationMode;
   EXPECT_TRUE(frame.RouteCommandUpdate(state));
   EXPECT_FALSE(state.enabled);
-  // A rule with no blocked test of its own (Info Box only checks) is
+  // A rule that enables while its window is hidden (Selection Filter) is
   // greyed by it too.
-  CommandUpdateState infoBox;
-  infoBox.id = kInfoBox;
-  frame.m_barShown.infoBox = true;
-  EXPECT_TRUE(frame.RouteCommandUpdate(infoBox));
-  EXPECT_FALSE(infoBox.enabled);
+  CommandUpdateState filter;
+  filter.id = kSelectionFilter;
+  EXPECT_TRUE(frame.RouteCommandUpdate(filter));
+  EXPECT_FALSE(filter.enabled);
   // Without a drawing every map item is grey.
   frame.SetActiveChildDocument(nullptr);
   CommandUpdateState none;

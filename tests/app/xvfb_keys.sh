@@ -17,6 +17,7 @@
 #                   after them (input that starts long work a later step
 #                   interrupts)
 #   click:<x>,<y>   a left click at a point of the main window
+#   rclick:<x>,<y>  a right click at a point of the main window
 #   dblclick:<x>,<y> a double click at a point of the main window
 #   wheel:<x>,<y>,<n> n turns of the wheel downwards at a point of the main window
 #   size:<w>x<h>    makes the main window that size
@@ -133,6 +134,10 @@ if [ -n "$win" ]; then
         # onto the snap grid as it follows), then the button.
         idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
         idle click 1
+        ;;
+      rclick:*)
+        idle mousemove --window "$win" "${arg%,*}" "${arg#*,}"
+        idle click 3
         ;;
       dblclick:*)
         # The pointer is there first (and whatever the program does on a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -129,6 +130,36 @@ TEST(DialogNotify, AListTellsTheUsersChoiceButNotTheProgramsOwn) {
   EXPECT_EQ(dialog.GetCurSel(1100), 2);
   const std::vector<std::pair<int, std::uint16_t>> chosen{{1100, platform::kLbnSelChange}};
   EXPECT_EQ(dialog.notes, chosen);
+}
+
+// A list tells when it gets and loses the keyboard focus (the pick list
+// ends on the loss), with a list box's own codes, not an edit field's.
+TEST(DialogNotify, AListTellsItsFocusWithItsOwnCodes) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  MessageLog dialog(loop, ListAndSpinner());
+  QWidget* list = platform::DialogAccess::Item(dialog, 1100);
+  ASSERT_NE(list, nullptr);
+  QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+  QApplication::sendEvent(list, &in);
+  QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(list, &out);
+  const std::vector<std::pair<int, std::uint16_t>> focus{{1100, platform::kLbnSetFocus},
+                                                         {1100, platform::kLbnKillFocus}};
+  EXPECT_EQ(dialog.notes, focus);
+}
+
+TEST(DialogNotify, AControlKeepsTheTipItWasGiven) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  platform::Dialog dialog(loop, ListAndSpinner());
+  EXPECT_EQ(dialog.DlgItemToolTip(1101), "");
+  EXPECT_TRUE(dialog.SetDlgItemToolTip(1101, "Change Text"));
+  EXPECT_EQ(dialog.DlgItemToolTip(1101), "Change Text");
+  EXPECT_TRUE(dialog.SetDlgItemToolTip(1101, ""));
+  EXPECT_EQ(dialog.DlgItemToolTip(1101), "");
+  EXPECT_FALSE(dialog.SetDlgItemToolTip(4242, "none"));
+  EXPECT_EQ(dialog.DlgItemToolTip(4242), "");
 }
 
 TEST(DialogNotify, ASpinnersArrowsStepUpAndDownAndTheCloseButtonIsCancel) {

@@ -215,9 +215,7 @@ bool RunHatchPanelPatternButton(CHALVDoc& doc, std::int32_t hatch) {
   if (!app || !frame || hatch < 0 || hatch >= doc.GetEntityCount() || doc.GetEntityType(hatch) != kEntHatch)
     return false;
   const PatternTables& tables = frame->m_patternTables;
-  std::vector<std::string> names;
-  const int total = tables.HasHatchTables() ? tables.HatchPatternCount() + kSystemHatchStyleCount : 0;
-  for (int i = 0; i < total; ++i) names.push_back(tables.GetHatchPatternName(i));
+  const std::vector<std::string> names = tables.HatchPatternNames();
   const bool geographic = app->m_nGeographicAngle != 0;
   HatchStyleRequest request = HatchStyleRequestOf(doc, hatch, names, geographic);
   if (!RunHatchPatternDialog(nullptr, request.angleDegrees, request.scale, request.patternIndex)) return false;

@@ -153,8 +153,10 @@ void DrawPictureButton(const platform::DrawItem& item, int bitmapId) {
   // The face is the button's own colour already; the picture's background
   // pixels leave it showing.
   const platform::Rect& r = item.rect;
-  platform::DrawBitmapResource(dc, bitmapId, r.left + (r.Width() - kButtonPictureWidth) / 2,
-                               r.top + (r.Height() - kButtonPictureHeight) / 2);
+  const platform::BitmapResource* picture = platform::FindBitmapResource(bitmapId);
+  const int width = picture ? picture->width : kButtonPictureWidth;
+  const int height = picture ? picture->height : kButtonPictureHeight;
+  platform::DrawBitmapResource(dc, bitmapId, r.left + (r.Width() - width) / 2, r.top + (r.Height() - height) / 2);
   if (item.pressed) InvertArea(dc, r);
   // Raised: light above and left, dark below and right; held down the other way.
   BorderRing(dc, r, item.pressed ? kBlack : kWhite, item.pressed ? kWhite : kBlack);

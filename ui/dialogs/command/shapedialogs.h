@@ -12,8 +12,8 @@ namespace platform {
 struct DrawItem;
 }
 
-// Paints an owner-drawn picture button: the picture (24 x 22) centred on the
-// button face, the whole inverted while the button is held down, and a
+// Paints an owner-drawn picture button: the picture centred on the button
+// face (none for an id without one), the whole inverted while the button is held down, and a
 // raised border two pixels deep.
 void DrawPictureButton(const platform::DrawItem& item, int bitmapId);
 

@@ -13,6 +13,7 @@
 #include "platform/window/window.h"
 #include "ui/dialogs/command/optionfields.h"
 #include "ui/dialogs/command/shapedialogs.h"
+#include "ui/infobox/dimensionlists.h"
 
 namespace {
 
@@ -448,32 +449,17 @@ void CDimTextPane::InitWindow(platform::Dialog& w) {
       precision = commandId == kCmdDimAngular ? t->m_nPrecision : t->m_nPrecision + kPrecisionShift;
     }
   }
-  const bool dashFraction = app.m_nDashBeforeFraction != 0;
-  const bool dashFeet = app.m_nDashAfterFeet != 0;
+  // The lists the Info box's Dimension panel shows too.
   std::vector<std::string> formats;
-  if (IsLengthKind(commandId)) {
-    formats.push_back(platform::ResString(64189, "1.500"));
-    formats.push_back(dashFraction ? platform::ResString(64321, "1-1/2") : platform::ResString(64190, "1 1/2"));
-    formats.push_back(dashFeet ? platform::ResString(64322, "1'-6.75\"") : platform::ResString(64191, "1' 6.75\""));
-    if (dashFeet && dashFraction) formats.push_back(platform::ResString(64323, "1'-6-3/4\""));
-    else if (dashFeet) formats.push_back(platform::ResString(64324, "1'-6 3/4\""));
-    else if (dashFraction) formats.push_back(platform::ResString(64192, "1' 6-3/4\""));
-    else formats.push_back(platform::ResString(64325, "1' 6 3/4\""));
-  } else if (commandId == kCmdDimAngular) {
-    formats = {platform::ResString(64193, "45.0\xC2\xB0"), "50.0g", "0.393rad", platform::ResString(64196, "45\xC2\xB0" "0'0\"")};
-  }
+  if (IsLengthKind(commandId) || commandId == kCmdDimAngular)
+    formats = DimensionFormatTexts(commandId == kCmdDimAngular, app.m_nDashBeforeFraction != 0,
+                                   app.m_nDashAfterFeet != 0);
   AddItems(w, kFormatList, formats);
   if (commandId == kCmdDimPullout) w.EnableDlgItem(kFormatList, false);
 
-  static const std::array<const char*, 23> kPrecisions{"-7", "-6", "-5", "10000", "1000", "100", "10", "1",
-                                                        ".1", ".01", ".001", ".0001", "+5", "+6", "+7", "+8",
-                                                        "+9", "+10", "+11", "+12", "+13", "+14", "+15"};
   std::vector<std::string> precisions;
-  if (IsLengthKind(commandId) || commandId == kCmdDimAngular) {
-    const std::size_t first = commandId == kCmdDimAngular ? kPrecisionShift : 0;
-    for (std::size_t i = first; i < kPrecisions.size(); ++i)
-      precisions.push_back(platform::ResString(static_cast<unsigned>(64278 + i), kPrecisions[i]));
-  }
+  if (IsLengthKind(commandId) || commandId == kCmdDimAngular)
+    precisions = DimensionAccuracyTexts(commandId == kCmdDimAngular);
   AddItems(w, kPrecisionList, precisions);
   if (commandId == kCmdDimPullout) w.EnableDlgItem(kPrecisionList, false);
 

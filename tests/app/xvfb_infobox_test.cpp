@@ -1,0 +1,143 @@
+// The Info box on the built program under a real X server: a line drawn
+// with the mouse and clicked, the Info Box bar shown from the ruler's bar
+// menu, Expand opens the line's panel, whose second point takes a typed X;
+// the line is stored and shown with its new end, and Undo takes it back.
+// Two lines and a text selected open the Multiple panel.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/pointbuffer.h"
+#include "core/records.h"
+#include "document/compounddoc.h"
+#include "document/halvdoc.h"
+#include "platform/draw/image.h"
+#include "support/appfixture.h"
+#include "support/golden.h"
+#include "xvfbdriven.h"
+
+namespace {
+
+using xvfbtest::At;
+using xvfbtest::Click;
+using xvfbtest::kDrawMenu;
+using xvfbtest::SavedEntity;
+
+constexpr std::uint8_t kTypeVector = 1;
+constexpr char kLine[] = "key:l";
+// A point of the horizontal ruler above the view (its right click opens
+// the bars menu), and the Info Box item in that menu: the second from the
+// bottom while no custom toolbox is kept (Customize is the last).
+constexpr int kRulerX = 300, kRulerY = 101;
+const std::vector<std::string> kShowInfoBoxBar{At("rclick", kRulerX, kRulerY), "key:Up", "key:Up", "key:Return"};
+// The floating bar is moved to a known place of the screen; its last
+// button, Expand, lies this far from its corner.
+constexpr int kBarX = 500, kBarY = 750;
+constexpr int kExpandDx = 361, kExpandDy = 16;
+
+std::vector<std::string> DrawLine(int x1, int y1, int x2, int y2) {
+  return {kDrawMenu, kLine, Click(x1, y1), Click(x2, y2), "key:Return", "wait:1"};
+}
+
+std::vector<std::string> OpenPanel() {
+  std::vector<std::string> steps = kShowInfoBoxBar;
+  steps.push_back("popupmove:" + std::to_string(kBarX) + "," + std::to_string(kBarY));
+  steps.push_back("shot:bar");
+  steps.push_back(Click(kBarX + kExpandDx, kBarY + kExpandDy));
+  return steps;
+}
+
+void Append(std::vector<std::string>& steps, const std::vector<std::string>& more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+}
+
+class XvfbInfoBox : public xvfbtest::XvfbDriven {};
+
+TEST_F(XvfbInfoBox, ThePanelMovesTheChosenPointAndUndoTakesItBack) {
+  // Saving empties the undo store: the line is saved before the edit, and
+  // the edit is undone and redone before it is saved again.
+  const std::string original = sandbox_.root.File("original.hv");
+  const std::string edited = sandbox_.root.File("edited.hv");
+  std::vector<std::string> steps{"focus"};
+  Append(steps, DrawLine(300, 400, 600, 450));
+  Append(steps, xvfbtest::SaveAsSteps(original));
+  Append(steps, {"focus", Click(700, 300), "wait:1", "shot:original", Click(450, 425)});
+  Append(steps, OpenPanel());
+  // The panel shows; once the program is idle it is given the focus: X, Y,
+  // Z, then the point list, whose second entry is chosen; Enter goes to X,
+  // which takes 10, and Enter leaves it. Clicks on empty paper clear the
+  // selection (the second one elsewhere, so that it is no double click).
+  Append(steps, {"waitwindow:^Info Box--Vector \\(0\\)$", "wait:1", "waitwindow:^Info Box--", "key:Tab", "key:Tab",
+                 "key:Tab", "key:Down", "key:Return", "type:10", "key:Return", "wait:1", "screen:panel", "focus",
+                 Click(700, 300), "wait:1", "shot:edited", "key:ctrl+z", "wait:1", Click(760, 330), "wait:1",
+                 "shot:undone", "key:ctrl+y", "wait:1"});
+  Append(steps, xvfbtest::SaveAsSteps(edited));
+  const xvfbtest::DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
+  EXPECT_EQ(run.Value("^Info Box--Vector \\(0\\)$"), "shown");
+  EXPECT_EQ(run.Popups("bar").size(), 1u) << "the Info Box bar floats";
+
+  double unit = 0.0;
+  const std::vector<SavedEntity> before = xvfbtest::ReadSavedDrawing(original);
+  const std::vector<SavedEntity> after = xvfbtest::ReadSavedDrawing(edited, &unit);
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(after.size(), 1u);
+  ASSERT_EQ(after[0].type, kTypeVector);
+  ASSERT_EQ(after[0].points.size(), 2u);
+  ASSERT_EQ(before[0].points.size(), 2u);
+  EXPECT_NEAR(after[0].points[1].x, 10.0 * unit, 1e-9) << "X is typed in drawing units";
+  EXPECT_NE(before[0].points[1].x, after[0].points[1].x);
+  EXPECT_DOUBLE_EQ(after[0].points[1].y, before[0].points[1].y);
+  EXPECT_DOUBLE_EQ(after[0].points[0].x, before[0].points[0].x);
+  EXPECT_DOUBLE_EQ(after[0].points[0].y, before[0].points[0].y);
+
+  const platform::Image shotBefore = run.Shot("original");
+  const platform::Image shotEdited = run.Shot("edited");
+  const platform::Image shotUndone = run.Shot("undone");
+  ASSERT_FALSE(shotBefore.IsNull());
+  ASSERT_FALSE(shotEdited.IsNull());
+  ASSERT_FALSE(shotUndone.IsNull());
+  const platform::IntRect area = testsupport::ViewArea(shotBefore, 300);
+  ASSERT_GT(area.Width(), 0);
+  EXPECT_GT(testsupport::DifferingPixelShareIn(shotEdited, shotBefore, area), 0.0) << "the edit shows";
+  EXPECT_LT(testsupport::DifferingPixelShareIn(shotUndone, shotBefore, area), 0.0005) << "undo shows the old line";
+
+  // The edited line on the screen is the line the stored drawing shows
+  // when it is opened.
+  const xvfbtest::DrivenRun opened = Drive(xvfbtest::kNoWindowManager, {"focus", "wait:1", "shot:opened"}, edited);
+  const platform::Image reference = opened.Shot("opened");
+  ASSERT_FALSE(reference.IsNull());
+  EXPECT_LT(testsupport::DifferingPixelShareIn(shotEdited, reference, area), 0.0005);
+}
+
+// A drawing of two lines and a text, made here and named on the command
+// line; a window box over the whole view selects the three.
+TEST_F(XvfbInfoBox, TwoLinesAndATextOpenTheMultiplePanel) {
+  const std::string drawing = sandbox_.root.File("mixed.hv");
+  {
+    testsupport::ScopedApp scoped;
+    scoped.app.m_defaultFont.faceName = "Liberation Sans";
+    CHALVDoc doc;
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 1;
+    PointWorkBuffer buffer;
+    const auto add = [&](unsigned type, std::vector<PointRecord> points, const std::string& text) {
+      for (std::size_t i = 0; i < points.size(); ++i) buffer[static_cast<int>(i)] = points[i];
+      EXPECT_EQ(doc.AddEntity(type, buffer.data(), static_cast<int>(points.size()), text, 0), 1);
+    };
+    const auto at = [](double x, double y) { return PointRecord{x, y, 0.0, 0.0, 0}; };
+    add(kEntVector, {at(-20, 10), at(20, 10)}, {});
+    add(kEntVector, {at(-20, 0), at(20, 0)}, {});
+    add(kEntText3D, {at(-20, -12), at(0, -12), at(-20, -8), at(0, -8)}, "Room");
+    ASSERT_EQ(CompoundDocument(doc).SaveDocument(drawing, ContainerSaveOptions{}), 1);
+  }
+  std::vector<std::string> steps{"focus", "wait:1", At("down", 90, 120), At("move", 400, 400), At("move", 1100, 800),
+                                 "up", "wait:1", "shot:selected"};
+  Append(steps, OpenPanel());
+  Append(steps, {"waitwindow:^Multiple$", "wait:1", "screen:multiple"});
+  const xvfbtest::DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
+  EXPECT_EQ(run.Value("^Multiple$"), "shown");
+}
+
+}  // namespace
