@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/curves.h"
 #include "core/plane.h"
@@ -496,19 +497,20 @@ int DefineEllipse(std::uint16_t commandId, PointRecord* p, int& count) {
   count = 7;
   if (commandId != kCmdEllipticalArc) return 1;
 
-  // The stored start and end are the arc's own ends on the ellipse.
-  PointRecord definition[7];
-  std::copy(p, p + 7, definition);
+  // The stored start and end are the arc's own ends on the ellipse. The
+  // arc is expanded into a buffer of its own: the caller's holds the seven
+  // definition points only.
+  std::vector<PointRecord> curve(p, p + 7);
+  curve.resize(kCurveBufferPoints);
   int expanded = 7;
-  const int done = ExpandEllipse(kEntEllipseArc, p, expanded, kEllipseEndSteps);
-  if (done) {
-    definition[1].x = p[0].x;
-    definition[1].y = p[0].y;
-    definition[1].z = p[0].z;
-    definition[2].x = p[expanded - 1].x;
-    definition[2].y = p[expanded - 1].y;
-    definition[2].z = p[expanded - 1].z;
+  const int done = ExpandEllipse(kEntEllipseArc, curve.data(), expanded, kEllipseEndSteps);
+  if (done && expanded > 0) {
+    p[1].x = curve[0].x;
+    p[1].y = curve[0].y;
+    p[1].z = curve[0].z;
+    p[2].x = curve[static_cast<std::size_t>(expanded - 1)].x;
+    p[2].y = curve[static_cast<std::size_t>(expanded - 1)].y;
+    p[2].z = curve[static_cast<std::size_t>(expanded - 1)].z;
   }
-  std::copy(definition, definition + 7, p);
   return done;
 }

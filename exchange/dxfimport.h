@@ -33,6 +33,16 @@ std::span<const std::string_view> TemplateLineTypeNames();
 // 1/64 threshold, or (exactZero) the exact test of zero components.
 void ArbitraryAxisFrame(double nx, double ny, double nz, DxfMatrix& m, bool exactZero = false);
 
+// Whether a plane's normal points against the way the program orients
+// planes (z below 0; on z = 0, y below 0; on both, x below 0). An arc runs
+// counter-clockwise about its normal, the program's arcs about the
+// oriented plane's: such an arc's start and end change places.
+bool ReversedNormal(double nx, double ny, double nz);
+// The normal a plane with the given normal gets from the transform's
+// linear part, its sense kept as the transform carries arcs (a mirror
+// reverses it).
+void TransformNormal(const DxfMatrix& m, double n[3]);
+
 // A transformed point.
 PointRecord TransformPoint(const DxfMatrix& m, const PointRecord& p);
 DxfMatrix IdentityMatrix();
@@ -43,6 +53,13 @@ DxfMatrix RotationZMatrix(double angle);
 
 // The percent codes of a text: %%d, %%p, %%c, %%%, %%nnn.
 void ReplacePercentCodes(std::string& text);
+// The paragraphs of an MTEXT as plain lines: formatting codes and
+// grouping braces go, \U+ characters become the drawing's single-byte
+// characters ('?' where it has none), an empty paragraph stays an empty
+// line. A stacked fraction (\S...;) and escaped braces are kept for the
+// text conversion.
+std::vector<std::string> MTextLines(std::string_view text);
+
 // The three signs as percent codes; the new length.
 std::size_t EncodeControlCodes(std::string& text);
 

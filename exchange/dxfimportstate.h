@@ -33,7 +33,8 @@ struct DxfInsertPlaceholder {
 // An entity converted inside a block definition, or a placeholder.
 struct DxfCapturedEntity {
   unsigned type = 0;
-  std::vector<PointRecord> points;
+  std::vector<PointRecord> points;  // none for a grid header, which has gridRows
+  int gridRows = 0;
   std::string text;
   std::int32_t color = 256;  // colour number rules: 0 by block, 256 by layer, else palette-relative RGB
   int layer = 0;

@@ -132,6 +132,31 @@ DxfMatrix RotationZMatrix(double angle) {
   return m;
 }
 
+bool ReversedNormal(double nx, double ny, double nz) {
+  constexpr double kNearZero = 0.00001;
+  if (nz < -kNearZero) return true;
+  if (std::fabs(nz) > kNearZero) return false;
+  if (ny < -kNearZero) return true;
+  if (std::fabs(ny) > kNearZero) return false;
+  return nx < 0.0;
+}
+
+void TransformNormal(const DxfMatrix& m, double n[3]) {
+  // The cofactor matrix of the linear part: det(A) times A's inverse
+  // transpose, so a mirror turns the normal round as it turns arcs round.
+  const auto a = [&](int r, int c) { return m[static_cast<std::size_t>(r * 4 + c)]; };
+  double out[3] = {};
+  for (int r = 0; r < 3; ++r) {
+    double sum = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+      sum += (a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1)) * n[c];
+    }
+    out[r] = sum;
+  }
+  for (int i = 0; i < 3; ++i) n[i] = out[i];
+}
+
 PointRecord TransformPoint(const DxfMatrix& m, const PointRecord& p) {
   PointRecord out;
   TransformPoints(m.data(), &p, &out, 1);
@@ -185,6 +210,78 @@ void ReplacePercentCodes(std::string& text) {
     }
     ++at;
   }
+}
+
+std::vector<std::string> MTextLines(std::string_view text) {
+  std::vector<std::string> lines(1);
+  const auto hexValue = [&](std::size_t at, std::size_t digits, unsigned& value) {
+    if (at + digits > text.size()) return false;
+    value = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+      const char c = text[at + k];
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+      value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                                                                             : (std::tolower(c) - 'a' + 10));
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string& line = lines.back();
+    const char c = text[i];
+    if (c == '{' || c == '}') continue;  // a group of formatting
+    if (c != '\\' || i + 1 >= text.size()) {
+      line.push_back(c);
+      continue;
+    }
+    const char code = text[++i];
+    unsigned value = 0;
+    switch (code) {
+      case 'P': lines.emplace_back(); break;
+      case '~': line.push_back(' '); break;
+      case '\\': line.push_back('\\'); break;
+      case '{':
+      case '}':
+        line.push_back('\\');
+        line.push_back(code);
+        break;
+      case 'U':
+        if (i + 1 < text.size() && text[i + 1] == '+' && hexValue(i + 2, 4, value)) {
+          line.push_back(value <= 0xFF ? static_cast<char>(value) : '?');
+          i += 5;
+        } else {
+          line.push_back(code);
+        }
+        break;
+      case 'M':
+        // A character of a multi-byte code page: none of them is single-byte.
+        if (i + 1 < text.size() && text[i + 1] == '+' && hexValue(i + 2, 5, value)) {
+          line.push_back('?');
+          i += 6;
+        } else {
+          line.push_back(code);
+        }
+        break;
+      case 'S': {
+        // A stacked fraction, kept whole up to its ';'.
+        const std::size_t semi = text.find(';', i);
+        const std::size_t stop = semi == std::string_view::npos ? text.size() - 1 : semi;
+        line += "\\";
+        line += text.substr(i, stop - i + 1);
+        i = stop;
+        break;
+      }
+      case 'f': case 'F': case 'H': case 'W': case 'Q': case 'T': case 'A': case 'C': case 'c': case 'p': {
+        // A setting up to its ';'.
+        const std::size_t semi = text.find(';', i);
+        i = semi == std::string_view::npos ? text.size() - 1 : semi;
+        break;
+      }
+      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'N': case 'X':
+        break;  // switches of underline, overline, strike-through; column breaks
+      default: line.push_back(code); break;
+    }
+  }
+  return lines;
 }
 
 std::size_t EncodeControlCodes(std::string& text) {

@@ -148,6 +148,9 @@ class CHVExport {
   platform::DxfDrawing* m_target = nullptr;
   double m_unitScale = 1.0;
   double m_zSign = -1.0;
+  // A DWG export writes arcs of the plan the other way up, about +z:
+  // readers of DWG files place those alike, not all do so for -z.
+  bool m_arcsAboutPlus = false;
   std::string m_lastError;
   std::vector<std::string> m_warnings;
   // The WPG export's file and its mapping of view units.

@@ -169,6 +169,7 @@ bool CHVExport::WriteDwgCircleArc(const EntityRecord& entity, const PointRecord*
   n = Snapped(n);
   // Fall back to the plan normal when the points span no plane.
   if (!std::isfinite(n.x)) n = P(0, 0, 1);
+  if (m_arcsAboutPlus && n.x == 0.0 && n.y == 0.0 && n.z == -1.0) n = P(0, 0, 1);
   DxfMatrix frame;
   const double direction[3] = {n.x, n.y, n.z};
   ExtrusionMatrix(direction, frame);
@@ -323,7 +324,8 @@ bool CHVExport::WriteDwgEntity(std::int32_t index) {
     case kEntText3D:
     case kEntText2D:
     case kEntAttribute: {
-      if (count < 3) return true;
+      // A text has its box's corners, an attribute its one point.
+      if (count < (type == kEntAttribute ? 1 : 3)) return true;
       std::string s;
       document->GetEntityTextCString(index, s);
       return WriteDwgText(entity, points.data(), s);
@@ -346,6 +348,7 @@ int CHVExport::ExportDwgDxfFile(const std::string& path, bool dwg, const std::st
   // The setting outlives the selection: in a drawing without one the whole
   // drawing is written, never an empty file.
   const bool selectedOnly = app && app->m_exchange.exportSelectedOnly && AnyEntitySelected(*document);
+  m_arcsAboutPlus = dwg;
   DxfToolkitSession session;
   if (!session.Start(dataFile, m_lastError)) return 0;
   platform::DxfToolkit& toolkit = session.toolkit;

@@ -314,6 +314,32 @@ bool DxfImportState::Cancelled() {
   return true;
 }
 
+namespace {
+
+// Whether a copy of an arc of a block, placed by the matrix, runs the
+// other way round in the program's orientation of its plane: its start
+// and end then change places (a mirrored copy, or one in a frame that
+// faces the other way).
+bool ArcTurnsRound(const DxfCapturedEntity& e, const DxfMatrix& m) {
+  const bool arc = e.type == kEntCircleArc || e.type == kEntEllipseArc || e.type == kEntEllipseArc5;
+  if (!arc || e.points.size() < 3) return false;
+  const std::vector<PointRecord>& p = e.points;
+  // Two directions in the arc's plane: the axis ends of an ellipse, the
+  // start and the plane point (or the end) of a circle.
+  const PointRecord& a = e.type == kEntCircleArc ? p[1] : p.size() > 4 ? p[3] : p[1];
+  const PointRecord& b = e.type == kEntCircleArc ? (p.size() > 3 ? p[3] : p[2]) : p.size() > 4 ? p[4] : p[2];
+  const double u[3] = {a.x - p[0].x, a.y - p[0].y, a.z - p[0].z};
+  const double v[3] = {b.x - p[0].x, b.y - p[0].y, b.z - p[0].z};
+  double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0) n[2] = 1.0;
+  if (ReversedNormal(n[0], n[1], n[2]))
+    for (double& c : n) c = -c;
+  TransformNormal(m, n);
+  return ReversedNormal(n[0], n[1], n[2]);
+}
+
+}  // namespace
+
 bool DxfImportState::ExpandInsert(const DxfCapturedEntity& placeholder, const DxfMatrix& parent,
                                   const DxfInherited& inherited, int depth) {
   // Nesting stops at its limit; an unknown block or one that reaches
@@ -356,7 +382,6 @@ bool DxfImportState::ExpandInsert(const DxfCapturedEntity& placeholder, const Dx
       const DxfMatrix step = TranslationMatrix(column * in.columnSpacing, row * in.rowSpacing, 0.0);
       if (row + column > 0 && !CountWork()) return false;
       const DxfMatrix m = MultiplyMatrix(MultiplyMatrix(parent, step), insertMatrix);
-      const bool mirrored = m[0] * m[5] * m[10] < 0.0;
       for (const DxfCapturedEntity& e : block->entities) {
         if (Cancelled()) return false;
         if (e.placeholder) {
@@ -371,13 +396,11 @@ bool DxfImportState::ExpandInsert(const DxfCapturedEntity& placeholder, const Dx
                              : e.lineType == kLineTypeByLayer ? layerLineType[static_cast<std::size_t>(layer)]
                                                               : e.lineType;
         std::vector<PointRecord> points = e.points;
-        if (mirrored && points.size() >= 3 &&
-            (e.type == kEntCircleArc || e.type == kEntEllipseArc || e.type == kEntEllipseArc5))
-          std::swap(points[1], points[2]);
+        if (ArcTurnsRound(e, m)) std::swap(points[1], points[2]);
         if (e.type != kEntGridHeader)
           for (PointRecord& p : points) p = TransformPoint(m, p);
-        if (!AddToDrawing(e.type, points.data(), static_cast<int>(points.size()), e.text, color, layer, lineType,
-                          e.lineScale, e.markBits))
+        const int count = e.type == kEntGridHeader ? e.gridRows : static_cast<int>(points.size());
+        if (!AddToDrawing(e.type, points.data(), count, e.text, color, layer, lineType, e.lineScale, e.markBits))
           return false;
       }
     }
@@ -390,7 +413,9 @@ bool DxfImportState::AddImportedEntity(unsigned type, const PointRecord* points,
   if (defining) {
     DxfCapturedEntity e;
     e.type = type;
-    e.points.assign(points, points + count);
+    // A grid header has no points: its count is the number of its rows.
+    if (type == kEntGridHeader) e.gridRows = count;
+    else e.points.assign(points, points + count);
     e.text = text;
     e.color = currentColor;
     e.layer = currentLayer;
@@ -517,7 +542,8 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
     return 0;
   }
   document->UpdateLayerUsage();
-  rollback.Keep();
+  // An import that added nothing leaves the layer names as they were.
+  if (document->GetEntityCount() > rollback.FirstNew()) rollback.Keep();
   return 1;
 }
 

@@ -19,6 +19,8 @@ constexpr double kSmallRadius = 0.0001;
 constexpr double kBulgeLimit = 0.00001;
 constexpr int kMaxTextLine = 241;
 constexpr int kMarkCentreLine = 16;
+// A text box narrower than this has no width of its own.
+constexpr double kNoWidth = 1e-9;
 
 PointRecord P(double x, double y, double z) { return PointRecord{x, y, z, 0.0, 0}; }
 PointRecord P(const DxfPoint& p) { return P(p.x, p.y, p.z); }
@@ -162,6 +164,8 @@ bool DxfImportState::ConvertDwgArc(const DxfEntityHeader& h, const DxfEntityData
     }
   }
   if (rx < kSmallRadius || ry < kSmallRadius) return true;
+  // The arc runs counter-clockwise about its extrusion.
+  const bool reversed = ReversedNormal(extrusion.x, extrusion.y, extrusion.z);
   const double cr = std::cos(rotation), sr = std::sin(rotation);
   // A point of the ellipse's plane at offset (u, v) along its own axes.
   const auto at = [&](double u, double v) { return P(c.x + u * cr - v * sr, c.y + u * sr + v * cr, c.z); };
@@ -205,6 +209,7 @@ bool DxfImportState::ConvertDwgArc(const DxfEntityHeader& h, const DxfEntityData
     p[0] = c;
     p[1] = at(rx * std::cos(start), rx * std::sin(start));
     p[2] = at(rx * std::cos(end), rx * std::sin(end));
+    if (reversed) std::swap(p[1], p[2]);
     count = 3;
     toWorld(p, count);
     if (!DefineArcCenterBeginEnd(p, count)) {
@@ -222,6 +227,8 @@ bool DxfImportState::ConvertDwgArc(const DxfEntityHeader& h, const DxfEntityData
   count = 5;
   if (full) {
     p[1] = p[2] = p[3];
+  } else if (reversed) {
+    std::swap(p[1], p[2]);
   }
   toWorld(p, count);
   const std::uint16_t command = full ? kCmdEllipse : kCmdEllipticalArc;
@@ -386,6 +393,7 @@ bool DxfImportState::ArcFromBulge(const PointRecord& start, const PointRecord& e
   const DxfMatrix frame = EntityFrame();
   if (thickness == 0.0 && startWidth == 0.0 && endWidth == 0.0) {
     PointRecord p[7] = {centre, bulge > 0 ? start : end, bulge > 0 ? end : start};
+    if (ReversedNormal(extrusion.x, extrusion.y, extrusion.z)) std::swap(p[1], p[2]);
     p[2].z = p[1].z = centre.z;
     for (int i = 0; i < 3; ++i) p[i] = TransformPoint(frame, p[i]);
     int count = 3;
@@ -552,12 +560,13 @@ bool DxfImportState::ConvertDwgText(const DxfEntityHeader& h, std::string text, 
   const double len = static_cast<double>(text.size());
   if (attachment >= 1 && attachment <= 9) {
     // MTEXT: the insertion point moves by its attachment.
+    // The shifts run along the text's own axes.
     const int column = (attachment - 1) % 3, row = (attachment - 1) / 3;
     const double dy = row == 0 ? -height : row == 1 ? -height / 2.0 : 0.0;
-    p1 = p0;
-    p1.y += dy;
-    p0.x -= column == 0 ? 0.0 : column == 1 ? height * len / 2.0 : height * len;
-    p0.y += dy;
+    const double dx = column == 0 ? 0.0 : column == 1 ? height * len / 2.0 : height * len;
+    const double cr = std::cos(rotation), sr = std::sin(rotation);
+    p1 = P(p0.x - dy * sr, p0.y + dy * cr, p0.z);
+    p0 = P(p1.x - dx * cr, p1.y - dx * sr, p0.z);
     justify = column == 0 ? 0 : column == 1 ? 1 : 2;
   } else {
     // The alignment point on the text's baseline.
@@ -585,6 +594,15 @@ bool DxfImportState::ConvertDwgText(const DxfEntityHeader& h, std::string text, 
       width = x[1] * widthFactor;
       break;
     }
+  }
+  if (!(width > kNoWidth)) {
+    // Many writers put the insertion point on the alignment point: the
+    // text is measured and placed by its alignment point.
+    double x[4], y[4];
+    int count = 0;
+    imp.MeasureTextBox(x, y, height, text, count);
+    width = x[1] * widthFactor;
+    if (justify == 3 || justify == 5) justify = 0;
   }
   if (justify == 1 || justify == 2 || justify == 4) {
     // The box starts where the text does, not at its alignment point.
@@ -617,28 +635,28 @@ bool DxfImportState::ConvertDwgText(const DxfEntityHeader& h, std::string text, 
 }
 
 bool DxfImportState::ConvertDwgMText(const DxfEntityHeader& h, const DxfEntityData& d) {
-  std::vector<std::string> lines(1);
-  const std::string& all = d.text;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all.compare(i, 2, "\\P") == 0 && !lines.back().empty()) {
-      lines.emplace_back();
-      ++i;
-      continue;
-    }
-    if (static_cast<int>(lines.back().size()) >= kMaxTextLine) lines.emplace_back();
-    lines.back().push_back(all[i]);
+  // The paragraphs as plain lines; a stacked fraction stays for the text
+  // conversion, which lays it beside its line.
+  std::vector<std::string> lines = MTextLines(d.text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (static_cast<int>(lines[i].size()) <= kMaxTextLine) continue;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, lines[i].substr(kMaxTextLine));
+    lines[i].resize(kMaxTextLine);
   }
   const double height = d.Real(40);
   const PointRecord p0 = P(d.point[0]);
   const int attachment = d.Integer(71);
-  if (lines.size() == 1) return ConvertDwgText(h, lines[0], p0, p0, height, 1.0, 0.0, 0, 0, attachment);
-  // Later lines step down by 1.4 heights along the text's own up direction.
+  // The direction of the text: its x axis when given, else its rotation.
   const DxfPoint dir = d.point[1];
-  const double angle = (dir.x == 0.0 && dir.y == 0.0) ? 0.0 : std::atan2(dir.y, dir.x);
+  const double angle =
+      (dir.x == 0.0 && dir.y == 0.0) ? d.angle[0] * kPi / 180.0 : std::atan2(dir.y, dir.x);
+  // Later lines step down by 1.4 heights along the text's own up direction;
+  // an empty paragraph keeps its place.
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
     const double down = static_cast<double>(i) * height * 1.4;
     const PointRecord at = P(p0.x + down * std::sin(angle), p0.y - down * std::cos(angle), p0.z);
-    if (!ConvertDwgText(h, lines[i], at, at, height, 1.0, 0.0, 0, 0, attachment)) return false;
+    if (!ConvertDwgText(h, lines[i], at, at, height, 1.0, angle, 0, 0, attachment)) return false;
   }
   return true;
 }

@@ -50,6 +50,8 @@ cp tests/platform/data/dwg/*.dwg "$seeds/fuzz_dwg/"
 # template our writer made (resources/files/adinit.dwg).
 mkdir -p "$seeds/fuzz_dxf_ascii" "$seeds/fuzz_dxf_binary"
 cp tests/exchange/fixtures/r12.dxf tests/exchange/fixtures/r2000.dxf tests/exchange/fixtures/r2018.dxf "$seeds/fuzz_dxf_ascii/"
+# and the small files of what other writers' files hold (make_realfile_fixtures.py).
+cp tests/exchange/fixtures/realfiles/*.dxf "$seeds/fuzz_dxf_ascii/"
 cp resources/files/adinit.dwg "$seeds/fuzz_dxf_ascii/template.dxf"
 cp tests/exchange/fixtures/r2000_binary.dxf "$seeds/fuzz_dxf_binary/"
 # Macro program seeds: the language tests' fixture programs.
@@ -66,6 +68,19 @@ if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
   echo "  cp tests/macro/language/data/programs/*.{tqs,TQS} fuzz/corpus/fuzz_macro/" >&2
   diff -rq "$seeds" fuzz/corpus >&2 || true
   exit 1
+fi
+
+# Real drawings by other people: a fixed list from the sample library of
+# Debian's librecad-data, copied from where the package installs it into the
+# DXF targets' scratch corpora (nothing is fetched, nothing is checked in).
+library=/usr/share/librecad/library
+real_files=(algoritm/alg16.dxf elektro/dev/dev23.dxf sheets/A1_1_draw.dxf misc/tux.dxf misc/screw.dxf
+            templates/empty.dxf plan/vegetation/v1.dxf)
+if [ -d "$library" ]; then
+  mkdir -p "$seeds/run-fuzz_dxf_ascii/corpus"
+  for f in "${real_files[@]}"; do cp "$library/$f" "$seeds/run-fuzz_dxf_ascii/corpus/real-${f//\//-}"; done
+else
+  echo "fuzz_dxf_ascii: no real files among its seeds: $library is not there (librecad-data is not installed)"
 fi
 
 targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && ls)}

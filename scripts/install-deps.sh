@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth x11-utils x11-apps
   xdotool xclip openbox
   python3 python3-olefile python3-ezdxf crudini
+  librecad librecad-data
   poppler-utils
   libwmf-bin libwpg-tools hp2xx pstoedit
   libosmesa6-dev

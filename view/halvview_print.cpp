@@ -353,6 +353,12 @@ bool CHALVView::PrintPanels(platform::PrintJob& job, const PrintSettings& s, int
           break;
         }
         if (app->m_nPrintPanelNumber) DrawPanelNumber(dc, placement.page, c, r, py);
+        // A cancel while the panel was drawn leaves the page unfinished: the
+        // job ends without it, and without a file.
+        if (!PumpPendingMessages()) {
+          cancelled = true;
+          break;
+        }
         job.EndPage();
       }
     }

@@ -45,9 +45,16 @@ std::vector<FileFilter> ParseFilterText(std::string_view text) {
     parts.emplace_back(text.substr(start, bar - start));
     start = bar + 1;
   }
-  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].empty() && parts[i + 1].empty()) continue;  // the closing "|"
+  // Descriptions and patterns alternate; an empty part where a description
+  // belongs is a stray "|" (as in "*.wmf||All Files (*.*)|*.*||") or the
+  // closing one, and is passed over so the pairs stay together.
+  for (std::size_t i = 0; i + 1 < parts.size();) {
+    if (parts[i].empty()) {
+      ++i;
+      continue;
+    }
     out.push_back({parts[i], parts[i + 1]});
+    i += 2;
   }
   return out;
 }

@@ -682,7 +682,7 @@ void Reader::DecodeHeaderVariables(std::span<const std::uint8_t> data) {
   in.BS();                                 // CECOLOR
   for (int i = 0; i < 6; ++i) in.H();      // HANDSEED, CLAYER, TEXTSTYLE, CELTYPE, DIMSTYLE, CMLSTYLE
   for (int space = 0; space < 2; ++space) {
-    if (space == 1) in.BD3();              // INSBASE
+    in.BD3();                              // INSBASE
     const Point3 extMin = in.BD3(), extMax = in.BD3();
     if (space == 1) {
       v.extMin = extMin;

@@ -143,6 +143,7 @@ class Writer {
   void WriteDictionary(std::uint64_t handle, std::uint64_t owner,
                        const std::vector<std::pair<std::string, std::uint64_t>>& items);
   std::vector<std::uint8_t> HeaderVariables() const;
+  static std::vector<std::uint8_t> ClassDefinitions();
 
   std::vector<TableEntry> layers_, ltypes_, styles_, appids_;
   // The header variables of the DXF text: name ("$LTSCALE") to its groups.
@@ -874,7 +875,7 @@ std::vector<std::uint8_t> Writer::HeaderVariables() const {
   w.H(5, 0);          // CMLSTYLE
   for (int space = 0; space < 2; ++space) {
     // Paper space's first, then model space's, which the DXF header names.
-    if (space == 1) w.BD3({});  // INSBASE
+    w.BD3({});  // INSBASE
     w.BD3(space == 1 ? HeaderPoint("$EXTMIN") : Point3{0.0, 0.0, 0.0});  // EXTMIN
     w.BD3(space == 1 ? HeaderPoint("$EXTMAX") : Point3{0.0, 0.0, 0.0});  // EXTMAX
     w.RD2({0.0, 0.0, 0.0});      // LIMMIN
@@ -915,6 +916,21 @@ std::vector<std::uint8_t> Writer::HeaderVariables() const {
   w.H(5, hByLayer_);
   w.H(5, hByBlock_);
   w.H(5, LookUp(ltypes_, "CONTINUOUS"));
+  return w.Data();
+}
+
+std::vector<std::uint8_t> Writer::ClassDefinitions() {
+  // No object of the file needs a class, but readers take an empty class
+  // section for a damaged one (as no other writer makes one): the section
+  // holds the one class every drawing of these releases defines.
+  DwgBitWriter w;
+  w.BS(kFirstClassType);
+  w.BS(0);  // version
+  w.TV("ObjectDBX Classes");
+  w.TV("AcDbDictionaryVar");
+  w.TV("DICTIONARYVAR");
+  w.B(false);  // not a zombie
+  w.BS(0x1F3);  // an object, not an entity
   return w.Data();
 }
 
@@ -962,7 +978,7 @@ void Writer::Run(std::string_view dxfText, std::vector<std::uint8_t>& out) {
   constexpr std::uint32_t kLocators = 3;
   const std::size_t fileHeaderSize = 0x15 + 4 + kLocators * 9 + 2 + 16;
   const std::vector<std::uint8_t> header = Framed(kSentinelHeaderBegin, HeaderVariables(), kSentinelHeaderEnd);
-  const std::vector<std::uint8_t> classes = Framed(kSentinelClassesBegin, {}, kSentinelClassesEnd);
+  const std::vector<std::uint8_t> classes = Framed(kSentinelClassesBegin, ClassDefinitions(), kSentinelClassesEnd);
   std::vector<std::uint8_t> body;
   body.reserve(1 << 16);
   const std::size_t headerAt = fileHeaderSize;

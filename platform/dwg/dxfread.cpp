@@ -72,16 +72,26 @@ class DxfScanner {
 
   void Run() {
     DxfGroup g;
+    bool afterHeader = false;
     for (;;) {
       m_reader.Require(g);
       if (g.code == 999) continue;
       if (IsGroup(g, 0, "EOF")) break;
+      if (afterHeader && g.code == 9) {
+        // Some writers end the header early and go on with its variables
+        // up to a second ENDSEC: they are read as the header's.
+        m_reader.Unread();
+        ReadHeader();
+        continue;
+      }
+      afterHeader = false;
       if (!IsGroup(g, 0, "SECTION")) m_reader.Fail(g.line, "SECTION expected");
       m_reader.Require(g);
       if (g.code != 2) m_reader.Fail(g.line, "section name expected");
       const std::string name(g.text);
       if (name == "HEADER") {
         ReadHeader();
+        afterHeader = true;
       } else if (name == "TABLES") {
         ReadTables();
       } else if (name == "BLOCKS") {

@@ -214,11 +214,11 @@ bool PdfWriter::Open(const std::string& path, std::string_view title) {
   return true;
 }
 
-void PdfWriter::BeginPage(int widthPt, int heightPt, int pixelsPerInch) {
+void PdfWriter::BeginPage(double widthPt, double heightPt, int pixelsPerInch) {
   if (!file_ || inPage_) return;
   inPage_ = true;
-  pageWidthPt_ = widthPt;
-  pageHeightPt_ = heightPt;
+  pageWidthPt_ = std::round(widthPt * 100.0) / 100.0;
+  pageHeightPt_ = std::round(heightPt * 100.0) / 100.0;
   content_.clear();
   deflater_ = std::make_unique<Stream>();
   pageImages_.clear();
@@ -233,7 +233,7 @@ void PdfWriter::BeginPage(int widthPt, int heightPt, int pixelsPerInch) {
   content_ += "0 0 ";
   Number(-scale);
   content_ += "0 ";
-  Number(heightPt);
+  Number(pageHeightPt_);
   // Mitres longer than twice the line width are bevelled, as the painters
   // of the screen do (a sharp corner of a thin line gets no spike).
   Op("cm 2 M");
@@ -471,9 +471,9 @@ bool PdfWriter::EndPage() {
   std::string object = "<< /Type /Page /Parent ";
   AppendInteger(object, pagesObject_);
   object += " 0 R /MediaBox [0 0 ";
-  AppendInteger(object, pageWidthPt_);
+  AppendNumber(object, pageWidthPt_);
   object.push_back(' ');
-  AppendInteger(object, pageHeightPt_);
+  AppendNumber(object, pageHeightPt_);
   object += "] /Contents ";
   AppendInteger(object, contents);
   object += " 0 R /Resources << /ProcSet [/PDF /Text /ImageC]";

@@ -54,7 +54,7 @@ class PdfWriter {
   bool IsOpen() const { return file_ != nullptr; }
   // A page of `widthPt` x `heightPt` points whose device pixels are
   // `pixelsPerInch` to the inch.
-  void BeginPage(int widthPt, int heightPt, int pixelsPerInch);
+  void BeginPage(double widthPt, double heightPt, int pixelsPerInch);
   // False when the page could not be written.
   bool EndPage();
   // Writes the page tree, the cross-reference table and the trailer and
@@ -126,8 +126,8 @@ class PdfWriter {
 
   // The page being drawn.
   bool inPage_ = false;
-  int pageWidthPt_ = 0;
-  int pageHeightPt_ = 0;
+  double pageWidthPt_ = 0.0;  // the paper's own size, to the hundredth of a point
+  double pageHeightPt_ = 0.0;
   std::string content_;  // not yet compressed
   std::unique_ptr<Stream> deflater_;
   std::vector<std::uint32_t> pageImages_;

@@ -118,6 +118,25 @@ std::unique_ptr<QPrinter> MakePrinter(const PrinterRecord& record) {
   return printer;
 }
 
+// The paper's own size in points, from the size as its definition gives it
+// (A4 210 x 297 mm): Qt's sizes in points and inches are rounded (595 x 842
+// points, 8.27 x 11.69 inches for A4).
+QRectF PaperPoints(const QPageLayout& layout) {
+  const QPageSize size = layout.pageSize();
+  double perUnit = 1.0;
+  switch (size.definitionUnits()) {
+    case QPageSize::Millimeter: perUnit = 72.0 / 25.4; break;
+    case QPageSize::Inch: perUnit = 72.0; break;
+    case QPageSize::Pica: perUnit = 12.0; break;
+    case QPageSize::Didot: perUnit = 72.0 / 67.54; break;
+    case QPageSize::Cicero: perUnit = 12.0 * 72.0 / 67.54; break;
+    case QPageSize::Point: break;
+  }
+  QSizeF points = size.definitionSize() * perUnit;
+  if (layout.orientation() == QPageLayout::Landscape) points.transpose();
+  return QRectF(QPointF(0.0, 0.0), points);
+}
+
 PrinterMetrics MetricsOf(QPrinter& printer, const PrinterRecord& record) {
   PrinterMetrics m;
   const int dpi = printer.resolution();
@@ -781,7 +800,7 @@ struct PrintJob::State {
   // PDF files are written by our own writer; the printer then only gives
   // the page's size and resolution.
   std::unique_ptr<PdfWriter> pdf;
-  QRect pagePoints;
+  QRectF pagePoints;  // the paper's own size, not rounded to whole points
   PrinterDC::Painter painter;
   std::string fileName;
   bool open = false;
@@ -813,7 +832,7 @@ bool PrintJob::StartDoc(std::string_view docName, std::string_view fileName) {
   error_.clear();
   state_->painter.dpi = qp.resolution();
   if (state_->toFile) {
-    state_->pagePoints = qp.pageLayout().fullRectPoints();
+    state_->pagePoints = PaperPoints(qp.pageLayout());
     state_->pdf = std::make_unique<PdfWriter>(kPenDashOn, kPenDashOff);
     if (!state_->pdf->Open(state_->fileName, docName)) {
       error_ = state_->pdf->Error();

@@ -1,7 +1,7 @@
 // Printing from the built program under a real X server: File > Print...
 // with the built-in "PDF" printer, Print, and a typed file name give the
 // PDF of the drawing; a cancelled file name or a cancelled Print window
-// prints nothing.
+// prints nothing, and Esc while a job prints leaves no file.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,32 @@ TEST_F(XvfbPrint, CancellingTheFileNameOrThePrintWindowPrintsNothing) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_.root.path()))
     if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path().string());
   EXPECT_TRUE(pdfs.empty()) << pdfs.front();
+}
+
+// Esc at once after the file name, while a large drawing prints: the job
+// ends and leaves no file (not one unfinished page).
+TEST_F(XvfbPrint, EscWhileALargeDrawingPrintsLeavesNoFile) {
+  constexpr int kLines = 400'000;
+  const std::string large = sandbox_.root.File("large.hv");
+  {
+    CHALVDoc doc;
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 1;
+    std::vector<PointRecord> line(CHALVDoc::kCommandMaxPoints);
+    for (int i = 0; i < kLines; ++i) {
+      line[0] = PointRecord{0.0, i * 0.001, 0, 0, 0};
+      line[1] = PointRecord{10.0, i * 0.001 + 5.0, 0, 0, 0};
+      ASSERT_EQ(doc.AddEntity(kEntVector, line.data(), 2, std::string(), 0), 1);
+    }
+    ASSERT_EQ(CompoundDocument(doc).SaveDocument(large, ContainerSaveOptions{}), 1);
+  }
+  std::vector<std::string> steps = ToTheFileName();
+  // Return takes the name and starts the job; Esc follows at once.
+  for (const std::string& s : {std::string("key:ctrl+a"), "type:" + pdf, std::string("press:Return Escape"),
+                               std::string("wait:2"), std::string("screen:cancelled")})
+    steps.push_back(s);
+  const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, large);
+  EXPECT_FALSE(std::filesystem::exists(pdf)) << "the cancelled job left a file; see " << run.DumpPath("cancelled.xwd");
 }
 
 }  // namespace

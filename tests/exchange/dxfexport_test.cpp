@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -242,8 +243,19 @@ std::string Describe(Written w) {
     if (w.data.style.empty()) w.data.style = "STANDARD";
     if (w.data.real[41 - 38] == 0.0) w.data.real[41 - 38] = 1.0;
   }
+  // The DWG export writes arcs of the plan about +z, the DXF export those
+  // turning clockwise about -z: the same arc either way.
+  const bool arc = w.kind == "ARC" || w.kind == "CIRCLE";
+  if (arc && w.header.extrusion.x == 0.0 && w.header.extrusion.y == 0.0 && w.header.extrusion.z == -1.0) {
+    w.header.extrusion.z = 1.0;
+    w.data.point[0].x = -w.data.point[0].x;
+    w.data.point[0].z = 0.0 - w.data.point[0].z;  // no negative zero
+    if (w.kind == "ARC") w.data.angle[0] = 180.0 - std::exchange(w.data.angle[1], 180.0 - w.data.angle[0]);
+  }
+  if (arc)
+    for (double& a : w.data.angle) a = std::fmod(a + 720.0, 360.0);
   std::ostringstream out;
-  out.precision(17);
+  out.precision(arc ? 12 : 17);
   out << w.kind << " layer=" << w.header.layer << " ltype=" << w.header.lineType << " color=" << w.header.color
       << " thick=" << w.header.thickness << " ltscale=" << w.header.lineTypeScale << " text=" << w.data.text
       << " name=" << w.data.name << " style=" << w.data.style;
@@ -325,4 +337,78 @@ TEST_F(DxfExportTest, DwgExportReadsBackAsTheDxfExport) {
   const std::string log = temp.File("check.log");
   const int rc = std::system(("/usr/bin/python3 '" + checker + "' '" + dwgPath + "' > '" + log + "' 2>&1").c_str());
   EXPECT_EQ(rc, 0) << testsupport::ReadFile(log);
+}
+
+TEST_F(DxfExportTest, AnAttributeBecomesAnAttdefOfItsTag) {
+  const std::int32_t attribute = Add(kEntAttribute, {P(3, 4)}, "A B%C");
+  doc.Entities().Access(attribute, [](EntityRecord& record) { record.lineScale = 2.0f; });  // its height
+  const std::vector<Written> written = ExportAndRead(temp.File("attribute.dxf"));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].kind, "ATTDEF");
+  EXPECT_EQ(written[0].data.name, "A_B_C");
+  EXPECT_EQ(written[0].data.text, "A B%C");
+  EXPECT_NEAR(written[0].data.point[0].x, 3.0, kTolerance);
+  EXPECT_NEAR(written[0].data.point[0].y, 4.0, kTolerance);
+  EXPECT_NEAR(written[0].data.Real(40), 2.0, kTolerance);
+}
+
+namespace {
+
+// Entities of every kind the export writes as itself, arcs of each sense
+// and quadrant among them.
+void AddEveryWrittenKind(CHALVDoc& doc) {
+  std::vector<PointRecord> buffer(CHALVDoc::kCommandMaxPoints);
+  const auto add = [&](unsigned type, std::vector<PointRecord> points, const std::string& text = {}) {
+    std::copy(points.begin(), points.end(), buffer.begin());
+    ASSERT_EQ(doc.AddEntity(type, buffer.data(), static_cast<std::int32_t>(points.size()), text, 1), 1);
+  };
+  add(kEntVector, {P(0, 0, 1), P(10, 0, 2)});
+  add(kEntCircleArc, {P(20, 0), P(23, 0), P(23, 0), P(20, 3)});
+  // Arcs counter-clockwise from start to end: a quarter, three quarters,
+  // one across the x axis and one below.
+  add(kEntCircleArc, {P(30, 0), P(33, 0), P(30, 3), P(32, 2)});
+  add(kEntCircleArc, {P(40, 0), P(40, 3), P(43, 0), P(38, -2)});
+  add(kEntCircleArc, {P(50, 0), P(50, -2), P(50, 2), P(52, 0)});
+  add(kEntCircleArc, {P(60, 0), P(58, 0), P(62, 0), P(60, -2)});
+  add(kEntPlane, {P(0, 10), P(4, 10), P(4, 14), P(0, 10)});
+  add(kEntText3D, {P(0, 20), P(8, 20), P(0, 22), P(8, 22)}, "45\xB0 text");
+}
+
+}  // namespace
+
+TEST_F(DxfExportTest, ExportedDrawingsComeBackAsTheyWereWithEveryArcTheSameWayRound) {
+  AddEveryWrittenKind(doc);
+  const std::int32_t count = doc.GetEntityCount();
+  for (bool dwg : {false, true}) {
+    SCOPED_TRACE(dwg ? "DWG" : "DXF");
+    const std::string path = temp.File(dwg ? "round.dwg" : "round.dxf");
+    CHVExport exporter(&doc);
+    ASSERT_EQ(exporter.ExportDwgDxfFile(path, dwg, kDataFile, kTemplateFile), 1) << exporter.LastError();
+    CHALVDoc back;
+    back.m_dDrawingUnit = 1.0;
+    CHVImport import(&back);
+    ASSERT_EQ(import.ImportDwgDxfFile(path, kDataFile), 1) << import.LastError();
+    ASSERT_EQ(back.GetEntityCount(), count);
+    for (std::int32_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(back.GetEntityType(i), doc.GetEntityType(i));
+      std::vector<PointRecord> want(CHALVDoc::kCommandMaxPoints), got(CHALVDoc::kCommandMaxPoints);
+      std::int32_t wantCount = 0, gotCount = 0;
+      doc.GetEntityPoints(i, want.data(), wantCount);
+      back.GetEntityPoints(i, got.data(), gotCount);
+      // An arc's plane point is its own choice; centre, start and end are
+      // the arc.
+      const std::int32_t compared = doc.GetEntityType(i) == kEntCircleArc ? 3 : wantCount;
+      ASSERT_GE(gotCount, compared);
+      for (std::int32_t k = 0; k < compared; ++k) {
+        EXPECT_NEAR(got[static_cast<std::size_t>(k)].x, want[static_cast<std::size_t>(k)].x, kTolerance) << k;
+        EXPECT_NEAR(got[static_cast<std::size_t>(k)].y, want[static_cast<std::size_t>(k)].y, kTolerance) << k;
+        EXPECT_NEAR(got[static_cast<std::size_t>(k)].z, want[static_cast<std::size_t>(k)].z, kTolerance) << k;
+      }
+      std::string wantText, gotText;
+      doc.GetEntityTextCString(i, wantText);
+      back.GetEntityTextCString(i, gotText);
+      EXPECT_EQ(gotText.substr(0, gotText.find('\x14')), wantText.substr(0, wantText.find('\x14')));
+    }
+  }
 }

@@ -331,6 +331,16 @@ TEST_F(DxfImportTest, DamagedFilesChangeNothing) {
   EXPECT_EQ(doc.GetEntityCount(), 1);
 }
 
+TEST_F(DxfImportTest, AnImportThatAddsNothingKeepsTheLayerNames) {
+  doc.SetLayerName(1, "MINE");
+  ASSERT_EQ(ImportText("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nTHEIRS\n70\n0\n62\n1\n"
+                       "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"),
+            1)
+      << lastError;
+  EXPECT_EQ(doc.GetEntityCount(), 0);
+  EXPECT_EQ(doc.GetLayerName(1), "MINE");
+}
+
 TEST_F(DxfImportTest, CancelLeavesTheDrawingAsItWas) {
   CHVImport import(&doc);
   import.cancelRequested = true;

@@ -1,4 +1,5 @@
 // Other programs read what the exports write and agree with the imports:
+// LibreCAD prints our DXF export as we draw it;
 // libwmf's wmf2svg and wmf2gd read every exported metafile, wmf2gd's
 // picture matches our own rendering; libwpg's wpg2raw lists our records
 // and colours and wpg2svg renders them; hp2xx's DXF of each HPGL fixture,
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,6 +246,50 @@ TEST_F(ForeignPeersTest, Hp2xxFindsTheVerticesWeFind) {
     EXPECT_LT(Farthest(t, o), 0.001) << name << ": each of hp2xx's vertices is one of ours";
     EXPECT_LT(Farthest(o, t), 0.001) << name << ": and each of ours one of hp2xx's";
   }
+}
+
+// LibreCAD's dxf2pdf prints our DXF export as we draw the drawing: its
+// arcs turn the way ours do (the export writes them about -z, as the
+// format allows, and a reader that ignored that would mirror them).
+TEST_F(ForeignPeersTest, LibreCadPrintsTheDxfExportAsWeDrawIt) {
+  REQUIRE_TOOL("librecad");
+  REQUIRE_TOOL("pdftoppm");
+  Drawing();
+  // Arcs of each quarter, counter-clockwise from their second point.
+  const PointRecord arcs[][4] = {
+      {{30, 150, 0, 0, 0}, {50, 150, 0, 0, 0}, {30, 170, 0, 0, 0}, {45, 165, 0, 0, 0}},
+      {{90, 150, 0, 0, 0}, {90, 170, 0, 0, 0}, {110, 150, 0, 0, 0}, {70, 130, 0, 0, 0}},
+      {{150, 150, 0, 0, 0}, {150, 130, 0, 0, 0}, {150, 170, 0, 0, 0}, {170, 150, 0, 0, 0}},
+  };
+  for (const auto& arc : arcs) {
+    PointWorkBuffer b;
+    std::copy(arc, arc + 4, b.data());
+    ASSERT_EQ(doc.AddEntity(kEntCircleArc, b.data(), 4, std::string(), 0), 1);
+  }
+  const std::string dxf = dir.File("peer.dxf");
+  CHVExport e(&doc);
+  const std::filesystem::path files = foreignfixtures::kTestFolder.parent_path().parent_path() / "resources/files";
+  ASSERT_EQ(e.ExportDwgDxfFile(dxf, false, (files / "adinit.dat").string(), (files / "adinit.dwg").string()), 1)
+      << e.LastError();
+  const ToolRun print = RunCommand("cd '" + dir.path() + "' && HOME='" + dir.path() +
+                                   "' QT_QPA_PLATFORM=offscreen librecad dxf2pdf -a -t '" + dir.path() + "' peer.dxf");
+  ASSERT_EQ(print.status, 0) << print.output;
+  const ToolRun raster = RunCommand("pdftoppm -r 40 -png -singlefile '" + dir.File("peer.pdf") + "' '" +
+                                    dir.File("peer") + "'");
+  ASSERT_EQ(raster.status, 0) << raster.output << print.output;
+  platform::RasterImage theirs;
+  ASSERT_TRUE(platform::ImageLoadFile(theirs, dir.File("peer.png")));
+  const platform::Bitmap ours = RenderDrawingPicture(doc, nullptr, {theirs.Width(), theirs.Height()}, false);
+  // Each picture's ink over its own inked box, in a 12 x 12 grid; at least
+  // 97 in 100 cells agree.
+  const std::vector<bool> a = InkGrid(theirs.Image(), 0xFFFFFF, 12), b = InkGrid(ours.Image(), 0xFFFFFF, 12);
+  int same = 0, inked = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    same += a[i] == b[i];
+    inked += a[i];
+  }
+  EXPECT_GT(inked, 20);
+  EXPECT_GE(same, 140) << "of 144 cells";
 }
 
 }  // namespace

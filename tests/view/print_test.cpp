@@ -121,7 +121,7 @@ TEST_F(PrintRoadTest, FittedDrawingGivesOnePageOfThePaperAsOriented) {
     int landscape;
     const char* size;
   };
-  const Case cases[] = {{kLetter, 1, "792 x 612 pts (letter)"}, {kA4, 0, "595 x 842 pts (A4)"}};
+  const Case cases[] = {{kLetter, 1, "792 x 612 pts (letter)"}, {kA4, 0, "595.28 x 841.89 pts (A4)"}};
   for (const Case& c : cases) {
     Configure(c.paper, c.landscape, [](CPrintCommandDialog& d) { d.SetFitToPaper(true); });
     EXPECT_EQ(app.app.m_print.panelColumns, kOnePanelPerSide);

@@ -24,6 +24,12 @@ TEST(FileDialogFilters, PairsOfDescriptionAndPattern) {
   EXPECT_TRUE(platform::ParseFilterText("|").empty()) << "the closing bar alone";
   EXPECT_TRUE(platform::ParseFilterText("Only a name|").empty()) << "a description without its pattern";
   EXPECT_EQ(platform::ParseFilterText("A|*.a|B|*.b").size(), 1u) << "an unclosed pattern is dropped";
+  // A stray bar inside the list (the export's list has one before All
+  // Files) keeps the pairs together.
+  const auto stray = platform::ParseFilterText("WMF format (*.wmf)|*.wmf||All Files (*.*)|*.*||");
+  ASSERT_EQ(stray.size(), 2u);
+  EXPECT_EQ(stray[1].description, "All Files (*.*)");
+  EXPECT_EQ(stray[1].pattern, "*.*");
 }
 
 TEST(FileDialogRun, ThePresenterAnswersInPlaceOfTheDialog) {

@@ -5,7 +5,8 @@ Usage: dwgcheck.py FILE...
 
 Checks, for each file: the file header (release, section locators inside the
 file, CRC, end sentinel), the header-variable and class sections (sentinels,
-sizes, CRCs), the object map (section sizes, CRCs, rising handles, locations
+sizes, CRCs), the header's current layer and control objects (each an
+object of its kind), the object map (section sizes, CRCs, rising handles, locations
 inside the file) and every object it lists (size, CRC, the handle it carries,
 the bit size of its data). Sections must not overlap. Prints one line per
 problem and exits 1 if there was any, 0 otherwise.
@@ -83,6 +84,23 @@ class Bits:
     def bs(self):
         code = self.bits(2)
         return [self.rs, self.rc, lambda: 0, lambda: 256][code]()
+
+    def bl(self):
+        code = self.bits(2)
+        return [self.rl, self.rc, lambda: 0, lambda: 0][code]()
+
+    def rd(self):
+        return struct.unpack("<d", bytes(self.rc() for _ in range(8)))[0]
+
+    def bd(self):
+        code = self.bits(2)
+        if code == 3:
+            raise ValueError("bit double of code 3")
+        return [self.rd, lambda: 1.0, lambda: 0.0][code]()
+
+    def tv(self):
+        length = self.bs()
+        return bytes(self.rc() for _ in range(length))
 
     def handle(self):
         code = self.bits(4)
@@ -164,6 +182,76 @@ def read_classes(data, at, problems):
     except EOFError:
         problems.append("class section cut short")
     return entities
+
+
+# Control objects the header names, in its order, with their types.
+CONTROLS = (("block", 0x30), ("layer", 0x32), ("style", 0x34), ("line type", 0x38), ("view", 0x3C),
+            ("UCS", 0x3E), ("viewport", 0x40), ("application", 0x42), ("dimension style", 0x44),
+            ("viewport entity header", 0x46))
+LAYER_TYPE = 0x33
+
+
+def read_header_handles(data, at, problems):
+    """The header variables of releases AC1012 and AC1014, in the order of
+    the format's description: the current layer and the control objects."""
+    size = struct.unpack_from("<I", data, at + 16)[0]
+    b = Bits(data[at + 20:at + 20 + size])
+    try:
+        for _ in range(4):
+            b.bd()
+        for _ in range(4):
+            b.tv()
+        b.bl()
+        b.bl()
+        b.bs()
+        b.handle()                  # current viewport entity header
+        b.bits(26)                  # DIMASO ... PELLIPSE
+        for _ in range(31):         # PROXYGRAPHICS ... TEXTQLTY
+            b.bs()
+        for _ in range(21):         # LTSCALE ... CELTSCALE
+            b.bd()
+        b.tv()                      # MENUNAME
+        for _ in range(8):          # TDCREATE TDUPDATE TDINDWG TDUSRTIMER
+            b.bl()
+        b.bs()                      # CECOLOR
+        b.handle()                  # HANDSEED
+        _, clayer = b.handle()
+        for _ in range(4):          # TEXTSTYLE CELTYPE DIMSTYLE CMLSTYLE
+            b.handle()
+        for _ in range(2):          # paper space, then model space
+            for _ in range(3):      # INSBASE EXTMIN EXTMAX
+                b.bd(), b.bd(), b.bd()
+            b.rd(), b.rd(), b.rd(), b.rd()      # LIMMIN LIMMAX
+            b.bd()                  # ELEVATION
+            for _ in range(9):      # UCSORG UCSXDIR UCSYDIR
+                b.bd()
+            b.handle()              # UCSNAME
+        b.bits(11)                  # DIMTOL ... DIMSOXD
+        b.rc(), b.rc()              # DIMALTD DIMZIN
+        b.bits(2)                   # DIMSD1 DIMSD2
+        b.rc(), b.rc(), b.rc()      # DIMTOLJ DIMJUST DIMFIT
+        b.bit()                     # DIMUPT
+        for _ in range(4):          # DIMTZIN DIMALTZ DIMALTTZ DIMTAD
+            b.rc()
+        for _ in range(6):          # DIMUNIT ... DIMALTTD
+            b.bs()
+        b.handle()                  # DIMTXSTY
+        for _ in range(17):         # DIMSCALE ... DIMGAP
+            b.bd()
+        for _ in range(5):          # DIMPOST ... DIMBLK2
+            b.tv()
+        for _ in range(3):          # DIMCLRD DIMCLRE DIMCLRT
+            b.bs()
+        controls = [b.handle()[1] for _ in CONTROLS]
+    except (EOFError, ValueError) as e:
+        problems.append(f"header variables unreadable ({e})")
+        return None, []
+    return clayer, controls
+
+
+def object_type(data, location):
+    size, start = modular_short(data, location)
+    return Bits(data[start:start + size]).bs()
 
 
 def check(data):
@@ -273,6 +361,20 @@ def check(data):
                 problems.append(f"object {handle:X}: data size of {data_bits} bits does not fit")
         except EOFError:
             problems.append(f"object {handle:X} (type {kind}) cut short")
+    # The header's handles name objects of their kinds.
+    clayer, controls = read_header_handles(data, sections[0][0], problems)
+    named = [("current layer", LAYER_TYPE, clayer)] if clayer is not None else []
+    named += [(name + " control", kind, h) for (name, kind), h in zip(CONTROLS, controls)]
+    for name, kind, h in named:
+        if h not in objects:
+            problems.append(f"the header's {name} {h:X} is no object")
+            continue
+        try:
+            got = object_type(data, objects[h])
+        except EOFError:
+            continue  # reported with the objects
+        if got != kind:
+            problems.append(f"the header's {name} {h:X} is an object of type {got:X}, not {kind:X}")
     return problems
 
 

@@ -105,7 +105,7 @@ TEST_F(PdfJobTest, VectorPagesGiveTheirPageSizeAndNoImage) {
   }
   ASSERT_TRUE(job.EndDoc());
   EXPECT_EQ(testsupport::PdfPageCount(pdf), 3);
-  EXPECT_EQ(testsupport::PdfInfoField(pdf, "Page size"), "595 x 842 pts (A4)");
+  EXPECT_EQ(testsupport::PdfInfoField(pdf, "Page size"), "595.28 x 841.89 pts (A4)");
   EXPECT_EQ(testsupport::PdfImageCount(pdf), 0);
 }
 
@@ -118,7 +118,7 @@ TEST_F(PdfJobTest, LandscapeSwapsThePageAndTextIsRealText) {
   job.Dc()->TextLine(100, 200, " (1,2) ");
   job.EndPage();
   ASSERT_TRUE(job.EndDoc());
-  EXPECT_EQ(testsupport::PdfInfoField(pdf, "Page size"), "842 x 595 pts (A4)");
+  EXPECT_EQ(testsupport::PdfInfoField(pdf, "Page size"), "841.89 x 595.28 pts (A4)");
   EXPECT_NE(testsupport::PdfText(pdf).find("(1,2)"), std::string::npos);
 }
 

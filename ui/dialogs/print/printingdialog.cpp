@@ -3,6 +3,7 @@
 #include "app/halvapp.h"
 #include "frame/mainframe.h"
 #include "frame/progress.h"
+#include "platform/window/ownerkeys.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ CPrintingDialog::CPrintingDialog(CHALVApp& app)
   if (app.m_pMainWnd) app.m_pMainWnd->m_nBreak = 0;
   app.m_pPrintProgress = this;
   ShowModeless(false);
+  // Esc typed into the main window cancels too: the window system may leave
+  // the keyboard there.
+  platform::TakeOwnerKeys(*this);
 }
 
 CPrintingDialog::~CPrintingDialog() {

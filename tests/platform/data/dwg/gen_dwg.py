@@ -260,8 +260,7 @@ def header_variables(h):
     w.h(5, 0)
     w.h(5, 0)
     for space in range(2):
-        if space == 1:
-            w.bd3((0, 0, 0))
+        w.bd3((0, 0, 0))  # INSBASE, of paper space and of model space
         w.bd3((0, 0, 0))
         w.bd3((0, 0, 0))
         w.rd(0.0)
