@@ -13,6 +13,10 @@ namespace {
 // File > Print: the application's print handler runs it (halvapp_print.cpp).
 constexpr std::uint16_t kCmdPrint = 10017;
 
+// Application commands that nothing carries out here: Generate Slides, and
+// the help viewer's Contents and Using Help (there is no help viewer).
+constexpr std::uint16_t kWithoutRoad[] = {10344, 57666, 57668};
+
 // A command whose start opens a box needs that box.
 bool HasOptionBoxWhereNamed(std::uint16_t id) { return !IsOptionBoxCommand(id) || IsOptionBoxBuilt(id); }
 
@@ -26,6 +30,8 @@ bool HasFinish(std::uint16_t id, bool atOnce) {
 
 bool HasCommandRoad(std::uint16_t commandId) {
   if (commandId == kCmdPrint) return true;
+  for (const std::uint16_t id : kWithoutRoad)
+    if (commandId == id) return false;
   // The view's viewpoint steps run through the dispatch.
   if (ViewCommandHandler::IsViewpointCommand(commandId)) return CHALVDoc::HasDispatchCase(commandId);
   const DocCommandEntry* entry = FindDocCommand(commandId);

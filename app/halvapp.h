@@ -393,6 +393,8 @@ struct CommandOptionValues {
   double arrowSize = 1.0;
   // Bearing and angle read-outs.
   std::array<std::int32_t, 4> readout{4, 1, 0, 3};
+  // Bearing's Reverse Text: the angle from the second point to the first.
+  std::int32_t bearingReverseText = 0;
   // Zoom.
   double zoomFactor = 1.0;
   std::int32_t zoomSwitch = 0;
@@ -1464,6 +1466,8 @@ class CHALVApp {
   std::unique_ptr<FrameCommandHandler> m_pSymbolLibraryCommands;
   // The Options command (ui/options/optionssheet.h).
   std::unique_ptr<FrameCommandHandler> m_pOptionsCommands;
+  // The tool windows and their commands (ui/dialogs/tools/toolcommands.h).
+  std::unique_ptr<FrameCommandHandler> m_pToolCommands;
   void CreateSymbolLibraryHandler(CMainFrame& frame);
   // Stores the folder of symbol-library tab `index` (0-14; "SymbolListDir%d"
   // with index + 1).

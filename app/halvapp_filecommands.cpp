@@ -27,6 +27,7 @@
 #include "platform/system/usersettings.h"
 #include "platform/system/stringtable.h"
 #include "platform/window/window.h"
+#include "ui/dialogs/tools/toolcommands.h"
 #include "ui/options/optionssheet.h"
 #include "view/halvview.h"
 #include "view/viewcommands.h"
@@ -214,6 +215,7 @@ void CHALVApp::CreateFrameCommandHandlers(CMainFrame& frame) {
   CreatePrintCommandHandler(frame);
   CreateSymbolLibraryHandler(frame);
   m_pOptionsCommands = MakeOptionsCommands(*this, frame);
+  m_pToolCommands = MakeToolCommands(*this, frame);
   m_pDrawingCommands = std::make_unique<DrawingCommandMapHandler>(frame);
   frame.m_onMdiActivate = [this](platform::WindowHandle now, platform::WindowHandle before) {
     if (m_pDocTemplate) m_pDocTemplate->OnMdiActivate(now, before);
@@ -226,6 +228,7 @@ void CHALVApp::ReleaseFrameCommandHandlers() {
   m_pPrintCommands.reset();
   m_pSymbolLibraryCommands.reset();
   m_pOptionsCommands.reset();
+  m_pToolCommands.reset();
   m_pViewCommands.reset();
   m_pFileCommands.reset();
   if (m_pMainWnd) m_pMainWnd->m_onMdiActivate = nullptr;

@@ -87,6 +87,8 @@ const FixedRow kFixedRows[] = {
       One(10418), One(10431), {10518, 10519}, One(10522), One(10538), One(10551), One(10555), One(10607),
       One(10620), One(10622), One(10657), One(10663)},
      Row(Same(2), kImm)},
+    // Digitizer Menu Create from the drawing: two corners and the reference point.
+    {{One(10531)}, Row(Same(3), kImm)},
     {{One(10063), One(10091), One(10384), One(10459), One(10467)}, Row(Same(0), kBuild)},
     {{One(10065), One(10067), {10075, 10076}, One(10220), One(10469), One(10472), One(10476), One(10487),
       One(10603), One(10605), One(10655)},

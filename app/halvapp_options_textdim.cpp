@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint16_t kCmdTextArc = 10472;
 constexpr std::uint16_t kCmdTextBlock = 10539;
+constexpr std::uint16_t kCmdBearing = 10605;
 // The text of a command-stack entry holds at most this much.
 constexpr std::size_t kStackTextMax = 256;
 
@@ -53,6 +54,10 @@ int ReadTextBlock(CHALVApp& app, CTextBlockDialog& box) {
 }  // namespace
 
 bool FillTextDimOptionBox(CHALVApp& app, CHALVDoc& doc, CCommandOptionDialog& box, std::uint16_t id) {
+  if (id == kCmdBearing) {
+    box.check[0] = app.m_cmdOptions.bearingReverseText != 0;
+    return true;
+  }
   if (id == kCmdTextBlock) {
     if (auto* block = dynamic_cast<CTextBlockDialog*>(&box)) FillTextBlock(app, *block);
     return true;
@@ -70,17 +75,21 @@ bool ReadTextDimOptionBox(CHALVApp& app, CHALVDoc& doc, CCommandOptionDialog& bo
     if (auto* block = dynamic_cast<CTextBlockDialog*>(&box)) result = ReadTextBlock(app, *block) ? result : 0;
     return true;
   }
-  if (IsTextCommand(id)) {
-    if (box.UpdateData(true)) {
-      app.SetPulloutText(box.text);
-      doc.SetCommandText(box.text);
-      box.StoreSettings();
-    } else {
+  if (id == kCmdBearing || IsTextCommand(id)) {
+    if (!box.UpdateData(true)) {
       // The text the command had before the refused one.
       doc.GetCommandText(box.text);
       if (box.text.size() > kStackTextMax) box.text.resize(kStackTextMax);
       box.UpdateData(false);
       result = 0;
+    } else if (id == kCmdBearing) {
+      // The bearing's text follows the points: made afresh, then the command's.
+      box.StoreSettings();
+      doc.SetCommandText(box.text);
+    } else {
+      app.SetPulloutText(box.text);
+      doc.SetCommandText(box.text);
+      box.StoreSettings();
     }
     return true;
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ constexpr unsigned kCharSetModeString = 108;
 constexpr unsigned kShortAppNameString = 410;
 constexpr unsigned kAboutAtStartString = 73;
 constexpr unsigned kTipsFileString = 589;
+constexpr std::uint16_t kCmdTipOfTheDay = 10720;
+// The playback's stop request that Exit leaves.
+constexpr std::int32_t kStopRequestedByExit = 2;
 constexpr unsigned kClipboardFormatString = 101;
 constexpr unsigned kMsgEmbeddingUnavailable = 64990;
 constexpr unsigned kMsgAutomationUnavailable = 64991;
@@ -90,13 +94,6 @@ bool EnoughMemory() {
   return true;
 }
 
-std::string JoinPath(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && !platform::IsPathSeparator(path.back())) path += '/';
-  path += name;
-  return path;
-}
-
 // Deletes "General-Summary" and, only when that went, "General-Bar0",
 // "General-Bar1", ... up to the first that cannot be deleted.
 void ResetBarLayout(platform::UserSettings& store) {
@@ -116,7 +113,7 @@ class AppCommands : public FrameCommandHandler {
   ~AppCommands() override { frame_.RemoveCommandHandler(this); }
   bool HandleCommand(std::uint16_t commandId, std::uint16_t /*origin*/) override {
     if (commandId == kCmdAppExit) {
-      frame_.Loop()->SendMessage(frame_.Handle(), platform::kWmClose, 0, 0);
+      if (BeforeExit()) frame_.Loop()->SendMessage(frame_.Handle(), platform::kWmClose, 0, 0);
       return true;
     }
     if (commandId == kCmdAbout) {
@@ -130,6 +127,34 @@ class AppCommands : public FrameCommandHandler {
   }
 
  private:
+  // Exit's steps before the frame closes: a running animation playback is
+  // only stopped (false: the program goes on); the command file being
+  // recorded is closed (paused or not: left open it would lose what was
+  // written last) and recording ends, with its toolbox; every drawing an
+  // auto-save marked unmodified counts as modified again, so that closing
+  // asks to save it.
+  bool BeforeExit() {
+    if (CHALVDoc* doc = app_.GetCurrentDocument(); doc && doc->m_animation.playing) {
+      doc->m_animation.playing = false;
+      doc->m_nCloseAfterStop = kStopRequestedByExit;
+      return false;
+    }
+    CHALVApp::MacroState& macro = app_.m_macro;
+    if (macro.recordFile) std::fclose(macro.recordFile);
+    macro.recordFile = nullptr;
+    macro.recording = false;
+    macro.recordPaused = false;
+    frame_.CloseMacroToolbox();
+    if (app_.m_pDocTemplate)
+      for (std::size_t i = 0; i < app_.m_pDocTemplate->DocumentCount(); ++i) {
+        CHALVDoc* doc = app_.m_pDocTemplate->Document(i);
+        if (!doc->m_save.autoSaved) continue;
+        doc->SetModifiedFlag(true);
+        doc->m_save.autoSaved = false;
+      }
+    return true;
+  }
+
   CHALVApp& app_;
   CMainFrame& frame_;
 };
@@ -348,7 +373,9 @@ bool CHALVApp::InitInstance() {
   // 35, 36, 38. Start-up programs, About, and the tip of the day (its dialog
   // comes with the tool dialogs; the tips file is looked for already).
   showTip = PostStartupPrograms(*this) && showTip;
-  m_startup.tipPending = showTip && platform::FileExists(JoinPath(folder, platform::ResString(kTipsFileString, "HV97TIPS.TXT")));
+  m_startup.tipPending = showTip && platform::FileExists(FindProgramDataFile(folder, platform::ResString(kTipsFileString, "HV97TIPS.TXT")));
+  // The tip comes up from the message loop, over the shown frame.
+  if (m_startup.tipPending) PostFrameCommand(kCmdTipOfTheDay);
 
   // 39. Let the window paint; the posted commands run from the message loop.
   platform::ProcessPendingEvents();

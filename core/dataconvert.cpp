@@ -556,7 +556,7 @@ bool CDataConvert::EvaluateBrackets(std::string& text, int /*precision*/) {
     std::size_t partEnd = close == std::string::npos ? text.size() : close + 1;
     int result = Evaluate(std::string_view(text).substr(pos + 1, innerEnd - pos - 1), &value, 0, &error);
     text.erase(pos, partEnd - pos);
-    if (result != 0) return false;
+    if (result != 0 || ArithmeticFailed()) return false;
     int len = PrintScientific(printed, sizeof printed, value);
     if (len > 0 && text.size() + static_cast<std::size_t>(len) <= kMaxBracketText) {
       text.insert(pos, printed, static_cast<std::size_t>(len));
@@ -564,7 +564,7 @@ bool CDataConvert::EvaluateBrackets(std::string& text, int /*precision*/) {
     }
   }
   if (!hadBracket) return true;
-  if (Evaluate(text, &value, 0, &error) != 0) return false;
+  if (Evaluate(text, &value, 0, &error) != 0 || ArithmeticFailed()) return false;
   int len = PrintScientific(printed, sizeof printed, value);
   if (len <= 0) return false;
   text.assign(printed, static_cast<std::size_t>(len));

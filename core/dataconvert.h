@@ -84,12 +84,16 @@ class CDataConvert {
 
   // Replaces every bracketed part of `text` by its value ("%.15e"); a part
   // without its "]" runs to the end. Stops at the first part that does not
-  // evaluate (that part stays cut out). When the text had a "[", the result is
+  // evaluate or whose arithmetic failed (that part stays cut out). When the text had a "[", the result is
   // evaluated once more and, on success, the text becomes that value. A text
   // without brackets is left alone. False when an evaluation failed or when
   // the text is longer than kMaxBracketText (then it is left unchanged).
   // `precision` is not used.
   bool EvaluateBrackets(std::string& text, int precision = 0);
+
+  // The last evaluation divided by zero or raised a negative base: its
+  // value is the left operand, no answer to the expression.
+  bool ArithmeticFailed() const { return m_nError == kErrDivideByZero || m_nError == kErrNegativeBase; }
 
   // Evaluates one expression. Returns the error result (also stored in
   // *error): 0 with *value set, kResultBadCharacter, kResultTooManyTokens, or

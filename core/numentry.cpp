@@ -283,8 +283,13 @@ void ExpandFeetInchTerms(std::string& text) {
     text.erase(0, 1);
     negative = true;
   }
-  const std::size_t lastFeet = text.rfind('\'');
-  if (lastFeet != npos && text.find('"') == npos && lastFeet + 1 < text.size()) text += '"';
+  // A number right after a feet mark is its inches (5'6 is 5 feet 6
+  // inches): it gets its inch mark, wherever it stands in the expression.
+  for (std::size_t at = text.find('\''); at != npos; at = text.find('\'', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (IsDigit(text[end]) || text[end] == '.')) ++end;
+    if (end > at + 1 && (end == text.size() || text[end] != '"')) text.insert(end, 1, '"');
+  }
 
   for (;;) {
     const std::size_t f = text.rfind('\'');

@@ -75,6 +75,7 @@ int AlignDrawing(DispatchCall& call);
 // halvdoc_dispatch_settings.cpp: settings applied and taken, groups, solids,
 // explode, text conversion, anchors and the measuring commands.
 int ApplySetting(DispatchCall& call);
+int ToggleFilledWideLine(DispatchCall& call);
 int ApplyLineStyle(DispatchCall& call);
 int TakeAttributes(DispatchCall& call);
 int DefineGroup(DispatchCall& call);

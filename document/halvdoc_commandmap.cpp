@@ -13,6 +13,7 @@
 #include "app/commandids.h"
 #include "document/halvdoc.h"
 #include "document/textcontent.h"
+#include "ui/dialogs/command/drawinginfodialog.h"
 
 namespace {
 
@@ -484,7 +485,7 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // program's executable.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
     2935, 3127, 10000, 10001, 10002, 10004, 10005, 10006, 10011, 10014, 10015, 10016, 10019, 10020, 10021, 10023, 10029,
-    10043, 10070, 10071, 10072, 10073, 10105, 10123, 10125, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169,
+    10042, 10043, 10070, 10071, 10072, 10073, 10105, 10123, 10125, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169,
     10170, 10171, 10185, 10186, 10187, 10206, 10207, 10212, 10213, 10221, 10222, 10223, 10224, 10225, 10226, 10295,
     10296, 10297, 10300, 10315, 10319, 10330, 10341, 10342, 10361, 10374, 10375, 10376, 10377, 10378, 10379, 10380,
     10381, 10387, 10390, 10391, 10392, 10402, 10412, 10414, 10430, 10471, 10507, 10529, 10607, 10609, 10610, 10611,
@@ -570,6 +571,14 @@ bool RunSymbolHandler(CHALVDoc& doc, std::uint16_t id) {
 bool RunTextContentHandler(CHALVDoc& doc, std::uint16_t id) {
   if (id != kCmdChangeContent) return false;
   OnChangeTextContent(doc);
+  return true;
+}
+
+// Drawing Info: the figures of the drawing in their dialog.
+constexpr std::uint16_t kCmdDrawingInfo = 10042;
+bool RunDrawingInfoHandler(CHALVDoc& doc, std::uint16_t id) {
+  if (id != kCmdDrawingInfo) return false;
+  OnDrawingInfo(doc);
   return true;
 }
 
@@ -726,7 +735,8 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
     case V::kOtherHandler:
       return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id) ||
              RunClipboardHandler(doc, entry->id) || RunMergeHandler(doc, entry->id) ||
-             RunSymbolHandler(doc, entry->id) || RunTextContentHandler(doc, entry->id);
+             RunSymbolHandler(doc, entry->id) || RunTextContentHandler(doc, entry->id) ||
+             RunDrawingInfoHandler(doc, entry->id);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }

@@ -11,6 +11,7 @@
 #include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/solid/solidcommands.h"
+#include "document/digitizerpoints.h"
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
 #include "exchange/exchangecases.h"
@@ -74,6 +75,8 @@ constexpr std::uint16_t kCmdExtendPickedLine = 10502;
 constexpr std::uint16_t kCmdCutLineInTwo = 10503;
 constexpr std::uint16_t kCmdRemovePointFromLine = 10504;
 constexpr std::uint16_t kCmdExtendLine = 10522;
+constexpr std::uint16_t kCmdDigitizerMenuCreate = 10531;
+constexpr std::uint16_t kCmdDigitizerMenuCommand = 10538;
 constexpr std::uint16_t kCmdCut = 57635;
 constexpr std::uint16_t kCmdUndo = 57643;
 constexpr std::uint16_t kCmdRedo = 57644;
@@ -95,6 +98,7 @@ constexpr std::uint16_t kCmdTakeDimTolerance = 10454;
 constexpr std::uint16_t kCmdTakeDimAll = 10455;
 constexpr std::uint16_t kCmdTakePointMark = 10458;
 constexpr std::uint16_t kCmdApplyLineStyle = 10464;
+constexpr std::uint16_t kCmdFillWideLine = 10466;
 constexpr std::uint16_t kCmdTakeLineStyle = 10465;
 constexpr std::uint16_t kCmdTakeCircleRadius = 10475;
 constexpr std::uint16_t kCmdTakeTextStyle = 10490;
@@ -297,6 +301,12 @@ int HiddenEdge(DispatchCall& call) { return CHALVCmdExec(&call.doc).MarkHiddenEd
 
 // ---- The table ---------------------------------------------------------------------------------
 
+// The points of a digitizer menu laid out in the drawing go to the menus.
+int DigitizerPoints(DispatchCall& call) {
+  HandDigitizerPoints(call.doc, call.view, call.commandId, call.points(), call.count);
+  return 1;
+}
+
 struct DispatchCase {
   std::uint16_t commandId;
   int (*run)(DispatchCall&);
@@ -448,6 +458,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSmoothLine, dispatchcases::SmoothLine},
     {kCmdApplyLineStyle, dispatchcases::ApplyLineStyle},
     {kCmdTakeLineStyle, dispatchcases::TakeAttributes},
+    {kCmdFillWideLine, dispatchcases::ToggleFilledWideLine},
     {kCmdTakeCircleRadius, dispatchcases::TakeAttributes},
     {kCmdBreakLines, dispatchcases::BreakLines},
     {kCmdLineToCurve, dispatchcases::ConvertLineCurve},
@@ -464,6 +475,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdStoredWindowLayout, dispatchcases::StoredWindowLayout},
     {kCmdExtendLine, dispatchcases::ExtendLine},
     {solidcmd::kAutomationCenter, dispatchcases::SurfaceAreaAndVolume},
+    {kCmdDigitizerMenuCreate, DigitizerPoints},
+    {kCmdDigitizerMenuCommand, DigitizerPoints},
     {10543, dispatchcases::ExportDrawing},  // DWG
     {10544, dispatchcases::ImportDrawing},  // DWG
     {kCmdSlant, dispatchcases::SlantSelection},

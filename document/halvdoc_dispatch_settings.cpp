@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
@@ -103,6 +104,14 @@ int ApplySetting(DispatchCall& call) {
     case kCmdApplyLayer: exec.ApplyLayerToSelection(); break;
     default: break;
   }
+  return 1;
+}
+
+// Fill Wide Line: the drawing's switch turns over and new drawings take it
+// too; the entities drawn already keep theirs.
+int ToggleFilledWideLine(DispatchCall& call) {
+  call.doc.m_bFilledWideLine = !call.doc.m_bFilledWideLine;
+  if (CHALVApp* app = HalvApp()) app->m_nFillWideLine = call.doc.m_bFilledWideLine ? 1 : 0;
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "document/readhost.h"
 #include "files/nativeread.h"
 #include "platform/system/paths.h"
+#include "ui/dialogs/command/missingfiledialog.h"
 #include "view/halvview.h"
 
 namespace {
@@ -35,8 +36,9 @@ std::string CurrentFolder() {
   return ec ? std::string() : folder.string();
 }
 
-// The search of steps 1 to 4: path is replaced on success.
-bool SearchMissing(CHALVDoc& doc, std::string& path, const MissingKind& kind) {
+// The search: path is replaced on success. With ask set the user is asked
+// last; embed is set when the user asked for the file to be embedded.
+bool SearchMissing(CHALVDoc& doc, std::string& path, const MissingKind& kind, bool ask, bool* embed = nullptr) {
   if (platform::FileExists(path)) return false;
   if ((doc.m_missingFiles.skipMasks & kind.skipMask) == kind.skipMask) return false;
   // The current folder and the program's folder first, then the search paths.
@@ -48,8 +50,20 @@ bool SearchMissing(CHALVDoc& doc, std::string& path, const MissingKind& kind) {
     folders.erase(folders.begin(), folders.begin() + std::min<std::ptrdiff_t>(2, std::ssize(folders)));
     found = ResolveLinkedFileName(path, folders);
   }
-  // Without a folder chooser the missing-file prompt cannot be offered, so
-  // an asked search ends here as well.
+  if (found.empty() && ask) {
+    // The folder the user chose is remembered for the kind, so that the
+    // drawing's later files, and the load that follows under the stored
+    // name, are found there without a prompt.
+    MissingFileAnswer answer;
+    if (AskMissingFile(doc, kind.searchList, path, answer) && !answer.folder.empty()) {
+      const std::string folders[] = {answer.folder};
+      found = ResolveLinkedFileName(path, folders);
+      if (!found.empty()) {
+        if (CHALVApp* app = HalvApp()) app->AddSearchPath(kind.searchList, answer.folder);
+        if (embed) *embed = answer.embed;
+      }
+    }
+  }
   if (found.empty() || found.size() > kMaxLinkedPath) return false;
   path = std::move(found);
   return true;
@@ -68,13 +82,24 @@ std::vector<std::string> LinkedFileFolders(int list) {
   return folders;
 }
 
-int CHALVDoc::FindMissingLinkedFile(std::int32_t, std::string& path, int type, int, EntityRecord*) {
-  if (type == kEntBitmap) return SearchMissing(*this, path, kPictureKind) ? 1 : 0;
-  if (type == kEntSymbol) return SearchMissing(*this, path, kSymbolKind) ? 1 : 0;
-  return 0;
+int CHALVDoc::FindMissingLinkedFile(std::int32_t entity, std::string& path, int type, int ask, EntityRecord* record) {
+  if (type != kEntBitmap && type != kEntSymbol) return 0;
+  bool embed = false;
+  if (!SearchMissing(*this, path, type == kEntBitmap ? kPictureKind : kSymbolKind, ask != 0, &embed)) return 0;
+  // The line-type field of a picture or symbol is its embed mark.
+  if (embed) {
+    if (record) {
+      record->lineType = 1;
+    } else if (entity >= 0 && entity < GetEntityCount()) {
+      SetEntityLineType(entity, 1);
+    }
+  }
+  return 1;
 }
 
-int CHALVDoc::FindMissingFile(std::string& path, int) { return SearchMissing(*this, path, kTextureKind) ? 1 : 0; }
+int CHALVDoc::FindMissingFile(std::string& path, int ask) {
+  return SearchMissing(*this, path, kTextureKind, ask != 0) ? 1 : 0;
+}
 
 int CHALVDoc::GetDragFeedbackMode() const {
   if (const CHALVView* view = ActiveDrawingView(); view && view->backBufferOn == 0) return 1;

@@ -310,7 +310,7 @@ constexpr std::array kRules = {
     RuleEntry{10388, 10388, Rule::kSelfCopying}, RuleEntry{10462, 10462, Rule::kSelfCopying},
     RuleEntry{10501, 10504, Rule::kSelfCopying}, RuleEntry{10522, 10522, Rule::kSelfCopying},
     RuleEntry{10309, 10309, Rule::kEvery},       RuleEntry{10312, 10313, Rule::kEvery},
-    RuleEntry{10729, 10729, Rule::kEvery},       RuleEntry{10305, 10305, Rule::kVisible},
+    RuleEntry{10729, 10729, Rule::kEvery},       RuleEntry{10467, 10467, Rule::kEvery},       RuleEntry{10305, 10305, Rule::kVisible},
     RuleEntry{10306, 10306, Rule::kSelectedVisible}, RuleEntry{10371, 10371, Rule::kEraseLast},
     RuleEntry{10382, 10382, Rule::kHitTested},   RuleEntry{10178, 10178, Rule::kHammer},
     RuleEntry{10326, 10327, Rule::kWholeObject}, RuleEntry{10656, 10656, Rule::kWholeObject},

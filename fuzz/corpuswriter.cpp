@@ -27,6 +27,7 @@
 #include "platform/memory/memory.h"
 #include "platform/system/profile.h"
 #include "platform/draw/rasterimage.h"
+#include "ui/dialogs/tools/digitizermenu.h"
 #include "view/halvview.h"
 
 namespace {
@@ -330,6 +331,25 @@ void WriteDwgFiles() {
 
 }  // namespace
 
+// Tips files: a header, blank lines and CR LF; a last tip without its line end.
+void WriteTips() {
+  Put("fuzz_tips", "tips", std::string("# Tips of the day\r\nFirst tip.\r\n\r\nSecond tip.  \r\n  Indented third.\r\n"));
+  Put("fuzz_tips", "unended", std::string("  Only tip, no line end"));
+}
+
+// Digitizer menus: one with two cells, one empty.
+void WriteDigitizerMenus() {
+  DigitizerMenuLayout layout;
+  layout.input = {100, 200, 600, 300};
+  layout.referenceX = 110;
+  layout.referenceY = 190;
+  layout.cells.push_back(DigitizerCell{true, 0, 100, 200, 0, "Line"});
+  layout.cells.push_back(DigitizerCell{true, 200, 300, 600, 100, "Circle 0,0,5"});
+  layout.cells.push_back(DigitizerCell{false, 0, 0, 0, 0, "Removed"});
+  Put("fuzz_dgm", "two-cells.DGM", FormatDigitizerMenu(layout));
+  Put("fuzz_dgm", "empty.DGM", FormatDigitizerMenu(DigitizerMenuLayout{}));
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s <corpus folder> <hatch pattern file>\n", argv[0]);
@@ -347,5 +367,7 @@ int main(int argc, char** argv) {
   WriteViewLayouts();
   WriteAsciiDrawings();
   WriteDwgFiles();
+  WriteTips();
+  WriteDigitizerMenus();
   return 0;
 }

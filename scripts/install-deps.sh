@@ -13,7 +13,7 @@ PACKAGES=(
   xdotool xclip openbox
   python3 python3-olefile python3-ezdxf crudini
   librecad librecad-data
-  poppler-utils
+  poppler-utils xdg-utils
   libwmf-bin libwpg-tools hp2xx pstoedit
   libosmesa6-dev
   # the peer that the solid tests and benchmarks compare Boolean results with

@@ -101,6 +101,7 @@ inline constexpr std::uint16_t kCmdPlaceText3D = 10113;
 inline constexpr std::uint16_t kCmdPlaceAttribute = 10114;
 inline constexpr std::uint16_t kCmdPlaceTextArc = 10472;
 inline constexpr std::uint16_t kCmdPlaceTextBlock = 10539;
+inline constexpr std::uint16_t kCmdPlaceBearing = 10605;
 inline constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
 inline constexpr std::uint16_t kCmdArcEndsAndRadius = 10476;
 inline constexpr std::uint16_t kCmdQuarterCircle = 10600;

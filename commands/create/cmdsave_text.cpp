@@ -5,6 +5,7 @@
 
 #include "app/halvapp.h"
 #include "commands/create/cmdsave.h"
+#include "core/plane.h"
 #include "dimtext/hvtext.h"
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
@@ -18,6 +19,27 @@ constexpr std::int32_t kMsgTextTooLong = 64996;
 
 void Refuse(std::int32_t message) {
   if (CHALVApp* app = HalvApp()) app->m_nExtraMessageId = message;
+}
+
+constexpr double kDegreesPerRadian = 180.0 / 3.1415926535898;
+
+// Bearing: the text runs along the first two points (from the second to the
+// first when reversed) and stands at the third. False with fewer points.
+bool TakeBearingPoints(CHALVDoc& doc, PointRecord* points, std::int32_t& count) {
+  if (count < 3) return false;
+  CHALVApp* app = HalvApp();
+  const bool reverse = app && app->m_cmdOptions.bearingReverseText != 0;
+  const PointRecord& from = reverse ? points[1] : points[0];
+  const PointRecord& to = reverse ? points[0] : points[1];
+  const double degrees = VectorAngle(to.x - from.x, to.y - from.y, nullptr) * kDegreesPerRadian;
+  if (app) {
+    app->m_dDefTextAngle = degrees;
+    if (CHALVDoc* current = app->GetCurrentDocument()) current->m_dTextAngle = degrees;
+  }
+  doc.m_lastMeasurement.xyAngle = degrees;
+  points[0] = points[2];
+  count = 1;
+  return true;
 }
 
 }  // namespace
@@ -52,6 +74,10 @@ int CHALVCmdSave::Text(PointRecord* points, std::int32_t count, const std::strin
       if (count < 3) return 0;
       header.entityType = kEntTextArc;
       if (app) header.lineScale = static_cast<float>(app->m_dDefTextVScale);
+      break;
+    case kCmdPlaceBearing:
+      if (!TakeBearingPoints(*m_pDocument, points, count)) return 0;
+      header.entityType = kEntText3D;
       break;
     default: header.entityType = kEntText3D; break;
   }
@@ -92,6 +118,7 @@ void RegisterTextCompletion() {
     if (id != kCmdPlaceTextBlock) doc.GetCommandText(command);
     return CHALVCmdSave(&doc).Text(points, count, command, id);
   };
-  for (std::uint16_t id : {kCmdPlaceText2D, kCmdPlaceText3D, kCmdPlaceAttribute, kCmdPlaceTextArc, kCmdPlaceTextBlock})
+  for (std::uint16_t id :
+       {kCmdPlaceText2D, kCmdPlaceText3D, kCmdPlaceAttribute, kCmdPlaceTextArc, kCmdPlaceTextBlock, kCmdPlaceBearing})
     SetCompletionBuilder(id, text);
 }

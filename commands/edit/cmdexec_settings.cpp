@@ -11,6 +11,7 @@
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
 #include "frame/mainframe.h"
+#include "ui/dialogs/command/linestylebox.h"
 #include "view/pick.h"
 
 namespace {
@@ -337,7 +338,7 @@ int CHALVCmdExec::TakeAttributesFromEntity(PointRecord* points, std::int32_t cou
       doc.m_nLineType = r.lineType;
       doc.m_dLineScale = r.lineScale;
       doc.m_dLineThickness = r.lineThickness;
-      // The line-style dialog follows once the main frame has it.
+      ShowTakenLineStyle();
       return 1;
     case kCmdTakeCircleRadius:
       if (type != kEntCircleArc || r.pointCount < 2) return 1;

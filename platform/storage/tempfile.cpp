@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include <QDir>
@@ -43,6 +44,15 @@ std::string CreateUserTemporaryFile(std::string_view stem, std::string_view exte
   const std::string path = file.fileName().toStdString();
   file.close();
   return path;
+}
+
+std::string CreateUserTemporaryFolder(std::string_view stem) {
+  const std::string folder = UserTemporaryFolder();
+  if (folder.empty()) return {};
+  std::string pattern = folder + "/" + std::string(stem) + "-XXXXXX";
+  // mkdtemp makes the folder with access for the user alone.
+  if (!mkdtemp(pattern.data())) return {};
+  return pattern;
 }
 
 }  // namespace platform

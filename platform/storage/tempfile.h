@@ -20,4 +20,9 @@ std::string UserTemporaryFolder();
 // caller deletes it.
 std::string CreateUserTemporaryFile(std::string_view stem, std::string_view extension);
 
+// Makes a new empty folder in UserTemporaryFolder() named `stem` and a
+// unique part, that only the user may enter. Returns its path, empty when
+// none could be made. The folder stays until the caller removes it.
+std::string CreateUserTemporaryFolder(std::string_view stem);
+
 }  // namespace platform

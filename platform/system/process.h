@@ -39,4 +39,16 @@ bool IsRegularExecutable(const std::string& path);
 // the started program's process id.
 ProgramStartResult StartProgram(const ProgramStartRequest& request, int* processId = nullptr);
 
+// The path of an executable of that name (no separator in it) in the
+// folders of the user's PATH, in order; empty when there is none.
+std::string FindProgramInPath(const std::string& name);
+
+// As StartProgram, but the program's end is left to ProgramHasEnded, which
+// the caller asks until it answers true (no background wait).
+ProgramStartResult StartWatchedProgram(const ProgramStartRequest& request, int* processId);
+// True once the watched program has ended (or cannot be waited for), with
+// its exit status: the program's exit code, 128 + the signal that ended
+// it, or -1 when it cannot be waited for.
+bool ProgramHasEnded(int processId, int* exitStatus);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <clocale>
 #include <csignal>
@@ -43,6 +44,22 @@ void QuietOffscreenPluginNotes() {
 }
 
 bool HaveApplicationObject() { return QCoreApplication::instance() != nullptr; }
+
+int VisibleTopLevelWindowCount() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
+  int shown = 0;
+  for (const QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) ++shown;
+  return shown;
+}
+
+bool CloseActiveModalWindow() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return false;
+  modal->close();
+  return true;
+}
 
 namespace {
 // -1: ask the window system; 0 or 1: the override's answer.

@@ -32,6 +32,12 @@ void QuietOffscreenPluginNotes();
 // True when any application object exists (a window-system one or the
 // event loop's alone).
 bool HaveApplicationObject();
+// The number of top-level windows shown now (the main window, dialogs, bars
+// and message boxes).
+int VisibleTopLevelWindowCount();
+// Closes the modal window shown now (a message box or another modal window
+// the window system runs); false when there is none.
+bool CloseActiveModalWindow();
 
 // The program is the window system's active application (one of its
 // windows has the input focus). Without a GUI application object it is

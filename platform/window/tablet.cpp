@@ -230,12 +230,27 @@ std::uint32_t TabletButtonsOf(const QTabletEvent& event) {
 bool DeliverTabletEvent(WindowHandle target, QTabletEvent& event) {
   const QEvent::Type type = event.type();
   if (type != QEvent::TabletPress && type != QEvent::TabletMove && type != QEvent::TabletRelease) return false;
-  TabletContext* context = FindTabletContextFor(target);
-  if (!context) return false;
   std::int32_t x = 0;
   std::int32_t y = 0;
   ScreenToTablet(event.globalPosition(), x, y);
-  context->PostRaw(TabletCursorOf(event), TabletButtonsOf(event), x, y);
+  bool taken = false;
+  // The contexts over any window whose rectangle holds the point (a copy:
+  // a target may open or close contexts meanwhile).
+  const std::vector<TabletContext*> open = OpenContexts();
+  for (TabletContext* any : open) {
+    const TabletRect& in = any->Get().input;
+    if (!(any->Get().options & kContextAnyWindow) || x < in.originX || y < in.originY ||
+        std::int64_t{x} > std::int64_t{in.originX} + in.extentX || std::int64_t{y} > std::int64_t{in.originY} + in.extentY)
+      continue;
+    any->PostRaw(TabletCursorOf(event), TabletButtonsOf(event), x, y);
+    taken = true;
+  }
+  TabletContext* context = FindTabletContextFor(target);
+  if (context && !(context->Get().options & kContextAnyWindow)) {
+    context->PostRaw(TabletCursorOf(event), TabletButtonsOf(event), x, y);
+    taken = true;
+  }
+  if (!taken) return false;
   event.accept();
   return true;
 }

@@ -36,6 +36,10 @@ inline constexpr MsgId kTabletPacketMessage = 0x7FF0;
 // Context options and packet fields (the record's values keep the numbers
 // the drawing files and the tracing command use).
 inline constexpr std::uint32_t kContextMessages = 0x0004;  // post packet messages
+// The context takes every tablet event of the program whose tablet point
+// lies in its input rectangle, over whatever window (a digitizer menu),
+// besides the context of the window under the pen.
+inline constexpr std::uint32_t kContextAnyWindow = 0x0100;
 inline constexpr std::uint32_t kPacketCursor = 0x0020;
 inline constexpr std::uint32_t kPacketButtons = 0x0040;
 inline constexpr std::uint32_t kPacketX = 0x0080;

@@ -24,8 +24,12 @@ constexpr std::uint16_t kHelpTopic = 10719;
 constexpr std::uint16_t kUserMacro = 11000;
 // Mirror waits for its option box.
 constexpr std::uint16_t kSelectionMirror = 10194;
-const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kSelectionFilter, kHelpTopic, kUserMacro,
-                                                  kSelectionMirror};
+// Generate Slides and the help viewer's Contents and Using Help.
+constexpr std::uint16_t kGenerateSlides = 10344;
+constexpr std::uint16_t kHelpContents = 57666;
+constexpr std::uint16_t kHelpUsing = 57668;
+const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode,   kSelectionFilter, kHelpTopic,   kUserMacro,
+                                                  kSelectionMirror, kGenerateSlides,  kHelpContents, kHelpUsing};
 
 // Ids that work today or are outside the drawing's map.
 const std::vector<std::uint16_t> kWithRoad = {

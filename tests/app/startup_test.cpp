@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,6 +309,47 @@ TEST_F(StartupTest, FileExitClosesTheFrame) {
   platform::Message msg;
   while (app->m_messageLoop.PeekMessage(msg, platform::kPmRemove)) quit = quit || msg.message == platform::kWmQuit;
   EXPECT_TRUE(quit) << "the frame's destruction ends the loop";
+}
+
+// Exit during a playback only stops it; a command file being recorded is
+// closed before the frame goes, also while recording is paused (its last
+// lines reach the file); a drawing an auto-save marked unmodified is
+// modified again, so that the close asks to save it.
+TEST_F(StartupTest, ExitStopsAPlaybackFirstAndClosesTheRecording) {
+  ASSERT_TRUE(Start(""));
+  PostedCommands(*app);
+  CMainFrame* frame = app->m_pMainWnd;
+  CHALVDoc* doc = app->GetCurrentDocument();
+  ASSERT_NE(doc, nullptr);
+  const auto exitAndSeeQuit = [&] {
+    frame->Loop()->SendMessage(frame->Handle(), platform::kWmCommand, platform::MakeCommandWParam(kCmdAppExit, 0), 0);
+    bool quit = false;
+    platform::Message msg;
+    while (app->m_messageLoop.PeekMessage(msg, platform::kPmRemove)) quit = quit || msg.message == platform::kWmQuit;
+    return quit;
+  };
+  constexpr std::int32_t kStopRequestedByExit = 2;
+  doc->m_animation.playing = true;
+  EXPECT_FALSE(exitAndSeeQuit());
+  EXPECT_FALSE(doc->m_animation.playing);
+  EXPECT_EQ(doc->m_nCloseAfterStop, kStopRequestedByExit);
+  doc->m_nCloseAfterStop = 0;
+
+  const std::string recorded = sandbox.root.File("recorded.hvc");
+  app->m_macro.recordFile = std::fopen(recorded.c_str(), "w");
+  ASSERT_NE(app->m_macro.recordFile, nullptr);
+  constexpr char kLastLine[] = "Line 0,0 10,10\n";
+  std::fputs(kLastLine, app->m_macro.recordFile);
+  app->m_macro.recording = true;
+  app->m_macro.recordPaused = true;
+  doc->SetModifiedFlag(false);
+  doc->m_save.autoSaved = true;
+  EXPECT_TRUE(exitAndSeeQuit());
+  EXPECT_EQ(app->m_macro.recordFile, nullptr);
+  EXPECT_FALSE(app->m_macro.recording);
+  EXPECT_EQ(testsupport::ReadFile(recorded), kLastLine) << "the paused recording was flushed and closed";
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_FALSE(doc->m_save.autoSaved);
 }
 
 struct PlacementCase {

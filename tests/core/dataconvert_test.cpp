@@ -182,7 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BracketCase{"[2*]5", "5", false}, BracketCase{"12", "12", true},
                       BracketCase{"", "", true}, BracketCase{"[]", "", false},
                       BracketCase{"[[1]]", "]", false},
-                      BracketCase{"[2]ABC", "2.000000000000000e+00ABC", false}));
+                      BracketCase{"[2]ABC", "2.000000000000000e+00ABC", false},
+                      // Arithmetic that has no answer is no number the user meant.
+                      BracketCase{"[1/0]", "", false}, BracketCase{"2*[(-8)^(1/3)]", "2*", false},
+                      BracketCase{"[4]/0", "4.000000000000000e+00/0", false}));
 
 // A bracket's value is written the way "%.15e" writes it, down to the
 // exponent's digits, the sign of zero and the smallest and largest numbers.

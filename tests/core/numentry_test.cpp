@@ -68,6 +68,9 @@ TEST(NumEntryFeetInchTerms, ExpandsTerms) {
       {"2*3'", "2*3.000000e+00"},
       {"6\"", "5.000000e-01"},
       {"1'2\"+3'", "1.000000e+00+1.666667e-01+3.000000e+00"},
+      // The inches after a feet mark are its own, also with more after them.
+      {"1'6+1", "1.000000e+00+5.000000e-01+1"},
+      {"1'6+2'3\"", "1.000000e+00+5.000000e-01+2.000000e+00+2.500000e-01"},
       {"12", "12"},
       {"(5)'", "(5)'"},  // no number before the mark: left alone
       {"'", "'"},
@@ -157,7 +160,7 @@ struct EntryCase {
 TEST_F(NumericEntryTest, LengthsAreAccepted) {
   const EntryCase cases[] = {
       {"12.5", 12.5}, {"3/4", 0.75},   {"2*(3+4)", 14}, {"5'6", 5.5},     {"5'6\"", 5.5},
-      {"6\"", 0.5},   {"X: 12", 12},   {"  12 ", 12},   {"[2]*[3]", 6},   {"1/0", 1},
+      {"6\"", 0.5},   {"X: 12", 12},   {"  12 ", 12},   {"[2]*[3]", 6},
       {"1'2\"+3'", 4 + 1.0 / 6},       {"sqrt(16)", 4}, {"1.5d1", 15},
   };
   for (const EntryCase& c : cases) {
@@ -224,6 +227,8 @@ TEST_F(NumericEntryTest, RejectedForms) {
       {"[[[", kLength},    {"((((", kLength},    {"]", kLength},   {"1E400", kLength},  {"1E308*10", kLength},
       {"12abc", kPlainNumber},  {"NAN", kPlainNumber},     {"INF", kLength}, {"-1", kLength},     {"2 3", kLength},
       {"\"5\"", kLength},  {"#5", kLength},      {"\xFF\xFE", kLength},
+      // Arithmetic without an answer is no number (not the left operand).
+      {"1/0", kLength},    {"[4]/0", kLength},
   };
   for (const Case& c : cases) {
     boxes.boxes.clear();

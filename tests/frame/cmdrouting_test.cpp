@@ -313,13 +313,20 @@ TEST_F(CommandRouting, ARefusedAutomationCommandGetsStatusSixty) {
 }
 
 TEST_F(CommandRouting, SomeAutomationCommandsAreNotWaitedFor) {
-  for (std::uint16_t command : {kCmdCalculator, kCmdAppExit, kCmdHelpIndex, kCmdHelpUsing}) {
+  for (std::uint16_t command : {kCmdCalculator, kCmdAppExit}) {
     std::uint16_t status = 0;
     frame().RunCommandAndWait(&doc, command, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(handler.log.empty()) << "posted, not yet run";
     EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{command, platform::kOriginAutomation}}));
     EXPECT_EQ(frame().m_macroWait.awaitedDocument, nullptr);
+  }
+  // There is no help viewer: its two commands are refused, not posted.
+  for (std::uint16_t command : {kCmdHelpIndex, kCmdHelpUsing}) {
+    std::uint16_t status = 0;
+    frame().RunCommandAndWait(&doc, command, status);
+    EXPECT_EQ(status, kAutomationStatusBusy) << command;
+    EXPECT_TRUE(TakeQueuedCommands().empty()) << command;
   }
 }
 

@@ -401,6 +401,49 @@ TEST_F(CmdSaveTest, PointMarkTakesItsSizeAndKindAndNeedsAPoint) {
   EXPECT_EQ(FailureBoxes(), 0);
 }
 
+// ---- Bearing ------------------------------------------------------------------------------
+
+TEST_F(CmdSaveTest, BearingTextRunsAlongTheFirstTwoPointsAndStandsAtTheThird) {
+  struct Case {
+    double dx, dy;
+    bool reverse;
+    double degrees;
+  };
+  const Case cases[] = {
+      {3, 3, false, 45},    {-3, 3, false, 135}, {-3, -3, false, 225}, {3, -3, false, 315},
+      {3, 3, true, 225},    {0, -2, true, 90},   {-4, 0, true, 0},
+  };
+  // The current drawing takes the angle too.
+  settings.app.frame.SetActiveChildDocument(&doc);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (c.reverse ? " reversed" : ""));
+    options().bearingReverseText = c.reverse ? 1 : 0;
+    const std::int32_t before = doc.GetEntityCount();
+    ASSERT_EQ(doc.PushCommandEntry(kCmdPlaceBearing, 0), 1);
+    doc.m_wRunningCommand = kCmdPlaceBearing;
+    doc.SetCommandText("N 45d E  4.243");
+    for (const PointRecord& p : {Pt(1, 1), Pt(1 + c.dx, 1 + c.dy), Pt(20, 30)}) ASSERT_EQ(doc.AddCommandPoint(p), 1);
+    ASSERT_EQ(doc.CompleteDrawingCommand(kCmdPlaceBearing), 1);
+    ASSERT_EQ(doc.GetEntityCount(), before + 1);
+    EXPECT_EQ(doc.GetEntityType(Last()), kEntText3D);
+    EXPECT_NEAR(app().m_dDefTextAngle, c.degrees, 1e-9);
+    EXPECT_NEAR(doc.m_dTextAngle, c.degrees, 1e-9);
+    EXPECT_NEAR(doc.m_lastMeasurement.xyAngle, c.degrees, 1e-9);
+    EXPECT_TRUE(SameXYZ(PointsOf(Last()).at(0), Pt(20, 30)));
+  }
+  settings.app.frame.SetActiveChildDocument(nullptr);
+}
+
+TEST_F(CmdSaveTest, BearingWithoutItsThirdPointAddsNothing) {
+  const std::int32_t before = doc.GetEntityCount();
+  ASSERT_EQ(doc.PushCommandEntry(kCmdPlaceBearing, 0), 1);
+  doc.m_wRunningCommand = kCmdPlaceBearing;
+  doc.SetCommandText("N 45d E  4.243");
+  for (const PointRecord& p : {Pt(0, 0), Pt(3, 3)}) ASSERT_EQ(doc.AddCommandPoint(p), 1);
+  doc.CompleteDrawingCommand(kCmdPlaceBearing);
+  EXPECT_EQ(doc.GetEntityCount(), before);
+}
+
 // ---- Registration ------------------------------------------------------------------------
 
 TEST_F(CmdSaveTest, RegistrationOpensEveryBuilderId) {

@@ -8,6 +8,7 @@
 #include "document/halvdoc.h"
 #include "frame/commandoptiondialog.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/window/window.h"
 #include "platform/system/textconvert.h"
 #include "view/halvview.h"
 
@@ -114,4 +115,19 @@ bool HandleFieldEvent(CCommandOptionDialog& box, int controlId, std::uint16_t co
 void Reveal(platform::Dialog& window, int controlId, bool shown) {
   window.ShowDlgItem(controlId, shown);
   window.EnableDlgItem(controlId, shown);
+}
+
+void PlaceAtPointer(platform::Dialog& window, int below) {
+  const platform::ScreenPoint pointer = platform::MousePointerPosition();
+  const platform::Rect screen = platform::ScreenRect();
+  const platform::Rect rect = window.WindowRect();
+  const int width = std::max(rect.Width(), 1);
+  const int height = std::max(rect.Height(), 1);
+  int left = pointer.x;
+  int top = pointer.y + below;
+  while (left + width > screen.right) left -= width;
+  while (left < screen.left) left += width;
+  while (top + height > screen.bottom) top -= height;
+  while (top < screen.top) top += height;
+  window.MoveWindow(left, top);
 }

@@ -74,3 +74,7 @@ bool HandleFieldEvent(CCommandOptionDialog& box, int controlId, std::uint16_t co
 
 // Shows or hides a control and enables it alike.
 void Reveal(platform::Dialog& window, int controlId, bool shown);
+
+// Moves a box that opens over the drawing to the pointer (`below` pixels
+// lower), stepped back onto the screen by whole box sizes.
+void PlaceAtPointer(platform::Dialog& window, int below = 0);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/optionboxes.h"
+#include "ui/dialogs/command/bearingdialog.h"
 #include "ui/dialogs/command/canceldialog.h"
 #include "ui/dialogs/command/drawingdialogs.h"
 #include "ui/dialogs/command/editdialogs.h"
@@ -83,4 +84,5 @@ void RegisterCommandOptionDialogs() {
   Register<CDimDiameterDialog>("CDimDiameterDialog");
   Register<CPulloutDialog>("CPulloutDialog");
   Register<CBalloonDialog>("CBalloonDialog");
+  Register<CBearingDialog>("CBearingDialog");
 }

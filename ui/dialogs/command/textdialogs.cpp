@@ -245,18 +245,7 @@ void CTextOptionDialog::InitWindow() {
     w.ShowDlgItem(kScaleField, false);
   }
   // At the pointer, a little lower, kept on the screen by steps of its own size.
-  const platform::ScreenPoint pointer = platform::MousePointerPosition();
-  const platform::Rect screen = platform::ScreenRect();
-  const platform::Rect rect = w.WindowRect();
-  int left = pointer.x;
-  int top = pointer.y + kOffsetBelowPointer;
-  const int width = std::max(rect.Width(), 1);
-  const int height = std::max(rect.Height(), 1);
-  while (left + width > screen.right) left -= width;
-  while (left < screen.left) left += width;
-  while (top + height > screen.bottom) top -= height;
-  while (top < screen.top) top += height;
-  w.MoveWindow(left, top);
+  PlaceAtPointer(w, kOffsetBelowPointer);
   UpdateData(false);
   w.ShowModeless(true);
 }
