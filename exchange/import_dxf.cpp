@@ -6,12 +6,14 @@
 #include <fstream>
 
 #include "app/halvapp.h"
+#include "core/coordrange.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "exchange/dxfimportstate.h"
 #include "exchange/entitydrop.h"
 #include "exchange/exchangefiles.h"
 #include "exchange/import.h"
+#include "files/coordrefusal.h"
 #include "frame/mainframe.h"
 #include "frame/progress.h"
 #include "platform/dwg/dxfdrawing.h"
@@ -455,9 +457,10 @@ bool DxfImportState::AddToDrawing(unsigned type, const PointRecord* points, int 
       p.x *= unitScale;
       p.y *= unitScale;
       p.z *= zSign * unitScale;
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-        error = platform::DxfInvalidMessage(0, "a coordinate out of range");
-        error.replace(error.find("line 0: "), 8, "");
+      if (!InCoordinateRange(p)) {
+        // Beyond what the drawing holds (or past a double in the unit's
+        // scale): the import stops and names the entity.
+        error = OutOfRangeEntityText(work, type);
         return false;
       }
       if (type == kEntText3D && p.z != 0.0 && p.z > -1e-10 && p.z < 1e-10) p.z = 0.0;

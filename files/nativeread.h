@@ -21,6 +21,7 @@
 #include "app/commandids.h"
 #include "core/plane.h"
 #include "core/records.h"
+#include "files/coordrefusal.h"
 #include "files/nativewrite.h"
 #include "files/tagstream.h"
 #include "platform/memory/memory.h"
@@ -282,6 +283,9 @@ class CRetrieveBinary {
   // False when a symbol insert named a symbol that is not cached (the
   // document then links its symbols and pictures again).
   bool AllSymbolsFound() const { return m_bAllSymbolsFound; }
+  // The entities the last read left out for points beyond the coordinate
+  // range (the read named them in its report).
+  const OutOfRangeEntities& OutOfRange() const { return m_outOfRange; }
 
  private:
   struct IdPair {
@@ -331,6 +335,7 @@ class CRetrieveBinary {
   std::vector<IdPair> m_solidRemap;
   std::vector<IdPair> m_groupRemap;
   ReadStop m_stop = ReadStop::kEnd;
+  OutOfRangeEntities m_outOfRange;
 };
 
 // ---- Template definitions --------------------------------------------------------------------
