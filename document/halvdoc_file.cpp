@@ -344,6 +344,8 @@ NonStorageOpen OpenAsciiDrawing(CHALVDoc& doc, const std::string& file) {
     case AsciiReadStatus::kIncomplete:
       host.ReportProblem(platform::ResString(kMsgReadIncomplete, kReadIncompleteText));
       return NonStorageOpen::kPartly;
+    case AsciiReadStatus::kCancelled:
+      return NonStorageOpen::kPartly;  // the user knows
     case AsciiReadStatus::kNoMemory:
       break;
   }

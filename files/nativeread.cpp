@@ -143,6 +143,7 @@ void NativeReadHost::EndWaitCursor() {}
 bool NativeReadHost::CreateCancelStrip(CHALVDoc&) { return false; }
 void NativeReadHost::DestroyCancelStrip(CHALVDoc&) {}
 void NativeReadHost::PumpMessages() {}
+void NativeReadHost::ShowReadProgress(CHALVDoc&, std::uint64_t, std::uint64_t) {}
 bool NativeReadHost::CancelRequested() {
   const CHALVApp* app = HalvApp();
   return app && app->m_pMainWnd && app->m_pMainWnd->m_nBreak != 0;

@@ -193,6 +193,9 @@ class NativeReadHost {
   virtual void DestroyCancelStrip(CHALVDoc& doc);
   virtual void PumpMessages();
   virtual bool CancelRequested();
+  // How far a read of known size has come (while a cancel strip stands; its
+  // end ends the showing).
+  virtual void ShowReadProgress(CHALVDoc& doc, std::uint64_t done, std::uint64_t total);
   // True when entities are drawn as they are read.
   virtual bool DrawWhileLoading();
   virtual bool HasView();

@@ -363,7 +363,15 @@ bool CHALVRetrieveBinary::HandleEntity(TagSource& in, OldBinaryReading& st, int 
     st.points[static_cast<std::size_t>(i)] = p;
   }
   const int finalType = r.entityType;
-  if (finalType == kEntCircleArc && st.merge.active) FitArcEndToRadius(st.points.data(), count);
+  if (finalType == kEntCircleArc && st.merge.active) {
+    FitArcEndToRadius(st.points.data(), count);
+    // An arc far out may have a radius no double holds: its fitted end is
+    // then no number, and the file is damaged here as well.
+    for (int i = 0; i < count; ++i) {
+      const PointRecord& p = st.points[static_cast<std::size_t>(i)];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    }
+  }
 
   r.layer = static_cast<std::uint8_t>(st.layer != 0 ? st.layer : m_doc.m_nLayer);
   r.mark = m_wCommand == kCmdInsertWithHandles ? kMarkSelected : 0;
