@@ -870,17 +870,14 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
     // A long read keeps the window answering: the status bar shows how far
     // it has come, and the cancel strip's button (or Esc) stops it.
     const bool strip = m_wCommand != kCmdPaste && m_pHost->CreateCancelStrip(m_doc);
-    // A short read shows no progress: the bars would only flicker.
-    constexpr std::uint64_t kProgressFromBytes = std::uint64_t{4} << 20;
-    constexpr unsigned kRecordsPerPoll = 256;
     unsigned sincePoll = 0;
     std::string line;
     double f[kLineNumbers];
     RecordHeader header;
     while (ReadRecordHeader(in, line, f, header)) {
-      if (strip && ++sincePoll == kRecordsPerPoll) {
+      if (strip && ++sincePoll == kRecordsPerProgress) {
         sincePoll = 0;
-        if (total >= kProgressFromBytes) m_pHost->ShowReadProgress(m_doc, total - in.BytesLeft(), total);
+        if (total >= kReadProgressFromBytes) m_pHost->ShowReadProgress(m_doc, total - in.BytesLeft(), total);
         m_pHost->PumpMessages();
         if (m_pHost->CancelRequested()) {
           st.cancelled = true;

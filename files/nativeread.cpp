@@ -258,9 +258,15 @@ NativeReadStatus CRetrieveBinary::ReadDrawing(TagSource& in, const PointRecord* 
 
 ReadStop CRetrieveBinary::ReadLoop(TagSource& in, std::span<PointRecord> work, ReadState& st) {
   if (!ReadFirstTag(in)) return ReadStop::kEndOfData;
+  const bool showProgress = in.TotalBytes() >= kReadProgressFromBytes;
+  unsigned sinceProgress = 0;
   for (bool first = true;; first = false) {
     if (!first && !ReadTag(in)) return ReadStop::kEndOfData;
     if (st.stripMade && !m_bContainer) {
+      if (showProgress && ++sinceProgress == kRecordsPerProgress) {
+        sinceProgress = 0;
+        m_pHost->ShowReadProgress(m_doc, in.TakenBytes(), in.TotalBytes());
+      }
       m_pHost->PumpMessages();
       if (m_pHost->CancelRequested()) return ReadStop::kCancel;
     }

@@ -147,6 +147,8 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
 
   enum class Stop { kEnd, kShort, kCancel, kOverflow };
   Stop stop = Stop::kEnd;
+  const bool showProgress = in.TotalBytes() >= kReadProgressFromBytes;
+  unsigned sinceProgress = 0;
   for (;;) {
     if (m_wOverflow != 0) {
       ReportReadOverflow(m_wOverflow);
@@ -155,6 +157,10 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
       break;
     }
     if (st.stripMade) {
+      if (showProgress && ++sinceProgress == kRecordsPerProgress) {
+        sinceProgress = 0;
+        m_pHost->ShowReadProgress(m_doc, in.TakenBytes(), in.TotalBytes());
+      }
       m_pHost->PumpMessages();
       if (m_pHost->CancelRequested()) {
         stop = Stop::kCancel;
