@@ -22,6 +22,8 @@ namespace render {
 inline constexpr std::uint8_t kTypePlane = 31;
 inline constexpr std::uint8_t kTypeGridHeader = 32;
 inline constexpr std::uint8_t kTypeGridRow = 33;
+// Arrows: their shaft takes part in the exact hidden-line removal.
+inline constexpr std::uint8_t kTypeArrow = 24;
 // The line-like types: vectors, ellipses and their arcs, curves, Beziers,
 // circles and arcs.
 bool IsLineLikeType(std::uint8_t type);
@@ -97,9 +99,10 @@ class RenderScene {
   // header: pass rows as its count and no points).
   bool Add(const SceneEntity& entity, const PointRecord* points, std::int32_t count);
 
-  // Projects the points of the surfaces and the line-like entities into
-  // `view` and marks the entities whose points are not all finite (or lie
-  // absurdly far off) as not drawable; false when the table could not grow.
+  // Projects the points of the surfaces, the line-like entities and the
+  // arrows into `view` and marks the entities whose points are not all
+  // finite (or lie absurdly far off) as not drawable; false when the table
+  // could not grow.
   bool Project(const ViewMapping& mapping);
 
   // The view points of an entity.

@@ -18,6 +18,7 @@ namespace {
 
 // The compound types a render takes apart: symbols and hatches.
 constexpr char kExplodedTypes[] = {static_cast<char>(kEntSymbol), static_cast<char>(kEntHatch), 0};
+constexpr char kExplodedSymbols[] = {static_cast<char>(kEntSymbol), 0};
 // The curve expanders' steps, as the hidden-line drawers take them.
 constexpr int kArcStepsPerPi = 18;
 constexpr int kCurvePoints = 200;
@@ -73,7 +74,7 @@ bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t 
     e.texture = r.texture;
     e.hasTextureName = r.stringId != 0;
     const bool surface = r.entityType == kEntPlane || r.entityType == kEntGridRow;
-    const bool lineLike = render::IsLineLikeType(r.entityType);
+    const bool lineLike = render::IsLineLikeType(r.entityType) || r.entityType == kEntArrow;
     const std::int32_t n = r.firstPoint < 0 ? 0 : r.pointCount;
     if (r.entityType == kEntGridHeader) {
       e.pointCount = r.pointCount;
@@ -101,7 +102,7 @@ bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t 
 
 }  // namespace
 
-bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene) {
+bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene, SceneExplode explode) {
   // The pieces of symbols and hatches exist for the snapshot only.
   const std::int32_t entitiesBefore = doc.GetEntityCount();
   const std::int32_t pointsBefore = doc.GetPointCount();
@@ -110,7 +111,8 @@ bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& s
   const std::int32_t serial = doc.GetSerialCounter();
   const bool backgroundValid = doc.IsBackgroundZBufferValid();
   const std::int32_t shadedValid = doc.m_nShadedImageValid;
-  ExplodeDocumentEntities(doc, kExplodedTypes, 0, 0, view);
+  if (explode != SceneExplode::kNothing)
+    ExplodeDocumentEntities(doc, explode == SceneExplode::kSymbols ? kExplodedSymbols : kExplodedTypes, 0, 0, view);
   const std::int32_t total = doc.GetEntityCount();
   scene.drawingEntityCount = entitiesBefore;
   bool ok = scene.entities.Reserve(static_cast<std::size_t>(std::max(total, 0))) && ReadEntities(doc, scene, total);
