@@ -123,8 +123,9 @@ struct PrintBands {
 PrintBands PrintBandLayout(const platform::IntRect& box, bool hidden);
 
 // Where single entities are drawn: the view's picture (its back buffer)
-// and the context drawing into it; client pixel (x, y) lies at
-// (x - origin.x, y - origin.y) there.
+// and the context drawing into it (without a picture, surfaces go onto the
+// context pixel by pixel); client pixel (x, y) lies at (x - origin.x,
+// y - origin.y) there.
 struct EntityTarget {
   platform::Image* picture = nullptr;
   platform::DeviceContext* dc = nullptr;

@@ -126,7 +126,7 @@ bool CHALVShade::EntityRect(const ViewDepthBuffers& buffers, std::int32_t entity
 bool CHALVShade::DrawSurfaceEntityShaded(EntityTarget& target, const ViewDepthBuffers& buffers, std::int32_t entity,
                                          bool animation) {
   target.drawn = PixelRect{};
-  if (!entityReady_ || !target.picture) return true;
+  if (!entityReady_ || (!target.picture && !target.dc)) return true;
   const SceneEntity& e = scene_.Entity(entity);
   if ((e.type != kTypePlane && e.type != kTypeGridHeader) || !Visible(e)) return true;
   PixelRect rect;
@@ -154,20 +154,24 @@ bool CHALVShade::DrawSurfaceEntityShaded(EntityTarget& target, const ViewDepthBu
   else ShadeGrid(false, entity);
   viewDepth_ = nullptr;
 
-  // The image over the picture: every pixel but white.
-  platform::Image& picture = *target.picture;
+  // The image over the picture (or the device): every pixel but white.
+  platform::Image* picture = target.picture;
   bool any = false;
   PixelRect drawn{rect.right, rect.bottom, rect.left, rect.top};
   for (int y = 0; y < rect.Height(); ++y) {
     const int py = rect.top + y - target.origin.y;
-    if (py < 0 || py >= picture.Height()) continue;
+    if (picture && (py < 0 || py >= picture->Height())) continue;
     for (int x = 0; x < rect.Width(); ++x) {
       const std::uint8_t* p = image.PixelAt(x, y);
       if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
       const int px = rect.left + x - target.origin.x;
-      if (px < 0 || px >= picture.Width()) continue;
-      picture.SetPixel(px, py, platform::kOpaquePixel | static_cast<std::uint32_t>(p[2]) << 16 |
-                                   static_cast<std::uint32_t>(p[1]) << 8 | p[0]);
+      if (picture) {
+        if (px < 0 || px >= picture->Width()) continue;
+        picture->SetPixel(px, py, platform::kOpaquePixel | static_cast<std::uint32_t>(p[2]) << 16 |
+                                      static_cast<std::uint32_t>(p[1]) << 8 | p[0]);
+      } else {
+        target.dc->SetPixelV(px, py, platform::Rgb(p[2], p[1], p[0]));
+      }
       any = true;
       drawn.left = std::min(drawn.left, rect.left + x), drawn.right = std::max(drawn.right, rect.left + x);
       drawn.top = std::min(drawn.top, rect.top + y), drawn.bottom = std::max(drawn.bottom, rect.top + y);
