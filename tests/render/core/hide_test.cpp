@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "renderfixture.h"
@@ -336,6 +338,148 @@ TEST(HideRun, AgreesWithSampledOracle) {
     }
     EXPECT_GT(checked, 1000);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Faces that pierce one another and a sphere whose rim cells are seen
+// nearly edge-on.
+void BuildPiercedScene(SceneBuilder& b) {
+  b.Plane({P(20, 30, 10), P(200, 40, 120), P(190, 150, 120), P(30, 140, 10)}, 0x02000000);
+  b.Plane({P(40, 20, 110), P(210, 25, 0), P(205, 130, 0), P(35, 135, 110)}, 0x02000000);
+  b.Grid(rendertest::SphereRows(110, 85, 60, 45, 10, 16), 0x02000000, 0, 0, 0);
+}
+
+bool IsVertexOf(const std::vector<PointRecord>& ring, const PointRecord& p) {
+  for (const PointRecord& q : ring)
+    if (q.x == p.x && q.y == p.y && q.z == p.z) return true;
+  return false;
+}
+
+// Inside (1), outside (-1) or within 1e-7 of the outline (0): the crossing
+// rule, half-open in y (PointInPolygon2D's tolerance of vertical edges
+// misleads it on a line through a vertical edge).
+int InsideRing(const std::vector<PointRecord>& ring, double x, double y) {
+  const std::size_t n = ring.size();
+  bool inside = false;
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const PointRecord& p = ring[i];
+    const PointRecord& q = ring[j];
+    const double ex = q.x - p.x, ey = q.y - p.y, l2 = ex * ex + ey * ey;
+    const double u = l2 > 0 ? std::clamp(((x - p.x) * ex + (y - p.y) * ey) / l2, 0.0, 1.0) : 0.0;
+    if (std::hypot(p.x + ex * u - x, p.y + ey * u - y) < 1e-7) return 0;
+    if ((p.y > y) != (q.y > y) && x < p.x + (y - p.y) * ex / ey) inside = !inside;
+  }
+  return inside ? 1 : -1;
+}
+
+// HiddenAt for a sample of a segment (a, b): the faces it is an edge of
+// are its own.
+int HiddenAtSegment(const std::vector<std::vector<PointRecord>>& faces, const PointRecord& a, const PointRecord& b,
+                    double x, double y, double z) {
+  int hidden = 0;
+  for (const auto& f : faces) {
+    if (IsVertexOf(f, a) && IsVertexOf(f, b)) continue;
+    if (InsideRing(f, x, y) != 1) continue;
+    double nx, ny, nz;
+    std::vector<PointRecord> ring = f;
+    if (PlaneNormalFrom3Points(ring[0], ring[1], ring[2], &nx, &ny, &nz, 1) != 0 || std::fabs(nz) < 1e-9) continue;
+    const double d = nx * ring[0].x + ny * ring[0].y + nz * ring[0].z;
+    const double faceDepth = (d - nx * x - ny * y) / nz;
+    if (std::fabs(faceDepth - z) < 1.0) return -1;
+    if (faceDepth < z) hidden = 1;
+  }
+  return hidden;
+}
+
+// The exact removal against the oracle where the depth-buffer render is
+// least sure: every sample of a visible piece is unhidden, and every
+// plainly unhidden sample of a plane edge or sphere row or column lies in
+// a piece. (The depth-buffer render itself differs from both at the
+// sphere's rim, where its depth slack hides cells seen edge-on.)
+TEST(HideRun, AgreesWithTheOracleOnPiercingFacesAndASphere) {
+  Rig rig;
+  BuildPiercedScene(rig.b);
+  const auto pieces = rig.Run();
+  ASSERT_FALSE(pieces.empty());
+
+  std::vector<std::vector<PointRecord>> faces;
+  std::vector<std::pair<PointRecord, PointRecord>> segments;
+  for (std::int32_t e = 0; e < rig.b.scene.Count(); ++e) {
+    const auto& ent = rig.b.scene.Entity(e);
+    if (ent.type != render::kTypePlane) continue;
+    const PointRecord* pts = rig.b.scene.ViewPoints(e);
+    faces.emplace_back(pts, pts + ent.pointCount);
+    for (int k = 0; k < ent.pointCount; ++k) segments.emplace_back(pts[k], pts[(k + 1) % ent.pointCount]);
+  }
+  const auto rows = rendertest::SphereRows(110, 85, 60, 45, 10, 16);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t j = 0; j < rows[i].size(); ++j) {
+      if (j + 1 < rows[i].size()) segments.emplace_back(rows[i][j], rows[i][j + 1]);
+      if (i + 1 < rows.size()) segments.emplace_back(rows[i][j], rows[i + 1][j]);
+      if (i + 1 < rows.size() && j + 1 < rows[i].size())
+        faces.push_back({rows[i][j], rows[i][j + 1], rows[i + 1][j + 1], rows[i + 1][j]});
+    }
+
+  // A piece lies along one segment: its samples are judged against that
+  // segment's other faces.
+  int pieceSamples = 0;
+  for (const Piece& p : pieces) {
+    const std::pair<PointRecord, PointRecord>* along = nullptr;
+    for (const auto& s : segments) {
+      const double sx = s.second.x - s.first.x, sy = s.second.y - s.first.y, l = std::hypot(sx, sy);
+      if (l < 1e-9) continue;
+      const double da = std::fabs((p.a.x - s.first.x) * sy - (p.a.y - s.first.y) * sx) / l;
+      const double db = std::fabs((p.b.x - s.first.x) * sy - (p.b.y - s.first.y) * sx) / l;
+      const double ua = ((p.a.x - s.first.x) * sx + (p.a.y - s.first.y) * sy) / (l * l);
+      const double ub = ((p.b.x - s.first.x) * sx + (p.b.y - s.first.y) * sy) / (l * l);
+      const double za = s.first.z + (s.second.z - s.first.z) * ua, zb = s.first.z + (s.second.z - s.first.z) * ub;
+      if (da < 1e-6 && db < 1e-6 && ua > -1e-6 && ua < 1 + 1e-6 && ub > -1e-6 && ub < 1 + 1e-6 &&
+          std::fabs(za - p.a.z) < 1e-6 && std::fabs(zb - p.b.z) < 1e-6) {
+        along = &s;
+        break;
+      }
+    }
+    ASSERT_NE(along, nullptr) << "a piece off every segment at " << p.a.x << ", " << p.a.y;
+    const double length = std::hypot(p.b.x - p.a.x, p.b.y - p.a.y);
+    for (double t = 1; t < length - 1; t += 0.5) {
+      const double f = t / length;
+      const double x = p.a.x + (p.b.x - p.a.x) * f, y = p.a.y + (p.b.y - p.a.y) * f, z = p.a.z + (p.b.z - p.a.z) * f;
+      ++pieceSamples;
+      EXPECT_NE(HiddenAtSegment(faces, along->first, along->second, x, y, z), 1)
+          << "a hidden sample shown at " << x << ", " << y;
+    }
+  }
+  EXPECT_GT(pieceSamples, 1000);
+
+  int checked = 0;
+  for (const auto& [a, b] : segments) {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length < 3) continue;
+    for (double t = 1.5; t < length - 1.5; t += 1) {
+      const double f = t / length;
+      const double x = a.x + (b.x - a.x) * f, y = a.y + (b.y - a.y) * f, z = a.z + (b.z - a.z) * f;
+      bool plain = HiddenAtSegment(faces, a, b, x, y, z) == 0;
+      for (double dx : {-1.0, 1.0})
+        for (double dy : {-1.0, 1.0})
+          if (plain && HiddenAtSegment(faces, a, b, x + dx, y + dy, z) != 0) plain = false;
+      if (!plain) continue;
+      ++checked;
+      bool inPiece = false;
+      for (const Piece& p : pieces) {
+        const double px = p.b.x - p.a.x, py = p.b.y - p.a.y, l2 = px * px + py * py;
+        const double u = l2 > 0 ? std::clamp(((x - p.a.x) * px + (y - p.a.y) * py) / l2, 0.0, 1.0) : 0.0;
+        if (std::hypot(p.a.x + px * u - x, p.a.y + py * u - y) < 1e-4) {
+          inPiece = true;
+          break;
+        }
+      }
+      EXPECT_TRUE(inPiece) << "an unhidden sample left out at " << x << ", " << y;
+    }
+  }
+  EXPECT_GT(checked, 500);
 }
 
 }  // namespace
