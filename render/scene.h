@@ -12,9 +12,12 @@
 // (smaller is nearer), as the ViewMapping gives them.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/records.h"
 #include "render/lighting.h"
+#include "render/texmap.h"
 #include "render/workarray.h"
 
 namespace render {
@@ -53,6 +56,9 @@ struct SceneEntity {
   std::int32_t pointCount = 0;
   TextureDescriptor texture{};
   bool hasTextureName = false;
+  // The loaded texture (RenderScene::textures), -1 when none loaded: the
+  // surface is then shaded in its colour.
+  std::int32_t textureImage = -1;
   // Set by the projection when every point came out finite and in range.
   bool drawable = true;
   // ---- Written by the run ----
@@ -83,6 +89,8 @@ class RenderScene {
   WorkArray<PointRecord> view;
   LightSet lights{};
   WorkArray<RenderMaterial> materials;
+  // The texture images the surfaces name, loaded by the host.
+  std::vector<std::shared_ptr<const TextureImage>> textures;
   // The number of entities the drawing itself holds: the rest are the
   // pieces of symbols and hatches the host exploded for the run.
   std::int32_t drawingEntityCount = 0;

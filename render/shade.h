@@ -28,6 +28,7 @@
 // drawing: the scene is the run's own copy.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/draw/bitmap.h"
@@ -39,6 +40,7 @@
 #include "render/renderhost.h"
 #include "render/scene.h"
 #include "render/shaderandom.h"
+#include "render/texmap.h"
 #include "render/viewdepth.h"
 #include "render/workarray.h"
 
@@ -189,6 +191,13 @@ class CHALVShade {
 
   // ---- Smooth shading (shade_scanline.cpp) ----------------------------------
   void ShadePlane(bool printing, std::int32_t entity);
+  // The texture set-up of a plane about to be shaded from its screen
+  // outline (n points, the last repeating the first): true when its
+  // pixels take texels (a loaded image, a usable corner kind, four corners
+  // at least 3 pixels apart that make a convex outline).
+  bool BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n);
+  // currentColour for client pixel (x, y) of a textured plane.
+  void TakeTexel(int x, int y);
   void ShadeGrid(bool printing, std::int32_t header);
 
   // ---- Quick (Flat) shading (shade_flat.cpp) --------------------------------
@@ -242,6 +251,13 @@ class CHALVShade {
   bool displayLines = false;
   std::int32_t faceKey = 0;
   std::int32_t currentColour = 0;
+  // A textured plane while it is shaded: its image (null when untextured),
+  // its corner mapping and its own colour, which a pixel without a texel
+  // takes.
+  const TextureImage* textureImage = nullptr;
+  std::unique_ptr<TextureMapper> textureMapper;
+  PointRecord textureCorners[5]{};
+  std::int32_t surfaceColourCopy = 0;
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};
   bool firstPixel = true;

@@ -174,6 +174,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
       darkness = Trunc(L.attribute.v[0]);
       if (m.textureType == kGrain) GrainDarkness(random_, &darkness, m.textureScale);
     }
+    if (textureImage) TakeTexel(xl, y);
     colourer.ColourPixel(currentColour, m.darknessIndex, darkness, 1, colourMode, xl, y, pixel);
     return;
   }
@@ -237,6 +238,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
         PutHighlight(pixel);
         continue;
       }
+      if (textureImage) TakeTexel(y, a);
       if (a == xl && std::fabs(L.x - xl) <= 1.0)
         EdgePixel(value, a, y, pixel, L.x, false, true, true);
       else if (a == xr && std::fabs(R.x - xr) <= 1.0)
@@ -259,6 +261,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
       PutHighlight(pixel);
       continue;
     }
+    if (textureImage) TakeTexel(x, y);
     if (viewDepth_ && !s.phong) {
       // Single entities under Gouraud and Quick (Flat): every pixel plain.
       colourer.ColourPixel(currentColour, m.darknessIndex, value, 1, colourMode, x, y, pixel);
@@ -397,8 +400,67 @@ void CHALVShade::ShadePlane(bool printer, std::int32_t entity) {
   double face[3];
   if (!ComputeVertexNormals(entity, normals_, outline_, &n, -1, -1, face)) return;
   normals_[static_cast<std::size_t>(n - 1)] = normals_[0];
-  const MaterialTerms m = DeriveMaterialTerms(scene_.Material(e.material));
+  MaterialTerms m = DeriveMaterialTerms(scene_.Material(e.material));
+  // A textured plane's texels take the place of the material's procedural
+  // textures.
+  if (BeginTexturedPlane(entity, outline_.data(), n)) m.textureType = kTextureNone;
   ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, false);
+  textureImage = nullptr;
+  currentColour = surfaceColourCopy;
+}
+
+bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n) {
+  textureImage = nullptr;
+  surfaceColourCopy = currentColour;
+  const SceneEntity& e = scene_.Entity(entity);
+  if (e.textureImage < 0 || static_cast<std::size_t>(e.textureImage) >= scene_.textures.size()) return false;
+  const TextureImage* image = scene_.textures[static_cast<std::size_t>(e.textureImage)].get();
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return false;
+  const TextureFields f = DecodeTextureDescriptor(e.texture);
+  if (!UsableTextureDescriptor(f, e.pointCount)) return false;
+  if (f.kind != kTexGridAndPlane && f.kind != kTexPlaneWarp) return false;
+  // The distinct corners: a point less than 3 pixels from a kept one in
+  // both directions repeats it.
+  PointRecord kept[5];
+  int count = 0;
+  for (int j = 0; j + 1 < n; ++j) {
+    bool repeats = false;
+    for (int k = 0; k < count && !repeats; ++k) {
+      const int dx = Trunc(outline[j].x - kept[k].x), dy = Trunc(outline[j].y - kept[k].y);
+      repeats = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
+    }
+    if (repeats) continue;
+    if (count == 4) return false;  // more corners than the corner mapping takes
+    kept[count++] = outline[j];
+  }
+  if (count != 4) return false;
+  kept[4] = kept[0];
+  // Convex: every turn the same way.
+  int sign = 0;
+  for (int k = 0; k < 4; ++k) {
+    const PointRecord& a = kept[k];
+    const PointRecord& b = kept[k + 1];
+    const PointRecord& c = kept[(k + 2) % 4];
+    const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (s == 0 || (sign != 0 && s != sign)) return false;
+    sign = s;
+  }
+  if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
+  else *textureMapper = TextureMapper(f);
+  std::copy(kept, kept + 5, textureCorners);
+  textureMapper->SetCornerMapping(textureCorners);
+  textureImage = image;
+  return true;
+}
+
+void CHALVShade::TakeTexel(int x, int y) {
+  double u = 0, v = 0;
+  if (textureMapper->SolveCornerMapping(textureCorners, x, y, &u, &v) != 0) {
+    currentColour = surfaceColourCopy;
+    return;
+  }
+  currentColour = static_cast<std::int32_t>(textureMapper->Texel(*textureImage, u, v));
 }
 
 void CHALVShade::ShadeGrid(bool printer, std::int32_t header) {
