@@ -456,7 +456,7 @@ bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outl
 
 void CHALVShade::TakeTexel(int x, int y) {
   double u = 0, v = 0;
-  if (textureMapper->SolveCornerMapping(textureCorners, x, y, &u, &v) != 0) {
+  if (textureMapper->SolveAtCorners(x, y, &u, &v) != 0) {
     currentColour = surfaceColourCopy;
     return;
   }

@@ -221,6 +221,38 @@ void TextureMapper::SetCornerMapping(const PointRecord* p) {
   kv_[0] = B[1] * P[0] - B[0] * P[1];
   kv_[1] = A[1] * P[0] - A[0] * P[1] + B[1] * C[0] - B[0] * C[1];
   kv_[2] = A[1] * C[0] - A[0] * C[1];
+  for (int k = 0; k < 4; ++k) {
+    Edge& e = edges_[k];
+    e.x = p[k].x, e.y = p[k].y;
+    e.ex = p[k + 1].x - p[k].x, e.ey = p[k + 1].y - p[k].y;
+    e.tolerance = std::max(std::fabs(e.ex), std::fabs(e.ey));
+    e.minX = std::min(p[k].x, p[k + 1].x), e.maxX = std::max(p[k].x, p[k + 1].x);
+    e.minY = std::min(p[k].y, p[k + 1].y), e.maxY = std::max(p[k].y, p[k + 1].y);
+  }
+}
+
+int TextureMapper::SolveAtCorners(double x, double y, double* u, double* v) const {
+  static const double kCornerUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  bool uFixed = false, vFixed = false;
+  for (int k = 0; k < 4; ++k) {
+    const Edge& e = edges_[k];
+    if (std::fabs(e.x - x) < 1 && std::fabs(e.y - y) < 1) {
+      *u = kCornerUV[k][0];
+      *v = kCornerUV[k][1];
+      return 0;
+    }
+    if (std::fabs((x - e.x) * e.ey - (y - e.y) * e.ex) > e.tolerance) continue;
+    const bool betweenX = e.ex == 0 || (x >= e.minX && x <= e.maxX);
+    const bool betweenY = e.ey == 0 || (y >= e.minY && y <= e.maxY);
+    if (betweenX && betweenY) {
+      if (k == 0) *v = 0, vFixed = true;
+      if (k == 1) *u = 1, uFixed = true;
+      if (k == 2) *v = 1, vFixed = true;
+      if (k == 3) *u = 0, uFixed = true;
+      break;
+    }
+  }
+  return Solve(x, y, uFixed, vFixed, u, v);
 }
 
 int TextureMapper::SolveCornerMapping(const PointRecord* p, double x, double y, double* u, double* v) const {
@@ -244,6 +276,10 @@ int TextureMapper::SolveCornerMapping(const PointRecord* p, double x, double y, 
       break;
     }
   }
+  return Solve(x, y, uFixed, vFixed, u, v);
+}
+
+int TextureMapper::Solve(double x, double y, bool uFixed, bool vFixed, double* u, double* v) const {
   const auto solve = [&](const double* k3, const double* other, double* out) {
     if (std::fabs(k3[2]) >= 1e-5) {
       const double m = (-k3[1] + a_[1] * x - a_[0] * y) / (2 * k3[2]);

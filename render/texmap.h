@@ -89,6 +89,9 @@ class TextureMapper {
   void SetCornerMapping(const PointRecord* corners);
   // 0 when (x, y) has its (u, v), else the failing case (1..4).
   int SolveCornerMapping(const PointRecord* corners, double x, double y, double* u, double* v) const;
+  // The same for the corners SetCornerMapping was given, from what it
+  // prepared (the rasterisers' per-pixel lookup).
+  int SolveAtCorners(double x, double y, double* u, double* v) const;
 
   // The texel at (u, v) after the turns, mirrors and tiling; the colour
   // as 0x00bbggrr.
@@ -103,6 +106,12 @@ class TextureMapper {
   double height_ = 1;
   double a_[2] = {0, 0}, b_[2] = {0, 0}, c_[2] = {0, 0}, p0_[2] = {0, 0};
   double ku_[3] = {0, 0, 0}, kv_[3] = {0, 0, 0};
+  // The corners' edges as SetCornerMapping prepared them.
+  struct Edge {
+    double x = 0, y = 0, ex = 0, ey = 0, tolerance = 0, minX = 0, maxX = 0, minY = 0, maxY = 0;
+  };
+  Edge edges_[4];
+  int Solve(double x, double y, bool uFixed, bool vFixed, double* u, double* v) const;
 };
 
 }  // namespace render

@@ -164,6 +164,14 @@ TEST(TextureMapper, CornerMappingInvertsTheBilinearPatch) {
     ASSERT_EQ(m.SolveCornerMapping(q.data(), mx, my, &u, &v), 0);
     EXPECT_EQ(u, 1);
     EXPECT_NEAR(v, 0.5, 0.05);
+    // The prepared lookup gives the same answers everywhere, outside too.
+    for (double y = -8; y <= 50; y += 0.75)
+      for (double x = -8; x <= 65; x += 0.75) {
+        double u1 = -7, v1 = -7, u2 = -7, v2 = -7;
+        ASSERT_EQ(m.SolveAtCorners(x, y, &u2, &v2), m.SolveCornerMapping(q.data(), x, y, &u1, &v1)) << x << " " << y;
+        EXPECT_EQ(u1, u2);
+        EXPECT_EQ(v1, v2);
+      }
   }
 }
 
