@@ -1161,9 +1161,10 @@ class CHALVApp {
     std::int32_t xyzConnectMode = 0;
     double xyzMarkSize = 0.0;
     bool exportSelectedOnly = false;  // "Save Selected Entities Only"
-    // The conversion of a running DWG or DXF import; Print does nothing
-    // while it is held (ConversionBlockScope).
-    const struct DxfImportState* conversionBlock = nullptr;
+    // The running DWG or DXF import, from the first pass over its file to
+    // the end of its conversion; Print does nothing while it is held
+    // (ConversionBlockScope).
+    const class CHVImport* conversionBlock = nullptr;
   } m_exchange;
   std::array<std::string, kSymbolListDirCount> m_strSymbolListDir;  // SymbolListDir1..15
 

@@ -40,6 +40,7 @@
 #include "platform/storage/filestate.h"
 #include "platform/system/paths.h"
 #include "platform/system/stringtable.h"
+#include "render/host/hidepass.h"
 #include "view/halvview.h"
 #include "view/sidelayout.h"
 
@@ -269,7 +270,15 @@ int WriteNative(CHALVDoc& doc, const std::string& path, bool copy) {
   SyncViews(doc, container);
   const bool wasModified = doc.IsModified();
   const DocumentSaveSources sources(doc);
-  const ContainerSaveOptions options = SaveOptions(doc, sources);
+  ContainerSaveOptions options = SaveOptions(doc, sources);
+  // A projection with hidden-line removal writes its lines through the
+  // exact removal, in the view the writer projects through.
+  std::optional<renderhost::NativeHidePass> hidden;
+  CHALVView* view = container.Views().ActiveView();
+  if (options.switches.projection2D && options.switches.hiddenLineRemoval && view) {
+    hidden.emplace(doc, *view);
+    options.hiddenLines = &*hidden;
+  }
   const int result = copy ? container.SaveCompoundFile(path, options) : container.SaveDocument(path, options);
   if (copy) doc.SetModifiedFlag(wasModified);
   if (!result) ReportForFile(kMsgSaveFailed, "The drawing could not be saved as %s. The file was left as it was.", path);
@@ -752,7 +761,10 @@ int CHALVDoc::SaveAsciiDrawing(const char* path) {
   // The whole text is built first and only then replaces the file, so a
   // failed save leaves the old file as it was.
   ascii::AsciiStringSink text;
-  CHALVSaveAscii writer(*this, ActiveDrawingView(), switches, &sources);
+  std::optional<renderhost::AsciiHidePass> hidden;
+  CHALVView* view = ActiveDrawingView();
+  if (projection && switches.hiddenLineRemoval && view) hidden.emplace(*this, *view);
+  CHALVSaveAscii writer(*this, view, switches, &sources, hidden ? &*hidden : nullptr);
   const bool written = writer.WriteDrawing(text, projection) &&
                        platform::ReplaceFileContents(file, text.Text().data(), text.Text().size());
   if (!written) {

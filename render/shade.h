@@ -19,12 +19,16 @@
 //   shade_hidden.cpp     the hidden-line driver, the outline tracers and
 //                        the depth-tested lines
 //   shade_print.cpp      the printer driver in bands
+//   shade_entity.cpp     single entities against a view's depth buffers:
+//                        the buffers' fill, shaded surfaces and
+//                        depth-tested lines
 //
 // Coordinates are the view's: client pixels and view depths, the render
 // rectangle inclusive on all four sides. Nothing here is written into the
 // drawing: the scene is the run's own copy.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/draw/bitmap.h"
@@ -36,6 +40,8 @@
 #include "render/renderhost.h"
 #include "render/scene.h"
 #include "render/shaderandom.h"
+#include "render/texmap.h"
+#include "render/viewdepth.h"
 #include "render/workarray.h"
 
 namespace render {
@@ -118,6 +124,19 @@ struct PrintBands {
 // modes give each band two rows less (their bands overlap by two rows).
 PrintBands PrintBandLayout(const platform::IntRect& box, bool hidden);
 
+// Where single entities are drawn: the view's picture (its back buffer)
+// and the context drawing into it (without a picture, surfaces go onto the
+// context pixel by pixel); client pixel (x, y) lies at (x - origin.x,
+// y - origin.y) there.
+struct EntityTarget {
+  platform::Image* picture = nullptr;
+  platform::DeviceContext* dc = nullptr;
+  platform::IntPoint origin{};
+  // The client pixels drawn on by the last call (inclusive; empty when
+  // nothing was drawn): the part of the window to show again.
+  PixelRect drawn{};
+};
+
 // The brush path's item value of a pixel no face has been drawn on.
 inline constexpr std::int32_t kNoFace = 500;
 
@@ -172,6 +191,13 @@ class CHALVShade {
 
   // ---- Smooth shading (shade_scanline.cpp) ----------------------------------
   void ShadePlane(bool printing, std::int32_t entity);
+  // The texture set-up of a plane about to be shaded from its screen
+  // outline (n points, the last repeating the first): true when its
+  // pixels take texels (a loaded image, a usable corner kind, four corners
+  // at least 3 pixels apart that make a convex outline).
+  bool BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n);
+  // currentColour for client pixel (x, y) of a textured plane.
+  void TakeTexel(int x, int y);
   void ShadeGrid(bool printing, std::int32_t header);
 
   // ---- Quick (Flat) shading (shade_flat.cpp) --------------------------------
@@ -183,6 +209,31 @@ class CHALVShade {
   void DrawPlaneOutline(LineSink& sink, std::int32_t plane);
   void DrawGridCellOutlines(LineSink& sink, std::int32_t header);
   void DrawLineHidden(LineSink& sink, std::int32_t entity);
+
+  // ---- Single entities (shade_entity.cpp) -------------------------------------
+  // Fills a view's background buffer over the client rectangle (every
+  // visible surface; with leaveOutSelection the unselected ones only), or
+  // its image buffer over the rectangle (the selected ones). False when
+  // the buffer's memory is not there (it is left empty then).
+  bool FillBackgroundZBuffer(ViewDepthBuffers& buffers, const PixelRect& client, bool leaveOutSelection);
+  bool FillImageZBuffer(ViewDepthBuffers& buffers, const PixelRect& rect);
+  // Readies a run that draws single entities: the projection, the lights,
+  // the surface colours and the neighbour links of the whole scene, once.
+  // False when there is nothing to draw with (no light, no memory).
+  bool BeginEntityDrawing(const platform::DeviceContext& device);
+  // One plane or grid header shaded against the buffers (animation: against
+  // both, else the background alone) into the target; white is never
+  // written. False when it could not be drawn for want of memory.
+  bool DrawSurfaceEntityShaded(EntityTarget& target, const ViewDepthBuffers& buffers, std::int32_t entity,
+                               bool animation);
+  // One line entity, plane outline or grid mesh with its hidden parts left
+  // out, in a one-pixel pen of its colour (the paper's inverse where it
+  // would vanish into the paper).
+  void DrawLineEntityWithDepth(EntityTarget& target, const ViewDepthBuffers& buffers, std::int32_t entity,
+                               bool animation);
+  // The entity's rectangle of client pixels cut to the background buffer;
+  // false when it misses the buffer.
+  bool EntityRect(const ViewDepthBuffers& buffers, std::int32_t entity, bool animation, PixelRect* rect) const;
 
   // ---- State the drivers share (tests read it) ------------------------------
   struct RenderRect {
@@ -200,6 +251,13 @@ class CHALVShade {
   bool displayLines = false;
   std::int32_t faceKey = 0;
   std::int32_t currentColour = 0;
+  // A textured plane while it is shaded: its image (null when untextured),
+  // its corner mapping and its own colour, which a pixel without a texel
+  // takes.
+  const TextureImage* textureImage = nullptr;
+  std::unique_ptr<TextureMapper> textureMapper;
+  PointRecord textureCorners[5]{};
+  std::int32_t surfaceColourCopy = 0;
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};
   bool firstPixel = true;
@@ -220,6 +278,21 @@ class CHALVShade {
   std::int32_t& BrushItemAt(int x, int y) { return item.Row(y - renderRect.top)[x - renderRect.left]; }
 
  private:
+  // The depth a rasterised pixel is tested against: the run's own buffer,
+  // or the view's stored ones while single entities are drawn.
+  float TestDepth(int x, int y) {
+    return viewDepth_ ? viewDepth_->StoredDepth(x, y, animation_) : DepthAt(x, y);
+  }
+  // A highlight: white in a whole render, a light grey on single entities
+  // (white is their transparent colour).
+  void PutHighlight(std::uint8_t* p) const;
+  void DrawDepthSegment(const PointRecord& p, const PointRecord& q, const PointRecord* outline, int n, int edge,
+                        bool curve);
+  int RowRunDepth(const PointRecord* p, int n, int i, int y, int x, double* depth) const;
+  int OutlineDepthAtColumn(const PointRecord* p, int n, double* yy, int x, double* depth);
+  int OutlineDepthAtRow(const PointRecord* p, int n, int y, double* xx, double* depth);
+  void DrawOutlineWithDepth(const PointRecord* p, int n);
+  bool FillZBuffer(DepthBuffer& buffer, const PixelRect& rect, int selection);
   // The pixel of the output image at client (x, y); null outside it.
   std::uint8_t* PixelAt(int x, int y) { return image.PixelAt(x - origin.x, y - origin.y); }
   void CapturePixel(const std::uint8_t* pixel);
@@ -293,6 +366,20 @@ class CHALVShade {
     double x0, x1, y;
   };
   WorkArray<FlatBand> flatBands_;
+  // While single entities are drawn: the view's buffers and the flag.
+  const ViewDepthBuffers* viewDepth_ = nullptr;
+  bool animation_ = false;
+  bool entityReady_ = false;
+  // The depth-tested line walks: their target, its origin and the pen's
+  // open run.
+  platform::DeviceContext* lineDc_ = nullptr;
+  platform::IntPoint lineOrigin_{};
+  struct Crossing {
+    double x, z;
+    int edge;
+  };
+  WorkArray<Crossing> crossingList_;
+  WorkArray<PointRecord> linePoints_;
 };
 
 }  // namespace render

@@ -24,7 +24,6 @@ constexpr int kWhitePixel = -2;
 int SquareSum(const std::uint8_t* p) { return p[0] * p[0] + p[1] * p[1] + p[2] * p[2]; }
 bool SameColour(const std::uint8_t* a, const std::uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-void PutWhite(std::uint8_t* p) { p[0] = p[1] = p[2] = 255; }
 
 }  // namespace
 
@@ -150,7 +149,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
   const LightSet& lights = scene_.lights;
 
   // The pixel at span place a of line y.
-  const auto depthAt = [&](int a) -> float { return s.columns ? DepthAt(y, a) : DepthAt(a, y); };
+  const auto depthAt = [&](int a) -> float { return s.columns ? TestDepth(y, a) : TestDepth(a, y); };
   const auto pixelAt = [&](int a) -> std::uint8_t* { return s.columns ? PixelAt(y, a) : PixelAt(a, y); };
 
   if (xl == xr) {
@@ -167,7 +166,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
       if (m.textureType == kGrain) GrainNormal(random_, n, m.textureScale);
       double value = Intensity(lights, m, n);
       if (m.specular > 0.0 && SpecularTerm(lights, m.threshold, m.specular, m.exponent, n, &value)) {
-        PutWhite(pixel);
+        PutHighlight(pixel);
         return;
       }
       darkness = Trunc(Darkness(value));
@@ -175,6 +174,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
       darkness = Trunc(L.attribute.v[0]);
       if (m.textureType == kGrain) GrainDarkness(random_, &darkness, m.textureScale);
     }
+    if (textureImage) TakeTexel(xl, y);
     colourer.ColourPixel(currentColour, m.darknessIndex, darkness, 1, colourMode, xl, y, pixel);
     return;
   }
@@ -209,7 +209,8 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
   double da[3];
   for (int k = 0; k < 3; ++k) da[k] = (R.attribute.v[k] - L.attribute.v[k]) / width;
   if (xl < low) xl = low;
-  if (xr >= high) xr = high - 1;
+  // A single entity's rectangle is inclusive on every side.
+  if (viewDepth_ ? xr > high : xr >= high) xr = viewDepth_ ? high : high - 1;
   if (s.grid && s.columns && xr < xl) return;
   s.lo = xl;
   s.hi = xr;
@@ -234,9 +235,10 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
       const int value = SpanPixelValue(s, aa, a);
       if (value == kSkipPixel) continue;
       if (value == kWhitePixel) {
-        PutWhite(pixel);
+        PutHighlight(pixel);
         continue;
       }
+      if (textureImage) TakeTexel(y, a);
       if (a == xl && std::fabs(L.x - xl) <= 1.0)
         EdgePixel(value, a, y, pixel, L.x, false, true, true);
       else if (a == xr && std::fabs(R.x - xr) <= 1.0)
@@ -252,11 +254,17 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
     std::uint8_t* pixel = pixelAt(x);
     if (!pixel) continue;
     CapturePixel(pixel);
-    if (s.grid && x == xl && !SameColour(pixel, background)) continue;
+    if (s.grid && !viewDepth_ && x == xl && !SameColour(pixel, background)) continue;
     const int value = SpanPixelValue(s, attribute, x);
     if (value == kSkipPixel) continue;
     if (value == kWhitePixel) {
-      PutWhite(pixel);
+      PutHighlight(pixel);
+      continue;
+    }
+    if (textureImage) TakeTexel(x, y);
+    if (viewDepth_ && !s.phong) {
+      // Single entities under Gouraud and Quick (Flat): every pixel plain.
+      colourer.ColourPixel(currentColour, m.darknessIndex, value, 1, colourMode, x, y, pixel);
       continue;
     }
     const bool nearLeft = x == xl && std::fabs(L.x - xl) <= 1.0;
@@ -301,11 +309,12 @@ bool CHALVShade::ShadePolygon(bool printer, PointRecord* p, int n, const Attribu
       double value = Intensity(scene_.lights, m, normals[i].v);
       double d = 0.0;
       if (m.specular <= 0.0) {
-        d = grid ? Darkness(value) : static_cast<double>(Trunc(Darkness(value)));
+        d = grid && !viewDepth_ ? Darkness(value) : static_cast<double>(Trunc(Darkness(value)));
       } else if (SpecularTerm(scene_.lights, m.threshold, m.specular, m.exponent, normals[i].v, &value)) {
         d = 0.0;
       } else {
-        d = Darkness(value);
+        // Single entities take whole darknesses on this path too.
+        d = viewDepth_ ? static_cast<double>(Trunc(Darkness(value))) : Darkness(value);
       }
       attributes_[static_cast<std::size_t>(i)] = Attribute3{{d, 0.0, 0.0}};
     }
@@ -329,14 +338,15 @@ bool CHALVShade::ShadePolygon(bool printer, PointRecord* p, int n, const Attribu
   }
   const int y0 = Trunc(ymin + 0.5);
   int y1 = Trunc(ymax + 0.5);
-  if (y1 >= r.bottom) y1 = r.bottom - 1;
+  if (viewDepth_ ? y1 > r.bottom : y1 >= r.bottom) y1 = viewDepth_ ? r.bottom : r.bottom - 1;
   edges_.BeginActiveEdges(p, n, y0, attributes, phong);
   int lastProgress = 10;
   const bool diffusion = !printer && colourMode == kColourErrorDiffusion;
   const auto width = static_cast<std::size_t>(r.right - r.left + 1);
   for (int y = y0; y <= y1; ++y) {
     const int progress = std::fabs(ySpan) <= kFlat ? 0 : Trunc((y - yLow) / ySpan * 90.0 + 10.0);
-    if (progress > lastProgress) {
+    // A single entity is drawn in one go: no pumping.
+    if (progress > lastProgress && !viewDepth_) {
       lastProgress = progress;
       if (printer) {
         if (!host_.PumpMessages()) return false;
@@ -358,14 +368,16 @@ bool CHALVShade::ShadePolygon(bool printer, PointRecord* p, int n, const Attribu
     if (y < y1) edges_.NextActiveEdges(p, n, y + 1, attributes, phong);
   }
 
-  if (!s.antiAlias) return true;
+  // Single entities under Gouraud blend nothing: their column pass is left out.
+  if (!s.antiAlias || (viewDepth_ && !phong)) return true;
   // The column pass over the exchanged points.
   for (int i = 0; i < n; ++i) std::swap(p[i].x, p[i].y);
   xmin = std::max(xmin, static_cast<double>(r.left));
   xmax = std::min(xmax, static_cast<double>(r.right));
   const int c0 = grid ? Trunc(xmin) : Trunc(xmin + 0.5);
   int c1 = Trunc(xmax + 0.5);
-  if (!grid && c1 >= r.right) c1 = r.right - 1;
+  if (!grid && !viewDepth_ && c1 >= r.right) c1 = r.right - 1;
+  if (!grid && viewDepth_ && c1 > r.right) c1 = r.right;
   if (grid && c1 > r.right) c1 = r.right;
   if (!edges_.BuildEdgeTable(p, n)) {
     OutOfMemory();
@@ -388,8 +400,67 @@ void CHALVShade::ShadePlane(bool printer, std::int32_t entity) {
   double face[3];
   if (!ComputeVertexNormals(entity, normals_, outline_, &n, -1, -1, face)) return;
   normals_[static_cast<std::size_t>(n - 1)] = normals_[0];
-  const MaterialTerms m = DeriveMaterialTerms(scene_.Material(e.material));
+  MaterialTerms m = DeriveMaterialTerms(scene_.Material(e.material));
+  // A textured plane's texels take the place of the material's procedural
+  // textures.
+  if (BeginTexturedPlane(entity, outline_.data(), n)) m.textureType = kTextureNone;
   ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, false);
+  textureImage = nullptr;
+  currentColour = surfaceColourCopy;
+}
+
+bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n) {
+  textureImage = nullptr;
+  surfaceColourCopy = currentColour;
+  const SceneEntity& e = scene_.Entity(entity);
+  if (e.textureImage < 0 || static_cast<std::size_t>(e.textureImage) >= scene_.textures.size()) return false;
+  const TextureImage* image = scene_.textures[static_cast<std::size_t>(e.textureImage)].get();
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return false;
+  const TextureFields f = DecodeTextureDescriptor(e.texture);
+  if (!UsableTextureDescriptor(f, e.pointCount)) return false;
+  if (f.kind != kTexGridAndPlane && f.kind != kTexPlaneWarp) return false;
+  // The distinct corners: a point less than 3 pixels from a kept one in
+  // both directions repeats it.
+  PointRecord kept[5];
+  int count = 0;
+  for (int j = 0; j + 1 < n; ++j) {
+    bool repeats = false;
+    for (int k = 0; k < count && !repeats; ++k) {
+      const int dx = Trunc(outline[j].x - kept[k].x), dy = Trunc(outline[j].y - kept[k].y);
+      repeats = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
+    }
+    if (repeats) continue;
+    if (count == 4) return false;  // more corners than the corner mapping takes
+    kept[count++] = outline[j];
+  }
+  if (count != 4) return false;
+  kept[4] = kept[0];
+  // Convex: every turn the same way.
+  int sign = 0;
+  for (int k = 0; k < 4; ++k) {
+    const PointRecord& a = kept[k];
+    const PointRecord& b = kept[k + 1];
+    const PointRecord& c = kept[(k + 2) % 4];
+    const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (s == 0 || (sign != 0 && s != sign)) return false;
+    sign = s;
+  }
+  if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
+  else *textureMapper = TextureMapper(f);
+  std::copy(kept, kept + 5, textureCorners);
+  textureMapper->SetCornerMapping(textureCorners);
+  textureImage = image;
+  return true;
+}
+
+void CHALVShade::TakeTexel(int x, int y) {
+  double u = 0, v = 0;
+  if (textureMapper->SolveAtCorners(x, y, &u, &v) != 0) {
+    currentColour = surfaceColourCopy;
+    return;
+  }
+  currentColour = static_cast<std::int32_t>(textureMapper->Texel(*textureImage, u, v));
 }
 
 void CHALVShade::ShadeGrid(bool printer, std::int32_t header) {

@@ -1,0 +1,178 @@
+// Textured planes: a plane of a corner kind takes its texels across its four
+// corners in the whole-view Shade and in the single-entity drawing, lit as
+// its own colour would be; a plane whose texture cannot be mapped (no image,
+// a kind without corners, a dart, a triangle) is shaded in its colour.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "render/texmap.h"
+#include "renderfixture.h"
+
+namespace {
+
+using rendertest::Canvas;
+using rendertest::IdentityMapping;
+using rendertest::P;
+using rendertest::RecordingHost;
+using rendertest::SceneBuilder;
+
+constexpr int kW = 120, kH = 120;
+
+// Two by two texels: red, green on the top row; blue, yellow below.
+class Quarters final : public render::TextureImage {
+ public:
+  int Width() const override { return 2; }
+  int Height() const override { return 2; }
+  std::uint32_t Pixel(int column, int row) const override {
+    static const std::uint32_t kTexels[2][2] = {{0x0000FF, 0x00FF00}, {0xFF0000, 0x00FFFF}};
+    return kTexels[row][column];
+  }
+};
+
+TextureDescriptor Descriptor(int kind) {
+  render::TextureFields f;
+  f.textured = true;
+  f.kind = kind;
+  return render::EncodeTextureDescriptor(f);
+}
+
+// The scene of one plane (white, so that the texels show their own hue),
+// textured when kind is not negative.
+void BuildPlane(SceneBuilder& b, std::vector<PointRecord> corners, int kind) {
+  const std::int32_t i = b.Plane(std::move(corners), 0x02FFFFFF);
+  if (kind < 0) return;
+  b.scene.Entity(i).texture = Descriptor(kind);
+  b.scene.Entity(i).hasTextureName = true;
+  b.scene.Entity(i).textureImage = 0;
+  b.scene.textures.push_back(std::make_shared<Quarters>());
+}
+
+const std::vector<PointRecord> kSquare = {P(20, 20, 50), P(100, 20, 50), P(100, 100, 50), P(20, 100, 50), P(20, 20, 50)};
+
+platform::Bitmap WholeShade(std::vector<PointRecord> corners, int kind, int method) {
+  SceneBuilder b;
+  BuildPlane(b, std::move(corners), kind);
+  IdentityMapping mapping;
+  RecordingHost host;
+  render::RenderSettings settings;
+  settings.shadeMethod = method;
+  Canvas canvas(kW, kH);
+  render::CHALVShade shade(b.scene, mapping, host, settings, render::kModeShade);
+  EXPECT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
+  return platform::Bitmap(canvas.bitmap.Image());
+}
+
+// Which channel leads at the pixel: 'r', 'g', 'b', 'y' (red and green) or
+// '-' (none clearly).
+char Hue(const platform::Bitmap& b, int x, int y) {
+  const std::uint32_t c = rendertest::Rgb(b.Image(), x, y);
+  const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), bl = static_cast<int>(c & 0xFF);
+  if (r > 2 * bl + 20 && g > 2 * bl + 20) return 'y';
+  if (r > 2 * g + 20 && r > 2 * bl + 20) return 'r';
+  if (g > 2 * r + 20 && g > 2 * bl + 20) return 'g';
+  if (bl > 2 * r + 20 && bl > 2 * g + 20) return 'b';
+  return '-';
+}
+
+int Differing(const platform::Bitmap& a, const platform::Bitmap& b) {
+  int n = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) n += rendertest::Rgb(a.Image(), x, y) != rendertest::Rgb(b.Image(), x, y);
+  return n;
+}
+
+TEST(TexturedPlanes, TheCornerMappingLaysTheTexelsAcrossThePlane) {
+  for (int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    for (int kind : {render::kTexGridAndPlane, render::kTexPlaneWarp}) {
+      SCOPED_TRACE(kind);
+      const platform::Bitmap b = WholeShade(kSquare, kind, method);
+      EXPECT_EQ(Hue(b, 35, 35), 'r');
+      EXPECT_EQ(Hue(b, 85, 35), 'g');
+      EXPECT_EQ(Hue(b, 35, 85), 'b');
+      EXPECT_EQ(Hue(b, 85, 85), 'y');
+      EXPECT_EQ(rendertest::Rgb(b.Image(), 10, 10), 0xFFFFFFu);
+    }
+  }
+}
+
+TEST(TexturedPlanes, AQuarterTurnTurnsTheTexels) {
+  SceneBuilder b;
+  BuildPlane(b, kSquare, render::kTexGridAndPlane);
+  render::TextureFields f = render::DecodeTextureDescriptor(b.scene.Entity(0).texture);
+  f.quarterTurns = 2;
+  b.scene.Entity(0).texture = render::EncodeTextureDescriptor(f);
+  IdentityMapping mapping;
+  RecordingHost host;
+  Canvas canvas(kW, kH);
+  render::CHALVShade shade(b.scene, mapping, host, render::RenderSettings{}, render::kModeShade);
+  ASSERT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
+  const platform::Bitmap turned(canvas.bitmap.Image());
+  EXPECT_EQ(Hue(turned, 35, 35), 'y');
+  EXPECT_EQ(Hue(turned, 85, 85), 'r');
+}
+
+TEST(TexturedPlanes, WhatCannotBeMappedIsShadedInItsColour) {
+  const std::vector<PointRecord> dart = {P(20, 20, 50), P(100, 60, 50), P(20, 100, 50), P(50, 60, 50), P(20, 20, 50)};
+  const std::vector<PointRecord> triangle = {P(20, 20, 50), P(100, 20, 50), P(60, 100, 50), P(20, 20, 50)};
+  const std::vector<PointRecord> nearCorner = {P(20, 20, 50), P(100, 20, 50), P(101, 21, 50), P(100, 100, 50),
+                                               P(20, 100, 50), P(20, 20, 50)};
+  struct Case {
+    const char* what;
+    std::vector<PointRecord> corners;
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {"a world kind (not set up on planes here)", kSquare, render::kTexSpherical},
+      {"a grid kind", kSquare, render::kTexGridOnly},
+      {"the turned rectangle", kSquare, render::kTexPlaneCutOff},
+      {"a dart", dart, render::kTexGridAndPlane},
+      {"a triangle", triangle, render::kTexGridAndPlane},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Differing(WholeShade(c.corners, c.kind, 1), WholeShade(c.corners, -1, 1)), 0);
+  }
+  // No image loaded: the surface's colour.
+  SceneBuilder b;
+  BuildPlane(b, kSquare, render::kTexGridAndPlane);
+  b.scene.Entity(0).textureImage = -1;
+  IdentityMapping mapping;
+  RecordingHost host;
+  Canvas canvas(kW, kH);
+  render::CHALVShade shade(b.scene, mapping, host, render::RenderSettings{}, render::kModeShade);
+  ASSERT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
+  EXPECT_EQ(Differing(platform::Bitmap(canvas.bitmap.Image()), WholeShade(kSquare, -1, 2)), 0);
+  // A point within 3 pixels of a corner repeats it: still four corners.
+  const platform::Bitmap near = WholeShade(nearCorner, render::kTexGridAndPlane, 1);
+  EXPECT_EQ(Hue(near, 85, 35), 'g');
+  EXPECT_EQ(Hue(near, 35, 85), 'b');
+}
+
+TEST(TexturedPlanes, TheSingleEntityDrawingTakesTheTexelsToo) {
+  SceneBuilder b;
+  BuildPlane(b, kSquare, render::kTexGridAndPlane);
+  IdentityMapping mapping;
+  RecordingHost host;
+  render::RenderSettings settings;
+  settings.shadeMethod = 1;
+  render::ViewDepthBuffers buffers;
+  platform::ImageDC picture(kW, kH);
+  render::CHALVShade shade(b.scene, mapping, host, settings, render::kModeShade);
+  ASSERT_TRUE(shade.FillBackgroundZBuffer(buffers, render::PixelRect{0, 0, kW - 1, kH - 1}, false));
+  ASSERT_TRUE(shade.BeginEntityDrawing(picture));
+  render::EntityTarget target;
+  target.picture = &picture.Image();
+  target.dc = &picture;
+  EXPECT_TRUE(shade.DrawSurfaceEntityShaded(target, buffers, 0, false));
+  const platform::Bitmap drawn(picture.Image());
+  EXPECT_EQ(Hue(drawn, 35, 35), 'r');
+  EXPECT_EQ(Hue(drawn, 85, 35), 'g');
+  EXPECT_EQ(Hue(drawn, 35, 85), 'b');
+  EXPECT_EQ(Hue(drawn, 85, 85), 'y');
+}
+
+}  // namespace
