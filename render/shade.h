@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/draw/bitmap.h"
 #include "platform/draw/dc.h"
@@ -196,8 +197,19 @@ class CHALVShade {
   // pixels take texels (a loaded image, a usable corner kind, four corners
   // at least 3 pixels apart that make a convex outline).
   bool BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n);
-  // currentColour for client pixel (x, y) of a textured plane.
+  // currentColour for client pixel (x, y) of a textured plane or cell.
   void TakeTexel(int x, int y);
+  // A textured grid's set-up: its image and, by the grid's arc lengths in
+  // the world, each column's and row's share of the texture (the kinds
+  // for grids, 16 and 17); false when the grid is shaded in its colour.
+  bool BeginTexturedGrid(std::int32_t header, std::int32_t rows, int columns);
+  // A cell's corner mapping and its place in the texture; false leaves
+  // the cell in the surface colour.
+  bool BeginTexturedCell(const PointRecord* outline, int n, int column, std::int32_t row);
+  // The corner mapping of an outline's four distinct corners (points
+  // within `near` pixels of a kept one repeat it); false unless there are
+  // four and they make a convex outline.
+  bool SetCornerTexture(const PointRecord* outline, int n, int near);
   void ShadeGrid(bool printing, std::int32_t header);
 
   // ---- Quick (Flat) shading (shade_flat.cpp) --------------------------------
@@ -258,6 +270,13 @@ class CHALVShade {
   std::unique_ptr<TextureMapper> textureMapper;
   PointRecord textureCorners[5]{};
   std::int32_t surfaceColourCopy = 0;
+  // A textured grid: its image (the cells' textureImage while each maps),
+  // the column lengths and row spacings (entry 0 is 0; the last the
+  // total), and the cell's place: u and v extent, u and v offset.
+  const TextureImage* gridTextureImage = nullptr;
+  std::vector<double> columnLengths, rowSpacings;
+  bool texturePlaced = false;
+  double texturePlace[4] = {1, 1, 0, 0};
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};
   bool firstPixel = true;

@@ -409,25 +409,20 @@ void CHALVShade::ShadePlane(bool printer, std::int32_t entity) {
   currentColour = surfaceColourCopy;
 }
 
-bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n) {
-  textureImage = nullptr;
-  surfaceColourCopy = currentColour;
-  const SceneEntity& e = scene_.Entity(entity);
-  if (e.textureImage < 0 || static_cast<std::size_t>(e.textureImage) >= scene_.textures.size()) return false;
-  const TextureImage* image = scene_.textures[static_cast<std::size_t>(e.textureImage)].get();
-  if (!image || image->Width() <= 0 || image->Height() <= 0) return false;
-  const TextureFields f = DecodeTextureDescriptor(e.texture);
-  if (!UsableTextureDescriptor(f, e.pointCount)) return false;
-  if (f.kind != kTexGridAndPlane && f.kind != kTexPlaneWarp) return false;
-  // The distinct corners: a point less than 3 pixels from a kept one in
-  // both directions repeats it.
-  PointRecord kept[5];
+namespace {
+
+// The distinct corners of an outline (n points, the last repeating the
+// first): a point whose x and y differences to a kept one, cut toward
+// zero, both lie within `near` repeats it. True with the four corners
+// and the first again in kept when there are four and they make a convex
+// outline.
+bool ConvexCorners(const PointRecord* outline, int n, int near, PointRecord* kept) {
   int count = 0;
   for (int j = 0; j + 1 < n; ++j) {
     bool repeats = false;
     for (int k = 0; k < count && !repeats; ++k) {
       const int dx = Trunc(outline[j].x - kept[k].x), dy = Trunc(outline[j].y - kept[k].y);
-      repeats = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
+      repeats = dx >= -near && dx <= near && dy >= -near && dy <= near;
     }
     if (repeats) continue;
     if (count == 4) return false;  // more corners than the corner mapping takes
@@ -446,10 +441,97 @@ bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outl
     if (s == 0 || (sign != 0 && s != sign)) return false;
     sign = s;
   }
-  if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
-  else *textureMapper = TextureMapper(f);
+  return true;
+}
+
+double Distance3(const PointRecord& a, const PointRecord& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+}  // namespace
+
+bool CHALVShade::SetCornerTexture(const PointRecord* outline, int n, int near) {
+  PointRecord kept[5];
+  if (!textureMapper || !ConvexCorners(outline, n, near, kept)) return false;
   std::copy(kept, kept + 5, textureCorners);
   textureMapper->SetCornerMapping(textureCorners);
+  return true;
+}
+
+bool CHALVShade::BeginTexturedGrid(std::int32_t header, std::int32_t rows, int columns) {
+  gridTextureImage = nullptr;
+  textureImage = nullptr;
+  texturePlaced = false;
+  surfaceColourCopy = currentColour;
+  const SceneEntity& e = scene_.Entity(header);
+  if (e.textureImage < 0 || static_cast<std::size_t>(e.textureImage) >= scene_.textures.size()) return false;
+  const TextureImage* image = scene_.textures[static_cast<std::size_t>(e.textureImage)].get();
+  if (!image || image->Width() <= 0 || image->Height() <= 0 || rows < 2 || columns < 2) return false;
+  const TextureFields f = DecodeTextureDescriptor(e.texture);
+  if (!UsableTextureDescriptor(f, 4)) return false;
+  if (f.kind != kTexGridOnly && f.kind != kTexGridAndPlane) return false;
+  // The arc lengths in the world: each column's length averaged over the
+  // rows, each row's spacing averaged over the columns.
+  columnLengths.assign(static_cast<std::size_t>(columns) + 1, 0.0);
+  rowSpacings.assign(static_cast<std::size_t>(rows) + 1, 0.0);
+  for (std::int32_t r = 1; r <= rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      if (!scene_.RowHasPoint(header + r, c)) return false;
+  const auto world = [this](std::int32_t row, int c) -> const PointRecord& {
+    return scene_.world[static_cast<std::size_t>(scene_.Entity(row).firstPoint + c)];
+  };
+  for (int c = 1; c < columns; ++c) {
+    double sum = 0;
+    for (std::int32_t r = 1; r <= rows; ++r) sum += Distance3(world(header + r, c - 1), world(header + r, c));
+    columnLengths[static_cast<std::size_t>(c)] = sum / rows;
+    columnLengths[static_cast<std::size_t>(columns)] += sum / rows;
+  }
+  for (std::int32_t r = 1; r < rows; ++r) {
+    double sum = 0;
+    for (int c = 0; c < columns; ++c) sum += Distance3(world(header + r, c), world(header + r + 1, c));
+    rowSpacings[static_cast<std::size_t>(r)] = sum / columns;
+    rowSpacings[static_cast<std::size_t>(rows)] += sum / columns;
+  }
+  // A grid without length either way cannot be placed on.
+  if (!(columnLengths.back() > 0) || !(rowSpacings.back() > 0)) return false;
+  if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
+  else *textureMapper = TextureMapper(f);
+  gridTextureImage = image;
+  return true;
+}
+
+bool CHALVShade::BeginTexturedCell(const PointRecord* outline, int n, int column, std::int32_t row) {
+  textureImage = nullptr;
+  if (!gridTextureImage) return false;
+  // Corners on the same pixel repeat one another.
+  if (!SetCornerTexture(outline, n, 0)) return false;
+  const double U = columnLengths.back(), V = rowSpacings.back();
+  double uOffset = 0, vOffset = 0;
+  for (int c = 0; c <= column; ++c) uOffset += columnLengths[static_cast<std::size_t>(c)];
+  for (std::int32_t r = 0; r < row; ++r) vOffset += rowSpacings[static_cast<std::size_t>(r)];
+  texturePlace[0] = columnLengths[static_cast<std::size_t>(column) + 1] / U;
+  texturePlace[1] = rowSpacings[static_cast<std::size_t>(row)] / V;
+  texturePlace[2] = uOffset / U;
+  texturePlace[3] = vOffset / V;
+  texturePlaced = true;
+  textureImage = gridTextureImage;
+  return true;
+}
+
+bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n) {
+  textureImage = nullptr;
+  surfaceColourCopy = currentColour;
+  const SceneEntity& e = scene_.Entity(entity);
+  if (e.textureImage < 0 || static_cast<std::size_t>(e.textureImage) >= scene_.textures.size()) return false;
+  const TextureImage* image = scene_.textures[static_cast<std::size_t>(e.textureImage)].get();
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return false;
+  const TextureFields f = DecodeTextureDescriptor(e.texture);
+  if (!UsableTextureDescriptor(f, e.pointCount)) return false;
+  if (f.kind != kTexGridAndPlane && f.kind != kTexPlaneWarp) return false;
+  if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
+  else *textureMapper = TextureMapper(f);
+  texturePlaced = false;
+  if (!SetCornerTexture(outline, n, 2)) return false;
   textureImage = image;
   return true;
 }
@@ -460,26 +542,39 @@ void CHALVShade::TakeTexel(int x, int y) {
     currentColour = surfaceColourCopy;
     return;
   }
+  if (texturePlaced) {
+    u = u * texturePlace[0] + texturePlace[2];
+    v = v * texturePlace[1] + texturePlace[3];
+  }
   currentColour = static_cast<std::int32_t>(textureMapper->Texel(*textureImage, u, v));
 }
 
 void CHALVShade::ShadeGrid(bool printer, std::int32_t header) {
   const SceneEntity& e = scene_.Entity(header);
   if (!e.drawable) return;
-  const MaterialTerms m = DeriveMaterialTerms(scene_.Material(e.material));
+  MaterialTerms m = DeriveMaterialTerms(scene_.Material(e.material));
   const std::int32_t rows = scene_.GridRows(header);
   const int columns = scene_.GridColumns(header);
+  const bool textured = BeginTexturedGrid(header, rows, columns);
+  if (textured) m.textureType = kTextureNone;
   for (std::int32_t r = 1; r <= rows - 1; ++r)
     for (int c = 0; c <= columns - 2; ++c) {
       int n = 0;
       double face[3];
       if (!ComputeVertexNormals(header, normals_, outline_, &n, header + r, c, face)) {
-        if (outOfMemory_) return;
+        if (outOfMemory_) break;
         continue;
       }
       normals_[static_cast<std::size_t>(n - 1)] = normals_[0];
-      if (!ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, true)) return;
+      if (textured) {
+        currentColour = surfaceColourCopy;
+        BeginTexturedCell(outline_.data(), n, c, r);
+      }
+      if (!ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, true)) break;
     }
+  if (textured) currentColour = surfaceColourCopy;
+  textureImage = nullptr;
+  gridTextureImage = nullptr;
 }
 
 }  // namespace render

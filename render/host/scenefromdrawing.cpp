@@ -112,8 +112,9 @@ bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t 
     e.colour = r.color;
     e.texture = r.texture;
     e.hasTextureName = r.stringId != 0;
-    // Planes take their textures (loaded once a name for the run).
-    if (r.entityType == kEntPlane && r.stringId != 0 && render::DecodeTextureDescriptor(r.texture).textured) {
+    // Planes and grids take their textures (loaded once a name for the run).
+    if ((r.entityType == kEntPlane || r.entityType == kEntGridHeader) && r.stringId != 0 &&
+        render::DecodeTextureDescriptor(r.texture).textured) {
       std::string name;
       doc.GetStringCString(name, r.stringId);
       const auto found = loaded.find(name);

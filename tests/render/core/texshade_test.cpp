@@ -152,6 +152,48 @@ TEST(TexturedPlanes, WhatCannotBeMappedIsShadedInItsColour) {
   EXPECT_EQ(Hue(near, 35, 85), 'b');
 }
 
+// A grid of three rows 20 and 60 apart and three columns 40 apart, facing
+// the viewer.
+platform::Bitmap ShadeGrid(int kind) {
+  SceneBuilder b;
+  std::vector<std::vector<PointRecord>> rows;
+  for (double y : {20.0, 40.0, 100.0}) rows.push_back({P(20, y, 50), P(60, y, 50), P(100, y, 50)});
+  const std::int32_t header = b.Grid(rows, 0x02FFFFFF);
+  if (kind >= 0) {
+    b.scene.Entity(header).texture = Descriptor(kind);
+    b.scene.Entity(header).hasTextureName = true;
+    b.scene.Entity(header).textureImage = 0;
+    b.scene.textures.push_back(std::make_shared<Quarters>());
+  }
+  IdentityMapping mapping;
+  RecordingHost host;
+  render::RenderSettings settings;
+  settings.shadeMethod = 1;
+  Canvas canvas(kW, kH);
+  render::CHALVShade shade(b.scene, mapping, host, settings, render::kModeShade);
+  EXPECT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
+  return platform::Bitmap(canvas.bitmap.Image());
+}
+
+TEST(TexturedGrids, EachCellTakesItsShareOfTheTextureByArcLength) {
+  for (int kind : {render::kTexGridOnly, render::kTexGridAndPlane}) {
+    SCOPED_TRACE(kind);
+    const platform::Bitmap b = ShadeGrid(kind);
+    // The first row of cells holds v 0 to 0.25, the second 0.25 to 1.
+    EXPECT_EQ(Hue(b, 35, 25), 'r');
+    EXPECT_EQ(Hue(b, 35, 35), 'r');
+    EXPECT_EQ(Hue(b, 85, 35), 'g');
+    EXPECT_EQ(Hue(b, 35, 90), 'b');
+    EXPECT_EQ(Hue(b, 85, 90), 'y');
+    // Across: the first column of cells holds u 0 to 0.5 (a texel is
+    // taken at trunc(2.5 u) - 1 of this picture of two columns).
+    EXPECT_EQ(Hue(b, 55, 30), 'r');
+    EXPECT_EQ(Hue(b, 95, 30), 'g');
+  }
+  // The plane kinds are not laid on grids.
+  EXPECT_EQ(Differing(ShadeGrid(render::kTexPlaneWarp), ShadeGrid(-1)), 0);
+}
+
 TEST(TexturedPlanes, TheSingleEntityDrawingTakesTheTexelsToo) {
   SceneBuilder b;
   BuildPlane(b, kSquare, render::kTexGridAndPlane);
