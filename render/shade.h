@@ -198,7 +198,10 @@ class CHALVShade {
   // at least 3 pixels apart that make a convex outline).
   bool BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n);
   // currentColour for client pixel (x, y) of a textured plane or cell.
-  void TakeTexel(int x, int y);
+  void TakeTexel(int x, int y, double z);
+  // The world kinds' frame from the surface's points; false when it has
+  // none.
+  bool BeginWorldTexture(std::int32_t entity, const TextureFields& f);
   // A textured grid's set-up: its image and, by the grid's arc lengths in
   // the world, each column's and row's share of the texture (the kinds
   // for grids, 16 and 17); false when the grid is shaded in its colour.
@@ -276,6 +279,7 @@ class CHALVShade {
   const TextureImage* gridTextureImage = nullptr;
   std::vector<double> columnLengths, rowSpacings;
   bool texturePlaced = false;
+  bool textureWorld = false;  // the world kinds: texels by the pixel's world point
   double texturePlace[4] = {1, 1, 0, 0};
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};

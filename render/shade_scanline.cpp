@@ -174,7 +174,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
       darkness = Trunc(L.attribute.v[0]);
       if (m.textureType == kGrain) GrainDarkness(random_, &darkness, m.textureScale);
     }
-    if (textureImage) TakeTexel(xl, y);
+    if (textureImage) TakeTexel(xl, y, z);
     colourer.ColourPixel(currentColour, m.darknessIndex, darkness, 1, colourMode, xl, y, pixel);
     return;
   }
@@ -238,7 +238,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
         PutHighlight(pixel);
         continue;
       }
-      if (textureImage) TakeTexel(y, a);
+      if (textureImage) TakeTexel(y, a, za);
       if (a == xl && std::fabs(L.x - xl) <= 1.0)
         EdgePixel(value, a, y, pixel, L.x, false, true, true);
       else if (a == xr && std::fabs(R.x - xr) <= 1.0)
@@ -261,7 +261,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
       PutHighlight(pixel);
       continue;
     }
-    if (textureImage) TakeTexel(x, y);
+    if (textureImage) TakeTexel(x, y, z);
     if (viewDepth_ && !s.phong) {
       // Single entities under Gouraud and Quick (Flat): every pixel plain.
       colourer.ColourPixel(currentColour, m.darknessIndex, value, 1, colourMode, x, y, pixel);
@@ -406,6 +406,7 @@ void CHALVShade::ShadePlane(bool printer, std::int32_t entity) {
   if (BeginTexturedPlane(entity, outline_.data(), n)) m.textureType = kTextureNone;
   ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, false);
   textureImage = nullptr;
+  textureWorld = false;
   currentColour = surfaceColourCopy;
 }
 
@@ -469,6 +470,14 @@ bool CHALVShade::BeginTexturedGrid(std::int32_t header, std::int32_t rows, int c
   if (!image || image->Width() <= 0 || image->Height() <= 0 || rows < 2 || columns < 2) return false;
   const TextureFields f = DecodeTextureDescriptor(e.texture);
   if (!UsableTextureDescriptor(f, 4)) return false;
+  textureWorld = false;
+  if (TextureMapper::IsWorldKind(f.kind)) {
+    if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
+    else *textureMapper = TextureMapper(f);
+    if (!BeginWorldTexture(header, f)) return false;
+    gridTextureImage = image;
+    return true;
+  }
   if (f.kind != kTexGridOnly && f.kind != kTexGridAndPlane) return false;
   // The arc lengths in the world: each column's length averaged over the
   // rows, each row's spacing averaged over the columns.
@@ -503,6 +512,10 @@ bool CHALVShade::BeginTexturedGrid(std::int32_t header, std::int32_t rows, int c
 bool CHALVShade::BeginTexturedCell(const PointRecord* outline, int n, int column, std::int32_t row) {
   textureImage = nullptr;
   if (!gridTextureImage) return false;
+  if (textureWorld) {
+    textureImage = gridTextureImage;
+    return true;
+  }
   // Corners on the same pixel repeat one another.
   if (!SetCornerTexture(outline, n, 0)) return false;
   const double U = columnLengths.back(), V = rowSpacings.back();
@@ -527,17 +540,61 @@ bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outl
   if (!image || image->Width() <= 0 || image->Height() <= 0) return false;
   const TextureFields f = DecodeTextureDescriptor(e.texture);
   if (!UsableTextureDescriptor(f, e.pointCount)) return false;
-  if (f.kind != kTexGridAndPlane && f.kind != kTexPlaneWarp) return false;
+  textureWorld = false;
+  texturePlaced = false;
+  const bool world = TextureMapper::IsWorldKind(f.kind);
+  if (!world && f.kind != kTexGridAndPlane && f.kind != kTexPlaneWarp) return false;
   if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
   else *textureMapper = TextureMapper(f);
-  texturePlaced = false;
+  if (world) {
+    if (!BeginWorldTexture(entity, f)) return false;
+    textureImage = image;
+    return true;
+  }
   if (!SetCornerTexture(outline, n, 2)) return false;
   textureImage = image;
   return true;
 }
 
-void CHALVShade::TakeTexel(int x, int y) {
+bool CHALVShade::BeginWorldTexture(std::int32_t entity, const TextureFields& f) {
+  // The extents of the surface's world points in the texture frame.
+  textureMapper->PrepareFrame();
+  double e[6] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+  const auto take = [&](std::int32_t i) {
+    const SceneEntity& s = scene_.Entity(i);
+    if (s.firstPoint < 0) return;
+    for (std::int32_t k = 0; k < s.pointCount; ++k) {
+      const PointRecord& w = scene_.world[static_cast<std::size_t>(s.firstPoint + k)];
+      const double p[3] = {w.x, w.y, w.z};
+      double t[3];
+      textureMapper->ToTextureFrame(p, t);
+      for (int c = 0; c < 3; ++c) e[c] = std::min(e[c], t[c]), e[c + 3] = std::max(e[c + 3], t[c]);
+    }
+  };
+  const SceneEntity& s = scene_.Entity(entity);
+  if (s.type == kTypeGridHeader) {
+    for (std::int32_t r = 1; r <= scene_.GridRows(entity); ++r) take(entity + r);
+  } else {
+    take(entity);
+  }
+  if (!(e[0] <= e[3]) || !(e[1] <= e[4]) || !(e[2] <= e[5])) return false;
+  (void)f;
+  textureMapper->SetExtents(e);
+  textureWorld = true;
+  return true;
+}
+
+void CHALVShade::TakeTexel(int x, int y, double z) {
   double u = 0, v = 0;
+  if (textureWorld) {
+    const double view[3] = {static_cast<double>(x), static_cast<double>(y), z};
+    double world[3];
+    mapping_.ViewToWorld(view, world);
+    currentColour = textureMapper->MapWorld(world, &u, &v)
+                        ? static_cast<std::int32_t>(textureMapper->Texel(*textureImage, u, v))
+                        : surfaceColourCopy;
+    return;
+  }
   if (textureMapper->SolveAtCorners(x, y, &u, &v) != 0) {
     currentColour = surfaceColourCopy;
     return;
@@ -575,6 +632,7 @@ void CHALVShade::ShadeGrid(bool printer, std::int32_t header) {
   if (textured) currentColour = surfaceColourCopy;
   textureImage = nullptr;
   gridTextureImage = nullptr;
+  textureWorld = false;
 }
 
 }  // namespace render

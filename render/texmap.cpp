@@ -129,6 +129,64 @@ bool UsableTextureDescriptor(const TextureFields& f, int outlinePoints) {
   return true;
 }
 
+bool TextureMapper::IsWorldKind(int kind) {
+  return kind == kTexSpherical || kind == kTexCylindrical || (kind >= kTexBoxTop && kind <= kTexBoxBack);
+}
+
+void TextureMapper::PrepareFrame() {
+  // The turn about a x b by the angle between the unit vectors a and b:
+  // the frame (a, n x a, n) onto (b, n x b, n).
+  double a[3] = {f_.axis[0], f_.axis[1], f_.axis[2]};
+  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  if (la > 1e-12)
+    for (double& c : a) c /= la;
+  const double b[3] = {0.0, -1.0, 0.0};
+  const auto cross = [](const double* p, const double* q, double* out) {
+    out[0] = p[1] * q[2] - p[2] * q[1];
+    out[1] = p[2] * q[0] - p[0] * q[2];
+    out[2] = p[0] * q[1] - p[1] * q[0];
+  };
+  double n[3];
+  cross(a, b, n);
+  const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  double r[3][3];
+  if (ln > 1e-12) {
+    for (double& c : n) c /= ln;
+    double u[3], w[3];
+    cross(n, a, u);
+    cross(n, b, w);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[i][j] = b[i] * a[j] + w[i] * u[j] + n[i] * n[j];
+  } else {
+    const double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[i][j] = i == j ? (d >= 0 ? 1.0 : -1.0) : 0.0;
+  }
+  if (f_.kind >= kTexBoxTop && f_.kind <= kTexBoxBack) {
+    // Then the turn about y.
+    const double ca = std::cos(f_.angle), sa = std::sin(f_.angle);
+    const double t[3][3] = {{ca, 0, sa}, {0, 1, 0}, {-sa, 0, ca}};
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = t[i][0] * r[0][j] + t[i][1] * r[1][j] + t[i][2] * r[2][j];
+    std::copy(&m[0][0], &m[0][0] + 9, &r[0][0]);
+  }
+  std::copy(&r[0][0], &r[0][0] + 9, &frame_[0][0]);
+}
+
+void TextureMapper::ToTextureFrame(const double* p, double* out) const {
+  for (int i = 0; i < 3; ++i) out[i] = frame_[i][0] * p[0] + frame_[i][1] * p[1] + frame_[i][2] * p[2];
+}
+
+bool TextureMapper::MapWorld(const double* world, double* u, double* v) const {
+  double p[3];
+  ToTextureFrame(world, p);
+  if (f_.kind == kTexSpherical) return MapSphere(p, u, v);
+  if (f_.kind == kTexCylindrical) return MapCylinder(p, u, v);
+  if (f_.kind >= kTexBoxTop && f_.kind <= kTexBoxBack) return MapBoxFace(p, u, v);
+  return false;
+}
+
 void TextureMapper::SetExtents(const double* e) {
   for (int k = 0; k < 3; ++k) {
     centre_[k] = (e[k] + e[k + 3]) / 2.0;

@@ -79,6 +79,15 @@ class TextureMapper {
   void SetExtents(const double* extents);
   const double* Centre() const { return centre_; }
 
+  // The world kinds (0, 32..37, 48): the rotation that turns the texture
+  // axis onto (0, -1, 0), for the box faces after the turn about y; a
+  // world point into the texture frame; and (u, v) of a world point by the
+  // kind (false when it gets no texel, or for the other kinds).
+  static bool IsWorldKind(int kind);
+  void PrepareFrame();
+  void ToTextureFrame(const double* world, double* out) const;
+  bool MapWorld(const double* world, double* u, double* v) const;
+
   // (u, v) of a point in the texture frame; false when it gets no texel.
   bool MapSphere(const double* p, double* u, double* v) const;
   bool MapCylinder(const double* p, double* u, double* v) const;
@@ -106,6 +115,7 @@ class TextureMapper {
   double height_ = 1;
   double a_[2] = {0, 0}, b_[2] = {0, 0}, c_[2] = {0, 0}, p0_[2] = {0, 0};
   double ku_[3] = {0, 0, 0}, kv_[3] = {0, 0, 0};
+  double frame_[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   // The corners' edges as SetCornerMapping prepared them.
   struct Edge {
     double x = 0, y = 0, ex = 0, ey = 0, tolerance = 0, minX = 0, maxX = 0, minY = 0, maxY = 0;

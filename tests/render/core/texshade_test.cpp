@@ -126,7 +126,6 @@ TEST(TexturedPlanes, WhatCannotBeMappedIsShadedInItsColour) {
     int kind;
   };
   const std::vector<Case> cases = {
-      {"a world kind (not set up on planes here)", kSquare, render::kTexSpherical},
       {"a grid kind", kSquare, render::kTexGridOnly},
       {"the turned rectangle", kSquare, render::kTexPlaneCutOff},
       {"a dart", dart, render::kTexGridAndPlane},
@@ -192,6 +191,69 @@ TEST(TexturedGrids, EachCellTakesItsShareOfTheTextureByArcLength) {
   }
   // The plane kinds are not laid on grids.
   EXPECT_EQ(Differing(ShadeGrid(render::kTexPlaneWarp), ShadeGrid(-1)), 0);
+}
+
+TEST(TexturedPlanes, ABoxFaceTakesTheTexelsOfTheWorldPoint) {
+  // The front face: u across x, v down from the top of the world (y up),
+  // which this view shows at the bottom.
+  const platform::Bitmap b = WholeShade(kSquare, render::kTexBoxFront, 1);
+  EXPECT_EQ(Hue(b, 35, 35), 'b');
+  EXPECT_EQ(Hue(b, 85, 35), 'y');
+  EXPECT_EQ(Hue(b, 35, 85), 'r');
+  EXPECT_EQ(Hue(b, 85, 85), 'g');
+  // The top face, with the texture axis along the view's depth: the
+  // rotation onto the texture frame turns the face towards the viewer.
+  render::TextureFields f;
+  f.textured = true;
+  f.kind = render::kTexBoxTop;
+  SceneBuilder top;
+  BuildPlane(top, kSquare, render::kTexBoxTop);
+  f.axis[0] = 0, f.axis[1] = 0, f.axis[2] = 1;
+  top.scene.Entity(0).texture = render::EncodeTextureDescriptor(f);
+  IdentityMapping mapping;
+  RecordingHost host;
+  Canvas canvas(kW, kH);
+  render::CHALVShade shade(top.scene, mapping, host, render::RenderSettings{}, render::kModeShade);
+  ASSERT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
+  const platform::Bitmap turned(canvas.bitmap.Image());
+  EXPECT_GT(Differing(turned, WholeShade(kSquare, -1, 2)), 1000);
+}
+
+TEST(TexturedGrids, ASphereTakesTheSphericalMapping) {
+  SceneBuilder b;
+  const std::int32_t header = b.Grid(rendertest::SphereRows(60, 60, 50, 45, 12, 24), 0x02FFFFFF);
+  b.scene.Entity(header).texture = Descriptor(render::kTexSpherical);
+  b.scene.Entity(header).textureImage = 0;
+  b.scene.textures.push_back(std::make_shared<Quarters>());
+  IdentityMapping mapping;
+  RecordingHost host;
+  render::RenderSettings settings;
+  settings.shadeMethod = 2;
+  Canvas canvas(kW, kH);
+  render::CHALVShade shade(b.scene, mapping, host, settings, render::kModeShade);
+  ASSERT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
+  const platform::Bitmap sphere(canvas.bitmap.Image());
+  int counts[128] = {};
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) ++counts[static_cast<unsigned char>(Hue(sphere, x, y))];
+  // The near half holds u from 0.5 (left rim) to 1 (right rim) and v
+  // from 1 (the top, where the world's y is least) to 0: with a texel at
+  // trunc(2.5 u) - 1 of this picture of two, red on the left, green right
+  // of u = 0.8, and the bottom row (blue, yellow) only on the cap where v
+  // passes 0.8.
+  EXPECT_EQ(Hue(sphere, 35, 60), 'r');
+  EXPECT_EQ(Hue(sphere, 90, 60), 'g');
+  EXPECT_EQ(Hue(sphere, 60, 100), 'r');
+  EXPECT_GT(counts['r'], 1000);
+  EXPECT_GT(counts['g'], 1000);
+  EXPECT_GT(counts['b'], 50);
+  EXPECT_GT(counts['y'], 50);
+  EXPECT_EQ(counts['b'] + counts['y'], [&] {
+    int cap = 0;
+    for (int y = 0; y < 35; ++y)
+      for (int x = 0; x < kW; ++x) cap += Hue(sphere, x, y) == 'b' || Hue(sphere, x, y) == 'y';
+    return cap;
+  }());
 }
 
 TEST(TexturedPlanes, TheSingleEntityDrawingTakesTheTexelsToo) {
