@@ -209,10 +209,12 @@ class CHALVShade {
   // A cell's corner mapping and its place in the texture; false leaves
   // the cell in the surface colour.
   bool BeginTexturedCell(const PointRecord* outline, int n, int column, std::int32_t row);
-  // The corner mapping of an outline's four distinct corners (points
-  // within `near` pixels of a kept one repeat it); false unless there are
-  // four and they make a convex outline.
-  bool SetCornerTexture(const PointRecord* outline, int n, int near);
+  // The mapping of an outline by its distinct corners (points within
+  // `near` pixels of a kept one repeat it): four convex corners by the
+  // corner mapping (mode 1), three by the widened triangle (mode 2), a
+  // dart or (a plane) many corners by a per-pixel table (mode 3); false
+  // when none can be had.
+  bool SetCornerTexture(const PointRecord* outline, int n, int near, bool cell);
   void ShadeGrid(bool printing, std::int32_t header);
 
   // ---- Quick (Flat) shading (shade_flat.cpp) --------------------------------
@@ -279,7 +281,8 @@ class CHALVShade {
   const TextureImage* gridTextureImage = nullptr;
   std::vector<double> columnLengths, rowSpacings;
   bool texturePlaced = false;
-  bool textureWorld = false;  // the world kinds: texels by the pixel's world point
+  bool textureWorld = false;
+  int textureMode = -1;  // 1 four corners, 2 three, 3 the per-pixel table  // the world kinds: texels by the pixel's world point
   double texturePlace[4] = {1, 1, 0, 0};
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};

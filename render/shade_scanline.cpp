@@ -405,6 +405,7 @@ void CHALVShade::ShadePlane(bool printer, std::int32_t entity) {
   // textures.
   if (BeginTexturedPlane(entity, outline_.data(), n)) m.textureType = kTextureNone;
   ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, false);
+  if (textureMapper) textureMapper->ReleaseTable();
   textureImage = nullptr;
   textureWorld = false;
   currentColour = surfaceColourCopy;
@@ -412,31 +413,32 @@ void CHALVShade::ShadePlane(bool printer, std::int32_t entity) {
 
 namespace {
 
-// The distinct corners of an outline (n points, the last repeating the
+// The distinct points of an outline (n points, the last repeating the
 // first): a point whose x and y differences to a kept one, cut toward
-// zero, both lie within `near` repeats it. True with the four corners
-// and the first again in kept when there are four and they make a convex
-// outline.
-bool ConvexCorners(const PointRecord* outline, int n, int near, PointRecord* kept) {
-  int count = 0;
+// zero, both lie within `near` repeats it. kept gets them and the first
+// again; the number of kept points is returned (without the closing one).
+int DistinctCorners(const PointRecord* outline, int n, int near, std::vector<PointRecord>& kept) {
+  kept.clear();
   for (int j = 0; j + 1 < n; ++j) {
     bool repeats = false;
-    for (int k = 0; k < count && !repeats; ++k) {
+    for (std::size_t k = 0; k < kept.size() && !repeats; ++k) {
       const int dx = Trunc(outline[j].x - kept[k].x), dy = Trunc(outline[j].y - kept[k].y);
       repeats = dx >= -near && dx <= near && dy >= -near && dy <= near;
     }
-    if (repeats) continue;
-    if (count == 4) return false;  // more corners than the corner mapping takes
-    kept[count++] = outline[j];
+    if (!repeats) kept.push_back(outline[j]);
   }
-  if (count != 4) return false;
-  kept[4] = kept[0];
-  // Convex: every turn the same way.
+  const int count = static_cast<int>(kept.size());
+  if (count > 0) kept.push_back(kept[0]);
+  return count;
+}
+
+// Whether four corners (and the first again) turn every way alike.
+bool IsConvex(const PointRecord* p) {
   int sign = 0;
   for (int k = 0; k < 4; ++k) {
-    const PointRecord& a = kept[k];
-    const PointRecord& b = kept[k + 1];
-    const PointRecord& c = kept[(k + 2) % 4];
+    const PointRecord& a = p[k];
+    const PointRecord& b = p[k + 1];
+    const PointRecord& c = p[(k + 2) % 4];
     const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
     const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
     if (s == 0 || (sign != 0 && s != sign)) return false;
@@ -451,11 +453,49 @@ double Distance3(const PointRecord& a, const PointRecord& b) {
 
 }  // namespace
 
-bool CHALVShade::SetCornerTexture(const PointRecord* outline, int n, int near) {
-  PointRecord kept[5];
-  if (!textureMapper || !ConvexCorners(outline, n, near, kept)) return false;
-  std::copy(kept, kept + 5, textureCorners);
-  textureMapper->SetCornerMapping(textureCorners);
+bool CHALVShade::SetCornerTexture(const PointRecord* outline, int n, int near, bool cell) {
+  textureMode = -1;
+  if (!textureMapper) return false;
+  std::vector<PointRecord> kept;
+  const int corners = DistinctCorners(outline, n, near, kept);
+  // Many points: the outline's table, unless they reduce to a few corners.
+  if (!cell && n >= 6) textureMode = 3;
+  if (corners == 4) {
+    if (IsConvex(kept.data())) {
+      textureMode = 1;
+      std::copy(kept.begin(), kept.begin() + 5, textureCorners);
+      textureMapper->SetCornerMapping(textureCorners);
+      return true;
+    }
+    textureMode = 3;
+  } else if (corners == 3) {
+    textureMode = 2;
+    std::copy(kept.begin(), kept.begin() + 4, textureCorners);
+    textureMapper->SetTriangleMapping(textureCorners, cell);
+    return true;
+  }
+  if (textureMode != 3) return false;
+  // The table over the outline's box within the render rectangle.
+  double xmin = outline[0].x, xmax = xmin, ymin = outline[0].y, ymax = ymin;
+  for (int k = 1; k < n; ++k) {
+    xmin = std::min(xmin, outline[k].x), xmax = std::max(xmax, outline[k].x);
+    ymin = std::min(ymin, outline[k].y), ymax = std::max(ymax, outline[k].y);
+  }
+  const RenderRect& r = renderRect;
+  xmin = std::max(xmin, static_cast<double>(r.left)), xmax = std::min(xmax, static_cast<double>(r.right));
+  ymin = std::max(ymin, static_cast<double>(r.top)), ymax = std::min(ymax, static_cast<double>(r.bottom));
+  bool built = textureMapper->SetScreenRect(Trunc(xmin), Trunc(xmax), Trunc(ymin), Trunc(ymax));
+  if (built && cell) {
+    std::copy(kept.begin(), kept.begin() + 5, textureCorners);
+    built = textureMapper->BuildCellTable(textureCorners);
+  } else if (built) {
+    built = textureMapper->BuildOutlineTable(kept.data(), corners + 1);
+  }
+  if (!built) {
+    textureMapper->ReleaseTable();
+    textureMode = -1;
+    return false;
+  }
   return true;
 }
 
@@ -517,7 +557,7 @@ bool CHALVShade::BeginTexturedCell(const PointRecord* outline, int n, int column
     return true;
   }
   // Corners on the same pixel repeat one another.
-  if (!SetCornerTexture(outline, n, 0)) return false;
+  if (!SetCornerTexture(outline, n, 0, true)) return false;
   const double U = columnLengths.back(), V = rowSpacings.back();
   double uOffset = 0, vOffset = 0;
   for (int c = 0; c <= column; ++c) uOffset += columnLengths[static_cast<std::size_t>(c)];
@@ -551,7 +591,7 @@ bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outl
     textureImage = image;
     return true;
   }
-  if (!SetCornerTexture(outline, n, 2)) return false;
+  if (!SetCornerTexture(outline, n, 2, false)) return false;
   textureImage = image;
   return true;
 }
@@ -595,7 +635,9 @@ void CHALVShade::TakeTexel(int x, int y, double z) {
                         : surfaceColourCopy;
     return;
   }
-  if (textureMapper->SolveAtCorners(x, y, &u, &v) != 0) {
+  const bool found = textureMode == 3 ? textureMapper->LookupTable(x, y, &u, &v)
+                                      : textureMapper->SolveAtCorners(x, y, &u, &v) == 0;
+  if (!found) {
     currentColour = surfaceColourCopy;
     return;
   }
@@ -627,7 +669,9 @@ void CHALVShade::ShadeGrid(bool printer, std::int32_t header) {
         currentColour = surfaceColourCopy;
         BeginTexturedCell(outline_.data(), n, c, r);
       }
-      if (!ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, true)) break;
+      const bool going = ShadePolygon(printer, outline_.data(), n, normals_.data(), face, m, true);
+      if (textured && textureMode == 3) textureMapper->ReleaseTable();
+      if (!going) break;
     }
   if (textured) currentColour = surfaceColourCopy;
   textureImage = nullptr;

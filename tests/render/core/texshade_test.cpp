@@ -116,8 +116,6 @@ TEST(TexturedPlanes, AQuarterTurnTurnsTheTexels) {
 }
 
 TEST(TexturedPlanes, WhatCannotBeMappedIsShadedInItsColour) {
-  const std::vector<PointRecord> dart = {P(20, 20, 50), P(100, 60, 50), P(20, 100, 50), P(50, 60, 50), P(20, 20, 50)};
-  const std::vector<PointRecord> triangle = {P(20, 20, 50), P(100, 20, 50), P(60, 100, 50), P(20, 20, 50)};
   const std::vector<PointRecord> nearCorner = {P(20, 20, 50), P(100, 20, 50), P(101, 21, 50), P(100, 100, 50),
                                                P(20, 100, 50), P(20, 20, 50)};
   struct Case {
@@ -128,8 +126,6 @@ TEST(TexturedPlanes, WhatCannotBeMappedIsShadedInItsColour) {
   const std::vector<Case> cases = {
       {"a grid kind", kSquare, render::kTexGridOnly},
       {"the turned rectangle", kSquare, render::kTexPlaneCutOff},
-      {"a dart", dart, render::kTexGridAndPlane},
-      {"a triangle", triangle, render::kTexGridAndPlane},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,6 +187,41 @@ TEST(TexturedGrids, EachCellTakesItsShareOfTheTextureByArcLength) {
   }
   // The plane kinds are not laid on grids.
   EXPECT_EQ(Differing(ShadeGrid(render::kTexPlaneWarp), ShadeGrid(-1)), 0);
+}
+
+int HueCount(const platform::Bitmap& b, char hue) {
+  int n = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) n += Hue(b, x, y) == hue;
+  return n;
+}
+
+TEST(TexturedPlanes, ManyCornersTakeTheOutlinesCoonsPatch) {
+  // A square of eight points: its four sides are the patch's boundaries.
+  const std::vector<PointRecord> eight = {P(20, 20, 50),  P(60, 20, 50),  P(100, 20, 50), P(100, 60, 50), P(100, 100, 50),
+                                          P(60, 100, 50), P(20, 100, 50), P(20, 60, 50),  P(20, 20, 50)};
+  for (int kind : {render::kTexGridAndPlane, render::kTexPlaneWarp}) {
+    SCOPED_TRACE(kind);
+    const platform::Bitmap b = WholeShade(eight, kind, 1);
+    EXPECT_EQ(Hue(b, 35, 35), 'r');
+    EXPECT_EQ(Hue(b, 85, 35), 'g');
+    EXPECT_EQ(Hue(b, 35, 85), 'b');
+    EXPECT_EQ(Hue(b, 85, 85), 'y');
+  }
+}
+
+TEST(TexturedPlanes, DartsAndTrianglesAreTexturedToo) {
+  // A dart by the per-pixel table of its outline, a triangle by its
+  // corners widened into four.
+  const std::vector<PointRecord> dart = {P(20, 20, 50), P(100, 60, 50), P(20, 100, 50), P(50, 60, 50), P(20, 20, 50)};
+  const std::vector<PointRecord> triangle = {P(20, 20, 50), P(100, 20, 50), P(60, 100, 50), P(20, 20, 50)};
+  for (const auto& outline : {dart, triangle}) {
+    const platform::Bitmap b = WholeShade(outline, render::kTexGridAndPlane, 1);
+    EXPECT_GT(Differing(b, WholeShade(outline, -1, 1)), 1000);
+    int hues = 0;
+    for (char h : {'r', 'g', 'b', 'y'}) hues += HueCount(b, h) > 100;
+    EXPECT_GE(hues, 3);
+  }
 }
 
 TEST(TexturedPlanes, ABoxFaceTakesTheTexelsOfTheWorldPoint) {
