@@ -282,7 +282,7 @@ class CHALVShade {
   std::vector<double> columnLengths, rowSpacings;
   bool texturePlaced = false;
   bool textureWorld = false;
-  int textureMode = -1;  // 1 four corners, 2 three, 3 the per-pixel table  // the world kinds: texels by the pixel's world point
+  int textureMode = -1;  // 1 four corners, 2 three, 3 the per-pixel table, 4 the turned rectangle  // the world kinds: texels by the pixel's world point
   double texturePlace[4] = {1, 1, 0, 0};
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};

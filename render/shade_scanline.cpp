@@ -583,11 +583,20 @@ bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outl
   textureWorld = false;
   texturePlaced = false;
   const bool world = TextureMapper::IsWorldKind(f.kind);
-  if (!world && f.kind != kTexGridAndPlane && f.kind != kTexPlaneWarp) return false;
+  if (!world && f.kind != kTexGridAndPlane && f.kind != kTexPlaneWarp && f.kind != kTexPlaneCutOff) return false;
   if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
   else *textureMapper = TextureMapper(f);
   if (world) {
     if (!BeginWorldTexture(entity, f)) return false;
+    textureImage = image;
+    return true;
+  }
+  if (f.kind == kTexPlaneCutOff) {
+    // The turned rectangle: its outside gets no texel.
+    PointRecord q[4];
+    TextureMapper::SetAngleMapping(outline, n, q, f.angle);
+    if (!textureMapper->CheckAngleMapping(q)) return false;
+    textureMode = 4;
     textureImage = image;
     return true;
   }
@@ -635,8 +644,9 @@ void CHALVShade::TakeTexel(int x, int y, double z) {
                         : surfaceColourCopy;
     return;
   }
-  const bool found = textureMode == 3 ? textureMapper->LookupTable(x, y, &u, &v)
-                                      : textureMapper->SolveAtCorners(x, y, &u, &v) == 0;
+  const bool found = textureMode == 3   ? textureMapper->LookupTable(x, y, &u, &v)
+                     : textureMode == 4 ? textureMapper->MapAngle(x, y, &u, &v)
+                                        : textureMapper->SolveAtCorners(x, y, &u, &v) == 0;
   if (!found) {
     currentColour = surfaceColourCopy;
     return;

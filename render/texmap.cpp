@@ -317,6 +317,43 @@ void TextureMapper::SetTriangleMapping(PointRecord* p, bool cutAtP1) {
   SetCornerMapping(p);
 }
 
+void TextureMapper::SetAngleMapping(const PointRecord* points, int n, PointRecord* q, double angle) {
+  const double s = std::sin(angle), c = std::cos(angle);
+  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+  for (int i = 0; i < n; ++i) {
+    const double x = points[i].x * c - points[i].y * s, y = points[i].y * c + points[i].x * s;
+    xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+  }
+  xmin -= 1.0, ymin -= 1.0, xmax += 1.0, ymax += 1.0;
+  const auto back = [s, c](double x, double y, PointRecord& out) {
+    out = PointRecord{};
+    out.x = y * s + x * c;
+    out.y = y * c - x * s;
+  };
+  back(xmin, ymin, q[0]);
+  back(xmax, ymin, q[1]);
+  back(xmax, ymax, q[2]);
+  back(xmin, ymax, q[3]);
+}
+
+bool TextureMapper::CheckAngleMapping(const PointRecord* q) {
+  double a0 = q[2].y - q[1].y, a1 = q[1].x - q[2].x, a2 = -(a0 * q[0].x + a1 * q[0].y);
+  double b0 = q[0].y - q[1].y, b1 = q[1].x - q[0].x, b2 = -(b1 * q[0].y + b0 * q[0].x);
+  const double det = b1 * a0 - a1 * b0;
+  if (!(std::fabs(det) >= 1e-15)) return false;
+  a0 /= det, a1 /= det, a2 /= det, b0 /= det, b1 /= det, b2 /= det;
+  const double m[6] = {a0, a1, a2, b0, b1, b2};
+  std::copy(m, m + 6, angleMap_);
+  return true;
+}
+
+bool TextureMapper::MapAngle(double x, double y, double* u, double* v) const {
+  *u = angleMap_[0] * x + angleMap_[1] * y + angleMap_[2];
+  *v = angleMap_[3] * x + angleMap_[4] * y + angleMap_[5];
+  return *u >= 0 && *u <= 1 && *v >= 0 && *v <= 1;
+}
+
 bool TextureMapper::SetScreenRect(int left, int right, int top, int bottom) {
   table_.clear();
   if (right < left || bottom < top) return false;

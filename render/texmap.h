@@ -104,6 +104,15 @@ class TextureMapper {
   // (five points) is changed in place, and the corner mapping set.
   void SetTriangleMapping(PointRecord* corners, bool cutAtP1);
 
+  // The turned rectangle (kind 65): the box of the outline's n points
+  // turned by `angle`, widened by a pixel and turned back, as four corners
+  // (q[0] maps to (0, 0), q[1] to (1, 0), q[2] to (1, 1)); the affine
+  // mapping of those corners (false when they are degenerate); and (u, v)
+  // of a pixel, false outside the rectangle.
+  static void SetAngleMapping(const PointRecord* points, int n, PointRecord* q, double angle);
+  bool CheckAngleMapping(const PointRecord* q);
+  bool MapAngle(double x, double y, double* u, double* v) const;
+
   // The per-pixel table over a screen rectangle (inclusive bounds): a
   // cell's bilinear patch sampled densely, or a many-cornered outline's
   // Coons patch of its four boundaries (n points, the last the first;
@@ -137,6 +146,7 @@ class TextureMapper {
   double a_[2] = {0, 0}, b_[2] = {0, 0}, c_[2] = {0, 0}, p0_[2] = {0, 0};
   double ku_[3] = {0, 0, 0}, kv_[3] = {0, 0, 0};
   double frame_[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double angleMap_[6] = {0, 0, 0, 0, 0, 0};
   // The per-pixel table: u in the low 16 bits and v in the high, 65535
   // for 1; kUnsampled where nothing was sampled.
   int left_ = 0, top_ = 0, width_ = 0, height_px_ = 0;

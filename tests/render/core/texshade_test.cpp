@@ -125,7 +125,6 @@ TEST(TexturedPlanes, WhatCannotBeMappedIsShadedInItsColour) {
   };
   const std::vector<Case> cases = {
       {"a grid kind", kSquare, render::kTexGridOnly},
-      {"the turned rectangle", kSquare, render::kTexPlaneCutOff},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,6 +221,46 @@ TEST(TexturedPlanes, DartsAndTrianglesAreTexturedToo) {
     for (char h : {'r', 'g', 'b', 'y'}) hues += HueCount(b, h) > 100;
     EXPECT_GE(hues, 3);
   }
+}
+
+platform::Bitmap ShadeTurned(std::vector<PointRecord> corners, int halfDegrees) {
+  SceneBuilder b;
+  BuildPlane(b, std::move(corners), render::kTexPlaneCutOff);
+  TextureDescriptor d = b.scene.Entity(0).texture;
+  d.bytes[4] = static_cast<std::uint8_t>(halfDegrees);
+  b.scene.Entity(0).texture = d;
+  IdentityMapping mapping;
+  RecordingHost host;
+  render::RenderSettings settings;
+  settings.shadeMethod = 1;
+  Canvas canvas(kW, kH);
+  render::CHALVShade shade(b.scene, mapping, host, settings, render::kModeShade);
+  EXPECT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
+  return platform::Bitmap(canvas.bitmap.Image());
+}
+
+TEST(TexturedPlanes, TheTurnedRectangleTurnsTheTexture) {
+  // Unturned: the plane's box, u across and v down.
+  const platform::Bitmap flat = ShadeTurned(kSquare, 0);
+  EXPECT_EQ(Hue(flat, 35, 35), 'r');
+  EXPECT_EQ(Hue(flat, 85, 35), 'g');
+  EXPECT_EQ(Hue(flat, 35, 85), 'b');
+  EXPECT_EQ(Hue(flat, 85, 85), 'y');
+  // Byte 4 of 45 (two degrees a unit): a quarter turn, u up the left side.
+  const platform::Bitmap turned = ShadeTurned(kSquare, 45);
+  EXPECT_EQ(Hue(turned, 35, 85), 'r');
+  EXPECT_EQ(Hue(turned, 35, 35), 'g');
+  EXPECT_EQ(Hue(turned, 85, 85), 'b');
+  EXPECT_EQ(Hue(turned, 85, 35), 'y');
+  // A plane of no area still gets a rectangle (widened by a pixel either
+  // way); four corners on one point cannot be mapped.
+  const std::vector<PointRecord> line = {P(20, 20, 50), P(100, 20, 50), P(100, 20, 50), P(20, 20, 50), P(20, 20, 50)};
+  PointRecord q[4];
+  render::TextureMapper::SetAngleMapping(line.data(), 5, q, 0.0);
+  render::TextureMapper m(render::TextureFields{});
+  EXPECT_TRUE(m.CheckAngleMapping(q));
+  const PointRecord same[4] = {P(5, 5, 0), P(5, 5, 0), P(5, 5, 0), P(5, 5, 0)};
+  EXPECT_FALSE(m.CheckAngleMapping(same));
 }
 
 TEST(TexturedPlanes, ABoxFaceTakesTheTexelsOfTheWorldPoint) {
