@@ -215,6 +215,13 @@ class CHALVShade {
   // dart or (a plane) many corners by a per-pixel table (mode 3); false
   // when none can be had.
   bool SetCornerTexture(const PointRecord* outline, int n, int near, bool cell);
+  // Tiling by size: the tile counts from the lengths along u and v in the
+  // world (of the image being set up), or from the corners' world sides.
+  void TileBySize(double lu, double lv);
+  void TileByCorners();
+  // The world distance of two view points (flat: both at depth 0, and the
+  // distance in the world's x and y).
+  double WorldDistance(const PointRecord& a, const PointRecord& b, bool flat) const;
   void ShadeGrid(bool printing, std::int32_t header);
 
   // ---- Quick (Flat) shading (shade_flat.cpp) --------------------------------
@@ -281,8 +288,9 @@ class CHALVShade {
   const TextureImage* gridTextureImage = nullptr;
   std::vector<double> columnLengths, rowSpacings;
   bool texturePlaced = false;
-  bool textureWorld = false;
-  int textureMode = -1;  // 1 four corners, 2 three, 3 the per-pixel table, 4 the turned rectangle  // the world kinds: texels by the pixel's world point
+  bool textureWorld = false;  // the world kinds: texels by the pixel's world point
+  int textureMode = -1;       // 1 four corners, 2 three, 3 the per-pixel table, 4 the turned rectangle
+  const TextureImage* textureSetupImage = nullptr;  // the image a set-up is for
   double texturePlace[4] = {1, 1, 0, 0};
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};

@@ -453,6 +453,23 @@ double Distance3(const PointRecord& a, const PointRecord& b) {
 
 }  // namespace
 
+double CHALVShade::WorldDistance(const PointRecord& a, const PointRecord& b, bool flat) const {
+  const double va[3] = {a.x, a.y, flat ? 0.0 : a.z}, vb[3] = {b.x, b.y, flat ? 0.0 : b.z};
+  double wa[3], wb[3];
+  mapping_.ViewToWorld(va, wa);
+  mapping_.ViewToWorld(vb, wb);
+  const double dz = flat ? 0.0 : wa[2] - wb[2];
+  return std::sqrt((wa[0] - wb[0]) * (wa[0] - wb[0]) + (wa[1] - wb[1]) * (wa[1] - wb[1]) + dz * dz);
+}
+
+void CHALVShade::TileBySize(double lu, double lv) {
+  if (!textureMapper || !textureMapper->TilesBySize()) return;
+  const TextureImage* image = textureSetupImage;
+  if (!image) return;
+  const double u = scene_.unitScale > 0 ? scene_.unitScale : 1.0;
+  textureMapper->SetTilesBySize(lu / u, lv / u, image->Width(), image->Height());
+}
+
 bool CHALVShade::SetCornerTexture(const PointRecord* outline, int n, int near, bool cell) {
   textureMode = -1;
   if (!textureMapper) return false;
@@ -465,6 +482,7 @@ bool CHALVShade::SetCornerTexture(const PointRecord* outline, int n, int near, b
       textureMode = 1;
       std::copy(kept.begin(), kept.begin() + 5, textureCorners);
       textureMapper->SetCornerMapping(textureCorners);
+      if (!cell) TileByCorners();
       return true;
     }
     textureMode = 3;
@@ -472,6 +490,7 @@ bool CHALVShade::SetCornerTexture(const PointRecord* outline, int n, int near, b
     textureMode = 2;
     std::copy(kept.begin(), kept.begin() + 4, textureCorners);
     textureMapper->SetTriangleMapping(textureCorners, cell);
+    if (!cell) TileByCorners();
     return true;
   }
   if (textureMode != 3) return false;
@@ -489,7 +508,17 @@ bool CHALVShade::SetCornerTexture(const PointRecord* outline, int n, int near, b
     std::copy(kept.begin(), kept.begin() + 5, textureCorners);
     built = textureMapper->BuildCellTable(textureCorners);
   } else if (built) {
-    built = textureMapper->BuildOutlineTable(kept.data(), corners + 1);
+    int boundaries[4][2] = {};
+    built = textureMapper->BuildOutlineTable(kept.data(), corners + 1, boundaries);
+    if (built && textureMapper->TilesBySize()) {
+      // The boundaries' lengths in the world's x and y.
+      double w[4] = {0, 0, 0, 0};
+      for (int k = 0; k < 4; ++k)
+        for (int i = 1; i < boundaries[k][1]; ++i)
+          w[k] += WorldDistance(kept[static_cast<std::size_t>(boundaries[k][0] + i - 1)],
+                                kept[static_cast<std::size_t>(boundaries[k][0] + i)], true);
+      TileBySize(4 * (w[0] + w[2]) / 2, 4 * (w[1] + w[3]) / 2);
+    }
   }
   if (!built) {
     textureMapper->ReleaseTable();
@@ -497,6 +526,13 @@ bool CHALVShade::SetCornerTexture(const PointRecord* outline, int n, int near, b
     return false;
   }
   return true;
+}
+
+void CHALVShade::TileByCorners() {
+  if (!textureMapper || !textureMapper->TilesBySize()) return;
+  const PointRecord* q = textureCorners;
+  TileBySize(2 * (WorldDistance(q[1], q[0], true) + WorldDistance(q[2], q[3], true)),
+             2 * (WorldDistance(q[3], q[0], true) + WorldDistance(q[2], q[1], true)));
 }
 
 bool CHALVShade::BeginTexturedGrid(std::int32_t header, std::int32_t rows, int columns) {
@@ -508,6 +544,7 @@ bool CHALVShade::BeginTexturedGrid(std::int32_t header, std::int32_t rows, int c
   if (e.textureImage < 0 || static_cast<std::size_t>(e.textureImage) >= scene_.textures.size()) return false;
   const TextureImage* image = scene_.textures[static_cast<std::size_t>(e.textureImage)].get();
   if (!image || image->Width() <= 0 || image->Height() <= 0 || rows < 2 || columns < 2) return false;
+  textureSetupImage = image;
   const TextureFields f = DecodeTextureDescriptor(e.texture);
   if (!UsableTextureDescriptor(f, 4)) return false;
   textureWorld = false;
@@ -545,6 +582,7 @@ bool CHALVShade::BeginTexturedGrid(std::int32_t header, std::int32_t rows, int c
   if (!(columnLengths.back() > 0) || !(rowSpacings.back() > 0)) return false;
   if (!textureMapper) textureMapper = std::make_unique<TextureMapper>(f);
   else *textureMapper = TextureMapper(f);
+  TileBySize(4 * columnLengths.back(), 4 * rowSpacings.back());
   gridTextureImage = image;
   return true;
 }
@@ -578,6 +616,7 @@ bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outl
   if (e.textureImage < 0 || static_cast<std::size_t>(e.textureImage) >= scene_.textures.size()) return false;
   const TextureImage* image = scene_.textures[static_cast<std::size_t>(e.textureImage)].get();
   if (!image || image->Width() <= 0 || image->Height() <= 0) return false;
+  textureSetupImage = image;
   const TextureFields f = DecodeTextureDescriptor(e.texture);
   if (!UsableTextureDescriptor(f, e.pointCount)) return false;
   textureWorld = false;
@@ -598,6 +637,7 @@ bool CHALVShade::BeginTexturedPlane(std::int32_t entity, const PointRecord* outl
     if (!textureMapper->CheckAngleMapping(q)) return false;
     textureMode = 4;
     textureImage = image;
+    TileBySize(4 * WorldDistance(q[1], q[0], true), 4 * WorldDistance(q[3], q[0], true));
     return true;
   }
   if (!SetCornerTexture(outline, n, 2, false)) return false;
@@ -630,6 +670,23 @@ bool CHALVShade::BeginWorldTexture(std::int32_t entity, const TextureFields& f) 
   (void)f;
   textureMapper->SetExtents(e);
   textureWorld = true;
+  if (textureMapper->TilesBySize()) {
+    const double dx = e[3] - e[0], dy = e[4] - e[1], dz = e[5] - e[2];
+    const double pi = 3.1415926535898;
+    double lu = 0, lv = 0;
+    if (f.kind == kTexSpherical) {
+      lu = lv = std::sqrt(dx * dx + dy * dy + dz * dz) * pi;
+    } else if (f.kind == kTexCylindrical) {
+      lu = std::sqrt(dx * dx + dz * dz) * pi, lv = 4 * (dy + 1e-15);
+    } else if (f.kind == kTexBoxTop || f.kind == kTexBoxBottom) {
+      lu = 4 * (dx + 1e-15), lv = 4 * (dz + 1e-15);
+    } else if (f.kind == kTexBoxLeft || f.kind == kTexBoxRight) {
+      lu = 4 * (dz + 1e-15), lv = 4 * (dy + 1e-15);
+    } else {
+      lu = 4 * (dx + 1e-15), lv = 4 * (dy + 1e-15);
+    }
+    TileBySize(lu, lv);
+  }
   return true;
 }
 

@@ -188,7 +188,18 @@ bool TextureMapper::MapWorld(const double* world, double* u, double* v) const {
   return false;
 }
 
+void TextureMapper::SetTilesBySize(double lu, double lv, int imageWidth, int imageHeight) {
+  if (!f_.tileBySize) return;
+  const bool turned = (f_.quarterTurns & 1) != 0;
+  const double p = static_cast<double>(static_cast<float>((turned ? imageHeight : imageWidth) * f_.textureScale));
+  if (!(p > 0) || !(f_.aspect > 0)) return;
+  const int along = Trunc(lu / p + 0.5), across = Trunc(lv / (p / f_.aspect) + 0.5);
+  f_.tilesAcross = turned ? across : along;
+  f_.tilesDown = turned ? along : across;
+}
+
 void TextureMapper::SetExtents(const double* e) {
+  std::copy(e, e + 6, extents_);
   for (int k = 0; k < 3; ++k) {
     centre_[k] = (e[k] + e[k + 3]) / 2.0;
     size_[k] = e[k + 3] - e[k] + 1e-15;
@@ -408,7 +419,7 @@ bool TextureMapper::BuildCellTable(const PointRecord* p) {
   return true;
 }
 
-bool TextureMapper::BuildOutlineTable(PointRecord* o, int n) {
+bool TextureMapper::BuildOutlineTable(PointRecord* o, int n, int (*boundaries)[2]) {
   if (table_.empty() || n < 5) return false;
   const int ring = n - 1;
   // The four boundaries: by the corner indices, or the ring split evenly.
@@ -438,6 +449,8 @@ bool TextureMapper::BuildOutlineTable(PointRecord* o, int n) {
     if (r == 2) count[2] = q + 2, start[3] = 3 * q + 1, count[3] = q + 2;
     if (r == 3) count[1] = q + 2, start[2] = 2 * q + 1, count[2] = q + 2, start[3] = 3 * q + 2, count[3] = q + 2;
   }
+  if (boundaries)
+    for (int k = 0; k < 4; ++k) boundaries[k][0] = start[k], boundaries[k][1] = count[k];
   double S[4];
   for (int k = 0; k < 4; ++k) {
     if (count[k] < 2) return false;

@@ -104,6 +104,14 @@ class TextureMapper {
   // (five points) is changed in place, and the corner mapping set.
   void SetTriangleMapping(PointRecord* corners, bool cutAtP1);
 
+  // Tiling by size: the tile counts from the lengths of the surface along
+  // u and v (drawing units, four to the texture's pixel at scale 1) and
+  // the image's size, by the quarter turns; nothing without the flag.
+  bool TilesBySize() const { return f_.tileBySize; }
+  void SetTilesBySize(double lu, double lv, int imageWidth, int imageHeight);
+  const TextureFields& Fields() const { return f_; }
+  const double* Extents() const { return extents_; }
+
   // The turned rectangle (kind 65): the box of the outline's n points
   // turned by `angle`, widened by a pixel and turned back, as four corners
   // (q[0] maps to (0, 0), q[1] to (1, 0), q[2] to (1, 1)); the affine
@@ -120,7 +128,8 @@ class TextureMapper {
   // False when the table cannot be had or the outline is too short.
   bool SetScreenRect(int left, int right, int top, int bottom);
   bool BuildCellTable(const PointRecord* corners);
-  bool BuildOutlineTable(PointRecord* outline, int n);
+  // boundaries, when given, gets each boundary's first point and count.
+  bool BuildOutlineTable(PointRecord* outline, int n, int (*boundaries)[2] = nullptr);
   // (u, v) of the table at (x, y); false outside it or where no sample
   // fell.
   bool LookupTable(int x, int y, double* u, double* v) const;
@@ -147,6 +156,7 @@ class TextureMapper {
   double ku_[3] = {0, 0, 0}, kv_[3] = {0, 0, 0};
   double frame_[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   double angleMap_[6] = {0, 0, 0, 0, 0, 0};
+  double extents_[6] = {0, 0, 0, 0, 0, 0};
   // The per-pixel table: u in the low 16 bits and v in the high, 65535
   // for 1; kUnsampled where nothing was sampled.
   int left_ = 0, top_ = 0, width_ = 0, height_px_ = 0;

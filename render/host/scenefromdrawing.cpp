@@ -1,6 +1,7 @@
 #include "render/host/scenefromdrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -172,6 +173,7 @@ bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& s
     ExplodeDocumentEntities(doc, explode == SceneExplode::kSymbols ? kExplodedSymbols : kExplodedTypes, 0, 0, view);
   const std::int32_t total = doc.GetEntityCount();
   scene.drawingEntityCount = entitiesBefore;
+  scene.unitScale = doc.m_dDrawingUnit > 0 && std::isfinite(doc.m_dDrawingUnit) ? doc.m_dDrawingUnit : 1.0;
   bool ok = scene.entities.Reserve(static_cast<std::size_t>(std::max(total, 0))) && ReadEntities(doc, scene, total);
   if (total > entitiesBefore) {
     doc.DropEntitiesFrom(entitiesBefore, pointsBefore, stringsBefore);

@@ -326,6 +326,55 @@ TEST(TexturedGrids, ASphereTakesTheSphericalMapping) {
   }());
 }
 
+// Tiling by size: a texture scale of 80 makes the picture of two pixels
+// 160 drawing units long at 4 units a pixel, so the square's sides of 80
+// (2 x (80 + 80) = 320 along u and v) take two tiles each way.
+platform::Bitmap ShadeTiledBySize(std::vector<PointRecord> corners, int kind, double unitScale) {
+  SceneBuilder b;
+  BuildPlane(b, std::move(corners), kind);
+  render::TextureFields f = render::DecodeTextureDescriptor(b.scene.Entity(0).texture);
+  f.tileBySize = true;
+  f.textureScale = 80.0;
+  f.aspect = 1.0;
+  b.scene.Entity(0).texture = render::EncodeTextureDescriptor(f);
+  b.scene.unitScale = unitScale;
+  IdentityMapping mapping;
+  RecordingHost host;
+  render::RenderSettings settings;
+  settings.shadeMethod = 1;
+  Canvas canvas(kW, kH);
+  render::CHALVShade shade(b.scene, mapping, host, settings, render::kModeShade);
+  EXPECT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
+  return platform::Bitmap(canvas.bitmap.Image());
+}
+
+TEST(TexturedPlanes, TilingBySizeCountsTheTilesFromTheSurfacesLength) {
+  const platform::Bitmap two = ShadeTiledBySize(kSquare, render::kTexGridAndPlane, 1.0);
+  // Across: red, green, then the second tile's red and green.
+  EXPECT_EQ(Hue(two, 25, 25), 'r');
+  EXPECT_EQ(Hue(two, 55, 25), 'g');
+  EXPECT_EQ(Hue(two, 65, 25), 'r');
+  EXPECT_EQ(Hue(two, 95, 25), 'g');
+  // Down: blue half way down the first tile, red again in the second.
+  EXPECT_EQ(Hue(two, 25, 55), 'b');
+  EXPECT_EQ(Hue(two, 25, 65), 'r');
+  // In a drawing of 2 units to the length the sides are half as long: one
+  // tile each way.
+  const platform::Bitmap one = ShadeTiledBySize(kSquare, render::kTexGridAndPlane, 2.0);
+  EXPECT_EQ(Hue(one, 35, 35), 'r');
+  EXPECT_EQ(Hue(one, 85, 35), 'g');
+  EXPECT_EQ(Hue(one, 35, 85), 'b');
+  // The turned rectangle (its sides a pixel longer) and a box face (4 x 80
+  // along x and y) tile alike.
+  const platform::Bitmap turned = ShadeTiledBySize(kSquare, render::kTexPlaneCutOff, 2.0);
+  EXPECT_EQ(Hue(turned, 35, 35), 'r');
+  EXPECT_EQ(Hue(turned, 85, 85), 'y');
+  const platform::Bitmap box = ShadeTiledBySize(kSquare, render::kTexBoxFront, 1.0);
+  EXPECT_EQ(Hue(box, 25, 95), 'r');
+  EXPECT_EQ(Hue(box, 65, 95), 'r');
+  EXPECT_EQ(Hue(box, 55, 95), 'g');
+}
+
 TEST(TexturedPlanes, TheSingleEntityDrawingTakesTheTexelsToo) {
   SceneBuilder b;
   BuildPlane(b, kSquare, render::kTexGridAndPlane);
