@@ -291,6 +291,15 @@ class CHALVShade {
   bool textureWorld = false;  // the world kinds: texels by the pixel's world point
   int textureMode = -1;       // 1 four corners, 2 three, 3 the per-pixel table, 4 the turned rectangle
   const TextureImage* textureSetupImage = nullptr;  // the image a set-up is for
+  // The span being drawn: its first and last pixel and its ends' exact x.
+  bool textureSpan = false;
+  int textureSpanFirst = 0, textureSpanLast = 0;
+  double textureSpanFirstX = 0, textureSpanLastX = 0;
+  void SetTextureSpan(int first, int last, double firstX, double lastX) {
+    textureSpan = true;
+    textureSpanFirst = first, textureSpanLast = last;
+    textureSpanFirstX = firstX, textureSpanLastX = lastX;
+  }
   double texturePlace[4] = {1, 1, 0, 0};
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};

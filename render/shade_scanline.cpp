@@ -174,7 +174,10 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
       darkness = Trunc(L.attribute.v[0]);
       if (m.textureType == kGrain) GrainDarkness(random_, &darkness, m.textureScale);
     }
-    if (textureImage) TakeTexel(xl, y, z);
+    if (textureImage) {
+      SetTextureSpan(xl, xl, L.x, R.x);
+      TakeTexel(xl, y, z);
+    }
     colourer.ColourPixel(currentColour, m.darknessIndex, darkness, 1, colourMode, xl, y, pixel);
     return;
   }
@@ -238,7 +241,10 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
         PutHighlight(pixel);
         continue;
       }
-      if (textureImage) TakeTexel(y, a, za);
+      if (textureImage) {
+        textureSpan = false;  // the rows of a column: no span ends moved
+        TakeTexel(y, a, za);
+      }
       if (a == xl && std::fabs(L.x - xl) <= 1.0)
         EdgePixel(value, a, y, pixel, L.x, false, true, true);
       else if (a == xr && std::fabs(R.x - xr) <= 1.0)
@@ -249,6 +255,7 @@ void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
     return;
   }
 
+  if (textureImage) SetTextureSpan(xl, xr, L.x, R.x);
   for (int x = xl; x <= xr; ++x, z += dz, attribute[0] += da[0], attribute[1] += da[1], attribute[2] += da[2]) {
     if (!(z <= static_cast<double>(depthAt(x)))) continue;
     std::uint8_t* pixel = pixelAt(x);
@@ -701,9 +708,15 @@ void CHALVShade::TakeTexel(int x, int y, double z) {
                         : surfaceColourCopy;
     return;
   }
+  // The corner lookups take a span's end pixels at the exact crossing.
+  double px = x;
+  if (textureSpan && (textureMode == 1 || textureMode == 2)) {
+    if (x == textureSpanFirst) px = textureSpanFirstX;
+    else if (x == textureSpanLast) px = textureSpanLastX;
+  }
   const bool found = textureMode == 3   ? textureMapper->LookupTable(x, y, &u, &v)
                      : textureMode == 4 ? textureMapper->MapAngle(x, y, &u, &v)
-                                        : textureMapper->SolveAtCorners(x, y, &u, &v) == 0;
+                                        : textureMapper->SolveAtCorners(px, y, &u, &v) == 0;
   if (!found) {
     currentColour = surfaceColourCopy;
     return;
