@@ -91,6 +91,8 @@ class RenderScene {
   WorkArray<RenderMaterial> materials;
   // The texture images the surfaces name, loaded by the host.
   std::vector<std::shared_ptr<const TextureImage>> textures;
+  // The drawing's unit length (textures tiled by size count in its units).
+  double unitScale = 1.0;
   // The number of entities the drawing itself holds: the rest are the
   // pieces of symbols and hatches the host exploded for the run.
   std::int32_t drawingEntityCount = 0;

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/draw/bitmap.h"
 #include "platform/draw/dc.h"
@@ -196,8 +197,31 @@ class CHALVShade {
   // pixels take texels (a loaded image, a usable corner kind, four corners
   // at least 3 pixels apart that make a convex outline).
   bool BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n);
-  // currentColour for client pixel (x, y) of a textured plane.
-  void TakeTexel(int x, int y);
+  // currentColour for client pixel (x, y) of a textured plane or cell.
+  void TakeTexel(int x, int y, double z);
+  // The world kinds' frame from the surface's points; false when it has
+  // none.
+  bool BeginWorldTexture(std::int32_t entity, const TextureFields& f);
+  // A textured grid's set-up: its image and, by the grid's arc lengths in
+  // the world, each column's and row's share of the texture (the kinds
+  // for grids, 16 and 17); false when the grid is shaded in its colour.
+  bool BeginTexturedGrid(std::int32_t header, std::int32_t rows, int columns);
+  // A cell's corner mapping and its place in the texture; false leaves
+  // the cell in the surface colour.
+  bool BeginTexturedCell(const PointRecord* outline, int n, int column, std::int32_t row);
+  // The mapping of an outline by its distinct corners (points within
+  // `near` pixels of a kept one repeat it): four convex corners by the
+  // corner mapping (mode 1), three by the widened triangle (mode 2), a
+  // dart or (a plane) many corners by a per-pixel table (mode 3); false
+  // when none can be had.
+  bool SetCornerTexture(const PointRecord* outline, int n, int near, bool cell);
+  // Tiling by size: the tile counts from the lengths along u and v in the
+  // world (of the image being set up), or from the corners' world sides.
+  void TileBySize(double lu, double lv);
+  void TileByCorners();
+  // The world distance of two view points (flat: both at depth 0, and the
+  // distance in the world's x and y).
+  double WorldDistance(const PointRecord& a, const PointRecord& b, bool flat) const;
   void ShadeGrid(bool printing, std::int32_t header);
 
   // ---- Quick (Flat) shading (shade_flat.cpp) --------------------------------
@@ -258,6 +282,25 @@ class CHALVShade {
   std::unique_ptr<TextureMapper> textureMapper;
   PointRecord textureCorners[5]{};
   std::int32_t surfaceColourCopy = 0;
+  // A textured grid: its image (the cells' textureImage while each maps),
+  // the column lengths and row spacings (entry 0 is 0; the last the
+  // total), and the cell's place: u and v extent, u and v offset.
+  const TextureImage* gridTextureImage = nullptr;
+  std::vector<double> columnLengths, rowSpacings;
+  bool texturePlaced = false;
+  bool textureWorld = false;  // the world kinds: texels by the pixel's world point
+  int textureMode = -1;       // 1 four corners, 2 three, 3 the per-pixel table, 4 the turned rectangle
+  const TextureImage* textureSetupImage = nullptr;  // the image a set-up is for
+  // The span being drawn: its first and last pixel and its ends' exact x.
+  bool textureSpan = false;
+  int textureSpanFirst = 0, textureSpanLast = 0;
+  double textureSpanFirstX = 0, textureSpanLastX = 0;
+  void SetTextureSpan(int first, int last, double firstX, double lastX) {
+    textureSpan = true;
+    textureSpanFirst = first, textureSpanLast = last;
+    textureSpanFirstX = firstX, textureSpanLastX = lastX;
+  }
+  double texturePlace[4] = {1, 1, 0, 0};
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};
   bool firstPixel = true;

@@ -1,6 +1,7 @@
 #include "render/host/scenefromdrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -112,8 +113,9 @@ bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t 
     e.colour = r.color;
     e.texture = r.texture;
     e.hasTextureName = r.stringId != 0;
-    // Planes take their textures (loaded once a name for the run).
-    if (r.entityType == kEntPlane && r.stringId != 0 && render::DecodeTextureDescriptor(r.texture).textured) {
+    // Planes and grids take their textures (loaded once a name for the run).
+    if ((r.entityType == kEntPlane || r.entityType == kEntGridHeader) && r.stringId != 0 &&
+        render::DecodeTextureDescriptor(r.texture).textured) {
       std::string name;
       doc.GetStringCString(name, r.stringId);
       const auto found = loaded.find(name);
@@ -171,6 +173,7 @@ bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& s
     ExplodeDocumentEntities(doc, explode == SceneExplode::kSymbols ? kExplodedSymbols : kExplodedTypes, 0, 0, view);
   const std::int32_t total = doc.GetEntityCount();
   scene.drawingEntityCount = entitiesBefore;
+  scene.unitScale = doc.m_dDrawingUnit > 0 && std::isfinite(doc.m_dDrawingUnit) ? doc.m_dDrawingUnit : 1.0;
   bool ok = scene.entities.Reserve(static_cast<std::size_t>(std::max(total, 0))) && ReadEntities(doc, scene, total);
   if (total > entitiesBefore) {
     doc.DropEntitiesFrom(entitiesBefore, pointsBefore, stringsBefore);

@@ -111,6 +111,27 @@ TEST(SingleEntities, SurfacesDrawnOneByOneGiveTheWholeViewShade) {
   }
 }
 
+TEST(SingleEntities, WhiteStaysTransparentOverWhatTheViewShows) {
+  // A triangle over a picture already holding a dark line across the
+  // triangle's rectangle: the image's white outside the triangle is not
+  // laid over the line.
+  Rig rig;
+  rig.b.Plane({P(20, 20, 50), P(100, 20, 50), P(20, 80, 50), P(20, 20, 50)});
+  platform::ImageDC picture(kW, kH);
+  for (int x = 0; x < kW; ++x) picture.Image().SetPixel(x, 75, platform::kOpaquePixel | 0x102030u);
+  render::CHALVShade shade(rig.b.scene, rig.mapping, rig.host, rig.settings, render::kModeShade);
+  ASSERT_TRUE(shade.FillBackgroundZBuffer(rig.buffers, rig.client, false));
+  ASSERT_TRUE(shade.BeginEntityDrawing(picture));
+  render::EntityTarget target;
+  target.picture = &picture.Image();
+  target.dc = &picture;
+  EXPECT_TRUE(shade.DrawSurfaceEntityShaded(target, rig.buffers, 0, false));
+  // Inside the triangle the surface covers the line; beside it the line stays.
+  EXPECT_NE(rendertest::Rgb(picture.Image(), 22, 75), 0x102030u);
+  for (int x = 40; x < 100; ++x) EXPECT_EQ(rendertest::Rgb(picture.Image(), x, 75), 0x102030u) << x;
+  EXPECT_NE(rendertest::Rgb(picture.Image(), 40, 30), 0xFFFFFFu) << "the surface is drawn";
+}
+
 TEST(SingleEntities, SurfaceAgainstBothBuffersInTheAnimation) {
   Rig rig;
   // The surface drawn at depth 4; the background stores 8, the image 3.

@@ -229,3 +229,68 @@ TEST(TextureMapper, TexelsAreNearestAndClampedToTheEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextureMapper, OutlineAndCellTablesHoldThePatchCoordinates) {
+  render::TextureFields f;
+  f.textured = true;
+  f.kind = render::kTexPlaneWarp;
+  render::TextureMapper m(f);
+  // A square of eight points from (20, 20) to (100, 100).
+  std::vector<PointRecord> o = {{20, 20, 0, 1, 0},  {60, 20, 0, 1, 0},  {100, 20, 0, 1, 0}, {100, 60, 0, 1, 0},
+                                {100, 100, 0, 1, 0}, {60, 100, 0, 1, 0}, {20, 100, 0, 1, 0}, {20, 60, 0, 1, 0},
+                                {20, 20, 0, 1, 0}};
+  ASSERT_TRUE(m.SetScreenRect(20, 100, 20, 100));
+  ASSERT_TRUE(m.BuildOutlineTable(o.data(), static_cast<int>(o.size())));
+  for (int y = 24; y <= 96; y += 8)
+    for (int x = 24; x <= 96; x += 8) {
+      double u = -1, v = -1;
+      ASSERT_TRUE(m.LookupTable(x, y, &u, &v)) << x << " " << y;
+      EXPECT_NEAR(u, (x - 20) / 80.0, 0.02);
+      EXPECT_NEAR(v, (y - 20) / 80.0, 0.02);
+    }
+  double u, v;
+  EXPECT_FALSE(m.LookupTable(10, 50, &u, &v));
+  EXPECT_FALSE(m.LookupTable(50, 101, &u, &v));
+  // Too short an outline builds nothing.
+  EXPECT_FALSE(m.BuildOutlineTable(o.data(), 4));
+  // A skewed cell's bilinear patch.
+  const PointRecord cell[5] = {{10, 10, 0, 1, 0}, {50, 12, 0, 1, 0}, {55, 40, 0, 1, 0}, {8, 45, 0, 1, 0}, {10, 10, 0, 1, 0}};
+  ASSERT_TRUE(m.SetScreenRect(8, 55, 10, 45));
+  ASSERT_TRUE(m.BuildCellTable(cell));
+  m.SetCornerMapping(cell);
+  for (int y = 15; y <= 38; y += 5)
+    for (int x = 14; x <= 48; x += 5) {
+      double tu, tv, su, sv;
+      if (m.SolveCornerMapping(cell, x, y, &su, &sv) != 0) continue;
+      ASSERT_TRUE(m.LookupTable(x, y, &tu, &tv)) << x << " " << y;
+      EXPECT_NEAR(tu, su, 0.03);
+      EXPECT_NEAR(tv, sv, 0.03);
+    }
+}
+
+TEST(TextureMapper, ATriangleIsWidenedIntoFourCorners) {
+  render::TextureMapper m(render::TextureFields{});
+  PointRecord t[5] = {{0, 0, 0, 1, 0}, {40, 0, 0, 1, 0}, {0, 40, 0, 1, 0}, {0, 0, 0, 1, 0}, {}};
+  m.SetTriangleMapping(t, false);
+  // Cut at P0: the old P1 and P2 are the new P2 and P3.
+  EXPECT_EQ(t[2].x, 40);
+  EXPECT_EQ(t[3].y, 40);
+  EXPECT_NEAR(t[0].y, 0.01, 1e-12);
+  EXPECT_NEAR(t[1].x, 0.01, 1e-12);
+  EXPECT_EQ(t[4].y, t[0].y);
+  double u, v;
+  ASSERT_EQ(m.SolveCornerMapping(t, 20, 10, &u, &v), 0);
+  EXPECT_GT(v, 0.5);
+  EXPECT_GT(u, 0.5);
+  PointRecord c[5] = {{0, 0, 0, 1, 0}, {40, 0, 0, 1, 0}, {0, 40, 0, 1, 0}, {0, 0, 0, 1, 0}, {}};
+  m.SetTriangleMapping(c, true);
+  // Cut at P1: P0 stays, the old P2 becomes P3.
+  EXPECT_EQ(c[0].x, 0);
+  EXPECT_EQ(c[3].y, 40);
+  EXPECT_NEAR(c[1].x, 39.99, 1e-9);
+  EXPECT_NEAR(c[2].x, 40 - 0.01 / std::sqrt(2.0), 1e-9);
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
-// Textures a drawing names: a plane's picture file is loaded for the run as
+// Textures a drawing names (and the drawing's lights, as the Light Source
+// page stores them): a plane's picture file is loaded for the run as
 // named or beside the drawing, once for every plane that names it; a name
 // that is missing, a folder or not a picture leaves the plane untextured,
 // and the drawing is left as it was.
@@ -140,6 +141,49 @@ TEST_F(TextureFiles, WhatDoesNotLoadLeavesThePlaneUntextured) {
     EXPECT_EQ(scene.Entity(p).textureImage, -1);
     EXPECT_TRUE(scene.Entity(p).hasTextureName);
   }
+}
+
+}  // namespace
+}  // namespace renderhosttest
+
+namespace renderhosttest {
+namespace {
+
+class LightIntensity : public RenderCommandTest {};
+
+// The drawing's lights as the Light Source page stores them reach the
+// render. The diffuse and specular terms are means weighted by the lights'
+// intensities: one light alone shades alike at any intensity, and a
+// dimmer first light gives the second one more of the say.
+TEST_F(LightIntensity, TheLightsIntensitiesWeighTheirShares) {
+  AddTwoPlanesAtAnEdge();
+  AddSphere();
+  scoped.app.m_nShadeMethod = 1;
+  for (CHALVApp::RenderOptions* o : {&scoped.app.m_shadeOptions, &scoped.app.m_hideOptions}) o->text = o->dimension = o->arrow = 0;
+  const auto shade = [this](float first, bool second) {
+    for (int n = 0; n < 8; ++n) {
+      LightRecord l{};
+      doc.GetLight(n, l);
+      l.on = n == 0 || (n == 1 && second);
+      l.intensity = n == 0 ? first : 1.0f;
+      if (n == 1) l.horizontalAngle = 1.2f, l.verticalAngle = -0.6f;
+      doc.SetLight(n, l);
+    }
+    // The lights changed: the picture kept from the last Shade is stale.
+    doc.m_nShadedImageValid = 0;
+    scoped.frame.RouteCommand(10014, platform::kOriginMenu);
+    platform::Bitmap shown;
+    EXPECT_TRUE(view.GrabClientImage(shown));
+    return shown;
+  };
+  const auto differing = [](const platform::Bitmap& a, const platform::Bitmap& b) {
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) n += (a.Image().Pixel(x, y) & 0xFFFFFFu) != (b.Image().Pixel(x, y) & 0xFFFFFFu);
+    return n;
+  };
+  EXPECT_EQ(differing(shade(1.0f, false), shade(0.3f, false)), 0) << "one light alone";
+  EXPECT_GT(differing(shade(1.0f, true), shade(0.3f, true)), 500) << "two lights";
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ std::vector<std::string> PagesInSlotOrder(std::initializer_list<OptionsPage> wit
   std::vector<std::string> captions;
   for (int slot = 0; slot < kOptionsPageCount; ++slot) {
     const std::string caption = kOptionsSlots[static_cast<std::size_t>(slot)].caption;
-    if (caption == "Material" || caption == "Light Source" || caption == "Menu" || caption == "Keyboard") continue;
+    if (caption == "Material" || caption == "Menu" || caption == "Keyboard") continue;
     if (std::find(without.begin(), without.end(), slot) != without.end()) continue;
     captions.push_back(caption);
   }
@@ -75,6 +75,7 @@ TEST_F(OptionsSheetTest, CommandsThatAskForAPageOpenOnIt) {
   const Case cases[] = {
       {"Layer... (10011)", App().m_nPagePos[kPageLayer], "Layer"},
       {"Grid Settings... (10213)", App().m_nPagePos[kPageGrid], "Grid"},
+      {"Light Source... (10022)", App().m_nPagePos[kPageLight], "Light Source"},
       {"the Toolbox page (10415)", App().m_nPagePos[kPageToolbox], "Toolbox"},
       {"New Material (55) without a Material page", kNewMaterialRequest, nullptr},
   };
