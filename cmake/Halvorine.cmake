@@ -56,9 +56,9 @@ set(HALV_STD_PCH_HEADERS
 # reproducible, so every rebuild of one misses ccache for all its users.
 option(HALV_PRECOMPILED_HEADERS "Build with precompiled standard, Qt and GoogleTest headers" OFF)
 
-# halv_use_precompiled_headers(<target>): every library but platform's (and
-# the benchmarks) reuses one precompiled header, built for halv_core, so it
-# is compiled once per build; platform's has the Qt headers besides, the
+# halv_use_precompiled_headers(<target>): every library but platform's
+# reuses one precompiled header, built for halv_core, so it is compiled once
+# per build; platform's has the Qt headers besides, the
 # tests' has GoogleTest (see tests/CMakeLists.txt). With ccache, compiles
 # that use them stay cacheable when its sloppiness allows precompiled
 # headers (set below for a ccache launcher).
@@ -66,7 +66,13 @@ function(halv_use_precompiled_headers target)
   if(NOT HALV_PRECOMPILED_HEADERS)
     return()
   endif()
-  if(target STREQUAL "halv_core")
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "EXECUTABLE")
+    # An executable is compiled position-independent as an executable
+    # (-fPIE), the libraries as libraries (-fPIC): clang refuses a
+    # precompiled header made the other way, so an executable has its own.
+    target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS})
+  elseif(target STREQUAL "halv_core")
     target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS})
   elseif(NOT target STREQUAL "halv_platform")
     target_precompile_headers(${target} REUSE_FROM halv_core)
@@ -78,6 +84,13 @@ if(HALV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
     ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
+
+# 1 (the default) registers every GoogleTest case as a CTest test of its
+# own; N > 1 registers each test program as N tests that split its cases
+# (the sanitized build of the test command, where a process start costs
+# seconds).
+set(HALV_TEST_SHARDS 1 CACHE STRING "CTest tests per test program (1: one per case)")
+set(HALV_TEST_SHARD_TIMEOUT 1800 CACHE STRING "Seconds one shard of a test program may take")
 
 # halv_add_test_folder(<name> [LINK <targets...>]) makes the test executable
 # test_<name> from every .cpp in the current folder and its subfolders and
@@ -102,10 +115,24 @@ function(halv_add_test_folder name)
   target_compile_definitions(${target} PRIVATE
     HALV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(HALV_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} REUSE_FROM halv_testsupport)
+    # Not reused from halv_testsupport: see halv_use_precompiled_headers.
+    target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS} <gtest/gtest.h>)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  if(HALV_TEST_SHARDS GREATER 1)
+    # Each program runs as HALV_TEST_SHARDS processes, every one taking its
+    # share of the cases (GoogleTest's sharding), so ctest spreads one
+    # program over the cores without starting a process per case.
+    math(EXPR last "${HALV_TEST_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${target}.shard${i} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${target}.shard${i} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${HALV_TEST_SHARDS};GTEST_SHARD_INDEX=${i}"
+        TIMEOUT ${HALV_TEST_SHARD_TIMEOUT})
+    endforeach()
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
