@@ -92,12 +92,14 @@ endif()
 set(HALV_TEST_SHARDS 1 CACHE STRING "CTest tests per test program (1: one per case)")
 set(HALV_TEST_SHARD_TIMEOUT 1800 CACHE STRING "Seconds one shard of a test program may take")
 
-# halv_add_test_folder(<name> [LINK <targets...>]) makes the test executable
-# test_<name> from every .cpp in the current folder and its subfolders and
-# registers each GoogleTest case with CTest. LINK: the libraries under test (default: the
-# whole program, halv_all).
+# halv_add_test_folder(<name> [LINK <targets...>] [OWN_PROCESS <cases...>])
+# makes the test executable test_<name> from every .cpp in the current
+# folder and its subfolders and registers each GoogleTest case with CTest.
+# LINK: the libraries under test (default: the whole program, halv_all).
+# OWN_PROCESS: cases that must not share their process with other cases
+# (see HALV_TEST_SHARDS).
 function(halv_add_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK;OWN_PROCESS" ${ARGN})
   if(NOT ARG_LINK)
     # A few upper tests still drive widgets or build pictures through Qt
     # directly (scripts/check-layers.py lists them).
@@ -122,9 +124,22 @@ function(halv_add_test_folder name)
     # Each program runs as HALV_TEST_SHARDS processes, every one taking its
     # share of the cases (GoogleTest's sharding), so ctest spreads one
     # program over the cores without starting a process per case.
+    # OWN_PROCESS names cases that need a process of their own (one that
+    # makes its application on a window system of its choosing): they run
+    # alone, each as its own test, and the shards leave them out.
+    set(filter "")
+    if(ARG_OWN_PROCESS)
+      list(JOIN ARG_OWN_PROCESS ":" alone)
+      set(filter "--gtest_filter=-${alone}")
+      foreach(case IN LISTS ARG_OWN_PROCESS)
+        add_test(NAME ${target}.${case} COMMAND ${target} --gtest_brief=1 --gtest_filter=${case})
+        set_tests_properties(${target}.${case} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+          TIMEOUT ${HALV_TEST_SHARD_TIMEOUT})
+      endforeach()
+    endif()
     math(EXPR last "${HALV_TEST_SHARDS} - 1")
     foreach(i RANGE ${last})
-      add_test(NAME ${target}.shard${i} COMMAND ${target} --gtest_brief=1)
+      add_test(NAME ${target}.shard${i} COMMAND ${target} --gtest_brief=1 ${filter})
       set_tests_properties(${target}.shard${i} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${HALV_TEST_SHARDS};GTEST_SHARD_INDEX=${i}"
         TIMEOUT ${HALV_TEST_SHARD_TIMEOUT})

@@ -9,7 +9,7 @@
 
 #include <clocale>
 #include <csignal>
-#include <optional>
+#include <memory>
 
 #include "platform/window/idlebeacon.h"
 
@@ -20,10 +20,10 @@ struct WindowSystemApplication::Impl {
   // already up (a test program's, which outlives the run) uses that one
   // rather than making a second, whose end would leave the first without
   // its instance.
-  Impl(int& argc, char** argv) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) app.emplace(argc, argv);
-  }
-  std::optional<QApplication> app;
+  Impl(int& argc, char** argv)
+      : app(qobject_cast<QApplication*>(QCoreApplication::instance()) ? nullptr
+                                                                      : std::make_unique<QApplication>(argc, argv)) {}
+  std::unique_ptr<QApplication> app;
   IdleBeacon idleBeacon;  // after the application: it watches its X connection
 };
 
