@@ -9,7 +9,7 @@ _halv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # keep file and line, the build costs far less than -O2 with debug information,
 # and the sanitized code still runs fast enough for the whole suite.
 HALV_SANITIZED_CMAKE_ARGS=(
-  -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -G Ninja -DCMAKE_CXX_COMPILER=clang++
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
   -DHALV_SANITIZE=ON -DHALV_BUILD_FUZZ=ON -DHALV_WARNINGS_AS_ERRORS=ON
