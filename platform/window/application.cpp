@@ -9,14 +9,21 @@
 
 #include <clocale>
 #include <csignal>
+#include <memory>
 
 #include "platform/window/idlebeacon.h"
 
 namespace platform {
 
 struct WindowSystemApplication::Impl {
-  Impl(int& argc, char** argv) : app(argc, argv) {}
-  QApplication app;
+  // A process holds one application object: a run started where one is
+  // already up (a test program's, which outlives the run) uses that one
+  // rather than making a second, whose end would leave the first without
+  // its instance.
+  Impl(int& argc, char** argv)
+      : app(qobject_cast<QApplication*>(QCoreApplication::instance()) ? nullptr
+                                                                      : std::make_unique<QApplication>(argc, argv)) {}
+  std::unique_ptr<QApplication> app;
   IdleBeacon idleBeacon;  // after the application: it watches its X connection
 };
 

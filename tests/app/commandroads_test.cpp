@@ -9,10 +9,12 @@
 #include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "core/records.h"
+#include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "frame/doccommands.h"
 #include "frame/mainframe.h"
 #include "support/appfixture.h"
+#include "ui/dialogs/command/registration.h"
 
 namespace {
 
@@ -22,14 +24,15 @@ constexpr std::uint16_t kAnimationMode = 10630;
 constexpr std::uint16_t kSelectionFilter = 10647;
 constexpr std::uint16_t kHelpTopic = 10719;
 constexpr std::uint16_t kUserMacro = 11000;
-// Mirror waits for its option box.
+// Mirror: its road is there once the program's start has registered its
+// completion and its option box.
 constexpr std::uint16_t kSelectionMirror = 10194;
 // Generate Slides and the help viewer's Contents and Using Help.
 constexpr std::uint16_t kGenerateSlides = 10344;
 constexpr std::uint16_t kHelpContents = 57666;
 constexpr std::uint16_t kHelpUsing = 57668;
-const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode,   kSelectionFilter, kHelpTopic,   kUserMacro,
-                                                  kSelectionMirror, kGenerateSlides,  kHelpContents, kHelpUsing};
+const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kSelectionFilter, kHelpTopic,   kUserMacro,
+                                                  kGenerateSlides, kHelpContents,    kHelpUsing};
 
 // Ids that work today or are outside the drawing's map.
 const std::vector<std::uint16_t> kWithRoad = {
@@ -97,8 +100,13 @@ struct Fixture {
 }  // namespace
 
 TEST(CommandRoads, WhichIdsHaveTheirRoad) {
+  // What the program's start registers (a start earlier in this process
+  // may have done so already; registering again changes nothing).
+  RegisterSelectionCopyCompletion();
+  RegisterCommandOptionDialogs();
   for (std::uint16_t id : kWithoutRoad) EXPECT_FALSE(HasCommandRoad(id)) << id;
   for (std::uint16_t id : kWithRoad) EXPECT_TRUE(HasCommandRoad(id)) << id;
+  EXPECT_TRUE(HasCommandRoad(kSelectionMirror));
 }
 
 TEST(CommandRoads, CopyImageUnitsAndHiddenEdgeHaveTheirRoad) {

@@ -338,7 +338,9 @@ platform::Image DumpOwnWindow(const testsupport::TempDir& dir, const std::string
 
 // A new button look is taken over by the running frame: after the change
 // from large colour to small monochrome buttons its window shows what a
-// frame made in small monochrome buttons shows.
+// frame made in small monochrome buttons shows. The frame lives in this
+// process, on an X server of its own: the case runs in a process of its
+// own (tests/app/CMakeLists.txt).
 TEST_F(XvfbBars, ANewButtonLookRedrawsEveryBarWithoutARestart) {
   // Tall enough for the large buttons' columns at the left.
   constexpr int kFrameWidth = 900, kFrameHeight = 860;

@@ -15,8 +15,9 @@ namespace {
 class OptionsSheetTest : public optionstest::OptionsPageTest {
  protected:
   // Runs the Options command, notes the sheet's tabs and the open one, and
-  // presses `button` (after `during`, when given).
-  void Run(std::function<void()> during = {}, int button = platform::kIdCancelButton) {
+  // presses `button` (after `during`, when given); withDrawing false runs it
+  // as the frame does when no drawing is open.
+  void Run(std::function<void()> during = {}, int button = platform::kIdCancelButton, bool withDrawing = true) {
     tabs.clear();
     active.clear();
     testsupport::Steps steps(Loop(), {
@@ -29,7 +30,7 @@ class OptionsSheetTest : public optionstest::OptionsPageTest {
            sheet->PressButton(button);
          }},
     });
-    CHALVCmdExec(&Doc()).ShowOptionsSheet();
+    CHALVCmdExec(withDrawing ? &Doc() : nullptr).ShowOptionsSheet();
     shown = steps.Finished();
   }
   std::vector<std::string> tabs;
@@ -124,6 +125,12 @@ TEST_F(OptionsSheetTest, EntitiesMadeForTheSheetGoAndTheDrawingKeepsItsState) {
   });
   EXPECT_EQ(Doc().GetEntityCount(), 1);
   EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(OptionsSheetTest, WithoutADrawingOkAppliesThePagesAndTheBarsTakeTheirLook) {
+  Run({}, platform::kIdOkButton, false);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(active, "View");
 }
 
 TEST_F(OptionsSheetTest, HelpReachesTheHelpCommand) {
