@@ -22,14 +22,12 @@ constexpr std::uint16_t kAnimationMode = 10630;
 constexpr std::uint16_t kSelectionFilter = 10647;
 constexpr std::uint16_t kHelpTopic = 10719;
 constexpr std::uint16_t kUserMacro = 11000;
-// Mirror waits for its option box.
-constexpr std::uint16_t kSelectionMirror = 10194;
 // Generate Slides and the help viewer's Contents and Using Help.
 constexpr std::uint16_t kGenerateSlides = 10344;
 constexpr std::uint16_t kHelpContents = 57666;
 constexpr std::uint16_t kHelpUsing = 57668;
-const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode,   kSelectionFilter, kHelpTopic,   kUserMacro,
-                                                  kSelectionMirror, kGenerateSlides,  kHelpContents, kHelpUsing};
+const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kSelectionFilter, kHelpTopic,    kUserMacro,
+                                                  kGenerateSlides, kHelpContents,    kHelpUsing};
 
 // Ids that work today or are outside the drawing's map.
 const std::vector<std::uint16_t> kWithRoad = {
@@ -60,6 +58,9 @@ const std::vector<std::uint16_t> kWithRoad = {
     10044,  // Move Viewpoint  Left, through the dispatch
     25001,  // an assigned file, folded and routed by the frame
     3127,   // Change Content (the drawing's own handler)
+    10010,  // Set Drawing Handles (a dispatch case)
+    10408,  // the drawing handles' clear
+    10389,  // Enter in a bar's combo box (the drawing's mode commands)
 };
 
 class RecordingHandler : public FrameCommandHandler {
