@@ -102,6 +102,11 @@ int CHALVApp::ShowMessageBox(std::string_view text, unsigned style) {
   return m_pPresenter->Show(text, GetAppTitle(), style);
 }
 
+int CHALVApp::ShowMessageBox(std::string_view text, unsigned style, const platform::MessageBoxButtonTexts& texts) {
+  ModalScope modal(m_pMainWnd);
+  return m_pPresenter->ShowWithButtonTexts(text, GetAppTitle(), style, texts);
+}
+
 int CHALVApp::ShowMessageBox(unsigned stringId, unsigned style) {
   return ShowMessageBox(platform::ResString(stringId), style);
 }

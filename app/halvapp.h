@@ -659,6 +659,8 @@ class CHALVApp {
   // Shows a message box with the main frame's modal flag raised for its time.
   // The caption is the application title.
   int ShowMessageBox(std::string_view text, unsigned style = platform::kMbOk);
+  // The box with its buttons named by `texts` (the answers stay the buttons').
+  int ShowMessageBox(std::string_view text, unsigned style, const platform::MessageBoxButtonTexts& texts);
   // The same for a string of the string table.
   int ShowMessageBox(unsigned stringId, unsigned style = platform::kMbOk);
   // The same with a caption of its own (none when empty).

@@ -113,6 +113,14 @@ struct EllipseAxisFrame {
 // written even then, with ratio 1); else 1 (the ratio may still be 0).
 int FindEllipseAxisFrame(PointRecord* p, int n, EllipseAxisFrame& frame);
 
+// The parameter of step `step` of `steps` equal steps from start to end.
+// Loops over a span count their steps and take the parameter from here: far
+// from the origin a step can be smaller than the spacing of doubles there,
+// and a parameter that is only ever increased would then stop moving.
+inline double SpanStepParameter(double start, double end, int step, int steps) {
+  return start + (end - start) * static_cast<double>(step) / static_cast<double>(steps);
+}
+
 // Second derivatives of the natural cubic spline through (t[i], values[i]),
 // i < n (n at most 5000). Returns false, with all derivatives 0, when its
 // elimination block cannot be allocated or n is out of range.

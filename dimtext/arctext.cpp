@@ -62,7 +62,15 @@ void WidenByArc(double cx, double cy, double radius, double a1, double a2, doubl
     hi[0] = std::max(hi[0], x);
     hi[1] = std::max(hi[1], y);
   };
-  for (double t = a1; t < a2; t += kExtentsArcStep) widen(t);
+  // Counted steps: an angle of any size still ends the loop (added steps
+  // stop moving an angle far beyond a turn). More than a turn adds nothing.
+  const double sweep = std::min(a2 - a1, kFullTurn);
+  if (!(sweep > 0.0)) {
+    widen(a2);
+    return;
+  }
+  const int steps = static_cast<int>(std::ceil(sweep / kExtentsArcStep));
+  for (int i = 0; i < steps; ++i) widen(a1 + kExtentsArcStep * i);
   widen(a2);
 }
 

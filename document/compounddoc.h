@@ -30,6 +30,7 @@
 #include "files/nativewrite.h"
 #include "platform/storage/compoundfile.h"
 #include "platform/draw/dc.h"
+#include "platform/storage/filestate.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -109,6 +110,10 @@ class CompoundDocument {
   ViewWindowLayout& Views() { return m_views; }
   std::vector<AnimationTemplate>& AnimationTemplates() { return m_templates; }
   ContainerStatus LastStatus() const { return m_status; }
+  // The drawing's file as the document last opened or saved it: a save
+  // under the drawing's name asks first when another program has replaced
+  // or changed the file since.
+  platform::FileStamp diskStamp;
 
   // The document's own save: "Contents", the four pictures, "VIEWDATA"
   // (unfitted) and the animation templates. 1 on success, 0 on failure (the

@@ -21,6 +21,7 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "app/waitcursorscope.h"
+#include "core/coordrange.h"
 #include "core/inifile.h"
 #include "core/scopedvalue.h"
 #include "document/compounddoc.h"
@@ -29,12 +30,14 @@
 #include "document/readhost.h"
 #include "files/asciiread.h"
 #include "files/asciiwrite.h"
+#include "files/coordrefusal.h"
 #include "files/nativewrite.h"
 #include "files/oldbinary.h"
 #include "files/recognise.h"
 #include "frame/mainframe.h"
 #include "platform/dialogs/messagebox.h"
 #include "platform/storage/compoundfile.h"
+#include "platform/storage/filestate.h"
 #include "platform/system/paths.h"
 #include "platform/system/stringtable.h"
 #include "view/halvview.h"
@@ -61,6 +64,26 @@ constexpr unsigned kMsgSaveFailed = 64944;
 constexpr unsigned kMsgAutoSaveFailed = 64946;
 constexpr unsigned kMsgDamagedDrawing = 64947;
 constexpr char kDamagedDrawingText[] = "%s is a Halvorine drawing, but it is damaged and cannot be opened.";
+constexpr unsigned kMsgOutOfRangeSave = 64953;
+constexpr char kOutOfRangeSaveText[] =
+    "The drawing could not be saved as %1:\n%2\nA file with it could not be opened again. Move the entity nearer "
+    "to the origin or delete it, then save again. The file was left as it was.";
+constexpr unsigned kMsgChangedOnDisk = 64954;
+constexpr char kChangedOnDiskText[] =
+    "%1 was changed by another program since Halvorine opened or last saved it.\n\n"
+    "Save over it? What the other program wrote there would be lost.";
+constexpr unsigned kMsgOfferAutoSave = 64955;
+constexpr char kOfferAutoSaveText[] =
+    "There is an auto-save copy of %1 that is newer than the drawing:\n%2\n\n"
+    "It holds changes that were not saved when Halvorine last ended. Open the copy in place of the drawing "
+    "(saving it then replaces the drawing), keep the copy for later and open the drawing as it was saved, "
+    "or delete the copy?";
+constexpr unsigned kMsgOpenCopy = 64957;
+constexpr unsigned kMsgDeleteCopy = 64958;
+constexpr unsigned kMsgKeepCopy = 64959;
+constexpr unsigned kMsgAutoSaveUnreadable = 64956;
+constexpr char kAutoSaveUnreadableText[] =
+    "The auto-save copy %s could not be read. The drawing is opened as it was saved; the copy is kept.";
 constexpr unsigned kMsgNothingToSaveLayer = 64948;
 constexpr char kNothingToSaveLayerText[] =
     "Nothing was saved: no layer marked for Save Layer holds any entities.";
@@ -111,6 +134,20 @@ std::string WithoutExtension(std::string name) {
   return name;
 }
 
+// The auto-save copy of a drawing in the folder: the name without its
+// extension and "(AutoSave).hv".
+std::string AutoSavePath(std::string folder, const std::string& fileName) {
+  if (folder.empty()) folder = ".";
+  return folder + platform::kPathSeparator + WithoutExtension(fileName) + kAutoSaveSuffix;
+}
+
+// The auto-save copy of the drawing a path names (none for a copy itself).
+std::string AutoSavePathOfDrawing(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  if (name.empty() || EndsWith(name, kAutoSaveSuffix)) return {};
+  return AutoSavePath(FolderOf(path), name);
+}
+
 // An existing regular file that may be read and written.
 bool IsReadWriteFile(const std::string& path) {
   if (path.empty()) return false;
@@ -138,6 +175,50 @@ class OpenReadHost final : public DocumentReadHost {
  private:
   std::string m_file;
 };
+
+std::string ReplaceFirst(std::string text, std::string_view what, const std::string& with) {
+  const std::size_t at = text.find(what);
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
+}
+
+// The first entity the save that runs now would write with a point beyond
+// the coordinates the program holds (a reader would leave it out), or -1.
+// The writers put points out from the drawing origin.
+std::int32_t FirstEntityOutOfRange(CHALVDoc& doc) {
+  const CSaveBinary writer(doc, nullptr, NativeSaveSwitches{});
+  const double* o = doc.GetOrigin();
+  std::vector<PointRecord> points;
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
+    EntityRecord r;
+    doc.GetEntityRecord(i, r);
+    if (r.entityType == kEntGridHeader || r.firstPoint < 0 || r.pointCount == 0) continue;
+    if (!writer.SaveEntityFilter(r)) continue;
+    points.resize(r.pointCount);
+    doc.GetEntityPointRange(i, 0, r.pointCount, points.data());
+    for (const PointRecord& p : points) {
+      if (!InCoordinateRange(p) || !InCoordinateRange(PointRecord{p.x - o[0], p.y - o[1], p.z - o[2], 0.0, 0}))
+        return i;
+    }
+  }
+  return -1;
+}
+
+// Refuses a save that a reader could not take back whole, before anything
+// is written; tells the user which entity stands in the way.
+bool RefusedForRange(CHALVDoc& doc, const std::string& path, bool quiet = false) {
+  const std::int32_t bad = FirstEntityOutOfRange(doc);
+  if (bad < 0) return false;
+  CHALVApp* app = HalvApp();
+  if (quiet || !app) return true;
+  EntityRecord r;
+  doc.GetEntityRecord(bad, r);
+  std::string text = platform::ResString(kMsgOutOfRangeSave, kOutOfRangeSaveText);
+  text = ReplaceFirst(text, "%1", path);
+  text = ReplaceFirst(text, "%2", OutOfRangeEntityText(bad + 1, r.entityType));
+  app->ShowMessageBox(text, platform::kMbOk | platform::kMbIconExclamation);
+  return true;
+}
 
 // Whether the save that runs now (its command decides) would write any
 // entity: the native writer's own filter is asked.
@@ -182,6 +263,8 @@ void SyncViews(CHALVDoc& doc, CompoundDocument& container) {
 // Writes the native file; reports a failure naming the file. `copy` keeps
 // the document's modified state.
 int WriteNative(CHALVDoc& doc, const std::string& path, bool copy) {
+  if (RefusedForRange(doc, path)) return 0;
+  platform::RemoveStaleTempsBeside(path);
   CompoundDocument& container = doc.Container();
   SyncViews(doc, container);
   const bool wasModified = doc.IsModified();
@@ -232,11 +315,6 @@ void TakeBackAutoSavedState(CHALVDoc& doc) {
   doc.m_save.autoSaved = false;
 }
 
-bool AutoSaveApplies() {
-  const CMainFrame* frame = AppMainFrame();
-  return frame && frame->IsAutoSaveOn() && frame->m_autoSave.minutes != 0;
-}
-
 // Switches of Save, Save As and Save Selection.
 void SetFullSaveSwitches(CHALVDoc& doc, bool selectionOnly) {
   CHALVDoc::SaveSwitches& s = doc.m_save.switches;
@@ -255,12 +333,13 @@ void ResetSaveSwitchesAfter(CHALVDoc& doc) {
 
 // Save and Save As share their frame: the auto-save copy goes once the
 // drawing itself is safely written (never before, so a failed save keeps
-// the copy).
+// the copy). A copy the document holds goes even with auto-save turned off
+// since (or opened in the drawing's place): it is older than the file now.
 void RunOwnSave(CHALVDoc& doc, std::uint16_t id) {
   TakeBackAutoSavedState(doc);
   SetFullSaveSwitches(doc, false);
   const int saved = RunSaveCommand(doc, id, 1);
-  if (saved && AutoSaveApplies()) doc.DeleteAutoSaveFile();
+  if (saved) doc.DeleteAutoSaveFile();
   ResetSaveSwitchesAfter(doc);
 }
 
@@ -273,11 +352,6 @@ std::string NameForQuestion(const CHALVDoc& doc) {
   return WithoutExtension(std::move(name));
 }
 
-std::string ReplaceFirst(std::string text, std::string_view what, const std::string& with) {
-  const std::size_t at = text.find(what);
-  if (at != std::string::npos) text.replace(at, what.size(), with);
-  return text;
-}
 
 // Extension of a drawing named from its title.
 std::string DefaultSaveExtension(const CHALVDoc& doc) {
@@ -301,6 +375,7 @@ int FinishOpen(CHALVDoc& doc, const std::string& file, bool partly) {
   doc.SetPathString(0, file);
   doc.SetPathName(file);
   doc.SetModifiedFlag(partly);
+  doc.Container().diskStamp = platform::StampOfFile(file);
   if (doc.m_save.symbolsCurrent) {
     doc.m_save.symbolsCurrent = false;
   } else if (CHALVApp* app = HalvApp()) {
@@ -331,10 +406,12 @@ NonStorageOpen OpenAsciiDrawing(CHALVDoc& doc, const std::string& file) {
   OpenReadHost host(file);
   SideLayoutOpenHost windows('A');
   AsciiReadStatus status = AsciiReadStatus::kComplete;
+  bool toldAlready = false;  // only entities beyond the coordinate range were left out
   {
     const ScopedValue<std::uint16_t> running(doc.m_wRunningCommand, nativeread::kCmdFileOpen);
     CHALVRetrieveAscii reader(doc, &host, &windows);
     status = reader.ReadDrawing(in, nullptr, 0, EndsWith(Upper(file), ".HV2"));
+    toldAlready = reader.OutOfRange().Any() && !reader.DamagedOtherwise();
   }
   switch (status) {
     case AsciiReadStatus::kComplete:
@@ -342,8 +419,10 @@ NonStorageOpen OpenAsciiDrawing(CHALVDoc& doc, const std::string& file) {
     case AsciiReadStatus::kNotDrawing:
       return NonStorageOpen::kNotDrawing;
     case AsciiReadStatus::kIncomplete:
-      host.ReportProblem(platform::ResString(kMsgReadIncomplete, kReadIncompleteText));
+      if (!toldAlready) host.ReportProblem(platform::ResString(kMsgReadIncomplete, kReadIncompleteText));
       return NonStorageOpen::kPartly;
+    case AsciiReadStatus::kCancelled:
+      return NonStorageOpen::kPartly;  // the user knows
     case AsciiReadStatus::kNoMemory:
       break;
   }
@@ -386,6 +465,100 @@ NonStorageOpen OpenNonStorageFile(CHALVDoc& doc, const std::string& file) {
   if (opened == NonStorageOpen::kNotDrawing) opened = OpenOldBinaryDrawing(doc, file);
   if (opened == NonStorageOpen::kNotDrawing) opened = OpenAsciiDrawing(doc, file);
   return opened;
+}
+
+// A save over the drawing's own file asks first when another program
+// replaced the file or wrote into it since the document opened or saved it
+// (a file that is gone is simply written again). False when the user says no.
+bool MayWriteOverOwnFile(CHALVDoc& doc, const std::string& file) {
+  if (file.empty() || file != doc.GetPathName()) return true;
+  const platform::FileStamp known = doc.Container().diskStamp;
+  const platform::FileStamp now = platform::StampOfFile(file);
+  if (!known.exists || !now.exists || now == known) return true;
+  CHALVApp* app = HalvApp();
+  if (!app) return true;
+  const std::string question =
+      ReplaceFirst(platform::ResString(kMsgChangedOnDisk, kChangedOnDiskText), "%1", file);
+  return app->ShowMessageBox(question, platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2) ==
+         platform::kIdYes;
+}
+
+// How the open of a native drawing went.
+enum class NativeOpen { kOpened, kPartly, kFailed };
+
+// Reads the native drawing `source` into the document; a failure is
+// reported, naming the file.
+NativeOpen OpenNativeDrawing(CHALVDoc& doc, const std::string& source) {
+  if (doc.GetEntityCapacity() == 0) return NativeOpen::kFailed;
+  doc.m_save.symbolsCurrent = true;
+  CompoundDocument& container = doc.Container();
+  SyncViews(doc, container);
+  OpenReadHost host(source);
+  const bool opened = container.OpenDocument(source, &host) != 0;
+  // A drawing read only in part (damaged, or the reading cancelled) opens
+  // with what was read, marked modified, as the reader's message says.
+  const bool partly = !opened && (container.LastStatus() == ContainerStatus::kReadIncomplete ||
+                                  container.LastStatus() == ContainerStatus::kReadCancelled);
+  if (opened) return NativeOpen::kOpened;
+  if (partly) return NativeOpen::kPartly;
+  doc.m_save.symbolsCurrent = false;
+  switch (container.LastStatus()) {
+    case ContainerStatus::kNoMemory:
+      ReportForFile(kMsgNoMemoryToRead, "There is not enough memory to read %s.", source);
+      break;
+    case ContainerStatus::kNotCompoundFile:
+    case ContainerStatus::kNotDrawing:
+      ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", source);
+      break;
+    case ContainerStatus::kDamaged:
+    case ContainerStatus::kViewDataFailed:
+      ReportForFile(kMsgDamagedDrawing, kDamagedDrawingText, source);
+      break;
+    default:
+      ReportForFile(kMsgCannotOpen, "%s could not be opened.", source);
+      break;
+  }
+  return NativeOpen::kFailed;
+}
+
+// Offers the drawing's auto-save copy when it is newer than the drawing (a
+// run that ended without saving left it). True when the copy was opened in
+// the drawing's place: the document then carries the drawing's name, is
+// modified, and owns the copy (a save or a clean close removes it). No
+// deletes the copy; Cancel (and Esc) keeps it.
+bool OpenAutoSaveCopyInstead(CHALVDoc& doc, const std::string& file) {
+  CHALVApp* app = HalvApp();
+  const std::string copy = AutoSavePathOfDrawing(file);
+  if (!app || copy.empty()) return false;
+  const platform::FileStamp copyStamp = platform::StampOfFile(copy);
+  const platform::FileStamp drawingStamp = platform::StampOfFile(file);
+  if (!copyStamp.exists || !drawingStamp.exists || copyStamp.modifiedNs <= drawingStamp.modifiedNs) return false;
+  platform::RemoveStaleTempsBeside(copy);
+  std::string question = platform::ResString(kMsgOfferAutoSave, kOfferAutoSaveText);
+  question = ReplaceFirst(question, "%1", FileNameOf(file));
+  question = ReplaceFirst(question, "%2", copy);
+  // Yes opens the copy, No deletes it; Cancel (and Esc) keeps it, and so
+  // does the default: nothing is replaced or lost by a box nobody read.
+  const platform::MessageBoxButtonTexts buttons{platform::ResString(kMsgOpenCopy, "&Open the Copy"),
+                                                platform::ResString(kMsgDeleteCopy, "&Delete the Copy"),
+                                                platform::ResString(kMsgKeepCopy, "&Keep the Copy")};
+  const int answer = app->ShowMessageBox(
+      question, platform::kMbYesNoCancel | platform::kMbIconQuestion | platform::kMbDefButton3, buttons);
+  if (answer == platform::kIdNo) {
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    return false;
+  }
+  if (answer != platform::kIdYes) return false;
+  const NativeOpen opened =
+      RecogniseDrawingFile(copy) == DrawingFileKind::kDrawing ? OpenNativeDrawing(doc, copy) : NativeOpen::kFailed;
+  if (opened == NativeOpen::kFailed) {
+    ReportForFile(kMsgAutoSaveUnreadable, kAutoSaveUnreadableText, copy);
+    return false;
+  }
+  FinishOpen(doc, file, true);
+  doc.m_strAutoSaveFile = copy;
+  return true;
 }
 
 }  // namespace
@@ -466,6 +639,10 @@ int CHALVDoc::OnOpenDocument(const char* path) {
     app->m_bRedrawMenuBar = true;
   }
   SetPathString(0, file);
+  // What a killed save left beside the drawing goes (the drawing itself
+  // was never touched by it).
+  platform::RemoveStaleTempsBeside(file);
+  if (OpenAutoSaveCopyInstead(*this, file)) return 1;
   switch (RecogniseDrawingFile(file)) {
     case DrawingFileKind::kDrawing:
       break;
@@ -485,38 +662,9 @@ int CHALVDoc::OnOpenDocument(const char* path) {
       return FinishOpen(*this, file, opened == NonStorageOpen::kPartly);
     }
   }
-  if (GetEntityCapacity() == 0) return 0;
-
-  m_save.symbolsCurrent = true;
-  CompoundDocument& container = Container();
-  SyncViews(*this, container);
-  OpenReadHost host(file);
-  const bool opened = container.OpenDocument(file, &host) != 0;
-  // A drawing read only in part (damaged, or the reading cancelled) opens
-  // with what was read, marked modified, as the reader's message says.
-  const bool partly = !opened && (container.LastStatus() == ContainerStatus::kReadIncomplete ||
-                                  container.LastStatus() == ContainerStatus::kReadCancelled);
-  if (!opened && !partly) {
-    m_save.symbolsCurrent = false;
-    switch (container.LastStatus()) {
-      case ContainerStatus::kNoMemory:
-        ReportForFile(kMsgNoMemoryToRead, "There is not enough memory to read %s.", file);
-        break;
-      case ContainerStatus::kNotCompoundFile:
-      case ContainerStatus::kNotDrawing:
-        ReportForFile(kMsgNotDrawing, "%s is not a drawing that Halvorine can open.", file);
-        break;
-      case ContainerStatus::kDamaged:
-      case ContainerStatus::kViewDataFailed:
-        ReportForFile(kMsgDamagedDrawing, kDamagedDrawingText, file);
-        break;
-      default:
-        ReportForFile(kMsgCannotOpen, "%s could not be opened.", file);
-        break;
-    }
-    return 0;
-  }
-  return FinishOpen(*this, file, partly);
+  const NativeOpen opened = OpenNativeDrawing(*this, file);
+  if (opened == NativeOpen::kFailed) return 0;
+  return FinishOpen(*this, file, opened == NativeOpen::kPartly);
 }
 
 void CHALVDoc::OnCloseDocument() {
@@ -531,6 +679,9 @@ void CHALVDoc::OnCloseDocument() {
   // The running command's boxes go with the drawing.
   DestroyOptionBox(0);
   DestroyOptionBox(1);
+  // A drawing closed in order (saved, or its changes declined) needs its
+  // auto-save copy no more; only a run that ends otherwise leaves it.
+  DeleteAutoSaveFile();
   m_container.reset();
   if (CMainFrame* frame = AppMainFrame()) {
     if (frame->GetActiveChildDocument() == this) {
@@ -594,6 +745,8 @@ int CHALVDoc::SaveAsciiDrawing(const char* path) {
   const bool projection = EndsWith(upper, Ending(502, ".HV2"))   ? true
                           : EndsWith(upper, Ending(500, ".HV3")) ? false
                                                                   : m_save.switches.output2D;
+  if (RefusedForRange(*this, file)) return 0;
+  platform::RemoveStaleTempsBeside(file);
   const DocumentSaveSources sources(*this);
   const NativeSaveSwitches switches = SaveOptions(*this, sources).switches;
   // The whole text is built first and only then replaces the file, so a
@@ -630,16 +783,22 @@ int CHALVDoc::DoSaveDrawing(const char* name, int ask) {
     if (!confirmed || file.empty()) return 0;
   }
   SetCommandText(file);
+  if (!MayWriteOverOwnFile(*this, file)) return 0;
 
   AnimatedWaitCursorScope wait(HalvApp());
   const bool copy = m_save.switches.selectionOnly || m_save.switches.output2D || m_wRunningCommand == kCmdSaveLayer ||
                     !ask;
-  if (copy) return HasNativeExtension(file) ? SaveCompoundFile(file) : SaveAsciiDrawing(file.c_str());
+  if (copy) {
+    const int written = HasNativeExtension(file) ? SaveCompoundFile(file) : SaveAsciiDrawing(file.c_str());
+    if (written && file == GetPathName()) Container().diskStamp = platform::StampOfFile(file);
+    return written;
+  }
 
   const int saved = OnSaveDocument(file.c_str());
   m_save.switches.selectionOnly = false;
   if (!saved) return 0;  // the old file, if any, is as it was
   SetPathName(file);
+  Container().diskStamp = platform::StampOfFile(file);
   if (CHALVApp* app = HalvApp()) app->AddToRecentFileList(file);
   UpdateViewTitles();
   return 1;
@@ -694,13 +853,15 @@ int CHALVDoc::AutoSave() {
   const CHALVApp* app = HalvApp();
   std::string folder = FolderOf(GetPathName());
   if (folder.empty() && app) folder = app->m_strPathDir[kDrawingDir];
-  if (folder.empty()) folder = ".";
-  std::string name = WithoutExtension(!GetPathName().empty() ? FileNameOf(GetPathName()) : GetTitle());
-  if (name.empty()) name = platform::ResString(61443, "Untitled");
-  const std::string path = folder + platform::kPathSeparator + name + kAutoSaveSuffix;
+  std::string name = !GetPathName().empty() ? FileNameOf(GetPathName()) : GetTitle();
+  if (WithoutExtension(name).empty()) name = platform::ResString(61443, "Untitled");
+  const std::string path = AutoSavePath(folder, name);
 
   m_save.switches.output2D = false;
   m_save.switches.selectionOnly = false;
+  // A copy that would not open whole is no copy to offer later; the save
+  // of the drawing itself tells the user why.
+  if (RefusedForRange(*this, path, true)) return 0;
   CompoundDocument& container = Container();
   SyncViews(*this, container);
   const bool wasModified = IsModified();

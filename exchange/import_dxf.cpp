@@ -6,12 +6,14 @@
 #include <fstream>
 
 #include "app/halvapp.h"
+#include "core/coordrange.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "exchange/dxfimportstate.h"
 #include "exchange/entitydrop.h"
 #include "exchange/exchangefiles.h"
 #include "exchange/import.h"
+#include "files/coordrefusal.h"
 #include "frame/mainframe.h"
 #include "frame/progress.h"
 #include "platform/dwg/dxfdrawing.h"
@@ -455,9 +457,10 @@ bool DxfImportState::AddToDrawing(unsigned type, const PointRecord* points, int 
       p.x *= unitScale;
       p.y *= unitScale;
       p.z *= zSign * unitScale;
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-        error = platform::DxfInvalidMessage(0, "a coordinate out of range");
-        error.replace(error.find("line 0: "), 8, "");
+      if (!InCoordinateRange(p)) {
+        // Beyond what the drawing holds (or past a double in the unit's
+        // scale): the import stops and names the entity.
+        error = OutOfRangeEntityText(work, type);
         return false;
       }
       if (type == kEntText3D && p.z != 0.0 && p.z > -1e-10 && p.z < 1e-10) p.z = 0.0;
@@ -514,9 +517,23 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   platform::DxfToolkit& toolkit = session.toolkit;
   toolkit.SetOptions(0);
   toolkit.SelectDefaultReaders();
+  // The pass over the file: the bar shows how far it has come, and Cancel
+  // or Esc stops it.
+  toolkit.SetProgress([this](std::uint64_t done, std::uint64_t total) {
+    if (progressDialog) {
+      progressDialog->ShowDlgItem(CProgressDialog::kBarControl, true);
+      progressDialog->UpdateProgress(total > 0 ? static_cast<int>(done * 100 / total) : 0, 100, 0, 100);
+      progressDialog->PumpMessages();
+      if (progressDialog->cancelFlag) cancelRequested = true;
+    }
+    return !cancelRequested;
+  });
   platform::DxfHandle drawing = toolkit.OpenDrawing(path);
+  toolkit.SetProgress({});
+  if (progressDialog) progressDialog->ShowDlgItem(CProgressDialog::kBarControl, false);
   if (!drawing) {
-    m_lastError = toolkit.LastErrorText();
+    // A cancel leaves no message.
+    if (toolkit.LastError() != platform::DxfError::kCancelled) m_lastError = toolkit.LastErrorText();
     return 0;
   }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/halvapp.h"
+#include "core/coordrange.h"
 #include "document/halvdoc.h"
 #include "exchange/hpglimport.h"
 #include "exchange/import.h"
@@ -149,7 +150,9 @@ void HpglImport::AddNumber() {
     // A lone "." or "-" repeats the last number.
     value = m_s.lastNumber;
   }
-  if (!std::isfinite(value) && !m_s.badNumber) {
+  // A number beyond the coordinates the drawing holds is refused like one
+  // past a double: no scale of the plot brings it back into range safely.
+  if (!InCoordinateRange(value) && !m_s.badNumber) {
     m_s.badNumber = true;
     m_s.badNumberAt = m_s.tokenStart;
   }

@@ -12,6 +12,7 @@
 
 #include "app/docaccess.h"
 #include "app/halvapp.h"
+#include "core/coordrange.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "exchange/import.h"
@@ -169,7 +170,7 @@ bool CHVImport::AddMetafileEntity(unsigned type, const PointRecord* points, int 
   std::copy(points, points + count, p);
   for (int i = 0; i < count; ++i) {
     p[i].z = metafileZ;
-    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return false;
+    if (!InCoordinateRange(p[i])) return false;
   }
   // A refused entity (a degenerate one) is left out; the conversion goes on.
   if (document->AddEntity(type, p, count, text, 1) != 1) return false;

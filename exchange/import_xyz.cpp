@@ -6,6 +6,7 @@
 
 #include "app/halvapp.h"
 #include "core/arcdefs.h"
+#include "core/coordrange.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "exchange/import.h"
@@ -147,7 +148,8 @@ int CHVImport::ImportXyzFile(const std::string& path, int mode, double size) {
     point.x *= unitScale;
     point.y *= unitScale;
     point.z *= unitScale;
-    if (!finite || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+    // A point beyond the coordinates the drawing holds is as bad as no number.
+    if (!finite || !InCoordinateRange(point)) {
       std::string message = FormatExchangeMessage(kMsgBadNumber, kBadNumberText, path);
       if (const std::size_t d = message.find("%d"); d != std::string::npos) message.replace(d, 2, std::to_string(lineNumber));
       m_lastError = message;

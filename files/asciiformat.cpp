@@ -2,8 +2,9 @@
 
 #include "files/asciiformat.h"
 
-#include <cmath>
+#include <charconv>
 #include <climits>
+#include <cmath>
 
 #include "app/halvapp.h"
 #include "core/records.h"
@@ -56,12 +57,22 @@ bool AsciiMemorySource::ReadLine(std::string& line, std::size_t maxChars) {
   std::size_t length = end - m_pos;
   if (length > 0 && m_data[m_pos + length - 1] == '\r') --length;
   line.assign(m_data.substr(m_pos, std::min(length, maxChars)));
+  m_lastLineEnded = newline != std::string_view::npos;
   m_pos = newline == std::string_view::npos ? m_data.size() : newline + 1;
   return true;
 }
 
-AsciiFileSource::AsciiFileSource(const std::string& path) : m_reader(path) {
+AsciiFileSource::AsciiFileSource(const std::string& path) : m_reader(path), m_path(path) {
   if (m_reader.IsOpen()) m_size = platform::InputFile::Open(path).Size();
+}
+
+std::string_view AsciiFileSource::Head(std::size_t n) {
+  if (m_head.size() < n && m_head.size() < m_size) {
+    const platform::InputFile file = platform::InputFile::Open(m_path);
+    m_head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(n, file.Size())));
+    m_head.resize(file.ReadHead(m_head.data(), m_head.size()));
+  }
+  return std::string_view(m_head).substr(0, n);
 }
 
 bool AsciiFileSource::ReadLine(std::string& line, std::size_t maxChars) {
@@ -69,6 +80,7 @@ bool AsciiFileSource::ReadLine(std::string& line, std::size_t maxChars) {
   constexpr int kPiece = 1024;
   char buffer[kPiece];
   bool any = false;
+  bool lineEnd = false;
   for (;;) {
     if (!m_reader.ReadString(buffer, kPiece)) break;
     any = true;
@@ -79,8 +91,13 @@ bool AsciiFileSource::ReadLine(std::string& line, std::size_t maxChars) {
     const bool ended = !piece.empty() && piece.back() == '\n';
     if (ended) piece.remove_suffix(1);
     if (line.size() < maxChars) line.append(piece.substr(0, maxChars - line.size()));
-    if (ended) break;
+    if (ended) {
+      lineEnd = true;
+      break;
+    }
   }
+  // At the end of the data the line before keeps its say.
+  if (any) m_lastLineEnded = lineEnd;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return any;
 }
@@ -130,26 +147,46 @@ int TruncToInt(double value) {
   return static_cast<int>(value);
 }
 
-namespace {
-
-// Removes every occurrence of what, scanning once from the start (what is
-// removed never recombines into a new occurrence of the same text).
-void EraseAll(std::string& line, std::string_view what) {
-  std::size_t at = 0;
-  while ((at = line.find(what, at)) != std::string::npos) line.erase(at, what.size());
+RealText::RealText(double value) {
+  const std::to_chars_result r = std::to_chars(m_text, m_text + sizeof m_text - 1, value);
+  *r.ptr = '\0';
 }
 
-// Drops the sign of every sign, "0", blank.
+namespace {
+
+bool EndsField(const std::string& line, std::size_t at) { return at >= line.size() || line[at] == ' '; }
+bool StartsField(const std::string& line, std::size_t at) { return at == 0 || line[at - 1] == ' '; }
+
+// Removes every ".0000" that ends a field.
+void EraseZeroFractions(std::string& line) {
+  constexpr std::string_view kFraction = ".0000";
+  std::size_t at = 0;
+  while ((at = line.find(kFraction, at)) != std::string::npos) {
+    if (EndsField(line, at + kFraction.size())) {
+      line.erase(at, kFraction.size());
+    } else {
+      at += kFraction.size();
+    }
+  }
+}
+
+// Drops the sign of every field but the last that is the sign and "0".
 void DropZeroSign(std::string& line, char sign) {
   const char pattern[] = {sign, '0', ' ', '\0'};
   std::size_t at = 0;
-  while ((at = line.find(pattern, at)) != std::string::npos) line.erase(at, 1);
+  while ((at = line.find(pattern, at)) != std::string::npos) {
+    if (StartsField(line, at)) {
+      line.erase(at, 1);
+    } else {
+      ++at;
+    }
+  }
 }
 
 }  // namespace
 
 void CleanEntityLine(std::string& line) {
-  EraseAll(line, ".0000");
+  EraseZeroFractions(line);
   DropZeroSign(line, '-');
   DropZeroSign(line, '+');
 }

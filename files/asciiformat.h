@@ -75,10 +75,23 @@ class AsciiLineSource {
   // its characters: the rest of a longer line is read and dropped. False
   // at the end of the data.
   virtual bool ReadLine(std::string& line, std::size_t maxChars) = 0;
+  // Whether the last line ReadLine gave ended with a line end (a call at
+  // the end of the data changes nothing). The writer ends every line, so a
+  // last line without one was cut off.
+  bool LastLineEnded() const { return m_lastLineEnded; }
   // The bytes not read yet, for sizing what the lines will fill (0 when
   // not known).
   virtual std::uint64_t BytesLeft() const { return 0; }
+  // Up to n of the data's first bytes, read without moving on: the readers
+  // look at them before the first line (empty when they cannot be had).
+  virtual std::string_view Head(std::size_t n) = 0;
+
+ protected:
+  bool m_lastLineEnded = true;
 };
+
+// Bytes of a file's head in which a text drawing's extents line must end.
+inline constexpr std::size_t kTextHeadBytes = 64 * 1024;
 
 // Lines of bytes in memory (tests, fuzzing, the drawings of open windows).
 class AsciiMemorySource final : public AsciiLineSource {
@@ -86,6 +99,7 @@ class AsciiMemorySource final : public AsciiLineSource {
   explicit AsciiMemorySource(std::string_view data) : m_data(data) {}
   bool ReadLine(std::string& line, std::size_t maxChars) override;
   std::uint64_t BytesLeft() const override { return m_data.size() - std::min(m_pos, m_data.size()); }
+  std::string_view Head(std::size_t n) override { return m_data.substr(0, n); }
 
  private:
   std::string_view m_data;
@@ -99,9 +113,12 @@ class AsciiFileSource final : public AsciiLineSource {
   bool IsOpen() const { return m_reader.IsOpen(); }
   bool ReadLine(std::string& line, std::size_t maxChars) override;
   std::uint64_t BytesLeft() const override { return m_size - std::min(m_read, m_size); }
+  std::string_view Head(std::size_t n) override;
 
  private:
   TextLineReader m_reader;
+  std::string m_path;
+  std::string m_head;
   std::string m_piece;
   std::uint64_t m_size = 0;  // when it was opened
   std::uint64_t m_read = 0;
@@ -146,8 +163,22 @@ struct RecordHeader {
 };
 bool ReadRecordHeader(AsciiLineSource& in, std::string& line, std::span<double> values, RecordHeader& out);
 
-// The clean-up of an entity header or point line: every ".0000" removed,
-// then the sign of every "-0 " and "+0 ".
+// A real number as the writer puts it out: the shortest text that reads
+// back as exactly the same double (a finite one; "inf" and "nan" as the C
+// library writes them). A line of three coordinates of any size stays far
+// below the length a reader takes.
+class RealText {
+ public:
+  explicit RealText(double value);
+  const char* c_str() const { return m_text; }
+
+ private:
+  char m_text[32];
+};
+
+// The clean-up of an entity header or point line: a ".0000" that ends a
+// field is removed, then the sign of a field before the last that is "-0"
+// or "+0". Only whole fields change ("1.00005" or "2e-05" keep theirs).
 void CleanEntityLine(std::string& line);
 
 // Whether the line begins with the character (after nothing: no trimming).

@@ -10,6 +10,7 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "core/arcdefs.h"
+#include "core/coordrange.h"
 #include "core/entitytypes.h"
 #include "core/olddims.h"
 #include "core/plane.h"
@@ -57,8 +58,6 @@ double Distance(const PointRecord& a, const PointRecord& b) {
   return d;
 }
 
-bool Finite(const PointRecord& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 }  // namespace
 
 // State of one ReadDrawing call.
@@ -70,6 +69,7 @@ struct CHALVRetrieveAscii::ReadState {
   bool groupsRead = false;
   bool solidsRead = false;
   bool damaged = false;
+  bool cancelled = false;
   std::int32_t firstEntity = 0;
   PointRecord targets[3]{};
   int targetCount = 0;
@@ -80,6 +80,8 @@ struct CHALVRetrieveAscii::ReadState {
   int gridRowsLeft = 0;
   std::int32_t gridFirstEntity = 0;
   std::int32_t gridFirstPoint = 0;
+  // Entity records read so far, the one being handled included.
+  std::int64_t entityNumber = 0;
   AsciiEntity entity;
 };
 
@@ -115,11 +117,14 @@ void CHALVRetrieveAscii::TakeStoreFailures(std::uint16_t before) {
 
 // ---- Lines shared by every reader -------------------------------------------------------
 
-int CHALVRetrieveAscii::ReadExtentsLine(AsciiLineSource& in, double* values, std::size_t lineChars) {
-  std::string line;
+namespace {
+
+// Reads up to the extents line: the first line of two characters or more
+// that is not the title line. False at the end of the data.
+bool ReadUpToExtentsLine(AsciiLineSource& in, std::string& line, std::size_t lineChars) {
   bool titleSeen = false;
   for (;;) {
-    if (!in.ReadLine(line, lineChars)) return 0;
+    if (!in.ReadLine(line, lineChars)) return false;
     std::string trimmed = line;
     TrimSpaces(trimmed);
     if (trimmed.size() < 2) continue;
@@ -129,8 +134,30 @@ int CHALVRetrieveAscii::ReadExtentsLine(AsciiLineSource& in, double* values, std
       titleSeen = true;
       if (upper.find(kTitleMarker) != std::string::npos) continue;
     }
-    break;
+    return true;
   }
+}
+
+// Whether the data's first bytes may begin a text drawing: its extents line
+// ends within them (or they are all the data) and no zero byte comes
+// before its end. A large file of anything else is so refused after its
+// head, not read to its end line by line.
+bool HeadMayBeTextDrawing(AsciiLineSource& in, std::size_t lineChars) {
+  const std::uint64_t size = in.BytesLeft();
+  const std::string_view head = in.Head(kTextHeadBytes);
+  AsciiMemorySource lines(head);
+  std::string line;
+  if (!ReadUpToExtentsLine(lines, line, lineChars)) return false;
+  const std::size_t used = head.size() - static_cast<std::size_t>(lines.BytesLeft());
+  const bool ended = lines.BytesLeft() > 0 || head.ends_with('\n') || head.size() >= size;
+  return ended && head.substr(0, used).find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+int CHALVRetrieveAscii::ReadExtentsLine(AsciiLineSource& in, double* values, std::size_t lineChars) {
+  std::string line;
+  if (!HeadMayBeTextDrawing(in, lineChars) || !ReadUpToExtentsLine(in, line, lineChars)) return 0;
   const int n = ParseStrict(line, std::span<double>(values, 8));
   if (n >= 4) m_bFile2D = n < 7;
   return n;
@@ -153,7 +180,9 @@ bool CHALVRetrieveAscii::ReadHandleLines(AsciiLineSource& in, long long count, P
     if (found >= 3) continue;
     const int n = ParseStrict(line, v);
     if (n < 2) continue;
-    handles[found++] = Pt(v[0], v[1], n >= 3 ? v[2] : 0.0);
+    // A handle beyond the coordinate range places nothing: it is passed over.
+    const PointRecord handle = Pt(v[0], v[1], n >= 3 ? v[2] : 0.0);
+    if (InCoordinateRange(handle)) handles[found++] = handle;
   }
   return true;
 }
@@ -566,7 +595,10 @@ bool CHALVRetrieveAscii::ReadEntityRecord(const double* f, int n, AsciiLineSourc
   out.text.clear();
   out.points.clear();
   const unsigned type = EntityTypeOfCode(TruncToInt(f[0]));
-  const int count = std::max(TruncToInt(f[1]), 0);
+  // A negative count describes no record: how many lines belong to it is
+  // not known, so nothing after it can be trusted.
+  if (TruncToInt(f[1]) < 0) return false;
+  const int count = TruncToInt(f[1]);
   auto field = [&](int k) { return k <= n ? f[k - 1] : 0.0; };
   r.entityType = static_cast<std::uint8_t>(type);
   r.lineScale = ToFloat(field(3), 1.0f);
@@ -604,7 +636,7 @@ bool CHALVRetrieveAscii::ReadEntityRecord(const double* f, int n, AsciiLineSourc
 
   if (type == kEntGridHeader) {
     r.pointCount = static_cast<std::uint16_t>(std::min(count, 0xFFFF));
-    return true;
+    return in.LastLineEnded();
   }
   std::string& line = m_pointLine;
   double v[kLineNumbers];
@@ -631,7 +663,9 @@ bool CHALVRetrieveAscii::ReadEntityRecord(const double* f, int n, AsciiLineSourc
     }
     if (out.text.size() > kStoredTextMax) out.text.resize(kStoredTextMax);
   }
-  return true;
+  // The record's last line (header, point or text) was cut off when it has
+  // no line end: its numbers or text may miss their end.
+  return in.LastLineEnded();
 }
 
 void CHALVRetrieveAscii::RebuildOldDimension(AsciiEntity& e, bool rebuildAngular) {
@@ -701,14 +735,14 @@ void CHALVRetrieveAscii::HandleEntity(ReadState& st, AsciiEntity& e) {
     if (type == kEntDimFirst + 1 && e.text.size() >= 7) e.text[6] = '(';
     TurnDimensionCharactersBack(e.text);
   }
-  for (PointRecord& p : e.points) {
-    p = st.merge.Apply(p);
-    if (!Finite(p)) {
-      st.damaged = true;
-      return;
-    }
-  }
+  for (PointRecord& p : e.points) p = st.merge.Apply(p);
   FixEntityGeometry(e, true);
+  // Beyond the coordinates the drawing can hold (or not a number after the
+  // placement and the fixes): the entity is left out and named at the end.
+  if (!std::all_of(e.points.begin(), e.points.end(), [](const PointRecord& p) { return InCoordinateRange(p); })) {
+    m_outOfRange.Refuse(st.entityNumber, type);
+    return;
+  }
   // An older dimension too short to rebuild describes nothing drawable.
   if (r.entityType == kEntOldLinearDim || r.entityType == kEntOldAngularDim) return;
 
@@ -803,11 +837,13 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
   m_wBaseMaterial = m_doc.Materials().GetCount();
   m_materialRemap.Clear();
   m_wOverflow = 0;
+  m_outOfRange = OutOfRangeEntities{};
 
   AsciiReadStatus status = AsciiReadStatus::kComplete;
   bool fitNeeded = false;
   PointRecord fitLower{}, fitUpper{};
   double ext[8] = {};
+  const std::uint64_t total = in.BytesLeft();  // of the whole file, for the progress
   const int n = ReadExtentsLine(in, ext, kLineChars);
   if (n < 4) {
     status = AsciiReadStatus::kNotDrawing;
@@ -842,10 +878,23 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
       mt.ComputeRotations(false);
     }
 
+    // A long read keeps the window answering: the status bar shows how far
+    // it has come, and the cancel strip's button (or Esc) stops it.
+    const bool strip = m_wCommand != kCmdPaste && m_pHost->CreateCancelStrip(m_doc);
+    unsigned sincePoll = 0;
     std::string line;
     double f[kLineNumbers];
     RecordHeader header;
     while (ReadRecordHeader(in, line, f, header)) {
+      if (strip && ++sincePoll == kRecordsPerProgress) {
+        sincePoll = 0;
+        if (total >= kReadProgressFromBytes) m_pHost->ShowReadProgress(m_doc, total - in.BytesLeft(), total);
+        m_pHost->PumpMessages();
+        if (m_pHost->CancelRequested()) {
+          st.cancelled = true;
+          break;
+        }
+      }
       const int code = header.code;
       const long long count = header.count;
       const int k = header.n;
@@ -883,6 +932,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
           ok = SkipLines(in, count);
           break;
         case RecordKind::kEntity:
+          ++st.entityNumber;
           ok = ReadEntityRecord(f, k, in, st.entity);
           if (ok) HandleEntity(st, st.entity);
           break;
@@ -895,10 +945,14 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
         break;
       }
     }
+    if (strip) m_pHost->DestroyCancelStrip(m_doc);
     if (st.gridOpen) {
       DropReadEntitiesFrom(m_doc, st.gridFirstEntity);
       st.damaged = true;
     }
+    // The writer ends every line: a file whose last line has no line end
+    // was cut off inside that line, whatever record it belongs to.
+    if (!in.LastLineEnded()) st.damaged = true;
     if (st.groupsInUse && st.groupsRead) m_doc.RenumberGroups(st.firstEntity, m_doc.GetEntityCount());
     m_doc.FreshenForeignSolidIds(st.firstEntity);
     if (st.solidsInUse && st.solidsRead) m_doc.RenumberSolids(st.firstEntity, m_doc.GetEntityCount());
@@ -910,13 +964,19 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
     st.damaged = true;
   }
   if (status == AsciiReadStatus::kNotDrawing) return status;
-  if (fitNeeded && Finite(fitLower) && Finite(fitUpper)) m_pOpenHost->FitBoxInAllViews(m_doc, fitLower, fitUpper);
+  if (fitNeeded && InCoordinateRange(fitLower) && InCoordinateRange(fitUpper))
+    m_pOpenHost->FitBoxInAllViews(m_doc, fitLower, fitUpper);
   if (st.open) m_pOpenHost->ShowReadDrawing(m_doc);
-  if (st.damaged) {
+  m_bDamagedOtherwise = st.damaged;
+  if (m_outOfRange.Any()) {
+    m_pHost->ReportProblem(m_outOfRange.Message());
+    st.damaged = true;
+  }
+  if (st.damaged || st.cancelled) {
     // A drawing not read whole stays marked modified: a save must not pass
     // for saving the original.
     m_doc.SetModifiedFlag(true);
-    return AsciiReadStatus::kIncomplete;
+    return st.cancelled ? AsciiReadStatus::kCancelled : AsciiReadStatus::kIncomplete;
   }
   m_doc.SetModifiedFlag(false);
   return AsciiReadStatus::kComplete;

@@ -21,6 +21,7 @@
 
 #include "core/records.h"
 #include "files/asciiformat.h"
+#include "files/coordrefusal.h"
 #include "files/materialremap.h"
 #include "files/mergetransform.h"
 #include "files/nativeread.h"
@@ -41,6 +42,7 @@ enum class AsciiReadStatus {
   kIncomplete,  // the file ended inside a record, or the document refused
                 // entities (a table full, memory short): what was read stays
   kNoMemory,    // no work memory: nothing was read
+  kCancelled,   // the user stopped the read: what was read stays
 };
 
 // Overflow bits of a read, each reported once (messages 64046 to 64051).
@@ -107,12 +109,18 @@ class CHALVRetrieveAscii {
   std::uint16_t OverflowBits() const { return m_wOverflow; }
   // The file's unit scale as its settings record gave it (0 without one).
   double FileUnitScale() const { return m_dFileUnit; }
+  // The entities the last read left out for points beyond the coordinate
+  // range (the read said so through the host).
+  const OutOfRangeEntities& OutOfRange() const { return m_outOfRange; }
+  // Whether the last read was incomplete for more than those entities.
+  bool DamagedOtherwise() const { return m_bDamagedOtherwise; }
   // The extents line of the last read: a 2-D drawing (4 to 6 numbers).
   bool FileIs2D() const { return m_bFile2D; }
 
   // Reads the header line's entity fields and then the point and text
   // lines of one entity record (code and count from the header). false
-  // when the file ended inside the record.
+  // when the record is damaged: a negative count, or the file ended inside
+  // it (a last line without its line end was cut off too).
   bool ReadEntityRecord(const double* fields, int n, ascii::AsciiLineSource& in, AsciiEntity& out);
 
  private:
@@ -156,6 +164,8 @@ class CHALVRetrieveAscii {
   bool m_bFile2D = false;
   bool m_bAllSymbolsFound = true;
   MaterialRemapTable m_materialRemap;
+  OutOfRangeEntities m_outOfRange;
+  bool m_bDamagedOtherwise = false;
   // The colour of the last header read (grid rows keep it).
   std::int32_t m_carriedColor = 0x02000000;
   // The point lines of an entity record, one after another.

@@ -146,24 +146,25 @@ bool CHALVSaveAscii::WriteExtentsLine(AsciiLineSink& out, bool projection) {
     double rect[4] = {0.0, 0.0, 0.0, 0.0};
     ComputeProjectedExtents(m_doc, *m_pView, rect, selectedOnly, allLayers);
     const double s = m_dPageScale;
-    return Put(out, "%.4f %.4f %.4f %.4f 0 0 0 %s", (rect[0] - m_projectedOrigin[0]) / s,
-               -(rect[3] - m_projectedOrigin[1]) / s, (rect[2] - rect[0]) / s, (rect[3] - rect[1]) / s,
-               std::string(kVersionProjection).c_str());
+    return Put(out, "%s %s %s %s 0 0 0 %s", RealText((rect[0] - m_projectedOrigin[0]) / s).c_str(),
+               RealText(-(rect[3] - m_projectedOrigin[1]) / s).c_str(), RealText((rect[2] - rect[0]) / s).c_str(),
+               RealText((rect[3] - rect[1]) / s).c_str(), std::string(kVersionProjection).c_str());
   }
   PointRecord bounds[2];
   m_doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, allLayers ? 1 : 0);
   const double* o = m_doc.GetOrigin();
   const std::string_view version = m_doc.m_n2DDrawing != 0 ? kVersion2D : kVersion3D;
-  return Put(out, "%.4f %.4f %.4f %.4f 0 %.4f %.4f %s", bounds[0].x - o[0], bounds[0].y - o[1],
-             bounds[1].x - bounds[0].x, bounds[1].y - bounds[0].y, bounds[0].z - o[2], bounds[1].z - bounds[0].z,
+  return Put(out, "%s %s %s %s 0 %s %s %s", RealText(bounds[0].x - o[0]).c_str(), RealText(bounds[0].y - o[1]).c_str(),
+             RealText(bounds[1].x - bounds[0].x).c_str(), RealText(bounds[1].y - bounds[0].y).c_str(),
+             RealText(bounds[0].z - o[2]).c_str(), RealText(bounds[1].z - bounds[0].z).c_str(),
              std::string(version).c_str());
 }
 
 bool CHALVSaveAscii::WriteSettings(AsciiLineSink& out, bool projection) {
   if (projection || !m_switches.saveParam) {
     return Put(out, "%1d 0 0 0 0 0", kRecShortSettings) &&
-           Put(out, "%.6f, %.6f", m_switches.cursorStepLarge, m_switches.cursorStepSmall) &&
-           Put(out, "%.6f", m_doc.m_dDrawingUnit) && out.PutLine("*");
+           Put(out, "%s, %s", RealText(m_switches.cursorStepLarge).c_str(), RealText(m_switches.cursorStepSmall).c_str()) &&
+           Put(out, "%s", RealText(m_doc.m_dDrawingUnit).c_str()) && out.PutLine("*");
   }
   return WriteSettings42(out) && WriteWorkingPlane(out) && WriteMaterials(out);
 }
@@ -186,11 +187,12 @@ bool CHALVSaveAscii::WriteSettings42(AsciiLineSink& out) {
   auto four = [&](const float* values, int first) {
     return Put(out, "%1.8f %1.8f %1.8f %1.8f", values[first], values[first + 1], values[first + 2], values[first + 3]);
   };
-  return Put(out, "%d 20 0 0 0 0", kRecSettings) && Put(out, "%.6f", m_doc.m_dDrawingUnit) &&
-         Put(out, "%.6f, %.6f", m_switches.cursorStepLarge, m_switches.cursorStepSmall) &&
-         Put(out, "%.6f", m_doc.m_dSnapGridSpacing) && Put(out, "%d", m_doc.m_nDimPrecision) &&
-         Put(out, "%.6f", m_doc.m_dTextSize) && Put(out, "%.6f", m_doc.m_dTextAngle * kPi / 180.0) &&
-         Put(out, "%.6f", reciprocal) && Put(out, "%.6f", app ? app->m_dPrintUnit : 1.0) &&
+  return Put(out, "%d 20 0 0 0 0", kRecSettings) && Put(out, "%s", RealText(m_doc.m_dDrawingUnit).c_str()) &&
+         Put(out, "%s, %s", RealText(m_switches.cursorStepLarge).c_str(), RealText(m_switches.cursorStepSmall).c_str()) &&
+         Put(out, "%s", RealText(m_doc.m_dSnapGridSpacing).c_str()) && Put(out, "%d", m_doc.m_nDimPrecision) &&
+         Put(out, "%s", RealText(m_doc.m_dTextSize).c_str()) &&
+         Put(out, "%s", RealText(m_doc.m_dTextAngle * kPi / 180.0).c_str()) &&
+         Put(out, "%s", RealText(reciprocal).c_str()) && Put(out, "%s", RealText(app ? app->m_dPrintUnit : 1.0).c_str()) &&
          Put(out, "%d", m_doc.m_bShowAttribute ? 1 : 0) && Put(out, "%d", m_doc.m_bShowSnapGrid ? 1 : 0) &&
          Put(out, "%d", m_doc.m_nDimensionType + 1) && out.PutLine(kVectorFontName) && four(h, 0) && four(h, 4) &&
          four(v, 0) && four(v, 4) &&
@@ -204,9 +206,10 @@ bool CHALVSaveAscii::WriteWorkingPlane(AsciiLineSink& out) {
   if (!plane.set) return true;
   const double* o = m_doc.GetOrigin();
   return Put(out, "%d 3 0 0 0 0", kRecWorkingPlane) &&
-         Put(out, "%1.4lf %1.4lf %1.4lf", plane.origin.x - o[0], plane.origin.y - o[1], plane.origin.z - o[2]) &&
-         Put(out, "%1.4lf %1.4lf 0", plane.rotation.cosA, plane.rotation.sinA) &&
-         Put(out, "%1.4lf %1.4lf 0", plane.rotation.cosB, plane.rotation.sinB);
+         Put(out, "%s %s %s", RealText(plane.origin.x - o[0]).c_str(), RealText(plane.origin.y - o[1]).c_str(),
+             RealText(plane.origin.z - o[2]).c_str()) &&
+         Put(out, "%s %s 0", RealText(plane.rotation.cosA).c_str(), RealText(plane.rotation.sinA).c_str()) &&
+         Put(out, "%s %s 0", RealText(plane.rotation.cosB).c_str(), RealText(plane.rotation.sinB).c_str());
 }
 
 bool CHALVSaveAscii::WriteMaterials(AsciiLineSink& out) {
@@ -262,9 +265,9 @@ bool CHALVSaveAscii::WriteHandles(AsciiLineSink& out, bool projection) {
       PointRecord v{};
       m_pView->WorldToView(p, v);
       p = MapToPage(v);
-      ok = Put(out, "%.4lf %.4lf", p.x, p.y);
+      ok = Put(out, "%s %s", RealText(p.x).c_str(), RealText(p.y).c_str());
     } else {
-      ok = Put(out, "%.4lf %.4lf %.4lf", p.x - o[0], p.y - o[1], p.z - o[2]);
+      ok = Put(out, "%s %s %s", RealText(p.x - o[0]).c_str(), RealText(p.y - o[1]).c_str(), RealText(p.z - o[2]).c_str());
     }
     if (!ok) return false;
   }
@@ -385,8 +388,8 @@ bool CHALVSaveAscii::WriteEntity(AsciiLineSink& out, std::vector<PointRecord>& p
   const int solid = projection ? 0 : r.solid;
   const unsigned type = r.entityType;
   const int shown = type == kEntGridHeader ? r.pointCount : count;
-  if (!PutEntityLine(out, "%d %d %1.4f %1.4f %d %d %d %d %d %d %d %d %u %d", static_cast<int>(type), shown,
-                     static_cast<double>(r.lineScale), static_cast<double>(r.lineThickness), r.lineType,
+  if (!PutEntityLine(out, "%d %d %s %s %d %d %d %d %d %d %d %d %u %d", static_cast<int>(type), shown,
+                     RealText(r.lineScale).c_str(), RealText(r.lineThickness).c_str(), r.lineType,
                      std::max(colorIndex, 1), solid, palette, r.group, red, green, blue,
                      static_cast<unsigned>(r.material), r.smooth)) {
     return false;
@@ -397,11 +400,11 @@ bool CHALVSaveAscii::WriteEntity(AsciiLineSink& out, std::vector<PointRecord>& p
     const PointRecord& p = points[static_cast<std::size_t>(k)];
     // The point's flag byte (edges of planes and grids) follows as a fourth
     // number where it is set; readers take it from there.
-    const bool ok = projection ? (p.flag ? PutEntityLine(out, "%2.4f %2.4f 0 %d", p.x, p.y, p.flag)
-                                         : PutEntityLine(out, "%2.4f %2.4f 0", p.x, p.y))
-                               : (p.flag ? PutEntityLine(out, "%2.4f %2.4f %2.4f %d", p.x - o[0], p.y - o[1],
-                                                         p.z - o[2], p.flag)
-                                         : PutEntityLine(out, "%2.4f %2.4f %2.4f", p.x - o[0], p.y - o[1], p.z - o[2]));
+    const RealText x(projection ? p.x : p.x - o[0]);
+    const RealText y(projection ? p.y : p.y - o[1]);
+    const RealText z(projection ? 0.0 : p.z - o[2]);
+    const bool ok = p.flag ? PutEntityLine(out, "%s %s %s %d", x.c_str(), y.c_str(), z.c_str(), p.flag)
+                           : PutEntityLine(out, "%s %s %s", x.c_str(), y.c_str(), z.c_str());
     if (!ok) return false;
   }
   if (keepText && IsDimensionType(type)) {

@@ -9,6 +9,7 @@
 
 #include "app/halvapp.h"
 #include "core/arcdefs.h"
+#include "core/coordrange.h"
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "files/nativelayout.h"
@@ -105,6 +106,8 @@ struct CRetrieveBinary::ReadState {
   std::int32_t gridFirstEntity = 0;
   // The text of the entity being read; its room serves every entity.
   std::string text;
+  // Entities met so far, the one being read included.
+  std::int64_t entityNumber = 0;
 };
 
 // ---- Defaults of the services -----------------------------------------------------------
@@ -143,6 +146,7 @@ void NativeReadHost::EndWaitCursor() {}
 bool NativeReadHost::CreateCancelStrip(CHALVDoc&) { return false; }
 void NativeReadHost::DestroyCancelStrip(CHALVDoc&) {}
 void NativeReadHost::PumpMessages() {}
+void NativeReadHost::ShowReadProgress(CHALVDoc&, std::uint64_t, std::uint64_t) {}
 bool NativeReadHost::CancelRequested() {
   const CHALVApp* app = HalvApp();
   return app && app->m_pMainWnd && app->m_pMainWnd->m_nBreak != 0;
@@ -222,6 +226,7 @@ NativeReadStatus CRetrieveBinary::ReadDrawing(TagSource& in, const PointRecord* 
   if (st.drawing) m_doc.m_nBackBufferDrawing = 1;
   if (st.open && !m_bContainer) st.stripMade = m_pHost->CreateCancelStrip(m_doc);
 
+  m_outOfRange = OutOfRangeEntities{};
   m_stop = ReadLoop(in, work.span(), st);
 
   const bool finished = m_stop == ReadStop::kEnd || m_stop == ReadStop::kCancel;
@@ -243,23 +248,33 @@ NativeReadStatus CRetrieveBinary::ReadDrawing(TagSource& in, const PointRecord* 
   m_doc.RemoveDuplicateMaterials();
   m_pHost->EndWaitCursor();
 
-  if (m_stop == ReadStop::kEnd && !m_bDamaged) {
+  if (m_stop == ReadStop::kEnd && !m_bDamaged && !m_outOfRange.Any()) {
     m_doc.SetModifiedFlag(false);
     return NativeReadStatus::kComplete;
   }
   // A drawing that was not read whole stays marked modified: saving it must
   // not pass silently for saving the original.
   m_doc.SetModifiedFlag(true);
+  const bool damaged = m_bDamaged || (m_stop != ReadStop::kEnd && m_stop != ReadStop::kCancel);
+  std::string message;
+  if (damaged) message = platform::ResString(kMsgReadIncomplete, kMsgReadIncompleteText);
+  if (m_outOfRange.Any()) message += (message.empty() ? "" : "\n\n") + m_outOfRange.Message();
+  if (!message.empty()) m_pHost->ReportProblem(message);
   if (m_stop == ReadStop::kCancel && !m_bDamaged) return NativeReadStatus::kCancelled;
-  m_pHost->ReportProblem(platform::ResString(kMsgReadIncomplete, kMsgReadIncompleteText));
   return NativeReadStatus::kIncomplete;
 }
 
 ReadStop CRetrieveBinary::ReadLoop(TagSource& in, std::span<PointRecord> work, ReadState& st) {
   if (!ReadFirstTag(in)) return ReadStop::kEndOfData;
+  const bool showProgress = in.TotalBytes() >= kReadProgressFromBytes;
+  unsigned sinceProgress = 0;
   for (bool first = true;; first = false) {
     if (!first && !ReadTag(in)) return ReadStop::kEndOfData;
     if (st.stripMade && !m_bContainer) {
+      if (showProgress && ++sinceProgress == kRecordsPerProgress) {
+        sinceProgress = 0;
+        m_pHost->ShowReadProgress(m_doc, in.TakenBytes(), in.TotalBytes());
+      }
       m_pHost->PumpMessages();
       if (m_pHost->CancelRequested()) return ReadStop::kCancel;
     }
@@ -271,7 +286,9 @@ ReadStop CRetrieveBinary::ReadLoop(TagSource& in, std::span<PointRecord> work, R
       case nl::kExtentsBegin: {
         PointRecord lower{}, upper{};
         if (!ReadExtents(in, lower, upper)) return ReadStop::kBadSection;
-        SetFramesFromExtents(st, lower, upper);
+        // Extents beyond the coordinate range frame nothing (the document
+        // finds its extents from its entities).
+        if (InCoordinateRange(lower) && InCoordinateRange(upper)) SetFramesFromExtents(st, lower, upper);
         break;
       }
       case nl::kHandlesBegin:
@@ -308,6 +325,7 @@ ReadStop CRetrieveBinary::ReadLoop(TagSource& in, std::span<PointRecord> work, R
         ok = ReadSymbols(in);
         break;
       case nl::kEntityBegin:
+        ++st.entityNumber;
         if (!HandleEntity(in, work, st)) return ReadStop::kBadEntity;
         break;
       case nl::kEntityEnd:
@@ -342,6 +360,10 @@ bool CRetrieveBinary::HandleHandlesSection(TagSource& in, std::span<PointRecord>
   PointRecord handles[3]{};
   int count = 0;
   const bool ok = ReadHandles(in, work, handles, count);
+  // Handles beyond the coordinate range place nothing: they are passed over.
+  for (int i = 0; i < count; ++i) {
+    if (!InCoordinateRange(handles[i])) count = i;
+  }
   if (count <= 0) return ok;
   if (st.open) m_pHost->StoreDrawingHandles(m_doc, handles, count);
   if (st.targetCount <= 0) return ok;
@@ -483,11 +505,14 @@ bool CRetrieveBinary::HandleEntity(TagSource& in, std::span<PointRecord> work, R
   for (int i = 0; i < count; ++i) {
     PointRecord& p = points[static_cast<std::size_t>(i)];
     p = st.merge.Apply(p);
-    // Coordinates near the limit of a double can overflow in the placement:
-    // such a point cannot be stored or written again, so the entity is damaged.
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
   }
   if (type == kEntCircleArc) FitArcEndToRadius(points.data(), count);
+  // A point beyond the coordinates the drawing holds (or one the placement
+  // took there) leaves its entity out; the read goes on and names it.
+  if (!std::all_of(points.begin(), points.begin() + count, [](const PointRecord& p) { return InCoordinateRange(p); })) {
+    m_outOfRange.Refuse(st.entityNumber, type);
+    return true;
+  }
   if (record.material >= m_doc.Materials().GetCount()) record.material = 0;
   const double m = st.merge.scale;
   if (IsCurveEntityType(static_cast<int>(type))) record.lineThickness = nativeitems::ToFloat(record.lineThickness * m, 0.0f);

@@ -8,10 +8,12 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "core/arcdefs.h"
+#include "core/coordrange.h"
 #include "core/entitytypes.h"
 #include "core/olddims.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
+#include "files/coordrefusal.h"
 #include "files/mergetransform.h"
 #include "files/oldbinary.h"
 #include "platform/system/stringtable.h"
@@ -68,6 +70,10 @@ struct OldBinaryReading {
   bool fitNeeded = false;
   bool stripMade = false;
   bool damaged = false;
+  // Entity records met so far, the one being read included.
+  std::int64_t entityNumber = 0;
+  // Those left out for points beyond the coordinate range.
+  OutOfRangeEntities outOfRange;
   std::int32_t paperNearest = 0;
   std::int32_t inverseColor = 0;
   std::vector<std::uint8_t> payload;
@@ -147,6 +153,8 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
 
   enum class Stop { kEnd, kShort, kCancel, kOverflow };
   Stop stop = Stop::kEnd;
+  const bool showProgress = in.TotalBytes() >= kReadProgressFromBytes;
+  unsigned sinceProgress = 0;
   for (;;) {
     if (m_wOverflow != 0) {
       ReportReadOverflow(m_wOverflow);
@@ -155,6 +163,10 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
       break;
     }
     if (st.stripMade) {
+      if (showProgress && ++sinceProgress == kRecordsPerProgress) {
+        sinceProgress = 0;
+        m_pHost->ShowReadProgress(m_doc, in.TakenBytes(), in.TotalBytes());
+      }
       m_pHost->PumpMessages();
       if (m_pHost->CancelRequested()) {
         stop = Stop::kCancel;
@@ -230,6 +242,7 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
         ok = length >= 0 && in.Discard(static_cast<std::uint64_t>(length));
       }
     } else if (code >= 0 && code <= kCodeEntityLast) {
+      ++st.entityNumber;
       ok = HandleEntity(in, st, code, length);
     } else {
       ok = length >= 0 && in.Discard(static_cast<std::uint64_t>(length));
@@ -255,6 +268,13 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
   if (st.Open()) m_pOpenHost->ShowReadDrawing(m_doc);
 
   const bool added = m_doc.GetEntityCount() > st.firstEntity;
+  if (st.outOfRange.Any()) {
+    m_pHost->ReportProblem(st.outOfRange.Message());
+    if (stop == Stop::kEnd && !st.damaged) {
+      m_doc.SetModifiedFlag(true);
+      return OldBinaryReadStatus::kIncomplete;
+    }
+  }
   if (stop == Stop::kEnd && !st.damaged) {
     // A merge that added entities changed the drawing.
     m_doc.SetModifiedFlag(!st.Open() && added);
@@ -363,7 +383,21 @@ bool CHALVRetrieveBinary::HandleEntity(TagSource& in, OldBinaryReading& st, int 
     st.points[static_cast<std::size_t>(i)] = p;
   }
   const int finalType = r.entityType;
-  if (finalType == kEntCircleArc && st.merge.active) FitArcEndToRadius(st.points.data(), count);
+  if (finalType == kEntCircleArc && st.merge.active) {
+    FitArcEndToRadius(st.points.data(), count);
+    // An arc far out may have a radius no double holds: its fitted end is
+    // then no number, and the file is damaged here as well.
+    for (int i = 0; i < count; ++i) {
+      const PointRecord& p = st.points[static_cast<std::size_t>(i)];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    }
+  }
+  // Beyond the coordinates the drawing holds: the entity is left out and
+  // named at the end; the read goes on.
+  if (!std::all_of(st.points.begin(), st.points.begin() + count, [](const PointRecord& p) { return InCoordinateRange(p); })) {
+    st.outOfRange.Refuse(st.entityNumber, static_cast<unsigned>(type));
+    return true;
+  }
 
   r.layer = static_cast<std::uint8_t>(st.layer != 0 ? st.layer : m_doc.m_nLayer);
   r.mark = m_wCommand == kCmdInsertWithHandles ? kMarkSelected : 0;

@@ -1,9 +1,11 @@
 #include "platform/dialogs/messagebox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
 #include <cstdio>
+#include <utility>
 
 #include "platform/window/messages.h"
 
@@ -84,6 +86,11 @@ QMessageBox::Icon IconFor(unsigned style) {
 
 int StandardMessageBoxPresenter::Show(std::string_view text, std::string_view caption,
                                       unsigned style) {
+  return ShowWithButtonTexts(text, caption, style, MessageBoxButtonTexts{});
+}
+
+int StandardMessageBoxPresenter::ShowWithButtonTexts(std::string_view text, std::string_view caption,
+                                                     unsigned style, const MessageBoxButtonTexts& texts) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());
@@ -93,6 +100,11 @@ int StandardMessageBoxPresenter::Show(std::string_view text, std::string_view ca
                   QString::fromUtf8(text.data(), static_cast<int>(text.size())), ButtonsFor(style & 0x0F),
                   QApplication::activeWindow());
   box.setDefaultButton(QtButtonFor(DefaultAnswer(style)));
+  const std::pair<QMessageBox::StandardButton, const std::string*> named[] = {
+      {QMessageBox::Yes, &texts.yes}, {QMessageBox::No, &texts.no}, {QMessageBox::Cancel, &texts.cancel}};
+  for (const auto& [button, label] : named) {
+    if (QAbstractButton* b = box.button(button); b && !label->empty()) b->setText(QString::fromStdString(*label));
+  }
   // A termination request closes the box unanswered (or keeps it from opening).
   const int escape = EscapeAnswer(style);
   ModalWaitScope wait([&box, escape] { box.done(QtButtonFor(escape)); });

@@ -32,11 +32,27 @@ enum MessageBoxAnswer : int {
   kIdNo = 7,
 };
 
+// Texts shown on the buttons in place of their own ("Yes", "No",
+// "Cancel"); an empty one keeps the button's own. The answers stay those of
+// the buttons.
+struct MessageBoxButtonTexts {
+  std::string yes;
+  std::string no;
+  std::string cancel;
+};
+
 // Shows message boxes; the application object holds the one in use.
 class MessageBoxPresenter {
  public:
   virtual ~MessageBoxPresenter() = default;
   virtual int Show(std::string_view text, std::string_view caption, unsigned style) = 0;
+  // The box with its buttons named by `texts`; a presenter that cannot
+  // name them shows the plain box.
+  virtual int ShowWithButtonTexts(std::string_view text, std::string_view caption, unsigned style,
+                                  const MessageBoxButtonTexts& texts) {
+    (void)texts;
+    return Show(text, caption, style);
+  }
 };
 
 // The answer a box gives when nobody can be asked: its default button.
@@ -51,6 +67,8 @@ int EscapeAnswer(unsigned style);
 class StandardMessageBoxPresenter : public MessageBoxPresenter {
  public:
   int Show(std::string_view text, std::string_view caption, unsigned style) override;
+  int ShowWithButtonTexts(std::string_view text, std::string_view caption, unsigned style,
+                          const MessageBoxButtonTexts& texts) override;
 };
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 #include "platform/system/paths.h"
 
+#include "platform/storage/filestate.h"
 #include "platform/storage/outputfile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -96,15 +98,20 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view pat
   return out;
 }
 
-
 int CreateTempBeside(const std::string& path, std::string& tmpName) {
   std::random_device rd;
   for (int attempt = 0; attempt < 32; ++attempt) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", static_cast<unsigned>(rd()));
+    std::snprintf(suffix, sizeof suffix, "%s%08x%s", kTempNameMark, static_cast<unsigned>(rd()), kTempNameEnding);
     tmpName = path + suffix;
     const int fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      // The lock lasts as long as the file is open: it tells the clean-up
+      // of stale temporaries that this one is still being written.
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   return -1;
 }

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -651,6 +656,226 @@ TEST_F(DocLifeTest, ADamagedDrawingOpensWithThePartReadMarkedModified) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].text.find(damaged), std::string::npos) << boxes.boxes[0].text;
   EXPECT_NE(boxes.boxes[0].text.find("Only the part before the damage was loaded."), std::string::npos);
+}
+
+// A point beyond the coordinates the program holds would be left out by
+// the next open: the save refuses before it touches the file, names the
+// entity, and the drawing stays modified (before, Save As wrote a file that
+// opened empty).
+TEST_F(DocLifeTest, SaveRefusesAPointBeyondTheCoordinateRange) {
+  for (const char* name : {"plan.hv", "plan.hv3"}) {
+    SCOPED_TRACE(name);
+    CHALVDoc drawing;
+    const std::string path = dir.Write(name, "the old file");
+    ASSERT_EQ(AddLine(drawing, 0, 0, 1, 1), 1);
+    ASSERT_EQ(AddLine(drawing, 1e200, 0, 1, 1), 1);
+    drawing.SetModifiedFlag(true);
+    boxes.boxes.clear();
+    EXPECT_EQ(drawing.OnSaveDocument(path.c_str()), 0);
+    EXPECT_EQ(ReadFile(path), "the old file");
+    EXPECT_TRUE(drawing.IsModified());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(path), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find("Entity 2 (Vector)"), std::string::npos) << boxes.boxes[0].text;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// Another program replaced the drawing's file (renamed another over it) or
+// wrote into it after the open: Save asks before writing over it; No keeps
+// what the other program wrote and the drawing modified. Before, Ctrl+S
+// wrote over it without a word.
+TEST_F(DocLifeTest, SaveOverAFileChangedOnDiskAsksFirst) {
+  const auto renameOver = [this](const std::string& path) {
+    const std::string other = dir.Write("other.hv", "another drawing");
+    fs::rename(other, path);
+  };
+  const auto writeInto = [](const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    std::fputs("more", f);
+    std::fclose(f);
+  };
+  const std::function<void(const std::string&)> changes[] = {renameOver, writeInto};
+  for (const auto& change : changes) {
+    for (const int reply : {platform::kIdNo, platform::kIdYes}) {
+      SCOPED_TRACE(reply);
+      const std::string path = dir.File("plan.hv");
+      fs::remove(path);
+      AddLines(1);
+      SaveAsFirst(path);
+      ASSERT_EQ(EntitiesInFile(path), doc.GetEntityCount());
+      change(path);
+      const std::string theirs = ReadFile(path);
+      AddLines(1);
+      boxes.answers.push_back(reply);
+      doc.OnFileSave();
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_NE(boxes.boxes[0].text.find("was changed by another program"), std::string::npos);
+      EXPECT_NE(boxes.boxes[0].style & platform::kMbDefButton2, 0u) << "No is the default";
+      if (reply == platform::kIdNo) {
+        EXPECT_EQ(ReadFile(path), theirs);
+        EXPECT_TRUE(doc.IsModified());
+      } else {
+        EXPECT_EQ(EntitiesInFile(path), doc.GetEntityCount());
+        EXPECT_FALSE(doc.IsModified());
+      }
+      // A save under the same name right after asks nothing.
+      boxes.boxes.clear();
+      AddLines(1);
+      doc.OnFileSave();
+      EXPECT_EQ(boxes.boxes.size(), reply == platform::kIdNo ? 1u : 0u);
+      boxes.answers.clear();
+      boxes.boxes.clear();
+      doc.ResetDocument();
+    }
+  }
+}
+
+TEST_F(DocLifeTest, OpenedFileThatNobodyChangedSavesWithoutAsking) {
+  AddLines(2);
+  const std::string path = dir.File("plan.hv");
+  SaveAsFirst(path);
+  CHALVDoc opened;
+  ASSERT_EQ(opened.OnOpenDocument(path.c_str()), 1);
+  ASSERT_EQ(AddLine(opened, 5, 5, 6, 6), 1);
+  opened.OnFileSave();
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(EntitiesInFile(path), 3);
+}
+
+// A save that was killed leaves its temporary beside the drawing: the next
+// open (and the next save) removes it, and only temporaries of that
+// drawing's own name form that no writer holds.
+TEST_F(DocLifeTest, OpenAndSaveRemoveStaleTemporariesOfTheDrawing) {
+  AddLines(2);
+  const std::string path = dir.File("plan.hv");
+  SaveAsFirst(path);
+  const std::string stale = dir.Write("plan.hv.~0a1b2c3d.tmp", "half a drawing");
+  const std::string held = dir.Write("plan.hv.~99999999.tmp", "being written");
+  const std::string others[] = {dir.Write("plan.hv.~0a1b2c3.tmp", "x"), dir.Write("other.hv.~0a1b2c3d.tmp", "x"),
+                                dir.Write("plan.hv.~0a1b2c3d.tmp2", "x"), dir.Write("plan.hv.~0a1b2c3g.tmp", "x")};
+  const int writer = ::open(held.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+  CHALVDoc opened;
+  ASSERT_EQ(opened.OnOpenDocument(path.c_str()), 1);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(held)) << "a temporary still being written stays";
+  for (const std::string& other : others) EXPECT_TRUE(fs::exists(other)) << other;
+  EXPECT_EQ(opened.GetEntityCount(), 2);
+
+  ::close(writer);
+  const std::string again = dir.Write("plan.hv.~00000000.tmp", "half a drawing");
+  ASSERT_EQ(AddLine(opened, 5, 5, 6, 6), 1);
+  opened.OnFileSave();
+  EXPECT_FALSE(fs::exists(held));
+  EXPECT_FALSE(fs::exists(again));
+  EXPECT_EQ(EntitiesInFile(path), 3);
+}
+
+// A run that ended without saving left "plan(AutoSave).hv", newer than the
+// drawing. The next open offers it (before, it said nothing of it).
+class AutoSaveOfferTest : public DocLifeTest {
+ protected:
+  AutoSaveOfferTest() {
+    AddLines(2);
+    SaveAsFirst(path);
+    MakeCopy();
+  }
+  // The copy of three lines, the newer of the two files.
+  void MakeCopy() {
+    CHALVDoc later;
+    for (int i = 0; i < 3; ++i) AddLine(later, i, 5, i + 1, 6);
+    EXPECT_EQ(later.SaveCompoundFile(copy), 1);
+    fs::last_write_time(copy, fs::last_write_time(path) + std::chrono::seconds(5));
+    boxes.boxes.clear();
+  }
+  // Opens the drawing answering the offer with `reply`.
+  int OpenWith(CHALVDoc& opened, int reply) {
+    boxes.answers.push_back(reply);
+    return opened.OnOpenDocument(path.c_str());
+  }
+  const std::string path = dir.File("plan.hv");
+  const std::string copy = dir.path() + "/plan(AutoSave).hv";
+};
+
+TEST_F(AutoSaveOfferTest, OpenTheCopyDeleteItOrKeepIt) {
+  const struct {
+    int reply;
+    int entities;
+    bool modified;
+    bool copyStays;
+  } cases[] = {
+      {platform::kIdYes, 3, true, true},
+      {platform::kIdCancel, 2, false, true},
+      {platform::kIdNo, 2, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    if (!fs::exists(copy)) MakeCopy();
+    boxes.boxes.clear();
+    CHALVDoc opened;
+    ASSERT_EQ(OpenWith(opened, c.reply), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const testsupport::ShownBox& box = boxes.boxes[0];
+    EXPECT_NE(box.text.find(copy), std::string::npos) << box.text;
+    EXPECT_EQ(box.style & 0x0F, platform::kMbYesNoCancel);
+    EXPECT_EQ(platform::DefaultAnswer(box.style), platform::kIdCancel) << "the default keeps the copy";
+    EXPECT_EQ(box.buttons.yes, "&Open the Copy");
+    EXPECT_EQ(box.buttons.no, "&Delete the Copy");
+    EXPECT_EQ(box.buttons.cancel, "&Keep the Copy");
+    EXPECT_EQ(opened.GetEntityCount(), c.entities);
+    EXPECT_EQ(opened.GetPathName(), path) << "the copy opens under the drawing's name";
+    EXPECT_EQ(opened.IsModified(), c.modified);
+    EXPECT_EQ(fs::exists(copy), c.copyStays);
+    EXPECT_EQ(EntitiesInFile(path), 2) << "the drawing itself is as it was";
+  }
+}
+
+TEST_F(AutoSaveOfferTest, SavingOrClosingTheOpenedCopyRemovesIt) {
+  CHALVDoc saved;
+  ASSERT_EQ(OpenWith(saved, platform::kIdYes), 1);
+  saved.OnFileSave();
+  EXPECT_EQ(EntitiesInFile(path), 3);
+  EXPECT_FALSE(fs::exists(copy));
+
+  MakeCopy();
+  CHALVDoc closed;
+  ASSERT_EQ(OpenWith(closed, platform::kIdYes), 1);
+  closed.OnCloseDocument();
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(EntitiesInFile(path), 3) << "the drawing as the save above left it";
+}
+
+TEST_F(AutoSaveOfferTest, AnOlderCopyOrTheCopyItselfIsNotOffered) {
+  fs::last_write_time(copy, fs::last_write_time(path) - std::chrono::seconds(5));
+  CHALVDoc opened;
+  ASSERT_EQ(opened.OnOpenDocument(path.c_str()), 1);
+  EXPECT_EQ(opened.GetEntityCount(), 2);
+  CHALVDoc itself;
+  fs::last_write_time(copy, fs::last_write_time(path) + std::chrono::seconds(5));
+  ASSERT_EQ(itself.OnOpenDocument(copy.c_str()), 1);
+  EXPECT_EQ(itself.GetEntityCount(), 3);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(fs::exists(copy));
+}
+
+TEST_F(AutoSaveOfferTest, ACopyThatCannotBeReadLeavesTheDrawingToOpen) {
+  {
+    std::FILE* f = std::fopen(copy.c_str(), "wb");
+    std::fputs("not a drawing at all", f);
+    std::fclose(f);
+  }
+  fs::last_write_time(copy, fs::last_write_time(path) + std::chrono::seconds(5));
+  CHALVDoc opened;
+  ASSERT_EQ(OpenWith(opened, platform::kIdYes), 1);
+  EXPECT_EQ(opened.GetEntityCount(), 2);
+  EXPECT_FALSE(opened.IsModified());
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_NE(boxes.boxes[1].text.find("could not be read"), std::string::npos) << boxes.boxes[1].text;
+  EXPECT_TRUE(fs::exists(copy));
 }
 
 TEST_F(DocLifeTest, CloseFreesTheFramesHoldOnTheDrawing) {

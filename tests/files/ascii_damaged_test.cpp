@@ -98,6 +98,66 @@ TEST_F(AsciiDamaged, CutInsideARecordIsIncompleteAndBeforeItComplete) {
   EXPECT_GT(checked, 15);
 }
 
+// A file cut inside a line lost the end of that line: the last numbers or
+// text read would be short or 0. Every such cut, in each form the writer
+// makes, is damage (before, a cut in the last point line opened as whole).
+TEST(AsciiDamagedCuts, ACutInsideAnyLineIsDamage) {
+  NativeEnv source;
+  BuildEveryEntityDrawing(source.doc);
+  const NativeSaveSwitches older = [] {
+    NativeSaveSwitches s = PlainSwitches();
+    s.saveParam = false;
+    return s;
+  }();
+  for (const NativeSaveSwitches& switches : {PlainSwitches(), older}) {
+    const std::string full = Write(source.doc, switches);
+    std::size_t start = 0;
+    int cuts = 0;
+    for (const std::size_t end : LineEnds(full)) {
+      // Cut after the line's first character (a line of one character and
+      // its line end has no inside). A cut extents line leaves no drawing.
+      if (start > 0 && end - start > 3) {
+        NativeEnv target;
+        const std::size_t cut = start + 1;
+        EXPECT_EQ(Open(target.doc, std::string_view(full).substr(0, cut)), AsciiReadStatus::kIncomplete)
+            << "cut at " << cut << " in [" << full.substr(start, end - start) << "]";
+        EXPECT_TRUE(target.doc.IsModified());
+        ++cuts;
+      }
+      start = end;
+    }
+    EXPECT_GT(cuts, 40);
+    NativeEnv whole;
+    EXPECT_EQ(Open(whole.doc, full), AsciiReadStatus::kComplete);
+  }
+}
+
+// The seed drawings cut at seven eighths of their length, as the issue's
+// case was found.
+TEST(AsciiDamagedCuts, SevenEighthsOfADrawingIsIncomplete) {
+  NativeEnv source;
+  BuildEveryEntityDrawing(source.doc);
+  const std::string full = Write(source.doc, PlainSwitches());
+  NativeEnv target;
+  EXPECT_EQ(Open(target.doc, std::string_view(full).substr(0, full.size() * 7 / 8)), AsciiReadStatus::kIncomplete);
+  EXPECT_LT(target.doc.GetEntityCount(), source.doc.GetEntityCount());
+}
+
+// A record with a negative count says nothing of its length: it is damage,
+// and nothing after it is taken (before, it read as a record of no points
+// and the drawing opened as whole).
+TEST(AsciiDamagedCounts, NegativeCountIsRefused) {
+  for (const char* record : {"1 -5 1 0 0 1\n", "1 -1 1 0 0 1 0 0 0 0 0 0 0 1\n0 0 0\n", "32 -2 1 0 0 1\n"}) {
+    NativeEnv env;
+    KeepMaterials(env.doc, 1);
+    const std::string text =
+        std::string("0 0 10 10 0 0 0\n1 2 1 0 0 1\n0 0 0\n1 1 0\n") + record + "1 2 1 0 0 1\n5 5 0\n6 6 0\n";
+    EXPECT_EQ(Open(env.doc, text), AsciiReadStatus::kIncomplete) << record;
+    EXPECT_EQ(env.doc.GetEntityCount(), 1) << record;
+    EXPECT_TRUE(env.doc.IsModified());
+  }
+}
+
 TEST(AsciiDamagedCounts, CountsFarTooLargeEndTheReadAtTheFileEnd) {
   const char* const cases[] = {
       "1 2000000000 1 0 0 1\n0 0 0\n1 1 0\n",

@@ -185,7 +185,7 @@ TEST(AsciiWrite, SaveSelectionWritesItsHandles) {
   env.doc.SetHandlePoints(handles, 2);
   env.doc.m_wRunningCommand = kCmdSaveSelection;
   const std::string text = Write(env.doc, PlainSwitches());
-  EXPECT_NE(text.find("0 2 0 0 0 0\r\n1.0000 2.0000 3.0000\r\n4.0000 5.0000 6.0000\r\n"), std::string::npos);
+  EXPECT_NE(text.find("0 2 0 0 0 0\r\n1 2 3\r\n4 5 6\r\n"), std::string::npos);
 }
 
 TEST(AsciiWrite, DrawingOfA2DDocumentKeepsAllCoordinates) {
@@ -198,7 +198,8 @@ TEST(AsciiWrite, DrawingOfA2DDocumentKeepsAllCoordinates) {
 }
 
 // The clean-up of entity lines: whole numbers lose ".0000", a zero before a
-// blank loses its sign, a last field keeps it.
+// blank loses its sign, a last field keeps it; only whole fields change (a
+// shortest-form number holds ".0000" or "-0" inside it).
 TEST(AsciiWrite, EntityLinesAreCleanedUp) {
   const struct {
     const char* written;
@@ -208,6 +209,8 @@ TEST(AsciiWrite, EntityLinesAreCleanedUp) {
       {"-0.0000 1.0000 -0.0000", "0 1 -0"},
       {"+0.0000 2.2500 +0.0000", "0 2.2500 +0"},
       {"-10.0000 -0.5000 100.0000", "-10 -0.5000 100"},
+      {"1.00005 2e-05 -7.00001", "1.00005 2e-05 -7.00001"},
+      {"-0 5e-05 -0", "0 5e-05 -0"},
   };
   for (const auto& c : cases) {
     std::string line = c.written;

@@ -16,6 +16,7 @@ struct ShownBox {
   std::string caption;
   unsigned style = 0;
   int modalFlagWhileShown = -1;  // the main frame's modal flag during the box
+  platform::MessageBoxButtonTexts buttons;  // the texts asked for in place of the buttons' own
 };
 
 class RecordingMessageBox : public platform::MessageBoxPresenter {
@@ -29,13 +30,19 @@ class RecordingMessageBox : public platform::MessageBoxPresenter {
   }
   int Show(std::string_view text, std::string_view caption, unsigned style) override {
     CMainFrame* f = HalvApp() ? HalvApp()->m_pMainWnd : nullptr;
-    boxes.push_back({std::string(text), std::string(caption), style, f ? f->m_nModal : -1});
+    boxes.push_back({std::string(text), std::string(caption), style, f ? f->m_nModal : -1, {}});
     if (!answers.empty()) {
       int a = answers.front();
       answers.pop_front();
       return a;
     }
     return platform::DefaultAnswer(style);
+  }
+  int ShowWithButtonTexts(std::string_view text, std::string_view caption, unsigned style,
+                          const platform::MessageBoxButtonTexts& texts) override {
+    const int answer = Show(text, caption, style);
+    boxes.back().buttons = texts;
+    return answer;
   }
   std::vector<ShownBox> boxes;
   std::deque<int> answers;

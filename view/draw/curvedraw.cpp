@@ -205,10 +205,9 @@ int DrawCurveEntity(const DrawContext& context, platform::DeviceContext* dc, CHA
   const PointRecord templ = points[0];
   int n = 0;
   for (int span = firstSpan; span <= lastSpan; ++span) {
-    const double w = (t[span + 1] - t[span]) / steps;
-    for (double u = t[span]; u < t[span + 1] - w / 4; u += w) {
+    for (int step = 0; step < steps; ++step) {
       points[n] = templ;
-      SetSplinePoint(points[n], arrays, u, span);
+      SetSplinePoint(points[n], arrays, SpanStepParameter(t[span], t[span + 1], step, steps), span);
       if (++n == kCurveBatchPoints) {
         // The batch's last point starts the next one; it is kept before
         // drawing because a wide line works in the points it is given.

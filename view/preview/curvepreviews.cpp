@@ -103,8 +103,8 @@ void DrawCurvePreview(platform::DeviceContext* dc, CHALVView* view, PointRecord*
     const int lastSpan = closed ? knots - 4 : knots - 2;
     const double* t = arrays.t();
     for (int span = firstSpan; span <= lastSpan; ++span) {
-      const double step = (t[span + 1] - t[span]) / kCurvePreviewStepsPerSpan;
-      for (double u = t[span]; u < t[span + 1] - step / 4.0; u += step) {
+      for (int step = 0; step < kCurvePreviewStepsPerSpan; ++step) {
+        const double u = SpanStepParameter(t[span], t[span + 1], step, kCurvePreviewStepsPerSpan);
         PointRecord& out = points[outCount];
         out.x = EvaluateSpline(u, t, arrays.x(), arrays.x2(), span);
         out.y = EvaluateSpline(u, t, arrays.y(), arrays.y2(), span);

@@ -267,6 +267,22 @@ TEST_F(CurveDrawTest, CoincidentSplinePointsStayFinite) {
   EXPECT_TRUE(Near(s.back().b, Client(P(200, 0))));
 }
 
+// Far from the origin a span's step is smaller than the spacing of doubles
+// there: a parameter that is only ever increased stopped moving and the
+// window was never painted. The steps are counted now.
+TEST_F(CurveDrawTest, ACurveFarFromTheOriginIsDrawnInItsSteps) {
+  buffer[0] = P(0, 0);
+  buffer[1] = P(1e20, 0);
+  buffer[2] = P(1e20, 1e5);
+  buffer[3] = P(1e20, 2e5);
+  DrawCurveEntity(ProgramDrawContext(), &dc, &view, buffer.data(), 4);
+  std::size_t points = 0;
+  const std::vector<platform::DcCall> calls = dc.CallsNamed("Polyline");
+  for (const platform::DcCall& call : calls) points += call.points.size();
+  // What the clipping keeps of three spans of counted steps (and no more).
+  EXPECT_LE(points, static_cast<std::size_t>(3 * CurveStepsPerSpan(4, false)) + calls.size());
+}
+
 TEST_F(CurveDrawTest, ShortSplinesAreDrawnAsTheyAre) {
   buffer[0] = P(-100, 0);
   buffer[1] = P(100, 50);
