@@ -12,6 +12,7 @@
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "view/pick.h"
+#include "view/pick/snapgrid.h"
 #include "view/pick/snaps.h"
 
 namespace {
@@ -57,35 +58,54 @@ bool NeedsTwoPoints(std::uint16_t paramId) {
 }
 
 // The object snap that follows a supplied point, done in the document's
-// active view; false when it found nothing (the point stays).
-bool SnapPendingPoint(std::uint16_t paramId, CHALVDoc& doc, PointRecord& point) {
+// active view; false when it found nothing (the point stays). The two-pick
+// snaps pick their first entity at the point and their second at second.
+bool SnapPendingPoint(std::uint16_t paramId, CHALVDoc& doc, PointRecord& point, const PointRecord& second) {
   CHALVView* view = ActiveViewOf(doc);
   if (!view) return false;
+  PointRecord probe = point;
+  bool found = false;
   switch (paramId) {
+    case kParamSnapVertex: found = SnapToNearestPoint(view, probe) != 0; break;
     case kParamSnapEntity: {
-      PointRecord probe[3] = {point, point, point};
+      PointRecord picked[3] = {point, point, point};
       std::int32_t entity = -1, index = 0, part = 0;
       // Flags 0: every pickable kind, as the line snap takes them.
-      const PickRequest request{*view, probe, &entity, &index, &part, 0, kSnapEntityAperture, nullptr, -1};
-      if (!PickEntity(request)) return false;
-      point = probe[0];
-      return true;
+      const PickRequest request{*view, picked, &entity, &index, &part, 0, kSnapEntityAperture, nullptr, -1};
+      found = PickEntity(request) != 0;
+      probe = picked[0];
+      break;
     }
+    case kParamSnapIntersection: found = SnapToIntersection(view, probe) != 0; break;
+    case kParamSnapTwoLines:
+    case kParamSnapLinePlane: {
+      const auto snap = paramId == kParamSnapTwoLines ? SnapToIntersectionOfTwoLines : SnapToLinePlane;
+      // The two picks are told apart by the pick list: it starts empty.
+      doc.ClearPickList();
+      PointRecord first = point;
+      if (snap(view, first) && doc.GetPickListCount() == 1) {
+        probe = second;
+        found = snap(view, probe) != 0;
+      }
+      doc.ClearPickList();
+      break;
+    }
+    case kParamSnapMidpoint: found = SnapToMidpoint(view, probe) != 0; break;
+    case kParamSnapGravity: found = SnapToCenterOfGravity(view, probe) != 0; break;
     case kParamSnapPlane: {
-      PointRecord probe = point;
       std::int32_t entity = -1;
       double distance = -1.0;
-      if (!SnapToNearestPlane(*view, probe, entity, distance, 0)) return false;
-      point = probe;
-      return true;
+      found = SnapToNearestPlane(*view, probe, entity, distance, 0) != 0;
+      break;
     }
-    case kParamSnapGravity: return SnapToCenterOfGravity(view, point) != 0;
-    default:
-      // The vertex, intersection, two-line, line-plane and midpoint snaps
-      // come with the object snap commands; until then the point stays as
-      // computed.
-      return false;
+    default: return false;
   }
+  if (found) {
+    point.x = probe.x;
+    point.y = probe.y;
+    point.z = probe.z;
+  }
+  return found;
 }
 
 }  // namespace
@@ -170,9 +190,12 @@ void CHALVApp::AddPendingPoint(std::uint16_t paramId, std::string_view text) {
     }
   } else {
     const double* O = doc->GetOrigin();
-    const double z = m_nCoordSystem == 1 ? -c[2] : c[2];
-    p = PointRecord{c[0] * u + R[0] + O[0], c[1] * u + R[1] + O[1], z * u + R[2] + O[2], 0.0, 0};
-    if (paramId >= kParamSnapVertex && paramId <= kParamSnapPlane) SnapPendingPoint(paramId, *doc, p);
+    const auto absolute = [&](const double* n) {
+      const double z = m_nCoordSystem == 1 ? -n[2] : n[2];
+      return PointRecord{n[0] * u + R[0] + O[0], n[1] * u + R[1] + O[1], z * u + R[2] + O[2], 0.0, 0};
+    };
+    p = absolute(&c[0]);
+    if (paramId >= kParamSnapVertex && paramId <= kParamSnapPlane) SnapPendingPoint(paramId, *doc, p, absolute(&c[3]));
   }
 
   WritePackedPoint(PointSlot(block.get(), static_cast<std::size_t>(count)), p);

@@ -48,7 +48,15 @@ class PrintCommandHandler final : public FrameCommandHandler {
 
   bool UpdateCommand(CommandUpdateState& state) override {
     switch (state.id) {
-      case kCmdPrint:
+      case kCmdPrint: {
+        // As the drawing's rule says: a drawing without entities (or one
+        // being animated) has nothing to print, and the command is greyed
+        // rather than chosen to do nothing.
+        const CHALVDoc* doc = frame_.GetActiveChildDocument();
+        state.Enable(frame_.GetActiveChildView() != nullptr && doc && doc->GetEntityCount() > 0 &&
+                     !doc->m_bAnimationMode && !app_.IsCommandBlocked(kCmdPrint, 1, doc));
+        return true;
+      }
       case kCmdPrintPreview:
       case kCmdPrintPages: state.Enable(frame_.GetActiveChildView() != nullptr); return true;
       case kCmdPrintSetup: return true;

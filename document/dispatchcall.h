@@ -40,6 +40,8 @@ struct DispatchCall {
 namespace dispatchcases {
 int SelectPrevious(DispatchCall& call);
 int SetSelectionHandles(DispatchCall& call);
+int SetDrawingHandles(DispatchCall& call);
+int ClearDrawingHandles(DispatchCall& call);
 int DisplayGrid(DispatchCall& call);
 int GridCentre(DispatchCall& call);
 int Ruler(DispatchCall& call);

@@ -918,6 +918,14 @@ class CHALVDoc {
   std::vector<std::int32_t> GetSelectionListIndices() const;
   SelectionHandles& Handles() { return m_handles; }
   const SelectionHandles& SavedHandles() const { return m_savedHandles; }
+  // The drawing's own handle points (Set Drawing Handles), written with the
+  // drawing as the points a merge or an insert of it lands on.
+  struct DrawingHandleList {
+    std::int32_t count = 0;  // 0 to 3
+    PointRecord points[3]{};
+  };
+  DrawingHandleList& DrawingHandles() { return m_drawingHandles; }
+  const DrawingHandleList& DrawingHandles() const { return m_drawingHandles; }
 
   // -- Group and solid ids 1..10240 (0 = none).
   void ClearGroupIds();
@@ -1535,6 +1543,7 @@ class CHALVDoc {
 
   SelectionHandles m_handles;
   SelectionHandles m_savedHandles;
+  DrawingHandleList m_drawingHandles;
   // What the document keeps of its group ids and of its solid ids beside
   // their bit sets: whether any is in use, and the names given to ids.
   struct IdNames {

@@ -34,6 +34,8 @@ constexpr std::uint16_t kCmdOrigin = 10127;
 constexpr std::uint16_t kCmdToggleSelectMode = 10132;  // "2-D Selection Mode" toggle
 constexpr std::uint16_t kCmdSelectAll = 10133;
 constexpr std::uint16_t kCmdSetSelectionHandles = 10166;
+constexpr std::uint16_t kCmdSetDrawingHandles = 10010;
+constexpr std::uint16_t kCmdClearDrawingHandles = 10408;
 constexpr std::uint16_t kCmdTrimOneLine = 10155;
 constexpr std::uint16_t kCmdTrimTwoLines = 10156;
 constexpr std::uint16_t kCmdSelectByPick = 10157;
@@ -317,6 +319,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelect3D, SelectMode},
     {kCmdPointSelectMode, PointSelectMode},
     {kCmdRefreshActiveView, RefreshActiveView},
+    {kCmdSetDrawingHandles, dispatchcases::SetDrawingHandles},
     {10014, dispatchcases::RenderWholeView},  // Shade
     {10015, dispatchcases::RenderWholeView},  // Quick Shade
     {10021, dispatchcases::RenderWholeView},  // hidden lines
@@ -367,6 +370,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSelectByPick, dispatchcases::SelectByPick},
     {kCmdSelectByBox, dispatchcases::SelectByBox},
     {kCmdSetSelectionHandles, dispatchcases::SetSelectionHandles},
+
     {kCmdSelectionMove, dispatchcases::MoveSelection},
     {kCmdSelectionMoveByHandles, dispatchcases::MoveSelection},
     {kCmdSelectionRotate, dispatchcases::RotateSelection},
@@ -439,6 +443,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdMovePointsOnSelection, dispatchcases::MovePointsOnSelection},
     {kCmdSurfaceConnect, dispatchcases::SurfaceConnect},
+    {kCmdClearDrawingHandles, dispatchcases::ClearDrawingHandles},
     {kCmdToggleAttributeDisplay, dispatchcases::ToggleAttributeDisplay},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},

@@ -1,6 +1,7 @@
 // Immediate commands with steps of their own: select previous, the handle
 // points, the display grid and its centre, the ruler and the drawing origin.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/coresettings.h"
@@ -124,6 +125,18 @@ int SetSelectionHandles(DispatchCall& call) {
   call.doc.DrawSelectionHandles(2);
   call.doc.SetHandlePoints(call.points(), call.count);
   call.doc.DrawSelectionHandles(1);
+  return 1;
+}
+
+int SetDrawingHandles(DispatchCall& call) {
+  CHALVDoc::DrawingHandleList& list = call.doc.DrawingHandles();
+  list.count = std::clamp<std::int32_t>(call.count, 0, 3);
+  std::copy_n(call.points(), list.count, list.points);
+  return 1;
+}
+
+int ClearDrawingHandles(DispatchCall& call) {
+  call.doc.DrawingHandles().count = 0;
   return 1;
 }
 

@@ -61,35 +61,44 @@ class TypeFilter {
   const std::uint8_t* filter_;
 };
 
+platform::DeviceContext* BackBufferTarget(const CHALVDoc& doc, const CHALVView& view);
+
 // The pen and brush of the entity colour, selected into the target (and the
-// back buffer) and replaced only when the colour changes. The previous
-// selections come back at the end of the pass.
+// view's back buffer while the pass draws into it) and replaced only when
+// the colour changes. The previous selections come back at the end of the
+// pass. The back buffer is asked for at every use: the pass lets pending
+// messages through (the user's break, a print's cancel), and a paint among
+// them may put a new buffer context in place of the one the pass began with.
 class PassPen {
  public:
-  PassPen(platform::DeviceContext* dc, platform::DeviceContext* backBuffer) : dc_(dc), back_(backBuffer) {}
+  PassPen(platform::DeviceContext* dc, const CHALVDoc* doc, const CHALVView* view) : dc_(dc), doc_(doc), view_(view) {}
   ~PassPen() {
     if (!selected_) return;
     Restore(dc_, savedPen_[0], savedBrush_[0]);
-    Restore(back_, savedPen_[1], savedBrush_[1]);
+    if (back_ && back_ == Back()) Restore(back_, savedPen_[1], savedBrush_[1]);
   }
   PassPen(const PassPen&) = delete;
   PassPen& operator=(const PassPen&) = delete;
 
   void Use(std::int32_t color) {
-    if (selected_ && color == color_) return;
     const platform::ColorRef c = static_cast<platform::ColorRef>(color);
-    Select(dc_, c, 0);
-    Select(back_, c, 1);
+    if (!selected_ || color != color_) Select(dc_, c, 0, !selected_);
+    // The buffer gets the pen every time: a new buffer context may sit where
+    // a freed one was. One met for the first time keeps its previous pen.
+    platform::DeviceContext* back = Back();
+    Select(back, c, 1, back != back_);
+    back_ = back;
     selected_ = true;
     color_ = color;
   }
 
  private:
-  void Select(platform::DeviceContext* dc, platform::ColorRef c, int slot) {
+  platform::DeviceContext* Back() const { return doc_ && view_ ? BackBufferTarget(*doc_, *view_) : nullptr; }
+  void Select(platform::DeviceContext* dc, platform::ColorRef c, int slot, bool first) {
     if (!dc) return;
     const platform::Pen pen = dc->SelectPen(platform::SolidPen(c, 1));
     const platform::Brush brush = dc->SelectBrush(platform::SolidBrush(c));
-    if (!selected_) {
+    if (first) {
       savedPen_[slot] = pen;
       savedBrush_[slot] = brush;
     }
@@ -103,7 +112,9 @@ class PassPen {
   }
 
   platform::DeviceContext* dc_;
-  platform::DeviceContext* back_;
+  const CHALVDoc* doc_;
+  const CHALVView* view_;
+  platform::DeviceContext* back_ = nullptr;
   bool selected_ = false;
   std::int32_t color_ = 0;
   platform::Pen savedPen_[2];
@@ -318,7 +329,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
   const bool ownColours = m_nExportDrawing || (filterFlags & (kFilterOwnColours | kFilterAllBlack));
   const std::int32_t paper = AppPaperColor();
   const std::int32_t selection = AppSelectionColor();
-  PassPen pen(dc, BackBufferTarget(*this, *view));
+  PassPen pen(dc, this, view);
   const DrawContext context = DrawContextOf(app);
   const unsigned breakFlags = static_cast<unsigned>(drawFlags) & kBreakFlagMask;
 
@@ -357,7 +368,7 @@ void CHALVDoc::PrintAllEntities(platform::DeviceContext* dc, CHALVView* view, co
   EntityChoice choice(*this, *view, clipBox, typeFilter);
   const bool allBlack = (choice.filter().flags() & kFilterAllBlack) != 0;
   const std::int32_t paper = AppPaperColor();
-  PassPen pen(dc, nullptr);
+  PassPen pen(dc, nullptr, nullptr);
   const DrawContext context = DrawContextOf(HalvApp());
   const std::int32_t count = m_nEntityCount;
   // Layer by layer, each in index order: the entities sorted by layer in
@@ -434,7 +445,7 @@ void CHALVDoc::DrawUnselectedEntities(platform::DeviceContext* dc, CHALVView* vi
   const std::int32_t paper = AppPaperColor();
   const std::uint8_t leaveOut = skipMarked ? kMarkSkipDraw : kMarkSelected;
   const MouseMoveWatch watch(*view, m_wRunningCommand);
-  PassPen pen(dc, BackBufferTarget(*this, *view));
+  PassPen pen(dc, this, view);
   const DrawContext context = DrawContextOf(HalvApp());
   for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
     if (!noBreak && watch.MovedAway()) break;

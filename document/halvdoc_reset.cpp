@@ -238,6 +238,7 @@ void CHALVDoc::CopyDefaultsFromApp() {
 
 void CHALVDoc::CopyPropertiesFromApp() {
   m_dHandle.fill(0.0);
+  m_drawingHandles = DrawingHandleList{};
   m_bSilentMode = m_bShowErrorMessage = m_bSaveEmptyFile = m_bAnimationMode = false;
   m_nAnimationFrameCur = 0;
   m_nRubberType = 0;

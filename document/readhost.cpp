@@ -189,3 +189,8 @@ bool DocumentSaveSources::PictureImage(std::string_view fileName, std::vector<st
 const std::vector<std::uint8_t>* DocumentSaveSources::SymbolDefinition(std::string_view fileName) const {
   return m_doc.Symbols().Definition(fileName);
 }
+
+std::vector<PointRecord> DocumentSaveSources::StoredHandles() const {
+  const CHALVDoc::DrawingHandleList& list = m_doc.DrawingHandles();
+  return {list.points, list.points + std::clamp<std::int32_t>(list.count, 0, 3)};
+}

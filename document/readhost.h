@@ -51,14 +51,15 @@ class DocumentReadHost : public NativeReadHost {
   bool m_bProgressShown = false;
 };
 
-// What the writer asks for: cached pictures encoded as files and cached
-// symbol definitions of one document. Handles and working plane keep the
-// writer's defaults.
+// What the writer asks for: cached pictures encoded as files, cached
+// symbol definitions and the drawing handles of one document. The working
+// plane keeps the writer's default.
 class DocumentSaveSources : public NativeSaveSources {
  public:
   explicit DocumentSaveSources(const CHALVDoc& doc) : m_doc(doc) {}
   bool PictureImage(std::string_view fileName, std::vector<std::uint8_t>& out) const override;
   const std::vector<std::uint8_t>* SymbolDefinition(std::string_view fileName) const override;
+  std::vector<PointRecord> StoredHandles() const override;
 
  private:
   const CHALVDoc& m_doc;

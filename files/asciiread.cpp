@@ -858,7 +858,9 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
       // were tiled afresh and show the extents once the drawing is read.
       fitNeeded = m_pOpenHost->RestoreWindowLayout(m_doc, m_doc.GetPathString(0), m_bFile2D) && st.targetCount == 0;
       fitLower = Pt(ext[0], ext[1], zLow);
-      fitUpper = Pt(ext[0] + ext[2], ext[1] + ext[3], n >= 7 ? zLow + ext[6] : 0.0);
+      // A flat drawing's box runs in z from 0 to 1 (as the thumbnail's),
+      // so that it has an area in every view.
+      fitUpper = Pt(ext[0] + ext[2], ext[1] + ext[3], n >= 7 ? zLow + ext[6] : 1.0);
     }
     MergeTransform& mt = st.merge;
     mt.source[0] = Pt(ext[0], ext[1], zLow);

@@ -216,7 +216,12 @@ int CMainFrame::ReleaseToolButtons(unsigned flags) {
   return released;
 }
 
-void CMainFrame::ResetSnapBar() {}
+void CMainFrame::ResetSnapBar() {
+  if (!m_pSnapToolbox) return;
+  const bool shown = Docks() && Docks()->Holds(*m_pSnapToolbox) ? Docks()->IsVisible(*m_pSnapToolbox)
+                                                                 : m_pSnapToolbox->IsVisible();
+  if (shown) m_pSnapToolbox->PressFirstButton();
+}
 
 void CMainFrame::ClearPointLocks() {
   if (m_pointConstraints.releaseAngleOnSet) m_pointConstraints.modes &= kConstraintFixedDistance;

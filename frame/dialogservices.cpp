@@ -1,11 +1,16 @@
 #include "frame/dialogservices.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "document/halvdoc.h"
+#include "document/materialtable.h"
 #include "files/recognise.h"
 #include "platform/draw/bitmap.h"
 #include "platform/memory/memory.h"
@@ -88,16 +93,93 @@ int DrawMaterialPreview(platform::DeviceContext& dc, const platform::Rect& item,
   return PaintMaterialPreviewFile(dc, item, name, programFolder);
 }
 
-int PaintMaterialPreviewFile(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
-                             std::string_view programFolder) {
-  std::ifstream in(MaterialPreviewPath(name, programFolder), std::ios::binary);
-  if (!in) return 2;
+namespace {
+
+// The preview file as a picture; null when it does not read.
+platform::Image PreviewFilePicture(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   platform::MemBlockOwner dib(ReadDibFile(bytes));
-  if (!dib) return 2;
+  if (!dib) return {};
   platform::MemLockGuard<std::uint8_t> bits(dib.get());
   platform::Image picture;
-  if (!bits || !platform::PackedDibToImage(bits.get(), platform::MemSize(dib.get()), &picture)) return 2;
+  if (!bits || !platform::PackedDibToImage(bits.get(), platform::MemSize(dib.get()), &picture)) return {};
+  return picture;
+}
+
+// The program's own preview pictures, one per material of its built-in list.
+constexpr std::string_view kPreviewResources[] = {
+    "ALUMINUM", "ARMY", "BLACK",  "BRASS", "BRICK", "CHERRY", "CHROME", "COBALT", "CONCRETE", "CRYSTALB", "GENERAL", "GOLD",
+    "LEAVES",   "MARBLE", "OAK",  "PEARL", "ROOF",  "ROYALB", "RUBY",   "STEEL",  "TURQ",     "WALNUT",   "WHITE"};
+constexpr int kPreviewResourceSize = 48;
+constexpr int kNeutralGrey = 192;
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The built-in list's colour and shading of the material (items "name
+// ambient diffuse specular contrast red green blue ...;"); false when the
+// list does not name it.
+bool BuiltInMaterialLook(std::string_view upperName, int& ambient, int& diffuse, int& specular, int rgb[3]) {
+  std::istringstream list{std::string(BuiltInMaterialListText())};
+  std::string item;
+  while (std::getline(list, item, ';')) {
+    std::istringstream fields(item);
+    std::string name;
+    int contrast = 0;
+    if (!(fields >> name >> ambient >> diffuse >> specular >> contrast >> rgb[0] >> rgb[1] >> rgb[2])) continue;
+    if (UpperCase(name) == upperName) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+platform::Image MaterialPreviewResource(std::string_view name) {
+  const std::size_t cut = name.find_last_of(":\\/");
+  std::string_view file = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  if (const std::size_t dot = file.find_last_of('.'); dot != std::string_view::npos) file = file.substr(0, dot);
+  const std::string upper = UpperCase(file);
+  if (std::find(std::begin(kPreviewResources), std::end(kPreviewResources), upper) == std::end(kPreviewResources))
+    return {};
+  int ambient = 0, diffuse = 0, specular = 0, rgb[3] = {};
+  if (!BuiltInMaterialLook(upper, ambient, diffuse, specular, rgb)) return {};
+  // A material without a colour of its own (the general one) takes the
+  // entity's: its ball is shown grey.
+  if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) rgb[0] = rgb[1] = rgb[2] = kNeutralGrey;
+  // A ball lit from the upper left in the material's colour, on white.
+  constexpr int n = kPreviewResourceSize;
+  platform::Image picture(n, n, 0xFFFFFFFFu);
+  const double r = n / 2.0 - 1.0, lx = -0.45, ly = -0.55, lz = 0.70;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const double nx = (x + 0.5 - n / 2.0) / r, ny = (y + 0.5 - n / 2.0) / r, d = nx * nx + ny * ny;
+      if (d > 1.0) continue;
+      const double nz = std::sqrt(1.0 - d);
+      const double lambert = std::max(0.0, nx * lx + ny * ly + nz * lz);
+      const double highlight = std::pow(std::max(0.0, 2.0 * lambert * nz - lz), 12.0) * specular / 100.0;
+      const double light = std::min(1.0, ambient / 400.0 + diffuse / 100.0 * lambert);
+      std::uint32_t pixel = 0xFF000000u;
+      for (int c = 0; c < 3; ++c) {
+        const double v = std::clamp(rgb[c] * light + 255.0 * highlight, 0.0, 255.0);
+        pixel |= static_cast<std::uint32_t>(v) << (16 - 8 * c);
+      }
+      picture.SetPixel(x, y, pixel);
+    }
+  }
+  return picture;
+}
+
+int PaintMaterialPreviewFile(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
+                             std::string_view programFolder) {
+  platform::Image picture = PreviewFilePicture(MaterialPreviewPath(name, programFolder));
+  // Without its file a built-in material shows the program's own picture.
+  if (picture.IsNull()) picture = MaterialPreviewResource(name);
+  if (picture.IsNull()) return 2;
   int sx = 0;
   int sy = 0;
   int dx = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/draw/dc.h"
+#include "platform/draw/image.h"
 #include "platform/window/window.h"
 
 class CHALVDoc;
@@ -50,9 +51,14 @@ std::string MaterialPreviewPath(std::string_view name, std::string_view programF
 // 1 painted, 2 no picture.
 int DrawMaterialPreview(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
                         const CHALVDoc* doc, std::string_view programFolder);
-// The same whatever the drawing: 1 painted, 2 no picture.
+// The same whatever the drawing: 1 painted, 2 no picture. A file that does
+// not read falls back to the program's picture of the name.
 int PaintMaterialPreviewFile(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
                              std::string_view programFolder);
+// The program's own preview picture of a built-in material, found by the
+// name's file part without its extension (any case): "gold.mpv" gives
+// GOLD's. Null for any other name.
+platform::Image MaterialPreviewResource(std::string_view name);
 // Where a picture of one axis goes in an item of that axis: source offset
 // and destination offset.
 void PreviewPlacement(int picture, int item, int& sourceOffset, int& destOffset);

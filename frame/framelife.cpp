@@ -149,9 +149,10 @@ bool CMainFrame::LoadFrame() {
 }
 
 // The status bar of the window: pane 0 the prompt, pane 1 the entered-point
-// count; it starts with the idle text.
+// count, pane 2 the zoom; it starts with the idle text.
 void CMainFrame::CreatePromptBar() {
-  m_ownStatusBar = std::make_unique<CHVStatusBar>(kStatusBarId, std::vector<int>{0, 60});
+  m_ownStatusBar =
+      std::make_unique<CHVStatusBar>(kStatusBarId, std::vector<int>{0, kPointCountPaneWidth, kZoomPaneWidth});
   m_pFrameWindow->AttachStatusBar(*m_ownStatusBar);
   m_pStatusBar = m_ownStatusBar.get();
   m_ownStatusBar->SetPaneText(0, platform::ResString(kIdleTextId, "Ready"));

@@ -462,6 +462,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // The idle pass: every bar button enabled as its command allows; the
   // number of buttons that changed.
   int UpdateBarButtons();
+  // The status bar's zoom pane: the active view's zoom, empty without one
+  // or while the splash window shows (a pass of the idle update).
+  void UpdateZoomPane();
   // The bars menu (frame/bars/barcommands.cpp): true when it was filled.
   bool BuildBarsMenu(std::vector<platform::MenuItem>& items);
   // The screen rectangle left for the drawing windows once the docked bars
@@ -520,7 +523,8 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // panel inside one of its handlers is hidden now and deleted once the
   // handler has returned.
   void DestroyInfoPanel();
-  // The caption name of an entity type ("Vector", "Grid", ...; "" none).
+  // The display name of an entity type ("Vector", "Cir Arc", ...; "Unknown"
+  // for a type without one).
   static std::string GetEntityTypeName(unsigned type);
   // The Info Box bar (ui/infobox/infoboxbar.cpp): made hidden, floating at
   // the frame's centre; 1, 0 when its window could not be made.
@@ -631,6 +635,13 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
                            int& column, const std::string* text) const;
   // That image cut out at the image size; null when none was made.
   platform::Image ToolButtonImage(std::int32_t command, int slot, int index) const;
+  // Where a command sits in the built-in command groups: group 1 to 10 and
+  // its column there; none when it is in no group.
+  struct GroupPlace {
+    int group;
+    int column;
+  };
+  std::optional<GroupPlace> FindInCommandGroups(std::int32_t command) const;
   // The bars' working state.
   struct BarState {
     std::int32_t hotToolboxCount = 0;

@@ -3,6 +3,7 @@
 // and the messages to the macro runner and to the frame itself.
 
 #include "document/halvdoc.h"
+#include "frame/bars/toolboxes.h"
 #include "frame/mainframe.h"
 #include "platform/window/application.h"
 #include "platform/window/window.h"
@@ -17,7 +18,10 @@ void CMainFrame::PressHotToolboxButton(std::uint16_t commandId) { m_commandButto
 
 void CMainFrame::ReleaseToolboxButtons() { m_commandButtons.hotToolboxButton = 0; }
 
-void CMainFrame::ClearSnap() { m_commandButtons.snapPressed = false; }
+void CMainFrame::ClearSnap() {
+  if (m_pSnapToolbox) m_pSnapToolbox->ClearSnap();
+  m_commandButtons.snapPressed = false;
+}
 
 bool CMainFrame::IsFrameVisible() const { return Window() && Window()->IsVisible(); }
 

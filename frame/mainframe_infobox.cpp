@@ -12,6 +12,7 @@
 #include "frame/bars/infoboxbar.h"
 #include "frame/mainframe.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/system/stringtable.h"
 #include "platform/window/window.h"
 #include "ui/infobox/infopanel.h"
 
@@ -58,7 +59,25 @@ int KindOfMode(InfoPanelMode mode, unsigned firstType) {
 
 void CMainFrame::InfoPanelDeleter::operator()(CInfoPanel* panel) const { delete panel; }
 
-std::string CMainFrame::GetEntityTypeName(unsigned type) { return EntityTypeCaptionName(type); }
+std::string CMainFrame::GetEntityTypeName(unsigned type) {
+  struct TypeName {
+    unsigned type;
+    unsigned string;
+    const char* text;
+  };
+  // Shorter than the Info box's caption names: the lists that show them are
+  // narrow.
+  static constexpr TypeName kNames[] = {
+      {1, 14, "Vector"},       {2, 15, "Ellipse"},    {3, 16, "Text"},       {13, 16, "Text"},
+      {4, 17, "Curve"},        {5, 18, "Arc"},        {7, 19, "Ellip Arc"},  {11, 20, "Bezier"},
+      {12, 21, "Bz Curve"},    {16, 22, "Cir Arc"},   {17, 64342, "Hatch"},  {22, 64377, "Text Arc"},
+      {24, 64226, "Arrow"},    {26, 64258, "Symbol"}, {31, 24, "Plane"},     {32, 64098, "Grid"},
+      {90, 64128, "Bitmap"},
+  };
+  for (const TypeName& n : kNames)
+    if (n.type == type) return platform::ResString(n.string, n.text);
+  return platform::ResString(64378, "Unknown");
+}
 
 CInfoPanel* CMainFrame::GetVisibleInfoPanel() const {
   return m_pInfoPanel && m_pInfoPanel->IsVisible() ? m_pInfoPanel.get() : nullptr;

@@ -7,6 +7,7 @@
 #include "document/halvdoc_commandmap.h"
 #include "frame/bars/coordbar.h"
 #include "frame/bars/hvcontrols.h"
+#include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
 #include "platform/window/application.h"
@@ -101,6 +102,8 @@ void RunSnap(CMainFrame& frame, CHALVDoc& doc, const SnapCommand& snap, std::uin
   }
   if (!snap.immediate || frame.m_routing.inputOrigin != platform::kOriginAccelerator) {
     doc.m_engine.pendingSnap = id;
+    // Chosen from a menu or a key, the snap shows on the bar as well.
+    if (frame.m_pSnapToolbox) frame.m_pSnapToolbox->PressButtonOfCommand(snap.barButton);
     return;
   }
   // Without a view to read the key has nothing to act on.

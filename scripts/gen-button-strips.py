@@ -314,6 +314,23 @@ def name_of(table, command):
     return text.split("\\n")[-1]
 
 
+def command_groups():
+    """The ten built-in command groups as frame/mainframe.cpp builds them."""
+    with open(os.path.join(ROOT, "frame", "mainframe.cpp"), encoding="utf-8") as f:
+        source = f.read()
+    body = source[source.index("BuiltInCommandGroups()"):]
+    body = body[:body.index("return g;")]
+    groups = [[] for _ in range(10)]
+    ids = lambda text: [int(v) for v in re.findall(r"\d+", text)]
+    for m in re.finditer(r"g\[(\d)\] = \{([^}]*)\};", body):
+        groups[int(m.group(1))] = ids(m.group(2))
+    for m in re.finditer(r"for \(std::int32_t id = (\d+); id <= (\d+); \+\+id\) g\[(\d)\]", body):
+        groups[int(m.group(3))] += list(range(int(m.group(1)), int(m.group(2)) + 1))
+    for m in re.finditer(r"for \(std::int32_t id : \{([^}]*)\}\) g\[(\d)\]", body):
+        groups[int(m.group(2))] += ids(m.group(1))
+    return groups
+
+
 def strips(table):
     """(id, size, colour, commands) of every strip drawn here."""
     main = [c for c in command_list(table, 1000) if c]
@@ -344,6 +361,9 @@ def strips(table):
             continue
         group = [c for c in command_list(table, 1240 + 40 * r) if c]
         four(tuple(int(i) for i in ids), group)
+    # The built-in command groups k = 1 to 10: 5346 + 4k to 5349 + 4k.
+    for k, group in enumerate(command_groups(), start=1):
+        four(tuple(5346 + 4 * k + kind for kind in range(4)), group)
     return out
 
 

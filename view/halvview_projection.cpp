@@ -164,7 +164,9 @@ void CHALVView::ApplyProjectionSelection() {
       v.viewXAngle = stored.xAngle;
       v.viewYAngle = stored.yAngle;
       v.viewZAngle = stored.zAngle;
-      for (int i = 0; i < 4; ++i) {
+      // The points' weights stay the view's: a record read from the settings
+      // carries none.
+      for (int i = 0; i < 3; ++i) {
         v.viewVRP[i] = stored.viewReference[i];
         v.viewPRP[i] = stored.projectionReference[i];
       }

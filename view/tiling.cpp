@@ -92,13 +92,14 @@ std::unique_ptr<DrawingWindowHost> FrameHost(CHALVDoc* doc) { return doc ? MakeF
 
 std::array<TileSlot, kTileSlotCount> TileSlots(std::int32_t width, std::int32_t height) {
   const std::int32_t c = ThirdRoundedUp(width), r = ThirdRoundedUp(height);
-  // The main view ends at the client's right edge and the side view at its
-  // bottom: three rounded-up thirds would run up to 2 pixels past them.
+  // Whole thirds: the main view is two columns wide and the side view one
+  // row high, so that every view of a tiling has the same proportions; with
+  // a remainder they reach up to 2 pixels past the client's edges.
   return {{
-      {{c, 0, width, height}, kPerspective, {kTileMainXAngle, kTileMainYAngle, 0.0}, 1.0, 60078, "main"},
+      {{c, 0, 3 * c, height}, kPerspective, {kTileMainXAngle, kTileMainYAngle, 0.0}, 1.0, 60078, "main"},
       {{0, 0, c, r}, kParallel, {0.0, 0.0, 0.0}, kTileSideZoom, 60079, "front"},
       {{0, r, c, 2 * r}, kParallel, {kQuarterTurn, 0.0, 0.0}, kTileSideZoom, 60080, "top"},
-      {{0, 2 * r, c, height}, kParallel, {0.0, -kQuarterTurn, 0.0}, kTileSideZoom, 60081, "side"},
+      {{0, 2 * r, c, 3 * r}, kParallel, {0.0, -kQuarterTurn, 0.0}, kTileSideZoom, 60081, "side"},
   }};
 }
 

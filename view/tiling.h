@@ -32,8 +32,8 @@ struct TileSlot {
 inline constexpr std::size_t kTileSlotCount = 4;
 
 // The slots main, front, top and side of an MDI client of width x height:
-// c and r are a third of each, rounded up; the slots stay inside the
-// client (the main one ends at its right edge, the side one at its bottom).
+// c and r are a third of each, rounded up; the main slot is 2c x height,
+// the others c x r.
 std::array<TileSlot, kTileSlotCount> TileSlots(std::int32_t width, std::int32_t height);
 // The slot's label ("main", "front", "top", "side").
 std::string TileLabel(const TileSlot& slot);

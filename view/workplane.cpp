@@ -122,6 +122,26 @@ bool ArcTurn(const PointRecord* definition, int count, double turn[3]) {
   return true;
 }
 
+// Exchanges the start and the end of an arc definition (centre, start, end
+// direction) so that it runs the other way over the same points. The end is
+// only a direction and may lie anywhere on its ray: the new start is put on
+// the circle, so that the radius stays. An angular dimension's points are
+// where its lines were picked and are only exchanged.
+void ReverseArc(PointRecord* definition, bool keepRadius) {
+  const PointRecord& centre = definition[0];
+  const PointRecord start = definition[1];
+  PointRecord& end = definition[2];
+  const double radius = std::hypot(start.x - centre.x, start.y - centre.y, start.z - centre.z);
+  const double reach = std::hypot(end.x - centre.x, end.y - centre.y, end.z - centre.z);
+  if (keepRadius && reach > 0.0) {
+    const double k = radius / reach;
+    end.x = centre.x + (end.x - centre.x) * k;
+    end.y = centre.y + (end.y - centre.y) * k;
+    end.z = centre.z + (end.z - centre.z) * k;
+  }
+  std::swap(definition[1], definition[2]);
+}
+
 // Transforms every entity but grid headers; each arc keeps its sense: when
 // the transformed definition would turn against the transformed arc, its
 // start and end are exchanged. 0 when the buffers cannot be had.
@@ -142,9 +162,9 @@ int TransformDrawing(CHALVDoc& doc, const PlaneTransform& t) {
     if (isArc) {
       double after[3];
       t.MapVector(before);
-      if (ArcTurn(points.data(), arcPoints, after) &&
+      if (arcPoints >= 3 && ArcTurn(points.data(), arcPoints, after) &&
           before[0] * after[0] + before[1] * after[1] + before[2] * after[2] < 0.0)
-        std::swap(points[1], points[2]);
+        ReverseArc(points.data(), r.entityType != kEntDimFirst);
     }
     doc.PutPoints(points.data(), count, r.firstPoint, 1);
     doc.UpdateEntityExtents(e, 1);

@@ -257,6 +257,11 @@ int CHatchFill::RetryNearlyClosed(PointRecord picked, double* x, double* y, doub
     return 0;
   }
   if (!SaveEntityToUndo(*m_pDoc, entity)) return 0;
+  // The copy and the closed line join the step the completion finishes: it
+  // ages every copy and every older entity by one as it marks the new hatch,
+  // so both start below the step's mark.
+  SetUndoRecordMark(*m_pDoc, m_pDoc->UndoTables().entityCount - 1, 0);
+  SetUndoMark(*m_pDoc, entity, 0);
   PointRecord closed = open;
   closed.x = start.x;
   closed.y = start.y;

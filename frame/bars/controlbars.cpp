@@ -23,6 +23,7 @@
 #include "frame/toolbarbase.h"
 #include "platform/draw/buttonstrip.h"
 #include "platform/window/window.h"
+#include "view/halvview.h"
 
 namespace {
 
@@ -331,8 +332,23 @@ bool CMainFrame::WriteBarLayout() {
   return platform::WriteBarPlacements(store, kBarLayoutName, docks->Placements());
 }
 
+void CMainFrame::UpdateZoomPane() {
+  if (!m_pStatusBar) return;
+  const CHALVApp* app = HalvApp();
+  const CHALVDoc* doc = GetActiveChildDocument();
+  CHALVView* view = GetActiveChildView();
+  std::string text;
+  if (!(app && app->m_startup.splashWindow) && doc) {
+    // A drawing without its active view keeps the last zoom shown.
+    if (!view) return;
+    text = ZoomPaneText(*view, doc->m_dDrawingUnit);
+  }
+  if (m_pStatusBar->PaneText(kZoomPane) != text) m_pStatusBar->SetPaneText(kZoomPane, text);
+}
+
 int CMainFrame::UpdateBarButtons() {
   const CHALVApp* app = HalvApp();
+  UpdateZoomPane();
   const auto enabled = [app](std::uint16_t command) { return !(app && app->IsCommandBlocked(command, 1, nullptr)); };
   int changed = 0;
   for (CHVToolBar* bar : ButtonBars()) changed += bar->UpdateButtonStates(enabled);

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "app/coresettings.h"
+#include "core/entitytypes.h"
 
 namespace {
 
@@ -21,10 +23,23 @@ std::string FormatDouble(double value) {
   return text;
 }
 
-double ReadDouble(const char* stem, int number, double fallback) {
-  const std::string text = ReadIniString(kSection, Key(stem, number));
-  if (text.empty()) return fallback;
-  return std::strtod(text.c_str(), nullptr);
+// The first number of the key's text; a missing key or a text that starts
+// with no number reads as 0.
+double ReadDouble(const char* stem, int number) {
+  double value = 0.0;
+  ParseDoubleList(ReadIniString(kSection, Key(stem, number)), std::span<double>(&value, 1));
+  return value;
+}
+
+// A record with every field 0 (a new record starts parallel, at zoom 1,
+// with points of weight 1).
+StoredView ZeroedStoredView() {
+  StoredView v;
+  v.projection = 0;
+  v.zoom = 0.0;
+  v.viewReference[3] = 0.0;
+  v.projectionReference[3] = 0.0;
+  return v;
 }
 
 double* ViewReference(StoredView& v) { return v.viewReference; }
@@ -126,9 +141,11 @@ std::vector<StoredView> ReadStoredViewSettings() {
   const IniBatch batch;
   const int count = ReadIniInt(kSection, "nViewRec", 0);
   for (int number = 1; number <= count; ++number) {
-    StoredView view;
-    view.projection = ReadIniInt(kSection, Key("viewProj", number), view.projection);
-    for (const DoubleSlot& slot : kDoubleSlots) slot.at(view) = ReadDouble(slot.stem, number, slot.at(view));
+    // What the record's keys do not give is 0, not the defaults of a new
+    // record: a view saved without its zoom comes back as it was saved.
+    StoredView view = ZeroedStoredView();
+    view.projection = ReadIniInt(kSection, Key("viewProj", number), 0);
+    for (const DoubleSlot& slot : kDoubleSlots) slot.at(view) = ReadDouble(slot.stem, number);
     SetStoredViewName(view, ReadIniString(kSection, Key("viewName", number)));
     views.push_back(view);
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/halvapp.h"
+#include "document/halvdoc.h"
 #include "frame/bars/animationbar.h"
 #include "frame/bars/infoboxbar.h"
 #include "frame/bars/picklistwindow.h"
@@ -376,4 +377,28 @@ void CHVSnapBar::PressSnapButton(int index) {
   if (CurrentButton() == index) return;
   if (CurrentButton() >= 0) ReleasePressedButton();
   PressButton(index);
+  // The command engine clears a chosen snap when its command ends.
+  frame_.m_commandButtons.snapPressed = index > 0;
+}
+
+void CHVSnapBar::PressFirstButton() {
+  ReleasePressedButton();
+  PressSnapButton(0);
+}
+
+void CHVSnapBar::ClearSnap() {
+  CHALVDoc* doc = frame_.GetActiveChildDocument();
+  if (!doc) return;
+  frame_.m_nSnapStaysOn = 0;
+  doc->m_engine.pendingSnap = 0;
+  PressFirstButton();
+}
+
+void CHVSnapBar::PressButtonOfCommand(std::uint16_t command) {
+  for (int i = 0; i < ButtonCount(); ++i) {
+    if (Button(i).command == command && !(Button(i).style & kTbbsSeparator)) {
+      PressSnapButton(i);
+      return;
+    }
+  }
 }

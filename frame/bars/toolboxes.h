@@ -170,6 +170,15 @@ class CHVSnapBar : public CHVToolBar {
   void ReleasePressedButton() override { CommonReleasePressedButton(); }
   // Presses the button at the index (0 the free cursor).
   void PressSnapButton(int index);
+  // The free cursor again: the current button released, button 0 pressed.
+  void PressFirstButton();
+  // Ends a chosen snap: the snap-stays-on switch and the active drawing's
+  // pending snap cleared, the bar back on button 0. Nothing without an
+  // active drawing.
+  void ClearSnap();
+  // Presses the button that chooses the snap command (a bar command), when
+  // the bar has one.
+  void PressButtonOfCommand(std::uint16_t command);
 
  private:
   CMainFrame& frame_;

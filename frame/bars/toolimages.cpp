@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <span>
 
 #include "app/halvapp.h"
 #include "files/asciiread.h"
@@ -161,10 +163,27 @@ int CMainFrame::BuildToolButtonImage(std::int32_t command, int slot, int index, 
       return 1;
     }
   }
+  if (const std::optional<GroupPlace> place = FindInCommandGroups(command)) {
+    auto strip = LoadStripOverFace(GroupBitmapId(place->group, static_cast<int>(mode)), kLightGrey);
+    if (!strip) return 0;
+    bitmap = std::move(*strip);
+    column = place->column;
+    return 1;
+  }
   const auto& bar = ToolboxCommands(kListCommandToolbox);
   const auto at = std::find(bar.begin(), bar.end(), command);
   row = at == bar.end() ? -1 : static_cast<int>(at - bar.begin());
   return 0;
+}
+
+std::optional<CMainFrame::GroupPlace> CMainFrame::FindInCommandGroups(std::int32_t command) const {
+  if (command == 0) return std::nullopt;
+  for (int g = 1; g <= kCommandGroupCount; ++g) {
+    const std::span<const std::int32_t> group = CommandGroup(g);
+    const auto at = std::find(group.begin(), group.end(), command);
+    if (at != group.end()) return GroupPlace{g, static_cast<int>(at - group.begin())};
+  }
+  return std::nullopt;
 }
 
 platform::Image CMainFrame::ToolButtonImage(std::int32_t command, int slot, int index) const {
@@ -182,7 +201,12 @@ platform::Image CMainFrame::ToolButtonImage(std::int32_t command, int slot, int 
       if (!strip || (c + 1) * g.imageWidth > strip->Width()) return {};
       return strip->Copy(c * g.imageWidth, 0, g.imageWidth, std::min(g.imageHeight, strip->Height()));
     }
-    return {};
+    // Commands of no fly-out group: their built-in command group's strip.
+    const std::optional<GroupPlace> place = FindInCommandGroups(command);
+    if (!place) return {};
+    const platform::Image* strip = platform::FindButtonStrip(GroupBitmapId(place->group, static_cast<int>(mode)));
+    if (!strip || (place->column + 1) * g.imageWidth > strip->Width()) return {};
+    return strip->Copy(place->column * g.imageWidth, 0, g.imageWidth, std::min(g.imageHeight, strip->Height()));
   }
   platform::Bitmap bitmap;
   int row = -1;

@@ -557,6 +557,9 @@ ChildFrameWindow& FrameWindow::CreateChild(WindowHandle childTarget, std::string
   ChildFrameWindow& ref = *child;
   impl_->children.push_back(std::move(child));
   impl_->mdi->addSubWindow(ref.impl_->sub.data());
+  // The child's size follows the client area as it is laid out now, not
+  // as a pending change of the bars left it.
+  RecalcLayout();
   PlaceNewChild(*impl_->mdi, *ref.impl_->sub, static_cast<int>(impl_->children.size()) - 1);
   ref.impl_->sub->show();
   impl_->mdi->setActiveSubWindow(ref.impl_->sub.data());

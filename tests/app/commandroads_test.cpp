@@ -63,6 +63,9 @@ const std::vector<std::uint16_t> kWithRoad = {
     10044,  // Move Viewpoint  Left, through the dispatch
     25001,  // an assigned file, folded and routed by the frame
     3127,   // Change Content (the drawing's own handler)
+    10010,  // Set Drawing Handles (a dispatch case)
+    10408,  // the drawing handles' clear
+    10389,  // Enter in a bar's combo box (the drawing's mode commands)
 };
 
 class RecordingHandler : public FrameCommandHandler {

@@ -55,14 +55,6 @@ const std::set<std::uint16_t> kInvisibleWork = {
     57650,  // Cascade
     57651,  // Tile
 };
-// Halvorine Tile on a drawing with entities draws into a view's back
-// buffer that a repaint during the drawing pass has freed (a fault of the
-// drawing pass, left to its owners): the walk leaves it out there.
-constexpr std::uint16_t kProgramTile = 10353;
-// Print when the system has no printer (the sandbox's) returns without a
-// word: a fault of the print road, left to its owners; Print Setup, chosen
-// after it, makes a printer record and Print works from then on.
-constexpr std::uint16_t kPrintWithoutPrinter = 10017;
 // Tool windows the first walk opened and left open: the second only raises
 // them.
 const std::set<std::uint16_t> kToolWindows = {
@@ -194,7 +186,7 @@ class MenuWalk : public ::testing::Test {
     CHALVDoc* drawing = app.m_pMainWnd->GetActiveChildDocument();
     for (std::uint16_t id : ids) {
       // Ending the program or its drawing ends the walk's drawing too.
-      if (id == kExit || id == kClose || (withEntities && id == kProgramTile) || !Enabled(id)) continue;
+      if (id == kExit || id == kClose || !Enabled(id)) continue;
       const Look before = Now();
       const bool checkedBefore = Checked(id);
       int modalsClosed = 0;
@@ -207,7 +199,7 @@ class MenuWalk : public ::testing::Test {
       }
       const Look after = Now();
       if (modalsClosed == 0 && after == before && Checked(id) == checkedBefore && !kInvisibleWork.contains(id) &&
-          !(withEntities && kToolWindows.contains(id)) && !(!withEntities && id == kPrintWithoutPrinter))
+          !(withEntities && kToolWindows.contains(id)))
         silent.push_back(id);
       // Back to the walk's drawing, idle and without a selection: commands
       // stepped back, new drawings closed, tool windows left as they are

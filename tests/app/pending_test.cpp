@@ -331,6 +331,51 @@ TEST_F(PendingSnapTest, CentreOfGravityReplacesThePoint) {
   EXPECT_NEAR(p.z, 0.0, kTolerance);
 }
 
+// Each snap of a supplied point on a small drawing of its own: two lines
+// that cross at (30, 50, 0), and for the line-plane snap a square in z = 0
+// with a line through it.
+TEST_F(PendingSnapTest, EverySnapOfASuppliedPointMovesIt) {
+  using Points = std::initializer_list<PointRecord>;
+  const Points horizontal = {{0, 50, 0, 0, 0}, {100, 50, 0, 0, 0}};
+  const Points vertical = {{30, 0, 0, 0, 0}, {30, 100, 0, 0, 0}};
+  const Points square = {{50, 60, 0, 0, 0}, {90, 60, 0, 0, 0}, {90, 90, 0, 0, 0}, {50, 90, 0, 0, 0}};
+  const Points slanted = {{60, 65, -10, 0, 0}, {85, 80, 10, 0, 0}};
+  struct Row {
+    const char* what;
+    std::uint16_t id;
+    const char* text;
+    bool withPlane;
+    PointRecord expected;
+  };
+  const Row rows[] = {
+      {"nearest vertex", kParamSnapVertex, "97 52 0", false, {100, 50, 0, 0, 0}},
+      {"intersection", kParamSnapIntersection, "32 48 0", false, {30, 50, 0, 0, 0}},
+      {"two picked lines", kParamSnapTwoLines, "70 50 0 30 80 0", false, {30, 50, 0, 0, 0}},
+      {"midpoint", kParamSnapMidpoint, "80 50 0", false, {50, 50, 0, 0, 0}},
+      {"line and plane", kParamSnapLinePlane, "60 65 -10 88 63 0", true, {72.5, 72.5, 0, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 0;
+    doc.m_dDrawingUnit = 1.0;
+    if (row.withPlane) {
+      Add(kEntPlane, square);
+      Add(kEntVector, slanted);
+    } else {
+      Add(kEntVector, horizontal);
+      Add(kEntVector, vertical);
+    }
+    scoped.app.FreePendingPoints();
+    scoped.app.AddPendingPoint(row.id, row.text);
+    const PointRecord p = Only();
+    EXPECT_NEAR(p.x, row.expected.x, kTolerance);
+    EXPECT_NEAR(p.y, row.expected.y, kTolerance);
+    EXPECT_NEAR(p.z, row.expected.z, kTolerance);
+    EXPECT_EQ(doc.GetPickListCount(), 0) << "no pick is left behind";
+  }
+}
+
 TEST_F(PendingSnapTest, APointWithNothingToSnapToStays) {
   scoped.app.AddPendingPoint(kParamSnapPlane, "5 5 7");
   const PointRecord p = Only();

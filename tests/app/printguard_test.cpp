@@ -106,3 +106,45 @@ TEST_F(PrintGuardTest, PrintDoesNothingWhileAnImportHoldsItsConversionBlock) {
   Pump();
   EXPECT_EQ(printWindows.opened, 2);
 }
+
+// Print is offered only for a drawing that has something to print: on an
+// empty drawing (or one being animated) it is greyed, and on the empty one
+// it does nothing when it arrives all the same; with an entity it opens its
+// dialog.
+TEST_F(PrintGuardTest, PrintIsOfferedOnlyForADrawingWithEntities) {
+  const struct {
+    const char* drawing;
+    int lines;
+    bool animating;
+    bool offered;
+  } cases[] = {
+      {"empty", 0, false, false},
+      {"one line", 1, false, true},
+      {"one line, animated", 1, true, false},
+  };
+  PrintWindowCloser printWindows(app().m_messageLoop);
+  // The program's rules hold once it has started.
+  const bool started = app().m_startup.complete;
+  app().m_startup.complete = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drawing);
+    Command(kFileNew);
+    Pump();
+    CHALVDoc* doc = frame().GetActiveChildDocument();
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < c.lines; ++i) doctest::AddLine(*doc, 0, 10.0 * i, 100, 10.0 * i + 5);
+    doc->m_bAnimationMode = c.animating;
+    CommandUpdateState state;
+    state.id = kCmdPrint;
+    ASSERT_TRUE(frame().RouteCommandUpdate(state));
+    EXPECT_EQ(state.enabled, c.offered);
+    const int before = printWindows.opened;
+    if (c.offered || c.lines == 0) {
+      PostPrint();
+      Pump();
+      EXPECT_EQ(printWindows.opened, before + (c.offered ? 1 : 0));
+    }
+    doc->m_bAnimationMode = false;
+  }
+  app().m_startup.complete = started;
+}

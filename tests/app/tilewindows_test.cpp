@@ -7,6 +7,7 @@
 #include "frame/childframe.h"
 #include "platform/system/paths.h"
 #include "platform/window/window.h"
+#include "core/pointbuffer.h"
 #include "view/halvview.h"
 #include "view/tiling.h"
 #include "view/viewfiles.h"
@@ -43,6 +44,35 @@ TEST_F(TileWindows, TileMakesFourWindowsInTheirSlots) {
     EXPECT_EQ(r.Width(), slots[i].rect.Width());
   }
   EXPECT_EQ(frame().GetActiveChildView(), doc->Views()[0]);
+}
+
+// A drawing with entities is drawn into every window the tiling makes and
+// moves, in both kinds of drawing and from one window or five.
+TEST_F(TileWindows, TilingADrawingWithEntitiesDrawsItsWindows) {
+  struct Case {
+    const char* what;
+    bool twoD;
+    int extraWindows;
+  };
+  const Case cases[] = {{"3-D, one window", false, 0}, {"3-D, five windows", false, 4}, {"2-D, three windows", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHALVDoc* doc = NewDrawing3D();
+    doc->m_n2DDrawing = c.twoD ? 1 : 0;
+    std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+    points[1] = PointRecord{40.0, 25.0, 3.0, 0.0, 0};
+    ASSERT_EQ(doc->AddEntity(kEntVector, points.data(), 2, std::string(), 0), 1);
+    for (int i = 0; i < c.extraWindows; ++i) ASSERT_NE(docs().OpenNewWindow(doc), nullptr);
+    Pump();
+    Command(kCmdTileViews);
+    Pump();
+    EXPECT_EQ(doc->Views().size(), c.twoD ? 1u : 4u);
+    for (CHALVView* v : doc->Views()) v->RedrawView();
+    Pump();
+    doc->SetModifiedFlag(false);
+    docs().CloseDocument(doc);
+    Pump();
+  }
 }
 
 TEST_F(TileWindows, ViewSaveThenOpenWithThreeWindowsClosedBringsAllFourBack) {

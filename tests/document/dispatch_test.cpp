@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatchfixture.h"
+#include "document/readhost.h"
 #include "platform/memory/memory.h"
 
 namespace dispatchtest {
@@ -63,6 +64,41 @@ TEST_F(DispatchTest, UndoGenerationsAfterImmediateCommands) {
   EXPECT_EQ(GetUndoMark(doc, line), 1);
   EXPECT_EQ(doc.Handles().count, 1);
   EXPECT_EQ(doc.Handles().points[0].x, 5.0);
+}
+
+// Set Drawing Handles keeps up to three entered points as the drawing's
+// handles, which the writer saves with the drawing; the internal clear
+// empties them.
+TEST_F(DispatchTest, DrawingHandlesAreSetWrittenAndCleared) {
+  AddLine(0, 0, 10, 0);
+  constexpr std::uint16_t kSetDrawingHandles = 10010, kClearDrawingHandles = 10408;
+  struct Case {
+    std::vector<PointRecord> entered;
+    std::int32_t kept;
+  };
+  const Case cases[] = {
+      {{Pt(5, 5)}, 1},
+      {{Pt(1, 2), Pt(3, 4), Pt(5, 6)}, 3},
+      {{Pt(1, 2), Pt(3, 4), Pt(5, 6), Pt(7, 8)}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entered.size());
+    ASSERT_EQ(doc.PushCommandEntry(kSetDrawingHandles, 0), 1);
+    for (const PointRecord& p : c.entered) ASSERT_EQ(doc.AddCommandPoint(p), 1);
+    ASSERT_EQ(doc.DispatchCommand(kSetDrawingHandles, 0), 1);
+    doc.PopCommandEntry();
+    ASSERT_EQ(doc.DrawingHandles().count, c.kept);
+    const std::vector<PointRecord> written = DocumentSaveSources(doc).StoredHandles();
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(c.kept));
+    for (std::int32_t i = 0; i < c.kept; ++i) {
+      EXPECT_EQ(written[static_cast<std::size_t>(i)].x, c.entered[static_cast<std::size_t>(i)].x);
+      EXPECT_EQ(written[static_cast<std::size_t>(i)].y, c.entered[static_cast<std::size_t>(i)].y);
+    }
+  }
+  EXPECT_EQ(doc.Handles().count, 0) << "the selection's handles are another list";
+  ASSERT_EQ(doc.DispatchCommand(kClearDrawingHandles, 0), 1);
+  EXPECT_EQ(doc.DrawingHandles().count, 0);
+  EXPECT_TRUE(DocumentSaveSources(doc).StoredHandles().empty());
 }
 
 // 10132 runs as the mode it switches to and becomes the current command;

@@ -434,6 +434,37 @@ TEST(AsciiReadWindows, OpenRestoresTheSideFileAndFitsOnlyViewsTiledAfresh) {
   }
 }
 
+// The fitted box of an opened drawing: a 3-D file's runs in z as its
+// extents line says, a 2-D file's (4 to 6 numbers) from 0 to 1.
+TEST(AsciiReadWindows, TheFittedBoxOfA2DFileIsOneDeep) {
+  const struct {
+    const char* extents;
+    double lowerZ, upperZ;
+  } cases[] = {
+      {"1 2 3 4 5 6 7", 6.0, 13.0},
+      {"1 2 3 4", 0.0, 1.0},
+      {"1 2 3 4 5 6", 0.0, 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extents);
+    NativeEnv env;
+    env.doc.SetPathString(0, "/drawings/plan.hv3");
+    RecordingOpenHost windows;
+    windows.tiled = true;
+    const std::uint16_t saved = env.doc.m_wRunningCommand;
+    env.doc.m_wRunningCommand = nativeread::kCmdFileOpen;
+    const std::string drawing = std::string(c.extents) + "\n1 2 1 0 0 1\n0 0 0\n1 1 0\n";
+    ascii::AsciiMemorySource in(drawing);
+    EXPECT_EQ(CHALVRetrieveAscii(env.doc, nullptr, &windows).ReadDrawing(in, nullptr, 0), AsciiReadStatus::kComplete);
+    env.doc.m_wRunningCommand = saved;
+    ASSERT_EQ(windows.fits, 1);
+    EXPECT_EQ(windows.lower.z, c.lowerZ);
+    EXPECT_EQ(windows.upper.z, c.upperZ);
+    EXPECT_EQ(windows.upper.x, 4.0);
+    EXPECT_EQ(windows.upper.y, 6.0);
+  }
+}
+
 TEST(AsciiReadWindows, OpenOfA2DDrawingSwitchesTheMode) {
   NativeEnv env;
   env.doc.m_n2DDrawing = 0;

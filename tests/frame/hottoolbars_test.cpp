@@ -417,6 +417,27 @@ TEST_F(ToolButtonImages, CommandImagesComeFromTheirGroupsStrip) {
   const platform::Image* strip = platform::FindButtonStrip(ToolboxRowStrip(1, ButtonMode::kSmallColor));
   ASSERT_NE(strip, nullptr);
   EXPECT_EQ(scoped.frame.ToolButtonImage(group[2], -1, -1), strip->Copy(2 * kImageWidth, 0, kImageWidth, kImageHeight));
+  // Commands of no fly-out group, only of a built-in command group (New
+  // first in group 1, Print in group 2, Set Drawing Handles in group 5, the
+  // last of group 10): that group's strip (5346 + 4k on), their column.
+  struct GroupCase {
+    std::int32_t command;
+    int group;
+    int column;
+  };
+  const GroupCase groups[] = {{57600, 1, 0}, {10017, 2, 1}, {10010, 5, 8}, {10720, 10, 28}};
+  for (const GroupCase& c : groups) {
+    SCOPED_TRACE(c.command);
+    column = -1;
+    ASSERT_EQ(scoped.frame.BuildToolButtonImage(c.command, -1, -1, bitmap, row, column, nullptr), 1);
+    EXPECT_EQ(column, c.column);
+    const platform::Image* own = platform::FindButtonStrip(5346 + 4 * c.group + 2);  // small colour
+    ASSERT_NE(own, nullptr);
+    ASSERT_GE(own->Width(), (c.column + 1) * kImageWidth);
+    const platform::Image image = scoped.frame.ToolButtonImage(c.command, -1, -1);
+    EXPECT_FALSE(image.IsNull());
+    EXPECT_EQ(image, own->Copy(c.column * kImageWidth, 0, kImageWidth, kImageHeight));
+  }
   // A command found nowhere: none, with its place on the Main Toolbox or -1.
   EXPECT_EQ(scoped.frame.BuildToolButtonImage(59999, -1, -1, bitmap, row, column, nullptr), 0);
   EXPECT_EQ(row, -1);

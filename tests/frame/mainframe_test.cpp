@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -93,6 +94,18 @@ TEST(MainFrameTables, BuiltInGroupsBitmapsAndColourGrid) {
 }
 
 // ---- Frame palette ----------------------------------------------------------------------
+
+// The short display names of the entity types; a type of no name (a
+// dimension, an attribute, a grid row) is "Unknown".
+TEST(MainFrameTables, EntityTypeNames) {
+  const std::map<unsigned, std::string> names = {
+      {1, "Vector"},   {2, "Ellipse"},   {3, "Text"},     {13, "Text"},     {4, "Curve"},    {5, "Arc"},
+      {7, "Ellip Arc"}, {11, "Bezier"},  {12, "Bz Curve"}, {16, "Cir Arc"}, {17, "Hatch"},   {22, "Text Arc"},
+      {24, "Arrow"},   {26, "Symbol"},   {31, "Plane"},   {32, "Grid"},     {90, "Bitmap"},  {74, "Unknown"},
+      {15, "Unknown"}, {33, "Unknown"},  {0, "Unknown"},
+  };
+  for (const auto& [type, name] : names) EXPECT_EQ(CMainFrame::GetEntityTypeName(type), name) << type;
+}
 
 TEST(MainFramePalette, EntriesFollowTheLevelTable) {
   const auto rgb = BuildFramePaletteTriples();

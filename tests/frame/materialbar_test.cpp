@@ -197,6 +197,38 @@ TEST(MaterialPreviewTest, ALargePictureShowsItsMiddleAndASmallOneIsCentred) {
   EXPECT_EQ(DrawMaterialPreview(dc, {0, 0, 4, 4}, "missing.mpv", &doc, dir.path()), 2);
 }
 
+// A preview file that is not there: the built-in materials fall back to
+// the program's own picture of their name, any other name shows nothing.
+TEST(MaterialPreviewTest, AMissingFileOfABuiltInMaterialShowsTheProgramsPicture) {
+  testsupport::TempDir dir;
+  CHALVDoc doc;
+  platform::Bitmap bitmap(64, 64, kSysButtonFace);
+  platform::MemoryDC dc;
+  dc.SelectBitmap(&bitmap);
+  struct Row {
+    const char* name;
+    int result;
+  };
+  const Row rows[] = {{"GOLD.MPV", 1}, {"gold.mpv", 1}, {"C:\\old\\Ruby.MPV", 1}, {"Ruby", 1},
+                      {"Unobtainium.MPV", 2}, {"GOLDEN.MPV", 2}};
+  for (const Row& r : rows) {
+    dc.FillRect({0, 0, 64, 64}, platform::Brush{platform::kBrushSolid, kSysButtonFace});
+    EXPECT_EQ(DrawMaterialPreview(dc, {0, 0, 64, 64}, r.name, &doc, dir.path()), r.result) << r.name;
+  }
+  // Gold's picture: a ball in its colour (255, 219, 36), red above blue.
+  ASSERT_FALSE(MaterialPreviewResource("GOLD.MPV").IsNull());
+  EXPECT_EQ(MaterialPreviewResource("GOLD.MPV"), MaterialPreviewResource("gold"));
+  dc.FillRect({0, 0, 64, 64}, platform::Brush{platform::kBrushSolid, kSysButtonFace});
+  ASSERT_EQ(DrawMaterialPreview(dc, {0, 0, 64, 64}, "GOLD.MPV", &doc, dir.path()), 1);
+  const std::uint32_t centre = dc.Surface()->Pixel(32, 32);
+  EXPECT_GT((centre >> 16) & 0xFF, centre & 0xFF);
+  EXPECT_EQ(dc.Surface()->Pixel(1, 1), kGrey) << "centred: the corner stays the face";
+  // A file of the name still comes first.
+  WriteBmp(dir.File("GOLD.MPV"), platform::Image(8, 8, 0xff0000ff));
+  ASSERT_EQ(DrawMaterialPreview(dc, {0, 0, 8, 8}, "GOLD.MPV", &doc, dir.path()), 1);
+  EXPECT_EQ(dc.Surface()->Pixel(3, 3), 0xff0000ffu);
+}
+
 TEST(ButtonBorderTest, BevelsAreCappedAtThreeAndSinkWhenPressed) {
   struct Case {
     unsigned state;

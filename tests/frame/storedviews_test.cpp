@@ -113,7 +113,7 @@ TEST_F(StoredViews, SettingsRoundTripEveryWrittenField) {
   EXPECT_EQ(back.yAngle, -0.5);
   EXPECT_EQ(back.zAngle, 0.125);
   EXPECT_EQ(back.viewReference[2], 3.0);
-  EXPECT_EQ(back.viewReference[3], 1.0) << "the fourth components are not kept";
+  EXPECT_EQ(back.viewReference[3], 0.0) << "the fourth components are not kept";
   EXPECT_EQ(back.projectionReference[0], -4.0);
   EXPECT_EQ(back.projectionReference[2], -600.0);
   EXPECT_EQ(back.back, 12.5);
@@ -123,6 +123,36 @@ TEST_F(StoredViews, SettingsRoundTripEveryWrittenField) {
 }  // namespace
 
 namespace {
+
+// A record whose keys are missing or hold no number reads those fields as
+// 0, not as a new record's defaults; a text is read up to its first number.
+TEST_F(StoredViews, AMissingOrUnreadableKeyReadsAsZero) {
+  WriteIniInt("View Setting", "nViewRec", 1);
+  WriteIniString("View Setting", "viewName1", "Bare");
+  WriteIniString("View Setting", "viewXAngle1", "0.5 degrees");
+  WriteIniString("View Setting", "viewYAngle1", "none");
+  CMainFrame other;
+  other.ReadStoredViews();
+  StoredView v;
+  ASSERT_EQ(other.GetStoredView(0, v), 1);
+  struct Row {
+    const char* field;
+    double value;
+    double expected;
+  };
+  const Row rows[] = {
+      {"viewProj", static_cast<double>(v.projection), 0.0},
+      {"viewZoom", v.zoom, 0.0},
+      {"viewXAngle", v.xAngle, 0.5},
+      {"viewYAngle", v.yAngle, 0.0},
+      {"viewVRPX", v.viewReference[0], 0.0},
+      {"viewPRPZ", v.projectionReference[2], 0.0},
+      {"viewBack", v.back, 0.0},
+      {"view reference weight", v.viewReference[3], 0.0},
+      {"projection reference weight", v.projectionReference[3], 0.0},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.value, row.expected) << row.field;
+}
 
 // Two kept views of one name: the later replaces the earlier at start,
 // without a message box.

@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <array>
 
+#include "document/halvdoc.h"
 #include "frame/statusbar.h"
 #include "frame/toolbarbase.h"
 #include "support/widgetapp.h"
+#include "view/halvview.h"
 
 namespace {
 
@@ -180,6 +182,36 @@ TEST(WindowFloatingBarTest, FloatingAgainMovesTheFrameItAlreadyHas) {
   frames.Dock(bar);
   EXPECT_EQ(frames.FrameCount(), 0);
   EXPECT_FALSE(bar.HasParentWindow());
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom pane: a parallel view's zoom in percent, rounded; a perspective
+// view's per thousand drawing units of its viewer distance.
+TEST(StatusBarZoomPane, ShowsTheViewsZoomInPercent) {
+  CHALVDoc doc;
+  CHALVView view(&doc);
+  struct Row {
+    std::int32_t projection;
+    double zoom;
+    double eyeZ;
+    double unit;
+    const char* text;
+  };
+  const Row rows[] = {
+      {1, 1.0, -1000.0, 1.0, "100%"},  {1, 0.15, -1000.0, 1.0, "15%"},  {1, 2.346, -1000.0, 1.0, "235%"},
+      {1, 2.344, -1000.0, 1.0, "234%"}, {0, 1.0, -1000.0, 1.0, "100%"}, {0, 1.0, -2000.0, 1.0, "50%"},
+      {0, 1.0, -2000.0, 2.0, "100%"},  {0, 0.5, -250.0, 1.0, "200%"},
+  };
+  for (const Row& r : rows) {
+    view.currentView.viewProj = r.projection;
+    view.currentView.viewZoom = r.zoom;
+    view.currentView.viewPRP[0] = view.currentView.viewPRP[1] = 0.0;
+    view.currentView.viewPRP[2] = r.eyeZ;
+    EXPECT_EQ(ZoomPaneText(view, r.unit), r.text) << r.projection << " " << r.zoom << " " << r.eyeZ;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
+#include "document/halvdoc.h"
 #include "frame/bars/colortable.h"
 #include "frame/bars/coordbar.h"
 #include "frame/bars/materialbar.h"
@@ -201,6 +202,54 @@ TEST_F(FrameBars, BarCommandsToggleTheirBars) {
     EXPECT_EQ(f->IsBarShown(c.command), !before) << c.command;
   }
   EXPECT_FALSE(f->IsBarShown(10000).has_value());
+}
+
+// A snap chosen from its key or the bar shows pressed until it was used:
+// the view's reset after the click, the end of the command and Escape take
+// the bar back to its first button (the free cursor); a hidden bar is left.
+TEST_F(FrameBars, AUsedSnapGoesBackToTheFreeCursorButton) {
+  auto f = MakeFrame();
+  CHALVDoc doc;
+  f->SetActiveChildDocument(&doc);
+  CHVSnapBar& bar = *f->m_pSnapToolbox;
+  constexpr std::uint16_t kGravityButton = 10677;
+  int gravity = -1;
+  for (int i = 0; i < bar.ButtonCount(); ++i)
+    if (bar.Button(i).command == kGravityButton) gravity = i;
+  ASSERT_GT(gravity, 0);
+  auto choose = [&] {
+    bar.PressButtonOfCommand(kGravityButton);
+    doc.m_engine.pendingSnap = 10071;
+    f->m_nSnapStaysOn = 1;
+    ASSERT_EQ(bar.CurrentButton(), gravity);
+    ASSERT_TRUE(bar.Button(gravity).style & kTbbsPressed);
+    ASSERT_TRUE(f->m_commandButtons.snapPressed);
+  };
+  struct Case {
+    const char* what;
+    void (CMainFrame::*reset)();
+    bool clearsPending;
+  };
+  const Case cases[] = {
+      {"the view's reset after a one-shot snap", &CMainFrame::ResetSnapBar, false},
+      {"the end of the command", &CMainFrame::ClearSnap, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    choose();
+    (f.get()->*c.reset)();
+    EXPECT_EQ(bar.CurrentButton(), 0);
+    EXPECT_TRUE(bar.Button(0).style & kTbbsPressed);
+    EXPECT_FALSE(bar.Button(gravity).style & kTbbsPressed);
+    EXPECT_FALSE(f->m_commandButtons.snapPressed);
+    EXPECT_EQ(doc.m_engine.pendingSnap == 0, c.clearsPending);
+    EXPECT_EQ(f->m_nSnapStaysOn == 0, c.clearsPending);
+  }
+  choose();
+  f->Docks()->Show(bar, false);
+  f->ResetSnapBar();
+  EXPECT_EQ(bar.CurrentButton(), gravity) << "a hidden bar is not reset";
+  f->SetActiveChildDocument(nullptr);
 }
 
 TEST_F(FrameBars, HiddenToolboxesComeBackAsTheyWere) {

@@ -33,11 +33,12 @@ struct PlaneFixture {
 
   // A quarter arc about (1, 2, 0) from angle 0 to 90 degrees in X-Y, a line
   // through its middle point and a line in space.
-  void AddFixture() {
+  // The end point may be entered anywhere on its ray from the centre.
+  void AddFixture(double endReach = kArcRadius) {
     PointWorkBuffer arc;
     arc[0] = P(1, 2);
     arc[1] = P(1 + kArcRadius, 2);
-    arc[2] = P(1, 2 + kArcRadius);
+    arc[2] = P(1, 2 + endReach);
     int count = 3;
     ASSERT_EQ(DefineArcCenterBeginEnd(arc.data(), count), 1);
     ASSERT_EQ(drawing.doc.AddEntity(kEntCircleArc, arc.data(), count, std::string(), 0), 1);
@@ -117,6 +118,39 @@ TEST(WorkingPlane, ArcsKeepTheirSenseThroughThePlaneAndBack) {
     EXPECT_LT(f.DistanceToArc(f.Points(f.midLine)[0]), kOnArc) << c.what;
     zoom.ResetWorkingPlane();
     EXPECT_LT(f.DistanceToArc(f.Points(f.midLine)[0]), kOnArc) << c.what;
+  }
+}
+
+// The arc's radius is its start's distance from the centre; where its end
+// was entered (on the circle, inside it, beyond it) changes nothing of it. A
+// full circle (two points) keeps both.
+TEST(WorkingPlane, ArcsAndCirclesKeepTheirRadiusWhereverTheEndWasEntered) {
+  const double reaches[] = {kArcRadius, 4.0, 25.0};
+  for (const double reach : reaches) {
+    for (const PlaneCase& c : Planes()) {
+      SCOPED_TRACE(std::string(c.what) + ", end at " + std::to_string(reach));
+      PlaneFixture f;
+      f.AddFixture(reach);
+      PointWorkBuffer full;
+      full[0] = P(-3, 4, 1);
+      full[1] = P(2, 4, 1);
+      ASSERT_EQ(f.drawing.doc.AddEntity(kEntCircleArc, full.data(), 2, std::string(), 0), 1);
+      const std::int32_t circle = f.drawing.doc.GetEntityCount() - 1;
+      auto radius = [&f](std::int32_t e) {
+        const std::vector<PointRecord> p = f.Points(e);
+        return std::hypot(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
+      };
+      CHALVZoom zoom(&f.drawing.doc);
+      ASSERT_EQ(zoom.SetWorkingPlane(c.points.data(), static_cast<int>(c.points.size())), 1);
+      EXPECT_NEAR(radius(f.arcEntity), kArcRadius, 1e-9);
+      EXPECT_LT(f.DistanceToArc(f.Points(f.midLine)[0]), kOnArc);
+      ASSERT_EQ(f.Points(circle).size(), 2u);
+      EXPECT_NEAR(radius(circle), 5.0, 1e-9);
+      zoom.ResetWorkingPlane();
+      EXPECT_NEAR(radius(f.arcEntity), kArcRadius, 1e-9);
+      EXPECT_LT(f.DistanceToArc(f.Points(f.midLine)[0]), kOnArc);
+      EXPECT_TRUE(PlaneFixture::Near(f.Points(circle)[1], P(2, 4, 1), 1e-9));
+    }
   }
 }
 

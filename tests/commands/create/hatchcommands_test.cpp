@@ -236,6 +236,30 @@ TEST_F(HatchCommandsTest, AGapBelowOneDeviceUnitIsClosedAndTheOpenLineSavedForUn
   GetUndoRecord(doc, doc.UndoTables().entityCount - 1, copy);
   EXPECT_EQ(copy.entityType, kEntVector);
   EXPECT_EQ(copy.pointCount, 5);
+
+  // Undo takes the hatch and the closing back, Redo brings both again.
+  struct Step {
+    std::uint16_t command;
+    std::size_t hatches;
+    bool closed;
+  };
+  constexpr std::uint16_t kCmdUndo = 57643, kCmdRedo = 57644;
+  const Step steps[] = {{kCmdUndo, 0, false}, {kCmdRedo, 1, true}, {kCmdUndo, 0, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command == kCmdUndo ? "undo" : "redo");
+    ASSERT_EQ(doc.DispatchCommand(step.command, 0), 1);
+    EXPECT_EQ(Hatches().size(), step.hatches);
+    std::int32_t line = -1;
+    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e)
+      if (doc.GetEntityType(e) == kEntVector) line = e;
+    ASSERT_GE(line, 0);
+    const auto now = PointsOf(line);
+    ASSERT_EQ(now.size(), 5u);
+    EXPECT_EQ(SameXYZ(now.back(), now.front()), step.closed);
+    if (!step.closed) {
+      EXPECT_TRUE(SameXYZ(now.back(), Pt(0, gap)));
+    }
+  }
 }
 
 TEST_F(HatchCommandsTest, FailuresReportNoAreaAndLeaveTheTablesAsBefore) {

@@ -25,7 +25,7 @@ constexpr std::int32_t kWorkingRed = 0x02000000 + 255;
 constexpr std::int16_t kBoxSolid = 7;
 constexpr std::int16_t kWorkingSolid = -11;
 constexpr double kEdge = 20.0;
-constexpr char kNoCornerFace[] = "Can not select a entity for fillet corner";
+constexpr char kNoCornerFace[] = "Command failed!\nCan not select a entity for fillet corner";
 
 class FilletCornerTest : public DispatchFixture {
  protected:
@@ -145,7 +145,7 @@ TEST_F(FilletCornerTest, APointAtNoCornerChangesNothing) {
   EXPECT_EQ(Run(Pt3(10, 10, -40)), 0);
   EXPECT_EQ(Take(), before);
   ExpectNoWorkingMarks();
-  EXPECT_TRUE(MessageShown(kNoCornerFace) || FailureBoxes() == 1);
+  EXPECT_TRUE(MessageShown(kNoCornerFace));
 }
 
 // Two faces of no solid share the corner: the first is rounded, the second
@@ -164,6 +164,7 @@ TEST_F(FilletCornerTest, AFailedRunLeavesEveryFaceAsItWas) {
   EXPECT_EQ(Run(Pt3(0, 0, 0)), 0);
   EXPECT_EQ(Take(), before);
   ExpectNoWorkingMarks();
+  EXPECT_TRUE(MessageShown(kNoCornerFace)) << "the third face is missing";
 }
 
 // A corner picked on a grid: the grid is split into the cell as a plane and

@@ -68,6 +68,19 @@ TEST_F(EditDialogsTest, TheCommandsOpenWithTheirBoxes) {
   }
 }
 
+// With the boxes registered (as the program registers them at start) the
+// construction commands whose boxes came last are open, not greyed.
+TEST_F(EditDialogsTest, TheConstructionCommandsHaveTheirRoad) {
+  const struct {
+    const char* name;
+    std::uint16_t id;
+  } commands[] = {
+      {"Mirror", 10194}, {"Scale", 10192},   {"Join Endpoints", 10195}, {"Stretch", 10196},
+      {"Extend", 10522}, {"Segment", 10462}, {"Trim One Line", 10155},  {"Trim Two Lines", 10156},
+  };
+  for (const auto& c : commands) EXPECT_TRUE(HasCommandRoad(c.id)) << c.name;
+}
+
 // The length boxes: the setting shown divided by the drawing unit, the
 // typed length stored multiplied, the leave-lines switch both ways, in
 // both forms.
