@@ -381,6 +381,9 @@ void TakeSaveAsChoices(CHALVDoc& doc, const CHALVApp::SaveAsResults& choices) {
 // The document takes the name of the drawing it opened; one read only in
 // part stays modified.
 int FinishOpen(CHALVDoc& doc, const std::string& file, bool partly) {
+  // A drawing just opened has nothing to undo, whatever undo marks its file
+  // carried (a writer other than Save may leave the marks of its last step).
+  doc.ClearUndoHistory();
   doc.SetPathString(0, file);
   doc.SetPathName(file);
   doc.SetModifiedFlag(partly);
