@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "macro/commandfile.h"
 #include "macro/preparedline.h"
 #include "platform/dialogs/messagebox.h"
 #include "platform/system/stringtable.h"
@@ -38,6 +39,8 @@ CMacroRunner::CMacroRunner(MacroHost& host)
       evaluator_(*this),
       symbols_(texts_),
       points_(static_cast<std::size_t>(kProgramPointMax)) {
+  ownPlayer_ = std::make_unique<H3mCommandFilePlayer>();
+  commandFiles_ = ownPlayer_.get();
   textColor_ = host_.WindowTextColor();
   backColor_ = host_.WindowColor();
   host_.ProgramStarting();
@@ -83,7 +86,7 @@ EvalResult CMacroRunner::EvalKept(const TokenList*& kept, std::string_view text,
 
 // ---- The hand-shake ---------------------------------------------------------------
 
-bool CMacroRunner::PostProgramCommand(std::uint16_t commandId) {
+bool CMacroRunner::PostProgramCommand(std::uint16_t commandId, std::string_view commandText) {
   if (!host_.HasDrawing()) {
     host_.NewDrawing();
     if (commandId == kCmdNewDrawing || commandId == kCmdNewDrawingItem) {
@@ -93,8 +96,12 @@ bool CMacroRunner::PostProgramCommand(std::uint16_t commandId) {
       return true;
     }
   }
-  commandText_ = FormatNumber(platform::ResString(kMsgCommandId, "ID:%u"), commandId);
-  if (commandText_.size() > 40) commandText_.resize(40);
+  if (commandText.empty()) {
+    commandText_ = FormatNumber(platform::ResString(kMsgCommandId, "ID:%u"), commandId);
+    if (commandText_.size() > 40) commandText_.resize(40);
+  } else {
+    commandText_ = commandText;
+  }
   awaited_ = commandId;
   // An answer to this id is this command's, not a given-up one's.
   std::erase(givenUp_, commandId);

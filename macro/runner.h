@@ -124,6 +124,13 @@ unsigned char UnscrambleProgramByte(unsigned char scrambled, std::uint32_t posit
 // The compiled file of a program's source text.
 std::string CompileProgramText(std::string_view source);
 
+// A file name by the program's path rules: '\\' and '/' both separate, a
+// leading '*' is the program's folder, a relative name starts in
+// `startFolder`, and a component that differs only in ASCII case from an
+// existing entry is that entry.
+std::string ResolveProgramPath(std::string_view name, const std::string& programFolder,
+                               const std::string& startFolder);
+
 class CMacroRunner;
 
 // Command-file lines (">", "<", "{", "}"): checked while loading and played
@@ -158,8 +165,17 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   void SetState(State state) { state_ = state; }
   State GetState() const { return state_; }
   void Run();
-  // Posts one command with the hand-shake; false when it could not be posted.
-  bool PostProgramCommand(std::uint16_t commandId);
+  // Posts one command with the hand-shake; false when it could not be
+  // posted. `commandText` names it in the message of a command never taken
+  // ("ID:%u" when empty).
+  bool PostProgramCommand(std::uint16_t commandId, std::string_view commandText = {});
+  // A command file's command line (the name after '>'): its parameter
+  // section is played and the command posted; kWaitForCommand, or error 100
+  // raised when the block fails.
+  StatementResult PostProgramCommand(std::string_view name);
+  // A "<name value" line: the value goes to the pending lists for the next
+  // command; false when the name is unknown.
+  bool ApplyParameterLine(std::string_view line);
   void Stop();
   bool IsStopped() const { return stopped_; }
   // True while a statement runs (a box of the program may be up).
@@ -306,6 +322,7 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   ProgramSymbolTable symbols_;
   std::vector<std::unique_ptr<PreparedLine>> prepared_;
   bool usePrepared_ = true;
+  std::unique_ptr<CommandFilePlayer> ownPlayer_;
   CommandFilePlayer* commandFiles_ = nullptr;
 
   State state_ = State::kIdle;
