@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,9 @@ void BM_CommandFileLoad(benchmark::State& state) {
   macro::HeadlessMacroHost host(loop);
   Names(host);
   std::size_t lines = 0;
+  // One runner loads the file again and again: the load alone is measured.
+  macro::CMacroRunner runner(host);
   for (auto _ : state) {
-    macro::CMacroRunner runner(host);
     if (!runner.LoadProgramText(text, ".")) state.SkipWithError("the file did not load");
     lines = runner.Lines().Count();
   }
@@ -66,8 +68,9 @@ BENCHMARK(BM_CommandFileLoad)->Unit(benchmark::kMillisecond);
 // The baseline: the same bytes split into stored lines, trimmed.
 void BM_CommandFileSplitLines(benchmark::State& state) {
   const std::string text = RecordedLines();
+  std::vector<std::string> lines;  // kept, as the runner keeps its store
   for (auto _ : state) {
-    std::vector<std::string> lines;
+    lines.clear();
     std::size_t pos = 0;
     while (pos < text.size()) {
       const std::size_t end = text.find('\n', pos);
@@ -84,18 +87,23 @@ BENCHMARK(BM_CommandFileSplitLines)->Unit(benchmark::kMillisecond);
 
 void BM_CommandFilePlay(benchmark::State& state) {
   const std::string text = RecordedLines();
+  platform::MessageLoop loop;
   for (auto _ : state) {
     state.PauseTiming();
-    platform::MessageLoop loop;
-    macro::HeadlessMacroHost host(loop);
-    Names(host);
-    macro::CMacroRunner runner(host);
-    runner.LoadProgramText(text, ".");
-    runner.SetState(macro::CMacroRunner::State::kRunning);
+    // Made and destroyed untimed: the play alone is measured.
+    auto host = std::make_unique<macro::HeadlessMacroHost>(loop);
+    Names(*host);
+    auto runner = std::make_unique<macro::CMacroRunner>(*host);
+    runner->LoadProgramText(text, ".");
+    runner->SetState(macro::CMacroRunner::State::kRunning);
     state.ResumeTiming();
-    runner.Run();
-    host.AnswerCommands(runner);
-    if (host.trace.size() < static_cast<std::size_t>(kBlocks)) state.SkipWithError("the blocks did not run");
+    runner->Run();
+    host->AnswerCommands(*runner);
+    state.PauseTiming();
+    if (host->trace.size() < static_cast<std::size_t>(kBlocks)) state.SkipWithError("the blocks did not run");
+    runner.reset();
+    host.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_CommandFilePlay)->Unit(benchmark::kMillisecond);
@@ -108,26 +116,30 @@ void BM_CommandsPostedDirectly(benchmark::State& state) {
     values.push_back(PointText(i, 0));
     values.push_back(PointText(i, 1));
   }
+  platform::MessageLoop loop;
   for (auto _ : state) {
     state.PauseTiming();
-    platform::MessageLoop loop;
-    macro::HeadlessMacroHost host(loop);
-    Names(host);
-    macro::CMacroRunner runner(host);
-    runner.LoadProgramText("X=1\n", ".");
-    runner.SetState(macro::CMacroRunner::State::kRunning);
+    auto host = std::make_unique<macro::HeadlessMacroHost>(loop);
+    Names(*host);
+    auto runner = std::make_unique<macro::CMacroRunner>(*host);
+    runner->LoadProgramText("X=1\n", ".");
+    runner->SetState(macro::CMacroRunner::State::kRunning);
     state.ResumeTiming();
     for (int i = 0; i < kBlocks; ++i) {
-      host.FreePendingLists();
-      host.AddPendingParameter(41001, "255,0,0");
-      host.AddPendingParameter(41002, "1");
-      host.AddPendingParameter(41036, "0,16.0000,0.0000");
-      host.AddPendingPoint(kPoints, values[static_cast<std::size_t>(2 * i)]);
-      host.AddPendingPoint(kPoints, values[static_cast<std::size_t>(2 * i + 1)]);
-      runner.PostProgramCommand(kLine, "Line  ID:10025");
-      runner.OnCommandTaken(kLine);
-      host.posted.clear();
+      host->FreePendingLists();
+      host->AddPendingParameter(41001, "255,0,0");
+      host->AddPendingParameter(41002, "1");
+      host->AddPendingParameter(41036, "0,16.0000,0.0000");
+      host->AddPendingPoint(kPoints, values[static_cast<std::size_t>(2 * i)]);
+      host->AddPendingPoint(kPoints, values[static_cast<std::size_t>(2 * i + 1)]);
+      runner->PostProgramCommand(kLine, "Line  ID:10025");
+      runner->OnCommandTaken(kLine);
+      host->posted.clear();
     }
+    state.PauseTiming();
+    runner.reset();
+    host.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_CommandsPostedDirectly)->Unit(benchmark::kMillisecond);

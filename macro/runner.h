@@ -349,6 +349,9 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   bool awaitingResume_ = false;     // a wait mode waits for any 10361
   std::vector<std::uint16_t> givenUp_;  // commands whose answers came too late
   std::string commandText_;
+  // Kept between a command file's lines so that a value costs no allocation.
+  std::string parameterValue_;
+  std::string commandTextFormat_;
   std::chrono::steady_clock::time_point lastEscapeCheck_{};
   unsigned linesSinceClock_ = 0;
   std::uint64_t executed_ = 0;

@@ -79,20 +79,25 @@ bool CMacroRunner::ApplyParameterLine(std::string_view line) {
   const std::string_view name = line.substr(0, blank);
   const std::uint16_t id = host_.ParameterIdFromName(name);
   if (id == 0) return false;
-  std::string value;
+  std::string& value = parameterValue_;
+  value.clear();
   if (blank != std::string_view::npos) {
     const std::string_view rest = line.substr(blank + 1);
-    value.reserve(rest.size());
-    // The quotes go; inside brackets they are the expression's own, and a
-    // quote the recorder wrote as [CHR$(34)] comes back from the expansion.
-    int depth = 0;
-    for (const char c : rest) {
-      if (c == '[') ++depth;
-      if (c == ']' && depth > 0) --depth;
-      if (c != '"' || depth > 0) value.push_back(c);
+    if (rest.find('"') == std::string_view::npos) {
+      value.assign(rest);
+    } else {
+      // The quotes go; inside brackets they are the expression's own, and a
+      // quote the recorder wrote as [CHR$(34)] comes back from the expansion.
+      int depth = 0;
+      for (const char c : rest) {
+        if (c == '[') ++depth;
+        if (c == ']' && depth > 0) --depth;
+        if (c != '"' || depth > 0) value.push_back(c);
+      }
     }
   }
-  ExpandBracketExpressions(value);
+  if (value.find('[') != std::string::npos || (!value.empty() && static_cast<unsigned char>(value.back()) == 0xFF))
+    ExpandBracketExpressions(value);
   if (value.size() > kValueLimit) value.resize(kValueLimit);
   if (IsPointParameter(id))
     host_.AddPendingPoint(id, value);
@@ -151,8 +156,8 @@ StatementResult CMacroRunner::PostProgramCommand(std::string_view nameText) {
   }
   const std::string shown(name.substr(0, kShownNameLimit));
   char text[128];
-  std::snprintf(text, sizeof(text), platform::ResString(kMsgCommandText, "%s  ID:%u").c_str(), shown.c_str(),
-                static_cast<unsigned>(id));
+  if (commandTextFormat_.empty()) commandTextFormat_ = platform::ResString(kMsgCommandText, "%s  ID:%u");
+  std::snprintf(text, sizeof(text), commandTextFormat_.c_str(), shown.c_str(), static_cast<unsigned>(id));
   if (!PostProgramCommand(id, text)) return fail();
   return kWaitForCommand;
 }

@@ -3,7 +3,10 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "app/commandnames.h"
 #include "app/halvapp.h"
@@ -51,10 +54,43 @@ constexpr std::uint16_t kNeverRecorded[] = {10123, 10124, 10128, 10129, 10130, 1
 constexpr std::uint16_t kFirstAnimationButton = 10609;
 constexpr std::uint16_t kLastAnimationButton = 10624;
 
-std::string NameOfParameter(std::uint16_t parameterId) {
-  std::array<char, kNameRoom> name{};
-  if (!ParameterNameFromId(parameterId, name.data())) return {};
-  return name.data();
+// The names a recording writes, looked up once per recording (the name
+// files are read at start-up only).
+std::unordered_map<std::uint32_t, std::string>& NameCache() {
+  static std::unordered_map<std::uint32_t, std::string> names;
+  return names;
+}
+constexpr std::uint32_t kParameterKey = 0x10000;
+
+const std::string& NameOfParameter(std::uint16_t parameterId) {
+  auto [it, added] = NameCache().try_emplace(kParameterKey | parameterId);
+  if (added) {
+    std::array<char, kNameRoom> name{};
+    if (ParameterNameFromId(parameterId, name.data())) it->second = name.data();
+  }
+  return it->second;
+}
+
+const std::string& NameOfCommand(std::uint16_t commandId) {
+  auto [it, added] = NameCache().try_emplace(commandId);
+  if (added) {
+    std::array<char, kNameRoom> name{};
+    if (CommandNameFromId(commandId, name.data(), 0)) it->second = name.data();
+  }
+  return it->second;
+}
+
+// Blocks are flushed at most this often (and at Pause and Stop): a block
+// per command would cost a write to the system each.
+constexpr auto kFlushEvery = std::chrono::milliseconds(100);
+std::chrono::steady_clock::time_point lastFlush{};
+// Set while a write error stops the recording: the error is told once.
+bool stoppingOnError = false;
+
+// The points of the command being recorded; kept for the next command.
+std::vector<PointRecord>& PointScratch() {
+  static std::vector<PointRecord> points(PointWorkBuffer::kCapacity);
+  return points;
 }
 
 }  // namespace
@@ -97,7 +133,7 @@ std::string EscapeText(std::string_view text) {
 }
 
 bool BlockWriter::Line(std::uint16_t parameterId, std::string_view value) {
-  const std::string name = NameOfParameter(parameterId);
+  const std::string& name = NameOfParameter(parameterId);
   if (name.empty()) return false;
   out_ += "  <";
   out_ += name;
@@ -108,7 +144,7 @@ bool BlockWriter::Line(std::uint16_t parameterId, std::string_view value) {
 }
 
 bool BlockWriter::Marker(std::uint16_t parameterId) {
-  const std::string name = NameOfParameter(parameterId);
+  const std::string& name = NameOfParameter(parameterId);
   if (name.empty()) return false;
   out_ += "  <";
   out_ += name;
@@ -137,12 +173,19 @@ bool BlockWriter::Ints(std::uint16_t parameterId, std::initializer_list<long lon
 bool WriteBlock(CHALVApp& app, std::string_view block) {
   std::FILE* file = app.m_macro.recordFile;
   if (!file) return false;
-  const bool written = std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0 &&
-                       std::ferror(file) == 0;
+  bool written = std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::ferror(file) == 0;
+  if (written) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFlush < kFlushEvery) return true;
+    lastFlush = now;
+    written = std::fflush(file) == 0;
+  }
   if (written) return true;
   platform::Trace("recorder: writing %s failed\n", app.m_macro.recordPath.c_str());
   const std::string path = app.m_macro.recordPath;
+  stoppingOnError = true;
   StopRecording(app, app.m_pMainWnd);
+  stoppingOnError = false;
   app.ShowMessageBox(platform::ResStringWith(
       kMsgWriteError, "Error writing file %s.\nRecording has stopped; the commands written so far are kept.", path));
   return false;
@@ -165,6 +208,8 @@ void BeginRecording(CHALVApp& app, CMainFrame* frame, std::FILE* file, std::stri
   app.m_macro.recording = true;
   app.m_macro.recordPaused = false;
   app.m_macro.referencePointSet = false;
+  NameCache().clear();
+  lastFlush = {};
   if (!frame) return;
   if (!frame->m_pMacroToolbox) frame->CreateMacroToolbox();
   ShowRecorderState(frame, 0);
@@ -172,10 +217,16 @@ void BeginRecording(CHALVApp& app, CMainFrame* frame, std::FILE* file, std::stri
 }
 
 void StopRecording(CHALVApp& app, CMainFrame* frame) {
-  if (app.m_macro.recordFile) std::fclose(app.m_macro.recordFile);
+  // The blocks still buffered are written now; their error is told as one
+  // of a block's.
+  const bool closed = !app.m_macro.recordFile || std::fclose(app.m_macro.recordFile) == 0;
+  const std::string path = app.m_macro.recordPath;
   app.m_macro.recordFile = nullptr;
   app.m_macro.recording = false;
   app.m_macro.recordPaused = false;
+  if (!closed && !stoppingOnError)
+    app.ShowMessageBox(platform::ResStringWith(
+        kMsgWriteError, "Error writing file %s.\nRecording has stopped; the commands written so far are kept.", path));
   if (!frame) return;
   frame->CloseMacroToolbox();
   if (frame->Window())
@@ -184,6 +235,7 @@ void StopRecording(CHALVApp& app, CMainFrame* frame) {
 
 void PauseRecording(CHALVApp& app, CMainFrame* frame) {
   app.m_macro.recordPaused = true;
+  if (app.m_macro.recordFile) std::fflush(app.m_macro.recordFile);
   ShowRecorderState(frame, 1);
 }
 
@@ -213,45 +265,43 @@ void recorder::RecordBlock(CHALVApp& application, CHALVDoc* doc, std::FILE* file
   if (!file || file != app->m_macro.recordFile) return;
   const auto id = static_cast<std::uint16_t>(recorder::FoldRecordedCommand(static_cast<std::uint32_t>(commandId)));
   if (recorder::IsNeverRecorded(id)) return;
-  PointWorkBuffer points(PointWorkBuffer::Fill::kZeroed);
-  if (!points.IsValid()) return;
+  std::vector<PointRecord>& points = PointScratch();
   std::int32_t count = 0;
   if (doc) doc->CopyCommandPoints(points.data(), count);
 
   std::string block;
   recorder::BlockWriter writer(block);
   std::array<double, 3>& reference = app->m_referencePoint;
-  std::array<char, recorder::kNameRoom> beginning{};
   if (id == recorder::kCmdSetBeginningPoint) {
     // The point clicked after the record dialog: its handler has set the
     // reference point, which the points after are written from.
     app->m_macro.referencePointSet = true;
-    if (CommandNameFromId(recorder::kCmdSetBeginningPoint, beginning.data(), 0))
-      recorder::WriteBlock(*app, std::string(">") + beginning.data() + "\n{\n  }\n");
+    if (const std::string& name = recorder::NameOfCommand(recorder::kCmdSetBeginningPoint); !name.empty())
+      recorder::WriteBlock(*app, ">" + name + "\n{\n  }\n");
     return;
   }
   if (count > 0 && !app->m_macro.referencePointSet) {
     app->m_macro.referencePointSet = true;
     if (app->GetRecordOption(recorder::kItemStartingPoint, id) != 0) {
       reference = {points.data()[0].x, points.data()[0].y, points.data()[0].z};
-      std::array<char, recorder::kNameRoom> name{};
-      if (CommandNameFromId(recorder::kCmdSetBeginningPoint, name.data(), 0)) {
+      if (const std::string& name = recorder::NameOfCommand(recorder::kCmdSetBeginningPoint); !name.empty()) {
         block += '>';
-        block += name.data();
+        block += name;
         block += "\n{\n  }\n";
       }
     } else {
       reference = {0.0, 0.0, 0.0};
     }
   }
-  std::array<char, recorder::kNameRoom> name{};
-  if (!CommandNameFromId(id, name.data(), 0)) {
+  const std::string& name = recorder::NameOfCommand(id);
+  if (name.empty()) {
     if (!block.empty()) recorder::WriteBlock(*app, block);
     return;
   }
   const double unit = doc && doc->m_dDrawingUnit != 0.0 ? doc->m_dDrawingUnit : 1.0;
+  block.reserve(256);
   block += '>';
-  block += name.data();
+  block += name;
   block += "\n{\n";
   if (app->GetRecordOption(recorder::kItemColor, id) != 0) {
     const auto rgb = static_cast<std::uint32_t>(app->m_crCurrentColor);
