@@ -44,6 +44,9 @@ std::string RecordedLines() {
 }
 
 void Names(macro::HeadlessMacroHost& host) {
+  // The host's trace is the benchmark's record, not the work measured: its
+  // room is made ahead.
+  host.trace.reserve(8 * kBlocks + 16);
   host.commandNames = {{"Line", kLine}};
   host.parameterNames = {{"Points", kPoints}, {"Color", 41001}, {"Layer", 41002}, {"LineStyle", 41036}};
   host.traceBoxes = false;

@@ -200,7 +200,6 @@ platform::LResult CMacroRunner::WindowProc(platform::MsgId message, platform::WP
 
 bool CMacroRunner::EscapeRequested() {
   // The clock is read every few lines only; the queue every 15 ms.
-  constexpr unsigned kLinesBetweenClockReads = 64;
   if (++linesSinceClock_ < kLinesBetweenClockReads && lastEscapeCheck_ != std::chrono::steady_clock::time_point{})
     return false;
   linesSinceClock_ = 0;
@@ -226,7 +225,9 @@ void CMacroRunner::Run() {
   }
   inRun_ = true;
   host_.ProgramLinesRunning(true);
-  lastEscapeCheck_ = {};
+  // The first line reads the clock; the queue is looked at when the last
+  // look is old enough (a command file comes back here after every block).
+  linesSinceClock_ = kLinesBetweenClockReads;
   for (;;) {
     bool waiting = false;
     while (currentLine_ < lines_.Count() && !stopRequest_) {

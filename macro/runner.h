@@ -353,6 +353,7 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   std::string parameterValue_;
   std::string commandTextFormat_;
   std::chrono::steady_clock::time_point lastEscapeCheck_{};
+  static constexpr unsigned kLinesBetweenClockReads = 64;
   unsigned linesSinceClock_ = 0;
   std::uint64_t executed_ = 0;
   std::uint64_t statementLimit_ = 0;
