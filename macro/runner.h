@@ -173,6 +173,8 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   // section is played and the command posted; kWaitForCommand, or error 100
   // raised when the block fails.
   StatementResult PostProgramCommand(std::string_view name);
+  // The command named in the time-out message.
+  std::string ShownCommandText() const;
   // A "<name value" line: the value goes to the pending lists for the next
   // command; false when the name is unknown.
   bool ApplyParameterLine(std::string_view line);
@@ -348,10 +350,11 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   std::uint16_t awaited_ = 0;       // the command waited for (0 none)
   bool awaitingResume_ = false;     // a wait mode waits for any 10361
   std::vector<std::uint16_t> givenUp_;  // commands whose answers came too late
-  std::string commandText_;
+  std::string commandText_;      // given with the command, or empty
+  std::string commandTextName_;  // the command file's name of it, or empty
+  std::uint16_t commandTextId_ = 0;
   // Kept between a command file's lines so that a value costs no allocation.
   std::string parameterValue_;
-  std::string commandTextFormat_;
   std::chrono::steady_clock::time_point lastEscapeCheck_{};
   static constexpr unsigned kLinesBetweenClockReads = 64;
   unsigned linesSinceClock_ = 0;

@@ -11,7 +11,6 @@ namespace macro {
 
 namespace {
 
-constexpr unsigned kMsgCommandText = 64202;  // "%s  ID:%u"
 constexpr std::uint16_t kParamPoints = 41000;
 constexpr std::uint16_t kFirstPointVariant = 41038;
 constexpr std::uint16_t kLastPointVariant = 41047;
@@ -154,11 +153,8 @@ StatementResult CMacroRunner::PostProgramCommand(std::string_view nameText) {
     if (stopRequest_) return kProgramEnds;
     return fail();
   }
-  const std::string shown(name.substr(0, kShownNameLimit));
-  char text[128];
-  if (commandTextFormat_.empty()) commandTextFormat_ = platform::ResString(kMsgCommandText, "%s  ID:%u");
-  std::snprintf(text, sizeof(text), commandTextFormat_.c_str(), shown.c_str(), static_cast<unsigned>(id));
-  if (!PostProgramCommand(id, text)) return fail();
+  if (!PostProgramCommand(id)) return fail();
+  if (awaited_ == id) commandTextName_.assign(name.substr(0, kShownNameLimit));
   return kWaitForCommand;
 }
 
