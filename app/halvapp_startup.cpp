@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "commands/edit/recorder.h"
 #include "app/splash.h"
 #include "platform/window/application.h"
 #include "ui/dialogs/about/aboutdialog.h"
@@ -330,6 +331,11 @@ bool CHALVApp::InitInstance() {
   RegisterSurfaceCompletion();
   RegisterHatchCompletion();
   RegisterDimensionCompletion();
+  // The completion's copy into the command file while the recorder records.
+  SetCommandRecorder([](std::FILE* file, std::uint16_t commandId, int argument) {
+    if (CHALVApp* app = HalvApp())
+      recorder::RecordBlock(*app, app->GetCurrentDocument(), file, commandId, argument);
+  });
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();

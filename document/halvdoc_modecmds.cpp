@@ -9,6 +9,7 @@
 #include "app/commandids.h"
 #include "app/commandnames.h"
 #include "app/halvapp.h"
+#include "commands/edit/recorder.h"
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
@@ -277,13 +278,6 @@ void Section(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
 
 // Ends recording. The file is closed here (which flushes it): forgetting it
 // open would lose what was written last and leak the file.
-void EndRecording(CHALVApp& app) {
-  if (app.m_macro.recordFile) std::fclose(app.m_macro.recordFile);
-  app.m_macro.recordFile = nullptr;
-  app.m_macro.recording = false;
-  app.m_macro.recordPaused = false;
-}
-
 std::size_t OpenDrawingCount(const CHALVApp& app) {
   return app.m_pDocTemplate ? app.m_pDocTemplate->DocumentCount() : 0;
 }
@@ -308,7 +302,7 @@ void Close(CHALVDoc& doc, DocCommandEngine& engine) {
     return;
   }
   app->m_wInputLock[0] = 0;
-  EndRecording(*app);
+  // A recording goes on across drawings: Close is one of its commands.
 
   const std::uint16_t origin = CommandOrigin();
   const bool macro = origin == platform::kOriginMacro;
@@ -346,6 +340,8 @@ void Close(CHALVDoc& doc, DocCommandEngine& engine) {
       doc.m_bBusy = false;
     }
     CloseDrawing(*app, doc);
+    // The drawing is gone: the block names the command alone.
+    recorder::RecordIfRecording(*app, nullptr, kCmdClose, 0);
     return;
   }
   engine.Execute(doc, kCmdClose, kFinishImmediate);

@@ -602,13 +602,12 @@ TEST_F(CloseTest, ATextWithAQuestionMarkIsNotSavedAndTheRefusalFreesTheCall) {
   EXPECT_EQ(engine.calls, (Calls{"S10387/8", "E10387/2000"}));
 }
 
-TEST_F(CloseTest, CloseEndsRecordingAndFlushesTheRecordingFile) {
+TEST_F(CloseTest, ARecordingGoesOnAcrossClose) {
   CHALVDoc* doc = Open(1, false);
   ASSERT_NE(doc, nullptr);
   const std::string path = scoped.settingsDir.path() + "/rec.txt";
   std::FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
-  std::fputs("LINE 0,0,10,0\n", file);  // still in the stream's buffer
   app().m_macro.recordFile = file;
   app().m_macro.recording = true;
   app().m_wInputLock = {10301, 0};
@@ -616,11 +615,12 @@ TEST_F(CloseTest, CloseEndsRecordingAndFlushesTheRecordingFile) {
   RecordingEngine engine;
   EXPECT_TRUE(RunModeCommand(*doc, kClose, engine));
   EXPECT_EQ(docs().DocumentCount(), 1u);
-  EXPECT_EQ(app().m_macro.recordFile, nullptr);
-  EXPECT_FALSE(app().m_macro.recording);
+  EXPECT_EQ(app().m_macro.recordFile, file);
+  EXPECT_TRUE(app().m_macro.recording);
   EXPECT_EQ(app().m_wInputLock[0], 0);
-  std::ifstream in(path);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "LINE 0,0,10,0\n");
+  std::fclose(file);
+  app().m_macro.recordFile = nullptr;
+  app().m_macro.recording = false;
 }
 
 TEST_F(CloseTest, DuringPlaybackThePlayerClosesTheDrawingOnceStopped) {
