@@ -871,6 +871,8 @@ int CHALVDoc::AutoSave() {
     return 0;
   }
   m_strAutoSaveFile = path;
+  // The copy may hold changes made after the user declined to save.
+  m_save.declinedToSave = false;
   return 1;
 }
 
