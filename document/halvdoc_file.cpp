@@ -439,6 +439,8 @@ NonStorageOpen OpenAsciiDrawing(CHALVDoc& doc, const std::string& file) {
     case AsciiReadStatus::kIncomplete:
       if (!toldAlready) host.ReportProblem(platform::ResString(kMsgReadIncomplete, kReadIncompleteText));
       return NonStorageOpen::kPartly;
+    case AsciiReadStatus::kCancelled:
+      return NonStorageOpen::kPartly;  // the user knows
     case AsciiReadStatus::kNoMemory:
       break;
   }

@@ -218,7 +218,7 @@ ForeignRead MergeAsciiDrawing(CHALVDoc& doc, const std::string& fileName, std::u
   }
   if (status == AsciiReadStatus::kComplete) return ForeignRead::kComplete;
   if (status == AsciiReadStatus::kNotDrawing) return ForeignRead::kNotDrawing;
-  ReportWithName(kMsgReadIncomplete, kMsgReadIncompleteText, fileName);
+  if (status != AsciiReadStatus::kCancelled) ReportWithName(kMsgReadIncomplete, kMsgReadIncompleteText, fileName);
   return ForeignRead::kPartly;
 }
 

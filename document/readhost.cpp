@@ -1,5 +1,6 @@
 #include "document/readhost.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -8,6 +9,8 @@
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "frame/commandoptiondialog.h"
+#include "frame/mainframe.h"
+#include "frame/progress.h"
 #include "frame/userbreak.h"
 #include "files/recognise.h"
 #include "files/tagstream.h"
@@ -115,7 +118,35 @@ bool DocumentReadHost::CreateCancelStrip(CHALVDoc& doc) {
   return true;
 }
 
+namespace {
+
+ProgressContext MainFrameProgress() {
+  ProgressContext c;
+  if (CMainFrame* frame = AppMainFrame()) {
+    c.statusBar = frame->m_pStatusBar;
+    c.progressBar = frame->m_pProgressBar;
+    c.frame = frame->Window();
+  }
+  return c;
+}
+
+}  // namespace
+
+void DocumentReadHost::ShowReadProgress(CHALVDoc&, std::uint64_t done, std::uint64_t total) {
+  const ProgressContext progress = MainFrameProgress();
+  if (!m_bProgressShown) {
+    BeginProgress(progress);
+    m_bProgressShown = true;
+  }
+  const int percent = total > 0 ? static_cast<int>(std::min(done, total) * 100 / total) : 0;
+  ShowStatusProgress(progress, percent, 100, 0, 100);
+}
+
 void DocumentReadHost::DestroyCancelStrip(CHALVDoc& doc) {
+  if (m_bProgressShown) {
+    EndProgress(MainFrameProgress());
+    m_bProgressShown = false;
+  }
   if (!dynamic_cast<CCancelOptionDialog*>(doc.m_engine.optionBoxes[0])) return;
   doc.DestroyOptionBox(0);
   doc.m_engine.optionBoxes[0] = std::exchange(m_pSetAsideBox, nullptr);

@@ -41,10 +41,14 @@ class DocumentReadHost : public NativeReadHost {
   void DestroyCancelStrip(CHALVDoc& doc) override;
   // Lets the strip's Cancel and the other windows' painting through.
   void PumpMessages() override;
+  // The main frame's progress bar stands in for its status bar from the
+  // first call until the strip goes.
+  void ShowReadProgress(CHALVDoc& doc, std::uint64_t done, std::uint64_t total) override;
 
  private:
   CCommandOptionDialog* m_pSetAsideBox = nullptr;
   bool m_bSetAsideShown = false;
+  bool m_bProgressShown = false;
 };
 
 // What the writer asks for: cached pictures encoded as files and cached

@@ -517,9 +517,23 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   platform::DxfToolkit& toolkit = session.toolkit;
   toolkit.SetOptions(0);
   toolkit.SelectDefaultReaders();
+  // The pass over the file: the bar shows how far it has come, and Cancel
+  // or Esc stops it.
+  toolkit.SetProgress([this](std::uint64_t done, std::uint64_t total) {
+    if (progressDialog) {
+      progressDialog->ShowDlgItem(CProgressDialog::kBarControl, true);
+      progressDialog->UpdateProgress(total > 0 ? static_cast<int>(done * 100 / total) : 0, 100, 0, 100);
+      progressDialog->PumpMessages();
+      if (progressDialog->cancelFlag) cancelRequested = true;
+    }
+    return !cancelRequested;
+  });
   platform::DxfHandle drawing = toolkit.OpenDrawing(path);
+  toolkit.SetProgress({});
+  if (progressDialog) progressDialog->ShowDlgItem(CProgressDialog::kBarControl, false);
   if (!drawing) {
-    m_lastError = toolkit.LastErrorText();
+    // A cancel leaves no message.
+    if (toolkit.LastError() != platform::DxfError::kCancelled) m_lastError = toolkit.LastErrorText();
     return 0;
   }
 

@@ -62,8 +62,17 @@ bool AsciiMemorySource::ReadLine(std::string& line, std::size_t maxChars) {
   return true;
 }
 
-AsciiFileSource::AsciiFileSource(const std::string& path) : m_reader(path) {
+AsciiFileSource::AsciiFileSource(const std::string& path) : m_reader(path), m_path(path) {
   if (m_reader.IsOpen()) m_size = platform::InputFile::Open(path).Size();
+}
+
+std::string_view AsciiFileSource::Head(std::size_t n) {
+  if (m_head.size() < n && m_head.size() < m_size) {
+    const platform::InputFile file = platform::InputFile::Open(m_path);
+    m_head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(n, file.Size())));
+    m_head.resize(file.ReadHead(m_head.data(), m_head.size()));
+  }
+  return std::string_view(m_head).substr(0, n);
 }
 
 bool AsciiFileSource::ReadLine(std::string& line, std::size_t maxChars) {

@@ -82,10 +82,16 @@ class AsciiLineSource {
   // The bytes not read yet, for sizing what the lines will fill (0 when
   // not known).
   virtual std::uint64_t BytesLeft() const { return 0; }
+  // Up to n of the data's first bytes, read without moving on: the readers
+  // look at them before the first line (empty when they cannot be had).
+  virtual std::string_view Head(std::size_t n) = 0;
 
  protected:
   bool m_lastLineEnded = true;
 };
+
+// Bytes of a file's head in which a text drawing's extents line must end.
+inline constexpr std::size_t kTextHeadBytes = 64 * 1024;
 
 // Lines of bytes in memory (tests, fuzzing, the drawings of open windows).
 class AsciiMemorySource final : public AsciiLineSource {
@@ -93,6 +99,7 @@ class AsciiMemorySource final : public AsciiLineSource {
   explicit AsciiMemorySource(std::string_view data) : m_data(data) {}
   bool ReadLine(std::string& line, std::size_t maxChars) override;
   std::uint64_t BytesLeft() const override { return m_data.size() - std::min(m_pos, m_data.size()); }
+  std::string_view Head(std::size_t n) override { return m_data.substr(0, n); }
 
  private:
   std::string_view m_data;
@@ -106,9 +113,12 @@ class AsciiFileSource final : public AsciiLineSource {
   bool IsOpen() const { return m_reader.IsOpen(); }
   bool ReadLine(std::string& line, std::size_t maxChars) override;
   std::uint64_t BytesLeft() const override { return m_size - std::min(m_read, m_size); }
+  std::string_view Head(std::size_t n) override;
 
  private:
   TextLineReader m_reader;
+  std::string m_path;
+  std::string m_head;
   std::string m_piece;
   std::uint64_t m_size = 0;  // when it was opened
   std::uint64_t m_read = 0;

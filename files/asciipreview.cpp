@@ -180,6 +180,9 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
       if (IsDimensionType(type)) TurnDimensionCharactersBack(entity.text);
       if (!IsStorableEntityType(type)) continue;
       FixEntityGeometry(entity, false);
+      // A point no drawer could place (read so, or made so by the fixing
+      // of a text or arc far out): the file is damaged here.
+      if (!std::all_of(entity.points.begin(), entity.points.end(), Finite)) break;
       // Symbol entries carry no links of their own: group, solid and
       // material 0, and a colour index below 1 counts as 1.
       r.group = 0;
@@ -208,6 +211,12 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   // the next reader may try it.
   if (!ok || n < 4 || !Finite(lower) || !Finite(upper)) return false;
   sb::WriteEndMark(block, used);
+  // A definition that fails the checks every definition passes (a unit or
+  // handle that is no number, say) is no symbol.
+  {
+    const platform::MemLockGuard<const std::uint8_t> bytes(block);
+    if (!sb::Validate({bytes.get(), used + sb::kFixedBytes})) return false;
+  }
   // The room the entries did not take is given back.
   // (A shrink that fails leaves the block as it was.)
   if (capacity > used) static_cast<void>(platform::MemReAlloc(block, used + sb::kFixedBytes, platform::kMemMoveable));

@@ -69,6 +69,7 @@ struct CHALVRetrieveAscii::ReadState {
   bool groupsRead = false;
   bool solidsRead = false;
   bool damaged = false;
+  bool cancelled = false;
   std::int32_t firstEntity = 0;
   PointRecord targets[3]{};
   int targetCount = 0;
@@ -116,11 +117,14 @@ void CHALVRetrieveAscii::TakeStoreFailures(std::uint16_t before) {
 
 // ---- Lines shared by every reader -------------------------------------------------------
 
-int CHALVRetrieveAscii::ReadExtentsLine(AsciiLineSource& in, double* values, std::size_t lineChars) {
-  std::string line;
+namespace {
+
+// Reads up to the extents line: the first line of two characters or more
+// that is not the title line. False at the end of the data.
+bool ReadUpToExtentsLine(AsciiLineSource& in, std::string& line, std::size_t lineChars) {
   bool titleSeen = false;
   for (;;) {
-    if (!in.ReadLine(line, lineChars)) return 0;
+    if (!in.ReadLine(line, lineChars)) return false;
     std::string trimmed = line;
     TrimSpaces(trimmed);
     if (trimmed.size() < 2) continue;
@@ -130,8 +134,30 @@ int CHALVRetrieveAscii::ReadExtentsLine(AsciiLineSource& in, double* values, std
       titleSeen = true;
       if (upper.find(kTitleMarker) != std::string::npos) continue;
     }
-    break;
+    return true;
   }
+}
+
+// Whether the data's first bytes may begin a text drawing: its extents line
+// ends within them (or they are all the data) and no zero byte comes
+// before its end. A large file of anything else is so refused after its
+// head, not read to its end line by line.
+bool HeadMayBeTextDrawing(AsciiLineSource& in, std::size_t lineChars) {
+  const std::uint64_t size = in.BytesLeft();
+  const std::string_view head = in.Head(kTextHeadBytes);
+  AsciiMemorySource lines(head);
+  std::string line;
+  if (!ReadUpToExtentsLine(lines, line, lineChars)) return false;
+  const std::size_t used = head.size() - static_cast<std::size_t>(lines.BytesLeft());
+  const bool ended = lines.BytesLeft() > 0 || head.ends_with('\n') || head.size() >= size;
+  return ended && head.substr(0, used).find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+int CHALVRetrieveAscii::ReadExtentsLine(AsciiLineSource& in, double* values, std::size_t lineChars) {
+  std::string line;
+  if (!HeadMayBeTextDrawing(in, lineChars) || !ReadUpToExtentsLine(in, line, lineChars)) return 0;
   const int n = ParseStrict(line, std::span<double>(values, 8));
   if (n >= 4) m_bFile2D = n < 7;
   return n;
@@ -817,6 +843,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
   bool fitNeeded = false;
   PointRecord fitLower{}, fitUpper{};
   double ext[8] = {};
+  const std::uint64_t total = in.BytesLeft();  // of the whole file, for the progress
   const int n = ReadExtentsLine(in, ext, kLineChars);
   if (n < 4) {
     status = AsciiReadStatus::kNotDrawing;
@@ -849,10 +876,23 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
       mt.ComputeRotations(false);
     }
 
+    // A long read keeps the window answering: the status bar shows how far
+    // it has come, and the cancel strip's button (or Esc) stops it.
+    const bool strip = m_wCommand != kCmdPaste && m_pHost->CreateCancelStrip(m_doc);
+    unsigned sincePoll = 0;
     std::string line;
     double f[kLineNumbers];
     RecordHeader header;
     while (ReadRecordHeader(in, line, f, header)) {
+      if (strip && ++sincePoll == kRecordsPerProgress) {
+        sincePoll = 0;
+        if (total >= kReadProgressFromBytes) m_pHost->ShowReadProgress(m_doc, total - in.BytesLeft(), total);
+        m_pHost->PumpMessages();
+        if (m_pHost->CancelRequested()) {
+          st.cancelled = true;
+          break;
+        }
+      }
       const int code = header.code;
       const long long count = header.count;
       const int k = header.n;
@@ -903,6 +943,7 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
         break;
       }
     }
+    if (strip) m_pHost->DestroyCancelStrip(m_doc);
     if (st.gridOpen) {
       DropReadEntitiesFrom(m_doc, st.gridFirstEntity);
       st.damaged = true;
@@ -929,11 +970,11 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
     m_pHost->ReportProblem(m_outOfRange.Message());
     st.damaged = true;
   }
-  if (st.damaged) {
+  if (st.damaged || st.cancelled) {
     // A drawing not read whole stays marked modified: a save must not pass
     // for saving the original.
     m_doc.SetModifiedFlag(true);
-    return AsciiReadStatus::kIncomplete;
+    return st.cancelled ? AsciiReadStatus::kCancelled : AsciiReadStatus::kIncomplete;
   }
   m_doc.SetModifiedFlag(false);
   return AsciiReadStatus::kComplete;

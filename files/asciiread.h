@@ -42,6 +42,7 @@ enum class AsciiReadStatus {
   kIncomplete,  // the file ended inside a record, or the document refused
                 // entities (a table full, memory short): what was read stays
   kNoMemory,    // no work memory: nothing was read
+  kCancelled,   // the user stopped the read: what was read stays
 };
 
 // Overflow bits of a read, each reported once (messages 64046 to 64051).

@@ -146,6 +146,7 @@ void NativeReadHost::EndWaitCursor() {}
 bool NativeReadHost::CreateCancelStrip(CHALVDoc&) { return false; }
 void NativeReadHost::DestroyCancelStrip(CHALVDoc&) {}
 void NativeReadHost::PumpMessages() {}
+void NativeReadHost::ShowReadProgress(CHALVDoc&, std::uint64_t, std::uint64_t) {}
 bool NativeReadHost::CancelRequested() {
   const CHALVApp* app = HalvApp();
   return app && app->m_pMainWnd && app->m_pMainWnd->m_nBreak != 0;
@@ -265,9 +266,15 @@ NativeReadStatus CRetrieveBinary::ReadDrawing(TagSource& in, const PointRecord* 
 
 ReadStop CRetrieveBinary::ReadLoop(TagSource& in, std::span<PointRecord> work, ReadState& st) {
   if (!ReadFirstTag(in)) return ReadStop::kEndOfData;
+  const bool showProgress = in.TotalBytes() >= kReadProgressFromBytes;
+  unsigned sinceProgress = 0;
   for (bool first = true;; first = false) {
     if (!first && !ReadTag(in)) return ReadStop::kEndOfData;
     if (st.stripMade && !m_bContainer) {
+      if (showProgress && ++sinceProgress == kRecordsPerProgress) {
+        sinceProgress = 0;
+        m_pHost->ShowReadProgress(m_doc, in.TakenBytes(), in.TotalBytes());
+      }
       m_pHost->PumpMessages();
       if (m_pHost->CancelRequested()) return ReadStop::kCancel;
     }

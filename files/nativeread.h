@@ -147,6 +147,11 @@ void ScaleInsertPreview(InsertPreviewBlock& preview, double q);
 // a read uses. The defaults do what a document without views, caches or a
 // window can do: nothing is drawn, no linked file is found or loaded, and
 // symbol and picture data read from a drawing are dropped.
+inline constexpr std::uint64_t kReadProgressFromBytes = std::uint64_t{4} << 20;
+// Records or tags a read passes between two looks at the user (progress,
+// cancel).
+inline constexpr unsigned kRecordsPerProgress = 256;
+
 class NativeReadHost {
  public:
   virtual ~NativeReadHost() = default;
@@ -194,6 +199,10 @@ class NativeReadHost {
   virtual void DestroyCancelStrip(CHALVDoc& doc);
   virtual void PumpMessages();
   virtual bool CancelRequested();
+  // How far a read of known size has come (while a cancel strip stands; its
+  // end ends the showing). Reads of fewer than kReadProgressFromBytes show
+  // none: the bars would only flicker.
+  virtual void ShowReadProgress(CHALVDoc& doc, std::uint64_t done, std::uint64_t total);
   // True when entities are drawn as they are read.
   virtual bool DrawWhileLoading();
   virtual bool HasView();

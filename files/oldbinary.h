@@ -300,6 +300,8 @@ class OldBinaryFileSource : public TagSource {
  public:
   explicit OldBinaryFileSource(const std::string& path) : file_(platform::InputFile::Open(path)) {}
   bool IsOpen() const { return file_.IsOpen(); }
+  std::uint64_t TotalBytes() const override { return file_.Size(); }
+  std::uint64_t TakenBytes() const override { return offset_ - Available(); }
 
  protected:
   bool Refill() override;

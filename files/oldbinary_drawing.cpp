@@ -153,6 +153,8 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
 
   enum class Stop { kEnd, kShort, kCancel, kOverflow };
   Stop stop = Stop::kEnd;
+  const bool showProgress = in.TotalBytes() >= kReadProgressFromBytes;
+  unsigned sinceProgress = 0;
   for (;;) {
     if (m_wOverflow != 0) {
       ReportReadOverflow(m_wOverflow);
@@ -161,6 +163,10 @@ OldBinaryReadStatus CHALVRetrieveBinary::ReadDrawing(TagSource& in, const PointR
       break;
     }
     if (st.stripMade) {
+      if (showProgress && ++sinceProgress == kRecordsPerProgress) {
+        sinceProgress = 0;
+        m_pHost->ShowReadProgress(m_doc, in.TakenBytes(), in.TotalBytes());
+      }
       m_pHost->PumpMessages();
       if (m_pHost->CancelRequested()) {
         stop = Stop::kCancel;
@@ -377,7 +383,15 @@ bool CHALVRetrieveBinary::HandleEntity(TagSource& in, OldBinaryReading& st, int 
     st.points[static_cast<std::size_t>(i)] = p;
   }
   const int finalType = r.entityType;
-  if (finalType == kEntCircleArc && st.merge.active) FitArcEndToRadius(st.points.data(), count);
+  if (finalType == kEntCircleArc && st.merge.active) {
+    FitArcEndToRadius(st.points.data(), count);
+    // An arc far out may have a radius no double holds: its fitted end is
+    // then no number, and the file is damaged here as well.
+    for (int i = 0; i < count; ++i) {
+      const PointRecord& p = st.points[static_cast<std::size_t>(i)];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    }
+  }
   // Beyond the coordinates the drawing holds: the entity is left out and
   // named at the end; the read goes on.
   if (!std::all_of(st.points.begin(), st.points.begin() + count, [](const PointRecord& p) { return InCoordinateRange(p); })) {

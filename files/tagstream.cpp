@@ -125,6 +125,14 @@ bool StreamTagSink::WriteBytes(const void* data, std::size_t size) {
   return stream_.Write(data, size) == platform::StorageError::kOk;
 }
 
+StreamTagSource::StreamTagSource(platform::Stream& stream)
+    : stream_(stream), start_(stream.Position()), total_(stream.Size() > start_ ? stream.Size() - start_ : 0) {}
+
+std::uint64_t StreamTagSource::TakenBytes() const {
+  const std::uint64_t read = stream_.Position() > start_ ? stream_.Position() - start_ : 0;
+  return read > Available() ? read - Available() : 0;
+}
+
 bool StreamTagSource::Refill() {
   if (piece_.empty()) {
     try {

@@ -82,6 +82,10 @@ class TagSource {
   }
   // Reads and discards `size` bytes; true when all of them were there.
   bool Discard(std::uint64_t size);
+  // The bytes the source holds in all and those taken so far, for the
+  // progress of a long read; a source that does not know gives 0 for both.
+  virtual std::uint64_t TotalBytes() const { return 0; }
+  virtual std::uint64_t TakenBytes() const { return 0; }
   // The next `size` bytes in place, consumed, when the window holds them
   // all; nullptr (and nothing consumed) when it does not.
   const std::uint8_t* TakeInPlace(std::size_t size) {
@@ -152,6 +156,8 @@ class MemoryTagSource : public TagSource {
     SetReadWindow(data.data(), data.data() + data.size());
   }
   std::size_t position() const { return static_cast<std::size_t>(ReadWindowPosition() - data_.data()); }
+  std::uint64_t TotalBytes() const override { return data_.size(); }
+  std::uint64_t TakenBytes() const override { return position(); }
 
  private:
   std::span<const std::uint8_t> data_;
@@ -174,7 +180,9 @@ class StreamTagSink : public TagSink {
 // stopped reading ahead, not where its reader stopped.
 class StreamTagSource : public TagSource {
  public:
-  explicit StreamTagSource(platform::Stream& stream) : stream_(stream) {}
+  explicit StreamTagSource(platform::Stream& stream);
+  std::uint64_t TotalBytes() const override { return total_; }
+  std::uint64_t TakenBytes() const override;
 
  protected:
   bool Refill() override;
@@ -182,6 +190,8 @@ class StreamTagSource : public TagSource {
  private:
   static constexpr std::size_t kPieceBytes = 64 * 1024;
   platform::Stream& stream_;
+  std::uint64_t start_ = 0;  // the stream's position when the source was made
+  std::uint64_t total_ = 0;  // bytes from there to the stream's end
   std::vector<std::uint8_t> piece_;
 };
 

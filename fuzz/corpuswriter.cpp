@@ -2,6 +2,7 @@
 // writers: fuzz_corpus_writer <corpus folder> [<hatch pattern file>] fills
 // <corpus folder>/<target>/ with small valid inputs of each target.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "document/animkeys.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
+#include "exchange/export.h"
 #include "files/asciiwrite.h"
 #include "files/nativewrite.h"
 #include "files/recognise.h"
@@ -295,10 +297,100 @@ void WriteAsciiDrawings() {
     CHALVSaveAscii writer(doc, nullptr, switches);
     if (!writer.WriteDrawing(out, false)) std::exit(1);
     for (const char* target :
-         {"fuzz_ascii_drawing", "fuzz_ascii_extents", "fuzz_ascii_symbol", "fuzz_ascii_thumbnail"}) {
+         {"fuzz_ascii_drawing", "fuzz_ascii_extents", "fuzz_ascii_symbol", "fuzz_ascii_thumbnail", "fuzz_open"}) {
       Put(target, v.name, out.Text());
     }
   }
+  // The flat projection File Save As writes under ".hv2": File Open reads
+  // it as well.
+  ascii::AsciiStringSink flat;
+  CHALVView view(&doc);
+  CHALVSaveAscii writer(doc, &view, NativeSaveSwitches::FromApp(HalvApp()));
+  if (!writer.WriteDrawing(flat, true)) std::exit(1);
+  for (const char* target :
+       {"fuzz_ascii_drawing", "fuzz_ascii_extents", "fuzz_ascii_symbol", "fuzz_ascii_thumbnail", "fuzz_open"}) {
+    Put(target, "mixed.hv2", flat.Text());
+  }
+}
+
+// Inputs that found faults, as their targets' seeds, so that every run of
+// the targets goes over them again.
+void WriteReproducers() {
+  // Two sections whose names differ only in case are one section.
+  Put("fuzz_settings", "repro-sections-by-case", std::string("[a]\n[A]"));
+  // An arc whose radius overflows once its end is fitted to it.
+  Put("fuzz_ascii_symbol", "repro-arc-overflow", std::string("0 0 1 1\n16 3\n0 0\n1e308 0\n8 3"));
+  // The lines' DWG file whose object map moves three times by 2^62 - 1,
+  // its last byte odd so that the target makes its CRCs right.
+  Bytes dwg = FileBytes((gCorpus / "fuzz_dwg" / "lines.dwg").string());
+  const auto le32 = [&](std::size_t at) {
+    return std::uint32_t{dwg[at]} | std::uint32_t{dwg[at + 1]} << 8 | std::uint32_t{dwg[at + 2]} << 16 |
+           std::uint32_t{dwg[at + 3]} << 24;
+  };
+  const std::uint32_t sections = le32(0x15);
+  for (std::uint32_t i = 0; i < sections; ++i) {
+    const std::size_t locator = 0x19 + 9 * std::size_t{i};
+    if (dwg[locator] != 2) continue;
+    std::size_t at = le32(locator + 1);
+    Bytes entries;
+    for (int k = 0; k < 3; ++k) {
+      entries.push_back(0x01);                  // the handle's step
+      entries.insert(entries.end(), 8, 0xFF);   // the move: 62 bits set
+      entries.push_back(0x3F);
+    }
+    const std::size_t length = 2 + entries.size();
+    dwg[at] = static_cast<std::uint8_t>(length >> 8);
+    dwg[at + 1] = static_cast<std::uint8_t>(length);
+    std::copy(entries.begin(), entries.end(), dwg.begin() + static_cast<std::ptrdiff_t>(at + 2));
+    at += length;
+    const std::uint8_t closing[] = {0, 0, 0, 2, 0, 0};  // the CRC, then the empty closing section
+    std::copy(std::begin(closing), std::end(closing), dwg.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  dwg.back() |= 1;
+  Put("fuzz_dwg", "repro-object-map-overflow", dwg);
+  // An old binary drawing (2-D, doubles) whose extents are 1e-10 wide and
+  // whose arc has a radius of 1e150: merged at two targets 10 apart, the
+  // fitting of the arc's end overflows. Cut after the arc, as the
+  // minimising left it.
+  const Bytes arc = {
+      0xE8, 0x03, 0x04, 0x00, 0x08, 0x00, 0xB0, 0x04, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xBB, 0xBD, 0xD7, 0xD9, 0xDF, 0x7C,
+      0xDB, 0x3D, 0xBB, 0xBD, 0xD7, 0xD9, 0xDF, 0x7C, 0xDB, 0x3D, 0x10, 0x00, 0x1E, 0x00, 0x03, 0x00,
+      0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF,
+      0xFF, 0x00, 0xF0, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0xAF, 0x96, 0x50, 0x2E, 0x35, 0x8D, 0x13, 0x5F, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0xAF, 0x96, 0x50, 0x2E, 0x35, 0x8D, 0x13, 0x5F,
+  };
+  Put("fuzz_oldbinary_drawing", "repro-merged-arc-overflow", arc);
+}
+
+// The mixed drawing as the exports write it: DXF and DWG (with the
+// toolkit's data file and line-type template, which lie beside the hatch
+// pattern file) and a Windows metafile.
+void WriteExports(const std::string& hatchFile) {
+  const fs::path resources = fs::path(hatchFile).parent_path();
+  fuzzsupport::FuzzApp& fuzz = fuzzsupport::Application();
+  CHALVDoc doc;
+  BuildMixedDrawing(doc);
+  CHVExport exporter(&doc);
+  const struct {
+    const char* target;
+    const char* name;
+    bool dwg;
+  } files[] = {{"fuzz_dxf_ascii", "mixed-export.dxf", false}, {"fuzz_dwg", "mixed-export.dwg", true}};
+  for (const auto& f : files) {
+    const std::string path = fuzz.dir.File(f.name);
+    if (!exporter.ExportDwgDxfFile(path, f.dwg, (resources / "adinit.dat").string(),
+                                   (resources / "adinit.dwg").string())) {
+      std::fprintf(stderr, "%s: %s\n", f.name, exporter.LastError().c_str());
+      std::exit(1);
+    }
+    Put(f.target, f.name, FileBytes(path));
+  }
+  const std::string wmf = fuzz.dir.File("mixed-export.wmf");
+  if (!exporter.ExportWmfFile(wmf, nullptr)) std::exit(1);
+  Put("fuzz_wmf", "mixed-export.wmf", FileBytes(wmf));
 }
 
 // DWG files from the DWG writer: lines on two layers, and a block with an
@@ -366,7 +458,9 @@ int main(int argc, char** argv) {
   WriteAnimation();
   WriteViewLayouts();
   WriteAsciiDrawings();
+  WriteExports(argv[2]);
   WriteDwgFiles();
+  WriteReproducers();
   WriteTips();
   WriteDigitizerMenus();
   return 0;

@@ -84,9 +84,13 @@ void RepairCrcs(std::vector<std::uint8_t>& b) {
         for (std::size_t p = s + 2; p < s + length;) {
           std::int64_t step = 0, move = 0;
           if (!ModularChar(b, p, s + length, step, false) || !ModularChar(b, p, s + length, move, true)) break;
-          location += move;
           (void)step;
-          if (location < 0 || static_cast<std::uint64_t>(location) + 2 > b.size()) continue;
+          // The reader refuses a file with an object outside it, so the
+          // walk stops there too: the sum stays within the file's size
+          // (a modular char may hold up to 2^62).
+          if (move < -location || move > static_cast<std::int64_t>(b.size()) - location) break;
+          location += move;
+          if (static_cast<std::uint64_t>(location) + 2 > b.size()) continue;
           // The object: its modular-short size, data, CRC.
           std::size_t o = static_cast<std::size_t>(location), objectSize = 0;
           for (unsigned shift = 0; shift < 30 && o + 2 <= b.size(); shift += 15) {

@@ -1,13 +1,19 @@
 // The settings file: HALV97.INI as the program loads it at start-up, and
 // the sectioned settings file underneath. A value written must read back,
 // and writing or removing it leaves every other value as it was.
+//
+// Sections and keys match without regard to case: "[Units]" and "[UNITS]"
+// name one section (the first of them in the file), so values are compared
+// by the names as the reader folds them.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "fuzzsupport.h"
 #include "platform/system/profile.h"
@@ -16,13 +22,22 @@ namespace {
 
 using Values = std::map<std::pair<std::string, std::string>, std::string>;
 
-// Every value the file's sections and keys lead to, as the readers see it.
+// A name as the reader compares it (ASCII letters only are folded).
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Every value the file's sections and keys lead to, as the readers see it,
+// by folded names.
 Values AllValues(const std::string& path) {
   const platform::ProfileFile file(path);
   Values values;
   for (const std::string& section : file.ReadSections())
     for (const std::string& key : file.ReadKeys(section))
-      values[{section, key}] = file.ReadString(section, key, "\x01missing");
+      values[{Folded(section), Folded(key)}] = file.ReadString(section, key, "\x01missing");
   return values;
 }
 
@@ -49,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(platform::ProfileWriteString(section, kProbeKey, kProbeValue, path));
   FUZZ_CHECK(platform::ProfileReadString(section, kProbeKey, "", path) == kProbeValue);
   Values written = AllValues(path);
-  written.erase({section, kProbeKey});
+  written.erase({Folded(section), Folded(kProbeKey)});
   FUZZ_CHECK(written == before);
 
   FUZZ_CHECK(platform::ProfileWriteString(section, kProbeKey, std::nullopt, path));

@@ -15,11 +15,13 @@
 // is ever built. Every count, length and value is checked; a damaged file
 // gives "not a valid DXF file (line N: ...)" as the last error and no handle.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dwg/dxfgroups.h"
 #include "platform/storage/filebytes.h"
 
 namespace platform {
@@ -122,7 +124,18 @@ enum class DxfError {
   kWriteFailed,       // the file could not be written
   kNoRecord,          // a lookup found nothing
   kRefused,           // a record or entity could not be added
+  kCancelled,         // the progress call stopped the open
 };
+
+// Bytes of a file's head that tell what it is, and the largest DXF file
+// held in memory whole; a larger one is read a window at a time.
+inline constexpr std::size_t kDxfHeadBytes = 64 * 1024;
+inline constexpr std::uint64_t kDxfHeldFileBytes = std::uint64_t{64} << 20;
+// Why the head of a file is no DXF or DWG file's (empty when it may be
+// one): an ASCII file's first line that is not blank must hold no zero
+// byte and end within the head (unless the head is the whole file). line
+// is that line's number.
+std::string_view DxfHeadProblem(std::string_view head, bool whole, long& line);
 
 // The toolkit: started for one import or export and stopped after it.
 class DxfToolkit {
@@ -137,7 +150,8 @@ class DxfToolkit {
   void SetOptions(int optionWord) { m_options = optionWord; }
   void SelectDefaultReaders() { m_defaultReaders = true; }
 
-  // Drawings. Open tells DWG, ASCII and binary DXF apart by content.
+  // Drawings. Open tells DWG, ASCII and binary DXF apart by content: a
+  // file whose head is neither is refused before the rest is read.
   DxfHandle OpenDrawing(const std::string& path);
   DxfHandle OpenDrawingBytes(std::string bytes);
   DxfHandle OpenDrawingBytes(FileBytes bytes);
@@ -165,7 +179,22 @@ class DxfToolkit {
 
   void Fail(DxfError code, std::string text = {});
 
+  // Called now and then while an open makes its pass over the file, with
+  // the bytes passed and the file's size; false stops the open
+  // (kCancelled). Empty: no calls.
+  void SetProgress(std::function<bool(std::uint64_t done, std::uint64_t total)> progress) {
+    m_progress = std::move(progress);
+  }
+  // A DXF file of more than largestHeld bytes is read a window of about
+  // windowBytes at a time (kDxfHeldFileBytes and kDxfWindowBytes unless set).
+  void SetStreamLimits(std::uint64_t largestHeld, std::size_t windowBytes) {
+    m_largestHeld = largestHeld;
+    m_windowBytes = windowBytes;
+  }
+
  private:
+  // Makes the pass over the drawing's source; null (and the error) when it fails.
+  DxfHandle Scan(DxfHandle drawing);
   struct Defaults {
     DxfHeader header;
     DxfTableRecord layer;
@@ -177,6 +206,9 @@ class DxfToolkit {
   int m_options = 0;
   DxfError m_error = DxfError::kNone;
   std::string m_errorText;
+  std::function<bool(std::uint64_t, std::uint64_t)> m_progress;
+  std::uint64_t m_largestHeld = kDxfHeldFileBytes;
+  std::size_t m_windowBytes = kDxfWindowBytes;
   Defaults m_defaults;
   friend bool ReadDxfDefaults(std::string_view text, DxfToolkit::Defaults& out, std::string& error);
 };

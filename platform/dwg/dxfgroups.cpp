@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/dwg/dxfdrawing.h"
+#include "platform/storage/inputfile.h"
 
 namespace platform {
 
@@ -161,8 +162,13 @@ T ReadLittle(const char* p) {
 
 }  // namespace
 
-DxfGroupReader::DxfGroupReader(std::string_view bytes, DxfForm form) : m_bytes(bytes), m_form(form) {
+DxfGroupReader::DxfGroupReader(std::string_view bytes, DxfForm form) : DxfGroupReader(bytes, nullptr, form) {}
+
+DxfGroupReader::DxfGroupReader(std::string_view bytes, const InputFile* file, DxfForm form, std::size_t windowBytes)
+    : m_bytes(file ? std::string_view() : bytes), m_file(file), m_size(file ? file->Size() : bytes.size()),
+      m_windowBytes(std::max<std::size_t>(windowBytes, 1)), m_form(form) {
   if (form == DxfForm::kBinary) {
+    Fill(kDxfBinarySentinel.size() + 2);
     if (m_bytes.substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel) m_pos = kDxfBinarySentinel.size();
     // The first group is 0 SECTION: two code bytes give 00 00, one gives 00 'S'.
     m_twoByteCodes = !(m_pos + 1 < m_bytes.size() && m_bytes[m_pos] == 0 && m_bytes[m_pos + 1] == 'S');
@@ -171,15 +177,47 @@ DxfGroupReader::DxfGroupReader(std::string_view bytes, DxfForm form) : m_bytes(b
 
 void DxfGroupReader::Fail(long line, std::string_view what) const { throw DxfFormatError(DxfInvalidMessage(line, what)); }
 
-DxfGroupReader::Mark DxfGroupReader::Position() const { return Mark{m_pos, m_line}; }
+bool DxfGroupReader::Load(std::size_t need) {
+  const std::uint64_t at = m_base + m_pos;
+  if (at >= m_size) return false;
+  // The window starts at the group being read when that is near, so that
+  // giving the group back costs no reading.
+  std::uint64_t start = at;
+  if (m_lastMark.offset >= m_base && m_lastMark.offset <= at && at - m_lastMark.offset < m_windowBytes / 2)
+    start = m_lastMark.offset;
+  const std::uint64_t want = std::max<std::uint64_t>(m_windowBytes, (at - start) + need);
+  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(want, m_size - start));
+  m_window.resize(length);
+  // The file may have shrunk since it was opened.
+  if (!m_file->ReadAt(start, m_window.data(), length))
+    throw DxfFormatError("not a valid DXF file (line " + std::to_string(m_line) + ": the file could not be read)");
+  m_bytes = m_window;
+  m_base = start;
+  m_pos = static_cast<std::size_t>(at - start);
+  return m_bytes.size() - m_pos >= need;
+}
+
+void DxfGroupReader::ReportProgress() {
+  const std::uint64_t at = m_base + m_pos;
+  m_nextReport = at + kDxfProgressStep;
+  m_progress(at, m_size);
+}
 
 void DxfGroupReader::Seek(const Mark& mark) {
-  m_pos = mark.offset;
+  if (mark.offset >= m_base && mark.offset - m_base <= m_bytes.size()) {
+    m_pos = static_cast<std::size_t>(mark.offset - m_base);
+  } else {
+    // Outside the window: the next read loads the window there.
+    m_base = mark.offset;
+    m_bytes = {};
+    m_pos = 0;
+  }
   m_line = mark.line;
 }
 
 bool DxfGroupReader::Next(DxfGroup& out) {
-  m_lastMark = Mark{m_pos, m_line};
+  m_lastMark = Position();
+  if (m_progress && m_lastMark.offset >= m_nextReport) ReportProgress();
   return m_form == DxfForm::kAscii ? NextAscii(out) : NextBinary(out);
 }
 
@@ -187,20 +225,34 @@ void DxfGroupReader::Require(DxfGroup& out) {
   if (!Next(out)) Fail(m_line, "the file ends early");
 }
 
-std::string_view DxfGroupReader::AsciiLine() {
-  const char* const begin = m_bytes.data() + m_pos;
-  const std::size_t left = m_bytes.size() - m_pos;
+std::size_t DxfGroupReader::LineLength() {
   // Most lines are short: looking at their bytes costs less than a call.
   constexpr std::size_t kShortLine = 32;
+  Fill(kShortLine + 1);
+  const char* begin = m_bytes.data() + m_pos;
+  std::size_t left = m_bytes.size() - m_pos;
   const std::size_t near = std::min(left, kShortLine);
   std::size_t length = 0;
   while (length < near && begin[length] != '\n') ++length;
-  const char* newline = length < near ? begin + length : nullptr;
-  if (!newline && left > kShortLine) {
-    newline = static_cast<const char*>(std::memchr(begin + kShortLine, '\n', left - kShortLine));
-    length = newline ? static_cast<std::size_t>(newline - begin) : left;
+  if (length < near) return length;
+  std::size_t searched = near;
+  for (;;) {
+    const void* newline = std::memchr(begin + searched, '\n', left - searched);
+    if (newline) return static_cast<std::size_t>(static_cast<const char*>(newline) - begin);
+    searched = left;
+    if (searched > kDxfMaxLineBytes) Fail(m_line, "a line is too long");
+    // The line goes on past the window: a larger one from its start.
+    if (!Fill(left + m_windowBytes) && m_bytes.size() - m_pos == left) return left;  // the data ends
+    begin = m_bytes.data() + m_pos;
+    left = m_bytes.size() - m_pos;
   }
-  m_pos += newline ? length + 1 : length;
+}
+
+std::string_view DxfGroupReader::AsciiLine() {
+  std::size_t length = LineLength();
+  const char* const begin = m_bytes.data() + m_pos;
+  const bool ended = length < m_bytes.size() - m_pos;  // a line feed follows
+  m_pos += ended ? length + 1 : length;
   ++m_line;
   if (length > 0 && begin[length - 1] == '\r') --length;
   return std::string_view(begin, length);
@@ -210,6 +262,7 @@ bool DxfGroupReader::ReadPlainCodeLine(int& code) {
   // Up to four digits after blanks, then the line's end: any other line
   // (a blank line, tabs, a sign, trailing blanks) takes the full read.
   constexpr std::ptrdiff_t kMaxDigits = 4;
+  Fill(16);
   const char* const start = m_bytes.data() + m_pos;
   const char* const end = m_bytes.data() + m_bytes.size();
   const char* p = start;
@@ -248,7 +301,7 @@ class ChecksOnlyScope {
 bool DxfGroupReader::SkipToGroupZero() {
   bool paper = false;
   for (;;) {
-    const Mark start{m_pos, m_line};
+    const Mark start = Position();
     if (m_form == DxfForm::kAscii) {
       // The usual forms are checked here without making a group; anything
       // else is read again from its start by Next, which judges it.
@@ -260,7 +313,7 @@ bool DxfGroupReader::SkipToGroupZero() {
           return paper;
         }
         const std::int8_t type = TypeOfCode(code);
-        if (type != kNoType && m_pos < m_bytes.size()) {
+        if (type != kNoType && Fill(1)) {
           const std::string_view value = AsciiLine();
           bool plain = true;
           switch (static_cast<DxfValueType>(type)) {
@@ -301,14 +354,14 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
   } else {
     // Blank lines (blanks, tabs and returns only) are passed over; after
     // the last group they end the file as well.
-    while (m_pos < m_bytes.size()) {
-      std::size_t at = m_pos;
-      while (at < m_bytes.size() && (m_bytes[at] == ' ' || m_bytes[at] == '\t' || m_bytes[at] == '\r')) ++at;
-      if (at < m_bytes.size() && m_bytes[at] != '\n') break;
-      m_pos = at < m_bytes.size() ? at + 1 : at;
+    while (Fill(1)) {
+      const std::size_t length = LineLength();
+      if (std::string_view(m_bytes.data() + m_pos, length).find_first_not_of(" \t\r") != std::string_view::npos)
+        break;
+      m_pos += length < m_bytes.size() - m_pos ? length + 1 : length;
       ++m_line;
     }
-    if (m_pos >= m_bytes.size()) return false;
+    if (!Fill(1)) return false;
     out.line = m_line;
     if (!ParseInteger(AsciiLine(), code)) Fail(out.line, "bad group code");
   }
@@ -316,7 +369,7 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
   if (typeCode == kNoType) Fail(out.line, "unknown group code " + std::to_string(code));
   const auto type = static_cast<DxfValueType>(typeCode);
   out.code = static_cast<int>(code);
-  if (m_pos >= m_bytes.size()) Fail(out.line, "group " + std::to_string(code) + " has no value");
+  if (!Fill(1)) Fail(out.line, "group " + std::to_string(code) + " has no value");
   const std::string_view value = AsciiLine();
   const long valueLine = m_line - 1;
   switch (type) {
@@ -344,10 +397,10 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
 }
 
 bool DxfGroupReader::NextBinary(DxfGroup& out) {
-  if (m_pos >= m_bytes.size()) return false;
+  if (!Fill(1)) return false;
   out.line = m_line;
   const auto need = [&](std::size_t n) {
-    if (m_bytes.size() - m_pos < n) Fail(out.line, "the file ends early");
+    if (!Fill(n)) Fail(out.line, "the file ends early");
   };
   int code = 0;
   if (m_twoByteCodes) {
@@ -368,8 +421,14 @@ bool DxfGroupReader::NextBinary(DxfGroup& out) {
   const auto type = static_cast<DxfValueType>(typeCode);
   switch (type) {
     case DxfValueType::kString: {
-      const std::size_t end = m_bytes.find('\0', m_pos);
-      if (end == std::string_view::npos) Fail(out.line, "the file ends early");
+      std::size_t end = m_bytes.find('\0', m_pos);
+      while (end == std::string_view::npos) {
+        const std::size_t searched = m_bytes.size() - m_pos;
+        if (searched > kDxfMaxLineBytes) Fail(out.line, "a string is too long");
+        if (!Fill(searched + m_windowBytes) && m_bytes.size() - m_pos == searched)
+          Fail(out.line, "the file ends early");
+        end = m_bytes.find('\0', m_pos + searched);
+      }
       out.text = m_bytes.substr(m_pos, end - m_pos);
       m_pos = end + 1;
       break;

@@ -3,18 +3,39 @@
 // time from ASCII or binary DXF bytes, every value checked against the type
 // its code stands for. A damaged group throws DxfFormatError with the line
 // of its code (for binary files the line an ASCII file would have).
+//
+// The bytes are either all in memory or read from a file a window at a time
+// (a file too large to hold): the reader then keeps about kDxfWindowBytes of
+// it, and a group's text stays valid only up to the reader's next call.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+class InputFile;
+
 class DxfFormatError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Thrown through the reader by a progress call that stops the reading.
+class DxfCancelled : public std::runtime_error {
+ public:
+  DxfCancelled() : std::runtime_error("cancelled") {}
+};
+
+// Bytes a streaming reader reads at a time.
+inline constexpr std::size_t kDxfWindowBytes = std::size_t{1} << 20;
+// A line (ASCII) or string (binary) longer than this is damage: no writer
+// puts out such a line, and looking for its end would take the whole file.
+inline constexpr std::size_t kDxfMaxLineBytes = std::size_t{1} << 20;
+// Bytes between two progress calls.
+inline constexpr std::uint64_t kDxfProgressStep = std::uint64_t{1} << 20;
 
 enum class DxfValueType { kString, kReal, kInt16, kInt32, kInt64, kBool, kBinary };
 
@@ -40,6 +61,17 @@ class DxfGroupReader {
  public:
   // bytes outlive the reader. A binary file starts after its sentinel.
   DxfGroupReader(std::string_view bytes, DxfForm form);
+  // Reads the file (which outlives the reader) a window of about
+  // windowBytes at a time when it is given, else the bytes.
+  DxfGroupReader(std::string_view bytes, const InputFile* file, DxfForm form,
+                 std::size_t windowBytes = kDxfWindowBytes);
+  DxfGroupReader(const DxfGroupReader&) = delete;
+  DxfGroupReader& operator=(const DxfGroupReader&) = delete;
+  // Called with the offset reached and the size about every
+  // kDxfProgressStep bytes; it may throw (DxfCancelled) to stop the reading.
+  void SetProgress(std::function<void(std::uint64_t done, std::uint64_t total)> progress) {
+    m_progress = std::move(progress);
+  }
   // The next group; false at the end of the bytes (a file may end after EOF
   // without more). Throws DxfFormatError on a damaged group.
   bool Next(DxfGroup& out);
@@ -52,7 +84,7 @@ class DxfGroupReader {
     std::size_t offset = 0;
     long line = 1;
   };
-  Mark Position() const;
+  Mark Position() const { return Mark{static_cast<std::size_t>(m_base + m_pos), m_line}; }
   void Seek(const Mark& mark);
   [[noreturn]] void Fail(long line, std::string_view what) const;
   // Passes over the groups up to the next group 0, which is left unread
@@ -68,10 +100,27 @@ class DxfGroupReader {
   bool NextAscii(DxfGroup& out);
   bool NextBinary(DxfGroup& out);
   std::string_view AsciiLine();
+  // The length of the line at the position (without its line feed), which
+  // is then in the window whole with its line feed.
+  std::size_t LineLength();
   // Reads a code line of the usual form; false (nothing read) for others.
   bool ReadPlainCodeLine(int& code);
+  // Makes `need` bytes from the position lie in the window; false when the
+  // data ends before.
+  bool Fill(std::size_t need) {
+    return m_bytes.size() - m_pos >= need || (m_file && Load(need));
+  }
+  bool Load(std::size_t need);
+  void ReportProgress();
 
-  std::string_view m_bytes;
+  std::string_view m_bytes;  // the window: all the bytes, or m_window
+  const InputFile* m_file = nullptr;
+  std::uint64_t m_size = 0;  // of all the bytes
+  std::uint64_t m_base = 0;  // offset of m_bytes[0]
+  std::size_t m_windowBytes = kDxfWindowBytes;
+  std::string m_window;
+  std::function<void(std::uint64_t, std::uint64_t)> m_progress;
+  std::uint64_t m_nextReport = 0;
   DxfForm m_form;
   bool m_twoByteCodes = true;  // binary: R13 and later; R12 writes one byte
   std::size_t m_pos = 0;

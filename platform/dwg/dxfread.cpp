@@ -13,6 +13,7 @@
 #include "platform/dwg/dxfdrawing.h"
 #include "platform/dwg/dxfgroups.h"
 #include "platform/storage/filebytes.h"
+#include "platform/storage/inputfile.h"
 
 namespace platform {
 
@@ -43,10 +44,13 @@ bool IsGroup(const DxfGroup& g, int code, std::string_view text) { return g.code
 
 }  // namespace
 
-// What an opened drawing keeps of its file: the bytes and where the block
+// What an opened drawing keeps of its file: the bytes (or, for a file too
+// large to hold, the open file read a window at a time) and where the block
 // definitions and the entities section lie in them.
 struct DxfDrawing::Source {
   FileBytes bytes;
+  std::unique_ptr<InputFile> file;
+  std::size_t windowBytes = kDxfWindowBytes;
   DxfForm form = DxfForm::kAscii;
   struct Range {
     DxfGroupReader::Mark begin;
@@ -68,7 +72,12 @@ namespace {
 class DxfScanner {
  public:
   DxfScanner(DxfDrawing& drawing, DxfDrawing::Source& source, std::vector<DxfTableRecord>* tables)
-      : m_drawing(drawing), m_source(source), m_tables(tables), m_reader(source.bytes.View(), source.form) {}
+      : m_drawing(drawing), m_source(source), m_tables(tables),
+        m_reader(source.bytes.View(), source.file.get(), source.form, source.windowBytes) {}
+
+  void SetProgress(std::function<void(std::uint64_t, std::uint64_t)> progress) {
+    m_reader.SetProgress(std::move(progress));
+  }
 
   void Run() {
     DxfGroup g;
@@ -290,8 +299,11 @@ class DxfEntityParser {
                     std::deque<std::pair<DxfEntityHeader, DxfEntityData>>& pending) {
     Reset(h, d);
     h.kind.assign(kind);
+    // The kind's text lies in the reader's window, which the reads below
+    // may move.
     const bool light = kind == "LWPOLYLINE";
     const bool manyPoints = kind == "SPLINE" || kind == "MLINE";
+    const bool multiLineText = kind == "MTEXT";
     std::vector<DxfEntityData> vertices;  // LWPOLYLINE
     double constantWidth = 0.0;
     int textPieces = 0;
@@ -317,7 +329,7 @@ class DxfEntityParser {
         case 230: h.extrusion.z = g.real; continue;
         case 1: d.text.assign(g.text); continue;
         case 3:
-          if (kind == "MTEXT") {
+          if (multiLineText) {
             pieces += g.text;
             ++textPieces;
           }
@@ -363,7 +375,7 @@ class DxfEntityParser {
         d.integer[code - 70] = static_cast<int>(g.integer);
       }
     }
-    if (kind == "MTEXT" && textPieces > 0) d.text = pieces + d.text;
+    if (multiLineText && textPieces > 0) d.text = pieces + d.text;
     if (light) ExpandLightPolyline(h, d, vertices, constantWidth, pending);
   }
 
@@ -427,7 +439,8 @@ class DxfRangeList final : public DxfEntityList {
   // spaces[i]: -1 every entity of range i, 0 model space only, 1 paper space only.
   DxfRangeList(const DxfDrawing& drawing, std::vector<DxfDrawing::Source::Range> ranges, std::vector<int> spaces)
       : m_drawing(drawing), m_ranges(std::move(ranges)), m_spaces(std::move(spaces)),
-        m_reader(drawing.source->bytes.View(), drawing.source->form) {
+        m_reader(drawing.source->bytes.View(), drawing.source->file.get(), drawing.source->form,
+                 drawing.source->windowBytes) {
     Rewind();
   }
 
@@ -583,16 +596,62 @@ std::string DxfToolkit::ErrorText(DxfError code) const {
     case DxfError::kWriteFailed: return "the file could not be written";
     case DxfError::kNoRecord: return "no such record";
     case DxfError::kRefused: return "the record could not be added";
+    case DxfError::kCancelled: return "the reading was cancelled";
   }
   return "unknown error";
 }
 
+std::string_view DxfHeadProblem(std::string_view head, bool whole, long& line) {
+  if (LooksLikeDwg(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(head.data()), head.size())) ||
+      head.substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel) {
+    return {};
+  }
+  // An ASCII file: its first line that is not blank is a group code.
+  line = 1;
+  for (std::size_t at = 0;; ++line) {
+    const std::size_t end = head.find('\n', at);
+    const std::string_view text = head.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    if (text.find('\0') != std::string_view::npos) return "bad group code";
+    if (end == std::string_view::npos) return whole ? std::string_view() : "a line is too long";
+    if (text.find_first_not_of(" \t\r") != std::string_view::npos) return {};
+    at = end + 1;
+  }
+}
+
 DxfHandle DxfToolkit::OpenDrawing(const std::string& path) {
-  FileBytes bytes;
-  if (!bytes.Read(path)) {
+  ClearError();
+  auto file = std::make_unique<InputFile>(InputFile::Open(path));
+  const auto unreadable = [&] {
     Fail(DxfError::kOpenFailed, "the file " + path + " could not be read");
     return nullptr;
+  };
+  if (!file->IsOpen()) return unreadable();
+  // The first bytes tell a file that is no drawing at all (a file of zeros,
+  // say) before the rest is read.
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), kDxfHeadBytes)), '\0');
+  if (file->ReadHead(head.data(), head.size()) != head.size()) return unreadable();
+  long line = 1;
+  const std::string_view problem = DxfHeadProblem(head, head.size() == file->Size(), line);
+  if (!problem.empty()) {
+    Fail(DxfError::kInvalidFile, DxfInvalidMessage(line, problem));
+    return nullptr;
   }
+  // A DXF file too large to hold is read a window at a time as it is
+  // walked; a DWG file is decoded whole.
+  const bool dwg = LooksLikeDwg(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(head.data()),
+                                                               head.size()));
+  if (file->Size() > m_largestHeld && !dwg) {
+    auto source = std::make_unique<DxfDrawing::Source>();
+    source->windowBytes = m_windowBytes;
+    if (std::string_view(head).substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel)
+      source->form = DxfForm::kBinary;
+    source->file = std::move(file);
+    auto drawing = std::make_shared<DxfDrawing>();
+    drawing->source = std::move(source);
+    return Scan(std::move(drawing));
+  }
+  FileBytes bytes;
+  if (!bytes.Read(path)) return unreadable();
   return OpenDrawingBytes(std::move(bytes));
 }
 
@@ -624,13 +683,26 @@ DxfHandle DxfToolkit::OpenDrawingBytes(FileBytes bytes) {
       source->form = DxfForm::kBinary;
   }
   auto drawing = std::make_shared<DxfDrawing>();
+  drawing->source = std::move(source);
+  return Scan(std::move(drawing));
+}
+
+DxfHandle DxfToolkit::Scan(DxfHandle drawing) {
   try {
-    DxfScanner(*drawing, *source, drawing->m_tables).Run();
+    DxfScanner scanner(*drawing, *drawing->source, drawing->m_tables);
+    if (m_progress) {
+      scanner.SetProgress([this](std::uint64_t done, std::uint64_t total) {
+        if (!m_progress(done, total)) throw DxfCancelled();
+      });
+    }
+    scanner.Run();
   } catch (const DxfFormatError& e) {
     Fail(DxfError::kInvalidFile, e.what());
     return nullptr;
+  } catch (const DxfCancelled&) {
+    Fail(DxfError::kCancelled);
+    return nullptr;
   }
-  drawing->source = std::move(source);
   return drawing;
 }
 

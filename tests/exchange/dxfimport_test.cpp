@@ -316,6 +316,8 @@ TEST_F(DxfImportTest, DamagedFilesChangeNothing) {
       {"coordinate beyond the range", EntitiesFile(Line("NEWLAYER", 0, 0, 1, 0) + Line("NEWLAYER", 1e200, 0, 1, 0)),
        "Entity 2 (Vector) has a point beyond ±1e15"},
       {"binary cut", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECTION", 9), "not a valid DXF file"},
+      // Told from its first bytes, before the rest is read.
+      {"zeros", std::string(100000, '\0'), "not a valid DXF file (line 1: bad group code)"},
   };
   doc.m_dDrawingUnit = 10.0;
   for (const Case& c : cases) {

@@ -145,6 +145,24 @@ TEST(AsciiSymbol, AZeroByteInATextEndsTheText) {
   EXPECT_EQ(block.size(), symbolblock::kFixedBytes + symbolblock::RecordBytes(records[0].text.size(), 2));
 }
 
+TEST(AsciiSymbol, AnArcWhoseFittedEndOverflowsEndsTheDefinition) {
+  NativeEnv env;
+  // The arc's end is fitted to its radius of 1e308: the sum comes to no
+  // number. The definition was taken with it and failed its own checks;
+  // now the reading stops there, keeping the line before.
+  const std::string text = "0 0 10 10\n1 2 1 0 0 1\n0 0\n1 1\n16 3\n0 0\n1e308 0\n8 3\n1 2 1 0 0 1\n2 2\n3 3\n";
+  const std::vector<std::uint8_t> block = Symbol(env.doc, text);
+  ASSERT_FALSE(block.empty());
+  EXPECT_TRUE(symbolblock::Validate(block));
+  std::vector<symbolblock::RecordView> records;
+  symbolblock::ForEachRecord(block, [&](const symbolblock::RecordView& r) {
+    records.push_back(r);
+    return true;
+  });
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].record.entityType, kEntVector);
+}
+
 TEST(AsciiSymbol, NoDefinitionWithoutAnExtentsLine) {
   NativeEnv env;
   EXPECT_TRUE(Symbol(env.doc, "no drawing here\n").empty());

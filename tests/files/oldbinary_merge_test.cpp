@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "oldbinary_fixture.h"
 
 using namespace oldbinfixture;
@@ -86,3 +88,22 @@ TEST_F(OldBinaryMerge, OpenWithoutTargetsKeepsCoordinatesAndTakesTheUnit) {
 }
 
 }  // namespace
+
+TEST_F(OldBinaryMerge, AnArcWhoseFittedEndOverflowsEndsTheRead) {
+  // Extents 1e-10 wide merged onto targets 10 apart: the arc of radius
+  // 1e150 comes to 1e161, whose square no double holds, so fitting its end
+  // to the radius gave no number; the arc was taken with it. Now the read
+  // stops there as at any point no drawer could place, keeping the line.
+  Builder b;
+  b.Header(1000, 4, 8).Head(1200, 32).Put(0.0).Put(0.0).Put(1e-10).Put(1e-10);
+  b.Line(0, 0, 1, 1);
+  b.Head(16, 30).Put<std::int16_t>(3).Put<std::int16_t>(1);
+  for (int i = 0; i < 5; ++i) b.Put<std::int16_t>(0);
+  b.Put(1.0).Put(2.0).Put(0.0).Put(1e150).Put(0.0).Put(0.0).Put(0.0).Put(1e150);
+  b.End();
+  const PointRecord targets[2] = {{1, 2, 0, 0, 0}, {11, 2, 0, 0, 0}};
+  EXPECT_EQ(Read(doc, b.bytes, kCmdMerge, targets, 2), OldBinaryReadStatus::kIncomplete);
+  ASSERT_EQ(doc.GetEntityCount(), 1);
+  EXPECT_EQ(Entity(doc, 0).entityType, kEntVector);
+  for (const PointRecord& p : Points(doc, 0)) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p.x;
+}

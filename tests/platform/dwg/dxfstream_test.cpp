@@ -1,0 +1,264 @@
+// Large DXF files: the head that tells a file apart before the rest is
+// read, the reading of a file a window at a time (the same groups, tables
+// and walks as from memory, at every window size), and the progress calls
+// that keep the window answering and may stop the open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dwg/dxfdrawing.h"
+#include "platform/dwg/dxfgroups.h"
+#include "platform/storage/inputfile.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using platform::DxfEntityData;
+using platform::DxfEntityHeader;
+using platform::DxfForm;
+using platform::DxfGroup;
+using platform::DxfGroupReader;
+using platform::DxfHandle;
+using platform::DxfTable;
+using platform::DxfTableRecord;
+using platform::DxfToolkit;
+
+std::string Fixture(const std::string& name) {
+  return testsupport::ReadFile(std::string(HALV_TEST_DATA_DIR) + "/../../exchange/fixtures/" + name);
+}
+
+// Files of every form and of what other writers put out, and a hand-made
+// one of long lines, blank lines, line ends of both kinds and a comment.
+std::vector<std::pair<std::string, std::string>> Files() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* name : {"r12.dxf", "r2000.dxf", "r2018.dxf", "r2000_binary.dxf", "realfiles/arcs_reversed.dxf",
+                           "realfiles/ellipse_halfturn.dxf", "realfiles/header_after_endsec.dxf",
+                           "realfiles/texts.dxf", "realfiles/wide_in_block.dxf"}) {
+    files.emplace_back(name, Fixture(name));
+    EXPECT_FALSE(files.back().second.empty()) << name;
+  }
+  files.emplace_back("hand-made", "999\r\nmade by hand\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\n\n \t\r\n"
+                                  "  0\nTEXT\n  8\n0\n 10\n1.5\n 20\n-2\n  1\n" +
+                                      std::string(5000, 'x') + "\n  0\nMTEXT\n  3\n" + std::string(300, 'a') +
+                                      "\n  1\nend\n  0\nENDSEC\n  0\nEOF\n");
+  return files;
+}
+
+DxfForm FormOf(const std::string& bytes) {
+  return bytes.starts_with(platform::kDxfBinarySentinel) ? DxfForm::kBinary : DxfForm::kAscii;
+}
+
+std::string Describe(const DxfGroupReader::Mark& at, const DxfGroup& g) {
+  return std::to_string(at.offset) + ":" + std::to_string(at.line) + " " + std::to_string(g.code) + " [" +
+         std::string(g.text) + "] " + std::to_string(g.real) + " " + std::to_string(g.integer) + " " +
+         std::to_string(g.line);
+}
+
+// Every group and where it starts, then the failure that ended the read.
+std::vector<std::string> Groups(DxfGroupReader& reader, std::vector<DxfGroupReader::Mark>* marks = nullptr) {
+  std::vector<std::string> out;
+  try {
+    for (;;) {
+      const DxfGroupReader::Mark at = reader.Position();
+      DxfGroup g;
+      if (!reader.Next(g)) break;
+      if (marks) marks->push_back(at);
+      out.push_back(Describe(at, g));
+    }
+  } catch (const platform::DxfFormatError& e) {
+    out.push_back(e.what());
+  }
+  return out;
+}
+
+// What a toolkit gives of a drawing: header, tables, and every walk, with
+// each block an insert names walked while the walk of its space goes on.
+std::vector<std::string> Contents(const DxfHandle& d) {
+  std::vector<std::string> out;
+  const platform::DxfHeader& h = d->Header();
+  out.push_back(h.acadVer + " " + std::to_string(h.ltScale) + " " + std::to_string(h.extMax.x) + " " +
+                std::to_string(h.pdMode));
+  for (DxfTable t : {DxfTable::kLineType, DxfTable::kLayer, DxfTable::kBlockRecord}) {
+    d->Rewind(t);
+    DxfTableRecord r;
+    while (d->NextRecord(t, r)) out.push_back(r.name + " " + std::to_string(r.color) + " " + r.lineType);
+  }
+  const auto entity = [&](const DxfEntityHeader& eh, const DxfEntityData& e) {
+    std::string s = eh.kind + " " + eh.layer + " " + std::to_string(eh.color) + " [" + e.text + "] " + e.name;
+    for (const platform::DxfPoint& p : e.point) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    for (const platform::DxfPoint& p : e.longPoints) s += " " + std::to_string(p.x);
+    return s;
+  };
+  std::vector<std::string> lists = {"*MODEL_SPACE", "*PAPER_SPACE"};
+  d->Rewind(DxfTable::kBlockRecord);
+  DxfTableRecord block;
+  while (d->NextRecord(DxfTable::kBlockRecord, block)) lists.push_back(block.name);
+  for (const std::string& name : lists) {
+    auto walk = d->EntityList(name);
+    if (!walk) continue;
+    out.push_back("list " + name);
+    DxfEntityHeader eh;
+    DxfEntityData e;
+    while (walk->Next(eh, e)) {
+      out.push_back(entity(eh, e));
+      if (eh.kind != "INSERT") continue;
+      if (auto inner = d->EntityList(e.name)) {
+        DxfEntityHeader ih;
+        DxfEntityData ie;
+        while (inner->Next(ih, ie)) out.push_back("  " + entity(ih, ie));
+      }
+    }
+    out.push_back(walk->Error());
+  }
+  return out;
+}
+
+class DxfStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(toolkit.Initialise(temp.Write("adinit.dat", "LAYER.name = 0\n"))); }
+  testsupport::TempDir temp;
+  DxfToolkit toolkit;
+};
+
+// Many lines: a file of about `lines` entities.
+std::string ManyLines(int lines) {
+  std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < lines; ++i)
+    text += "  0\nLINE\n  8\nL\n 10\n" + std::to_string(i) + ".25\n 20\n0\n 11\n1\n 21\n1\n";
+  return text + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+}  // namespace
+
+TEST(DxfGroupReaderWindow, AFileReadByWindowsGivesTheGroupsOfMemory) {
+  testsupport::TempDir temp;
+  for (const auto& [name, bytes] : Files()) {
+    SCOPED_TRACE(name);
+    const DxfForm form = FormOf(bytes);
+    DxfGroupReader memory(bytes, form);
+    std::vector<DxfGroupReader::Mark> marks;
+    const std::vector<std::string> expected = Groups(memory, &marks);
+    ASSERT_GT(expected.size(), 10u);
+    // Cut short, the same failure comes at the same line.
+    const std::string cut = bytes.substr(0, bytes.size() * 2 / 3);
+    DxfGroupReader cutMemory(cut, form);
+    const std::vector<std::string> cutExpected = Groups(cutMemory);
+    const platform::InputFile file = platform::InputFile::Open(temp.Write("whole.dxf", bytes));
+    const platform::InputFile cutFile = platform::InputFile::Open(temp.Write("cut.dxf", cut));
+    ASSERT_TRUE(file.IsOpen() && cutFile.IsOpen());
+    for (std::size_t window : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
+      SCOPED_TRACE(window);
+      DxfGroupReader streamed({}, &file, form, window);
+      EXPECT_EQ(Groups(streamed), expected);
+      DxfGroupReader cutStreamed({}, &cutFile, form, window);
+      EXPECT_EQ(Groups(cutStreamed), cutExpected);
+      // Going back to where a group starts reads it again, the window
+      // lying anywhere.
+      DxfGroupReader seeking({}, &file, form, window);
+      for (std::size_t i = marks.size(); i-- > 0;) {
+        if (i % 5 != 0) continue;
+        seeking.Seek(marks[i]);
+        DxfGroup g;
+        ASSERT_TRUE(seeking.Next(g));
+        seeking.Unread();
+        ASSERT_TRUE(seeking.Next(g));
+        EXPECT_EQ(Describe(marks[i], g), expected[i]);
+      }
+    }
+  }
+}
+
+TEST_F(DxfStreamTest, AStreamedFileReadsAsWhenHeld) {
+  for (const auto& [name, bytes] : Files()) {
+    SCOPED_TRACE(name);
+    const std::string path = temp.Write("drawing.dxf", bytes);
+    toolkit.SetStreamLimits(platform::kDxfHeldFileBytes, platform::kDxfWindowBytes);
+    const DxfHandle held = toolkit.OpenDrawing(path);
+    ASSERT_TRUE(held) << toolkit.LastErrorText();
+    const std::vector<std::string> expected = Contents(held);
+    for (std::size_t window : {std::size_t{3}, std::size_t{500}, platform::kDxfWindowBytes}) {
+      SCOPED_TRACE(window);
+      toolkit.SetStreamLimits(0, window);
+      const DxfHandle streamed = toolkit.OpenDrawing(path);
+      ASSERT_TRUE(streamed) << toolkit.LastErrorText();
+      EXPECT_EQ(Contents(streamed), expected);
+    }
+  }
+}
+
+TEST_F(DxfStreamTest, TheHeadTellsAFileApartBeforeItIsRead) {
+  const struct {
+    const char* what;
+    std::string head;
+    bool whole;
+    const char* problem;
+    long line;
+  } cases[] = {
+      {"zeros", std::string(4096, '\0'), false, "bad group code", 1},
+      {"zeros after blank lines", "\n \r\n" + std::string(100, '\0'), false, "bad group code", 3},
+      {"no line end in the head", std::string(4096, '7'), false, "a line is too long", 1},
+      {"only blank lines in the head", std::string(4096, '\n'), false, "a line is too long", 4097},
+      {"a group code", "  0\r\nSECTION\r\n", false, "", 0},
+      {"a comment", "999\nmade by hand\n", false, "", 0},
+      {"a short file without a line end", "0", true, "", 0},
+      {"binary", std::string(platform::kDxfBinarySentinel) + std::string(10, '\0'), false, "", 0},
+      {"DWG", "AC1015" + std::string(100, '\0'), false, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    long line = 0;
+    EXPECT_EQ(platform::DxfHeadProblem(c.head, c.whole, line), c.problem);
+    if (*c.problem) {
+      EXPECT_EQ(line, c.line);
+    }
+  }
+  // A file of zeros far larger than memory is refused from its head: held
+  // whole first, it could not even be read.
+  const std::string zeros = temp.File("zeros.dxf");
+  {
+    std::ofstream(zeros, std::ios::binary).put('\0');
+  }
+  std::error_code error;
+  std::filesystem::resize_file(zeros, std::uint64_t{64} << 30, error);
+  if (error) GTEST_SKIP() << "no sparse file of 64 GiB here: " << error.message();
+  EXPECT_FALSE(toolkit.OpenDrawing(zeros));
+  EXPECT_EQ(toolkit.LastError(), platform::DxfError::kInvalidFile);
+  EXPECT_EQ(toolkit.LastErrorText(), "not a valid DXF file (line 1: bad group code)");
+  std::filesystem::remove(zeros);
+}
+
+TEST_F(DxfStreamTest, ProgressComesInOrderAndMayStopTheOpen) {
+  const std::string text = ManyLines(80000);
+  ASSERT_GT(text.size(), 3 * platform::kDxfProgressStep);
+  const std::string path = temp.Write("many.dxf", text);
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed);
+    toolkit.SetStreamLimits(streamed ? 0 : platform::kDxfHeldFileBytes, 4096);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    toolkit.SetProgress([&](std::uint64_t done, std::uint64_t total) {
+      calls.emplace_back(done, total);
+      return true;
+    });
+    ASSERT_TRUE(toolkit.OpenDrawing(path)) << toolkit.LastErrorText();
+    ASSERT_GE(calls.size(), 3u);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i].second, text.size());
+      EXPECT_LT(calls[i].first, text.size());
+      if (i > 0) {
+        EXPECT_GE(calls[i].first, calls[i - 1].first + platform::kDxfProgressStep);
+      }
+    }
+    // A false answer stops the open; nothing is kept of it.
+    int answered = 0;
+    toolkit.SetProgress([&](std::uint64_t, std::uint64_t) { return ++answered < 2; });
+    EXPECT_FALSE(toolkit.OpenDrawing(path));
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(toolkit.LastError(), platform::DxfError::kCancelled);
+    EXPECT_EQ(toolkit.LastErrorText(), "the reading was cancelled");
+    toolkit.SetProgress({});
+  }
+}
