@@ -415,6 +415,16 @@ bool CHALVApp::OnIdle(long count) {
 }
 
 int CHALVApp::ExitInstance() {
+  // An auto-save copy stays for the next start only where it holds work the
+  // drawing's file lacks: a drawing saved (or never changed) leaves none, nor
+  // one whose changes its user declined (no auto-save since).
+  if (m_pDocTemplate) {
+    for (std::size_t i = 0; i < m_pDocTemplate->DocumentCount(); ++i) {
+      CHALVDoc* doc = m_pDocTemplate->Document(i);
+      const bool nothingLost = !doc->IsModified() && !doc->m_save.autoSaved;
+      if (nothingLost || doc->m_save.declinedToSave) doc->DeleteAutoSaveFile();
+    }
+  }
   // Drawings first (they may reach the frame), then the frame.
   m_pDocTemplate.reset();
   ReleaseFrameCommandHandlers();  // FILECMD: before the frame goes
