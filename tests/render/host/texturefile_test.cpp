@@ -155,7 +155,7 @@ platform::Image QuartersImage() {
   return image;
 }
 
-// An uncompressed 24-bit TGA of the image, the top row first.
+// An uncompressed 24-bit TGA (version 2) of the image, the top row first.
 void WriteTga(const std::filesystem::path& path, const platform::Image& image) {
   std::vector<std::uint8_t> b(18, 0);
   b[2] = 2;
@@ -167,6 +167,10 @@ void WriteTga(const std::filesystem::path& path, const platform::Image& image) {
       b.push_back(static_cast<std::uint8_t>(c)), b.push_back(static_cast<std::uint8_t>(c >> 8));
       b.push_back(static_cast<std::uint8_t>(c >> 16));
     }
+  // The version 2 footer: no extension or developer area, the signature.
+  b.insert(b.end(), 8, 0);
+  for (const char ch : std::string("TRUEVISION-XFILE.")) b.push_back(static_cast<std::uint8_t>(ch));
+  b.push_back(0);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
