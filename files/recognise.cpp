@@ -4,13 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "files/tagstream.h"
 #include "platform/storage/compoundfile.h"
+#include "platform/system/paths.h"
 #include "view/halvview.h"
 
 namespace {
@@ -304,26 +303,7 @@ bool SaveBitmapFile(const platform::Bitmap& bitmap, int deviceBits, const std::u
     if (rows.size() != imageBytes) return false;
     file.insert(file.end(), rows.begin(), rows.end());
   }
-  const std::filesystem::path target = std::filesystem::u8path(path);
-  std::filesystem::path beside = target;
-  beside += ".writing";
-  std::error_code ec;
-  {
-    std::ofstream out(beside, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(beside, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(beside, target, ec);
-  if (ec) {
-    std::filesystem::remove(beside, ec);
-    return false;
-  }
-  return true;
+  return platform::ReplaceFileContents(path, file.data(), file.size());
 }
 
 platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data) {

@@ -98,7 +98,8 @@ platform::MemHandle MakeBmpFileImage(const platform::Bitmap& bitmap);
 // at most 256), 8 bits a pixel, the colour table of 256 entries from the
 // palette (zero past its end) and each pixel the palette entry nearest its
 // colour; otherwise 24 bits a pixel without a colour table. Rows bottom-up.
-// The file is written beside the target and renamed over it, so a failure
+// The file is written beside the target and renamed over it (its old
+// permissions kept), so a failure
 // leaves what was there. False for an empty bitmap or a file that cannot
 // be written.
 bool SaveBitmapFile(const platform::Bitmap& bitmap, int deviceBits, const std::uint8_t* paletteRgb, int paletteEntries,

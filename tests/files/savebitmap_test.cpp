@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,8 +107,7 @@ TEST(SaveBitmapFile, WhatCannotBeWrittenFailsAndLeavesTheOldFile) {
   dir.Write("taken.bmp/inside.txt", "kept");
   EXPECT_FALSE(SaveBitmapFile(Picture(), 32, nullptr, 0, folder));
   EXPECT_EQ(testsupport::ReadFile(folder + "/inside.txt"), "kept");
-  struct stat st {};
-  EXPECT_NE(::stat((folder + ".writing").c_str(), &st), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace
