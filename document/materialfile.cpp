@@ -198,3 +198,29 @@ MaterialRetrieve AddRetrievedMaterial(CHALVDoc& doc, std::uint16_t current, cons
   if (index) *index = doc.FindMaterial(record.name);
   return MaterialRetrieve::kAdded;
 }
+
+std::string MaterialPreviewFileName(std::string_view material) {
+  if (material.empty() || material == "." || material == "..") return {};
+  for (const char c : material)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
+  return std::string(material) + ".MPV";
+}
+
+std::string MaterialPreviewWritePath(const std::string& userFolder, std::string_view material) {
+  const std::string name = MaterialPreviewFileName(material);
+  if (userFolder.empty() || name.empty()) return {};
+  return (std::filesystem::u8path(userFolder) / std::filesystem::u8path(name)).string();
+}
+
+std::string FindMaterialPreview(const std::string& userFolder, const std::string& programFolder,
+                                std::string_view material) {
+  const std::string name = MaterialPreviewFileName(material);
+  if (name.empty()) return {};
+  for (const std::string* folder : {&userFolder, &programFolder}) {
+    if (folder->empty()) continue;
+    const std::filesystem::path file = std::filesystem::u8path(*folder) / std::filesystem::u8path(name);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec) && !ec) return file.string();
+  }
+  return {};
+}

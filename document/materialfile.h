@@ -64,3 +64,15 @@ class CHALVDoc;
 enum class MaterialRetrieve { kAdded, kNameTaken, kNoRoom };
 MaterialRetrieve AddRetrievedMaterial(CHALVDoc& doc, std::uint16_t current, const MaterialFileValues& values,
                                       const std::string& name, std::uint16_t* index);
+
+// Preview files (".MPV"): the file name of a material's preview, the name
+// and ".MPV", only when the name is a plain file name (not empty, not "."
+// or "..", no folder separator or control character); empty otherwise.
+std::string MaterialPreviewFileName(std::string_view material);
+// Where a preview is written: in the given folder (the user's data
+// folder); empty when the folder is empty or the name not plain.
+std::string MaterialPreviewWritePath(const std::string& userFolder, std::string_view material);
+// The preview a reader takes: the regular file in the user's folder, else
+// the one in the program's folder; empty when neither holds one.
+std::string FindMaterialPreview(const std::string& userFolder, const std::string& programFolder,
+                                std::string_view material);

@@ -174,3 +174,39 @@ TEST(MaterialFileOnDisk, ARetrievedMaterialIsAddedUnderANameTheDrawingLacks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Preview files: a material's name makes a file name only as a plain file
+// name; the reader takes the user's preview, else the program's, and skips
+// what is no regular file.
+TEST(MaterialPreviewFile, OnlyAPlainNameMakesAFileName) {
+  const struct {
+    const char* material;
+    const char* file;
+  } kCases[] = {{"Gold", "Gold.MPV"},      {"Brushed Steel", "Brushed Steel.MPV"}, {"", ""}, {".", ""}, {"..", ""},
+                {"../Gold", ""},           {"a/b", ""},                             {"a\\b", ""}, {"tab\there", ""},
+                {"..Gold", "..Gold.MPV"}};
+  for (const auto& c : kCases) EXPECT_EQ(MaterialPreviewFileName(c.material), c.file) << "\"" << c.material << "\"";
+  EXPECT_EQ(MaterialPreviewWritePath("/data/user", "Gold"), "/data/user/Gold.MPV");
+  EXPECT_EQ(MaterialPreviewWritePath("/data/user", "../Gold"), "");
+  EXPECT_EQ(MaterialPreviewWritePath("", "Gold"), "");
+}
+
+TEST(MaterialPreviewFile, TheReaderLooksInTheUsersFolderThenTheProgramsFolder) {
+  testsupport::TempDir dir;
+  const std::string user = dir.File("user"), program = dir.File("program");
+  dir.Write("program/Gold.MPV", "program's");
+  dir.Write("program/Wood.MPV", "program's");
+  dir.Write("user/Wood.MPV", "user's");
+  dir.Write("user/Glass.MPV/inside", "a folder");
+  dir.Write("program/Glass.MPV", "program's");
+  EXPECT_EQ(FindMaterialPreview(user, program, "Wood"), user + "/Wood.MPV");
+  EXPECT_EQ(FindMaterialPreview(user, program, "Gold"), program + "/Gold.MPV");
+  EXPECT_EQ(FindMaterialPreview(user, program, "Glass"), program + "/Glass.MPV");
+  EXPECT_EQ(FindMaterialPreview(user, program, "Marble"), "");
+  EXPECT_EQ(FindMaterialPreview(user, program, "../program/Gold"), "");
+  EXPECT_EQ(FindMaterialPreview("", program, "Wood"), program + "/Wood.MPV");
+}
+
+}  // namespace
