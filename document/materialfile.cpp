@@ -1,9 +1,17 @@
 #include "document/materialfile.h"
 
+#include "document/halvdoc.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -131,4 +139,88 @@ std::string MaterialNameFromPath(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
   return std::string(name.substr(0, kNameMax));
+}
+
+MaterialFileIo WriteMaterialFileAt(const std::string& path, const MaterialFileValues& values) {
+  if (path.empty()) return MaterialFileIo::kCannotWrite;
+  const std::filesystem::path target = std::filesystem::u8path(path);
+  std::filesystem::path beside = target;
+  beside += ".writing";
+  const std::string text = FormatMaterialFile(values);
+  {
+    std::ofstream out(beside, std::ios::binary | std::ios::trunc);
+    if (!out) return MaterialFileIo::kCannotWrite;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(beside, ec);
+      return MaterialFileIo::kCannotWrite;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(beside, target, ec);
+  if (ec) {
+    std::filesystem::remove(beside, ec);
+    return MaterialFileIo::kCannotWrite;
+  }
+  return MaterialFileIo::kOk;
+}
+
+MaterialFileIo ReadMaterialFileAt(const std::string& path, MaterialFileValues& values) {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::u8path(path);
+  if (path.empty() || !std::filesystem::is_regular_file(file, ec) || ec) return MaterialFileIo::kCannotOpen;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) return MaterialFileIo::kCannotOpen;
+  if (size > kMaxMaterialFileBytes) return MaterialFileIo::kBad;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return MaterialFileIo::kCannotOpen;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseMaterialFile(text, values) == MaterialFileStatus::kOk ? MaterialFileIo::kOk : MaterialFileIo::kBad;
+}
+
+MaterialRetrieve AddRetrievedMaterial(CHALVDoc& doc, std::uint16_t current, const MaterialFileValues& values,
+                                      const std::string& name, std::uint16_t* index) {
+  MaterialRecord record{};
+  doc.GetMaterial(current, record);
+  MaterialFileValues kept = MaterialFileValues::FromRecord(record);
+  // Bytes 0 to 8 from the file; the shading values stay the current ones.
+  MaterialFileValues taken = values;
+  taken.shading1 = kept.shading1;
+  taken.shading2 = kept.shading2;
+  taken.IntoRecord(record);
+  std::memset(record.name, 0, sizeof record.name);
+  std::memcpy(record.name, name.data(), std::min(name.size(), kNameMax));
+  record.libraryFlag = 0;
+  if (!doc.IsNewMaterial(record)) return MaterialRetrieve::kNameTaken;
+  if (!doc.AddMaterial(record)) return MaterialRetrieve::kNoRoom;
+  if (index) *index = doc.FindMaterial(record.name);
+  return MaterialRetrieve::kAdded;
+}
+
+std::string MaterialPreviewFileName(std::string_view material) {
+  if (material.empty() || material == "." || material == "..") return {};
+  for (const char c : material)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
+  return std::string(material) + ".MPV";
+}
+
+std::string MaterialPreviewWritePath(const std::string& userFolder, std::string_view material) {
+  const std::string name = MaterialPreviewFileName(material);
+  if (userFolder.empty() || name.empty()) return {};
+  return (std::filesystem::u8path(userFolder) / std::filesystem::u8path(name)).string();
+}
+
+std::string FindMaterialPreview(const std::string& userFolder, const std::string& programFolder,
+                                std::string_view material) {
+  const std::string name = MaterialPreviewFileName(material);
+  if (name.empty()) return {};
+  for (const std::string* folder : {&userFolder, &programFolder}) {
+    if (folder->empty()) continue;
+    const std::filesystem::path file = std::filesystem::u8path(*folder) / std::filesystem::u8path(name);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec) && !ec) return file.string();
+  }
+  return {};
 }

@@ -10,6 +10,7 @@
 // Files come from anywhere: lines of any length are read, and a number
 // that is not finite or does not fit 32 bits makes the file bad.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,3 +41,38 @@ std::string MaterialNameFromPath(std::string_view path);
 
 // The message of a bad file.
 inline constexpr std::string_view kMsgBadMaterialFile = "Bad Material File!";
+// A retrieved material whose name the drawing already has (%s the name).
+inline constexpr std::string_view kMsgMaterialExists = "%s already exist, try a different name!\n";
+// A file that could not be written or opened (%s the file); reported, where
+// the program used to pass over it.
+inline constexpr std::string_view kMsgCannotWriteMaterialFile = "Cannot write the material file %s.";
+inline constexpr std::string_view kMsgCannotOpenMaterialFile = "Cannot open the material file %s.";
+
+// The file on disk: written beside and renamed over the old one (a failed
+// write leaves it), read only from a regular file of at most
+// kMaxMaterialFileBytes.
+enum class MaterialFileIo { kOk, kCannotWrite, kCannotOpen, kBad };
+inline constexpr std::size_t kMaxMaterialFileBytes = 1u << 20;
+MaterialFileIo WriteMaterialFileAt(const std::string& path, const MaterialFileValues& values);
+MaterialFileIo ReadMaterialFileAt(const std::string& path, MaterialFileValues& values);
+
+class CHALVDoc;
+// A retrieved material into the drawing under its name: a copy of the
+// current material with bytes 0 to 8 from the file, its name, not built
+// in. kNameTaken when the drawing has a material of that name (in any
+// case), kNoRoom when the table cannot take it; *index the new one.
+enum class MaterialRetrieve { kAdded, kNameTaken, kNoRoom };
+MaterialRetrieve AddRetrievedMaterial(CHALVDoc& doc, std::uint16_t current, const MaterialFileValues& values,
+                                      const std::string& name, std::uint16_t* index);
+
+// Preview files (".MPV"): the file name of a material's preview, the name
+// and ".MPV", only when the name is a plain file name (not empty, not "."
+// or "..", no folder separator or control character); empty otherwise.
+std::string MaterialPreviewFileName(std::string_view material);
+// Where a preview is written: in the given folder (the user's data
+// folder); empty when the folder is empty or the name not plain.
+std::string MaterialPreviewWritePath(const std::string& userFolder, std::string_view material);
+// The preview a reader takes: the regular file in the user's folder, else
+// the one in the program's folder; empty when neither holds one.
+std::string FindMaterialPreview(const std::string& userFolder, const std::string& programFolder,
+                                std::string_view material);

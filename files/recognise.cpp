@@ -9,6 +9,7 @@
 #include "document/halvdoc.h"
 #include "files/tagstream.h"
 #include "platform/storage/compoundfile.h"
+#include "platform/system/paths.h"
 #include "view/halvview.h"
 
 namespace {
@@ -233,6 +234,76 @@ platform::MemHandle MakeBmpFileImage(const platform::Bitmap& bitmap) {
   std::memcpy(p + kBmpFileHeaderSize, dib.data(), dib.size());
   // The lock ends after the handle is given up; the block stays.
   return owned.release();
+}
+
+namespace {
+
+// The 8-bit pixel rows (bottom-up, rows padded to four bytes) of the image
+// by the nearest of the palette's entries.
+std::vector<std::uint8_t> IndexedRows(const platform::Image& image, const std::uint8_t* rgb, int entries,
+                                      std::size_t stride) {
+  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(image.Height()), 0);
+  std::uint32_t lastColour = 0xFFFFFFFFu;
+  std::uint8_t lastIndex = 0;
+  for (int y = 0; y < image.Height(); ++y) {
+    std::uint8_t* out = rows.data() + stride * static_cast<std::size_t>(image.Height() - 1 - y);
+    for (int x = 0; x < image.Width(); ++x) {
+      const std::uint32_t c = image.Pixel(x, y) & 0xFFFFFFu;
+      if (c != lastColour) {
+        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+        int best = 0, bestDistance = 1 << 30;
+        for (int i = 0; i < entries && bestDistance > 0; ++i) {
+          const int dr = r - rgb[3 * i], dg = g - rgb[3 * i + 1], db = b - rgb[3 * i + 2];
+          const int distance = dr * dr + dg * dg + db * db;
+          if (distance < bestDistance) best = i, bestDistance = distance;
+        }
+        lastColour = c, lastIndex = static_cast<std::uint8_t>(best);
+      }
+      out[x] = lastIndex;
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+bool SaveBitmapFile(const platform::Bitmap& bitmap, int deviceBits, const std::uint8_t* paletteRgb, int paletteEntries,
+                    const std::string& path) {
+  if (bitmap.IsNull() || path.empty()) return false;
+  const platform::Image& image = bitmap.Image();
+  const bool indexed = deviceBits <= 8 && paletteRgb != nullptr && paletteEntries > 0;
+  const int entries = std::min(paletteEntries, 256);
+  const int bits = indexed ? 8 : 24;
+  const std::size_t stride = platform::DibRowStride(image.Width(), bits);
+  const std::size_t tableBytes = indexed ? 256 * 4 : 0;
+  const std::size_t imageBytes = stride * static_cast<std::size_t>(image.Height());
+  const std::size_t offset = kBmpFileHeaderSize + platform::kDibInfoHeaderSize + tableBytes;
+  if (offset + imageBytes > 0xFFFFFFFFu) return false;
+  std::vector<std::uint8_t> file(offset, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  PutLe32(file.data() + 2, static_cast<std::uint32_t>(offset + imageBytes));
+  PutLe32(file.data() + 10, static_cast<std::uint32_t>(offset));
+  platform::DibInfoHeader header = platform::MakeDib24Header(image.Width(), image.Height());
+  header.bitCount = static_cast<std::uint16_t>(bits);
+  header.sizeImage = static_cast<std::uint32_t>(imageBytes);
+  header.clrUsed = indexed ? 256u : 0u;
+  platform::WriteDibInfoHeader(header, file.data() + kBmpFileHeaderSize);
+  if (indexed) {
+    std::uint8_t* table = file.data() + kBmpFileHeaderSize + platform::kDibInfoHeaderSize;
+    for (int i = 0; i < entries; ++i) {
+      table[4 * i] = paletteRgb[3 * i + 2];
+      table[4 * i + 1] = paletteRgb[3 * i + 1];
+      table[4 * i + 2] = paletteRgb[3 * i];
+    }
+    const std::vector<std::uint8_t> rows = IndexedRows(image, paletteRgb, entries, stride);
+    file.insert(file.end(), rows.begin(), rows.end());
+  } else {
+    const std::vector<std::uint8_t> rows = platform::ImageToDib24Bits(image);
+    if (rows.size() != imageBytes) return false;
+    file.insert(file.end(), rows.begin(), rows.end());
+  }
+  return platform::ReplaceFileContents(path, file.data(), file.size());
 }
 
 platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data) {

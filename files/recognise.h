@@ -93,6 +93,18 @@ inline constexpr std::size_t kBmpFileHeaderSize = 14;
 // block cannot be had or the bitmap is empty.
 platform::MemHandle MakeBmpFileImage(const platform::Bitmap& bitmap);
 
+// Writes the bitmap as a .BMP file: with a device depth of 8 bits or less
+// and a palette (`paletteRgb`: `paletteEntries` red, green, blue triplets,
+// at most 256), 8 bits a pixel, the colour table of 256 entries from the
+// palette (zero past its end) and each pixel the palette entry nearest its
+// colour; otherwise 24 bits a pixel without a colour table. Rows bottom-up.
+// The file is written beside the target and renamed over it (its old
+// permissions kept), so a failure
+// leaves what was there. False for an empty bitmap or a file that cannot
+// be written.
+bool SaveBitmapFile(const platform::Bitmap& bitmap, int deviceBits, const std::uint8_t* paletteRgb, int paletteEntries,
+                    const std::string& path);
+
 // The packed DIB (information header, colour table, rows) of a .BMP file
 // image, in a new movable block. Null when the image has no "BM" header,
 // when a size or offset in it does not fit the data, or when no block can

@@ -168,6 +168,7 @@ bool CHALVHide::CandidateFaces(const PointRecord& a, const PointRecord& b) {
   }
   const double sx0 = std::min(a.x, b.x), sx1 = std::max(a.x, b.x);
   const double sy0 = std::min(a.y, b.y), sy1 = std::max(a.y, b.y);
+  const double sz1 = std::max(a.z, b.z);
   const double gx1 = gridX0_ + cellW_ * gridW_, gy1 = gridY0_ + cellH_ * gridH_;
   if (sx1 < gridX0_ || sx0 > gx1 || sy1 < gridY0_ || sy0 > gy1) return true;
   const auto cellOf = [](double v, double origin, double size, int count) {
@@ -193,6 +194,13 @@ bool CHALVHide::CandidateFaces(const PointRecord& a, const PointRecord& b) {
         const std::int32_t f = cellFaces_[static_cast<std::size_t>(k)];
         if (faceStamp_[static_cast<std::size_t>(f)] == stamp_) continue;
         faceStamp_[static_cast<std::size_t>(f)] = stamp_;
+        // The clip's own first tests, taken here: a face whose box the
+        // segment misses, wholly behind it, or unusable clips nothing.
+        const Face& face = faces_[static_cast<std::size_t>(f)];
+        if (!face.usable || face.zmin >= sz1) continue;
+        if ((sx1 <= face.xmin + kBoxMargin) || (sx0 >= face.xmax - kBoxMargin) ||
+            (sy1 <= face.ymin + kBoxMargin) || (sy0 >= face.ymax - kBoxMargin))
+          continue;
         if (!candidates_.PushBack(f)) return false;
       }
     }

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxcb1-dev
+  # TGA and TIFF readers for the pictures that textures name
+  qt6-image-formats-plugins
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -906,6 +908,48 @@ TEST_F(AutoSaveOfferTest, AKeptCopyIsNotWrittenOverByTheNextAutoSave) {
   EXPECT_EQ(again.GetEntityCount(), 3) << "the kept copy of three lines opened";
   EXPECT_EQ(again.m_strAutoSaveFile, copy);
   EXPECT_TRUE(fs::exists(second));
+
+// A textured plane saved natively: olefile finds the plane's 16 texture
+// bytes in the drawing's "Contents" stream as the record held them, and
+// the drawing opened again holds them and the picture's name.
+TEST_F(DocLifeTest, ATexturedPlaneKeepsItsTextureBytesInTheContentsStream) {
+  if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") != 0) GTEST_SKIP() << "python3-olefile is missing";
+  ASSERT_EQ(doctest::Add(doc, kEntPlane, {doctest::Pt(0, 0), doctest::Pt(40, 0), doctest::Pt(40, 30), doctest::Pt(0, 30),
+                                         doctest::Pt(0, 0)}),
+            1);
+  EntityRecord r;
+  doc.GetEntityRecord(0, r);
+  // A textured descriptor (first byte not zero) whose sixteen bytes no
+  // other part of the file repeats.
+  const std::uint8_t bytes[16] = {0x87, 0x03, 0x05, 17, 0x9C, 0x41, 0x2D, 0xE3, 0x5A, 0x77, 0x0B, 0xC8, 0x31, 0x6E, 0xF2, 0x19};
+  std::memcpy(r.texture.bytes, bytes, sizeof bytes);
+  r.stringId = doc.AddString("quarters.bmp");
+  ASSERT_NE(r.stringId, 0);
+  ASSERT_EQ(doc.PutEntityRecord(0, r), 1);
+  const std::string path = dir.File("textured.hw3");
+  SaveAsFirst(path);
+  ASSERT_TRUE(IsDrawingStorage(path));
+
+  std::string hex;
+  for (std::uint8_t b : bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[b >> 4], hex += kDigits[b & 15];
+  }
+  const std::string out = dir.File("count.txt");
+  const std::string script = "import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); d=o.openstream('Contents').read(); "
+                             "open(sys.argv[3],'w').write(str(d.count(bytes.fromhex(sys.argv[2]))))";
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\" '" + path + "' " + hex + " '" + out + "'").c_str()), 0);
+  EXPECT_EQ(ReadFile(out), "1");
+
+  CHALVDoc opened;
+  ASSERT_EQ(opened.OnOpenDocument(path.c_str()), 1);
+  ASSERT_EQ(opened.GetEntityCount(), 1);
+  EntityRecord back;
+  opened.GetEntityRecord(0, back);
+  EXPECT_EQ(std::memcmp(back.texture.bytes, bytes, sizeof bytes), 0);
+  std::string name;
+  ASSERT_GT(opened.GetStringCString(name, back.stringId), 0);
+  EXPECT_EQ(name, "quarters.bmp");
 }
 
 TEST_F(DocLifeTest, CloseFreesTheFramesHoldOnTheDrawing) {

@@ -1,12 +1,19 @@
 // Material files: the written text, values round trip, the older layout's
 // shading values, separators and comments, and files that are short or
-// carry numbers no byte can hold.
+// carry numbers no byte can hold; the file on disk (written beside and
+// renamed, read only from a regular file, failures told to the caller)
+// and a retrieved material added to the drawing under its name.
 
 #include "document/materialfile.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <string>
+
+#include "document/halvdoc.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -96,6 +103,110 @@ TEST(MaterialFile, NamesFromPaths) {
   EXPECT_EQ(MaterialNameFromPath("/home/u/mats/Brushed Aluminium Plate.mat"), "Brushed Aluminiu");
   EXPECT_EQ(MaterialNameFromPath("general.mat"), "general");
   EXPECT_EQ(MaterialNameFromPath("/x/y.z/name.v1.mat"), "name.v1");
+}
+
+TEST(MaterialFileOnDisk, WrittenAndReadBack) {
+  testsupport::TempDir dir;
+  MaterialFileValues v = Example();
+  v.ambient = 29, v.specular = 3;
+  const std::string path = dir.File("Brushed Aluminium Plate.mat");
+  ASSERT_EQ(WriteMaterialFileAt(path, v), MaterialFileIo::kOk);
+  const std::string text = testsupport::ReadFile(path);
+  EXPECT_EQ(text.substr(0, 14), "0.2900 1.0000 ");
+  EXPECT_NE(text.find(" 0.1500 "), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(path + ".writing"));
+  MaterialFileValues back;
+  ASSERT_EQ(ReadMaterialFileAt(path, back), MaterialFileIo::kOk);
+  EXPECT_TRUE(Same(back, v));
+  EXPECT_EQ(MaterialNameFromPath(path), "Brushed Aluminiu");
+  // Written again over the old one.
+  v.ambient = 50;
+  ASSERT_EQ(WriteMaterialFileAt(path, v), MaterialFileIo::kOk);
+  ASSERT_EQ(ReadMaterialFileAt(path, back), MaterialFileIo::kOk);
+  EXPECT_EQ(back.ambient, 50);
+}
+
+TEST(MaterialFileOnDisk, FailuresAreToldToTheCaller) {
+  testsupport::TempDir dir;
+  MaterialFileValues v = Example();
+  EXPECT_EQ(WriteMaterialFileAt(dir.File("no such folder/a.mat"), v), MaterialFileIo::kCannotWrite);
+  EXPECT_EQ(WriteMaterialFileAt("", v), MaterialFileIo::kCannotWrite);
+  // A folder in the file's place is not replaced.
+  std::filesystem::create_directories(dir.File("taken.mat"));
+  EXPECT_EQ(WriteMaterialFileAt(dir.File("taken.mat"), v), MaterialFileIo::kCannotWrite);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("taken.mat")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("taken.mat.writing")));
+  MaterialFileValues back;
+  EXPECT_EQ(ReadMaterialFileAt(dir.File("missing.mat"), back), MaterialFileIo::kCannotOpen);
+  EXPECT_EQ(ReadMaterialFileAt(dir.File("taken.mat"), back), MaterialFileIo::kCannotOpen);
+  EXPECT_EQ(ReadMaterialFileAt(dir.Write("short.mat", "0.1 0.2 0.3 4 0 0.2 1 1\r\n1 49\r\n16\r\n"), back),
+            MaterialFileIo::kBad);
+  EXPECT_EQ(ReadMaterialFileAt(dir.Write("huge.mat", std::string(kMaxMaterialFileBytes + 1, '1')), back),
+            MaterialFileIo::kBad);
+}
+
+TEST(MaterialFileOnDisk, ARetrievedMaterialIsAddedUnderANameTheDrawingLacks) {
+  CHALVDoc doc;
+  doc.ResetDocument();
+  ASSERT_GT(doc.Materials().GetCount(), 0);
+  MaterialRecord current{};
+  doc.GetMaterial(0, current);
+  const std::string taken(current.name);
+  ASSERT_FALSE(taken.empty());
+  MaterialFileValues v = Example();
+  v.shading1 = 7, v.shading2 = 8;
+  const std::uint16_t before = doc.Materials().GetCount();
+  std::string upper = taken;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::uint16_t index = 0xFFFF;
+  EXPECT_EQ(AddRetrievedMaterial(doc, 0, v, upper, &index), MaterialRetrieve::kNameTaken) << upper;
+  EXPECT_EQ(doc.Materials().GetCount(), before);
+  ASSERT_EQ(AddRetrievedMaterial(doc, 0, v, "From A File", &index), MaterialRetrieve::kAdded);
+  EXPECT_EQ(doc.Materials().GetCount(), before + 1);
+  MaterialRecord added{};
+  doc.GetMaterial(index, added);
+  EXPECT_STREQ(added.name, "From A File");
+  EXPECT_EQ(added.ambient, v.ambient);
+  EXPECT_EQ(added.red, v.red);
+  EXPECT_EQ(added.byte9, current.byte9) << "the shading values stay the current material's";
+  EXPECT_EQ(added.byte10, current.byte10);
+  EXPECT_EQ(added.libraryFlag, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Preview files: a material's name makes a file name only as a plain file
+// name; the reader takes the user's preview, else the program's, and skips
+// what is no regular file.
+TEST(MaterialPreviewFile, OnlyAPlainNameMakesAFileName) {
+  const struct {
+    const char* material;
+    const char* file;
+  } kCases[] = {{"Gold", "Gold.MPV"},      {"Brushed Steel", "Brushed Steel.MPV"}, {"", ""}, {".", ""}, {"..", ""},
+                {"../Gold", ""},           {"a/b", ""},                             {"a\\b", ""}, {"tab\there", ""},
+                {"..Gold", "..Gold.MPV"}};
+  for (const auto& c : kCases) EXPECT_EQ(MaterialPreviewFileName(c.material), c.file) << "\"" << c.material << "\"";
+  EXPECT_EQ(MaterialPreviewWritePath("/data/user", "Gold"), "/data/user/Gold.MPV");
+  EXPECT_EQ(MaterialPreviewWritePath("/data/user", "../Gold"), "");
+  EXPECT_EQ(MaterialPreviewWritePath("", "Gold"), "");
+}
+
+TEST(MaterialPreviewFile, TheReaderLooksInTheUsersFolderThenTheProgramsFolder) {
+  testsupport::TempDir dir;
+  const std::string user = dir.File("user"), program = dir.File("program");
+  dir.Write("program/Gold.MPV", "program's");
+  dir.Write("program/Wood.MPV", "program's");
+  dir.Write("user/Wood.MPV", "user's");
+  dir.Write("user/Glass.MPV/inside", "a folder");
+  dir.Write("program/Glass.MPV", "program's");
+  EXPECT_EQ(FindMaterialPreview(user, program, "Wood"), user + "/Wood.MPV");
+  EXPECT_EQ(FindMaterialPreview(user, program, "Gold"), program + "/Gold.MPV");
+  EXPECT_EQ(FindMaterialPreview(user, program, "Glass"), program + "/Glass.MPV");
+  EXPECT_EQ(FindMaterialPreview(user, program, "Marble"), "");
+  EXPECT_EQ(FindMaterialPreview(user, program, "../program/Gold"), "");
+  EXPECT_EQ(FindMaterialPreview("", program, "Wood"), program + "/Wood.MPV");
 }
 
 }  // namespace

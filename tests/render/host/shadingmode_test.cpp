@@ -10,6 +10,7 @@
 #include "render/host/viewrender.h"
 #include "render/shade.h"
 #include "renderfixture.h"
+#include "view/symbolfixture.h"
 
 namespace renderhosttest {
 namespace {
@@ -119,6 +120,31 @@ TEST_F(ShadingModeRedraw, APanKeepsTheSurfacesShaded) {
   const Comparison c = Compare(WholeShade(), moved);
   ASSERT_GT(c.surface, kWidth * kHeight / 20);
   EXPECT_LE(c.differing, c.surface / 200) << "of " << c.surface << " surface pixels";
+}
+
+// A symbol among the surfaces: the redraw draws it and the drawing keeps
+// its entities, records and modified flag, redraw after redraw.
+TEST_F(ShadingModeRedraw, ASymbolLeavesTheDrawingAsItWas) {
+  using symboltest::BlockBuilder;
+  using symboltest::Record;
+  BlockBuilder b({P(0, 0)});
+  b.Add(Record(kEntPlane), {P(0, 0), P(80, 0), P(80, 80, 40), P(0, 80, 40), P(0, 0)});
+  b.Add(Record(kEntVector), {P(0, 0), P(-60, 80)});
+  b.Register(doc, "roof.hvd");
+  const platform::Bitmap without = Redraw();
+  std::vector<PointRecord> insert = symboltest::InsertPoints({P(-20, -40)});
+  ASSERT_EQ(doc.AddEntity(kEntSymbol, insert.data(), 5, "roof.hvd", 0), 1);
+  doc.SetModifiedFlag(false);
+  const Untouched before = Take();
+  const platform::Bitmap first = Redraw();
+  EXPECT_GT(ShadedPixels(first), kWidth * kHeight / 10);
+  EXPECT_FALSE(first.Image() == without.Image()) << "the symbol is drawn";
+  const platform::Bitmap second = Redraw();
+  EXPECT_TRUE(first.Image() == second.Image());
+  EXPECT_TRUE(Saved() == before.saved);
+  EXPECT_EQ(doc.GetEntityCount(), before.entities);
+  EXPECT_EQ(doc.IsModified(), before.modified);
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/draw/rasterimage.h"
 #include "render/host/scenefromdrawing.h"
 #include "render/texmap.h"
 #include "renderfixture.h"
@@ -141,6 +143,88 @@ TEST_F(TextureFiles, WhatDoesNotLoadLeavesThePlaneUntextured) {
     EXPECT_EQ(scene.Entity(p).textureImage, -1);
     EXPECT_TRUE(scene.Entity(p).hasTextureName);
   }
+}
+
+// A 16 x 16 picture in the quarters' colours, eight pixels a quarter (a
+// JPEG keeps a block of one colour near enough).
+platform::Image QuartersImage() {
+  platform::Image image(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      image.SetPixel(x, y, y < 8 ? (x < 8 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 8 ? 0xFF0000FFu : 0xFFFFFF00u));
+  return image;
+}
+
+// An uncompressed 24-bit TGA (version 2) of the image, the top row first.
+void WriteTga(const std::filesystem::path& path, const platform::Image& image) {
+  std::vector<std::uint8_t> b(18, 0);
+  b[2] = 2;
+  b[12] = static_cast<std::uint8_t>(image.Width()), b[14] = static_cast<std::uint8_t>(image.Height());
+  b[16] = 24, b[17] = 0x20;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const std::uint32_t c = image.Pixel(x, y);
+      b.push_back(static_cast<std::uint8_t>(c)), b.push_back(static_cast<std::uint8_t>(c >> 8));
+      b.push_back(static_cast<std::uint8_t>(c >> 16));
+    }
+  // The version 2 footer: no extension or developer area, the signature.
+  b.insert(b.end(), 8, 0);
+  for (const char ch : std::string("TRUEVISION-XFILE.")) b.push_back(static_cast<std::uint8_t>(ch));
+  b.push_back(0);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A PCX header of a 16 x 16 24-bit picture and its run-length rows: a
+// format without a decoder here.
+void WritePcx(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> b(128, 0);
+  b[0] = 0x0A, b[1] = 5, b[2] = 1, b[3] = 8;
+  b[8] = 15, b[10] = 15, b[65] = 3, b[66] = 16;
+  for (int row = 0; row < 16 * 3; ++row) b.push_back(0xC0 | 16), b.push_back(0x80);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Whether the picture's four quarters show the quarters' colours (within
+// what a JPEG changes).
+bool ShowsQuarters(const render::TextureImage& t) {
+  const auto near = [](std::uint32_t c, std::uint32_t want) {
+    for (int k = 0; k < 3; ++k) {
+      const int a = static_cast<int>((c >> (8 * k)) & 0xFF), w = static_cast<int>((want >> (8 * k)) & 0xFF);
+      if (std::abs(a - w) > 48) return false;
+    }
+    return true;
+  };
+  return t.Width() == 16 && t.Height() == 16 && near(t.Pixel(3, 3), 0x0000FF) && near(t.Pixel(12, 3), 0x00FF00) &&
+         near(t.Pixel(3, 12), 0xFF0000) && near(t.Pixel(12, 12), 0x00FFFF);
+}
+
+// The formats: a JPEG as the platform writes it is a texture; a TGA is one
+// where the image formats' reader is installed, and a plane naming it
+// otherwise untextured; a PCX (no decoder) leaves its plane untextured.
+TEST_F(TextureFiles, JpegAndTgaPicturesAreTexturesAndAPcxIsNot) {
+  const platform::RasterImage quarters(QuartersImage());
+  ASSERT_TRUE(platform::ImageSave(quarters, (dir / "quarters.jpg").string(), platform::ImageFileFormat::kJpeg));
+  WriteTga(dir / "quarters.tga", QuartersImage());
+  WritePcx(dir / "quarters.pcx");
+  platform::RasterImage probe;
+  const bool tgaReads = platform::ImageLoadFile(probe, (dir / "quarters.tga").string());
+  doc.SetPathName((dir / "drawing.hv3").string());
+  const std::int32_t jpg = AddTexturedPlane("quarters.jpg", 0);
+  const std::int32_t tga = AddTexturedPlane("quarters.tga", 5);
+  const std::int32_t pcx = AddTexturedPlane("quarters.pcx", 10);
+  render::RenderScene scene;
+  ASSERT_TRUE(renderhost::TakeSceneFromDrawing(doc, &view, scene));
+  ASSERT_EQ(scene.textures.size(), tgaReads ? 2u : 1u);
+  ASSERT_EQ(scene.Entity(jpg).textureImage, 0);
+  EXPECT_TRUE(ShowsQuarters(*scene.textures[0]));
+  if (tgaReads) {
+    ASSERT_EQ(scene.Entity(tga).textureImage, 1);
+    EXPECT_TRUE(ShowsQuarters(*scene.textures[1]));
+  } else {
+    EXPECT_EQ(scene.Entity(tga).textureImage, -1);
+  }
+  EXPECT_EQ(scene.Entity(pcx).textureImage, -1);
+  EXPECT_TRUE(scene.Entity(pcx).hasTextureName);
 }
 
 }  // namespace
