@@ -427,6 +427,28 @@ TEST_F(Recorder, TheStartUpExecutableStartsWithoutAskingAndAnEmptyKeyDoesNothing
   EXPECT_TRUE(std::filesystem::exists(out));
 }
 
+TEST_F(Recorder, RunCommandFileFromItsDialogPlaysTheChosenFile) {
+  NewDrawing();
+  const std::string file = Path("chosen.h3m");
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << ">Line\n{\n  <Points 0,0,0\n  <Points 10,5,0\n  }\n\n";
+  }
+  app().m_fileDialogPresenter = [this, file](const platform::FileDialogRequest& request) {
+    requests.push_back(request);
+    platform::FileDialogResult r;
+    r.confirmed = true;
+    r.paths = {file};
+    return r;
+  };
+  Command(kCmdRunCommandFile);
+  for (int i = 0; i < 400 && app().m_macro.runner; ++i) Pump();
+  Pump();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+  EXPECT_EQ(frame().GetActiveChildDocument()->GetEntityCount(), 1);
+}
+
 TEST_F(Recorder, IdsFoldAndTheMacroCommandsAreNeverRecorded) {
   struct Case {
     std::uint32_t given;
