@@ -8,6 +8,7 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ constexpr char kPauseItem[] = "key:w";
 constexpr char kContinueItem[] = "key:k";
 constexpr char kRunCommandFileItem[] = "key:o";
 constexpr int kReferenceX = 400, kReferenceY = 400;
+// The menu bar and the top tool bar (main-window rows).
+constexpr int kTopBarHeight = 45;
 
 class XvfbRecorder : public xvfbtest::XvfbFixedLook {
  protected:
@@ -95,8 +98,31 @@ TEST_F(XvfbRecorder, ARecordedDrawingPlaysBackIntoANewDrawingAsItWasDrawn) {
   EXPECT_GT(ink, 200) << "the lines cross the band";
   EXPECT_EQ(missing, 0);
 
-  // Paused: the toolbox's second button pressed; stopped: the toolbox gone.
-  EXPECT_GT(testsupport::DifferingPixelShare(run.Shot("paused"), drawn), 0.0);
+  // Paused: the macro toolbox (docked at the right of the top bar) shows
+  // its second button pressed instead of its first, and nothing else on
+  // the screen changes; stopped: the toolbox is gone again.
+  const platform::Image paused = run.Shot("paused");
+  const platform::Image stopped = run.Shot("stopped");
+  ASSERT_EQ(paused.Width(), drawn.Width());
+  int changedInBar = 0, changedElsewhere = 0, barLeft = drawn.Width();
+  for (int y = 0; y < drawn.Height(); ++y)
+    for (int x = 0; x < drawn.Width(); ++x) {
+      if ((paused.Pixel(x, y) & 0xFFFFFFu) == (drawn.Pixel(x, y) & 0xFFFFFFu)) continue;
+      if (y < kTopBarHeight && x > drawn.Width() / 2) {
+        ++changedInBar;
+        barLeft = std::min(barLeft, x);
+      } else {
+        ++changedElsewhere;
+      }
+    }
+  EXPECT_GT(changedInBar, 0) << "a toolbox button changed";
+  EXPECT_EQ(changedElsewhere, 0);
+  // Stop Recording takes the toolbox away: more of the bar changes again.
+  int goneWithStop = 0;
+  for (int y = 0; y < kTopBarHeight; ++y)
+    for (int x = barLeft; x < drawn.Width(); ++x)
+      goneWithStop += (stopped.Pixel(x, y) & 0xFFFFFFu) != (paused.Pixel(x, y) & 0xFFFFFFu) ? 1 : 0;
+  EXPECT_GT(goneWithStop, changedInBar) << "the toolbox went with Stop Recording";
 
   // Stop Playback (the menu's fourth item) is greyed once the file is played.
   const std::vector<QRect> menu = run.Popups("menu");
