@@ -80,9 +80,15 @@ bool CMacroRunner::ApplyParameterLine(std::string_view line) {
   if (id == 0) return false;
   std::string& value = parameterValue_;
   value.clear();
+  bool brackets = false;
   if (blank != std::string_view::npos) {
     const std::string_view rest = line.substr(blank + 1);
-    if (rest.find('"') == std::string_view::npos) {
+    bool quotes = false;
+    for (const char c : rest) {
+      quotes = quotes || c == '"';
+      brackets = brackets || c == '[';
+    }
+    if (!quotes) {
       value.assign(rest);
     } else {
       // The quotes go; inside brackets they are the expression's own, and a
@@ -95,7 +101,7 @@ bool CMacroRunner::ApplyParameterLine(std::string_view line) {
       }
     }
   }
-  if (value.find('[') != std::string::npos || (!value.empty() && static_cast<unsigned char>(value.back()) == 0xFF))
+  if (brackets || (!value.empty() && static_cast<unsigned char>(value.back()) == 0xFF))
     ExpandBracketExpressions(value);
   if (value.size() > kValueLimit) value.resize(kValueLimit);
   if (IsPointParameter(id))

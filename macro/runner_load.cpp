@@ -94,11 +94,6 @@ bool CMacroRunner::ReadLines(std::string_view bytes, bool) {
   dos_.clear();
   gosubs_.clear();
   lines_.Clear();
-  {
-    std::size_t newlines = 0;
-    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) ++newlines;
-    lines_.Reserve(newlines + 1);
-  }
   DropPreparedLines();
   currentLine_ = 0;
   loadFailed_ = false;

@@ -44,6 +44,7 @@ ALLOWED_QT = {
     "tests/app/xvfb_windows_test.cpp": "keeps the window places the X server reports as QRects",
     "tests/app/xvfbdriven.h": "keeps the window places of a driven run as QRects",
     "tests/app/xvfb_macro_test.cpp": "crops the pictures at the window places a driven run keeps as QRects",
+    "tests/app/xvfb_recorder_test.cpp": "crops the menu picture at the place a driven run keeps as a QRect",
     "tests/files/roundtrip_test.cpp": "writes indexed and true-colour picture files for linked images",
     "tests/frame/toolbar_statusbar_test.cpp": "sends a mouse move to a toolbar's widget",
     "tests/frame/coordbar_test.cpp": "sends keys to a bar field's widget and activates the bar's window",

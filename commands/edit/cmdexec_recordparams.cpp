@@ -367,6 +367,7 @@ const RecordRow kRows[] = {
        c.w.Int(41086, c.app.m_cmdOptions.walkThroughRunAvi);
        c.w.Int(41087, c.app.m_cmdOptions.walkThroughMoveTarget);
      }},
+    {{10650}, [](Context& c) { c.w.Int(41083, c.app.m_nRulerDivision); }},
     {{10417, 10418},
      [](Context& c) { c.w.Int(41010, ((c.flags & 4) != 0 ? 1 : 0) + ((c.flags & 8) != 0 ? 2 : 0)); }},
 };

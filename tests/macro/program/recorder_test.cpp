@@ -427,6 +427,60 @@ TEST_F(Recorder, TheStartUpExecutableStartsWithoutAskingAndAnEmptyKeyDoesNothing
   EXPECT_TRUE(std::filesystem::exists(out));
 }
 
+TEST_F(Recorder, RunCommandFileFromItsDialogPlaysTheChosenFile) {
+  NewDrawing();
+  const std::string file = Path("chosen.h3m");
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << ">Line\n{\n  <Points 0,0,0\n  <Points 10,5,0\n  }\n\n";
+  }
+  app().m_fileDialogPresenter = [this, file](const platform::FileDialogRequest& request) {
+    requests.push_back(request);
+    platform::FileDialogResult r;
+    r.confirmed = true;
+    r.paths = {file};
+    return r;
+  };
+  Command(kCmdRunCommandFile);
+  for (int i = 0; i < 400 && app().m_macro.runner; ++i) Pump();
+  Pump();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+  EXPECT_EQ(frame().GetActiveChildDocument()->GetEntityCount(), 1);
+}
+
+TEST_F(Recorder, CommandRowsWriteTheirSettings) {
+  CHALVDoc& doc = NewDrawing();
+  app().m_staged.shadeShow = {1, 0, 1, 0};
+  app().m_staged.hideShow = {0, 1, 0, 1};
+  app().m_cmdOptions.arrowSize = 2.5;
+  app().m_dimStyle.m_nDimArrowType = 3;
+  app().m_nRulerDivision = 8;
+  app().m_cmdOptions.curveSwitch = 1;
+  struct Case {
+    std::uint16_t command;
+    std::int32_t flags;
+    const char* lines;
+  } cases[] = {
+      {10014, 0, "  <ShowText 1\n  <ShowDimensions 0\n  <ShowLines 1\n  <ShowArrows 0\n"},
+      {10021, 0, "  <ShowText 0\n  <ShowDimensions 1\n  <ShowLines 0\n  <ShowArrows 1\n"},
+      {10018, 0, "  <Size 2.5000\n  <Mode 3\n"},
+      {10026, 0, "  <Mode 1\n"},
+      {10650, 0, "  <Divisions 8\n"},
+      {10417, 0, "  <Mode 0\n"},
+      {10417, 4, "  <Mode 1\n"},
+      {10418, 8, "  <Mode 2\n"},
+      {10418, 12, "  <Mode 3\n"},
+      {10137, 0, ""},  // no command text: nothing
+      {10025, 0, ""},  // Line has no settings of its own
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    recorder::WriteCommandParameters(out, app(), doc, c.command, c.flags);
+    EXPECT_EQ(out, c.lines) << c.command << " flags " << c.flags;
+  }
+}
+
 TEST_F(Recorder, IdsFoldAndTheMacroCommandsAreNeverRecorded) {
   struct Case {
     std::uint32_t given;
