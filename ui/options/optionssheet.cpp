@@ -11,7 +11,9 @@
 #include "ui/options/dimensionpage.h"
 #include "ui/options/generalpage.h"
 #include "ui/options/gridpage.h"
+#include "ui/options/keyboardpage.h"
 #include "ui/options/layerpage.h"
+#include "ui/options/menupage.h"
 #include "ui/options/optionspage.h"
 #include "ui/options/pathpage.h"
 #include "ui/options/textpage.h"
@@ -46,7 +48,7 @@ std::unique_ptr<platform::PropertyPage> MakeToolbox(platform::MessageLoop& loop,
 // program yet) is left out of the sheet as an absent page is.
 constexpr std::array<PageMaker, kOptionsPageCount> kPageMakers{
     Make<CViewPage>,   Make<CGeneralPage>, Make<CGridPage>, Make<CLayerPage>, nullptr, nullptr, MakeToolbox,
-    Make<CCursorPage>, Make<CColorPage>,   nullptr,         nullptr,          Make<CDimensionPage>, Make<CPathPage>,
+    Make<CCursorPage>, Make<CColorPage>,   Make<CMenuPage>, Make<CKeyboardPage>, Make<CDimensionPage>, Make<CPathPage>,
     Make<CTextPage>,
 };
 
