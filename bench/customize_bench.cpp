@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "bench/benchdrawing.h"
 #include "frame/mainframe.h"
@@ -162,14 +163,28 @@ namespace {
 // An Assign on the frame: one entry's command changed, the window's tables
 // built again, the key texts written behind the items and (with a window)
 // the Qt bar built again; and the Qt bar's build alone.
+// A frame with a window of its own, on an offscreen window system.
+CMainFrame* WindowFrame() {
+  static std::unique_ptr<CMainFrame> frame;
+  if (!frame) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchdrawing::RunApp();
+    if (!benchdrawing::EnsureWindowSystem()) return nullptr;
+    frame = std::make_unique<CMainFrame>();
+    if (!frame->LoadFrame()) frame.reset();
+  }
+  return frame.get();
+}
+
 void BM_AssignOnTheFrame(benchmark::State& state) {
   CHALVApp& app = benchdrawing::RunApp();
-  CMainFrame& frame = *app.m_pMainWnd;
   const bool window = state.range(0) != 0;
-  if (window && !frame.Window() && !frame.LoadFrame()) {
+  CMainFrame* chosen = window ? WindowFrame() : app.m_pMainWnd;
+  if (chosen == nullptr) {
     state.SkipWithError("no window system");
     return;
   }
+  CMainFrame& frame = *chosen;
   std::vector<AcceleratorEntry>& list = frame.MutableAcceleratorList();
   list = ThousandEntries();
   std::uint16_t command = 10025;
@@ -183,13 +198,12 @@ void BM_AssignOnTheFrame(benchmark::State& state) {
 BENCHMARK(BM_AssignOnTheFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_QtMenuBarBuild(benchmark::State& state) {
-  CHALVApp& app = benchdrawing::RunApp();
-  CMainFrame& frame = *app.m_pMainWnd;
-  if (!frame.Window() && !frame.LoadFrame()) {
+  CMainFrame* frame = WindowFrame();
+  if (frame == nullptr) {
     state.SkipWithError("no window system");
     return;
   }
-  for (auto _ : state) frame.MenuBarChanged();
+  for (auto _ : state) frame->MenuBarChanged();
 }
 BENCHMARK(BM_QtMenuBarBuild)->Unit(benchmark::kMicrosecond);
 
