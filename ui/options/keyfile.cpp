@@ -1,5 +1,6 @@
 #include "ui/options/keyfile.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -24,28 +25,37 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-// One unsigned decimal number of a field; its low 16 bits.
-std::optional<std::uint16_t> Field(std::string_view s) {
-  s = TrimBlanks(s);
-  if (s.empty()) return std::nullopt;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One unsigned decimal number of a field (blanks around it, a CR after it),
+// its low 16 bits, read from `at` up to `stop` (a comma, or the line's end
+// for the last field; 0 stands for that end).
+bool Field(const char*& at, const char* end, char stop, std::uint16_t& value) {
+  while (at != end && IsBlank(*at)) ++at;
   std::uint32_t low = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    low = (low * 10 + static_cast<std::uint32_t>(c - '0')) & 0xFFFFu;  // the low 16 bits survive
+  const char* digits = at;
+  for (; at != end && static_cast<unsigned char>(*at - '0') <= 9; ++at)
+    low = (low * 10 + static_cast<std::uint32_t>(*at - '0')) & 0xFFFFu;  // the low 16 bits survive
+  if (at == digits) return false;
+  while (at != end && (IsBlank(*at) || *at == '\r')) ++at;
+  if (stop == 0) {
+    if (at != end) return false;
+  } else {
+    if (at == end || *at != stop) return false;
+    ++at;
   }
-  return static_cast<std::uint16_t>(low);
+  value = static_cast<std::uint16_t>(low);
+  return true;
 }
 
+// "flags,key,command": the first two commas part the fields.
 std::optional<platform::AcceleratorEntry> EntryLine(std::string_view line) {
-  const std::size_t a = line.find(',');
-  if (a == std::string_view::npos) return std::nullopt;
-  const std::size_t b = line.find(',', a + 1);
-  if (b == std::string_view::npos) return std::nullopt;
-  const auto flags = Field(line.substr(0, a));
-  const auto key = Field(line.substr(a + 1, b - a - 1));
-  const auto command = Field(line.substr(b + 1));
-  if (!flags || !key || !command) return std::nullopt;
-  return platform::AcceleratorEntry{*flags, *key, *command};
+  const char* at = line.data();
+  const char* end = at + line.size();
+  platform::AcceleratorEntry e{};
+  if (!Field(at, end, ',', e.flags) || !Field(at, end, ',', e.key) || !Field(at, end, 0, e.command))
+    return std::nullopt;
+  return e;
 }
 
 // The leading decimal integer of the count line (0 without one; a
@@ -75,6 +85,8 @@ std::optional<KeyboardFileContents> ParseKeyboardFile(std::string_view text) {
   ForEachLine(text, [&](std::string_view line) {
     if (count < 0) {
       count = CountOf(line);
+      // An entry takes six bytes at least ("1,2,3" and its LF).
+      out.entries.reserve(static_cast<std::size_t>(std::min<long long>(count, static_cast<long long>(text.size() / 6))));
       return count > 0;
     }
     if (taken >= count) return false;

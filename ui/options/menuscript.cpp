@@ -41,11 +41,27 @@ MenuItem Command(std::uint16_t id, std::string text) {
   return m;
 }
 
-// The first "\t" pair of a script text as a tab.
-std::string WithTab(std::string_view text) {
-  std::string s(text);
-  if (const std::size_t at = s.find("\\t"); at != std::string::npos) s.replace(at, 2, "\t");
+// A script text as an item keeps it: its first "\t" pair as a tab, then cut
+// to the item's length (one string made).
+std::string ItemText(std::string_view text) {
+  std::string s;
+  const std::size_t at = text.find("\\t");
+  if (at == std::string_view::npos) return CutMenuText(text);
+  s.reserve(text.size() - 1);
+  s.append(text.substr(0, at)).push_back('\t');
+  s.append(text.substr(at + 2));
+  if (s.size() > kMenuTextBytes) {
+    std::size_t end = kMenuTextBytes;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    s.resize(end);
+  }
   return s;
+}
+
+std::size_t CountItems(const std::vector<MenuItem>& items) {
+  std::size_t n = items.size();
+  for (const MenuItem& item : items) n += CountItems(item.items);
+  return n;
 }
 
 // The script's lines, read one at a time.
@@ -118,7 +134,7 @@ class ScriptParser {
           detached = Popup(std::string());
           continue;
         }
-        parent.push_back(Popup(CutMenuText(WithTab(title))));
+        parent.push_back(Popup(ItemText(title)));
         current = parent.size() - 1;
         continue;
       }
@@ -172,7 +188,7 @@ class ScriptParser {
       }
     }
     if (id == 0 || id >= kFirstWindowListId || (id > kFirstRecentFileId && id <= kLastRecentFileId)) return false;
-    item = Command(static_cast<std::uint16_t>(id), CutMenuText(WithTab(text)));
+    item = Command(static_cast<std::uint16_t>(id), ItemText(text));
     return true;
   }
 
@@ -271,6 +287,7 @@ bool IsCustomisableCommandItem(std::uint16_t id) {
 
 std::vector<MenuModelEntry> RecordMenuModel(const std::vector<MenuItem>& menus) {
   std::vector<MenuModelEntry> model;
+  model.reserve(CountItems(menus));
   for (const MenuItem& menu : menus) {
     if (!menu.popup) continue;
     model.push_back({0, kMenuPopupId, menu.text});

@@ -3,8 +3,10 @@
 // Reset All, Save As Default, and the files that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +19,30 @@
 #include "ui/options/keyfiles.h"
 
 namespace {
+
+// Writes past a few bytes fail while it lives (for root too, whom no
+// folder's mode stops).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    ::signal(SIGXFSZ, m_oldHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler = SIG_DFL;
+};
+
 
 namespace fs = std::filesystem;
 using Page = CKeyboardPage;
@@ -197,14 +223,14 @@ TEST_F(KeyboardPageTest, RemoveResetAllAndSaveAsDefault) {
 }
 
 TEST_F(KeyboardPageTest, AFileThatCannotBeWrittenIsNamedAndKeptAsItWas) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const std::string sys = App().GetSettingsFilePath(kAcceleratorFile);
   std::ofstream(sys, std::ios::binary) << "1\r\n9,78,57600\r\n";
   auto page = Open<Page>();
   Bind(*page, "Rysuj", kLine, 'L', true, false, true, false);
-  ::chmod(scoped.settingsDir.path().c_str(), 0500);
-  page->ClickButton(kSaveAsDefaultButton);
-  ::chmod(scoped.settingsDir.path().c_str(), 0700);
+  {
+    const FileSizeLimit limit(4);
+    page->ClickButton(kSaveAsDefaultButton);
+  }
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find(sys), std::string::npos);
   EXPECT_EQ(testsupport::ReadFile(sys), "1\r\n9,78,57600\r\n");

@@ -4,9 +4,11 @@
 // own menus; the frame's script load that refuses a bar without Options.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +20,30 @@
 #include "ui/options/menuscript.h"
 
 namespace {
+
+// Writes past a few bytes fail while it lives (for root too, whom no
+// folder's mode stops).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    ::signal(SIGXFSZ, m_oldHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler = SIG_DFL;
+};
+
 
 namespace fs = std::filesystem;
 using Page = CMenuPage;
@@ -208,10 +234,10 @@ TEST_F(MenuPageTest, AScriptWithoutOptionsIsNotAppliedAndAnUnwritableOneIsNamed)
   // Reset goes back to the bar before the script.
   Frame().RestoreDefaultMenu();
   EXPECT_EQ(RecordMenuModel(Frame().MenuBar()), RecordMenuModel(builtIn));
-  if (::geteuid() == 0) return;
-  ::chmod(scoped.settingsDir.path().c_str(), 0500);
-  EXPECT_FALSE(Frame().SaveMenuScript());
-  ::chmod(scoped.settingsDir.path().c_str(), 0700);
+  {
+    const FileSizeLimit limit(4);
+    EXPECT_FALSE(Frame().SaveMenuScript());
+  }
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find(script), std::string::npos);
   EXPECT_EQ(testsupport::ReadFile(script).substr(0, 5), "BEGIN") << "the old file stays";
