@@ -130,6 +130,9 @@ void CHALVApp::BuildSettingsFilePaths(std::string_view folder) {
     if (slot == kMainSettingsFile) {
       m_settingsFiles.main = ChooseMainSettingsFile(programFolder, platform::UserConfigFolder(), name);
       m_settingsFiles.paths[slot] = m_settingsFiles.main.path;
+    } else if (slot == kKeyFile || slot == kAcceleratorFile || slot == kMenuScriptFile) {
+      // The user's customisation goes where the main settings file goes.
+      m_settingsFiles.paths[slot] = ChooseMainSettingsFile(programFolder, platform::UserConfigFolder(), name).path;
     } else {
       m_settingsFiles.paths[slot] = FindProgramDataFile(programFolder, name);
     }

@@ -216,10 +216,12 @@ std::optional<bool> RunEndingSwitch(CHALVApp& app, StartCommandLine::Switch name
     case StartCommandLine::Switch::kUnregServer: {
       platform::UserSettings(kMakerKey, platform::ResString(kShortAppNameString, "Halvorine 97")).DeleteAll();
       app.m_startup.switchRan = true;
-      // The keyboard file and the menu script go with the registration.
+      // The keyboard file, the menu script and the key-to-file file go with
+      // the registration.
       app.BuildSettingsFilePaths(folder);
       std::remove(app.GetSettingsFilePath(kAcceleratorFile).c_str());
       std::remove(app.GetSettingsFilePath(kMenuScriptFile).c_str());
+      std::remove(app.GetSettingsFilePath(kKeyFile).c_str());
       return app.RegisterServer(0) != 0;
     }
     case StartCommandLine::Switch::kReset: {
@@ -363,6 +365,16 @@ bool CHALVApp::InitInstance() {
   } else {
     showTip = false;
     OpenDocumentFile(cl.fileName.c_str());
+  }
+
+  // 30. The user's keys and menus: the keyboard file (which loads the menu
+  // script too) while the Keyboard page is there, else the menu script
+  // alone while the Menu page is.
+  if (m_nPagePos[kPageKeyboard] > 0) {
+    m_pMainWnd->LoadKeyboardAccelerators(true);
+  } else if (m_nPagePos[kPageMenu] > 0) {
+    m_pMainWnd->LoadMenuScript();
+    m_pMainWnd->UpdateMenuAcceleratorTexts();
   }
 
   // 31, 32. Auto-save timer; start-up is complete: idle work and command

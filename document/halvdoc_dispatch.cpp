@@ -16,6 +16,7 @@
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
 #include "exchange/exchangecases.h"
+#include "frame/mainframe.h"
 #include "macro/host/macrocommands.h"
 #include "macro/host/recordercommands.h"
 #include "render/host/rendercases.h"
@@ -301,6 +302,18 @@ int Options(DispatchCall& call) {
   return 1;
 }
 
+// Keyboard..., Customize Menu... and Customize Toolbars...: the sheet at
+// their page, when the sheet has it.
+template <OptionsPage page>
+int OptionsAtPage(DispatchCall& call) {
+  CHALVApp* app = HalvApp();
+  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+  const std::int32_t position = app ? app->m_nPagePos[page] : 0;
+  if (!frame || position <= 0) return 1;
+  frame->m_nLastOptionsPage = position;
+  return Options(call);
+}
+
 int HiddenEdge(DispatchCall& call) { return CHALVCmdExec(&call.doc).MarkHiddenEdge(call.points(), call.count); }
 
 // ---- The table ---------------------------------------------------------------------------------
@@ -493,6 +506,9 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdDigitizerMenuCommand, DigitizerPoints},
     {10543, dispatchcases::ExportDrawing},  // DWG
     {10544, dispatchcases::ImportDrawing},  // DWG
+    {10546, OptionsAtPage<kPageKeyboard>},
+    {10547, OptionsAtPage<kPageMenu>},
+    {10548, OptionsAtPage<kPageToolbox>},
     {kCmdSlant, dispatchcases::SlantSelection},
     {kCmdCustomAngle, dispatchcases::CustomAngle},
     {kCmdSameAngleAsLine, dispatchcases::SameAngleAsLine},

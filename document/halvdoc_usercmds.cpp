@@ -121,8 +121,59 @@ void CHALVDoc::OnRepeatCommand() {
   app->m_pMainWnd->PostFrameCommand(command, platform::kOriginCommandLine);
 }
 
+namespace {
+
+constexpr std::uint16_t kCmdAssignedExecutable = 25000;
+constexpr std::uint16_t kCmdAssignedMacro = 25500;
+constexpr std::uint16_t kCmdAssignedSymbol = 26000;
+constexpr std::uint16_t kCmdLoadSymbolFile = 10471;
+constexpr std::int32_t kAssignedFromMenu = 99;
+constexpr unsigned kMsgStartAssigned = 64600;
+
+// Whether the path lies inside the folder (or below it).
+bool InsideFolder(const std::string& path, std::string folder) {
+  if (folder.empty()) return false;
+  if (folder.back() != '/') folder += '/';
+  return path.compare(0, folder.size(), folder) == 0 && path.find("/../") == std::string::npos;
+}
+
+// The file commands of keys and menu items: the path kept under the
+// remembered id runs as its kind's command. A program from outside the
+// executable folder starts only when the user confirms it.
+void RunAssignedFile(CHALVDoc& doc, std::uint16_t id) {
+  CHALVApp* app = HalvApp();
+  CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
+  if (!frame) return;
+  const bool fromMenu = frame->m_routing.assignedFileSource == kAssignedFromMenu;
+  std::string path = AssignedCommandFile(*app, frame->m_routing.assignedFileCommand, fromMenu);
+  if (path.empty()) return;
+  if (path.front() == '*') path = app->GetProgramFolder() + path.substr(1);
+  if (id == kCmdAssignedExecutable) {
+    platform::ProgramStartRequest request;
+    request.path = path;
+    request.pathFromOutside = !InsideFolder(path, app->m_strPathDir[kExecutableDir]);
+    request.confirm = [app](const std::string& p) {
+      const std::string question = platform::ResStringWith(kMsgStartAssigned, "Start the program\n\n%s?", p);
+      return app->ShowMessageBox(question, platform::kMbYesNo | platform::kMbDefButton2 | platform::kMbIconQuestion) ==
+             platform::kIdYes;
+    };
+    platform::StartProgram(request);  // a refused or failed start is traced
+    return;
+  }
+  doc.SetCommandPath(path);
+  // As a typed command: the command takes the file as its pending name.
+  app->AddPendingParameter(kParamFileName, path);
+  frame->PostFrameCommand(id == kCmdAssignedMacro ? kCmdRunCommandFile : kCmdLoadSymbolFile,
+                          platform::kOriginCommandLine);
+}
+
+}  // namespace
+
 bool RunUserCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine&) {
   switch (id) {
+    case kCmdAssignedExecutable:
+    case kCmdAssignedMacro:
+    case kCmdAssignedSymbol: RunAssignedFile(doc, id); return true;
     case kCmdRefreshSymbols: doc.OnRefreshSymbols(); return true;
     case kCmdCalculatorProgram: doc.OnCalculator(); return true;
     case kCmdRepeat: doc.OnRepeatCommand(); return true;

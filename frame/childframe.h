@@ -32,6 +32,10 @@ class CHALVFrame : public platform::MessageTarget {
   // Destroys the child window and its rulers.
   void Destroy();
   platform::ChildFrameWindow* Window() const { return child_; }
+  // Asks the MDI client to maximise this child (nothing without a window).
+  void MdiMaximize() {
+    if (child_) child_->Maximize();
+  }
   CRulerBar* HorizontalRuler() const { return horizontalRuler_.get(); }
   CRulerBar* VerticalRuler() const { return verticalRuler_.get(); }
 

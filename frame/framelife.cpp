@@ -132,7 +132,9 @@ bool CMainFrame::LoadFrame() {
     m_pFrameWindow.reset();
     return false;
   }
-  if (const platform::MenuResource* menu = platform::FindMenuResource(kMainMenuName)) m_pFrameWindow->SetMenu(*menu);
+  if (m_menuBar.items.empty())
+    if (const platform::MenuResource* menu = platform::FindMenuResource(kMainMenuName)) m_menuBar = *menu;
+  m_pFrameWindow->SetMenu(m_menuBar);
   m_pFrameWindow->SetMenuUpdateHandler([this](platform::MenuItemState& item) {
     CommandUpdateState state;
     state.id = item.id;

@@ -151,6 +151,8 @@ FrameLoopHolder::~FrameLoopHolder() = default;
 
 CMainFrame::CMainFrame() : FrameLoopHolder(), MessageTarget(HeldLoop()) {
   for (int i = 0; i < kFileTypeMemoryCount; ++i) m_fileDialogs.fileTypes[static_cast<std::size_t>(i)].kind = i;
+  // The menu bar's tree is the frame's from the start, window or not.
+  if (const platform::MenuResource* menu = platform::FindMenuResource("IDR_MAINFRAME")) m_menuBar = *menu;
   InitFromSettings();
   // The work blocks come first: nothing of the frame works without them.
   if (!AllocateWorkBlocks()) {

@@ -13,7 +13,8 @@
 // Sources: mainframe.cpp (object and start-up tables), cmdrouting.cpp
 // (command routing and acknowledgement), framelife.cpp (window life,
 // settings at exit, timers, activation), mainframe_wheel.cpp (the mouse
-// wheel).
+// wheel), mainframe_customize.cpp (the menu bar's tree, the user's key
+// table, HV97KEY.SYS and HV97MENU.SYS).
 
 #include <array>
 #include <cstdint>
@@ -34,7 +35,9 @@
 #include "platform/memory/memory.h"
 #include "platform/draw/image.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "platform/draw/palette.h"
+#include "ui/options/menuscript.h"
 #include "view/draw/entitydrawstate.h"
 #include "view/halvview.h"
 
@@ -283,6 +286,43 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // Told when another MDI child becomes active (child targets, kNoWindow for
   // none); the document framework keeps the active drawing and view with it.
   std::function<void(platform::WindowHandle now, platform::WindowHandle before)> m_onMdiActivate;
+
+  // ==== Keyboard and menu customisation (mainframe_customize.cpp) =================
+  // The menu bar: a tree of the bar's menus, rebuilt into the window by
+  // MenuBarChanged (the window list and the recent files' texts stay the
+  // window's). Every menu of it is customisable: positions 0 to the count.
+  std::vector<platform::MenuItem>& MenuBar() { return m_menuBar.items; }
+  const std::vector<platform::MenuItem>& MenuBar() const { return m_menuBar.items; }
+  void MenuBarChanged();
+  // The user's key table: asked before the other tables in place of the
+  // built-in IDR_ACCELERATOR1; nullopt until the first load.
+  const std::optional<std::vector<platform::AcceleratorEntry>>& AcceleratorList() const { return m_accelList; }
+  std::vector<platform::AcceleratorEntry>& MutableAcceleratorList();
+  // With files: HV97KEY.SYS (else the built-in table) and the menu script;
+  // without: the built-in table, the key-to-file sections emptied. Then
+  // the key texts of the menus.
+  void LoadKeyboardAccelerators(bool useFiles);
+  // The window's tables again from the list.
+  void RebuildAccelerators();
+  // The list resized to `count` entries (kept as far as they fit).
+  void ResizeAcceleratorList(std::size_t count);
+  // Writes HV97KEY.SYS; false (after a message naming the file, the old
+  // file kept) when it cannot be written.
+  bool SaveKeyboardAccelerators();
+  // The key names behind the command items' tabs, from the list.
+  void UpdateMenuAcceleratorTexts();
+  // The command's shortest key name; true (and `keyText` replaced) when it
+  // differs from `keyText`.
+  bool GetCommandKeyText(std::uint16_t command, std::string& keyText) const;
+  // Records the bar as the model, then applies HV97MENU.SYS when it holds a
+  // bar that still leads to Options (else the status bar names the file).
+  void LoadMenuScript();
+  // The bar from the recorded model (the Menu page's Reset).
+  void RestoreDefaultMenu();
+  // Writes the bar to HV97MENU.SYS; false (after a message naming the
+  // file, the old file kept) when it cannot be written.
+  bool SaveMenuScript();
+  const std::optional<std::vector<MenuModelEntry>>& MenuModel() const { return m_menuModel; }
 
   // ==== Window life (framelife.cpp) ==================================================
   // Makes the frame's window (a display is needed) and sends WM_CREATE;
@@ -836,6 +876,10 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // The Window menu's arrangement commands (destroyed before the list above).
   std::unique_ptr<WindowCommandHandler> m_pWindowCommands;
   std::unique_ptr<platform::FrameWindow> m_pFrameWindow;
+  // The menu bar's tree, the user's key table and the recorded menu bar.
+  platform::MenuResource m_menuBar;
+  std::optional<std::vector<platform::AcceleratorEntry>> m_accelList;
+  std::optional<std::vector<MenuModelEntry>> m_menuModel;
   // The prompt bar made with the window (m_pStatusBar points to it).
   std::unique_ptr<CHVStatusBar> m_ownStatusBar;
   void CreatePromptBar();

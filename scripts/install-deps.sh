@@ -23,6 +23,8 @@ PACKAGES=(
   clang libclang-rt-dev llvm
   # The macro benchmark's yardstick: an embedded Lua (bench/ only).
   liblua5.4-dev
+  # The resource compiler that reads a saved menu script as a menu (tests).
+  binutils-mingw-w64-x86-64
 )
 
 missing=()

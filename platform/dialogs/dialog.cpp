@@ -331,9 +331,9 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
     if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmClose, 0, 0);
   };
   widget->unusedKey = [this](const QKeyEvent& key) {
-    const std::uint16_t vk = VirtualKeyFromQt(key.key());
-    return impl_->keyFrame && vk != 0 &&
-           impl_->keyFrame->TranslateFrameKey(vk, AcceleratorModifiersFromQt(static_cast<unsigned>(key.modifiers())));
+    const KeyPressFacts press = KeyPressOf(key);
+    return impl_->keyFrame && press.key != 0 &&
+           impl_->keyFrame->TranslateFrameKey(press.key, press.modifiers, press.character);
   };
   widget->mouse = [this](const QMouseEvent& event) {
     if (!impl_->mouseMessages || impl_->closing || !Loop()) return;

@@ -7,6 +7,10 @@
 
 namespace platform {
 
+namespace {
+constexpr std::size_t kSmallFileBytes = 64 * 1024;
+}  // namespace
+
 FileBytes::~FileBytes() { Release(); }
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
@@ -42,6 +46,16 @@ bool FileBytes::Read(const std::string& path) {
   if (!file.IsOpen()) return false;
   const auto size = static_cast<std::size_t>(file.Size());
   if (size == 0) return true;
+  // A small file (a settings file, a key table) goes into the string: a
+  // mapping of its own would cost more in faults and unmapping than its read.
+  if (size <= kSmallFileBytes) {
+    m_text.resize(size);
+    if (!file.ReadAt(0, m_text.data(), size)) {
+      Release();
+      return false;
+    }
+    return true;
+  }
   // Large pages hold the file (all but its last part), so taking it costs
   // few faults, and no more memory is taken than the file needs.
   m_mapped = MapLargePageMemory(size, m_capacity);

@@ -29,6 +29,14 @@ QString ToQt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// An item's text as the menu shows it: the key text after the tab in the
+// system's own words.
+std::string MenuItemDisplayText(const std::string& text) {
+  const std::size_t tab = text.find('\t');
+  if (tab == std::string::npos) return text;
+  return text.substr(0, tab + 1) + MenuKeyDisplayText(std::string_view(text).substr(tab + 1));
+}
+
 // A menu item's own text, kept while other text is shown in its place.
 constexpr const char* kOwnTextProperty = "halvOwnText";
 
@@ -100,10 +108,9 @@ class AcceleratorFilter : public QObject {
     // menu hands them to the bar, which is a widget of this window too).
     if (QApplication::activePopupWidget() || qobject_cast<QMenuBar*>(widget)) return false;
     if (OwnsItsKeys(widget)) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const std::uint16_t vk = VirtualKeyFromQt(key->key());
-    if (vk == 0) return false;
-    return frame_.TranslateFrameKey(vk, AcceleratorModifiersFromQt(static_cast<unsigned>(key->modifiers())));
+    const KeyPressFacts press = KeyPressOf(*static_cast<QKeyEvent*>(event));
+    if (press.key == 0 && press.character == 0) return false;
+    return frame_.TranslateFrameKey(press.key, press.modifiers, press.character);
   }
 
  private:
@@ -385,7 +392,16 @@ void FrameWindow::SetPlacement(const WindowPlacement& placement) {
 
 // ---- Menu bar ----
 
-void FrameWindow::SetMenu(const MenuResource& menu) {
+void FrameWindow::SetMenu(const MenuResource& menu, bool keepShownTexts) {
+  struct Override {
+    QVariant own;
+    QString shown;
+    bool visible;
+  };
+  std::vector<std::pair<unsigned, Override>> overrides;
+  for (QAction* a : impl_->actions)
+    if (keepShownTexts && (a->property(kOwnTextProperty).isValid() || !a->isVisible()))
+      overrides.push_back({a->data().toUInt(), {a->property(kOwnTextProperty), a->text(), a->isVisible()}});
   QMenuBar* bar = new QMenuBar;
   impl_->actions.clear();
   impl_->popups.clear();
@@ -398,8 +414,16 @@ void FrameWindow::SetMenu(const MenuResource& menu) {
         QMenu* sub = into.addMenu(ToQt(item.text));
         fill(*sub, item.items);
       } else {
-        QAction* action = into.addAction(ToQt(item.text));
+        QAction* action = into.addAction(ToQt(MenuItemDisplayText(item.text)));
         action->setData(static_cast<unsigned>(item.id));
+        for (const auto& [id, o] : overrides)
+          if (id == item.id && (o.own.isValid() ? o.own.toString() : o.shown) == action->text()) {
+            if (o.own.isValid()) {
+              action->setProperty(kOwnTextProperty, o.own);
+              action->setText(o.shown);
+            }
+            action->setVisible(o.visible);
+          }
         action->setEnabled(!item.grayed);
         if (item.checked) {
           action->setCheckable(true);
@@ -539,9 +563,9 @@ int FrameWindow::PopupCount() const { return static_cast<int>(impl_->popups.size
 
 void FrameWindow::SetAcceleratorTables(std::vector<AcceleratorTable> tables) { accelerators_ = std::move(tables); }
 
-bool FrameWindow::TranslateAccelerator(std::uint16_t key, std::uint8_t modifiers) {
+bool FrameWindow::TranslateAccelerator(std::uint16_t key, std::uint8_t modifiers, std::uint32_t character) {
   for (const AcceleratorTable& table : accelerators_) {
-    if (auto command = table.Find(key, modifiers)) {
+    if (auto command = table.Find(key, modifiers, character)) {
       loop_.PostMessage(target_, kWmCommand, MakeCommandWParam(*command, kOriginAccelerator), 0);
       return true;
     }
@@ -721,8 +745,8 @@ void FrameWindow::FillWindowList() {
   }
 }
 
-bool FrameWindow::TranslateFrameKey(std::uint16_t key, std::uint8_t modifiers) {
-  if (TranslateAccelerator(key, modifiers)) return true;
+bool FrameWindow::TranslateFrameKey(std::uint16_t key, std::uint8_t modifiers, std::uint32_t character) {
+  if (TranslateAccelerator(key, modifiers, character)) return true;
   const bool control = modifiers == kAccelControl || modifiers == (kAccelControl | kAccelShift);
   if (control && (key == kVkF6 || key == kVkTab)) {
     ActivateNextChild((modifiers & kAccelShift) != 0);

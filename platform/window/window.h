@@ -116,11 +116,58 @@ struct Accelerator {
   std::uint16_t command = 0;
 };
 
+// One entry of a key table the user customises: 16-bit flags (the bits
+// below; any other bit is kept and written back, never looked at), the key
+// (a virtual key with kKeyVirtual, else a character code) and the command.
+inline constexpr std::uint16_t kKeyVirtual = 0x01;
+inline constexpr std::uint16_t kKeyNoInvert = 0x02;
+inline constexpr std::uint16_t kKeyShift = 0x04;
+inline constexpr std::uint16_t kKeyControl = 0x08;
+inline constexpr std::uint16_t kKeyAlt = 0x10;
+// The bits two entries must share to bind the same key (no-inversion is
+// never compared).
+inline constexpr std::uint16_t kKeyCompareMask = 0x1D;
+// Virtual keys of the numeric keypad's * + - . / and of F13 to F24.
+inline constexpr int kVkMultiply = 0x6A;
+inline constexpr int kVkDecimal = 0x6E;
+inline constexpr int kVkDivide = 0x6F;
+inline constexpr int kVkF24 = 0x87;
+
+struct AcceleratorEntry {
+  std::uint16_t flags = 0;
+  std::uint16_t key = 0;
+  std::uint16_t command = 0;
+  bool operator==(const AcceleratorEntry&) const = default;
+};
+// Whether two entries bind the same key: equal keys, flags equal in
+// kKeyCompareMask.
+inline bool SameAcceleratorKey(const AcceleratorEntry& a, const AcceleratorEntry& b) {
+  return a.key == b.key && (a.flags & kKeyCompareMask) == (b.flags & kKeyCompareMask);
+}
+// The name of an entry's key: "Alt+", "Ctrl+", "Shift+" as set, then the
+// key ("Back Space", "Page Up", "F13", "*" for the keypad's, ...); a
+// character stands alone in menu style and between angle brackets in list
+// style ("Ctrl+<a>").
+std::string AcceleratorKeyName(const AcceleratorEntry& entry, bool listStyle);
+// Reads a menu-style name back (flags with kKeyVirtual for a named key;
+// a single other character is a character entry); nullopt when the text
+// names no key.
+std::optional<AcceleratorEntry> ParseAcceleratorKeyName(std::string_view name);
+// What a menu shows for the key text after an item's tab: the system's
+// own name of the key ("Ctrl+Alt+C", "Backspace", "PgUp", "Num+*") when
+// the text names one, else the text as written.
+std::string MenuKeyDisplayText(std::string_view keyText);
+
 struct AcceleratorTable {
   std::string name;
   std::vector<Accelerator> entries;
-  // The command of the first entry for exactly this key and these modifiers.
-  std::optional<std::uint16_t> Find(std::uint16_t key, std::uint8_t modifiers) const;
+  // A customisable table keeps its entries with their whole flags here
+  // instead (asked in their order: virtual keys first, then characters).
+  std::vector<AcceleratorEntry> keyEntries;
+  // The command of the first entry for exactly this key and these
+  // modifiers; a key entry without kKeyVirtual matches the printable
+  // character the press typed (0 for none) when no virtual entry matched.
+  std::optional<std::uint16_t> Find(std::uint16_t key, std::uint8_t modifiers, std::uint32_t character = 0) const;
 };
 
 // Reads accelerator tables (format: resources/accelerators/README.md).
@@ -401,8 +448,11 @@ class FrameWindow {
   void SetPlacement(const WindowPlacement& placement);
 
   // ---- Menu bar ----
-  // Builds the menu bar from the resource (replacing the one shown).
-  void SetMenu(const MenuResource& menu);
+  // Builds the menu bar from the resource (replacing the one shown). With
+  // `keepShownTexts` (the same bar built again after an edit) an item that
+  // comes back with its id and own text keeps the text shown over it and
+  // its hidden state (recent files, changing captions).
+  void SetMenu(const MenuResource& menu, bool keepShownTexts = false);
   // Called for every item of a pop-up before it opens (and by UpdateMenuItems).
   void SetMenuUpdateHandler(MenuUpdateHandler handler);
   // Runs the update handler over every item of the menu bar now.
@@ -438,7 +488,7 @@ class FrameWindow {
   const std::vector<AcceleratorTable>& AcceleratorTables() const { return accelerators_; }
   // Looks the key up; when found, posts WM_COMMAND (origin 1) to the target
   // and returns true.
-  bool TranslateAccelerator(std::uint16_t key, std::uint8_t modifiers);
+  bool TranslateAccelerator(std::uint16_t key, std::uint8_t modifiers, std::uint32_t character = 0);
 
   // ---- MDI children ----
   ChildFrameWindow& CreateChild(WindowHandle childTarget, std::string_view title);
@@ -473,7 +523,7 @@ class FrameWindow {
   // open menu: accelerators first, then the MDI keys (Ctrl+F6, Ctrl+Tab,
   // with Shift backwards; Ctrl+F4 closes the active child), then F10 opens
   // the first menu of the bar. True when the key was used.
-  bool TranslateFrameKey(std::uint16_t key, std::uint8_t modifiers);
+  bool TranslateFrameKey(std::uint16_t key, std::uint8_t modifiers, std::uint32_t character = 0);
 
   // ---- Bars ----
   // Places a status bar along the bottom (several may share the place; the

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -18,6 +19,16 @@ std::uint16_t VirtualKeyFromQt(int qtKey);
 // The Qt key of a virtual key code (0 for none).
 int QtKeyFromVirtualKey(std::uint16_t key);
 std::uint8_t AcceleratorModifiersFromQt(unsigned qtModifiers);
+
+// A key press as the accelerators take it: its virtual key (the keypad's
+// * . / as their own keys), its modifiers and the printable character it
+// types (0 for none).
+struct KeyPressFacts {
+  std::uint16_t key = 0;
+  std::uint8_t modifiers = 0;
+  std::uint32_t character = 0;
+};
+KeyPressFacts KeyPressOf(const QKeyEvent& event);
 
 // A control of a bar that routes its own keys (it or a parent carries the
 // mark): the frame's accelerators leave its keys to it.

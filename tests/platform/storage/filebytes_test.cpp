@@ -21,7 +21,8 @@ std::string Pattern(std::size_t size) {
 
 TEST(FileBytes, ReadsEveryByteOfFilesOfAnySize) {
   testsupport::TempDir temp;
-  for (const std::size_t size : {std::size_t{1}, std::size_t{4097}, kHugePage - 1, kHugePage, kHugePage + 1,
+  for (const std::size_t size : {std::size_t{1}, std::size_t{4097}, std::size_t{65536}, std::size_t{65537},
+                                 kHugePage - 1, kHugePage, kHugePage + 1,
                                  3 * kHugePage + 12345}) {
     SCOPED_TRACE(size);
     const std::string text = Pattern(size);

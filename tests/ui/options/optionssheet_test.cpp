@@ -43,7 +43,7 @@ std::vector<std::string> PagesInSlotOrder(std::initializer_list<OptionsPage> wit
   std::vector<std::string> captions;
   for (int slot = 0; slot < kOptionsPageCount; ++slot) {
     const std::string caption = kOptionsSlots[static_cast<std::size_t>(slot)].caption;
-    if (caption == "Material" || caption == "Menu" || caption == "Keyboard") continue;
+    if (caption == "Material") continue;
     if (std::find(without.begin(), without.end(), slot) != without.end()) continue;
     captions.push_back(caption);
   }

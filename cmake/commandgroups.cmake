@@ -1,0 +1,71 @@
+cmake_minimum_required(VERSION 3.20)
+# Writes the command INI file shipped beside the program: the checked-in
+# resources/files/HV97CMD.INI followed by the command groups of the built-in
+# menu bar, which the Menu page lists as its categories:
+#
+#   [Halvorine Command Group]      G00=<title>, G01=..., one per menu of the
+#                                  bar, the title without its "&" marks
+#   [Halvorine Command Group00]    the id names of that menu's command items
+#                                  (popups walked), in menu order, each =id
+#
+# Run as: cmake -DINI=<HV97CMD.INI> -DMENU=<mainmenu.txt> -DOUTPUT=<file> -P commandgroups.cmake
+file(READ "${INI}" _ini)
+# Id names: "C<id>=<name>" lines of [Halvorine Command ID Name].
+file(STRINGS "${INI}" _idlines REGEX "^C[0-9]+=")
+foreach(_l IN LISTS _idlines)
+  if(_l MATCHES "^C([0-9]+)=(.+)$")
+    set(_name_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+
+file(STRINGS "${MENU}" _menu ENCODING UTF-8)
+set(_inmain FALSE)
+set(_depth 0)
+set(_group -1)
+set(_index "")
+set(_sections "")
+set(_seen "")
+foreach(_raw IN LISTS _menu)
+  string(STRIP "${_raw}" _l)
+  if(_l MATCHES "^MENU IDR_MAINFRAME$")
+    set(_inmain TRUE)
+    set(_depth 0)
+    continue()
+  endif()
+  if(NOT _inmain)
+    continue()
+  endif()
+  if(_l MATCHES "^POPUP \"(.*)\"")
+    if(_depth EQUAL 0)
+      math(EXPR _group "${_group} + 1")
+      string(REPLACE "&" "" _title "${CMAKE_MATCH_1}")
+      if(_group LESS 10)
+        set(_n "0${_group}")
+      else()
+        set(_n "${_group}")
+      endif()
+      string(APPEND _index "G${_n}=${_title}\r\n")
+      string(APPEND _sections "\r\n[Halvorine Command Group${_n}]\r\n")
+      set(_seen "")
+    endif()
+    math(EXPR _depth "${_depth} + 1")
+  elseif(_l MATCHES "^ITEM ([0-9]+) ")
+    set(_id "${CMAKE_MATCH_1}")
+    # A command named twice in one menu is listed once.
+    if(DEFINED _name_${_id} AND NOT _id IN_LIST _seen)
+      string(APPEND _sections "${_name_${_id}}=${_id}\r\n")
+      list(APPEND _seen "${_id}")
+    endif()
+  elseif(_l STREQUAL "END")
+    if(_depth EQUAL 0)
+      set(_inmain FALSE)
+    else()
+      math(EXPR _depth "${_depth} - 1")
+    endif()
+  endif()
+endforeach()
+if(_group LESS 0)
+  message(FATAL_ERROR "commandgroups: no menu bar IDR_MAINFRAME in ${MENU}")
+endif()
+file(WRITE "${OUTPUT}.new" "${_ini}\r\n; Written at build time from the built-in menu bar (cmake/commandgroups.cmake).\r\n[Halvorine Command Group]\r\n${_index}${_sections}")
+file(RENAME "${OUTPUT}.new" "${OUTPUT}")
