@@ -908,6 +908,7 @@ TEST_F(AutoSaveOfferTest, AKeptCopyIsNotWrittenOverByTheNextAutoSave) {
   EXPECT_EQ(again.GetEntityCount(), 3) << "the kept copy of three lines opened";
   EXPECT_EQ(again.m_strAutoSaveFile, copy);
   EXPECT_TRUE(fs::exists(second));
+}
 
 // A textured plane saved natively: olefile finds the plane's 16 texture
 // bytes in the drawing's "Contents" stream as the record held them, and
