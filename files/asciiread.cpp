@@ -845,6 +845,8 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
   double ext[8] = {};
   const std::uint64_t total = in.BytesLeft();  // of the whole file, for the progress
   const int n = ReadExtentsLine(in, ext, kLineChars);
+  // A file of nothing but its extents line may leave that line unended.
+  const bool onlyTheExtentsLine = !in.LastLineEnded();
   if (n < 4) {
     status = AsciiReadStatus::kNotDrawing;
   } else {
@@ -950,9 +952,10 @@ AsciiReadStatus CHALVRetrieveAscii::ReadDrawing(AsciiLineSource& in, const Point
       DropReadEntitiesFrom(m_doc, st.gridFirstEntity);
       st.damaged = true;
     }
-    // The writer ends every line: a file whose last line has no line end
-    // was cut off inside that line, whatever record it belongs to.
-    if (!in.LastLineEnded()) st.damaged = true;
+    // The writer ends every line: a file whose last line after the extents
+    // line has no line end was cut off inside that line, whatever record it
+    // belongs to.
+    if (!in.LastLineEnded() && !onlyTheExtentsLine) st.damaged = true;
     if (st.groupsInUse && st.groupsRead) m_doc.RenumberGroups(st.firstEntity, m_doc.GetEntityCount());
     m_doc.FreshenForeignSolidIds(st.firstEntity);
     if (st.solidsInUse && st.solidsRead) m_doc.RenumberSolids(st.firstEntity, m_doc.GetEntityCount());
