@@ -74,8 +74,7 @@ CHALVDocTemplate::CHALVDocTemplate(unsigned resourceId) : m_nResourceId(resource
 CHALVDocTemplate::~CHALVDocTemplate() {
   // Windows first (their views point at the drawings), and the frame must
   // not keep pointing at a drawing that goes.
-  while (!m_windows.empty()) DestroyDrawingWindow(m_windows.back().view.get());
-  m_retiredFrames.clear();
+  DestroyAllWindows();
   CMainFrame* frame = MainFrame();
   for (const OpenDocument& d : m_documents) {
     if (frame && frame->GetActiveChildDocument() == d.doc.get()) frame->SetActiveChildDocument(nullptr);
@@ -235,6 +234,11 @@ void CHALVDocTemplate::DestroyDrawingWindow(CHALVView* view) {
   gone.view.reset();
   if (gone.frame) gone.frame->m_canClose = nullptr;
   gone.frame.reset();  // destroys the child window
+}
+
+void CHALVDocTemplate::DestroyAllWindows() {
+  while (!m_windows.empty()) DestroyDrawingWindow(m_windows.back().view.get());
+  m_retiredFrames.clear();
 }
 
 void CHALVDocTemplate::DestroyWindowsOf(const CHALVDoc* doc) {

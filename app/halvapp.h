@@ -531,6 +531,9 @@ class CHALVDocTemplate {
   // Asks whether to save a modified drawing (SaveModified), then closes it
   // with all its windows; false when the user kept it open.
   bool CloseDocumentAsked(CHALVDoc* doc);
+  // Destroys every drawing's windows without asking (the drawings stay
+  // open): the main frame does it before its own window goes.
+  void DestroyAllWindows();
   // Closes one window of a drawing; the last one closes the drawing as
   // CloseDocumentAsked does. False when the user kept it open.
   bool CloseViewWindow(CHALVView* view);

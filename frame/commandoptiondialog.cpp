@@ -10,6 +10,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/window/framemenubar.h"
 #include "platform/window/window.h"
 #include "view/draw/displaygrid.h"
 #include "view/halvview.h"
@@ -170,7 +171,9 @@ int CCommandOptionDialog::OnInitDialog() {
     return 1;
   }
   platform::ScreenPoint origin{0, 0};
-  if (const CMainFrame* frame = ParentFrame(); frame && frame->Window()) origin = frame->Window()->ClientToScreen(0, 0);
+  // The client area's corner below the menu bar: the box covers no menu.
+  if (const CMainFrame* frame = ParentFrame(); frame && frame->Window())
+    origin = frame->Window()->ClientToScreen(0, platform::MenuBarHeight(*frame->Window()));
   FloatingBoxPlace place{ReadIniInt(kCommandDialogSection, kCommandDialogLeftKey, origin.x),
                          ReadIniInt(kCommandDialogSection, kCommandDialogTopKey, origin.y)};
   const platform::Rect size = window_->WindowRect();

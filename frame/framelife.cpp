@@ -299,12 +299,16 @@ void CMainFrame::OnDestroy() {
     WriteStoredViews();
     batch.Commit();
   }
+  // The drawings' windows live inside the frame's: they go before it and
+  // its bars do, so that none is left pointing at a window that is gone.
+  if (CHALVApp* app = HalvApp(); app && app->m_pDocTemplate) app->m_pDocTemplate->DestroyAllWindows();
   m_pCoordBar = nullptr;
   m_pViewToolbox = nullptr;
   m_pMainToolBar = nullptr;
   m_pCommandToolbox = nullptr;
   m_pColorToolbox = nullptr;
   m_pSnapToolbox = nullptr;
+  m_pMaterialToolbox = nullptr;
   m_toolboxBars.reset();
   m_ownMainToolBar.reset();
   m_ownCoordBar.reset();

@@ -99,6 +99,7 @@ TEST_F(ExitSave, TheSessionsEndAsksAndARefusalAnswersNo) {
   EXPECT_EQ(app().m_messageLoop.SendMessage(frame().Handle(), platform::kWmQueryEndSession, 0, 0), 1);
   EXPECT_EQ(boxes.boxes.size(), 2u) << "asked once, not again by the close";
   EXPECT_EQ(frame().Window(), nullptr);
+  EXPECT_EQ(docs().WindowCount(), 0u) << "the drawing's windows went before the frame's";
   EXPECT_EQ(LinesOnDisk("session.hv"), 2u);
 }
 

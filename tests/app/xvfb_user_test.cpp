@@ -310,8 +310,8 @@ TEST_F(XvfbUser, RotateTurnsTheSelectionByTheTypedAngle) {
   std::vector<std::string> steps{"focus"};
   Append(steps, LineSteps(300, 300, 500, 400));
   // Pick the line, start Rotate, type the angle into the box's field (the
-  // floating box opens at the top left corner).
-  Append(steps, {"key:Escape", Click(400, 350), "wait:1", "key:alt+z", "key:o", "wait:1", Click(183, 130),
+  // floating box opens at the top left corner, below the menu bar).
+  Append(steps, {"key:Escape", Click(400, 350), "wait:1", "key:alt+z", "key:o", "wait:1", Click(183, 149),
                  "key:ctrl+a", "type:30", "wait:1", Click(400, 350), "wait:1", "key:Return", "wait:1"});
   auto [run, entities] = RunAndRead(steps);
   ASSERT_EQ(entities.size(), 1u);
@@ -344,6 +344,18 @@ TEST_F(XvfbUser, AnOptionBoxBelongsToTheMainWindow) {
                                          "key:Escape", "key:alt+z", "key:z", "wait:1", "owners:fillet"});
   EXPECT_EQ(run.Value("circle"), " main");
   EXPECT_EQ(run.Value("fillet"), " main");
+}
+
+// Without a window manager a floating box opens at the corner of the
+// client area, below the menu bar, not over it.
+TEST_F(XvfbUser, AFloatingBoxLeavesTheMenuBarFree) {
+  const DrivenRun run = Drive(kNoWindowManager, {"focus", xvfbtest::kFileMenu, "shot:menu", "key:Escape", "key:Escape",
+                                                 "key:alt+r", "key:o", "wait:1", "shot:circle"});
+  const std::vector<QRect> menu = run.Popups("menu");
+  const std::vector<QRect> box = run.Popups("circle");
+  ASSERT_EQ(menu.size(), 1u);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_GE(box[0].top(), menu[0].top()) << "the menu bar ends where its menus begin";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "frame/mainframe.h"
 #include "frame/toolbarbase.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/window/framemenubar.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "support/appfixture.h"
@@ -141,9 +142,13 @@ TEST_F(CommandOptionDialogTest, AFloatingBoxReopensWhereItWasAndStaysOnTheScreen
   }
 }
 
-TEST_F(CommandOptionDialogTest, WithoutAStoredPlaceTheBoxOpensAtTheFramesClientOrigin) {
+// Without a stored place the box opens at the client area's left edge just
+// below the menu bar, so no menu title is covered.
+TEST_F(CommandOptionDialogTest, WithoutAStoredPlaceTheBoxOpensBelowTheFramesMenuBar) {
   ASSERT_TRUE(CreateFloating());
-  const platform::ScreenPoint origin = frame().Window()->ClientToScreen(0, 0);
+  const int menuBar = platform::MenuBarHeight(*frame().Window());
+  EXPECT_GT(menuBar, 0);
+  const platform::ScreenPoint origin = frame().Window()->ClientToScreen(0, menuBar);
   EXPECT_EQ(box.Window()->WindowRect().left, origin.x);
   EXPECT_EQ(StoredLeft(), origin.x);
   EXPECT_EQ(StoredTop(), origin.y);
