@@ -1161,9 +1161,11 @@ class CHALVApp {
     std::int32_t xyzConnectMode = 0;
     double xyzMarkSize = 0.0;
     bool exportSelectedOnly = false;  // "Save Selected Entities Only"
-    // The conversion of a running DWG or DXF import; Print does nothing
-    // while it is held (ConversionBlockScope).
+    // The conversion of a running DWG or DXF import (ConversionBlockScope).
     const struct DxfImportState* conversionBlock = nullptr;
+    // A DWG or DXF import is reading its file or converting it: it pumps
+    // messages all the while, and Print does nothing until it ends.
+    bool importRunning = false;
   } m_exchange;
   std::array<std::string, kSymbolListDirCount> m_strSymbolListDir;  // SymbolListDir1..15
 

@@ -122,6 +122,26 @@ class ConversionBlockScope {
   const DxfImportState* m_previous = nullptr;
 };
 
+// The import marked as running in the application for the whole of it,
+// the pass over the file included.
+class ImportRunningScope {
+ public:
+  ImportRunningScope() {
+    if (CHALVApp* app = HalvApp()) {
+      m_previous = app->m_exchange.importRunning;
+      app->m_exchange.importRunning = true;
+    }
+  }
+  ~ImportRunningScope() {
+    if (CHALVApp* app = HalvApp()) app->m_exchange.importRunning = m_previous;
+  }
+  ImportRunningScope(const ImportRunningScope&) = delete;
+  ImportRunningScope& operator=(const ImportRunningScope&) = delete;
+
+ private:
+  bool m_previous = false;
+};
+
 void ShowMessage(const std::string& text) {
   CHALVApp* app = HalvApp();
   if (!app || text.empty()) return;
@@ -512,6 +532,7 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
     m_lastError = platform::ResString(kMsgOutOfMemory, kOutOfMemoryText);
     return 0;
   }
+  const ImportRunningScope running;
   DxfToolkitSession session;
   if (!session.Start(dataFile, m_lastError)) return 0;
   platform::DxfToolkit& toolkit = session.toolkit;

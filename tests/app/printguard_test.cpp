@@ -92,7 +92,8 @@ TEST_F(PrintGuardTest, PrintDoesNothingWhileAnImportHoldsItsConversionBlock) {
   Pump();
   ASSERT_EQ(printWindows.opened, 1);
 
-  // Posted before the import, it arrives while the import converts.
+  // Posted before the import, it arrives while the import reads its file
+  // or converts it.
   PostPrint();
   doc->SetCommandText(LinesFile());
   CHVImport import(doc);
@@ -100,6 +101,7 @@ TEST_F(PrintGuardTest, PrintDoesNothingWhileAnImportHoldsItsConversionBlock) {
   EXPECT_EQ(doc->GetEntityCount(), kLines);
   EXPECT_EQ(printWindows.opened, 1) << "Print ran during the import";
   EXPECT_EQ(app().m_exchange.conversionBlock, nullptr);
+  EXPECT_FALSE(app().m_exchange.importRunning);
 
   // After it Print works again.
   PostPrint();
