@@ -414,10 +414,10 @@ struct CommandOptionValues {
   // the one for 2-D drawings.
   std::int32_t saveAsLine = 1;
   std::int32_t saveAsLine2D = 0;
-  // The six switches of the Macro Record Options dialog (RecordOptionSlot).
+  // The six switches of the Macro Record Options dialog (RecordOptionSlot);
+  // the starting point is also the Macro Record dialog's "Set Initial
+  // Reference Point".
   std::array<std::int32_t, 6> recordOption{1, 1, 1, 1, 1, 1};
-  // "Set Initial Reference Point" of the Macro Record dialog.
-  std::int32_t recordSetReferencePoint = 0;
   // XYZ import.
   double xyzImportValue = 0.0;
   std::int32_t xyzImportSwitch = 0;
@@ -1161,11 +1161,10 @@ class CHALVApp {
     std::int32_t xyzConnectMode = 0;
     double xyzMarkSize = 0.0;
     bool exportSelectedOnly = false;  // "Save Selected Entities Only"
-    // The conversion of a running DWG or DXF import (ConversionBlockScope).
-    const struct DxfImportState* conversionBlock = nullptr;
-    // A DWG or DXF import is reading its file or converting it: it pumps
-    // messages all the while, and Print does nothing until it ends.
-    bool importRunning = false;
+    // The running DWG or DXF import, from the first pass over its file to
+    // the end of its conversion; Print does nothing while it is held
+    // (ConversionBlockScope).
+    const class CHVImport* conversionBlock = nullptr;
   } m_exchange;
   std::array<std::string, kSymbolListDirCount> m_strSymbolListDir;  // SymbolListDir1..15
 
@@ -1341,6 +1340,8 @@ class CHALVApp {
     bool recording = false;
     bool recordPaused = false;
     std::FILE* recordFile = nullptr;  // the open command file (the recorder owns it)
+    std::string recordPath;           // its name, for the messages
+    bool referencePointSet = false;   // the first recorded command with points set it
     std::string mergeFile;
     void* runnerWindow = nullptr;     // the macro runner's window while a macro program runs
     // The runner and what it runs on (macro/host owns both; null when none).

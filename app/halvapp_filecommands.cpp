@@ -11,6 +11,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "commands/edit/recorder.h"
 #include "ui/dialogs/files/openfilepreview.h"
 #include "ui/dialogs/files/savefiledialog.h"
 #include "document/commandscope.h"
@@ -269,6 +270,7 @@ void CHALVApp::OnFileNew() {
     m_messageLoop.SendMessage(frame->Handle(), platform::kWmCommand,
                               platform::MakeCommandWParam(m_n2DSelect ? kCmdSelect2D : kCmdSelect3D, 0), 0);
   RedrawMenuBar();
+  recorder::RecordIfRecording(*this, GetCurrentDocument(), kCmdNewDrawing, 0);
 
   // The command ends on its drawing only while that drawing is still open.
   if (doc && (!m_pDocTemplate || m_pDocTemplate->IndexOf(doc) < 0)) entry.Release();

@@ -248,7 +248,7 @@ std::int32_t CHALVApp::GetSaveAsLineMode() const {
 
 std::int32_t CHALVApp::GetRecordOption(int item, int commandId) const {
   const auto& opt = m_cmdOptions.recordOption;
-  if (item == kItemReference) return m_cmdOptions.recordSetReferencePoint;
+  if (item == kItemReference) return opt[kRecordStartingPoint];
   bool has = false;
   switch (item) {
     case kItemColor:

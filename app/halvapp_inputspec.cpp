@@ -271,7 +271,10 @@ void CHALVApp::GetCommandInputSpec(CHALVDoc* doc, std::uint16_t commandId, std::
       const bool twoPoints = id == kCmdRotateAbout2Points || id == kCmdRotateOnPlane;
       const std::int32_t n = in.rotateDragMode ? kDragModePoints : (twoPoints ? 2 : 1);
       const std::int32_t query = id == kCmdRotateAbout2Points ? 2 : (id == kCmdRotateAboutLine || id == kCmdRotateOnPlane ? 1 : 0);
-      a = {{n, query, n, n}, kImm};
+      // In drag mode clicks never complete the turn, Enter does: it needs
+      // only the points the dial keeps (wanting the drag mode's count, every
+      // Enter would cancel the command).
+      a = {{n, query, in.rotateDragMode ? query : n, n}, kImm};
       break;
     }
     case kCmdSelectionMirror:

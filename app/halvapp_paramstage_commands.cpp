@@ -202,7 +202,7 @@ const CommandRow kRows[] = {
        if (v.param != 41010) return;
        if (const std::optional<std::int32_t> n = v.Integer()) SetOneShotFlag(v.app, *n);
      }},
-    {{10123, 10124, 10404, 10405, 10406, 10646},
+    {{10123, 10124, 10404, 10405, 10406, 10429, 10646},
      [](const PendingValue& v) {
        if (v.param == 41037 && v.doc) v.doc->SetCommandPath(v.text);
        if (v.param == 41010 && v.command == 10406) {

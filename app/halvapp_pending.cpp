@@ -142,6 +142,9 @@ void CHALVApp::AddPendingPoint(std::uint16_t paramId, std::string_view text) {
   std::array<double, kMaxPointNumbers> c{};
   const int numbers = ParseDoubleList(text, std::span<double>(c));
   if (numbers < 2) return;
+  // A number that is not finite gives no point: the command asks for it.
+  for (int i = 0; i < numbers && i < static_cast<int>(kMaxPointNumbers); ++i)
+    if (!std::isfinite(c[static_cast<std::size_t>(i)])) return;
   if (NeedsTwoPoints(paramId) && numbers < static_cast<int>(kMaxPointNumbers)) return;
   if (numbers == 2) c[2] = 0.0;
   CHALVDoc* doc = GetCurrentDocument();
@@ -198,6 +201,7 @@ void CHALVApp::AddPendingPoint(std::uint16_t paramId, std::string_view text) {
     if (paramId >= kParamSnapVertex && paramId <= kParamSnapPlane) SnapPendingPoint(paramId, *doc, p, absolute(&c[3]));
   }
 
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
   WritePackedPoint(PointSlot(block.get(), static_cast<std::size_t>(count)), p);
   WriteCount(block.get(), count + 1);
 }

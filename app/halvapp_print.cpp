@@ -34,7 +34,7 @@ class PrintCommandHandler final : public FrameCommandHandler {
     switch (id) {
       case kCmdPrint:
         // A DWG or DXF import pumping messages holds the drawing.
-        if (app_.m_exchange.importRunning) return true;
+        if (app_.m_exchange.conversionBlock) return true;
         app_.RunPrintDialog(frame_.GetActiveChildDocument());
         break;
       case kCmdPrintSetup: app_.OnFilePrintSetup(); return true;

@@ -327,7 +327,10 @@ int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t
   if (hidden) {
     box->ShowWindow(false);
   } else if (view && !(flags & kStartResume) && !BoxKeepsFocus(FoldUserCommand(id))) {
+    // The view has the keyboard from the start on: the first click is the
+    // command's first point, not the click that brings the focus back.
     view->TakeKeyboardFocus();
+    view->lostFocus = 0;
   }
 
   if (runsStages) HandOverPendingPoints(doc, id, flags);

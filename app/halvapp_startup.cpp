@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "commands/edit/recorder.h"
 #include "app/splash.h"
 #include "platform/window/application.h"
 #include "ui/dialogs/about/aboutdialog.h"
@@ -330,6 +331,11 @@ bool CHALVApp::InitInstance() {
   RegisterSurfaceCompletion();
   RegisterHatchCompletion();
   RegisterDimensionCompletion();
+  // The completion's copy into the command file while the recorder records.
+  SetCommandRecorder([](std::FILE* file, std::uint16_t commandId, int argument) {
+    if (CHALVApp* app = HalvApp())
+      recorder::RecordBlock(*app, app->GetCurrentDocument(), file, commandId, argument);
+  });
   // 11, 12. Document template and the private clipboard format.
   m_pDocTemplate = std::make_unique<CHALVDocTemplate>(CHALVDocTemplate::kResourceId);
   RegisterPrivateClipboardFormat();
@@ -409,6 +415,16 @@ bool CHALVApp::OnIdle(long count) {
 }
 
 int CHALVApp::ExitInstance() {
+  // An auto-save copy stays for the next start only where it holds work the
+  // drawing's file lacks: a drawing saved (or never changed) leaves none, nor
+  // one whose changes its user declined (no auto-save since).
+  if (m_pDocTemplate) {
+    for (std::size_t i = 0; i < m_pDocTemplate->DocumentCount(); ++i) {
+      CHALVDoc* doc = m_pDocTemplate->Document(i);
+      const bool nothingLost = !doc->IsModified() && !doc->m_save.autoSaved;
+      if (nothingLost || doc->m_save.declinedToSave) doc->DeleteAutoSaveFile();
+    }
+  }
   // Drawings first (they may reach the frame), then the frame.
   m_pDocTemplate.reset();
   ReleaseFrameCommandHandlers();  // FILECMD: before the frame goes

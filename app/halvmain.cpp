@@ -27,12 +27,23 @@ int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
   CHALVApp app;
   app.m_strCommandLine = JoinArguments(argc, argv);
   app.m_strProgramFolder = options.programFolder;
-  // A termination request (SIGTERM, SIGINT, SIGHUP) becomes File Exit on the
-  // main frame, so that the run ends as a user's exit does and the settings
-  // are written. Message boxes, dialogs and menus close unanswered first;
-  // File Exit then runs from the main loop, and the quit after it ends the
-  // run even when a question of the exit was refused.
-  platform::TerminationSignalWatch termination([&app] {
+  // A forced end (SIGINT, SIGHUP) becomes File Exit on the main frame, so
+  // that the run ends as a user's exit does and the settings are written.
+  // Message boxes, dialogs and menus close unanswered first; File Exit then
+  // runs from the main loop, and the quit after it ends the run even when a
+  // question of the exit was refused. The session's request (SIGTERM) is the
+  // end of the session: open boxes close, then every modified drawing is
+  // offered for saving, and Cancel keeps the program running.
+  platform::TerminationSignalWatch termination([&app](platform::TerminationKind kind) {
+    if (kind == platform::TerminationKind::kSessionEnd) {
+      app.m_messageLoop.RequestSessionEnd([&app] {
+        if (app.m_pMainWnd && app.m_pMainWnd->Window())
+          app.m_messageLoop.SendMessage(app.m_pMainWnd->Handle(), platform::kWmQueryEndSession, 0, 0);
+        else
+          app.m_messageLoop.PostQuitMessage(0);
+      });
+      return;
+    }
     app.m_messageLoop.RequestTermination([&app] {
       app.PostFrameCommand(kCmdAppExit);
       app.m_messageLoop.PostQuitMessage(0);

@@ -25,7 +25,7 @@ struct StagedSettings {
 
   // ---- Files ----
   std::int32_t saveBeforeClosing = 1;  // Close saves a modified drawing first
-  std::int32_t namedToolboxShow = 0;   // show named toolbox: 1 show, 0 hide, -1 toggle
+  std::int32_t namedToolboxShow = -1;  // show named toolbox: 1 show, 0 hide, -1 toggle (at start)
   std::int32_t selectAfterLoading = 0;
   std::int32_t saveAs2D = 0;
   std::int32_t saveDouble = 0;

@@ -56,9 +56,9 @@ set(HALV_STD_PCH_HEADERS
 # reproducible, so every rebuild of one misses ccache for all its users.
 option(HALV_PRECOMPILED_HEADERS "Build with precompiled standard, Qt and GoogleTest headers" OFF)
 
-# halv_use_precompiled_headers(<target>): every library but platform's (and
-# the benchmarks) reuses one precompiled header, built for halv_core, so it
-# is compiled once per build; platform's has the Qt headers besides, the
+# halv_use_precompiled_headers(<target>): every library but platform's
+# reuses one precompiled header, built for halv_core, so it is compiled once
+# per build; platform's has the Qt headers besides, the
 # tests' has GoogleTest (see tests/CMakeLists.txt). With ccache, compiles
 # that use them stay cacheable when its sloppiness allows precompiled
 # headers (set below for a ccache launcher).
@@ -66,7 +66,13 @@ function(halv_use_precompiled_headers target)
   if(NOT HALV_PRECOMPILED_HEADERS)
     return()
   endif()
-  if(target STREQUAL "halv_core")
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "EXECUTABLE")
+    # An executable is compiled position-independent as an executable
+    # (-fPIE), the libraries as libraries (-fPIC): clang refuses a
+    # precompiled header made the other way, so an executable has its own.
+    target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS})
+  elseif(target STREQUAL "halv_core")
     target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS})
   elseif(NOT target STREQUAL "halv_platform")
     target_precompile_headers(${target} REUSE_FROM halv_core)
@@ -79,12 +85,21 @@ if(HALV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
-# halv_add_test_folder(<name> [LINK <targets...>]) makes the test executable
-# test_<name> from every .cpp in the current folder and its subfolders and
-# registers each GoogleTest case with CTest. LINK: the libraries under test (default: the
-# whole program, halv_all).
+# 1 (the default) registers every GoogleTest case as a CTest test of its
+# own; N > 1 registers each test program as N tests that split its cases
+# (the sanitized build of the test command, where a process start costs
+# seconds).
+set(HALV_TEST_SHARDS 1 CACHE STRING "CTest tests per test program (1: one per case)")
+set(HALV_TEST_SHARD_TIMEOUT 1800 CACHE STRING "Seconds one shard of a test program may take")
+
+# halv_add_test_folder(<name> [LINK <targets...>] [OWN_PROCESS <cases...>])
+# makes the test executable test_<name> from every .cpp in the current
+# folder and its subfolders and registers each GoogleTest case with CTest.
+# LINK: the libraries under test (default: the whole program, halv_all).
+# OWN_PROCESS: cases that must not share their process with other cases
+# (see HALV_TEST_SHARDS).
 function(halv_add_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK;OWN_PROCESS" ${ARGN})
   if(NOT ARG_LINK)
     # A few upper tests still drive widgets or build pictures through Qt
     # directly (scripts/check-layers.py lists them).
@@ -102,10 +117,37 @@ function(halv_add_test_folder name)
   target_compile_definitions(${target} PRIVATE
     HALV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(HALV_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} REUSE_FROM halv_testsupport)
+    # Not reused from halv_testsupport: see halv_use_precompiled_headers.
+    target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS} <gtest/gtest.h>)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  if(HALV_TEST_SHARDS GREATER 1)
+    # Each program runs as HALV_TEST_SHARDS processes, every one taking its
+    # share of the cases (GoogleTest's sharding), so ctest spreads one
+    # program over the cores without starting a process per case.
+    # OWN_PROCESS names cases that need a process of their own (one that
+    # makes its application on a window system of its choosing): they run
+    # alone, each as its own test, and the shards leave them out.
+    set(filter "")
+    if(ARG_OWN_PROCESS)
+      list(JOIN ARG_OWN_PROCESS ":" alone)
+      set(filter "--gtest_filter=-${alone}")
+      foreach(case IN LISTS ARG_OWN_PROCESS)
+        add_test(NAME ${target}.${case} COMMAND ${target} --gtest_brief=1 --gtest_filter=${case})
+        set_tests_properties(${target}.${case} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+          TIMEOUT ${HALV_TEST_SHARD_TIMEOUT})
+      endforeach()
+    endif()
+    math(EXPR last "${HALV_TEST_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${target}.shard${i} COMMAND ${target} --gtest_brief=1 ${filter})
+      set_tests_properties(${target}.shard${i} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${HALV_TEST_SHARDS};GTEST_SHARD_INDEX=${i}"
+        TIMEOUT ${HALV_TEST_SHARD_TIMEOUT})
+    endforeach()
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

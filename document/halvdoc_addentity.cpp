@@ -20,7 +20,6 @@ namespace {
 // Room of the text buffers the store hands around: a stored text with its
 // font suffix and the terminating NUL.
 constexpr std::size_t kTextBufferBytes = 260;
-constexpr std::size_t kSuffixedTextBytes = kStoredTextMax + 1;
 // Records an extents expansion may read from the start of the buffer
 // whatever the entity's point count (the symbol frame reads four, the
 // ellipse and arc set up to index 6 before reading them).
@@ -58,14 +57,18 @@ EntityRecord CHALVDoc::NewEntityRecord(unsigned type, std::int32_t count) {
 // ---- Text of a new record ----------------------------------------------------------
 
 std::int32_t CHALVDoc::StoreEntityText(const EntityRecord& record, char* text) {
-  if (!KeepsString(record)) return 0;
-  if (text && EntityTypeHasText(record.entityType)) {
-    if (const CHALVApp* app = HalvApp()) app->AppendTextFontSuffix(text, kSuffixedTextBytes);
+  if (!KeepsString(record) || !text) return 0;
+  // The suffix goes onto a copy: the caller's buffer may hold no more than
+  // its own text (a dimension's piece hands over one of just that size).
+  std::string stored(text);
+  if (EntityTypeHasText(record.entityType)) {
+    if (stored.size() > kStoredTextMax) stored.resize(kStoredTextMax);
+    if (const CHALVApp* app = HalvApp()) app->AppendTextFontSuffix(stored);
   }
   // An empty text is stored as no text: an empty pool string could never be
   // deleted again, so its id would stay taken for good.
-  if (!text || text[0] == '\0') return 0;
-  const std::int32_t id = AddString(text);
+  if (stored.empty()) return 0;
+  const std::int32_t id = AddString(stored);
   return id != 0 ? id : -1;
 }
 

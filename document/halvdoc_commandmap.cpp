@@ -319,9 +319,9 @@ constexpr DocCommandEntry kEntries[] = {
     {10489, V::kExecute40},
     {10490, V::kStart40},
     {10491, V::kStart40WithSwitch},
-    {10498, V::kOtherHandler},
-    {10499, V::kOtherHandler},
-    {10500, V::kOtherHandler},
+    {10498, V::kFamily},
+    {10499, V::kFamily},
+    {10500, V::kFamily},
     {10501, V::kFeedback},
     {10502, V::kFeedback},
     {10503, V::kExecute8},
@@ -481,17 +481,18 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // Delete and Esc keys of the bar combos, Close, File Close and Exit, and the
 // animation's stop button; the typed command entry, the user commands, the
 // working planes and the 2-D mode, digitizer tracing, Change Content and the
-// custom colour; Macro Execute, Stop Macro and the return from a
+// custom colour; Macro Execute, Stop Macro, the recorder, Run Command
+// File, Run Executable and the return from a
 // program's executable.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
     2935, 3127, 10000, 10001, 10002, 10004, 10005, 10006, 10011, 10014, 10015, 10016, 10019, 10020, 10021, 10023, 10029,
-    10042, 10043, 10070, 10071, 10072, 10073, 10105, 10123, 10125, 10132, 10134, 10159, 10163, 10164, 10167, 10168, 10169,
-    10170, 10171, 10185, 10186, 10187, 10206, 10207, 10212, 10213, 10221, 10222, 10223, 10224, 10225, 10226, 10295,
-    10296, 10297, 10300, 10315, 10319, 10330, 10341, 10342, 10361, 10374, 10375, 10376, 10377, 10378, 10379, 10380,
-    10381, 10387, 10389, 10390, 10391, 10392, 10402, 10412, 10414, 10430, 10471, 10507, 10529, 10607, 10609, 10610, 10611,
-    10612, 10613, 10614, 10615, 10616, 10617, 10623, 10625, 10626, 10627, 10656, 10658, 10676, 10677, 10678, 10679,
-    10680, 10681, 10682, 10683, 10684, 10706, 10711, 10716, 10717, 12510, 25000, 25500,
-    26000, 57602, 57634, 57635, 57637, 57665
+    10042, 10043, 10070, 10071, 10072, 10073, 10105, 10123, 10124, 10125, 10132, 10134, 10159, 10163, 10164, 10167,
+    10168, 10169, 10170, 10171, 10185, 10186, 10187, 10206, 10207, 10212, 10213, 10221, 10222, 10223, 10224, 10225,
+    10226, 10295, 10296, 10297, 10300, 10315, 10319, 10330, 10341, 10342, 10348, 10361, 10362, 10363, 10365, 10366,
+    10368, 10373, 10374, 10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10389, 10390, 10391, 10392, 10402,
+    10412, 10414, 10429, 10430, 10471, 10507, 10529, 10607, 10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616,
+    10617, 10623, 10625, 10626, 10627, 10656, 10658, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684,
+    10706, 10711, 10716, 10717, 12510, 25000, 25500, 26000, 57602, 57634, 57635, 57637, 57665
 };
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
 // The Info box's commands: Info Box, its Close, Expand, the bars' layer and
@@ -634,8 +635,10 @@ bool IsDocCommandHandlerBuilt(const DocCommandEntry& entry) {
   switch (entry.variant) {
     case V::kHelpTopic: return false;  // the program has no help viewer
     case V::kFamily:
-      // The palette colours run in the drawing's mode commands.
+      // The palette colours run in the drawing's mode commands, the user
+      // menus in the recorder's.
       if (entry.id >= kCmdFirstPaletteColor && entry.id <= kCmdLastPaletteColor) return true;
+      if (entry.id >= 11000 && entry.id <= 12499) return true;
       return IsBuiltOtherHandler(entry.id);
     case V::kOtherHandler: return IsBuiltOtherHandler(entry.id);
     default: return true;

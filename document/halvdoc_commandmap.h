@@ -114,6 +114,7 @@ struct DocUpdateFacts {
   bool moveCursorOnly = false;      // the Move Cursor Only switch
   bool macroRunnerExists = false;   // a macro runner window exists
   bool recordingFileOpen = false;   // a command recording file is open
+  bool recordingPaused = false;     // and its recording is paused
   bool infoBoxVisible = false;      // the Info box bar is visible
   bool animationBarVisible = false;
   bool timeLineVisible = false;     // the Time Line dialog exists and is visible

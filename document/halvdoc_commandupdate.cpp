@@ -29,6 +29,9 @@ enum class Rule : std::uint8_t {
   kRedo,                    // idle and something to redo
   kMacroIdle,               // no recording file, no runner window
   kMacroRunning,            // a runner window
+  kRecording,               // a recording file is open
+  kRecordingPaused,         // ... and its recording is paused
+  kRecordingGoesOn,         // ... and its recording is not paused
   kSelectionUnblocked,      // Selection, no blocked test
   // infobox: the style buttons (by the selection's entity types) and Expand.
   kStyleButton,
@@ -178,9 +181,14 @@ constexpr RuleEntry kRules[] = {
     {10343, Rule::kEntities3DStill},
     {10344, Rule::kEntities3DStill},
     {10346, Rule::kZoomRedo},
+    {10348, Rule::kRecording},
     {10353, Rule::kTile},
     {10355, Rule::kEntities},
     {10362, Rule::kMacroIdle},
+    {10363, Rule::kRecording},
+    {10365, Rule::kRecordingPaused},
+    {10366, Rule::kRecordingGoesOn},
+    {10368, Rule::kRecording},
     {10371, Rule::kEntitiesStill},
     {10384, Rule::kEntities},
     {10392, Rule::kSelectionNotAnimating},
@@ -360,6 +368,9 @@ bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& 
     case Rule::kRedo: item.Enable(open && idle && doc.m_nRedoSteps > 0); break;
     case Rule::kMacroIdle: item.Enable(open && !f.recordingFileOpen && !f.macroRunnerExists); break;
     case Rule::kMacroRunning: item.Enable(open && f.macroRunnerExists); break;
+    case Rule::kRecording: item.Enable(open && f.recordingFileOpen); break;
+    case Rule::kRecordingPaused: item.Enable(open && f.recordingFileOpen && f.recordingPaused); break;
+    case Rule::kRecordingGoesOn: item.Enable(open && f.recordingFileOpen && !f.recordingPaused); break;
     case Rule::kSelectionUnblocked: item.Enable(selection); break;
     case Rule::kChangeMaterial:
       item.Enable(open && ((f.infoMultiplePanel && f.infoMultipleType != kSymbolEntityType) || f.infoPlanePanel));

@@ -9,6 +9,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "commands/edit/recorder.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/solid/solidcommands.h"
 #include "document/digitizerpoints.h"
@@ -16,6 +17,7 @@
 #include "document/undostore.h"
 #include "exchange/exchangecases.h"
 #include "macro/host/macrocommands.h"
+#include "macro/host/recordercommands.h"
 #include "render/host/rendercases.h"
 #include "view/halvview.h"
 #include "view/pick.h"
@@ -357,6 +359,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdErase, dispatchcases::EraseSelection},
     {kCmdSelectPrevious, dispatchcases::SelectPrevious},
     {kCmdMacroExecute, dispatchcases::RunMacro},
+    {10124, dispatchcases::RunCommandFile},
     {10125, dispatchcases::StopMacro},
     {10126, dispatchcases::ExportForeign},  // WMF
     {kCmdOrigin, dispatchcases::Origin},
@@ -437,17 +440,23 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
     {10354, dispatchcases::ImportForeign},  // XYZ
+    {10362, dispatchcases::StartMacroRecord},
+    {10363, dispatchcases::StopRecording},
     {kCmdMacroPoints, dispatchcases::GiveProgramPoints},
     {kCmdEraseLast, dispatchcases::EraseLast},
+    {10373, dispatchcases::SetReferencePoint},
     {kCmdResizeSelection, dispatchcases::ResizeSelection},
     {kCmdFitToAllWindows, FitToAllWindows},
     {kCmdMovePointsOnSelection, dispatchcases::MovePointsOnSelection},
     {kCmdSurfaceConnect, dispatchcases::SurfaceConnect},
     {kCmdClearDrawingHandles, dispatchcases::ClearDrawingHandles},
+    {10405, dispatchcases::LoadCustomToolbox},
+    {10406, dispatchcases::ShowNamedToolbox},
     {kCmdToggleAttributeDisplay, dispatchcases::ToggleAttributeDisplay},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {10429, dispatchcases::RunExecutable},
     {kCmdTwoDMode, dispatchcases::SwitchDrawingMode},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
     {kCmdTakeDimArrow, dispatchcases::TakeAttributes},
@@ -493,6 +502,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdCustomDistance, dispatchcases::CustomDistance},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
     {kCmdOriginalSize, OriginalSize},
+    {10646, dispatchcases::DeleteNamedToolbox},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdHiddenEdge, HiddenEdge},
     {kCmdWalkThrough, EndViewerCommand},
@@ -592,8 +602,12 @@ int CHALVDoc::DispatchCommand(int commandId, int argument) {
     result = next ? next->run(call) : 0;
   }
 
-  // Recording into the open command file waits for the command recorder's
-  // file format (CHALVCmdExec has no RecordCommand yet).
+  // The command goes into the open command file, failed or not. Zoom
+  // Previous and Zoom Redo are there as the Set View their view records;
+  // the selection modes that the end of every command returns to are not
+  // written.
+  if (call.commandId != kCmdZoomPrevious && call.commandId != kCmdZoomRedo && !IsSelectMode(call.commandId))
+    recorder::RecordIfRecording(*app, this, commandId, argument);
   // A case that copies what it changes itself and took nothing gives the
   // step back: the copies aged by its opening are young again.
   if (openedHere && !call.undoSaved) TakeBackStepOpening(*this);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
@@ -40,6 +41,7 @@
 #include "platform/storage/filestate.h"
 #include "platform/system/paths.h"
 #include "platform/system/stringtable.h"
+#include "render/host/hidepass.h"
 #include "view/halvview.h"
 #include "view/sidelayout.h"
 
@@ -84,12 +86,17 @@ constexpr unsigned kMsgKeepCopy = 64959;
 constexpr unsigned kMsgAutoSaveUnreadable = 64956;
 constexpr char kAutoSaveUnreadableText[] =
     "The auto-save copy %s could not be read. The drawing is opened as it was saved; the copy is kept.";
+constexpr unsigned kMsgAutoSaveBothKept = 64961;
+constexpr char kAutoSaveBothKeptText[] =
+    "The drawing was not auto-saved: both %s and its second copy hold changes of earlier runs, kept when the "
+    "drawing was opened. Open or delete one of them, or save the drawing.";
 constexpr unsigned kMsgNothingToSaveLayer = 64948;
 constexpr char kNothingToSaveLayerText[] =
     "Nothing was saved: no layer marked for Save Layer holds any entities.";
 
 constexpr char kViewTitleSeparator[] = " : ";
 constexpr char kAutoSaveSuffix[] = "(AutoSave).hv";
+constexpr char kSecondAutoSaveSuffix[] = "(AutoSave 2).hv";
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -136,16 +143,28 @@ std::string WithoutExtension(std::string name) {
 
 // The auto-save copy of a drawing in the folder: the name without its
 // extension and "(AutoSave).hv".
-std::string AutoSavePath(std::string folder, const std::string& fileName) {
+std::string AutoSavePath(std::string folder, const std::string& fileName, bool second = false) {
   if (folder.empty()) folder = ".";
-  return folder + platform::kPathSeparator + WithoutExtension(fileName) + kAutoSaveSuffix;
+  return folder + platform::kPathSeparator + WithoutExtension(fileName) +
+         (second ? kSecondAutoSaveSuffix : kAutoSaveSuffix);
 }
 
-// The auto-save copy of the drawing a path names (none for a copy itself).
-std::string AutoSavePathOfDrawing(const std::string& path) {
+// The auto-save copies the drawing a path names may have (none for a copy
+// itself): its own, and the second a run writes while the first holds a copy
+// kept at open.
+std::vector<std::string> AutoSavePathsOfDrawing(const std::string& path) {
   const std::string name = FileNameOf(path);
-  if (name.empty() || EndsWith(name, kAutoSaveSuffix)) return {};
-  return AutoSavePath(FolderOf(path), name);
+  if (name.empty() || EndsWith(name, kAutoSaveSuffix) || EndsWith(name, kSecondAutoSaveSuffix)) return {};
+  return {AutoSavePath(FolderOf(path), name), AutoSavePath(FolderOf(path), name, true)};
+}
+
+// A copy newer than its drawing holds changes a run left unsaved: the open
+// offers it.
+bool NewerThanTheDrawing(const std::string& copy, const std::string& drawing) {
+  if (drawing.empty()) return false;
+  const platform::FileStamp copyStamp = platform::StampOfFile(copy);
+  const platform::FileStamp drawingStamp = platform::StampOfFile(drawing);
+  return copyStamp.exists && drawingStamp.exists && copyStamp.modifiedNs > drawingStamp.modifiedNs;
 }
 
 // An existing regular file that may be read and written.
@@ -269,7 +288,15 @@ int WriteNative(CHALVDoc& doc, const std::string& path, bool copy) {
   SyncViews(doc, container);
   const bool wasModified = doc.IsModified();
   const DocumentSaveSources sources(doc);
-  const ContainerSaveOptions options = SaveOptions(doc, sources);
+  ContainerSaveOptions options = SaveOptions(doc, sources);
+  // A projection with hidden-line removal writes its lines through the
+  // exact removal, in the view the writer projects through.
+  std::optional<renderhost::NativeHidePass> hidden;
+  CHALVView* view = container.Views().ActiveView();
+  if (options.switches.projection2D && options.switches.hiddenLineRemoval && view) {
+    hidden.emplace(doc, *view);
+    options.hiddenLines = &*hidden;
+  }
   const int result = copy ? container.SaveCompoundFile(path, options) : container.SaveDocument(path, options);
   if (copy) doc.SetModifiedFlag(wasModified);
   if (!result) ReportForFile(kMsgSaveFailed, "The drawing could not be saved as %s. The file was left as it was.", path);
@@ -372,6 +399,9 @@ void TakeSaveAsChoices(CHALVDoc& doc, const CHALVApp::SaveAsResults& choices) {
 // The document takes the name of the drawing it opened; one read only in
 // part stays modified.
 int FinishOpen(CHALVDoc& doc, const std::string& file, bool partly) {
+  // A drawing just opened has nothing to undo, whatever undo marks its file
+  // carried (a writer other than Save may leave the marks of its last step).
+  doc.ClearUndoHistory();
   doc.SetPathString(0, file);
   doc.SetPathName(file);
   doc.SetModifiedFlag(partly);
@@ -521,44 +551,48 @@ NativeOpen OpenNativeDrawing(CHALVDoc& doc, const std::string& source) {
   return NativeOpen::kFailed;
 }
 
-// Offers the drawing's auto-save copy when it is newer than the drawing (a
-// run that ended without saving left it). True when the copy was opened in
-// the drawing's place: the document then carries the drawing's name, is
-// modified, and owns the copy (a save or a clean close removes it). No
-// deletes the copy; Cancel (and Esc) keeps it.
+// Offers the drawing's auto-save copies that are newer than the drawing (a
+// run that ended without saving left them), the newer first. True when a
+// copy was opened in the drawing's place: the document then carries the
+// drawing's name, is modified, and owns the copy (a save or a clean close
+// removes it). No deletes the copy; Cancel (and Esc) keeps it.
 bool OpenAutoSaveCopyInstead(CHALVDoc& doc, const std::string& file) {
   CHALVApp* app = HalvApp();
-  const std::string copy = AutoSavePathOfDrawing(file);
-  if (!app || copy.empty()) return false;
-  const platform::FileStamp copyStamp = platform::StampOfFile(copy);
-  const platform::FileStamp drawingStamp = platform::StampOfFile(file);
-  if (!copyStamp.exists || !drawingStamp.exists || copyStamp.modifiedNs <= drawingStamp.modifiedNs) return false;
-  platform::RemoveStaleTempsBeside(copy);
-  std::string question = platform::ResString(kMsgOfferAutoSave, kOfferAutoSaveText);
-  question = ReplaceFirst(question, "%1", FileNameOf(file));
-  question = ReplaceFirst(question, "%2", copy);
-  // Yes opens the copy, No deletes it; Cancel (and Esc) keeps it, and so
-  // does the default: nothing is replaced or lost by a box nobody read.
-  const platform::MessageBoxButtonTexts buttons{platform::ResString(kMsgOpenCopy, "&Open the Copy"),
-                                                platform::ResString(kMsgDeleteCopy, "&Delete the Copy"),
-                                                platform::ResString(kMsgKeepCopy, "&Keep the Copy")};
-  const int answer = app->ShowMessageBox(
-      question, platform::kMbYesNoCancel | platform::kMbIconQuestion | platform::kMbDefButton3, buttons);
-  if (answer == platform::kIdNo) {
-    std::error_code ec;
-    std::filesystem::remove(copy, ec);
-    return false;
+  std::vector<std::string> copies = AutoSavePathsOfDrawing(file);
+  if (!app || copies.empty()) return false;
+  std::erase_if(copies, [&](const std::string& copy) { return !NewerThanTheDrawing(copy, file); });
+  std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
+    return platform::StampOfFile(a).modifiedNs > platform::StampOfFile(b).modifiedNs;
+  });
+  for (const std::string& copy : copies) {
+    platform::RemoveStaleTempsBeside(copy);
+    std::string question = platform::ResString(kMsgOfferAutoSave, kOfferAutoSaveText);
+    question = ReplaceFirst(question, "%1", FileNameOf(file));
+    question = ReplaceFirst(question, "%2", copy);
+    // Yes opens the copy, No deletes it; Cancel (and Esc) keeps it, and so
+    // does the default: nothing is replaced or lost by a box nobody read.
+    const platform::MessageBoxButtonTexts buttons{platform::ResString(kMsgOpenCopy, "&Open the Copy"),
+                                                  platform::ResString(kMsgDeleteCopy, "&Delete the Copy"),
+                                                  platform::ResString(kMsgKeepCopy, "&Keep the Copy")};
+    const int answer = app->ShowMessageBox(
+        question, platform::kMbYesNoCancel | platform::kMbIconQuestion | platform::kMbDefButton3, buttons);
+    if (answer == platform::kIdNo) {
+      std::error_code ec;
+      std::filesystem::remove(copy, ec);
+      continue;
+    }
+    if (answer != platform::kIdYes) continue;
+    const NativeOpen opened =
+        RecogniseDrawingFile(copy) == DrawingFileKind::kDrawing ? OpenNativeDrawing(doc, copy) : NativeOpen::kFailed;
+    if (opened == NativeOpen::kFailed) {
+      ReportForFile(kMsgAutoSaveUnreadable, kAutoSaveUnreadableText, copy);
+      continue;
+    }
+    FinishOpen(doc, file, true);
+    doc.m_strAutoSaveFile = copy;
+    return true;
   }
-  if (answer != platform::kIdYes) return false;
-  const NativeOpen opened =
-      RecogniseDrawingFile(copy) == DrawingFileKind::kDrawing ? OpenNativeDrawing(doc, copy) : NativeOpen::kFailed;
-  if (opened == NativeOpen::kFailed) {
-    ReportForFile(kMsgAutoSaveUnreadable, kAutoSaveUnreadableText, copy);
-    return false;
-  }
-  FinishOpen(doc, file, true);
-  doc.m_strAutoSaveFile = copy;
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -752,7 +786,10 @@ int CHALVDoc::SaveAsciiDrawing(const char* path) {
   // The whole text is built first and only then replaces the file, so a
   // failed save leaves the old file as it was.
   ascii::AsciiStringSink text;
-  CHALVSaveAscii writer(*this, ActiveDrawingView(), switches, &sources);
+  std::optional<renderhost::AsciiHidePass> hidden;
+  CHALVView* view = ActiveDrawingView();
+  if (projection && switches.hiddenLineRemoval && view) hidden.emplace(*this, *view);
+  CHALVSaveAscii writer(*this, view, switches, &sources, hidden ? &*hidden : nullptr);
   const bool written = writer.WriteDrawing(text, projection) &&
                        platform::ReplaceFileContents(file, text.Text().data(), text.Text().size());
   if (!written) {
@@ -855,7 +892,20 @@ int CHALVDoc::AutoSave() {
   if (folder.empty() && app) folder = app->m_strPathDir[kDrawingDir];
   std::string name = !GetPathName().empty() ? FileNameOf(GetPathName()) : GetTitle();
   if (WithoutExtension(name).empty()) name = platform::ResString(61443, "Untitled");
-  const std::string path = AutoSavePath(folder, name);
+  // A copy this run did not write that is newer than the drawing was kept
+  // at open: it is not written over; the run's copy takes the second name.
+  std::string path;
+  for (bool second : {false, true}) {
+    const std::string candidate = AutoSavePath(folder, name, second);
+    if (candidate == m_strAutoSaveFile || !NewerThanTheDrawing(candidate, GetPathName())) {
+      path = candidate;
+      break;
+    }
+  }
+  if (path.empty()) {
+    ReportForFile(kMsgAutoSaveBothKept, kAutoSaveBothKeptText, AutoSavePath(folder, name));
+    return 0;
+  }
 
   m_save.switches.output2D = false;
   m_save.switches.selectionOnly = false;
@@ -873,6 +923,8 @@ int CHALVDoc::AutoSave() {
     return 0;
   }
   m_strAutoSaveFile = path;
+  // The copy may hold changes made after the user declined to save.
+  m_save.declinedToSave = false;
   return 1;
 }
 

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/commandids.h"
 #include "app/commandnames.h"
 #include "app/halvapp.h"
+#include "commands/edit/recorder.h"
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
@@ -33,6 +35,15 @@ constexpr std::uint16_t kCmdQuickShade = 10015;
 constexpr std::uint16_t kCmdSurfaceSmoothing = 10016;
 constexpr std::uint16_t kCmdHiddenLines = 10021;
 constexpr std::uint16_t kCmdLightPage = 10022;
+constexpr std::uint16_t kCmdNewMaterial = 10498;
+constexpr std::uint16_t kCmdMaterialPage = 10499;
+constexpr std::uint16_t kCmdApplyMaterialToSelection = 10500;
+// The frame's start request that opens the Material page at its New
+// Material step.
+constexpr std::int32_t kNewMaterialRequest = 55;
+// Up to this many entries the selection list is walked (a grid bringing
+// its rows); a longer selection is found by its marks.
+constexpr std::int32_t kListedSelection = 200;
 constexpr std::uint16_t kCmdCustomColor = 10023;
 constexpr std::uint16_t kCmdBox = 10029;
 constexpr std::uint16_t kCmdPalette = 10105;
@@ -122,7 +133,8 @@ void Options(CHALVDoc& doc, DocCommandEngine& engine) {
   StartAndExecute(doc, kCmdOptions, kStartForce, engine);
 }
 
-// Grid, Layer and Light: the options sheet at that page, when it has one.
+// Grid, Layer, Light and Material: the options sheet at that page, when it
+// has one.
 void OptionsAtPage(CHALVDoc& doc, OptionsPage page, DocCommandEngine& engine) {
   CHALVApp* app = HalvApp();
   CMainFrame* frame = AppMainFrame();
@@ -131,6 +143,42 @@ void OptionsAtPage(CHALVDoc& doc, OptionsPage page, DocCommandEngine& engine) {
   if (position <= 0) return;
   frame->m_nLastOptionsPage = position;
   Options(doc, engine);
+}
+
+// New Material: the sheet with the request of the Material page's New
+// Material step (the sheet opens only when it has that page).
+void NewMaterial(CHALVDoc& doc, DocCommandEngine& engine) {
+  CMainFrame* frame = AppMainFrame();
+  if (!frame) return;
+  frame->m_nLastOptionsPage = kNewMaterialRequest;
+  Options(doc, engine);
+}
+
+// The current material and its colour to every selected entity (no undo
+// step, no redraw: the next drawing shows them).
+void ApplyMaterialToSelection(CHALVDoc& doc) {
+  std::vector<std::int32_t> entities;
+  if (doc.GetSelectionListCount() <= kListedSelection) {
+    for (const std::int32_t e : doc.GetSelectionListIndices()) {
+      if (e < 0 || e >= doc.GetEntityCount()) continue;
+      entities.push_back(e);
+      EntityRecord r{};
+      doc.GetEntityRecord(e, r);
+      if (r.entityType == kEntGridHeader)
+        for (std::int32_t row = e + 1; row <= e + r.pointCount && row < doc.GetEntityCount(); ++row)
+          entities.push_back(row);
+    }
+  } else {
+    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e)
+      if (doc.GetEntityFlags(e) & kMarkSelected) entities.push_back(e);
+  }
+  const std::uint16_t material = doc.m_wMaterial;
+  const std::int32_t colour = doc.GetMaterialColor(material);
+  for (const std::int32_t e : entities) {
+    doc.SetEntityMaterial(e, material);
+    doc.SetEntityColor(e, colour);
+  }
+  if (CMainFrame* frame = AppMainFrame()) frame->RefreshInfoBox();
 }
 
 void SurfaceSmoothing(CHALVDoc& doc, DocCommandEngine& engine) {
@@ -230,13 +278,6 @@ void Section(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
 
 // Ends recording. The file is closed here (which flushes it): forgetting it
 // open would lose what was written last and leak the file.
-void EndRecording(CHALVApp& app) {
-  if (app.m_macro.recordFile) std::fclose(app.m_macro.recordFile);
-  app.m_macro.recordFile = nullptr;
-  app.m_macro.recording = false;
-  app.m_macro.recordPaused = false;
-}
-
 std::size_t OpenDrawingCount(const CHALVApp& app) {
   return app.m_pDocTemplate ? app.m_pDocTemplate->DocumentCount() : 0;
 }
@@ -261,7 +302,7 @@ void Close(CHALVDoc& doc, DocCommandEngine& engine) {
     return;
   }
   app->m_wInputLock[0] = 0;
-  EndRecording(*app);
+  // A recording goes on across drawings: Close is one of its commands.
 
   const std::uint16_t origin = CommandOrigin();
   const bool macro = origin == platform::kOriginMacro;
@@ -299,6 +340,8 @@ void Close(CHALVDoc& doc, DocCommandEngine& engine) {
       doc.m_bBusy = false;
     }
     CloseDrawing(*app, doc);
+    // The drawing is gone: the block names the command alone.
+    recorder::RecordIfRecording(*app, nullptr, kCmdClose, 0);
     return;
   }
   engine.Execute(doc, kCmdClose, kFinishImmediate);
@@ -410,6 +453,9 @@ bool RunModeCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
     case kCmdGridPage: OptionsAtPage(doc, kPageGrid, engine); return true;
     case kCmdLayerPage: OptionsAtPage(doc, kPageLayer, engine); return true;
     case kCmdLightPage: OptionsAtPage(doc, kPageLight, engine); return true;
+    case kCmdMaterialPage: OptionsAtPage(doc, kPageMaterial, engine); return true;
+    case kCmdNewMaterial: NewMaterial(doc, engine); return true;
+    case kCmdApplyMaterialToSelection: ApplyMaterialToSelection(doc); return true;
     case kCmdSurfaceSmoothing: SurfaceSmoothing(doc, engine); return true;
     case kCmdSmoothOn:
     case kCmdSmoothOff: SelectedSmooth(doc, id, engine); return true;

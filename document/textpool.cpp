@@ -47,7 +47,7 @@ std::int32_t TextPool::GetStringOffset(std::int32_t id) const {
 // ---- Ids ---------------------------------------------------------------------
 
 bool TextPool::GrowIdTable() {
-  const std::int32_t newCapacity = std::min(idCapacity_ + kIdGrowth, kMaxIds);
+  const std::int32_t newCapacity = std::min(idCapacity_ + std::max(idCapacity_ / 2, kIdGrowth), kMaxIds);
   MemHandle h = platform::MemReAllocWithRetry(offsets_.get(), sizeof(std::int32_t) * static_cast<std::size_t>(newCapacity), platform::kMemMoveable);
   if (!h) {
     status_ |= kStoreOutOfMemory;
@@ -88,17 +88,21 @@ bool TextPool::EnsureRoom(std::int32_t offset, std::size_t n) {
   const std::int64_t lastByte = static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(n);
   if (lastByte < poolCapacity_) return true;
   if (status_ != 0) return false;
-  const std::int64_t newSize = static_cast<std::int64_t>(poolCapacity_) + static_cast<std::int64_t>(n) + kPoolGrowthSlack;
-  if (newSize > kMaxPoolBytes) {
+  // The pool is full when even the least growth (the string and the slack)
+  // passes the limit; below it, it grows by half its size up to the limit.
+  const std::int64_t leastSize = static_cast<std::int64_t>(poolCapacity_) + static_cast<std::int64_t>(n) + kPoolGrowthSlack;
+  if (leastSize > kMaxPoolBytes) {
     status_ |= kStorePoolFull;
     return false;
   }
+  const std::int64_t newSize =
+      std::min<std::int64_t>(std::max<std::int64_t>(leastSize, poolCapacity_ + poolCapacity_ / 2), kMaxPoolBytes);
   if (!platform::MemReAllocWithRetry(pool_.get(), static_cast<std::size_t>(newSize), platform::kMemMoveable | platform::kMemZeroInit)) {
     status_ |= kStoreOutOfMemory;
     return false;
   }
   // The recorded capacity stays one byte below the block's size.
-  poolCapacity_ += static_cast<std::int32_t>(n) + kPoolGrowthSlack - 1;
+  poolCapacity_ = static_cast<std::int32_t>(newSize - 1);
   return lastByte < poolCapacity_;
 }
 

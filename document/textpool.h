@@ -32,6 +32,9 @@ class TextPool {
   static constexpr std::int32_t kInitialLastUsed = 1;
   static constexpr std::int32_t kMaxIds = 0x400000;
   static constexpr std::int32_t kMaxPoolBytes = 0xFFFFFF;
+  // Growth: a full table or pool grows by half its size (at least by these),
+  // so filling either to its limit copies it a few dozen times, not once per
+  // few stores.
   static constexpr std::int32_t kIdGrowth = 10;
   static constexpr std::int32_t kPoolGrowthSlack = 160;
   static constexpr std::size_t kMaxLength = 255;

@@ -103,13 +103,13 @@ class PointMarkScope {
 };
 
 // The import's conversion block held in the application for the length of
-// the conversion.
+// the import: its pass over the file pumps messages too.
 class ConversionBlockScope {
  public:
-  explicit ConversionBlockScope(const DxfImportState& state) {
+  explicit ConversionBlockScope(const CHVImport& import) {
     if (CHALVApp* app = HalvApp()) {
       m_previous = app->m_exchange.conversionBlock;
-      app->m_exchange.conversionBlock = &state;
+      app->m_exchange.conversionBlock = &import;
     }
   }
   ~ConversionBlockScope() {
@@ -119,27 +119,7 @@ class ConversionBlockScope {
   ConversionBlockScope& operator=(const ConversionBlockScope&) = delete;
 
  private:
-  const DxfImportState* m_previous = nullptr;
-};
-
-// The import marked as running in the application for the whole of it,
-// the pass over the file included.
-class ImportRunningScope {
- public:
-  ImportRunningScope() {
-    if (CHALVApp* app = HalvApp()) {
-      m_previous = app->m_exchange.importRunning;
-      app->m_exchange.importRunning = true;
-    }
-  }
-  ~ImportRunningScope() {
-    if (CHALVApp* app = HalvApp()) app->m_exchange.importRunning = m_previous;
-  }
-  ImportRunningScope(const ImportRunningScope&) = delete;
-  ImportRunningScope& operator=(const ImportRunningScope&) = delete;
-
- private:
-  bool m_previous = false;
+  const CHVImport* m_previous = nullptr;
 };
 
 void ShowMessage(const std::string& text) {
@@ -532,12 +512,12 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
     m_lastError = platform::ResString(kMsgOutOfMemory, kOutOfMemoryText);
     return 0;
   }
-  const ImportRunningScope running;
   DxfToolkitSession session;
   if (!session.Start(dataFile, m_lastError)) return 0;
   platform::DxfToolkit& toolkit = session.toolkit;
   toolkit.SetOptions(0);
   toolkit.SelectDefaultReaders();
+  const ConversionBlockScope block(*this);
   // The pass over the file: the bar shows how far it has come, and Cancel
   // or Esc stops it.
   toolkit.SetProgress([this](std::uint64_t done, std::uint64_t total) {
@@ -561,7 +541,6 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   ImportRollback rollback(*document);
   PointMarkScope pointMarks;
   DxfImportState state(*this, *drawing);
-  const ConversionBlockScope block(state);
   bool ok = state.ReadDwgHeader();
   if (ok) state.ReadDwgLayers();
   ok = ok && state.ReadDwgBlocks() && state.ConvertSpace("*PAPER_SPACE") && state.ConvertSpace("*MODEL_SPACE");

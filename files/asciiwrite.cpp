@@ -67,8 +67,8 @@ void ConvertLinearDimForAscii(PointRecord* p) {
 }
 
 CHALVSaveAscii::CHALVSaveAscii(CHALVDoc& doc, CHALVView* view, const NativeSaveSwitches& switches,
-                               const NativeSaveSources* sources)
-    : m_doc(doc), m_pView(view), m_switches(switches), m_pSources(sources) {
+                               const NativeSaveSources* sources, AsciiHiddenLinePass* hiddenLines)
+    : m_doc(doc), m_pView(view), m_switches(switches), m_pSources(sources), m_pHiddenLines(hiddenLines) {
   m_bSaveLayer = doc.m_wRunningCommand == kCmdSaveLayer;
   if (view) {
     PointRecord projected{};
@@ -131,12 +131,40 @@ bool CHALVSaveAscii::WriteDrawing(AsciiLineSink& out, bool projection) {
   int flags = 0;
   if (m_switches.selectionOnly) flags |= kExplodeSelectedOnly;
   if (m_bSaveLayer) flags |= kExplodeSaveLayerOnly;
-  // Hidden-line removal joins here once the renderer provides its pass;
-  // until then a projection with it is written as without.
+  if (m_switches.hiddenLineRemoval && m_pHiddenLines) {
+    // Only the visible pieces of the lines and faces are written; symbols
+    // are taken apart first so that their contents take part.
+    const char* const symbols[] = {kExplodeSymbols};
+    ProjectionPieces pieces(m_doc, symbols, flags);
+    m_lastLayer = -1;
+    ok = m_pHiddenLines->Run(*this, out, pieces.Start());
+    return pieces.Remove() && ok;
+  }
   const char* const filters[] = {kExplodeSymbols, kExplodeOthers, kExplodeTexts};
   ProjectionPieces pieces(m_doc, filters, flags);
   ok = WriteEntities(out, true, start, &pieces);
   return pieces.Remove() && ok;
+}
+
+bool CHALVSaveAscii::SaveEntityFilter(const EntityRecord& r) const {
+  if (m_switches.selectionOnly && !(r.mark & kMarkSelected)) return false;
+  if (m_bSaveLayer && !(m_doc.GetLayerStatus(r.layer) & kLayerSaveMark)) return false;
+  return true;
+}
+
+bool CHALVSaveAscii::WriteHiddenPiece(AsciiLineSink& out, EntityRecord r, const PointRecord& a, const PointRecord& b) {
+  if (!m_pView) return false;
+  r.entityType = kEntVector;
+  r.pointCount = 2;
+  r.stringId = 0;
+  std::vector<PointRecord> points{MapToPage(a), MapToPage(b)};
+  if (r.layer != m_lastLayer) {
+    if (!Put(out, "%d %d 0 0 0 0", kRecLayer, r.layer)) return false;
+    m_lastLayer = r.layer;
+  }
+  const auto color = static_cast<ColorRef>(r.color);
+  return WriteEntity(out, points, 2, r, NearestStandardColor(color), static_cast<int>(color & 0xFF),
+                     static_cast<int>((color >> 8) & 0xFF), static_cast<int>((color >> 16) & 0xFF), true, false);
 }
 
 bool CHALVSaveAscii::WriteExtentsLine(AsciiLineSink& out, bool projection) {

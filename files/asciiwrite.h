@@ -23,13 +23,33 @@
 class CHALVDoc;
 class CHALVView;
 
+class CHALVSaveAscii;
+
+// Runs hidden-line removal for a projection written with it: hands every
+// visible piece to CHALVSaveAscii::WriteHiddenPiece. The entities from
+// piecesStart on are the pieces the projection exploded. False when the
+// removal could not run or a piece could not be written: the save fails.
+class AsciiHiddenLinePass {
+ public:
+  virtual ~AsciiHiddenLinePass() = default;
+  virtual bool Run(CHALVSaveAscii& writer, ascii::AsciiLineSink& out, std::int32_t piecesStart) = 0;
+};
+
 class CHALVSaveAscii {
  public:
   // view: the document's active drawing view, or null (a projection and the
   // conversion of 2-D texts need one). sources may be null (no stored
-  // handles, no working plane).
+  // handles, no working plane). hiddenLines: the pass a projection with
+  // hidden-line removal writes its lines through (null: written as without).
   CHALVSaveAscii(CHALVDoc& doc, CHALVView* view, const NativeSaveSwitches& switches,
-                 const NativeSaveSources* sources = nullptr);
+                 const NativeSaveSources* sources = nullptr, AsciiHiddenLinePass* hiddenLines = nullptr);
+
+  // One visible piece of hidden-line removal: a 2-point Vector record of
+  // the entity's attributes, the view points a and b written in drawing
+  // units like every projected point.
+  bool WriteHiddenPiece(ascii::AsciiLineSink& out, EntityRecord record, const PointRecord& a, const PointRecord& b);
+  // Whether the entity takes part in this save (selection only, Save Layer).
+  bool SaveEntityFilter(const EntityRecord& record) const;
 
   // Writes the whole drawing; projection: the flat projection into the view.
   // False when the sink refused a line, a projection has no view, or an
@@ -66,6 +86,8 @@ class CHALVSaveAscii {
   CHALVView* m_pView;
   NativeSaveSwitches m_switches;
   const NativeSaveSources* m_pSources;
+  AsciiHiddenLinePass* m_pHiddenLines;
+  int m_lastLayer = -1;
   bool m_bSaveLayer = false;
   double m_projectedOrigin[2] = {0.0, 0.0};
   double m_dPageScale = 1.0;

@@ -670,7 +670,7 @@ bool CSaveBinary::WriteProjectedEntities(TagSink& out) {
 
   bool ok = true;
   if (hidden) {
-    ok = m_pHiddenLines->Run(*this, out);
+    ok = m_pHiddenLines->Run(*this, out, pieces.Start());
   } else {
     std::vector<PointRecord> work;
     const std::int32_t start = pieces.Start();

@@ -134,12 +134,14 @@ class ProjectionPieces {
 };
 
 // Runs hidden-line removal for a 2-D projection save: hands every visible
-// piece to CSaveBinary::WritePlainEntity. False when a piece could not be
-// written.
+// piece to CSaveBinary::WritePlainEntity. The entities from piecesStart on
+// are the pieces the projection exploded (the selection rules were applied
+// when they were made). False when the removal could not run or a piece
+// could not be written: the save then fails.
 class NativeHiddenLinePass {
  public:
   virtual ~NativeHiddenLinePass() = default;
-  virtual bool Run(class CSaveBinary& writer, TagSink& out) = 0;
+  virtual bool Run(class CSaveBinary& writer, TagSink& out, std::int32_t piecesStart) = 0;
 };
 
 class CSaveBinary {

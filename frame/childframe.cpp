@@ -37,6 +37,11 @@ platform::LResult CHALVFrame::WindowProc(platform::MsgId message, platform::WPar
     case platform::kWmMove:
       if (m_onMoved) m_onMoved();
       return 0;
+    case platform::kWmDestroy:
+      // The main frame's window goes, and the child with it: let go of both
+      // now (the frame object itself may live on until the drawing closes).
+      Destroy();
+      return 0;
     case platform::kWmClose:
       // A render pumping the loop stops first; the close comes again then.
       if (HoldCloseForLongRun([loop = Loop(), handle = Handle()] {

@@ -121,6 +121,13 @@ bool CMainFrame::OnCommand(platform::WParam wParam, platform::LParam /*lParam*/)
     }
     return true;
   }
+  // An accelerator acts only while its command is available, as its menu
+  // item shows it (Ctrl+Z with nothing to undo does nothing).
+  if (origin == platform::kOriginAccelerator) {
+    CommandUpdateState state;
+    state.id = command;
+    if (RouteCommandUpdate(state) && !state.enabled) return true;
+  }
 
   m_routing.assignedFileSource = 0;
   for (const AssignedFileRange& range : kAssignedFileRanges) {

@@ -40,8 +40,9 @@ FloatingBoxPlace KeepFloatingBoxOnScreen(FloatingBoxPlace place, int width, int 
 // The dialog window of a box: its messages go to the box.
 class CCommandOptionDialog::BoxWindow : public platform::Dialog {
  public:
-  BoxWindow(CCommandOptionDialog& box, platform::MessageLoop& loop, const platform::DialogTemplate& dialogTemplate)
-      : Dialog(loop, dialogTemplate), box_(box) {
+  BoxWindow(CCommandOptionDialog& box, platform::MessageLoop& loop, const platform::DialogTemplate& dialogTemplate,
+            const platform::FrameWindow* owner)
+      : Dialog(loop, dialogTemplate, owner), box_(box) {
     SetControlNotifications(true);
   }
   platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override {
@@ -81,8 +82,9 @@ bool CCommandOptionDialog::Create(std::uint16_t templateId) {
     const platform::DialogTemplate* found = platform::FindDialogTemplate(windowTemplate);
     platform::MessageLoop* loop = frame ? frame->Loop() : nullptr;
     if (!found || !loop) return false;
-    window_ = std::make_unique<BoxWindow>(*this, *loop, *found);
-    // The box has no parent window, yet the frame's keys work while it has the focus.
+    // The box belongs to the main window: a window manager keeps it above
+    // its owner, and the frame's keys work while it has the focus.
+    window_ = std::make_unique<BoxWindow>(*this, *loop, *found, frame->Window());
     window_->SetKeyFrame(frame->Window());
   }
   hasWindow = true;

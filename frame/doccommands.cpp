@@ -17,6 +17,7 @@
 #include "document/transformcmds.h"
 #include "document/usercmds.h"
 #include "macro/host/macrocommands.h"
+#include "macro/host/recordercommands.h"
 #include "platform/window/window.h"
 #include "ui/infobox/infopanel.h"
 #include "view/halvview.h"
@@ -56,6 +57,7 @@ DocUpdateFacts AppFacts(const CHALVApp* app) {
   facts.surfaceSmoothing = app->m_bSurfaceSmoothing;
   facts.macroRunnerExists = app->m_macro.runnerWindow != nullptr;
   facts.recordingFileOpen = app->m_macro.recordFile != nullptr;
+  facts.recordingPaused = app->m_macro.recordPaused;
   return facts;
 }
 
@@ -91,6 +93,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   // commands that need neither run.
   if (RunAnimationCommand(*doc, commandId, engine, nullptr)) return true;
   if (macro::RunMacroCommand(*doc, commandId, engine)) return true;
+  if (macro::RunRecorderCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
 }
 

@@ -239,10 +239,23 @@ void CMainFrame::OnActivateApp(bool active) {
   m_bAppActive = active;
 }
 
+bool CMainFrame::SaveAllModified() {
+  CHALVApp* app = HalvApp();
+  if (!app || !app->m_pDocTemplate) return true;
+  const CHALVDocTemplate& drawings = *app->m_pDocTemplate;
+  for (std::size_t i = 0; i < drawings.DocumentCount(); ++i)
+    if (!drawings.Document(i)->SaveModified()) return false;
+  return true;
+}
+
 bool CMainFrame::OnQueryEndSession() {
-  // The session ends without further questions: the drawing is not offered
-  // for saving again by the close.
+  if (!SaveAllModified()) return false;
+  // The session ends without further questions: no drawing is offered for
+  // saving again by the close.
   if (CHALVDoc* doc = GetActiveChildDocument()) doc->SetModifiedFlag(false);
+  if (CHALVApp* app = HalvApp(); app && app->m_pDocTemplate)
+    for (std::size_t i = 0; i < app->m_pDocTemplate->DocumentCount(); ++i)
+      app->m_pDocTemplate->Document(i)->SetModifiedFlag(false);
   SendTo(Handle(), platform::kWmClose, 0);
   return true;
 }
@@ -254,6 +267,10 @@ void CMainFrame::OnClose() {
   // A render pumping the loop stops first; the close comes again then.
   if (HoldCloseForLongRun([this] { PostTo(Handle(), platform::kWmClose, 0); })) return;
   if (CHALVApp* app = HalvApp()) app->m_macro.recording = false;
+  // Every modified drawing is asked about before anything closes; Cancel or
+  // a save that failed keeps the program and all its drawings. A forced end
+  // (an interrupt or hang-up signal) has nobody to ask.
+  if (!(Loop() && Loop()->IsTerminationRequested()) && !SaveAllModified()) return;
   WriteSymbolDialogRect();
   SendTo(Handle(), platform::kWmDestroy, 0);
 }

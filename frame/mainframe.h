@@ -12,7 +12,8 @@
 //
 // Sources: mainframe.cpp (object and start-up tables), cmdrouting.cpp
 // (command routing and acknowledgement), framelife.cpp (window life,
-// settings at exit, timers, activation).
+// settings at exit, timers, activation), mainframe_wheel.cpp (the mouse
+// wheel).
 
 #include <array>
 #include <cstdint>
@@ -296,6 +297,12 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   void OnClose();
   // The exit-time writes and the teardown (runs once).
   void OnDestroy();
+  // The mouse wheel over a view (delta in 120ths of a notch, key flags as a
+  // button message's, the pointer in the view's client coordinates): with
+  // Ctrl a notch zooms in (away from the user) or out about the point under
+  // the pointer, without it the view scrolls or pans by one step. A
+  // high-resolution wheel's parts of a notch add up to whole notches.
+  void OnMouseWheel(CHALVView& view, int delta, std::uintptr_t keyFlags, platform::IntPoint client);
   // Auto-save is on: the "Auto Save" "Save" flag, except while the active
   // drawing serves a container or the program serves an embedding.
   bool IsAutoSaveOn() const;
@@ -712,6 +719,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
 
   // ---- Other frame state ---------------------------------------------------------------
   bool m_bClickWindow = false;  // set for 200 ms after a left click in a view
+  int m_nWheelRest = 0;          // the wheel's turn not yet a whole notch
   bool m_bOffScreenBitmap = true;  // views draw through a back buffer
   bool m_bShowToolTips = true;     // the bars show tips ("General Options" "ShowToolTips")
   // The toolbar button look asked for by the options sheet or a macro
@@ -797,6 +805,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   void OnTimer(unsigned id);
   void OnActivateApp(bool active);
   bool OnQueryEndSession();
+  // Offers every modified drawing for saving, in turn; false when the user
+  // cancelled or a save failed (nothing is closed then).
+  bool SaveAllModified();
   // Messages and timers through the frame's loop; nothing happens once the
   // loop is gone (the frame outlived the application).
   bool PostTo(platform::WindowHandle target, platform::MsgId message, platform::WParam wParam);

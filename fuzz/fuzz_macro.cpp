@@ -67,6 +67,10 @@ Outcome RunOnce(const std::string& text, bool prepared, const std::string& folde
     host.entities.push_back(MakeEntity(2, {{3, 3, 0, 1, 0}}, "NOTE"));
     host.entities.push_back(MakeEntity(6, {{0, 0, 0, 1, 0}, {4, 0, 0, 1, 0}, {4, 3, 0, 1, 0}}, ""));
     host.layers[1] = 15;
+    // Command files name their commands and values by these.
+    host.commandNames = {{"Line", 10025}, {"Circle", 10030}, {"SetBeginningPoint", 10373}, {"SaveAs", 10020}};
+    host.parameterNames = {{"Points", 41000}, {"Color", 41001}, {"Layer", 41002}, {"LineStyle", 41036},
+                           {"FileName", 41037}, {"Text", 41018}, {"RelativePoint", 41046}};
     {
       macro::CMacroRunner runner(host);
       runner.SetPreparedLines(prepared);

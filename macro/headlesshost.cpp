@@ -23,6 +23,35 @@ bool HeadlessMacroHost::PostCommand(std::uint16_t commandId) {
   return true;
 }
 
+namespace {
+
+std::uint16_t FindName(const std::map<std::string, std::uint16_t>& names, std::string_view name) {
+  for (const auto& [key, id] : names) {
+    if (key.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < key.size() && same; ++i)
+      same = AsciiUpper(key[i]) == AsciiUpper(name[i]);
+    if (same) return id;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t HeadlessMacroHost::CommandIdFromName(std::string_view name) { return FindName(commandNames, name); }
+
+std::uint16_t HeadlessMacroHost::ParameterIdFromName(std::string_view name) {
+  return FindName(parameterNames, name);
+}
+
+void HeadlessMacroHost::AddPendingPoint(std::uint16_t parameterId, std::string_view value) {
+  Record("point " + std::to_string(parameterId) + " " + std::string(value));
+}
+
+void HeadlessMacroHost::AddPendingParameter(std::uint16_t parameterId, std::string_view value) {
+  Record("param " + std::to_string(parameterId) + " " + std::string(value));
+}
+
 void HeadlessMacroHost::SetWaitMode(int mode) {
   Record("wait " + std::to_string(mode));
   // Modes 5 and 6 wait for a resume: it comes with the next answers.

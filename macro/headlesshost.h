@@ -59,6 +59,11 @@ class HeadlessMacroHost : public MacroHost {
   // When set, files are written inside this folder only.
   std::string writableFolder;
   int silentMode = 0;
+  // Command-file names (looked up without regard to ASCII case) and the
+  // pending lists they fill: "point id value" and "param id value" lines go
+  // to the trace as well, "free" when a block empties the lists.
+  std::map<std::string, std::uint16_t> commandNames;
+  std::map<std::string, std::uint16_t> parameterNames;
   bool outputWindow = false;
   bool askBeforeEscape = false;
 
@@ -117,6 +122,11 @@ class HeadlessMacroHost : public MacroHost {
   // No solids measure without the program: VOLUME gives error 104 and 0.
   bool SolidVolume(int, double&) override { return false; }
   bool WorldToView(const PointRecord& world, double& x, double& y) override;
+  std::uint16_t CommandIdFromName(std::string_view name) override;
+  std::uint16_t ParameterIdFromName(std::string_view name) override;
+  void FreePendingLists() override { Record("free"); }
+  void AddPendingPoint(std::uint16_t parameterId, std::string_view value) override;
+  void AddPendingParameter(std::uint16_t parameterId, std::string_view value) override;
   double GetSystemValue(int code, int* error) override;
   void SetSystemValue(int code, double value) override { values[code] = value; }
   std::string GetSystemString(int code) override;

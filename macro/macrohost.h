@@ -120,6 +120,18 @@ class MacroHost {
   virtual bool SolidVolume(int solid, double& out) = 0;
   virtual bool WorldToView(const PointRecord& world, double& x, double& y) = 0;
 
+  // ---- Command files ----
+  // The id of a command or parameter name of the command INI files, 0 when
+  // unknown (a command's class-library id comes back as the program's own).
+  virtual std::uint16_t CommandIdFromName(std::string_view name) = 0;
+  virtual std::uint16_t ParameterIdFromName(std::string_view name) = 0;
+  // Empties the pending parameter and point lists before a block fills them.
+  virtual void FreePendingLists() = 0;
+  // A point value (41000, 41038 to 41047) and any other value for the
+  // command that is posted next.
+  virtual void AddPendingPoint(std::uint16_t parameterId, std::string_view value) = 0;
+  virtual void AddPendingParameter(std::uint16_t parameterId, std::string_view value) = 0;
+
   // ---- System values (the program's own codes stay with the runner) ----
   // The value; error 70 and the like in *error.
   virtual double GetSystemValue(int code, int* error) = 0;

@@ -9,7 +9,9 @@
 // (0 when it went well); the runner raises it. Every limit is checked before
 // anything is written, so a refused operation leaves the store as it was.
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,14 @@ class ProgramLineStore {
   // Appends one line; false when the store is full.
   bool Store(std::string_view text);
   void Clear() { lines_.clear(); }
+  // Room for about that many lines ahead of a load (no more than the limit).
+  void Reserve(std::size_t lines) {
+    try {
+      lines_.reserve(std::min(lines, maxLines_));
+    } catch (const std::exception&) {
+      // The store grows line by line instead.
+    }
+  }
   std::size_t Count() const { return lines_.size(); }
   const std::string& Line(std::size_t index) const { return lines_[index]; }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "macro/commandfile.h"
 #include "macro/preparedline.h"
 #include "platform/dialogs/messagebox.h"
 #include "platform/system/stringtable.h"
@@ -20,6 +21,7 @@ constexpr unsigned kMsgTerminate = 64001;       // "Terminate the Tarquell/Macro
 constexpr unsigned kMsgErrorAtLine = 64007;     // "Error %d (Line %d):\n\n"
 constexpr unsigned kMsgError = 64013;           // "Error %d."
 constexpr unsigned kMsgCommandId = 64201;       // "ID:%u"
+constexpr unsigned kMsgCommandText = 64202;     // "%s  ID:%u"
 constexpr unsigned kExplanationBase = 50000;
 constexpr int kEscapeKey = 27;
 constexpr auto kEscapeCheckEvery = std::chrono::milliseconds(15);
@@ -38,6 +40,8 @@ CMacroRunner::CMacroRunner(MacroHost& host)
       evaluator_(*this),
       symbols_(texts_),
       points_(static_cast<std::size_t>(kProgramPointMax)) {
+  ownPlayer_ = std::make_unique<H3mCommandFilePlayer>();
+  commandFiles_ = ownPlayer_.get();
   textColor_ = host_.WindowTextColor();
   backColor_ = host_.WindowColor();
   host_.ProgramStarting();
@@ -83,7 +87,7 @@ EvalResult CMacroRunner::EvalKept(const TokenList*& kept, std::string_view text,
 
 // ---- The hand-shake ---------------------------------------------------------------
 
-bool CMacroRunner::PostProgramCommand(std::uint16_t commandId) {
+bool CMacroRunner::PostProgramCommand(std::uint16_t commandId, std::string_view commandText) {
   if (!host_.HasDrawing()) {
     host_.NewDrawing();
     if (commandId == kCmdNewDrawing || commandId == kCmdNewDrawingItem) {
@@ -93,8 +97,10 @@ bool CMacroRunner::PostProgramCommand(std::uint16_t commandId) {
       return true;
     }
   }
-  commandText_ = FormatNumber(platform::ResString(kMsgCommandId, "ID:%u"), commandId);
-  if (commandText_.size() > 40) commandText_.resize(40);
+  // The text the time-out message names is made only when it is shown.
+  commandText_ = commandText;
+  commandTextName_.clear();
+  commandTextId_ = commandId;
   awaited_ = commandId;
   // An answer to this id is this command's, not a given-up one's.
   std::erase(givenUp_, commandId);
@@ -116,6 +122,19 @@ void CMacroRunner::OnCommandTaken(platform::LParam commandId) {
   timerArmed_ = false;
 }
 
+std::string CMacroRunner::ShownCommandText() const {
+  if (!commandText_.empty()) return commandText_;
+  if (!commandTextName_.empty()) {
+    char text[128];
+    std::snprintf(text, sizeof(text), platform::ResString(kMsgCommandText, "%s  ID:%u").c_str(),
+                  commandTextName_.c_str(), static_cast<unsigned>(commandTextId_));
+    return text;
+  }
+  std::string shown = FormatNumber(platform::ResString(kMsgCommandId, "ID:%u"), commandTextId_);
+  if (shown.size() > 40) shown.resize(40);
+  return shown;
+}
+
 void CMacroRunner::OnTimer() {
   if (Loop()) Loop()->KillTimer(Handle(), kHandshakeTimer);
   if (!timerArmed_) return;
@@ -126,7 +145,7 @@ void CMacroRunner::OnTimer() {
   awaited_ = 0;
   if (reportTimeout_) {
     std::string text = platform::ResStringWith(kMsgCommandTimeout, "Error executing Halvorine command - %s",
-                                               commandText_);
+                                               ShownCommandText());
     const bool wasInRun = inRun_;
     inRun_ = true;  // an answer during the box waits for it
     host_.ShowMessageBox(text, host_.AppTitle(), platform::kMbOk);
@@ -193,7 +212,6 @@ platform::LResult CMacroRunner::WindowProc(platform::MsgId message, platform::WP
 
 bool CMacroRunner::EscapeRequested() {
   // The clock is read every few lines only; the queue every 15 ms.
-  constexpr unsigned kLinesBetweenClockReads = 64;
   if (++linesSinceClock_ < kLinesBetweenClockReads && lastEscapeCheck_ != std::chrono::steady_clock::time_point{})
     return false;
   linesSinceClock_ = 0;
@@ -219,7 +237,13 @@ void CMacroRunner::Run() {
   }
   inRun_ = true;
   host_.ProgramLinesRunning(true);
-  lastEscapeCheck_ = {};
+  // A program's first line looks at the queue; coming back after a
+  // command's answer (a command file does after every block) the first
+  // line looks when the last look is old enough.
+  if (executed_ == 0)
+    lastEscapeCheck_ = {};
+  else
+    linesSinceClock_ = kLinesBetweenClockReads;
   for (;;) {
     bool waiting = false;
     while (currentLine_ < lines_.Count() && !stopRequest_) {

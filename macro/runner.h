@@ -124,6 +124,13 @@ unsigned char UnscrambleProgramByte(unsigned char scrambled, std::uint32_t posit
 // The compiled file of a program's source text.
 std::string CompileProgramText(std::string_view source);
 
+// A file name by the program's path rules: '\\' and '/' both separate, a
+// leading '*' is the program's folder, a relative name starts in
+// `startFolder`, and a component that differs only in ASCII case from an
+// existing entry is that entry.
+std::string ResolveProgramPath(std::string_view name, const std::string& programFolder,
+                               const std::string& startFolder);
+
 class CMacroRunner;
 
 // Command-file lines (">", "<", "{", "}"): checked while loading and played
@@ -158,8 +165,19 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   void SetState(State state) { state_ = state; }
   State GetState() const { return state_; }
   void Run();
-  // Posts one command with the hand-shake; false when it could not be posted.
-  bool PostProgramCommand(std::uint16_t commandId);
+  // Posts one command with the hand-shake; false when it could not be
+  // posted. `commandText` names it in the message of a command never taken
+  // ("ID:%u" when empty).
+  bool PostProgramCommand(std::uint16_t commandId, std::string_view commandText = {});
+  // A command file's command line (the name after '>'): its parameter
+  // section is played and the command posted; kWaitForCommand, or error 100
+  // raised when the block fails.
+  StatementResult PostProgramCommand(std::string_view name);
+  // The command named in the time-out message.
+  std::string ShownCommandText() const;
+  // A "<name value" line: the value goes to the pending lists for the next
+  // command; false when the name is unknown.
+  bool ApplyParameterLine(std::string_view line);
   void Stop();
   bool IsStopped() const { return stopped_; }
   // True while a statement runs (a box of the program may be up).
@@ -306,6 +324,7 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   ProgramSymbolTable symbols_;
   std::vector<std::unique_ptr<PreparedLine>> prepared_;
   bool usePrepared_ = true;
+  std::unique_ptr<CommandFilePlayer> ownPlayer_;
   CommandFilePlayer* commandFiles_ = nullptr;
 
   State state_ = State::kIdle;
@@ -331,8 +350,13 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   std::uint16_t awaited_ = 0;       // the command waited for (0 none)
   bool awaitingResume_ = false;     // a wait mode waits for any 10361
   std::vector<std::uint16_t> givenUp_;  // commands whose answers came too late
-  std::string commandText_;
+  std::string commandText_;      // given with the command, or empty
+  std::string commandTextName_;  // the command file's name of it, or empty
+  std::uint16_t commandTextId_ = 0;
+  // Kept between a command file's lines so that a value costs no allocation.
+  std::string parameterValue_;
   std::chrono::steady_clock::time_point lastEscapeCheck_{};
+  static constexpr unsigned kLinesBetweenClockReads = 64;
   unsigned linesSinceClock_ = 0;
   std::uint64_t executed_ = 0;
   std::uint64_t statementLimit_ = 0;

@@ -1,6 +1,7 @@
 // Loading a program: its lines read, prepared and stored, its labels noted.
 
 #include <algorithm>
+#include <cstring>
 
 #include "macro/preparedline.h"
 #include "macro/runner.h"
@@ -21,7 +22,8 @@ void TrimProgramLine(std::string& line) {
   while (a < line.size() && (line[a] == ' ' || line[a] == '\t')) ++a;
   std::size_t b = line.size();
   while (b > a && (line[b - 1] == ' ' || line[b - 1] == '\t' || line[b - 1] == '\r' || line[b - 1] == '\n')) --b;
-  line = line.substr(a, b - a);
+  line.erase(b);
+  line.erase(0, a);
 }
 
 // Inside each [...] of a command-file line: upper case and blanks for tabs,
@@ -92,6 +94,11 @@ bool CMacroRunner::ReadLines(std::string_view bytes, bool) {
   dos_.clear();
   gosubs_.clear();
   lines_.Clear();
+  {
+    std::size_t newlines = 0;
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) ++newlines;
+    lines_.Reserve(newlines + 1);
+  }
   DropPreparedLines();
   currentLine_ = 0;
   loadFailed_ = false;
@@ -101,21 +108,60 @@ bool CMacroRunner::ReadLines(std::string_view bytes, bool) {
   std::string line;
   std::size_t pos = 0;
   lastEscapeCheck_ = {};
+  // Looked for once in the whole text: most files have none of them, and
+  // their lines are then read without a look of their own.
+  const bool anyReturn = bytes.find('\r') != std::string_view::npos;
+  const bool anySpecial =
+      bytes.find('\t') != std::string_view::npos || bytes.find('\x1A') != std::string_view::npos;
   while (pos < bytes.size() && !loadFailed_) {
     // One line: tabs as blanks, CR, LF and 0x1A never stored, 255 characters kept.
     line.clear();
     while (pos < bytes.size() && (bytes[pos] == '\r' || bytes[pos] == '\n')) ++pos;
     if (pos >= bytes.size()) break;
-    while (pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n') {
-      const char c = bytes[pos++];
-      if (c == '\x1A') continue;
-      if (line.size() < kMaxLineChars) line.push_back(c == '\t' ? ' ' : c);
-    }
+    const char* const start = bytes.data() + pos;
+    const std::size_t rest = bytes.size() - pos;
+    const void* newline = std::memchr(start, '\n', rest);
+    std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) : rest;
+    if (const void* cr = anyReturn ? std::memchr(start, '\r', length) : nullptr)
+      length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    const std::string_view part(start, length);
+    pos += length;
     if (EscapeRequested()) {
       loadFailed_ = true;
       break;
     }
-    TrimProgramLine(line);
+    const bool special = anySpecial && (std::memchr(start, '\t', length) || std::memchr(start, '\x1A', length));
+    if (!special) {
+      // The common line: cut, trimmed and, for a command file's line without
+      // brackets, stored as it stands.
+      const std::string_view cut = part.substr(0, kMaxLineChars);
+      const std::size_t a = cut.find_first_not_of(' ');
+      if (a == std::string_view::npos) continue;
+      const std::string_view trimmed = cut.substr(a, cut.find_last_not_of(' ') - a + 1);
+      const char c = trimmed[0];
+      if (c == '\'') continue;
+      if ((c == '>' || c == '<' || c == '{' || c == '}') && trimmed.find('[') == std::string_view::npos) {
+        if (commandFiles_) {
+          if (const unsigned message = commandFiles_->CheckLine(c, blockState)) {
+            loadFailMessage_ = message;
+            loadFailed_ = true;
+            break;
+          }
+        }
+        if (!lines_.Store(trimmed)) {
+          RaiseError(kErrLoadMemory);
+          loadFailed_ = true;
+        }
+        continue;
+      }
+      line.assign(trimmed);
+    } else {
+      for (const char c : part) {
+        if (c == '\x1A') continue;
+        if (line.size() < kMaxLineChars) line.push_back(c == '\t' ? ' ' : c);
+      }
+      TrimProgramLine(line);
+    }
     if (line.empty() || line[0] == '\'') continue;
     const char first = line[0];
     if (first == '>' || first == '<' || first == '{' || first == '}') {

@@ -63,6 +63,13 @@ constexpr int kMaxNesting = 8;
 StatementResult CMacroRunner::ExecuteStatement(std::size_t lineIndex) {
   dropped_.clear();
   executingLine_ = lineIndex;
+  // A command file's lines need no prepared form.
+  if (const std::string& stored = lines_.Line(lineIndex);
+      commandFiles_ && ifs_.empty() && !stored.empty() &&
+      (stored[0] == '>' || stored[0] == '<' || stored[0] == '{' || stored[0] == '}')) {
+    minusAsDigit_ = false;
+    return commandFiles_->Play(*this, stored);
+  }
   if (usePrepared_) {
     PreparedLine& p = Prepared(lineIndex);
     return ExecuteText(p.statement, &p, 0);

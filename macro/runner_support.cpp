@@ -311,17 +311,22 @@ std::string MatchComponents(const std::string& path) {
 
 }  // namespace
 
-std::string CMacroRunner::ResolvePath(std::string_view name) const {
+std::string ResolveProgramPath(std::string_view name, const std::string& programFolder,
+                               const std::string& startFolder) {
   std::string path(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   if (!path.empty() && path[0] == '*') {
     std::string rest = path.substr(1);
     while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-    path = host_.ProgramFolder() + "/" + rest;
-  } else if (!path.empty() && path[0] != '/' && !programFolder_.empty()) {
-    path = programFolder_ + "/" + path;
+    path = programFolder + "/" + rest;
+  } else if (!path.empty() && path[0] != '/' && !startFolder.empty()) {
+    path = startFolder + "/" + path;
   }
   return MatchComponents(path);
+}
+
+std::string CMacroRunner::ResolvePath(std::string_view name) const {
+  return ResolveProgramPath(name, host_.ProgramFolder(), programFolder_);
 }
 
 bool CMacroRunner::FileExists(std::string_view name) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "platform/draw/bitmap.h"
 #include "platform/memory/memory.h"
@@ -35,6 +36,15 @@ class PixelGrid {
   T* Data() { return data_; }
   const T* Data() const { return data_; }
   std::size_t Size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+  // Exchanges the buffers (a run's buffer handed to the view that keeps it).
+  void Swap(PixelGrid& other) {
+    std::swap(dataBlock_, other.dataBlock_);
+    std::swap(rowBlock_, other.rowBlock_);
+    std::swap(data_, other.data_);
+    std::swap(rows_, other.rows_);
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+  }
   // Every element becomes `value`: the first is set, then the filled part
   // is copied behind itself while it fits, then the rest.
   void Fill(T value);

@@ -45,7 +45,7 @@ bool RenderScene::Project(const ViewMapping& mapping) {
   if (!view.Resize(world.size())) return false;
   for (SceneEntity& e : entities) {
     if (e.firstPoint < 0 || e.pointCount <= 0) continue;
-    if (!IsSurfaceType(e.type) && !IsLineLikeType(e.type)) continue;
+    if (!IsSurfaceType(e.type) && !IsLineLikeType(e.type) && e.type != kTypeArrow) continue;
     PointRecord* out = &view[static_cast<std::size_t>(e.firstPoint)];
     mapping.WorldToView(&world[static_cast<std::size_t>(e.firstPoint)], out, e.pointCount);
     e.drawable = true;

@@ -12,9 +12,12 @@
 // (smaller is nearer), as the ViewMapping gives them.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/records.h"
 #include "render/lighting.h"
+#include "render/texmap.h"
 #include "render/workarray.h"
 
 namespace render {
@@ -22,6 +25,8 @@ namespace render {
 inline constexpr std::uint8_t kTypePlane = 31;
 inline constexpr std::uint8_t kTypeGridHeader = 32;
 inline constexpr std::uint8_t kTypeGridRow = 33;
+// Arrows: their shaft takes part in the exact hidden-line removal.
+inline constexpr std::uint8_t kTypeArrow = 24;
 // The line-like types: vectors, ellipses and their arcs, curves, Beziers,
 // circles and arcs.
 bool IsLineLikeType(std::uint8_t type);
@@ -51,6 +56,9 @@ struct SceneEntity {
   std::int32_t pointCount = 0;
   TextureDescriptor texture{};
   bool hasTextureName = false;
+  // The loaded texture (RenderScene::textures), -1 when none loaded: the
+  // surface is then shaded in its colour.
+  std::int32_t textureImage = -1;
   // Set by the projection when every point came out finite and in range.
   bool drawable = true;
   // ---- Written by the run ----
@@ -81,6 +89,10 @@ class RenderScene {
   WorkArray<PointRecord> view;
   LightSet lights{};
   WorkArray<RenderMaterial> materials;
+  // The texture images the surfaces name, loaded by the host.
+  std::vector<std::shared_ptr<const TextureImage>> textures;
+  // The drawing's unit length (textures tiled by size count in its units).
+  double unitScale = 1.0;
   // The number of entities the drawing itself holds: the rest are the
   // pieces of symbols and hatches the host exploded for the run.
   std::int32_t drawingEntityCount = 0;
@@ -97,9 +109,10 @@ class RenderScene {
   // header: pass rows as its count and no points).
   bool Add(const SceneEntity& entity, const PointRecord* points, std::int32_t count);
 
-  // Projects the points of the surfaces and the line-like entities into
-  // `view` and marks the entities whose points are not all finite (or lie
-  // absurdly far off) as not drawable; false when the table could not grow.
+  // Projects the points of the surfaces, the line-like entities and the
+  // arrows into `view` and marks the entities whose points are not all
+  // finite (or lie absurdly far off) as not drawable; false when the table
+  // could not grow.
   bool Project(const ViewMapping& mapping);
 
   // The view points of an entity.

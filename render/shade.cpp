@@ -46,6 +46,11 @@ void CHALVShade::CapturePixel(const std::uint8_t* pixel) {
   firstPixel = false;
 }
 
+void CHALVShade::PutHighlight(std::uint8_t* p) const {
+  const std::uint8_t v = !viewDepth_ ? 255 : colourMode == kColourDirect ? 250 : 230;
+  p[0] = p[1] = p[2] = v;
+}
+
 void CHALVShade::PrepareDeviceColours(const platform::DeviceContext& dc) {
   printing = false;
   colourMode = dc.GetDeviceCaps().palette ? kColourPaletteDevice : kColourDirect;

@@ -19,13 +19,18 @@
 //   shade_hidden.cpp     the hidden-line driver, the outline tracers and
 //                        the depth-tested lines
 //   shade_print.cpp      the printer driver in bands
+//   shade_entity.cpp     single entities against a view's depth buffers:
+//                        the buffers' fill, shaded surfaces and
+//                        depth-tested lines
 //
 // Coordinates are the view's: client pixels and view depths, the render
 // rectangle inclusive on all four sides. Nothing here is written into the
 // drawing: the scene is the run's own copy.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/draw/bitmap.h"
 #include "platform/draw/dc.h"
@@ -36,6 +41,8 @@
 #include "render/renderhost.h"
 #include "render/scene.h"
 #include "render/shaderandom.h"
+#include "render/texmap.h"
+#include "render/viewdepth.h"
 #include "render/workarray.h"
 
 namespace render {
@@ -118,6 +125,19 @@ struct PrintBands {
 // modes give each band two rows less (their bands overlap by two rows).
 PrintBands PrintBandLayout(const platform::IntRect& box, bool hidden);
 
+// Where single entities are drawn: the view's picture (its back buffer)
+// and the context drawing into it (without a picture, surfaces go onto the
+// context pixel by pixel); client pixel (x, y) lies at (x - origin.x,
+// y - origin.y) there.
+struct EntityTarget {
+  platform::Image* picture = nullptr;
+  platform::DeviceContext* dc = nullptr;
+  platform::IntPoint origin{};
+  // The client pixels drawn on by the last call (inclusive; empty when
+  // nothing was drawn): the part of the window to show again.
+  PixelRect drawn{};
+};
+
 // The brush path's item value of a pixel no face has been drawn on.
 inline constexpr std::int32_t kNoFace = 500;
 
@@ -172,6 +192,36 @@ class CHALVShade {
 
   // ---- Smooth shading (shade_scanline.cpp) ----------------------------------
   void ShadePlane(bool printing, std::int32_t entity);
+  // The texture set-up of a plane about to be shaded from its screen
+  // outline (n points, the last repeating the first): true when its
+  // pixels take texels (a loaded image, a usable corner kind, four corners
+  // at least 3 pixels apart that make a convex outline).
+  bool BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n);
+  // currentColour for client pixel (x, y) of a textured plane or cell.
+  void TakeTexel(int x, int y, double z);
+  // The world kinds' frame from the surface's points; false when it has
+  // none.
+  bool BeginWorldTexture(std::int32_t entity, const TextureFields& f);
+  // A textured grid's set-up: its image and, by the grid's arc lengths in
+  // the world, each column's and row's share of the texture (the kinds
+  // for grids, 16 and 17); false when the grid is shaded in its colour.
+  bool BeginTexturedGrid(std::int32_t header, std::int32_t rows, int columns);
+  // A cell's corner mapping and its place in the texture; false leaves
+  // the cell in the surface colour.
+  bool BeginTexturedCell(const PointRecord* outline, int n, int column, std::int32_t row);
+  // The mapping of an outline by its distinct corners (points within
+  // `near` pixels of a kept one repeat it): four convex corners by the
+  // corner mapping (mode 1), three by the widened triangle (mode 2), a
+  // dart or (a plane) many corners by a per-pixel table (mode 3); false
+  // when none can be had.
+  bool SetCornerTexture(const PointRecord* outline, int n, int near, bool cell);
+  // Tiling by size: the tile counts from the lengths along u and v in the
+  // world (of the image being set up), or from the corners' world sides.
+  void TileBySize(double lu, double lv);
+  void TileByCorners();
+  // The world distance of two view points (flat: both at depth 0, and the
+  // distance in the world's x and y).
+  double WorldDistance(const PointRecord& a, const PointRecord& b, bool flat) const;
   void ShadeGrid(bool printing, std::int32_t header);
 
   // ---- Quick (Flat) shading (shade_flat.cpp) --------------------------------
@@ -183,6 +233,31 @@ class CHALVShade {
   void DrawPlaneOutline(LineSink& sink, std::int32_t plane);
   void DrawGridCellOutlines(LineSink& sink, std::int32_t header);
   void DrawLineHidden(LineSink& sink, std::int32_t entity);
+
+  // ---- Single entities (shade_entity.cpp) -------------------------------------
+  // Fills a view's background buffer over the client rectangle (every
+  // visible surface; with leaveOutSelection the unselected ones only), or
+  // its image buffer over the rectangle (the selected ones). False when
+  // the buffer's memory is not there (it is left empty then).
+  bool FillBackgroundZBuffer(ViewDepthBuffers& buffers, const PixelRect& client, bool leaveOutSelection);
+  bool FillImageZBuffer(ViewDepthBuffers& buffers, const PixelRect& rect);
+  // Readies a run that draws single entities: the projection, the lights,
+  // the surface colours and the neighbour links of the whole scene, once.
+  // False when there is nothing to draw with (no light, no memory).
+  bool BeginEntityDrawing(const platform::DeviceContext& device);
+  // One plane or grid header shaded against the buffers (animation: against
+  // both, else the background alone) into the target; white is never
+  // written. False when it could not be drawn for want of memory.
+  bool DrawSurfaceEntityShaded(EntityTarget& target, const ViewDepthBuffers& buffers, std::int32_t entity,
+                               bool animation);
+  // One line entity, plane outline or grid mesh with its hidden parts left
+  // out, in a one-pixel pen of its colour (the paper's inverse where it
+  // would vanish into the paper).
+  void DrawLineEntityWithDepth(EntityTarget& target, const ViewDepthBuffers& buffers, std::int32_t entity,
+                               bool animation);
+  // The entity's rectangle of client pixels cut to the background buffer;
+  // false when it misses the buffer.
+  bool EntityRect(const ViewDepthBuffers& buffers, std::int32_t entity, bool animation, PixelRect* rect) const;
 
   // ---- State the drivers share (tests read it) ------------------------------
   struct RenderRect {
@@ -200,6 +275,32 @@ class CHALVShade {
   bool displayLines = false;
   std::int32_t faceKey = 0;
   std::int32_t currentColour = 0;
+  // A textured plane while it is shaded: its image (null when untextured),
+  // its corner mapping and its own colour, which a pixel without a texel
+  // takes.
+  const TextureImage* textureImage = nullptr;
+  std::unique_ptr<TextureMapper> textureMapper;
+  PointRecord textureCorners[5]{};
+  std::int32_t surfaceColourCopy = 0;
+  // A textured grid: its image (the cells' textureImage while each maps),
+  // the column lengths and row spacings (entry 0 is 0; the last the
+  // total), and the cell's place: u and v extent, u and v offset.
+  const TextureImage* gridTextureImage = nullptr;
+  std::vector<double> columnLengths, rowSpacings;
+  bool texturePlaced = false;
+  bool textureWorld = false;  // the world kinds: texels by the pixel's world point
+  int textureMode = -1;       // 1 four corners, 2 three, 3 the per-pixel table, 4 the turned rectangle
+  const TextureImage* textureSetupImage = nullptr;  // the image a set-up is for
+  // The span being drawn: its first and last pixel and its ends' exact x.
+  bool textureSpan = false;
+  int textureSpanFirst = 0, textureSpanLast = 0;
+  double textureSpanFirstX = 0, textureSpanLastX = 0;
+  void SetTextureSpan(int first, int last, double firstX, double lastX) {
+    textureSpan = true;
+    textureSpanFirst = first, textureSpanLast = last;
+    textureSpanFirstX = firstX, textureSpanLastX = lastX;
+  }
+  double texturePlace[4] = {1, 1, 0, 0};
   // The colour of the first pixel a depth test passed (the background).
   std::uint8_t background[3] = {255, 255, 255};
   bool firstPixel = true;
@@ -220,6 +321,21 @@ class CHALVShade {
   std::int32_t& BrushItemAt(int x, int y) { return item.Row(y - renderRect.top)[x - renderRect.left]; }
 
  private:
+  // The depth a rasterised pixel is tested against: the run's own buffer,
+  // or the view's stored ones while single entities are drawn.
+  float TestDepth(int x, int y) {
+    return viewDepth_ ? viewDepth_->StoredDepth(x, y, animation_) : DepthAt(x, y);
+  }
+  // A highlight: white in a whole render, a light grey on single entities
+  // (white is their transparent colour).
+  void PutHighlight(std::uint8_t* p) const;
+  void DrawDepthSegment(const PointRecord& p, const PointRecord& q, const PointRecord* outline, int n, int edge,
+                        bool curve);
+  int RowRunDepth(const PointRecord* p, int n, int i, int y, int x, double* depth) const;
+  int OutlineDepthAtColumn(const PointRecord* p, int n, double* yy, int x, double* depth);
+  int OutlineDepthAtRow(const PointRecord* p, int n, int y, double* xx, double* depth);
+  void DrawOutlineWithDepth(const PointRecord* p, int n);
+  bool FillZBuffer(DepthBuffer& buffer, const PixelRect& rect, int selection);
   // The pixel of the output image at client (x, y); null outside it.
   std::uint8_t* PixelAt(int x, int y) { return image.PixelAt(x - origin.x, y - origin.y); }
   void CapturePixel(const std::uint8_t* pixel);
@@ -293,6 +409,20 @@ class CHALVShade {
     double x0, x1, y;
   };
   WorkArray<FlatBand> flatBands_;
+  // While single entities are drawn: the view's buffers and the flag.
+  const ViewDepthBuffers* viewDepth_ = nullptr;
+  bool animation_ = false;
+  bool entityReady_ = false;
+  // The depth-tested line walks: their target, its origin and the pen's
+  // open run.
+  platform::DeviceContext* lineDc_ = nullptr;
+  platform::IntPoint lineOrigin_{};
+  struct Crossing {
+    double x, z;
+    int edge;
+  };
+  WorkArray<Crossing> crossingList_;
+  WorkArray<PointRecord> linePoints_;
 };
 
 }  // namespace render

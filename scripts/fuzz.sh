@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/) with clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-fuzz/, writes the seed corpora again and
-# runs every target over its seeds plus a fixed number of further inputs.
-# The same build holds the test folders (built only when asked for), so that
-# the test command runs the kernel's tests under the sanitizers without a
-# second sanitized build of the program.
+# UndefinedBehaviorSanitizer, writes the seed corpora again and runs every
+# target over its seeds plus a fixed number of further inputs, as many
+# targets at a time as there are cores.
 # A crash, a leak, a failed check, a sanitizer report or a slow input fails
-# the script. Options: FUZZ_RUNS (further inputs per target; the default is
-# set per target below, so that all take a minute or two), FUZZ_TARGETS
-# (space-separated names, default all).
+# the script. Options: FUZZ_BUILD_DIR (the sanitized build to use: the test
+# command passes its own, build-test, which holds the targets besides the
+# tests; default build-fuzz, configured here without the tests), FUZZ_RUNS
+# (further inputs per target; the default is set per target below, so that
+# all take a minute or two), FUZZ_TARGETS (space-separated names, default
+# all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+. scripts/sanitizer-env.sh
+build=${FUZZ_BUILD_DIR:-build-fuzz}
 # Inputs per target: the readers that make a whole document per input run
 # far fewer inputs a second than the others.
 declare -A default_runs=(
@@ -24,20 +27,16 @@ declare -A default_runs=(
   [fuzz_wmf]=20000 [fuzz_hpgl]=20000 [fuzz_xyz]=20000 [fuzz_tips]=20000 [fuzz_dgm]=20000
 )
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHALV_BUILD_TESTS=ON -DHALV_BUILD_BENCH=OFF -DHALV_SANITIZE=ON -DHALV_BUILD_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="${FUZZ_CXX_FLAGS-}" > /dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_all
-
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" "${HALV_SANITIZED_CMAKE_ARGS[@]}" -DHALV_BUILD_TESTS=OFF -DHALV_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="${FUZZ_CXX_FLAGS-}" > /dev/null
+fi
+cmake --build "$build" -j "$jobs" --target fuzz_all
 
 # The checked-in seeds must be what the writers write today.
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
-build-fuzz/fuzz/fuzz_corpus_writer "$seeds" resources/files/HVHATCH.SYS
+"$build"/fuzz/fuzz_corpus_writer "$seeds" resources/files/HVHATCH.SYS
 # The program writes no old binary drawing: those seeds are the reader
 # tests' fixtures (tests/files/data/oldbinary/gen_oldbinary.py).
 for t in drawing extents symbol thumbnail; do
@@ -64,7 +63,7 @@ cp tests/exchange/fixtures/foreign/*.plt "$seeds/fuzz_hpgl/"
 cp tests/exchange/fixtures/foreign/*.xyz "$seeds/fuzz_xyz/"
 if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
   echo "fuzz/corpus differs from what fuzz_corpus_writer writes; run:" >&2
-  echo "  build-fuzz/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2
+  echo "  $build/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2
   echo "  cp tests/macro/language/data/programs/*.{tqs,TQS} fuzz/corpus/fuzz_macro/" >&2
   diff -rq "$seeds" fuzz/corpus >&2 || true
   exit 1
@@ -84,22 +83,40 @@ else
 fi
 
 targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && ls)}
+# One target: its run in its own scratch folder; a failure leaves the marker
+# file "failed" beside its log.
+run_target() {
+  local t=$1 work="$seeds/run-$1"
+  local runs=${FUZZ_RUNS:-${default_runs[$t]:-1000}}
+  mkdir -p "$work/corpus"
+  # New inputs go to a scratch corpus; the checked-in seeds stay as they are.
+  if ! "$build"/fuzz/"$t" -runs="$runs" -seed=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "fuzz/corpus/$t" \
+       > "$work/log" 2>&1; then
+    touch "$work/failed"
+  fi
+}
+running=0
+for t in $targets; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$t" &
+  running=$((running + 1))
+done
+wait
 failed=()
 for t in $targets; do
   work="$seeds/run-$t"
-  runs=${FUZZ_RUNS:-${default_runs[$t]:-1000}}
-  mkdir -p "$work/corpus"
-  # New inputs go to a scratch corpus; the checked-in seeds stay as they are.
-  if build-fuzz/fuzz/"$t" -runs="$runs" -seed=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-       -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "fuzz/corpus/$t" \
-       > "$work/log" 2>&1; then
+  if [ ! -e "$work/failed" ]; then
     echo "$t: $(grep -E '^Done|stat::number_of_executed_units' "$work/log" | tail -1)"
   else
     echo "$t FAILED:" >&2
     tail -40 "$work/log" >&2
     for a in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$work"/slow-unit-*; do
-      [ -e "$a" ] && mkdir -p build-fuzz/artifacts && cp "$a" "build-fuzz/artifacts/$t-$(basename "$a")" &&
-        echo "input kept as build-fuzz/artifacts/$t-$(basename "$a")" >&2
+      [ -e "$a" ] && mkdir -p "$build/artifacts" && cp "$a" "$build/artifacts/$t-$(basename "$a")" &&
+        echo "input kept as $build/artifacts/$t-$(basename "$a")" >&2
     done
     failed+=("$t")
   fi

@@ -7,6 +7,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/draw/bitmap.h"
+#include "render/host/shadingmode.h"
 
 namespace {
 constexpr double kInitialXAngle3D = 0.2617993877991;        // 15 degrees
@@ -40,6 +41,7 @@ CHALVView::CHALVView(CHALVDoc* document) : m_pDocument(document) {
 // The steps of a view's end: its window and back buffer go, and, when the
 // view was counted in its document, the later views move up one ordinal.
 CHALVView::~CHALVView() {
+  renderhost::ForgetViewShading(this);
   DestroyViewWindow();
   DeleteBackBuffer();
   viewHistory.reset();

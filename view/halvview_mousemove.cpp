@@ -213,6 +213,11 @@ void CHALVView::OnMouseMove(std::uintptr_t keyFlags, platform::IntPoint client) 
   const bool ctrl = (keyFlags & platform::kMkControl) != 0;
   const platform::IntPoint logical = ToLogical(*this, client);
   PointRecord w{0.0, 0.0, 0.0, 1.0, 0};
+  // A placed cursor (a warp onto the grid, a keyboard step) waits for the
+  // move the warp causes, at the pixel it went to. A move elsewhere is the
+  // hand moving on: the warp caused none (the pointer was there already) or
+  // it has not come yet, and this move must not be lost.
+  if (inputMode != kInputMouse && client != lastMovePos) inputMode = kInputMouse;
   if (inputMode == kInputMouse) {
     if (client == lastMovePos) return;
     lastMovePos = client;

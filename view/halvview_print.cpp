@@ -14,6 +14,7 @@
 #include "frame/userbreak.h"
 #include "platform/print/print.h"
 #include "platform/system/stringtable.h"
+#include "render/host/hidepass.h"
 #include "render/host/printrender.h"
 #include "ui/dialogs/print/printingdialog.h"
 #include "view/halvview.h"
@@ -157,8 +158,7 @@ bool CHALVView::OnPrint(platform::DeviceContext* dc, const double* clipBox) {
   CHALVDoc* doc = GetDocument();
   if (!app || !doc || !dc) return true;
   const PrintSettings& s = app->m_print;
-  // Hide (Pen Plotter) waits for its remover: it prints as vectors.
-  const int format = s.printAs >= renderhost::kPrintQuickShade && s.printAs <= renderhost::kPrintHide
+  const int format = s.printAs >= renderhost::kPrintQuickShade && s.printAs <= renderhost::kPrintHidePenPlotter
                          ? s.printAs
                          : renderhost::kPrintWireFrame;
   doc->m_nPrintOutputFormat = static_cast<std::int16_t>(format);
@@ -167,7 +167,12 @@ bool CHALVView::OnPrint(platform::DeviceContext* dc, const double* clipBox) {
     doc->PrintAllEntities(dc, this, clipBox, 1, filter.data());
     return true;
   }
-  if (!renderhost::PrintRendered(*doc, *this, *dc, clipBox, format)) return false;
+  if (format == renderhost::kPrintHidePenPlotter) {
+    // The visible pieces as vectors, then what the removal leaves out.
+    if (!renderhost::PrintHiddenLines(*doc, *this, *dc, clipBox)) return false;
+  } else if (!renderhost::PrintRendered(*doc, *this, *dc, clipBox, format)) {
+    return false;
+  }
   const std::vector<std::uint8_t> filter = OverlayFilter(s);
   if (!filter.empty()) doc->PrintAllEntities(dc, this, clipBox, 1, filter.data());
   return true;

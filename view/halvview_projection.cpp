@@ -8,6 +8,7 @@
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
+#include "commands/edit/recorder.h"
 #include "document/halvdoc.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -15,6 +16,9 @@
 #include "view/halvview.h"
 
 namespace {
+
+// What a recording keeps of a changed view: Set View with its state.
+constexpr std::uint16_t kCmdSetViewRecorded = 10009;
 
 // One preset of the list: its string, its projection and its angles (a
 // preset that keeps the angles leaves them as they are).
@@ -185,6 +189,8 @@ void CHALVView::ApplyProjectionSelection() {
   SyncProjectionCombo();
   forcePerspective = 0;
   TakeKeyboardFocus();
+  // The viewer state that resulted is what a recording keeps.
+  if (CHALVApp* app = HalvApp()) recorder::RecordIfRecording(*app, m_pDocument, kCmdSetViewRecorded, 0);
 }
 
 void CHALVView::SetProjection(int index) {
@@ -255,5 +261,6 @@ void CHALVView::OnViewBarFieldChanged(int /*controlId*/) {
     SyncProjectionCombo();
     BuildViewTransform();
     RedrawView();
+    if (CHALVApp* app = HalvApp()) recorder::RecordIfRecording(*app, m_pDocument, kCmdSetViewRecorded, 0);
   }
 }

@@ -7,6 +7,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
+#include "frame/mainframe.h"
 #include "platform/draw/bitmap.h"
 #include "platform/window/viewwidget.h"
 #include "platform/window/window.h"
@@ -220,6 +221,11 @@ platform::LResult CHALVView::WindowProc(platform::MsgId message, platform::WPara
       return 0;
     case kWmRButtonDown:
       OnRButtonDown(wParam, PointOf(lParam));
+      return 0;
+    case kWmMouseWheel:
+      if (CHALVApp* app = HalvApp(); app && app->m_pMainWnd)
+        app->m_pMainWnd->OnMouseWheel(*this, platform::SignedHighWord(static_cast<platform::LParam>(wParam)),
+                                      LowWord(wParam), PointOf(lParam));
       return 0;
     case kWmKeyDown:
       OnKeyDown(static_cast<std::uint32_t>(wParam), LowWord(static_cast<WParam>(lParam)),

@@ -5,6 +5,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "commands/edit/recorder.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/memory/memory.h"
@@ -13,6 +14,9 @@
 #include "view/zoom.h"
 
 namespace {
+
+// What a recording keeps of a changed view: Set View with its state.
+constexpr std::uint16_t kCmdSetViewRecorded = 10009;
 
 void EntryToParameters(const ViewHistoryEntry& e, ViewParameters& v) {
   v.viewProj = e.projection;
@@ -75,6 +79,7 @@ int CHALVView::ZoomPrevious() {
     RestoreEntry(*this, restored);
     RepaintRulers();
   }
+  if (CHALVApp* app = HalvApp()) recorder::RecordIfRecording(*app, GetDocument(), kCmdSetViewRecorded, 0);
   return 1;
 }
 
@@ -91,6 +96,7 @@ int CHALVView::ZoomRedo() {
   redoAvailable = 0;
   RestoreEntry(*this, redo);
   RepaintRulers();
+  if (CHALVApp* app = HalvApp()) recorder::RecordIfRecording(*app, GetDocument(), kCmdSetViewRecorded, 0);
   return 1;
 }
 

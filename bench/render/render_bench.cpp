@@ -7,6 +7,10 @@
 // shader of eight lights. Run with LP_NUM_THREADS=1 for llvmpipe on one
 // thread.
 //
+// A full-screen plane textured by its four corners, and one of 64 corners
+// textured by the Coons patch of its outline, are measured against the
+// same planes untextured.
+//
 // An A4 page at 600 dpi printed Smooth Shade into memory (the page in
 // bands, each handed to the page as one image) is measured against the
 // screen shading of the same number of pixels.
@@ -17,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +31,7 @@
 #include "platform/print/print.h"
 #include "platform/window/messages.h"
 #include "render/shade.h"
+#include "render/texmap.h"
 
 #ifdef HALV_HAVE_OSMESA
 #define GL_GLEXT_PROTOTYPES 1  // the declarations the entry points are typed by
@@ -128,6 +134,80 @@ void BM_GouraudShade(benchmark::State& s) { RenderGrid(s, render::kModeShade, 1,
 void BM_PhongShade(benchmark::State& s) { RenderGrid(s, render::kModeShade, 2, false); }
 void BM_PhongShadeAntiAliased(benchmark::State& s) { RenderGrid(s, render::kModeShade, 2, true); }
 void BM_HiddenLineRemoval(benchmark::State& s) { RenderGrid(s, render::kModeHiddenLines, 1, false); }
+
+// A full-screen plane of four corners, shaded by Gouraud with a 256 x 256
+// picture laid across it by its corners, and the same plane untextured.
+class CheckerTexture final : public render::TextureImage {
+ public:
+  int Width() const override { return 256; }
+  int Height() const override { return 256; }
+  std::uint32_t Pixel(int column, int row) const override {
+    return ((column / 16 + row / 16) % 2) != 0 ? 0x0030C0E0u : 0x00E08020u;
+  }
+};
+
+// corners: 4 (the corner mapping) or 64 (16 a side: the Coons patch of
+// the outline's per-pixel table).
+void RenderScreenPlane(benchmark::State& state, bool textured, int corners = 4) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  render::RenderScene scene;
+  scene.lights[0].on = true;
+  scene.lights[0].horizontalAngle = 0.4f;
+  scene.lights[0].verticalAngle = 0.3f;
+  scene.lights[0].intensity = 1.0f;
+  scene.materials.PushBack(render::DefaultRenderMaterial());
+  const double w = width - 1.0, h = height - 1.0;
+  const PointRecord square[5] = {{1, 1, 200, 1, 0}, {w, 1, 240, 1, 0}, {w, h, 260, 1, 0}, {1, h, 220, 1, 0},
+                                 {1, 1, 200, 1, 0}};
+  std::vector<PointRecord> outline;
+  const int perSide = corners / 4;
+  for (int side = 0; side < 4; ++side)
+    for (int k = 0; k < perSide; ++k) {
+      const double t = static_cast<double>(k) / perSide;
+      const PointRecord& a = square[side];
+      const PointRecord& b = square[side + 1];
+      outline.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, 1, 0});
+    }
+  outline.push_back(outline.front());
+  render::SceneEntity plane;
+  plane.type = render::kTypePlane;
+  plane.colour = 0x02FFFFFF;
+  if (textured) {
+    render::TextureFields f;
+    f.textured = true;
+    f.kind = corners > 4 ? render::kTexPlaneWarp : render::kTexGridAndPlane;
+    f.tile = true;
+    f.tilesAcross = 4;
+    f.tilesDown = 3;
+    plane.texture = render::EncodeTextureDescriptor(f);
+    plane.hasTextureName = true;
+    plane.textureImage = 0;
+    scene.textures.push_back(std::make_shared<CheckerTexture>());
+  }
+  scene.Add(plane, outline.data(), static_cast<std::int32_t>(outline.size()));
+  platform::ImageDC window(width, height, 0xFFFFFF);
+  platform::Bitmap bitmap(width, height, 0xFFFFFF);
+  platform::MemoryDC memory;
+  memory.SelectBitmap(&bitmap);
+  QuietHost host;
+  IdentityMapping mapping;
+  render::RenderSettings settings;
+  settings.shadeMethod = 1;
+  for (auto _ : state) {
+    render::CHALVShade shade(scene, mapping, host, settings, render::kModeShade);
+    render::RenderTargets t;
+    t.dc = &window;
+    t.target = &memory;
+    t.targetBitmap = &bitmap;
+    t.client = {0, 0, width, height};
+    benchmark::DoNotOptimize(shade.Render(t, nullptr, 1));
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+}
+void BM_ScreenPlaneUntextured(benchmark::State& s) { RenderScreenPlane(s, false); }
+void BM_ScreenPlaneTextured(benchmark::State& s) { RenderScreenPlane(s, true); }
+void BM_ScreenPlane64Untextured(benchmark::State& s) { RenderScreenPlane(s, false, 64); }
+void BM_ScreenPlane64CoonsTextured(benchmark::State& s) { RenderScreenPlane(s, true, 64); }
 
 // The limit: every triangle's depth written by a plain scanline fill.
 void FillTriangle(std::vector<float>& depth, int width, int height, const PointRecord& a, const PointRecord& b,
@@ -439,6 +519,10 @@ BENCHMARK(BM_GouraudShade)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmar
 BENCHMARK(BM_PhongShade)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhongShadeAntiAliased)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HiddenLineRemoval)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenPlaneUntextured)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenPlaneTextured)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenPlane64Untextured)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenPlane64CoonsTextured)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 // A4 at 600 dpi (4960 x 7016) and at the PDF printer's 300 dpi (2480 x 3508).
 BENCHMARK(ShadePage)
     ->Name("SmoothShadePage")

@@ -22,9 +22,17 @@ class ViewsFollowUndo final : public UndoObserver {
   EditRedrawPass& pass_;
 };
 
+// The handles the executor works on: the drawing's; without a drawing (the
+// options sheet and the bars' refresh run so) an empty set that no such run
+// touches.
+CHALVDoc::SelectionHandles& HandlesOf(CHALVDoc* document) {
+  static CHALVDoc::SelectionHandles none;
+  return document ? document->Handles() : none;
+}
+
 }  // namespace
 
-CHALVCmdExec::CHALVCmdExec(CHALVDoc* document) : m_pDocument(document), m_handles(document->Handles()) {}
+CHALVCmdExec::CHALVCmdExec(CHALVDoc* document) : m_pDocument(document), m_handles(HandlesOf(document)) {}
 
 void CHALVCmdExec::Undo(int fillRedo) {
   m_pDocument->DrawSelectionHandles(2);

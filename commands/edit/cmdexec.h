@@ -5,7 +5,10 @@
 // handle points in step. It owns nothing.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/plane.h"
@@ -488,9 +491,30 @@ class CHALVCmdExec {
   int Hammer(PointRecord* points, std::int32_t count);
 
 
-  // Recording a command into the open command file needs the recorder's
-  // file format, which the command recorder does not have yet: there is no
-  // RecordCommand until it does.
+  // ---- The command recorder (cmdexec_record.cpp) -----------------------------
+  // Appends the block of one completed command to the open command file:
+  // its name, then its colour, layer, line style, entered points and
+  // command-specific lines, as the six recording options say. The caller
+  // checks that recording is on and not paused. Nothing is written for a
+  // command that is never recorded or has no name in the command INI files.
+  void RecordCommand(std::FILE* file, std::int32_t commandId, std::int32_t flags);
+  // The command-specific lines of a recorded command (commandId already in
+  // its recorded form), into `out`.
+  void RecordCommandParameters(std::string& out, std::uint16_t commandId, std::int32_t flags);
+  // Macro Record (10362): the record dialog, then the file opened for
+  // writing; null when cancelled or the file cannot be made (then the
+  // failure is reported here).
+  std::FILE* StartMacroRecord();
+
+  // ---- Custom and named toolboxes (cmdexec_toolboxes.cpp) -------------------
+  // Load Custom Toolbox (10405): 1 when done or cancelled, 0 on failure.
+  int LoadCustomToolboxFile();
+  // 10406: shows, hides or toggles the toolbox the command text names.
+  int ShowNamedToolbox();
+  // 10646: deletes the toolbox the command text names; 0 when none has it.
+  int DeleteNamedToolbox();
+  // Whether a hot toolbox has that name (ASCII case ignored).
+  static bool HotToolboxNameExists(std::string_view name);
 
  private:
   // After an undo or redo: the selection list from the marks, no handle

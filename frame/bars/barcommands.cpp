@@ -37,14 +37,15 @@ int HotToolboxSlotOf(std::uint16_t command, std::uint16_t first) {
 }
 
 struct BarMenuEntry {
-  unsigned text;  // string id
+  unsigned text;  // string id (0: the fallback is the text)
   const char* fallback;
   std::uint16_t command;
 };
 // The bars this frame has, in the menu's order.
 constexpr std::array<BarMenuEntry, 7> kBarMenu{{
     {64002, "Toolbar", kCmdToolBar},
-    {64143, "Coordinate Bar", kCmdCoordBar},
+    // String 64143 holds the material list's message: the row keeps its own text.
+    {0, "Coordinate Bar", kCmdCoordBar},
     {64144, "Status Bar", kCmdStatusBar},
     {64145, "Main Toolbox", kCmdCommandTool},
     {64146, "View Toolbox", kCmdViewTool},
@@ -139,7 +140,7 @@ bool CMainFrame::BuildBarsMenu(std::vector<platform::MenuItem>& items) {
     m_barShown.coordBar = Docks()->IsVisible(*m_pCoordBar->Window()) ? 1 : 0;
   for (const BarMenuEntry& e : kBarMenu) {
     platform::MenuItem item;
-    item.text = platform::ResString(e.text, e.fallback);
+    item.text = e.text ? platform::ResString(e.text, e.fallback) : std::string(e.fallback);
     item.id = e.command;
     item.checked = IsBarShown(e.command).value_or(false);
     items.push_back(std::move(item));

@@ -291,7 +291,8 @@ int CMainFrame::LoadCustomToolbox(int slot, const std::string& file) {
   if (!ValidSlot(slot) || HotToolbox(slot) || !platform::FileExists(file)) return 0;
   const platform::ProfileFile profile(file);
   std::string name = profile.ReadString(kCustomToolboxSection, "Name", "", kHotToolboxNameMax + 1);
-  if (name.empty()) name = "CustomTool" + std::to_string(slot);
+  // A name of blanks is no name.
+  if (name.find_first_not_of(" \t") == std::string::npos) name = "CustomTool" + std::to_string(slot);
   CHVHotToolBar* bar = CreateHotToolbox(slot, name);
   if (!bar) return 0;
   std::vector<DroppedHotTool> dropped;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/commandnames.h"
 #include "app/coresettings.h"
 #include "app/halvapp.h"
 #include "commands/solid/solid.h"
@@ -71,6 +72,30 @@ std::string AppMacroHost::AppTitle() { return app_.GetAppTitle(); }
 bool AppMacroHost::HasDrawing() { return Document() != nullptr; }
 
 void AppMacroHost::NewDrawing() { app_.OnFileNew(); }
+
+// A name holding a NUL cannot be a key of the command INI files.
+std::uint16_t AppMacroHost::CommandIdFromName(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return 0;
+  return ::CommandIdFromName(std::string(name).c_str(), 0);
+}
+
+std::uint16_t AppMacroHost::ParameterIdFromName(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return 0;
+  return ::ParameterIdFromName(std::string(name).c_str());
+}
+
+void AppMacroHost::FreePendingLists() {
+  app_.FreePendingParameters();
+  app_.FreePendingPoints();
+}
+
+void AppMacroHost::AddPendingPoint(std::uint16_t parameterId, std::string_view value) {
+  app_.AddPendingPoint(parameterId, value);
+}
+
+void AppMacroHost::AddPendingParameter(std::uint16_t parameterId, std::string_view value) {
+  app_.AddPendingParameter(parameterId, value);
+}
 
 bool AppMacroHost::PostCommand(std::uint16_t commandId) {
   CMainFrame* frame = Frame_();

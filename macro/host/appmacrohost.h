@@ -82,6 +82,11 @@ class AppMacroHost : public MacroHost {
   double EntityLength(int index) override;
   bool SolidVolume(int solid, double& out) override;
   bool WorldToView(const PointRecord& world, double& x, double& y) override;
+  std::uint16_t CommandIdFromName(std::string_view name) override;
+  std::uint16_t ParameterIdFromName(std::string_view name) override;
+  void FreePendingLists() override;
+  void AddPendingPoint(std::uint16_t parameterId, std::string_view value) override;
+  void AddPendingParameter(std::uint16_t parameterId, std::string_view value) override;
   double GetSystemValue(int code, int* error) override;
   void SetSystemValue(int code, double value) override;
   std::string GetSystemString(int code) override;

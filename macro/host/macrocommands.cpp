@@ -131,6 +131,45 @@ bool RunMacroCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) 
 
 }  // namespace macro
 
+namespace macro {
+
+int StartLoadedProgram(DispatchCall& call, CMacroRunner& runner, const std::string& path) {
+  CHALVApp& app = call.app;
+  CHALVDoc& doc = call.doc;
+  CMainFrame* frame = app.m_pMainWnd;
+  // What follows goes past the lock the new program holds on the
+  // interface: a follow-up the engine posts to the frame would be held back
+  // (the engine sends a macro command's own follow-up to the runner).
+  const bool fromProgram = (doc.GetStartFlagsAt(doc.GetCommandStackTop()) & kStartMacro) != 0;
+  if (!runner.LoadProgramFile(path)) {
+    // A broken command block is reported as the command's failure, with
+    // its message; any other reason the runner has told the user itself.
+    if (const unsigned message = runner.LoadFailMessage())
+      app.m_nExtraMessageId = message;
+    else
+      doc.m_engine.quietFailure = true;
+    if (fromProgram)
+      app.m_wFollowUpCommand = kCmdStopMacro;
+    else if (frame)
+      frame->PostFrameCommand(kCmdStopMacro, platform::kOriginMacro);
+    return 0;
+  }
+  doc.SetCommandFileName(path);
+  runner.SetState(CMacroRunner::State::kRunning);
+  platform::Trace("macro: %s loaded, %zu lines\n", path.c_str(), runner.Lines().Count());
+  // The keys typed while the program runs (Escape) reach the queue through
+  // the drawing's view, wherever the dialog left the keyboard.
+  if (CHALVView* view = doc.ActiveDrawingView()) view->TakeKeyboardFocus();
+  if (fromProgram)
+    app.m_wFollowUpCommand = kCmdProgramFinished;
+  else if (frame)
+    frame->PostToMacroRunner(kCmdProgramFinished);
+  return 1;
+}
+
+
+}  // namespace macro
+
 namespace dispatchcases {
 
 int RunMacro(DispatchCall& call) {
@@ -202,36 +241,15 @@ int RunMacro(DispatchCall& call) {
       if (path.empty()) {
         app.ShowMessageBox(platform::ResStringWith(kStrOpenError,
                                                    "Error opening file %s.\nCheck the path and try it again.", chosen));
+        // The message is the report: no "Command failed!" after it.
+        doc.m_engine.quietFailure = true;
         macro::DestroyMacroSession(app);
         return 0;
       }
     }
     CHALVZoom(&doc).UpdateAllViewsNow();
   }
-  // What follows goes past the lock the new program holds on the
-  // interface: a follow-up the engine posts to the frame would be held back
-  // (the engine sends a macro command's own follow-up to the runner).
-  const bool fromProgram = (doc.GetStartFlagsAt(doc.GetCommandStackTop()) & kStartMacro) != 0;
-  if (!runner.LoadProgramFile(path)) {
-    // The runner has told the user why.
-    doc.m_engine.quietFailure = true;
-    if (fromProgram)
-      app.m_wFollowUpCommand = macro::kCmdStopMacro;
-    else if (frame)
-      frame->PostFrameCommand(macro::kCmdStopMacro, platform::kOriginMacro);
-    return 0;
-  }
-  doc.SetCommandFileName(path);
-  runner.SetState(macro::CMacroRunner::State::kRunning);
-  platform::Trace("macro: %s loaded, %zu lines\n", path.c_str(), runner.Lines().Count());
-  // The keys typed while the program runs (Escape) reach the queue through
-  // the drawing's view, wherever the dialog left the keyboard.
-  if (CHALVView* view = doc.ActiveDrawingView()) view->TakeKeyboardFocus();
-  if (fromProgram)
-    app.m_wFollowUpCommand = macro::kCmdProgramFinished;
-  else if (frame)
-    frame->PostToMacroRunner(macro::kCmdProgramFinished);
-  return 1;
+  return macro::StartLoadedProgram(call, runner, path);
 }
 
 int StopMacro(DispatchCall&) { return 1; }

@@ -49,6 +49,10 @@ bool RunMacroCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine);
 // origin.
 bool StartMacroProgram(CHALVApp& app, CHALVDoc& doc, const std::string& path, std::uint16_t* followUp);
 
+// Loads the file into the new runner and starts it: Macro Execute's and
+// Run Command File's last steps. 1 when it loaded.
+int StartLoadedProgram(DispatchCall& call, CMacroRunner& runner, const std::string& path);
+
 }  // namespace macro
 
 namespace dispatchcases {

@@ -131,7 +131,16 @@ BarControl::BarControl(int id, std::unique_ptr<Impl> impl) : impl_(std::move(imp
   }
 }
 
-BarControl::~BarControl() { delete impl_->widget.data(); }
+BarControl::~BarControl() {
+  // A focused widget gets a focus-out while it is deleted; the handlers
+  // belong to the derived control, which is gone by now, so the filter is
+  // taken off first.
+  if (QWidget* w = impl_->widget) {
+    w->removeEventFilter(&impl_->filter);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) combo->view()->removeEventFilter(&impl_->filter);
+  }
+  delete impl_->widget.data();
+}
 
 void BarControl::Move(const Rect& rect) {
   if (impl_->widget) impl_->widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());

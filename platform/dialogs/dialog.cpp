@@ -935,10 +935,13 @@ bool Dialog::SetListColumnWidth(int id, int pixels) {
 namespace {
 
 // Remembers the row current before a press, so that a click that leaves it
-// current can still be told.
+// current can still be told. Found again by its object name: the class has
+// no meta-object of its own, so findChild by its type would take any child.
+constexpr char kClickOnCurrentRowName[] = "halvClickOnCurrentRow";
 class ClickOnCurrentRow : public QObject {
  public:
   ClickOnCurrentRow(QListWidget* list, std::function<void()> notify) : QObject(list), list_(list), notify_(std::move(notify)) {
+    setObjectName(kClickOnCurrentRowName);
     list->viewport()->installEventFilter(this);
     QObject::connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
       if (item && list_->row(item) == rowBeforePress_) notify_();
@@ -962,7 +965,8 @@ class ClickOnCurrentRow : public QObject {
 bool Dialog::SetListClickNotifies(int id, bool on) {
   auto* list = qobject_cast<QListWidget*>(DialogAccess::Item(*this, id));
   if (!list || list->selectionMode() != QAbstractItemView::SingleSelection) return false;
-  ClickOnCurrentRow* watch = list->findChild<ClickOnCurrentRow*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* watch = dynamic_cast<ClickOnCurrentRow*>(
+      list->findChild<QObject*>(kClickOnCurrentRowName, Qt::FindDirectChildrenOnly));
   if (!on) {
     delete watch;
     return true;

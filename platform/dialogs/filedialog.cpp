@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
@@ -93,19 +95,37 @@ QStringList ConfigureDialog(QFileDialog& dialog, const FileDialogRequest& reques
 // (and the name box's first choice) when it is done. Until then a short
 // timer of the message layer runs, so that the program does not count as
 // idle (the idle signal waits for short timers) before the dialog is ready
-// for typing; the folder read, or the timer's end, stops it.
+// for typing. The read of the folder shown stops it (the model reads the
+// folders on the way there too); at each timer's end the wait goes on while
+// that folder still shows no entry, for kMostFolderReadMs at most (a slow
+// read on a loaded machine takes longer than one timer).
 class FolderReadGuard {
  public:
-  explicit FolderReadGuard(QFileDialog& dialog) {
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    if (!model) return;
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, &context_, [this](const QString&) { timer_.Stop(); });
+  explicit FolderReadGuard(QFileDialog& dialog) : dialog_(dialog) {
+    model_ = dialog.findChild<QFileSystemModel*>();
+    if (!model_) return;
+    QObject::connect(model_, &QFileSystemModel::directoryLoaded, &context_, [this](const QString& path) {
+      if (QDir(path) == dialog_.directory()) timer_.Stop();
+    });
     QObject::connect(&dialog, &QFileDialog::directoryEntered, &context_, [this](const QString&) { Start(); });
     Start();
   }
 
  private:
-  void Start() { timer_.Start(kShortTimerMilliseconds, [] {}); }
+  static constexpr qint64 kMostFolderReadMs = 8000;
+  void Start() {
+    since_.start();
+    Arm();
+  }
+  void Arm() {
+    timer_.Start(kShortTimerMilliseconds, [this] {
+      const QModelIndex folder = model_->index(dialog_.directory().absolutePath());
+      if (model_->rowCount(folder) == 0 && since_.elapsed() < kMostFolderReadMs) Arm();
+    });
+  }
+  QFileDialog& dialog_;
+  QFileSystemModel* model_ = nullptr;
+  QElapsedTimer since_;
   QObject context_;  // the connections end with the guard
   SingleShotTimer timer_;
 };

@@ -9,14 +9,21 @@
 
 #include <clocale>
 #include <csignal>
+#include <memory>
 
 #include "platform/window/idlebeacon.h"
 
 namespace platform {
 
 struct WindowSystemApplication::Impl {
-  Impl(int& argc, char** argv) : app(argc, argv) {}
-  QApplication app;
+  // A process holds one application object: a run started where one is
+  // already up (a test program's, which outlives the run) uses that one
+  // rather than making a second, whose end would leave the first without
+  // its instance.
+  Impl(int& argc, char** argv)
+      : app(qobject_cast<QApplication*>(QCoreApplication::instance()) ? nullptr
+                                                                      : std::make_unique<QApplication>(argc, argv)) {}
+  std::unique_ptr<QApplication> app;
   IdleBeacon idleBeacon;  // after the application: it watches its X connection
 };
 
@@ -83,8 +90,8 @@ namespace {
 // the user-interface thread.
 int gSignalPipe[2] = {-1, -1};
 
-void OnTerminationSignal(int) {
-  const char byte = 1;
+void OnTerminationSignal(int signal) {
+  const char byte = static_cast<char>(signal);
   const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
   (void)written;
 }
@@ -99,14 +106,14 @@ struct TerminationSignalWatch::Impl {
   bool installed = false;
 };
 
-TerminationSignalWatch::TerminationSignalWatch(std::function<void()> onRequest) : impl_(std::make_unique<Impl>()) {
+TerminationSignalWatch::TerminationSignalWatch(std::function<void(TerminationKind)> onRequest) : impl_(std::make_unique<Impl>()) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
   impl_->notifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
   QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [request = std::move(onRequest)] {
     char byte = 0;
     const ssize_t got = ::read(gSignalPipe[0], &byte, 1);
     (void)got;
-    if (request) request();
+    if (request) request(byte == SIGTERM ? TerminationKind::kSessionEnd : TerminationKind::kForced);
   });
   struct sigaction sa {};
   sa.sa_handler = OnTerminationSignal;

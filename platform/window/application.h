@@ -55,13 +55,18 @@ class ApplicationActiveOverride {
   int previous_;
 };
 
+// What a termination signal asks for: SIGTERM is the request of the
+// desktop's session (the user may still be asked about unsaved work and
+// refuse), SIGINT and SIGHUP are forced ends with nobody to ask.
+enum class TerminationKind { kSessionEnd, kForced };
+
 // While it lives, SIGTERM, SIGINT and SIGHUP call `onRequest` on the
 // user-interface thread (from the event loop), not in the signal handler;
 // the handlers before it come back when it ends. Needs a running Qt
 // application object to deliver anything.
 class TerminationSignalWatch {
  public:
-  explicit TerminationSignalWatch(std::function<void()> onRequest);
+  explicit TerminationSignalWatch(std::function<void(TerminationKind)> onRequest);
   ~TerminationSignalWatch();
   TerminationSignalWatch(const TerminationSignalWatch&) = delete;
   TerminationSignalWatch& operator=(const TerminationSignalWatch&) = delete;

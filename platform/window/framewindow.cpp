@@ -334,6 +334,13 @@ FrameWindow::FrameWindow(MessageLoop& loop, WindowHandle target)
 FrameWindow::~FrameWindow() {
   impl_->destroying = true;
   if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(impl_->filter.get());
+  // The children go with the frame: each child's target hears it first
+  // (kWmDestroy, as a child window hears that its parent goes), so that its
+  // owner lets go of the child (and may still call DestroyChild) instead of
+  // keeping pointers to a frame and a child that are gone.
+  std::vector<WindowHandle> targets;
+  for (const auto& c : impl_->children) targets.push_back(c->Target());
+  for (WindowHandle t : targets) loop_.SendMessage(t, kWmDestroy, 0, 0);
   impl_->children.clear();
   delete impl_->window.data();
 }

@@ -455,6 +455,13 @@ void MessageLoop::RequestTermination(std::function<void()> atMainLevel) {
   impl_->Wake();
 }
 
+void MessageLoop::RequestSessionEnd(std::function<void()> atMainLevel) {
+  if (Waits().terminating) return;  // a forced end is under way already
+  impl_->atMainLevel = std::move(atMainLevel);
+  impl_->EndModalStates();
+  impl_->Wake();
+}
+
 bool MessageLoop::IsTerminationRequested() const { return Waits().terminating; }
 
 void MessageLoop::EndWait(ModalWaitScope& wait) {

@@ -254,6 +254,11 @@ class MessageLoop {
   // `atMainLevel` is called once (it posts the exit). A later request
   // replaces a callback not yet called.
   void RequestTermination(std::function<void()> atMainLevel);
+  // A request of the desktop's session to end: the modal loops and waits
+  // running now end as for a termination, but new ones run (the program may
+  // still ask about unsaved work, and the user may refuse the end); once only
+  // the main loop runs, `atMainLevel` is called once.
+  void RequestSessionEnd(std::function<void()> atMainLevel);
   bool IsTerminationRequested() const;
 
   void SetIdleHook(IdleHook hook);

@@ -7,7 +7,9 @@
 #include "platform/window/viewwidget_qt.h"
 
 #include <algorithm>
+#include <utility>
 
+#include <QApplication>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -107,7 +109,19 @@ class ViewWidget::Client : public QWidget {
     loop_.SendMessage(target_, kWmSize, 0, MakeLParam(event->size().width(), event->size().height()));
   }
   void mouseMoveEvent(QMouseEvent* e) override { PostMouse(kWmMouseMove, *e); }
-  void mousePressEvent(QMouseEvent* e) override { PostMouse(ButtonMessage(e->button(), e->type()), *e); }
+  void mousePressEvent(QMouseEvent* e) override {
+    // A click into a view without the keyboard gives it the keyboard before
+    // the click arrives, as the window system does with a click into another
+    // window: the window system's own word on it may come after the click.
+    if (!hasFocus()) {
+      const WParam fromOwnWindow = QApplication::focusWidget() != nullptr ? 1 : 0;
+      loop_.PostMessage(target_, kWmSetFocus, fromOwnWindow, 0);
+      focusGiven_ = true;
+      activateWindow();
+      setFocus(Qt::MouseFocusReason);
+    }
+    PostMouse(ButtonMessage(e->button(), e->type()), *e);
+  }
   void mouseReleaseEvent(QMouseEvent* e) override { PostMouse(ButtonMessage(e->button(), e->type()), *e); }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     PostMouse(ButtonMessage(e->button(), e->type()), *e);
@@ -137,14 +151,23 @@ class ViewWidget::Client : public QWidget {
     const std::uint16_t vk = VirtualKeyFromQt(e->key());
     if (vk) loop_.PostInputMessage(target_, kWmKeyUp, vk, 1);
   }
+  // A popup menu takes the keyboard only while it is open and gives it back
+  // when it closes: for the program the view keeps the focus all along (a
+  // menu takes no focus from the window it belongs to).
   void focusInEvent(QFocusEvent* e) override {
+    if (e->reason() == Qt::PopupFocusReason) return;
+    // The click that gave the focus has told the view already.
+    if (std::exchange(focusGiven_, false)) return;
     const WParam fromOwnWindow = e->reason() == Qt::ActiveWindowFocusReason ? 0 : 1;
     loop_.PostMessage(target_, kWmSetFocus, fromOwnWindow, 0);
   }
   void leaveEvent(QEvent*) override {
     loop_.SendMessage(target_, kWmSetCursor, target_, MakeLParam(kHitNowhere, 0));
   }
-  void focusOutEvent(QFocusEvent*) override { loop_.PostMessage(target_, kWmKillFocus, 0, 0); }
+  void focusOutEvent(QFocusEvent* e) override {
+    if (e->reason() == Qt::PopupFocusReason) return;
+    loop_.PostMessage(target_, kWmKillFocus, 0, 0);
+  }
   // A pen or puck event is a packet of the tracing context open for the
   // view, when there is one; otherwise Qt makes mouse events of it.
   void tabletEvent(QTabletEvent* e) override {
@@ -183,6 +206,7 @@ class ViewWidget::Client : public QWidget {
   Frame& frame_;
   MessageLoop& loop_;
   WindowHandle target_;
+  bool focusGiven_ = false;  // a click gave the focus before the window system did
 };
 
 ViewWidget::ViewWidget(MessageLoop& loop, WindowHandle target)

@@ -1,6 +1,11 @@
 #include "render/host/scenefromdrawing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "core/curves.h"
 #include "core/pointbuffer.h"
@@ -10,6 +15,8 @@
 #include "document/halvdoc.h"
 #include "document/materialtable.h"
 #include "frame/curvework.h"
+#include "platform/draw/rasterimage.h"
+#include "render/texmap.h"
 #include "view/halvview.h"
 
 namespace renderhost {
@@ -18,6 +25,7 @@ namespace {
 
 // The compound types a render takes apart: symbols and hatches.
 constexpr char kExplodedTypes[] = {static_cast<char>(kEntSymbol), static_cast<char>(kEntHatch), 0};
+constexpr char kExplodedSymbols[] = {static_cast<char>(kEntSymbol), 0};
 // The curve expanders' steps, as the hidden-line drawers take them.
 constexpr int kArcStepsPerPi = 18;
 constexpr int kCurvePoints = 200;
@@ -50,6 +58,38 @@ void ExpandCurve(std::uint8_t type, PointRecord* work, int& n) {
   }
 }
 
+// A loaded picture as the texture lookups read it (0x00bbggrr).
+class RasterTexture final : public render::TextureImage {
+ public:
+  explicit RasterTexture(platform::RasterImage image) : image_(std::move(image)) {}
+  int Width() const override { return image_.Width(); }
+  int Height() const override { return image_.Height(); }
+  std::uint32_t Pixel(int column, int row) const override {
+    const std::uint32_t c = image_.Image().Pixel(column, row);
+    return ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16);
+  }
+
+ private:
+  platform::RasterImage image_;
+};
+
+// The texture a drawing names: the name as given, then the file of that
+// name beside the drawing; regular files only, nothing searched. Null when
+// neither loads (the surface is shaded in its colour).
+std::shared_ptr<const render::TextureImage> LoadTexture(const CHALVDoc& doc, const std::string& name) {
+  if (name.empty()) return nullptr;
+  std::vector<std::string> tries{name};
+  const std::filesystem::path drawing = std::filesystem::u8path(doc.GetPathName());
+  const std::filesystem::path file = std::filesystem::u8path(name).filename();
+  if (!doc.GetPathName().empty() && !file.empty()) tries.push_back((drawing.parent_path() / file).string());
+  for (const std::string& path : tries) {
+    platform::RasterImage image;
+    if (platform::ImageLoadFile(image, path) && !image.IsNull())
+      return std::make_shared<RasterTexture>(std::move(image));
+  }
+  return nullptr;
+}
+
 render::RenderMaterial FromRecord(const MaterialRecord& m) {
   return render::RenderMaterial{m.ambient, m.diffuse, m.contrast, m.specular, m.textureScale, m.textureType,
                                 m.red,     m.green,   m.blue,     m.byte9,    m.byte10};
@@ -59,6 +99,7 @@ bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t 
   PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
   if (!work.IsValid()) return false;
   render::WorkArray<PointRecord> points;
+  std::map<std::string, std::int32_t> loaded;
   for (std::int32_t i = 0; i < count; ++i) {
     EntityRecord r;
     doc.GetEntityRecord(i, r);
@@ -72,8 +113,26 @@ bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t 
     e.colour = r.color;
     e.texture = r.texture;
     e.hasTextureName = r.stringId != 0;
+    // Planes and grids take their textures (loaded once a name for the run).
+    if ((r.entityType == kEntPlane || r.entityType == kEntGridHeader) && r.stringId != 0 &&
+        render::DecodeTextureDescriptor(r.texture).textured) {
+      std::string name;
+      doc.GetStringCString(name, r.stringId);
+      const auto found = loaded.find(name);
+      if (found != loaded.end()) {
+        e.textureImage = found->second;
+      } else {
+        std::int32_t index = -1;
+        if (auto image = LoadTexture(doc, name)) {
+          index = static_cast<std::int32_t>(scene.textures.size());
+          scene.textures.push_back(std::move(image));
+        }
+        loaded.emplace(name, index);
+        e.textureImage = index;
+      }
+    }
     const bool surface = r.entityType == kEntPlane || r.entityType == kEntGridRow;
-    const bool lineLike = render::IsLineLikeType(r.entityType);
+    const bool lineLike = render::IsLineLikeType(r.entityType) || r.entityType == kEntArrow;
     const std::int32_t n = r.firstPoint < 0 ? 0 : r.pointCount;
     if (r.entityType == kEntGridHeader) {
       e.pointCount = r.pointCount;
@@ -101,7 +160,7 @@ bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t 
 
 }  // namespace
 
-bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene) {
+bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene, SceneExplode explode) {
   // The pieces of symbols and hatches exist for the snapshot only.
   const std::int32_t entitiesBefore = doc.GetEntityCount();
   const std::int32_t pointsBefore = doc.GetPointCount();
@@ -110,9 +169,11 @@ bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& s
   const std::int32_t serial = doc.GetSerialCounter();
   const bool backgroundValid = doc.IsBackgroundZBufferValid();
   const std::int32_t shadedValid = doc.m_nShadedImageValid;
-  ExplodeDocumentEntities(doc, kExplodedTypes, 0, 0, view);
+  if (explode != SceneExplode::kNothing)
+    ExplodeDocumentEntities(doc, explode == SceneExplode::kSymbols ? kExplodedSymbols : kExplodedTypes, 0, 0, view);
   const std::int32_t total = doc.GetEntityCount();
   scene.drawingEntityCount = entitiesBefore;
+  scene.unitScale = doc.m_dDrawingUnit > 0 && std::isfinite(doc.m_dDrawingUnit) ? doc.m_dDrawingUnit : 1.0;
   bool ok = scene.entities.Reserve(static_cast<std::size_t>(std::max(total, 0))) && ReadEntities(doc, scene, total);
   if (total > entitiesBefore) {
     doc.DropEntitiesFrom(entitiesBefore, pointsBefore, stringsBefore);

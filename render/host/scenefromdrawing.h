@@ -18,7 +18,10 @@ namespace renderhost {
 // pieces for the run and the pieces taken out of the drawing again at
 // once, so that the drawing, its counters and its modified state are what
 // they were. False when a table of the scene could not grow.
-bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene);
+// What the snapshot takes apart.
+enum class SceneExplode { kSymbolsAndHatches, kSymbols, kNothing };
+bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene,
+                          SceneExplode explode = SceneExplode::kSymbolsAndHatches);
 
 // The view's transform: world to the view's logical pixels and depth (the
 // printer page's pixels while the view prints) and back.

@@ -233,8 +233,8 @@ TEST(AppHelpers, RecordOptionByCommandFamily) {
   ScopedApp s;
   auto& opt = s.app.m_cmdOptions.recordOption;
   opt = {100, 101, 102, 103, 104, 105};  // distinct, to catch a wrong slot
-  s.app.m_cmdOptions.recordSetReferencePoint = 77;
   const int colour = opt[kRecordColor], layer = opt[kRecordLayer], style = opt[kRecordLineStyle];
+  const int start = opt[kRecordStartingPoint];
   constexpr int kPaste = 57637;
   struct Case {
     int item, command, expected;
@@ -245,7 +245,7 @@ TEST(AppHelpers, RecordOptionByCommandFamily) {
       {1, 10018, colour}, {2, 10541, layer},    {3, 10018, 0},          // solids, texts, ...
       {1, 10077, colour}, {2, 10323, layer},                            // shapes
       {1, 10720, 0},      {2, 10720, 0},        {3, 10720, 0},          // no such attribute
-      {4, 10720, 77},     {4, kPaste, 77},      {5, 10025, 0},          {0, 10025, 0},
+      {4, 10720, start},  {4, kPaste, start},      {5, 10025, 0},          {0, 10025, 0},
       {2, 57637 - 65536, layer},  // compared as signed 16-bit
   };
   for (const Case& c : cases) EXPECT_EQ(s.app.GetRecordOption(c.item, c.command), c.expected) << c.item << "/" << c.command;

@@ -9,24 +9,29 @@
 #include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "core/records.h"
+#include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "frame/doccommands.h"
 #include "frame/mainframe.h"
 #include "support/appfixture.h"
+#include "ui/dialogs/command/registration.h"
 
 namespace {
 
-// Ids whose work is not built (a family handler, a help topic, a range
-// entry, a handler of another part that does not exist yet).
+// Ids whose work is not built (a family handler, a help topic, a handler
+// that does not exist yet).
 constexpr std::uint16_t kAnimationMode = 10630;
 constexpr std::uint16_t kSelectionFilter = 10647;
 constexpr std::uint16_t kHelpTopic = 10719;
-constexpr std::uint16_t kUserMacro = 11000;
+constexpr std::uint16_t kImportOldDrawing = 10037;
+// Mirror: its road is there once the program's start has registered its
+// completion and its option box.
+constexpr std::uint16_t kSelectionMirror = 10194;
 // Generate Slides and the help viewer's Contents and Using Help.
 constexpr std::uint16_t kGenerateSlides = 10344;
 constexpr std::uint16_t kHelpContents = 57666;
 constexpr std::uint16_t kHelpUsing = 57668;
-const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kSelectionFilter, kHelpTopic,    kUserMacro,
+const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kSelectionFilter, kHelpTopic,   kImportOldDrawing,
                                                   kGenerateSlides, kHelpContents,    kHelpUsing};
 
 // Ids that work today or are outside the drawing's map.
@@ -98,8 +103,13 @@ struct Fixture {
 }  // namespace
 
 TEST(CommandRoads, WhichIdsHaveTheirRoad) {
+  // What the program's start registers (a start earlier in this process
+  // may have done so already; registering again changes nothing).
+  RegisterSelectionCopyCompletion();
+  RegisterCommandOptionDialogs();
   for (std::uint16_t id : kWithoutRoad) EXPECT_FALSE(HasCommandRoad(id)) << id;
   for (std::uint16_t id : kWithRoad) EXPECT_TRUE(HasCommandRoad(id)) << id;
+  EXPECT_TRUE(HasCommandRoad(kSelectionMirror));
 }
 
 TEST(CommandRoads, CopyImageUnitsAndHiddenEdgeHaveTheirRoad) {
@@ -138,7 +148,7 @@ TEST(CommandRoads, TheFrameDropsABlockedCommandAndAutomationGetsStatusSixty) {
   frame.OnCommand(platform::MakeCommandWParam(57664, platform::kOriginMenu), 0);
   EXPECT_EQ(f.handler.taken, (std::vector<std::uint16_t>{57664}));
 
-  for (std::uint16_t id : {kAnimationMode, kSelectionFilter, kUserMacro}) {
+  for (std::uint16_t id : {kAnimationMode, kSelectionFilter, kImportOldDrawing}) {
     std::uint16_t status = 0;
     frame.RunCommandAndWait(&f.doc, id, status);
     EXPECT_EQ(status, 60) << id;

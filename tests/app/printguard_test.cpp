@@ -101,7 +101,6 @@ TEST_F(PrintGuardTest, PrintDoesNothingWhileAnImportHoldsItsConversionBlock) {
   EXPECT_EQ(doc->GetEntityCount(), kLines);
   EXPECT_EQ(printWindows.opened, 1) << "Print ran during the import";
   EXPECT_EQ(app().m_exchange.conversionBlock, nullptr);
-  EXPECT_FALSE(app().m_exchange.importRunning);
 
   // After it Print works again.
   PostPrint();

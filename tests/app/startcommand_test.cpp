@@ -11,6 +11,7 @@
 #include "app/optionboxes.h"
 #include "core/pointbuffer.h"
 #include "core/records.h"
+#include "document/completionbuilders.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -200,6 +201,9 @@ TEST(OptionBoxTable, NamesBoxesByFoldedIdAndCountsOnlyRegisteredClassesAsBuilt) 
 }
 
 TEST_F(EngineTest, ACommandRunsWithoutItsBoxWhenTheBoxCannotBeMade) {
+  // No maker for the box: a start of the program earlier in this process
+  // registered the real ones.
+  UnregisterOptionBoxClass("CArcDialog");
   ASSERT_EQ(Start(kArc, kStartEndRunning), 1);
   EXPECT_EQ(doc.m_wRunningCommand, kArc);
   EXPECT_EQ(doc.m_engine.optionBoxes[0], nullptr);
@@ -416,6 +420,10 @@ TEST_F(EngineTest, TheLastRepeatableCommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
+    // The engine's own record, with no builder supplied (a start of the
+    // program earlier in this process supplied the real ones, and Merge's
+    // would look for its file).
+    CompletionBuilderScope noBuilder(c.id, {});
     doc.m_engine.lastRepeatCommand = 0;
     ASSERT_EQ(Start(c.id, kStartEndRunning), 1);
     doc.ExecuteCommand(c.id, c.flags, 0, nullptr);

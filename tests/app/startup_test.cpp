@@ -352,6 +352,47 @@ TEST_F(StartupTest, ExitStopsAPlaybackFirstAndClosesTheRecording) {
   EXPECT_FALSE(doc->m_save.autoSaved);
 }
 
+// The end of the run removes a drawing's auto-save copy only where the
+// drawing's file holds all its work or its user declined the changes (and
+// no auto-save wrote the copy since).
+struct AutoSaveAtExitCase {
+  const char* name;
+  bool modified;
+  bool autoSaved;
+  bool declined;
+  bool autoSavedAfterDeclining;
+  bool copyKept;
+};
+
+TEST_F(StartupTest, TheEndOfTheRunRemovesOnlyAnAutoSaveCopyWithNothingToLose) {
+  const AutoSaveAtExitCase cases[] = {
+      {"saved", false, false, false, false, false},
+      {"changed", true, false, false, false, true},
+      {"auto-saved, unchanged since", false, true, false, false, true},
+      {"changes declined", true, false, true, false, false},
+      {"auto-saved after declining", true, false, true, true, true},
+  };
+  for (const AutoSaveAtExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Start(""));
+    PostedCommands(*app);
+    CHALVDoc* doc = app->GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(c.modified);
+    doc->m_save.declinedToSave = c.declined;
+    std::string copy = sandbox.root.Write("plan(AutoSave).hv", "copy");
+    if (c.autoSavedAfterDeclining) {
+      ASSERT_TRUE(doc->AutoSave());
+      copy = doc->m_strAutoSaveFile;
+    }
+    doc->m_strAutoSaveFile = copy;
+    doc->m_save.autoSaved = c.autoSaved;
+    End();
+    EXPECT_EQ(platform::FileExists(copy), c.copyKept);
+    std::remove(copy.c_str());
+  }
+}
+
 struct PlacementCase {
   int icon;
   int max;

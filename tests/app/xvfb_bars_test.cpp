@@ -69,8 +69,9 @@ constexpr int kViewBarGripX = 8, kViewBarGripY = 80;
 constexpr int kViewBarId = 5000;
 // The Tools menu's title (it opens the options sheet by its first item).
 constexpr char kToolsMenu[] = "click:382,8";
-// The Toolbox tab of the options sheet, centred over the main window.
-constexpr char kToolboxTab[] = "click:675,305";
+// The Toolbox page of the options sheet: from the first page, Ctrl+Tab
+// past View, General, Grid, Layer and Light Source.
+constexpr int kPagesBeforeToolbox = 5;
 // The band at the left of the window that holds the docked toolboxes.
 constexpr int kLeftDockBand = 48;
 
@@ -219,11 +220,13 @@ TEST_F(XvfbBars, TheViewBarDockedAtTheRightTheMaterialBarAndALoadedCustomToolbox
   DragSteps(kViewBarGripX, kViewBarGripY, kRightDockX, kSnapDropY, steps);
   steps.push_back("shot:docked");
   for (const std::string& step : {std::string("focus"), std::string(kToolsMenu), std::string("key:o"),
-                                  std::string("key:Return"), std::string("waitwindow:Options"),
-                                  // The sheet opens on its first page: a click on the Toolbox tab.
-                                  std::string(kToolboxTab), std::string("wait:1"), std::string("key:alt+l"),
-                                  std::string("wait:1"), "type:" + sandbox_.root.File("mine.hvt"),
-                                  std::string("key:Return"), std::string("wait:1"), std::string("shot:loaded")})
+                                  std::string("key:Return"), std::string("waitwindow:Options"), std::string("wait:1")})
+    steps.push_back(step);
+  // The sheet opens on its first page: on to the Toolbox page.
+  for (int k = 0; k < kPagesBeforeToolbox; ++k) steps.push_back("key:ctrl+Tab");
+  for (const std::string& step : {std::string("wait:1"), std::string("key:alt+l"), std::string("wait:1"),
+                                  "type:" + sandbox_.root.File("mine.hvt"), std::string("key:Return"),
+                                  std::string("wait:1"), std::string("shot:loaded")})
     steps.push_back(step);
   const DrivenRun run = Drive(kNoWindowManager, steps);
 
@@ -335,7 +338,9 @@ platform::Image DumpOwnWindow(const testsupport::TempDir& dir, const std::string
 
 // A new button look is taken over by the running frame: after the change
 // from large colour to small monochrome buttons its window shows what a
-// frame made in small monochrome buttons shows.
+// frame made in small monochrome buttons shows. The frame lives in this
+// process, on an X server of its own: the case runs in a process of its
+// own (tests/app/CMakeLists.txt).
 TEST_F(XvfbBars, ANewButtonLookRedrawsEveryBarWithoutARestart) {
   // Tall enough for the large buttons' columns at the left.
   constexpr int kFrameWidth = 900, kFrameHeight = 860;

@@ -54,6 +54,14 @@
 #                   the keyboard focus; it does not wait for the program to
 #                   be idle (the window may belong to long work, which a
 #                   later press: step interrupts)
+#   term            sends the program SIGTERM (the session's request to end),
+#                   waits (up to 20 s) until it shows a window besides the
+#                   main window (the question it asks) or has ended, then
+#                   for the idle signal
+#   owners:<name>   writes <name>= for each shown window of the program other
+#                   than the main window, "main" when the window manager is
+#                   told it belongs to the main window (transient for it),
+#                   else "none", blank-separated
 #   screen:<name>   dumps the whole screen (dialogs included) to
 #                   <dump prefix>.<name>.xwd
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
@@ -269,6 +277,26 @@ if [ -n "$win" ]; then
         done
         timeout 5 xdotool windowfocus --sync "$win" 2>>"$out.log" || xdotool windowfocus "$win" 2>>"$out.log"
         ;;
+      term)
+        kill -TERM "$pid"
+        # The question it asks shows beside the main window (or it ends).
+        j=0
+        while [ "$j" -lt 1000 ] && kill -0 "$pid" 2>/dev/null &&
+          [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -lt 2 ]; do
+          j=$((j + 1))
+          sleep 0.02
+        done
+        idle
+        ;;
+      owners:*)
+        owners=""
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+          [ "$w" = "$win" ] && continue
+          for_id=$(xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null | awk '/window id/ {print $NF}')
+          if [ -n "$for_id" ] && [ "$((for_id))" = "$win" ]; then owners="$owners main"; else owners="$owners none"; fi
+        done
+        echo "$arg=$owners" >>"$out"
+        ;;
       screen:*)
         xwd -silent -root >"$prefix.$arg.xwd" 2>>"$out.log"
         ;;
@@ -285,7 +313,9 @@ if [ -n "$win" ]; then
     esac
   done
 fi
-kill -TERM "$pid"
+# An interrupt is the forced end, which asks nothing (a termination request
+# of the session would offer unsaved drawings for saving).
+kill -INT "$pid"
 # A program that does not end within ten seconds is stopped (and its exit
 # status shows it), so that no X server is left behind.
 i=0

@@ -225,6 +225,24 @@ TEST(AddEntityRules, TexturedSurfacesKeepTheirTextureName) {
   EXPECT_EQ(doc.GetEntityStringId(1), 0) << "an untextured plane keeps no string";
 }
 
+TEST(AddEntityRules, TheFontSuffixGoesOntoACopyNotIntoTheCallersBuffer) {
+  AppWithSettings fixture;
+  CHALVDoc doc;
+  // A buffer of just its text's size, as a dimension's text piece hands
+  // over: the suffix does not fit into it.
+  const std::string note = "12.50";
+  std::vector<char> buffer(note.begin(), note.end());
+  buffer.push_back('\0');
+  EntityRecord r{};
+  r.entityType = kEntText3D;
+  PointRecord corners[4] = {Pt(0, 0), Pt(5, 0), Pt(5, 1), Pt(0, 1)};
+  ASSERT_TRUE(doc.AppendEntityWithPoints(r, buffer.data(), corners, 4, 0, 1));
+  EXPECT_EQ(std::string(buffer.data()), note) << "the caller's text is left as it was";
+  std::string text;
+  doc.GetEntityTextCString(0, text);
+  EXPECT_EQ(text, note + kArialSuffix);
+}
+
 // ---- Whole-entity fetch --------------------------------------------------------------
 
 TEST(AddEntityFetch, GetEntityCopiesRecordPointsAndCutsTheText) {

@@ -166,9 +166,9 @@ TEST(CommandMap, DoNothingEntriesAreTakenAndChangeNothing) {
 }
 
 TEST(CommandMap, UnbuiltHandlersAndUnknownIdsAreLeftToTheRouting) {
-  // Families whose work is not built, help topics, the range entries and
-  // other handlers are not taken; an id outside the map has no entry.
-  for (std::uint16_t id : {10630, 10647, 11000, 11499, 11500, 12499, 10719, 10367, 10037}) {
+  // Families whose work is not built, help topics and other handlers are
+  // not taken; an id outside the map has no entry.
+  for (std::uint16_t id : {10630, 10647, 10719, 10367, 10037}) {
     RecordingEngine engine;
     testsupport::ScopedApp app;
     CHALVDoc doc;
@@ -177,6 +177,12 @@ TEST(CommandMap, UnbuiltHandlersAndUnknownIdsAreLeftToTheRouting) {
     const DocCommandEntry* entry = FindDocCommand(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_FALSE(IsDocCommandHandlerBuilt(*entry)) << id;
+  }
+  // The user-menu ranges run their program, executable or symbol file.
+  for (std::uint16_t id : {11000, 11499, 11500, 11999, 12000, 12499}) {
+    const DocCommandEntry* entry = FindDocCommand(id);
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_TRUE(IsDocCommandHandlerBuilt(*entry)) << id;
   }
   for (std::uint16_t id : {10229, 12500, 3853}) ASSERT_NE(FindDocCommand(id), nullptr) << id;
   for (std::uint16_t id : {10044, 10301, 10321, 12600, 20000, 57664}) EXPECT_EQ(FindDocCommand(id), nullptr) << id;

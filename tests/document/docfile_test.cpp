@@ -878,6 +878,36 @@ TEST_F(AutoSaveOfferTest, ACopyThatCannotBeReadLeavesTheDrawingToOpen) {
   EXPECT_TRUE(fs::exists(copy));
 }
 
+// A copy kept at open is not written over by the auto-save of the drawing
+// opened as it was saved: that run's copy takes the second name. The next
+// open offers both, the newer first.
+TEST_F(AutoSaveOfferTest, AKeptCopyIsNotWrittenOverByTheNextAutoSave) {
+  const std::string second = dir.path() + "/plan(AutoSave 2).hv";
+  CHALVDoc opened;
+  ASSERT_EQ(OpenWith(opened, platform::kIdCancel), 1);
+  const std::string kept = testsupport::ReadFile(copy);
+  AddLine(opened, 7, 7, 8, 8);
+  AddLine(opened, 7, 8, 8, 9);
+  ASSERT_EQ(opened.AutoSave(), 1);
+  EXPECT_EQ(testsupport::ReadFile(copy), kept) << "the kept copy is as it was";
+  EXPECT_EQ(opened.m_strAutoSaveFile, second);
+  EXPECT_EQ(EntitiesInFile(second), 4);
+  ASSERT_EQ(opened.AutoSave(), 1);
+  EXPECT_EQ(opened.m_strAutoSaveFile, second) << "the run goes on with its own copy";
+  fs::last_write_time(second, fs::last_write_time(copy) + std::chrono::seconds(5));
+
+  boxes.boxes.clear();
+  boxes.answers = {platform::kIdCancel, platform::kIdYes};
+  CHALVDoc again;
+  ASSERT_EQ(again.OnOpenDocument(path.c_str()), 1);
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_NE(boxes.boxes[0].text.find(second), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[1].text.find(copy), std::string::npos) << boxes.boxes[1].text;
+  EXPECT_EQ(again.GetEntityCount(), 3) << "the kept copy of three lines opened";
+  EXPECT_EQ(again.m_strAutoSaveFile, copy);
+  EXPECT_TRUE(fs::exists(second));
+}
+
 TEST_F(DocLifeTest, CloseFreesTheFramesHoldOnTheDrawing) {
   app.frame.SetActiveChildDocument(&doc);
   doc.Container();

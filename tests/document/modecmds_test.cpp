@@ -15,6 +15,7 @@
 
 #include "app/filecmdfixture.h"
 #include "app/halvapp.h"
+#include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "docfixture.h"
@@ -139,6 +140,10 @@ TEST_F(ModeCommandsTest, PageCommandsOpenTheOptionsSheetOnlyAtAPresentPage) {
       {10011, kPageLayer, -4, false, {}, 99},
       // The page is chosen before the lock refuses the sheet.
       {10022, kPageLight, 6, true, {"beep"}, 6},
+      // Material... and New Material (the Material page's request 55).
+      {10499, kPageMaterial, 5, false, {"S10300/40", "E10300/2000"}, 5},
+      {10499, kPageMaterial, 0, false, {}, 99},
+      {10498, kPageMaterial, 5, false, {"S10300/40", "E10300/2000"}, 55},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " at " + std::to_string(c.position));
@@ -211,6 +216,38 @@ TEST_F(ModeCommandsTest, SwitchesToggleOnlyOnceTheirCommandStarted) {
   EXPECT_FALSE(app().m_bSurfaceSmoothing);
   EXPECT_FALSE(doc.m_bSmoothSurface);
   EXPECT_FALSE(doc.m_bPaletteShown);
+}
+
+TEST_F(ModeCommandsTest, ApplyMaterialGivesTheSelectionTheMaterialAndItsColour) {
+  ASSERT_EQ(doctest::AddLine(doc, 0, 0, 10, 0), 1);
+  ASSERT_EQ(doctest::AddLine(doc, 0, 5, 10, 5), 1);
+  // A grid of two rows: selected by its header, it brings its rows.
+  std::vector<PointRecord> b(PointWorkBuffer::kCapacity);
+  ASSERT_EQ(doc.AddEntity(kEntGridHeader, b.data(), 2, std::string(), 0), 1);
+  for (int row = 0; row < 2; ++row) {
+    b[0] = PointRecord{0, 10.0 * row, 0, 0, 0};
+    b[1] = PointRecord{10, 10.0 * row, 0, 0, 0};
+    ASSERT_EQ(doc.AddEntity(kEntGridRow, b.data(), 2, std::string(), 0), 1);
+  }
+  for (std::int32_t e : {0, 2}) {
+    EntityRecord r{};
+    doc.GetEntityRecord(e, r);
+    r.mark |= kMarkSelected;
+    doc.PutEntityRecord(e, r);
+    doc.SetSelectionListMember(e, 1);
+  }
+  doc.m_wMaterial = 0;
+  const std::int32_t colour = doc.GetMaterialColor(0);
+  const std::int32_t before = doc.GetEntityColor(1);
+  doc.SetEntityMaterial(1, 7);
+  for (std::int32_t e : {0, 2, 3, 4}) doc.SetEntityMaterial(e, 7), doc.SetEntityColor(e, 0x02123456);
+  EXPECT_EQ(Run(10500), Calls{}) << "no command started, nothing recorded";
+  for (std::int32_t e : {0, 2, 3, 4}) {
+    EXPECT_EQ(doc.GetEntityMaterial(e), 0) << e;
+    EXPECT_EQ(doc.GetEntityColor(e), colour) << e;
+  }
+  EXPECT_EQ(doc.GetEntityMaterial(1), 7) << "not selected";
+  EXPECT_EQ(doc.GetEntityColor(1), before);
 }
 
 TEST_F(ModeCommandsTest, SmoothCommandsSetTheSelectedEntitiesOnly) {
@@ -565,13 +602,12 @@ TEST_F(CloseTest, ATextWithAQuestionMarkIsNotSavedAndTheRefusalFreesTheCall) {
   EXPECT_EQ(engine.calls, (Calls{"S10387/8", "E10387/2000"}));
 }
 
-TEST_F(CloseTest, CloseEndsRecordingAndFlushesTheRecordingFile) {
+TEST_F(CloseTest, ARecordingGoesOnAcrossClose) {
   CHALVDoc* doc = Open(1, false);
   ASSERT_NE(doc, nullptr);
   const std::string path = scoped.settingsDir.path() + "/rec.txt";
   std::FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
-  std::fputs("LINE 0,0,10,0\n", file);  // still in the stream's buffer
   app().m_macro.recordFile = file;
   app().m_macro.recording = true;
   app().m_wInputLock = {10301, 0};
@@ -579,11 +615,12 @@ TEST_F(CloseTest, CloseEndsRecordingAndFlushesTheRecordingFile) {
   RecordingEngine engine;
   EXPECT_TRUE(RunModeCommand(*doc, kClose, engine));
   EXPECT_EQ(docs().DocumentCount(), 1u);
-  EXPECT_EQ(app().m_macro.recordFile, nullptr);
-  EXPECT_FALSE(app().m_macro.recording);
+  EXPECT_EQ(app().m_macro.recordFile, file);
+  EXPECT_TRUE(app().m_macro.recording);
   EXPECT_EQ(app().m_wInputLock[0], 0);
-  std::ifstream in(path);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "LINE 0,0,10,0\n");
+  std::fclose(file);
+  app().m_macro.recordFile = nullptr;
+  app().m_macro.recording = false;
 }
 
 TEST_F(CloseTest, DuringPlaybackThePlayerClosesTheDrawingOnceStopped) {

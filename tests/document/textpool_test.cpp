@@ -46,14 +46,15 @@ TEST_F(TextPoolTest, DeletedIdIsReusedFirst) {
   EXPECT_EQ(Read(5), "text5");
 }
 
-TEST_F(TextPoolTest, FullIdTableGrowsByTen) {
+TEST_F(TextPoolTest, FullIdTableGrowsByHalf) {
   for (int i = 1; i <= 1023; ++i) ASSERT_EQ(pool.AddString("x"), i);
   EXPECT_EQ(pool.AddString("y"), 1024);
-  EXPECT_EQ(pool.GetIdCapacity(), 1034);
+  EXPECT_EQ(pool.GetIdCapacity(), 1536);
   EXPECT_EQ(Read(1024), "y");
   EXPECT_EQ(Read(1023), "x");
-  // The ten new ids are free and handed out in order.
+  // The new ids are free and handed out in order.
   EXPECT_EQ(pool.AddString("z"), 1025);
+  EXPECT_EQ(pool.GetStringOffset(1535), 0);
   EXPECT_EQ(status, 0);
 }
 
@@ -199,7 +200,7 @@ TEST_F(TextPoolTest, ReadsAtBadOffsetsStayInsideThePool) {
   // A string that reaches the capacity makes the pool grow first.
   ASSERT_EQ(pool.WritePoolString(capacity - 9, "123456789"), 1);
   const std::int32_t grown = pool.GetPoolCapacity();
-  EXPECT_EQ(grown, capacity + 9 + 159);
+  EXPECT_EQ(grown, capacity + capacity / 2 - 1);
   for (std::int32_t offset : {0, -1, -100000, grown + 1, grown + 5000, 0x7FFFFFFF}) {
     SCOPED_TRACE(offset);
     char buffer[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
@@ -224,9 +225,10 @@ TEST_F(TextPoolTest, WritePoolStringGrowsWhenTheStringReachesTheCapacity) {
   // Ends one byte before the capacity: fits as it is.
   ASSERT_EQ(pool.WritePoolString(capacity - 6, "abcde"), 1);
   EXPECT_EQ(pool.GetPoolCapacity(), capacity);
-  // Reaches the capacity: the pool grows by the length + 159 first.
+  // Reaches the capacity: the pool grows by half first (the recorded
+  // capacity stays one byte below the block's size).
   ASSERT_EQ(pool.WritePoolString(capacity - 5, "abcde"), 1);
-  EXPECT_EQ(pool.GetPoolCapacity(), capacity + 5 + 159);
+  EXPECT_EQ(pool.GetPoolCapacity(), capacity + capacity / 2 - 1);
   std::string s;
   EXPECT_EQ(pool.ReadPoolStringToCString(capacity - 5, s), 5);
   EXPECT_EQ(s, "abcde");
@@ -245,8 +247,7 @@ TEST_F(TextPoolTest, PoolGrowthKeepsEveryString) {
     ASSERT_NE(id, 0);
     stored[id] = text;
   }
-  const std::int32_t n = static_cast<std::int32_t>(stored.rbegin()->second.size());
-  EXPECT_EQ(pool.GetPoolCapacity(), capacity + n + 159);
+  EXPECT_EQ(pool.GetPoolCapacity(), capacity + capacity / 2 - 1);
   for (const auto& [id, text] : stored) ASSERT_EQ(Read(id), text) << id;
   EXPECT_EQ(status, 0);
 }
@@ -294,11 +295,17 @@ TEST_F(TextPoolTest, RemoveAllStringsFreesEveryId) {
 
 TEST_F(TextPoolTest, IdLimitSetsItsBitAndRefusesFurtherIds) {
   std::int32_t last = 0;
+  int growths = 0;
   for (std::int32_t id = 1; id < TextPool::kMaxIds; ++id) {
+    const std::int32_t capacity = pool.GetIdCapacity();
     last = pool.AddString("");
     if (last != id) break;
+    growths += pool.GetIdCapacity() != capacity;
   }
   ASSERT_EQ(last, TextPool::kMaxIds - 1);
+  // Grown by half each time: the table was copied a few times, not once per
+  // few ids.
+  EXPECT_LE(growths, 25);
   EXPECT_EQ(pool.GetIdCapacity(), TextPool::kMaxIds);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(pool.AddString("one more"), 0);
@@ -317,8 +324,15 @@ TEST_F(TextPoolTest, PoolLimitSetsItsBitAndKeepsTheStoredStrings) {
   ASSERT_EQ(pool.AddString("first"), 1);
   // Replacing one id's string over and over only ever grows the pool.
   int stores = 0;
-  while (pool.PutString(text, 2) == 1) ++stores;
+  int growths = 0;
+  for (std::int32_t capacity = pool.GetPoolCapacity(); pool.PutString(text, 2) == 1; capacity = pool.GetPoolCapacity()) {
+    ++stores;
+    growths += pool.GetPoolCapacity() != capacity;
+  }
   EXPECT_GT(stores, 60000);
+  EXPECT_LE(growths, 25);
+  // The last growth stops at the limit itself.
+  EXPECT_EQ(pool.GetPoolCapacity(), TextPool::kMaxPoolBytes - 1);
   EXPECT_EQ(status, kStorePoolFull);
   EXPECT_LE(pool.GetPoolCapacity(), TextPool::kMaxPoolBytes);
   const std::int32_t lastUsed = pool.GetLastUsedByte();

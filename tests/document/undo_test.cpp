@@ -533,10 +533,10 @@ TEST_F(UndoDrawing, TrimRemovesOnlyTheTrailingCopiesAndFreesTheirStrings) {
   EXPECT_EQ(doc.UndoTables().text.GetLastUsedByte(), 1);
 }
 
-TEST_F(UndoDrawing, AStoreWithEveryIdTakenGrowsByTenIds) {
+TEST_F(UndoDrawing, AStoreWithEveryIdTakenGrowsTheIdsByHalf) {
   for (std::int32_t id = 1; id < TextPool::kInitialIds; ++id) ASSERT_EQ(AddUndoString(doc, "x"), id);
   EXPECT_EQ(AddUndoString(doc, "y"), TextPool::kInitialIds);
-  EXPECT_EQ(doc.UndoTables().text.GetIdCapacity(), TextPool::kInitialIds + 10);
+  EXPECT_EQ(doc.UndoTables().text.GetIdCapacity(), TextPool::kInitialIds + TextPool::kInitialIds / 2);
   char text[256];
   EXPECT_EQ(GetUndoString(doc, text, TextPool::kInitialIds), 1);
   EXPECT_STREQ(text, "y");

@@ -107,8 +107,9 @@ TEST(AsciiLargeInput, TheExtentsLineMustEndInTheHead) {
       {"after a head of blank lines", blanks + drawing, AsciiReadStatus::kNotDrawing},
       {"a first line longer than the head", std::string(ascii::kTextHeadBytes, ' ') + drawing,
        AsciiReadStatus::kNotDrawing},
-      // All of a short file is its head: a last line without a line feed reads.
-      {"no line feed at all", "0 0 100 100 0 0 0", AsciiReadStatus::kComplete},
+      // All of a short file is its head: a last line without a line feed is
+      // read, and told as cut (the writer ends every line).
+      {"no line feed at all", "0 0 100 100 0 0 0", AsciiReadStatus::kIncomplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -571,7 +571,7 @@ TEST(NativeWriteModes, ProjectionOfACircleIsAFlatChain) {
 // Hands over one visible piece.
 class OnePiecePass : public NativeHiddenLinePass {
  public:
-  bool Run(CSaveBinary& writer, TagSink& out) override {
+  bool Run(CSaveBinary& writer, TagSink& out, std::int32_t) override {
     EntityRecord r{};
     r.entityType = kEntVector;
     r.lineScale = 1.0f;

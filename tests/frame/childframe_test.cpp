@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "platform/window/messages.h"
 #include "support/widgetapp.h"
@@ -111,6 +112,32 @@ TEST(ChildFrameTest, RulersToggleMovesReportAndCloseDestroys) {
   EXPECT_EQ(first.Window(), nullptr);
   EXPECT_EQ(frame.Children().size(), 1u);
   EXPECT_EQ(frame.ActiveChild(), second.Window());
+}
+
+// At exit the main frame's window goes before the drawings' child frames
+// (they close with their drawings later): the child frames let go of their
+// windows and rulers then, and are destroyed afterwards without touching
+// the frame that is gone.
+TEST(ChildFrameTest, AChildFrameOutlivesTheFrameWindowItsWindowWasIn) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  Frameless mainTarget(loop);
+  auto frame = std::make_unique<platform::FrameWindow>(loop, mainTarget.Handle());
+  frame->Show();
+  auto first = std::make_unique<CHALVFrame>(loop);
+  CHALVFrame second(loop);
+  first->Create(*frame, "Drawing1 : 1");
+  second.Create(*frame, "Drawing1 : 2");
+  loop.SendMessage(second.Handle(), platform::kWmCommand, platform::MakeCommandWParam(kVerticalRulerId, 0), 0);
+  ASSERT_TRUE(second.VerticalRuler()->IsVisible());
+
+  frame.reset();
+  EXPECT_EQ(first->Window(), nullptr);
+  EXPECT_EQ(second.Window(), nullptr);
+  EXPECT_EQ(second.HorizontalRuler(), nullptr) << "the rulers went before the child took their widgets";
+  first.reset();
+  loop.SendMessage(second.Handle(), platform::kWmClose, 0, 0);
+  EXPECT_EQ(second.Window(), nullptr);
 }
 
 // Shown rulers take their thickness: the horizontal one along the top over

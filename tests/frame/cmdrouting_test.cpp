@@ -196,10 +196,10 @@ TEST_F(CommandRouting, ACommandDisabledByItsRunReturnsToSelectMode) {
   handler.update[kCmdScrollBars] = false;
   handler.update[10063] = true;
   app().m_n2DSelect = 1;
-  Send(kCmdScrollBars, 1);
+  Send(kCmdScrollBars, platform::kOriginMenu);
   EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdSelectMode2D, 0}}));
   app().m_n2DSelect = 0;
-  Send(kCmdScrollBars, 1);
+  Send(kCmdScrollBars, platform::kOriginMenu);
   EXPECT_EQ(TakeQueuedCommands(), (std::vector<Routed>{{kCmdSelectMode3D, 0}}));
 
   Send(10063, 0);  // still enabled
@@ -405,3 +405,17 @@ TEST_F(CommandRouting, AssignedFileMenuItemsAreUpdatedByTheFrame) {
 }
 
 }  // namespace
+
+// An accelerator follows its menu item: a command shown greyed does not run
+// from its keys (Ctrl+Z with nothing to undo), while the menu and the other
+// roads still reach it.
+TEST_F(CommandRouting, AnAcceleratorOfAGreyedCommandDoesNothing) {
+  handler.update[kCmdScrollBars] = false;
+  handler.log.clear();
+  EXPECT_TRUE(Send(kCmdScrollBars, platform::kOriginAccelerator));
+  EXPECT_TRUE(handler.log.empty()) << "not routed";
+  EXPECT_TRUE(TakeQueuedCommands().empty());
+  handler.update[kCmdScrollBars] = true;
+  Send(kCmdScrollBars, platform::kOriginAccelerator);
+  EXPECT_EQ(handler.log.size(), 1u) << "enabled: it runs";
+}

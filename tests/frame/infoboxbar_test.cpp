@@ -143,6 +143,12 @@ TEST_F(InfoBoxBarTest, TheBarsButtonsAndListFollowTheSelectionWhileItIsUp) {
   ASSERT_NE(item, items.end());
   EXPECT_EQ(item->text, "Info Box");
   EXPECT_TRUE(item->checked);
+  // The program's own bars come first, under their names (the string table
+  // holds another message under the coordinate bar's number).
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 7 && i < items.size(); ++i) names.push_back(items[i].text);
+  EXPECT_EQ(names, (std::vector<std::string>{"Toolbar", "Coordinate Bar", "Status Bar", "Main Toolbox",
+                                              "View Toolbox", "Snap Toolbox", "Color Toolbox"}));
 
   doc.SetEntityLayer(1, 9);
   Select({1});

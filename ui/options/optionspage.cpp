@@ -96,8 +96,8 @@ void COptionsPage::ExchangeNumber(bool save, PageNumber& number) {
     if (fieldUnderValidation_ != 0 && fieldUnderValidation_ != number.id) return;
     if (!number.edited) return;
     double read = number.value;
-    if (ParseNumericEntry(field, number.minimum, number.maximum, &read, number.value, 0, 1.0, number.precision,
-                          number.flags) != 0) {
+    if (ParseNumericEntry(field, number.minimum, number.maximum, &read, number.value, number.wrap ? 1 : 0, 1.0,
+                          number.precision, number.flags) != 0) {
       number.value = read;
       number.keepStored = false;
       number.typed = true;

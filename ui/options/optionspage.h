@@ -38,6 +38,7 @@ struct PageNumber {
   bool edited = false;      // typed into since it was last read or shown
   bool keepStored = false;  // came in unfit: stored back only once edited
   bool typed = false;       // a typed value was taken since the last Load
+  bool wrap = false;        // a typed value outside the range is wrapped into it
   // Takes a value from the settings or the drawing (see above).
   void Load(double loaded);
 };

@@ -12,6 +12,7 @@
 #include "ui/options/generalpage.h"
 #include "ui/options/gridpage.h"
 #include "ui/options/layerpage.h"
+#include "ui/options/lightpage.h"
 #include "ui/options/optionspage.h"
 #include "ui/options/pathpage.h"
 #include "ui/options/textpage.h"
@@ -45,7 +46,7 @@ std::unique_ptr<platform::PropertyPage> MakeToolbox(platform::MessageLoop& loop,
 // The page of each slot; a slot without one (its page is not part of this
 // program yet) is left out of the sheet as an absent page is.
 constexpr std::array<PageMaker, kOptionsPageCount> kPageMakers{
-    Make<CViewPage>,   Make<CGeneralPage>, Make<CGridPage>, Make<CLayerPage>, nullptr, nullptr, MakeToolbox,
+    Make<CViewPage>,   Make<CGeneralPage>, Make<CGridPage>, Make<CLayerPage>, nullptr, Make<CLightPage>, MakeToolbox,
     Make<CCursorPage>, Make<CColorPage>,   nullptr,         nullptr,          Make<CDimensionPage>, Make<CPathPage>,
     Make<CTextPage>,
 };

@@ -14,6 +14,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/draw/dc.h"
+#include "render/host/shadingmode.h"
 #include "view/draw/arrows.h"
 #include "view/draw/clip.h"
 #include "view/draw/curvedraw.h"
@@ -307,6 +308,13 @@ int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CH
   const bool dragImage = app->m_nDragImage != 0;
   if (dragImage && doc->m_bAnimationMode && (record.mark & kMarkSelected))
     TransformPoints(doc->m_animationMatrix, points.get(), points.get(), record.pointCount);
+
+  // "ShadingMode": surfaces shaded and lines with their hidden parts left
+  // out, against the view's stored depths; other types, and whatever the
+  // route cannot draw, are drawn plainly.
+  if (app->m_nShadingMode != 0 && !dragImage && !dc->IsPrinting() && !view->print.preview &&
+      doc->m_nMetafileOutput == 0 && renderhost::DrawInShadingMode(*doc, *view, *dc, drawnIndex, record, erase != 0))
+    return 1;
 
   LoadRecordState(*state, record);
   if (erase)

@@ -33,8 +33,13 @@ struct DrawingState {
   }
   bool operator==(const DrawingState& o) const {
     return entityCount == o.entityCount && pointCount == o.pointCount && solidsUsed == o.solidsUsed &&
-           std::memcmp(entities.data(), o.entities.data(), entities.size() * sizeof(EntityRecord)) == 0 &&
-           std::memcmp(points.data(), o.points.data(), points.size() * sizeof(PointRecord)) == 0;
+           SameBytes(entities, o.entities) && SameBytes(points, o.points);
+  }
+  // Records compare by their bytes (they have no operator==); an empty
+  // vector's data() may be null, which memcmp must not be given.
+  template <typename T>
+  static bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
   }
   static constexpr int kSolidIdsLooked = 16;
   std::int32_t entityCount;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "macro/headlesshost.h"
@@ -107,3 +108,16 @@ TEST_F(HandshakeTest, EscapeAsksWhenTheDrawingSaysSo) {
 }
 
 }  // namespace
+
+TEST_F(HandshakeTest, ACommandFilesCommandIsNamedInTheTimeOutMessage) {
+  host.commandNames = {{"Line", 10025}};
+  host.parameterNames = {{"Points", 41000}};
+  Start(">line\n{\n<Points 1,2\n}\n>Line\n{\n}\n");
+  EXPECT_EQ(runner.AwaitedCommand(), 10025);
+  runner.OnTimer();
+  // The name as the file wrote it; the next block is posted.
+  EXPECT_TRUE(std::find(host.trace.begin(), host.trace.end(),
+                        "box Halvorine|Error executing Halvorine command - line  ID:10025") != host.trace.end());
+  EXPECT_EQ(runner.AwaitedCommand(), 10025);
+  EXPECT_EQ(host.trace.back(), "cmd 10025");
+}

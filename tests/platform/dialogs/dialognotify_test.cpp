@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "platform/dialogs/dialog.h"
@@ -130,6 +132,40 @@ TEST(DialogNotify, AListTellsTheUsersChoiceButNotTheProgramsOwn) {
   EXPECT_EQ(dialog.GetCurSel(1100), 2);
   const std::vector<std::pair<int, std::uint16_t>> chosen{{1100, platform::kLbnSelChange}};
   EXPECT_EQ(dialog.notes, chosen);
+}
+
+// With click notifies on, a click on the entry already selected tells the
+// choice again; off, it does not, and the list stays whole either way.
+TEST(DialogNotify, AClickOnTheSelectedEntryTellsTheChoiceOnlyWhileAsked) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  MessageLog dialog(loop, ListAndSpinner());
+  for (const char* name : {"A", "B", "C"}) dialog.ListBox(1100)->AddString(name);
+  ASSERT_TRUE(dialog.SetCurSel(1100, 1));
+  dialog.ShowModeless();
+  auto* list = qobject_cast<QListWidget*>(platform::DialogAccess::Item(dialog, 1100));
+  ASSERT_NE(list, nullptr);
+  const auto clickSelected = [&] {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  };
+  const std::vector<std::pair<int, std::uint16_t>> once{{1100, platform::kLbnSelChange}};
+  struct Step {
+    const char* what;
+    bool on;
+    std::size_t notes;
+  } steps[] = {{"on", true, 1}, {"on twice: one watch", true, 1}, {"off", false, 0}, {"on again", true, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    dialog.notes.clear();
+    ASSERT_TRUE(dialog.SetListClickNotifies(1100, step.on));
+    clickSelected();
+    EXPECT_EQ(dialog.notes.size(), step.notes);
+    if (step.notes > 0) {
+      EXPECT_EQ(dialog.notes, once);
+    }
+    EXPECT_NE(list->viewport(), nullptr);
+    EXPECT_EQ(list->count(), 3);
+  }
 }
 
 // A list tells when it gets and loses the keyboard focus (the pick list

@@ -77,9 +77,10 @@ TEST(FileDialogWindow, SelectionAndTypeChangesNotifyAndAcceptEnds) {
   RecordingFileWindow window(loop, TwoTypes(dir.path()), nullptr);
   auto* files = platform::DialogAccess::Widget(window)->findChild<QFileDialog*>();
   ASSERT_NE(files, nullptr);
-  // However the steps end, the window ends.
-  QTimer::singleShot(8000, [&] { window.EndDialog(platform::kIdCancelButton); });
-  QTimer::singleShot(0, [&] {
+  // However the steps end, the window ends. Both timers go with the window's
+  // dialog: a pending one must not fire in a later test of this process.
+  QTimer::singleShot(8000, files, [&] { window.EndDialog(platform::kIdCancelButton); });
+  QTimer::singleShot(0, files, [&] {
     window.SelectPath(dir.File("a.hv"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(window.CurrentPath()), QString::fromStdString(dir.File("a.hv")), 5000);
     auto* types = files->findChild<QComboBox*>("fileTypeCombo");

@@ -197,7 +197,8 @@ TEST_F(MessageLoopTest, MessagesLeftByALookingReaderAreDispatchedLater) {
   };
   // A long operation started from a Qt handler posts, looks into the queue
   // (Qt runs meanwhile) and leaves the message there.
-  QTimer::singleShot(0, [&] {
+  QObject context;  // the timer goes with the test
+  QTimer::singleShot(0, &context, [&] {
     loop.PostMessage(t.Handle(), kU2, 0, 0);
     Message m;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(loop.PeekMessage(m, platform::kPmNoRemove));

@@ -80,15 +80,18 @@ TEST(TerminationRequest, EndsEveryModalStateThenExitsOnceFromTheMainLoop) {
     MessageLoop loop;
     ModalTarget target(loop);
     loop.PostMessage(target.Handle(), c.first, c.style, 0);
+    // The timers end with the case: a safety timer left pending would fire
+    // in a later test of this process, on this case's loop.
+    QObject timers;
     bool ranAtMainLevel = false;
-    QTimer::singleShot(kRequestDelayMs, [&] {
+    QTimer::singleShot(kRequestDelayMs, &timers, [&] {
       loop.RequestTermination([&] {
         ranAtMainLevel = true;
         loop.PostMessage(target.Handle(), kExitCommand, 0, 0);
       });
     });
     bool cutOff = false;
-    QTimer::singleShot(kSafetyMs, [&] {
+    QTimer::singleShot(kSafetyMs, &timers, [&] {
       cutOff = true;
       loop.PostQuitMessage(-2);
     });
@@ -117,7 +120,8 @@ TEST(TerminationRequest, BoxesAndModalLoopsAfterTheRequestEndAtOnce) {
   loop.PostMessage(target.Handle(), kShowBox, platform::kMbRetryCancel, 0);
   loop.PostMessage(target.Handle(), kRunModal, 0, 0);
   bool cutOff = false;
-  QTimer::singleShot(kSafetyMs, [&] {
+  QObject timers;  // the safety timer ends with the test
+  QTimer::singleShot(kSafetyMs, &timers, [&] {
     cutOff = true;
     loop.PostQuitMessage(-2);
   });

@@ -1,4 +1,4 @@
-// Print As Quick Shade, Smooth Shade and Hide through the print road to the
+// Print As Quick Shade, Smooth Shade, Hide and Hide (Pen Plotter) through the print road to the
 // built-in PDF printer: the shaded page goes out in the bands the band rule
 // gives, the page read back is the page the renderer draws at the printer's
 // resolution, the texts are printed over it, and a page that cannot be
@@ -20,6 +20,7 @@
 #include "platform/draw/image.h"
 #include "platform/memory/memory.h"
 #include "platform/print/print.h"
+#include "render/host/hidepass.h"
 #include "render/host/printrender.h"
 #include "render/shade.h"
 #include "renderfixture.h"
@@ -210,11 +211,45 @@ TEST_F(PrintRendered, APageThatCannotBeRenderedEndsTheJobWithOneMessageAndNoPage
   EXPECT_FALSE(scoped.frame.m_routing.commandsLocked);
 }
 
-TEST_F(PrintRendered, APenPlotterHideStoredEarlierPrintsAsWireFrame) {
-  Configure(4);
+TEST_F(PrintRendered, PenPlotterHidePrintsVectorsWhereHidePrintsItsLines) {
+  // The depth-buffer Hide's page first: the lines the exact removal must
+  // match within the pen's width and a pixel of rounding.
+  Configure(renderhost::kPrintHide);
   ASSERT_EQ(view.OnFilePrint(), 1);
-  EXPECT_EQ(doc.m_nPrintOutputFormat, renderhost::kPrintWireFrame);
-  EXPECT_TRUE(PdfImages(pdf).empty());
+  const platform::Image raster = ReadBack();
+
+  Configure(renderhost::kPrintHidePenPlotter);
+  const Untouched before = Take();
+  ASSERT_EQ(view.OnFilePrint(), 1);
+  EXPECT_EQ(doc.m_nPrintOutputFormat, renderhost::kPrintHidePenPlotter);
+  EXPECT_TRUE(PdfImages(pdf).empty()) << "vectors only";
+  const platform::Image vectors = ReadBack();
+  ASSERT_EQ(vectors.Width(), raster.Width());
+  EXPECT_TRUE(Saved() == before.saved);
+  EXPECT_EQ(doc.GetEntityCount(), before.entities);
+  EXPECT_EQ(doc.IsModified(), before.modified);
+
+  const auto ink = [](const platform::Image& image, int x, int y) { return Grey(image.Pixel(x, y)) < 200; };
+  const auto inkNear = [&](const platform::Image& image, int x, int y) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (ink(image, x + dx, y + dy)) return true;
+    return false;
+  };
+  // Every vector lies on a line Hide draws. (Where the roof's ridge runs
+  // through the sphere the vectors still leave out a stretch that Hide
+  // shows; the saves' test holds the other direction on faces that do not
+  // pierce one another.)
+  long inked = 0, strayVector = 0;
+  for (int y = 3; y + 3 < raster.Height(); ++y)
+    for (int x = 3; x + 3 < raster.Width(); ++x) {
+      if (!ink(vectors, x, y)) continue;
+      ++inked;
+      strayVector += !inkNear(raster, x, y);
+    }
+  ASSERT_GT(inked, 2000) << "the plotter page holds lines";
+  EXPECT_LE(strayVector, inked / 200) << "vector ink where Hide draws none";
+  EXPECT_NE(testsupport::PdfText(pdf).find("Roof"), std::string::npos) << "the text printed over the lines";
 }
 
 }  // namespace

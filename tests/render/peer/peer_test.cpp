@@ -2,18 +2,22 @@
 // faces, each in a flat colour of its own, with its depth test. The core's
 // item buffer names the face the peer shows at every pixel not next to a
 // boundary, and the hidden-line drawing lies along the peer's boundaries,
-// within a pixel, with none of them missing.
+// within a pixel, with none of them missing. The exact hidden-line
+// removal's pieces of the faces' edges lie where the peer shows the face
+// beside them, and what it leaves out where the peer shows it nowhere near.
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/draw/dc.h"
+#include "render/hide.h"
 #include "render/shade.h"
 #include "../core/renderfixture.h"
 
@@ -216,6 +220,75 @@ TEST_F(PeerTest, HiddenLinesRunAlongThePeersBoundariesAndMissNone) {
   ASSERT_GT(inked, 500) << "lines were drawn";
   EXPECT_EQ(astray, 0) << "of " << inked << " line pixels; first at " << firstAstray;
   EXPECT_EQ(missing, 0) << "of " << boundaries << " boundary pixels; first at " << firstMissing;
+}
+
+class Pieces final : public render::HideOutput {
+ public:
+  struct Piece {
+    std::int32_t entity;
+    PointRecord a, b;
+  };
+  bool Piece(std::int32_t entity, const PointRecord& a, const PointRecord& b) override {
+    pieces.push_back({entity, a, b});
+    return true;
+  }
+  std::vector<struct Piece> pieces;
+};
+
+TEST_F(PeerTest, TheExactPiecesAreTheEdgesThePeerShows) {
+  RecordingHost host;
+  rendertest::IdentityMapping mapping;
+  Pieces out;
+  render::CHALVHide hide(builder.scene, mapping, host, out);
+  ASSERT_EQ(hide.RemoveHiddenLines(), 1);
+  ASSERT_FALSE(out.pieces.empty());
+  const auto shows = [&](int x, int y, int f) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight && peer.FaceAt(nx, ny) == f) return true;
+      }
+    return false;
+  };
+  int seen = 0, seenAstray = 0, hidden = 0, hiddenShown = 0;
+  std::string firstAstray, firstShown;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const std::vector<PointRecord>& ring = faces[f];
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+      const PointRecord& a = ring[k];
+      const PointRecord& b = ring[(k + 1) % ring.size()];
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      for (double t = 2; t < length - 2; t += 0.5) {
+        const double x = a.x + (b.x - a.x) * t / length, y = a.y + (b.y - a.y) * t / length;
+        // In a piece of this face, away from every end of its pieces.
+        bool inPiece = false, nearEnd = false;
+        for (const auto& p : out.pieces) {
+          if (p.entity != static_cast<std::int32_t>(f)) continue;
+          for (const PointRecord* end : {&p.a, &p.b})
+            if (std::hypot(end->x - x, end->y - y) < 2.5) nearEnd = true;
+          const double px = p.b.x - p.a.x, py = p.b.y - p.a.y, l2 = px * px + py * py;
+          const double u = l2 > 0 ? std::clamp(((x - p.a.x) * px + (y - p.a.y) * py) / l2, 0.0, 1.0) : 0.0;
+          if (std::hypot(p.a.x + px * u - x, p.a.y + py * u - y) < 1e-6) inPiece = true;
+        }
+        if (nearEnd) continue;
+        const int ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y));
+        if (ix < 1 || iy < 1 || ix >= kWidth - 1 || iy >= kHeight - 1) continue;
+        const bool peerShows = shows(ix, iy, static_cast<int>(f));
+        const std::string at = std::to_string(f) + " at " + std::to_string(ix) + "," + std::to_string(iy);
+        if (inPiece) {
+          ++seen;
+          if (!peerShows && seenAstray++ == 0) firstAstray = at;
+        } else {
+          ++hidden;
+          if (peerShows && hiddenShown++ == 0) firstShown = at;
+        }
+      }
+    }
+  }
+  ASSERT_GT(seen, 500);
+  ASSERT_GT(hidden, 200);
+  EXPECT_LE(seenAstray, seen / 100) << "of " << seen << " visible samples; first: face " << firstAstray;
+  EXPECT_LE(hiddenShown, hidden / 50) << "of " << hidden << " hidden samples; first: face " << firstShown;
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ namespace {
 class OptionsSheetTest : public optionstest::OptionsPageTest {
  protected:
   // Runs the Options command, notes the sheet's tabs and the open one, and
-  // presses `button` (after `during`, when given).
-  void Run(std::function<void()> during = {}, int button = platform::kIdCancelButton) {
+  // presses `button` (after `during`, when given); withDrawing false runs it
+  // as the frame does when no drawing is open.
+  void Run(std::function<void()> during = {}, int button = platform::kIdCancelButton, bool withDrawing = true) {
     tabs.clear();
     active.clear();
     testsupport::Steps steps(Loop(), {
@@ -29,7 +30,7 @@ class OptionsSheetTest : public optionstest::OptionsPageTest {
            sheet->PressButton(button);
          }},
     });
-    CHALVCmdExec(&Doc()).ShowOptionsSheet();
+    CHALVCmdExec(withDrawing ? &Doc() : nullptr).ShowOptionsSheet();
     shown = steps.Finished();
   }
   std::vector<std::string> tabs;
@@ -42,7 +43,7 @@ std::vector<std::string> PagesInSlotOrder(std::initializer_list<OptionsPage> wit
   std::vector<std::string> captions;
   for (int slot = 0; slot < kOptionsPageCount; ++slot) {
     const std::string caption = kOptionsSlots[static_cast<std::size_t>(slot)].caption;
-    if (caption == "Material" || caption == "Light Source" || caption == "Menu" || caption == "Keyboard") continue;
+    if (caption == "Material" || caption == "Menu" || caption == "Keyboard") continue;
     if (std::find(without.begin(), without.end(), slot) != without.end()) continue;
     captions.push_back(caption);
   }
@@ -75,6 +76,7 @@ TEST_F(OptionsSheetTest, CommandsThatAskForAPageOpenOnIt) {
   const Case cases[] = {
       {"Layer... (10011)", App().m_nPagePos[kPageLayer], "Layer"},
       {"Grid Settings... (10213)", App().m_nPagePos[kPageGrid], "Grid"},
+      {"Light Source... (10022)", App().m_nPagePos[kPageLight], "Light Source"},
       {"the Toolbox page (10415)", App().m_nPagePos[kPageToolbox], "Toolbox"},
       {"New Material (55) without a Material page", kNewMaterialRequest, nullptr},
   };
@@ -123,6 +125,12 @@ TEST_F(OptionsSheetTest, EntitiesMadeForTheSheetGoAndTheDrawingKeepsItsState) {
   });
   EXPECT_EQ(Doc().GetEntityCount(), 1);
   EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(OptionsSheetTest, WithoutADrawingOkAppliesThePagesAndTheBarsTakeTheirLook) {
+  Run({}, platform::kIdOkButton, false);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(active, "View");
 }
 
 TEST_F(OptionsSheetTest, HelpReachesTheHelpCommand) {

@@ -27,9 +27,7 @@ constexpr unsigned kMsgCreateDcError = 64031;
 constexpr std::uint16_t kCmdPrintPages = 10003;
 constexpr double kMinCopies = 1;
 constexpr double kMaxCopies = 32000;
-// The vector hidden-line output ("Hide (Pen Plotter)", 4) is not offered
-// until its remover exists; a stored 4 shows and prints as Wire Frame.
-constexpr const char* kPrintAsNames[] = {"Wire Frame", "Quick Shade", "Smooth Shade", "Hide"};
+constexpr const char* kPrintAsNames[] = {"Wire Frame", "Quick Shade", "Smooth Shade", "Hide", "Hide (Pen Plotter)"};
 constexpr int kPrintAsChoices = static_cast<int>(std::size(kPrintAsNames));
 
 CHALVView* ActiveView(CHALVApp& app) { return app.m_pMainWnd ? app.m_pMainWnd->GetActiveChildView() : nullptr; }

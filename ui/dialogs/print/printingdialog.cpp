@@ -20,7 +20,10 @@ std::string AskPrintFileName(CHALVApp& app, const std::string& title) {
   request.save = true;
   request.title = "Print to File";
   request.filters = {{"PDF file", "*.pdf"}};
-  request.initialName = title + ".pdf";
+  // A drawing's title carries its file's ending: the PDF takes its place.
+  const std::size_t dot = title.rfind('.');
+  const bool ending = dot != std::string::npos && dot > 0 && title.find_first_of("/ ", dot) == std::string::npos;
+  request.initialName = (ending ? title.substr(0, dot) : title) + ".pdf";
   request.defaultExtension = "pdf";
   const platform::FileDialogResult result =
       platform::RunFileDialog(request, app.m_pMainWnd ? app.m_pMainWnd->Window() : nullptr, app.m_printFilePresenter);

@@ -461,3 +461,21 @@ TEST_F(MaterialListWindowTest, ListSavesReportsAnUnwritableFileAndPrints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file a print to file proposes: the drawing's name with the PDF's
+// ending in place of its own.
+TEST_F(PrintWindowsTest, PrintToFileProposesTheDrawingsNameAsAPdf) {
+  const struct {
+    const char* title;
+    const char* proposed;
+  } cases[] = {{"plan.hv", "plan.pdf"}, {"Untitled-1", "Untitled-1.pdf"}, {"site plan.v2.hv3", "site plan.v2.pdf"},
+               {"Material List", "Material List.pdf"}};
+  for (const auto& c : cases) {
+    AskPrintFileName(app.app, c.title);
+    EXPECT_EQ(lastRequest.initialName, c.proposed) << c.title;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Command files on the headless host: the block check while loading, what
+// playing a block hands to the pending lists and posts, the values of
+// parameter lines, and the faults that stop the program with error 100.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "macro/commandfile.h"
+#include "programharness.h"
+
+namespace {
+
+using Trace = std::vector<std::string>;
+
+class CommandFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& h = run.host();
+    h.commandNames = {{"Line", 10025}, {"Circle", 10030}, {"SaveAs", 10020}};
+    h.parameterNames = {{"Points", 41000}, {"Color", 41001}, {"FileName", 41037}, {"Text", 41018},
+                        {"RelativePoint", 41046}};
+  }
+  Trace Run(const std::string& text) { return run.RunText(text, true); }
+  bool Has(const Trace& t, const std::string& prefix) {
+    return std::any_of(t.begin(), t.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  }
+  macrotest::ProgramRun run;
+};
+
+TEST_F(CommandFile, TheBlockCheckStopsTheLoadWithItsMessage) {
+  struct Case {
+    const char* text;
+    unsigned message;
+  } cases[] = {
+      {">Line\n{\n  <Points 1,2,3\n  }\n", 0},
+      {">Line\n{\n}\n>Circle\n{\n}\n", 0},
+      {">Line\n>Line\n{\n}\n", macro::kMsgMissingSection},      // two command lines in a row
+      {">Line\n", macro::kMsgMissingSection},                   // the file ends after the command
+      {">Line\n{\n<Points 1,2\n", macro::kMsgMissingClose},     // ends inside the section
+      {"}\n", macro::kMsgMissingOpen},
+      {"<Points 1,2\n", macro::kMsgParameterOutside},
+      {"{\n}\n", macro::kMsgStrayOpen},
+      {">Line\n{\n{\n}\n}\n", macro::kMsgStrayOpen},            // nested
+      {"  \t>Line\r\n  {\r\n  }\r\n", 0},                       // indented, CR LF
+      {">Line\r{\r}\r", 0},                                     // CR alone
+  };
+  for (const Case& c : cases) {
+    macrotest::ProgramRun r;
+    const bool loaded = r.runner().LoadProgramText(c.text, ".");
+    EXPECT_EQ(loaded, c.message == 0) << c.text;
+    EXPECT_EQ(r.runner().LoadFailMessage(), c.message) << c.text;
+  }
+}
+
+TEST_F(CommandFile, ABlockFillsThePendingListsThenPostsItsCommand) {
+  const Trace t = Run(
+      "X=1.5\n"
+      ">Line\n"
+      "{\n"
+      "  <Color 255,0,0\n"
+      "  Y=X*4\n"
+      "  <Points [2*X],[Y]\n"
+      "  <RelativePoint [2*X] 2 3\xFF\n"
+      "  }\n"
+      ">Circle\n"
+      "{\n"
+      "}\n");
+  const Trace expected = {"free",
+                          "param 41001 255,0,0",
+                          "point 41000 3.000000e+00,6.000000e+00",
+                          "point 41046 3.000 2 3",
+                          "cmd 10025",
+                          "free",
+                          "cmd 10030",
+                          "stop"};
+  EXPECT_EQ(t, expected);
+}
+
+TEST_F(CommandFile, ParameterValuesLoseTheirQuotesAndKeepTheirBlanks) {
+  struct Case {
+    const char* line;
+    const char* value;
+  } cases[] = {
+      {"<FileName \"C:\\My Files\\a  b.hv\"", "C:\\My Files\\a  b.hv"},
+      {"<Text \"say [CHR$(34)]hi[CHR$(34)] [CHR$(91)]1]\"", "say \"hi\" [1]"},
+      {"<Text \"two[CHR$(13)][CHR$(10)]lines\"", "two\r\nlines"},
+      {"<Text [\"ab\"+\"cd\"", "abcd"},  // an open bracket takes the rest
+      {"<Text", ""},
+  };
+  for (const Case& c : cases) {
+    macrotest::ProgramRun r;
+    r.host().commandNames = run.host().commandNames;
+    r.host().parameterNames = run.host().parameterNames;
+    const Trace t = r.RunText(std::string(">Line\n{\n") + c.line + "\n}\n", true);
+    ASSERT_GE(t.size(), 2u) << c.line;
+    EXPECT_EQ(t[1], std::string(c.line).rfind("<Text", 0) == 0 ? "param 41018 " + std::string(c.value)
+                                                               : "param 41037 " + std::string(c.value))
+        << c.line;
+  }
+}
+
+TEST_F(CommandFile, AValueIsCutTo200Characters) {
+  const std::string name(240, 'N');
+  const Trace t = Run(">Line\n{\n<FileName " + name + "\n}\n");
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[1], "param 41037 " + std::string(200, 'N'));
+}
+
+TEST_F(CommandFile, BrokenBlocksRaiseError100) {
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"unknown command", ">Lion\n{\n}\n"},
+      {"unknown parameter", ">Line\n{\n<Pints 1,2\n}\n"},
+      {"statement before the section", ">Line\nX=1\n{\n}\n"},
+      // Outside a block (reached by a jump) an unknown name is an error
+      // too, not a silent stop.
+      {"unknown parameter outside", "GOTO SKIP\n>Line\nSKIP: X=1\n{\n<Nope 1\n}\n"},
+      {"a name holding NUL", std::string(">Li\0ne\n{\n}\n", 11)},
+  };
+  for (const Case& c : cases) {
+    macrotest::ProgramRun r;
+    r.host().commandNames = run.host().commandNames;
+    r.host().parameterNames = run.host().parameterNames;
+    const Trace t = r.RunText(c.text, true);
+    EXPECT_TRUE(Has(t, "box Halvorine|Error 100")) << c.name;
+    EXPECT_FALSE(Has(t, "cmd ")) << c.name;
+  }
+}
+
+TEST_F(CommandFile, AnEndInsideASectionStopsWithoutPosting) {
+  const Trace t = Run(">Line\n{\n<Points 1,2\nEND\n}\nPRINT \"after\"\n");
+  EXPECT_FALSE(Has(t, "cmd "));
+  EXPECT_FALSE(Has(t, "print after"));
+}
+
+TEST_F(CommandFile, DamagedFilesLoadOrFailWithoutHarm) {
+  const std::string longLine(100000, 'A');
+  const std::string inputs[] = {
+      ">Line\n{\n<Points " + longLine + "\n}\n",
+      ">" + longLine + "\n{\n}\n",
+      std::string(">Line\n{\n<Points 1,\0,2\n}\n", 24),
+      ">Line\n{\n<Points 1e999,2,3\n<Points nan,1,1\n}\n",
+      ">Line\n{\n<Points [\n}\n",
+      ">Line\n{\n<Points ]]]][[[[\n}\n",
+      ">\n{\n}\n",
+      "<\n",
+  };
+  for (const std::string& text : inputs) {
+    macrotest::ProgramRun r;
+    r.host().commandNames = run.host().commandNames;
+    r.host().parameterNames = run.host().parameterNames;
+    (void)r.RunText(text, true);
+    EXPECT_TRUE(r.runner().IsStopped() || r.runner().LoadFailMessage() != 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,552 @@
+// The command recorder on the real frame, engine and drawing: recordings
+// of a few commands against their golden files (byte for byte), the same
+// files played back into an empty drawing, the life of a recording (pause,
+// continue, options, a write error) and a reader written apart checking
+// every file recorded here.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/filecmdfixture.h"
+#include "commands/edit/cmdexec.h"
+#include "commands/edit/recorder.h"
+#include "document/completionbuilders.h"
+#include "frame/bars/hottoolbox.h"
+#include "frame/childframe.h"
+#include "frame/mainframe.h"
+#include "platform/window/controlbars.h"
+#include "macro/runner.h"
+#include "view/halvview.h"
+
+namespace {
+
+constexpr std::uint16_t kCmdFileNew = 57600;
+constexpr std::uint16_t kCmdLine = 10025;
+constexpr std::uint16_t kCmdText2D = 10110;
+constexpr std::uint16_t kCmdMacroRecord = 10362;
+constexpr std::uint16_t kCmdStopRecording = 10363;
+constexpr std::uint16_t kCmdContinue = 10365;
+constexpr std::uint16_t kCmdPause = 10366;
+constexpr std::uint16_t kCmdRunCommandFile = 10124;
+constexpr std::uint16_t kCmdRunExecutable = 10429;
+constexpr std::uint16_t kCmdStartupMacro = 11499;
+constexpr std::uint16_t kCmdStartupExecutable = 11999;
+constexpr std::uint16_t kCmdRotateViewerLeft = 10052;
+constexpr std::uint16_t kCmdZoomPrevious = 10081;
+constexpr std::uint16_t kCmdLoadCustomToolbox = 10405;
+constexpr std::uint16_t kCmdShowNamedToolbox = 10406;
+constexpr std::uint16_t kCmdDeleteNamedToolbox = 10646;
+constexpr std::uint16_t kParamValue = 41010;
+constexpr std::uint16_t kCmdSetBeginningPoint = 10373;
+constexpr std::uint16_t kParamPoints = 41000;
+constexpr std::uint16_t kParamFileName = 41037;
+constexpr std::uint16_t kParamText = 41018;
+constexpr int kReferenceBox = 4317;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Recorder : public filecmdtest::DrawingWindowsFixture {
+ protected:
+  void SetUp() override {
+    filecmdtest::DrawingWindowsFixture::SetUp();
+    if (IsSkipped()) return;
+    app().m_startup.complete = true;
+    // The command and parameter names the shipped HV97CMD.INI gives.
+    const std::string names = ReadAll(std::string(HALV_TEST_DATA_DIR) + "/../../../../resources/files/HV97CMD.INI");
+    ASSERT_FALSE(names.empty());
+    scoped.settingsDir.Write("HV97CMD.INI", names);
+    app().BuildSettingsFilePaths(scoped.settingsDir.path());
+    // A file dialog no test expects is cancelled rather than shown.
+    app().m_fileDialogPresenter = [this](const platform::FileDialogRequest& request) {
+      requests.push_back(request);
+      return platform::FileDialogResult{};
+    };
+    // The completion's copy into the record file, as the start-up sets it.
+    SetCommandRecorder([](std::FILE* file, std::uint16_t id, int argument) {
+      if (CHALVApp* a = HalvApp()) recorder::RecordBlock(*a, a->GetCurrentDocument(), file, id, argument);
+    });
+  }
+  void TearDown() override {
+    if (app().m_macro.recordFile) recorder::StopRecording(app(), &frame());
+    SetCommandRecorder(nullptr);
+    filecmdtest::DrawingWindowsFixture::TearDown();
+  }
+  CHALVDoc& NewDrawing() {
+    Command(kCmdFileNew);
+    Pump();
+    EXPECT_NE(frame().GetActiveChildDocument(), nullptr);
+    return *frame().GetActiveChildDocument();
+  }
+  std::string Path(const std::string& name) { return scoped.settingsDir.path() + "/" + name; }
+  void StartRecording(const std::string& path, bool referenceBox) {
+    app().m_fileDialogPresenter = [this, path, referenceBox](const platform::FileDialogRequest& request) {
+      requests.push_back(request);
+      platform::FileDialogResult r;
+      r.confirmed = true;
+      r.paths = {path};
+      r.optionBoxes = {{kReferenceBox, referenceBox}};
+      return r;
+    };
+    Command(kCmdMacroRecord);
+    Pump();
+  }
+  void Stop() {
+    Command(kCmdStopRecording);
+    Pump();
+  }
+  // A command given its points ahead, as a typed line gives them.
+  void Draw(std::uint16_t id, const std::vector<std::string>& points) {
+    for (const std::string& p : points) app().AddPendingPoint(kParamPoints, p);
+    Command(id, platform::kOriginMacro);
+    Pump();
+  }
+  // A click at (5, -3) in the active view.
+  void ClickView() {
+    CHALVView* view = frame().GetActiveChildView();
+    ASSERT_NE(view, nullptr);
+    view->EnterPointAt(PointRecord{5.0, -3.0, 0.0, 1.0, 0}, platform::kMkLButton);
+    Pump();
+  }
+  void Play(const std::string& path, bool clickForReference = false) {
+    app().AddPendingParameter(kParamFileName, path);
+    Command(kCmdRunCommandFile, platform::kOriginCommandLine);
+    for (int i = 0; i < 400 && app().m_macro.runner; ++i) {
+      Pump();
+      if (clickForReference && frame().GetActiveChildDocument() &&
+          frame().GetActiveChildDocument()->m_wRunningCommand == kCmdSetBeginningPoint) {
+        ClickView();
+        clickForReference = false;
+      }
+    }
+    Pump();
+  }
+  void ExpectGolden(const std::string& recorded, const std::string& golden) {
+    const std::string goldenPath = std::string(HALV_TEST_DATA_DIR) + "/" + golden;
+    // HALV_WRITE_GOLDEN=1 writes the recording as the new golden file.
+    if (std::getenv("HALV_WRITE_GOLDEN")) {
+      std::ofstream(goldenPath, std::ios::binary) << ReadAll(recorded);
+    }
+    const std::string expected = ReadAll(goldenPath);
+    ASSERT_FALSE(expected.empty()) << goldenPath;
+    EXPECT_EQ(ReadAll(recorded), expected) << golden;
+    CheckWithReader(recorded);
+  }
+  // The reader written apart from the program.
+  void CheckWithReader(const std::string& path) {
+    const std::string data = HALV_TEST_DATA_DIR;
+    const std::string command = "python3 " + data + "/h3m_check.py '" + data +
+                                "/../../../../resources/files/HV97CMD.INI' '" + path + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << path;
+  }
+  struct Shape {
+    unsigned type;
+    std::vector<PointRecord> points;
+    std::uint32_t color;
+    int layer;
+    int lineType;
+  };
+  static std::vector<Shape> Shapes(CHALVDoc& doc) {
+    std::vector<Shape> shapes;
+    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
+      Shape s{doc.GetEntityType(e), {}, static_cast<std::uint32_t>(doc.GetEntityColor(e)), doc.GetEntityLayer(e),
+              doc.GetEntityLineType(e)};
+      std::int32_t count = 0;
+      std::vector<PointRecord> points(5000);
+      doc.GetEntityPoints(e, points.data(), count);
+      points.resize(static_cast<std::size_t>(count));
+      s.points = points;
+      shapes.push_back(s);
+    }
+    return shapes;
+  }
+  static void ExpectSameShapes(const std::vector<Shape>& a, const std::vector<Shape>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(a[i].type, b[i].type);
+      EXPECT_EQ(a[i].color, b[i].color);
+      EXPECT_EQ(a[i].layer, b[i].layer);
+      EXPECT_EQ(a[i].lineType, b[i].lineType);
+      ASSERT_EQ(a[i].points.size(), b[i].points.size());
+      for (std::size_t k = 0; k < a[i].points.size(); ++k) {
+        EXPECT_NEAR(a[i].points[k].x, b[i].points[k].x, 1e-4);
+        EXPECT_NEAR(a[i].points[k].y, b[i].points[k].y, 1e-4);
+        EXPECT_NEAR(a[i].points[k].z, b[i].points[k].z, 1e-4);
+      }
+    }
+  }
+  // The drawing the golden files were recorded from.
+  void DrawTheShapes(CHALVDoc& doc) {
+    app().m_crCurrentColor = 0x02204080;
+    doc.m_nLayer = 3;
+    Draw(kCmdLine, {"0,0,0", "40,30,0"});
+    app().m_crCurrentColor = 0x020000FF;
+    doc.m_nLayer = 5;
+    app().m_byLineType = 2;
+    Draw(kCmdLine, {"10,10,0", "-20,25.5,7.25"});
+  }
+};
+
+TEST_F(Recorder, EveryOptionOnRecordsTwoLinesAsTheGoldenFile) {
+  CHALVDoc& doc = NewDrawing();
+  app().m_cmdOptions.recordOption.fill(1);
+  const std::string path = Path("on.h3m");
+  StartRecording(path, false);
+  ASSERT_NE(app().m_macro.recordFile, nullptr);
+  ASSERT_NE(frame().m_pMacroToolbox, nullptr);
+  DrawTheShapes(doc);
+  const std::vector<Shape> drawn = Shapes(doc);
+  ASSERT_EQ(drawn.size(), 2u);
+  Stop();
+  EXPECT_EQ(app().m_macro.recordFile, nullptr);
+  EXPECT_EQ(frame().m_pMacroToolbox, nullptr);
+  ExpectGolden(path, "alloptions.h3m");
+
+  // Played into an empty drawing it gives the same entities.
+  CHALVDoc& fresh = NewDrawing();
+  app().m_crCurrentColor = 0x02FFFFFF;
+  fresh.m_nLayer = 0;
+  app().m_byLineType = 0;
+  Play(std::string(HALV_TEST_DATA_DIR) + "/alloptions.h3m");
+  ExpectSameShapes(Shapes(*frame().GetActiveChildDocument()), drawn);
+}
+
+TEST_F(Recorder, EveryOptionOffWritesTheNamesAlone) {
+  CHALVDoc& doc = NewDrawing();
+  app().m_cmdOptions.recordOption.fill(0);
+  const std::string path = Path("off.h3m");
+  StartRecording(path, false);
+  DrawTheShapes(doc);
+  Stop();
+  ExpectGolden(path, "nooptions.h3m");
+}
+
+TEST_F(Recorder, TheReferencePointBoxRecordsRelativeToTheClickedPoint) {
+  CHALVDoc& doc = NewDrawing();
+  app().m_cmdOptions.recordOption.fill(1);
+  const std::string path = Path("ref.h3m");
+  StartRecording(path, true);
+  EXPECT_EQ(app().m_cmdOptions.recordOption[kRecordStartingPoint], 1);
+  // The dialog closed: Set a beginning point waits for its point.
+  ASSERT_EQ(doc.m_wRunningCommand, kCmdSetBeginningPoint);
+  ClickView();
+  const std::array<double, 3> reference = app().m_referencePoint;
+  DrawTheShapes(doc);
+  const std::vector<Shape> drawn = Shapes(doc);
+  Stop();
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(text.rfind(">SetBeginningPoint\n{\n  }\n>Line\n{\n", 0), 0u) << text;
+  // Typed points are taken from the reference point: the line lies at
+  // (5, -3) in the drawing and is written from there again.
+  ASSERT_EQ(drawn.size(), 2u);
+  ASSERT_FALSE(drawn[0].points.empty());
+  EXPECT_NEAR(drawn[0].points[0].x, 5.0, 1e-9);
+  EXPECT_NEAR(drawn[0].points[0].y, -3.0, 1e-9);
+  EXPECT_NE(text.find("  <Points 0.0000,0.0000,0.0000\n  <Points 40.0000,30.0000,0.0000\n"), std::string::npos)
+      << text;
+  CheckWithReader(path);
+
+  // Played with a click at the same place, the shapes come back where they
+  // were.
+  CHALVDoc& fresh = NewDrawing();
+  (void)fresh;
+  app().m_referencePoint = {0, 0, 0};
+  Play(path, true);
+  EXPECT_NEAR(app().m_referencePoint[0], reference[0], 1e-9);
+  ExpectSameShapes(Shapes(*frame().GetActiveChildDocument()), drawn);
+}
+
+TEST_F(Recorder, PauseLeavesCommandsOutAndContinueTakesThemAgain) {
+  CHALVDoc& doc = NewDrawing();
+  app().m_cmdOptions.recordOption.fill(0);
+  const std::string path = Path("pause.h3m");
+  StartRecording(path, false);
+  Command(kCmdPause);
+  Pump();
+  EXPECT_TRUE(app().m_macro.recordPaused);
+  Draw(kCmdLine, {"0,0,0", "1,1,0"});
+  Command(kCmdContinue);
+  Pump();
+  EXPECT_FALSE(app().m_macro.recordPaused);
+  Draw(kCmdLine, {"0,0,0", "2,2,0"});
+  Stop();
+  EXPECT_EQ(ReadAll(path), ">Line\n{\n  }\n\n");
+  (void)doc;
+}
+
+TEST_F(Recorder, AWriteErrorStopsTheRecordingAndNamesTheFile) {
+  NewDrawing();
+  const std::string path = Path("full.h3m");
+  StartRecording(path, false);
+  ASSERT_NE(app().m_macro.recordFile, nullptr);
+  // A stream that cannot write stands for a full disk.
+  std::fclose(app().m_macro.recordFile);
+  app().m_macro.recordFile = std::fopen("/dev/full", "wb");
+  ASSERT_NE(app().m_macro.recordFile, nullptr);
+  app().m_macro.recordPath = path;
+  Draw(kCmdLine, {"0,0,0", "1,1,0"});
+  EXPECT_EQ(app().m_macro.recordFile, nullptr);
+  EXPECT_FALSE(app().m_macro.recording);
+  ASSERT_FALSE(boxes.boxes.empty());
+  EXPECT_NE(boxes.boxes.back().text.find(path), std::string::npos) << boxes.boxes.back().text;
+}
+
+// A script that writes each word it was given on a line of its own.
+std::string WriteArgumentScript(const std::string& script, const std::string& out) {
+  std::ofstream f(script, std::ios::binary);
+  f << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out << "'\n";
+  f.close();
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 100; ++i) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST_F(Recorder, RunExecutableFromACommandFileAsksAndPassesTheWordsApart) {
+  NewDrawing();
+  const std::string out = Path("words.txt");
+  const std::string script = WriteArgumentScript(Path("words.sh"), out);
+  const std::string file = Path("run.h3m");
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << ">RunExecutable\n{\n  <FileName " << script << " one two;three $HOME `x`\n  }\n";
+  }
+  boxes.answers.push_back(platform::kIdYes);
+  Play(file);
+  ASSERT_FALSE(boxes.boxes.empty());
+  EXPECT_NE(boxes.boxes.front().text.find(script + " one two;three $HOME `x`"), std::string::npos)
+      << boxes.boxes.front().text;
+  ASSERT_TRUE(WaitForFile(out));
+  // No shell read the words: each reaches the program as it was written.
+  EXPECT_EQ(ReadAll(out), "one\ntwo;three\n$HOME\n`x`\n");
+}
+
+TEST_F(Recorder, RunExecutableRefusedStartsNothingAndSaysSo) {
+  NewDrawing();
+  const std::string out = Path("refused.txt");
+  const std::string script = WriteArgumentScript(Path("refused.sh"), out);
+  const std::string file = Path("refuse.h3m");
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << ">RunExecutable\n{\n  <FileName " << script << " a\n  }\n";
+  }
+  boxes.answers.push_back(platform::kIdNo);
+  Play(file);
+  bool said = false;
+  for (const auto& box : boxes.boxes) said = said || box.text.find(script + " could not be started") != std::string::npos;
+  EXPECT_TRUE(said);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(Recorder, RunExecutableFromTheDialogStartsWithoutAsking) {
+  NewDrawing();
+  const std::string out = Path("chosen.txt");
+  const std::string script = WriteArgumentScript(Path("chosen.sh"), out);
+  app().m_fileDialogPresenter = [this, script](const platform::FileDialogRequest& request) {
+    requests.push_back(request);
+    platform::FileDialogResult r;
+    r.confirmed = true;
+    r.paths = {script};
+    return r;
+  };
+  Command(kCmdRunExecutable);
+  Pump();
+  ASSERT_FALSE(requests.empty());
+  // Programs carry no extension here: the dialog opens on All Files.
+  EXPECT_EQ(requests.back().initialFilter, 1);
+  EXPECT_TRUE(boxes.boxes.empty());
+  // No words: the script writes an empty file, so wait for it to exist.
+  for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+TEST_F(Recorder, ZoomPreviousIsWrittenAsTheViewItGivesBack) {
+  NewDrawing();
+  app().m_cmdOptions.recordOption.fill(1);
+  const std::string path = Path("view.h3m");
+  StartRecording(path, false);
+  Command(kCmdRotateViewerLeft);
+  Pump();
+  Command(kCmdZoomPrevious);
+  Pump();
+  CHALVView* view = frame().GetActiveChildView();
+  ASSERT_NE(view, nullptr);
+  const ViewParameters back = view->currentView;
+  Stop();
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(text.find("ZoomPrevious"), std::string::npos) << text;
+  const std::size_t block = text.rfind(">SetViewParameters\n{\n");
+  ASSERT_NE(block, std::string::npos) << text;
+  const std::string tail = text.substr(block);
+  EXPECT_NE(tail.find("  <Mode " + std::to_string(back.viewProj) + "\n"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("  <Zoom " + recorder::Fixed4(back.viewZoom) + "\n"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("  <Target " + recorder::Fixed4(back.viewVRP[0])), std::string::npos) << tail;
+  CheckWithReader(path);
+}
+
+TEST_F(Recorder, TheStartUpExecutableStartsWithoutAskingAndAnEmptyKeyDoesNothing) {
+  NewDrawing();
+  const std::string out = Path("startup.txt");
+  const std::string script = WriteArgumentScript(Path("startup.sh"), out);
+  {
+    std::ofstream f(scoped.settingsDir.path() + "/HV97DEF.INI", std::ios::binary | std::ios::app);
+    f << "\r\n[Startup Program]\r\nTarquell=\r\nExecutable=" << script << "\r\n";
+  }
+  app().BuildSettingsFilePaths(scoped.settingsDir.path());
+  Command(kCmdStartupMacro);
+  Pump();
+  EXPECT_EQ(app().m_macro.runner, nullptr);
+  EXPECT_TRUE(boxes.boxes.empty());
+  Command(kCmdStartupExecutable);
+  Pump();
+  // The program's own settings named it: no question.
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+  for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+TEST_F(Recorder, IdsFoldAndTheMacroCommandsAreNeverRecorded) {
+  struct Case {
+    std::uint32_t given;
+    std::uint32_t recorded;
+  } folds[] = {{57643, 10007}, {57644, 10008}, {57600, 10227}, {57601, 10228}, {10037, 10228}, {57602, 10387},
+               {57637, 10006}, {57634, 10004}, {57635, 10005}, {10157, 10417}, {10158, 10418}, {10168, 10167},
+               {10170, 10169}, {10172, 10171}, {10177, 10171}, {10301, 10009}, {10388, 10337}, {10025, 10025},
+               {0x00200000u | 57643, 0x00200000u | 10007}};
+  for (const Case& c : folds) EXPECT_EQ(recorder::FoldRecordedCommand(c.given), c.recorded) << c.given;
+  for (std::uint16_t id : {10123, 10124, 10128, 10129, 10130, 10187, 10198, 10348, 10362, 10363, 10365, 10366, 10368,
+                           10609, 10615, 10624})
+    EXPECT_TRUE(recorder::IsNeverRecorded(id)) << id;
+  for (std::uint16_t id : {10025, 10608, 10625, 10373, 10009}) EXPECT_FALSE(recorder::IsNeverRecorded(id)) << id;
+}
+
+TEST_F(Recorder, TextsAndNumbersAreWrittenSoThatPlayingGivesThemBack) {
+  EXPECT_EQ(recorder::EscapeText("plain text"), "plain text");
+  EXPECT_EQ(recorder::EscapeText("a\"b[c]\r\n"), "a[CHR$(34)]b[CHR$(91)]c][CHR$(13)][CHR$(10)]");
+  EXPECT_EQ(recorder::Fixed4(2.5), "2.5000");
+  EXPECT_EQ(recorder::Fixed4(-0.00004), "-0.0000");
+  EXPECT_EQ(recorder::Fixed4(1234567.123456), "1234567.1235");
+}
+
+// ---- The custom toolboxes by name (10405, 10406, 10646) ----
+
+class NamedToolboxes : public Recorder {
+ protected:
+  std::string Hvt(const std::string& file, const std::string& name) {
+    const std::string path = Path(file);
+    std::ofstream f(path, std::ios::binary);
+    f << "[CustomToolbox]\r\n";
+    if (!name.empty()) f << "Name=" << name << "\r\n";
+    f << "HotToolNo=2\r\nHotToolCmd1=10025\r\nHotToolCmd2=10029\r\n";
+    return path;
+  }
+  void Given(std::uint16_t id, const std::string& text, const char* mode = nullptr) {
+    app().AddPendingParameter(kParamFileName, text);
+    if (mode) app().AddPendingParameter(kParamValue, mode);
+    Command(id, platform::kOriginMacro);
+    Pump();
+  }
+  int Count() {
+    int n = 0;
+    for (int slot = 0; slot < CMainFrame::kHotToolboxSlots; ++slot) n += frame().HotToolbox(slot) ? 1 : 0;
+    return n;
+  }
+  CHVHotToolBar* Named(const std::string& name) {
+    for (int slot = 0; slot < CMainFrame::kHotToolboxSlots; ++slot)
+      if (CHVHotToolBar* bar = frame().HotToolbox(slot); bar && bar->m_strName == name) return bar;
+    return nullptr;
+  }
+  bool Visible(CHVHotToolBar& bar) {
+    platform::BarDocks* docks = frame().Docks();
+    return docks && docks->Holds(bar) ? docks->IsVisible(bar) : bar.IsVisible();
+  }
+  bool Said(const std::string& text) {
+    for (const auto& box : boxes.boxes)
+      if (box.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(NamedToolboxes, AFileLoadsOnceAndItsNameIsTakenWithoutRegardToCase) {
+  NewDrawing();
+  const int before = Count();
+  Given(kCmdLoadCustomToolbox, Hvt("shop.hvt", "Shop"));
+  ASSERT_NE(Named("Shop"), nullptr);
+  EXPECT_EQ(Count(), before + 1);
+  Given(kCmdLoadCustomToolbox, Hvt("shop.hvt", "Shop"));
+  EXPECT_TRUE(Said("Shop already exists!"));
+  Given(kCmdLoadCustomToolbox, Hvt("lower.hvt", "SHOP"));
+  EXPECT_TRUE(Said("SHOP already exists!"));
+  EXPECT_EQ(Count(), before + 1);
+  // Without the extension the .HVT one is taken.
+  Hvt("other.hvt", "Other");
+  Given(kCmdLoadCustomToolbox, Path("other"));
+  EXPECT_NE(Named("Other"), nullptr);
+}
+
+TEST_F(NamedToolboxes, ABlankNameGivesTheSlotsOwnName) {
+  NewDrawing();
+  const int slot = frame().FindFreeHotToolboxSlot();
+  ASSERT_GE(slot, 0);
+  Given(kCmdLoadCustomToolbox, Hvt("blank.hvt", ""));
+  EXPECT_NE(Named("CustomTool" + std::to_string(slot)), nullptr);
+}
+
+TEST_F(NamedToolboxes, WithEverySlotTakenNoMoreIsLoaded) {
+  NewDrawing();
+  for (int i = 0; frame().FindFreeHotToolboxSlot() >= 0 && i < CMainFrame::kHotToolboxSlots; ++i)
+    Given(kCmdLoadCustomToolbox, Hvt("t" + std::to_string(i) + ".hvt", "Box" + std::to_string(i)));
+  ASSERT_EQ(Count(), CMainFrame::kHotToolboxSlots);
+  Given(kCmdLoadCustomToolbox, Hvt("last.hvt", "Last"));
+  EXPECT_TRUE(Said("Cannot create anymore Custom Toolboxes!"));
+  EXPECT_EQ(Named("Last"), nullptr);
+}
+
+TEST_F(NamedToolboxes, ShowHidesShowsAndTogglesByNameAndDeleteRemoves) {
+  NewDrawing();
+  Given(kCmdLoadCustomToolbox, Hvt("shop.hvt", "Shop"));
+  CHVHotToolBar* bar = Named("Shop");
+  ASSERT_NE(bar, nullptr);
+  const bool first = Visible(*bar);
+  Given(kCmdShowNamedToolbox, "shop", "0");  // hide
+  EXPECT_FALSE(Visible(*bar));
+  Given(kCmdShowNamedToolbox, "SHOP", "0");  // already hidden: stays
+  EXPECT_FALSE(Visible(*bar));
+  Given(kCmdShowNamedToolbox, "Shop", "1");  // show
+  EXPECT_TRUE(Visible(*bar));
+  Given(kCmdShowNamedToolbox, "Shop", "1");  // already shown: stays
+  EXPECT_TRUE(Visible(*bar));
+  Given(kCmdShowNamedToolbox, "Shop", "2");  // anything else toggles
+  EXPECT_FALSE(Visible(*bar));
+  (void)first;
+  Given(kCmdDeleteNamedToolbox, "sHoP");
+  EXPECT_EQ(Named("Shop"), nullptr);
+  // A name no toolbox has changes nothing.
+  const int count = Count();
+  Given(kCmdDeleteNamedToolbox, "Nothing");
+  EXPECT_EQ(Count(), count);
+}
+
+}  // namespace
