@@ -18,6 +18,7 @@
 #include "document/compounddoc.h"
 #include "document/docfixture.h"
 #include "document/halvdoc.h"
+#include "frame/statusbar.h"
 #include "platform/draw/image.h"
 #include "support/golden.h"
 #include "xvfbdriven.h"
@@ -182,9 +183,12 @@ TEST_F(XvfbUser, CtrlZRightAfterOpeningChangesNothing) {
 // ---- The first click ----------------------------------------------------------------------
 
 // The entered-point count at the right end of the status bar.
+// The point count's pane stands left of the zoom pane at the prompt bar's
+// right end; the margin takes in the panes' borders.
 platform::Image CountPane(const platform::Image& shot) {
-  constexpr int kWidth = 100, kHeight = 24;
-  return shot.Copy(shot.Width() - kWidth, shot.Height() - kHeight, kWidth, kHeight);
+  constexpr int kMargin = 20, kHeight = 24;
+  constexpr int kWidth = kPointCountPaneWidth + kMargin;
+  return shot.Copy(shot.Width() - kZoomPaneWidth - kWidth, shot.Height() - kHeight, kWidth, kHeight);
 }
 
 bool SamePixels(const platform::Image& a, const platform::Image& b) {
