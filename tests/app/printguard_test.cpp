@@ -92,7 +92,8 @@ TEST_F(PrintGuardTest, PrintDoesNothingWhileAnImportHoldsItsConversionBlock) {
   Pump();
   ASSERT_EQ(printWindows.opened, 1);
 
-  // Posted before the import, it arrives while the import converts.
+  // Posted before the import, it arrives while the import reads its file
+  // or converts it.
   PostPrint();
   doc->SetCommandText(LinesFile());
   CHVImport import(doc);
