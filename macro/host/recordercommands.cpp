@@ -38,7 +38,6 @@ constexpr std::uint16_t kCmdRecordOptions = 10368;
 constexpr std::uint16_t kCmdMacroToolbox = 10348;
 constexpr std::uint16_t kCmdAssignedCommandFile = 25500;
 constexpr std::uint16_t kFirstMenuMacro = 11000, kLastMenuMacro = 11499;
-constexpr std::uint16_t kFirstMenuExecutable = 11500, kLastMenuExecutable = 11999;
 constexpr std::uint16_t kFirstMenuSymbol = 12000, kLastMenuSymbol = 12499;
 constexpr std::int32_t kAssignedFromMenu = 99;
 
