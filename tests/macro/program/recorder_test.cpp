@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::uint16_t kCmdFileNew = 57600;
 constexpr std::uint16_t kCmdLine = 10025;
-constexpr std::uint16_t kCmdText2D = 10110;
 constexpr std::uint16_t kCmdMacroRecord = 10362;
 constexpr std::uint16_t kCmdStopRecording = 10363;
 constexpr std::uint16_t kCmdContinue = 10365;
@@ -47,7 +46,6 @@ constexpr std::uint16_t kParamValue = 41010;
 constexpr std::uint16_t kCmdSetBeginningPoint = 10373;
 constexpr std::uint16_t kParamPoints = 41000;
 constexpr std::uint16_t kParamFileName = 41037;
-constexpr std::uint16_t kParamText = 41018;
 constexpr int kReferenceBox = 4317;
 
 std::string ReadAll(const std::string& path) {

@@ -3,6 +3,7 @@
 // its own colour would be; a plane whose texture cannot be mapped (no image,
 // a kind without corners, a dart, a triangle) is shaded in its colour.
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -303,7 +304,7 @@ TEST(TexturedGrids, ASphereTakesTheSphericalMapping) {
   render::CHALVShade shade(b.scene, mapping, host, settings, render::kModeShade);
   ASSERT_EQ(shade.Render(canvas.Targets(), nullptr, 1), 1);
   const platform::Bitmap sphere(canvas.bitmap.Image());
-  int counts[128] = {};
+  std::array<int, 128> counts{};
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) ++counts[static_cast<unsigned char>(Hue(sphere, x, y))];
   // The near half holds u from 0.5 (left rim) to 1 (right rim) and v
