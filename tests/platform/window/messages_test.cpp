@@ -437,10 +437,14 @@ TEST(MessageKeyStateTest, ModifiersAndButtonsFromQtState) {
       EXPECT_EQ(state, 0);
     }
   }
-  // A core application has no keyboard: everything reads up.
+  // A core application has no keyboard: everything reads up. (A window
+  // application that an earlier test of this process made keeps the
+  // modifiers of the last key it handled, which the cases above cover.)
   EnsureQtApp();
-  EXPECT_EQ(platform::GetKeyState(platform::kVkShift), 0);
-  EXPECT_EQ(platform::GetAsyncKeyState(platform::kVkControl), 0);
+  if (!QCoreApplication::instance()->inherits("QGuiApplication")) {
+    EXPECT_EQ(platform::GetKeyState(platform::kVkShift), 0);
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::kVkControl), 0);
+  }
 }
 
 }  // namespace
