@@ -61,6 +61,10 @@ mkdir -p "$seeds/fuzz_wmf" "$seeds/fuzz_hpgl" "$seeds/fuzz_xyz"
 cp tests/exchange/fixtures/foreign/*.wmf "$seeds/fuzz_wmf/"
 cp tests/exchange/fixtures/foreign/*.plt "$seeds/fuzz_hpgl/"
 cp tests/exchange/fixtures/foreign/*.xyz "$seeds/fuzz_xyz/"
+# Hand-made seeds that no writer makes stand in the corpus itself: the key
+# and menu files' damaged and plain cases and the command-file seeds.
+cp -r fuzz/corpus/fuzz_keyfile fuzz/corpus/fuzz_menuscript "$seeds/"
+cp fuzz/corpus/fuzz_macro/h3m_*.h3m "$seeds/fuzz_macro/"
 if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
   echo "fuzz/corpus differs from what fuzz_corpus_writer writes; run:" >&2
   echo "  $build/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2
