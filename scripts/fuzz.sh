@@ -94,7 +94,9 @@ run_target() {
   local runs=${FUZZ_RUNS:-${default_runs[$t]:-1000}}
   mkdir -p "$work/corpus"
   # New inputs go to a scratch corpus; the checked-in seeds stay as they are.
-  if ! "$build"/fuzz/"$t" -runs="$runs" -seed=1 -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # A unit is given 30 s: the targets bound their own work, and a unit of
+  # the macro runner takes seconds under the sanitizers on a loaded machine.
+  if ! "$build"/fuzz/"$t" -runs="$runs" -seed=1 -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
        -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "fuzz/corpus/$t" \
        > "$work/log" 2>&1; then
     touch "$work/failed"
