@@ -16,6 +16,7 @@
 
 #include "platform/print/pdfwriter.h"
 #include "support/pdftools.h"
+#include "support/filesizelimit.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -178,28 +179,7 @@ TEST_F(PdfWriterTest, PagesShowWhatWasDrawnWhereItWasDrawn) {
   for (const Probe& p : probes) EXPECT_EQ(page.At(p.x, p.y) < kInkBelow, p.ink) << p.what;
 }
 
-// Keeps the process's file-size limit at `bytes` for a scope; the signal
-// that exceeding it sends is ignored, so that the write fails instead.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 TEST_F(PdfWriterTest, AFileThatCannotBeWrittenIsAnErrorAndLeavesNoHalfFile) {
   {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/storage/outputfile.h"
+#include "support/filesizelimit.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -29,28 +30,7 @@ unsigned ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-// A process file-size limit for a scope: writes past it fail with EFBIG, as
-// on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
-    ::signal(SIGXFSZ, m_oldHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler = SIG_DFL;
-};
+using testsupport::FileSizeLimit;
 
 TEST(OutputFileTest, CommitReplacesTheTargetKeepingItsPermissions) {
   testsupport::TempDir dir;

@@ -13,6 +13,7 @@
 #include "optionsfixture.h"
 #include "platform/storage/filebytes.h"
 #include "platform/system/profile.h"
+#include "support/filesizelimit.h"
 #include "support/tempdir.h"
 #include "ui/options/keyboardpage.h"
 #include "ui/options/keyfile.h"
@@ -20,29 +21,7 @@
 
 namespace {
 
-// Writes past a few bytes fail while it lives (for root too, whom no
-// folder's mode stops).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
-    ::signal(SIGXFSZ, m_oldHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler = SIG_DFL;
-};
-
+using testsupport::FileSizeLimit;
 
 namespace fs = std::filesystem;
 using Page = CKeyboardPage;
