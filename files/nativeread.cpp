@@ -602,6 +602,7 @@ bool CRetrieveBinary::ReadEntity(std::span<PointRecord> points, std::uint16_t co
   text.clear();
   bool pointsRead = false;
   std::uint16_t pointsListed = 0;
+  m_bPointCountRead = false;
   for (;;) {
     if (!ReadTag(in)) return false;
     const std::uint16_t tag = m_wTag;
@@ -621,7 +622,11 @@ bool CRetrieveBinary::ReadEntity(std::span<PointRecord> points, std::uint16_t co
   // Type 0 closes the record list of a symbol definition: no entity has it.
   if (record.entityType == 0) return false;
   // A point count changed after the list was read no longer describes it.
-  if (record.entityType != kEntGridHeader && (!pointsRead || pointsListed != record.pointCount)) return false;
+  // An entity stored without points is written with a point count of 0
+  // and no point block.
+  const bool namedNoPoints = m_bPointCountRead && record.pointCount == 0;
+  if (record.entityType != kEntGridHeader && (pointsRead ? pointsListed != record.pointCount : !namedNoPoints))
+    return false;
   record.mark = command == kCmdInsertWithHandles ? kMarkSelected : 0;
   record.stringId = 0;
   return true;
@@ -642,6 +647,7 @@ bool CRetrieveBinary::ReadEntityAttributes(TagSource& in, EntityRecord& record, 
       case nl::kEntPointCount:
         if (!nativeitems::ReadInt16(in, word)) return 0;
         record.pointCount = static_cast<std::uint16_t>(word);
+        m_bPointCountRead = true;
         return 1;
       case nl::kEntColor:
         if (!nativeitems::ReadInt32(in, value)) return 0;

@@ -338,6 +338,8 @@ class CRetrieveBinary {
   bool m_bEmptyDocument = false;
   bool m_bContainer = false;
   bool m_bDamaged = false;
+  // Whether the entity being read named its point count.
+  bool m_bPointCountRead = false;
   bool m_bAllSymbolsFound = true;
   std::uint16_t m_wCommand = nativeread::kCmdNone;
   std::vector<std::uint16_t> m_materialRemap;

@@ -660,6 +660,23 @@ TEST_F(DocLifeTest, ADamagedDrawingOpensWithThePartReadMarkedModified) {
   EXPECT_NE(boxes.boxes[0].text.find("Only the part before the damage was loaded."), std::string::npos);
 }
 
+// An entity a text drawing stores without points is saved without a point
+// block, and the native reader takes it back (before, the reopened drawing
+// lost it and said it was damaged).
+TEST_F(DocLifeTest, AnEntityWithoutPointsComesBackFromTheNativeSave) {
+  const std::string text = dir.Write("bare.hv3", std::string("0 100 0 0\n3 0\n\n"));
+  CHALVDoc drawing;
+  ASSERT_EQ(drawing.OnOpenDocument(text.c_str()), 1);
+  const std::int32_t entities = drawing.GetEntityCount();
+  ASSERT_GT(entities, 0);
+  const std::string saved = dir.File("bare.hv");
+  ASSERT_EQ(drawing.OnSaveDocument(saved.c_str()), 1);
+  CHALVDoc reopened;
+  ASSERT_EQ(reopened.OnOpenDocument(saved.c_str()), 1);
+  EXPECT_EQ(reopened.GetEntityCount(), entities);
+  EXPECT_FALSE(reopened.IsModified()) << "read whole";
+}
+
 // A point beyond the coordinates the program holds would be left out by
 // the next open: the save refuses before it touches the file, names the
 // entity, and the drawing stays modified (before, Save As wrote a file that
