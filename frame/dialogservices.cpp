@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/halvdoc.h"
+#include "document/materialfile.h"
 #include "document/materialtable.h"
 #include "files/recognise.h"
 #include "platform/draw/bitmap.h"
@@ -176,7 +177,11 @@ platform::Image MaterialPreviewResource(std::string_view name) {
 
 int PaintMaterialPreviewFile(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
                              std::string_view programFolder) {
-  platform::Image picture = PreviewFilePicture(MaterialPreviewPath(name, programFolder));
+  // The user's own previews first, then those beside the program.
+  platform::Image picture;
+  if (const std::string user = MaterialPreviewUserFolder(); !user.empty())
+    picture = PreviewFilePicture(MaterialPreviewPath(name, user));
+  if (picture.IsNull()) picture = PreviewFilePicture(MaterialPreviewPath(name, programFolder));
   // Without its file a built-in material shows the program's own picture.
   if (picture.IsNull()) picture = MaterialPreviewResource(name);
   if (picture.IsNull()) return 2;

@@ -46,7 +46,8 @@ platform::IntPoint CenterOverFramePosition(int width, int height, const platform
 std::string MaterialPreviewPath(std::string_view name, std::string_view programFolder);
 
 // The preview picture of a material into the item rectangle: the file (a
-// .BMP) of MaterialPreviewPath when it reads. The middle of a picture larger
+// .BMP) of MaterialPreviewPath in the user's preview folder, else in the
+// program's, when it reads. The middle of a picture larger
 // than the item is shown; a smaller one is centred. 0 without a document,
 // 1 painted, 2 no picture.
 int DrawMaterialPreview(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
