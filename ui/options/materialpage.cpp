@@ -293,7 +293,8 @@ void CMaterialPage::OnAddMaterial() {
 
 void CMaterialPage::OnDeleteMaterial() {
   CHALVDoc* doc = Document();
-  if (!doc) return;
+  // A built-in material is never deleted (its button is greyed).
+  if (!doc || IsLibrary(m_wCurrentMaterial)) return;
   const std::uint16_t doomed = m_wCurrentMaterial;
   for (std::int32_t e = 0; e < doc->GetEntityCount(); ++e) {
     if (doc->GetEntityFlags(e) & kPreviewMark) continue;
