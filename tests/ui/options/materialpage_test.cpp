@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/commandroads.h"
 #include "document/materialfile.h"
 #include "files/recognise.h"
 #include "optionsfixture.h"
@@ -360,6 +361,12 @@ TEST_F(MaterialPageTest, ApositionBelowZeroLeavesThePageEmptyAndOkChangesNothing
   EXPECT_EQ(Doc().m_wMaterial, 0);
   EXPECT_EQ(Frame().m_nLastOptionsPage, 1);
   (void)copper;
+}
+
+// The menu items that open the sheet at the material and light pages, New
+// Material and the material to the selection are carried out (not greyed).
+TEST_F(MaterialPageTest, TheMaterialCommandsHaveTheirRoad) {
+  for (const std::uint16_t id : {10022, 10498, 10499, 10500}) EXPECT_TRUE(HasCommandRoad(id)) << id;
 }
 
 class NewMaterialTest : public MaterialPageTest {
