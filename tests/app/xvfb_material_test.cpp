@@ -59,7 +59,8 @@ TEST_F(XvfbMaterial, ANewMaterialsPreviewIsRenderedIntoTheUsersFolderAndShown) {
   const platform::Image screen = testsupport::ReadXwdImage(testsupport::ReadFile(run.DumpPath("page.xwd")));
   ASSERT_FALSE(screen.IsNull());
   // Keeps the screen for a look (HALV_KEEP_DUMPS=folder).
-  if (const char* folder = std::getenv("HALV_KEEP_DUMPS")) platform::ImageSavePng(screen, std::string(folder) + "/material_page.png");
+  if (const char* folder = std::getenv("HALV_KEEP_DUMPS"))
+    platform::ImageSavePng(screen, std::string(folder) + "/material_page.png");
   const platform::Image preview = BmpImage(sandbox_.root.File("data") + "/halvorine/Copper.MPV");
   if (preview.IsNull()) platform::ImageSavePng(screen, ::testing::TempDir() + "xvfb_material_page.png");
   ASSERT_FALSE(preview.IsNull()) << "no Copper.MPV in the user's data folder (" << ::testing::TempDir()
