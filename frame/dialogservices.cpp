@@ -118,7 +118,7 @@ platform::Image PreviewFilePicture(const std::string& path) {
 }
 
 // The built-in materials' pictures, rendered when the program was built
-// (render/tools/materialpictures.cpp): packed DIBs one after another, and
+// (render/host/tools/materialpictures.cpp): packed DIBs one after another, and
 // "NAME BYTES" lines in the same order.
 std::string UpperCase(std::string_view text) {
   std::string out(text);
