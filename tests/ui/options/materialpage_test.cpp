@@ -324,7 +324,13 @@ TEST_F(MaterialPageTest, APreviewRendersTheSphereIntoTheUsersFolderAndLeavesTheD
   Doc().GetLight(0, after);
   EXPECT_EQ(after.intensity, 0.3f);
   EXPECT_EQ(after.horizontalAngle, 1.2f);
-  EXPECT_EQ(std::memcmp(&pan, &drawing.view.currentView, sizeof pan), 0) << "the view's zoom and pan";
+  // Field by field: the record has padding after its projection.
+  const auto& now = drawing.view.currentView;
+  EXPECT_EQ(now.viewZoom, pan.viewZoom) << "the view's zoom";
+  EXPECT_EQ(now.panOffset[0], pan.panOffset[0]) << "the view's pan";
+  EXPECT_EQ(now.panOffset[1], pan.panOffset[1]) << "the view's pan";
+  EXPECT_EQ(now.viewProj, pan.viewProj);
+  EXPECT_EQ(std::memcmp(now.viewVRP, pan.viewVRP, sizeof pan.viewVRP), 0) << "the view's target";
 
   const platform::Image picture = BmpImage(PreviewFile("Copper"));
   ASSERT_FALSE(picture.IsNull());
