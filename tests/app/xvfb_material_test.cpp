@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "files/recognise.h"
+#include "frame/dialogservices.h"
 #include "platform/draw/image.h"
 #include "platform/memory/memory.h"
 #include "support/golden.h"
@@ -30,6 +32,8 @@ using xvfbtest::kNoWindowManager;
 constexpr char kToolsMenu[] = "click:382,8";
 constexpr char kMaterialTab[] = "click:660,304";
 constexpr char kAddButton[] = "click:432,508";
+// The Tools menu's "&Material..." item, by its mnemonic.
+constexpr char kMaterialItem[] = "key:m";
 // Where the page's preview box lies on the screen, give or take the
 // search below.
 constexpr int kBoxLeft = 558;
@@ -82,6 +86,52 @@ TEST_F(XvfbMaterial, ANewMaterialsPreviewIsRenderedIntoTheUsersFolderAndShown) {
   if (best > 0.01) platform::ImageSavePng(screen, ::testing::TempDir() + "xvfb_material_page.png");
   EXPECT_LE(best, 0.01) << "the page's preview box does not show the file (" << ::testing::TempDir()
                         << "xvfb_material_page.png)";
+}
+
+// The share of differing pixels where the screen shows the middle of a
+// built-in material's picture best, near the page's preview box (which is
+// a little wider than the picture and about as high).
+double BoxMatch(const platform::Image& screen, std::string_view material) {
+  const platform::Image picture = MaterialPreviewResource(material);
+  if (picture.IsNull()) return 1.0;
+  const int w = 60, h = 60;
+  const platform::Image middle = picture.Copy((picture.Width() - w) / 2, (picture.Height() - h) / 2, w, h);
+  double best = 1.0;
+  for (int y = kBoxTop; y <= kBoxTop + 40; ++y)
+    for (int x = kBoxLeft + 20; x <= kBoxLeft + 60; ++x) {
+      if (x + w > screen.Width() || y + h > screen.Height()) continue;
+      best = std::min(best, testsupport::DifferingPixelShare(screen.Copy(x, y, w, h), middle));
+    }
+  return best;
+}
+
+// However the page is reached, it starts at the drawing's current material
+// (General in a new drawing), whose picture its box shows; OK would make
+// the selected entry the current material. Through the tab the page is
+// made while the sheet is shown: its list then took the focus before its
+// entry was selected and picked its first entry (Aluminum).
+TEST_F(XvfbMaterial, ThePageStartsAtTheCurrentMaterialByTheCommandAndByItsTab) {
+  struct Road {
+    const char* name;
+    std::vector<std::string> steps;
+  };
+  const Road roads[] = {
+      {"Tools > Material...", {"focus", kToolsMenu, kMaterialItem, "waitwindow:Options", "wait:1", "screen:page"}},
+      {"Options and the tab",
+       {"focus", kToolsMenu, "key:o", "key:Return", "waitwindow:Options", "wait:1", kMaterialTab, "wait:1",
+        "screen:page"}},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const DrivenRun run = Drive(kNoWindowManager, road.steps);
+    const platform::Image screen = testsupport::ReadXwdImage(testsupport::ReadFile(run.DumpPath("page.xwd")));
+    ASSERT_FALSE(screen.IsNull());
+    const double general = BoxMatch(screen, "General");
+    if (general > 0.01) platform::ImageSavePng(screen, ::testing::TempDir() + "xvfb_material_start.png");
+    EXPECT_LE(general, 0.01) << "the box does not show General (" << ::testing::TempDir()
+                             << "xvfb_material_start.png)";
+    EXPECT_GT(BoxMatch(screen, "Aluminum"), 0.1) << "the two pictures are told apart";
+  }
 }
 
 }  // namespace

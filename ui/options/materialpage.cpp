@@ -212,8 +212,10 @@ void CMaterialPage::OnInitDialog() {
   }
   UpdateData(false);
   EnableEditing(!IsLibrary(m_wCurrentMaterial));
-  SetFocusToDlgItem(kList);
+  // The entry first: a shown list that takes the focus without one picks
+  // its first entry, which would become the current material.
   SelectName(m_strName);
+  SetFocusToDlgItem(kList);
   if (frame_.m_nLastOptionsPage == kNewMaterialRequest) {
     if (Loop()) Loop()->PostMessage(Handle(), platform::kWmCommand, platform::MakeCommandWParam(kAdd, 0), 0);
     // The request is taken: the next Options opens on this page without
