@@ -167,14 +167,11 @@ void CHALVDoc::FreeKeyframes() {
   m_animation.keyframeCount = 0;
 }
 
-void CHALVDoc::FreeEntityMatrices() {
-  m_entityMatrices.Free();
-  m_animationKeys.entityMatrices.Free();
-}
+void CHALVDoc::FreeEntityMatrices() { m_entityMatrices.Free(); }
 
 void CHALVDoc::ResetAnimationCommandState() {
   m_animationKeys.FreeKeyframes();
-  m_animationKeys.entityMatrices.Free();
+  m_entityMatrices.Free();
   m_animationKeys.hiddenLineDisplay = false;
   m_animationKeys.shadedDisplay = false;
   m_bAnimationLoop = false;
