@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/video/aviwriter.h"
@@ -141,7 +142,8 @@ bool AviReader::ReadStreamList(std::uint64_t start, std::uint64_t end) {
       const std::uint32_t scale = U32(h + 20);
       const std::uint32_t rate = U32(h + 24);
       if (scale == 0 || rate == 0) return false;
-      rate_ = static_cast<double>(rate) / scale;
+      // A film slower than one frame a second plays at one.
+      rate_ = std::max(1.0, static_cast<double>(rate) / scale);
     } else if (id == FourCC("strf")) {
       std::uint8_t f[40];
       if (!video || bytes < 40 || !ReadAt(at + 8, f, sizeof f)) return false;

@@ -380,6 +380,11 @@ TEST_F(AviReaderTest, ABadFilmIsRefusedWithOneMessage) {
   platform::AviReader reader;
   EXPECT_FALSE(reader.Open((dir / "missing.avi").string()));
   EXPECT_TRUE(reader.Open(good.string(), 4096)) << "the untouched film";
+  EXPECT_DOUBLE_EQ(reader.Rate(), 15.0);
+  // A stream of 15 frames in 1000 s plays at one frame a second, not at one
+  // frame a minute.
+  ASSERT_TRUE(reader.Open(writeBytes("slow.avi", patched("strh", 8 + 20, 1000)).string(), 4096));
+  EXPECT_DOUBLE_EQ(reader.Rate(), 1.0);
 }
 
 }  // namespace reader
