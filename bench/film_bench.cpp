@@ -1,14 +1,22 @@
-// Films of 60 frames of 641 x 481 (the size a 640 x 480 view exports): the
-// writer, uncompressed, beside writing the same frame bytes through the same
+// Films of 100 frames of 641 x 481 (the size a 640 x 480 view exports),
+// written to a memory file system: the writer, uncompressed, beside ffmpeg
+// muxing the same raw frames (-c:v rawvideo, the process and its read of
+// the frames included) and beside writing the frame bytes through the same
 // output file with no film around them; the writer in Motion JPEG beside
-// the program's own JPEG encoding of the same frames into memory (the
-// picture encoder's default quality, not the film's 75); and the reader of the
-// uncompressed film beside reading its bytes in one pass.
+// ffmpeg's mjpeg encoder on one thread and beside the program's own JPEG
+// encoding of the same frames into memory (the picture encoder's default
+// quality); and the reader of the uncompressed film beside reading its
+// bytes in one pass. The ffmpeg baselines are skipped without ffmpeg
+// (scripts/install-deps.sh).
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,9 +32,38 @@ namespace {
 
 constexpr int kWidth = 641;
 constexpr int kHeight = 481;
-constexpr int kFrames = 60;
+constexpr int kFrames = 100;
 
-const benchdrawing::BenchFolder& Folder() { return benchdrawing::BenchDrawings::Get().Folder(); }
+// A folder in memory (/dev/shm) where there is one, the run's folder else.
+class MemoryFolder {
+ public:
+  MemoryFolder() {
+    std::error_code ignored;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, ignored)) {
+      std::string pattern = (shm / "halv-film-bench-XXXXXX").string();
+      if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    if (path_.empty()) path_ = benchdrawing::BenchDrawings::Get().Folder().File("films");
+    std::filesystem::create_directories(path_, ignored);
+  }
+  ~MemoryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  MemoryFolder(const MemoryFolder&) = delete;
+  MemoryFolder& operator=(const MemoryFolder&) = delete;
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+const MemoryFolder& Folder() {
+  benchdrawing::BenchDrawings::Get();
+  static const MemoryFolder folder;
+  return folder;
+}
 
 // Frames that differ from each other: a gradient moved by the frame number.
 const std::vector<std::vector<std::uint8_t>>& Frames() {
@@ -77,7 +114,7 @@ void BM_FilmWriteUncompressed(benchmark::State& state) {
     if (!WriteFilm(path, platform::AviCompression::kUncompressed)) state.SkipWithError("the film was not written");
   SetBytes(state);
 }
-BENCHMARK(BM_FilmWriteUncompressed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilmWriteUncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: the frames' bytes through the same output file, no chunks,
 // no index.
@@ -95,7 +132,7 @@ void BM_FilmFrameBytesWrite(benchmark::State& state) {
   }
   SetBytes(state);
 }
-BENCHMARK(BM_FilmFrameBytesWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilmFrameBytesWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FilmWriteMotionJpeg(benchmark::State& state) {
   const std::string path = Folder().File("film-mjpeg.avi");
@@ -104,7 +141,7 @@ void BM_FilmWriteMotionJpeg(benchmark::State& state) {
     if (!WriteFilm(path, platform::AviCompression::kMotionJpeg)) state.SkipWithError("the film was not written");
   SetBytes(state);
 }
-BENCHMARK(BM_FilmWriteMotionJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilmWriteMotionJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: the frames turned into pictures and encoded as JPEG files
 // in memory.
@@ -123,7 +160,7 @@ void BM_FilmJpegEncodeOnly(benchmark::State& state) {
   }
   SetBytes(state);
 }
-BENCHMARK(BM_FilmJpegEncodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilmJpegEncodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FilmReadUncompressed(benchmark::State& state) {
   const std::string path = Folder().File("film-read.avi");
@@ -144,7 +181,7 @@ void BM_FilmReadUncompressed(benchmark::State& state) {
   }
   SetBytes(state);
 }
-BENCHMARK(BM_FilmReadUncompressed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilmReadUncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: the same file's bytes read in frame-sized pieces.
 void BM_FilmFileBytesRead(benchmark::State& state) {
@@ -165,6 +202,46 @@ void BM_FilmFileBytesRead(benchmark::State& state) {
   }
   SetBytes(state);
 }
-BENCHMARK(BM_FilmFileBytesRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilmFileBytesRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool HaveFfmpeg() {
+  static const bool have = std::system("command -v ffmpeg > /dev/null 2>&1") == 0;
+  return have;
+}
+
+// The frames as ffmpeg's raw input: packed bgr24 rows, top-down.
+const std::string& RawFramesFile() {
+  static const std::string path = [] {
+    const std::string file = Folder().File("frames.bgr");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    const std::size_t stride = platform::AviRowStride(kWidth);
+    for (const auto& bits : Frames())
+      for (int y = kHeight - 1; y >= 0; --y)
+        out.write(reinterpret_cast<const char*>(bits.data() + static_cast<std::size_t>(y) * stride),
+                  static_cast<std::streamsize>(3 * kWidth));
+    return file;
+  }();
+  return path;
+}
+
+void RunFfmpeg(benchmark::State& state, const std::string& codec) {
+  if (!HaveFfmpeg()) {
+    state.SkipWithError("no ffmpeg");
+    return;
+  }
+  const std::string command = "ffmpeg -v error -y -threads 1 -f rawvideo -pix_fmt bgr24 -s " +
+                              std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -r 15 -i '" +
+                              RawFramesFile() + "' " + codec + " '" + Folder().File("ffmpeg.avi") + "'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+  SetBytes(state);
+}
+
+void BM_FilmFfmpegMuxUncompressed(benchmark::State& state) { RunFfmpeg(state, "-c:v rawvideo"); }
+BENCHMARK(BM_FilmFfmpegMuxUncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Quality 75 in our writer; ffmpeg's quality scale is its own (-q:v 4).
+void BM_FilmFfmpegMotionJpeg(benchmark::State& state) { RunFfmpeg(state, "-c:v mjpeg -q:v 4"); }
+BENCHMARK(BM_FilmFfmpegMotionJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
