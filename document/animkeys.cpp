@@ -72,6 +72,7 @@ bool EntityMatrixList::AddSlot() {
   const auto n = static_cast<std::size_t>(count_) + 1;
   if (!keys_.Resize(n * sizeof(std::int32_t)) || !matrices_.Resize(n * kMatrixBytes)) return false;
   ++count_;
+  indexed_ = false;
   double identity[16];
   IdentityMatrix4(identity);
   SetLast(-1, identity);
@@ -85,6 +86,7 @@ void EntityMatrixList::SetLast(std::int32_t entity, const double* matrix16) {
   platform::MemLockGuard<double> m(matrices_.Handle());
   if (!k || !m) return;
   k[last] = entity;
+  indexed_ = false;
   CopyMatrix4(matrix16, m.get() + 16 * last);
 }
 
@@ -105,6 +107,7 @@ void EntityMatrixList::MergeLast() {
     // The newer step acts after the earlier one.
     PreMultiplyMatrix4(m.get() + 16 * j, m.get() + 16 * last);
     --count_;
+    indexed_ = false;
     return;
   }
 }
@@ -124,6 +127,7 @@ void EntityMatrixList::Remove(std::int32_t entity) {
     }
   }
   count_ = kept;
+  indexed_ = false;
 }
 
 std::int32_t EntityMatrixList::KeyAt(std::int32_t slot) const {
@@ -141,17 +145,26 @@ void EntityMatrixList::MatrixAt(std::int32_t slot, double* out16) const {
 
 std::int32_t EntityMatrixList::Find(std::int32_t entity) const {
   if (count_ <= 0) return -1;
-  platform::MemLockGuard<std::int32_t> k(keys_.Handle());
-  if (!k) return -1;
-  for (std::int32_t i = 0; i < count_; ++i)
-    if (k[static_cast<std::size_t>(i)] == entity) return i;
-  return -1;
+  if (!indexed_) {
+    platform::MemLockGuard<std::int32_t> k(keys_.Handle());
+    if (!k) return -1;
+    index_.clear();
+    index_.reserve(static_cast<std::size_t>(count_));
+    for (std::int32_t i = 0; i < count_; ++i) index_.emplace_back(k[static_cast<std::size_t>(i)], i);
+    std::stable_sort(index_.begin(), index_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    indexed_ = true;
+  }
+  const auto it = std::lower_bound(index_.begin(), index_.end(), entity,
+                                   [](const auto& e, std::int32_t v) { return e.first < v; });
+  return it != index_.end() && it->first == entity ? it->second : -1;
 }
 
 void EntityMatrixList::Free() {
   keys_.Free();
   matrices_.Free();
   count_ = 0;
+  index_.clear();
+  indexed_ = false;
 }
 
 // ---- The keyframe array -----------------------------------------------------------------

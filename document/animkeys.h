@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/records.h"
@@ -93,7 +94,9 @@ class EntityMatrixList {
   void MergeLast();
   std::int32_t KeyAt(std::int32_t slot) const;
   void MatrixAt(std::int32_t slot, double* out16) const;
-  // The slot of the entity (first match), or -1.
+  // The slot of the entity (first match), or -1. The first search after a
+  // change of the keys sorts them once; later ones are binary searches (the
+  // drawers ask once per entity drawn).
   std::int32_t Find(std::int32_t entity) const;
   // Drops every slot keyed to the entity, keeping the order of the rest.
   void Remove(std::int32_t entity);
@@ -103,6 +106,10 @@ class EntityMatrixList {
   KeyBlock keys_;
   KeyBlock matrices_;
   std::int32_t count_ = 0;
+  // Keys sorted with their slots (stable, so the first slot of a key comes
+  // first); valid until the keys change.
+  mutable std::vector<std::pair<std::int32_t, std::int32_t>> index_;
+  mutable bool indexed_ = false;
 };
 
 // The document's animation: keyframes kept in frame order and the

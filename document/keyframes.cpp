@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "core/vecmath.h"
 #include "document/halvdoc.h"
@@ -581,13 +584,58 @@ bool CopyKeyframeTo(KeyframeArray& frames, std::int32_t target, std::int32_t sou
 
 // ---- Evaluation ------------------------------------------------------------------------
 
+namespace {
+
+// The holders of a keyframe array for one evaluation: every keyframe's
+// blocks locked once and its keys sorted with their first slots, so a
+// drawing's matrices are found by binary search instead of a walk over
+// every key of every keyframe for each entity.
+class HolderIndex {
+ public:
+  explicit HolderIndex(const KeyframeArray& frames) : index_(frames.size()) {
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      const KeySlots& ks = slots_.emplace_back(frames[k]);
+      auto& entries = index_[k];
+      entries.reserve(static_cast<std::size_t>(ks.Count()));
+      for (int s = 0; s < ks.Count(); ++s) entries.emplace_back(ks.Key(s), s);
+      // Stable: the first slot of an entity stays first, as the finders take it.
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+  }
+  const KeySlots& Slots(int k) const { return slots_[static_cast<std::size_t>(k)]; }
+  // The entity's first slot in keyframe k, or -1.
+  int SlotIn(int k, std::int32_t entity) const {
+    const auto& entries = index_[static_cast<std::size_t>(k)];
+    const auto it = std::lower_bound(entries.begin(), entries.end(), entity,
+                                     [](const auto& e, std::int32_t v) { return e.first < v; });
+    return it != entries.end() && it->first == entity ? it->second : -1;
+  }
+  // The first holder from `from` stepping by `direction` up to (not
+  // including) `to`, as FindHolder.
+  int Holder(int from, int to, int direction, std::int32_t entity, int* slot) const {
+    for (int k = from; k != to; k += direction) {
+      const int s = SlotIn(k, entity);
+      if (s < 0) continue;
+      *slot = s;
+      return k;
+    }
+    return -1;
+  }
+
+ private:
+  std::deque<KeySlots> slots_;
+  std::vector<std::vector<std::pair<std::int32_t, int>>> index_;
+};
+
+}  // namespace
+
 void EntityMatricesAtStart(const KeyframeArray& frames, EntityMatrixList& list) {
+  const HolderIndex index(frames);
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     int slot = -1;
-    const int k = FindFirstKeyframeWithEntity(frames, list.KeyAt(i), &slot);
-    if (k < 0) continue;
-    const KeySlots ks(frames[static_cast<std::size_t>(k)]);
-    list.SetAt(i, ks.Matrix(slot));
+    const int k = index.Holder(0, Size(frames), 1, list.KeyAt(i), &slot);
+    if (k >= 0) list.SetAt(i, index.Slots(k).Matrix(slot));
   }
 }
 
@@ -597,52 +645,48 @@ void EntityMatricesAtFrame(const KeyframeArray& frames, std::int32_t frame, Enti
     EntityMatricesAtStart(frames, list);
     return;
   }
+  const HolderIndex index(frames);
+  const int n = Size(frames);
   if (frame >= frames.back().frame) {
     for (std::int32_t i = 0; i < list.Count(); ++i) {
       int slot = -1;
-      const int k = FindLastKeyframeWithEntity(frames, list.KeyAt(i), &slot);
-      if (k < 0) continue;
-      const KeySlots ks(frames[static_cast<std::size_t>(k)]);
-      list.SetAt(i, ks.Matrix(slot));
+      const int k = index.Holder(n - 1, -1, -1, list.KeyAt(i), &slot);
+      if (k >= 0) list.SetAt(i, index.Slots(k).Matrix(slot));
     }
     return;
   }
   int k = 0;
-  while (k + 1 < Size(frames) && !(frames[static_cast<std::size_t>(k)].frame <= frame &&
-                                   frames[static_cast<std::size_t>(k) + 1].frame >= frame))
+  while (k + 1 < n && !(frames[static_cast<std::size_t>(k)].frame <= frame &&
+                        frames[static_cast<std::size_t>(k) + 1].frame >= frame))
     ++k;
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     const std::int32_t entity = list.KeyAt(i);
     int bSlot = -1;
     int kSlot = -1;
-    const int b = FindPrevKeyframeWithEntity(frames, k + 1, entity, &bSlot);
-    const int next = FindNextKeyframeWithEntity(frames, k, entity, &kSlot);
+    // The holder at or before k, and the one after k (FindPrev/FindNext).
+    const int b = index.Holder(std::min(k + 1, n) - 1, -1, -1, entity, &bSlot);
+    const int next = k >= n - 1 ? -1 : index.Holder(k + 1, n, 1, entity, &kSlot);
     if (b >= 0 && frames[static_cast<std::size_t>(b)].frame == frame) {
-      const KeySlots bs(frames[static_cast<std::size_t>(b)]);
-      list.SetAt(i, bs.Matrix(bSlot));
+      list.SetAt(i, index.Slots(b).Matrix(bSlot));
       continue;
     }
     if (next >= 0 && frames[static_cast<std::size_t>(next)].frame == frame) {
-      const KeySlots ns(frames[static_cast<std::size_t>(next)]);
-      list.SetAt(i, ns.Matrix(kSlot));
+      list.SetAt(i, index.Slots(next).Matrix(kSlot));
       continue;
     }
     if (b >= 0 && next < 0) {
       // Past its last holder the entity rests there, as it does past the
       // last keyframe, whatever frames were shown before.
-      const KeySlots bs(frames[static_cast<std::size_t>(b)]);
-      list.SetAt(i, bs.Matrix(bSlot));
+      list.SetAt(i, index.Slots(b).Matrix(bSlot));
       continue;
     }
     if (b < 0 || next < 0) continue;
-    const KeySlots bs(frames[static_cast<std::size_t>(b)]);
-    const KeySlots ns(frames[static_cast<std::size_t>(next)]);
     const double a = static_cast<double>(frame) - frames[static_cast<std::size_t>(b)].frame;
     const double d = static_cast<double>(frames[static_cast<std::size_t>(next)].frame) -
                      frames[static_cast<std::size_t>(b)].frame;
     double m[16];
-    MovementMatrix(ns.Increment(kSlot), a, d, m);
-    MultiplyMatrix4(m, bs.Matrix(bSlot));
+    MovementMatrix(index.Slots(next).Increment(kSlot), a, d, m);
+    MultiplyMatrix4(m, index.Slots(b).Matrix(bSlot));
     list.SetAt(i, m);
   }
 }

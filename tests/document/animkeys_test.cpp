@@ -368,4 +368,45 @@ TEST_F(AnimKeyTest, RefusedBytesFailTheWrite) {
   EXPECT_EQ(WriteAnimationKeys(doc, keys, enough), 1);
 }
 
+// Find answers the first slot of an entity after every kind of change of
+// the keys, also when it was asked before the change.
+TEST(EntityMatrixList, FindFollowsEveryChangeOfTheKeys) {
+  EntityMatrixList list;
+  double m[16];
+  IdentityMatrix4(m);
+  auto add = [&](std::int32_t entity, double x) {
+    m[3] = x;
+    ASSERT_TRUE(list.AddSlot());
+    list.SetLast(entity, m);
+  };
+  auto slots = [&](std::initializer_list<std::int32_t> entities) {
+    std::vector<std::int32_t> found;
+    for (const std::int32_t e : entities) found.push_back(list.Find(e));
+    return found;
+  };
+  EXPECT_EQ(list.Find(5), -1) << "empty";
+  add(5, 1.0);
+  add(3, 2.0);
+  add(5, 4.0);
+  add(9, 8.0);
+  EXPECT_EQ(slots({5, 3, 9, 7, -1}), (std::vector<std::int32_t>{0, 1, 3, -1, -1}));
+  add(7, 16.0);
+  EXPECT_EQ(list.Find(7), 4) << "a slot added after a search";
+  ASSERT_TRUE(list.AddSlot());
+  EXPECT_EQ(list.Find(-1), 5) << "a new slot is keyed -1 until SetLast";
+  list.SetLast(2, m);
+  EXPECT_EQ(slots({-1, 2}), (std::vector<std::int32_t>{-1, 5}));
+  list.Remove(5);
+  EXPECT_EQ(slots({5, 3, 9, 7, 2}), (std::vector<std::int32_t>{-1, 0, 1, 2, 3}));
+  add(3, 32.0);
+  list.MergeLast();
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Find(3), 0);
+  double merged[16];
+  list.MatrixAt(0, merged);
+  EXPECT_DOUBLE_EQ(merged[3], 34.0) << "the merged slot moves by both";
+  list.Free();
+  EXPECT_EQ(slots({3, 9}), (std::vector<std::int32_t>{-1, -1}));
+}
+
 }  // namespace
