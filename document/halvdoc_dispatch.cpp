@@ -12,6 +12,7 @@
 #include "commands/edit/recorder.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/solid/solidcommands.h"
+#include "document/animrun.h"
 #include "document/digitizerpoints.h"
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
@@ -330,6 +331,11 @@ struct DispatchCase {
 };
 
 constexpr auto kCases = std::to_array<DispatchCase>({
+    {kCmdFirstFrame, dispatchcases::StepAnimation},
+    {kCmdPreviousFrame, dispatchcases::StepAnimation},
+    {kCmdPlayAnimation, dispatchcases::PlayAnimation},
+    {kCmdNextFrame, dispatchcases::StepAnimation},
+    {kCmdLastFrame, dispatchcases::StepAnimation},
     {kCmdSelect2D, SelectMode},
     {kCmdSelect3D, SelectMode},
     {kCmdPointSelectMode, PointSelectMode},
@@ -517,11 +523,13 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleAwayFromTwoPoints, dispatchcases::AngleAwayFromTwoPoints},
     {kCmdCustomDistance, dispatchcases::CustomDistance},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
+    {10643, dispatchcases::ExportForeign},  // AVI
     {kCmdOriginalSize, OriginalSize},
     {10646, dispatchcases::DeleteNamedToolbox},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdHiddenEdge, HiddenEdge},
     {kCmdWalkThrough, EndViewerCommand},
+    {kCmdRunWalkThroughAnimation, dispatchcases::RunWalkThrough},
     {kCmdSameAs, dispatchcases::SameAs},
     {10705, dispatchcases::ExportFile},
     {10706, dispatchcases::ImportFile},

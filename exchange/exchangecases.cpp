@@ -108,6 +108,7 @@ int ExportForeign(DispatchCall& call) {
   switch (call.commandId) {
     case kCmdExportWmf: result = exporter->ExportWmf(); break;
     case kCmdExportWpg: result = exporter->ExportWpg(); break;
+    case CHVExport::kCmdExportAvi: result = exporter->ExportAvi(); break;
     default: break;
   }
   doc.SetModifiedFlag(modified);

@@ -8,8 +8,10 @@
 //   export_dxf.cpp  the DWG and DXF export: header, tables, entities
 //   export_wmf.cpp  the metafile export through the entity drawers
 //   export_wpg.cpp  the WPG export
+//   export_avi.cpp  the AVI export of the keyframe animation
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "core/records.h"
 #include "exchange/dxfimport.h"
 #include "exchange/exchangeflow.h"
+#include "platform/video/aviwriter.h"
+#include "view/animframe.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -110,6 +114,30 @@ class CHVExport {
   void WpgLineAttributes(int colorIndex, int style, double width);
   void WpgPolyline(const PointRecord* points, int count);
   void WpgText(const EntityRecord& record, int colorIndex, const PointRecord* points, int count, std::string text);
+
+  // ---- AVI ---------------------------------------------------------------------
+  static constexpr std::uint16_t kCmdExportAvi = 10643;
+  // What the AVI Option dialog and the compression choice give.
+  struct AviOptions {
+    int displayMode = 2;  // 0 wireframe, 1 hidden lines, 2 shading
+    int shadingKind = 1;  // quick, Gouraud, Phong
+    FrameFilters filters;
+    platform::AviCompression compression = platform::AviCompression::kUncompressed;
+    int quality = 75;
+    int rate = 15;
+    std::uint64_t segmentBytes = std::uint64_t{1} << 30;
+  };
+  // Command 10643: every frame from the first to the last keyframe of the
+  // active view, at samples of their frame numbers, into the file from the
+  // command text (".AVI" added without an extension) or the save dialog. 1
+  // when written or with fewer than two keyframes (nothing happens); a
+  // cancel or a failure leaves the old file.
+  int ExportAvi();
+  // The same to a given file and view, with the options given, headless.
+  int ExportAviFile(const std::string& path, CHALVView& view, const AviOptions& options);
+  // Asks the AVI options (template 8301) and the compression; false when
+  // the compression is cancelled. Unset (headless), the presets stand.
+  std::function<bool(AviOptions&)> aviOptionsPrompt;
 
   // ---- Shared routines ------------------------------------------------------
   // True when the polygon (closed by a copy of its first point when open;

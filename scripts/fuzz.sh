@@ -25,6 +25,7 @@ declare -A default_runs=(
   [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000
   [fuzz_macro]=20000
   [fuzz_wmf]=20000 [fuzz_hpgl]=20000 [fuzz_xyz]=20000 [fuzz_tips]=20000 [fuzz_dgm]=20000
+  [fuzz_avi]=20000
 )
 
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -27,6 +27,9 @@ PACKAGES=(
   liblua5.4-dev
   # The resource compiler that reads a saved menu script as a menu (tests).
   binutils-mingw-w64-x86-64
+  # The peers that read and write the films the AVI tests compare (ffprobe,
+  # ffmpeg); the program itself links none of their libraries.
+  ffmpeg
 )
 
 missing=()
