@@ -453,6 +453,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
     {10354, dispatchcases::ImportForeign},  // XYZ
+    {10355, dispatchcases::ExportForeign},  // IGES
     {10362, dispatchcases::StartMacroRecord},
     {10363, dispatchcases::StopRecording},
     {kCmdMacroPoints, dispatchcases::GiveProgramPoints},

@@ -21,6 +21,7 @@ constexpr std::uint16_t kCmdImportWmf = 10340;
 constexpr std::uint16_t kCmdImportHpgl = 10066;
 constexpr std::uint16_t kCmdExportWmf = 10126;
 constexpr std::uint16_t kCmdExportWpg = 10218;
+constexpr std::uint16_t kCmdExportIges = 10355;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -108,6 +109,7 @@ int ExportForeign(DispatchCall& call) {
   switch (call.commandId) {
     case kCmdExportWmf: result = exporter->ExportWmf(); break;
     case kCmdExportWpg: result = exporter->ExportWpg(); break;
+    case kCmdExportIges: result = exporter->ExportIges(); break;
     default: break;
   }
   doc.SetModifiedFlag(modified);

@@ -62,8 +62,8 @@ void CHVExport::SaveExportPath(const std::string& fileName) {
     case 10407: folder = &app->m_strPathDir[kVRMLDir]; break;
     case 10218: folder = &app->m_exchange.wpgFolder; break;
     case 10126: folder = &app->m_exchange.wmfFolder; break;
-    case 10355:
-    case 10421: folder = &app->m_strPathDir[kExportDir]; break;
+    case 10355: folder = &app->m_exchange.igesFolder; break;
+    case 10421: folder = &app->m_exchange.ribFolder; break;
     default: return;
   }
   CHALVApp::GetPathDirectory(fileName, *folder);

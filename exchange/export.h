@@ -8,6 +8,11 @@
 //   export_dxf.cpp  the DWG and DXF export: header, tables, entities
 //   export_wmf.cpp  the metafile export through the entity drawers
 //   export_wpg.cpp  the WPG export
+//   export_iges.cpp the IGES export (igeswriter.* its line layout)
+//   export_rib.cpp  the RIB export
+//   export_vrml1.cpp the VRML 1.0 export
+//   export_vrml2.cpp the VRML 2.0 export with the key-frame animation
+// The text formats write through TextOut (textout.h).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -110,6 +115,13 @@ class CHVExport {
   void WpgLineAttributes(int colorIndex, int style, double width);
   void WpgPolyline(const PointRecord* points, int count);
   void WpgText(const EntityRecord& record, int colorIndex, const PointRecord* points, int count, std::string text);
+
+  // ---- IGES --------------------------------------------------------------------
+  // Command 10355: the file from the command text, or asked for. 1 when it
+  // was written; a cancel or a failed write leaves the old file.
+  int ExportIges();
+  // The same to a given file, headless.
+  int ExportIgesFile(const std::string& path);
 
   // ---- Shared routines ------------------------------------------------------
   // True when the polygon (closed by a copy of its first point when open;
