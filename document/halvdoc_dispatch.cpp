@@ -454,6 +454,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdTileViews, dispatchcases::TileViews},
     {10354, dispatchcases::ImportForeign},  // XYZ
     {10355, dispatchcases::ExportForeign},  // IGES
+    {10359, dispatchcases::ImportForeign},  // IGES
     {10362, dispatchcases::StartMacroRecord},
     {10363, dispatchcases::StopRecording},
     {kCmdMacroPoints, dispatchcases::GiveProgramPoints},

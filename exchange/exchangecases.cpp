@@ -19,6 +19,7 @@ constexpr std::uint16_t kCmdImportDxf = 10332;
 constexpr std::uint16_t kCmdImportXyz = 10354;
 constexpr std::uint16_t kCmdImportWmf = 10340;
 constexpr std::uint16_t kCmdImportHpgl = 10066;
+constexpr std::uint16_t kCmdImportIges = 10359;
 constexpr std::uint16_t kCmdExportWmf = 10126;
 constexpr std::uint16_t kCmdExportWpg = 10218;
 constexpr std::uint16_t kCmdExportIges = 10355;
@@ -84,6 +85,7 @@ int ImportForeign(DispatchCall& call) {
       case kCmdImportXyz: result = import->ImportXyz(); break;
       case kCmdImportWmf: result = import->ImportWmf(); break;
       case kCmdImportHpgl: result = import->ImportHpgl(); break;
+      case kCmdImportIges: result = import->ImportIges(); break;
       default: break;
     }
   }
