@@ -466,11 +466,13 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSurfaceConnect, dispatchcases::SurfaceConnect},
     {10405, dispatchcases::LoadCustomToolbox},
     {10406, dispatchcases::ShowNamedToolbox},
+    {10407, dispatchcases::ExportForeign},  // VRML 1.0
     {kCmdClearDrawingHandles, dispatchcases::ClearDrawingHandles},
     {kCmdToggleAttributeDisplay, dispatchcases::ToggleAttributeDisplay},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {10421, dispatchcases::ExportForeign},  // RIB
     {10429, dispatchcases::RunExecutable},
     {kCmdTwoDMode, dispatchcases::SwitchDrawingMode},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},

@@ -23,6 +23,8 @@ constexpr std::uint16_t kCmdImportIges = 10359;
 constexpr std::uint16_t kCmdExportWmf = 10126;
 constexpr std::uint16_t kCmdExportWpg = 10218;
 constexpr std::uint16_t kCmdExportIges = 10355;
+constexpr std::uint16_t kCmdExportRib = 10421;
+constexpr std::uint16_t kCmdExportVrml1 = 10407;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -112,6 +114,8 @@ int ExportForeign(DispatchCall& call) {
     case kCmdExportWmf: result = exporter->ExportWmf(); break;
     case kCmdExportWpg: result = exporter->ExportWpg(); break;
     case kCmdExportIges: result = exporter->ExportIges(); break;
+    case kCmdExportRib: result = exporter->ExportRib(); break;
+    case kCmdExportVrml1: result = exporter->ExportVrml1(); break;
     default: break;
   }
   doc.SetModifiedFlag(modified);

@@ -80,7 +80,9 @@ std::uint16_t CHVExport::ChooseExportFile() {
   dialog.request.title = platform::ResString(kExportTitleString, "Export File");
   dialog.request.flags = platform::kOfnHideReadOnly | platform::kOfnEnableTemplate;
   dialog.request.filters = platform::ParseFilterText(platform::ResString(
-      kExportFilterString, "DXF Format (*.dxf)|*.dxf|AutoCAD DWG (*.dwg)|*.dwg||All Files (*.*)|*.*||"));
+      kExportFilterString,
+      "DXF Format (*.dxf)|*.dxf|AutoCAD DWG (*.dwg)|*.dwg|IGES format (*.igs)|*.igs|RIB format (*.rib)|*.rib|"
+      "VRML format (*.wrl)|*.wrl|WPG format (*.wpg)|*.wpg|WMF format (*.wmf)|*.wmf||All Files (*.*)|*.*||"));
   dialog.request.defaultExtension = "DXF";
   dialog.request.initialName = filePath;
   if (app) dialog.request.startFolder = app->m_exchange.dxfFolder;

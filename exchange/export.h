@@ -26,6 +26,7 @@
 class CHALVDoc;
 class CHALVView;
 class CProgressDialog;
+class TextOut;
 namespace platform {
 class OutputFile;
 class DxfDrawing;
@@ -122,6 +123,22 @@ class CHVExport {
   int ExportIges();
   // The same to a given file, headless.
   int ExportIgesFile(const std::string& path);
+
+  // ---- RIB ---------------------------------------------------------------------
+  // Command 10421: the planes and grid cells as polygons. 1 when the file
+  // was written; a cancel or a failed write leaves the old file.
+  int ExportRib();
+  int ExportRibFile(const std::string& path);
+  static void WriteRibHeader(TextOut& out, const std::string& scene);
+  static void WriteRibColor(TextOut& out, std::int32_t color);
+  static void WriteRibPolygon(TextOut& out, const PointRecord* points, int count);
+  void WriteRibGrid(TextOut& out, std::int32_t header, PointRecord* buffer);
+
+  // ---- VRML ----------------------------------------------------------------------
+  // Command 10407: VRML 1.0. 1 when the file was written; a cancel or a
+  // failed write leaves the old file. The drawing is left as it was.
+  int ExportVrml1();
+  int ExportVrml1File(const std::string& path);
 
   // ---- Shared routines ------------------------------------------------------
   // True when the polygon (closed by a copy of its first point when open;
