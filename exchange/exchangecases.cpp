@@ -25,6 +25,7 @@ constexpr std::uint16_t kCmdExportWpg = 10218;
 constexpr std::uint16_t kCmdExportIges = 10355;
 constexpr std::uint16_t kCmdExportRib = 10421;
 constexpr std::uint16_t kCmdExportVrml1 = 10407;
+constexpr std::uint16_t kCmdExportVrml2 = 10642;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -116,6 +117,7 @@ int ExportForeign(DispatchCall& call) {
     case kCmdExportIges: result = exporter->ExportIges(); break;
     case kCmdExportRib: result = exporter->ExportRib(); break;
     case kCmdExportVrml1: result = exporter->ExportVrml1(); break;
+    case kCmdExportVrml2: result = exporter->ExportVrml2(); break;
     default: break;
   }
   doc.SetModifiedFlag(modified);

@@ -139,6 +139,9 @@ class CHVExport {
   // failed write leaves the old file. The drawing is left as it was.
   int ExportVrml1();
   int ExportVrml1File(const std::string& path);
+  // Command 10642: VRML 2.0, every entity a Transform of its own.
+  int ExportVrml2();
+  int ExportVrml2File(const std::string& path);
 
   // ---- Shared routines ------------------------------------------------------
   // True when the polygon (closed by a copy of its first point when open;

@@ -55,6 +55,16 @@ class VrmlExportTest : public ::testing::Test {
     doc.SetEntityColor(doc.GetEntityCount() - 1, color);
     return doc.GetEntityCount() - 1;
   }
+  std::string Vrml2(const std::string& name = "out2.wrl") {
+    CHVExport e(&doc);
+    path = dir.File(name);
+    EXPECT_EQ(e.ExportVrml2File(path), 1) << e.LastError();
+    const std::string text = testsupport::ReadFile(path);
+    if (HaveTovrmlx3d()) {
+      EXPECT_EQ(PeerComplaints(path), "") << text;
+    }
+    return text;
+  }
   std::string Vrml1(const std::string& name = "out.wrl") {
     CHVExport e(&doc);
     path = dir.File(name);
@@ -174,4 +184,41 @@ TEST_F(VrmlExportTest, ACancelLeavesTheOldFile) {
   EXPECT_EQ(doc.GetEntityCount(), 3000);
 }
 
+TEST_F(VrmlExportTest, Vrml2OfAnEmptyDrawingHasItsFixedLightsAndTheFirstLight) {
+  const std::string text = Vrml2();
+  EXPECT_EQ(text.rfind("#VRML V2.0 utf8\n#  WorldInfo {\n", 0), 0u);
+  EXPECT_EQ(Occurrences(text, "  DirectionalLight {\n"), 9);
+  EXPECT_NE(text.find("    direction        -1.000 1.000 -1.000\n"), std::string::npos);
+  EXPECT_EQ(text.find("Transform"), std::string::npos);
+  EXPECT_EQ(text.find("TimeSensor"), std::string::npos);
+}
+
+TEST_F(VrmlExportTest, Vrml2LinesAndPlanesAreShapesOfTheirOwn) {
+  Add(kEntVector, {P(0, 0), P(25.4, 0), P(25.4, 10, 3)});
+  Add(kEntPlane, {P(0, 0), P(10, 0), P(10, 10), P(0, 10), P(0, 0)}, 0x02000000);
+  const std::int32_t kept = Add(kEntVector, {P(5, 5), P(6, 6)});
+  doc.SetEntityFlags(kept, kMarkSelected);
+  const std::string text = Vrml2();
+  EXPECT_NE(text.find("              2.54000 0.00000 0.00000,\n              2.54000 1.00000 0.30000\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("          coordIndex [\n             0, 1, 2]\n"), std::string::npos);
+  EXPECT_NE(text.find("          ccw FALSE\n"), std::string::npos);
+  EXPECT_NE(text.find("          coordIndex [\n             0, 1, 2, 3]\n"), std::string::npos);
+  EXPECT_NE(text.find("diffuseColor 0.502 0.502 0.502"), std::string::npos);
+  EXPECT_EQ(doc.GetEntityFlags(kept), kMarkSelected) << "marks and selection stay as they were";
+  EXPECT_EQ(doc.GetEntityFlags(0), 0);
+  scoped.app.m_nCoordSystem = -1;
+  EXPECT_NE(Vrml2().find("2.54000 1.00000 -0.30000\n"), std::string::npos) << "a left-hand system turns z over";
+}
+
+TEST_F(VrmlExportTest, Vrml2WritesATextAsItsLinesInOneNamedTransform) {
+  Add(kEntVector, {P(0, 0), P(1, 0)});
+  Add(kEntText3D, {P(0, 0), P(40, 0), P(0, 8), P(40, 8)}, 0x020000FF, "HI");
+  const std::string text = Vrml2();
+  ASSERT_EQ(Occurrences(text, "  DEF Entity_1 Transform {\n"), 1) << text;
+  EXPECT_GT(Occurrences(text, "  Transform {\n"), 2);
+  EXPECT_EQ(text.find("AsciiText"), std::string::npos);
+  EXPECT_EQ(doc.GetEntityCount(), 2) << "the pieces are gone again";
+}
 }  // namespace
