@@ -155,9 +155,12 @@ class CHVImport {
   int ImportIgesFile(const std::string& path);
   // The same on the bytes of a file; name is what its messages call it.
   int ImportIgesBytes(std::string_view bytes, const std::string& name);
-  // "Not imported: type 126 (40), 144 (2)" after the last IGES import
-  // ("" when every entry had its conversion).
+  // The kinds of entity the last IGES, DWG or DXF import passed over:
+  // "Not imported: type 126 (40), 144 (2)", "Not imported: HATCH 12,
+  // LEADER 3" ("" when every one had its conversion).
   std::string notImportedText;
+  // Shows it after an import (the trace under automation).
+  void ReportNotImported() const;
 
   // ---- The Import dialog -------------------------------------------------------
   // The import command of the chosen file (10544, 10332, 10359, 10340,

@@ -843,15 +843,19 @@ int CHVImport::ImportIges() {
   if (!flow.ChooseFile()) return 0;
   flow.ShowProgress();
   const int result = flow.Finish(ImportIgesFile(flow.Path()));
-  if (result && !notImportedText.empty()) {
-    CHALVApp* app = HalvApp();
-    // Under automation (its start flag) there is nobody to read a box.
-    if (app && document && document->GetStartFlag4000() != 0) {
-      platform::Trace("%s\n", notImportedText.c_str());
-    } else if (app) {
-      ModalScope modal(AppMainFrame());
-      app->ShowMessageBox(notImportedText);
-    }
-  }
+  if (result) ReportNotImported();
   return result;
+}
+
+void CHVImport::ReportNotImported() const {
+  if (notImportedText.empty()) return;
+  CHALVApp* app = HalvApp();
+  if (!app) return;
+  // Under automation (its start flag) there is nobody to read a box.
+  if (document && document->GetStartFlag4000() != 0) {
+    platform::Trace("%s\n", notImportedText.c_str());
+    return;
+  }
+  ModalScope modal(AppMainFrame());
+  app->ShowMessageBox(notImportedText);
 }
