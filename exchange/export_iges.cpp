@@ -1,7 +1,7 @@
 // The IGES export: the drawing as an IGES file in its fixed 80-column form.
-// Start and Global sections, then two passes over the entities: the first
-// writes the directory entries (counting each entity's parameter lines
-// with the packer that the second uses), the second the parameter data.
+// Start and Global sections, then one pass over the entities: each
+// entity's directory lines go to the file, its parameter lines to a text
+// held until the Directory Entry section is whole.
 // Compound entities are exploded first and their pieces removed again.
 #include <cmath>
 #include <ctime>
@@ -51,39 +51,35 @@ IgesUnit UnitOfPrintFactor(double factor) {
 
 }  // namespace
 
-// One run of the export: the counters of both passes and the packer.
+// One run of the export: the directory lines go to the file as the
+// entities are met, their parameter lines to a text of their own that
+// follows the Directory Entry section once it is whole.
 class IgesExportRun {
  public:
   IgesExportRun(CHALVDoc& doc, TextOut& out, CHVExport& exporter)
       : m_doc(doc), m_out(out), m_exporter(exporter), m_unit(doc.m_dDrawingUnit != 0.0 ? doc.m_dDrawingUnit : 1.0) {}
 
-  int pass = 1;
-  long pointer = 1;   // pass 1: next parameter line; pass 2: this entity's directory line
-  long sequence = 0;  // lines of the section being written
+  long pointer = 1;   // the next parameter line
+  long sequence = 0;  // the directory lines written
   bool finite = true;
+  std::string parameterText;  // the Parameter Data section
 
-  // Writes one IGES entity of the current pass; its directory line.
+  // Writes one IGES entity; its directory line.
   long Emit(IgesDirectory entry, const IgesParameters& params) {
     if (!params.Finite()) finite = false;
-    const long directory = pass == 1 ? sequence + 1 : pointer;
-    if (pass == 1) {
-      entry.parameters = pointer;
-      entry.lineCount = params.Pack(kParameterColumns, [](std::string_view) {});
-      WriteIgesDirectoryLines(m_out, entry, sequence + 1);
-      sequence += 2;
-      pointer += entry.lineCount;
-    } else {
-      params.Pack(kParameterColumns, [&](std::string_view data) {
-        m_line.assign(data);
-        PadToColumn(m_line, kParameterColumns);
-        AppendIntRight(m_line, directory, 8);
-        m_line.push_back('P');
-        AppendIntRight(m_line, ++sequence, 7);
-        m_line.push_back('\n');
-        m_out.Put(m_line);
-      });
-      pointer += 2;
-    }
+    const long directory = sequence + 1;
+    entry.parameters = pointer;
+    entry.lineCount = params.Pack(kParameterColumns, [&](std::string_view data) {
+      m_line.assign(data);
+      PadToColumn(m_line, kParameterColumns);
+      AppendIntRight(m_line, directory, 8);
+      m_line.push_back('P');
+      AppendIntRight(m_line, pointer++, 7);
+      m_line.push_back('\n');
+      parameterText += m_line;
+    });
+    WriteIgesDirectoryLines(m_out, entry, directory);
+    sequence += 2;
     return directory;
   }
 
@@ -420,23 +416,19 @@ int CHVExport::ExportIgesFile(const std::string& path) {
     ExplodeDocumentEntities(doc, pieces, 0, 0);
 
     IgesExportRun run(doc, out, *this);
-    long parameterLines = 0;
-    for (int pass = 1; pass <= 2 && ok; ++pass) {
-      run.pass = pass;
-      run.pointer = 1;
-      run.sequence = 0;
-      const std::int32_t count = doc.GetEntityCount();
-      const std::uint64_t done = static_cast<std::uint64_t>(pass - 1) * static_cast<std::uint64_t>(count);
-      for (std::int32_t i = 0; i < count; ++i) {
-        if (!progress.Poll(done + static_cast<std::uint64_t>(i), 2 * static_cast<std::uint64_t>(count))) {
-          ok = false;
-          break;
-        }
-        if (selectedOnly && !(doc.GetEntityFlags(i) & kMarkSelected)) continue;
-        run.Entity(i);
+    const std::int32_t count = doc.GetEntityCount();
+    // Two parameter lines an entity, as a line's are: no growing by copies.
+    run.parameterText.reserve(static_cast<std::size_t>(count) * 2 * 81);
+    for (std::int32_t i = 0; i < count; ++i) {
+      if (!progress.Poll(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(count))) {
+        ok = false;
+        break;
       }
-      if (pass == 2) parameterLines = run.sequence;
+      if (selectedOnly && !(doc.GetEntityFlags(i) & kMarkSelected)) continue;
+      run.Entity(i);
     }
+    out.Put(run.parameterText);
+    const long parameterLines = run.pointer - 1;
     if (ok && !run.finite) {
       m_lastError = "The drawing holds a coordinate that is not a number.";
       ok = false;
@@ -447,7 +439,7 @@ int CHVExport::ExportIgesFile(const std::string& path) {
       line.push_back('G');
       AppendIntRight(line, globalLines, 7);
       line.push_back('D');
-      AppendIntRight(line, run.pointer - 1, 7);
+      AppendIntRight(line, run.sequence, 7);
       line.push_back('P');
       AppendIntRight(line, parameterLines, 7);
       PadToColumn(line, kHeaderColumns);

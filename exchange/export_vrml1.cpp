@@ -95,6 +95,7 @@ class Vrml1Writer {
   double m_unit;
   bool m_doublePlane = true;
   PointWorkBuffer m_buffer;
+  std::vector<int> m_kept;  // a plane's corners that repeat none before them
 };
 
 void Vrml1Writer::Header(const std::string& path) {
@@ -154,7 +155,8 @@ void Vrml1Writer::ShadedMaterial(std::int32_t color, std::uint16_t material) {
 }
 
 void Vrml1Writer::PlaneFaces(const PointRecord* p, int n) {
-  std::vector<int> kept;
+  std::vector<int>& kept = m_kept;
+  kept.clear();
   m_out.Put("IndexedFaceSet {\n coordIndex[");
   for (int i = 0; i < n; ++i) {
     const PointRecord& before = p[(i + n - 1) % n];

@@ -90,6 +90,7 @@ class Vrml2Writer {
   ExchangeProgress& m_progress;
   double m_scale;
   double m_zSign = 1.0;
+  PointWorkBuffer m_buffer;  // an entity's points, for the run
 };
 
 void Vrml2Writer::Header(const std::string& path) {
@@ -305,13 +306,12 @@ void Vrml2Writer::Write(std::int32_t index) {
     return;
   }
   if (t != kEntVector && t != kEntPlane && !IsCurve(t)) return;
-  PointWorkBuffer buffer;
-  if (!buffer.IsValid()) return;
+  if (!m_buffer.IsValid()) return;
   int n = std::min<int>(r.pointCount, PointWorkBuffer::kCapacity / 2);
-  if (n > 0) m_doc.GetEntityPointRange(index, 0, n, buffer.data());
-  if (t == kEntVector) LineShape(r, buffer.data(), n);
-  else if (t == kEntPlane) Plane(r, buffer.data(), n);
-  else Curve(r, buffer.data(), n);
+  if (n > 0) m_doc.GetEntityPointRange(index, 0, n, m_buffer.data());
+  if (t == kEntVector) LineShape(r, m_buffer.data(), n);
+  else if (t == kEntPlane) Plane(r, m_buffer.data(), n);
+  else Curve(r, m_buffer.data(), n);
 }
 
 bool Vrml2Writer::Entities() {

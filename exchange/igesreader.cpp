@@ -14,12 +14,17 @@ int FieldValue(std::string_view f) {
   while (a < b && f[a] == ' ') ++a;
   while (b > a && f[b - 1] == ' ') --b;
   if (a == b) return 0;
+  if (f[a] == '+') ++a;
+  const bool negative = a < b && f[a] == '-';
+  if (negative) ++a;
+  if (a == b || b - a > 9) return 0;  // a field is 8 columns: no int overflows
   int value = 0;
-  const char* first = f.data() + a;
-  if (*first == '+') ++first;
-  const auto r = std::from_chars(first, f.data() + b, value);
-  if (r.ec != std::errc() || r.ptr != f.data() + b) return 0;
-  return value;
+  for (; a < b; ++a) {
+    const char c = f[a];
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
 }
 
 // A parameter's number: [+-]digits[.digits][(E|D)[+-]digits], blanks
@@ -181,6 +186,9 @@ bool IgesFile::Parse(std::string_view bytes, const std::function<bool(std::uint6
   int line = 0;
   char last = 'S';
   const std::string_view order = "SGDPT";
+  // Most lines are of 80 columns.
+  directory.reserve(bytes.size() / 81 + 1);
+  directoryLine.reserve(bytes.size() / 81 + 1);
   std::size_t at = 0;
   while (at < bytes.size()) {
     std::size_t end = bytes.find('\n', at);
@@ -215,6 +223,7 @@ bool IgesFile::Parse(std::string_view bytes, const std::function<bool(std::uint6
   if (!global.empty() && !ReadGlobal(global, globalLine)) return false;
   if (directory.size() % 2 != 0) return Fail(directoryLine.back(), "a directory entry lacks its second line");
   entries.resize(directory.size() / 2);
+  parameters.reserve(parameterData.size() * 8);  // a guess: lines of numbers hold about 4-8
   std::string data;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (poll && k % 256 == 0 && !poll(k, entries.size())) {

@@ -721,6 +721,9 @@ std::vector<Made> IgesConverter::Result() {
     if (!Expand(static_cast<int>(k), identity, 0, path, copies)) break;
   }
   std::vector<Made> out;
+  std::size_t total = copies.size();
+  for (const auto& made : m_made) total += made.size();
+  out.reserve(total);
   double m[16];
   for (std::size_t k = 0; k < m_made.size(); ++k) {
     for (Made& made : m_made[k]) {
