@@ -72,7 +72,7 @@ struct Made {
 
 class IgesConverter {
  public:
-  IgesConverter(const IgesFile& file, CHVImport& import) : m_file(file), m_import(import) {
+  explicit IgesConverter(const IgesFile& file) : m_file(file) {
     m_made.resize(file.entries.size());
     m_state.resize(file.entries.size(), 0);
   }
@@ -139,7 +139,6 @@ class IgesConverter {
   bool Expand(int instance, const double* accumulated, int depth, std::vector<int>& path, std::vector<Made>& out);
 
   const IgesFile& m_file;
-  CHVImport& m_import;
   std::vector<std::vector<Made>> m_made;
   std::vector<std::uint8_t> m_state;  // 0 waiting, 1 converting, 2 done
 };
@@ -751,7 +750,7 @@ int CHVImport::ImportIgesBytes(std::string_view bytes, const std::string& name) 
                       : WithLine(kMsgNotValid, kNotValidText, name, file.errorLine);
     return 0;
   }
-  IgesConverter converter(file, *this);
+  IgesConverter converter(file);
   if (!converter.Run(progress)) {
     if (!progress.Cancelled()) m_lastError = WithLine(kMsgNotValid, kNotValidText, name, converter.faultLine);
     return 0;
@@ -846,7 +845,10 @@ int CHVImport::ImportIges() {
   if (!flow.ChooseFile()) return 0;
   flow.ShowProgress();
   const int result = flow.Finish(ImportIgesFile(flow.Path()));
-  if (result) ReportNotImported();
+  if (result) {
+    progress.Close();
+    ReportNotImported();
+  }
   return result;
 }
 
