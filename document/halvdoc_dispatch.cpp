@@ -459,6 +459,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
     {10354, dispatchcases::ImportForeign},  // XYZ
+    {10355, dispatchcases::ExportForeign},  // IGES
+    {10359, dispatchcases::ImportForeign},  // IGES
     {10362, dispatchcases::StartMacroRecord},
     {10363, dispatchcases::StopRecording},
     {kCmdMacroPoints, dispatchcases::GiveProgramPoints},
@@ -470,11 +472,13 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSurfaceConnect, dispatchcases::SurfaceConnect},
     {10405, dispatchcases::LoadCustomToolbox},
     {10406, dispatchcases::ShowNamedToolbox},
+    {10407, dispatchcases::ExportForeign},  // VRML 1.0
     {kCmdClearDrawingHandles, dispatchcases::ClearDrawingHandles},
     {kCmdToggleAttributeDisplay, dispatchcases::ToggleAttributeDisplay},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {10421, dispatchcases::ExportForeign},  // RIB
     {10429, dispatchcases::RunExecutable},
     {kCmdTwoDMode, dispatchcases::SwitchDrawingMode},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
@@ -524,6 +528,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdCustomDistance, dispatchcases::CustomDistance},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
     {10643, dispatchcases::ExportForeign},  // AVI
+    {10642, dispatchcases::ExportForeign},  // VRML 2.0 with the animation
     {kCmdOriginalSize, OriginalSize},
     {10646, dispatchcases::DeleteNamedToolbox},
     {kCmdRuler, dispatchcases::Ruler},

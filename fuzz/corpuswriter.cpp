@@ -426,6 +426,18 @@ void WriteExports(const std::string& hatchFile) {
   const std::string wmf = fuzz.dir.File("mixed-export.wmf");
   if (!exporter.ExportWmfFile(wmf, nullptr)) std::exit(1);
   Put("fuzz_wmf", "mixed-export.wmf", FileBytes(wmf));
+  // IGES under a name without a folder (the file holds its name), its
+  // date stamp made fixed, so the seed is the same every time.
+  const fs::path back = fs::current_path();
+  fs::current_path(fuzz.dir.Path());
+  const int iges = exporter.ExportIgesFile("mixed-export.igs");
+  fs::current_path(back);
+  if (!iges) std::exit(1);
+  const Bytes bytes = FileBytes(fuzz.dir.File("mixed-export.igs"));
+  std::string text(bytes.begin(), bytes.end());
+  if (const std::size_t at = text.find(",13H"); at != std::string::npos && at + 17 <= text.size())
+    text.replace(at + 4, 13, "000101.000000");
+  Put("fuzz_iges", "mixed-export.igs", text);
 }
 
 // DWG files from the DWG writer: lines on two layers, and a block with an
