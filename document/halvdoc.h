@@ -53,6 +53,7 @@
 #include "document/drawall.h"
 #include "document/linkcache.h"
 #include "document/materialtable.h"
+#include "core/autotrace.h"
 #include "core/plane.h"
 #include "core/records.h"
 #include "document/textpool.h"
@@ -646,13 +647,28 @@ class CHALVDoc {
     std::int16_t mode = 1;
   };
   ImportState m_import;
-  // The tracer's state: its parameters, its two switches and its index.
-  struct TraceState {
-    std::int32_t params[4] = {2, 3, 2, 2};
-    bool switches[2] = {true, true};
-    std::int32_t index = -1;
+  // Auto trace (halvdoc_autotrace.cpp): the tolerances and switches the
+  // Auto Trace dialog edits, the source bitmap entity (-1 none), the region
+  // colour shown by the dialog's swatch and the colours picked from the
+  // picture.
+  struct TraceSettings : core::TraceSettings {
+    std::int32_t source = -1;
   };
-  TraceState m_trace;
+  TraceSettings m_trace;
+  platform::ColorRef m_traceRegionColour = 0x02000000u;
+  core::TraceColourList m_traceColours;
+  // Traces the source bitmap entity's outline of the picked colours into
+  // polylines and curves of one new group, one undo step: 0 without a
+  // source bitmap entity or when it has no size on the screen, else 1 (also
+  // after messages 64208 and 64238).
+  int AutoTraceBitmap();
+  // Fills the colour list from the source entity's picture at fractions of
+  // it (from its left and top), by the colour sample size.
+  void PickTraceColours(double fx, double fy);
+  // The source entity's picture at its size on the screen (nearest pixel),
+  // with that size and its top-left client pixel; false without a source
+  // bitmap entity, a view, a size or a picture.
+  bool TracePictureOnScreen(std::vector<std::uint32_t>& pixels, int& width, int& height, int& left, int& top);
   SelectionFilter m_selectionFilter;
   // The animation's current state: the matrix and transform record the
   // drawers apply while the animation mode flag is set (identity and the

@@ -25,6 +25,10 @@ PACKAGES=(
   liblua5.4-dev
   # The resource compiler that reads a saved menu script as a menu (tests).
   binutils-mingw-w64-x86-64
+  # Peers that read our BMP output and decode the pictures the image tests
+  # compare against (PIL, ImageMagick's programs), and the contour finder
+  # that the auto-trace tests check their corners with.
+  python3-pil imagemagick python3-opencv python3-numpy
 )
 
 missing=()
