@@ -72,7 +72,13 @@ bool Decode(QIODevice* device, QImage& image, int& sourceBits) {
   return !image.isNull();
 }
 
-const char* FormatName(ImageFileFormat format) { return format == ImageFileFormat::kJpeg ? "JPEG" : "BMP"; }
+const char* FormatName(ImageFileFormat format) {
+  switch (format) {
+    case ImageFileFormat::kJpeg: return "JPEG";
+    case ImageFileFormat::kTiff: return "TIFF";
+    default: return "BMP";
+  }
+}
 
 }  // namespace
 
@@ -126,12 +132,13 @@ bool ImageCreateBlank(RasterImage& out, int width, int height) {
   return true;
 }
 
-bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out) {
+bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out, int quality) {
   if (image.IsNull()) return false;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly)) return false;
   QImageWriter writer(&buffer, FormatName(format));
+  if (quality >= 0) writer.setQuality(quality);
   if (!writer.write(WrapAsQImage(image.Image()))) return false;
   out.assign(bytes.begin(), bytes.end());
   return true;

@@ -19,7 +19,7 @@ namespace platform {
 inline constexpr int kMaxImageSide = 32768;
 inline constexpr std::uint64_t kMaxImagePixelBytes = 256ull * 1024 * 1024;
 
-enum class ImageFileFormat { kBmp, kJpeg };
+enum class ImageFileFormat { kBmp, kJpeg, kTiff };
 
 class RasterImage {
  public:
@@ -56,8 +56,9 @@ bool ImageLoadFile(RasterImage& out, const std::string& path);
 bool ImageLoadFromMemory(const std::uint8_t* data, std::size_t size, RasterImage& out);
 // A white image of the size; false for a size that is not acceptable.
 bool ImageCreateBlank(RasterImage& out, int width, int height);
-// The image encoded as a whole file in memory; false for a null image.
-bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out);
+// The image encoded as a whole file in memory (`quality` 0 to 100 for
+// JPEG, -1 the writer's default); false for a null image.
+bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out, int quality = -1);
 // Writes the image as a file (replacing the file as a whole).
 bool ImageSave(const RasterImage& image, const std::string& path, ImageFileFormat format);
 
