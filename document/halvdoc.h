@@ -58,6 +58,7 @@
 #include "core/records.h"
 #include "document/textpool.h"
 #include "platform/dialogs/listbox.h"
+#include "platform/draw/rasterimage.h"
 #include "platform/memory/memory.h"
 #include "platform/window/tablet.h"
 #include "document/picturecache.h"
@@ -669,6 +670,32 @@ class CHALVDoc {
   // with that size and its top-left client pixel; false without a source
   // bitmap entity, a view, a size or a picture.
   bool TracePictureOnScreen(std::vector<std::uint32_t>& pixels, int& width, int& height, int& left, int& top);
+  // Raster images (halvdoc_images.cpp). The picture file chosen for Load
+  // Image File: its format, depth and size from its headers.
+  platform::ImageFileInfo m_imageFileInfo;
+  // The image open dialog (title string, its flags); false when cancelled.
+  bool ChooseImageFile(std::string& name, unsigned titleId, std::uint32_t flags);
+  // Chooses a file when name is empty, then reads its headers into
+  // m_imageFileInfo; false when cancelled or the headers give no size.
+  bool PrepareImageFile(std::string& name);
+  // Load Image File (10209): the file named by the command text or chosen,
+  // placed by one or two points.
+  void OnLoadImageFile();
+  // Adds a bitmap entity of the file at the points (one or two) of the
+  // active view, held or referenced by the open dialog's choice.
+  bool PlaceBitmapAtPoints(const std::string& fileName, PointRecord* points, std::int32_t count);
+  // The bitmap entity of the four corners from the placing points (room for
+  // four in points); the result of AddEntity.
+  int AddImageEntity(CHALVView& view, PointRecord* points, std::int32_t count, int width, int height,
+                     const std::string& name);
+  // The image save dialog; the chosen file, its format code and extension.
+  bool ChooseSaveImageFile(std::string& name, std::uint32_t flags, int& code, std::string& extension);
+  // Writes the view's picture, or the part two points span, as an image
+  // file (the name given, else chosen); false when nothing was written.
+  bool CaptureViewToImageFile(CHALVView& view, std::string& name, const PointRecord* points, std::int32_t count,
+                              bool given);
+  // Save Image File (10208).
+  int SaveImageFile(PointRecord* points, std::int32_t count);
   SelectionFilter m_selectionFilter;
   // The animation's current state: the matrix and transform record the
   // drawers apply while the animation mode flag is set (identity and the

@@ -324,6 +324,9 @@ int DigitizerPoints(DispatchCall& call) {
   return 1;
 }
 
+// Save Image File: the view, or the part the points span, as an image file.
+int SaveImage(DispatchCall& call) { return call.doc.SaveImageFile(call.points(), call.count); }
+
 struct DispatchCase {
   std::uint16_t commandId;
   int (*run)(DispatchCall&);
@@ -408,6 +411,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdJoinEndpoints, dispatchcases::JoinEndpoints},
     {kCmdStretch, dispatchcases::Stretch},
     {kCmdSaveCurrentView, dispatchcases::SaveCurrentView},
+    {10208, SaveImage},  // Save Image File
     {kCmdToggleCrosshair, dispatchcases::ToggleCrosshair},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {10218, dispatchcases::ExportForeign},  // WPG

@@ -50,6 +50,19 @@ class RasterImage {
   int sourceBits_ = 32;
 };
 
+// What an image file's headers tell, read without decoding a pixel: the
+// imaging format code (1 PCX, 3 TIFF, 4 Targa, 6 BMP, 10 JPEG, 15 WMF, 56
+// PICT, 76 Photoshop; 0 any other), bits a pixel and size in pixels.
+struct ImageFileInfo {
+  int formatCode = 0;
+  int bitsPerPixel = 0;
+  int width = 0;
+  int height = 0;
+};
+// False for an empty name, a file that is not regular or headers that do
+// not give a size.
+bool ImageGetFileInfo(const std::string& path, ImageFileInfo* info);
+
 // Loads an image file (a regular file only); false leaves out unchanged.
 bool ImageLoadFile(RasterImage& out, const std::string& path);
 // Decodes an image from memory; false leaves out unchanged.
