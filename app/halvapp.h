@@ -395,6 +395,8 @@ struct CommandOptionValues {
   std::array<std::int32_t, 4> readout{4, 1, 0, 3};
   // Bearing's Reverse Text: the angle from the second point to the first.
   std::int32_t bearingReverseText = 0;
+  // Load Image File's Keep Original Scale Ratio.
+  std::int32_t keepImageScaleRatio = 1;
   // Zoom.
   double zoomFactor = 1.0;
   std::int32_t zoomSwitch = 0;

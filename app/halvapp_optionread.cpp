@@ -259,6 +259,10 @@ const OptionRow kOptionRows[] = {
      [](Readout& r) { r.app.m_dAngleLineAngle = r.box.number[0]; },
      [](Readout& r) { r.box.number[0] = r.app.m_dAngleLineAngle; }},
     {{10663, 10664}, Validation::kAlways, [](Readout&) {}, nullptr},
+    // Load Image File's Keep Original Scale Ratio.
+    {{10209}, Validation::kRestore,
+     [](Readout& r) { r.app.m_cmdOptions.keepImageScaleRatio = r.box.check[0] ? 1 : 0; },
+     [](Readout& r) { r.box.check[0] = r.app.m_cmdOptions.keepImageScaleRatio != 0; }},
 };
 
 const OptionRow* FindOptionRow(std::uint16_t id) {

@@ -333,6 +333,7 @@ bool CHALVApp::InitInstance() {
   RegisterSurfaceCompletion();
   RegisterHatchCompletion();
   RegisterDimensionCompletion();
+  RegisterImageCompletion();
   // The completion's copy into the command file while the recorder records.
   SetCommandRecorder([](std::FILE* file, std::uint16_t commandId, int argument) {
     if (CHALVApp* app = HalvApp())

@@ -97,6 +97,11 @@ void RegisterHatchCompletion();
 // kinds the builder creates (commands/create/cmdsave_dimension.cpp).
 void RegisterDimensionCompletion();
 
+// images: supplies the completion of Load Image File (10209): the chosen
+// picture placed as a bitmap entity at the entered points
+// (document/halvdoc_images.cpp).
+void RegisterImageCompletion();
+
 // Writes a completed command to the open command file while the macro
 // recorder records (file, command id, argument). The recorder comes with
 // the macro language; until one is supplied nothing is written.

@@ -53,10 +53,12 @@
 #include "document/drawall.h"
 #include "document/linkcache.h"
 #include "document/materialtable.h"
+#include "core/autotrace.h"
 #include "core/plane.h"
 #include "core/records.h"
 #include "document/textpool.h"
 #include "platform/dialogs/listbox.h"
+#include "platform/draw/rasterimage.h"
 #include "platform/memory/memory.h"
 #include "platform/window/tablet.h"
 #include "document/picturecache.h"
@@ -646,13 +648,54 @@ class CHALVDoc {
     std::int16_t mode = 1;
   };
   ImportState m_import;
-  // The tracer's state: its parameters, its two switches and its index.
-  struct TraceState {
-    std::int32_t params[4] = {2, 3, 2, 2};
-    bool switches[2] = {true, true};
-    std::int32_t index = -1;
+  // Auto trace (halvdoc_autotrace.cpp): the tolerances and switches the
+  // Auto Trace dialog edits, the source bitmap entity (-1 none), the region
+  // colour shown by the dialog's swatch and the colours picked from the
+  // picture.
+  struct TraceSettings : core::TraceSettings {
+    std::int32_t source = -1;
   };
-  TraceState m_trace;
+  TraceSettings m_trace;
+  platform::ColorRef m_traceRegionColour = 0x02000000u;
+  core::TraceColourList m_traceColours;
+  // Traces the source bitmap entity's outline of the picked colours into
+  // polylines and curves of one new group, one undo step: 0 without a
+  // source bitmap entity or when it has no size on the screen, else 1 (also
+  // after messages 64208 and 64238).
+  int AutoTraceBitmap();
+  // Fills the colour list from the source entity's picture at fractions of
+  // it (from its left and top), by the colour sample size.
+  void PickTraceColours(double fx, double fy);
+  // The source entity's picture at its size on the screen (nearest pixel),
+  // with that size and its top-left client pixel; false without a source
+  // bitmap entity, a view, a size or a picture.
+  bool TracePictureOnScreen(std::vector<std::uint32_t>& pixels, int& width, int& height, int& left, int& top);
+  // Raster images (halvdoc_images.cpp). The picture file chosen for Load
+  // Image File: its format, depth and size from its headers.
+  platform::ImageFileInfo m_imageFileInfo;
+  // The image open dialog (title string, its flags); false when cancelled.
+  bool ChooseImageFile(std::string& name, unsigned titleId, std::uint32_t flags);
+  // Chooses a file when name is empty, then reads its headers into
+  // m_imageFileInfo; false when cancelled or the headers give no size.
+  bool PrepareImageFile(std::string& name);
+  // Load Image File (10209): the file named by the command text or chosen,
+  // placed by one or two points.
+  void OnLoadImageFile();
+  // Adds a bitmap entity of the file at the points (one or two) of the
+  // active view, held or referenced by the open dialog's choice.
+  bool PlaceBitmapAtPoints(const std::string& fileName, PointRecord* points, std::int32_t count);
+  // The bitmap entity of the four corners from the placing points (room for
+  // four in points); the result of AddEntity.
+  int AddImageEntity(CHALVView& view, PointRecord* points, std::int32_t count, int width, int height,
+                     const std::string& name);
+  // The image save dialog; the chosen file, its format code and extension.
+  bool ChooseSaveImageFile(std::string& name, std::uint32_t flags, int& code, std::string& extension);
+  // Writes the view's picture, or the part two points span, as an image
+  // file (the name given, else chosen); false when nothing was written.
+  bool CaptureViewToImageFile(CHALVView& view, std::string& name, const PointRecord* points, std::int32_t count,
+                              bool given);
+  // Save Image File (10208).
+  int SaveImageFile(PointRecord* points, std::int32_t count);
   SelectionFilter m_selectionFilter;
   // The animation's current state: the matrix and transform record the
   // drawers apply while the animation mode flag is set (identity and the

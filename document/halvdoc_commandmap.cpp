@@ -482,13 +482,13 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // animation's stop button; the typed command entry, the user commands, the
 // working planes and the 2-D mode, digitizer tracing, Change Content and the
 // custom colour; Macro Execute, Stop Macro, the recorder, Run Command
-// File, Run Executable and the return from a
+// File, Run Executable, Save Image File, Load Image File and the return from a
 // program's executable; the options sheet at the Light Source and Material
 // pages, New Material and the current material to the selection.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
     2935, 3127, 10000, 10001, 10002, 10004, 10005, 10006, 10011, 10014, 10015, 10016, 10019, 10020, 10021, 10022, 10023, 10029,
     10042, 10043, 10070, 10071, 10072, 10073, 10105, 10123, 10124, 10125, 10132, 10134, 10159, 10163, 10164, 10167,
-    10168, 10169, 10170, 10171, 10185, 10186, 10187, 10206, 10207, 10212, 10213, 10221, 10222, 10223, 10224, 10225,
+    10168, 10169, 10170, 10171, 10185, 10186, 10187, 10206, 10207, 10208, 10209, 10212, 10213, 10221, 10222, 10223, 10224, 10225,
     10226, 10295, 10296, 10297, 10300, 10315, 10319, 10330, 10341, 10342, 10348, 10361, 10362, 10363, 10365, 10366,
     10368, 10373, 10374, 10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10389, 10390, 10391, 10392, 10402,
     10412, 10414, 10429, 10430, 10471, 10498, 10499, 10500, 10507, 10529, 10607, 10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616,
@@ -565,6 +565,18 @@ bool RunSymbolHandler(CHALVDoc& doc, std::uint16_t id) {
   switch (id) {
     case kCmdLoadSymbol: doc.OnLoadSymbol(); return true;
     case kCmdLoadSymbolFile: doc.OnInsertSymbolFile(); return true;
+    default: return false;
+  }
+}
+
+// Save Image File and Load Image File: the first starts its command for
+// its points, the second chooses the picture before its placing stage.
+constexpr std::uint16_t kCmdSaveImage = 10208;
+constexpr std::uint16_t kCmdLoadImage = 10209;
+bool RunImageHandler(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
+  switch (id) {
+    case kCmdSaveImage: engine.Start(doc, id, kStartEnd); return true;
+    case kCmdLoadImage: doc.OnLoadImageFile(); return true;
     default: return false;
   }
 }
@@ -740,7 +752,7 @@ bool RunDocCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
       return RunDrawingFileHandler(doc, entry->id) || RunInputKeyHandler(doc, entry->id) ||
              RunClipboardHandler(doc, entry->id) || RunMergeHandler(doc, entry->id) ||
              RunSymbolHandler(doc, entry->id) || RunTextContentHandler(doc, entry->id) ||
-             RunDrawingInfoHandler(doc, entry->id);
+             RunDrawingInfoHandler(doc, entry->id) || RunImageHandler(doc, entry->id, engine);
     case V::kHelpTopic:
     case V::kFamily: return false;
   }

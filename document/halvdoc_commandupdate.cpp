@@ -149,6 +149,7 @@ constexpr RuleEntry kRules[] = {
     {10203, Rule::kEntitiesStill},
     {10204, Rule::kEntitiesStill},
     {10205, Rule::kEntities3DStill},
+    {10208, Rule::kEntities},
     {10210, Rule::kCrosshair},
     {10212, Rule::kSnapGrid},
     {10218, Rule::kEntities},

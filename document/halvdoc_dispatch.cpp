@@ -325,6 +325,9 @@ int DigitizerPoints(DispatchCall& call) {
   return 1;
 }
 
+// Save Image File: the view, or the part the points span, as an image file.
+int SaveImage(DispatchCall& call) { return call.doc.SaveImageFile(call.points(), call.count); }
+
 struct DispatchCase {
   std::uint16_t commandId;
   int (*run)(DispatchCall&);
@@ -414,6 +417,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdJoinEndpoints, dispatchcases::JoinEndpoints},
     {kCmdStretch, dispatchcases::Stretch},
     {kCmdSaveCurrentView, dispatchcases::SaveCurrentView},
+    {10208, SaveImage},  // Save Image File
     {kCmdToggleCrosshair, dispatchcases::ToggleCrosshair},
     {kCmdRegenerateAllDocuments, ZoomStep<&CHALVZoom::RegenerateAllDocuments>},
     {10218, dispatchcases::ExportForeign},  // WPG
@@ -527,8 +531,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleAwayFromTwoPoints, dispatchcases::AngleAwayFromTwoPoints},
     {kCmdCustomDistance, dispatchcases::CustomDistance},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
-    {10643, dispatchcases::ExportForeign},  // AVI
     {10642, dispatchcases::ExportForeign},  // VRML 2.0 with the animation
+    {10643, dispatchcases::ExportForeign},  // AVI
     {kCmdOriginalSize, OriginalSize},
     {10646, dispatchcases::DeleteNamedToolbox},
     {kCmdRuler, dispatchcases::Ruler},

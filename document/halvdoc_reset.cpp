@@ -97,10 +97,8 @@ void CHALVDoc::ClearWorkingState() {
   m_import.scale[0] = m_import.scale[1] = 1.0;
   std::fill(std::begin(m_import.values), std::end(m_import.values), 0.5f);
   m_import.mode = 1;
-  const std::int32_t trace[4] = {2, 3, 2, 2};
-  std::copy(std::begin(trace), std::end(trace), std::begin(m_trace.params));
-  m_trace.switches[0] = m_trace.switches[1] = true;
-  m_trace.index = -1;
+  m_trace = TraceSettings{};
+  m_traceColours.entries.clear();
   m_engine.workSwitches.fill(1);
   m_selectionFilter.Empty();
   IdentityMatrix4(m_animationMatrix);

@@ -8,6 +8,8 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "files/tagstream.h"
+#include "platform/draw/palette.h"
+#include "platform/image/dib.h"
 #include "platform/storage/compoundfile.h"
 #include "platform/system/paths.h"
 #include "view/halvview.h"
@@ -60,46 +62,43 @@ bool TestHeader(Read&& read, std::uint16_t limit, bool* truncated) {
 
 enum class DibStatus { kOk, kNoImage, kOutOfMemory };
 
-// Checks a .BMP file image and copies its packed DIB out.
+// Checks a .BMP file image and copies its packed DIB out: the headers and
+// colour table from behind the file header, the rows from the file's pixel
+// offset (which must lie behind the table and inside the file), as far as
+// the header says they reach. Run-length rows must decode inside the
+// picture.
 DibStatus DibFromBmpFile(std::span<const std::uint8_t> data, platform::MemHandle& out) {
   out = nullptr;
-  if (data.size() < kBmpFileHeaderSize + platform::kDibInfoHeaderSize) return DibStatus::kNoImage;
+  if (data.size() < kBmpFileHeaderSize + 4) return DibStatus::kNoImage;
   if (data[0] != 'B' || data[1] != 'M') return DibStatus::kNoImage;
+  const std::span<const std::uint8_t> dib = data.subspan(kBmpFileHeaderSize);
+  platform::DibLayout layout;
+  if (platform::ParseDib(dib, &layout) != platform::DibError::kOk) return DibStatus::kNoImage;
+  const int height = layout.height < 0 ? -layout.height : layout.height;
+  if (layout.width > kMaxPictureSide || height > kMaxPictureSide) return DibStatus::kNoImage;
   const std::uint64_t pixelOffset = Le32(&data[10]);
-  const std::uint8_t* info = data.data() + kBmpFileHeaderSize;
-  const std::size_t infoAvailable = data.size() - kBmpFileHeaderSize;
-  platform::DibInfoHeader h;
-  if (!platform::ReadDibInfoHeader(info, infoAvailable, &h)) return DibStatus::kNoImage;
-  if (h.size > infoAvailable || h.planes != 1 || h.compression != 0) return DibStatus::kNoImage;
-  const std::int64_t height = h.height < 0 ? -static_cast<std::int64_t>(h.height) : h.height;
-  if (h.width <= 0 || height == 0 || h.width > kMaxPictureSide || height > kMaxPictureSide)
-    return DibStatus::kNoImage;
-  const int bits = h.bitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return DibStatus::kNoImage;
-  std::uint64_t colours = 0;
-  if (bits <= 8) {
-    const std::uint64_t most = 1u << bits;
-    colours = h.clrUsed ? h.clrUsed : most;
-    if (colours > most) return DibStatus::kNoImage;
-  } else if (h.clrUsed > 256) {
-    return DibStatus::kNoImage;
-  } else {
-    colours = h.clrUsed;
+  const std::uint64_t headerEnd = kBmpFileHeaderSize + layout.bitsOffset;
+  if (pixelOffset < headerEnd || pixelOffset > data.size()) return DibStatus::kNoImage;
+  const bool runs = layout.compression == platform::kDibRle4 || layout.compression == platform::kDibRle8;
+  std::uint64_t rowsBytes = static_cast<std::uint64_t>(layout.stride) * static_cast<std::uint64_t>(height);
+  if (runs) {
+    const std::uint32_t stated = Le32(&dib[20]);
+    rowsBytes = stated != 0 ? stated : data.size() - pixelOffset;
   }
-  const std::uint64_t tableBytes = colours * 4;
-  const std::uint64_t rowsBytes = static_cast<std::uint64_t>(platform::DibRowStride(h.width, bits)) *
-                                  static_cast<std::uint64_t>(height);
-  const std::uint64_t headerEnd = kBmpFileHeaderSize + static_cast<std::uint64_t>(h.size) + tableBytes;
-  if (pixelOffset < headerEnd || pixelOffset > data.size() || rowsBytes > data.size() - pixelOffset)
-    return DibStatus::kNoImage;
-
-  const std::size_t packedSize = static_cast<std::size_t>(h.size + tableBytes + rowsBytes);
+  if (rowsBytes > data.size() - pixelOffset) return DibStatus::kNoImage;
+  const std::size_t headBytes = layout.bitsOffset;
+  const std::size_t packedSize = static_cast<std::size_t>(headBytes + rowsBytes);
   platform::MemBlockOwner owned(platform::MemAlloc(platform::kMemMoveable, packedSize));
   {
     const platform::MemLockGuard<std::uint8_t> lock(owned.get());
     if (!lock) return DibStatus::kOutOfMemory;
-    std::memcpy(lock.get(), info, static_cast<std::size_t>(h.size + tableBytes));
-    std::memcpy(lock.get() + h.size + tableBytes, data.data() + pixelOffset, static_cast<std::size_t>(rowsBytes));
+    std::memcpy(lock.get(), dib.data(), headBytes);
+    std::memcpy(lock.get() + headBytes, data.data() + pixelOffset, static_cast<std::size_t>(rowsBytes));
+    if (runs) {
+      platform::Image check;
+      if (platform::DecodeDib(std::span<const std::uint8_t>(lock.get(), packedSize), &check) != platform::DibError::kOk)
+        return DibStatus::kNoImage;
+    }
   }
   out = owned.release();
   return DibStatus::kOk;
@@ -238,72 +237,31 @@ platform::MemHandle MakeBmpFileImage(const platform::Bitmap& bitmap) {
 
 namespace {
 
-// The 8-bit pixel rows (bottom-up, rows padded to four bytes) of the image
-// by the nearest of the palette's entries.
-std::vector<std::uint8_t> IndexedRows(const platform::Image& image, const std::uint8_t* rgb, int entries,
-                                      std::size_t stride) {
-  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(image.Height()), 0);
-  std::uint32_t lastColour = 0xFFFFFFFFu;
-  std::uint8_t lastIndex = 0;
-  for (int y = 0; y < image.Height(); ++y) {
-    std::uint8_t* out = rows.data() + stride * static_cast<std::size_t>(image.Height() - 1 - y);
-    for (int x = 0; x < image.Width(); ++x) {
-      const std::uint32_t c = image.Pixel(x, y) & 0xFFFFFFu;
-      if (c != lastColour) {
-        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
-        int best = 0, bestDistance = 1 << 30;
-        for (int i = 0; i < entries && bestDistance > 0; ++i) {
-          const int dr = r - rgb[3 * i], dg = g - rgb[3 * i + 1], db = b - rgb[3 * i + 2];
-          const int distance = dr * dr + dg * dg + db * db;
-          if (distance < bestDistance) best = i, bestDistance = distance;
-        }
-        lastColour = c, lastIndex = static_cast<std::uint8_t>(best);
-      }
-      out[x] = lastIndex;
-    }
-  }
-  return rows;
+// The file's bytes for a source of `deviceBits`; without a palette the
+// colour table comes from the program's standard palette.
+std::vector<std::uint8_t> BmpBytes(const platform::Bitmap& bitmap, int deviceBits, const std::uint8_t* paletteRgb,
+                                   int paletteEntries) {
+  if (bitmap.IsNull()) return {};
+  static const std::array<std::uint8_t, 768> standard = platform::StandardPaletteRgb();
+  std::span<const std::uint8_t> palette(standard);
+  if (paletteRgb != nullptr && paletteEntries > 0)
+    palette = std::span<const std::uint8_t>(paletteRgb, 3 * static_cast<std::size_t>(std::min(paletteEntries, 256)));
+  return platform::EncodeBmpFile(bitmap.Image(), deviceBits, palette);
 }
 
 }  // namespace
 
 bool SaveBitmapFile(const platform::Bitmap& bitmap, int deviceBits, const std::uint8_t* paletteRgb, int paletteEntries,
                     const std::string& path) {
-  if (bitmap.IsNull() || path.empty()) return false;
-  const platform::Image& image = bitmap.Image();
-  const bool indexed = deviceBits <= 8 && paletteRgb != nullptr && paletteEntries > 0;
-  const int entries = std::min(paletteEntries, 256);
-  const int bits = indexed ? 8 : 24;
-  const std::size_t stride = platform::DibRowStride(image.Width(), bits);
-  const std::size_t tableBytes = indexed ? 256 * 4 : 0;
-  const std::size_t imageBytes = stride * static_cast<std::size_t>(image.Height());
-  const std::size_t offset = kBmpFileHeaderSize + platform::kDibInfoHeaderSize + tableBytes;
-  if (offset + imageBytes > 0xFFFFFFFFu) return false;
-  std::vector<std::uint8_t> file(offset, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  PutLe32(file.data() + 2, static_cast<std::uint32_t>(offset + imageBytes));
-  PutLe32(file.data() + 10, static_cast<std::uint32_t>(offset));
-  platform::DibInfoHeader header = platform::MakeDib24Header(image.Width(), image.Height());
-  header.bitCount = static_cast<std::uint16_t>(bits);
-  header.sizeImage = static_cast<std::uint32_t>(imageBytes);
-  header.clrUsed = indexed ? 256u : 0u;
-  platform::WriteDibInfoHeader(header, file.data() + kBmpFileHeaderSize);
-  if (indexed) {
-    std::uint8_t* table = file.data() + kBmpFileHeaderSize + platform::kDibInfoHeaderSize;
-    for (int i = 0; i < entries; ++i) {
-      table[4 * i] = paletteRgb[3 * i + 2];
-      table[4 * i + 1] = paletteRgb[3 * i + 1];
-      table[4 * i + 2] = paletteRgb[3 * i];
-    }
-    const std::vector<std::uint8_t> rows = IndexedRows(image, paletteRgb, entries, stride);
-    file.insert(file.end(), rows.begin(), rows.end());
-  } else {
-    const std::vector<std::uint8_t> rows = platform::ImageToDib24Bits(image);
-    if (rows.size() != imageBytes) return false;
-    file.insert(file.end(), rows.begin(), rows.end());
-  }
-  return platform::ReplaceFileContents(path, file.data(), file.size());
+  if (path.empty()) return false;
+  const std::vector<std::uint8_t> file = BmpBytes(bitmap, deviceBits, paletteRgb, paletteEntries);
+  return !file.empty() && platform::ReplaceFileContents(path, file.data(), file.size());
+}
+
+bool WriteBitmapToStream(const platform::Bitmap& bitmap, int deviceBits, const std::uint8_t* paletteRgb,
+                         int paletteEntries, platform::Stream& stream) {
+  const std::vector<std::uint8_t> file = BmpBytes(bitmap, deviceBits, paletteRgb, paletteEntries);
+  return !file.empty() && stream.Write(file.data(), file.size()) == platform::StorageError::kOk;
 }
 
 platform::MemHandle ReadDibFile(std::span<const std::uint8_t> data) {

@@ -93,17 +93,21 @@ inline constexpr std::size_t kBmpFileHeaderSize = 14;
 // block cannot be had or the bitmap is empty.
 platform::MemHandle MakeBmpFileImage(const platform::Bitmap& bitmap);
 
-// Writes the bitmap as a .BMP file: with a device depth of 8 bits or less
-// and a palette (`paletteRgb`: `paletteEntries` red, green, blue triplets,
-// at most 256), 8 bits a pixel, the colour table of 256 entries from the
-// palette (zero past its end) and each pixel the palette entry nearest its
-// colour; otherwise 24 bits a pixel without a colour table. Rows bottom-up.
+// Writes the bitmap as a .BMP file for a screen of `deviceBits` (planes x
+// bits a pixel): 1, 4 or 8 bits a pixel for a depth of 1, 2 to 4 or 5 to 8,
+// with a colour table of 2, 16 or 256 entries taken from the palette's first
+// entries (`paletteRgb`: `paletteEntries` red, green, blue triplets; the
+// program's standard palette when none is given) and each pixel the nearest
+// of them; 24 bits without a table above 8. Rows bottom-up, no row limit.
 // The file is written beside the target and renamed over it (its old
-// permissions kept), so a failure
-// leaves what was there. False for an empty bitmap or a file that cannot
-// be written.
+// permissions kept), so a failure leaves what was there and no cut file.
+// False for an empty bitmap or a file that cannot be written.
 bool SaveBitmapFile(const platform::Bitmap& bitmap, int deviceBits, const std::uint8_t* paletteRgb, int paletteEntries,
                     const std::string& path);
+// The same bytes written at the stream's position; false for an empty
+// bitmap or a failed write.
+bool WriteBitmapToStream(const platform::Bitmap& bitmap, int deviceBits, const std::uint8_t* paletteRgb,
+                         int paletteEntries, platform::Stream& stream);
 
 // The packed DIB (information header, colour table, rows) of a .BMP file
 // image, in a new movable block. Null when the image has no "BM" header,

@@ -83,9 +83,6 @@ std::optional<std::string> TableString(unsigned id) {
   return text;
 }
 
-constexpr std::array<std::uint8_t, 8> kLevels8{0, 36, 73, 109, 146, 182, 219, 255};
-constexpr std::array<std::uint8_t, 4> kLevels4{0, 85, 170, 255};
-
 platform::MemHandle AllocZeroed(std::size_t bytes) {
   return platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, bytes);
 }
@@ -111,29 +108,7 @@ std::vector<std::int32_t> ReadCommandList(unsigned base, std::size_t capacity,
   return ids;
 }
 
-std::array<std::uint8_t, 768> BuildFramePaletteTriples() {
-  std::array<std::uint8_t, 768> rgb{};
-  for (int i = 0; i < 256; ++i) {
-    const int c = i % 16;
-    int green = 0;
-    int blue = 0;
-    if (c < 8) {
-      green = c / 2;
-      blue = (c % 2) ? 1 : 0;
-    } else if (c < 12) {
-      green = 11 - c;
-      blue = 2;
-    } else {
-      green = c - 12;
-      blue = 3;
-    }
-    green += 4 * (i / 128);
-    rgb[static_cast<std::size_t>(3 * i)] = kLevels8[static_cast<std::size_t>((i / 16) % 8)];
-    rgb[static_cast<std::size_t>(3 * i + 1)] = kLevels8[static_cast<std::size_t>(green)];
-    rgb[static_cast<std::size_t>(3 * i + 2)] = kLevels4[static_cast<std::size_t>(blue)];
-  }
-  return rgb;
-}
+std::array<std::uint8_t, 768> BuildFramePaletteTriples() { return platform::StandardPaletteRgb(); }
 
 namespace frame_detail {
 FrameLoopHolder::FrameLoopHolder() {

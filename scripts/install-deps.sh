@@ -34,6 +34,10 @@ PACKAGES=(
   # The peers that read and write the films the AVI tests compare (ffprobe,
   # ffmpeg); the program itself links none of their libraries.
   ffmpeg
+  # Peers that read our BMP output and decode the pictures the image tests
+  # compare against (PIL, ImageMagick's programs), and the contour finder
+  # that the auto-trace tests check their corners with.
+  python3-pil imagemagick python3-opencv python3-numpy
 )
 
 missing=()

@@ -250,10 +250,10 @@ bool CHALVView::EnterClickedPoint(std::uint16_t command, PointRecord point, std:
     case ClickStep::kAutoTracePick: {
       SetCursorPointInViews(point);
       PointRecord corners[4]{};
-      doc->GetEntityPointRange(doc->m_trace.index, 0, 4, corners);
+      doc->GetEntityPointRange(doc->m_trace.source, 0, 4, corners);
       const auto [minX, maxX] = std::minmax({corners[0].x, corners[1].x, corners[2].x});
       const auto [minY, maxY] = std::minmax({corners[0].y, corners[1].y, corners[2].y});
-      if (doc->m_trace.index < 0 || point.x < minX || point.x > maxX || point.y < minY || point.y > maxY) {
+      if (doc->m_trace.source < 0 || point.x < minX || point.x > maxX || point.y < minY || point.y > maxY) {
         platform::MessageBeep();
         return true;
       }

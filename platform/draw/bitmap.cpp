@@ -1,5 +1,7 @@
 #include "platform/draw/bitmap.h"
 
+#include "platform/image/dib.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -202,12 +204,9 @@ bool Dib24BitsToImage(const DibInfoHeader& h, const std::uint8_t* bits, std::siz
 }
 
 bool PackedDibToImage(const std::uint8_t* data, std::size_t size, Image* image) {
-  DibInfoHeader h;
-  if (!ReadDibInfoHeader(data, size, &h)) return false;
-  // 24-bit DIBs carry no colour table unless clrUsed asks for one.
-  const std::size_t offset = h.size + static_cast<std::size_t>(h.clrUsed) * 4;
-  if (offset > size) return false;
-  return Dib24BitsToImage(h, data + offset, size - offset, image);
+  if (data == nullptr || image == nullptr) return false;
+  // Every kind a .BMP file holds, each size checked before a pixel is read.
+  return DecodeDib(std::span<const std::uint8_t>(data, size), image) == DibError::kOk;
 }
 
 }  // namespace platform

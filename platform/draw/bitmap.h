@@ -107,9 +107,9 @@ bool IsSupportedDib24(const DibInfoHeader& header);
 std::vector<std::uint8_t> ImageToPackedDib24(const Image& image);
 // Bits only (bottom-up 24-bit rows) of the image.
 std::vector<std::uint8_t> ImageToDib24Bits(const Image& image);
-// A packed DIB back to an image; false when the header is
-// unsupported or the data too short. Top-down DIBs (negative height) are
-// read as well.
+// A packed DIB of any kind a .BMP file holds (platform/image/dib.h) back to
+// an image; false when the header is refused or the data too short.
+// Top-down DIBs (negative height) are read as well.
 bool PackedDibToImage(const std::uint8_t* data, std::size_t size, Image* image);
 // Bits with their header to an image; same rules.
 bool Dib24BitsToImage(const DibInfoHeader& header, const std::uint8_t* bits, std::size_t size,

@@ -2,7 +2,9 @@
 // Logical palettes: a list of colours with nearest-colour search, for the
 // contexts' palette emulation (an 8-bit display shows only palette colours).
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -30,5 +32,11 @@ class Palette {
  private:
   std::vector<ColorRef> entries_;
 };
+
+// The program's standard 256-entry palette as red, green, blue triplets:
+// red from eight levels by bits 4 to 6 of the index, green from eight
+// levels by a walk of the low four bits and bit 7, blue from four levels.
+// Entry 0 is black, entry 255 white, and no two entries are equal.
+std::array<std::uint8_t, 768> StandardPaletteRgb();
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <system_error>
 
 #include <QBuffer>
@@ -13,6 +16,7 @@
 
 #include "platform/system/paths.h"
 #include "platform/draw/image_qt.h"
+#include "platform/draw/wmfplay.h"
 
 namespace platform {
 
@@ -72,7 +76,13 @@ bool Decode(QIODevice* device, QImage& image, int& sourceBits) {
   return !image.isNull();
 }
 
-const char* FormatName(ImageFileFormat format) { return format == ImageFileFormat::kJpeg ? "JPEG" : "BMP"; }
+const char* FormatName(ImageFileFormat format) {
+  switch (format) {
+    case ImageFileFormat::kJpeg: return "JPEG";
+    case ImageFileFormat::kTiff: return "TIFF";
+    default: return "BMP";
+  }
+}
 
 }  // namespace
 
@@ -86,6 +96,34 @@ bool RasterImage::IsAcceptableSize(int width, int height) {
 std::vector<std::uint8_t> RasterImage::Dib24Bits() const {
   if (image_.IsNull()) return {};
   return ImageToDib24Bits(image_);
+}
+
+bool ImageGetFileInfo(const std::string& path, ImageFileInfo* info) {
+  if (info == nullptr || !IsRegularFile(path)) return false;
+  ImageFileInfo found;
+  std::vector<std::uint8_t> head;
+  if (LoadPlaceableWmfFile(path, &head)) {
+    const std::optional<PlaceableWmf> wmf = ReadPlaceableWmf(head.data(), head.size());
+    if (!wmf) return false;
+    found = {15, 1, wmf->PixelWidth(), wmf->PixelHeight()};
+  } else {
+    QImageReader reader(QString::fromStdString(path));
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return false;
+    const QByteArray format = reader.format().toLower();
+    static const std::pair<const char*, int> kCodes[] = {{"pcx", 1}, {"tif", 3}, {"tiff", 3}, {"tga", 4}, {"bmp", 6},
+                                                         {"dib", 6}, {"jpg", 10}, {"jpeg", 10}, {"pct", 56},
+                                                         {"pict", 56}, {"psd", 76}};
+    for (const auto& [name, code] : kCodes)
+      if (format == name) found.formatCode = code;
+    const QImage::Format kind = reader.imageFormat();
+    const int depth = kind == QImage::Format_Invalid ? 24 : QImage::toPixelFormat(kind).bitsPerPixel();
+    found.bitsPerPixel = depth == 32 ? 24 : depth;
+    found.width = size.width();
+    found.height = size.height();
+  }
+  *info = found;
+  return true;
 }
 
 bool ImageLoadFile(RasterImage& out, const std::string& path) {
@@ -126,12 +164,13 @@ bool ImageCreateBlank(RasterImage& out, int width, int height) {
   return true;
 }
 
-bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out) {
+bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out, int quality) {
   if (image.IsNull()) return false;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly)) return false;
   QImageWriter writer(&buffer, FormatName(format));
+  if (quality >= 0) writer.setQuality(quality);
   if (!writer.write(WrapAsQImage(image.Image()))) return false;
   out.assign(bytes.begin(), bytes.end());
   return true;

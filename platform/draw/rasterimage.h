@@ -19,7 +19,7 @@ namespace platform {
 inline constexpr int kMaxImageSide = 32768;
 inline constexpr std::uint64_t kMaxImagePixelBytes = 256ull * 1024 * 1024;
 
-enum class ImageFileFormat { kBmp, kJpeg };
+enum class ImageFileFormat { kBmp, kJpeg, kTiff };
 
 class RasterImage {
  public:
@@ -50,14 +50,28 @@ class RasterImage {
   int sourceBits_ = 32;
 };
 
+// What an image file's headers tell, read without decoding a pixel: the
+// imaging format code (1 PCX, 3 TIFF, 4 Targa, 6 BMP, 10 JPEG, 15 WMF, 56
+// PICT, 76 Photoshop; 0 any other), bits a pixel and size in pixels.
+struct ImageFileInfo {
+  int formatCode = 0;
+  int bitsPerPixel = 0;
+  int width = 0;
+  int height = 0;
+};
+// False for an empty name, a file that is not regular or headers that do
+// not give a size.
+bool ImageGetFileInfo(const std::string& path, ImageFileInfo* info);
+
 // Loads an image file (a regular file only); false leaves out unchanged.
 bool ImageLoadFile(RasterImage& out, const std::string& path);
 // Decodes an image from memory; false leaves out unchanged.
 bool ImageLoadFromMemory(const std::uint8_t* data, std::size_t size, RasterImage& out);
 // A white image of the size; false for a size that is not acceptable.
 bool ImageCreateBlank(RasterImage& out, int width, int height);
-// The image encoded as a whole file in memory; false for a null image.
-bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out);
+// The image encoded as a whole file in memory (`quality` 0 to 100 for
+// JPEG, -1 the writer's default); false for a null image.
+bool ImageEncode(const RasterImage& image, ImageFileFormat format, std::vector<std::uint8_t>& out, int quality = -1);
 // Writes the image as a file (replacing the file as a whole).
 bool ImageSave(const RasterImage& image, const std::string& path, ImageFileFormat format);
 

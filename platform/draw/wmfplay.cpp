@@ -1,5 +1,8 @@
 #include "platform/draw/wmfplay.h"
 
+#include "platform/draw/bitmap.h"
+#include "platform/image/dib.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -190,6 +193,20 @@ class Player {
         } else {
           dc_.Ellipse(a.x, a.y, b.x, b.y);
         }
+        return true;
+      }
+      case wmfrec::kStretchDib: {
+        // rop (2 words), colour use, source h, w, y, x, destination h, w, y, x,
+        // then the packed DIB, decoded within the record's bytes.
+        if (!p.Has(11)) return false;
+        Image picture;
+        if (DecodeDib(p.BytesFrom(11), &picture) != DibError::kOk) return true;  // an unreadable picture draws nothing
+        const IntPoint a = Map(p.I(10), p.I(9));
+        const IntPoint b = Map(p.I(10) + p.I(8), p.I(9) + p.I(7));
+        const std::vector<std::uint8_t> bits = ImageToDib24Bits(picture);
+        dc_.StretchDIBits(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y), p.I(6),
+                          p.I(5), p.I(4), p.I(3), bits.data(), bits.size(),
+                          MakeDib24Header(picture.Width(), picture.Height()), p.U32(0));
         return true;
       }
       default: return true;  // not needed for a preview

@@ -107,6 +107,8 @@ TEST(CommandMap, HandlersStartAndExecuteByTheirVariant) {
       {10619, kPlain, {"S10619/40"}, 0},
       {10729, kPlain, {}, 0},
       {10729, kEntities, {"S10729/8"}, 0},
+      // Save Image File starts for its points.
+      {10208, kPlain, {"S10208/8"}, 0},
       // Start and execute.
       {10111, kPlain, {"S10111/8", "E10111/2000"}, 0},
       {10111, kStartRefused, {"S10111/8"}, 0},
@@ -298,6 +300,10 @@ TEST(CommandMapUpdate, RulesAcrossDrawingKindContentSelectionAndAnimation) {
       {"select all in an empty drawing", 10133, S(kPlain), false, false},
       {"select all with entities", 10133, S(kEntities), true, false},
       {"select all blocked", 10133, Blocked(S(kEntities)), false, false},
+      // Save Image File needs something to show.
+      {"save image of an empty drawing", 10208, S(kPlain), false, false},
+      {"save image", 10208, S(kEntities), true, false},
+      {"save image blocked", 10208, Blocked(S(kEntities)), false, false},
       {"trim one line in animation mode", 10155, S(kEntities, false, true), false, false},
       {"trim one line", 10155, S(kEntities), true, false},
       {"fit to window, empty", 10063, S(kPlain), false, false},

@@ -110,4 +110,31 @@ TEST(SaveBitmapFile, WhatCannotBeWrittenFailsAndLeavesTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(SaveBitmapFile, ShallowScreensWithoutAPaletteTakeTheStandardPalettesFirstEntries) {
+  // Depth 1 and 2 to 4: 1 and 4 bits, rows at 62 and 118, the standard
+  // palette's black and (0, 0, 85) first; and a file image read back by
+  // ReadDibFile keeps the table of the colours used and the rows.
+  struct Case {
+    int depth, bits;
+    std::uint32_t offset, used;
+  } cases[] = {{1, 1, 62, 2}, {3, 4, 118, 8}, {4, 4, 118, 16}};
+  testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const std::string path = dir.File("shallow.bmp");
+    ASSERT_TRUE(SaveBitmapFile(Picture(), c.depth, nullptr, 0, path));
+    const std::string bytes = testsupport::ReadFile(path);
+    EXPECT_EQ(Le32(bytes, 10), c.offset);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[28]), c.bits);
+    EXPECT_EQ(Le32(bytes, 46), c.used);
+    EXPECT_EQ(Le32(bytes, 58), 0x00000055u);
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    platform::MemBlockOwner dib(ReadDibFile(data));
+    ASSERT_TRUE(dib);
+    // Header, the table of colours used, then the rows from the pixel offset
+    // (three rows of 4 bytes).
+    EXPECT_EQ(platform::MemSize(dib.get()), 40u + 4u * c.used + 12u);
+  }
+}
+
 }  // namespace

@@ -2,24 +2,11 @@
 // Reading printed PDF files back through poppler's command-line tools
 // (pdfinfo, pdftotext, pdfimages, pdftoppm), for the printing tests.
 
-#include <stdio.h>
-
-#include <cstdio>
 #include <string>
 
-namespace testsupport {
+#include "support/commandoutput.h"
 
-// The standard output of a shell command ("" when it cannot run).
-inline std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+namespace testsupport {
 
 inline bool HavePdfTools() { return !CommandOutput("command -v pdfinfo pdftotext pdfimages pdftoppm").empty(); }
 

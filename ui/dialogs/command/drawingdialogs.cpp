@@ -12,6 +12,8 @@ namespace {
 
 // Templates: the floating form (the strips are the box table's).
 constexpr std::uint16_t kZoomTemplate = 8254;
+constexpr std::uint16_t kLoadImageTemplate = 8201;
+constexpr int kKeepRatioCheck = 3535;
 constexpr std::uint16_t kCircleTemplate = 8207;
 constexpr std::uint16_t kPolygonTemplate = 8219;
 constexpr std::uint16_t kArcTemplate = 8224;
@@ -60,6 +62,17 @@ constexpr NumericField kHammerRadius{kRadiusField, 1e-5, kMaxLength, kEntryCoord
 constexpr NumericField kTangentArcRadius{kRadiusField, 1e-5, kMaxLength, kThreeDecimals, kFieldLength};
 
 }  // namespace
+
+// ---- Load Image -----------------------------------------------------------------------
+
+CLoadImageOptionDialog::CLoadImageOptionDialog(CMainFrame* parent) : CCommandOptionDialog(kLoadImageTemplate, parent) {
+  check[0] = true;
+}
+
+bool CLoadImageOptionDialog::DoDataExchange(bool save) {
+  ExchangeCheck(Window(), save, kKeepRatioCheck, check[0]);
+  return true;
+}
 
 // ---- Zoom ---------------------------------------------------------------------------
 

@@ -19,6 +19,15 @@ class CZoomDialog : public CCommandOptionDialog {
   bool OnControlCommand(int controlId, std::uint16_t code) override;
 };
 
+// Load Image File 10209. check[0] Keep Original Scale Ratio.
+class CLoadImageOptionDialog : public CCommandOptionDialog {
+ public:
+  explicit CLoadImageOptionDialog(CMainFrame* parent = nullptr);
+
+ protected:
+  bool DoDataExchange(bool saveAndValidate) override;
+};
+
 // Circles 10030, 10074, 10075, 10468, 10474 (center-radius: the radius
 // field and Same As), 10487 (tangent to 3 lines: Selected Entities Only).
 // choice[0] Draw As (0 circle, 1 plane, 2 line), number[0] radius,

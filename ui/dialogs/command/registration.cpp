@@ -75,6 +75,7 @@ void RegisterCommandOptionDialogs() {
   Register<CSweepDialog>("CSweepDialog");
   Register<CHatchDialog>("CHatchDialog");
   Register<CAngleLineDialog>("CAngleLineDialog");
+  Register<CLoadImageOptionDialog>("CLoadImageOptionDialog");
   // texts and dimensions
   Register<CTextDialog>("CTextDialog");
   Register<CTextArcDialog>("CTextArcDialog");

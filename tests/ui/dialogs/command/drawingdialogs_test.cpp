@@ -45,6 +45,8 @@ constexpr int kSidesField = 3011;
 constexpr int kTypeList = 3201;
 constexpr int kLengthField = 3880;
 constexpr int kRunAviCheck = 3728;
+constexpr std::uint16_t kCmdLoadImage = 10209;
+constexpr int kKeepRatioCheck = 3535;
 
 constexpr double kInch = 25.4;
 
@@ -99,7 +101,7 @@ TEST_F(DrawingDialogsTest, RegisteredBoxesOpenTheirCommands) {
                            std::uint16_t{10468}, kCmdCircleCenterRadius, kCmdCircleTangent3Lines, kCmdPolygonEdge,
                            kCmdPolygonCenter, kCmdArc, kCmdArc3Point, kCmdArcRadius, std::uint16_t{10220},
                            std::uint16_t{10469}, std::uint16_t{10476}, std::uint16_t{10600}, std::uint16_t{10602},
-                           kCmdTangentArc, kCmdCurve, kCmdBezier, kCmdSetView, kCmdWalkThrough}) {
+                           kCmdTangentArc, kCmdCurve, kCmdBezier, kCmdSetView, kCmdWalkThrough, kCmdLoadImage}) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(IsOptionBoxBuilt(id));
   }
@@ -375,6 +377,23 @@ TEST_F(DrawingDialogsTest, CurvesShowAndKeepTheirOwnSaveAsLine) {
   EXPECT_EQ(Read(), 1);
   EXPECT_EQ(options().bezierSwitch, 1);
   EXPECT_EQ(options().curveSwitch, 1);
+}
+
+// ---- Load Image File ------------------------------------------------------------------------
+
+// One template serves the strip and the floating box.
+TEST_F(DrawingDialogsTest, LoadImageShowsAndKeepsItsKeepRatio) {
+  for (const int keep : {1, 0}) {
+    SCOPED_TRACE(keep);
+    options().keepImageScaleRatio = keep;
+    CCommandOptionDialog* box = Start(kCmdLoadImage, keep == 1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTemplate, 8201);
+    EXPECT_EQ(Window(box).IsDlgButtonChecked(kKeepRatioCheck), keep == 1);
+    Window(box).CheckDlgButton(kKeepRatioCheck, keep == 0);
+    EXPECT_EQ(Read(), 1);
+    EXPECT_EQ(options().keepImageScaleRatio, keep == 0 ? 1 : 0);
+  }
 }
 
 }  // namespace
