@@ -37,17 +37,16 @@ class PrintWindowCloser : public platform::MessageTarget {
 
   platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam) override {
     if (message != platform::kWmTimer || wParam != kTimerId) return 0;
+    // A dialog told to end is hidden until its loop returns. A new dialog
+    // can take the address of the last one, so it is known by being shown,
+    // not by its address (which left a later print window open for ever).
     platform::Dialog* running = platform::Dialog::RunningModal();
-    if (running && running != last_) {
+    if (running && running->IsVisible()) {
       ++opened;
       running->EndDialog(platform::kIdCancelButton);
     }
-    last_ = running;
     return 0;
   }
-
- private:
-  const platform::Dialog* last_ = nullptr;
 };
 
 // The printer's own dialogs are answered with Cancel.
