@@ -233,6 +233,10 @@ void CHALVView::OnInitialUpdate() {
   if (caption.empty()) caption = doc->GetTitle() + " : " + doc->m_strDefaultViewName;
   if (m_frame && m_frame->Window()) m_frame->Window()->SetTitle(caption);
   UpdateScrollSizes(0);
+  // A ruler may have painted before the scroll position was set (it read
+  // the view at position 0 and showed a scale off by the scroll offset):
+  // both read the view again now that it stands.
+  RepaintRulers();
 }
 
 void CHALVView::OnUpdate(CHALVView* sender, long hint, const CObjectHint* hintObject) {
