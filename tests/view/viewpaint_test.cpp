@@ -279,8 +279,11 @@ TEST_F(ViewWindowTest, TheRulersOfAViewReadFromAFileShowItsScaleAfterTheFirstUpd
   };
   across.SetLabelPainter(recorder(acrossLabels, false));
   down.SetLabelPainter(recorder(downLabels, true));
+  view.cursorFeedback = 0;
   view.OnInitialUpdate();
   Settle();
+  // The window shows the view as it stands, the drawing centred.
+  EXPECT_EQ(Diff(view.Widget()->GrabClient(), Grab(view)), "same");
   ASSERT_GT(view.currentView.scrollState.position[0], 0);
   ASSERT_GT(view.currentView.scrollState.position[1], 0);
   for (const auto& [ruler, painted] : {std::pair<CRulerBar*, Painted*>{&across, &acrossLabels}, {&down, &downLabels}}) {
