@@ -84,7 +84,10 @@ CHVDim::CHVDim(CHALVDoc* doc, CHALVView* view, const std::string& settings, cons
     m_nBold = app->m_defaultFont.weight > 400 ? 1 : 0;
     m_nItalic = app->m_defaultFont.italic ? 1 : 0;
     m_dTextHeight = unit * app->m_dimStyle.m_dDimTextSize;
-    if (std::fabs(m_dTextHeight) < 0.00001) m_dTextHeight = app->m_dTextSize;
+    // "Same as normal text": the default text size of new texts ("Default
+    // Text Size"), already in world units, not the size the Text Options
+    // keep for the text dialogs.
+    if (std::fabs(m_dTextHeight) < 0.00001) m_dTextHeight = app->m_dDefTextSize;
     m_dTextAngle = app->m_nTextAngle / 100.0 * 3.1415926535898 / 180.0;
     m_szFaceName = app->GetTextFontName();
   }

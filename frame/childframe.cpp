@@ -109,8 +109,10 @@ std::string ToolTipText(unsigned id, const std::function<std::optional<std::stri
     std::string text;
     if (lookup) text = lookup(id).value_or(std::string());
     else platform::LoadResString(id, text);
+    // An entry without a tip part is the command's name alone: it is the
+    // tip (a button without one shows nothing to tell it by).
     const std::size_t newline = text.find('\n');
-    tip = newline == std::string::npos ? std::string() : text.substr(newline + 1);
+    tip = newline == std::string::npos ? text : text.substr(newline + 1);
   }
   CutText(tip, kToolTipMax);
   return tip;

@@ -20,7 +20,8 @@ CommandHelpText CommandHelpOf(std::uint16_t command) {
     at = text.find("\\n");
     skip = 2;
   }
-  if (at == std::string::npos) return {text, {}};
+  // A name alone (no tip part) is both: every button shows a tip.
+  if (at == std::string::npos) return {text, text};
   return {text.substr(0, at), text.substr(at + skip)};
 }
 

@@ -32,7 +32,8 @@ struct ToolBarButton {
 };
 
 // The status text and the tip of a command from the string table ("status
-// text\ntip"); either may be empty.
+// text\ntip"); an entry without a line break is both. Empty for a
+// command the table does not name.
 struct CommandHelpText {
   std::string status;
   std::string tip;

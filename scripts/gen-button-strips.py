@@ -19,6 +19,10 @@ import struct
 import sys
 import zlib
 
+sys.dont_write_bytecode = True  # the check runs on the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import buttondesigns  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "bitmaps")
 GREY = (192, 192, 192)
@@ -87,203 +91,144 @@ class Picture:
             self.line(xa, ya, xb, yb, c)
 
 
-# 3 x 5 digits, for commands without a pictogram of their own.
-DIGITS = {
+# Small capitals, 3 x 5 pixels, for the letters some pictures carry (file
+# formats, "2D" and "3D", ...); drawn pixel for pixel at every size.
+LETTERS = {
     "0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
     "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001001001001",
-    "8": "111101111101111", "9": "111101111001111",
+    "8": "111101111101111", "9": "111101111001111", "A": "010101111101101", "B": "110101110101110",
+    "C": "011100100100011", "D": "110101101101110", "E": "111100110100111", "F": "111100110100100",
+    "G": "011100101101011", "H": "101101111101101", "I": "111010010010111", "L": "100100100100111",
+    "M": "101111111101101", "N": "110101101101101", "P": "110101110100100", "R": "110101110101101",
+    "S": "011100010001110", "T": "111010010010010", "V": "101101101101010", "W": "101101111111101",
+    "X": "101101010101101", "Y": "101101010010010", "Z": "111001010100111", "+": "000010111010000",
+    "-": "000000111000000", ".": "000000000000010", ":": "000010000010000", "?": "111001011000010",
 }
 
 
-def digits(p, text, x, y, c):
+def letters(p, text, x, y, c):
     for k, ch in enumerate(text):
-        bits = DIGITS[ch]
-        for i, b in enumerate(bits):
+        for i, b in enumerate(LETTERS[ch]):
             if b == "1":
                 p.dot(x + k * 4 + i % 3, y + i // 3, c)
 
 
-# ---- Pictograms (drawn in a 16 x 15 design box, scaled) ----------------------------------
-
-def glyph_for(name):
-    n = name.lower()
-    keys = [
-        ("select", "arrow"), ("pan", "hand"), ("zoom", "lens"), ("print", "printer"), ("save", "disk"),
-        ("open", "folder"), ("new", "page"), ("cut", "scissors"), ("copy", "pages"), ("paste", "clipboard"),
-        ("undo", "undo"), ("redo", "redo"), ("ellip", "ellipse"), ("circle", "circle"), ("arc", "arc"),
-        ("box", "box"), ("rect", "box"), ("polygon", "polygon"), ("curve", "curve"), ("spline", "curve"),
-        ("bezier", "curve"), ("text", "text"), ("dimension", "dimension"), ("hatch", "hatch"),
-        ("fillet", "fillet"), ("chamfer", "chamfer"), ("trim", "trim"), ("mirror", "mirror"),
-        ("rotate", "rotate"), ("move", "move"), ("scale", "scale"), ("snap", "snap"), ("grid", "grid"),
-        ("point", "point"), ("sphere", "circle"), ("cylinder", "cylinder"), ("cone", "cone"),
-        ("torus", "ellipse"), ("parallel", "parallel"), ("perpend", "perpendicular"), ("tangent", "tangent"),
-        ("line", "line"), ("arrow", "arrowline"), ("view", "eye"), ("help", "question"), ("color", "swatch"),
-        ("layer", "layers"), ("erase", "erase"), ("delete", "erase"),
-    ]
-    for key, glyph in keys:
-        if key in n:
-            return glyph
-    return None
-
-
-def draw_glyph(p, glyph, s, c, c2):
-    """s(x, y) maps design coordinates to pixels."""
-    L = lambda x0, y0, x1, y1, col=c: p.line(*s(x0, y0), *s(x1, y1), col)
-    if glyph == "arrow":
-        p.poly([s(4, 2), s(4, 12), s(7, 9), s(9, 13), s(10, 12), s(8, 8), s(12, 8)], c)
-    elif glyph == "hand":
-        for x in (5, 7, 9, 11):
-            L(x, 3, x, 9)
-        p.arc(*s(8, 10), 4 * s.k, 3 * s.k, 180, 360, c)
-    elif glyph == "lens":
-        p.arc(*s(7, 6), 4 * s.k, 4 * s.k, 0, 360, c)
-        L(10, 9, 14, 13, c2)
-    elif glyph == "printer":
-        p.rect(*s(2, 6), *s(13, 11), c)
-        p.rect(*s(4, 2), *s(11, 6), c)
-        L(4, 13, 11, 13)
-    elif glyph == "disk":
-        p.rect(*s(2, 2), *s(13, 13), c)
-        p.rect(*s(5, 2), *s(10, 6), c2)
-    elif glyph == "folder":
-        p.poly([s(1, 4), s(6, 4), s(7, 6), s(14, 6), s(14, 13), s(1, 13)], c)
-    elif glyph in ("page", "pages", "clipboard"):
-        p.rect(*s(4, 2), *s(11, 13), c)
-        if glyph != "page":
-            p.rect(*s(6, 4), *s(13, 14), c2)
-    elif glyph == "scissors":
-        p.arc(*s(4, 11), 2 * s.k, 2 * s.k, 0, 360, c)
-        p.arc(*s(11, 11), 2 * s.k, 2 * s.k, 0, 360, c)
-        L(5, 9, 11, 2)
-        L(10, 9, 4, 2)
-    elif glyph in ("undo", "redo", "rotate"):
-        p.arc(*s(8, 8), 5 * s.k, 4 * s.k, 20, 250 if glyph != "redo" else 160, c)
-        L(3, 3, 3, 7, c2)
-    elif glyph == "ellipse":
-        p.arc(*s(8, 7), 6 * s.k, 3.5 * s.k, 0, 360, c)
-    elif glyph == "circle":
-        p.arc(*s(8, 7), 5 * s.k, 5 * s.k, 0, 360, c)
-        p.dot(*s(8, 7), c2)
-    elif glyph == "arc":
-        p.arc(*s(8, 11), 6 * s.k, 7 * s.k, 10, 170, c)
-    elif glyph == "box":
-        p.rect(*s(2, 3), *s(13, 11), c)
-    elif glyph == "polygon":
-        p.poly([s(8 + 6 * math.cos(math.radians(a)), 7 - 6 * math.sin(math.radians(a))) for a in range(30, 390, 60)], c)
-    elif glyph == "curve":
-        pts = [s(1 + i, 7 - 5 * math.sin(i / 14 * 2 * math.pi)) for i in range(15)]
-        p.poly(pts, c, closed=False)
-    elif glyph == "text":
-        L(3, 2, 12, 2)
-        L(7.5, 2, 7.5, 13)
-    elif glyph == "dimension":
-        L(2, 3, 2, 12)
-        L(13, 3, 13, 12)
-        L(2, 8, 13, 8, c2)
-    elif glyph == "hatch":
-        p.rect(*s(2, 2), *s(13, 12), c)
-        for k in range(0, 20, 4):
-            L(2 + k, 2, 2 + k - 10, 12, c2)
-    elif glyph in ("fillet", "chamfer"):
-        L(2, 2, 2, 8)
-        L(8, 13, 14, 13)
-        if glyph == "fillet":
-            p.arc(*s(8, 8), 6 * s.k, 5 * s.k, 180, 270, c2)
-        else:
-            L(2, 8, 8, 13, c2)
-    elif glyph == "trim":
-        L(2, 7, 14, 7)
-        L(8, 1, 8, 13, c2)
-    elif glyph == "mirror":
-        L(8, 1, 8, 14, c2)
-        p.poly([s(2, 4), s(6, 7), s(2, 10)], c)
-        p.poly([s(14, 4), s(10, 7), s(14, 10)], c)
-    elif glyph in ("move", "scale"):
-        L(2, 7, 14, 7)
-        L(8, 1, 8, 13)
-        p.rect(*s(6, 5), *s(10, 9), c2)
-    elif glyph == "snap":
-        L(8, 1, 8, 13)
-        L(2, 7, 14, 7)
-        p.rect(*s(5, 4), *s(11, 10), c2)
-    elif glyph == "grid":
-        for k in range(2, 15, 4):
-            for j in range(2, 14, 4):
-                p.dot(*s(k, j), c)
-    elif glyph == "point":
-        L(5, 7, 11, 7)
-        L(8, 4, 8, 10)
-        p.dot(*s(8, 7), c2)
-    elif glyph in ("cylinder", "cone"):
-        p.arc(*s(8, 3), 5 * s.k, 1.5 * s.k, 0, 360, c)
-        if glyph == "cylinder":
-            L(3, 3, 3, 12)
-            L(13, 3, 13, 12)
-            p.arc(*s(8, 12), 5 * s.k, 1.5 * s.k, 180, 360, c)
-        else:
-            L(3, 3, 8, 13)
-            L(13, 3, 8, 13)
-    elif glyph in ("parallel", "perpendicular", "tangent"):
-        L(2, 11, 14, 11)
-        if glyph == "parallel":
-            L(2, 5, 14, 5, c2)
-        elif glyph == "perpendicular":
-            L(8, 2, 8, 11, c2)
-        else:
-            p.arc(*s(8, 7), 4 * s.k, 4 * s.k, 0, 360, c2)
-    elif glyph in ("line", "arrowline"):
-        L(2, 12, 13, 2)
-        if glyph == "arrowline":
-            L(13, 2, 9, 3, c2)
-            L(13, 2, 12, 6, c2)
-    elif glyph == "eye":
-        p.arc(*s(8, 10), 6 * s.k, 5 * s.k, 20, 160, c)
-        p.arc(*s(8, 4), 6 * s.k, 5 * s.k, 200, 340, c)
-        p.arc(*s(8, 7), 1.5 * s.k, 1.5 * s.k, 0, 360, c2)
-    elif glyph == "question":
-        p.arc(*s(8, 5), 3 * s.k, 3 * s.k, -60, 180, c)
-        L(8, 8, 8, 10)
-        p.dot(*s(8, 13), c)
-    elif glyph == "swatch":
-        p.rect(*s(3, 3), *s(12, 11), c, fill=c2)
-    elif glyph == "layers":
-        for k in (3, 6, 9):
-            p.poly([s(2, k + 2), s(8, k), s(14, k + 2), s(8, k + 4)], c)
-    elif glyph == "erase":
-        L(3, 3, 12, 12, c2)
-        L(12, 3, 3, 12, c2)
-    else:
-        return False
-    return True
-
-
 class Scale:
-    def __init__(self, size):
-        self.k = (size[0] - 1) / 15.0
+    """Design coordinates (16 x 15) to the pixels of an image at x0."""
+    def __init__(self, size, x0):
+        self.kx = (size[0] - 1) / 15.0
         self.ky = (size[1] - 1) / 14.0
+        self.x0 = x0
 
     def __call__(self, x, y):
-        return (x * self.k, y * self.ky)
+        return (self.x0 + x * self.kx, y * self.ky)
 
 
-INKS = [(0, 0, 128), (128, 0, 0), (0, 128, 0), (128, 0, 128), (0, 128, 128), (128, 64, 0)]
+INK = (0, 0, 0)
+ACCENT = (192, 0, 0)
+FILL = (255, 255, 255)
 
 
-def draw_image(p, x0, size, command, name, colour, index):
-    s0 = Scale(size)
-    s = lambda x, y: (x0 + s0(x, y)[0], s0(x, y)[1])
-    s.k = s0.k
-    ink = INKS[command % len(INKS)] if colour else BLACK
-    accent = (255, 0, 0) if colour else BLACK
-    if command and 10230 <= command <= 10293:
+def fill_polygon(p, pts, c):
+    ys = [y for _, y in pts]
+    for y in range(int(math.floor(min(ys))), int(math.ceil(max(ys))) + 1):
+        xs = []
+        for (xa, ya), (xb, yb) in zip(pts, pts[1:] + pts[:1]):
+            if (ya <= y < yb) or (yb <= y < ya):
+                xs.append(xa + (y - ya) * (xb - xa) / (yb - ya))
+        xs.sort()
+        for xa, xb in zip(xs[0::2], xs[1::2]):
+            for x in range(int(math.ceil(xa - 0.01)), int(math.floor(xb + 0.01)) + 1):
+                p.dot(x, y, c)
+
+
+def draw_design(p, x0, size, design, colour):
+    """Draws one picture in the design language of scripts/buttondesigns.py."""
+    s = Scale(size, x0)
+    accent = ACCENT if colour else BLACK
+    for step in design.split(";"):
+        words = step.split()
+        if not words:
+            continue
+        op, args = words[0], words[1:]
+        c = accent if op.isupper() or op == "a" else INK
+        kind = "l" if op in ("a", "A") else op.lower()
+        if kind == "t":
+            x, y = s(float(args[0]), float(args[1]))
+            letters(p, args[2], int(round(x)), int(round(y)), c)
+            continue
+        v = [float(a) for a in args]
+        pts = [s(v[i], v[i + 1]) for i in range(0, len(v) - 1, 2)]
+        if kind == "l":
+            p.poly(pts, c, closed=False)
+        elif kind == "q":
+            p.poly(pts, c)
+        elif kind == "p":
+            fill_polygon(p, pts, c if op.isupper() else FILL)
+            p.poly(pts, c)
+        elif kind == "r":
+            p.rect(*pts[0], *pts[1], c)
+        elif kind == "f":
+            p.rect(*pts[0], *pts[1], c, fill=c if op.isupper() else FILL)
+        elif kind == "c":
+            cx, cy = pts[0]
+            p.arc(cx, cy, v[2] * s.kx, v[2] * s.ky, 0, 360, c)
+        elif kind == "o":
+            cx, cy = pts[0]
+            p.arc(cx, cy, v[2] * s.kx, v[3] * s.ky, v[4], v[5], c)
+        elif kind == "h":
+            (xa, ya), (xb, yb) = pts[0], pts[1]
+            n = max(1, int(round(max(abs(xb - xa), abs(yb - ya)))))
+            for i in range(n + 1):
+                if (i // 2) % 2 == 0:
+                    p.dot(xa + (xb - xa) * i / n, ya + (yb - ya) * i / n, c)
+        elif kind == "d":
+            x, y = pts[0]
+            for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)) if size[0] > 16 else ((0, 0),):
+                p.dot(x + dx, y + dy, c)
+        else:
+            raise SystemExit("unknown step %r in a button design" % step)
+
+
+# The user-button library: shapes in colours a user can give his own
+# buttons (picked by their place in the strip).
+LIBRARY_COLOURS = [(192, 0, 0), (0, 128, 0), (0, 0, 192), (128, 0, 128), (0, 128, 128), (160, 96, 0),
+                   (255, 128, 0)]
+LIBRARY_SHAPES = ["f 3 3 12 11", "p 8 1 14 7 8 13 2 7", "p 8 1 14 12 2 12", "c 8 7 5.5",
+                  "p 2 5 6 5 6 1 10 1 10 5 14 5 14 9 10 9 10 13 6 13 6 9 2 9", "p 8 1 10 5 15 5 11 8 13 13 8 10 "
+                  "3 13 5 8 1 5 6 5"]
+
+
+def draw_library_image(p, x0, size, index, colour):
+    shape = LIBRARY_SHAPES[index % len(LIBRARY_SHAPES)]
+    ink = LIBRARY_COLOURS[(index // len(LIBRARY_SHAPES)) % len(LIBRARY_COLOURS)] if colour else BLACK
+    global ACCENT
+    saved = ACCENT
+    ACCENT = ink
+    try:
+        draw_design(p, x0, size, shape.upper() if colour else shape, colour)
+    finally:
+        ACCENT = saved
+    if not colour:
+        # Without colours the shapes repeat: dots along the foot tell them apart.
+        s = Scale(size, x0)
+        for k in range(index // len(LIBRARY_SHAPES)):
+            p.dot(*s(1 + 2 * k, 14), BLACK)
+
+
+def draw_image(p, x0, size, command, colour):
+    if command < 0:
+        draw_library_image(p, x0, size, -command - 1, colour)
+        return
+    if 10230 <= command <= 10293:
+        # A palette colour: the bar paints the colour into the frame.
+        s = Scale(size, x0)
         p.rect(*s(2, 2), *s(13, 12), BLACK, fill=(255, 255, 255) if not colour else GREY)
         return
-    if draw_glyph(p, glyph_for(name), s, ink, accent):
-        return
-    # No pictogram: a framed tile with the last digits of the command.
-    p.rect(*s(1, 1), *s(14, 13), ink)
-    text = str(command % 1000).zfill(3) if command else str(index % 1000)
-    digits(p, text[-3:], x0 + (size[0] - 11) // 2, (size[1] - 5) // 2, accent if colour else BLACK)
+    design = buttondesigns.design_of(command)
+    if design is None:
+        raise SystemExit("no picture for command %d: add one to scripts/buttondesigns.py" % command)
+    draw_design(p, x0, size, design, colour)
 
 
 def png_bytes(p, strip_id):
@@ -296,22 +241,6 @@ def png_bytes(p, strip_id):
     head = struct.pack(">IIBBBBB", p.w, p.h, 8, 2, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(raw, 9)) +
             chunk(b"IEND", b""))
-
-
-# Names of commands the string table gives no name (the standard file and
-# edit commands among them).
-EXTRA_NAMES = {57600: "New", 57601: "Open", 57603: "Save", 57634: "Copy", 57635: "Cut", 57637: "Paste",
-               57643: "Undo", 57644: "Redo", 57669: "Help", 10029: "Box",
-               # The Info Box bar's style buttons.
-               10674: "Layer", 10665: "Line Style", 10672: "Material", 10667: "Text Options",
-               10666: "Arrow Style", 10668: "Dimension Style", 10670: "Point-mark Style",
-               10669: "Hatch Style", 10675: "Show Info Box"}
-
-
-def name_of(table, command):
-    text = table.get(command, EXTRA_NAMES.get(command, ""))
-    # "prompt\ntip": the tip (the last part) names the command.
-    return text.split("\\n")[-1]
 
 
 def command_groups():
@@ -338,7 +267,7 @@ def strips(table):
     colour = [c for c in command_list(table, 1120) if c]
     command = [c for c in command_list(table, 1200) if c]
     view = [10044, 10045, 10046, 10047, 10084, 10085, 10048, 10049, 10086, 10301]
-    user = [0] * 40  # the user-button library: numbered tiles
+    user = [-(i + 1) for i in range(40)]  # the user-button library: picture i at -(i + 1)
     out = []
 
     def four(ids, commands):
@@ -368,9 +297,14 @@ def strips(table):
 
 
 def main():
+    # --check: draw every strip and compare it with the file beside the
+    # program's resources instead of writing it (the tests run this).
+    check = "--check" in sys.argv[1:]
     table = read_strings()
     os.makedirs(OUT, exist_ok=True)
     seen = set()
+    stale = []
+    alike = []
     for sid, size, colour, commands in strips(table):
         if sid in seen:
             continue
@@ -378,9 +312,34 @@ def main():
         count = max(1, len(commands))
         p = Picture(size[0] * count, size[1])
         for i, command in enumerate(commands):
-            draw_image(p, i * size[0], size, command, name_of(table, command), colour, i)
-        with open(os.path.join(OUT, "%d.png" % sid), "wb") as f:
-            f.write(png_bytes(p, sid))
+            draw_image(p, i * size[0], size, command, colour)
+        # Two commands of one strip must not look alike.
+        cells = {}
+        for i, command in enumerate(commands):
+            if 10230 <= command <= 10293:
+                continue  # palette colours: the bar paints each its colour
+            cell = tuple(tuple(row[i * size[0]:(i + 1) * size[0]]) for row in p.px)
+            if cell in cells and cells[cell] != command:
+                alike.append((sid, cells[cell], command))
+            cells[cell] = command
+        path = os.path.join(OUT, "%d.png" % sid)
+        data = png_bytes(p, sid)
+        if check:
+            if not os.path.exists(path) or open(path, "rb").read() != data:
+                stale.append(sid)
+            continue
+        with open(path, "wb") as f:
+            f.write(data)
+    if alike:
+        for sid, a, b in alike:
+            print("strip %d: commands %d and %d have the same picture" % (sid, a, b), file=sys.stderr)
+        sys.exit(1)
+    if check:
+        if stale:
+            print("strips that differ from what scripts/gen-button-strips.py draws: %s"
+                  % " ".join(str(s) for s in sorted(stale)), file=sys.stderr)
+            sys.exit(1)
+        return
     print("wrote %d strips to %s" % (len(seen), OUT), file=sys.stderr)
 
 

@@ -97,11 +97,11 @@ void CHALVView::OnLButtonUp(std::uintptr_t keyFlags, platform::IntPoint client) 
     }
   }
   const bool recent = frame->m_bClickWindow;
-  const auto dragged = [&](const PointRecord& from) {
+  const auto dragged = [&](const PointRecord& from, DragKind kind = DragKind::kBox) {
     platform::IntPoint a, b;
     WorldToClient(from, a);
     WorldToClient(w, b);
-    return IsButtonDrag(a.x, a.y, b.x, b.y, recent);
+    return IsButtonDrag(a.x, a.y, b.x, b.y, recent, kind);
   };
   std::uint16_t effective = command;
   std::int32_t wanted = 0;
@@ -127,7 +127,7 @@ void CHALVView::OnLButtonUp(std::uintptr_t keyFlags, platform::IntPoint client) 
 
   if (IsPressDragReleaseCommand(command)) {
     if (entered != 1 && !IsHandleDragCommand(command)) return;
-    if (!dragged(lastClickedPoint)) {
+    if (!dragged(lastClickedPoint, IsHandleDragCommand(command) ? DragKind::kMove : DragKind::kBox)) {
       // A handle that was only clicked waits for the point to place at.
       if (command == kCmdMoveByHandle || command == kCmdCopyByHandle) {
         const std::uint16_t placing =

@@ -233,6 +233,12 @@ void CHALVView::OnInitialUpdate() {
   if (caption.empty()) caption = doc->GetTitle() + " : " + doc->m_strDefaultViewName;
   if (m_frame && m_frame->Window()) m_frame->Window()->SetTitle(caption);
   UpdateScrollSizes(0);
+  // The window is up before the drawing is read: it and its rulers may have
+  // painted the view a file's view record left, or a ruler the view at
+  // scroll position 0 (a scale off by the scroll offset). Both show the view
+  // as it stands now.
+  Invalidate(true);
+  RepaintRulers();
 }
 
 void CHALVView::OnUpdate(CHALVView* sender, long hint, const CObjectHint* hintObject) {

@@ -91,11 +91,11 @@ PointRecord OrthoLinePoint(const PointRecord& last, const PointRecord& point) {
   return out;
 }
 
-bool IsButtonDrag(int pressX, int pressY, int releaseX, int releaseY, bool recentPoint) {
+bool IsButtonDrag(int pressX, int pressY, int releaseX, int releaseY, bool recentPoint, DragKind kind) {
   const int dx = std::abs(releaseX - pressX), dy = std::abs(releaseY - pressY);
   if (dx < kDragPixels && dy < kDragPixels) return false;
   if (recentPoint) return dx >= kRecentDragPixels || dy >= kRecentDragPixels;
-  return dx >= kDragPixels && dy >= kDragPixels;
+  return kind == DragKind::kMove || (dx >= kDragPixels && dy >= kDragPixels);
 }
 
 bool IsPressDragReleaseCommand(std::uint16_t id) { return InRanges(kPressDragRelease, id); }

@@ -32,7 +32,12 @@ PointRecord OrthoLinePoint(const PointRecord& last, const PointRecord& point);
 // Whether press and release (client positions) make a drag: below 3 pixels
 // on both axes never; otherwise 3 on both, or, while a point was entered
 // within the last moments (recentPoint), 51 on either.
-bool IsButtonDrag(int pressX, int pressY, int releaseX, int releaseY, bool recentPoint);
+// A box needs its size on both axes (one without height holds nothing); a
+// move (kMove, the handle drags of the selection) is one on either axis, so
+// that a selection pulled straight up moves instead of waiting for a click.
+enum class DragKind { kBox, kMove };
+bool IsButtonDrag(int pressX, int pressY, int releaseX, int releaseY, bool recentPoint,
+                  DragKind kind = DragKind::kBox);
 
 // The commands whose button release completes what the press began (the
 // press-drag-release group), and among them the handle commands of the

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolTip>
 #include <QWidget>
@@ -717,6 +719,7 @@ struct BarDocks::Impl {
   QPointer<QMainWindow> window;
   std::vector<std::unique_ptr<Entry>> entries;
   int pauses = 0;  // LayoutPause scopes alive
+  QPointer<QObject> remap;  // maps the floating bars again when the window shows
 
   QLayout* Layout() const { return window ? window->layout() : nullptr; }
   // Lays the window out now, also while paused (to see where bars are).
@@ -941,11 +944,69 @@ BarDocks::LayoutPause::~LayoutPause() {
   }
 }
 
+namespace {
+
+// Bars floated before the main window shows (the layout a start restores)
+// were mapped before their owner: the window manager stacks the owner,
+// mapped after them, above them (without one, mapping raises it over
+// them), and they stay hidden behind it. When the owner shows, they are
+// mapped again, after it, so that they stand above it as its tool windows.
+class FloatingBarsRemap : public QObject {
+ public:
+  FloatingBarsRemap(QWidget* owner, std::function<std::vector<QWidget*>()> floating)
+      : QObject(owner), floating_(std::move(floating)) {
+    owner->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) {
+      tries_ = 0;
+      QTimer::singleShot(0, this, [this] { Remap(); });
+    }
+    return false;
+  }
+
+ private:
+  // The show event comes before the window is mapped, and a window manager
+  // maps it on its own time: the bars are mapped again once the window is
+  // on the screen (looked for every few milliseconds, for a second at most).
+  void Remap() {
+    auto* owner = static_cast<QWidget*>(parent());
+    const QWindow* handle = owner->windowHandle();
+    if (handle && !handle->isExposed() && ++tries_ < kMostTries) {
+      QTimer::singleShot(kRetryMs, this, [this] { Remap(); });
+      return;
+    }
+    for (QWidget* bar : floating_()) {
+      bar->hide();
+      bar->show();
+      bar->raise();
+    }
+  }
+
+  static constexpr int kRetryMs = 10;
+  static constexpr int kMostTries = 100;
+  std::function<std::vector<QWidget*>()> floating_;
+  int tries_ = 0;
+};
+
+}  // namespace
+
 BarDocks::BarDocks(FrameWindow& frame) : impl_(std::make_unique<Impl>()) {
   impl_->window = WindowAccess::Widget(frame);
+  if (impl_->window) {
+    impl_->remap = new FloatingBarsRemap(impl_->window, [impl = impl_.get()] {
+      std::vector<QWidget*> out;
+      for (const auto& e : impl->entries)
+        if (e->holder && e->holder->isWindow() && e->holder->isVisible()) out.push_back(e->holder.data());
+      return out;
+    });
+  }
 }
 
 BarDocks::~BarDocks() {
+  delete impl_->remap.data();
   // The bars belong to their owners: hand their windows back before the
   // holders go.
   for (auto& e : impl_->entries)

@@ -2,7 +2,10 @@
 // at start in both button looks and after a change of look, a Main Toolbox
 // fly-out held open and a tool picked from it, a button's status text and
 // tip, and the bar layout kept across a restart (a floating bar that a
-// smaller screen leaves outside is brought back). Pictures are taken with a
+// smaller screen leaves outside is brought back; a button named without a
+// status text shows its name as its tip; under a window manager a
+// bar floated before the restart stands above the main window again, not
+// behind it). Pictures are taken with a
 // fixed style, font set and scale factor and compared within a small
 // tolerance.
 
@@ -422,6 +425,50 @@ TEST_F(XvfbBars, TheBarLayoutSurvivesARestartAndStrayBarsComeBack) {
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back.front().topLeft(), QPoint(kStrayBarSpot, kStrayBarSpot));
   EXPECT_EQ(back.front().size(), floating.front().size()) << "a row floats again as the same row";
+}
+
+// A button whose command the string table names without a status text
+// (the Main Toolbox's line group: "Line") shows its name as its tip; it
+// showed none, and neither did most buttons.
+TEST_F(XvfbBars, AButtonNamedWithoutAStatusTextShowsItsNameAsItsTip) {
+  WriteSettings(true, true);
+  const DrivenRun run = Drive(kNoWindowManager, {"focus", xvfbtest::At("move", kToolboxX - 1, kLineGroupY - 2),
+                                                 xvfbtest::At("move", kToolboxX, kLineGroupY), "waitpopup",
+                                                 "screen:hover", "shot:hoverWindows"});
+  const std::vector<QRect> tips = run.Popups("hoverWindows");
+  ASSERT_EQ(tips.size(), 1u) << "no tip is shown";
+  const QRect tip = tips.front();
+  EXPECT_LT(std::abs(tip.left() - kToolboxX), kTipReach);
+  EXPECT_GT(tip.top(), kLineGroupY);
+  EXPECT_LT(tip.top(), kLineGroupY + kTipReach);
+  const platform::Image hover = run.Shot("hover");
+  ASSERT_FALSE(hover.IsNull());
+  testsupport::CompareWithGolden(Crop(hover, tip), "xvfb_bars_line_tip.png", kTextTolerance);
+}
+
+// Under a window manager: the Snap Toolbox floated over the drawing area
+// (floated in a run without one, where the drag's points are the window's
+// own) stands above the main window after a restart, where it floated. It
+// was floated while the main window was not yet shown, and the window
+// manager stacked the main window, mapped after it, above it: the bar was
+// hidden behind it. (A screen dump does not show it: the window manager's
+// frame of another depth leaves its pixels undefined in a dump of the
+// screen, so the stacking is asked of the window manager.)
+TEST_F(XvfbBars, AFloatingBarStandsAboveTheMainWindowAfterARestart) {
+  if (!HasOpenbox()) GTEST_SKIP() << "openbox is not installed";
+  WriteSettings(true, true);
+  std::vector<std::string> steps;
+  DragSteps(kSnapGripX, kSnapGripY, kFloatDropX, kFloatDropY, steps);
+  steps.push_back("shot:moved");
+  const DrivenRun moved = Drive(kNoWindowManager, steps);
+  const std::vector<QRect> floating = moved.Popups("moved");
+  ASSERT_EQ(floating.size(), 1u) << "the Snap Toolbox does not float";
+
+  const DrivenRun again = Drive(xvfbtest::kOpenbox, {"waitpopup", "stacking:bars", "shot:restarted"});
+  const std::vector<QRect> floatingAgain = again.Popups("restarted");
+  ASSERT_EQ(floatingAgain.size(), 1u) << "the Snap Toolbox does not float after the restart";
+  EXPECT_EQ(floatingAgain.front(), floating.front());
+  EXPECT_EQ(again.Value("bars"), " above");
 }
 
 }  // namespace

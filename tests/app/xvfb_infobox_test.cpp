@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,18 @@ std::vector<std::string> OpenPanel() {
 
 void Append(std::vector<std::string>& steps, const std::vector<std::string>& more) {
   steps.insert(steps.end(), more.begin(), more.end());
+}
+
+// The smallest box round the black pixels of an area of a shot.
+platform::IntRect InkBox(const platform::Image& shot, const platform::IntRect& area) {
+  platform::IntRect box{area.right, area.bottom, area.left, area.top};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if ((shot.Pixel(x, y) & 0xFFFFFFu) == 0u) {
+        box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box.right > box.left ? box : platform::IntRect{};
 }
 
 class XvfbInfoBox : public xvfbtest::XvfbDriven {};
@@ -104,11 +117,19 @@ TEST_F(XvfbInfoBox, ThePanelMovesTheChosenPointAndUndoTakesItBack) {
   EXPECT_LT(testsupport::DifferingPixelShareIn(shotUndone, shotBefore, area), 0.0005) << "undo shows the old line";
 
   // The edited line on the screen is the line the stored drawing shows
-  // when it is opened.
+  // when it is opened (there centred in the view: the box round its ink).
   const xvfbtest::DrivenRun opened = Drive(xvfbtest::kNoWindowManager, {"focus", "wait:1", "shot:opened"}, edited);
   const platform::Image reference = opened.Shot("opened");
   ASSERT_FALSE(reference.IsNull());
-  EXPECT_LT(testsupport::DifferingPixelShareIn(shotEdited, reference, area), 0.0005);
+  const platform::IntRect editedInk = InkBox(shotEdited, area);
+  const platform::IntRect openedInk = InkBox(reference, area);
+  ASSERT_FALSE(editedInk.IsEmpty());
+  EXPECT_EQ(editedInk.Width(), openedInk.Width());
+  EXPECT_EQ(editedInk.Height(), openedInk.Height());
+  EXPECT_LT(testsupport::DifferingPixelShare(
+                shotEdited.Copy(editedInk.left, editedInk.top, editedInk.Width(), editedInk.Height()),
+                reference.Copy(openedInk.left, openedInk.top, openedInk.Width(), openedInk.Height())),
+            0.01);
 }
 
 // A drawing of two lines and a text, made here and named on the command

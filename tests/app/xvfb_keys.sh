@@ -62,6 +62,10 @@
 #                   than the main window, "main" when the window manager is
 #                   told it belongs to the main window (transient for it),
 #                   else "none", blank-separated
+#   stacking:<name> writes <name>= for each shown window of the program other
+#                   than the main window, "above" when the window manager
+#                   stacks it above the main window, else "below" ("unknown"
+#                   without a window manager's stacking list), blank-separated
 #   screen:<name>   dumps the whole screen (dialogs included) to
 #                   <dump prefix>.<name>.xwd
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
@@ -316,6 +320,30 @@ if [ -n "$win" ]; then
           if [ -n "$for_id" ] && [ "$((for_id))" = "$win" ]; then owners="$owners main"; else owners="$owners none"; fi
         done
         echo "$arg=$owners" >>"$out"
+        ;;
+      stacking:*)
+        # The window manager's list runs from the bottom up.
+        order=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr ',' ' ')
+        places=""
+        main_at=-1
+        k=0
+        for o in $order; do
+          [ "$((o))" = "$win" ] && main_at=$k
+          k=$((k + 1))
+        done
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+          [ "$w" = "$win" ] && continue
+          place=unknown
+          k=0
+          for o in $order; do
+            if [ "$((o))" = "$w" ]; then
+              if [ "$main_at" -ge 0 ] && [ "$k" -gt "$main_at" ]; then place=above; else place=below; fi
+            fi
+            k=$((k + 1))
+          done
+          places="$places $place"
+        done
+        echo "$arg=$places" >>"$out"
         ;;
       screen:*)
         xwd -silent -root >"$prefix.$arg.xwd" 2>>"$out.log"

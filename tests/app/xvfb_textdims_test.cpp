@@ -3,7 +3,11 @@
 // its preview while the pointer moves and the dimension with its value
 // after the last click; an angular dimension likewise by four; a drawing
 // with a text of every kind, named on the command line, shows as the
-// stored picture; Point Move takes a dimension's text point elsewhere.
+// stored picture; Point Move takes a dimension's text point elsewhere; a
+// dimension's text is as high as a new text (the default text size) when
+// it has no size of its own; a selected dimension pulled straight up by its
+// handle moves there, and with Point Selection its text pulled straight up
+// goes there.
 //
 // Set HALV_UPDATE_GOLDEN=1 to rewrite the stored pictures from this build.
 
@@ -220,6 +224,90 @@ TEST_F(XvfbTextDims, PointMoveDragsADimensionsTextPoint) {
   // The measured points stay: the two first points are 300 pixels apart.
   EXPECT_GT(std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), 0.0);
   EXPECT_GT(p[10].y, p[7].y) << "the text base now lies above the dimension line";
+}
+
+// With no text size of its own a dimension's text is as high as a new
+// text: the default text size, 8 world units (one drawing unit of a new
+// drawing), not the 2 of the text dialogs' own size, which showed as a
+// speck a few pixels high.
+TEST_F(XvfbTextDims, ADimensionWithoutATextSizeOfItsOwnHasTheDefaultTextHeight) {
+  sandbox_.root.Write("HALV97.INI", "");
+  std::vector<std::string> steps{"focus"};
+  Append(steps, LinearDimensionSteps(true));
+  steps.push_back("key:Escape");
+  double unit = 0.0;
+  auto [run, entities] = RunAndRead(steps, &unit);
+  ASSERT_EQ(entities.size(), 1u);
+  const std::vector<PointRecord>& p = entities[0].points;
+  ASSERT_GE(p.size(), 12u);
+  const PointRecord& base = p[p.size() - 2];
+  const PointRecord& top = p[p.size() - 1];
+  EXPECT_NEAR(std::hypot(top.x - base.x, top.y - base.y), 8.0, 1e-6);
+  EXPECT_DOUBLE_EQ(unit, 8.0);
+  // The value reads: its ink fills more than a speck above the line.
+  EXPECT_GT(InkPixels(run.Shot("done"), 400, kLineY - 15, 500, kLineY - 3), 50) << "the value";
+}
+
+// A selected dimension pulled straight up by its handle (the centre of the
+// window that selected it) moves there whole, on the screen at once. A drag along one axis was taken for a click: the move
+// waited for a second click, which landed the dimension wherever that was,
+// while the screen still showed it at its old place.
+TEST_F(XvfbTextDims, ASelectedDimensionPulledStraightUpByItsHandleMovesThere) {
+  std::vector<std::string> steps{"focus"};
+  Append(steps, LinearDimensionSteps(false));
+  constexpr int kHandleX = 450, kHandleY = 440;
+  Append(steps, {"key:Escape", "wait:1", At("down", 270, 360), At("move", 450, 450), At("move", 630, 520), "up",
+                 "wait:1", At("down", kHandleX, kHandleY), At("move", kHandleX, kHandleY - 10),
+                 At("move", kHandleX, kHandleY - 60), At("move", kHandleX, kHandleY - 100), "wait:1", "up", "wait:1",
+                 "shot:moved"});
+  auto [run, entities] = RunAndRead(steps);
+  ASSERT_EQ(entities.size(), 1u);
+  const std::vector<PointRecord>& p = entities[0].points;
+  ASSERT_GE(p.size(), 12u);
+  const double length = std::fabs(p[1].x - p[0].x);
+  ASSERT_GT(length, 0.0);
+  // The measured points were 100 pixels below the line, 300 apart; now
+  // they stand where the line stood.
+  const std::vector<SavedEntity> unmoved = [&] {
+    std::vector<std::string> again{"focus"};
+    Append(again, LinearDimensionSteps(false));
+    again.push_back("key:Escape");
+    return RunAndRead(again).second;
+  }();
+  ASSERT_EQ(unmoved.size(), 1u);
+  EXPECT_NEAR((p[0].y - unmoved[0].points[0].y) / length, 1.0 / 3.0, 0.02);
+  EXPECT_NEAR(p[0].x - unmoved[0].points[0].x, 0.0, length * 0.02);
+  // The screen shows it there, its old place clean.
+  const platform::Image moved = run.Shot("moved");
+  EXPECT_GT(InkPixels(moved, kFirstX + 20, kLineY - 104, kSecondX - 20, kLineY - 96), 100) << "the line's new place";
+  EXPECT_LT(InkPixels(moved, kFirstX + 20, kLineY - 4, 390, kLineY + 4), 10) << "its old place";
+}
+
+// Point Selection shows a selected dimension's defining points; its text
+// base pulled straight up by 60 pixels takes the text there (the dimension
+// engine's point move), where the same drag did nothing. (The click that
+// selects is far from the press, which would else be its double click.)
+TEST_F(XvfbTextDims, PointSelectionPullsADimensionsTextStraightUp) {
+  constexpr char kPointSelectButton[] = "click:423,36";
+  // The handle of the text's base point, below the middle of the value.
+  constexpr int kTextBaseY = kLineY + 12;
+  std::vector<std::string> steps{"focus"};
+  Append(steps, LinearDimensionSteps(false));
+  Append(steps, {"key:Escape", "wait:1", kPointSelectButton, "wait:1", Click(560, kLineY), "wait:1", "shot:selected",
+                 At("down", 452, kTextBaseY + 2), At("move", 450, kTextBaseY - 10), At("move", 450, kTextBaseY - 30),
+                 At("move", 450, kTextBaseY - 60), "wait:1", "up", "wait:1", "shot:moved"});
+  auto [run, entities] = RunAndRead(steps);
+  ASSERT_EQ(entities.size(), 1u);
+  const std::vector<PointRecord>& p = entities[0].points;
+  ASSERT_GE(p.size(), 12u);
+  const double length = std::fabs(p[1].x - p[0].x);
+  ASSERT_GT(length, 0.0);
+  // The text base (point 10) now lies a sixth of the length above the
+  // line (it stood 12 pixels below it).
+  EXPECT_NEAR((p[10].y - p[7].y) / length, 48.0 / 300.0, 0.03);
+  const platform::Image moved = run.Shot("moved");
+  EXPECT_GT(InkPixels(moved, 400, kLineY - 70, 500, kLineY - 45), 50) << "the value at its new place";
+  EXPECT_LT(InkPixels(moved, 400, kLineY - 15, 440, kLineY - 3), 10) << "and not at its old one";
 }
 
 }  // namespace

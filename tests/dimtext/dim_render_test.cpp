@@ -241,12 +241,18 @@ TEST_F(DimExplodeTest, DimBuilderFontPart) {
   CHVDim plain(&doc, &view, "abc", nullptr);
   EXPECT_EQ(plain.m_szText, "abc");
   EXPECT_EQ(plain.m_szFaceName, "Helvetica");
-  // A zero dimension text size takes the normal text size, without the unit.
+  // A zero dimension text size takes the default size of new texts, without
+  // the unit (it is kept in world units); the Text Options' size is not it.
   app.app.m_dimStyle.m_dDimTextSize = 0.0;
-  app.app.m_dTextSize = 3.0;
+  app.app.m_dDefTextSize = 8.0;
+  app.app.m_dTextSize = 2.0;
   doc.m_dDrawingUnit = 8.0;
   CHVDim sized(&doc, &view, "", nullptr);
-  EXPECT_DOUBLE_EQ(sized.m_dTextHeight, 3.0);
+  EXPECT_DOUBLE_EQ(sized.m_dTextHeight, 8.0);
+  // A size of its own is in drawing units.
+  app.app.m_dimStyle.m_dDimTextSize = 1.5;
+  CHVDim own(&doc, &view, "", nullptr);
+  EXPECT_DOUBLE_EQ(own.m_dTextHeight, 12.0);
 }
 
 TEST_F(DimExplodeTest, DimBuilderTextBoxPlacementsAndFixedPoint) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/bars/buttonimages.h"
 #include "frame/mainframe.h"
+#include "frame/toolbarbase.h"
 #include "platform/draw/buttonstrip.h"
 #include "support/appfixture.h"
 
@@ -100,6 +102,41 @@ TEST(ButtonStrips, TheGreyBackgroundBecomesTheFace) {
     for (int x = 0; x < strip->Width(); ++x) grey = grey || (strip->Image().Pixel(x, y) == 0xFFC0C0C0u);
   EXPECT_FALSE(grey);
   EXPECT_FALSE(LoadStripOverFace(1, kFace).has_value());
+}
+
+// Every button of the bars, the fly-out groups and the command groups the
+// custom toolboxes are made from shows a tip: the string table names each
+// of their commands. A name alone is its tip; an entry with a status text
+// gives the part after the line break.
+TEST(ButtonStrips, EveryButtonHasATip) {
+  testsupport::ScopedApp scoped;
+  const CMainFrame& frame = scoped.frame;
+  std::vector<std::int32_t> commands;
+  for (ToolboxList list : {kListMainToolbar, kListCommandToolbox, kListSnapToolbox})
+    for (std::int32_t c : frame.ToolboxCommands(list)) commands.push_back(c);
+  for (int row = 0; row < kToolboxRowsWithStrips; ++row)
+    for (std::int32_t c : frame.ToolboxGroup(row)) commands.push_back(c);
+  for (int group = 1; group <= CMainFrame::kCommandGroupCount; ++group)
+    for (std::int32_t c : frame.CommandGroup(group)) commands.push_back(c);
+  for (std::int32_t c : {10044, 10045, 10046, 10047, 10084, 10085, 10048, 10049, 10086, 10301}) commands.push_back(c);
+  for (std::int32_t c : commands) {
+    // Separators, the palette colours (their tip is their colour), and the
+    // commands no text names: the two DWG commands, the colour toolbox's
+    // and the bars' show commands, the digitizer menu's steps after Create,
+    // and the class library's context help.
+    static const std::vector<std::int32_t> unnamed = {10091, 10385, 10532, 10533, 10534, 10535, 10537,
+                                                      10543, 10544, 57669};
+    if (c == 0 || (c >= 10230 && c <= 10293) || std::find(unnamed.begin(), unnamed.end(), c) != unnamed.end())
+      continue;
+    EXPECT_FALSE(CommandHelpOf(static_cast<std::uint16_t>(c)).tip.empty()) << c;
+  }
+  const CommandHelpText hatch = CommandHelpOf(10540);
+  EXPECT_EQ(hatch.status, "Draw a hatch pattern in an area enclosed by connecting points");
+  EXPECT_EQ(hatch.tip, "Hatch");
+  const CommandHelpText line = CommandHelpOf(10025);
+  EXPECT_EQ(line.status, "Line");
+  EXPECT_EQ(line.tip, "Line");
+  EXPECT_TRUE(CommandHelpOf(0).tip.empty());
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(ChildFrameToolTipTest, FileButtonsShowTheirFileTitle) {
   EXPECT_EQ(ToolTipText(20003, overNothing, lookup), "Run a macro");
   EXPECT_EQ(ToolTipText(10025, overFile, lookup), "Draw a line");  // not a file command
   EXPECT_EQ(ToolTipText(0, overFile, lookup), "");              // separator... asks no file
-  EXPECT_EQ(ToolTipText(10500, overNothing, lookup), "");          // a string without a tip part
+  EXPECT_EQ(ToolTipText(10500, overNothing, lookup), "No tip");    // a name alone is the tip
   EXPECT_EQ(ToolTipText(4711, overNothing, lookup), "");
 
   const auto longFile = []() -> std::optional<std::string> {

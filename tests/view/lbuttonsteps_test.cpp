@@ -33,6 +33,16 @@ TEST(ButtonRules, DragTestOfARelease) {
     EXPECT_EQ(IsButtonDrag(100, 100, 100 + c.dx, 100 + c.dy, c.recent), c.drag)
         << c.dx << "," << c.dy << " recent " << c.recent;
   }
+  // A move is a drag on either axis: a handle pulled straight up or along
+  // a row moves (a box needs both, as above); a click stays a click.
+  const Case moves[] = {
+      {10, 1, false, true}, {0, 100, false, true}, {-3, 0, false, true}, {2, 2, false, false},
+      {50, 0, true, false}, {0, 51, true, true},
+  };
+  for (const Case& c : moves) {
+    EXPECT_EQ(IsButtonDrag(100, 100, 100 + c.dx, 100 + c.dy, c.recent, DragKind::kMove), c.drag)
+        << c.dx << "," << c.dy << " recent " << c.recent;
+  }
 }
 
 TEST(ButtonRules, OrthoLineKeepsTheAxisOfTheLargestMove) {

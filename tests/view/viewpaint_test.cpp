@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "frame/bars/rulerbar.h"
 #include "frame/childframe.h"
@@ -241,6 +246,56 @@ TEST_F(ViewWindowTest, RulersFollowTheViewsScaleAndTheDrawingOrigin) {
   // Without the view's window the rulers read nothing.
   view.DestroyViewWindow();
   EXPECT_FALSE(across.ReadView());
+}
+
+// A view read from a drawing file counts as set up before its first update:
+// the rulers that first update shows repaint while the scroll position is
+// still 0. The last labels each ruler painted are those of the view as it
+// stands after the update (they were off by the scroll position).
+TEST_F(ViewWindowTest, TheRulersOfAViewReadFromAFileShowItsScaleAfterTheFirstUpdate) {
+  doc.m_n2DDrawing = 1;
+  app.app.m_nRulerShow = 1;
+  AddLine(-300.0, -200.0, 300.0, 200.0);
+  ASSERT_TRUE(view.CreateViewWindow(*child));
+  frameWindow->Show();
+  child->Window()->Move(0, 0, 420, 340);
+  Settle();
+  view.viewInitialised = 1;  // as the file's view record leaves it
+  CRulerBar& across = *child->HorizontalRuler();
+  CRulerBar& down = *child->VerticalRuler();
+  // The labels of each ruler's last paint (a paint goes from the low world
+  // coordinate: left to right, bottom to top).
+  struct Painted {
+    std::vector<std::pair<int, std::string>> labels;
+  } acrossLabels, downLabels;
+  const auto recorder = [](Painted& into, bool vertical) {
+    return [&into, vertical](platform::DeviceContext&, int x, int y, const std::string& text, bool) {
+      const int at = vertical ? y : x;
+      const bool backwards = !into.labels.empty() && (vertical ? at >= into.labels.back().first
+                                                                : at <= into.labels.back().first);
+      if (backwards) into.labels.clear();
+      into.labels.emplace_back(at, text);
+    };
+  };
+  across.SetLabelPainter(recorder(acrossLabels, false));
+  down.SetLabelPainter(recorder(downLabels, true));
+  view.cursorFeedback = 0;
+  view.OnInitialUpdate();
+  Settle();
+  // The window shows the view as it stands, the drawing centred.
+  EXPECT_EQ(Diff(view.Widget()->GrabClient(), Grab(view)), "same");
+  ASSERT_GT(view.currentView.scrollState.position[0], 0);
+  ASSERT_GT(view.currentView.scrollState.position[1], 0);
+  for (const auto& [ruler, painted] : {std::pair<CRulerBar*, Painted*>{&across, &acrossLabels}, {&down, &downLabels}}) {
+    SCOPED_TRACE(ruler->IsVertical() ? "vertical" : "horizontal");
+    const std::optional<CRulerBar::ViewReading> reading = ruler->ReadView();
+    ASSERT_TRUE(reading);
+    const int zeroAt = reading->worldToClient(0.0) - (ruler->IsVertical() ? 0 : CRulerBar::kBorderLeft);
+    const auto zero = std::find_if(painted->labels.begin(), painted->labels.end(),
+                                   [](const auto& label) { return label.second == "0"; });
+    ASSERT_NE(zero, painted->labels.end()) << "no 0 among the labels painted last";
+    EXPECT_EQ(zero->first, zeroAt);
+  }
 }
 
 TEST_F(ViewWindowTest, ScrollBarStepsMoveTheScrollPosition) {
