@@ -20,6 +20,7 @@
 #include "macro/host/macrocommands.h"
 #include "macro/host/recordercommands.h"
 #include "render/host/rendercases.h"
+#include "ui/dialogs/texmap/texmapcases.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/tiling.h"
@@ -522,6 +523,9 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdHiddenEdge, HiddenEdge},
     {kCmdWalkThrough, EndViewerCommand},
+    {10660, dispatchcases::TextureMapping},
+    {10663, dispatchcases::TexturePickPoints},
+    {10664, dispatchcases::TexturePickPoints},
     {kCmdSameAs, dispatchcases::SameAs},
     {10705, dispatchcases::ExportFile},
     {10706, dispatchcases::ImportFile},
