@@ -428,14 +428,18 @@ TEST_F(TexMapDialogTest, TheBoundaryPickKeepsCornersOnThePlaneOnly) {
   }
 }
 
-// Command 10660 as the menu runs it opens the dialog and changes nothing;
+// Command 10660 as the typed line runs it opens the dialog and changes nothing;
 // OK writes (undone by one Undo) and closes, keeping the window's place.
 TEST_F(TexMapDialogTest, TheCommandOpensTheDialogAndOkWritesAndCloses) {
   const std::int32_t a = AddPlane(0, 0);
   Select({a});
   ClearUndoHistory(doc);
   doc.SetModifiedFlag(false);
-  frame().RouteCommand(texmap::kCmdTextureMapping, platform::kOriginMenu);
+  // Through the frame's queue, as the menu, a button or the typed line sends it.
+  frame().PostFrameCommand(texmap::kCmdTextureMapping, platform::kOriginCommandLine);
+  platform::Message m;
+  for (int guard = 0; guard < 100 && app().m_messageLoop.PeekMessage(m, platform::kPmRemove); ++guard)
+    app().m_messageLoop.DispatchMessage(m);
   D* d = frame().GetVisibleTexMapDialog();
   ASSERT_NE(d, nullptr);
   EXPECT_FALSE(doc.IsModified());
