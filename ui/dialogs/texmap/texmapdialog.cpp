@@ -48,7 +48,8 @@ constexpr unsigned kTextChangeDirection = 60053;
 constexpr unsigned kTextChangeBoundary = 60054;
 // The horizontal label's own id names another text in this string table.
 constexpr char kLabelHorizontalTimes[] = "Horizontal Times:";
-constexpr unsigned kImageFilters[] = {60100, 60101, 60102, 60103, 60105, 60106, 60114, 60116, 60119, 60120, 60121, 60122};
+constexpr unsigned kImageFilters[] = {60100, 60101, 60102, 60103, 60105, 60106,
+                                      60114, 60116, 60119, 60120, 60121, 60122};
 constexpr char kImagePatterns[] = "*.bmp;*.dib;*.jpg;*.tga;*.tif;*.pcx;*.pct;*.psd;*.pcd;*.wmf";
 
 // The preview's texts, by status (1..5).

@@ -23,7 +23,8 @@ int CTexMapPickDialog::OnInitDialog() {
       window->SetDlgItemText(kPrompt, platform::ResString(kPromptDirection,
                                                           "Set two points to give a direction for texture mapping "));
     else if (dialog->PickModeValue() == CTexMapDialog::kPickCorners)
-      window->SetDlgItemText(kPrompt, platform::ResString(kPromptCorners, "Snap four points to divide four boundaries "));
+      window->SetDlgItemText(kPrompt,
+                             platform::ResString(kPromptCorners, "Snap four points to divide four boundaries "));
   }
   return result;
 }

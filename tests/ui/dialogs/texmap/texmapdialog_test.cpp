@@ -116,8 +116,8 @@ class TexMapDialogTest : public testsupport::OptionBoxTest {
     return *d;
   }
   static void Click(D& d, int id) {
-    d.Loop()->SendMessage(d.Handle(), platform::kWmCommand, platform::MakeCommandWParam(static_cast<std::uint16_t>(id), 0),
-                          0);
+    const platform::WParam w = platform::MakeCommandWParam(static_cast<std::uint16_t>(id), 0);
+    d.Loop()->SendMessage(d.Handle(), platform::kWmCommand, w, 0);
   }
   TextureDescriptor TextureOf(std::int32_t e) const {
     EntityRecord r{};

@@ -54,7 +54,8 @@ TEST(TexMapDescriptor, TheDialogWritesEachMappingByteForByte) {
   {  // A full turn is 30 steps.
     TexMapSettings s = With(2, 35);
     s.angle = 360;
-    cases.push_back({"box right, full turn", s, {0x80, 1, 1, 35, 30 << 3 | 2, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}});
+    cases.push_back(
+        {"box right, full turn", s, {0x80, 1, 1, 35, 30 << 3 | 2, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}});
   }
   {  // Tiles, mirrors and turns in byte 0; seamless only with tiling.
     TexMapSettings s = With(1, 17);
