@@ -420,6 +420,8 @@ bool CHALVApp::OnIdle(long count) {
   if (m_pMainWnd) m_pMainWnd->UpdateBarButtons();
   // The Info box follows the selection and the edits of every command.
   if (m_pMainWnd) m_pMainWnd->RefreshInfoBoxWhenChanged();
+  // So does the Texture Mapping dialog.
+  if (m_pMainWnd) m_pMainWnd->RefreshTexMapDialogWhenChanged();
   // A large drawing's pick index is laid out while nothing waits, so that
   // the first pick after an edit finds it ready.
   if (m_pMainWnd)

@@ -80,13 +80,15 @@ class ExplodeWalk {
     Convert(entity, source, doc_.GetEntityCount());
   }
 
-  void Run(const char* filter) {
+  void Run(const char* filter, std::vector<ExplodedPieces>* pieces) {
     const std::int32_t count = doc_.GetEntityCount();
     for (std::int32_t entity = 0; entity < count; ++entity) {
       EntityRecord source;
       doc_.GetEntityRecord(entity, source);
       if (!TakesPart(source) || !FilterNames(filter, source.entityType)) continue;
+      const std::int32_t first = doc_.GetEntityCount();
       Convert(entity, source, count);
+      if (pieces && doc_.GetEntityCount() > first) pieces->push_back({entity, first, doc_.GetEntityCount()});
     }
   }
 
@@ -333,19 +335,19 @@ class ExplodeWalk {
 }  // namespace
 
 void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::uint16_t command,
-                             CHALVView* view) {
+                             CHALVView* view, std::vector<ExplodedPieces>* pieces) {
   if (!filter || !*filter) return;
   PointWorkBuffer buffer;
   if (!buffer.IsValid()) return;
   if (view) {
-    ExplodeWalk(doc, *view, buffer.data(), flags, command).Run(filter);
+    ExplodeWalk(doc, *view, buffer.data(), flags, command).Run(filter, pieces);
     return;
   }
   // Without a view of the drawing the drawers work in a plan view at scale 1.
   CHALVView plan(&doc);
   plan.SetClientSize(kPlanViewSize, kPlanViewSize);
   plan.InitialiseViewParameters();
-  ExplodeWalk(doc, plan, buffer.data(), flags, command).Run(filter);
+  ExplodeWalk(doc, plan, buffer.data(), flags, command).Run(filter, pieces);
 }
 
 void ExplodeDocumentEntity(CHALVDoc& doc, std::int32_t entity, std::uint16_t command, CHALVView* view) {

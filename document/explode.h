@@ -5,6 +5,7 @@
 // deletion. Callers judge the outcome by comparing entity counts.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/records.h"
 
@@ -34,11 +35,20 @@ inline constexpr int kExplodeBezierPoints = 36;
 // when the work buffer cannot be had.
 void ExplodeEntities(const char* filter, int flags, std::uint16_t command);
 
+// The entities one source's conversion appended: first to end (exclusive).
+struct ExplodedPieces {
+  std::int32_t source = -1;
+  std::int32_t first = 0;
+  std::int32_t end = 0;
+};
+
 // The same walk on the given document. Hatches, arrows and point marks are
 // drawn into entities in the given view (their shapes depend on it, e.g.
 // arrowheads stand upright on the screen); without one, in a plan view.
+// pieces, when given, receives each converted source's appended range in
+// the walk's order.
 void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::uint16_t command,
-                             CHALVView* view = nullptr);
+                             CHALVView* view = nullptr, std::vector<ExplodedPieces>* pieces = nullptr);
 
 // The same for one entity, whatever its selection mark and layer (an
 // export that writes each compound entity through its own pieces).

@@ -159,6 +159,32 @@ int CHALVDoc::SetEntityMaterial(std::int32_t entity, std::uint16_t material) {
   return 1;
 }
 
+int CHALVDoc::SetEntityTexture(std::int32_t entity, const TextureDescriptor& texture, std::int32_t stringId) {
+  unsigned type = 0;
+  if (!UpdateEntity(entity, [&](EntityRecord& r) {
+        r.texture = texture;
+        r.stringId = stringId;
+        type = r.entityType;
+      }))
+    return 0;
+  // The views' shaded pictures show the old texture until they are made again.
+  InvalidateBackgroundFor(type, false);
+  SetModifiedFlag();
+  return 1;
+}
+
+int CHALVDoc::SetEntityTextureData(std::int32_t entity, const TextureDescriptor& texture) {
+  unsigned type = 0;
+  if (!UpdateEntity(entity, [&](EntityRecord& r) {
+        r.texture = texture;
+        type = r.entityType;
+      }))
+    return 0;
+  InvalidateBackgroundFor(type, false);
+  SetModifiedFlag();
+  return 1;
+}
+
 unsigned CHALVDoc::GetEntityType(std::int32_t entity) const {
   return ReadEntityField<unsigned>(entity, [](const EntityRecord& r) { return r.entityType; });
 }

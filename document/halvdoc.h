@@ -225,6 +225,12 @@ class CHALVDoc {
   int SetEntitySolid(std::int32_t entity, std::int16_t solid);
   std::uint16_t GetEntityMaterial(std::int32_t entity) const;
   int SetEntityMaterial(std::int32_t entity, std::uint16_t material);
+  // The texture of a plane or grid: the 16 descriptor bytes and the string
+  // id of its picture's name (SetEntityTexture), or the bytes alone (a
+  // turned texture axis). The drawing is modified; 1, or 0 for an index
+  // outside the table.
+  int SetEntityTexture(std::int32_t entity, const TextureDescriptor& texture, std::int32_t stringId);
+  int SetEntityTextureData(std::int32_t entity, const TextureDescriptor& texture);
   unsigned GetEntityType(std::int32_t entity) const;
   int SetEntityType(std::int32_t entity, unsigned type);
   int GetEntityPointCount(std::int32_t entity) const;

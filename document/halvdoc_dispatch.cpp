@@ -21,6 +21,7 @@
 #include "macro/host/macrocommands.h"
 #include "macro/host/recordercommands.h"
 #include "render/host/rendercases.h"
+#include "ui/dialogs/texmap/texmapcases.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/tiling.h"
@@ -539,6 +540,9 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdHiddenEdge, HiddenEdge},
     {kCmdWalkThrough, EndViewerCommand},
     {kCmdRunWalkThroughAnimation, dispatchcases::RunWalkThrough},
+    {10660, dispatchcases::TextureMapping},
+    {10663, dispatchcases::TexturePickPoints},
+    {10664, dispatchcases::TexturePickPoints},
     {kCmdSameAs, dispatchcases::SameAs},
     {10705, dispatchcases::ExportFile},
     {10706, dispatchcases::ImportFile},

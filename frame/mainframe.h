@@ -73,6 +73,7 @@ class CHVViewBar;
 class CHVHotToolBar;
 class CMacroToolbox;
 class CInfoPanel;
+class CTexMapDialog;
 enum class InfoPanelMode : int;
 
 // ---- Command ids and codes the frame itself names ------------------------------
@@ -591,6 +592,25 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
     void operator()(CInfoPanel* panel) const;
   };
 
+  // ---- The Texture Mapping dialog (frame/mainframe_texmap.cpp) --------------------------
+  // Command 10660: a new dialog (an earlier one goes first) at its kept
+  // place ("TexMapDlg" "Left" and "Top"), shown; the keyboard stays with
+  // the active view.
+  void OpenTexMapDialog();
+  // The dialog while its window is shown; null otherwise.
+  CTexMapDialog* GetVisibleTexMapDialog() const;
+  // The shown dialog reads the active drawing's selection again; its
+  // result, or 0 when none is shown.
+  int RefreshTexMapDialog();
+  // While it is shown: RefreshTexMapDialog when the active drawing, its
+  // selection or its entities changed since the dialog last read them
+  // (idle time; every command that changes the selection is followed). A
+  // dialog that closed is deleted here.
+  void RefreshTexMapDialogWhenChanged();
+  struct TexMapDialogDeleter {
+    void operator()(CTexMapDialog* dialog) const;
+  };
+
   // ---- Stored views (at most 16, program-wide) -----------------------------------------
   // 1 with the record copied; 0 for an index out of range.
   int GetStoredView(int index, StoredView& out) const;
@@ -915,6 +935,11 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   };
   InfoBoxShownKey m_infoShown;
   InfoBoxShownKey InfoBoxKeyNow() const;
+  // The Texture Mapping dialog, what it last read, and whether it closed
+  // (deleted at the next idle time or open: it closes inside its handler).
+  std::unique_ptr<CTexMapDialog, TexMapDialogDeleter> m_pTexMapDialog;
+  InfoBoxShownKey m_texMapShown;
+  bool m_bTexMapClosed = false;
   int FillInfoPanel(CHALVDoc& doc, std::int32_t entity);
   void DeleteRetiredInfoPanel();
   std::array<int, 2> m_macroToolboxPosition{100, 100};  // left, top

@@ -61,6 +61,9 @@ struct SceneEntity {
   std::int32_t textureImage = -1;
   // Set by the projection when every point came out finite and in range.
   bool drawable = true;
+  // A piece of a symbol or hatch the host exploded for the run: the index
+  // of the drawing's entity it came from; -1 for the drawing's own.
+  std::int32_t source = -1;
   // ---- Written by the run ----
   std::int32_t shadeColour = 0;
   std::int32_t neighbourStart = -1;

@@ -73,21 +73,12 @@ class RasterTexture final : public render::TextureImage {
   platform::RasterImage image_;
 };
 
-// The texture a drawing names: the name as given, then the file of that
-// name beside the drawing; regular files only, nothing searched. Null when
-// neither loads (the surface is shaded in its colour).
+// The texture a drawing names, as the lookups read it; null when it does
+// not load (the surface is shaded in its colour).
 std::shared_ptr<const render::TextureImage> LoadTexture(const CHALVDoc& doc, const std::string& name) {
-  if (name.empty()) return nullptr;
-  std::vector<std::string> tries{name};
-  const std::filesystem::path drawing = std::filesystem::u8path(doc.GetPathName());
-  const std::filesystem::path file = std::filesystem::u8path(name).filename();
-  if (!doc.GetPathName().empty() && !file.empty()) tries.push_back((drawing.parent_path() / file).string());
-  for (const std::string& path : tries) {
-    platform::RasterImage image;
-    if (platform::ImageLoadFile(image, path) && !image.IsNull())
-      return std::make_shared<RasterTexture>(std::move(image));
-  }
-  return nullptr;
+  platform::RasterImage image;
+  if (!LoadTexturePicture(doc, name, image)) return nullptr;
+  return std::make_shared<RasterTexture>(std::move(image));
 }
 
 bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t count) {
@@ -160,28 +151,60 @@ render::RenderMaterial FromRecord(const MaterialRecord& m) {
                                 m.red,     m.green,   m.blue,     m.byte9,    m.byte10};
 }
 
-bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene, SceneExplode explode) {
-  // The pieces of symbols and hatches exist for the snapshot only.
-  const std::int32_t entitiesBefore = doc.GetEntityCount();
-  const std::int32_t pointsBefore = doc.GetPointCount();
-  const std::int32_t stringsBefore = doc.Strings().GetLastUsedByte();
-  const bool modified = doc.IsModified();
-  const std::int32_t serial = doc.GetSerialCounter();
-  const bool backgroundValid = doc.IsBackgroundZBufferValid();
-  const std::int32_t shadedValid = doc.m_nShadedImageValid;
-  if (explode != SceneExplode::kNothing)
-    ExplodeDocumentEntities(doc, explode == SceneExplode::kSymbols ? kExplodedSymbols : kExplodedTypes, 0, 0, view);
-  const std::int32_t total = doc.GetEntityCount();
-  scene.drawingEntityCount = entitiesBefore;
-  scene.unitScale = doc.m_dDrawingUnit > 0 && std::isfinite(doc.m_dDrawingUnit) ? doc.m_dDrawingUnit : 1.0;
-  bool ok = scene.entities.Reserve(static_cast<std::size_t>(std::max(total, 0))) && ReadEntities(doc, scene, total);
-  if (total > entitiesBefore) {
-    doc.DropEntitiesFrom(entitiesBefore, pointsBefore, stringsBefore);
-    doc.RestoreSerialCounter(serial);
+bool LoadTexturePicture(const CHALVDoc& doc, const std::string& name, platform::RasterImage& out) {
+  if (name.empty()) return false;
+  std::vector<std::string> tries{name};
+  const std::filesystem::path drawing = std::filesystem::u8path(doc.GetPathName());
+  const std::filesystem::path file = std::filesystem::u8path(name).filename();
+  if (!doc.GetPathName().empty() && !file.empty()) tries.push_back((drawing.parent_path() / file).string());
+  for (const std::string& path : tries) {
+    platform::RasterImage image;
+    if (platform::ImageLoadFile(image, path) && !image.IsNull()) {
+      out = std::move(image);
+      return true;
+    }
   }
-  doc.SetModifiedFlag(modified);
-  doc.SetBackgroundZBufferValid(backgroundValid);
-  doc.m_nShadedImageValid = shadedValid;
+  return false;
+}
+
+TemporaryEntitiesScope::TemporaryEntitiesScope(CHALVDoc& doc)
+    : doc_(doc),
+      entities_(doc.GetEntityCount()),
+      points_(doc.GetPointCount()),
+      strings_(doc.Strings().GetLastUsedByte()),
+      serial_(doc.GetSerialCounter()),
+      modified_(doc.IsModified()),
+      backgroundValid_(doc.IsBackgroundZBufferValid()),
+      shadedValid_(doc.m_nShadedImageValid) {}
+
+TemporaryEntitiesScope::~TemporaryEntitiesScope() {
+  if (doc_.GetEntityCount() > entities_) {
+    doc_.DropEntitiesFrom(entities_, points_, strings_);
+    doc_.RestoreSerialCounter(serial_);
+  }
+  doc_.SetModifiedFlag(modified_);
+  doc_.SetBackgroundZBufferValid(backgroundValid_);
+  doc_.m_nShadedImageValid = shadedValid_;
+}
+
+bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene, SceneExplode explode) {
+  bool ok = true;
+  {
+    // The pieces of symbols and hatches exist for the snapshot only.
+    const TemporaryEntitiesScope pieceScope(doc);
+    const std::int32_t entitiesBefore = pieceScope.First();
+    std::vector<ExplodedPieces> pieces;
+    if (explode != SceneExplode::kNothing)
+      ExplodeDocumentEntities(doc, explode == SceneExplode::kSymbols ? kExplodedSymbols : kExplodedTypes, 0, 0, view,
+                              &pieces);
+    const std::int32_t total = doc.GetEntityCount();
+    scene.drawingEntityCount = entitiesBefore;
+    scene.unitScale = doc.m_dDrawingUnit > 0 && std::isfinite(doc.m_dDrawingUnit) ? doc.m_dDrawingUnit : 1.0;
+    ok = scene.entities.Reserve(static_cast<std::size_t>(std::max(total, 0))) && ReadEntities(doc, scene, total);
+    // Each piece knows the drawing's entity it came from.
+    for (const ExplodedPieces& p : pieces)
+      for (std::int32_t i = p.first; ok && i < p.end && i < scene.Count(); ++i) scene.Entity(i).source = p.source;
+  }
 
   for (int i = 0; i < render::kLightCount; ++i) {
     LightRecord light{};

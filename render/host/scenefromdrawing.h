@@ -3,13 +3,44 @@
 // from the document once before a render, and the view's transform as the
 // core's mapping.
 
+#include <cstdint>
+#include <string>
+
 #include "render/scene.h"
 
 class CHALVDoc;
 class CHALVView;
 struct MaterialRecord;
+namespace platform {
+class RasterImage;
+}
 
 namespace renderhost {
+
+// Entities appended to the drawing for a moment (a render's explosion of
+// symbols): when the scope ends they are dropped again by their index
+// range, and the serial counter, the modified flag and the views' shading
+// flags are what they were.
+class TemporaryEntitiesScope {
+ public:
+  explicit TemporaryEntitiesScope(CHALVDoc& doc);
+  ~TemporaryEntitiesScope();
+  TemporaryEntitiesScope(const TemporaryEntitiesScope&) = delete;
+  TemporaryEntitiesScope& operator=(const TemporaryEntitiesScope&) = delete;
+  // The index of the first appended entity.
+  std::int32_t First() const { return entities_; }
+
+ private:
+  CHALVDoc& doc_;
+  std::int32_t entities_, points_, strings_, serial_;
+  bool modified_, backgroundValid_;
+  std::int32_t shadedValid_;
+};
+
+// The picture a drawing names as a texture: the name as given, then the
+// file of that name beside the drawing; regular files only, nothing
+// searched. False (out unchanged) when neither loads.
+bool LoadTexturePicture(const CHALVDoc& doc, const std::string& name, platform::RasterImage& out);
 
 // Fills the scene from the drawing: every entity in the drawing's order
 // (flag byte, layer visibility, smoothing, solid, material, colour,

@@ -28,6 +28,21 @@ namespace renderhost {
 bool DrawInShadingMode(CHALVDoc& doc, CHALVView& view, platform::DeviceContext& dc, std::int32_t entity,
                        const EntityRecord& record, bool erase);
 
+// The animation drawing modes (commands 10635 and 10636): in the
+// document's animation mode, while "Draw the selected objects with hidden
+// line removal" or "... with shading" is on, the selected entities are
+// drawn at their animated positions (the document's entity matrices)
+// against the view's background buffer (the unselected surfaces) and image
+// buffer (the selected ones). The buffers are filled again when the
+// selection, the matrices, the drawing or the view's transform change.
+bool AnimationDrawsSelection(const CHALVDoc& doc);
+// Draws a selected plane, grid surface, line entity or symbol so; false
+// when the caller draws it plainly (not selected, other types, not in those
+// modes, no light or no memory: a failed build switches both modes off
+// after telling the user). Shading mode, when on, goes first.
+bool DrawInAnimationMode(CHALVDoc& doc, CHALVView& view, platform::DeviceContext& dc, std::int32_t entity,
+                         const EntityRecord& record);
+
 // Lets the view's snapshot and buffers go (the view is closing, or the
 // shading mode went off).
 void ForgetViewShading(const CHALVView* view);

@@ -151,10 +151,15 @@ void ProgramRenderHost::RedrawView() {
 }
 
 void ProgramRenderHost::DrawUnselectedEntities(platform::DeviceContext& dc) {
-  if (view_) doc_.DrawUnselectedEntities(&dc, view_, 0, 1, nullptr);
+  if (!view_) return;
+  doc_.DrawUnselectedEntities(&dc, view_, 0, 1, nullptr);
+  if (unselectedCopy_) {
+    const platform::IntRect c = view_->LogicalClientRect();
+    unselectedCopy_->BitBlt(0, 0, c.Width(), c.Height(), &dc, c.left, c.top, platform::kSrcCopy);
+  }
 }
 
-int RenderView(CHALVDoc& doc, CHALVView& view, std::uint16_t mode, const double* section) {
+int RenderView(CHALVDoc& doc, CHALVView& view, std::uint16_t mode, const double* section, int range) {
   CHALVApp* app = HalvApp();
   if (!app) return 0;
   CMainFrame* frame = app->m_pMainWnd;
@@ -187,6 +192,7 @@ int RenderView(CHALVDoc& doc, CHALVView& view, std::uint16_t mode, const double*
 
   ProgramRenderHost host(*app, doc, &view, &window);
   host.HoldRegenerate();
+  if (range == 2) host.CopyUnselectedInto(&target);
   const render::RenderSettings settings = SettingsFromApplication(*app, doc);
   ViewTransformMapping mapping(view);
   int result = 0;
@@ -204,7 +210,7 @@ int RenderView(CHALVDoc& doc, CHALVView& view, std::uint16_t mode, const double*
     targets.targetBitmap = &targetPicture;
     targets.origin = {client.left, client.top};
     targets.client = client;
-    result = shade.Render(targets, section, 1);
+    result = shade.Render(targets, section, range);
     if (frame) frame->m_nBreak = 0;
   }
   host.PostHeldRegenerate();

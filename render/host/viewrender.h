@@ -53,6 +53,9 @@ class ProgramRenderHost : public render::RenderHost {
   // Hold the Regenerate back until PostHeldRegenerate (while the run keeps
   // the frame's commands locked, a posted command would be dropped).
   void HoldRegenerate() { holdRegenerate_ = true; }
+  // The picture the unselected entities are copied into once drawn (the
+  // render's kept picture: the selection is shaded over it).
+  void CopyUnselectedInto(platform::DeviceContext* picture) { unselectedCopy_ = picture; }
 
  private:
   void PresentNowAndThen();
@@ -64,13 +67,15 @@ class ProgramRenderHost : public render::RenderHost {
   std::chrono::steady_clock::time_point lastPresent_;
   bool holdRegenerate_ = false;
   bool regenerateHeld_ = false;
+  platform::DeviceContext* unselectedCopy_ = nullptr;
 };
 
 // Renders the view by the mode (10014, 10297, 10015, 10296, 10021, 10295
 // or 12510): the whole view, or the section (left, top, right, bottom in
-// the view's logical coordinates). The window shows the picture as it is
-// drawn, the view's back buffer keeps it afterwards; the drawing is not
+// the view's logical coordinates); range 2 shades the selected surfaces
+// over the plain drawing of the rest. The window shows the picture as it
+// is drawn, the view's back buffer keeps it afterwards; the drawing is not
 // changed. Returns the renderer's result (0: nothing to render).
-int RenderView(CHALVDoc& doc, CHALVView& view, std::uint16_t mode, const double* section);
+int RenderView(CHALVDoc& doc, CHALVView& view, std::uint16_t mode, const double* section, int range = 1);
 
 }  // namespace renderhost

@@ -333,6 +333,12 @@ int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CH
   if (app->m_nShadingMode != 0 && !dragImage && !dc->IsPrinting() && !view->print.preview &&
       doc->m_nMetafileOutput == 0 && renderhost::DrawInShadingMode(*doc, *view, *dc, drawnIndex, record, erase != 0))
     return 1;
+  // The animation drawing modes: the selection at its animated positions
+  // against the view's two buffers (drawn, never erased, there).
+  if (app->m_nShadingMode == 0 && !dragImage && !erase && !dc->IsPrinting() && !view->print.preview &&
+      doc->m_nMetafileOutput == 0 && renderhost::AnimationDrawsSelection(*doc) &&
+      renderhost::DrawInAnimationMode(*doc, *view, *dc, drawnIndex, record))
+    return 1;
 
   LoadRecordState(*state, record);
   if (erase)

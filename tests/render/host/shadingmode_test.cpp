@@ -127,12 +127,13 @@ TEST_F(ShadingModeRedraw, APanKeepsTheSurfacesShaded) {
 TEST_F(ShadingModeRedraw, ASymbolLeavesTheDrawingAsItWas) {
   using symboltest::BlockBuilder;
   using symboltest::Record;
-  BlockBuilder b({P(0, 0)});
+  BlockBuilder b({P(0, 0)}, 1.0);
   b.Add(Record(kEntPlane), {P(0, 0), P(80, 0), P(80, 80, 40), P(0, 80, 40), P(0, 0)});
   b.Add(Record(kEntVector), {P(0, 0), P(-60, 80)});
   b.Register(doc, "roof.hvd");
   const platform::Bitmap without = Redraw();
-  std::vector<PointRecord> insert = symboltest::InsertPoints({P(-20, -40)});
+  // Above the roofs and the sphere: its plane is in sight.
+  std::vector<PointRecord> insert = symboltest::InsertPoints({P(-20, -40, 100)});
   ASSERT_EQ(doc.AddEntity(kEntSymbol, insert.data(), 5, "roof.hvd", 0), 1);
   doc.SetModifiedFlag(false);
   const Untouched before = Take();
@@ -143,6 +144,82 @@ TEST_F(ShadingModeRedraw, ASymbolLeavesTheDrawingAsItWas) {
   EXPECT_TRUE(first.Image() == second.Image());
   EXPECT_TRUE(Saved() == before.saved);
   EXPECT_EQ(doc.GetEntityCount(), before.entities);
+  EXPECT_EQ(doc.IsModified(), before.modified);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Symbols alone: their pieces in shading mode are what the whole-view Shade
+// of the drawing (which takes the symbols apart) shows, a text among them
+// is drawn by its own drawer, and nothing of the pieces stays behind.
+class ShadingModeSymbols : public ShadingModeRedraw {
+ protected:
+  void SetUp() override {
+    RenderCommandTest::SetUp();
+    scoped.app.m_nShadeMethod = 1;
+    scoped.app.m_nShadeAntiAlias = 0;
+  }
+  void AddRoofSymbol(const std::string& file, bool withText) {
+    using symboltest::BlockBuilder;
+    using symboltest::Record;
+    BlockBuilder b({P(0, 0)}, 1.0);
+    b.Add(Record(kEntPlane), {P(-100, -80, 0), P(100, -80, 0), P(100, 0, 60), P(-100, 0, 60), P(-100, -80, 0)});
+    b.Add(Record(kEntPlane), {P(-100, 0, 60), P(100, 0, 60), P(100, 80, 0), P(-100, 80, 0), P(-100, 0, 60)});
+    b.Add(Record(kEntVector), {P(-100, -80, 80), P(100, 80, 80)});
+    if (withText) {
+      // A 3-D text lying over the roofs, its four corners.
+      EntityRecord text = Record(kEntText3D);
+      b.Add(text, {P(-90, 40, 70), P(-10, 40, 70), P(-90, 70, 70), P(-10, 70, 70)},
+            "Roof" + FormatFontSuffix(400, 0, 0, 34, "Liberation Sans"));
+    }
+    b.Register(doc, file);
+  }
+  void Insert(const std::string& file, double x, double y) {
+    std::vector<PointRecord> insert = symboltest::InsertPoints({P(x, y)});
+    ASSERT_EQ(doc.AddEntity(kEntSymbol, insert.data(), 5, file, 0), 1);
+  }
+};
+
+TEST_F(ShadingModeSymbols, ASymbolsPiecesAreShadedAsTheWholeViewShadeShowsThem) {
+  AddRoofSymbol("roofs.hvd", false);
+  Insert("roofs.hvd", 0, 0);
+  Insert("roofs.hvd", 60, 120);
+  Fit(view);
+  doc.SetModifiedFlag(false);
+  const Untouched before = Take();
+  const platform::Bitmap whole = WholeShade();
+  const platform::Bitmap redrawn = Redraw();
+  const Comparison c = Compare(whole, redrawn);
+  ASSERT_GT(c.surface, kWidth * kHeight / 10);
+  EXPECT_LE(c.differing, c.surface / 200) << "of " << c.surface << " surface pixels";
+  EXPECT_TRUE(Saved() == before.saved);
+  EXPECT_EQ(doc.GetEntityCount(), before.entities);
+  EXPECT_EQ(doc.GetPointCount(), before.points);
+  EXPECT_EQ(doc.GetSerialCounter(), before.serial);
+  EXPECT_EQ(doc.IsModified(), before.modified);
+}
+
+// A text among the pieces goes to its own drawer through a short-lived
+// explode of the symbol: the roofs are shaded as without it, and the
+// drawing keeps its entities, serial and modified flag, redraw after redraw.
+TEST_F(ShadingModeSymbols, ATextInASymbolLeavesTheRoofsAndTheDrawingAsTheyWere) {
+  AddRoofSymbol("plain.hvd", false);
+  AddRoofSymbol("texted.hvd", true);
+  Insert("plain.hvd", 0, 0);
+  Fit(view);
+  const platform::Bitmap plain = Redraw();
+  doc.DropEntitiesFrom(0, 0, doc.Strings().GetLastUsedByte());
+  Insert("texted.hvd", 0, 0);
+  doc.SetModifiedFlag(false);
+  const Untouched before = Take();
+  const platform::Bitmap texted = Redraw();
+  const Comparison c = Compare(plain, texted);
+  ASSERT_GT(c.surface, kWidth * kHeight / 10);
+  EXPECT_LE(c.differing, c.surface / 20) << "the roofs are the same";
+  EXPECT_EQ(Redraw().Image(), texted.Image()) << "redraw after redraw";
+  EXPECT_TRUE(Saved() == before.saved);
+  EXPECT_EQ(doc.GetEntityCount(), before.entities);
+  EXPECT_EQ(doc.GetPointCount(), before.points);
+  EXPECT_EQ(doc.GetSerialCounter(), before.serial);
   EXPECT_EQ(doc.IsModified(), before.modified);
   EXPECT_TRUE(boxes.boxes.empty());
 }

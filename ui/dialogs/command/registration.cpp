@@ -15,6 +15,7 @@
 #include "ui/dialogs/command/textdialogs.h"
 #include "ui/dialogs/command/viewrundialogs.h"
 #include "ui/dialogs/dimension/dimensiondialogs.h"
+#include "ui/dialogs/texmap/texmappick.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void RegisterCommandOptionDialogs() {
   Register<CApplyToSelectionDialog>("CApplyToSelectionDialog");
   // dlglayer
   Register<CCancelOptionDialog>("CCancelOptionDialog");
+  Register<CTexMapPickDialog>("CTexMapPickDialog");
   // shapedlg
   Register<C2DBoxDialog>("C2DBoxDialog");
   Register<CSphereDialog>("CSphereDialog");
