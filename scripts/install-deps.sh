@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils x11-apps
   xdotool xclip openbox
+  # xmodmap: the window tests bind the characters they type beyond ASCII
+  x11-xserver-utils
   python3 python3-olefile python3-ezdxf crudini
   librecad librecad-data
   poppler-utils xdg-utils

@@ -111,6 +111,25 @@ while [ "$i" -lt 200 ]; do
   sleep 0.05
 done
 echo "window=$win" >>"$out"
+# xdotool types a character the keyboard map lacks by binding it to a spare
+# key for one press and taking the binding back at once: the program may read
+# that press only after the binding is gone and lose the character. So every
+# character beyond ASCII gets a spare key of its own before the typing, for
+# the rest of the run, and the program takes the new map before the first key.
+bound_characters=" "
+bind_characters() {
+  bound=0
+  for code in $(python3 -c 'import sys; print(" ".join(str(ord(c)) for c in dict.fromkeys(sys.argv[1]) if ord(c) > 127))' "$1"); do
+    case "$bound_characters" in *" $code "*) continue ;; esac
+    free=$(xmodmap -pke | awk '$1 == "keycode" && $2 > 8 && NF == 3 { print $2; exit }')
+    [ -n "$free" ] || break
+    xmodmap -e "keycode $free = $(printf 'U%04X U%04X' "$code" "$code")"
+    bound_characters="$bound_characters$code "
+    bound=1
+  done
+  [ "$bound" -eq 1 ] && idle
+  return 0
+}
 geometry() {
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ {printf "%s ", $2}'
 }
@@ -176,6 +195,7 @@ if [ -n "$win" ]; then
       type:*)
         # "type" takes every word after it as text, so the idle call is its
         # own; xdotool's exit waits until the server has taken its input.
+        bind_characters "$arg"
         xdotool type --delay 30 "$arg"
         idle
         ;;

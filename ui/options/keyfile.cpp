@@ -2,22 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
-
-// Splits the text into lines, LF ended (a CR before it dropped), the last
-// one without an LF included when it is not empty.
-template <typename F>
-void ForEachLine(std::string_view text, F&& line) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view one = text.substr(0, end);
-    if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
-    if (!line(one)) return;
-    if (end == std::string_view::npos) return;
-    text.remove_prefix(end + 1);
-  }
-}
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -27,35 +14,54 @@ std::string_view TrimBlanks(std::string_view s) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// One unsigned decimal number of a field (blanks around it, a CR after it),
-// its low 16 bits, read from `at` up to `stop` (a comma, or the line's end
-// for the last field; 0 stands for that end).
-bool Field(const char*& at, const char* end, char stop, std::uint16_t& value) {
-  while (at != end && IsBlank(*at)) ++at;
+constexpr int kNoNumber = -1;
+
+// One unsigned decimal number of an entry line (blanks before it, blanks
+// and CRs after it), its low 16 bits, or kNoNumber; `at` never passes the
+// line's LF. The value comes back in a register: an entry assembled in
+// memory from 16-bit stores and read back whole stalled the loop.
+// The scan runs on a local copy of the position: a char read may alias the
+// caller's pointer, which would keep it in memory through the loop.
+// Inlined by force: three calls a line were a tenth of the read.
+[[gnu::always_inline]] inline int Number(const char*& at, const char* end) {
+  const char* p = at;
+  while (p != end && IsBlank(*p)) ++p;
   std::uint32_t low = 0;
-  const char* digits = at;
-  for (; at != end && static_cast<unsigned char>(*at - '0') <= 9; ++at)
-    low = (low * 10 + static_cast<std::uint32_t>(*at - '0')) & 0xFFFFu;  // the low 16 bits survive
-  if (at == digits) return false;
-  while (at != end && (IsBlank(*at) || *at == '\r')) ++at;
-  if (stop == 0) {
-    if (at != end) return false;
-  } else {
-    if (at == end || *at != stop) return false;
-    ++at;
+  const char* digits = p;
+  for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+    low = (low * 10 + static_cast<std::uint32_t>(*p - '0')) & 0xFFFFu;  // the low 16 bits survive
+  if (p == digits) {
+    at = p;
+    return kNoNumber;
   }
-  value = static_cast<std::uint16_t>(low);
+  while (p != end && (IsBlank(*p) || *p == '\r')) ++p;
+  at = p;
+  return static_cast<int>(low);
+}
+
+bool Comma(const char*& at, const char* end) {
+  if (at == end || *at != ',') return false;
+  ++at;
   return true;
 }
 
-// "flags,key,command": the first two commas part the fields.
-std::optional<platform::AcceleratorEntry> EntryLine(std::string_view line) {
-  const char* at = line.data();
-  const char* end = at + line.size();
-  platform::AcceleratorEntry e{};
-  if (!Field(at, end, ',', e.flags) || !Field(at, end, ',', e.key) || !Field(at, end, 0, e.command))
-    return std::nullopt;
-  return e;
+// Reads the entry line that begins at `at`, "flags,key,command" (the first
+// two commas part the fields), in one pass into the list; false when it is
+// not three numbers. `at` ends past its LF.
+bool EntryLine(const char*& at, const char* end, std::vector<platform::AcceleratorEntry>& entries) {
+  const char* p = at;
+  int flags = kNoNumber, key = kNoNumber, command = kNoNumber;
+  const bool whole = (flags = Number(p, end)) != kNoNumber && Comma(p, end) && (key = Number(p, end)) != kNoNumber &&
+                     Comma(p, end) && (command = Number(p, end)) != kNoNumber && (p == end || *p == '\n');
+  if (!whole) {
+    const void* lf = p == end ? nullptr : std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    at = lf ? static_cast<const char*>(lf) + 1 : end;
+    return false;
+  }
+  at = p == end ? end : p + 1;
+  entries.push_back({static_cast<std::uint16_t>(flags), static_cast<std::uint16_t>(key),
+                     static_cast<std::uint16_t>(command)});
+  return true;
 }
 
 // The leading decimal integer of the count line (0 without one; a
@@ -80,21 +86,22 @@ long long CountOf(std::string_view line) {
 std::optional<KeyboardFileContents> ParseKeyboardFile(std::string_view text) {
   if (text.empty()) return std::nullopt;
   KeyboardFileContents out;
-  long long count = -1;
+  const std::size_t firstEnd = text.find('\n');
+  std::string_view countLine = text.substr(0, firstEnd);
+  if (!countLine.empty() && countLine.back() == '\r') countLine.remove_suffix(1);
+  const long long count = CountOf(countLine);
+  if (count <= 0 || firstEnd == std::string_view::npos) {
+    out.shortFile = count > 0;
+    return out;
+  }
+  // An entry takes six bytes at least ("1,2,3" and its LF).
+  out.entries.reserve(static_cast<std::size_t>(std::min<long long>(count, static_cast<long long>(text.size() / 6))));
+  const char* at = text.data() + firstEnd + 1;
+  const char* const end = text.data() + text.size();
   long long taken = 0;
-  ForEachLine(text, [&](std::string_view line) {
-    if (count < 0) {
-      count = CountOf(line);
-      // An entry takes six bytes at least ("1,2,3" and its LF).
-      out.entries.reserve(static_cast<std::size_t>(std::min<long long>(count, static_cast<long long>(text.size() / 6))));
-      return count > 0;
-    }
-    if (taken >= count) return false;
-    ++taken;
-    if (const auto e = EntryLine(line)) out.entries.push_back(*e);
-    else ++out.skippedLines;
-    return true;
-  });
+  for (; at != end && taken < count; ++taken) {
+    if (!EntryLine(at, end, out.entries)) ++out.skippedLines;
+  }
   out.shortFile = taken < count;
   return out;
 }
