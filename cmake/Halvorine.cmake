@@ -4,7 +4,7 @@
 # library links nothing by itself: each folder's CMakeLists.txt names what
 # its layer may use (see docs/architecture.md, "Layers").
 function(halv_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "UPPER" "" "DIRS" ${ARGN})
   set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(d IN LISTS ARG_DIRS)
     list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
@@ -19,7 +19,11 @@ function(halv_add_subsystem name)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  halv_use_precompiled_headers(${target})
+  if(ARG_UPPER)
+    halv_use_precompiled_headers(${target} UPPER)
+  else()
+    halv_use_precompiled_headers(${target})
+  endif()
   # Every library of the program, for whoever builds all of them alike.
   set_property(GLOBAL APPEND PROPERTY HALV_SUBSYSTEM_LIBS ${target})
 endfunction()
@@ -31,7 +35,7 @@ endfunction()
 # Qt: they reach the window system through platform's own calls.
 function(halv_add_upper_subsystem name)
   cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
-  halv_add_subsystem(${name} DIRS ${ARG_DIRS})
+  halv_add_subsystem(${name} UPPER DIRS ${ARG_DIRS})
   set(target halv_${name})
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "INTERFACE_LIBRARY")
@@ -56,18 +60,35 @@ set(HALV_STD_PCH_HEADERS
 # reproducible, so every rebuild of one misses ccache for all its users.
 option(HALV_PRECOMPILED_HEADERS "Build with precompiled standard, Qt and GoogleTest headers" OFF)
 
-# halv_use_precompiled_headers(<target>): every library but platform's
-# reuses one precompiled header, built for halv_core, so it is compiled once
-# per build; platform's has the Qt headers besides, the
-# tests' has GoogleTest (see tests/CMakeLists.txt). With ccache, compiles
-# that use them stay cacheable when its sloppiness allows precompiled
-# headers (set below for a ccache launcher).
+# The central headers of the upper circle (none includes Qt), precompiled
+# for its libraries and for the test folders that stand on the whole
+# program: most of their sources include them, and parsing them took a
+# third of a library source's compile and half of a test source's.
+set(HALV_UPPER_PCH_HEADERS [["document/halvdoc.h"]] [["app/halvapp.h"]] [["frame/mainframe.h"]])
+
+# halv_use_precompiled_headers(<target> [UPPER]): the lower libraries but
+# platform reuse one precompiled header of the standard headers, built for
+# halv_core, and the upper circle's libraries (UPPER) one that adds its
+# central headers, built for the first of them, so each is compiled once
+# per build; platform's has the Qt headers besides, the tests' have
+# GoogleTest (see halv_add_test_folder). With ccache, compiles that use them
+# stay cacheable when its sloppiness allows precompiled headers (set below
+# for a ccache launcher).
 function(halv_use_precompiled_headers target)
+  cmake_parse_arguments(ARG "UPPER" "" "" ${ARGN})
   if(NOT HALV_PRECOMPILED_HEADERS)
     return()
   endif()
   get_target_property(kind ${target} TYPE)
-  if(kind STREQUAL "EXECUTABLE")
+  if(ARG_UPPER)
+    get_property(owner GLOBAL PROPERTY HALV_UPPER_PCH_OWNER)
+    if(owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS} ${HALV_UPPER_PCH_HEADERS})
+      set_property(GLOBAL PROPERTY HALV_UPPER_PCH_OWNER ${target})
+    endif()
+  elseif(kind STREQUAL "EXECUTABLE")
     # An executable is compiled position-independent as an executable
     # (-fPIE), the libraries as libraries (-fPIC): clang refuses a
     # precompiled header made the other way, so an executable has its own.
@@ -92,6 +113,12 @@ endif()
 set(HALV_TEST_SHARDS 1 CACHE STRING "CTest tests per test program (1: one per case)")
 set(HALV_TEST_SHARD_TIMEOUT 1800 CACHE STRING "Seconds one shard of a test program may take")
 
+# Compile options that the test and benchmark sources get after the build
+# type's flags. The sanitized test command gives -O0: the code under test
+# stays optimised in the libraries, and a test source compiles in half the
+# time.
+set(HALV_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test and benchmark sources")
+
 # halv_add_test_folder(<name> [LINK <targets...>] [OWN_PROCESS <cases...>])
 # makes the test executable test_<name> from every .cpp in the current
 # folder and its subfolders and registers each GoogleTest case with CTest.
@@ -100,10 +127,12 @@ set(HALV_TEST_SHARD_TIMEOUT 1800 CACHE STRING "Seconds one shard of a test progr
 # (see HALV_TEST_SHARDS).
 function(halv_add_test_folder name)
   cmake_parse_arguments(ARG "" "" "LINK;OWN_PROCESS" ${ARGN})
+  set(upper FALSE)
   if(NOT ARG_LINK)
     # A few upper tests still drive widgets or build pictures through Qt
     # directly (scripts/check-layers.py lists them).
     set(ARG_LINK halv_all Qt6::Widgets Qt6::Gui Qt6::Core)
+    set(upper TRUE)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
@@ -116,9 +145,16 @@ function(halv_add_test_folder name)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     HALV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_compile_options(${target} PRIVATE ${HALV_TEST_COMPILE_OPTIONS})
   if(HALV_PRECOMPILED_HEADERS)
     # Not reused from halv_testsupport: see halv_use_precompiled_headers.
-    target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS} <gtest/gtest.h>)
+    # The folders that stand on the whole program also precompile its
+    # central headers and the application fixture.
+    set(project_headers)
+    if(upper)
+      set(project_headers ${HALV_UPPER_PCH_HEADERS} [["support/appfixture.h"]])
+    endif()
+    target_precompile_headers(${target} PRIVATE ${HALV_STD_PCH_HEADERS} <gtest/gtest.h> ${project_headers})
   endif()
   if(HALV_TEST_SHARDS GREATER 1)
     # Each program runs as HALV_TEST_SHARDS processes, every one taking its

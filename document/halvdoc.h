@@ -313,9 +313,7 @@ class CHALVDoc {
   int AddEntity(unsigned type, PointRecord* points, std::int32_t count, const std::string& text,
                 int clearPointFlags);
   // A polyline (Vector) of the count points of a work buffer, point flags
-  // cleared. The store takes fewer points than a whole buffer (a plane may
-  // need its closing point), so a full one becomes two polylines that share
-  // their middle point and the line stays unbroken. 1 added; 0 failed.
+  // cleared; an entity holds a whole buffer's worth. 1 added; 0 failed.
   int AddPolyline(PointRecord* points, std::int32_t count);
   // Expands points in place by type and appends the two extents points.
   int AppendExtentsPoints(unsigned type, PointRecord* points, std::int32_t count, const std::string& text);

@@ -8,6 +8,7 @@
 #include "app/halvapp.h"
 #include "frame/curvework.h"
 #include "core/entitytypes.h"
+#include "core/entitylimits.h"
 #include "core/pointbuffer.h"
 #include "dimtext/dimexpand.h"
 #include "document/extents.h"
@@ -152,9 +153,12 @@ int CHALVDoc::AddEntity(unsigned type, PointRecord* points, std::int32_t count, 
   const std::int32_t pointsBefore = m_nPointCount;
   const std::int32_t serialBefore = m_nSerial;
   if (!gridHeader) {
-    if (count < 0 || count >= PointWorkBuffer::kCapacity || (count > 0 && !points)) return 0;
+    if (count < 0 || count > kMaxEntityPoints || (count > 0 && !points)) return 0;
     if (type == kEntPlane && count > 0 && !SamePosition(points[0], points[count - 1])) {
-      points[count] = points[0];  // an open ring is stored closed
+      // An open ring is stored closed; the buffer holds one point more only
+      // below its size.
+      if (count == kMaxEntityPoints) return 0;
+      points[count] = points[0];
       ++count;
     }
     if (clearPointFlags) {
@@ -363,10 +367,5 @@ int CHALVDoc::GetEntityExtents(const EntityRecord& r, PointRecord& min, PointRec
 }
 
 int CHALVDoc::AddPolyline(PointRecord* points, std::int32_t count) {
-  if (count < PointWorkBuffer::kCapacity) return AddEntity(kEntVector, points, count, std::string(), 1);
-  const std::int32_t middle = count / 2;
-  std::vector<PointRecord> second(points + middle, points + count);
-  second.resize(PointWorkBuffer::kCapacity);
-  if (!AddEntity(kEntVector, points, middle + 1, std::string(), 1)) return 0;
-  return AddEntity(kEntVector, second.data(), count - middle, std::string(), 1);
+  return AddEntity(kEntVector, points, count, std::string(), 1);
 }

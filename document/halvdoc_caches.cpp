@@ -124,10 +124,23 @@ bool TakeDefinition(SymbolCacheRecord& read, SymbolRecord& out) {
   return ok;
 }
 
+// The caches' services for a symbol file's read; its messages (entities
+// left out, say) name the file.
+class SymbolReadHost final : public DocumentReadHost {
+ public:
+  explicit SymbolReadHost(const std::string& file) : m_file(file) {}
+  void ReportProblem(std::string_view message) override {
+    DocumentReadHost::ReportProblem(m_file + "\n\n" + std::string(message));
+  }
+
+ private:
+  const std::string& m_file;
+};
+
 bool ReadOldBinarySymbol(CHALVDoc& doc, const std::string& file, SymbolCacheRecord& read) {
   if (!IsOldBinaryFile(file)) return false;
   OldBinaryFileSource in(file);
-  DocumentReadHost host;
+  SymbolReadHost host(file);
   CHALVRetrieveBinary reader(doc, &host);
   return reader.ReadSymbol(read, in);
 }
@@ -135,7 +148,7 @@ bool ReadOldBinarySymbol(CHALVDoc& doc, const std::string& file, SymbolCacheReco
 bool ReadAsciiSymbol(CHALVDoc& doc, const std::string& file, SymbolCacheRecord& read) {
   ascii::AsciiFileSource in(file);
   if (!in.IsOpen()) return false;
-  DocumentReadHost host;
+  SymbolReadHost host(file);
   CHALVRetrieveAscii reader(doc, &host);
   return reader.ReadSymbol(read, in);
 }
@@ -190,7 +203,7 @@ int CHALVDoc::LoadSymbolFile(SymbolRecord& out, const std::string& file) {
   SymbolCacheRecord read;
   bool ok = false;
   {
-    DocumentReadHost host;
+    SymbolReadHost host(file);
     CRetrieveBinary reader(*this, &host);
     ok = reader.ReadSymbol(read, in);
   }

@@ -148,11 +148,19 @@ int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer&
   if (r.entityType == kEntGridHeader) {
     r.firstPoint = -1;
   } else {
+    // The points and the two extents points go through the buffer in
+    // pieces: an entity may hold as many points as the buffer.
     const std::int32_t n = r.pointCount + 2;
-    if (n > PointWorkBuffer::kCapacity) return 0;
-    doc.GetEntityPointRange(entity, 0, n, buffer.data());
-    if (!AppendStorePoints(t, buffer.data(), n)) return 0;
-    r.firstPoint = t.pointCount - n;
+    for (std::int32_t done = 0; done < n;) {
+      const std::int32_t piece = std::min(n - done, static_cast<std::int32_t>(PointWorkBuffer::kCapacity));
+      doc.GetEntityPointRange(entity, done, piece, buffer.data());
+      if (!AppendStorePoints(t, buffer.data(), piece)) {
+        t.pointCount = pointsBefore;
+        return 0;
+      }
+      done += piece;
+    }
+    r.firstPoint = pointsBefore;
   }
   if (s == Store::kUndo) {
     r.prevUndoMark = r.undoMark;
@@ -224,10 +232,16 @@ bool ReAddCopy(CHALVDoc& doc, Store s, EntityRecord r, PointRecord* buffer) {
     r.firstPoint = -1;
   } else {
     const std::int32_t n = r.pointCount + 2;
-    if (n > PointWorkBuffer::kCapacity || r.firstPoint < 0 || r.firstPoint + n > t.pointCount) return false;
-    t.points.Read(r.firstPoint, n, buffer);
-    r.firstPoint = doc.GetPointCount();
-    if (!doc.AppendPoints(buffer, n, 0)) return false;
+    if (r.firstPoint < 0 || r.firstPoint + n > t.pointCount) return false;
+    const std::int32_t first = doc.GetPointCount();
+    // In pieces of the buffer's size, as the copy was made.
+    for (std::int32_t done = 0; done < n;) {
+      const std::int32_t piece = std::min(n - done, static_cast<std::int32_t>(PointWorkBuffer::kCapacity));
+      t.points.Read(r.firstPoint + done, piece, buffer);
+      if (!doc.AppendPoints(buffer, piece, 0)) return false;
+      done += piece;
+    }
+    r.firstPoint = first;
   }
   return doc.AppendEntityRecord(r, text, 0) != 0;
 }

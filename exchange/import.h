@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/entitylimits.h"
 #include "core/pointbuffer.h"
 #include "core/records.h"
 #include "exchange/exchangeflow.h"
@@ -45,9 +46,6 @@ class CHVImport {
  public:
   // Points of the work arrays.
   static constexpr int kWorkPoints = 5000;
-  // The most points one entity of the drawing takes (its store refuses a
-  // work buffer's worth): longer runs of points are split there.
-  static constexpr int kMaxEntityPoints = PointWorkBuffer::kCapacity - 1;
   // Gap between pasted text lines, in text heights (a line pitch of 1.25).
   static constexpr double kLineGap = 0.25;
 

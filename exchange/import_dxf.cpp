@@ -452,7 +452,7 @@ bool DxfImportState::AddToDrawing(unsigned type, const PointRecord* points, int 
   PointRecord* buffer = imp.pointBuffer.data();
   const bool header = type == kEntGridHeader;
   if (!header) {
-    if (count < 1 || count >= PointWorkBuffer::kCapacity) return true;
+    if (count < 1 || count > kMaxEntityPoints) return true;
     for (int i = 0; i < count; ++i) {
       PointRecord p = points[i];
       p.x *= unitScale;

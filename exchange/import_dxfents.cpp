@@ -248,7 +248,7 @@ bool DxfImportState::ConvertDwgSpline(const DxfEntityData& d) {
   if (d.longPoints.size() < 2) return true;
   std::vector<PointRecord> pts;
   for (const DxfPoint& p : d.longPoints) pts.push_back(P(p));
-  if (pts.size() >= static_cast<std::size_t>(PointWorkBuffer::kCapacity)) pts.resize(PointWorkBuffer::kCapacity - 1);
+  if (pts.size() > static_cast<std::size_t>(kMaxEntityPoints)) pts.resize(kMaxEntityPoints);
   return AddImportedEntity(kEntCurve, pts.data(), static_cast<int>(pts.size()), std::string());
 }
 
@@ -258,7 +258,7 @@ bool DxfImportState::ConvertDwgMline(const DxfEntityData& d) {
   if (d.longPoints.size() < 2) return true;
   std::vector<PointRecord> pts;
   for (const DxfPoint& p : d.longPoints) pts.push_back(P(p));
-  if (pts.size() >= static_cast<std::size_t>(PointWorkBuffer::kCapacity)) pts.resize(PointWorkBuffer::kCapacity - 1);
+  if (pts.size() > static_cast<std::size_t>(kMaxEntityPoints)) pts.resize(kMaxEntityPoints);
   if (!AddImportedEntity(kEntVector, pts.data(), static_cast<int>(pts.size()), std::string())) return false;
   const int justification = d.Integer(70);
   const double scale = d.Real(40);
@@ -478,7 +478,7 @@ bool DxfImportState::ConvertDwgPolyline(platform::DxfEntityList& list, const Dxf
     // Polygon mesh of M rows of N vertices.
     const int m = d.Integer(71), n = d.Integer(72);
     if (m < 2 || n < 2 || static_cast<long>(m) * n > static_cast<long>(vertices.size())) return true;
-    if (n + 1 >= PointWorkBuffer::kCapacity) return true;
+    if (n + 1 > kMaxEntityPoints) return true;
     std::vector<std::vector<PointRecord>> rows;
     for (int r = 0; r < m; ++r) {
       std::vector<PointRecord> row;
@@ -550,7 +550,8 @@ bool DxfImportState::ConvertDwgPolyline(platform::DxfEntityList& list, const Dxf
       run.clear();
       continue;
     }
-    if (run.size() + 1 >= static_cast<std::size_t>(PointWorkBuffer::kCapacity)) {
+    // A full run is written and the next one starts at its last point.
+    if (run.size() == static_cast<std::size_t>(kMaxEntityPoints)) {
       if (!FlushPolyline(run, runStart, runEnd)) return false;
       run = {p};
     }

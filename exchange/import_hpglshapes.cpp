@@ -63,7 +63,7 @@ void HpglImport::AddShape() {
     if (wx.empty()) return;
     // A ring of the most points an entity takes, with its closing point and
     // its direction point.
-    const std::size_t most = static_cast<std::size_t>(CHVImport::kMaxEntityPoints) - 2;
+    const std::size_t most = static_cast<std::size_t>(kMaxEntityPoints) - 2;
     if (wx.size() > most) {
       const std::size_t step = (wx.size() + most - 1) / most;
       std::vector<double> tx, ty;
@@ -96,7 +96,7 @@ void HpglImport::AddShape() {
     if (doc->AddEntity(static_cast<unsigned>(kind), p, n, text, 1) == 1)
       doc->SetEntityColor(doc->GetEntityCount() - 1, m_s.penColor);
   };
-  const std::size_t most = static_cast<std::size_t>(CHVImport::kMaxEntityPoints);
+  const std::size_t most = static_cast<std::size_t>(kMaxEntityPoints);
   if (kind == kKindVector && wx.size() > most) {
     // A long polyline goes on in the next entity from the last point.
     for (std::size_t from = 0; from + 1 < wx.size(); from += most - 1) add(from, std::min(wx.size(), from + most));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/halvapp.h"
+#include "core/coordrange.h"
 #include "core/entitytypes.h"
 #include "core/olddims.h"
 #include "document/halvdoc.h"
@@ -159,6 +160,8 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
 
   double f[kLineNumbers];
   RecordHeader header;
+  m_outOfRange = OutOfRangeEntities{};
+  std::int64_t entityNumber = 0;
   while (n >= 4 && ReadRecordHeader(in, line, f, header)) {
     const int code = header.code;
     const long long count = header.count;
@@ -174,15 +177,21 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
       if (!ReadSettingsRecord(code, count, scale, fileUnit, 0, false, in)) break;
       if (fileUnit > 0.0) sb::WriteUnit(block, fileUnit);
     } else if (kind == RecordKind::kEntity) {
+      ++entityNumber;
       if (!ReadEntityRecord(f, k, in, entity)) break;
       EntityRecord& r = entity.record;
       const unsigned type = r.entityType;
       if (IsDimensionType(type)) TurnDimensionCharactersBack(entity.text);
       if (!IsStorableEntityType(type)) continue;
       FixEntityGeometry(entity, false);
-      // A point no drawer could place (read so, or made so by the fixing
-      // of a text or arc far out): the file is damaged here.
-      if (!std::all_of(entity.points.begin(), entity.points.end(), Finite)) break;
+      // A point beyond the coordinates the drawing holds (read so, or made
+      // so by the fixing of a text or arc far out): the entity is left out
+      // and named, as the drawing reader does.
+      if (!std::all_of(entity.points.begin(), entity.points.end(),
+                       [](const PointRecord& p) { return InCoordinateRange(p); })) {
+        m_outOfRange.Refuse(entityNumber, type);
+        continue;
+      }
       // Symbol entries carry no links of their own: group, solid and
       // material 0, and a colour index below 1 counts as 1.
       r.group = 0;
@@ -209,8 +218,11 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   m_pHost->EndWaitCursor();
   // A file without an extents line holds no drawing: no definition, so
   // the next reader may try it.
-  if (!ok || n < 4 || !Finite(lower) || !Finite(upper)) return false;
+  if (!ok || n < 4) return false;
   sb::WriteEndMark(block, used);
+  // Corners beyond the coordinate range (or no numbers) give way to the
+  // frame of the entities kept.
+  sb::FrameWithinRange(block, used);
   // A definition that fails the checks every definition passes (a unit or
   // handle that is no number, say) is no symbol.
   {
@@ -220,6 +232,7 @@ bool CHALVRetrieveAscii::ReadSymbol(SymbolCacheRecord& out, AsciiLineSource& in)
   // The room the entries did not take is given back.
   // (A shrink that fails leaves the block as it was.)
   if (capacity > used) static_cast<void>(platform::MemReAlloc(block, used + sb::kFixedBytes, platform::kMemMoveable));
+  if (m_outOfRange.Any()) m_pHost->ReportProblem(m_outOfRange.Message());
   out.block = owned.release();
   out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);
   out.referenceCount = 0;

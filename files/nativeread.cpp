@@ -11,6 +11,8 @@
 #include "core/arcdefs.h"
 #include "core/coordrange.h"
 #include "core/entitytypes.h"
+#include "core/entitylimits.h"
+#include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "files/nativelayout.h"
 #include "files/mergetransform.h"
@@ -480,8 +482,8 @@ bool CRetrieveBinary::HandleEntity(TagSource& in, std::span<PointRecord> work, R
   }
   EntityRecord record{};
   std::string& text = st.text;
-  // One point less than the block: the document's own entity limit.
-  const std::span<PointRecord> points = work.first(work.size() - 1);
+  // The document's own entity limit.
+  const std::span<PointRecord> points = work.first(std::min(work.size(), static_cast<std::size_t>(kMaxEntityPoints)));
   if (!ReadEntity(points, m_wCommand, record, text, in, false)) return false;
 
   const unsigned type = record.entityType;

@@ -110,8 +110,9 @@ struct RecordView {
 };
 
 // True when the block's size holds the header, every record lies inside it
-// with a terminated text and its points, and the list is closed by a record
-// of type 0. Only a valid block may be walked.
+// with a terminated text and its points, every point lies in the range of
+// coordinates the program holds (core/coordrange.h), and the list is closed
+// by a record of type 0. Only a valid block may be walked.
 bool Validate(std::span<const std::uint8_t> block);
 // Calls visit(record) for each record of a valid block (false stops the
 // walk); false when the block is not valid.
@@ -132,6 +133,11 @@ void WriteCorners(platform::MemHandle block, const PointRecord& lower, const Poi
 void WriteHandles(platform::MemHandle block, const PointRecord* handles, int handleCount);
 void WriteUnit(platform::MemHandle block, double unit);
 void WriteEndMark(platform::MemHandle block, std::size_t used);
+// A closed block (used bytes of records) whose corners lie beyond the range
+// of coordinates the program holds, as a file framed by the entities its
+// reader left out has them, is framed by the points of the records it kept
+// instead; handles beyond the range become that frame's default handles.
+void FrameWithinRange(platform::MemHandle block, std::size_t used);
 }  // namespace symbolblock
 
 // The handles a drawing without its own has: the lower extents corner and

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "core/entitylimits.h"
+#include "core/pointbuffer.h"
 #include "core/records.h"
 #include "files/nativeread.h"
 #include "files/tagstream.h"
@@ -78,6 +80,7 @@ bool ReadSectionItems(TagSource& in, std::uint16_t& tag, std::uint16_t endTag, I
 class PointWorkBlock {
  public:
   static constexpr std::size_t kPoints = nativeread::kWorkPoints;
+  static_assert(kPoints >= static_cast<std::size_t>(kMaxEntityPoints), "the block holds every entity's points");
   bool Allocate() {
     block_ = platform::PinnedBlock<PointRecord>(
         platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kPoints * sizeof(PointRecord)));

@@ -10,7 +10,11 @@
 #include <filesystem>
 
 #include "app/halvapp.h"
+#include "core/coordrange.h"
 #include "core/entitytypes.h"
+#include "core/entitylimits.h"
+#include "core/pointbuffer.h"
+#include "document/extents.h"
 #include "document/halvdoc.h"
 #include "files/nativelayout.h"
 #include "files/nativeread.h"
@@ -69,25 +73,27 @@ bool sb::Validate(std::span<const std::uint8_t> block) {
   std::int32_t handles = 0;
   std::memcpy(&handles, block.data() + kHandleCountOffset, sizeof handles);
   if (handles < 0 || handles > 3) return false;
-  // Every number of the definition is finite, as in the drawing itself.
-  const auto finitePoints = [&block](std::size_t at, std::size_t count) {
+  // Every point of the definition lies in the range of coordinates the
+  // drawing holds, as in the drawing itself: an insert's transform and the
+  // extents work on them.
+  const auto heldPoints = [&block](std::size_t at, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       PointRecord p;
       std::memcpy(&p, block.data() + at + i * sizeof(PointRecord), sizeof p);
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.w)) return false;
+      if (!InCoordinateRange(p) || !std::isfinite(p.w)) return false;
     }
     return true;
   };
   double unit = 0.0;
   std::memcpy(&unit, block.data() + kUnitOffset, sizeof unit);
-  if (!std::isfinite(unit) || !finitePoints(kLowerOffset, 1) || !finitePoints(kUpperOffset, 1) ||
-      !finitePoints(kHandlesOffset, static_cast<std::size_t>(handles))) {
+  if (!std::isfinite(unit) || !heldPoints(kLowerOffset, 1) || !heldPoints(kUpperOffset, 1) ||
+      !heldPoints(kHandlesOffset, static_cast<std::size_t>(handles))) {
     return false;
   }
   std::size_t offset = kRecordsOffset;
   RecordView view;
   while (ReadRecordAt(block, offset, view)) {
-    if (!finitePoints(view.pointsOffset, view.pointCount)) return false;
+    if (!heldPoints(view.pointsOffset, view.pointCount)) return false;
     offset = view.pointsOffset + sizeof(PointRecord) * view.pointCount;
   }
   // The walk stopped: valid only at a whole closing record of type 0.
@@ -149,6 +155,44 @@ void sb::WriteUnit(platform::MemHandle block, double unit) {
 void sb::WriteEndMark(platform::MemHandle block, std::size_t used) {
   platform::MemLockGuard<std::uint8_t> bytes(block);
   std::memset(bytes.get() + kRecordsOffset + used, 0, sizeof(EntityRecord));
+}
+
+void sb::FrameWithinRange(platform::MemHandle block, std::size_t used) {
+  Extents box;
+  {
+    const platform::MemLockGuard<const std::uint8_t> bytes(block);
+    const std::span<const std::uint8_t> all(bytes.get(), kRecordsOffset + used + sizeof(EntityRecord));
+    PointRecord lower, upper;
+    std::memcpy(&lower, all.data() + kLowerOffset, sizeof lower);
+    std::memcpy(&upper, all.data() + kUpperOffset, sizeof upper);
+    if (InCoordinateRange(lower) && InCoordinateRange(upper)) return;
+    std::size_t offset = kRecordsOffset;
+    RecordView view;
+    while (ReadRecordAt(all, offset, view)) {
+      for (std::size_t i = 0; i < view.pointCount; ++i) {
+        PointRecord p;
+        std::memcpy(&p, all.data() + view.pointsOffset + i * sizeof p, sizeof p);
+        box.Add(p);
+      }
+      offset = view.pointsOffset + sizeof(PointRecord) * view.pointCount;
+    }
+  }
+  // Nothing kept: an empty frame at the origin.
+  if (box.min.x > box.max.x) box.min = box.max = PointRecord{};
+  box.min.w = box.max.w = 0.0;
+  box.min.flag = box.max.flag = 0;
+  WriteCorners(block, box.min, box.max);
+  PointRecord handles[3];
+  std::int32_t handleCount = 0;
+  {
+    const platform::MemLockGuard<const std::uint8_t> bytes(block);
+    std::memcpy(&handleCount, bytes.get() + kHandleCountOffset, sizeof handleCount);
+    std::memcpy(handles, bytes.get() + kHandlesOffset, sizeof handles);
+  }
+  const int n = std::clamp(handleCount, 0, 3);
+  if (n > 0 && std::all_of(handles, handles + n, [](const PointRecord& p) { return InCoordinateRange(p); })) return;
+  DefaultInsertHandles(box.min, box.max, handles);
+  WriteHandles(block, handles, 3);
 }
 
 void DefaultInsertHandles(const PointRecord& lower, const PointRecord& upper, PointRecord* handles) {
@@ -251,6 +295,7 @@ bool CRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
   std::size_t failedSize = 0;
   // Growing the block keeps its handle, so the owner holds it throughout.
   platform::MemHandle block = owned.get();
+  m_outOfRange = OutOfRangeEntities{};
   const bool ok = ReadSymbolEntities(in, work.span(), block, used, capacity, failedSize);
   m_pHost->EndWaitCursor();
   if (!ok) {
@@ -265,6 +310,8 @@ bool CRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     return false;
   }
   sb::WriteEndMark(owned.get(), used);
+  sb::FrameWithinRange(owned.get(), used);
+  if (m_outOfRange.Any()) m_pHost->ReportProblem(m_outOfRange.Message());
   out.block = owned.release();
   out.size = static_cast<std::uint32_t>(used + sb::kFixedBytes);
   out.referenceCount = 0;
@@ -273,8 +320,9 @@ bool CRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
 
 bool CRetrieveBinary::ReadSymbolEntities(TagSource& in, std::span<PointRecord> work, platform::MemHandle& block,
                                          std::size_t& used, std::size_t& capacity, std::size_t& failedSize) {
-  const std::span<PointRecord> points = work.first(work.size() - 1);
+  const std::span<PointRecord> points = work.first(std::min(work.size(), static_cast<std::size_t>(kMaxEntityPoints)));
   if (!ReadFirstTag(in)) return false;
+  std::int64_t entityNumber = 0;
   for (bool first = true;; first = false) {
     if (!first && !ReadTag(in)) return false;  // a definition must end with 999
     const std::uint16_t tag = m_wTag;
@@ -282,6 +330,8 @@ bool CRetrieveBinary::ReadSymbolEntities(TagSource& in, std::span<PointRecord> w
     if (tag == nl::kExtentsBegin) {
       PointRecord corners[2]{};
       if (!ReadExtents(in, corners[0], corners[1])) return false;
+      // Corners beyond the coordinate range are replaced at the end
+      // (symbolblock::FrameWithinRange).
       PointRecord handles[3];
       DefaultInsertHandles(corners[0], corners[1], handles);
       sb::WriteCorners(block, corners[0], corners[1]);
@@ -290,6 +340,10 @@ bool CRetrieveBinary::ReadSymbolEntities(TagSource& in, std::span<PointRecord> w
       PointRecord handles[3]{};
       int count = 0;
       if (!ReadHandles(in, work, handles, count)) return false;
+      // Handles beyond the coordinate range are passed over, as in a drawing.
+      for (int i = 0; i < count; ++i) {
+        if (!InCoordinateRange(handles[i])) count = i;
+      }
       if (count > 0) sb::WriteHandles(block, handles, count);
     } else if (tag == nl::kUnitBegin) {
       double stored = 0.0;
@@ -305,8 +359,16 @@ bool CRetrieveBinary::ReadSymbolEntities(TagSource& in, std::span<PointRecord> w
       EntityRecord record{};
       std::string text;
       if (!ReadEntity(points, m_wCommand, record, text, in, true)) return false;
+      ++entityNumber;
       if (text.size() > kStoredTextMax) text.resize(kStoredTextMax);
       const std::size_t n = record.entityType == kEntGridHeader ? 0 : record.pointCount;
+      // An entity with a point beyond the coordinates the drawing holds is
+      // left out and named, as the drawing's own reader does.
+      if (!std::all_of(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n),
+                       [](const PointRecord& p) { return InCoordinateRange(p); })) {
+        m_outOfRange.Refuse(entityNumber, record.entityType);
+        continue;
+      }
       if (!sb::AppendRecord(block, used, capacity, record, text, points.first(n), failedSize)) return false;
       if (record.entityType == kEntSymbol || record.entityType == kEntBitmap) MakeLinkedFileAvailable(record, text);
       if (IsSurfaceEntityType(record.entityType) && record.texture.bytes[0] != 0) m_pHost->FindMissingFile(m_doc, text);

@@ -9,9 +9,11 @@
 #include <string_view>
 
 #include "app/halvapp.h"
+#include "core/coordrange.h"
 #include "core/entitytypes.h"
 #include "core/olddims.h"
 #include "document/halvdoc.h"
+#include "files/coordrefusal.h"
 #include "files/oldbinary.h"
 #include "platform/draw/dc.h"
 #include "platform/memory/memory.h"
@@ -136,6 +138,8 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     PutBytes(bytes.get(), at, data, n);
   };
   std::vector<PointRecord> entryPoints;
+  OutOfRangeEntities outOfRange;
+  std::int64_t entityNumber = 0;
   double unit = 1.0;
   putHeader(symbolblock::kUnitOffset, &unit, sizeof unit);
   std::int32_t handleCount = 0;
@@ -191,13 +195,18 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     } else if (code == kCodeMaterialTable) {
       if (!ReadMaterialTable(in, true, false)) break;
     } else if (code >= 0 && code <= kCodeEntityLast) {
+      ++entityNumber;
       if (!ReadEntity(in, header, code, length, sticky, e, false)) break;
       if (e.code < 0) continue;
       const int type = e.record.entityType;
       if (type == kTypeHandles) {
         PointRecord handles[kMaxHandles]{};
-        const int n = std::min(e.pointCount, kMaxHandles);
+        int n = std::min(e.pointCount, kMaxHandles);
         for (int i = 0; i < n; ++i) handles[i] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
+        // Handles beyond the coordinate range are passed over, as in a drawing.
+        for (int i = 0; i < n; ++i) {
+          if (!InCoordinateRange(handles[i])) n = i;
+        }
         const int count = ReduceHandles(handles, n);
         if (count > 0) {
           handleCount = count;
@@ -223,13 +232,15 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
       if (r.solid != 0 && !solidsInUse) m_doc.UseSolidId(r.solid);
       if (type == kEntSymbol || type == kEntBitmap) r.lineType = 2;
       const int count = r.entityType == kEntGridHeader ? 0 : e.pointCount;
-      bool finite = true;
-      for (int i = 0; i < count && finite; ++i) {
-        finite = std::isfinite(m_x[i]) && std::isfinite(m_y[i]) && std::isfinite(m_z[i]);
-      }
-      if (!finite) break;  // a point no drawer could place: the file is damaged here
       entryPoints.resize(static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i) entryPoints[static_cast<std::size_t>(i)] = PointRecord{m_x[i], m_y[i], m_z[i], 0.0, 0};
+      // A point beyond the coordinates the drawing holds: the entity is left
+      // out and named, as the drawing reader does.
+      if (!std::all_of(entryPoints.begin(), entryPoints.end(),
+                       [](const PointRecord& p) { return InCoordinateRange(p); })) {
+        outOfRange.Refuse(entityNumber, static_cast<unsigned>(type));
+        continue;
+      }
       // A grown block keeps its handle.
       if (!symbolblock::AppendRecord(block, used, capacity, r, e.text, entryPoints, failedSize)) {
         return SymbolMemoryShort(out);
@@ -250,15 +261,19 @@ bool CHALVRetrieveBinary::ReadSymbol(SymbolCacheRecord& out, TagSource& in) {
     handleCount = 1;
     putHeader(symbolblock::kHandleCountOffset, &handleCount, sizeof handleCount);
   }
+  // Corners beyond the coordinate range give way to the frame of the
+  // entities kept.
+  symbolblock::FrameWithinRange(block, used);
   m_doc.RemoveDuplicateMaterials();
 
   const std::uint32_t size = static_cast<std::uint32_t>(used + symbolblock::kFixedBytes);
-  // A definition that fails its own checks (corners that overflow, say) is
-  // no symbol: the block is let go.
+  // A definition that fails its own checks (a unit that is no number, say)
+  // is no symbol: the block is let go.
   {
     const platform::MemLockGuard<const std::uint8_t> bytes(owned.get());
     if (!symbolblock::Validate({bytes.get(), size})) return false;
   }
+  if (outOfRange.Any()) m_pHost->ReportProblem(outOfRange.Message());
   out.state = 0;
   out.size = size;
   out.block = owned.release();

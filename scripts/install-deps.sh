@@ -23,6 +23,8 @@ PACKAGES=(
   # the peer that the solid tests and benchmarks compare Boolean results with
   openscad
   clang libclang-rt-dev llvm
+  # the linker of the sanitized test build (scripts/sanitizer-env.sh)
+  lld
   # The macro benchmark's yardstick: an embedded Lua (bench/ only).
   liblua5.4-dev
   # The peers of the 3-D exports: OpenCASCADE's Draw reads IGES (its

@@ -7,11 +7,16 @@ _halv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The sanitized build: clang, AddressSanitizer, UndefinedBehaviorSanitizer and
 # the fuzzer's coverage in the libraries. -O1 with line tables only: reports
 # keep file and line, the build costs far less than -O2 with debug information,
-# and the sanitized code still runs fast enough for the whole suite.
+# and the sanitized code still runs fast enough for the whole suite. The
+# test and benchmark sources are compiled at -O0 (the code under test keeps
+# -O1 in the libraries): their compile took half of the build at -O1. lld
+# links each program in a third of the time the default linker takes.
 HALV_SANITIZED_CMAKE_ARGS=(
   -G Ninja -DCMAKE_CXX_COMPILER=clang++
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+  -DHALV_TEST_COMPILE_OPTIONS=-O0
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
   -DHALV_SANITIZE=ON -DHALV_BUILD_FUZZ=ON -DHALV_WARNINGS_AS_ERRORS=ON
   -DHALV_PRECOMPILED_HEADERS=ON
 )

@@ -9,6 +9,7 @@
 #include "commands/create/hatchentity.h"
 #include "commands/create/hatchfill.h"
 #include "core/curves.h"
+#include "core/entitylimits.h"
 #include "core/pointbuffer.h"
 #include "document/completionbuilders.h"
 #include "document/explode.h"
@@ -24,8 +25,8 @@ constexpr char kHatchLineTypes[] = {kEntVector, kEntCurve, kEntEllipse, kEntElli
                                     kEntBezier, kEntBezierCurve, kEntCircleArc, 0};
 constexpr double kHatchLinePickAperture = 20.0;
 // The longest ring a hatch keeps: with the angle point it is the most
-// points the store takes for one entity (below 5000).
-constexpr int kHatchRingMax = kHatchMaxPoints - 2;
+// points the store takes for one entity.
+constexpr int kHatchRingMax = kMaxEntityPoints - 1;
 
 // Cuts an outline so that the ring StoreHatch makes of it (closed when open)
 // stays closed with its angle point after it.

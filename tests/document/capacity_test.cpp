@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/entitylimits.h"
+#include "core/pointbuffer.h"
 #include "docfixture.h"
 #include "document/halvdoc.h"
 #include "platform/memory/memory.h"
@@ -65,6 +67,39 @@ TEST(AddEntityCapacity, PointTableLimitRefusesWithTableFull) {
     PointRecord p;
     doc.GetEntityPoint(i, 4997, p);
     ASSERT_TRUE(p.x == i && p.y == 4997) << i;
+  }
+}
+
+// An entity holds a work buffer's worth of points; an open ring of that many
+// has no room for its closing point.
+TEST(AddEntityCapacity, AnEntityHoldsAsManyPointsAsAWorkBuffer) {
+  const struct {
+    const char* what;
+    unsigned type;
+    std::int32_t points;
+    bool closed;
+    bool added;
+  } cases[] = {{"a Vector of the most points", kEntVector, kMaxEntityPoints, false, true},
+               {"a Vector of one more", kEntVector, kMaxEntityPoints + 1, false, false},
+               {"a closed ring of the most points", kEntPlane, kMaxEntityPoints, true, true},
+               {"an open ring of the most points", kEntPlane, kMaxEntityPoints, false, false},
+               {"an open ring of one less", kEntPlane, kMaxEntityPoints - 1, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHALVDoc doc;
+    // One more record than the buffer: the refused count must not be read.
+    std::vector<PointRecord> points(static_cast<std::size_t>(kMaxEntityPoints) + 1);
+    for (std::int32_t k = 0; k < c.points; ++k) points[static_cast<std::size_t>(k)] = Pt(k, k % 3);
+    if (c.closed) points[static_cast<std::size_t>(c.points - 1)] = points[0];
+    EXPECT_EQ(doc.AddEntity(c.type, points.data(), c.points, "", 0), c.added ? 1 : 0);
+    ASSERT_EQ(doc.GetEntityCount(), c.added ? 1 : 0);
+    EXPECT_EQ(doc.GetStoreStatus(), 0) << "a refused count is no full table";
+    if (!c.added) continue;
+    const std::int32_t stored = c.closed || c.type != kEntPlane ? c.points : c.points + 1;
+    EXPECT_EQ(doc.GetEntityPointCount(0), stored);
+    PointRecord last;
+    doc.GetEntityPoint(0, stored - 1, last);
+    EXPECT_EQ(last.x, c.type == kEntPlane ? 0.0 : c.points - 1.0);
   }
 }
 

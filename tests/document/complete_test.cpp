@@ -121,11 +121,10 @@ TEST_F(CompleteTest, LineAndSketchAddOneVectorAndStartANewGeneration) {
   }
 }
 
-// Surface Patch, and Extrude without the along-a-curve option, save their
-// own undo step: the completion leaves the undo copies' ages alone.
-// A Sketch piece takes as many points as the work buffer holds, one more
-// than an entity can: it is stored as two polylines that meet.
-TEST_F(CompleteTest, APieceOfAFullBufferBecomesTwoPolylinesThatShareTheirMiddlePoint) {
+// A Sketch piece takes as many points as the work buffer holds, as many as
+// an entity holds: it is stored as one polyline of them all (it had been
+// split in two when the store held one point less).
+TEST_F(CompleteTest, APieceOfAFullBufferBecomesOnePolylineOfAllItsPoints) {
   constexpr std::int32_t kFull = CHALVDoc::kCommandMaxPoints;
   for (const std::uint16_t id : {kLine, kSketch}) {
     SCOPED_TRACE(id);
@@ -135,17 +134,16 @@ TEST_F(CompleteTest, APieceOfAFullBufferBecomesTwoPolylinesThatShareTheirMiddleP
     for (std::int32_t i = 0; i < kFull; ++i) ASSERT_EQ(doc.AddCommandPoint(Pt(i, i % 7)), 1);
     const std::int32_t before = doc.GetEntityCount();
     ASSERT_EQ(doc.CompleteDrawingCommand(id), 1);
-    ASSERT_EQ(doc.GetEntityCount(), before + 2);
-    const std::vector<PointRecord> first = EntityPoints(before);
-    const std::vector<PointRecord> second = EntityPoints(before + 1);
-    ASSERT_FALSE(first.empty());
-    ASSERT_FALSE(second.empty());
-    EXPECT_EQ(first.size() + second.size(), static_cast<std::size_t>(kFull) + 1);
-    EXPECT_EQ(first.back().x, second.front().x) << "the halves meet";
-    EXPECT_EQ(second.back().x, kFull - 1.0);
+    ASSERT_EQ(doc.GetEntityCount(), before + 1);
+    const std::vector<PointRecord> line = EntityPoints(before);
+    ASSERT_EQ(line.size(), static_cast<std::size_t>(kFull));
+    EXPECT_EQ(line.front().x, 0.0);
+    EXPECT_EQ(line.back().x, kFull - 1.0);
   }
 }
 
+// Surface Patch, and Extrude without the along-a-curve option, save their
+// own undo step: the completion leaves the undo copies' ages alone.
 TEST_F(CompleteTest, UndoCopiesAgeExceptAfterSurfacePatchAndPlainExtrude) {
   struct Case {
     std::uint16_t id;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/entitylimits.h"
+#include "core/pointbuffer.h"
 #include "docfixture.h"
 #include "document/halvdoc.h"
 #include "document/undostore.h"
@@ -116,6 +118,26 @@ TEST_F(UndoDrawing, UndoOfAnEraseRestoresTheEntityAndRedoRemovesItAgain) {
   ASSERT_EQ(Undo(doc), 1);
   EXPECT_EQ(Snapshot(doc), before) << "the redo kept the copy needed to undo it again";
   EXPECT_EQ(doc.GetStoreStatus(), 0);
+}
+
+// The copies go through a work buffer: an entity of as many points has its
+// two extents points besides, which the copy had refused (and with it the
+// whole step).
+TEST_F(UndoDrawing, AnEntityOfTheMostPointsComesBackWhole) {
+  Points run(kMaxEntityPoints);
+  for (int k = 0; k < run.count; ++k) run.buffer[static_cast<std::size_t>(k)] = Pt(k, k % 7);
+  ASSERT_TRUE(Add(doc, kEntVector, std::move(run)));
+  ClearUndoHistory(doc);
+  const auto before = Snapshot(doc);
+  EraseStep(3);
+  const auto erased = Snapshot(doc);
+  ASSERT_EQ(doc.GetEntityCount(), 3);
+  ASSERT_EQ(Undo(doc), 1);
+  EXPECT_EQ(Snapshot(doc), before);
+  ASSERT_EQ(Redo(doc), 1);
+  EXPECT_EQ(Snapshot(doc), erased);
+  ASSERT_EQ(Undo(doc), 1);
+  EXPECT_EQ(Snapshot(doc), before);
 }
 
 TEST_F(UndoDrawing, AnEntityDrawnSinceTheSaveComesBackWithItsStep) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "core/entitylimits.h"
+#include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "exchange/dxfimport.h"
 #include "exchange/import.h"
@@ -215,20 +217,36 @@ TEST_F(DxfImportTest, BulgedPolylinesAndLongOnes) {
   ASSERT_EQ(ImportText(EntitiesFile(square)), 1) << lastError;
   EXPECT_EQ(CountsByType(), (std::map<int, int>{{kEntCircleArc, 4}}));
 
-  // 6000 vertices: two Vectors sharing a point.
-  CHALVDoc second;
-  std::string longLine = "0\nLWPOLYLINE\n8\n0\n90\n6000\n70\n0\n";
-  for (int i = 0; i < 6000; ++i) longLine += "10\n" + std::to_string(i) + "\n20\n0\n";
-  const std::string path = temp.Write("long.dxf", EntitiesFile(longLine));
-  CHVImport import(&second);
-  ASSERT_EQ(import.ImportDwgDxfFile(path, kDataFile), 1) << import.LastError();
-  ASSERT_EQ(second.GetEntityCount(), 2);
-  std::vector<PointRecord> a(CHALVDoc::kCommandMaxPoints), b(CHALVDoc::kCommandMaxPoints);
-  std::int32_t na = 0, nb = 0;
-  second.GetEntityPoints(0, a.data(), na);
-  second.GetEntityPoints(1, b.data(), nb);
-  EXPECT_EQ(na + nb, 6001);
-  EXPECT_EQ(a[static_cast<std::size_t>(na - 1)].x, b[0].x);
+  // Long ones: every 5000 points collected are written as a Vector, and the
+  // next one starts at the last of them. The split had come one point early
+  // (Vectors of 4999).
+  const struct {
+    int vertices;
+    std::vector<std::int32_t> vectors;  // their point counts
+  } cases[] = {{5000, {5000}}, {5001, {5000, 2}}, {6000, {5000, 1001}}, {9999, {5000, 5000}}, {10000, {5000, 5000, 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vertices);
+    CHALVDoc second;
+    std::string longLine = "0\nLWPOLYLINE\n8\n0\n90\n" + std::to_string(c.vertices) + "\n70\n0\n";
+    for (int i = 0; i < c.vertices; ++i) longLine += "10\n" + std::to_string(i) + "\n20\n0\n";
+    const std::string path = temp.Write("long.dxf", EntitiesFile(longLine));
+    CHVImport import(&second);
+    ASSERT_EQ(import.ImportDwgDxfFile(path, kDataFile), 1) << import.LastError();
+    ASSERT_EQ(second.GetEntityCount(), static_cast<std::int32_t>(c.vectors.size()));
+    double next = 0.0;  // the x the next Vector starts at
+    double unit = 0.0;   // the drawing's length of one file unit
+    for (std::int32_t e = 0; e < second.GetEntityCount(); ++e) {
+      std::vector<PointRecord> p(PointWorkBuffer::kCapacity);
+      std::int32_t n = 0;
+      second.GetEntityPoints(e, p.data(), n);
+      EXPECT_EQ(n, c.vectors[static_cast<std::size_t>(e)]) << "Vector " << e;
+      ASSERT_GT(n, 1);
+      if (e == 0) unit = p[1].x;
+      EXPECT_EQ(p[0].x, next) << "Vector " << e << " starts where the one before ended";
+      next = p[static_cast<std::size_t>(n - 1)].x;
+    }
+    EXPECT_DOUBLE_EQ(next, (c.vertices - 1) * unit) << "the last vertex is kept";
+  }
 }
 
 TEST_F(DxfImportTest, InsertArraysStepAlongTheInsertedFrame) {

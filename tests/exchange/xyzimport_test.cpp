@@ -110,8 +110,8 @@ TEST_F(XyzImportTest, LongRunsGoOnFromTheLastPointOfTheRunBefore) {
   ASSERT_EQ(Import(text, CHVImport::kXyzVectors), 1);
   ASSERT_EQ(doc.GetEntityCount(), 3);
   const std::vector<std::size_t> sizes = {Points(0).size(), Points(1).size(), Points(2).size()};
-  // Runs as long as an entity of the drawing can be: 4999 points.
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{4999, 4999, 2004}));
+  // Runs as long as an entity of the drawing can be: 5000 points.
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{5000, 5000, 2002}));
   for (std::int32_t e = 1; e < 3; ++e) {
     const PointRecord last = Points(e - 1).back(), first = Points(e).front();
     ExpectAt(first, last.x, last.y, last.z, "run " + std::to_string(e));

@@ -145,11 +145,12 @@ TEST(AsciiSymbol, AZeroByteInATextEndsTheText) {
   EXPECT_EQ(block.size(), symbolblock::kFixedBytes + symbolblock::RecordBytes(records[0].text.size(), 2));
 }
 
-TEST(AsciiSymbol, AnArcWhoseFittedEndOverflowsEndsTheDefinition) {
+TEST(AsciiSymbol, AnArcWhoseFittedEndOverflowsIsLeftOut) {
   NativeEnv env;
   // The arc's end is fitted to its radius of 1e308: the sum comes to no
   // number. The definition was taken with it and failed its own checks;
-  // now the reading stops there, keeping the line before.
+  // now the arc is left out (and named) as the drawing reader leaves it out,
+  // keeping the lines before and after it.
   const std::string text = "0 0 10 10\n1 2 1 0 0 1\n0 0\n1 1\n16 3\n0 0\n1e308 0\n8 3\n1 2 1 0 0 1\n2 2\n3 3\n";
   const std::vector<std::uint8_t> block = Symbol(env.doc, text);
   ASSERT_FALSE(block.empty());
@@ -159,8 +160,9 @@ TEST(AsciiSymbol, AnArcWhoseFittedEndOverflowsEndsTheDefinition) {
     records.push_back(r);
     return true;
   });
-  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].record.entityType, kEntVector);
+  EXPECT_EQ(records[1].record.entityType, kEntVector);
 }
 
 TEST(AsciiSymbol, NoDefinitionWithoutAnExtentsLine) {

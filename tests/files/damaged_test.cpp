@@ -157,8 +157,8 @@ TEST_F(DamagedFile, CountsAndLengthsBeyondTheirDataOrBuffers) {
       [&](Stream& s) { s.Tag(100).Tag(102).Word(6023, 1).Word(6022, -5536).Tag(103).Tag(104).Raw(hugeList); },
       // More points than the work block holds (read whole, then refused).
       [&](Stream& s) {
-        std::vector<PointRecord> many(5000, P(1, 2));
-        s.Tag(100).Tag(102).Word(6023, 1).Word(6022, 5000).Tag(103).Tag(104).Points(3600, many).Tag(105).Tag(101);
+        std::vector<PointRecord> many(5001, P(1, 2));
+        s.Tag(100).Tag(102).Word(6023, 1).Word(6022, 5001).Tag(103).Tag(104).Points(3600, many).Tag(105).Tag(101);
         s.End();
       },
       // The list's count and the record's point count disagree.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/entitylimits.h"
 #include "core/plane.h"
 #include "createfixture.h"
 #include "document/completionbuilders.h"
@@ -213,8 +214,8 @@ TEST_F(CmdSaveTest, CurveIsStoredAsEnteredUnlessSavedAsALine) {
 }
 
 // The expansion of a long curve comes in pieces of up to a whole work
-// buffer, more than one entity takes: the pieces become polylines whose
-// ends meet, from the first entered point to the last.
+// buffer, as many points as an entity holds: the pieces become polylines
+// whose ends meet, from the first entered point to the last.
 TEST_F(CmdSaveTest, LongCurveSavedAsALineBecomesPolylinesWhoseEndsMeet) {
   options().curveSwitch = 1;
   std::vector<PointRecord> entered;
@@ -227,7 +228,7 @@ TEST_F(CmdSaveTest, LongCurveSavedAsALineBecomesPolylinesWhoseEndsMeet) {
   for (std::int32_t e = before; e < doc.GetEntityCount(); ++e) {
     EXPECT_EQ(doc.GetEntityType(e), kEntVector);
     const std::vector<PointRecord> pts = PointsOf(e);
-    EXPECT_LT(pts.size(), static_cast<std::size_t>(PointWorkBuffer::kCapacity));
+    EXPECT_LE(pts.size(), static_cast<std::size_t>(kMaxEntityPoints));
     total += pts.size();
     if (e > before) {
       EXPECT_TRUE(SameXYZ(PointsOf(e - 1).back(), pts.front())) << e;

@@ -148,8 +148,8 @@ TEST_F(HatchCommandsTest, AnOutlineOfTheFullBufferIsCutSoTheStoredRingStaysClose
   const auto hatches = Hatches();
   ASSERT_EQ(hatches.size(), 1u);
   const auto all = PointsOf(hatches[0]);
-  // The most the store takes: a ring of 4998 and the angle point.
-  ASSERT_EQ(static_cast<int>(all.size()), kHatchMaxPoints - 1);
+  // The most the store takes: a ring of 4999 and the angle point.
+  ASSERT_EQ(static_cast<int>(all.size()), kHatchMaxPoints);
   const auto ring = Ring(hatches[0]);
   EXPECT_TRUE(SameXYZ(ring.front(), ring.back()));
   // The angle point is the first point moved one unit along the angle.

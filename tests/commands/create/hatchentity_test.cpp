@@ -158,7 +158,7 @@ TEST_F(HatchEntityTest, StoreTakesScaleOneForANonPositiveScaleAndNamesSystemStyl
   EXPECT_EQ(text, "WIN_CROSS");
 }
 
-TEST_F(HatchEntityTest, StoreNearTheLimitKeepsTheAnglePointAndAFullBufferIsRefused) {
+TEST_F(HatchEntityTest, StoreNearTheLimitKeepsTheAnglePointAndAFullBufferGivesItsLastSlot) {
   auto fill = [&](int n) {
     for (int i = 0; i < n; ++i) buffer[i] = Pt(std::cos(i * 0.001) * 50, std::sin(i * 0.001) * 50);
   };
@@ -172,13 +172,18 @@ TEST_F(HatchEntityTest, StoreNearTheLimitKeepsTheAnglePointAndAFullBufferIsRefus
   EXPECT_NEAR(last.x, 51.0, 1e-9);
   EXPECT_NEAR(last.y, 0.0, 1e-9);
 
-  // A full buffer leaves no room: the drawing refuses the entity.
+  // A full buffer leaves no room: the angle point takes the last slot, and
+  // the drawing holds an entity of that many points.
   fill(kHatchMaxPoints);
   const int before = doc.GetEntityCount();
-  EXPECT_EQ(hatch.StoreHatch(buffer.data(), kHatchMaxPoints), 0);
-  EXPECT_EQ(doc.GetEntityCount(), before);
+  EXPECT_EQ(hatch.StoreHatch(buffer.data(), kHatchMaxPoints), 1);
+  ASSERT_EQ(doc.GetEntityCount(), before + 1);
+  EXPECT_EQ(doc.GetEntityPointCount(before), kHatchMaxPoints);
+  doc.GetEntityPoint(before, kHatchMaxPoints - 1, last);
+  EXPECT_NEAR(last.x, 51.0, 1e-9);
+  EXPECT_NEAR(last.y, 0.0, 1e-9);
   EXPECT_EQ(hatch.StoreHatch(buffer.data(), 0), 0);
-  EXPECT_EQ(doc.GetEntityCount(), before);
+  EXPECT_EQ(doc.GetEntityCount(), before + 1);
 }
 
 // ---- Pattern names -------------------------------------------------------------
