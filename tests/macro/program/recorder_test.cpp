@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/commandroads.h"
 #include "app/filecmdfixture.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/edit/recorder.h"
@@ -61,6 +62,10 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
     filecmdtest::DrawingWindowsFixture::SetUp();
     if (IsSkipped()) return;
     app().m_startup.complete = true;
+    // The builders and option boxes the start-up registers: without them
+    // the commands that need them are blocked and a played file leaves
+    // them out.
+    RegisterCommandRoads();
     // The command and parameter names the shipped HV97CMD.INI gives.
     const std::string names = ReadAll(std::string(HALV_TEST_DATA_DIR) + "/../../../../resources/files/HV97CMD.INI");
     ASSERT_FALSE(names.empty());
@@ -445,6 +450,49 @@ TEST_F(Recorder, RunCommandFileFromItsDialogPlaysTheChosenFile) {
   ASSERT_FALSE(requests.empty());
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
   EXPECT_EQ(frame().GetActiveChildDocument()->GetEntityCount(), 1);
+}
+
+// Commands whose points all come ahead draw from them at once, whatever
+// their start needs besides (an option box, a builder of their own).
+TEST_F(Recorder, ACommandFileOfEachShapeDrawsItIntoAnEmptyDrawing) {
+  struct Case {
+    const char* block;
+    unsigned type;  // of the first entity
+    // Its first two points, in drawing units.
+    std::array<double, 3> first;
+    std::array<double, 3> second;
+  } cases[] = {
+      {">Line\n{\n  <Points 0,0,0\n  <Points 10,5,0\n  }\n", 1, {0, 0, 0}, {10, 5, 0}},
+      {">Arrow\n{\n  <Points 0,0,0\n  <Points 10,5,0\n  }\n", 24, {0, 0, 0}, {10, 5, 0}},
+      // A box in space: its bottom face first.
+      {">Box\n{\n  <Points 0,0,0\n  <Points 10,5,4\n  }\n", 31, {0, 0, 0}, {10, 0, 0}},
+      // The circle by its centre and the radius given with it.
+      {">CircleCenterRadius\n{\n  <Mode 0\n  <Radius 3\n  <Points 2,2,0\n  }\n", 16, {2, 2, 0}, {5, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    NewDrawing();
+    const std::string file = Path("shape.h3m");
+    std::ofstream(file, std::ios::binary) << c.block;
+    Play(file);
+    EXPECT_EQ(app().m_macro.runner, nullptr) << "the file ran to its end";
+    CHALVDoc* doc = frame().GetActiveChildDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::vector<Shape> shapes = Shapes(*doc);
+    ASSERT_FALSE(shapes.empty());
+    EXPECT_EQ(shapes[0].type, c.type);
+    ASSERT_GE(shapes[0].points.size(), 2u);
+    const double unit = doc->m_dDrawingUnit;
+    const auto expectAt = [unit](const PointRecord& p, const std::array<double, 3>& want) {
+      EXPECT_NEAR(p.x / unit, want[0], 1e-9);
+      EXPECT_NEAR(p.y / unit, want[1], 1e-9);
+      EXPECT_NEAR(p.z / unit, want[2], 1e-9);
+    };
+    expectAt(shapes[0].points[0], c.first);
+    expectAt(shapes[0].points[1], c.second);
+    for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
+    boxes.boxes.clear();
+  }
 }
 
 TEST_F(Recorder, CommandRowsWriteTheirSettings) {
