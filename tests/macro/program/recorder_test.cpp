@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/commandids.h"
+#include "app/commandnames.h"
 #include "app/commandroads.h"
 #include "app/filecmdfixture.h"
 #include "commands/edit/cmdexec.h"
@@ -524,6 +526,232 @@ TEST_F(Recorder, CommandRowsWriteTheirSettings) {
     std::string out;
     recorder::WriteCommandParameters(out, app(), doc, c.command, c.flags);
     EXPECT_EQ(out, c.lines) << c.command << " flags " << c.flags;
+  }
+}
+
+// The settings the dimension, bearing, section, dimension-style and shading
+// rows write, all set apart from their defaults.
+void SetDimensionAndTextSettings(CHALVApp& app) {
+  DimensionStyle& d = app.m_dimStyle;
+  d.m_wDimLineType = 10495;
+  d.m_wDimBaseType = 10448;
+  d.m_wDimProgressType = 10445;
+  d.m_wDimDiameterType = 10446;
+  d.m_wDimRadiusType = 10445;
+  d.m_text[0] = DimTextSettings{2, 1, 3, 4};  // format, location, orientation, precision
+  d.m_text[6] = DimTextSettings{1, 5, 1, 2};  // the radius progressive kind
+  d.m_text[7] = DimTextSettings{0, 6, 5, 0};  // the pullout
+  d.m_nDimensionType = 1;
+  d.m_nDimTextPosition = 2;
+  d.m_dDimTextSize = 2.5;
+  d.m_dDimTolerSize = 0.4;
+  d.m_nDimExtType = 2;
+  d.m_dDimExtGap = 1.25;
+  d.m_dDimExtLength = 3.0;
+  d.m_dDimExtOverShoot = 0.75;
+  d.m_nDimArrowType = 2;
+  d.m_dDimArrowSize = 1.5;
+  d.m_dDimLineOffset = 6.0;
+  d.m_nDimLinePosition = 1;
+  app.m_nDashAfterFeet = 1;
+  app.m_nDashBeforeFraction = 0;
+  app.m_dimCurrent.m_nTolerType = 2;
+  app.SetDimTolerance("0.05");
+  app.SetDimToleranceUpper("+0.1");
+  app.SetDimToleranceLower("-0.2");
+  app.m_dimCurrent.m_nSuffixChoice = 3;
+  app.m_dimCurrent.m_nPrefixChoice = 1;
+  app.m_defaultFont.faceName = "Sans";
+  app.m_defaultFont.weight = 700;
+  app.m_defaultFont.italic = 1;
+  app.m_nDefTextAlign = 1;
+  app.m_dDefTextSize = 4.0;
+  app.SetPulloutText("Wall 3");
+  app.m_cmdOptions.balloonSize = 4.0;
+  app.m_staged.staticDimension = 1;
+  app.m_cmdOptions.textSwitch[CommandOptionValues::kTextVectorFormSlot] = 1;
+  app.m_cmdOptions.readout = {3, 2, 1, -2};
+  app.m_cmdOptions.bearingReverseText = 1;
+  app.m_staged.sectionShow = {0, 1, 1, 0};
+  app.m_staged.sectionFifthSwitch = 1;
+}
+
+TEST_F(Recorder, DimensionBearingAndStyleRowsWriteTheirSettings) {
+  CHALVDoc& doc = NewDrawing();
+  doc.m_dDrawingUnit = 2.0;
+  SetDimensionAndTextSettings(app());
+  // The tolerance and affix lines every dimension writes, then its font.
+  const std::string tolerances =
+      "  <ToleranceType 2\n  <ToleranceSize 0.4000\n  <ToleranceLower -0.2\n  <ToleranceUpper +0.1\n"
+      "  <Tolerance 0.05\n  <Suffix \"3\"\n  <Prefix \"1\"\n  <FontFace \"Sans\"\n";
+  const std::string lines = "  <Mode 1\n  <EdgeType 1\n  <ExtensionGap 1.2500\n  <Length 3.0000\n"
+                            "  <Overshoot 0.7500\n  <ArrowType 2\n  <ArrowSize 1.5000\n";
+  const std::string linearText = "  <Orientation 3\n  <TextPrecision 4\n  <TextFormat 2\n  <TextLocation 1\n";
+  const std::string tail = lines + "  <LinePosition 1\n";
+  struct Case {
+    std::uint16_t command;
+    std::string expected;
+  } cases[] = {
+      {10120, "  <Axis 2\n" + linearText + tolerances + "  <Size 2.5000\n" + tail},
+      {10444, "  <Axis 2\n" + linearText + tolerances + "  <Size 2.5000\n" + tail},
+      // Baseline: its choice and its line offset.
+      {10449, "  <Axis 2\n" + linearText + tolerances + "  <Size 2.5000\n" + lines + "  <Offset 6.0000\n" +
+                  "  <LinePosition 1\n"},
+      // Progressive with a choice it does not have: its first.
+      {10432, "  <Axis 1\n  <Orientation 0\n  <TextPrecision 3\n  <TextFormat 0\n  <TextLocation 0\n" + tolerances +
+                  "  <Size 2.5000\n" + tail},
+      {10441, "  <Axis 1\n  <Orientation 0\n  <TextPrecision 3\n  <TextFormat 0\n  <TextLocation 0\n" + tolerances +
+                  "  <Size 2.5000\n" + tail},
+      {10442, "  <Axis 3\n  <Orientation 0\n  <TextPrecision 3\n  <TextFormat 0\n  <TextLocation 0\n" + tolerances +
+                  "  <Size 2.5000\n" + tail},
+      // Radius progressive and coordinate have no text location.
+      {10433, "  <Axis 0\n  <Orientation 1\n  <TextPrecision 2\n  <TextFormat 1\n" + tolerances + "  <Size 2.5000\n" +
+                  tail},
+      {10443, "  <Axis 0\n  <Orientation 0\n  <TextPrecision 3\n  <TextFormat 0\n" + tolerances + "  <Size 2.5000\n" +
+                  tail},
+      // Pullout: orientation and location of its own, and its text.
+      {10473, "  <Axis 0\n  <Orientation 5\n  <TextLocation 6\n" + tolerances + "  <Text \"Wall 3\"\n" +
+                  "  <Size 2.5000\n" + tail},
+      // Balloon: no text settings; its text and its own size.
+      {10483, "  <Axis 0\n" + tolerances + "  <Text \"Wall 3\"\n  <Size 4.0000\n" + tail},
+      // Bearing: the text settings (the size per drawing unit) and the box's.
+      {10605, "  <FontFace \"Sans\"\n  <FontStyle 3\n  <TextAlign 1\n  <Size 2.0000\n  <Mode 1\n  <Setting1 1\n"
+              "  <Setting2 3\n  <Setting4 2\n  <Setting3 -2\n  <Setting5 1\n"},
+      {12508, "  <FifthSwitch 1\n  <ShowDimensions 1\n  <ShowText 0\n  <ShowArrows 0\n  <ShowLines 1\n"},
+      {12509, "  <DimensionType 1\n  <ExtensionLines 1\n  <ExtensionLength 3.0000\n  <NoExtensionLines 0\n"
+              "  <DimensionGap 1.2500\n  <DashAfterFeet 1\n  <DashBeforeFraction 0\n  <DimTextFormat 2\n"
+              "  <DimTextPrecision 4\n  <DimTextLocation 1\n  <DimTextOrientation 3\n  <DimTextSize 2.5000\n"
+              "  <DimTextSizeSwitch 1\n  <DimTextPosition 2\n  <DimLinePosition 1\n  <DimLineOffset 6.0000\n"
+              "  <DimArrowType 2\n  <DimArrowSize 1.5000\n  <SaveDimensions\n  <LoadDimensions\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    recorder::WriteCommandParameters(out, app(), doc, c.command, 0);
+    EXPECT_EQ(out, c.expected) << c.command;
+  }
+  // The shading-mode word of 12510: both modes, with and without the switch.
+  struct Shading {
+    std::int32_t mode, on;
+    const char* expected;
+  } shading[] = {{1, 0, "  <ShadingMode 1\n"}, {1, 1, "  <ShadingMode 2\n"}, {2, 0, "  <ShadingMode 3\n"},
+                 {2, 1, "  <ShadingMode 4\n"}};
+  for (const Shading& c : shading) {
+    app().m_staged.shadeMode = c.mode;
+    app().m_staged.shadeSwitch = c.on;
+    std::string out;
+    recorder::WriteCommandParameters(out, app(), doc, 12510, 0);
+    EXPECT_EQ(out, c.expected) << c.mode << " " << c.on;
+  }
+  // A text of the file's own marks is written so that playing gives it back.
+  app().SetDimToleranceLower("-0.2[x\"");
+  std::string out;
+  recorder::WriteCommandParameters(out, app(), doc, 10120, 0);
+  EXPECT_NE(out.find("  <ToleranceLower -0.2[CHR$(91)]x[CHR$(34)]\n"), std::string::npos) << out;
+}
+
+// The settings a row carries, as one text to compare.
+std::string DimensionSettings(const CHALVApp& a) {
+  const DimensionStyle& d = a.m_dimStyle;
+  std::ostringstream s;
+  s << d.m_nDimExtType << ' ' << d.m_dDimExtGap << ' ' << d.m_dDimExtLength << ' '
+    << d.m_nDimArrowType << ' ' << d.m_dDimArrowSize << ' ' << d.m_nDimLinePosition << ' ' << d.m_dDimExtOverShoot
+    << ' ' << d.m_dDimTextSize << ' ' << d.m_dDimTolerSize << ' ' << a.m_dimCurrent.m_nTolerType << ' '
+    << a.GetDimTolerance() << ' ' << a.GetDimToleranceUpper() << ' ' << a.GetDimToleranceLower() << ' '
+    << a.m_dimCurrent.m_nSuffixChoice << a.m_dimCurrent.m_nPrefixChoice << ' ' << a.GetTextFontName() << ' '
+    << a.m_staged.staticDimension;
+  return s.str();
+}
+
+std::string TextKind(const DimTextSettings& t) {
+  return std::to_string(t.m_nFormat) + std::to_string(t.m_nLocation) + std::to_string(t.m_nOrientation) +
+         std::to_string(t.m_nPrecision);
+}
+
+// What a row writes, handed back as a player hands the values ahead,
+// gives the command the settings it was recorded with.
+TEST_F(Recorder, TheWrittenRowsGiveTheirSettingsBack) {
+  CHALVDoc& doc = NewDrawing();
+  doc.m_dDrawingUnit = 2.0;
+  using Probe = std::string (*)(const CHALVApp&);
+  struct Trip {
+    std::uint16_t command;
+    Probe probe;
+  } trips[] = {
+      {10120,
+       [](const CHALVApp& a) {
+         return DimensionSettings(a) + " " + std::to_string(a.m_dimStyle.m_wDimLineType) + " " +
+                TextKind(a.m_dimStyle.m_text[0]);
+       }},
+      {10473,
+       [](const CHALVApp& a) {
+         const DimTextSettings& t = a.m_dimStyle.m_text[7];
+         return DimensionSettings(a) + " " + std::to_string(t.m_nOrientation) + std::to_string(t.m_nLocation) + " " +
+                a.GetPulloutText();
+       }},
+      {10605,
+       [](const CHALVApp& a) {
+         const CommandOptionValues& o = a.m_cmdOptions;
+         std::ostringstream s;
+         s << a.GetTextFontName() << ' ' << (a.m_defaultFont.weight > 400) << static_cast<int>(a.m_defaultFont.italic) << ' '
+           << a.m_nDefTextAlign << ' ' << a.m_dDefTextSize << ' ' << o.textSwitch[CommandOptionValues::kTextVectorFormSlot]
+           << ' ' << o.readout[0] << ' ' << o.readout[1] << ' ' << o.readout[2] << ' ' << o.readout[3] << ' '
+           << o.bearingReverseText;
+         return s.str();
+       }},
+      {12508,
+       [](const CHALVApp& a) {
+         const StagedShowSwitches& w = a.m_staged.sectionShow;
+         return std::to_string(w.showText) + std::to_string(w.showDimension) + std::to_string(w.showLines) +
+                std::to_string(w.showArrow) + std::to_string(a.m_staged.sectionFifthSwitch);
+       }},
+      {12509,
+       [](const CHALVApp& a) {
+         const DimensionStyle& d = a.m_dimStyle;
+         std::ostringstream s;
+         s << d.m_nDimensionType << ' ' << d.m_nDimExtType << ' ' << d.m_dDimExtLength << ' ' << d.m_dDimExtGap << ' '
+           << a.m_nDashAfterFeet << a.m_nDashBeforeFraction << ' ' << TextKind(d.m_text[0]) << ' ' << d.m_dDimTextSize
+           << ' ' << d.m_nDimTextPosition << ' ' << d.m_nDimLinePosition << ' ' << d.m_dDimLineOffset << ' '
+           << d.m_nDimArrowType << ' ' << d.m_dDimArrowSize;
+         return s.str();
+       }},
+      {12510,
+       [](const CHALVApp& a) { return std::to_string(a.m_staged.shadeMode) + std::to_string(a.m_staged.shadeSwitch); }},
+  };
+  for (const Trip& trip : trips) {
+    SCOPED_TRACE(trip.command);
+    SetDimensionAndTextSettings(app());
+    app().m_staged.shadeMode = 2;
+    app().m_staged.shadeSwitch = 1;
+    std::string out;
+    recorder::WriteCommandParameters(out, app(), doc, trip.command, 0);
+    const std::string recorded = trip.probe(app());
+    // Other values everywhere, then the written lines ahead of the command.
+    app().m_dimStyle = DimensionStyle{};
+    app().m_dimCurrent = DimCurrentValues{};
+    app().m_nDashAfterFeet = 0;
+    app().m_defaultFont.faceName = "Serif";
+    app().m_defaultFont.weight = 400;
+    app().m_defaultFont.italic = 0;
+    app().m_nDefTextAlign = 0;
+    app().m_dDefTextSize = 1.0;
+    app().m_staged = StagedSettings{};
+    app().m_cmdOptions = CommandOptionValues{};
+    ASSERT_NE(trip.probe(app()), recorded);
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      ASSERT_EQ(line.rfind("  <", 0), 0u) << line;
+      const std::size_t blank = line.find(' ', 3);
+      const std::string name = line.substr(3, blank == std::string::npos ? std::string::npos : blank - 3);
+      std::string value = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+      std::erase(value, '"');
+      // Saving and loading the dimension settings are actions, no settings.
+      if (name == "SaveDimensions" || name == "LoadDimensions") continue;
+      const std::uint16_t id = ParameterIdFromName(name.c_str());
+      ASSERT_NE(id, 0) << name;
+      app().AddPendingParameter(id, value);
+    }
+    app().ApplyPendingParameters(&doc, trip.command, kStartMacro);
+    EXPECT_EQ(trip.probe(app()), recorded) << out;
   }
 }
 
