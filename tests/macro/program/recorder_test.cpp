@@ -24,6 +24,7 @@
 #include "frame/bars/hottoolbox.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
+#include "platform/window/application.h"
 #include "platform/window/controlbars.h"
 #include "macro/runner.h"
 #include "view/halvview.h"
@@ -32,11 +33,15 @@ namespace {
 
 constexpr std::uint16_t kCmdFileNew = 57600;
 constexpr std::uint16_t kCmdLine = 10025;
+constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
+constexpr std::uint16_t kCmdText2D = 10110;
+constexpr std::uint16_t kCmdSaveAs = 10020;
 constexpr std::uint16_t kCmdMacroRecord = 10362;
 constexpr std::uint16_t kCmdStopRecording = 10363;
 constexpr std::uint16_t kCmdContinue = 10365;
 constexpr std::uint16_t kCmdPause = 10366;
 constexpr std::uint16_t kCmdRunCommandFile = 10124;
+constexpr std::uint16_t kCmdStopPlayback = 10198;
 constexpr std::uint16_t kCmdRunExecutable = 10429;
 constexpr std::uint16_t kCmdStartupMacro = 11499;
 constexpr std::uint16_t kCmdStartupExecutable = 11999;
@@ -49,6 +54,7 @@ constexpr std::uint16_t kParamValue = 41010;
 constexpr std::uint16_t kCmdSetBeginningPoint = 10373;
 constexpr std::uint16_t kParamPoints = 41000;
 constexpr std::uint16_t kParamFileName = 41037;
+constexpr std::uint16_t kParamText = 41018;
 constexpr int kReferenceBox = 4317;
 
 std::string ReadAll(const std::string& path) {
@@ -78,6 +84,9 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
       requests.push_back(request);
       return platform::FileDialogResult{};
     };
+    // Save As writes into the test's folder, named alike in every run.
+    savedFolder = std::filesystem::current_path();
+    std::filesystem::current_path(scoped.settingsDir.path());
     // The completion's copy into the record file, as the start-up sets it.
     SetCommandRecorder([](std::FILE* file, std::uint16_t id, int argument) {
       if (CHALVApp* a = HalvApp()) recorder::RecordBlock(*a, a->GetCurrentDocument(), file, id, argument);
@@ -86,8 +95,14 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
   void TearDown() override {
     if (app().m_macro.recordFile) recorder::StopRecording(app(), &frame());
     SetCommandRecorder(nullptr);
+    if (!savedFolder.empty()) std::filesystem::current_path(savedFolder);
     filecmdtest::DrawingWindowsFixture::TearDown();
   }
+  std::filesystem::path savedFolder;
+  // The program is the active one, as it is for a user working in it: the
+  // offscreen platform has no window manager to give the activation back
+  // when a command's option box closes, and clicks count only then.
+  platform::ApplicationActiveOverride active{true};
   CHALVDoc& NewDrawing() {
     Command(kCmdFileNew);
     Pump();
@@ -192,40 +207,82 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
       }
     }
   }
-  // The drawing the golden files were recorded from.
-  void DrawTheShapes(CHALVDoc& doc) {
-    app().m_crCurrentColor = 0x02204080;
+  // The session the golden files were recorded from: two Lines, a Circle
+  // (center-radius) drawn as a plane, a Text, Save As (into the test's
+  // folder, the current one) and Set View as Zoom Previous gives it after
+  // a rotation.
+  // The colour as the colour bar sets it: the drawing keeps its copy.
+  void SetColor(CHALVDoc& doc, std::int32_t color) {
+    app().m_crCurrentColor = color;
+    doc.SyncCurrentColor();
+  }
+  void RunTheSession(CHALVDoc& doc) {
+    SetColor(doc, 0x02204080);
     doc.m_nLayer = 3;
     Draw(kCmdLine, {"0,0,0", "40,30,0"});
-    app().m_crCurrentColor = 0x020000FF;
+    SetColor(doc, 0x020000FF);
     doc.m_nLayer = 5;
     app().m_byLineType = 2;
     Draw(kCmdLine, {"10,10,0", "-20,25.5,7.25"});
+    app().m_cmdOptions.circleSwitch[kCircleAsPlaneSlot] = 1;
+    app().m_cmdOptions.circle[kCircleRadiusSlot] = 3.0 * doc.m_dDrawingUnit;
+    Draw(kCmdCircleCenterRadius, {"5,5,0"});
+    SetColor(doc, 0x0200FF00);
+    doc.m_nLayer = 7;
+    app().AddPendingParameter(kParamText, "Room 1");
+    Draw(kCmdText2D, {"2,8,0", "6,8,0"});
+    app().AddPendingParameter(kParamFileName, "saved.hv");
+    Command(kCmdSaveAs, platform::kOriginMacro);
+    Pump();
+    Command(kCmdRotateViewerLeft);
+    Pump();
+    Command(kCmdZoomPrevious);
+    Pump();
+  }
+  // The settings a played file must bring back itself.
+  void ForgetTheSettings(CHALVDoc& doc) {
+    SetColor(doc, 0x02FFFFFF);
+    doc.m_nLayer = 0;
+    app().m_byLineType = 0;
+    app().m_cmdOptions.circleSwitch[kCircleAsPlaneSlot] = 0;
+    app().m_cmdOptions.circle[kCircleRadiusSlot] = doc.m_dDrawingUnit;
+    app().SetPulloutText("");
   }
 };
 
-TEST_F(Recorder, EveryOptionOnRecordsTwoLinesAsTheGoldenFile) {
+TEST_F(Recorder, EveryOptionOnRecordsTheSessionAsTheGoldenFile) {
   CHALVDoc& doc = NewDrawing();
   app().m_cmdOptions.recordOption.fill(1);
   const std::string path = Path("on.h3m");
   StartRecording(path, false);
   ASSERT_NE(app().m_macro.recordFile, nullptr);
   ASSERT_NE(frame().m_pMacroToolbox, nullptr);
-  DrawTheShapes(doc);
+  RunTheSession(doc);
   const std::vector<Shape> drawn = Shapes(doc);
-  ASSERT_EQ(drawn.size(), 2u);
+  // Two lines, the circle's plane and the text.
+  ASSERT_EQ(drawn.size(), 4u);
+  ASSERT_NE(frame().GetActiveChildView(), nullptr);
+  const ViewParameters view = frame().GetActiveChildView()->currentView;
   Stop();
   EXPECT_EQ(app().m_macro.recordFile, nullptr);
   EXPECT_EQ(frame().m_pMacroToolbox, nullptr);
   ExpectGolden(path, "alloptions.h3m");
 
-  // Played into an empty drawing it gives the same entities.
-  CHALVDoc& fresh = NewDrawing();
-  app().m_crCurrentColor = 0x02FFFFFF;
-  fresh.m_nLayer = 0;
-  app().m_byLineType = 0;
+  // Played into an empty drawing it gives the same entities, saves them
+  // under the same name and ends on the same view.
+  std::filesystem::remove(Path("saved.hv"));
+  ForgetTheSettings(NewDrawing());
   Play(std::string(HALV_TEST_DATA_DIR) + "/alloptions.h3m");
+  for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
   ExpectSameShapes(Shapes(*frame().GetActiveChildDocument()), drawn);
+  EXPECT_TRUE(std::filesystem::exists(Path("saved.hv")));
+  ASSERT_NE(frame().GetActiveChildView(), nullptr);
+  const ViewParameters played = frame().GetActiveChildView()->currentView;
+  EXPECT_EQ(played.viewProj, view.viewProj);
+  EXPECT_NEAR(played.viewXAngle, view.viewXAngle, 1e-6);
+  EXPECT_NEAR(played.viewYAngle, view.viewYAngle, 1e-6);
+  EXPECT_NEAR(played.viewZAngle, view.viewZAngle, 1e-6);
+  EXPECT_NEAR(played.viewZoom, view.viewZoom, 1e-4);
 }
 
 TEST_F(Recorder, EveryOptionOffWritesTheNamesAlone) {
@@ -233,9 +290,19 @@ TEST_F(Recorder, EveryOptionOffWritesTheNamesAlone) {
   app().m_cmdOptions.recordOption.fill(0);
   const std::string path = Path("off.h3m");
   StartRecording(path, false);
-  DrawTheShapes(doc);
+  RunTheSession(doc);
   Stop();
   ExpectGolden(path, "nooptions.h3m");
+  // Without its points the file's first command asks for them.
+  NewDrawing();
+  app().AddPendingParameter(kParamFileName, std::string(HALV_TEST_DATA_DIR) + "/nooptions.h3m");
+  Command(kCmdRunCommandFile, platform::kOriginCommandLine);
+  for (int i = 0; i < 20; ++i) Pump();
+  ASSERT_NE(frame().GetActiveChildDocument(), nullptr);
+  EXPECT_EQ(frame().GetActiveChildDocument()->m_wRunningCommand, kCmdLine);
+  EXPECT_NE(app().m_macro.runner, nullptr);
+  Command(kCmdStopPlayback);
+  for (int i = 0; i < 20 && app().m_macro.runner; ++i) Pump();
 }
 
 TEST_F(Recorder, TheReferencePointBoxRecordsRelativeToTheClickedPoint) {
@@ -248,27 +315,23 @@ TEST_F(Recorder, TheReferencePointBoxRecordsRelativeToTheClickedPoint) {
   ASSERT_EQ(doc.m_wRunningCommand, kCmdSetBeginningPoint);
   ClickView();
   const std::array<double, 3> reference = app().m_referencePoint;
-  DrawTheShapes(doc);
+  RunTheSession(doc);
   const std::vector<Shape> drawn = Shapes(doc);
   Stop();
-  const std::string text = ReadAll(path);
-  EXPECT_EQ(text.rfind(">SetBeginningPoint\n{\n  }\n>Line\n{\n", 0), 0u) << text;
-  // Typed points are taken from the reference point: the line lies at
-  // (5, -3) in the drawing and is written from there again.
-  ASSERT_EQ(drawn.size(), 2u);
+  // Typed points are taken from the reference point: the first line
+  // starts at (5, -3) in the drawing and is written from there again.
+  ASSERT_EQ(drawn.size(), 4u);
   ASSERT_FALSE(drawn[0].points.empty());
   EXPECT_NEAR(drawn[0].points[0].x, 5.0, 1e-9);
   EXPECT_NEAR(drawn[0].points[0].y, -3.0, 1e-9);
-  EXPECT_NE(text.find("  <Points 0.0000,0.0000,0.0000\n  <Points 40.0000,30.0000,0.0000\n"), std::string::npos)
-      << text;
-  CheckWithReader(path);
+  ExpectGolden(path, "refpoint.h3m");
 
   // Played with a click at the same place, the shapes come back where they
   // were.
-  CHALVDoc& fresh = NewDrawing();
-  (void)fresh;
+  ForgetTheSettings(NewDrawing());
   app().m_referencePoint = {0, 0, 0};
-  Play(path, true);
+  Play(std::string(HALV_TEST_DATA_DIR) + "/refpoint.h3m", true);
+  for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
   EXPECT_NEAR(app().m_referencePoint[0], reference[0], 1e-9);
   ExpectSameShapes(Shapes(*frame().GetActiveChildDocument()), drawn);
 }
@@ -288,6 +351,7 @@ TEST_F(Recorder, PauseLeavesCommandsOutAndContinueTakesThemAgain) {
   Draw(kCmdLine, {"0,0,0", "2,2,0"});
   Stop();
   EXPECT_EQ(ReadAll(path), ">Line\n{\n  }\n\n");
+  CheckWithReader(path);
   (void)doc;
 }
 
