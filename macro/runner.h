@@ -153,7 +153,7 @@ class CommandFilePlayer {
   // At the end of the file: a string id for an unfinished block, or 0.
   virtual unsigned CheckEnd(int state) = 0;
   // Plays the line (the runner's current line is past it).
-  virtual StatementResult Play(CMacroRunner& runner, const std::string& line) = 0;
+  virtual StatementResult Play(CMacroRunner& runner, std::string_view line) = 0;
 };
 
 struct PreparedLine;

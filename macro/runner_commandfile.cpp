@@ -58,7 +58,7 @@ unsigned H3mCommandFilePlayer::CheckEnd(int state) {
   return 0;
 }
 
-StatementResult H3mCommandFilePlayer::Play(CMacroRunner& runner, const std::string& line) {
+StatementResult H3mCommandFilePlayer::Play(CMacroRunner& runner, std::string_view line) {
   switch (line.empty() ? '\0' : line[0]) {
     case '>': return runner.PostProgramCommand(std::string_view(line).substr(1));
     case '<':
@@ -79,11 +79,15 @@ namespace {
 // the host is asked again). A file names its parameters in the same order
 // block after block: the entry after the last one found (among those
 // filled) is tried first, then that one again.
-std::uint16_t KnownId(std::span<const KnownName> known, std::size_t filled, std::size_t& last, std::string_view name) {
+template <std::size_t N>
+inline std::uint16_t KnownId(const std::array<KnownName, N>& known, std::size_t filled, std::size_t& last,
+                             std::string_view name) {
   if (filled == 0 || name.empty()) return 0;
   const auto same = [name](const KnownName& k) {
-    return k.name.size() == name.size() && k.name.front() == name.front() &&
-           std::char_traits<char>::compare(k.name.data(), name.data(), name.size()) == 0;
+    if (k.name.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (k.name[i] != name[i]) return false;
+    return true;
   };
   const std::size_t next = last + 1 < filled ? last + 1 : 0;
   if (same(known[next])) {
@@ -192,7 +196,7 @@ StatementResult CMacroRunner::PostProgramCommand(std::string_view nameText) {
     }
     const std::size_t index = currentLine_++;
     ++executed_;
-    const std::string& text = lines_.Line(index);
+    const std::string_view text = lines_.Line(index);
     const char first = text.empty() ? '\0' : text.front();
     if (first == '}') {
       closed = true;
