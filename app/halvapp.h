@@ -1158,6 +1158,8 @@ class CHALVApp {
     std::string wmfFolder;     // metafile import and export
     std::string xyzFolder;     // XYZ import
     std::string wpgFolder;     // WPG export
+    std::string igesFolder;    // IGES export
+    std::string ribFolder;     // RIB export
     // The XYZ import's options, kept for the run (not in the settings
     // file): 1 Vector, 2 Curve, 3 marks, 4 circles (0 none yet), and the
     // marks' size in drawing units (0 none yet).

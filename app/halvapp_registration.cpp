@@ -144,14 +144,7 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
-// The user's data folder: $XDG_DATA_HOME when absolute, else ~/.local/share.
-std::string UserDataFolder() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/share";
-  return {};
-}
+std::string UserDataFolder() { return platform::UserDataFolder(); }
 
 std::string DesktopEntryPath() {
   const std::string data = UserDataFolder();

@@ -7,13 +7,14 @@
 
 #include "core/vecmath.h"
 #include "document/halvdoc.h"
+#include "document/keyframes.h"
 #include "files/tagstream.h"
 #include "view/halvview.h"
 
 AnimationTransform ResetAnimationTransform() {
   AnimationTransform t{};
   t.scale = 1.0;
-  t.second.x = 1.0;
+  t.rotation.x = 1.0;
   return t;
 }
 
@@ -71,6 +72,7 @@ bool EntityMatrixList::AddSlot() {
   const auto n = static_cast<std::size_t>(count_) + 1;
   if (!keys_.Resize(n * sizeof(std::int32_t)) || !matrices_.Resize(n * kMatrixBytes)) return false;
   ++count_;
+  indexed_ = false;
   double identity[16];
   IdentityMatrix4(identity);
   SetLast(-1, identity);
@@ -84,7 +86,14 @@ void EntityMatrixList::SetLast(std::int32_t entity, const double* matrix16) {
   platform::MemLockGuard<double> m(matrices_.Handle());
   if (!k || !m) return;
   k[last] = entity;
+  indexed_ = false;
   CopyMatrix4(matrix16, m.get() + 16 * last);
+}
+
+void EntityMatrixList::SetAt(std::int32_t slot, const double* matrix16) {
+  if (slot < 0 || slot >= count_) return;
+  platform::MemLockGuard<double> m(matrices_.Handle());
+  if (m) CopyMatrix4(matrix16, m.get() + 16 * static_cast<std::size_t>(slot));
 }
 
 void EntityMatrixList::MergeLast() {
@@ -98,6 +107,7 @@ void EntityMatrixList::MergeLast() {
     // The newer step acts after the earlier one.
     PreMultiplyMatrix4(m.get() + 16 * j, m.get() + 16 * last);
     --count_;
+    indexed_ = false;
     return;
   }
 }
@@ -117,6 +127,7 @@ void EntityMatrixList::Remove(std::int32_t entity) {
     }
   }
   count_ = kept;
+  indexed_ = false;
 }
 
 std::int32_t EntityMatrixList::KeyAt(std::int32_t slot) const {
@@ -133,15 +144,27 @@ void EntityMatrixList::MatrixAt(std::int32_t slot, double* out16) const {
 }
 
 std::int32_t EntityMatrixList::Find(std::int32_t entity) const {
-  for (std::int32_t i = 0; i < count_; ++i)
-    if (KeyAt(i) == entity) return i;
-  return -1;
+  if (count_ <= 0) return -1;
+  if (!indexed_) {
+    platform::MemLockGuard<std::int32_t> k(keys_.Handle());
+    if (!k) return -1;
+    index_.clear();
+    index_.reserve(static_cast<std::size_t>(count_));
+    for (std::int32_t i = 0; i < count_; ++i) index_.emplace_back(k[static_cast<std::size_t>(i)], i);
+    std::stable_sort(index_.begin(), index_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    indexed_ = true;
+  }
+  const auto it = std::lower_bound(index_.begin(), index_.end(), entity,
+                                   [](const auto& e, std::int32_t v) { return e.first < v; });
+  return it != index_.end() && it->first == entity ? it->second : -1;
 }
 
 void EntityMatrixList::Free() {
   keys_.Free();
   matrices_.Free();
   count_ = 0;
+  index_.clear();
+  indexed_ = false;
 }
 
 // ---- The keyframe array -----------------------------------------------------------------
@@ -154,10 +177,7 @@ bool AnimationKeys::AllocKeyframes(std::int32_t count) {
 
 void AnimationKeys::FreeKeyframes() { frames.clear(); }
 
-void AnimationKeys::NormalizeKeyframes() {
-  std::stable_sort(frames.begin(), frames.end(),
-                   [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
-}
+void AnimationKeys::NormalizeKeyframes() { ::NormalizeKeyframes(frames); }
 
 // ---- Writing ------------------------------------------------------------------------------
 
@@ -198,8 +218,8 @@ bool WriteLight(TagSink& out, const LightRecord& light) {
 bool WriteKey(TagSink& out, std::int32_t entity, const double* matrix, const AnimationTransform& t) {
   double copy[16];
   CopyMatrix4(matrix, copy);
-  const double transform[11] = {t.first.x,  t.first.y,  t.first.z,  t.scale,    t.second.x, t.second.y,
-                                t.second.z, t.second.w, t.third.x,  t.third.y,  t.third.z};
+  const double transform[11] = {t.centre.x,  t.centre.y,  t.centre.z,  t.scale,    t.rotation.x, t.rotation.y,
+                                t.rotation.z, t.rotation.w, t.translation.x,  t.translation.y,  t.translation.z};
   return WriteTag(out, kAnimTagKey) && WriteTagWord(out, kAnimTagEntity, static_cast<std::int16_t>(entity)) &&
          WriteCountedDoubles(out, kAnimTagMatrixRow, copy, 4) &&
          WriteCountedDoubles(out, kAnimTagMatrixRow, copy + 4, 4) &&
@@ -286,6 +306,7 @@ class TemplateReader {
           break;
         case kAnimTagKeyframe:
           if (!ReadKeyframe()) return false;
+          keys_.NormalizeKeyframes();
           break;
         case kAnimTagEnd:
           return true;
@@ -431,9 +452,9 @@ class TemplateReader {
       } else if (tag == kAnimTagTransform) {
         double v[11];
         if (!ReadCounted(v, 11)) return false;
-        t.first.x = v[0], t.first.y = v[1], t.first.z = v[2], t.scale = v[3];
-        t.second.x = v[4], t.second.y = v[5], t.second.z = v[6], t.second.w = v[7];
-        t.third.x = v[8], t.third.y = v[9], t.third.z = v[10];
+        t.centre.x = v[0], t.centre.y = v[1], t.centre.z = v[2], t.scale = v[3];
+        t.rotation.x = v[4], t.rotation.y = v[5], t.rotation.z = v[6], t.rotation.w = v[7];
+        t.translation.x = v[8], t.translation.y = v[9], t.translation.z = v[10];
       } else if (!PassOver(tag, in_)) {
         return false;
       }
@@ -482,30 +503,21 @@ class TemplateReader {
 
 // Every entity that a key names becomes selected and gets an identity
 // slot in the matrix list; false when a slot cannot be had.
-bool MarkAnimatedEntities(CHALVDoc& doc, AnimationKeys& keys) {
+bool MarkAnimatedEntities(CHALVDoc& doc) {
   double identity[16];
   IdentityMatrix4(identity);
   for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {
     if (!(doc.GetEntityFlags(i) & kMarkSkipDraw)) continue;
     doc.SetEntityFlags(i, kMarkSelected);
-    if (!keys.entityMatrices.AddSlot()) return false;
-    keys.entityMatrices.SetLast(i, identity);
-    keys.entityMatrices.MergeLast();
+    if (!doc.m_entityMatrices.AddSlot()) return false;
+    doc.m_entityMatrices.SetLast(i, identity);
+    doc.m_entityMatrices.MergeLast();
   }
   return true;
 }
 
 void TakeSnapshot(CHALVView& view, const KeyframeView& snap) {
-  ViewParameters& v = view.currentView;
-  v.viewZoom = snap.scale;
-  v.viewProj = snap.projection;
-  double* targets[4] = {v.viewVRP, v.viewNormal, v.viewUp, v.viewPRP};
-  for (int i = 0; i < 4; ++i) std::memcpy(targets[i], snap.vectors[i], 4 * sizeof(double));
-  v.viewFront = snap.depth[0];
-  v.viewBack = snap.depth[1];
-  v.viewXAngle = snap.angles[0];
-  v.viewYAngle = snap.angles[1];
-  v.viewZAngle = snap.angles[2];
+  TakeKeyframeView(snap, view.currentView);
   view.BuildViewTransform();
 }
 
@@ -523,7 +535,7 @@ void ApplyDisplayMode(AnimationKeys& keys, int mode, const AnimationApplyHooks& 
 
 void DiscardAnimation(CHALVDoc& doc, AnimationKeys& keys) {
   keys.FreeKeyframes();
-  keys.entityMatrices.Free();
+  doc.m_entityMatrices.Free();
   doc.m_animation.keyframeCount = 0;
   doc.ClearSelection(kMarkSkipDraw);
 }
@@ -537,9 +549,9 @@ int ReadAnimationKeys(CHALVDoc& doc, AnimationKeys& keys, TagSource& in, const A
     DiscardAnimation(doc, keys);
     return 0;
   }
-  keys.NormalizeKeyframes();
+  doc.m_animation.keyframeCount = static_cast<std::int32_t>(keys.frames.size());
   doc.m_animation.lastFrame = reader.lastFrame_;
-  if (!MarkAnimatedEntities(doc, keys)) {
+  if (!MarkAnimatedEntities(doc)) {
     DiscardAnimation(doc, keys);
     return 0;
   }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/records.h"
@@ -24,19 +25,21 @@ class TagSink;
 class TagSource;
 
 #pragma pack(push, 1)
-// One movement of an animated entity: centre, scale, rotation (axis and
-// angle in w) and translation.
+// One movement of an animated entity: a uniform scale about the centre, a
+// turn about the axis through the centre (x, y, z the axis, w the angle in
+// radians), then the translation (x, y, z). The w and flag of the centre and
+// the translation are not used.
 struct AnimationTransform {
-  PointRecord first;
+  PointRecord centre;
   double scale;
-  PointRecord second;
-  PointRecord third;
+  PointRecord rotation;
+  PointRecord translation;
 };
 #pragma pack(pop)
 static_assert(sizeof(AnimationTransform) == 107);
 
-// The reset value: first point at the origin, scale 1, second point
-// (1, 0, 0), third point at the origin.
+// The reset value: centre at the origin, scale 1, axis (1, 0, 0) with
+// angle 0, no translation.
 AnimationTransform ResetAnimationTransform();
 
 // The view and lights a keyframe was recorded with.
@@ -84,12 +87,16 @@ class EntityMatrixList {
   // Appends one slot (key -1, identity matrix); false when a block cannot grow.
   bool AddSlot();
   void SetLast(std::int32_t entity, const double* matrix16);
+  // Replaces the matrix of a slot (nothing for a slot out of range).
+  void SetAt(std::int32_t slot, const double* matrix16);
   // Folds the last slot into the first earlier slot of the same entity
   // (the earlier matrix becomes last x earlier) and drops it.
   void MergeLast();
   std::int32_t KeyAt(std::int32_t slot) const;
   void MatrixAt(std::int32_t slot, double* out16) const;
-  // The slot of the entity (first match), or -1.
+  // The slot of the entity (first match), or -1. The first search after a
+  // change of the keys sorts them once; later ones are binary searches (the
+  // drawers ask once per entity drawn).
   std::int32_t Find(std::int32_t entity) const;
   // Drops every slot keyed to the entity, keeping the order of the rest.
   void Remove(std::int32_t entity);
@@ -99,17 +106,20 @@ class EntityMatrixList {
   KeyBlock keys_;
   KeyBlock matrices_;
   std::int32_t count_ = 0;
+  // Keys sorted with their slots (stable, so the first slot of a key comes
+  // first); valid until the keys change.
+  mutable std::vector<std::pair<std::int32_t, std::int32_t>> index_;
+  mutable bool indexed_ = false;
 };
 
-// The document's animation: keyframes kept in frame order, the entity
-// matrix list and the animation display switches. The last frame, the
-// keyframe count and the current frame are the document's own members
-// (m_animation.lastFrame, m_animation.keyframeCount, m_animation.frame and its
-// property copy m_nAnimationFrameCur).
+// The document's animation: keyframes kept in frame order and the
+// animation display switches. The entity matrix list (m_entityMatrices), the
+// last frame, the keyframe count and the current frame are the document's
+// own members (m_animation.lastFrame, m_animation.keyframeCount,
+// m_animation.frame and its property copy m_nAnimationFrameCur).
 class AnimationKeys {
  public:
   std::vector<Keyframe> frames;
-  EntityMatrixList entityMatrices;
   bool hiddenLineDisplay = false;
   bool shadedDisplay = false;
 
@@ -117,7 +127,8 @@ class AnimationKeys {
   bool AllocKeyframes(std::int32_t count);
   // Frees every keyframe's blocks and the array.
   void FreeKeyframes();
-  // Puts the keyframes in frame order (the order of equal frames kept).
+  // Files the last keyframe (just appended) in frame order: merged into one
+  // of the same frame or put in its place (keyframes.h).
   void NormalizeKeyframes();
 };
 
@@ -159,7 +170,10 @@ enum AnimationTag : std::uint16_t {
 // Writes the template stream; 1, or 0 when the sink refused bytes.
 int WriteAnimationKeys(const CHALVDoc& doc, const AnimationKeys& keys, TagSink& out);
 
-// Replaces the animation with the template read and applies its current
-// frame; 1 on success, 0 on a read error, a malformed item or a refused
-// block (the animation is then empty and no entity keeps the key mark).
+// Replaces the animation with the template read (each keyframe filed as it
+// is read: the keyframes come out in frame order with unique frames) and the
+// document's entity matrix list with identities for the entities the keys
+// name, and applies its current frame; 1 on success, 0 on a read error, a
+// malformed item or a refused block (the animation is then empty and no
+// entity keeps the key mark).
 int ReadAnimationKeys(CHALVDoc& doc, AnimationKeys& keys, TagSource& in, const AnimationApplyHooks& hooks = {});

@@ -73,6 +73,13 @@ class ExplodeWalk {
   ExplodeWalk(CHALVDoc& doc, CHALVView& view, PointRecord* buffer, int flags, std::uint16_t command)
       : doc_(doc), view_(view), buffer_(buffer), flags_(flags), vectorMode_(command == kCmdVectorConvert) {}
 
+  // One entity whatever its mark and layer.
+  void RunOne(std::int32_t entity) {
+    EntityRecord source;
+    doc_.GetEntityRecord(entity, source);
+    Convert(entity, source, doc_.GetEntityCount());
+  }
+
   void Run(const char* filter) {
     const std::int32_t count = doc_.GetEntityCount();
     for (std::int32_t entity = 0; entity < count; ++entity) {
@@ -339,6 +346,20 @@ void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::
   plan.SetClientSize(kPlanViewSize, kPlanViewSize);
   plan.InitialiseViewParameters();
   ExplodeWalk(doc, plan, buffer.data(), flags, command).Run(filter);
+}
+
+void ExplodeDocumentEntity(CHALVDoc& doc, std::int32_t entity, std::uint16_t command, CHALVView* view) {
+  if (entity < 0 || entity >= doc.GetEntityCount()) return;
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return;
+  if (view) {
+    ExplodeWalk(doc, *view, buffer.data(), 0, command).RunOne(entity);
+    return;
+  }
+  CHALVView plan(&doc);
+  plan.SetClientSize(kPlanViewSize, kPlanViewSize);
+  plan.InitialiseViewParameters();
+  ExplodeWalk(doc, plan, buffer.data(), 0, command).RunOne(entity);
 }
 
 void ExplodeEntities(const char* filter, int flags, std::uint16_t command) {

@@ -40,6 +40,10 @@ void ExplodeEntities(const char* filter, int flags, std::uint16_t command);
 void ExplodeDocumentEntities(CHALVDoc& doc, const char* filter, int flags, std::uint16_t command,
                              CHALVView* view = nullptr);
 
+// The same for one entity, whatever its selection mark and layer (an
+// export that writes each compound entity through its own pieces).
+void ExplodeDocumentEntity(CHALVDoc& doc, std::int32_t entity, std::uint16_t command, CHALVView* view = nullptr);
+
 // Gives the entities from index first to the end the source's colour and
 // group id; the line-like ones also lose their line style (type 0, scale
 // 1.0, thickness 0.0). Used after an engine has drawn a source's pieces.

@@ -680,6 +680,27 @@ class CHALVDoc {
   // Empties the keyframes, their display switches, the loop switch and the
   // template state and name (the drawing's reset).
   void ResetAnimationCommandState();
+  // ---- Keyframe animation (halvdoc_keyframes.cpp; the arithmetic in
+  // keyframes.h) ----
+  // Brings the animated entities, the active view's camera and the lights to
+  // the current frame (m_animation.frame); does not redraw. Nothing with
+  // fewer than two keyframes.
+  void ShowAnimationFrame();
+  // Records the drawing's state as a keyframe at the current frame (merged
+  // into one already there); nothing without a recordable entity or memory.
+  void RecordKeyframe();
+  // Deletes the keyframe at the current frame; false when there is none.
+  bool DeleteKeyframe();
+  // Copies the keyframe of frame source to frame target; false when the
+  // target holds one, the source none, or memory fails.
+  bool CopyKeyframe(std::int32_t target, std::int32_t source);
+  // The lights of the keyframe that holds at the frame become the drawing's.
+  void ApplyKeyframeLights(std::int32_t frame);
+  // The entity's moving centre at the frame; false when it has none there.
+  bool InterpolateKeyframePosition(std::int32_t entity, std::int32_t frame, double* x, double* y, double* z) const;
+  // The keyframes changed: every view's temporary film is stale and leaving
+  // the mode asks for the template again.
+  void MarkAnimationChanged();
 
   // Points entered so far for the running command (kept by the command's
   // entered-point list).

@@ -4,6 +4,7 @@
 
 #include "app/commandids.h"
 #include "document/animcmds.h"
+#include "document/animrun.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "platform/dialogs/messagebox.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr std::int32_t kKeyframesToAsk = 2;  // fewer keyframes make no template worth asking for
 constexpr std::int32_t kKeyframesToPlay = 2;
-constexpr int kEraseHandles = 2;
-constexpr int kDrawHandles = 1;
 
 // The lock beep: while another command holds the input the handler only
 // beeps.
@@ -45,17 +44,6 @@ void EnterAnimationMode(CHALVDoc& doc, AnimationHost& host) {
   host.ResetShadingMode();
 }
 
-// The selection's reference point becomes the centre of its bounds.
-void CentreSelectionReference(CHALVDoc& doc) {
-  doc.DrawSelectionHandles(kEraseHandles);
-  PointRecord bounds[2]{};
-  doc.GetDrawingBounds(bounds, 1, 1, 0);
-  const PointRecord centre{(bounds[0].x + bounds[1].x) / 2.0, (bounds[0].y + bounds[1].y) / 2.0,
-                           (bounds[0].z + bounds[1].z) / 2.0, 0.0, 0};
-  doc.SetHandlePoints(&centre, 1);
-  doc.DrawSelectionHandles(kDrawHandles);
-}
-
 void LeaveAnimationMode(CHALVDoc& doc, AnimationHost& host) {
   // The views go back to plain drawing.
   for (CHALVView* view : doc.Views()) {
@@ -70,7 +58,7 @@ void LeaveAnimationMode(CHALVDoc& doc, AnimationHost& host) {
   doc.FreeKeyframes();
   doc.m_animation.playing = false;
   doc.FreeEntityMatrices();
-  if (doc.HasSelection()) CentreSelectionReference(doc);
+  if (doc.HasSelection()) CentreSelectionHandle(doc);
   if (barWasVisible) host.PostFrameCommand(kCmdRegenerateAllViews);
 }
 
@@ -167,14 +155,11 @@ void CHALVDoc::FreeKeyframes() {
   m_animation.keyframeCount = 0;
 }
 
-void CHALVDoc::FreeEntityMatrices() {
-  m_entityMatrices.Free();
-  m_animationKeys.entityMatrices.Free();
-}
+void CHALVDoc::FreeEntityMatrices() { m_entityMatrices.Free(); }
 
 void CHALVDoc::ResetAnimationCommandState() {
   m_animationKeys.FreeKeyframes();
-  m_animationKeys.entityMatrices.Free();
+  m_entityMatrices.Free();
   m_animationKeys.hiddenLineDisplay = false;
   m_animationKeys.shadedDisplay = false;
   m_bAnimationLoop = false;

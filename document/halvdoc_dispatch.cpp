@@ -12,6 +12,7 @@
 #include "commands/edit/recorder.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/solid/solidcommands.h"
+#include "document/animrun.h"
 #include "document/digitizerpoints.h"
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
@@ -330,6 +331,11 @@ struct DispatchCase {
 };
 
 constexpr auto kCases = std::to_array<DispatchCase>({
+    {kCmdFirstFrame, dispatchcases::StepAnimation},
+    {kCmdPreviousFrame, dispatchcases::StepAnimation},
+    {kCmdPlayAnimation, dispatchcases::PlayAnimation},
+    {kCmdNextFrame, dispatchcases::StepAnimation},
+    {kCmdLastFrame, dispatchcases::StepAnimation},
     {kCmdSelect2D, SelectMode},
     {kCmdSelect3D, SelectMode},
     {kCmdPointSelectMode, PointSelectMode},
@@ -453,6 +459,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdRegenerateAll, ZoomStep<&CHALVZoom::RegenerateAll>},
     {kCmdTileViews, dispatchcases::TileViews},
     {10354, dispatchcases::ImportForeign},  // XYZ
+    {10355, dispatchcases::ExportForeign},  // IGES
+    {10359, dispatchcases::ImportForeign},  // IGES
     {10362, dispatchcases::StartMacroRecord},
     {10363, dispatchcases::StopRecording},
     {kCmdMacroPoints, dispatchcases::GiveProgramPoints},
@@ -464,11 +472,13 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdSurfaceConnect, dispatchcases::SurfaceConnect},
     {10405, dispatchcases::LoadCustomToolbox},
     {10406, dispatchcases::ShowNamedToolbox},
+    {10407, dispatchcases::ExportForeign},  // VRML 1.0
     {kCmdClearDrawingHandles, dispatchcases::ClearDrawingHandles},
     {kCmdToggleAttributeDisplay, dispatchcases::ToggleAttributeDisplay},
     {kCmdSelectionWeld, dispatchcases::WeldSelection},
     {kCmdSelectByPickForAutomation, dispatchcases::SelectByPickForAutomation},
     {kCmdSelectByBoxForAutomation, dispatchcases::SelectByBoxForAutomation},
+    {10421, dispatchcases::ExportForeign},  // RIB
     {10429, dispatchcases::RunExecutable},
     {kCmdTwoDMode, dispatchcases::SwitchDrawingMode},
     {kCmdTrimDoubleLines, dispatchcases::TrimDoubleLines},
@@ -517,11 +527,14 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleAwayFromTwoPoints, dispatchcases::AngleAwayFromTwoPoints},
     {kCmdCustomDistance, dispatchcases::CustomDistance},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
+    {10643, dispatchcases::ExportForeign},  // AVI
+    {10642, dispatchcases::ExportForeign},  // VRML 2.0 with the animation
     {kCmdOriginalSize, OriginalSize},
     {10646, dispatchcases::DeleteNamedToolbox},
     {kCmdRuler, dispatchcases::Ruler},
     {kCmdHiddenEdge, HiddenEdge},
     {kCmdWalkThrough, EndViewerCommand},
+    {kCmdRunWalkThroughAnimation, dispatchcases::RunWalkThrough},
     {kCmdSameAs, dispatchcases::SameAs},
     {10705, dispatchcases::ExportFile},
     {10706, dispatchcases::ImportFile},

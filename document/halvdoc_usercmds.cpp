@@ -140,10 +140,16 @@ bool InsideFolder(const std::string& path, std::string folder) {
 // The file commands of keys and menu items: the path kept under the
 // remembered id runs as its kind's command. A program from outside the
 // executable folder starts only when the user confirms it.
-void RunAssignedFile(CHALVDoc& doc, std::uint16_t id) {
+// The kind's command begins first: it ends the running command, and a
+// command holding the input refuses it (nothing more happens then).
+void RunAssignedFile(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
   CHALVApp* app = HalvApp();
   CMainFrame* frame = app ? app->m_pMainWnd : nullptr;
   if (!frame) return;
+  const std::uint16_t begun = id == kCmdAssignedExecutable ? kCmdAssignedExecutable
+                              : id == kCmdAssignedMacro    ? kCmdRunCommandFile
+                                                           : kCmdLoadSymbolFile;
+  if (engine.Start(doc, begun, kStartEndRunning) == 0) return;
   const bool fromMenu = frame->m_routing.assignedFileSource == kAssignedFromMenu;
   std::string path = AssignedCommandFile(*app, frame->m_routing.assignedFileCommand, fromMenu);
   if (path.empty()) return;
@@ -158,6 +164,7 @@ void RunAssignedFile(CHALVDoc& doc, std::uint16_t id) {
              platform::kIdYes;
     };
     platform::StartProgram(request);  // a refused or failed start is traced
+    engine.Execute(doc, kCmdAssignedExecutable, 0);
     return;
   }
   doc.SetCommandPath(path);
@@ -169,11 +176,11 @@ void RunAssignedFile(CHALVDoc& doc, std::uint16_t id) {
 
 }  // namespace
 
-bool RunUserCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine&) {
+bool RunUserCommand(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
   switch (id) {
     case kCmdAssignedExecutable:
     case kCmdAssignedMacro:
-    case kCmdAssignedSymbol: RunAssignedFile(doc, id); return true;
+    case kCmdAssignedSymbol: RunAssignedFile(doc, id, engine); return true;
     case kCmdRefreshSymbols: doc.OnRefreshSymbols(); return true;
     case kCmdCalculatorProgram: doc.OnCalculator(); return true;
     case kCmdRepeat: doc.OnRepeatCommand(); return true;

@@ -1,6 +1,7 @@
 #include "document/materialfile.h"
 
 #include "document/halvdoc.h"
+#include "platform/system/usersettings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -204,6 +205,11 @@ std::string MaterialPreviewFileName(std::string_view material) {
   for (const char c : material)
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
   return std::string(material) + ".MPV";
+}
+
+std::string MaterialPreviewUserFolder() {
+  const std::string data = platform::UserDataFolder();
+  return data.empty() ? std::string() : data + "/halvorine";
 }
 
 std::string MaterialPreviewWritePath(const std::string& userFolder, std::string_view material) {

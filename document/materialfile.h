@@ -69,6 +69,9 @@ MaterialRetrieve AddRetrievedMaterial(CHALVDoc& doc, std::uint16_t current, cons
 // and ".MPV", only when the name is a plain file name (not empty, not "."
 // or "..", no folder separator or control character); empty otherwise.
 std::string MaterialPreviewFileName(std::string_view material);
+// The user's folder of preview files: "halvorine" in the user's data
+// folder; empty when the user has none.
+std::string MaterialPreviewUserFolder();
 // Where a preview is written: in the given folder (the user's data
 // folder); empty when the folder is empty or the name not plain.
 std::string MaterialPreviewWritePath(const std::string& userFolder, std::string_view material);

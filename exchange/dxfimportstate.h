@@ -7,6 +7,7 @@
 // drawing, so a failed import has only its expanded copies to take back.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,8 @@ struct DxfImportState {
   std::vector<DxfImportBlock> blocks;
   std::vector<int> blockOrder;
   DxfImportBlock* defining = nullptr;
+  // The kinds of entity passed over, with their numbers.
+  std::map<std::string, int> notImported;
   int anonymousCount = 0;
   std::int32_t pendingProgress = 0;
   unsigned pollCount = 0;

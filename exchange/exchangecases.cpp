@@ -19,8 +19,13 @@ constexpr std::uint16_t kCmdImportDxf = 10332;
 constexpr std::uint16_t kCmdImportXyz = 10354;
 constexpr std::uint16_t kCmdImportWmf = 10340;
 constexpr std::uint16_t kCmdImportHpgl = 10066;
+constexpr std::uint16_t kCmdImportIges = 10359;
 constexpr std::uint16_t kCmdExportWmf = 10126;
 constexpr std::uint16_t kCmdExportWpg = 10218;
+constexpr std::uint16_t kCmdExportIges = 10355;
+constexpr std::uint16_t kCmdExportRib = 10421;
+constexpr std::uint16_t kCmdExportVrml1 = 10407;
+constexpr std::uint16_t kCmdExportVrml2 = 10642;
 constexpr unsigned kMsgReaderMissing = 64388;
 
 const char* FormatName(std::uint16_t command) {
@@ -83,6 +88,7 @@ int ImportForeign(DispatchCall& call) {
       case kCmdImportXyz: result = import->ImportXyz(); break;
       case kCmdImportWmf: result = import->ImportWmf(); break;
       case kCmdImportHpgl: result = import->ImportHpgl(); break;
+      case kCmdImportIges: result = import->ImportIges(); break;
       default: break;
     }
   }
@@ -108,6 +114,11 @@ int ExportForeign(DispatchCall& call) {
   switch (call.commandId) {
     case kCmdExportWmf: result = exporter->ExportWmf(); break;
     case kCmdExportWpg: result = exporter->ExportWpg(); break;
+    case CHVExport::kCmdExportAvi: result = exporter->ExportAvi(); break;
+    case kCmdExportIges: result = exporter->ExportIges(); break;
+    case kCmdExportRib: result = exporter->ExportRib(); break;
+    case kCmdExportVrml1: result = exporter->ExportVrml1(); break;
+    case kCmdExportVrml2: result = exporter->ExportVrml2(); break;
     default: break;
   }
   doc.SetModifiedFlag(modified);

@@ -15,7 +15,7 @@ int ImportDrawing(DispatchCall& call);
 // The XYZ, metafile and HPGL imports (10354, 10340, 10066).
 int ImportForeign(DispatchCall& call);
 int ExportDrawing(DispatchCall& call);
-// The metafile and WPG exports (10126, 10218).
+// The metafile, WPG and AVI exports (10126, 10218, 10643).
 int ExportForeign(DispatchCall& call);
 }  // namespace dispatchcases
 

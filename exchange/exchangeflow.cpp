@@ -82,6 +82,8 @@ std::string FormatExchangeMessage(unsigned id, const char* fallback, const std::
 
 ExchangeProgress::~ExchangeProgress() = default;
 
+void ExchangeProgress::Close() { m_window.reset(); }
+
 void ExchangeProgress::Show(const std::string& caption, const std::string (&lines)[5]) {
   CHALVApp* app = HalvApp();
   if (!app || !platform::HaveWindowSystem()) return;

@@ -81,6 +81,8 @@ class ExchangeProgress {
   bool Cancelled() const { return m_cancelled; }
   void Cancel() { m_cancelled = true; }
   CProgressDialog* Window() const { return m_window.get(); }
+  // Takes the window down (before a message that follows the work).
+  void Close();
 
  private:
   std::unique_ptr<CProgressDialog> m_window;

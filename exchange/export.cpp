@@ -62,8 +62,8 @@ void CHVExport::SaveExportPath(const std::string& fileName) {
     case 10407: folder = &app->m_strPathDir[kVRMLDir]; break;
     case 10218: folder = &app->m_exchange.wpgFolder; break;
     case 10126: folder = &app->m_exchange.wmfFolder; break;
-    case 10355:
-    case 10421: folder = &app->m_strPathDir[kExportDir]; break;
+    case 10355: folder = &app->m_exchange.igesFolder; break;
+    case 10421: folder = &app->m_exchange.ribFolder; break;
     default: return;
   }
   CHALVApp::GetPathDirectory(fileName, *folder);
@@ -80,7 +80,9 @@ std::uint16_t CHVExport::ChooseExportFile() {
   dialog.request.title = platform::ResString(kExportTitleString, "Export File");
   dialog.request.flags = platform::kOfnHideReadOnly | platform::kOfnEnableTemplate;
   dialog.request.filters = platform::ParseFilterText(platform::ResString(
-      kExportFilterString, "DXF Format (*.dxf)|*.dxf|AutoCAD DWG (*.dwg)|*.dwg||All Files (*.*)|*.*||"));
+      kExportFilterString,
+      "DXF Format (*.dxf)|*.dxf|AutoCAD DWG (*.dwg)|*.dwg|IGES format (*.igs)|*.igs|RIB format (*.rib)|*.rib|"
+      "VRML format (*.wrl)|*.wrl|WPG format (*.wpg)|*.wpg|WMF format (*.wmf)|*.wmf||All Files (*.*)|*.*||"));
   dialog.request.defaultExtension = "DXF";
   dialog.request.initialName = filePath;
   if (app) dialog.request.startFolder = app->m_exchange.dxfFolder;

@@ -8,8 +8,15 @@
 //   export_dxf.cpp  the DWG and DXF export: header, tables, entities
 //   export_wmf.cpp  the metafile export through the entity drawers
 //   export_wpg.cpp  the WPG export
+//   export_avi.cpp  the AVI export of the keyframe animation
+//   export_iges.cpp the IGES export (igeswriter.* its line layout)
+//   export_rib.cpp  the RIB export
+//   export_vrml1.cpp the VRML 1.0 export
+//   export_vrml2.cpp the VRML 2.0 export with the key-frame animation
+// The text formats write through TextOut (textout.h).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +24,13 @@
 #include "core/records.h"
 #include "exchange/dxfimport.h"
 #include "exchange/exchangeflow.h"
+#include "platform/video/aviwriter.h"
+#include "view/animframe.h"
 
 class CHALVDoc;
 class CHALVView;
 class CProgressDialog;
+class TextOut;
 namespace platform {
 class OutputFile;
 class DxfDrawing;
@@ -110,6 +120,55 @@ class CHVExport {
   void WpgLineAttributes(int colorIndex, int style, double width);
   void WpgPolyline(const PointRecord* points, int count);
   void WpgText(const EntityRecord& record, int colorIndex, const PointRecord* points, int count, std::string text);
+
+  // ---- AVI ---------------------------------------------------------------------
+  static constexpr std::uint16_t kCmdExportAvi = 10643;
+  // What the AVI Option dialog and the compression choice give.
+  struct AviOptions {
+    int displayMode = 2;  // 0 wireframe, 1 hidden lines, 2 shading
+    int shadingKind = 1;  // quick, Gouraud, Phong
+    FrameFilters filters;
+    platform::AviCompression compression = platform::AviCompression::kUncompressed;
+    int quality = 75;
+    int rate = 15;
+    std::uint64_t segmentBytes = std::uint64_t{1} << 30;
+  };
+  // Command 10643: every frame from the first to the last keyframe of the
+  // active view, at samples of their frame numbers, into the file from the
+  // command text (".AVI" added without an extension) or the save dialog. 1
+  // when written or with fewer than two keyframes (nothing happens); a
+  // cancel or a failure leaves the old file.
+  int ExportAvi();
+  // The same to a given file and view, with the options given, headless.
+  int ExportAviFile(const std::string& path, CHALVView& view, const AviOptions& options);
+  // Asks the AVI options (template 8301) and the compression; false when
+  // the compression is cancelled. Unset (headless), the presets stand.
+  std::function<bool(AviOptions&)> aviOptionsPrompt;
+  // ---- IGES --------------------------------------------------------------------
+  // Command 10355: the file from the command text, or asked for. 1 when it
+  // was written; a cancel or a failed write leaves the old file.
+  int ExportIges();
+  // The same to a given file, headless.
+  int ExportIgesFile(const std::string& path);
+
+  // ---- RIB ---------------------------------------------------------------------
+  // Command 10421: the planes and grid cells as polygons. 1 when the file
+  // was written; a cancel or a failed write leaves the old file.
+  int ExportRib();
+  int ExportRibFile(const std::string& path);
+  static void WriteRibHeader(TextOut& out, const std::string& scene);
+  static void WriteRibColor(TextOut& out, std::int32_t color);
+  static void WriteRibPolygon(TextOut& out, const PointRecord* points, int count);
+  void WriteRibGrid(TextOut& out, std::int32_t header, PointRecord* buffer);
+
+  // ---- VRML ----------------------------------------------------------------------
+  // Command 10407: VRML 1.0. 1 when the file was written; a cancel or a
+  // failed write leaves the old file. The drawing is left as it was.
+  int ExportVrml1();
+  int ExportVrml1File(const std::string& path);
+  // Command 10642: VRML 2.0, every entity a Transform of its own.
+  int ExportVrml2();
+  int ExportVrml2File(const std::string& path);
 
   // ---- Shared routines ------------------------------------------------------
   // True when the polygon (closed by a copy of its first point when open;

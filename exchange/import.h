@@ -14,6 +14,7 @@
 //   import_wmf.cpp      metafile files and the clipboard's metafile
 //   import_hpgl.cpp     HPGL: the reader, the dispatch, the settings
 //   import_hpglshapes.cpp HPGL: what the plot commands draw
+//   import_iges.cpp     IGES: the entries into entities (igesreader.* reads the file)
 //   exchangeflow.cpp    the flow every format shares (file, progress, end)
 
 #include <cstdint>
@@ -144,6 +145,22 @@ class CHVImport {
   int ImportHpglFile(const std::string& path);
   // The same on the bytes of a plot; name is what its messages call it.
   int ImportHpglBytes(std::string_view bytes, const std::string& name);
+
+  // ---- IGES ---------------------------------------------------------------------
+  // Command 10359: 1 when the file was read to its end; 0 on cancel or
+  // failure ("not a valid IGES file (line N)"), then nothing it added is
+  // left. Kinds of entity without a conversion are named afterwards.
+  int ImportIges();
+  // The same for a given file, without asking.
+  int ImportIgesFile(const std::string& path);
+  // The same on the bytes of a file; name is what its messages call it.
+  int ImportIgesBytes(std::string_view bytes, const std::string& name);
+  // The kinds of entity the last IGES, DWG or DXF import passed over:
+  // "Not imported: type 126 (40), 144 (2)", "Not imported: HATCH 12,
+  // LEADER 3" ("" when every one had its conversion).
+  std::string notImportedText;
+  // Shows it after an import (the trace under automation).
+  void ReportNotImported() const;
 
   // ---- The Import dialog -------------------------------------------------------
   // The import command of the chosen file (10544, 10332, 10359, 10340,

@@ -39,6 +39,7 @@ constexpr unsigned kDwgCaption = 64329;
 constexpr unsigned kDxfCaption = 64386;
 constexpr int kTextCount = 3946;
 constexpr unsigned kMsgTablesFull = 64390;
+constexpr unsigned kMsgNotImported = 64939;
 constexpr char kTablesFullText[] = "The drawing is full: no more entities can be added.";
 constexpr char kOutOfMemoryText[] = "Insufficient memory";
 
@@ -558,6 +559,12 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
     m_lastError = state.error;
     return 0;
   }
+  notImportedText.clear();
+  if (!state.notImported.empty()) {
+    std::string list;
+    for (const auto& [kind, n] : state.notImported) list += (list.empty() ? "" : ", ") + kind + " " + std::to_string(n);
+    notImportedText = FormatExchangeMessage(kMsgNotImported, "Not imported: %s", list);
+  }
   document->UpdateLayerUsage();
   // An import that added nothing leaves the layer names as they were.
   if (document->GetEntityCount() > rollback.FirstNew()) rollback.Keep();
@@ -627,6 +634,8 @@ int CHVImport::ImportDwgDxf(std::uint16_t commandId) {
     // A cancel leaves no message: it needs no more words.
     ShowMessage(m_lastError);
     document->m_engine.quietFailure = true;
+  } else {
+    ReportNotImported();
   }
   return result;
 }

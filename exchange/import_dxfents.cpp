@@ -5,6 +5,9 @@
 
 #include "app/halvapp.h"
 #include "core/arcdefs.h"
+#include "commands/create/cmdsave.h"
+#include "core/coordrange.h"
+#include "files/coordrefusal.h"
 #include "document/halvdoc.h"
 #include "exchange/dxfimportstate.h"
 
@@ -90,7 +93,12 @@ bool DxfImportState::ConvertEntity(platform::DxfEntityList& list, const DxfEntit
   if (kind == "INSERT") return ConvertDwgInsert(h, d, false);
   if (kind == "DIMENSION") return ConvertDwgInsert(h, d, true);
   if (kind == "POLYLINE") return ConvertDwgPolyline(list, h, d, lookahead, nextHeader, nextData);
-  return true;  // kinds without a conversion
+  // Kinds without a conversion are named after the import; those that are
+  // parts of others or carry no geometry of their own are not.
+  if (kind != "BLOCK" && kind != "ENDBLK" && kind != "SEQEND" && kind != "VERTEX" && kind != "ATTDEF" &&
+      kind != "VIEWPORT")
+    ++notImported[std::string(kind)];
+  return true;
 }
 
 bool DxfImportState::ConvertDwgSimpleEntity(const DxfEntityHeader& h, const DxfEntityData& d) {
@@ -245,13 +253,41 @@ bool DxfImportState::ConvertDwgSpline(const DxfEntityData& d) {
 }
 
 bool DxfImportState::ConvertDwgMline(const DxfEntityData& d) {
-  // The vertices as one line; the parallel copy of an offset multi-line
-  // waits for the parallel command's offset routine.
+  // The vertices as one line; an MLINE justified at its top or bottom also
+  // gets its parallel copy at its scale, on the side of its other edge.
   if (d.longPoints.size() < 2) return true;
   std::vector<PointRecord> pts;
   for (const DxfPoint& p : d.longPoints) pts.push_back(P(p));
   if (pts.size() >= static_cast<std::size_t>(PointWorkBuffer::kCapacity)) pts.resize(PointWorkBuffer::kCapacity - 1);
-  return AddImportedEntity(kEntVector, pts.data(), static_cast<int>(pts.size()), std::string());
+  if (!AddImportedEntity(kEntVector, pts.data(), static_cast<int>(pts.size()), std::string())) return false;
+  const int justification = d.Integer(70);
+  const double scale = d.Real(40);
+  // Inside a block definition the line waits for its inserts; its copy
+  // is not made there.
+  if (justification == 1 || defining || !(scale > 0.0)) return true;
+  const std::int32_t line = doc.GetEntityCount() - 1;
+  PointRecord drawn[2];
+  doc.GetEntityPointRange(line, 0, 2, drawn);
+  CHALVCmdSave::OffsetSource source;
+  source.entity = line;
+  source.segment = 0;
+  source.pick = drawn[0];
+  source.color = doc.GetEntityColor(line);
+  source.layer = doc.GetEntityLayer(line);
+  source.depth2D = drawn[0].z;
+  source.distance = scale * unitScale;
+  // The side: the second vertex moved down for the top, up for the bottom.
+  PointRecord side[2] = {drawn[0], drawn[1]};
+  side[1].y += justification == 0 ? -5.0 : 5.0;
+  EntityRecord record{};
+  std::uint16_t type = 0;
+  std::int32_t count = 2;
+  const std::int32_t before = doc.GetEntityCount();
+  CHALVCmdSave(&doc).OffsetEntityPoints(nullptr, source, record, type, side, count, 1, 0);
+  // The copy keeps the MLINE's line type as well.
+  const int lineType = doc.GetEntityLineType(line);
+  for (std::int32_t k = before; k < doc.GetEntityCount(); ++k) doc.SetEntityLineType(k, lineType);
+  return true;
 }
 
 bool DxfImportState::ConvertDwgInsert(const DxfEntityHeader& h, const DxfEntityData& d, bool dimension) {
@@ -662,10 +698,41 @@ bool DxfImportState::ConvertDwgMText(const DxfEntityHeader& h, const DxfEntityDa
 }
 
 bool DxfImportState::ConvertDwgAttribute(const DxfEntityHeader& h, const DxfEntityData& d) {
-  // An attribute's text at its insertion point, as the attribute tool would
-  // lay it: the attribute's height is kept as the current text height.
+  // An attribute's text at its insertion point, laid by the attribute tool
+  // (an Attribute entity); its height stays the current text height.
   if (d.text.empty()) return true;
-  if (CHALVApp* app = HalvApp()) app->m_dTextSize = d.Real(40);
-  return ConvertDwgText(h, d.text, P(d.point[0]), P(d.point[0]), d.Real(40), 1.0, d.angle[0] * kPi / 180.0, 0,
-                        d.Integer(71), 0);
+  const double height = d.Real(40);
+  CHALVApp* app = HalvApp();
+  if (app && height > 0.0) app->m_dTextSize = height;
+  if (height > 0.0) doc.m_dTextSize = height;
+  if (defining || !app) {
+    // Inside a block definition it waits for its inserts as a text.
+    return ConvertDwgText(h, d.text, P(d.point[0]), P(d.point[0]), height, 1.0, d.angle[0] * kPi / 180.0, 0,
+                          d.Integer(71), 0);
+  }
+  if (!CountWork()) return false;
+  PointRecord at = P(d.point[0]);
+  at.x *= unitScale;
+  at.y *= unitScale;
+  at.z *= zSign * unitScale;
+  if (!InCoordinateRange(at)) {
+    error = OutOfRangeEntityText(work, kEntAttribute);
+    return false;
+  }
+  PointRecord points[4] = {at};
+  std::string text = d.text;
+  ReplacePercentCodes(text);
+  // The attribute tool lays its text at the default text size.
+  const double defaultSize = app->m_dDefTextSize;
+  if (height > 0.0) app->m_dDefTextSize = height * unitScale;
+  const std::int32_t before = doc.GetEntityCount();
+  const int made = CHALVCmdSave(&doc).Text(points, 1, text, kCmdPlaceAttribute);
+  app->m_dDefTextSize = defaultSize;
+  if (!made) return false;
+  for (std::int32_t k = before; k < doc.GetEntityCount(); ++k) {
+    doc.SetEntityColor(k, currentColor);
+    doc.SetEntityLayer(k, currentLayer);
+    ++imp.entitiesAdded;
+  }
+  return true;
 }

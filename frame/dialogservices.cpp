@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -10,10 +11,18 @@
 #include <vector>
 
 #include "document/halvdoc.h"
+#include "document/materialfile.h"
 #include "document/materialtable.h"
 #include "files/recognise.h"
 #include "platform/draw/bitmap.h"
 #include "platform/memory/memory.h"
+
+namespace resources {
+extern const unsigned char kMaterialPictureDibs[];
+extern const std::size_t kMaterialPictureDibsSize;
+extern const unsigned char kMaterialPictureNames[];
+extern const std::size_t kMaterialPictureNamesSize;
+}  // namespace resources
 
 namespace {
 
@@ -108,33 +117,34 @@ platform::Image PreviewFilePicture(const std::string& path) {
   return picture;
 }
 
-// The program's own preview pictures, one per material of its built-in list.
-constexpr std::string_view kPreviewResources[] = {
-    "ALUMINUM", "ARMY", "BLACK",  "BRASS", "BRICK", "CHERRY", "CHROME", "COBALT", "CONCRETE", "CRYSTALB", "GENERAL", "GOLD",
-    "LEAVES",   "MARBLE", "OAK",  "PEARL", "ROOF",  "ROYALB", "RUBY",   "STEEL",  "TURQ",     "WALNUT",   "WHITE"};
-constexpr int kPreviewResourceSize = 48;
-constexpr int kNeutralGrey = 192;
-
+// The built-in materials' pictures, rendered when the program was built
+// (render/host/tools/materialpictures.cpp): packed DIBs one after another, and
+// "NAME BYTES" lines in the same order.
 std::string UpperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
-// The built-in list's colour and shading of the material (items "name
-// ambient diffuse specular contrast red green blue ...;"); false when the
-// list does not name it.
-bool BuiltInMaterialLook(std::string_view upperName, int& ambient, int& diffuse, int& specular, int rgb[3]) {
-  std::istringstream list{std::string(BuiltInMaterialListText())};
-  std::string item;
-  while (std::getline(list, item, ';')) {
-    std::istringstream fields(item);
-    std::string name;
-    int contrast = 0;
-    if (!(fields >> name >> ambient >> diffuse >> specular >> contrast >> rgb[0] >> rgb[1] >> rgb[2])) continue;
-    if (UpperCase(name) == upperName) return true;
+platform::Image BuiltInPicture(const std::string& upperName) {
+  const std::string_view names(reinterpret_cast<const char*>(resources::kMaterialPictureNames),
+                               resources::kMaterialPictureNamesSize);
+  std::istringstream lines{std::string(names)};
+  std::string line;
+  std::size_t at = 0;
+  while (std::getline(lines, line)) {
+    const std::size_t blank = line.rfind(' ');
+    if (blank == std::string::npos) break;
+    const std::size_t size = std::strtoul(line.c_str() + blank + 1, nullptr, 10);
+    if (size == 0 || at + size > resources::kMaterialPictureDibsSize) break;
+    if (UpperCase(line.substr(0, blank)) == upperName) {
+      platform::Image picture;
+      if (!platform::PackedDibToImage(resources::kMaterialPictureDibs + at, size, &picture)) return {};
+      return picture;
+    }
+    at += size;
   }
-  return false;
+  return {};
 }
 
 }  // namespace
@@ -143,40 +153,16 @@ platform::Image MaterialPreviewResource(std::string_view name) {
   const std::size_t cut = name.find_last_of(":\\/");
   std::string_view file = cut == std::string_view::npos ? name : name.substr(cut + 1);
   if (const std::size_t dot = file.find_last_of('.'); dot != std::string_view::npos) file = file.substr(0, dot);
-  const std::string upper = UpperCase(file);
-  if (std::find(std::begin(kPreviewResources), std::end(kPreviewResources), upper) == std::end(kPreviewResources))
-    return {};
-  int ambient = 0, diffuse = 0, specular = 0, rgb[3] = {};
-  if (!BuiltInMaterialLook(upper, ambient, diffuse, specular, rgb)) return {};
-  // A material without a colour of its own (the general one) takes the
-  // entity's: its ball is shown grey.
-  if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) rgb[0] = rgb[1] = rgb[2] = kNeutralGrey;
-  // A ball lit from the upper left in the material's colour, on white.
-  constexpr int n = kPreviewResourceSize;
-  platform::Image picture(n, n, 0xFFFFFFFFu);
-  const double r = n / 2.0 - 1.0, lx = -0.45, ly = -0.55, lz = 0.70;
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      const double nx = (x + 0.5 - n / 2.0) / r, ny = (y + 0.5 - n / 2.0) / r, d = nx * nx + ny * ny;
-      if (d > 1.0) continue;
-      const double nz = std::sqrt(1.0 - d);
-      const double lambert = std::max(0.0, nx * lx + ny * ly + nz * lz);
-      const double highlight = std::pow(std::max(0.0, 2.0 * lambert * nz - lz), 12.0) * specular / 100.0;
-      const double light = std::min(1.0, ambient / 400.0 + diffuse / 100.0 * lambert);
-      std::uint32_t pixel = 0xFF000000u;
-      for (int c = 0; c < 3; ++c) {
-        const double v = std::clamp(rgb[c] * light + 255.0 * highlight, 0.0, 255.0);
-        pixel |= static_cast<std::uint32_t>(v) << (16 - 8 * c);
-      }
-      picture.SetPixel(x, y, pixel);
-    }
-  }
-  return picture;
+  return BuiltInPicture(UpperCase(file));
 }
 
 int PaintMaterialPreviewFile(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
                              std::string_view programFolder) {
-  platform::Image picture = PreviewFilePicture(MaterialPreviewPath(name, programFolder));
+  // The user's own previews first, then those beside the program.
+  platform::Image picture;
+  if (const std::string user = MaterialPreviewUserFolder(); !user.empty())
+    picture = PreviewFilePicture(MaterialPreviewPath(name, user));
+  if (picture.IsNull()) picture = PreviewFilePicture(MaterialPreviewPath(name, programFolder));
   // Without its file a built-in material shows the program's own picture.
   if (picture.IsNull()) picture = MaterialPreviewResource(name);
   if (picture.IsNull()) return 2;

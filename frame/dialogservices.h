@@ -46,7 +46,8 @@ platform::IntPoint CenterOverFramePosition(int width, int height, const platform
 std::string MaterialPreviewPath(std::string_view name, std::string_view programFolder);
 
 // The preview picture of a material into the item rectangle: the file (a
-// .BMP) of MaterialPreviewPath when it reads. The middle of a picture larger
+// .BMP) of MaterialPreviewPath in the user's preview folder, else in the
+// program's, when it reads. The middle of a picture larger
 // than the item is shown; a smaller one is centred. 0 without a document,
 // 1 painted, 2 no picture.
 int DrawMaterialPreview(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
@@ -55,9 +56,10 @@ int DrawMaterialPreview(platform::DeviceContext& dc, const platform::Rect& item,
 // not read falls back to the program's picture of the name.
 int PaintMaterialPreviewFile(platform::DeviceContext& dc, const platform::Rect& item, std::string_view name,
                              std::string_view programFolder);
-// The program's own preview picture of a built-in material, found by the
-// name's file part without its extension (any case): "gold.mpv" gives
-// GOLD's. Null for any other name.
+// The program's own preview picture of a built-in material (its sphere
+// rendered by the raster core when the program was built, 113 x 110 on
+// the button face), found by the name's file part without its extension
+// (any case): "gold.mpv" gives GOLD's. Null for any other name.
 platform::Image MaterialPreviewResource(std::string_view name);
 // Where a picture of one axis goes in an item of that axis: source offset
 // and destination offset.

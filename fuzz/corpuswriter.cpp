@@ -28,6 +28,7 @@
 #include "platform/dwg/dwgfile.h"
 #include "platform/memory/memory.h"
 #include "platform/system/profile.h"
+#include "platform/video/aviwriter.h"
 #include "platform/draw/rasterimage.h"
 #include "ui/dialogs/tools/digitizermenu.h"
 #include "view/halvview.h"
@@ -256,6 +257,40 @@ void WriteAnimation() {
   keys.FreeKeyframes();
 }
 
+// Films: uncompressed with empty samples, Motion JPEG, and one in OpenDML
+// segments.
+void WriteFilm(fuzzsupport::FuzzApp& fuzz, const std::string& name, const platform::AviFormat& format,
+               std::initializer_list<std::int64_t> samples) {
+  const std::string path = fuzz.dir.File(name);
+  platform::AviWriter writer;
+  if (!writer.Open(path, format)) std::exit(1);
+  Bytes bits(platform::AviImageBytes(format.width, format.height));
+  for (const std::int64_t sample : samples) {
+    for (std::size_t i = 0; i < bits.size(); ++i)
+      bits[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(sample) * 31);
+    if (!writer.WriteFrame(sample, bits.data())) std::exit(1);
+  }
+  if (!writer.Close()) std::exit(1);
+  Put("fuzz_avi", name, FileBytes(path));
+}
+void WriteFilms(fuzzsupport::FuzzApp& fuzz) {
+  platform::AviFormat raw;
+  raw.width = 5;
+  raw.height = 3;
+  WriteFilm(fuzz, "uncompressed-gaps.avi", raw, {1, 2, 4});
+  platform::AviFormat jpeg;
+  jpeg.width = 16;
+  jpeg.height = 8;
+  jpeg.rate = 20;
+  jpeg.compression = platform::AviCompression::kMotionJpeg;
+  WriteFilm(fuzz, "mjpeg.avi", jpeg, {0, 1});
+  platform::AviFormat segments;
+  segments.width = 8;
+  segments.height = 4;
+  segments.segmentBytes = 1024;  // a few frames a segment
+  WriteFilm(fuzz, "segments.avi", segments, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+}
+
 // View layouts of one and of two windows.
 void WriteViewLayouts() {
   for (int windows = 1; windows <= 2; ++windows) {
@@ -391,6 +426,18 @@ void WriteExports(const std::string& hatchFile) {
   const std::string wmf = fuzz.dir.File("mixed-export.wmf");
   if (!exporter.ExportWmfFile(wmf, nullptr)) std::exit(1);
   Put("fuzz_wmf", "mixed-export.wmf", FileBytes(wmf));
+  // IGES under a name without a folder (the file holds its name), its
+  // date stamp made fixed, so the seed is the same every time.
+  const fs::path back = fs::current_path();
+  fs::current_path(fuzz.dir.Path());
+  const int iges = exporter.ExportIgesFile("mixed-export.igs");
+  fs::current_path(back);
+  if (!iges) std::exit(1);
+  const Bytes bytes = FileBytes(fuzz.dir.File("mixed-export.igs"));
+  std::string text(bytes.begin(), bytes.end());
+  if (const std::size_t at = text.find(",13H"); at != std::string::npos && at + 17 <= text.size())
+    text.replace(at + 4, 13, "000101.000000");
+  Put("fuzz_iges", "mixed-export.igs", text);
 }
 
 // DWG files from the DWG writer: lines on two layers, and a block with an
@@ -456,6 +503,7 @@ int main(int argc, char** argv) {
   WriteNumbers();
   WriteHatchPatterns(argv[2]);
   WriteAnimation();
+  WriteFilms(fuzz);
   WriteViewLayouts();
   WriteAsciiDrawings();
   WriteExports(argv[2]);

@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(again.frames.size() == keys.frames.size());
   FUZZ_CHECK_SAME_BYTES(first, Write(doc, again));
   keys.FreeKeyframes();
-  keys.entityMatrices.Free();
   again.FreeKeyframes();
-  again.entityMatrices.Free();
+  doc.m_entityMatrices.Free();
   return 0;
 }

@@ -24,7 +24,8 @@ declare -A default_runs=(
   [fuzz_oldbinary_drawing]=2000 [fuzz_oldbinary_extents]=5000 [fuzz_oldbinary_symbol]=5000
   [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000
   [fuzz_macro]=20000
-  [fuzz_wmf]=20000 [fuzz_hpgl]=20000 [fuzz_xyz]=20000 [fuzz_tips]=20000 [fuzz_dgm]=20000
+  [fuzz_avi]=20000
+  [fuzz_wmf]=20000 [fuzz_hpgl]=20000 [fuzz_iges]=20000 [fuzz_xyz]=20000 [fuzz_tips]=20000 [fuzz_dgm]=20000
 )
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -61,6 +62,11 @@ mkdir -p "$seeds/fuzz_wmf" "$seeds/fuzz_hpgl" "$seeds/fuzz_xyz"
 cp tests/exchange/fixtures/foreign/*.wmf "$seeds/fuzz_wmf/"
 cp tests/exchange/fixtures/foreign/*.plt "$seeds/fuzz_hpgl/"
 cp tests/exchange/fixtures/foreign/*.xyz "$seeds/fuzz_xyz/"
+# IGES seeds: the import tests' fixtures, written apart from the program
+# (make_iges_fixtures.py) and by OpenCASCADE (make_peer_fixtures.sh),
+# damaged ones among them, beside our export that the corpus writer wrote.
+cp tests/exchange/fixtures/foreign/*.igs "$seeds/fuzz_iges/"
+for f in tests/exchange/fixtures/foreign/damaged/*.igs; do cp "$f" "$seeds/fuzz_iges/damaged-$(basename "$f")"; done
 # Hand-made seeds that no writer makes stand in the corpus itself: the key
 # and menu files' damaged and plain cases and the command-file seeds.
 cp -r fuzz/corpus/fuzz_keyfile fuzz/corpus/fuzz_menuscript "$seeds/"

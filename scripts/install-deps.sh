@@ -25,8 +25,15 @@ PACKAGES=(
   clang libclang-rt-dev llvm
   # The macro benchmark's yardstick: an embedded Lua (bench/ only).
   liblua5.4-dev
+  # The peers of the 3-D exports: OpenCASCADE's Draw reads IGES (its
+  # plug-ins load the libraries by the names the -dev packages give), and
+  # view3dscene's tovrmlx3d reads VRML 1.0 and 2.0.
+  occt-draw libocct-draw-dev libocct-data-exchange-dev view3dscene
   # The resource compiler that reads a saved menu script as a menu (tests).
   binutils-mingw-w64-x86-64
+  # The peers that read and write the films the AVI tests compare (ffprobe,
+  # ffmpeg); the program itself links none of their libraries.
+  ffmpeg
 )
 
 missing=()

@@ -725,10 +725,27 @@ class CHALVView {
   // Starts the walk-through command on the document and empties this
   // view's path; false when it may not start.
   bool OnWalkThrough();
-  // The viewer positions of the walk-through, filled while it runs.
+  // The camera path of the walk-through, one position per step while it
+  // runs. Clearing it also makes the view's temporary film of it stale.
+  struct WalkThroughPosition {
+    PointRecord target;  // the target point
+    PointRecord viewer;  // the viewer vector
+    PointRecord angles;  // the three view angles
+  };
   void ClearWalkThroughPath();
-  void AddWalkThroughPoint(const PointRecord& point);
-  const std::vector<PointRecord>& WalkThroughPath() const { return m_walkThroughPath; }
+  // Appends the view's current target, viewer vector and angles; false when
+  // memory fails (the path keeps what it had).
+  bool AddWalkThroughPoint();
+  const std::vector<WalkThroughPosition>& WalkThroughPath() const { return m_walkThroughPath; }
+  // Puts the view's camera at path position p and rebuilds its transform;
+  // false for a position out of range.
+  bool TakeWalkThroughPosition(int p);
+  // The view's temporary film (per-user runtime folder, removed with the
+  // view) and what it holds while it is up to date: the keyframe animation
+  // or the walk-through path (at most one of the two).
+  std::string tempFilmName;
+  bool keyframeFilmValid = false;
+  bool walkThroughFilmValid = false;
   // Private messages of other windows that reach the view and mean nothing
   // to it: OnIgnoredMessage does nothing and returns 0.
   static bool IsIgnoredMessage(platform::MsgId message);
@@ -846,5 +863,5 @@ class CHALVView {
   };
   bool m_bCountedInDocument = false;  // OnInitialUpdate took an ordinal
 
-  std::vector<PointRecord> m_walkThroughPath;
+  std::vector<WalkThroughPosition> m_walkThroughPath;
 };

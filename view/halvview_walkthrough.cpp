@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
@@ -40,11 +41,33 @@ bool CHALVView::OnWalkThrough() {
 void CHALVView::ClearWalkThroughPath() {
   m_walkThroughPath.clear();
   walkThroughPointCount = 0;
+  walkThroughFilmValid = false;
 }
 
-void CHALVView::AddWalkThroughPoint(const PointRecord& point) {
-  m_walkThroughPath.push_back(point);
+bool CHALVView::AddWalkThroughPoint() {
+  const ViewParameters& v = currentView;
+  WalkThroughPosition p{};
+  p.target = PointRecord{v.viewVRP[0], v.viewVRP[1], v.viewVRP[2], 0.0, 0};
+  p.viewer = PointRecord{v.viewPRP[0], v.viewPRP[1], v.viewPRP[2], 0.0, 0};
+  p.angles = PointRecord{v.viewXAngle, v.viewYAngle, v.viewZAngle, 0.0, 0};
+  try {
+    m_walkThroughPath.push_back(p);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   walkThroughPointCount = static_cast<std::int32_t>(m_walkThroughPath.size());
+  return true;
+}
+
+bool CHALVView::TakeWalkThroughPosition(int p) {
+  if (p < 0 || p >= static_cast<int>(m_walkThroughPath.size())) return false;
+  const WalkThroughPosition& at = m_walkThroughPath[static_cast<std::size_t>(p)];
+  ViewParameters& v = currentView;
+  v.viewVRP[0] = at.target.x, v.viewVRP[1] = at.target.y, v.viewVRP[2] = at.target.z;
+  v.viewPRP[0] = at.viewer.x, v.viewPRP[1] = at.viewer.y, v.viewPRP[2] = at.viewer.z;
+  v.viewXAngle = at.angles.x, v.viewYAngle = at.angles.y, v.viewZAngle = at.angles.z;
+  BuildViewTransform();
+  return true;
 }
 
 bool CHALVView::IsIgnoredMessage(platform::MsgId message) {

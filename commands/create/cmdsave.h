@@ -300,6 +300,24 @@ class CHALVCmdSave {
   // type. 1, or 0 with nothing added.
   int OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view, EntityRecord& record, std::uint16_t& type,
                         PointRecord* points, std::int32_t& count, int useDistance, int outlineOption);
+  // The entity whose offset copy OffsetEntityPoints makes, without a view:
+  // its segment nearest the side point (a Vector's), the picked point, the
+  // colour and layer the copy takes, the depth of a 2-D drawing's points
+  // and the parallel distance.
+  struct OffsetSource {
+    std::int32_t entity = -1;
+    std::int32_t segment = 0;
+    PointRecord pick{};
+    std::int32_t color = 0x02000000;
+    int layer = 0;
+    double depth2D = 0.0;
+    double distance = 0.0;
+  };
+  // The copy of OffsetCurvePoints once its entity is picked: points[1] is
+  // the side point; the same results.
+  int OffsetEntityPoints(WidePolylineCanvas* canvas, const OffsetSource& source, EntityRecord& record,
+                         std::uint16_t& type, PointRecord* points, std::int32_t& count, int useDistance,
+                         int outlineOption);
 
   // perps: perpendicular lines, the perpendicular plane, 2-D box and wall.
   // The perpendicular of 10203 or 10204 as a Vector of its two ends; 0 when

@@ -89,14 +89,34 @@ int CHALVCmdSave::OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view,
   const CHALVApp* app = HalvApp();
   const double distance = app ? app->m_cmdOptions.offsetDistance : CommandOptionValues{}.offsetDistance;
 
-  // 1, 2. The entity and its record, ready for the outline builder.
-  CHALVCmdExec::ParallelSource source;
-  if (!CHALVCmdExec::PickParallelSource(doc, *view, points[0], source)) return 0;
+  // 1. The entity picked.
+  CHALVCmdExec::ParallelSource picked;
+  if (!CHALVCmdExec::PickParallelSource(doc, *view, points[0], picked)) return 0;
+  OffsetSource source;
+  source.entity = picked.entity;
+  source.segment = picked.segment;
+  source.pick = picked.point;
+  source.color = app ? app->m_crCurrentColor : doc.GetEntityColor(picked.entity);
+  source.layer = doc.m_nLayer;
+  source.depth2D = source.depth2D;
+  source.distance = distance;
+  return OffsetEntityPoints(canvas, source, record, type, points, count, useDistance, outlineOption);
+}
+
+int CHALVCmdSave::OffsetEntityPoints(WidePolylineCanvas* canvas, const OffsetSource& source, EntityRecord& record,
+                                     std::uint16_t& type, PointRecord* points, std::int32_t& count, int useDistance,
+                                     int outlineOption) {
+  if (!m_pDocument || count < 2) return 0;
+  CHALVDoc& doc = *m_pDocument;
+  if (source.entity < 0 || source.entity >= doc.GetEntityCount()) return 0;
+  const double distance = source.distance;
+
+  // 2. The entity's record, ready for the outline builder.
   doc.GetEntityRecord(source.entity, record);
-  record.color = app ? app->m_crCurrentColor : record.color;
+  record.color = source.color;
   record.group = 0;
   record.mark = 0;
-  record.layer = static_cast<std::uint8_t>(doc.m_nLayer);
+  record.layer = static_cast<std::uint8_t>(source.layer);
   record.stringId = 0;
   record.firstPoint = -1;
   record.lineType = static_cast<std::int8_t>(record.lineType - 1);
@@ -111,11 +131,11 @@ int CHALVCmdSave::OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view,
   if (n < 2) return 0;
 
   const bool flatDrawing = DocumentIs2D(doc);
-  PointRecord pick = source.point;
+  PointRecord pick = source.pick;
   PointRecord reference = points[1];
   if (flatDrawing) {
-    pick.z = view->snapDepth2D;
-    reference.z = view->snapDepth2D;
+    pick.z = source.depth2D;
+    reference.z = source.depth2D;
   }
 
   // 3. By type: the definitions that stay of their kind.
@@ -135,7 +155,7 @@ int CHALVCmdSave::OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view,
     bool asEllipse = flatDrawing ? ZWithin(s, n, kFlatTolerance)
                                  : PolygonPlaneRotation(s, kEllipseDefinitionPoints, &turn, 1) != 0;
     if (asEllipse) {
-      double depth = flatDrawing ? view->snapDepth2D : 0.0;
+      double depth = flatDrawing ? source.depth2D : 0.0;
       if (!flatDrawing) {
         RotatePointsToPlane(s, kEllipseDefinitionPoints, turn, 1, 0.0);
         RotatePointToPlane(&pick, turn);
@@ -160,7 +180,7 @@ int CHALVCmdSave::OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view,
     if (flatDrawing && !ZWithin(s, n, kFlatTolerance)) {
       ExpandArc(s, n, kArcStepsPerPi);
     } else {
-      double depth = flatDrawing ? view->snapDepth2D : 0.0;
+      double depth = flatDrawing ? source.depth2D : 0.0;
       if (!flatDrawing) {
         PolygonPlaneRotation(s, n, &turn, 1);
         RotatePointsToPlane(s, n, turn, 1, 0.0);
@@ -192,7 +212,7 @@ int CHALVCmdSave::OffsetCurvePoints(WidePolylineCanvas* canvas, CHALVView* view,
     RotatePointToPlane(&reference, turn);
     RotatePointToPlane(&pick, turn);
   } else {
-    for (int i = 0; i < n; ++i) s[i].z = view->snapDepth2D;
+    for (int i = 0; i < n; ++i) s[i].z = source.depth2D;
   }
   const bool closed = s[0].x == s[n - 1].x && s[0].y == s[n - 1].y;
   int k = 0;

@@ -70,12 +70,12 @@ int CHALVCmdExec::AnimateScaleOrRotate(const PointRecord* pivotOrAxis, double fa
   MultiplyMatrix4(matrix, step);
 
   AnimationTransform record = ResetAnimationTransform();
-  record.first = pivot;
+  record.centre = pivot;
   if (rotate) {
-    record.second.x = pivotOrAxis[1].x - pivotOrAxis[0].x;
-    record.second.y = pivotOrAxis[1].y - pivotOrAxis[0].y;
-    record.second.z = pivotOrAxis[1].z - pivotOrAxis[0].z;
-    record.second.w = factorOrAngle;
+    record.rotation.x = pivotOrAxis[1].x - pivotOrAxis[0].x;
+    record.rotation.y = pivotOrAxis[1].y - pivotOrAxis[0].y;
+    record.rotation.z = pivotOrAxis[1].z - pivotOrAxis[0].z;
+    record.rotation.w = factorOrAngle;
   } else {
     record.scale = factorOrAngle;
   }

@@ -4,6 +4,7 @@
 #include "core/records.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "ui/options/materialpreview.h"
 #include "ui/options/optionssheet.h"
 #include "view/draw/displaygrid.h"
 
@@ -12,7 +13,6 @@ namespace {
 // The display grid drawn with the NOT-XOR pen: a second drawing takes it
 // out again.
 constexpr int kGridToggle = 0;
-constexpr int kReleaseLinks = 1;
 
 }  // namespace
 
@@ -27,14 +27,16 @@ void CHALVCmdExec::ShowOptionsSheet() {
   frame->m_nToolbarButtonSize = app->m_nButtonSize;
   frame->m_nToolbarButtonColor = app->m_nColorButtons;
   const std::int32_t entitiesBefore = doc ? doc->GetEntityCount() : 0;
+  const std::int32_t pointsBefore = doc ? doc->GetPointCount() : 0;
   const bool modifiedBefore = doc && doc->IsModified();
 
   const OptionsSheetRun run = RunOptionsSheet(*app, *frame);
 
   // Entities a page added for the time of the sheet (previews) go, and
   // their coming and going leaves the drawing's modified state as it was.
+  // Only those past the drawing's own: a drawing may carry the mark itself.
   if (doc && doc->GetEntityCount() > entitiesBefore) {
-    doc->DeleteMarkedEntities(kMarkNeverDrawn, kReleaseLinks);
+    RemovePreviewEntities(*doc, entitiesBefore, pointsBefore);
     doc->SetModifiedFlag(modifiedBefore);
   }
   // A page that drew the views again drew the grid as it is now; otherwise

@@ -147,9 +147,9 @@ int CHALVCmdExec::TranslateSelection(const PointRecord& from, const PointRecord&
     matrix[11] = dz;
     doc.SetAnimationMatrix(matrix);
     AnimationTransform record = ResetAnimationTransform();
-    record.third.x = dx;
-    record.third.y = dy;
-    record.third.z = dz;
+    record.translation.x = dx;
+    record.translation.y = dy;
+    record.translation.z = dz;
     doc.SetAnimationTransform(record);
     return RecordAnimationStep(0, nullptr, 2);
   }

@@ -114,6 +114,10 @@ void DrawMaterialSample(platform::DeviceContext& dc, const platform::Rect& item,
   dc.FillRect({item.left, item.top, item.right, item.bottom}, platform::Brush{platform::kBrushSolid, kSysButtonFace});
   // Without a drawing the sample still shows the general preview.
   PaintMaterialPreviewFile(dc, item, MaterialSampleFile(doc), programFolder);
+  DrawPreviewFrame(dc, item);
+}
+
+void DrawPreviewFrame(platform::DeviceContext& dc, const platform::Rect& item) {
   const platform::Pen previous = dc.GetPen();
   SampleFrameLine(dc, item, 1);
   SampleFrameLine(dc, item, 2);

@@ -445,6 +445,10 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
             QObject::connect(list, &QListWidget::currentRowChanged, widget, [this, notify, id] {
               if (!impl_->selectingEntry) notify(id, kLbnSelChange);
             });
+            QObject::connect(list, &QListWidget::itemSelectionChanged, widget, [this, list, notify, id] {
+              if (!impl_->selectingEntry && list->selectedItems().isEmpty() && list->currentRow() >= 0)
+                notify(id, kLbnSelCancel);
+            });
           }
         }
         control = list;

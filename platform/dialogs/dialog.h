@@ -48,6 +48,9 @@ inline constexpr std::uint16_t kCbnEditChange = 5;
 inline constexpr std::uint16_t kLbnDblClk = 2;  // a list box entry double-clicked
 // A list box whose selection the user changed (not SetCurSel).
 inline constexpr std::uint16_t kLbnSelChange = 1;
+// A single-choice list box whose entry the user deselected (Ctrl and a click
+// on it): the list shows no choice any more.
+inline constexpr std::uint16_t kLbnSelCancel = 3;
 // A list box got / lost the keyboard focus (its window losing the
 // activation takes it too).
 inline constexpr std::uint16_t kLbnSetFocus = 4;

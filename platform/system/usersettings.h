@@ -21,6 +21,9 @@ class ProfileIndex;
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, else $HOME/.config; empty when neither can be found.
 std::string UserConfigFolder();
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; empty when neither can be found.
+std::string UserDataFolder();
 
 // A name made safe as one file or folder name: path separators, control
 // characters and a leading dot become '_'; an empty name becomes "_".

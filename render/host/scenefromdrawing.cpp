@@ -90,11 +90,6 @@ std::shared_ptr<const render::TextureImage> LoadTexture(const CHALVDoc& doc, con
   return nullptr;
 }
 
-render::RenderMaterial FromRecord(const MaterialRecord& m) {
-  return render::RenderMaterial{m.ambient, m.diffuse, m.contrast, m.specular, m.textureScale, m.textureType,
-                                m.red,     m.green,   m.blue,     m.byte9,    m.byte10};
-}
-
 bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t count) {
   PointWorkBuffer work(PointWorkBuffer::Fill::kUnfilled);
   if (!work.IsValid()) return false;
@@ -159,6 +154,11 @@ bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t 
 }
 
 }  // namespace
+
+render::RenderMaterial FromRecord(const MaterialRecord& m) {
+  return render::RenderMaterial{m.ambient, m.diffuse, m.contrast, m.specular, m.textureScale, m.textureType,
+                                m.red,     m.green,   m.blue,     m.byte9,    m.byte10};
+}
 
 bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene, SceneExplode explode) {
   // The pieces of symbols and hatches exist for the snapshot only.

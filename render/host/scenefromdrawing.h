@@ -7,6 +7,7 @@
 
 class CHALVDoc;
 class CHALVView;
+struct MaterialRecord;
 
 namespace renderhost {
 
@@ -22,6 +23,9 @@ namespace renderhost {
 enum class SceneExplode { kSymbolsAndHatches, kSymbols, kNothing };
 bool TakeSceneFromDrawing(CHALVDoc& doc, CHALVView* view, render::RenderScene& scene,
                           SceneExplode explode = SceneExplode::kSymbolsAndHatches);
+
+// A material of the drawing as the run reads it (its eleven property bytes).
+render::RenderMaterial FromRecord(const MaterialRecord& m);
 
 // The view's transform: world to the view's logical pixels and depth (the
 // printer page's pixels while the view prints) and back.

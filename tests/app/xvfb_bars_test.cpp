@@ -70,8 +70,8 @@ constexpr int kViewBarId = 5000;
 // The Tools menu's title (it opens the options sheet by its first item).
 constexpr char kToolsMenu[] = "click:382,8";
 // The Toolbox page of the options sheet: from the first page, Ctrl+Tab
-// past View, General, Grid, Layer and Light Source.
-constexpr int kPagesBeforeToolbox = 5;
+// past View, General, Grid, Layer, Material and Light Source.
+constexpr int kPagesBeforeToolbox = 6;
 // The band at the left of the window that holds the docked toolboxes.
 constexpr int kLeftDockBand = 48;
 

@@ -23,9 +23,9 @@ namespace {
 using xvfbtest::DrivenRun;
 
 constexpr char k3DMenu[] = "click:334,8";
-// From the menu's foot: Hidden Line Removal, then Shading (Light Sources is
-// disabled without a light).
-constexpr char kShadingItem[] = "key:Up Up Return";
+// From the menu's foot: Light Source..., Hidden Line Removal, then Shading
+// (all three are enabled in a drawing with 3-D entities).
+constexpr char kShadingItem[] = "key:Up Up Up Return";
 constexpr char kViewMenu[] = "click:116,8";
 constexpr char kFitItem[] = "key:d";
 // The Shading Options dialog shows at the screen's top left (no window

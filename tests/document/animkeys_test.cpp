@@ -42,8 +42,8 @@ class AnimKeyTest : public ::testing::Test {
       m.get()[16 * i + 3] = (entities[i] + 1) * 10.0;
       m.get()[16 * i + 7] = -2.5;
       t[i].scale = entities[i] + 2.0;
-      t[i].second.w = 0.75;
-      t[i].third.z = 3.0;
+      t[i].rotation.w = 0.75;
+      t[i].translation.z = 3.0;
     }
     std::strcpy(f.view.name, "Key view");
     f.view.scale = 2.0 + frame;
@@ -112,9 +112,9 @@ TEST_F(AnimKeyTest, TemplateRoundTripsKeyframesInFrameOrder) {
   EXPECT_DOUBLE_EQ(m.get()[16 + 7], -2.5);
   EXPECT_DOUBLE_EQ(m.get()[16 + 15], 1.0);  // the fourth row is not stored
   EXPECT_DOUBLE_EQ(t[1].scale, 4.0);
-  EXPECT_DOUBLE_EQ(t[1].second.w, 0.75);
-  EXPECT_DOUBLE_EQ(t[1].second.x, 1.0);
-  EXPECT_DOUBLE_EQ(t[1].third.z, 3.0);
+  EXPECT_DOUBLE_EQ(t[1].rotation.w, 0.75);
+  EXPECT_DOUBLE_EQ(t[1].rotation.x, 1.0);
+  EXPECT_DOUBLE_EQ(t[1].translation.z, 3.0);
 
   EXPECT_STREQ(f.view.name, "Key view");
   EXPECT_DOUBLE_EQ(f.view.scale, 2.0);
@@ -137,8 +137,8 @@ TEST_F(AnimKeyTest, TemplateRoundTripsKeyframesInFrameOrder) {
   EXPECT_EQ(doc.GetEntityFlags(1), kMarkSelected);
   EXPECT_EQ(doc.GetEntityFlags(2), kMarkSelected);
   EXPECT_EQ(doc.GetEntityFlags(3), 0);
-  EXPECT_EQ(back.entityMatrices.Count(), 3);
-  EXPECT_GE(back.entityMatrices.Find(2), 0);
+  EXPECT_EQ(doc.m_entityMatrices.Count(), 3);
+  EXPECT_GE(doc.m_entityMatrices.Find(2), 0);
   EXPECT_EQ(MarkedEntities(kMarkSkipDraw), 0);
 }
 
@@ -187,7 +187,9 @@ TEST_F(AnimKeyTest, ActiveViewTakesTheSnapshotOfTheCurrentFrameOnly) {
   EXPECT_EQ(view.currentView.viewProj, 0);
   EXPECT_DOUBLE_EQ(view.currentView.viewVRP[0], 7.0);
   EXPECT_DOUBLE_EQ(view.currentView.viewPRP[2], 39.0);
-  EXPECT_DOUBLE_EQ(view.currentView.viewBack, 800.0);
+  // The record keeps the two values after the viewer vector second first.
+  EXPECT_DOUBLE_EQ(view.currentView.viewBack, 1.5);
+  EXPECT_DOUBLE_EQ(view.currentView.viewFront, 800.0);
   EXPECT_DOUBLE_EQ(view.currentView.viewZAngle, 0.3);
 }
 
@@ -228,7 +230,7 @@ TEST_F(AnimKeyTest, EveryCutOfTheStreamFailsWithAnEmptyAnimation) {
     const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     ASSERT_EQ(Read(cut, back), 0);
     EXPECT_TRUE(back.frames.empty());
-    EXPECT_EQ(back.entityMatrices.Count(), 0);
+    EXPECT_EQ(doc.m_entityMatrices.Count(), 0);
     EXPECT_EQ(doc.m_animation.keyframeCount, 0);
     EXPECT_EQ(MarkedEntities(kMarkSkipDraw), 0);
   }
@@ -346,10 +348,10 @@ TEST_F(AnimKeyTest, RefusedBlocksFailTheReadAndFreeEverything) {
     }
     if (result == 0) {
       EXPECT_TRUE(back.frames.empty());
-      EXPECT_EQ(back.entityMatrices.Count(), 0);
+      EXPECT_EQ(doc.m_entityMatrices.Count(), 0);
     }
     back.FreeKeyframes();
-    back.entityMatrices.Free();
+    doc.m_entityMatrices.Free();
     EXPECT_EQ(platform::MemLiveBlocks(), live);
   }
 }
@@ -364,6 +366,47 @@ TEST_F(AnimKeyTest, RefusedBytesFailTheWrite) {
   }
   testsupport::FailingTagSink enough(full);
   EXPECT_EQ(WriteAnimationKeys(doc, keys, enough), 1);
+}
+
+// Find answers the first slot of an entity after every kind of change of
+// the keys, also when it was asked before the change.
+TEST(EntityMatrixList, FindFollowsEveryChangeOfTheKeys) {
+  EntityMatrixList list;
+  double m[16];
+  IdentityMatrix4(m);
+  auto add = [&](std::int32_t entity, double x) {
+    m[3] = x;
+    ASSERT_TRUE(list.AddSlot());
+    list.SetLast(entity, m);
+  };
+  auto slots = [&](std::initializer_list<std::int32_t> entities) {
+    std::vector<std::int32_t> found;
+    for (const std::int32_t e : entities) found.push_back(list.Find(e));
+    return found;
+  };
+  EXPECT_EQ(list.Find(5), -1) << "empty";
+  add(5, 1.0);
+  add(3, 2.0);
+  add(5, 4.0);
+  add(9, 8.0);
+  EXPECT_EQ(slots({5, 3, 9, 7, -1}), (std::vector<std::int32_t>{0, 1, 3, -1, -1}));
+  add(7, 16.0);
+  EXPECT_EQ(list.Find(7), 4) << "a slot added after a search";
+  ASSERT_TRUE(list.AddSlot());
+  EXPECT_EQ(list.Find(-1), 5) << "a new slot is keyed -1 until SetLast";
+  list.SetLast(2, m);
+  EXPECT_EQ(slots({-1, 2}), (std::vector<std::int32_t>{-1, 5}));
+  list.Remove(5);
+  EXPECT_EQ(slots({5, 3, 9, 7, 2}), (std::vector<std::int32_t>{-1, 0, 1, 2, 3}));
+  add(3, 32.0);
+  list.MergeLast();
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Find(3), 0);
+  double merged[16];
+  list.MatrixAt(0, merged);
+  EXPECT_DOUBLE_EQ(merged[3], 34.0) << "the merged slot moves by both";
+  list.Free();
+  EXPECT_EQ(slots({3, 9}), (std::vector<std::int32_t>{-1, -1}));
 }
 
 }  // namespace

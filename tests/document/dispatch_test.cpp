@@ -29,7 +29,7 @@ TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
   const std::int32_t line = AddLine(0, 0, 10, 0);
   Select({line});
   for (const std::uint16_t id : {std::uint16_t{10688} /* Drawing object edit */, std::uint16_t{10316} /* Show Slide */,
-                                 std::uint16_t{10355} /* IGES Export */, std::uint16_t{10344} /* Generate Slides */}) {
+                                 std::uint16_t{10344} /* Generate Slides */}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(CHALVDoc::HasDispatchCase(id));
     doc.m_engine.quietFailure = true;

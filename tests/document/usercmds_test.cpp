@@ -15,6 +15,7 @@
 #include "docfixture.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
+#include "document/halvdoc_commandmap.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
@@ -48,6 +49,23 @@ int CachedRecords(const CHALVDoc& doc, const char* name) {
   if (doc.FindSymbol(name, record) == 0) return -1;
   return cachetest::RecordCount(record);
 }
+
+// The engine the file commands begin and end their command through.
+class RecordingEngine final : public DocCommandEngine {
+ public:
+  int Start(CHALVDoc&, std::uint16_t id, std::uint16_t flags) override {
+    started.push_back({id, flags});
+    return accept ? 1 : 0;
+  }
+  void Execute(CHALVDoc&, std::uint16_t id, std::uint16_t) override { executed.push_back(id); }
+  void Feedback(CHALVDoc&, std::uint16_t) override {}
+  bool InputLocked() const override { return !accept; }
+  void Beep() override {}
+
+  bool accept = true;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> started;
+  std::vector<std::uint16_t> executed;
+};
 
 class UserCommandsTest : public ::testing::Test {
  protected:
@@ -157,4 +175,36 @@ TEST_F(UserCommandsTest, MacroProgramsWaitForTheRunningOneAndTheRecorder) {
   EXPECT_FALSE(MacroProgramMayStart(scoped.app));
   scoped.app.m_macro.recordFile = nullptr;
   std::fclose(recording);
+}
+
+// A key's program begins its command first (ending the running one): a
+// command that holds the input refuses it before anything is asked or
+// started; otherwise the program from outside is asked about (No: it does
+// not start) and the command ends.
+TEST_F(UserCommandsTest, AnAssignedProgramBeginsItsCommandFirst) {
+  constexpr std::uint16_t kAssignedProgram = 25000;
+  constexpr std::uint16_t kThirdProgramKey = 25003;
+  constexpr std::int32_t kFromKey = 1;
+  constexpr std::uint16_t kEndRunning = 0x0008;
+  const std::string program = dir.Write("tool", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  scoped.settingsDir.Write("HV97KEY.INI", "[Command-File]\n25003=" + program + "\n");
+  scoped.app.BuildSettingsFilePaths(scoped.settingsDir.path());
+  scoped.frame.m_routing.assignedFileCommand = kThirdProgramKey;
+  scoped.frame.m_routing.assignedFileSource = kFromKey;
+  testsupport::RecordingMessageBox boxes;  // answers No
+  CHALVDoc doc;
+  RecordingEngine engine;
+
+  engine.accept = false;
+  EXPECT_TRUE(RunUserCommand(doc, kAssignedProgram, engine));
+  EXPECT_EQ(engine.started, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{kAssignedProgram, kEndRunning}}));
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(engine.executed.empty());
+
+  engine.accept = true;
+  EXPECT_TRUE(RunUserCommand(doc, kAssignedProgram, engine));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find(program), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_EQ(engine.executed, std::vector<std::uint16_t>{kAssignedProgram});
 }

@@ -223,6 +223,19 @@ TEST(MaterialPreviewTest, AMissingFileOfABuiltInMaterialShowsTheProgramsPicture)
   const std::uint32_t centre = dc.Surface()->Pixel(32, 32);
   EXPECT_GT((centre >> 16) & 0xFF, centre & 0xFF);
   EXPECT_EQ(dc.Surface()->Pixel(1, 1), kGrey) << "centred: the corner stays the face";
+  // Every built-in material has its rendered sphere on the face colour.
+  for (const char* name : {"ALUMINUM", "ARMY", "BLACK", "BRASS", "BRICK", "CHERRY", "CHROME", "COBALT",
+                           "CONCRETE", "CRYSTALB", "GENERAL", "GOLD", "LEAVES", "MARBLE", "OAK", "PEARL", "ROOF",
+                           "ROYALB", "RUBY", "STEEL", "TURQ", "WALNUT", "WHITE"}) {
+    const platform::Image picture = MaterialPreviewResource(name);
+    ASSERT_FALSE(picture.IsNull()) << name;
+    EXPECT_EQ(picture.Width(), 113) << name;
+    EXPECT_EQ(picture.Height(), 110) << name;
+    EXPECT_EQ(picture.Pixel(2, 2) & 0xFFFFFFu, 0xC0C0C0u) << name;
+    EXPECT_NE(picture.Pixel(56, 55) & 0xFFFFFFu, 0xC0C0C0u) << name << ": no sphere";
+  }
+  const std::uint32_t ruby = MaterialPreviewResource("RUBY").Pixel(56, 55);
+  EXPECT_GT((ruby >> 16) & 0xFF, (ruby & 0xFF) + 60) << "ruby is red";
   // A file of the name still comes first.
   WriteBmp(dir.File("GOLD.MPV"), platform::Image(8, 8, 0xff0000ff));
   ASSERT_EQ(DrawMaterialPreview(dc, {0, 0, 8, 8}, "GOLD.MPV", &doc, dir.path()), 1);

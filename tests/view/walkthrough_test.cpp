@@ -87,9 +87,9 @@ TEST(WalkThrough, StartRunsTheCommandAndEmptiesThePath) {
   MakeWalkable(d);
   ViewCommandHandler handler(d.app.frame);
   CHALVView& v = d.view(0);
-  v.AddWalkThroughPoint(P(1, 2, 3));
-  v.AddWalkThroughPoint(P(4, 5, 6));
-  d.view(1).AddWalkThroughPoint(P(7, 8, 9));
+  v.AddWalkThroughPoint();
+  v.AddWalkThroughPoint();
+  d.view(1).AddWalkThroughPoint();
   ASSERT_EQ(v.walkThroughPointCount, 2);
   const std::int32_t top = d.doc.GetCommandStackTop();
 
@@ -106,7 +106,7 @@ TEST(WalkThrough, StartRunsTheCommandAndEmptiesThePath) {
   EXPECT_EQ(d.app.app.m_wInputLock[0], kCmdWalkThrough) << "the start takes the input";
 
   // A second start restarts the running walk-through: one entry, path empty.
-  v.AddWalkThroughPoint(P(1, 1, 1));
+  v.AddWalkThroughPoint();
   ASSERT_TRUE(d.app.frame.RouteCommand(kCmdWalkThrough, 0));
   EXPECT_EQ(d.doc.GetCommandStackTop(), top + 1);
   EXPECT_TRUE(v.WalkThroughPath().empty());
@@ -135,7 +135,7 @@ TEST(WalkThrough, RefusedStartKeepsThePath) {
   Drawing d(true);
   d.doc.m_bAnimationMode = true;
   d.AddLine(P(0, 0), P(10, 10));
-  d.view().AddWalkThroughPoint(P(1, 2, 3));
+  d.view().AddWalkThroughPoint();
   EXPECT_FALSE(d.view().OnWalkThrough()) << "a 2-D drawing";
   EXPECT_EQ(d.view().WalkThroughPath().size(), 1u);
   EXPECT_EQ(d.view().walkThroughPointCount, 1);
@@ -146,7 +146,7 @@ TEST(IgnoredMessage, TheElevenMessagesReturnZeroAndChangeNothing) {
   d.AddLine(P(0, 0), P(100, 50));
   CHALVView& v = d.view();
   v.UpdateScrollSizes(0);
-  v.AddWalkThroughPoint(P(1, 2, 3));
+  v.AddWalkThroughPoint();
   d.doc.SetModifiedFlag(false);
   const ViewParameters before = v.currentView;
   const std::uint16_t running = d.doc.m_wRunningCommand;

@@ -367,6 +367,7 @@ platform::LResult CKeyboardPage::WindowProc(platform::MsgId message, platform::W
       return 0;
     }
     if (id == kCurrentKeys && code == platform::kLbnSelChange) return EnableDlgItem(kRemove, GetCurSel(kCurrentKeys) >= 0), 0;
+    if (id == kCurrentKeys && code == platform::kLbnSelCancel) return EnableDlgItem(kRemove, false), 0;
     if (id == kNewKey && code == platform::kCbnSelChange) return UpdateNewKey(), 0;
     if (code == 0) {
       switch (id) {

@@ -88,13 +88,13 @@ bool COptionsPage::OnApply() {
   return !error_;
 }
 
-void COptionsPage::ExchangeNumber(bool save, PageNumber& number) {
-  platform::TextWindow* field = EditField(number.id);
-  if (!field) return;
+bool ExchangePageNumber(platform::TextWindow* field, bool save, PageNumber& number, int fieldUnderValidation) {
+  if (!field) return true;
+  bool ok = true;
   if (save) {
     // While one field is checked, the others wait for their own turn.
-    if (fieldUnderValidation_ != 0 && fieldUnderValidation_ != number.id) return;
-    if (!number.edited) return;
+    if (fieldUnderValidation != 0 && fieldUnderValidation != number.id) return true;
+    if (!number.edited) return true;
     double read = number.value;
     if (ParseNumericEntry(field, number.minimum, number.maximum, &read, number.value, number.wrap ? 1 : 0, 1.0,
                           number.precision, number.flags) != 0) {
@@ -102,7 +102,7 @@ void COptionsPage::ExchangeNumber(bool save, PageNumber& number) {
       number.keepStored = false;
       number.typed = true;
     } else {
-      error_ = true;
+      ok = false;
     }
   } else {
     ParseNumericEntry(field, number.minimum, number.maximum, nullptr, number.value, 0, 1.0, number.precision,
@@ -110,6 +110,11 @@ void COptionsPage::ExchangeNumber(bool save, PageNumber& number) {
   }
   // What the page wrote is no typing.
   number.edited = false;
+  return ok;
+}
+
+void COptionsPage::ExchangeNumber(bool save, PageNumber& number) {
+  if (!ExchangePageNumber(EditField(number.id), save, number, fieldUnderValidation_)) error_ = true;
 }
 
 void COptionsPage::ValidateField(int id, int focusTo) {
@@ -134,6 +139,10 @@ void COptionsPage::RedrawViews(CHALVDoc* doc) {
 }
 
 void COptionsPage::DrawColorSwatch(const platform::DrawItem& item, std::int32_t color) const {
+  DrawColorSwatchItem(item, color);
+}
+
+void DrawColorSwatchItem(const platform::DrawItem& item, std::int32_t color) {
   if (!item.dc) return;
   const platform::Rect& r = item.rect;
   item.dc->FillRect({r.left, r.top, r.right, r.bottom},

@@ -105,6 +105,15 @@ class COptionsPage : public platform::PropertyPage {
   bool shownBefore_ = false;
 };
 
+// A numeric field's exchange, for pages and the dialogs they open: reading
+// (save) takes a typed value only while no other field is being checked;
+// false when the typed text was refused (its previous value kept).
+bool ExchangePageNumber(platform::TextWindow* field, bool save, PageNumber& number, int fieldUnderValidation);
+
+// A colour swatch: the item filled with the palette-relative colour and
+// framed as a button (pages and the dialogs they open).
+void DrawColorSwatchItem(const platform::DrawItem& item, std::int32_t color);
+
 // Flags of the pages' numeric fields: a plain number, or a length that may
 // hold feet and inches; both write the value back and show the range of a
 // refused entry.

@@ -14,6 +14,7 @@
 #include "ui/options/keyboardpage.h"
 #include "ui/options/layerpage.h"
 #include "ui/options/lightpage.h"
+#include "ui/options/materialpage.h"
 #include "ui/options/menupage.h"
 #include "ui/options/optionspage.h"
 #include "ui/options/pathpage.h"
@@ -48,7 +49,7 @@ std::unique_ptr<platform::PropertyPage> MakeToolbox(platform::MessageLoop& loop,
 // The page of each slot; a slot without one (its page is not part of this
 // program yet) is left out of the sheet as an absent page is.
 constexpr std::array<PageMaker, kOptionsPageCount> kPageMakers{
-    Make<CViewPage>,   Make<CGeneralPage>, Make<CGridPage>, Make<CLayerPage>,    nullptr, Make<CLightPage>, MakeToolbox,
+    Make<CViewPage>,   Make<CGeneralPage>, Make<CGridPage>, Make<CLayerPage>, Make<CMaterialPage>, Make<CLightPage>, MakeToolbox,
     Make<CCursorPage>, Make<CColorPage>,   Make<CMenuPage>, Make<CKeyboardPage>, Make<CDimensionPage>, Make<CPathPage>,
     Make<CTextPage>,
 };

@@ -146,6 +146,10 @@ void SetTargetsAndClip(EntityDrawState& state, platform::DeviceContext* dc, cons
   state.clipBox.maxY += 1.0;
 }
 
+bool IsTextEntityType(unsigned type) {
+  return type == kEntText3D || type == kEntText2D || type == kEntAttribute || type == kEntTextArc;
+}
+
 // The grid header of a grid row, or -1: the search runs back over rows only,
 // so a stray row never stands for another grid's surface.
 int FindGridHeader(const CHALVDoc* doc, int row) {
@@ -302,9 +306,23 @@ int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CH
     }
   }
 
+  // In animation mode an animated entity is drawn where its own matrix puts
+  // it (a grid row where its header's does; texts apply theirs in the text
+  // drawer).
+  if (doc->m_bAnimationMode && doc->m_entityMatrices.Count() > 0 && !IsTextEntityType(record.entityType) &&
+      record.entityType != kEntGridHeader) {
+    const int key = record.entityType == kEntGridRow ? FindGridHeader(doc, entityIndex) : drawnIndex;
+    const std::int32_t slot = doc->m_entityMatrices.Find(key);
+    if (slot >= 0) {
+      double matrix[16];
+      doc->m_entityMatrices.MatrixAt(slot, matrix);
+      TransformPoints(matrix, points.get(), points.get(), record.pointCount);
+    }
+  }
+
   // While a drag image is built the selection is drawn in its own colours
   // (the image's pen) and, in animation mode, where the document's current
-  // animation matrix puts it.
+  // animation matrix puts it (after its own).
   const bool dragImage = app->m_nDragImage != 0;
   if (dragImage && doc->m_bAnimationMode && (record.mark & kMarkSelected))
     TransformPoints(doc->m_animationMatrix, points.get(), points.get(), record.pointCount);

@@ -230,21 +230,8 @@ void DrawWalkThroughPreview(platform::DeviceContext* dc, CHALVView* view, [[mayb
   }
   {
     const SelectionHidden hidden(*doc);
-    // Each preview is one step of the recorded path: the viewer, then the
-    // target.
-    PointRecord viewer{};
-    const ViewParameters& v = view->currentView;
-    PointRecord reference{};
-    reference.x = v.viewPRP[0];
-    reference.y = v.viewPRP[1];
-    reference.z = v.viewPRP[2];
-    view->ReferenceToWorld(reference, viewer);
-    PointRecord target{};
-    target.x = v.viewVRP[0];
-    target.y = v.viewVRP[1];
-    target.z = v.viewVRP[2];
-    view->AddWalkThroughPoint(viewer);
-    view->AddWalkThroughPoint(target);
+    // Each preview is one position of the recorded path.
+    view->AddWalkThroughPoint();
     DrawDrawing(dc, *view, *doc);
     buffer.CopyToWindow(dc, view->LogicalClientRect());
     if (CHALVApp* app = HalvApp()) app->SetCommandCursor(kCmdWalkThrough);

@@ -454,7 +454,7 @@ TEST_F(TransformTest, AnimationModeMovesByMatricesOnly) {
   doc.GetAnimationMatrix(m);
   EXPECT_EQ(m[3], 5.0);
   EXPECT_EQ(m[7], 7.0);
-  EXPECT_EQ(doc.m_animationTransform.third.x, 5.0);
+  EXPECT_EQ(doc.m_animationTransform.translation.x, 5.0);
   ASSERT_EQ(doc.m_entityMatrices.Count(), 1);
   EXPECT_EQ(doc.m_entityMatrices.KeyAt(0), line);
   EXPECT_EQ(doc.m_entityMatrices.Find(text), -1);

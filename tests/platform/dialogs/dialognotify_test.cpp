@@ -168,6 +168,28 @@ TEST(DialogNotify, AClickOnTheSelectedEntryTellsTheChoiceOnlyWhileAsked) {
   }
 }
 
+// Ctrl and a click on the chosen entry of a single-choice list take the
+// choice back: the list tells it with its own code.
+TEST(DialogNotify, DeselectingTheChosenEntryTellsTheCancel) {
+  HALV_REQUIRE_WIDGETS();
+  platform::MessageLoop loop;
+  MessageLog dialog(loop, ListAndSpinner());
+  for (const char* name : {"A", "B", "C"}) dialog.ListBox(1100)->AddString(name);
+  ASSERT_TRUE(dialog.SetCurSel(1100, 1));
+  dialog.ShowModeless();
+  auto* list = qobject_cast<QListWidget*>(platform::DialogAccess::Item(dialog, 1100));
+  ASSERT_NE(list, nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(1)).center());
+  const std::vector<std::pair<int, std::uint16_t>> cancelled{{1100, platform::kLbnSelCancel}};
+  EXPECT_EQ(dialog.notes, cancelled);
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  // Choosing again is a change as before.
+  dialog.notes.clear();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(dialog.GetCurSel(1100), 2);
+  EXPECT_EQ(dialog.notes, (std::vector<std::pair<int, std::uint16_t>>{{1100, platform::kLbnSelChange}}));
+}
+
 // A list tells when it gets and loses the keyboard focus (the pick list
 // ends on the loss), with a list box's own codes, not an edit field's.
 TEST(DialogNotify, AListTellsItsFocusWithItsOwnCodes) {

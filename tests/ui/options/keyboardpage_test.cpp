@@ -189,6 +189,12 @@ TEST_F(KeyboardPageTest, RemoveResetAllAndSaveAsDefault) {
   platform::FileBytes bytes;
   ASSERT_TRUE(bytes.Read(sys));
   EXPECT_EQ(ParseKeyboardFile(bytes.View())->entries, *Frame().AcceleratorList());
+  // A chosen key enables Remove, a cancelled choice disables it again.
+  Pick(*page, Page::kCurrentKeys, 0, platform::kLbnSelChange);
+  EXPECT_TRUE(page->IsDlgItemEnabled(Page::kRemove));
+  Loop().SendMessage(page->Handle(), platform::kWmCommand,
+                     platform::MakeCommandWParam(Page::kCurrentKeys, platform::kLbnSelCancel), 0);
+  EXPECT_FALSE(page->IsDlgItemEnabled(Page::kRemove));
   // Remove takes the key (the last entry of the list) away.
   Pick(*page, Page::kCurrentKeys, 0, platform::kLbnSelChange);
   page->ClickButton(Page::kRemove);

@@ -43,7 +43,6 @@ std::vector<std::string> PagesInSlotOrder(std::initializer_list<OptionsPage> wit
   std::vector<std::string> captions;
   for (int slot = 0; slot < kOptionsPageCount; ++slot) {
     const std::string caption = kOptionsSlots[static_cast<std::size_t>(slot)].caption;
-    if (caption == "Material") continue;
     if (std::find(without.begin(), without.end(), slot) != without.end()) continue;
     captions.push_back(caption);
   }
@@ -78,7 +77,7 @@ TEST_F(OptionsSheetTest, CommandsThatAskForAPageOpenOnIt) {
       {"Grid Settings... (10213)", App().m_nPagePos[kPageGrid], "Grid"},
       {"Light Source... (10022)", App().m_nPagePos[kPageLight], "Light Source"},
       {"the Toolbox page (10415)", App().m_nPagePos[kPageToolbox], "Toolbox"},
-      {"New Material (55) without a Material page", kNewMaterialRequest, nullptr},
+      {"Material... (10499)", App().m_nPagePos[kPageMaterial], "Material"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -73,12 +73,15 @@ TEST_F(ViewPlacementPreviewTest, WalkThroughRecordsAStepOnlyWhenThereIsADrawing)
   AddTwoLinesFirstSelected();
   DrawWalkThroughPreview(&dc, &view, Pt(0, 0));
   DrawWalkThroughPreview(&dc, &view, Pt(5, 0));
-  ASSERT_EQ(view.WalkThroughPath().size(), 4u);
-  // The viewer, then the target.
+  ASSERT_EQ(view.WalkThroughPath().size(), 2u);
+  // One position a step: the target, the viewer vector and the angles.
   const ViewParameters& v = view.currentView;
-  EXPECT_EQ(view.WalkThroughPath()[1].x, v.viewVRP[0]);
-  EXPECT_EQ(view.WalkThroughPath()[1].y, v.viewVRP[1]);
-  EXPECT_EQ(view.WalkThroughPath()[1].z, v.viewVRP[2]);
+  const CHALVView::WalkThroughPosition& p = view.WalkThroughPath()[1];
+  EXPECT_EQ(p.target.x, v.viewVRP[0]);
+  EXPECT_EQ(p.target.y, v.viewVRP[1]);
+  EXPECT_EQ(p.target.z, v.viewVRP[2]);
+  EXPECT_EQ(p.viewer.z, v.viewPRP[2]);
+  EXPECT_EQ(p.angles.x, v.viewXAngle);
 }
 
 TEST_F(ViewPlacementPreviewTest, TheRubberBandDrawsThemOnlyInTheViewHoldingTheMouse) {

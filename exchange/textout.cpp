@@ -1,0 +1,69 @@
+#include "exchange/textout.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/storage/outputfile.h"
+
+std::size_t FormatFixed(char* at, double value, int precision) {
+  if (!std::isfinite(value)) {
+    // As the C formats spell them.
+    const char* text = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan") : (value < 0 ? "-inf" : "inf");
+    const std::size_t n = std::strlen(text);
+    std::memcpy(at, text, n);
+    return n;
+  }
+  const auto result = std::to_chars(at, at + kFixedRoom, value, std::chars_format::fixed, precision);
+  return static_cast<std::size_t>(result.ptr - at);
+}
+
+std::size_t FormatInt(char* at, long long value) {
+  const auto result = std::to_chars(at, at + 24, value);
+  return static_cast<std::size_t>(result.ptr - at);
+}
+
+void AppendFixed(std::string& out, double value, int precision) {
+  char text[kFixedRoom];
+  out.append(text, FormatFixed(text, value, precision));
+}
+
+void AppendInt(std::string& out, long long value) {
+  char text[24];
+  out.append(text, FormatInt(text, value));
+}
+
+void AppendIntRight(std::string& out, long long value, int width) {
+  char text[24];
+  const std::size_t n = FormatInt(text, value);
+  if (static_cast<int>(n) < width) out.append(static_cast<std::size_t>(width) - n, ' ');
+  out.append(text, n);
+}
+
+void TextOut::Put(std::string_view text) {
+  if (text.size() > kBytes - m_used) {
+    Flush();
+    if (text.size() > kBytes) {
+      m_file.Write(text.data(), text.size());
+      return;
+    }
+  }
+  std::memcpy(m_buffer + m_used, text.data(), text.size());
+  m_used += text.size();
+}
+
+void TextOut::Triple(double x, double y, double z, int precision, char between, std::string_view after) {
+  if (kBytes - m_used < 3 * kFixedRoom + after.size() + 2) Flush();
+  m_used += FormatFixed(m_buffer + m_used, x, precision);
+  m_buffer[m_used++] = between;
+  m_used += FormatFixed(m_buffer + m_used, y, precision);
+  m_buffer[m_used++] = between;
+  m_used += FormatFixed(m_buffer + m_used, z, precision);
+  Put(after);
+}
+
+void TextOut::Flush() {
+  if (m_used == 0) return;
+  m_file.Write(m_buffer, m_used);
+  m_used = 0;
+}
