@@ -527,8 +527,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleAwayFromTwoPoints, dispatchcases::AngleAwayFromTwoPoints},
     {kCmdCustomDistance, dispatchcases::CustomDistance},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
-    {10643, dispatchcases::ExportForeign},  // AVI
     {10642, dispatchcases::ExportForeign},  // VRML 2.0 with the animation
+    {10643, dispatchcases::ExportForeign},  // AVI
     {kCmdOriginalSize, OriginalSize},
     {10646, dispatchcases::DeleteNamedToolbox},
     {kCmdRuler, dispatchcases::Ruler},
