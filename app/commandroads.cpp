@@ -4,8 +4,11 @@
 
 #include "app/commandids.h"
 #include "app/optionboxes.h"
+#include "commands/create/cmdsave.h"
+#include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
+#include "ui/dialogs/command/registration.h"
 #include "view/viewcommands.h"
 
 namespace {
@@ -46,4 +49,21 @@ bool HasCommandRoad(std::uint16_t commandId) {
   }
   const std::uint16_t target = DocCommandTarget(*entry);
   return HasOptionBoxWhereNamed(target) && HasFinish(target, DocCommandExecutesAtOnce(entry->variant));
+}
+
+void RegisterCommandRoads() {
+  RegisterCreationBuilders();
+  RegisterPasteCompletion();
+  RegisterSelectionCopyCompletion();
+  RegisterTangentCompletion();
+  RegisterArraysCompletion();
+  RegisterParallelsCompletion();
+  RegisterPerpsCompletion();
+  RegisterSolidsCompletion();
+  RegisterMergeCompletion();
+  RegisterSurfaceCompletion();
+  RegisterHatchCompletion();
+  RegisterDimensionCompletion();
+  RegisterImageCompletion();
+  RegisterCommandOptionDialogs();
 }

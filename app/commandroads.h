@@ -8,3 +8,10 @@
 #include <cstdint>
 
 bool HasCommandRoad(std::uint16_t commandId);
+
+// Registers the pieces the roads take that live above the engine: the
+// drawing commands' builders, which the completion calls by id, and the
+// option boxes the commands open. The start-up calls it; so does every test
+// that runs commands on a real frame, which would otherwise find the
+// commands without them blocked.
+void RegisterCommandRoads();

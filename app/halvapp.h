@@ -1285,6 +1285,9 @@ class CHALVApp {
   void SetDimTolerance(std::string_view text);
   void SetDimToleranceUpper(std::string_view text);
   void SetDimToleranceLower(std::string_view text);
+  std::string GetDimTolerance() const { return m_dimCurrent.m_strToler1; }
+  std::string GetDimToleranceUpper() const { return m_dimCurrent.m_strToler2U; }
+  std::string GetDimToleranceLower() const { return m_dimCurrent.m_strToler2D; }
   // The dimension settings written to and read back from HALV97.INI.
   void SaveDimensionSettings();
   void LoadDimensionSettings();

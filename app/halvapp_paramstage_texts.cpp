@@ -99,9 +99,21 @@ void SetDimKindText(const PendingValue& v, DimTextField field) {
 
 bool ApplyTextParameter(const PendingValue& v) {
   if (v.command == kCmdBearing) {
-    if (!ApplyTextNumber(v) && v.param >= 41078 && v.param <= 41082) {
-      if (const std::optional<std::int32_t> n = v.Integer())
-        v.app.m_staged.bearing[static_cast<std::size_t>(v.param - 41078)] = *n;
+    // Where the Bearing Options box keeps them, so that the command runs
+    // with the values a recording wrote; each within the box's lists.
+    CommandOptionValues& o = v.app.m_cmdOptions;
+    const std::optional<std::int32_t> n = v.Integer();
+    const auto store = [&n](std::int32_t& target, std::int32_t low, std::int32_t high) {
+      if (n) target = std::clamp(*n, low, high);
+    };
+    switch (v.param) {
+      case 41010: v.ZeroOne(o.textSwitch[CommandOptionValues::kTextVectorFormSlot]); break;
+      case 41078: store(o.readout[2], 0, 3); break;   // distance format
+      case 41079: store(o.readout[0], 0, 4); break;   // angle format
+      case 41080: store(o.readout[3], -7, 7); break;  // distance precision
+      case 41081: store(o.readout[1], -1, 7); break;  // angle precision
+      case 41082: store(o.bearingReverseText, 0, 1); break;
+      default: ApplyTextNumber(v); break;
     }
     return true;
   }

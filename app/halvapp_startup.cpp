@@ -18,7 +18,7 @@
 #include "ui/dialogs/about/aboutdialog.h"
 #include "app/settingsfile.h"
 #include "app/coresettings.h"
-#include "commands/create/cmdsave.h"
+#include "app/commandroads.h"
 #include "document/completionbuilders.h"
 #include "document/docfile.h"
 #include "document/halvdoc.h"
@@ -30,7 +30,6 @@
 #include "platform/system/stringtable.h"
 #include "platform/system/usersettings.h"
 #include "platform/window/window.h"
-#include "ui/dialogs/command/registration.h"
 #include "view/pick/pickindex.h"
 
 namespace {
@@ -320,20 +319,9 @@ bool CHALVApp::InitInstance() {
     m_nCharSetMode = charSet == "128" ? 2 : charSet == "136" ? 1 : 0;
     InitDefaultFont(m_defaultFont);
   }
-  // The drawing commands' builders, which the completion calls by id.
-  RegisterCreationBuilders();
-  RegisterPasteCompletion();
-  RegisterSelectionCopyCompletion();
-  RegisterTangentCompletion();
-  RegisterArraysCompletion();
-  RegisterParallelsCompletion();
-  RegisterPerpsCompletion();
-  RegisterSolidsCompletion();
-  RegisterMergeCompletion();
-  RegisterSurfaceCompletion();
-  RegisterHatchCompletion();
-  RegisterDimensionCompletion();
-  RegisterImageCompletion();
+  // The drawing commands' builders, which the completion calls by id, and
+  // the option boxes the commands open.
+  RegisterCommandRoads();
   // The completion's copy into the command file while the recorder records.
   SetCommandRecorder([](std::FILE* file, std::uint16_t commandId, int argument) {
     if (CHALVApp* app = HalvApp())
@@ -351,8 +339,6 @@ bool CHALVApp::InitInstance() {
   LoadSettings();
   m_startup.settingsLoaded = true;
 
-  // The option boxes the commands open.
-  RegisterCommandOptionDialogs();
   if (!CreateMainFrame(*this)) return false;
 
   // 27. Window placement, then the window is shown.

@@ -40,8 +40,6 @@ struct StagedSettings {
   double textLineSpacing = 0.0;        // extra space between lines, times the text height
   // The text the text, pullout and balloon commands place.
   std::string currentText;
-  // The five further settings of the bearing command.
-  std::array<std::int32_t, 5> bearing{};
 
   // ---- Editing ----
   std::int32_t mirrorSwitch = 0;

@@ -22,6 +22,7 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "app/waitcursorscope.h"
+#include "commands/edit/recorder.h"
 #include "core/coordrange.h"
 #include "core/inifile.h"
 #include "core/scopedvalue.h"
@@ -321,10 +322,18 @@ int RunSaveCommand(CHALVDoc& doc, std::uint16_t id, int ask) {
   // file name, and the writer tests the running command.
   std::optional<EngineCommandScope> command;
   if (!RunsWithoutCommand(id)) command.emplace(HalvApp(), &doc, id, SaveStartFlags(id));
+  // The user's saves go into the open command file as an immediate command
+  // does, written or not, while the entry still names the file (the
+  // dialog's choice included); the internal ones are no commands of a file.
+  const bool ownCommand = id == kCmdSave || id == kCmdSaveAs || id == kCmdSaveSelection;
+  const auto recorded = [&](int saved) {
+    if (CHALVApp* app = HalvApp(); app && ownCommand) recorder::RecordIfRecording(*app, &doc, id, 0);
+    return saved;
+  };
   if (SavesUnderOwnName(id)) {
     // A file that went away or became read-only is asked for again.
     const std::string own = IsReadWriteFile(doc.GetPathName()) ? doc.GetPathName() : std::string();
-    if (!doc.DoSaveDrawing(own.empty() ? nullptr : own.c_str(), ask)) return 0;
+    if (!recorded(doc.DoSaveDrawing(own.empty() ? nullptr : own.c_str(), ask))) return 0;
     command.reset();  // the command ends before the history goes
     doc.ClearUndoHistory();
     return 1;
@@ -332,7 +341,7 @@ int RunSaveCommand(CHALVDoc& doc, std::uint16_t id, int ask) {
   std::string name;
   doc.GetCommandText(name);
   AppendDefaultExtension(name, platform::ResString(78, ".HV"));
-  return doc.DoSaveDrawing(name.empty() ? nullptr : name.c_str(), ask);
+  return recorded(doc.DoSaveDrawing(name.empty() ? nullptr : name.c_str(), ask));
 }
 
 // Save and Save As: an auto-saved drawing counts as modified again.
@@ -879,6 +888,8 @@ void CHALVDoc::OnSaveLayer() {
       AppendDefaultExtension(name, platform::ResString(78, ".HV"));
       DoSaveDrawing(name.empty() ? nullptr : name.c_str(), 0);
     }
+    // Recorded while the marks it saved stand.
+    if (CHALVApp* app = HalvApp()) recorder::RecordIfRecording(*app, this, kCmdSaveLayer, 0);
   }
   // The marks are used once, whether the file was written or not.
   for (int layer = 0; layer < 256; ++layer) SetLayerStatus(layer, GetLayerStatus(layer) & ~kLayerSaveMark);

@@ -32,7 +32,7 @@ class H3mCommandFilePlayer final : public CommandFilePlayer {
   enum : int { kOutside = 0, kAfterCommand = 1, kInSection = 2 };
   unsigned CheckLine(char first, int& state) override;
   unsigned CheckEnd(int state) override;
-  StatementResult Play(CMacroRunner& runner, const std::string& line) override;
+  StatementResult Play(CMacroRunner& runner, std::string_view line) override;
 };
 
 }  // namespace macro

@@ -27,10 +27,13 @@ std::string_view TrimBlanks(std::string_view text) {
 // ---- Lines ----------------------------------------------------------------------
 
 bool ProgramLineStore::Store(std::string_view text) {
-  if (lines_.size() >= maxLines_) return false;
+  if (ends_.size() >= maxLines_) return false;
+  const std::size_t before = text_.size();
   try {
-    lines_.emplace_back(text);
+    text_.append(text);
+    ends_.push_back(text_.size());
   } catch (const std::bad_alloc&) {
+    text_.resize(before);
     return false;
   }
   return true;

@@ -28,7 +28,10 @@ inline constexpr int kErrTooManyStrings = 69;  // string slot beyond 300
 // ---- Lines ----------------------------------------------------------------------
 
 // The program's lines. Recorded command files run to many thousands of
-// lines, so the store grows as it is filled, up to its limit.
+// lines, so the store grows as it is filled, up to its limit. The lines
+// stand one after another in one text: playing a file reads them in order,
+// and the end of a program frees them at once. A line's view holds until
+// the next Store or Clear.
 class ProgramLineStore {
  public:
   static constexpr std::size_t kDefaultMaxLines = 1000000;
@@ -36,13 +39,20 @@ class ProgramLineStore {
 
   // Appends one line; false when the store is full.
   bool Store(std::string_view text);
-  void Clear() { lines_.clear(); }
-  std::size_t Count() const { return lines_.size(); }
-  const std::string& Line(std::size_t index) const { return lines_[index]; }
+  void Clear() {
+    std::string().swap(text_);
+    std::vector<std::size_t>().swap(ends_);
+  }
+  std::size_t Count() const { return ends_.size(); }
+  std::string_view Line(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(text_).substr(begin, ends_[index] - begin);
+  }
 
  private:
   std::size_t maxLines_;
-  std::vector<std::string> lines_;
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each line ends in text_
 };
 
 // ---- Texts ----------------------------------------------------------------------

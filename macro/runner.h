@@ -12,6 +12,7 @@
 //   runner_support.cpp     references, brackets, resets, errors, paths
 //   tqx.cpp                the compiled-file scrambling
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -131,6 +132,13 @@ std::string CompileProgramText(std::string_view source);
 std::string ResolveProgramPath(std::string_view name, const std::string& programFolder,
                                const std::string& startFolder);
 
+// A command or parameter name of a command file with the id the host gave
+// it (CMacroRunner keeps the last few).
+struct KnownName {
+  std::string name;
+  std::uint16_t id = 0;
+};
+
 class CMacroRunner;
 
 // Command-file lines (">", "<", "{", "}"): checked while loading and played
@@ -145,7 +153,7 @@ class CommandFilePlayer {
   // At the end of the file: a string id for an unfinished block, or 0.
   virtual unsigned CheckEnd(int state) = 0;
   // Plays the line (the runner's current line is past it).
-  virtual StatementResult Play(CMacroRunner& runner, const std::string& line) = 0;
+  virtual StatementResult Play(CMacroRunner& runner, std::string_view line) = 0;
 };
 
 struct PreparedLine;
@@ -355,6 +363,21 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   std::uint16_t commandTextId_ = 0;
   // Kept between a command file's lines so that a value costs no allocation.
   std::string parameterValue_;
+  // The command and parameter names a command file used last, as spelled
+  // there, with the ids the host gave them: a recorded file repeats a few
+  // names thousands of times, and the host's look-up (the command INI
+  // files' index) is the dearer one. The names are fixed for the run.
+  static constexpr std::size_t kKnownNames = 8;
+  std::array<KnownName, kKnownNames> knownCommands_{};
+  std::array<KnownName, kKnownNames> knownParameters_{};
+  std::size_t knownCommandCount_ = 0;
+  std::size_t knownParameterCount_ = 0;
+  std::size_t oldestKnownCommand_ = 0;
+  std::size_t oldestKnownParameter_ = 0;
+  std::size_t lastKnownCommand_ = 0;
+  std::size_t lastKnownParameter_ = 0;
+  std::uint16_t CommandIdOf(std::string_view name);
+  std::uint16_t ParameterIdOf(std::string_view name);
   std::chrono::steady_clock::time_point lastEscapeCheck_{};
   static constexpr unsigned kLinesBetweenClockReads = 64;
   unsigned linesSinceClock_ = 0;

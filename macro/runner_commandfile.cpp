@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "macro/commandfile.h"
 #include "platform/system/stringtable.h"
@@ -57,7 +58,7 @@ unsigned H3mCommandFilePlayer::CheckEnd(int state) {
   return 0;
 }
 
-StatementResult H3mCommandFilePlayer::Play(CMacroRunner& runner, const std::string& line) {
+StatementResult H3mCommandFilePlayer::Play(CMacroRunner& runner, std::string_view line) {
   switch (line.empty() ? '\0' : line[0]) {
     case '>': return runner.PostProgramCommand(std::string_view(line).substr(1));
     case '<':
@@ -72,24 +73,82 @@ StatementResult H3mCommandFilePlayer::Play(CMacroRunner& runner, const std::stri
   }
 }
 
+namespace {
+
+// The id of a name the runner has met, else 0 (unknown names are not kept:
+// the host is asked again). A file names its parameters in the same order
+// block after block: the entry after the last one found (among those
+// filled) is tried first, then that one again.
+template <std::size_t N>
+inline std::uint16_t KnownId(const std::array<KnownName, N>& known, std::size_t filled, std::size_t& last,
+                             std::string_view name) {
+  if (filled == 0 || name.empty()) return 0;
+  const auto same = [name](const KnownName& k) {
+    if (k.name.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (k.name[i] != name[i]) return false;
+    return true;
+  };
+  const std::size_t next = last + 1 < filled ? last + 1 : 0;
+  if (same(known[next])) {
+    last = next;
+    return known[next].id;
+  }
+  if (last < filled && same(known[last])) return known[last].id;
+  for (std::size_t i = 0; i < filled; ++i)
+    if (same(known[i])) {
+      last = i;
+      return known[i].id;
+    }
+  return 0;
+}
+
+// Keeps a name the host knew; the oldest gives way once all are taken.
+void Remember(std::span<KnownName> known, std::size_t& filled, std::size_t& oldest, std::string_view name,
+              std::uint16_t id) {
+  if (id == 0 || name.empty()) return;
+  std::size_t slot = filled;
+  if (filled < known.size()) {
+    ++filled;
+  } else {
+    slot = oldest;
+    oldest = (oldest + 1) % known.size();
+  }
+  known[slot].name.assign(name);
+  known[slot].id = id;
+}
+
+}  // namespace
+
+std::uint16_t CMacroRunner::CommandIdOf(std::string_view name) {
+  if (const std::uint16_t id = KnownId(knownCommands_, knownCommandCount_, lastKnownCommand_, name)) return id;
+  const std::uint16_t id = host_.CommandIdFromName(name);
+  Remember(knownCommands_, knownCommandCount_, oldestKnownCommand_, name, id);
+  return id;
+}
+
+std::uint16_t CMacroRunner::ParameterIdOf(std::string_view name) {
+  if (const std::uint16_t id = KnownId(knownParameters_, knownParameterCount_, lastKnownParameter_, name)) return id;
+  const std::uint16_t id = host_.ParameterIdFromName(name);
+  Remember(knownParameters_, knownParameterCount_, oldestKnownParameter_, name, id);
+  return id;
+}
+
 bool CMacroRunner::ApplyParameterLine(std::string_view line) {
   if (!line.empty() && line.front() == '<') line.remove_prefix(1);
   const std::size_t blank = line.find(' ');
   const std::string_view name = line.substr(0, blank);
-  const std::uint16_t id = host_.ParameterIdFromName(name);
+  const std::uint16_t id = ParameterIdOf(name);
   if (id == 0) return false;
-  std::string& value = parameterValue_;
-  value.clear();
-  bool brackets = false;
-  if (blank != std::string_view::npos) {
-    const std::string_view rest = line.substr(blank + 1);
-    bool quotes = false;
-    for (const char c : rest) {
-      quotes = quotes || c == '"';
-      brackets = brackets || c == '[';
-    }
+  const std::string_view rest = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  const bool quotes = rest.find('"') != std::string_view::npos;
+  const bool brackets = rest.find('[') != std::string_view::npos;
+  std::string_view value = rest;
+  if (quotes || brackets || (!rest.empty() && static_cast<unsigned char>(rest.back()) == 0xFF)) {
+    std::string& changed = parameterValue_;
+    changed.clear();
     if (!quotes) {
-      value.assign(rest);
+      changed.assign(rest);
     } else {
       // The quotes go; inside brackets they are the expression's own, and a
       // quote the recorder wrote as [CHR$(34)] comes back from the expansion.
@@ -97,13 +156,15 @@ bool CMacroRunner::ApplyParameterLine(std::string_view line) {
       for (const char c : rest) {
         if (c == '[') ++depth;
         if (c == ']' && depth > 0) --depth;
-        if (c != '"' || depth > 0) value.push_back(c);
+        if (c != '"' || depth > 0) changed.push_back(c);
       }
     }
+    if (brackets || (!changed.empty() && static_cast<unsigned char>(changed.back()) == 0xFF))
+      ExpandBracketExpressions(changed);
+    value = changed;
   }
-  if (brackets || (!value.empty() && static_cast<unsigned char>(value.back()) == 0xFF))
-    ExpandBracketExpressions(value);
-  if (value.size() > kValueLimit) value.resize(kValueLimit);
+  // A plain value is handed over as it stands in the line.
+  if (value.size() > kValueLimit) value = value.substr(0, kValueLimit);
   if (IsPointParameter(id))
     host_.AddPendingPoint(id, value);
   else
@@ -118,7 +179,7 @@ StatementResult CMacroRunner::PostProgramCommand(std::string_view nameText) {
     RaiseError(kErrCommand);
     return kErrorRaised;
   };
-  const std::uint16_t id = name.empty() ? std::uint16_t{0} : host_.CommandIdFromName(name);
+  const std::uint16_t id = name.empty() ? std::uint16_t{0} : CommandIdOf(name);
   if (id == 0) return fail();
   if (currentLine_ >= lines_.Count() || !lines_.Line(currentLine_).starts_with('{')) return fail();
   ++currentLine_;
@@ -135,7 +196,7 @@ StatementResult CMacroRunner::PostProgramCommand(std::string_view nameText) {
     }
     const std::size_t index = currentLine_++;
     ++executed_;
-    const std::string& text = lines_.Line(index);
+    const std::string_view text = lines_.Line(index);
     const char first = text.empty() ? '\0' : text.front();
     if (first == '}') {
       closed = true;

@@ -64,7 +64,7 @@ StatementResult CMacroRunner::ExecuteStatement(std::size_t lineIndex) {
   dropped_.clear();
   executingLine_ = lineIndex;
   // A command file's lines need no prepared form.
-  if (const std::string& stored = lines_.Line(lineIndex);
+  if (const std::string_view stored = lines_.Line(lineIndex);
       commandFiles_ && ifs_.empty() && !stored.empty() &&
       (stored[0] == '>' || stored[0] == '<' || stored[0] == '{' || stored[0] == '}')) {
     minusAsDigit_ = false;
@@ -74,7 +74,7 @@ StatementResult CMacroRunner::ExecuteStatement(std::size_t lineIndex) {
     PreparedLine& p = Prepared(lineIndex);
     return ExecuteText(p.statement, &p, 0);
   }
-  std::string text = lines_.Line(lineIndex);
+  std::string text(lines_.Line(lineIndex));
   return ExecuteText(text, nullptr, 0);
 }
 
@@ -193,14 +193,14 @@ int CMacroRunner::KeywordOfLine(std::size_t index) {
     }
     return p.code;
   }
-  std::string text = lines_.Line(index);
+  std::string text(lines_.Line(index));
   FindStatementKeyword(text, code, length);
   return code;
 }
 
 // A line whose keyword is IF and whose text after its THEN is blank.
 bool CMacroRunner::IsBlockIfLine(std::size_t index) {
-  const std::string& text = usePrepared_ ? Prepared(index).statement : lines_.Line(index);
+  const std::string_view text = usePrepared_ ? std::string_view(Prepared(index).statement) : lines_.Line(index);
   const std::size_t then = FindWord(text, "THEN");
   if (then == std::string::npos) return false;
   return WithoutBlanks(std::string_view(text).substr(then + 4)).empty();

@@ -56,10 +56,15 @@ void SaveAsTwoD(Context& c) {
   if (s.saveAs2D != 0) c.w.Int(41053, s.saveHidden != 0 ? 2 : 1);
 }
 
+// The text style number of the text commands: 1 bold, plus 2 italic.
+int TextStyle(const CHALVApp& app) {
+  return (app.m_defaultFont.weight > 400 ? 1 : 0) + (app.m_defaultFont.italic != 0 ? 2 : 0);
+}
+
 // T: the text commands.
 void TextLines(Context& c) {
   const CHALVApp& app = c.app;
-  c.w.Int(41019, (app.m_defaultFont.weight > 400 ? 1 : 0) + (app.m_defaultFont.italic != 0 ? 2 : 0));
+  c.w.Int(41019, TextStyle(app));
   c.w.Int(41020, app.m_nDefTextAlign);
   c.w.Real(41021, app.m_dDefTextSize / c.unit);
   if (c.command != 10114) c.w.Real(41008, app.m_dDefTextAngle);
@@ -85,6 +90,106 @@ void TextLines(Context& c) {
   }
   if (c.command == 10472) c.w.Real(41027, app.m_dDefTextVScale);
   if (c.command == 10539) c.w.Real(41055, app.m_staged.textLineSpacing);
+}
+
+// The sub-type choice of a dimension as the number its parameter takes.
+int DimensionSubType(const DimensionStyle& d, std::uint16_t command) {
+  const auto progressive = [](std::uint16_t code) { return code == 10448 ? 2 : 1; };
+  const auto circular = [](std::uint16_t code) {
+    return code == 10445 ? 3 : code == 10446 ? 1 : code == 10448 ? 2 : 0;
+  };
+  switch (command) {
+    case 10120:
+    case 10444:
+      return d.m_wDimLineType >= 10494 && d.m_wDimLineType <= 10497 ? d.m_wDimLineType - 10493 : 0;
+    case 10432: return progressive(d.m_wDimProgressType);
+    case 10449: return progressive(d.m_wDimBaseType);
+    case 10456: return progressive(d.m_wDimExtendType);
+    case 10441: return circular(d.m_wDimDiameterType);
+    case 10442: return circular(d.m_wDimRadiusType);
+    default: return 0;
+  }
+}
+
+// D: the dimension commands, with the text settings of their own kind.
+void DimensionLines(Context& c) {
+  const CHALVApp& app = c.app;
+  const DimensionStyle& d = app.m_dimStyle;
+  const std::uint16_t id = c.command;
+  const bool balloon = id == 10483;
+  const bool pullout = id == 10473;
+  c.w.Int(41028, DimensionSubType(d, id));
+  if (const paramstage::DimFamilyMember* member = paramstage::FindDimFamilyMember(id)) {
+    const DimTextSettings& t = d.m_text[static_cast<std::size_t>(member->textKind)];
+    c.w.Int(41004, t.m_nOrientation);
+    if (!pullout) {
+      c.w.Int(41059, t.m_nPrecision);
+      c.w.Int(41071, t.m_nFormat);
+    }
+    if (id != 10433 && id != 10443) c.w.Int(41058, t.m_nLocation);
+  }
+  c.w.Int(41062, app.m_dimCurrent.m_nTolerType);
+  c.w.Real(41063, d.m_dDimTolerSize);
+  c.w.Text(41067, app.GetDimToleranceLower());
+  c.w.Text(41066, app.GetDimToleranceUpper());
+  c.w.Text(41068, app.GetDimTolerance());
+  c.w.QuotedInt(41065, app.m_dimCurrent.m_nSuffixChoice);
+  c.w.QuotedInt(41064, app.m_dimCurrent.m_nPrefixChoice);
+  c.w.Quoted(41022, app.GetTextFontName());
+  if (pullout || balloon) c.w.Quoted(41018, app.GetPulloutText());
+  c.w.Real(41021, balloon ? app.m_cmdOptions.balloonSize : d.m_dDimTextSize);
+  c.w.Int(41010, app.m_staged.staticDimension != 0 ? 1 : 0);
+  c.w.Line(41069, d.m_nDimExtType == 1 ? "0" : "1");
+  c.w.Real(41023, d.m_dDimExtGap);
+  c.w.Real(41013, d.m_dDimExtLength);
+  c.w.Real(41024, d.m_dDimExtOverShoot);
+  c.w.Int(41025, d.m_nDimArrowType);
+  c.w.Real(41060, d.m_dDimArrowSize);
+  if (id == 10449) c.w.Real(41012, d.m_dDimLineOffset);
+  c.w.Int(41061, d.m_nDimLinePosition);
+}
+
+void BearingLines(Context& c) {
+  const CHALVApp& app = c.app;
+  const CommandOptionValues& o = app.m_cmdOptions;
+  c.w.Quoted(41022, app.GetTextFontName());
+  c.w.Int(41019, TextStyle(app));
+  c.w.Int(41020, app.m_nDefTextAlign);
+  c.w.Real(41021, app.m_dDefTextSize / c.unit);
+  // As the Bearing Options box keeps them: its vector form, then the
+  // read-out formats and precisions and the reversed text.
+  c.w.Int(41010, o.textSwitch[CommandOptionValues::kTextVectorFormSlot] != 0 ? 1 : 0);
+  c.w.Int(41078, o.readout[2]);
+  c.w.Int(41079, o.readout[0]);
+  c.w.Int(41081, o.readout[1]);
+  c.w.Int(41080, o.readout[3]);
+  c.w.Int(41082, o.bearingReverseText);
+}
+
+void DimensionStyleLines(Context& c) {
+  const CHALVApp& app = c.app;
+  const DimensionStyle& d = app.m_dimStyle;
+  const DimTextSettings& linear = d.m_text[paramstage::kDimTextKindLinear];
+  c.w.Int(41096, d.m_nDimensionType);
+  c.w.Int(41097, d.m_nDimExtType - 1);
+  c.w.Real(41098, d.m_dDimExtLength);
+  c.w.Int(41099, 2 - d.m_nDimExtType);
+  c.w.Real(41100, d.m_dDimExtGap);
+  c.w.Int(41101, app.m_nDashAfterFeet);
+  c.w.Int(41102, app.m_nDashBeforeFraction);
+  c.w.Int(41103, linear.m_nFormat);
+  c.w.Int(41104, linear.m_nPrecision);
+  c.w.Int(41105, linear.m_nLocation);
+  c.w.Int(41106, linear.m_nOrientation);
+  c.w.Real(41107, d.m_dDimTextSize);
+  c.w.Int(41108, d.m_dDimTextSize != 0.0 ? 1 : 0);
+  c.w.Int(41109, d.m_nDimTextPosition);
+  c.w.Int(41110, d.m_nDimLinePosition);
+  c.w.Real(41111, d.m_dDimLineOffset);
+  c.w.Int(41112, d.m_nDimArrowType);
+  c.w.Real(41113, d.m_dDimArrowSize);
+  c.w.Marker(41114);
+  c.w.Marker(41115);
 }
 
 void SetView(Context& c) {
@@ -347,6 +452,9 @@ const RecordRow kRows[] = {
        c.w.Int(41010, c.app.m_nHatchID);
      }},
     {{10110, 10113, 10114, 10472, 10539}, TextLines},
+    {{10605}, BearingLines},
+    {{10120, 10121, 10432, 10433, 10434, 10440, 10441, 10442, 10443, 10444, 10449, 10456, 10473, 10483},
+     DimensionLines},
     {{10606},
      [](Context& c) {
        const CommandOptionValues& o = c.app.m_cmdOptions;
@@ -368,6 +476,23 @@ const RecordRow kRows[] = {
        c.w.Int(41087, c.app.m_cmdOptions.walkThroughMoveTarget);
      }},
     {{10650}, [](Context& c) { c.w.Int(41083, c.app.m_nRulerDivision); }},
+    {{12508},
+     [](Context& c) {
+       const StagedSettings& s = c.app.m_staged;
+       c.w.Int(41091, s.sectionFifthSwitch);
+       c.w.Int(41075, s.sectionShow.showDimension);
+       c.w.Int(41074, s.sectionShow.showText);
+       c.w.Int(41077, s.sectionShow.showArrow);
+       c.w.Int(41076, s.sectionShow.showLines);
+     }},
+    {{12509}, DimensionStyleLines},
+    // The shading-mode word: 1 and 2 the first mode, 3 and 4 the second,
+    // each without and with its switch.
+    {{12510},
+     [](Context& c) {
+       const StagedSettings& s = c.app.m_staged;
+       c.w.Int(41116, (s.shadeMode == 2 ? 3 : 1) + (s.shadeSwitch != 0 ? 1 : 0));
+     }},
     {{10417, 10418},
      [](Context& c) { c.w.Int(41010, ((c.flags & 4) != 0 ? 1 : 0) + ((c.flags & 8) != 0 ? 2 : 0)); }},
 };

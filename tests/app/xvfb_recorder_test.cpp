@@ -1,5 +1,6 @@
 // The recorder on the built program under a real X server: Macro, Record
-// into rec.h3m, two lines drawn with the mouse, Pause (the macro toolbox
+// into rec.h3m, a Line (two clicks) and a Circle (one click) drawn with the
+// mouse, Pause (the macro toolbox
 // shows its second button pressed), Continue, Stop Recording; then a new
 // drawing plays rec.h3m through Run Command File and shows the same
 // picture, and Stop Playback is greyed after.
@@ -30,7 +31,9 @@ constexpr char kRecordItem[] = "key:n";
 constexpr char kPauseItem[] = "key:w";
 constexpr char kContinueItem[] = "key:k";
 constexpr char kRunCommandFileItem[] = "key:o";
+constexpr char kCircleItem[] = "key:m";  // Circle (center-radius)
 constexpr int kReferenceX = 400, kReferenceY = 400;
+constexpr int kCircleX = 420, kCircleY = 460;
 // The menu bar and the top tool bar (main-window rows).
 constexpr int kTopBarHeight = 45;
 
@@ -53,10 +56,9 @@ TEST_F(XvfbRecorder, ARecordedDrawingPlaysBackIntoANewDrawingAsItWasDrawn) {
       // sets the point the lines are written from.
       "focus", kMacroMenu, kRecordItem, "key:Return", "wait:1", "type:" + file, "key:Return", "wait:1",
       "focus", Click(kReferenceX, kReferenceY), "wait:1",
-      // Two lines, each ended by Return.
+      // A line ended by Return, a circle of the radius its box gives.
       xvfbtest::kDrawMenu, xvfbtest::kLineItem, Click(300, 300), Click(500, 360), "key:Return", "key:Escape",
-      "wait:1", xvfbtest::kDrawMenu, xvfbtest::kLineItem, Click(320, 420), Click(520, 280), "key:Return",
-      "key:Escape", "wait:1", "shot:drawn",
+      "wait:1", xvfbtest::kDrawMenu, kCircleItem, Click(kCircleX, kCircleY), "key:Escape", "wait:1", "shot:drawn",
       "focus", kMacroMenu, kPauseItem, "wait:1", "shot:paused",
       kMacroMenu, kContinueItem, "wait:1",
       // Stop Recording: opened from the keyboard the menu marks Pause, its
@@ -69,12 +71,15 @@ TEST_F(XvfbRecorder, ARecordedDrawingPlaysBackIntoANewDrawingAsItWasDrawn) {
       kMacroMenu, "wait:1", "shot:menu", "screen:menuScreen", "key:Escape"};
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
 
-  // The file holds the two lines as blocks.
+  // The file holds the line and the circle as blocks.
   const std::string text = testsupport::ReadFile(file);
-  std::size_t blocks = 0;
-  for (std::size_t at = text.find(">Line\n{\n"); at != std::string::npos; at = text.find(">Line\n{\n", at + 1))
-    ++blocks;
-  EXPECT_EQ(blocks, 2u) << text;
+  const auto blocks = [&text](const std::string& head) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(blocks(">Line\n{\n"), 1u) << text;
+  EXPECT_EQ(blocks(">CircleCenterRadius\n{\n"), 1u) << text;
 
   // The new drawing shows what the first one did.
   const platform::Image drawn = run.Shot("drawn");
@@ -84,19 +89,24 @@ TEST_F(XvfbRecorder, ARecordedDrawingPlaysBackIntoANewDrawingAsItWasDrawn) {
   // Played with its reference point clicked where the recording's was, the
   // lines come back where they were on the screen (the new drawing's
   // window is cascaded, so its view shows them elsewhere in the drawing).
-  // A band the lines cross and the cursor does not: the same ink.
-  const platform::Image before = drawn.Copy(290, 270, 240, 100);
-  const platform::Image after = played.Copy(290, 270, 240, 100);
-  int ink = 0, missing = 0;
-  for (int y = 0; y < before.Height(); ++y)
-    for (int x = 0; x < before.Width(); ++x) {
-      const bool was = (before.Pixel(x, y) & 0xFFFFFFu) == 0u;
-      const bool is = (after.Pixel(x, y) & 0xFFFFFFu) == 0u;
-      ink += was ? 1 : 0;
-      missing += was != is ? 1 : 0;
-    }
-  EXPECT_GT(ink, 200) << "the lines cross the band";
-  EXPECT_EQ(missing, 0);
+  // Bands the line and the circle cross and the cursor does not: the same
+  // ink (the entities are black).
+  const auto sameInk = [&drawn, &played](int left, int top, int width, int height) {
+    const platform::Image before = drawn.Copy(left, top, width, height);
+    const platform::Image after = played.Copy(left, top, width, height);
+    int ink = 0, missing = 0;
+    for (int y = 0; y < before.Height(); ++y)
+      for (int x = 0; x < before.Width(); ++x) {
+        const bool was = (before.Pixel(x, y) & 0xFFFFFFu) == 0u;
+        const bool is = (after.Pixel(x, y) & 0xFFFFFFu) == 0u;
+        ink += was ? 1 : 0;
+        missing += was != is ? 1 : 0;
+      }
+    EXPECT_GT(ink, 100) << "the entities cross the band at " << left << "," << top;
+    EXPECT_EQ(missing, 0) << "at " << left << "," << top;
+  };
+  sameInk(290, 270, 240, 100);  // the line and the circle's top
+  sameInk(kCircleX - 80, kCircleY + 130, 160, 50);  // the circle's bottom
 
   // Paused: the macro toolbox (docked at the right of the top bar) shows
   // its second button pressed instead of its first, and nothing else on

@@ -14,6 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include "app/commandids.h"
+#include "app/commandnames.h"
+#include "app/commandroads.h"
 #include "app/filecmdfixture.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/edit/recorder.h"
@@ -21,6 +24,7 @@
 #include "frame/bars/hottoolbox.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
+#include "platform/window/application.h"
 #include "platform/window/controlbars.h"
 #include "macro/runner.h"
 #include "view/halvview.h"
@@ -29,11 +33,15 @@ namespace {
 
 constexpr std::uint16_t kCmdFileNew = 57600;
 constexpr std::uint16_t kCmdLine = 10025;
+constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
+constexpr std::uint16_t kCmdText2D = 10110;
+constexpr std::uint16_t kCmdSaveAs = 10020;
 constexpr std::uint16_t kCmdMacroRecord = 10362;
 constexpr std::uint16_t kCmdStopRecording = 10363;
 constexpr std::uint16_t kCmdContinue = 10365;
 constexpr std::uint16_t kCmdPause = 10366;
 constexpr std::uint16_t kCmdRunCommandFile = 10124;
+constexpr std::uint16_t kCmdStopPlayback = 10198;
 constexpr std::uint16_t kCmdRunExecutable = 10429;
 constexpr std::uint16_t kCmdStartupMacro = 11499;
 constexpr std::uint16_t kCmdStartupExecutable = 11999;
@@ -46,6 +54,7 @@ constexpr std::uint16_t kParamValue = 41010;
 constexpr std::uint16_t kCmdSetBeginningPoint = 10373;
 constexpr std::uint16_t kParamPoints = 41000;
 constexpr std::uint16_t kParamFileName = 41037;
+constexpr std::uint16_t kParamText = 41018;
 constexpr int kReferenceBox = 4317;
 
 std::string ReadAll(const std::string& path) {
@@ -61,6 +70,10 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
     filecmdtest::DrawingWindowsFixture::SetUp();
     if (IsSkipped()) return;
     app().m_startup.complete = true;
+    // The builders and option boxes the start-up registers: without them
+    // the commands that need them are blocked and a played file leaves
+    // them out.
+    RegisterCommandRoads();
     // The command and parameter names the shipped HV97CMD.INI gives.
     const std::string names = ReadAll(std::string(HALV_TEST_DATA_DIR) + "/../../../../resources/files/HV97CMD.INI");
     ASSERT_FALSE(names.empty());
@@ -71,6 +84,9 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
       requests.push_back(request);
       return platform::FileDialogResult{};
     };
+    // Save As writes into the test's folder, named alike in every run.
+    savedFolder = std::filesystem::current_path();
+    std::filesystem::current_path(scoped.settingsDir.path());
     // The completion's copy into the record file, as the start-up sets it.
     SetCommandRecorder([](std::FILE* file, std::uint16_t id, int argument) {
       if (CHALVApp* a = HalvApp()) recorder::RecordBlock(*a, a->GetCurrentDocument(), file, id, argument);
@@ -79,8 +95,14 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
   void TearDown() override {
     if (app().m_macro.recordFile) recorder::StopRecording(app(), &frame());
     SetCommandRecorder(nullptr);
+    if (!savedFolder.empty()) std::filesystem::current_path(savedFolder);
     filecmdtest::DrawingWindowsFixture::TearDown();
   }
+  std::filesystem::path savedFolder;
+  // The program is the active one, as it is for a user working in it: the
+  // offscreen platform has no window manager to give the activation back
+  // when a command's option box closes, and clicks count only then.
+  platform::ApplicationActiveOverride active{true};
   CHALVDoc& NewDrawing() {
     Command(kCmdFileNew);
     Pump();
@@ -185,40 +207,82 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
       }
     }
   }
-  // The drawing the golden files were recorded from.
-  void DrawTheShapes(CHALVDoc& doc) {
-    app().m_crCurrentColor = 0x02204080;
+  // The session the golden files were recorded from: two Lines, a Circle
+  // (center-radius) drawn as a plane, a Text, Save As (into the test's
+  // folder, the current one) and Set View as Zoom Previous gives it after
+  // a rotation.
+  // The colour as the colour bar sets it: the drawing keeps its copy.
+  void SetColor(CHALVDoc& doc, std::int32_t color) {
+    app().m_crCurrentColor = color;
+    doc.SyncCurrentColor();
+  }
+  void RunTheSession(CHALVDoc& doc) {
+    SetColor(doc, 0x02204080);
     doc.m_nLayer = 3;
     Draw(kCmdLine, {"0,0,0", "40,30,0"});
-    app().m_crCurrentColor = 0x020000FF;
+    SetColor(doc, 0x020000FF);
     doc.m_nLayer = 5;
     app().m_byLineType = 2;
     Draw(kCmdLine, {"10,10,0", "-20,25.5,7.25"});
+    app().m_cmdOptions.circleSwitch[kCircleAsPlaneSlot] = 1;
+    app().m_cmdOptions.circle[kCircleRadiusSlot] = 3.0 * doc.m_dDrawingUnit;
+    Draw(kCmdCircleCenterRadius, {"5,5,0"});
+    SetColor(doc, 0x0200FF00);
+    doc.m_nLayer = 7;
+    app().AddPendingParameter(kParamText, "Room 1");
+    Draw(kCmdText2D, {"2,8,0", "6,8,0"});
+    app().AddPendingParameter(kParamFileName, "saved.hv");
+    Command(kCmdSaveAs, platform::kOriginMacro);
+    Pump();
+    Command(kCmdRotateViewerLeft);
+    Pump();
+    Command(kCmdZoomPrevious);
+    Pump();
+  }
+  // The settings a played file must bring back itself.
+  void ForgetTheSettings(CHALVDoc& doc) {
+    SetColor(doc, 0x02FFFFFF);
+    doc.m_nLayer = 0;
+    app().m_byLineType = 0;
+    app().m_cmdOptions.circleSwitch[kCircleAsPlaneSlot] = 0;
+    app().m_cmdOptions.circle[kCircleRadiusSlot] = doc.m_dDrawingUnit;
+    app().SetPulloutText("");
   }
 };
 
-TEST_F(Recorder, EveryOptionOnRecordsTwoLinesAsTheGoldenFile) {
+TEST_F(Recorder, EveryOptionOnRecordsTheSessionAsTheGoldenFile) {
   CHALVDoc& doc = NewDrawing();
   app().m_cmdOptions.recordOption.fill(1);
   const std::string path = Path("on.h3m");
   StartRecording(path, false);
   ASSERT_NE(app().m_macro.recordFile, nullptr);
   ASSERT_NE(frame().m_pMacroToolbox, nullptr);
-  DrawTheShapes(doc);
+  RunTheSession(doc);
   const std::vector<Shape> drawn = Shapes(doc);
-  ASSERT_EQ(drawn.size(), 2u);
+  // Two lines, the circle's plane and the text.
+  ASSERT_EQ(drawn.size(), 4u);
+  ASSERT_NE(frame().GetActiveChildView(), nullptr);
+  const ViewParameters view = frame().GetActiveChildView()->currentView;
   Stop();
   EXPECT_EQ(app().m_macro.recordFile, nullptr);
   EXPECT_EQ(frame().m_pMacroToolbox, nullptr);
   ExpectGolden(path, "alloptions.h3m");
 
-  // Played into an empty drawing it gives the same entities.
-  CHALVDoc& fresh = NewDrawing();
-  app().m_crCurrentColor = 0x02FFFFFF;
-  fresh.m_nLayer = 0;
-  app().m_byLineType = 0;
+  // Played into an empty drawing it gives the same entities, saves them
+  // under the same name and ends on the same view.
+  std::filesystem::remove(Path("saved.hv"));
+  ForgetTheSettings(NewDrawing());
   Play(std::string(HALV_TEST_DATA_DIR) + "/alloptions.h3m");
+  for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
   ExpectSameShapes(Shapes(*frame().GetActiveChildDocument()), drawn);
+  EXPECT_TRUE(std::filesystem::exists(Path("saved.hv")));
+  ASSERT_NE(frame().GetActiveChildView(), nullptr);
+  const ViewParameters played = frame().GetActiveChildView()->currentView;
+  EXPECT_EQ(played.viewProj, view.viewProj);
+  EXPECT_NEAR(played.viewXAngle, view.viewXAngle, 1e-6);
+  EXPECT_NEAR(played.viewYAngle, view.viewYAngle, 1e-6);
+  EXPECT_NEAR(played.viewZAngle, view.viewZAngle, 1e-6);
+  EXPECT_NEAR(played.viewZoom, view.viewZoom, 1e-4);
 }
 
 TEST_F(Recorder, EveryOptionOffWritesTheNamesAlone) {
@@ -226,9 +290,19 @@ TEST_F(Recorder, EveryOptionOffWritesTheNamesAlone) {
   app().m_cmdOptions.recordOption.fill(0);
   const std::string path = Path("off.h3m");
   StartRecording(path, false);
-  DrawTheShapes(doc);
+  RunTheSession(doc);
   Stop();
   ExpectGolden(path, "nooptions.h3m");
+  // Without its points the file's first command asks for them.
+  NewDrawing();
+  app().AddPendingParameter(kParamFileName, std::string(HALV_TEST_DATA_DIR) + "/nooptions.h3m");
+  Command(kCmdRunCommandFile, platform::kOriginCommandLine);
+  for (int i = 0; i < 20; ++i) Pump();
+  ASSERT_NE(frame().GetActiveChildDocument(), nullptr);
+  EXPECT_EQ(frame().GetActiveChildDocument()->m_wRunningCommand, kCmdLine);
+  EXPECT_NE(app().m_macro.runner, nullptr);
+  Command(kCmdStopPlayback);
+  for (int i = 0; i < 20 && app().m_macro.runner; ++i) Pump();
 }
 
 TEST_F(Recorder, TheReferencePointBoxRecordsRelativeToTheClickedPoint) {
@@ -241,27 +315,23 @@ TEST_F(Recorder, TheReferencePointBoxRecordsRelativeToTheClickedPoint) {
   ASSERT_EQ(doc.m_wRunningCommand, kCmdSetBeginningPoint);
   ClickView();
   const std::array<double, 3> reference = app().m_referencePoint;
-  DrawTheShapes(doc);
+  RunTheSession(doc);
   const std::vector<Shape> drawn = Shapes(doc);
   Stop();
-  const std::string text = ReadAll(path);
-  EXPECT_EQ(text.rfind(">SetBeginningPoint\n{\n  }\n>Line\n{\n", 0), 0u) << text;
-  // Typed points are taken from the reference point: the line lies at
-  // (5, -3) in the drawing and is written from there again.
-  ASSERT_EQ(drawn.size(), 2u);
+  // Typed points are taken from the reference point: the first line
+  // starts at (5, -3) in the drawing and is written from there again.
+  ASSERT_EQ(drawn.size(), 4u);
   ASSERT_FALSE(drawn[0].points.empty());
   EXPECT_NEAR(drawn[0].points[0].x, 5.0, 1e-9);
   EXPECT_NEAR(drawn[0].points[0].y, -3.0, 1e-9);
-  EXPECT_NE(text.find("  <Points 0.0000,0.0000,0.0000\n  <Points 40.0000,30.0000,0.0000\n"), std::string::npos)
-      << text;
-  CheckWithReader(path);
+  ExpectGolden(path, "refpoint.h3m");
 
   // Played with a click at the same place, the shapes come back where they
   // were.
-  CHALVDoc& fresh = NewDrawing();
-  (void)fresh;
+  ForgetTheSettings(NewDrawing());
   app().m_referencePoint = {0, 0, 0};
-  Play(path, true);
+  Play(std::string(HALV_TEST_DATA_DIR) + "/refpoint.h3m", true);
+  for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
   EXPECT_NEAR(app().m_referencePoint[0], reference[0], 1e-9);
   ExpectSameShapes(Shapes(*frame().GetActiveChildDocument()), drawn);
 }
@@ -281,6 +351,7 @@ TEST_F(Recorder, PauseLeavesCommandsOutAndContinueTakesThemAgain) {
   Draw(kCmdLine, {"0,0,0", "2,2,0"});
   Stop();
   EXPECT_EQ(ReadAll(path), ">Line\n{\n  }\n\n");
+  CheckWithReader(path);
   (void)doc;
 }
 
@@ -447,6 +518,49 @@ TEST_F(Recorder, RunCommandFileFromItsDialogPlaysTheChosenFile) {
   EXPECT_EQ(frame().GetActiveChildDocument()->GetEntityCount(), 1);
 }
 
+// Commands whose points all come ahead draw from them at once, whatever
+// their start needs besides (an option box, a builder of their own).
+TEST_F(Recorder, ACommandFileOfEachShapeDrawsItIntoAnEmptyDrawing) {
+  struct Case {
+    const char* block;
+    unsigned type;  // of the first entity
+    // Its first two points, in drawing units.
+    std::array<double, 3> first;
+    std::array<double, 3> second;
+  } cases[] = {
+      {">Line\n{\n  <Points 0,0,0\n  <Points 10,5,0\n  }\n", 1, {0, 0, 0}, {10, 5, 0}},
+      {">Arrow\n{\n  <Points 0,0,0\n  <Points 10,5,0\n  }\n", 24, {0, 0, 0}, {10, 5, 0}},
+      // A box in space: its bottom face first.
+      {">Box\n{\n  <Points 0,0,0\n  <Points 10,5,4\n  }\n", 31, {0, 0, 0}, {10, 0, 0}},
+      // The circle by its centre and the radius given with it.
+      {">CircleCenterRadius\n{\n  <Mode 0\n  <Radius 3\n  <Points 2,2,0\n  }\n", 16, {2, 2, 0}, {5, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    NewDrawing();
+    const std::string file = Path("shape.h3m");
+    std::ofstream(file, std::ios::binary) << c.block;
+    Play(file);
+    EXPECT_EQ(app().m_macro.runner, nullptr) << "the file ran to its end";
+    CHALVDoc* doc = frame().GetActiveChildDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::vector<Shape> shapes = Shapes(*doc);
+    ASSERT_FALSE(shapes.empty());
+    EXPECT_EQ(shapes[0].type, c.type);
+    ASSERT_GE(shapes[0].points.size(), 2u);
+    const double unit = doc->m_dDrawingUnit;
+    const auto expectAt = [unit](const PointRecord& p, const std::array<double, 3>& want) {
+      EXPECT_NEAR(p.x / unit, want[0], 1e-9);
+      EXPECT_NEAR(p.y / unit, want[1], 1e-9);
+      EXPECT_NEAR(p.z / unit, want[2], 1e-9);
+    };
+    expectAt(shapes[0].points[0], c.first);
+    expectAt(shapes[0].points[1], c.second);
+    for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
+    boxes.boxes.clear();
+  }
+}
+
 TEST_F(Recorder, CommandRowsWriteTheirSettings) {
   CHALVDoc& doc = NewDrawing();
   app().m_staged.shadeShow = {1, 0, 1, 0};
@@ -476,6 +590,232 @@ TEST_F(Recorder, CommandRowsWriteTheirSettings) {
     std::string out;
     recorder::WriteCommandParameters(out, app(), doc, c.command, c.flags);
     EXPECT_EQ(out, c.lines) << c.command << " flags " << c.flags;
+  }
+}
+
+// The settings the dimension, bearing, section, dimension-style and shading
+// rows write, all set apart from their defaults.
+void SetDimensionAndTextSettings(CHALVApp& app) {
+  DimensionStyle& d = app.m_dimStyle;
+  d.m_wDimLineType = 10495;
+  d.m_wDimBaseType = 10448;
+  d.m_wDimProgressType = 10445;
+  d.m_wDimDiameterType = 10446;
+  d.m_wDimRadiusType = 10445;
+  d.m_text[0] = DimTextSettings{2, 1, 3, 4};  // format, location, orientation, precision
+  d.m_text[6] = DimTextSettings{1, 5, 1, 2};  // the radius progressive kind
+  d.m_text[7] = DimTextSettings{0, 6, 5, 0};  // the pullout
+  d.m_nDimensionType = 1;
+  d.m_nDimTextPosition = 2;
+  d.m_dDimTextSize = 2.5;
+  d.m_dDimTolerSize = 0.4;
+  d.m_nDimExtType = 2;
+  d.m_dDimExtGap = 1.25;
+  d.m_dDimExtLength = 3.0;
+  d.m_dDimExtOverShoot = 0.75;
+  d.m_nDimArrowType = 2;
+  d.m_dDimArrowSize = 1.5;
+  d.m_dDimLineOffset = 6.0;
+  d.m_nDimLinePosition = 1;
+  app.m_nDashAfterFeet = 1;
+  app.m_nDashBeforeFraction = 0;
+  app.m_dimCurrent.m_nTolerType = 2;
+  app.SetDimTolerance("0.05");
+  app.SetDimToleranceUpper("+0.1");
+  app.SetDimToleranceLower("-0.2");
+  app.m_dimCurrent.m_nSuffixChoice = 3;
+  app.m_dimCurrent.m_nPrefixChoice = 1;
+  app.m_defaultFont.faceName = "Sans";
+  app.m_defaultFont.weight = 700;
+  app.m_defaultFont.italic = 1;
+  app.m_nDefTextAlign = 1;
+  app.m_dDefTextSize = 4.0;
+  app.SetPulloutText("Wall 3");
+  app.m_cmdOptions.balloonSize = 4.0;
+  app.m_staged.staticDimension = 1;
+  app.m_cmdOptions.textSwitch[CommandOptionValues::kTextVectorFormSlot] = 1;
+  app.m_cmdOptions.readout = {3, 2, 1, -2};
+  app.m_cmdOptions.bearingReverseText = 1;
+  app.m_staged.sectionShow = {0, 1, 1, 0};
+  app.m_staged.sectionFifthSwitch = 1;
+}
+
+TEST_F(Recorder, DimensionBearingAndStyleRowsWriteTheirSettings) {
+  CHALVDoc& doc = NewDrawing();
+  doc.m_dDrawingUnit = 2.0;
+  SetDimensionAndTextSettings(app());
+  // The tolerance and affix lines every dimension writes, then its font.
+  const std::string tolerances =
+      "  <ToleranceType 2\n  <ToleranceSize 0.4000\n  <ToleranceLower -0.2\n  <ToleranceUpper +0.1\n"
+      "  <Tolerance 0.05\n  <Suffix \"3\"\n  <Prefix \"1\"\n  <FontFace \"Sans\"\n";
+  const std::string lines = "  <Mode 1\n  <EdgeType 1\n  <ExtensionGap 1.2500\n  <Length 3.0000\n"
+                            "  <Overshoot 0.7500\n  <ArrowType 2\n  <ArrowSize 1.5000\n";
+  const std::string linearText = "  <Orientation 3\n  <TextPrecision 4\n  <TextFormat 2\n  <TextLocation 1\n";
+  const std::string tail = lines + "  <LinePosition 1\n";
+  struct Case {
+    std::uint16_t command;
+    std::string expected;
+  } cases[] = {
+      {10120, "  <Axis 2\n" + linearText + tolerances + "  <Size 2.5000\n" + tail},
+      {10444, "  <Axis 2\n" + linearText + tolerances + "  <Size 2.5000\n" + tail},
+      // Baseline: its choice and its line offset.
+      {10449, "  <Axis 2\n" + linearText + tolerances + "  <Size 2.5000\n" + lines + "  <Offset 6.0000\n" +
+                  "  <LinePosition 1\n"},
+      // Progressive with a choice it does not have: its first.
+      {10432, "  <Axis 1\n  <Orientation 0\n  <TextPrecision 3\n  <TextFormat 0\n  <TextLocation 0\n" + tolerances +
+                  "  <Size 2.5000\n" + tail},
+      {10441, "  <Axis 1\n  <Orientation 0\n  <TextPrecision 3\n  <TextFormat 0\n  <TextLocation 0\n" + tolerances +
+                  "  <Size 2.5000\n" + tail},
+      {10442, "  <Axis 3\n  <Orientation 0\n  <TextPrecision 3\n  <TextFormat 0\n  <TextLocation 0\n" + tolerances +
+                  "  <Size 2.5000\n" + tail},
+      // Radius progressive and coordinate have no text location.
+      {10433, "  <Axis 0\n  <Orientation 1\n  <TextPrecision 2\n  <TextFormat 1\n" + tolerances + "  <Size 2.5000\n" +
+                  tail},
+      {10443, "  <Axis 0\n  <Orientation 0\n  <TextPrecision 3\n  <TextFormat 0\n" + tolerances + "  <Size 2.5000\n" +
+                  tail},
+      // Pullout: orientation and location of its own, and its text.
+      {10473, "  <Axis 0\n  <Orientation 5\n  <TextLocation 6\n" + tolerances + "  <Text \"Wall 3\"\n" +
+                  "  <Size 2.5000\n" + tail},
+      // Balloon: no text settings; its text and its own size.
+      {10483, "  <Axis 0\n" + tolerances + "  <Text \"Wall 3\"\n  <Size 4.0000\n" + tail},
+      // Bearing: the text settings (the size per drawing unit) and the box's.
+      {10605, "  <FontFace \"Sans\"\n  <FontStyle 3\n  <TextAlign 1\n  <Size 2.0000\n  <Mode 1\n  <Setting1 1\n"
+              "  <Setting2 3\n  <Setting4 2\n  <Setting3 -2\n  <Setting5 1\n"},
+      {12508, "  <FifthSwitch 1\n  <ShowDimensions 1\n  <ShowText 0\n  <ShowArrows 0\n  <ShowLines 1\n"},
+      {12509, "  <DimensionType 1\n  <ExtensionLines 1\n  <ExtensionLength 3.0000\n  <NoExtensionLines 0\n"
+              "  <DimensionGap 1.2500\n  <DashAfterFeet 1\n  <DashBeforeFraction 0\n  <DimTextFormat 2\n"
+              "  <DimTextPrecision 4\n  <DimTextLocation 1\n  <DimTextOrientation 3\n  <DimTextSize 2.5000\n"
+              "  <DimTextSizeSwitch 1\n  <DimTextPosition 2\n  <DimLinePosition 1\n  <DimLineOffset 6.0000\n"
+              "  <DimArrowType 2\n  <DimArrowSize 1.5000\n  <SaveDimensions\n  <LoadDimensions\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    recorder::WriteCommandParameters(out, app(), doc, c.command, 0);
+    EXPECT_EQ(out, c.expected) << c.command;
+  }
+  // The shading-mode word of 12510: both modes, with and without the switch.
+  struct Shading {
+    std::int32_t mode, on;
+    const char* expected;
+  } shading[] = {{1, 0, "  <ShadingMode 1\n"}, {1, 1, "  <ShadingMode 2\n"}, {2, 0, "  <ShadingMode 3\n"},
+                 {2, 1, "  <ShadingMode 4\n"}};
+  for (const Shading& c : shading) {
+    app().m_staged.shadeMode = c.mode;
+    app().m_staged.shadeSwitch = c.on;
+    std::string out;
+    recorder::WriteCommandParameters(out, app(), doc, 12510, 0);
+    EXPECT_EQ(out, c.expected) << c.mode << " " << c.on;
+  }
+  // A text of the file's own marks is written so that playing gives it back.
+  app().SetDimToleranceLower("-0.2[x\"");
+  std::string out;
+  recorder::WriteCommandParameters(out, app(), doc, 10120, 0);
+  EXPECT_NE(out.find("  <ToleranceLower -0.2[CHR$(91)]x[CHR$(34)]\n"), std::string::npos) << out;
+}
+
+// The settings a row carries, as one text to compare.
+std::string DimensionSettings(const CHALVApp& a) {
+  const DimensionStyle& d = a.m_dimStyle;
+  std::ostringstream s;
+  s << d.m_nDimExtType << ' ' << d.m_dDimExtGap << ' ' << d.m_dDimExtLength << ' '
+    << d.m_nDimArrowType << ' ' << d.m_dDimArrowSize << ' ' << d.m_nDimLinePosition << ' ' << d.m_dDimExtOverShoot
+    << ' ' << d.m_dDimTextSize << ' ' << d.m_dDimTolerSize << ' ' << a.m_dimCurrent.m_nTolerType << ' '
+    << a.GetDimTolerance() << ' ' << a.GetDimToleranceUpper() << ' ' << a.GetDimToleranceLower() << ' '
+    << a.m_dimCurrent.m_nSuffixChoice << a.m_dimCurrent.m_nPrefixChoice << ' ' << a.GetTextFontName() << ' '
+    << a.m_staged.staticDimension;
+  return s.str();
+}
+
+std::string TextKind(const DimTextSettings& t) {
+  return std::to_string(t.m_nFormat) + std::to_string(t.m_nLocation) + std::to_string(t.m_nOrientation) +
+         std::to_string(t.m_nPrecision);
+}
+
+// What a row writes, handed back as a player hands the values ahead,
+// gives the command the settings it was recorded with.
+TEST_F(Recorder, TheWrittenRowsGiveTheirSettingsBack) {
+  CHALVDoc& doc = NewDrawing();
+  doc.m_dDrawingUnit = 2.0;
+  using Probe = std::string (*)(const CHALVApp&);
+  struct Trip {
+    std::uint16_t command;
+    Probe probe;
+  } trips[] = {
+      {10120,
+       [](const CHALVApp& a) {
+         return DimensionSettings(a) + " " + std::to_string(a.m_dimStyle.m_wDimLineType) + " " +
+                TextKind(a.m_dimStyle.m_text[0]);
+       }},
+      {10473,
+       [](const CHALVApp& a) {
+         const DimTextSettings& t = a.m_dimStyle.m_text[7];
+         return DimensionSettings(a) + " " + std::to_string(t.m_nOrientation) + std::to_string(t.m_nLocation) + " " +
+                a.GetPulloutText();
+       }},
+      {10605,
+       [](const CHALVApp& a) {
+         const CommandOptionValues& o = a.m_cmdOptions;
+         std::ostringstream s;
+         s << a.GetTextFontName() << ' ' << (a.m_defaultFont.weight > 400) << static_cast<int>(a.m_defaultFont.italic) << ' '
+           << a.m_nDefTextAlign << ' ' << a.m_dDefTextSize << ' ' << o.textSwitch[CommandOptionValues::kTextVectorFormSlot]
+           << ' ' << o.readout[0] << ' ' << o.readout[1] << ' ' << o.readout[2] << ' ' << o.readout[3] << ' '
+           << o.bearingReverseText;
+         return s.str();
+       }},
+      {12508,
+       [](const CHALVApp& a) {
+         const StagedShowSwitches& w = a.m_staged.sectionShow;
+         return std::to_string(w.showText) + std::to_string(w.showDimension) + std::to_string(w.showLines) +
+                std::to_string(w.showArrow) + std::to_string(a.m_staged.sectionFifthSwitch);
+       }},
+      {12509,
+       [](const CHALVApp& a) {
+         const DimensionStyle& d = a.m_dimStyle;
+         std::ostringstream s;
+         s << d.m_nDimensionType << ' ' << d.m_nDimExtType << ' ' << d.m_dDimExtLength << ' ' << d.m_dDimExtGap << ' '
+           << a.m_nDashAfterFeet << a.m_nDashBeforeFraction << ' ' << TextKind(d.m_text[0]) << ' ' << d.m_dDimTextSize
+           << ' ' << d.m_nDimTextPosition << ' ' << d.m_nDimLinePosition << ' ' << d.m_dDimLineOffset << ' '
+           << d.m_nDimArrowType << ' ' << d.m_dDimArrowSize;
+         return s.str();
+       }},
+      {12510,
+       [](const CHALVApp& a) { return std::to_string(a.m_staged.shadeMode) + std::to_string(a.m_staged.shadeSwitch); }},
+  };
+  for (const Trip& trip : trips) {
+    SCOPED_TRACE(trip.command);
+    SetDimensionAndTextSettings(app());
+    app().m_staged.shadeMode = 2;
+    app().m_staged.shadeSwitch = 1;
+    std::string out;
+    recorder::WriteCommandParameters(out, app(), doc, trip.command, 0);
+    const std::string recorded = trip.probe(app());
+    // Other values everywhere, then the written lines ahead of the command.
+    app().m_dimStyle = DimensionStyle{};
+    app().m_dimCurrent = DimCurrentValues{};
+    app().m_nDashAfterFeet = 0;
+    app().m_defaultFont.faceName = "Serif";
+    app().m_defaultFont.weight = 400;
+    app().m_defaultFont.italic = 0;
+    app().m_nDefTextAlign = 0;
+    app().m_dDefTextSize = 1.0;
+    app().m_staged = StagedSettings{};
+    app().m_cmdOptions = CommandOptionValues{};
+    ASSERT_NE(trip.probe(app()), recorded);
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      ASSERT_EQ(line.rfind("  <", 0), 0u) << line;
+      const std::size_t blank = line.find(' ', 3);
+      const std::string name = line.substr(3, blank == std::string::npos ? std::string::npos : blank - 3);
+      std::string value = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+      std::erase(value, '"');
+      // Saving and loading the dimension settings are actions, no settings.
+      if (name == "SaveDimensions" || name == "LoadDimensions") continue;
+      const std::uint16_t id = ParameterIdFromName(name.c_str());
+      ASSERT_NE(id, 0) << name;
+      app().AddPendingParameter(id, value);
+    }
+    app().ApplyPendingParameters(&doc, trip.command, kStartMacro);
+    EXPECT_EQ(trip.probe(app()), recorded) << out;
   }
 }
 
