@@ -482,9 +482,10 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // animation's stop button; the typed command entry, the user commands, the
 // working planes and the 2-D mode, digitizer tracing, Change Content and the
 // custom colour; Macro Execute, Stop Macro, the recorder, Run Command
-// File, Run Executable, Save Image File, Load Image File and the return from a
-// program's executable; the options sheet at the Light Source and Material
-// pages, New Material and the current material to the selection.
+// File, Run Executable and the return from a program's executable; Save
+// Image File, Load Image File and Auto Trace Bitmap; the options sheet at
+// the Light Source and Material pages, New Material and the current
+// material to the selection.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
     2935, 3127, 10000, 10001, 10002, 10004, 10005, 10006, 10011, 10014, 10015, 10016, 10019, 10020, 10021, 10022, 10023, 10029,
     10042, 10043, 10070, 10071, 10072, 10073, 10105, 10123, 10124, 10125, 10132, 10134, 10159, 10163, 10164, 10167,
@@ -492,7 +493,7 @@ constexpr std::uint16_t kBuiltOtherHandlers[] = {
     10226, 10295, 10296, 10297, 10300, 10315, 10319, 10330, 10341, 10342, 10348, 10361, 10362, 10363, 10365, 10366,
     10368, 10373, 10374, 10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10389, 10390, 10391, 10392, 10402,
     10412, 10414, 10429, 10430, 10471, 10498, 10499, 10500, 10507, 10529, 10607, 10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616,
-    10617, 10623, 10625, 10626, 10627, 10656, 10658, 10660, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684,
+    10617, 10623, 10625, 10626, 10627, 10651, 10656, 10658, 10660, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684,
     10706, 10711, 10716, 10717, 12510, 25000, 25500, 26000, 57602, 57634, 57635, 57637, 57665
 };
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
@@ -569,13 +570,16 @@ bool RunSymbolHandler(CHALVDoc& doc, std::uint16_t id) {
   }
 }
 
-// Save Image File and Load Image File: the first starts its command for
-// its points, the second chooses the picture before its placing stage.
+// Save Image File, Load Image File and Auto Trace Bitmap: the first starts
+// its command for its points, the second chooses the picture before its
+// placing stage, the third runs at once.
 constexpr std::uint16_t kCmdSaveImage = 10208;
 constexpr std::uint16_t kCmdLoadImage = 10209;
+constexpr std::uint16_t kCmdAutoTrace = 10651;
 bool RunImageHandler(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
   switch (id) {
     case kCmdSaveImage: engine.Start(doc, id, kStartEnd); return true;
+    case kCmdAutoTrace: StartAndExecute(doc, id, kStartEnd, engine); return true;
     case kCmdLoadImage: doc.OnLoadImageFile(); return true;
     default: return false;
   }

@@ -58,6 +58,7 @@ enum class Rule : std::uint8_t {
   kDisplayGrid,
   kSetWorkingPlane,
   kResetWorkingPlane,
+  kBitmaps,                 // a Bitmap entity in the drawing
   kOutlineText,
   kSurfaceSmoothing,
   kSelectionFilter,
@@ -251,6 +252,7 @@ constexpr RuleEntry kRules[] = {
     {10643, Rule::kKeyframesIdleUnblocked},
     {10647, Rule::kSelectionFilter},
     {10650, Rule::kRuler},
+    {10651, Rule::kBitmaps},
     {10652, Rule::kThreeD},
     {10653, Rule::kThreeD},
     {10654, Rule::kThreeD},
@@ -317,6 +319,12 @@ constexpr ConstraintRule ConstraintRuleOf(std::uint16_t id) {
 
 // Rules whose first step is "blocked: disable" (the others fold the blocked
 // test into their condition, or have none).
+bool HoldsBitmap(const CHALVDoc& doc) {
+  for (std::int32_t i = 0, n = doc.GetEntityCount(); i < n; ++i)
+    if (doc.GetEntityType(i) == kEntBitmap) return true;
+  return false;
+}
+
 bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& item) {
   const bool blocked = f.blocked && f.blocked(item.id);
   const bool open = !blocked;
@@ -433,6 +441,7 @@ bool Apply(Rule rule, CHALVDoc& doc, const DocUpdateFacts& f, DocCommandUpdate& 
     case Rule::kSnapGrid: enableCheck(doc.m_bShowSnapGrid); break;
     case Rule::kDisplayGrid: enableCheck(doc.m_bShowGrid); break;
     case Rule::kResetWorkingPlane: item.Enable(open && threeD && f.workingPlaneSet); break;
+    case Rule::kBitmaps: item.Enable(open && HoldsBitmap(doc)); break;
     case Rule::kOutlineText: enableCheck(!f.filledTextShown); break;
     case Rule::kSurfaceSmoothing: enableCheck(f.surfaceSmoothing); break;
     case Rule::kSelectionFilter: enableCheck(f.selectionFilterVisible); break;

@@ -329,6 +329,14 @@ int DigitizerPoints(DispatchCall& call) {
 // Save Image File: the view, or the part the points span, as an image file.
 int SaveImage(DispatchCall& call) { return call.doc.SaveImageFile(call.points(), call.count); }
 
+// Auto Trace Bitmap: the first selected entity is the source (none, -1).
+int AutoTrace(DispatchCall& call) {
+  std::int32_t first = -1;
+  call.doc.FindFirstSelected(first);
+  call.doc.m_trace.source = first;
+  return call.doc.AutoTraceBitmap();
+}
+
 struct DispatchCase {
   std::uint16_t commandId;
   int (*run)(DispatchCall&);
@@ -537,6 +545,7 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdOriginalSize, OriginalSize},
     {10646, dispatchcases::DeleteNamedToolbox},
     {kCmdRuler, dispatchcases::Ruler},
+    {10651, AutoTrace},  // Auto Trace Bitmap
     {kCmdHiddenEdge, HiddenEdge},
     {kCmdWalkThrough, EndViewerCommand},
     {kCmdRunWalkThroughAnimation, dispatchcases::RunWalkThrough},

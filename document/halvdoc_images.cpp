@@ -32,7 +32,8 @@ constexpr unsigned kDefaultExtString = 541;   // "BMP"
 constexpr unsigned kDotExtString = 511;       // ".BMP"
 constexpr unsigned kMsgNotFound = 64009;      // "%s was not found!"
 constexpr unsigned kMsgCannotWrite = 64012;   // "Error opening file %s. ..."
-constexpr std::uint32_t kLoadFlags = platform::kOfnHideReadOnly | platform::kOfnEnableTemplate | platform::kOfnFileMustExist;
+constexpr std::uint32_t kLoadFlags =
+    platform::kOfnHideReadOnly | platform::kOfnEnableTemplate | platform::kOfnFileMustExist;
 constexpr int kImagesSlot = 4;
 constexpr std::uint8_t kPictureHeld = 1, kPictureReferenced = 2;
 constexpr int kSaveQualityFactor = 2;
@@ -62,7 +63,8 @@ void ShowWithName(unsigned id, std::string_view fallback, const std::string& nam
 void AddImageExtension(std::string& name) {
   const std::size_t slash = name.find_last_of("/\\");
   const std::size_t dot = name.find_last_of('.');
-  const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash) && name.size() - dot - 1 <= 3;
+  const bool has =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) && name.size() - dot - 1 <= 3;
   if (!has) name += platform::ResString(kDotExtString, ".BMP");
 }
 
@@ -288,7 +290,8 @@ bool CHALVDoc::CaptureViewToImageFile(CHALVView& view, std::string& name, const 
   if (!given) {
     const CMainFrame* frame = AppMainFrame();
     if (frame && frame->m_fileDialogs.mode == COpenFilePreviewDialog::kModeImages) name.clear();
-    const bool chosen = ChooseSaveImageFile(name, platform::kOfnHideReadOnly | platform::kOfnPathMustExist, code, extension);
+    const bool chosen =
+        ChooseSaveImageFile(name, platform::kOfnHideReadOnly | platform::kOfnPathMustExist, code, extension);
     // The dialog leaves no trace in the picture.
     CHALVZoom(this).UpdateAllViewsNow();
     if (!chosen) return false;

@@ -114,4 +114,28 @@ TEST_F(AutoTraceTest, RefusalsAndMessages) {
   EXPECT_EQ(doc.GetEntityCount(), before);
 }
 
+// The command traces the first selected entity; with nothing selected
+// there is no source and nothing is made.
+TEST_F(AutoTraceTest, TheCommandTracesTheFirstSelectedEntity) {
+  CHALVDoc& doc = drawing.doc;
+  const std::int32_t picture = AddPicture();
+  doc.m_trace.detectCurves = false;
+  doc.m_trace.source = picture;
+  doc.PickTraceColours(0.5, 0.4);
+  doc.m_trace.source = 7;
+  const std::int32_t before = doc.GetEntityCount();
+  EXPECT_EQ(doc.DispatchCommand(10651, 0), 0);
+  EXPECT_EQ(doc.m_trace.source, -1);
+  EXPECT_EQ(doc.GetEntityCount(), before);
+
+  doc.OrEntityFlags(picture, kMarkSelected);
+  doc.RebuildSelectionList();
+  EXPECT_EQ(doc.DispatchCommand(10651, 0), 1);
+  EXPECT_EQ(doc.m_trace.source, picture);
+  ASSERT_EQ(doc.GetEntityCount(), before + 1);
+  EntityRecord traced;
+  doc.GetEntityRecord(before, traced);
+  EXPECT_EQ(traced.entityType, kEntVector);
+}
+
 }  // namespace

@@ -124,6 +124,7 @@ TEST(CommandMap, HandlersStartAndExecuteByTheirVariant) {
       {10618, kStartRefused, {"S10618/40", "E10618/2000"}, 0},
       {10641, kLocked, {"beep"}, 0},
       {10641, kPlain, {"S10641/8", "E10641/2000"}, 0},
+      {10651, kPlain, {"S10651/8", "E10651/2000"}, 0},
       // The aliases run the handler of the command they stand for.
       {10007, kPlain, {"S57643/8", "E57643/2000"}, 0},
       {10008, kPlain, {"S57644/8", "E57644/2000"}, 0},
@@ -367,6 +368,26 @@ TEST(CommandMapUpdate, ChecksFollowTheirSwitches) {
   facts.rulerShown = true;
   EXPECT_TRUE(Refresh(10650, S(kPlain, true), facts).checked);
   EXPECT_FALSE(Refresh(10650, S(kPlain), facts).checked);
+}
+
+TEST(CommandMapUpdate, AutoTraceNeedsABitmapEntity) {
+  testsupport::ScopedApp app;
+  CHALVDoc doc;
+  ASSERT_EQ(AddLine(doc, 0, 0, 10, 0), 1);
+  ASSERT_EQ(AddLine(doc, 0, 5, 10, 5), 1);
+  const auto enabled = [&doc](bool blocked) {
+    DocUpdateFacts facts;
+    facts.blocked = [blocked](std::uint16_t) { return blocked; };
+    DocCommandUpdate item;
+    item.id = 10651;
+    EXPECT_TRUE(UpdateDocCommand(doc, facts, item));
+    return item.enabled;
+  };
+  EXPECT_FALSE(enabled(false));
+  // The last entity a bitmap: found wherever it is.
+  doc.SetEntityType(1, kEntBitmap);
+  EXPECT_TRUE(enabled(false));
+  EXPECT_FALSE(enabled(true));
 }
 
 TEST(CommandMapUpdate, IdsWithoutARuleAreLeftToTheCaller) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "core/entitylimits.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "exchange/export.h"
@@ -262,9 +263,10 @@ TEST_F(IgesImportTest, LongPointListsGoInPiecesThatShareTheirEnds) {
   ASSERT_EQ(import.ImportIgesBytes(CopiousFile(12000), "long.igs"), 1) << import.LastError();
   const std::vector<Entity> e = All();
   ASSERT_EQ(e.size(), 3u);
-  EXPECT_EQ(e[0].points.size(), 4999u);
-  EXPECT_EQ(e[1].points.size(), 4999u);
-  EXPECT_EQ(e[2].points.size(), 12000u - 2 * 4998u);
+  constexpr std::size_t kPiece = kMaxEntityPoints;
+  EXPECT_EQ(e[0].points.size(), kPiece);
+  EXPECT_EQ(e[1].points.size(), kPiece);
+  EXPECT_EQ(e[2].points.size(), 12000u - 2 * (kPiece - 1));
   Near(e[1].points.front(), e[0].points.back());
   Near(e[2].points.front(), e[1].points.back());
   Near(e[2].points.back(), P(11999, 11999 % 7, 0));
