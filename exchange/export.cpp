@@ -14,6 +14,7 @@
 #include "frame/mainframe.h"
 #include "frame/progress.h"
 #include "platform/dwg/dxfdrawing.h"
+#include "platform/storage/outputfile.h"
 #include "platform/system/stringtable.h"
 
 namespace {
@@ -110,6 +111,20 @@ double CHVExport::MeasureTextWidth(double height, const std::string& text) {
   int count = 0;
   m_measure->MeasureTextBox(x, y, height, text, count);
   return x[1];
+}
+
+int CHVExport::EndTextExport(CHALVDoc& doc, std::int32_t firstPiece, bool written, platform::OutputFile& file) {
+  for (std::int32_t i = firstPiece; i < doc.GetEntityCount(); ++i) doc.SetEntityFlags(i, 0x80);
+  if (doc.GetEntityCount() > firstPiece) doc.DeleteMarkedEntities(0x80, 1);
+  if (!written) {
+    file.Discard();
+    return 0;
+  }
+  if (!file.Commit()) {
+    m_lastError = file.ErrorText();
+    return 0;
+  }
+  return 1;
 }
 
 bool CHVExport::IsConvexPolygon(PointRecord* p, int& count) {

@@ -171,6 +171,10 @@ class CHVExport {
   int ExportVrml2File(const std::string& path);
 
   // ---- Shared routines ------------------------------------------------------
+  // The end of a text export: the pieces made for it (entities from
+  // `firstPiece` on) leave the drawing, and the file replaces the old one
+  // only when it was written whole. 1 when it did.
+  int EndTextExport(CHALVDoc& doc, std::int32_t firstPiece, bool written, platform::OutputFile& file);
   // True when the polygon (closed by a copy of its first point when open;
   // the array needs room for it) is convex in its plane.
   static bool IsConvexPolygon(PointRecord* points, int& count);

@@ -120,17 +120,7 @@ int CHVExport::ExportRibFile(const std::string& path) {
     }
     if (ok) out.Put("WorldEnd\n");
   }
-  for (std::int32_t i = before; i < doc.GetEntityCount(); ++i) doc.SetEntityFlags(i, 0x80);
-  if (doc.GetEntityCount() > before) doc.DeleteMarkedEntities(0x80, 1);
-  if (!ok) {
-    file.Discard();
-    return 0;
-  }
-  if (!file.Commit()) {
-    m_lastError = file.ErrorText();
-    return 0;
-  }
-  return 1;
+  return EndTextExport(doc, before, ok, file);
 }
 
 int CHVExport::ExportRib() {

@@ -389,17 +389,7 @@ int CHVExport::ExportVrml1File(const std::string& path) {
       writer.Entity(i);
     }
   }
-  for (std::int32_t i = before; i < doc.GetEntityCount(); ++i) doc.SetEntityFlags(i, 0x80);
-  if (doc.GetEntityCount() > before) doc.DeleteMarkedEntities(0x80, 1);
-  if (!ok) {
-    file.Discard();
-    return 0;
-  }
-  if (!file.Commit()) {
-    m_lastError = file.ErrorText();
-    return 0;
-  }
-  return 1;
+  return EndTextExport(doc, before, ok, file);
 }
 
 int CHVExport::ExportVrml1() {

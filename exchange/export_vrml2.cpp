@@ -342,17 +342,7 @@ int CHVExport::ExportVrml2File(const std::string& path) {
     ok = writer.Entities();
   }
   // Pieces of a compound the cancel interrupted go too.
-  for (std::int32_t i = before; i < document->GetEntityCount(); ++i) document->SetEntityFlags(i, 0x80);
-  if (document->GetEntityCount() > before) document->DeleteMarkedEntities(0x80, 1);
-  if (!ok) {
-    file.Discard();
-    return 0;
-  }
-  if (!file.Commit()) {
-    m_lastError = file.ErrorText();
-    return 0;
-  }
-  return 1;
+  return EndTextExport(*document, before, ok, file);
 }
 
 int CHVExport::ExportVrml2() {
