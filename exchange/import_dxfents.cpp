@@ -7,6 +7,7 @@
 #include "core/arcdefs.h"
 #include "commands/create/cmdsave.h"
 #include "core/coordrange.h"
+#include "core/pointbuffer.h"
 #include "files/coordrefusal.h"
 #include "document/halvdoc.h"
 #include "exchange/dxfimportstate.h"
@@ -720,14 +721,17 @@ bool DxfImportState::ConvertDwgAttribute(const DxfEntityHeader& h, const DxfEnti
     error = OutOfRangeEntityText(work, kEntAttribute);
     return false;
   }
-  PointRecord points[4] = {at};
+  // The text's layout writes its outline into the points: a work buffer.
+  PointWorkBuffer points;
+  if (!points.IsValid()) return false;
+  points.data()[0] = at;
   std::string text = d.text;
   ReplacePercentCodes(text);
   // The attribute tool lays its text at the default text size.
   const double defaultSize = app->m_dDefTextSize;
   if (height > 0.0) app->m_dDefTextSize = height * unitScale;
   const std::int32_t before = doc.GetEntityCount();
-  const int made = CHALVCmdSave(&doc).Text(points, 1, text, kCmdPlaceAttribute);
+  const int made = CHALVCmdSave(&doc).Text(points.data(), 1, text, kCmdPlaceAttribute);
   app->m_dDefTextSize = defaultSize;
   if (!made) return false;
   for (std::int32_t k = before; k < doc.GetEntityCount(); ++k) {

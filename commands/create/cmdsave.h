@@ -208,7 +208,8 @@ class CHALVCmdSave {
   // The text entity of a text command (Text 2-D, Text 3-D, Attribute, Text
   // Arc) from the entered points and the command's text; 1 also for an empty
   // text (nothing added). A text that cannot be stored whole, or an arc text
-  // whose points give no arc, is refused with a message: 0.
+  // whose points give no arc, is refused with a message: 0. The points are
+  // a work buffer's worth: the layout writes the text's outline there.
   int Text(PointRecord* points, std::int32_t count, const std::string& text, std::uint16_t commandId);
   // The square perpendicular to the picked line, curve or circle, centred
   // on the second point moved onto it, written in place (count becomes 5);
