@@ -26,8 +26,10 @@ std::string NameOf(std::uint16_t id) {
   return {};
 }
 
+// A popup on the deepest level keeps its title but not the block it opens
+// (skipped to its END): its list is empty there, never deeper.
 int Check(const std::vector<platform::MenuItem>& items, int depth) {
-  FUZZ_CHECK(depth <= kMaxMenuDepth);
+  FUZZ_CHECK(depth <= kMaxMenuDepth || items.empty());
   int count = 0;
   for (const platform::MenuItem& m : items) {
     ++count;
