@@ -59,7 +59,7 @@ std::vector<std::uint8_t> EncodeTga(const Image& image) {
   if (image.IsNull() || image.Width() > 0xFFFF || image.Height() > 0xFFFF) return {};
   Bytes b;
   b.U8(0), b.U8(0), b.U8(2);  // no id, no colour map, true colour
-  b.Zeros(5);                 // colour map specification
+  b.Zeros(5);                 // first entry, length and entry size of the (absent) colour map
   b.Le16(0), b.Le16(0);       // origin
   b.Le16(static_cast<unsigned>(image.Width())), b.Le16(static_cast<unsigned>(image.Height()));
   b.U8(24), b.U8(0x20);  // 24 bits, rows top first
