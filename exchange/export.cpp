@@ -113,6 +113,12 @@ double CHVExport::MeasureTextWidth(double height, const std::string& text) {
   return x[1];
 }
 
+bool CHVExport::BeginTextExport(platform::OutputFile& file, const std::string& path) {
+  if (file.Open(path)) return true;
+  m_lastError = file.ErrorText();
+  return false;
+}
+
 int CHVExport::EndTextExport(CHALVDoc& doc, std::int32_t firstPiece, bool written, platform::OutputFile& file) {
   for (std::int32_t i = firstPiece; i < doc.GetEntityCount(); ++i) doc.SetEntityFlags(i, 0x80);
   if (doc.GetEntityCount() > firstPiece) doc.DeleteMarkedEntities(0x80, 1);

@@ -171,6 +171,9 @@ class CHVExport {
   int ExportVrml2File(const std::string& path);
 
   // ---- Shared routines ------------------------------------------------------
+  // The start of a text export: the file opened beside its place; false
+  // (with the error kept for LastError) when it cannot be.
+  bool BeginTextExport(platform::OutputFile& file, const std::string& path);
   // The end of a text export: the pieces made for it (entities from
   // `firstPiece` on) leave the drawing, and the file replaces the old one
   // only when it was written whole. 1 when it did.

@@ -339,10 +339,7 @@ int CHVExport::ExportVrml1File(const std::string& path) {
   CHALVApp* app = HalvApp();
   const bool selectedOnly = app && app->m_exchange.exportSelectedOnly;
   platform::OutputFile file;
-  if (!file.Open(path)) {
-    m_lastError = file.ErrorText();
-    return 0;
-  }
+  if (!BeginTextExport(file, path)) return 0;
   const std::int32_t before = doc.GetEntityCount();
   bool ok = true;
   {

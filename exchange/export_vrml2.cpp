@@ -329,10 +329,7 @@ int CHVExport::ExportVrml2File(const std::string& path) {
   m_lastError.clear();
   if (!document) return 0;
   platform::OutputFile file;
-  if (!file.Open(path)) {
-    m_lastError = file.ErrorText();
-    return 0;
-  }
+  if (!BeginTextExport(file, path)) return 0;
   const std::int32_t before = document->GetEntityCount();
   bool ok = true;
   {
