@@ -127,6 +127,7 @@ constexpr unsigned kLastWindowCommand = 57652;
 // Window-list entries numbered with a mnemonic ("&1 " to "&9 ").
 constexpr int kNumberedWindowEntries = 9;
 constexpr std::uint16_t kVkF4 = kVkF1 + 3;
+constexpr std::uint16_t kVkF5 = kVkF1 + 4;
 constexpr std::uint16_t kVkF6 = kVkF1 + 5;
 constexpr std::uint16_t kVkF10 = kVkF1 + 9;
 
@@ -756,6 +757,16 @@ bool FrameWindow::TranslateFrameKey(std::uint16_t key, std::uint8_t modifiers, s
     QMdiSubWindow* active = impl_->mdi->activeSubWindow();
     if (active) active->close();  // the child's target decides
     return active != nullptr;
+  }
+  // The drawing window's own keys: Ctrl+F10 maximises it, Ctrl+F5 restores it.
+  if (modifiers == kAccelControl && (key == kVkF10 || key == kVkF5)) {
+    ChildFrameWindow* active = ActiveChild();
+    if (!active) return false;
+    if (key == kVkF10)
+      active->Maximize();
+    else
+      active->Restore();
+    return true;
   }
   if (modifiers == 0 && key == kVkF10) {
     // F10 walks the menu bar from its first menu.

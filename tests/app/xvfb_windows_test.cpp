@@ -31,9 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kScreenWidth = 1280;
-// A point on the caption of the first drawing window while it sits at the
-// top left of the client area (below the menu bar).
-constexpr char kFirstCaption[] = "400,33";
 // How far the first windows may open from the client area's top left.
 constexpr int kCascadeReach = 120;
 // A point on the View menu's title in the menu bar.
@@ -154,7 +151,7 @@ TEST_F(XvfbDriven, WindowMenuArrangesTheWindowsAndListsThemToChooseFrom) {
 
 TEST_F(XvfbDriven, TheMdiKeysAndTheWindowListReachOtherWindowsPastAMaximisedOne) {
   const DrivenRun run = Drive(
-      kNoWindowManager, {std::string("dblclick:") + kFirstCaption, "key:ctrl+n", "key:ctrl+n", "shot:third",
+      kNoWindowManager, {"key:ctrl+F10", "key:ctrl+n", "key:ctrl+n", "shot:third",
                          "key:ctrl+F6", "shot:next", "key:ctrl+shift+F6", "shot:back", "key:alt+o 2", "shot:listed",
                          "key:ctrl+Tab", "shot:tab"});
   const std::string third = MaximisedChild(run.Title("third"));

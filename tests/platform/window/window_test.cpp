@@ -425,6 +425,19 @@ TEST_F(MdiClientTest, MdiKeysSwitchAndCloseChildrenAfterTheAcceleratorsHadTheirT
   }
   EXPECT_FALSE(frame->TranslateFrameKey(kVkF6, 0));
 
+  // Ctrl+F10 maximises the active child, Ctrl+F5 restores it.
+  constexpr std::uint16_t kVkF5 = platform::kVkF1 + 4;
+  constexpr std::uint16_t kVkF10 = platform::kVkF1 + 9;
+  platform::ChildFrameWindow* active = frame->ActiveChild();
+  ASSERT_NE(active, nullptr);
+  EXPECT_TRUE(frame->TranslateFrameKey(kVkF10, ctrl));
+  Pump();
+  EXPECT_TRUE(active->IsMaximized());
+  EXPECT_TRUE(frame->TranslateFrameKey(kVkF5, ctrl));
+  Pump();
+  EXPECT_FALSE(active->IsMaximized());
+  EXPECT_EQ(frame->ActiveChild(), active);
+
   // Ctrl+F4 asks the active child's target to close.
   EXPECT_TRUE(frame->TranslateFrameKey(kVkF4, ctrl));
   Pump();
