@@ -40,6 +40,11 @@ PACKAGES=(
   # compare against (PIL, ImageMagick's programs), and the contour finder
   # that the auto-trace tests check their corners with.
   python3-pil imagemagick python3-opencv python3-numpy
+  # Automation over the session bus: the tests' private bus daemons, the
+  # clients that call the program (python3-dbus, gdbus) and the check of
+  # its introspection text against the bus's document type (introspect.dtd
+  # of libdbus-1-dev, xmllint).
+  dbus-daemon dbus-bin python3-dbus libglib2.0-bin libdbus-1-dev libxml2-utils
 )
 
 missing=()

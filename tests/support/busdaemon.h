@@ -1,0 +1,28 @@
+#pragma once
+// A private session bus for one test: a dbus-daemon of its own, on a socket
+// in a fresh folder, ended with the object. Tests never use the user's bus.
+
+#include <string>
+
+namespace testsupport {
+
+class BusDaemon {
+ public:
+  BusDaemon();
+  ~BusDaemon();
+  BusDaemon(const BusDaemon&) = delete;
+  BusDaemon& operator=(const BusDaemon&) = delete;
+
+  // Empty when the daemon could not be started (dbus-daemon missing).
+  const std::string& Address() const { return address_; }
+  bool Running() const { return !address_.empty(); }
+  // Ends the daemon now (a test of the bus going away).
+  void Stop();
+
+ private:
+  std::string folder_;
+  std::string address_;
+  int processId_ = -1;
+};
+
+}  // namespace testsupport
