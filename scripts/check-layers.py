@@ -22,7 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders of C++ sources the check walks (build folders and data are left out).
 SOURCE_DIRS = ["platform", "core", "render", "document", "app", "frame", "view", "commands", "ui", "files",
-               "dimtext", "exchange", "macro", "tests", "bench", "fuzz"]
+               "dimtext", "exchange", "macro", "automation", "tests", "bench", "fuzz"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 # Layers from the bottom up; a layer may include its own and lower ones.
@@ -34,6 +34,10 @@ UPPER_SUBFOLDERS = ("render/host/", "tests/render/host/")
 # The macro interpreter (macro/ but its host/ binding) stands on core and
 # platform alone; its tests under tests/macro/language likewise.
 MACRO_LAYER = {"macro", "core", "platform"}
+# The automation server's objects and paths (automation/ but its host/
+# binding) stand on core and platform alone; their tests under
+# tests/automation (but tests/automation/host) likewise.
+AUTOMATION_LAYER = {"automation", "core", "platform"}
 # Helpers under tests/ that the lower layers' tests may use.
 TEST_HELPER_DIRS = ("support",)
 
@@ -93,8 +97,8 @@ def project_header(header):
 
 def layer_of(path):
     parts = path.split(os.sep)
-    if parts[0] == "macro" and len(parts) > 2 and parts[1] == "host":
-        return "macro/host"
+    if parts[0] in ("macro", "automation") and len(parts) > 2 and parts[1] == "host":
+        return parts[0] + "/host"
     return parts[0]
 
 
@@ -129,6 +133,10 @@ def main():
             layer, allowed = "macro", MACRO_LAYER
         elif parts[:3] == ["tests", "macro", "language"]:
             layer, allowed = "tests/macro/language", MACRO_LAYER
+        elif top == "automation" and len(parts) > 1 and parts[1] != "host":
+            layer, allowed = "automation", AUTOMATION_LAYER
+        elif parts[:2] == ["tests", "automation"] and len(parts) > 2 and parts[2] != "host":
+            layer, allowed = "tests/automation", AUTOMATION_LAYER
         else:
             layer, allowed = None, None
         if path.replace(os.sep, "/").startswith(UPPER_SUBFOLDERS):

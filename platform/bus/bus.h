@@ -115,14 +115,14 @@ struct Reply {
 class ObjectTree {
  public:
   virtual ~ObjectTree() = default;
-  // The interface of the object at `path`, or null when none lives there.
-  virtual const Interface* InterfaceAt(const std::string& path) = 0;
+  // The interfaces of the object at `path`, none when no object lives there.
+  virtual std::vector<const Interface*> InterfacesAt(const std::string& path) = 0;
   // The names of the nodes directly below `path`, for introspection.
   virtual std::vector<std::string> ChildrenOf(const std::string& path) = 0;
-  // Runs member `index` of the object's interface. For a get `arguments`
-  // is empty; for a set it holds the new value.
-  virtual Reply Invoke(const std::string& path, int index, Access access, std::vector<Value>& arguments,
-                       const Caller& caller) = 0;
+  // Runs member `index` of one of the object's interfaces. For a get
+  // `arguments` is empty; for a set it holds the new value.
+  virtual Reply Invoke(const std::string& path, const Interface& interface, int index, Access access,
+                       std::vector<Value>& arguments, const Caller& caller) = 0;
 };
 
 // RequestName's flags and answers, as the bus has them.
@@ -159,12 +159,26 @@ class SessionBus {
   // Told whenever the primary owner of `name` changes (ours or another's).
   void WatchName(const std::string& name, std::function<void()> changed);
 
+  // Calls a member of an object another connection serves and waits for
+  // the answer, handling the program's messages meanwhile (its own objects
+  // are served during the wait). A timeout or a lost bus is an error reply.
+  Reply Call(const std::string& destination, const std::string& path, const std::string& interface,
+             const std::string& member, const std::vector<Value>& arguments, int timeoutMs = kCallTimeoutMs);
+  Reply GetProperty(const std::string& destination, const std::string& path, const std::string& interface,
+                    const std::string& name);
+  Reply SetProperty(const std::string& destination, const std::string& path, const std::string& interface,
+                    const std::string& name, const Value& value);
+  static constexpr int kCallTimeoutMs = 25000;
+
   // Told once when a caller's connection leaves the bus (each caller that
   // has called a member is watched).
   void OnCallerGone(std::function<void(const std::string& uniqueName)> gone);
   // Told when the connection to the bus is lost.
   void OnDisconnected(std::function<void()> lost);
   bool IsConnected() const;
+  // Leaves the bus now (names and served objects go with the connection);
+  // later calls fail plainly.
+  void Disconnect();
 
   struct Impl;
 

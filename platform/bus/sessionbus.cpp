@@ -13,10 +13,13 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QEventLoop>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -95,6 +98,25 @@ std::string VariantSignature(const QVariant& variant) {
   return signature ? signature : "";
 }
 
+// A value of whatever type an answer holds; false for a type we do not carry.
+bool FromAnswer(const QVariant& variant, Value* value) {
+  if (variant.metaType() == QMetaType::fromType<QDBusVariant>())
+    return FromAnswer(variant.value<QDBusVariant>().variant(), value);
+  return FromVariant(variant, VariantSignature(variant), value);
+}
+
+// Waits in a nested loop (the program's messages and calls are handled)
+// until the answer is there.
+QDBusMessage WaitForAnswer(const QDBusPendingCall& pending) {
+  if (!pending.isFinished()) {
+    QEventLoop loop;
+    QDBusPendingCallWatcher watcher(pending);
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, [&loop] { loop.quit(); });
+    if (!pending.isFinished()) loop.exec();
+  }
+  return pending.reply();
+}
+
 std::atomic<int> connectionCount{0};
 
 }  // namespace
@@ -106,6 +128,7 @@ struct SessionBus::Impl {
   QDBusConnection connection{QString()};
   QObject context;  // owns the watchers and is the queued calls' target
   std::vector<ServedRoot*> roots;
+  std::vector<QString> rootPaths;
   std::map<std::string, bool> callerAllowed;  // unique names are never reused on a bus
   QDBusServiceWatcher* callerWatcher = nullptr;
   std::function<void(const std::string&)> callerGone;
@@ -172,18 +195,32 @@ QDBusMessage SessionBus::Impl::Answer(ServedRoot& root, const QDBusMessage& mess
   const QString interfaceName = message.interface();
   if (interfaceName == QLatin1String(kIntrospectable) && message.member() == QLatin1String("Introspect"))
     return Introspect(tree, path, message);
-  const Interface* interface = tree.InterfaceAt(path);
-  if (!interface)
+  const std::vector<const Interface*> interfaces = tree.InterfacesAt(path);
+  if (interfaces.empty())
     return message.createErrorReply(kErrorUnknownObject, QStringLiteral("No object at %1").arg(message.path()));
-  if (interfaceName == QLatin1String(kProperties)) return Property(tree, path, *interface, message);
-  if (!interfaceName.isEmpty() && interfaceName != QString::fromStdString(interface->name))
-    return message.createErrorReply(kErrorUnknownMethod, QStringLiteral("No interface %1 here").arg(interfaceName));
-  return Call(tree, path, *interface, message);
+  if (interfaceName == QLatin1String(kProperties)) {
+    // Get, Set and GetAll name the interface first.
+    const QList<QVariant> given = message.arguments();
+    const std::string named = given.isEmpty() ? std::string() : ToStd(given.front().toString());
+    for (const Interface* interface : interfaces)
+      if (named.empty() || interface->name == named) return Property(tree, path, *interface, message);
+    if (message.member() == QLatin1String("GetAll")) return message.createReply(QVariant::fromValue(QVariantMap()));
+    return message.createErrorReply(kErrorUnknownProperty,
+                                    QStringLiteral("No interface %1 here").arg(QString::fromStdString(named)));
+  }
+  // A call without an interface name goes to the first that has the member.
+  const std::string member = ToStd(message.member());
+  for (const Interface* interface : interfaces) {
+    if (interfaceName.isEmpty() ? interface->IndexOf(member, MemberKind::kMethod) >= 0
+                                : interfaceName == QString::fromStdString(interface->name))
+      return Call(tree, path, *interface, message);
+  }
+  return message.createErrorReply(kErrorUnknownMethod,
+                                  QStringLiteral("No method %1 of %2 here").arg(message.member(), interfaceName));
 }
 
 QDBusMessage SessionBus::Impl::Introspect(ObjectTree& tree, const std::string& path, const QDBusMessage& message) {
-  std::vector<const Interface*> interfaces;
-  if (const Interface* interface = tree.InterfaceAt(path)) interfaces.push_back(interface);
+  const std::vector<const Interface*> interfaces = tree.InterfacesAt(path);
   const std::vector<std::string> children = tree.ChildrenOf(path);
   if (interfaces.empty() && children.empty())
     return message.createErrorReply(kErrorUnknownObject, QStringLiteral("No object at %1").arg(message.path()));
@@ -213,7 +250,7 @@ QDBusMessage SessionBus::Impl::Call(ObjectTree& tree, const std::string& path, c
     arguments.push_back(std::move(value));
     ++at;
   }
-  const Reply reply = tree.Invoke(path, index, Access::kCall, arguments, Caller{ToStd(message.service())});
+  const Reply reply = tree.Invoke(path, interface, index, Access::kCall, arguments, Caller{ToStd(message.service())});
   if (reply.Failed())
     return message.createErrorReply(QString::fromStdString(reply.errorName), QString::fromStdString(reply.errorMessage));
   QList<QVariant> out;
@@ -233,7 +270,7 @@ QDBusMessage SessionBus::Impl::Property(ObjectTree& tree, const std::string& pat
   };
   auto get = [&](int index, QVariant* value) -> Reply {
     std::vector<Value> none;
-    Reply reply = tree.Invoke(path, index, Access::kGet, none, caller);
+    Reply reply = tree.Invoke(path, interface, index, Access::kGet, none, caller);
     if (!reply.Failed() && reply.values.size() != 1)
       reply = Reply::Error(kErrorFailed, "The property gave no value");
     if (!reply.Failed()) *value = ToVariant(reply.values.front());
@@ -272,7 +309,7 @@ QDBusMessage SessionBus::Impl::Property(ObjectTree& tree, const std::string& pat
         kErrorInvalidArgs,
         QStringLiteral("%1 takes a finite value of type %2").arg(given[1].toString(), QString::fromStdString(property.type)));
   std::vector<Value> arguments{std::move(value)};
-  const Reply reply = tree.Invoke(path, index, Access::kSet, arguments, caller);
+  const Reply reply = tree.Invoke(path, interface, index, Access::kSet, arguments, caller);
   if (reply.Failed())
     return message.createErrorReply(QString::fromStdString(reply.errorName), QString::fromStdString(reply.errorMessage));
   return message.createReply();
@@ -348,11 +385,7 @@ std::unique_ptr<SessionBus> SessionBus::ConnectTo(const std::string& address, st
 
 SessionBus::SessionBus(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SessionBus::~SessionBus() {
-  for (ServedRoot* root : impl_->roots) delete root;
-  impl_->roots.clear();
-  QDBusConnection::disconnectFromBus(impl_->connectionName);
-}
+SessionBus::~SessionBus() { Disconnect(); }
 
 std::string SessionBus::UniqueName() const { return ToStd(impl_->connection.baseService()); }
 
@@ -364,10 +397,12 @@ bool SessionBus::Serve(const std::string& root, ObjectTree& tree) {
     return false;
   }
   impl_->roots.push_back(served);
+  impl_->rootPaths.push_back(QString::fromStdString(root));
   return true;
 }
 
 NameRequest SessionBus::RequestName(const std::string& name, unsigned flags) {
+  if (!IsConnected()) return NameRequest::kFailed;
   // The bus's own call, so that the flags reach it as given (Qt's helper
   // adds do-not-queue to replace-existing).
   QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
@@ -384,11 +419,13 @@ NameRequest SessionBus::RequestName(const std::string& name, unsigned flags) {
 }
 
 bool SessionBus::ReleaseName(const std::string& name) {
+  if (!IsConnected()) return false;
   const QDBusReply<bool> reply = impl_->connection.interface()->unregisterService(QString::fromStdString(name));
   return reply.isValid() && reply.value();
 }
 
 bool SessionBus::IsPrimaryOwner(const std::string& name) const {
+  if (!IsConnected()) return false;
   const QDBusReply<QString> owner = impl_->connection.interface()->serviceOwner(QString::fromStdString(name));
   return owner.isValid() && owner.value() == impl_->connection.baseService();
 }
@@ -400,9 +437,63 @@ void SessionBus::WatchName(const std::string& name, std::function<void()> change
                    [changed = std::move(changed)](const QString&, const QString&, const QString&) { changed(); });
 }
 
+Reply SessionBus::Call(const std::string& destination, const std::string& path, const std::string& interface,
+                       const std::string& member, const std::vector<Value>& arguments, int timeoutMs) {
+  if (!IsConnected()) return Reply::Error(kErrorFailed, "Not connected to the session bus");
+  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(destination), QString::fromStdString(path),
+                                                     QString::fromStdString(interface), QString::fromStdString(member));
+  QList<QVariant> given;
+  for (const Value& v : arguments) given.push_back(ToVariant(v));
+  call.setArguments(given);
+  const QDBusMessage reply = WaitForAnswer(impl_->connection.asyncCall(call, timeoutMs));
+  if (reply.type() == QDBusMessage::ErrorMessage)
+    return Reply::Error(ToStd(reply.errorName()), ToStd(reply.errorMessage()));
+  std::vector<Value> values;
+  for (const QVariant& v : reply.arguments()) {
+    Value value;
+    if (!FromAnswer(v, &value)) return Reply::Error(kErrorFailed, "The answer holds a type the program does not take");
+    values.push_back(std::move(value));
+  }
+  return Reply::Of(std::move(values));
+}
+
+Reply SessionBus::GetProperty(const std::string& destination, const std::string& path, const std::string& interface,
+                              const std::string& name) {
+  return Call(destination, path, kProperties, "Get", {interface, name});
+}
+
+Reply SessionBus::SetProperty(const std::string& destination, const std::string& path, const std::string& interface,
+                              const std::string& name, const Value& value) {
+  if (!IsConnected()) return Reply::Error(kErrorFailed, "Not connected to the session bus");
+  // The value goes wrapped in a variant, which our value type has no place for.
+  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(destination), QString::fromStdString(path),
+                                                     QLatin1String(kProperties), QStringLiteral("Set"));
+  call << QString::fromStdString(interface) << QString::fromStdString(name)
+       << QVariant::fromValue(QDBusVariant(ToVariant(value)));
+  const QDBusMessage reply = WaitForAnswer(impl_->connection.asyncCall(call, kCallTimeoutMs));
+  if (reply.type() == QDBusMessage::ErrorMessage)
+    return Reply::Error(ToStd(reply.errorName()), ToStd(reply.errorMessage()));
+  return Reply::Of({});
+}
+
 void SessionBus::OnCallerGone(std::function<void(const std::string&)> gone) { impl_->callerGone = std::move(gone); }
 
 void SessionBus::OnDisconnected(std::function<void()> lost) { impl_->disconnected = std::move(lost); }
+
+void SessionBus::Disconnect() {
+  if (!impl_->connected) return;
+  impl_->connected = false;
+  // The watchers hold the connection too: it closes only when none does.
+  const QObjectList watchers = impl_->context.children();
+  for (QObject* watcher : watchers) delete watcher;
+  impl_->callerWatcher = nullptr;
+  for (const QString& root : impl_->rootPaths) impl_->connection.unregisterObject(root, QDBusConnection::UnregisterTree);
+  for (ServedRoot* root : impl_->roots) delete root;
+  impl_->roots.clear();
+  impl_->rootPaths.clear();
+  impl_->connection = QDBusConnection(QString());
+  QDBusConnection::disconnectFromBus(impl_->connectionName);
+}
 
 bool SessionBus::IsConnected() const { return impl_->connected && impl_->connection.isConnected(); }
 

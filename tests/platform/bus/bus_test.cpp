@@ -103,9 +103,9 @@ class TestTree : public platform::bus::ObjectTree {
  public:
   TestTree() : interface_(TestInterface()) {}
 
-  const Interface* InterfaceAt(const std::string& path) override {
-    if (path == kRoot) return &interface_;
-    return made_.count(path) ? &interface_ : nullptr;
+  std::vector<const Interface*> InterfacesAt(const std::string& path) override {
+    if (path == kRoot || made_.count(path)) return {&interface_};
+    return {};
   }
   std::vector<std::string> ChildrenOf(const std::string& path) override {
     if (path == kRoot && !made_.empty()) return {"Object"};
@@ -116,7 +116,7 @@ class TestTree : public platform::bus::ObjectTree {
     }
     return {};
   }
-  Reply Invoke(const std::string& path, int index, Access access, std::vector<Value>& arguments,
+  Reply Invoke(const std::string& path, const Interface&, int index, Access access, std::vector<Value>& arguments,
                const Caller& caller) override {
     ++invocations;
     lastCaller = caller.uniqueName;

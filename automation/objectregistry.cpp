@@ -1,0 +1,159 @@
+#include "automation/objectregistry.h"
+
+#include <algorithm>
+
+namespace automation {
+
+namespace {
+
+constexpr char kDocumentFolder[] = "/Halvorine/Document";
+constexpr char kObjectFolder[] = "/Halvorine/Object";
+
+Interface MakeObjectInterface() {
+  Interface i;
+  i.name = kObjectInterfaceName;
+  platform::bus::Member release;
+  release.name = "Release";
+  i.members.push_back(release);
+  return i;
+}
+
+std::string LastPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+const Interface& ObjectInterface() {
+  static const Interface kInterface = MakeObjectInterface();
+  return kInterface;
+}
+
+ObjectRegistry::ObjectRegistry() = default;
+ObjectRegistry::~ObjectRegistry() = default;
+
+void ObjectRegistry::SetApplication(AutomationObject* application) { application_ = application; }
+
+std::string ObjectRegistry::AddDocument(AutomationObject& document) {
+  const std::string path = std::string(kDocumentFolder) + "/" + std::to_string(++lastDocument_);
+  documents_[path] = &document;
+  return path;
+}
+
+void ObjectRegistry::RemoveDocument(const AutomationObject& document) {
+  for (auto it = documents_.begin(); it != documents_.end();) {
+    if (it->second == &document) it = documents_.erase(it);
+    else ++it;
+  }
+  if (active_ == &document) active_ = nullptr;
+}
+
+void ObjectRegistry::SetActiveDocument(AutomationObject* document) { active_ = document; }
+
+std::string ObjectRegistry::AddHelper(std::unique_ptr<AutomationObject> object, const std::string& owner) {
+  std::size_t& held = helpersByOwner_[owner];
+  if (held >= kHelpersPerClient) return std::string();
+  ++held;
+  const std::string path = std::string(kObjectFolder) + "/" + std::to_string(++lastHelper_);
+  helpers_[path] = Helper{std::move(object), owner};
+  return path;
+}
+
+void ObjectRegistry::Free(std::map<std::string, Helper>::iterator helper) {
+  auto held = helpersByOwner_.find(helper->second.owner);
+  if (held != helpersByOwner_.end() && --held->second == 0) helpersByOwner_.erase(held);
+  std::unique_ptr<AutomationObject> object = std::move(helper->second.object);
+  helpers_.erase(helper);
+  if (running_.count(object.get())) freedWhileRunning_.push_back(std::move(object));
+}
+
+bool ObjectRegistry::Release(const std::string& path, const std::string& caller) {
+  const auto helper = helpers_.find(path);
+  if (helper == helpers_.end() || helper->second.owner != caller) return false;
+  Free(helper);
+  return true;
+}
+
+void ObjectRegistry::ClientGone(const std::string& owner) {
+  for (auto it = helpers_.begin(); it != helpers_.end();) {
+    const auto next = std::next(it);
+    if (it->second.owner == owner) Free(it);
+    it = next;
+  }
+}
+
+std::size_t ObjectRegistry::HelperCount(const std::string& owner) const {
+  const auto held = helpersByOwner_.find(owner);
+  return held == helpersByOwner_.end() ? 0 : held->second;
+}
+
+AutomationObject* ObjectRegistry::At(const std::string& path) const {
+  if (path == kApplicationPath) return application_;
+  if (path == kActiveDocumentPath) return active_;
+  if (const auto document = documents_.find(path); document != documents_.end()) return document->second;
+  if (const auto helper = helpers_.find(path); helper != helpers_.end()) return helper->second.object.get();
+  return nullptr;
+}
+
+AutomationObject* ObjectRegistry::Find(const ObjectPath& path) const {
+  if (const auto document = documents_.find(path.path); document != documents_.end()) return document->second;
+  if (const auto helper = helpers_.find(path.path); helper != helpers_.end()) return helper->second.object.get();
+  if (path.path == kActiveDocumentPath) return active_;
+  return nullptr;
+}
+
+ObjectPath ObjectRegistry::PathOf(const AutomationObject* object) const {
+  if (!object) return ObjectPath{};
+  if (object == application_) return ObjectPath{kApplicationPath};
+  for (const auto& [path, document] : documents_)
+    if (document == object) return ObjectPath{path};
+  for (const auto& [path, helper] : helpers_)
+    if (helper.object.get() == object) return ObjectPath{path};
+  return ObjectPath{};
+}
+
+std::vector<const Interface*> ObjectRegistry::InterfacesAt(const std::string& path) {
+  AutomationObject* object = At(path);
+  if (!object) return {};
+  if (helpers_.count(path)) return {&object->DispatchInterface(), &ObjectInterface()};
+  return {&object->DispatchInterface()};
+}
+
+std::vector<std::string> ObjectRegistry::ChildrenOf(const std::string& path) {
+  std::vector<std::string> children;
+  auto lastParts = [&children](const auto& table) {
+    for (const auto& entry : table) children.push_back(LastPart(entry.first));
+  };
+  if (path == kRootPath) {
+    if (application_) children.push_back(LastPart(kApplicationPath));
+    if (active_) children.push_back(LastPart(kActiveDocumentPath));
+    if (!documents_.empty()) children.push_back(LastPart(kDocumentFolder));
+    if (!helpers_.empty()) children.push_back(LastPart(kObjectFolder));
+  } else if (path == kDocumentFolder) {
+    lastParts(documents_);
+  } else if (path == kObjectFolder) {
+    lastParts(helpers_);
+  }
+  return children;
+}
+
+Reply ObjectRegistry::Invoke(const std::string& path, const Interface& interface, int index, Access access,
+                             std::vector<Value>& arguments, const Caller& caller) {
+  if (&interface == &ObjectInterface()) {
+    if (!Release(path, caller.uniqueName))
+      return Reply::Error(platform::bus::kErrorAccessDenied, "Only the client that made an object releases it.");
+    return Reply::Of({});
+  }
+  AutomationObject* object = At(path);
+  if (!object) return Reply::Error(platform::bus::kErrorUnknownObject, "No object at " + path);
+  // The object stays alive while its member runs, even if it is freed meanwhile.
+  ++running_[object];
+  Reply reply = object->Invoke(index, access, arguments, caller);
+  if (--running_[object] == 0) {
+    running_.erase(object);
+    freedWhileRunning_.erase(std::remove_if(freedWhileRunning_.begin(), freedWhileRunning_.end(),
+                                            [object](const auto& freed) { return freed.get() == object; }),
+                             freedWhileRunning_.end());
+  }
+  return reply;
+}
+
+}  // namespace automation
