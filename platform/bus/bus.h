@@ -55,10 +55,14 @@ struct Member {
   std::vector<Argument> arguments;  // a method's, in and out in order
   std::string type;                 // a property's type
   bool writable = false;            // a property that takes a put
+  // Its dispatch id, where a table leaves out members of its order; 0: the
+  // member's position in the table, from 1.
+  int dispatchId = 0;
 };
 
 // One interface: its members in dispatch order (member i has the dispatch
-// id i + 1, which the introspection text carries as an annotation).
+// id i + 1 unless it names its own, which the introspection text carries
+// as an annotation).
 struct Interface {
   std::string name;
   std::vector<Member> members;

@@ -90,7 +90,7 @@ std::string InterfaceXml(const Interface& interface) {
   out += ">\n";
   for (std::size_t i = 0; i < interface.members.size(); ++i) {
     const Member& m = interface.members[i];
-    const std::string id = std::to_string(i + 1);
+    const std::string id = std::to_string(m.dispatchId > 0 ? m.dispatchId : static_cast<int>(i) + 1);
     if (m.kind == MemberKind::kProperty) {
       out += "    <property";
       AppendAttribute(out, "name", m.name);

@@ -1,0 +1,218 @@
+// The drawing's object: the dispatch order of its members, Command by name,
+// and the methods that run one command each, with the client's parameter
+// object or one of their own; through a client on a private bus.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "automation/documentobject.h"
+#include "automation/objectregistry.h"
+#include "platform/bus/bus.h"
+#include "platform/window/messages.h"
+#include "support/busdaemon.h"
+
+namespace {
+
+using automation::CommandForm;
+using automation::CommandParameters;
+using automation::DocumentObject;
+using automation::ObjectRegistry;
+using platform::bus::Access;
+using platform::bus::Caller;
+using platform::bus::Interface;
+using platform::bus::ObjectPath;
+using platform::bus::Reply;
+using platform::bus::SessionBus;
+using platform::bus::Value;
+
+constexpr char kDocumentInterface[] = "Halvorine.Document";
+constexpr std::uint16_t kLineCommand = 10025;
+constexpr std::int16_t kStatusFailed = 52;
+
+// A client's command-parameter object.
+class Parameters : public CommandParameters, public automation::AutomationObject {
+ public:
+  explicit Parameters(int* alive = nullptr) : alive_(alive) {
+    if (alive_) ++*alive_;
+  }
+  ~Parameters() override {
+    if (alive_) --*alive_;
+  }
+  void SetShowCmdLine(bool show) override { showCmdLine = show; }
+  void SetIncomplete(bool value) override { incomplete = value; }
+  const Interface& DispatchInterface() const override {
+    static const Interface kInterface{"Halvorine.AutoParameter", {}};
+    return kInterface;
+  }
+  Reply Invoke(int, Access, std::vector<Value>&, const Caller&) override { return Reply::Of({}); }
+
+  std::optional<bool> showCmdLine, incomplete;
+
+ private:
+  int* alive_;
+};
+
+struct Run {
+  std::uint16_t commandId;
+  const Parameters* parameters;
+  std::optional<bool> showCmdLine, incomplete;
+  int ownObjectsAlive;
+};
+
+class RecordingHost : public automation::DocumentHost {
+ public:
+  bool TakesChanges() const override { return takesChanges; }
+  std::int16_t RunAutomationCommand(std::uint16_t id, CommandParameters* p) override {
+    const auto* parameters = dynamic_cast<const Parameters*>(p);
+    runs.push_back({id, parameters, parameters ? parameters->showCmdLine : std::nullopt,
+                    parameters ? parameters->incomplete : std::nullopt, ownAlive});
+    return status;
+  }
+  std::unique_ptr<CommandParameters> MakeParameters() override { return std::make_unique<Parameters>(&ownAlive); }
+  std::uint16_t CommandIdFromName(const std::string& name) override {
+    ++lookUps;
+    return name == "Line" ? kLineCommand : 0;
+  }
+
+  bool takesChanges = true;
+  std::int16_t status = 0;
+  int ownAlive = 0;
+  int lookUps = 0;
+  std::vector<Run> runs;
+};
+
+class DocumentObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::EnsureEventLoopApplication();
+    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
+    std::string whyNot;
+    server = SessionBus::ConnectTo(daemon.Address(), &whyNot);
+    client = SessionBus::ConnectTo(daemon.Address(), &whyNot);
+    ASSERT_TRUE(server && client) << whyNot;
+    documentPath = registry.AddDocument(document);
+    auto made = std::make_unique<Parameters>();
+    parameters = made.get();
+    parameterPath = registry.AddHelper(std::move(made), client->UniqueName());
+    ASSERT_TRUE(server->Serve(automation::kRootPath, registry));
+  }
+  Reply Call(const std::string& member, const std::vector<Value>& arguments) {
+    return client->Call(server->UniqueName(), documentPath, kDocumentInterface, member, arguments);
+  }
+  std::int16_t Status(const Reply& reply) {
+    EXPECT_FALSE(reply.Failed()) << reply.errorMessage;
+    return reply.Failed() ? -100 : std::get<std::int16_t>(reply.values.at(0));
+  }
+
+  testsupport::BusDaemon daemon;
+  RecordingHost host;
+  ObjectRegistry registry;
+  DocumentObject document{host, registry};
+  std::unique_ptr<SessionBus> server, client;
+  std::string documentPath, parameterPath;
+  Parameters* parameters = nullptr;
+};
+
+TEST_F(DocumentObjectTest, MembersKeepTheirPlaceInTheWholeOrder) {
+  EXPECT_EQ(automation::DocumentMemberOrder().size(), 501u);
+  struct Expected {
+    const char* name;
+    int dispatchId;
+  };
+  for (const Expected& e : {Expected{"Color", 1}, Expected{"DragAsBox", 97}, Expected{"Dummy98", 98},
+                            Expected{"Dummy130", 130}, Expected{"Command", 131}, Expected{"Box", 132},
+                            Expected{"GetViewIndex", 501}, Expected{"NoSuchMember", 0}})
+    EXPECT_EQ(automation::DocumentDispatchId(e.name), e.dispatchId) << e.name;
+  // The served table is in that order, each member with its own number.
+  const Interface& served = document.DispatchInterface();
+  int last = 0;
+  for (const auto& m : served.members) {
+    EXPECT_GT(m.dispatchId, last) << m.name;
+    EXPECT_EQ(m.dispatchId, automation::DocumentDispatchId(m.name)) << m.name;
+    last = m.dispatchId;
+  }
+  const std::string xml = platform::bus::InterfaceXml(served);
+  EXPECT_NE(xml.find("<method name=\"Box\">\n      <arg name=\"status\" type=\"n\" direction=\"out\"/>\n"
+                     "      <annotation name=\"Halvorine.DispatchId\" value=\"132\"/>"),
+            std::string::npos);
+}
+
+TEST_F(DocumentObjectTest, EveryCommandMethodRunsItsCommand) {
+  for (const automation::CommandMethod& method : automation::DocumentCommandMethods()) {
+    std::vector<Value> arguments;
+    if (method.form == CommandForm::kB) arguments = {ObjectPath{}, false};
+    if (method.form == CommandForm::kC) arguments = {false};
+    if (method.form == CommandForm::kD || method.form == CommandForm::kLoadSymbol)
+      arguments = {ObjectPath{}, false, false};
+    host.runs.clear();
+    EXPECT_EQ(Status(Call(std::string(method.name), arguments)), 0) << method.name;
+    ASSERT_EQ(host.runs.size(), 1u) << method.name;
+    EXPECT_EQ(host.runs[0].commandId, method.commandId) << method.name;
+  }
+  // A few by hand against the list: Box, Circle4, Lines, Merge, Quit.
+  for (const auto& expected : std::vector<std::pair<std::string, std::uint16_t>>{
+           {"Box", 10029}, {"Circle4", 10474}, {"Lines", 10025}, {"Merge", 10043}, {"Quit", 57665}}) {
+    const auto& methods = automation::DocumentCommandMethods();
+    const auto found =
+        std::find_if(methods.begin(), methods.end(), [&](const auto& m) { return m.name == expected.first; });
+    ASSERT_NE(found, methods.end()) << expected.first;
+    EXPECT_EQ(found->commandId, expected.second) << expected.first;
+  }
+}
+
+TEST_F(DocumentObjectTest, TheClientsParameterObjectOrTheMethodsOwnCarriesTheFlags) {
+  // Form B: the client's object takes show dialog; form D incomplete too.
+  EXPECT_EQ(Status(Call("Circle4", {ObjectPath{parameterPath}, false})), 0);
+  EXPECT_EQ(Status(Call("Curve", {ObjectPath{parameterPath}, true, true})), 0);
+  // Load Symbol ignores its third argument.
+  parameters->incomplete.reset();
+  EXPECT_EQ(Status(Call("LoadSymbol", {ObjectPath{parameterPath}, true, true})), 0);
+  // An object of another class, or none, counts as no parameter.
+  EXPECT_EQ(Status(Call("Circle4", {ObjectPath{documentPath}, false})), 0);
+  // Form C: an object of the method's own, alive for the run only.
+  EXPECT_EQ(Status(Call("Lines", {true})), 0);
+  ASSERT_EQ(host.runs.size(), 5u);
+  EXPECT_EQ(host.runs[0].parameters, parameters);
+  EXPECT_EQ(host.runs[0].showCmdLine, false);
+  EXPECT_EQ(host.runs[1].showCmdLine, true);
+  EXPECT_EQ(host.runs[1].incomplete, true);
+  EXPECT_EQ(host.runs[2].showCmdLine, true);
+  EXPECT_FALSE(host.runs[2].incomplete.has_value());
+  EXPECT_EQ(host.runs[3].parameters, nullptr);
+  EXPECT_NE(host.runs[4].parameters, nullptr);
+  EXPECT_EQ(host.runs[4].incomplete, true);
+  EXPECT_EQ(host.runs[4].ownObjectsAlive, 1);
+  EXPECT_EQ(host.ownAlive, 0);
+}
+
+TEST_F(DocumentObjectTest, CommandByNameAndTheStatusesAClientSees) {
+  EXPECT_EQ(Status(Call("Command", {std::string("Line"), ObjectPath{parameterPath}})), 0);
+  ASSERT_EQ(host.runs.size(), 1u);
+  EXPECT_EQ(host.runs[0].commandId, kLineCommand);
+  EXPECT_EQ(host.runs[0].parameters, parameters);
+  EXPECT_EQ(Status(Call("Command", {std::string("nosuch"), ObjectPath{}})), automation::kStatusNoSuchCommand);
+  // A name too long for any command is none, without a look-up.
+  const int lookUps = host.lookUps;
+  EXPECT_EQ(Status(Call("Command", {std::string(automation::kMaxCommandNameBytes + 1, 'L'), ObjectPath{}})),
+            automation::kStatusNoSuchCommand);
+  EXPECT_EQ(host.lookUps, lookUps);
+  // The command path's own status reaches the client.
+  host.status = kStatusFailed;
+  EXPECT_EQ(Status(Call("Box", {})), kStatusFailed);
+  // While the program takes no changes: 60 at once, nothing run.
+  host.takesChanges = false;
+  host.runs.clear();
+  EXPECT_EQ(Status(Call("Box", {})), automation::kStatusNotNow);
+  EXPECT_EQ(Status(Call("Command", {std::string("Line"), ObjectPath{}})), automation::kStatusNotNow);
+  EXPECT_TRUE(host.runs.empty());
+  // Wrong argument types never reach the drawing.
+  EXPECT_EQ(Call("Circle4", {std::string("x"), false}).errorName, platform::bus::kErrorInvalidArgs);
+}
+
+}  // namespace
