@@ -54,6 +54,9 @@ class CAutoParameter {
   AutoBool endpointOnly, saveAs2D, saveDouble, saveHidden, selectLoad, selectOnly, trimShortEnd, zoomStatic;
   AutoBool hammerFreeEdge, originalLines, range2D, showText, showDimension, showLines, showArrow, reference;
   AutoBool acurve, perpendicular, incomplete, show, fixedLength, saveChanges;
+  // Whether the command's option box opens (the automation command path sets
+  // the drawing's switch from it).
+  AutoBool showCmdLine;
   // Doubles.
   AutoDouble angle, arrowSize, balloonSize, depth, distance, gapSize, length, offset, overSize, pointSize;
   AutoDouble radius, radius1, radius2, scaleFactor, textScale, textSize, thickness, width;

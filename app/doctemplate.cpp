@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/halvapp.h"
+#include "automation/host/automationserver.h"
 #include "document/halvdoc.h"
 #include "frame/bars/materialbar.h"
 #include "frame/childframe.h"
@@ -51,6 +52,11 @@ std::string WindowCaption(const CHALVDoc& doc) { return doc.GetTitle() + " : " +
 
 void ViewActivate(CHALVView& view, bool activate, CHALVView* activated, CHALVView* deactivated) {
   view.OnActivateView(activate, activated, deactivated);
+  // The drawing of the active view is the one automation clients get as
+  // the active document.
+  CHALVApp* app = HalvApp();
+  if (activate && activated && activated == &view && app && app->m_automation.server)
+    app->m_automation.server->ViewActivated(activated->GetDocument());
 }
 
 // The out-of-memory report of a document that could not be made: while the
@@ -331,6 +337,7 @@ void CHALVDocTemplate::CloseDocument(CHALVDoc* doc) {
   if (CHALVApp* app = HalvApp()) {
     if (app->m_fileCommandState.previousDocument == doc) app->m_fileCommandState.previousDocument = nullptr;
     if (app->m_automation.document == doc) app->m_automation.document = nullptr;
+    if (app->m_automation.server) app->m_automation.server->DocumentGoing(doc);
   }
   m_documents.erase(m_documents.begin() + index);
 }

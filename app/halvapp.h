@@ -67,7 +67,9 @@
 class CMainFrame;
 class FrameCommandHandler;
 class CHALVDoc;
-class CHVAPP;
+namespace automation {
+class AutomationServer;
+}
 class CAutoParameter;
 class AppClock;
 class CHALVFrame;
@@ -1337,7 +1339,9 @@ class CHALVApp {
   // its selection request and the error code it reads.
   static constexpr std::size_t kSelectTypeFilterCount = 100;
   struct AutomationState {
-    CHVAPP* application = nullptr;  // the automation Application object
+    // The automation server (the session bus, the application object and
+    // the drawings' objects); null while automation is off.
+    std::shared_ptr<automation::AutomationServer> server;
     CHALVDoc* document = nullptr;   // the document automation chose
     bool hold = false;              // automation holds the drawing open
     std::int32_t selectMode = 0;    // selection request: mode 1 to 3

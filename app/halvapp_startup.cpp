@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "automation/host/automationserver.h"
+#include "platform/system/trace.h"
 #include "commands/edit/recorder.h"
 #include "app/splash.h"
 #include "platform/window/application.h"
@@ -305,14 +307,17 @@ bool CHALVApp::InitInstance() {
     ShowMessageBox(kMsgNoMemory, platform::kMbOk);
     return false;
   }
-  // 5, 6. Server switches: the program cannot serve other programs yet.
-  m_startup.automated = false;
-  if (cl.embedding || cl.automation) {
-    ShowMessageBox(cl.embedding ? kMsgEmbeddingUnavailable : kMsgAutomationUnavailable, platform::kMbOk);
+  // 5, 6. Server switches: nothing here embeds the program's drawings; a run
+  // started for automation serves its client without a splash window, a
+  // first drawing or a shown main window.
+  m_startup.automated = cl.automation;
+  if (cl.embedding) {
+    ShowMessageBox(kMsgEmbeddingUnavailable, platform::kMbOk);
+    m_startup.exitCode = 1;
     return false;
   }
   // 10. The splash window, until the main frame is built.
-  ShowStartupSplash(*this);
+  if (!cl.automation) ShowStartupSplash(*this);
   // 8. Character-set mode.
   std::string charSet;
   if (platform::LoadResString(kCharSetModeString, charSet)) {
@@ -341,14 +346,32 @@ bool CHALVApp::InitInstance() {
 
   if (!CreateMainFrame(*this)) return false;
 
+  // 24. The automation server, on the user's session bus; without one
+  // automation is off (a run started for it then ends).
+  std::string automationOff;
+  m_automation.server = automation::AutomationServer::Start(*this, &automationOff);
+  if (!m_automation.server) {
+    platform::Trace("automation is off: %s\n", automationOff.c_str());
+    if (cl.automation) {
+      ShowMessageBox(kMsgAutomationUnavailable, platform::kMbOk);
+      m_startup.exitCode = 1;
+      return false;
+    }
+  } else if (cl.automation) {
+    // The run lasts as long as the bus it serves on.
+    m_automation.server->OnBusGone([this] {
+      if (m_pMainWnd) m_messageLoop.PostMessage(m_pMainWnd->Handle(), platform::kWmClose, 0, 0);
+    });
+  }
+
   // 27. Window placement, then the window is shown.
   RestoreWindowPlacement();
-  if (platform::FrameWindow* window = m_pMainWnd->Window()) window->Show();
+  if (platform::FrameWindow* window = m_pMainWnd->Window(); window && !cl.automation) window->Show();
 
   // 28, 29. First drawing.
-  bool showTip = m_nShowTipsAtStart != 0;
+  bool showTip = m_nShowTipsAtStart != 0 && !cl.automation;
   if (cl.fileName.empty()) {
-    if (!cl.noDrawing) OnFileNew();
+    if (!cl.noDrawing && !cl.automation) OnFileNew();
   } else {
     showTip = false;
     OpenDocumentFile(cl.fileName.c_str());
@@ -416,6 +439,8 @@ bool CHALVApp::OnIdle(long count) {
 }
 
 int CHALVApp::ExitInstance() {
+  // Clients lose the program's objects before the drawings go.
+  m_automation.server.reset();
   // An auto-save copy stays for the next start only where it holds work the
   // drawing's file lacks: a drawing saved (or never changed) leaves none, nor
   // one whose changes its user declined (no auto-save since).

@@ -75,7 +75,7 @@ void SplitProgramFile(const std::string& file, std::string* fullName, std::strin
 CHVAPP::CHVAPP(ApplicationHost& host, ObjectRegistry& registry) : host_(host), registry_(registry) {
   visible_ = host_.MainWindowVisible();
   SplitProgramFile(host_.ProgramFile(), &fullName_, &name_, &path_);
-  host_.ErrorCode() = 0;
+  host_.SetErrorCode(0);
 }
 
 const Interface& CHVAPP::DispatchInterface() const {
@@ -126,7 +126,10 @@ Reply CHVAPP::Property(const std::string& name, Access access, std::vector<Value
   if (name == "Path") return stored(path_);
   if (name == "ProgramVersion") return stored(programVersion_);
   if (name.rfind("Dummy", 0) == 0) return stored(dummy_);
-  if (name == "ErrorCode") return stored(host_.ErrorCode());
+  if (name == "ErrorCode") {
+    if (put) host_.SetErrorCode(shortValue());
+    return put ? Reply::Of({}) : Reply::Of({host_.GetErrorCode()});
+  }
   if (name == "ActiveDocument") {
     if (!put) return Reply::Of({registry_.PathOf(host_.ActiveDocument())});
     // Anything but a drawing's object does nothing.

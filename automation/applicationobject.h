@@ -38,7 +38,8 @@ class ApplicationHost {
   // False while a modal box is up or commands are locked.
   virtual bool TakesChanges() const = 0;
   // The status word of the current application object.
-  virtual std::int16_t& ErrorCode() = 0;
+  virtual std::int16_t GetErrorCode() const = 0;
+  virtual void SetErrorCode(std::int16_t code) = 0;
 
   virtual bool MainWindowVisible() const = 0;
   virtual void ShowMainWindow(bool show) = 0;

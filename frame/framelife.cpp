@@ -6,6 +6,7 @@
 
 #include "app/halvapp.h"
 #include "app/coresettings.h"
+#include "automation/host/automationserver.h"
 #include "document/halvdoc.h"
 #include "frame/bars/coordbar.h"
 #include "frame/bars/hottoolbox.h"
@@ -239,6 +240,7 @@ void CMainFrame::OnActivateApp(bool active) {
     }
   }
   m_bAppActive = active;
+  if (CHALVApp* app = HalvApp(); app && app->m_automation.server) app->m_automation.server->AppActivated(active);
 }
 
 bool CMainFrame::SaveAllModified() {

@@ -3,21 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/halvapp.h"
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "platform/bus/bus.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "platform/system/paths.h"
 #include "platform/system/profile.h"
 #include "platform/system/usersettings.h"
 #include "startupfixture.h"
+#include "support/busdaemon.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
 
@@ -243,15 +250,71 @@ TEST_F(StartupTest, TipIsPendingOnlyWithTheTipsFileAndWithoutAFileName) {
   EXPECT_FALSE(app->m_startup.tipPending) << "a file name never shows the tip";
 }
 
-TEST_F(StartupTest, ServerSwitchesAreReportedAsNotAvailable) {
+// The session bus a run finds: set (or unset, for "") for the scope.
+class SessionBusAddressScope {
+ public:
+  explicit SessionBusAddressScope(const std::string& address) {
+    if (const char* before = std::getenv(kVariable)) before_ = before;
+    if (address.empty()) unsetenv(kVariable);
+    else setenv(kVariable, address.c_str(), 1);
+  }
+  ~SessionBusAddressScope() {
+    if (before_) setenv(kVariable, before_->c_str(), 1);
+    else unsetenv(kVariable);
+  }
+
+ private:
+  static constexpr char kVariable[] = "DBUS_SESSION_BUS_ADDRESS";
+  std::optional<std::string> before_;
+};
+
+TEST_F(StartupTest, EmbeddingIsRefusedAndAutomationNeedsASessionBus) {
+  const SessionBusAddressScope noBus("");
   EXPECT_FALSE(Start("-Embedding"));
   ASSERT_EQ(boxes->boxes.size(), 1u);
-  EXPECT_EQ(boxes->boxes[0].text, "Halvorine cannot serve embedded drawings yet.");
+  EXPECT_EQ(boxes->boxes[0].text, "Halvorine cannot serve embedded drawings.");
+  EXPECT_EQ(app->m_startup.exitCode, 1);
   End();
   EXPECT_FALSE(platform::FileExists(SettingsFile())) << "refused before the settings were loaded";
   EXPECT_FALSE(Start("/Automation"));
   ASSERT_EQ(boxes->boxes.size(), 1u);
-  EXPECT_EQ(boxes->boxes[0].text, "Halvorine cannot be driven by other programs yet.");
+  EXPECT_EQ(boxes->boxes[0].text, "Halvorine cannot be driven by other programs: the session bus cannot be reached.");
+  EXPECT_EQ(app->m_startup.exitCode, 1);
+  End();
+  // An ordinary run goes on without automation.
+  EXPECT_TRUE(Start(""));
+  EXPECT_EQ(app->m_automation.server, nullptr);
+}
+
+TEST_F(StartupTest, ARunForAutomationServesTheApplicationObjectUntilItsBusGoes) {
+  platform::EnsureEventLoopApplication();
+  testsupport::BusDaemon daemon;
+  if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
+  const SessionBusAddressScope bus(daemon.Address());
+  ASSERT_TRUE(Start("/Automation"));
+  EXPECT_TRUE(boxes->boxes.empty());
+  ASSERT_NE(app->m_automation.server, nullptr);
+  EXPECT_EQ(app->m_pDocTemplate->DocumentCount(), 0u) << "a run for a client opens no drawing of its own";
+  if (platform::FrameWindow* window = app->m_pMainWnd->Window()) EXPECT_FALSE(window->IsVisible());
+
+  std::string whyNot;
+  std::unique_ptr<platform::bus::SessionBus> client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
+  ASSERT_TRUE(client) << whyNot;
+  const platform::bus::Reply version =
+      client->GetProperty("Halvorine.Application", "/Halvorine/Application", "Halvorine.Application", "ProgramVersion");
+  ASSERT_FALSE(version.Failed()) << version.errorMessage;
+  EXPECT_EQ(std::get<std::string>(version.values.at(0)), "9.00");
+  client.reset();
+
+  // The bus goes: the run is asked to end (its main window gets WM_CLOSE).
+  daemon.Stop();
+  platform::Message close;
+  bool asked = false;
+  for (int turn = 0; turn < 20000 && !asked; ++turn) {
+    asked = app->m_messageLoop.PeekMessage(close, 0, platform::kWmClose, platform::kWmClose);
+    if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(asked);
 }
 
 TEST_F(StartupTest, MissingHatchFileEndsTheRunWithCodeZero) {

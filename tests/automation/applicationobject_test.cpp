@@ -41,7 +41,8 @@ class Drawing : public AutomationObject {
 class RecordingHost : public ApplicationHost {
  public:
   bool TakesChanges() const override { return takesChanges; }
-  std::int16_t& ErrorCode() override { return errorCode; }
+  std::int16_t GetErrorCode() const override { return errorCode; }
+  void SetErrorCode(std::int16_t code) override { errorCode = code; }
   bool MainWindowVisible() const override { return visible; }
   void ShowMainWindow(bool show) override {
     visible = show;
