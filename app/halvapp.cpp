@@ -1,7 +1,5 @@
 #include "app/halvapp.h"
 
-#include <cassert>
-
 #include "frame/mainframe.h"
 #include "app/settingsfile.h"
 #include "platform/system/paths.h"
@@ -69,7 +67,10 @@ std::int32_t AppPaperColor() { return gApp ? gApp->m_crPaperColor : kDefaultPape
 std::int32_t AppSelectionColor() { return gApp ? gApp->m_crSelectionColor : kDefaultSelectionColor; }
 
 CHALVApp::CHALVApp() {
-  assert(gApp == nullptr && "only one application object may exist");
+  // The program has one; a run made while another exists (a benchmark's
+  // whole start beside its fixture's application) hands the other back
+  // when it ends.
+  m_pOuterApp = gApp;
   gApp = this;
   m_nPagePos.fill(kPageAbsent);
   InitDefaultFont(m_defaultFont);
@@ -92,7 +93,7 @@ CHALVApp::~CHALVApp() {
   WriteSettingsAtExit();
   // The owned blocks (text list, lights, pending lists, file selection,
   // print set-up) are freed by their owners.
-  if (gApp == this) gApp = nullptr;
+  if (gApp == this) gApp = m_pOuterApp;
 }
 
 std::string CHALVApp::GetAppTitle() const { return platform::ResString(57344, "Halvorine"); }

@@ -895,6 +895,9 @@ class CHALVApp {
   // Registers (1) or unregisters (0) the program with the desktop; always 0,
   // and posts the quit message (exit code 0) so the run ends.
   int RegisterServer(int flag);
+  // The session bus's service file and the automation interfaces' texts
+  // (written with the owner mark; only marked files are removed).
+  void RegisterAutomationServer(int flag);
   // The desktop entry and the MIME types of the drawing files in the user's
   // data folder ($XDG_DATA_HOME, else ~/.local/share).
   void RegisterDrawingFileTypes(int flag);
@@ -1349,6 +1352,9 @@ class CHALVApp {
     std::int32_t errorCode = 0;     // of the last failed command
   };
   AutomationState m_automation;
+  // The application object that was current when this one was made (none in
+  // the program); current again when this one ends.
+  CHALVApp* m_pOuterApp = nullptr;
   // The macro recorder's and the macro runner's state.
   struct MacroState {
     bool recording = false;

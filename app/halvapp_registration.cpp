@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "automation/applicationobject.h"
+#include "automation/documentobject.h"
+#include "automation/objectregistry.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "platform/bus/bus.h"
 #include "platform/storage/inputfile.h"
 #include "platform/system/paths.h"
 #include "platform/system/stringtable.h"
@@ -98,14 +102,16 @@ std::string XmlEscape(std::string_view text) {
   return out;
 }
 
-// The executable as one argument of a desktop entry's Exec key: quoted, with
-// the characters the quoting rules reserve escaped, then the string-value
-// escape of backslashes, and '%' doubled so no field code hides in it.
-std::string DesktopExecArgument(std::string_view path) {
+// The executable as one word of an Exec key (a desktop entry's, the session
+// bus's service file's): double-quoted with the characters the quoting rules
+// reserve escaped, then the key file's escape of backslashes. A desktop
+// entry's Exec also doubles '%' so that no field code hides in it; the
+// bus's has no field codes.
+std::string ExecArgument(std::string_view path, bool doublePercent) {
   std::string quoted = "\"";
   for (char c : path) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
+    if (c == '%' && doublePercent) quoted += '%';
     quoted += c;
   }
   quoted += '"';
@@ -117,6 +123,8 @@ std::string DesktopExecArgument(std::string_view path) {
   }
   return value;
 }
+
+std::string DesktopExecArgument(std::string_view path) { return ExecArgument(path, true); }
 
 // One line of a desktop entry value: no line breaks.
 std::string DesktopValue(std::string_view text) {
@@ -165,7 +173,57 @@ std::string CHALVApp::ExecutablePath() const {
   return path + "halvorine";
 }
 
+namespace {
+
+// The session bus starts the program for a client that calls its
+// application name while no copy runs: the service file names it, and the
+// interfaces folder holds each interface's introspection text (what a type
+// library is to other systems).
+constexpr char kBusServiceName[] = "Halvorine.Application";
+
+std::string BusFolder() {
+  const std::string data = UserDataFolder();
+  return data.empty() ? std::string() : data + "/dbus-1";
+}
+
+std::vector<const platform::bus::Interface*> RegisteredInterfaces() {
+  return {&automation::ApplicationInterface(), &automation::DocumentInterface(), &automation::ObjectInterface()};
+}
+
+std::string InterfaceFilePath(const std::string& folder, const platform::bus::Interface& interface) {
+  return folder + "/interfaces/" + interface.name + ".xml";
+}
+
+}  // namespace
+
+void CHALVApp::RegisterAutomationServer(int flag) {
+  const std::string folder = BusFolder();
+  if (folder.empty()) return;
+  const std::string service = folder + "/services/" + kBusServiceName + ".service";
+  if (!flag) {
+    // Files another program wrote under these names stay.
+    if (FileHoldsMark(service)) std::remove(service.c_str());
+    for (const platform::bus::Interface* interface : RegisteredInterfaces()) {
+      const std::string file = InterfaceFilePath(folder, *interface);
+      if (FileHoldsMark(file)) std::remove(file.c_str());
+    }
+    return;
+  }
+  const std::string entry = "[D-BUS Service]\n# " + std::string(kOwnerMark) + "\nName=" + kBusServiceName +
+                            "\nExec=" + ExecArgument(ExecutablePath(), false) + " /Automation\n";
+  if (MakeFolders(folder + "/services")) platform::ReplaceFileContents(service, entry.data(), entry.size());
+  if (!MakeFolders(folder + "/interfaces")) return;
+  for (const platform::bus::Interface* interface : RegisteredInterfaces()) {
+    std::string xml = platform::bus::IntrospectionXml({interface}, {});
+    // The mark goes after the document type, where a comment may stand.
+    xml.insert(xml.find("<node>"), "<!-- " + std::string(kOwnerMark) + " -->\n");
+    const std::string file = InterfaceFilePath(folder, *interface);
+    platform::ReplaceFileContents(file, xml.data(), xml.size());
+  }
+}
+
 int CHALVApp::RegisterServer(int flag) {
+  RegisterAutomationServer(flag);
   RegisterDrawingFileTypes(flag);
   m_messageLoop.PostQuitMessage(0);
   return 0;

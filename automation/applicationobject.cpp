@@ -78,10 +78,12 @@ CHVAPP::CHVAPP(ApplicationHost& host, ObjectRegistry& registry) : host_(host), r
   host_.SetErrorCode(0);
 }
 
-const Interface& CHVAPP::DispatchInterface() const {
+const Interface& ApplicationInterface() {
   static const Interface kInterface = MakeApplicationInterface();
   return kInterface;
 }
+
+const Interface& CHVAPP::DispatchInterface() const { return ApplicationInterface(); }
 
 Reply CHVAPP::Invoke(int index, Access access, std::vector<Value>& arguments, const Caller&) {
   const Member& member = DispatchInterface().members[static_cast<std::size_t>(index)];

@@ -83,6 +83,9 @@ class ApplicationHost {
   virtual bool CloseDocument(AutomationObject* document, bool saveChanges, const std::string& fileName) = 0;
 };
 
+// "Halvorine.Application": the application object's members in dispatch order.
+const Interface& ApplicationInterface();
+
 class CHVAPP : public AutomationObject {
  public:
   CHVAPP(ApplicationHost& host, ObjectRegistry& registry);

@@ -327,7 +327,9 @@ std::span<const CommandMethod> DocumentCommandMethods() { return kCommandMethods
 
 DocumentObject::DocumentObject(DocumentHost& host, const ObjectRegistry& registry) : host_(host), registry_(registry) {}
 
-const Interface& DocumentObject::DispatchInterface() const { return Table().interface; }
+const Interface& DocumentInterface() { return Table().interface; }
+
+const Interface& DocumentObject::DispatchInterface() const { return DocumentInterface(); }
 
 CommandParameters* DocumentObject::ParametersAt(const ObjectPath& path) const {
   // Anything but a command-parameter object counts as none.

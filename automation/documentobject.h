@@ -67,6 +67,9 @@ class DocumentHost {
   virtual std::uint16_t CommandIdFromName(const std::string& name) = 0;
 };
 
+// "Halvorine.Document": the members the program serves, in dispatch order.
+const Interface& DocumentInterface();
+
 class DocumentObject : public AutomationObject {
  public:
   DocumentObject(DocumentHost& host, const ObjectRegistry& registry);

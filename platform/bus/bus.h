@@ -137,7 +137,8 @@ enum class NameRequest { kPrimaryOwner = 1, kInQueue = 2, kExists = 3, kAlreadyO
 
 class SessionBus {
  public:
-  // Connects to the user's session bus (DBUS_SESSION_BUS_ADDRESS). Null,
+  // Connects to the user's session bus (DBUS_SESSION_BUS_ADDRESS, or the
+  // starter's address when the bus started the program). Null,
   // with the reason, when there is none, it is not a local socket, or it
   // cannot be reached.
   static std::unique_ptr<SessionBus> Connect(std::string* whyNot);

@@ -338,6 +338,11 @@ bool SessionBus::IsLocalAddress(const std::string& address) {
 
 std::unique_ptr<SessionBus> SessionBus::Connect(std::string* whyNot) {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  // A program the session bus started for a call is told the bus's address
+  // this way.
+  const char* starterType = std::getenv("DBUS_STARTER_BUS_TYPE");
+  if ((!address || !*address) && starterType && std::string_view(starterType) == "session")
+    address = std::getenv("DBUS_STARTER_ADDRESS");
   if (!address || !*address) {
     if (whyNot) *whyNot = "there is no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
     Trace("bus: automation is off: no session bus\n");

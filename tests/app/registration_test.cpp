@@ -3,17 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/halvapp.h"
+#include "automation/applicationobject.h"
+#include "automation/documentobject.h"
+#include "automation/objectregistry.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
+#include "platform/bus/bus.h"
 #include "platform/window/messages.h"
 #include "platform/system/paths.h"
 #include "platform/system/usersettings.h"
 #include "startupfixture.h"
+#include "xvfbfixture.h"
 #include "support/appfixture.h"
+#include "support/busdaemon.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
 
@@ -92,6 +101,77 @@ TEST_F(RegistrationTest, UnregisterRemovesOnlyWhatRegistrationWrote) {
 TEST_F(RegistrationTest, UnregisterWithoutRegistrationChangesNothing) {
   EXPECT_EQ(app.RegisterServer(0), 0);
   EXPECT_FALSE(platform::FolderExists(sandbox.root.File("data") + "/applications"));
+}
+
+std::string BusFolder(const startuptest::ProgramSandbox& sandbox) { return sandbox.root.File("data") + "/dbus-1"; }
+
+TEST_F(RegistrationTest, TheBusServiceAndTheInterfacesAreWrittenAndOnlyTheyAreRemoved) {
+  app.RegisterServer(1);
+  const std::string service = BusFolder(sandbox) + "/services/Halvorine.Application.service";
+  const std::string text = testsupport::ReadFile(service);
+  EXPECT_NE(text.find("[D-BUS Service]\n"), std::string::npos);
+  EXPECT_NE(text.find("Name=Halvorine.Application\n"), std::string::npos);
+  // One quoted word for the bus, escaped as the desktop entry's is (the
+  // bus's parser takes the same quoting), with no field codes.
+  EXPECT_NE(text.find("Exec=\"" + sandbox.root.path() + "/my \\\\\"prog\\\\\" \\\\$dir/halvorine\" /Automation\n"),
+            std::string::npos)
+      << text;
+  for (const platform::bus::Interface* interface :
+       {&automation::ApplicationInterface(), &automation::DocumentInterface(), &automation::ObjectInterface()}) {
+    const std::string file = BusFolder(sandbox) + "/interfaces/" + interface->name + ".xml";
+    const std::string xml = testsupport::ReadFile(file);
+    // What the program serves, as introspection shows it.
+    EXPECT_NE(xml.find(platform::bus::InterfaceXml(*interface)), std::string::npos) << file;
+    constexpr char kDtd[] = "/usr/share/xml/dbus-1/introspect.dtd";
+    if (std::filesystem::exists(kDtd))
+      EXPECT_EQ(std::system(("xmllint --noout --nonet --dtdvalid " + std::string(kDtd) + " '" + file + "'").c_str()),
+                0);
+  }
+  app.RegisterServer(0);
+  EXPECT_FALSE(platform::FileExists(service));
+  EXPECT_FALSE(platform::FileExists(BusFolder(sandbox) + "/interfaces/Halvorine.Document.xml"));
+  // A service file of the same name that another program wrote stays.
+  std::ofstream(service) << "[D-BUS Service]\nName=Halvorine.Application\nExec=/bin/true\n";
+  app.RegisterServer(0);
+  EXPECT_TRUE(platform::FileExists(service));
+}
+
+TEST_F(RegistrationTest, AfterRegistrationACallStartsACopyAndAfterUnregistrationTheServiceIsUnknown) {
+  platform::EnsureEventLoopApplication();
+  const std::string built = xvfbtest::BuiltProgram();
+  if (built.empty()) GTEST_SKIP() << "the halvorine executable was not found beside the tests";
+  // The program in a folder whose name the bus must read as one word.
+  const std::string folder = sandbox.root.File("Program Files") + "/it's here";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(built, folder + "/halvorine");
+  std::ofstream(folder + "/HVHATCH.SYS").flush();
+  app.m_strProgramFolder = folder;
+  app.RegisterServer(1);
+
+  const std::string services = BusFolder(sandbox) + "/services";
+  std::string fullName;
+  {
+    testsupport::BusDaemon daemon(services);
+    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
+    std::string whyNot;
+    auto client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
+    ASSERT_TRUE(client) << whyNot;
+    const platform::bus::Reply name =
+        client->GetProperty("Halvorine.Application", "/Halvorine/Application", "Halvorine.Application", "FullName");
+    ASSERT_FALSE(name.Failed()) << name.errorName << ": " << name.errorMessage;
+    fullName = std::get<std::string>(name.values.at(0));
+    // The copy ends with its bus.
+  }
+  EXPECT_EQ(fullName, folder + "/halvorine");
+
+  app.RegisterServer(0);
+  testsupport::BusDaemon daemon(services);
+  std::string whyNot;
+  auto client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
+  ASSERT_TRUE(client) << whyNot;
+  const platform::bus::Reply none =
+      client->GetProperty("Halvorine.Application", "/Halvorine/Application", "Halvorine.Application", "FullName");
+  EXPECT_EQ(none.errorName, "org.freedesktop.DBus.Error.ServiceUnknown");
 }
 
 TEST_F(RegistrationTest, DeleteRegistryTreeCodes) {

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include <memory>
 #include <optional>
@@ -250,26 +249,10 @@ TEST_F(StartupTest, TipIsPendingOnlyWithTheTipsFileAndWithoutAFileName) {
   EXPECT_FALSE(app->m_startup.tipPending) << "a file name never shows the tip";
 }
 
-// The session bus a run finds: set (or unset, for "") for the scope.
-class SessionBusAddressScope {
- public:
-  explicit SessionBusAddressScope(const std::string& address) {
-    if (const char* before = std::getenv(kVariable)) before_ = before;
-    if (address.empty()) unsetenv(kVariable);
-    else setenv(kVariable, address.c_str(), 1);
-  }
-  ~SessionBusAddressScope() {
-    if (before_) setenv(kVariable, before_->c_str(), 1);
-    else unsetenv(kVariable);
-  }
-
- private:
-  static constexpr char kVariable[] = "DBUS_SESSION_BUS_ADDRESS";
-  std::optional<std::string> before_;
-};
+constexpr char kSessionBusVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 
 TEST_F(StartupTest, EmbeddingIsRefusedAndAutomationNeedsASessionBus) {
-  const SessionBusAddressScope noBus("");
+  const startuptest::ScopedEnv noBus(kSessionBusVariable, std::nullopt);
   EXPECT_FALSE(Start("-Embedding"));
   ASSERT_EQ(boxes->boxes.size(), 1u);
   EXPECT_EQ(boxes->boxes[0].text, "Halvorine cannot serve embedded drawings.");
@@ -290,7 +273,7 @@ TEST_F(StartupTest, ARunForAutomationServesTheApplicationObjectUntilItsBusGoes) 
   platform::EnsureEventLoopApplication();
   testsupport::BusDaemon daemon;
   if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-  const SessionBusAddressScope bus(daemon.Address());
+  const startuptest::ScopedEnv bus(kSessionBusVariable, daemon.Address());
   ASSERT_TRUE(Start("/Automation"));
   EXPECT_TRUE(boxes->boxes.empty());
   ASSERT_NE(app->m_automation.server, nullptr);

@@ -25,7 +25,7 @@ constexpr int kStartTimeoutMs = 20000;
 
 }  // namespace
 
-BusDaemon::BusDaemon() {
+BusDaemon::BusDaemon(const std::string& serviceFolder) {
   char pattern[] = "/tmp/halv-bus-XXXXXX";
   if (!mkdtemp(pattern)) return;
   folder_ = pattern;
@@ -36,8 +36,9 @@ BusDaemon::BusDaemon() {
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
         << folder_
-        << "</listen>\n  <auth>EXTERNAL</auth>\n"
-           "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+        << "</listen>\n  <auth>EXTERNAL</auth>\n";
+    if (!serviceFolder.empty()) out << "  <servicedir>" << serviceFolder << "</servicedir>\n";
+    out << "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
   }
   int pipeFds[2];

@@ -8,7 +8,9 @@ namespace testsupport {
 
 class BusDaemon {
  public:
-  BusDaemon();
+  // `serviceFolder`: where the daemon looks for the service files of the
+  // programs it starts for a call (none: it starts none).
+  explicit BusDaemon(const std::string& serviceFolder = std::string());
   ~BusDaemon();
   BusDaemon(const BusDaemon&) = delete;
   BusDaemon& operator=(const BusDaemon&) = delete;
