@@ -11,6 +11,8 @@ bool RunObjectDialogCommand(CMainFrame& frame, CHALVDoc& doc, std::uint16_t id, 
     case kCmdSelectionFilter: frame.ToggleSelectionFilterDialog(); return true;
     case kCmdDrawingObjectEdit:
     case kCmdObjectEditSecond:
+      // It interrupts the command being entered, which resumes after it.
+      if (engine.Start(doc, id, kStartForce) == 0) return true;
       engine.Execute(doc, id, kFinishImmediate);
       // Other commands wait while the dialog is up (the dialog ends the
       // hold), unless one holds the input already.
