@@ -35,6 +35,19 @@ std::string Formatted(unsigned id, const char* fallback, int value) {
   return text.data();
 }
 
+// Marks a refresh running for its scope.
+class RefreshGuard {
+ public:
+  explicit RefreshGuard(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+  ~RefreshGuard() { flag_ = saved_; }
+  RefreshGuard(const RefreshGuard&) = delete;
+  RefreshGuard& operator=(const RefreshGuard&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 }  // namespace
 
 // ---- The object name dialog ----------------------------------------------------------
@@ -74,8 +87,9 @@ void CObjectEditDialog::OnInitDialog() {
   LimitDlgItemText(kNamesBox, kObjectNameMaxLength);
   SetListItemHeight(kMemberList, kItemPixels);
   if (CHALVDoc* doc = Document()) {
-    model_.Start(*doc);
+    const RefreshGuard guard(refreshing_);
     started_ = doc;
+    model_.Start(*doc);
   }
   UpdateButtons();
 }
@@ -119,6 +133,9 @@ void CObjectEditDialog::Redraw(CHALVDoc& doc, const std::vector<std::int32_t>& e
 }
 
 void CObjectEditDialog::RefreshObjectNames() {
+  // The drawing's own refresh of its named objects comes back here.
+  if (refreshing_) return;
+  const RefreshGuard guard(refreshing_);
   CHALVDoc* doc = Document();
   if (!doc) {
     model_.ClearCurrent();
@@ -130,9 +147,9 @@ void CObjectEditDialog::RefreshObjectNames() {
   }
   // Another drawing became active: its objects are the ones shown.
   if (doc != started_) {
+    started_ = doc;
     model_.Forget();
     model_.Start(*doc);
-    started_ = doc;
   }
   model_.RefreshNames(*doc);
   std::vector<std::int32_t> changed;
@@ -155,6 +172,7 @@ void CObjectEditDialog::RefreshObjectNames() {
 }
 
 void CObjectEditDialog::UpdateButtons() {
+  if (refreshing_) return;
   RefreshObjectNames();
   CHALVDoc* doc = Document();
   const bool selection = doc && doc->HasSelection() != 0;

@@ -103,6 +103,9 @@ class CObjectEditDialog : public platform::Dialog {
   std::function<void(const std::string&)> message_;
   ObjectEditModel model_;
   const CHALVDoc* started_ = nullptr;
+  // A refresh runs (the drawing's refresh of its named objects, which a
+  // refresh may start, does not start another).
+  bool refreshing_ = false;
   // The member lines selected when the list was last read or set.
   std::vector<int> shownSelection_;
 };

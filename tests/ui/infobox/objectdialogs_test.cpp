@@ -213,6 +213,23 @@ TEST_F(ObjectDialogsTest, ObjectEditCommandShowsTheDialogAndHoldsTheInputUntilIt
   frame().RefreshObjectDialogsWhenChanged();
 }
 
+TEST_F(ObjectDialogsTest, ObjectEditOnADrawingWithoutObjects) {
+  // The drawing names its objects when the dialog starts, which refreshes
+  // the dialog: it starts once, with nothing to show.
+  Line(0);
+  frame().ShowObjectEditDialog();
+  CObjectEditDialog* dialog = frame().GetVisibleObjectEditDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->ListViewItemCount(CObjectEditDialog::kNamesBox), 0);
+  EXPECT_FALSE(dialog->Model().Current());
+  // Add with no name chosen does nothing.
+  Select({0});
+  dialog->OnAddItem();
+  EXPECT_EQ(doc.GetEntityGroup(0), 0);
+  Command(*dialog, platform::kIdOkButton);
+  EXPECT_FALSE(dialog->IsVisible());
+}
+
 TEST_F(ObjectDialogsTest, ChangeGridOffersTheLinesItsGridHas) {
   struct Case {
     int rows;
