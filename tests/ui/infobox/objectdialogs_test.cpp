@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/edit/cmdexec.h"
 #include "document/selectionfilter.h"
 #include "document/undostore.h"
 #include "frame/doccommands.h"
@@ -211,6 +212,54 @@ TEST_F(ObjectDialogsTest, ObjectEditCommandShowsTheDialogAndHoldsTheInputUntilIt
   EXPECT_EQ(app().m_wInputLock[0], 0);
   EXPECT_EQ(frame().GetVisibleObjectEditDialog(), nullptr);
   frame().RefreshObjectDialogsWhenChanged();
+}
+
+TEST_F(ObjectDialogsTest, ObjectEditFollowsTheDrawing) {
+  const std::int32_t a = Line(0);
+  const std::int32_t b = Line(1);
+  const std::int32_t c = Line(2);
+  for (std::int32_t e : {a, b}) doc.SetEntitySolid(e, 4);
+  doc.SetEntitySolid(c, 4);
+  doc.RefreshNamedObjects();
+  frame().ShowObjectEditDialog();
+  CObjectEditDialog* dialog = frame().GetVisibleObjectEditDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->ListViewItemCount(CObjectEditDialog::kMemberList), 3);
+  // Selecting a member in the drawing selects its line; deselecting it
+  // clears the line.
+  CHALVCmdExec exec(&doc);
+  exec.SelectEntity(b, 1, 0, 0);
+  EXPECT_EQ(dialog->GetSelectedItems(CObjectEditDialog::kMemberList), std::vector<int>{1});
+  exec.SelectEntity(b, 0, 0, 0);
+  EXPECT_TRUE(dialog->GetSelectedItems(CObjectEditDialog::kMemberList).empty());
+  // A command that made a member of the solid refreshes the list.
+  const std::int32_t d = Line(3);
+  doc.SetEntitySolid(d, 4);
+  doc.RefreshNamedObjects();
+  EXPECT_EQ(dialog->ListViewItemCount(CObjectEditDialog::kMemberList), 4);
+  // The member deleted: its line goes at the next refresh.
+  doc.SetEntityFlags(a, kMarkWork);
+  doc.DeleteMarkedEntities(kMarkWork, 1);
+  dialog->UpdateButtons();
+  EXPECT_EQ(dialog->ListViewItemCount(CObjectEditDialog::kMemberList), 3);
+  for (const ObjectMemberLine& line : dialog->Model().Lines()) EXPECT_LT(line.entity, doc.GetEntityCount());
+}
+
+TEST_F(ObjectDialogsTest, TheFilterDialogShowsTheDrawingThatBecameActive) {
+  frame().ToggleSelectionFilterDialog();
+  CSelectionFilterDialog* dialog = frame().SelectionFilterDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->ShownDocument(), &doc);
+  CHALVDoc other;
+  other.ResetDocument();
+  SetSelectionFilterCriterion(other, kFilterSolidsOnly, true);
+  frame().SetActiveChildDocument(&other);
+  frame().RefreshObjectDialogsWhenChanged();
+  EXPECT_EQ(dialog->ShownDocument(), &other);
+  EXPECT_TRUE(dialog->IsDlgButtonChecked(CSelectionFilterDialog::kSolidsOnlyBox));
+  frame().SetActiveChildDocument(&doc);
+  frame().RefreshObjectDialogsWhenChanged();
+  EXPECT_FALSE(dialog->IsDlgButtonChecked(CSelectionFilterDialog::kSolidsOnlyBox));
 }
 
 TEST_F(ObjectDialogsTest, ObjectEditOnADrawingWithoutObjects) {
