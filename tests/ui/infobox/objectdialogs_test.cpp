@@ -94,7 +94,7 @@ TEST_F(ObjectDialogsTest, EachListDialogAddsOnceDeletesAndCancelRestoresItsList)
       if (c.list == kFilterListLineTypes) dialog = std::make_unique<CLineTypeFilterDialog>(app().m_messageLoop, &doc);
       dialog->ShowModeless();
       EXPECT_EQ(dialog->Shown(), Values{kHeld});
-      EXPECT_EQ(dialog->ListViewItemCount(c.choice) > c.chosen, true);
+      EXPECT_GT(dialog->ListViewItemCount(c.choice), c.chosen);
       dialog->SetCurSel(c.choice, c.chosen);
       dialog->EnableDlgItem(c.add, true);
       EXPECT_TRUE(dialog->ClickButton(c.add));
