@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/edit/cmdexec.h"
+#include "document/doctypes.h"
 #include "document/selectionfilter.h"
 #include "document/undostore.h"
 #include "frame/doccommands.h"
@@ -194,6 +195,8 @@ TEST_F(ObjectDialogsTest, ObjectEditCommandShowsTheDialogAndHoldsTheInputUntilIt
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(doc.UndoTables().entityCount, stepsBefore);  // no undo step
   EXPECT_EQ(app().m_wInputLock[0], kCmdObjectEdit);
+  // Meanwhile other commands are refused.
+  EXPECT_EQ(app().StartCommand(&doc, kCmdSelect2D, kStartEndRunning), 0);
   EXPECT_EQ(dialog->ListViewItemCount(CObjectEditDialog::kMemberList), 2);
   EXPECT_EQ(dialog->GetDlgItemText(CObjectEditDialog::kNamesBox), "Group 3");
   // Selecting a member line selects its entity in the drawing.
@@ -210,6 +213,7 @@ TEST_F(ObjectDialogsTest, ObjectEditCommandShowsTheDialogAndHoldsTheInputUntilIt
   // Close ends the hold; the frame deletes the dialog at the next idle time.
   Command(*dialog, platform::kIdCancelButton);
   EXPECT_EQ(app().m_wInputLock[0], 0);
+  EXPECT_EQ(app().StartCommand(&doc, kCmdSelect2D, kStartEndRunning), 1);
   EXPECT_EQ(frame().GetVisibleObjectEditDialog(), nullptr);
   frame().RefreshObjectDialogsWhenChanged();
 }
