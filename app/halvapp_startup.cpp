@@ -431,6 +431,8 @@ bool CHALVApp::OnIdle(long count) {
   if (m_pMainWnd) m_pMainWnd->RefreshInfoBoxWhenChanged();
   // So does the Texture Mapping dialog.
   if (m_pMainWnd) m_pMainWnd->RefreshTexMapDialogWhenChanged();
+  // The selection filter shows the active drawing's criteria.
+  if (m_pMainWnd) m_pMainWnd->RefreshObjectDialogsWhenChanged();
   // A large drawing's pick index is laid out while nothing waits, so that
   // the first pick after an edit finds it ready.
   if (m_pMainWnd)

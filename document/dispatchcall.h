@@ -87,6 +87,9 @@ int ExplodeSolid(DispatchCall& call);
 int ExplodeSelection(DispatchCall& call);
 int ConvertText(DispatchCall& call);
 int DefineVrmlAnchor(DispatchCall& call);
+// 10688 and 10689: the Object Edit dialog shown; it changes nothing itself,
+// so the command keeps no undo step.
+int ShowObjectEdit(DispatchCall& call);
 int ShowLineDistance(DispatchCall& call);
 int ShowAngleAndDistance(DispatchCall& call);
 int ShowAngleBetweenLines(DispatchCall& call);

@@ -502,8 +502,13 @@ static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
 constexpr std::uint16_t kBuiltInfoBoxHandlers[] = {2901, 3653, 3853, 4141, 10031, 10112, 10675};
 static_assert(std::ranges::is_sorted(kBuiltInfoBoxHandlers));
 
+// The Selection Filter and the Object Edit dialogs' commands.
+constexpr std::uint16_t kBuiltObjectDialogHandlers[] = {10647, 10688, 10689};
+static_assert(std::ranges::is_sorted(kBuiltObjectDialogHandlers));
+
 bool IsBuiltOtherHandler(std::uint16_t id) {
-  return std::ranges::binary_search(kBuiltOtherHandlers, id) || std::ranges::binary_search(kBuiltInfoBoxHandlers, id);
+  return std::ranges::binary_search(kBuiltOtherHandlers, id) || std::ranges::binary_search(kBuiltInfoBoxHandlers, id) ||
+         std::ranges::binary_search(kBuiltObjectDialogHandlers, id);
 }
 
 constexpr std::uint16_t kCmdSave = 10019;

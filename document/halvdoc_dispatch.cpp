@@ -553,6 +553,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {10663, dispatchcases::TexturePickPoints},
     {10664, dispatchcases::TexturePickPoints},
     {kCmdSameAs, dispatchcases::SameAs},
+    {10688, dispatchcases::ShowObjectEdit},  // Drawing object edit
+    {10689, dispatchcases::ShowObjectEdit},  // opens the same dialog
     {10705, dispatchcases::ExportFile},
     {10706, dispatchcases::ImportFile},
     {kCmdSetAsTile, dispatchcases::SetAsTile},

@@ -7,6 +7,7 @@
 #include "commands/edit/cmdexec.h"
 #include "document/dispatchcall.h"
 #include "document/undostore.h"
+#include "frame/mainframe.h"
 
 namespace {
 
@@ -169,6 +170,17 @@ int DefineVrmlAnchor(DispatchCall& call) {
     call.doc.m_engine.quietFailure = true;
     return 0;
   }
+  return 1;
+}
+
+int ShowObjectEdit(DispatchCall& call) {
+  call.undoSaved = 0;
+  CMainFrame* frame = AppMainFrame();
+  if (!frame) {
+    call.doc.m_engine.quietFailure = true;
+    return 0;
+  }
+  frame->ShowObjectEditDialog();
   return 1;
 }
 

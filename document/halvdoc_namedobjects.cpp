@@ -12,7 +12,10 @@
 #include <array>
 #include <cstdio>
 
+#include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "frame/mainframe.h"
+#include "ui/infobox/objecteditdialog.h"
 
 namespace {
 
@@ -102,8 +105,9 @@ void CHALVDoc::RefreshNamedObjects() {
     }
   }
   RebuildSelectionList();
-  // The Object Edit dialog, which refreshes its lists from these, is not
-  // part of the main frame yet.
+  // The Object Edit dialog shows these lists.
+  if (CMainFrame* frame = AppMainFrame())
+    if (CObjectEditDialog* dialog = frame->GetVisibleObjectEditDialog()) dialog->UpdateButtons();
 }
 
 int CHALVDoc::NamedObjectsMayHaveChanged(std::uint16_t commandId, std::uint16_t flags,

@@ -1,6 +1,7 @@
 #include "frame/doccommands.h"
 
 #include "frame/infoboxhost.h"
+#include "frame/objectdialogcmds.h"
 #include "frame/pointconstraintcmds.h"
 #include "frame/snapcommands.h"
 #include "frame/tablettracing.h"
@@ -89,6 +90,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunCommandEntryCommand(*doc, commandId)) return true;
   if (RunBarListCommand(m_frame, *doc, commandId)) return true;
   if (FrameInfoBoxHost host(m_frame); RunInfoBoxCommand(*doc, commandId, host)) return true;
+  if (RunObjectDialogCommand(m_frame, *doc, commandId, engine)) return true;
   // The Animation bar and the Time Line do not exist yet: the animation
   // commands that need neither run.
   if (RunAnimationCommand(*doc, commandId, engine, nullptr)) return true;
@@ -111,6 +113,7 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   item.checked = state.checked;
   DocUpdateFacts facts = AppFacts(HalvApp());
   facts.infoBoxVisible = m_frame.IsInfoBoxBarShown();
+  facts.selectionFilterVisible = m_frame.IsSelectionFilterDialogVisible();
   const int panelKind = m_frame.m_nInfoPanelKind & kPanelKindMask;
   facts.infoMultiplePanel = panelKind == kPanelMultiple && m_frame.GetVisibleInfoPanel();
   facts.infoPlanePanel = panelKind == kPanelPlane && m_frame.GetVisibleInfoPanel();

@@ -74,6 +74,8 @@ class CHVHotToolBar;
 class CMacroToolbox;
 class CInfoPanel;
 class CTexMapDialog;
+class CSelectionFilterDialog;
+class CObjectEditDialog;
 enum class InfoPanelMode : int;
 
 // ---- Command ids and codes the frame itself names ------------------------------
@@ -611,6 +613,28 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
     void operator()(CTexMapDialog* dialog) const;
   };
 
+  // ---- Selection Filter and Object Edit (frame/mainframe_objectdialogs.cpp) --------------
+  // Command 10647: the shown Selection Filter dialog is hidden (its
+  // criteria stay on); else it is shown, made the first time.
+  void ToggleSelectionFilterDialog();
+  CSelectionFilterDialog* SelectionFilterDialog() const { return m_pSelectionFilterDialog.get(); }
+  bool IsSelectionFilterDialogVisible() const;
+  // Commands 10688 and 10689: the Object Edit dialog, made the first time,
+  // is shown unless it is.
+  void ShowObjectEditDialog();
+  // The Object Edit dialog while it is shown; null otherwise.
+  CObjectEditDialog* GetVisibleObjectEditDialog() const;
+  // Idle time: the filter dialog shows the active drawing's criteria when
+  // another drawing became active; an Object Edit dialog that closed is
+  // deleted.
+  void RefreshObjectDialogsWhenChanged();
+  struct SelectionFilterDialogDeleter {
+    void operator()(CSelectionFilterDialog* dialog) const;
+  };
+  struct ObjectEditDialogDeleter {
+    void operator()(CObjectEditDialog* dialog) const;
+  };
+
   // ---- Stored views (at most 16, program-wide) -----------------------------------------
   // 1 with the record copied; 0 for an index out of range.
   int GetStoredView(int index, StoredView& out) const;
@@ -940,6 +964,12 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   std::unique_ptr<CTexMapDialog, TexMapDialogDeleter> m_pTexMapDialog;
   InfoBoxShownKey m_texMapShown;
   bool m_bTexMapClosed = false;
+  // The Selection Filter dialog lives until the frame ends; the Object
+  // Edit dialog until it closes (deleted at the next idle time or open: it
+  // closes inside its handler).
+  std::unique_ptr<CSelectionFilterDialog, SelectionFilterDialogDeleter> m_pSelectionFilterDialog;
+  std::unique_ptr<CObjectEditDialog, ObjectEditDialogDeleter> m_pObjectEditDialog;
+  bool m_bObjectEditClosed = false;
   int FillInfoPanel(CHALVDoc& doc, std::int32_t entity);
   void DeleteRetiredInfoPanel();
   std::array<int, 2> m_macroToolboxPosition{100, 100};  // left, top

@@ -10,7 +10,9 @@
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "document/selectionfilter.h"
+#include "frame/mainframe.h"
 #include "frame/userbreak.h"
+#include "ui/infobox/objecteditdialog.h"
 
 namespace {
 
@@ -81,6 +83,10 @@ void CHALVCmdExec::SelectEntity(std::int32_t entity, int select, int markBits, i
       if (!broken && doc.GetEntityType(i) != kEntGridRow) ShowSelectionChange(view, shadingMode, i);
     }
   }
+  // The Object Edit dialog's member lines follow the selection.
+  if (CMainFrame* frame = AppMainFrame())
+    if (CObjectEditDialog* dialog = frame->GetVisibleObjectEditDialog())
+      dialog->FollowSelection(entity, (select & kMarkSelected) != 0, member && doc.GetEntityGroup(entity) != 0);
   if (!noRebuild) doc.RebuildSelectionList();
 }
 

@@ -21,7 +21,7 @@ namespace {
 // Ids whose work is not built (a family handler, a help topic, a handler
 // that does not exist yet).
 constexpr std::uint16_t kAnimationMode = 10630;
-constexpr std::uint16_t kSelectionFilter = 10647;
+constexpr std::uint16_t kControlPanel = 10685;
 constexpr std::uint16_t kHelpTopic = 10719;
 constexpr std::uint16_t kImportOldDrawing = 10037;
 // Mirror: its road is there once the program's start has registered its
@@ -31,7 +31,7 @@ constexpr std::uint16_t kSelectionMirror = 10194;
 constexpr std::uint16_t kGenerateSlides = 10344;
 constexpr std::uint16_t kHelpContents = 57666;
 constexpr std::uint16_t kHelpUsing = 57668;
-const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kSelectionFilter, kHelpTopic,   kImportOldDrawing,
+const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kControlPanel, kHelpTopic,   kImportOldDrawing,
                                                   kGenerateSlides, kHelpContents,    kHelpUsing};
 
 // Ids that work today or are outside the drawing's map.
@@ -148,7 +148,7 @@ TEST(CommandRoads, TheFrameDropsABlockedCommandAndAutomationGetsStatusSixty) {
   frame.OnCommand(platform::MakeCommandWParam(57664, platform::kOriginMenu), 0);
   EXPECT_EQ(f.handler.taken, (std::vector<std::uint16_t>{57664}));
 
-  for (std::uint16_t id : {kAnimationMode, kSelectionFilter, kImportOldDrawing}) {
+  for (std::uint16_t id : {kAnimationMode, kControlPanel, kImportOldDrawing}) {
     std::uint16_t status = 0;
     frame.RunCommandAndWait(&f.doc, id, status);
     EXPECT_EQ(status, 60) << id;
@@ -166,10 +166,10 @@ TEST(CommandRoads, MapItemsAreGreyedWhenBlockedEvenWhereTheirRuleWouldEnable) {
   state.id = kAnimationMode;
   EXPECT_TRUE(frame.RouteCommandUpdate(state));
   EXPECT_FALSE(state.enabled);
-  // A rule that enables while its window is hidden (Selection Filter) is
-  // greyed by it too.
+  // A rule that enables in the animation mode (Control Panel) is greyed by
+  // it too.
   CommandUpdateState filter;
-  filter.id = kSelectionFilter;
+  filter.id = kControlPanel;
   EXPECT_TRUE(frame.RouteCommandUpdate(filter));
   EXPECT_FALSE(filter.enabled);
   // Without a drawing every map item is grey.

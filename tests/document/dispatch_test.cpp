@@ -28,7 +28,7 @@ using DispatchTest = DispatchFixture;
 TEST_F(DispatchTest, CommandWithoutBuiltCaseDoesNothingSilently) {
   const std::int32_t line = AddLine(0, 0, 10, 0);
   Select({line});
-  for (const std::uint16_t id : {std::uint16_t{10688} /* Drawing object edit */, std::uint16_t{10316} /* Show Slide */,
+  for (const std::uint16_t id : {std::uint16_t{10316} /* Show Slide */,
                                  std::uint16_t{10344} /* Generate Slides */}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(CHALVDoc::HasDispatchCase(id));

@@ -17,6 +17,9 @@
 #include "platform/draw/rasterimage.h"
 #include "platform/system/stringtable.h"
 #include "ui/dialogs/command/shapedialogs.h"
+#include "ui/infobox/changegriddialog.h"
+#include "ui/infobox/gridlines.h"
+#include "ui/infobox/objecteditdialog.h"
 #include "ui/infobox/panelgeometry.h"
 #include "ui/infobox/panelitems.h"
 
@@ -308,9 +311,8 @@ void CGridSolidGroupInfoPanel::OnFill(CHALVDoc& doc, const EntityRecord& record)
   subKind_ = SubKindOfSelection(doc);
   scale_ = {1.0, 1.0, 1.0};
   if (platform::Dialog* window = Window()) {
-    // Change Grid opens a dialog this build does not have yet.
     window->ShowDlgItem(kIdChangeGrid, subKind_ == kSubKindGrid);
-    window->EnableDlgItem(kIdChangeGrid, false);
+    window->EnableDlgItem(kIdChangeGrid, subKind_ == kSubKindGrid);
     const SelectionSummary& s = doc.GetSelectionSummary();
     const bool smoothable =
         subKind_ != kSubKindGroup || s.TypeCount(kEntGridHeader) + s.TypeCount(kEntPlane) > 0;
@@ -338,6 +340,10 @@ bool CGridSolidGroupInfoPanel::OnControlCommand(int controlId, std::uint16_t cod
   }
   if (controlId == kIdSmooth && code == 0) {
     OnSmooth();
+    return true;
+  }
+  if (controlId == kIdChangeGrid && code == 0) {
+    OnChangeGrid();
     return true;
   }
   if (controlId == kIdObjectName && code == platform::kEnKillFocus) {
@@ -413,11 +419,27 @@ void CGridSolidGroupInfoPanel::OnSmooth() {
   if (platform::Dialog* window = Window()) window->SetDlgItemText(kIdSmooth, SmoothStateText(state));
 }
 
+void CGridSolidGroupInfoPanel::OnChangeGrid() {
+  const std::optional<Target> target = EditTarget();
+  if (!target || !Window()) return;
+  CHALVDoc& doc = *target->doc;
+  CChangeGridDialog dialog(*Window()->Loop(), &doc, frame_.Window());
+  int result = 0;
+  {
+    const ModalScope modal(&frame_);
+    result = dialog.DoModal();
+  }
+  if (result != platform::kIdOkButton || dialog.GridHeader() < 0) return;
+  if (dialog.Operation() == CChangeGridDialog::kInsert) InsertGridLine(doc, dialog.GridHeader(), dialog.Line());
+  if (dialog.Operation() == CChangeGridDialog::kDelete) DeleteGridLine(doc, dialog.GridHeader(), dialog.Line());
+}
+
 void CGridSolidGroupInfoPanel::OnNameKillFocus() {
   if (subKind_ == kSubKindGrid || !Window()) return;
   const std::optional<Target> target = EditTarget();
   if (!target) return;
   RenameSelectionObject(*target->doc, target->record, Window()->GetDlgItemText(kIdObjectName));
+  if (CObjectEditDialog* dialog = frame_.GetVisibleObjectEditDialog()) dialog->UpdateButtons();
 }
 
 void CGridSolidGroupInfoPanel::OnOK() {

@@ -60,6 +60,8 @@ class CGridSolidGroupInfoPanel : public CInfoPanel {
  private:
   void OnScaleTyped(int axis);
   void OnSmooth();
+  // Change Grid: a line inserted or deleted as the dialog says.
+  void OnChangeGrid();
   void OnNameKillFocus();
   std::array<double, 3> scale_{1.0, 1.0, 1.0};
   std::array<bool, 3> entered_{};

@@ -170,14 +170,14 @@ void CLineStyleBoxDialog::OnEnter() {
   }
 }
 
-void CLineStyleBoxDialog::DrawLineTypeItem(const platform::DrawItem& item) const {
-  if (!item.dc || item.item < 0 || item.item >= kLineTypes) return;
+void DrawLineTypeSample(const platform::DrawItem& item, int lineType) {
+  if (!item.dc || lineType < 0 || lineType >= CLineStyleBoxDialog::kLineTypes) return;
   platform::DeviceContext& dc = *item.dc;
   const platform::Rect& r = item.rect;
   dc.FillRect({r.left, r.top, r.right, r.bottom}, platform::Brush{platform::kBrushSolid, kWhite});
   // The sample runs the entity drawer's own pattern of the line type.
   static const LineStyleTable kStyles = BuildLineStyleTable();
-  const LineStyleRecord& style = kStyles.styles[item.item];
+  const LineStyleRecord& style = kStyles.styles[lineType];
   dc.SelectPen(platform::Pen{platform::kPenSolid, 1, kBlack});
   const int y = r.top + r.Height() / 2;
   const int right = r.right - kSampleMargin;
@@ -197,6 +197,10 @@ void CLineStyleBoxDialog::DrawLineTypeItem(const platform::DrawItem& item) const
     }
   }
   if (item.pressed) dc.BitBlt(r.left, r.top, r.Width(), r.Height(), nullptr, 0, 0, platform::kDstInvert);
+}
+
+void CLineStyleBoxDialog::DrawLineTypeItem(const platform::DrawItem& item) const {
+  DrawLineTypeSample(item, item.item);
 }
 
 platform::LResult CLineStyleBoxDialog::WindowProc(platform::MsgId message, platform::WParam wParam,

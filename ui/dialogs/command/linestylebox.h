@@ -76,6 +76,11 @@ class CLineStyleBoxDialog : public platform::Dialog {
   bool closing_ = false;
 };
 
+// A line type's sample in an owner-drawn entry: the entity drawer's
+// pattern of line type 0 to 12 across white, inverted while selected;
+// nothing for another line type.
+void DrawLineTypeSample(const platform::DrawItem& item, int lineType);
+
 // The open box is shown the settings again (10465 took a style); nothing
 // when no box is open.
 void ShowTakenLineStyle();
