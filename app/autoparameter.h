@@ -61,7 +61,13 @@ class CAutoParameter {
   AutoDouble angle, arrowSize, balloonSize, depth, distance, gapSize, length, offset, overSize, pointSize;
   AutoDouble radius, radius1, radius2, scaleFactor, textScale, textSize, thickness, width;
   AutoDouble xScale, yScale, zScale, zoomFactor, toleranceTextSize;
+  // Stored for clients; no command reads them.
+  AutoBool quickShading;
+  AutoDouble arcLength, lmark, smark;
+  AutoShort division, type, execute, move, shadeStyle;
+  // Point input: the polar point's switches.
+  AutoBool moveCursorOnly, relativeToOrigin;
   // Outputs written by the measuring and solid commands for the client.
-  AutoDouble area, volume;
+  AutoDouble area, volume, xAngle, yAngle, zAngle, xyAngle;
   AutoBool interference;
 };

@@ -19,9 +19,6 @@ namespace automation {
 // The error of a member that would change something while the program
 // takes no input from clients (a modal box is up, or commands are locked).
 inline constexpr char kErrorBusy[] = "Halvorine.Error.Busy";
-// The longest file name a client may hand in (a longer one would name
-// another file if it were cut).
-inline constexpr std::size_t kMaxFileNameBytes = 4095;
 
 class ApplicationHost {
  public:

@@ -279,6 +279,7 @@ struct DocumentTable {
   Interface interface;
   std::map<int, CommandMethod> methods;  // by member index
   int command = -1;
+  int autoParameter = -1;
 };
 
 DocumentTable MakeDocumentTable() {
@@ -299,10 +300,17 @@ DocumentTable MakeDocumentTable() {
   command.arguments = {{"name", "s"}, {"parameter", "o"}, {"status", "n", true}};
   command.dispatchId = DocumentDispatchId("Command");
   byId.emplace(command.dispatchId, std::move(command));
+  Member autoParameter;
+  autoParameter.name = "AutoParameter";
+  autoParameter.kind = platform::bus::MemberKind::kProperty;
+  autoParameter.type = "o";
+  autoParameter.dispatchId = DocumentDispatchId("AutoParameter");
+  byId.emplace(autoParameter.dispatchId, std::move(autoParameter));
   // In dispatch order.
   for (auto& [id, member] : byId) {
     const int index = static_cast<int>(table.interface.members.size());
     if (member.name == "Command") table.command = index;
+    if (member.name == "AutoParameter") table.autoParameter = index;
     if (const auto method = methodsById.find(id); method != methodsById.end()) table.methods.emplace(index, method->second);
     table.interface.members.push_back(std::move(member));
   }
@@ -369,8 +377,10 @@ std::int16_t DocumentObject::RunForm(const CommandMethod& method, std::vector<Va
   return kStatusNotNow;
 }
 
-Reply DocumentObject::Invoke(int index, Access, std::vector<Value>& arguments, const Caller&) {
+Reply DocumentObject::Invoke(int index, Access, std::vector<Value>& arguments, const Caller& caller) {
   const DocumentTable& table = Table();
+  // Each read makes a fresh object for the caller.
+  if (index == table.autoParameter) return host_.NewAutoParameter(caller);
   if (index == table.command)
     return Reply::Of({Command(std::get<std::string>(arguments[0]), std::get<ObjectPath>(arguments[1]))});
   const auto method = table.methods.find(index);

@@ -65,6 +65,9 @@ class DocumentHost {
   virtual std::unique_ptr<CommandParameters> MakeParameters() = 0;
   // The command named in the command-name files; 0 for none.
   virtual std::uint16_t CommandIdFromName(const std::string& name) = 0;
+  // A new command-parameter object of the caller's: its path, or the
+  // error when the caller holds the most objects already.
+  virtual Reply NewAutoParameter(const Caller& caller) = 0;
 };
 
 // "Halvorine.Document": the members the program serves, in dispatch order.

@@ -34,6 +34,9 @@ inline constexpr char kRootPath[] = "/Halvorine";
 inline constexpr char kApplicationPath[] = "/Halvorine/Application";
 inline constexpr char kActiveDocumentPath[] = "/Halvorine/ActiveDocument";
 inline constexpr char kObjectInterfaceName[] = "Halvorine.Object";
+// The longest file name a client may hand in (a longer one would name
+// another file if it were cut).
+inline constexpr std::size_t kMaxFileNameBytes = 4095;
 
 // One object a client calls: its interface and its members.
 class AutomationObject {

@@ -8,6 +8,7 @@
 #include "automation/activeobject.h"
 #include "automation/applicationobject.h"
 #include "automation/documentobject.h"
+#include "automation/host/autoparameterobject.h"
 #include "automation/objectregistry.h"
 #include "document/halvdoc.h"
 #include "frame/childframe.h"
@@ -30,15 +31,6 @@ constexpr std::uint16_t kCmdLibraryClose = 57602;
 constexpr std::uint16_t kCmdMailDrawing = 10422;
 constexpr std::uint16_t kCmdMailAllDrawings = 10423;
 
-// A command-parameter object the program made for a command of its own
-// (a method that sets a flag, Close from the application object).
-class OwnParameters : public CommandParameters {
- public:
-  void SetShowCmdLine(bool show) override { parameters.showCmdLine.Set(show ? 1 : 0); }
-  void SetIncomplete(bool incomplete) override { parameters.incomplete.Set(incomplete ? 1 : 0); }
-  CAutoParameter parameters;
-};
-
 CHALVView* FirstViewOf(const CHALVDoc& doc) {
   std::ptrdiff_t position = doc.GetFirstViewPosition();
   return doc.NextViewOrNull(position);
@@ -50,7 +42,7 @@ CHALVView* FirstViewOf(const CHALVDoc& doc) {
 // The application object's side in the program.
 class AppApplicationHost : public ApplicationHost {
  public:
-  AppApplicationHost(CHALVApp& app, AutomationServer& server, std::unique_ptr<OwnParameters>& closeParameters)
+  AppApplicationHost(CHALVApp& app, AutomationServer& server, std::unique_ptr<CAutoParameterObject>& closeParameters)
       : app_(app), server_(server), closeParameters_(closeParameters) {}
 
   bool TakesChanges() const override {
@@ -148,25 +140,34 @@ class AppApplicationHost : public ApplicationHost {
   AutomationServer& server_;
   // The parameters of the last Close run here: alive until the next one,
   // since the close is posted, not waited for.
-  std::unique_ptr<OwnParameters>& closeParameters_;
+  std::unique_ptr<CAutoParameterObject>& closeParameters_;
 };
 
 // A drawing's side: the command path of one drawing.
 class AppDocumentHost : public DocumentHost {
  public:
-  AppDocumentHost(CHALVApp& app, CHALVDoc& doc) : app_(app), doc_(doc) {}
+  // `registry`: where the drawing's clients' new objects go (null: none are made).
+  AppDocumentHost(CHALVApp& app, CHALVDoc& doc, ObjectRegistry* registry = nullptr)
+      : app_(app), doc_(doc), registry_(registry) {}
 
   bool TakesChanges() const override {
     const CMainFrame* frame = app_.m_pMainWnd;
     return frame && frame->m_nModal == 0 && !frame->m_routing.commandsLocked;
   }
-  std::unique_ptr<CommandParameters> MakeParameters() override { return std::make_unique<OwnParameters>(); }
+  std::unique_ptr<CommandParameters> MakeParameters() override { return std::make_unique<CAutoParameterObject>(&app_); }
   std::uint16_t CommandIdFromName(const std::string& name) override {
     return ::CommandIdFromName(name.c_str(), 0);
   }
+  Reply NewAutoParameter(const Caller& caller) override {
+    if (!registry_) return Reply::Error(platform::bus::kErrorFailed, "No objects are made here");
+    const std::string path = registry_->AddHelper(std::make_unique<CAutoParameterObject>(&app_), caller.uniqueName);
+    if (path.empty())
+      return Reply::Error(platform::bus::kErrorLimitsExceeded, "The client holds the most objects it may hold.");
+    return Reply::Of({ObjectPath{path}});
+  }
   std::int16_t RunAutomationCommand(std::uint16_t id, CommandParameters* parameters) override {
     app_.m_automation.errorCode = 0;
-    auto* own = dynamic_cast<OwnParameters*>(parameters);
+    auto* own = dynamic_cast<CAutoParameterObject*>(parameters);
     CAutoParameter* given = own ? &own->parameters : nullptr;
     app_.m_pAutomationParameter = given;
     if (given && given->showCmdLine.given != 0) doc_.m_bDialogsAllowed = given->showCmdLine.value != 0;
@@ -182,9 +183,6 @@ class AppDocumentHost : public DocumentHost {
     if (id == kCmdMailDrawing || id == kCmdMailAllDrawings) return 0;
     std::uint16_t status = 0;
     frame->RunCommandAndWait(&doc_, id, status);
-    // A parameter object of the method's own goes when the method returns:
-    // the application must not keep pointing at it.
-    if (app_.m_pAutomationParameter == given && own) app_.m_pAutomationParameter = nullptr;
     if (status == kAutomationStatusBusy) app_.m_automation.errorCode = kAutomationStatusBusy;
     return static_cast<std::int16_t>(app_.m_automation.errorCode);
   }
@@ -203,6 +201,7 @@ class AppDocumentHost : public DocumentHost {
 
   CHALVApp& app_;
   CHALVDoc& doc_;
+  ObjectRegistry* registry_;
 };
 
 struct AutomationServer::Impl {
@@ -220,14 +219,14 @@ struct AutomationServer::Impl {
   std::unique_ptr<ActiveObjectStack> stack;
   std::unique_ptr<ActiveObjectRegistrar> registrar;
   std::map<CHALVDoc*, DocumentEntry> documents;
-  std::unique_ptr<OwnParameters> closeParameters;  // see AppApplicationHost
+  std::unique_ptr<CAutoParameterObject> closeParameters;  // see AppApplicationHost
   std::function<void()> busGone;
 };
 
 bool AppApplicationHost::CloseDocument(AutomationObject* object, bool saveChanges, const std::string& fileName) {
   CHALVDoc* doc = server_.DocumentOf(object);
   if (!doc) return false;
-  auto own = std::make_unique<OwnParameters>();
+  auto own = std::make_unique<CAutoParameterObject>(&app_);
   own->parameters.saveChanges.Set(saveChanges ? 1 : 0);
   own->parameters.fileName.Set(fileName);
   AppDocumentHost(app_, *doc).RunAutomationCommand(kCmdClose, own.get());
@@ -281,7 +280,7 @@ AutomationObject* AutomationServer::ObjectFor(CHALVDoc* doc) {
   auto found = impl_->documents.find(doc);
   if (found == impl_->documents.end()) {
     Impl::DocumentEntry entry;
-    entry.host = std::make_unique<AppDocumentHost>(*impl_->app, *doc);
+    entry.host = std::make_unique<AppDocumentHost>(*impl_->app, *doc, &impl_->registry);
     entry.object = std::make_unique<DocumentObject>(*entry.host, impl_->registry);
     entry.path = impl_->registry.AddDocument(*entry.object);
     found = impl_->documents.emplace(doc, std::move(entry)).first;

@@ -300,6 +300,54 @@ TEST_F(StartupTest, ARunForAutomationServesTheApplicationObjectUntilItsBusGoes) 
   EXPECT_TRUE(asked);
 }
 
+TEST_F(StartupTest, AClientRunsTheActiveDrawingsCommands) {
+  platform::EnsureEventLoopApplication();
+  testsupport::BusDaemon daemon;
+  if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
+  const startuptest::ScopedEnv bus(kSessionBusVariable, daemon.Address());
+  // The command names come from the program's name file.
+  sandbox.root.Write("HV97CMD.INI",
+                     testsupport::ReadFile(std::string(HALV_TEST_DATA_DIR) + "/../../../resources/files/HV97CMD.INI"));
+  ASSERT_TRUE(Start(""));
+  CHALVDoc* doc = app->m_pMainWnd->GetActiveChildDocument();
+  ASSERT_NE(doc, nullptr);
+  PointRecord line[2] = {{0, 0, 0, 1, 0}, {10, 5, 0, 1, 0}};
+  ASSERT_EQ(doc->AddEntity(kEntVector, line, 2, "", 1), 1);
+
+  std::string whyNot;
+  auto client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
+  ASSERT_TRUE(client) << whyNot;
+  constexpr char kApp[] = "Halvorine.Application";
+  const platform::bus::Reply active = client->GetProperty(kApp, "/Halvorine/Application", kApp, "ActiveDocument");
+  ASSERT_FALSE(active.Failed()) << active.errorMessage;
+  const std::string document = std::get<platform::bus::ObjectPath>(active.values.at(0)).path;
+  EXPECT_EQ(document, "/Halvorine/Document/1");
+
+  auto run = [&](const std::string& member, const std::vector<platform::bus::Value>& arguments) {
+    const platform::bus::Reply reply = client->Call(kApp, document, "Halvorine.Document", member, arguments);
+    EXPECT_FALSE(reply.Failed()) << member << ": " << reply.errorMessage;
+    return reply.Failed() ? std::int16_t{-100} : std::get<std::int16_t>(reply.values.at(0));
+  };
+  EXPECT_EQ(run("Command", {std::string("nosuch"), platform::bus::ObjectPath{}}), 50);
+  EXPECT_EQ(doc->CountSelected(), 0);
+  // A command that needs nothing more runs at once and reports 0.
+  EXPECT_EQ(run("SelectAll", {}), 0);
+  EXPECT_EQ(doc->CountSelected(), 1);
+  EXPECT_EQ(run("Command", {std::string("Erase"), platform::bus::ObjectPath{}}), 0);
+  EXPECT_EQ(doc->GetEntityCount(), 0);
+
+  // A parameter object belongs to its maker and goes on its Release.
+  const platform::bus::Reply made = client->GetProperty(kApp, document, "Halvorine.Document", "AutoParameter");
+  ASSERT_FALSE(made.Failed()) << made.errorMessage;
+  const std::string parameter = std::get<platform::bus::ObjectPath>(made.values.at(0)).path;
+  ASSERT_FALSE(client->SetProperty(kApp, parameter, "Halvorine.AutoParameter", "radius", 2.5).Failed());
+  EXPECT_EQ(std::get<double>(client->GetProperty(kApp, parameter, "Halvorine.AutoParameter", "radius").values.at(0)),
+            2.5);
+  EXPECT_FALSE(client->Call(kApp, parameter, "Halvorine.Object", "Release", {}).Failed());
+  EXPECT_EQ(client->GetProperty(kApp, parameter, "Halvorine.AutoParameter", "radius").errorName,
+            "org.freedesktop.DBus.Error.UnknownObject");
+}
+
 TEST_F(StartupTest, MissingHatchFileEndsTheRunWithCodeZero) {
   std::remove(sandbox.root.File("HVHATCH.SYS").c_str());
   EXPECT_FALSE(Start(""));

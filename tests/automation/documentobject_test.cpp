@@ -75,6 +75,11 @@ class RecordingHost : public automation::DocumentHost {
     return status;
   }
   std::unique_ptr<CommandParameters> MakeParameters() override { return std::make_unique<Parameters>(&ownAlive); }
+  Reply NewAutoParameter(const Caller& caller) override {
+    newParameterCallers.push_back(caller.uniqueName);
+    return Reply::Of({ObjectPath{"/Halvorine/Object/77"}});
+  }
+  std::vector<std::string> newParameterCallers;
   std::uint16_t CommandIdFromName(const std::string& name) override {
     ++lookUps;
     return name == "Line" ? kLineCommand : 0;
@@ -189,6 +194,16 @@ TEST_F(DocumentObjectTest, TheClientsParameterObjectOrTheMethodsOwnCarriesTheFla
   EXPECT_EQ(host.runs[4].incomplete, true);
   EXPECT_EQ(host.runs[4].ownObjectsAlive, 1);
   EXPECT_EQ(host.ownAlive, 0);
+}
+
+TEST_F(DocumentObjectTest, EachReadOfAutoParameterMakesAnObjectForItsCaller) {
+  for (int read = 0; read < 2; ++read) {
+    const Reply reply = client->GetProperty(server->UniqueName(), documentPath, kDocumentInterface, "AutoParameter");
+    ASSERT_FALSE(reply.Failed()) << reply.errorMessage;
+    EXPECT_EQ(std::get<ObjectPath>(reply.values.at(0)).path, "/Halvorine/Object/77");
+  }
+  EXPECT_EQ(host.newParameterCallers, (std::vector<std::string>(2, client->UniqueName())));
+  EXPECT_EQ(automation::DocumentDispatchId("AutoParameter"), 77);
 }
 
 TEST_F(DocumentObjectTest, CommandByNameAndTheStatusesAClientSees) {
