@@ -19,6 +19,15 @@ namespace platform {
 inline constexpr int kMaxImageSide = 32768;
 inline constexpr std::uint64_t kMaxImagePixelBytes = 256ull * 1024 * 1024;
 
+// The picture allowance: compressed images may expand a lot, but not
+// without bound. An image decoded from `dataBytes` of input may take at
+// most this many pixel bytes (4 a pixel): 1024 times its bytes, at least a
+// small picture's worth, at most kMaxImagePixelBytes. Every reader checks
+// the size its header gives against it before any pixel is allocated.
+std::uint64_t ImagePixelAllowance(std::uint64_t dataBytes);
+// True when a width x height image is acceptable and within the allowance.
+bool FitsImageAllowance(int width, int height, std::uint64_t dataBytes);
+
 enum class ImageFileFormat { kBmp, kJpeg, kTiff };
 
 class RasterImage {
