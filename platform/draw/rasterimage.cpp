@@ -1,6 +1,7 @@
 #include "platform/draw/rasterimage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -29,6 +30,14 @@ constexpr std::uint64_t kSmallImagePixelBytes = 1024 * 1024 * 4;
 constexpr std::size_t kMaxImageFileBytes = std::size_t{512} << 20;
 constexpr std::size_t kImageHeadBytes = 64 * 1024;
 
+// The name's extension in lower case, without its dot.
+std::string FormatOfName(const std::string& path) {
+  std::string suffix = std::filesystem::u8path(path).extension().string();
+  if (!suffix.empty()) suffix.erase(0, 1);
+  std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return suffix;
+}
+
 bool IsRegularFile(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(std::filesystem::u8path(path), ec) && !ec;
@@ -53,12 +62,15 @@ class AllocationLimitScope {
 // Decodes through the window system's readers. The size comes from the
 // header, before any pixel: one that cannot be told, is not acceptable or
 // is more than the bytes can hold is refused.
-bool QtDecode(std::span<const std::uint8_t> bytes, Image& pixels, int& sourceBits) {
+// A file's name suggests its format (`format`, lower case, may be empty):
+// Targa has no mark of its own that the readers could tell it by.
+bool QtDecode(std::span<const std::uint8_t> bytes, const std::string& format, Image& pixels, int& sourceBits) {
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   if (!buffer.open(QIODevice::ReadOnly)) return false;
   const std::uint64_t allowed = ImagePixelAllowance(bytes.size());
   QImageReader reader(&buffer);
+  if (!format.empty()) reader.setFormat(QByteArray::fromStdString(format));
   const AllocationLimitScope limit(static_cast<int>((allowed + (1u << 20) - 1) >> 20));
   const QSize size = reader.size();
   if (!size.isValid() || !FitsImageAllowance(size.width(), size.height(), bytes.size())) return false;
@@ -78,7 +90,7 @@ bool QtDecode(std::span<const std::uint8_t> bytes, Image& pixels, int& sourceBit
 
 // Our own readers for the formats they know, the window system's for the
 // rest.
-bool DecodeBytes(std::span<const std::uint8_t> bytes, Image& pixels, int& sourceBits) {
+bool DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& format, Image& pixels, int& sourceBits) {
   Image own;
   ImageHeader header;
   const ImageReadError e = DecodeOwnImage(bytes, &own, &header);
@@ -87,7 +99,7 @@ bool DecodeBytes(std::span<const std::uint8_t> bytes, Image& pixels, int& source
     sourceBits = BmpBitsForDepth(header.bitsPerPixel);
     return true;
   }
-  return e == ImageReadError::kNotThisFormat && QtDecode(bytes, pixels, sourceBits);
+  return e == ImageReadError::kNotThisFormat && QtDecode(bytes, format, pixels, sourceBits);
 }
 
 // The whole of a regular file, up to the largest input a picture is read from.
@@ -149,6 +161,7 @@ bool ImageGetFileInfo(const std::string& path, ImageFileInfo* info) {
   }
   if (e != ImageReadError::kNotThisFormat) return false;
   QImageReader reader(QString::fromStdString(path));
+  if (const std::string format = FormatOfName(path); !format.empty()) reader.setFormat(QByteArray::fromStdString(format));
   const QSize size = reader.size();
   if (!size.isValid() || size.isEmpty()) return false;
   ImageFileInfo found;
@@ -168,15 +181,21 @@ bool ImageGetFileInfo(const std::string& path, ImageFileInfo* info) {
 
 bool ImageLoadFile(RasterImage& out, const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  if (!IsRegularFile(path) || !ReadImageFile(path, bytes)) return false;
-  return ImageLoadFromMemory(bytes.data(), bytes.size(), out);
+  if (!IsRegularFile(path) || !ReadImageFile(path, bytes) || bytes.size() > static_cast<std::size_t>(INT32_MAX))
+    return false;
+  Image pixels;
+  int bits = 0;
+  if (!DecodeBytes(bytes, FormatOfName(path), pixels, bits)) return false;
+  out.image_ = std::move(pixels);
+  out.sourceBits_ = bits;
+  return true;
 }
 
 bool ImageLoadFromMemory(const std::uint8_t* data, std::size_t size, RasterImage& out) {
   if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return false;
   Image pixels;
   int bits = 0;
-  if (!DecodeBytes(std::span<const std::uint8_t>(data, size), pixels, bits)) return false;
+  if (!DecodeBytes(std::span<const std::uint8_t>(data, size), {}, pixels, bits)) return false;
   out.image_ = std::move(pixels);
   out.sourceBits_ = bits;
   return true;

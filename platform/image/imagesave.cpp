@@ -36,6 +36,11 @@ std::vector<std::uint8_t> EncodeTga(const Image& image) {
       const std::uint32_t p = image.Pixel(x, y);
       b.U8(Blue(p)), b.U8(Green(p)), b.U8(Red(p));
     }
+  // The version 2 footer (no extension or developer area): without it the
+  // window system's Targa reader refuses the file.
+  b.Zeros(8);
+  for (const char* c = "TRUEVISION-XFILE."; *c; ++c) b.U8(static_cast<unsigned char>(*c));
+  b.U8(0);
   return b.data;
 }
 

@@ -63,7 +63,9 @@ struct PixMapLayout {
   std::size_t dataAt = 0;  // the first row
 };
 
-std::uint8_t Channel16(unsigned v) { return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u); }
+// QuickDraw's 16-bit colour components as 8 bits: 257 steps each, so that
+// x * 257 (how 8-bit colours are stored) reads x.
+std::uint8_t Channel16(unsigned v) { return static_cast<std::uint8_t>(v / 257u); }
 std::uint32_t Opaque(unsigned r, unsigned g, unsigned b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
 
 // The pixel map's header after its opcode, up to its first row.
