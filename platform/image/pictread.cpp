@@ -72,6 +72,7 @@ std::uint32_t Opaque(unsigned r, unsigned g, unsigned b) { return 0xFF000000u | 
 ImageReadError ParsePixMap(ByteCursor& c, std::uint16_t op, PixMapLayout* out) {
   PixMapLayout l;
   l.op = op;
+  l.table.fill(0xFF000000u);  // indices the colour table leaves out are black
   if (op == kOpDirectBitsRect) c.Skip(4);  // base address
   const unsigned rowBytes = c.Be16();
   l.pixMap = (rowBytes & 0x8000) != 0;
