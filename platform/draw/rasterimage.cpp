@@ -99,7 +99,9 @@ bool DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& format,
     sourceBits = BmpBitsForDepth(header.bitsPerPixel);
     return true;
   }
-  return e == ImageReadError::kNotThisFormat && QtDecode(bytes, format, pixels, sourceBits);
+  if (e != ImageReadError::kNotThisFormat) return false;
+  // A name may say another format than the bytes are: then the bytes tell.
+  return QtDecode(bytes, format, pixels, sourceBits) || (!format.empty() && QtDecode(bytes, {}, pixels, sourceBits));
 }
 
 // The whole of a regular file, up to the largest input a picture is read from.

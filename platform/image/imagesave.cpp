@@ -6,6 +6,7 @@
 #include "platform/draw/rasterimage.h"
 #include "platform/image/dib.h"
 #include "platform/image/imagebytes.h"
+#include "platform/image/imageheaders.h"
 #include "platform/system/paths.h"
 
 namespace platform {
@@ -48,15 +49,12 @@ std::vector<std::uint8_t> EncodePcx(const Image& image) {
   if (image.IsNull() || image.Width() > 0xFFFF || image.Height() > 0xFFFF) return {};
   const unsigned w = static_cast<unsigned>(image.Width()), h = static_cast<unsigned>(image.Height());
   const unsigned bytesPerLine = (w + 1) & ~1u;  // even, as the format asks
+  PcxHeader header;  // version 5, run-length coded, 8 bits in 3 planes
+  header.xMax = w - 1, header.yMax = h - 1;
+  header.planes = 3;
+  header.bytesPerLine = bytesPerLine;
   ByteSink b;
-  b.U8(10), b.U8(5), b.U8(1), b.U8(8);  // ZSoft, version 5, run-length, 8 bits
-  b.Le16(0), b.Le16(0), b.Le16(w - 1), b.Le16(h - 1);
-  b.Le16(72), b.Le16(72);
-  b.Zeros(48);  // 16-colour map, unused
-  b.U8(0), b.U8(3);  // reserved, 3 planes
-  b.Le16(bytesPerLine), b.Le16(1);  // colour palette kind
-  b.Le16(0), b.Le16(0);
-  b.Zeros(54);
+  WritePcxHeader(b, header);
   std::vector<std::uint8_t> line(bytesPerLine);
   for (unsigned y = 0; y < h; ++y)
     for (int plane = 0; plane < 3; ++plane) {
@@ -77,13 +75,11 @@ std::vector<std::uint8_t> EncodePcx(const Image& image) {
 
 std::vector<std::uint8_t> EncodePsd(const Image& image) {
   if (image.IsNull()) return {};
+  PsdHeader header;  // 3 channels of 8 bits, RGB
+  header.height = static_cast<std::uint32_t>(image.Height());
+  header.width = static_cast<std::uint32_t>(image.Width());
   ByteSink b;
-  b.data = {'8', 'B', 'P', 'S'};
-  b.Be16(1);
-  b.Zeros(6);
-  b.Be16(3);  // channels
-  b.Be32(static_cast<std::uint32_t>(image.Height())), b.Be32(static_cast<std::uint32_t>(image.Width()));
-  b.Be16(8), b.Be16(3);           // depth, RGB
+  WritePsdHeader(b, header);
   b.Be32(0), b.Be32(0), b.Be32(0);  // colour mode data, resources, layers
   b.Be16(0);                        // raw
   for (int plane = 0; plane < 3; ++plane)
@@ -101,18 +97,18 @@ std::vector<std::uint8_t> EncodePict(const Image& image) {
   const unsigned rowBytes = 4 * w;
   auto rect = [&](ByteSink& b) { b.Be16(0), b.Be16(0), b.Be16(h), b.Be16(w); };  // top, left, bottom, right
   ByteSink b;
-  b.Zeros(512);
+  b.Zeros(kPictLeaderBytes);
   b.Be16(0);  // picture size, patched below
   rect(b);
-  b.Be16(0x0011), b.Be16(0x02FF);  // version 2
-  b.Be16(0x0C00);                  // header: extended version 2
+  b.Be16(kPictOpVersion), b.Be16(kPictVersion2);
+  b.Be16(kPictOpHeader);  // extended version 2
   b.Be16(0xFFFE), b.Be16(0);
   b.Be32(0x00480000), b.Be32(0x00480000);
   rect(b);
   b.Be32(0);
-  b.Be16(0x0001), b.Be16(10);  // clip region: the frame
+  b.Be16(kPictOpClip), b.Be16(10);  // clip region: the frame
   rect(b);
-  b.Be16(0x009A);      // DirectBitsRect
+  b.Be16(kPictOpDirectBitsRect);
   b.Be32(0x000000FF);  // base address of a direct pixel map
   b.Be16(0x8000 | rowBytes);
   rect(b);
@@ -138,15 +134,15 @@ std::vector<std::uint8_t> EncodePict(const Image& image) {
     }
     packed.clear();
     PackBits(planes.data(), planes.size(), packed);
-    if (rowBytes > 250) b.Be16(static_cast<unsigned>(packed.size()));
+    if (PictRowLengthIsWord(rowBytes)) b.Be16(static_cast<unsigned>(packed.size()));
     else b.U8(static_cast<unsigned>(packed.size()));
     b.Append(packed);
   }
   if (b.data.size() % 2) b.U8(0);  // opcodes are word aligned
-  b.Be16(0x00FF);
-  const std::size_t size = b.data.size() - 512;
-  b.data[512] = static_cast<std::uint8_t>(size >> 8);
-  b.data[513] = static_cast<std::uint8_t>(size);
+  b.Be16(kPictOpEnd);
+  const std::size_t size = b.data.size() - kPictLeaderBytes;
+  b.data[kPictLeaderBytes] = static_cast<std::uint8_t>(size >> 8);
+  b.data[kPictLeaderBytes + 1] = static_cast<std::uint8_t>(size);
   return b.data;
 }
 

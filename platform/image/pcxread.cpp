@@ -9,13 +9,13 @@
 
 #include "platform/draw/rasterimage.h"
 #include "platform/image/imagebytes.h"
+#include "platform/image/imageheaders.h"
 #include "platform/image/imageread.h"
 #include "platform/image/imagesave.h"
 
 namespace platform {
 namespace {
 
-constexpr std::size_t kPcxHeaderBytes = 128;
 constexpr std::size_t kPcxTableBytes = 769;  // the marker 12 and 256 colours at the end
 constexpr std::uint8_t kPcxTableMarker = 12;
 
@@ -30,28 +30,28 @@ struct PcxLayout {
 
 std::uint32_t Opaque(unsigned r, unsigned g, unsigned b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
 
-ImageReadError ParsePcx(std::span<const std::uint8_t> bytes, PcxLayout* out) {
-  if (bytes.size() < 4 || bytes[0] != 10) return ImageReadError::kNotThisFormat;
-  ByteCursor c(bytes, 1);
-  const unsigned version = c.U8(), encoding = c.U8(), bits = c.U8();
+ImageReadError ParsePcx(std::span<const std::uint8_t> bytes, PcxLayout* out, PcxHeader* headerOut = nullptr) {
+  // One marker byte: the version and coding must be a PCX's too.
+  if (bytes.size() < 4 || bytes[0] != kPcxMarker) return ImageReadError::kNotThisFormat;
+  const unsigned version = bytes[1], encoding = bytes[2], bits = bytes[3];
   if (version > 5 || version == 1 || encoding > 1) return ImageReadError::kNotThisFormat;
-  const unsigned xMin = c.Le16(), yMin = c.Le16(), xMax = c.Le16(), yMax = c.Le16();
-  c.Skip(4 + 48 + 1);  // resolution, 16-colour map, reserved
-  const unsigned planes = c.U8(), bytesPerLine = c.Le16();
-  if (!c.Ok() || bytes.size() < kPcxHeaderBytes) return ImageReadError::kTruncated;
+  PcxHeader h;
+  if (!ReadPcxHeaderFields(bytes, &h)) return ImageReadError::kTruncated;
+  const unsigned planes = h.planes;
   const bool known = (bits == 1 && planes >= 1 && planes <= 4) || ((bits == 2 || bits == 4) && planes == 1) ||
                      (bits == 8 && (planes == 1 || planes == 3 || planes == 4));
   if (!known) return ImageReadError::kUnsupported;
-  if (xMax < xMin || yMax < yMin) return ImageReadError::kBadHeader;
+  if (h.xMax < h.xMin || h.yMax < h.yMin) return ImageReadError::kBadHeader;
   PcxLayout l;
   l.bits = static_cast<int>(bits);
   l.planes = static_cast<int>(planes);
-  l.width = static_cast<int>(xMax - xMin + 1);
-  l.height = static_cast<int>(yMax - yMin + 1);
-  l.bytesPerLine = bytesPerLine;
+  l.width = static_cast<int>(h.xMax - h.xMin + 1);
+  l.height = static_cast<int>(h.yMax - h.yMin + 1);
+  l.bytesPerLine = h.bytesPerLine;
   l.runs = encoding == 1;
   if (l.bytesPerLine < (static_cast<std::size_t>(l.width) * bits + 7) / 8) return ImageReadError::kBadHeader;
   *out = l;
+  if (headerOut) *headerOut = h;
   return ImageReadError::kOk;
 }
 
@@ -103,7 +103,8 @@ ImageReadError ReadPcxHeader(std::span<const std::uint8_t> bytes, ImageHeader* h
 
 ImageReadError DecodePcx(std::span<const std::uint8_t> bytes, Image* out) {
   PcxLayout l;
-  if (const ImageReadError e = ParsePcx(bytes, &l); e != ImageReadError::kOk) return e;
+  PcxHeader header;
+  if (const ImageReadError e = ParsePcx(bytes, &l, &header); e != ImageReadError::kOk) return e;
   if (const ImageReadError e = CheckImageAllowance(l.width, l.height, bytes.size()); e != ImageReadError::kOk) return e;
   // The coded rows may be wider than the picture; their bytes too stay
   // within (twice) the allowance, so a header cannot make the work unbounded.
@@ -114,7 +115,7 @@ ImageReadError DecodePcx(std::span<const std::uint8_t> bytes, Image* out) {
   // The colours: the header's 16 for up to 4 bits, the table at the end
   // for 8 bits in one plane (a grey ramp when there is none).
   std::array<std::uint32_t, 256> table{};
-  const std::uint8_t* map16 = bytes.data() + 16;
+  const std::uint8_t* map16 = header.colourMap;
   for (int i = 0; i < 16; ++i) table[i] = Opaque(map16[3 * i], map16[3 * i + 1], map16[3 * i + 2]);
   if (l.bits == 1 && l.planes == 1 && table[0] == table[1]) table[0] = Opaque(0, 0, 0), table[1] = Opaque(255, 255, 255);
   std::span<const std::uint8_t> data = bytes.subspan(kPcxHeaderBytes);

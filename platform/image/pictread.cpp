@@ -16,15 +16,15 @@
 
 #include "platform/draw/rasterimage.h"
 #include "platform/image/imagebytes.h"
+#include "platform/image/imageheaders.h"
 #include "platform/image/imageread.h"
 #include "platform/image/imagesave.h"
 
 namespace platform {
 namespace {
 
-constexpr std::size_t kPictLeaderBytes = 512;
-constexpr std::uint16_t kOpBitsRect = 0x0090, kOpPackBitsRect = 0x0098, kOpDirectBitsRect = 0x009A;
-constexpr std::uint16_t kOpEnd = 0x00FF;
+constexpr std::uint16_t kOpBitsRect = kPictOpBitsRect, kOpPackBitsRect = kPictOpPackBitsRect,
+                        kOpDirectBitsRect = kPictOpDirectBitsRect, kOpEnd = kPictOpEnd;
 
 bool VersionTwoAt(std::span<const std::uint8_t> b, std::size_t at) {
   return b.size() >= at + 4 && b[at] == 0x00 && b[at + 1] == 0x11 && b[at + 2] == 0x02 && b[at + 3] == 0xFF;
@@ -270,7 +270,7 @@ ImageReadError DecodePict(std::span<const std::uint8_t> bytes, Image* out) {
   if (const ImageReadError e = CheckImageAllowance(l.width, l.height, bytes.size()); e != ImageReadError::kOk) return e;
   Image image(l.width, l.height);
   if (image.IsNull()) return ImageReadError::kTooLarge;
-  const bool standardWords = l.rowBytes > 250;
+  const bool standardWords = PictRowLengthIsWord(l.rowBytes);
   ImageReadError e = DecodeRows(c, l, standardWords, &image);
   if (e != ImageReadError::kOk && !RowsUnpacked(l) && (UnpackedRowBytes(l) > 200) != standardWords) {
     c = ByteCursor(bytes, l.dataAt);

@@ -8,6 +8,7 @@
 
 #include "platform/draw/rasterimage.h"
 #include "platform/image/imagebytes.h"
+#include "platform/image/imageheaders.h"
 #include "platform/image/imageread.h"
 #include "platform/image/imagesave.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr unsigned kPsdMaxSide = 30000;
 constexpr unsigned kPsdMaxChannels = 56;
-constexpr unsigned kModeGrey = 1, kModeIndexed = 2, kModeRgb = 3;
+constexpr unsigned kModeGrey = kPsdModeGrey, kModeIndexed = kPsdModeIndexed, kModeRgb = kPsdModeRgb;
 constexpr std::size_t kPsdTableBytes = 768;
 
 struct PsdLayout {
@@ -31,16 +32,18 @@ struct PsdLayout {
 };
 
 ImageReadError ParsePsd(std::span<const std::uint8_t> bytes, PsdLayout* out) {
+  if (bytes.size() < 4 || (static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]) !=
+                               kPsdSignature)
+    return ImageReadError::kNotThisFormat;
   ByteCursor c(bytes);
-  if (c.Be32() != 0x38425053u) return ImageReadError::kNotThisFormat;  // "8BPS"
-  if (c.Be16() != 1) return c.Ok() ? ImageReadError::kUnsupported : ImageReadError::kTruncated;
-  c.Skip(6);
+  PsdHeader h;
+  if (!ReadPsdHeaderFields(c, &h)) return ImageReadError::kTruncated;
+  if (h.version != 1) return ImageReadError::kUnsupported;
   PsdLayout l;
-  l.channels = c.Be16();
-  const std::uint32_t height = c.Be32(), width = c.Be32();
-  l.depth = c.Be16();
-  l.mode = c.Be16();
-  if (!c.Ok()) return ImageReadError::kTruncated;
+  l.channels = h.channels;
+  const std::uint32_t height = h.height, width = h.width;
+  l.depth = h.depth;
+  l.mode = h.mode;
   if (l.channels == 0 || l.channels > kPsdMaxChannels || width == 0 || height == 0 || width > kPsdMaxSide ||
       height > kPsdMaxSide)
     return ImageReadError::kBadHeader;

@@ -250,6 +250,26 @@ TEST(ImageRead, FileInformationComesFromTheHeaders) {
   EXPECT_EQ(info.height, platform::kPcdBaseWidth);
 }
 
+// Targa has no mark of its own: its name tells it. A name that says
+// another format than the bytes are does not stop them loading.
+TEST(ImageRead, ANamesFormatIsAHintThatTheBytesOverrule) {
+  testsupport::TempDir dir;
+  const platform::Image picture = imagetest::Picture(12, 5);
+  const struct {
+    int code;
+    const char* name;
+  } cases[] = {{platform::kImageTarga, "right.tga"}, {platform::kImageBmp, "bmp.jpg"}, {platform::kImageJpeg, "jpeg.tga"},
+               {platform::kImagePcx, "pcx.bmp"}, {platform::kImageTiff, "tiff.dib"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    ASSERT_TRUE(platform::ImageSaveFile(path, picture, c.code, 2));
+    platform::RasterImage loaded;
+    ASSERT_TRUE(platform::ImageLoadFile(loaded, path));
+    EXPECT_EQ(loaded.Width(), 12);
+  }
+}
+
 // A metafile's own size is its picture's; one that names more than the
 // allowance of its bytes is drawn smaller, in proportion.
 TEST(ImageRead, AMetafileIsDrawnAtItsSizeOrSmallerToFitTheAllowance) {
