@@ -78,8 +78,8 @@ TEST(ImageRead, ImageMagicksFilesDecodeAsImageMagickDecodesThem) {
 }
 
 // A Photo CD pack ImageMagick made: the Base image, within the rounding of
-// the YCC conversion and the chroma between its samples, and turned as the
-// pack's byte says (ImageMagick leaves the half turn as stored).
+// the YCC conversion, and turned as the pack's byte says (ImageMagick
+// leaves the half turn as stored; we turn it).
 TEST(ImageRead, APhotoCdPacksBaseImageIsImageMagicksWithinRounding) {
   ASSERT_TRUE(HaveMagick()) << "imagemagick (scripts/install-deps.sh)";
   testsupport::TempDir dir;
@@ -95,7 +95,8 @@ TEST(ImageRead, APhotoCdPacksBaseImageIsImageMagicksWithinRounding) {
   std::vector<std::uint8_t> pack = imagetest::ReadBytes(path);
   constexpr std::size_t kTurnByte = 0xE02;
   ASSERT_GT(pack.size(), kTurnByte);
-  constexpr int kMostPixelsWithin = 2, kEveryPixelWithin = 12;
+  // Every channel within one step of ImageMagick's.
+  constexpr int kYccRounding = 1;
   for (int turn : {0, 1, 3}) {
     SCOPED_TRACE(turn);
     pack[kTurnByte] = static_cast<std::uint8_t>(turn);
@@ -105,15 +106,10 @@ TEST(ImageRead, APhotoCdPacksBaseImageIsImageMagicksWithinRounding) {
     const std::string mine = OursRgb(turned, &ours);
     ASSERT_EQ(mine.size(), theirs.size());
     EXPECT_EQ(std::to_string(ours.Width()) + " " + std::to_string(ours.Height()), imagetest::MagickSize(turned));
-    std::size_t beyond = 0;
     int worst = 0;
-    for (std::size_t i = 0; i < mine.size(); ++i) {
-      const int d = std::abs(static_cast<unsigned char>(mine[i]) - static_cast<unsigned char>(theirs[i]));
-      worst = std::max(worst, d);
-      if (d > kMostPixelsWithin) ++beyond;
-    }
-    EXPECT_LE(worst, kEveryPixelWithin);
-    EXPECT_LT(beyond, mine.size() / 200) << beyond << " channels differ by more than " << kMostPixelsWithin;
+    for (std::size_t i = 0; i < mine.size(); ++i)
+      worst = std::max(worst, std::abs(static_cast<unsigned char>(mine[i]) - static_cast<unsigned char>(theirs[i])));
+    EXPECT_LE(worst, kYccRounding);
   }
   // The half turn.
   pack[kTurnByte] = 0;
