@@ -196,7 +196,7 @@ void WriteImages() {
   } formats[] = {{platform::kImagePcx, "fuzz_pcx", "ours.pcx"},  {platform::kImagePsd, "fuzz_psd", "ours.psd"},
                  {platform::kImagePict, "fuzz_pict", "ours.pct"}, {platform::kImageWmf, "fuzz_wmfimage", "ours.wmf"},
                  {platform::kImageBmp, nullptr, "ours.bmp"},      {platform::kImageJpeg, nullptr, "ours.jpg"},
-                 {platform::kImageTiff, nullptr, "ours.tif"},     {platform::kImageTarga, nullptr, "ours.tga"}};
+                 {platform::kImageTiff, nullptr, "ours.tif"},     {platform::kImageTarga, "fuzz_tga", "ours.tga"}};
   for (const auto& f : formats) {
     Bytes encoded;
     if (!platform::ImageEncodeAs(picture, f.code, 2, encoded)) std::exit(1);

@@ -25,7 +25,11 @@ make fuzz_psd magick-deep.psd -depth 16
 make fuzz_pict magick-direct.pct
 make fuzz_pict magick-indexed.pct -colors 12 -type Palette
 make fuzz_pict magick-mono.pct -monochrome
-make fuzz_image magick.png
+make fuzz_tga magick-rgb.tga
+make fuzz_tga magick-rle.tga -compress RLE
+make fuzz_tga magick-palette.tga -colors 12 -type Palette
+make fuzz_tga magick-grey.tga -colorspace Gray
+make fuzz_image magick.png -strip
 make fuzz_image magick.gif
 # A Photo CD pack is larger than the fuzzers' inputs: its head (the
 # information sectors) is the seed; fuzz_pcd fills the rest out.

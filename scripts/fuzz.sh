@@ -25,7 +25,7 @@ declare -A default_runs=(
   [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000
   [fuzz_macro]=20000
   [fuzz_avi]=20000
-  [fuzz_pcx]=20000 [fuzz_psd]=20000 [fuzz_pict]=20000 [fuzz_pcd]=1000 [fuzz_wmfimage]=5000 [fuzz_image]=5000
+  [fuzz_pcx]=20000 [fuzz_psd]=20000 [fuzz_pict]=20000 [fuzz_tga]=20000 [fuzz_pcd]=1000 [fuzz_wmfimage]=5000 [fuzz_image]=5000
   [fuzz_wmf]=20000 [fuzz_hpgl]=20000 [fuzz_iges]=20000 [fuzz_xyz]=20000 [fuzz_tips]=20000 [fuzz_dgm]=20000
 )
 

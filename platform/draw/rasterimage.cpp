@@ -88,12 +88,23 @@ bool QtDecode(std::span<const std::uint8_t> bytes, const std::string& format, Im
   return true;
 }
 
+ImageReadError DecodeTgaWithHeader(std::span<const std::uint8_t> bytes, Image* out, ImageHeader* header) {
+  ImageHeader found;
+  if (const ImageReadError e = ReadTgaHeader(bytes, &found); e != ImageReadError::kOk) return e;
+  if (const ImageReadError e = DecodeTga(bytes, out); e != ImageReadError::kOk) return e;
+  *header = found;
+  return ImageReadError::kOk;
+}
+
 // Our own readers for the formats they know, the window system's for the
 // rest.
 bool DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& format, Image& pixels, int& sourceBits) {
   Image own;
   ImageHeader header;
-  const ImageReadError e = DecodeOwnImage(bytes, &own, &header);
+  ImageReadError e = DecodeOwnImage(bytes, &own, &header);
+  // Targa has no mark: the name says it, or it is tried after the rest.
+  const bool namedTarga = format == "tga";
+  if (e == ImageReadError::kNotThisFormat && namedTarga) e = DecodeTgaWithHeader(bytes, &own, &header);
   if (e == ImageReadError::kOk) {
     pixels = std::move(own);
     sourceBits = BmpBitsForDepth(header.bitsPerPixel);
@@ -101,7 +112,12 @@ bool DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& format,
   }
   if (e != ImageReadError::kNotThisFormat) return false;
   // A name may say another format than the bytes are: then the bytes tell.
-  return QtDecode(bytes, format, pixels, sourceBits) || (!format.empty() && QtDecode(bytes, {}, pixels, sourceBits));
+  if (QtDecode(bytes, format, pixels, sourceBits) || (!format.empty() && QtDecode(bytes, {}, pixels, sourceBits)))
+    return true;
+  if (namedTarga || DecodeTgaWithHeader(bytes, &own, &header) != ImageReadError::kOk) return false;
+  pixels = std::move(own);
+  sourceBits = BmpBitsForDepth(header.bitsPerPixel);
+  return true;
 }
 
 // The whole of a regular file, up to the largest input a picture is read from.
@@ -143,6 +159,32 @@ std::vector<std::uint8_t> RasterImage::Dib24Bits() const {
   return ImageToDib24Bits(image_);
 }
 
+namespace {
+
+// What the window system's readers tell of a file's header; `format` the
+// name's suggestion, or empty to go by the bytes.
+bool QtFileInfo(const std::string& path, const std::string& format, ImageFileInfo* info) {
+  QImageReader reader(QString::fromStdString(path));
+  if (!format.empty()) reader.setFormat(QByteArray::fromStdString(format));
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return false;
+  ImageFileInfo found;
+  const QByteArray kind = reader.format().toLower();
+  static const std::pair<const char*, int> kCodes[] = {{"tif", 3}, {"tiff", 3}, {"tga", 4},   {"bmp", 6},
+                                                       {"dib", 6}, {"jpg", 10}, {"jpeg", 10}};
+  for (const auto& [name, code] : kCodes)
+    if (kind == name) found.formatCode = code;
+  const QImage::Format pixels = reader.imageFormat();
+  const int depth = pixels == QImage::Format_Invalid ? 24 : QImage::toPixelFormat(pixels).bitsPerPixel();
+  found.bitsPerPixel = depth == 32 ? 24 : depth;
+  found.width = size.width();
+  found.height = size.height();
+  *info = found;
+  return true;
+}
+
+}  // namespace
+
 bool ImageGetFileInfo(const std::string& path, ImageFileInfo* info) {
   if (info == nullptr || !IsRegularFile(path)) return false;
   const InputFile file = InputFile::Open(path);
@@ -162,22 +204,15 @@ bool ImageGetFileInfo(const std::string& path, ImageFileInfo* info) {
     return true;
   }
   if (e != ImageReadError::kNotThisFormat) return false;
-  QImageReader reader(QString::fromStdString(path));
-  if (const std::string format = FormatOfName(path); !format.empty()) reader.setFormat(QByteArray::fromStdString(format));
-  const QSize size = reader.size();
-  if (!size.isValid() || size.isEmpty()) return false;
-  ImageFileInfo found;
-  const QByteArray format = reader.format().toLower();
-  static const std::pair<const char*, int> kCodes[] = {{"tif", 3}, {"tiff", 3}, {"tga", 4},   {"bmp", 6},
-                                                       {"dib", 6}, {"jpg", 10}, {"jpeg", 10}};
-  for (const auto& [name, code] : kCodes)
-    if (format == name) found.formatCode = code;
-  const QImage::Format kind = reader.imageFormat();
-  const int depth = kind == QImage::Format_Invalid ? 24 : QImage::toPixelFormat(kind).bitsPerPixel();
-  found.bitsPerPixel = depth == 32 ? 24 : depth;
-  found.width = size.width();
-  found.height = size.height();
-  *info = found;
+  // Targa has no mark: the name says it, or it is tried after the rest.
+  const std::string format = FormatOfName(path);
+  if (format == "tga" && ReadTgaHeader(head, &header) == ImageReadError::kOk) {
+    *info = {header.formatCode, header.bitsPerPixel, header.width, header.height};
+    return true;
+  }
+  if (QtFileInfo(path, format, info) || (!format.empty() && QtFileInfo(path, {}, info))) return true;
+  if (format == "tga" || ReadTgaHeader(head, &header) != ImageReadError::kOk) return false;
+  *info = {header.formatCode, header.bitsPerPixel, header.width, header.height};
   return true;
 }
 

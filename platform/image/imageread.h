@@ -1,18 +1,20 @@
 #pragma once
 // Our own readers of the picture formats no Debian package reads without a
 // large imaging library: ZSoft PCX, Photoshop's flat composite, PICT 2 of
-// one pixel map, Photo CD's Base image, and placeable metafiles drawn into
-// an image by our player. Their bytes come from outside: every size, count,
+// one pixel map, Photo CD's Base image, placeable metafiles drawn into an
+// image by our player, and Targa (the window system's reader takes only
+// files with the version 2 footer, which most lack). Their bytes come from outside: every size, count,
 // offset and run is checked against the bytes there are, and the picture's
 // size against the picture allowance of those bytes before any pixel is
 // allocated. Bad input gives an error and leaves the output alone.
 //
 // Map:
 //   ImageReadError, ImageHeader    results
-//   ReadPcxHeader .. DecodeWmfImage  one header reader and decoder each
+//   ReadPcxHeader .. DecodeTga     one header reader and decoder each
 //                                  (pcxread, psdread, pictread, pcdread,
-//                                  wmfimage .cpp)
-//   SniffOwnImageFormat            which of ours the bytes start as
+//                                  wmfimage, tgaread .cpp)
+//   SniffOwnImageFormat            which of ours with a mark of its own
+//                                  the bytes start as
 //   ReadOwnImageHeader, DecodeOwnImage  by the sniffed format
 
 #include <cstddef>
@@ -71,6 +73,12 @@ ImageReadError DecodePcd(std::span<const std::uint8_t> bytes, Image* out);
 // imaging layer reports metafiles.
 ImageReadError ReadWmfImageHeader(std::span<const std::uint8_t> bytes, ImageHeader* header);
 ImageReadError DecodeWmfImage(std::span<const std::uint8_t> bytes, Image* out);
+
+// Targa (versions 1 and 2): colour-mapped, true-colour (15 to 32 bits) or
+// grey, raw or run-length. It has no mark of its own: the loader tries it
+// first for a name ending ".tga", else after the window system's readers.
+ImageReadError ReadTgaHeader(std::span<const std::uint8_t> bytes, ImageHeader* header);
+ImageReadError DecodeTga(std::span<const std::uint8_t> bytes, Image* out);
 
 OwnImageFormat SniffOwnImageFormat(std::span<const std::uint8_t> bytes);
 // kNotThisFormat when none of ours starts so.

@@ -78,7 +78,9 @@ inline std::string FirstFrame(const std::string& path) {
 
 // ImageMagick's decode as raw 8-bit RGB, and its "width height".
 inline std::string MagickRgb(const std::string& path) {
-  return testsupport::CommandOutput(std::string(kMagick) + " '" + FirstFrame(path) + "' -depth 8 rgb:- 2>/dev/null");
+  // Turned as the file's orientation says: ImageMagick keeps a Targa's
+  // rows in file order and only notes where they start.
+  return testsupport::CommandOutput(std::string(kMagick) + " '" + FirstFrame(path) + "' -auto-orient -depth 8 rgb:- 2>/dev/null");
 }
 inline std::string MagickSize(const std::string& path) {
   return testsupport::CommandOutput(std::string(kMagick) + " '" + FirstFrame(path) + "' -format '%w %h' info: 2>/dev/null");

@@ -170,6 +170,46 @@ TEST(ImageReadDamaged, EveryBadFileIsRefusedWithItsReasonAndTheImageKept) {
   }
 }
 
+// Targa has no mark of its own: a header that no Targa file has is not
+// one; a Targa header that does not hold is refused with its reason.
+TEST(ImageReadDamaged, BadTargaFilesAreRefusedWithTheirReason) {
+  // Without the version 2 footer, so that only our reader takes them.
+  constexpr std::size_t kFooterBytes = 26;
+  const Bytes written = platform::EncodeTga(imagetest::Picture(kWidth, kHeight));
+  const Bytes tga = Cut(written, written.size() - kFooterBytes);
+  // A run-length file of one 2 x 1 run: packet 0x81, one blue, green, red pixel.
+  const Bytes rle = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20, 0x81, 1, 2, 3};
+  constexpr std::size_t kType = 2, kWidthAt = 12, kHeightAt = 14, kDepth = 16, kDescriptor = 17, kPacket = 18;
+  struct Case {
+    const char* what;
+    Bytes data;
+    ImageReadError expected;
+  } cases[] = {
+      {"too short for a header", Cut(tga, 17), ImageReadError::kNotThisFormat},
+      {"image type 5", Put(tga, kType, {5}), ImageReadError::kNotThisFormat},
+      {"7 bits a pixel", Put(tga, kDepth, {7}), ImageReadError::kNotThisFormat},
+      {"no width", PutLe16(tga, kWidthAt, 0), ImageReadError::kNotThisFormat},
+      {"interleaved rows", Put(tga, kDescriptor, {0x60}), ImageReadError::kNotThisFormat},
+      {"a colour map past the end", Put(PutLe16(Put(tga, 1, {1}), 5, 0xFFFF), 7, {24}), ImageReadError::kTruncated},
+      {"cut in its rows", Cut(tga, tga.size() / 2), ImageReadError::kTruncated},
+      {"65535 x 65535", PutLe16(PutLe16(tga, kWidthAt, 0xFFFF), kHeightAt, 0xFFFF), ImageReadError::kTooLarge},
+      {"a run past the picture", Put(rle, kPacket, {0x82}), ImageReadError::kBadData},
+      {"a run without its pixel", Cut(rle, 20), ImageReadError::kTruncated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Image image(2, 2);
+    EXPECT_EQ(platform::DecodeTga(c.data, &image), c.expected);
+    EXPECT_EQ(image.Width(), 2);
+    platform::RasterImage loaded(platform::Image(3, 1));
+    EXPECT_FALSE(platform::ImageLoadFromMemory(c.data.data(), c.data.size(), loaded));
+    EXPECT_EQ(loaded.Width(), 3);
+  }
+  platform::Image image;
+  ASSERT_EQ(platform::DecodeTga(rle, &image), ImageReadError::kOk);
+  EXPECT_EQ(image.Pixel(1, 0), 0xFF030201u);
+}
+
 // Cut anywhere, a file is refused, never read past: every length of a
 // small file of each kind.
 TEST(ImageReadDamaged, EveryCutOfASmallFileIsRefused) {

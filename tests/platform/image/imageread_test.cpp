@@ -61,6 +61,18 @@ TEST(ImageRead, ImageMagicksFilesDecodeAsImageMagickDecodesThem) {
       {"indexed201.pct", "-colors 60 -type Palette", 201},
       {"indexed260.pct", "-colors 60 -type Palette", 260},
       {"mono.pct", "-monochrome", 67},
+      // Targa without the version 2 footer, which the window system's
+      // reader refuses: ours reads them.
+      {"rgb.tga", "", 67},
+      {"rle.tga", "-compress RLE", 67},
+      {"palette.tga", "-colors 60 -type Palette", 67},
+      {"grey.tga", "-colorspace Gray", 67},
+      {"top.tga", "-orient TopLeft", 67},
+      // The window system's readers.
+      {"qt.png", "", 67},
+      {"qt.gif", "", 67},
+      {"qt.tif", "", 67},
+      {"qt.jpg", "-quality 100 -sampling-factor 1x1", 8},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {
