@@ -244,6 +244,22 @@ TEST(ImageRead, FileInformationComesFromTheHeaders) {
     EXPECT_EQ(info.width, 45);
     EXPECT_EQ(info.height, 14);
   }
+  // A PICT whose pixel map comes after 80,000 bytes of comments: past the
+  // head read first, so the file is read on.
+  std::vector<std::uint8_t> pict = imagetest::ReadBytes(dir.File("i.pct"));
+  constexpr std::size_t kFirstOpcodeAfterHeader = 552;
+  constexpr unsigned kCommentBytes = 40000;
+  std::vector<std::uint8_t> comments;
+  for (int i = 0; i < 2; ++i) {
+    const std::uint8_t longComment[] = {0x00, 0xA1, 0, 0, kCommentBytes >> 8, kCommentBytes & 0xFF};
+    comments.insert(comments.end(), std::begin(longComment), std::end(longComment));
+    comments.insert(comments.end(), kCommentBytes, 0);
+  }
+  pict.insert(pict.begin() + kFirstOpcodeAfterHeader, comments.begin(), comments.end());
+  platform::ImageFileInfo deep;
+  ASSERT_TRUE(platform::ImageGetFileInfo(imagetest::WriteBytes(dir, "deep.pct", pict), &deep));
+  EXPECT_EQ(deep.width, 45);
+  EXPECT_EQ(deep.bitsPerPixel, 24);
   // A hand-made 4-bit planar PCX and a Photo CD pack's information.
   platform::ImageFileInfo info;
   ASSERT_TRUE(platform::ImageGetFileInfo(imagetest::WriteBytes(dir, "p.pcx", HandMadePcx(1, 4, 30, 5, true)), &info));
