@@ -61,30 +61,35 @@ class PcxStream {
   PcxStream(std::span<const std::uint8_t> data, bool runs) : data_(data), runs_(runs) {}
   // False when the data ends first.
   bool Fill(std::uint8_t* out, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (left_ == 0) {
-        if (at_ >= data_.size()) return false;
-        const std::uint8_t b = data_[at_++];
-        if (runs_ && b >= 0xC0) {
-          if (at_ >= data_.size()) return false;
-          left_ = b & 0x3Fu;
-          value_ = data_[at_++];
-          if (left_ == 0) {  // a run of none: nothing to put
-            --i;
-            continue;
-          }
-        } else {
-          left_ = 1;
-          value_ = b;
-        }
-      }
-      out[i] = value_;
-      --left_;
+    std::size_t i = 0;
+    while (i < count) {
+      if (left_ == 0 && !NextRun()) return false;
+      const std::size_t n = std::min<std::size_t>(left_, count - i);
+      std::fill_n(out + i, n, value_);
+      i += n;
+      left_ -= static_cast<unsigned>(n);
     }
     return true;
   }
 
  private:
+  // The next run (a plain byte is a run of one); a run of none is passed over.
+  bool NextRun() {
+    while (left_ == 0) {
+      if (at_ >= data_.size()) return false;
+      const std::uint8_t b = data_[at_++];
+      if (runs_ && b >= 0xC0) {
+        if (at_ >= data_.size()) return false;
+        left_ = b & 0x3Fu;
+        value_ = data_[at_++];
+      } else {
+        left_ = 1;
+        value_ = b;
+      }
+    }
+    return true;
+  }
+
   std::span<const std::uint8_t> data_;
   bool runs_;
   std::size_t at_ = 0;
