@@ -1,7 +1,8 @@
 #pragma once
-// Raster pictures: images loaded from files or memory (BMP, JPEG and what
-// else the image support of the window system reads), blank images of a
-// size, and saving as BMP or JPEG. Pictures come from drawing files and
+// Raster pictures: images loaded from files or memory (PCX, Photoshop,
+// PICT, Photo CD, Targa and placeable metafiles by our own readers in
+// platform/image, BMP, JPEG and what else by the image support of the
+// window system), blank images of a size, and saving as BMP or JPEG. Pictures come from drawing files and
 // folders the program does not control, so sizes are checked from the
 // image header before any pixels are allocated, and only regular files are
 // opened.

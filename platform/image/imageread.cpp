@@ -6,7 +6,6 @@ namespace platform {
 namespace {
 
 struct OwnReader {
-  OwnImageFormat format;
   ImageReadError (*header)(std::span<const std::uint8_t>, ImageHeader*);
   ImageReadError (*decode)(std::span<const std::uint8_t>, Image*);
 };
@@ -16,11 +15,11 @@ struct OwnReader {
 // fault is what is reported. PCX has a single marker byte, so it comes
 // last: its version, coding and depth bytes must hold too.
 constexpr OwnReader kReaders[] = {
-    {OwnImageFormat::kPsd, ReadPsdHeader, DecodePsd},
-    {OwnImageFormat::kWmf, ReadWmfImageHeader, DecodeWmfImage},
-    {OwnImageFormat::kPcd, ReadPcdHeader, DecodePcd},
-    {OwnImageFormat::kPict, ReadPictHeader, DecodePict},
-    {OwnImageFormat::kPcx, ReadPcxHeader, DecodePcx},
+    {ReadPsdHeader, DecodePsd},
+    {ReadWmfImageHeader, DecodeWmfImage},
+    {ReadPcdHeader, DecodePcd},
+    {ReadPictHeader, DecodePict},
+    {ReadPcxHeader, DecodePcx},
 };
 
 // The reader whose format the bytes start as, and its header's result.
@@ -40,13 +39,6 @@ const OwnReader* Sniff(std::span<const std::uint8_t> bytes, ImageHeader* header,
 
 ImageReadError CheckImageAllowance(int width, int height, std::size_t dataBytes) {
   return FitsImageAllowance(width, height, dataBytes) ? ImageReadError::kOk : ImageReadError::kTooLarge;
-}
-
-OwnImageFormat SniffOwnImageFormat(std::span<const std::uint8_t> bytes) {
-  ImageHeader header;
-  ImageReadError e;
-  const OwnReader* reader = Sniff(bytes, &header, &e);
-  return reader ? reader->format : OwnImageFormat::kNone;
 }
 
 ImageReadError ReadOwnImageHeader(std::span<const std::uint8_t> bytes, ImageHeader* header) {

@@ -13,9 +13,8 @@
 //   ReadPcxHeader .. DecodeTga     one header reader and decoder each
 //                                  (pcxread, psdread, pictread, pcdread,
 //                                  wmfimage, tgaread .cpp)
-//   SniffOwnImageFormat            which of ours with a mark of its own
-//                                  the bytes start as
-//   ReadOwnImageHeader, DecodeOwnImage  by the sniffed format
+//   ReadOwnImageHeader, DecodeOwnImage  by which of ours with a mark of
+//                                  its own the bytes start as
 
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +40,6 @@ struct ImageHeader {
   int width = 0;
   int height = 0;
 };
-
-enum class OwnImageFormat { kNone, kPcx, kPsd, kPict, kPcd, kWmf };
 
 // ZSoft PCX: 1 to 8 bits in 1 to 4 planes (1-bit, 2- and 4-bit packed or
 // planar, 8-bit with the 256-colour table at the end, 8-bit in 3 planes),
@@ -80,7 +77,6 @@ ImageReadError DecodeWmfImage(std::span<const std::uint8_t> bytes, Image* out);
 ImageReadError ReadTgaHeader(std::span<const std::uint8_t> bytes, ImageHeader* header);
 ImageReadError DecodeTga(std::span<const std::uint8_t> bytes, Image* out);
 
-OwnImageFormat SniffOwnImageFormat(std::span<const std::uint8_t> bytes);
 // kNotThisFormat when none of ours starts so.
 ImageReadError ReadOwnImageHeader(std::span<const std::uint8_t> bytes, ImageHeader* header);
 ImageReadError DecodeOwnImage(std::span<const std::uint8_t> bytes, Image* out, ImageHeader* header = nullptr);
