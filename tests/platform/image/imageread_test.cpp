@@ -12,6 +12,7 @@
 
 #include "imagefixtures.h"
 #include "platform/draw/rasterimage.h"
+#include "platform/image/imagebytes.h"
 #include "platform/image/imageread.h"
 #include "platform/image/imagesave.h"
 
@@ -201,6 +202,56 @@ TEST(ImageRead, TwoBitPcxTakesTheHeadersFirstFourColours) {
   EXPECT_EQ(image.Pixel(0, 0), entry(0));
   EXPECT_EQ(image.Pixel(4, 2), entry(3));
   EXPECT_EQ(image.Pixel(10, 1), entry(1));
+}
+
+// A PICT 2 file of one pixel map opcode: `pixMap` its bytes from the
+// opcode on (ImageMagick writes neither kind below).
+std::vector<std::uint8_t> HandMadePict(int width, int height, const std::vector<std::uint8_t>& pixMap) {
+  platform::ByteSink b;
+  b.Zeros(512);
+  b.Be16(0), b.Be16(0), b.Be16(0), b.Be16(static_cast<unsigned>(height)), b.Be16(static_cast<unsigned>(width));
+  b.Be16(0x0011), b.Be16(0x02FF), b.Be16(0x0C00), b.Zeros(24);
+  b.Append(pixMap);
+  if (b.data.size() % 2) b.U8(0);
+  b.Be16(0x00FF);
+  return b.data;
+}
+
+TEST(ImageRead, SixteenBitPixelMapsAndOneBitBitMapsDecode) {
+  constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu,
+                          kBlack = 0xFF000000u;
+  // 10 x 2 of 16-bit pixels packed by pixel: a run of ten reds; green and
+  // blue as they are, then a run of eight whites.
+  platform::ByteSink direct;
+  direct.Be16(0x009A), direct.Be32(0xFF), direct.Be16(0x8000 | 20);
+  direct.Be16(0), direct.Be16(0), direct.Be16(2), direct.Be16(10);
+  direct.Be16(0), direct.Be16(3), direct.Be32(0), direct.Be32(0x00480000), direct.Be32(0x00480000);
+  direct.Be16(16), direct.Be16(16), direct.Be16(3), direct.Be16(5), direct.Zeros(12);
+  for (int r = 0; r < 2; ++r) direct.Be16(0), direct.Be16(0), direct.Be16(2), direct.Be16(10);
+  direct.Be16(0);
+  direct.data.insert(direct.data.end(), {3, 0xF7, 0x7C, 0x00});
+  direct.data.insert(direct.data.end(), {8, 0x01, 0x03, 0xE0, 0x00, 0x1F, 0xF9, 0x7F, 0xFF});
+  platform::Image image;
+  ASSERT_EQ(platform::DecodePict(HandMadePict(10, 2, direct.data), &image), ImageReadError::kOk);
+  EXPECT_EQ(image.Pixel(0, 0), kRed);
+  EXPECT_EQ(image.Pixel(9, 0), kRed);
+  EXPECT_EQ(image.Pixel(0, 1), kGreen);
+  EXPECT_EQ(image.Pixel(1, 1), kBlue);
+  EXPECT_EQ(image.Pixel(9, 1), kWhite);
+  // 16 x 1 of a 1-bit bit map (rows under 8 bytes are not packed): set
+  // bits black on white.
+  platform::ByteSink bits;
+  bits.Be16(0x0098), bits.Be16(2);
+  for (int r = 0; r < 3; ++r) bits.Be16(0), bits.Be16(0), bits.Be16(1), bits.Be16(16);
+  bits.Be16(0);
+  bits.data.insert(bits.data.end(), {0xF0, 0x0F});
+  ASSERT_EQ(platform::DecodePict(HandMadePict(16, 1, bits.data), &image), ImageReadError::kOk);
+  EXPECT_EQ(image.Pixel(0, 0), kBlack);
+  EXPECT_EQ(image.Pixel(4, 0), kWhite);
+  EXPECT_EQ(image.Pixel(15, 0), kBlack);
+  platform::ImageHeader header;
+  ASSERT_EQ(platform::ReadPictHeader(HandMadePict(16, 1, bits.data), &header), ImageReadError::kOk);
+  EXPECT_EQ(header.bitsPerPixel, 1);
 }
 
 TEST(ImageRead, OurWritersFilesComeBackPixelForPixel) {
