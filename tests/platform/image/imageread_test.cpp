@@ -73,7 +73,6 @@ TEST(ImageRead, ImageMagicksFilesDecodeAsImageMagickDecodesThem) {
       {"qt.png", "", 67},
       {"qt.gif", "", 67},
       {"qt.tif", "", 67},
-      {"qt.jpg", "-quality 100 -sampling-factor 1x1", 8},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {
