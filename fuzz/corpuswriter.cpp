@@ -30,6 +30,7 @@
 #include "platform/system/profile.h"
 #include "platform/video/aviwriter.h"
 #include "platform/draw/rasterimage.h"
+#include "platform/image/imagesave.h"
 #include "ui/dialogs/tools/digitizermenu.h"
 #include "view/halvview.h"
 
@@ -177,6 +178,31 @@ void WriteBitmaps() {
   const platform::Image white(6, 2, 0xFFFFFFFFu);
   if (platform::ImageEncode(platform::RasterImage(white), platform::ImageFileFormat::kBmp, encoded))
     Put("fuzz_bitmap", "qt.bmp", encoded);
+}
+
+// Pictures in every save format, for their readers' targets and the
+// loader's (fuzz_image); ImageMagick's files beside them are made by
+// make_image_seeds.sh.
+void WriteImages() {
+  platform::Image picture(16, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 16; ++x)
+      picture.SetPixel(x, y, x < 9 ? 0xFF000000u | static_cast<std::uint32_t>(x * 29) << 16 | static_cast<std::uint32_t>(y * 40)
+                                   : 0xFF3366CCu);
+  const struct {
+    int code;
+    const char* target;
+    const char* name;
+  } formats[] = {{platform::kImagePcx, "fuzz_pcx", "ours.pcx"},  {platform::kImagePsd, "fuzz_psd", "ours.psd"},
+                 {platform::kImagePict, "fuzz_pict", "ours.pct"}, {platform::kImageWmf, "fuzz_wmfimage", "ours.wmf"},
+                 {platform::kImageBmp, nullptr, "ours.bmp"},      {platform::kImageJpeg, nullptr, "ours.jpg"},
+                 {platform::kImageTiff, nullptr, "ours.tif"},     {platform::kImageTarga, "fuzz_tga", "ours.tga"}};
+  for (const auto& f : formats) {
+    Bytes encoded;
+    if (!platform::ImageEncodeAs(picture, f.code, 2, encoded)) std::exit(1);
+    if (f.target) Put(f.target, f.name, encoded);
+    Put("fuzz_image", f.name, encoded);
+  }
 }
 
 // HALV97.INI as the program saves it, and a small one.
@@ -499,6 +525,7 @@ int main(int argc, char** argv) {
   WriteDrawings(fuzz);
   WriteCompoundFiles(fuzz);
   WriteBitmaps();
+  WriteImages();
   WriteSettings(fuzz);
   WriteNumbers();
   WriteHatchPatterns(argv[2]);

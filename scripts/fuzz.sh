@@ -25,6 +25,7 @@ declare -A default_runs=(
   [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000
   [fuzz_macro]=20000
   [fuzz_avi]=20000
+  [fuzz_pcx]=20000 [fuzz_psd]=20000 [fuzz_pict]=20000 [fuzz_tga]=20000 [fuzz_pcd]=1000 [fuzz_wmfimage]=5000 [fuzz_image]=5000
   [fuzz_wmf]=20000 [fuzz_hpgl]=20000 [fuzz_iges]=20000 [fuzz_xyz]=20000 [fuzz_tips]=20000 [fuzz_dgm]=20000
 )
 
@@ -71,6 +72,11 @@ for f in tests/exchange/fixtures/foreign/damaged/*.igs; do cp "$f" "$seeds/fuzz_
 # and menu files' damaged and plain cases and the command-file seeds.
 cp -r fuzz/corpus/fuzz_keyfile fuzz/corpus/fuzz_menuscript "$seeds/"
 cp fuzz/corpus/fuzz_macro/h3m_*.h3m "$seeds/fuzz_macro/"
+# The picture readers' seeds that ImageMagick made (fuzz/make_image_seeds.sh).
+for f in fuzz/corpus/fuzz_*/magick*; do
+  t=$(basename "$(dirname "$f")")
+  mkdir -p "$seeds/$t" && cp "$f" "$seeds/$t/"
+done
 if ! diff -r "$seeds" fuzz/corpus > /dev/null; then
   echo "fuzz/corpus differs from what fuzz_corpus_writer writes; run:" >&2
   echo "  $build/fuzz/fuzz_corpus_writer fuzz/corpus resources/files/HVHATCH.SYS" >&2

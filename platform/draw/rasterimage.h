@@ -1,7 +1,8 @@
 #pragma once
-// Raster pictures: images loaded from files or memory (BMP, JPEG and what
-// else the image support of the window system reads), blank images of a
-// size, and saving as BMP or JPEG. Pictures come from drawing files and
+// Raster pictures: images loaded from files or memory (PCX, Photoshop,
+// PICT, Photo CD, Targa and placeable metafiles by our own readers in
+// platform/image, BMP, JPEG and what else by the image support of the
+// window system), blank images of a size, and saving as BMP or JPEG. Pictures come from drawing files and
 // folders the program does not control, so sizes are checked from the
 // image header before any pixels are allocated, and only regular files are
 // opened.
@@ -18,6 +19,15 @@ namespace platform {
 // Largest accepted side and pixel memory (32-bit pixels) of one image.
 inline constexpr int kMaxImageSide = 32768;
 inline constexpr std::uint64_t kMaxImagePixelBytes = 256ull * 1024 * 1024;
+
+// The picture allowance: compressed images may expand a lot, but not
+// without bound. An image decoded from `dataBytes` of input may take at
+// most this many pixel bytes (4 a pixel): 1024 times its bytes, at least a
+// small picture's worth, at most kMaxImagePixelBytes. Every reader checks
+// the size its header gives against it before any pixel is allocated.
+std::uint64_t ImagePixelAllowance(std::uint64_t dataBytes);
+// True when a width x height image is acceptable and within the allowance.
+bool FitsImageAllowance(int width, int height, std::uint64_t dataBytes);
 
 enum class ImageFileFormat { kBmp, kJpeg, kTiff };
 

@@ -233,7 +233,8 @@ DibError ParseDib(std::span<const std::uint8_t> dib, DibLayout* layout) {
   l.bitsOffset = masksEnd + static_cast<std::size_t>(l.colours) * l.entryBytes;
   if (dib.size() < l.bitsOffset) return DibError::kTruncated;
   const int rows = l.height < 0 ? -l.height : l.height;
-  if (!RasterImage::IsAcceptableSize(l.width, rows)) return DibError::kTooLarge;
+  // Run-length rows may expand a lot, but within the allowance of the bytes.
+  if (!FitsImageAllowance(l.width, rows, dib.size())) return DibError::kTooLarge;
   l.stride = ((static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.bitCount) + 31) / 32) * 4;
   *layout = l;
   return DibError::kOk;

@@ -5,48 +5,16 @@
 #include "platform/draw/bitmap.h"
 #include "platform/draw/rasterimage.h"
 #include "platform/image/dib.h"
+#include "platform/image/imagebytes.h"
+#include "platform/image/imageheaders.h"
 #include "platform/system/paths.h"
 
 namespace platform {
 namespace {
 
-class Bytes {
- public:
-  std::vector<std::uint8_t> data;
-  void U8(unsigned v) { data.push_back(static_cast<std::uint8_t>(v)); }
-  void Le16(unsigned v) { U8(v & 0xFF), U8((v >> 8) & 0xFF); }
-  void Le32(std::uint32_t v) { Le16(v & 0xFFFF), Le16(v >> 16); }
-  void Be16(unsigned v) { U8((v >> 8) & 0xFF), U8(v & 0xFF); }
-  void Be32(std::uint32_t v) { Be16(v >> 16), Be16(v & 0xFFFF); }
-  void Zeros(std::size_t n) { data.insert(data.end(), n, 0); }
-  void Append(const std::vector<std::uint8_t>& v) { data.insert(data.end(), v.begin(), v.end()); }
-};
-
 std::uint8_t Red(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 16); }
 std::uint8_t Green(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 8); }
 std::uint8_t Blue(std::uint32_t p) { return static_cast<std::uint8_t>(p); }
-
-// Apple's PackBits: runs of 2 to 128 equal bytes as (1 - n, byte), other
-// bytes in literal runs of up to 128 as (n - 1, bytes).
-void PackBits(const std::uint8_t* in, std::size_t n, std::vector<std::uint8_t>& out) {
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t run = 1;
-    while (i + run < n && run < 128 && in[i + run] == in[i]) ++run;
-    if (run >= 2) {
-      out.push_back(static_cast<std::uint8_t>(257 - run));
-      out.push_back(in[i]);
-      i += run;
-      continue;
-    }
-    std::size_t literal = 1;
-    while (i + literal < n && literal < 128 && !(i + literal + 1 < n && in[i + literal] == in[i + literal + 1]))
-      ++literal;
-    out.push_back(static_cast<std::uint8_t>(literal - 1));
-    out.insert(out.end(), in + i, in + i + literal);
-    i += literal;
-  }
-}
 
 }  // namespace
 
@@ -57,7 +25,7 @@ int JpegQualityOfFactor(int qualityFactor) {
 
 std::vector<std::uint8_t> EncodeTga(const Image& image) {
   if (image.IsNull() || image.Width() > 0xFFFF || image.Height() > 0xFFFF) return {};
-  Bytes b;
+  ByteSink b;
   b.U8(0), b.U8(0), b.U8(2);  // no id, no colour map, true colour
   b.Zeros(5);                 // first entry, length and entry size of the (absent) colour map
   b.Le16(0), b.Le16(0);       // origin
@@ -69,6 +37,11 @@ std::vector<std::uint8_t> EncodeTga(const Image& image) {
       const std::uint32_t p = image.Pixel(x, y);
       b.U8(Blue(p)), b.U8(Green(p)), b.U8(Red(p));
     }
+  // The version 2 footer (no extension or developer area): without it the
+  // window system's Targa reader refuses the file.
+  b.Zeros(8);
+  for (const char* c = "TRUEVISION-XFILE."; *c; ++c) b.U8(static_cast<unsigned char>(*c));
+  b.U8(0);
   return b.data;
 }
 
@@ -76,15 +49,12 @@ std::vector<std::uint8_t> EncodePcx(const Image& image) {
   if (image.IsNull() || image.Width() > 0xFFFF || image.Height() > 0xFFFF) return {};
   const unsigned w = static_cast<unsigned>(image.Width()), h = static_cast<unsigned>(image.Height());
   const unsigned bytesPerLine = (w + 1) & ~1u;  // even, as the format asks
-  Bytes b;
-  b.U8(10), b.U8(5), b.U8(1), b.U8(8);  // ZSoft, version 5, run-length, 8 bits
-  b.Le16(0), b.Le16(0), b.Le16(w - 1), b.Le16(h - 1);
-  b.Le16(72), b.Le16(72);
-  b.Zeros(48);  // 16-colour map, unused
-  b.U8(0), b.U8(3);  // reserved, 3 planes
-  b.Le16(bytesPerLine), b.Le16(1);  // colour palette kind
-  b.Le16(0), b.Le16(0);
-  b.Zeros(54);
+  PcxHeader header;  // version 5, run-length coded, 8 bits in 3 planes
+  header.xMax = w - 1, header.yMax = h - 1;
+  header.planes = 3;
+  header.bytesPerLine = bytesPerLine;
+  ByteSink b;
+  WritePcxHeader(b, header);
   std::vector<std::uint8_t> line(bytesPerLine);
   for (unsigned y = 0; y < h; ++y)
     for (int plane = 0; plane < 3; ++plane) {
@@ -105,13 +75,11 @@ std::vector<std::uint8_t> EncodePcx(const Image& image) {
 
 std::vector<std::uint8_t> EncodePsd(const Image& image) {
   if (image.IsNull()) return {};
-  Bytes b;
-  b.data = {'8', 'B', 'P', 'S'};
-  b.Be16(1);
-  b.Zeros(6);
-  b.Be16(3);  // channels
-  b.Be32(static_cast<std::uint32_t>(image.Height())), b.Be32(static_cast<std::uint32_t>(image.Width()));
-  b.Be16(8), b.Be16(3);           // depth, RGB
+  PsdHeader header;  // 3 channels of 8 bits, RGB
+  header.height = static_cast<std::uint32_t>(image.Height());
+  header.width = static_cast<std::uint32_t>(image.Width());
+  ByteSink b;
+  WritePsdHeader(b, header);
   b.Be32(0), b.Be32(0), b.Be32(0);  // colour mode data, resources, layers
   b.Be16(0);                        // raw
   for (int plane = 0; plane < 3; ++plane)
@@ -127,20 +95,20 @@ std::vector<std::uint8_t> EncodePict(const Image& image) {
   if (image.IsNull() || image.Width() > 0x3FFF || image.Height() > 0x7FFF) return {};
   const unsigned w = static_cast<unsigned>(image.Width()), h = static_cast<unsigned>(image.Height());
   const unsigned rowBytes = 4 * w;
-  auto rect = [&](Bytes& b) { b.Be16(0), b.Be16(0), b.Be16(h), b.Be16(w); };  // top, left, bottom, right
-  Bytes b;
-  b.Zeros(512);
+  auto rect = [&](ByteSink& b) { b.Be16(0), b.Be16(0), b.Be16(h), b.Be16(w); };  // top, left, bottom, right
+  ByteSink b;
+  b.Zeros(kPictLeaderBytes);
   b.Be16(0);  // picture size, patched below
   rect(b);
-  b.Be16(0x0011), b.Be16(0x02FF);  // version 2
-  b.Be16(0x0C00);                  // header: extended version 2
+  b.Be16(kPictOpVersion), b.Be16(kPictVersion2);
+  b.Be16(kPictOpHeader);  // extended version 2
   b.Be16(0xFFFE), b.Be16(0);
   b.Be32(0x00480000), b.Be32(0x00480000);
   rect(b);
   b.Be32(0);
-  b.Be16(0x0001), b.Be16(10);  // clip region: the frame
+  b.Be16(kPictOpClip), b.Be16(10);  // clip region: the frame
   rect(b);
-  b.Be16(0x009A);      // DirectBitsRect
+  b.Be16(kPictOpDirectBitsRect);
   b.Be32(0x000000FF);  // base address of a direct pixel map
   b.Be16(0x8000 | rowBytes);
   rect(b);
@@ -166,15 +134,15 @@ std::vector<std::uint8_t> EncodePict(const Image& image) {
     }
     packed.clear();
     PackBits(planes.data(), planes.size(), packed);
-    if (rowBytes > 250) b.Be16(static_cast<unsigned>(packed.size()));
+    if (PictRowLengthIsWord(rowBytes)) b.Be16(static_cast<unsigned>(packed.size()));
     else b.U8(static_cast<unsigned>(packed.size()));
     b.Append(packed);
   }
   if (b.data.size() % 2) b.U8(0);  // opcodes are word aligned
-  b.Be16(0x00FF);
-  const std::size_t size = b.data.size() - 512;
-  b.data[512] = static_cast<std::uint8_t>(size >> 8);
-  b.data[513] = static_cast<std::uint8_t>(size);
+  b.Be16(kPictOpEnd);
+  const std::size_t size = b.data.size() - kPictLeaderBytes;
+  b.data[kPictLeaderBytes] = static_cast<std::uint8_t>(size >> 8);
+  b.data[kPictLeaderBytes + 1] = static_cast<std::uint8_t>(size);
   return b.data;
 }
 
@@ -183,13 +151,13 @@ std::vector<std::uint8_t> EncodePlaceableWmf(const Image& image) {
   const unsigned w = static_cast<unsigned>(image.Width()), h = static_cast<unsigned>(image.Height());
   const std::vector<std::uint8_t> dib = ImageToPackedDib24(image);
   if (dib.size() % 2 || dib.size() / 2 > 0x7FFFFFF0u) return {};
-  Bytes p;  // the placeable header
+  ByteSink p;  // the placeable header
   p.Le32(0x9AC6CDD7u);
   p.Le16(0), p.Le16(0), p.Le16(0), p.Le16(w), p.Le16(h), p.Le16(96), p.Le32(0);
   unsigned sum = 0;
   for (int i = 0; i < 20; i += 2) sum ^= p.data[static_cast<std::size_t>(i)] | (p.data[static_cast<std::size_t>(i) + 1] << 8);
   p.Le16(sum);
-  Bytes r;  // the records
+  ByteSink r;  // the records
   r.Le32(5), r.Le16(0x020B), r.Le16(0), r.Le16(0);  // SETWINDOWORG y, x
   r.Le32(5), r.Le16(0x020C), r.Le16(h), r.Le16(w);  // SETWINDOWEXT y, x
   const std::uint32_t stretchWords = static_cast<std::uint32_t>(3 + 11 + dib.size() / 2);
@@ -200,11 +168,11 @@ std::vector<std::uint8_t> EncodePlaceableWmf(const Image& image) {
   r.Le16(h), r.Le16(w), r.Le16(0), r.Le16(0);  // destination height, width, y, x
   r.Append(dib);
   r.Le32(3), r.Le16(0);  // end of file
-  Bytes m;
+  ByteSink m;
   m.Le16(1), m.Le16(9), m.Le16(0x0300);
   m.Le32(static_cast<std::uint32_t>(9 + r.data.size() / 2));
   m.Le16(0), m.Le32(stretchWords), m.Le16(0);
-  Bytes out;
+  ByteSink out;
   out.Append(p.data);
   out.Append(m.data);
   out.Append(r.data);

@@ -35,7 +35,8 @@ enum ImageFormatCode : int {
 // 16 (the picture store) 80; others in between by a straight line.
 int JpegQualityOfFactor(int qualityFactor);
 
-// 24-bit uncompressed true-colour Targa, rows top first (descriptor bit 5).
+// 24-bit uncompressed true-colour Targa, rows top first (descriptor bit 5),
+// with the version 2 footer.
 std::vector<std::uint8_t> EncodeTga(const Image& image);
 // ZSoft PCX version 5, 8 bits in 3 planes, rows run-length coded.
 std::vector<std::uint8_t> EncodePcx(const Image& image);

@@ -1,6 +1,9 @@
 #include "platform/video/avireader.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cstring>
@@ -220,9 +223,15 @@ bool AviReader::ReadFrame(std::int64_t index, std::vector<std::uint8_t>& bits) {
     }
     return true;
   }
+  // A frame must be of the film's size, which its header says before any
+  // pixel is decoded.
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(chunk_.data()), static_cast<qsizetype>(chunk_.size()));
+  QBuffer buffer(&data);
+  if (!buffer.open(QIODevice::ReadOnly)) return false;
+  QImageReader frame(&buffer, "JPG");
+  if (frame.size() != QSize(width_, height_)) return false;
   QImage picture;
-  if (!picture.loadFromData(chunk_.data(), static_cast<int>(chunk_.size()), "JPG")) return false;
-  if (picture.width() != width_ || picture.height() != height_) return false;
+  if (!frame.read(&picture) || picture.width() != width_ || picture.height() != height_) return false;
   const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
   for (int y = 0; y < height_; ++y)
     std::memcpy(bits.data() + static_cast<std::size_t>(height_ - 1 - y) * stride, bgr.constScanLine(y), row);

@@ -15,6 +15,7 @@
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
 #include "platform/image/dib.h"
+#include "platform/image/imagesave.h"
 #include "support/activedrawing.h"
 #include "support/appfixture.h"
 #include "support/recordingmessagebox.h"
@@ -115,6 +116,30 @@ TEST_F(ImageCommandsTest, OnePointPlacesThePictureAtOneViewUnitAPixel) {
   ExpectCorners(ViewCorners(before), 50, 60, 90, 80);
   // Held in the drawing unless the open dialog asked for a reference.
   EXPECT_EQ(doc.GetEntityLineType(before), 1);
+}
+
+// PCX, Photoshop, PICT and metafile pictures are read by our own readers:
+// their size comes from their headers and they are placed like a BMP.
+TEST_F(ImageCommandsTest, PicturesInOurOwnReadersFormatsArePlacedToo) {
+  CHALVDoc& doc = drawing.doc;
+  platform::Image picture(40, 20, 0xFFFF0000u);
+  const struct {
+    int code;
+    const char* name;
+  } formats[] = {{platform::kImagePcx, "p.pcx"}, {platform::kImagePsd, "p.psd"}, {platform::kImagePict, "p.pct"},
+                 {platform::kImageWmf, "p.wmf"}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.name);
+    std::string name = dir.File(f.name);
+    ASSERT_TRUE(platform::ImageSaveFile(name, picture, f.code, 2));
+    ASSERT_TRUE(doc.PrepareImageFile(name));
+    EXPECT_EQ(doc.m_imageFileInfo.formatCode, f.code);
+    EXPECT_EQ(doc.m_imageFileInfo.width, 40);
+    const std::int32_t before = doc.GetEntityCount();
+    ASSERT_EQ(Complete(name, {WorldAtView(50, 80)}), 1);
+    ASSERT_EQ(doc.GetEntityCount(), before + 1);
+    ExpectCorners(ViewCorners(before), 50, 60, 90, 80);
+  }
 }
 
 TEST_F(ImageCommandsTest, TwoPointsSpanThePictureKeptInProportionWhenAsked) {

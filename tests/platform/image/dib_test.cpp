@@ -299,7 +299,15 @@ TEST(BmpRead, RunLengthRowsStayInsideTheirRowsOrAreRefused) {
     Image none;
     EXPECT_EQ(platform::DecodeDib(Rle8(b.runs), &none), b.expected);
     EXPECT_TRUE(none.IsNull());
-  }
+  }  // A few bytes of runs claiming 3000 x 3000 (36 MB of pixels) pass the
+  // size limits but not the allowance of their bytes: refused before the
+  // picture is allocated.
+  std::vector<std::uint8_t> claiming = Rle8({0, 1});
+  constexpr std::uint8_t kSide[] = {0xB8, 0x0B, 0, 0};  // 3000
+  std::copy(std::begin(kSide), std::end(kSide), claiming.begin() + 4);
+  std::copy(std::begin(kSide), std::end(kSide), claiming.begin() + 8);
+  Image none;
+  EXPECT_EQ(platform::DecodeDib(claiming, &none), DibError::kTooLarge);
 }
 
 TEST(PackedDib, AccessorsPaletteAndPaintingFollowTheHeader) {

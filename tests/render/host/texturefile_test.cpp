@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/draw/rasterimage.h"
+#include "platform/image/imagesave.h"
 #include "render/host/scenefromdrawing.h"
 #include "render/texmap.h"
 #include "renderfixture.h"
@@ -174,13 +175,18 @@ void WriteTga(const std::filesystem::path& path, const platform::Image& image) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// A PCX header of a 16 x 16 24-bit picture and its run-length rows: a
-// format without a decoder here.
-void WritePcx(const std::filesystem::path& path) {
-  std::vector<std::uint8_t> b(128, 0);
-  b[0] = 0x0A, b[1] = 5, b[2] = 1, b[3] = 8;
-  b[8] = 15, b[10] = 15, b[65] = 3, b[66] = 16;
-  for (int row = 0; row < 16 * 3; ++row) b.push_back(0xC0 | 16), b.push_back(0x80);
+// A Photo CD pack of a plain grey Base image (the format has no writer
+// here).
+void WritePhotoCd(const std::filesystem::path& path) {
+  constexpr std::size_t kBaseAt = 96 * 2048, kRowPairs = 256, kRowPairBytes = 2304;
+  std::vector<std::uint8_t> b(kBaseAt + kRowPairs * kRowPairBytes, 0);
+  std::copy_n("PCD_IPI", 7, b.begin() + 2048);
+  for (std::size_t pair = 0; pair < kRowPairs; ++pair) {
+    std::uint8_t* rows = b.data() + kBaseAt + pair * kRowPairBytes;
+    std::fill_n(rows, 2 * 768, 128);                // luma
+    std::fill_n(rows + 2 * 768, 384, 156);          // chroma zero points
+    std::fill_n(rows + 2 * 768 + 384, 384, 137);
+  }
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
@@ -198,33 +204,38 @@ bool ShowsQuarters(const render::TextureImage& t) {
          near(t.Pixel(3, 12), 0xFF0000) && near(t.Pixel(12, 12), 0x00FFFF);
 }
 
-// The formats: a JPEG as the platform writes it is a texture; a TGA is one
-// where the image formats' reader is installed, and a plane naming it
-// otherwise untextured; a PCX (no decoder) leaves its plane untextured.
-TEST_F(TextureFiles, JpegAndTgaPicturesAreTexturesAndAPcxIsNot) {
-  const platform::RasterImage quarters(QuartersImage());
-  ASSERT_TRUE(platform::ImageSave(quarters, (dir / "quarters.jpg").string(), platform::ImageFileFormat::kJpeg));
-  WriteTga(dir / "quarters.tga", QuartersImage());
-  WritePcx(dir / "quarters.pcx");
-  platform::RasterImage probe;
-  const bool tgaReads = platform::ImageLoadFile(probe, (dir / "quarters.tga").string());
+// The formats: JPEG, Targa, PCX, Photoshop and PICT pictures as the
+// platform writes them and a Photo CD pack are textures; a file no reader
+// takes leaves its plane untextured.
+TEST_F(TextureFiles, PicturesOfEveryReadFormatAreTexturesAndAnUnreadFileIsNot) {
+  const platform::Image quarters = QuartersImage();
+  ASSERT_TRUE(platform::ImageSave(platform::RasterImage(quarters), (dir / "quarters.jpg").string(), platform::ImageFileFormat::kJpeg));
+  WriteTga(dir / "quarters.tga", quarters);
+  for (const auto& [code, name] : {std::pair{platform::kImagePcx, "quarters.pcx"}, std::pair{platform::kImagePsd, "quarters.psd"},
+                                   std::pair{platform::kImagePict, "quarters.pct"}})
+    ASSERT_TRUE(platform::ImageSaveFile((dir / name).string(), quarters, code, 2));
+  WritePhotoCd(dir / "grey.pcd");
+  std::ofstream(dir / "noise.pcx", std::ios::binary) << "\x0a\x05\x01\x08 not a picture";
   doc.SetPathName((dir / "drawing.hv3").string());
-  const std::int32_t jpg = AddTexturedPlane("quarters.jpg", 0);
-  const std::int32_t tga = AddTexturedPlane("quarters.tga", 5);
-  const std::int32_t pcx = AddTexturedPlane("quarters.pcx", 10);
+  const char* const shown[] = {"quarters.jpg", "quarters.tga", "quarters.pcx", "quarters.psd", "quarters.pct"};
+  std::vector<std::int32_t> planes;
+  for (const char* name : shown) planes.push_back(AddTexturedPlane(name, 5 * static_cast<int>(planes.size())));
+  const std::int32_t pcd = AddTexturedPlane("grey.pcd", 30);
+  const std::int32_t noise = AddTexturedPlane("noise.pcx", 35);
   render::RenderScene scene;
   ASSERT_TRUE(renderhost::TakeSceneFromDrawing(doc, &view, scene));
-  ASSERT_EQ(scene.textures.size(), tgaReads ? 2u : 1u);
-  ASSERT_EQ(scene.Entity(jpg).textureImage, 0);
-  EXPECT_TRUE(ShowsQuarters(*scene.textures[0]));
-  if (tgaReads) {
-    ASSERT_EQ(scene.Entity(tga).textureImage, 1);
-    EXPECT_TRUE(ShowsQuarters(*scene.textures[1]));
-  } else {
-    EXPECT_EQ(scene.Entity(tga).textureImage, -1);
+  ASSERT_EQ(scene.textures.size(), std::size(shown) + 1);
+  for (std::size_t i = 0; i < planes.size(); ++i) {
+    SCOPED_TRACE(shown[i]);
+    const int texture = scene.Entity(planes[i]).textureImage;
+    ASSERT_GE(texture, 0);
+    EXPECT_TRUE(ShowsQuarters(*scene.textures[static_cast<std::size_t>(texture)]));
   }
-  EXPECT_EQ(scene.Entity(pcx).textureImage, -1);
-  EXPECT_TRUE(scene.Entity(pcx).hasTextureName);
+  const int grey = scene.Entity(pcd).textureImage;
+  ASSERT_GE(grey, 0);
+  EXPECT_EQ(scene.textures[static_cast<std::size_t>(grey)]->Width(), 768);
+  EXPECT_EQ(scene.Entity(noise).textureImage, -1);
+  EXPECT_TRUE(scene.Entity(noise).hasTextureName);
 }
 
 }  // namespace
