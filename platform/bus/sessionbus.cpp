@@ -134,6 +134,7 @@ struct SessionBus::Impl {
   std::function<void(const std::string&)> callerGone;
   std::function<void()> disconnected;
   bool connected = true;
+  bool closed = false;  // Disconnect has let go of the connection
 
   void Dispatch(ServedRoot& root, const QDBusMessage& message);
   bool CallerAllowed(const QString& sender);
@@ -486,8 +487,9 @@ void SessionBus::OnCallerGone(std::function<void(const std::string&)> gone) { im
 void SessionBus::OnDisconnected(std::function<void()> lost) { impl_->disconnected = std::move(lost); }
 
 void SessionBus::Disconnect() {
-  if (!impl_->connected) return;
   impl_->connected = false;
+  if (impl_->closed) return;
+  impl_->closed = true;
   // The watchers hold the connection too: it closes only when none does.
   const QObjectList watchers = impl_->context.children();
   for (QObject* watcher : watchers) delete watcher;
