@@ -280,6 +280,9 @@ struct DocumentTable {
   std::map<int, CommandMethod> methods;  // by member index
   int command = -1;
   int autoParameter = -1;
+  int setPoint = -1;
+  int setPoints = -1;
+  int getPointSetNum = -1;
 };
 
 DocumentTable MakeDocumentTable() {
@@ -306,11 +309,24 @@ DocumentTable MakeDocumentTable() {
   autoParameter.type = "o";
   autoParameter.dispatchId = DocumentDispatchId("AutoParameter");
   byId.emplace(autoParameter.dispatchId, std::move(autoParameter));
+  auto method = [&byId](const char* name, std::vector<Argument> arguments) {
+    Member m;
+    m.name = name;
+    m.arguments = std::move(arguments);
+    m.dispatchId = DocumentDispatchId(name);
+    byId.emplace(m.dispatchId, std::move(m));
+  };
+  method("SetPoint", {{"x", "d"}, {"y", "d"}, {"z", "d"}, {"result", "n", true}});
+  method("SetPoints", {{"count", "n"}, {"xs", "ad"}, {"ys", "ad"}, {"zs", "ad"}, {"entered", "n", true}});
+  method("GetPointSetNum", {{"count", "n", true}});
   // In dispatch order.
   for (auto& [id, member] : byId) {
     const int index = static_cast<int>(table.interface.members.size());
     if (member.name == "Command") table.command = index;
     if (member.name == "AutoParameter") table.autoParameter = index;
+    if (member.name == "SetPoint") table.setPoint = index;
+    if (member.name == "SetPoints") table.setPoints = index;
+    if (member.name == "GetPointSetNum") table.getPointSetNum = index;
     if (const auto method = methodsById.find(id); method != methodsById.end()) table.methods.emplace(index, method->second);
     table.interface.members.push_back(std::move(member));
   }
@@ -352,6 +368,22 @@ std::int16_t DocumentObject::Command(const std::string& name, const ObjectPath& 
   return host_.RunAutomationCommand(id, ParametersAt(parameter));
 }
 
+std::int16_t DocumentObject::SetPoints(std::vector<Value>& arguments) {
+  const std::int16_t count = std::get<std::int16_t>(arguments[0]);
+  const auto& xs = std::get<std::vector<double>>(arguments[1]);
+  const auto& ys = std::get<std::vector<double>>(arguments[2]);
+  const auto& zs = std::get<std::vector<double>>(arguments[3]);
+  // Every point is there before the first goes in: a short array enters
+  // none (not the points before the gap).
+  if (count < 1 || static_cast<std::size_t>(count) > std::min({xs.size(), ys.size(), zs.size()})) return 0;
+  if (!host_.TakesChanges()) return 0;
+  for (std::int16_t i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    host_.SetPoint(xs[at], ys[at], zs[at]);
+  }
+  return count;
+}
+
 std::int16_t DocumentObject::RunForm(const CommandMethod& method, std::vector<Value>& arguments) {
   if (!host_.TakesChanges()) return kStatusNotNow;
   switch (method.form) {
@@ -381,6 +413,13 @@ Reply DocumentObject::Invoke(int index, Access, std::vector<Value>& arguments, c
   const DocumentTable& table = Table();
   // Each read makes a fresh object for the caller.
   if (index == table.autoParameter) return host_.NewAutoParameter(caller);
+  if (index == table.getPointSetNum) return Reply::Of({host_.EnteredPointCount()});
+  if (index == table.setPoint) {
+    if (!host_.TakesChanges()) return Reply::Of({kResultFailed});
+    return Reply::Of({host_.SetPoint(std::get<double>(arguments[0]), std::get<double>(arguments[1]),
+                                     std::get<double>(arguments[2]))});
+  }
+  if (index == table.setPoints) return Reply::Of({SetPoints(arguments)});
   if (index == table.command)
     return Reply::Of({Command(std::get<std::string>(arguments[0]), std::get<ObjectPath>(arguments[1]))});
   const auto method = table.methods.find(index);

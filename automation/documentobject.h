@@ -41,6 +41,8 @@ std::span<const CommandMethod> DocumentCommandMethods();
 inline constexpr std::int16_t kStatusDone = 0;
 inline constexpr std::int16_t kStatusNoSuchCommand = 50;
 inline constexpr std::int16_t kStatusNotNow = 60;
+// The result word of a direct method whose work failed or was refused.
+inline constexpr std::int16_t kResultFailed = -1;
 // The longest command name looked up (a longer one is no command's).
 inline constexpr std::size_t kMaxCommandNameBytes = 259;
 
@@ -68,6 +70,11 @@ class DocumentHost {
   // A new command-parameter object of the caller's: its path, or the
   // error when the caller holds the most objects already.
   virtual Reply NewAutoParameter(const Caller& caller) = 0;
+  // Hands the running command one point in client coordinates (drawing
+  // units from the drawing's origin); the automation result word.
+  virtual std::int16_t SetPoint(double x, double y, double z) = 0;
+  // The running command's entered-point count.
+  virtual std::int16_t EnteredPointCount() = 0;
 };
 
 // "Halvorine.Document": the members the program serves, in dispatch order.
@@ -85,6 +92,8 @@ class DocumentObject : public AutomationObject {
 
  private:
   std::int16_t RunForm(const CommandMethod& method, std::vector<Value>& arguments);
+  // SetPoints (count, xs, ys, zs): count when all went in, 0 (none) otherwise.
+  std::int16_t SetPoints(std::vector<Value>& arguments);
   CommandParameters* ParametersAt(const ObjectPath& path) const;
 
   DocumentHost& host_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/autoparameter.h"
+#include "app/commandids.h"
 #include "app/commandnames.h"
 #include "app/halvapp.h"
 #include "automation/activeobject.h"
@@ -158,6 +159,17 @@ class AppDocumentHost : public DocumentHost {
   std::uint16_t CommandIdFromName(const std::string& name) override {
     return ::CommandIdFromName(name.c_str(), 0);
   }
+  std::int16_t SetPoint(double x, double y, double z) override {
+    doc_.m_nReturnValue = 0;
+    doc_.m_nPendingInput = 0;
+    const double* origin = doc_.GetOrigin();
+    const double unit = doc_.m_dDrawingUnit;
+    doc_.m_automationPoint = PointRecord{origin[0] + x * unit, origin[1] + y * unit, origin[2] + z * unit, 1.0, 0};
+    BringForward();
+    app_.StartCommand(&doc_, kCmdAutomationPoints, CHALVDoc::kStartByAutomation);
+    return static_cast<std::int16_t>(doc_.m_nPendingInput);
+  }
+  std::int16_t EnteredPointCount() override { return static_cast<std::int16_t>(doc_.m_nEnteredPoints); }
   Reply NewAutoParameter(const Caller& caller) override {
     if (!registry_) return Reply::Error(platform::bus::kErrorFailed, "No objects are made here");
     const std::string path = registry_->AddHelper(std::make_unique<CAutoParameterObject>(&app_), caller.uniqueName);

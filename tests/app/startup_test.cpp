@@ -336,6 +336,18 @@ TEST_F(StartupTest, AClientRunsTheActiveDrawingsCommands) {
   EXPECT_EQ(run("Command", {std::string("Erase"), platform::bus::ObjectPath{}}), 0);
   EXPECT_EQ(doc->GetEntityCount(), 0);
 
+  // Two points handed over, then Lines without more: the line is drawn
+  // between them (client coordinates are drawing units from the origin).
+  EXPECT_EQ(run("SetPoint", {0.0, 0.0, 0.0}), 0);
+  EXPECT_EQ(run("SetPoint", {3.0, 4.0, 0.0}), 0);
+  EXPECT_EQ(run("GetPointSetNum", {}), 2);
+  EXPECT_EQ(run("Lines", {false}), 0);
+  ASSERT_EQ(doc->GetEntityCount(), 1);
+  EntityRecord drawn{};
+  doc->GetEntityRecord(0, drawn);
+  EXPECT_EQ(drawn.entityType, kEntVector);
+  EXPECT_EQ(drawn.pointCount, 2);
+
   // A parameter object belongs to its maker and goes on its Release.
   const platform::bus::Reply made = client->GetProperty(kApp, document, "Halvorine.Document", "AutoParameter");
   ASSERT_FALSE(made.Failed()) << made.errorMessage;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +82,12 @@ class RecordingHost : public automation::DocumentHost {
     return Reply::Of({ObjectPath{"/Halvorine/Object/77"}});
   }
   std::vector<std::string> newParameterCallers;
+  std::int16_t SetPoint(double x, double y, double z) override {
+    points.push_back({x, y, z});
+    return 0;
+  }
+  std::int16_t EnteredPointCount() override { return static_cast<std::int16_t>(points.size()); }
+  std::vector<std::array<double, 3>> points;
   std::uint16_t CommandIdFromName(const std::string& name) override {
     ++lookUps;
     return name == "Line" ? kLineCommand : 0;
@@ -204,6 +212,34 @@ TEST_F(DocumentObjectTest, EachReadOfAutoParameterMakesAnObjectForItsCaller) {
   }
   EXPECT_EQ(host.newParameterCallers, (std::vector<std::string>(2, client->UniqueName())));
   EXPECT_EQ(automation::DocumentDispatchId("AutoParameter"), 77);
+}
+
+TEST_F(DocumentObjectTest, SetPointsEntersAllItsPointsOrNone) {
+  const std::vector<double> xs{1, 2, 3}, ys{4, 5, 6}, zs{7, 8, 9};
+  struct Case {
+    std::int16_t count;
+    std::vector<double> zs;
+    std::int16_t result;
+    std::size_t entered;
+  };
+  for (const Case& c : {Case{3, zs, 3, 3}, Case{2, zs, 2, 2}, Case{0, zs, 0, 0}, Case{-1, zs, 0, 0},
+                        Case{4, zs, 0, 0}, Case{3, {7, 8}, 0, 0}}) {
+    host.points.clear();
+    EXPECT_EQ(Status(Call("SetPoints", {c.count, xs, ys, c.zs})), c.result) << c.count;
+    EXPECT_EQ(host.points.size(), c.entered) << c.count;
+  }
+  host.points.clear();
+  EXPECT_EQ(Status(Call("SetPoint", {1.5, -2.0, 0.25})), 0);
+  ASSERT_EQ(host.points.size(), 1u);
+  EXPECT_EQ(host.points[0], (std::array<double, 3>{1.5, -2.0, 0.25}));
+  EXPECT_EQ(Status(Call("GetPointSetNum", {})), 1);
+  // A number that is not finite never reaches the drawing.
+  EXPECT_EQ(Call("SetPoint", {std::numeric_limits<double>::infinity(), 0.0, 0.0}).errorName,
+            platform::bus::kErrorInvalidArgs);
+  host.takesChanges = false;
+  EXPECT_EQ(Status(Call("SetPoint", {0.0, 0.0, 0.0})), automation::kResultFailed);
+  EXPECT_EQ(Status(Call("SetPoints", {std::int16_t{3}, xs, ys, zs})), 0);
+  EXPECT_EQ(host.points.size(), 1u);
 }
 
 TEST_F(DocumentObjectTest, CommandByNameAndTheStatusesAClientSees) {
