@@ -102,9 +102,14 @@ struct SizedDrawing {
 class BenchDrawings {
  public:
   static BenchDrawings& Get() {
-    static BenchDrawings fixture;
-    return fixture;
+    std::unique_ptr<BenchDrawings>& fixture = Instance();
+    if (!fixture) fixture.reset(new BenchDrawings());
+    return *fixture;
   }
+  // Ends the fixture (its drawings, application and main frame) while the
+  // window system's per-thread state still exists: the run's main calls it
+  // before returning, since the frame may hold widgets by then.
+  static void Release() { Instance().reset(); }
   const BenchFolder& Folder() const { return files_; }
 
   // The drawing of n entities; null when it could not be built whole.
@@ -129,6 +134,10 @@ class BenchDrawings {
 
  private:
   BenchDrawings() = default;
+  static std::unique_ptr<BenchDrawings>& Instance() {
+    static std::unique_ptr<BenchDrawings> fixture;
+    return fixture;
+  }
   BenchApp app_;
   BenchFolder files_;
   std::map<std::int32_t, SizedDrawing> drawings_;
