@@ -283,6 +283,8 @@ struct DocumentTable {
   int setPoint = -1;
   int setPoints = -1;
   int getPointSetNum = -1;
+  int getEntityCount = -1;
+  int isDrawingChanged = -1;
 };
 
 DocumentTable MakeDocumentTable() {
@@ -319,6 +321,8 @@ DocumentTable MakeDocumentTable() {
   method("SetPoint", {{"x", "d"}, {"y", "d"}, {"z", "d"}, {"result", "n", true}});
   method("SetPoints", {{"count", "n"}, {"xs", "ad"}, {"ys", "ad"}, {"zs", "ad"}, {"entered", "n", true}});
   method("GetPointSetNum", {{"count", "n", true}});
+  method("GetEntityCount", {{"count", "i", true}});
+  method("IsDrawingChanged", {{"changed", "b", true}});
   // In dispatch order.
   for (auto& [id, member] : byId) {
     const int index = static_cast<int>(table.interface.members.size());
@@ -327,6 +331,8 @@ DocumentTable MakeDocumentTable() {
     if (member.name == "SetPoint") table.setPoint = index;
     if (member.name == "SetPoints") table.setPoints = index;
     if (member.name == "GetPointSetNum") table.getPointSetNum = index;
+    if (member.name == "GetEntityCount") table.getEntityCount = index;
+    if (member.name == "IsDrawingChanged") table.isDrawingChanged = index;
     if (const auto method = methodsById.find(id); method != methodsById.end()) table.methods.emplace(index, method->second);
     table.interface.members.push_back(std::move(member));
   }
@@ -414,6 +420,8 @@ Reply DocumentObject::Invoke(int index, Access, std::vector<Value>& arguments, c
   // Each read makes a fresh object for the caller.
   if (index == table.autoParameter) return host_.NewAutoParameter(caller);
   if (index == table.getPointSetNum) return Reply::Of({host_.EnteredPointCount()});
+  if (index == table.getEntityCount) return Reply::Of({host_.EntityCount()});
+  if (index == table.isDrawingChanged) return Reply::Of({host_.IsModified()});
   if (index == table.setPoint) {
     if (!host_.TakesChanges()) return Reply::Of({kResultFailed});
     return Reply::Of({host_.SetPoint(std::get<double>(arguments[0]), std::get<double>(arguments[1]),

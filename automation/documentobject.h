@@ -75,6 +75,9 @@ class DocumentHost {
   virtual std::int16_t SetPoint(double x, double y, double z) = 0;
   // The running command's entered-point count.
   virtual std::int16_t EnteredPointCount() = 0;
+  // The drawing's entity records (grid rows included), and its modified flag.
+  virtual std::int32_t EntityCount() = 0;
+  virtual bool IsModified() = 0;
 };
 
 // "Halvorine.Document": the members the program serves, in dispatch order.

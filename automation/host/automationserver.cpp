@@ -170,6 +170,8 @@ class AppDocumentHost : public DocumentHost {
     return static_cast<std::int16_t>(doc_.m_nPendingInput);
   }
   std::int16_t EnteredPointCount() override { return static_cast<std::int16_t>(doc_.m_nEnteredPoints); }
+  std::int32_t EntityCount() override { return doc_.GetEntityCount(); }
+  bool IsModified() override { return doc_.IsModified(); }
   Reply NewAutoParameter(const Caller& caller) override {
     if (!registry_) return Reply::Error(platform::bus::kErrorFailed, "No objects are made here");
     const std::string path = registry_->AddHelper(std::make_unique<CAutoParameterObject>(&app_), caller.uniqueName);

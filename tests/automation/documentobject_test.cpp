@@ -87,6 +87,8 @@ class RecordingHost : public automation::DocumentHost {
     return 0;
   }
   std::int16_t EnteredPointCount() override { return static_cast<std::int16_t>(points.size()); }
+  std::int32_t EntityCount() override { return 70000; }
+  bool IsModified() override { return true; }
   std::vector<std::array<double, 3>> points;
   std::uint16_t CommandIdFromName(const std::string& name) override {
     ++lookUps;
@@ -233,6 +235,11 @@ TEST_F(DocumentObjectTest, SetPointsEntersAllItsPointsOrNone) {
   ASSERT_EQ(host.points.size(), 1u);
   EXPECT_EQ(host.points[0], (std::array<double, 3>{1.5, -2.0, 0.25}));
   EXPECT_EQ(Status(Call("GetPointSetNum", {})), 1);
+  // The reads: a long count past a short's range, the modified flag.
+  const Reply count = Call("GetEntityCount", {});
+  ASSERT_FALSE(count.Failed());
+  EXPECT_EQ(std::get<std::int32_t>(count.values.at(0)), 70000);
+  EXPECT_TRUE(std::get<bool>(Call("IsDrawingChanged", {}).values.at(0)));
   // A number that is not finite never reaches the drawing.
   EXPECT_EQ(Call("SetPoint", {std::numeric_limits<double>::infinity(), 0.0, 0.0}).errorName,
             platform::bus::kErrorInvalidArgs);

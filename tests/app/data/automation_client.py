@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""An automation client of another library (python3-dbus): drives the
+program on the bus whose address it is given and prints what it saw as
+key=value lines."""
+
+import sys
+import time
+
+import dbus
+
+PROPERTIES = "org.freedesktop.DBus.Properties"
+APP = "Halvorine.Application"
+DOC = "Halvorine.Document"
+
+
+def main():
+    bus = dbus.bus.BusConnection(sys.argv[1])
+    deadline = time.monotonic() + 120
+    while not bus.name_has_owner(APP):
+        if time.monotonic() > deadline:
+            print("started=0")
+            return 1
+        time.sleep(0.05)
+    print("started=1")
+    app = bus.get_object(APP, "/Halvorine/Application")
+    print("version=" + str(app.Get(APP, "ProgramVersion", dbus_interface=PROPERTIES)))
+    path = app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES)
+    print("document=" + str(path))
+    doc = bus.get_object(APP, path)
+    print("nosuch=%d" % doc.Command("nosuch", dbus.ObjectPath("/"), dbus_interface=DOC))
+    entered = doc.SetPoints(dbus.Int16(2), dbus.Array([0.0, 10.0], signature="d"),
+                            dbus.Array([0.0, 5.0], signature="d"), dbus.Array([0.0, 0.0], signature="d"),
+                            dbus_interface=DOC)
+    print("setpoints=%d" % entered)
+    print("lines=%d" % doc.Lines(False, dbus_interface=DOC))
+    print("entities=%d" % doc.GetEntityCount(dbus_interface=DOC))
+    print("changed=%d" % bool(doc.IsDrawingChanged(dbus_interface=DOC)))
+    parameter = doc.Get(DOC, "AutoParameter", dbus_interface=PROPERTIES)
+    item = bus.get_object(APP, parameter)
+    item.Set("Halvorine.AutoParameter", "radius", dbus.Double(2.5), dbus_interface=PROPERTIES)
+    print("radius=%g" % item.Get("Halvorine.AutoParameter", "radius", dbus_interface=PROPERTIES))
+    try:
+        doc.SetPoint(float("inf"), 0.0, 0.0, dbus_interface=DOC)
+        print("infinite=taken")
+    except dbus.exceptions.DBusException as error:
+        print("infinite=" + error.get_dbus_name())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
