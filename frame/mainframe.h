@@ -74,6 +74,7 @@ class CHVHotToolBar;
 class CMacroToolbox;
 class CInfoPanel;
 class CTexMapDialog;
+class CTimeLineDialog;
 enum class InfoPanelMode : int;
 
 // ---- Command ids and codes the frame itself names ------------------------------
@@ -487,6 +488,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // The bars' builders (frame/bars/controlbars.cpp), each 1 or 0; a bar
   // built before is taken out of the docks first.
   int CreateMainToolbar();
+  // The animation bar: docked at the top, hidden; false when its window
+  // cannot be made.
+  bool CreateAnimationBar();
   int CreateCoordinateBar();
   int CreateCommandBar();
   int CreateViewBar();
@@ -610,6 +614,22 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   struct TexMapDialogDeleter {
     void operator()(CTexMapDialog* dialog) const;
   };
+
+  // ---- The Time Line (frame/mainframe_timeline.cpp) ---------------------------------------
+  // At most one, made by the animation mode for its drawing (null when
+  // there is none).
+  struct TimeLineDialogDeleter {
+    void operator()(CTimeLineDialog* dialog) const;
+  };
+  std::unique_ptr<CTimeLineDialog, TimeLineDialogDeleter> m_pTimeLineDialog;
+  // Made for the drawing (an earlier one goes first), not shown yet.
+  void CreateTimeLineDialog(CHALVDoc* doc);
+  // The dialog exists and its window is shown.
+  bool TimeLineShown() const;
+  // The shown dialog paints the keyframes and the current frame again.
+  void RepaintTimeLine();
+  // A drawing that closes takes its Time Line with it.
+  void ForgetTimeLineOf(const CHALVDoc* doc);
 
   // ---- Stored views (at most 16, program-wide) -----------------------------------------
   // 1 with the record copied; 0 for an index out of range.
