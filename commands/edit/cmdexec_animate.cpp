@@ -3,8 +3,7 @@
 //
 // The animation templates: stored in the drawing and applied to it by name.
 //
-// Not here yet (they come with the animation): the views' saved picture
-// under the dragged selection (put back before a step), the entities' own
+// Not here yet (they come with the animation): the entities' own
 // positions at the current frame (the scale pivots on the first handle
 // point meanwhile) and the z-buffers of the hidden-line and shaded
 // animation display.
@@ -44,10 +43,12 @@ bool AddEntityMatrix(CHALVDoc& doc, std::int32_t entity, const double* matrix) {
   return true;
 }
 
-void DrawSelectionInViews(CHALVDoc& doc, const std::vector<std::int32_t>& selected) {
-  if (CHALVView* view = ActiveViewOf(doc))
-    for (std::int32_t e : selected) view->DrawEntityInViews(e, 0, 1, 1);
-  doc.DrawSelectionHandles(1);
+// The views keep no picture of what lay under the dragged selection: they
+// are drawn again whole, which also takes the selection away from where it
+// was (drawing it alone over the old picture left it there too).
+void RedrawAfterStep(CHALVDoc& doc) {
+  CHALVZoom zoom(&doc);
+  zoom.RegenerateAll();
 }
 
 // The template's name: the command's text when automation runs the
@@ -118,7 +119,7 @@ int CHALVCmdExec::RecordAnimationStep(std::uint16_t, const PointRecord*, std::in
     if (!AddEntityMatrix(doc, e, matrix)) return 0;
   }
   TransformPoints(matrix, m_handles.points, m_handles.points, 3);
-  DrawSelectionInViews(doc, selected);
+  RedrawAfterStep(doc);
   return 1;
 }
 

@@ -172,7 +172,20 @@ TEST_F(AnimationOnTheFrame, CommandsThatMoveTheSelectionRecordAKeyframeWhileTheT
   double matrix[16];
   doc.m_entityMatrices.MatrixAt(doc.m_entityMatrices.Find(0), matrix);
   EXPECT_DOUBLE_EQ(matrix[3], 8.0);
-  // Back at 15 the drawing shows its keyframe's place.
+  // Frames chosen again show their keyframes' places.
+  for (const auto& [cell, x] : {std::pair{0, 0.0}, std::pair{15, 5.0}, std::pair{30, 8.0}, std::pair{0, 0.0}}) {
+    CTimeLineDialog& line = *frame().m_pTimeLineDialog;
+    line.WindowProc(platform::kWmLButtonDown, 0, platform::MakeLParam(CellX(cell), kKeysY));
+    line.WindowProc(platform::kWmLButtonUp, 0, platform::MakeLParam(CellX(cell), kKeysY));
+    doc.m_entityMatrices.MatrixAt(doc.m_entityMatrices.Find(0), matrix);
+    EXPECT_DOUBLE_EQ(matrix[3], x) << cell;
+  }
+  EXPECT_TRUE(Run(kCmdLastFrame));
+  doc.m_entityMatrices.MatrixAt(doc.m_entityMatrices.Find(0), matrix);
+  EXPECT_DOUBLE_EQ(matrix[3], 8.0);
+  EXPECT_TRUE(Run(kCmdFirstFrame));
+  doc.m_entityMatrices.MatrixAt(doc.m_entityMatrices.Find(0), matrix);
+  EXPECT_DOUBLE_EQ(matrix[3], 0.0);
   MoveSelectionAt(15, 0.0);
   doc.m_entityMatrices.MatrixAt(doc.m_entityMatrices.Find(0), matrix);
   EXPECT_DOUBLE_EQ(matrix[3], 5.0);
