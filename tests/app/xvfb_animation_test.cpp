@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRect>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,7 +31,7 @@ using Step = std::string;
 
 // The drawing window's client area in the main window, a little inside its
 // edges (the fixed look puts it there).
-constexpr QRect kViewArea{60, 90, 780, 560};
+constexpr platform::IntRect kViewArea{60, 90, 840, 650};
 // Where the Time Line's keys row shows frame f (its client coordinates).
 int CellX(int frame) { return 60 + 10 * frame + 5; }
 constexpr int kKeysY = 18;
@@ -55,10 +54,10 @@ std::vector<std::string> Typed(const std::string& command) {
 }
 
 // The share of the area's pixels that differ between two pictures.
-double Differing(const platform::Image& a, const platform::Image& b, const QRect& area) {
+double Differing(const platform::Image& a, const platform::Image& b, const platform::IntRect& area) {
   int changed = 0, pixels = 0;
-  for (int y = area.top(); y <= area.bottom() && y < a.Height() && y < b.Height(); ++y)
-    for (int x = area.left(); x <= area.right() && x < a.Width() && x < b.Width(); ++x) {
+  for (int y = area.top; y < area.bottom && y < a.Height() && y < b.Height(); ++y)
+    for (int x = area.left; x < area.right && x < a.Width() && x < b.Width(); ++x) {
       ++pixels;
       if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) ++changed;
     }
@@ -101,9 +100,9 @@ TEST_F(XvfbAnimation, KeyframesMadeOnTheTimeLinePlayAndStepBackToTheirPictures) 
   opening.push_back("shot:mode");
   const DrivenRun first = Drive(xvfbtest::kNoWindowManager, opening, drawing);
   ASSERT_EQ(first.Value("Time Line"), "shown");
-  const std::vector<QRect> popups = first.Popups("mode");
+  const auto popups = first.Popups("mode");
   ASSERT_EQ(popups.size(), 1u) << "the Time Line alone";
-  const QRect main = first.Window("mode");
+  const auto main = first.Window("mode");
   const int lineX = popups[0].x() - main.x(), lineY = popups[0].y() - main.y();
   const auto cell = [&](int frame) { return Click(lineX + CellX(frame), lineY + kKeysY); };
 
