@@ -254,3 +254,14 @@ TEST_F(AnimationOnTheFrame, LeavingAnAnimationAsksToSaveItsTemplateWhichIsThenAp
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1].text, "Command failed!");
 }
+
+TEST_F(AnimationOnTheFrame, AClosingDrawingTakesItsTimeLineWithIt) {
+  ASSERT_TRUE(Run(kAnimationMode));
+  ASSERT_NE(frame().m_pTimeLineDialog, nullptr);
+  CHALVDoc other;
+  frame().ForgetTimeLineOf(&other);
+  EXPECT_NE(frame().m_pTimeLineDialog, nullptr) << "another drawing's close leaves it";
+  doc.OnCloseDocument();
+  EXPECT_EQ(frame().m_pTimeLineDialog, nullptr);
+  EXPECT_FALSE(frame().TimeLineShown());
+}
