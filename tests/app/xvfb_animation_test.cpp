@@ -5,11 +5,13 @@
 // handle and recorded by the Time Line's button) gives keyframes; Play
 // ends on frame 30, |<< shows frame 0 again, a Time Line click frame 15 and
 // >>| frame 30, each as the drawing looked when that keyframe was made;
-// leaving the mode asks "Save the animation template?" and OK asks for the
-// template's name.
+// Export AVI writes the 31 frames (ffprobe reads the film); leaving the
+// mode asks "Save the animation template?" and OK asks for the template's
+// name.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,6 +53,17 @@ constexpr char kPark[] = "move:600,8";
 // window (a click on the Time Line leaves the keys with it).
 std::vector<std::string> Typed(const std::string& command) {
   return {"focus", "key:space", "wait:1", "type:" + command, "key:Return", "wait:1"};
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
 }
 
 // The share of the area's pixels that differ between two pictures.
@@ -122,6 +135,10 @@ TEST_F(XvfbAnimation, KeyframesMadeOnTheTimeLinePlayAndStepBackToTheirPictures) 
   add({kPark, "shot:first", cell(15), "wait:1", kPark, "shot:chosen15"});
   add(Typed("AnimationLast"));
   add({kPark, "shot:last"});
+  // Export AVI: the save dialog's own name replaced by a typed one.
+  const std::string film = sandbox_.root.File("square.avi");
+  add(Typed("ExportAVI"));
+  add({"key:ctrl+a", "type:" + film, "key:Return", "wait:3"});
   add(Typed("AnimationMode"));
   add({"waitpopup", "shot:ask", "key:Return", "waitwindow:^Dialog$", "key:Escape", "wait:1", kPark, "shot:left"});
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
@@ -147,6 +164,24 @@ TEST_F(XvfbAnimation, KeyframesMadeOnTheTimeLinePlayAndStepBackToTheirPictures) 
     const platform::Image shot = run.Shot(a.shot);
     ASSERT_FALSE(shot.IsNull()) << a.shot;
     EXPECT_LT(Differing(shot, *a.as, kViewArea), 0.0005) << a.shot;
+  }
+  // The film: a frame for each of 0 to 30 at 15 a second, uncompressed,
+  // one pixel wider and higher than the view's client area.
+  if (!Shell("command -v ffprobe").empty()) {
+    const std::string probe = Shell("ffprobe -v error -select_streams v:0 -show_entries "
+                                    "stream=codec_name,width,height,r_frame_rate,nb_frames -of "
+                                    "default=noprint_wrappers=1 '" + film + "'");
+    RecordProperty("film", probe);
+    EXPECT_NE(probe.find("codec_name=rawvideo"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("r_frame_rate=15/1"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_frames=31"), std::string::npos) << probe;
+    const auto value = [&probe](const std::string& key) {
+      const std::size_t at = probe.find(key + "=");
+      return at == std::string::npos ? -1 : std::atoi(probe.c_str() + at + key.size() + 1);
+    };
+    EXPECT_EQ(value("width") % 2, 1) << probe;
+    EXPECT_GT(value("width"), 600) << probe;
+    EXPECT_GT(value("height"), 400) << probe;
   }
   // Leaving asks about the template (a box over the Time Line), OK asks for
   // its name; Cancel there leaves the mode and the Time Line goes.
