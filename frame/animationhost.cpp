@@ -65,10 +65,10 @@ void FrameAnimationHost::ShowTimeLine(bool show) {
     dialog->Hide();
     return;
   }
-  const bool placed = dialog->IsVisible();
   // The keyboard stays with the drawing.
   dialog->ShowModeless(false);
-  if (placed || !m_frame.Window()) return;
+  if (dialog->placed || !m_frame.Window()) return;
+  dialog->placed = true;
   const platform::Rect main = m_frame.Window()->GetPlacement().normal;
   const platform::Rect box = dialog->WindowRect();
   dialog->MoveWindow(main.left + kTimeLineInset, main.bottom - kTimeLineInset - box.Height());

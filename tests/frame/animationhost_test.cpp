@@ -137,12 +137,17 @@ TEST_F(AnimationOnTheFrame, TheModeBringsUpTheBarAndTheTimeLineAndTakesThemDown)
 
   // The Time Line and the bar hide and show again.
   CTimeLineDialog* line = frame().m_pTimeLineDialog.get();
+  // Moved by the user, it comes back where it was left.
+  const platform::Rect first = line->WindowRect();
+  line->MoveWindow(first.left + 30, first.top - 20);
   EXPECT_TRUE(Run(kCmdAnimationTimeLine));
   EXPECT_FALSE(frame().TimeLineShown());
   EXPECT_FALSE(Update(kCmdAnimationTimeLine).checked);
   EXPECT_TRUE(Run(kCmdAnimationTimeLine));
   EXPECT_TRUE(frame().TimeLineShown());
   EXPECT_EQ(frame().m_pTimeLineDialog.get(), line) << "the same dialog";
+  EXPECT_EQ(line->WindowRect().left, first.left + 30);
+  EXPECT_EQ(line->WindowRect().top, first.top - 20);
   EXPECT_EQ(Keyframes(), (std::vector<std::int32_t>{0})) << "showing it again records nothing";
   EXPECT_TRUE(Run(kCmdAnimationControlPanel));
   EXPECT_FALSE(Host().AnimationBarVisible());

@@ -45,6 +45,9 @@ class CTimeLineDialog : public platform::Dialog {
   ~CTimeLineDialog() override;
 
   CHALVDoc* Document() const { return m_pDocument; }
+  // Set once the frame has put the window in its first place (shown again
+  // after a hide, it stays where the user left it).
+  bool placed = false;
   const TimeLineLayout& Layout() const { return m_layout; }
   std::int32_t SelectedFrame() const { return m_nSelectedFrame; }
   bool Dragging() const { return m_bDragging; }
