@@ -17,6 +17,7 @@ inline constexpr std::uint16_t kCmdAnimationMode = 10630;
 inline constexpr std::uint16_t kCmdAnimationHiddenLines = 10635;
 inline constexpr std::uint16_t kCmdAnimationShading = 10636;
 inline constexpr std::uint16_t kCmdSaveAnimationTemplate = 10640;
+inline constexpr std::uint16_t kCmdApplyAnimationTemplate = 10641;
 inline constexpr std::uint16_t kCmdRunWalkThroughAnimation = 10659;
 inline constexpr std::uint16_t kCmdAnimationControlPanel = 10685;
 inline constexpr std::uint16_t kCmdAnimationTimeLine = 10686;

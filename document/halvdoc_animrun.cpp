@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/halvapp.h"
+#include "commands/edit/cmdexec.h"
 #include "document/animcmds.h"
 #include "document/dispatchcall.h"
 #include "document/halvdoc.h"
@@ -30,6 +31,10 @@ void RegenerateAllViews(CHALVDoc& doc) {
   zoom.RegenerateAll();
 }
 
+void RepaintTimeLine() {
+  if (CMainFrame* frame = AppMainFrame()) frame->RepaintTimeLine();
+}
+
 }  // namespace
 
 void CentreSelectionHandle(CHALVDoc& doc) {
@@ -40,6 +45,14 @@ void CentreSelectionHandle(CHALVDoc& doc) {
                            (bounds[0].z + bounds[1].z) / 2.0, 0.0, 0};
   doc.SetHandlePoints(&centre, 1);
   doc.DrawSelectionHandles(kDrawHandles);
+}
+
+void RecordKeyframeAfterCommand(CHALVDoc& doc, std::uint16_t commandId, bool everyCommand) {
+  if (!doc.m_bAnimationMode || (!everyCommand && !IsAnimationKeyCommand(commandId))) return;
+  CMainFrame* frame = AppMainFrame();
+  if (!frame || !frame->TimeLineShown()) return;
+  doc.RecordKeyframe();
+  frame->RepaintTimeLine();
 }
 
 std::int32_t StepTargetFrame(const CHALVDoc& doc, std::uint16_t id) {
@@ -67,6 +80,7 @@ int StepAnimation(DispatchCall& call) {
   doc.ShowAnimationFrame();
   CentreSelectionHandle(doc);
   RegenerateAllViews(doc);
+  RepaintTimeLine();
   return 1;
 }
 
@@ -83,6 +97,7 @@ int PlayAnimation(DispatchCall& call) {
   doc.m_animation.playing = false;
   RegenerateAllViews(doc);
   CentreSelectionHandle(doc);
+  RepaintTimeLine();
   return 1;
 }
 
@@ -109,5 +124,13 @@ int RunWalkThrough(DispatchCall& call) {
   view->Invalidate(true);
   return 1;
 }
+
+int RecordAnimationStep(DispatchCall& call) {
+  return CHALVCmdExec(&call.doc).RecordAnimationStep(call.commandId, call.points(), call.count);
+}
+
+int SaveAnimationTemplate(DispatchCall& call) { return CHALVCmdExec(&call.doc).SaveAnimationTemplate(); }
+
+int ApplyAnimationTemplate(DispatchCall& call) { return CHALVCmdExec(&call.doc).ApplyAnimationTemplate(); }
 
 }  // namespace dispatchcases

@@ -478,8 +478,9 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // commands (the frame folds and routes them), the input keys, the point
 // constraints, the snaps and the selection moves (the frame's handlers),
 // the selection modes, the smoothing, palette and bitmap switches, the
-// Delete and Esc keys of the bar combos, Close, File Close and Exit, and the
-// animation's stop button; the typed command entry, the user commands, the
+// Delete and Esc keys of the bar combos, Close, File Close and Exit; the
+// animation mode, the Animation bar's buttons (the steps, Play, Stop and the
+// loop switch), saving a template, the Control Panel and the Time Line; the typed command entry, the user commands, the
 // working planes and the 2-D mode, digitizer tracing, Change Content and the
 // custom colour; Macro Execute, Stop Macro, the recorder, Run Command
 // File, Run Executable and the return from a program's executable; Save
@@ -487,13 +488,13 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // the Light Source and Material pages, New Material and the current
 // material to the selection.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
-    2935, 3127, 10000, 10001, 10002, 10004, 10005, 10006, 10011, 10014, 10015, 10016, 10019, 10020, 10021, 10022, 10023, 10029,
+    2935, 3127, 4184, 4185, 4187, 4189, 4191, 4315, 10000, 10001, 10002, 10004, 10005, 10006, 10011, 10014, 10015, 10016, 10019, 10020, 10021, 10022, 10023, 10029,
     10042, 10043, 10070, 10071, 10072, 10073, 10105, 10123, 10124, 10125, 10132, 10134, 10159, 10163, 10164, 10167,
     10168, 10169, 10170, 10171, 10185, 10186, 10187, 10206, 10207, 10208, 10209, 10212, 10213, 10221, 10222, 10223, 10224, 10225,
     10226, 10295, 10296, 10297, 10300, 10315, 10319, 10330, 10341, 10342, 10348, 10361, 10362, 10363, 10365, 10366,
     10368, 10373, 10374, 10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10389, 10390, 10391, 10392, 10402,
     10412, 10414, 10429, 10430, 10471, 10498, 10499, 10500, 10507, 10529, 10607, 10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616,
-    10617, 10623, 10625, 10626, 10627, 10651, 10656, 10658, 10660, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684,
+    10617, 10623, 10625, 10626, 10627, 10630, 10640, 10651, 10656, 10658, 10660, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684, 10685, 10686,
     10706, 10711, 10716, 10717, 12510, 25000, 25500, 26000, 57602, 57634, 57635, 57637, 57665
 };
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));

@@ -16,6 +16,7 @@
 #include "commands/create/hatchentity.h"
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
+#include "document/animrun.h"
 #include "document/completionbuilders.h"
 #include "document/geometrystamp.h"
 #include "document/halvdoc.h"
@@ -335,8 +336,7 @@ int CHALVDoc::CompleteDrawingCommand(int commandId) {
     const bool extrudeAlongCurve = app && app->m_cmdOptions.extrudeAlongCurve != 0;
     const bool keepsCopies = identifier == kCmdSurfacePatch || (identifier == kCmdExtrude && !extrudeAlongCurve);
     FinishDrawingStep(*this, entitiesBefore, !keepsCopies);
-    // The keyframe of the animation mode goes through the Time Line dialog,
-    // which the main frame does not have yet.
+    RecordKeyframeAfterCommand(*this, identifier, true);
   } else {
     DropEntitiesFrom(entitiesBefore, pointsBefore, stringsBefore);
     if (app) app->ReportCommandFailed(kCompletionFailedCode);

@@ -12,6 +12,7 @@
 #include "commands/edit/recorder.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/solid/solidcommands.h"
+#include "document/animcmds.h"
 #include "document/animrun.h"
 #include "document/digitizerpoints.h"
 #include "document/dispatchcall.h"
@@ -113,6 +114,9 @@ constexpr std::uint16_t kCmdTakeTextStyleToo = 10491;
 constexpr std::uint16_t kCmdAngleAndDistance = 10518;
 constexpr std::uint16_t kCmdAngleBetweenLines = 10519;
 constexpr std::uint16_t kCmdVrmlAnchor = 10637;
+// The selection dragged in animation mode (the step and its second mode).
+constexpr std::uint16_t kCmdAnimationStep = 10628;
+constexpr std::uint16_t kCmdAnimationStepAlt = 10629;
 constexpr std::uint16_t kCmdTextConvert = 10726;
 constexpr std::uint16_t kCmdApplyFill = 12500;
 constexpr std::uint16_t kCmdApplyThickness = 12501;
@@ -539,7 +543,11 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleAwayFromLine, dispatchcases::AngleAwayFromLine},
     {kCmdAngleAwayFromTwoPoints, dispatchcases::AngleAwayFromTwoPoints},
     {kCmdCustomDistance, dispatchcases::CustomDistance},
+    {kCmdAnimationStep, dispatchcases::RecordAnimationStep},
+    {kCmdAnimationStepAlt, dispatchcases::RecordAnimationStep},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
+    {kCmdSaveAnimationTemplate, dispatchcases::SaveAnimationTemplate},
+    {kCmdApplyAnimationTemplate, dispatchcases::ApplyAnimationTemplate},
     {10642, dispatchcases::ExportForeign},  // VRML 2.0 with the animation
     {10643, dispatchcases::ExportForeign},  // AVI
     {kCmdOriginalSize, OriginalSize},
@@ -663,6 +671,7 @@ int CHALVDoc::DispatchCommand(int commandId, int argument) {
   if (!IsSelectMode(call.commandId)) JoinNewEntitiesToStep(*this);
   if (result != 0) {
     if (call.commandId != kCmdUndo && call.undoSaved) m_nUndoSteps = 1;
+    RecordKeyframeAfterCommand(*this, call.commandId, false);
   } else {
     if (!m_engine.quietFailure) app->ReportCommandFailed(kCommandFailedCode);
     if (call.undoSaved) CHALVCmdExec(this).Undo(0);

@@ -727,6 +727,8 @@ void CHALVDoc::OnCloseDocument() {
   DeleteAutoSaveFile();
   m_container.reset();
   if (CMainFrame* frame = AppMainFrame()) {
+    // Its Time Line watches it no more.
+    frame->ForgetTimeLineOf(this);
     if (frame->GetActiveChildDocument() == this) {
       frame->SetActiveChildDocument(nullptr);
       frame->SetActiveChildView(nullptr);

@@ -1,5 +1,6 @@
 #include "frame/doccommands.h"
 
+#include "frame/animationhost.h"
 #include "frame/infoboxhost.h"
 #include "frame/objectdialogcmds.h"
 #include "frame/pointconstraintcmds.h"
@@ -91,9 +92,7 @@ bool DrawingCommandMapHandler::HandleCommand(std::uint16_t commandId, std::uint1
   if (RunBarListCommand(m_frame, *doc, commandId)) return true;
   if (FrameInfoBoxHost host(m_frame); RunInfoBoxCommand(*doc, commandId, host)) return true;
   if (RunObjectDialogCommand(m_frame, *doc, commandId, engine)) return true;
-  // The Animation bar and the Time Line do not exist yet: the animation
-  // commands that need neither run.
-  if (RunAnimationCommand(*doc, commandId, engine, nullptr)) return true;
+  if (FrameAnimationHost host(m_frame, *app, *doc); RunAnimationCommand(*doc, commandId, engine, &host)) return true;
   if (macro::RunMacroCommand(*doc, commandId, engine)) return true;
   if (macro::RunRecorderCommand(*doc, commandId, engine)) return true;
   return RunDocCommand(*doc, commandId, engine);
@@ -114,6 +113,11 @@ bool DrawingCommandMapHandler::UpdateCommand(CommandUpdateState& state) {
   DocUpdateFacts facts = AppFacts(HalvApp());
   facts.infoBoxVisible = m_frame.IsInfoBoxBarShown();
   facts.selectionFilterVisible = m_frame.IsSelectionFilterDialogVisible();
+  if (CHALVApp* app = HalvApp()) {
+    const FrameAnimationHost animation(m_frame, *app, *doc);
+    facts.animationBarVisible = animation.AnimationBarVisible();
+    facts.timeLineVisible = animation.TimeLineVisible();
+  }
   const int panelKind = m_frame.m_nInfoPanelKind & kPanelKindMask;
   facts.infoMultiplePanel = panelKind == kPanelMultiple && m_frame.GetVisibleInfoPanel();
   facts.infoPlanePanel = panelKind == kPanelPlane && m_frame.GetVisibleInfoPanel();

@@ -76,6 +76,7 @@ class CInfoPanel;
 class CTexMapDialog;
 class CSelectionFilterDialog;
 class CObjectEditDialog;
+class CTimeLineDialog;
 enum class InfoPanelMode : int;
 
 // ---- Command ids and codes the frame itself names ------------------------------
@@ -489,6 +490,9 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   // The bars' builders (frame/bars/controlbars.cpp), each 1 or 0; a bar
   // built before is taken out of the docks first.
   int CreateMainToolbar();
+  // The animation bar: docked at the top, hidden; false when its window
+  // cannot be made.
+  bool CreateAnimationBar();
   int CreateCoordinateBar();
   int CreateCommandBar();
   int CreateViewBar();
@@ -634,6 +638,22 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   struct ObjectEditDialogDeleter {
     void operator()(CObjectEditDialog* dialog) const;
   };
+
+  // ---- The Time Line (frame/mainframe_timeline.cpp) ---------------------------------------
+  // At most one, made by the animation mode for its drawing (null when
+  // there is none).
+  struct TimeLineDialogDeleter {
+    void operator()(CTimeLineDialog* dialog) const;
+  };
+  std::unique_ptr<CTimeLineDialog, TimeLineDialogDeleter> m_pTimeLineDialog;
+  // Made for the drawing (an earlier one goes first), not shown yet.
+  void CreateTimeLineDialog(CHALVDoc* doc);
+  // The dialog exists and its window is shown.
+  bool TimeLineShown() const;
+  // The shown dialog paints the keyframes and the current frame again.
+  void RepaintTimeLine();
+  // A drawing that closes takes its Time Line with it.
+  void ForgetTimeLineOf(const CHALVDoc* doc);
 
   // ---- Stored views (at most 16, program-wide) -----------------------------------------
   // 1 with the record copied; 0 for an index out of range.

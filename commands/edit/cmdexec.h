@@ -145,6 +145,13 @@ class CHALVCmdExec {
   // handle point) every selected entity that can move by its entity
   // matrix. 1, or 0 when the matrix list cannot grow.
   int AnimateScaleOrRotate(const PointRecord* pivotOrAxis, double factorOrAngle, int rotate);
+  // The drawing's animation stored as a template (10640), or a stored
+  // template applied to it (10641). The name is the command's text from
+  // automation, else the template name dialog's (Cancel: 1, nothing done).
+  // 1 done; 0 for a name the drawing cannot store or holds no template of,
+  // or a template that does not read (the animation is then empty).
+  int SaveAnimationTemplate();
+  int ApplyAnimationTemplate();
 
   // ---- Selection by box (cmdexec_box.cpp) -----------------------------------
   // Selection by box (10158, 10418): window (flag 8 clear) or crossing,

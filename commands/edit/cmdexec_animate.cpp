@@ -1,17 +1,29 @@
 // The selection edits of the animation mode: the entities keep their points
 // and take the movement into their entity matrices instead.
 //
-// Not here yet (they come with the animation): the views' saved picture
-// under the dragged selection (put back before a step), the entities' own
+// The animation templates: stored in the drawing and applied to it by name.
+//
+// Not here yet (they come with the animation): the entities' own
 // positions at the current frame (the scale pivots on the first handle
 // point meanwhile) and the z-buffers of the hidden-line and shaded
 // animation display.
 
+#include <string>
+#include <vector>
+
+#include "app/commandids.h"
+#include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
 #include "commands/edit/selectedentities.h"
 #include "core/vecmath.h"
+#include "document/compounddoc.h"
+#include "frame/bars/animationbar.h"
+#include "frame/mainframe.h"
+#include "platform/dialogs/messagebox.h"
+#include "ui/dialogs/animation/templatenamedialog.h"
 #include "view/halvview.h"
 #include "view/pick.h"
+#include "view/zoom.h"
 
 namespace {
 
@@ -31,13 +43,71 @@ bool AddEntityMatrix(CHALVDoc& doc, std::int32_t entity, const double* matrix) {
   return true;
 }
 
-void DrawSelectionInViews(CHALVDoc& doc, const std::vector<std::int32_t>& selected) {
-  if (CHALVView* view = ActiveViewOf(doc))
-    for (std::int32_t e : selected) view->DrawEntityInViews(e, 0, 1, 1);
-  doc.DrawSelectionHandles(1);
+// The views keep no picture of what lay under the dragged selection: they
+// are drawn again whole, which also takes the selection away from where it
+// was (drawing it alone over the old picture left it there too).
+void RedrawAfterStep(CHALVDoc& doc) {
+  CHALVZoom zoom(&doc);
+  zoom.RegenerateAll();
+}
+
+// The template's name: the command's text when automation runs the
+// command, else the name dialog's answer; false when it was cancelled.
+bool AskTemplateName(CHALVDoc& doc, std::string& name) {
+  CMainFrame* frame = AppMainFrame();
+  if (frame && frame->m_routing.inputOrigin == kOriginAutomationCall) {
+    doc.GetCommandText(name);
+    return true;
+  }
+  CHALVApp* app = HalvApp();
+  if (!app) return false;
+  std::vector<std::string> names;
+  for (const AnimationTemplate& t : doc.Container().AnimationTemplates()) names.push_back(t.name);
+  CTemplateNameDialog dialog(app->m_messageLoop, std::move(names), doc.m_strAnimationTemplateName,
+                             frame ? frame->Window() : nullptr);
+  const std::int32_t modal = frame ? frame->m_nModal : 0;
+  if (frame) frame->m_nModal = 1;
+  const int answer = dialog.DoModal();
+  if (frame) frame->m_nModal = modal;
+  if (answer != platform::kIdOk) return false;
+  name = dialog.m_strName;
+  return true;
 }
 
 }  // namespace
+
+int CHALVCmdExec::SaveAnimationTemplate() {
+  CHALVDoc& doc = *m_pDocument;
+  std::string name;
+  if (!AskTemplateName(doc, name)) return 1;
+  if (!doc.Container().StoreAnimationTemplate(name, doc.m_animationKeys)) return 0;
+  // The templates go with the drawing's file.
+  doc.SetModifiedFlag();
+  return 1;
+}
+
+int CHALVCmdExec::ApplyAnimationTemplate() {
+  CHALVDoc& doc = *m_pDocument;
+  std::string name;
+  if (!AskTemplateName(doc, name)) return 1;
+  CMainFrame* frame = AppMainFrame();
+  AnimationApplyHooks hooks;
+  hooks.activeView = doc.ActiveDrawingView();
+  hooks.showFrame = [&doc] { doc.ShowAnimationFrame(); };
+  hooks.regenerateAll = [&doc] {
+    CHALVZoom zoom(&doc);
+    zoom.RegenerateAll();
+  };
+  hooks.showFrameNumber = [frame](std::int32_t f) {
+    if (frame && frame->m_pAnimationBar) frame->m_pAnimationBar->SetFrameText(std::to_string(f));
+  };
+  const int read = doc.Container().ApplyAnimationTemplate(name, doc.m_animationKeys, hooks);
+  if (frame) frame->RepaintTimeLine();
+  if (!read) return 0;
+  doc.m_strAnimationTemplateName = name;
+  doc.SetModifiedFlag();
+  return 1;
+}
 
 int CHALVCmdExec::RecordAnimationStep(std::uint16_t, const PointRecord*, std::int32_t) {
   CHALVDoc& doc = *m_pDocument;
@@ -49,7 +119,7 @@ int CHALVCmdExec::RecordAnimationStep(std::uint16_t, const PointRecord*, std::in
     if (!AddEntityMatrix(doc, e, matrix)) return 0;
   }
   TransformPoints(matrix, m_handles.points, m_handles.points, 3);
-  DrawSelectionInViews(doc, selected);
+  RedrawAfterStep(doc);
   return 1;
 }
 

@@ -97,7 +97,9 @@ bool CAnimationBar::Create(Links links) {
   window_->SetPaintHandler([this](platform::DeviceContext& dc, int, int) { PaintItems(dc); });
   window_->SetLeftButtonHandler([this](int x, int y) {
     for (const Item& item : items_) {
-      if (item.ownerDrawn || !item.rect.Contains(x, y)) continue;
+      // Of the owner-drawn items the dark box (Stop) and the run indicator
+      // (the loop switch) are buttons too; the frame number is not.
+      if (item.id == kFrameNumberId || !item.rect.Contains(x, y)) continue;
       if (ButtonEnabled(item.id) && links_.postCommand) links_.postCommand(static_cast<std::uint16_t>(item.id));
       return true;
     }

@@ -56,9 +56,13 @@ void DockToolbox(CMainFrame& frame, CHVToolBar& bar, DockSide side, bool shown) 
   frame.DockBar(bar, side, platform::kDockAny, shown);
 }
 
+}  // namespace
+
 // The animation bar: docked at the top (top or bottom allowed) and hidden
 // until an animation shows it. False when its window cannot be made.
-bool CreateAnimationBar(CMainFrame& frame) {
+bool CMainFrame::CreateAnimationBar() {
+  CMainFrame& frame = *this;
+  if (!m_toolboxBars) return false;
   ToolboxBars& bars = *frame.m_toolboxBars;
   if (bars.animationBar && bars.animationBar->Window()) bars.docks.Remove(*bars.animationBar->Window());
   frame.m_pAnimationBar = nullptr;
@@ -75,8 +79,6 @@ bool CreateAnimationBar(CMainFrame& frame) {
   frame.DockBar(*frame.m_pAnimationBar->Window(), DockSide::kTop, platform::kDockTop | platform::kDockBottom, false);
   return true;
 }
-
-}  // namespace
 
 bool BringStrayBarBack(platform::BarPlacement& bar, bool horizontal, const platform::Rect& screen) {
   if (!bar.floating) return false;
@@ -121,7 +123,7 @@ int CMainFrame::CreateControlBars(bool /*toolTips*/) {
   if (!m_toolboxBars) m_toolboxBars = std::make_unique<ToolboxBars>(*m_pFrameWindow);
   ReadBarShowFlags();
   if (!CreateMainToolbar() || !CreateCoordinateBar() || !CreateInfoBoxBar() || !CreateCommandBar() ||
-      !CreateViewBar() || !CreateColorBar() || !CreateMaterialBar() || !CreateSnapBar() || !CreateAnimationBar(*this))
+      !CreateViewBar() || !CreateColorBar() || !CreateMaterialBar() || !CreateSnapBar() || !CreateAnimationBar())
     return 0;
   RestoreBarLayout();
   // The Info Box bar shows as the kept layout left it.

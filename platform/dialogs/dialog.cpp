@@ -90,6 +90,7 @@ class DialogWidget : public QDialog {
   void mousePressEvent(QMouseEvent* event) override { Mouse(event); }
   void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event); }
   void mouseMoveEvent(QMouseEvent* event) override { Mouse(event); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event); }
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
     moved_(event->pos().x(), event->pos().y());
@@ -299,6 +300,8 @@ struct Dialog::Impl {
   // Set while the program selects a list box entry: no kLbnSelChange.
   bool selectingEntry = false;
   bool mouseMessages = false;
+  bool keyMessages = false;
+  bool doubleClicks = false;
   // Where unused keys go (null: nowhere).
   FrameWindow* keyFrame = nullptr;
   // Text limits in UTF-8 bytes by control.
@@ -332,14 +335,24 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   };
   widget->unusedKey = [this](const QKeyEvent& key) {
     const KeyPressFacts press = KeyPressOf(key);
+    // A dialog that takes keys answers non-zero for the ones it used.
+    if (impl_->keyMessages && press.key != 0 && Loop() && !impl_->closing &&
+        Loop()->SendMessage(Handle(), kWmKeyDown, press.key, 0) != 0)
+      return true;
     return impl_->keyFrame && press.key != 0 &&
            impl_->keyFrame->TranslateFrameKey(press.key, press.modifiers, press.character);
   };
   widget->mouse = [this](const QMouseEvent& event) {
     if (!impl_->mouseMessages || impl_->closing || !Loop()) return;
     MsgId message = kWmMouseMove;
-    if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonRelease) {
-      const bool down = event.type() == QEvent::MouseButtonPress;
+    const bool doubleClick = event.type() == QEvent::MouseButtonDblClick;
+    if (doubleClick && impl_->doubleClicks && event.button() == Qt::LeftButton) {
+      message = kWmLButtonDblClk;
+    } else if (doubleClick || event.type() == QEvent::MouseButtonPress ||
+               event.type() == QEvent::MouseButtonRelease) {
+      // A double click's second press is a press for dialogs that do not
+      // ask for double clicks.
+      const bool down = event.type() != QEvent::MouseButtonRelease;
       if (event.button() == Qt::LeftButton) message = down ? kWmLButtonDown : kWmLButtonUp;
       else if (event.button() == Qt::RightButton) message = down ? kWmRButtonDown : kWmRButtonUp;
       else return;
@@ -1024,6 +1037,14 @@ void Dialog::SetClientOwnerDrawn(bool on) {
 }
 
 void Dialog::SetControlNotifications(bool on) { impl_->controlNotifications = on; }
+
+void Dialog::SetKeyMessages(bool on) { impl_->keyMessages = on; }
+
+void Dialog::SetDoubleClickMessages(bool on) { impl_->doubleClicks = on; }
+
+void Dialog::InvalidateClient() {
+  if (impl_->widget) impl_->widget->update();
+}
 
 void Dialog::SetMouseMessages(bool on) {
   impl_->mouseMessages = on;

@@ -346,6 +346,15 @@ class Dialog : public MessageTarget {
   // mouse through to the dialog, an enabled one keeps its clicks. Off by
   // default.
   void SetMouseMessages(bool on);
+  // From now on (with mouse messages on) a double click's second press
+  // comes as WM_LBUTTONDBLCLK instead of WM_LBUTTONDOWN.
+  void SetDoubleClickMessages(bool on);
+  // From now on keys that no control used come to the dialog first as
+  // WM_KEYDOWN with the virtual key in wParam: an answer other than 0 takes
+  // the key, 0 passes it on to the key frame.
+  void SetKeyMessages(bool on);
+  // Paints the owner-drawn client area again.
+  void InvalidateClient();
   // Shown means not hidden by ShowDlgItem (the dialog itself may be hidden).
   // The tip shown while the pointer rests over the control ("" none).
   bool SetDlgItemToolTip(int id, std::string_view tip);

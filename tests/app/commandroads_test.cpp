@@ -20,8 +20,6 @@ namespace {
 
 // Ids whose work is not built (a family handler, a help topic, a handler
 // that does not exist yet).
-constexpr std::uint16_t kAnimationMode = 10630;
-constexpr std::uint16_t kControlPanel = 10685;
 constexpr std::uint16_t kHelpTopic = 10719;
 constexpr std::uint16_t kImportOldDrawing = 10037;
 // Mirror: its road is there once the program's start has registered its
@@ -31,7 +29,7 @@ constexpr std::uint16_t kSelectionMirror = 10194;
 constexpr std::uint16_t kGenerateSlides = 10344;
 constexpr std::uint16_t kHelpContents = 57666;
 constexpr std::uint16_t kHelpUsing = 57668;
-const std::vector<std::uint16_t> kWithoutRoad = {kAnimationMode, kControlPanel, kHelpTopic,   kImportOldDrawing,
+const std::vector<std::uint16_t> kWithoutRoad = {kHelpTopic, kImportOldDrawing,
                                                   kGenerateSlides, kHelpContents,    kHelpUsing};
 
 // Ids that work today or are outside the drawing's map.
@@ -129,8 +127,8 @@ TEST(CommandRoads, BlockedForBothQueriesBeforeTheOtherRules) {
   // let everything run.
   app.m_startup.complete = false;
   f.scoped.frame.SetActiveChildDocument(nullptr);
-  EXPECT_NE(app.IsCommandBlocked(kAnimationMode, 1), 0);
-  EXPECT_EQ(app.IsCommandHeldByRules(kAnimationMode, 1), 0);
+  EXPECT_NE(app.IsCommandBlocked(kStyleButton, 1), 0);
+  EXPECT_EQ(app.IsCommandHeldByRules(kStyleButton, 1), 0);
   // An id with its road is still held by the rules: Save of an empty drawing.
   app.m_startup.complete = true;
   CHALVDoc empty;
@@ -148,7 +146,7 @@ TEST(CommandRoads, TheFrameDropsABlockedCommandAndAutomationGetsStatusSixty) {
   frame.OnCommand(platform::MakeCommandWParam(57664, platform::kOriginMenu), 0);
   EXPECT_EQ(f.handler.taken, (std::vector<std::uint16_t>{57664}));
 
-  for (std::uint16_t id : {kAnimationMode, kControlPanel, kImportOldDrawing}) {
+  for (std::uint16_t id : {kGenerateSlides, kHelpContents, kImportOldDrawing}) {
     std::uint16_t status = 0;
     frame.RunCommandAndWait(&f.doc, id, status);
     EXPECT_EQ(status, 60) << id;
@@ -163,7 +161,7 @@ TEST(CommandRoads, MapItemsAreGreyedWhenBlockedEvenWhereTheirRuleWouldEnable) {
   DrawingCommandMapHandler map(frame);
   f.doc.m_bAnimationMode = true;  // Animation Mode's rule: enabled and checked in 3-D
   CommandUpdateState state;
-  state.id = kAnimationMode;
+  state.id = kStyleButton;
   EXPECT_TRUE(frame.RouteCommandUpdate(state));
   EXPECT_FALSE(state.enabled);
   // A rule that enables in the animation mode (Control Panel) is greyed by

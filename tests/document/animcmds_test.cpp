@@ -340,17 +340,19 @@ TEST(AnimationBars, LoopControlPanelAndTimeLine) {
   }
 }
 
-TEST(AnimationRoads, OnlyTheStopButtonRunsWithoutTheBarsAndItsRoadIsOpen) {
+TEST(AnimationRoads, OnlyTheStopButtonRunsWithoutTheBarsAndTheRoadsAreOpen) {
   AnimationBench b;
   for (std::uint16_t id : {kCmdAnimationMode, kCmdPlayAnimation, kCmdAnimationLoop, kCmdSaveAnimationTemplate,
-                           kCmdRunWalkThroughAnimation, kCmdAnimationControlPanel, kCmdAnimationTimeLine}) {
+                           kCmdRunWalkThroughAnimation, kCmdAnimationControlPanel, kCmdAnimationTimeLine})
     EXPECT_FALSE(RunAnimationCommand(b.doc, id, b.engine, nullptr)) << id;
-    EXPECT_FALSE(HasCommandRoad(id)) << id;
-  }
   EXPECT_TRUE(b.calls.empty());
   b.doc.m_animation.playing = true;
   EXPECT_TRUE(RunAnimationCommand(b.doc, kCmdStopAnimation, b.engine, nullptr));
   EXPECT_FALSE(b.doc.m_animation.playing);
-  EXPECT_TRUE(HasCommandRoad(kCmdStopAnimation));
   EXPECT_FALSE(RunAnimationCommand(b.doc, kCmdAnimationMode + 1, b.engine, nullptr));
+  // The frame runs them with its host.
+  for (std::uint16_t id : {kCmdStopAnimation, kCmdAnimationMode, kCmdFirstFrame, kCmdPreviousFrame, kCmdPlayAnimation,
+                           kCmdNextFrame, kCmdLastFrame, kCmdAnimationLoop, kCmdSaveAnimationTemplate,
+                           kCmdApplyAnimationTemplate, kCmdAnimationControlPanel, kCmdAnimationTimeLine})
+    EXPECT_TRUE(HasCommandRoad(id)) << id;
 }

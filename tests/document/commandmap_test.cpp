@@ -171,7 +171,7 @@ TEST(CommandMap, DoNothingEntriesAreTakenAndChangeNothing) {
 TEST(CommandMap, UnbuiltHandlersAndUnknownIdsAreLeftToTheRouting) {
   // Families whose work is not built, help topics and other handlers are
   // not taken; an id outside the map has no entry.
-  for (std::uint16_t id : {10630, 10719, 10367, 10037}) {
+  for (std::uint16_t id : {10719, 10367, 10037}) {
     RecordingEngine engine;
     testsupport::ScopedApp app;
     CHALVDoc doc;

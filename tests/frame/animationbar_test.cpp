@@ -54,8 +54,8 @@ TEST(AnimationBarTest, RunningIndicatorIsTheOtherPictureInverted) {
 }
 
 // The bar's window from its template: the items lie inside it, a new bar
-// shows "0" in green on black with a drawing, nothing without one; the step
-// buttons stay disabled while the animation commands are blocked.
+// shows "0" in green on black with a drawing, nothing without one; the
+// buttons are enabled.
 TEST(AnimationBarTest, TheWindowPaintsItsItemsAndBlocksItsButtons) {
   HALV_REQUIRE_WIDGETS();
   constexpr std::uint32_t kGreenPixel = 0xff00ff00;
@@ -96,8 +96,11 @@ TEST(AnimationBarTest, TheWindowPaintsItsItemsAndBlocksItsButtons) {
   shown = window.GrabClient();
   EXPECT_GT(countOf(shown, number, kGreenPixel), green) << "two digits";
 
-  // The step buttons stay disabled while their commands are blocked.
-  for (int id : CAnimationBar::kButtonIds) EXPECT_FALSE(CAnimationBar::ButtonEnabled(id)) << id;
+  // The step buttons, Stop and the loop switch are enabled: their commands
+  // have their roads.
+  for (int id : CAnimationBar::kButtonIds) EXPECT_TRUE(CAnimationBar::ButtonEnabled(id)) << id;
+  EXPECT_TRUE(CAnimationBar::ButtonEnabled(CAnimationBar::kDarkBoxId));
+  EXPECT_TRUE(CAnimationBar::ButtonEnabled(CAnimationBar::kRunIndicatorId));
 }
 
 TEST(BitmapBarTest, TheBackgroundTakesTheButtonFace) {
