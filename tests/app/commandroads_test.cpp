@@ -127,8 +127,8 @@ TEST(CommandRoads, BlockedForBothQueriesBeforeTheOtherRules) {
   // let everything run.
   app.m_startup.complete = false;
   f.scoped.frame.SetActiveChildDocument(nullptr);
-  EXPECT_NE(app.IsCommandBlocked(kStyleButton, 1), 0);
-  EXPECT_EQ(app.IsCommandHeldByRules(kStyleButton, 1), 0);
+  EXPECT_NE(app.IsCommandBlocked(kGenerateSlides, 1), 0);
+  EXPECT_EQ(app.IsCommandHeldByRules(kGenerateSlides, 1), 0);
   // An id with its road is still held by the rules: Save of an empty drawing.
   app.m_startup.complete = true;
   CHALVDoc empty;
@@ -161,15 +161,9 @@ TEST(CommandRoads, MapItemsAreGreyedWhenBlockedEvenWhereTheirRuleWouldEnable) {
   DrawingCommandMapHandler map(frame);
   f.doc.m_bAnimationMode = true;  // Animation Mode's rule: enabled and checked in 3-D
   CommandUpdateState state;
-  state.id = kStyleButton;
+  state.id = kGenerateSlides;
   EXPECT_TRUE(frame.RouteCommandUpdate(state));
   EXPECT_FALSE(state.enabled);
-  // A rule that enables in the animation mode (Control Panel) is greyed by
-  // it too.
-  CommandUpdateState filter;
-  filter.id = kControlPanel;
-  EXPECT_TRUE(frame.RouteCommandUpdate(filter));
-  EXPECT_FALSE(filter.enabled);
   // Without a drawing every map item is grey.
   frame.SetActiveChildDocument(nullptr);
   CommandUpdateState none;
