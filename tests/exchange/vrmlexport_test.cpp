@@ -370,4 +370,20 @@ TEST_F(VrmlExportTest, Vrml2KeysOfALeftHandSystemAreMirroredAsItsPoints) {
       << "y onto z turns y onto -z in the mirrored file";
 }
 
+TEST_F(VrmlExportTest, Vrml2ThroughItsCommandTakesTheFileFromTheCommandText) {
+  constexpr std::uint16_t kAnimationExportVrml = 10642;
+  const std::int32_t line = Add(kEntVector, {P(0, 0), P(10, 0)});
+  AddKeyframe(0, {{line, Moved(0, 0, 0)}});
+  AddKeyframe(40, {{line, Moved(0, 30, 0)}});
+  const std::string name = dir.File("Plan");
+  doc.SetCommandText(name);
+  EXPECT_EQ(doc.DispatchCommand(kAnimationExportVrml, 0), 1);
+  const std::string text = testsupport::ReadFile(name + ".WRL");
+  EXPECT_NE(text.find("        cycleInterval 2.000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("          0.000000 3.000000 0.000000,\n"), std::string::npos);
+  if (HaveTovrmlx3d()) {
+    EXPECT_EQ(PeerComplaints(name + ".WRL"), "");
+  }
+}
+
 }  // namespace
