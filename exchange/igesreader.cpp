@@ -7,6 +7,10 @@
 namespace {
 
 constexpr std::size_t kLetterColumn = 72;  // 0-based column 73
+// The directory fields read (IgesEntry::field): type, parameter pointer,
+// level, matrix and status; colour, parameter line count and form.
+constexpr int kFirstLineFields[] = {0, 1, 4, 6, 8};
+constexpr int kSecondLineFields[] = {12, 13, 14};
 
 // A directory field: blanks ignored, a field that is no number reads 0.
 int FieldValue(std::string_view f) {
@@ -30,12 +34,22 @@ int FieldValue(std::string_view f) {
 // A parameter's number: [+-]digits[.digits][(E|D)[+-]digits], blanks
 // left out. False when it is no number.
 bool NumberValue(std::string_view token, double& out) {
-  char text[80];
-  std::size_t n = 0;
-  for (char c : token) {
-    if (c == ' ') continue;
-    if (n + 1 >= sizeof text) return false;
-    text[n++] = c == 'D' || c == 'd' ? 'E' : c;
+  char copy[80];
+  const char* text = token.data();
+  std::size_t n = token.size();
+  // Most numbers hold no blank and no D exponent: they are read in place.
+  bool plain = true;
+  for (const char c : token) plain = plain && c != ' ' && c != 'D' && c != 'd';
+  if (!plain) {
+    n = 0;
+    for (char c : token) {
+      if (c == ' ') continue;
+      if (n + 1 >= sizeof copy) return false;
+      copy[n++] = c == 'D' || c == 'd' ? 'E' : c;
+    }
+    text = copy;
+  } else if (n + 1 >= sizeof copy) {
+    return false;
   }
   if (n == 0) return false;
   std::size_t at = 0;
@@ -73,6 +87,31 @@ bool NumberValue(std::string_view token, double& out) {
   }
   out = negative ? -value : value;
   return true;
+}
+
+// The end of a parameter at `at` that is a plain number ([+-]digits with
+// one point anywhere, then an exponent [Ee][+-]digits) directly followed by
+// a delimiter; 0 for any other (a string, blanks, a D exponent, a fault).
+std::size_t PlainNumberEnd(std::string_view data, std::size_t at, char pd, char rd) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = at;
+  const std::size_t n = data.size();
+  if (i < n && (data[i] == '+' || data[i] == '-')) ++i;
+  bool digits = false, point = false;
+  for (; i < n; ++i) {
+    if (digit(data[i])) digits = true;
+    else if (data[i] == '.' && !point) point = true;
+    else break;
+  }
+  if (!digits || i >= n) return 0;
+  if (data[i] == 'E' || data[i] == 'e') {
+    ++i;
+    if (i < n && (data[i] == '+' || data[i] == '-')) ++i;
+    if (i >= n || !digit(data[i])) return 0;
+    while (i < n && digit(data[i])) ++i;
+    if (i >= n) return 0;
+  }
+  return data[i] == pd || data[i] == rd ? i : 0;
 }
 
 }  // namespace
@@ -130,6 +169,25 @@ bool IgesFile::Tokenize(IgesEntry& e, std::string_view data) {
     if (at >= data.size()) break;
     const std::size_t start = at;
     IgesParameter p;
+    // Most parameters are plain numbers followed at once by a delimiter:
+    // checked and read in one pass; anything else takes the general way.
+    if (const std::size_t end = PlainNumberEnd(data, at, pd, rd); end != 0) {
+      const bool negative = data[at] == '-';
+      const std::size_t from = at + (data[at] == '+' || negative ? 1 : 0);
+      double value = 0.0;
+      const auto r = std::from_chars(data.data() + from, data.data() + end, value);
+      if (r.ec != std::errc() || r.ptr != data.data() + end || !std::isfinite(value))
+        return Fail(lineOf(start), "a number is out of range");
+      p.value = negative ? -value : value;
+      parameters.push_back(p);
+      at = end;
+      if (data[at] == rd) {
+        ended = true;
+        break;
+      }
+      ++at;
+      continue;
+    }
     // A Hollerith string: its count, H and that many characters.
     std::size_t d = at;
     while (d < data.size() && std::isdigit(static_cast<unsigned char>(data[d]))) ++d;
@@ -232,17 +290,15 @@ bool IgesFile::Parse(std::string_view bytes, const std::function<bool(std::uint6
     }
     IgesEntry& e = entries[k];
     e.line = directoryLine[2 * k];
-    for (int f = 0; f < 10; ++f) {
-      const std::string_view a = directory[2 * k], b = directory[2 * k + 1];
-      const auto field = [f](std::string_view l) {
-        if (static_cast<std::size_t>(f) * 8 >= l.size()) return std::string_view();
-        std::string_view v = l.substr(static_cast<std::size_t>(f) * 8, 8);
-        if (f == 9 && !v.empty()) v.remove_prefix(1);  // the section letter
-        return v;
-      };
-      e.field[f] = FieldValue(field(a));
-      e.field[10 + f] = FieldValue(field(b));
-    }
+    // The fields the conversion reads; field 10 of each line is its
+    // sequence number, known from its place.
+    const std::string_view a = directory[2 * k], b = directory[2 * k + 1];
+    const auto field = [](std::string_view l, int f) {
+      if (static_cast<std::size_t>(f) * 8 >= l.size()) return 0;
+      return FieldValue(l.substr(static_cast<std::size_t>(f) * 8, 8));
+    };
+    for (const int f : kFirstLineFields) e.field[f] = field(a, f);
+    for (const int f : kSecondLineFields) e.field[f] = field(b, f - 10);
     e.field[9] = static_cast<int>(2 * k + 1);
     e.field[19] = static_cast<int>(2 * k + 2);
     const int first = e.field[1], count = e.field[13];

@@ -21,7 +21,9 @@ struct IgesParameter {
 };
 
 struct IgesEntry {
-  int field[20] = {};  // the directory fields 1-20 (field[0] the type)
+  // The directory fields 1-20 (field[0] the type); those no conversion
+  // reads (3, 4, 6, 8, 11, 12 and 16-19) are left 0.
+  int field[20] = {};
   int line = 0;        // the file line of its first directory line
   int parameterLine = 0;  // the file line of its first parameter line
   std::uint32_t first = 0;  // its parameters in IgesFile::parameters
