@@ -70,13 +70,15 @@ class IgesExportRun {
     const long directory = sequence + 1;
     entry.parameters = pointer;
     entry.lineCount = params.Pack(kParameterColumns, [&](std::string_view data) {
-      m_line.assign(data);
-      PadToColumn(m_line, kParameterColumns);
-      AppendIntRight(m_line, directory, 8);
-      m_line.push_back('P');
-      AppendIntRight(m_line, pointer++, 7);
-      m_line.push_back('\n');
-      parameterText += m_line;
+      // Straight into the section's text.
+      parameterText.append(data);
+      if (data.size() < kParameterColumns) parameterText.append(kParameterColumns - data.size(), ' ');
+      char tail[2 * 24 + 2];
+      std::size_t n = FormatIntRight(tail, directory, 8);
+      tail[n++] = 'P';
+      n += FormatIntRight(tail + n, pointer++, 7);
+      tail[n++] = '\n';
+      parameterText.append(tail, n);
     });
     WriteIgesDirectoryLines(m_out, entry, directory);
     sequence += 2;
@@ -109,7 +111,6 @@ class IgesExportRun {
   CHVExport& m_exporter;
   double m_unit;
   IgesParameters m_params;
-  std::string m_line;
   PointWorkBuffer m_buffer;
 };
 

@@ -33,11 +33,18 @@ void AppendInt(std::string& out, long long value) {
   out.append(text, FormatInt(text, value));
 }
 
+std::size_t FormatIntRight(char* at, long long value, int width) {
+  char digits[24];
+  const std::size_t n = FormatInt(digits, value);
+  const std::size_t pad = static_cast<int>(n) < width ? static_cast<std::size_t>(width) - n : 0;
+  std::memset(at, ' ', pad);
+  std::memcpy(at + pad, digits, n);
+  return pad + n;
+}
+
 void AppendIntRight(std::string& out, long long value, int width) {
-  char text[24];
-  const std::size_t n = FormatInt(text, value);
-  if (static_cast<int>(n) < width) out.append(static_cast<std::size_t>(width) - n, ' ');
-  out.append(text, n);
+  char text[64];
+  out.append(text, FormatIntRight(text, value, width));
 }
 
 void TextOut::Put(std::string_view text) {

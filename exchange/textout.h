@@ -23,6 +23,8 @@ void AppendIntRight(std::string& out, long long value, int width);
 inline constexpr std::size_t kFixedRoom = 400;
 std::size_t FormatFixed(char* at, double value, int precision);
 std::size_t FormatInt(char* at, long long value);
+// "%<width>d" into `at` (room: width + 24).
+std::size_t FormatIntRight(char* at, long long value, int width);
 
 class TextOut {
  public:
