@@ -386,4 +386,27 @@ TEST_F(VrmlExportTest, Vrml2ThroughItsCommandTakesTheFileFromTheCommandText) {
   }
 }
 
+TEST_F(VrmlExportTest, Vrml2ACancelAmongTheMovingEntitiesLeavesTheOldFile) {
+  constexpr int kLines = 3000;
+  std::vector<std::pair<std::int32_t, std::vector<double>>> first, last;
+  for (int i = 0; i < kLines; ++i) {
+    const std::int32_t e = Add(kEntVector, {P(i, 0), P(i, 1)});
+    first.push_back({e, Moved(0, 0, 0)});
+    last.push_back({e, Moved(0, 5, 0)});
+  }
+  AddKeyframe(0, first);
+  AddKeyframe(10, last);
+  const std::string old = dir.Write("old.wrl", "the old world");
+  CHVExport e(&doc);
+  // The still pass has nothing to write: the polls past its share come
+  // from the moving entities.
+  const int stillPolls = kLines / static_cast<int>(ExchangeProgress::kCallsPerClock);
+  int polls = 0;
+  e.progress.breakCheck = [&] { return ++polls > stillPolls + 2; };
+  EXPECT_EQ(e.ExportVrml2File(old), 0);
+  EXPECT_GT(polls, stillPolls + 2);
+  EXPECT_EQ(testsupport::ReadFile(old), "the old world");
+  EXPECT_EQ(doc.GetEntityCount(), kLines);
+}
+
 }  // namespace
