@@ -22,10 +22,8 @@ double Vrml2Animation::CycleInterval() const {
 }
 
 bool Vrml2Animation::IsAnimated(std::int32_t entity) const {
-  int slot = -1;
-  const int first = m_index.Holder(0, KeyCount(), 1, entity, &slot);
-  const int last = m_index.Holder(KeyCount() - 1, -1, -1, entity, &slot);
-  return first >= 0 && last >= 0 && first != last;
+  const Track& track = TrackOf(entity);
+  return track.first >= 0 && track.last >= 0 && track.first != track.last;
 }
 
 bool Vrml2Animation::FirstMatrix(std::int32_t entity, double* out16) const {
@@ -36,19 +34,25 @@ bool Vrml2Animation::FirstMatrix(std::int32_t entity, double* out16) const {
   return true;
 }
 
-Vrml2Animation::Key Vrml2Animation::Movement(std::int32_t entity, int key, double* out16) const {
+const Vrml2Animation::Track& Vrml2Animation::TrackOf(std::int32_t entity) const {
+  if (m_track.entity == entity) return m_track;
+  m_track = Track{};
+  m_track.entity = entity;
   int slot = -1;
-  const int first = m_index.Holder(0, KeyCount(), 1, entity, &slot);
-  const int firstSlot = slot;
-  const int last = m_index.Holder(KeyCount() - 1, -1, -1, entity, &slot);
-  if (first < 0 || last < 0 || first == last || key <= first) return Key::kRest;
-  if (key > last) return Key::kKeep;
+  m_track.first = m_index.Holder(0, KeyCount(), 1, entity, &slot);
+  if (m_track.first >= 0) InvertMatrix4(m_index.Slots(m_track.first).Matrix(slot), m_track.inverse);
+  m_track.last = m_index.Holder(KeyCount() - 1, -1, -1, entity, &slot);
+  return m_track;
+}
+
+Vrml2Animation::Key Vrml2Animation::Movement(std::int32_t entity, int key, double* out16) const {
+  const Track& track = TrackOf(entity);
+  if (track.first < 0 || track.last < 0 || track.first == track.last || key <= track.first) return Key::kRest;
+  if (key > track.last) return Key::kKeep;
   double pose[16];
   if (!EntityMatrixAtKeyframe(m_frames, m_index, key, entity, pose)) return Key::kRest;
-  double inverse[16];
-  InvertMatrix4(m_index.Slots(first).Matrix(firstSlot), inverse);
   CopyMatrix4(pose, out16);
-  MultiplyMatrix4(out16, inverse);
+  MultiplyMatrix4(out16, track.inverse);
   for (int i = 0; i < 16; ++i)
     if (!std::isfinite(out16[i])) return Key::kRest;
   return Key::kMove;

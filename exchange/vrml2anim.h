@@ -42,7 +42,17 @@ class Vrml2Animation {
   // The movement from the entity's first pose to key `key`'s, with the
   // translation in elements 3, 7 and 11.
   Key Movement(std::int32_t entity, int key, double* out16) const;
+  // An entity's first and last keyframes and its first pose's inverse,
+  // found once for the keys the writer asks one after another.
+  struct Track {
+    std::int32_t entity = -1;
+    int first = -1;
+    int last = -1;
+    double inverse[16] = {};
+  };
+  const Track& TrackOf(std::int32_t entity) const;
 
   const KeyframeArray& m_frames;
   HolderIndex m_index;
+  mutable Track m_track;
 };
