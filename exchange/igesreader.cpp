@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -12,8 +14,34 @@ constexpr std::size_t kLetterColumn = 72;  // 0-based column 73
 constexpr int kFirstLineFields[] = {0, 1, 4, 6, 8};
 constexpr int kSecondLineFields[] = {12, 13, 14};
 
+// A field of 8 columns holding blanks and then digits (as every writer
+// right-aligns them), read 8 bytes at once; false for any other.
+bool RightAlignedDigits(std::string_view f, int& out) {
+  if (f.size() != 8) return false;
+  std::uint64_t x = 0;
+  std::memcpy(&x, f.data(), 8);
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kOnes = 0x0101010101010101ULL;
+  // The high bit of each byte that is a blank.
+  const std::uint64_t blankBytes = x ^ (0x20 * kOnes);
+  const std::uint64_t blanks = ~(((blankBytes & kLow7) + kLow7) | blankBytes | kLow7);
+  // Blanks only before the digits (the first bytes, the low ones).
+  const std::uint64_t leading = (blanks >> 7) * 0xFF;
+  if ((leading & (leading + 1)) != 0) return false;
+  // Blanks read as zeros; then every byte must be a digit.
+  x += (blanks >> 3);
+  if ((x & (0xF0 * kOnes)) != 0x30 * kOnes || ((x + 0x06 * kOnes) & (0xF0 * kOnes)) != 0x30 * kOnes) return false;
+  x -= 0x30 * kOnes;
+  x = (x * 10) + (x >> 8);
+  x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+      32;
+  out = static_cast<int>(x);
+  return true;
+}
+
 // A directory field: blanks ignored, a field that is no number reads 0.
 int FieldValue(std::string_view f) {
+  if (int value = 0; RightAlignedDigits(f, value)) return value;
   std::size_t a = 0, b = f.size();
   while (a < b && f[a] == ' ') ++a;
   while (b > a && f[b - 1] == ' ') --b;
