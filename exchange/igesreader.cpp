@@ -309,7 +309,6 @@ bool IgesFile::Parse(std::string_view bytes, const std::function<bool(std::uint6
   if (!global.empty() && !ReadGlobal(global, globalLine)) return false;
   if (directory.size() % 2 != 0) return Fail(directoryLine.back(), "a directory entry lacks its second line");
   entries.resize(directory.size() / 2);
-  parameters.reserve(parameterData.size() * 8);  // a guess: lines of numbers hold about 4-8
   std::string data;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (poll && k % 256 == 0 && !poll(k, entries.size())) {
