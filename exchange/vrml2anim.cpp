@@ -1,5 +1,6 @@
 #include "exchange/vrml2anim.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/vecmath.h"
@@ -42,6 +43,10 @@ const Vrml2Animation::Track& Vrml2Animation::TrackOf(std::int32_t entity) const 
   m_track.first = m_index.Holder(0, KeyCount(), 1, entity, &slot);
   if (m_track.first >= 0) InvertMatrix4(m_index.Slots(m_track.first).Matrix(slot), m_track.inverse);
   m_track.last = m_index.Holder(KeyCount() - 1, -1, -1, entity, &slot);
+  const auto keys = static_cast<std::size_t>(KeyCount());
+  m_moved.resize(16 * keys);
+  m_movedKind.assign(keys, Key::kRest);
+  m_movedKnown.assign(keys, false);
   return m_track;
 }
 
@@ -49,13 +54,19 @@ Vrml2Animation::Key Vrml2Animation::Movement(std::int32_t entity, int key, doubl
   const Track& track = TrackOf(entity);
   if (track.first < 0 || track.last < 0 || track.first == track.last || key <= track.first) return Key::kRest;
   if (key > track.last) return Key::kKeep;
-  double pose[16];
-  if (!EntityMatrixAtKeyframe(m_frames, m_index, key, entity, pose)) return Key::kRest;
-  CopyMatrix4(pose, out16);
-  MultiplyMatrix4(out16, track.inverse);
-  for (int i = 0; i < 16; ++i)
-    if (!std::isfinite(out16[i])) return Key::kRest;
-  return Key::kMove;
+  // The three keys of an index share their movement: it is found once.
+  double* moved = m_moved.data() + 16 * static_cast<std::size_t>(key);
+  Key& kind = m_movedKind[static_cast<std::size_t>(key)];
+  if (!m_movedKnown[static_cast<std::size_t>(key)]) {
+    m_movedKnown[static_cast<std::size_t>(key)] = true;
+    kind = Key::kRest;
+    if (EntityMatrixAtKeyframe(m_frames, m_index, key, entity, moved)) {
+      MultiplyMatrix4(moved, track.inverse);
+      kind = std::all_of(moved, moved + 16, [](double v) { return std::isfinite(v); }) ? Key::kMove : Key::kRest;
+    }
+  }
+  CopyMatrix4(moved, out16);
+  return kind;
 }
 
 void Vrml2Animation::Vrml2PositionKey(std::int32_t entity, int key, double* xyz) const {

@@ -10,6 +10,7 @@
 // keyframes must not change meanwhile.
 
 #include <cstdint>
+#include <vector>
 
 #include "document/keyframes.h"
 
@@ -55,4 +56,9 @@ class Vrml2Animation {
   const KeyframeArray& m_frames;
   HolderIndex m_index;
   mutable Track m_track;
+  // The tracked entity's movement at each key, found when first asked
+  // (the position, turn and scale keys of an index share it).
+  mutable std::vector<double> m_moved;
+  mutable std::vector<Key> m_movedKind;
+  mutable std::vector<bool> m_movedKnown;
 };
