@@ -34,6 +34,20 @@ void AppendInt(std::string& out, long long value) {
 }
 
 std::size_t FormatIntRight(char* at, long long value, int width) {
+  // The usual case, a count or pointer that fits its field: its digits
+  // straight into the field from its right end.
+  if (value >= 0 && width > 0 && width <= 20) {
+    auto rest = static_cast<unsigned long long>(value);
+    char* digit = at + width;
+    do {
+      *--digit = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0 && digit > at);
+    if (rest == 0) {
+      std::memset(at, ' ', static_cast<std::size_t>(digit - at));
+      return static_cast<std::size_t>(width);
+    }
+  }
   char digits[24];
   const std::size_t n = FormatInt(digits, value);
   const std::size_t pad = static_cast<int>(n) < width ? static_cast<std::size_t>(width) - n : 0;
