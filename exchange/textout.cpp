@@ -69,22 +69,22 @@ void TextOut::Put(std::string_view text) {
       return;
     }
   }
-  std::memcpy(m_buffer + m_used, text.data(), text.size());
+  std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
   m_used += text.size();
 }
 
 void TextOut::Triple(double x, double y, double z, int precision, char between, std::string_view after) {
   if (kBytes - m_used < 3 * kFixedRoom + after.size() + 2) Flush();
-  m_used += FormatFixed(m_buffer + m_used, x, precision);
+  m_used += FormatFixed(m_buffer.get() + m_used, x, precision);
   m_buffer[m_used++] = between;
-  m_used += FormatFixed(m_buffer + m_used, y, precision);
+  m_used += FormatFixed(m_buffer.get() + m_used, y, precision);
   m_buffer[m_used++] = between;
-  m_used += FormatFixed(m_buffer + m_used, z, precision);
+  m_used += FormatFixed(m_buffer.get() + m_used, z, precision);
   Put(after);
 }
 
 void TextOut::Flush() {
   if (m_used == 0) return;
-  m_file.Write(m_buffer, m_used);
+  m_file.Write(m_buffer.get(), m_used);
   m_used = 0;
 }
