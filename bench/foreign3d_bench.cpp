@@ -4,7 +4,9 @@
 //   - the import of that file beside reading it and tokenising its
 //     parameter section, and beside the import of a file of 40,000 lines;
 //   - the VRML 1.0, VRML 2.0 and RIB exports of a closed solid of 100,000
-//     planes beside formatting its coordinates into memory.
+//     planes beside formatting its coordinates into memory;
+//   - the VRML 2.0 export of 10,000 lines that 10 keyframes move beside the
+//     same of 1,000.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +20,9 @@
 
 #include "bench/benchdrawing.h"
 #include "core/pointbuffer.h"
+#include "core/vecmath.h"
 #include "document/halvdoc.h"
+#include "document/keyframes.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "platform/storage/filebytes.h"
@@ -28,6 +32,8 @@ namespace {
 constexpr std::int32_t kLines = 400000;
 constexpr std::int32_t kFewLines = 40000;
 constexpr int kRings = 250, kSegments = 400;  // 100,000 planes
+constexpr std::int32_t kAnimatedLines = 10000, kFewAnimatedLines = 1000;
+constexpr int kKeyframes = 10;
 
 void LineEnds(std::int32_t i, double& x, double& y, double& x1, double& y1) {
   x = static_cast<double>(i % 1000) * 3.0 + 0.123456789;
@@ -51,6 +57,25 @@ PointRecord SpherePoint(int ring, int segment) {
   const double kPi = 3.14159265358979323846;
   const double v = kPi * ring / kRings - kPi / 2, h = 2 * kPi * (segment % kSegments) / kSegments;
   return PointRecord{100.0 * std::cos(v) * std::cos(h), 100.0 * std::cos(v) * std::sin(h), 100.0 * std::sin(v), 0, 0};
+}
+
+// Every line held by every keyframe, turned a little more and moved at
+// each.
+bool Animate(CHALVDoc& doc) {
+  const std::int32_t n = doc.GetEntityCount();
+  for (int q = 0; q < kKeyframes; ++q) {
+    Keyframe& k = doc.m_animationKeys.frames.emplace_back();
+    k.frame = 5 * q;
+    if (!k.AllocateKeys(n)) return false;
+    const KeySlots slots(k);
+    for (std::int32_t e = 0; e < n; ++e) {
+      slots.Key(e) = e;
+      TurnMatrix(0.3, 0.5, 1.0, 0.2 * q + 0.0001 * e, slots.Matrix(e));
+      slots.Matrix(e)[3] = 2.0 * q;
+      slots.Matrix(e)[7] = 0.5 * e;
+    }
+  }
+  return true;
 }
 
 // The files and drawings, made once for the run.
@@ -77,9 +102,12 @@ struct Foreign3dFiles {
              solid.SetEntitySolid(solid.GetEntityCount() - 1, 1) == 1;
       }
     ok = ok && lines.GetEntityCount() == kLines && solid.GetEntityCount() == kRings * kSegments;
+    AddLines(animated, kAnimatedLines);
+    AddLines(fewAnimated, kFewAnimatedLines);
+    ok = ok && Animate(animated) && Animate(fewAnimated);
   }
 
-  CHALVDoc lines, fewLines, solid;
+  CHALVDoc lines, fewLines, solid, animated, fewAnimated;
   std::string igs, fewIgs;
   bool ok = false;
 };
@@ -314,5 +342,33 @@ void BM_SolidCoordinatesFloor(benchmark::State& state) {
   state.counters["text_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_SolidCoordinatesFloor)->Unit(benchmark::kMillisecond);
+
+// ---- VRML 2.0 with the animation ------------------------------------------------------
+
+void ExportAnimated(benchmark::State& state, CHALVDoc& doc, std::int32_t lines) {
+  const std::string path = Out("animated.wrl");
+  for (auto _ : state) {
+    CHVExport exporter(&doc);
+    if (exporter.ExportVrml2File(path) != 1) {
+      state.SkipWithError("export failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+  CountFile(state, path);
+}
+
+void BM_Vrml2AnimatedExport(benchmark::State& state) {
+  Foreign3dFiles& files = Files();
+  REQUIRE_FILES(files);
+  ExportAnimated(state, files.animated, kAnimatedLines);
+}
+void BM_Vrml2AnimatedExportTenth(benchmark::State& state) {
+  Foreign3dFiles& files = Files();
+  REQUIRE_FILES(files);
+  ExportAnimated(state, files.fewAnimated, kFewAnimatedLines);
+}
+BENCHMARK(BM_Vrml2AnimatedExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vrml2AnimatedExportTenth)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,29 +18,6 @@ namespace {
 constexpr double kPivotSwap = 0.001;
 constexpr double kNormalise = 1e-10;
 
-// The four blocks of a keyframe, locked for one operation. No keyframe's
-// blocks may grow while one is alive.
-class KeySlots {
- public:
-  explicit KeySlots(const Keyframe& k)
-      : keys_(k.keys.Handle()), matrices_(k.matrices.Handle()), steps_(k.steps.Handle()),
-        increments_(k.transforms.Handle()), count_(k.keyCount) {
-    if (!keys_ || !matrices_ || !steps_ || !increments_) count_ = 0;
-  }
-  int Count() const { return count_; }
-  std::int32_t& Key(int s) const { return keys_[static_cast<std::size_t>(s)]; }
-  double* Matrix(int s) const { return matrices_.get() + 16 * static_cast<std::size_t>(s); }
-  double* Step(int s) const { return steps_.get() + 16 * static_cast<std::size_t>(s); }
-  AnimationTransform& Increment(int s) const { return increments_[static_cast<std::size_t>(s)]; }
-
- private:
-  platform::MemLockGuard<std::int32_t> keys_;
-  platform::MemLockGuard<double> matrices_;
-  platform::MemLockGuard<double> steps_;
-  platform::MemLockGuard<AnimationTransform> increments_;
-  int count_;
-};
-
 int Size(const KeyframeArray& frames) { return static_cast<int>(frames.size()); }
 
 PointRecord Reversed(const PointRecord& rotation) {
@@ -107,15 +84,9 @@ Vector3 Apply3(const double* m, const Vector3& v) {
 double Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Vector3& a) { return std::sqrt(Dot(a, a)); }
 
-struct Turn {
-  Vector3 axis{1.0, 0.0, 0.0};
-  double angle = 0.0;  // 0 to pi
-};
+}  // namespace
 
-// The turn of the rotation part of m (3 x 3, possibly scaled by s) found from
-// its axis: the angle from a vector v across the axis to m v, about v x m v.
-// A half turn has no plane through v and m v: its axis is the solved one.
-Turn TurnOf(const double* m, double s) {
+AxisTurn TurnOfMatrix(const double* m, double s) {
   double a[3][3];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) a[r][c] = m[4 * r + c] - (r == c ? s : 0.0);
@@ -130,7 +101,7 @@ Turn TurnOf(const double* m, double s) {
   CrossProduct(v, w, &vxw);
   const double sine = Length(vxw);
   const double cosine = Dot(v, w);
-  Turn turn;
+  AxisTurn turn;
   if (!(sine > kNormalise * Length(v) * Length(w))) {
     if (cosine < 0.0) {
       turn.axis = u;
@@ -142,6 +113,8 @@ Turn TurnOf(const double* m, double s) {
   turn.angle = std::atan2(sine, cosine);
   return turn;
 }
+
+namespace {
 
 bool AllFinite(const double* m) {
   return std::all_of(m, m + 16, [](double v) { return std::isfinite(v); });
@@ -243,7 +216,7 @@ void ComputeStepMatrix(const double* p, std::int32_t frameA, const double* q, st
     for (int c = 0; c < 3; ++c)
       if (r0 != c && std::fabs(relative[4 * r0 + c]) >= kKeyframeEps) turns = true;
   if (turns) {
-    const Turn turn = TurnOf(relative, s);
+    const AxisTurn turn = TurnOfMatrix(relative, s);
     double perFrame = turn.angle / n;
     if (std::fabs(perFrame) < kKeyframeEps) perFrame = 0.0;
     TurnMatrix(turn.axis.x, turn.axis.y, turn.axis.z, perFrame, out16);
@@ -264,7 +237,7 @@ PointRecord ComposeAxisRotations(const PointRecord& first, const PointRecord& se
   TurnMatrix(second.x, second.y, second.z, second.w, m2);
   PreMultiplyMatrix4(m, m2);
   PointRecord result{1.0, 0.0, 0.0, 0.0, first.flag};
-  const Turn turn = TurnOf(m, 1.0);
+  const AxisTurn turn = TurnOfMatrix(m, 1.0);
   if (turn.angle < kKeyframeEps) return result;
   result.x = turn.axis.x;
   result.y = turn.axis.y;
@@ -584,51 +557,65 @@ bool CopyKeyframeTo(KeyframeArray& frames, std::int32_t target, std::int32_t sou
 
 // ---- Evaluation ------------------------------------------------------------------------
 
+HolderIndex::HolderIndex(const KeyframeArray& frames) : index_(frames.size()) {
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    const KeySlots& ks = slots_.emplace_back(frames[k]);
+    auto& entries = index_[k];
+    entries.reserve(static_cast<std::size_t>(ks.Count()));
+    for (int s = 0; s < ks.Count(); ++s) entries.emplace_back(ks.Key(s), s);
+    // Stable: the first slot of an entity stays first, as the finders take it.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+}
+
+int HolderIndex::SlotIn(int k, std::int32_t entity) const {
+  const auto& entries = index_[static_cast<std::size_t>(k)];
+  const auto it = std::lower_bound(entries.begin(), entries.end(), entity,
+                                   [](const auto& e, std::int32_t v) { return e.first < v; });
+  return it != entries.end() && it->first == entity ? it->second : -1;
+}
+
+int HolderIndex::Holder(int from, int to, int direction, std::int32_t entity, int* slot) const {
+  for (int k = from; k != to; k += direction) {
+    const int s = SlotIn(k, entity);
+    if (s < 0) continue;
+    *slot = s;
+    return k;
+  }
+  return -1;
+}
+
 namespace {
 
-// The holders of a keyframe array for one evaluation: every keyframe's
-// blocks locked once and its keys sorted with their first slots, so a
-// drawing's matrices are found by binary search instead of a walk over
-// every key of every keyframe for each entity.
-class HolderIndex {
- public:
-  explicit HolderIndex(const KeyframeArray& frames) : index_(frames.size()) {
-    for (std::size_t k = 0; k < frames.size(); ++k) {
-      const KeySlots& ks = slots_.emplace_back(frames[k]);
-      auto& entries = index_[k];
-      entries.reserve(static_cast<std::size_t>(ks.Count()));
-      for (int s = 0; s < ks.Count(); ++s) entries.emplace_back(ks.Key(s), s);
-      // Stable: the first slot of an entity stays first, as the finders take it.
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-  }
-  const KeySlots& Slots(int k) const { return slots_[static_cast<std::size_t>(k)]; }
-  // The entity's first slot in keyframe k, or -1.
-  int SlotIn(int k, std::int32_t entity) const {
-    const auto& entries = index_[static_cast<std::size_t>(k)];
-    const auto it = std::lower_bound(entries.begin(), entries.end(), entity,
-                                     [](const auto& e, std::int32_t v) { return e.first < v; });
-    return it != entries.end() && it->first == entity ? it->second : -1;
-  }
-  // The first holder from `from` stepping by `direction` up to (not
-  // including) `to`, as FindHolder.
-  int Holder(int from, int to, int direction, std::int32_t entity, int* slot) const {
-    for (int k = from; k != to; k += direction) {
-      const int s = SlotIn(k, entity);
-      if (s < 0) continue;
-      *slot = s;
-      return k;
-    }
-    return -1;
-  }
-
- private:
-  std::deque<KeySlots> slots_;
-  std::vector<std::vector<std::pair<std::int32_t, int>>> index_;
-};
+// The matrix at `frame` between holder b and the next holder: b's absolute
+// matrix moved by the part of the next holder's increment reached there.
+void MatrixBetweenHolders(const KeyframeArray& frames, const HolderIndex& index, int b, int bSlot, int next, int kSlot,
+                          std::int32_t frame, double* out16) {
+  const double a = static_cast<double>(frame) - frames[static_cast<std::size_t>(b)].frame;
+  const double d =
+      static_cast<double>(frames[static_cast<std::size_t>(next)].frame) - frames[static_cast<std::size_t>(b)].frame;
+  MovementMatrix(index.Slots(next).Increment(kSlot), a, d, out16);
+  MultiplyMatrix4(out16, index.Slots(b).Matrix(bSlot));
+}
 
 }  // namespace
+
+bool EntityMatrixAtKeyframe(const KeyframeArray& frames, const HolderIndex& index, int key, std::int32_t entity,
+                            double* out16) {
+  if (key < 0 || key >= Size(frames)) return false;
+  int slot = -1;
+  if ((slot = index.SlotIn(key, entity)) >= 0) {
+    CopyMatrix4(index.Slots(key).Matrix(slot), out16);
+    return true;
+  }
+  int bSlot = -1;
+  int kSlot = -1;
+  const int b = index.Holder(key - 1, -1, -1, entity, &bSlot);
+  const int next = index.Holder(key + 1, Size(frames), 1, entity, &kSlot);
+  if (b < 0 || next < 0) return false;
+  MatrixBetweenHolders(frames, index, b, bSlot, next, kSlot, frames[static_cast<std::size_t>(key)].frame, out16);
+  return true;
+}
 
 void EntityMatricesAtStart(const KeyframeArray& frames, EntityMatrixList& list) {
   const HolderIndex index(frames);
@@ -681,12 +668,8 @@ void EntityMatricesAtFrame(const KeyframeArray& frames, std::int32_t frame, Enti
       continue;
     }
     if (b < 0 || next < 0) continue;
-    const double a = static_cast<double>(frame) - frames[static_cast<std::size_t>(b)].frame;
-    const double d = static_cast<double>(frames[static_cast<std::size_t>(next)].frame) -
-                     frames[static_cast<std::size_t>(b)].frame;
     double m[16];
-    MovementMatrix(index.Slots(next).Increment(kSlot), a, d, m);
-    MultiplyMatrix4(m, index.Slots(b).Matrix(bSlot));
+    MatrixBetweenHolders(frames, index, b, bSlot, next, kSlot, frame, m);
     list.SetAt(i, m);
   }
 }

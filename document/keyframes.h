@@ -20,10 +20,14 @@
 // first), translation in elements 3, 7 and 11.
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/vecmath.h"
 #include "document/animkeys.h"
+#include "platform/memory/memory.h"
 
 class CHALVDoc;
 class CHALVView;
@@ -59,6 +63,15 @@ void ComputeStepMatrix(const double* p, std::int32_t frameA, const double* q, st
 // angle); the axis is oriented so that the angle, at most pi, turns the
 // right way.
 PointRecord ComposeAxisRotations(const PointRecord& first, const PointRecord& second);
+
+// The turn of the rotation part of m (3 x 3, possibly scaled by s) found from
+// its axis: the angle from a vector v across the axis to m v, about v x m v.
+// A half turn has no plane through v and m v: its axis is the solved one.
+struct AxisTurn {
+  Vector3 axis{1.0, 0.0, 0.0};
+  double angle = 0.0;  // 0 to pi
+};
+AxisTurn TurnOfMatrix(const double* m, double s);
 
 // ---- Finders (slot: out, the entity's slot in the keyframe found) ----------------------
 
@@ -105,6 +118,55 @@ bool DeleteKeyframeAt(KeyframeArray& frames, std::int32_t frame);
 // passes to the copy); false when target is taken, source has none or
 // memory fails.
 bool CopyKeyframeTo(KeyframeArray& frames, std::int32_t target, std::int32_t source);
+
+// The four blocks of a keyframe, locked for one operation. No keyframe's
+// blocks may grow while one is alive.
+class KeySlots {
+ public:
+  explicit KeySlots(const Keyframe& k)
+      : keys_(k.keys.Handle()), matrices_(k.matrices.Handle()), steps_(k.steps.Handle()),
+        increments_(k.transforms.Handle()), count_(k.keyCount) {
+    if (!keys_ || !matrices_ || !steps_ || !increments_) count_ = 0;
+  }
+  int Count() const { return count_; }
+  std::int32_t& Key(int s) const { return keys_[static_cast<std::size_t>(s)]; }
+  double* Matrix(int s) const { return matrices_.get() + 16 * static_cast<std::size_t>(s); }
+  double* Step(int s) const { return steps_.get() + 16 * static_cast<std::size_t>(s); }
+  AnimationTransform& Increment(int s) const { return increments_[static_cast<std::size_t>(s)]; }
+
+ private:
+  platform::MemLockGuard<std::int32_t> keys_;
+  platform::MemLockGuard<double> matrices_;
+  platform::MemLockGuard<double> steps_;
+  platform::MemLockGuard<AnimationTransform> increments_;
+  int count_;
+};
+
+// The holders of a keyframe array for one evaluation: every keyframe's
+// blocks locked once and its keys sorted with their first slots, so a
+// drawing's matrices are found by binary search instead of a walk over
+// every key of every keyframe for each entity. No keyframe may change while
+// one is alive.
+class HolderIndex {
+ public:
+  explicit HolderIndex(const KeyframeArray& frames);
+  const KeySlots& Slots(int k) const { return slots_[static_cast<std::size_t>(k)]; }
+  // The entity's first slot in keyframe k, or -1.
+  int SlotIn(int k, std::int32_t entity) const;
+  // The first holder from `from` stepping by `direction` up to (not
+  // including) `to`, as the finders; -1 when none.
+  int Holder(int from, int to, int direction, std::int32_t entity, int* slot) const;
+
+ private:
+  std::deque<KeySlots> slots_;
+  std::vector<std::vector<std::pair<std::int32_t, int>>> index_;
+};
+
+// The entity's matrix at keyframe `key`'s frame as playback shows it: its
+// own matrix there, else the one between its holders around the keyframe;
+// false when no holders enclose it.
+bool EntityMatrixAtKeyframe(const KeyframeArray& frames, const HolderIndex& index, int key, std::int32_t entity,
+                            double* out16);
 
 // ---- Evaluation at a frame -----------------------------------------------------------
 

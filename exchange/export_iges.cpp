@@ -3,9 +3,13 @@
 // entity's directory lines go to the file, its parameter lines to a text
 // held until the Directory Entry section is whole.
 // Compound entities are exploded first and their pieces removed again.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/halvapp.h"
 #include "core/curves.h"
@@ -51,6 +55,39 @@ IgesUnit UnitOfPrintFactor(double factor) {
 
 }  // namespace
 
+// The Parameter Data section while the directory is written: blocks of a
+// fixed size, so that a large drawing's is neither copied as it grows nor
+// held in one block that comes fresh from the system at every export.
+class BlockText {
+ public:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  void Append(const char* text, std::size_t n) {
+    while (n > 0) {
+      if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(kBlock);
+      }
+      std::string& last = m_blocks.back();
+      const std::size_t take = std::min(n, kBlock - last.size());
+      last.append(text, take);
+      text += take;
+      n -= take;
+    }
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  void Append(std::size_t n, char c) {
+    char run[kParameterColumns];
+    std::memset(run, c, std::min(n, sizeof run));
+    for (std::size_t k = 0; k < n; k += sizeof run) Append(run, std::min(sizeof run, n - k));
+  }
+  void WriteTo(TextOut& out) const {
+    for (const std::string& block : m_blocks) out.Put(block);
+  }
+
+ private:
+  std::vector<std::string> m_blocks;
+};
+
 // One run of the export: the directory lines go to the file as the
 // entities are met, their parameter lines to a text of their own that
 // follows the Directory Entry section once it is whole.
@@ -62,7 +99,7 @@ class IgesExportRun {
   long pointer = 1;   // the next parameter line
   long sequence = 0;  // the directory lines written
   bool finite = true;
-  std::string parameterText;  // the Parameter Data section
+  BlockText parameterText;  // the Parameter Data section
 
   // Writes one IGES entity; its directory line.
   long Emit(IgesDirectory entry, const IgesParameters& params) {
@@ -70,13 +107,15 @@ class IgesExportRun {
     const long directory = sequence + 1;
     entry.parameters = pointer;
     entry.lineCount = params.Pack(kParameterColumns, [&](std::string_view data) {
-      m_line.assign(data);
-      PadToColumn(m_line, kParameterColumns);
-      AppendIntRight(m_line, directory, 8);
-      m_line.push_back('P');
-      AppendIntRight(m_line, pointer++, 7);
-      m_line.push_back('\n');
-      parameterText += m_line;
+      // Straight into the section's text.
+      parameterText.Append(data);
+      if (data.size() < kParameterColumns) parameterText.Append(kParameterColumns - data.size(), ' ');
+      char tail[2 * 24 + 2];
+      std::size_t n = FormatIntRight(tail, directory, 8);
+      tail[n++] = 'P';
+      n += FormatIntRight(tail + n, pointer++, 7);
+      tail[n++] = '\n';
+      parameterText.Append(tail, n);
     });
     WriteIgesDirectoryLines(m_out, entry, directory);
     sequence += 2;
@@ -109,7 +148,6 @@ class IgesExportRun {
   CHVExport& m_exporter;
   double m_unit;
   IgesParameters m_params;
-  std::string m_line;
   PointWorkBuffer m_buffer;
 };
 
@@ -417,8 +455,6 @@ int CHVExport::ExportIgesFile(const std::string& path) {
 
     IgesExportRun run(doc, out, *this);
     const std::int32_t count = doc.GetEntityCount();
-    // Two parameter lines an entity, as a line's are: no growing by copies.
-    run.parameterText.reserve(static_cast<std::size_t>(count) * 2 * 81);
     for (std::int32_t i = 0; i < count; ++i) {
       if (!progress.Poll(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(count))) {
         ok = false;
@@ -427,7 +463,7 @@ int CHVExport::ExportIgesFile(const std::string& path) {
       if (selectedOnly && !(doc.GetEntityFlags(i) & kMarkSelected)) continue;
       run.Entity(i);
     }
-    out.Put(run.parameterText);
+    run.parameterText.WriteTo(out);
     const long parameterLines = run.pointer - 1;
     if (ok && !run.finite) {
       m_lastError = "The drawing holds a coordinate that is not a number.";

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <string>
 
 #include "app/coresettings.h"
 #include "app/halvapp.h"
@@ -96,6 +97,13 @@ class Vrml1Writer {
   bool m_doublePlane = true;
   PointWorkBuffer m_buffer;
   std::vector<int> m_kept;  // a plane's corners that repeat none before them
+  struct ShadedKey {
+    std::int32_t color;
+    double diffuse, ambient, specular;
+    bool operator==(const ShadedKey&) const = default;
+  };
+  ShadedKey m_shadedKey{};
+  std::string m_shadedText;  // the last shaded material's text
 };
 
 void Vrml1Writer::Header(const std::string& path) {
@@ -145,13 +153,30 @@ void Vrml1Writer::ShadedMaterial(std::int32_t color, std::uint16_t material) {
   color = Shown(color);
   const double d = m_doc.GetMaterialDiffuse(material) / 100.0, a = m_doc.GetMaterialAmbient(material) / 100.0,
                s = m_doc.GetMaterialSpecular(material) / 100.0;
-  m_out.Put("Material  { \n diffuseColor ");
-  Rgb((color & 0xFF) / 255.0 * d, ((color >> 8) & 0xFF) / 255.0 * d, ((color >> 16) & 0xFF) / 255.0 * d);
-  m_out.Put(" ambientColor ");
-  Rgb(a, a, a);
-  m_out.Put(" specularColor ");
-  Rgb(s, s, s);
-  m_out.Put("\n}\n");
+  // Planes of one solid share their material: its text is made once.
+  const ShadedKey key{color, d, a, s};
+  if (!m_shadedText.empty() && key == m_shadedKey) {
+    m_out.Put(m_shadedText);
+    return;
+  }
+  m_shadedKey = key;
+  std::string& t = m_shadedText;
+  t.assign("Material  { \n diffuseColor ");
+  const auto rgb = [&t](double r, double g, double b) {
+    AppendFixed(t, r, 4);
+    t += ' ';
+    AppendFixed(t, g, 4);
+    t += ' ';
+    AppendFixed(t, b, 4);
+    t += '\n';
+  };
+  rgb((color & 0xFF) / 255.0 * d, ((color >> 8) & 0xFF) / 255.0 * d, ((color >> 16) & 0xFF) / 255.0 * d);
+  t += " ambientColor ";
+  rgb(a, a, a);
+  t += " specularColor ";
+  rgb(s, s, s);
+  t += "\n}\n";
+  m_out.Put(t);
 }
 
 void Vrml1Writer::PlaneFaces(const PointRecord* p, int n) {

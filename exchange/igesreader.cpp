@@ -3,13 +3,45 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr std::size_t kLetterColumn = 72;  // 0-based column 73
+// The directory fields read (IgesEntry::field): type, parameter pointer,
+// level, matrix and status; colour, parameter line count and form.
+constexpr int kFirstLineFields[] = {0, 1, 4, 6, 8};
+constexpr int kSecondLineFields[] = {12, 13, 14};
+
+// A field of 8 columns holding blanks and then digits (as every writer
+// right-aligns them), read 8 bytes at once; false for any other.
+bool RightAlignedDigits(std::string_view f, int& out) {
+  if (f.size() != 8) return false;
+  std::uint64_t x = 0;
+  std::memcpy(&x, f.data(), 8);
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kOnes = 0x0101010101010101ULL;
+  // The high bit of each byte that is a blank.
+  const std::uint64_t blankBytes = x ^ (0x20 * kOnes);
+  const std::uint64_t blanks = ~(((blankBytes & kLow7) + kLow7) | blankBytes | kLow7);
+  // Blanks only before the digits (the first bytes, the low ones).
+  const std::uint64_t leading = (blanks >> 7) * 0xFF;
+  if ((leading & (leading + 1)) != 0) return false;
+  // Blanks read as zeros; then every byte must be a digit.
+  x += (blanks >> 3);
+  if ((x & (0xF0 * kOnes)) != 0x30 * kOnes || ((x + 0x06 * kOnes) & (0xF0 * kOnes)) != 0x30 * kOnes) return false;
+  x -= 0x30 * kOnes;
+  x = (x * 10) + (x >> 8);
+  x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+      32;
+  out = static_cast<int>(x);
+  return true;
+}
 
 // A directory field: blanks ignored, a field that is no number reads 0.
 int FieldValue(std::string_view f) {
+  if (int value = 0; RightAlignedDigits(f, value)) return value;
   std::size_t a = 0, b = f.size();
   while (a < b && f[a] == ' ') ++a;
   while (b > a && f[b - 1] == ' ') --b;
@@ -30,12 +62,22 @@ int FieldValue(std::string_view f) {
 // A parameter's number: [+-]digits[.digits][(E|D)[+-]digits], blanks
 // left out. False when it is no number.
 bool NumberValue(std::string_view token, double& out) {
-  char text[80];
-  std::size_t n = 0;
-  for (char c : token) {
-    if (c == ' ') continue;
-    if (n + 1 >= sizeof text) return false;
-    text[n++] = c == 'D' || c == 'd' ? 'E' : c;
+  char copy[80];
+  const char* text = token.data();
+  std::size_t n = token.size();
+  // Most numbers hold no blank and no D exponent: they are read in place.
+  bool plain = true;
+  for (const char c : token) plain = plain && c != ' ' && c != 'D' && c != 'd';
+  if (!plain) {
+    n = 0;
+    for (char c : token) {
+      if (c == ' ') continue;
+      if (n + 1 >= sizeof copy) return false;
+      copy[n++] = c == 'D' || c == 'd' ? 'E' : c;
+    }
+    text = copy;
+  } else if (n + 1 >= sizeof copy) {
+    return false;
   }
   if (n == 0) return false;
   std::size_t at = 0;
@@ -73,6 +115,31 @@ bool NumberValue(std::string_view token, double& out) {
   }
   out = negative ? -value : value;
   return true;
+}
+
+// The end of a parameter at `at` that is a plain number ([+-]digits with
+// one point anywhere, then an exponent [Ee][+-]digits) directly followed by
+// a delimiter; 0 for any other (a string, blanks, a D exponent, a fault).
+std::size_t PlainNumberEnd(std::string_view data, std::size_t at, char pd, char rd) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = at;
+  const std::size_t n = data.size();
+  if (i < n && (data[i] == '+' || data[i] == '-')) ++i;
+  bool digits = false, point = false;
+  for (; i < n; ++i) {
+    if (digit(data[i])) digits = true;
+    else if (data[i] == '.' && !point) point = true;
+    else break;
+  }
+  if (!digits || i >= n) return 0;
+  if (data[i] == 'E' || data[i] == 'e') {
+    ++i;
+    if (i < n && (data[i] == '+' || data[i] == '-')) ++i;
+    if (i >= n || !digit(data[i])) return 0;
+    while (i < n && digit(data[i])) ++i;
+    if (i >= n) return 0;
+  }
+  return data[i] == pd || data[i] == rd ? i : 0;
 }
 
 }  // namespace
@@ -130,6 +197,25 @@ bool IgesFile::Tokenize(IgesEntry& e, std::string_view data) {
     if (at >= data.size()) break;
     const std::size_t start = at;
     IgesParameter p;
+    // Most parameters are plain numbers followed at once by a delimiter:
+    // checked and read in one pass; anything else takes the general way.
+    if (const std::size_t end = PlainNumberEnd(data, at, pd, rd); end != 0) {
+      const bool negative = data[at] == '-';
+      const std::size_t from = at + (data[at] == '+' || negative ? 1 : 0);
+      double value = 0.0;
+      const auto r = std::from_chars(data.data() + from, data.data() + end, value);
+      if (r.ec != std::errc() || r.ptr != data.data() + end || !std::isfinite(value))
+        return Fail(lineOf(start), "a number is out of range");
+      p.value = negative ? -value : value;
+      parameters.push_back(p);
+      at = end;
+      if (data[at] == rd) {
+        ended = true;
+        break;
+      }
+      ++at;
+      continue;
+    }
     // A Hollerith string: its count, H and that many characters.
     std::size_t d = at;
     while (d < data.size() && std::isdigit(static_cast<unsigned char>(data[d]))) ++d;
@@ -223,7 +309,6 @@ bool IgesFile::Parse(std::string_view bytes, const std::function<bool(std::uint6
   if (!global.empty() && !ReadGlobal(global, globalLine)) return false;
   if (directory.size() % 2 != 0) return Fail(directoryLine.back(), "a directory entry lacks its second line");
   entries.resize(directory.size() / 2);
-  parameters.reserve(parameterData.size() * 8);  // a guess: lines of numbers hold about 4-8
   std::string data;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (poll && k % 256 == 0 && !poll(k, entries.size())) {
@@ -232,17 +317,15 @@ bool IgesFile::Parse(std::string_view bytes, const std::function<bool(std::uint6
     }
     IgesEntry& e = entries[k];
     e.line = directoryLine[2 * k];
-    for (int f = 0; f < 10; ++f) {
-      const std::string_view a = directory[2 * k], b = directory[2 * k + 1];
-      const auto field = [f](std::string_view l) {
-        if (static_cast<std::size_t>(f) * 8 >= l.size()) return std::string_view();
-        std::string_view v = l.substr(static_cast<std::size_t>(f) * 8, 8);
-        if (f == 9 && !v.empty()) v.remove_prefix(1);  // the section letter
-        return v;
-      };
-      e.field[f] = FieldValue(field(a));
-      e.field[10 + f] = FieldValue(field(b));
-    }
+    // The fields the conversion reads; field 10 of each line is its
+    // sequence number, known from its place.
+    const std::string_view a = directory[2 * k], b = directory[2 * k + 1];
+    const auto field = [](std::string_view l, int f) {
+      if (static_cast<std::size_t>(f) * 8 >= l.size()) return 0;
+      return FieldValue(l.substr(static_cast<std::size_t>(f) * 8, 8));
+    };
+    for (const int f : kFirstLineFields) e.field[f] = field(a, f);
+    for (const int f : kSecondLineFields) e.field[f] = field(b, f - 10);
     e.field[9] = static_cast<int>(2 * k + 1);
     e.field[19] = static_cast<int>(2 * k + 2);
     const int first = e.field[1], count = e.field[13];

@@ -10,6 +10,7 @@
 // the fuzz target share it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,9 @@ struct IgesParameter {
 };
 
 struct IgesEntry {
-  int field[20] = {};  // the directory fields 1-20 (field[0] the type)
+  // The directory fields 1-20 (field[0] the type); those no conversion
+  // reads (3, 4, 6, 8, 11, 12 and 16-19) are left 0.
+  int field[20] = {};
   int line = 0;        // the file line of its first directory line
   int parameterLine = 0;  // the file line of its first parameter line
   std::uint32_t first = 0;  // its parameters in IgesFile::parameters
@@ -36,6 +39,28 @@ struct IgesEntry {
   int Subordinate() const { return field[8] / 10000 % 100; }
 };
 
+// The parameters of every entry, in blocks of a fixed size: a large file's
+// millions of them are neither copied as they grow nor held in one block.
+class IgesParameterList {
+ public:
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+  std::size_t size() const { return m_size; }
+  void clear() {
+    m_blocks.clear();
+    m_size = 0;
+  }
+  void push_back(const IgesParameter& p) {
+    if (m_size == m_blocks.size() * kBlock) m_blocks.push_back(std::make_unique<IgesParameter[]>(kBlock));
+    m_blocks[m_size / kBlock][m_size % kBlock] = p;
+    ++m_size;
+  }
+  const IgesParameter& operator[](std::size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+
+ private:
+  std::vector<std::unique_ptr<IgesParameter[]>> m_blocks;
+  std::size_t m_size = 0;
+};
+
 class IgesFile {
  public:
   // False with error ("line N: ...") and errorLine when the file does not
@@ -44,7 +69,7 @@ class IgesFile {
   bool Parse(std::string_view bytes, const std::function<bool(std::uint64_t, std::uint64_t)>& poll = nullptr);
 
   std::vector<IgesEntry> entries;
-  std::vector<IgesParameter> parameters;
+  IgesParameterList parameters;
   std::vector<std::string> strings;
   char parameterDelimiter = ',';
   char recordDelimiter = ';';

@@ -1,7 +1,9 @@
 #include "exchange/igeswriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "exchange/textout.h"
 
@@ -94,42 +96,49 @@ void IgesParameters::Hollerith(std::string_view text, char delimiter) {
 
 namespace {
 
-void Field(std::string& line, long value) {
+// A directory line is made in place: eight fields of 8 columns (wider
+// for a number that needs it) and the status, then the sequence number.
+char* Field(char* at, long value) {
   if (value == IgesDirectory::kBlank) {
-    line.append(8, ' ');
-  } else {
-    AppendIntRight(line, value, 8);
+    std::memset(at, ' ', 8);
+    return at + 8;
   }
+  return at + FormatIntRight(at, value, 8);
 }
 
-void EndLine(TextOut& out, std::string& line, long sequence) {
-  PadToColumn(line, 72);
-  line.push_back('D');
-  AppendIntRight(line, sequence, 7);
-  line.push_back('\n');
-  out.Put(line);
+void EndLine(TextOut& out, char* line, char* at, long sequence) {
+  if (at < line + 72) {
+    std::memset(at, ' ', static_cast<std::size_t>(line + 72 - at));
+    at = line + 72;
+  }
+  *at++ = 'D';
+  at += FormatIntRight(at, sequence, 7);
+  *at++ = '\n';
+  out.Put(std::string_view(line, static_cast<std::size_t>(at - line)));
 }
 
 }  // namespace
 
 void WriteIgesDirectoryLines(TextOut& out, const IgesDirectory& e, long sequence) {
-  std::string line;
-  line.reserve(82);
-  Field(line, e.type);
-  Field(line, e.parameters);
-  Field(line, e.structure);
-  Field(line, e.lineFont);
-  Field(line, e.level);
-  Field(line, IgesDirectory::kBlank);  // view
-  Field(line, e.matrix);
-  Field(line, IgesDirectory::kBlank);  // label display
-  line.append(e.status);
-  EndLine(out, line, sequence);
-  line.clear();
-  Field(line, e.type);
-  Field(line, e.lineWeight);
-  Field(line, e.color);
-  Field(line, e.lineCount);
-  Field(line, e.form);
-  EndLine(out, line, sequence + 1);
+  // Room for every field at its widest (a long of 20 characters).
+  char line[9 * 24 + 32 + 16];
+  const std::size_t status = std::min<std::size_t>(std::strlen(e.status), 32);
+  char* at = line;
+  at = Field(at, e.type);
+  at = Field(at, e.parameters);
+  at = Field(at, e.structure);
+  at = Field(at, e.lineFont);
+  at = Field(at, e.level);
+  at = Field(at, IgesDirectory::kBlank);  // view
+  at = Field(at, e.matrix);
+  at = Field(at, IgesDirectory::kBlank);  // label display
+  std::memcpy(at, e.status, status);
+  EndLine(out, line, at + status, sequence);
+  at = line;
+  at = Field(at, e.type);
+  at = Field(at, e.lineWeight);
+  at = Field(at, e.color);
+  at = Field(at, e.lineCount);
+  at = Field(at, e.form);
+  EndLine(out, line, at, sequence + 1);
 }

@@ -80,8 +80,9 @@ class IgesConverter {
   // False with the message's line when a count or pointer of an entry
   // does not hold; poll stops it (cancel).
   bool Run(ExchangeProgress& progress);
-  // The entities in the order they go to the drawing.
-  std::vector<Made> Result();
+  // The entities in the order they go to the drawing, their matrices
+  // applied (held by the converter: no copy of the points is made).
+  std::vector<const Made*> Result();
   std::map<int, int> notImported;
   int faultLine = 0;
 
@@ -140,6 +141,7 @@ class IgesConverter {
 
   const IgesFile& m_file;
   std::vector<std::vector<Made>> m_made;
+  std::vector<Made> m_copies;  // the instances' copies, placed after the rest
   std::vector<std::uint8_t> m_state;  // 0 waiting, 1 converting, 2 done
 };
 
@@ -697,7 +699,7 @@ bool IgesConverter::Run(ExchangeProgress& progress) {
   return true;
 }
 
-std::vector<Made> IgesConverter::Result() {
+std::vector<const Made*> IgesConverter::Result() {
   // Instances that are no member of a definition are placed in the
   // drawing; their copies follow every other entity.
   std::vector<bool> member(m_file.entries.size(), false);
@@ -710,7 +712,8 @@ std::vector<Made> IgesConverter::Result() {
       if (mk >= 0) member[static_cast<std::size_t>(mk)] = true;
     }
   }
-  std::vector<Made> copies;
+  std::vector<Made>& copies = m_copies;
+  copies.clear();
   double identity[16];
   IdentityMatrix4(identity);
   for (std::size_t k = 0; k < m_file.entries.size(); ++k) {
@@ -719,7 +722,7 @@ std::vector<Made> IgesConverter::Result() {
     std::vector<int> path;
     if (!Expand(static_cast<int>(k), identity, 0, path, copies)) break;
   }
-  std::vector<Made> out;
+  std::vector<const Made*> out;
   std::size_t total = copies.size();
   for (const auto& made : m_made) total += made.size();
   out.reserve(total);
@@ -729,10 +732,10 @@ std::vector<Made> IgesConverter::Result() {
       if (made.part) continue;
       if (made.matrix && MatrixOf(made.matrix, m)) Transform(made, m);
       made.matrix = 0;
-      out.push_back(std::move(made));
+      out.push_back(&made);
     }
   }
-  for (Made& c : copies) out.push_back(std::move(c));
+  for (const Made& c : copies) out.push_back(&c);
   return out;
 }
 
@@ -755,7 +758,7 @@ int CHVImport::ImportIgesBytes(std::string_view bytes, const std::string& name) 
     if (!progress.Cancelled()) m_lastError = WithLine(kMsgNotValid, kNotValidText, name, converter.faultLine);
     return 0;
   }
-  const std::vector<Made> made = converter.Result();
+  const std::vector<const Made*> made = converter.Result();
   if (!converter.notImported.empty()) {
     std::string list;
     for (const auto& [type, n] : converter.notImported) {
@@ -797,7 +800,7 @@ int CHVImport::ImportIgesBytes(std::string_view bytes, const std::string& name) 
   const std::size_t total = made.size();
   for (std::size_t i = 0; i < total; ++i) {
     if (!progress.Poll(total + i, 2 * total)) return 0;
-    const Made& m = made[i];
+    const Made& m = *made[i];
     if (m.type == kEntGridHeader) {
       if (m.rows.size() < 2 || m.rows.size() > static_cast<std::size_t>(kMaxEntityPoints)) continue;
       bool fits = true;

@@ -33,11 +33,32 @@ void AppendInt(std::string& out, long long value) {
   out.append(text, FormatInt(text, value));
 }
 
+std::size_t FormatIntRight(char* at, long long value, int width) {
+  // The usual case, a count or pointer that fits its field: its digits
+  // straight into the field from its right end.
+  if (value >= 0 && width > 0 && width <= 20) {
+    auto rest = static_cast<unsigned long long>(value);
+    char* digit = at + width;
+    do {
+      *--digit = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0 && digit > at);
+    if (rest == 0) {
+      std::memset(at, ' ', static_cast<std::size_t>(digit - at));
+      return static_cast<std::size_t>(width);
+    }
+  }
+  char digits[24];
+  const std::size_t n = FormatInt(digits, value);
+  const std::size_t pad = static_cast<int>(n) < width ? static_cast<std::size_t>(width) - n : 0;
+  std::memset(at, ' ', pad);
+  std::memcpy(at + pad, digits, n);
+  return pad + n;
+}
+
 void AppendIntRight(std::string& out, long long value, int width) {
-  char text[24];
-  const std::size_t n = FormatInt(text, value);
-  if (static_cast<int>(n) < width) out.append(static_cast<std::size_t>(width) - n, ' ');
-  out.append(text, n);
+  char text[64];
+  out.append(text, FormatIntRight(text, value, width));
 }
 
 void TextOut::Put(std::string_view text) {
@@ -48,22 +69,22 @@ void TextOut::Put(std::string_view text) {
       return;
     }
   }
-  std::memcpy(m_buffer + m_used, text.data(), text.size());
+  std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
   m_used += text.size();
 }
 
 void TextOut::Triple(double x, double y, double z, int precision, char between, std::string_view after) {
   if (kBytes - m_used < 3 * kFixedRoom + after.size() + 2) Flush();
-  m_used += FormatFixed(m_buffer + m_used, x, precision);
+  m_used += FormatFixed(m_buffer.get() + m_used, x, precision);
   m_buffer[m_used++] = between;
-  m_used += FormatFixed(m_buffer + m_used, y, precision);
+  m_used += FormatFixed(m_buffer.get() + m_used, y, precision);
   m_buffer[m_used++] = between;
-  m_used += FormatFixed(m_buffer + m_used, z, precision);
+  m_used += FormatFixed(m_buffer.get() + m_used, z, precision);
   Put(after);
 }
 
 void TextOut::Flush() {
   if (m_used == 0) return;
-  m_file.Write(m_buffer, m_used);
+  m_file.Write(m_buffer.get(), m_used);
   m_used = 0;
 }

@@ -6,6 +6,7 @@
 // the files keep the layout their readers know; line ends are LF.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,12 @@ void AppendIntRight(std::string& out, long long value, int width);
 inline constexpr std::size_t kFixedRoom = 400;
 std::size_t FormatFixed(char* at, double value, int precision);
 std::size_t FormatInt(char* at, long long value);
+// "%<width>d" into `at` (room: width + 24).
+std::size_t FormatIntRight(char* at, long long value, int width);
 
 class TextOut {
  public:
-  explicit TextOut(platform::OutputFile& file) : m_file(file) {}
+  explicit TextOut(platform::OutputFile& file) : m_file(file), m_buffer(new char[kBytes]) {}
   ~TextOut() { Flush(); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
@@ -39,12 +42,12 @@ class TextOut {
   // "%.<precision>f".
   void Fixed(double value, int precision) {
     Room();
-    m_used += FormatFixed(m_buffer + m_used, value, precision);
+    m_used += FormatFixed(m_buffer.get() + m_used, value, precision);
   }
   // "%d".
   void Int(long long value) {
     Room();
-    m_used += FormatInt(m_buffer + m_used, value);
+    m_used += FormatInt(m_buffer.get() + m_used, value);
   }
   // Three values, each "%.<precision>f", with `between` after the first
   // two and `after` after the third.
@@ -54,11 +57,12 @@ class TextOut {
   platform::OutputFile& File() { return m_file; }
 
  private:
-  static constexpr std::size_t kBytes = 64 * 1024;
+  // Blocks of this size go to the file as they are (few, large writes).
+  static constexpr std::size_t kBytes = std::size_t{1} << 20;
   void Room() {
     if (kBytes - m_used < kFixedRoom) Flush();
   }
   platform::OutputFile& m_file;
-  char m_buffer[kBytes];
+  std::unique_ptr<char[]> m_buffer;
   std::size_t m_used = 0;
 };

@@ -116,6 +116,16 @@ bool OutputFile::Flush() {
 void OutputFile::Write(const void* data, std::size_t size) {
   if (m_fd < 0 || !m_error.empty() || size == 0) return;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
+  // A writer's own block (a text writer's buffer) goes to the file as it
+  // is when nothing waits before it: no second copy.
+  if (m_buffer.empty() && size >= kStraightBytes) {
+    if (const int error = WriteAll(m_fd, bytes, size); error != 0) {
+      Fail("cannot write", error);
+      return;
+    }
+    m_written += size;
+    return;
+  }
   if (m_buffer.size() + size <= kBufferBytes) {
     m_buffer.insert(m_buffer.end(), bytes, bytes + size);
     return;

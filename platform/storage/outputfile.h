@@ -65,6 +65,7 @@ class OutputFile {
 
  private:
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kStraightBytes = std::size_t{32} << 10;
   bool Flush();
   void Fail(const char* what, int error);
   void Close();

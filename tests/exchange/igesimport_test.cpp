@@ -14,6 +14,7 @@
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "exchange/export.h"
+#include "exchange/igesreader.h"
 #include "exchange/igeswriter.h"
 #include "exchange/textout.h"
 #include "exchange/import.h"
@@ -308,6 +309,37 @@ TEST_F(IgesImportTest, AnEmptyFileAddsNothingAndSucceeds) {
   EXPECT_EQ(import.ImportIgesBytes("", "empty.igs"), 1);
   EXPECT_EQ(import.ImportIgesBytes(std::string(72, ' ') + "S      1\n", "start.igs"), 1);
   EXPECT_EQ(doc.GetEntityCount(), 0);
+}
+
+// Directory fields as writers align them, and some no writer should make:
+// right-aligned digits are read at once, the rest by their characters.
+TEST(IgesReaderFields, DirectoryFieldsReadWhateverTheirAlignment) {
+  struct Row {
+    const char* field;
+    int value;
+  } rows[] = {{"       7", 7},  {"7       ", 7},   {"  -3    ", -3}, {"      +5", 5},         {"        ", 0},
+              {"   1 2  ", 0},  {"99999999", 99999999}, {"  12a   ", 0}, {"00000042", 42},  {"-       ", 0},
+              {"     1.5", 0},  {"\t      3", 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string("[") + r.field + "]");
+    const std::string field(r.field);
+    ASSERT_EQ(field.size(), 8u);
+    std::string text = std::string(72, ' ') + "S      1\n";
+    // The level (field 5) and the colour (field 13) carry the row's text.
+    text += "     110       1       0       0" + field + "       0       0       000000000D      1\n";
+    text += "     110       0" + field + "       1       0" + std::string(32, ' ') + "D      2\n";
+    std::string parameters = "110,0.,0.,0.,1.,1.,0.;";
+    parameters.resize(64, ' ');
+    text += parameters + "       1P      1\n";
+    text += "S      1G      0D      2P      1" + std::string(40, ' ') + "T      1\n";
+    IgesFile file;
+    ASSERT_TRUE(file.Parse(text)) << file.error;
+    ASSERT_EQ(file.entries.size(), 1u);
+    EXPECT_EQ(file.entries[0].Level(), r.value);
+    EXPECT_EQ(file.entries[0].Color(), r.value);
+    EXPECT_EQ(file.entries[0].Type(), 110);
+    EXPECT_EQ(file.entries[0].count, 7u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // writer's pieces on a file.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,9 @@ TEST(TextOut, FixedMatchesTheCFormatOnEdgeAndRandomValues) {
 }
 
 TEST(TextOut, IntegersMatchTheCFormats) {
-  const long long values[] = {0, 1, -1, 7, 12345678, 123456789, -1234567, 2147483647LL, -2147483648LL};
+  const long long values[] = {0,        1,         -1,         7,          9999999,        10000000,
+                              12345678, 99999999,  100000000,  123456789,  -1234567,       -12345678,
+                              2147483647LL, -2147483648LL, LLONG_MAX, LLONG_MIN};
   for (long long v : values) {
     char d[32], w8[32], w7[32];
     std::snprintf(d, sizeof d, "%lld", v);

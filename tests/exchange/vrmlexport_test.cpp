@@ -1,8 +1,8 @@
-// The VRML 1.0 export: header, lights, materials, line and face sets,
-// texts, anchors and the selection, with every file read by view3dscene's
-// tovrmlx3d where it is installed (it exits 0 on errors: its standard
-// error must stay empty). The drawing and its light table are left as they
-// were.
+// The VRML 1.0 and 2.0 exports: header, lights, materials, line and face
+// sets, texts, anchors and the selection, the key-frame animation's
+// interpolators, with every file read by view3dscene's tovrmlx3d where it
+// is installed (it exits 0 on errors: its standard error must stay empty).
+// The drawing, its marks and its light table are left as they were.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,11 +15,14 @@
 #include "app/halvapp.h"
 #include "core/inifile.h"
 #include "core/pointbuffer.h"
+#include "core/vecmath.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
+#include "document/keyframes.h"
 #include "exchange/export.h"
 #include "support/appfixture.h"
 #include "support/tempdir.h"
+#include "view/symbolfixture.h"
 
 namespace {
 
@@ -79,6 +82,28 @@ class VrmlExportTest : public ::testing::Test {
     int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+  }
+
+  // A keyframe holding the entities with their matrices.
+  void AddKeyframe(std::int32_t frame, const std::vector<std::pair<std::int32_t, std::vector<double>>>& keys) {
+    Keyframe& k = doc.m_animationKeys.frames.emplace_back();
+    k.frame = frame;
+    ASSERT_TRUE(k.AllocateKeys(static_cast<std::int32_t>(keys.size())));
+    const KeySlots slots(k);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      slots.Key(static_cast<int>(i)) = keys[i].first;
+      CopyMatrix4(keys[i].second.data(), slots.Matrix(static_cast<int>(i)));
+    }
+  }
+  static std::vector<double> Moved(double x, double y, double z) {
+    std::vector<double> m(16);
+    TranslationMatrix4(Vector3{x, y, z}, m.data());
+    return m;
+  }
+  static std::vector<double> Turned(double ax, double ay, double az, double angle) {
+    std::vector<double> m(16);
+    TurnMatrix(ax, ay, az, angle, m.data());
+    return m;
   }
 
   testsupport::ScopedApp scoped;
@@ -221,4 +246,167 @@ TEST_F(VrmlExportTest, Vrml2WritesATextAsItsLinesInOneNamedTransform) {
   EXPECT_EQ(text.find("AsciiText"), std::string::npos);
   EXPECT_EQ(doc.GetEntityCount(), 2) << "the pieces are gone again";
 }
+
+TEST_F(VrmlExportTest, Vrml2NestedPiecesAreWrittenOnce) {
+  Add(kEntText3D, {P(0, 0), P(40, 0), P(0, 8), P(40, 8)}, 0x020000FF, "HI");
+  const int textLines = Occurrences(Vrml2("text.wrl"), "IndexedLineSet");
+  ASSERT_GT(textLines, 0);
+  doc.ResetDocument();
+  symboltest::BlockBuilder block({symboltest::P(0, 0), symboltest::P(10, 0)});
+  block.Add(symboltest::Record(kEntText3D), {P(0, 0), P(40, 0), P(0, 8), P(40, 8)}, "HI");
+  block.Register(doc, "word.hvd");
+  std::vector<PointRecord> insert = symboltest::InsertPoints({P(0, 0), P(10, 0)});
+  ASSERT_EQ(doc.AddEntity(kEntSymbol, insert.data(), 6, "word.hvd", 0), 1);
+  const std::string text = Vrml2("symbol.wrl");
+  EXPECT_EQ(Occurrences(text, "IndexedLineSet"), textLines) << text;
+  EXPECT_EQ(Occurrences(text, "  DEF Entity_"), 2) << "the symbol and its text";
+  EXPECT_EQ(doc.GetEntityCount(), 1);
+}
+
+TEST_F(VrmlExportTest, Vrml2KeyframesWithoutAMovingEntityWriteNoAnimation) {
+  Add(kEntVector, {P(0, 0), P(1, 0)});
+  Add(kEntVector, {P(0, 1), P(1, 1)});
+  AddKeyframe(0, {{0, Moved(0, 0, 0)}});
+  AddKeyframe(10, {{1, Moved(5, 0, 0)}});
+  const std::string text = Vrml2();
+  EXPECT_EQ(text.find("TimeSensor"), std::string::npos);
+  EXPECT_EQ(text.find("Interpolator"), std::string::npos);
+  EXPECT_EQ(Occurrences(text, "  Transform {\n"), 2);
+}
+
+// A still line, and a line, a plane, a hatch and a symbol that the
+// keyframes move: the moving ones come after the still one, in their pose
+// at the first keyframe, each with its interpolators and routes.
+TEST_F(VrmlExportTest, Vrml2MovingEntitiesGetInterpolatorsFedByOneTimeSensor) {
+  const std::string hatchFile = dir.Write("HVHATCH.SYS", "LINES0\n1,0\n0, 0,0, 0,2\n");
+  scoped.frame.m_patternTables.LoadHatchFile(hatchFile);
+  const std::int32_t still = Add(kEntVector, {P(0, 50), P(1, 50)});
+  const std::int32_t line = Add(kEntVector, {P(0, 0), P(10, 0)});
+  const std::int32_t plane = Add(kEntPlane, {P(0, 0), P(10, 0), P(10, 10), P(0, 10), P(0, 0)});
+  PointWorkBuffer square;
+  const PointRecord corners[5] = {P(0, 0), P(10, 0), P(10, 10), P(0, 10), P(0, 0)};
+  std::copy(corners, corners + 5, square.data());
+  ASSERT_EQ(doc.AddEntity(kEntHatch, square.data(), 5, "LINES0", 1), 1);
+  const std::int32_t hatch = doc.GetEntityCount() - 1;
+  symboltest::BlockBuilder block({symboltest::P(0, 0), symboltest::P(10, 0)});
+  block.Add(symboltest::Record(kEntVector), {P(0, 0), P(10, 0)});
+  block.Add(symboltest::Record(kEntVector), {P(0, 0), P(0, 10)});
+  block.Register(doc, "corner.hvd");
+  std::vector<PointRecord> insert = symboltest::InsertPoints({P(0, 0), P(10, 0)});
+  ASSERT_EQ(doc.AddEntity(kEntSymbol, insert.data(), 6, "corner.hvd", 0), 1);
+  const std::int32_t symbol = doc.GetEntityCount() - 1;
+  doc.SetEntityFlags(still, kMarkSelected);
+  const std::int32_t count = doc.GetEntityCount();
+
+  constexpr double kQuarter = 1.5707963267948966;
+  const std::vector<std::int32_t> moving = {line, plane, hatch, symbol};
+  std::vector<std::pair<std::int32_t, std::vector<double>>> first, last;
+  for (std::int32_t e : moving) {
+    first.push_back({e, Moved(10, 0, 0)});
+    std::vector<double> turned = Turned(0, 0, 1, kQuarter);
+    turned[3] = 10.0;
+    last.push_back({e, turned});
+  }
+  AddKeyframe(0, first);
+  AddKeyframe(20, last);
+
+  const std::string text = Vrml2();
+  EXPECT_EQ(Occurrences(text, "DEF TimeSource TimeSensor {\n        loop TRUE\n        cycleInterval 1.000\n"), 1)
+      << text;
+  const std::size_t sensor = text.find("TimeSource TimeSensor");
+  EXPECT_LT(text.find("              0.00000 5.00000 0.00000,\n"), sensor) << "the still line first";
+  for (std::int32_t e : moving) {
+    const std::string n = std::to_string(e);
+    SCOPED_TRACE(n);
+    const std::size_t at = text.find("  DEF Entity_" + n + " Transform {\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(at, sensor);
+    EXPECT_NE(text.find("      DEF Position_" + n + " PositionInterpolator {\n        key [\n"
+                        "          0.000, 1.000,           ]\n        keyValue [\n"
+                        "          0.000000 0.000000 0.000000,\n          1.000000 -1.000000 0.000000,\n"
+                        "          ]\n        }\n\n"),
+              std::string::npos)
+        << "the turn is about the origin: the translation takes the first pose's (10, 0, 0) with it";
+    EXPECT_NE(text.find("      DEF Rotation_" + n + " OrientationInterpolator {\n        key [\n"
+                        "          0.000, 1.000,           ]\n        keyValue [\n"
+                        "          1.000000 0.000000 0.000000 0.000000,\n"
+                        "          0.000000 0.000000 1.000000 1.570796,\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("      DEF Scale_" + n + " PositionInterpolator {\n"), std::string::npos);
+    const std::string routes = "      ]\n    }\n"
+                               "  ROUTE TimeSource.fraction_changed TO Position_" + n + ".set_fraction\n"
+                               "  ROUTE TimeSource.fraction_changed TO Rotation_" + n + ".set_fraction\n"
+                               "  ROUTE TimeSource.fraction_changed TO Scale_" + n + ".set_fraction\n"
+                               "  ROUTE Position_" + n + ".value_changed TO Entity_" + n + ".translation\n"
+                               "  ROUTE Rotation_" + n + ".value_changed TO Entity_" + n + ".rotation\n"
+                               "  ROUTE Scale_" + n + ".value_changed TO Entity_" + n + ".scale\n";
+    EXPECT_EQ(Occurrences(text, routes), 1);
+  }
+  EXPECT_NE(text.find("              1.00000 0.00000 0.00000,\n              2.00000 0.00000 0.00000\n"),
+            std::string::npos)
+      << "the line in its first pose, moved by 10";
+  EXPECT_EQ(doc.GetEntityCount(), count) << "the pieces are gone";
+  EXPECT_EQ(doc.GetEntityFlags(still), kMarkSelected) << "marks and selection stay as they were";
+  for (std::int32_t e : moving) EXPECT_EQ(doc.GetEntityFlags(e), 0) << e;
+}
+
+TEST_F(VrmlExportTest, Vrml2KeysOfALeftHandSystemAreMirroredAsItsPoints) {
+  const std::int32_t line = Add(kEntVector, {P(0, 0), P(0, 10)});
+  AddKeyframe(0, {{line, Moved(0, 0, 0)}});
+  std::vector<double> lifted = Turned(1, 0, 0, 1.5707963267948966);
+  lifted[11] = 20.0;
+  AddKeyframe(10, {{line, lifted}});
+  const std::string right = Vrml2("right.wrl");
+  EXPECT_NE(right.find("          0.000000 0.000000 0.000000,\n          0.000000 0.000000 2.000000,\n"),
+            std::string::npos)
+      << right;
+  EXPECT_NE(right.find("          1.000000 0.000000 0.000000 1.570796,\n"), std::string::npos);
+  scoped.app.m_nCoordSystem = -1;
+  const std::string left = Vrml2("left.wrl");
+  EXPECT_NE(left.find("          0.000000 0.000000 0.000000,\n          0.000000 0.000000 -2.000000,\n"),
+            std::string::npos)
+      << left;
+  EXPECT_NE(left.find("          -1.000000 0.000000 0.000000 1.570796,\n"), std::string::npos)
+      << "y onto z turns y onto -z in the mirrored file";
+}
+
+TEST_F(VrmlExportTest, Vrml2ThroughItsCommandTakesTheFileFromTheCommandText) {
+  constexpr std::uint16_t kAnimationExportVrml = 10642;
+  const std::int32_t line = Add(kEntVector, {P(0, 0), P(10, 0)});
+  AddKeyframe(0, {{line, Moved(0, 0, 0)}});
+  AddKeyframe(40, {{line, Moved(0, 30, 0)}});
+  const std::string name = dir.File("Plan");
+  doc.SetCommandText(name);
+  EXPECT_EQ(doc.DispatchCommand(kAnimationExportVrml, 0), 1);
+  const std::string text = testsupport::ReadFile(name + ".WRL");
+  EXPECT_NE(text.find("        cycleInterval 2.000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("          0.000000 3.000000 0.000000,\n"), std::string::npos);
+  if (HaveTovrmlx3d()) {
+    EXPECT_EQ(PeerComplaints(name + ".WRL"), "");
+  }
+}
+
+TEST_F(VrmlExportTest, Vrml2ACancelAmongTheMovingEntitiesLeavesTheOldFile) {
+  constexpr int kLines = 3000;
+  std::vector<std::pair<std::int32_t, std::vector<double>>> first, last;
+  for (int i = 0; i < kLines; ++i) {
+    const std::int32_t e = Add(kEntVector, {P(i, 0), P(i, 1)});
+    first.push_back({e, Moved(0, 0, 0)});
+    last.push_back({e, Moved(0, 5, 0)});
+  }
+  AddKeyframe(0, first);
+  AddKeyframe(10, last);
+  const std::string old = dir.Write("old.wrl", "the old world");
+  CHVExport e(&doc);
+  // The still pass has nothing to write: the polls past its share come
+  // from the moving entities.
+  const int stillPolls = kLines / static_cast<int>(ExchangeProgress::kCallsPerClock);
+  int polls = 0;
+  e.progress.breakCheck = [&] { return ++polls > stillPolls + 2; };
+  EXPECT_EQ(e.ExportVrml2File(old), 0);
+  EXPECT_GT(polls, stillPolls + 2);
+  EXPECT_EQ(testsupport::ReadFile(old), "the old world");
+  EXPECT_EQ(doc.GetEntityCount(), kLines);
+}
+
 }  // namespace
