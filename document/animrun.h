@@ -19,6 +19,9 @@ int RunWalkThrough(DispatchCall& call);
 // The frame a step command goes to from the current one; -1 for an id that
 // is no step.
 std::int32_t StepTargetFrame(const CHALVDoc& doc, std::uint16_t id);
+// Posts what was asked while the animation played: Close (57602) for a
+// close request, Exit (57665) for an exit request; the request is cleared.
+void PostDeferredRequest(CHALVDoc& doc);
 // The one handle point becomes the centre of the selection's bounds (the
 // markers erased before and drawn after).
 void CentreSelectionHandle(CHALVDoc& doc);

@@ -141,14 +141,12 @@ void FilmPlayer::Stop() {
 void FilmPlayer::Tick() {
   if (!playing_) return;
   std::int64_t next = position_ + 1;
-  if (next > last_) {
-    if (!repeat_) {
-      Stop();
-      return;
-    }
-    next = first_;
+  if (next > last_ && !repeat_) {
+    Stop();
+  } else {
+    ShowFrame(next > last_ ? first_ : next);
   }
-  ShowFrame(next);
+  if (onStep) onStep();
 }
 
 bool FilmPlayer::ShowFrame(std::int64_t index) {

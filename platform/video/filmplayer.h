@@ -12,6 +12,7 @@
 // screen image and steps only through ShowFrame.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ class FilmPlayer {
 
   // The timer's step (public for the window's timer).
   void Tick();
+  // Called after each step of the timer (a frame shown, or the end).
+  std::function<void()> onStep;
 
  private:
   class Window;
