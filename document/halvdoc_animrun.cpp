@@ -71,7 +71,8 @@ void PlayFilm(CHALVDoc& doc, CHALVView& view, CHVAviPlay::Mode mode, std::int32_
   CHVAviPlay film(doc, &view, mode);
   film.showFrame = ShowFrameNumber;
   const bool repeat = doc.m_bAnimationLoop;
-  if (!film.PrepareAnimationAvi() || !film.OpenAviFile() || !film.Play(repeat)) return;
+  // A view without a window has nowhere to show the film.
+  if (!film.PrepareAnimationAvi() || !view.HasWindow() || !film.OpenAviFile() || !film.Play(repeat)) return;
   CHALVApp* app = HalvApp();
   if (!app) return;
   platform::MessageLoop& loop = app->m_messageLoop;
