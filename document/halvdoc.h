@@ -717,7 +717,22 @@ class CHALVDoc {
   void RemoveEntityMatrix(std::int32_t entity);
   // Whether entities are shown through their matrices now (the animation
   // mode, with any matrix).
-  bool AnimatesEntities() const { return m_bAnimationMode && m_entityMatrices.Count() > 0; }
+  bool AnimatesEntities() const {
+    return m_bAnimationMode && m_entityMatrices.Count() > 0 && m_nStoredGeometryScopes == 0;
+  }
+  // While one lives the entities count where they are stored, whatever the
+  // animation mode shows: the writers of files measure the stored drawing.
+  class StoredGeometryScope {
+   public:
+    explicit StoredGeometryScope(const CHALVDoc& doc) : doc_(doc) { ++doc_.m_nStoredGeometryScopes; }
+    ~StoredGeometryScope() { --doc_.m_nStoredGeometryScopes; }
+    StoredGeometryScope(const StoredGeometryScope&) = delete;
+    StoredGeometryScope& operator=(const StoredGeometryScope&) = delete;
+
+   private:
+    const CHALVDoc& doc_;
+  };
+  mutable std::int32_t m_nStoredGeometryScopes = 0;
   // The matrix the entity is shown, measured and picked through in the
   // animation mode (a grid row's is its header's); false outside the mode
   // or without one.
