@@ -737,9 +737,13 @@ class CHALVDoc {
   // animation mode (a grid row's is its header's); false outside the mode
   // or without one.
   bool AnimatedMatrixOf(std::int32_t entity, double* out16) const;
+  // The same for an entity whose type is in hand (the drawers ask once per
+  // entity drawn).
+  bool AnimatedMatrixOf(std::int32_t entity, unsigned type, double* out16) const;
   // Moves the entity's points by that matrix, in place; false (the points
   // as they were) without one.
   bool ApplyAnimatedMatrix(std::int32_t entity, PointRecord* points, std::int32_t count) const;
+  bool ApplyAnimatedMatrix(std::int32_t entity, unsigned type, PointRecord* points, std::int32_t count) const;
   // infobox: the animation commands' state: the drawing's keyframes with
   // the hidden-line and shaded frame switches (at most one of them on), the
   // playback loop switch, where the template question stands on leaving the

@@ -13,8 +13,13 @@ void CHALVDoc::RemoveEntityMatrix(std::int32_t entity) { m_entityMatrices.Remove
 
 bool CHALVDoc::AnimatedMatrixOf(std::int32_t entity, double* out16) const {
   if (!AnimatesEntities() || entity < 0 || entity >= GetEntityCount()) return false;
+  return AnimatedMatrixOf(entity, GetEntityType(entity), out16);
+}
+
+bool CHALVDoc::AnimatedMatrixOf(std::int32_t entity, unsigned type, double* out16) const {
+  if (!AnimatesEntities() || entity < 0 || entity >= GetEntityCount()) return false;
   std::int32_t key = entity;
-  if (GetEntityType(entity) == kEntGridRow) {
+  if (type == kEntGridRow) {
     // The header before the run of rows: a stray row has none.
     key = -1;
     for (std::int32_t i = entity - 1; i >= 0; --i) {
@@ -31,8 +36,13 @@ bool CHALVDoc::AnimatedMatrixOf(std::int32_t entity, double* out16) const {
 }
 
 bool CHALVDoc::ApplyAnimatedMatrix(std::int32_t entity, PointRecord* points, std::int32_t count) const {
+  if (count <= 0 || !AnimatesEntities() || entity < 0 || entity >= GetEntityCount()) return false;
+  return ApplyAnimatedMatrix(entity, GetEntityType(entity), points, count);
+}
+
+bool CHALVDoc::ApplyAnimatedMatrix(std::int32_t entity, unsigned type, PointRecord* points, std::int32_t count) const {
   double m[16];
-  if (count <= 0 || !AnimatedMatrixOf(entity, m)) return false;
+  if (count <= 0 || !AnimatedMatrixOf(entity, type, m)) return false;
   TransformPoints(m, points, points, count);
   return true;
 }

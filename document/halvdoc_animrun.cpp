@@ -86,6 +86,8 @@ void PlayFilm(CHALVDoc& doc, CHALVView& view, CHVAviPlay::Mode mode, std::int32_
     doc.m_nAnimationFrameCur = position;
     ShowFrameNumber(position);
     if (!repeat && (position < previous || position >= end)) break;
+    // A film that ended short of the end brings no more steps.
+    if (!film.Player().Playing()) break;
     previous = position;
     platform::Message message;
     if (!loop.GetMessage(message)) break;

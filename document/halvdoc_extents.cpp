@@ -107,7 +107,7 @@ int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int
                        (boxForAttributes && r.entityType == kEntAttribute);
     // In the animation mode an entity counts where its matrix shows it.
     double matrix[16];
-    const bool moved = animated && AnimatedMatrixOf(i, matrix);
+    const bool moved = animated && AnimatedMatrixOf(i, r.entityType, matrix);
     if (boxed || !ExpandsForExtents(r.entityType)) {
       // Points taken as they are come straight from the table, every one of
       // them, as their stored extents do.

@@ -202,6 +202,14 @@ bool AviReader::IsEmptyFrame(std::int64_t index) const {
   return index < 0 || index >= FrameCount() || frames_[static_cast<std::size_t>(index)].size == 0;
 }
 
+bool AviReader::StoredFrameOffset(std::int64_t index, std::uint64_t& offset) const {
+  if (!file_ || jpeg_ || topDown_ || IsEmptyFrame(index)) return false;
+  const Chunk& c = frames_[static_cast<std::size_t>(index)];
+  if (c.size != AviImageBytes(width_, height_) || c.offset > fileSize_ || c.size > fileSize_ - c.offset) return false;
+  offset = c.offset;
+  return true;
+}
+
 bool AviReader::ReadFrame(std::int64_t index, std::vector<std::uint8_t>& bits) {
   if (!file_ || IsEmptyFrame(index)) return false;
   const Chunk& c = frames_[static_cast<std::size_t>(index)];

@@ -7,8 +7,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/video/aviwriter.h"
 #include "platform/window/viewwidget_qt.h"
@@ -66,6 +72,41 @@ class FilmPlayer::Window {
   QTimer timer;
 };
 
+class FilmPlayer::Mapping {
+ public:
+  explicit Mapping(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0) return;
+    size_ = static_cast<std::size_t>(st.st_size);
+    void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (at != MAP_FAILED) bytes_ = static_cast<const std::uint8_t*>(at);
+  }
+  ~Mapping() {
+    if (bytes_) ::munmap(const_cast<std::uint8_t*>(bytes_), size_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+
+  std::size_t Size() const { return bytes_ ? size_ : 0; }
+  // Copies bytes from the file; false when they are no longer all there
+  // (the file was cut since it was mapped: touching the pages past its end
+  // would end the program).
+  bool Copy(std::uint64_t offset, std::uint8_t* out, std::size_t bytes) const {
+    if (!bytes_ || offset > size_ || bytes > size_ - offset) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < offset + bytes) return false;
+    std::memcpy(out, bytes_ + offset, bytes);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  const std::uint8_t* bytes_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 FilmOrigin CentredFilmOrigin(int clientWidth, int clientHeight, int filmWidth, int filmHeight) {
   return FilmOrigin{clientWidth / 2 - filmWidth / 2, clientHeight / 2 - filmHeight / 2};
 }
@@ -77,6 +118,7 @@ FilmPlayer::~FilmPlayer() { Close(); }
 void FilmPlayer::Close() {
   Stop();
   window_.reset();
+  mapping_.reset();
   reader_.Close();
   screen_.clear();
   open_ = false;
@@ -104,6 +146,10 @@ bool FilmPlayer::Open(ViewWidget* view, const std::string& path) {
     last_ = i;
   }
   screen_.assign(AviImageBytes(reader_.Width(), reader_.Height()), 0);
+  mapping_ = std::make_unique<Mapping>(path);
+  // Another file under the name since the reader opened it: read as the
+  // reader does.
+  if (mapping_->Size() != reader_.FileSize()) mapping_.reset();
   open_ = true;
   if (first_ < 0 || !ShowFrame(first_)) {
     failed_ = true;
@@ -151,7 +197,11 @@ void FilmPlayer::Tick() {
 
 bool FilmPlayer::ShowFrame(std::int64_t index) {
   if (!open_ || index < 0 || index >= reader_.FrameCount()) return false;
-  if (!reader_.IsEmptyFrame(index) && !reader_.ReadFrame(index, screen_)) {
+  std::uint64_t offset = 0;
+  const bool read = reader_.IsEmptyFrame(index) ||
+                    (mapping_ && reader_.StoredFrameOffset(index, offset) ? mapping_->Copy(offset, screen_.data(), screen_.size())
+                                                              : reader_.ReadFrame(index, screen_));
+  if (!read) {
     failed_ = true;
     error_ = kAviNotPlayable;
     Stop();

@@ -79,7 +79,11 @@ class FilmPlayer {
 
  private:
   class Window;
+  // The film's file mapped for reading: uncompressed frames are copied
+  // from it straight into the screen image.
+  class Mapping;
   AviReader reader_;
+  std::unique_ptr<Mapping> mapping_;
   std::vector<std::uint8_t> screen_;
   std::unique_ptr<Window> window_;
   FilmOrigin origin_;

@@ -311,8 +311,8 @@ int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CH
   // drawer).
   // (A grid header's surface moves its rows in the grid drawer.)
   if (!IsTextEntityType(record.entityType) && record.entityType != kEntGridHeader)
-    doc->ApplyAnimatedMatrix(record.entityType == kEntGridRow ? entityIndex : drawnIndex, points.get(),
-                             record.pointCount);
+    doc->ApplyAnimatedMatrix(record.entityType == kEntGridRow ? entityIndex : drawnIndex, record.entityType,
+                             points.get(), record.pointCount);
 
   // While a drag image is built the selection is drawn in its own colours
   // (the image's pen) and, in animation mode, where the document's current

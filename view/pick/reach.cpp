@@ -69,7 +69,7 @@ std::int32_t ReadStoredPoints(const CHALVDoc& doc, std::int32_t entity, const En
   const std::int32_t count = std::clamp<std::int32_t>(r.pointCount, 0, std::max(max, 0));
   withBox = count == r.pointCount && count + 2 <= max && r.entityType != kEntGridHeader;
   doc.GetPoints(out, withBox ? count + 2 : count, r.firstPoint);
-  if (doc.ApplyAnimatedMatrix(entity, out, count)) withBox = false;
+  if (doc.ApplyAnimatedMatrix(entity, r.entityType, out, count)) withBox = false;
   return count;
 }
 

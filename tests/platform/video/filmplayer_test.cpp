@@ -97,6 +97,25 @@ TEST_F(FilmPlayerTest, HeadlessStepsShowEachFrameAndSkipTheEmptyStart) {
   EXPECT_TRUE(player.Playing());
 }
 
+TEST_F(FilmPlayerTest, MotionJpegFramesAreDecodedAsTheyAreShown) {
+  const std::string jpeg = (dir / "jpeg.avi").string();
+  platform::AviFormat format;
+  format.width = kFilmWidth;
+  format.height = kFilmHeight;
+  format.rate = kRate;
+  format.compression = platform::AviCompression::kMotionJpeg;
+  format.quality = 95;
+  platform::AviWriter writer;
+  ASSERT_TRUE(writer.Open(jpeg, format));
+  for (std::int64_t s = kFirstSample; s <= kLastSample; ++s) ASSERT_TRUE(writer.WriteFrame(s, Frame(s).data()));
+  ASSERT_TRUE(writer.Close());
+  platform::FilmPlayer player;
+  ASSERT_TRUE(player.Open(nullptr, jpeg)) << player.Error();
+  ASSERT_TRUE(player.ShowFrame(6));
+  const std::size_t middle = static_cast<std::size_t>(kFilmHeight / 2) * platform::AviRowStride(kFilmWidth) + 3 * 20;
+  EXPECT_NEAR(player.ScreenBits()[middle], 6 * 20, 8) << "the blue of frame 6, within JPEG's loss";
+}
+
 TEST_F(FilmPlayerTest, AFilmThatIsNoneOrGoesBadEndsWithTheOneText) {
   platform::FilmPlayer player;
   const std::string text = (dir / "text.avi").string();
