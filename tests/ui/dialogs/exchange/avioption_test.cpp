@@ -15,6 +15,7 @@
 #include "support/avianswers.h"
 #include "support/later.h"
 #include "support/recordingmessagebox.h"
+#include "support/templatecheck.h"
 #include "support/widgetapp.h"
 
 namespace {
@@ -46,6 +47,33 @@ class AviDialogsTest : public ::testing::Test {
   testsupport::RecordingMessageBox messages;
   platform::MessageLoop loop;
 };
+
+TEST(AviDialogTemplates, TheirControlsTextsAndStyles) {
+  using K = platform::ControlKind;
+  EXPECT_TRUE(testsupport::TemplateMatches(
+      {Options::kTemplate, 186, 134, "AVI Option",
+       {{K::kRadioButton, Options::kWireframe, "&Wireframe", "GROUP TABSTOP"},
+        {K::kRadioButton, Options::kHiddenLines, "&Hidden Line Removal"},
+        {K::kRadioButton, Options::kShading, "&Shading"},
+        {K::kRadioButton, Options::kQuickShading, "&Quick Shading", "GROUP TABSTOP"},
+        {K::kRadioButton, Options::kGouraud, "&Gouraud"},
+        {K::kRadioButton, Options::kPhong, "&Phong"},
+        {K::kGroupBox, -1, "Display"},
+        {K::kCheckBox, Options::kShowText, "&Text", "TABSTOP"},
+        {K::kCheckBox, Options::kShowDimensions, "&Dimensions", "TABSTOP"},
+        {K::kCheckBox, Options::kShowLines, "&Line", "TABSTOP"},
+        {K::kCheckBox, Options::kShowArrows, "&Arrow", "TABSTOP"},
+        {K::kDefPushButton, platform::kIdOkButton, "&OK", "TABSTOP"},
+        {K::kPushButton, platform::kIdCancelButton, "&Cancel", "TABSTOP"}}}));
+  EXPECT_TRUE(testsupport::TemplateMatches(
+      {Compression::kTemplate, 186, 74, "Video Compression",
+       {{K::kRadioButton, Compression::kUncompressed, "Full Frames (Uncompressed)", "GROUP TABSTOP"},
+        {K::kRadioButton, Compression::kMotionJpeg, "Motion JPEG"},
+        {K::kLeftText, Compression::kQualityLabel, "&Quality (1-100):"},
+        {K::kEditText, Compression::kQualityField, "", "TABSTOP"},
+        {K::kDefPushButton, platform::kIdOkButton, "OK", "TABSTOP"},
+        {K::kPushButton, platform::kIdCancelButton, "Cancel", "TABSTOP"}}}));
+}
 
 TEST_F(AviDialogsTest, OnlyShadingEnablesItsControlsAndCancelKeepsTheStart) {
   for (const int closing : {platform::kIdOkButton, platform::kIdCancelButton}) {
