@@ -1173,6 +1173,10 @@ class CHALVApp {
     std::int32_t xyzConnectMode = 0;
     double xyzMarkSize = 0.0;
     bool exportSelectedOnly = false;  // "Save Selected Entities Only"
+    // The AVI export's compression, kept for the run: Motion JPEG (else
+    // whole uncompressed frames) and its quality, 1 to 100.
+    bool aviMotionJpeg = false;
+    std::int32_t aviQuality = 75;
     // The running DWG or DXF import, from the first pass over its file to
     // the end of its conversion; Print does nothing while it is held
     // (ConversionBlockScope).

@@ -6,12 +6,14 @@
 // ffmpeg's mjpeg encoder on one thread and beside the program's own JPEG
 // encoding of the same frames into memory (the picture encoder's default
 // quality); and the reader of the uncompressed film beside reading its
-// bytes in one pass. The ffmpeg baselines are skipped without ffmpeg
+// bytes in one pass; the player showing each frame of the film beside
+// copying the frames' bytes into a screen image. The ffmpeg baselines are skipped without ffmpeg
 // (scripts/install-deps.sh).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "platform/storage/outputfile.h"
 #include "platform/video/avireader.h"
 #include "platform/video/aviwriter.h"
+#include "platform/video/filmplayer.h"
 
 namespace {
 
@@ -203,6 +206,44 @@ void BM_FilmFileBytesRead(benchmark::State& state) {
   SetBytes(state);
 }
 BENCHMARK(BM_FilmFileBytesRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Playing the uncompressed film: each of its frames put into the player's
+// screen image (what its window paints), stepped as its timer steps it.
+void BM_FilmPlayback(benchmark::State& state) {
+  const std::string path = Folder().File("film-play.avi");
+  if (!WriteFilm(path, platform::AviCompression::kUncompressed)) {
+    state.SkipWithError("the film was not written");
+    return;
+  }
+  platform::FilmPlayer player;
+  if (!player.Open(nullptr, path)) {
+    state.SkipWithError("the film does not open");
+    return;
+  }
+  for (auto _ : state) {
+    for (std::int64_t f = 0; f < player.FrameCount(); ++f)
+      if (!player.ShowFrame(f)) state.SkipWithError("a frame does not show");
+    benchmark::DoNotOptimize(player.ScreenBits().data());
+  }
+  SetBytes(state);
+}
+BENCHMARK(BM_FilmPlayback)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: the frames' bytes, held in memory, copied into a screen
+// image of the same size.
+void BM_FilmScreenCopy(benchmark::State& state) {
+  Frames();
+  std::vector<std::uint8_t> screen(platform::AviImageBytes(kWidth, kHeight));
+  for (auto _ : state) {
+    for (const auto& bits : Frames()) {
+      std::copy(bits.begin(), bits.end(), screen.begin());
+      benchmark::DoNotOptimize(screen.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  SetBytes(state);
+}
+BENCHMARK(BM_FilmScreenCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool HaveFfmpeg() {
   static const bool have = std::system("command -v ffmpeg > /dev/null 2>&1") == 0;

@@ -32,6 +32,9 @@ std::int32_t StepTargetFrame(const CHALVDoc& doc, std::uint16_t id);
 // after the commands that move views or the selection, unless every
 // command records one).
 void RecordKeyframeAfterCommand(CHALVDoc& doc, std::uint16_t commandId, bool everyCommand);
+// Posts what was asked while the animation played: Close (57602) for a
+// close request, Exit (57665) for an exit request; the request is cleared.
+void PostDeferredRequest(CHALVDoc& doc);
 // The one handle point becomes the centre of the selection's bounds (the
 // markers erased before and drawn after).
 void CentreSelectionHandle(CHALVDoc& doc);

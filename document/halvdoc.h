@@ -350,6 +350,9 @@ class CHALVDoc {
   int DeleteMarkedEntities(int mask, int releaseLinks);
   // True when the entity takes part in the drawing-extents queries.
   bool CountsForExtents(const EntityRecord& record, int selectedOnly, int allLayers) const;
+  // The entity's extents box (two corners, in place) as the animation mode
+  // shows it: the box of its moved corners; unchanged without a matrix.
+  void MoveBoxByAnimation(std::int32_t entity, PointRecord* corners) const;
 
   // ---- Text pool (forwards to the document's TextPool) --------------------------
   std::int32_t AddString(std::string_view text);
@@ -712,6 +715,35 @@ class CHALVDoc {
   void SetAnimationTransform(AnimationTransform record) { m_animationTransform = record; }
   // Drops the entity's per-entity matrix slot (every slot keyed to it).
   void RemoveEntityMatrix(std::int32_t entity);
+  // Whether entities are shown through their matrices now (the animation
+  // mode, with any matrix).
+  bool AnimatesEntities() const {
+    return m_bAnimationMode && m_entityMatrices.Count() > 0 && m_nStoredGeometryScopes == 0;
+  }
+  // While one lives the entities count where they are stored, whatever the
+  // animation mode shows: the writers of files measure the stored drawing.
+  class StoredGeometryScope {
+   public:
+    explicit StoredGeometryScope(const CHALVDoc& doc) : doc_(doc) { ++doc_.m_nStoredGeometryScopes; }
+    ~StoredGeometryScope() { --doc_.m_nStoredGeometryScopes; }
+    StoredGeometryScope(const StoredGeometryScope&) = delete;
+    StoredGeometryScope& operator=(const StoredGeometryScope&) = delete;
+
+   private:
+    const CHALVDoc& doc_;
+  };
+  mutable std::int32_t m_nStoredGeometryScopes = 0;
+  // The matrix the entity is shown, measured and picked through in the
+  // animation mode (a grid row's is its header's); false outside the mode
+  // or without one.
+  bool AnimatedMatrixOf(std::int32_t entity, double* out16) const;
+  // The same for an entity whose type is in hand (the drawers ask once per
+  // entity drawn).
+  bool AnimatedMatrixOf(std::int32_t entity, unsigned type, double* out16) const;
+  // Moves the entity's points by that matrix, in place; false (the points
+  // as they were) without one.
+  bool ApplyAnimatedMatrix(std::int32_t entity, PointRecord* points, std::int32_t count) const;
+  bool ApplyAnimatedMatrix(std::int32_t entity, unsigned type, PointRecord* points, std::int32_t count) const;
   // infobox: the animation commands' state: the drawing's keyframes with
   // the hidden-line and shaded frame switches (at most one of them on), the
   // playback loop switch, where the template question stands on leaving the

@@ -49,6 +49,7 @@ void LeaveAnimationMode(CHALVDoc& doc, AnimationHost& host) {
   for (CHALVView* view : doc.Views()) {
     view->ClearWalkThroughPath();
     view->animationOn = false;
+    view->keyframeFilmValid = false;
   }
   doc.m_animationKeys.hiddenLineDisplay = false;
   doc.m_animationKeys.shadedDisplay = false;
@@ -96,6 +97,8 @@ void OnFrameDisplaySwitch(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& eng
   bool& other = id == kCmdAnimationHiddenLines ? keys.shadedDisplay : keys.hiddenLineDisplay;
   own = !own;
   if (own) other = false;
+  // The views' films were drawn in the style that was on.
+  for (CHALVView* view : doc.Views()) view->keyframeFilmValid = view->walkThroughFilmValid = false;
   StartAndExecute(doc, id, engine);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/pointbuffer.h"
+#include "core/vecmath.h"
 #include "document/extents.h"
 #include "document/halvdoc.h"
 #include "view/halvview.h"
@@ -34,6 +35,21 @@ bool CHALVDoc::CountsForExtents(const EntityRecord& r, int selectedOnly, int all
   return (GetLayerStatus(r.layer) & kLayerVisible) && !(r.entityType == kEntAttribute && !m_bShowAttribute);
 }
 
+void CHALVDoc::MoveBoxByAnimation(std::int32_t entity, PointRecord* corners) const {
+  double m[16];
+  if (!AnimatedMatrixOf(entity, m)) return;
+  // The box of the moved corners holds the moved entity.
+  Extents box;
+  for (int c = 0; c < 8; ++c) {
+    PointRecord p{(c & 1) ? corners[1].x : corners[0].x, (c & 2) ? corners[1].y : corners[0].y,
+                  (c & 4) ? corners[1].z : corners[0].z, 0.0, 0};
+    TransformPoints(m, &p, &p, 1);
+    box.Add(p);
+  }
+  corners[0] = box.min;
+  corners[1] = box.max;
+}
+
 void CHALVDoc::GetDrawingBounds(PointRecord* out, int selectedOnly, int noPadding, int allLayers) const {
   PointRecord min{0.0, 0.0, 0.0, 0.0, 0};
   PointRecord max{0.01, 0.01, 0.01, 0.0, 0};
@@ -44,6 +60,7 @@ void CHALVDoc::GetDrawingBounds(PointRecord* out, int selectedOnly, int noPaddin
     if (!CountsForExtents(r, selectedOnly, allLayers)) continue;
     PointRecord corners[2];
     if (!GetEntityExtents(i, corners[0], corners[1])) continue;
+    MoveBoxByAnimation(i, corners);
     if (first) {
       min = corners[0];
       max = corners[1];
@@ -79,6 +96,7 @@ int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int
   if (!buffer.IsValid()) return kProjectedNoBuffer;
   ++m_kept.walks;
   bool any = false;
+  const bool animated = AnimatesEntities();
   for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
     EntityRecord r;
     GetEntityRecord(i, r);
@@ -87,6 +105,9 @@ int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int
     // box; until the box points exist their defining points stand in.
     const bool boxed = r.entityType == kEntText2D || r.entityType == kEntBitmap ||
                        (boxForAttributes && r.entityType == kEntAttribute);
+    // In the animation mode an entity counts where its matrix shows it.
+    double matrix[16];
+    const bool moved = animated && AnimatedMatrixOf(i, r.entityType, matrix);
     if (boxed || !ExpandsForExtents(r.entityType)) {
       // Points taken as they are come straight from the table, every one of
       // them, as their stored extents do.
@@ -94,7 +115,13 @@ int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int
       const std::int32_t to = std::min(r.firstPoint + n, m_points.Capacity());
       if (r.firstPoint < to) {
         m_points.ForEach(r.firstPoint, to - r.firstPoint, [&](PointRecord& p, std::int32_t) {
-          visit(p);
+          if (moved) {
+            PointRecord at = p;
+            TransformPoints(matrix, &at, &at, 1);
+            visit(at);
+          } else {
+            visit(p);
+          }
           return true;
         });
         any = true;
@@ -103,6 +130,7 @@ int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int
     }
     std::int32_t count = std::min<std::int32_t>(r.pointCount, buffer.capacity());
     GetPoints(buffer.data(), count, r.firstPoint);
+    if (moved) TransformPoints(matrix, buffer.data(), buffer.data(), count);
     std::string text;
     if (r.entityType >= kEntDimFirst && r.entityType <= kEntDimLast) GetStringCString(text, r.stringId);
     ExpandForExtents(r.entityType, buffer.data(), count, text);
@@ -347,7 +375,8 @@ int CHALVDoc::ProjectedFromView(const CHALVView& view, bool boxForAttributes, do
   if (m_nEntityCount == 0) return kProjectedNothing;
   const ExtentsCountKey key = CurrentCountKey(selectedOnly, allLayers);
   std::array<double, 16> direction{};
-  if (DependsOnSelection(key) || !CanonicalDirection(view, direction)) {
+  // Moved entities are not kept: their matrices change without the stamp.
+  if (AnimatesEntities() || DependsOnSelection(key) || !CanonicalDirection(view, direction)) {
     return CollectProjectedExtents(project, boxForAttributes, min, max, selectedOnly, allLayers);
   }
   const ProjectedExtremes* kept = nullptr;

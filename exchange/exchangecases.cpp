@@ -114,7 +114,10 @@ int ExportForeign(DispatchCall& call) {
   switch (call.commandId) {
     case kCmdExportWmf: result = exporter->ExportWmf(); break;
     case kCmdExportWpg: result = exporter->ExportWpg(); break;
-    case CHVExport::kCmdExportAvi: result = exporter->ExportAvi(); break;
+    case CHVExport::kCmdExportAvi:
+      exporter->aviOptionsPrompt = [&doc](CHVExport::AviOptions& options) { return AskAviOptions(doc, options); };
+      result = exporter->ExportAvi();
+      break;
     case kCmdExportIges: result = exporter->ExportIges(); break;
     case kCmdExportRib: result = exporter->ExportRib(); break;
     case kCmdExportVrml1: result = exporter->ExportVrml1(); break;

@@ -234,6 +234,13 @@ class CHVExport {
   mutable int m_lastAci = -1;
 };
 
+// The program's answer to the AVI export's questions: the AVI Option
+// dialog on the presets (its values taken whichever button closes it) and
+// the compression dialog on the choice kept for the run (Cancel: false).
+// A command started by a macro or automation asks nothing: the presets
+// and the kept compression stand.
+bool AskAviOptions(CHALVDoc& doc, CHVExport::AviOptions& options);
+
 // The template drawing of the line types a written drawing takes: the
 // thirteen names, each with the dash pattern of the program's line style
 // that the export writes under that name (DIVIDEX2, which no style is

@@ -3,11 +3,16 @@
 // writer.
 
 #include <algorithm>
+#include <optional>
 
 #include "app/halvapp.h"
+#include "core/scopedvalue.h"
 #include "document/halvdoc.h"
 #include "document/keyframes.h"
 #include "exchange/export.h"
+#include "frame/mainframe.h"
+#include "ui/dialogs/exchange/avioptiondialog.h"
+#include "view/animframe.h"
 #include "view/halvview.h"
 
 namespace {
@@ -66,6 +71,14 @@ int CHVExport::ExportAviFile(const std::string& path, CHALVView& view, const Avi
     return 0;
   }
   const FrameStyles styles(doc->m_animationKeys, options.displayMode);
+  // Hidden lines and shading draw every entity as moving, in the shading
+  // quality asked for; the marks and the quality are put back afterwards.
+  std::optional<EveryEntityMoving> moving;
+  if (options.displayMode == 1 || options.displayMode == 2) moving.emplace(*doc);
+  CHALVApp* app = HalvApp();
+  std::optional<ScopedValue<std::int32_t>> quality;
+  if (app && options.displayMode == 2 && options.shadingKind >= 0 && options.shadingKind <= 2)
+    quality.emplace(app->m_nShadeMethod, options.shadingKind);
   // Samples are frame numbers; a film starts at sample 0 at the earliest.
   const std::int32_t shift = std::min<std::int32_t>(first, 0);
   std::vector<std::uint8_t> bits;
@@ -86,6 +99,36 @@ int CHVExport::ExportAviFile(const std::string& path, CHALVView& view, const Avi
     return 0;
   }
   return 1;
+}
+
+bool AskAviOptions(CHALVDoc& doc, CHVExport::AviOptions& options) {
+  CHALVApp* app = HalvApp();
+  CMainFrame* frame = AppMainFrame();
+  if (!app || !frame || !frame->Loop()) return true;
+  CHALVApp::ExchangeSettings& kept = app->m_exchange;
+  const bool unattended = doc.GetStartFlag4000() != 0 || doc.GetStartFlag0800() != 0;
+  if (!unattended) {
+    const ModalScope modal(frame);
+    CAviOptionDialog display(*frame->Loop(), frame->Window());
+    display.m_nRenderMode = options.displayMode;
+    display.m_nShadingKind = options.shadingKind;
+    display.DoModal();
+    // Whichever button closed it, its values stand.
+    options.displayMode = display.m_nRenderMode < 0 ? 0 : display.m_nRenderMode;
+    options.shadingKind = display.m_nShadingKind;
+    options.filters = FrameFilters{display.m_bShowText != 0, display.m_bShowDimensions != 0,
+                                   display.m_bShowLines != 0, display.m_bShowArrows != 0};
+    CAviCompressionDialog compression(*frame->Loop(), frame->Window());
+    compression.motionJpeg = kept.aviMotionJpeg;
+    compression.quality = kept.aviQuality;
+    if (compression.DoModal() != platform::kIdOkButton) return false;
+    kept.aviMotionJpeg = compression.motionJpeg;
+    kept.aviQuality = compression.quality;
+  }
+  options.compression = kept.aviMotionJpeg ? platform::AviCompression::kMotionJpeg
+                                           : platform::AviCompression::kUncompressed;
+  options.quality = kept.aviQuality;
+  return true;
 }
 
 int CHVExport::ExportAvi() {

@@ -362,7 +362,10 @@ int CHVExport::ExportDwgDxfFile(const std::string& path, bool dwg, const std::st
 
   // Header from the drawing's extents.
   PointRecord bounds[2] = {};
-  document->GetDrawingBounds(bounds, 0, 1, 1);
+  {
+    const CHALVDoc::StoredGeometryScope stored(*document);
+    document->GetDrawingBounds(bounds, 0, 1, 1);
+  }
   platform::DxfHeader& header = drawing->Header();
   header.extMin = D(Out(bounds[0]));
   header.extMax = D(Out(bounds[1]));

@@ -121,6 +121,7 @@ std::string CHALVSaveAscii::EntityText(const EntityRecord& record) const {
 // ---- The drawing -------------------------------------------------------------------------
 
 bool CHALVSaveAscii::WriteDrawing(AsciiLineSink& out, bool projection) {
+  const CHALVDoc::StoredGeometryScope stored(m_doc);
   if (projection && !m_pView) return false;
   const std::int32_t start = m_doc.GetEntityCount();
   bool ok = WriteExtentsLine(out, projection) && WriteSettings(out, projection) && WriteLayerNames(out) &&

@@ -712,6 +712,7 @@ bool CSaveBinary::WritePlainEntity(TagSink& out, const EntityRecord& record, std
 
 bool WriteNativeDrawing(TagSink& out, CHALVDoc& doc, CHALVView* view, const NativeSaveSwitches& switches,
                         const NativeSaveSources* sources, NativeHiddenLinePass* hiddenLines) {
+  const CHALVDoc::StoredGeometryScope stored(doc);
   CSaveBinary writer(doc, view, switches, sources, hiddenLines);
   return writer.WriteDrawing(out);
 }

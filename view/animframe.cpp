@@ -1,6 +1,7 @@
 #include "view/animframe.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/halvapp.h"
 #include "core/entitytypes.h"
@@ -8,6 +9,7 @@
 #include "document/halvdoc.h"
 #include "document/keyframes.h"
 #include "platform/draw/bitmap.h"
+#include "render/host/shadingmode.h"
 #include "view/draw/drawcontext.h"
 #include "view/draw/drawentity.h"
 #include "view/halvview.h"
@@ -49,7 +51,12 @@ bool DrawInto(CHALVDoc& doc, CHALVView& view, platform::Bitmap& picture, Take ta
   // whose size and origin stay the view's.
   const Keep<std::int32_t> noBuffer(view.backBufferOn, 0);
   const Keep<std::int32_t> noBufferDrawing(doc.m_nBackBufferDrawing, 0);
-  const SelectionDrawnPlain plain(doc);
+  // In the hidden-line and shaded styles the selection is what moves: it
+  // is drawn against the depths of the rest (each entity in its own
+  // colour); otherwise every entity is drawn plainly.
+  const bool styled = renderhost::AnimationDrawsSelection(doc);
+  std::optional<SelectionDrawnPlain> plain;
+  if (!styled) plain.emplace(doc);
   const platform::IntRect client = view.LogicalClientRect();
   memory.SetWindowOrg(client.left, client.top);
   view.FillBackground(&memory, platform::IntRect{client.left, client.top, client.left + picture.Width(),
@@ -70,6 +77,10 @@ bool DrawInto(CHALVDoc& doc, CHALVView& view, platform::Bitmap& picture, Take ta
       memory.SetBkMode(platform::kTransparent);
       penColour = colour;
       penSet = true;
+    }
+    if (styled && (r.mark & kMarkSelected)) {
+      if (renderhost::DrawInAnimationMode(doc, view, memory, i, r)) continue;
+      r.mark = static_cast<std::uint8_t>(r.mark & ~kPlainMarks);
     }
     DrawStoredEntity(context, &memory, &view, i, r, 0, 0, &buffer);
   }
@@ -103,25 +114,39 @@ auto AnimationTake(CHALVDoc& doc, const FrameFilters& filters) {
 
 }  // namespace
 
-SelectionDrawnPlain::SelectionDrawnPlain(CHALVDoc& doc) : doc_(doc) {
-  const std::int32_t n = doc_.GetEntityCount();
-  marks_.resize(static_cast<std::size_t>(std::max(n, 0)));
-  for (std::int32_t e = 0; e < n; ++e) {
-    const int flags = doc_.GetEntityFlags(e);
-    marks_[static_cast<std::size_t>(e)] = static_cast<std::uint8_t>(flags & kPlainMarks);
-    if (flags & kPlainMarks) doc_.SetEntityFlags(e, flags & ~kPlainMarks);
+namespace {
+
+// Keeps bits 0 and 3 of every entity and gives each the selected bit, or
+// none, without the working mark.
+std::vector<std::uint8_t> KeepMarks(CHALVDoc& doc, bool selected) {
+  std::vector<std::uint8_t> marks(static_cast<std::size_t>(std::max(doc.GetEntityCount(), 0)));
+  for (std::size_t e = 0; e < marks.size(); ++e) {
+    const auto i = static_cast<std::int32_t>(e);
+    const int flags = doc.GetEntityFlags(i);
+    marks[e] = static_cast<std::uint8_t>(flags & kPlainMarks);
+    const int set = (flags & ~kPlainMarks) | (selected ? kMarkSelected : 0);
+    if (set != flags) doc.SetEntityFlags(i, set);
+  }
+  return marks;
+}
+
+void RestoreMarks(CHALVDoc& doc, const std::vector<std::uint8_t>& marks) {
+  const auto n = std::min<std::size_t>(marks.size(), static_cast<std::size_t>(std::max(doc.GetEntityCount(), 0)));
+  for (std::size_t e = 0; e < n; ++e) {
+    const auto i = static_cast<std::int32_t>(e);
+    const int flags = doc.GetEntityFlags(i);
+    const int restored = (flags & ~kPlainMarks) | marks[e];
+    if (restored != flags) doc.SetEntityFlags(i, restored);
   }
 }
 
-SelectionDrawnPlain::~SelectionDrawnPlain() {
-  const auto n = std::min<std::size_t>(marks_.size(), static_cast<std::size_t>(std::max(doc_.GetEntityCount(), 0)));
-  for (std::size_t e = 0; e < n; ++e) {
-    const auto i = static_cast<std::int32_t>(e);
-    const int flags = doc_.GetEntityFlags(i);
-    const int restored = (flags & ~kPlainMarks) | marks_[e];
-    if (restored != flags) doc_.SetEntityFlags(i, restored);
-  }
-}
+}  // namespace
+
+SelectionDrawnPlain::SelectionDrawnPlain(CHALVDoc& doc) : doc_(doc), marks_(KeepMarks(doc, false)) {}
+SelectionDrawnPlain::~SelectionDrawnPlain() { RestoreMarks(doc_, marks_); }
+
+EveryEntityMoving::EveryEntityMoving(CHALVDoc& doc) : doc_(doc), marks_(KeepMarks(doc, true)) {}
+EveryEntityMoving::~EveryEntityMoving() { RestoreMarks(doc_, marks_); }
 
 int FrameWidthOf(const CHALVView& view) { return view.clientWidth + 1; }
 int FrameHeightOf(const CHALVView& view) { return view.clientHeight + 1; }

@@ -8,6 +8,8 @@
 //   keyframe animation, or one position of a view's walk-through path,
 //   drawn through the view's entity drawers into a memory context of the
 //   frame's size and read back as a 24-bit bottom-up DIB (rows padded to 4).
+//   In the document's hidden-line or shaded style the selected entities
+//   are drawn with those styles' depth tests, the rest plainly.
 //   The view's back buffer, its size and origin are left as they were.
 
 #include <cstdint>
@@ -25,6 +27,21 @@ class SelectionDrawnPlain {
   ~SelectionDrawnPlain();
   SelectionDrawnPlain(const SelectionDrawnPlain&) = delete;
   SelectionDrawnPlain& operator=(const SelectionDrawnPlain&) = delete;
+
+ private:
+  CHALVDoc& doc_;
+  std::vector<std::uint8_t> marks_;  // bits 0 and 3 of every entity
+};
+
+// For a scope every entity is selected and none carries the working mark,
+// so that the hidden-line and shaded frame styles draw all of them as
+// moving; the marks are put back exactly as they were.
+class EveryEntityMoving {
+ public:
+  explicit EveryEntityMoving(CHALVDoc& doc);
+  ~EveryEntityMoving();
+  EveryEntityMoving(const EveryEntityMoving&) = delete;
+  EveryEntityMoving& operator=(const EveryEntityMoving&) = delete;
 
  private:
   CHALVDoc& doc_;

@@ -42,6 +42,7 @@ CHALVView::CHALVView(CHALVDoc* document) : m_pDocument(document) {
 // view was counted in its document, the later views move up one ordinal.
 CHALVView::~CHALVView() {
   renderhost::ForgetViewShading(this);
+  RemoveTempFilm();
   DestroyViewWindow();
   DeleteBackBuffer();
   viewHistory.reset();

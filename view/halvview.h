@@ -746,6 +746,11 @@ class CHALVView {
   std::string tempFilmName;
   bool keyframeFilmValid = false;
   bool walkThroughFilmValid = false;
+  // The temporary film's name: the file is made new (the user's alone) at
+  // the first call; empty when none can be made.
+  const std::string& GetTempAviName();
+  // Removes the temporary film (the view is going).
+  void RemoveTempFilm();
   // Private messages of other windows that reach the view and mean nothing
   // to it: OnIgnoredMessage does nothing and returns 0.
   static bool IsIgnoredMessage(platform::MsgId message);

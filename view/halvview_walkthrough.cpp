@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <new>
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
+#include "platform/storage/tempfile.h"
 #include "view/halvview.h"
 #include "view/viewcommands.h"
 
@@ -41,6 +43,21 @@ bool CHALVView::OnWalkThrough() {
 void CHALVView::ClearWalkThroughPath() {
   m_walkThroughPath.clear();
   walkThroughPointCount = 0;
+  walkThroughFilmValid = false;
+}
+
+const std::string& CHALVView::GetTempAviName() {
+  if (tempFilmName.empty()) tempFilmName = platform::CreateUserTemporaryFile("HVF", ".avi");
+  return tempFilmName;
+}
+
+void CHALVView::RemoveTempFilm() {
+  if (!tempFilmName.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(tempFilmName, ec);  // already gone is as good
+  }
+  tempFilmName.clear();
+  keyframeFilmValid = false;
   walkThroughFilmValid = false;
 }
 

@@ -190,7 +190,7 @@ int VertexPoints(CHALVDoc& doc, CHALVView& view, std::int32_t k, const EntityRec
     doc.GetTextBoxPoints(&view, k, p);
     return 8;
   }
-  const std::int32_t n = ReadStoredPoints(doc, r, p, PointWorkBuffer::kCapacity, withBox);
+  const std::int32_t n = ReadStoredPoints(doc, k, r, p, PointWorkBuffer::kCapacity, withBox);
   switch (r.entityType) {
     case kEntEllipse:
     case kEntEllipseArc5:
@@ -326,6 +326,7 @@ void Picker::MeasureGrid(std::int32_t k, const EntityRecord& r) {
     for (std::int32_t row = k + 1; row <= k + rows; ++row) {
       std::int32_t n = 0;
       doc_.GetEntityPoints(row, work_, n, std::min(perRow, PointWorkBuffer::kCapacity));
+      doc_.ApplyAnimatedMatrix(row, work_, n);
       const int s = Measure(work_, n, row, 0);
       if (s >= 0) Record(row, s, 0, r.entityType);
     }
@@ -335,6 +336,7 @@ void Picker::MeasureGrid(std::int32_t k, const EntityRecord& r) {
     for (int j = 0; j + 1 < perRow; ++j) {
       std::int32_t n = 0;
       doc_.GetGridCellPolygon(work_, n, m, j);
+      doc_.ApplyAnimatedMatrix(m, work_, n);
       const int s = Measure(work_, n, m, j);
       if (s < 0) continue;
       if (req_.flags & kPickGridCells) Record(m, j, s, r.entityType);
@@ -398,10 +400,11 @@ void Picker::MeasureEntity(std::int32_t k, const EntityRecord& r) {
     return;
   }
   bool withBox = false;
-  int n = ReadStoredPoints(doc_, r, work_, PointWorkBuffer::kCapacity, withBox);
+  int n = ReadStoredPoints(doc_, k, r, work_, PointWorkBuffer::kCapacity, withBox);
   if (n <= 0) return;
-  // Taken before the expansions below write over the box.
-  boxLoaded_ = withBox ? reach_.Load(work_[n], work_[n + 1]) : reach_.Load(doc_, r);
+  // Taken before the expansions below write over the box; a moved entity
+  // is not where its stored box says.
+  boxLoaded_ = withBox ? reach_.Load(work_[n], work_[n + 1]) : !doc_.AnimatesEntities() && reach_.Load(doc_, r);
   if (type == kEntSymbol) return MeasureSymbol(k, n);
   const PointRecord centre = work_[0];
   double radius = 0.0;
@@ -558,7 +561,9 @@ int PickEntityBy(PickRequest request, PickWalk walk) {
   // The index measures distances in the view, as the 2-D select modes do.
   const bool indexed =
       walk == PickWalk::kIndexed || (walk == PickWalk::kAuto && doc->GetEntityCount() >= PickIndex::kIndexFrom);
-  std::shared_ptr<const PickIndex> index = indexed && ViewModeOf(*doc) ? PickIndex::For(request.view) : nullptr;
+  // The index holds the stored places: moved entities are measured all.
+  std::shared_ptr<const PickIndex> index =
+      indexed && ViewModeOf(*doc) && !doc->AnimatesEntities() ? PickIndex::For(request.view) : nullptr;
   Picker picker(request, *doc, work.data(), std::move(index));
   return picker.Run();
 }
@@ -643,6 +648,7 @@ int SnapToNearestPlane(CHALVView& view, PointRecord& point, std::int32_t& entity
     if (r.entityType == kEntPlane) {
       std::int32_t n = 0;
       doc->GetEntityPoints(k, work.data(), n, PointWorkBuffer::kCapacity - 1);
+      doc->ApplyAnimatedMatrix(k, work.data(), n);
       if (NearestPointOnPlaneFace(probe, point, work.data(), n, distance)) entity = k;
       continue;
     }
@@ -657,6 +663,7 @@ int SnapToNearestPlane(CHALVView& view, PointRecord& point, std::int32_t& entity
       for (int j = 0; j + 1 < perRow; ++j) {
         std::int32_t n = 0;
         doc->GetGridCellPolygon(work.data(), n, m, j);
+        doc->ApplyAnimatedMatrix(m, work.data(), n);
         if (NearestPointOnPlaneFace(probe, point, work.data(), n, distance)) entity = k;
       }
     }

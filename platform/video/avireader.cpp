@@ -205,13 +205,26 @@ bool AviReader::IsEmptyFrame(std::int64_t index) const {
   return index < 0 || index >= FrameCount() || frames_[static_cast<std::size_t>(index)].size == 0;
 }
 
+bool AviReader::StoredFrameOffset(std::int64_t index, std::uint64_t& offset) const {
+  if (!file_ || jpeg_ || topDown_ || IsEmptyFrame(index)) return false;
+  const Chunk& c = frames_[static_cast<std::size_t>(index)];
+  if (c.size != AviImageBytes(width_, height_) || c.offset > fileSize_ || c.size > fileSize_ - c.offset) return false;
+  offset = c.offset;
+  return true;
+}
+
 bool AviReader::ReadFrame(std::int64_t index, std::vector<std::uint8_t>& bits) {
   if (!file_ || IsEmptyFrame(index)) return false;
   const Chunk& c = frames_[static_cast<std::size_t>(index)];
   const std::size_t stride = AviRowStride(width_);
   const std::size_t row = 3 * static_cast<std::size_t>(width_);
-  bits.assign(AviImageBytes(width_, height_), 0);
-  if (!jpeg_ && !topDown_ && c.size == bits.size()) return ReadAt(c.offset, bits.data(), bits.size());
+  const std::size_t bytes = AviImageBytes(width_, height_);
+  if (!jpeg_ && !topDown_ && c.size == bytes) {
+    // Straight into the caller's rows: a player reads every frame so.
+    bits.resize(bytes);
+    return ReadAt(c.offset, bits.data(), bytes);
+  }
+  bits.assign(bytes, 0);
   chunk_.resize(c.size);
   if (!ReadAt(c.offset, chunk_.data(), chunk_.size())) return false;
   if (!jpeg_) {

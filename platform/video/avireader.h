@@ -43,6 +43,12 @@ class AviReader {
   // false for an empty sample, a frame out of range or one that cannot be
   // read or decoded to the film's size.
   bool ReadFrame(std::int64_t index, std::vector<std::uint8_t>& bits);
+  // Where frame `index` lies in the file when its bytes are the rows
+  // ReadFrame gives (uncompressed, bottom-up, padded to 4): the offset, its
+  // length AviImageBytes and inside the file as opened. False for an empty
+  // sample and for frames that need converting or decoding.
+  bool StoredFrameOffset(std::int64_t index, std::uint64_t& offset) const;
+  std::uint64_t FileSize() const { return fileSize_; }
 
  private:
   struct Chunk {

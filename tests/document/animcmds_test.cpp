@@ -12,9 +12,11 @@
 #include "app/commandroads.h"
 #include "docfixture.h"
 #include "document/animcmds.h"
+#include "document/animrun.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
 #include "platform/dialogs/messagebox.h"
+#include "view/halvview.h"
 
 namespace {
 
@@ -244,7 +246,12 @@ TEST(AnimationDisplaySwitches, AtMostOneIsOnAndARefusedStartKeepsTheChange) {
     b.doc.m_animationKeys.hiddenLineDisplay = c.hiddenBefore;
     b.doc.m_animationKeys.shadedDisplay = c.shadedBefore;
     b.engine.startAnswer = c.startAnswer;
+    CHALVView view(&b.doc);
+    b.doc.AddView(&view);
+    view.keyframeFilmValid = true;
     EXPECT_TRUE(RunAnimationCommand(b.doc, c.id, b.engine, nullptr)) << c.name;
+    EXPECT_FALSE(view.keyframeFilmValid) << "the film was drawn in the other style: " << c.name;
+    b.doc.RemoveView(&view);
     EXPECT_EQ(b.doc.m_animationKeys.hiddenLineDisplay, c.hiddenAfter) << c.name;
     EXPECT_EQ(b.doc.m_animationKeys.shadedDisplay, c.shadedAfter) << c.name;
     const std::string start = "S" + std::to_string(c.id) + "/8";
@@ -356,3 +363,32 @@ TEST(AnimationRoads, OnlyTheStopButtonRunsWithoutTheBarsAndTheRoadsAreOpen) {
                            kCmdApplyAnimationTemplate, kCmdAnimationControlPanel, kCmdAnimationTimeLine})
     EXPECT_TRUE(HasCommandRoad(id)) << id;
 }
+
+namespace {
+
+// Close and Exit asked while the animation played come once it has
+// stopped: Close (57602) and Exit (57665) posted to the main frame, the
+// request cleared.
+TEST(AnimationPlayback, TheRequestsOfAPlaybackArePostedAfterIt) {
+  constexpr std::uint16_t kClose = 57602;
+  constexpr std::uint16_t kExit = 57665;
+  struct Case {
+    std::int32_t request;
+    std::uint16_t posted;  // 0 none
+  };
+  for (const Case c : {Case{0, 0}, Case{1, kClose}, Case{2, kExit}}) {
+    testsupport::ScopedApp scoped;
+    CHALVDoc doc;
+    doc.m_nCloseAfterStop = c.request;
+    PostDeferredRequest(doc);
+    EXPECT_EQ(doc.m_nCloseAfterStop, 0);
+    std::vector<std::uint16_t> commands;
+    platform::Message m;
+    while (scoped.app.m_messageLoop.PeekMessage(m, platform::kPmRemove))
+      if (m.message == platform::kWmCommand && m.target == scoped.frame.Handle())
+        commands.push_back(platform::CommandIdOf(m.wParam));
+    EXPECT_EQ(commands, c.posted ? std::vector<std::uint16_t>{c.posted} : std::vector<std::uint16_t>{}) << c.request;
+  }
+}
+
+}  // namespace

@@ -16,6 +16,8 @@
 #include "document/keyframes.h"
 #include "exchange/export.h"
 #include "support/appfixture.h"
+#include "support/avianswers.h"
+#include "support/widgetapp.h"
 #include "support/tempdir.h"
 #include "view/animframe.h"
 #include "view/draw/entitydrawstate.h"
@@ -144,6 +146,31 @@ TEST_F(AviExportTest, MotionJpegAndAFirstKeyframeLateInTheFilm) {
                   file + "'"),
             pts)
       << "samples are frame numbers: 0 to 14 stay empty";
+}
+
+// The command as the program runs it: the two dialogs asked, Motion JPEG
+// chosen there is what ffprobe finds; Cancel in the compression leaves the
+// old file.
+TEST_F(AviExportTest, TheCompressionChosenInItsDialogIsTheFilms) {
+  HALV_REQUIRE_WIDGETS();
+  const std::string file = dir.File("asked.avi");
+  { std::ofstream(file) << "old"; }
+  platform::MessageLoop& loop = *scoped.frame.Loop();
+  for (const bool cancel : {true, false}) {
+    doc.SetCommandText(file);
+    CHVExport exporter(&doc);
+    exporter.aviOptionsPrompt = [this](CHVExport::AviOptions& o) { return AskAviOptions(doc, o); };
+    const testsupport::AviDialogAnswers answers(
+        loop, [](CAviOptionDialog& d) { d.ClickButton(CAviOptionDialog::kWireframe); },
+        [cancel](CAviCompressionDialog& d) {
+          d.ClickButton(CAviCompressionDialog::kMotionJpeg);
+          d.SetDlgItemText(CAviCompressionDialog::kQualityField, "60");
+          d.ClickButton(cancel ? platform::kIdCancelButton : platform::kIdOkButton);
+        });
+    EXPECT_EQ(exporter.ExportAvi(), cancel ? 0 : 1) << exporter.LastError();
+    if (cancel) EXPECT_EQ(std::filesystem::file_size(file), 3u) << "the old file stays";
+  }
+  EXPECT_EQ(Probe(file), "codec_name=mjpeg\nwidth=641\nheight=481\nr_frame_rate=15/1\nnb_frames=31\n");
 }
 
 TEST_F(AviExportTest, ACancelOrAMissingFolderLeavesNoFilm) {

@@ -309,16 +309,10 @@ int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CH
   // In animation mode an animated entity is drawn where its own matrix puts
   // it (a grid row where its header's does; texts apply theirs in the text
   // drawer).
-  if (doc->m_bAnimationMode && doc->m_entityMatrices.Count() > 0 && !IsTextEntityType(record.entityType) &&
-      record.entityType != kEntGridHeader) {
-    const int key = record.entityType == kEntGridRow ? FindGridHeader(doc, entityIndex) : drawnIndex;
-    const std::int32_t slot = doc->m_entityMatrices.Find(key);
-    if (slot >= 0) {
-      double matrix[16];
-      doc->m_entityMatrices.MatrixAt(slot, matrix);
-      TransformPoints(matrix, points.get(), points.get(), record.pointCount);
-    }
-  }
+  // (A grid header's surface moves its rows in the grid drawer.)
+  if (!IsTextEntityType(record.entityType) && record.entityType != kEntGridHeader)
+    doc->ApplyAnimatedMatrix(record.entityType == kEntGridRow ? entityIndex : drawnIndex, record.entityType,
+                             points.get(), record.pointCount);
 
   // While a drag image is built the selection is drawn in its own colours
   // (the image's pen) and, in animation mode, where the document's current

@@ -142,6 +142,8 @@ int DrawGridSurface(const DrawContext& context, platform::DeviceContext* dc, CHA
     longest = std::max(longest, row.size());
   }
   const int rows = static_cast<int>(rowStart.size()) - 1;
+  // In the animation mode the surface moves by its header's matrix.
+  doc->ApplyAnimatedMatrix(firstRow - 1, points.data(), static_cast<std::int32_t>(points.size()));
   auto rowSize = [&](int r) { return rowStart[static_cast<std::size_t>(r) + 1] - rowStart[static_cast<std::size_t>(r)]; };
 
   // Each point is projected once for its row and its column.

@@ -230,7 +230,7 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view) {
         measured = ExpandForPickMeasure(r.entityType, nullptr, n);
       } else {
         bool withBox = false;
-        const int read = ReadStoredPoints(doc, r, points, PointWorkBuffer::kCapacity, withBox);
+        const int read = ReadStoredPoints(doc, k, r, points, PointWorkBuffer::kCapacity, withBox);
         bound(points, read);
         measured = read > 0 ? ExpandEntityForPickMeasure(doc, r, points, read) : 0;
         bound(points, measured);

@@ -62,13 +62,14 @@ const EntityRecord& RecordRun::At(std::int32_t k) {
   return records_[static_cast<std::size_t>(k - first_)];
 }
 
-std::int32_t ReadStoredPoints(const CHALVDoc& doc, const EntityRecord& r, PointRecord* out, std::int32_t max,
-                              bool& withBox) {
+std::int32_t ReadStoredPoints(const CHALVDoc& doc, std::int32_t entity, const EntityRecord& r, PointRecord* out,
+                              std::int32_t max, bool& withBox) {
   withBox = false;
   if (r.firstPoint < 0) return 0;  // a grid header owns no points
   const std::int32_t count = std::clamp<std::int32_t>(r.pointCount, 0, std::max(max, 0));
   withBox = count == r.pointCount && count + 2 <= max && r.entityType != kEntGridHeader;
   doc.GetPoints(out, withBox ? count + 2 : count, r.firstPoint);
+  if (doc.ApplyAnimatedMatrix(entity, r.entityType, out, count)) withBox = false;
   return count;
 }
 

@@ -55,8 +55,10 @@ class RecordRun {
 // The entity's stored points as GetEntityPoints gives them (at most max),
 // read with its record in hand. When there is room the two extents points
 // that follow them are read in the same run, into out[r.pointCount] and
-// out[r.pointCount + 1], and withBox is set.
-std::int32_t ReadStoredPoints(const CHALVDoc& doc, const EntityRecord& r, PointRecord* out, std::int32_t max,
+// out[r.pointCount + 1], and withBox is set. In the animation mode the
+// points of an entity with a matrix are moved by it (and come without the
+// box, which is the stored entity's).
+std::int32_t ReadStoredPoints(const CHALVDoc& doc, std::int32_t entity, const EntityRecord& r, PointRecord* out, std::int32_t max,
                               bool& withBox);
 
 class ReachBound {

@@ -162,6 +162,7 @@ int SnapToMidpoint(CHALVView* view, PointRecord& point) {
     PointRecord arc[5]{};
     std::int32_t n = 0;
     doc->GetEntityPoints(pick.entity, arc, n, 4);
+    doc->ApplyAnimatedMatrix(pick.entity, arc, n);
     if (n < 2) return 0;
     if (n < 3) arc[2] = arc[1];
     const PointRecord &centre = arc[0], &start = arc[1], &end = arc[2];
@@ -228,6 +229,7 @@ int SnapToLinePlane(CHALVView* view, PointRecord& point) {
   } else {
     return 0;
   }
+  doc->ApplyAnimatedMatrix(face.entity, polygon.data(), count);
   if (count < 3) return 0;
   double crossing[3];
   const int code = IntersectSegmentPolygon(polygon.data(), count, record.first.start, record.first.end, crossing, 1,

@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "core/vecmath.h"
+#include "document/keyframes.h"
+#include "exchange/export.h"
+#include "platform/video/avireader.h"
 #include "render/host/shadingmode.h"
+#include "support/tempdir.h"
+#include "view/animframe.h"
 #include "renderfixture.h"
 #include "view/symbolfixture.h"
 
@@ -182,6 +187,71 @@ TEST_F(AnimationDrawing, ASelectedSymbolsPiecesMoveWithItsMatrix) {
   EXPECT_EQ(doc.GetPointCount(), before.points);
   EXPECT_EQ(doc.GetSerialCounter(), before.serial);
   EXPECT_EQ(doc.IsModified(), before.modified);
+}
+
+// Shaded pixels of a frame as RenderAnimationFrame and the films give it
+// (24-bit, bottom-up, rows padded to 4).
+int ShadedFramePixels(const std::vector<std::uint8_t>& bits, int width, int height) {
+  const std::size_t stride = platform::AviRowStride(width);
+  int count = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &bits[static_cast<std::size_t>(y) * stride + 3 * static_cast<std::size_t>(x)];
+      const bool paper = p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF;
+      const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
+      count += !paper && !black;
+    }
+  return count;
+}
+
+// Played and exported frames take the hidden-line and shaded styles: the
+// moving (selected) planes shaded against the depths of the rest; the
+// export shades every entity and gives the marks back exactly.
+TEST_F(AnimationDrawing, FramesAndTheExportDrawTheShadedStyle) {
+  const int width = kWidth + 1;
+  const int height = kHeight + 1;
+  std::vector<std::uint8_t> bits;
+  ASSERT_TRUE(RenderAnimationFrame(doc, view, 0, width, height, FrameFilters{}, bits));
+  EXPECT_EQ(ShadedFramePixels(bits, width, height), 0) << "no style: lines";
+  doc.m_animationKeys.shadedDisplay = true;
+  Select(0);
+  doc.OrEntityFlags(1, kMarkSkipDraw);
+  ASSERT_TRUE(RenderAnimationFrame(doc, view, 0, width, height, FrameFilters{}, bits));
+  const int oneShaded = ShadedFramePixels(bits, width, height);
+  EXPECT_GT(oneShaded, kWidth * kHeight / 20) << "the selected plane is shaded in the frame";
+  EXPECT_EQ(doc.GetEntityFlags(0) & (kMarkSelected | kMarkSkipDraw), kMarkSelected);
+  doc.m_animationKeys.shadedDisplay = false;
+
+  // Two keyframes, nothing moving: the export's shading draws both planes.
+  doc.m_animation.frame = 0;
+  doc.RecordKeyframe();
+  doc.m_animation.frame = 2;
+  doc.RecordKeyframe();
+  ASSERT_EQ(doc.m_animationKeys.frames.size(), 2u);
+  testsupport::TempDir dir;
+  struct Case {
+    int displayMode;
+    bool shaded;
+  };
+  for (const Case c : {Case{0, false}, Case{2, true}}) {
+    CHVExport exporter(&doc);
+    CHVExport::AviOptions options;
+    options.displayMode = c.displayMode;
+    const std::string file = dir.File("styled" + std::to_string(c.displayMode) + ".avi");
+    ASSERT_EQ(exporter.ExportAviFile(file, view, options), 1) << exporter.LastError();
+    platform::AviReader reader;
+    ASSERT_TRUE(reader.Open(file));
+    ASSERT_TRUE(reader.ReadFrame(1, bits));
+    const int shaded = ShadedFramePixels(bits, width, height);
+    if (c.shaded) {
+      EXPECT_GT(shaded, oneShaded * 3 / 2) << "both planes";
+    } else {
+      EXPECT_EQ(shaded, 0);
+    }
+    EXPECT_EQ(doc.GetEntityFlags(0) & (kMarkSelected | kMarkSkipDraw), kMarkSelected) << c.displayMode;
+    EXPECT_EQ(doc.GetEntityFlags(1) & (kMarkSelected | kMarkSkipDraw), kMarkSkipDraw) << c.displayMode;
+    EXPECT_FALSE(doc.m_animationKeys.shadedDisplay);
+  }
 }
 
 }  // namespace

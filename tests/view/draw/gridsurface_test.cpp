@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/pointbuffer.h"
+#include "core/vecmath.h"
 #include "document/halvdoc.h"
 #include "platform/draw/recordingdc.h"
 #include "support/appfixture.h"
@@ -328,6 +330,42 @@ TEST_F(GridSurfaceTest, SelectedHeaderDrawsInTheSelectionColour) {
   EXPECT_EQ(state->color, 0x02C800C8);
   DrawEntity(&dc, &view, header, 0, /*erase=*/1, nullptr);
   EXPECT_EQ(state->color, 0x02FFFFFF);
+}
+
+// In the animation mode the whole surface moves by its header's matrix,
+// drawn from the header as from any of its rows.
+TEST_F(GridSurfaceTest, TheAnimationMovesTheSurfaceByItsHeadersMatrix) {
+  const int header = AddGrid(Mesh(2, 3));
+  ClipToClient();
+  const auto draw = [&](int entity) {
+    platform::RecordingDC dc;
+    DrawEntity(&dc, &view, entity, 1, 0, &buffer);
+    return dc.CallsNamed("Polyline");
+  };
+  const auto still = draw(header);
+  ASSERT_FALSE(still.empty());
+  double m[16];
+  TranslationMatrix4(Vector3{40.0, 0.0, 0.0}, m);
+  ASSERT_TRUE(doc.m_entityMatrices.AddSlot());
+  doc.m_entityMatrices.SetLast(header, m);
+  EXPECT_EQ(draw(header).front().points, still.front().points) << "outside the animation mode";
+  doc.m_bAnimationMode = true;
+  PointRecord a{}, b{};
+  view.WorldToView(Pt(0, 0), a);
+  view.WorldToView(Pt(40, 0), b);
+  const int shift = static_cast<int>(std::lround(b.x - a.x));
+  ASSERT_GT(shift, 0);
+  for (const int entity : {header, header + 2}) {
+    const auto moved = draw(entity);
+    ASSERT_EQ(moved.size(), still.size());
+    for (std::size_t c = 0; c < still.size(); ++c) {
+      ASSERT_EQ(moved[c].points.size(), still[c].points.size());
+      for (std::size_t i = 0; i < still[c].points.size(); ++i) {
+        EXPECT_NEAR(moved[c].points[i].x, still[c].points[i].x + shift, 1) << entity;
+        EXPECT_EQ(moved[c].points[i].y, still[c].points[i].y) << entity;
+      }
+    }
+  }
 }
 
 }  // namespace
