@@ -40,6 +40,10 @@ PACKAGES=(
   # compare against (PIL, ImageMagick's programs), and the contour finder
   # that the auto-trace tests check their corners with.
   python3-pil imagemagick python3-opencv python3-numpy
+  # Scanning: the scan helper links the scanner library; its "test"
+  # backend (libsane1) is what the scan tests scan from, sane-utils its
+  # command-line front end for looking at a device by hand.
+  libsane-dev libsane1 sane-utils
 )
 
 missing=()
