@@ -694,6 +694,14 @@ class CHALVDoc {
                      const std::string& name);
   // The image save dialog; the chosen file, its format code and extension.
   bool ChooseSaveImageFile(std::string& name, std::uint32_t flags, int& code, std::string& extension);
+  // Scan Image (10638, halvdoc_scan.cpp): one scan from the chosen scanner
+  // as a bitmap entity at the active view's top-left; true also after the
+  // failure message (64237) or a cancel, false when keeping the scan or
+  // adding the entity failed.
+  bool ScanImage();
+  // Select Scanner Source (10639): the scanners there are, in a list; true
+  // when one was chosen (it is remembered in the settings file).
+  bool SelectScanSource();
   // Writes the view's picture, or the part two points span, as an image
   // file (the name given, else chosen); false when nothing was written.
   bool CaptureViewToImageFile(CHALVView& view, std::string& name, const PointRecord* points, std::int32_t count,

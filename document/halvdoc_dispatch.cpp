@@ -337,6 +337,10 @@ int AutoTrace(DispatchCall& call) {
   return call.doc.AutoTraceBitmap();
 }
 
+// Scan Image and Select Scanner Source: their result is the command's.
+int ScanImage(DispatchCall& call) { return call.doc.ScanImage() ? 1 : 0; }
+int SelectScanSource(DispatchCall& call) { return call.doc.SelectScanSource() ? 1 : 0; }
+
 struct DispatchCase {
   std::uint16_t commandId;
   int (*run)(DispatchCall&);
@@ -540,6 +544,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAngleAwayFromTwoPoints, dispatchcases::AngleAwayFromTwoPoints},
     {kCmdCustomDistance, dispatchcases::CustomDistance},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
+    {10638, ScanImage},         // Scan Image
+    {10639, SelectScanSource},  // Select Scanner Source
     {10642, dispatchcases::ExportForeign},  // VRML 2.0 with the animation
     {10643, dispatchcases::ExportForeign},  // AVI
     {kCmdOriginalSize, OriginalSize},
