@@ -662,11 +662,14 @@ class CHALVDoc {
   TraceSettings m_trace;
   platform::ColorRef m_traceRegionColour = 0x02000000u;
   core::TraceColourList m_traceColours;
+  // Auto Trace Bitmap (10651): opens the Auto Trace dialog when none is
+  // shown (and there is a window system), else traces (TraceBitmapEntity).
+  int AutoTraceBitmap();
   // Traces the source bitmap entity's outline of the picked colours into
   // polylines and curves of one new group, one undo step: 0 without a
   // source bitmap entity or when it has no size on the screen, else 1 (also
   // after messages 64208 and 64238).
-  int AutoTraceBitmap();
+  int TraceBitmapEntity();
   // Fills the colour list from the source entity's picture at fractions of
   // it (from its left and top), by the colour sample size.
   void PickTraceColours(double fx, double fy);
