@@ -2,8 +2,8 @@
 // drives them: Load Image File with a typed PNG placed by two clicks; Auto
 // Trace Bitmap with the shape's colour picked in the dialog's preview and
 // traced (every traced vertex lies on the picture's edges); Save Image File
-// under a typed name writing the part of the view two clicks span as a BMP
-// that PIL reads.
+// under a typed name with Enter writing the whole view as a BMP that PIL
+// reads and that is what the screen shows of the view.
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,12 @@ constexpr int kRedLeft = 12, kRedTop = 10, kRedRight = 107, kRedBottom = 79;
 constexpr int kBlueLeft = 20, kBlueTop = 20, kBlueRight = 39, kBlueBottom = 39;
 // The two placing clicks (main window), as far apart as the picture is big.
 constexpr int kPlaceX = 300, kPlaceY = 300;
-// The corners of the part of the view saved as a BMP (main window).
-constexpr int kSaveLeft = 200, kSaveTop = 200, kSaveRight = 600, kSaveBottom = 500;
-// Where the Auto Trace dialog is put on the screen.
-constexpr int kDialogX = 600, kDialogY = 150;
+// Where the Auto Trace dialog is put on the screen: beside the drawing's
+// window, so that the screen shows the whole view.
+constexpr int kDialogX = 870, kDialogY = 100;
+// Screen pixels the view's saved picture may differ in from the screen (the
+// pointer's cross hair).
+constexpr int kCursorPixels = 200;
 constexpr int kPreviewId = 3552;
 // From the dialog's first control the Tab key reaches the colour swatch
 // after four presses.
@@ -75,6 +77,28 @@ double EdgeDistance(const platform::Image& image, double u, double v) {
   return best;
 }
 
+// Whether the picture shows on the screen at some place, all but a few
+// pixels alike.
+bool FoundOnScreen(const platform::Image& screen, const platform::Image& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  auto same = [](std::uint32_t a, std::uint32_t b) { return (a & 0xFFFFFFu) == (b & 0xFFFFFFu); };
+  for (int oy = 0; oy + h <= screen.Height(); ++oy)
+    for (int ox = 0; ox + w <= screen.Width(); ++ox) {
+      // A few probes first, then every pixel.
+      if (!same(screen.Pixel(ox + w / 2, oy + h / 2), picture.Pixel(w / 2, h / 2)) ||
+          !same(screen.Pixel(ox + w / 3, oy + h / 4), picture.Pixel(w / 3, h / 4)) ||
+          !same(screen.Pixel(ox, oy), picture.Pixel(0, 0)) ||
+          !same(screen.Pixel(ox + w - 1, oy + h - 1), picture.Pixel(w - 1, h - 1)))
+        continue;
+      int differing = 0;
+      for (int y = 0; y < h && differing <= kCursorPixels; ++y)
+        for (int x = 0; x < w; ++x)
+          if (!same(screen.Pixel(ox + x, oy + y), picture.Pixel(x, y))) ++differing;
+      if (differing <= kCursorPixels) return true;
+    }
+  return false;
+}
+
 // The dialog's preview centre, in thousandths of the dialog's size (its
 // layout scales with its font, the fractions do not).
 std::string PreviewClick() {
@@ -99,7 +123,7 @@ class XvfbImages : public xvfbtest::XvfbDriven {
   }
 };
 
-TEST_F(XvfbImages, ATypedPictureIsPlacedTracedOnItsEdgesAndPartOfTheViewSavedAsABmp) {
+TEST_F(XvfbImages, ATypedPictureIsPlacedTracedOnItsEdgesAndTheViewSavedAsABmp) {
   const platform::Image picture = Picture();
   const std::string png = sandbox_.root.File("shapes.png");
   ASSERT_TRUE(platform::ImageSavePng(picture, png));
@@ -117,10 +141,10 @@ TEST_F(XvfbImages, ATypedPictureIsPlacedTracedOnItsEdgesAndPartOfTheViewSavedAsA
                                std::string("shot:traced"), std::string("focus")})
     steps.push_back(s);
   for (const std::string& s : xvfbtest::SaveAsSteps(saved)) steps.push_back(s);
-  // Save Image File under a typed name, the part two clicks span.
+  // Save Image File under a typed name, Enter for the whole view.
   for (const std::string& s : {std::string("focus"), std::string("key:space"), std::string("wait:1"),
                                "type:SaveImageFile " + bmp, std::string("key:Return"), std::string("wait:1"),
-                               Click(kSaveLeft, kSaveTop), Click(kSaveRight, kSaveBottom), std::string("wait:1")})
+                               std::string("key:Return"), std::string("wait:1"), std::string("shot:saved")})
     steps.push_back(s);
   const xvfbtest::DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps);
 
@@ -147,8 +171,8 @@ TEST_F(XvfbImages, ATypedPictureIsPlacedTracedOnItsEdgesAndPartOfTheViewSavedAsA
     }
   }
   EXPECT_GE(vertices, 8) << "the traced outline has too few vertices";
-  // The part of the view as a BMP of the part's size (the clicks may snap
-  // to the grid by a few pixels), read by PIL.
+  // The whole view as a BMP, read by PIL: the view's client area as the
+  // screen shows it.
   ASSERT_TRUE(std::filesystem::exists(bmp));
   const std::string bytes = testsupport::ReadFile(bmp);
   platform::Image written;
@@ -162,8 +186,10 @@ TEST_F(XvfbImages, ATypedPictureIsPlacedTracedOnItsEdgesAndPartOfTheViewSavedAsA
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(testsupport::ReadFile(size),
             std::to_string(written.Width()) + " " + std::to_string(written.Height()) + "\n");
-  EXPECT_NEAR(written.Width(), kSaveRight - kSaveLeft, 8);
-  EXPECT_NEAR(written.Height(), kSaveBottom - kSaveTop, 8);
+  const platform::Image screen = run.Shot("saved");
+  ASSERT_FALSE(screen.IsNull());
+  EXPECT_TRUE(FoundOnScreen(screen, written)) << "the saved " << written.Width() << " x " << written.Height()
+                                              << " picture is not the view on the screen";
 }
 
 }  // namespace
