@@ -7,6 +7,7 @@
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -223,6 +224,11 @@ int Scan(const char* wanted) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The helper dies with the program, however the program ends (a driver
+  // stuck in a read would never see its pipe go).
+  const pid_t parent = ::getppid();
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) return 1;
   // A reader that has gone shows as a failed write, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   if (argc < 2) {
