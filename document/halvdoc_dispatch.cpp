@@ -22,6 +22,7 @@
 #include "macro/host/recordercommands.h"
 #include "render/host/rendercases.h"
 #include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
 #include "platform/system/stringtable.h"
 #include "ui/dialogs/texmap/texmapcases.h"
 #include "ui/dialogs/tools/autotracedialog.h"
@@ -362,7 +363,7 @@ int PickTraceColour(DispatchCall& call) {
       if (call.view->GrabClientImage(shown) && client.x >= 0 && client.y >= 0 && client.x < shown.Image().Width() &&
           client.y < shown.Image().Height()) {
         const std::uint32_t p = shown.Image().Pixel(client.x, client.y);
-        dialog->m_crPicked = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+        dialog->m_crPicked = platform::Rgb32ToColorRef(p);
       }
     }
     PointRecord corners[4];

@@ -200,7 +200,7 @@ void CAutoTraceDialog::Click(int x, int y) {
   const platform::Image shown = GrabClient();
   if (!shown.IsNull() && x < shown.Width() && y < shown.Height()) {
     const std::uint32_t p = shown.Pixel(x, y);
-    m_crPicked = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+    m_crPicked = platform::Rgb32ToColorRef(p);
   }
   m_fPickX = (x - area.left + 0.5) / area.Width();
   m_fPickY = (y - area.top + 0.5) / area.Height();
