@@ -89,6 +89,8 @@ CHALVApp::CHALVApp() {
 }
 
 CHALVApp::~CHALVApp() {
+  // The dialog's window goes while the window system is still there.
+  m_pAutoTraceDialog.reset();
   // Settings go back to HALV97.INI only after a normal start (startup.cpp).
   WriteSettingsAtExit();
   // The owned blocks (text list, lights, pending lists, file selection,

@@ -653,6 +653,7 @@ struct StartCommandLine {
   std::string fileName;               // the whole line as a file to open, or empty
 };
 
+class CAutoTraceDialog;
 class CHALVApp {
  public:
   CHALVApp();
@@ -1332,6 +1333,8 @@ class CHALVApp {
   // The pick command a tool dialog started and waits for (0 none); Set
   // View and Walk-Through clear it when they end.
   std::uint16_t m_wDialogPickCommand = 0;
+  // The one Auto Trace dialog (hidden when closed; a new one replaces it).
+  std::shared_ptr<CAutoTraceDialog> m_pAutoTraceDialog;
 
   // ---- String switches read at start-up --------------------------------------
   // Entity type codes the drawing readers skip (string 930, at most 10).

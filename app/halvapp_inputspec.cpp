@@ -112,8 +112,11 @@ const FixedRow kFixedRows[] = {
       {10490, 10491}, {10501, 10502}, {10527, 10528}, One(10550), {10552, 10554}, {10556, 10557},
       One(10619), One(10621), One(10656), One(10673), {10707, 10708}},
      Row(Same(1), kImm)},
-    // Copy Image, Save Image File.
-    {{One(10131), One(10208)}, Row({2, 0, 2, 2}, kImm)},
+    // Copy Image.
+    {{One(10131)}, Row({2, 0, 2, 2}, kImm)},
+    // Save Image File: two points for a part, or Enter with none for the
+    // whole view, as its prompt says.
+    {{One(10208)}, Row({2, 0, 0, 2}, kImm)},
     // Set Selection Handles.
     {{One(10166)}, Row({3, 1, 1, 3}, {2, 1, 1, 2}, kImm)},
     // Selection Move.

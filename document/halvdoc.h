@@ -665,11 +665,14 @@ class CHALVDoc {
   TraceSettings m_trace;
   platform::ColorRef m_traceRegionColour = 0x02000000u;
   core::TraceColourList m_traceColours;
+  // Auto Trace Bitmap (10651): opens the Auto Trace dialog when none is
+  // shown (and there is a window system), else traces (TraceBitmapEntity).
+  int AutoTraceBitmap();
   // Traces the source bitmap entity's outline of the picked colours into
   // polylines and curves of one new group, one undo step: 0 without a
   // source bitmap entity or when it has no size on the screen, else 1 (also
   // after messages 64208 and 64238).
-  int AutoTraceBitmap();
+  int TraceBitmapEntity();
   // Fills the colour list from the source entity's picture at fractions of
   // it (from its left and top), by the colour sample size.
   void PickTraceColours(double fx, double fy);
@@ -697,6 +700,14 @@ class CHALVDoc {
                      const std::string& name);
   // The image save dialog; the chosen file, its format code and extension.
   bool ChooseSaveImageFile(std::string& name, std::uint32_t flags, int& code, std::string& extension);
+  // Scan Image (10638, halvdoc_scan.cpp): one scan from the chosen scanner
+  // as a bitmap entity at the active view's top-left; true also after the
+  // failure message (64237) or a cancel, false when keeping the scan or
+  // adding the entity failed.
+  bool ScanImage();
+  // Select Scanner Source (10639): the scanners there are, in a list; true
+  // when one was chosen (it is remembered in the settings file).
+  bool SelectScanSource();
   // Writes the view's picture, or the part two points span, as an image
   // file (the name given, else chosen); false when nothing was written.
   bool CaptureViewToImageFile(CHALVView& view, std::string& name, const PointRecord* points, std::int32_t count,

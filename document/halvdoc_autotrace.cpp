@@ -16,6 +16,7 @@
 #include "frame/userbreak.h"
 #include "platform/system/stringtable.h"
 #include "platform/window/window.h"
+#include "ui/dialogs/tools/autotracedialog.h"
 #include "view/halvview.h"
 
 namespace {
@@ -127,6 +128,12 @@ void CHALVDoc::PickTraceColours(double fx, double fy) {
 }
 
 int CHALVDoc::AutoTraceBitmap() {
+  // The dialog first; its Trace button comes back here while it is shown.
+  if (!ShownAutoTraceDialog() && OpenAutoTraceDialog(*this)) return 1;
+  return TraceBitmapEntity();
+}
+
+int CHALVDoc::TraceBitmapEntity() {
   if (m_trace.source < 0) {
     platform::MessageBeep();
     return 0;

@@ -484,7 +484,8 @@ static_assert(EntriesSorted(), "the map is sorted and holds each id once");
 // working planes and the 2-D mode, digitizer tracing, Change Content and the
 // custom colour; Macro Execute, Stop Macro, the recorder, Run Command
 // File, Run Executable and the return from a program's executable; Save
-// Image File, Load Image File and Auto Trace Bitmap; the options sheet at
+// Image File, Load Image File, Auto Trace Bitmap, Scan Image and Select
+// Scanner Source; the options sheet at
 // the Light Source and Material pages, New Material and the current
 // material to the selection.
 constexpr std::uint16_t kBuiltOtherHandlers[] = {
@@ -494,8 +495,8 @@ constexpr std::uint16_t kBuiltOtherHandlers[] = {
     10226, 10295, 10296, 10297, 10300, 10315, 10319, 10330, 10341, 10342, 10348, 10361, 10362, 10363, 10365, 10366,
     10368, 10373, 10374, 10375, 10376, 10377, 10378, 10379, 10380, 10381, 10387, 10389, 10390, 10391, 10392, 10402,
     10412, 10414, 10429, 10430, 10471, 10498, 10499, 10500, 10507, 10529, 10607, 10609, 10610, 10611, 10612, 10613, 10614, 10615, 10616,
-    10617, 10623, 10625, 10626, 10627, 10630, 10640, 10651, 10656, 10658, 10660, 10676, 10677, 10678, 10679, 10680, 10681, 10682, 10683, 10684, 10685, 10686,
-    10706, 10711, 10716, 10717, 12510, 25000, 25500, 26000, 57602, 57634, 57635, 57637, 57665
+    10617, 10623, 10625, 10626, 10627, 10630, 10638, 10639, 10640, 10651, 10656, 10658, 10660, 10676, 10677, 10678, 10679, 10680, 10681, 10682,
+    10683, 10684, 10685, 10686, 10706, 10707, 10708, 10711, 10716, 10717, 12510, 25000, 25500, 26000, 57602, 57634, 57635, 57637, 57665
 };
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
 // The Info box's commands: Info Box, its Close, Expand, the bars' layer and
@@ -576,16 +577,20 @@ bool RunSymbolHandler(CHALVDoc& doc, std::uint16_t id) {
   }
 }
 
-// Save Image File, Load Image File and Auto Trace Bitmap: the first starts
-// its command for its points, the second chooses the picture before its
-// placing stage, the third runs at once.
+// Save Image File, Load Image File, Auto Trace Bitmap and the scan commands:
+// the first starts its command for its points, the second chooses the
+// picture before its placing stage, the others run at once.
 constexpr std::uint16_t kCmdSaveImage = 10208;
 constexpr std::uint16_t kCmdLoadImage = 10209;
 constexpr std::uint16_t kCmdAutoTrace = 10651;
+constexpr std::uint16_t kCmdScanImage = 10638;
+constexpr std::uint16_t kCmdSelectScanner = 10639;
 bool RunImageHandler(CHALVDoc& doc, std::uint16_t id, DocCommandEngine& engine) {
   switch (id) {
     case kCmdSaveImage: engine.Start(doc, id, kStartEnd); return true;
-    case kCmdAutoTrace: StartAndExecute(doc, id, kStartEnd, engine); return true;
+    case kCmdAutoTrace:
+    case kCmdScanImage:
+    case kCmdSelectScanner: StartAndExecute(doc, id, kStartEnd, engine); return true;
     case kCmdLoadImage: doc.OnLoadImageFile(); return true;
     default: return false;
   }

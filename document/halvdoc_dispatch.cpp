@@ -22,7 +22,11 @@
 #include "macro/host/macrocommands.h"
 #include "macro/host/recordercommands.h"
 #include "render/host/rendercases.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/dc.h"
+#include "platform/system/stringtable.h"
 #include "ui/dialogs/texmap/texmapcases.h"
+#include "ui/dialogs/tools/autotracedialog.h"
 #include "view/halvview.h"
 #include "view/pick.h"
 #include "view/tiling.h"
@@ -341,6 +345,74 @@ int AutoTrace(DispatchCall& call) {
   return call.doc.AutoTraceBitmap();
 }
 
+// Scan Image and Select Scanner Source: their result is the command's.
+int ScanImage(DispatchCall& call) { return call.doc.ScanImage() ? 1 : 0; }
+int SelectScanSource(DispatchCall& call) { return call.doc.SelectScanSource() ? 1 : 0; }
+
+// Pick the trace colour (10707): the colour under the point into the Auto
+// Trace dialog, the point as fractions of the source bitmap entity (x from
+// its left, y from its top down, as the picture's rows run), and the
+// colours picked there.
+int PickTraceColour(DispatchCall& call) {
+  CAutoTraceDialog* dialog = ShownAutoTraceDialog();
+  if (dialog) dialog->m_bPicking = false;
+  CHALVDoc& doc = call.doc;
+  const std::int32_t source = doc.m_trace.source;
+  if (call.count == 1 && source >= 0 && source < doc.GetEntityCount() && doc.GetEntityType(source) == kEntBitmap) {
+    const PointRecord& at = call.points()[0];
+    if (dialog && call.view) {
+      platform::IntPoint client{};
+      call.view->WorldToClient(at, client);
+      platform::Bitmap shown;
+      if (call.view->GrabClientImage(shown) && client.x >= 0 && client.y >= 0 && client.x < shown.Image().Width() &&
+          client.y < shown.Image().Height()) {
+        const std::uint32_t p = shown.Image().Pixel(client.x, client.y);
+        dialog->m_crPicked = platform::Rgb32ToColorRef(p);
+      }
+    }
+    PointRecord corners[4];
+    doc.GetEntityPointRange(source, 0, 4, corners);
+    double xMin = corners[0].x, xMax = xMin, yMin = corners[0].y, yMax = yMin;
+    for (const PointRecord& c : corners) {
+      xMin = std::min(xMin, c.x), xMax = std::max(xMax, c.x);
+      yMin = std::min(yMin, c.y), yMax = std::max(yMax, c.y);
+    }
+    const double fx = xMax > xMin ? (at.x - xMin) / (xMax - xMin) : 0.0;
+    const double fy = yMax > yMin ? (yMax - at.y) / (yMax - yMin) : 0.0;
+    if (dialog) {
+      doc.m_traceRegionColour = dialog->m_crPicked;
+      dialog->m_fPickX = fx;
+      dialog->m_fPickY = fy;
+    }
+    doc.PickTraceColours(fx, fy);
+    if (dialog) dialog->RedrawDlgItem(CAutoTraceDialog::kSwatch);
+  }
+  call.app.m_wDialogPickCommand = 0;
+  return 1;
+}
+
+// Pick the trace bitmap (10708): the bitmap entity at the point becomes the
+// source; without one the user is told to pick one.
+int PickTraceBitmap(DispatchCall& call) {
+  CHALVDoc& doc = call.doc;
+  if (call.count == 1 && call.view) {
+    PointRecord at = call.points()[0];
+    std::int32_t entity = -1, segment = 0;
+    const PickRequest request{*call.view, &at, &entity, &segment, nullptr, kPickTypeLetters, 0.0, "Z", -1};
+    if (PickEntity(request) != 0 && entity >= 0) doc.m_trace.source = entity;
+    if (CAutoTraceDialog* dialog = ShownAutoTraceDialog()) dialog->SelectBitmapEntity();
+    if (doc.m_trace.source < 0) {
+      constexpr unsigned kMsgSelectBitmap = 64376;
+      const ModalScope modal(call.app.m_pMainWnd);
+      call.app.ShowMessageBox(platform::ResString(
+          kMsgSelectBitmap,
+          "A bitmap must be selected for Auto Trace.\nPlease press <Select Bitmap> button and select a bitmap."));
+    }
+  }
+  call.app.m_wDialogPickCommand = 0;
+  return 1;
+}
+
 struct DispatchCase {
   std::uint16_t commandId;
   int (*run)(DispatchCall&);
@@ -546,6 +618,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {kCmdAnimationStep, dispatchcases::RecordAnimationStep},
     {kCmdAnimationStepAlt, dispatchcases::RecordAnimationStep},
     {kCmdVrmlAnchor, dispatchcases::DefineVrmlAnchor},
+    {10638, ScanImage},         // Scan Image
+    {10639, SelectScanSource},  // Select Scanner Source
     {kCmdSaveAnimationTemplate, dispatchcases::SaveAnimationTemplate},
     {kCmdApplyAnimationTemplate, dispatchcases::ApplyAnimationTemplate},
     {10642, dispatchcases::ExportForeign},  // VRML 2.0 with the animation
@@ -565,6 +639,8 @@ constexpr auto kCases = std::to_array<DispatchCase>({
     {10689, dispatchcases::ShowObjectEdit},  // opens the same dialog
     {10705, dispatchcases::ExportFile},
     {10706, dispatchcases::ImportFile},
+    {10707, PickTraceColour},
+    {10708, PickTraceBitmap},
     {kCmdSetAsTile, dispatchcases::SetAsTile},
     {kCmdRestoreTile, dispatchcases::RestoreTile},
     {kCmdScrollStepDown, ScrollStep},

@@ -7,6 +7,7 @@
 #include "app/halvapp.h"
 #include "document/geometrystamp.h"
 #include "document/halvdoc.h"
+#include "ui/dialogs/tools/autotracedialog.h"
 #include "core/vecmath.h"
 #include "frame/mainframe.h"
 
@@ -35,6 +36,9 @@ CHALVDoc::~CHALVDoc() {
   ForgetGeometryStamp(*this);
   // A panel showing this drawing must not write to it later.
   if (CMainFrame* frame = AppMainFrame()) frame->ForgetInfoBoxDocument(this);
+  // Nor the Auto Trace dialog.
+  if (CHALVApp* app = HalvApp(); app && app->m_pAutoTraceDialog && app->m_pAutoTraceDialog->m_pDoc == this)
+    app->m_pAutoTraceDialog.reset();
 }
 
 void CHALVDoc::ResetDocument() {

@@ -1036,6 +1036,14 @@ void Dialog::SetClientOwnerDrawn(bool on) {
   widget->update();
 }
 
+void Dialog::RedrawClient() {
+  if (impl_->widget) impl_->widget->update();
+}
+
+Image Dialog::GrabClient() const {
+  return impl_->widget ? FromQImage(impl_->widget->grab().toImage()) : Image();
+}
+
 void Dialog::SetControlNotifications(bool on) { impl_->controlNotifications = on; }
 
 void Dialog::SetKeyMessages(bool on) { impl_->keyMessages = on; }

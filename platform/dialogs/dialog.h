@@ -327,6 +327,11 @@ class Dialog : public MessageTarget {
   // The dialog paints its own client area (behind its controls) from now
   // on: WM_DRAWITEM with kDialogClientItem, over a face of the button colour.
   void SetClientOwnerDrawn(bool on);
+  // Repaints the client area later (an owner-drawn one gets WM_DRAWITEM).
+  void RedrawClient();
+  // What the client area shows now, controls and all (null before the
+  // window exists).
+  Image GrabClient() const;
   // Keeps the window above all others (or not).
   void SetTopmost(bool on);
   // The window takes every mouse click of the program (ReleaseMouseGrab of

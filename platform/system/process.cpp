@@ -1,5 +1,7 @@
 #include "platform/system/process.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,7 +27,9 @@ bool IsRegularExecutable(const std::string& path) {
 
 namespace {
 
-ProgramStartResult Spawn(const ProgramStartRequest& request, pid_t& pid) {
+// outputFd: the pipe end that becomes the program's standard output (-1:
+// the program keeps ours).
+ProgramStartResult Spawn(const ProgramStartRequest& request, pid_t& pid, int outputFd = -1) {
   if (!IsRegularExecutable(request.path)) {
     Trace("program start refused, not a regular executable: %s\n", request.path.c_str());
     return ProgramStartResult::kNotExecutable;
@@ -40,7 +44,16 @@ ProgramStartResult Spawn(const ProgramStartRequest& request, pid_t& pid) {
   for (const std::string& argument : request.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  const int error = ::posix_spawn(&pid, request.path.c_str(), nullptr, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_t* withActions = nullptr;
+  if (outputFd >= 0) {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    withActions = &actions;
+  }
+  const int error = ::posix_spawn(&pid, request.path.c_str(), withActions, nullptr, argv.data(), environ);
+  if (withActions) posix_spawn_file_actions_destroy(withActions);
   if (error != 0) {
     Trace("program start failed (%s): %s\n", std::strerror(error), request.path.c_str());
     return ProgramStartResult::kFailed;
@@ -105,6 +118,35 @@ bool ProgramHasEnded(int processId, int* exitStatus) {
   if (got > 0 && WIFSIGNALED(status)) code = 128 + WTERMSIG(status);
   if (exitStatus) *exitStatus = code;
   return true;
+}
+
+ProgramStartResult StartPipedProgram(const ProgramStartRequest& request, int* processId, int* outputFd) {
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    Trace("program start failed (no pipe): %s\n", request.path.c_str());
+    return ProgramStartResult::kFailed;
+  }
+  pid_t pid = 0;
+  const ProgramStartResult started = Spawn(request, pid, ends[1]);
+  ::close(ends[1]);
+  if (started != ProgramStartResult::kStarted) {
+    ::close(ends[0]);
+    return started;
+  }
+  if (processId) *processId = static_cast<int>(pid);
+  if (outputFd)
+    *outputFd = ends[0];
+  else
+    ::close(ends[0]);
+  return started;
+}
+
+void EndWatchedProgram(int processId) {
+  if (processId <= 0) return;
+  ::kill(static_cast<pid_t>(processId), SIGKILL);
+  int status = 0;
+  while (::waitpid(static_cast<pid_t>(processId), &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace platform

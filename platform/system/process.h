@@ -51,4 +51,13 @@ ProgramStartResult StartWatchedProgram(const ProgramStartRequest& request, int* 
 // it, or -1 when it cannot be waited for.
 bool ProgramHasEnded(int processId, int* exitStatus);
 
+// As StartWatchedProgram, with the program's standard output on a pipe
+// whose reading end `outputFd` gets (closed on exec, the caller closes it);
+// its standard input reads nothing. The caller ends it with
+// EndWatchedProgram or waits for it with ProgramHasEnded.
+ProgramStartResult StartPipedProgram(const ProgramStartRequest& request, int* processId, int* outputFd);
+// Kills a watched program that still runs and collects its end, so that it
+// leaves no zombie behind.
+void EndWatchedProgram(int processId);
+
 }  // namespace platform

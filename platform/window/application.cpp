@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -132,6 +133,16 @@ TerminationSignalWatch::~TerminationSignalWatch() {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
+}
+
+ScreenDpi ScreenLogicalDpi() {
+  ScreenDpi dpi;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return dpi;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    dpi.x = static_cast<int>(screen->logicalDotsPerInchX() + 0.5);
+    dpi.y = static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
+  }
+  return dpi;
 }
 
 }  // namespace platform

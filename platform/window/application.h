@@ -39,6 +39,14 @@ int VisibleTopLevelWindowCount();
 // the window system runs); false when there is none.
 bool CloseActiveModalWindow();
 
+// The main screen's logical dots per inch across and down (96 each without
+// a window-system application).
+struct ScreenDpi {
+  int x = 96;
+  int y = 96;
+};
+ScreenDpi ScreenLogicalDpi();
+
 // The program is the window system's active application (one of its
 // windows has the input focus). Without a GUI application object it is
 // not. While an ApplicationActiveOverride lives, its value is the answer

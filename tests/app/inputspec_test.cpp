@@ -112,7 +112,9 @@ std::vector<FixedCase> FixedCases() {
                  Span(10552, 10554),
                  {10556, 10557, 10619, 10621, 10656, 10673, 10707, 10708}}),
            {1, 1, 1, 1, kImmediate}),
-      Both({10131, 10208}, {2, 0, 2, 2, kImmediate}),
+      Both({10131}, {2, 0, 2, 2, kImmediate}),
+      // Enter with no points saves the whole view.
+      Both({10208}, {2, 0, 0, 2, kImmediate}),
       {{10166}, {3, 1, 1, 3, kImmediate}, {2, 1, 1, 2, kImmediate}},
       Both({10169}, {2, 0, 0, 2, kImmediate}),
       Both({10179}, {kOpen, 3, 3, kOpen, kImmediate}),

@@ -41,6 +41,9 @@
 #   cliptextout:<name> writes <name>= the clipboard's text (one line)
 #   popupmove:<x>,<y> moves the program's first shown window other than the
 #                   main window (a floating box) to that point of the screen
+#   popupclick:<fx>,<fy> a left click in that window at fx, fy thousandths of
+#                   its width and height (a place its layout fixes whatever
+#                   its font's size)
 #   waitwindow:<name> waits (up to 20 s) until a window of the program whose
 #                   title matches the expression shows, gives it the keyboard
 #                   focus (as "focus" does for the main window) and writes
@@ -267,6 +270,16 @@ if [ -n "$win" ]; then
           fi
         done
         idle
+        ;;
+      popupclick:*)
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+          if [ "$w" != "$win" ]; then
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            idle mousemove --window "$w" $((WIDTH * ${arg%,*} / 1000)) $((HEIGHT * ${arg#*,} / 1000))
+            idle click 1
+            break
+          fi
+        done
         ;;
       waitwindow:*)
         seen=missing

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commandids.h"
 #include "app/halvapp.h"
 #include "document/completionbuilders.h"
 #include "document/halvdoc.h"
@@ -270,3 +271,11 @@ TEST_F(SaveImageTest, AFileInTheWayIsReplacedWhole) {
 }
 
 }  // namespace
+
+TEST_F(SaveImageTest, EnterWithoutPointsSavesTheWholeView) {
+  const std::string path = dir.File("entered.bmp");
+  ASSERT_EQ(app.app.StartCommand(&drawing.doc, 10208, kStartEndRunning), 1);
+  drawing.doc.SetCommandText(path);
+  drawing.doc.OnEnter();
+  ExpectSame(Read(path), Shown());
+}

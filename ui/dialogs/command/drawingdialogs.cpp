@@ -65,8 +65,9 @@ constexpr NumericField kTangentArcRadius{kRadiusField, 1e-5, kMaxLength, kThreeD
 
 // ---- Load Image -----------------------------------------------------------------------
 
+// The switch starts off; the box shows the setting when it opens.
 CLoadImageOptionDialog::CLoadImageOptionDialog(CMainFrame* parent) : CCommandOptionDialog(kLoadImageTemplate, parent) {
-  check[0] = true;
+  check[0] = false;
 }
 
 bool CLoadImageOptionDialog::DoDataExchange(bool save) {
