@@ -138,11 +138,9 @@ void ClearRedoMarks(CHALVDoc& doc) {
 
 // ---- Copying one entity ----------------------------------------------------------------
 
-// Copies through the caller's work buffer (one per step, not one per entity).
-int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer& buffer) {
-  if (entity < 0 || entity >= doc.GetEntityCount() || !buffer.IsValid()) return 0;
-  EntityRecord r;
-  doc.GetEntityRecord(entity, r);
+// Copies the entity whose record the caller holds (as stored) through the
+// caller's work buffer.
+int CopyRecordWith(CHALVDoc& doc, std::int32_t entity, EntityRecord r, Store s, PointWorkBuffer& buffer) {
   StoreTables& t = Tables(doc, s);
   const std::int32_t pointsBefore = t.pointCount;
   if (r.entityType == kEntGridHeader) {
@@ -177,6 +175,14 @@ int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer&
     return 0;
   }
   return 1;
+}
+
+// Copies through the caller's work buffer (one per step, not one per entity).
+int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer& buffer) {
+  if (entity < 0 || entity >= doc.GetEntityCount() || !buffer.IsValid()) return 0;
+  EntityRecord r;
+  doc.GetEntityRecord(entity, r);
+  return CopyRecordWith(doc, entity, r, s, buffer);
 }
 
 int CopyEntity(CHALVDoc& doc, std::int32_t entity, Store s) {
@@ -695,6 +701,38 @@ UndoSaveOutcome SavePlannedStep(CHALVDoc& doc, const StepPlan& plan) {
 }
 
 }  // namespace
+
+RecordStepOutcome ChangeRecordsInUndoStep(CHALVDoc& doc, RecordStepChange& change) {
+  RecordStepOutcome outcome;
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return outcome;
+  AgeCopies(doc.UndoTables(), Store::kUndo, 1);
+  // One walk: a taken entity is copied before it changes (a failed copy
+  // leaves it as it was), every other one ages, the redo marks go.
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t i) {
+    if (r.redoMark != 0) r.redoMark = 0;
+    if (!change.Takes(r, i)) {
+      AgeUndoMark(r);
+      return;
+    }
+    if (!CopyRecordWith(doc, i, r, Store::kUndo, buffer)) {
+      ++outcome.failed;
+      AgeUndoMark(r);
+      return;
+    }
+    change.Change(r, i);
+    r.prevUndoMark = r.undoMark;
+    r.undoMark = 1;
+    ++outcome.changed;
+  });
+  // The walk aged the drawing and the copies alike, so the step stands
+  // even when every copy failed (it then gives nothing back).
+  doc.m_nUndoSteps = 1;
+  if (outcome.changed > 0) doc.SetModifiedFlag();
+  EmptyStore(doc.RedoTables());
+  doc.m_nRedoSteps = 0;
+  return outcome;
+}
 
 void JoinNewEntitiesToStep(CHALVDoc& doc) {
   ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {
