@@ -170,8 +170,8 @@ void CLineStyleBoxDialog::OnEnter() {
   }
 }
 
-void CLineStyleBoxDialog::DrawLineTypeItem(const platform::DrawItem& item) const {
-  if (!item.dc || item.item < 0 || item.item >= kLineTypes) return;
+void DrawLineTypeSample(const platform::DrawItem& item) {
+  if (!item.dc || item.item < 0 || item.item >= CLineStyleBoxDialog::kLineTypes) return;
   platform::DeviceContext& dc = *item.dc;
   const platform::Rect& r = item.rect;
   dc.FillRect({r.left, r.top, r.right, r.bottom}, platform::Brush{platform::kBrushSolid, kWhite});
@@ -208,7 +208,7 @@ platform::LResult CLineStyleBoxDialog::WindowProc(platform::MsgId message, platf
   if (message == platform::kWmDrawItem) {
     const auto* item = reinterpret_cast<const platform::DrawItem*>(lParam);
     if (!item) return 0;
-    if (item->controlId == kLineTypeList) DrawLineTypeItem(*item);
+    if (item->controlId == kLineTypeList) DrawLineTypeSample(*item);
     if (item->controlId == kTakeButton) DrawPictureButton(*item, kTakePicture);
     return 1;
   }

@@ -70,11 +70,15 @@ class CLineStyleBoxDialog : public platform::Dialog {
  private:
   void OnEnter();
   void Post(std::uint16_t command);
-  void DrawLineTypeItem(const platform::DrawItem& item) const;
   platform::WindowHandle commandTarget_;
   std::function<void()> closed_;
   bool closing_ = false;
 };
+
+// A line-type list entry (item 0 to 12): the entity drawer's own pattern
+// of that line type as a sample on white, inverted while pressed; the Line
+// Style Box and the line style dialog draw their lists with it.
+void DrawLineTypeSample(const platform::DrawItem& item);
 
 // The open box is shown the settings again (10465 took a style); nothing
 // when no box is open.
