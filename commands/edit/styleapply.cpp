@@ -168,7 +168,7 @@ StyleApplyOutcome ApplyPointStyle(CHALVDoc& doc, const PointStyleValues& values)
 StyleApplyOutcome ApplyColorToSelection(CHALVDoc& doc, std::int32_t color) {
   if (!doc.HasSelection()) return {};
   return stylepass::ApplyToRecords(
-      doc, true, [](const EntityRecord&) { return true; }, [&](EntityRecord& r) { r.color = color; });
+      doc, true, [](const EntityRecord&) { return true; }, [&](EntityRecord& r) { r.color = color; }, true);
 }
 
 StyleApplyOutcome ApplyMaterialToSelection(CHALVDoc& doc, std::uint16_t material, bool planesOnly) {
@@ -180,7 +180,8 @@ StyleApplyOutcome ApplyMaterialToSelection(CHALVDoc& doc, std::uint16_t material
       [&](EntityRecord& r) {
         r.material = material;
         if (!planesOnly) r.color = color;
-      });
+      },
+      !planesOnly);
 }
 
 std::optional<std::uint16_t> SharedSelectedMaterial(const CHALVDoc& doc) {

@@ -68,20 +68,34 @@ StyleApplyOutcome ApplyToEntities(CHALVDoc& doc, const std::vector<std::int32_t>
 // takes(record) picks the selected entities of the kind; change(record)
 // writes the attributes. anyTaken: the selection holds an entity of the
 // kind (read from the selection summary); without one nothing is done.
+// rowsWithHeader: while the selection list holds the whole selection, a
+// selected grid header brings its rows, selected or not.
 template <typename TakesFn, typename ChangeFn>
-StyleApplyOutcome ApplyToRecords(CHALVDoc& doc, bool anyTaken, TakesFn&& takes, ChangeFn&& change) {
+StyleApplyOutcome ApplyToRecords(CHALVDoc& doc, bool anyTaken, TakesFn&& takes, ChangeFn&& change,
+                                 bool rowsWithHeader = false) {
   if (!anyTaken || !doc.HasSelection()) return {};
   struct Walk final : RecordStepChange {
     TakesFn& takes;
     ChangeFn& change;
     std::vector<std::int32_t> changed;
-    Walk(TakesFn& t, ChangeFn& c) : takes(t), change(c) {}
-    bool Takes(const EntityRecord& r, std::int32_t) override { return (r.mark & kMarkSelected) && takes(r); }
+    bool bringRows;
+    int rowsLeft = 0;
+    Walk(TakesFn& t, ChangeFn& c, bool rows) : takes(t), change(c), bringRows(rows) {}
+    bool Takes(const EntityRecord& r, std::int32_t) override {
+      if (rowsLeft > 0 && r.entityType == kEntGridRow) {
+        --rowsLeft;
+        return takes(r);
+      }
+      rowsLeft = 0;
+      if (!(r.mark & kMarkSelected)) return false;
+      if (bringRows && r.entityType == kEntGridHeader) rowsLeft = r.pointCount;
+      return takes(r);
+    }
     void Change(EntityRecord& r, std::int32_t i) override {
       change(r);
       changed.push_back(i);
     }
-  } walk(takes, change);
+  } walk(takes, change, rowsWithHeader && doc.GetSelectionListCount() <= kSelectionListMax);
   StyleApplyOutcome outcome;
   doc.DrawSelectionHandles(2);
   const RecordStepOutcome step = ChangeRecordsInUndoStep(doc, walk);
