@@ -4,6 +4,7 @@
 #include "document/undostore.h"
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cstring>
 #include <string>
@@ -140,7 +141,10 @@ void ClearRedoMarks(CHALVDoc& doc) {
 
 // Copies the entity whose record the caller holds (as stored) through the
 // caller's work buffer.
-int CopyRecordWith(CHALVDoc& doc, std::int32_t entity, EntityRecord r, Store s, PointWorkBuffer& buffer) {
+// extents: widened by the entity's two extents points (not for a grid
+// header), when given.
+int CopyRecordWith(CHALVDoc& doc, std::int32_t entity, EntityRecord r, Store s, PointWorkBuffer& buffer,
+                   Extents* extents = nullptr) {
   StoreTables& t = Tables(doc, s);
   const std::int32_t pointsBefore = t.pointCount;
   if (r.entityType == kEntGridHeader) {
@@ -151,11 +155,13 @@ int CopyRecordWith(CHALVDoc& doc, std::int32_t entity, EntityRecord r, Store s, 
     const std::int32_t n = r.pointCount + 2;
     for (std::int32_t done = 0; done < n;) {
       const std::int32_t piece = std::min(n - done, static_cast<std::int32_t>(PointWorkBuffer::kCapacity));
-      doc.GetEntityPointRange(entity, done, piece, buffer.data());
+      doc.GetPoints(buffer.data(), piece, r.firstPoint + done);
       if (!AppendStorePoints(t, buffer.data(), piece)) {
         t.pointCount = pointsBefore;
         return 0;
       }
+      // The extents points end the last piece.
+      for (std::int32_t k = std::max(0, n - 2 - done); extents && k < piece; ++k) extents->Add(buffer.data()[k]);
       done += piece;
     }
     r.firstPoint = pointsBefore;
@@ -167,8 +173,14 @@ int CopyRecordWith(CHALVDoc& doc, std::int32_t entity, EntityRecord r, Store s, 
     r.prevRedoMark = r.redoMark;
     r.redoMark = 1;
   }
-  char text[kTextBytes] = {};
-  if (r.stringId != 0) doc.GetEntityText(entity, text);
+  // The text buffer is cleared only for an entity with a text (a copy of
+  // many lines clears none).
+  char text[kTextBytes];
+  text[0] = '\0';
+  if (r.stringId != 0) {
+    std::fill(std::begin(text), std::end(text), '\0');
+    doc.GetEntityText(entity, text);
+  }
   if (!AppendStoreRecord(t, r, text)) {
     // No points without their copy.
     t.pointCount = pointsBefore;
@@ -715,7 +727,7 @@ RecordStepOutcome ChangeRecordsInUndoStep(CHALVDoc& doc, RecordStepChange& chang
       AgeUndoMark(r);
       return;
     }
-    if (!CopyRecordWith(doc, i, r, Store::kUndo, buffer)) {
+    if (!CopyRecordWith(doc, i, r, Store::kUndo, buffer, &outcome.changedBox)) {
       ++outcome.failed;
       AgeUndoMark(r);
       return;

@@ -19,6 +19,7 @@
 
 #include "document/halvdoc.h"
 #include "core/records.h"
+#include "document/extents.h"
 
 // ---- Copies in the stores ------------------------------------------------------
 // Appends a copy of the record; when its string id is not 0 the text goes to
@@ -126,6 +127,9 @@ class RecordStepChange {
 struct RecordStepOutcome {
   std::int32_t changed = 0;
   std::int32_t failed = 0;
+  // The stored extents of the changed entities (grid headers have none),
+  // read from their copies.
+  Extents changedBox;
 };
 RecordStepOutcome ChangeRecordsInUndoStep(CHALVDoc& doc, RecordStepChange& change);
 // After an immediate command whose step was saved: the new entities (undo

@@ -45,6 +45,12 @@ void EditRedrawPass::Gather(std::int32_t entity) {
   gathered_.Add(hi);
 }
 
+void EditRedrawPass::GatherBox(const Extents& box) {
+  if (!gathering_ || box.min.x > box.max.x) return;
+  gathered_.Add(box.min);
+  gathered_.Add(box.max);
+}
+
 void EditRedrawPass::Finish() {
   if (finished_) return;
   finished_ = true;

@@ -42,6 +42,8 @@ class EditRedrawPass {
   // Widens the gathered box by the entity's stored extents (while the pass
   // gathers; grid headers skipped).
   void Gather(std::int32_t entity);
+  // Widens the gathered box by a box the caller gathered.
+  void GatherBox(const Extents& box);
   // Repaints the gathered box in every view once (while the pass gathers),
   // in the shading mode clearing the shaded picture's valid flag. Later
   // calls do nothing.

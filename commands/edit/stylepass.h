@@ -77,7 +77,6 @@ StyleApplyOutcome ApplyToRecords(CHALVDoc& doc, bool anyTaken, TakesFn&& takes, 
   struct Walk final : RecordStepChange {
     TakesFn& takes;
     ChangeFn& change;
-    std::vector<std::int32_t> changed;
     bool bringRows;
     int rowsLeft = 0;
     Walk(TakesFn& t, ChangeFn& c, bool rows) : takes(t), change(c), bringRows(rows) {}
@@ -91,10 +90,7 @@ StyleApplyOutcome ApplyToRecords(CHALVDoc& doc, bool anyTaken, TakesFn&& takes, 
       if (bringRows && r.entityType == kEntGridHeader) rowsLeft = r.pointCount;
       return takes(r);
     }
-    void Change(EntityRecord& r, std::int32_t i) override {
-      change(r);
-      changed.push_back(i);
-    }
+    void Change(EntityRecord& r, std::int32_t) override { change(r); }
   } walk(takes, change, rowsWithHeader && doc.GetSelectionListCount() <= kSelectionListMax);
   StyleApplyOutcome outcome;
   doc.DrawSelectionHandles(2);
@@ -105,7 +101,7 @@ StyleApplyOutcome ApplyToRecords(CHALVDoc& doc, bool anyTaken, TakesFn&& takes, 
   if (step.failed > 0) outcome.problem = kUndoMemorySkipped;
   {
     EditRedrawPass pass(doc, ShadingModeSetting(), EditRedrawPass::kRepaintBox);
-    for (const std::int32_t e : walk.changed) pass.Gather(e);
+    if (step.changed > 0) pass.GatherBox(step.changedBox);
   }
   doc.DrawSelectionHandles(1);
   return outcome;
