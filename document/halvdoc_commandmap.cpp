@@ -500,8 +500,11 @@ constexpr std::uint16_t kBuiltOtherHandlers[] = {
 };
 static_assert(std::ranges::is_sorted(kBuiltOtherHandlers));
 // The Info box's commands: Info Box, its Close, Expand, the bars' layer and
-// material lists, Change Material and its pick list's end.
-constexpr std::uint16_t kBuiltInfoBoxHandlers[] = {2901, 3653, 3853, 4141, 10031, 10112, 10675};
+// material lists, Change Material and its pick list's end, the style
+// dialogs and the attribute dialogs' line style button, the colour of the
+// selection.
+constexpr std::uint16_t kBuiltInfoBoxHandlers[] = {2901,  3175,  3653,  3853,  4141,  10031, 10112, 10115, 10665,
+                                                   10666, 10667, 10668, 10669, 10670, 10671, 10672, 10675};
 static_assert(std::ranges::is_sorted(kBuiltInfoBoxHandlers));
 
 // The Selection Filter and the Object Edit dialogs' commands.

@@ -92,7 +92,10 @@ bool SaveUnselectedRows(DispatchCall& call) {
 namespace dispatchcases {
 
 int ApplySetting(DispatchCall& call) {
-  SaveSelectionStep(call, CHALVCmdExec::ApplyTargetDocument(call.doc));
+  // The colour and the material save their step in the walk that writes
+  // them.
+  if (call.commandId != kCmdApplyColor && call.commandId != kCmdApplyMaterial)
+    SaveSelectionStep(call, CHALVCmdExec::ApplyTargetDocument(call.doc));
   CHALVCmdExec exec(&call.doc);
   switch (call.commandId) {
     case kCmdApplyFill: exec.ApplyFillToSelection(); break;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "app/halvapp.h"
+#include "commands/edit/styleapply.h"
 #include "core/plane.h"
 #include "core/scopedvalue.h"
 #include "document/halvdoc.h"
@@ -87,7 +89,8 @@ void OnHatchStyle(const CHALVDoc& doc, InfoBoxHost& host) {
 }
 
 // The dialog opens at the colour of the first selected entity; OK gives
-// every selected entity the colour chosen.
+// every selected entity the colour chosen, as one undo step, and the
+// views show it.
 void OnColor(CHALVDoc& doc, InfoBoxHost& host) {
   std::int32_t first = -1;
   if (!doc.FindFirstSelected(first)) return;
@@ -97,9 +100,14 @@ void OnColor(CHALVDoc& doc, InfoBoxHost& host) {
     chosen = host.RunColorDialog(doc.GetEntityColor(first));
   }
   if (!chosen) return;
-  const std::int32_t count = doc.GetEntityCount();
-  for (std::int32_t i = 0; i < count; ++i)
-    if (doc.GetEntityFlags(i) & kMarkSelected) doc.SetEntityColor(i, *chosen);
+  ApplyColorToSelection(doc, *chosen);
+}
+
+// The current colour to the selection, one undo step, drawn again.
+void OnColorToSelection(CHALVDoc& doc) {
+  const CHALVApp* app = HalvApp();
+  if (!app) return;
+  ApplyColorToSelection(doc, app->m_crCurrentColor);
 }
 
 void OnExpand(const CHALVDoc& doc, InfoBoxHost& host) {
@@ -243,7 +251,9 @@ bool RunInfoBoxCommand(CHALVDoc& doc, std::uint16_t id, InfoBoxHost& host) {
     case kCmdTextOptions:
     case kCmdDimensionStyle:
     case kCmdPointMarkStyle:
-    case kCmdMaterialStyle: OnStyleDialog(id, host); return true;
+    case kCmdMaterialStyle:
+    case kCmdLineStyleAttributes: OnStyleDialog(id, host); return true;
+    case kCmdColorToSelection: OnColorToSelection(doc); return true;
     case kCmdHatchStyle: OnHatchStyle(doc, host); return true;
     case kCmdColor: OnColor(doc, host); return true;
     case kCmdExpand: OnExpand(doc, host); return true;

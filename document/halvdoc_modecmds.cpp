@@ -10,6 +10,7 @@
 #include "app/commandnames.h"
 #include "app/halvapp.h"
 #include "commands/edit/recorder.h"
+#include "commands/edit/styleapply.h"
 #include "core/entitytypes.h"
 #include "document/halvdoc.h"
 #include "document/halvdoc_commandmap.h"
@@ -41,9 +42,6 @@ constexpr std::uint16_t kCmdApplyMaterialToSelection = 10500;
 // The frame's start request that opens the Material page at its New
 // Material step.
 constexpr std::int32_t kNewMaterialRequest = 55;
-// Up to this many entries the selection list is walked (a grid bringing
-// its rows); a longer selection is found by its marks.
-constexpr std::int32_t kListedSelection = 200;
 constexpr std::uint16_t kCmdCustomColor = 10023;
 constexpr std::uint16_t kCmdBox = 10029;
 constexpr std::uint16_t kCmdPalette = 10105;
@@ -156,28 +154,10 @@ void NewMaterial(CHALVDoc& doc, DocCommandEngine& engine) {
 
 // The current material and its colour to every selected entity (no undo
 // step, no redraw: the next drawing shows them).
+// The current material and its colour to every selected entity, one undo
+// step, drawn again.
 void ApplyMaterialToSelection(CHALVDoc& doc) {
-  std::vector<std::int32_t> entities;
-  if (doc.GetSelectionListCount() <= kListedSelection) {
-    for (const std::int32_t e : doc.GetSelectionListIndices()) {
-      if (e < 0 || e >= doc.GetEntityCount()) continue;
-      entities.push_back(e);
-      EntityRecord r{};
-      doc.GetEntityRecord(e, r);
-      if (r.entityType == kEntGridHeader)
-        for (std::int32_t row = e + 1; row <= e + r.pointCount && row < doc.GetEntityCount(); ++row)
-          entities.push_back(row);
-    }
-  } else {
-    for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e)
-      if (doc.GetEntityFlags(e) & kMarkSelected) entities.push_back(e);
-  }
-  const std::uint16_t material = doc.m_wMaterial;
-  const std::int32_t colour = doc.GetMaterialColor(material);
-  for (const std::int32_t e : entities) {
-    doc.SetEntityMaterial(e, material);
-    doc.SetEntityColor(e, colour);
-  }
+  ::ApplyMaterialToSelection(doc, doc.m_wMaterial, false);
   if (CMainFrame* frame = AppMainFrame()) frame->RefreshInfoBox();
 }
 

@@ -31,6 +31,10 @@ inline constexpr std::uint16_t kCmdColor = 10671;
 inline constexpr std::uint16_t kCmdMaterialStyle = 10672;
 inline constexpr std::uint16_t kCmdSameAs = 10673;
 inline constexpr std::uint16_t kCmdExpand = 10675;
+// The Multiple panel's line style button and the current colour to the
+// selection.
+inline constexpr std::uint16_t kCmdLineStyleAttributes = 3175;
+inline constexpr std::uint16_t kCmdColorToSelection = 10115;
 
 // The panel that fits the selection (Expand and the Info box refresh): the
 // entity's own panel for one entity, else the group, solid or grid panel
@@ -116,10 +120,13 @@ class InfoBoxHost {
   // The "GeographicAngle" setting and the frame's hatch pattern names.
   virtual bool GeographicAngle() const = 0;
   virtual std::vector<std::string> HatchPatternNames() const = 0;
-  // The style dialog of 10665 to 10668, 10670 or 10672.
+  // The style dialog of 10665 to 10668, 10670 or 10672, or the line style
+  // dialog of the Multiple panel's button 3175. The dialog writes the
+  // selection itself.
   virtual void RunStyleDialog(std::uint16_t id) = 0;
   virtual void RunHatchStyleDialog(const HatchStyleRequest& request) = 0;
   // The colour palette dialog: the colour chosen, nothing when cancelled.
+  // The handler writes it into every selected entity as one undo step.
   virtual std::optional<std::int32_t> RunColorDialog(std::int32_t initialColor) = 0;
   // The drawing's Change Material dialog.
   virtual bool ChangeMaterialHasWindow() const = 0;

@@ -4,6 +4,7 @@
 #include "document/undostore.h"
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cstring>
 #include <string>
@@ -138,11 +139,12 @@ void ClearRedoMarks(CHALVDoc& doc) {
 
 // ---- Copying one entity ----------------------------------------------------------------
 
-// Copies through the caller's work buffer (one per step, not one per entity).
-int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer& buffer) {
-  if (entity < 0 || entity >= doc.GetEntityCount() || !buffer.IsValid()) return 0;
-  EntityRecord r;
-  doc.GetEntityRecord(entity, r);
+// Copies the entity whose record the caller holds (as stored) through the
+// caller's work buffer.
+// extents: widened by the entity's two extents points (not for a grid
+// header), when given.
+int CopyRecordWith(CHALVDoc& doc, std::int32_t entity, EntityRecord r, Store s, PointWorkBuffer& buffer,
+                   Extents* extents = nullptr) {
   StoreTables& t = Tables(doc, s);
   const std::int32_t pointsBefore = t.pointCount;
   if (r.entityType == kEntGridHeader) {
@@ -153,11 +155,13 @@ int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer&
     const std::int32_t n = r.pointCount + 2;
     for (std::int32_t done = 0; done < n;) {
       const std::int32_t piece = std::min(n - done, static_cast<std::int32_t>(PointWorkBuffer::kCapacity));
-      doc.GetEntityPointRange(entity, done, piece, buffer.data());
+      doc.GetPoints(buffer.data(), piece, r.firstPoint + done);
       if (!AppendStorePoints(t, buffer.data(), piece)) {
         t.pointCount = pointsBefore;
         return 0;
       }
+      // The extents points end the last piece.
+      for (std::int32_t k = std::max(0, n - 2 - done); extents && k < piece; ++k) extents->Add(buffer.data()[k]);
       done += piece;
     }
     r.firstPoint = pointsBefore;
@@ -169,14 +173,28 @@ int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer&
     r.prevRedoMark = r.redoMark;
     r.redoMark = 1;
   }
-  char text[kTextBytes] = {};
-  if (r.stringId != 0) doc.GetEntityText(entity, text);
+  // The text buffer is cleared only for an entity with a text (a copy of
+  // many lines clears none).
+  char text[kTextBytes];
+  text[0] = '\0';
+  if (r.stringId != 0) {
+    std::fill(std::begin(text), std::end(text), '\0');
+    doc.GetEntityText(entity, text);
+  }
   if (!AppendStoreRecord(t, r, text)) {
     // No points without their copy.
     t.pointCount = pointsBefore;
     return 0;
   }
   return 1;
+}
+
+// Copies through the caller's work buffer (one per step, not one per entity).
+int CopyEntityWith(CHALVDoc& doc, std::int32_t entity, Store s, PointWorkBuffer& buffer) {
+  if (entity < 0 || entity >= doc.GetEntityCount() || !buffer.IsValid()) return 0;
+  EntityRecord r;
+  doc.GetEntityRecord(entity, r);
+  return CopyRecordWith(doc, entity, r, s, buffer);
 }
 
 int CopyEntity(CHALVDoc& doc, std::int32_t entity, Store s) {
@@ -695,6 +713,38 @@ UndoSaveOutcome SavePlannedStep(CHALVDoc& doc, const StepPlan& plan) {
 }
 
 }  // namespace
+
+RecordStepOutcome ChangeRecordsInUndoStep(CHALVDoc& doc, RecordStepChange& change) {
+  RecordStepOutcome outcome;
+  PointWorkBuffer buffer;
+  if (!buffer.IsValid()) return outcome;
+  AgeCopies(doc.UndoTables(), Store::kUndo, 1);
+  // One walk: a taken entity is copied before it changes (a failed copy
+  // leaves it as it was), every other one ages, the redo marks go.
+  ForEachEntity(doc, 0, [&](EntityRecord& r, std::int32_t i) {
+    if (r.redoMark != 0) r.redoMark = 0;
+    if (!change.Takes(r, i)) {
+      AgeUndoMark(r);
+      return;
+    }
+    if (!CopyRecordWith(doc, i, r, Store::kUndo, buffer, &outcome.changedBox)) {
+      ++outcome.failed;
+      AgeUndoMark(r);
+      return;
+    }
+    change.Change(r, i);
+    r.prevUndoMark = r.undoMark;
+    r.undoMark = 1;
+    ++outcome.changed;
+  });
+  // The walk aged the drawing and the copies alike, so the step stands
+  // even when every copy failed (it then gives nothing back).
+  doc.m_nUndoSteps = 1;
+  if (outcome.changed > 0) doc.SetModifiedFlag();
+  EmptyStore(doc.RedoTables());
+  doc.m_nRedoSteps = 0;
+  return outcome;
+}
 
 void JoinNewEntitiesToStep(CHALVDoc& doc) {
   ForEachEntity(doc, 0, [](EntityRecord& r, std::int32_t) {

@@ -19,6 +19,7 @@
 
 #include "document/halvdoc.h"
 #include "core/records.h"
+#include "document/extents.h"
 
 // ---- Copies in the stores ------------------------------------------------------
 // Appends a copy of the record; when its string id is not 0 the text goes to
@@ -110,6 +111,27 @@ UndoSaveOutcome SaveUndoStep(CHALVDoc& doc, std::uint16_t command, const PointRe
 // Chooses an entity by its record and index.
 using UndoChooser = std::function<bool(const EntityRecord& record, std::int32_t entity)>;
 UndoSaveOutcome SaveUndoStepWhere(CHALVDoc& doc, const UndoChooser& chosen);
+// A step of record changes made in the same walk that saves it: every
+// entity the change takes is copied into the undo store and then changed
+// in place, and becomes the step's (undo mark 1); the rest age and the redo
+// store is emptied. An entity whose copy fails is left unchanged and
+// counted. The caller makes sure the change takes some entity: the walk
+// is the step (a walk that took none leaves an empty one). The change may
+// read the drawing but must not write it (its record is the one to change).
+class RecordStepChange {
+ public:
+  virtual ~RecordStepChange() = default;
+  virtual bool Takes(const EntityRecord& record, std::int32_t entity) = 0;
+  virtual void Change(EntityRecord& record, std::int32_t entity) = 0;
+};
+struct RecordStepOutcome {
+  std::int32_t changed = 0;
+  std::int32_t failed = 0;
+  // The stored extents of the changed entities (grid headers have none),
+  // read from their copies.
+  Extents changedBox;
+};
+RecordStepOutcome ChangeRecordsInUndoStep(CHALVDoc& doc, RecordStepChange& change);
 // After an immediate command whose step was saved: the new entities (undo
 // mark 0) join the most recent step and undo becomes available.
 void FinishUndoStep(CHALVDoc& doc);

@@ -1,6 +1,7 @@
 #include "frame/infoboxhost.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/halvapp.h"
 #include "document/doctypes.h"
@@ -13,6 +14,8 @@
 #include "frame/dialogservices.h"
 #include "frame/mainframe.h"
 #include "platform/window/window.h"
+#include "ui/infobox/styles/styledialogs.h"
+#include "ui/options/colorpalette.h"
 #include "view/halvview.h"
 
 namespace {
@@ -76,6 +79,35 @@ bool FrameInfoBoxHost::GeographicAngle() const {
 
 std::vector<std::string> FrameInfoBoxHost::HatchPatternNames() const {
   return frame_.m_patternTables.HatchPatternNames();
+}
+
+void FrameInfoBoxHost::RunStyleDialog(std::uint16_t id) {
+  CHALVDoc* doc = frame_.GetActiveChildDocument();
+  StyleDialogOpening opening;
+  if (frame_.m_styleDialogPanelButton) {
+    opening.anchor = std::exchange(frame_.m_styleDialogPanelButton, std::nullopt);
+    opening.fromPanel = true;
+  } else if (frame_.m_pInfoBoxBar && frame_.m_pInfoBoxBar->ButtonCount() > 0) {
+    // Under the bar's first button: its top-right corner is the dialog's
+    // top-left.
+    const platform::Rect r = frame_.m_pInfoBoxBar->Button(0).rect;
+    const platform::ScreenPoint topLeft = frame_.m_pInfoBoxBar->ClientToScreen(r.left, r.top);
+    opening.anchor = platform::Rect{topLeft.x, topLeft.y, topLeft.x + r.Width(), topLeft.y + r.Height()};
+  }
+  if (doc) RunStyleDialogFor(frame_, *doc, id, opening);
+}
+
+void FrameInfoBoxHost::RunHatchStyleDialog(const HatchStyleRequest& request) {
+  frame_.m_styleDialogPanelButton.reset();
+  if (CHALVDoc* doc = frame_.GetActiveChildDocument()) RunHatchStyleDialogFor(frame_, *doc, request);
+}
+
+std::optional<std::int32_t> FrameInfoBoxHost::RunColorDialog(std::int32_t initialColor) {
+  frame_.m_styleDialogPanelButton.reset();
+  if (!frame_.Loop()) return std::nullopt;
+  CColorPaletteDialog dialog(*frame_.Loop(), frame_, CColorPaletteDialog::kModeSelection, initialColor, nullptr);
+  if (dialog.DoModal() != platform::kIdOkButton) return std::nullopt;
+  return dialog.m_crColor;
 }
 
 bool FrameInfoBoxHost::ChangeMaterialHasWindow() const { return MaterialPickList(frame_) != nullptr; }

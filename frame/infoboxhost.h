@@ -35,11 +35,13 @@ class FrameInfoBoxHost final : public InfoBoxHost {
   std::int32_t& ModalSwitch() override;
   bool GeographicAngle() const override;
   std::vector<std::string> HatchPatternNames() const override;
-  // The style dialogs are not built: their commands stay greyed, so these
-  // are never reached; the colour dialog gives no colour.
-  void RunStyleDialog(std::uint16_t) override {}
-  void RunHatchStyleDialog(const HatchStyleRequest&) override {}
-  std::optional<std::int32_t> RunColorDialog(std::int32_t) override { return std::nullopt; }
+  // A style dialog opens beside the Info box panel's button that asked for
+  // it (CMainFrame::m_styleDialogPanelButton), else under the bar's first
+  // button.
+  void RunStyleDialog(std::uint16_t id) override;
+  void RunHatchStyleDialog(const HatchStyleRequest& request) override;
+  // The Colour Palette in its mode of the selection's colour.
+  std::optional<std::int32_t> RunColorDialog(std::int32_t initialColor) override;
   bool ChangeMaterialHasWindow() const override;
   bool ChangeMaterialHasFocus() const override;
   void DestroyChangeMaterial() override;

@@ -676,6 +676,10 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   CHVStatusBar* m_pProgressBar = nullptr;
   CHVNewCoordBar* m_pCoordBar = nullptr;
   CInfoBoxBar* m_pInfoBoxBar = nullptr;
+  // The Info box panel's button whose style dialog was asked for (screen
+  // pixels): the next style dialog opens beside it with the panel's start
+  // values; taken by that dialog.
+  std::optional<platform::Rect> m_styleDialogPanelButton;
   CAnimationBar* m_pAnimationBar = nullptr;
   CHVCmdBar* m_pCommandToolbox = nullptr;
   CHVColorBar* m_pColorToolbox = nullptr;

@@ -15,7 +15,7 @@ PACKAGES=(
   xdotool xclip openbox
   # xmodmap: the window tests bind the characters they type beyond ASCII
   x11-xserver-utils
-  python3 python3-olefile python3-ezdxf crudini
+  python3 python3-olefile python3-ezdxf python3-fonttools crudini
   librecad librecad-data
   poppler-utils xdg-utils
   libwmf-bin libwpg-tools hp2xx pstoedit

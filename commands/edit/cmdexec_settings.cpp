@@ -7,6 +7,7 @@
 #include "commands/edit/cmdexec.h"
 #include "commands/edit/editredraw.h"
 #include "commands/edit/selectedentities.h"
+#include "commands/edit/styleapply.h"
 #include "core/plane.h"
 #include "core/pointbuffer.h"
 #include "document/doctypes.h"
@@ -37,8 +38,6 @@ constexpr std::int32_t kDimensionTextMax = 260;
 constexpr char kPointMarkTypes[] = {static_cast<char>(kEntPointMark), '\0'};
 constexpr int kPointMarkKindFirst = 1;
 constexpr int kPointMarkKindLast = 4;
-// A text's box: its four defining points.
-constexpr int kTextBoxPoints = 4;
 
 // The line-like kinds that carry a line style and the fill switch.
 bool IsCurveEntityType(unsigned type) {
@@ -77,50 +76,6 @@ void ApplyToSelected(CHALVDoc& doc, Filter&& takes, Change&& change, bool redraw
 }
 
 bool AnyType(unsigned) { return true; }
-
-// Scales a text's box about its first point in x and y to the height
-// ratio; z is left alone. p[3] is the corner across from the first point.
-void ScaleTextBox(PointRecord* p, double ratio) {
-  const PointRecord oldSecond = p[1];
-  p[2].x = p[0].x + (p[2].x - p[0].x) * ratio;
-  p[2].y = p[0].y + (p[2].y - p[0].y) * ratio;
-  p[1].x = p[0].x + (p[1].x - p[0].x) * ratio;
-  p[1].y = p[0].y + (p[1].y - p[0].y) * ratio;
-  const double cornerX = oldSecond.x + (p[3].x - oldSecond.x) * ratio;
-  const double cornerY = oldSecond.y + (p[3].y - oldSecond.y) * ratio;
-  p[3].x = p[2].x + (cornerX - p[2].x) * ratio;
-  p[3].y = p[2].y + (cornerY - p[2].y) * ratio;
-}
-
-// A text's new height: false (nothing written) when a text in its own
-// plane spans none, so that the pass can go on with the next entity.
-bool ResizeText(CHALVDoc& doc, std::int32_t e, double height) {
-  EntityRecord r{};
-  doc.GetEntityRecord(e, r);
-  if (r.pointCount < kTextBoxPoints) return false;
-  double a = 0.0;
-  double b = 0.0;
-  double c = 0.0;
-  doc.GetEntitySizeParams(r, a, b, c);
-  if (!(b > 0.0)) return false;
-  const double ratio = height / b;
-  PointRecord p[kTextBoxPoints]{};
-  doc.GetPoints(p, kTextBoxPoints, r.firstPoint);
-  PlaneRotation rotation{};
-  if (r.entityType == kEntText3D) {
-    double nx = 0.0;
-    double ny = 0.0;
-    double nz = 0.0;
-    if (PlaneNormalFrom3Points(p[0], p[1], p[2], &nx, &ny, &nz, 1) != 0) return false;
-    PlaneRotationFromNormal(nx, ny, nz, &rotation, 1);
-    RotatePointsToPlane(p, kTextBoxPoints, rotation, 1, 0.0);
-  }
-  ScaleTextBox(p, ratio);
-  if (r.entityType == kEntText3D) RotatePointsFromPlane(p, kTextBoxPoints, rotation, 1, 0.0);
-  doc.PutPoints(p, kTextBoxPoints, r.firstPoint, 1);
-  doc.UpdateEntityExtents(e, 1);
-  return true;
-}
 
 double Distance(const PointRecord& a, const PointRecord& b) {
   return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
@@ -168,14 +123,12 @@ void CHALVCmdExec::ApplyColorToSelection() {
   CHALVDoc& doc = ApplyTargetDocument(*m_pDocument);
   const CHALVApp* app = HalvApp();
   if (!app) return;
-  ApplyToSelected(doc, AnyType, [&](std::int32_t e) { doc.SetEntityColor(e, app->m_crCurrentColor); });
+  ::ApplyColorToSelection(doc, app->m_crCurrentColor);
 }
 
 void CHALVCmdExec::ApplyMaterialToSelection() {
   CHALVDoc& doc = ApplyTargetDocument(*m_pDocument);
-  ApplyToSelected(
-      doc, [](unsigned type) { return type == kEntPlane || type == kEntGridHeader; },
-      [&](std::int32_t e) { doc.SetEntityMaterial(e, doc.m_wMaterial); });
+  ::ApplyMaterialToSelection(doc, doc.m_wMaterial, true);
 }
 
 void CHALVCmdExec::ApplyArrowSizeToSelection() {
@@ -220,7 +173,7 @@ void CHALVCmdExec::ApplyTextSettingsToSelection() {
           doc.SetEntityLineScale(e, height * unit);
         } else if (IsTextType(type)) {
           // A text in its own plane that spans none is left as it is.
-          ResizeText(doc, e, height);
+          ResizeTextBox(doc, e, height);
         }
         // Text arcs keep their geometry.
       });

@@ -14,13 +14,13 @@ bool ShadingModeSetting() {
   return app && app->m_nShadingMode != 0;
 }
 
-EditRedrawPass::EditRedrawPass(CHALVDoc& doc, bool shadingMode)
-    : doc_(doc), view_(ActiveViewOf(doc)), shadingMode_(shadingMode) {}
+EditRedrawPass::EditRedrawPass(CHALVDoc& doc, bool shadingMode, Repaint repaint)
+    : doc_(doc), view_(ActiveViewOf(doc)), shadingMode_(shadingMode), gathering_(shadingMode || repaint == kRepaintBox) {}
 
 EditRedrawPass::~EditRedrawPass() { Finish(); }
 
 void EditRedrawPass::Erase(std::int32_t entity) {
-  if (shadingMode_) {
+  if (gathering_) {
     Gather(entity);
     return;
   }
@@ -28,7 +28,7 @@ void EditRedrawPass::Erase(std::int32_t entity) {
 }
 
 void EditRedrawPass::Draw(std::int32_t entity) {
-  if (shadingMode_) {
+  if (gathering_) {
     Gather(entity);
     return;
   }
@@ -36,7 +36,7 @@ void EditRedrawPass::Draw(std::int32_t entity) {
 }
 
 void EditRedrawPass::Gather(std::int32_t entity) {
-  if (!shadingMode_ || entity < 0 || entity >= doc_.GetEntityCount()) return;
+  if (!gathering_ || entity < 0 || entity >= doc_.GetEntityCount()) return;
   if (doc_.GetEntityType(entity) == kEntGridHeader) return;
   PointRecord lo{};
   PointRecord hi{};
@@ -45,11 +45,17 @@ void EditRedrawPass::Gather(std::int32_t entity) {
   gathered_.Add(hi);
 }
 
+void EditRedrawPass::GatherBox(const Extents& box) {
+  if (!gathering_ || box.min.x > box.max.x) return;
+  gathered_.Add(box.min);
+  gathered_.Add(box.max);
+}
+
 void EditRedrawPass::Finish() {
   if (finished_) return;
   finished_ = true;
   // Nothing gathered leaves the box empty (minimum above maximum).
-  if (!shadingMode_ || gathered_.min.x > gathered_.max.x) return;
-  doc_.m_nShadedImageValid = 0;
+  if (!gathering_ || gathered_.min.x > gathered_.max.x) return;
+  if (shadingMode_) doc_.m_nShadedImageValid = 0;
   if (view_) view_->RedrawBoxInViews(gathered_.min, gathered_.max);
 }

@@ -9,6 +9,9 @@
 //   EditRedrawPass pass(doc, ShadingModeSetting());
 //   pass.Erase(e);   ... change e ...   pass.Draw(e);
 //   pass.Finish();   // (also run by the destructor)
+//
+// A pass made with kRepaintBox gathers and repaints the box in every mode:
+// the style changes of many entities repaint once instead of drawing each.
 
 #include <cstdint>
 
@@ -23,7 +26,8 @@ bool ShadingModeSetting();
 
 class EditRedrawPass {
  public:
-  EditRedrawPass(CHALVDoc& doc, bool shadingMode);
+  enum Repaint { kPerEntity, kRepaintBox };
+  EditRedrawPass(CHALVDoc& doc, bool shadingMode, Repaint repaint = kPerEntity);
   ~EditRedrawPass();
   EditRedrawPass(const EditRedrawPass&) = delete;
   EditRedrawPass& operator=(const EditRedrawPass&) = delete;
@@ -35,17 +39,21 @@ class EditRedrawPass {
   // After the change: drawn in every view (and its back buffer), or its
   // extents gathered.
   void Draw(std::int32_t entity);
-  // Widens the gathered box by the entity's stored extents (shading mode
-  // only; grid headers skipped).
+  // Widens the gathered box by the entity's stored extents (while the pass
+  // gathers; grid headers skipped).
   void Gather(std::int32_t entity);
-  // Repaints the gathered box in every view once (shading mode), clearing
-  // the shaded picture's valid flag. Later calls do nothing.
+  // Widens the gathered box by a box the caller gathered.
+  void GatherBox(const Extents& box);
+  // Repaints the gathered box in every view once (while the pass gathers),
+  // in the shading mode clearing the shaded picture's valid flag. Later
+  // calls do nothing.
   void Finish();
 
  private:
   CHALVDoc& doc_;
   CHALVView* view_;
   bool shadingMode_;
+  bool gathering_;
   bool finished_ = false;
   Extents gathered_;
 };

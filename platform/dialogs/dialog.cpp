@@ -1307,6 +1307,13 @@ void Dialog::MoveWindow(int left, int top) {
   if (impl_->widget) impl_->widget->move(left, top);
 }
 
+std::optional<Rect> Dialog::DlgItemScreenRect(int id) const {
+  const QWidget* control = DialogAccess::Item(*this, id);
+  if (!control) return std::nullopt;
+  const QPoint origin = control->mapToGlobal(QPoint(0, 0));
+  return Rect{origin.x(), origin.y(), origin.x() + control->width(), origin.y() + control->height()};
+}
+
 void Dialog::MoveWindow(int left, int top, int width, int height) {
   if (!impl_->widget) return;
   impl_->widget->setFixedSize(std::max(width, 1), std::max(height, 1));

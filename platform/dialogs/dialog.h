@@ -393,6 +393,8 @@ class Dialog : public MessageTarget {
   // and a move of it there; nullopt / false when there is no such control.
   std::optional<Rect> DlgItemRect(int id) const;
   bool MoveDlgItem(int id, const Rect& rect);
+  // The same rectangle on the screen.
+  std::optional<Rect> DlgItemScreenRect(int id) const;
   // The dialog window's outer rectangle in screen coordinates; moving it
   // keeps its size unless one is given. Every move of the window (by the
   // program or the user) sends the dialog WM_MOVE with the new client

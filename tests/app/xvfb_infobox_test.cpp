@@ -2,7 +2,9 @@
 // with the mouse and clicked, the Info Box bar shown from the ruler's bar
 // menu, Expand opens the line's panel, whose second point takes a typed X;
 // the line is stored and shown with its new end, and Undo takes it back.
-// Two lines and a text selected open the Multiple panel.
+// Two lines and a text selected open the Multiple panel. A text selected,
+// Text Options with a typed size: the text is drawn at that height, as the
+// saved drawing shows it when opened, and Undo gives the old one back.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,15 @@ const std::vector<std::string> kShowInfoBoxBar{At("rclick", kRulerX, kRulerY), "
 // button, Expand, lies this far from its corner.
 constexpr int kBarX = 500, kBarY = 750;
 constexpr int kExpandDx = 361, kExpandDy = 16;
+// Text Options, the sixth item (the list, a separator, then Color, Line
+// Style, Material, Text Options), 23 pixels wide each.
+constexpr int kTextOptionsDx = 207;
+// The Text dialog opens beside the bar's first button; its Size field and
+// OK button there (main-window points).
+constexpr int kSizeFieldX = 733, kSizeFieldY = 850;
+constexpr int kOkButtonX = 666, kOkButtonY = 956;
+// Empty paper of the view, away from the text however large it grows.
+constexpr int kPaperX = 200, kPaperY = 600;
 
 std::vector<std::string> DrawLine(int x1, int y1, int x2, int y2) {
   return {kDrawMenu, kLine, Click(x1, y1), Click(x2, y2), "key:Return", "wait:1"};
@@ -118,7 +129,8 @@ TEST_F(XvfbInfoBox, ThePanelMovesTheChosenPointAndUndoTakesItBack) {
 
   // The edited line on the screen is the line the stored drawing shows
   // when it is opened (there centred in the view: the box round its ink).
-  const xvfbtest::DrivenRun opened = Drive(xvfbtest::kNoWindowManager, {"focus", "wait:1", "shot:opened"}, edited);
+  const xvfbtest::DrivenRun opened =
+      Drive(xvfbtest::kNoWindowManager, {"focus", "wait:1", Click(kPaperX, kPaperY), "wait:1", "shot:opened"}, edited);
   const platform::Image reference = opened.Shot("opened");
   ASSERT_FALSE(reference.IsNull());
   const platform::IntRect editedInk = InkBox(shotEdited, area);
@@ -159,6 +171,93 @@ TEST_F(XvfbInfoBox, TwoLinesAndATextOpenTheMultiplePanel) {
   Append(steps, {"waitwindow:^Multiple$", "wait:1", "screen:multiple"});
   const xvfbtest::DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
   EXPECT_EQ(run.Value("^Multiple$"), "shown");
+}
+
+// A text between two lines that hold the drawing's extents however large
+// the text grows, so that its view opens alike before and after; the
+// drawing opened on the command line.
+std::string MakeTextDrawing(const std::string& path) {
+  testsupport::ScopedApp scoped;
+  scoped.app.m_defaultFont.faceName = "Liberation Sans";
+  CHALVDoc doc;
+  doc.ResetDocument();
+  doc.m_n2DDrawing = 1;
+  PointWorkBuffer buffer;
+  const auto add = [&](unsigned type, std::vector<PointRecord> points, const std::string& text) {
+    for (std::size_t i = 0; i < points.size(); ++i) buffer[static_cast<int>(i)] = points[i];
+    EXPECT_EQ(doc.AddEntity(type, buffer.data(), static_cast<int>(points.size()), text, 0), 1);
+  };
+  const auto at = [](double x, double y) { return PointRecord{x, y, 0.0, 0.0, 0}; };
+  add(kEntVector, {at(-300, -200), at(-300, 200)}, {});
+  add(kEntVector, {at(400, -200), at(400, 200)}, {});
+  add(kEntText3D, {at(-20, -2), at(0, -2), at(-20, 2), at(0, 2)}, "Room");
+  EXPECT_EQ(CompoundDocument(doc).SaveDocument(path, ContainerSaveOptions{}), 1);
+  return path;
+}
+
+constexpr std::uint8_t kTypeText = 3;
+constexpr double kTypedTextSize = 9.0;
+
+TEST_F(XvfbInfoBox, TextOptionsGivesTheSelectedTextTheTypedSize) {
+  const std::string drawing = MakeTextDrawing(sandbox_.root.File("text.hv"));
+  const std::string edited = sandbox_.root.File("text-sized.hv");
+  // The Info Box bar is shown first and the picture before taken with it
+  // (the pointer where it rests after the undo, as the rulers mark it). A
+  // window box over the whole view selects everything (Text Options writes
+  // only the text); the bar's Text Options; in the dialog the size is
+  // typed, which ticks "Size", and OK is clicked. Clicks on empty paper
+  // clear the selection.
+  const std::vector<std::string> selectAll{At("down", 90, 120), At("move", 400, 400), At("move", 1100, 800), "up",
+                                           "wait:1"};
+  std::vector<std::string> steps{"focus", "wait:1"};
+  Append(steps, kShowInfoBoxBar);
+  Append(steps, {"popupmove:" + std::to_string(kBarX) + "," + std::to_string(kBarY), "focus"});
+  // The window box leaves its frame on the view: the picture before has it
+  // too.
+  Append(steps, selectAll);
+  Append(steps, {Click(kPaperX + 60, kPaperY + 20), "wait:1", "shot:before"});
+  Append(steps, selectAll);
+  Append(steps, {Click(kBarX + kTextOptionsDx, kBarY + kExpandDy), "waitwindow:^Text$", "wait:1",
+                 Click(kSizeFieldX, kSizeFieldY), "key:ctrl+a",
+                 "type:" + std::to_string(static_cast<int>(kTypedTextSize)),
+                 Click(kOkButtonX, kOkButtonY), "wait:1",
+                 "focus", Click(kPaperX, kPaperY), "wait:1", "shot:sized", "key:ctrl+z", "wait:1",
+                 Click(kPaperX + 60, kPaperY + 20), "wait:1",
+                 "shot:undone", "key:ctrl+y", "wait:1"});
+  Append(steps, xvfbtest::SaveAsSteps(edited));
+  const xvfbtest::DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
+  ASSERT_EQ(run.Value("^Text$"), "shown");
+
+  double unit = 0.0;
+  const std::vector<SavedEntity> saved = xvfbtest::ReadSavedDrawing(edited, &unit);
+  const auto text = std::find_if(saved.begin(), saved.end(), [](const SavedEntity& e) { return e.type == kTypeText; });
+  ASSERT_NE(text, saved.end());
+  ASSERT_GE(text->points.size(), 4u);
+  EXPECT_NEAR(text->points[2].y - text->points[0].y, kTypedTextSize * unit, 1e-6) << "the typed size, in drawing units";
+
+  const platform::Image before = run.Shot("before");
+  const platform::Image sized = run.Shot("sized");
+  const platform::Image undone = run.Shot("undone");
+  ASSERT_FALSE(before.IsNull());
+  ASSERT_FALSE(sized.IsNull());
+  ASSERT_FALSE(undone.IsNull());
+  const platform::IntRect area = testsupport::ViewArea(before, 300);
+  ASSERT_GT(area.Width(), 0);
+  EXPECT_GT(testsupport::DifferingPixelShareIn(sized, before, area), 0.0) << "the new size shows";
+  EXPECT_LT(testsupport::DifferingPixelShareIn(undone, before, area), 0.0005) << "undo shows the old text";
+
+  // The text on the screen is the text the saved drawing shows when it is
+  // opened: the lines keep the view, so the ink of both is the same.
+  const xvfbtest::DrivenRun opened =
+      Drive(xvfbtest::kNoWindowManager, {"focus", "wait:1", Click(kPaperX, kPaperY), "wait:1", "shot:opened"}, edited);
+  const platform::Image reference = opened.Shot("opened");
+  ASSERT_FALSE(reference.IsNull());
+  const platform::IntRect sizedInk = InkBox(sized, area);
+  const platform::IntRect openedInk = InkBox(reference, area);
+  ASSERT_FALSE(sizedInk.IsEmpty());
+  EXPECT_EQ(sizedInk.Width(), openedInk.Width());
+  EXPECT_EQ(sizedInk.Height(), openedInk.Height());
+  EXPECT_LT(testsupport::DifferingPixelShareIn(sized, reference, area), 0.01);
 }
 
 }  // namespace

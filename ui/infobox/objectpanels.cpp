@@ -470,25 +470,35 @@ void CMultipleInfoPanel::OnFill(CHALVDoc& doc, const EntityRecord&) {
     window->EnableDlgItem(b.controlId, MultipleButtonApplies(doc, b.controlId) && HasCommandRoad(b.styleCommand));
     window->SetDlgItemToolTip(b.controlId, tips ? platform::ResString(b.tip, b.tipText) : std::string());
   }
-  window->EnableDlgItem(kIdLineStyleButton, HasCommandRoad(kCmdLineStyleSubDialog));
-  // The colour button has no work of its own.
-  window->EnableDlgItem(kIdColorButton, false);
+  window->EnableDlgItem(kIdLineStyleButton,
+                        HasCommandRoad(kCmdLineStyleSubDialog) && StyleButtonApplies(doc, kCmdLineStyle));
+  // The colour button runs the Color command of the bar.
+  window->EnableDlgItem(kIdColorButton, HasCommandRoad(kCmdColor) && doc.HasSelection());
 }
 
 bool CMultipleInfoPanel::OnControlCommand(int controlId, std::uint16_t code) {
   if (code != 0) return false;
+  // The dialog of a button opens beside it.
+  platform::Dialog* window = Window();
   if (const MultipleButton* b = FindMultipleButton(controlId)) {
     if (!EditTarget()) return true;
+    if (window) frame_.m_styleDialogPanelButton = window->DlgItemScreenRect(controlId);
     FocusActiveView();
     frame_.PostFrameCommand(b->styleCommand, 0);
     return true;
   }
   if (controlId == kIdLineStyleButton) {
+    if (window) frame_.m_styleDialogPanelButton = window->DlgItemScreenRect(controlId);
     FocusActiveView();
     frame_.PostFrameCommand(kCmdLineStyleSubDialog, 0);
     return true;
   }
-  return controlId == kIdColorButton;
+  if (controlId == kIdColorButton) {
+    FocusActiveView();
+    frame_.PostFrameCommand(kCmdColor, 0);
+    return true;
+  }
+  return false;
 }
 
 bool CMultipleInfoPanel::OnDrawItem(const platform::DrawItem& item) {

@@ -38,6 +38,8 @@ class CColorPaletteDialog : public platform::Dialog {
   static constexpr int kModeDimensionPage = 6;
   static constexpr int kModeTextPage = 7;
   static constexpr int kModeAttributePage = 8;
+  // The colour of the selected entities (the Info box's Color button).
+  static constexpr int kModeSelection = 10;
   static constexpr int kModeColorPage = 11;
   // The layer list of the Layer page that mode 1 reads.
   static constexpr int kOwnerLayerList = 3886;

@@ -422,7 +422,7 @@ TEST_F(InfoBoxGeometry, TheMultiplePanelOffersTheButtonsOfWhatTheSelectionHolds)
     EXPECT_EQ(Window().DlgItemToolTip(button.controlId), platform::ResString(button.tip, button.tipText))
         << button.controlId;
   }
-  EXPECT_FALSE(Window().IsDlgItemEnabled(3084));
+  EXPECT_TRUE(Window().IsDlgItemEnabled(3084)) << "the colour button runs Color";
 
   // Two 2-D texts alone take the text button too.
   const std::int32_t t3 = Add(kEntText2D, {P(0, 6), P(4, 6), P(0, 7), P(4, 7)}, "ghi");

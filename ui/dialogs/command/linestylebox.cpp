@@ -199,10 +199,6 @@ void DrawLineTypeSample(const platform::DrawItem& item, int lineType) {
   if (item.pressed) dc.BitBlt(r.left, r.top, r.Width(), r.Height(), nullptr, 0, 0, platform::kDstInvert);
 }
 
-void CLineStyleBoxDialog::DrawLineTypeItem(const platform::DrawItem& item) const {
-  DrawLineTypeSample(item, item.item);
-}
-
 platform::LResult CLineStyleBoxDialog::WindowProc(platform::MsgId message, platform::WParam wParam,
                                                   platform::LParam lParam) {
   if (message == platform::kWmClose) {
@@ -212,7 +208,7 @@ platform::LResult CLineStyleBoxDialog::WindowProc(platform::MsgId message, platf
   if (message == platform::kWmDrawItem) {
     const auto* item = reinterpret_cast<const platform::DrawItem*>(lParam);
     if (!item) return 0;
-    if (item->controlId == kLineTypeList) DrawLineTypeItem(*item);
+    if (item->controlId == kLineTypeList) DrawLineTypeSample(*item, item->item);
     if (item->controlId == kTakeButton) DrawPictureButton(*item, kTakePicture);
     return 1;
   }

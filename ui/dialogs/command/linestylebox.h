@@ -70,7 +70,6 @@ class CLineStyleBoxDialog : public platform::Dialog {
  private:
   void OnEnter();
   void Post(std::uint16_t command);
-  void DrawLineTypeItem(const platform::DrawItem& item) const;
   platform::WindowHandle commandTarget_;
   std::function<void()> closed_;
   bool closing_ = false;
