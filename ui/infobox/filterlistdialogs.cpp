@@ -62,17 +62,6 @@ std::vector<std::int32_t> CollectDrawingColors(const CHALVDoc& doc, std::size_t 
   return colors;
 }
 
-std::optional<platform::Rect> DlgItemScreenRect(const platform::Dialog& dialog, int id) {
-  const std::optional<platform::Rect> client = dialog.DlgItemRect(id);
-  if (!client) return std::nullopt;
-  // The client area sits inside the frame's border, below its caption.
-  const platform::Rect outer = dialog.WindowRect();
-  const int border = std::max(0, (outer.Width() - dialog.ClientWidth()) / 2);
-  const int left = outer.left + border;
-  const int top = outer.bottom - border - dialog.ClientHeight();
-  return platform::Rect{left + client->left, top + client->top, left + client->right, top + client->bottom};
-}
-
 // ---- The shared list ------------------------------------------------------------------
 
 CFilterListDialog::CFilterListDialog(platform::MessageLoop& loop, int templateId, CHALVDoc* doc, int list,

@@ -147,5 +147,4 @@ class CLineTypeFilterDialog : public CFilterListDialog {
 // The distinct colours of the drawing's entities in entity order, at most
 // `limit` of them.
 std::vector<std::int32_t> CollectDrawingColors(const CHALVDoc& doc, std::size_t limit);
-// The screen rectangle of a dialog's control (none when it has none).
-std::optional<platform::Rect> DlgItemScreenRect(const platform::Dialog& dialog, int id);
+

@@ -102,7 +102,7 @@ void CSelectionFilterDialog::OnSetup(int button) {
 }
 
 void CSelectionFilterDialog::RunListDialog(int button, CHALVDoc& doc) {
-  const std::optional<platform::Rect> opener = DlgItemScreenRect(*this, button);
+  const std::optional<platform::Rect> opener = DlgItemScreenRect(button);
   const ModalMark modal(modalSwitch_);
   switch (button) {
     case kSetupTypeButton: {
