@@ -360,6 +360,9 @@ void CHALVApp::OnFileOpen() {
   std::string givenText;
   if (doc) doc->GetCommandText(givenText);
   EngineCommandScope entry(this, doc, kCmdOpenDrawing, kStartEndRunning);
+  // A command file names the file as a parameter, which the start of the
+  // entry lays into the entry's text.
+  if (givenText.empty() && entry.Started()) doc->GetCommandText(givenText);
   std::string name;
   bool report = true;
   bool stop = false;
@@ -416,9 +419,13 @@ void CHALVApp::OnFileOpen() {
       m_fileCommandState.previousDocument = doc;
       if (frame) frame->m_routing.inputOrigin = origin;
       m_fileCommandState.opening = true;
-      OpenDocumentFile(name.c_str());
+      CHALVDoc* read = OpenDocumentFile(name.c_str());
       m_fileCommandState.opening = false;
       if (frame) frame->m_routing.inputOrigin = 0;
+      // The open goes into the command file naming the file it read (the
+      // dialog's choice included); an open that read nothing is left out,
+      // since playing it could only fail.
+      if (read) recorder::RecordIfRecording(*this, read, kCmdOpenDrawing, 0, &name);
       // A 3-D drawing opens without the rulers.
       CHALVDoc* opened = frame ? frame->GetActiveChildDocument() : nullptr;
       CHALVFrame* child = opened && m_pDocTemplate ? m_pDocTemplate->FrameOfView(frame->GetActiveChildView()) : nullptr;

@@ -67,8 +67,10 @@ void CHALVApp::HandOverPendingPoints(CHALVDoc* doc, std::uint16_t commandId, std
   CHALVView* view = doc->ActiveDrawingView();
   RepaintNow(view);
 
-  if (!doc->m_bSilentMode && view && view->cursorFeedback && !DrawsNoBand(commandId))
+  if (!doc->m_bSilentMode && view && view->cursorFeedback && !DrawsNoBand(commandId)) {
     view->DrawRubberBand(commandId, view->cursorPoint, -1);
+    doc->m_engine.bandShownByStart = commandId;
+  }
   if (commandId == kCmdPaste) {
     wanted = 0;
     maximum = kPasteMaximum;

@@ -171,6 +171,7 @@ void CHALVApp::StoreDimensionStyle(std::uint16_t commandId) {
 
 int CHALVApp::StartCommand(CHALVDoc* doc, std::uint16_t commandId, std::uint16_t startFlags) {
   if (!doc) return 0;
+  doc->m_engine.bandShownByStart = 0;
   const bool callerWordZero = startFlags == 0;
   const bool callerTyped = (startFlags & kStartTyped) != 0;
   std::uint16_t flags = static_cast<std::uint16_t>(startFlags & ~kStartTyped);

@@ -28,6 +28,8 @@ class EngineCommandScope {
   }
   // Lets the drawing go without finishing (it was closed meanwhile).
   void Release() { doc_ = nullptr; }
+  // The command was started and is not finished or let go yet.
+  bool Started() const { return doc_ != nullptr; }
 
  private:
   CHALVDoc* doc_;

@@ -607,6 +607,11 @@ class CHALVDoc {
     // Set by an executor that has already told the user why it stopped (or
     // was cancelled): the dispatch then shows no "Command failed!".
     bool quietFailure = false;
+    // The command whose rubber band its start already drew (points handed
+    // over by a macro or automation): the feedback the command's road
+    // shows after the start is on the screen then, and another draw would
+    // take it away.
+    std::uint16_t bandShownByStart = 0;
 
     double referencePoint[3] = {-100000.0, -100000.0, -100000.0};
     // Working switches of the command engine, views, text engine, shading

@@ -1,5 +1,7 @@
 #include "frame/doccommands.h"
 
+#include <utility>
+
 #include "frame/animationhost.h"
 #include "frame/infoboxhost.h"
 #include "frame/objectdialogcmds.h"
@@ -39,7 +41,11 @@ class AppCommandEngine final : public DocCommandEngine {
   void Execute(CHALVDoc& doc, std::uint16_t id, std::uint16_t finishFlags) override {
     doc.ExecuteCommand(id, finishFlags, 0, nullptr);
   }
-  void Feedback(CHALVDoc& doc, std::uint16_t id) override { doc.RefreshCommandFeedback(id); }
+  void Feedback(CHALVDoc& doc, std::uint16_t id) override {
+    // The band is drawn in XOR: a start that drew it already shows it.
+    if (std::exchange(doc.m_engine.bandShownByStart, std::uint16_t{0}) == id) return;
+    doc.RefreshCommandFeedback(id);
+  }
   bool InputLocked() const override { return m_app.m_wInputLock[0] != 0 || m_app.m_wInputLock[1] != 0; }
   void Beep() override { platform::MessageBeep(); }
 

@@ -199,6 +199,12 @@ class CHALVShade {
   bool BeginTexturedPlane(std::int32_t entity, const PointRecord* outline, int n);
   // currentColour for client pixel (x, y) of a textured plane or cell.
   void TakeTexel(int x, int y, double z);
+  void TakeWorldTexel(int x, int y, double z);
+  // The image the texels come from, as the lookups read it.
+  const TexelSource& Texels() {
+    if (texelSource.image != textureImage) texelSource = TexelSource(*textureImage);
+    return texelSource;
+  }
   // The world kinds' frame from the surface's points; false when it has
   // none.
   bool BeginWorldTexture(std::int32_t entity, const TextureFields& f);
@@ -279,6 +285,7 @@ class CHALVShade {
   // its corner mapping and its own colour, which a pixel without a texel
   // takes.
   const TextureImage* textureImage = nullptr;
+  TexelSource texelSource;  // textureImage's, once a surface takes a texel
   std::unique_ptr<TextureMapper> textureMapper;
   PointRecord textureCorners[5]{};
   std::int32_t surfaceColourCopy = 0;

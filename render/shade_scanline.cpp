@@ -130,6 +130,38 @@ void CHALVShade::EdgePixel(int darkness, int a, int b, std::uint8_t* pixel, doub
   std::copy(blend, blend + 3, next);
 }
 
+// Every textured pixel takes this: inlined into the span loops.
+__attribute__((always_inline)) inline void CHALVShade::TakeTexel(int x, int y, double z) {
+  if (textureWorld) {
+    TakeWorldTexel(x, y, z);
+    return;
+  }
+  double u = 0, v = 0;
+  bool found = false;
+  if (textureMode == 3) {
+    found = textureMapper->LookupTable(x, y, &u, &v);
+  } else if (textureMode == 4) {
+    found = textureMapper->MapAngle(x, y, &u, &v);
+  } else if (textureSpan) {
+    // The corner lookups take a span's end pixels at the exact crossing.
+    double px = x;
+    if (x == textureSpanFirst) px = textureSpanFirstX;
+    else if (x == textureSpanLast) px = textureSpanLastX;
+    found = textureMapper->SolveAtCornersAlongRow(px, y, &u, &v) == 0;
+  } else {
+    found = textureMapper->SolveAtCorners(x, y, &u, &v) == 0;
+  }
+  if (!found) {
+    currentColour = surfaceColourCopy;
+    return;
+  }
+  if (texturePlaced) {
+    u = u * texturePlace[0] + texturePlace[2];
+    v = v * texturePlace[1] + texturePlace[3];
+  }
+  currentColour = static_cast<std::int32_t>(textureMapper->Texel(Texels(), u, v));
+}
+
 // One pair of active edges of the row pass (y a row) or the column pass (y
 // a column, the crossings rows).
 void CHALVShade::ShadeSpan(SpanContext& s, int y, int i) {
@@ -697,36 +729,16 @@ bool CHALVShade::BeginWorldTexture(std::int32_t entity, const TextureFields& f) 
   return true;
 }
 
-void CHALVShade::TakeTexel(int x, int y, double z) {
+void CHALVShade::TakeWorldTexel(int x, int y, double z) {
   double u = 0, v = 0;
-  if (textureWorld) {
-    const double view[3] = {static_cast<double>(x), static_cast<double>(y), z};
-    double world[3];
-    mapping_.ViewToWorld(view, world);
-    currentColour = textureMapper->MapWorld(world, &u, &v)
-                        ? static_cast<std::int32_t>(textureMapper->Texel(*textureImage, u, v))
-                        : surfaceColourCopy;
-    return;
-  }
-  // The corner lookups take a span's end pixels at the exact crossing.
-  double px = x;
-  if (textureSpan && (textureMode == 1 || textureMode == 2)) {
-    if (x == textureSpanFirst) px = textureSpanFirstX;
-    else if (x == textureSpanLast) px = textureSpanLastX;
-  }
-  const bool found = textureMode == 3   ? textureMapper->LookupTable(x, y, &u, &v)
-                     : textureMode == 4 ? textureMapper->MapAngle(x, y, &u, &v)
-                                        : textureMapper->SolveAtCorners(px, y, &u, &v) == 0;
-  if (!found) {
-    currentColour = surfaceColourCopy;
-    return;
-  }
-  if (texturePlaced) {
-    u = u * texturePlace[0] + texturePlace[2];
-    v = v * texturePlace[1] + texturePlace[3];
-  }
-  currentColour = static_cast<std::int32_t>(textureMapper->Texel(*textureImage, u, v));
+  const double view[3] = {static_cast<double>(x), static_cast<double>(y), z};
+  double world[3];
+  mapping_.ViewToWorld(view, world);
+  currentColour = textureMapper->MapWorld(world, &u, &v)
+                      ? static_cast<std::int32_t>(textureMapper->Texel(Texels(), u, v))
+                      : surfaceColourCopy;
 }
+
 
 void CHALVShade::ShadeGrid(bool printer, std::int32_t header) {
   const SceneEntity& e = scene_.Entity(header);

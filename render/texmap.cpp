@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -299,6 +300,7 @@ void TextureMapper::SetCornerMapping(const PointRecord* p) {
     e.minX = std::min(p[k].x, p[k + 1].x), e.maxX = std::max(p[k].x, p[k + 1].x);
     e.minY = std::min(p[k].y, p[k + 1].y), e.maxY = std::max(p[k].y, p[k + 1].y);
   }
+  row_.valid = false;
 }
 
 void TextureMapper::SetTriangleMapping(PointRecord* p, bool cutAtP1) {
@@ -382,15 +384,13 @@ bool TextureMapper::SetScreenRect(int left, int right, int top, int bottom) {
   return true;
 }
 
-bool TextureMapper::LookupTable(int x, int y, double* u, double* v) const {
-  if (table_.empty()) return false;
-  const std::int64_t i = (static_cast<std::int64_t>(y) - top_) * width_ + (static_cast<std::int64_t>(x) - left_);
-  if (x < left_ || y < top_ || x - left_ >= width_ || i < 0 || i >= static_cast<std::int64_t>(table_.size())) return false;
-  const std::uint32_t e = table_[static_cast<std::size_t>(i)];
-  if (e == kUnsampled) return false;
-  *u = (e & 0xFFFFu) / 65535.0;
-  *v = (e >> 16) / 65535.0;
-  return true;
+const double* TextureMapper::Fractions() {
+  static const std::vector<double> fractions = [] {
+    std::vector<double> f(0x10000);
+    for (std::size_t k = 0; k < f.size(); ++k) f[k] = static_cast<double>(k) / 65535.0;
+    return f;
+  }();
+  return fractions.data();
 }
 
 bool TextureMapper::BuildCellTable(const PointRecord* p) {
@@ -500,33 +500,41 @@ bool TextureMapper::BuildOutlineTable(PointRecord* o, int n, int (*boundaries)[2
   const float Ccx = (X(1, nv) + X(2, 0)) / 2, Ccy = (Y(1, nv) + Y(2, 0)) / 2;
   const float Cbx = (X(2, nu) + X(3, 0)) / 2, Cby = (Y(2, nu) + Y(3, 0)) / 2;
   const double du = 1.0 / nu, dv = 1.0 / nv;
-  std::vector<std::int64_t> X0(static_cast<std::size_t>(nu) + 1), dX(X0.size()), Y0(X0.size()), dY(X0.size());
+  // Each column of samples: where it stands along the first boundary
+  // and its step towards the third (16.16 fixed point), and its u.
+  struct Column {
+    std::int64_t x, dx, y, dy;
+    std::uint32_t u;
+  };
+  std::vector<Column> columns(static_cast<std::size_t>(nu) + 1);
   for (int i = 0; i <= nu; ++i) {
-    X0[static_cast<std::size_t>(i)] = Trunc(X(0, i) * 65536.0 + 0.5);
-    dX[static_cast<std::size_t>(i)] = Trunc((X(2, nu - i) - X(0, i)) * dv * 65536.0 + 0.5);
-    Y0[static_cast<std::size_t>(i)] = Trunc(Y(0, i) * 65536.0 + 0.5);
-    dY[static_cast<std::size_t>(i)] = Trunc((Y(2, nu - i) - Y(0, i)) * dv * 65536.0 + 0.5);
+    Column& c = columns[static_cast<std::size_t>(i)];
+    c.x = Trunc(X(0, i) * 65536.0 + 0.5);
+    c.dx = Trunc((X(2, nu - i) - X(0, i)) * dv * 65536.0 + 0.5);
+    c.y = Trunc(Y(0, i) * 65536.0 + 0.5);
+    c.dy = Trunc((Y(2, nu - i) - Y(0, i)) * dv * 65536.0 + 0.5);
+    c.u = static_cast<std::uint32_t>(Trunc(i * du * 65535.0));
   }
-  std::vector<std::uint32_t> uEntry(static_cast<std::size_t>(nu) + 1);
-  for (int i = 0; i <= nu; ++i) uEntry[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(Trunc(i * du * 65535.0));
-  const std::int64_t area = static_cast<std::int64_t>(table_.size());
+  // The table's place in locals: the stores into it could otherwise be
+  // taken to change them.
+  const std::int64_t left = left_, top = top_, width = width_, height = height_px_;
   std::uint32_t* table = table_.data();
   double t = 0;
   for (int j = 0; j <= nv; ++j, t += dv) {
-    const std::uint32_t vEntry = static_cast<std::uint32_t>(Trunc(t * 65535.0));
+    const int vEntry = Trunc(t * 65535.0);
     const float Px = X(3, nv - j), Py = Y(3, nv - j);
     std::int64_t Rx = Trunc((Px - (1 - t) * Cax - t * Cbx + 0.5) * 65536.0 + 0.5);
     const std::int64_t dRx = Trunc((X(1, j) - Px - (1 - t) * (Cdx - Cax) - t * (Ccx - Cbx)) * du * 65536.0 + 0.5);
     std::int64_t Ry = Trunc((Py - (1 - t) * Cay - t * Cby + 0.5) * 65536.0 + 0.5);
     const std::int64_t dRy = Trunc((Y(1, j) - Py - (1 - t) * (Cdy - Cay) - t * (Ccy - Cby)) * du * 65536.0 + 0.5);
-    for (int i = 0; i <= nu; ++i) {
-      const std::size_t ci = static_cast<std::size_t>(i);
-      const std::int64_t px = (X0[ci] + Rx) >> 16, py = (Y0[ci] + Ry) >> 16;
-      const std::int64_t index = (py - top_) * width_ + (px - left_);
-      if (index >= 0 && index < area && px >= left_ && px - left_ < width_)
-        table[index] = Entry(static_cast<int>(uEntry[ci]), static_cast<int>(vEntry));
+    // Later samples write over earlier ones, in this order.
+    for (Column& c : columns) {
+      const std::int64_t column = ((c.x + Rx) >> 16) - left, row = ((c.y + Ry) >> 16) - top;
+      if (static_cast<std::uint64_t>(column) < static_cast<std::uint64_t>(width) &&
+          static_cast<std::uint64_t>(row) < static_cast<std::uint64_t>(height))
+        table[row * width + column] = Entry(static_cast<int>(c.u), vEntry);
       Rx += dRx, Ry += dRy;
-      X0[ci] += dX[ci], Y0[ci] += dY[ci];
+      c.x += c.dx, c.y += c.dy;
     }
   }
   return true;
@@ -553,7 +561,55 @@ int TextureMapper::SolveAtCorners(double x, double y, double* u, double* v) cons
       break;
     }
   }
-  return Solve(x, y, uFixed, vFixed, u, v);
+  return Solve(x, TermsOf(a_, b_, c_, y), uFixed, vFixed, u, v);
+}
+
+void TextureMapper::PrepareRow(double y) const {
+  CornerRow& row = row_;
+  row.valid = true;
+  row.y = y;
+  row.terms = TermsOf(a_, b_, c_, y);
+  row.nearCount = 0;
+  constexpr double kAll = std::numeric_limits<double>::infinity();
+  const auto near = [&row](double low, double high) {
+    if (!(low <= high)) return;
+    row.low[row.nearCount] = low, row.high[row.nearCount] = high;
+    ++row.nearCount;
+  };
+  for (const Edge& e : edges_) {
+    // A corner within a pixel of y: the corner test may hold within a
+    // pixel of its x.
+    if (std::fabs(e.y - y) < 1) near(e.x - 1, e.x + 1);
+    // The edge test holds only where y lies along the edge (or the edge is
+    // level) and the edge's line passes within its tolerance.
+    if (!(e.ey == 0 || (y >= e.minY && y <= e.maxY))) continue;
+    const double c = (y - e.y) * e.ex;
+    if (!std::isfinite(c) || !std::isfinite(e.x) || !std::isfinite(e.ey) || !std::isfinite(e.tolerance)) {
+      near(-kAll, kAll);  // nothing to be sure of: every pixel tested
+      continue;
+    }
+    double low = e.ex == 0 ? -kAll : e.minX, high = e.ex == 0 ? kAll : e.maxX;
+    if (e.ey == 0) {
+      // (x - e.x) 0 - c is -c for every x.
+      if (std::fabs(c) > e.tolerance) continue;
+    } else {
+      // Where |(x - e.x) ey - c| <= tolerance, widened by a pixel and far
+      // more than the rounding of either side.
+      const double centre = e.x + c / e.ey;
+      const double reach = (e.tolerance + std::fabs(c)) / std::fabs(e.ey);
+      const double half = e.tolerance / std::fabs(e.ey) + 1 + 1e-9 * (std::fabs(e.x) + std::fabs(centre) + reach);
+      low = std::max(low, centre - half), high = std::min(high, centre + half);
+    }
+    near(low, high);
+  }
+}
+
+int TextureMapper::SolveAtCornersAlongRow(double x, double y, double* u, double* v) const {
+  if (!std::isfinite(x)) return SolveAtCorners(x, y, u, v);
+  if (!row_.valid || row_.y != y) PrepareRow(y);
+  for (int k = 0; k < row_.nearCount; ++k)
+    if (!(x < row_.low[k] || x > row_.high[k])) return SolveAtCorners(x, y, u, v);
+  return Solve(x, row_.terms, false, false, u, v);
 }
 
 int TextureMapper::SolveCornerMapping(const PointRecord* p, double x, double y, double* u, double* v) const {
@@ -577,14 +633,15 @@ int TextureMapper::SolveCornerMapping(const PointRecord* p, double x, double y, 
       break;
     }
   }
-  return Solve(x, y, uFixed, vFixed, u, v);
+  return Solve(x, TermsOf(a_, b_, c_, y), uFixed, vFixed, u, v);
 }
 
-int TextureMapper::Solve(double x, double y, bool uFixed, bool vFixed, double* u, double* v) const {
-  const auto solve = [&](const double* k3, const double* other, double* out) {
+int TextureMapper::Solve(double x, const RowTerms& t, bool uFixed, bool vFixed, double* u, double* v) const {
+  // otherY: other[0] y.
+  const auto solve = [&](const double* k3, const double* other, double otherY, double* out) {
     if (std::fabs(k3[2]) >= 1e-5) {
-      const double m = (-k3[1] + a_[1] * x - a_[0] * y) / (2 * k3[2]);
-      const double q = (k3[0] - other[1] * x + other[0] * y) / k3[2];
+      const double m = (-k3[1] + a_[1] * x - t.ay) / (2 * k3[2]);
+      const double q = (k3[0] - other[1] * x + otherY) / k3[2];
       const double disc = m * m - q;
       if (disc < 0) return 3;
       const double s = std::sqrt(disc);
@@ -594,17 +651,17 @@ int TextureMapper::Solve(double x, double y, bool uFixed, bool vFixed, double* u
       *out = in1 ? m - s : m + s;
       return 0;
     }
-    const double l = k3[1] - a_[1] * x + a_[0] * y;
+    const double l = k3[1] - a_[1] * x + t.ay;
     if (std::fabs(l) < 1e-15) return 1;
-    *out = (other[1] * x - other[0] * y - k3[0]) / l;
+    *out = (other[1] * x - otherY - k3[0]) / l;
     return *out < 0 || *out > 1 ? 4 : 0;
   };
   if (!uFixed) {
-    const int r = solve(ku_, c_, u);
+    const int r = solve(ku_, c_, t.cy, u);
     if (r != 0) return r;
   }
   if (!vFixed) {
-    const int r = solve(kv_, b_, v);
+    const int r = solve(kv_, b_, t.by, v);
     if (r != 0) return r;
   }
   return 0;

@@ -9,6 +9,7 @@
 // outline is not usable: the surface is drawn untextured.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -71,6 +72,27 @@ class TextureImage {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual std::uint32_t Pixel(int column, int row) const = 0;
+  // An image held in memory gives its pixels, Width() a row, top row
+  // first, as Pixel gives them: the per-pixel lookups read them there
+  // rather than through a call each. Null for the others.
+  virtual const std::uint32_t* Pixels() const { return nullptr; }
+};
+
+// An image as the per-pixel lookups read it, taken once per surface.
+struct TexelSource {
+  TexelSource() = default;
+  explicit TexelSource(const TextureImage& i)
+      : image(&i), pixels(i.Pixels()), width(i.Width()), height(i.Height()), columns(width + 0.5),
+        rows(height + 0.5) {}
+  const TextureImage* image = nullptr;
+  const std::uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+  double columns = 0, rows = 0;  // width + 0.5 and height + 0.5: the lookup's scales
+  std::uint32_t At(int column, int row) const {
+    return pixels ? pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(column)]
+                  : image->Pixel(column, row);
+  }
 };
 
 class TextureMapper {
@@ -140,10 +162,16 @@ class TextureMapper {
   // The same for the corners SetCornerMapping was given, from what it
   // prepared (the rasterisers' per-pixel lookup).
   int SolveAtCorners(double x, double y, double* u, double* v) const;
+  // SolveAtCorners for pixels along a row: what y alone decides is worked
+  // out once a row, and the edge and corner tests run only on the
+  // stretches of the row near an edge or a corner. The answers are
+  // SolveAtCorners' to the bit.
+  int SolveAtCornersAlongRow(double x, double y, double* u, double* v) const;
 
   // The texel at (u, v) after the turns, mirrors and tiling; the colour
   // as 0x00bbggrr.
-  std::uint32_t Texel(const TextureImage& image, double u, double v) const;
+  std::uint32_t Texel(const TextureImage& image, double u, double v) const { return Texel(TexelSource(image), u, v); }
+  std::uint32_t Texel(const TexelSource& image, double u, double v) const;
   // The same steps on (u, v) alone.
   void Arrange(double* u, double* v) const;
 
@@ -162,6 +190,10 @@ class TextureMapper {
   int left_ = 0, top_ = 0, width_ = 0, height_px_ = 0;
   std::vector<std::uint32_t> table_;
   static constexpr std::uint32_t kUnsampled = 0xFFFFFFFFu;
+  // k / 65535 for every 16-bit k: a table entry's u and v without a
+  // division each.
+  static const double* Fractions();
+  const double* fractions_ = Fractions();
   // An entry never reads as the unsampled mark (1, 1 lands a step short).
   static std::uint32_t Entry(int u, int v) {
     const std::uint32_t e = static_cast<std::uint32_t>(u & 0xFFFF) | static_cast<std::uint32_t>(v & 0xFFFF) << 16;
@@ -172,7 +204,26 @@ class TextureMapper {
     double x = 0, y = 0, ex = 0, ey = 0, tolerance = 0, minX = 0, maxX = 0, minY = 0, maxY = 0;
   };
   Edge edges_[4];
-  int Solve(double x, double y, bool uFixed, bool vFixed, double* u, double* v) const;
+  // The products of y that the solve takes (a_[0] y, c_[0] y for u and
+  // b_[0] y for v).
+  struct RowTerms {
+    double ay = 0, cy = 0, by = 0;
+  };
+  static RowTerms TermsOf(const double* a, const double* b, const double* c, double y) {
+    return RowTerms{a[0] * y, c[0] * y, b[0] * y};
+  }
+  int Solve(double x, const RowTerms& t, bool uFixed, bool vFixed, double* u, double* v) const;
+  // The row SolveAtCornersAlongRow last prepared: its y, terms and the
+  // stretches [low, high] of x where an edge or corner test may hold.
+  struct CornerRow {
+    bool valid = false;
+    double y = 0;
+    RowTerms terms;
+    int nearCount = 0;
+    double low[8] = {}, high[8] = {};
+  };
+  mutable CornerRow row_;
+  void PrepareRow(double y) const;
 };
 
 // The final lookup, inline: every textured pixel takes it.
@@ -199,15 +250,26 @@ inline void TextureMapper::Arrange(double* u, double* v) const {
   *u = a, *v = b;
 }
 
-inline std::uint32_t TextureMapper::Texel(const TextureImage& image, double u, double v) const {
+inline bool TextureMapper::LookupTable(int x, int y, double* u, double* v) const {
+  if (table_.empty()) return false;
+  const std::int64_t i = (static_cast<std::int64_t>(y) - top_) * width_ + (static_cast<std::int64_t>(x) - left_);
+  if (x < left_ || y < top_ || x - left_ >= width_ || i < 0 || i >= static_cast<std::int64_t>(table_.size())) return false;
+  const std::uint32_t e = table_[static_cast<std::size_t>(i)];
+  if (e == kUnsampled) return false;
+  *u = fractions_[e & 0xFFFFu];
+  *v = fractions_[e >> 16];
+  return true;
+}
+
+inline std::uint32_t TextureMapper::Texel(const TexelSource& image, double u, double v) const {
   Arrange(&u, &v);
-  const int w = image.Width(), h = image.Height();
+  const int w = image.width, h = image.height;
   if (w <= 0 || h <= 0) return 0;
-  int column = Trunc(Trunc((w + 0.5) * u) - 0.5);
-  int row = Trunc(Trunc((h + 0.5) * v) - 0.5);
-  column = std::clamp(column, 0, w - 1);
-  row = std::clamp(row, 0, h - 1);
-  return image.Pixel(column, row);
+  // The texel k - 1 of k = (w + 0.5) u cut toward zero, the first for
+  // k <= 0, the last past the end: (k - 0.5) cut toward zero again, in
+  // integers.
+  const auto texel = [](int k, int last) { return k > 0 ? std::min(k - 1, last) : 0; };
+  return image.At(texel(Trunc(image.columns * u), w - 1), texel(Trunc(image.rows * v), h - 1));
 }
 
 }  // namespace render

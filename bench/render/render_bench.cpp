@@ -137,13 +137,24 @@ void BM_HiddenLineRemoval(benchmark::State& s) { RenderGrid(s, render::kModeHidd
 
 // A full-screen plane of four corners, shaded by Gouraud with a 256 x 256
 // picture laid across it by its corners, and the same plane untextured.
+// The picture is held in memory, as a loaded one is.
 class CheckerTexture final : public render::TextureImage {
  public:
-  int Width() const override { return 256; }
-  int Height() const override { return 256; }
-  std::uint32_t Pixel(int column, int row) const override {
-    return ((column / 16 + row / 16) % 2) != 0 ? 0x0030C0E0u : 0x00E08020u;
+  CheckerTexture() {
+    for (int row = 0; row < kSide; ++row)
+      for (int column = 0; column < kSide; ++column)
+        pixels_.push_back(((column / 16 + row / 16) % 2) != 0 ? 0x0030C0E0u : 0x00E08020u);
   }
+  int Width() const override { return kSide; }
+  int Height() const override { return kSide; }
+  std::uint32_t Pixel(int column, int row) const override {
+    return pixels_[static_cast<std::size_t>(row * kSide + column)];
+  }
+  const std::uint32_t* Pixels() const override { return pixels_.data(); }
+
+ private:
+  static constexpr int kSide = 256;
+  std::vector<std::uint32_t> pixels_;
 };
 
 // corners: 4 (the corner mapping) or 64 (16 a side: the Coons patch of

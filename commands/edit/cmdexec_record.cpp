@@ -191,9 +191,10 @@ bool WriteBlock(CHALVApp& app, std::string_view block) {
   return false;
 }
 
-void RecordIfRecording(CHALVApp& app, CHALVDoc* doc, std::int32_t commandId, std::int32_t flags) {
+void RecordIfRecording(CHALVApp& app, CHALVDoc* doc, std::int32_t commandId, std::int32_t flags,
+                       const std::string* commandText) {
   if (!app.m_macro.recording || app.m_macro.recordPaused || !app.m_macro.recordFile) return;
-  RecordBlock(app, doc, app.m_macro.recordFile, commandId, flags);
+  RecordBlock(app, doc, app.m_macro.recordFile, commandId, flags, commandText);
 }
 
 void ShowRecorderState(CMainFrame* frame, int button) {
@@ -260,7 +261,7 @@ void CHALVCmdExec::RecordCommandParameters(std::string& out, std::uint16_t comma
 }
 
 void recorder::RecordBlock(CHALVApp& application, CHALVDoc* doc, std::FILE* file, std::int32_t commandId,
-                           std::int32_t flags) {
+                           std::int32_t flags, const std::string* commandText) {
   CHALVApp* app = &application;
   if (!file || file != app->m_macro.recordFile) return;
   const auto id = static_cast<std::uint16_t>(recorder::FoldRecordedCommand(static_cast<std::uint32_t>(commandId)));
@@ -325,7 +326,7 @@ void recorder::RecordBlock(CHALVApp& application, CHALVDoc* doc, std::FILE* file
     }
   }
   if (doc && app->m_cmdOptions.recordOption[kRecordParameters] != 0)
-    WriteCommandParameters(block, *app, *doc, id, flags);
+    WriteCommandParameters(block, *app, *doc, id, flags, commandText);
   block += "  }\n\n";
   recorder::WriteBlock(*app, block);
 }

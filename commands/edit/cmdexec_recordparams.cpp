@@ -500,10 +500,13 @@ const RecordRow kRows[] = {
 }  // namespace
 
 void recorder::WriteCommandParameters(std::string& out, CHALVApp& app, CHALVDoc& doc, std::uint16_t commandId,
-                                      std::int32_t flags) {
+                                      std::int32_t flags, const std::string* commandText) {
   recorder::BlockWriter writer(out);
   Context c{app, doc, writer, commandId, flags, doc.m_dDrawingUnit != 0.0 ? doc.m_dDrawingUnit : 1.0, {}, false};
-  doc.GetCommandText(c.text);
+  if (commandText)
+    c.text = *commandText;
+  else
+    doc.GetCommandText(c.text);
   c.textIsParameter = !c.text.empty() && c.text.front() == '<';
   if (c.textIsParameter) {
     // A parameter line handed to the command is recorded as it came, on

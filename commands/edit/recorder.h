@@ -60,14 +60,19 @@ class BlockWriter {
 
 // The block of one completed command (CHALVCmdExec::RecordCommand); the
 // document may be null (Close records after its drawing is gone): then
-// only the command's name and its empty section are written.
-void RecordBlock(CHALVApp& app, CHALVDoc* doc, std::FILE* file, std::int32_t commandId, std::int32_t flags);
+// only the command's name and its empty section are written. A command
+// that ran outside its drawing's command entry (File Open: the drawing it
+// names is the new one) hands its text argument over as commandText; the
+// others' is the drawing's command text.
+void RecordBlock(CHALVApp& app, CHALVDoc* doc, std::FILE* file, std::int32_t commandId, std::int32_t flags,
+                 const std::string* commandText = nullptr);
 // RecordBlock with the open record file while recording is on and not
 // paused; nothing otherwise.
-void RecordIfRecording(CHALVApp& app, CHALVDoc* doc, std::int32_t commandId, std::int32_t flags);
+void RecordIfRecording(CHALVApp& app, CHALVDoc* doc, std::int32_t commandId, std::int32_t flags,
+                       const std::string* commandText = nullptr);
 // The command-specific lines (CHALVCmdExec::RecordCommandParameters).
 void WriteCommandParameters(std::string& out, CHALVApp& app, CHALVDoc& doc, std::uint16_t commandId,
-                            std::int32_t flags);
+                            std::int32_t flags, const std::string* commandText = nullptr);
 
 // Writes a finished block and flushes it. A write error stops the
 // recording (the blocks before stay in the file) and names the file in a

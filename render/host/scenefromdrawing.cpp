@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/curves.h"
 #include "core/pointbuffer.h"
@@ -58,19 +59,28 @@ void ExpandCurve(std::uint8_t type, PointRecord* work, int& n) {
   }
 }
 
-// A loaded picture as the texture lookups read it (0x00bbggrr).
+// A loaded picture as the texture lookups read it (0x00bbggrr), turned
+// into that order once.
 class RasterTexture final : public render::TextureImage {
  public:
-  explicit RasterTexture(platform::RasterImage image) : image_(std::move(image)) {}
-  int Width() const override { return image_.Width(); }
-  int Height() const override { return image_.Height(); }
-  std::uint32_t Pixel(int column, int row) const override {
-    const std::uint32_t c = image_.Image().Pixel(column, row);
-    return ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16);
+  explicit RasterTexture(const platform::RasterImage& image) : width_(image.Width()), height_(image.Height()) {
+    pixels_.reserve(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (int row = 0; row < height_; ++row)
+      for (int column = 0; column < width_; ++column) {
+        const std::uint32_t c = image.Image().Pixel(column, row);
+        pixels_.push_back(((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16));
+      }
   }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::uint32_t Pixel(int column, int row) const override {
+    return pixels_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)];
+  }
+  const std::uint32_t* Pixels() const override { return pixels_.data(); }
 
  private:
-  platform::RasterImage image_;
+  int width_, height_;
+  std::vector<std::uint32_t> pixels_;
 };
 
 // The texture a drawing names, as the lookups read it; null when it does
@@ -78,7 +88,7 @@ class RasterTexture final : public render::TextureImage {
 std::shared_ptr<const render::TextureImage> LoadTexture(const CHALVDoc& doc, const std::string& name) {
   platform::RasterImage image;
   if (!LoadTexturePicture(doc, name, image)) return nullptr;
-  return std::make_shared<RasterTexture>(std::move(image));
+  return std::make_shared<RasterTexture>(image);
 }
 
 bool ReadEntities(const CHALVDoc& doc, render::RenderScene& scene, std::int32_t count) {

@@ -34,6 +34,10 @@ constexpr char kRunCommandFileItem[] = "key:o";
 constexpr char kCircleItem[] = "key:m";  // Circle (center-radius)
 constexpr int kReferenceX = 400, kReferenceY = 400;
 constexpr int kCircleX = 420, kCircleY = 460;
+// The part of the screen the line and the circle lie in, and how much a
+// band's green stands above red and blue.
+constexpr int kBandLeft = 200, kBandTop = 250, kBandWidth = 420, kBandHeight = 410;
+constexpr int kGreenMargin = 40;
 // The menu bar and the top tool bar (main-window rows).
 constexpr int kTopBarHeight = 45;
 
@@ -107,6 +111,23 @@ TEST_F(XvfbRecorder, ARecordedDrawingPlaysBackIntoANewDrawingAsItWasDrawn) {
   };
   sameInk(290, 270, 240, 100);  // the line and the circle's top
   sameInk(kCircleX - 80, kCircleY + 130, 160, 50);  // the circle's bottom
+  // No rubber band is left on the played drawing: the bands are green, the
+  // drawing black on white (the circle's start drew its band once more than
+  // its Enter took away).
+  const auto greenPixels = [](const platform::Image& shot) {
+    const platform::Image part = shot.Copy(kBandLeft, kBandTop, kBandWidth, kBandHeight);
+    int green = 0;
+    for (int y = 0; y < part.Height(); ++y)
+      for (int x = 0; x < part.Width(); ++x) {
+        const std::uint32_t c = part.Pixel(x, y);
+        const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                  b = static_cast<int>(c & 0xFF);
+        green += g > r + kGreenMargin && g > b + kGreenMargin ? 1 : 0;
+      }
+    return green;
+  };
+  EXPECT_EQ(greenPixels(drawn), 0);
+  EXPECT_EQ(greenPixels(played), 0);
 
   // Paused: the macro toolbox (docked at the right of the top bar) shows
   // its second button pressed instead of its first, and nothing else on

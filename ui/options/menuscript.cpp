@@ -1,22 +1,40 @@
 #include "ui/options/menuscript.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstring>
+#include <iterator>
 
 using platform::MenuItem;
 
 namespace {
 
 std::string_view TrimSpaces(std::string_view s) {
+  // The script's indents and padding are runs of spaces: eight at a time.
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+  for (std::uint64_t eight = 0; s.size() >= 8; s.remove_prefix(8)) {
+    std::memcpy(&eight, s.data(), 8);
+    if (eight != kEightSpaces) break;
+  }
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
+// Against an upper-case keyword, letters of either case (ASCII only: the
+// keywords are, and the user's locale changes no letter of them).
+bool EqualsNoCase(std::string_view a, std::string_view upper) {
+  if (a.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char c = a[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+  }
+  return true;
+}
+
+// The last `c` of s (npos when none), found a word at a time.
+std::size_t FindLast(std::string_view s, char c) {
+  const void* at = s.empty() ? nullptr : ::memrchr(s.data(), c, s.size());
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) : std::string_view::npos;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -85,7 +103,7 @@ class LineReader {
 class ScriptParser {
  public:
   ScriptParser(LineReader& lines, const MenuIdOfName& idOfName, MenuScriptRead& out)
-      : lines_(lines), idOfName_(idOfName), out_(out) {}
+      : lines_(lines), idOfName_(idOfName), out_(out), blockItems_(kMaxMenuDepth + 1) {}
 
   // The file's outer level: each BEGIN starts a block of the bar.
   void TopLevel() {
@@ -96,8 +114,20 @@ class ScriptParser {
   }
 
  private:
-  // One block into `parent` at nesting `depth` (1 for the bar's own block).
-  void Block(std::vector<MenuItem>& parent, int depth) {
+  // One block into `target` at nesting `depth` (1 for the bar's own
+  // block). Its items gather in the depth's work list (whose room stays
+  // from block to block) and join the target at the block's end, in one
+  // step.
+  void Block(std::vector<MenuItem>& target, int depth) {
+    std::vector<MenuItem>& parent = blockItems_[static_cast<std::size_t>(depth)];
+    parent.clear();
+    ReadBlockInto(parent, depth);
+    target.reserve(target.size() + parent.size());
+    std::move(parent.begin(), parent.end(), std::back_inserter(target));
+    parent.clear();
+  }
+
+  void ReadBlockInto(std::vector<MenuItem>& parent, int depth) {
     // The current popup: an index into parent, or a popup made without a
     // title, whose items are read and dropped.
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -127,29 +157,26 @@ class ScriptParser {
           ++out_.skippedLines;
           continue;
         }
-        const std::size_t last = line.rfind('"');
+        const std::size_t last = FindLast(line, '"');
         const std::string_view title =
             last > first ? line.substr(first + 1, last - first - 1) : line.substr(first + 1);
         if (!Take()) {
           detached = Popup(std::string());
           continue;
         }
-        parent.push_back(Popup(ItemText(title)));
+        MenuItem& popup = parent.emplace_back();
+        popup.popup = true;
+        popup.text = ItemText(title);
         current = parent.size() - 1;
         continue;
       }
       if (StartsWith(line, "MENUITEM ")) {
-        MenuItem item;
-        if (!ReadItem(line, item)) {
+        // Read in place; taken back when it gives no item. The bar itself
+        // holds menus only.
+        if (!ReadItem(line, parent.emplace_back()) || depth == 1 || !Take()) {
+          parent.pop_back();
           ++out_.skippedLines;
-          continue;
         }
-        // The bar itself holds menus only.
-        if (depth == 1 || !Take()) {
-          ++out_.skippedLines;
-          continue;
-        }
-        parent.push_back(std::move(item));
         continue;
       }
       if (!line.empty()) ++out_.skippedLines;
@@ -166,16 +193,16 @@ class ScriptParser {
     return true;
   }
 
-  // A MENUITEM line; false for one that gives no item.
+  // A MENUITEM line into a new item; false for one that gives no item.
   bool ReadItem(std::string_view line, MenuItem& item) {
     const std::size_t first = line.find('"');
     if (first == std::string_view::npos) {
-      item = Separator();
+      item.separator = true;
       return true;
     }
-    const std::size_t comma = line.rfind(',');
+    const std::size_t comma = FindLast(line, ',');
     if (comma == std::string_view::npos) return false;
-    const std::size_t last = line.rfind('"');
+    const std::size_t last = FindLast(line, '"');
     const std::string_view text = last > first ? line.substr(first + 1, last - first - 1) : std::string_view();
     const std::string_view idPart = TrimSpaces(line.substr(comma + 1));
     std::uint32_t id = idOfName_ ? idOfName_(idPart) : 0;
@@ -188,7 +215,8 @@ class ScriptParser {
       }
     }
     if (id == 0 || id >= kFirstWindowListId || (id > kFirstRecentFileId && id <= kLastRecentFileId)) return false;
-    item = Command(static_cast<std::uint16_t>(id), ItemText(text));
+    item.id = static_cast<std::uint16_t>(id);
+    item.text = ItemText(text);
     return true;
   }
 
@@ -206,6 +234,7 @@ class ScriptParser {
   const MenuIdOfName& idOfName_;
   MenuScriptRead& out_;
   int taken_ = 0;
+  std::vector<std::vector<MenuItem>> blockItems_;  // by depth, 1 to kMaxMenuDepth
 };
 
 void RecordItems(const std::vector<MenuItem>& items, std::int32_t depth, std::vector<MenuModelEntry>& out) {

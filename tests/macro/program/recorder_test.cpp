@@ -32,6 +32,7 @@
 namespace {
 
 constexpr std::uint16_t kCmdFileNew = 57600;
+constexpr std::uint16_t kCmdFileOpen = 57601;
 constexpr std::uint16_t kCmdLine = 10025;
 constexpr std::uint16_t kCmdCircleCenterRadius = 10474;
 constexpr std::uint16_t kCmdText2D = 10110;
@@ -207,10 +208,26 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
       }
     }
   }
+  // File Open from the menu, the dialog choosing the given name.
+  void OpenFromDialog(const std::string& name) {
+    app().m_fileDialogPresenter = [this, name](const platform::FileDialogRequest& request) {
+      requests.push_back(request);
+      platform::FileDialogResult r;
+      r.confirmed = true;
+      r.paths = {name};
+      return r;
+    };
+    Command(kCmdFileOpen);
+    Pump();
+    app().m_fileDialogPresenter = [this](const platform::FileDialogRequest& request) {
+      requests.push_back(request);
+      return platform::FileDialogResult{};
+    };
+  }
   // The session the golden files were recorded from: two Lines, a Circle
   // (center-radius) drawn as a plane, a Text, Save As (into the test's
-  // folder, the current one) and Set View as Zoom Previous gives it after
-  // a rotation.
+  // folder, the current one), File Open of the file saved (a second
+  // drawing) and Set View as Zoom Previous gives it after a rotation.
   // The colour as the colour bar sets it: the drawing keeps its copy.
   void SetColor(CHALVDoc& doc, std::int32_t color) {
     app().m_crCurrentColor = color;
@@ -234,6 +251,7 @@ class Recorder : public filecmdtest::DrawingWindowsFixture {
     app().AddPendingParameter(kParamFileName, "saved.hv");
     Command(kCmdSaveAs, platform::kOriginMacro);
     Pump();
+    OpenFromDialog("saved.hv");
     Command(kCmdRotateViewerLeft);
     Pump();
     Command(kCmdZoomPrevious);
@@ -269,13 +287,22 @@ TEST_F(Recorder, EveryOptionOnRecordsTheSessionAsTheGoldenFile) {
   ExpectGolden(path, "alloptions.h3m");
 
   // Played into an empty drawing it gives the same entities, saves them
-  // under the same name and ends on the same view.
+  // under the same name, opens that file into a drawing of its own and
+  // ends on the same view.
   std::filesystem::remove(Path("saved.hv"));
-  ForgetTheSettings(NewDrawing());
+  CHALVDoc& fresh = NewDrawing();
+  ForgetTheSettings(fresh);
+  const std::size_t drawings = app().m_pDocTemplate->DocumentCount();
   Play(std::string(HALV_TEST_DATA_DIR) + "/alloptions.h3m");
   for (const auto& box : boxes.boxes) ADD_FAILURE() << box.text;
-  ExpectSameShapes(Shapes(*frame().GetActiveChildDocument()), drawn);
+  ExpectSameShapes(Shapes(fresh), drawn);
   EXPECT_TRUE(std::filesystem::exists(Path("saved.hv")));
+  EXPECT_EQ(app().m_pDocTemplate->DocumentCount(), drawings + 1);
+  CHALVDoc* opened = frame().GetActiveChildDocument();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NE(opened, &fresh);
+  EXPECT_EQ(std::filesystem::path(opened->GetPathName()).filename(), "saved.hv");
+  ExpectSameShapes(Shapes(*opened), drawn);
   ASSERT_NE(frame().GetActiveChildView(), nullptr);
   const ViewParameters played = frame().GetActiveChildView()->currentView;
   EXPECT_EQ(played.viewProj, view.viewProj);

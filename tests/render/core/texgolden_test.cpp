@@ -36,8 +36,7 @@ class Checker final : public render::TextureImage {
   }
 };
 
-void Texture(SceneBuilder& b, std::int32_t entity, int kind) {
-  render::TextureFields f;
+void Texture(SceneBuilder& b, std::int32_t entity, int kind, render::TextureFields f = {}) {
   f.textured = true;
   f.kind = kind;
   b.scene.Entity(entity).texture = render::EncodeTextureDescriptor(f);
@@ -95,6 +94,52 @@ TEST(TextureGolden, ACylinderTakesTheCheckerByCylindricalMapping) {
   const std::int32_t header = b.Grid(CylinderRows(80, 20, 140, 70, 50, 4, 32), 0x02FFFFFF);
   Texture(b, header, render::kTexCylindrical);
   testsupport::CompareWithGolden(Shade(b, 2), "texture_cylinder.png");
+}
+
+// Two tiles each way, the odd ones mirrored, turned a quarter.
+render::TextureFields TiledAndTurned() {
+  render::TextureFields f;
+  f.tile = true;
+  f.tilesAcross = 2;
+  f.tilesDown = 2;
+  f.seamless = true;
+  f.quarterTurns = 1;
+  return f;
+}
+
+TEST(TextureGolden, AManyCorneredOutlineTakesTheCheckerByItsCoonsPatch) {
+  std::vector<PointRecord> outline;
+  constexpr int kPoints = 24;
+  for (int k = 0; k < kPoints; ++k) {
+    const double a = 2 * 3.141592653589793 * k / kPoints, r = 60 + 12 * std::sin(3 * a);
+    outline.push_back(P(80 + r * std::cos(a), 80 + 0.8 * r * std::sin(a), 50 + 10 * std::cos(a)));
+  }
+  outline.push_back(outline.front());
+  SceneBuilder b;
+  const std::int32_t plane = b.Plane(outline, 0x02FFFFFF);
+  Texture(b, plane, render::kTexPlaneWarp, TiledAndTurned());
+  testsupport::CompareWithGolden(Shade(b, 1), "texture_plane_coons.png");
+}
+
+TEST(TextureGolden, ATriangleTakesTheCheckerByItsThreeCorners) {
+  SceneBuilder b;
+  const std::int32_t plane = b.Plane({P(14, 20, 50), P(150, 44, 60), P(60, 150, 40), P(14, 20, 50)}, 0x02FFFFFF);
+  Texture(b, plane, render::kTexGridAndPlane, TiledAndTurned());
+  testsupport::CompareWithGolden(Shade(b, 2), "texture_plane_triangle.png");
+}
+
+TEST(TextureGolden, AGridTakesTheCheckerCellByCell) {
+  std::vector<std::vector<PointRecord>> rows;
+  for (int i = 0; i <= 4; ++i) {
+    std::vector<PointRecord> row;
+    for (int j = 0; j <= 5; ++j)
+      row.push_back(P(12 + 27 * j + 4 * std::sin(i), 14 + 33 * i + 5 * std::cos(1.3 * j), 50 + 8 * std::sin(i + j)));
+    rows.push_back(row);
+  }
+  SceneBuilder b;
+  const std::int32_t header = b.Grid(rows, 0x02FFFFFF);
+  Texture(b, header, render::kTexGridOnly, TiledAndTurned());
+  testsupport::CompareWithGolden(Shade(b, 1), "texture_grid_cells.png");
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -212,6 +216,59 @@ TEST(TextureMapper, TurnsMirrorsAndTiling) {
   }
 }
 
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Pixels along rows give SolveAtCorners' answers to the bit: on and
+// beside every edge and corner, at the exact crossings of the edges, far
+// outside, and for level, upright, tiny and far-off quads.
+TEST(TextureMapper, TheRowSolveGivesThePixelSolveToTheBit) {
+  std::vector<std::vector<PointRecord>> quads = {
+      {{0, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {40, 40, 0, 0, 0}, {0, 40, 0, 0, 0}, {0, 0, 0, 0, 0}},
+      {{0, 0, 0, 0, 0}, {50, 5, 0, 0, 0}, {60, 45, 0, 0, 0}, {-5, 40, 0, 0, 0}, {0, 0, 0, 0, 0}},
+      {{3.5, 2.25, 0, 0, 0}, {3.51, 2.25, 0, 0, 0}, {30, 28.5, 0, 0, 0}, {2, 30, 0, 0, 0}, {3.5, 2.25, 0, 0, 0}},
+      {{1e7, 1e7, 0, 0, 0}, {1e7 + 35, 1e7 + 1, 0, 0, 0}, {1e7 + 30, 1e7 + 40, 0, 0, 0}, {1e7 - 2, 1e7 + 33, 0, 0, 0},
+       {1e7, 1e7, 0, 0, 0}},
+  };
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> place(-10, 60);
+  for (int k = 0; k < 40; ++k) {
+    std::vector<PointRecord> q(5);
+    for (int c = 0; c < 4; ++c) q[c] = PointRecord{place(random), place(random), 0, 0, 0};
+    q[4] = q[0];
+    quads.push_back(q);
+  }
+  for (const auto& q : quads) {
+    render::TextureMapper m(TextureFields{});
+    m.SetCornerMapping(q.data());
+    const double x0 = q[0].x, y0 = q[0].y;
+    for (double dy = -12; dy <= 62; dy += 1) {
+      const double y = std::floor(y0) + dy;
+      std::vector<double> xs;
+      for (double dx = -12; dx <= 72; dx += 0.5) xs.push_back(std::floor(x0) + dx);
+      for (int e = 0; e < 4; ++e) {
+        const PointRecord& a = q[e];
+        const PointRecord& b = q[e + 1];
+        for (const double c : {a.x, b.x}) xs.insert(xs.end(), {c - 1, std::nextafter(c - 1, 0.0), c, c + 1, c + 0.999999});
+        if (b.y == a.y) continue;
+        const double cross = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+        for (const double d : {0.0, 1e-12, -1e-12, 0.5, -0.5, 1.0, -1.0, 1.5, -1.5, 2.0, -2.0})
+          xs.push_back(cross + d);
+        xs.push_back(std::nextafter(cross, 1e300));
+        xs.push_back(std::nextafter(cross, -1e300));
+      }
+      xs.push_back(std::numeric_limits<double>::quiet_NaN());
+      xs.push_back(std::numeric_limits<double>::infinity());
+      for (const double x : xs) {
+        double u1 = -7, v1 = -7, u2 = -7, v2 = -7;
+        const int r1 = m.SolveAtCorners(x, y, &u1, &v1);
+        const int r2 = m.SolveAtCornersAlongRow(x, y, &u2, &v2);
+        ASSERT_EQ(r2, r1) << x << " " << y;
+        ASSERT_TRUE(SameBits(u1, u2) && SameBits(v1, v2)) << x << " " << y << ": " << u1 << " " << u2;
+      }
+    }
+  }
+}
+
 class Checker : public render::TextureImage {
  public:
   int Width() const override { return 4; }
@@ -219,13 +276,40 @@ class Checker : public render::TextureImage {
   std::uint32_t Pixel(int c, int r) const override { return static_cast<std::uint32_t>(r * 16 + c); }
 };
 
+// The same pixels, given from memory.
+class HeldChecker final : public Checker {
+ public:
+  HeldChecker() {
+    for (int r = 0; r < Height(); ++r)
+      for (int c = 0; c < Width(); ++c) pixels_.push_back(Pixel(c, r));
+  }
+  const std::uint32_t* Pixels() const override { return pixels_.data(); }
+
+ private:
+  std::vector<std::uint32_t> pixels_;
+};
+
 TEST(TextureMapper, TexelsAreNearestAndClampedToTheEdge) {
-  render::TextureMapper m(TextureFields{});
   const Checker image;
-  EXPECT_EQ(m.Texel(image, 0.0, 0.0), 0u);
-  EXPECT_EQ(m.Texel(image, 0.99, 0.99), 16u + 3u);
-  EXPECT_EQ(m.Texel(image, 0.5, 0.9), 16u + 1u);
-  EXPECT_EQ(m.Texel(image, 1.7, -0.4), 3u) << "outside 0..1: the edge texels";
+  const HeldChecker held;
+  render::TextureMapper m(TextureFields{});
+  for (const render::TextureImage* i : {static_cast<const render::TextureImage*>(&image),
+                                        static_cast<const render::TextureImage*>(&held)}) {
+    SCOPED_TRACE(i == &held ? "held in memory" : "through Pixel");
+    EXPECT_EQ(m.Texel(*i, 0.0, 0.0), 0u);
+    EXPECT_EQ(m.Texel(*i, 0.99, 0.99), 16u + 3u);
+    EXPECT_EQ(m.Texel(*i, 0.5, 0.9), 16u + 1u);
+    EXPECT_EQ(m.Texel(*i, 1.7, -0.4), 3u) << "outside 0..1: the edge texels";
+    EXPECT_EQ(m.Texel(*i, std::numeric_limits<double>::quiet_NaN(), 1e300), 16u) << "not a number: the first";
+  }
+  // Every cut of (w + 0.5) u: the texel before it, the first below 1.
+  for (double u = -1.5; u <= 2.5; u += 1.0 / 64) {
+    // The lookup as it was first written: cut, less a half, cut again.
+    const int cut = static_cast<int>(static_cast<double>(static_cast<int>((4 + 0.5) * u)) - 0.5);
+    const std::uint32_t want = static_cast<std::uint32_t>(std::clamp(cut, 0, 3));
+    ASSERT_EQ(m.Texel(held, u, 0.0), want) << u;
+    ASSERT_EQ(m.Texel(image, u, 0.0), want) << u;
+  }
 }
 
 }  // namespace
