@@ -138,7 +138,9 @@ TEST_F(XvfbAnimation, KeyframesMadeOnTheTimeLinePlayAndStepBackToTheirPictures) 
   // Export AVI: the save dialog's own name replaced by a typed one.
   const std::string film = sandbox_.root.File("square.avi");
   add(Typed("ExportAVI"));
-  add({"key:ctrl+a", "type:" + film, "key:Return", "wait:3"});
+  add({"key:ctrl+a", "type:" + film, "key:Return"});
+  // The AVI options as they stand, then Full Frames (Uncompressed).
+  add({"waitwindow:^AVI Option$", "key:Return", "waitwindow:^Video Compression$", "key:Return", "wait:3"});
   add(Typed("AnimationMode"));
   add({"waitpopup", "shot:ask", "key:Return", "waitwindow:^Dialog$", "key:Escape", "wait:1", kPark, "shot:left"});
   const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
