@@ -64,6 +64,9 @@ struct DxfDrawing::Source {
   // Whether any entity of the entities section says it is in paper space;
   // without one, a walk of paper space passes the section over.
   bool paperEntities = false;
+  // The pass stopped in the entities section past the caller's limit: the
+  // entity range ends after the first entity over it, the rest is unread.
+  bool stoppedAtLimit = false;
 };
 
 namespace {
@@ -78,6 +81,7 @@ class DxfScanner {
   void SetProgress(std::function<void(std::uint64_t, std::uint64_t)> progress) {
     m_reader.SetProgress(std::move(progress));
   }
+  void SetEntityLimit(const DxfEntityLimit& limit) { m_limit = limit; }
 
   void Run() {
     DxfGroup g;
@@ -108,9 +112,12 @@ class DxfScanner {
       } else if (name == "ENTITIES") {
         m_source.entities.begin = m_reader.Position();
         m_paperSeen = false;
+        m_counting = true;
         m_source.entities.end = SkipEntitiesTo("ENDSEC");
+        m_counting = false;
         m_source.hasEntities = true;
         m_source.paperEntities = m_paperSeen;
+        if (m_source.stoppedAtLimit) break;
         m_reader.Require(g);  // ENDSEC
       } else {
         SkipSection();
@@ -148,7 +155,14 @@ class DxfScanner {
       }
       if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
         m_reader.Fail(g.line, std::string(endText) + " expected");
+      const bool counted = m_counting && m_limit.counted.contains(g.text);
       SkipToNextEntity();
+      if (counted && ++m_counted > m_limit.most) {
+        // This entity cannot be kept: the walk ends with it, and the rest
+        // of the file is not read.
+        m_source.stoppedAtLimit = true;
+        return m_reader.Position();
+      }
     }
   }
 
@@ -288,6 +302,9 @@ class DxfScanner {
   DxfGroupReader m_reader;
   std::vector<DxfTableRecord> m_blocks;
   bool m_paperSeen = false;  // a group 67 of 1 since the last reset
+  DxfEntityLimit m_limit;
+  bool m_counting = false;  // in the entities section
+  std::uint64_t m_counted = 0;
 };
 
 // Parses one entity's groups into the header and data.
@@ -497,6 +514,7 @@ class DxfRangeList final : public DxfEntityList {
 
 DxfDrawing::DxfDrawing() = default;
 DxfDrawing::~DxfDrawing() = default;
+bool DxfDrawing::StoppedAtLimit() const { return source && source->stoppedAtLimit; }
 
 std::unique_ptr<DxfEntityList> DxfDrawing::EntityList(std::string_view blockName) {
   if (!source) return nullptr;
@@ -690,6 +708,7 @@ DxfHandle DxfToolkit::OpenDrawingBytes(FileBytes bytes) {
 DxfHandle DxfToolkit::Scan(DxfHandle drawing) {
   try {
     DxfScanner scanner(*drawing, *drawing->source, drawing->m_tables);
+    scanner.SetEntityLimit(m_entityLimit);
     if (m_progress) {
       scanner.SetProgress([this](std::uint64_t done, std::uint64_t total) {
         if (!m_progress(done, total)) throw DxfCancelled();
