@@ -45,6 +45,9 @@ PACKAGES=(
   # its introspection text against the bus's document type (introspect.dtd
   # of libdbus-1-dev, xmllint).
   dbus-daemon dbus-bin python3-dbus libglib2.0-bin libdbus-1-dev libxml2-utils
+  # The whole-process benchmark (bench/wholeprocess.py) sees the main
+  # window map from the X server's own events.
+  python3-xlib
 )
 
 missing=()

@@ -207,6 +207,9 @@ class DxfToolkit {
   void SetEntityLimit(DxfEntityLimit limit) { m_entityLimit = std::move(limit); }
 
  private:
+  // Opens bytes held whole; unreadableText is the error should the file
+  // under them change while it is read.
+  DxfHandle OpenHeld(FileBytes bytes, std::string unreadableText);
   // Makes the pass over the drawing's source; null (and the error) when it fails.
   DxfHandle Scan(DxfHandle drawing);
   struct Defaults {

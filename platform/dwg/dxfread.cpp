@@ -67,6 +67,9 @@ struct DxfDrawing::Source {
   // The pass stopped in the entities section past the caller's limit: the
   // entity range ends after the first entity over it, the rest is unread.
   bool stoppedAtLimit = false;
+  // The error of a file that changed under its mapping while it was read.
+  std::string unreadableText = "the file could not be read";
+  bool Intact() const { return bytes.Intact(); }
 };
 
 namespace {
@@ -476,7 +479,7 @@ class DxfRangeList final : public DxfEntityList {
           m_pending.pop_front();
           return true;
         }
-        if (m_index >= m_ranges.size()) return false;
+        if (m_index >= m_ranges.size()) return Ended();
         if (m_reader.Position().offset >= m_ranges[m_index].end.offset) {
           if (++m_index < m_ranges.size()) m_reader.Seek(m_ranges[m_index].begin);
           continue;
@@ -497,11 +500,18 @@ class DxfRangeList final : public DxfEntityList {
       m_error = e.what();
       m_index = m_ranges.size();
       m_pending.clear();
-      return false;
+      return Ended();
     }
   }
 
  private:
+  // The end of the walk: what was read holds only if the file is still as
+  // it was read (a cut file's lost pages read as zeros).
+  bool Ended() {
+    if (!m_drawing.source->Intact()) m_error = m_drawing.source->unreadableText;
+    return false;
+  }
+
   const DxfDrawing& m_drawing;
   std::vector<DxfDrawing::Source::Range> m_ranges;
   std::vector<int> m_spaces;
@@ -670,7 +680,7 @@ DxfHandle DxfToolkit::OpenDrawing(const std::string& path) {
   }
   FileBytes bytes;
   if (!bytes.Read(path)) return unreadable();
-  return OpenDrawingBytes(std::move(bytes));
+  return OpenHeld(std::move(bytes), "the file " + path + " could not be read");
 }
 
 DxfHandle DxfToolkit::OpenDrawingBytes(std::string bytes) {
@@ -679,18 +689,26 @@ DxfHandle DxfToolkit::OpenDrawingBytes(std::string bytes) {
   return OpenDrawingBytes(std::move(held));
 }
 
-DxfHandle DxfToolkit::OpenDrawingBytes(FileBytes bytes) {
+DxfHandle DxfToolkit::OpenDrawingBytes(FileBytes bytes) { return OpenHeld(std::move(bytes), ErrorText(DxfError::kOpenFailed)); }
+
+DxfHandle DxfToolkit::OpenHeld(FileBytes bytes, std::string unreadableText) {
   ClearError();
   if (!m_started) {
     Fail(DxfError::kNotStarted);
     return nullptr;
   }
   auto source = std::make_unique<DxfDrawing::Source>();
+  source->unreadableText = std::move(unreadableText);
   const std::string_view view = bytes.View();
   const auto* data = reinterpret_cast<const std::uint8_t*>(view.data());
   if (LooksLikeDwg(std::span<const std::uint8_t>(data, view.size()))) {
     std::string text, error;
-    if (!DwgToDxf(std::span<const std::uint8_t>(data, view.size()), text, error)) {
+    const bool decoded = DwgToDxf(std::span<const std::uint8_t>(data, view.size()), text, error);
+    if (!bytes.Intact()) {
+      Fail(DxfError::kOpenFailed, source->unreadableText);
+      return nullptr;
+    }
+    if (!decoded) {
       Fail(DxfError::kDwgFailed, error);
       return nullptr;
     }
@@ -716,10 +734,18 @@ DxfHandle DxfToolkit::Scan(DxfHandle drawing) {
     }
     scanner.Run();
   } catch (const DxfFormatError& e) {
+    if (!drawing->source->Intact()) {
+      Fail(DxfError::kOpenFailed, drawing->source->unreadableText);
+      return nullptr;
+    }
     Fail(DxfError::kInvalidFile, e.what());
     return nullptr;
   } catch (const DxfCancelled&) {
     Fail(DxfError::kCancelled);
+    return nullptr;
+  }
+  if (!drawing->source->Intact()) {
+    Fail(DxfError::kOpenFailed, drawing->source->unreadableText);
     return nullptr;
   }
   return drawing;

@@ -322,3 +322,36 @@ TEST_F(DxfStreamTest, AnOpenStopsPastItsEntityLimitWithoutReadingTheRest) {
   }
   toolkit.SetEntityLimit({});
 }
+
+// A file held in place that another program cuts while it is read fails
+// with the reader's error of a file that cannot be read, not a bus error
+// and not a damaged-file message about the zeros its cut pages read as:
+// cut during the open's pass, or after it, before the entities are walked.
+TEST_F(DxfStreamTest, AFileCutWhileReadFailsAsUnreadable) {
+  const std::string text = ManyLines(80000);
+  ASSERT_GT(text.size(), 3 * platform::kDxfProgressStep);
+  toolkit.SetStreamLimits(platform::kDxfHeldFileBytes, platform::kDxfWindowBytes);
+  const std::string path = temp.Write("cut.dxf", text);
+  const std::string unreadable = "the file " + path + " could not be read";
+  {
+    toolkit.SetProgress([&](std::uint64_t, std::uint64_t) {
+      std::filesystem::resize_file(path, 100);
+      return true;
+    });
+    EXPECT_FALSE(toolkit.OpenDrawing(path));
+    toolkit.SetProgress({});
+    EXPECT_EQ(toolkit.LastError(), platform::DxfError::kOpenFailed);
+    EXPECT_EQ(toolkit.LastErrorText(), unreadable);
+  }
+  temp.Write("cut.dxf", text);
+  const DxfHandle drawing = toolkit.OpenDrawing(path);
+  ASSERT_TRUE(drawing) << toolkit.LastErrorText();
+  std::filesystem::resize_file(path, text.size() / 2);
+  auto list = drawing->EntityList("*MODEL_SPACE");
+  ASSERT_TRUE(list);
+  DxfEntityHeader header;
+  DxfEntityData data;
+  while (list->Next(header, data)) {
+  }
+  EXPECT_EQ(list->Error(), unreadable);
+}
