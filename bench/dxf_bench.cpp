@@ -121,7 +121,7 @@ BENCHMARK(BM_DxfParseFloor)->Unit(benchmark::kMillisecond);
 void BM_DxfImport(benchmark::State& state) {
   App();
   DxfFiles& files = Files();
-  benchfirst::FirstRepetition first(state);
+  benchfirst::FirstRepetition first(__func__);
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
@@ -171,7 +171,7 @@ void BM_DxfNativeOpen(benchmark::State& state) {
     state.SkipWithError("the drawing could not be imported or saved");
     return;
   }
-  benchfirst::FirstRepetition first(state);
+  benchfirst::FirstRepetition first(__func__);
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
@@ -201,7 +201,7 @@ void BM_DxfNativeSave(benchmark::State& state) {
   }
   const ContainerSaveOptions options = benchdrawing::BenchDrawings::SaveOptions();
   const std::string path = Files().folder.File("save.hv");
-  benchfirst::FirstRepetition first(state);
+  benchfirst::FirstRepetition first(__func__);
   for (auto _ : state) {
     first.Begin();
     const bool saved = CompoundDocument(d.doc).SaveDocument(path, options);
@@ -313,7 +313,7 @@ void BM_DxfImportAndFirstPaint(benchmark::State& state) {
   App();
   DxfFiles& files = Files();
   int walks = 0;
-  benchfirst::FirstRepetition first(state);
+  benchfirst::FirstRepetition first(__func__);
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();

@@ -4,12 +4,13 @@
 // or import does, while the later repetitions reuse pages the allocator
 // kept and so hide the kernel's page faults. Google Benchmark calls a
 // benchmark several times (to size its run, then for each repetition); the
-// first of all those calls is recorded once per benchmark name and shown in
-// every run as the counter first_ms.
+// first of all those calls is recorded once per benchmark (its function and
+// argument) and shown in every run as the counter first_ms.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -17,7 +18,9 @@ namespace benchfirst {
 
 class FirstRepetition {
  public:
-  explicit FirstRepetition(const benchmark::State& state) : m_name(state.name()) {}
+  explicit FirstRepetition(const char* benchmark) : m_name(benchmark) {}
+  FirstRepetition(const char* benchmark, std::int64_t argument)
+      : m_name(std::string(benchmark) + "/" + std::to_string(argument)) {}
 
   // Around one repetition's timed work (Begin before it, End after it).
   void Begin() {

@@ -39,7 +39,7 @@ void BM_NativeSave(benchmark::State& state) {
   }
   const std::string path = fixture.Folder().File("save-" + std::to_string(n) + ".hv");
   const ContainerSaveOptions options = NativeFixture::SaveOptions();
-  benchfirst::FirstRepetition first(state);
+  benchfirst::FirstRepetition first(__func__, state.range(0));
   for (auto _ : state) {
     first.Begin();
     CompoundDocument container(*drawing->doc);
@@ -65,7 +65,7 @@ void BM_NativeOpen(benchmark::State& state) {
     state.SkipWithError("the drawing could not be built or saved");
     return;
   }
-  benchfirst::FirstRepetition first(state);
+  benchfirst::FirstRepetition first(__func__, state.range(0));
   for (auto _ : state) {
     // Making and freeing the empty document is not part of the open.
     state.PauseTiming();

@@ -119,7 +119,7 @@ void BM_OpenAndFirstPaint(benchmark::State& state) {
   std::int32_t walks = 0;
   std::int32_t paints = 0;
   PhaseTimes times;
-  benchfirst::FirstRepetition first(state);
+  benchfirst::FirstRepetition first(__func__, state.range(0));
   for (auto _ : state) {
     auto opened = std::make_unique<OpenedDrawing>();
     first.Begin();
@@ -154,7 +154,7 @@ void BM_OpenOnly(benchmark::State& state) {
   SizedDrawing* drawing = DrawingOrSkip(state);
   if (!drawing) return;
   const auto n = static_cast<std::int32_t>(state.range(0));
-  benchfirst::FirstRepetition first(state);
+  benchfirst::FirstRepetition first(__func__, state.range(0));
   for (auto _ : state) {
     auto opened = std::make_unique<OpenedDrawing>();
     first.Begin();
