@@ -256,34 +256,26 @@ StorageError CommitTree(const cfb::Tree& tree) {
 
 // A file read through its sectors by positioned reads; the bytes of one
 // view at a time are kept in a buffer of their own.
-// A file's image, read in place through a mapping of it where the system
-// gives one (its tables and directory are then read where they lie, not
-// copied), else a piece at a time.
+// A file's image, read a piece at a time straight into the streams. (A
+// mapping would save no copy here: every stream is copied out of the image
+// anyway, and the mapped pages would count in the program's memory beside
+// the copies.) A stream read after the file was cut or written by another
+// program would mix two files: the source is no longer intact then.
 class FileImageSource : public cfb::ImageSource {
  public:
-  explicit FileImageSource(InputFile file) : file_(std::move(file)), mapping_(file_.Map()) {}
+  explicit FileImageSource(InputFile file) : file_(std::move(file)) {}
   std::uint64_t Size() const override { return file_.Size(); }
   const std::uint8_t* View(std::uint64_t offset, std::size_t n) override {
-    if (mapping_) {
-      return offset <= mapping_.Size() && n <= mapping_.Size() - offset
-                 ? reinterpret_cast<const std::uint8_t*>(mapping_.Data()) + offset
-                 : nullptr;
-    }
     buffer_.resize(std::max<std::size_t>(n, 1));
     return file_.ReadAt(offset, buffer_.data(), n) ? buffer_.data() : nullptr;
   }
   bool Read(std::uint64_t offset, std::uint8_t* out, std::size_t n) override {
-    if (!mapping_) return file_.ReadAt(offset, out, n);
-    const std::uint8_t* p = View(offset, n);
-    if (!p) return false;
-    if (n > 0) std::memcpy(out, p, n);
-    return true;
+    return file_.ReadAt(offset, out, n);
   }
-  bool Intact() const override { return !mapping_ || (!mapping_.Lost() && file_.Unchanged()); }
+  bool Intact() const override { return file_.Unchanged(); }
 
  private:
   InputFile file_;
-  FileMapping mapping_;
   std::vector<std::uint8_t> buffer_;
 };
 

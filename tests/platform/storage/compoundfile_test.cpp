@@ -269,9 +269,9 @@ TEST(CompoundFile, OpenedForReadingRefusesChanges) {
   EXPECT_EQ(e, StorageError::kNotFound);
 }
 
-// A file opened for reading is read in place; cut or written by another
-// program before a stream is read, the stream fails as unreadable (no bus
-// error, no zeros taken for its content), and a stream read before stays.
+// Cut or written by another program after it was opened for reading and
+// before a stream is read, a file's stream fails as unreadable (its content
+// would mix two files), and a stream read before stays.
 TEST(CompoundFile, AStreamOfAFileCutOrWrittenWhileOpenFailsAsUnreadable) {
   testsupport::TempDir dir;
   const Bytes contents = Pattern(300000, 5);
