@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "bench/benchdrawing.h"
+#include "bench/firstrepetition.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
 #include "document/compounddoc.h"
@@ -120,12 +121,15 @@ BENCHMARK(BM_DxfParseFloor)->Unit(benchmark::kMillisecond);
 void BM_DxfImport(benchmark::State& state) {
   App();
   DxfFiles& files = Files();
+  benchfirst::FirstRepetition first(__func__);
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
     state.ResumeTiming();
+    first.Begin();
     CHVImport import(doc.get());
     const int imported = import.ImportDwgDxfFile(files.dxfFile, files.dataFile);
+    first.End();
     state.PauseTiming();
     const bool whole = imported && doc->GetEntityCount() == kLines;
     doc.reset();
@@ -135,6 +139,7 @@ void BM_DxfImport(benchmark::State& state) {
       return;
     }
   }
+  first.Report(state);
   state.SetItemsProcessed(state.iterations() * kLines);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.bytes));
 }
@@ -166,12 +171,15 @@ void BM_DxfNativeOpen(benchmark::State& state) {
     state.SkipWithError("the drawing could not be imported or saved");
     return;
   }
+  benchfirst::FirstRepetition first(__func__);
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
     state.ResumeTiming();
+    first.Begin();
     CompoundDocument container(*doc);
     const int opened = container.OpenDocument(d.nativeFile);
+    first.End();
     state.PauseTiming();
     doc.reset();
     state.ResumeTiming();
@@ -180,6 +188,7 @@ void BM_DxfNativeOpen(benchmark::State& state) {
       return;
     }
   }
+  first.Report(state);
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_DxfNativeOpen)->Unit(benchmark::kMillisecond);
@@ -192,12 +201,17 @@ void BM_DxfNativeSave(benchmark::State& state) {
   }
   const ContainerSaveOptions options = benchdrawing::BenchDrawings::SaveOptions();
   const std::string path = Files().folder.File("save.hv");
+  benchfirst::FirstRepetition first(__func__);
   for (auto _ : state) {
-    if (!CompoundDocument(d.doc).SaveDocument(path, options)) {
+    first.Begin();
+    const bool saved = CompoundDocument(d.doc).SaveDocument(path, options);
+    first.End();
+    if (!saved) {
       state.SkipWithError("save failed");
       return;
     }
   }
+  first.Report(state);
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_DxfNativeSave)->Unit(benchmark::kMillisecond);
@@ -299,6 +313,7 @@ void BM_DxfImportAndFirstPaint(benchmark::State& state) {
   App();
   DxfFiles& files = Files();
   int walks = 0;
+  benchfirst::FirstRepetition first(__func__);
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
@@ -306,9 +321,11 @@ void BM_DxfImportAndFirstPaint(benchmark::State& state) {
     auto view = PaintedView(*doc);
     const int walksBefore = view->paintCounters.entityWalks;
     state.ResumeTiming();
+    first.Begin();
     CHVImport import(doc.get());
     const int imported = import.ImportDwgDxfFile(files.dxfFile, files.dataFile);
     FinishImport(*doc, 0, imported);
+    first.End();
     state.PauseTiming();
     walks = view->paintCounters.entityWalks - walksBefore;
     const bool whole = imported && doc->GetEntityCount() == kLines;
@@ -320,6 +337,7 @@ void BM_DxfImportAndFirstPaint(benchmark::State& state) {
       return;
     }
   }
+  first.Report(state);
   state.SetItemsProcessed(state.iterations() * kLines);
   state.counters["entity_walks"] = walks;
 }

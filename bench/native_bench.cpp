@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/benchdrawing.h"
+#include "bench/firstrepetition.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
 #include "files/nativewrite.h"
@@ -38,13 +39,18 @@ void BM_NativeSave(benchmark::State& state) {
   }
   const std::string path = fixture.Folder().File("save-" + std::to_string(n) + ".hv");
   const ContainerSaveOptions options = NativeFixture::SaveOptions();
+  benchfirst::FirstRepetition first(__func__, state.range(0));
   for (auto _ : state) {
+    first.Begin();
     CompoundDocument container(*drawing->doc);
-    if (!container.SaveDocument(path, options)) {
+    const bool saved = container.SaveDocument(path, options);
+    first.End();
+    if (!saved) {
       state.SkipWithError("save failed");
       return;
     }
   }
+  first.Report(state);
   SetEntityCounters(state, n);
   std::error_code ignored;
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path, ignored));
@@ -59,13 +65,16 @@ void BM_NativeOpen(benchmark::State& state) {
     state.SkipWithError("the drawing could not be built or saved");
     return;
   }
+  benchfirst::FirstRepetition first(__func__, state.range(0));
   for (auto _ : state) {
     // Making and freeing the empty document is not part of the open.
     state.PauseTiming();
     auto doc = std::make_unique<CHALVDoc>();
     state.ResumeTiming();
+    first.Begin();
     CompoundDocument container(*doc);
     const int opened = container.OpenDocument(drawing->savedFile);
+    first.End();
     state.PauseTiming();
     const bool whole = opened && doc->GetEntityCount() == n;
     doc.reset();
@@ -75,6 +84,7 @@ void BM_NativeOpen(benchmark::State& state) {
       return;
     }
   }
+  first.Report(state);
   SetEntityCounters(state, n);
 }
 BENCHMARK(BM_NativeOpen)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
@@ -135,7 +145,8 @@ void BM_CompoundCommit(benchmark::State& state) {
 BENCHMARK(BM_CompoundCommit)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 // The floor: every entity record and every point record of the same
-// drawing copied into a fresh buffer.
+// drawing copied into a buffer already touched (a copy into fresh pages
+// would time the kernel's page faults, not the copy).
 void BM_RecordCopy(benchmark::State& state) {
   NativeFixture& fixture = NativeFixture::Get();
   const auto n = static_cast<std::int32_t>(state.range(0));
@@ -151,8 +162,8 @@ void BM_RecordCopy(benchmark::State& state) {
   doc.GetPoints(points.data(), static_cast<std::int32_t>(points.size()), 0);
   const std::size_t entityBytes = entities.size() * sizeof(EntityRecord);
   const std::size_t pointBytes = points.size() * sizeof(PointRecord);
+  std::vector<std::uint8_t> out(entityBytes + pointBytes);
   for (auto _ : state) {
-    std::vector<std::uint8_t> out(entityBytes + pointBytes);
     std::memcpy(out.data(), entities.data(), entityBytes);
     std::memcpy(out.data() + entityBytes, points.data(), pointBytes);
     benchmark::DoNotOptimize(out.data());

@@ -57,14 +57,14 @@ void BM_NativeWriteContents(benchmark::State& state) {
 BENCHMARK(BM_NativeWriteContents)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 // The floor: copying each entity's record and its two points into a
-// buffer sized ahead.
+// buffer sized ahead and already touched.
 void BM_NativeWriteMemcpyBaseline(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::size_t perEntity = sizeof(EntityRecord) + 2 * sizeof(PointRecord);
   const std::vector<EntityRecord> records(n, EntityRecord{});
   const std::vector<PointRecord> points(2 * n, PointRecord{});
+  std::vector<std::uint8_t> out(n * perEntity);
   for (auto _ : state) {
-    std::vector<std::uint8_t> out(n * perEntity);
     std::uint8_t* p = out.data();
     for (std::size_t i = 0; i < n; ++i) {
       std::memcpy(p, &records[i], sizeof(EntityRecord));

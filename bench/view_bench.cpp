@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/benchdrawing.h"
+#include "bench/firstrepetition.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
 #include "view/halvview.h"
@@ -83,20 +84,21 @@ void PaintFirstView(OpenedDrawing& drawing, PhaseTimes* times = nullptr) {
   if (times) times->setup += setup, times->paint += paint;
 }
 
-// The file's bytes in memory; empty when it cannot be read.
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
+// Reads the file's bytes into `bytes`, which keeps its memory from one
+// read to the next; false when it cannot be read whole.
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return bytes;
+  if (!file) return false;
+  bool read = false;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long size = std::ftell(file);
     if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
       bytes.resize(static_cast<std::size_t>(size));
-      if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+      read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
   }
   std::fclose(file);
-  return bytes;
+  return read;
 }
 
 SizedDrawing* DrawingOrSkip(benchmark::State& state) {
@@ -117,8 +119,10 @@ void BM_OpenAndFirstPaint(benchmark::State& state) {
   std::int32_t walks = 0;
   std::int32_t paints = 0;
   PhaseTimes times;
+  benchfirst::FirstRepetition first(__func__, state.range(0));
   for (auto _ : state) {
     auto opened = std::make_unique<OpenedDrawing>();
+    first.Begin();
     Stopwatch watch;
     if (!Open(drawing->savedFile, n, *opened)) {
       state.SkipWithError("open failed or incomplete");
@@ -126,12 +130,14 @@ void BM_OpenAndFirstPaint(benchmark::State& state) {
     }
     times.open += watch.Lap();
     PaintFirstView(*opened, &times);
+    first.End();
     state.PauseTiming();
     walks = opened->view->paintCounters.entityWalks;
     paints = opened->view->paintCounters.paints;
     opened.reset();
     state.ResumeTiming();
   }
+  first.Report(state);
   SetEntityCounters(state);
   // Entity walks and OnDraw calls of one open and first paint.
   state.counters["entity_walks"] = static_cast<double>(walks);
@@ -148,9 +154,13 @@ void BM_OpenOnly(benchmark::State& state) {
   SizedDrawing* drawing = DrawingOrSkip(state);
   if (!drawing) return;
   const auto n = static_cast<std::int32_t>(state.range(0));
+  benchfirst::FirstRepetition first(__func__, state.range(0));
   for (auto _ : state) {
     auto opened = std::make_unique<OpenedDrawing>();
-    if (!Open(drawing->savedFile, n, *opened)) {
+    first.Begin();
+    const bool whole = Open(drawing->savedFile, n, *opened);
+    first.End();
+    if (!whole) {
       state.SkipWithError("open failed or incomplete");
       return;
     }
@@ -158,22 +168,27 @@ void BM_OpenOnly(benchmark::State& state) {
     opened.reset();
     state.ResumeTiming();
   }
+  first.Report(state);
   SetEntityCounters(state);
 }
 BENCHMARK(BM_OpenOnly)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
-// The floor of any open: the file's bytes read into memory.
+// The floor of any open: the file's bytes read from the page cache into
+// memory already touched (the first read, untimed, touches it).
 void BM_ReadFileBytes(benchmark::State& state) {
   SizedDrawing* drawing = DrawingOrSkip(state);
   if (!drawing) return;
-  std::size_t size = 0;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadFileBytes(drawing->savedFile, bytes)) {
+    state.SkipWithError("the file could not be read");
+    return;
+  }
+  const std::size_t size = bytes.size();
   for (auto _ : state) {
-    std::vector<std::uint8_t> bytes = ReadFileBytes(drawing->savedFile);
-    if (bytes.empty()) {
+    if (!ReadFileBytes(drawing->savedFile, bytes)) {
       state.SkipWithError("the file could not be read");
       return;
     }
-    size = bytes.size();
     benchmark::DoNotOptimize(bytes.data());
   }
   SetEntityCounters(state);

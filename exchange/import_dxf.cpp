@@ -518,6 +518,15 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   platform::DxfToolkit& toolkit = session.toolkit;
   toolkit.SetOptions(0);
   toolkit.SelectDefaultReaders();
+  // Each of these kinds makes one entity of the drawing: once the entities
+  // section holds more of them than the drawing has room for, the one over
+  // cannot be kept, and the rest of the file need not be read to know it.
+  const std::int64_t room =
+      std::min<std::int64_t>(maxEntities, std::int64_t{EntityTable::kPerBlock} * EntityTable::kMaxBlocks -
+                                              document->GetEntityCount());
+  toolkit.SetEntityLimit(platform::DxfEntityLimit{
+      static_cast<std::uint64_t>(std::max<std::int64_t>(room, 0)),
+      {"LINE", "POINT", "TRACE", "SOLID", "RAY", "XLINE", "3DFACE"}});
   const ConversionBlockScope block(*this);
   // The pass over the file: the bar shows how far it has come, and Cancel
   // or Esc stops it.
@@ -554,6 +563,12 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
       centres |= (document->GetEntityFlags(i) & kMarkCentreLine) != 0;
     if (centres) DeleteNewMarkedEntities(*document, rollback.FirstNew(), kMarkCentreLine);
     for (std::int32_t i = rollback.FirstNew(); i < document->GetEntityCount(); ++i) document->SetEntityFlags(i, 0);
+  }
+  if (ok && drawing->StoppedAtLimit()) {
+    // The conversion meets the entity over the limit before it ends; this
+    // only holds should it not, for the file was not read whole.
+    state.error = platform::ResString(kMsgTablesFull, kTablesFullText);
+    ok = false;
   }
   if (!ok) {
     m_lastError = state.error;

@@ -504,7 +504,15 @@ int CHVImport::ImportHpglFile(const std::string& path) {
     m_lastError = FormatExchangeMessage(kMsgNotReadable, kNotReadableText, path);
     return 0;
   }
-  return ImportHpglBytes(file.View(), path);
+  ImportTakeBack takeBack(document);
+  if (!ImportHpglBytes(file.View(), path)) return 0;
+  // What was drawn holds only if the file was not cut or written while read.
+  if (!file.Intact()) {
+    m_lastError = FormatExchangeMessage(kMsgNotReadable, kNotReadableText, path);
+    return 0;
+  }
+  takeBack.Keep();
+  return 1;
 }
 
 int CHVImport::ImportHpgl() {

@@ -840,7 +840,15 @@ int CHVImport::ImportIgesFile(const std::string& path) {
     m_lastError = FormatExchangeMessage(kMsgNotReadable, kNotReadableText, path);
     return 0;
   }
-  return ImportIgesBytes(bytes.View(), path);
+  ImportTakeBack takeBack(document);
+  if (!ImportIgesBytes(bytes.View(), path)) return 0;
+  // What was made holds only if the file was not cut or written while read.
+  if (!bytes.Intact()) {
+    m_lastError = FormatExchangeMessage(kMsgNotReadable, kNotReadableText, path);
+    return 0;
+  }
+  takeBack.Keep();
+  return 1;
 }
 
 int CHVImport::ImportIges() {

@@ -522,6 +522,11 @@ int CHVImport::ImportWmfFile(const std::string& path) {
   metafileOutput[0] = metafileOutput[1] = 0.0;
   metafileOutput[2] = metafileOutput[3] = 100.0 * unitScale;
   if (ConvertMetafile({wmf->records, wmf->recordBytes}, path) != 1) return 0;
+  // What was drawn holds only if the file was not cut or written while read.
+  if (!file.Intact()) {
+    m_lastError = FormatExchangeMessage(kMsgNotReadable, kNotReadableText, path);
+    return 0;
+  }
   takeBack.Keep();
   return 1;
 }

@@ -172,6 +172,11 @@ int CHVImport::ImportXyzFile(const std::string& path, int mode, double size) {
   }
   if (!AddXyzRun(run, mode, half)) return 0;
   if (!progress.PollNow(text.size(), text.size())) return 0;
+  // The points hold only if the file was not cut or written while read.
+  if (!bytes.Intact()) {
+    m_lastError = FormatExchangeMessage(kMsgNotReadable, kNotReadableText, path);
+    return 0;
+  }
   takeBack.Keep();
   return 1;
 }

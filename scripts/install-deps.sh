@@ -49,6 +49,9 @@ PACKAGES=(
   # backend (libsane1) is what the scan tests scan from, sane-utils its
   # command-line front end for looking at a device by hand.
   libsane-dev libsane1 sane-utils
+  # The whole-process benchmark (bench/wholeprocess.py) sees the main
+  # window map from the X server's own events.
+  python3-xlib
 )
 
 missing=()

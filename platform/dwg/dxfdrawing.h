@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +138,17 @@ inline constexpr std::uint64_t kDxfHeldFileBytes = std::uint64_t{64} << 20;
 // is that line's number.
 std::string_view DxfHeadProblem(std::string_view head, bool whole, long& line);
 
+// How many entities of the entities section an open reads at most, by
+// kinds: past `most` entities of the `counted` kinds its pass stops with
+// the first one over (that one still read), and the rest of the file is
+// left unread (DxfDrawing::StoppedAtLimit). An importer whose drawing has
+// room for `most` entities, and that makes at least one of each counted
+// kind, knows the entity over the limit cannot be kept.
+struct DxfEntityLimit {
+  std::uint64_t most = UINT64_MAX;
+  std::set<std::string, std::less<>> counted;
+};
+
 // The toolkit: started for one import or export and stopped after it.
 class DxfToolkit {
  public:
@@ -191,8 +203,13 @@ class DxfToolkit {
     m_largestHeld = largestHeld;
     m_windowBytes = windowBytes;
   }
+  // The entity limit of the opens that follow (none unless set).
+  void SetEntityLimit(DxfEntityLimit limit) { m_entityLimit = std::move(limit); }
 
  private:
+  // Opens bytes held whole; unreadableText is the error should the file
+  // under them change while it is read.
+  DxfHandle OpenHeld(FileBytes bytes, std::string unreadableText);
   // Makes the pass over the drawing's source; null (and the error) when it fails.
   DxfHandle Scan(DxfHandle drawing);
   struct Defaults {
@@ -209,6 +226,7 @@ class DxfToolkit {
   std::function<bool(std::uint64_t, std::uint64_t)> m_progress;
   std::uint64_t m_largestHeld = kDxfHeldFileBytes;
   std::size_t m_windowBytes = kDxfWindowBytes;
+  DxfEntityLimit m_entityLimit;
   Defaults m_defaults;
   friend bool ReadDxfDefaults(std::string_view text, DxfToolkit::Defaults& out, std::string& error);
 };
@@ -263,6 +281,8 @@ class DxfDrawing {
   // Reader state (dxfread.cpp).
   struct Source;
   std::unique_ptr<Source> source;
+  // Whether the open stopped past the toolkit's entity limit.
+  bool StoppedAtLimit() const;
 
  private:
   friend class DxfToolkit;

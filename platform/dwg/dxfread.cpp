@@ -64,6 +64,12 @@ struct DxfDrawing::Source {
   // Whether any entity of the entities section says it is in paper space;
   // without one, a walk of paper space passes the section over.
   bool paperEntities = false;
+  // The pass stopped in the entities section past the caller's limit: the
+  // entity range ends after the first entity over it, the rest is unread.
+  bool stoppedAtLimit = false;
+  // The error of a file that changed under its mapping while it was read.
+  std::string unreadableText = "the file could not be read";
+  bool Intact() const { return bytes.Intact(); }
 };
 
 namespace {
@@ -78,6 +84,7 @@ class DxfScanner {
   void SetProgress(std::function<void(std::uint64_t, std::uint64_t)> progress) {
     m_reader.SetProgress(std::move(progress));
   }
+  void SetEntityLimit(const DxfEntityLimit& limit) { m_limit = limit; }
 
   void Run() {
     DxfGroup g;
@@ -108,9 +115,12 @@ class DxfScanner {
       } else if (name == "ENTITIES") {
         m_source.entities.begin = m_reader.Position();
         m_paperSeen = false;
+        m_counting = true;
         m_source.entities.end = SkipEntitiesTo("ENDSEC");
+        m_counting = false;
         m_source.hasEntities = true;
         m_source.paperEntities = m_paperSeen;
+        if (m_source.stoppedAtLimit) break;
         m_reader.Require(g);  // ENDSEC
       } else {
         SkipSection();
@@ -148,7 +158,14 @@ class DxfScanner {
       }
       if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
         m_reader.Fail(g.line, std::string(endText) + " expected");
+      const bool counted = m_counting && m_limit.counted.contains(g.text);
       SkipToNextEntity();
+      if (counted && ++m_counted > m_limit.most) {
+        // This entity cannot be kept: the walk ends with it, and the rest
+        // of the file is not read.
+        m_source.stoppedAtLimit = true;
+        return m_reader.Position();
+      }
     }
   }
 
@@ -288,6 +305,9 @@ class DxfScanner {
   DxfGroupReader m_reader;
   std::vector<DxfTableRecord> m_blocks;
   bool m_paperSeen = false;  // a group 67 of 1 since the last reset
+  DxfEntityLimit m_limit;
+  bool m_counting = false;  // in the entities section
+  std::uint64_t m_counted = 0;
 };
 
 // Parses one entity's groups into the header and data.
@@ -459,7 +479,7 @@ class DxfRangeList final : public DxfEntityList {
           m_pending.pop_front();
           return true;
         }
-        if (m_index >= m_ranges.size()) return false;
+        if (m_index >= m_ranges.size()) return Ended();
         if (m_reader.Position().offset >= m_ranges[m_index].end.offset) {
           if (++m_index < m_ranges.size()) m_reader.Seek(m_ranges[m_index].begin);
           continue;
@@ -480,11 +500,18 @@ class DxfRangeList final : public DxfEntityList {
       m_error = e.what();
       m_index = m_ranges.size();
       m_pending.clear();
-      return false;
+      return Ended();
     }
   }
 
  private:
+  // The end of the walk: what was read holds only if the file is still as
+  // it was read (a cut file's lost pages read as zeros).
+  bool Ended() {
+    if (!m_drawing.source->Intact()) m_error = m_drawing.source->unreadableText;
+    return false;
+  }
+
   const DxfDrawing& m_drawing;
   std::vector<DxfDrawing::Source::Range> m_ranges;
   std::vector<int> m_spaces;
@@ -497,6 +524,7 @@ class DxfRangeList final : public DxfEntityList {
 
 DxfDrawing::DxfDrawing() = default;
 DxfDrawing::~DxfDrawing() = default;
+bool DxfDrawing::StoppedAtLimit() const { return source && source->stoppedAtLimit; }
 
 std::unique_ptr<DxfEntityList> DxfDrawing::EntityList(std::string_view blockName) {
   if (!source) return nullptr;
@@ -652,7 +680,7 @@ DxfHandle DxfToolkit::OpenDrawing(const std::string& path) {
   }
   FileBytes bytes;
   if (!bytes.Read(path)) return unreadable();
-  return OpenDrawingBytes(std::move(bytes));
+  return OpenHeld(std::move(bytes), "the file " + path + " could not be read");
 }
 
 DxfHandle DxfToolkit::OpenDrawingBytes(std::string bytes) {
@@ -661,18 +689,26 @@ DxfHandle DxfToolkit::OpenDrawingBytes(std::string bytes) {
   return OpenDrawingBytes(std::move(held));
 }
 
-DxfHandle DxfToolkit::OpenDrawingBytes(FileBytes bytes) {
+DxfHandle DxfToolkit::OpenDrawingBytes(FileBytes bytes) { return OpenHeld(std::move(bytes), ErrorText(DxfError::kOpenFailed)); }
+
+DxfHandle DxfToolkit::OpenHeld(FileBytes bytes, std::string unreadableText) {
   ClearError();
   if (!m_started) {
     Fail(DxfError::kNotStarted);
     return nullptr;
   }
   auto source = std::make_unique<DxfDrawing::Source>();
+  source->unreadableText = std::move(unreadableText);
   const std::string_view view = bytes.View();
   const auto* data = reinterpret_cast<const std::uint8_t*>(view.data());
   if (LooksLikeDwg(std::span<const std::uint8_t>(data, view.size()))) {
     std::string text, error;
-    if (!DwgToDxf(std::span<const std::uint8_t>(data, view.size()), text, error)) {
+    const bool decoded = DwgToDxf(std::span<const std::uint8_t>(data, view.size()), text, error);
+    if (!bytes.Intact()) {
+      Fail(DxfError::kOpenFailed, source->unreadableText);
+      return nullptr;
+    }
+    if (!decoded) {
       Fail(DxfError::kDwgFailed, error);
       return nullptr;
     }
@@ -690,6 +726,7 @@ DxfHandle DxfToolkit::OpenDrawingBytes(FileBytes bytes) {
 DxfHandle DxfToolkit::Scan(DxfHandle drawing) {
   try {
     DxfScanner scanner(*drawing, *drawing->source, drawing->m_tables);
+    scanner.SetEntityLimit(m_entityLimit);
     if (m_progress) {
       scanner.SetProgress([this](std::uint64_t done, std::uint64_t total) {
         if (!m_progress(done, total)) throw DxfCancelled();
@@ -697,10 +734,18 @@ DxfHandle DxfToolkit::Scan(DxfHandle drawing) {
     }
     scanner.Run();
   } catch (const DxfFormatError& e) {
+    if (!drawing->source->Intact()) {
+      Fail(DxfError::kOpenFailed, drawing->source->unreadableText);
+      return nullptr;
+    }
     Fail(DxfError::kInvalidFile, e.what());
     return nullptr;
   } catch (const DxfCancelled&) {
     Fail(DxfError::kCancelled);
+    return nullptr;
+  }
+  if (!drawing->source->Intact()) {
+    Fail(DxfError::kOpenFailed, drawing->source->unreadableText);
     return nullptr;
   }
   return drawing;

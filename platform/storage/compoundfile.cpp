@@ -256,6 +256,11 @@ StorageError CommitTree(const cfb::Tree& tree) {
 
 // A file read through its sectors by positioned reads; the bytes of one
 // view at a time are kept in a buffer of their own.
+// A file's image, read a piece at a time straight into the streams. (A
+// mapping would save no copy here: every stream is copied out of the image
+// anyway, and the mapped pages would count in the program's memory beside
+// the copies.) A stream read after the file was cut or written by another
+// program would mix two files: the source is no longer intact then.
 class FileImageSource : public cfb::ImageSource {
  public:
   explicit FileImageSource(InputFile file) : file_(std::move(file)) {}
@@ -267,6 +272,7 @@ class FileImageSource : public cfb::ImageSource {
   bool Read(std::uint64_t offset, std::uint8_t* out, std::size_t n) override {
     return file_.ReadAt(offset, out, n);
   }
+  bool Intact() const override { return file_.Unchanged(); }
 
  private:
   InputFile file_;

@@ -123,6 +123,9 @@ class ImageSource {
   virtual const std::uint8_t* View(std::uint64_t offset, std::size_t n) = 0;
   // Copies [offset, offset + n) to `out`; false when they are not all there.
   virtual bool Read(std::uint64_t offset, std::uint8_t* out, std::size_t n) = 0;
+  // Whether what was read holds: false once the file was cut or written by
+  // another program since it was opened.
+  virtual bool Intact() const { return true; }
 };
 
 class MemoryImageSource : public ImageSource {

@@ -275,6 +275,7 @@ StorageError Parser::Load(Node& stream) {
   } catch (const std::bad_alloc&) {
     e = StorageError::kOutOfMemory;
   }
+  if (!source_.Intact()) e = StorageError::kIo;
   if (e != StorageError::kOk) {
     stream.data.clear();
     stream.data.shrink_to_fit();
@@ -405,7 +406,9 @@ StorageError Parser::ReadStructure() {
 }
 
 StorageError Parser::Run(const std::shared_ptr<Parser>& self, std::shared_ptr<Node>& root) {
-  if (StorageError e = ReadStructure(); e != StorageError::kOk) return e;
+  const StorageError structure = ReadStructure();
+  if (!source_.Intact()) return StorageError::kIo;
+  if (StorageError e = structure; e != StorageError::kOk) return e;
   if (StorageError e = BuildTree(self, root); e != StorageError::kOk) return e;
   SortChildren(*root);
   return StorageError::kOk;

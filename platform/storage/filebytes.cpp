@@ -11,16 +11,20 @@ namespace {
 constexpr std::size_t kSmallFileBytes = 64 * 1024;
 }  // namespace
 
+FileBytes::FileBytes() = default;
 FileBytes::~FileBytes() { Release(); }
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
-    : m_mapped(std::exchange(other.m_mapped, nullptr)), m_capacity(std::exchange(other.m_capacity, 0)),
+    : m_file(std::move(other.m_file)), m_fileMapping(std::move(other.m_fileMapping)),
+      m_copy(std::exchange(other.m_copy, nullptr)), m_capacity(std::exchange(other.m_capacity, 0)),
       m_size(std::exchange(other.m_size, 0)), m_text(std::move(other.m_text)) {}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   if (this != &other) {
     Release();
-    m_mapped = std::exchange(other.m_mapped, nullptr);
+    m_file = std::move(other.m_file);
+    m_fileMapping = std::move(other.m_fileMapping);
+    m_copy = std::exchange(other.m_copy, nullptr);
     m_capacity = std::exchange(other.m_capacity, 0);
     m_size = std::exchange(other.m_size, 0);
     m_text = std::move(other.m_text);
@@ -29,11 +33,21 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
 }
 
 void FileBytes::Release() {
-  UnmapPageMemory(m_mapped, m_capacity);
-  m_mapped = nullptr;
+  m_fileMapping = FileMapping();
+  m_file.reset();
+  UnmapPageMemory(m_copy, m_capacity);
+  m_copy = nullptr;
   m_capacity = m_size = 0;
   m_text.clear();
 }
+
+std::string_view FileBytes::View() const {
+  if (m_fileMapping) return std::string_view(m_fileMapping.Data(), m_fileMapping.Size());
+  if (m_copy) return std::string_view(m_copy, m_size);
+  return m_text;
+}
+
+bool FileBytes::Intact() const { return !m_fileMapping || (!m_fileMapping.Lost() && m_file->Unchanged()); }
 
 void FileBytes::Take(std::string text) {
   Release();
@@ -42,26 +56,31 @@ void FileBytes::Take(std::string text) {
 
 bool FileBytes::Read(const std::string& path) {
   Release();
-  const InputFile file = InputFile::Open(path);
-  if (!file.IsOpen()) return false;
-  const auto size = static_cast<std::size_t>(file.Size());
+  auto file = std::make_unique<InputFile>(InputFile::Open(path));
+  if (!file->IsOpen()) return false;
+  const auto size = static_cast<std::size_t>(file->Size());
   if (size == 0) return true;
   // A small file (a settings file, a key table) goes into the string: a
   // mapping of its own would cost more in faults and unmapping than its read.
   if (size <= kSmallFileBytes) {
     m_text.resize(size);
-    if (!file.ReadAt(0, m_text.data(), size)) {
+    if (!file->ReadAt(0, m_text.data(), size)) {
       Release();
       return false;
     }
     return true;
   }
-  // Large pages hold the file (all but its last part), so taking it costs
+  m_fileMapping = file->Map();
+  if (m_fileMapping) {
+    m_file = std::move(file);
+    return true;
+  }
+  // Large pages hold the copy (all but its last part), so taking it costs
   // few faults, and no more memory is taken than the file needs.
-  m_mapped = MapLargePageMemory(size, m_capacity);
-  if (!m_mapped) return false;
+  m_copy = MapLargePageMemory(size, m_capacity);
+  if (!m_copy) return false;
   m_size = size;
-  if (!file.ReadAt(0, m_mapped, size)) {
+  if (!file->ReadAt(0, m_copy, size)) {
     Release();
     return false;
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -15,13 +16,16 @@ InputFile::~InputFile() {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)),
+      modifiedSeconds_(other.modifiedSeconds_), modifiedNanoseconds_(other.modifiedNanoseconds_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     size_ = std::exchange(other.size_, 0);
+    modifiedSeconds_ = other.modifiedSeconds_;
+    modifiedNanoseconds_ = other.modifiedNanoseconds_;
   }
   return *this;
 }
@@ -43,6 +47,8 @@ InputFile InputFile::Open(const std::string& path, Status* status) {
   InputFile file;
   file.fd_ = fd;
   file.size_ = static_cast<std::uint64_t>(st.st_size);
+  file.modifiedSeconds_ = st.st_mtim.tv_sec;
+  file.modifiedNanoseconds_ = st.st_mtim.tv_nsec;
   if (status) *status = Status::kOk;
   return file;
 }
@@ -63,6 +69,17 @@ bool InputFile::ReadAt(std::uint64_t offset, void* out, std::size_t count) const
 std::size_t InputFile::ReadHead(void* out, std::size_t count) const {
   const std::size_t n = count < size_ ? count : static_cast<std::size_t>(size_);
   return ReadAt(0, out, n) ? n : 0;
+}
+
+FileMapping InputFile::Map() const {
+  if (fd_ < 0 || size_ == 0 || size_ > SIZE_MAX) return FileMapping();
+  return FileMapping::Map(fd_, static_cast<std::size_t>(size_));
+}
+
+bool InputFile::Unchanged() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) == size_ &&
+         st.st_mtim.tv_sec == modifiedSeconds_ && st.st_mtim.tv_nsec == modifiedNanoseconds_;
 }
 
 bool ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& out) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/filemapping.h"
+
 namespace platform {
 
 class InputFile {
@@ -33,10 +35,18 @@ class InputFile {
   bool ReadAt(std::uint64_t offset, void* out, std::size_t count) const;
   // Up to `count` bytes from the start (fewer when the file is shorter).
   std::size_t ReadHead(void* out, std::size_t count) const;
+  // A read-only mapping of the file's bytes as of its size when opened
+  // (empty for an empty file or when the system refuses one).
+  FileMapping Map() const;
+  // Whether the file is still as when it was opened: the same size and the
+  // same time of its last write (another program wrote or cut it since).
+  bool Unchanged() const;
 
  private:
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  std::int64_t modifiedSeconds_ = 0;  // the time of the last write when opened
+  long modifiedNanoseconds_ = 0;
 };
 
 // The whole of a regular file of at most `maxBytes` bytes; false for any

@@ -389,6 +389,38 @@ TEST_F(DxfImportTest, InsertsThatMultiplyPastTheLimitStopAsAFullDrawing) {
   EXPECT_EQ(doc.GetEntityCount(), 0);
 }
 
+// The entity over the drawing's room ends the import with the store's
+// message, the rest of the file unread: a damaged tail after it is never
+// met, and nothing is kept. Within the room the same tail is the reader's
+// error.
+TEST_F(DxfImportTest, AnImportPastTheRoomStopsAtTheFirstEntityOverWithoutReadingTheRest) {
+  constexpr int kRoom = 1000;
+  std::string lines;
+  for (int i = 0; i <= kRoom; ++i) lines += Line("0", i, 0, i, 1);
+  const std::string damagedTail = "0\nLINE\n10\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"past the room", "0\nSECTION\n2\nENTITIES\n" + lines + damagedTail, "The drawing is full: no more entities can be added."},
+      {"within the room", "0\nSECTION\n2\nENTITIES\n" + Line("0", 0, 0, 1, 1) + damagedTail, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHALVDoc fresh;
+    CHVImport import(&fresh);
+    import.maxEntities = kRoom;
+    EXPECT_EQ(import.ImportDwgDxfFile(temp.Write("room.dxf", c.text), kDataFile), 0);
+    if (c.error) {
+      EXPECT_EQ(import.LastError(), c.error);
+    } else {
+      EXPECT_TRUE(import.LastError().starts_with("not a valid DXF file")) << import.LastError();
+    }
+    EXPECT_EQ(fresh.GetEntityCount(), 0);
+  }
+}
+
 namespace {
 
 constexpr std::uint16_t kCmdImportDxf = 10332;

@@ -4,8 +4,10 @@
 // that keep the window answering and may stop the open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,4 +263,95 @@ TEST_F(DxfStreamTest, ProgressComesInOrderAndMayStopTheOpen) {
     EXPECT_EQ(toolkit.LastErrorText(), "the reading was cancelled");
     toolkit.SetProgress({});
   }
+}
+
+// Past its entity limit an open stops with the first entity over it: the
+// walk gives the entities up to that one, and nothing after it is read (a
+// cut tail is never met, the progress calls end near the start).
+TEST_F(DxfStreamTest, AnOpenStopsPastItsEntityLimitWithoutReadingTheRest) {
+  const std::string whole = ManyLines(200000);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  ASSERT_GT(cut.size(), 3 * platform::kDxfProgressStep);
+  const struct {
+    const char* what;
+    std::string text;
+    std::uint64_t most;
+    std::set<std::string, std::less<>> counted;
+    bool stops;
+    std::size_t walked;  // entities of model space (0: the open fails)
+  } cases[] = {
+      {"a cut file past the limit", cut, 100, {"LINE"}, true, 101},
+      {"a whole file past the limit", whole, 100, {"LINE"}, true, 101},
+      {"a file within the limit", whole, 200000, {"LINE"}, false, 200000},
+      {"a cut file within the limit", cut, 200000, {"LINE"}, false, 0},
+      {"kinds the file has none of", whole, 100, {"CIRCLE"}, false, 200000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = temp.Write("limit.dxf", c.text);
+    for (const bool streamed : {false, true}) {
+      SCOPED_TRACE(streamed);
+      toolkit.SetStreamLimits(streamed ? 0 : platform::kDxfHeldFileBytes, 4096);
+      toolkit.SetEntityLimit(platform::DxfEntityLimit{c.most, c.counted});
+      std::uint64_t furthest = 0;
+      toolkit.SetProgress([&](std::uint64_t done, std::uint64_t) {
+        furthest = std::max(furthest, done);
+        return true;
+      });
+      const DxfHandle drawing = toolkit.OpenDrawing(path);
+      toolkit.SetProgress({});
+      if (c.walked == 0) {
+        EXPECT_FALSE(drawing);
+        EXPECT_EQ(toolkit.LastError(), platform::DxfError::kInvalidFile);
+        continue;
+      }
+      ASSERT_TRUE(drawing) << toolkit.LastErrorText();
+      EXPECT_EQ(drawing->StoppedAtLimit(), c.stops);
+      if (c.stops) {
+        EXPECT_LT(furthest, 2 * platform::kDxfProgressStep);
+      }
+      auto list = drawing->EntityList("*MODEL_SPACE");
+      ASSERT_TRUE(list);
+      DxfEntityHeader header;
+      DxfEntityData data;
+      std::size_t walked = 0;
+      while (list->Next(header, data)) ++walked;
+      EXPECT_TRUE(list->Error().empty()) << list->Error();
+      EXPECT_EQ(walked, c.walked);
+    }
+  }
+  toolkit.SetEntityLimit({});
+}
+
+// A file held in place that another program cuts while it is read fails
+// with the reader's error of a file that cannot be read, not a bus error
+// and not a damaged-file message about the zeros its cut pages read as:
+// cut during the open's pass, or after it, before the entities are walked.
+TEST_F(DxfStreamTest, AFileCutWhileReadFailsAsUnreadable) {
+  const std::string text = ManyLines(80000);
+  ASSERT_GT(text.size(), 3 * platform::kDxfProgressStep);
+  toolkit.SetStreamLimits(platform::kDxfHeldFileBytes, platform::kDxfWindowBytes);
+  const std::string path = temp.Write("cut.dxf", text);
+  const std::string unreadable = "the file " + path + " could not be read";
+  {
+    toolkit.SetProgress([&](std::uint64_t, std::uint64_t) {
+      std::filesystem::resize_file(path, 100);
+      return true;
+    });
+    EXPECT_FALSE(toolkit.OpenDrawing(path));
+    toolkit.SetProgress({});
+    EXPECT_EQ(toolkit.LastError(), platform::DxfError::kOpenFailed);
+    EXPECT_EQ(toolkit.LastErrorText(), unreadable);
+  }
+  temp.Write("cut.dxf", text);
+  const DxfHandle drawing = toolkit.OpenDrawing(path);
+  ASSERT_TRUE(drawing) << toolkit.LastErrorText();
+  std::filesystem::resize_file(path, text.size() / 2);
+  auto list = drawing->EntityList("*MODEL_SPACE");
+  ASSERT_TRUE(list);
+  DxfEntityHeader header;
+  DxfEntityData data;
+  while (list->Next(header, data)) {
+  }
+  EXPECT_EQ(list->Error(), unreadable);
 }

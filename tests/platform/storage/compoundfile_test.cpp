@@ -4,12 +4,14 @@
 #include "platform/storage/compoundfile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -265,6 +267,46 @@ TEST(CompoundFile, OpenedForReadingRefusesChanges) {
   EXPECT_EQ(e, StorageError::kNotFound);
   EXPECT_FALSE(root.OpenStorage("Contents", &e).IsOpen());
   EXPECT_EQ(e, StorageError::kNotFound);
+}
+
+// Cut or written by another program after it was opened for reading and
+// before a stream is read, a file's stream fails as unreadable (its content
+// would mix two files), and a stream read before stays.
+TEST(CompoundFile, AStreamOfAFileCutOrWrittenWhileOpenFailsAsUnreadable) {
+  testsupport::TempDir dir;
+  const Bytes contents = Pattern(300000, 5);
+  const Bytes small = Pattern(40000, 6);
+  const struct {
+    const char* what;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"cut", [](const std::string& path) { std::filesystem::resize_file(path, 4096); }},
+      {"written over", [](const std::string& path) {
+         std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(600).write("xx", 2);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("a.cfb");
+    {
+      CompoundFile f = CompoundFile::CreateTransacted(path);
+      Storage root = f.Root();
+      WriteStream(root, "Contents", contents);
+      WriteStream(root, "Small", small);
+      ASSERT_EQ(f.Commit(), StorageError::kOk);
+    }
+    const struct timespec aged[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), aged, 0), 0);
+    CompoundFile f = CompoundFile::Open(path);
+    ASSERT_TRUE(f.IsOpen());
+    Storage root = f.Root();
+    EXPECT_EQ(ReadStream(root, "Small"), small);
+    c.change(path);
+    StorageError e = StorageError::kOk;
+    EXPECT_FALSE(root.OpenStream("Contents", &e).IsOpen());
+    EXPECT_EQ(e, StorageError::kIo);
+    EXPECT_EQ(ReadStream(root, "Small"), small);
+  }
 }
 
 TEST(CompoundFile, OpenedForWritingCommitsChangesInPlace) {

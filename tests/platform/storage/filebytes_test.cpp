@@ -1,8 +1,13 @@
 // Whole files in memory: every byte at every size around the page sizes,
-// empty and unreadable files, and moves.
+// empty and unreadable files, moves, and files another program cuts or
+// writes while they are read in place.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -60,6 +65,62 @@ TEST(FileBytes, MovesKeepTheBytesAndLeaveNone) {
   taken.Take("other");
   taken = std::move(moved);
   EXPECT_TRUE(taken.View() == text);
+}
+
+// The file's time of last write set back, so that a write in the same
+// clock tick still changes it.
+void AgeFile(const std::string& path) {
+  const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(FileBytes, AFileCutOrWrittenWhileReadIsNoLongerIntact) {
+  testsupport::TempDir temp;
+  const std::string text = Pattern(3 * kHugePage + 12345);
+  const struct {
+    const char* what;
+    void (*change)(const std::string& path, const std::string& text);
+    bool cutPagesReadAsZeros;
+  } cases[] = {
+      {"cut to a page", [](const std::string& path, const std::string&) { std::filesystem::resize_file(path, 4096); },
+       true},
+      {"emptied", [](const std::string& path, const std::string&) { std::filesystem::resize_file(path, 0); }, true},
+      {"written over at the same size",
+       [](const std::string& path, const std::string& old) {
+         std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).write(old.data(), 10);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = temp.Write("f.bin", text);
+    AgeFile(path);
+    platform::FileBytes bytes;
+    ASSERT_TRUE(bytes.Read(path));
+    EXPECT_TRUE(bytes.Intact());
+    c.change(path, text);
+    // Every byte can still be read, without a bus error; the cut ones are
+    // zeros, and the bytes say they are not the file's.
+    const std::string_view view = bytes.View();
+    ASSERT_EQ(view.size(), text.size());
+    std::size_t zeros = 0;
+    for (std::size_t i = 8192; i < view.size(); ++i) zeros += view[i] == '\0';
+    if (c.cutPagesReadAsZeros) {
+      EXPECT_EQ(zeros, view.size() - 8192);
+    }
+    EXPECT_FALSE(bytes.Intact());
+  }
+  // A file replaced by another of the same name is still read as it was.
+  const std::string path = temp.Write("f.bin", text);
+  platform::FileBytes bytes;
+  ASSERT_TRUE(bytes.Read(path));
+  std::filesystem::rename(temp.Write("new.bin", "other"), path);
+  EXPECT_TRUE(bytes.View() == text);
+  EXPECT_TRUE(bytes.Intact());
+  // Bytes that were never a file's are intact.
+  platform::FileBytes taken;
+  taken.Take("text");
+  EXPECT_TRUE(taken.Intact());
 }
 
 }  // namespace
