@@ -15,19 +15,11 @@ constexpr int kFirstDummy = 17;
 constexpr int kLastDummy = 30;
 
 Member Property(std::string name, std::string type, bool writable) {
-  Member m;
-  m.name = std::move(name);
-  m.kind = MemberKind::kProperty;
-  m.type = std::move(type);
-  m.writable = writable;
-  return m;
+  return platform::bus::PropertyMember(std::move(name), std::move(type), writable);
 }
 
 Member Method(std::string name, std::vector<Argument> arguments = {}) {
-  Member m;
-  m.name = std::move(name);
-  m.arguments = std::move(arguments);
-  return m;
+  return platform::bus::MethodMember(std::move(name), std::move(arguments));
 }
 
 Interface MakeApplicationInterface() {

@@ -293,31 +293,17 @@ DocumentTable MakeDocumentTable() {
   std::map<int, Member> byId;
   std::map<int, CommandMethod> methodsById;
   for (const CommandMethod& method : kCommandMethods) {
-    Member m;
-    m.name = std::string(method.name);
-    m.arguments = ArgumentsOf(method.form);
-    m.dispatchId = DocumentDispatchId(method.name);
-    methodsById.emplace(m.dispatchId, method);
-    byId.emplace(m.dispatchId, std::move(m));
+    const int id = DocumentDispatchId(method.name);
+    methodsById.emplace(id, method);
+    byId.emplace(id, platform::bus::MethodMember(std::string(method.name), ArgumentsOf(method.form), id));
   }
-  Member command;
-  command.name = "Command";
-  command.arguments = {{"name", "s"}, {"parameter", "o"}, {"status", "n", true}};
-  command.dispatchId = DocumentDispatchId("Command");
-  byId.emplace(command.dispatchId, std::move(command));
-  Member autoParameter;
-  autoParameter.name = "AutoParameter";
-  autoParameter.kind = platform::bus::MemberKind::kProperty;
-  autoParameter.type = "o";
-  autoParameter.dispatchId = DocumentDispatchId("AutoParameter");
-  byId.emplace(autoParameter.dispatchId, std::move(autoParameter));
   auto method = [&byId](const char* name, std::vector<Argument> arguments) {
-    Member m;
-    m.name = name;
-    m.arguments = std::move(arguments);
-    m.dispatchId = DocumentDispatchId(name);
-    byId.emplace(m.dispatchId, std::move(m));
+    const int id = DocumentDispatchId(name);
+    byId.emplace(id, platform::bus::MethodMember(name, std::move(arguments), id));
   };
+  method("Command", {{"name", "s"}, {"parameter", "o"}, {"status", "n", true}});
+  byId.emplace(DocumentDispatchId("AutoParameter"),
+               platform::bus::PropertyMember("AutoParameter", "o", false, DocumentDispatchId("AutoParameter")));
   method("SetPoint", {{"x", "d"}, {"y", "d"}, {"z", "d"}, {"result", "n", true}});
   method("SetPoints", {{"count", "n"}, {"xs", "ad"}, {"ys", "ad"}, {"zs", "ad"}, {"entered", "n", true}});
   method("GetPointSetNum", {{"count", "n", true}});

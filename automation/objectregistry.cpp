@@ -12,9 +12,7 @@ constexpr char kObjectFolder[] = "/Halvorine/Object";
 Interface MakeObjectInterface() {
   Interface i;
   i.name = kObjectInterfaceName;
-  platform::bus::Member release;
-  release.name = "Release";
-  i.members.push_back(release);
+  i.members.push_back(platform::bus::MethodMember("Release"));
   return i;
 }
 

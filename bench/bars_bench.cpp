@@ -33,6 +33,7 @@ CMainFrame* BarsFrame() {
     windowSystem = std::make_unique<platform::WindowSystemApplication>(argc, argv);
     frame = std::make_unique<CMainFrame>();
     if (!frame->LoadFrame()) frame.reset();
+    benchdrawing::AtEndOfRun([] { frame.reset(); });
   }
   return frame.get();
 }

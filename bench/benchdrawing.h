@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -152,6 +153,20 @@ inline bool EnsureWindowSystem() {
   static char* argv[] = {name, nullptr};
   static auto* app = new platform::WindowSystemApplication(argc, argv);
   return app != nullptr && platform::HaveWindowSystem();
+}
+
+// Work for the end of the run, before the program's static objects go: a
+// benchmark that keeps a main frame with windows in a static of its own
+// ends it here (the window system's per-thread state is gone by the time
+// the statics are destroyed). The run's main calls EndOfRun.
+inline std::vector<std::function<void()>>& EndOfRunWork() {
+  static std::vector<std::function<void()>> work;
+  return work;
+}
+inline void AtEndOfRun(std::function<void()> work) { EndOfRunWork().push_back(std::move(work)); }
+inline void EndOfRun() {
+  for (auto it = EndOfRunWork().rbegin(); it != EndOfRunWork().rend(); ++it) (*it)();
+  EndOfRunWork().clear();
 }
 
 // The run's one application object (the fixture's), for the benchmarks that

@@ -1,6 +1,7 @@
-// The benchmark run's entry point: Google Benchmark's, then the shared
-// fixture ends before the program's static objects do (its main frame may
-// hold widgets, which need the window system's per-thread state).
+// The benchmark run's entry point: Google Benchmark's, then the frames the
+// benchmarks keep and the shared fixture end before the program's static
+// objects do (they may hold widgets, which need the window system's
+// per-thread state).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  benchdrawing::EndOfRun();
   benchdrawing::BenchDrawings::Release();
   return 0;
 }

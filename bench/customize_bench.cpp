@@ -172,6 +172,7 @@ CMainFrame* WindowFrame() {
     if (!benchdrawing::EnsureWindowSystem()) return nullptr;
     frame = std::make_unique<CMainFrame>();
     if (!frame->LoadFrame()) frame.reset();
+    benchdrawing::AtEndOfRun([] { frame.reset(); });
   }
   return frame.get();
 }

@@ -133,14 +133,7 @@ const PropertyRow kProperties[] = {
 Interface MakeAutoParameterInterface() {
   Interface i;
   i.name = "Halvorine.AutoParameter";
-  for (const PropertyRow& row : kProperties) {
-    platform::bus::Member m;
-    m.name = row.name;
-    m.kind = platform::bus::MemberKind::kProperty;
-    m.type = row.type;
-    m.writable = true;
-    i.members.push_back(std::move(m));
-  }
+  for (const PropertyRow& row : kProperties) i.members.push_back(platform::bus::PropertyMember(row.name, row.type, true));
   return i;
 }
 

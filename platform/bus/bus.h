@@ -60,6 +60,10 @@ struct Member {
   int dispatchId = 0;
 };
 
+// A method's and a property's entry of a member table.
+Member MethodMember(std::string name, std::vector<Argument> arguments = {}, int dispatchId = 0);
+Member PropertyMember(std::string name, std::string type, bool writable, int dispatchId = 0);
+
 // One interface: its members in dispatch order (member i has the dispatch
 // id i + 1 unless it names its own, which the introspection text carries
 // as an annotation).

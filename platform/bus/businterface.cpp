@@ -50,6 +50,24 @@ constexpr char kEmitsChangedAnnotation[] = "org.freedesktop.DBus.Property.EmitsC
 
 }  // namespace
 
+Member MethodMember(std::string name, std::vector<Argument> arguments, int dispatchId) {
+  Member m;
+  m.name = std::move(name);
+  m.arguments = std::move(arguments);
+  m.dispatchId = dispatchId;
+  return m;
+}
+
+Member PropertyMember(std::string name, std::string type, bool writable, int dispatchId) {
+  Member m;
+  m.name = std::move(name);
+  m.kind = MemberKind::kProperty;
+  m.type = std::move(type);
+  m.writable = writable;
+  m.dispatchId = dispatchId;
+  return m;
+}
+
 std::string SignatureOf(const Value& value) { return std::visit(SignatureVisitor{}, value); }
 
 bool DefaultValueOf(std::string_view signature, Value* value) {

@@ -26,6 +26,7 @@
 #include "support/busdaemon.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
+#include "support/widgetapp.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(RegistrationTest, TheBusServiceAndTheInterfacesAreWrittenAndOnlyTheyAreRe
 }
 
 TEST_F(RegistrationTest, AfterRegistrationACallStartsACopyAndAfterUnregistrationTheServiceIsUnknown) {
-  platform::EnsureEventLoopApplication();
+  HALV_REQUIRE_WIDGETS();
   const std::string built = xvfbtest::BuiltProgram();
   if (built.empty()) GTEST_SKIP() << "the halvorine executable was not found beside the tests";
   // The program in a folder whose name the bus must read as one word.

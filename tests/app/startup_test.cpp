@@ -26,6 +26,7 @@
 #include "support/busdaemon.h"
 #include "support/recordingmessagebox.h"
 #include "support/tempdir.h"
+#include "support/widgetapp.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(StartupTest, EmbeddingIsRefusedAndAutomationNeedsASessionBus) {
 }
 
 TEST_F(StartupTest, ARunForAutomationServesTheApplicationObjectUntilItsBusGoes) {
-  platform::EnsureEventLoopApplication();
+  HALV_REQUIRE_WIDGETS();
   testsupport::BusDaemon daemon;
   if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
   const startuptest::ScopedEnv bus(kSessionBusVariable, daemon.Address());
@@ -301,7 +302,7 @@ TEST_F(StartupTest, ARunForAutomationServesTheApplicationObjectUntilItsBusGoes) 
 }
 
 TEST_F(StartupTest, AClientRunsTheActiveDrawingsCommands) {
-  platform::EnsureEventLoopApplication();
+  HALV_REQUIRE_WIDGETS();
   testsupport::BusDaemon daemon;
   if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
   const startuptest::ScopedEnv bus(kSessionBusVariable, daemon.Address());

@@ -49,11 +49,7 @@ bool PumpUntil(Condition done) {
 Interface NamedInterface(const std::string& name) {
   Interface i;
   i.name = name;
-  Member fileName;
-  fileName.name = "FileName";
-  fileName.kind = MemberKind::kProperty;
-  fileName.type = "s";
-  i.members.push_back(fileName);
+  i.members.push_back(platform::bus::PropertyMember("FileName", "s", false));
   return i;
 }
 

@@ -67,19 +67,11 @@ bool PumpUntil(Condition done) {
 }
 
 Member Method(std::string name, std::vector<Argument> arguments) {
-  Member m;
-  m.name = std::move(name);
-  m.arguments = std::move(arguments);
-  return m;
+  return platform::bus::MethodMember(std::move(name), std::move(arguments));
 }
 
 Member Property(std::string name, std::string type, bool writable) {
-  Member m;
-  m.name = std::move(name);
-  m.kind = MemberKind::kProperty;
-  m.type = std::move(type);
-  m.writable = writable;
-  return m;
+  return platform::bus::PropertyMember(std::move(name), std::move(type), writable);
 }
 
 Interface TestInterface() {
