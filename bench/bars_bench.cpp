@@ -22,15 +22,12 @@
 namespace {
 
 CMainFrame* BarsFrame() {
-  static std::unique_ptr<platform::WindowSystemApplication> windowSystem;
   static std::unique_ptr<CMainFrame> frame;
   if (!frame) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     benchdrawing::RunApp();
-    static int argc = 1;
-    static char arg0[] = "halv_bench";
-    static char* argv[] = {arg0, nullptr};
-    windowSystem = std::make_unique<platform::WindowSystemApplication>(argc, argv);
+    // The run's one window system (another benchmark may have made it).
+    if (!benchdrawing::EnsureWindowSystem()) return nullptr;
     frame = std::make_unique<CMainFrame>();
     if (!frame->LoadFrame()) frame.reset();
     benchdrawing::AtEndOfRun([] { frame.reset(); });
