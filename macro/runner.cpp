@@ -277,8 +277,9 @@ void CMacroRunner::Run() {
       if (result == kGoOnWaitDeactivate) host_.SetWaitMode(kGoOnWaitDeactivate);
     }
     if (waiting) break;
-    if (inHandler_ && onErrorLine_ >= 0 && !stopRequest_) {
-      // The handler ran to the end without RESUME: it starts again.
+    // The handler ran to the end without RESUME: it starts again, unless it
+    // starts past the program's last line (it would run nothing, for ever).
+    if (inHandler_ && onErrorLine_ >= 0 && !stopRequest_ && static_cast<std::size_t>(onErrorLine_) < lines_.Count()) {
       currentLine_ = static_cast<std::size_t>(onErrorLine_);
       continue;
     }

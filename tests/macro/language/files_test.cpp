@@ -92,6 +92,19 @@ TEST(MacroPaths, AHostMayKeepWritesInsideOneFolder) {
   EXPECT_EQ(testsupport::ReadFile(dir.File("KEEP.TXT")), "kept");
 }
 
+// A handler that runs to the end without RESUME starts again; one whose
+// label stands after the last line has nothing to run, and the program
+// ends instead of going round for ever.
+TEST(MacroErrors, AHandlerPastTheLastLineEndsTheProgram) {
+  testsupport::TempDir dir;
+  for (const char* program : {"ON ERROR GOTO LAST\nMESSAGE \"A\"\nB = 1 / 0\nLAST:", "ON ERROR GOTO LAST\nB = 1 / 0\nLAST:\n"}) {
+    macrotest::ProgramRun run;
+    run.host().programFolder = dir.path();
+    const std::vector<std::string> trace = run.RunText(program, true, dir.path());
+    EXPECT_LE(Boxes(trace).size(), 1u) << program;
+  }
+}
+
 TEST(MacroCompiled, ACompiledProgramRunsAsItsSourceAndHidesItsLines) {
   testsupport::TempDir dir;
   const std::string source = "A = 2\nMESSAGE A * 3\nB = 1 / 0\n";
