@@ -285,6 +285,9 @@ struct DocumentTable {
   int getPointSetNum = -1;
   int getEntityCount = -1;
   int isDrawingChanged = -1;
+  int isAnythingSelected = -1;
+  int getSelectedEntitiesNo = -1;
+  int clearSelection = -1;
 };
 
 DocumentTable MakeDocumentTable() {
@@ -309,6 +312,9 @@ DocumentTable MakeDocumentTable() {
   method("GetPointSetNum", {{"count", "n", true}});
   method("GetEntityCount", {{"count", "i", true}});
   method("IsDrawingChanged", {{"changed", "b", true}});
+  method("IsAnythingSelected", {{"selected", "b", true}});
+  method("GetSelectedEntitiesNo", {{"count", "i", true}});
+  method("ClearSelection", {{"result", "n", true}});
   // In dispatch order.
   for (auto& [id, member] : byId) {
     const int index = static_cast<int>(table.interface.members.size());
@@ -319,6 +325,9 @@ DocumentTable MakeDocumentTable() {
     if (member.name == "GetPointSetNum") table.getPointSetNum = index;
     if (member.name == "GetEntityCount") table.getEntityCount = index;
     if (member.name == "IsDrawingChanged") table.isDrawingChanged = index;
+    if (member.name == "IsAnythingSelected") table.isAnythingSelected = index;
+    if (member.name == "GetSelectedEntitiesNo") table.getSelectedEntitiesNo = index;
+    if (member.name == "ClearSelection") table.clearSelection = index;
     if (const auto method = methodsById.find(id); method != methodsById.end()) table.methods.emplace(index, method->second);
     table.interface.members.push_back(std::move(member));
   }
@@ -408,6 +417,10 @@ Reply DocumentObject::Invoke(int index, Access, std::vector<Value>& arguments, c
   if (index == table.getPointSetNum) return Reply::Of({host_.EnteredPointCount()});
   if (index == table.getEntityCount) return Reply::Of({host_.EntityCount()});
   if (index == table.isDrawingChanged) return Reply::Of({host_.IsModified()});
+  if (index == table.isAnythingSelected) return Reply::Of({host_.IsAnythingSelected()});
+  if (index == table.getSelectedEntitiesNo) return Reply::Of({host_.SelectedCount()});
+  if (index == table.clearSelection)
+    return Reply::Of({host_.TakesChanges() ? host_.ClearSelection() : kResultFailed});
   if (index == table.setPoint) {
     if (!host_.TakesChanges()) return Reply::Of({kResultFailed});
     return Reply::Of({host_.SetPoint(std::get<double>(arguments[0]), std::get<double>(arguments[1]),

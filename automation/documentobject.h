@@ -78,6 +78,11 @@ class DocumentHost {
   // The drawing's entity records (grid rows included), and its modified flag.
   virtual std::int32_t EntityCount() = 0;
   virtual bool IsModified() = 0;
+  // The selection: whether its list holds anything, its count (grid rows
+  // not counted), and clearing it (its markers erased); the result word.
+  virtual bool IsAnythingSelected() = 0;
+  virtual std::int32_t SelectedCount() = 0;
+  virtual std::int16_t ClearSelection() = 0;
 };
 
 // "Halvorine.Document": the members the program serves, in dispatch order.

@@ -31,6 +31,9 @@ constexpr std::uint16_t kCmdClose = 10387;
 constexpr std::uint16_t kCmdLibraryClose = 57602;
 constexpr std::uint16_t kCmdMailDrawing = 10422;
 constexpr std::uint16_t kCmdMailAllDrawings = 10423;
+// DrawSelectionHandles' erasing mode and ClearSelection's everything.
+constexpr int kEraseSelectionMarkers = 2;
+constexpr int kDeselectAll = 1;
 
 CHALVView* FirstViewOf(const CHALVDoc& doc) {
   std::ptrdiff_t position = doc.GetFirstViewPosition();
@@ -172,6 +175,17 @@ class AppDocumentHost : public DocumentHost {
   std::int16_t EnteredPointCount() override { return static_cast<std::int16_t>(doc_.m_nEnteredPoints); }
   std::int32_t EntityCount() override { return doc_.GetEntityCount(); }
   bool IsModified() override { return doc_.IsModified(); }
+  bool IsAnythingSelected() override { return doc_.GetSelectionListCount() > 0; }
+  std::int32_t SelectedCount() override { return doc_.CountSelected(); }
+  std::int16_t ClearSelection() override {
+    doc_.m_nReturnValue = 0;
+    doc_.m_nPendingInput = 0;
+    if (doc_.CountSelected() > 0) {
+      doc_.DrawSelectionHandles(kEraseSelectionMarkers);
+      doc_.ClearSelection(kDeselectAll);
+    }
+    return static_cast<std::int16_t>(doc_.m_nPendingInput);
+  }
   Reply NewAutoParameter(const Caller& caller) override {
     if (!registry_) return Reply::Error(platform::bus::kErrorFailed, "No objects are made here");
     const std::string path = registry_->AddHelper(std::make_unique<CAutoParameterObject>(&app_), caller.uniqueName);

@@ -334,6 +334,9 @@ TEST_F(StartupTest, AClientRunsTheActiveDrawingsCommands) {
   // A command that needs nothing more runs at once and reports 0.
   EXPECT_EQ(run("SelectAll", {}), 0);
   EXPECT_EQ(doc->CountSelected(), 1);
+  EXPECT_EQ(run("ClearSelection", {}), 0);
+  EXPECT_EQ(doc->CountSelected(), 0);
+  EXPECT_EQ(run("SelectAll", {}), 0);
   EXPECT_EQ(run("Command", {std::string("Erase"), platform::bus::ObjectPath{}}), 0);
   EXPECT_EQ(doc->GetEntityCount(), 0);
 

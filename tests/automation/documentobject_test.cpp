@@ -89,6 +89,13 @@ class RecordingHost : public automation::DocumentHost {
   std::int16_t EnteredPointCount() override { return static_cast<std::int16_t>(points.size()); }
   std::int32_t EntityCount() override { return 70000; }
   bool IsModified() override { return true; }
+  bool IsAnythingSelected() override { return selected > 0; }
+  std::int32_t SelectedCount() override { return selected; }
+  std::int16_t ClearSelection() override {
+    selected = 0;
+    return 0;
+  }
+  std::int32_t selected = 3;
   std::vector<std::array<double, 3>> points;
   std::uint16_t CommandIdFromName(const std::string& name) override {
     ++lookUps;
@@ -240,6 +247,10 @@ TEST_F(DocumentObjectTest, SetPointsEntersAllItsPointsOrNone) {
   ASSERT_FALSE(count.Failed());
   EXPECT_EQ(std::get<std::int32_t>(count.values.at(0)), 70000);
   EXPECT_TRUE(std::get<bool>(Call("IsDrawingChanged", {}).values.at(0)));
+  EXPECT_TRUE(std::get<bool>(Call("IsAnythingSelected", {}).values.at(0)));
+  EXPECT_EQ(std::get<std::int32_t>(Call("GetSelectedEntitiesNo", {}).values.at(0)), 3);
+  EXPECT_EQ(Status(Call("ClearSelection", {})), 0);
+  EXPECT_FALSE(std::get<bool>(Call("IsAnythingSelected", {}).values.at(0)));
   // A number that is not finite never reaches the drawing.
   EXPECT_EQ(Call("SetPoint", {std::numeric_limits<double>::infinity(), 0.0, 0.0}).errorName,
             platform::bus::kErrorInvalidArgs);
