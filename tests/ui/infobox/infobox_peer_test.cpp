@@ -12,6 +12,7 @@
 
 #include "exchange/export.h"
 #include "frame/bars/infoboxbar.h"
+#include "dxfpeer.h"
 #include "infoboxfixture.h"
 #include "support/tempdir.h"
 #include "ui/infobox/pointpanels.h"
@@ -21,10 +22,6 @@ namespace {
 
 using infoboxtest::P;
 
-const std::filesystem::path kRepository =
-    std::filesystem::path(HALV_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-const std::string kDataFile = (kRepository / "resources/files/adinit.dat").string();
-const std::string kTemplateFile = (kRepository / "resources/files/adinit.dwg").string();
 constexpr int kWallsLayer = 3;
 
 constexpr char kReadScript[] =
@@ -37,18 +34,10 @@ constexpr char kReadScript[] =
     "    elif t == 'TEXT':\n"
     "        print('|'.join(map(str, ['text', e.dxf.layer, e.dxf.height, e.dxf.text])))\n";
 
-// The fields of one printed line.
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
-  return fields;
-}
-
 class InfoBoxPeer : public infoboxtest::InfoBoxTest {};
 
 TEST_F(InfoBoxPeer, EzdxfReadsTheEndTheLayerAndTheHeightThePanelsWrote) {
-  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
+  if (!infoboxtest::HavePythonModule("ezdxf"))
     GTEST_SKIP() << "ezdxf is not installed (Debian package python3-ezdxf)";
   app().m_nCoordSystem = 1;
   doc.SetLayerName(kWallsLayer, "WALLS");
@@ -67,19 +56,10 @@ TEST_F(InfoBoxPeer, EzdxfReadsTheEndTheLayerAndTheHeightThePanelsWrote) {
   ASSERT_NE(ExpandAs<CTextInfoPanel>(), nullptr);
   Type(3068, "5");
 
-  testsupport::TempDir temp;
-  const std::string path = temp.File("edited.dxf");
-  CHVExport exporter(&doc);
-  ASSERT_EQ(exporter.ExportDwgDxfFile(path, false, kDataFile, kTemplateFile), 1) << exporter.LastError();
-  const std::string script = temp.Write("read.py", kReadScript);
-  const std::string out = temp.File("read.out");
-  ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + path + "' > '" + out + "' 2>&1").c_str()), 0)
-      << testsupport::ReadFile(out);
-
-  std::istringstream lines(testsupport::ReadFile(out));
+  const infoboxtest::PeerRead read = infoboxtest::ReadExportedDxf(doc, kReadScript);
+  ASSERT_TRUE(read.failure.empty()) << read.failure;
   int sawLine = 0, sawText = 0;
-  for (std::string line; std::getline(lines, line);) {
-    const std::vector<std::string> f = Fields(line);
+  for (const std::vector<std::string>& f : read.rows) {
     if (f.size() == 5 && f[0] == "line") {
       EXPECT_EQ(f[1], "3 WALLS");
       EXPECT_DOUBLE_EQ(std::stod(f[2]), 10.0);
@@ -93,8 +73,8 @@ TEST_F(InfoBoxPeer, EzdxfReadsTheEndTheLayerAndTheHeightThePanelsWrote) {
       ++sawText;
     }
   }
-  EXPECT_EQ(sawLine, 1) << testsupport::ReadFile(out);
-  EXPECT_EQ(sawText, 1) << testsupport::ReadFile(out);
+  EXPECT_EQ(sawLine, 1) << read.output;
+  EXPECT_EQ(sawText, 1) << read.output;
 }
 
 }  // namespace

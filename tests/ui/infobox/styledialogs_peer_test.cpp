@@ -15,6 +15,7 @@
 #include "app/halvapp.h"
 #include "commands/edit/styleapply.h"
 #include "exchange/export.h"
+#include "dxfpeer.h"
 #include "infoboxfixture.h"
 #include "platform/draw/fonts.h"
 #include "support/tempdir.h"
@@ -23,10 +24,6 @@ namespace {
 
 using infoboxtest::P;
 
-const std::filesystem::path kRepository =
-    std::filesystem::path(HALV_TEST_DATA_DIR).parent_path().parent_path().parent_path();
-const std::string kDataFile = (kRepository / "resources/files/adinit.dat").string();
-const std::string kTemplateFile = (kRepository / "resources/files/adinit.dwg").string();
 const std::string kFont = FormatFontSuffix(400, 0, 0, 34, "DejaVu Sans");
 constexpr int kPartsLayer = 4;
 constexpr int kStyledLineType = 1;
@@ -53,21 +50,10 @@ constexpr char kAdvanceScript[] =
     "for text in sys.argv[2:]:\n"
     "    print(sum(hmtx[cmap[ord(c)]][0] for c in text))\n";
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
-  return fields;
-}
-
-bool Has(const char* module) {
-  return std::system(("/usr/bin/python3 -c 'import " + std::string(module) + "' >/dev/null 2>&1").c_str()) == 0;
-}
-
 class StyleDialogPeer : public infoboxtest::InfoBoxTest {};
 
 TEST_F(StyleDialogPeer, EzdxfReadsTheHeightLineTypeAndLayersAfterStyleChanges) {
-  if (!Has("ezdxf")) GTEST_SKIP() << "ezdxf is not installed (Debian package python3-ezdxf)";
+  if (!infoboxtest::HavePythonModule("ezdxf")) GTEST_SKIP() << "ezdxf is not installed (Debian package python3-ezdxf)";
   doc.SetLayerName(kPartsLayer, "PARTS");
   doc.SetLayerStatus(kPartsLayer, doc.GetLayerStatus(0));
   const std::int32_t line = Add(kEntVector, {P(0, 0), P(3, 4)});
@@ -84,19 +70,10 @@ TEST_F(StyleDialogPeer, EzdxfReadsTheHeightLineTypeAndLayersAfterStyleChanges) {
   textStyle.applySize = true;
   ASSERT_TRUE(ApplyTextStyle(doc, textStyle, kFont.substr(1)).stepSaved);
 
-  testsupport::TempDir temp;
-  const std::string path = temp.File("styled.dxf");
-  CHVExport exporter(&doc);
-  ASSERT_EQ(exporter.ExportDwgDxfFile(path, false, kDataFile, kTemplateFile), 1) << exporter.LastError();
-  const std::string script = temp.Write("read.py", kReadScript);
-  const std::string out = temp.File("read.out");
-  ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + path + "' > '" + out + "' 2>&1").c_str()), 0)
-      << testsupport::ReadFile(out);
-
-  std::istringstream lines(testsupport::ReadFile(out));
+  const infoboxtest::PeerRead read = infoboxtest::ReadExportedDxf(doc, kReadScript);
+  ASSERT_TRUE(read.failure.empty()) << read.failure;
   int sawLine = 0, sawText = 0;
-  for (std::string row; std::getline(lines, row);) {
-    const std::vector<std::string> f = Fields(row);
+  for (const std::vector<std::string>& f : read.rows) {
     if (f.size() == 3 && f[0] == "line") {
       EXPECT_EQ(f[2], kStyledLineTypeName);
       ++sawLine;
@@ -107,14 +84,14 @@ TEST_F(StyleDialogPeer, EzdxfReadsTheHeightLineTypeAndLayersAfterStyleChanges) {
       ++sawText;
     }
   }
-  EXPECT_EQ(sawLine, 1) << testsupport::ReadFile(out);
-  EXPECT_EQ(sawText, 1) << testsupport::ReadFile(out);
+  EXPECT_EQ(sawLine, 1) << read.output;
+  EXPECT_EQ(sawText, 1) << read.output;
 }
 
 // A new text widens the box by the ratio of the advance widths that
 // fontTools reads from the font file.
 TEST_F(StyleDialogPeer, NewTextWidthFollowsTheFontsAdvanceWidths) {
-  if (!Has("fontTools")) GTEST_SKIP() << "fontTools is not installed (Debian package python3-fonttools)";
+  if (!infoboxtest::HavePythonModule("fontTools")) GTEST_SKIP() << "fontTools is not installed (Debian package python3-fonttools)";
   const std::optional<platform::TrueTypeFace> face = platform::FindTrueTypeFace("DejaVu Sans");
   if (!face || face->file.empty()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
   const std::string fontFile = face->file;
