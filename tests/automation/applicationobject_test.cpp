@@ -11,7 +11,7 @@
 #include "automation/objectregistry.h"
 #include "platform/bus/bus.h"
 #include "platform/window/messages.h"
-#include "support/busdaemon.h"
+#include "busfixture.h"
 
 namespace {
 
@@ -97,20 +97,16 @@ class RecordingHost : public ApplicationHost {
   std::vector<std::string> said;
 };
 
-class ApplicationObjectTest : public ::testing::Test {
+class ApplicationObjectTest : public automationtest::ServerAndClient {
  protected:
   void SetUp() override {
-    platform::EnsureEventLoopApplication();
-    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-    std::string whyNot;
-    server = SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    client = SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    ASSERT_TRUE(server && client) << whyNot;
+    ServerAndClient::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     application = std::make_unique<CHVAPP>(host, registry);
     registry.SetApplication(application.get());
     firstPath = registry.AddDocument(host.first);
     secondPath = registry.AddDocument(host.second);
-    ASSERT_TRUE(server->Serve(automation::kRootPath, registry));
+    Serve();
   }
   Reply Get(const std::string& name) {
     return client->GetProperty(server->UniqueName(), automation::kApplicationPath, kApplicationInterface, name);
@@ -128,11 +124,8 @@ class ApplicationObjectTest : public ::testing::Test {
     return reply.Failed() ? T{} : std::get<T>(reply.values.at(0));
   }
 
-  testsupport::BusDaemon daemon;
   RecordingHost host;
-  ObjectRegistry registry;
   std::unique_ptr<CHVAPP> application;
-  std::unique_ptr<SessionBus> server, client;
   std::string firstPath, secondPath;
 };
 

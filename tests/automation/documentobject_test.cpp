@@ -17,7 +17,7 @@
 #include "automation/objectregistry.h"
 #include "platform/bus/bus.h"
 #include "platform/window/messages.h"
-#include "support/busdaemon.h"
+#include "busfixture.h"
 
 namespace {
 
@@ -109,20 +109,16 @@ class RecordingHost : public automation::DocumentHost {
   std::vector<Run> runs;
 };
 
-class DocumentObjectTest : public ::testing::Test {
+class DocumentObjectTest : public automationtest::ServerAndClient {
  protected:
   void SetUp() override {
-    platform::EnsureEventLoopApplication();
-    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-    std::string whyNot;
-    server = SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    client = SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    ASSERT_TRUE(server && client) << whyNot;
+    ServerAndClient::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     documentPath = registry.AddDocument(document);
     auto made = std::make_unique<Parameters>();
     parameters = made.get();
     parameterPath = registry.AddHelper(std::move(made), client->UniqueName());
-    ASSERT_TRUE(server->Serve(automation::kRootPath, registry));
+    Serve();
   }
   Reply Call(const std::string& member, const std::vector<Value>& arguments) {
     return client->Call(server->UniqueName(), documentPath, kDocumentInterface, member, arguments);
@@ -132,11 +128,8 @@ class DocumentObjectTest : public ::testing::Test {
     return reply.Failed() ? -100 : std::get<std::int16_t>(reply.values.at(0));
   }
 
-  testsupport::BusDaemon daemon;
   RecordingHost host;
-  ObjectRegistry registry;
   DocumentObject document{host, registry};
-  std::unique_ptr<SessionBus> server, client;
   std::string documentPath, parameterPath;
   Parameters* parameters = nullptr;
 };
