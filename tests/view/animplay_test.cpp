@@ -9,6 +9,7 @@
 
 #include "core/vecmath.h"
 #include "document/keyframes.h"
+#include "animatedline.h"
 #include "planviewfixture.h"
 #include "platform/draw/bitmap.h"
 #include "view/animframe.h"
@@ -22,28 +23,8 @@ class AnimPlayTest : public PlanViewDrawTest {
     view.SetClientSize(200, 150);
     view.InitialiseViewParameters();
     app.frame.SetActiveChildView(&view);
-    doc.m_bAnimationMode = true;
-    PointRecord pts[2]{};
-    view.ClientToWorldOnPlane(platform::IntPoint{20, 75}, pts[0]);
-    view.ClientToWorldOnPlane(platform::IntPoint{60, 75}, pts[1]);
-    ASSERT_EQ(doc.AddEntity(kEntVector, pts, 2, std::string(), 0), 1);
-    doc.SetEntityColor(0, 0x020000FF);
-    doc.ClearSelection(kMarkSelected);
-    for (const std::int32_t f : {0, 10}) {
-      if (f == 10) {
-        double m[16];
-        IdentityMatrix4(m);
-        m[3] = 50.0;
-        ASSERT_TRUE(doc.m_entityMatrices.AddSlot());
-        doc.m_entityMatrices.SetLast(0, m);
-        AnimationTransform t = ResetAnimationTransform();
-        t.translation.x = 50.0;
-        doc.SetEntityFlags(0, kMarkSelected);
-        doc.SetAnimationTransform(t);
-      }
-      doc.m_animation.frame = f;
-      doc.RecordKeyframe();
-    }
+    viewtest::AddLineMovingUntil(doc, view, 10);
+    if (HasFatalFailure()) return;
     doc.SetEntityFlags(0, kMarkSelected | kMarkSkipDraw);
     doc.m_animation.playing = true;
   }
