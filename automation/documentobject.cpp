@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 
 namespace automation {
@@ -275,61 +276,87 @@ std::vector<Argument> ArgumentsOf(CommandForm form) {
   return arguments;
 }
 
+// What a member does, given its object: the table's entries for members
+// other than the command methods of the form table.
+using MemberWork = std::function<Reply(DocumentObject&, DocumentHost&, std::vector<Value>&, const Caller&)>;
+
 struct DocumentTable {
   Interface interface;
-  std::map<int, CommandMethod> methods;  // by member index
-  int command = -1;
-  int autoParameter = -1;
-  int setPoint = -1;
-  int setPoints = -1;
-  int getPointSetNum = -1;
-  int getEntityCount = -1;
-  int isDrawingChanged = -1;
-  int isAnythingSelected = -1;
-  int getSelectedEntitiesNo = -1;
-  int clearSelection = -1;
+  std::vector<MemberWork> work;  // by member index
 };
+
+// A short result of a member that changes something: kResultFailed while
+// the program takes no changes.
+template <typename Change>
+Reply Changing(DocumentHost& host, Change change) {
+  return Reply::Of({host.TakesChanges() ? change() : kResultFailed});
+}
 
 DocumentTable MakeDocumentTable() {
   DocumentTable table;
   table.interface.name = "Halvorine.Document";
-  std::map<int, Member> byId;
-  std::map<int, CommandMethod> methodsById;
+  std::map<int, std::pair<Member, MemberWork>> byId;
   for (const CommandMethod& method : kCommandMethods) {
     const int id = DocumentDispatchId(method.name);
-    methodsById.emplace(id, method);
-    byId.emplace(id, platform::bus::MethodMember(std::string(method.name), ArgumentsOf(method.form), id));
+    byId.emplace(id, std::pair{platform::bus::MethodMember(std::string(method.name), ArgumentsOf(method.form), id),
+                               [method](DocumentObject& object, DocumentHost&, std::vector<Value>& arguments,
+                                        const Caller&) { return Reply::Of({object.RunForm(method, arguments)}); }});
   }
-  auto method = [&byId](const char* name, std::vector<Argument> arguments) {
-    const int id = DocumentDispatchId(name);
-    byId.emplace(id, platform::bus::MethodMember(name, std::move(arguments), id));
+  auto add = [&byId](Member member, MemberWork work) {
+    const int id = DocumentDispatchId(member.name);
+    member.dispatchId = id;
+    byId.emplace(id, std::pair{std::move(member), std::move(work)});
   };
-  method("Command", {{"name", "s"}, {"parameter", "o"}, {"status", "n", true}});
-  byId.emplace(DocumentDispatchId("AutoParameter"),
-               platform::bus::PropertyMember("AutoParameter", "o", false, DocumentDispatchId("AutoParameter")));
-  method("SetPoint", {{"x", "d"}, {"y", "d"}, {"z", "d"}, {"result", "n", true}});
-  method("SetPoints", {{"count", "n"}, {"xs", "ad"}, {"ys", "ad"}, {"zs", "ad"}, {"entered", "n", true}});
-  method("GetPointSetNum", {{"count", "n", true}});
-  method("GetEntityCount", {{"count", "i", true}});
-  method("IsDrawingChanged", {{"changed", "b", true}});
-  method("IsAnythingSelected", {{"selected", "b", true}});
-  method("GetSelectedEntitiesNo", {{"count", "i", true}});
-  method("ClearSelection", {{"result", "n", true}});
+  auto method = [&add](const char* name, std::vector<Argument> arguments, MemberWork work) {
+    add(platform::bus::MethodMember(name, std::move(arguments)), std::move(work));
+  };
+  method("Command", {{"name", "s"}, {"parameter", "o"}, {"status", "n", true}},
+         [](DocumentObject& object, DocumentHost&, std::vector<Value>& a, const Caller&) {
+           return Reply::Of({object.Command(std::get<std::string>(a[0]), std::get<ObjectPath>(a[1]))});
+         });
+  // Each read makes a fresh object for the caller.
+  add(platform::bus::PropertyMember("AutoParameter", "o", false),
+      [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller& caller) {
+        return host.NewAutoParameter(caller);
+      });
+  method("SetPoint", {{"x", "d"}, {"y", "d"}, {"z", "d"}, {"result", "n", true}},
+         [](DocumentObject&, DocumentHost& host, std::vector<Value>& a, const Caller&) {
+           return Changing(host, [&] {
+             return host.SetPoint(std::get<double>(a[0]), std::get<double>(a[1]), std::get<double>(a[2]));
+           });
+         });
+  method("SetPoints", {{"count", "n"}, {"xs", "ad"}, {"ys", "ad"}, {"zs", "ad"}, {"entered", "n", true}},
+         [](DocumentObject& object, DocumentHost&, std::vector<Value>& a, const Caller&) {
+           return Reply::Of({object.SetPoints(a)});
+         });
+  method("GetPointSetNum", {{"count", "n", true}},
+         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
+           return Reply::Of({host.EnteredPointCount()});
+         });
+  method("GetEntityCount", {{"count", "i", true}},
+         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
+           return Reply::Of({host.EntityCount()});
+         });
+  method("IsDrawingChanged", {{"changed", "b", true}},
+         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
+           return Reply::Of({host.IsModified()});
+         });
+  method("IsAnythingSelected", {{"selected", "b", true}},
+         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
+           return Reply::Of({host.IsAnythingSelected()});
+         });
+  method("GetSelectedEntitiesNo", {{"count", "i", true}},
+         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
+           return Reply::Of({host.SelectedCount()});
+         });
+  method("ClearSelection", {{"result", "n", true}},
+         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
+           return Changing(host, [&] { return host.ClearSelection(); });
+         });
   // In dispatch order.
-  for (auto& [id, member] : byId) {
-    const int index = static_cast<int>(table.interface.members.size());
-    if (member.name == "Command") table.command = index;
-    if (member.name == "AutoParameter") table.autoParameter = index;
-    if (member.name == "SetPoint") table.setPoint = index;
-    if (member.name == "SetPoints") table.setPoints = index;
-    if (member.name == "GetPointSetNum") table.getPointSetNum = index;
-    if (member.name == "GetEntityCount") table.getEntityCount = index;
-    if (member.name == "IsDrawingChanged") table.isDrawingChanged = index;
-    if (member.name == "IsAnythingSelected") table.isAnythingSelected = index;
-    if (member.name == "GetSelectedEntitiesNo") table.getSelectedEntitiesNo = index;
-    if (member.name == "ClearSelection") table.clearSelection = index;
-    if (const auto method = methodsById.find(id); method != methodsById.end()) table.methods.emplace(index, method->second);
-    table.interface.members.push_back(std::move(member));
+  for (auto& [id, entry] : byId) {
+    table.interface.members.push_back(std::move(entry.first));
+    table.work.push_back(std::move(entry.second));
   }
   return table;
 }
@@ -411,28 +438,7 @@ std::int16_t DocumentObject::RunForm(const CommandMethod& method, std::vector<Va
 }
 
 Reply DocumentObject::Invoke(int index, Access, std::vector<Value>& arguments, const Caller& caller) {
-  const DocumentTable& table = Table();
-  // Each read makes a fresh object for the caller.
-  if (index == table.autoParameter) return host_.NewAutoParameter(caller);
-  if (index == table.getPointSetNum) return Reply::Of({host_.EnteredPointCount()});
-  if (index == table.getEntityCount) return Reply::Of({host_.EntityCount()});
-  if (index == table.isDrawingChanged) return Reply::Of({host_.IsModified()});
-  if (index == table.isAnythingSelected) return Reply::Of({host_.IsAnythingSelected()});
-  if (index == table.getSelectedEntitiesNo) return Reply::Of({host_.SelectedCount()});
-  if (index == table.clearSelection)
-    return Reply::Of({host_.TakesChanges() ? host_.ClearSelection() : kResultFailed});
-  if (index == table.setPoint) {
-    if (!host_.TakesChanges()) return Reply::Of({kResultFailed});
-    return Reply::Of({host_.SetPoint(std::get<double>(arguments[0]), std::get<double>(arguments[1]),
-                                     std::get<double>(arguments[2]))});
-  }
-  if (index == table.setPoints) return Reply::Of({SetPoints(arguments)});
-  if (index == table.command)
-    return Reply::Of({Command(std::get<std::string>(arguments[0]), std::get<ObjectPath>(arguments[1]))});
-  const auto method = table.methods.find(index);
-  if (method == table.methods.end())
-    return Reply::Error(platform::bus::kErrorUnknownMethod, "The drawing has no such member");
-  return Reply::Of({RunForm(method->second, arguments)});
+  return Table().work[static_cast<std::size_t>(index)](*this, host_, arguments, caller);
 }
 
 }  // namespace automation

@@ -97,11 +97,12 @@ class DocumentObject : public AutomationObject {
 
   // Command (name, parameter).
   std::int16_t Command(const std::string& name, const ObjectPath& parameter);
-
- private:
+  // A command method of the form table with its arguments.
   std::int16_t RunForm(const CommandMethod& method, std::vector<Value>& arguments);
   // SetPoints (count, xs, ys, zs): count when all went in, 0 (none) otherwise.
   std::int16_t SetPoints(std::vector<Value>& arguments);
+
+ private:
   CommandParameters* ParametersAt(const ObjectPath& path) const;
 
   DocumentHost& host_;
