@@ -1,9 +1,12 @@
 #include "automation/documentobject.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <map>
+#include <utility>
+
+#include "automation/documentmembers.h"
 
 namespace automation {
 
@@ -276,87 +279,66 @@ std::vector<Argument> ArgumentsOf(CommandForm form) {
   return arguments;
 }
 
-// What a member does, given its object: the table's entries for members
-// other than the command methods of the form table.
-using MemberWork = std::function<Reply(DocumentObject&, DocumentHost&, std::vector<Value>&, const Caller&)>;
+}  // namespace
+
+void DocumentTableBuilder::Add(Member member, MemberWork work) {
+  const int id = DocumentDispatchId(member.name);
+  member.dispatchId = id;
+  const bool added = id != 0 && byId_.emplace(id, std::pair{std::move(member), std::move(work)}).second;
+  if (!added) std::abort();  // the table names a member twice or one outside the order
+}
+
+void DocumentTableBuilder::Method(std::string name, std::vector<Argument> arguments, MemberWork work) {
+  Add(platform::bus::MethodMember(std::move(name), std::move(arguments)), std::move(work));
+}
+
+void DocumentTableBuilder::Property(std::string name, std::string type, bool writable, MemberWork work) {
+  Add(platform::bus::PropertyMember(std::move(name), std::move(type), writable), std::move(work));
+}
+
+std::vector<std::pair<Member, MemberWork>> DocumentTableBuilder::TakeInOrder() {
+  std::vector<std::pair<Member, MemberWork>> entries;
+  entries.reserve(byId_.size());
+  for (auto& [id, entry] : byId_) entries.push_back(std::move(entry));
+  byId_.clear();
+  return entries;
+}
+
+Reply GroupNotServed() {
+  return Reply::Error(platform::bus::kErrorFailed, "This drawing does not serve the member here.");
+}
+
+void AddCommandMembers(DocumentTableBuilder& table) {
+  for (const CommandMethod& method : kCommandMethods)
+    table.Method(std::string(method.name), ArgumentsOf(method.form),
+                 [method](DocumentObject& object, DocumentHost&, std::vector<Value>& arguments, const Caller&) {
+                   return Reply::Of({object.RunForm(method, arguments)});
+                 });
+  table.Method("Command", {{"name", "s"}, {"parameter", "o"}, {"status", "n", true}},
+               [](DocumentObject& object, DocumentHost&, std::vector<Value>& a, const Caller&) {
+                 return Reply::Of({object.Command(std::get<std::string>(a[0]), std::get<ObjectPath>(a[1]))});
+               });
+}
+
+namespace {
 
 struct DocumentTable {
   Interface interface;
   std::vector<MemberWork> work;  // by member index
 };
 
-// A short result of a member that changes something: kResultFailed while
-// the program takes no changes.
-template <typename Change>
-Reply Changing(DocumentHost& host, Change change) {
-  return Reply::Of({host.TakesChanges() ? change() : kResultFailed});
-}
-
 DocumentTable MakeDocumentTable() {
+  DocumentTableBuilder builder;
+  AddCommandMembers(builder);
+  AddInputMembers(builder);
+  AddSettingMembers(builder);
+  AddEntityMembers(builder);
+  AddWindowMembers(builder);
   DocumentTable table;
   table.interface.name = "Halvorine.Document";
-  std::map<int, std::pair<Member, MemberWork>> byId;
-  for (const CommandMethod& method : kCommandMethods) {
-    const int id = DocumentDispatchId(method.name);
-    byId.emplace(id, std::pair{platform::bus::MethodMember(std::string(method.name), ArgumentsOf(method.form), id),
-                               [method](DocumentObject& object, DocumentHost&, std::vector<Value>& arguments,
-                                        const Caller&) { return Reply::Of({object.RunForm(method, arguments)}); }});
-  }
-  auto add = [&byId](Member member, MemberWork work) {
-    const int id = DocumentDispatchId(member.name);
-    member.dispatchId = id;
-    byId.emplace(id, std::pair{std::move(member), std::move(work)});
-  };
-  auto method = [&add](const char* name, std::vector<Argument> arguments, MemberWork work) {
-    add(platform::bus::MethodMember(name, std::move(arguments)), std::move(work));
-  };
-  method("Command", {{"name", "s"}, {"parameter", "o"}, {"status", "n", true}},
-         [](DocumentObject& object, DocumentHost&, std::vector<Value>& a, const Caller&) {
-           return Reply::Of({object.Command(std::get<std::string>(a[0]), std::get<ObjectPath>(a[1]))});
-         });
-  // Each read makes a fresh object for the caller.
-  add(platform::bus::PropertyMember("AutoParameter", "o", false),
-      [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller& caller) {
-        return host.NewAutoParameter(caller);
-      });
-  method("SetPoint", {{"x", "d"}, {"y", "d"}, {"z", "d"}, {"result", "n", true}},
-         [](DocumentObject&, DocumentHost& host, std::vector<Value>& a, const Caller&) {
-           return Changing(host, [&] {
-             return host.SetPoint(std::get<double>(a[0]), std::get<double>(a[1]), std::get<double>(a[2]));
-           });
-         });
-  method("SetPoints", {{"count", "n"}, {"xs", "ad"}, {"ys", "ad"}, {"zs", "ad"}, {"entered", "n", true}},
-         [](DocumentObject& object, DocumentHost&, std::vector<Value>& a, const Caller&) {
-           return Reply::Of({object.SetPoints(a)});
-         });
-  method("GetPointSetNum", {{"count", "n", true}},
-         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
-           return Reply::Of({host.EnteredPointCount()});
-         });
-  method("GetEntityCount", {{"count", "i", true}},
-         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
-           return Reply::Of({host.EntityCount()});
-         });
-  method("IsDrawingChanged", {{"changed", "b", true}},
-         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
-           return Reply::Of({host.IsModified()});
-         });
-  method("IsAnythingSelected", {{"selected", "b", true}},
-         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
-           return Reply::Of({host.IsAnythingSelected()});
-         });
-  method("GetSelectedEntitiesNo", {{"count", "i", true}},
-         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
-           return Reply::Of({host.SelectedCount()});
-         });
-  method("ClearSelection", {{"result", "n", true}},
-         [](DocumentObject&, DocumentHost& host, std::vector<Value>&, const Caller&) {
-           return Changing(host, [&] { return host.ClearSelection(); });
-         });
-  // In dispatch order.
-  for (auto& [id, entry] : byId) {
-    table.interface.members.push_back(std::move(entry.first));
-    table.work.push_back(std::move(entry.second));
+  for (auto& [member, work] : builder.TakeInOrder()) {
+    table.interface.members.push_back(std::move(member));
+    table.work.push_back(std::move(work));
   }
   return table;
 }
@@ -377,7 +359,7 @@ int DocumentDispatchId(std::string_view name) {
 
 std::span<const CommandMethod> DocumentCommandMethods() { return kCommandMethods; }
 
-DocumentObject::DocumentObject(DocumentHost& host, const ObjectRegistry& registry) : host_(host), registry_(registry) {}
+DocumentObject::DocumentObject(DocumentHost& host, ObjectRegistry& registry) : host_(host), registry_(registry) {}
 
 const Interface& DocumentInterface() { return Table().interface; }
 
@@ -394,22 +376,6 @@ std::int16_t DocumentObject::Command(const std::string& name, const ObjectPath& 
   if (id == 0) return kStatusNoSuchCommand;
   if (!host_.TakesChanges()) return kStatusNotNow;
   return host_.RunAutomationCommand(id, ParametersAt(parameter));
-}
-
-std::int16_t DocumentObject::SetPoints(std::vector<Value>& arguments) {
-  const std::int16_t count = std::get<std::int16_t>(arguments[0]);
-  const auto& xs = std::get<std::vector<double>>(arguments[1]);
-  const auto& ys = std::get<std::vector<double>>(arguments[2]);
-  const auto& zs = std::get<std::vector<double>>(arguments[3]);
-  // Every point is there before the first goes in: a short array enters
-  // none (not the points before the gap).
-  if (count < 1 || static_cast<std::size_t>(count) > std::min({xs.size(), ys.size(), zs.size()})) return 0;
-  if (!host_.TakesChanges()) return 0;
-  for (std::int16_t i = 0; i < count; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    host_.SetPoint(xs[at], ys[at], zs[at]);
-  }
-  return count;
 }
 
 std::int16_t DocumentObject::RunForm(const CommandMethod& method, std::vector<Value>& arguments) {

@@ -2,7 +2,8 @@
 // A drawing's object, "Halvorine.Document" at /Halvorine/Document/N: the
 // drawing's commands for a client. Its 501 members have their dispatch ids
 // from one fixed order (DocumentMemberOrder); the table holds the members
-// the program serves, each with its number in that order.
+// the program serves, each with its number in that order. The groups of
+// members live in their own files (documentmembers.h).
 //
 //   CommandParameters    what a command method sets on a client's
 //                        command-parameter object
@@ -54,6 +55,11 @@ class CommandParameters {
   virtual void SetIncomplete(bool incomplete) = 0;
 };
 
+class DocumentInput;     // documentinput.h
+class DocumentSettings;  // documentsettings.h
+class DocumentEntities;  // documententities.h
+class DocumentWindows;   // documentwindows.h
+
 class DocumentHost {
  public:
   virtual ~DocumentHost() = default;
@@ -83,6 +89,13 @@ class DocumentHost {
   virtual bool IsAnythingSelected() = 0;
   virtual std::int32_t SelectedCount() = 0;
   virtual std::int16_t ClearSelection() = 0;
+
+  // The program's sides for the groups of members; null where this host
+  // serves none of a group (its members answer with an error).
+  virtual DocumentInput* Input() { return nullptr; }
+  virtual DocumentSettings* Settings() { return nullptr; }
+  virtual DocumentEntities* Entities() { return nullptr; }
+  virtual DocumentWindows* Windows() { return nullptr; }
 };
 
 // "Halvorine.Document": the members the program serves, in dispatch order.
@@ -90,7 +103,7 @@ const Interface& DocumentInterface();
 
 class DocumentObject : public AutomationObject {
  public:
-  DocumentObject(DocumentHost& host, const ObjectRegistry& registry);
+  DocumentObject(DocumentHost& host, ObjectRegistry& registry);
 
   const Interface& DispatchInterface() const override;
   Reply Invoke(int index, Access access, std::vector<Value>& arguments, const Caller& caller) override;
@@ -102,11 +115,14 @@ class DocumentObject : public AutomationObject {
   // SetPoints (count, xs, ys, zs): count when all went in, 0 (none) otherwise.
   std::int16_t SetPoints(std::vector<Value>& arguments);
 
+  // Where the object's helper objects are made and found.
+  ObjectRegistry& Registry() const { return registry_; }
+
  private:
   CommandParameters* ParametersAt(const ObjectPath& path) const;
 
   DocumentHost& host_;
-  const ObjectRegistry& registry_;
+  ObjectRegistry& registry_;
 };
 
 }  // namespace automation

@@ -9,6 +9,7 @@
 #include "automation/activeobject.h"
 #include "automation/applicationobject.h"
 #include "automation/documentobject.h"
+#include "automation/host/appdocumentgroups.h"
 #include "automation/host/autoparameterobject.h"
 #include "automation/objectregistry.h"
 #include "document/halvdoc.h"
@@ -152,7 +153,18 @@ class AppDocumentHost : public DocumentHost {
  public:
   // `registry`: where the drawing's clients' new objects go (null: none are made).
   AppDocumentHost(CHALVApp& app, CHALVDoc& doc, ObjectRegistry* registry = nullptr)
-      : app_(app), doc_(doc), registry_(registry) {}
+      : app_(app),
+        doc_(doc),
+        registry_(registry),
+        input_(MakeAppDocumentInput(app, doc, registry)),
+        settings_(MakeAppDocumentSettings(app, doc, registry)),
+        entities_(MakeAppDocumentEntities(app, doc, registry)),
+        windows_(MakeAppDocumentWindows(app, doc, registry)) {}
+
+  DocumentInput* Input() override { return input_.get(); }
+  DocumentSettings* Settings() override { return settings_.get(); }
+  DocumentEntities* Entities() override { return entities_.get(); }
+  DocumentWindows* Windows() override { return windows_.get(); }
 
   bool TakesChanges() const override {
     const CMainFrame* frame = app_.m_pMainWnd;
@@ -230,6 +242,10 @@ class AppDocumentHost : public DocumentHost {
   CHALVApp& app_;
   CHALVDoc& doc_;
   ObjectRegistry* registry_;
+  std::unique_ptr<DocumentInput> input_;
+  std::unique_ptr<DocumentSettings> settings_;
+  std::unique_ptr<DocumentEntities> entities_;
+  std::unique_ptr<DocumentWindows> windows_;
 };
 
 struct AutomationServer::Impl {
