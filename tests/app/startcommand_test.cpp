@@ -182,6 +182,8 @@ TEST_F(EngineTest, AZeroFlagWordOnlyOpensTheBox) {
 // ---- Option boxes -------------------------------------------------------------------------
 
 TEST(OptionBoxTable, NamesBoxesByFoldedIdAndCountsOnlyRegisteredClassesAsBuilt) {
+  // A start of the program earlier in this process may have registered the real box.
+  UnregisterOptionBoxClass("CArcDialog");
   EXPECT_TRUE(IsOptionBoxCommand(kArc));
   EXPECT_TRUE(IsOptionBoxCommand(12000));  // Load Symbol's box
   EXPECT_TRUE(IsOptionBoxCommand(57637));
