@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -317,11 +321,25 @@ class OwnXServer {
   std::string display_;
 };
 
-// Lets the window system paint what changed.
+// Lets the window system paint what changed: waits until every shown
+// window of the process is exposed, then handles what is queued (the
+// paints among it) and waits for the X server to have done every request.
 void LetItPaint() {
-  for (int i = 0; i < 20; ++i) {
+  constexpr auto kExposeDeadline = std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + kExposeDeadline;
+  const auto allExposed = [] {
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+      if (window->isVisible() && !window->isExposed()) return false;
+    return true;
+  };
+  while (!allExposed() && std::chrono::steady_clock::now() < deadline) {
     platform::ProcessPendingEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::sendPostedEvents();
+    platform::ProcessPendingEvents();
+    QGuiApplication::sync();
   }
 }
 
