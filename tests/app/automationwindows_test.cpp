@@ -14,6 +14,7 @@
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/bars/materialbar.h"
+#include "frame/childframe.h"
 #include "frame/mainframe.h"
 #include "platform/bus/bus.h"
 #include "platform/window/controlbars.h"
@@ -127,6 +128,32 @@ TEST_F(AutomationWindowsTest, ABarSwitchShowsAndHidesTheBarItself) {
     ASSERT_FALSE(CallBy(*client, c.setter, {before}).Failed());
     ASSERT_TRUE(RunUntil([&] { return Docked(c.bar) == before; })) << c.setter;
   }
+}
+
+// The ruler goes through the drawing's own command, the scroll bars
+// through the view's handler at once.
+TEST_F(AutomationWindowsTest, TheRulerAndTheScrollBarsOfTheActiveViewFollowTheirSwitches) {
+  CHALVView* view = frame->GetActiveChildView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(frame->GetActiveChildDocument()->m_n2DDrawing, 0);
+  const CRulerBar* ruler = view->ParentFrame()->HorizontalRuler();
+  ASSERT_NE(ruler, nullptr);
+  const bool rulerBefore = ruler->IsVisible();
+  EXPECT_EQ(Result<bool>(CallBy(*client, "IsRulerOn")), rulerBefore);
+  ASSERT_FALSE(CallBy(*client, "SetRulerOn", {!rulerBefore}).Failed());
+  ASSERT_TRUE(RunUntil([&] { return ruler->IsVisible() != rulerBefore; }));
+  EXPECT_EQ(Result<bool>(CallBy(*client, "IsRulerOn")), !rulerBefore);
+
+  const bool barsBefore = view->scrollBarsShown != 0;
+  EXPECT_EQ(Result<bool>(CallBy(*client, "IsScrollBarOn")), barsBefore);
+  ASSERT_FALSE(CallBy(*client, "SetScrollBarOn", {!barsBefore}).Failed());
+  EXPECT_EQ(view->scrollBarsShown != 0, !barsBefore);
+  ASSERT_FALSE(CallBy(*client, "SetScrollBarOn", {!barsBefore}).Failed());
+  EXPECT_EQ(view->scrollBarsShown != 0, !barsBefore);
+
+  // A client prepared for: the drawings are held for it.
+  EXPECT_EQ(Result<std::int16_t>(CallBy(*client, "InitializeHALV", {std::string()})), 0);
+  EXPECT_TRUE(app->m_automation.hold);
 }
 
 TEST_F(AutomationWindowsTest, TheDrawingsViewIsNamedByItsNumber) {
