@@ -65,7 +65,6 @@ void SplitProgramFile(const std::string& file, std::string* fullName, std::strin
 }  // namespace
 
 CHVAPP::CHVAPP(ApplicationHost& host, ObjectRegistry& registry) : host_(host), registry_(registry) {
-  visible_ = host_.MainWindowVisible();
   SplitProgramFile(host_.ProgramFile(), &fullName_, &name_, &path_);
   host_.SetErrorCode(0);
 }
@@ -77,13 +76,18 @@ const Interface& ApplicationInterface() {
 
 const Interface& CHVAPP::DispatchInterface() const { return ApplicationInterface(); }
 
-Reply CHVAPP::Invoke(int index, Access access, std::vector<Value>& arguments, const Caller&) {
+Reply CHVAPP::Invoke(int index, Access access, std::vector<Value>& arguments, const Caller& caller) {
   const Member& member = DispatchInterface().members[static_cast<std::size_t>(index)];
-  if (member.kind == MemberKind::kProperty) return Property(member.name, access, arguments);
-  return Method(member.name, arguments);
+  if (member.kind == MemberKind::kProperty) return Property(member.name, access, arguments, caller);
+  return Method(member.name, arguments, caller);
 }
 
-Reply CHVAPP::Property(const std::string& name, Access access, std::vector<Value>& arguments) {
+void CHVAPP::ShowMainWindow(bool show, const Caller& caller) {
+  ShowMainWindowFor(registry_.Holds(), caller.uniqueName, show, host_.MainWindowVisible(),
+                    [this](bool shown) { host_.ShowMainWindow(shown); });
+}
+
+Reply CHVAPP::Property(const std::string& name, Access access, std::vector<Value>& arguments, const Caller& caller) {
   const bool put = access == Access::kSet;
   if (put && !host_.TakesChanges()) return Busy();
   auto shortValue = [&] { return std::get<std::int16_t>(arguments[0]); };
@@ -99,9 +103,8 @@ Reply CHVAPP::Property(const std::string& name, Access access, std::vector<Value
 
   if (name == "Application") return Reply::Of({ObjectPath{kApplicationPath}});
   if (name == "Visible") {
-    if (!put) return Reply::Of({visible_});
-    visible_ = boolValue();
-    host_.ShowMainWindow(visible_);
+    if (!put) return Reply::Of({host_.MainWindowVisible()});
+    ShowMainWindow(boolValue(), caller);
     return Reply::Of({});
   }
   if (name == "Top") return put ? moved(&ApplicationHost::WindowRect::top) : Reply::Of({std::int16_t(stored_.top)});
@@ -147,18 +150,14 @@ Reply CHVAPP::Property(const std::string& name, Access access, std::vector<Value
   return Reply::Error(platform::bus::kErrorUnknownProperty, "No property " + name);
 }
 
-Reply CHVAPP::Method(const std::string& name, std::vector<Value>& arguments) {
+Reply CHVAPP::Method(const std::string& name, std::vector<Value>& arguments, const Caller& caller) {
   if (!OnlyReads(name) && !host_.TakesChanges()) return Busy();
   if (name == "BringToTop") {
     host_.BringMainWindowToTop();
   } else if (name == "Quit") {
     host_.CloseMainWindow();
   } else if (name == "ShowWindow") {
-    const bool show = std::get<std::int16_t>(arguments[0]) != 0;
-    if (show != visible_) {
-      visible_ = show;
-      host_.ShowMainWindow(show);
-    }
+    ShowMainWindow(std::get<std::int16_t>(arguments[0]) != 0, caller);
   } else if (name == "Open") {
     const std::string& file = std::get<std::string>(arguments[0]);
     if (file.size() > kMaxFileNameBytes)

@@ -96,12 +96,14 @@ class CHVAPP : public AutomationObject {
   static constexpr char kProgramVersion[] = "9.00";
 
  private:
-  Reply Property(const std::string& name, Access access, std::vector<Value>& arguments);
-  Reply Method(const std::string& name, std::vector<Value>& arguments);
+  Reply Property(const std::string& name, Access access, std::vector<Value>& arguments, const Caller& caller);
+  Reply Method(const std::string& name, std::vector<Value>& arguments, const Caller& caller);
+  // Visible and ShowWindow: the window as it is now decides whether
+  // anything changes (a client may have shown it through a drawing).
+  void ShowMainWindow(bool show, const Caller& caller);
 
   ApplicationHost& host_;
   ObjectRegistry& registry_;
-  bool visible_ = false;
   ApplicationHost::WindowRect stored_;  // what clients last set
   bool userControl_ = false;
   std::string fullName_, name_, path_;

@@ -76,6 +76,7 @@ void ObjectRegistry::ClientGone(const std::string& owner) {
     if (it->second.owner == owner) Free(it);
     it = next;
   }
+  holds_.ClientGone(owner);
 }
 
 std::size_t ObjectRegistry::HelperCount(const std::string& owner) const {

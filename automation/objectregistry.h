@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/clientholds.h"
 #include "platform/bus/bus.h"
 
 namespace automation {
@@ -69,8 +70,10 @@ class ObjectRegistry : public platform::bus::ObjectTree {
   std::string AddHelper(std::unique_ptr<AutomationObject> object, const std::string& owner);
   // Frees the helper at `path` when `caller` made it: false otherwise.
   bool Release(const std::string& path, const std::string& caller);
-  // Frees every helper the client made.
+  // Frees every helper the client made and undoes what it held.
   void ClientGone(const std::string& owner);
+  // What clients hold of the program (the menus, the window's visibility).
+  ClientHolds& Holds() { return holds_; }
   std::size_t HelperCount(const std::string& owner) const;
 
   // The document or helper object at a path a client handed in: null for
@@ -108,6 +111,7 @@ class ObjectRegistry : public platform::bus::ObjectTree {
   unsigned long long lastHelper_ = 0;
   std::map<const AutomationObject*, int> running_;  // members running, by object
   std::vector<std::unique_ptr<AutomationObject>> freedWhileRunning_;
+  ClientHolds holds_;
 };
 
 }  // namespace automation

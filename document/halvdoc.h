@@ -1281,6 +1281,20 @@ class CHALVDoc {
   // Views made so far and still open (each view takes the count as its
   // ordinal when it is first shown, and lowers it when it goes).
   std::int32_t m_nViewCount = 0;
+  // The named-view marks, one per view window number: a view a client
+  // named keeps its name through the program's window tiling. Cleared at
+  // reset.
+  void SetNamedViewMark(std::int32_t windowNumber) {
+    if (windowNumber < 0) return;
+    if (static_cast<std::size_t>(windowNumber) >= m_namedViewMarks.size())
+      m_namedViewMarks.resize(static_cast<std::size_t>(windowNumber) + 1, 0);
+    m_namedViewMarks[static_cast<std::size_t>(windowNumber)] = 1;
+  }
+  bool IsNamedView(std::int32_t windowNumber) const {
+    return windowNumber >= 0 && static_cast<std::size_t>(windowNumber) < m_namedViewMarks.size() &&
+           m_namedViewMarks[static_cast<std::size_t>(windowNumber)] != 0;
+  }
+  std::vector<std::int32_t> m_namedViewMarks;
 
   // ---- The drawing's file life ---------------------------------------------------
   // The save switches the writer reads, set around every save command.

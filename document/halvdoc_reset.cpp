@@ -43,6 +43,7 @@ CHALVDoc::~CHALVDoc() {
 
 void CHALVDoc::ResetDocument() {
   ClearWorkingState();
+  m_namedViewMarks.clear();
   SetUnallocatedSettings();
   if (!AllocateTables()) return;
   ResetSelectionState();

@@ -528,7 +528,7 @@ class CMainFrame : private frame_detail::FrameLoopHolder, public platform::Messa
   void HideControlBars();
   void RestoreControlBars();
   // Shows or hides the bar of a bar command (59392, 10034, 59393, 10035,
-  // 10050, 10165, 10091) and keeps its "Show" flag; false for another id.
+  // 10050, 10165, 10091, 10102) and keeps its "Show" flag; false for another id.
   bool ToggleBar(std::uint16_t command);
   // Whether the bar of a bar command shows; nullopt for another id.
   std::optional<bool> IsBarShown(std::uint16_t command) const;

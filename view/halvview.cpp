@@ -49,6 +49,7 @@ CHALVView::~CHALVView() {
   if (m_bCountedInDocument && m_pDocument) {
     for (CHALVView* other : m_pDocument->Views()) {
       if (other != this && other->viewNumber > viewNumber) --other->viewNumber;
+      if (other != this && other->windowNumber > windowNumber) --other->windowNumber;
     }
     if (m_pDocument->m_nViewCount > 0) --m_pDocument->m_nViewCount;
     m_pDocument->RemoveView(this);

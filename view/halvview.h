@@ -299,7 +299,7 @@ class CHALVView {
   // Raised while printing or rendering: builds are skipped.
   TransformFrozenFlag transformFrozen;
   std::int32_t viewNumber = 0;    // ordinal within the document
-  std::int32_t windowNumber = 0;  // from the document's view counter
+  std::int32_t windowNumber = 0;  // from the document's view counter (from 1), ends the window's title
   std::int32_t projectionIndex = 0;
   double layoutFraction[4] = {0.0, 0.0, 1.0, 1.0};
   std::int32_t scrollBarsShown = 1;  // holds 0 or 1

@@ -178,8 +178,12 @@ void CHALVView::OnInitialUpdate() {
   CHALVDoc* doc = m_pDocument;
   if (doc == nullptr) return;
   CHALVApp* app = HalvApp();
-  viewNumber = doc->m_nViewCount++;
-  m_bCountedInDocument = true;
+  // Run again (a client's InitializeHALV), the view keeps its numbers.
+  if (!m_bCountedInDocument) {
+    viewNumber = doc->m_nViewCount++;
+    windowNumber = viewNumber + 1;
+    m_bCountedInDocument = true;
+  }
   doc->AddView(this);
 
   // Rulers: only for a 2-D drawing whose user wants them.

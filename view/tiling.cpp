@@ -68,7 +68,8 @@ void SetScrollBars(CHALVView& view, bool shown) {
 void SetUpSlotView(DrawingWindowHost& host, CHALVView& view, const TileSlot& slot, std::int32_t number) {
   CHALVDoc& doc = host.Document();
   view.NoteViewChanged(0);
-  view.viewName = TileLabel(slot);
+  // A view a client named keeps its name.
+  if (!doc.IsNamedView(view.windowNumber)) view.viewName = TileLabel(slot);
   host.SetTitle(view, ViewName(doc, view.viewName));
   host.Move(view, slot.rect);
   ViewParameters& v = view.currentView;

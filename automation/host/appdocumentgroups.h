@@ -20,5 +20,8 @@ std::unique_ptr<DocumentInput> MakeAppDocumentInput(CHALVApp& app, CHALVDoc& doc
 std::unique_ptr<DocumentSettings> MakeAppDocumentSettings(CHALVApp& app, CHALVDoc& doc, ObjectRegistry* registry);
 std::unique_ptr<DocumentEntities> MakeAppDocumentEntities(CHALVApp& app, CHALVDoc& doc, ObjectRegistry* registry);
 std::unique_ptr<DocumentWindows> MakeAppDocumentWindows(CHALVApp& app, CHALVDoc& doc, ObjectRegistry* registry);
+// What undoes a client's holds when it leaves: the menus enabled (the
+// automation lock off), the main window shown.
+void SetClientHoldUndos(CHALVApp& app, ClientHolds& holds);
 
 }  // namespace automation

@@ -292,6 +292,7 @@ std::unique_ptr<AutomationServer> AutomationServer::Start(CHALVApp& app, std::st
   s.applicationHost = std::make_unique<AppApplicationHost>(app, *server, s.closeParameters);
   s.application = std::make_unique<CHVAPP>(*s.applicationHost, s.registry);
   s.registry.SetApplication(s.application.get());
+  SetClientHoldUndos(app, s.registry.Holds());
   if (!s.bus->Serve(kRootPath, s.registry)) {
     if (whyNot) *whyNot = "the objects could not be served on the session bus";
     return nullptr;

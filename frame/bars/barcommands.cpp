@@ -8,6 +8,7 @@
 #include "frame/bars/coordbar.h"
 #include "frame/bars/hottoolbox.h"
 #include "frame/bars/infoboxbar.h"
+#include "frame/bars/materialbar.h"
 #include "frame/bars/toolboxes.h"
 #include "frame/bars/viewbar.h"
 #include "frame/mainframe.h"
@@ -24,6 +25,7 @@ constexpr std::uint16_t kCmdCommandTool = 10035;
 constexpr std::uint16_t kCmdViewTool = 10050;
 constexpr std::uint16_t kCmdSnapTool = 10165;
 constexpr std::uint16_t kCmdColorTool = 10091;
+constexpr std::uint16_t kCmdMaterialTool = 10102;
 constexpr std::uint16_t kCmdCustomize = 10415;
 constexpr unsigned kCustomizeText = 64209;
 constexpr unsigned kInfoBoxText = 64236;
@@ -89,6 +91,7 @@ std::optional<bool> CMainFrame::IsBarShown(std::uint16_t command) const {
     case kCmdViewTool: return m_barShown.viewTool;
     case kCmdSnapTool: return m_barShown.snapTool;
     case kCmdColorTool: return m_barShown.colorTool;
+    case kCmdMaterialTool: return m_pMaterialToolbox && m_barShown.materialTool;
     default: return std::nullopt;
   }
 }
@@ -116,6 +119,7 @@ bool CMainFrame::ToggleBar(std::uint16_t command) {
     case kCmdViewTool: bar = m_pViewToolbox, flag = &m_barShown.viewTool; break;
     case kCmdSnapTool: bar = m_pSnapToolbox, flag = &m_barShown.snapTool; break;
     case kCmdColorTool: bar = m_pColorToolbox, flag = &m_barShown.colorTool; break;
+    case kCmdMaterialTool: bar = m_pMaterialToolbox, flag = &m_barShown.materialTool; break;
     case kCmdStatusBar:
       m_barShown.statusBar = !m_barShown.statusBar;
       if (m_pStatusBar) m_pStatusBar->Show(m_barShown.statusBar);

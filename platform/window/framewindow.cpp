@@ -541,6 +541,9 @@ std::optional<bool> FrameWindow::IsMenuItemShown(std::uint16_t id) const {
 bool FrameWindow::ChooseMenuItem(std::uint16_t id) {
   QAction* a = impl_->FindAction(id);
   if (!a || !a->isEnabled()) return false;
+  // A click cannot reach an item of a greyed pop-up.
+  for (QObject* up = a->parent(); up; up = up->parent())
+    if (auto* menu = qobject_cast<QMenu*>(up); menu && !menu->menuAction()->isEnabled()) return false;
   a->trigger();
   return true;
 }
@@ -559,6 +562,17 @@ std::vector<std::uint16_t> FrameWindow::PopupCommands(int position) const {
 }
 
 int FrameWindow::PopupCount() const { return static_cast<int>(impl_->popups.size()); }
+
+bool FrameWindow::EnablePopup(int position, bool enable) {
+  if (position < 0 || position >= PopupCount()) return false;
+  impl_->popups[static_cast<std::size_t>(position)]->menuAction()->setEnabled(enable);
+  return true;
+}
+
+bool FrameWindow::IsPopupEnabled(int position) const {
+  return position >= 0 && position < PopupCount() &&
+         impl_->popups[static_cast<std::size_t>(position)]->menuAction()->isEnabled();
+}
 
 // ---- Accelerators ----
 

@@ -475,12 +475,16 @@ class FrameWindow {
   // Whether the first item with the id is shown; nullopt when there is none.
   std::optional<bool> IsMenuItemShown(std::uint16_t id) const;
   // Chooses the item as a click does: WM_COMMAND (origin 0) is posted to the
-  // target when the item exists and is enabled.
+  // target when the item exists and is enabled, and its pop-up too.
   bool ChooseMenuItem(std::uint16_t id);
   // The pop-up at a position of the menu bar (its items' ids, for scripted
   // menus); empty when there is none.
   std::vector<std::uint16_t> PopupCommands(int position) const;
   int PopupCount() const;
+  // Enables or greys the pop-up at a position of the menu bar (a greyed one
+  // does not open); false when there is none.
+  bool EnablePopup(int position, bool enable);
+  bool IsPopupEnabled(int position) const;
 
   // ---- Accelerators ----
   // The tables consulted for keys pressed in the frame, first table first.

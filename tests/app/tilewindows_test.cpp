@@ -46,6 +46,25 @@ TEST_F(TileWindows, TileMakesFourWindowsInTheirSlots) {
   EXPECT_EQ(frame().GetActiveChildView(), doc->Views()[0]);
 }
 
+// The windows are numbered from 1 in their order; a view a client named
+// (its named-view mark set) keeps its name through the next tiling.
+TEST_F(TileWindows, ANamedViewKeepsItsNameThroughTheTiling) {
+  CHALVDoc* doc = NewDrawing3D();
+  Command(kCmdTileViews);
+  Pump();
+  ASSERT_EQ(doc->Views().size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(doc->Views()[i]->windowNumber, static_cast<int>(i) + 1);
+  CHALVView* front = doc->Views()[1];
+  front->viewName = "elevation";
+  doc->SetNamedViewMark(front->windowNumber);
+  doc->Views()[2]->viewName = "unmarked";
+  Command(kCmdTileViews);
+  Pump();
+  EXPECT_EQ(front->viewName, "elevation");
+  EXPECT_EQ(Child(front)->Title(), doc->GetTitle() + " : elevation");
+  EXPECT_EQ(doc->Views()[2]->viewName, "top");
+}
+
 // A drawing with entities is drawn into every window the tiling makes and
 // moves, in both kinds of drawing and from one window or five.
 TEST_F(TileWindows, TilingADrawingWithEntitiesDrawsItsWindows) {

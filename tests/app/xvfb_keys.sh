@@ -69,6 +69,9 @@
 #                   than the main window, "above" when the window manager
 #                   stacks it above the main window, else "below" ("unknown"
 #                   without a window manager's stacking list), blank-separated
+#   client:<action> runs the automation client data/automation_windows.py
+#                   with the action on the bus of DBUS_SESSION_BUS_ADDRESS
+#                   (its key=value lines go into the results)
 #   screen:<name>   dumps the whole screen (dialogs included) to
 #                   <dump prefix>.<name>.xwd
 #   shot:<name>     dumps the main window to <dump prefix>.<name>.xwd and writes
@@ -357,6 +360,10 @@ if [ -n "$win" ]; then
           places="$places $place"
         done
         echo "$arg=$places" >>"$out"
+        ;;
+      client:*)
+        /usr/bin/python3 "$(dirname "$0")/data/automation_windows.py" "$DBUS_SESSION_BUS_ADDRESS" "$arg" >>"$out" 2>>"$out.log"
+        idle
         ;;
       screen:*)
         xwd -silent -root >"$prefix.$arg.xwd" 2>>"$out.log"

@@ -16,6 +16,7 @@
 #include "platform/bus/bus.h"
 #include "platform/window/messages.h"
 #include "support/busdaemon.h"
+#include "busfixture.h"
 
 namespace {
 
@@ -33,18 +34,7 @@ using platform::bus::Reply;
 using platform::bus::SessionBus;
 using platform::bus::Value;
 
-constexpr auto kWaitLimit = std::chrono::seconds(20);
-
-template <typename Condition>
-bool PumpUntil(Condition done) {
-  const auto until = std::chrono::steady_clock::now() + kWaitLimit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    platform::ProcessPendingEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using automationtest::PumpUntil;
 
 Interface NamedInterface(const std::string& name) {
   Interface i;

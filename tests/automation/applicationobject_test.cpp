@@ -195,6 +195,26 @@ TEST_F(ApplicationObjectTest, ShowWindowShowsOnceAndTheMethodsReachTheProgram) {
                                                  "close", "open a.hv", "placement"}));
 }
 
+TEST_F(ApplicationObjectTest, AWindowAClientHidAndLeftIsShownAgain) {
+  registry.Holds().SetUndo(automation::ClientHolds::Hold::kWindowHidden, [this] { host.ShowMainWindow(true); });
+  host.visible = true;
+  // Visible reads the window as it is, whoever changed it.
+  ASSERT_FALSE(Set("Visible", false).Failed());
+  EXPECT_FALSE(GetAs<bool>("Visible"));
+  host.visible = true;
+  EXPECT_TRUE(GetAs<bool>("Visible"));
+  ASSERT_FALSE(Call("ShowWindow", {std::int16_t{0}}).Failed());
+  ASSERT_FALSE(host.visible);
+  registry.ClientGone(client->UniqueName());
+  EXPECT_TRUE(host.visible);
+  // Shown again by the client itself, nothing is left to undo.
+  ASSERT_FALSE(Call("ShowWindow", {std::int16_t{0}}).Failed());
+  ASSERT_FALSE(Call("ShowWindow", {std::int16_t{1}}).Failed());
+  const int shows = host.shows;
+  registry.ClientGone(client->UniqueName());
+  EXPECT_EQ(host.shows, shows);
+}
+
 TEST_F(ApplicationObjectTest, DrawingsAreListedActivatedAndClosedByTheirObjects) {
   EXPECT_EQ(GetAs<ObjectPath>("ActiveDocument").path, firstPath);
   EXPECT_EQ(std::get<std::int16_t>(Call("GetTotalDocuments").values.at(0)), 2);

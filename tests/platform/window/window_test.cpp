@@ -124,6 +124,17 @@ TEST_F(WindowTest, MenuItemsSendCommandsWithMenuOrigin) {
   EXPECT_EQ(platform::CommandIdOf(commands[0].wParam), 10025);
   EXPECT_EQ(platform::CommandOriginOf(commands[0].wParam), platform::kOriginMenu);
 
+  // A greyed pop-up keeps its items from a click until it is enabled again.
+  EXPECT_TRUE(frame.EnablePopup(0, false));
+  EXPECT_FALSE(frame.EnablePopup(2, false));
+  EXPECT_FALSE(frame.IsPopupEnabled(0));
+  EXPECT_TRUE(frame.IsPopupEnabled(1));
+  EXPECT_FALSE(frame.ChooseMenuItem(10025));
+  EXPECT_TRUE(frame.EnablePopup(0, true));
+  EXPECT_TRUE(frame.ChooseMenuItem(10025));
+  Pump();
+  EXPECT_EQ(target.Of(platform::kWmCommand).size(), 2u);
+
   // The update handler decides what is enabled and checked.
   frame.SetMenuUpdateHandler([](platform::MenuItemState& s) {
     s.enabled = s.id != 10025;
