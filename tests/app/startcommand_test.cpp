@@ -182,8 +182,9 @@ TEST_F(EngineTest, AZeroFlagWordOnlyOpensTheBox) {
 // ---- Option boxes -------------------------------------------------------------------------
 
 TEST(OptionBoxTable, NamesBoxesByFoldedIdAndCountsOnlyRegisteredClassesAsBuilt) {
-  // A start of the program earlier in this process may have registered the real box.
-  UnregisterOptionBoxClass("CArcDialog");
+  // A start of the program earlier in this process may have registered the real boxes.
+  constexpr std::uint16_t kCircle = 10030;
+  for (const std::uint16_t id : {kArc, kCircle}) UnregisterOptionBoxClass(FindOptionBoxTemplate(id)->boxClass);
   EXPECT_TRUE(IsOptionBoxCommand(kArc));
   EXPECT_TRUE(IsOptionBoxCommand(12000));  // Load Symbol's box
   EXPECT_TRUE(IsOptionBoxCommand(57637));
@@ -194,7 +195,7 @@ TEST(OptionBoxTable, NamesBoxesByFoldedIdAndCountsOnlyRegisteredClassesAsBuilt) 
   {
     OptionBoxClassRegistration reg("CArcDialog", [&] { return std::make_unique<TestBox>(&deleted); });
     EXPECT_TRUE(IsOptionBoxBuilt(10219));
-    EXPECT_FALSE(IsOptionBoxBuilt(10030));
+    EXPECT_FALSE(IsOptionBoxBuilt(kCircle));
     EXPECT_NE(MakeOptionBox(10602), nullptr);
   }
   EXPECT_EQ(deleted, 1);
