@@ -132,6 +132,12 @@ CHALVDocTemplate::DrawingWindow* CHALVDocTemplate::CreateDrawingWindow(CHALVDoc*
   if (CMainFrame* owner = MainFrame()) window.view->SetPaintLock(&owner->m_paintLock);
   window.frame->Create(*mainWindow, WindowCaption(*doc));
   if (!ViewCreateWindow(*window.view, *window.frame)) return nullptr;
+  // The number automation clients name the window by: the lowest one
+  // no other window of the drawing has.
+  const std::vector<CHALVView*>& others = doc->Views();
+  for (int number = 1; !window.view->windowNumber; ++number)
+    if (std::none_of(others.begin(), others.end(), [number](const CHALVView* v) { return v->windowNumber == number; }))
+      window.view->windowNumber = number;
   doc->AddView(window.view.get());
   // A retitled view (Save As, a new name) shows its caption in its window.
   doc->m_onViewTitleChanged = [this](CHALVView* view) {

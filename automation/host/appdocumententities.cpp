@@ -7,6 +7,7 @@
 #include "automation/host/appdocumentgroups.h"
 #include "commands/edit/cmdexec.h"
 #include "core/coordrange.h"
+#include "core/saturate.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
 #include "document/textcontent.h"
@@ -98,7 +99,8 @@ class AppDocumentEntities : public DocumentEntities {
 
   EntityWrite WriteField(std::int32_t index, EntityField field, double value) override {
     if (!IsEntity(index)) return EntityWrite::kNoEntity;
-    const int whole = static_cast<int>(value);
+    // Integer fields come as whole numbers within their range (checked before).
+    const std::int32_t whole = SaturateToInt32(value);
     switch (field) {
       case EntityField::kMark: {
         const bool wasSelected = (doc_.GetEntityFlags(index) & kMarkSelected) != 0;
@@ -108,7 +110,7 @@ class AppDocumentEntities : public DocumentEntities {
         return EntityWrite::kDone;  // the drawing stays as modified as it was
       }
       case EntityField::kSmooth: doc_.SetEntitySmooth(index, whole); break;
-      case EntityField::kColor: doc_.SetEntityColor(index, static_cast<std::int32_t>(value)); break;
+      case EntityField::kColor: doc_.SetEntityColor(index, whole); break;
       case EntityField::kLayer:
         doc_.SetEntityLayer(index, whole);
         doc_.UpdateLayerUsage();
@@ -198,11 +200,16 @@ class AppDocumentEntities : public DocumentEntities {
     CHALVFrame* frame = target && app_.m_pDocTemplate ? app_.m_pDocTemplate->FrameOfView(target) : nullptr;
     platform::ChildFrameWindow* window = frame ? frame->Window() : nullptr;
     if (!window) return;
+    CHALVView* active = zoom.StepView();
     switch (command) {
       case ViewCommand::kMinimize: window->Minimize(); break;
       case ViewCommand::kMaximize: window->Maximize(); break;
       case ViewCommand::kRestore: window->Restore(); break;
     }
+    // The window system may hand the activation to the window just changed:
+    // the active one stays, or a minimised window could never be restored
+    // (the active window is passed over).
+    if (active && active != target && zoom.StepView() != active) zoom.ActivateViewByNumber(active->windowNumber);
   }
 
  private:
