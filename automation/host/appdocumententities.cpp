@@ -16,6 +16,7 @@
 #include "frame/bars/hvcontrols.h"
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
+#include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
@@ -180,7 +181,18 @@ class AppDocumentEntities : public DocumentEntities {
   std::int16_t ViewCount() override { return static_cast<std::int16_t>(CHALVZoom(&doc_).CountViews()); }
   std::int16_t ActiveViewNumber() override { return static_cast<std::int16_t>(CHALVZoom(&doc_).ActiveViewNumber()); }
   void ActivateView(std::int16_t number) override { CHALVZoom(&doc_).ActivateViewByNumber(number); }
-  void CloseView(std::int16_t number) override { CHALVZoom(&doc_).CloseViewByNumber(number); }
+  void CloseView(std::int16_t number) override {
+    const std::vector<CHALVView*> views = DocumentViews(&doc_);
+    if (views.size() != 1) {
+      CHALVZoom(&doc_).CloseViewByNumber(number);
+      return;
+    }
+    // The drawing's last window takes the drawing with it: its close box
+    // is posted (asking about unsaved changes as a click does), since the
+    // drawing may not go while its own member runs.
+    CHALVFrame* frame = number == 1 && app_.m_pDocTemplate ? app_.m_pDocTemplate->FrameOfView(views.front()) : nullptr;
+    if (frame) app_.m_messageLoop.PostMessage(frame->Handle(), platform::kWmClose, 0, 0);
+  }
 
   void CommandView(std::int16_t number, ViewCommand command) override {
     CHALVZoom zoom(&doc_);

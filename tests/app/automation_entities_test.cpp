@@ -21,6 +21,7 @@
 #include "frame/childframe.h"
 #include "frame/mainframe.h"
 #include "platform/bus/bus.h"
+#include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "startupfixture.h"
 #include "view/halvview.h"
@@ -298,6 +299,28 @@ TEST_F(AutomationEntitiesTest, ViewWindowsByNumberAndTheActiveOneIsPassedOver) {
   EXPECT_EQ(shortOf("GetTotalViews"), 1);
   EXPECT_EQ(DocumentViews(doc), std::vector<CHALVView*>{other});
   EXPECT_EQ(shortOf("GetActiveView"), 1);
+}
+
+TEST_F(AutomationEntitiesTest, ClosingTheLastWindowClosesTheDrawingAndItsEntityObjectsSaySo) {
+  const std::int32_t line = AddEntity(kEntVector, {{0, 0, 0, 1, 0}, {1, 0, 0, 1, 0}});
+  doc->SetModifiedFlag(false);  // nothing to ask about
+  const std::string entity = Make("AutoEntity", {line});
+  const std::string point = Make("AutoPoint");
+  EXPECT_FALSE(Call(document, kDocument, "CloseView", {std::int16_t{2}}).Failed());
+  EXPECT_FALSE(Call(document, kDocument, "CloseView", {std::int16_t{1}}).Failed());
+  // The close is posted: it runs from the loop, while the next call waits.
+  for (int turn = 0; turn < 100 && app->m_pDocTemplate->DocumentCount() > 0; ++turn) {
+    platform::ProcessPendingEvents();
+    platform::Message m;
+    while (app->m_messageLoop.PeekMessage(m, platform::kPmRemove)) app->m_messageLoop.DispatchMessage(m);
+  }
+  ASSERT_EQ(app->m_pDocTemplate->DocumentCount(), 0u);
+  doc = nullptr;
+  const Reply refused = Put(entity, "Color", std::int32_t{1});
+  EXPECT_TRUE(refused.Failed());
+  EXPECT_NE(refused.errorMessage.find("is closed"), std::string::npos) << refused.errorMessage;
+  EXPECT_TRUE(Call(entity, kEntity, "GetPoint", {std::int16_t{0}, ObjectPath{point}}).Failed());
+  EXPECT_EQ(Call(document, kDocument, "GetEntityCount").errorName, "org.freedesktop.DBus.Error.UnknownObject");
 }
 
 // The program in a process of its own, an entity's colour written by a
