@@ -250,6 +250,8 @@ class AppDocumentEntities : public DocumentEntities {
   // Selects the entity with what belongs to it, as a pick does; afresh
   // (its first point then the one handle) unless added.
   void Select(std::int32_t index, bool add) {
+    // What a pick cannot take (an entity on a locked layer) a client cannot either.
+    if (!(doc_.GetLayerStatus(doc_.GetEntityLayer(index)) & kLayerEditable)) return;
     doc_.DrawSelectionHandles(kEraseMarkers);
     if (!add) doc_.ClearSelection(kDeselectAll);
     CHALVCmdExec(&doc_).SelectEntity(index, kSelect, kMarksByMembership, 0);

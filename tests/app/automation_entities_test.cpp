@@ -263,6 +263,14 @@ TEST_F(AutomationEntitiesTest, SelectingByEntityTakesAGridWholeAndGivesOneHandle
   EXPECT_EQ(std::get<std::int16_t>(Call(document, kDocument, "SelectLastEntity").values.at(0)), 0);
   EXPECT_EQ(selectedAt(0), header);
   EXPECT_EQ(doc->CountSelected(), 1);
+
+  // An entity on a locked layer is not taken, and the selection stays.
+  constexpr int kLockedLayer = 9;
+  doc->SetEntityLayer(line, kLockedLayer);
+  doc->SetLayerStatus(kLockedLayer, kLayerVisible);
+  select(line, 0);
+  EXPECT_EQ(selectedAt(0), header);
+  EXPECT_EQ(doc->GetEntityFlags(line) & kMarkSelected, 0);
 }
 
 TEST_F(AutomationEntitiesTest, ViewWindowsByNumberAndTheActiveOneIsPassedOver) {
