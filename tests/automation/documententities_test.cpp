@@ -8,6 +8,7 @@
 
 #include "automation/applicationobject.h"
 #include "automation/autoentity.h"
+#include "automation/autopoint.h"
 #include "automation/documentobject.h"
 #include "entitiesfake.h"
 
@@ -51,6 +52,17 @@ TEST_F(DocumentEntitiesTest, EachFactoryCallMakesAFreshObjectOfTheCallersOwn) {
             "org.freedesktop.DBus.Error.AccessDenied");
   EXPECT_FALSE(Call(point, automation::kObjectInterfaceName, "Release").Failed());
   EXPECT_EQ(Get(point, kPoint, "x").errorName, "org.freedesktop.DBus.Error.UnknownObject");
+}
+
+TEST_F(DocumentEntitiesTest, AClientHoldingTheMostObjectsGetsNoMore) {
+  for (std::size_t i = 0; i < automation::ObjectRegistry::kHelpersPerClient; ++i)
+    ASSERT_FALSE(registry.AddHelper(std::make_unique<automation::CAutoValue>(), client->UniqueName()).empty());
+  for (const char* factory : {"AutoPoint", "AutoValue", "AutoEntity"}) {
+    const std::vector<Value> arguments =
+        factory == std::string("AutoEntity") ? std::vector<Value>{kText} : std::vector<Value>{};
+    EXPECT_EQ(CallDocument(factory, arguments).errorName, "org.freedesktop.DBus.Error.LimitsExceeded") << factory;
+  }
+  EXPECT_EQ(registry.HelperCount(client->UniqueName()), automation::ObjectRegistry::kHelpersPerClient);
 }
 
 TEST_F(DocumentEntitiesTest, FactoriesAreMethodsInTheirPlacesSoReadingAllPropertiesMakesNothing) {
