@@ -117,6 +117,8 @@ class DocumentObject : public AutomationObject {
 
   // Where the object's helper objects are made and found.
   ObjectRegistry& Registry() const { return registry_; }
+  // The program's side of the drawing (its entity objects reach it by path).
+  DocumentHost& Host() const { return host_; }
 
  private:
   CommandParameters* ParametersAt(const ObjectPath& path) const;

@@ -431,25 +431,6 @@ int CHALVZoom::ActivateViewByNumber(int number) {
 
 namespace {
 
-// The number after the last ':' of a window title; -1 without one.
-int TitleNumber(const std::string& title) {
-  const std::size_t colon = title.rfind(':');
-  if (colon == std::string::npos) return -1;
-  const char* text = title.c_str() + colon + 1;
-  char* end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  return end == text ? -1 : static_cast<int>(n);
-}
-
-std::string ViewTitle(const CHALVView& view) {
-  CHALVApp* app = HalvApp();
-  if (app && app->m_pDocTemplate) {
-    CHALVFrame* frame = app->m_pDocTemplate->FrameOfView(&view);
-    if (frame && frame->Window()) return frame->Window()->Title();
-  }
-  return view.caption;
-}
-
 bool CloseView(CHALVView& view) {
   CHALVApp* app = HalvApp();
   return app && app->m_pDocTemplate && app->m_pDocTemplate->CloseViewWindow(&view);
@@ -461,7 +442,7 @@ int CHALVZoom::CloseViewByNumber(int number) {
   const std::vector<CHALVView*> views = DocumentViews(m_pDocument);
   if (views.size() == 1) return number == 1 && CloseView(*views.front()) ? 1 : 0;
   for (CHALVView* v : views) {
-    if (TitleNumber(ViewTitle(*v)) == number) return CloseView(*v) ? 1 : 0;
+    if (v->windowNumber == number) return CloseView(*v) ? 1 : 0;
   }
   return 0;
 }

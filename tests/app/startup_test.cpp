@@ -353,7 +353,7 @@ TEST_F(StartupTest, AClientRunsTheActiveDrawingsCommands) {
   EXPECT_EQ(drawn.pointCount, 2);
 
   // A parameter object belongs to its maker and goes on its Release.
-  const platform::bus::Reply made = client->GetProperty(kApp, document, "Halvorine.Document", "AutoParameter");
+  const platform::bus::Reply made = client->Call(kApp, document, "Halvorine.Document", "AutoParameter", {});
   ASSERT_FALSE(made.Failed()) << made.errorMessage;
   const std::string parameter = std::get<platform::bus::ObjectPath>(made.values.at(0)).path;
   ASSERT_FALSE(client->SetProperty(kApp, parameter, "Halvorine.AutoParameter", "radius", 2.5).Failed());

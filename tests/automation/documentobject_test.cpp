@@ -206,9 +206,9 @@ TEST_F(DocumentObjectTest, TheClientsParameterObjectOrTheMethodsOwnCarriesTheFla
   EXPECT_EQ(host.ownAlive, 0);
 }
 
-TEST_F(DocumentObjectTest, EachReadOfAutoParameterMakesAnObjectForItsCaller) {
+TEST_F(DocumentObjectTest, EachCallOfAutoParameterMakesAnObjectForItsCaller) {
   for (int read = 0; read < 2; ++read) {
-    const Reply reply = client->GetProperty(server->UniqueName(), documentPath, kDocumentInterface, "AutoParameter");
+    const Reply reply = client->Call(server->UniqueName(), documentPath, kDocumentInterface, "AutoParameter", {});
     ASSERT_FALSE(reply.Failed()) << reply.errorMessage;
     EXPECT_EQ(std::get<ObjectPath>(reply.values.at(0)).path, "/Halvorine/Object/77");
   }

@@ -35,7 +35,7 @@ def main():
     print("lines=%d" % doc.Lines(False, dbus_interface=DOC))
     print("entities=%d" % doc.GetEntityCount(dbus_interface=DOC))
     print("changed=%d" % bool(doc.IsDrawingChanged(dbus_interface=DOC)))
-    parameter = doc.Get(DOC, "AutoParameter", dbus_interface=PROPERTIES)
+    parameter = doc.AutoParameter(dbus_interface=DOC)
     item = bus.get_object(APP, parameter)
     item.Set("Halvorine.AutoParameter", "radius", dbus.Double(2.5), dbus_interface=PROPERTIES)
     print("radius=%g" % item.Get("Halvorine.AutoParameter", "radius", dbus_interface=PROPERTIES))

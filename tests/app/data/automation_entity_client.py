@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""An automation client of another library (python3-dbus): draws a line,
+writes its colour through an entity object, regenerates and reads the
+colour back from a fresh entity object; prints key=value lines."""
+
+import sys
+import time
+
+import dbus
+
+PROPERTIES = "org.freedesktop.DBus.Properties"
+APP = "Halvorine.Application"
+DOC = "Halvorine.Document"
+ENTITY = "Halvorine.AutoEntity"
+GREEN = 0x0200FF00
+
+
+def main():
+    bus = dbus.bus.BusConnection(sys.argv[1])
+    deadline = time.monotonic() + 120
+    while not bus.name_has_owner(APP):
+        if time.monotonic() > deadline:
+            print("started=0")
+            return 1
+        time.sleep(0.05)
+    app = bus.get_object(APP, "/Halvorine/Application")
+    doc = bus.get_object(APP, app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES))
+    doc.SetPoint(0.0, 0.0, 0.0, dbus_interface=DOC)
+    doc.SetPoint(10.0, 5.0, 0.0, dbus_interface=DOC)
+    print("lines=%d" % doc.Lines(False, dbus_interface=DOC))
+
+    entity = bus.get_object(APP, doc.AutoEntity(dbus.Int32(0), dbus_interface=DOC))
+    everything = entity.GetAll(ENTITY, dbus_interface=PROPERTIES)
+    print("id=%d" % everything["ID"])
+    print("allHasColor=%d" % ("Color" in everything and "Dummy30" in everything))
+    entity.Set(ENTITY, "Color", dbus.Int32(GREEN), dbus_interface=PROPERTIES)
+    try:
+        entity.Set(ENTITY, "Layer", dbus.Int16(300), dbus_interface=PROPERTIES)
+        print("badLayer=taken")
+    except dbus.exceptions.DBusException as error:
+        print("badLayer=" + error.get_dbus_name())
+    entity.Release(dbus_interface="Halvorine.Object")
+    try:
+        entity.Get(ENTITY, "Color", dbus_interface=PROPERTIES)
+        print("released=kept")
+    except dbus.exceptions.DBusException:
+        print("released=gone")
+
+    print("regenerate=%d" % doc.Regenerate(dbus_interface=DOC))
+    fresh = bus.get_object(APP, doc.AutoEntity(dbus.Int32(0), dbus_interface=DOC))
+    print("colorAfter=%d" % fresh.Get(ENTITY, "Color", dbus_interface=PROPERTIES))
+    past = bus.get_object(APP, doc.AutoEntity(dbus.Int32(5), dbus_interface=DOC))
+    print("past=%d" % past.Get(ENTITY, "ID", dbus_interface=PROPERTIES))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
