@@ -165,10 +165,13 @@ class FileCommandHandler final : public FrameCommandHandler {
       case kCmdOpenDrawing: app_.OnFileOpen(); return true;
       case kCmdCloseSplash: app_.OnCloseSplash(); return true;
       // File Close is the drawing's own Close (the drawing command map).
-      case kCmdWindowNew:
+      case kCmdWindowNew: {
+        // A client or a macro waiting for the command is told it ended.
+        const CommandAckScope ack(frame_);
         if (CHALVDoc* doc = frame_.GetActiveChildDocument(); doc && app_.m_pDocTemplate)
           app_.m_pDocTemplate->OpenNewWindow(doc);
         return true;
+      }
       default: break;
     }
     if (id >= kCmdFirstRecentFile && id <= kCmdLastRecentFile) {

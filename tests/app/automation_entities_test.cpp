@@ -279,7 +279,8 @@ TEST_F(AutomationEntitiesTest, ViewWindowsByNumberAndTheActiveOneIsPassedOver) {
   };
   EXPECT_EQ(shortOf("GetTotalViews"), 1);
   EXPECT_EQ(shortOf("GetActiveView"), 1);
-  ASSERT_NE(app->m_pDocTemplate->OpenNewWindow(doc), nullptr);
+  // The client's own Window New returns once the window is there.
+  ASSERT_EQ(shortOf("NewWindow"), 0);
   ASSERT_EQ(shortOf("GetTotalViews"), 2);
   const std::vector<CHALVView*> views = DocumentViews(doc);
   const std::int16_t active = shortOf("GetActiveView");
