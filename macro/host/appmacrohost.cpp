@@ -37,21 +37,6 @@ constexpr char kBreakAccelerators[] = "IDR_ACCELERATOR4";
 
 }  // namespace
 
-std::string Latin1ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 AppMacroHost::AppMacroHost(CHALVApp& app) : app_(app) {}
 
 AppMacroHost::~AppMacroHost() = default;
