@@ -17,7 +17,12 @@
 #include "core/settingranges.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
+#include "frame/bars/coordbar.h"
+#include "frame/bars/materialbar.h"
+#include "frame/bars/toolboxes.h"
 #include "frame/mainframe.h"
+#include "ui/dialogs/command/linestylebox.h"
+#include "ui/dialogs/tools/toolcommands.h"
 #include "ui/dialogs/print/printcommanddialog.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
@@ -171,12 +176,13 @@ class AppDocumentSettings : public DocumentSettings {
   // A length the application keeps per unit: the setting and the current
   // drawing's copy take value times the unit.
   template <typename A>
-  void Scaled(std::string_view name, double CHALVDoc::*member, A* setting) {
-    WithEffect(name, "d", member, [this, member, setting](const Value& v) {
+  void Scaled(std::string_view name, double CHALVDoc::*member, A* setting, void (*shown)() = nullptr) {
+    WithEffect(name, "d", member, [this, member, setting, shown](const Value& v) {
       const double product = std::get<double>(v) * Unit();
       if (!Scalable(product, std::is_same_v<A, float>)) return false;
       *setting = static_cast<A>(product);
       if (CHALVDoc* current = Current()) current->*member = product;
+      if (shown) shown();
       return true;
     });
   }
@@ -217,21 +223,35 @@ void AppDocumentSettings::MakeFields() {
   WithEffect("Color", "i", &CHALVDoc::m_crColor, [this](const Value& v) {
     app_.m_crCurrentColor = std::get<std::int32_t>(v);
     doc_.SyncCurrentColor();
+    if (CMainFrame* frame = Frame(); frame && frame->m_pColorToolbox) frame->m_pColorToolbox->ReleasePressedButton();
     return true;
   });
   WithEffect("Material", "n", &CHALVDoc::m_wMaterial, [this](const Value& v) {
+    if (CMainFrame* frame = Frame()) RefreshMaterialBar(*frame, doc_);
     app_.m_crCurrentColor = doc_.GetMaterialColor(static_cast<std::uint16_t>(std::get<std::int16_t>(v)));
     doc_.SyncCurrentColor();
     return true;
   });
   WithEffect("Layer", "n", &CHALVDoc::m_nLayer, [this](const Value&) {
     doc_.UpdateLayerUsage();
+    if (CMainFrame* frame = Frame(); frame && frame->m_pCoordBar)
+      if (CLayerComboBox* combo = frame->m_pCoordBar->LayerList()) combo->SetCurSel(doc_.m_nLayer);
     return true;
   });
-  Mirrored("LineType", "n", &CHALVDoc::m_nLineType, &a.m_byLineType);
-  Scaled("LineThickness", &CHALVDoc::m_dLineThickness, &a.m_fLineBold);
-  Scaled("LineScale", &CHALVDoc::m_dLineScale, &a.m_fLineScale);
-  Plain("FilledWideLine", "b", &CHALVDoc::m_bFilledWideLine);
+  // The line style box, where it is up, shows the new style.
+  WithEffect("LineType", "n", &CHALVDoc::m_nLineType, [this](const Value& v) {
+    app_.m_byLineType = static_cast<std::uint8_t>(std::get<std::int16_t>(v));
+    if (CHALVDoc* current = Current()) current->m_nLineType = std::get<std::int16_t>(v);
+    ShowTakenLineStyle();
+    return true;
+  });
+  Scaled("LineThickness", &CHALVDoc::m_dLineThickness, &a.m_fLineBold, ShowTakenLineStyle);
+  Scaled("LineScale", &CHALVDoc::m_dLineScale, &a.m_fLineScale, ShowTakenLineStyle);
+  WithEffect("FilledWideLine", "b", &CHALVDoc::m_bFilledWideLine, [](const Value& v) {
+    if (ToolCommands* tools = FindToolCommands())
+      if (CLineStyleBoxDialog* box = tools->LineStyleBox()) box->CheckDlgButton(CLineStyleBoxDialog::kFillCheck, std::get<bool>(v));
+    return true;
+  });
   Mirrored("nDimPrecision", "n", &CHALVDoc::m_nDimPrecision, &dim.m_text[0].m_nPrecision);
   Mirrored("AngDimPrecision", "n", &CHALVDoc::m_nAngDimPrecision, &dim.m_text[1].m_nPrecision);
   Mirrored("DimensionType", "n", &CHALVDoc::m_nDimensionType, &dim.m_text[0].m_nFormat);
@@ -375,6 +395,7 @@ void AppDocumentSettings::MakeFields() {
     const std::int32_t frame = std::get<std::int32_t>(v);
     if (!doc_.m_bAnimationMode || frame < 0 || frame == doc_.m_animation.frame) return true;
     doc_.m_animation.frame = frame;
+    if (CMainFrame* main = Frame(); main && main->TimeLineShown()) main->RepaintTimeLine();
     if (doc_.m_animation.keyframeCount >= 2) {
       doc_.ShowAnimationFrame();
       CHALVZoom zoom(&doc_);
