@@ -171,6 +171,8 @@ Reply PutProperty(const SettingProperty& property, DocumentHost& host, DocumentS
     case S::kDummy:
       break;
   }
+  // Those whose put reports success in the status.
+  if (property.name == "Color" || property.name == "Layer") settings.SetStatus(kStatusDone);
   if (property.name == "Material") {
     // Past the materials: the first one, with the status saying so.
     const std::int16_t index = std::get<std::int16_t>(value);
@@ -304,9 +306,7 @@ void AddPrintSizeMembers(DocumentTableBuilder& table) {
                    s.PutProperty("ReturnValue", std::int16_t{0});
                    s.SetStatus(kStatusDone);
                    if (s.PrintFitsToPaper()) return Done();
-                   const double scaled = value * std::get<double>(s.Property("MeasureUnit"));
-                   if (!std::isfinite(scaled)) return Refused("print size", "the print size is too large");
-                   s.SetPrintSide(side, scaled);
+                   if (!s.SetPrintSide(side, value)) return Refused("print size", "the print size is too large");
                    return Done();
                  }));
   }

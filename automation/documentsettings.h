@@ -120,9 +120,10 @@ class DocumentSettings {
   virtual std::optional<PrintSize> PrintSizes() = 0;
   // Whether the print options fit the drawing to the paper.
   virtual bool PrintFitsToPaper() = 0;
-  // Sets one side (in print units times the measurement unit) keeping the
-  // drawing's proportion; nothing without a printer.
-  virtual void SetPrintSide(PrintSide side, double value) = 0;
+  // Sets one side (the value times the print options' measurement unit)
+  // keeping the drawing's proportion; nothing without a printer. False
+  // when the size is past what the print options hold.
+  virtual bool SetPrintSide(PrintSide side, double value) = 0;
 
   // A stored option's value (SettingOption::name, of its type) and its set.
   virtual Value Option(std::string_view name) = 0;

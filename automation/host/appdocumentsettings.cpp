@@ -99,11 +99,18 @@ class AppDocumentSettings : public DocumentSettings {
                      app_.m_print.panelRows};
   }
   bool PrintFitsToPaper() override { return app_.m_nPrintFitToPaper != 0; }
-  void SetPrintSide(PrintSide side, double value) override {
+  bool SetPrintSide(PrintSide side, double value) override {
+    // In the print options' measurement unit.
+    const double scaled = value * app_.m_dPrintUnit;
+    if (!Scalable(scaled, true)) return false;
     WithPrintCalculator([&](CPrintCommandDialog& calculator) {
-      if (side == PrintSide::kHeight) calculator.SetPrintHeight(static_cast<float>(value));
-      else calculator.SetPrintWidth(static_cast<float>(value));
+      // Before the first scale the load fits to the paper whatever the
+      // setting says; with the setting off the size set is the one asked for.
+      if (calculator.Layout().fitToPaper) calculator.SetFitToPaper(false);
+      if (side == PrintSide::kHeight) calculator.SetPrintHeight(static_cast<float>(scaled));
+      else calculator.SetPrintWidth(static_cast<float>(scaled));
     });
+    return true;
   }
 
   Value Option(std::string_view name) override {
@@ -276,15 +283,19 @@ void AppDocumentSettings::MakeFields() {
                                 app_.SetTextFontName(doc_.m_strFontName);
                                 return true;
                               }};
-  WithEffect("FillText", "b", &CHALVDoc::m_bFillText, [this](const Value& v) {
-    const bool wanted = std::get<bool>(v);
-    if (wanted != (doc_.m_nFillOutlineText != 0)) {
-      doc_.m_nFillOutlineText = wanted ? 1 : 0;
-      CHALVZoom zoom(&doc_);
-      zoom.ToggleTextOutline();
-    }
-    return true;
-  });
+  // The text-outline switch (m_bFillText and its copy) turned by its own
+  // toggle, which redraws the texts, only when it differs.
+  fields_["FillText"] = Field{[this] { return Value{doc_.m_bFillText}; },
+                              [this](const Value& v) {
+                                const bool wanted = std::get<bool>(v);
+                                const bool now = doc_.m_nFillOutlineText != 0;
+                                doc_.m_bFillText = now;
+                                if (wanted != now) {
+                                  CHALVZoom zoom(&doc_);
+                                  zoom.ToggleTextOutline();
+                                }
+                                return true;
+                              }};
   WithEffect("GridSize", "d", &CHALVDoc::m_dGridSize, [this](const Value& v) {
     const double product = std::get<double>(v) * Unit();
     if (!Scalable(product, false)) return false;
@@ -459,6 +470,7 @@ void AppDocumentSettings::MakeViewFields() {
                                     if (!(now > 0.0)) return true;
                                     const double f = distance / now;
                                     for (int i = 0; i < 3; ++i) view->currentView.viewPRP[i] *= f;
+                                    view->UpdateViewBarValues();
                                     view->SyncProjectionCombo();
                                     view->BuildViewTransform();
                                     return true;
@@ -536,7 +548,12 @@ void AppDocumentSettings::MakeOptions() {
                                      return true;
                                    }};
   stored("OldStyleCmdLine", "b", &oldStyleCmdLine_);
-  stored("TextAsOutline", "b", &doc_.m_nFillOutlineText);
+  options_["TextAsOutline"] = Field{[this] { return Value{doc_.m_nFillOutlineText != 0}; },
+                                    [this](const Value& v) {
+                                      doc_.m_bFillText = std::get<bool>(v);
+                                      doc_.m_nFillOutlineText = doc_.m_bFillText ? 1 : 0;
+                                      return true;
+                                    }};
   struct Kind {
     const char* prefix;
     int index;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "core/records.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/bus/bus.h"
@@ -222,6 +223,20 @@ TEST_F(AutomationSettingsTest, TheTwoDThreeDSwitchRunsOnceAndOnlyOnAChange) {
   EXPECT_EQ(first->m_n2DDrawing != 0, !twoD);
 }
 
+TEST_F(AutomationSettingsTest, FillTextEndsEqualToThePutValue) {
+  // The toggle turns the switch over: a put sets it to the value, once.
+  for (const bool fill : {true, true, false, false, true}) {
+    ASSERT_FALSE(Put("FillText", fill).Failed());
+    EXPECT_EQ(first->m_bFillText, fill);
+    EXPECT_EQ(first->m_nFillOutlineText != 0, fill);
+    EXPECT_EQ(std::get<bool>(Get("FillText")), fill);
+  }
+  // The option pair stores the switch as it is, nothing redrawn.
+  ASSERT_FALSE(Call("SetTextAsOutline", {false}).Failed());
+  EXPECT_FALSE(first->m_bFillText);
+  EXPECT_FALSE(std::get<bool>(Call("GetTextAsOutLine").values.at(0)));
+}
+
 TEST_F(AutomationSettingsTest, OptionPairsReachTheirHomes) {
   ASSERT_FALSE(Call("SetSelectOnCreate", {true}).Failed());
   EXPECT_EQ(app->m_nSelectAsCreated, 1);
@@ -234,13 +249,21 @@ TEST_F(AutomationSettingsTest, OptionPairsReachTheirHomes) {
   EXPECT_EQ(first->m_autoKindDefaults[kDefaultsDim].color, 0x020000FF);
   ASSERT_FALSE(Call("SetTextDefaultLayer", {std::int16_t{0x105}}).Failed());
   EXPECT_EQ(first->m_kindDefaults[kDefaultsText].layer, 5);
-  // The print size through the print options' own computation: a height
-  // set keeps the drawing's proportion (or, fitted to the paper, nothing).
+  // The print size through the print options' own computation, on a
+  // drawing of 40 by 10: a height set keeps the proportion; fitted to the
+  // paper a set changes nothing.
+  PointRecord line[2] = {{0, 0, 0, 1, 0}, {40, 10, 0, 1, 0}};
+  ASSERT_EQ(first->AddEntity(kEntVector, line, 2, "", 1), 1);
+  app->m_nPrintFitToPaper = 0;
+  ASSERT_FALSE(Call("SetPrintHeight", {2.0}).Failed());
   const double width = std::get<double>(Call("GetPrintWidth").values.at(0));
-  EXPECT_TRUE(std::isfinite(width));
+  const double height = std::get<double>(Call("GetPrintHeight").values.at(0));
+  EXPECT_NEAR(height, 2.0 * app->m_dPrintUnit, 1e-4);
+  EXPECT_NEAR(width, 4 * height, 1e-3);
   app->m_nPrintFitToPaper = 1;
-  ASSERT_FALSE(Call("SetPrintWidth", {width + 5.0}).Failed());
-  EXPECT_EQ(std::get<double>(Call("GetPrintWidth").values.at(0)), width);
+  const double fitted = std::get<double>(Call("GetPrintWidth").values.at(0));
+  ASSERT_FALSE(Call("SetPrintWidth", {fitted + 5.0}).Failed());
+  EXPECT_EQ(std::get<double>(Call("GetPrintWidth").values.at(0)), fitted);
 }
 
 }  // namespace

@@ -46,7 +46,6 @@ class FakeSettings : public DocumentSettings {
       values[std::string(p.shape == automation::SettingShape::kDummy ? "Dummy" : p.name)] = v;
     }
     values["Layer"] = kCurrentLayer;
-    values["MeasureUnit"] = 2.0;
     for (const auto& o : automation::SettingOptions()) {
       Value v;
       platform::bus::DefaultValueOf(o.type, &v);
@@ -69,11 +68,15 @@ class FakeSettings : public DocumentSettings {
   void SetLayerStatus(int layer, int s) override { layerStatus[static_cast<std::size_t>(layer)] = s; }
   std::optional<PrintSize> PrintSizes() override { return printer; }
   bool PrintFitsToPaper() override { return fitToPaper; }
-  void SetPrintSide(PrintSide side, double value) override {
-    // Nothing without a printer; the proportion of the drawing (2 : 1) is kept.
-    if (!printer) return;
+  bool SetPrintSide(PrintSide side, double value) override {
+    // Nothing without a printer; in the measurement unit (2), the
+    // proportion of the drawing (2 : 1) kept.
+    value *= 2;
+    if (!std::isfinite(value)) return false;
+    if (!printer) return true;
     if (side == PrintSide::kHeight) printer = PrintSize{value, value * 2, 1, 1};
     else printer = PrintSize{value / 2, value, 1, 1};
+    return true;
   }
   Value Option(std::string_view name) override { return options.at(std::string(name)); }
   void SetOption(std::string_view name, const Value& value) override { options[std::string(name)] = value; }
