@@ -122,8 +122,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-Value Outside(Value value) {
-  if (auto* text = std::get_if<std::string>(&value)) *text = platform::Latin1ToUtf8(*text);
+// A drawing's text goes out as UTF-8; file names are the system's already.
+Value Outside(Value value, bool drawingText = true) {
+  if (auto* text = std::get_if<std::string>(&value); text && drawingText) *text = platform::Latin1ToUtf8(*text);
   return value;
 }
 
@@ -150,7 +151,6 @@ Reply PutProperty(const SettingProperty& property, DocumentHost& host, DocumentS
     case S::kFileName:
       if (std::get<std::string>(value).size() > kMaxFileNameBytes)
         return Refused(property.name, "a file name of more than 4095 bytes is not taken");
-      value = platform::Utf8ToLatin1(std::get<std::string>(value));
       break;
     case S::kUnitScale:
       if (!settingranges::IsDrawingUnit(std::get<double>(value)))
@@ -198,7 +198,8 @@ void AddProperties(DocumentTableBuilder& table) {
                      if (!settings) return GroupNotServed();
                      // A get comes without a value, a put with the new one.
                      if (a.empty())
-                       return Reply::Of({Outside(settings->Property(property.shape == S::kDummy ? "Dummy" : property.name))});
+                       return Reply::Of({Outside(settings->Property(property.shape == S::kDummy ? "Dummy" : property.name),
+                                                 property.shape == S::kText)});
                      if (!host.TakesChanges()) return Busy();
                      return PutProperty(property, host, *settings, a[0]);
                    });

@@ -44,7 +44,7 @@ enum class SettingShape {
   kReadOnly,   // recomputed by the program: a put would have no lasting effect
   kAngle,      // degrees brought into (-360, 360)
   kText,       // single-byte, cut to `chars`
-  kFileName,   // single-byte, refused past the longest file name
+  kFileName,   // a file name as the system has it, refused past the longest
   kUnitScale,  // a drawing unit the native reader takes
   kLayer,      // a layer of the drawing
   kPositive,   // above 0 (a grid spacing)
@@ -95,7 +95,8 @@ class DocumentSettings {
  public:
   virtual ~DocumentSettings() = default;
 
-  // A property's stored value, of its type (texts single-byte). The
+  // A property's stored value, of its type (drawing texts single-byte,
+  // file names as the system has them). The
   // placeholder properties share the name "Dummy".
   virtual Value Property(std::string_view name) = 0;
   // Stores a put value (checked and brought to its field) and runs its

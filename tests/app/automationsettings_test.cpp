@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "automation/documentsettings.h"
 #include "core/records.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
@@ -92,6 +93,20 @@ class AutomationSettingsTest : public ::testing::Test {
   CHALVDoc* first = nullptr;
   std::string firstPath;
 };
+
+TEST_F(AutomationSettingsTest, EveryPropertyAndOptionAnswersWithItsType) {
+  for (const automation::SettingProperty& p : automation::SettingProperties()) {
+    const Reply reply = client->GetProperty(kApp, firstPath, kDoc, std::string(p.name));
+    ASSERT_FALSE(reply.Failed()) << p.name << ": " << reply.errorMessage;
+    EXPECT_EQ(platform::bus::SignatureOf(reply.values.at(0)), p.type) << p.name;
+  }
+  for (const automation::SettingOption& o : automation::SettingOptions()) {
+    const std::string getter = o.getter.empty() ? "Get" + std::string(o.name) : std::string(o.getter);
+    const Reply reply = Call(getter);
+    ASSERT_FALSE(reply.Failed()) << getter << ": " << reply.errorMessage;
+    EXPECT_EQ(platform::bus::SignatureOf(reply.values.at(0)), o.type) << getter;
+  }
+}
 
 TEST_F(AutomationSettingsTest, MirrorsReachTheCurrentDrawingAndTheSettings) {
   CHALVDoc* second = MakeSecondDrawing();
@@ -207,6 +222,11 @@ TEST_F(AutomationSettingsTest, ViewAnglesHandlesAndNames) {
   app->m_strPathDir[kDrawingDir] = "/srv/drawings";
   EXPECT_EQ(std::get<std::string>(Get("PathName")), "/srv/drawings");
   EXPECT_EQ(std::get<std::string>(Get("FileName")), first->GetTitle());
+  // File names are the system's: no conversion either way.
+  first->SetPathName("/srv/Pl\xC3\xA4ne/plan.hv");
+  EXPECT_EQ(std::get<std::string>(Get("PathName")), "/srv/Pl\xC3\xA4ne");
+  ASSERT_FALSE(Put("PrintName", std::string("/tmp/Pl\xC3\xA4ne.prn")).Failed());
+  EXPECT_EQ(first->m_strPrintName, "/tmp/Pl\xC3\xA4ne.prn");
   first->SetPathName("/plan.hv");
   EXPECT_EQ(std::get<std::string>(Get("PathName")), "/");
   EXPECT_EQ(std::get<std::string>(Get("FileName")), "plan.hv");
