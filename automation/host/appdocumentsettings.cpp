@@ -465,11 +465,18 @@ void AppDocumentSettings::MakeViewFields() {
                                     viewDistance_ = distance;
                                     CHALVView* view = doc_.ActiveDrawingView();
                                     if (!view || distance < kMinViewDistance || distance > kMaxViewDistance) return true;
-                                    view->UpdateViewBarValues();
-                                    const double now = view->viewerDistance / Unit();
+                                    // The viewer's distance now (the view's own copy
+                                    // is refreshed only while its bar shows it).
+                                    const double* prp = view->currentView.viewPRP;
+                                    const double now = std::sqrt(prp[0] * prp[0] + prp[1] * prp[1] + prp[2] * prp[2]) / Unit();
                                     if (!(now > 0.0)) return true;
                                     const double f = distance / now;
-                                    for (int i = 0; i < 3; ++i) view->currentView.viewPRP[i] *= f;
+                                    double eye[3];
+                                    for (int i = 0; i < 3; ++i) eye[i] = view->currentView.viewPRP[i] * f;
+                                    // A viewer beyond the numbers stays where it is.
+                                    if (!std::all_of(eye, eye + 3, [](double c) { return std::isfinite(c); })) return true;
+                                    for (int i = 0; i < 3; ++i) view->currentView.viewPRP[i] = eye[i];
+                                    view->viewerDistance = distance * Unit();
                                     view->UpdateViewBarValues();
                                     view->SyncProjectionCombo();
                                     view->BuildViewTransform();
@@ -495,7 +502,7 @@ void AppDocumentSettings::MakeViewFields() {
         double factor = 0.0;
         if (newWidth > kMinExtent) factor = (oldMax[0] - oldMin[0]) / newWidth;
         if (newHeight > kMinExtent) factor = std::max(factor, (oldMax[1] - oldMin[1]) / newHeight);
-        if (factor == 0.0) factor = 1.0;
+        if (!(factor > 0.0) || !std::isfinite(factor)) factor = 1.0;
         view->currentView.viewZoom *= factor;
         view->BuildViewTransform();
         return true;

@@ -213,6 +213,17 @@ TEST_F(AutomationSettingsTest, ViewAnglesHandlesAndNames) {
   ASSERT_FALSE(Put("ProjectionMode", std::int16_t{7}).Failed());
   EXPECT_EQ(view->currentView.viewProj, 1);
 
+  // The viewer moves along its line to the distance in drawing units;
+  // outside 1 to 10^10 nothing moves.
+  ASSERT_FALSE(Put("ViewDistance", 50.0).Failed());
+  const double* eye = view->currentView.viewPRP;
+  EXPECT_NEAR(std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]) / kUnit, 50.0, 1e-9);
+  const double eyeZ = view->currentView.viewPRP[2];
+  for (const double outside : {0.5, 1e11}) {
+    ASSERT_FALSE(Put("ViewDistance", outside).Failed());
+    EXPECT_EQ(view->currentView.viewPRP[2], eyeZ) << outside;
+  }
+
   ASSERT_FALSE(Put("Handle2Y", 3.0).Failed());
   EXPECT_DOUBLE_EQ(first->Handles().points[1].y, 3.0 * kUnit);
   EXPECT_GE(first->Handles().count, 2);
