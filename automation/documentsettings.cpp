@@ -242,9 +242,12 @@ void AddLayerMembers(DocumentTableBuilder& table) {
                }));
   table.Method("GetLayerNumber", {{"name", "s"}, {"layer", "n", true}},
                WithSettings([](DocumentHost&, DocumentSettings& s, std::vector<Value>& a) {
-                 // A name longer than a layer's is none of them.
-                 const std::string wanted = platform::Utf8ToLatin1(std::get<std::string>(a[0]));
-                 for (int layer = kLayerCount - 1; layer >= 0 && wanted.size() <= kLayerNameChars; --layer) {
+                 // A name longer than a layer's, or with characters no layer
+                 // name holds, is none of them.
+                 const std::string& given = std::get<std::string>(a[0]);
+                 const std::string wanted = platform::Utf8ToLatin1(given);
+                 const bool possible = wanted.size() <= kLayerNameChars && platform::Latin1ToUtf8(wanted) == given;
+                 for (int layer = kLayerCount - 1; layer >= 0 && possible; --layer) {
                    if (SameIgnoringCase(s.LayerName(layer), wanted)) {
                      s.SetStatus(kStatusDone);
                      return Reply::Of({static_cast<std::int16_t>(layer)});

@@ -312,6 +312,10 @@ TEST_F(DocumentSettingsTest, Layers) {
   EXPECT_EQ(Result<std::int16_t>(Call("GetLayerNumber", {std::string("roof")})), -1);
   EXPECT_EQ(settings.status, automation::kStatusNoSuchName);
   EXPECT_EQ(Result<std::int16_t>(Call("GetLayerNumber", {std::string(5000, 'W')})), -1);
+  // "€" becomes "?" inside: it names no layer, not one called "?".
+  settings.layerNames[11] = "?";
+  EXPECT_EQ(Result<std::int16_t>(Call("GetLayerNumber", {std::string("\xE2\x82\xAC")})), -1);
+  EXPECT_EQ(Result<std::int16_t>(Call("GetLayerNumber", {std::string("?")})), 11);
 
   // Status bits: editable needs visible; other bits stay; the current layer refuses.
   constexpr int kOtherBit = 0x01;
