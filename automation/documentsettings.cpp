@@ -307,8 +307,7 @@ void AddPrintSizeMembers(DocumentTableBuilder& table) {
                    if (!host.TakesChanges()) return Busy();
                    const double value = std::get<double>(a[0]);
                    if (!(value > 0.0)) return Refused("print size", "a print size is above 0");
-                   s.PutProperty("ReturnValue", std::int16_t{0});
-                   s.SetStatus(kStatusDone);
+                   s.ClearResult();
                    if (s.PrintFitsToPaper()) return Done();
                    if (!s.SetPrintSide(side, value)) return Refused("print size", "the print size is too large");
                    return Done();

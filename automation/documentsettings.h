@@ -105,6 +105,9 @@ class DocumentSettings {
   virtual bool PutProperty(std::string_view name, const Value& value) = 0;
   // The automation status word.
   virtual void SetStatus(std::int16_t status) = 0;
+  // ReturnValue and the automation result word cleared (before a print
+  // size set).
+  virtual void ClearResult() = 0;
 
   // Whether the drawing is in the mode (its toggle runs through the
   // command path).

@@ -82,6 +82,10 @@ class AppDocumentSettings : public DocumentSettings {
     return found != fields_.end() && found->second.put(value);
   }
   void SetStatus(std::int16_t status) override { app_.m_automation.errorCode = status; }
+  void ClearResult() override {
+    doc_.m_nReturnValue = 0;
+    doc_.m_nPendingInput = 0;
+  }
 
   bool ModeOn(SettingMode mode) override {
     return mode == SettingMode::kDrafting2D ? doc_.m_n2DDrawing != 0 : doc_.m_bAnimationMode;

@@ -60,6 +60,10 @@ class FakeSettings : public DocumentSettings {
     return true;
   }
   void SetStatus(std::int16_t s) override { status = s; }
+  void ClearResult() override {
+    values["ReturnValue"] = std::int16_t{0};
+    resultWord = 0;
+  }
   bool ModeOn(SettingMode mode) override { return modes[static_cast<int>(mode)]; }
   std::int16_t MaterialCount() override { return kMaterials; }
   std::string LayerName(int layer) override { return layerNames[static_cast<std::size_t>(layer)]; }
@@ -84,6 +88,7 @@ class FakeSettings : public DocumentSettings {
   std::map<std::string, Value> values, options;
   std::vector<std::string> puts;
   std::int16_t status = -100;
+  int resultWord = -1;
   bool modes[2] = {false, false};
   std::array<std::string, automation::kLayerCount> layerNames{};
   std::array<int, automation::kLayerCount> layerStatus{};
@@ -350,16 +355,18 @@ TEST_F(DocumentSettingsTest, PrintGetters) {
   EXPECT_EQ(Result<std::int32_t>(Call("GetPrintXPanel")), 2);
   EXPECT_EQ(Result<std::int32_t>(Call("GetPrintYPanel")), 3);
   // A set goes in print units times the measurement unit (2), the
-  // proportion kept; ReturnValue and the status cleared first.
+  // proportion kept; ReturnValue and the result word cleared first.
   settings.values["ReturnValue"] = std::int16_t{-1};
   ASSERT_FALSE(Call("SetPrintHeight", {3.0}).Failed());
   EXPECT_EQ(Result<double>(Call("GetPrintWidth")), 12.0);
   EXPECT_EQ(std::get<std::int16_t>(settings.values.at("ReturnValue")), 0);
-  EXPECT_EQ(settings.status, 0);
-  // Fit to paper: the set changes nothing.
+  EXPECT_EQ(settings.resultWord, 0);
+  // Fit to paper: the set changes nothing but those two.
   settings.fitToPaper = true;
+  settings.resultWord = -1;
   ASSERT_FALSE(Call("SetPrintWidth", {100.0}).Failed());
   EXPECT_EQ(Result<double>(Call("GetPrintWidth")), 12.0);
+  EXPECT_EQ(settings.resultWord, 0);
   settings.fitToPaper = false;
   EXPECT_EQ(Call("SetPrintWidth", {-1.0}).errorName, platform::bus::kErrorInvalidArgs);
   EXPECT_EQ(Call("SetPrintWidth", {std::numeric_limits<double>::max()}).errorName, platform::bus::kErrorInvalidArgs);
