@@ -794,6 +794,12 @@ class CHALVApp {
   // The document commands work on: the one automation chose, else the
   // active drawing's.
   CHALVDoc* GetCurrentDocument() const;
+  // The angle convention of the whole program ("GeographicAngle" the
+  // other way), the current drawing's MathematicalAngle with it.
+  void SetAngleConvention(bool mathematical);
+  // The face name of new texts (at most kFaceNameMax characters), the
+  // current drawing's FontName with it.
+  void SetTextFontName(const std::string& name);
 
   // Failure report of the command dispatcher: "Command failed!" (with the
   // extra message, which is then cleared) unless automation turned messages

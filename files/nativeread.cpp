@@ -13,6 +13,7 @@
 #include "core/entitytypes.h"
 #include "core/entitylimits.h"
 #include "core/pointbuffer.h"
+#include "core/settingranges.h"
 #include "document/halvdoc.h"
 #include "files/nativelayout.h"
 #include "files/mergetransform.h"
@@ -424,7 +425,7 @@ void CRetrieveBinary::MapHandlesOntoTargets(PointRecord* handles, int& h, PointR
 bool CRetrieveBinary::HandleUnitSection(TagSource& in, ReadState& st) {
   double stored = 0.0;
   if (!ReadUnitSection(in, stored)) return false;
-  if (!(stored > 1e-20) || !std::isfinite(stored)) return true;
+  if (!settingranges::IsDrawingUnit(stored)) return true;
   if (st.open) {
     m_doc.m_dDrawingUnit = stored * st.merge.scale;
   } else if (!(st.targetCount >= 2 && !m_pHost->UseOriginalScale())) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/halvapp.h"
+#include "core/settingranges.h"
 #include "document/halvdoc.h"
 #include "files/nativelayout.h"
 #include "files/nativeread.h"
@@ -80,7 +81,7 @@ bool CRetrieveBinary::ReadLayers(TagSource& in, bool openMode) {
   int layer = -1;
   const bool ok = ReadSectionItems(in, m_wTag, nl::kLayersEnd, [&](std::uint16_t tag) {
     std::int16_t word = 0;
-    const bool valid = layer >= 0 && layer < kLayerCount;
+    const bool valid = settingranges::IsLayer(layer);
     switch (tag) {
       case nl::kLayerIndex:
         if (!ReadInt16(in, word)) return 0;
@@ -101,7 +102,7 @@ bool CRetrieveBinary::ReadLayers(TagSource& in, bool openMode) {
       case nl::kCurrentLayer:
         if (!openMode) return -1;
         if (!ReadInt16(in, word)) return 0;
-        if (word >= 0 && word < kLayerCount) m_doc.m_nLayer = word;
+        if (settingranges::IsLayer(word)) m_doc.m_nLayer = word;
         return 1;
       default:
         return -1;
@@ -310,7 +311,7 @@ bool CRetrieveBinary::ReadSettings(TagSource& in, double scale) {
     }
     switch (tag) {
       case nl::kUnitScale:
-        if (real > 1e-20 && std::isfinite(real)) doc.m_dDrawingUnit = real * scale;
+        if (settingranges::IsDrawingUnit(real)) doc.m_dDrawingUnit = real * scale;
         break;
       case nl::kSetCursorStepLarge:
         if (app) app->m_dCursorStepLarge = real;
@@ -330,7 +331,7 @@ bool CRetrieveBinary::ReadSettings(TagSource& in, double scale) {
         break;
       case kSetExtraReal: m_pHost->SetExtraReal(real); break;
       case nl::kSetSnapGridSize:
-        if (real > 0.0) doc.m_dSnapGridSpacing = real;
+        if (settingranges::IsSnapGridSpacing(real)) doc.m_dSnapGridSpacing = real;
         break;
       case kSetBalloonSize:
         if (app) app->m_cmdOptions.balloonSize = real;

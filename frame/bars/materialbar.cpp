@@ -109,6 +109,16 @@ std::string MaterialSampleFile(const CHALVDoc* doc) {
   return name + platform::ResString(kPreviewExtensionString, ".MPV");
 }
 
+void RefreshMaterialBar(CMainFrame& frame, const CHALVDoc& doc) {
+  CHVMtrlBar* bar = frame.m_pMaterialToolbox;
+  if (!bar) return;
+  if (CHVComboBox* list = bar->MaterialList()) {
+    list->ResetContent();
+    doc.FillMaterialCombo(*list);
+  }
+  bar->RepaintSample();
+}
+
 void DrawMaterialSample(platform::DeviceContext& dc, const platform::Rect& item, const CHALVDoc* doc,
                         const std::string& programFolder) {
   dc.FillRect({item.left, item.top, item.right, item.bottom}, platform::Brush{platform::kBrushSolid, kSysButtonFace});

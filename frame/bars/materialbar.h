@@ -77,6 +77,9 @@ std::string MaterialSampleFile(const CHALVDoc* doc);
 // Paints the sample into the item: button face, the preview, the sunken frame.
 void DrawMaterialSample(platform::DeviceContext& dc, const platform::Rect& item, const CHALVDoc* doc,
                         const std::string& programFolder);
+// The material bar's list filled again with the drawing's materials, its
+// sample repainted (nothing without the bar).
+void RefreshMaterialBar(CMainFrame& frame, const CHALVDoc& doc);
 // The sunken frame of a material preview inside the item: two lines of
 // shadow up the left and across the top, white down the right and back.
 void DrawPreviewFrame(platform::DeviceContext& dc, const platform::Rect& item);

@@ -37,8 +37,6 @@ constexpr char kBreakAccelerators[] = "IDR_ACCELERATOR4";
 
 }  // namespace
 
-std::string Latin1ToUtf8(std::string_view text) { return platform::Latin1ToUtf8(text); }
-
 AppMacroHost::AppMacroHost(CHALVApp& app) : app_(app) {}
 
 AppMacroHost::~AppMacroHost() = default;

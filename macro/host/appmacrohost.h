@@ -11,6 +11,7 @@
 #include <string>
 
 #include "macro/macrohost.h"
+#include "platform/system/textconvert.h"
 #include "platform/window/window.h"
 
 class CHALVApp;
@@ -125,6 +126,6 @@ struct SystemValueRange {
 std::vector<SystemValueRange> SystemValueRanges();
 
 // Latin-1 (the drawings' texts) to UTF-8 (boxes and windows) and back.
-std::string Latin1ToUtf8(std::string_view text);
+using platform::Latin1ToUtf8;
 
 }  // namespace macro

@@ -14,7 +14,7 @@ std::wstring Utf8ToWide(std::string_view text);
 // U+00FF becomes its own byte; any other character, and every invalid
 // sequence, becomes '?'.
 std::string Utf8ToLatin1(std::string_view text);
-// The drawing's single-byte text as UTF-8 (each byte is its own character).
+// The drawing's single-byte text as UTF-8 (each byte the character of its number).
 std::string Latin1ToUtf8(std::string_view text);
 
 // The length of the longest start of the text of at most maxBytes bytes that

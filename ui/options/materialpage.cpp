@@ -54,16 +54,6 @@ std::string Formatted(unsigned id, const char* fallback, const std::string& name
   return out;
 }
 
-void RefreshMaterialBar(CMainFrame& frame, const CHALVDoc& doc) {
-  CHVMtrlBar* bar = frame.m_pMaterialToolbox;
-  if (!bar) return;
-  if (CHVComboBox* list = bar->MaterialList()) {
-    list->ResetContent();
-    doc.FillMaterialCombo(*list);
-  }
-  bar->RepaintSample();
-}
-
 }  // namespace
 
 std::vector<std::string> TextureTypeNames() {

@@ -171,6 +171,15 @@ TEST(Utf8PrefixTest, NeverEndsInsideACharacter) {
   for (const Case& c : cases) EXPECT_EQ(platform::Utf8PrefixLength(c.text, c.limit), c.kept) << c.text << " " << c.limit;
 }
 
+TEST(Latin1TextTest, EveryByteGoesOutAsUtf8AndComesBackWhole) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+  const std::string outside = platform::Latin1ToUtf8(bytes);
+  EXPECT_EQ(outside.size(), 127u + 2u * 128u);
+  EXPECT_EQ(platform::Latin1ToUtf8("Caf\xE9"), "Caf\xC3\xA9");
+  EXPECT_EQ(platform::Utf8ToLatin1(outside), bytes);
+}
+
 TEST_F(DialogLayerTest, TextLimitsCountBytesAndKeepWholeCharacters) {
   DrivenDialog dialog(loop, nullptr);
   dialog.ShowModeless();
