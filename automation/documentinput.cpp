@@ -136,14 +136,13 @@ Reply GetPoint(DocumentObject& object, DocumentHost& host, DocumentInput& input,
                std::string prompt) {
   if (!host.TakesChanges() || input.IsCollectingPoints()) return Short(kResultFailed);
   ObjectRegistry& registry = object.Registry();
-  const InputBase base = input.Base();
   prompt.resize(std::min(prompt.size(), kMaxPromptBytes));
   const PointWait wait = input.CollectPoints(1, prompt);
   if (wait.documentGone || !wait.started) return Short(kResultFailed);
   // The point object is looked up after the wait: the client may have
   // released it meanwhile.
   if (auto* target = registry.FindAs<CAutoPoint>(point))
-    Store(*target, wait.points.empty() ? ToClient({}, base) : wait.points.front());
+    Store(*target, wait.points.empty() ? wait.unfilled : wait.points.front());
   return Short(wait.result);
 }
 
@@ -151,10 +150,6 @@ Reply GetPoint(DocumentObject& object, DocumentHost& host, DocumentInput& input,
 
 Reply Relative(DocumentInput& input, const ClientPoint& offset, bool showDialog) {
   const InputBase base = input.Base();
-  if (auto pending = input.TakePendingRelative()) {
-    input.EnterWorldPoint(pending->first, pending->second);
-    return Short(0);
-  }
   // The point boxes are not shown for a client.
   if (showDialog) return Short(kResultFailed);
   input.EnterWorldPoint(RelativePoint(base.lastPoint, offset, base), false);
@@ -165,10 +160,6 @@ Reply Polar(DocumentInput& input, CommandParameters* parameters, bool showDialog
   const std::optional<PolarValues> values = input.PolarOf(parameters);
   if (!values) return Short(kResultFailed);
   const InputBase base = input.Base();
-  if (auto pending = input.TakePendingPolar()) {
-    input.EnterWorldPoint(pending->first, pending->second);
-    return Short(0);
-  }
   if (showDialog) return Short(kResultFailed);
   ClientPoint from = base.lastPoint;
   if (values->relativeToOrigin) {

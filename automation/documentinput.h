@@ -64,6 +64,8 @@ struct PointWait {
   bool started = false;        // the point request ran
   std::int16_t result = 0;     // the automation result word
   std::vector<ClientPoint> points;  // client coordinates, in click order
+  // The client image of an unfilled place (world zero).
+  ClientPoint unfilled;
 };
 
 enum class Measurement { kArea, kVolume, kCenterOfGravity, kLength };
@@ -88,9 +90,6 @@ class DocumentInput {
   // Enters the world point into the running command (moveOnly: only the
   // cursor goes there); the automation result word.
   virtual std::int16_t EnterWorldPoint(const ClientPoint& world, bool moveOnly) = 0;
-  // Takes the pending relative (typed or a macro's) offset, if any: world point and move-only.
-  virtual std::optional<std::pair<ClientPoint, bool>> TakePendingRelative() = 0;
-  virtual std::optional<std::pair<ClientPoint, bool>> TakePendingPolar() = 0;
   // The polar values of a client's parameter object (null: not one).
   virtual std::optional<PolarValues> PolarOf(CommandParameters* parameters) = 0;
 
