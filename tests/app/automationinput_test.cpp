@@ -1,0 +1,63 @@
+// The drawing's point, measurement and command members with the real
+// program in a process of its own, driven by a client of another bus
+// library (python3-dbus) on a private bus.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "startupfixture.h"
+#include "xvfbfixture.h"
+#include "support/busdaemon.h"
+#include "support/tempdir.h"
+
+namespace {
+
+TEST(AutomationInputPeer, PointsABoxItsVolumeAndACircleOfAGivenRadius) {
+  if (std::system("/usr/bin/python3 -c 'import dbus' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-dbus is not installed (scripts/install-deps.sh brings it)";
+  const std::string built = xvfbtest::BuiltProgram();
+  if (built.empty()) GTEST_SKIP() << "the halvorine executable was not found beside the tests";
+  testsupport::BusDaemon daemon;
+  if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
+  startuptest::ProgramSandbox sandbox;
+  const std::string program = sandbox.root.File("halvorine");
+  std::filesystem::copy_file(built, program);
+  sandbox.root.Write("HV97CMD.INI",
+                     testsupport::ReadFile(std::string(HALV_TEST_DATA_DIR) + "/../../../resources/files/HV97CMD.INI"));
+  const std::string pidFile = sandbox.root.File("pid");
+  const std::string start = "(env DBUS_SESSION_BUS_ADDRESS='" + daemon.Address() + "' QT_QPA_PLATFORM=offscreen '" +
+                            program + "' > '" + sandbox.root.File("program.log") + "' 2>&1 & echo $! > '" + pidFile +
+                            "')";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  const std::string results = sandbox.root.File("results.txt");
+  const std::string client = "/usr/bin/python3 '" + std::string(HALV_TEST_DATA_DIR) +
+                             "/automation_input_client.py' '" + daemon.Address() + "' > '" + results + "' 2>&1";
+  const int clientStatus = std::system(client.c_str());
+  // The drawing is changed: the program is ended here, not asked to close.
+  const std::string pid = testsupport::ReadFile(pidFile);
+  if (!pid.empty()) std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
+  const std::map<std::string, std::string> seen = xvfbtest::ReadResults(results);
+  ASSERT_EQ(clientStatus, 0) << testsupport::ReadFile(results);
+  const std::map<std::string, std::string> expected = {
+      // A count past the arrays enters nothing at all.
+      {"setpoints_short", "0"}, {"given_after_short", "0"}, {"toggled", "0"},
+      // The box on its two given corners, in drawing units.
+      {"setpoints", "2"}, {"box", "0"}, {"box_minX", "0"}, {"box_maxX", "10"}, {"box_minY", "0"},
+      {"box_maxY", "10"}, {"box_minZ", "0"}, {"box_maxZ", "10"},
+      // The solid picked at its corner: 10 x 10 x 10.
+      {"setpoint", "0"}, {"volume", "1000"},
+      // Centre (30, 40) and the radius of the parameter object, no option box.
+      {"centre", "0"}, {"circle4", "0"}, {"circle_maxX", "32.5"}, {"circle_maxY", "42.5"},
+      {"extrude_past", "-1"}, {"snap_wrong", "-1"}};
+  for (const auto& [key, value] : expected) {
+    ASSERT_TRUE(seen.count(key)) << key << "\n" << testsupport::ReadFile(results);
+    EXPECT_EQ(seen.at(key), value) << key;
+  }
+  EXPECT_EQ(std::stoi(seen.at("entities_circle")), std::stoi(seen.at("entities_box")) + 1);
+}
+
+}  // namespace
