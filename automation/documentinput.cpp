@@ -85,6 +85,8 @@ ClientPoint ToClient(const ClientPoint& w, const InputBase& base) {
   return {(w.x - base.origin.x) / base.unit, (w.y - base.origin.y) / base.unit, (w.z - base.origin.z) / base.unit};
 }
 ClientPoint Of(const CAutoPoint& p) { return {p.x, p.y, p.z}; }
+// A client's finite numbers can still scale past the doubles' range.
+bool Finite(const ClientPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 void Store(CAutoPoint& p, const ClientPoint& c) {
   p.x = c.x;
   p.y = c.y;
@@ -152,7 +154,9 @@ Reply Relative(DocumentInput& input, const ClientPoint& offset, bool showDialog)
   const InputBase base = input.Base();
   // The point boxes are not shown for a client.
   if (showDialog) return Short(kResultFailed);
-  input.EnterWorldPoint(RelativePoint(base.lastPoint, offset, base), false);
+  const ClientPoint point = RelativePoint(base.lastPoint, offset, base);
+  if (!Finite(point)) return Short(kResultFailed);
+  input.EnterWorldPoint(point, false);
   return Short(0);
 }
 
@@ -167,7 +171,9 @@ Reply Polar(DocumentInput& input, CommandParameters* parameters, bool showDialog
     from.y = base.origin.y;
   }
   const int plane = base.twoD ? 0 : values->orientation;
-  input.EnterWorldPoint(PolarPoint(from, values->distance, values->angle, plane, base), values->moveCursorOnly);
+  const ClientPoint point = PolarPoint(from, values->distance, values->angle, plane, base);
+  if (!Finite(point)) return Short(kResultFailed);
+  input.EnterWorldPoint(point, values->moveCursorOnly);
   return Short(0);
 }
 
@@ -183,6 +189,7 @@ Reply SnapPoints(DocumentObject& object, DocumentHost& host, DocumentInput& inpu
   ClientPoint world = ToWorld(Of(*first), base);
   std::optional<ClientPoint> other;
   if (second) other = ToWorld(Of(*second), base);
+  if (!Finite(world) || (other && !Finite(*other))) return Short(kResultFailed);
   if (!input.Snap(kind, world, other ? &*other : nullptr)) return Short(kResultFailed);
   const ClientPoint found = ToClient(world, base);
   Store(*first, found);

@@ -499,6 +499,15 @@ TEST_F(DocumentInputTest, RelativeAndPolarPointsFromTheLastPoint) {
   // Not a parameter object: -1, nothing entered.
   EXPECT_EQ(Short(Call("SetPointPolar", {ObjectPath{pointPath}, false})), kFailed);
   EXPECT_EQ(input.entered.size(), 1u);
+  // Finite numbers that scale past the doubles' range enter nothing.
+  constexpr double kHuge = 1e308;
+  EXPECT_EQ(Short(Call("SetPointRelative", {kHuge, 0.0, 0.0, false})), kFailed);
+  parameters->polar = {kHuge, 0, 0, false, false};
+  EXPECT_EQ(Short(Call("SetPointPolar", {ObjectPath{parameterPath}, false})), kFailed);
+  SetPoint(*autoPoint, {kHuge, 0, 0});
+  EXPECT_EQ(Short(Call("GravitySnap", {ObjectPath{pointPath}, true})), kFailed);
+  EXPECT_EQ(input.entered.size(), 1u);
+  EXPECT_TRUE(input.snaps.empty());
 }
 
 // ---- Snaps ----
