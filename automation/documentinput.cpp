@@ -150,31 +150,48 @@ Reply GetPoint(DocumentObject& object, DocumentHost& host, DocumentInput& input,
 
 // ---- Points handed in ----
 
+Reply Enter(DocumentInput& input, const ClientPoint& point, bool moveOnly) {
+  if (!Finite(point)) return Short(kResultFailed);
+  input.EnterWorldPoint(point, moveOnly);
+  return Short(0);
+}
+
 Reply Relative(DocumentInput& input, const ClientPoint& offset, bool showDialog) {
   const InputBase base = input.Base();
-  // The point boxes are not shown for a client.
-  if (showDialog) return Short(kResultFailed);
-  const ClientPoint point = RelativePoint(base.lastPoint, offset, base);
-  if (!Finite(point)) return Short(kResultFailed);
-  input.EnterWorldPoint(point, false);
-  return Short(0);
+  // A typed offset waiting for its point goes first; the member's own are not used then.
+  if (const std::optional<AskedPoint> pending = input.TakePendingRelative())
+    return Enter(input, TypedRelativePoint(base.entered ? base.lastPoint : base.cursor, pending->values, base),
+                 pending->moveOnly);
+  if (!showDialog) return Enter(input, RelativePoint(base.lastPoint, offset, base), false);
+  const std::optional<AskedPoint> answer = input.AskRelative(offset);
+  // Cancel: nothing entered.
+  if (!answer) return Short(0);
+  return Enter(input, TypedRelativePoint(base.lastPoint, answer->values, base), answer->moveOnly);
 }
 
 Reply Polar(DocumentInput& input, CommandParameters* parameters, bool showDialog) {
   const std::optional<PolarValues> values = input.PolarOf(parameters);
   if (!values) return Short(kResultFailed);
   const InputBase base = input.Base();
-  if (showDialog) return Short(kResultFailed);
-  ClientPoint from = base.lastPoint;
+  ClientPoint last = base.lastPoint;
   if (values->relativeToOrigin) {
-    from.x = base.origin.x;
-    from.y = base.origin.y;
+    last.x = base.origin.x;
+    last.y = base.origin.y;
   }
-  const int plane = base.twoD ? 0 : values->orientation;
-  const ClientPoint point = PolarPoint(from, values->distance, values->angle, plane, base);
-  if (!Finite(point)) return Short(kResultFailed);
-  input.EnterWorldPoint(point, values->moveCursorOnly);
-  return Short(0);
+  const auto planeOf = [&](std::int16_t plane) { return base.twoD ? 0 : plane; };
+  if (const std::optional<AskedPoint> pending = input.TakePendingPolar())
+    return Enter(input,
+                 PolarPoint(base.entered ? last : base.cursor, pending->values.x, pending->values.y,
+                            planeOf(pending->plane), base),
+                 pending->moveOnly);
+  if (!showDialog)
+    return Enter(input, PolarPoint(last, values->distance, values->angle, planeOf(values->orientation), base),
+                 values->moveCursorOnly);
+  const std::optional<AskedPoint> answer =
+      input.AskPolar(values->distance, values->angle, static_cast<std::int16_t>(planeOf(values->orientation)));
+  if (!answer) return Short(0);
+  return Enter(input, PolarPoint(last, answer->values.x, answer->values.y, planeOf(answer->plane), base),
+               answer->moveOnly);
 }
 
 // A snap on the client's point objects: converted, snapped, written back,
@@ -505,6 +522,12 @@ void AddSpecialMembers(DocumentTableBuilder& table) {
 
 ClientPoint RelativePoint(const ClientPoint& base, const ClientPoint& offset, const InputBase& input) {
   return {base.x + offset.x * input.unit, base.y + offset.y * input.unit, base.z + offset.z * input.unit};
+}
+
+ClientPoint TypedRelativePoint(const ClientPoint& base, const ClientPoint& offset, const InputBase& input) {
+  ClientPoint p{base.x + offset.x * input.unit, base.y + offset.y * input.unit, base.z};
+  if (!input.twoD) p.z = base.z + (input.zReversed ? -offset.z : offset.z) * input.unit;
+  return p;
 }
 
 ClientPoint PolarPoint(const ClientPoint& base, double distance, double angle, int plane, const InputBase& input) {

@@ -55,6 +55,17 @@ struct InputBase {
   double unit = 1.0;       // world units per drawing unit
   bool twoD = false;
   bool mathematicalAngle = true;
+  ClientPoint cursor;      // world: the active view's cursor
+  bool entered = false;    // the running command holds a point
+  bool zReversed = false;  // the coordinate system turns an offset's z round
+};
+
+// A point's values as a point box or a typed point gives them: the offset
+// (dx, dy, dz), or distance, angle (degrees, as a client gives it) and plane.
+struct AskedPoint {
+  ClientPoint values;
+  std::int16_t plane = 0;
+  bool moveOnly = false;
 };
 
 struct PointWait {
@@ -92,6 +103,13 @@ class DocumentInput {
   virtual std::int16_t EnterWorldPoint(const ClientPoint& world, bool moveOnly) = 0;
   // The polar values of a client's parameter object (null: not one).
   virtual std::optional<PolarValues> PolarOf(CommandParameters* parameters) = 0;
+  // The pending relative or polar point the user typed (or a macro gave), taken.
+  virtual std::optional<AskedPoint> TakePendingRelative() = 0;
+  virtual std::optional<AskedPoint> TakePendingPolar() = 0;
+  // The point box shown over the values (relative to the last point or
+  // the origin); the user's values, nullopt on Cancel.
+  virtual std::optional<AskedPoint> AskRelative(const ClientPoint& offset) = 0;
+  virtual std::optional<AskedPoint> AskPolar(double distance, double angle, std::int16_t plane) = 0;
 
   // ---- Snaps in the active view (world points); false: nothing found.
   virtual bool Snap(SnapKind kind, ClientPoint& world, const ClientPoint* second) = 0;
@@ -152,6 +170,9 @@ class DocumentInput {
 
 // The relative point a client hands in without the box: base + offset × unit.
 ClientPoint RelativePoint(const ClientPoint& base, const ClientPoint& offset, const InputBase& input);
+// The relative point of a box or a typed offset: z by the coordinate
+// system's direction, kept in a 2-D drawing.
+ClientPoint TypedRelativePoint(const ClientPoint& base, const ClientPoint& offset, const InputBase& input);
 // The polar point in the plane (0 X-Y, 1 Y-Z, 2 X-Z, any other X-Y); the
 // angle in degrees, 90 minus it when the mathematical angle is off.
 ClientPoint PolarPoint(const ClientPoint& base, double distance, double angle, int plane, const InputBase& input);

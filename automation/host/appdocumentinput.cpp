@@ -14,6 +14,7 @@
 #include "platform/memory/memory.h"
 #include "platform/window/messages.h"
 #include "view/halvview.h"
+#include "view/keypointentry.h"
 #include "view/pick.h"
 #include "view/pick/snapgrid.h"
 #include "view/pick/snaps.h"
@@ -117,6 +118,10 @@ class AppDocumentInput : public DocumentInput {
     base.unit = doc_.m_dDrawingUnit;
     base.twoD = doc_.m_n2DDrawing != 0;
     base.mathematicalAngle = doc_.m_bMathematicalAngle;
+    base.entered = doc_.m_nEnteredPoints > 0;
+    base.cursor = base.origin;
+    if (const CHALVView* view = doc_.ActiveDrawingView()) base.cursor = Of(view->cursorPoint);
+    base.zReversed = TypedZ(1.0, app_.m_nCoordSystem) < 0.0;
     return base;
   }
 
@@ -144,6 +149,44 @@ class AppDocumentInput : public DocumentInput {
     values.relativeToOrigin = p->relativeToOrigin.Take().value_or(0) == 1;
     values.moveCursorOnly = p->moveCursorOnly.Take().value_or(0) != 0;
     return values;
+  }
+
+  std::optional<AskedPoint> TakePendingRelative() override {
+    return TakePending(app_.m_keyPoints.pendingPointRelative);
+  }
+  std::optional<AskedPoint> TakePendingPolar() override { return TakePending(app_.m_keyPoints.pendingPointPolar); }
+
+  std::optional<AskedPoint> AskRelative(const ClientPoint& offset) override {
+    PointRelativeEntry entry;
+    entry.dx = offset.x;
+    entry.dy = offset.y;
+    entry.dz = offset.z;
+    entry.twoD = doc_.m_n2DDrawing != 0;
+    entry.base = ClientBase();
+    if (!ProgramPointEntryPrompter().AskPointRelative(entry)) return std::nullopt;
+    CHALVApp::KeyboardPointState& remembered = app_.m_keyPoints;
+    remembered.relativeTo = entry.base.relativeTo;
+    remembered.lastRelative[0] = entry.dx;
+    remembered.lastRelative[1] = entry.dy;
+    remembered.lastRelative[2] = entry.dz;
+    return AskedPoint{{entry.dx, entry.dy, entry.dz}, 0, entry.moveOnly};
+  }
+  std::optional<AskedPoint> AskPolar(double distance, double angle, std::int16_t plane) override {
+    // The box shows the angle as the user reads angles.
+    const bool mathematical = doc_.m_bMathematicalAngle;
+    PointPolarEntry entry;
+    entry.distance = distance;
+    entry.angle = mathematical ? angle : 90.0 - angle;
+    entry.plane = plane;
+    entry.twoD = doc_.m_n2DDrawing != 0;
+    entry.base = ClientBase();
+    if (!ProgramPointEntryPrompter().AskPointPolar(entry)) return std::nullopt;
+    CHALVApp::KeyboardPointState& remembered = app_.m_keyPoints;
+    if (!entry.twoD) remembered.polarPlane = entry.plane;
+    remembered.relativeTo = entry.base.relativeTo;
+    remembered.lastPolarDistance = entry.distance;
+    const double given = mathematical ? entry.angle : 90.0 - entry.angle;
+    return AskedPoint{{entry.distance, given, 0.0}, static_cast<std::int16_t>(entry.plane), entry.moveOnly};
   }
 
   bool Snap(SnapKind kind, ClientPoint& world, const ClientPoint* second) override {
@@ -358,6 +401,23 @@ class AppDocumentInput : public DocumentInput {
   }
 
  private:
+  // A client's point box: relative to the last point, or to the origin
+  // without one; the cursor is no base for it.
+  PointBaseChoice ClientBase() const {
+    PointBaseChoice base;
+    const bool entered = doc_.m_nEnteredPoints > 0;
+    base.relativeTo = kRelativeToLastPoint;
+    base.noCursorBase = true;
+    base.noLastPoint = !entered;
+    base.originOnly = !entered;
+    return base;
+  }
+  static std::optional<AskedPoint> TakePending(CHALVApp::TypedPoint& pending) {
+    if (!pending.present) return std::nullopt;
+    pending.present = false;
+    return AskedPoint{{pending.values[0], pending.values[1], pending.values[2]},
+                      static_cast<std::int16_t>(pending.plane), pending.moveOnly};
+  }
   static ClientPoint ToClient(const ClientPoint& w, const InputBase& base) {
     return {(w.x - base.origin.x) / base.unit, (w.y - base.origin.y) / base.unit, (w.z - base.origin.z) / base.unit};
   }

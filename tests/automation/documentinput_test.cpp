@@ -96,6 +96,16 @@ class FakeInput : public automation::DocumentInput {
     if (!own) return std::nullopt;
     return own->polar;
   }
+  std::optional<automation::AskedPoint> TakePendingRelative() override { return std::exchange(pendingRelative, {}); }
+  std::optional<automation::AskedPoint> TakePendingPolar() override { return std::exchange(pendingPolar, {}); }
+  std::optional<automation::AskedPoint> AskRelative(const ClientPoint& offset) override {
+    asked.push_back(offset);
+    return answer;
+  }
+  std::optional<automation::AskedPoint> AskPolar(double distance, double angle, std::int16_t plane) override {
+    asked.push_back({distance, angle, static_cast<double>(plane)});
+    return answer;
+  }
   bool Snap(SnapKind kind, ClientPoint& world, const ClientPoint* second) override {
     snaps.push_back({kind, world, second ? std::optional(*second) : std::nullopt});
     if (!snapTo) return false;
@@ -202,13 +212,15 @@ class FakeInput : public automation::DocumentInput {
     std::string text;
     bool anyway;
   };
-  automation::InputBase base{kOrigin, kOrigin, kUnit, false, true};
+  automation::InputBase base{kOrigin, kOrigin, kUnit, false, true, ClientPoint{-50, -50, -50}, false, false};
   bool collecting = false;
   std::function<void()> duringWait;
   PointWait nextWait;
   std::string prompt;
   std::vector<Collection> collections;
   std::vector<Entered> entered;
+  std::optional<automation::AskedPoint> pendingRelative, pendingPolar, answer;
+  std::vector<ClientPoint> asked;
   std::optional<ClientPoint> snapTo, cursor;
   std::vector<Snapped> snaps;
   std::vector<std::pair<bool, std::int16_t>> selections;
@@ -457,15 +469,47 @@ TEST_F(DocumentInputTest, AHostWithoutTheGroupAnswersWithAnError) {
 
 // ---- Points handed in ----
 
+TEST_F(DocumentInputTest, TypedPointsAndThePointBoxesComeBeforeTheMembersOwnValues) {
+  using automation::AskedPoint;
+  // A typed offset waiting: from the cursor without an entered point, the
+  // member's own values unused; the coordinate system turns z round.
+  input.base.zReversed = true;
+  input.pendingRelative = AskedPoint{{1, 2, 3}, 0, true};
+  EXPECT_EQ(Short(Call("SetPointRelative", {9.0, 9.0, 9.0, false})), 0);
+  ASSERT_EQ(input.entered.size(), 1u);
+  EXPECT_EQ(input.entered[0].world, (ClientPoint{-50 + kUnit, -50 + 2 * kUnit, -50 - 3 * kUnit}));
+  EXPECT_TRUE(input.entered[0].moveOnly);
+  // The box: shown over the member's offset, its answer from the last point.
+  input.base.lastPoint = World({1, 1, 1});
+  input.base.entered = true;
+  input.answer = AskedPoint{{2, 0, 1}, 0, false};
+  EXPECT_EQ(Short(Call("SetPointRelative", {0.5, 0.25, 0.0, true})), 0);
+  EXPECT_EQ(input.asked.back(), (ClientPoint{0.5, 0.25, 0.0}));
+  EXPECT_EQ(input.entered.back().world, (ClientPoint{World({3, 1, 1}).x, World({3, 1, 1}).y, World({1, 1, 1}).z - kUnit}));
+  // Cancel: nothing entered, 0.
+  input.answer.reset();
+  EXPECT_EQ(Short(Call("SetPointRelative", {0.5, 0.25, 0.0, true})), 0);
+  EXPECT_EQ(Short(Call("SetPointPolar", {ObjectPath{parameterPath}, true})), 0);
+  EXPECT_EQ(input.entered.size(), 2u);
+  // The polar box gets the parameter's values; a typed polar point starts at the last point.
+  parameters->polar = {3, 30, 2, false, false};
+  input.answer = AskedPoint{{2, 90, 0}, 0, false};
+  EXPECT_EQ(Short(Call("SetPointPolar", {ObjectPath{parameterPath}, true})), 0);
+  EXPECT_EQ(input.asked.back(), (ClientPoint{3, 30, 2}));
+  EXPECT_NEAR(input.entered.back().world.y, World({1, 3, 1}).y, 1e-9);
+  input.pendingPolar = AskedPoint{{1, 0, 0}, 1, false};
+  EXPECT_EQ(Short(Call("SetPointPolar", {ObjectPath{parameterPath}, false})), 0);
+  EXPECT_NEAR(input.entered.back().world.y, World({1, 2, 1}).y, 1e-9);
+  EXPECT_NEAR(input.entered.back().world.x, World({1, 1, 1}).x, 1e-9);
+  EXPECT_EQ(input.entered.size(), 4u);
+}
+
 TEST_F(DocumentInputTest, RelativeAndPolarPointsFromTheLastPoint) {
   // No entered point: from the origin, in drawing units.
   EXPECT_EQ(Short(Call("SetPointRelative", {1.0, 0.0, -2.0, false})), 0);
   ASSERT_EQ(input.entered.size(), 1u);
   EXPECT_EQ(input.entered[0].world, (ClientPoint{kOrigin.x + kUnit, kOrigin.y, kOrigin.z - 2 * kUnit}));
   EXPECT_FALSE(input.entered[0].moveOnly);
-  // The box is not shown for a client: nothing entered.
-  EXPECT_EQ(Short(Call("SetPointRelative", {1.0, 0.0, 0.0, true})), kFailed);
-  EXPECT_EQ(input.entered.size(), 1u);
 
   struct Polar {
     double distance, angle;
