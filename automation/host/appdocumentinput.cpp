@@ -82,7 +82,12 @@ class AppDocumentInput : public DocumentInput {
     doc.m_nReturnValue = 0;
     doc.m_nPendingInput = 0;
     if (CMainFrame* frame = app_.m_pMainWnd) frame->ShowCommandPrompt(kCmdPointRequest, &prompt);
-    app_.StartCommand(&doc, kCmdPointRequest, CHALVDoc::kStartByAutomation);
+    // A refused start (another command holds the input) waits for nothing.
+    if (!app_.StartCommand(&doc, kCmdPointRequest, CHALVDoc::kStartByAutomation)) {
+      doc.m_tracePoints.reset();
+      wait.result = kResultFailed;
+      return wait;
+    }
     doc.SetCommandText(prompt);
     wait.started = true;
     if (!doc.RunCommandWithGivenPoints(kCmdPointRequest, false, [alive] { return *alive; })) {
@@ -240,8 +245,7 @@ class AppDocumentInput : public DocumentInput {
     app_.m_automation.selectMode = mode;
     const std::uint16_t id = threeD ? kCmdSelect3D : kCmdSelect2D;
     CHALVDoc& doc = doc_;
-    app_.StartCommand(&doc, id, CHALVDoc::kStartByAutomation);
-    if (!RunGiven(id)) return kResultFailed;
+    if (!app_.StartCommand(&doc, id, CHALVDoc::kStartByAutomation) || !RunGiven(id)) return kResultFailed;
     return static_cast<std::int16_t>(doc.m_nPendingInput);
   }
 
@@ -252,8 +256,8 @@ class AppDocumentInput : public DocumentInput {
     const std::uint16_t id = ids[static_cast<int>(kind)];
     // The measuring commands store their result and show no box meanwhile.
     if (kind != Measurement::kLength) m.measuringForAutomation = 1;
-    app_.StartCommand(&doc, id, CHALVDoc::kStartByAutomation);
-    if (!RunGiven(id)) return 0.0;
+    const bool started = app_.StartCommand(&doc, id, CHALVDoc::kStartByAutomation) != 0;
+    if (started && !RunGiven(id)) return 0.0;
     m.measuringForAutomation = 0;
     if (centre) *centre = {m.centerOfGravity[0], m.centerOfGravity[1], m.centerOfGravity[2]};
     switch (kind) {
@@ -268,9 +272,10 @@ class AppDocumentInput : public DocumentInput {
   std::optional<double> AngleBetweenLines(bool showResult) override {
     CHALVDoc& doc = doc_;
     doc.m_bShowAngleResult = showResult;
-    app_.StartCommand(&doc, kCmdAngleBetweenLines, CHALVDoc::kStartByAutomation);
-    if (!RunGiven(kCmdAngleBetweenLines)) return std::nullopt;
+    const bool started = app_.StartCommand(&doc, kCmdAngleBetweenLines, CHALVDoc::kStartByAutomation) != 0;
+    if (started && !RunGiven(kCmdAngleBetweenLines)) return std::nullopt;
     doc.m_bShowAngleResult = true;
+    if (!started) return std::nullopt;
     return doc.m_lastMeasurement.angleBetweenLines;
   }
   void SetAngleOf(CommandParameters& parameters, double angle) override {
@@ -291,7 +296,7 @@ class AppDocumentInput : public DocumentInput {
     doc.m_nPendingInput = 0;
     doc.m_bDialogsAllowed = showDialog;
     app_.m_inputSettings.extrudeVaryingScale = 1;
-    app_.StartCommand(&doc, kCmdExtrude, CHALVDoc::kStartByAutomation);
+    if (!app_.StartCommand(&doc, kCmdExtrude, CHALVDoc::kStartByAutomation)) return kResultFailed;
     // The start reset the list; element 0 stays the fixed end scale.
     for (std::size_t i = 0; i < scales.size() && i + 1 < app_.m_varyingScales.factors.size(); ++i)
       app_.m_varyingScales.factors[i + 1] = static_cast<float>(scales[i]);
