@@ -34,6 +34,8 @@
 //                            ApplyStyleToSelection
 //   halvdoc_dispatch_chain.cpp   Combine Lines and Make Plane
 //   halvdoc_paste.cpp        Paste: its two stages and its update rule
+//   halvdoc_givenpoints.cpp  an automation caller's command run on the
+//                            points it gave, the wait for the user's rest
 
 #include <algorithm>
 #include <array>
@@ -1135,6 +1137,15 @@ class CHALVDoc {
   // handshake: the macro hand-shake word of the caller, or null.
   void ExecuteCommand(std::uint16_t commandId, std::uint16_t finishFlags, std::int32_t dispatchArgument,
                       std::uint16_t* handshake);
+  // Finishes a command an automation caller started (StartCommand with
+  // kStartByAutomation): executed on the points given so far, or, when it
+  // wants more, after a nested wait for the user's. `stillThere` tells
+  // whether the document still exists (a client may close it meanwhile);
+  // false when it went during the wait (nothing of it may be touched then).
+  bool RunCommandWithGivenPoints(std::uint16_t commandId, bool allowMore, const std::function<bool()>& stillThere);
+  // The nested wait until the running command has finished; false when
+  // the document went meanwhile.
+  bool WaitForCommandEnd(const std::function<bool()>& stillThere);
   // The top entry's points (index 0 to 4999); nothing on an empty stack.
   void SetCommandPoint(const PointRecord& point, std::int32_t index);
   void GetCommandPoint(PointRecord& out, std::int32_t index) const;

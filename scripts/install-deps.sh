@@ -45,6 +45,8 @@ PACKAGES=(
   # its introspection text against the bus's document type (introspect.dtd
   # of libdbus-1-dev, xmllint).
   dbus-daemon dbus-bin python3-dbus libglib2.0-bin libdbus-1-dev libxml2-utils
+  # A client that waits for the user's clicks without blocking (its GLib loop).
+  python3-gi
   # Scanning: the scan helper links the scanner library; its "test"
   # backend (libsane1) is what the scan tests scan from, sane-utils its
   # command-line front end for looking at a device by hand.

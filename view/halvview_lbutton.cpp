@@ -316,6 +316,9 @@ void CHALVView::EnterTracePoint(PointRecord point) {
   CHALVDoc* doc = GetDocument();
   if (!doc) return;
   // The list: an int32 capacity, an int32 count, then the packed points.
+  // The point that fills the list ends the request: a caller waits for
+  // exactly that many clicks.
+  bool stored = false;
   bool complete = false;
   {
     platform::MemLockGuard<unsigned char> lock(doc->m_tracePoints.get());
@@ -331,12 +334,12 @@ void CHALVView::EnterTracePoint(PointRecord point) {
                   sizeof point);
       ++header[1];
       std::memcpy(bytes, header, sizeof header);
-    } else {
-      complete = true;
+      stored = true;
     }
+    complete = header[1] < 0 || header[1] >= capacity;
   }
+  if (stored) doc->AddCommandPoint(point);
   if (!complete) {
-    doc->AddCommandPoint(point);
     if (CHALVApp* app = HalvApp()) app->OnIdle(0);
     return;
   }

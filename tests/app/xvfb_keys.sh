@@ -52,6 +52,8 @@
 #   waitpopup       waits (up to 20 s) until the program shows a window
 #                   besides the main window (a tool tip the window system
 #                   shows after the pointer rests), then for the idle signal
+#   waitfile:<path> waits (up to 60 s) until the file exists (another process
+#                   of the test wrote it), then for the idle signal
 #   seewindow:<title> waits (up to 20 s) until the program shows a window of
 #                   that title (an expression), then gives the main window
 #                   the keyboard focus; it does not wait for the program to
@@ -304,6 +306,14 @@ if [ -n "$win" ]; then
       waitpopup)
         j=0
         while [ "$j" -lt 1000 ] && [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -lt 2 ]; do
+          j=$((j + 1))
+          sleep 0.02
+        done
+        idle
+        ;;
+      waitfile:*)
+        j=0
+        while [ "$j" -lt 3000 ] && [ ! -e "$arg" ]; do
           j=$((j + 1))
           sleep 0.02
         done

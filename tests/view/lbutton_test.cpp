@@ -325,13 +325,15 @@ TEST(LeftButton, TracePointsFillTheListUpToWhatItHolds) {
     std::int32_t capacity, room, clicks, stored;
   };
   // A capacity the block cannot hold counts only as far as the block goes.
-  for (const Case& k : {Case{2, 2, 3, 2}, Case{5, 1, 3, 1}}) {
+  for (const Case& k : {Case{2, 2, 3, 2}, Case{5, 1, 3, 1}, Case{3, 3, 3, 3}}) {
     ClickDrawing c;
     c.doc().m_tracePoints.reset(TraceList(k.capacity, k.room));
     c.doc().SetCurrentCommand(kCmdTracePoints, 0, 0);
     c.ShowFeedback();
     for (int i = 0; i < k.clicks; ++i) c.Press(P(i * 5.0, 1));
     EXPECT_EQ(TraceCount(c.doc()), k.stored) << k.capacity << "/" << k.room;
+    // The click that fills the list ended the request: a caller waits for no more.
+    EXPECT_NE(c.doc().m_wRunningCommand, kCmdTracePoints) << k.capacity << "/" << k.room;
     PointRecord stored{};
     {
       platform::MemLockGuard<unsigned char> bytes(c.doc().m_tracePoints.get());
