@@ -50,7 +50,7 @@ def main():
 
     # A circle by its centre and a radius given on the parameter object:
     # no option box asks for it.
-    parameter = bus.get_object(APP, doc.Get(DOC, "AutoParameter", dbus_interface=PROPERTIES))
+    parameter = bus.get_object(APP, doc.AutoParameter(dbus_interface=DOC))
     parameter.Set(PARAMETER, "radius", dbus.Double(2.5), dbus_interface=PROPERTIES)
     print("centre=%d" % doc.SetPoint(30.0, 40.0, 0.0, dbus_interface=DOC))
     print("circle4=%d" % doc.Circle4(parameter.object_path, False, dbus_interface=DOC))
