@@ -43,6 +43,7 @@ CHALVDoc::~CHALVDoc() {
 
 void CHALVDoc::ResetDocument() {
   ClearWorkingState();
+  m_curveExtents.Clear();
   SetUnallocatedSettings();
   if (!AllocateTables()) return;
   ResetSelectionState();
