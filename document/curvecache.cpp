@@ -1,6 +1,9 @@
 #include "document/curvecache.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "document/extents.h"
 
 namespace {
 
@@ -69,4 +72,22 @@ void CurveExtentsCache::Keep(std::int32_t entity, unsigned type, const PointReco
   entry.type = static_cast<std::uint8_t>(type);
   entries_[index] = entry;
   ++kept_;
+}
+
+CurveExpansionNote::CurveExpansionNote(CurveExtentsCache& cache, std::int32_t entity, unsigned type,
+                                       const PointRecord* defining, int count)
+    : cache_(cache), entity_(entity), type_(type), count_(count),
+      keeps_(CurveExtentsCache::Keeps(type) && defining && count >= 0 &&
+             count <= CurveExtentsCache::kMaxDefiningPoints) {
+  if (keeps_) std::copy(defining, defining + count, defining_);
+}
+
+void CurveExpansionNote::Keep(const PointRecord& min, const PointRecord& max, int expanded) {
+  if (keeps_) cache_.Keep(entity_, type_, defining_, count_, min, max, expanded);
+}
+
+void CurveExpansionNote::KeepBoxOf(const PointRecord* expanded, int count) {
+  if (!keeps_ || !expanded) return;
+  const Extents box = ExtentsOf(expanded, count);
+  cache_.Keep(entity_, type_, defining_, count_, box.min, box.max, count);
 }

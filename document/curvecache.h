@@ -67,3 +67,23 @@ class CurveExtentsCache {
   std::uint64_t kept_ = 0;
   mutable std::uint64_t found_ = 0;
 };
+
+// Notes a curve's defining points before they are expanded in place, and
+// keeps the box of what they expanded to afterwards (nothing for the types
+// that are not kept).
+class CurveExpansionNote {
+ public:
+  CurveExpansionNote(CurveExtentsCache& cache, std::int32_t entity, unsigned type, const PointRecord* defining,
+                     int count);
+  void Keep(const PointRecord& min, const PointRecord& max, int expanded);
+  // The same with the box of the expanded points.
+  void KeepBoxOf(const PointRecord* expanded, int count);
+
+ private:
+  CurveExtentsCache& cache_;
+  std::int32_t entity_;
+  unsigned type_;
+  int count_;
+  bool keeps_;
+  PointRecord defining_[CurveExtentsCache::kMaxDefiningPoints];
+};

@@ -274,15 +274,10 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view, std::int32_t 
           bound(BoxCorners(box).data(), 8);
           measured = expanded;
         } else if (read > 0) {
-          const bool keep = CurveExtentsCache::Keeps(r.entityType) && read <= CurveExtentsCache::kMaxDefiningPoints;
-          PointRecord defining[CurveExtentsCache::kMaxDefiningPoints];
-          if (keep) std::copy(points, points + read, defining);
+          CurveExpansionNote note(doc.CurveExtents(), k, r.entityType, points, read);
           measured = ExpandEntityForPickMeasure(doc, r, points, read);
           bound(points, measured);
-          if (keep) {
-            const Extents expansion = ExtentsOf(points, measured);
-            doc.CurveExtents().Keep(k, r.entityType, defining, read, expansion.min, expansion.max, measured);
-          }
+          note.KeepBoxOf(points, measured);
         }
       }
       const bool finite =
