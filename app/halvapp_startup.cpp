@@ -433,10 +433,10 @@ bool CHALVApp::OnIdle(long count) {
   if (m_pMainWnd) m_pMainWnd->RefreshTexMapDialogWhenChanged();
   // The selection filter shows the active drawing's criteria.
   if (m_pMainWnd) m_pMainWnd->RefreshObjectDialogsWhenChanged();
-  // A large drawing's pick index is laid out while nothing waits, so that
-  // the first pick after an edit finds it ready.
+  // A large drawing's pick index is laid out while nothing waits, a slice
+  // at a time, so that the first pick after an edit finds it ready.
   if (m_pMainWnd)
-    if (CHALVView* view = m_pMainWnd->GetActiveChildView()) PreparePickIndex(*view);
+    if (CHALVView* view = m_pMainWnd->GetActiveChildView()) return PreparePickIndex(*view);
   return false;
 }
 

@@ -2,12 +2,16 @@
 // file writes them (handles, owners, subclass markers: about 66 MB), beside
 // the fastest loop that reads the same bytes and parses every group code
 // and value, and beside the native open and save of the same drawing; the
-// peak memory of the import and its first paint; and the expansion of
-// arrays of inserts, which should cost the same per copy at every size.
+// peak memory of the import and its first paint; a drawing of 100,000
+// mixed curves, texts and inserts imported to where the program waits for
+// input, beside its own parse floor; and the expansion of arrays of
+// inserts, which should cost the same per copy at every size.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +23,7 @@
 #include "bench/benchdrawing.h"
 #include "bench/firstrepetition.h"
 #include "view/halvview.h"
+#include "view/pick/pickindex.h"
 #include "view/zoom.h"
 #include "document/compounddoc.h"
 #include "document/halvdoc.h"
@@ -78,41 +83,43 @@ benchdrawing::BenchApp& App() {
 // The floor: read the bytes from the page cache as the import does and
 // parse every group code and value (reals and integers by their code) in
 // one tight loop.
+double ParseEveryGroup(const std::string& path) {
+  double sum = 0.0;
+  platform::FileBytes bytes;
+  bytes.Read(path);
+  const std::string_view text = bytes.View();
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    while (p < end && *p == ' ') ++p;
+    int code = 0;
+    p = std::from_chars(p, end, code).ptr;
+    while (p < end && *p != '\n') ++p;
+    ++p;
+    const char* value = p;
+    while (p < end && *p != '\n') ++p;
+    platform::DxfValueType type;
+    if (platform::DxfGroupValueType(code, type)) {
+      if (type == platform::DxfValueType::kReal) {
+        double v = 0.0;
+        std::from_chars(value, p, v);
+        sum += v;
+      } else if (type != platform::DxfValueType::kString && type != platform::DxfValueType::kBinary) {
+        const char* q = value;
+        while (q < p && *q == ' ') ++q;
+        long v = 0;
+        std::from_chars(q, p, v);
+        sum += static_cast<double>(v);
+      }
+    }
+    ++p;
+  }
+  return sum;
+}
+
 void BM_DxfParseFloor(benchmark::State& state) {
   DxfFiles& files = Files();
-  double sum = 0.0;
-  for (auto _ : state) {
-    platform::FileBytes bytes;
-    bytes.Read(files.dxfFile);
-    const std::string_view text = bytes.View();
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-      while (p < end && *p == ' ') ++p;
-      int code = 0;
-      p = std::from_chars(p, end, code).ptr;
-      while (p < end && *p != '\n') ++p;
-      ++p;
-      const char* value = p;
-      while (p < end && *p != '\n') ++p;
-      platform::DxfValueType type;
-      if (platform::DxfGroupValueType(code, type)) {
-        if (type == platform::DxfValueType::kReal) {
-          double v = 0.0;
-          std::from_chars(value, p, v);
-          sum += v;
-        } else if (type != platform::DxfValueType::kString && type != platform::DxfValueType::kBinary) {
-          const char* q = value;
-          while (q < p && *q == ' ') ++q;
-          long v = 0;
-          std::from_chars(q, p, v);
-          sum += static_cast<double>(v);
-        }
-      }
-      ++p;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ParseEveryGroup(files.dxfFile));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.bytes));
   state.counters["file_bytes"] = static_cast<double>(files.bytes);
 }
@@ -385,6 +392,123 @@ void BM_DxfFirstPaint(benchmark::State& state) {
   state.counters["entity_walks"] = walks;
 }
 BENCHMARK(BM_DxfFirstPaint)->Unit(benchmark::kMillisecond);
+
+// ---- A drawing of mixed curves ----------------------------------------------------
+
+constexpr std::int32_t kMixedEntities = 100000;
+
+// Arcs, circles, bulged polylines, texts and inserts of a small block (a
+// line and a circle), in turn, as bench/wholeprocess.py writes them.
+const std::string& MixedFile() {
+  static const std::string path = [] {
+    const std::string file = Files().folder.File("mixed.dxf");
+    std::string text =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nMARK\n 70\n0\n 10\n0\n 20\n0\n 30\n0\n"
+        "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n"
+        "  0\nCIRCLE\n  8\n0\n 10\n0.5\n 20\n0.5\n 30\n0\n 40\n0.25\n  0\nENDBLK\n  8\n0\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n";
+    char line[512];
+    for (std::int32_t i = 0; i < kMixedEntities; ++i) {
+      const double x = (i % 300) * 4.0, y = (i / 300) * 4.0;
+      int n = 0;
+      switch (i % 5) {
+        case 0:
+          n = std::snprintf(line, sizeof line, "  0\nARC\n  8\n0\n 10\n%g\n 20\n%g\n 30\n0\n 40\n1.5\n 50\n%d\n 51\n%d\n", x,
+                            y, i % 90, 180 + i % 90);
+          break;
+        case 1:
+          n = std::snprintf(line, sizeof line, "  0\nCIRCLE\n  8\n0\n 10\n%g\n 20\n%g\n 30\n0\n 40\n%g\n", x, y,
+                            0.5 + (i % 7) * 0.2);
+          break;
+        case 2:
+          n = std::snprintf(line, sizeof line,
+                            "  0\nPOLYLINE\n  8\n0\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n"
+                            "  0\nVERTEX\n  8\n0\n 10\n%g\n 20\n%g\n 30\n0\n 42\n0.4\n"
+                            "  0\nVERTEX\n  8\n0\n 10\n%g\n 20\n%g\n 30\n0\n 42\n-0.6\n"
+                            "  0\nVERTEX\n  8\n0\n 10\n%g\n 20\n%g\n 30\n0\n"
+                            "  0\nSEQEND\n  8\n0\n",
+                            x, y, x + 2, y, x + 2, y + 2);
+          break;
+        case 3:
+          n = std::snprintf(line, sizeof line, "  0\nTEXT\n  8\n0\n 10\n%g\n 20\n%g\n 30\n0\n 40\n0.8\n  1\nT%d\n", x, y,
+                            i);
+          break;
+        default:
+          n = std::snprintf(line, sizeof line, "  0\nINSERT\n  8\n0\n  2\nMARK\n 10\n%g\n 20\n%g\n 30\n0\n", x, y);
+          break;
+      }
+      text.append(line, static_cast<std::size_t>(n));
+    }
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }();
+  return path;
+}
+
+// The floor of the mixed file: every group parsed with from_chars.
+void BM_DxfMixedParseFloor(benchmark::State& state) {
+  const std::string& path = MixedFile();
+  for (auto _ : state) benchmark::DoNotOptimize(ParseEveryGroup(path));
+  state.SetItemsProcessed(state.iterations() * kMixedEntities);
+}
+BENCHMARK(BM_DxfMixedParseFloor)->Unit(benchmark::kMillisecond);
+
+// The import of the mixed file to the point where the program waits for
+// input: the import, FinishImport's fitted first paint of a 1920 x 1080
+// view, and the pick index laid out in the idle slices that follow.
+void BM_DxfMixedImportToInteractive(benchmark::State& state) {
+  App();
+  const std::string& path = MixedFile();
+  benchfirst::FirstRepetition first(__func__);
+  std::int32_t entities = 0;
+  // The pick index's share and its longest slice (the longest wait of an
+  // input event that comes while it is laid out).
+  double indexMs = 0.0, longestSliceMs = 0.0;
+  int slices = 0;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<CHALVDoc>();
+    doc->m_n2DDrawing = 1;
+    auto view = PaintedView(*doc);
+    state.ResumeTiming();
+    first.Begin();
+    CHVImport import(doc.get());
+    const int imported = import.ImportDwgDxfFile(path, Files().dataFile);
+    FinishImport(*doc, 0, imported);
+    indexMs = longestSliceMs = 0.0;
+    slices = 0;
+    for (bool more = true; more;) {
+      const Clock::time_point start = Clock::now();
+      more = PreparePickIndex(*view);
+      const double slice = ms(Clock::now() - start);
+      indexMs += slice;
+      longestSliceMs = std::max(longestSliceMs, slice);
+      ++slices;
+    }
+    first.End();
+    state.PauseTiming();
+    const bool ready = imported && PickIndex::IsReady(*view);
+    entities = doc->GetEntityCount();
+    view.reset();
+    doc.reset();
+    state.ResumeTiming();
+    if (!ready) {
+      state.SkipWithError("import failed or the pick index was not laid out");
+      return;
+    }
+  }
+  first.Report(state);
+  state.SetItemsProcessed(state.iterations() * kMixedEntities);
+  state.counters["drawing_entities"] = entities;
+  state.counters["pick_index_ms"] = indexMs;
+  state.counters["longest_slice_ms"] = longestSliceMs;
+  state.counters["slices"] = slices;
+}
+BENCHMARK(BM_DxfMixedImportToInteractive)->Unit(benchmark::kMillisecond);
 
 // ---- Arrays of inserts ---------------------------------------------------------
 

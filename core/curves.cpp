@@ -1,12 +1,75 @@
 #include "core/curves.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/memory/memory.h"
 
 namespace {
+
+// ---- the angles of a sweep -------------------------------------------------
+
+// The cosine and sine of each angle an ellipse sweep visits: from start in
+// steps (added one at a time, as the angles always were) while short of the
+// end and of the buffer, then the end itself. Kept for the last few sweeps
+// asked for, since many curves share one (every circle of a drawing that
+// starts at angle 0 and has the same step): the sine and cosine are most of
+// an expansion's cost, and the values are the very ones computed anew.
+struct AngleRun {
+  struct CosSin {
+    double cos, sin;
+  };
+  double start = 0.0, end = 0.0, step = 0.0;
+  bool clockwise = false;
+  bool filled = false;
+  std::vector<CosSin> values;
+};
+
+constexpr std::size_t kAngleRunsKept = 64;
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::size_t AngleRunSlot(double start, double end, double step, bool clockwise) {
+  std::uint64_t bits[3];
+  std::memcpy(&bits[0], &start, sizeof start);
+  std::memcpy(&bits[1], &end, sizeof end);
+  std::memcpy(&bits[2], &step, sizeof step);
+  std::uint64_t h = clockwise ? 0x9E3779B97F4A7C15ull : 0;
+  for (std::uint64_t b : bits) {
+    h ^= b + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 29)) % kAngleRunsKept;
+}
+
+const AngleRun& AngleRunOf(double start, double end, double step, bool clockwise) {
+  // One set a thread: the expanders run on whichever thread draws.
+  thread_local std::array<AngleRun, kAngleRunsKept> runs;
+  AngleRun& run = runs[AngleRunSlot(start, end, step, clockwise)];
+  if (run.filled && run.clockwise == clockwise && SameBits(run.start, start) && SameBits(run.end, end) &&
+      SameBits(run.step, step))
+    return run;
+  run.start = start;
+  run.end = end;
+  run.step = step;
+  run.clockwise = clockwise;
+  run.filled = true;
+  run.values.clear();
+  const auto visit = [&](double t) { run.values.push_back({std::cos(t), std::sin(t)}); };
+  const std::size_t limit = kCurveBufferPoints - 1;  // keeps room for the end point
+  double t = start;
+  if (!clockwise) {
+    for (; t < end && run.values.size() < limit; t += step) visit(t);
+  } else {
+    for (; t > end && run.values.size() < limit; t -= step) visit(t);
+  }
+  visit(end);
+  return run;
+}
 
 // ---- small helpers -------------------------------------------------------
 
@@ -155,20 +218,15 @@ void GenerateEllipsePoints(double a, int direction, double ratio, double startAn
   // Keep the whole sweep inside the buffer: widen the step when needed.
   if (sweep / step > kMaxEllipseSteps) step = sweep / kMaxEllipseSteps;
 
+  // The cosines and sines of the sweep's angles, the same for every curve
+  // of the same sweep (every circle that starts at angle 0).
+  const AngleRun& run = AngleRunOf(startAngle, endAngle, step, clockwise);
   int n = 0;
-  auto emit = [&](double t) {
-    buffer[n].x = a * std::cos(t);
-    buffer[n].y = a * ratio * std::sin(t);
+  for (const AngleRun::CosSin& cs : run.values) {
+    buffer[n].x = a * cs.cos;
+    buffer[n].y = a * ratio * cs.sin;
     ++n;
-  };
-  const int limit = kCurveBufferPoints - 1;  // keeps room for the end point
-  double t = startAngle;
-  if (!clockwise) {
-    for (; t < endAngle && n < limit; t += step) emit(t);
-  } else {
-    for (; t > endAngle && n < limit; t -= step) emit(t);
   }
-  emit(endAngle);
 
   if (n >= 2) {
     PointRecord& last = buffer[n - 1];

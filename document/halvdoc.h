@@ -51,6 +51,7 @@
 #include "document/animcmds.h"
 #include "document/animkeys.h"
 #include "document/blocktable.h"
+#include "document/curvecache.h"
 #include "document/doctypes.h"
 #include "document/drawall.h"
 #include "document/linkcache.h"
@@ -303,6 +304,9 @@ class CHALVDoc {
   // the entity's text when it is not stored yet (a dimension's extents
   // depend on it); null reads the stored one.
   int UpdateEntityExtents(std::int32_t entity, int rewrite, const char* text = nullptr);
+  // The boxes of the curves' expansions this drawing made, by entity
+  // (document/curvecache.h): the pick index reads and adds to them.
+  CurveExtentsCache& CurveExtents() const { return m_curveExtents; }
 
   // ---- Adding entities and extents -------------------------------------------
   // Adds an entity with the current settings (application colour, line
@@ -1727,6 +1731,7 @@ class CHALVDoc {
     int projectedNext = 0;
   };
   mutable KeptExtents m_kept;
+  mutable CurveExtentsCache m_curveExtents;
 };
 
 // Whether a finished command is kept as the one the repeat-last-command

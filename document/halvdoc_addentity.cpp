@@ -242,8 +242,12 @@ void CHALVDoc::ExpandForExtents(unsigned type, PointRecord* buffer, std::int32_t
 }
 
 int CHALVDoc::AppendExtentsPoints(unsigned type, PointRecord* points, std::int32_t count, const std::string& text) {
+  // A curve's box is kept with its defining points, for the entity about to
+  // be appended.
+  CurveExpansionNote note(m_curveExtents, m_nEntityCount, type, points, count);
   ExpandForExtents(type, points, count, text);
   const Extents extents = ExtentsOf(points, count);
+  note.Keep(extents.min, extents.max, count);
   const bool minAdded = AppendPoint(extents.min.x, extents.min.y, extents.min.z, 0.0, 0) != 0;
   return minAdded && AppendPoint(extents.max.x, extents.max.y, extents.max.z, 0.0, 0) ? 1 : 0;
 }
@@ -273,11 +277,16 @@ int CHALVDoc::UpdateEntityExtents(std::int32_t entity, int rewrite, const char* 
                   sizeof(PointRecord) * static_cast<std::size_t>(kExpansionReadsAhead - count));
     }
     GetPoints(buffer.data(), count, r.firstPoint);
-    std::string stored;
-    if (text) stored = text;
-    else if (r.entityType >= kEntDimFirst && r.entityType <= kEntDimLast) GetStringCString(stored, r.stringId);
-    ExpandForExtents(r.entityType, buffer.data(), count, stored);
-    extents = ExtentsOf(buffer.data(), count);
+    int expanded = 0;
+    if (!m_curveExtents.Find(entity, r.entityType, buffer.data(), count, extents.min, extents.max, expanded)) {
+      CurveExpansionNote note(m_curveExtents, entity, r.entityType, buffer.data(), count);
+      std::string stored;
+      if (text) stored = text;
+      else if (r.entityType >= kEntDimFirst && r.entityType <= kEntDimLast) GetStringCString(stored, r.stringId);
+      ExpandForExtents(r.entityType, buffer.data(), count, stored);
+      extents = ExtentsOf(buffer.data(), count);
+      note.Keep(extents.min, extents.max, count);
+    }
   } else {
     // Points taken as they are are read straight from the table, so an
     // entity of any size gets its true extents.

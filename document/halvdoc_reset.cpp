@@ -44,6 +44,7 @@ CHALVDoc::~CHALVDoc() {
 void CHALVDoc::ResetDocument() {
   ClearWorkingState();
   m_namedViewMarks.clear();
+  m_curveExtents.Clear();
   SetUnallocatedSettings();
   if (!AllocateTables()) return;
   ResetSelectionState();

@@ -78,6 +78,20 @@ std::string FormatExchangeMessage(unsigned id, const char* fallback, const std::
   return text;
 }
 
+namespace {
+constexpr unsigned kMsgTablesFull = 64390;
+constexpr char kTablesFullText[] = "The drawing is full: no more entities can be added.";
+constexpr unsigned kMsgOutOfMemory = 64385;
+constexpr char kOutOfMemoryText[] = "Insufficient memory";
+}  // namespace
+
+std::string DrawingFullMessage() { return platform::ResString(kMsgTablesFull, kTablesFullText); }
+
+std::string EntityRefusedMessage(const CHALVDoc& doc) {
+  return (doc.GetStoreStatus() & kStoreOutOfMemory) != 0 ? platform::ResString(kMsgOutOfMemory, kOutOfMemoryText)
+                                                          : DrawingFullMessage();
+}
+
 // ---- Progress ----------------------------------------------------------------------------
 
 ExchangeProgress::~ExchangeProgress() = default;

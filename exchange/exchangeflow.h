@@ -168,3 +168,8 @@ class ExportFlow {
 
 // The name of a message with one "%s" filled in.
 std::string FormatExchangeMessage(unsigned id, const char* fallback, const std::string& value);
+// What an import says when the drawing holds no more entities.
+std::string DrawingFullMessage();
+// What an import says when the drawing refused an entity it added: out of
+// memory, or full, by the store's status.
+std::string EntityRefusedMessage(const CHALVDoc& doc);

@@ -4,6 +4,7 @@
 // object. import_hpgl.cpp holds the reader, the dispatch and the setting
 // commands; import_hpglshapes.cpp what the drawing commands add.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "exchange/hpglstate.h"
@@ -14,10 +15,14 @@ class HpglImport {
  public:
   HpglImport(CHVImport& import, std::string_view bytes);
 
-  // Reads the plot to its end: 1; 0 when the break check stopped it or a
+  // Reads the plot to its end: 1; 0 when the break check stopped it, the
+  // drawing refused a shape (Refusal says why; the rest is not read) or a
   // number was out of range (then CHVImport's LastError says where).
   int Run();
   HpglState& State() { return m_s; }
+  // Why the drawing refused a shape, which stopped the import (empty when
+  // it did not).
+  const std::string& Refusal() const { return m_refusal; }
 
   // ---- The reader ------------------------------------------------------------
   // The transition table, the reader and the settings as IN leaves them.
@@ -87,4 +92,5 @@ class HpglImport {
   CHVImport& m_import;
   HpglState m_s;
   bool m_stopped = false;
+  std::string m_refusal;
 };

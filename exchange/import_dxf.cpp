@@ -38,9 +38,7 @@ constexpr unsigned kCreatedString = 64067;
 constexpr unsigned kDwgCaption = 64329;
 constexpr unsigned kDxfCaption = 64386;
 constexpr int kTextCount = 3946;
-constexpr unsigned kMsgTablesFull = 64390;
 constexpr unsigned kMsgNotImported = 64939;
-constexpr char kTablesFullText[] = "The drawing is full: no more entities can be added.";
 constexpr char kOutOfMemoryText[] = "Insufficient memory";
 
 // Marks of entities while an import runs.
@@ -442,7 +440,7 @@ bool DxfImportState::AddGrid(const std::vector<std::vector<PointRecord>>& rows) 
 
 bool DxfImportState::CountWork() {
   if (++work <= imp.maxEntities) return true;
-  error = platform::ResString(kMsgTablesFull, kTablesFullText);
+  error = DrawingFullMessage();
   return false;
 }
 
@@ -470,9 +468,7 @@ bool DxfImportState::AddToDrawing(unsigned type, const PointRecord* points, int 
   }
   if (doc.AddEntity(type, buffer, count, text, 1) != 1) {
     // The drawing refuses in silence: the import says why it stops.
-    error = (doc.GetStoreStatus() & kStoreOutOfMemory) != 0
-                ? platform::ResString(kMsgOutOfMemory, kOutOfMemoryText)
-                : platform::ResString(kMsgTablesFull, kTablesFullText);
+    error = EntityRefusedMessage(doc);
     return false;
   }
   // The record just appended takes the entity's own attributes in place.
@@ -567,7 +563,7 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   if (ok && drawing->StoppedAtLimit()) {
     // The conversion meets the entity over the limit before it ends; this
     // only holds should it not, for the file was not read whole.
-    state.error = platform::ResString(kMsgTablesFull, kTablesFullText);
+    state.error = DrawingFullMessage();
     ok = false;
   }
   if (!ok) {

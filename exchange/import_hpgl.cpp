@@ -484,7 +484,9 @@ int CHVImport::ImportHpglBytes(std::string_view bytes, const std::string& name) 
   ImportTakeBack takeBack(document);
   HpglImport reader(*this, bytes);
   if (reader.Run() != 1) {
-    if (reader.State().badNumber) {
+    if (!reader.Refusal().empty()) {
+      m_lastError = reader.Refusal();
+    } else if (reader.State().badNumber) {
       std::string message = FormatExchangeMessage(kMsgBadNumber, kBadNumberText, name);
       if (const std::size_t d = message.find("%d"); d != std::string::npos)
         message.replace(d, 2, std::to_string(reader.State().badNumberAt));

@@ -87,14 +87,21 @@ void HpglImport::AddShape() {
   CHALVDoc* doc = m_import.document;
   PointRecord* p = m_import.pointBuffer.data();
   const auto add = [&](std::size_t from, std::size_t to) {
+    if (m_stopped) return;
     const int n = static_cast<int>(to - from);
     for (int i = 0; i < n; ++i) {
       double X = 0, Y = 0;
       ToDrawing(wx[from + static_cast<std::size_t>(i)], wy[from + static_cast<std::size_t>(i)], X, Y);
       p[i] = PointRecord{X, Y, 0.0, 0.0, 0};
     }
-    if (doc->AddEntity(static_cast<unsigned>(kind), p, n, text, 1) == 1)
-      doc->SetEntityColor(doc->GetEntityCount() - 1, m_s.penColor);
+    if (doc->AddEntity(static_cast<unsigned>(kind), p, n, text, 1) != 1) {
+      // The drawing is full (or out of memory): the rest of the file is not
+      // read, and the import takes back what it added.
+      m_refusal = EntityRefusedMessage(*doc);
+      m_stopped = true;
+      return;
+    }
+    doc->SetEntityColor(doc->GetEntityCount() - 1, m_s.penColor);
   };
   const std::size_t most = static_cast<std::size_t>(kMaxEntityPoints);
   if (kind == kKindVector && wx.size() > most) {

@@ -44,8 +44,6 @@ constexpr unsigned kMsgNotImported = 64939;
 constexpr char kNotImportedText[] = "Not imported: %s";
 constexpr unsigned kMsgNotReadable = 64932;
 constexpr char kNotReadableText[] = "%s could not be read.";
-constexpr unsigned kMsgTablesFull = 64390;
-constexpr char kTablesFullText[] = "The drawing is full: no more entities can be added.";
 constexpr int kMaxNesting = 30;
 constexpr double kQuarterTurn = 1.5707963267949;
 
@@ -785,7 +783,7 @@ int CHVImport::ImportIgesBytes(std::string_view bytes, const std::string& name) 
       buffer[i] = p;
     }
     if (document->AddEntity(type, buffer, n, text, 1) != 1) {
-      m_lastError = platform::ResString(kMsgTablesFull, kTablesFullText);
+      m_lastError = DrawingFullMessage();
       return false;
     }
     document->Entities().Access(document->GetEntityCount() - 1, [&](EntityRecord& record) {

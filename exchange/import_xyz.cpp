@@ -87,7 +87,7 @@ bool CHVImport::AddXyzRun(std::vector<PointRecord>& run, int mode, double half) 
   PointRecord* p = pointBuffer.data();
   const auto add = [&](unsigned type, int count) {
     if (document->AddEntity(type, p, count, std::string(), 1) == 1) return true;
-    m_lastError = platform::ResString(64390, "The drawing is full: no more entities can be added.");
+    m_lastError = DrawingFullMessage();
     return false;
   };
   if (mode == kXyzVectors || mode == kXyzCurve) {

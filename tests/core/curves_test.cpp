@@ -4,6 +4,7 @@
 
 #include "support/guardedbuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -187,6 +188,103 @@ TEST_F(CurveEllipsePoints, DegenerateAndHostileInputsStayInsideTheBuffer) {
   // Zero or negative density counts as one step per half turn.
   GenerateEllipsePoints(10.0, 0, 1.0, 0.0, 0.0, 0, 0, 0, 1, 0, identity, buf.data(), count, 0);
   EXPECT_EQ(count, 3);
+}
+
+// The generator as it computed every angle's cosine and sine anew; the
+// generator keeps the values of recent sweeps, and must give every bit of
+// every point as this does.
+void FreshEllipsePoints(double a, int direction, double ratio, double startAngle, double endAngle, double cx,
+                        double cy, double depth, double cosR, double sinR, PlaneRotation rotation,
+                        PointRecord* buffer, int& count, int stepsPerPi) {
+  if (!(a > 0.0)) return;
+  const bool closed = startAngle == endAngle;
+  const bool clockwise = direction != 0;
+  double sweep;
+  if (!clockwise) {
+    if (endAngle <= startAngle) endAngle += kFullTurn;
+    sweep = endAngle - startAngle;
+  } else {
+    if (startAngle <= endAngle) endAngle -= kFullTurn;
+    sweep = startAngle - endAngle;
+  }
+  double step = kHalfTurn / std::max(stepsPerPi, 1);
+  if (sweep / step > kCurveBufferPoints - 2) step = sweep / (kCurveBufferPoints - 2);
+  int n = 0;
+  auto emit = [&](double t) {
+    buffer[n].x = a * std::cos(t);
+    buffer[n].y = a * ratio * std::sin(t);
+    ++n;
+  };
+  const int limit = kCurveBufferPoints - 1;
+  double t = startAngle;
+  if (!clockwise) {
+    for (; t < endAngle && n < limit; t += step) emit(t);
+  } else {
+    for (; t > endAngle && n < limit; t -= step) emit(t);
+  }
+  emit(endAngle);
+  if (n >= 2) {
+    PointRecord& last = buffer[n - 1];
+    PointRecord& before = buffer[n - 2];
+    if (std::hypot(last.x - before.x, last.y - before.y) < 0.01) {
+      before.x = last.x;
+      before.y = last.y;
+      --n;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    PointRecord& p = buffer[i];
+    const double x = p.x, y = p.y;
+    p.x = cosR * x - sinR * y + cx;
+    p.y = sinR * x + cosR * y + cy;
+    p.z = depth;
+    RotatePointFromPlane(&p, rotation);
+  }
+  if (closed) buffer[n - 1] = buffer[0];
+  count = n;
+}
+
+TEST_F(CurveEllipsePoints, KeptSweepsGiveEveryBitOfThePointsComputedAnew) {
+  const double c30 = std::cos(kPi / 6), s30 = std::sin(kPi / 6);
+  const PlaneRotation tilted{std::cos(0.3), std::sin(0.3), std::cos(1.1), std::sin(1.1)};
+  struct Sweep {
+    double a, ratio, start, end;
+    int steps;
+  };
+  const Sweep sweeps[] = {
+      {1.5, 1.0, 0.0, 0.0, 18},          // the circles of a drawing
+      {1.5, 1.0, 0.0, 0.0, 48},          // the same drawn on screen
+      {0.25, 0.4, 0.7, 2.9, 18},         // an elliptical arc
+      {7.0, 1.0, 5.5, 0.2, 24},          // across angle 0
+      {1e-3, 1.0, 1.0, 1.0 + 1e-9, 18},  // a sliver
+      {10.0, 1.0, 0.0, 0.0, 2500},       // the step widened to fit the buffer
+      {10.0, 1.0, 1e17, 2e17, 18},       // angles beyond the step's precision
+      {10.0, 1.0, kNaN, 1.0, 18},
+  };
+  const auto sameXyz = [](const PointRecord& p, const PointRecord& q) {
+    return std::memcmp(&p.x, &q.x, sizeof p.x) == 0 && std::memcmp(&p.y, &q.y, sizeof p.y) == 0 &&
+           std::memcmp(&p.z, &q.z, sizeof p.z) == 0;
+  };
+  std::vector<PointRecord> fresh(kCurveBufferPoints);
+  // Each sweep at several centres and frames, twice over, with other sweeps
+  // between: the kept values are reused and replaced.
+  for (int round = 0; round < 2; ++round) {
+    for (const Sweep& c : sweeps) {
+      for (int direction : {0, 1}) {
+        for (const double centre : {0.0, 123.456, -9e5}) {
+          SCOPED_TRACE(testing::Message() << "start " << c.start << " end " << c.end << " steps " << c.steps
+                                          << " direction " << direction << " centre " << centre);
+          int expected = -1, got = -1;
+          FreshEllipsePoints(c.a, direction, c.ratio, c.start, c.end, centre, -centre, 2.0, c30, s30, tilted,
+                             fresh.data(), expected, c.steps);
+          GenerateEllipsePoints(c.a, direction, c.ratio, c.start, c.end, centre, -centre, 2.0, c30, s30, tilted,
+                                buf.data(), got, c.steps);
+          ASSERT_EQ(got, expected);
+          for (int i = 0; i < got; ++i) ASSERT_TRUE(sameXyz(buf[i], fresh[static_cast<std::size_t>(i)])) << i;
+        }
+      }
+    }
+  }
 }
 
 // ---- circles and arcs ---------------------------------------------------------

@@ -441,6 +441,40 @@ TEST_F(HpglTest, ACancelOrABadNumberLeavesNothing) {
   EXPECT_EQ(doc.GetEntityCount(), 1);
 }
 
+// A shape the drawing has no room for ends the import with the store's
+// message: the rest of the plot is not read (a bad number after it is never
+// met) and the shapes added before it are taken back.
+TEST(HpglFullDrawing, AShapePastTheEntityTableStopsWithTheDrawingFullMessageAndKeepsNothing) {
+  testsupport::ScopedApp scoped;
+  CHALVDoc doc;
+  doc.m_dDrawingUnit = 1.0;
+  constexpr std::int32_t kRoomLeft = 2;
+  const std::int32_t filled = EntityTable::kPerBlock * EntityTable::kMaxBlocks - kRoomLeft;
+  PointRecord line[2] = {{0, 0, 0, 0, 0}, {1, 1, 0, 0, 0}};
+  for (std::int32_t i = 0; i < filled; ++i) ASSERT_EQ(doc.AddEntity(kEntVector, line, 2, std::string(), 1), 1) << i;
+  const std::string strokes = "PU0,0;PD10,0;PU0,10;PD10,10;PU0,20;PD10,20;PU0,30;PD10,30;";
+  const struct {
+    const char* what;
+    std::string plot;
+  } cases[] = {
+      {"strokes past the room", strokes},
+      {"a bad number after them", strokes + "PD" + std::string(400, '9') + ",0;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CHVImport import(&doc);
+    EXPECT_EQ(import.ImportHpglBytes(c.plot, "plot.plt"), 0);
+    EXPECT_EQ(import.LastError(), "The drawing is full: no more entities can be added.");
+    EXPECT_EQ(doc.GetEntityCount(), filled);
+  }
+  // Within the room the same plot is read whole.
+  CHALVDoc roomy;
+  roomy.m_dDrawingUnit = 1.0;
+  CHVImport import(&roomy);
+  EXPECT_EQ(import.ImportHpglBytes(strokes, "plot.plt"), 1) << import.LastError();
+  EXPECT_EQ(roomy.GetEntityCount(), 4);
+}
+
 TEST_F(HpglTest, FixturesFromTheScripts) {
   for (const char* name : {"shapes.plt"}) {
     CHALVDoc d;

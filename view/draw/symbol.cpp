@@ -10,6 +10,7 @@
 #include "core/curves.h"
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
+#include "document/extents.h"
 #include "document/halvdoc.h"
 #include "platform/draw/dc.h"
 #include "view/draw/drawentity.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kExtentsStepsPerHalfTurn = 18;
 constexpr std::int16_t kIdMask = 0x3FFF;
 constexpr int kPictureAcquireFlags = 5;
 

@@ -11,6 +11,7 @@
 #include "app/halvapp.h"
 #include "core/pointbuffer.h"
 #include "dimtext/dimexpand.h"
+#include "document/extents.h"
 #include "document/geometrystamp.h"
 #include "document/halvdoc.h"
 #include "frame/curvework.h"
@@ -23,6 +24,9 @@ constexpr int kArcSteps = 18;      // per half turn
 constexpr int kBezierPoints = 36;  // per segment
 constexpr int kCurveSteps = 200;   // for a whole curve
 
+// Entities taken in at one idle moment: a few milliseconds of work, so that
+// input is answered between the slices.
+constexpr std::int32_t kPrepareSlice = 8192;
 // About two entities a cell; a rectangle over more cells than this is
 // checked on every query instead of being listed in each of them.
 constexpr std::int32_t kEntitiesPerCell = 2;
@@ -107,10 +111,10 @@ bool PicksMeasureInView(const CHALVDoc& doc) {
   return (app && app->m_n2DSelect) || doc.m_n2DDrawing;
 }
 
-void PreparePickIndex(CHALVView& view) {
+bool PreparePickIndex(CHALVView& view) {
   const CHALVDoc* doc = view.GetDocument();
-  if (!doc || doc->GetEntityCount() < PickIndex::kIndexFrom || !PicksMeasureInView(*doc)) return;
-  PickIndex::For(view);
+  if (!doc || doc->GetEntityCount() < PickIndex::kIndexFrom || !PicksMeasureInView(*doc)) return false;
+  return !PickIndex::Prepare(view, kPrepareSlice);
 }
 
 bool PickIndex::IsReady(const CHALVView& view) {
@@ -123,6 +127,16 @@ bool PickIndex::IsReady(const CHALVView& view) {
 }
 
 std::shared_ptr<const PickIndex> PickIndex::For(CHALVView& view) {
+  return Bring(view, std::numeric_limits<std::int32_t>::max());
+}
+
+bool PickIndex::Prepare(CHALVView& view, std::int32_t most) {
+  const std::shared_ptr<PickIndex> entry = Bring(view, most);
+  const CHALVDoc* doc = view.GetDocument();
+  return !entry || !doc || entry->EntityCount() == doc->GetEntityCount();
+}
+
+std::shared_ptr<PickIndex> PickIndex::Bring(CHALVView& view, std::int32_t most) {
   const CHALVDoc* doc = view.GetDocument();
   if (!doc) return nullptr;
   const Key key = KeyOf(view, *doc);
@@ -142,11 +156,14 @@ std::shared_ptr<const PickIndex> PickIndex::For(CHALVView& view) {
     kept[0] = entry;
   }
   if (entry->EntityCount() < doc->GetEntityCount()) {
-    if (!entry->TakeIn(*doc, view)) {
+    if (!entry->TakeIn(*doc, view, most)) {
       kept[0].reset();
       return nullptr;
     }
-    if (entry->gridded_ == 0 || entry->loose_.size() > std::max<std::size_t>(kLooseBeforeRelayout, static_cast<std::size_t>(entry->gridded_) / 8))
+    // The grid once every entity is in.
+    if (entry->EntityCount() == doc->GetEntityCount() &&
+        (entry->gridded_ == 0 ||
+         entry->loose_.size() > std::max<std::size_t>(kLooseBeforeRelayout, static_cast<std::size_t>(entry->gridded_) / 8)))
       entry->BuildGrid();
   }
   return entry;
@@ -178,6 +195,17 @@ class PointRun {
   std::int32_t count_ = 0;
 };
 
+// The eight corners of a box.
+std::array<PointRecord, 8> BoxCorners(const Extents& box) {
+  std::array<PointRecord, 8> corners{};
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    corners[i].x = (i & 1) ? box.max.x : box.min.x;
+    corners[i].y = (i & 2) ? box.max.y : box.min.y;
+    corners[i].z = (i & 4) ? box.max.z : box.min.z;
+  }
+  return corners;
+}
+
 // Types whose measured points are their stored points or fewer of them.
 bool MeasuredAsStored(unsigned type) {
   switch (type) {
@@ -195,16 +223,21 @@ bool MeasuredAsStored(unsigned type) {
 
 }  // namespace
 
-bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view) {
+bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view, std::int32_t most) {
   PointWorkBuffer work;
   if (!work.IsValid()) return false;
   PointRecord* points = work.data();
   RecordRun records(doc);
   PointRun run(doc);
   const std::int32_t count = doc.GetEntityCount();
+  const std::int32_t end = count - EntityCount() > most ? EntityCount() + most : count;
+  // The pick's arcs and ellipses expand at the extents' density, so a
+  // curve's kept extents box holds its expansion.
+  static_assert(kArcSteps == kExtentsStepsPerHalfTurn);
+  const bool parallel = view.currentView.viewProj != 0;
   kinds_.reserve(static_cast<std::size_t>(count));
   rects_.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t k = EntityCount(); k < count; ++k) {
+  for (std::int32_t k = EntityCount(); k < end; ++k) {
     const EntityRecord& r = records.At(k);
     Kind kind = Kind::kNothing;
     Rect rect{kInfinity, kInfinity, -kInfinity, -kInfinity};
@@ -232,8 +265,20 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view) {
         bool withBox = false;
         const int read = ReadStoredPoints(doc, k, r, points, PointWorkBuffer::kCapacity, withBox);
         bound(points, read);
-        measured = read > 0 ? ExpandEntityForPickMeasure(doc, r, points, read) : 0;
-        bound(points, measured);
+        Extents box;
+        int expanded = 0;
+        if (read > 0 && parallel && doc.CurveExtents().Find(k, r.entityType, points, read, box.min, box.max, expanded)) {
+          // A curve whose box this drawing made from these very points at
+          // the pick's density: in a parallel projection the box's corners
+          // bound where every expanded point lands.
+          bound(BoxCorners(box).data(), 8);
+          measured = expanded;
+        } else if (read > 0) {
+          CurveExpansionNote note(doc.CurveExtents(), k, r.entityType, points, read);
+          measured = ExpandEntityForPickMeasure(doc, r, points, read);
+          bound(points, measured);
+          note.KeepBoxOf(points, measured);
+        }
       }
       const bool finite =
           std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) && std::isfinite(rect.y1);

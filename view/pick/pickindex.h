@@ -12,7 +12,9 @@
 // phases of a pick look at (its stored defining points and the polyline
 // they expand to); entities whose picked points depend on more than their
 // points (texts and bitmaps measured by their drawn box, symbols, grid
-// surfaces) are always candidates. A dimension's rectangle bounds its
+// surfaces) are always candidates. In a parallel projection a circle's,
+// arc's or ellipse's rectangle holds the corners of the box its expansion
+// was kept with (document/curvecache.h), so it is not expanded again. A dimension's rectangle bounds its
 // expanded geometry, which its text shapes too: whatever changes a
 // dimension's text updates its extents, which moves the stamp.
 
@@ -41,10 +43,11 @@ int PickEntityBy(PickRequest request, PickWalk walk);
 // Whether picks in the drawing's views measure distances in the view (the
 // 2-D select mode, 2-D drawings), the picks the index serves.
 bool PicksMeasureInView(const CHALVDoc& doc);
-// Lays out the index of a large drawing for the view ahead of its next
-// pick (the application does so while idle, so that the first pick after
-// an edit finds it ready).
-void PreparePickIndex(CHALVView& view);
+// Lays out a slice of the index of a large drawing for the view ahead of
+// its next pick (the application does so while idle, so that the first
+// pick after an edit finds it ready, and input is answered between the
+// slices); true while more is left to lay out.
+bool PreparePickIndex(CHALVView& view);
 
 // The points of a stored entity that the nearest phase measures, expanded
 // in place from its n stored points (the buffer has room for a work
@@ -64,6 +67,9 @@ class PickIndex {
   // The entry for the view's drawing as it is now, made or brought up to
   // date; null without a document or a work buffer.
   static std::shared_ptr<const PickIndex> For(CHALVView& view);
+  // Brings the entry for the view's drawing up to date by at most `most`
+  // entities; true when it is ready (or cannot be made).
+  static bool Prepare(CHALVView& view, std::int32_t most);
   // Whether an entry for the view's drawing as it is now is kept.
   static bool IsReady(const CHALVView& view);
 
@@ -97,9 +103,12 @@ class PickIndex {
   };
 
  private:
-  // Appends entities [EntityCount(), doc's count) with their rectangles;
-  // false without a work buffer.
-  bool TakeIn(const CHALVDoc& doc, const CHALVView& view);
+  // The entry for the view's drawing, brought up to date by at most `most`
+  // entities, its grid laid out once all are in.
+  static std::shared_ptr<PickIndex> Bring(CHALVView& view, std::int32_t most);
+  // Appends at most `most` of the entities [EntityCount(), doc's count)
+  // with their rectangles; false without a work buffer.
+  bool TakeIn(const CHALVDoc& doc, const CHALVView& view, std::int32_t most);
   // Lays out the grid over every rectangle taken in so far.
   void BuildGrid();
   void CellOf(double x, double y, int& cx, int& cy) const;

@@ -218,20 +218,89 @@ TEST_F(PickIndexTest, FollowsAppendsEditsDeletionsAndTheView) {
   ExpectSamePicks({P(50, 1), P(320, 30), P(100, 100)});
 }
 
+// A field of circles, arcs and ellipses, tilted out of the plan plane, in a
+// turned parallel view: the index takes each curve's kept extents box
+// instead of expanding it, and picks as the walk over every entity does;
+// so it does after a curve moved.
+TEST_F(PickIndexTest, CurvesTakenInByTheirKeptBoxesInATurnedViewPickAsTheWalk) {
+  constexpr int kCurves = 600;
+  constexpr double kDegree = 3.14159265358979323846 / 180.0;
+  const std::int32_t firstCurve = doc.GetEntityCount();
+  for (int i = 0; i < kCurves; ++i) {
+    const double x = (i % 30) * 40.0 - 600.0, y = (i / 30) * 40.0 - 400.0, z = (i % 7) * 3.0;
+    switch (i % 3) {
+      case 0: Add(kEntCircleArc, {P(x, y, z), P(x + 12, y, z + 4)}); break;
+      case 1: Add(kEntCircleArc, {P(x, y, z), P(x + 15, y + 2, z), P(x - 3, y + 14, z + 5)}); break;
+      default: Add(kEntEllipse, {P(x, y, z), P(x + 16, y + 3, z), P(x, y + 6, z + 2)}); break;
+    }
+  }
+  doc.m_n2DDrawing = 0;
+  view.InitialiseViewParameters();
+  view.currentView.viewXAngle = 30.0 * kDegree;
+  view.currentView.viewYAngle = -35.0 * kDegree;
+  view.ComputeViewVectors();
+  view.currentView.viewZoom *= 0.5;
+  view.currentView.viewProj = 1;
+  view.BuildViewTransform();
+
+  const std::uint64_t found = doc.CurveExtents().FoundCount();
+  ASSERT_NE(PickIndex::For(view), nullptr);
+  EXPECT_GE(doc.CurveExtents().FoundCount(), found + kCurves) << "the curves were expanded again";
+  std::vector<PointRecord> probes;
+  for (int i = 0; i < kCurves; i += 37) {
+    const double x = (i % 30) * 40.0 - 600.0, y = (i / 30) * 40.0 - 400.0, z = (i % 7) * 3.0;
+    probes.push_back(P(x + 12, y, z));
+    probes.push_back(P(x + 3.5, y - 2.0, z));
+  }
+  ExpectSamePicks(probes);
+
+  // One circle moved away from everything: picked where it is now.
+  const PointRecord moved[2] = {P(3000, 3000, 0), P(3030, 3000, 0)};
+  ASSERT_EQ(doc.PutPoints(moved, 2, doc.GetEntityFirstPoint(firstCurve), 0), 1);
+  ASSERT_EQ(doc.UpdateEntityExtents(firstCurve, 1), 1);
+  probes.push_back(P(3030, 3000, 0));
+  ExpectSamePicks(probes);
+  EXPECT_EQ(Pick(PickWalk::kIndexed, P(3030, 3000, 0), 0).entity, firstCurve);
+}
+
 // Laid out ahead of the next pick for a large drawing, and again after an
 // edit; a small drawing is left to the walk.
 TEST_F(PickIndexTest, APreparedIndexIsReadyUntilTheDrawingChanges) {
   EXPECT_FALSE(PickIndex::IsReady(view));
-  PreparePickIndex(view);
+  EXPECT_FALSE(PreparePickIndex(view)) << "nothing to lay out";
   EXPECT_FALSE(PickIndex::IsReady(view)) << "fewer entities than the index is made for";
   while (doc.GetEntityCount() < PickIndex::kIndexFrom) Add(kEntVector, {P(0, 900), P(10, 900)});
-  PreparePickIndex(view);
+  while (PreparePickIndex(view)) {
+  }
   EXPECT_TRUE(PickIndex::IsReady(view));
   ASSERT_EQ(doc.SetEntityType(0, kEntVector), 1);
   EXPECT_FALSE(PickIndex::IsReady(view)) << "an edit outdates it";
-  PreparePickIndex(view);
+  while (PreparePickIndex(view)) {
+  }
   EXPECT_TRUE(PickIndex::IsReady(view));
   ExpectSamePicks({P(5, 900), P(25, 1)});
+}
+
+// Laid out in slices between input events: ready only after the last one,
+// and then picking as the walk over every entity does; a pick in between
+// completes it at once.
+TEST_F(PickIndexTest, AnIndexLaidOutInSlicesIsReadyAfterTheLastAndPicksAsTheWalk) {
+  while (doc.GetEntityCount() < PickIndex::kIndexFrom) Add(kEntVector, {P(0, 900), P(10, 900)});
+  constexpr std::int32_t kSlice = 1000;
+  const std::int32_t slices = (doc.GetEntityCount() + kSlice - 1) / kSlice;
+  for (std::int32_t i = 1; i < slices; ++i) {
+    EXPECT_FALSE(PickIndex::Prepare(view, kSlice)) << "slice " << i;
+    EXPECT_FALSE(PickIndex::IsReady(view));
+  }
+  EXPECT_TRUE(PickIndex::Prepare(view, kSlice));
+  EXPECT_TRUE(PickIndex::IsReady(view));
+  ExpectSamePicks({P(5, 900), P(25, 1), P(300, 0)});
+
+  // Outdated by an edit, one slice laid out, then a pick.
+  ASSERT_EQ(doc.SetEntityType(0, kEntVector), 1);
+  EXPECT_FALSE(PickIndex::Prepare(view, kSlice));
+  ExpectSamePicks({P(5, 900), P(25, 1), P(300, 0)});
+  EXPECT_TRUE(PickIndex::IsReady(view));
 }
 
 }  // namespace
