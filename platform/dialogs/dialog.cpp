@@ -53,6 +53,9 @@ class DialogWidget : public QDialog {
       : QDialog(owner), command_(std::move(command)), moved_(std::move(moved)) {}
   // Keys that neither a control nor the dialog used; true when taken.
   std::function<bool(const QKeyEvent&)> unusedKey;
+  // Enter that no control used, offered before it presses the default
+  // button; true when taken.
+  std::function<bool()> enterKey;
   // Paints the client area itself when set.
   std::function<void(QPainter&)> paintClient;
   // The caption's close button.
@@ -72,7 +75,12 @@ class DialogWidget : public QDialog {
   }
   void keyPressEvent(QKeyEvent* event) override {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !HasShownDefaultButton()) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && enterKey && enterKey()) {
+      event->accept();
+      return;
+    }
+    if (enter && plain && !HasShownDefaultButton()) {
       command_(kIdOkButton);
       return;
     }
@@ -332,6 +340,10 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   impl_->keyFrame = const_cast<FrameWindow*>(ownerFrame);
   widget->closed = [this] {
     if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmClose, 0, 0);
+  };
+  widget->enterKey = [this] {
+    return impl_->keyMessages && Loop() && !impl_->closing &&
+           Loop()->SendMessage(Handle(), kWmKeyDown, static_cast<WParam>(kVkReturn), 0) != 0;
   };
   widget->unusedKey = [this](const QKeyEvent& key) {
     const KeyPressFacts press = KeyPressOf(key);

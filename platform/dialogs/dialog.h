@@ -356,7 +356,8 @@ class Dialog : public MessageTarget {
   void SetDoubleClickMessages(bool on);
   // From now on keys that no control used come to the dialog first as
   // WM_KEYDOWN with the virtual key in wParam: an answer other than 0 takes
-  // the key, 0 passes it on to the key frame.
+  // the key, 0 passes it on to the key frame. Enter comes so before it
+  // presses the default button (0: it presses it).
   void SetKeyMessages(bool on);
   // Paints the owner-drawn client area again.
   void InvalidateClient();
