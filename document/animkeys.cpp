@@ -68,7 +68,22 @@ void Keyframe::FreeKeys() {
 
 // ---- Entity matrix list ----------------------------------------------------------------
 
+EntityMatrixLock::EntityMatrixLock(const EntityMatrixList& list) : list_(list) {
+  if (list_.holds_++ > 0) return;
+  list_.heldKeys_ = static_cast<const std::int32_t*>(platform::MemLock(list_.keys_.Handle()));
+  list_.heldMatrices_ = static_cast<double*>(platform::MemLock(list_.matrices_.Handle()));
+}
+
+EntityMatrixLock::~EntityMatrixLock() {
+  if (--list_.holds_ > 0) return;
+  if (list_.heldKeys_) platform::MemUnlock(list_.keys_.Handle());
+  if (list_.heldMatrices_) platform::MemUnlock(list_.matrices_.Handle());
+  list_.heldKeys_ = nullptr;
+  list_.heldMatrices_ = nullptr;
+}
+
 bool EntityMatrixList::AddSlot() {
+  if (holds_ > 0) return false;
   const auto n = static_cast<std::size_t>(count_) + 1;
   if (!keys_.Resize(n * sizeof(std::int32_t)) || !matrices_.Resize(n * kMatrixBytes)) return false;
   ++count_;
@@ -92,12 +107,16 @@ void EntityMatrixList::SetLast(std::int32_t entity, const double* matrix16) {
 
 void EntityMatrixList::SetAt(std::int32_t slot, const double* matrix16) {
   if (slot < 0 || slot >= count_) return;
+  if (double* held = HeldMatrices()) {
+    CopyMatrix4(matrix16, held + 16 * static_cast<std::size_t>(slot));
+    return;
+  }
   platform::MemLockGuard<double> m(matrices_.Handle());
   if (m) CopyMatrix4(matrix16, m.get() + 16 * static_cast<std::size_t>(slot));
 }
 
 void EntityMatrixList::MergeLast() {
-  if (count_ < 2) return;
+  if (count_ < 2 || holds_ > 0) return;
   const auto last = static_cast<std::size_t>(count_ - 1);
   platform::MemLockGuard<std::int32_t> k(keys_.Handle());
   platform::MemLockGuard<double> m(matrices_.Handle());
@@ -113,6 +132,7 @@ void EntityMatrixList::MergeLast() {
 }
 
 void EntityMatrixList::Remove(std::int32_t entity) {
+  if (holds_ > 0) return;
   platform::MemLockGuard<std::int32_t> k(keys_.Handle());
   platform::MemLockGuard<double> m(matrices_.Handle());
   if (!k || !m) return;
@@ -132,6 +152,7 @@ void EntityMatrixList::Remove(std::int32_t entity) {
 
 std::int32_t EntityMatrixList::KeyAt(std::int32_t slot) const {
   if (slot < 0 || slot >= count_) return -1;
+  if (const std::int32_t* held = HeldKeys()) return held[static_cast<std::size_t>(slot)];
   platform::MemLockGuard<std::int32_t> k(keys_.Handle());
   return k ? k[static_cast<std::size_t>(slot)] : -1;
 }
@@ -139,6 +160,10 @@ std::int32_t EntityMatrixList::KeyAt(std::int32_t slot) const {
 void EntityMatrixList::MatrixAt(std::int32_t slot, double* out16) const {
   IdentityMatrix4(out16);
   if (slot < 0 || slot >= count_) return;
+  if (const double* held = HeldMatrices()) {
+    CopyMatrix4(held + 16 * static_cast<std::size_t>(slot), out16);
+    return;
+  }
   platform::MemLockGuard<double> m(matrices_.Handle());
   if (m) CopyMatrix4(m.get() + 16 * static_cast<std::size_t>(slot), out16);
 }
@@ -160,6 +185,7 @@ std::int32_t EntityMatrixList::Find(std::int32_t entity) const {
 }
 
 void EntityMatrixList::Free() {
+  if (holds_ > 0) return;
   keys_.Free();
   matrices_.Free();
   count_ = 0;

@@ -619,6 +619,7 @@ bool EntityMatrixAtKeyframe(const KeyframeArray& frames, const HolderIndex& inde
 
 void EntityMatricesAtStart(const KeyframeArray& frames, EntityMatrixList& list) {
   const HolderIndex index(frames);
+  const EntityMatrixLock held(list);
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     int slot = -1;
     const int k = index.Holder(0, Size(frames), 1, list.KeyAt(i), &slot);
@@ -634,6 +635,8 @@ void EntityMatricesAtFrame(const KeyframeArray& frames, std::int32_t frame, Enti
   }
   const HolderIndex index(frames);
   const int n = Size(frames);
+  // One lock of the list for the frame, not one per entity.
+  const EntityMatrixLock held(list);
   if (frame >= frames.back().frame) {
     for (std::int32_t i = 0; i < list.Count(); ++i) {
       int slot = -1;

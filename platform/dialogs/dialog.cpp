@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,8 @@ class DialogWidget : public QDialog {
   std::function<void()> closed;
   // The mouse over the dialog, or fallen through a disabled control.
   std::function<void(const QMouseEvent&)> mouse;
+  // Every new size of the window.
+  std::function<void(const QSize&)> resized;
   void accept() override { command_(kIdOkButton); }
   void reject() override { command_(kIdCancelButton); }
 
@@ -99,6 +102,10 @@ class DialogWidget : public QDialog {
   void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event); }
   void mouseMoveEvent(QMouseEvent* event) override { Mouse(event); }
   void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event); }
+  void resizeEvent(QResizeEvent* event) override {
+    QDialog::resizeEvent(event);
+    if (resized) resized(event->size());
+  }
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
     moved_(event->pos().x(), event->pos().y());
@@ -310,6 +317,11 @@ struct Dialog::Impl {
   bool mouseMessages = false;
   bool keyMessages = false;
   bool doubleClicks = false;
+  // The user may pull the window to another size (SetUserSizing).
+  bool userSizing = false;
+  // The size the program last gave the window: reaching it is no sizing
+  // by the user.
+  QSize programSize;
   // Where unused keys go (null: nowhere).
   FrameWindow* keyFrame = nullptr;
   // Text limits in UTF-8 bytes by control.
@@ -344,6 +356,22 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   widget->enterKey = [this] {
     return impl_->keyMessages && Loop() && !impl_->closing &&
            Loop()->SendMessage(Handle(), kWmKeyDown, static_cast<WParam>(kVkReturn), 0) != 0;
+  };
+  widget->resized = [this](const QSize& size) {
+    if (!impl_->userSizing || impl_->closing || !Loop() || !impl_->widget) return;
+    if (size != impl_->programSize) {
+      // The user's size, adjusted by the dialog, is taken unless it stands.
+      const QPoint at = impl_->widget->pos();
+      Rect proposed{at.x(), at.y(), at.x() + size.width(), at.y() + size.height()};
+      Loop()->SendMessage(Handle(), kWmSizing, 0, reinterpret_cast<LParam>(&proposed));
+      const QSize adjusted(std::max(proposed.Width(), 1), std::max(proposed.Height(), 1));
+      if (adjusted != size) {
+        impl_->programSize = adjusted;
+        impl_->widget->resize(adjusted);
+        return;
+      }
+    }
+    Loop()->SendMessage(Handle(), kWmSize, 0, MakeLParam(size.width(), size.height()));
   };
   widget->unusedKey = [this](const QKeyEvent& key) {
     const KeyPressFacts press = KeyPressOf(key);
@@ -1328,8 +1356,27 @@ std::optional<Rect> Dialog::DlgItemScreenRect(int id) const {
 
 void Dialog::MoveWindow(int left, int top, int width, int height) {
   if (!impl_->widget) return;
-  impl_->widget->setFixedSize(std::max(width, 1), std::max(height, 1));
+  const QSize size(std::max(width, 1), std::max(height, 1));
+  if (impl_->userSizing) {
+    impl_->programSize = size;
+    impl_->widget->resize(size);
+  } else {
+    impl_->widget->setFixedSize(size);
+  }
   impl_->widget->move(left, top);
+}
+
+void Dialog::SetUserSizing(bool on) {
+  impl_->userSizing = on;
+  if (!impl_->widget) return;
+  const QSize size = impl_->widget->size();
+  impl_->programSize = size;
+  if (on) {
+    impl_->widget->setMinimumSize(1, 1);
+    impl_->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    impl_->widget->setFixedSize(size);
+  }
 }
 
 LResult Dialog::WindowProc(MsgId message, WParam wParam, LParam) {

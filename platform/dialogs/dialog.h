@@ -404,6 +404,15 @@ class Dialog : public MessageTarget {
   void MoveWindow(int left, int top);
   void MoveWindow(int left, int top, int width, int height);
 
+  // From now on the user may pull the window to another size: each size
+  // the user gives it comes to the dialog first as WM_SIZING with lParam
+  // pointing at the proposed window Rect (screen pixels, the client area's
+  // size), which the dialog may change in place; the window then takes the
+  // adjusted size. Every size the window takes, the program's too, comes
+  // as WM_SIZE with the client width and height in lParam. Off: the window
+  // keeps the size the program gives it.
+  void SetUserSizing(bool on);
+
   // Default handling: WM_COMMAND of controls 1 and 2 end the dialog with
   // their id; WM_CLOSE (the caption's close button) is Cancel's command;
   // everything else answers 0.
