@@ -184,14 +184,21 @@ void TurnMatrix(double x, double y, double z, double angle, double* out16) {
 
 void MovementMatrix(const AnimationTransform& t, double a, double d, double* out16) {
   const double f = a / d;
-  const double q = std::pow(std::exp(std::log(t.scale) / d), a);
   const PointRecord& c = t.centre;
   double step[16];
   TranslationMatrix4(Vector3{-c.x, -c.y, -c.z}, out16);
-  ScaleMatrix4(Vector3{q, q, q}, step);
-  PreMultiplyMatrix4(out16, step);
-  TurnMatrix(t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w * f, step);
-  PreMultiplyMatrix4(out16, step);
+  // A scale of exactly 1 and a turn of exactly 0 are identity steps: most
+  // moved entities only move, and a played frame evaluates every one of
+  // them (the product is the same either way).
+  if (t.scale != 1.0) {
+    const double q = std::pow(std::exp(std::log(t.scale) / d), a);
+    ScaleMatrix4(Vector3{q, q, q}, step);
+    PreMultiplyMatrix4(out16, step);
+  }
+  if (t.rotation.w * f != 0.0) {
+    TurnMatrix(t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w * f, step);
+    PreMultiplyMatrix4(out16, step);
+  }
   TranslationMatrix4(Vector3{c.x + t.translation.x * f, c.y + t.translation.y * f, c.z + t.translation.z * f}, step);
   PreMultiplyMatrix4(out16, step);
 }

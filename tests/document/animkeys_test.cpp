@@ -409,4 +409,38 @@ TEST(EntityMatrixList, FindFollowsEveryChangeOfTheKeys) {
   EXPECT_EQ(slots({3, 9}), (std::vector<std::int32_t>{-1, -1}));
 }
 
+// Held for a frame, the list reads and writes its slots as ever and keeps
+// them; slots are neither added nor dropped until the last hold ends.
+TEST(EntityMatrixList, ALockHeldForAFrameKeepsTheSlotsInPlace) {
+  EntityMatrixList list;
+  double m[16];
+  IdentityMatrix4(m);
+  for (const std::int32_t e : {4, 2}) {
+    ASSERT_TRUE(list.AddSlot());
+    m[3] = e;
+    list.SetLast(e, m);
+  }
+  {
+    const EntityMatrixLock held(list);
+    const EntityMatrixLock nested(list);
+    EXPECT_EQ(list.KeyAt(1), 2);
+    m[7] = 9.0;
+    list.SetAt(0, m);
+    double read[16];
+    list.MatrixAt(0, read);
+    EXPECT_DOUBLE_EQ(read[7], 9.0);
+    EXPECT_FALSE(list.AddSlot());
+    list.Remove(4);
+    list.Free();
+    EXPECT_EQ(list.Count(), 2);
+  }
+  double read[16];
+  list.MatrixAt(0, read);
+  EXPECT_DOUBLE_EQ(read[7], 9.0) << "written while held";
+  EXPECT_EQ(list.Find(2), 1);
+  EXPECT_TRUE(list.AddSlot());
+  list.Remove(4);
+  EXPECT_EQ(list.Count(), 2);
+}
+
 }  // namespace
