@@ -570,8 +570,11 @@ HolderIndex::HolderIndex(const KeyframeArray& frames) : index_(frames.size()) {
     auto& entries = index_[k];
     entries.reserve(static_cast<std::size_t>(ks.Count()));
     for (int s = 0; s < ks.Count(); ++s) entries.emplace_back(ks.Key(s), s);
-    // Stable: the first slot of an entity stays first, as the finders take it.
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Stable: the first slot of an entity stays first, as the finders take
+    // it. Keys are mostly recorded in table order: those need no sort.
+    const auto byEntity = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byEntity))
+      std::stable_sort(entries.begin(), entries.end(), byEntity);
   }
 }
 
