@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -68,6 +69,11 @@ void Keyframe::FreeKeys() {
 
 // ---- Entity matrix list ----------------------------------------------------------------
 
+void EntityMatrixList::Changed() {
+  static std::atomic<std::uint64_t> versions{0};
+  version_ = ++versions;
+}
+
 EntityMatrixLock::EntityMatrixLock(const EntityMatrixList& list) : list_(list) {
   if (list_.holds_++ > 0) return;
   list_.heldKeys_ = static_cast<const std::int32_t*>(platform::MemLock(list_.keys_.Handle()));
@@ -88,6 +94,7 @@ bool EntityMatrixList::AddSlot() {
   if (!keys_.Resize(n * sizeof(std::int32_t)) || !matrices_.Resize(n * kMatrixBytes)) return false;
   ++count_;
   indexed_ = false;
+  Changed();
   double identity[16];
   IdentityMatrix4(identity);
   SetLast(-1, identity);
@@ -103,16 +110,22 @@ void EntityMatrixList::SetLast(std::int32_t entity, const double* matrix16) {
   k[last] = entity;
   indexed_ = false;
   CopyMatrix4(matrix16, m.get() + 16 * last);
+  Changed();
 }
 
 void EntityMatrixList::SetAt(std::int32_t slot, const double* matrix16) {
   if (slot < 0 || slot >= count_) return;
+  const auto write = [&](double* at) {
+    if (std::memcmp(at, matrix16, kMatrixBytes) == 0) return;
+    CopyMatrix4(matrix16, at);
+    Changed();
+  };
   if (double* held = HeldMatrices()) {
-    CopyMatrix4(matrix16, held + 16 * static_cast<std::size_t>(slot));
+    write(held + 16 * static_cast<std::size_t>(slot));
     return;
   }
   platform::MemLockGuard<double> m(matrices_.Handle());
-  if (m) CopyMatrix4(matrix16, m.get() + 16 * static_cast<std::size_t>(slot));
+  if (m) write(m.get() + 16 * static_cast<std::size_t>(slot));
 }
 
 void EntityMatrixList::MergeLast() {
@@ -127,6 +140,7 @@ void EntityMatrixList::MergeLast() {
     PreMultiplyMatrix4(m.get() + 16 * j, m.get() + 16 * last);
     --count_;
     indexed_ = false;
+    Changed();
     return;
   }
 }
@@ -146,6 +160,7 @@ void EntityMatrixList::Remove(std::int32_t entity) {
       CopyMatrix4(m.get() + 16 * from, m.get() + 16 * to);
     }
   }
+  if (kept != count_) Changed();
   count_ = kept;
   indexed_ = false;
 }
@@ -189,6 +204,7 @@ void EntityMatrixList::Free() {
   keys_.Free();
   matrices_.Free();
   count_ = 0;
+  Changed();
   index_.clear();
   indexed_ = false;
 }

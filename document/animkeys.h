@@ -101,8 +101,13 @@ class EntityMatrixList {
   // Drops every slot keyed to the entity, keeping the order of the rest.
   void Remove(std::int32_t entity);
   void Free();
+  // Changes with every change of a key or matrix (a matrix written again
+  // with the same values changes nothing): what a drawing made of the
+  // matrices is still good while it stays. Unique among all lists.
+  std::uint64_t Version() const { return version_; }
 
  private:
+  void Changed();
   friend class EntityMatrixLock;
   // The blocks' addresses while an EntityMatrixLock holds them (null
   // otherwise): KeyAt, MatrixAt and SetAt then take no lock of their own.
@@ -111,6 +116,7 @@ class EntityMatrixList {
   KeyBlock keys_;
   KeyBlock matrices_;
   std::int32_t count_ = 0;
+  std::uint64_t version_ = 0;
   mutable int holds_ = 0;
   mutable const std::int32_t* heldKeys_ = nullptr;
   mutable double* heldMatrices_ = nullptr;

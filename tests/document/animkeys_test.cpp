@@ -443,4 +443,44 @@ TEST(EntityMatrixList, ALockHeldForAFrameKeepsTheSlotsInPlace) {
   EXPECT_EQ(list.Count(), 2);
 }
 
+// The version tells a drawing made of the matrices whether it still holds:
+// every change of a key or matrix moves it, writing the same matrix again
+// does not.
+TEST(EntityMatrixList, TheVersionMovesWithEveryChangeAndOnlyThen) {
+  EntityMatrixList list;
+  double m[16];
+  IdentityMatrix4(m);
+  std::uint64_t seen = list.Version();
+  const auto moved = [&] {
+    const bool changed = list.Version() != seen;
+    seen = list.Version();
+    return changed;
+  };
+  ASSERT_TRUE(list.AddSlot());
+  EXPECT_TRUE(moved()) << "a slot added";
+  list.SetLast(3, m);
+  EXPECT_TRUE(moved()) << "its key";
+  list.SetAt(0, m);
+  EXPECT_FALSE(moved()) << "the same matrix again";
+  m[3] = 2.0;
+  {
+    const EntityMatrixLock held(list);
+    list.SetAt(0, m);
+  }
+  EXPECT_TRUE(moved()) << "a new matrix, written while held";
+  ASSERT_TRUE(list.AddSlot());
+  list.SetLast(3, m);
+  moved();
+  list.MergeLast();
+  EXPECT_TRUE(moved()) << "merged";
+  list.Remove(8);
+  EXPECT_FALSE(moved()) << "nothing removed";
+  list.Remove(3);
+  EXPECT_TRUE(moved()) << "removed";
+  EntityMatrixList other;
+  EXPECT_NE(other.Version(), list.Version());
+  list.Free();
+  EXPECT_TRUE(moved()) << "freed";
+}
+
 }  // namespace
