@@ -1,9 +1,10 @@
 // The keyframe animation of a drawing of 1,000 boxes, 500 of them moved by
 // keyframes at frames 0 and 100, in a 1024 x 768 view: one played frame
 // (the drawing brought to the frame and drawn into the playback's picture,
-// unpaced) beside a plain redraw of the same drawing into an image of the
-// same size; and the whole export of the 101 frames as an uncompressed
-// film to a memory file system, with the render time per frame beside it.
+// unpaced; plainly, and in the hidden-line style) beside a plain redraw of
+// the same drawing into an image of the same size; and the whole export of
+// the 101 frames as an uncompressed film to a memory file system, with the
+// render time per frame beside it.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -140,6 +141,32 @@ void BM_AnimationPlayedFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AnimationPlayedFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame in the hidden-line style, the 500 moving boxes selected:
+// each frame takes a new snapshot of the drawing and fills the view's
+// depth buffers again (kept from frame to frame while their sizes stay).
+void BM_AnimationPlayedFrameHiddenLine(benchmark::State& state) {
+  AnimatedDrawing& d = Drawing();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be built");
+    return;
+  }
+  const AnimationScope scope(d);
+  for (std::int32_t e = 0; e < kMoving; ++e) d.doc.OrEntityFlags(e, kMarkSelected);
+  d.doc.RebuildSelectionList();
+  d.doc.m_animationKeys.hiddenLineDisplay = true;
+  platform::Bitmap picture(kWidth, kHeight);
+  std::int32_t frame = 0;
+  for (auto _ : state) {
+    BringToFrame(d.doc, d.view, frame);
+    if (!DrawAnimationFrameInto(d.doc, d.view, picture)) state.SkipWithError("the frame was not drawn");
+    frame = frame == kLastFrame ? 0 : frame + 1;
+  }
+  d.doc.m_animationKeys.hiddenLineDisplay = false;
+  d.doc.ClearSelection(kMarkSelected);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AnimationPlayedFrameHiddenLine)->Unit(benchmark::kMillisecond);
 
 // The baseline: the view's pass over the same drawing, out of animation
 // mode, into an image of the view's size.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -68,11 +69,32 @@ void Keyframe::FreeKeys() {
 
 // ---- Entity matrix list ----------------------------------------------------------------
 
+void EntityMatrixList::Changed() {
+  static std::atomic<std::uint64_t> versions{0};
+  version_ = ++versions;
+}
+
+EntityMatrixLock::EntityMatrixLock(const EntityMatrixList& list) : list_(list) {
+  if (list_.holds_++ > 0) return;
+  list_.heldKeys_ = static_cast<const std::int32_t*>(platform::MemLock(list_.keys_.Handle()));
+  list_.heldMatrices_ = static_cast<double*>(platform::MemLock(list_.matrices_.Handle()));
+}
+
+EntityMatrixLock::~EntityMatrixLock() {
+  if (--list_.holds_ > 0) return;
+  if (list_.heldKeys_) platform::MemUnlock(list_.keys_.Handle());
+  if (list_.heldMatrices_) platform::MemUnlock(list_.matrices_.Handle());
+  list_.heldKeys_ = nullptr;
+  list_.heldMatrices_ = nullptr;
+}
+
 bool EntityMatrixList::AddSlot() {
+  if (holds_ > 0) return false;
   const auto n = static_cast<std::size_t>(count_) + 1;
   if (!keys_.Resize(n * sizeof(std::int32_t)) || !matrices_.Resize(n * kMatrixBytes)) return false;
   ++count_;
   indexed_ = false;
+  Changed();
   double identity[16];
   IdentityMatrix4(identity);
   SetLast(-1, identity);
@@ -88,16 +110,26 @@ void EntityMatrixList::SetLast(std::int32_t entity, const double* matrix16) {
   k[last] = entity;
   indexed_ = false;
   CopyMatrix4(matrix16, m.get() + 16 * last);
+  Changed();
 }
 
 void EntityMatrixList::SetAt(std::int32_t slot, const double* matrix16) {
   if (slot < 0 || slot >= count_) return;
+  const auto write = [&](double* at) {
+    if (std::memcmp(at, matrix16, kMatrixBytes) == 0) return;
+    CopyMatrix4(matrix16, at);
+    Changed();
+  };
+  if (double* held = HeldMatrices()) {
+    write(held + 16 * static_cast<std::size_t>(slot));
+    return;
+  }
   platform::MemLockGuard<double> m(matrices_.Handle());
-  if (m) CopyMatrix4(matrix16, m.get() + 16 * static_cast<std::size_t>(slot));
+  if (m) write(m.get() + 16 * static_cast<std::size_t>(slot));
 }
 
 void EntityMatrixList::MergeLast() {
-  if (count_ < 2) return;
+  if (count_ < 2 || holds_ > 0) return;
   const auto last = static_cast<std::size_t>(count_ - 1);
   platform::MemLockGuard<std::int32_t> k(keys_.Handle());
   platform::MemLockGuard<double> m(matrices_.Handle());
@@ -108,11 +140,13 @@ void EntityMatrixList::MergeLast() {
     PreMultiplyMatrix4(m.get() + 16 * j, m.get() + 16 * last);
     --count_;
     indexed_ = false;
+    Changed();
     return;
   }
 }
 
 void EntityMatrixList::Remove(std::int32_t entity) {
+  if (holds_ > 0) return;
   platform::MemLockGuard<std::int32_t> k(keys_.Handle());
   platform::MemLockGuard<double> m(matrices_.Handle());
   if (!k || !m) return;
@@ -126,12 +160,14 @@ void EntityMatrixList::Remove(std::int32_t entity) {
       CopyMatrix4(m.get() + 16 * from, m.get() + 16 * to);
     }
   }
+  if (kept != count_) Changed();
   count_ = kept;
   indexed_ = false;
 }
 
 std::int32_t EntityMatrixList::KeyAt(std::int32_t slot) const {
   if (slot < 0 || slot >= count_) return -1;
+  if (const std::int32_t* held = HeldKeys()) return held[static_cast<std::size_t>(slot)];
   platform::MemLockGuard<std::int32_t> k(keys_.Handle());
   return k ? k[static_cast<std::size_t>(slot)] : -1;
 }
@@ -139,6 +175,10 @@ std::int32_t EntityMatrixList::KeyAt(std::int32_t slot) const {
 void EntityMatrixList::MatrixAt(std::int32_t slot, double* out16) const {
   IdentityMatrix4(out16);
   if (slot < 0 || slot >= count_) return;
+  if (const double* held = HeldMatrices()) {
+    CopyMatrix4(held + 16 * static_cast<std::size_t>(slot), out16);
+    return;
+  }
   platform::MemLockGuard<double> m(matrices_.Handle());
   if (m) CopyMatrix4(m.get() + 16 * static_cast<std::size_t>(slot), out16);
 }
@@ -160,9 +200,11 @@ std::int32_t EntityMatrixList::Find(std::int32_t entity) const {
 }
 
 void EntityMatrixList::Free() {
+  if (holds_ > 0) return;
   keys_.Free();
   matrices_.Free();
   count_ = 0;
+  Changed();
   index_.clear();
   indexed_ = false;
 }

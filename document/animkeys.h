@@ -101,15 +101,44 @@ class EntityMatrixList {
   // Drops every slot keyed to the entity, keeping the order of the rest.
   void Remove(std::int32_t entity);
   void Free();
+  // Changes with every change of a key or matrix (a matrix written again
+  // with the same values changes nothing): what a drawing made of the
+  // matrices is still good while it stays. Unique among all lists.
+  std::uint64_t Version() const { return version_; }
 
  private:
+  void Changed();
+  friend class EntityMatrixLock;
+  // The blocks' addresses while an EntityMatrixLock holds them (null
+  // otherwise): KeyAt, MatrixAt and SetAt then take no lock of their own.
+  const std::int32_t* HeldKeys() const { return holds_ > 0 ? heldKeys_ : nullptr; }
+  double* HeldMatrices() const { return holds_ > 0 ? heldMatrices_ : nullptr; }
   KeyBlock keys_;
   KeyBlock matrices_;
   std::int32_t count_ = 0;
+  std::uint64_t version_ = 0;
+  mutable int holds_ = 0;
+  mutable const std::int32_t* heldKeys_ = nullptr;
+  mutable double* heldMatrices_ = nullptr;
   // Keys sorted with their slots (stable, so the first slot of a key comes
   // first); valid until the keys change.
   mutable std::vector<std::pair<std::int32_t, std::int32_t>> index_;
   mutable bool indexed_ = false;
+};
+
+// Holds a matrix list's blocks locked for a scope, so that a played frame
+// locks them once instead of once per entity it reads or writes. Slots are
+// neither added nor removed while it lives (AddSlot, MergeLast, Remove and
+// Free refuse then).
+class EntityMatrixLock {
+ public:
+  explicit EntityMatrixLock(const EntityMatrixList& list);
+  ~EntityMatrixLock();
+  EntityMatrixLock(const EntityMatrixLock&) = delete;
+  EntityMatrixLock& operator=(const EntityMatrixLock&) = delete;
+
+ private:
+  const EntityMatrixList& list_;
 };
 
 // The document's animation: keyframes kept in frame order and the

@@ -124,6 +124,8 @@ class InfoBoxHost {
   // dialog of the Multiple panel's button 3175. The dialog writes the
   // selection itself.
   virtual void RunStyleDialog(std::uint16_t id) = 0;
+  // The hatch style dialog (10669, or the Multiple panel's hatch button)
+  // from the first selected hatch's values; it writes the selection itself.
   virtual void RunHatchStyleDialog(const HatchStyleRequest& request) = 0;
   // The colour palette dialog: the colour chosen, nothing when cancelled.
   // The handler writes it into every selected entity as one undo step.

@@ -184,14 +184,21 @@ void TurnMatrix(double x, double y, double z, double angle, double* out16) {
 
 void MovementMatrix(const AnimationTransform& t, double a, double d, double* out16) {
   const double f = a / d;
-  const double q = std::pow(std::exp(std::log(t.scale) / d), a);
   const PointRecord& c = t.centre;
   double step[16];
   TranslationMatrix4(Vector3{-c.x, -c.y, -c.z}, out16);
-  ScaleMatrix4(Vector3{q, q, q}, step);
-  PreMultiplyMatrix4(out16, step);
-  TurnMatrix(t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w * f, step);
-  PreMultiplyMatrix4(out16, step);
+  // A scale of exactly 1 and a turn of exactly 0 are identity steps: most
+  // moved entities only move, and a played frame evaluates every one of
+  // them (the product is the same either way).
+  if (t.scale != 1.0) {
+    const double q = std::pow(std::exp(std::log(t.scale) / d), a);
+    ScaleMatrix4(Vector3{q, q, q}, step);
+    PreMultiplyMatrix4(out16, step);
+  }
+  if (t.rotation.w * f != 0.0) {
+    TurnMatrix(t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w * f, step);
+    PreMultiplyMatrix4(out16, step);
+  }
   TranslationMatrix4(Vector3{c.x + t.translation.x * f, c.y + t.translation.y * f, c.z + t.translation.z * f}, step);
   PreMultiplyMatrix4(out16, step);
 }
@@ -563,8 +570,11 @@ HolderIndex::HolderIndex(const KeyframeArray& frames) : index_(frames.size()) {
     auto& entries = index_[k];
     entries.reserve(static_cast<std::size_t>(ks.Count()));
     for (int s = 0; s < ks.Count(); ++s) entries.emplace_back(ks.Key(s), s);
-    // Stable: the first slot of an entity stays first, as the finders take it.
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Stable: the first slot of an entity stays first, as the finders take
+    // it. Keys are mostly recorded in table order: those need no sort.
+    const auto byEntity = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byEntity))
+      std::stable_sort(entries.begin(), entries.end(), byEntity);
   }
 }
 
@@ -619,6 +629,7 @@ bool EntityMatrixAtKeyframe(const KeyframeArray& frames, const HolderIndex& inde
 
 void EntityMatricesAtStart(const KeyframeArray& frames, EntityMatrixList& list) {
   const HolderIndex index(frames);
+  const EntityMatrixLock held(list);
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     int slot = -1;
     const int k = index.Holder(0, Size(frames), 1, list.KeyAt(i), &slot);
@@ -634,6 +645,8 @@ void EntityMatricesAtFrame(const KeyframeArray& frames, std::int32_t frame, Enti
   }
   const HolderIndex index(frames);
   const int n = Size(frames);
+  // One lock of the list for the frame, not one per entity.
+  const EntityMatrixLock held(list);
   if (frame >= frames.back().frame) {
     for (std::int32_t i = 0; i < list.Count(); ++i) {
       int slot = -1;

@@ -17,9 +17,7 @@ constexpr double kDegreesToRadians = 3.1415926535898 / 180.0;
 constexpr int kNumbersPerLine = 11;  // angle, four values, six dashes
 constexpr unsigned kMsgHatchFileMissing = 64336;
 
-constexpr std::array<const char*, kSystemHatchStyleCount> kSystemHatchNames = {
-    "WIN_SOLID", "WIN_HORIZONTAL", "WIN_VERTICAL", "WIN_FWDIAGONAL",
-    "WIN_BKDIAGONAL", "WIN_CROSS", "WIN_DIAGCROSS"};
+constexpr const auto& kSystemHatchNames = kSystemHatchStyleNames;
 // A system style name may run on over the record's numeric fields.
 constexpr std::size_t kSystemNameBytes = 15;
 static_assert(kSystemNameBytes <= sizeof(HatchPatternRecord));

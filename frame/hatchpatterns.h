@@ -7,6 +7,7 @@
 // operation (HatchPatternBlock / HatchLineBlock) or copy single records out
 // (GetHatchPattern / GetHatchLine).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 // ---- Table sizes --------------------------------------------------------------
 inline constexpr int kHatchPatternSlots = 80;      // pattern records in all
 inline constexpr int kSystemHatchStyleCount = 7;   // "WIN_SOLID" ... "WIN_DIAGCROSS"
+// Their names, in table order after the file's patterns.
+inline constexpr std::array<const char*, kSystemHatchStyleCount> kSystemHatchStyleNames = {
+    "WIN_SOLID", "WIN_HORIZONTAL", "WIN_VERTICAL", "WIN_FWDIAGONAL", "WIN_BKDIAGONAL", "WIN_CROSS", "WIN_DIAGCROSS"};
 inline constexpr int kMaxFileHatchPatterns = kHatchPatternSlots - kSystemHatchStyleCount;  // 73
 inline constexpr int kHatchLineSlots = 300;        // pattern lines shared by all patterns
 inline constexpr int kHatchDashSlots = 10;         // dash values per pattern line

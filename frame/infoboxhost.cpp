@@ -81,25 +81,35 @@ std::vector<std::string> FrameInfoBoxHost::HatchPatternNames() const {
   return frame_.m_patternTables.HatchPatternNames();
 }
 
-void FrameInfoBoxHost::RunStyleDialog(std::uint16_t id) {
-  CHALVDoc* doc = frame_.GetActiveChildDocument();
+namespace {
+
+// Beside the Info box panel's button that asked for the dialog, else under
+// the bar's first button.
+StyleDialogOpening StyleDialogOpeningOf(CMainFrame& frame) {
   StyleDialogOpening opening;
-  if (frame_.m_styleDialogPanelButton) {
-    opening.anchor = std::exchange(frame_.m_styleDialogPanelButton, std::nullopt);
+  if (frame.m_styleDialogPanelButton) {
+    opening.anchor = std::exchange(frame.m_styleDialogPanelButton, std::nullopt);
     opening.fromPanel = true;
-  } else if (frame_.m_pInfoBoxBar && frame_.m_pInfoBoxBar->ButtonCount() > 0) {
+  } else if (frame.m_pInfoBoxBar && frame.m_pInfoBoxBar->ButtonCount() > 0) {
     // Under the bar's first button: its top-right corner is the dialog's
     // top-left.
-    const platform::Rect r = frame_.m_pInfoBoxBar->Button(0).rect;
-    const platform::ScreenPoint topLeft = frame_.m_pInfoBoxBar->ClientToScreen(r.left, r.top);
+    const platform::Rect r = frame.m_pInfoBoxBar->Button(0).rect;
+    const platform::ScreenPoint topLeft = frame.m_pInfoBoxBar->ClientToScreen(r.left, r.top);
     opening.anchor = platform::Rect{topLeft.x, topLeft.y, topLeft.x + r.Width(), topLeft.y + r.Height()};
   }
-  if (doc) RunStyleDialogFor(frame_, *doc, id, opening);
+  return opening;
+}
+
+}  // namespace
+
+void FrameInfoBoxHost::RunStyleDialog(std::uint16_t id) {
+  const StyleDialogOpening opening = StyleDialogOpeningOf(frame_);
+  if (CHALVDoc* doc = frame_.GetActiveChildDocument()) RunStyleDialogFor(frame_, *doc, id, opening);
 }
 
 void FrameInfoBoxHost::RunHatchStyleDialog(const HatchStyleRequest& request) {
-  frame_.m_styleDialogPanelButton.reset();
-  if (CHALVDoc* doc = frame_.GetActiveChildDocument()) RunHatchStyleDialogFor(frame_, *doc, request);
+  const StyleDialogOpening opening = StyleDialogOpeningOf(frame_);
+  if (CHALVDoc* doc = frame_.GetActiveChildDocument()) RunHatchStyleDialogFor(frame_, *doc, request, opening);
 }
 
 std::optional<std::int32_t> FrameInfoBoxHost::RunColorDialog(std::int32_t initialColor) {

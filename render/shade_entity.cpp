@@ -31,11 +31,17 @@ PixelRect ImageBufferRect(double minX, double minY, double maxX, double maxY) {
 // ---- The buffers ---------------------------------------------------------------------------
 
 bool CHALVShade::FillZBuffer(DepthBuffer& buffer, const PixelRect& rect, int selection) {
-  buffer.Free();
-  if (rect.Width() <= 0 || rect.Height() <= 0) return true;
-  if (!ProjectScene()) return false;
+  if (rect.Width() <= 0 || rect.Height() <= 0) {
+    buffer.Free();
+    return true;
+  }
+  // A buffer of the same size is kept (played frames fill it again and
+  // again); another size is made anew.
   DepthBuffer own;
-  if (!own.Allocate(rect.Width(), rect.Height())) return false;
+  if (buffer.IsValid() && buffer.Width() == rect.Width() && buffer.Height() == rect.Height()) own.Swap(buffer);
+  buffer.Free();
+  if (!ProjectScene()) return false;
+  if (!own.IsValid() && !own.Allocate(rect.Width(), rect.Height())) return false;
   own.Fill(kNoDepth);
   depth.Swap(own);
   const RenderRect kept = renderRect;

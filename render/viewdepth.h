@@ -8,6 +8,8 @@
 // no surface. They are filled by CHALVShade::FillBackgroundZBuffer and
 // FillImageZBuffer and only read by the single-entity drawers.
 
+#include <utility>
+
 #include "render/buffers.h"
 
 namespace render {
@@ -30,6 +32,14 @@ struct ViewDepthBuffers {
   void Free() {
     background.Free();
     image.Free();
+  }
+  void Swap(ViewDepthBuffers& other) {
+    background.Swap(other.background);
+    std::swap(backgroundLeft, other.backgroundLeft);
+    std::swap(backgroundTop, other.backgroundTop);
+    image.Swap(other.image);
+    std::swap(imageLeft, other.imageLeft);
+    std::swap(imageTop, other.imageTop);
   }
   // The background buffer's rectangle in client pixels (inclusive).
   PixelRect BackgroundRect() const {

@@ -62,6 +62,8 @@ bool DrawInto(CHALVDoc& doc, CHALVView& view, platform::Bitmap& picture, Take ta
   view.FillBackground(&memory, platform::IntRect{client.left, client.top, client.left + picture.Width(),
                                                  client.top + picture.Height()});
   const DrawContext context = DrawContextOf(app);
+  // The drawers read an entity's matrix each: one lock for the frame.
+  const EntityMatrixLock matricesHeld(doc.m_entityMatrices);
   std::int32_t penColour = 0;
   bool penSet = false;
   for (std::int32_t i = 0; i < doc.GetEntityCount(); ++i) {

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,12 +54,17 @@ class DialogWidget : public QDialog {
       : QDialog(owner), command_(std::move(command)), moved_(std::move(moved)) {}
   // Keys that neither a control nor the dialog used; true when taken.
   std::function<bool(const QKeyEvent&)> unusedKey;
+  // Enter that no control used, offered before it presses the default
+  // button; true when taken.
+  std::function<bool()> enterKey;
   // Paints the client area itself when set.
   std::function<void(QPainter&)> paintClient;
   // The caption's close button.
   std::function<void()> closed;
   // The mouse over the dialog, or fallen through a disabled control.
   std::function<void(const QMouseEvent&)> mouse;
+  // Every new size of the window.
+  std::function<void(const QSize&)> resized;
   void accept() override { command_(kIdOkButton); }
   void reject() override { command_(kIdCancelButton); }
 
@@ -72,7 +78,12 @@ class DialogWidget : public QDialog {
   }
   void keyPressEvent(QKeyEvent* event) override {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !HasShownDefaultButton()) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && enterKey && enterKey()) {
+      event->accept();
+      return;
+    }
+    if (enter && plain && !HasShownDefaultButton()) {
       command_(kIdOkButton);
       return;
     }
@@ -91,6 +102,10 @@ class DialogWidget : public QDialog {
   void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event); }
   void mouseMoveEvent(QMouseEvent* event) override { Mouse(event); }
   void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event); }
+  void resizeEvent(QResizeEvent* event) override {
+    QDialog::resizeEvent(event);
+    if (resized) resized(event->size());
+  }
   void moveEvent(QMoveEvent* event) override {
     QDialog::moveEvent(event);
     moved_(event->pos().x(), event->pos().y());
@@ -302,6 +317,11 @@ struct Dialog::Impl {
   bool mouseMessages = false;
   bool keyMessages = false;
   bool doubleClicks = false;
+  // The user may pull the window to another size (SetUserSizing).
+  bool userSizing = false;
+  // The size the program last gave the window: reaching it is no sizing
+  // by the user.
+  QSize programSize;
   // Where unused keys go (null: nowhere).
   FrameWindow* keyFrame = nullptr;
   // Text limits in UTF-8 bytes by control.
@@ -332,6 +352,26 @@ Dialog::Dialog(MessageLoop& loop, const DialogTemplate& dialogTemplate, const Fr
   impl_->keyFrame = const_cast<FrameWindow*>(ownerFrame);
   widget->closed = [this] {
     if (Loop() && !impl_->closing) Loop()->SendMessage(Handle(), kWmClose, 0, 0);
+  };
+  widget->enterKey = [this] {
+    return impl_->keyMessages && Loop() && !impl_->closing &&
+           Loop()->SendMessage(Handle(), kWmKeyDown, static_cast<WParam>(kVkReturn), 0) != 0;
+  };
+  widget->resized = [this](const QSize& size) {
+    if (!impl_->userSizing || impl_->closing || !Loop() || !impl_->widget) return;
+    if (size != impl_->programSize) {
+      // The user's size, adjusted by the dialog, is taken unless it stands.
+      const QPoint at = impl_->widget->pos();
+      Rect proposed{at.x(), at.y(), at.x() + size.width(), at.y() + size.height()};
+      Loop()->SendMessage(Handle(), kWmSizing, 0, reinterpret_cast<LParam>(&proposed));
+      const QSize adjusted(std::max(proposed.Width(), 1), std::max(proposed.Height(), 1));
+      if (adjusted != size) {
+        impl_->programSize = adjusted;
+        impl_->widget->resize(adjusted);
+        return;
+      }
+    }
+    Loop()->SendMessage(Handle(), kWmSize, 0, MakeLParam(size.width(), size.height()));
   };
   widget->unusedKey = [this](const QKeyEvent& key) {
     const KeyPressFacts press = KeyPressOf(key);
@@ -1316,8 +1356,27 @@ std::optional<Rect> Dialog::DlgItemScreenRect(int id) const {
 
 void Dialog::MoveWindow(int left, int top, int width, int height) {
   if (!impl_->widget) return;
-  impl_->widget->setFixedSize(std::max(width, 1), std::max(height, 1));
+  const QSize size(std::max(width, 1), std::max(height, 1));
+  if (impl_->userSizing) {
+    impl_->programSize = size;
+    impl_->widget->resize(size);
+  } else {
+    impl_->widget->setFixedSize(size);
+  }
   impl_->widget->move(left, top);
+}
+
+void Dialog::SetUserSizing(bool on) {
+  impl_->userSizing = on;
+  if (!impl_->widget) return;
+  const QSize size = impl_->widget->size();
+  impl_->programSize = size;
+  if (on) {
+    impl_->widget->setMinimumSize(1, 1);
+    impl_->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    impl_->widget->setFixedSize(size);
+  }
 }
 
 LResult Dialog::WindowProc(MsgId message, WParam wParam, LParam) {

@@ -356,7 +356,8 @@ class Dialog : public MessageTarget {
   void SetDoubleClickMessages(bool on);
   // From now on keys that no control used come to the dialog first as
   // WM_KEYDOWN with the virtual key in wParam: an answer other than 0 takes
-  // the key, 0 passes it on to the key frame.
+  // the key, 0 passes it on to the key frame. Enter comes so before it
+  // presses the default button (0: it presses it).
   void SetKeyMessages(bool on);
   // Paints the owner-drawn client area again.
   void InvalidateClient();
@@ -402,6 +403,15 @@ class Dialog : public MessageTarget {
   Rect WindowRect() const;
   void MoveWindow(int left, int top);
   void MoveWindow(int left, int top, int width, int height);
+
+  // From now on the user may pull the window to another size: each size
+  // the user gives it comes to the dialog first as WM_SIZING with lParam
+  // pointing at the proposed window Rect (screen pixels, the client area's
+  // size), which the dialog may change in place; the window then takes the
+  // adjusted size. Every size the window takes, the program's too, comes
+  // as WM_SIZE with the client width and height in lParam. Off: the window
+  // keeps the size the program gives it.
+  void SetUserSizing(bool on);
 
   // Default handling: WM_COMMAND of controls 1 and 2 end the dialog with
   // their id; WM_CLOSE (the caption's close button) is Cancel's command;

@@ -31,6 +31,9 @@ inline constexpr MsgId kWmCreate = 0x0001;
 inline constexpr MsgId kWmDestroy = 0x0002;
 inline constexpr MsgId kWmMove = 0x0003;
 inline constexpr MsgId kWmSize = 0x0005;
+// A window the user pulls to another size: lParam points at the proposed
+// Rect, which the window may change in place.
+inline constexpr MsgId kWmSizing = 0x0214;
 inline constexpr MsgId kWmActivate = 0x0006;
 inline constexpr MsgId kWmSetFocus = 0x0007;
 inline constexpr MsgId kWmKillFocus = 0x0008;

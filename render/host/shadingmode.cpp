@@ -72,30 +72,13 @@ std::unordered_map<const CHALVView*, std::unique_ptr<ViewShading>>& States() {
   return states;
 }
 
-// A digest of the document's entity matrices (keys and matrices).
-std::uint64_t MatricesDigest(const CHALVDoc& doc) {
-  const EntityMatrixList& list = doc.m_entityMatrices;
-  std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](const void* data, std::size_t size) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  };
-  for (std::int32_t slot = 0; slot < list.Count(); ++slot) {
-    const std::int32_t key = list.KeyAt(slot);
-    double m[16];
-    list.MatrixAt(slot, m);
-    mix(&key, sizeof key);
-    mix(m, sizeof m);
-  }
-  return h;
-}
-
 Key KeyOf(const CHALVDoc& doc, const CHALVView& view, const CHALVApp& app, bool animation) {
   Key k;
   k.animation = animation;
   if (animation) {
     k.selection = doc.SelectionStamp();
-    k.matrices = MatricesDigest(doc);
+    // Not a digest of every matrix: the key is taken for each entity drawn.
+    k.matrices = doc.m_entityMatrices.Version();
   }
   k.doc = &doc;
   k.stamp = doc.ExtentsStamp();
@@ -138,6 +121,7 @@ struct MatrixKeys {
 void AnimateScene(const CHALVDoc& doc, render::RenderScene& scene) {
   MatrixKeys keys;
   const EntityMatrixList& list = doc.m_entityMatrices;
+  const EntityMatrixLock held(list);
   for (std::int32_t i = 0; i < scene.Count(); ++i) {
     const std::int32_t key = keys.Next(scene, i);
     render::SceneEntity& e = scene.Entity(i);
@@ -188,8 +172,13 @@ ViewShading* Prepared(CHALVDoc& doc, CHALVView& view, platform::DeviceContext& d
   const Key wanted = KeyOf(doc, view, app, animation);
   if (slot && slot->key == wanted && (animation || doc.IsBackgroundZBufferValid()))
     return slot->ready ? slot.get() : nullptr;
+  // The depth buffers of the last snapshot are filled again when their
+  // sizes still fit (every played frame takes a new snapshot).
+  render::ViewDepthBuffers kept;
+  if (slot) kept.Swap(slot->buffers);
   slot = std::make_unique<ViewShading>(view);
   ViewShading& s = *slot;
+  s.buffers.Swap(kept);
   bool ok = TakeSceneFromDrawing(doc, &view, s.scene);
   if (ok && animation) AnimateScene(doc, s.scene);
   s.shade = std::make_unique<render::CHALVShade>(s.scene, s.mapping, s.host, SettingsFromApplication(app, doc),

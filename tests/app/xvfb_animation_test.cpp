@@ -191,3 +191,42 @@ TEST_F(XvfbAnimation, KeyframesMadeOnTheTimeLinePlayAndStepBackToTheirPictures) 
   EXPECT_EQ(run.Value("^Dialog$"), "shown");
   EXPECT_TRUE(run.Popups("left").empty());
 }
+
+// The Time Line pulled wider by its edge: the window snaps to whole cells
+// (the frames outnumber them: 700 less the scroll bar's 16, to 20 + 10 n)
+// and keeps its rows' height with the bar below; the keys row stretches to
+// it, so a click past the old 40 cells chooses that frame and paints its
+// cell as the current one.
+TEST_F(XvfbAnimation, TheTimeLinePulledWiderSnapsToCellsAndItsRowsFollow) {
+  constexpr int kPulledWidth = 700, kPulledHeight = 95;
+  constexpr int kSnappedWidth = 680, kSnappedHeight = 70;
+  constexpr int kFarCell = 55;
+  std::vector<std::string> steps{"focus", "wait:1"};
+  for (const std::string& s : Typed("AnimationMode")) steps.push_back(s);
+  steps.push_back("waitwindow:Time Line");
+  steps.push_back(kPark);
+  steps.push_back("shot:opened");
+  const DrivenRun first = Drive(xvfbtest::kNoWindowManager, steps, drawing);
+  ASSERT_EQ(first.Popups("opened").size(), 1u);
+  const QRect opened = first.Popups("opened")[0];
+  ASSERT_LT(opened.width(), CellX(kFarCell)) << "the cell lies past the opened width";
+  const QRect main = first.Window("opened");
+
+  steps.push_back("popupsize:" + std::to_string(kPulledWidth) + "x" + std::to_string(kPulledHeight));
+  steps.push_back("wait:1");
+  steps.push_back(Click(opened.x() - main.x() + CellX(kFarCell), opened.y() - main.y() + kKeysY));
+  steps.push_back(kPark);
+  steps.push_back("wait:1");
+  steps.push_back("shot:pulled");
+  steps.push_back("screen:pulledscreen");
+  const DrivenRun run = Drive(xvfbtest::kNoWindowManager, steps, drawing);
+  const auto popups = run.Popups("pulled");
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].width(), kSnappedWidth);
+  EXPECT_EQ(popups[0].height(), kSnappedHeight);
+  // The chosen cell shows the current frame's navy.
+  const platform::Image screen = run.Shot("pulledscreen");
+  ASSERT_FALSE(screen.IsNull());
+  const std::uint32_t cell = screen.Pixel(popups[0].x() + CellX(kFarCell), popups[0].y() + kKeysY) & 0xFFFFFF;
+  EXPECT_EQ(cell, 0x000080u) << std::hex << cell;
+}

@@ -41,6 +41,8 @@
 #   cliptextout:<name> writes <name>= the clipboard's text (one line)
 #   popupmove:<x>,<y> moves the program's first shown window other than the
 #                   main window (a floating box) to that point of the screen
+#   popupsize:<w>x<h> makes the program's first shown window other than the
+#                   main window that size, as the user pulling its edge does
 #   popupclick:<fx>,<fy> a left click in that window at fx, fy thousandths of
 #                   its width and height (a place its layout fixes whatever
 #                   its font's size)
@@ -275,6 +277,14 @@ if [ -n "$win" ]; then
           fi
         done
         idle
+        ;;
+      popupsize:*)
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+          if [ "$w" != "$win" ]; then
+            idle windowsize "$w" "${arg%x*}" "${arg#*x}"
+            break
+          fi
+        done
         ;;
       popupclick:*)
         for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do

@@ -409,4 +409,78 @@ TEST(EntityMatrixList, FindFollowsEveryChangeOfTheKeys) {
   EXPECT_EQ(slots({3, 9}), (std::vector<std::int32_t>{-1, -1}));
 }
 
+// Held for a frame, the list reads and writes its slots as ever and keeps
+// them; slots are neither added nor dropped until the last hold ends.
+TEST(EntityMatrixList, ALockHeldForAFrameKeepsTheSlotsInPlace) {
+  EntityMatrixList list;
+  double m[16];
+  IdentityMatrix4(m);
+  for (const std::int32_t e : {4, 2}) {
+    ASSERT_TRUE(list.AddSlot());
+    m[3] = e;
+    list.SetLast(e, m);
+  }
+  {
+    const EntityMatrixLock held(list);
+    const EntityMatrixLock nested(list);
+    EXPECT_EQ(list.KeyAt(1), 2);
+    m[7] = 9.0;
+    list.SetAt(0, m);
+    double read[16];
+    list.MatrixAt(0, read);
+    EXPECT_DOUBLE_EQ(read[7], 9.0);
+    EXPECT_FALSE(list.AddSlot());
+    list.Remove(4);
+    list.Free();
+    EXPECT_EQ(list.Count(), 2);
+  }
+  double read[16];
+  list.MatrixAt(0, read);
+  EXPECT_DOUBLE_EQ(read[7], 9.0) << "written while held";
+  EXPECT_EQ(list.Find(2), 1);
+  EXPECT_TRUE(list.AddSlot());
+  list.Remove(4);
+  EXPECT_EQ(list.Count(), 2);
+}
+
+// The version tells a drawing made of the matrices whether it still holds:
+// every change of a key or matrix moves it, writing the same matrix again
+// does not.
+TEST(EntityMatrixList, TheVersionMovesWithEveryChangeAndOnlyThen) {
+  EntityMatrixList list;
+  double m[16];
+  IdentityMatrix4(m);
+  std::uint64_t seen = list.Version();
+  const auto moved = [&] {
+    const bool changed = list.Version() != seen;
+    seen = list.Version();
+    return changed;
+  };
+  ASSERT_TRUE(list.AddSlot());
+  EXPECT_TRUE(moved()) << "a slot added";
+  list.SetLast(3, m);
+  EXPECT_TRUE(moved()) << "its key";
+  list.SetAt(0, m);
+  EXPECT_FALSE(moved()) << "the same matrix again";
+  m[3] = 2.0;
+  {
+    const EntityMatrixLock held(list);
+    list.SetAt(0, m);
+  }
+  EXPECT_TRUE(moved()) << "a new matrix, written while held";
+  ASSERT_TRUE(list.AddSlot());
+  list.SetLast(3, m);
+  moved();
+  list.MergeLast();
+  EXPECT_TRUE(moved()) << "merged";
+  list.Remove(8);
+  EXPECT_FALSE(moved()) << "nothing removed";
+  list.Remove(3);
+  EXPECT_TRUE(moved()) << "removed";
+  EntityMatrixList other;
+  EXPECT_NE(other.Version(), list.Version());
+  list.Free();
+  EXPECT_TRUE(moved()) << "freed";
+}
+
 }  // namespace

@@ -112,6 +112,36 @@ TEST_F(AnimationDrawing, TheSelectedPlaneIsShadedWhereItsMatrixPutsIt) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// Frame after frame the depth buffers are kept and filled again (made anew
+// only when the moved selection's box changes size): each frame's picture
+// is the one a first drawing with new buffers gives, in both styles.
+TEST_F(AnimationDrawing, KeptDepthBuffersDrawWhatNewOnesDraw) {
+  Select(0);
+  Move(0, 0, 0, 0);
+  const double steps[] = {0.0, 7.0, 13.5, 13.75, 30.0, -20.0, 0.0};
+  for (const bool shaded : {true, false}) {
+    SCOPED_TRACE(shaded ? "shaded" : "hidden lines");
+    doc.m_animationKeys.shadedDisplay = shaded;
+    doc.m_animationKeys.hiddenLineDisplay = !shaded;
+    renderhost::ForgetViewShading(&view);
+    for (const double dx : steps) {
+      double m[16];
+      TranslationMatrix4(Vector3{dx, 0.5 * dx, 0}, m);
+      doc.m_entityMatrices.SetLast(0, m);
+      const platform::Bitmap kept = Redraw();
+      renderhost::ForgetViewShading(&view);
+      const platform::Bitmap fresh = Redraw();
+      ASSERT_EQ(kept.Width(), fresh.Width());
+      int differing = 0;
+      for (int y = 0; y < kept.Height(); ++y)
+        for (int x = 0; x < kept.Width(); ++x)
+          differing += (kept.Image().Pixel(x, y) & 0xFFFFFFu) != (fresh.Image().Pixel(x, y) & 0xFFFFFFu);
+      EXPECT_EQ(differing, 0) << "moved by " << dx;
+      if (shaded) EXPECT_GT(ShadedPixels(kept).count, 0);
+    }
+  }
+}
+
 // The unselected near plane's depths hide the part of the moved plane that
 // lies behind it; brought nearer than it, the whole moved plane shows.
 TEST_F(AnimationDrawing, TheUnselectedSurfacesHideWhatLiesBehindThem) {

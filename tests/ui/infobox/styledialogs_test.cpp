@@ -149,4 +149,49 @@ TEST_F(StyleDialogTest, PanelAndBarOpeningsWriteTheSameRecords) {
   EXPECT_EQ(snapshot::Take(doc).content, panelTables.content);
 }
 
+// Enter in an input control moves the focus to the next one of the
+// dialog's order (the last one presses its own button); the dialog stays.
+TEST_F(StyleDialogTest, EnterMovesTheFocusAlongEachDialogsOrder) {
+  struct Case {
+    std::uint16_t command;
+    std::vector<int> order;  // focus before the first Enter, then after each
+  };
+  const Case cases[] = {
+      {kCmdLineStyle, {3218, 3219, 3220, 3218}},
+      {kCmdArrowStyle, {3485, 3486, 3485}},
+      {kCmdPointMarkStyle, {3477, 3478, 3477}},
+      {kCmdTextOptions, {CTextStyleDialog::kTextField, kTextSizeField, CTextStyleDialog::kFontButton}},
+      {kCmdDimensionStyle, {3489, 3474, 3475, CDimensionStyleDialog::kFontButton}},
+      {kCmdMaterialStyle, {CMaterialStyleDialog::kList, CMaterialStyleDialog::kApplyButton}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::vector<int> seen;
+    bool stillOpen = false;
+    Run(c.command, {}, [&](platform::Dialog& d) {
+      platform::ActivateDialog(d);
+      d.SetFocusToDlgItem(c.order.front());
+      seen.push_back(d.FocusedDlgItem());
+      for (std::size_t i = 1; i < c.order.size(); ++i) {
+        platform::PressKey(d, platform::kVkReturn);
+        seen.push_back(d.FocusedDlgItem());
+      }
+      stillOpen = platform::Dialog::RunningModal() == &d;
+      ASSERT_TRUE(platform::ClickDlgItem(d, platform::kIdCancelButton));
+    });
+    EXPECT_EQ(seen, c.order);
+    EXPECT_TRUE(stillOpen);
+  }
+}
+
+// Enter on a box of "Apply" is OK: the typed size is written.
+TEST_F(StyleDialogTest, EnterOutsideTheFieldsIsOk) {
+  Run(kCmdTextOptions, {}, [&](platform::Dialog& d) {
+    TypeInto(d, kTextSizeField, "4");
+    d.SetFocusToDlgItem(kTextSizeBox);
+    platform::PressKey(d, platform::kVkReturn);
+  });
+  EXPECT_NEAR(TextHeight(), 4.0, kNear);
+}
+
 }  // namespace

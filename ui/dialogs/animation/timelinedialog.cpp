@@ -58,11 +58,26 @@ void CTimeLineDialog::LayOut() {
   }
 }
 
+void CTimeLineDialog::OnSize(int cx, int cy) {
+  m_layout.Resize(cx, cy);
+  ShowDlgItem(kScrollBar, false);
+  if (m_layout.scrolling) {
+    const std::int32_t frames = m_pDocument ? m_pDocument->m_animation.lastFrame : 0;
+    MoveDlgItem(kScrollBar, m_layout.ScrollBarRect());
+    SetScrollRange(kScrollBar, 0, m_layout.ScrollMaximum(frames));
+    SetScrollPos(kScrollBar, 0);
+    ShowDlgItem(kScrollBar, true);
+  }
+  InvalidateClient();
+}
+
 void CTimeLineDialog::OnInitDialog() {
   SetClientOwnerDrawn(true);
   SetMouseMessages(true);
   SetDoubleClickMessages(true);
   SetKeyMessages(true);
+  // The user may pull it wider or narrower (whole cells, the rows kept).
+  SetUserSizing(true);
   LayOut();
   for (const int id : {kRecordButton, kDeleteButton, kHelpButton})
     SetDlgItemToolTip(id, platform::ResString(static_cast<unsigned>(id)));
@@ -227,6 +242,13 @@ platform::LResult CTimeLineDialog::WindowProc(platform::MsgId message, platform:
     case platform::kWmMouseMove: OnMouseMove(XOf(lParam)); return 0;
     case platform::kWmTimer:
       if (wParam == kHoldTimer) OnHoldTimer();
+      return 0;
+    case platform::kWmSizing:
+      if (auto* proposed = reinterpret_cast<platform::Rect*>(lParam))
+        m_layout.AdjustSizing(*proposed, m_pDocument ? m_pDocument->m_animation.lastFrame : 0);
+      return 1;
+    case platform::kWmSize: OnSize(platform::LowWord(static_cast<std::uintptr_t>(lParam)),
+                                   platform::HighWord(static_cast<std::uintptr_t>(lParam)));
       return 0;
     case platform::kWmHScroll: {
       if (static_cast<int>(lParam) != kScrollBar || !m_pDocument) return 0;

@@ -9,7 +9,8 @@
 // TimeLineLayout's (timelinelayout.h).
 //
 //   OnInitDialog / Refresh   size for the drawing's number of frames
-//   WindowProc               mouse, timer 999, scroll bar, buttons, keys
+//   WindowProc               mouse, timer 999, scroll bar, buttons, keys,
+//                            the user's sizing (whole cells, fixed rows)
 //   ShowChosenFrame          the drawing brought to the chosen frame
 //   CopyKeyframe             a dragged keyframe copied to its target cell
 
@@ -71,6 +72,9 @@ class CTimeLineDialog : public platform::Dialog {
  private:
   // The sizing and the controls' places for the number of frames.
   void LayOut();
+  // The window has a new client size: the rows stretch to it, the scroll
+  // bar follows and the first frame goes back to 0.
+  void OnSize(int cx, int cy);
   void OnLeftButtonDown(int x, int y);
   void OnHoldTimer();
   void OnMouseMove(int x);

@@ -4,12 +4,16 @@
 #include "ui/infobox/styles/styledialogs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/bars/infoboxbar.h"
 #include "frame/commandoptiondialog.h"
 #include "frame/dialogservices.h"
+#include "frame/hatchpatterns.h"
+#include "commands/create/hatchentity.h"
 #include "frame/mainframe.h"
 #include "platform/draw/dc.h"
 #include "platform/window/window.h"
@@ -63,6 +67,17 @@ constexpr int kApplyDimSize = 3471;
 constexpr int kApplyAccuracy = 3472;
 constexpr int kApplyDimArrow = 3476;
 constexpr int kApplyFormat = 4319;
+
+// Hatch 8140.
+constexpr double kTurnDegrees = 360.0;
+constexpr double kGeographicQuarter = 90.0;
+constexpr double kHatchScaleMinimum = 0.0001;
+constexpr double kHatchScaleMaximum = 100000.0;
+constexpr unsigned kAngleEntry = kEntryShowRange | kEntryWriteWindow | kEntryAngle;  // 0x54
+// A stepped value is read back from at most this many characters.
+constexpr std::size_t kSteppedTextChars = 20;
+
+static_assert(kStyleFieldNumber == kFieldNumber);
 
 constexpr double kLengthMinimum = 0.001;
 constexpr double kLengthMaximum = 1000.0;
@@ -118,6 +133,8 @@ CStyleDialog::CStyleDialog(platform::MessageLoop& loop, int templateId, CHALVDoc
 void CStyleDialog::OnInitDialog() {
   filling_ = true;
   SetControlNotifications(true);
+  // Enter comes here first (MoveFocusOnEnter).
+  SetKeyMessages(true);
   for (List& list : lists_) {
     platform::ListBoxSink* sink = ListBox(list.id);
     if (!sink) continue;
@@ -155,8 +172,8 @@ void CStyleDialog::Place() {
 void CStyleDialog::Exchange(bool save) {
   const OptionExchangeScope exchange;
   for (Field& f : fields_)
-    ExchangeNumber(this, save, NumericField{f.id, f.minimum, f.maximum, f.precision, kFieldNumber}, *f.value,
-                   &f.modified);
+    ExchangeNumber(this, save, NumericField{f.id, f.minimum, f.maximum, f.precision, f.flags}, *f.value,
+                   &f.modified, f.wrap);
   ExchangeExtra(save);
   for (List& list : lists_) {
     if (save) {
@@ -181,6 +198,25 @@ void CStyleDialog::CheckApplyBox(int id) {
     if (box.id == id) *box.flag = true;
 }
 
+CStyleDialog::Field* CStyleDialog::FindField(int id) {
+  for (Field& f : fields_)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+bool CStyleDialog::MoveFocusOnEnter() {
+  const int focused = FocusedDlgItem();
+  if (focused < 0 || enterOrder_.size() < 2) return false;
+  for (std::size_t i = 0; i + 1 < enterOrder_.size(); ++i) {
+    if (enterOrder_[i] != focused) continue;
+    const int next = enterOrder_[i + 1];
+    SetFocusToDlgItem(next);
+    SelectDlgItemText(next);
+    return true;
+  }
+  return false;
+}
+
 void CStyleDialog::OnOk() {
   Exchange(true);
   outcome_ = Apply();
@@ -203,6 +239,10 @@ platform::LResult CStyleDialog::WindowProc(platform::MsgId message, platform::WP
       return 1;
     }
     return DrawExtra(*item) ? 1 : 0;
+  }
+  if (message == platform::kWmKeyDown) {
+    // Enter in an input control moves on; elsewhere it goes on to OK.
+    return wParam == static_cast<platform::WParam>(platform::kVkReturn) && MoveFocusOnEnter() ? 1 : 0;
   }
   if (message != platform::kWmCommand) return Dialog::WindowProc(message, wParam, lParam);
   const int id = platform::CommandIdOf(wParam);
@@ -253,6 +293,7 @@ CLineStyleDialog::CLineStyleDialog(platform::MessageLoop& loop, CHALVDoc& doc, c
   AddBox(kApplyLineType, &values.applyType);
   AddBox(kApplyScale, &values.applyScale);
   AddBox(kApplyWidth, &values.applyWidth);
+  SetEnterOrder({kLineTypeList, kScaleField, kWidthField, kLineTypeList});
 }
 
 void CLineStyleDialog::ExchangeExtra(bool save) {
@@ -275,6 +316,7 @@ CArrowStyleDialog::CArrowStyleDialog(platform::MessageLoop& loop, CHALVDoc& doc,
   AddField({kArrowSizeField, &values.size, kLengthMinimum, kLengthMaximum, 3, kApplyArrowSize});
   AddBox(kApplyArrowType, &values.applyType);
   AddBox(kApplyArrowSize, &values.applySize);
+  SetEnterOrder({kArrowList, kArrowSizeField, kArrowList});
 }
 
 StyleApplyOutcome CArrowStyleDialog::Apply() { return ApplyArrowStyle(doc_, values); }
@@ -287,6 +329,7 @@ CPointStyleDialog::CPointStyleDialog(platform::MessageLoop& loop, CHALVDoc& doc,
   AddField({kPointSizeField, &values.size, kLengthMinimum, kLengthMaximum, 3, kApplyPointSize});
   AddBox(kApplyPointType, &values.applyType);
   AddBox(kApplyPointSize, &values.applySize);
+  SetEnterOrder({kPointList, kPointSizeField, kPointList});
 }
 
 StyleApplyOutcome CPointStyleDialog::Apply() { return ApplyPointStyle(doc_, values); }
@@ -301,6 +344,8 @@ CTextStyleDialog::CTextStyleDialog(platform::MessageLoop& loop, CHALVDoc& doc, c
   AddBox(kApplyTextFont, &values.applyFont);
   AddBox(kApplyText, &values.applyText);
   AddBox(kApplyTextSize, &values.applySize);
+  // Enter on the Font button presses it.
+  SetEnterOrder({kTextField, kSizeField, kFontButton});
 }
 
 void CTextStyleDialog::InitExtra() { LimitDlgItemText(kTextField, kTextFieldLimit); }
@@ -352,6 +397,7 @@ CDimensionStyleDialog::CDimensionStyleDialog(platform::MessageLoop& loop, CHALVD
   AddBox(kApplyAccuracy, &values.applyAccuracy);
   AddBox(kApplyDimArrow, &values.applyArrow);
   AddBox(kApplyFormat, &values.applyFormat);
+  SetEnterOrder({kDimSizeField, kAccuracyList, kDimArrowList, kFontButton});
 }
 
 bool CDimensionStyleDialog::OnExtraCommand(int id, std::uint16_t code) {
@@ -375,7 +421,10 @@ StyleApplyOutcome CDimensionStyleDialog::Apply() {
 
 CMaterialStyleDialog::CMaterialStyleDialog(platform::MessageLoop& loop, CHALVDoc& doc,
                                            const StyleDialogOpening& opening, const platform::FrameWindow* owner)
-    : CStyleDialog(loop, kTemplate, doc, opening, owner) {}
+    : CStyleDialog(loop, kTemplate, doc, opening, owner) {
+  // Enter on "&Apply" presses it.
+  SetEnterOrder({kList, kApplyButton});
+}
 
 void CMaterialStyleDialog::InitExtra() {
   struct Named {
@@ -442,6 +491,99 @@ StyleApplyOutcome CMaterialStyleDialog::Apply() {
   return ApplyMaterialStyle(doc_, material);
 }
 
+// ---- Hatch -----------------------------------------------------------------------------------------
+
+CHatchStyleDialog::CHatchStyleDialog(platform::MessageLoop& loop, CHALVDoc& doc, const StyleDialogOpening& opening,
+                                     const platform::FrameWindow* owner, const HatchStyleRequest& start,
+                                     std::vector<std::string> patternNames, bool geographicAngle)
+    : CStyleDialog(loop, kTemplate, doc, opening, owner), names_(std::move(patternNames)), geographic_(geographicAngle) {
+  values.scale = start.scale;
+  values.angle = start.angleDegrees;
+  patternIndex = start.patternIndex >= 0 && start.patternIndex < static_cast<int>(names_.size()) ? start.patternIndex : 0;
+  Field scale{kScaleField, &values.scale, kHatchScaleMinimum, kHatchScaleMaximum, kEntryCoordPrecision, kApplyScale};
+  AddField(scale);
+  Field angle{kAngleField, &values.angle, -kTurnDegrees, kTurnDegrees, kEntryAnglePrecision, kApplyAngle};
+  angle.flags = kAngleEntry;
+  angle.wrap = true;
+  AddField(angle);
+  AddList({kPatternList, &patternIndex, kApplyPattern, Picture::kNone, names_, 0});
+  AddBox(kApplyPattern, &values.applyPattern);
+  AddBox(kApplyScale, &values.applyScale);
+  AddBox(kApplyAngle, &values.applyAngle);
+  SetEnterOrder({kPatternList, kScaleField, kAngleField, kPatternList});
+}
+
+void CHatchStyleDialog::InitExtra() {
+  // The name field shows the start pattern's name only when the list holds
+  // file patterns.
+  const bool filePatterns = names_.size() > static_cast<std::size_t>(kSystemHatchStyleCount);
+  SetDlgItemText(kNameField, filePatterns ? names_[static_cast<std::size_t>(patternIndex)] : std::string());
+}
+
+bool CHatchStyleDialog::OnExtraCommand(int id, std::uint16_t code) {
+  if (id == kPatternList && code == platform::kLbnSelChange) {
+    const int chosen = GetCurSel(kPatternList);
+    if (chosen >= 0 && chosen < static_cast<int>(names_.size()))
+      SetDlgItemText(kNameField, names_[static_cast<std::size_t>(chosen)]);
+    RedrawDlgItem(kPreview);
+    return false;  // the frame takes the index and ticks "Hatch Pattern"
+  }
+  if ((id == kScaleField || id == kAngleField) && code == platform::kEnKillFocus) {
+    Exchange(true);
+    RedrawDlgItem(kPreview);
+    return true;
+  }
+  return false;
+}
+
+void CHatchStyleDialog::Step(int spinner, int code) {
+  if (code != platform::kSpinnerUp && code != platform::kSpinnerDown) return;
+  Exchange(true);
+  const bool up = code == platform::kSpinnerUp;
+  const bool isScale = spinner == kScaleSpinner;
+  const int fieldId = isScale ? kScaleField : kAngleField;
+  Field* field = FindField(fieldId);
+  if (!field) return;
+  double& value = *field->value;
+  const double step = isScale ? kScaleStep : kAngleStep;
+  value = std::clamp(value + (up ? step : -step), field->minimum, field->maximum);
+  Exchange(false);
+  // The value is what the field shows (rounded to its decimals); OK checks
+  // it against the range again.
+  std::string shown = GetDlgItemText(fieldId);
+  if (shown.size() > kSteppedTextChars) shown.resize(kSteppedTextChars);
+  value = std::strtod(shown.c_str(), nullptr);
+  field->modified = true;
+  CheckApplyBox(isScale ? kApplyScale : kApplyAngle);
+  RedrawDlgItem(kPreview);
+}
+
+platform::LResult CHatchStyleDialog::WindowProc(platform::MsgId message, platform::WParam wParam,
+                                                platform::LParam lParam) {
+  if (message == platform::kWmSpinnerScroll) {
+    const auto spinner = static_cast<int>(lParam);
+    if (spinner == kScaleSpinner || spinner == kAngleSpinner) Step(spinner, static_cast<int>(wParam & 0xFFFF));
+    return 0;
+  }
+  return CStyleDialog::WindowProc(message, wParam, lParam);
+}
+
+bool CHatchStyleDialog::DrawExtra(const platform::DrawItem& item) {
+  if (item.controlId != kPreview || !item.dc) return false;
+  const platform::Rect& r = item.rect;
+  // The sample turns as the apply turns the hatch.
+  const double degrees = geographic_ ? kGeographicQuarter - values.angle : values.angle;
+  const int shownIndex = GetCurSel(kPatternList) >= 0 ? GetCurSel(kPatternList) : patternIndex;
+  DrawHatchPatternSample(&doc_, *item.dc, {r.left, r.top, r.right, r.bottom}, shownIndex, degrees, values.scale);
+  return true;
+}
+
+StyleApplyOutcome CHatchStyleDialog::Apply() {
+  if (patternIndex >= 0 && patternIndex < static_cast<int>(names_.size()))
+    values.patternName = names_[static_cast<std::size_t>(patternIndex)];
+  return ApplyHatchStyle(doc_, values, geographic_);
+}
+
 // ---- Openers ---------------------------------------------------------------------------------------
 
 void RunStyleDialogFor(CMainFrame& frame, CHALVDoc& doc, std::uint16_t command, const StyleDialogOpening& opening) {
@@ -463,20 +605,15 @@ void RunStyleDialogFor(CMainFrame& frame, CHALVDoc& doc, std::uint16_t command, 
   dialog->DoModal();
 }
 
-void RunHatchStyleDialogFor(CMainFrame& frame, CHALVDoc& doc, const HatchStyleRequest& request) {
-  HatchStyleRequest chosen = request;
-  if (!RunHatchPatternDialog(nullptr, chosen.angleDegrees, chosen.scale, chosen.patternIndex)) return;
-  // The chooser has no "Apply" boxes: what OK leaves changed is written.
-  HatchStyleValues values;
-  values.patternName = frame.m_patternTables.GetHatchPatternName(chosen.patternIndex);
-  values.scale = chosen.scale;
-  values.angle = chosen.angleDegrees;
-  values.applyPattern = chosen.patternIndex != request.patternIndex;
-  values.applyScale = chosen.scale != request.scale;
-  values.applyAngle = chosen.angleDegrees != request.angleDegrees;
+void RunHatchStyleDialogFor(CMainFrame& frame, CHALVDoc& doc, const HatchStyleRequest& request,
+                            const StyleDialogOpening& opening) {
+  if (!frame.Loop()) return;
+  std::vector<std::string> names = frame.m_patternTables.HatchPatternNames();
+  // Nothing loaded: the system styles alone.
+  if (names.empty()) names.assign(kSystemHatchStyleNames.begin(), kSystemHatchStyleNames.end());
   const CHALVApp* app = HalvApp();
-  const StyleApplyOutcome outcome = ApplyHatchStyle(doc, values, app && app->m_nGeographicAngle != 0);
-  if (!outcome.problem.empty()) {
-    if (CHALVApp* shown = HalvApp()) shown->ShowMessageBox(outcome.problem);
-  }
+  CHatchStyleDialog dialog(*frame.Loop(), doc, opening, frame.Window(), request, std::move(names),
+                           app && app->m_nGeographicAngle != 0);
+  const ModalScope modal(&frame);
+  dialog.DoModal();
 }

@@ -12,8 +12,11 @@
 //   CLineStyleDialog        8148   CArrowStyleDialog      8149
 //   CTextStyleDialog        8150   CDimensionStyleDialog  8151
 //   CPointStyleDialog       8152   CMaterialStyleDialog   8154
+//   CHatchStyleDialog       8140
 //
-// OK reads the fields back (a refused number keeps its value after the
+// Enter in one of a dialog's input controls moves the focus to the next
+// one (an edit field's text selected); elsewhere it is OK (or presses the
+// button that has the focus). OK reads the fields back (a refused number keeps its value after the
 // range message), writes the ticked values into the selection as one undo
 // step and closes; a problem the apply met is shown once.
 
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "commands/edit/styleapply.h"
+#include "document/infocmds.h"
 #include "platform/dialogs/dialog.h"
 
 class CHALVDoc;
@@ -36,6 +40,10 @@ struct StyleDialogOpening {
   // Opened from the Info box panel: the attribute dialog's start values.
   bool fromPanel = false;
 };
+
+// The numeric fields' entry flags (a plain number, its range shown and the
+// value written back).
+inline constexpr unsigned kStyleFieldNumber = 0x51;
 
 class CStyleDialog : public platform::Dialog {
  public:
@@ -55,6 +63,8 @@ class CStyleDialog : public platform::Dialog {
     int precision;
     int applyBox;  // checked by a change of the field
     bool modified = false;
+    unsigned flags = kStyleFieldNumber;
+    bool wrap = false;  // a refused number wraps into the range
   };
   struct List {
     int id;
@@ -71,6 +81,10 @@ class CStyleDialog : public platform::Dialog {
   void AddField(Field field) { fields_.push_back(field); }
   void AddList(List list) { lists_.push_back(std::move(list)); }
   void AddBox(int id, bool* flag) { boxes_.push_back({id, flag}); }
+  // Where Enter moves the focus: from each control to the one after it
+  // (the last one keeps its own Enter).
+  void SetEnterOrder(std::vector<int> order) { enterOrder_ = std::move(order); }
+  Field* FindField(int id);
 
   // The dialog's own work: more controls, and the apply.
   virtual void InitExtra() {}
@@ -92,7 +106,10 @@ class CStyleDialog : public platform::Dialog {
 
  private:
   void Place();
+  // Enter in a control of the order: the focus to the next; false elsewhere.
+  bool MoveFocusOnEnter();
   std::vector<Field> fields_;
+  std::vector<int> enterOrder_;
   std::vector<List> lists_;
   std::vector<Box> boxes_;
   // Set while the fields are filled: their change notes tick nothing.
@@ -183,11 +200,47 @@ class CMaterialStyleDialog final : public CStyleDialog {
   std::vector<std::uint16_t> listed_;
 };
 
+class CHatchStyleDialog final : public CStyleDialog {
+ public:
+  static constexpr int kTemplate = 8140;
+  static constexpr int kNameField = 4115;
+  static constexpr int kPatternList = 4117;
+  static constexpr int kScaleField = 4118;
+  static constexpr int kAngleField = 4119;
+  static constexpr int kScaleSpinner = 4120;
+  static constexpr int kAngleSpinner = 4121;
+  static constexpr int kPreview = 4122;
+  static constexpr int kApplyPattern = 3482;
+  static constexpr int kApplyScale = 3483;
+  static constexpr int kApplyAngle = 3484;
+  static constexpr double kScaleStep = 0.5;
+  static constexpr double kAngleStep = 2.0;
+  // The start values are the request's (the first selected hatch's);
+  // patternNames: the list's entries, the file's patterns then the system
+  // styles.
+  CHatchStyleDialog(platform::MessageLoop& loop, CHALVDoc& doc, const StyleDialogOpening& opening,
+                    const platform::FrameWindow* owner, const HatchStyleRequest& start,
+                    std::vector<std::string> patternNames, bool geographicAngle);
+  HatchStyleValues values;
+  int patternIndex = 0;
+  platform::LResult WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) override;
+
+ private:
+  void InitExtra() override;
+  bool OnExtraCommand(int id, std::uint16_t code) override;
+  bool DrawExtra(const platform::DrawItem& item) override;
+  StyleApplyOutcome Apply() override;
+  // A spinner's arrow: the value steps, shows clamped and rounded as its
+  // field shows it, and keeps what is shown.
+  void Step(int spinner, int code);
+  std::vector<std::string> names_;
+  bool geographic_;
+};
+
 // Runs the dialog of a style command (10665 to 10668, 10670, 10672) or of
 // the line style button 3175 for the drawing, modal over the main frame.
 void RunStyleDialogFor(CMainFrame& frame, CHALVDoc& doc, std::uint16_t command, const StyleDialogOpening& opening);
-// The hatch style: the pattern chooser from the request's values; the
-// pattern, scale and angle that OK leaves changed are written into the
-// selected hatches.
-struct HatchStyleRequest;
-void RunHatchStyleDialogFor(CMainFrame& frame, CHALVDoc& doc, const HatchStyleRequest& request);
+// The hatch style (10669, and the Multiple panel's hatch button) from the
+// first selected hatch's values.
+void RunHatchStyleDialogFor(CMainFrame& frame, CHALVDoc& doc, const HatchStyleRequest& request,
+                            const StyleDialogOpening& opening);

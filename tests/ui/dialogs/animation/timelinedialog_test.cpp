@@ -198,3 +198,38 @@ TEST_F(TimeLineWindow, ClicksAreIgnoredWhileTheAnimationPlays) {
   EXPECT_EQ(Keyframes(), (std::vector<std::int32_t>{0}));
   EXPECT_EQ(redraws, 0);
 }
+
+// Pulled wider, the proposed size snaps to whole cells with the rows' fixed
+// height (and the scroll bar below while not every frame fits); the new
+// size stretches the keys row, the scroll bar follows it and reaches the
+// last frame, and a click in a cell beyond the old width chooses its frame.
+TEST_F(TimeLineWindow, APulledSizeSnapsToCellsAndTheRowsFollowIt) {
+  constexpr std::int32_t kHundredFrames = 100;
+  doc.m_animation.lastFrame = kHundredFrames;
+  dialog->Refresh();
+  ASSERT_TRUE(dialog->Layout().scrolling);
+  const platform::Rect at = dialog->WindowRect();
+  platform::Rect proposed{at.left, at.top, at.left + 703, at.top + 95};
+  EXPECT_NE(dialog->WindowProc(platform::kWmSizing, 0, reinterpret_cast<platform::LParam>(&proposed)), 0);
+  // 703 less the bar's 16, snapped to 20 + 10 n; the rows' 54 and the bar.
+  EXPECT_EQ(proposed.Width(), 680);
+  EXPECT_EQ(proposed.Height(), 70);
+  dialog->WindowProc(platform::kWmSize, 0, platform::MakeLParam(proposed.Width(), proposed.Height()));
+  EXPECT_EQ(dialog->Layout().keys.right, 670);
+  EXPECT_EQ(dialog->Layout().KeysCells(), 61);
+  EXPECT_EQ(dialog->DlgItemRect(CTimeLineDialog::kScrollBar), (platform::Rect{60, 45, 670, 61}));
+  EXPECT_TRUE(dialog->IsDlgItemShown(CTimeLineDialog::kScrollBar));
+  for (int i = 0; i < 60; ++i)
+    dialog->WindowProc(platform::kWmHScroll, platform::kSbLineDown, CTimeLineDialog::kScrollBar);
+  EXPECT_EQ(dialog->Layout().firstFrame, kHundredFrames - 61);
+  dialog->WindowProc(platform::kWmHScroll, platform::kSbLeftEnd, CTimeLineDialog::kScrollBar);
+  Click(CellX(55), kKeysY);
+  EXPECT_EQ(doc.m_animation.frame, 55);
+
+  // Wider than every frame needs: the full width, no scroll bar.
+  platform::Rect wide{at.left, at.top, at.left + 2000, at.top + 70};
+  dialog->WindowProc(platform::kWmSizing, 0, reinterpret_cast<platform::LParam>(&wide));
+  EXPECT_EQ(wide.Width(), 10 * kHundredFrames + 70);
+  EXPECT_EQ(wide.Height(), 54);
+  EXPECT_FALSE(dialog->Layout().scrolling);
+}
