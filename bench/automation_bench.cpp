@@ -3,7 +3,7 @@
 // benchmark is its client, and every call waits for its answer. Beside each
 // case, in the same run:
 //   BM_BusBaseline/MainThread  a bare QtDBus method of a bare server process
-//                         (bench/busserver), answered from its main loop as
+//                         (platform/bus/bareserver), answered from its main loop as
 //                         a method a main-thread object exports is: the
 //                         baseline the goals count in
 //   BM_BusBaseline/InPlace     the same method answered in the bus thread,
@@ -34,17 +34,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QString>
-#include <QVariant>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +57,7 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/bus/bus.h"
+#include "platform/window/messages.h"
 #include "startupfolder.h"
 #include "support/busdaemon.h"
 
@@ -86,8 +76,7 @@ constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kBareServiceName[] = "Halvorine.BareServer";
 constexpr char kBareInterface[] = "Halvorine.Bare";
 constexpr char kSessionBusVariable[] = "DBUS_SESSION_BUS_ADDRESS";
-constexpr int kCallTimeoutMs = 25000;
-constexpr int kReadyLimitMs = 60000;
+constexpr std::chrono::seconds kReadyLimit{60};
 // The drawing the program serves holds this many entities (and the lines
 // the SetPoint case adds after them).
 constexpr int kEntities = 1000;
@@ -167,6 +156,38 @@ std::int64_t WakeUps(pid_t pid) {
   return total;
 }
 
+// The CPU time of a process so far (all its threads), in clock ticks.
+std::int64_t CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  std::int64_t utime = 0, stime = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n == 14) utime = std::stoll(field);
+    if (n == 15) stime = std::stoll(field);
+  }
+  return utime + stime;
+}
+
+// Counts the served program's CPU time per iteration (its own work for the
+// calls, beside what the client waits for) into the benchmark's counters.
+class ServerCpu {
+ public:
+  explicit ServerCpu(pid_t pid) : pid_(pid), start_(CpuTicks(pid)) {}
+  void Report(benchmark::State& state) const {
+    const double ticks = static_cast<double>(CpuTicks(pid_) - start_);
+    const double perTick = 1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    if (state.iterations() > 0) state.counters["server_cpu_us"] = ticks * perTick / static_cast<double>(state.iterations());
+  }
+
+ private:
+  pid_t pid_;
+  std::int64_t start_;
+};
+
 // A copy of the built program in a folder of its own, with the files it
 // reads beside it and the user's folders inside.
 class ProgramCopy {
@@ -197,12 +218,17 @@ class ProgramCopy {
 
 // ---- the client's calls ----
 
-QDBusMessage MethodCall(const QString& destination, const QString& path, const char* interface, const char* member,
-                        const QList<QVariant>& arguments = {}) {
-  QDBusMessage call = QDBusMessage::createMethodCall(destination, path, QLatin1String(interface), QLatin1String(member));
-  call.setArguments(arguments);
-  return call;
-}
+using platform::bus::ObjectPath;
+using platform::bus::Reply;
+using platform::bus::Value;
+
+// One call of the client; `statusOnly` for answers of types the bus layer
+// does not read (GetAll's dictionary).
+struct BusCall {
+  std::string destination, path, interface, member;
+  std::vector<Value> arguments;
+  bool statusOnly = false;
+};
 
 // The servers of the run on one private bus, started once, and the client.
 class BusServers {
@@ -218,22 +244,15 @@ class BusServers {
 
   // Empty when everything is up; otherwise what is missing.
   const std::string& WhyNot() const { return whyNot_; }
-  QDBusConnection& Client() { return client_; }
-  const QString& Program() const { return programName_; }
-  const QString& Document() const { return documentPath_; }
+  const std::string& Program() const { return programName_; }
+  const std::string& Document() const { return documentPath_; }
   pid_t ProgramPid() const { return program_ ? program_->Pid() : -1; }
   const ProgramCopy& Copy() const { return copy_; }
-  const std::string& Address() const { return daemon_.Address(); }
 
-  // Calls and checks the answer; the reply's first value, or an invalid
-  // variant (and the error in `error`) when it failed.
-  QVariant Call(const QDBusMessage& call, std::string* error) {
-    const QDBusMessage reply = client_.call(call, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-      *error = (reply.errorName() + ": " + reply.errorMessage()).toStdString();
-      return QVariant();
-    }
-    return reply.arguments().isEmpty() ? QVariant(true) : reply.arguments().front();
+  Reply Call(const BusCall& call) {
+    return call.statusOnly
+               ? client_->CallForStatus(call.destination, call.path, call.interface, call.member, call.arguments)
+               : client_->Call(call.destination, call.path, call.interface, call.member, call.arguments);
   }
 
  private:
@@ -248,9 +267,10 @@ class BusServers {
       whyNot_ = "the program was not built beside the benchmarks";
       return;
     }
-    client_ = QDBusConnection::connectToBus(QString::fromStdString(daemon_.Address()), QStringLiteral("bench-client"));
-    if (!client_.isConnected()) {
-      whyNot_ = "the client could not reach the private bus";
+    std::string whyNotConnected;
+    client_ = platform::bus::SessionBus::ConnectTo(daemon_.Address(), &whyNotConnected);
+    if (!client_) {
+      whyNot_ = "the client could not reach the private bus: " + whyNotConnected;
       return;
     }
     // The program opens the drawing of kEntities entities.
@@ -264,47 +284,44 @@ class BusServers {
     bare_ = std::make_unique<ChildProcess>(std::vector<std::string>{HALV_BENCH_BARE_SERVER, daemon_.Address()},
                                            ChildEnvironment({}, {}));
     programName_ = OwnerOnceServed(kApplicationName);
-    if (programName_.isEmpty() || OwnerOnceServed(kBareServiceName).isEmpty()) {
+    if (programName_.empty() || OwnerOnceServed(kBareServiceName).empty()) {
       whyNot_ = "the program or the bare server did not come up on the bus";
       return;
     }
     // The opened drawing's object, once its view is the active one.
-    std::string error;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kReadyLimitMs) {
-      const QVariant active = Call(MethodCall(programName_, kApplicationPath, kProperties, "Get",
-                                              {QLatin1String(kApplicationName), QStringLiteral("ActiveDocument")}),
-                                   &error);
-      const QString path = active.value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
-      if (!path.isEmpty() && path != QLatin1String("/")) {
-        documentPath_ = path;
+    const auto limit = std::chrono::steady_clock::now() + kReadyLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+      const Reply active = client_->GetProperty(programName_, kApplicationPath, kApplicationName, "ActiveDocument");
+      const auto* path = active.Failed() || active.values.empty() ? nullptr : std::get_if<ObjectPath>(&active.values[0]);
+      if (path && path->path != "/") {
+        documentPath_ = path->path;
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (documentPath_.isEmpty()) whyNot_ = "the program serves no active drawing";
+    if (documentPath_.empty()) whyNot_ = "the program serves no active drawing";
   }
 
   // The unique name of the owner of a well-known name, once there is one.
-  QString OwnerOnceServed(const char* name) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kReadyLimitMs) {
-      const QDBusReply<QString> owner = client_.interface()->serviceOwner(QLatin1String(name));
-      if (owner.isValid() && !owner.value().isEmpty()) return owner.value();
+  std::string OwnerOnceServed(const char* name) {
+    const auto limit = std::chrono::steady_clock::now() + kReadyLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+      const Reply owner = client_->Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "GetNameOwner", {std::string(name)});
+      if (!owner.Failed() && !owner.values.empty())
+        if (const auto* unique = std::get_if<std::string>(&owner.values[0])) return *unique;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return QString();
+    return std::string();
   }
 
   testsupport::BusDaemon daemon_;
   ProgramCopy copy_;
-  QDBusConnection client_{QString()};
+  std::unique_ptr<platform::bus::SessionBus> client_;
   std::unique_ptr<ChildProcess> program_;
   std::unique_ptr<ChildProcess> bare_;
-  QString programName_;
-  QString documentPath_;
+  std::string programName_;
+  std::string documentPath_;
   std::string whyNot_;
 };
 
@@ -319,13 +336,13 @@ BusServers* ServersOrSkip(benchmark::State& state) {
 }
 
 // One call per iteration, answered without an error.
-void TimeCall(benchmark::State& state, const QDBusMessage& call) {
+void TimeCall(benchmark::State& state, const BusCall& call) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
-  std::string error;
   for (auto _ : state) {
-    if (!servers->Call(call, &error).isValid()) {
-      state.SkipWithError(error.c_str());
+    const Reply reply = servers->Call(call);
+    if (reply.Failed()) {
+      state.SkipWithError((reply.errorName + ": " + reply.errorMessage).c_str());
       return;
     }
   }
@@ -334,7 +351,7 @@ void TimeCall(benchmark::State& state, const QDBusMessage& call) {
 // ---- the baseline ----
 
 void BM_BusBaseline(benchmark::State& state, const char* path) {
-  TimeCall(state, MethodCall(QLatin1String(kBareServiceName), QLatin1String(path), kBareInterface, "IsDrawingChanged"));
+  TimeCall(state, BusCall{kBareServiceName, path, kBareInterface, "IsDrawingChanged", {}});
 }
 BENCHMARK_CAPTURE(BM_BusBaseline, MainThread, "/Bare/MainThread")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BusBaseline, InPlace, "/Bare/InPlace")->Unit(benchmark::kMicrosecond);
@@ -342,15 +359,15 @@ BENCHMARK_CAPTURE(BM_BusBaseline, InPlace, "/Bare/InPlace")->Unit(benchmark::kMi
 // The bare server's property Get: the baseline of a Get (the same two
 // strings in, a variant out).
 void BM_BusBaselineGet(benchmark::State& state) {
-  TimeCall(state, MethodCall(QLatin1String(kBareServiceName), QStringLiteral("/Bare/MainThread"), kProperties, "Get",
-                             {QLatin1String(kBareInterface), QStringLiteral("ErrorCode")}));
+  TimeCall(state, BusCall{kBareServiceName, "/Bare/MainThread", kProperties, "Get",
+                          {std::string(kBareInterface), std::string("ErrorCode")}});
 }
 BENCHMARK(BM_BusBaselineGet)->Unit(benchmark::kMicrosecond);
 
 void BM_BusProgramPing(benchmark::State& state) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
-  TimeCall(state, MethodCall(servers->Program(), kApplicationPath, "org.freedesktop.DBus.Peer", "Ping"));
+  TimeCall(state, BusCall{servers->Program(), kApplicationPath, "org.freedesktop.DBus.Peer", "Ping", {}});
 }
 BENCHMARK(BM_BusProgramPing)->Unit(benchmark::kMicrosecond);
 
@@ -359,41 +376,43 @@ BENCHMARK(BM_BusProgramPing)->Unit(benchmark::kMicrosecond);
 void BM_BusIsDrawingChanged(benchmark::State& state) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
-  TimeCall(state, MethodCall(servers->Program(), servers->Document(), kDocumentInterface, "IsDrawingChanged"));
+  TimeCall(state, BusCall{servers->Program(), servers->Document(), kDocumentInterface, "IsDrawingChanged", {}});
 }
 BENCHMARK(BM_BusIsDrawingChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_BusPropertyGet(benchmark::State& state) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
-  TimeCall(state, MethodCall(servers->Program(), kApplicationPath, kProperties, "Get",
-                             {QLatin1String(kApplicationName), QStringLiteral("ErrorCode")}));
+  TimeCall(state, BusCall{servers->Program(), kApplicationPath, kProperties, "Get",
+                          {std::string(kApplicationName), std::string("ErrorCode")}});
 }
 BENCHMARK(BM_BusPropertyGet)->Unit(benchmark::kMicrosecond);
 
 // ---- SetPoint, SetPoint, Lines(FALSE) ----
 
 // The three calls of one line, in order.
-std::vector<QDBusMessage> LineCalls(const QString& destination, const QString& document) {
-  return {MethodCall(destination, document, kDocumentInterface, "SetPoint", {0.0, 0.0, 0.0}),
-          MethodCall(destination, document, kDocumentInterface, "SetPoint", {10.0, 5.0, 0.0}),
-          MethodCall(destination, document, kDocumentInterface, "Lines", {false})};
+std::vector<BusCall> LineCalls(const std::string& destination, const std::string& document) {
+  return {BusCall{destination, document, kDocumentInterface, "SetPoint", {0.0, 0.0, 0.0}},
+          BusCall{destination, document, kDocumentInterface, "SetPoint", {10.0, 5.0, 0.0}},
+          BusCall{destination, document, kDocumentInterface, "Lines", {false}}};
 }
 
 void BM_BusSetPointSetPointLines(benchmark::State& state) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
-  const std::vector<QDBusMessage> calls = LineCalls(servers->Program(), servers->Document());
-  std::string error;
+  const std::vector<BusCall> calls = LineCalls(servers->Program(), servers->Document());
+  const ServerCpu serverCpu(servers->ProgramPid());
   for (auto _ : state) {
-    for (const QDBusMessage& call : calls) {
-      const QVariant status = servers->Call(call, &error);
-      if (!status.isValid() || status.toInt() != 0) {
-        state.SkipWithError(error.empty() ? "a member answered a status other than 0" : error.c_str());
+    for (const BusCall& call : calls) {
+      const Reply reply = servers->Call(call);
+      const auto* status = reply.Failed() || reply.values.empty() ? nullptr : std::get_if<std::int16_t>(&reply.values[0]);
+      if (!status || *status != 0) {
+        state.SkipWithError(reply.Failed() ? reply.errorMessage.c_str() : "a member answered a status other than 0");
         return;
       }
     }
   }
+  serverCpu.Report(state);
 }
 BENCHMARK(BM_BusSetPointSetPointLines)->Unit(benchmark::kMicrosecond);
 
@@ -414,10 +433,15 @@ class InProcessProgram {
   }
 
   const std::string& WhyNot() const { return whyNot_; }
-  // Handles every queued message, as the main loop does between calls.
+  // Handles every queued message and what Qt has pending (the paints the
+  // commands asked for), as the served program's main loop does before it
+  // takes the next call.
   void Drain() {
     platform::Message message;
-    while (app_->m_messageLoop.PeekMessage(message, platform::kPmRemove)) app_->m_messageLoop.DispatchMessage(message);
+    do {
+      while (app_->m_messageLoop.PeekMessage(message, platform::kPmRemove)) app_->m_messageLoop.DispatchMessage(message);
+      platform::ProcessPendingEvents();
+    } while (app_->m_messageLoop.PeekMessage(message, 0));
   }
   // Runs a member of the active drawing's object as the bus layer does.
   bool Run(const char* member, std::vector<platform::bus::Value> arguments, platform::bus::Reply* reply) {
@@ -441,8 +465,15 @@ class InProcessProgram {
     const std::string settings = folder_.path() + "/HALV97.INI";
     std::ofstream(settings) << "[Tips Of The Day]\nShowTipsAtStart=0\n";
     ::setenv(kSessionBusVariable, daemon_.Address().c_str(), 1);
+    // The same drawing the served program opens, so that both draw as much.
+    benchdrawing::SizedDrawing* drawing = benchdrawing::BenchDrawings::Get().Drawing(kEntities);
+    if (!drawing) {
+      whyNot_ = "the drawing could not be built";
+      return;
+    }
     app_ = std::make_unique<CHALVApp>();
     app_->m_strProgramFolder = folder_.path();
+    app_->m_strCommandLine = drawing->savedFile;
     const bool started = app_->InitInstance();
     ::unsetenv(kSessionBusVariable);
     // What start-up posted (the first drawing's window and its activation)
@@ -484,21 +515,19 @@ BENCHMARK(BM_InProcessSetPointSetPointLines)->Unit(benchmark::kMicrosecond);
 void BM_BusEntitiesReadAndReleased(benchmark::State& state) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
-  std::string error;
-  const QString program = servers->Program();
+  const std::string& program = servers->Program();
   for (auto _ : state) {
     for (std::int32_t i = 0; i < kEntities; ++i) {
-      const QVariant made =
-          servers->Call(MethodCall(program, servers->Document(), kDocumentInterface, "AutoEntity", {i}), &error);
-      if (!made.isValid()) {
-        state.SkipWithError(("AutoEntity is not served: " + error).c_str());
+      const Reply made = servers->Call(BusCall{program, servers->Document(), kDocumentInterface, "AutoEntity", {i}});
+      const auto* entity = made.Failed() || made.values.empty() ? nullptr : std::get_if<ObjectPath>(&made.values[0]);
+      if (!entity) {
+        state.SkipWithError(("AutoEntity is not served: " + made.errorName + ": " + made.errorMessage).c_str());
         return;
       }
-      const QString entity = made.value<QDBusObjectPath>().path();
-      if (!servers->Call(MethodCall(program, entity, kProperties, "GetAll", {QLatin1String(kEntityInterface)}), &error)
-               .isValid() ||
-          !servers->Call(MethodCall(program, entity, kObjectInterface, "Release"), &error).isValid()) {
-        state.SkipWithError(error.c_str());
+      Reply reply = servers->Call(BusCall{program, entity->path, kProperties, "GetAll", {std::string(kEntityInterface)}, true});
+      if (!reply.Failed()) reply = servers->Call(BusCall{program, entity->path, kObjectInterface, "Release", {}});
+      if (reply.Failed()) {
+        state.SkipWithError((reply.errorName + ": " + reply.errorMessage).c_str());
         return;
       }
     }
@@ -576,24 +605,10 @@ void BM_BusIdleWakeUps(benchmark::State& state) {
   ChildProcess withoutBus({servers->Copy().Program()}, servers->Copy().Environment(std::nullopt));
   // The copy without a bus has no signal of being up: it is up once its
   // CPU time stops growing.
-  auto cpuTicks = [](pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return std::int64_t{-1};
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    std::int64_t utime = 0, stime = 0;
-    for (int n = 3; n <= 15 && fields >> field; ++n) {
-      if (n == 14) utime = std::stoll(field);
-      if (n == 15) stime = std::stoll(field);
-    }
-    return utime + stime;
-  };
   std::int64_t last = -2;
   for (int settled = 0; settled < 5 && withoutBus.Running();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::int64_t now = cpuTicks(withoutBus.Pid());
+    const std::int64_t now = CpuTicks(withoutBus.Pid());
     settled = now == last ? settled + 1 : 0;
     last = now;
   }
