@@ -173,6 +173,11 @@ class SessionBus {
   // are served during the wait). A timeout or a lost bus is an error reply.
   Reply Call(const std::string& destination, const std::string& path, const std::string& interface,
              const std::string& member, const std::vector<Value>& arguments, int timeoutMs = kCallTimeoutMs);
+  // The same call for a caller that needs only whether it succeeded: the
+  // answer's values are not read, whatever their types (GetAll's
+  // dictionary, say).
+  Reply CallForStatus(const std::string& destination, const std::string& path, const std::string& interface,
+                      const std::string& member, const std::vector<Value>& arguments, int timeoutMs = kCallTimeoutMs);
   Reply GetProperty(const std::string& destination, const std::string& path, const std::string& interface,
                     const std::string& name);
   Reply SetProperty(const std::string& destination, const std::string& path, const std::string& interface,

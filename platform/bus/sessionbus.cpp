@@ -443,15 +443,34 @@ void SessionBus::WatchName(const std::string& name, std::function<void()> change
                    [changed = std::move(changed)](const QString&, const QString&, const QString&) { changed(); });
 }
 
-Reply SessionBus::Call(const std::string& destination, const std::string& path, const std::string& interface,
-                       const std::string& member, const std::vector<Value>& arguments, int timeoutMs) {
-  if (!IsConnected()) return Reply::Error(kErrorFailed, "Not connected to the session bus");
+namespace {
+
+QDBusMessage CallAndWait(QDBusConnection& connection, const std::string& destination, const std::string& path,
+                         const std::string& interface, const std::string& member, const std::vector<Value>& arguments,
+                         int timeoutMs) {
   QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(destination), QString::fromStdString(path),
                                                      QString::fromStdString(interface), QString::fromStdString(member));
   QList<QVariant> given;
   for (const Value& v : arguments) given.push_back(ToVariant(v));
   call.setArguments(given);
-  const QDBusMessage reply = WaitForAnswer(impl_->connection.asyncCall(call, timeoutMs));
+  return WaitForAnswer(connection.asyncCall(call, timeoutMs));
+}
+
+}  // namespace
+
+Reply SessionBus::CallForStatus(const std::string& destination, const std::string& path, const std::string& interface,
+                                const std::string& member, const std::vector<Value>& arguments, int timeoutMs) {
+  if (!IsConnected()) return Reply::Error(kErrorFailed, "Not connected to the session bus");
+  const QDBusMessage reply = CallAndWait(impl_->connection, destination, path, interface, member, arguments, timeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage)
+    return Reply::Error(ToStd(reply.errorName()), ToStd(reply.errorMessage()));
+  return Reply::Of({});
+}
+
+Reply SessionBus::Call(const std::string& destination, const std::string& path, const std::string& interface,
+                       const std::string& member, const std::vector<Value>& arguments, int timeoutMs) {
+  if (!IsConnected()) return Reply::Error(kErrorFailed, "Not connected to the session bus");
+  const QDBusMessage reply = CallAndWait(impl_->connection, destination, path, interface, member, arguments, timeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage)
     return Reply::Error(ToStd(reply.errorName()), ToStd(reply.errorMessage()));
   std::vector<Value> values;

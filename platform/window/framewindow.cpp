@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
@@ -296,6 +297,7 @@ struct FrameWindow::Impl {
   MenuUpdateHandler update;
   WindowHandle activeTarget = kNoWindow;
   bool destroying = false;
+  bool appActive = false;  // the program is the desktop's active one
   // The Window menu (the pop-up holding the MDI window commands) and the
   // entries of the window list appended to it while it opens.
   QPointer<QMenu> windowPopup;
@@ -337,6 +339,18 @@ FrameWindow::FrameWindow(MessageLoop& loop, WindowHandle target)
                    [this](QMdiSubWindow*) { OnActiveChildChanged(); });
   impl_->filter = std::make_unique<AcceleratorFilter>(*this, impl_->window.data());
   if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(impl_->filter.get());
+  // The program's own windows taking the focus from one another leave it
+  // active: only a change of the whole program's state is told.
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    impl_->appActive = gui->applicationState() == Qt::ApplicationActive;
+    QObject::connect(gui, &QGuiApplication::applicationStateChanged, impl_->window.data(),
+                     [this](Qt::ApplicationState state) {
+                       const bool active = state == Qt::ApplicationActive;
+                       if (active == impl_->appActive) return;
+                       impl_->appActive = active;
+                       loop_.PostMessage(target_, kWmActivateApp, active ? 1 : 0, 0);
+                     });
+  }
 }
 
 FrameWindow::~FrameWindow() {

@@ -426,7 +426,10 @@ struct WindowPlacement {
 
 class FrameWindow {
  public:
-  // A frame whose messages go to `target` through `loop`.
+  // A frame whose messages go to `target` through `loop`. Besides closing,
+  // moving and sizing, the target hears kWmActivateApp (wParam 1 or 0)
+  // whenever the program as a whole becomes the desktop's active program or
+  // stops being it.
   FrameWindow(MessageLoop& loop, WindowHandle target);
   ~FrameWindow();
   FrameWindow(const FrameWindow&) = delete;

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +26,12 @@ constexpr int kStartTimeoutMs = 20000;
 
 }  // namespace
 
-BusDaemon::BusDaemon(const std::string& serviceFolder) {
+BusDaemon::BusDaemon(const std::string& serviceFolder, BusUsers users) {
   char pattern[] = "/tmp/halv-bus-XXXXXX";
   if (!mkdtemp(pattern)) return;
   folder_ = pattern;
+  // Other users reach the socket only through a folder they may enter.
+  if (users != BusUsers::kOwn) chmod(pattern, 0755);
   const std::string config = folder_ + "/bus.conf";
   {
     std::ofstream out(config);
@@ -36,9 +39,12 @@ BusDaemon::BusDaemon(const std::string& serviceFolder) {
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
         << folder_
-        << "</listen>\n  <auth>EXTERNAL</auth>\n";
+        << "</listen>\n";
+    out << (users == BusUsers::kAnonymous ? "  <auth>ANONYMOUS</auth>\n  <allow_anonymous/>\n" : "  <auth>EXTERNAL</auth>\n");
     if (!serviceFolder.empty()) out << "  <servicedir>" << serviceFolder << "</servicedir>\n";
-    out << "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+    out << "  <policy context=\"default\">\n";
+    if (users == BusUsers::kAny) out << "    <allow user=\"*\"/>\n";
+    out << "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
   }
   int pipeFds[2];

@@ -6,11 +6,18 @@
 
 namespace testsupport {
 
+// Who may connect to the daemon.
+enum class BusUsers {
+  kOwn,             // this process's user alone (a session bus)
+  kAny,             // every user, each known by its uid
+  kAnonymous,       // every user, and no connection says who it is
+};
+
 class BusDaemon {
  public:
   // `serviceFolder`: where the daemon looks for the service files of the
   // programs it starts for a call (none: it starts none).
-  explicit BusDaemon(const std::string& serviceFolder = std::string());
+  explicit BusDaemon(const std::string& serviceFolder = std::string(), BusUsers users = BusUsers::kOwn);
   ~BusDaemon();
   BusDaemon(const BusDaemon&) = delete;
   BusDaemon& operator=(const BusDaemon&) = delete;
