@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -270,6 +271,30 @@ void EnsureEventLoopApplication() {
 
 void ProcessPendingEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool SettleShownWindows(int limitMs) {
+  auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!gui) return true;
+  const auto allExposed = [] {
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+      if (window->isVisible() && !window->isExposed()) return false;
+    return true;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  bool exposed = allExposed();
+  while (!exposed && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    exposed = allExposed();
+  }
+  // Posted paints may post more (a layout, then its paint): a few rounds.
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+  }
+  return exposed;
 }
 
 bool HaveWindowSystem() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }

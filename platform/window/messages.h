@@ -191,6 +191,12 @@ bool HaveWindowSystem();
 // Lets the Qt application handle its pending events once (paints, posted
 // wake-ups of the queue); nothing without one.
 void ProcessPendingEvents();
+// Handles the window system's events until every shown top-level window is
+// exposed (at most `limitMs`), then what is queued (the paints among it),
+// and waits until the window system has carried out every request: after
+// it, a screen grab shows what the program drew. False when a shown window
+// was still not exposed at the limit.
+bool SettleShownWindows(int limitMs);
 
 // The queue of the user-interface thread, its loops, idle work and timers.
 // Everything is used from that thread only.

@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QWindow>
 
 #include <signal.h>
 #include <unistd.h>
@@ -321,26 +318,10 @@ class OwnXServer {
   std::string display_;
 };
 
-// Lets the window system paint what changed: waits until every shown
-// window of the process is exposed, then handles what is queued (the
-// paints among it) and waits for the X server to have done every request.
+// Lets the window system paint what changed.
 void LetItPaint() {
-  constexpr auto kExposeDeadline = std::chrono::seconds(60);
-  const auto deadline = std::chrono::steady_clock::now() + kExposeDeadline;
-  const auto allExposed = [] {
-    for (const QWindow* window : QGuiApplication::topLevelWindows())
-      if (window->isVisible() && !window->isExposed()) return false;
-    return true;
-  };
-  while (!allExposed() && std::chrono::steady_clock::now() < deadline) {
-    platform::ProcessPendingEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  for (int round = 0; round < 3; ++round) {
-    QCoreApplication::sendPostedEvents();
-    platform::ProcessPendingEvents();
-    QGuiApplication::sync();
-  }
+  constexpr int kExposeLimitMs = 60000;
+  EXPECT_TRUE(platform::SettleShownWindows(kExposeLimitMs)) << "a shown window was never exposed";
 }
 
 // A dump of this process's shown main window (null when none shows).
