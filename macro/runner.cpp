@@ -98,12 +98,13 @@ bool CMacroRunner::PostProgramCommand(std::uint16_t commandId, std::string_view 
     }
   }
   // The text the time-out message names is made only when it is shown.
-  commandText_ = commandText;
+  if (commandText.empty()) commandText_.clear();
+  else commandText_.assign(commandText);
   commandTextName_.clear();
   commandTextId_ = commandId;
   awaited_ = commandId;
   // An answer to this id is this command's, not a given-up one's.
-  std::erase(givenUp_, commandId);
+  if (!givenUp_.empty()) std::erase(givenUp_, commandId);
   timerArmed_ = Loop() && Loop()->SetTimer(Handle(), kHandshakeTimer, kHandshakeMs);
   if (!host_.PostCommand(commandId)) {
     if (timerArmed_ && Loop()) Loop()->KillTimer(Handle(), kHandshakeTimer);
@@ -116,7 +117,8 @@ bool CMacroRunner::PostProgramCommand(std::uint16_t commandId, std::string_view 
 
 void CMacroRunner::OnCommandTaken(platform::LParam commandId) {
   const auto id = static_cast<std::uint16_t>(commandId);
-  platform::Trace("macro: taken %u (awaiting %u)\n", static_cast<unsigned>(id), static_cast<unsigned>(awaited_));
+  if (platform::TraceOn())
+    platform::Trace("macro: taken %u (awaiting %u)\n", static_cast<unsigned>(id), static_cast<unsigned>(awaited_));
   if (id != 0 && id != awaited_ && std::find(givenUp_.begin(), givenUp_.end(), id) != givenUp_.end()) return;
   if (timerArmed_ && Loop()) Loop()->KillTimer(Handle(), kHandshakeTimer);
   timerArmed_ = false;
@@ -156,9 +158,10 @@ void CMacroRunner::OnTimer() {
 }
 
 void CMacroRunner::OnCommandFinished(platform::LParam commandId) {
-  platform::Trace("macro: finished %u (awaiting %u, state %d, started %d, in run %d)\n",
-                  static_cast<unsigned>(commandId), static_cast<unsigned>(awaited_), static_cast<int>(state_),
-                  started_ ? 1 : 0, inRun_ ? 1 : 0);
+  if (platform::TraceOn())
+    platform::Trace("macro: finished %u (awaiting %u, state %d, started %d, in run %d)\n",
+                    static_cast<unsigned>(commandId), static_cast<unsigned>(awaited_), static_cast<int>(state_),
+                    started_ ? 1 : 0, inRun_ ? 1 : 0);
   host_.ApplyProgramValue(programValue_);
   if (stopped_) return;
   if (state_ == State::kIdle) {
@@ -210,12 +213,10 @@ platform::LResult CMacroRunner::WindowProc(platform::MsgId message, platform::WP
 
 // ---- The run loop -------------------------------------------------------------------
 
-bool CMacroRunner::EscapeRequested() {
-  // The clock is read every few lines only; the queue every 15 ms.
-  if (++linesSinceClock_ < kLinesBetweenClockReads && lastEscapeCheck_ != std::chrono::steady_clock::time_point{})
-    return false;
+bool CMacroRunner::EscapeWaiting() {
   linesSinceClock_ = 0;
-  const auto now = std::chrono::steady_clock::now();
+  // The coarse clock: a command file reads it after every command.
+  const auto now = platform::CoarseClock::now();
   if (now - lastEscapeCheck_ < kEscapeCheckEvery) return false;
   lastEscapeCheck_ = now;
   platform::MessageLoop* loop = Loop();

@@ -26,6 +26,7 @@
 #include "macro/evaluator.h"
 #include "macro/macrohost.h"
 #include "macro/programstore.h"
+#include "platform/system/coarseclock.h"
 #include "platform/window/messages.h"
 
 namespace macro {
@@ -137,6 +138,11 @@ std::string ResolveProgramPath(std::string_view name, const std::string& program
 struct KnownName {
   std::string name;
   std::uint16_t id = 0;
+  // The name as a parameter line starts, "<name ", in two words with the
+  // masks of its bytes (length 0 when it is longer than the words).
+  std::uint64_t head[2] = {};
+  std::uint64_t headMask[2] = {};
+  std::size_t headLength = 0;
 };
 
 class CMacroRunner;
@@ -269,7 +275,14 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   EvalResult EvalKept(const TokenList*& kept, std::string_view text, EvalMode mode, PreparedLine* line);
   StatementResult ExecuteText(std::string& text, PreparedLine* line, int depth);
   void ShowError(int code);
-  bool EscapeRequested();
+  // Whether Escape waits in the queue: the clock is read every few lines
+  // only, and the queue looked at every 15 ms.
+  bool EscapeRequested() {
+    if (++linesSinceClock_ < kLinesBetweenClockReads && lastEscapeCheck_ != platform::CoarseClock::time_point{})
+      return false;
+    return EscapeWaiting();
+  }
+  bool EscapeWaiting();
   void DropPreparedLines();
   PreparedLine& Prepared(std::size_t index);
   int KeywordOfLine(std::size_t index);
@@ -378,7 +391,12 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   std::size_t lastKnownParameter_ = 0;
   std::uint16_t CommandIdOf(std::string_view name);
   std::uint16_t ParameterIdOf(std::string_view name);
-  std::chrono::steady_clock::time_point lastEscapeCheck_{};
+  // The parameter of a "<name value" line when it is the one the file used
+  // after the last, with the length of its "<name "; 0 when it is not.
+  std::uint16_t PredictedParameter(std::string_view line, std::size_t& headLength);
+  std::uint16_t LookedUpParameter(std::string_view line, std::string_view& rest);
+  std::string_view ChangedParameterValue(std::string_view rest);
+  platform::CoarseClock::time_point lastEscapeCheck_{};
   static constexpr unsigned kLinesBetweenClockReads = 64;
   unsigned linesSinceClock_ = 0;
   std::uint64_t executed_ = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "macro/commandfile.h"
@@ -84,10 +85,7 @@ inline std::uint16_t KnownId(const std::array<KnownName, N>& known, std::size_t 
                              std::string_view name) {
   if (filled == 0 || name.empty()) return 0;
   const auto same = [name](const KnownName& k) {
-    if (k.name.size() != name.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-      if (k.name[i] != name[i]) return false;
-    return true;
+    return k.name.size() == name.size() && std::memcmp(k.name.data(), name.data(), name.size()) == 0;
   };
   const std::size_t next = last + 1 < filled ? last + 1 : 0;
   if (same(known[next])) {
@@ -103,6 +101,29 @@ inline std::uint16_t KnownId(const std::array<KnownName, N>& known, std::size_t 
   return 0;
 }
 
+// Whether `rest`, the end of `line`, may hold a '"' or a '[', eight bytes
+// at a time; the last word is read back from the line's end and may look
+// at bytes before `rest` (a yes that costs only the exact look after it).
+bool MayHoldQuoteOrBracket(std::string_view line, std::string_view rest) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const auto hasByte = [](std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ((x - kOnes) & ~x & kHighs) != 0;
+  };
+  const auto holds = [&](const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    return hasByte(word, '"') || hasByte(word, '[');
+  };
+  if (line.size() < 8) return rest.find_first_of("\"[") != std::string_view::npos;
+  const char* at = rest.data();
+  const char* end = line.data() + line.size();
+  for (; at + 8 <= end; at += 8)
+    if (holds(at)) return true;
+  return at < end && holds(end - 8);
+}
+
 // Keeps a name the host knew; the oldest gives way once all are taken.
 void Remember(std::span<KnownName> known, std::size_t& filled, std::size_t& oldest, std::string_view name,
               std::uint16_t id) {
@@ -114,8 +135,18 @@ void Remember(std::span<KnownName> known, std::size_t& filled, std::size_t& olde
     slot = oldest;
     oldest = (oldest + 1) % known.size();
   }
-  known[slot].name.assign(name);
-  known[slot].id = id;
+  KnownName& k = known[slot];
+  k.name.assign(name);
+  k.id = id;
+  char head[sizeof(k.head)] = {};
+  k.headLength = name.size() + 2 <= sizeof(head) ? name.size() + 2 : 0;
+  k.head[0] = k.head[1] = k.headMask[0] = k.headMask[1] = 0;
+  if (k.headLength == 0) return;
+  head[0] = '<';
+  std::memcpy(head + 1, name.data(), name.size());
+  head[name.size() + 1] = ' ';
+  std::memcpy(k.head, head, sizeof(head));
+  for (std::size_t i = 0; i < k.headLength; ++i) k.headMask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
 }
 
 }  // namespace
@@ -134,17 +165,49 @@ std::uint16_t CMacroRunner::ParameterIdOf(std::string_view name) {
   return id;
 }
 
+[[gnu::always_inline]] inline std::uint16_t CMacroRunner::PredictedParameter(std::string_view line,
+                                                                            std::size_t& headLength) {
+  if (knownParameterCount_ == 0) return 0;
+  std::uint64_t word[2] = {};
+  if (line.size() < 8) return 0;
+  const std::size_t words = line.size() < 16 ? 1 : 2;
+  std::memcpy(word, line.data(), 8 * words);
+  const auto starts = [&](const KnownName& k) {
+    return k.headLength != 0 && k.headLength <= 8 * words && ((word[0] ^ k.head[0]) & k.headMask[0]) == 0 &&
+           ((word[1] ^ k.head[1]) & k.headMask[1]) == 0;
+  };
+  // The entry after the last one found, then that one again (a name
+  // repeated, as the points of a line are).
+  const std::size_t next = lastKnownParameter_ + 1 < knownParameterCount_ ? lastKnownParameter_ + 1 : 0;
+  std::size_t found = next;
+  if (!starts(knownParameters_[next])) {
+    found = lastKnownParameter_;
+    if (found >= knownParameterCount_ || !starts(knownParameters_[found])) return 0;
+  }
+  lastKnownParameter_ = found;
+  headLength = knownParameters_[found].headLength;
+  return knownParameters_[found].id;
+}
+
 bool CMacroRunner::ApplyParameterLine(std::string_view line) {
-  if (!line.empty() && line.front() == '<') line.remove_prefix(1);
-  const std::size_t blank = line.find(' ');
-  const std::string_view name = line.substr(0, blank);
-  const std::uint16_t id = ParameterIdOf(name);
-  if (id == 0) return false;
-  const std::string_view rest = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-  const bool quotes = rest.find('"') != std::string_view::npos;
-  const bool brackets = rest.find('[') != std::string_view::npos;
+  // A recorded file names its parameters in the same order block after
+  // block: the line is tried against the name expected next first.
+  std::size_t headLength = 0;
+  std::uint16_t id = PredictedParameter(line, headLength);
+  std::string_view rest;
+  if (id != 0) {
+    rest = line.substr(headLength);
+  } else {
+    if (!line.empty() && line.front() == '<') line.remove_prefix(1);
+    const std::size_t blank = line.find(' ');
+    id = ParameterIdOf(line.substr(0, blank));
+    if (id == 0) return false;
+    if (blank != std::string_view::npos) rest = line.substr(blank + 1);
+  }
   std::string_view value = rest;
-  if (quotes || brackets || (!rest.empty() && static_cast<unsigned char>(rest.back()) == 0xFF)) {
+  if (MayHoldQuoteOrBracket(line, rest) || (!rest.empty() && static_cast<unsigned char>(rest.back()) == 0xFF)) {
+    const bool quotes = rest.find('"') != std::string_view::npos;
+    const bool brackets = rest.find('[') != std::string_view::npos;
     std::string& changed = parameterValue_;
     changed.clear();
     if (!quotes) {

@@ -7,8 +7,7 @@
 namespace platform {
 
 void Trace(const char* format, ...) {
-  static const bool enabled = std::getenv("HALV_TRACE") != nullptr;
-  if (!enabled) return;
+  if (!TraceOn()) return;
   va_list ap;
   va_start(ap, format);
   std::vfprintf(stderr, format, ap);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/draw/image.h"
+#include "platform/window/menutext.h"
 #include "platform/window/messages.h"
 
 namespace platform {
@@ -78,7 +79,10 @@ struct ResourceError {
 // ---- Menus ------------------------------------------------------------------------
 // One item of a menu resource (text format: resources/menus/README.md).
 struct MenuItem {
-  std::string text;       // '&' marks the mnemonic; a tab starts the key text
+  // A constructor of its own: a new item (a menu read makes hundreds) sets
+  // its members only, rather than zeroing the whole text buffer first.
+  MenuItem() noexcept {}  // NOLINT(modernize-use-equals-default)
+  MenuText text;          // '&' marks the mnemonic; a tab starts the key text
   std::uint16_t id = 0;   // command id (0 for pop-ups and separators)
   bool separator = false;
   bool popup = false;

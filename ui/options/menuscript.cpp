@@ -45,35 +45,41 @@ MenuItem Separator() {
   return m;
 }
 
-MenuItem Popup(std::string text) {
+MenuItem Popup(const platform::MenuText& text) {
   MenuItem m;
   m.popup = true;
-  m.text = std::move(text);
+  m.text = text;
   return m;
 }
 
-MenuItem Command(std::uint16_t id, std::string text) {
+MenuItem Command(std::uint16_t id, const platform::MenuText& text) {
   MenuItem m;
   m.id = id;
-  m.text = std::move(text);
+  m.text = text;
   return m;
 }
 
 // A script text as an item keeps it: its first "\t" pair as a tab, then cut
-// to the item's length (one string made).
-std::string ItemText(std::string_view text) {
-  std::string s;
+// to the item's length, written into the item's own text.
+void SetItemText(platform::MenuText& out, std::string_view text) {
   const std::size_t at = text.find("\\t");
-  if (at == std::string_view::npos) return CutMenuText(text);
-  s.reserve(text.size() - 1);
-  s.append(text.substr(0, at)).push_back('\t');
-  s.append(text.substr(at + 2));
-  if (s.size() > kMenuTextBytes) {
-    std::size_t end = kMenuTextBytes;
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-    s.resize(end);
+  if (at == std::string_view::npos) {
+    out.Assign(text.substr(0, CutMenuTextLength(text)));
+    return;
   }
-  return s;
+  // The text with its tab, up to one byte past the cut (the cut looks at it).
+  char joined[kMenuTextBytes + 1];
+  std::size_t length = 0;
+  const auto put = [&](std::string_view part) {
+    const std::size_t n = std::min(part.size(), sizeof(joined) - length);
+    std::memcpy(joined + length, part.data(), n);
+    length += n;
+  };
+  put(text.substr(0, at));
+  put("\t");
+  put(text.substr(at + 2));
+  const std::string_view whole(joined, length);
+  out.Assign(whole.substr(0, CutMenuTextLength(whole)));
 }
 
 std::size_t CountItems(const std::vector<MenuItem>& items) {
@@ -153,7 +159,7 @@ class ScriptParser {
         detached.reset();
         const std::size_t first = line.find('"');
         if (first == std::string_view::npos) {
-          detached = Popup(std::string());
+          detached = Popup({});
           ++out_.skippedLines;
           continue;
         }
@@ -161,12 +167,12 @@ class ScriptParser {
         const std::string_view title =
             last > first ? line.substr(first + 1, last - first - 1) : line.substr(first + 1);
         if (!Take()) {
-          detached = Popup(std::string());
+          detached = Popup({});
           continue;
         }
         MenuItem& popup = parent.emplace_back();
         popup.popup = true;
-        popup.text = ItemText(title);
+        SetItemText(popup.text, title);
         current = parent.size() - 1;
         continue;
       }
@@ -216,7 +222,7 @@ class ScriptParser {
     }
     if (id == 0 || id >= kFirstWindowListId || (id > kFirstRecentFileId && id <= kLastRecentFileId)) return false;
     item.id = static_cast<std::uint16_t>(id);
-    item.text = ItemText(text);
+    SetItemText(item.text, text);
     return true;
   }
 
@@ -243,7 +249,7 @@ void RecordItems(const std::vector<MenuItem>& items, std::int32_t depth, std::ve
       out.push_back({depth, kMenuPopupId, item.text});
       RecordItems(item.items, depth + 1, out);
     } else if (item.separator) {
-      out.push_back({depth, 0, std::string()});
+      out.push_back({depth, 0, {}});
     } else if (IsCustomisableCommandItem(item.id)) {
       out.push_back({depth, item.id, item.text});
     }
@@ -269,7 +275,8 @@ void BuildItems(const std::vector<MenuModelEntry>& model, std::size_t& at, std::
 std::string Indent(int depth) { return std::string(static_cast<std::size_t>(depth) * 4, ' '); }
 
 // A text as the script holds it: the first tab as "\t".
-std::string ScriptText(std::string text) {
+std::string ScriptText(std::string_view view) {
+  std::string text(view);
   if (const std::size_t at = text.find('\t'); at != std::string::npos) text.replace(at, 1, "\\t");
   return text;
 }
@@ -293,7 +300,8 @@ void WriteItems(const std::vector<MenuItem>& items, int depth, const MenuNameOfI
     }
     if (!IsCustomisableCommandItem(item.id)) continue;
     std::string name = nameOfId ? nameOfId(item.id) : std::string();
-    std::string text = item.id == kFirstRecentFileId && !name.empty() ? std::string("Recent File") : item.text;
+    const std::string_view text =
+        item.id == kFirstRecentFileId && !name.empty() ? std::string_view("Recent File") : item.text.View();
     if (name.empty()) name = std::to_string(item.id);
     std::string part = "MENUITEM \"" + ScriptText(text) + "\",";
     const std::size_t length = Utf8Length(part);
@@ -361,12 +369,16 @@ std::string FormatMenuScript(const std::vector<MenuItem>& menus, const MenuNameO
 
 bool MenusReachCommand(const std::vector<MenuItem>& menus, std::uint16_t id) { return Reaches(menus, id); }
 
-std::string CutMenuText(std::string_view text, std::size_t bytes) {
-  if (text.size() <= bytes) return std::string(text);
+std::size_t CutMenuTextLength(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text.size();
   std::size_t end = bytes;
   // Back to the start of the character the cut would split.
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return std::string(text.substr(0, end));
+  return end;
+}
+
+std::string CutMenuText(std::string_view text, std::size_t bytes) {
+  return std::string(text.substr(0, CutMenuTextLength(text, bytes)));
 }
 
 std::size_t Utf8Length(std::string_view text) {

@@ -39,7 +39,7 @@ bool IsCustomisableCommandItem(std::uint16_t id);
 struct MenuModelEntry {
   std::int32_t depth = 0;
   std::uint16_t id = 0;
-  std::string text;
+  platform::MenuText text;
   bool operator==(const MenuModelEntry&) const = default;
 };
 // Records the bar's menus (their command items, popups and separators; a
@@ -68,7 +68,9 @@ std::string FormatMenuScript(const std::vector<platform::MenuItem>& menus, const
 // Whether an item with the id is reachable in the menus.
 bool MenusReachCommand(const std::vector<platform::MenuItem>& menus, std::uint16_t id);
 
-// The text cut to at most `bytes` bytes, at a character's start (UTF-8).
+// The text cut to at most `bytes` bytes, at a character's start (UTF-8),
+// and the length that cut keeps.
 std::string CutMenuText(std::string_view text, std::size_t bytes = kMenuTextBytes);
+std::size_t CutMenuTextLength(std::string_view text, std::size_t bytes = kMenuTextBytes);
 // The number of characters of a UTF-8 text.
 std::size_t Utf8Length(std::string_view text);

@@ -102,6 +102,46 @@ TEST_F(CommandFile, ParameterValuesLoseTheirQuotesAndKeepTheirBlanks) {
   }
 }
 
+// A recorded file names the same parameters in the same order block after
+// block; the runner learns the order, and a line must give the same as the
+// first time whether or not it comes where it was expected.
+TEST_F(CommandFile, ParametersRepeatedBlockAfterBlockGiveTheSameEachTime) {
+  run.host().parameterNames.emplace("AParameterNameLongerThanTheRest", 41050);
+  struct Case {
+    const char* line;
+    const char* traced;
+  } cases[] = {
+      {"<Color 1", "param 41001 1"},  // as long as one word
+      {"<Points 1,2,3", "point 41000 1,2,3"},
+      {"<Points 4,5,6", "point 41000 4,5,6"},  // the same name again
+      {"<RelativePoint 7", "point 41046 7"},   // a name over one word
+      {"<Text \"a\"", "param 41018 a"},
+      {"<Text abcdefghi\"j\"", "param 41018 abcdefghij"},  // the quotes in the last word only
+      {"<Text abcdefgh[CHR$(65)]", "param 41018 abcdefghA"},
+      {"<Color", "param 41001 "},     // no value
+      {"<color 2", "param 41001 2"},  // another spelling of a known name
+      {"<AParameterNameLongerThanTheRest 9", "param 41050 9"},
+      {"<Points  8", "point 41000  8"},  // the blanks of the value kept
+  };
+  std::string block = ">Line\n{\n";
+  std::vector<std::string> once = {"free"};
+  for (const Case& c : cases) {
+    block += std::string(c.line) + "\n";
+    once.emplace_back(c.traced);
+  }
+  block += "}\n";
+  once.emplace_back("cmd 10025");
+  constexpr int kBlocks = 3;
+  std::string text;
+  Trace expected;
+  for (int i = 0; i < kBlocks; ++i) {
+    text += block;
+    expected.insert(expected.end(), once.begin(), once.end());
+  }
+  expected.emplace_back("stop");
+  EXPECT_EQ(Run(text), expected);
+}
+
 TEST_F(CommandFile, AValueIsCutTo200Characters) {
   const std::string name(240, 'N');
   const Trace t = Run(">Line\n{\n<FileName " + name + "\n}\n");
@@ -129,6 +169,18 @@ TEST_F(CommandFile, BrokenBlocksRaiseError100) {
     const Trace t = r.RunText(c.text, true);
     EXPECT_TRUE(Has(t, "box Halvorine|Error 100")) << c.name;
     EXPECT_FALSE(Has(t, "cmd ")) << c.name;
+  }
+}
+
+TEST_F(CommandFile, ANameThatOnlyBeginsLikeTheExpectedOneIsUnknown) {
+  for (const char* line : {"<ColorX 2", "<Colo 2"}) {
+    macrotest::ProgramRun r;
+    r.host().commandNames = run.host().commandNames;
+    r.host().parameterNames = run.host().parameterNames;
+    // The first block teaches the runner that Color comes first.
+    const Trace t = r.RunText(">Line\n{\n<Color 1\n}\n>Line\n{\n" + std::string(line) + "\n}\n", true);
+    EXPECT_TRUE(Has(t, "box Halvorine|Error 100")) << line;
+    EXPECT_EQ(std::count(t.begin(), t.end(), "cmd 10025"), 1) << line;
   }
 }
 

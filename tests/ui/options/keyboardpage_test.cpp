@@ -115,7 +115,7 @@ TEST_F(KeyboardPageTest, AssignMovesABoundKeyAndTheMenuTextsFollowOnOk) {
   const std::string shown = page->GetDlgItemText(Page::kNewKeyText);
   EXPECT_EQ(shown.rfind("Ctrl+F5      Currently: ", 0), 0u) << shown;
   page->OnOK();
-  const auto text = [&](std::uint16_t id) {
+  const auto text = [&](std::uint16_t id) -> std::string {
     for (const platform::MenuItem& menu : Frame().MenuBar())
       for (const platform::MenuItem& item : menu.items)
         if (item.id == id) return item.text;

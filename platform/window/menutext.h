@@ -1,0 +1,141 @@
+#pragma once
+// MenuText: the text of a menu item, held inside the item up to
+// kInlineBytes bytes (a menu keeps its texts to 79) and on the heap past
+// that, so that a menu bar of some hundred items costs no allocation for its
+// texts. It reads as a std::string_view and finds, cuts, joins and compares
+// as std::string does; every copy owns its bytes, so items may be inserted,
+// moved and changed freely.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class MenuText {
+ public:
+  static constexpr std::size_t kInlineBytes = 79;
+  static constexpr std::size_t npos = std::string_view::npos;
+
+  // Copies take the whole inline buffer at once, the bytes past the text
+  // with it, rather than a copy by the text's length.
+  MenuText() noexcept { inline_[0] = '\0'; }
+  MenuText(std::string_view text) { Take(text); }  // NOLINT: a text stands for its MenuText
+  MenuText(const std::string& text) : MenuText(std::string_view(text)) {}  // NOLINT
+  MenuText(const char* text) : MenuText(std::string_view(text)) {}        // NOLINT
+  MenuText(const MenuText& other) {
+    if (other.OnHeap()) {
+      Take(other.View());
+    } else {
+      size_ = other.size_;
+      std::memcpy(inline_, other.inline_, sizeof(inline_));
+    }
+  }
+  MenuText(MenuText&& other) noexcept { Steal(other); }
+  ~MenuText() { Free(); }
+
+  MenuText& operator=(const MenuText& other) {
+    if (this == &other) return *this;
+    if (other.OnHeap() || OnHeap()) return Assign(other.View());
+    size_ = other.size_;
+    std::memcpy(inline_, other.inline_, sizeof(inline_));
+    return *this;
+  }
+  MenuText& operator=(MenuText&& other) noexcept {
+    if (this != &other) {
+      Free();
+      Steal(other);
+    }
+    return *this;
+  }
+  MenuText& operator=(std::string_view text) { return Assign(text); }
+  MenuText& operator=(const std::string& text) { return Assign(text); }
+  MenuText& operator=(const char* text) { return Assign(text); }
+
+  // The text may be a part of this one.
+  MenuText& Assign(std::string_view text) {
+    if (text.size() <= kInlineBytes && !OnHeap()) {
+      if (!text.empty()) std::memmove(inline_, text.data(), text.size());
+      inline_[text.size()] = '\0';
+      size_ = static_cast<std::uint32_t>(text.size());
+      return *this;
+    }
+    MenuText copy(text);
+    Free();
+    Steal(copy);
+    return *this;
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  std::size_t length() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const char* data() const noexcept { return OnHeap() ? heap_ : inline_; }
+  const char* c_str() const noexcept { return data(); }
+  const char* begin() const noexcept { return data(); }
+  const char* end() const noexcept { return data() + size_; }
+  char operator[](std::size_t i) const noexcept { return data()[i]; }
+  char front() const noexcept { return data()[0]; }
+  char back() const noexcept { return data()[size_ - 1]; }
+  std::string_view View() const noexcept { return {data(), size_}; }
+  operator std::string_view() const noexcept { return View(); }  // NOLINT
+  operator std::string() const { return std::string(View()); }   // NOLINT
+  std::string str() const { return std::string(View()); }
+
+  std::size_t find(char c, std::size_t from = 0) const noexcept { return View().find(c, from); }
+  std::size_t find(std::string_view s, std::size_t from = 0) const noexcept { return View().find(s, from); }
+  std::size_t rfind(char c, std::size_t from = npos) const noexcept { return View().rfind(c, from); }
+  bool starts_with(std::string_view s) const noexcept { return View().starts_with(s); }
+  bool ends_with(std::string_view s) const noexcept { return View().ends_with(s); }
+  // As std::string's: a string of its own.
+  std::string substr(std::size_t from = 0, std::size_t count = npos) const {
+    return std::string(View().substr(from, count));
+  }
+  void clear() noexcept { Assign({}); }
+  MenuText& operator+=(std::string_view more) { return Assign(std::string(View()).append(more)); }
+
+  friend bool operator==(const MenuText& a, const MenuText& b) noexcept { return a.View() == b.View(); }
+  friend bool operator==(const MenuText& a, std::string_view b) noexcept { return a.View() == b; }
+  friend bool operator==(const MenuText& a, const std::string& b) noexcept { return a.View() == b; }
+  friend bool operator==(const MenuText& a, const char* b) noexcept { return a.View() == b; }
+  friend auto operator<=>(const MenuText& a, const MenuText& b) noexcept { return a.View() <=> b.View(); }
+
+  friend std::string operator+(const std::string& a, const MenuText& b) { return a + std::string(b.View()); }
+  friend std::string operator+(const MenuText& a, const std::string& b) { return std::string(a.View()) + b; }
+  friend std::string operator+(const char* a, const MenuText& b) { return a + std::string(b.View()); }
+  friend std::string operator+(const MenuText& a, const char* b) { return std::string(a.View()) + b; }
+  friend std::string operator+(const MenuText& a, char b) { return std::string(a.View()) + b; }
+  friend std::ostream& operator<<(std::ostream& out, const MenuText& text) { return out << text.View(); }
+
+ private:
+  bool OnHeap() const noexcept { return size_ > kInlineBytes; }
+  void Take(std::string_view text) {
+    size_ = static_cast<std::uint32_t>(text.size());
+    char* to = inline_;
+    if (OnHeap()) to = heap_ = new char[text.size() + 1];
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    to[text.size()] = '\0';
+  }
+  void Steal(MenuText& other) noexcept {
+    size_ = other.size_;
+    if (other.OnHeap()) heap_ = other.heap_;
+    else std::memcpy(inline_, other.inline_, sizeof(inline_));
+    other.size_ = 0;
+    other.inline_[0] = '\0';
+  }
+  void Free() noexcept {
+    if (OnHeap()) delete[] heap_;
+    size_ = 0;
+    inline_[0] = '\0';
+  }
+
+  std::uint32_t size_ = 0;
+  union {
+    char inline_[kInlineBytes + 1];
+    char* heap_;
+  };
+};
+
+}  // namespace platform
