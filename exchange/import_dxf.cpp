@@ -535,13 +535,30 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
     }
     return !cancelRequested;
   });
+  // The file is read once: the open checks the tables and blocks, and the
+  // walk of model space checks the entities and the rest of the file as it
+  // converts. Should that walk meet what only an open that checks first
+  // gives in the same order, the import starts again that way.
+  const ImportAttempt attempt = ImportDxfOnce(toolkit, path, true);
+  if (attempt != ImportAttempt::kNeedsCheckingOpen) return attempt == ImportAttempt::kImported;
+  entitiesAdded = 0;
+  return ImportDxfOnce(toolkit, path, false) == ImportAttempt::kImported;
+}
+
+CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit, const std::string& path,
+                                                  bool checkInWalk) {
+  m_lastError.clear();
+  toolkit.SetCheckInWalk(checkInWalk && checkDxfInWalk);
   platform::DxfHandle drawing = toolkit.OpenDrawing(path);
   toolkit.SetProgress({});
-  if (progressDialog) progressDialog->ShowDlgItem(CProgressDialog::kBarControl, false);
+  const auto hideBar = [this] {
+    if (progressDialog) progressDialog->ShowDlgItem(CProgressDialog::kBarControl, false);
+  };
+  hideBar();
   if (!drawing) {
     // A cancel leaves no message.
     if (toolkit.LastError() != platform::DxfError::kCancelled) m_lastError = toolkit.LastErrorText();
-    return 0;
+    return ImportAttempt::kFailed;
   }
 
   ImportRollback rollback(*document);
@@ -550,7 +567,13 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   bool ok = state.ReadDwgHeader();
   if (ok) state.ReadDwgLayers();
   ok = ok && state.ReadDwgBlocks() && state.ConvertSpace("*PAPER_SPACE") && state.ConvertSpace("*MODEL_SPACE");
-  if (ok && state.marked) {
+  hideBar();
+  if (drawing->NeedsCheckingOpen()) return ImportAttempt::kNeedsCheckingOpen;
+  if (ok && cancelRequested) {
+    // The walk's progress call took the cancel.
+    state.error.clear();
+    ok = false;
+  }  if (ok && state.marked) {
     // The centre lines of wide polylines go; their outlines stay. New
     // records start unmarked, so only a marked import has marks to clear.
     const std::int32_t count = document->GetEntityCount();
@@ -568,7 +591,14 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   }
   if (!ok) {
     m_lastError = state.error;
-    return 0;
+    if (!drawing->CheckedWhole() && !cancelRequested) {
+      // The conversion stopped before the walk had checked the file: a
+      // damaged file gives its own message, as an open that checks first.
+      toolkit.SetCheckInWalk(false);
+      if (!toolkit.OpenDrawing(path) && toolkit.LastError() != platform::DxfError::kCancelled)
+        m_lastError = toolkit.LastErrorText();
+    }
+    return ImportAttempt::kFailed;
   }
   notImportedText.clear();
   if (!state.notImported.empty()) {
@@ -579,7 +609,7 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   document->UpdateLayerUsage();
   // An import that added nothing leaves the layer names as they were.
   if (document->GetEntityCount() > rollback.FirstNew()) rollback.Keep();
-  return 1;
+  return ImportAttempt::kImported;
 }
 
 int CHVImport::ImportDwgDxf(std::uint16_t commandId) {
