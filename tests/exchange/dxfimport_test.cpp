@@ -541,24 +541,25 @@ TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
     const char* what;
     std::string text;
     std::int64_t maxEntities;
+    int imported = 0;
   } cases[] = {
-      {"whole", whole, kNoLimit},
+      {"whole", whole, kNoLimit, 1},
       {"damaged entity", tables + blocks + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nLINE\n10\nx\n0\nENDSEC\n0\nEOF\n",
        kNoLimit},
-      {"damage after the entities", tables + blocks + section + "0\nSECTION\n2\nOBJECTS\n7\nA\n0\nENDSEC\n0\nEOF\n",
+      {"damage after the entities", tables + blocks + section + "0\nSECTION\n2\nOBJECTS\n70\nA\n0\nENDSEC\n0\nEOF\n",
        kNoLimit},
       {"no section after the entities", tables + blocks + section + "0\nLINE\n0\nEOF\n", kNoLimit},
       {"no end of file", tables + blocks + section + objects, kNoLimit},
       {"entities without their end", tables + blocks + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nEOF\n", kNoLimit},
-      {"group that is no entity", EntitiesFile(Line("0", 0, 0, 1, 1) + "8\n0\n"), kNoLimit},
+      {"group that is no entity", EntitiesFile("8\n0\n" + Line("0", 0, 0, 1, 1)), kNoLimit},
       {"paper space entities", tables + blocks + "0\nSECTION\n2\nENTITIES\n" + entities + paperLine +
-                                   "0\nENDSEC\n0\nEOF\n", kNoLimit},
+                                   "0\nENDSEC\n0\nEOF\n", kNoLimit, 1},
       {"paper space and damage", EntitiesFile(paperLine + Line("0", 0, 0, 1, 1) + "0\nLINE\n10\nx\n"), kNoLimit},
-      {"blocks after the entities", section + blocks + "0\nEOF\n", kNoLimit},
-      {"tables after the entities", section + tables + "0\nEOF\n", kNoLimit},
+      {"blocks after the entities", section + blocks + "0\nEOF\n", kNoLimit, 1},
+      {"tables after the entities", section + tables + "0\nEOF\n", kNoLimit, 1},
       {"header after the entities", section + "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n2\n0\nENDSEC\n0\nEOF\n",
-       kNoLimit},
-      {"two entity sections", section + section + "0\nEOF\n", kNoLimit},
+       kNoLimit, 1},
+      {"two entity sections", section + section + "0\nEOF\n", kNoLimit, 1},
       {"refused entity, damage after it", EntitiesFile(beyondRange + Line("0", 0, 0, 1, 1) + "0\nLINE\n10\nx\n"),
        kNoLimit},
       {"refused entity, whole file", EntitiesFile(Line("0", 0, 0, 1, 1) + beyondRange), kNoLimit},
@@ -576,7 +577,7 @@ TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
     const ImportOutcome checkingFirst = importWith(path, false, c.maxEntities);
     const ImportOutcome once = importWith(path, true, c.maxEntities);
     EXPECT_EQ(once, checkingFirst);
-    std::cerr << c.what << ": " << checkingFirst.result << " " << checkingFirst.error << " " << checkingFirst.entities.size() << "\n";
+    EXPECT_EQ(checkingFirst.result, c.imported) << checkingFirst.error;
   }
   // The whole file cut anywhere: every cut ends the same way both ways.
   for (std::size_t cut = 0; cut < whole.size(); cut += 3) {
