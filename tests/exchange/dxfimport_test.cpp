@@ -527,7 +527,8 @@ TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
       "0\nENDTAB\n0\nENDSEC\n";
   const std::string blocks = "0\nSECTION\n2\nBLOCKS\n" + Block("B", 0, Line("WALLS", 0, 0, 1, 0)) + "0\nENDSEC\n";
   const std::string entities = Line("WALLS", 0, 0, 1, 0) + Insert("B", 5, 5) +
-                               "0\nLWPOLYLINE\n8\nWALLS\n90\n3\n70\n1\n10\n0\n20\n0\n10\n4\n20\n0\n42\n1\n10\n4\n20\n4\n" +
+                               "0\nLWPOLYLINE\n8\nWALLS\n90\n3\n70\n1\n"
+                               "10\n0\n20\n0\n10\n4\n20\n0\n42\n1\n10\n4\n20\n4\n" +
                                "0\nCIRCLE\n8\n0\n10\n2\n20\n2\n30\n0\n40\n1.5\n0\nHATCH\n8\n0\n" +
                                Line("0", 3, 3, 4, 4);
   const std::string section = "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n";
@@ -544,8 +545,8 @@ TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
     int imported = 0;
   } cases[] = {
       {"whole", whole, kNoLimit, 1},
-      {"damaged entity", tables + blocks + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nLINE\n10\nx\n0\nENDSEC\n0\nEOF\n",
-       kNoLimit},
+      {"damaged entity",
+       tables + blocks + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nLINE\n10\nx\n0\nENDSEC\n0\nEOF\n", kNoLimit},
       {"damage after the entities", tables + blocks + section + "0\nSECTION\n2\nOBJECTS\n70\nA\n0\nENDSEC\n0\nEOF\n",
        kNoLimit},
       {"no section after the entities", tables + blocks + section + "0\nLINE\n0\nEOF\n", kNoLimit},
@@ -567,7 +568,8 @@ TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
                                                    Line("0", 2, 0, 1, 1) + "0\nLINE\n10\nx\n"),
        kRoomForTwo},
       {"full from a polyline, damaged tail",
-       EntitiesFile("0\nLWPOLYLINE\n8\n0\n90\n4\n10\n0\n20\n0\n42\n1\n10\n1\n20\n0\n42\n1\n10\n2\n20\n0\n10\n3\n20\n0\n" +
+       EntitiesFile("0\nLWPOLYLINE\n8\n0\n90\n4\n10\n0\n20\n0\n42\n1\n10\n1\n20\n0\n42\n1\n"
+                    "10\n2\n20\n0\n10\n3\n20\n0\n" +
                     std::string("0\nLINE\n10\nx\n")),
        kRoomForTwo},
   };
