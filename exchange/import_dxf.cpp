@@ -539,10 +539,13 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   // walk of model space checks the entities and the rest of the file as it
   // converts. Should that walk meet what only an open that checks first
   // gives in the same order, the import starts again that way.
-  const ImportAttempt attempt = ImportDxfOnce(toolkit, path, true);
-  if (attempt != ImportAttempt::kNeedsCheckingOpen) return attempt == ImportAttempt::kImported;
-  entitiesAdded = 0;
-  return ImportDxfOnce(toolkit, path, false) == ImportAttempt::kImported;
+  ImportAttempt attempt = ImportDxfOnce(toolkit, path, true);
+  if (attempt == ImportAttempt::kNeedsCheckingOpen) {
+    entitiesAdded = 0;
+    attempt = ImportDxfOnce(toolkit, path, false);
+  }
+  toolkit.SetProgress({});
+  return attempt == ImportAttempt::kImported;
 }
 
 CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit, const std::string& path,
@@ -550,7 +553,6 @@ CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit,
   m_lastError.clear();
   toolkit.SetCheckInWalk(checkInWalk && checkDxfInWalk);
   platform::DxfHandle drawing = toolkit.OpenDrawing(path);
-  toolkit.SetProgress({});
   const auto hideBar = [this] {
     if (progressDialog) progressDialog->ShowDlgItem(CProgressDialog::kBarControl, false);
   };
@@ -573,7 +575,8 @@ CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit,
     // The walk's progress call took the cancel.
     state.error.clear();
     ok = false;
-  }  if (ok && state.marked) {
+  }
+  if (ok && state.marked) {
     // The centre lines of wide polylines go; their outlines stay. New
     // records start unmarked, so only a marked import has marks to clear.
     const std::int32_t count = document->GetEntityCount();
@@ -597,6 +600,7 @@ CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit,
       toolkit.SetCheckInWalk(false);
       if (!toolkit.OpenDrawing(path) && toolkit.LastError() != platform::DxfError::kCancelled)
         m_lastError = toolkit.LastErrorText();
+      hideBar();
     }
     return ImportAttempt::kFailed;
   }
