@@ -37,6 +37,7 @@ class CProgressDialog;
 namespace platform {
 class WmfRecord;
 class DxfDrawing;
+class DxfToolkit;
 class DxfEntityList;
 struct DxfEntityHeader;
 struct DxfEntityData;
@@ -195,6 +196,10 @@ class CHVImport {
   // stops as a full drawing does (block inserts can nest into more copies
   // than any drawing holds).
   std::int64_t maxEntities = 8'000'000;
+  // Whether a DXF import reads the file once, checking its entities as it
+  // converts them; off, the open checks the whole file first (the same
+  // results and messages, one more pass).
+  bool checkDxfInWalk = true;
 
   CHALVDoc* document = nullptr;
   double unitScale = 1.0;   // the document's unit scale, copied at construction
@@ -204,6 +209,9 @@ class CHVImport {
   PointWorkBuffer pointBuffer;
 
  private:
+  // One open and conversion of a DWG or DXF file.
+  enum class ImportAttempt { kFailed, kImported, kNeedsCheckingOpen };
+  ImportAttempt ImportDxfOnce(platform::DxfToolkit& toolkit, const std::string& path, bool checkInWalk);
   // The lines of a text as stored: split at CR and LF, empty lines left
   // out, each with the current text font part.
   static std::vector<std::string> StoredLines(const std::string& utf8Text);

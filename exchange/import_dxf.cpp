@@ -535,13 +535,32 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
     }
     return !cancelRequested;
   });
-  platform::DxfHandle drawing = toolkit.OpenDrawing(path);
+  // The file is read once: the open checks the tables and blocks, and the
+  // walk of model space checks the entities and the rest of the file as it
+  // converts. Should that walk meet what only an open that checks first
+  // gives in the same order, the import starts again that way.
+  ImportAttempt attempt = ImportDxfOnce(toolkit, path, true);
+  if (attempt == ImportAttempt::kNeedsCheckingOpen) {
+    entitiesAdded = 0;
+    attempt = ImportDxfOnce(toolkit, path, false);
+  }
   toolkit.SetProgress({});
-  if (progressDialog) progressDialog->ShowDlgItem(CProgressDialog::kBarControl, false);
+  return attempt == ImportAttempt::kImported;
+}
+
+CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit, const std::string& path,
+                                                  bool checkInWalk) {
+  m_lastError.clear();
+  toolkit.SetCheckInWalk(checkInWalk && checkDxfInWalk);
+  platform::DxfHandle drawing = toolkit.OpenDrawing(path);
+  const auto hideBar = [this] {
+    if (progressDialog) progressDialog->ShowDlgItem(CProgressDialog::kBarControl, false);
+  };
+  hideBar();
   if (!drawing) {
     // A cancel leaves no message.
     if (toolkit.LastError() != platform::DxfError::kCancelled) m_lastError = toolkit.LastErrorText();
-    return 0;
+    return ImportAttempt::kFailed;
   }
 
   ImportRollback rollback(*document);
@@ -550,6 +569,13 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   bool ok = state.ReadDwgHeader();
   if (ok) state.ReadDwgLayers();
   ok = ok && state.ReadDwgBlocks() && state.ConvertSpace("*PAPER_SPACE") && state.ConvertSpace("*MODEL_SPACE");
+  hideBar();
+  if (drawing->NeedsCheckingOpen()) return ImportAttempt::kNeedsCheckingOpen;
+  if (ok && cancelRequested) {
+    // The walk's progress call took the cancel.
+    state.error.clear();
+    ok = false;
+  }
   if (ok && state.marked) {
     // The centre lines of wide polylines go; their outlines stay. New
     // records start unmarked, so only a marked import has marks to clear.
@@ -568,7 +594,15 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   }
   if (!ok) {
     m_lastError = state.error;
-    return 0;
+    if (!drawing->CheckedWhole() && !cancelRequested) {
+      // The conversion stopped before the walk had checked the file: a
+      // damaged file gives its own message, as an open that checks first.
+      toolkit.SetCheckInWalk(false);
+      if (!toolkit.OpenDrawing(path) && toolkit.LastError() != platform::DxfError::kCancelled)
+        m_lastError = toolkit.LastErrorText();
+      hideBar();
+    }
+    return ImportAttempt::kFailed;
   }
   notImportedText.clear();
   if (!state.notImported.empty()) {
@@ -579,7 +613,7 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   document->UpdateLayerUsage();
   // An import that added nothing leaves the layer names as they were.
   if (document->GetEntityCount() > rollback.FirstNew()) rollback.Keep();
-  return 1;
+  return ImportAttempt::kImported;
 }
 
 int CHVImport::ImportDwgDxf(std::uint16_t commandId) {

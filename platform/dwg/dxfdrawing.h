@@ -14,6 +14,9 @@
 // parses its entities from the kept bytes as it goes, so no tree of the file
 // is ever built. Every count, length and value is checked; a damaged file
 // gives "not a valid DXF file (line N: ...)" as the last error and no handle.
+// An open that leaves the entities section to its walk (SetCheckInWalk)
+// reads that section once: the walk of model space checks it as it parses
+// and then checks the rest of the file, failing with the open's message.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -205,6 +208,10 @@ class DxfToolkit {
   }
   // The entity limit of the opens that follow (none unless set).
   void SetEntityLimit(DxfEntityLimit limit) { m_entityLimit = std::move(limit); }
+  // Whether the opens that follow leave the entities section (and what
+  // follows it) to be checked by the walk of model space. The open's
+  // progress call then goes on through that walk. Off unless set.
+  void SetCheckInWalk(bool checkInWalk) { m_checkInWalk = checkInWalk; }
 
  private:
   // Opens bytes held whole; unreadableText is the error should the file
@@ -227,6 +234,7 @@ class DxfToolkit {
   std::uint64_t m_largestHeld = kDxfHeldFileBytes;
   std::size_t m_windowBytes = kDxfWindowBytes;
   DxfEntityLimit m_entityLimit;
+  bool m_checkInWalk = false;
   Defaults m_defaults;
   friend bool ReadDxfDefaults(std::string_view text, DxfToolkit::Defaults& out, std::string& error);
 };
@@ -283,6 +291,17 @@ class DxfDrawing {
   std::unique_ptr<Source> source;
   // Whether the open stopped past the toolkit's entity limit.
   bool StoppedAtLimit() const;
+  // An open that left the entities section to its walk: whether the walk
+  // has checked the file to its end (or to the entity limit, or up to the
+  // damage it reported); before that a failed import cannot tell whether
+  // the file is whole.
+  bool CheckedWhole() const;
+  // Whether such a walk met what it cannot give as the checking open would
+  // (entities of paper space in the entities section, which an import
+  // converts before model space, or a header, table or block section after
+  // it): the import must start again with an open that checks first. The
+  // walk then ends without an error.
+  bool NeedsCheckingOpen() const;
 
  private:
   friend class DxfToolkit;

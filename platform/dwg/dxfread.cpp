@@ -69,6 +69,14 @@ struct DxfDrawing::Source {
   bool stoppedAtLimit = false;
   // The error of a file that changed under its mapping while it was read.
   std::string unreadableText = "the file could not be read";
+  // The open left the entities section (and the rest of the file) to the
+  // walk of model space, which checks it with the open's entity limit and
+  // progress call.
+  bool checkInWalk = false;
+  DxfEntityLimit limit;
+  std::function<void(std::uint64_t, std::uint64_t)> progress;
+  bool checkedWhole = false;
+  bool needsCheckingOpen = false;
   bool Intact() const { return bytes.Intact(); }
 };
 
@@ -85,6 +93,7 @@ class DxfScanner {
     m_reader.SetProgress(std::move(progress));
   }
   void SetEntityLimit(const DxfEntityLimit& limit) { m_limit = limit; }
+  void SetCheckInWalk(bool checkInWalk) { m_checkInWalk = checkInWalk; }
 
   void Run() {
     DxfGroup g;
@@ -112,6 +121,13 @@ class DxfScanner {
         ReadTables();
       } else if (name == "BLOCKS") {
         ReadBlocks();
+      } else if (name == "ENTITIES" && m_checkInWalk) {
+        // The walk of model space reads the section and what follows.
+        m_source.entities.begin = m_reader.Position();
+        m_source.entities.end = DxfGroupReader::Mark{SIZE_MAX, 0};
+        m_source.hasEntities = true;
+        m_source.checkInWalk = true;
+        break;
       } else if (name == "ENTITIES") {
         m_source.entities.begin = m_reader.Position();
         m_paperSeen = false;
@@ -127,6 +143,25 @@ class DxfScanner {
       }
     }
     FinishBlockRecords();
+  }
+
+  // The file from the entities section's ENDSEC (at) on, for an open that
+  // left the section to the walk: checked as Run checks it; false when it
+  // holds a section Run would have read into the drawing.
+  bool RunRest(const DxfGroupReader::Mark& at) {
+    m_reader.Seek(at);
+    DxfGroup g;
+    m_reader.Require(g);  // ENDSEC
+    for (;;) {
+      m_reader.Require(g);
+      if (g.code == 999) continue;
+      if (IsGroup(g, 0, "EOF")) return true;
+      if (!IsGroup(g, 0, "SECTION")) m_reader.Fail(g.line, "SECTION expected");
+      m_reader.Require(g);
+      if (g.code != 2) m_reader.Fail(g.line, "section name expected");
+      if (g.text == "HEADER" || g.text == "TABLES" || g.text == "BLOCKS" || g.text == "ENTITIES") return false;
+      SkipSection();
+    }
   }
 
  private:
@@ -306,6 +341,7 @@ class DxfScanner {
   std::vector<DxfTableRecord> m_blocks;
   bool m_paperSeen = false;  // a group 67 of 1 since the last reset
   DxfEntityLimit m_limit;
+  bool m_checkInWalk = false;
   bool m_counting = false;  // in the entities section
   std::uint64_t m_counted = 0;
 };
@@ -457,16 +493,23 @@ class DxfEntityParser {
 class DxfRangeList final : public DxfEntityList {
  public:
   // spaces[i]: -1 every entity of range i, 0 model space only, 1 paper space only.
-  DxfRangeList(const DxfDrawing& drawing, std::vector<DxfDrawing::Source::Range> ranges, std::vector<int> spaces)
+  // checkedRange: the index of the range this walk checks as it goes (the
+  // entities section of an open that left it to the walk), else none.
+  DxfRangeList(DxfDrawing& drawing, std::vector<DxfDrawing::Source::Range> ranges, std::vector<int> spaces,
+               std::size_t checkedRange = SIZE_MAX)
       : m_drawing(drawing), m_ranges(std::move(ranges)), m_spaces(std::move(spaces)),
         m_reader(drawing.source->bytes.View(), drawing.source->file.get(), drawing.source->form,
-                 drawing.source->windowBytes) {
+                 drawing.source->windowBytes),
+        m_checkedRange(checkedRange) {
+    if (m_checkedRange != SIZE_MAX && drawing.source->progress) m_reader.SetProgress(drawing.source->progress);
     Rewind();
   }
 
   void Rewind() override {
     m_index = 0;
     m_pending.clear();
+    m_counted = 0;
+    m_checkedDone = false;
     if (!m_ranges.empty()) m_reader.Seek(m_ranges[0].begin);
   }
 
@@ -480,27 +523,53 @@ class DxfRangeList final : public DxfEntityList {
           return true;
         }
         if (m_index >= m_ranges.size()) return Ended();
-        if (m_reader.Position().offset >= m_ranges[m_index].end.offset) {
+        const bool checking = m_index == m_checkedRange;
+        if (checking ? m_checkedDone : m_reader.Position().offset >= m_ranges[m_index].end.offset) {
           if (++m_index < m_ranges.size()) m_reader.Seek(m_ranges[m_index].begin);
           continue;
         }
+        const DxfGroupReader::Mark at = m_reader.Position();
         DxfGroup g;
         m_reader.Require(g);
         if (g.code != 0) m_reader.Fail(g.line, "entity expected");
+        bool overLimit = false;
+        if (checking) {
+          if (CheckedSectionEnds(g, at)) continue;
+          overLimit = m_drawing.source->limit.counted.contains(g.text) && ++m_counted > m_drawing.source->limit.most;
+        }
         DxfEntityParser::Parse(m_reader, g.text, header, data, m_pending);
         if (header.kind == "INSERT" || header.kind == "DIMENSION") data.name = m_drawing.BlockNameOf(data.name);
+        if (overLimit) {
+          // As the checking open: the walk ends with this entity, the rest
+          // of the file unread.
+          m_drawing.source->stoppedAtLimit = true;
+          m_drawing.source->checkedWhole = true;
+          m_checkedDone = true;
+        }
         const int space = m_spaces[m_index];
         if (space >= 0 && header.paperSpace != (space == 1)) {
           m_pending.clear();
+          if (checking) {
+            // An entity of paper space the import should have had first.
+            m_drawing.source->needsCheckingOpen = true;
+            m_index = m_ranges.size();
+            return false;
+          }
           continue;
         }
         return true;
       }
     } catch (const DxfFormatError& e) {
+      if (m_index == m_checkedRange) m_drawing.source->checkedWhole = true;
       m_error = e.what();
       m_index = m_ranges.size();
       m_pending.clear();
       return Ended();
+    } catch (const DxfCancelled&) {
+      // The progress call stopped the walk: no error, the caller knows.
+      m_index = m_ranges.size();
+      m_pending.clear();
+      return false;
     }
   }
 
@@ -512,12 +581,32 @@ class DxfRangeList final : public DxfEntityList {
     return false;
   }
 
-  const DxfDrawing& m_drawing;
+  // At a group 0 of the checked section (which starts at `at`): whether it
+  // ends the section, whose ENDSEC the rest of the file follows. Throws as
+  // the checking open would for a group that cannot be there.
+  bool CheckedSectionEnds(const DxfGroup& g, const DxfGroupReader::Mark& at) {
+    if (g.text == "ENDSEC") {
+      DxfDrawing::Source& source = *m_drawing.source;
+      DxfScanner rest(m_drawing, source, nullptr);
+      if (source.progress) rest.SetProgress(source.progress);
+      if (rest.RunRest(at)) source.checkedWhole = true;
+      else source.needsCheckingOpen = true;
+      m_checkedDone = true;
+      return true;
+    }
+    if (g.text == "EOF" || g.text == "SECTION" || g.text == "BLOCK") m_reader.Fail(g.line, "ENDSEC expected");
+    return false;
+  }
+
+  DxfDrawing& m_drawing;
   std::vector<DxfDrawing::Source::Range> m_ranges;
   std::vector<int> m_spaces;
   DxfGroupReader m_reader;
   std::size_t m_index = 0;
   std::deque<std::pair<DxfEntityHeader, DxfEntityData>> m_pending;
+  std::size_t m_checkedRange = SIZE_MAX;
+  std::uint64_t m_counted = 0;  // entities of the limit's kinds in the checked range
+  bool m_checkedDone = false;   // the checked range has ended
 };
 
 }  // namespace
@@ -525,6 +614,8 @@ class DxfRangeList final : public DxfEntityList {
 DxfDrawing::DxfDrawing() = default;
 DxfDrawing::~DxfDrawing() = default;
 bool DxfDrawing::StoppedAtLimit() const { return source && source->stoppedAtLimit; }
+bool DxfDrawing::CheckedWhole() const { return !source || !source->checkInWalk || source->checkedWhole; }
+bool DxfDrawing::NeedsCheckingOpen() const { return source && source->needsCheckingOpen; }
 
 std::unique_ptr<DxfEntityList> DxfDrawing::EntityList(std::string_view blockName) {
   if (!source) return nullptr;
@@ -539,11 +630,13 @@ std::unique_ptr<DxfEntityList> DxfDrawing::EntityList(std::string_view blockName
       ranges.push_back(block->second);
       spaces.push_back(-1);
     }
+    std::size_t checkedRange = SIZE_MAX;
     if (source->hasEntities && (key == "*MODEL_SPACE" || source->paperEntities)) {
+      if (source->checkInWalk && key == "*MODEL_SPACE") checkedRange = ranges.size();
       ranges.push_back(source->entities);
       spaces.push_back(key == "*MODEL_SPACE" ? 0 : 1);
     }
-    return std::make_unique<DxfRangeList>(*this, std::move(ranges), std::move(spaces));
+    return std::make_unique<DxfRangeList>(*this, std::move(ranges), std::move(spaces), checkedRange);
   }
   if (block == source->blocks.end()) return nullptr;
   ranges.push_back(block->second);
@@ -727,11 +820,16 @@ DxfHandle DxfToolkit::Scan(DxfHandle drawing) {
   try {
     DxfScanner scanner(*drawing, *drawing->source, drawing->m_tables);
     scanner.SetEntityLimit(m_entityLimit);
+    scanner.SetCheckInWalk(m_checkInWalk);
     if (m_progress) {
-      scanner.SetProgress([this](std::uint64_t done, std::uint64_t total) {
-        if (!m_progress(done, total)) throw DxfCancelled();
-      });
+      // A copy of the call: a walk that checks may outlast the toolkit's.
+      auto progress = [call = m_progress](std::uint64_t done, std::uint64_t total) {
+        if (!call(done, total)) throw DxfCancelled();
+      };
+      scanner.SetProgress(progress);
+      if (m_checkInWalk) drawing->source->progress = progress;
     }
+    if (m_checkInWalk) drawing->source->limit = m_entityLimit;
     scanner.Run();
   } catch (const DxfFormatError& e) {
     if (!drawing->source->Intact()) {

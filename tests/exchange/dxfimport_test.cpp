@@ -469,3 +469,123 @@ TEST_F(DxfImportTest, ADrawingFullImportFromTheCommandShowsTheMessageAndChangesN
   EXPECT_EQ(doc.GetEntityFlags(0), kMarkSelected);
   EXPECT_EQ(doc.GetLayerName(1), layerName);
 }
+
+namespace {
+
+// What an import leaves: its answer and message, and every entity and
+// layer name of the drawing.
+struct ImportOutcome {
+  int result = 0;
+  std::string error;
+  std::string notImported;
+  std::vector<std::string> entities;
+  std::vector<std::string> layers;
+  bool operator==(const ImportOutcome&) const = default;
+};
+
+void PrintTo(const ImportOutcome& o, std::ostream* os) {
+  *os << o.result << " \"" << o.error << "\" \"" << o.notImported << "\" " << o.entities.size() << " entities";
+  for (const std::string& e : o.entities) *os << "\n  " << e;
+}
+
+constexpr int kComparedLayers = 16;
+
+}  // namespace
+
+// The import that reads the file once (checking the entities as it converts
+// them) ends as the one whose open checks the whole file first: the same
+// drawing, or the same message and the drawing as it was before.
+TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
+  const auto importWith = [&](const std::string& path, bool once, std::int64_t maxEntities) {
+    CHALVDoc target;
+    target.m_dDrawingUnit = 1.0;
+    std::vector<PointRecord> buffer(CHALVDoc::kCommandMaxPoints);
+    buffer[1] = PointRecord{1, 1, 0, 0, 0};
+    EXPECT_EQ(target.AddEntity(kEntVector, buffer.data(), 2, std::string(), 1), 1);
+    CHVImport import(&target);
+    import.checkDxfInWalk = once;
+    import.maxEntities = maxEntities;
+    ImportOutcome out;
+    out.result = import.ImportDwgDxfFile(path, kDataFile);
+    out.error = import.LastError();
+    out.notImported = import.notImportedText;
+    for (std::int32_t i = 0; i < target.GetEntityCount(); ++i) {
+      std::ostringstream s;
+      s << target.GetEntityType(i) << ' ' << target.GetEntityLayer(i) << ' ' << target.GetEntityColor(i) << ' '
+        << target.GetEntityLineType(i) << ' ' << target.GetEntityFlags(i);
+      std::vector<PointRecord> pts(CHALVDoc::kCommandMaxPoints);
+      std::int32_t n = 0;
+      target.GetEntityPoints(i, pts.data(), n);
+      for (std::int32_t k = 0; k < n; ++k) s << ' ' << pts[k].x << ',' << pts[k].y << ',' << pts[k].z;
+      out.entities.push_back(s.str());
+    }
+    for (int layer = 0; layer < kComparedLayers; ++layer) out.layers.push_back(target.GetLayerName(layer));
+    return out;
+  };
+  const std::string tables =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWALLS\n70\n0\n62\n3\n6\nDASHED\n"
+      "0\nENDTAB\n0\nENDSEC\n";
+  const std::string blocks = "0\nSECTION\n2\nBLOCKS\n" + Block("B", 0, Line("WALLS", 0, 0, 1, 0)) + "0\nENDSEC\n";
+  const std::string entities = Line("WALLS", 0, 0, 1, 0) + Insert("B", 5, 5) +
+                               "0\nLWPOLYLINE\n8\nWALLS\n90\n3\n70\n1\n"
+                               "10\n0\n20\n0\n10\n4\n20\n0\n42\n1\n10\n4\n20\n4\n" +
+                               "0\nCIRCLE\n8\n0\n10\n2\n20\n2\n30\n0\n40\n1.5\n0\nHATCH\n8\n0\n" +
+                               Line("0", 3, 3, 4, 4);
+  const std::string section = "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n";
+  const std::string objects = "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n0\nENDSEC\n";
+  const std::string whole = tables + blocks + section + objects + "0\nEOF\n";
+  const std::string paperLine = "0\nLINE\n8\n0\n67\n1\n10\n9\n20\n9\n30\n0\n11\n8\n21\n8\n31\n0\n";
+  const std::string beyondRange = Line("0", 1e200, 0, 1, 0);
+  constexpr std::int64_t kNoLimit = 8'000'000;
+  constexpr std::int64_t kRoomForTwo = 2;
+  const struct {
+    const char* what;
+    std::string text;
+    std::int64_t maxEntities;
+    int imported = 0;
+  } cases[] = {
+      {"whole", whole, kNoLimit, 1},
+      {"damaged entity",
+       tables + blocks + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nLINE\n10\nx\n0\nENDSEC\n0\nEOF\n", kNoLimit},
+      {"damage after the entities", tables + blocks + section + "0\nSECTION\n2\nOBJECTS\n70\nA\n0\nENDSEC\n0\nEOF\n",
+       kNoLimit},
+      {"no section after the entities", tables + blocks + section + "0\nLINE\n0\nEOF\n", kNoLimit},
+      {"no end of file", tables + blocks + section + objects, kNoLimit},
+      {"entities without their end", tables + blocks + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nEOF\n", kNoLimit},
+      {"group that is no entity", EntitiesFile("8\n0\n" + Line("0", 0, 0, 1, 1)), kNoLimit},
+      {"paper space entities", tables + blocks + "0\nSECTION\n2\nENTITIES\n" + entities + paperLine +
+                                   "0\nENDSEC\n0\nEOF\n", kNoLimit, 1},
+      {"paper space and damage", EntitiesFile(paperLine + Line("0", 0, 0, 1, 1) + "0\nLINE\n10\nx\n"), kNoLimit},
+      {"blocks after the entities", section + blocks + "0\nEOF\n", kNoLimit, 1},
+      {"tables after the entities", section + tables + "0\nEOF\n", kNoLimit, 1},
+      {"header after the entities", section + "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n2\n0\nENDSEC\n0\nEOF\n",
+       kNoLimit, 1},
+      {"two entity sections", section + section + "0\nEOF\n", kNoLimit, 1},
+      {"refused entity, damage after it", EntitiesFile(beyondRange + Line("0", 0, 0, 1, 1) + "0\nLINE\n10\nx\n"),
+       kNoLimit},
+      {"refused entity, whole file", EntitiesFile(Line("0", 0, 0, 1, 1) + beyondRange), kNoLimit},
+      {"past the room, damaged tail", EntitiesFile(Line("0", 0, 0, 1, 1) + Line("0", 1, 0, 1, 1) +
+                                                   Line("0", 2, 0, 1, 1) + "0\nLINE\n10\nx\n"),
+       kRoomForTwo},
+      {"full from a polyline, damaged tail",
+       EntitiesFile("0\nLWPOLYLINE\n8\n0\n90\n4\n10\n0\n20\n0\n42\n1\n10\n1\n20\n0\n42\n1\n"
+                    "10\n2\n20\n0\n10\n3\n20\n0\n" +
+                    std::string("0\nLINE\n10\nx\n")),
+       kRoomForTwo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = temp.Write("once.dxf", c.text);
+    const ImportOutcome checkingFirst = importWith(path, false, c.maxEntities);
+    const ImportOutcome once = importWith(path, true, c.maxEntities);
+    EXPECT_EQ(once, checkingFirst);
+    EXPECT_EQ(checkingFirst.result, c.imported) << checkingFirst.error;
+  }
+  // The whole file cut anywhere: every cut ends the same way both ways.
+  for (std::size_t cut = 0; cut < whole.size(); cut += 3) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const std::string path = temp.Write("cut.dxf", whole.substr(0, cut));
+    const ImportOutcome checkingFirst = importWith(path, false, kNoLimit);
+    ASSERT_EQ(importWith(path, true, kNoLimit), checkingFirst);
+  }
+}

@@ -355,3 +355,107 @@ TEST_F(DxfStreamTest, AFileCutWhileReadFailsAsUnreadable) {
   }
   EXPECT_EQ(list->Error(), unreadable);
 }
+
+namespace {
+
+// The entities a walk of model space gives, then its error.
+std::vector<std::string> ModelSpace(const DxfHandle& d) {
+  std::vector<std::string> out;
+  auto walk = d->EntityList("*MODEL_SPACE");
+  if (!walk) return out;
+  DxfEntityHeader eh;
+  DxfEntityData e;
+  while (walk->Next(eh, e)) {
+    std::string s = eh.kind + " " + eh.layer + " [" + e.text + "] " + e.name;
+    for (const platform::DxfPoint& p : e.point) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    out.push_back(s);
+  }
+  out.push_back(walk->Error());
+  return out;
+}
+
+}  // namespace
+
+// An open that leaves the entities to the walk of model space: the walk
+// gives what the checking open's walk gives, held or read by windows, and
+// has then checked the file whole, or says that only the checking open can
+// give the paper space entities of the entities section first.
+TEST_F(DxfStreamTest, AWalkThatChecksGivesWhatTheCheckingOpenGives) {
+  for (const auto& [name, bytes] : Files()) {
+    SCOPED_TRACE(name);
+    const std::string path = temp.Write("drawing.dxf", bytes);
+    toolkit.SetStreamLimits(platform::kDxfHeldFileBytes, platform::kDxfWindowBytes);
+    toolkit.SetCheckInWalk(false);
+    const DxfHandle checked = toolkit.OpenDrawing(path);
+    ASSERT_TRUE(checked) << toolkit.LastErrorText();
+    const std::vector<std::string> expected = ModelSpace(checked);
+    toolkit.SetCheckInWalk(true);
+    for (std::size_t window : {std::size_t{3}, std::size_t{500}, platform::kDxfWindowBytes}) {
+      SCOPED_TRACE(window);
+      toolkit.SetStreamLimits(window == platform::kDxfWindowBytes ? platform::kDxfHeldFileBytes : 0, window);
+      const DxfHandle once = toolkit.OpenDrawing(path);
+      ASSERT_TRUE(once) << toolkit.LastErrorText();
+      EXPECT_FALSE(once->CheckedWhole());
+      const std::vector<std::string> walked = ModelSpace(once);
+      if (once->NeedsCheckingOpen()) {
+        EXPECT_FALSE(once->CheckedWhole());
+        EXPECT_TRUE(checked->EntityList("*PAPER_SPACE"));
+        continue;
+      }
+      EXPECT_TRUE(once->CheckedWhole());
+      EXPECT_EQ(walked, expected);
+    }
+  }
+  toolkit.SetCheckInWalk(false);
+}
+
+// The open's progress call and entity limit go on through a walk that
+// checks: a false answer ends the walk with no error and the file not
+// checked; past the limit the walk ends with the entity over it, the rest
+// (a cut tail) unread.
+TEST_F(DxfStreamTest, AWalkThatChecksTakesTheOpensProgressAndLimit) {
+  const std::string whole = ManyLines(200000);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  ASSERT_GT(cut.size(), 3 * platform::kDxfProgressStep);
+  const std::string wholePath = temp.Write("whole.dxf", whole);
+  const std::string cutPath = temp.Write("cut.dxf", cut);
+  toolkit.SetCheckInWalk(true);
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed);
+    toolkit.SetStreamLimits(streamed ? 0 : platform::kDxfHeldFileBytes, 4096);
+    int answered = 0;
+    toolkit.SetProgress([&](std::uint64_t, std::uint64_t) { return ++answered < 2; });
+    const DxfHandle cancelled = toolkit.OpenDrawing(wholePath);
+    toolkit.SetProgress({});
+    ASSERT_TRUE(cancelled) << toolkit.LastErrorText();
+    const std::vector<std::string> partial = ModelSpace(cancelled);
+    EXPECT_EQ(answered, 2);
+    EXPECT_LT(partial.size(), 200000u);
+    EXPECT_EQ(partial.back(), "");
+    EXPECT_FALSE(cancelled->CheckedWhole());
+
+    constexpr std::uint64_t kMost = 100;
+    toolkit.SetEntityLimit(platform::DxfEntityLimit{kMost, {"LINE"}});
+    std::uint64_t furthest = 0;
+    toolkit.SetProgress([&](std::uint64_t done, std::uint64_t) {
+      furthest = std::max(furthest, done);
+      return true;
+    });
+    const DxfHandle limited = toolkit.OpenDrawing(cutPath);
+    ASSERT_TRUE(limited) << toolkit.LastErrorText();
+    const std::vector<std::string> walked = ModelSpace(limited);
+    toolkit.SetProgress({});
+    EXPECT_EQ(walked.size(), kMost + 2);  // the entities and the empty error
+    EXPECT_EQ(walked.back(), "");
+    EXPECT_TRUE(limited->StoppedAtLimit());
+    EXPECT_TRUE(limited->CheckedWhole());
+    EXPECT_LT(furthest, 2 * platform::kDxfProgressStep);
+    // Within the limit the cut tail is the walk's error.
+    toolkit.SetEntityLimit({});
+    const DxfHandle unlimited = toolkit.OpenDrawing(cutPath);
+    ASSERT_TRUE(unlimited);
+    EXPECT_TRUE(ModelSpace(unlimited).back().starts_with("not a valid DXF file")) << ModelSpace(unlimited).back();
+    EXPECT_TRUE(unlimited->CheckedWhole());
+  }
+  toolkit.SetCheckInWalk(false);
+}
