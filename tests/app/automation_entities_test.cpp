@@ -22,12 +22,9 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "peerprogram.h"
-#include "startupfixture.h"
+#include "programonbus.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
-#include "support/busdaemon.h"
-#include "support/recordingmessagebox.h"
-#include "support/widgetapp.h"
 
 namespace {
 
@@ -42,30 +39,13 @@ constexpr char kPoint[] = "Halvorine.AutoPoint";
 constexpr char kInvalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
 constexpr std::int32_t kWorkPoints = 5000;  // the buffer AddEntity fills
 
-class AutomationEntitiesTest : public ::testing::Test {
+class AutomationEntitiesTest : public startuptest::ProgramOnBus {
  protected:
   void SetUp() override {
-    HALV_REQUIRE_WIDGETS();
-    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-    bus = std::make_unique<startuptest::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", daemon.Address());
-    app = std::make_unique<CHALVApp>();
-    boxes = std::make_unique<testsupport::RecordingMessageBox>();
-    app->m_strProgramFolder = sandbox.Folder();
-    ASSERT_TRUE(app->InitInstance());
+    ProgramOnBus::SetUp();
+    if (SetUpStopped()) return;
     doc = app->m_pMainWnd->GetActiveChildDocument();
     ASSERT_NE(doc, nullptr);
-    std::string whyNot;
-    client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    ASSERT_TRUE(client) << whyNot;
-    const Reply active = client->GetProperty(kApp, "/Halvorine/Application", kApp, "ActiveDocument");
-    ASSERT_FALSE(active.Failed()) << active.errorMessage;
-    document = std::get<ObjectPath>(active.values.at(0)).path;
-  }
-  void TearDown() override {
-    client.reset();
-    boxes.reset();
-    if (app) app->ExitInstance();
-    app.reset();
   }
 
   std::int32_t AddEntity(unsigned type, std::vector<PointRecord> points, const std::string& text = "") {
@@ -99,14 +79,7 @@ class AutomationEntitiesTest : public ::testing::Test {
     return p;
   }
 
-  testsupport::BusDaemon daemon;
-  startuptest::ProgramSandbox sandbox;
-  std::unique_ptr<startuptest::ScopedEnv> bus;
-  std::unique_ptr<CHALVApp> app;
-  std::unique_ptr<testsupport::RecordingMessageBox> boxes;
   CHALVDoc* doc = nullptr;
-  std::unique_ptr<platform::bus::SessionBus> client;
-  std::string document;
 };
 
 TEST_F(AutomationEntitiesTest, HeaderPutsWriteThroughAsTheDrawingsReaderWouldStoreThem) {

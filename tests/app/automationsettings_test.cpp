@@ -18,10 +18,7 @@
 #include "frame/mainframe.h"
 #include "platform/bus/bus.h"
 #include "peerprogram.h"
-#include "startupfixture.h"
-#include "support/busdaemon.h"
-#include "support/recordingmessagebox.h"
-#include "support/widgetapp.h"
+#include "programonbus.h"
 #include "view/halvview.h"
 
 namespace {
@@ -32,34 +29,18 @@ using platform::bus::Value;
 
 constexpr char kApp[] = "Halvorine.Application";
 constexpr char kDoc[] = "Halvorine.Document";
-constexpr char kSessionBusVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 constexpr double kUnit = 10.0;
 constexpr double kPi = 3.1415926535898;
 
-class AutomationSettingsTest : public ::testing::Test {
+class AutomationSettingsTest : public startuptest::ProgramOnBus {
  protected:
   void SetUp() override {
-    HALV_REQUIRE_WIDGETS();
-    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-    busEnv = std::make_unique<startuptest::ScopedEnv>(kSessionBusVariable, daemon.Address());
-    app = std::make_unique<CHALVApp>();
-    boxes = std::make_unique<testsupport::RecordingMessageBox>();
-    app->m_strProgramFolder = sandbox.Folder();
-    app->m_strCommandLine = "";
-    ASSERT_TRUE(app->InitInstance());
+    ProgramOnBus::SetUp();
+    if (SetUpStopped()) return;
     first = app->m_pMainWnd->GetActiveChildDocument();
     ASSERT_NE(first, nullptr);
     first->m_dDrawingUnit = kUnit;
-    std::string whyNot;
-    client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    ASSERT_TRUE(client) << whyNot;
     firstPath = DocumentPath(1);
-  }
-  void TearDown() override {
-    client.reset();
-    boxes.reset();
-    if (app) app->ExitInstance();
-    app.reset();
   }
 
   std::string DocumentPath(std::int16_t n) {
@@ -86,12 +67,6 @@ class AutomationSettingsTest : public ::testing::Test {
     return client->Call(kApp, firstPath, kDoc, member, arguments);
   }
 
-  testsupport::BusDaemon daemon;
-  std::unique_ptr<startuptest::ScopedEnv> busEnv;
-  startuptest::ProgramSandbox sandbox;
-  std::unique_ptr<CHALVApp> app;
-  std::unique_ptr<testsupport::RecordingMessageBox> boxes;
-  std::unique_ptr<platform::bus::SessionBus> client;
   CHALVDoc* first = nullptr;
   std::string firstPath;
 };
