@@ -33,8 +33,8 @@ class ProgramOnBus : public ::testing::Test {
     std::string whyNot;
     client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
     ASSERT_TRUE(client) << whyNot;
-    const platform::bus::Reply active =
-        client->GetProperty("Halvorine.Application", "/Halvorine/Application", "Halvorine.Application", "ActiveDocument");
+    constexpr char kApp[] = "Halvorine.Application";
+    const platform::bus::Reply active = client->GetProperty(kApp, "/Halvorine/Application", kApp, "ActiveDocument");
     ASSERT_FALSE(active.Failed()) << active.errorMessage;
     document = std::get<platform::bus::ObjectPath>(active.values.at(0)).path;
     ASSERT_NE(document, "/");
