@@ -17,6 +17,7 @@
 #include "automation/documentobject.h"
 #include "platform/bus/bus.h"
 #include "busfixture.h"
+#include "parametersfake.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ using automation::GivenValues;
 using automation::Measurement;
 using automation::PointWait;
 using automation::SnapKind;
-using platform::bus::Access;
 using platform::bus::Caller;
-using platform::bus::Interface;
 using platform::bus::ObjectPath;
 using platform::bus::Reply;
 using platform::bus::Value;
@@ -40,30 +39,7 @@ constexpr double kUnit = 8.0;
 const ClientPoint kOrigin{100.0, 200.0, 300.0};
 constexpr std::size_t kScaleRoom = 199;
 
-// A client's command-parameter object with the values members give it.
-class Parameters : public CommandParameters, public automation::AutomationObject {
- public:
-  explicit Parameters(int* alive = nullptr) : alive_(alive) {
-    if (alive_) ++*alive_;
-  }
-  ~Parameters() override {
-    if (alive_) --*alive_;
-  }
-  void SetShowCmdLine(bool show) override { given.showCmdLine = show; }
-  void SetIncomplete(bool) override {}
-  const Interface& DispatchInterface() const override {
-    static const Interface kInterface{"Halvorine.AutoParameter", {}};
-    return kInterface;
-  }
-  Reply Invoke(int, Access, std::vector<Value>&, const Caller&) override { return Reply::Of({}); }
-
-  GivenValues given;
-  automation::PolarValues polar;
-  double angle = 0.0;
-
- private:
-  int* alive_;
-};
+using Parameters = automationtest::FakeParameters;
 
 struct Run {
   std::uint16_t commandId;

@@ -18,6 +18,7 @@
 #include "platform/bus/bus.h"
 #include "platform/window/messages.h"
 #include "busfixture.h"
+#include "parametersfake.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ using automation::CommandForm;
 using automation::CommandParameters;
 using automation::DocumentObject;
 using automation::ObjectRegistry;
-using platform::bus::Access;
 using platform::bus::Caller;
 using platform::bus::Interface;
 using platform::bus::ObjectPath;
@@ -37,28 +37,7 @@ constexpr char kDocumentInterface[] = "Halvorine.Document";
 constexpr std::uint16_t kLineCommand = 10025;
 constexpr std::int16_t kStatusFailed = 52;
 
-// A client's command-parameter object.
-class Parameters : public CommandParameters, public automation::AutomationObject {
- public:
-  explicit Parameters(int* alive = nullptr) : alive_(alive) {
-    if (alive_) ++*alive_;
-  }
-  ~Parameters() override {
-    if (alive_) --*alive_;
-  }
-  void SetShowCmdLine(bool show) override { showCmdLine = show; }
-  void SetIncomplete(bool value) override { incomplete = value; }
-  const Interface& DispatchInterface() const override {
-    static const Interface kInterface{"Halvorine.AutoParameter", {}};
-    return kInterface;
-  }
-  Reply Invoke(int, Access, std::vector<Value>&, const Caller&) override { return Reply::Of({}); }
-
-  std::optional<bool> showCmdLine, incomplete;
-
- private:
-  int* alive_;
-};
+using Parameters = automationtest::FakeParameters;
 
 struct Run {
   std::uint16_t commandId;
@@ -72,7 +51,7 @@ class RecordingHost : public automation::DocumentHost {
   bool TakesChanges() const override { return takesChanges; }
   std::int16_t RunAutomationCommand(std::uint16_t id, CommandParameters* p) override {
     const auto* parameters = dynamic_cast<const Parameters*>(p);
-    runs.push_back({id, parameters, parameters ? parameters->showCmdLine : std::nullopt,
+    runs.push_back({id, parameters, parameters ? parameters->given.showCmdLine : std::nullopt,
                     parameters ? parameters->incomplete : std::nullopt, ownAlive});
     return status;
   }
