@@ -13,9 +13,7 @@ from halvbus import APP, DOC, PROPERTIES, active_drawing
 def main():
     found = active_drawing(sys.argv[1])
     if found is None:
-        print("started=0")
         return 1
-    print("started=1")
     bus, app, doc = found
     print("version=" + str(app.Get(APP, "ProgramVersion", dbus_interface=PROPERTIES)))
     print("document=" + doc.object_path)

@@ -8,6 +8,7 @@ import sys
 import dbus
 
 from halvbus import APP, DOC, PROPERTIES, active_drawing
+
 ENTITY = "Halvorine.AutoEntity"
 GREEN = 0x0200FF00
 
@@ -15,7 +16,6 @@ GREEN = 0x0200FF00
 def main():
     found = active_drawing(sys.argv[1])
     if found is None:
-        print("started=0")
         return 1
     bus, _, doc = found
     doc.SetPoint(0.0, 0.0, 0.0, dbus_interface=DOC)

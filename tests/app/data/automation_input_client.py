@@ -8,6 +8,7 @@ import sys
 import dbus
 
 from halvbus import APP, DOC, PROPERTIES, active_drawing
+
 PARAMETER = "Halvorine.AutoParameter"
 
 
@@ -18,9 +19,7 @@ def doubles(values):
 def main():
     found = active_drawing(sys.argv[1])
     if found is None:
-        print("started=0")
         return 1
-    print("started=1")
     bus, _, doc = found
 
     # A new drawing is 2-D; the box and its volume want 3-D: the mode toggles.

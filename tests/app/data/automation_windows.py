@@ -19,9 +19,8 @@ START_SECONDS = 60
 
 def main():
     address, action = sys.argv[1], sys.argv[2]
-    found = active_drawing(address, START_SECONDS)
+    found = active_drawing(address, action + ".started", START_SECONDS)
     if found is None:
-        print(action + ".started=0")
         return 1
     bus, _, doc = found
     if action in ("toolbar-off", "toolbar-on"):
@@ -34,7 +33,7 @@ def main():
         bus.close()
         # The program hears of the leaving from the bus: the second client
         # waits for what it does then, up to a limit.
-        bus, _, doc = active_drawing(address, START_SECONDS)
+        bus, _, doc = active_drawing(address, None, START_SECONDS)
         deadline = time.monotonic() + 20
         visible = False
         while not visible and time.monotonic() < deadline:

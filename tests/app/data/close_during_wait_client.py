@@ -17,7 +17,6 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     found = active_drawing(sys.argv[1])
     if found is None:
-        print("started=0")
         return 1
     _, app, doc = found
     loop = GLib.MainLoop()

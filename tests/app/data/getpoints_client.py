@@ -23,7 +23,7 @@ def touch(path):
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     folder, drawing = sys.argv[2], sys.argv[3]
-    found = active_drawing(sys.argv[1])
+    found = active_drawing(sys.argv[1], report=None)
     if found is None:
         return 1
     bus, _, doc = found

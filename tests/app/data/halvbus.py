@@ -16,17 +16,22 @@ DOC = "Halvorine.Document"
 START_SECONDS = 120
 
 
-def active_drawing(address, seconds=START_SECONDS):
+def active_drawing(address, report="started", seconds=START_SECONDS):
     """Connects to the bus at address and waits until the program owns its
     name there. Gives (bus, application, active drawing) as proxies, or
-    None when the program did not come up within seconds."""
+    None when the program did not come up within seconds; prints report=1
+    or report=0 as a result line unless report is None."""
     bus = dbus.bus.BusConnection(address)
     deadline = time.monotonic() + seconds
     while not bus.name_has_owner(APP):
         if time.monotonic() > deadline:
             bus.close()
+            if report is not None:
+                print(report + "=0")
             return None
         time.sleep(0.05)
+    if report is not None:
+        print(report + "=1")
     app = bus.get_object(APP, APP_PATH)
     path = app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES)
     return bus, app, bus.get_object(APP, path)

@@ -13,7 +13,6 @@ from halvbus import DOC, PROPERTIES, active_drawing
 def main():
     found = active_drawing(sys.argv[1])
     if found is None:
-        print("started=0")
         return 1
     _, _, doc = found
     props = dbus.Interface(doc, PROPERTIES)
