@@ -23,7 +23,6 @@ namespace {
 
 using automation::ClientPoint;
 using automation::CommandParameters;
-using automation::DocumentObject;
 using automation::GivenValues;
 using automation::Measurement;
 using automation::PointWait;
@@ -33,7 +32,6 @@ using platform::bus::ObjectPath;
 using platform::bus::Reply;
 using platform::bus::Value;
 
-constexpr char kDocumentInterface[] = "Halvorine.Document";
 constexpr std::int16_t kFailed = automation::kResultFailed;
 constexpr double kUnit = 8.0;
 const ClientPoint kOrigin{100.0, 200.0, 300.0};
@@ -247,15 +245,11 @@ class InputHost : public automation::DocumentHost {
   std::vector<ClientPoint> points;
 };
 
-class DocumentInputTest : public automationtest::ServerAndClient {
+class DocumentInputTest : public automationtest::DocumentBusTest<InputHost> {
  protected:
   void SetUp() override {
-    ServerAndClient::SetUp();
+    DocumentBusTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    documentPath = registry.AddDocument(document);
-    auto made = std::make_unique<Parameters>();
-    parameters = made.get();
-    parameterPath = registry.AddHelper(std::move(made), client->UniqueName());
     auto point = std::make_unique<automation::CAutoPoint>();
     autoPoint = point.get();
     pointPath = registry.AddHelper(std::move(point), client->UniqueName());
@@ -266,13 +260,6 @@ class DocumentInputTest : public automationtest::ServerAndClient {
     autoValue = value.get();
     valuePath = registry.AddHelper(std::move(value), client->UniqueName());
     Serve();
-  }
-  Reply Call(const std::string& member, const std::vector<Value>& arguments = {}) {
-    return client->Call(server->UniqueName(), documentPath, kDocumentInterface, member, arguments);
-  }
-  std::int16_t Short(const Reply& reply) {
-    EXPECT_FALSE(reply.Failed()) << reply.errorMessage;
-    return reply.Failed() ? -100 : std::get<std::int16_t>(reply.values.at(0));
   }
   double Number(const Reply& reply) {
     EXPECT_FALSE(reply.Failed()) << reply.errorMessage;
@@ -288,11 +275,8 @@ class DocumentInputTest : public automationtest::ServerAndClient {
     return {kOrigin.x + c.x * kUnit, kOrigin.y + c.y * kUnit, kOrigin.z + c.z * kUnit};
   }
 
-  InputHost host;
   FakeInput& input = host.input;
-  DocumentObject document{host, registry};
-  std::string documentPath, parameterPath, pointPath, secondPath, valuePath;
-  Parameters* parameters = nullptr;
+  std::string pointPath, secondPath, valuePath;
   automation::CAutoPoint* autoPoint = nullptr;
   automation::CAutoPoint* secondPoint = nullptr;
   automation::CAutoValue* autoValue = nullptr;
