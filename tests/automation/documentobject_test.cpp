@@ -24,7 +24,6 @@ namespace {
 
 using automation::CommandForm;
 using automation::CommandParameters;
-using automation::DocumentObject;
 using automation::ObjectRegistry;
 using platform::bus::Caller;
 using platform::bus::Interface;
