@@ -7,8 +7,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,14 +21,10 @@
 #include "platform/bus/bus.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
-#include "startupfixture.h"
+#include "peerprogram.h"
+#include "programonbus.h"
 #include "view/halvview.h"
 #include "view/zoom.h"
-#include "xvfbfixture.h"
-#include "support/busdaemon.h"
-#include "support/recordingmessagebox.h"
-#include "support/tempdir.h"
-#include "support/widgetapp.h"
 
 namespace {
 
@@ -45,30 +39,13 @@ constexpr char kPoint[] = "Halvorine.AutoPoint";
 constexpr char kInvalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
 constexpr std::int32_t kWorkPoints = 5000;  // the buffer AddEntity fills
 
-class AutomationEntitiesTest : public ::testing::Test {
+class AutomationEntitiesTest : public startuptest::ProgramOnBus {
  protected:
   void SetUp() override {
-    HALV_REQUIRE_WIDGETS();
-    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-    bus = std::make_unique<startuptest::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", daemon.Address());
-    app = std::make_unique<CHALVApp>();
-    boxes = std::make_unique<testsupport::RecordingMessageBox>();
-    app->m_strProgramFolder = sandbox.Folder();
-    ASSERT_TRUE(app->InitInstance());
+    ProgramOnBus::SetUp();
+    if (SetUpStopped()) return;
     doc = app->m_pMainWnd->GetActiveChildDocument();
     ASSERT_NE(doc, nullptr);
-    std::string whyNot;
-    client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    ASSERT_TRUE(client) << whyNot;
-    const Reply active = client->GetProperty(kApp, "/Halvorine/Application", kApp, "ActiveDocument");
-    ASSERT_FALSE(active.Failed()) << active.errorMessage;
-    document = std::get<ObjectPath>(active.values.at(0)).path;
-  }
-  void TearDown() override {
-    client.reset();
-    boxes.reset();
-    if (app) app->ExitInstance();
-    app.reset();
   }
 
   std::int32_t AddEntity(unsigned type, std::vector<PointRecord> points, const std::string& text = "") {
@@ -102,14 +79,7 @@ class AutomationEntitiesTest : public ::testing::Test {
     return p;
   }
 
-  testsupport::BusDaemon daemon;
-  startuptest::ProgramSandbox sandbox;
-  std::unique_ptr<startuptest::ScopedEnv> bus;
-  std::unique_ptr<CHALVApp> app;
-  std::unique_ptr<testsupport::RecordingMessageBox> boxes;
   CHALVDoc* doc = nullptr;
-  std::unique_ptr<platform::bus::SessionBus> client;
-  std::string document;
 };
 
 TEST_F(AutomationEntitiesTest, HeaderPutsWriteThroughAsTheDrawingsReaderWouldStoreThem) {
@@ -335,30 +305,11 @@ TEST_F(AutomationEntitiesTest, ClosingTheLastWindowClosesTheDrawingAndItsEntityO
 // The program in a process of its own, an entity's colour written by a
 // client of another bus library (python3-dbus) and seen after Regenerate.
 TEST(AutomationEntityPeer, AClientOfAnotherLibraryWritesAnEntitysColourThrough) {
-  if (std::system("/usr/bin/python3 -c 'import dbus' 2>/dev/null") != 0)
-    GTEST_SKIP() << "python3-dbus is not installed (scripts/install-deps.sh brings it)";
-  const std::string built = xvfbtest::BuiltProgram();
-  if (built.empty()) GTEST_SKIP() << "the halvorine executable was not found beside the tests";
-  testsupport::BusDaemon daemon;
-  if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-  startuptest::ProgramSandbox sandbox;
-  const std::string program = sandbox.root.File("halvorine");
-  std::filesystem::copy_file(built, program);
-  sandbox.root.Write("HV97CMD.INI",
-                     testsupport::ReadFile(std::string(HALV_TEST_DATA_DIR) + "/../../../resources/files/HV97CMD.INI"));
-  const std::string pidFile = sandbox.root.File("pid");
-  const std::string start = "(env DBUS_SESSION_BUS_ADDRESS='" + daemon.Address() + "' QT_QPA_PLATFORM=offscreen '" +
-                            program + "' > '" + sandbox.root.File("program.log") + "' 2>&1 & echo $! > '" + pidFile +
-                            "')";
-  ASSERT_EQ(std::system(start.c_str()), 0);
-  const std::string results = sandbox.root.File("results.txt");
-  const std::string client = "/usr/bin/python3 '" + std::string(HALV_TEST_DATA_DIR) +
-                             "/automation_entity_client.py' '" + daemon.Address() + "' > '" + results + "' 2>&1";
-  const int clientStatus = std::system(client.c_str());
-  const std::string pid = testsupport::ReadFile(pidFile);
-  if (!pid.empty()) std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
-  const std::map<std::string, std::string> seen = xvfbtest::ReadResults(results);
-  ASSERT_EQ(clientStatus, 0) << testsupport::ReadFile(results);
+  peertest::PeerProgram peer;
+  if (const std::string missing = peer.Missing(); !missing.empty()) GTEST_SKIP() << missing;
+  const peertest::ClientRun run = peer.Run("automation_entity_client.py");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::map<std::string, std::string>& seen = run.seen;
   EXPECT_EQ(seen.at("lines"), "0");
   EXPECT_EQ(seen.at("id"), "0");
   EXPECT_EQ(seen.at("allHasColor"), "1");

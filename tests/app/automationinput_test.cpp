@@ -4,49 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
-#include "startupfixture.h"
-#include "xvfbfixture.h"
-#include "support/busdaemon.h"
-#include "support/tempdir.h"
+#include "peerprogram.h"
 
 namespace {
 
-// Runs the program offscreen on a private bus and the client script
-// against it; what the client printed. Skips without the peers.
+// What the client printed of a program run. Skips without the peers.
 class AutomationInputPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") != 0)
-      GTEST_SKIP() << "python3-dbus and python3-gi are not installed (scripts/install-deps.sh brings them)";
-    if (xvfbtest::BuiltProgram().empty()) GTEST_SKIP() << "the halvorine executable was not found beside the tests";
-    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
+    if (const std::string missing = peer.Missing("dbus, gi"); !missing.empty()) GTEST_SKIP() << missing;
   }
 
   std::map<std::string, std::string> RunClient(const std::string& script) {
-    const std::string program = sandbox.root.File("halvorine");
-    std::filesystem::copy_file(xvfbtest::BuiltProgram(), program);
-    sandbox.root.Write("HV97CMD.INI", testsupport::ReadFile(std::string(HALV_TEST_DATA_DIR) +
-                                                            "/../../../resources/files/HV97CMD.INI"));
-    const std::string pidFile = sandbox.root.File("pid");
-    const std::string start = "(env DBUS_SESSION_BUS_ADDRESS='" + daemon.Address() + "' QT_QPA_PLATFORM=offscreen '" +
-                              program + "' > '" + sandbox.root.File("program.log") + "' 2>&1 & echo $! > '" +
-                              pidFile + "')";
-    EXPECT_EQ(std::system(start.c_str()), 0);
-    const std::string results = sandbox.root.File("results.txt");
-    const std::string client = "/usr/bin/python3 '" + std::string(HALV_TEST_DATA_DIR) + "/" + script + "' '" +
-                               daemon.Address() + "' > '" + results + "' 2>&1";
-    const int clientStatus = std::system(client.c_str());
-    // A changed drawing would ask before closing: the program is ended here.
-    const std::string pid = testsupport::ReadFile(pidFile);
-    if (!pid.empty()) std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
-    EXPECT_EQ(clientStatus, 0) << testsupport::ReadFile(results) << testsupport::ReadFile(sandbox.root.File("program.log"));
-    output = testsupport::ReadFile(results);
-    return xvfbtest::ReadResults(results);
+    const peertest::ClientRun run = peer.Run(script);
+    EXPECT_EQ(run.status, 0) << run.output << run.programLog;
+    output = run.output;
+    return run.seen;
   }
 
   void ExpectSeen(const std::map<std::string, std::string>& seen, const std::map<std::string, std::string>& expected) {
@@ -56,8 +32,7 @@ class AutomationInputPeer : public ::testing::Test {
     }
   }
 
-  testsupport::BusDaemon daemon;
-  startuptest::ProgramSandbox sandbox;
+  peertest::PeerProgram peer;
   std::string output;
 };
 

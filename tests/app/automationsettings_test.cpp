@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,13 +17,9 @@
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/bus/bus.h"
-#include "startupfixture.h"
-#include "support/busdaemon.h"
-#include "support/recordingmessagebox.h"
-#include "support/widgetapp.h"
-#include "support/tempdir.h"
+#include "peerprogram.h"
+#include "programonbus.h"
 #include "view/halvview.h"
-#include "xvfbfixture.h"
 
 namespace {
 
@@ -35,34 +29,18 @@ using platform::bus::Value;
 
 constexpr char kApp[] = "Halvorine.Application";
 constexpr char kDoc[] = "Halvorine.Document";
-constexpr char kSessionBusVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 constexpr double kUnit = 10.0;
 constexpr double kPi = 3.1415926535898;
 
-class AutomationSettingsTest : public ::testing::Test {
+class AutomationSettingsTest : public startuptest::ProgramOnBus {
  protected:
   void SetUp() override {
-    HALV_REQUIRE_WIDGETS();
-    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-    busEnv = std::make_unique<startuptest::ScopedEnv>(kSessionBusVariable, daemon.Address());
-    app = std::make_unique<CHALVApp>();
-    boxes = std::make_unique<testsupport::RecordingMessageBox>();
-    app->m_strProgramFolder = sandbox.Folder();
-    app->m_strCommandLine = "";
-    ASSERT_TRUE(app->InitInstance());
+    ProgramOnBus::SetUp();
+    if (SetUpStopped()) return;
     first = app->m_pMainWnd->GetActiveChildDocument();
     ASSERT_NE(first, nullptr);
     first->m_dDrawingUnit = kUnit;
-    std::string whyNot;
-    client = platform::bus::SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    ASSERT_TRUE(client) << whyNot;
     firstPath = DocumentPath(1);
-  }
-  void TearDown() override {
-    client.reset();
-    boxes.reset();
-    if (app) app->ExitInstance();
-    app.reset();
   }
 
   std::string DocumentPath(std::int16_t n) {
@@ -89,12 +67,6 @@ class AutomationSettingsTest : public ::testing::Test {
     return client->Call(kApp, firstPath, kDoc, member, arguments);
   }
 
-  testsupport::BusDaemon daemon;
-  std::unique_ptr<startuptest::ScopedEnv> busEnv;
-  startuptest::ProgramSandbox sandbox;
-  std::unique_ptr<CHALVApp> app;
-  std::unique_ptr<testsupport::RecordingMessageBox> boxes;
-  std::unique_ptr<platform::bus::SessionBus> client;
   CHALVDoc* first = nullptr;
   std::string firstPath;
 };
@@ -305,28 +277,11 @@ TEST_F(AutomationSettingsTest, OptionPairsReachTheirHomes) {
 // The program in a process of its own, its settings put and read by a
 // client of another bus library (python3-dbus).
 TEST(AutomationSettingsPeer, AClientOfAnotherLibraryPutsAndReadsTheSettings) {
-  if (std::system("/usr/bin/python3 -c 'import dbus' 2>/dev/null") != 0)
-    GTEST_SKIP() << "python3-dbus is not installed (scripts/install-deps.sh brings it)";
-  const std::string built = xvfbtest::BuiltProgram();
-  if (built.empty()) GTEST_SKIP() << "the halvorine executable was not found beside the tests";
-  testsupport::BusDaemon daemon;
-  if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-  startuptest::ProgramSandbox sandbox;
-  const std::string program = sandbox.root.File("halvorine");
-  std::filesystem::copy_file(built, program);
-  const std::string pidFile = sandbox.root.File("pid");
-  const std::string start = "(env DBUS_SESSION_BUS_ADDRESS='" + daemon.Address() + "' QT_QPA_PLATFORM=offscreen '" +
-                            program + "' > '" + sandbox.root.File("program.log") + "' 2>&1 & echo $! > '" + pidFile +
-                            "')";
-  ASSERT_EQ(std::system(start.c_str()), 0);
-  const std::string results = sandbox.root.File("results.txt");
-  const std::string client = "PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + std::string(HALV_TEST_DATA_DIR) + "/settings_client.py' '" +
-                             daemon.Address() + "' > '" + results + "' 2>&1";
-  const int clientStatus = std::system(client.c_str());
-  const std::string pid = testsupport::ReadFile(pidFile);
-  if (!pid.empty()) std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
-  const std::map<std::string, std::string> seen = xvfbtest::ReadResults(results);
-  ASSERT_EQ(clientStatus, 0) << testsupport::ReadFile(results);
+  peertest::PeerProgram peer;
+  if (const std::string missing = peer.Missing(); !missing.empty()) GTEST_SKIP() << missing;
+  const peertest::ClientRun run = peer.Run("settings_client.py");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::map<std::string, std::string>& seen = run.seen;
   EXPECT_EQ(seen.at("xangle"), "5");
   EXPECT_EQ(seen.at("polygon"), "7");
   EXPECT_EQ(seen.at("showgrid"), "1");

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/halvapp.h"
@@ -20,10 +18,8 @@
 #include "platform/window/controlbars.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
-#include "startupfixture.h"
-#include "support/busdaemon.h"
-#include "support/recordingmessagebox.h"
-#include "support/widgetapp.h"
+#include "programonbus.h"
+#include "support/pumpuntil.h"
 #include "view/halvview.h"
 
 namespace {
@@ -32,49 +28,20 @@ using platform::bus::Reply;
 using platform::bus::SessionBus;
 using platform::bus::Value;
 
-constexpr char kSessionBusVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 constexpr char kApp[] = "Halvorine.Application";
 constexpr char kDocumentInterface[] = "Halvorine.Document";
 constexpr std::int32_t kAutomationLocked = 2;
 
-// Runs the program's loop until the condition holds; false after a long wait.
-template <typename Condition>
-bool RunUntil(Condition done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    platform::ProcessPendingEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testsupport::PumpUntil;
 
-class AutomationWindowsTest : public ::testing::Test {
+class AutomationWindowsTest : public startuptest::ProgramOnBus {
  protected:
   void SetUp() override {
-    HALV_REQUIRE_WIDGETS();
-    if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-    app = std::make_unique<CHALVApp>();
-    boxes = std::make_unique<testsupport::RecordingMessageBox>();
-    app->m_strProgramFolder = sandbox.Folder();
-    ASSERT_TRUE(app->InitInstance());
-    ASSERT_NE(app->m_pMainWnd, nullptr);
+    ProgramOnBus::SetUp();
+    if (SetUpStopped()) return;
     frame = app->m_pMainWnd;
     window = frame->Window();
     ASSERT_NE(window, nullptr);
-    std::string whyNot;
-    client = SessionBus::ConnectTo(daemon.Address(), &whyNot);
-    ASSERT_TRUE(client) << whyNot;
-    const Reply active = client->GetProperty(kApp, "/Halvorine/Application", kApp, "ActiveDocument");
-    ASSERT_FALSE(active.Failed()) << active.errorMessage;
-    document = std::get<platform::bus::ObjectPath>(active.values.at(0)).path;
-    ASSERT_NE(document, "/");
-  }
-  void TearDown() override {
-    client.reset();
-    boxes.reset();
-    if (app) app->ExitInstance();
-    app.reset();
   }
   Reply CallBy(SessionBus& by, const std::string& member, const std::vector<Value>& arguments = {}) {
     return by.Call(kApp, document, kDocumentInterface, member, arguments);
@@ -93,15 +60,8 @@ class AutomationWindowsTest : public ::testing::Test {
     return window->PopupCount() > 0;
   }
 
-  testsupport::BusDaemon daemon;
-  startuptest::ScopedEnv bus{kSessionBusVariable, daemon.Address()};
-  startuptest::ProgramSandbox sandbox;
-  std::unique_ptr<CHALVApp> app;
-  std::unique_ptr<testsupport::RecordingMessageBox> boxes;
   CMainFrame* frame = nullptr;
   platform::FrameWindow* window = nullptr;
-  std::unique_ptr<SessionBus> client;
-  std::string document;
 };
 
 TEST_F(AutomationWindowsTest, ABarSwitchShowsAndHidesTheBarItself) {
@@ -120,13 +80,13 @@ TEST_F(AutomationWindowsTest, ABarSwitchShowsAndHidesTheBarItself) {
     EXPECT_EQ(Result<bool>(CallBy(*client, c.getter)), before) << c.getter;
     ASSERT_FALSE(CallBy(*client, c.setter, {!before}).Failed());
     // The toggle is posted: the bar changes once the frame has run it.
-    ASSERT_TRUE(RunUntil([&] { return Docked(c.bar) != before; })) << c.setter;
+    ASSERT_TRUE(PumpUntil([&] { return Docked(c.bar) != before; })) << c.setter;
     EXPECT_EQ(Result<bool>(CallBy(*client, c.getter)), !before) << c.getter;
     ASSERT_FALSE(CallBy(*client, c.setter, {!before}).Failed());
     for (int turn = 0; turn < 20; ++turn) platform::ProcessPendingEvents();
     EXPECT_EQ(Docked(c.bar), !before) << c.setter << ": a wish that holds posts nothing";
     ASSERT_FALSE(CallBy(*client, c.setter, {before}).Failed());
-    ASSERT_TRUE(RunUntil([&] { return Docked(c.bar) == before; })) << c.setter;
+    ASSERT_TRUE(PumpUntil([&] { return Docked(c.bar) == before; })) << c.setter;
   }
 }
 
@@ -141,7 +101,7 @@ TEST_F(AutomationWindowsTest, TheRulerAndTheScrollBarsOfTheActiveViewFollowTheir
   const bool rulerBefore = ruler->IsVisible();
   EXPECT_EQ(Result<bool>(CallBy(*client, "IsRulerOn")), rulerBefore);
   ASSERT_FALSE(CallBy(*client, "SetRulerOn", {!rulerBefore}).Failed());
-  ASSERT_TRUE(RunUntil([&] { return ruler->IsVisible() != rulerBefore; }));
+  ASSERT_TRUE(PumpUntil([&] { return ruler->IsVisible() != rulerBefore; }));
   EXPECT_EQ(Result<bool>(CallBy(*client, "IsRulerOn")), !rulerBefore);
 
   const bool barsBefore = view->scrollBarsShown != 0;
@@ -191,7 +151,7 @@ TEST_F(AutomationWindowsTest, AClientThatLockedAndHidTheProgramLeavesItUsableAnd
   EXPECT_FALSE(window->IsVisible());
 
   leaving->Disconnect();
-  EXPECT_TRUE(RunUntil([&] { return window->IsVisible() && MenusEnabled(); }));
+  EXPECT_TRUE(PumpUntil([&] { return window->IsVisible() && MenusEnabled(); }));
   EXPECT_EQ(app->m_nUILock, 0);
   frame->m_routing.inputOrigin = platform::kOriginMenu;
   EXPECT_EQ(app->IsCommandBlocked(kLineCommand, 0, nullptr), 0);

@@ -20,6 +20,7 @@
 #include "platform/window/messages.h"
 #include "platform/system/paths.h"
 #include "platform/system/usersettings.h"
+#include "peerprogram.h"
 #include "startupfixture.h"
 #include "xvfbfixture.h"
 #include "support/appfixture.h"
@@ -179,31 +180,11 @@ TEST_F(RegistrationTest, AfterRegistrationACallStartsACopyAndAfterUnregistration
 // The program in a process of its own, driven by a client of another bus
 // library (python3-dbus) on a private bus.
 TEST(AutomationPeer, AClientOfAnotherLibraryDrawsThroughTheProgram) {
-  if (std::system("/usr/bin/python3 -c 'import dbus' 2>/dev/null") != 0)
-    GTEST_SKIP() << "python3-dbus is not installed (scripts/install-deps.sh brings it)";
-  const std::string built = xvfbtest::BuiltProgram();
-  if (built.empty()) GTEST_SKIP() << "the halvorine executable was not found beside the tests";
-  testsupport::BusDaemon daemon;
-  if (!daemon.Running()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps.sh brings it)";
-  startuptest::ProgramSandbox sandbox;
-  const std::string program = sandbox.root.File("halvorine");
-  std::filesystem::copy_file(built, program);
-  sandbox.root.Write("HV97CMD.INI",
-                     testsupport::ReadFile(std::string(HALV_TEST_DATA_DIR) + "/../../../resources/files/HV97CMD.INI"));
-  const std::string pidFile = sandbox.root.File("pid");
-  const std::string start = "(env DBUS_SESSION_BUS_ADDRESS='" + daemon.Address() + "' QT_QPA_PLATFORM=offscreen '" +
-                            program + "' > '" + sandbox.root.File("program.log") + "' 2>&1 & echo $! > '" + pidFile +
-                            "')";
-  ASSERT_EQ(std::system(start.c_str()), 0);
-  const std::string results = sandbox.root.File("results.txt");
-  const std::string client = "/usr/bin/python3 '" + std::string(HALV_TEST_DATA_DIR) + "/automation_client.py' '" +
-                             daemon.Address() + "' > '" + results + "' 2>&1";
-  const int clientStatus = std::system(client.c_str());
-  // The drawing is changed: the program is ended here, not asked to close.
-  const std::string pid = testsupport::ReadFile(pidFile);
-  if (!pid.empty()) std::system(("kill -9 " + pid + " 2>/dev/null").c_str());
-  const std::map<std::string, std::string> seen = xvfbtest::ReadResults(results);
-  ASSERT_EQ(clientStatus, 0) << testsupport::ReadFile(results);
+  peertest::PeerProgram peer;
+  if (const std::string missing = peer.Missing(); !missing.empty()) GTEST_SKIP() << missing;
+  const peertest::ClientRun run = peer.Run("automation_client.py");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::map<std::string, std::string>& seen = run.seen;
   EXPECT_EQ(seen.at("version"), "9.00");
   EXPECT_EQ(seen.at("document"), "/Halvorine/Document/1");
   EXPECT_EQ(seen.at("nosuch"), "50");

@@ -4,30 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "automation/objectregistry.h"
 #include "platform/bus/bus.h"
 #include "platform/window/messages.h"
 #include "support/busdaemon.h"
+#include "support/pumpuntil.h"
 
 namespace automationtest {
 
-// Handles the program's events until the condition holds (false when it
-// has not after a long wait): what the bus tells comes from the loop.
-template <typename Condition>
-bool PumpUntil(Condition done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    platform::ProcessPendingEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testsupport::PumpUntil;
 
 class ServerAndClient : public ::testing::Test {
  protected:

@@ -17,53 +17,27 @@
 #include "automation/documentobject.h"
 #include "platform/bus/bus.h"
 #include "busfixture.h"
+#include "parametersfake.h"
 
 namespace {
 
 using automation::ClientPoint;
 using automation::CommandParameters;
-using automation::DocumentObject;
 using automation::GivenValues;
 using automation::Measurement;
 using automation::PointWait;
 using automation::SnapKind;
-using platform::bus::Access;
 using platform::bus::Caller;
-using platform::bus::Interface;
 using platform::bus::ObjectPath;
 using platform::bus::Reply;
 using platform::bus::Value;
 
-constexpr char kDocumentInterface[] = "Halvorine.Document";
 constexpr std::int16_t kFailed = automation::kResultFailed;
 constexpr double kUnit = 8.0;
 const ClientPoint kOrigin{100.0, 200.0, 300.0};
 constexpr std::size_t kScaleRoom = 199;
 
-// A client's command-parameter object with the values members give it.
-class Parameters : public CommandParameters, public automation::AutomationObject {
- public:
-  explicit Parameters(int* alive = nullptr) : alive_(alive) {
-    if (alive_) ++*alive_;
-  }
-  ~Parameters() override {
-    if (alive_) --*alive_;
-  }
-  void SetShowCmdLine(bool show) override { given.showCmdLine = show; }
-  void SetIncomplete(bool) override {}
-  const Interface& DispatchInterface() const override {
-    static const Interface kInterface{"Halvorine.AutoParameter", {}};
-    return kInterface;
-  }
-  Reply Invoke(int, Access, std::vector<Value>&, const Caller&) override { return Reply::Of({}); }
-
-  GivenValues given;
-  automation::PolarValues polar;
-  double angle = 0.0;
-
- private:
-  int* alive_;
-};
+using Parameters = automationtest::FakeParameters;
 
 struct Run {
   std::uint16_t commandId;
@@ -271,15 +245,11 @@ class InputHost : public automation::DocumentHost {
   std::vector<ClientPoint> points;
 };
 
-class DocumentInputTest : public automationtest::ServerAndClient {
+class DocumentInputTest : public automationtest::DocumentBusTest<InputHost> {
  protected:
   void SetUp() override {
-    ServerAndClient::SetUp();
+    DocumentBusTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    documentPath = registry.AddDocument(document);
-    auto made = std::make_unique<Parameters>();
-    parameters = made.get();
-    parameterPath = registry.AddHelper(std::move(made), client->UniqueName());
     auto point = std::make_unique<automation::CAutoPoint>();
     autoPoint = point.get();
     pointPath = registry.AddHelper(std::move(point), client->UniqueName());
@@ -290,13 +260,6 @@ class DocumentInputTest : public automationtest::ServerAndClient {
     autoValue = value.get();
     valuePath = registry.AddHelper(std::move(value), client->UniqueName());
     Serve();
-  }
-  Reply Call(const std::string& member, const std::vector<Value>& arguments = {}) {
-    return client->Call(server->UniqueName(), documentPath, kDocumentInterface, member, arguments);
-  }
-  std::int16_t Short(const Reply& reply) {
-    EXPECT_FALSE(reply.Failed()) << reply.errorMessage;
-    return reply.Failed() ? -100 : std::get<std::int16_t>(reply.values.at(0));
   }
   double Number(const Reply& reply) {
     EXPECT_FALSE(reply.Failed()) << reply.errorMessage;
@@ -312,11 +275,8 @@ class DocumentInputTest : public automationtest::ServerAndClient {
     return {kOrigin.x + c.x * kUnit, kOrigin.y + c.y * kUnit, kOrigin.z + c.z * kUnit};
   }
 
-  InputHost host;
   FakeInput& input = host.input;
-  DocumentObject document{host, registry};
-  std::string documentPath, parameterPath, pointPath, secondPath, valuePath;
-  Parameters* parameters = nullptr;
+  std::string pointPath, secondPath, valuePath;
   automation::CAutoPoint* autoPoint = nullptr;
   automation::CAutoPoint* secondPoint = nullptr;
   automation::CAutoValue* autoValue = nullptr;

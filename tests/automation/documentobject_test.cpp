@@ -18,14 +18,13 @@
 #include "platform/bus/bus.h"
 #include "platform/window/messages.h"
 #include "busfixture.h"
+#include "parametersfake.h"
 
 namespace {
 
 using automation::CommandForm;
 using automation::CommandParameters;
-using automation::DocumentObject;
 using automation::ObjectRegistry;
-using platform::bus::Access;
 using platform::bus::Caller;
 using platform::bus::Interface;
 using platform::bus::ObjectPath;
@@ -37,28 +36,7 @@ constexpr char kDocumentInterface[] = "Halvorine.Document";
 constexpr std::uint16_t kLineCommand = 10025;
 constexpr std::int16_t kStatusFailed = 52;
 
-// A client's command-parameter object.
-class Parameters : public CommandParameters, public automation::AutomationObject {
- public:
-  explicit Parameters(int* alive = nullptr) : alive_(alive) {
-    if (alive_) ++*alive_;
-  }
-  ~Parameters() override {
-    if (alive_) --*alive_;
-  }
-  void SetShowCmdLine(bool show) override { showCmdLine = show; }
-  void SetIncomplete(bool value) override { incomplete = value; }
-  const Interface& DispatchInterface() const override {
-    static const Interface kInterface{"Halvorine.AutoParameter", {}};
-    return kInterface;
-  }
-  Reply Invoke(int, Access, std::vector<Value>&, const Caller&) override { return Reply::Of({}); }
-
-  std::optional<bool> showCmdLine, incomplete;
-
- private:
-  int* alive_;
-};
+using Parameters = automationtest::FakeParameters;
 
 struct Run {
   std::uint16_t commandId;
@@ -72,7 +50,7 @@ class RecordingHost : public automation::DocumentHost {
   bool TakesChanges() const override { return takesChanges; }
   std::int16_t RunAutomationCommand(std::uint16_t id, CommandParameters* p) override {
     const auto* parameters = dynamic_cast<const Parameters*>(p);
-    runs.push_back({id, parameters, parameters ? parameters->showCmdLine : std::nullopt,
+    runs.push_back({id, parameters, parameters ? parameters->given.showCmdLine : std::nullopt,
                     parameters ? parameters->incomplete : std::nullopt, ownAlive});
     return status;
   }
@@ -109,29 +87,13 @@ class RecordingHost : public automation::DocumentHost {
   std::vector<Run> runs;
 };
 
-class DocumentObjectTest : public automationtest::ServerAndClient {
+class DocumentObjectTest : public automationtest::DocumentBusTest<RecordingHost> {
  protected:
   void SetUp() override {
-    ServerAndClient::SetUp();
+    DocumentBusTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    documentPath = registry.AddDocument(document);
-    auto made = std::make_unique<Parameters>();
-    parameters = made.get();
-    parameterPath = registry.AddHelper(std::move(made), client->UniqueName());
     Serve();
   }
-  Reply Call(const std::string& member, const std::vector<Value>& arguments) {
-    return client->Call(server->UniqueName(), documentPath, kDocumentInterface, member, arguments);
-  }
-  std::int16_t Status(const Reply& reply) {
-    EXPECT_FALSE(reply.Failed()) << reply.errorMessage;
-    return reply.Failed() ? -100 : std::get<std::int16_t>(reply.values.at(0));
-  }
-
-  RecordingHost host;
-  DocumentObject document{host, registry};
-  std::string documentPath, parameterPath;
-  Parameters* parameters = nullptr;
 };
 
 TEST_F(DocumentObjectTest, MembersKeepTheirPlaceInTheWholeOrder) {
@@ -166,7 +128,7 @@ TEST_F(DocumentObjectTest, EveryCommandMethodRunsItsCommand) {
     if (method.form == CommandForm::kD || method.form == CommandForm::kLoadSymbol)
       arguments = {ObjectPath{}, false, false};
     host.runs.clear();
-    EXPECT_EQ(Status(Call(std::string(method.name), arguments)), 0) << method.name;
+    EXPECT_EQ(Short(Call(std::string(method.name), arguments)), 0) << method.name;
     ASSERT_EQ(host.runs.size(), 1u) << method.name;
     EXPECT_EQ(host.runs[0].commandId, method.commandId) << method.name;
   }
@@ -183,15 +145,15 @@ TEST_F(DocumentObjectTest, EveryCommandMethodRunsItsCommand) {
 
 TEST_F(DocumentObjectTest, TheClientsParameterObjectOrTheMethodsOwnCarriesTheFlags) {
   // Form B: the client's object takes show dialog; form D incomplete too.
-  EXPECT_EQ(Status(Call("Circle4", {ObjectPath{parameterPath}, false})), 0);
-  EXPECT_EQ(Status(Call("Curve", {ObjectPath{parameterPath}, true, true})), 0);
+  EXPECT_EQ(Short(Call("Circle4", {ObjectPath{parameterPath}, false})), 0);
+  EXPECT_EQ(Short(Call("Curve", {ObjectPath{parameterPath}, true, true})), 0);
   // Load Symbol ignores its third argument.
   parameters->incomplete.reset();
-  EXPECT_EQ(Status(Call("LoadSymbol", {ObjectPath{parameterPath}, true, true})), 0);
+  EXPECT_EQ(Short(Call("LoadSymbol", {ObjectPath{parameterPath}, true, true})), 0);
   // An object of another class, or none, counts as no parameter.
-  EXPECT_EQ(Status(Call("Circle4", {ObjectPath{documentPath}, false})), 0);
+  EXPECT_EQ(Short(Call("Circle4", {ObjectPath{documentPath}, false})), 0);
   // Form C: an object of the method's own, alive for the run only.
-  EXPECT_EQ(Status(Call("Lines", {true})), 0);
+  EXPECT_EQ(Short(Call("Lines", {true})), 0);
   ASSERT_EQ(host.runs.size(), 5u);
   EXPECT_EQ(host.runs[0].parameters, parameters);
   EXPECT_EQ(host.runs[0].showCmdLine, false);
@@ -227,14 +189,14 @@ TEST_F(DocumentObjectTest, SetPointsEntersAllItsPointsOrNone) {
   for (const Case& c : {Case{3, zs, 3, 3}, Case{2, zs, 2, 2}, Case{0, zs, 0, 0}, Case{-1, zs, 0, 0},
                         Case{4, zs, 0, 0}, Case{3, {7, 8}, 0, 0}}) {
     host.points.clear();
-    EXPECT_EQ(Status(Call("SetPoints", {c.count, xs, ys, c.zs})), c.result) << c.count;
+    EXPECT_EQ(Short(Call("SetPoints", {c.count, xs, ys, c.zs})), c.result) << c.count;
     EXPECT_EQ(host.points.size(), c.entered) << c.count;
   }
   host.points.clear();
-  EXPECT_EQ(Status(Call("SetPoint", {1.5, -2.0, 0.25})), 0);
+  EXPECT_EQ(Short(Call("SetPoint", {1.5, -2.0, 0.25})), 0);
   ASSERT_EQ(host.points.size(), 1u);
   EXPECT_EQ(host.points[0], (std::array<double, 3>{1.5, -2.0, 0.25}));
-  EXPECT_EQ(Status(Call("GetPointSetNum", {})), 1);
+  EXPECT_EQ(Short(Call("GetPointSetNum", {})), 1);
   // The reads: a long count past a short's range, the modified flag.
   const Reply count = Call("GetEntityCount", {});
   ASSERT_FALSE(count.Failed());
@@ -242,36 +204,36 @@ TEST_F(DocumentObjectTest, SetPointsEntersAllItsPointsOrNone) {
   EXPECT_TRUE(std::get<bool>(Call("IsDrawingChanged", {}).values.at(0)));
   EXPECT_TRUE(std::get<bool>(Call("IsAnythingSelected", {}).values.at(0)));
   EXPECT_EQ(std::get<std::int32_t>(Call("GetSelectedEntitiesNo", {}).values.at(0)), 3);
-  EXPECT_EQ(Status(Call("ClearSelection", {})), 0);
+  EXPECT_EQ(Short(Call("ClearSelection", {})), 0);
   EXPECT_FALSE(std::get<bool>(Call("IsAnythingSelected", {}).values.at(0)));
   // A number that is not finite never reaches the drawing.
   EXPECT_EQ(Call("SetPoint", {std::numeric_limits<double>::infinity(), 0.0, 0.0}).errorName,
             platform::bus::kErrorInvalidArgs);
   host.takesChanges = false;
-  EXPECT_EQ(Status(Call("SetPoint", {0.0, 0.0, 0.0})), automation::kResultFailed);
-  EXPECT_EQ(Status(Call("SetPoints", {std::int16_t{3}, xs, ys, zs})), 0);
+  EXPECT_EQ(Short(Call("SetPoint", {0.0, 0.0, 0.0})), automation::kResultFailed);
+  EXPECT_EQ(Short(Call("SetPoints", {std::int16_t{3}, xs, ys, zs})), 0);
   EXPECT_EQ(host.points.size(), 1u);
 }
 
 TEST_F(DocumentObjectTest, CommandByNameAndTheStatusesAClientSees) {
-  EXPECT_EQ(Status(Call("Command", {std::string("Line"), ObjectPath{parameterPath}})), 0);
+  EXPECT_EQ(Short(Call("Command", {std::string("Line"), ObjectPath{parameterPath}})), 0);
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].commandId, kLineCommand);
   EXPECT_EQ(host.runs[0].parameters, parameters);
-  EXPECT_EQ(Status(Call("Command", {std::string("nosuch"), ObjectPath{}})), automation::kStatusNoSuchCommand);
+  EXPECT_EQ(Short(Call("Command", {std::string("nosuch"), ObjectPath{}})), automation::kStatusNoSuchCommand);
   // A name too long for any command is none, without a look-up.
   const int lookUps = host.lookUps;
-  EXPECT_EQ(Status(Call("Command", {std::string(automation::kMaxCommandNameBytes + 1, 'L'), ObjectPath{}})),
+  EXPECT_EQ(Short(Call("Command", {std::string(automation::kMaxCommandNameBytes + 1, 'L'), ObjectPath{}})),
             automation::kStatusNoSuchCommand);
   EXPECT_EQ(host.lookUps, lookUps);
   // The command path's own status reaches the client.
   host.status = kStatusFailed;
-  EXPECT_EQ(Status(Call("Box", {})), kStatusFailed);
+  EXPECT_EQ(Short(Call("Box", {})), kStatusFailed);
   // While the program takes no changes: 60 at once, nothing run.
   host.takesChanges = false;
   host.runs.clear();
-  EXPECT_EQ(Status(Call("Box", {})), automation::kStatusNotNow);
-  EXPECT_EQ(Status(Call("Command", {std::string("Line"), ObjectPath{}})), automation::kStatusNotNow);
+  EXPECT_EQ(Short(Call("Box", {})), automation::kStatusNotNow);
+  EXPECT_EQ(Short(Call("Command", {std::string("Line"), ObjectPath{}})), automation::kStatusNotNow);
   EXPECT_TRUE(host.runs.empty());
   // Wrong argument types never reach the drawing.
   EXPECT_EQ(Call("Circle4", {std::string("x"), false}).errorName, platform::bus::kErrorInvalidArgs);

@@ -4,29 +4,19 @@ program on the bus whose address it is given and prints what it saw as
 key=value lines."""
 
 import sys
-import time
 
 import dbus
 
-PROPERTIES = "org.freedesktop.DBus.Properties"
-APP = "Halvorine.Application"
-DOC = "Halvorine.Document"
+from halvbus import APP, DOC, PROPERTIES, active_drawing
 
 
 def main():
-    bus = dbus.bus.BusConnection(sys.argv[1])
-    deadline = time.monotonic() + 120
-    while not bus.name_has_owner(APP):
-        if time.monotonic() > deadline:
-            print("started=0")
-            return 1
-        time.sleep(0.05)
-    print("started=1")
-    app = bus.get_object(APP, "/Halvorine/Application")
+    found = active_drawing(sys.argv[1])
+    if found is None:
+        return 1
+    bus, app, doc = found
     print("version=" + str(app.Get(APP, "ProgramVersion", dbus_interface=PROPERTIES)))
-    path = app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES)
-    print("document=" + str(path))
-    doc = bus.get_object(APP, path)
+    print("document=" + doc.object_path)
     print("nosuch=%d" % doc.Command("nosuch", dbus.ObjectPath("/"), dbus_interface=DOC))
     entered = doc.SetPoints(dbus.Int16(2), dbus.Array([0.0, 10.0], signature="d"),
                             dbus.Array([0.0, 5.0], signature="d"), dbus.Array([0.0, 0.0], signature="d"),

@@ -4,27 +4,20 @@ writes its colour through an entity object, regenerates and reads the
 colour back from a fresh entity object; prints key=value lines."""
 
 import sys
-import time
 
 import dbus
 
-PROPERTIES = "org.freedesktop.DBus.Properties"
-APP = "Halvorine.Application"
-DOC = "Halvorine.Document"
+from halvbus import APP, DOC, PROPERTIES, active_drawing
+
 ENTITY = "Halvorine.AutoEntity"
 GREEN = 0x0200FF00
 
 
 def main():
-    bus = dbus.bus.BusConnection(sys.argv[1])
-    deadline = time.monotonic() + 120
-    while not bus.name_has_owner(APP):
-        if time.monotonic() > deadline:
-            print("started=0")
-            return 1
-        time.sleep(0.05)
-    app = bus.get_object(APP, "/Halvorine/Application")
-    doc = bus.get_object(APP, app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES))
+    found = active_drawing(sys.argv[1])
+    if found is None:
+        return 1
+    bus, _, doc = found
     doc.SetPoint(0.0, 0.0, 0.0, dbus_interface=DOC)
     doc.SetPoint(10.0, 5.0, 0.0, dbus_interface=DOC)
     print("lines=%d" % doc.Lines(False, dbus_interface=DOC))

@@ -4,13 +4,11 @@ program points, draws a box and a circle of a given radius through it and
 measures the box, printing what it saw as key=value lines."""
 
 import sys
-import time
 
 import dbus
 
-PROPERTIES = "org.freedesktop.DBus.Properties"
-APP = "Halvorine.Application"
-DOC = "Halvorine.Document"
+from halvbus import APP, DOC, PROPERTIES, active_drawing
+
 PARAMETER = "Halvorine.AutoParameter"
 
 
@@ -19,16 +17,10 @@ def doubles(values):
 
 
 def main():
-    bus = dbus.bus.BusConnection(sys.argv[1])
-    deadline = time.monotonic() + 120
-    while not bus.name_has_owner(APP):
-        if time.monotonic() > deadline:
-            print("started=0")
-            return 1
-        time.sleep(0.05)
-    print("started=1")
-    app = bus.get_object(APP, "/Halvorine/Application")
-    doc = bus.get_object(APP, app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES))
+    found = active_drawing(sys.argv[1])
+    if found is None:
+        return 1
+    bus, _, doc = found
 
     # A new drawing is 2-D; the box and its volume want 3-D: the mode toggles.
     print("toggled=%d" % doc.DraftingMode2D(dbus_interface=DOC))

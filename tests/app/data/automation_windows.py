@@ -10,30 +10,19 @@ address it is given, and prints what it saw as key=value lines.
 import sys
 import time
 
-import dbus
-
-PROPERTIES = "org.freedesktop.DBus.Properties"
-APP = "Halvorine.Application"
-DOC = "Halvorine.Document"
+from halvbus import DOC, PROPERTIES, active_drawing
 
 
-def drawing(bus):
-    deadline = time.monotonic() + 60
-    while not bus.name_has_owner(APP):
-        if time.monotonic() > deadline:
-            return None
-        time.sleep(0.05)
-    app = bus.get_object(APP, "/Halvorine/Application")
-    return bus.get_object(APP, app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES))
+# The program is up before the window test starts its clients.
+START_SECONDS = 60
 
 
 def main():
     address, action = sys.argv[1], sys.argv[2]
-    bus = dbus.bus.BusConnection(address)
-    doc = drawing(bus)
-    if doc is None:
-        print(action + ".started=0")
+    found = active_drawing(address, action + ".started", START_SECONDS)
+    if found is None:
         return 1
+    bus, _, doc = found
     if action in ("toolbar-off", "toolbar-on"):
         doc.SetToolbarOn(action == "toolbar-on", dbus_interface=DOC)
         print("%s.switch=%d" % (action, bool(doc.IsToolbarOn(dbus_interface=DOC))))
@@ -44,8 +33,7 @@ def main():
         bus.close()
         # The program hears of the leaving from the bus: the second client
         # waits for what it does then, up to a limit.
-        bus = dbus.bus.BusConnection(address)
-        doc = drawing(bus)
+        bus, _, doc = active_drawing(address, None, START_SECONDS)
         deadline = time.monotonic() + 20
         visible = False
         while not visible and time.monotonic() < deadline:

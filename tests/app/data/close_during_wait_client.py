@@ -5,29 +5,20 @@ member; prints what both calls answered and whether the program still
 serves, as key=value lines."""
 
 import sys
-import time
 
 import dbus
 import dbus.mainloop.glib
 from gi.repository import GLib
 
-PROPERTIES = "org.freedesktop.DBus.Properties"
-APP = "Halvorine.Application"
-DOC = "Halvorine.Document"
+from halvbus import APP, DOC, PROPERTIES, active_drawing
 
 
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.bus.BusConnection(sys.argv[1])
-    deadline = time.monotonic() + 120
-    while not bus.name_has_owner(APP):
-        if time.monotonic() > deadline:
-            print("started=0")
-            return 1
-        time.sleep(0.05)
-    app = bus.get_object(APP, "/Halvorine/Application")
-    path = app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES)
-    doc = bus.get_object(APP, path)
+    found = active_drawing(sys.argv[1])
+    if found is None:
+        return 1
+    _, app, doc = found
     loop = GLib.MainLoop()
     answers = {}
 

@@ -7,15 +7,12 @@ Usage: getpoints_client.py <bus address> <folder> <drawing to save>"""
 
 import os
 import sys
-import time
 
 import dbus
 import dbus.mainloop.glib
 from gi.repository import GLib
 
-PROPERTIES = "org.freedesktop.DBus.Properties"
-APP = "Halvorine.Application"
-DOC = "Halvorine.Document"
+from halvbus import DOC, active_drawing
 
 
 def touch(path):
@@ -25,15 +22,11 @@ def touch(path):
 
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.bus.BusConnection(sys.argv[1])
     folder, drawing = sys.argv[2], sys.argv[3]
-    deadline = time.monotonic() + 120
-    while not bus.name_has_owner(APP):
-        if time.monotonic() > deadline:
-            return 1
-        time.sleep(0.05)
-    app = bus.get_object(APP, "/Halvorine/Application")
-    doc = bus.get_object(APP, app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES))
+    found = active_drawing(sys.argv[1], report=None)
+    if found is None:
+        return 1
+    bus, _, doc = found
     loop = GLib.MainLoop()
     status = {"code": 1}
 

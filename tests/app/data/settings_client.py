@@ -4,26 +4,17 @@ drawing's settings in the program on the bus whose address it is given and
 prints what it saw as key=value lines."""
 
 import sys
-import time
 
 import dbus
 
-PROPERTIES = "org.freedesktop.DBus.Properties"
-APP = "Halvorine.Application"
-DOC = "Halvorine.Document"
+from halvbus import DOC, PROPERTIES, active_drawing
 
 
 def main():
-    bus = dbus.bus.BusConnection(sys.argv[1])
-    deadline = time.monotonic() + 120
-    while not bus.name_has_owner(APP):
-        if time.monotonic() > deadline:
-            print("started=0")
-            return 1
-        time.sleep(0.05)
-    app = bus.get_object(APP, "/Halvorine/Application")
-    path = app.Get(APP, "ActiveDocument", dbus_interface=PROPERTIES)
-    doc = bus.get_object(APP, path)
+    found = active_drawing(sys.argv[1])
+    if found is None:
+        return 1
+    _, _, doc = found
     props = dbus.Interface(doc, PROPERTIES)
 
     props.Set(DOC, "XAngle", dbus.Double(725.0))

@@ -81,21 +81,14 @@ class HatchStyleDialogTest : public testsupport::OptionBoxTest {
     OptionBoxTest::TearDown();
   }
   void Build() {
-    doc.ResetDocument();
-    doc.m_n2DDrawing = 1;
-    doc.m_dDrawingUnit = 1.0;
-    std::vector<PointRecord> p(PointWorkBuffer::kCapacity);
-    auto add = [&](unsigned type, std::vector<PointRecord> pts, const std::string& text) {
-      std::copy(pts.begin(), pts.end(), p.begin());
-      EXPECT_EQ(doc.AddEntity(type, p.data(), static_cast<std::int32_t>(pts.size()), text, 0), 1);
-      return doc.GetEntityCount() - 1;
-    };
+    EmptyDrawing();
     // The first hatch at 0 degrees, scale 2; the second at 45, scale 1.
-    hatches = {add(kEntHatch, {P(0, 0), P(50, 0), P(50, 50), P(0, 50), P(0, 0), P(1, 0)}, "CROSS"),
-               add(kEntHatch, {P(60, 0), P(90, 0), P(90, 30), P(60, 30), P(60, 0), P(60.7071, 0.7071)}, "LINES0")};
+    hatches = {
+        AddEntity(kEntHatch, {P(0, 0), P(50, 0), P(50, 50), P(0, 50), P(0, 0), P(1, 0)}, "CROSS"),
+        AddEntity(kEntHatch, {P(60, 0), P(90, 0), P(90, 30), P(60, 30), P(60, 0), P(60.7071, 0.7071)}, "LINES0")};
     doc.SetEntityLineScale(hatches[0], 2.0);
     doc.SetEntityLineScale(hatches[1], 1.0);
-    line = add(kEntVector, {P(0, 100), P(20, 100)}, "");
+    line = AddEntity(kEntVector, {P(0, 100), P(20, 100)}, "");
     doc.ClearUndoHistory();
     for (const std::int32_t e : {hatches[0], hatches[1], line}) doc.SetEntityFlags(e, kMarkSelected);
     doc.RebuildSelectionList();

@@ -42,17 +42,9 @@ class StyleDialogTest : public testsupport::OptionBoxTest {
     Build();
   }
   void Build() {
-    doc.ResetDocument();
-    doc.m_n2DDrawing = 1;
-    doc.m_dDrawingUnit = 1.0;
-    std::vector<PointRecord> p(PointWorkBuffer::kCapacity);
-    auto add = [&](unsigned type, std::vector<PointRecord> pts, const std::string& text) {
-      std::copy(pts.begin(), pts.end(), p.begin());
-      EXPECT_EQ(doc.AddEntity(type, p.data(), static_cast<std::int32_t>(pts.size()), text, 0), 1);
-      return doc.GetEntityCount() - 1;
-    };
-    text = add(kEntText2D, {P(0, 0), P(10, 0), P(0, 2), P(10, 2)}, "Hello" + kFont);
-    line = add(kEntVector, {P(0, 10), P(20, 10)}, "");
+    EmptyDrawing();
+    text = AddEntity(kEntText2D, {P(0, 0), P(10, 0), P(0, 2), P(10, 2)}, "Hello" + kFont);
+    line = AddEntity(kEntVector, {P(0, 10), P(20, 10)}, "");
     doc.ClearUndoHistory();
     doc.SetEntityFlags(text, kMarkSelected);
     doc.SetEntityFlags(line, kMarkSelected);

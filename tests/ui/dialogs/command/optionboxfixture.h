@@ -11,6 +11,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 #include "frame/commandoptiondialog.h"
 #include "frame/mainframe.h"
@@ -35,9 +36,7 @@ class OptionBoxTest : public ::testing::Test {
     frame().SetUserStoreFile(scoped.settingsDir.path() + "/user.ini");
     ASSERT_TRUE(frame().LoadFrame());
     frame().Window()->Show();
-    doc.ResetDocument();
-    doc.m_n2DDrawing = 1;
-    doc.m_dDrawingUnit = 1.0;
+    EmptyDrawing();
     doc.AddView(&view);
     frame().SetActiveChildDocument(&doc);
     frame().SetActiveChildView(&view);
@@ -50,6 +49,21 @@ class OptionBoxTest : public ::testing::Test {
 
   CHALVApp& app() { return scoped.app; }
   CMainFrame& frame() { return scoped.frame; }
+
+  // The drawing emptied: 2-D, its drawing unit 1.
+  void EmptyDrawing() {
+    doc.ResetDocument();
+    doc.m_n2DDrawing = 1;
+    doc.m_dDrawingUnit = 1.0;
+  }
+  // Adds an entity of the points as a command stores it (the reader of
+  // the points takes a buffer of the work buffer's size); its index.
+  std::int32_t AddEntity(unsigned type, std::vector<PointRecord> points, const std::string& text) {
+    const auto count = static_cast<std::int32_t>(points.size());
+    points.resize(PointWorkBuffer::kCapacity);
+    EXPECT_EQ(doc.AddEntity(type, points.data(), count, text, 0), 1);
+    return doc.GetEntityCount() - 1;
+  }
 
   // Starts the command with its box in the strip (singleLine) or floating
   // form. The previous command's box goes first without being read back, so
