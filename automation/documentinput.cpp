@@ -307,6 +307,15 @@ void AddPointMembers(DocumentTableBuilder& table) {
                 if (!host.TakesChanges()) return Short(kStatusNotNow);
                 return Short(host.RunAutomationCommand(kCmdSetOrigin, nullptr));
               });
+  // The Part's loop waits for ever when nothing runs: only the named,
+  // running command is waited for.
+  InputMethod(table, "GetPointFromView", {{"commandId", "n"}},
+              [](DocumentObject&, DocumentHost& host, DocumentInput& input, std::vector<Value>& a) {
+                if (!host.TakesChanges())
+                  return Reply::Error(platform::bus::kErrorFailed, "The program takes no input from clients now.");
+                input.WaitForRunningCommand(static_cast<std::uint16_t>(std::get<std::int16_t>(a[0])));
+                return Reply::Of({});
+              });
   InputMethod(table, "ResumeTarquell", {{"result", "n", true}},
               [](DocumentObject&, DocumentHost&, DocumentInput& input, std::vector<Value>&) {
                 input.ResumeMacro();

@@ -166,6 +166,12 @@ class DocumentInput {
 
   // ---- The macro runner
   virtual void ResumeMacro() = 0;
+
+  // ---- The wait for a running command's remaining points
+  // Waits, serving the user and other calls, until the command ends; at
+  // once when the drawing runs no such command. False when the drawing
+  // went during the wait.
+  virtual bool WaitForRunningCommand(std::uint16_t commandId) = 0;
 };
 
 // The relative point a client hands in without the box: base + offset × unit.

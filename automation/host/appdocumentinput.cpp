@@ -390,6 +390,18 @@ class AppDocumentInput : public DocumentInput {
     return 0;
   }
 
+  bool WaitForRunningCommand(std::uint16_t commandId) override {
+    doc_.m_nReturnValue = 0;
+    doc_.m_nPendingInput = 0;
+    if (commandId == 0 || doc_.m_wRunningCommand != commandId) return true;
+    doc_.m_bCommandFinished = false;
+    const std::shared_ptr<bool> alive = alive_;
+    CHALVDoc& doc = doc_;
+    // A command the user ends, or one another replaces, ends the wait too.
+    doc.WaitForCommandEnd([alive, &doc, commandId] { return *alive && doc.m_wRunningCommand == commandId; });
+    return *alive;
+  }
+
   void ResumeMacro() override {
     doc_.m_nReturnValue = 0;
     doc_.m_nPendingInput = 0;

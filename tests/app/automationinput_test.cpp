@@ -8,6 +8,7 @@
 #include <string>
 
 #include "peerprogram.h"
+#include "programonbus.h"
 
 namespace {
 
@@ -65,6 +66,20 @@ TEST_F(AutomationInputPeer, ADrawingClosedDuringAPointWaitEndsTheWait) {
                     {"close", "0"},
                     {"alive", "halvorine"},
                     {"gone", "org.freedesktop.DBus.Error.UnknownObject"}});
+}
+
+// The wait for a running command's points, asked while the drawing runs
+// no such command (its select mode runs), answers at once instead of
+// waiting for a command that never ends.
+class AutomationPointWait : public startuptest::ProgramOnBus {};
+
+TEST_F(AutomationPointWait, GetPointFromViewAnswersAtOnceWhenTheCommandIsNotRunning) {
+  if (SetUpStopped()) return;
+  constexpr std::int16_t kLines = 10025;
+  constexpr int kReplyLimitMs = 20000;  // a wait for ever would end in this time-out
+  const platform::bus::Reply reply = client->Call("Halvorine.Application", document, "Halvorine.Document",
+                                                  "GetPointFromView", {kLines}, kReplyLimitMs);
+  EXPECT_FALSE(reply.Failed()) << reply.errorName << ": " << reply.errorMessage;
 }
 
 }  // namespace

@@ -160,6 +160,10 @@ class FakeInput : public automation::DocumentInput {
     return 0;
   }
   void ResumeMacro() override { ++resumed; }
+  bool WaitForRunningCommand(std::uint16_t commandId) override {
+    waitedFor.push_back(commandId);
+    return true;
+  }
 
   // Every call the program's side got that changes something.
   std::size_t Changes() const {
@@ -211,6 +215,7 @@ class FakeInput : public automation::DocumentInput {
   std::vector<std::uint16_t> handlers;
   std::vector<int> optionsOpened, projections;
   int resumed = 0;
+  std::vector<std::uint16_t> waitedFor;
 };
 
 class InputHost : public automation::DocumentHost {
@@ -757,6 +762,18 @@ TEST_F(DocumentInputTest, TableMembersReachTheirHandlers) {
   EXPECT_EQ(host.runs.back().commandId, 10127);
   EXPECT_EQ(Short(Call("ResumeTarquell")), 0);
   EXPECT_EQ(input.resumed, 1);
+}
+
+// The wait for a running command's remaining points names its command;
+// while the program takes no input it is refused and waits for nothing.
+TEST_F(DocumentInputTest, GetPointFromViewWaitsForTheNamedCommandOnly) {
+  constexpr std::int16_t kLines = 10025;
+  const Reply waited = Call("GetPointFromView", {kLines});
+  ASSERT_FALSE(waited.Failed()) << waited.errorMessage;
+  EXPECT_TRUE(waited.values.empty());
+  host.takesChanges = false;
+  EXPECT_TRUE(Call("GetPointFromView", {kLines}).Failed());
+  EXPECT_EQ(input.waitedFor, std::vector<std::uint16_t>{kLines});
 }
 
 }  // namespace
