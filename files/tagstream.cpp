@@ -80,6 +80,15 @@ bool MemoryTagSink::WriteBytes(const void* data, std::size_t size) {
   return true;
 }
 
+void MemoryTagSink::ExpectBytes(std::size_t size) {
+  if (size > bytes_.max_size() - bytes_.size()) return;
+  try {
+    bytes_.reserve(bytes_.size() + size);
+  } catch (const std::bad_alloc&) {
+    // Growing as the bytes come will do.
+  }
+}
+
 MovableMemoryTagSink::~MovableMemoryTagSink() {
   if (!block_) return;
   if (base_) platform::MemUnlock(block_);
@@ -120,6 +129,8 @@ bool MovableMemoryTagSink::WriteBytes(const void* data, std::size_t size) {
   SetWindow(base_ + written_, base_ + capacity_);
   return true;
 }
+
+void StreamTagSink::ExpectBytes(std::size_t size) { stream_.Reserve(stream_.Position() + size); }
 
 bool StreamTagSink::WriteBytes(const void* data, std::size_t size) {
   return stream_.Write(data, size) == platform::StorageError::kOk;

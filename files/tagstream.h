@@ -42,6 +42,9 @@ class TagSink {
     return PutSlow(data, size);
   }
   bool failed() const { return failed_; }
+  // Tells a sink that about `size` more bytes are coming, so that memory
+  // of its own grows once instead of step by step. Only a hint.
+  virtual void ExpectBytes(std::size_t) {}
 
  protected:
   // Called for bytes that do not fit the window (all bytes, without one).
@@ -118,6 +121,7 @@ class TagSource {
 class MemoryTagSink : public TagSink {
  public:
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  void ExpectBytes(std::size_t size) override;
 
  protected:
   bool WriteBytes(const void* data, std::size_t size) override;
@@ -167,6 +171,7 @@ class MemoryTagSource : public TagSource {
 class StreamTagSink : public TagSink {
  public:
   explicit StreamTagSink(platform::Stream& stream) : stream_(stream) {}
+  void ExpectBytes(std::size_t size) override;
 
  protected:
   bool WriteBytes(const void* data, std::size_t size) override;
