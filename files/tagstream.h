@@ -42,6 +42,15 @@ class TagSink {
     return PutSlow(data, size);
   }
   bool failed() const { return failed_; }
+  // The next `size` bytes of the window, taken: the caller fills all of
+  // them. Null (nothing taken) when the window holds fewer; then Put.
+  // Filling in place saves composing an item on the stack and copying it.
+  std::uint8_t* TakeRoom(std::size_t size) {
+    if (!window_ || size > static_cast<std::size_t>(windowEnd_ - window_)) return nullptr;
+    std::uint8_t* room = window_;
+    window_ += size;
+    return room;
+  }
   // Tells a sink that about `size` more bytes are coming, so that memory
   // of its own grows once instead of step by step. Only a hint.
   virtual void ExpectBytes(std::size_t) {}

@@ -3,6 +3,7 @@
 #include "platform/storage/compoundfile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,7 +377,15 @@ void Stream::Reserve(std::uint64_t size) {
     node_->data.reserve(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
     // Growing as the bytes come will do.
+    return;
   }
+  // The room is filled once, front to back: on large pages it costs a few
+  // faults instead of one per small page.
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(node_->data.data());
+  const std::uintptr_t first = (begin + kLargePage - 1) / kLargePage * kLargePage;
+  const std::uintptr_t end = (begin + node_->data.capacity()) / kLargePage * kLargePage;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 StorageError Stream::Seek(std::int64_t offset, SeekOrigin origin, std::uint64_t* newPosition) {
