@@ -3,7 +3,6 @@
 #include "platform/storage/compoundfile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <new>
 #include <random>
 
+#include "platform/memory/memory.h"
 #include "platform/storage/compoundfile_internal.h"
 #include "platform/storage/inputfile.h"
 #include "platform/storage/outputfile.h"
@@ -381,11 +381,7 @@ void Stream::Reserve(std::uint64_t size) {
   }
   // The room is filled once, front to back: on large pages it costs a few
   // faults instead of one per small page.
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(node_->data.data());
-  const std::uintptr_t first = (begin + kLargePage - 1) / kLargePage * kLargePage;
-  const std::uintptr_t end = (begin + node_->data.capacity()) / kLargePage * kLargePage;
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  AdviseLargePages(node_->data.data(), node_->data.capacity());
 }
 
 StorageError Stream::Seek(std::int64_t offset, SeekOrigin origin, std::uint64_t* newPosition) {
