@@ -169,6 +169,7 @@ class BufferedTagSink : public TagSink {
   explicit BufferedTagSink(TagSink& target) : target_(target), buffer_(new (std::nothrow) std::uint8_t[kPiece]) {
     OpenWindow();
   }
+  void ExpectBytes(std::size_t size) override { target_.ExpectBytes(size); }
   bool Flush() {
     if (failed()) return false;
     const std::size_t used = buffer_ ? static_cast<std::size_t>(WindowPosition() - buffer_.get()) : 0;
@@ -195,6 +196,20 @@ class BufferedTagSink : public TagSink {
   TagSink& target_;
   std::unique_ptr<std::uint8_t[]> buffer_;
 };
+
+// A generous guess at the size of a whole drawing's stream, so that its
+// memory is had once: an entity's items without its points come to about
+// 40 to 60 bytes (more with a text), each point to 32. Room reserved and not
+// written is never touched, so guessing high costs nothing.
+constexpr std::size_t kGuessBytesPerEntity = 128;
+constexpr std::size_t kGuessBytesPerPoint = 32;
+constexpr std::size_t kGuessBytesOutsideEntities = 64 * 1024;
+
+std::size_t GuessDrawingBytes(const CHALVDoc& doc) {
+  const auto entities = static_cast<std::size_t>(std::max(doc.GetEntityCount(), 0));
+  const auto points = static_cast<std::size_t>(std::max(doc.GetPointCount(), 0));
+  return kGuessBytesOutsideEntities + entities * kGuessBytesPerEntity + points * kGuessBytesPerPoint;
+}
 
 }  // namespace
 
@@ -241,6 +256,10 @@ bool CSaveBinary::WriteDrawing(TagSink& target) {
   // A flat projection needs the view it projects through.
   if (m_bProjection2D && !m_pView) return false;
   BufferedTagSink out(target);
+  // Only a whole drawing written as it is comes near the guess.
+  if (!m_bProjection2D && !m_bClipboard && !m_switches.selectionOnly && !m_bSaveLayer) {
+    out.ExpectBytes(GuessDrawingBytes(m_doc));
+  }
   bool ok = WriteTagString(out, nl::kTitle, nl::kTitleText);
   ok = ok && (m_bProjection2D ? WriteProjectedExtents(out) : WriteExtentsSection(out));
   ok = ok && (!m_bServingContainer || WriteContainerView(out));

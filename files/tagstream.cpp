@@ -80,6 +80,15 @@ bool MemoryTagSink::WriteBytes(const void* data, std::size_t size) {
   return true;
 }
 
+void MemoryTagSink::ExpectBytes(std::size_t size) {
+  if (size > bytes_.max_size() - bytes_.size()) return;
+  try {
+    bytes_.reserve(bytes_.size() + size);
+  } catch (const std::bad_alloc&) {
+    // Growing as the bytes come will do.
+  }
+}
+
 MovableMemoryTagSink::~MovableMemoryTagSink() {
   if (!block_) return;
   if (base_) platform::MemUnlock(block_);
@@ -120,6 +129,8 @@ bool MovableMemoryTagSink::WriteBytes(const void* data, std::size_t size) {
   SetWindow(base_ + written_, base_ + capacity_);
   return true;
 }
+
+void StreamTagSink::ExpectBytes(std::size_t size) { stream_.Reserve(stream_.Position() + size); }
 
 bool StreamTagSink::WriteBytes(const void* data, std::size_t size) {
   return stream_.Write(data, size) == platform::StorageError::kOk;
@@ -162,9 +173,17 @@ namespace {
 // Little-endian item head being assembled before it goes out in one piece:
 // the tag and the fixed part of its payload. Variable parts (texts, lists,
 // blocks) follow it in their own Put calls, so an item never needs the heap.
+// One fixed-size item, filled in the sink's window where it has room
+// (else in a buffer of its own, put whole by Send).
 class Item {
  public:
-  explicit Item(std::uint16_t tag) { U16(tag); }
+  Item(TagSink& out, std::uint16_t tag, std::size_t payloadBytes) : out_(out), size_(2 + payloadBytes) {
+    at_ = out.TakeRoom(size_);
+    if (!at_) at_ = spare_;
+    U16(tag);
+  }
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
   void U16(std::uint16_t v) { Bytes(v, 2); }
   void I32(std::int32_t v) { Bytes(static_cast<std::uint32_t>(v), 4); }
   void F64(double v) {
@@ -173,20 +192,24 @@ class Item {
     Bytes(bits, 8);
   }
   void U8(std::uint8_t v) { Bytes(v, 1); }
-  bool Send(TagSink& out) const { return out.Put(bytes_, used_); }
+  // Every byte of the item must have been filled.
+  bool Send() { return at_ != spare_ || out_.Put(spare_, size_); }
 
  private:
   void Bytes(std::uint64_t v, int n) {
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(bytes_ + used_, &v, static_cast<std::size_t>(n));
+      std::memcpy(at_ + used_, &v, static_cast<std::size_t>(n));
     } else {
-      for (int i = 0; i < n; ++i) bytes_[used_ + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+      for (int i = 0; i < n; ++i) at_[used_ + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     }
     used_ += static_cast<std::size_t>(n);
   }
-  // The largest fixed item: a tag and three doubles.
-  std::uint8_t bytes_[32];
+  TagSink& out_;
+  std::size_t size_;
+  std::uint8_t* at_ = nullptr;
   std::size_t used_ = 0;
+  // The largest fixed item: a tag and three doubles.
+  std::uint8_t spare_[32];
 };
 
 // A double as its 8 little-endian bytes.
@@ -327,68 +350,68 @@ TagPayload PayloadOfTag(std::uint16_t tag) { return PayloadByTable(tag); }
 
 bool WriteTag(TagSink& out, std::uint16_t tag) {
   if (PayloadByTable(tag) != TagPayload::kNone) return false;
-  return Item(tag).Send(out);
+  return Item(out, tag, 0).Send();
 }
 
 bool WriteTagWord(TagSink& out, std::uint16_t tag, std::int16_t value) {
   if (PayloadByTable(tag) != TagPayload::kInt16) return false;
-  Item item(tag);
+  Item item(out, tag, 2);
   item.U16(static_cast<std::uint16_t>(value));
-  return item.Send(out);
+  return item.Send();
 }
 
 bool WriteTagLong(TagSink& out, std::uint16_t tag, std::int32_t value) {
   if (PayloadByTable(tag) != TagPayload::kInt32) return false;
-  Item item(tag);
+  Item item(out, tag, 4);
   item.I32(value);
-  return item.Send(out);
+  return item.Send();
 }
 
 bool WriteTagLong2(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t b) {
   if (PayloadByTable(tag) != TagPayload::kInt32x2) return false;
-  Item item(tag);
+  Item item(out, tag, 8);
   item.I32(a);
   item.I32(b);
-  return item.Send(out);
+  return item.Send();
 }
 
 bool WriteTagLong4(TagSink& out, std::uint16_t tag, std::int32_t a, std::int32_t b, std::int32_t c,
                    std::int32_t d) {
   if (PayloadByTable(tag) != TagPayload::kInt32x4) return false;
-  Item item(tag);
+  Item item(out, tag, 16);
   for (std::int32_t v : {a, b, c, d}) item.I32(v);
-  return item.Send(out);
+  return item.Send();
 }
 
 bool WriteTagDouble(TagSink& out, std::uint16_t tag, double value) {
   if (PayloadByTable(tag) != TagPayload::kDouble) return false;
-  Item item(tag);
+  Item item(out, tag, 8);
   item.F64(value);
-  return item.Send(out);
+  return item.Send();
 }
 
 bool WriteTagDouble2(TagSink& out, std::uint16_t tag, double a, double b) {
   if (PayloadByTable(tag) != TagPayload::kDouble2) return false;
-  Item item(tag);
+  Item item(out, tag, 16);
   item.F64(a);
   item.F64(b);
-  return item.Send(out);
+  return item.Send();
 }
 
 bool WriteTagDouble3(TagSink& out, std::uint16_t tag, double x, double y, double z) {
   if (PayloadByTable(tag) != TagPayload::kDouble3) return false;
-  Item item(tag);
+  Item item(out, tag, 24);
   item.F64(x);
   item.F64(y);
   item.F64(z);
-  return item.Send(out);
+  return item.Send();
 }
 
 bool WriteTagDoubleArray(TagSink& out, std::uint16_t tag, std::span<const double> values) {
   if (PayloadByTable(tag) != TagPayload::kDoubleList || values.size() > kMaxTagCount) return false;
-  Item head(tag);
+  Item head(out, tag, 2);
   head.U16(static_cast<std::uint16_t>(values.size()));
-  if (!head.Send(out)) return false;
+  if (!head.Send()) return false;
   for (double v : values) {
     std::uint8_t d[8];
     PutF64(d, v);
@@ -399,16 +422,16 @@ bool WriteTagDoubleArray(TagSink& out, std::uint16_t tag, std::span<const double
 
 bool WriteTagString(TagSink& out, std::uint16_t tag, std::string_view text) {
   if (PayloadByTable(tag) != TagPayload::kText || text.size() > kMaxTagCount) return false;
-  Item item(tag);
+  Item item(out, tag, 2);
   item.U16(static_cast<std::uint16_t>(text.size()));
-  return item.Send(out) && (text.empty() || out.Put(text.data(), text.size()));
+  return item.Send() && (text.empty() || out.Put(text.data(), text.size()));
 }
 
 bool WriteTagByte(TagSink& out, std::uint16_t tag, std::uint8_t value) {
   if (PayloadByTable(tag) != TagPayload::kByte) return false;
-  Item item(tag);
+  Item item(out, tag, 1);
   item.U8(value);
-  return item.Send(out);
+  return item.Send();
 }
 
 bool WriteTagPoint(TagSink& out, std::uint16_t tag, const PointRecord& point, const CHALVDoc* doc) {
@@ -425,21 +448,31 @@ bool WriteTagPointList(TagSink& out, std::uint16_t tag, std::span<const PointRec
   }
   double o[3];
   Origin(doc, o);
-  Item head(tag);
+  Item head(out, tag, 2);
   head.U16(static_cast<std::uint16_t>(points.size()));
-  if (!head.Send(out)) return false;
-  // Points go out in runs of a stack buffer: no heap for long lists.
+  if (!head.Send()) return false;
   const bool withFlag = kind == TagPayload::kPoint4List;
   const std::size_t pointBytes = withFlag ? 32 : 24;
-  constexpr std::size_t kRunPoints = 64;
-  std::uint8_t run[kRunPoints * 32];
-  std::size_t used = 0;
-  for (const PointRecord& p : points) {
-    std::uint8_t* d = run + used;
+  auto encode = [&o, withFlag](std::uint8_t* d, const PointRecord& p) {
     PutF64(d, p.x - o[0]);
     PutF64(d + 8, p.y - o[1]);
     PutF64(d + 16, p.z - o[2]);
     if (withFlag) PutF64(d + 24, static_cast<double>(p.flag));
+  };
+  // The usual case: the whole list fits the sink's window.
+  if (std::uint8_t* room = out.TakeRoom(points.size() * pointBytes)) {
+    for (const PointRecord& p : points) {
+      encode(room, p);
+      room += pointBytes;
+    }
+    return true;
+  }
+  // Else the points go out in runs of a stack buffer: no heap for long lists.
+  constexpr std::size_t kRunPoints = 64;
+  std::uint8_t run[kRunPoints * 32];
+  std::size_t used = 0;
+  for (const PointRecord& p : points) {
+    encode(run + used, p);
     used += pointBytes;
     if (used == kRunPoints * pointBytes) {
       if (!out.Put(run, used)) return false;
@@ -455,12 +488,12 @@ bool WriteTagBlock(TagSink& out, std::uint16_t tag, std::string_view name,
       block.size() > 0x7FFFFFFFu) {
     return false;
   }
-  Item head(tag);
+  Item head(out, tag, 2);
   head.U16(static_cast<std::uint16_t>(name.size()));
   std::uint8_t size[4];
   const auto n = static_cast<std::uint32_t>(block.size());
   for (int i = 0; i < 4; ++i) size[i] = static_cast<std::uint8_t>(n >> (8 * i));
-  return head.Send(out) && (name.empty() || out.Put(name.data(), name.size())) && out.Put(size, sizeof size) &&
+  return head.Send() && (name.empty() || out.Put(name.data(), name.size())) && out.Put(size, sizeof size) &&
          (block.empty() || out.Put(block.data(), block.size()));
 }
 

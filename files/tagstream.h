@@ -42,6 +42,18 @@ class TagSink {
     return PutSlow(data, size);
   }
   bool failed() const { return failed_; }
+  // The next `size` bytes of the window, taken: the caller fills all of
+  // them. Null (nothing taken) when the window holds fewer; then Put.
+  // Filling in place saves composing an item on the stack and copying it.
+  std::uint8_t* TakeRoom(std::size_t size) {
+    if (!window_ || size > static_cast<std::size_t>(windowEnd_ - window_)) return nullptr;
+    std::uint8_t* room = window_;
+    window_ += size;
+    return room;
+  }
+  // Tells a sink that about `size` more bytes are coming, so that memory
+  // of its own grows once instead of step by step. Only a hint.
+  virtual void ExpectBytes(std::size_t) {}
 
  protected:
   // Called for bytes that do not fit the window (all bytes, without one).
@@ -118,6 +130,7 @@ class TagSource {
 class MemoryTagSink : public TagSink {
  public:
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  void ExpectBytes(std::size_t size) override;
 
  protected:
   bool WriteBytes(const void* data, std::size_t size) override;
@@ -167,6 +180,7 @@ class MemoryTagSource : public TagSource {
 class StreamTagSink : public TagSink {
  public:
   explicit StreamTagSink(platform::Stream& stream) : stream_(stream) {}
+  void ExpectBytes(std::size_t size) override;
 
  protected:
   bool WriteBytes(const void* data, std::size_t size) override;

@@ -286,6 +286,14 @@ char* MapLargePageMemory(std::size_t bytes, std::size_t& mapped) {
   return reinterpret_cast<char*>(aligned);
 }
 
+void AdviseLargePages(void* data, std::size_t size) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  if (size > std::numeric_limits<std::uintptr_t>::max() - begin) return;
+  const std::uintptr_t first = (begin + kLargePage - 1) / kLargePage * kLargePage;
+  const std::uintptr_t end = (begin + size) / kLargePage * kLargePage;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 void UnmapPageMemory(char* memory, std::size_t mapped) {
   if (memory) ::munmap(memory, mapped);
 }

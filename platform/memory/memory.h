@@ -90,6 +90,10 @@ class MemRunOwner {
 // length to unmap. Null when it cannot be had.
 char* MapLargePageMemory(std::size_t bytes, std::size_t& mapped);
 void UnmapPageMemory(char* memory, std::size_t mapped);
+// Advises the whole large pages inside [data, data + size) of memory of the
+// caller's (a large buffer about to be filled once) to take large pages:
+// only a hint, and nothing for a range holding no whole large page.
+void AdviseLargePages(void* data, std::size_t size);
 
 // Typed lock held for a scope: locks on construction, unlocks on destruction.
 template <typename T>

@@ -14,8 +14,10 @@
 #include <new>
 #include <random>
 
+#include "platform/memory/memory.h"
 #include "platform/storage/compoundfile_internal.h"
 #include "platform/storage/inputfile.h"
+#include "platform/storage/outputfile.h"
 #include "platform/system/paths.h"
 
 namespace platform {
@@ -245,13 +247,27 @@ StorageError BuildImageSafely(const cfb::Node& root, std::vector<std::uint8_t>& 
   }
 }
 
-// Writes the whole tree to its file.
+// Writes the whole tree to its file, beside it and renamed over it once
+// whole. The large streams go to the file from the tree's own bytes: no
+// image of the whole file is made in memory first.
 StorageError CommitTree(const cfb::Tree& tree) {
   if (tree.readOnly) return StorageError::kReadOnly;
   if (tree.path.empty()) return StorageError::kInvalidArgument;
-  std::vector<std::uint8_t> image;
-  if (StorageError e = BuildImageSafely(*tree.root, image); e != StorageError::kOk) return e;
-  return ReplaceFileContents(tree.path, image.data(), image.size()) ? StorageError::kOk : StorageError::kIo;
+  cfb::ImageParts parts;
+  try {
+    if (StorageError e = cfb::BuildImageParts(*tree.root, parts); e != StorageError::kOk) return e;
+  } catch (const std::bad_alloc&) {
+    return StorageError::kOutOfMemory;
+  }
+  OutputFile out;
+  if (!out.Open(tree.path)) return StorageError::kIo;
+  static constexpr std::uint8_t kZeros[512] = {};
+  out.Write(parts.head.data(), parts.head.size());
+  for (const std::span<const std::uint8_t> data : parts.largeStreams) {
+    out.Write(data.data(), data.size());
+    out.Write(kZeros, cfb::SectorPadding(data.size()));
+  }
+  return out.Commit() ? StorageError::kOk : StorageError::kIo;
 }
 
 // A file read through its sectors by positioned reads; the bytes of one
@@ -353,6 +369,19 @@ StorageError Stream::Write(const void* data, std::size_t size) {
   std::memcpy(bytes.data() + position_, p, size);
   position_ = end;
   return StorageError::kOk;
+}
+
+void Stream::Reserve(std::uint64_t size) {
+  if (!node_ || tree_->readOnly || size > kMaxStreamSize) return;
+  try {
+    node_->data.reserve(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    // Growing as the bytes come will do.
+    return;
+  }
+  // The room is filled once, front to back: on large pages it costs a few
+  // faults instead of one per small page.
+  AdviseLargePages(node_->data.data(), node_->data.capacity());
 }
 
 StorageError Stream::Seek(std::int64_t offset, SeekOrigin origin, std::uint64_t* newPosition) {

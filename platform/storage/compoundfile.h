@@ -83,6 +83,9 @@ class Stream {
   // Writes at the position, growing the stream (a gap after a seek beyond the
   // end is zero-filled). Fails on a read-only file or a too large stream.
   StorageError Write(const void* data, std::size_t size);
+  // Makes room for the stream to grow to `size` bytes without moving its
+  // bytes again; only a hint (nothing changes when it cannot be had).
+  void Reserve(std::uint64_t size);
   // Moves the position; a position past the end is allowed, a negative one
   // is not. `newPosition` receives the result when given.
   StorageError Seek(std::int64_t offset, SeekOrigin origin, std::uint64_t* newPosition = nullptr);

@@ -160,5 +160,17 @@ StorageError ReadRootStreamHead(ImageSource& source, std::u16string_view name, s
                                 std::vector<std::uint8_t>& out);
 // Lays out a tree as a file image (512-byte sectors).
 StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out);
+// The same image in parts, for a writer that sends the large streams to
+// the file from where they lie: `head` (the header, the tables, the
+// directory and the mini stream), then each of `largeStreams` (views of the
+// tree's own bytes, valid while it is unchanged) followed by
+// SectorPadding(its size) zero bytes.
+struct ImageParts {
+  std::vector<std::uint8_t> head;
+  std::vector<std::span<const std::uint8_t>> largeStreams;
+  std::uint64_t imageBytes = 0;  // the whole image
+};
+StorageError BuildImageParts(const Node& root, ImageParts& parts);
+std::size_t SectorPadding(std::size_t size);
 
 }  // namespace platform::cfb

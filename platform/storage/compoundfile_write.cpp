@@ -135,7 +135,9 @@ void PutDirEntry(std::uint8_t* p, const FlatEntry& e, bool root) {
 
 }  // namespace
 
-StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out) {
+StorageError BuildImageParts(const Node& root, ImageParts& parts) {
+  std::vector<std::uint8_t>& out = parts.head;
+  parts.largeStreams.clear();
   std::vector<FlatEntry> entries;
   FlattenTree(root, entries);
   const Layout l = PlanLayout(entries);
@@ -157,14 +159,13 @@ StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out) {
   LinkRun(fat, firstMiniStream, l.miniStreamSectors);
 
   // The header, the tables, the directory and the mini stream are laid out
-  // first; the large streams are appended after them in sector order, so no
-  // byte of theirs is zero-filled or copied twice.
+  // here; the large streams follow them in sector order, where the caller
+  // puts them, so no byte of theirs is zero-filled or copied here.
   const std::uint64_t firstBig = nextBig;
+  parts.imageBytes = (l.Total() + 1) * kSectorSize;
   out.clear();
-  out.reserve((l.Total() + 1) * kSectorSize);
   out.assign((firstBig + 1) * kSectorSize, 0);
   auto sector = [&out](std::uint64_t s) { return out.data() + (s + 1) * kSectorSize; };
-  std::vector<const FlatEntry*> bigStreams;
 
   std::uint64_t nextMini = 0;
   for (std::size_t i = 1; i < entries.size(); ++i) {
@@ -185,7 +186,7 @@ StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out) {
       const std::uint64_t count = CeilDiv(e.size, kSectorSize);
       e.start = static_cast<std::uint32_t>(nextBig);
       LinkRun(fat, nextBig, count);
-      bigStreams.push_back(&e);
+      parts.largeStreams.emplace_back(data.data(), data.size());
       nextBig += count;
     }
   }
@@ -238,10 +239,19 @@ StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out) {
   for (std::size_t i = 0; i < kHeaderDifatEntries; ++i) {
     Put32(h + 76 + 4 * i, i < l.fatSectors ? static_cast<std::uint32_t>(i) : kFreeSect);
   }
-  for (const FlatEntry* e : bigStreams) {
-    const auto& data = e->node->data;
+  return StorageError::kOk;
+}
+
+std::size_t SectorPadding(std::size_t size) { return (kSectorSize - size % kSectorSize) % kSectorSize; }
+
+StorageError BuildImage(const Node& root, std::vector<std::uint8_t>& out) {
+  ImageParts parts;
+  if (StorageError e = BuildImageParts(root, parts); e != StorageError::kOk) return e;
+  out = std::move(parts.head);
+  out.reserve(parts.imageBytes);
+  for (const std::span<const std::uint8_t> data : parts.largeStreams) {
     out.insert(out.end(), data.begin(), data.end());
-    out.resize(out.size() + (kSectorSize - data.size() % kSectorSize) % kSectorSize, 0);
+    out.resize(out.size() + SectorPadding(data.size()), 0);
   }
   return StorageError::kOk;
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -449,6 +450,46 @@ TEST(CompoundFile, LargeStreamNeedsDifatSectors) {
   ASSERT_TRUE(f.IsOpen());
   EXPECT_EQ(ReadStream(f.Root(), "Huge"), c.streams["Huge"]);
   EXPECT_EQ(ReadStream(f.Root(), "Small"), c.streams["Small"]);
+}
+
+// The commit sends the large streams to the file from where they lie; the
+// file must still be the image Serialize lays out, padding and all.
+TEST(CompoundFile, CommitWritesTheSerializedImage) {
+  Content difat;
+  difat.streams["Huge"] = Pattern(109 * 128 * 512 + 4096 + 7, 5);
+  difat.streams["Second"] = Pattern(4096 + 1, 6);
+  difat.streams["Small"] = Pattern(100, 7);
+  const struct {
+    const char* what;
+    Content content;
+  } cases[] = {{"sample", SampleContent()}, {"difat", difat}};
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("x.cfb");
+    CompoundFile f = CompoundFile::CreateTransacted(path);
+    WriteContent(f, c.content);
+    ASSERT_EQ(f.Commit(), StorageError::kOk) << c.what;
+    Bytes image;
+    ASSERT_EQ(f.Serialize(image), StorageError::kOk) << c.what;
+    EXPECT_EQ(FileBytes(path), image) << c.what;
+  }
+}
+
+TEST(CompoundFile, ReserveIsOnlyAHint) {
+  testsupport::TempDir dir;
+  CompoundFile f = CompoundFile::CreateTransacted(dir.File("x.cfb"));
+  Stream s = f.Root().CreateStream("Contents");
+  const Bytes head = Pattern(1000, 3);
+  ASSERT_EQ(s.Write(head.data(), head.size()), StorageError::kOk);
+  constexpr std::uint64_t kRoom = 1 << 20;
+  s.Reserve(kRoom);
+  s.Reserve(std::numeric_limits<std::uint64_t>::max());  // refused quietly
+  EXPECT_EQ(s.Size(), head.size());
+  EXPECT_EQ(s.Position(), head.size());
+  ASSERT_EQ(s.Write(head.data(), head.size()), StorageError::kOk);
+  Bytes twice = head;
+  twice.insert(twice.end(), head.begin(), head.end());
+  EXPECT_EQ(ReadStream(f.Root(), "Contents"), twice);
 }
 
 // ---- Interoperability -----------------------------------------------------------
