@@ -40,6 +40,8 @@ SelectedDrawing* Drawing() {
   if (!drawing) {
     benchdrawing::RunApp().RegisterPrivateClipboardFormat();
     drawing = std::make_unique<SelectedDrawing>(kSelectedEntities);
+    // The drawing tells the main frame it goes: before the frame does.
+    benchdrawing::AtEndOfRun([] { drawing.reset(); });
   }
   return drawing->doc.GetEntityCount() == kSelectedEntities ? drawing.get() : nullptr;
 }

@@ -93,19 +93,19 @@ name_owner() {
 # now and then misses a change of the focus between two programs (a focus
 # that leaves and comes back at once leaves its program active): when the
 # copy has not taken the name within a few seconds, the user clicks the
-# other copy and this one again, at most twice more. <step>.tries says how
+# other copy and this one again, at most four times more. <step>.tries says how
 # many rounds it took.
 activate_copy() {
   target=$1
   other=a
   [ "$target" = a ] && other=b
   tries=0
-  while [ "$tries" -lt 3 ]; do
+  while [ "$tries" -lt 5 ]; do
     tries=$((tries + 1))
     [ "$tries" -gt 1 ] && click_copy "$other"
     click_copy "$target"
     k=0
-    while [ "$k" -lt 150 ] && [ "$(name_owner)" != "$(eval echo "\$pid_$target")" ]; do
+    while [ "$k" -lt 400 ] && [ "$(name_owner)" != "$(eval echo "\$pid_$target")" ]; do
       k=$((k + 1))
       sleep 0.02
     done
