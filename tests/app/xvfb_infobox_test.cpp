@@ -77,7 +77,46 @@ platform::IntRect InkBox(const platform::Image& shot, const platform::IntRect& a
   return box.right > box.left ? box : platform::IntRect{};
 }
 
-class XvfbInfoBox : public xvfbtest::XvfbDriven {};
+// A change shown on the screen and taken back by Undo: the three pictures
+// and the view's area within them.
+struct ChangeShots {
+  platform::Image before, changed, undone;
+  platform::IntRect area;
+};
+
+class XvfbInfoBox : public xvfbtest::XvfbDriven {
+ protected:
+  // The run's pictures of the change: it shows in the view, and after
+  // Undo the view shows what it showed before.
+  void ExpectShownAndUndone(const xvfbtest::DrivenRun& run, const char* beforeShot, const char* changedShot,
+                            const char* undoneShot, const char* changeShows, const char* undoShows,
+                            ChangeShots& shots) {
+    shots.before = run.Shot(beforeShot);
+    shots.changed = run.Shot(changedShot);
+    shots.undone = run.Shot(undoneShot);
+    ASSERT_FALSE(shots.before.IsNull());
+    ASSERT_FALSE(shots.changed.IsNull());
+    ASSERT_FALSE(shots.undone.IsNull());
+    shots.area = testsupport::ViewArea(shots.before, 300);
+    ASSERT_GT(shots.area.Width(), 0);
+    EXPECT_GT(testsupport::DifferingPixelShareIn(shots.changed, shots.before, shots.area), 0.0) << changeShows;
+    EXPECT_LT(testsupport::DifferingPixelShareIn(shots.undone, shots.before, shots.area), 0.0005) << undoShows;
+  }
+  // The saved drawing opened by the program, and the box round the ink of
+  // the change and of the opened drawing within the view's area.
+  void OpenSaved(const std::string& saved, const ChangeShots& shots, platform::Image& reference,
+                 platform::IntRect& changedInk, platform::IntRect& openedInk) {
+    const xvfbtest::DrivenRun opened =
+        Drive(xvfbtest::kNoWindowManager, {"focus", "wait:1", Click(kPaperX, kPaperY), "wait:1", "shot:opened"}, saved);
+    reference = opened.Shot("opened");
+    ASSERT_FALSE(reference.IsNull());
+    changedInk = InkBox(shots.changed, shots.area);
+    openedInk = InkBox(reference, shots.area);
+    ASSERT_FALSE(changedInk.IsEmpty());
+    EXPECT_EQ(changedInk.Width(), openedInk.Width());
+    EXPECT_EQ(changedInk.Height(), openedInk.Height());
+  }
+};
 
 TEST_F(XvfbInfoBox, ThePanelMovesTheChosenPointAndUndoTakesItBack) {
   // Saving empties the undo store: the line is saved before the edit, and
@@ -116,30 +155,18 @@ TEST_F(XvfbInfoBox, ThePanelMovesTheChosenPointAndUndoTakesItBack) {
   EXPECT_DOUBLE_EQ(after[0].points[0].x, before[0].points[0].x);
   EXPECT_DOUBLE_EQ(after[0].points[0].y, before[0].points[0].y);
 
-  const platform::Image shotBefore = run.Shot("original");
-  const platform::Image shotEdited = run.Shot("edited");
-  const platform::Image shotUndone = run.Shot("undone");
-  ASSERT_FALSE(shotBefore.IsNull());
-  ASSERT_FALSE(shotEdited.IsNull());
-  ASSERT_FALSE(shotUndone.IsNull());
-  const platform::IntRect area = testsupport::ViewArea(shotBefore, 300);
-  ASSERT_GT(area.Width(), 0);
-  EXPECT_GT(testsupport::DifferingPixelShareIn(shotEdited, shotBefore, area), 0.0) << "the edit shows";
-  EXPECT_LT(testsupport::DifferingPixelShareIn(shotUndone, shotBefore, area), 0.0005) << "undo shows the old line";
+  ChangeShots shots;
+  ExpectShownAndUndone(run, "original", "edited", "undone", "the edit shows", "undo shows the old line", shots);
+  if (HasFatalFailure()) return;
 
   // The edited line on the screen is the line the stored drawing shows
   // when it is opened (there centred in the view: the box round its ink).
-  const xvfbtest::DrivenRun opened =
-      Drive(xvfbtest::kNoWindowManager, {"focus", "wait:1", Click(kPaperX, kPaperY), "wait:1", "shot:opened"}, edited);
-  const platform::Image reference = opened.Shot("opened");
-  ASSERT_FALSE(reference.IsNull());
-  const platform::IntRect editedInk = InkBox(shotEdited, area);
-  const platform::IntRect openedInk = InkBox(reference, area);
-  ASSERT_FALSE(editedInk.IsEmpty());
-  EXPECT_EQ(editedInk.Width(), openedInk.Width());
-  EXPECT_EQ(editedInk.Height(), openedInk.Height());
+  platform::Image reference;
+  platform::IntRect editedInk, openedInk;
+  OpenSaved(edited, shots, reference, editedInk, openedInk);
+  if (HasFatalFailure()) return;
   EXPECT_LT(testsupport::DifferingPixelShare(
-                shotEdited.Copy(editedInk.left, editedInk.top, editedInk.Width(), editedInk.Height()),
+                shots.changed.Copy(editedInk.left, editedInk.top, editedInk.Width(), editedInk.Height()),
                 reference.Copy(openedInk.left, openedInk.top, openedInk.Width(), openedInk.Height())),
             0.01);
 }
@@ -235,29 +262,17 @@ TEST_F(XvfbInfoBox, TextOptionsGivesTheSelectedTextTheTypedSize) {
   ASSERT_GE(text->points.size(), 4u);
   EXPECT_NEAR(text->points[2].y - text->points[0].y, kTypedTextSize * unit, 1e-6) << "the typed size, in drawing units";
 
-  const platform::Image before = run.Shot("before");
-  const platform::Image sized = run.Shot("sized");
-  const platform::Image undone = run.Shot("undone");
-  ASSERT_FALSE(before.IsNull());
-  ASSERT_FALSE(sized.IsNull());
-  ASSERT_FALSE(undone.IsNull());
-  const platform::IntRect area = testsupport::ViewArea(before, 300);
-  ASSERT_GT(area.Width(), 0);
-  EXPECT_GT(testsupport::DifferingPixelShareIn(sized, before, area), 0.0) << "the new size shows";
-  EXPECT_LT(testsupport::DifferingPixelShareIn(undone, before, area), 0.0005) << "undo shows the old text";
+  ChangeShots shots;
+  ExpectShownAndUndone(run, "before", "sized", "undone", "the new size shows", "undo shows the old text", shots);
+  if (HasFatalFailure()) return;
 
   // The text on the screen is the text the saved drawing shows when it is
   // opened: the lines keep the view, so the ink of both is the same.
-  const xvfbtest::DrivenRun opened =
-      Drive(xvfbtest::kNoWindowManager, {"focus", "wait:1", Click(kPaperX, kPaperY), "wait:1", "shot:opened"}, edited);
-  const platform::Image reference = opened.Shot("opened");
-  ASSERT_FALSE(reference.IsNull());
-  const platform::IntRect sizedInk = InkBox(sized, area);
-  const platform::IntRect openedInk = InkBox(reference, area);
-  ASSERT_FALSE(sizedInk.IsEmpty());
-  EXPECT_EQ(sizedInk.Width(), openedInk.Width());
-  EXPECT_EQ(sizedInk.Height(), openedInk.Height());
-  EXPECT_LT(testsupport::DifferingPixelShareIn(sized, reference, area), 0.01);
+  platform::Image reference;
+  platform::IntRect sizedInk, openedInk;
+  OpenSaved(edited, shots, reference, sizedInk, openedInk);
+  if (HasFatalFailure()) return;
+  EXPECT_LT(testsupport::DifferingPixelShareIn(shots.changed, reference, shots.area), 0.01);
 }
 
 }  // namespace

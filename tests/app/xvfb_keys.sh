@@ -91,24 +91,9 @@ shift 5
 . "$(dirname "$0")/xvfb_idle.sh"
 : >"$out"
 beacon_start "$out.idle"
-Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset 5>"$out.display" 2>"$out.xvfb.log" &
-xpid=$!
-i=0
-while [ "$i" -lt 200 ] && ! grep -q '[0-9]' "$out.display" 2>/dev/null; do
-  i=$((i + 1))
-  sleep 0.05
-done
-DISPLAY=":$(head -n 1 "$out.display")"
-export DISPLAY
+start_xserver "$screen"
 if [ "$wm" = "openbox" ]; then
-  openbox >"$out.wm.log" 2>&1 &
-  wmpid=$!
-  # Let it take over the screen before the program maps its window.
-  i=0
-  while [ "$i" -lt 100 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    i=$((i + 1))
-    sleep 0.05
-  done
+  start_openbox
 fi
 if [ -n "$HALV_XVFB_DRAWING" ]; then
   "$exe" "$HALV_XVFB_DRAWING" >"$out.log" 2>&1 &
@@ -116,14 +101,7 @@ else
   "$exe" >"$out.log" 2>&1 &
 fi
 pid=$!
-win=""
-i=0
-while [ "$i" -lt 200 ]; do
-  win=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Halvorine' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  i=$((i + 1))
-  sleep 0.05
-done
+win=$(main_window "$pid")
 echo "window=$win" >>"$out"
 # xdotool types a character the keyboard map lacks by binding it to a spare
 # key for one press and taking the binding back at once: the program may read

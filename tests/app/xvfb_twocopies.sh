@@ -18,22 +18,8 @@ drawing_a="$3"
 drawing_b="$4"
 . "$(dirname "$0")/xvfb_idle.sh"
 : >"$out"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$out.display" 2>"$out.xvfb.log" &
-xpid=$!
-i=0
-while [ "$i" -lt 200 ] && ! grep -q '[0-9]' "$out.display" 2>/dev/null; do
-  i=$((i + 1))
-  sleep 0.05
-done
-DISPLAY=":$(head -n 1 "$out.display")"
-export DISPLAY
-openbox >"$out.wm.log" 2>&1 &
-wmpid=$!
-i=0
-while [ "$i" -lt 100 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  i=$((i + 1))
-  sleep 0.05
-done
+start_xserver 1280x1024x24
+start_openbox
 
 # Waits until the window has the keyboard focus.
 wait_focus() {
@@ -51,14 +37,7 @@ start_copy() {
   eval "pid_$1=$!"
   eval "beacon_$1=$beacon"
   pid=$(eval echo "\$pid_$1")
-  win=""
-  i=0
-  while [ "$i" -lt 200 ]; do
-    win=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Halvorine' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    i=$((i + 1))
-    sleep 0.05
-  done
+  win=$(main_window "$pid")
   eval "win_$1=$win"
   echo "window.$1=$win" >>"$out"
   echo "pid.$1=$pid" >>"$out"
