@@ -99,7 +99,15 @@ LResult CMainFrame::WindowProc(platform::MsgId message, platform::WParam wParam,
   switch (message) {
     case platform::kWmCommand: return OnCommand(wParam, lParam) ? 1 : 0;
     case platform::kWmTimer: OnTimer(static_cast<unsigned>(wParam)); return 0;
-    case platform::kWmActivateApp: OnActivateApp(wParam != 0); return 0;
+    case platform::kWmActivateApp:
+      if (wParam == platform::kActivateAppPressed) {
+        // The user works in this copy: it answers automation clients as the
+        // active one even when the desktop's focus changes went unseen.
+        if (CHALVApp* app = HalvApp(); app && app->m_automation.server) app->m_automation.server->UserPressed();
+        return 0;
+      }
+      OnActivateApp(wParam != 0);
+      return 0;
     case platform::kWmCreate: return OnCreate();
     case platform::kWmSize: OnSize(wParam); return 0;
     // The option box's strip stays over the drawing area.

@@ -356,6 +356,10 @@ void AutomationServer::AppActivated(bool active) {
   else impl_->registrar->OnAppDeactivate();
 }
 
+void AutomationServer::UserPressed() {
+  if (!impl_->stack->IsTop()) impl_->registrar->OnAppActivate();
+}
+
 void AutomationServer::OnBusGone(std::function<void()> gone) { impl_->busGone = std::move(gone); }
 
 }  // namespace automation

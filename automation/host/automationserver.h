@@ -31,6 +31,9 @@ class AutomationServer {
   void DocumentGoing(CHALVDoc* doc);
   void ViewActivated(CHALVDoc* doc);
   void AppActivated(bool active);
+  // The user pressed a mouse button in the main window: this copy comes
+  // on top of the copies' order unless it is there already.
+  void UserPressed();
   // Told when the bus goes (a run started for automation then ends).
   void OnBusGone(std::function<void()> gone);
 

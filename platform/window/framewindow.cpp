@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <functional>
 
 #include "platform/window/window.h"
 #include "platform/dialogs/dialog_qt.h"
@@ -86,10 +87,14 @@ using ChildSubWindow = ReportingWindow<QMdiSubWindow>;
 // Keys pressed anywhere in the frame's window go through its accelerators.
 class AcceleratorFilter : public QObject {
  public:
-  AcceleratorFilter(FrameWindow& frame, QWidget* window) : frame_(frame), window_(window) {}
+  AcceleratorFilter(FrameWindow& frame, QWidget* window, std::function<void()> pressed)
+      : frame_(frame), window_(window), pressed_(std::move(pressed)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && window_ &&
+        static_cast<QWidget*>(watched)->window() == window_ && pressed_)
+      pressed_();
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!window_ || widget->window() != window_) return false;
@@ -117,6 +122,7 @@ class AcceleratorFilter : public QObject {
  private:
   FrameWindow& frame_;
   QPointer<QWidget> window_;
+  std::function<void()> pressed_;
 };
 
 // ---- MDI client helpers ----
@@ -337,7 +343,11 @@ FrameWindow::FrameWindow(MessageLoop& loop, WindowHandle target)
   impl_->window->setCentralWidget(impl_->mdi);
   QObject::connect(impl_->mdi.data(), &QMdiArea::subWindowActivated, impl_->window.data(),
                    [this](QMdiSubWindow*) { OnActiveChildChanged(); });
-  impl_->filter = std::make_unique<AcceleratorFilter>(*this, impl_->window.data());
+  // A press in a program that holds itself active: the desktop may have
+  // moved the focus away and back without the toolkit seeing it.
+  impl_->filter = std::make_unique<AcceleratorFilter>(*this, impl_->window.data(), [this] {
+    if (impl_->appActive) loop_.PostMessage(target_, kWmActivateApp, kActivateAppPressed, 0);
+  });
   if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(impl_->filter.get());
   // The program's own windows taking the focus from one another leave it
   // active: only a change of the whole program's state is told.

@@ -428,12 +428,16 @@ struct WindowPlacement {
   bool maximized = false;
 };
 
+// kWmActivateApp's wParam for a press in an active program's frame.
+inline constexpr WParam kActivateAppPressed = 2;
+
 class FrameWindow {
  public:
   // A frame whose messages go to `target` through `loop`. Besides closing,
   // moving and sizing, the target hears kWmActivateApp (wParam 1 or 0)
   // whenever the program as a whole becomes the desktop's active program or
-  // stops being it.
+  // stops being it, and (wParam kActivateAppPressed) when a mouse button is
+  // pressed in the frame while the program holds itself active.
   FrameWindow(MessageLoop& loop, WindowHandle target);
   ~FrameWindow();
   FrameWindow(const FrameWindow&) = delete;
