@@ -151,6 +151,14 @@ struct DxfEntityLimit {
   std::uint64_t most = UINT64_MAX;
   std::set<std::string, std::less<>> counted;
 };
+// A walk that checks as it goes (DxfToolkit::SetCheckInWalk) judges after
+// this many entities of the limit's kinds whether the rest of the file, as
+// dense in them, would hold more than twice the limit; if so it checks and
+// counts the rest of the section up to the limit at once, without parsing
+// it, and ends there when it is past, as the checking open would: an
+// importer then converts only what came before instead of everything up
+// to the limit, to be taken back.
+inline constexpr std::uint64_t kDxfLookAheadAfter = 4096;
 
 // The toolkit: started for one import or export and stopped after it.
 class DxfToolkit {

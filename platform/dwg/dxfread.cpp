@@ -145,6 +145,19 @@ class DxfScanner {
     FinishBlockRecords();
   }
 
+  // The entities section from the entity that starts at `at`, with
+  // `counted` entities of the limit's kinds before it, checked and counted
+  // as Run does without a walk: true when it goes past the limit before the
+  // section ends (the drawing then says it stopped there).
+  bool CheckAheadToLimit(const DxfGroupReader::Mark& at, std::uint64_t counted) {
+    m_reader.Seek(at);
+    m_counting = true;
+    m_counted = counted;
+    SkipEntitiesTo("ENDSEC");
+    m_counting = false;
+    return m_source.stoppedAtLimit;
+  }
+
   // The file from the entities section's ENDSEC (at) on, for an open that
   // left the section to the walk: checked as Run checks it; false when it
   // holds a section Run would have read into the drawing.
@@ -510,6 +523,7 @@ class DxfRangeList final : public DxfEntityList {
     m_pending.clear();
     m_counted = 0;
     m_checkedDone = false;
+    m_lookedAhead = false;
     if (!m_ranges.empty()) m_reader.Seek(m_ranges[0].begin);
   }
 
@@ -529,6 +543,16 @@ class DxfRangeList final : public DxfEntityList {
           continue;
         }
         const DxfGroupReader::Mark at = m_reader.Position();
+        if (checking && !m_lookedAhead && m_counted >= kDxfLookAheadAfter && LikelyPastTheLimit(at)) {
+          m_lookedAhead = true;
+          if (CheckAheadToLimit(at)) {
+            // As the checking open: nothing past the limit can be kept,
+            // and the rest of the file is not read.
+            m_drawing.source->checkedWhole = true;
+            m_checkedDone = true;
+            continue;
+          }
+        }
         DxfGroup g;
         m_reader.Require(g);
         if (g.code != 0) m_reader.Fail(g.line, "entity expected");
@@ -581,6 +605,30 @@ class DxfRangeList final : public DxfEntityList {
     return false;
   }
 
+  // Whether the checked section, at the density of counted entities it has
+  // shown so far, would hold more than twice the limit up to the file's end.
+  bool LikelyPastTheLimit(const DxfGroupReader::Mark& at) const {
+    const DxfDrawing::Source& source = *m_drawing.source;
+    const std::uint64_t most = source.limit.most;
+    const std::uint64_t size = source.file ? source.file->Size() : source.bytes.View().size();
+    const std::uint64_t done = at.offset - m_ranges[m_checkedRange].begin.offset;
+    if (most == UINT64_MAX || done == 0 || size <= at.offset || m_counted > most) return false;
+    const long double ahead = static_cast<long double>(size - at.offset) * static_cast<long double>(m_counted) /
+                              static_cast<long double>(done);
+    return static_cast<long double>(m_counted) + ahead > 2.0L * static_cast<long double>(most);
+  }
+
+  // Checks the rest of the section up to the limit without parsing its
+  // entities: true when it passes the limit. Throws as the checking open
+  // would for damage before that.
+  bool CheckAheadToLimit(const DxfGroupReader::Mark& at) {
+    DxfDrawing::Source& source = *m_drawing.source;
+    DxfScanner ahead(m_drawing, source, nullptr);
+    ahead.SetEntityLimit(source.limit);
+    if (source.progress) ahead.SetProgress(source.progress);
+    return ahead.CheckAheadToLimit(at, m_counted);
+  }
+
   // At a group 0 of the checked section (which starts at `at`): whether it
   // ends the section, whose ENDSEC the rest of the file follows. Throws as
   // the checking open would for a group that cannot be there.
@@ -607,6 +655,7 @@ class DxfRangeList final : public DxfEntityList {
   std::size_t m_checkedRange = SIZE_MAX;
   std::uint64_t m_counted = 0;  // entities of the limit's kinds in the checked range
   bool m_checkedDone = false;   // the checked range has ended
+  bool m_lookedAhead = false;   // the rest of the checked range was checked ahead once
 };
 
 }  // namespace

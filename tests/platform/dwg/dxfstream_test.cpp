@@ -459,3 +459,70 @@ TEST_F(DxfStreamTest, AWalkThatChecksTakesTheOpensProgressAndLimit) {
   }
   toolkit.SetCheckInWalk(false);
 }
+
+namespace {
+
+// Lines, the one at `damagedAt` (if any) with a value that is no number,
+// and then `circles` circles, which no limit below counts.
+std::string LinesThenCircles(int lines, int damagedAt, int circles) {
+  std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < lines; ++i)
+    text += "  0\nLINE\n  8\nL\n 10\n" + (i == damagedAt ? std::string("x") : std::to_string(i)) +
+            ".25\n 20\n0\n 11\n1\n 21\n1\n";
+  for (int i = 0; i < circles; ++i) text += "  0\nCIRCLE\n  8\nL\n 10\n" + std::to_string(i) + "\n 20\n0\n 40\n2\n";
+  return text + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+}  // namespace
+
+// A walk that checks, whose file looks to hold far more entities than its
+// limit, checks the rest up to the limit at once: past it the walk ends
+// there with what it gave so far, damage before the limit is its error (the
+// checking open's), and where the look was wrong the walk goes on to the
+// end. It always ends as the checking open says.
+TEST_F(DxfStreamTest, AWalkFarPastItsLimitChecksAheadAndEndsThere) {
+  constexpr int kLines = 40000;
+  constexpr std::uint64_t kMost = 5000;
+  constexpr int kNone = -1;
+  const std::size_t looked = static_cast<std::size_t>(platform::kDxfLookAheadAfter);
+  const struct {
+    const char* what;
+    std::string text;
+    std::uint64_t most;
+    std::size_t walked;  // entities the walk gives
+    bool stops;
+  } cases[] = {
+      {"far past the limit", LinesThenCircles(kLines, kNone, 0), kMost, looked, true},
+      {"damage before the limit", LinesThenCircles(kLines, 4500, 0), kMost, looked, false},
+      {"damage past the limit", LinesThenCircles(kLines, 6000, 0), kMost, looked, true},
+      {"damage before the look", LinesThenCircles(kLines, 100, 0), kMost, 100, false},
+      {"within twice the limit", LinesThenCircles(kLines, kNone, 0), 25000, 25001, true},
+      {"a long tail of other kinds", LinesThenCircles(4200, kNone, 30000), kMost, 34200, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = temp.Write("ahead.dxf", c.text);
+    toolkit.SetEntityLimit(platform::DxfEntityLimit{c.most, {"LINE"}});
+    toolkit.SetStreamLimits(platform::kDxfHeldFileBytes, platform::kDxfWindowBytes);
+    toolkit.SetCheckInWalk(false);
+    const DxfHandle checked = toolkit.OpenDrawing(path);
+    const std::string checkedError = checked ? std::string() : toolkit.LastErrorText();
+    if (checked) {
+      EXPECT_EQ(checked->StoppedAtLimit(), c.stops);
+    }
+    toolkit.SetCheckInWalk(true);
+    for (const bool streamed : {false, true}) {
+      SCOPED_TRACE(streamed);
+      toolkit.SetStreamLimits(streamed ? 0 : platform::kDxfHeldFileBytes, 4096);
+      const DxfHandle once = toolkit.OpenDrawing(path);
+      ASSERT_TRUE(once) << toolkit.LastErrorText();
+      const std::vector<std::string> walked = ModelSpace(once);
+      EXPECT_EQ(walked.size() - 1, c.walked);
+      EXPECT_EQ(walked.back(), checkedError);
+      EXPECT_EQ(once->StoppedAtLimit(), c.stops);
+      EXPECT_TRUE(once->CheckedWhole());
+    }
+  }
+  toolkit.SetEntityLimit({});
+  toolkit.SetCheckInWalk(false);
+}
