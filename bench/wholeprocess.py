@@ -24,7 +24,9 @@ it); it prints the median of the runs (5 unless --runs says otherwise).
 growing, once it has stayed flat for 0.5 s after the picture appears (after
 the window maps, or after the Return that starts the import); the figure is
 that moment less the start. Peak memory is the process's high-water mark of
-its resident set at that moment.
+its resident set at that moment. Beside each import its CPU time from the
+Return to that moment follows (all threads), which a busy machine inflates
+less than the time itself.
 
 Every run gets an X server of its own for the whole run (Xvfb, no window
 manager), its own settings folders, and the program copied beside an empty
@@ -487,8 +489,10 @@ def measure_import(program, dxf, save_as=None, profile=None):
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.3)  # perf attaches to every thread before the Return
         pressed = time.monotonic()
+        cpu_before = cpu_ns(process.pid)
         program.xdotool("key", "Return")
         ready = wait_flat(process.pid, pressed)
+        cpu_used = (cpu_ns(process.pid) - cpu_before) / 1e9
         if recorder:
             recorder.send_signal(signal.SIGINT)
             recorder.wait()
@@ -502,7 +506,7 @@ def measure_import(program, dxf, save_as=None, profile=None):
             while not os.path.exists(save_as) and time.monotonic() < deadline:
                 time.sleep(0.01)
             program.idle(window)
-        return ready - pressed, peak, before / 1024.0
+        return ready - pressed, peak, before / 1024.0, cpu_used
     finally:
         end(process)
 
@@ -578,18 +582,21 @@ def main():
                     add(tag + "open lines.hv -> interactive (s)", seconds)
                     add(tag + "open lines.hv peak (MiB)", peak)
                 if "lines" in wanted:
-                    seconds, peak, before = measure_import(program, lines_dxf, profile=profile(i, "lines", run))
+                    seconds, peak, before, cpu = measure_import(program, lines_dxf, profile=profile(i, "lines", run))
                     add(tag + "import 400k-line DXF -> interactive (s)", seconds)
+                    add(tag + "import 400k-line DXF CPU time, all threads (s)", cpu)
                     add(tag + "import 400k-line DXF peak (MiB)", peak)
                     add(tag + "  peak before the import (MiB)", before)
                 if "mixed" in wanted:
-                    seconds, peak, _ = measure_import(program, mixed_dxf, profile=profile(i, "mixed", run))
+                    seconds, peak, _, cpu = measure_import(program, mixed_dxf, profile=profile(i, "mixed", run))
                     add(tag + "import 100k mixed DXF -> interactive (s)", seconds)
+                    add(tag + "import 100k mixed DXF CPU time, all threads (s)", cpu)
                 if "full" in wanted:
-                    seconds, peak, before = measure_import(program, full_dxf, profile=profile(i, "full", run))
+                    seconds, peak, before, cpu = measure_import(program, full_dxf, profile=profile(i, "full", run))
                     add(tag + "import past the table -> message (s)", seconds)
+                    add(tag + "import past the table CPU time, all threads (s)", cpu)
                     add(tag + "import past the table peak (MiB)", peak)
-                    add(tag + "  peak before the import (MiB) ", before)
+                    add(tag + "  peak before the import past the table (MiB)", before)
             if "start" in wanted:
                 seconds, idle = measure_bare(screen, bare, menus)
                 add("limit: bare Qt window -> mapped (s)", seconds)

@@ -359,9 +359,9 @@ TEST_F(DxfStreamTest, AFileCutWhileReadFailsAsUnreadable) {
 namespace {
 
 // The entities a walk of model space gives, then its error.
-std::vector<std::string> ModelSpace(const DxfHandle& d) {
+std::vector<std::string> ModelSpace(const DxfHandle& d, std::string_view list = "*MODEL_SPACE") {
   std::vector<std::string> out;
-  auto walk = d->EntityList("*MODEL_SPACE");
+  auto walk = d->EntityList(list);
   if (!walk) return out;
   DxfEntityHeader eh;
   DxfEntityData e;
@@ -524,5 +524,47 @@ TEST_F(DxfStreamTest, AWalkFarPastItsLimitChecksAheadAndEndsThere) {
     }
   }
   toolkit.SetEntityLimit({});
+  toolkit.SetCheckInWalk(false);
+}
+
+// An open for a walk that checks parses the drawing's block definitions as
+// it passes them, and their walks give what the checking open's walks give
+// without reading the file again (here it is cut to nothing after the
+// open); a definition past the kept entities' room is read again by its
+// walk, and the blocks after it are kept.
+TEST_F(DxfStreamTest, AnOpenForAWalkThatChecksReadsTheBlocksOnce) {
+  const auto block = [](const std::string& name, const std::string& entities) {
+    return "  0\nBLOCK\n  8\n0\n  2\n" + name + "\n 70\n0\n 10\n1\n 20\n2\n 30\n0\n" + entities + "  0\nENDBLK\n  8\n0\n";
+  };
+  const std::string line = "  0\nLINE\n  8\nL\n 10\n1.5\n 20\n2\n 11\n3\n 21\n4\n";
+  std::string many;
+  for (std::size_t i = 0; i <= platform::kDxfKeptBlockEntities; ++i) many += line;
+  const std::string text =
+      "  0\nSECTION\n  2\nBLOCKS\n" +
+      block("A", line + "  0\nLWPOLYLINE\n  8\n0\n 90\n2\n 10\n0\n 20\n0\n 42\n1\n 10\n1\n 20\n0\n" +
+                     "  0\nINSERT\n  8\n0\n  2\nB\n 10\n5\n 20\n5\n") +
+      block("MANY", many) + block("B", "  0\nCIRCLE\n  8\n0\n 10\n0\n 20\n0\n 40\n2\n") +
+      "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nINSERT\n  8\n0\n  2\nA\n 10\n0\n 20\n0\n" +
+      "  0\nENDSEC\n  0\nEOF\n";
+  const std::string path = temp.Write("blocks.dxf", text);
+  toolkit.SetCheckInWalk(false);
+  const DxfHandle checked = toolkit.OpenDrawing(path);
+  ASSERT_TRUE(checked) << toolkit.LastErrorText();
+  const std::vector<std::string> expected[] = {ModelSpace(checked, "A"), ModelSpace(checked, "B")};
+  // The block, its line, the polyline's four and the insert, and no error.
+  ASSERT_EQ(expected[0].size(), 8u) << testing::PrintToString(expected[0]);
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed);
+    temp.Write("blocks.dxf", text);
+    toolkit.SetStreamLimits(streamed ? 0 : platform::kDxfHeldFileBytes, 4096);
+    toolkit.SetCheckInWalk(true);
+    const DxfHandle once = toolkit.OpenDrawing(path);
+    ASSERT_TRUE(once) << toolkit.LastErrorText();
+    std::filesystem::resize_file(path, 0);
+    EXPECT_EQ(ModelSpace(once, "A"), expected[0]);
+    EXPECT_EQ(ModelSpace(once, "B"), expected[1]);
+    EXPECT_NE(ModelSpace(once, "MANY").back(), "") << "read again, from the cut file";
+    EXPECT_NE(ModelSpace(once).back(), "");
+  }
   toolkit.SetCheckInWalk(false);
 }
