@@ -111,7 +111,14 @@ bool ParseInteger(std::string_view s, std::int64_t& out) {
   return ec == std::errc() && p == end && !s.empty();
 }
 
+bool SimpleReal(const char* p, const char* end);
+
 bool ParseReal(std::string_view s, double& out) {
+  // The commonest form needs no trimming, and cannot overflow.
+  if (SimpleReal(s.data(), s.data() + s.size())) {
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    if (ec == std::errc() && p == s.data() + s.size()) return true;
+  }
   s = Trim(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
@@ -333,40 +340,64 @@ class ChecksOnlyScope {
 
 }  // namespace
 
-bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
+namespace {
+
+// A group of the usual ASCII form at p, its code line (blanks and up to
+// four digits) and its value line whole before end, read as
+// ReadPlainCodeLine and AsciiLine read them: its code (of a type), the
+// value's text and where the next group starts. False for any other.
+struct PlainGroup {
+  int code = 0;
+  std::int8_t type = kNoType;
+  std::string_view value;
+  const char* next = nullptr;
+};
+
+bool ReadPlainGroup(const char* p, const char* end, PlainGroup& out) {
   // A code line of the usual form lies within this many bytes.
   constexpr std::ptrdiff_t kCodeBytes = 16;
   constexpr std::ptrdiff_t kMaxDigits = 4;
+  if (end - p <= kCodeBytes) return false;
+  const char* q = p;
+  const char* const codeEnd = p + kCodeBytes;
+  while (q < codeEnd && *q == ' ') ++q;
+  const char* const digits = q;
+  int code = 0;
+  for (; q < codeEnd && q - digits < kMaxDigits && static_cast<unsigned>(*q - '0') < 10u; ++q)
+    code = code * 10 + (*q - '0');
+  if (q == digits) return false;
+  if (q < codeEnd && *q == '\r') ++q;
+  if (q >= codeEnd || *q != '\n') return false;
+  out.code = code;
+  out.type = TypeOfCode(code);
+  if (out.type == kNoType) return false;
+  const char* const value = q + 1;
+  const char* const newline = FindLineFeed(value, end);
+  if (!newline) return false;
+  const char* valueEnd = newline;
+  if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
+  out.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
+  out.next = newline + 1;
+  return true;
+}
+
+}  // namespace
+
+bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
   const char* const begin = m_bytes.data();
   const char* const end = begin + m_bytes.size();
   const char* p = begin + m_pos;
   long line = m_line;
   bool atGroupZero = false;
-  while (end - p > kCodeBytes) {
-    // The code line, as ReadPlainCodeLine reads it.
-    const char* q = p;
-    const char* const codeEnd = p + kCodeBytes;
-    while (q < codeEnd && *q == ' ') ++q;
-    const char* const digits = q;
-    int code = 0;
-    for (; q < codeEnd && q - digits < kMaxDigits && static_cast<unsigned>(*q - '0') < 10u; ++q)
-      code = code * 10 + (*q - '0');
-    if (q == digits) break;
-    if (q < codeEnd && *q == '\r') ++q;
-    if (q >= codeEnd || *q != '\n') break;
+  PlainGroup group;
+  while (ReadPlainGroup(p, end, group)) {
+    const int code = group.code;
     if (code == 0) {
       atGroupZero = true;
       break;
     }
-    const std::int8_t type = TypeOfCode(code);
-    if (type == kNoType) break;
-    // The value line, as AsciiLine gives it.
-    const char* const value = q + 1;
-    const char* const newline = FindLineFeed(value, end);
-    if (!newline) break;
-    const char* valueEnd = newline;
-    if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
-    const std::string_view text(value, static_cast<std::size_t>(valueEnd - value));
+    const std::int8_t type = group.type;
+    const std::string_view text = group.value;
     bool plain = true;
     switch (static_cast<DxfValueType>(type)) {
       case DxfValueType::kString:
@@ -380,7 +411,7 @@ bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
       }
     }
     if (!plain) break;
-    p = newline + 1;
+    p = group.next;
     line += 2;
   }
   m_pos = static_cast<std::size_t>(p - begin);
@@ -443,7 +474,15 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
   out.line = m_line;
   int plainCode = 0;
   std::int64_t code = 0;
-  if (ReadPlainCodeLine(plainCode)) {
+  std::string_view value;
+  PlainGroup plain;
+  if (ReadPlainGroup(m_bytes.data() + m_pos, m_bytes.data() + m_bytes.size(), plain)) {
+    // Both lines in the window: read as below, in one go.
+    code = plain.code;
+    value = plain.value;
+    m_pos = static_cast<std::size_t>(plain.next - m_bytes.data());
+    m_line += 2;
+  } else if (ReadPlainCodeLine(plainCode)) {
     code = plainCode;
   } else {
     // Blank lines (blanks, tabs and returns only) are passed over; after
@@ -463,8 +502,10 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
   if (typeCode == kNoType) Fail(out.line, "unknown group code " + std::to_string(code));
   const auto type = static_cast<DxfValueType>(typeCode);
   out.code = static_cast<int>(code);
-  if (!Fill(1)) Fail(out.line, "group " + std::to_string(code) + " has no value");
-  const std::string_view value = AsciiLine();
+  if (!plain.next) {
+    if (!Fill(1)) Fail(out.line, "group " + std::to_string(code) + " has no value");
+    value = AsciiLine();
+  }
   const long valueLine = m_line - 1;
   switch (type) {
     case DxfValueType::kString:
