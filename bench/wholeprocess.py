@@ -24,7 +24,9 @@ it); it prints the median of the runs (5 unless --runs says otherwise).
 growing, once it has stayed flat for 0.5 s after the picture appears (after
 the window maps, or after the Return that starts the import); the figure is
 that moment less the start. Peak memory is the process's high-water mark of
-its resident set at that moment.
+its resident set at that moment. Beside each import its CPU time from the
+Return to that moment follows (all threads), which a busy machine inflates
+less than the time itself.
 
 Every run gets an X server of its own for the whole run (Xvfb, no window
 manager), its own settings folders, and the program copied beside an empty
@@ -32,9 +34,15 @@ hatch file as the window tests start it. Needs Xvfb, xdotool, python3-xlib
 and a C++ compiler with Qt 6 (scripts/install-deps.sh installs them).
 
   bench/wholeprocess.py [--program build-rel/halvorine] [--program OTHER] [--runs 5]
+                        [--only start,open,lines,mixed,full] [--profile FOLDER]
 
 With several --program options each is measured in every round, in turn
-(A B A B ...), so that two builds compare in the same run.
+(A B A B ...), so that two builds compare in the same run. --only measures
+the named figures alone (start: start and idle memory, the bare window;
+open: lines.hv; lines, mixed, full: the three imports), with their limits.
+--profile records a cpu-clock profile (perf record, DWARF call graphs) of each import from
+its Return until the CPU is flat, into FOLDER (one file per program, figure
+and run), for `perf report -i`.
 """
 
 import argparse
@@ -462,9 +470,10 @@ def measure_open(program, drawing):
         end(process)
 
 
-def measure_import(program, dxf, save_as=None):
+def measure_import(program, dxf, save_as=None, profile=None):
     """From the Return that starts File > Import to interactive; saved as
-    `save_as` afterwards when given."""
+    `save_as` afterwards when given. With `profile` (a file name) the
+    process is profiled from the Return until then."""
     process, started = program.start()
     try:
         mapped, window = program.screen.wait_mapped(process.pid)
@@ -473,9 +482,20 @@ def measure_import(program, dxf, save_as=None):
         program.xdotool("type", "--delay", "0", dxf)
         program.idle(window)
         before = status_kib(process.pid, "VmHWM")
+        recorder = None
+        if profile:
+            recorder = subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-F", "2000", "--call-graph",
+                                         "dwarf,32768", "-o", profile, "-p", str(process.pid)],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.3)  # perf attaches to every thread before the Return
         pressed = time.monotonic()
+        cpu_before = cpu_ns(process.pid)
         program.xdotool("key", "Return")
         ready = wait_flat(process.pid, pressed)
+        cpu_used = (cpu_ns(process.pid) - cpu_before) / 1e9
+        if recorder:
+            recorder.send_signal(signal.SIGINT)
+            recorder.wait()
         peak = status_kib(process.pid, "VmHWM") / 1024.0
         if save_as:
             program.idle(window)
@@ -486,7 +506,7 @@ def measure_import(program, dxf, save_as=None):
             while not os.path.exists(save_as) and time.monotonic() < deadline:
                 time.sleep(0.01)
             program.idle(window)
-        return ready - pressed, peak, before / 1024.0
+        return ready - pressed, peak, before / 1024.0, cpu_used
     finally:
         end(process)
 
@@ -505,7 +525,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", action="append", help="a built halvorine (default build-rel/halvorine)")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", help="the figures to measure, by comma: start, open, lines, mixed, full")
+    parser.add_argument("--profile", help="a folder for a cpu-clock profile of each import")
     args = parser.parse_args()
+    kinds = {"start", "open", "lines", "mixed", "full"}
+    wanted = set(args.only.split(",")) if args.only else kinds
+    if not wanted <= kinds:
+        sys.exit("--only takes " + ", ".join(sorted(kinds)))
+    if args.profile:
+        os.makedirs(args.profile, exist_ok=True)
     programs = args.program or [os.path.join(REPO, "build-rel", "halvorine")]
     for p in programs:
         if not os.access(p, os.X_OK):
@@ -519,55 +547,76 @@ def main():
         lines_dxf = os.path.join(work, "lines.dxf")
         mixed_dxf = os.path.join(work, "mixed.dxf")
         full_dxf = os.path.join(work, "full.dxf")
-        write_lines_dxf(lines_dxf, 400_000)
-        write_mixed_dxf(mixed_dxf, 100_000)
-        write_lines_dxf(full_dxf, 4 * TABLE_ENTITIES)
+        if wanted & {"open", "lines"}:
+            write_lines_dxf(lines_dxf, 400_000)
+        if "mixed" in wanted:
+            write_mixed_dxf(mixed_dxf, 100_000)
+        if "full" in wanted:
+            write_lines_dxf(full_dxf, 4 * TABLE_ENTITIES)
         screen = Screen()
         installed = [Program(p, os.path.join(work, "program-%d" % i), screen) for i, p in enumerate(programs)]
         # The native file of the same lines, saved by the first program.
         native = os.path.join(work, "lines.hv")
-        measure_import(installed[0], lines_dxf, save_as=native)
-        if not os.path.exists(native):
-            sys.exit("the drawing could not be saved")
+        if "open" in wanted:
+            measure_import(installed[0], lines_dxf, save_as=native)
+            if not os.path.exists(native):
+                sys.exit("the drawing could not be saved")
 
         figures = {}
 
         def add(name, value):
             figures.setdefault(name, []).append(value)
 
-        for _ in range(args.runs):
+        def profile(i, name, run):
+            return os.path.join(args.profile, "%s-%d-%d.data" % (name, i, run)) if args.profile else None
+
+        for run in range(args.runs):
             for i, program in enumerate(installed):
                 tag = "[%d] " % i if len(installed) > 1 else ""
-                seconds, idle = measure_start(program)
-                add(tag + "start -> mapped window (s)", seconds)
-                add(tag + "idle memory (MiB)", idle)
-                seconds, peak = measure_open(program, native)
-                add(tag + "open lines.hv -> interactive (s)", seconds)
-                add(tag + "open lines.hv peak (MiB)", peak)
-                seconds, peak, before = measure_import(program, lines_dxf)
-                add(tag + "import 400k-line DXF -> interactive (s)", seconds)
-                add(tag + "import 400k-line DXF peak (MiB)", peak)
-                add(tag + "  peak before the import (MiB)", before)
-                seconds, peak, _ = measure_import(program, mixed_dxf)
-                add(tag + "import 100k mixed DXF -> interactive (s)", seconds)
-                seconds, peak, _ = measure_import(program, full_dxf)
-                add(tag + "import past the table -> message (s)", seconds)
-                add(tag + "import past the table peak (MiB)", peak)
-            seconds, idle = measure_bare(screen, bare, menus)
-            add("limit: bare Qt window -> mapped (s)", seconds)
-            add("limit: bare Qt window idle memory (MiB)", idle)
-            add("limit: cat lines.hv (s)", measure_command(["cat", native])[0])
-            add("limit: cat lines.dxf (s)", measure_command(["cat", lines_dxf])[0])
-            add("limit: from_chars pass, lines.dxf (s)", measure_command([floor, "parse", lines_dxf])[0])
-            add("limit: from_chars pass, mixed.dxf (s)", measure_command([floor, "parse", mixed_dxf])[0])
-            add("limit: from_chars pass, the entities the table holds (s)",
-                measure_command([floor, "parse", full_dxf, str(TABLE_ENTITIES)])[0])
-            copied = measure_command([floor, "memcpy", native])[1].split()[0]
-            add("limit: memcpy of lines.hv into touched memory (s)", float(copied))
+                if "start" in wanted:
+                    seconds, idle = measure_start(program)
+                    add(tag + "start -> mapped window (s)", seconds)
+                    add(tag + "idle memory (MiB)", idle)
+                if "open" in wanted:
+                    seconds, peak = measure_open(program, native)
+                    add(tag + "open lines.hv -> interactive (s)", seconds)
+                    add(tag + "open lines.hv peak (MiB)", peak)
+                if "lines" in wanted:
+                    seconds, peak, before, cpu = measure_import(program, lines_dxf, profile=profile(i, "lines", run))
+                    add(tag + "import 400k-line DXF -> interactive (s)", seconds)
+                    add(tag + "import 400k-line DXF CPU time, all threads (s)", cpu)
+                    add(tag + "import 400k-line DXF peak (MiB)", peak)
+                    add(tag + "  peak before the import (MiB)", before)
+                if "mixed" in wanted:
+                    seconds, peak, _, cpu = measure_import(program, mixed_dxf, profile=profile(i, "mixed", run))
+                    add(tag + "import 100k mixed DXF -> interactive (s)", seconds)
+                    add(tag + "import 100k mixed DXF CPU time, all threads (s)", cpu)
+                if "full" in wanted:
+                    seconds, peak, before, cpu = measure_import(program, full_dxf, profile=profile(i, "full", run))
+                    add(tag + "import past the table -> message (s)", seconds)
+                    add(tag + "import past the table CPU time, all threads (s)", cpu)
+                    add(tag + "import past the table peak (MiB)", peak)
+                    add(tag + "  peak before the import past the table (MiB)", before)
+            if "start" in wanted:
+                seconds, idle = measure_bare(screen, bare, menus)
+                add("limit: bare Qt window -> mapped (s)", seconds)
+                add("limit: bare Qt window idle memory (MiB)", idle)
+            if "open" in wanted:
+                add("limit: cat lines.hv (s)", measure_command(["cat", native])[0])
+                copied = measure_command([floor, "memcpy", native])[1].split()[0]
+                add("limit: memcpy of lines.hv into touched memory (s)", float(copied))
+            if "lines" in wanted:
+                add("limit: cat lines.dxf (s)", measure_command(["cat", lines_dxf])[0])
+                add("limit: from_chars pass, lines.dxf (s)", measure_command([floor, "parse", lines_dxf])[0])
+            if "mixed" in wanted:
+                add("limit: from_chars pass, mixed.dxf (s)", measure_command([floor, "parse", mixed_dxf])[0])
+            if "full" in wanted:
+                add("limit: from_chars pass, the entities the table holds (s)",
+                    measure_command([floor, "parse", full_dxf, str(TABLE_ENTITIES)])[0])
 
-        print("median of %d runs; files: lines.dxf %.1f MB, mixed.dxf %.1f MB, full.dxf %.1f MB, lines.hv %.1f MB" %
-              (args.runs, os.path.getsize(lines_dxf) / 1e6, os.path.getsize(mixed_dxf) / 1e6,
-               os.path.getsize(full_dxf) / 1e6, os.path.getsize(native) / 1e6))
+        sizes = ["%s %.1f MB" % (os.path.basename(f), os.path.getsize(f) / 1e6)
+                 for f in (lines_dxf, mixed_dxf, full_dxf, native) if os.path.exists(f)]
+        print("median of %d runs; files: %s" % (args.runs, ", ".join(sizes)))
         for i, p in enumerate(programs):
             if len(programs) > 1:
                 print("[%d] %s" % (i, p))

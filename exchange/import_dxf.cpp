@@ -563,6 +563,12 @@ CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit,
     return ImportAttempt::kFailed;
   }
 
+  if (drawing->StoppedAtLimit()) {
+    // The open that checked first went past the room: nothing of the file
+    // can be kept, and converting what comes before would only be undone.
+    m_lastError = DrawingFullMessage();
+    return ImportAttempt::kFailed;
+  }
   ImportRollback rollback(*document);
   PointMarkScope pointMarks;
   DxfImportState state(*this, *drawing);
@@ -586,9 +592,10 @@ CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit,
     if (centres) DeleteNewMarkedEntities(*document, rollback.FirstNew(), kMarkCentreLine);
     for (std::int32_t i = rollback.FirstNew(); i < document->GetEntityCount(); ++i) document->SetEntityFlags(i, 0);
   }
-  if (ok && drawing->StoppedAtLimit()) {
-    // The conversion meets the entity over the limit before it ends; this
-    // only holds should it not, for the file was not read whole.
+  if (drawing->StoppedAtLimit() && !cancelRequested) {
+    // The file holds more than the room (the walk may have ended before
+    // the entity over it, checking ahead): that is the message, as from an
+    // open that checks first, whatever the conversion met before.
     state.error = DrawingFullMessage();
     ok = false;
   }
@@ -596,10 +603,12 @@ CHVImport::ImportAttempt CHVImport::ImportDxfOnce(platform::DxfToolkit& toolkit,
     m_lastError = state.error;
     if (!drawing->CheckedWhole() && !cancelRequested) {
       // The conversion stopped before the walk had checked the file: a
-      // damaged file gives its own message, as an open that checks first.
+      // damaged file gives its own message, and one past the room the
+      // drawing-full message, as an open that checks first.
       toolkit.SetCheckInWalk(false);
-      if (!toolkit.OpenDrawing(path) && toolkit.LastError() != platform::DxfError::kCancelled)
-        m_lastError = toolkit.LastErrorText();
+      const platform::DxfHandle checked = toolkit.OpenDrawing(path);
+      if (!checked && toolkit.LastError() != platform::DxfError::kCancelled) m_lastError = toolkit.LastErrorText();
+      if (checked && checked->StoppedAtLimit()) m_lastError = DrawingFullMessage();
       hideBar();
     }
     return ImportAttempt::kFailed;

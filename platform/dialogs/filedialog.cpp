@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -70,9 +72,31 @@ std::string QtFilterText(const FileFilter& filter) {
 
 namespace {
 
+// The dialog's icons as Qt's, and the type of each entry by its name:
+// Qt's own type is the description of the file's MIME type, whose first
+// look-up loads the system's MIME database and may read the file's head,
+// which costs more than listing the whole folder.
+class NamedTypeIconProvider final : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+  }
+};
+
+// One for every dialog, for the length of the program: a dialog only
+// borrows its provider, and a Qt icon must not outlive the application's
+// end, which a static object's destructor would pass.
+QAbstractFileIconProvider& DialogIconProvider() {
+  static auto* provider = new NamedTypeIconProvider;
+  return *provider;
+}
+
 // Sets the Qt dialog up as the request asks; the Qt filters, in order.
 QStringList ConfigureDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setIconProvider(&DialogIconProvider());
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(ModeFor(request));

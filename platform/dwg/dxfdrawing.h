@@ -12,7 +12,8 @@
 // Reading streams: the open makes one pass that checks every group and notes
 // where each block and the entities section start; walking an entity list
 // parses its entities from the kept bytes as it goes, so no tree of the file
-// is ever built. Every count, length and value is checked; a damaged file
+// is ever built (an open for a walk that checks keeps the parsed entities
+// of the drawing's block definitions, up to kDxfKeptBlockEntities). Every count, length and value is checked; a damaged file
 // gives "not a valid DXF file (line N: ...)" as the last error and no handle.
 // An open that leaves the entities section to its walk (SetCheckInWalk)
 // reads that section once: the walk of model space checks it as it parses
@@ -151,6 +152,20 @@ struct DxfEntityLimit {
   std::uint64_t most = UINT64_MAX;
   std::set<std::string, std::less<>> counted;
 };
+// A walk that checks as it goes (DxfToolkit::SetCheckInWalk) judges after
+// this many entities of the limit's kinds whether the rest of the file, as
+// dense in them, would hold more than twice the limit; if so it checks and
+// counts the rest of the section up to the limit at once, without parsing
+// it, and ends there when it is past, as the checking open would: an
+// importer then converts only what came before instead of everything up
+// to the limit, to be taken back.
+inline constexpr std::uint64_t kDxfLookAheadAfter = 4096;
+// Such an open parses the entities of the block definitions it passes (of
+// the drawing's own blocks, not the spaces' or external references') and
+// keeps them for the blocks' walks, so a block is read once, up to this
+// many entities in all (a few MiB); the walks of later blocks read them
+// again from the file.
+inline constexpr std::size_t kDxfKeptBlockEntities = 16384;
 
 // The toolkit: started for one import or export and stopped after it.
 class DxfToolkit {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -110,7 +111,14 @@ bool ParseInteger(std::string_view s, std::int64_t& out) {
   return ec == std::errc() && p == end && !s.empty();
 }
 
+bool SimpleReal(const char* p, const char* end);
+
 bool ParseReal(std::string_view s, double& out) {
+  // The commonest form needs no trimming, and cannot overflow.
+  if (SimpleReal(s.data(), s.data() + s.size())) {
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    if (ec == std::errc() && p == s.data() + s.size()) return true;
+  }
   s = Trim(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
@@ -144,8 +152,44 @@ bool PlainFiniteReal(std::string_view s) {
   return p == end;
 }
 
+// The first line feed in [p, end), null when there is none. Most lines
+// are short: eight bytes are looked at a time, before a call pays.
+const char* FindLineFeed(const char* p, const char* end) {
+  constexpr std::ptrdiff_t kWordsFirst = 4;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
+  for (std::ptrdiff_t word = 0; word < kWordsFirst && end - p >= 8; ++word, p += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);  // little-endian: the first byte is the lowest
+    const std::uint64_t x = bytes ^ kLineFeeds;
+    // The lowest byte flagged is a line feed (a borrow flags only bytes above one).
+    const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+    if (found) return p + (std::countr_zero(found) >> 3);
+  }
+  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+}
+
+// The commonest form of a real, [-]digits[.digits] and nothing else, which
+// PlainFiniteReal accepts as well: it needs no trimming.
+bool SimpleReal(const char* p, const char* end) {
+  constexpr std::ptrdiff_t kShortReal = 200;
+  if (end - p > kShortReal) return false;
+  if (p < end && *p == '-') ++p;
+  const char* const digits = p;
+  while (p < end && static_cast<unsigned>(*p - '0') < 10u) ++p;
+  bool any = p != digits;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10u) ++p;
+    any |= p != fraction;
+  }
+  return any && p == end;
+}
+
 // A real's value checked without converting it; the same verdict as ParseReal.
 bool CheckReal(std::string_view s) {
+  if (SimpleReal(s.data(), s.data() + s.size())) return true;
   std::string_view t = Trim(s);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (PlainFiniteReal(t)) return true;
@@ -232,9 +276,7 @@ std::size_t DxfGroupReader::LineLength() {
   const char* begin = m_bytes.data() + m_pos;
   std::size_t left = m_bytes.size() - m_pos;
   const std::size_t near = std::min(left, kShortLine);
-  std::size_t length = 0;
-  while (length < near && begin[length] != '\n') ++length;
-  if (length < near) return length;
+  if (const char* newline = FindLineFeed(begin, begin + near)) return static_cast<std::size_t>(newline - begin);
   std::size_t searched = near;
   for (;;) {
     const void* newline = std::memchr(begin + searched, '\n', left - searched);
@@ -298,9 +340,92 @@ class ChecksOnlyScope {
 
 }  // namespace
 
+namespace {
+
+// A group of the usual ASCII form at p, its code line (blanks and up to
+// four digits) and its value line whole before end, read as
+// ReadPlainCodeLine and AsciiLine read them: its code (of a type), the
+// value's text and where the next group starts. False for any other.
+struct PlainGroup {
+  int code = 0;
+  std::int8_t type = kNoType;
+  std::string_view value;
+  const char* next = nullptr;
+};
+
+bool ReadPlainGroup(const char* p, const char* end, PlainGroup& out) {
+  // A code line of the usual form lies within this many bytes.
+  constexpr std::ptrdiff_t kCodeBytes = 16;
+  constexpr std::ptrdiff_t kMaxDigits = 4;
+  if (end - p <= kCodeBytes) return false;
+  const char* q = p;
+  const char* const codeEnd = p + kCodeBytes;
+  while (q < codeEnd && *q == ' ') ++q;
+  const char* const digits = q;
+  int code = 0;
+  for (; q < codeEnd && q - digits < kMaxDigits && static_cast<unsigned>(*q - '0') < 10u; ++q)
+    code = code * 10 + (*q - '0');
+  if (q == digits) return false;
+  if (q < codeEnd && *q == '\r') ++q;
+  if (q >= codeEnd || *q != '\n') return false;
+  out.code = code;
+  out.type = TypeOfCode(code);
+  if (out.type == kNoType) return false;
+  const char* const value = q + 1;
+  const char* const newline = FindLineFeed(value, end);
+  if (!newline) return false;
+  const char* valueEnd = newline;
+  if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
+  out.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
+  out.next = newline + 1;
+  return true;
+}
+
+}  // namespace
+
+bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
+  const char* const begin = m_bytes.data();
+  const char* const end = begin + m_bytes.size();
+  const char* p = begin + m_pos;
+  long line = m_line;
+  bool atGroupZero = false;
+  PlainGroup group;
+  while (ReadPlainGroup(p, end, group)) {
+    const int code = group.code;
+    if (code == 0) {
+      atGroupZero = true;
+      break;
+    }
+    const std::int8_t type = group.type;
+    const std::string_view text = group.value;
+    bool plain = true;
+    switch (static_cast<DxfValueType>(type)) {
+      case DxfValueType::kString:
+      case DxfValueType::kBinary: break;
+      case DxfValueType::kReal: plain = CheckReal(text); break;
+      default: {
+        std::int64_t integer = 0;
+        plain = ParsePlainInteger(text, integer);
+        if (plain && code == 67 && integer == 1) paper = true;
+        break;
+      }
+    }
+    if (!plain) break;
+    p = group.next;
+    line += 2;
+  }
+  m_pos = static_cast<std::size_t>(p - begin);
+  m_line = line;
+  if (atGroupZero) m_lastMark = Position();
+  return atGroupZero;
+}
+
 bool DxfGroupReader::SkipToGroupZero() {
   bool paper = false;
   for (;;) {
+    // The usual groups that lie whole in the window first, then one group
+    // of any other form, or at the window's end, the way below.
+    if (m_form == DxfForm::kAscii && SkipPlainAsciiGroups(paper)) return paper;
     const Mark start = Position();
     if (m_form == DxfForm::kAscii) {
       // The usual forms are checked here without making a group; anything
@@ -349,7 +474,15 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
   out.line = m_line;
   int plainCode = 0;
   std::int64_t code = 0;
-  if (ReadPlainCodeLine(plainCode)) {
+  std::string_view value;
+  PlainGroup plain;
+  if (ReadPlainGroup(m_bytes.data() + m_pos, m_bytes.data() + m_bytes.size(), plain)) {
+    // Both lines in the window: read as below, in one go.
+    code = plain.code;
+    value = plain.value;
+    m_pos = static_cast<std::size_t>(plain.next - m_bytes.data());
+    m_line += 2;
+  } else if (ReadPlainCodeLine(plainCode)) {
     code = plainCode;
   } else {
     // Blank lines (blanks, tabs and returns only) are passed over; after
@@ -369,8 +502,10 @@ bool DxfGroupReader::NextAscii(DxfGroup& out) {
   if (typeCode == kNoType) Fail(out.line, "unknown group code " + std::to_string(code));
   const auto type = static_cast<DxfValueType>(typeCode);
   out.code = static_cast<int>(code);
-  if (!Fill(1)) Fail(out.line, "group " + std::to_string(code) + " has no value");
-  const std::string_view value = AsciiLine();
+  if (!plain.next) {
+    if (!Fill(1)) Fail(out.line, "group " + std::to_string(code) + " has no value");
+    value = AsciiLine();
+  }
   const long valueLine = m_line - 1;
   switch (type) {
     case DxfValueType::kString:

@@ -105,6 +105,11 @@ class DxfGroupReader {
   std::size_t LineLength();
   // Reads a code line of the usual form; false (nothing read) for others.
   bool ReadPlainCodeLine(int& code);
+  // Passes over the ASCII groups of the usual forms that lie whole in the
+  // window, checked as SkipToGroupZero checks them (paper set at a group 67
+  // of 1); stops at a group of another form or a bad value, which is left
+  // for the full read, and at a group 0: true there (it is left unread).
+  bool SkipPlainAsciiGroups(bool& paper);
   // Makes `need` bytes from the position lie in the window; false when the
   // data ends before.
   bool Fill(std::size_t need) {

@@ -59,6 +59,13 @@ struct DxfDrawing::Source {
   // Block definitions by upper-case name: the range from the BLOCK entity
   // up to its ENDBLK.
   std::unordered_map<std::string, Range> blocks;
+  // The entities of block definitions an open that leaves the entities
+  // section to its walk parsed as it passed them (up to
+  // kDxfKeptBlockEntities in all), by upper-case name: their walks give
+  // these instead of reading the definitions again.
+  using ParsedEntities = std::vector<std::pair<DxfEntityHeader, DxfEntityData>>;
+  std::unordered_map<std::string, ParsedEntities> parsedBlocks;
+  std::size_t parsedBlockEntities = 0;
   Range entities;
   bool hasEntities = false;
   // Whether any entity of the entities section says it is in paper space;
@@ -81,270 +88,6 @@ struct DxfDrawing::Source {
 };
 
 namespace {
-
-// The one pass over a file: header, tables, block ranges, entity range.
-class DxfScanner {
- public:
-  DxfScanner(DxfDrawing& drawing, DxfDrawing::Source& source, std::vector<DxfTableRecord>* tables)
-      : m_drawing(drawing), m_source(source), m_tables(tables),
-        m_reader(source.bytes.View(), source.file.get(), source.form, source.windowBytes) {}
-
-  void SetProgress(std::function<void(std::uint64_t, std::uint64_t)> progress) {
-    m_reader.SetProgress(std::move(progress));
-  }
-  void SetEntityLimit(const DxfEntityLimit& limit) { m_limit = limit; }
-  void SetCheckInWalk(bool checkInWalk) { m_checkInWalk = checkInWalk; }
-
-  void Run() {
-    DxfGroup g;
-    bool afterHeader = false;
-    for (;;) {
-      m_reader.Require(g);
-      if (g.code == 999) continue;
-      if (IsGroup(g, 0, "EOF")) break;
-      if (afterHeader && g.code == 9) {
-        // Some writers end the header early and go on with its variables
-        // up to a second ENDSEC: they are read as the header's.
-        m_reader.Unread();
-        ReadHeader();
-        continue;
-      }
-      afterHeader = false;
-      if (!IsGroup(g, 0, "SECTION")) m_reader.Fail(g.line, "SECTION expected");
-      m_reader.Require(g);
-      if (g.code != 2) m_reader.Fail(g.line, "section name expected");
-      const std::string name(g.text);
-      if (name == "HEADER") {
-        ReadHeader();
-        afterHeader = true;
-      } else if (name == "TABLES") {
-        ReadTables();
-      } else if (name == "BLOCKS") {
-        ReadBlocks();
-      } else if (name == "ENTITIES" && m_checkInWalk) {
-        // The walk of model space reads the section and what follows.
-        m_source.entities.begin = m_reader.Position();
-        m_source.entities.end = DxfGroupReader::Mark{SIZE_MAX, 0};
-        m_source.hasEntities = true;
-        m_source.checkInWalk = true;
-        break;
-      } else if (name == "ENTITIES") {
-        m_source.entities.begin = m_reader.Position();
-        m_paperSeen = false;
-        m_counting = true;
-        m_source.entities.end = SkipEntitiesTo("ENDSEC");
-        m_counting = false;
-        m_source.hasEntities = true;
-        m_source.paperEntities = m_paperSeen;
-        if (m_source.stoppedAtLimit) break;
-        m_reader.Require(g);  // ENDSEC
-      } else {
-        SkipSection();
-      }
-    }
-    FinishBlockRecords();
-  }
-
-  // The file from the entities section's ENDSEC (at) on, for an open that
-  // left the section to the walk: checked as Run checks it; false when it
-  // holds a section Run would have read into the drawing.
-  bool RunRest(const DxfGroupReader::Mark& at) {
-    m_reader.Seek(at);
-    DxfGroup g;
-    m_reader.Require(g);  // ENDSEC
-    for (;;) {
-      m_reader.Require(g);
-      if (g.code == 999) continue;
-      if (IsGroup(g, 0, "EOF")) return true;
-      if (!IsGroup(g, 0, "SECTION")) m_reader.Fail(g.line, "SECTION expected");
-      m_reader.Require(g);
-      if (g.code != 2) m_reader.Fail(g.line, "section name expected");
-      if (g.text == "HEADER" || g.text == "TABLES" || g.text == "BLOCKS" || g.text == "ENTITIES") return false;
-      SkipSection();
-    }
-  }
-
- private:
-  // Skips groups up to the next group 0 (given back), checking each.
-  void SkipToNextEntity() {
-    if (m_reader.SkipToGroupZero()) m_paperSeen = true;
-  }
-
-  void SkipSection() {
-    DxfGroup g;
-    for (;;) {
-      m_reader.Require(g);
-      if (IsGroup(g, 0, "ENDSEC")) return;
-      if (IsGroup(g, 0, "EOF")) m_reader.Fail(g.line, "ENDSEC expected");
-    }
-  }
-
-  // Skips entities until a group 0 with the given text, which is left
-  // unread; gives the place where it starts.
-  DxfGroupReader::Mark SkipEntitiesTo(std::string_view endText) {
-    DxfGroup g;
-    for (;;) {
-      const DxfGroupReader::Mark at = m_reader.Position();
-      m_reader.Require(g);
-      if (g.code != 0) m_reader.Fail(g.line, "entity expected");
-      if (g.text == endText) {
-        m_reader.Seek(at);
-        return at;
-      }
-      if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
-        m_reader.Fail(g.line, std::string(endText) + " expected");
-      const bool counted = m_counting && m_limit.counted.contains(g.text);
-      SkipToNextEntity();
-      if (counted && ++m_counted > m_limit.most) {
-        // This entity cannot be kept: the walk ends with it, and the rest
-        // of the file is not read.
-        m_source.stoppedAtLimit = true;
-        return m_reader.Position();
-      }
-    }
-  }
-
-  static void ReadPoint(const DxfGroup& g, int base, DxfPoint& p) {
-    if (g.code == base) p.x = g.real;
-    if (g.code == base + 10) p.y = g.real;
-    if (g.code == base + 20) p.z = g.real;
-  }
-
-  void ReadHeader() {
-    DxfHeader& h = m_drawing.Header();
-    DxfGroup g;
-    std::string variable;
-    for (;;) {
-      m_reader.Require(g);
-      if (IsGroup(g, 0, "ENDSEC")) return;
-      if (g.code == 0) m_reader.Fail(g.line, "ENDSEC expected");
-      if (g.code == 9) {
-        variable = std::string(g.text);
-        continue;
-      }
-      if (variable == "$ACADVER" && g.code == 1) h.acadVer = std::string(g.text);
-      else if (variable == "$LTSCALE" && g.code == 40) h.ltScale = g.real;
-      else if (variable == "$PDMODE" && g.code == 70) h.pdMode = static_cast<int>(g.integer);
-      else if (variable == "$PDSIZE" && g.code == 40) h.pdSize = g.real;
-      else if (variable == "$EXTMIN") ReadPoint(g, 10, h.extMin);
-      else if (variable == "$EXTMAX") ReadPoint(g, 10, h.extMax);
-      else if (variable == "$TILEMODE" && g.code == 70) h.tileMode = static_cast<int>(g.integer);
-      else if (variable == "$PLINEGEN" && g.code == 70) h.plineGen = static_cast<int>(g.integer);
-      else if (variable == "$VIEWCTR") ReadPoint(g, 10, h.viewCtr);
-      else if (variable == "$VIEWSIZE" && g.code == 40) h.viewSize = g.real;
-    }
-  }
-
-  void ReadTables() {
-    DxfGroup g;
-    for (;;) {
-      m_reader.Require(g);
-      if (IsGroup(g, 0, "ENDSEC")) return;
-      if (!IsGroup(g, 0, "TABLE")) m_reader.Fail(g.line, "TABLE expected");
-      m_reader.Require(g);
-      if (g.code != 2) m_reader.Fail(g.line, "table name expected");
-      const std::string table(g.text);
-      SkipToNextEntity();
-      for (;;) {
-        m_reader.Require(g);
-        if (IsGroup(g, 0, "ENDTAB")) break;
-        if (g.code != 0 || g.text == "ENDSEC" || g.text == "EOF") m_reader.Fail(g.line, "ENDTAB expected");
-        if (g.text == "LTYPE" && table == "LTYPE") ReadRecord(DxfTable::kLineType);
-        else if (g.text == "LAYER" && table == "LAYER") ReadRecord(DxfTable::kLayer);
-        else if (g.text == "BLOCK_RECORD" && table == "BLOCK_RECORD") ReadRecord(DxfTable::kBlockRecord);
-        else SkipToNextEntity();
-      }
-    }
-  }
-
-  void ReadRecord(DxfTable table) {
-    DxfTableRecord r;
-    DxfGroup g;
-    for (;;) {
-      m_reader.Require(g);
-      if (g.code == 0) {
-        m_reader.Unread();
-        break;
-      }
-      switch (g.code) {
-        case 5: r.handle = ParseHandle(g.text); break;
-        case 2: r.name = std::string(g.text); break;
-        case 70: r.flags = static_cast<int>(g.integer); break;
-        case 62: r.color = static_cast<int>(g.integer); break;
-        case 6: r.lineType = std::string(g.text); break;
-        case 3: r.description = std::string(g.text); break;
-        case 40: r.patternLength = g.real; break;
-        case 49: r.pattern.push_back(g.real); break;
-        default: break;
-      }
-    }
-    // Records that hang on an external reference are not the drawing's own.
-    r.flagged = (r.flags & 16) != 0 || r.name.empty();
-    m_tables[static_cast<int>(table)].push_back(std::move(r));
-  }
-
-  void ReadBlocks() {
-    DxfGroup g;
-    for (;;) {
-      const DxfGroupReader::Mark at = m_reader.Position();
-      m_reader.Require(g);
-      if (IsGroup(g, 0, "ENDSEC")) return;
-      if (!IsGroup(g, 0, "BLOCK")) m_reader.Fail(g.line, "BLOCK expected");
-      DxfTableRecord block;
-      std::uint64_t handle = 0;
-      for (;;) {
-        m_reader.Require(g);
-        if (g.code == 0) {
-          m_reader.Unread();
-          break;
-        }
-        if (g.code == 2) block.name = std::string(g.text);
-        else if (g.code == 70) block.flags = static_cast<int>(g.integer);
-        else if (g.code == 5) handle = ParseHandle(g.text);
-        else ReadPoint(g, 10, block.basePoint);
-      }
-      if (block.name.empty()) m_reader.Fail(g.line, "block without a name");
-      DxfDrawing::Source::Range range;
-      range.begin = at;
-      range.end = SkipEntitiesTo("ENDBLK");
-      m_reader.Require(g);
-      SkipToNextEntity();
-      block.handle = handle;
-      block.spaceBlock = IsSpaceBlockName(block.name);
-      // External references and their dependents have no entities of ours.
-      block.flagged = (block.flags & (4 | 16)) != 0;
-      const std::string key = Upper(block.name);
-      if (m_source.blocks.count(key)) continue;  // a second definition of a name is ignored
-      m_source.blocks.emplace(key, range);
-      m_blocks.push_back(std::move(block));
-    }
-  }
-
-  // The block records, in the order of the definitions, the space blocks
-  // last; handles from the BLOCK_RECORD table where the file has one.
-  void FinishBlockRecords() {
-    auto& records = m_tables[static_cast<int>(DxfTable::kBlockRecord)];
-    std::unordered_map<std::string, std::uint64_t> handles;
-    for (const DxfTableRecord& r : records) handles.emplace(Upper(r.name), r.handle);
-    std::stable_partition(m_blocks.begin(), m_blocks.end(), [](const DxfTableRecord& r) { return !r.spaceBlock; });
-    for (DxfTableRecord& b : m_blocks) {
-      const auto it = handles.find(Upper(b.name));
-      if (it != handles.end()) b.handle = it->second;
-    }
-    records = std::move(m_blocks);
-  }
-
-  DxfDrawing& m_drawing;
-  DxfDrawing::Source& m_source;
-  std::vector<DxfTableRecord>* m_tables;
-  DxfGroupReader m_reader;
-  std::vector<DxfTableRecord> m_blocks;
-  bool m_paperSeen = false;  // a group 67 of 1 since the last reset
-  DxfEntityLimit m_limit;
-  bool m_checkInWalk = false;
-  bool m_counting = false;  // in the entities section
-  std::uint64_t m_counted = 0;
-};
 
 // Parses one entity's groups into the header and data.
 class DxfEntityParser {
@@ -489,6 +232,362 @@ class DxfEntityParser {
   }
 };
 
+// The one pass over a file: header, tables, block ranges, entity range.
+class DxfScanner {
+ public:
+  DxfScanner(DxfDrawing& drawing, DxfDrawing::Source& source, std::vector<DxfTableRecord>* tables)
+      : m_drawing(drawing), m_source(source), m_tables(tables),
+        m_reader(source.bytes.View(), source.file.get(), source.form, source.windowBytes) {}
+
+  void SetProgress(std::function<void(std::uint64_t, std::uint64_t)> progress) {
+    m_reader.SetProgress(std::move(progress));
+  }
+  void SetEntityLimit(const DxfEntityLimit& limit) { m_limit = limit; }
+  void SetCheckInWalk(bool checkInWalk) { m_checkInWalk = checkInWalk; }
+
+  void Run() {
+    DxfGroup g;
+    bool afterHeader = false;
+    for (;;) {
+      m_reader.Require(g);
+      if (g.code == 999) continue;
+      if (IsGroup(g, 0, "EOF")) break;
+      if (afterHeader && g.code == 9) {
+        // Some writers end the header early and go on with its variables
+        // up to a second ENDSEC: they are read as the header's.
+        m_reader.Unread();
+        ReadHeader();
+        continue;
+      }
+      afterHeader = false;
+      if (!IsGroup(g, 0, "SECTION")) m_reader.Fail(g.line, "SECTION expected");
+      m_reader.Require(g);
+      if (g.code != 2) m_reader.Fail(g.line, "section name expected");
+      const std::string name(g.text);
+      if (name == "HEADER") {
+        ReadHeader();
+        afterHeader = true;
+      } else if (name == "TABLES") {
+        ReadTables();
+      } else if (name == "BLOCKS") {
+        ReadBlocks();
+      } else if (name == "ENTITIES" && m_checkInWalk) {
+        // The walk of model space reads the section and what follows.
+        m_source.entities.begin = m_reader.Position();
+        m_source.entities.end = DxfGroupReader::Mark{SIZE_MAX, 0};
+        m_source.hasEntities = true;
+        m_source.checkInWalk = true;
+        break;
+      } else if (name == "ENTITIES") {
+        m_source.entities.begin = m_reader.Position();
+        m_paperSeen = false;
+        m_counting = true;
+        m_source.entities.end = SkipEntitiesTo("ENDSEC");
+        m_counting = false;
+        m_source.hasEntities = true;
+        m_source.paperEntities = m_paperSeen;
+        if (m_source.stoppedAtLimit) break;
+        m_reader.Require(g);  // ENDSEC
+      } else {
+        SkipSection();
+      }
+    }
+    FinishBlockRecords();
+  }
+
+  // The entities section from the entity that starts at `at`, with
+  // `counted` entities of the limit's kinds before it, checked and counted
+  // as Run does without a walk: true when it goes past the limit before the
+  // section ends (the drawing then says it stopped there).
+  bool CheckAheadToLimit(const DxfGroupReader::Mark& at, std::uint64_t counted) {
+    m_reader.Seek(at);
+    m_counting = true;
+    m_counted = counted;
+    SkipEntitiesTo("ENDSEC");
+    m_counting = false;
+    return m_source.stoppedAtLimit;
+  }
+
+  // The file from the entities section's ENDSEC (at) on, for an open that
+  // left the section to the walk: checked as Run checks it; false when it
+  // holds a section Run would have read into the drawing.
+  bool RunRest(const DxfGroupReader::Mark& at) {
+    m_reader.Seek(at);
+    DxfGroup g;
+    m_reader.Require(g);  // ENDSEC
+    for (;;) {
+      m_reader.Require(g);
+      if (g.code == 999) continue;
+      if (IsGroup(g, 0, "EOF")) return true;
+      if (!IsGroup(g, 0, "SECTION")) m_reader.Fail(g.line, "SECTION expected");
+      m_reader.Require(g);
+      if (g.code != 2) m_reader.Fail(g.line, "section name expected");
+      if (g.text == "HEADER" || g.text == "TABLES" || g.text == "BLOCKS" || g.text == "ENTITIES") return false;
+      SkipSection();
+    }
+  }
+
+ private:
+  // Skips groups up to the next group 0 (given back), checking each.
+  void SkipToNextEntity() {
+    if (m_reader.SkipToGroupZero()) m_paperSeen = true;
+  }
+
+  void SkipSection() {
+    DxfGroup g;
+    for (;;) {
+      m_reader.Require(g);
+      if (IsGroup(g, 0, "ENDSEC")) return;
+      if (IsGroup(g, 0, "EOF")) m_reader.Fail(g.line, "ENDSEC expected");
+    }
+  }
+
+  // Skips entities until a group 0 with the given text, which is left
+  // unread; gives the place where it starts.
+  DxfGroupReader::Mark SkipEntitiesTo(std::string_view endText) {
+    DxfGroup g;
+    for (;;) {
+      const DxfGroupReader::Mark at = m_reader.Position();
+      m_reader.Require(g);
+      if (g.code != 0) m_reader.Fail(g.line, "entity expected");
+      if (g.text == endText) {
+        m_reader.Seek(at);
+        return at;
+      }
+      if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
+        m_reader.Fail(g.line, std::string(endText) + " expected");
+      const bool counted = m_counting && m_limit.counted.contains(g.text);
+      SkipToNextEntity();
+      if (counted && ++m_counted > m_limit.most) {
+        // This entity cannot be kept: the walk ends with it, and the rest
+        // of the file is not read.
+        m_source.stoppedAtLimit = true;
+        return m_reader.Position();
+      }
+    }
+  }
+
+  // As SkipEntitiesTo (with the same checks and failures), parsing each
+  // entity into out as a walk gives it, up to `room` entities: past them
+  // out is dropped, the rest only checked, and kept set false.
+  DxfGroupReader::Mark ParseEntitiesTo(std::string_view endText, DxfDrawing::Source::ParsedEntities& out,
+                                       std::size_t room, bool& kept);
+
+  static void ReadPoint(const DxfGroup& g, int base, DxfPoint& p) {
+    if (g.code == base) p.x = g.real;
+    if (g.code == base + 10) p.y = g.real;
+    if (g.code == base + 20) p.z = g.real;
+  }
+
+  void ReadHeader() {
+    DxfHeader& h = m_drawing.Header();
+    DxfGroup g;
+    std::string variable;
+    for (;;) {
+      m_reader.Require(g);
+      if (IsGroup(g, 0, "ENDSEC")) return;
+      if (g.code == 0) m_reader.Fail(g.line, "ENDSEC expected");
+      if (g.code == 9) {
+        variable = std::string(g.text);
+        continue;
+      }
+      if (variable == "$ACADVER" && g.code == 1) h.acadVer = std::string(g.text);
+      else if (variable == "$LTSCALE" && g.code == 40) h.ltScale = g.real;
+      else if (variable == "$PDMODE" && g.code == 70) h.pdMode = static_cast<int>(g.integer);
+      else if (variable == "$PDSIZE" && g.code == 40) h.pdSize = g.real;
+      else if (variable == "$EXTMIN") ReadPoint(g, 10, h.extMin);
+      else if (variable == "$EXTMAX") ReadPoint(g, 10, h.extMax);
+      else if (variable == "$TILEMODE" && g.code == 70) h.tileMode = static_cast<int>(g.integer);
+      else if (variable == "$PLINEGEN" && g.code == 70) h.plineGen = static_cast<int>(g.integer);
+      else if (variable == "$VIEWCTR") ReadPoint(g, 10, h.viewCtr);
+      else if (variable == "$VIEWSIZE" && g.code == 40) h.viewSize = g.real;
+    }
+  }
+
+  void ReadTables() {
+    DxfGroup g;
+    for (;;) {
+      m_reader.Require(g);
+      if (IsGroup(g, 0, "ENDSEC")) return;
+      if (!IsGroup(g, 0, "TABLE")) m_reader.Fail(g.line, "TABLE expected");
+      m_reader.Require(g);
+      if (g.code != 2) m_reader.Fail(g.line, "table name expected");
+      const std::string table(g.text);
+      SkipToNextEntity();
+      for (;;) {
+        m_reader.Require(g);
+        if (IsGroup(g, 0, "ENDTAB")) break;
+        if (g.code != 0 || g.text == "ENDSEC" || g.text == "EOF") m_reader.Fail(g.line, "ENDTAB expected");
+        if (g.text == "LTYPE" && table == "LTYPE") ReadRecord(DxfTable::kLineType);
+        else if (g.text == "LAYER" && table == "LAYER") ReadRecord(DxfTable::kLayer);
+        else if (g.text == "BLOCK_RECORD" && table == "BLOCK_RECORD") ReadRecord(DxfTable::kBlockRecord);
+        else SkipToNextEntity();
+      }
+    }
+  }
+
+  void ReadRecord(DxfTable table) {
+    DxfTableRecord r;
+    DxfGroup g;
+    for (;;) {
+      m_reader.Require(g);
+      if (g.code == 0) {
+        m_reader.Unread();
+        break;
+      }
+      switch (g.code) {
+        case 5: r.handle = ParseHandle(g.text); break;
+        case 2: r.name = std::string(g.text); break;
+        case 70: r.flags = static_cast<int>(g.integer); break;
+        case 62: r.color = static_cast<int>(g.integer); break;
+        case 6: r.lineType = std::string(g.text); break;
+        case 3: r.description = std::string(g.text); break;
+        case 40: r.patternLength = g.real; break;
+        case 49: r.pattern.push_back(g.real); break;
+        default: break;
+      }
+    }
+    // Records that hang on an external reference are not the drawing's own.
+    r.flagged = (r.flags & 16) != 0 || r.name.empty();
+    m_tables[static_cast<int>(table)].push_back(std::move(r));
+  }
+
+  void ReadBlocks() {
+    DxfGroup g;
+    for (;;) {
+      const DxfGroupReader::Mark at = m_reader.Position();
+      m_reader.Require(g);
+      if (IsGroup(g, 0, "ENDSEC")) return;
+      if (!IsGroup(g, 0, "BLOCK")) m_reader.Fail(g.line, "BLOCK expected");
+      DxfTableRecord block;
+      std::uint64_t handle = 0;
+      for (;;) {
+        m_reader.Require(g);
+        if (g.code == 0) {
+          m_reader.Unread();
+          break;
+        }
+        if (g.code == 2) block.name = std::string(g.text);
+        else if (g.code == 70) block.flags = static_cast<int>(g.integer);
+        else if (g.code == 5) handle = ParseHandle(g.text);
+        else ReadPoint(g, 10, block.basePoint);
+      }
+      if (block.name.empty()) m_reader.Fail(g.line, "block without a name");
+      block.handle = handle;
+      block.spaceBlock = IsSpaceBlockName(block.name);
+      // External references and their dependents have no entities of ours.
+      block.flagged = (block.flags & (4 | 16)) != 0;
+      const std::string key = Upper(block.name);
+      const bool second = m_source.blocks.count(key) != 0;  // a second definition of a name is ignored
+      // The import walks each block of its own once, after this pass: its
+      // entities are parsed now, where the pass reads them anyway (space
+      // blocks are walked with the entities section, as ranges).
+      bool parse = m_checkInWalk && !second && !block.spaceBlock && !block.flagged &&
+                   m_source.parsedBlockEntities < kDxfKeptBlockEntities;
+      DxfDrawing::Source::Range range;
+      range.begin = at;
+      DxfDrawing::Source::ParsedEntities parsed;
+      if (parse) {
+        // The walk of a block gives its BLOCK entity first: its few groups
+        // are read again as an entity.
+        m_reader.Seek(at);
+        m_reader.Require(g);
+        DxfEntityHeader header;
+        DxfEntityData data;
+        std::deque<std::pair<DxfEntityHeader, DxfEntityData>> none;
+        DxfEntityParser::Parse(m_reader, g.text, header, data, none);
+        parsed.emplace_back(std::move(header), std::move(data));
+      }
+      range.end = parse ? ParseEntitiesTo("ENDBLK", parsed, kDxfKeptBlockEntities - m_source.parsedBlockEntities, parse)
+                        : SkipEntitiesTo("ENDBLK");
+      m_reader.Require(g);
+      SkipToNextEntity();
+      if (second) continue;
+      if (parse) {
+        m_source.parsedBlockEntities += parsed.size();
+        m_source.parsedBlocks.emplace(key, std::move(parsed));
+      }
+      m_source.blocks.emplace(key, range);
+      m_blocks.push_back(std::move(block));
+    }
+  }
+
+  // The block records, in the order of the definitions, the space blocks
+  // last; handles from the BLOCK_RECORD table where the file has one.
+  void FinishBlockRecords() {
+    auto& records = m_tables[static_cast<int>(DxfTable::kBlockRecord)];
+    std::unordered_map<std::string, std::uint64_t> handles;
+    for (const DxfTableRecord& r : records) handles.emplace(Upper(r.name), r.handle);
+    std::stable_partition(m_blocks.begin(), m_blocks.end(), [](const DxfTableRecord& r) { return !r.spaceBlock; });
+    for (DxfTableRecord& b : m_blocks) {
+      const auto it = handles.find(Upper(b.name));
+      if (it != handles.end()) b.handle = it->second;
+    }
+    records = std::move(m_blocks);
+  }
+
+  DxfDrawing& m_drawing;
+  DxfDrawing::Source& m_source;
+  std::vector<DxfTableRecord>* m_tables;
+  DxfGroupReader m_reader;
+  std::vector<DxfTableRecord> m_blocks;
+  bool m_paperSeen = false;  // a group 67 of 1 since the last reset
+  DxfEntityLimit m_limit;
+  bool m_checkInWalk = false;
+  bool m_counting = false;  // in the entities section
+  std::uint64_t m_counted = 0;
+};
+
+DxfGroupReader::Mark DxfScanner::ParseEntitiesTo(std::string_view endText, DxfDrawing::Source::ParsedEntities& out,
+                                                 std::size_t room, bool& kept) {
+  std::deque<std::pair<DxfEntityHeader, DxfEntityData>> pending;
+  DxfGroup g;
+  for (;;) {
+    if (out.size() > room) {
+      DxfDrawing::Source::ParsedEntities().swap(out);
+      kept = false;
+      return SkipEntitiesTo(endText);
+    }
+    const DxfGroupReader::Mark at = m_reader.Position();
+    m_reader.Require(g);
+    if (g.code != 0) m_reader.Fail(g.line, "entity expected");
+    if (g.text == endText) {
+      m_reader.Seek(at);
+      return at;
+    }
+    if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
+      m_reader.Fail(g.line, std::string(endText) + " expected");
+    DxfEntityHeader header;
+    DxfEntityData data;
+    DxfEntityParser::Parse(m_reader, g.text, header, data, pending);
+    out.emplace_back(std::move(header), std::move(data));
+    for (auto& entity : pending) out.push_back(std::move(entity));
+    pending.clear();
+  }
+}
+
+// A walk over the entities of a block definition its open parsed.
+class DxfParsedList final : public DxfEntityList {
+ public:
+  DxfParsedList(const DxfDrawing& drawing, const DxfDrawing::Source::ParsedEntities& entities)
+      : m_drawing(drawing), m_entities(entities) {}
+  void Rewind() override { m_next = 0; }
+  bool Next(DxfEntityHeader& header, DxfEntityData& data) override {
+    if (m_next >= m_entities.size()) return false;
+    header = m_entities[m_next].first;
+    data = m_entities[m_next].second;
+    ++m_next;
+    // Renames made since the open hold, as in a walk of the bytes.
+    if (header.kind == "INSERT" || header.kind == "DIMENSION") data.name = m_drawing.BlockNameOf(data.name);
+    return true;
+  }
+
+ private:
+  const DxfDrawing& m_drawing;
+  const DxfDrawing::Source::ParsedEntities& m_entities;
+  std::size_t m_next = 0;
+};
+
 // A walk over ranges of the kept bytes, optionally of one space only.
 class DxfRangeList final : public DxfEntityList {
  public:
@@ -510,6 +609,7 @@ class DxfRangeList final : public DxfEntityList {
     m_pending.clear();
     m_counted = 0;
     m_checkedDone = false;
+    m_lookedAhead = false;
     if (!m_ranges.empty()) m_reader.Seek(m_ranges[0].begin);
   }
 
@@ -529,6 +629,16 @@ class DxfRangeList final : public DxfEntityList {
           continue;
         }
         const DxfGroupReader::Mark at = m_reader.Position();
+        if (checking && !m_lookedAhead && m_counted >= kDxfLookAheadAfter && LikelyPastTheLimit(at)) {
+          m_lookedAhead = true;
+          if (CheckAheadToLimit(at)) {
+            // As the checking open: nothing past the limit can be kept,
+            // and the rest of the file is not read.
+            m_drawing.source->checkedWhole = true;
+            m_checkedDone = true;
+            continue;
+          }
+        }
         DxfGroup g;
         m_reader.Require(g);
         if (g.code != 0) m_reader.Fail(g.line, "entity expected");
@@ -581,6 +691,30 @@ class DxfRangeList final : public DxfEntityList {
     return false;
   }
 
+  // Whether the checked section, at the density of counted entities it has
+  // shown so far, would hold more than twice the limit up to the file's end.
+  bool LikelyPastTheLimit(const DxfGroupReader::Mark& at) const {
+    const DxfDrawing::Source& source = *m_drawing.source;
+    const std::uint64_t most = source.limit.most;
+    const std::uint64_t size = source.file ? source.file->Size() : source.bytes.View().size();
+    const std::uint64_t done = at.offset - m_ranges[m_checkedRange].begin.offset;
+    if (most == UINT64_MAX || done == 0 || size <= at.offset || m_counted > most) return false;
+    const long double ahead = static_cast<long double>(size - at.offset) * static_cast<long double>(m_counted) /
+                              static_cast<long double>(done);
+    return static_cast<long double>(m_counted) + ahead > 2.0L * static_cast<long double>(most);
+  }
+
+  // Checks the rest of the section up to the limit without parsing its
+  // entities: true when it passes the limit. Throws as the checking open
+  // would for damage before that.
+  bool CheckAheadToLimit(const DxfGroupReader::Mark& at) {
+    DxfDrawing::Source& source = *m_drawing.source;
+    DxfScanner ahead(m_drawing, source, nullptr);
+    ahead.SetEntityLimit(source.limit);
+    if (source.progress) ahead.SetProgress(source.progress);
+    return ahead.CheckAheadToLimit(at, m_counted);
+  }
+
   // At a group 0 of the checked section (which starts at `at`): whether it
   // ends the section, whose ENDSEC the rest of the file follows. Throws as
   // the checking open would for a group that cannot be there.
@@ -607,6 +741,7 @@ class DxfRangeList final : public DxfEntityList {
   std::size_t m_checkedRange = SIZE_MAX;
   std::uint64_t m_counted = 0;  // entities of the limit's kinds in the checked range
   bool m_checkedDone = false;   // the checked range has ended
+  bool m_lookedAhead = false;   // the rest of the checked range was checked ahead once
 };
 
 }  // namespace
@@ -639,6 +774,8 @@ std::unique_ptr<DxfEntityList> DxfDrawing::EntityList(std::string_view blockName
     return std::make_unique<DxfRangeList>(*this, std::move(ranges), std::move(spaces), checkedRange);
   }
   if (block == source->blocks.end()) return nullptr;
+  if (const auto parsed = source->parsedBlocks.find(key); parsed != source->parsedBlocks.end())
+    return std::make_unique<DxfParsedList>(*this, parsed->second);
   ranges.push_back(block->second);
   spaces.push_back(-1);
   return std::make_unique<DxfRangeList>(*this, std::move(ranges), std::move(spaces));

@@ -538,11 +538,20 @@ TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
   const std::string beyondRange = Line("0", 1e200, 0, 1, 0);
   constexpr std::int64_t kNoLimit = 8'000'000;
   constexpr std::int64_t kRoomForTwo = 2;
+  // Lines far past a room of kRoomForMany, one out of range after the
+  // walk has judged the file: the walk checks ahead to the room.
+  constexpr std::int64_t kRoomForMany = 5000;
+  // A file past the room says so, whatever an entity before the one over
+  // it would have met.
+  constexpr char kFull[] = "The drawing is full: no more entities can be added.";
+  std::string manyLines;
+  for (int i = 0; i < 4 * kRoomForMany; ++i) manyLines += i == 4500 ? beyondRange : Line("0", i, 0, i, 1);
   const struct {
     const char* what;
     std::string text;
     std::int64_t maxEntities;
     int imported = 0;
+    const char* error = nullptr;  // the message, where it is the point of the case
   } cases[] = {
       {"whole", whole, kNoLimit, 1},
       {"damaged entity",
@@ -567,6 +576,11 @@ TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
       {"past the room, damaged tail", EntitiesFile(Line("0", 0, 0, 1, 1) + Line("0", 1, 0, 1, 1) +
                                                    Line("0", 2, 0, 1, 1) + "0\nLINE\n10\nx\n"),
        kRoomForTwo},
+      {"past the room, a refused entity before it",
+       EntitiesFile(beyondRange + Line("0", 0, 0, 1, 1) + Line("0", 1, 0, 1, 1) + Line("0", 2, 0, 1, 1)), kRoomForTwo, 0,
+       kFull},
+      {"far past the room, a refused entity within it", EntitiesFile(manyLines + "0\nLINE\n10\nx\n"), kRoomForMany, 0,
+       kFull},
       {"full from a polyline, damaged tail",
        EntitiesFile("0\nLWPOLYLINE\n8\n0\n90\n4\n10\n0\n20\n0\n42\n1\n10\n1\n20\n0\n42\n1\n"
                     "10\n2\n20\n0\n10\n3\n20\n0\n" +
@@ -580,6 +594,9 @@ TEST_F(DxfImportTest, ReadingOnceEndsAsCheckingFirstDoes) {
     const ImportOutcome once = importWith(path, true, c.maxEntities);
     EXPECT_EQ(once, checkingFirst);
     EXPECT_EQ(checkingFirst.result, c.imported) << checkingFirst.error;
+    if (c.error) {
+      EXPECT_EQ(checkingFirst.error, c.error);
+    }
   }
   // The whole file cut anywhere: every cut ends the same way both ways.
   for (std::size_t cut = 0; cut < whole.size(); cut += 3) {

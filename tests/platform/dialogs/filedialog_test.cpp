@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <filesystem>
+#include <map>
 
 #include "platform/dialogs/filedialog.h"
 #include "support/tempdir.h"
@@ -91,6 +96,39 @@ TEST(FileDialogRun, ARealOpenDialogTakesSeveralExistingFiles) {
   const auto result = platform::RunFileDialog(request, nullptr);
   ASSERT_TRUE(result.confirmed);
   EXPECT_EQ(result.paths, (std::vector<std::string>{dir.path() + "/a.hv", dir.path() + "/b.hv"}));
+}
+
+// The list gives each entry its type by its name: the file's own bytes
+// (here those of a picture) and the system's table of file types, whose
+// first look-up costs more than reading the folder, are not asked.
+TEST(FileDialogRun, TheListTellsEachEntrysTypeByItsName) {
+  HALV_REQUIRE_WIDGETS();
+  constexpr int kEntries = 3;
+  constexpr int kMostWaitMs = 10000;
+  testsupport::TempDir dir;
+  dir.Write("plan.dxf", std::string("\x89PNG\r\n\x1a\n", 8));
+  dir.Write("notes", "x");
+  std::filesystem::create_directory(dir.path() + "/parts");
+  platform::FileDialogRequest request;
+  request.startFolder = dir.path();
+  std::map<std::string, std::string> types;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex folder = model->index(QString::fromStdString(dir.path()));
+    const QDeadlineTimer deadline(kMostWaitMs);
+    while (model->rowCount(folder) < kEntries && !deadline.hasExpired()) QApplication::processEvents();
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+      const QModelIndex entry = model->index(row, 0, folder);
+      types[model->fileName(entry).toStdString()] = model->type(entry).toStdString();
+    }
+    dialog->reject();
+  });
+  platform::RunFileDialog(request, nullptr);
+  const std::map<std::string, std::string> expected = {{"parts", "Folder"}, {"plan.dxf", "DXF File"}, {"notes", "File"}};
+  EXPECT_EQ(types, expected);
 }
 
 }  // namespace

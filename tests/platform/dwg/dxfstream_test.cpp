@@ -359,9 +359,9 @@ TEST_F(DxfStreamTest, AFileCutWhileReadFailsAsUnreadable) {
 namespace {
 
 // The entities a walk of model space gives, then its error.
-std::vector<std::string> ModelSpace(const DxfHandle& d) {
+std::vector<std::string> ModelSpace(const DxfHandle& d, std::string_view list = "*MODEL_SPACE") {
   std::vector<std::string> out;
-  auto walk = d->EntityList("*MODEL_SPACE");
+  auto walk = d->EntityList(list);
   if (!walk) return out;
   DxfEntityHeader eh;
   DxfEntityData e;
@@ -456,6 +456,115 @@ TEST_F(DxfStreamTest, AWalkThatChecksTakesTheOpensProgressAndLimit) {
     ASSERT_TRUE(unlimited);
     EXPECT_TRUE(ModelSpace(unlimited).back().starts_with("not a valid DXF file")) << ModelSpace(unlimited).back();
     EXPECT_TRUE(unlimited->CheckedWhole());
+  }
+  toolkit.SetCheckInWalk(false);
+}
+
+namespace {
+
+// Lines, the one at `damagedAt` (if any) with a value that is no number,
+// and then `circles` circles, which no limit below counts.
+std::string LinesThenCircles(int lines, int damagedAt, int circles) {
+  std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < lines; ++i)
+    text += "  0\nLINE\n  8\nL\n 10\n" + (i == damagedAt ? std::string("x") : std::to_string(i)) +
+            ".25\n 20\n0\n 11\n1\n 21\n1\n";
+  for (int i = 0; i < circles; ++i) text += "  0\nCIRCLE\n  8\nL\n 10\n" + std::to_string(i) + "\n 20\n0\n 40\n2\n";
+  return text + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+}  // namespace
+
+// A walk that checks, whose file looks to hold far more entities than its
+// limit, checks the rest up to the limit at once: past it the walk ends
+// there with what it gave so far, damage before the limit is its error (the
+// checking open's), and where the look was wrong the walk goes on to the
+// end. It always ends as the checking open says.
+TEST_F(DxfStreamTest, AWalkFarPastItsLimitChecksAheadAndEndsThere) {
+  constexpr int kLines = 40000;
+  constexpr std::uint64_t kMost = 5000;
+  constexpr int kNone = -1;
+  const std::size_t looked = static_cast<std::size_t>(platform::kDxfLookAheadAfter);
+  const struct {
+    const char* what;
+    std::string text;
+    std::uint64_t most;
+    std::size_t walked;  // entities the walk gives
+    bool stops;
+  } cases[] = {
+      {"far past the limit", LinesThenCircles(kLines, kNone, 0), kMost, looked, true},
+      {"damage before the limit", LinesThenCircles(kLines, 4500, 0), kMost, looked, false},
+      {"damage past the limit", LinesThenCircles(kLines, 6000, 0), kMost, looked, true},
+      {"damage before the look", LinesThenCircles(kLines, 100, 0), kMost, 100, false},
+      {"within twice the limit", LinesThenCircles(kLines, kNone, 0), 25000, 25001, true},
+      {"a long tail of other kinds", LinesThenCircles(4200, kNone, 30000), kMost, 34200, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = temp.Write("ahead.dxf", c.text);
+    toolkit.SetEntityLimit(platform::DxfEntityLimit{c.most, {"LINE"}});
+    toolkit.SetStreamLimits(platform::kDxfHeldFileBytes, platform::kDxfWindowBytes);
+    toolkit.SetCheckInWalk(false);
+    const DxfHandle checked = toolkit.OpenDrawing(path);
+    const std::string checkedError = checked ? std::string() : toolkit.LastErrorText();
+    if (checked) {
+      EXPECT_EQ(checked->StoppedAtLimit(), c.stops);
+    }
+    toolkit.SetCheckInWalk(true);
+    for (const bool streamed : {false, true}) {
+      SCOPED_TRACE(streamed);
+      toolkit.SetStreamLimits(streamed ? 0 : platform::kDxfHeldFileBytes, 4096);
+      const DxfHandle once = toolkit.OpenDrawing(path);
+      ASSERT_TRUE(once) << toolkit.LastErrorText();
+      const std::vector<std::string> walked = ModelSpace(once);
+      EXPECT_EQ(walked.size() - 1, c.walked);
+      EXPECT_EQ(walked.back(), checkedError);
+      EXPECT_EQ(once->StoppedAtLimit(), c.stops);
+      EXPECT_TRUE(once->CheckedWhole());
+    }
+  }
+  toolkit.SetEntityLimit({});
+  toolkit.SetCheckInWalk(false);
+}
+
+// An open for a walk that checks parses the drawing's block definitions as
+// it passes them, and their walks give what the checking open's walks give
+// without reading the file again (here it is cut to nothing after the
+// open); a definition past the kept entities' room is read again by its
+// walk, and the blocks after it are kept.
+TEST_F(DxfStreamTest, AnOpenForAWalkThatChecksReadsTheBlocksOnce) {
+  const auto block = [](const std::string& name, const std::string& entities) {
+    return "  0\nBLOCK\n  8\n0\n  2\n" + name + "\n 70\n0\n 10\n1\n 20\n2\n 30\n0\n" + entities + "  0\nENDBLK\n  8\n0\n";
+  };
+  const std::string line = "  0\nLINE\n  8\nL\n 10\n1.5\n 20\n2\n 11\n3\n 21\n4\n";
+  std::string many;
+  for (std::size_t i = 0; i <= platform::kDxfKeptBlockEntities; ++i) many += line;
+  const std::string text =
+      "  0\nSECTION\n  2\nBLOCKS\n" +
+      block("A", line + "  0\nLWPOLYLINE\n  8\n0\n 90\n2\n 10\n0\n 20\n0\n 42\n1\n 10\n1\n 20\n0\n" +
+                     "  0\nINSERT\n  8\n0\n  2\nB\n 10\n5\n 20\n5\n") +
+      block("MANY", many) + block("B", "  0\nCIRCLE\n  8\n0\n 10\n0\n 20\n0\n 40\n2\n") +
+      "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nINSERT\n  8\n0\n  2\nA\n 10\n0\n 20\n0\n" +
+      "  0\nENDSEC\n  0\nEOF\n";
+  const std::string path = temp.Write("blocks.dxf", text);
+  toolkit.SetCheckInWalk(false);
+  const DxfHandle checked = toolkit.OpenDrawing(path);
+  ASSERT_TRUE(checked) << toolkit.LastErrorText();
+  const std::vector<std::string> expected[] = {ModelSpace(checked, "A"), ModelSpace(checked, "B")};
+  // The block, its line, the polyline's four and the insert, and no error.
+  ASSERT_EQ(expected[0].size(), 8u) << testing::PrintToString(expected[0]);
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed);
+    temp.Write("blocks.dxf", text);
+    toolkit.SetStreamLimits(streamed ? 0 : platform::kDxfHeldFileBytes, 4096);
+    toolkit.SetCheckInWalk(true);
+    const DxfHandle once = toolkit.OpenDrawing(path);
+    ASSERT_TRUE(once) << toolkit.LastErrorText();
+    std::filesystem::resize_file(path, 0);
+    EXPECT_EQ(ModelSpace(once, "A"), expected[0]);
+    EXPECT_EQ(ModelSpace(once, "B"), expected[1]);
+    EXPECT_NE(ModelSpace(once, "MANY").back(), "") << "read again, from the cut file";
+    EXPECT_NE(ModelSpace(once).back(), "");
   }
   toolkit.SetCheckInWalk(false);
 }
