@@ -331,6 +331,7 @@ platform::Bitmap DrawPicture(CHALVDoc& doc, CHALVView& view, PictureSize size, b
 platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView, PictureSize size,
                                       bool selectedOnly) {
   if (size.width <= 0 || size.height <= 0) return {};
+  const CHALVDoc::RecordPassScope pass(doc);
   CHALVView view(&doc);
   StartPictureView(view, sourceView, size);
 

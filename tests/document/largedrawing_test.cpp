@@ -107,6 +107,36 @@ TEST_F(ContainerLargeDrawing, PicturesShowTheDrawingWhereASmallDrawingShowsIt) {
   }
 }
 
+// The shared picture is drawn while the entity records go into the stream
+// on a worker: the file holds the very picture drawn alone.
+TEST_F(ContainerLargeDrawing, ThePictureDrawnBesideTheStreamIsThePictureDrawnAlone) {
+  CHALVDoc doc;
+  AddCross(doc, 10000);
+  // A few lines in other colours, so that the pen changes along the pass.
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); i += 997) doc.SetEntityColor(i, 0x02000000 + i);
+  const std::string path = dir.File("beside.hv");
+  CompoundDocument container(doc);
+  ASSERT_EQ(container.SaveDocument(path, ContainerSaveOptions{}), 1);
+  platform::MemHandle dib = nullptr;
+  ASSERT_TRUE(ReadPictureStream(path, "PREVIEW", dib));
+  ASSERT_NE(dib, nullptr);
+  platform::Image saved;
+  {
+    platform::MemLockGuard<std::uint8_t> lock(dib);
+    platform::PackedDibToImage(lock.get(), platform::MemSize(dib), &saved);
+  }
+  platform::MemFree(dib);
+  const platform::Image alone = RenderDrawingPicture(doc, nullptr, kPreviewSize, false).Image();
+  ASSERT_EQ(saved.Width(), alone.Width());
+  ASSERT_EQ(saved.Height(), alone.Height());
+  int differing = 0;
+  for (int y = 0; y < alone.Height(); ++y)
+    for (int x = 0; x < alone.Width(); ++x) differing += (saved.Pixel(x, y) & 0xFFFFFF) != (alone.Pixel(x, y) & 0xFFFFFF);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(doc.Entities().OutstandingLocks(), 0u);
+  EXPECT_EQ(doc.Points().OutstandingLocks(), 0u);
+}
+
 TEST_F(ContainerLargeDrawing, SwitchedOffPicturesStayOutOfTheSharedPass) {
   app.app.m_nSavePreviewBitmap = 0;
   const std::string path = Save(10000, "nopreview.hv");
