@@ -254,7 +254,7 @@ std::string CSaveBinary::EntityText(const EntityRecord& record) const {
   return std::string(buffer, static_cast<std::size_t>(std::max(n, 0)));
 }
 
-bool CSaveBinary::WriteDrawing(TagSink& target, const std::function<void()>& alongside) {
+bool CSaveBinary::WriteDrawing(TagSink& target, const NativeAlongside& alongside) {
   // A flat projection needs the view it projects through.
   if (m_bProjection2D && !m_pView) return false;
   BufferedTagSink out(target);
@@ -288,7 +288,7 @@ bool CSaveBinary::WriteExtentsCorners(TagSink& out, PointRecord lower, PointReco
 bool CSaveBinary::WriteExtentsSection(TagSink& out) {
   const bool selectedOnly = m_bClipboard || m_switches.selectionOnly;
   const bool allLayers = !(m_switches.selectionOnly || m_bClipboard || m_bSaveLayer);
-  PointRecord bounds[2];
+  PointRecord* bounds = m_measuredBounds;
   m_doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, allLayers ? 1 : 0);
   return WriteExtentsCorners(out, Relative(bounds[0], m_doc), Relative(bounds[1], m_doc),
                              m_doc.m_n2DDrawing != 0 ? 1 : 0);
@@ -624,7 +624,7 @@ class JoinAtEnd {
 
 }  // namespace
 
-bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const std::function<void()>& alongside) {
+bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside) {
   const bool filtered = m_bClipboard || m_switches.selectionOnly || m_bSaveLayer;
   // In the animation mode the caller's pictures show the entities where
   // their matrices put them, which the writer's stored-geometry scope hides.
@@ -648,7 +648,7 @@ bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const std::function<void()>&
   }
   {
     const JoinAtEnd join(worker);
-    alongside();
+    alongside(m_measuredBounds);
   }
   return ok;
 }
@@ -778,7 +778,7 @@ bool CSaveBinary::WritePlainEntity(TagSink& out, const EntityRecord& record, std
 
 bool WriteNativeDrawing(TagSink& out, CHALVDoc& doc, CHALVView* view, const NativeSaveSwitches& switches,
                         const NativeSaveSources* sources, NativeHiddenLinePass* hiddenLines,
-                        const std::function<void()>& alongside) {
+                        const NativeAlongside& alongside) {
   const CHALVDoc::StoredGeometryScope stored(doc);
   const CHALVDoc::RecordPassScope pass(doc);
   CSaveBinary writer(doc, view, switches, sources, hiddenLines);

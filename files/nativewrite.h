@@ -145,6 +145,11 @@ class NativeHiddenLinePass {
   virtual bool Run(class CSaveBinary& writer, TagSink& out, std::int32_t piecesStart) = 0;
 };
 
+// Work of the caller's run beside the entity records (see WriteNativeDrawing);
+// it gets the bounds the extents section was measured from (every layer,
+// unpadded, as GetDrawingBounds(bounds, 0, 1, 1) gives them).
+using NativeAlongside = std::function<void(const PointRecord* measuredBounds)>;
+
 class CSaveBinary {
  public:
   // view: the document's active drawing view, or null (a 2-D projection
@@ -155,7 +160,7 @@ class CSaveBinary {
   // Writes the whole stream. False when the sink refused a byte, when a 2-D
   // projection save has no view, or when its work memory could not be had.
   // alongside: see WriteNativeDrawing.
-  bool WriteDrawing(TagSink& out, const std::function<void()>& alongside = {});
+  bool WriteDrawing(TagSink& out, const NativeAlongside& alongside = {});
 
   // The entry of hidden-line removal: one visible piece, its points already
   // view points; group, solid, line type, thickness and filled are written
@@ -186,7 +191,7 @@ class CSaveBinary {
   bool WritePictures(TagSink& out);
   bool WriteSymbols(TagSink& out);
   bool WriteEntities(TagSink& out);
-  bool WriteEntitiesBeside(TagSink& out, const std::function<void()>& alongside);
+  bool WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside);
   bool WriteEntity(TagSink& out, std::int32_t entity, std::vector<PointRecord>& work);
   bool WriteEntityPoints(TagSink& out, std::span<const PointRecord> points);
   bool WriteEntityAttributes(TagSink& out, const EntityRecord& record, std::string_view text, bool hasText);
@@ -211,6 +216,7 @@ class CSaveBinary {
   bool m_bProjection2D = false;
   bool m_bServingContainer = false;
   double m_projectedOrigin[3] = {0.0, 0.0, 0.0};
+  PointRecord m_measuredBounds[2]{};  // of the extents section
   double m_dPageScale = 1.0;
 };
 
@@ -228,4 +234,4 @@ class CSaveBinary {
 // the caller does that work itself afterwards.
 bool WriteNativeDrawing(TagSink& out, CHALVDoc& doc, CHALVView* view, const NativeSaveSwitches& switches,
                         const NativeSaveSources* sources = nullptr, NativeHiddenLinePass* hiddenLines = nullptr,
-                        const std::function<void()>& alongside = {});
+                        const NativeAlongside& alongside = {});

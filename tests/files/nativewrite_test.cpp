@@ -656,8 +656,12 @@ TEST(NativeWriteBeside, TheStreamIsTheSameAndTheWorkRunsOnceBesideTheRecords) {
   bool onCallingThread = false;
   std::string textsSeen;
   MemoryTagSink sink;
-  ASSERT_TRUE(WriteNativeDrawing(sink, env.doc, nullptr, NativeSaveSwitches{}, nullptr, nullptr, [&] {
+  PointRecord measured[2]{};
+  ASSERT_TRUE(WriteNativeDrawing(sink, env.doc, nullptr, NativeSaveSwitches{}, nullptr, nullptr,
+                                 [&](const PointRecord* bounds) {
     ++runs;
+    measured[0] = bounds[0];
+    measured[1] = bounds[1];
     onCallingThread = std::this_thread::get_id() == caller;
     for (std::int32_t i = 0; i < env.doc.GetEntityCount(); ++i) {
       EntityRecord r;
@@ -670,6 +674,9 @@ TEST(NativeWriteBeside, TheStreamIsTheSameAndTheWorkRunsOnceBesideTheRecords) {
   }));
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(onCallingThread);
+  PointRecord bounds[2];
+  env.doc.GetDrawingBounds(bounds, 0, 1, 1);
+  EXPECT_EQ(std::memcmp(measured, bounds, sizeof bounds), 0) << "the bounds of the extents section";
   EXPECT_FALSE(textsSeen.empty()) << "the drawing has texts to read beside the writer";
   EXPECT_TRUE(sink.bytes() == alone) << "the stream written beside the work differs";
   EXPECT_FALSE(env.doc.Entities().Pinned());
@@ -706,7 +713,7 @@ TEST(NativeWriteBeside, SavesByARuleOrInTheAnimationModeLeaveTheWorkToTheCaller)
     const Bytes alone = Write(env.doc, switches);
     bool ran = false;
     MemoryTagSink sink;
-    ASSERT_TRUE(WriteNativeDrawing(sink, env.doc, nullptr, switches, nullptr, nullptr, [&] { ran = true; }));
+    ASSERT_TRUE(WriteNativeDrawing(sink, env.doc, nullptr, switches, nullptr, nullptr, [&](const PointRecord*) { ran = true; }));
     EXPECT_FALSE(ran);
     EXPECT_TRUE(sink.bytes() == alone);
   }
