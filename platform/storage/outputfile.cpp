@@ -56,7 +56,6 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       m_newPath(std::move(other.m_newPath)),
       m_buffer(std::move(other.m_buffer)),
       m_written(std::exchange(other.m_written, 0)),
-      m_writebackFrom(std::exchange(other.m_writebackFrom, 0)),
       m_error(std::move(other.m_error)) {
   other.m_newPath.clear();
 }
@@ -70,7 +69,6 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     other.m_newPath.clear();
     m_buffer = std::move(other.m_buffer);
     m_written = std::exchange(other.m_written, 0);
-    m_writebackFrom = std::exchange(other.m_writebackFrom, 0);
     m_error = std::move(other.m_error);
   }
   return *this;
@@ -86,7 +84,6 @@ bool OutputFile::Open(const std::string& path) {
   m_error.clear();
   m_target = path;
   m_written = 0;
-  m_writebackFrom = 0;
   m_buffer.clear();
   struct stat st {};
   if (path.empty() || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
@@ -111,20 +108,9 @@ bool OutputFile::Flush() {
     Fail("cannot write", error);
     return false;
   }
-  Written(m_buffer.size());
+  m_written += m_buffer.size();
   m_buffer.clear();
   return true;
-}
-
-// Counts bytes that reached the file and every few megabytes has the system
-// start writing them out, so that the sync of the commit waits for the last
-// stretch only. A hint: the sync makes the file whole either way.
-void OutputFile::Written(std::size_t size) {
-  m_written += size;
-  if (m_written - m_writebackFrom < kWritebackBytes) return;
-  ::sync_file_range(m_fd, static_cast<off_t>(m_writebackFrom), static_cast<off_t>(m_written - m_writebackFrom),
-                    SYNC_FILE_RANGE_WRITE);
-  m_writebackFrom = m_written;
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
@@ -137,7 +123,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
       Fail("cannot write", error);
       return;
     }
-    Written(size);
+    m_written += size;
     return;
   }
   if (m_buffer.size() + size <= kBufferBytes) {
@@ -154,7 +140,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
     Fail("cannot write", error);
     return;
   }
-  Written(size);
+  m_written += size;
 }
 
 void OutputFile::PutLe16(std::uint16_t value) {

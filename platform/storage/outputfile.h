@@ -66,9 +66,7 @@ class OutputFile {
  private:
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
   static constexpr std::size_t kStraightBytes = std::size_t{32} << 10;
-  static constexpr std::uint64_t kWritebackBytes = std::uint64_t{4} << 20;
   bool Flush();
-  void Written(std::size_t size);
   void Fail(const char* what, int error);
   void Close();
 
@@ -77,7 +75,6 @@ class OutputFile {
   std::string m_newPath;
   std::vector<std::uint8_t> m_buffer;
   std::uint64_t m_written = 0;
-  std::uint64_t m_writebackFrom = 0;  // where the file's writeback was last started
   std::string m_error;
 };
 

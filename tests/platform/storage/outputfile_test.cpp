@@ -58,32 +58,6 @@ TEST(OutputFileTest, CommitReplacesTheTargetKeepingItsPermissions) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"plot.wmf"});
 }
 
-// The system starts writing the file out while it is still being written:
-// a header patched over bytes already on their way, and every piece after
-// them, still come out whole.
-TEST(OutputFileTest, AFileWrittenPastSeveralWritebackStretchesIsWhole) {
-  testsupport::TempDir dir;
-  const std::string target = dir.File("large.hv");
-  platform::OutputFile out;
-  ASSERT_TRUE(out.Open(target));
-  constexpr int kPieces = 20;
-  std::string expected;
-  for (int piece = 0; piece < kPieces; ++piece) {
-    // Pieces of a little over a megabyte: the stretches end inside pieces.
-    const std::string bytes((std::size_t{1} << 20) + static_cast<std::size_t>(piece) * 1001,
-                            static_cast<char>('a' + piece));
-    out.Write(bytes.data(), bytes.size());
-    out.PutByte('\n');
-    expected += bytes + '\n';
-  }
-  out.WriteAt(0, "HEAD", 4);
-  expected.replace(0, 4, "HEAD");
-  ASSERT_TRUE(out.Commit()) << out.ErrorText();
-  const std::string written = testsupport::ReadFile(target);
-  ASSERT_EQ(written.size(), expected.size());
-  EXPECT_TRUE(written == expected);
-}
-
 TEST(OutputFileTest, AnEndWithoutCommitLeavesTheOldFileAlone) {
   testsupport::TempDir dir;
   const std::string target = dir.Write("plot.wmf", "old");
