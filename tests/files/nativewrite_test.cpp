@@ -657,8 +657,7 @@ TEST(NativeWriteBeside, TheStreamIsTheSameAndTheWorkRunsOnceBesideTheRecords) {
   std::string textsSeen;
   MemoryTagSink sink;
   PointRecord measured[2]{};
-  ASSERT_TRUE(WriteNativeDrawing(sink, env.doc, nullptr, NativeSaveSwitches{}, nullptr, nullptr,
-                                 [&](const PointRecord* bounds) {
+  const auto readLikeThePictures = [&](const PointRecord* bounds) {
     ++runs;
     measured[0] = bounds[0];
     measured[1] = bounds[1];
@@ -671,7 +670,9 @@ TEST(NativeWriteBeside, TheStreamIsTheSameAndTheWorkRunsOnceBesideTheRecords) {
       std::string text;
       if (r.stringId != 0 && env.doc.GetStringCString(text, r.stringId)) textsSeen += text;
     }
-  }));
+  };
+  ASSERT_TRUE(
+      WriteNativeDrawing(sink, env.doc, nullptr, NativeSaveSwitches{}, nullptr, nullptr, readLikeThePictures));
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(onCallingThread);
   PointRecord bounds[2];
