@@ -3,8 +3,11 @@
 // entity and point tables and the undo and redo stores' copies of them.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "core/records.h"
 #include "platform/memory/memory.h"
@@ -23,8 +26,9 @@ enum StoreStatus : std::uint16_t {
 // block count and the block handles) and data blocks of kPerBlock records.
 // Record i lives in block i / kPerBlock at slot i % kPerBlock. Every access
 // locks the directory and the data block it needs and unlocks both before it
-// returns. Indices outside the allocated blocks read as zeroed records and
-// are never written.
+// returns, unless the table is pinned: then every block stays locked for
+// the pin's lifetime and accesses go straight to it. Indices outside the
+// allocated blocks read as zeroed records and are never written.
 template <typename Record, std::int32_t kPerBlockT, std::int32_t kMaxBlocksT>
 class RecordBlockTable {
  public:
@@ -76,8 +80,17 @@ class RecordBlockTable {
   template <typename Fn>
   void ForEach(std::int32_t first, std::int32_t count, Fn&& fn) const;
 
-  // Locks still held on the directory and the data blocks (0 between calls).
+  // Locks still held on the directory and the data blocks (0 between calls
+  // while the table is not pinned).
   unsigned OutstandingLocks() const;
+
+  // Pinning: a pass over hundreds of thousands of records takes one lock per
+  // block for the whole pass instead of a lock pair per access. Pins nest;
+  // blocks added while pinned are pinned too. Without memory for the block
+  // list the table just stays unpinned. Use TablePin.
+  void Pin() const;
+  void Unpin() const;
+  bool Pinned() const { return pins_.load(std::memory_order_relaxed) > 0; }
 
  private:
   static constexpr std::size_t kMinRunBytes = std::size_t{4} << 20;
@@ -87,11 +100,39 @@ class RecordBlockTable {
   // A data block for block number `blockCount` (below kMaxBlocks).
   platform::MemHandle NewDataBlock(std::int32_t blockCount);
 
+  // Locks block b for the pin and keeps its address.
+  void PinBlock(platform::MemHandle block, std::int32_t b) const {
+    pinned_[static_cast<std::size_t>(b)] = static_cast<Record*>(platform::MemLock(block));
+  }
+  // Takes the pins' locks back (pins_ is left to the caller).
+  void ReleasePinnedBlocks() const;
+  Record& PinnedRecord(std::int32_t index) const {
+    return pinned_[static_cast<std::size_t>(index / kPerBlock)][static_cast<std::size_t>(index % kPerBlock)];
+  }
+
   // The directory owns its block; the data blocks it lists are freed by Free().
   platform::MemBlockOwner directory_;
   // The run later blocks are taken from.
   platform::MemRunOwner run_;
   std::int32_t capacity_ = 0;
+  // While pins_ > 0: the directory and every data block locked once, and
+  // the data blocks' addresses. A pass on a worker thread may read the table
+  // while another pins it again inside the first pin: the count is atomic.
+  mutable std::atomic<std::int32_t> pins_{0};
+  mutable std::unique_ptr<Record*[]> pinned_;
+};
+
+// Holds a pin on a table for a scope.
+template <typename Table>
+class TablePin {
+ public:
+  explicit TablePin(const Table& table) : table_(table) { table_.Pin(); }
+  ~TablePin() { table_.Unpin(); }
+  TablePin(const TablePin&) = delete;
+  TablePin& operator=(const TablePin&) = delete;
+
+ private:
+  const Table& table_;
 };
 
 // ---- RecordBlockTable -------------------------------------------------------
@@ -116,6 +157,9 @@ bool RecordBlockTable<Record, P, M>::Create() {
 template <typename Record, std::int32_t P, std::int32_t M>
 void RecordBlockTable<Record, P, M>::Free() {
   if (!directory_) return;
+  // A pin does not outlive its blocks: later accesses lock as usual.
+  if (Pinned()) ReleasePinnedBlocks();
+  pins_.store(0, std::memory_order_relaxed);
   {
     platform::MemLockGuard<Directory> dir(directory_.get());
     for (std::int32_t i = 0; i < dir->blockCount; ++i) platform::MemFree(dir->blocks[i]);
@@ -152,18 +196,59 @@ bool RecordBlockTable<Record, P, M>::AddBlock(std::uint16_t& status) {
     status |= kStoreOutOfMemory;
     return false;
   }
+  if (Pinned()) PinBlock(block, dir->blockCount);
   dir->blocks[dir->blockCount++] = block;
   capacity_ += kPerBlock;
   return true;
 }
 
 template <typename Record, std::int32_t P, std::int32_t M>
+void RecordBlockTable<Record, P, M>::Pin() const {
+  if (Pinned()) {
+    pins_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  if (!directory_) return;
+  if (!pinned_) pinned_.reset(new (std::nothrow) Record*[static_cast<std::size_t>(kMaxBlocks)]);
+  if (!pinned_) return;
+  const auto* dir = static_cast<const Directory*>(platform::MemLock(directory_.get()));
+  for (std::int32_t b = 0; b < dir->blockCount; ++b) PinBlock(dir->blocks[b], b);
+  pins_.store(1, std::memory_order_relaxed);
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+void RecordBlockTable<Record, P, M>::Unpin() const {
+  if (!Pinned()) return;
+  if (pins_.fetch_sub(1, std::memory_order_relaxed) == 1) ReleasePinnedBlocks();
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
+void RecordBlockTable<Record, P, M>::ReleasePinnedBlocks() const {
+  {
+    platform::MemLockGuard<Directory> dir(directory_.get());
+    for (std::int32_t b = 0; b < dir->blockCount; ++b) platform::MemUnlock(dir->blocks[b]);
+  }
+  platform::MemUnlock(directory_.get());
+}
+
+template <typename Record, std::int32_t P, std::int32_t M>
 template <typename Fn>
 void RecordBlockTable<Record, P, M>::ForEach(std::int32_t first, std::int32_t count, Fn&& fn) const {
   if (!directory_ || count <= 0) return;
-  platform::MemLockGuard<Directory> dir(directory_.get());
   std::int32_t index = first;
   const std::int32_t end = first + count;
+  if (Pinned()) {
+    while (index < end) {
+      const std::int32_t blockEnd = (index / kPerBlock + 1) * kPerBlock;
+      const std::int32_t runEnd = end < blockEnd ? end : blockEnd;
+      Record* block = pinned_[static_cast<std::size_t>(index / kPerBlock)];
+      for (; index < runEnd; ++index) {
+        if (!fn(block[static_cast<std::size_t>(index % kPerBlock)], index)) return;
+      }
+    }
+    return;
+  }
+  platform::MemLockGuard<Directory> dir(directory_.get());
   while (index < end) {
     const std::int32_t blockEnd = (index / kPerBlock + 1) * kPerBlock;
     const std::int32_t runEnd = end < blockEnd ? end : blockEnd;
@@ -203,6 +288,10 @@ template <typename Record, std::int32_t P, std::int32_t M>
 template <typename Fn>
 bool RecordBlockTable<Record, P, M>::Access(std::int32_t index, Fn&& fn) const {
   if (!InRange(index)) return false;
+  if (Pinned()) {
+    fn(PinnedRecord(index));
+    return true;
+  }
   platform::MemLockGuard<Directory> dir(directory_.get());
   platform::MemLockGuard<Record> block(dir->blocks[index / kPerBlock]);
   fn(block[static_cast<std::size_t>(index % kPerBlock)]);

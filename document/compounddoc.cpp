@@ -186,6 +186,16 @@ bool SkipViewRecord(TagSource& in) {
   return false;
 }
 
+// Whether the entities counted on the visible layers are those counted on
+// every layer: every layer visible and attributes shown.
+bool EveryLayerShown(const CHALVDoc& doc) {
+  if (!doc.m_bShowAttribute) return false;
+  for (int layer = 0; layer < kLayerCount; ++layer) {
+    if (!(doc.GetLayerStatus(layer) & kLayerVisible)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CompoundDocument::CompoundDocument(CHALVDoc& doc) : m_doc(doc) {}
@@ -214,6 +224,27 @@ int CompoundDocument::WriteFile(const std::string& path, const ContainerSaveOpti
   platform::CompoundFile file = platform::CompoundFile::CreateTransacted(path, &error);
   if (!file.IsOpen()) return Fail(ContainerStatus::kCreateFailed);
   platform::Storage root = file.Root();
+  // The pictures and the layout show the drawing itself, not its projection.
+  ContainerSaveOptions side = options;
+  side.switches.projection2D = false;
+  // A large drawing's one picture is drawn while the writer puts the entity
+  // records into the stream, where it lets it. The shading mode's pass
+  // adds and removes symbol pieces in the drawing: it is drawn afterwards.
+  platform::Bitmap picture;
+  bool pictureDrawn = false;
+  NativeAlongside drawPicture;
+  const CHALVApp* app = HalvApp();
+  const bool shading = app && app->m_nShadingMode != 0;
+  if (SharesOnePicturePass() && !shading) {
+    drawPicture = [&](const PointRecord* measuredBounds) {
+      // The writer measured every layer; the picture counts the visible
+      // ones, which are all of them when no layer or attribute is hidden.
+      const bool sameBounds = !side.switches.selectionOnly && EveryLayerShown(m_doc);
+      picture = RenderDrawingPicture(m_doc, m_views.ActiveView(), kPreviewSize, side.switches.selectionOnly,
+                                     sameBounds ? measuredBounds : nullptr);
+      pictureDrawn = true;
+    };
+  }
   {
     platform::Stream contents = root.CreateStream(kContentsStream, &error);
     if (!contents.IsOpen()) return Fail(ContainerStatus::kContentsFailed);
@@ -222,13 +253,11 @@ int CompoundDocument::WriteFile(const std::string& path, const ContainerSaveOpti
     const DocumentSaveSources ownSources(m_doc);
     const NativeSaveSources* sources = options.sources ? options.sources : &ownSources;
     if (!WriteNativeDrawing(sink, m_doc, m_views.ActiveView(), options.switches, sources,
-                            options.hiddenLines))
+                            options.hiddenLines, drawPicture))
       return Fail(ContainerStatus::kDrawingFailed);
   }
-  // The pictures and the layout show the drawing itself, not its projection.
-  ContainerSaveOptions side = options;
-  side.switches.projection2D = false;
-  if (!WriteSideStreams(root, side, fitted, viewName, withAnimation)) return Fail(ContainerStatus::kSideStreamFailed);
+  if (!WriteSideStreams(root, side, fitted, viewName, withAnimation, pictureDrawn ? &picture : nullptr))
+    return Fail(ContainerStatus::kSideStreamFailed);
   if (file.Commit() != platform::StorageError::kOk) return Fail(ContainerStatus::kCommitFailed);
   m_doc.SetModifiedFlag(false);
   return 1;
@@ -259,8 +288,13 @@ bool CompoundDocument::WriteClipboardDrawing(TagSink& out, ContainerSaveOptions 
                             options.hiddenLines);
 }
 
+bool CompoundDocument::SharesOnePicturePass() const {
+  return m_doc.GetEntityCount() >= kSharedPictureEntities &&
+         (PreviewSwitchOn() || SymbolBitmapSwitchOn() || IconSwitchOn());
+}
+
 bool CompoundDocument::WriteSideStreams(platform::Storage& root, const ContainerSaveOptions& options, int fitted,
-                                        const char* viewName, bool withAnimation) {
+                                        const char* viewName, bool withAnimation, platform::Bitmap* drawn) {
   const bool selected = options.switches.selectionOnly;
   bool pictures = true;
   if (m_doc.GetEntityCount() >= kSharedPictureEntities) {
@@ -279,6 +313,10 @@ bool CompoundDocument::WriteSideStreams(platform::Storage& root, const Container
     platform::Bitmap master;
     for (const Wanted& w : wanted) {
       if (!w.on) continue;
+      if (drawn) {
+        master = std::move(*drawn);
+        drawn = nullptr;
+      }
       if (master.IsNull()) master = RenderDrawingPicture(m_doc, m_views.ActiveView(), kPreviewSize, selected);
       const bool same = w.size.width == kPreviewSize.width && w.size.height == kPreviewSize.height;
       pictures = pictures && WriteBitmapStream(root, w.name, same ? master : ReducePicture(master, w.size, paper));

@@ -28,8 +28,9 @@
 
 #include "document/animkeys.h"
 #include "files/nativewrite.h"
-#include "platform/storage/compoundfile.h"
+#include "platform/draw/bitmap.h"
 #include "platform/draw/dc.h"
+#include "platform/storage/compoundfile.h"
 #include "platform/storage/filestate.h"
 
 class CHALVDoc;
@@ -174,8 +175,12 @@ class CompoundDocument {
                 bool withAnimation);
   int WritePictureStream(platform::Storage& storage, std::string_view name, int width, int height,
                          bool selectedOnly);
+  // drawn: the large drawing's one picture when it was drawn already (beside
+  // the drawing stream), else null.
   bool WriteSideStreams(platform::Storage& root, const ContainerSaveOptions& options, int fitted,
-                        const char* viewName, bool withAnimation);
+                        const char* viewName, bool withAnimation, platform::Bitmap* drawn);
+  // Whether the pictures of this drawing come from one drawing pass.
+  bool SharesOnePicturePass() const;
   bool ReadAnimationTemplates(const platform::Storage& root);
   // Records the status; 0.
   int Fail(ContainerStatus status);

@@ -270,10 +270,16 @@ bool CHALVDoc::PreparePointRange(std::int32_t first, std::int32_t count, bool gr
 
 void CHALVDoc::GetPoints(PointRecord* out, std::int32_t count, std::int32_t first) const {
   if (count <= 0) return;
-  std::memset(static_cast<void*>(out), 0, sizeof(PointRecord) * static_cast<std::size_t>(count));
   std::int32_t from = 0;
   std::int32_t to = 0;
-  if (ClipRange(first, count, m_points.Capacity(), from, to)) m_points.Read(from, to - from, out + (from - first));
+  if (!ClipRange(first, count, m_points.Capacity(), from, to)) {
+    std::fill_n(out, count, PointRecord{});
+    return;
+  }
+  // Only the points outside the table read as zero; the rest are copied.
+  std::fill_n(out, from - first, PointRecord{});
+  m_points.Read(from, to - from, out + (from - first));
+  std::fill(out + (to - first), out + count, PointRecord{});
 }
 
 int CHALVDoc::PutPoints(const PointRecord* points, std::int32_t count, std::int32_t first, int keepW) {

@@ -755,6 +755,19 @@ class CHALVDoc {
     const CHALVDoc& doc_;
   };
   mutable std::int32_t m_nStoredGeometryScopes = 0;
+  // While one lives the entity and point tables and the texts are pinned:
+  // a pass that reads every record (a save, a picture) takes no lock pair
+  // per access, and a worker reading beside it touches no lock count.
+  class RecordPassScope {
+   public:
+    explicit RecordPassScope(const CHALVDoc& doc)
+        : entities_(doc.m_entities), points_(doc.m_points), texts_(doc.m_textPool) {}
+
+   private:
+    TablePin<EntityTable> entities_;
+    TablePin<PointTable> points_;
+    TablePin<TextPool> texts_;
+  };
   // The matrix the entity is shown, measured and picked through in the
   // animation mode (a grid row's is its header's); false outside the mode
   // or without one.

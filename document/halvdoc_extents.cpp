@@ -59,7 +59,7 @@ void CHALVDoc::GetDrawingBounds(PointRecord* out, int selectedOnly, int noPaddin
     GetEntityRecord(i, r);
     if (!CountsForExtents(r, selectedOnly, allLayers)) continue;
     PointRecord corners[2];
-    if (!GetEntityExtents(i, corners[0], corners[1])) continue;
+    if (!GetEntityExtents(r, corners[0], corners[1])) continue;
     MoveBoxByAnimation(i, corners);
     if (first) {
       min = corners[0];

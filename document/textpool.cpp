@@ -13,6 +13,50 @@ TextPool::TextPool(std::uint16_t& status) : status_(status) {}
 
 TextPool::~TextPool() { Free(); }
 
+namespace {
+
+// A block's address for one read: the pinned one, or a lock held for the read.
+template <typename T>
+class ReadAccess {
+ public:
+  ReadAccess(MemHandle h, T* pinned) : lock_(pinned ? nullptr : h), data_(pinned ? pinned : lock_.get()) {}
+  T& operator[](std::size_t i) const { return data_[i]; }
+  T* get() const { return data_; }
+
+ private:
+  MemLockGuard<T> lock_;
+  T* data_;
+};
+
+}  // namespace
+
+void TextPool::Pin() const {
+  if (Pinned()) {
+    pins_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  if (!Exists()) return;
+  pinnedOffsets_ = static_cast<std::int32_t*>(platform::MemLock(offsets_.get()));
+  pinnedPool_ = static_cast<unsigned char*>(platform::MemLock(pool_.get()));
+  pins_.store(1, std::memory_order_relaxed);
+}
+
+void TextPool::Unpin() const {
+  if (!Pinned() || pins_.fetch_sub(1, std::memory_order_relaxed) != 1) return;
+  platform::MemUnlock(offsets_.get());
+  platform::MemUnlock(pool_.get());
+  pinnedOffsets_ = nullptr;
+  pinnedPool_ = nullptr;
+}
+
+void TextPool::RefreshPins() {
+  if (!Pinned()) return;
+  pinnedOffsets_ = static_cast<std::int32_t*>(platform::MemLock(offsets_.get()));
+  platform::MemUnlock(offsets_.get());
+  pinnedPool_ = static_cast<unsigned char*>(platform::MemLock(pool_.get()));
+  platform::MemUnlock(pool_.get());
+}
+
 bool TextPool::Create() {
   Free();
   const unsigned flags = platform::kMemMoveable | platform::kMemZeroInit;
@@ -30,6 +74,14 @@ bool TextPool::Create() {
 }
 
 void TextPool::Free() {
+  // A pin does not outlive its blocks: later reads lock as usual.
+  if (Pinned()) {
+    platform::MemUnlock(offsets_.get());
+    platform::MemUnlock(pool_.get());
+  }
+  pins_.store(0, std::memory_order_relaxed);
+  pinnedOffsets_ = nullptr;
+  pinnedPool_ = nullptr;
   offsets_.reset();
   pool_.reset();
   idCapacity_ = 0;
@@ -40,7 +92,7 @@ void TextPool::Free() {
 
 std::int32_t TextPool::GetStringOffset(std::int32_t id) const {
   if (!offsets_ || id < 1 || id >= idCapacity_) return 0;
-  MemLockGuard<std::int32_t> offsets(offsets_.get());
+  const ReadAccess<std::int32_t> offsets(offsets_.get(), pinnedOffsets_);
   return offsets[static_cast<std::size_t>(id)];
 }
 
@@ -53,6 +105,7 @@ bool TextPool::GrowIdTable() {
     status_ |= kStoreOutOfMemory;
     return false;
   }
+  RefreshPins();
   MemLockGuard<std::int32_t> offsets(offsets_.get());
   std::fill(offsets.get() + idCapacity_, offsets.get() + newCapacity, 0);
   idCapacity_ = newCapacity;
@@ -101,6 +154,7 @@ bool TextPool::EnsureRoom(std::int32_t offset, std::size_t n) {
     status_ |= kStoreOutOfMemory;
     return false;
   }
+  RefreshPins();
   // The recorded capacity stays one byte below the block's size.
   poolCapacity_ = static_cast<std::int32_t>(newSize - 1);
   return lastByte < poolCapacity_;
@@ -140,7 +194,7 @@ std::int32_t TextPool::AddString(std::string_view text) {
 bool TextPool::LocateString(std::int32_t offset, std::size_t& length) const {
   const std::size_t size = platform::MemSize(pool_.get());
   if (offset < 1 || static_cast<std::size_t>(offset) >= size) return false;
-  MemLockGuard<unsigned char> pool(pool_.get());
+  const ReadAccess<unsigned char> pool(pool_.get(), pinnedPool_);
   length = pool[static_cast<std::size_t>(offset)];
   return static_cast<std::size_t>(offset) + 1 + length <= size;
 }
@@ -149,7 +203,7 @@ int TextPool::CopyString(std::int32_t offset, char* buffer, int maxLength) const
   std::size_t length = 0;
   if (!LocateString(offset, length)) return 0;
   if (maxLength > 0) length = std::min(length, static_cast<std::size_t>(maxLength));
-  MemLockGuard<unsigned char> pool(pool_.get());
+  const ReadAccess<unsigned char> pool(pool_.get(), pinnedPool_);
   std::memcpy(buffer, pool.get() + offset + 1, length);
   buffer[length] = '\0';
   return static_cast<int>(length);
@@ -158,7 +212,7 @@ int TextPool::CopyString(std::int32_t offset, char* buffer, int maxLength) const
 int TextPool::CopyStringToCString(std::int32_t offset, std::string& s) const {
   std::size_t length = 0;
   if (!LocateString(offset, length)) return 0;
-  MemLockGuard<unsigned char> pool(pool_.get());
+  const ReadAccess<unsigned char> pool(pool_.get(), pinnedPool_);
   const char* chars = reinterpret_cast<const char*>(pool.get() + offset + 1);
   if (s.size() < length)
     s.append(chars, length);

@@ -17,6 +17,7 @@
 // Modified flag: the owner marks its drawing modified when AddString returns
 // an id and when DeleteString returns 1; the other operations leave it alone.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,6 +52,14 @@ class TextPool {
   // Frees both blocks; the capacities become 0.
   void Free();
   bool Exists() const { return offsets_ && pool_; }
+
+  // Pinning for a pass that reads many strings (a save, a picture): both
+  // blocks stay locked once and the reads take no lock pair each; writes
+  // lock as before and a resize moves the pins along. Pins nest; a pass on
+  // a worker may read while the owner's thread pins again inside the pin.
+  void Pin() const;
+  void Unpin() const;
+  bool Pinned() const { return pins_.load(std::memory_order_relaxed) > 0; }
 
   std::int32_t GetIdCapacity() const { return idCapacity_; }
   std::int32_t GetPoolCapacity() const { return poolCapacity_; }
@@ -125,9 +134,15 @@ class TextPool {
   int CopyString(std::int32_t offset, char* buffer, int maxLength) const;
   int CopyStringToCString(std::int32_t offset, std::string& s) const;
 
+  // Takes the blocks' addresses again after a resize while pinned.
+  void RefreshPins();
+
   std::uint16_t& status_;
   platform::MemBlockOwner offsets_;  // int32 per id
   platform::MemBlockOwner pool_;     // length byte + characters per string
+  mutable std::atomic<int> pins_{0};
+  mutable std::int32_t* pinnedOffsets_ = nullptr;
+  mutable unsigned char* pinnedPool_ = nullptr;
   std::int32_t idCapacity_ = 0;
   std::int32_t poolCapacity_ = 0;
   std::int32_t lastUsed_ = 0;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "app/halvapp.h"
 #include "frame/curvework.h"
@@ -252,7 +254,7 @@ std::string CSaveBinary::EntityText(const EntityRecord& record) const {
   return std::string(buffer, static_cast<std::size_t>(std::max(n, 0)));
 }
 
-bool CSaveBinary::WriteDrawing(TagSink& target) {
+bool CSaveBinary::WriteDrawing(TagSink& target, const NativeAlongside& alongside) {
   // A flat projection needs the view it projects through.
   if (m_bProjection2D && !m_pView) return false;
   BufferedTagSink out(target);
@@ -267,7 +269,7 @@ bool CSaveBinary::WriteDrawing(TagSink& target) {
   if (!m_bProjection2D) ok = ok && WriteLights(out) && WriteMaterials(out) && WriteWorkingPlane(out);
   ok = ok && WriteHandles(out) && WriteLayers(out) && WritePictures(out);
   if (!m_bProjection2D) ok = ok && WriteSymbols(out);
-  ok = ok && (m_bProjection2D ? WriteProjectedEntities(out) : WriteEntities(out));
+  ok = ok && (m_bProjection2D ? WriteProjectedEntities(out) : WriteEntitiesBeside(out, alongside));
   ok = ok && WriteTag(out, nl::kEndOfDrawing);
   return out.Flush() && ok && !target.failed();
 }
@@ -286,7 +288,7 @@ bool CSaveBinary::WriteExtentsCorners(TagSink& out, PointRecord lower, PointReco
 bool CSaveBinary::WriteExtentsSection(TagSink& out) {
   const bool selectedOnly = m_bClipboard || m_switches.selectionOnly;
   const bool allLayers = !(m_switches.selectionOnly || m_bClipboard || m_bSaveLayer);
-  PointRecord bounds[2];
+  PointRecord* bounds = m_measuredBounds;
   m_doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, allLayers ? 1 : 0);
   return WriteExtentsCorners(out, Relative(bounds[0], m_doc), Relative(bounds[1], m_doc),
                              m_doc.m_n2DDrawing != 0 ? 1 : 0);
@@ -606,6 +608,51 @@ bool CSaveBinary::WriteEntities(TagSink& out) {
   return true;
 }
 
+namespace {
+
+// Joins a started thread at the end of a scope, however it ends.
+class JoinAtEnd {
+ public:
+  explicit JoinAtEnd(std::thread& thread) : thread_(thread) {}
+  ~JoinAtEnd() { thread_.join(); }
+  JoinAtEnd(const JoinAtEnd&) = delete;
+  JoinAtEnd& operator=(const JoinAtEnd&) = delete;
+
+ private:
+  std::thread& thread_;
+};
+
+}  // namespace
+
+bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside) {
+  const bool filtered = m_bClipboard || m_switches.selectionOnly || m_bSaveLayer;
+  // In the animation mode the caller's pictures show the entities where
+  // their matrices put them, which the writer's stored-geometry scope hides.
+  if (!alongside || filtered || m_doc.m_bAnimationMode) return WriteEntities(out);
+  // The worker reads the records, points and texts through the pins the
+  // entry took, so it touches no lock count, and nothing it reads changes
+  // meanwhile.
+  bool ok = false;
+  std::thread worker;
+  try {
+    worker = std::thread([this, &out, &ok] {
+      try {
+        ok = WriteEntities(out);
+      } catch (const std::exception&) {
+        ok = false;
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the records here, the caller's work after.
+    return WriteEntities(out);
+  }
+  {
+    const JoinAtEnd join(worker);
+    alongside(m_measuredBounds);
+  }
+  return ok;
+}
+
 // ---- The 2-D projection save ----------------------------------------------------------------
 
 bool CSaveBinary::WritePageList(TagSink& out, std::span<PointRecord> points, bool alreadyView) {
@@ -730,8 +777,10 @@ bool CSaveBinary::WritePlainEntity(TagSink& out, const EntityRecord& record, std
 // ---- Entry -------------------------------------------------------------------------------
 
 bool WriteNativeDrawing(TagSink& out, CHALVDoc& doc, CHALVView* view, const NativeSaveSwitches& switches,
-                        const NativeSaveSources* sources, NativeHiddenLinePass* hiddenLines) {
+                        const NativeSaveSources* sources, NativeHiddenLinePass* hiddenLines,
+                        const NativeAlongside& alongside) {
   const CHALVDoc::StoredGeometryScope stored(doc);
+  const CHALVDoc::RecordPassScope pass(doc);
   CSaveBinary writer(doc, view, switches, sources, hiddenLines);
-  return writer.WriteDrawing(out);
+  return writer.WriteDrawing(out, alongside);
 }

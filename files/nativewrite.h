@@ -11,6 +11,7 @@
 // (running command 10330) and the 2-D projection save.
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -144,6 +145,11 @@ class NativeHiddenLinePass {
   virtual bool Run(class CSaveBinary& writer, TagSink& out, std::int32_t piecesStart) = 0;
 };
 
+// Work of the caller's run beside the entity records (see WriteNativeDrawing);
+// it gets the bounds the extents section was measured from (every layer,
+// unpadded, as GetDrawingBounds(bounds, 0, 1, 1) gives them).
+using NativeAlongside = std::function<void(const PointRecord* measuredBounds)>;
+
 class CSaveBinary {
  public:
   // view: the document's active drawing view, or null (a 2-D projection
@@ -153,7 +159,8 @@ class CSaveBinary {
 
   // Writes the whole stream. False when the sink refused a byte, when a 2-D
   // projection save has no view, or when its work memory could not be had.
-  bool WriteDrawing(TagSink& out);
+  // alongside: see WriteNativeDrawing.
+  bool WriteDrawing(TagSink& out, const NativeAlongside& alongside = {});
 
   // The entry of hidden-line removal: one visible piece, its points already
   // view points; group, solid, line type, thickness and filled are written
@@ -184,6 +191,7 @@ class CSaveBinary {
   bool WritePictures(TagSink& out);
   bool WriteSymbols(TagSink& out);
   bool WriteEntities(TagSink& out);
+  bool WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside);
   bool WriteEntity(TagSink& out, std::int32_t entity, std::vector<PointRecord>& work);
   bool WriteEntityPoints(TagSink& out, std::span<const PointRecord> points);
   bool WriteEntityAttributes(TagSink& out, const EntityRecord& record, std::string_view text, bool hasText);
@@ -208,11 +216,22 @@ class CSaveBinary {
   bool m_bProjection2D = false;
   bool m_bServingContainer = false;
   double m_projectedOrigin[3] = {0.0, 0.0, 0.0};
+  PointRecord m_measuredBounds[2]{};  // of the extents section
   double m_dPageScale = 1.0;
 };
 
 // The top-level entry of a native save: the drawing's stream into out.
 // During a clipboard copy the 2-D projection switch is ignored. True only
 // when the whole stream was written.
+//
+// alongside: work of the caller's (the file's pictures) that may run beside
+// the bulk of the save. When the whole drawing is written as it stands (no
+// projection, selection, layer or clipboard rule, no animation shown), the
+// entity records are written on a worker thread while alongside runs on the
+// calling thread; it may read the drawing and change the drawing passes'
+// own state, but must not change the tables, the texts or the origin, nor
+// touch out. Otherwise, or when the header already failed, it is not run:
+// the caller does that work itself afterwards.
 bool WriteNativeDrawing(TagSink& out, CHALVDoc& doc, CHALVView* view, const NativeSaveSwitches& switches,
-                        const NativeSaveSources* sources = nullptr, NativeHiddenLinePass* hiddenLines = nullptr);
+                        const NativeSaveSources* sources = nullptr, NativeHiddenLinePass* hiddenLines = nullptr,
+                        const NativeAlongside& alongside = {});

@@ -329,15 +329,21 @@ platform::Bitmap DrawPicture(CHALVDoc& doc, CHALVView& view, PictureSize size, b
 }  // namespace
 
 platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView, PictureSize size,
-                                      bool selectedOnly) {
+                                      bool selectedOnly, const PointRecord* knownBounds) {
   if (size.width <= 0 || size.height <= 0) return {};
+  const CHALVDoc::RecordPassScope pass(doc);
   CHALVView view(&doc);
   StartPictureView(view, sourceView, size);
 
   // Centre the extents and scale them to 90 % of the picture.
   PointRecord bounds[2];
   const bool boundsFit = doc.GetEntityCount() >= kBoundsFitEntities;
-  if (boundsFit) doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, 0);
+  if (boundsFit && knownBounds) {
+    bounds[0] = knownBounds[0];
+    bounds[1] = knownBounds[1];
+  } else if (boundsFit) {
+    doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, 0);
+  }
   const PointRecord* fitBounds = boundsFit ? bounds : nullptr;
   double min[3], max[3];
   DrawingExtentsInView(doc, view, selectedOnly, fitBounds, min, max);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/records.h"
 #include "platform/draw/bitmap.h"
 #include "platform/memory/memory.h"
 
@@ -128,8 +129,10 @@ void StartPictureView(CHALVView& view, const CHALVView* sourceView, PictureSize 
 // document, and is zoomed and panned so that the extents fill 90 % of the
 // smaller side, centred. The source view is not changed. The background is
 // the paper colour. An empty bitmap when the sizes are not positive.
+// knownBounds: the drawing's bounds as GetDrawingBounds(bounds, selectedOnly,
+// 1, 0) gives them, when the caller has them already (a save measured them).
 platform::Bitmap RenderDrawingPicture(CHALVDoc& doc, const CHALVView* sourceView, PictureSize size,
-                                      bool selectedOnly);
+                                      bool selectedOnly, const PointRecord* knownBounds = nullptr);
 
 // The selected entities at the scale and projection of `sourceView` (a
 // fresh view of the document without it), on the paper colour, in a bitmap

@@ -78,6 +78,7 @@ class ContainerLargeDrawing : public ::testing::Test {
     EXPECT_EQ(container.SaveDocument(path, ContainerSaveOptions{}), 1);
     return path;
   }
+  void CheckPictureBesideTheStream(bool hiddenLayer);
   testsupport::ScopedApp app;
   testsupport::TempDir dir;
 };
@@ -105,6 +106,51 @@ TEST_F(ContainerLargeDrawing, PicturesShowTheDrawingWhereASmallDrawingShowsIt) {
     EXPECT_NEAR(a.top, b.top, 1);
     EXPECT_NEAR(a.bottom, b.bottom, 1);
   }
+}
+
+// The shared picture is drawn while the entity records go into the stream
+// on a worker, from the bounds the writer measured where they are the
+// picture's: the file holds the very picture drawn alone, also when a
+// hidden layer holds a line far away that only the writer's bounds count.
+TEST_F(ContainerLargeDrawing, ThePictureDrawnBesideTheStreamIsThePictureDrawnAlone) {
+  for (const bool hiddenLayer : {false, true}) {
+    SCOPED_TRACE(hiddenLayer ? "a hidden layer" : "every layer shown");
+    CheckPictureBesideTheStream(hiddenLayer);
+  }
+}
+
+void ContainerLargeDrawing::CheckPictureBesideTheStream(bool hiddenLayer) {
+  constexpr int kHiddenLayer = 5;
+  CHALVDoc doc;
+  AddCross(doc, 10000);
+  // A few lines in other colours, so that the pen changes along the pass.
+  for (std::int32_t i = 0; i < doc.GetEntityCount(); i += 997) doc.SetEntityColor(i, 0x02000000 + i);
+  if (hiddenLayer) {
+    doctest::AddLine(doc, 5000.0, 5000.0, 5100.0, 5100.0);
+    doc.SetEntityLayer(doc.GetEntityCount() - 1, kHiddenLayer);
+    doc.SetLayerStatus(kHiddenLayer, doc.GetLayerStatus(kHiddenLayer) & ~kLayerVisible);
+  }
+  const std::string path = dir.File(hiddenLayer ? "beside-hidden.hv" : "beside.hv");
+  CompoundDocument container(doc);
+  ASSERT_EQ(container.SaveDocument(path, ContainerSaveOptions{}), 1);
+  platform::MemHandle dib = nullptr;
+  ASSERT_TRUE(ReadPictureStream(path, "PREVIEW", dib));
+  ASSERT_NE(dib, nullptr);
+  platform::Image saved;
+  {
+    platform::MemLockGuard<std::uint8_t> lock(dib);
+    platform::PackedDibToImage(lock.get(), platform::MemSize(dib), &saved);
+  }
+  platform::MemFree(dib);
+  const platform::Image alone = RenderDrawingPicture(doc, nullptr, kPreviewSize, false).Image();
+  ASSERT_EQ(saved.Width(), alone.Width());
+  ASSERT_EQ(saved.Height(), alone.Height());
+  int differing = 0;
+  for (int y = 0; y < alone.Height(); ++y)
+    for (int x = 0; x < alone.Width(); ++x) differing += (saved.Pixel(x, y) & 0xFFFFFF) != (alone.Pixel(x, y) & 0xFFFFFF);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(doc.Entities().OutstandingLocks(), 0u);
+  EXPECT_EQ(doc.Points().OutstandingLocks(), 0u);
 }
 
 TEST_F(ContainerLargeDrawing, SwitchedOffPicturesStayOutOfTheSharedPass) {

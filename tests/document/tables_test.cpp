@@ -507,6 +507,88 @@ TEST(DocTablesFields, IndicesOutsideTheTableReadZeroAndAreNeverWritten) {
   EXPECT_TRUE(Same(run[1], PointRecord{})) << "a run past the capacity reads zeros";
 }
 
+// A pinned pass reads and writes what the locked accesses do, holds one
+// lock per block for the whole pass (nested pins add none), pins the
+// blocks the table grows by and gives every lock back at its end.
+TEST(RecordTablePin, APinnedPassSeesTheSameRecordsWithOneLockPerBlock) {
+  PointTable table;
+  ASSERT_TRUE(table.Create());
+  std::uint16_t status = 0;
+  ASSERT_TRUE(table.AddBlock(status));
+  constexpr std::int32_t kStored = 2 * kPointBlock;
+  std::vector<PointRecord> in(kStored);
+  for (std::int32_t i = 0; i < kStored; ++i) in[static_cast<std::size_t>(i)] = PointAt(i);
+  table.Write(0, kStored, in.data());
+  const PointRecord changed = Pt(7, 8, 9, 1, 2);
+  {
+    const TablePin<PointTable> outer(table);
+    const TablePin<PointTable> inner(table);
+    EXPECT_TRUE(table.Pinned());
+    EXPECT_EQ(table.OutstandingLocks(), 3u) << "the directory and both blocks, once each";
+    std::vector<PointRecord> out(kStored);
+    table.Read(0, kStored, out.data());
+    EXPECT_EQ(std::memcmp(out.data(), in.data(), sizeof(PointRecord) * in.size()), 0);
+    PointRecord one{};
+    EXPECT_TRUE(table.Access(kPointBlock, [&](PointRecord& r) { one = r; }));
+    EXPECT_TRUE(Same(one, PointAt(kPointBlock)));
+    EXPECT_FALSE(table.Access(kStored, [&](PointRecord&) { ADD_FAILURE() << "past the capacity"; }));
+    table.Write(kPointBlock - 1, 1, &changed);
+    ASSERT_TRUE(table.AddBlock(status));
+    EXPECT_EQ(table.OutstandingLocks(), 4u) << "a block added while pinned is pinned";
+    table.Write(kStored, 1, &changed);
+  }
+  EXPECT_FALSE(table.Pinned());
+  EXPECT_EQ(table.OutstandingLocks(), 0u);
+  PointRecord back[2];
+  table.Read(kPointBlock - 1, 1, &back[0]);
+  table.Read(kStored, 1, &back[1]);
+  EXPECT_TRUE(Same(back[0], changed));
+  EXPECT_TRUE(Same(back[1], changed));
+}
+
+TEST(RecordTablePin, AFreedTableEndsThePinAndANewOneLocksAsUsual) {
+  EntityTable table;
+  ASSERT_TRUE(table.Create());
+  {
+    const TablePin<EntityTable> pin(table);
+    ASSERT_TRUE(table.Pinned());
+    table.Free();
+    EXPECT_FALSE(table.Pinned());
+    ASSERT_TRUE(table.Create());
+    const EntityRecord r = Record(kEntVector, 0x020000FF);
+    table.Write(0, 1, &r);
+    EXPECT_EQ(table.OutstandingLocks(), 0u);
+  }
+  EXPECT_EQ(table.OutstandingLocks(), 0u);
+  EntityRecord back{};
+  table.Read(0, 1, &back);
+  EXPECT_EQ(back.color, 0x020000FF);
+}
+
+// The document's pass scope pins both tables; reads inside it are those
+// outside.
+TEST(RecordTablePin, TheDocumentsPassScopePinsBothTables) {
+  CHALVDoc doc;
+  ASSERT_TRUE(AppendLine(doc, {Pt(0, 0, 0), Pt(1, 2, 3)}));
+  EntityRecord before{};
+  doc.GetEntityRecord(0, before);
+  PointRecord pointsBefore[2];
+  doc.GetPoints(pointsBefore, 2, before.firstPoint);
+  {
+    const CHALVDoc::RecordPassScope pass(doc);
+    EXPECT_TRUE(doc.Entities().Pinned());
+    EXPECT_TRUE(doc.Points().Pinned());
+    EntityRecord inside{};
+    doc.GetEntityRecord(0, inside);
+    EXPECT_TRUE(Same(inside, before));
+    PointRecord points[2];
+    doc.GetPoints(points, 2, before.firstPoint);
+    EXPECT_TRUE(Same(points[1], pointsBefore[1]));
+  }
+  EXPECT_EQ(doc.Entities().OutstandingLocks(), 0u);
+  EXPECT_EQ(doc.Points().OutstandingLocks(), 0u);
+}
+
 TEST(PointTableRuns, PutKeepsOrClearsW) {
   CHALVDoc doc;
   ASSERT_EQ(AppendBulk(doc, 10, 10), 10);

@@ -36,6 +36,42 @@ TEST_F(TextPoolTest, CreateGivesTheInitialSizes) {
   EXPECT_EQ(pool.GetStringOffset(1), 0);
 }
 
+// Reads while pinned are the reads without a pin, also after the id table
+// and the pool grew (and moved) under the pin; every lock is back after it.
+TEST_F(TextPoolTest, PinnedReadsFollowTheBlocksWhenTheyGrow) {
+  ASSERT_EQ(pool.AddString("first"), 1);
+  {
+    const TablePin<TextPool> outer(pool);
+    const TablePin<TextPool> inner(pool);
+    EXPECT_TRUE(pool.Pinned());
+    EXPECT_EQ(pool.OutstandingLocks(), 2u) << "each block once";
+    EXPECT_EQ(Read(1), "first");
+    // Past the first ids and bytes: both blocks are resized.
+    const std::string text(200, 'x');
+    for (int i = 2; i <= 1100; ++i) ASSERT_EQ(pool.AddString(text + std::to_string(i)), i);
+    ASSERT_GT(pool.GetIdCapacity(), TextPool::kInitialIds);
+    ASSERT_GT(pool.GetPoolCapacity(), TextPool::kInitialPoolBytes);
+    EXPECT_EQ(Read(1), "first");
+    EXPECT_EQ(Read(1100), text + "1100");
+    std::string s;
+    EXPECT_EQ(pool.GetStringCString(s, 700), 203);
+    EXPECT_EQ(s, text + "700");
+  }
+  EXPECT_FALSE(pool.Pinned());
+  EXPECT_EQ(pool.OutstandingLocks(), 0u);
+  EXPECT_EQ(Read(1100), std::string(200, 'x') + "1100");
+  // A pool freed under a pin ends it.
+  {
+    const TablePin<TextPool> pin(pool);
+    pool.Free();
+    EXPECT_FALSE(pool.Pinned());
+    ASSERT_TRUE(pool.Create());
+    ASSERT_EQ(pool.AddString("again"), 1);
+    EXPECT_EQ(pool.OutstandingLocks(), 0u);
+  }
+  EXPECT_EQ(Read(1), "again");
+}
+
 TEST_F(TextPoolTest, DeletedIdIsReusedFirst) {
   for (int i = 1; i <= 5; ++i) ASSERT_EQ(pool.AddString("text" + std::to_string(i)), i);
   ASSERT_EQ(pool.DeleteString(3), 1);

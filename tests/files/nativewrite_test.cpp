@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -637,6 +638,86 @@ TEST(NativeWriteModes, PlainEntityIsWrittenWithoutStyle) {
   const std::vector<Item> items = Decode(sink.bytes());
   EXPECT_EQ(Tags(Section(items, 102)), (std::vector<std::uint16_t>{6023, 6022, 7000, 6003}));
   EXPECT_EQ(Find(items, 3400)->values, (std::vector<double>{origin.x, origin.y, 0, origin.x, origin.y, 0}));
+}
+
+// ---- Work beside the writer ------------------------------------------------------------------
+
+// The records written on a worker make the same stream as those written
+// alone, while the caller's work runs once, on the calling thread, reading
+// the drawing (records, points and texts) as the pictures do.
+TEST(NativeWriteBeside, TheStreamIsTheSameAndTheWorkRunsOnceBesideTheRecords) {
+  NativeEnv env;
+  nativefixture::BuildEveryEntityDrawing(env.doc);
+  // Enough lines for the stream to leave the writer in several pieces.
+  for (int i = 0; i < 3000; ++i) AddLine(env.doc, i, 0, i + 1, 1);
+  const Bytes alone = Write(env.doc);
+  const std::thread::id caller = std::this_thread::get_id();
+  int runs = 0;
+  bool onCallingThread = false;
+  std::string textsSeen;
+  MemoryTagSink sink;
+  PointRecord measured[2]{};
+  const auto readLikeThePictures = [&](const PointRecord* bounds) {
+    ++runs;
+    measured[0] = bounds[0];
+    measured[1] = bounds[1];
+    onCallingThread = std::this_thread::get_id() == caller;
+    for (std::int32_t i = 0; i < env.doc.GetEntityCount(); ++i) {
+      EntityRecord r;
+      env.doc.GetEntityRecord(i, r);
+      PointRecord points[4];
+      env.doc.GetPoints(points, std::min<std::int32_t>(r.pointCount, 4), r.firstPoint);
+      std::string text;
+      if (r.stringId != 0 && env.doc.GetStringCString(text, r.stringId)) textsSeen += text;
+    }
+  };
+  ASSERT_TRUE(
+      WriteNativeDrawing(sink, env.doc, nullptr, NativeSaveSwitches{}, nullptr, nullptr, readLikeThePictures));
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(onCallingThread);
+  PointRecord bounds[2];
+  env.doc.GetDrawingBounds(bounds, 0, 1, 1);
+  EXPECT_EQ(std::memcmp(measured, bounds, sizeof bounds), 0) << "the bounds of the extents section";
+  EXPECT_FALSE(textsSeen.empty()) << "the drawing has texts to read beside the writer";
+  EXPECT_TRUE(sink.bytes() == alone) << "the stream written beside the work differs";
+  EXPECT_FALSE(env.doc.Entities().Pinned());
+  EXPECT_EQ(env.doc.Entities().OutstandingLocks(), 0u);
+  EXPECT_EQ(env.doc.Points().OutstandingLocks(), 0u);
+}
+
+// A save whose records follow a rule of the moment (the selection, a layer
+// mark, the running command) or whose pictures would show the animation
+// leaves the caller's work to the caller: it is not run, and the stream is
+// the one written without it.
+TEST(NativeWriteBeside, SavesByARuleOrInTheAnimationModeLeaveTheWorkToTheCaller) {
+  struct Case {
+    const char* name;
+    bool selectionOnly;
+    std::uint16_t command;
+    bool animation;
+  };
+  const Case cases[] = {
+      {"selection only", true, 0, false},
+      {"clipboard copy", false, kCmdCopy, false},
+      {"save layer", false, kCmdSaveLayer, false},
+      {"animation mode", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NativeEnv env;
+    for (int i = 0; i < 50; ++i) AddLine(env.doc, i, 0, i + 1, 1);
+    env.doc.SetEntityFlags(3, kMarkSelected);
+    env.doc.m_wRunningCommand = c.command;
+    env.doc.m_bAnimationMode = c.animation;
+    NativeSaveSwitches switches;
+    switches.selectionOnly = c.selectionOnly;
+    const Bytes alone = Write(env.doc, switches);
+    bool ran = false;
+    MemoryTagSink sink;
+    ASSERT_TRUE(WriteNativeDrawing(sink, env.doc, nullptr, switches, nullptr, nullptr, [&](const PointRecord*) { ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(sink.bytes() == alone);
+  }
 }
 
 // ---- Failures ------------------------------------------------------------------------------

@@ -273,9 +273,10 @@ void Project(const CHALVView& view, const NearLimit& limit, PointRecord* points,
   }
 }
 
-// Shared body of the thin-line routines, on points already projected.
-int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const Projected* proj,
-                      int count, int skipHidden, int trimOverlap, bool singlePixel) {
+// Shared body of the thin-line routines, on points already projected with
+// the view's near limit.
+int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const NearLimit& limit,
+                      const Projected* proj, int count, int skipHidden, int trimOverlap, bool singlePixel) {
   if (!view || !proj || count < 2) return 0;
   const EntityDrawState& state = StateOrDefault(context);
   const Targets targets = TargetsOf(dc, state);
@@ -283,7 +284,6 @@ int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, C
   const CHALVDoc* doc = view->GetDocument();
   const bool clipping = !(doc && doc->m_nPreviewRendering == 1);
   const DrawClipBox box = state.clipBox;
-  const NearLimit limit = NearLimitOf(*view);
   const bool perspective = limit.perspective;
   const double nearW = limit.nearW;
 
@@ -351,8 +351,9 @@ int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALV
   if (!view || !points || count < 2) return 0;
   const std::size_t n = static_cast<std::size_t>(count);
   ScratchBuffer<Projected, kLocalPoints> proj(n);
-  Project(*view, NearLimitOf(*view), points, n, proj.data());
-  return DrawProjectedList(context, dc, view, proj.data(), count, skipHidden, trimOverlap, singlePixel);
+  const NearLimit limit = NearLimitOf(*view);
+  Project(*view, limit, points, n, proj.data());
+  return DrawProjectedList(context, dc, view, limit, proj.data(), count, skipHidden, trimOverlap, singlePixel);
 }
 
 }  // namespace
@@ -364,7 +365,8 @@ void ProjectForDrawing(const CHALVView& view, PointRecord* points, int count, Pr
 
 int DrawProjectedPoints(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
                         const ProjectedPoint* points, int count, int skipHidden) {
-  return DrawProjectedList(context, dc, view, points, count, skipHidden, 0, false);
+  if (!view) return 0;
+  return DrawProjectedList(context, dc, view, NearLimitOf(*view), points, count, skipHidden, 0, false);
 }
 
 int ClipSegment(double* first, double* second, double minX, double minY, double maxX, double maxY) {
