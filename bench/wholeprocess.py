@@ -31,7 +31,10 @@ manager), its own settings folders, and the program copied beside an empty
 hatch file as the window tests start it. Needs Xvfb, xdotool, python3-xlib
 and a C++ compiler with Qt 6 (scripts/install-deps.sh installs them).
 
-  bench/wholeprocess.py [--program build-rel/halvorine] [--program OTHER] [--runs 5]
+  bench/wholeprocess.py [--program build-rel/halvorine] [--program OTHER] [--runs 5] [--only start]
+
+With --only start just the start and idle memory figures are taken, beside
+the bare window (no drawings are written or saved).
 
 With several --program options each is measured in every round, in turn
 (A B A B ...), so that two builds compare in the same run.
@@ -501,10 +504,36 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def print_figures(runs, programs, figures, files=None):
+    print("median of %d runs%s" % (runs, "; " + files if files else ""))
+    for i, p in enumerate(programs):
+        if len(programs) > 1:
+            print("[%d] %s" % (i, p))
+    width = max(len(name) for name in figures)
+    for name, values in figures.items():
+        print("%-*s %9.3f   (min %.3f, max %.3f)" % (width, name, median(values), min(values), max(values)))
+
+
+def measure_start_only(runs, installed, programs, screen, bare, menus):
+    """Start and idle memory of every program beside the bare window, in turn."""
+    figures = {}
+    for _ in range(runs):
+        for i, program in enumerate(installed):
+            tag = "[%d] " % i if len(installed) > 1 else ""
+            seconds, idle = measure_start(program)
+            figures.setdefault(tag + "start -> mapped window (s)", []).append(seconds)
+            figures.setdefault(tag + "idle memory (MiB)", []).append(idle)
+        seconds, idle = measure_bare(screen, bare, menus)
+        figures.setdefault("limit: bare Qt window -> mapped (s)", []).append(seconds)
+        figures.setdefault("limit: bare Qt window idle memory (MiB)", []).append(idle)
+    print_figures(runs, programs, figures)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", action="append", help="a built halvorine (default build-rel/halvorine)")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", choices=["start"], help="take only these figures")
     args = parser.parse_args()
     programs = args.program or [os.path.join(REPO, "build-rel", "halvorine")]
     for p in programs:
@@ -516,14 +545,17 @@ def main():
     try:
         bare, floor = compile_limits(work)
         menus = os.path.join(REPO, "resources", "menus", "mainmenu.txt")
+        screen = Screen()
+        installed = [Program(p, os.path.join(work, "program-%d" % i), screen) for i, p in enumerate(programs)]
+        if args.only == "start":
+            measure_start_only(args.runs, installed, programs, screen, bare, menus)
+            return
         lines_dxf = os.path.join(work, "lines.dxf")
         mixed_dxf = os.path.join(work, "mixed.dxf")
         full_dxf = os.path.join(work, "full.dxf")
         write_lines_dxf(lines_dxf, 400_000)
         write_mixed_dxf(mixed_dxf, 100_000)
         write_lines_dxf(full_dxf, 4 * TABLE_ENTITIES)
-        screen = Screen()
-        installed = [Program(p, os.path.join(work, "program-%d" % i), screen) for i, p in enumerate(programs)]
         # The native file of the same lines, saved by the first program.
         native = os.path.join(work, "lines.hv")
         measure_import(installed[0], lines_dxf, save_as=native)
@@ -565,15 +597,9 @@ def main():
             copied = measure_command([floor, "memcpy", native])[1].split()[0]
             add("limit: memcpy of lines.hv into touched memory (s)", float(copied))
 
-        print("median of %d runs; files: lines.dxf %.1f MB, mixed.dxf %.1f MB, full.dxf %.1f MB, lines.hv %.1f MB" %
-              (args.runs, os.path.getsize(lines_dxf) / 1e6, os.path.getsize(mixed_dxf) / 1e6,
+        print_figures(args.runs, programs, figures, "files: lines.dxf %.1f MB, mixed.dxf %.1f MB, full.dxf %.1f MB, lines.hv %.1f MB" %
+              (os.path.getsize(lines_dxf) / 1e6, os.path.getsize(mixed_dxf) / 1e6,
                os.path.getsize(full_dxf) / 1e6, os.path.getsize(native) / 1e6))
-        for i, p in enumerate(programs):
-            if len(programs) > 1:
-                print("[%d] %s" % (i, p))
-        width = max(len(name) for name in figures)
-        for name, values in figures.items():
-            print("%-*s %9.3f   (min %.3f, max %.3f)" % (width, name, median(values), min(values), max(values)))
     finally:
         if screen:
             screen.close()
