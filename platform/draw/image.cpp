@@ -93,7 +93,13 @@ bool operator==(const Image& a, const Image& b) {
   if (a.width_ != b.width_ || a.height_ != b.height_) return false;
   if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
   if (a.unreached_ && b.unreached_) return a.pixel_ == b.pixel_;
-  return std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
+  // One colour against pixels: neither image is reached by the comparison.
+  if (a.unreached_ || b.unreached_) {
+    const Image& plain = a.unreached_ ? a : b;
+    const std::uint32_t* pixels = (a.unreached_ ? b : a).pixels_.get();
+    return std::all_of(pixels, pixels + a.PixelCount(), [&](std::uint32_t p) { return p == plain.pixel_; });
+  }
+  return std::equal(a.pixels_.get(), a.pixels_.get() + a.PixelCount(), b.pixels_.get());
 }
 
 QImage WrapAsQImage(const Image& image) {
