@@ -102,6 +102,14 @@ const Image* FindButtonStrip(int id) {
   return strip.image.IsNull() ? nullptr : &strip.image;
 }
 
+Image DecodeButtonStrip(int id) {
+  StripIndex& index = Strips();
+  const auto it = index.strips.find(id);
+  Image image;
+  if (it != index.strips.end() && !ImageDecodePng(it->second.png, image)) return {};
+  return image;
+}
+
 std::vector<int> ButtonStripIds() {
   std::vector<int> ids;
   for (const auto& [id, strip] : Strips().strips)
