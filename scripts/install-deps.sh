@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-image-formats-plugins
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   zlib1g-dev
+  # the PNG decoder of the plain pictures compiled in (platform/draw/image.cpp)
+  libpng-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils x11-apps
   xdotool xclip openbox

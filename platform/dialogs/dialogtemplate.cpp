@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/dialogs/dialog.h"
 #include "platform/window/resourcetext.h"
@@ -263,8 +267,9 @@ const DialogTemplate* FindDialogTemplate(std::string_view name) {
 
 std::string DialogTemplateProblems() { return DialogData().problems; }
 
-DialogBaseUnits BaseUnitsForFont(int points, std::string_view face) {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+namespace {
+
+DialogBaseUnits MeasureBaseUnits(int points, std::string_view face) {
   QFont font(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
   font.setPointSize(points);
   const QFontMetrics metrics(font);
@@ -274,6 +279,20 @@ DialogBaseUnits BaseUnitsForFont(int points, std::string_view face) {
   base.x = std::max(1, (letters / 26 + 1) / 2);
   base.y = std::max(1, metrics.height());
   return base;
+}
+
+}  // namespace
+
+DialogBaseUnits BaseUnitsForFont(int points, std::string_view face) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  // Measured once per font: every dialog and dialog bar asks, most with the
+  // same one, and a measure lays out the whole alphabet.
+  static std::mutex lock;
+  static std::map<std::pair<int, std::string>, DialogBaseUnits, std::less<>> measured;
+  const std::lock_guard<std::mutex> hold(lock);
+  auto [at, fresh] = measured.try_emplace({points, std::string(face)});
+  if (fresh) at->second = MeasureBaseUnits(points, face);
+  return at->second;
 }
 
 int DialogUnitsToPixelsX(int units, const DialogBaseUnits& base) { return MulDivRound(units, base.x, 4); }

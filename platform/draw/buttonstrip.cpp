@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,9 +45,26 @@ std::size_t PngLength(std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
-const std::map<int, Image>& Strips() {
-  static const std::map<int, Image> strips = [] {
-    std::map<int, Image> out;
+// A compiled-in strip: its PNG file, decoded the first time it is asked
+// for (most strips belong to bars and dialogs not shown yet, and all of
+// them decoded come to megabytes).
+struct Strip {
+  std::span<const std::uint8_t> png;
+  bool decoded = false;
+  Image image;  // null when the file did not decode
+};
+
+// The strips by id, indexed once by walking the block; the lock guards the
+// decoding, which fills an entry in place (entries never move in the map).
+struct StripIndex {
+  std::map<int, Strip> strips;
+  std::mutex lock;
+};
+
+StripIndex& Strips() {
+  static StripIndex index;
+  static const bool indexed = [] {
+    std::map<int, Strip>& out = index.strips;
     const std::string_view names =
         resourcetext::EmbeddedText(resources::kButtonStripIds, resources::kButtonStripIdsSize);
     std::span<const std::uint8_t> rest(resources::kButtonStripPng, resources::kButtonStripPngSize);
@@ -59,26 +77,43 @@ const std::map<int, Image>& Strips() {
       if (name.empty()) continue;
       const std::size_t length = PngLength(rest);
       if (length == 0) break;
-      Image image;
-      if (ImageDecodePng(rest.first(length), image)) out[std::atoi(name.c_str())] = std::move(image);
+      out[std::atoi(name.c_str())].png = rest.first(length);
       rest = rest.subspan(std::min(rest.size(), length + 1));  // the line break after each file
     }
-    return out;
+    return true;
   }();
-  return strips;
+  (void)indexed;
+  return index;
 }
 
 }  // namespace
 
 const Image* FindButtonStrip(int id) {
-  const auto& strips = Strips();
-  const auto it = strips.find(id);
-  return it == strips.end() ? nullptr : &it->second;
+  StripIndex& index = Strips();
+  const auto it = index.strips.find(id);
+  if (it == index.strips.end()) return nullptr;
+  Strip& strip = it->second;
+  const std::lock_guard<std::mutex> hold(index.lock);
+  if (!strip.decoded) {
+    strip.decoded = true;
+    Image image;
+    if (ImageDecodePng(strip.png, image)) strip.image = std::move(image);
+  }
+  return strip.image.IsNull() ? nullptr : &strip.image;
+}
+
+Image DecodeButtonStrip(int id) {
+  StripIndex& index = Strips();
+  const auto it = index.strips.find(id);
+  Image image;
+  if (it != index.strips.end() && !ImageDecodePng(it->second.png, image)) return {};
+  return image;
 }
 
 std::vector<int> ButtonStripIds() {
   std::vector<int> ids;
-  for (const auto& [id, image] : Strips()) ids.push_back(id);
+  for (const auto& [id, strip] : Strips().strips)
+    if (FindButtonStrip(id)) ids.push_back(id);
   return ids;
 }
 

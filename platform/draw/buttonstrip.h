@@ -10,8 +10,13 @@
 
 namespace platform {
 
-// The strip of the bitmap id; null when there is none.
+// The strip of the bitmap id; null when there is none. Decoded at the
+// first call and kept for the run.
 const Image* FindButtonStrip(int id);
+// The same picture decoded for a caller that holds it itself (a picture
+// shown once, as the start-up one, need not stay for the run); null when
+// there is none.
+Image DecodeButtonStrip(int id);
 // Ids of every compiled-in strip, ascending.
 std::vector<int> ButtonStripIds();
 

@@ -48,6 +48,15 @@ void Subtract(const IntRect& r, const IntRect& hole, std::vector<IntRect>* out) 
   }
 }
 
+// True when `area` inside the clip rectangles is the whole image: a fill of
+// it may then be the image's own (which writes nothing into pixels never
+// reached yet).
+bool CoversImage(const Image& image, const IntRect& area, const std::vector<IntRect>& clip) {
+  if (clip.size() != 1) return false;
+  const IntRect part = Intersect(area, clip.front());
+  return part.left <= 0 && part.top <= 0 && part.right >= image.Width() && part.bottom >= image.Height();
+}
+
 int KindOf(const std::vector<IntRect>& rects) {
   if (rects.empty()) return kNullRegion;
   return rects.size() == 1 ? kSimpleRegion : kComplexRegion;
@@ -574,6 +583,10 @@ bool DeviceContext::FillRect(const IntRect& rect, const Brush& brush) {
   const IntRect r = Normalized(a.x, a.y, b.x, b.y);
   const std::vector<IntRect>& clip = ClipRects();
   const raster::Target fill{image, &clip, kR2CopyPen, DeviceRgb(brush.color)};
+  if (CoversImage(*image, r, clip)) {
+    image->Fill(kAlphaOpaque | fill.rgb);
+    return true;
+  }
   for (int y = r.top; y < r.bottom; ++y) raster::PaintSpan(fill, y, r.left, r.right);
   return true;
 }
@@ -665,6 +678,21 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
     translate = Translate::kFromMono;
     fromWhite = DeviceRgb(bkColor_);
     fromBlack = DeviceRgb(textColor_);
+  }
+  // A source of one colour not yet written copies as a fill, which leaves
+  // both images' pixels unreached where they were.
+  if (usesSource && rop == kSrcCopy && translate == Translate::kNone && from->IsUniform()) {
+    const std::vector<IntRect>& clip = ClipRects();
+    if (CoversImage(*image, dst, clip)) {
+      image->Fill(from->UniformPixel());
+      return true;
+    }
+    const std::uint32_t pixel = from->UniformPixel();
+    for (const IntRect& c : clip) {
+      const IntRect r = Intersect(dst, c);
+      for (int row = r.top; row < r.bottom; ++row) std::fill(image->Row(row) + r.left, image->Row(row) + r.right, pixel);
+    }
+    return true;
   }
   for (const IntRect& c : ClipRects()) {
     const IntRect r = Intersect(dst, c);

@@ -1,7 +1,13 @@
 #include "platform/draw/image.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include <png.h>
+
+#include <csetjmp>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,18 +17,64 @@
 
 namespace platform {
 
+void Image::FreePixels::operator()(std::uint32_t* p) const { std::free(p); }
+
 Image::Image(int width, int height, std::uint32_t pixel) {
   if (width <= 0 || height <= 0 || width > kMaxImageWidth) return;
-  try {
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), pixel);
-  } catch (const std::bad_alloc&) {
-    return;  // a null image, as a failed allocation of a surface is
-  }
+  // calloc: a large block is fresh pages of the system's, not touched here.
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  pixels_.reset(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
+  if (!pixels_) return;  // a null image, as a failed allocation of a surface is
   width_ = width;
   height_ = height;
+  unreached_ = true;
+  pixel_ = pixel;
 }
 
-void Image::Fill(std::uint32_t pixel) { std::fill(pixels_.begin(), pixels_.end(), pixel); }
+Image::Image(const Image& other) : Image(other.width_, other.height_, other.pixel_) {
+  if (IsNull() || other.unreached_) return;
+  unreached_ = false;
+  std::memcpy(pixels_.get(), other.pixels_.get(), ByteCount());
+}
+
+Image& Image::operator=(const Image& other) {
+  if (this != &other) *this = Image(other);
+  return *this;
+}
+
+Image::Image(Image&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      pixels_(std::move(other.pixels_)),
+      unreached_(std::exchange(other.unreached_, false)),
+      pixel_(std::exchange(other.pixel_, 0)) {}
+
+Image& Image::operator=(Image&& other) noexcept {
+  if (this != &other) {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::move(other.pixels_);
+    unreached_ = std::exchange(other.unreached_, false);
+    pixel_ = std::exchange(other.pixel_, 0);
+  }
+  return *this;
+}
+
+void Image::Spread() const {
+  unreached_ = false;
+  std::fill(pixels_.get(), pixels_.get() + PixelCount(), pixel_);
+}
+
+void Image::Fill(std::uint32_t pixel) {
+  if (IsNull()) return;
+  // Pixels never reached have no pointer into them that could miss a
+  // colour not yet written.
+  if (unreached_) {
+    pixel_ = pixel;
+    return;
+  }
+  std::fill(pixels_.get(), pixels_.get() + PixelCount(), pixel);
+}
 
 Image Image::Copy(int x, int y, int width, int height) const {
   const int left = std::max(x, 0);
@@ -30,10 +82,24 @@ Image Image::Copy(int x, int y, int width, int height) const {
   const int right = std::min(x + width, width_);
   const int bottom = std::min(y + height, height_);
   if (right <= left || bottom <= top) return {};
+  if (unreached_) return Image(right - left, bottom - top, pixel_);
   Image out(right - left, bottom - top);
   if (out.IsNull()) return out;
   for (int row = top; row < bottom; ++row) std::copy(Row(row) + left, Row(row) + right, out.Row(row - top));
   return out;
+}
+
+bool operator==(const Image& a, const Image& b) {
+  if (a.width_ != b.width_ || a.height_ != b.height_) return false;
+  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
+  if (a.unreached_ && b.unreached_) return a.pixel_ == b.pixel_;
+  // One colour against pixels: neither image is reached by the comparison.
+  if (a.unreached_ || b.unreached_) {
+    const Image& plain = a.unreached_ ? a : b;
+    const std::uint32_t* pixels = (a.unreached_ ? b : a).pixels_.get();
+    return std::all_of(pixels, pixels + a.PixelCount(), [&](std::uint32_t p) { return p == plain.pixel_; });
+  }
+  return std::equal(a.pixels_.get(), a.pixels_.get() + a.PixelCount(), b.pixels_.get());
 }
 
 QImage WrapAsQImage(const Image& image) {
@@ -80,7 +146,75 @@ bool ImageEncodePng(const Image& image, std::vector<std::uint8_t>& out) {
   return true;
 }
 
+namespace {
+
+// The largest picture decoded here: the window system's reader refuses
+// pictures above its allocation limit (256 MB), and those go to it.
+constexpr std::size_t kMostDirectPngBytes = std::size_t{256} << 20;
+
+struct PngSource {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+void ReadPngBytes(png_structp png, png_bytep to, png_size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (count > source->bytes.size() - source->at) png_error(png, "cut short");
+  std::memcpy(to, source->bytes.data() + source->at, count);
+  source->at += count;
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+// A damaged file goes to the other reader, which reports it: nothing printed here.
+[[noreturn]] void StopPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// The common kind of picture, 8-bit RGB without transparency or
+// interlacing, decoded by the PNG library itself with the transforms the
+// window system's reader uses for it (an opaque filler byte, blue first):
+// the same pixels, without loading the reader's plug-ins at start-up.
+// Everything else, and a file the library finds damaged, is left to that
+// reader (false), which then decides as it always did. No object with a
+// destructor lives in this frame across the library's calls (its errors
+// jump back).
+bool DecodePlainPng(std::span<const std::uint8_t> bytes, Image& into) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopPng, IgnorePngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  PngSource source{bytes};
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &source, ReadPngBytes);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  const bool plain = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8 &&
+                     png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+                     !png_get_valid(png, info, PNG_INFO_tRNS) && width > 0 && height > 0 &&
+                     width <= static_cast<png_uint_32>(kMaxImageWidth) &&
+                     std::size_t{width} * height * sizeof(std::uint32_t) <= kMostDirectPngBytes;
+  if (plain) into = Image(static_cast<int>(width), static_cast<int>(height));
+  if (into.IsNull()) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_bgr(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  for (int y = 0; y < static_cast<int>(height); ++y) png_read_row(png, reinterpret_cast<png_bytep>(into.Row(y)), nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool ImageDecodePng(std::span<const std::uint8_t> bytes, Image& out) {
+  if (Image direct; DecodePlainPng(bytes, direct)) {
+    out = std::move(direct);
+    return true;
+  }
   QImage decoded;
   if (!decoded.loadFromData(bytes.data(), static_cast<qsizetype>(bytes.size()), "PNG")) return false;
   Image image = FromQImage(decoded);

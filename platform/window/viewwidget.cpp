@@ -97,7 +97,12 @@ class ViewWidget::Client : public QWidget {
     QPainter painter(this);
     const Bitmap* surface = frame_.Surface();
     if (surface && !surface->IsNull()) {
-      painter.drawImage(box.topLeft(), WrapAsQImage(surface->Image()), box);
+      // A surface still all of its fill colour is shown as that colour
+      // (reading it would write all its pixels first).
+      if (surface->Image().IsUniform())
+        painter.fillRect(box & QRect(0, 0, surface->Width(), surface->Height()), QColor::fromRgb(surface->Image().UniformPixel()));
+      else
+        painter.drawImage(box.topLeft(), WrapAsQImage(surface->Image()), box);
       const QRect covered(0, 0, surface->Width(), surface->Height());
       const QRegion rest = QRegion(box) - QRegion(covered);
       for (const QRect& r : rest) painter.fillRect(r, palette().window());

@@ -63,6 +63,9 @@ TEST_F(BackBufferTest, FirstPaintOfAnEmptyDrawingMakesTheBufferAndDrawsOnlyTheGr
   doc.m_bShowGrid = false;
   CHALVView second(&doc);
   Show(second, 200, 120);
+  ASSERT_NE(second.BackBuffer(), nullptr);
+  EXPECT_TRUE(second.BackBuffer()->Image().IsUniform()) << "nothing drawn into it: its pixels are not written yet";
+  EXPECT_EQ(second.BackBuffer()->Image().UniformPixel() & 0xFFFFFFu, platform::ColorRefToRgb32(static_cast<platform::ColorRef>(AppPaperColor())));
   EXPECT_EQ(CountNonPaper(Grab(second)), 0);
   EXPECT_EQ(second.paintCounters.entityWalks, 0);
 }

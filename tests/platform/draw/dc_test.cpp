@@ -19,6 +19,7 @@ using namespace platform;
 constexpr ColorRef kWhite = 0xFFFFFF;
 constexpr ColorRef kBlack = 0x000000;
 constexpr ColorRef kRed = 0x0000FF;
+constexpr ColorRef kBlue = 0xFF0000;
 
 // Pixels of the context whose colour differs from `background`.
 std::set<std::pair<int, int>> Painted(const DeviceContext& dc, ColorRef background = kWhite) {
@@ -488,6 +489,48 @@ TEST(DcBitBlt, CompatibleBitmapIsBlackAndEmptySizeFails) {
   screen.SetPrinting(true);
   MemoryDC mem(&screen);
   EXPECT_TRUE(mem.IsPrinting());
+}
+
+// ---- Images of one colour not yet reached -------------------------------------
+
+// Fills and copies on a fresh image (one colour, pixels not reached) give the
+// same pixels as on one whose pixels were reached.
+TEST(DcUnreachedImages, FillsAndCopiesGiveTheReachedImagesPixels) {
+  constexpr int kW = 24, kH = 16;
+  const struct {
+    const char* name;
+    IntRect clip;  // empty: none
+    IntRect area;
+    bool copy;  // BitBlt from a fresh blue image, else FillRect with red
+    bool staysUnreached;
+  } cases[] = {
+      {"fill of all", {}, {0, 0, kW, kH}, false, true},
+      {"fill past the edges", {}, {-3, -3, kW + 5, kH + 5}, false, true},
+      {"fill of a part", {}, {2, 3, 10, 9}, false, false},
+      {"fill of all inside a clip", {1, 1, 8, 8}, {0, 0, kW, kH}, false, false},
+      {"copy of all", {}, {0, 0, kW, kH}, true, true},
+      {"copy of a part", {}, {5, 2, 17, 30}, true, false},
+      {"copy inside a clip", {4, 4, 20, 12}, {0, 0, kW, kH}, true, false},
+  };
+  for (const auto& c : cases) {
+    Image fresh(kW, kH, 0xFF00FF00u);
+    Image reached(kW, kH, 0xFF00FF00u);
+    reached.Bits();
+    Bitmap source(kW, kH, kBlue);
+    MemoryDC from;
+    from.SelectBitmap(&source);
+    for (Image* image : {&fresh, &reached}) {
+      ImageDC dc(image);
+      if (!c.clip.IsEmpty()) dc.IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+      if (c.copy)
+        dc.BitBlt(c.area.left, c.area.top, c.area.Width(), c.area.Height(), &from, c.area.left, c.area.top, kSrcCopy);
+      else
+        dc.FillRect(c.area, SolidBrush(kRed));
+    }
+    EXPECT_EQ(fresh.IsUniform(), c.staysUnreached) << c.name;
+    EXPECT_EQ(fresh, reached) << c.name;
+    EXPECT_TRUE(source.Image().IsUniform()) << c.name << ": the source is read as its colour";
+  }
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/draw/image_qt.h"
 #include "support/tempdir.h"
@@ -91,6 +97,111 @@ TEST(PlatformImage, ToAndFromQtImagesAreOpaqueAndExact) {
   EXPECT_EQ(opaque.Pixel(1, 0), kRed);
   EXPECT_EQ(opaque.Pixel(0, 0) & platform::kOpaquePixel, platform::kOpaquePixel);
   EXPECT_TRUE(platform::FromQImage(QImage()).IsNull());
+}
+
+// ---- One colour until reached -----------------------------------------------
+
+TEST(PlatformImage, OneColourIsWrittenOnlyWhenThePixelsAreReached) {
+  Image image(300, 200, kWhite);
+  EXPECT_TRUE(image.IsUniform());
+  EXPECT_EQ(image.Pixel(299, 199), kWhite);
+  image.Fill(kRed);
+  EXPECT_TRUE(image.IsUniform()) << "a fill of pixels never reached writes none";
+  EXPECT_EQ(image.UniformPixel(), kRed);
+
+  const Image copy = image;
+  EXPECT_TRUE(copy.IsUniform());
+  EXPECT_EQ(copy, Image(300, 200, kRed));
+
+  // Reaching the pixels spreads the colour into every one of them.
+  const std::uint32_t* bits = std::as_const(image).Bits();
+  EXPECT_FALSE(image.IsUniform());
+  EXPECT_EQ(std::count(bits, bits + 300 * 200, kRed), 300 * 200);
+  EXPECT_EQ(image, copy) << "reached and unreached images of one colour are equal";
+  EXPECT_TRUE(copy.IsUniform()) << "comparing reaches neither";
+
+  // From then on a fill writes, so a pointer held into the pixels sees it.
+  image.Fill(kBlue);
+  EXPECT_EQ(bits[12345], kBlue);
+  EXPECT_FALSE(image.IsUniform());
+}
+
+TEST(PlatformImage, CopiesAndPartsOfOneColourStayUnreached) {
+  const Image plain(40, 30, kBlue);
+  const Image part = plain.Copy(-5, 10, 20, 100);
+  EXPECT_TRUE(part.IsUniform());
+  EXPECT_EQ(part, Image(15, 20, kBlue));
+
+  Image drawn(40, 30, kBlue);
+  drawn.SetPixel(3, 4, kRed);
+  const Image drawnCopy = drawn;
+  EXPECT_FALSE(drawnCopy.IsUniform());
+  EXPECT_EQ(drawnCopy.Pixel(3, 4), kRed);
+  EXPECT_EQ(drawnCopy.Pixel(4, 4), kBlue);
+  EXPECT_NE(drawnCopy, plain);
+
+  Image moved = std::move(drawn);
+  EXPECT_EQ(moved.Pixel(3, 4), kRed);
+  EXPECT_TRUE(drawn.IsNull());  // NOLINT(bugprone-use-after-move): a moved-from image is null
+  EXPECT_EQ(drawn.Width(), 0);
+}
+
+// ---- PNG decoding ----------------------------------------------------------
+
+// The same bytes read by the window system's reader: what every decode must
+// give, whichever way it goes.
+bool QtDecode(const std::vector<std::uint8_t>& png, Image& out) {
+  QImage decoded;
+  if (!decoded.loadFromData(png.data(), static_cast<qsizetype>(png.size()), "PNG")) return false;
+  out = platform::FromQImage(decoded);
+  return true;
+}
+
+std::vector<std::uint8_t> PngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  EXPECT_TRUE(buffer.open(QIODevice::WriteOnly));
+  EXPECT_TRUE(image.save(&buffer, "PNG"));
+  return {bytes.begin(), bytes.end()};
+}
+
+// The colour type byte of the PNG's header.
+constexpr std::size_t kPngColourTypeAt = 25;
+constexpr std::uint8_t kPngRgb = 2;
+
+TEST(PlatformImage, PngDecodesGiveTheWindowSystemReadersPixels) {
+  const QImage pattern = platform::ToQImage(Pattern(37, 11));
+  QImage translucent(5, 4, QImage::Format_ARGB32);
+  translucent.fill(0x80FF8000u);
+  translucent.setPixel(1, 1, 0x00000000u);
+  QImage grey(6, 3, QImage::Format_Grayscale8);
+  grey.fill(77);
+  QImage indexed = pattern.convertToFormat(QImage::Format_Indexed8);
+
+  std::vector<std::uint8_t> cut = PngOf(pattern);
+  cut.resize(cut.size() - 40);  // the pixel data and the end cut short
+  std::vector<std::uint8_t> damaged = PngOf(pattern);
+  damaged[damaged.size() / 2] ^= 0x5A;
+
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> png;
+  } cases[] = {
+      {"plain RGB", PngOf(pattern)},  {"with alpha", PngOf(translucent)}, {"grey", PngOf(grey)},
+      {"palette", PngOf(indexed)},    {"cut short", cut},                 {"damaged", damaged},
+      {"not a PNG", {'P', 'N', 'G'}},
+  };
+  ASSERT_EQ(cases[0].png[kPngColourTypeAt], kPngRgb) << "the plain case is the one libpng decodes itself";
+  for (const auto& c : cases) {
+    Image want(1, 1, kBlue);
+    const bool wantOk = QtDecode(c.png, want);
+    Image got(1, 1, kBlue);
+    EXPECT_EQ(platform::ImageDecodePng(c.png, got), wantOk) << c.name;
+    EXPECT_EQ(got, want) << c.name;
+  }
+  Image plain;
+  ASSERT_TRUE(platform::ImageDecodePng(cases[0].png, plain));
+  EXPECT_EQ(plain, Pattern(37, 11));
 }
 
 }  // namespace

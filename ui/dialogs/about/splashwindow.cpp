@@ -2,9 +2,10 @@
 // closes it.
 #include "ui/dialogs/about/splashwindow.h"
 
-#include "platform/draw/bitmap.h"
 #include "platform/draw/buttonstrip.h"
 #include "platform/window/window.h"
+
+#include <utility>
 
 namespace {
 
@@ -34,9 +35,13 @@ bool CSplashWindow::Create() {
 }
 
 void CSplashWindow::OnInitDialog() {
-  const platform::Image* picture = platform::FindButtonStrip(kPicture);
-  const int width = picture ? picture->Width() : ClientWidth();
-  const int height = picture ? picture->Height() : ClientHeight();
+  // The window takes the size of the colour picture; the picture painted is
+  // the one for the display (the same one on every display here).
+  platform::Image picture = platform::DecodeButtonStrip(kPicture);
+  const int width = picture.IsNull() ? ClientWidth() : picture.Width();
+  const int height = picture.IsNull() ? ClientHeight() : picture.Height();
+  const int shown = PictureFor(kDisplayColours, kDisplayBits);
+  picture_ = platform::Bitmap(shown == kPicture ? std::move(picture) : platform::DecodeButtonStrip(shown));
   const platform::Rect screen = platform::ScreenRect();
   SetTopmost(true);
   MoveWindow(screen.left + (screen.Width() - width) / 2, screen.top + (screen.Height() - height) / 2, width, height);
@@ -46,12 +51,10 @@ void CSplashWindow::OnInitDialog() {
 platform::LResult CSplashWindow::WindowProc(platform::MsgId message, platform::WParam wParam, platform::LParam lParam) {
   if (message == platform::kWmDrawItem && static_cast<int>(wParam) == platform::kDialogClientItem) {
     auto& item = *reinterpret_cast<platform::DrawItem*>(lParam);
-    const platform::Image* picture = platform::FindButtonStrip(PictureFor(kDisplayColours, kDisplayBits));
-    if (!item.dc || !picture) return 1;
-    platform::Bitmap bitmap(*picture);
+    if (!item.dc || picture_.IsNull()) return 1;
     platform::MemoryDC memory(item.dc);
-    memory.SelectBitmap(&bitmap);
-    item.dc->BitBlt(0, 0, picture->Width(), picture->Height(), &memory, 0, 0, platform::kSrcCopy);
+    memory.SelectBitmap(&picture_);
+    item.dc->BitBlt(0, 0, picture_.Width(), picture_.Height(), &memory, 0, 0, platform::kSrcCopy);
     memory.SelectBitmap(nullptr);
     return 1;
   }

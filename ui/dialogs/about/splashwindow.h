@@ -4,6 +4,7 @@
 // taking the keyboard; it holds the mouse and swallows clicks, Enter and
 // Esc. The application closes it.
 #include "platform/dialogs/dialog.h"
+#include "platform/draw/bitmap.h"
 
 class CSplashWindow : public platform::Dialog {
  public:
@@ -23,4 +24,8 @@ class CSplashWindow : public platform::Dialog {
 
  protected:
   void OnInitDialog() override;
+
+ private:
+  // The picture, decoded once when the window is made and gone with it.
+  platform::Bitmap picture_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs/propertysheet.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/buttonstrip.h"
 #include "platform/window/window.h"
 #include "support/appfixture.h"
 #include "support/steps.h"
@@ -113,6 +115,21 @@ TEST_F(AboutTest, TheSplashTakesThePictureSizeCentredAndIgnoresEnterAndEsc) {
   scoped.app.m_messageLoop.SendMessage(splash.Handle(), platform::kWmCommand, platform::kIdOkButton, 0);
   scoped.app.m_messageLoop.SendMessage(splash.Handle(), platform::kWmCommand, platform::kIdCancelButton, 0);
   EXPECT_TRUE(splash.IsVisible()) << "only the application closes it";
+
+  // It paints its picture, which it holds itself while it lives.
+  platform::Bitmap shown(600, 350, 0);
+  platform::MemoryDC dc;
+  dc.SelectBitmap(&shown);
+  platform::DrawItem item;
+  item.controlId = platform::kDialogClientItem;
+  item.rect = {0, 0, 600, 350};
+  item.dc = &dc;
+  scoped.app.m_messageLoop.SendMessage(splash.Handle(), platform::kWmDrawItem,
+                                       static_cast<platform::WParam>(platform::kDialogClientItem),
+                                       reinterpret_cast<platform::LParam>(&item));
+  dc.SelectBitmap(nullptr);
+  EXPECT_EQ(shown.Image(), platform::DecodeButtonStrip(CSplashWindow::kPicture));
+  EXPECT_FALSE(shown.Image().IsUniform());
   platform::ReleaseMouseGrab();
 }
 
