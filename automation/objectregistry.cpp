@@ -134,6 +134,28 @@ std::vector<std::string> ObjectRegistry::ChildrenOf(const std::string& path) {
   return children;
 }
 
+// An object stays alive while members of it run, even if it is freed
+// meanwhile (a member waiting in a nested loop while its client lets go).
+class ObjectRegistry::RunningScope {
+ public:
+  RunningScope(ObjectRegistry& registry, AutomationObject* object) : registry_(registry), object_(object) {
+    ++registry_.running_[object_];
+  }
+  ~RunningScope() {
+    if (--registry_.running_[object_] != 0) return;
+    registry_.running_.erase(object_);
+    auto& freed = registry_.freedWhileRunning_;
+    freed.erase(std::remove_if(freed.begin(), freed.end(), [this](const auto& f) { return f.get() == object_; }),
+                freed.end());
+  }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  ObjectRegistry& registry_;
+  AutomationObject* object_;
+};
+
 Reply ObjectRegistry::Invoke(const std::string& path, const Interface& interface, int index, Access access,
                              std::vector<Value>& arguments, const Caller& caller) {
   if (&interface == &ObjectInterface()) {
@@ -143,16 +165,22 @@ Reply ObjectRegistry::Invoke(const std::string& path, const Interface& interface
   }
   AutomationObject* object = At(path);
   if (!object) return Reply::Error(platform::bus::kErrorUnknownObject, "No object at " + path);
-  // The object stays alive while its member runs, even if it is freed meanwhile.
-  ++running_[object];
-  Reply reply = object->Invoke(index, access, arguments, caller);
-  if (--running_[object] == 0) {
-    running_.erase(object);
-    freedWhileRunning_.erase(std::remove_if(freedWhileRunning_.begin(), freedWhileRunning_.end(),
-                                            [object](const auto& freed) { return freed.get() == object; }),
-                             freedWhileRunning_.end());
+  const RunningScope running(*this, object);
+  return object->Invoke(index, access, arguments, caller);
+}
+
+void ObjectRegistry::ReadProperties(const std::string& path, const Interface& interface,
+                                    const std::vector<int>& indices, const Caller& caller, const PropertyTaker& take) {
+  if (&interface == &ObjectInterface()) return;  // it has no properties
+  // The object is found once for all of them.
+  AutomationObject* object = At(path);
+  if (!object) return;
+  const RunningScope running(*this, object);
+  std::vector<Value> none;
+  for (const int index : indices) {
+    Reply reply = object->Invoke(index, Access::kGet, none, caller);
+    if (!reply.Failed() && reply.values.size() == 1) take(index, reply.values.front());
   }
-  return reply;
 }
 
 }  // namespace automation

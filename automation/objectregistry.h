@@ -91,8 +91,11 @@ class ObjectRegistry : public platform::bus::ObjectTree {
   std::vector<std::string> ChildrenOf(const std::string& path) override;
   Reply Invoke(const std::string& path, const Interface& interface, int index, Access access,
                std::vector<Value>& arguments, const Caller& caller) override;
+  void ReadProperties(const std::string& path, const Interface& interface, const std::vector<int>& indices,
+                      const Caller& caller, const PropertyTaker& take) override;
 
  private:
+  class RunningScope;
   struct Helper {
     std::unique_ptr<AutomationObject> object;
     std::string owner;

@@ -10,6 +10,8 @@
 //                         never reaching a main loop (the floor of a call)
 //   BM_BusBaselineGet     the bare server's property Get from its main loop,
 //                         the baseline of a Get
+//   BM_BusBaselineGetAll  the bare server's GetAll of an entity's 30 names and
+//                         value types, the floor of an entity's GetAll
 //   BM_BusProgramPing     Peer.Ping of the program's own connection, which
 //                         the bus library answers before our objects see it
 // and, for the members that do work, the same members run in-process on an
@@ -85,6 +87,14 @@ constexpr std::chrono::seconds kIdleWatch{3};
 // Beside the program, as the build puts them (its settings file comes from
 // the benchmark: no tip box at start, which would lock the commands).
 constexpr const char* kBesideFiles[] = {"HV97CMD.INI", "HV97TIPS.TXT", "HVHATCH.SYS", "adinit.dat", "adinit.dwg"};
+
+// Copies the files the built program reads beside it into `folder`.
+void CopyBesideFiles(const fs::path& folder) {
+  const fs::path built = HALV_BENCH_PROGRAM;
+  std::error_code ec;
+  for (const char* name : kBesideFiles)
+    fs::copy_file(built.parent_path() / name, folder / name, fs::copy_options::overwrite_existing, ec);
+}
 
 // ---- processes ----
 
@@ -198,7 +208,7 @@ class ProgramCopy {
     if (!fs::exists(built, ec)) return;
     fs::copy_file(built, folder_.File("halvorine"), ec);
     if (ec) return;
-    for (const char* name : kBesideFiles) fs::copy_file(built.parent_path() / name, folder_.File(name), ec);
+    CopyBesideFiles(fs::path(folder_.File("halvorine")).parent_path());
     std::ofstream(folder_.File("HALV97.INI")) << "[Tips Of The Day]\nShowTipsAtStart=0\n";
     program_ = folder_.File("halvorine");
   }
@@ -364,6 +374,15 @@ void BM_BusBaselineGet(benchmark::State& state) {
 }
 BENCHMARK(BM_BusBaselineGet)->Unit(benchmark::kMicrosecond);
 
+// The bare server's GetAll of a dictionary made once with an entity
+// object's 30 names and value types: the floor of an entity's GetAll, which
+// every process on the way (the server making it, the bus daemon and the
+// client checking it) pays for per entry.
+void BM_BusBaselineGetAll(benchmark::State& state) {
+  TimeCall(state, BusCall{kBareServiceName, "/Bare/MainThread", kProperties, "GetAll", {std::string(kBareInterface)}, true});
+}
+BENCHMARK(BM_BusBaselineGetAll)->Unit(benchmark::kMicrosecond);
+
 void BM_BusProgramPing(benchmark::State& state) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
@@ -434,8 +453,8 @@ class InProcessProgram {
 
   const std::string& WhyNot() const { return whyNot_; }
   // Handles every queued message and what Qt has pending (the paints the
-  // commands asked for), as the served program's main loop does before it
-  // takes the next call.
+  // member asked for), as the served program's main loop does after each
+  // call before it takes the next.
   void Drain() {
     platform::Message message;
     do {
@@ -443,11 +462,14 @@ class InProcessProgram {
       platform::ProcessPendingEvents();
     } while (app_->m_messageLoop.PeekMessage(message, 0));
   }
-  // Runs a member of the active drawing's object as the bus layer does.
+  // Runs a member of the active drawing's object as the bus layer does,
+  // then what it left for the loop (each call is a turn of the served
+  // program's loop of its own).
   bool Run(const char* member, std::vector<platform::bus::Value> arguments, platform::bus::Reply* reply) {
     const int index = automation::DocumentInterface().IndexOf(member, platform::bus::MemberKind::kMethod);
     if (index < 0) return false;
     *reply = document_->Invoke(index, platform::bus::Access::kCall, arguments, platform::bus::Caller{":in-process"});
+    Drain();
     return !reply->Failed();
   }
 
@@ -462,6 +484,9 @@ class InProcessProgram {
       whyNot_ = "no window system";
       return;
     }
+    // The files and settings the served program has beside it, so that
+    // both show the same windows and draw as much.
+    CopyBesideFiles(folder_.path());
     const std::string settings = folder_.path() + "/HALV97.INI";
     std::ofstream(settings) << "[Tips Of The Day]\nShowTipsAtStart=0\n";
     ::setenv(kSessionBusVariable, daemon_.Address().c_str(), 1);
@@ -501,7 +526,6 @@ void BM_InProcessSetPointSetPointLines(benchmark::State& state) {
   for (auto _ : state) {
     const bool ran = program.Run("SetPoint", {0.0, 0.0, 0.0}, &reply) && program.Run("SetPoint", {10.0, 5.0, 0.0}, &reply) &&
                      program.Run("Lines", {false}, &reply);
-    program.Drain();
     if (!ran || std::get<std::int16_t>(reply.values.at(0)) != 0) {
       state.SkipWithError("a member failed in-process");
       return;
@@ -535,6 +559,22 @@ void BM_BusEntitiesReadAndReleased(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntities);
 }
 BENCHMARK(BM_BusEntitiesReadAndReleased)->Unit(benchmark::kMillisecond);
+
+// One entity object's GetAll alone, beside the bare GetAll.
+void BM_BusEntityGetAll(benchmark::State& state) {
+  BusServers* servers = ServersOrSkip(state);
+  if (!servers) return;
+  const Reply made =
+      servers->Call(BusCall{servers->Program(), servers->Document(), kDocumentInterface, "AutoEntity", {std::int32_t{0}}});
+  const auto* entity = made.Failed() || made.values.empty() ? nullptr : std::get_if<ObjectPath>(&made.values[0]);
+  if (!entity) {
+    state.SkipWithError(("AutoEntity is not served: " + made.errorName + ": " + made.errorMessage).c_str());
+    return;
+  }
+  TimeCall(state, BusCall{servers->Program(), entity->path, kProperties, "GetAll", {std::string(kEntityInterface)}, true});
+  servers->Call(BusCall{servers->Program(), entity->path, kObjectInterface, "Release", {}});
+}
+BENCHMARK(BM_BusEntityGetAll)->Unit(benchmark::kMicrosecond);
 
 // The same entities read in-process: each entity's record and points.
 void BM_InProcessEntitiesRead(benchmark::State& state) {
@@ -627,3 +667,4 @@ void BM_BusIdleWakeUps(benchmark::State& state) {
 BENCHMARK(BM_BusIdleWakeUps)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
+

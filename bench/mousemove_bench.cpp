@@ -39,7 +39,6 @@ class TextBar : public CoordinateBarAccess {
   void SetFieldText(int field, const std::string& text) override { texts_[static_cast<std::size_t>(field)] = text; }
   int FocusedField() const override { return -1; }
   void SelectFieldText(int) override {}
-  void UpdateWindowNow() override {}
   void ApplyLockedFields(double&, double&, double&) override {}
 
  private:

@@ -52,7 +52,6 @@ class CoordinateBarAccess {
   // The field holding the keyboard focus, or -1.
   virtual int FocusedField() const = 0;
   virtual void SelectFieldText(int field) = 0;
-  virtual void UpdateWindowNow() = 0;
   // Replaces the coordinates the locked fields fix (in and out).
   virtual void ApplyLockedFields(double& x, double& y, double& z) = 0;
 };

@@ -109,15 +109,17 @@ struct FieldWrite {
   const std::string* text;
 };
 
-// Writes the unlocked fields, selects the text of a focused one of them and
-// paints the bar.
+// Writes the unlocked fields and selects the text of a focused one of them.
+// A written field is painted with the loop's next paint: one paint for every
+// write of a turn. Painting the bar at once here also painted everything
+// else waiting for a paint in the main window (the view's whole image among
+// it), at each of the several cursor moves a command step makes.
 void WriteFields(CoordinateBarAccess& bar, const std::int32_t* locks, std::initializer_list<FieldWrite> writes) {
   for (const FieldWrite& w : writes)
     if (locks[w.lock] == 0) bar.SetFieldText(w.field, *w.text);
   const int focused = bar.FocusedField();
   for (const FieldWrite& w : writes)
     if (w.field == focused) bar.SelectFieldText(focused);
-  bar.UpdateWindowNow();
 }
 
 // The main frame's bar, looked up at each call.
@@ -131,9 +133,6 @@ class FrameCoordinateBar final : public CoordinateBarAccess {
   int FocusedField() const override { return Bar() ? Bar()->FocusedField() : -1; }
   void SelectFieldText(int field) override {
     if (CHVNewCoordBar* bar = Bar()) bar->SelectFieldText(field);
-  }
-  void UpdateWindowNow() override {
-    if (CHVNewCoordBar* bar = Bar()) bar->UpdateWindowNow();
   }
   void ApplyLockedFields(double& x, double& y, double& z) override {
     if (CHVNewCoordBar* bar = Bar()) bar->ApplyLockedFields(x, y, z);

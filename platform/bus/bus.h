@@ -76,6 +76,13 @@ struct Interface {
   // The signature of a method's in or out arguments ("" for none).
   std::string InSignature(int index) const;
   std::string OutSignature(int index) const;
+  // The indices of the properties in the order of their names, as a GetAll
+  // answer lists them (of two of one name, the later). Made on the first
+  // ask: a table is complete before it is served.
+  const std::vector<int>& PropertiesByName() const;
+
+  mutable std::vector<int> propertiesByName_ = {};
+  mutable bool propertiesSorted_ = false;
 };
 
 // The annotation that carries a member's dispatch id.
@@ -131,6 +138,13 @@ class ObjectTree {
   // `arguments` is empty; for a set it holds the new value.
   virtual Reply Invoke(const std::string& path, const Interface& interface, int index, Access access,
                        std::vector<Value>& arguments, const Caller& caller) = 0;
+  // Reads the properties `indices` of one of the object's interfaces for
+  // a GetAll, handing each value read to `take` in turn (a property whose
+  // read fails is left out). This one asks Invoke for each; a tree may
+  // find the object once for all of them.
+  using PropertyTaker = std::function<void(int index, Value& value)>;
+  virtual void ReadProperties(const std::string& path, const Interface& interface, const std::vector<int>& indices,
+                              const Caller& caller, const PropertyTaker& take);
 };
 
 // RequestName's flags and answers, as the bus has them.

@@ -1,5 +1,6 @@
 // Member tables and their introspection text.
 
+#include <algorithm>
 #include <string>
 
 #include "platform/bus/bus.h"
@@ -100,6 +101,30 @@ std::string Interface::OutSignature(int index) const {
   for (const Argument& a : members[static_cast<std::size_t>(index)].arguments)
     if (a.out) signature += a.type;
   return signature;
+}
+
+const std::vector<int>& Interface::PropertiesByName() const {
+  if (propertiesSorted_) return propertiesByName_;
+  std::vector<int> order;
+  for (std::size_t i = 0; i < members.size(); ++i)
+    if (members[i].kind == MemberKind::kProperty) order.push_back(static_cast<int>(i));
+  // Bus member names are ASCII, so their bytes sort as the names do.
+  auto name = [this](int index) -> const std::string& { return members[static_cast<std::size_t>(index)].name; };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return name(a) < name(b); });
+  propertiesByName_.clear();
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (i + 1 == order.size() || name(order[i]) != name(order[i + 1])) propertiesByName_.push_back(order[i]);
+  propertiesSorted_ = true;
+  return propertiesByName_;
+}
+
+void ObjectTree::ReadProperties(const std::string& path, const Interface& interface, const std::vector<int>& indices,
+                                const Caller& caller, const PropertyTaker& take) {
+  for (const int index : indices) {
+    std::vector<Value> none;
+    Reply reply = Invoke(path, interface, index, Access::kGet, none, caller);
+    if (!reply.Failed() && reply.values.size() == 1) take(index, reply.values.front());
+  }
 }
 
 std::string InterfaceXml(const Interface& interface) {

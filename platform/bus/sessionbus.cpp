@@ -31,6 +31,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/bus/bus.h"
 #include "platform/system/trace.h"
@@ -103,6 +105,36 @@ bool FromAnswer(const QVariant& variant, Value* value) {
   if (variant.metaType() == QMetaType::fromType<QDBusVariant>())
     return FromAnswer(variant.value<QDBusVariant>().variant(), value);
   return FromVariant(variant, VariantSignature(variant), value);
+}
+
+// A GetAll answer: the properties' names and values in the order of their
+// names, marshalled straight as the a{sv} a QVariantMap of them would make
+// (without building and sorting the map for each call).
+struct PropertyList {
+  std::vector<std::pair<QString, QVariant>> entries;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PropertyList& list) {
+  argument.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
+  for (const auto& [name, value] : list.entries) {
+    argument.beginMapEntry();
+    argument << name << QDBusVariant(value);
+    argument.endMapEntry();
+  }
+  argument.endMap();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PropertyList& list) {
+  QVariantMap map;
+  argument >> map;
+  list.entries.assign(map.keyValueBegin(), map.keyValueEnd());
+  return argument;
+}
+
+void RegisterPropertyList() {
+  static const int registered = qDBusRegisterMetaType<PropertyList>().id();
+  (void)registered;
 }
 
 // Waits in a nested loop (the program's messages and calls are handled)
@@ -279,12 +311,13 @@ QDBusMessage SessionBus::Impl::Property(ObjectTree& tree, const std::string& pat
   };
   if (member == QLatin1String("GetAll") && signature == "s") {
     if (!ownInterface(given[0])) return message.createReply(QVariant::fromValue(QVariantMap()));
-    QVariantMap all;
-    for (std::size_t i = 0; i < interface.members.size(); ++i) {
-      if (interface.members[i].kind != MemberKind::kProperty) continue;
-      QVariant value;
-      if (!get(static_cast<int>(i), &value).Failed()) all.insert(QString::fromStdString(interface.members[i].name), value);
-    }
+    const std::vector<int>& order = interface.PropertiesByName();
+    PropertyList all;
+    all.entries.reserve(order.size());
+    tree.ReadProperties(path, interface, order, caller, [&](int index, Value& value) {
+      const std::string& name = interface.members[static_cast<std::size_t>(index)].name;
+      all.entries.emplace_back(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), ToVariant(value));
+    });
     return message.createReply(QVariant::fromValue(all));
   }
   const bool isGet = member == QLatin1String("Get") && signature == "ss";
@@ -358,6 +391,7 @@ std::unique_ptr<SessionBus> SessionBus::ConnectTo(const std::string& address, st
     Trace("bus: automation is off: the session bus %s is not a local socket\n", address.c_str());
     return nullptr;
   }
+  RegisterPropertyList();
   auto impl = std::make_unique<Impl>();
   impl->connectionName = QStringLiteral("halvorine-bus-%1").arg(++connectionCount);
   impl->connection = QDBusConnection::connectToBus(QString::fromStdString(address), impl->connectionName);

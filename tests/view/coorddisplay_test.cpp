@@ -124,7 +124,6 @@ class RecordingBar : public CoordinateBarAccess {
   }
   int FocusedField() const override { return focused; }
   void SelectFieldText(int field) override { selected.push_back(field); }
-  void UpdateWindowNow() override { ++paints; }
   void ApplyLockedFields(double&, double&, double&) override {}
 
   const std::string& Text(int field) const { return text_[static_cast<std::size_t>(field)]; }
@@ -134,7 +133,6 @@ class RecordingBar : public CoordinateBarAccess {
   int focused = -1;
   std::vector<int> selected;
   int writes = 0;
-  int paints = 0;
   std::function<void()> onWrite;
 
  private:
@@ -159,7 +157,6 @@ TEST_F(ViewDisplayTest, LockedFieldsKeepTheirTypedText) {
   v.UpdateCoordinateDisplay(&d.doc, P(7, 8, 0));
   EXPECT_EQ(bar.Text(CHVNewCoordBar::kFieldX), "7.00");
   EXPECT_EQ(bar.Text(CHVNewCoordBar::kFieldY), "typed");
-  EXPECT_EQ(bar.paints, 1);
 
   // The distance lock (view index 7) guards the bar's distance field (6).
   bar.SetFieldText(CHVNewCoordBar::kFieldDistance, "5");
@@ -189,14 +186,12 @@ TEST_F(ViewDisplayTest, AHiddenBarIsLeftAloneAndAWriteDoesNotComeBackIn) {
   v.UpdateCoordinateDisplay(&d.doc, P(1, 1, 0));
   v.UpdateRelativeDisplay(P(1, 1, 0));
   EXPECT_EQ(bar.writes, 0);
-  EXPECT_EQ(bar.paints, 0);
 
   // A field whose change reaches the display again is not written twice.
   bar.visible = true;
   bar.onWrite = [&] { v.UpdateCoordinateDisplay(&d.doc, P(2, 2, 0)); };
   v.UpdateCoordinateDisplay(&d.doc, P(1, 1, 0));
   EXPECT_EQ(bar.writes, 5);
-  EXPECT_EQ(bar.paints, 1);
   EXPECT_EQ(bar.Text(CHVNewCoordBar::kFieldX), "1.00");
   // The guard is released: the next display runs.
   bar.onWrite = nullptr;

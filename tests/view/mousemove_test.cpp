@@ -40,7 +40,6 @@ class TypedBar : public CoordinateBarAccess {
   }
   int FocusedField() const override { return -1; }
   void SelectFieldText(int) override {}
-  void UpdateWindowNow() override {}
   void ApplyLockedFields(double& x, double& y, double& z) override {
     if (view_.coordLocks[CHALVView::kLockX]) x = typed[0];
     if (view_.coordLocks[CHALVView::kLockY]) y = typed[1];

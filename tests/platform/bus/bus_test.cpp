@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bus/bus.h"
@@ -86,6 +87,9 @@ Interface TestInterface() {
       Property("Name", "s", false),
       Method("WaitForRelease", {{"released", "n", true}}),
       Method("Release", {}),
+      // Last in the table and first by name; one whose read fails.
+      Property("Amount", "d", false),
+      Property("Absent", "i", false),
   };
   return i;
 }
@@ -119,6 +123,7 @@ class TestTree : public platform::bus::ObjectTree {
       return Reply::Of({count});
     }
     if (name == "Name") return Reply::Of({path});
+    if (name == "Amount") return Reply::Of({2.5});
     if (name == "MakeObject") {
       const std::string made = std::string(kRoot) + "/Object/" + std::to_string(++lastObject);
       made_[made] = true;
@@ -268,15 +273,33 @@ TEST_F(BusTest, PropertiesAreReadWrittenAndReadOnlyOnesRefuseAPut) {
   EXPECT_EQ(GetProperty(QStringLiteral("Nothing")).errorName().toStdString(), platform::bus::kErrorUnknownProperty);
   EXPECT_EQ(tree.count, 12);
 
+  // GetAll: every property read, by name (as a QVariantMap of them is
+  // sent), each in a variant of its own type; one whose read fails is left out.
   QDBusMessage all = NewCall(QStringLiteral("GetAll"), QStringLiteral("org.freedesktop.DBus.Properties"));
   all << QString::fromLatin1(kService);
   const QDBusMessage reply = Send(all);
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(reply.signature().toStdString(), "a{sv}");
+  const QDBusArgument dict = reply.arguments().at(0).value<QDBusArgument>();
+  std::vector<std::pair<std::string, std::string>> entries;  // name, value type
   QVariantMap map;
-  reply.arguments().at(0).value<QDBusArgument>() >> map;
+  dict.beginMap();
+  while (!dict.atEnd()) {
+    QString name;
+    QDBusVariant value;
+    dict.beginMapEntry();
+    dict >> name >> value;
+    dict.endMapEntry();
+    entries.emplace_back(name.toStdString(), value.variant().typeName());
+    map.insert(name, value.variant());
+  }
+  dict.endMap();
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Amount", "double"}, {"Count", "int"}, {"Name", "QString"}};
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(map.value(QStringLiteral("Amount")).toDouble(), 2.5);
   EXPECT_EQ(map.value(QStringLiteral("Count")).toInt(), 12);
   EXPECT_EQ(map.value(QStringLiteral("Name")).toString(), QString::fromLatin1(kRoot));
-  EXPECT_EQ(map.size(), 2);
 }
 
 TEST_F(BusTest, ACallIsServedWhileAMemberWaitsAndAMemberMayMakeObjects) {
@@ -381,6 +404,18 @@ TEST_F(BusTest, ACallerLeavingAndTheBusGoingAreTold) {
   daemon.Stop();
   EXPECT_TRUE(PumpUntil([&] { return lost; }));
   EXPECT_FALSE(server->IsConnected());
+}
+
+TEST(BusInterface, PropertiesByNameListEachNameOnceInNameOrder) {
+  Interface i;
+  i.members = {Property("b", "i", false), Method("a", {}), Property("C", "n", true), Property("a", "s", false),
+               Property("b", "d", false)};
+  // Upper case sorts first, as the names' characters do; of the two "b" the
+  // later one is read (a map of them keeps the last).
+  EXPECT_EQ(i.PropertiesByName(), (std::vector<int>{2, 3, 4}));
+  Interface none;
+  none.members = {Method("m", {})};
+  EXPECT_TRUE(none.PropertiesByName().empty());
 }
 
 TEST(BusAddress, OnlyLocalSocketsAreUsed) {
