@@ -512,22 +512,15 @@ void BuildTree(std::vector<ScannedItem>& scanned, std::uint32_t barItems, std::v
 }
 
 // Each entry is made in place (the model is reserved), its text copied once.
-void Record(std::vector<MenuModelEntry>& out, std::int32_t depth, std::uint16_t id, const platform::MenuText* text) {
-  MenuModelEntry& entry = out.emplace_back();
-  entry.depth = depth;
-  entry.id = id;
-  if (text) entry.text = *text;
-}
-
 void RecordItems(const std::vector<MenuItem>& items, std::int32_t depth, std::vector<MenuModelEntry>& out) {
   for (const MenuItem& item : items) {
     if (item.popup) {
-      Record(out, depth, kMenuPopupId, &item.text);
+      out.emplace_back(depth, kMenuPopupId, item.text);
       RecordItems(item.items, depth + 1, out);
     } else if (item.separator) {
-      Record(out, depth, 0, nullptr);
+      out.emplace_back(depth, std::uint16_t{0});
     } else if (IsCustomisableCommandItem(item.id)) {
-      Record(out, depth, item.id, &item.text);
+      out.emplace_back(depth, item.id, item.text);
     }
   }
 }
@@ -603,7 +596,7 @@ std::vector<MenuModelEntry> RecordMenuModel(const std::vector<MenuItem>& menus) 
   model.reserve(CountItems(menus));
   for (const MenuItem& menu : menus) {
     if (!menu.popup) continue;
-    Record(model, 0, kMenuPopupId, &menu.text);
+    model.emplace_back(0, kMenuPopupId, menu.text);
     RecordItems(menu.items, 1, model);
     if (model.back().id == 0 && model.back().depth > 0) model.pop_back();
   }
