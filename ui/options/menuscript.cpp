@@ -409,22 +409,29 @@ class ScriptScanner {
   }
 
   void ReadItem(const ScriptLine& line, const Block& block) {
-    // The bar itself holds menus only.
-    ScannedItem item;
-    if (!ScanItem(line, idOfName_, item) || depth_ == 1 || !Take()) {
-      ++out_.skippedLines;
+    // Read in place (an item read aside and copied in whole waited on its
+    // own field-by-field stores); taken back when it gives no item. The
+    // bar itself holds menus only.
+    ScannedItem& item = items_.emplace_back();
+    const bool read = ScanItem(line, idOfName_, item) && depth_ != 1 && Take();
+    if (!read || block.parent == kDropped) {
+      items_.pop_back();
+      if (!read) ++out_.skippedLines;
       return;
     }
-    if (block.parent == kDropped) return;
-    ScannedItem& kept = Append(block.parent);
-    item.parent = kept.parent;
-    kept = item;
+    Adopt(block.parent);
   }
 
   ScannedItem& Append(std::uint32_t parent) {
+    items_.emplace_back();
+    return Adopt(parent);
+  }
+
+  // The last item becomes the parent's.
+  ScannedItem& Adopt(std::uint32_t parent) {
     if (parent == kOnTheBar) ++barItems_;
     else ++items_[parent].children;
-    ScannedItem& item = items_.emplace_back();
+    ScannedItem& item = items_.back();
     item.parent = parent;
     return item;
   }
