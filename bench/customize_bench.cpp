@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/commandnames.h"
 #include "bench/benchdrawing.h"
 #include "frame/mainframe.h"
 #include "platform/storage/filebytes.h"
@@ -131,6 +132,33 @@ void BM_MenuScriptRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MenuScriptRead);
+
+// The same read with the program's own command names, written and looked
+// up as the frame does it (HV97CMD.INI's names, each name a look-up of its
+// own), beside the benchmark's names above.
+void BM_MenuScriptReadCommandNames(benchmark::State& state) {
+  benchdrawing::RunApp();
+  const auto nameOf = [](std::uint16_t id) {
+    char name[64] = {};
+    return CommandNameFromId(id, name, 1) ? std::string(name) : std::string();
+  };
+  const auto idOf = [](std::string_view name) -> std::uint16_t {
+    return name.empty() ? 0 : CommandIdFromName(std::string(name).c_str(), 1);
+  };
+  const std::string path = TheFiles().File("HV97MENU-NAMES.SYS");
+  std::ofstream(path, std::ios::binary) << FormatMenuScript(WholeBar(), nameOf);
+  std::size_t items = 0;
+  for (auto _ : state) {
+    platform::FileBytes bytes;
+    bytes.Read(path);
+    auto read = ParseMenuScript(bytes.View(), idOf);
+    auto model = RecordMenuModel(read->menus);
+    items = model.size();
+    benchmark::DoNotOptimize(model.data());
+  }
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_MenuScriptReadCommandNames);
 
 // The key texts of every command item of the bar from 1,000 entries.
 void BM_MenuKeyTexts(benchmark::State& state) {

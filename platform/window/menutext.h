@@ -35,11 +35,13 @@ class MenuText {
     }
   }
   MenuText(MenuText&& other) noexcept { Steal(other); }
-  ~MenuText() { Free(); }
+  ~MenuText() {
+    if (OnHeap()) delete[] heap_;
+  }
 
   MenuText& operator=(const MenuText& other) {
     if (this == &other) return *this;
-    if (other.OnHeap() || OnHeap()) return Assign(other.View());
+    if (other.OnHeap() || OnHeap()) return AssignOnHeap(other.View());
     size_ = other.size_;
     std::memcpy(inline_, other.inline_, sizeof(inline_));
     return *this;
@@ -57,15 +59,10 @@ class MenuText {
 
   // The text may be a part of this one.
   MenuText& Assign(std::string_view text) {
-    if (text.size() <= kInlineBytes && !OnHeap()) {
-      if (!text.empty()) std::memmove(inline_, text.data(), text.size());
-      inline_[text.size()] = '\0';
-      size_ = static_cast<std::uint32_t>(text.size());
-      return *this;
-    }
-    MenuText copy(text);
-    Free();
-    Steal(copy);
+    if (text.size() > kInlineBytes || OnHeap()) return AssignOnHeap(text);
+    if (!text.empty()) std::memmove(inline_, text.data(), text.size());
+    inline_[text.size()] = '\0';
+    size_ = static_cast<std::uint32_t>(text.size());
     return *this;
   }
 
@@ -111,6 +108,14 @@ class MenuText {
 
  private:
   bool OnHeap() const noexcept { return size_ > kInlineBytes; }
+  // The rare assignments that take or give up the heap, out of the way of
+  // the inline ones.
+  [[gnu::noinline]] MenuText& AssignOnHeap(std::string_view text) {
+    MenuText copy(text);
+    Free();
+    Steal(copy);
+    return *this;
+  }
   void Take(std::string_view text) {
     size_ = static_cast<std::uint32_t>(text.size());
     char* to = inline_;

@@ -37,6 +37,10 @@ bool IsCustomisableCommandItem(std::uint16_t id);
 // it): depth 0 for a menu of the bar; id kMenuPopupId for popups, 0 for
 // separators.
 struct MenuModelEntry {
+  MenuModelEntry() = default;
+  // An entry made in place, its text copied once.
+  MenuModelEntry(std::int32_t entryDepth, std::uint16_t entryId, const platform::MenuText& entryText = {})
+      : depth(entryDepth), id(entryId), text(entryText) {}
   std::int32_t depth = 0;
   std::uint16_t id = 0;
   platform::MenuText text;

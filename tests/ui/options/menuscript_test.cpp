@@ -31,6 +31,9 @@ MenuItem Pop(std::string text, std::vector<MenuItem> items) {
   return m;
 }
 
+// Longer than the bytes the reader takes at once.
+constexpr std::size_t kLongLine = 100;
+
 const std::map<std::uint16_t, std::string> kNames = {
     {10025, "Line"}, {57616, "RecentFile1"}, {57600, "FileNew"}, {10300, "Options"}};
 
@@ -133,12 +136,66 @@ TEST(MenuScriptTest, ReaderCases) {
        {"0P0:A", "1I10025:x"}},
       {"BEGIN without a popup ignored", "BEGIN\nBEGIN\nPOPUP \"A\"\nEND\n", {"0P0:A"}},
   };
+  // Each case alone (its lines near the end of the text), and followed by
+  // a blank line long enough that its lines are read as in a whole script.
+  const std::string longBlankLine = "\n" + std::string(kLongLine, ' ');
   for (const Case& c : cases) {
-    const auto read = ParseMenuScript(c.script, IdOf);
-    ASSERT_TRUE(read) << c.name;
-    EXPECT_EQ(Flat(read->menus), c.flat) << c.name;
+    for (const std::string& script : {c.script, c.script + longBlankLine}) {
+      const auto read = ParseMenuScript(script, IdOf);
+      ASSERT_TRUE(read) << c.name;
+      EXPECT_EQ(Flat(read->menus), c.flat) << c.name << (script.size() > c.script.size() ? " (followed)" : "");
+    }
   }
   EXPECT_FALSE(ParseMenuScript("", IdOf));
+}
+
+TEST(MenuScriptTest, LinesOfEveryLengthAroundTheReadersWindowReadAlike) {
+  // An item line made longer a byte at a time across the 64 bytes the
+  // reader takes at once, from each indent: its quotes, its last comma and
+  // its "\t" pair fall on both sides of the window's edge, and the line
+  // may end on it, one byte either side, or past it.
+  for (const std::string indent : {"", "  ", "\t ", "        ", "            "}) {
+    for (std::size_t length = 30; length <= 90; ++length) {
+      for (const std::size_t tabAt : {std::size_t{0}, length / 2, length - 2}) {
+        std::string text(length, 'a');
+        text.replace(tabAt, 2, "\\t");
+        const std::string line = indent + "MENUITEM \"" + text + "\",   Line \r";
+        const std::string script = "BEGIN\r\nPOPUP \"A\"\r\nBEGIN\r\n" + line + "\r\nEND\r\nEND\r\n";
+        std::string expected = text;
+        expected.replace(tabAt, 2, "\t");
+        expected = CutMenuText(expected);
+        const auto read = ParseMenuScript(script + std::string(kLongLine, '\n'), IdOf);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(Flat(read->menus), (std::vector<std::string>{"0P0:A", "1I10025:" + expected}))
+            << "indent " << indent.size() << ", text of " << length << ", pair at " << tabAt;
+      }
+    }
+  }
+  // A backslash that ends the text pairs with nothing; a title with one
+  // quote runs to its line's end, the blanks and CR after it trimmed.
+  const std::string padding(kLongLine, '\n');
+  const auto read = ParseMenuScript(
+      "BEGIN\r\nPOPUP \"A\\\"\r\nBEGIN\r\nMENUITEM \"x\\\", 10025\r\nEND\r\nPOPUP \"B\\t \t\r\nEND\r\n" + padding,
+      IdOf);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Flat(read->menus), (std::vector<std::string>{"0P0:A\\", "1I10025:x\\", "0P0:B\t"}));
+}
+
+TEST(MenuScriptTest, AReadWithinAnIdLookUpLeavesTheOuterReadWhole) {
+  // The reader keeps its working list per thread: a look-up that reads a
+  // script of its own must not take the outer read's list.
+  const std::string inner = "BEGIN\nPOPUP \"I\"\nBEGIN\nMENUITEM \"i\", 10025\nEND\nEND\n";
+  std::vector<std::string> innerRead;
+  const MenuIdOfName readingLookUp = [&](std::string_view name) {
+    innerRead = Flat(ParseMenuScript(inner, IdOf)->menus);
+    return IdOf(name);
+  };
+  const auto read = ParseMenuScript(
+      "BEGIN\nPOPUP \"A\"\nBEGIN\nMENUITEM \"x\", Line\nPOPUP \"B\"\nBEGIN\nMENUITEM \"y\", Options\nEND\nEND\nEND\n",
+      readingLookUp);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Flat(read->menus), (std::vector<std::string>{"0P0:A", "1I10025:x", "1P0:B", "2I10300:y"}));
+  EXPECT_EQ(innerRead, (std::vector<std::string>{"0P0:I", "1I10025:i"}));
 }
 
 TEST(MenuScriptTest, DamagedScriptsStayWithinTheLimits) {
