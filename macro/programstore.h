@@ -44,9 +44,11 @@ class ProgramLineStore {
     std::vector<std::size_t>().swap(ends_);
   }
   std::size_t Count() const { return ends_.size(); }
+  // Where the stored text ends: a line's view may be read on up to here.
+  const char* TextEnd() const { return text_.data() + text_.size(); }
   std::string_view Line(std::size_t index) const {
     const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(text_).substr(begin, ends_[index] - begin);
+    return std::string_view(text_.data() + begin, ends_[index] - begin);
   }
 
  private:

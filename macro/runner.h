@@ -138,10 +138,10 @@ std::string ResolveProgramPath(std::string_view name, const std::string& program
 struct KnownName {
   std::string name;
   std::uint16_t id = 0;
-  // The name as a parameter line starts, "<name ", in two words with the
-  // masks of its bytes (length 0 when it is longer than the words).
-  std::uint64_t head[2] = {};
-  std::uint64_t headMask[2] = {};
+  // The name as a parameter line starts, "<name ", with a bit for each of
+  // its bytes (length 0 when it is longer than the room).
+  char head[16] = {};
+  std::uint32_t headBits = 0;
   std::size_t headLength = 0;
 };
 
@@ -283,6 +283,17 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
     return EscapeWaiting();
   }
   bool EscapeWaiting();
+  // How many lines may run before the statement limit or the clock is to
+  // be looked at.
+  std::uint64_t LinesBeforeCheck() const {
+    if (lastEscapeCheck_ == platform::CoarseClock::time_point{} || linesSinceClock_ + 1 >= kLinesBetweenClockReads)
+      return 0;
+    const std::uint64_t lines = kLinesBetweenClockReads - 1 - linesSinceClock_;
+    if (statementLimit_ == 0) return lines;
+    if (executed_ >= statementLimit_) return 0;
+    const std::uint64_t left = statementLimit_ - executed_;
+    return left < lines ? left : lines;
+  }
   void DropPreparedLines();
   PreparedLine& Prepared(std::size_t index);
   int KeywordOfLine(std::size_t index);
@@ -394,8 +405,16 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   // The parameter of a "<name value" line when it is the one the file used
   // after the last, with the length of its "<name "; 0 when it is not.
   std::uint16_t PredictedParameter(std::string_view line, std::size_t& headLength);
-  std::uint16_t LookedUpParameter(std::string_view line, std::string_view& rest);
-  std::string_view ChangedParameterValue(std::string_view rest);
+  // ApplyParameterLine for a line of which `readable` bytes from its start
+  // may be read (a stored line: the text after it).
+  bool ApplyParameterLine(std::string_view line, std::size_t readable);
+  // ApplyParameterLine beyond a plain value after the name expected: the
+  // name looked up (unless `id` is known), quotes and brackets dealt with.
+  [[gnu::noinline]] bool ApplyChangedParameterLine(std::string_view line, std::uint16_t id, std::size_t headLength);
+  void HandOverParameter(std::uint16_t id, std::string_view value);
+  // PostProgramCommand with the name a command file gave the command, for
+  // the time-out message (empty: none).
+  bool PostAwaitedCommand(std::uint16_t commandId, std::string_view commandText, std::string_view fileName);
   platform::CoarseClock::time_point lastEscapeCheck_{};
   static constexpr unsigned kLinesBetweenClockReads = 64;
   unsigned linesSinceClock_ = 0;
