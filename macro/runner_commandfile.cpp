@@ -179,7 +179,7 @@ void Remember(std::span<KnownName> known, std::size_t& filled, std::size_t& olde
   k.id = id;
   std::memset(k.head, 0, sizeof(k.head));
   k.headLength = name.size() + 2 <= sizeof(k.head) ? name.size() + 2 : 0;
-  k.headBits = static_cast<std::uint32_t>(FirstBits(k.headLength));
+  k.headBits = k.headLength == 0 ? KnownName::kNoHead : FirstBits(k.headLength);
   if (k.headLength == 0) return;
   k.head[0] = '<';
   std::memcpy(k.head + 1, name.data(), name.size());
@@ -203,21 +203,24 @@ std::uint16_t CMacroRunner::ParameterIdOf(std::string_view name) {
 }
 
 [[gnu::always_inline]] inline std::uint16_t CMacroRunner::PredictedParameter(std::string_view line,
-                                                                            std::size_t& headLength) {
-  if (knownParameterCount_ == 0 || line.empty()) return 0;
+                                                                            std::size_t& headLength,
+                                                                            std::size_t& last) const {
+  if (line.empty()) return 0;
+  // The head's bytes, all within the line (an entry not filled or without
+  // a head never matches).
+  const std::uint32_t lineBits = FirstBits(line.size());
   const auto starts = [&](const KnownName& k) {
-    return k.headLength != 0 && k.headLength <= line.size() &&
-           (SameByteBits(line.data(), k.head) & k.headBits) == k.headBits;
+    return (SameByteBits(line.data(), k.head) & lineBits & k.headBits) == k.headBits;
   };
   // The entry after the last one found, then that one again (a name
   // repeated, as the points of a line are).
-  const std::size_t next = lastKnownParameter_ + 1 < knownParameterCount_ ? lastKnownParameter_ + 1 : 0;
+  const std::size_t next = last + 1 < knownParameterCount_ ? last + 1 : 0;
   std::size_t found = next;
   if (!starts(knownParameters_[next])) {
-    found = lastKnownParameter_;
+    found = last;
     if (found >= knownParameterCount_ || !starts(knownParameters_[found])) return 0;
   }
-  lastKnownParameter_ = found;
+  last = found;
   headLength = knownParameters_[found].headLength;
   return knownParameters_[found].id;
 }
@@ -230,23 +233,73 @@ std::uint16_t CMacroRunner::ParameterIdOf(std::string_view name) {
     host_.AddPendingParameter(id, value);
 }
 
-[[gnu::always_inline]] inline bool CMacroRunner::ApplyParameterLine(std::string_view line, std::size_t readable) {
-  // A recorded file names its parameters in the same order block after
-  // block: the line is tried against the name expected next first. Its
-  // plain value is handed over as it stands in the line.
-  std::size_t headLength = 0;
-  std::uint16_t id = 0;
-  if (readable >= ChunkedLength(line.size())) {
-    id = PredictedParameter(line, headLength);
-    if (id != 0 && !MayHoldQuoteOrBracket(line) && static_cast<unsigned char>(line.back()) != 0xFF) {
-      HandOverParameter(id, std::string_view(line.data() + headLength, line.size() - headLength));
-      return true;
-    }
-  }
-  return ApplyChangedParameterLine(line, id, headLength);
+[[gnu::always_inline]] inline std::uint16_t CMacroRunner::PlainParameter(std::string_view line, std::size_t readable,
+                                                                        std::size_t& headLength, std::size_t& last,
+                                                                        std::uint16_t& predicted) const {
+  predicted = 0;
+  if (readable < ChunkedLength(line.size())) return 0;
+  predicted = PredictedParameter(line, headLength, last);
+  if (predicted == 0 || MayHoldQuoteOrBracket(line) || static_cast<unsigned char>(line.back()) == 0xFF) return 0;
+  return predicted;
 }
 
-bool CMacroRunner::ApplyParameterLine(std::string_view line) { return ApplyParameterLine(line, line.size()); }
+bool CMacroRunner::ApplyParameterLine(std::string_view line) {
+  // A recorded file names its parameters in the same order block after
+  // block: the line is tried against the name expected next first.
+  std::size_t headLength = 0;
+  std::uint16_t predicted = 0;
+  if (const std::uint16_t id = PlainParameter(line, line.size(), headLength, lastKnownParameter_, predicted)) {
+    HandOverParameter(id, std::string_view(line.data() + headLength, line.size() - headLength));
+    return true;
+  }
+  return ApplyChangedParameterLine(line, predicted, headLength);
+}
+
+bool CMacroRunner::PlayParameterRun(std::string_view first, bool& closed) {
+  // The lines after the first are counted once the run ends. Nothing but
+  // the general path of a line changes the runner meanwhile (the host's
+  // pending lists never call back), so the lines, the position and the
+  // name expected are kept here, and brought up to date around that path.
+  const std::uint64_t quiet = LinesBeforeCheck();
+  std::uint64_t ran = 0;
+  ProgramLineStore::View lines = lines_.Lines();
+  std::size_t index = currentLine_;
+  std::size_t last = lastKnownParameter_;
+  bool applied = true;
+  std::string_view line = first;
+  for (;;) {
+    std::size_t headLength = 0;
+    std::uint16_t predicted = 0;
+    if (const std::uint16_t id = PlainParameter(line, static_cast<std::size_t>(lines.textEnd - line.data()), headLength,
+                                                last, predicted)) {
+      HandOverParameter(id, std::string_view(line.data() + headLength, line.size() - headLength));
+    } else {
+      currentLine_ = index;
+      lastKnownParameter_ = last;
+      applied = ApplyChangedParameterLine(line, predicted, headLength);
+      // It may have raised an error and gone to the program's handler.
+      index = currentLine_;
+      last = lastKnownParameter_;
+      lines = lines_.Lines();
+      if (!applied || stopRequest_) break;
+    }
+    if (ran >= quiet || index >= lines.count) break;
+    line = lines.Line(index);
+    const char c = line.empty() ? '\0' : line.front();
+    if (c != '<' && c != '}') break;
+    ++index;
+    ++ran;
+    if (c == '}') {
+      closed = true;
+      break;
+    }
+  }
+  currentLine_ = index;
+  lastKnownParameter_ = last;
+  executed_ += ran;
+  linesSinceClock_ += static_cast<unsigned>(ran);
+  return applied;
+}
 
 bool CMacroRunner::ApplyChangedParameterLine(std::string_view line, std::uint16_t id, std::size_t headLength) {
   std::string_view rest;
@@ -316,18 +369,8 @@ StatementResult CMacroRunner::PostProgramCommand(std::string_view nameText) {
       break;
     }
     if (first == '<') {
-      if (!ApplyParameterLine(text, static_cast<std::size_t>(lines_.TextEnd() - text.data()))) return fail();
-      // The parameter lines after it, as many as run before one of the
-      // checks above is due, are counted here.
-      for (std::size_t quiet = LinesBeforeCheck(); quiet > 0 && !stopRequest_ && currentLine_ < lines_.Count();
-           --quiet) {
-        const std::string_view next = lines_.Line(currentLine_);
-        if (next.empty() || next.front() != '<') break;
-        ++currentLine_;
-        ++executed_;
-        ++linesSinceClock_;
-        if (!ApplyParameterLine(next, static_cast<std::size_t>(lines_.TextEnd() - next.data()))) return fail();
-      }
+      if (!PlayParameterRun(text, closed)) return fail();
+      if (closed) break;
       continue;
     }
     // A command line or a second brace here came by a jump: the block is
