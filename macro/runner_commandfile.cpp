@@ -105,9 +105,9 @@ inline std::uint16_t KnownId(const std::array<KnownName, N>& known, std::size_t 
   return 0;
 }
 
-// Lines are read sixteen bytes at a time, a bit for each byte: a line
-// whose sixteen-byte stretches may all be read (the store's text goes on
-// after it) is read in place, any other from a copy with room after it.
+// Lines are read sixteen bytes at a time, a bit for each byte, when all
+// their sixteen-byte stretches may be read (the store's text goes on after
+// them); any other line takes the general path.
 constexpr std::size_t kChunk = 16;
 
 inline std::size_t ChunkedLength(std::size_t length) { return (length + kChunk - 1) / kChunk * kChunk; }
