@@ -128,7 +128,9 @@ class MacroHost {
   // Empties the pending parameter and point lists before a block fills them.
   virtual void FreePendingLists() = 0;
   // A point value (41000, 41038 to 41047) and any other value for the
-  // command that is posted next.
+  // command that is posted next. These only fill the lists: they never call
+  // back into the runner, which plays a run of parameter lines on what it
+  // read before them.
   virtual void AddPendingPoint(std::uint16_t parameterId, std::string_view value) = 0;
   virtual void AddPendingParameter(std::uint16_t parameterId, std::string_view value) = 0;
 

@@ -44,10 +44,22 @@ class ProgramLineStore {
     std::vector<std::size_t>().swap(ends_);
   }
   std::size_t Count() const { return ends_.size(); }
-  std::string_view Line(std::size_t index) const {
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(text_).substr(begin, ends_[index] - begin);
-  }
+  std::string_view Line(std::size_t index) const { return Lines().Line(index); }
+
+  // The lines as they stand, for a reader that goes through many of them
+  // in a go; valid until the next Store or Clear.
+  struct View {
+    const char* text;
+    const std::size_t* ends;
+    std::size_t count;
+    // Where the text ends: a line's view may be read on up to here.
+    const char* textEnd;
+    std::string_view Line(std::size_t index) const {
+      const std::size_t begin = index == 0 ? 0 : ends[index - 1];
+      return std::string_view(text + begin, ends[index] - begin);
+    }
+  };
+  View Lines() const { return View{text_.data(), ends_.data(), ends_.size(), text_.data() + text_.size()}; }
 
  private:
   std::size_t maxLines_;

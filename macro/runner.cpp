@@ -88,6 +88,11 @@ EvalResult CMacroRunner::EvalKept(const TokenList*& kept, std::string_view text,
 // ---- The hand-shake ---------------------------------------------------------------
 
 bool CMacroRunner::PostProgramCommand(std::uint16_t commandId, std::string_view commandText) {
+  return PostAwaitedCommand(commandId, commandText, {});
+}
+
+bool CMacroRunner::PostAwaitedCommand(std::uint16_t commandId, std::string_view commandText,
+                                      std::string_view fileName) {
   if (!host_.HasDrawing()) {
     host_.NewDrawing();
     if (commandId == kCmdNewDrawing || commandId == kCmdNewDrawingItem) {
@@ -100,7 +105,9 @@ bool CMacroRunner::PostProgramCommand(std::uint16_t commandId, std::string_view 
   // The text the time-out message names is made only when it is shown.
   if (commandText.empty()) commandText_.clear();
   else commandText_.assign(commandText);
-  commandTextName_.clear();
+  // A command file names the same command block after block: the name
+  // kept is copied again only when it changes.
+  if (!SameShortText(commandTextName_, fileName)) commandTextName_.assign(fileName);
   commandTextId_ = commandId;
   awaited_ = commandId;
   // An answer to this id is this command's, not a given-up one's.
@@ -110,6 +117,7 @@ bool CMacroRunner::PostProgramCommand(std::uint16_t commandId, std::string_view 
     if (timerArmed_ && Loop()) Loop()->KillTimer(Handle(), kHandshakeTimer);
     timerArmed_ = false;
     awaited_ = 0;
+    commandTextName_.clear();
     return false;
   }
   return true;

@@ -138,10 +138,12 @@ std::string ResolveProgramPath(std::string_view name, const std::string& program
 struct KnownName {
   std::string name;
   std::uint16_t id = 0;
-  // The name as a parameter line starts, "<name ", in two words with the
-  // masks of its bytes (length 0 when it is longer than the words).
-  std::uint64_t head[2] = {};
-  std::uint64_t headMask[2] = {};
+  // The name as a parameter line starts, "<name ", with a bit for each of
+  // its bytes (length 0 and a bit no line has when it is longer than the
+  // room).
+  static constexpr std::uint32_t kNoHead = std::uint32_t{1} << 16;
+  char head[16] = {};
+  std::uint32_t headBits = kNoHead;
   std::size_t headLength = 0;
 };
 
@@ -273,6 +275,9 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   EvalResult Eval(std::string_view text, EvalMode mode, PreparedLine* line = nullptr, bool minusAsDigit = false);
   // The same with the prepared line's token list kept in `kept` once found.
   EvalResult EvalKept(const TokenList*& kept, std::string_view text, EvalMode mode, PreparedLine* line);
+  // ExecuteStatement for a line of the language itself: apart, since its
+  // frame would cost each of a command file's lines.
+  [[gnu::noinline]] StatementResult ExecuteProgramLine(std::size_t lineIndex);
   StatementResult ExecuteText(std::string& text, PreparedLine* line, int depth);
   void ShowError(int code);
   // Whether Escape waits in the queue: the clock is read every few lines
@@ -283,7 +288,19 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
     return EscapeWaiting();
   }
   bool EscapeWaiting();
+  // How many lines may run before the statement limit or the clock is to
+  // be looked at.
+  std::uint64_t LinesBeforeCheck() const {
+    if (lastEscapeCheck_ == platform::CoarseClock::time_point{} || linesSinceClock_ + 1 >= kLinesBetweenClockReads)
+      return 0;
+    const std::uint64_t lines = kLinesBetweenClockReads - 1 - linesSinceClock_;
+    if (statementLimit_ == 0) return lines;
+    if (executed_ >= statementLimit_) return 0;
+    const std::uint64_t left = statementLimit_ - executed_;
+    return left < lines ? left : lines;
+  }
   void DropPreparedLines();
+  [[gnu::noinline]] void FreeDroppedLines();
   PreparedLine& Prepared(std::size_t index);
   int KeywordOfLine(std::size_t index);
   bool IsBlockIfLine(std::size_t index);
@@ -393,9 +410,25 @@ class CMacroRunner : public platform::MessageTarget, private EvaluatorContext {
   std::uint16_t ParameterIdOf(std::string_view name);
   // The parameter of a "<name value" line when it is the one the file used
   // after the last, with the length of its "<name "; 0 when it is not.
-  std::uint16_t PredictedParameter(std::string_view line, std::size_t& headLength);
-  std::uint16_t LookedUpParameter(std::string_view line, std::string_view& rest);
-  std::string_view ChangedParameterValue(std::string_view rest);
+  // `last` is the entry found last, updated.
+  std::uint16_t PredictedParameter(std::string_view line, std::size_t& headLength, std::size_t& last) const;
+  // The id and the length of "<name " when the line names the parameter
+  // expected and its value is plain (handed over as it stands), else 0 with
+  // the id predicted, if any. `readable` bytes from the line's start may be
+  // read (for a stored line: on into the text after it).
+  std::uint16_t PlainParameter(std::string_view line, std::size_t readable, std::size_t& headLength, std::size_t& last,
+                               std::uint16_t& predicted) const;
+  // The parameter line the block loop has just taken, then the parameter
+  // lines after it and the section's end (`closed`), as many lines as run
+  // before the loop's checks are due. False when a line failed.
+  bool PlayParameterRun(std::string_view first, bool& closed);
+  // ApplyParameterLine beyond a plain value after the name expected: the
+  // name looked up (unless `id` is known), quotes and brackets dealt with.
+  [[gnu::noinline]] bool ApplyChangedParameterLine(std::string_view line, std::uint16_t id, std::size_t headLength);
+  void HandOverParameter(std::uint16_t id, std::string_view value);
+  // PostProgramCommand with the name a command file gave the command, for
+  // the time-out message (empty: none).
+  bool PostAwaitedCommand(std::uint16_t commandId, std::string_view commandText, std::string_view fileName);
   platform::CoarseClock::time_point lastEscapeCheck_{};
   static constexpr unsigned kLinesBetweenClockReads = 64;
   unsigned linesSinceClock_ = 0;

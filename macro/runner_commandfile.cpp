@@ -6,6 +6,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "macro/commandfile.h"
 #include "platform/system/stringtable.h"
 
@@ -85,7 +89,7 @@ inline std::uint16_t KnownId(const std::array<KnownName, N>& known, std::size_t 
                              std::string_view name) {
   if (filled == 0 || name.empty()) return 0;
   const auto same = [name](const KnownName& k) {
-    return k.name.size() == name.size() && std::memcmp(k.name.data(), name.data(), name.size()) == 0;
+    return SameShortText(k.name, name);
   };
   const std::size_t next = last + 1 < filled ? last + 1 : 0;
   if (same(known[next])) {
@@ -101,27 +105,62 @@ inline std::uint16_t KnownId(const std::array<KnownName, N>& known, std::size_t 
   return 0;
 }
 
-// Whether `rest`, the end of `line`, may hold a '"' or a '[', eight bytes
-// at a time; the last word is read back from the line's end and may look
-// at bytes before `rest` (a yes that costs only the exact look after it).
-bool MayHoldQuoteOrBracket(std::string_view line, std::string_view rest) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-  const auto hasByte = [](std::uint64_t word, char c) {
-    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return ((x - kOnes) & ~x & kHighs) != 0;
-  };
-  const auto holds = [&](const char* at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, 8);
-    return hasByte(word, '"') || hasByte(word, '[');
-  };
-  if (line.size() < 8) return rest.find_first_of("\"[") != std::string_view::npos;
-  const char* at = rest.data();
-  const char* end = line.data() + line.size();
-  for (; at + 8 <= end; at += 8)
-    if (holds(at)) return true;
-  return at < end && holds(end - 8);
+// Lines are read sixteen bytes at a time, a bit for each byte, when all
+// their sixteen-byte stretches may be read (the store's text goes on after
+// them); any other line takes the general path.
+constexpr std::size_t kChunk = 16;
+
+inline std::size_t ChunkedLength(std::size_t length) { return (length + kChunk - 1) / kChunk * kChunk; }
+
+// The bits of the first `length` bytes (all when length is 16 or more).
+inline std::uint32_t FirstBits(std::size_t length) {
+  return length >= kChunk ? 0xFFFFu : (std::uint32_t{1} << length) - 1;
+}
+
+#if defined(__SSE2__)
+inline __m128i LoadChunk(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// The bytes of the chunk at `at` that are '"' or '['.
+inline std::uint32_t QuoteOrBracketBits(const char* at) {
+  const __m128i bytes = LoadChunk(at);
+  const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('[')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+}
+
+// The bytes of the chunk at `at` that equal those of `pattern` (16 bytes).
+inline std::uint32_t SameByteBits(const char* at, const char* pattern) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(LoadChunk(at), LoadChunk(pattern))));
+}
+#else
+inline std::uint32_t QuoteOrBracketBits(const char* at) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < kChunk; ++i)
+    if (at[i] == '"' || at[i] == '[') bits |= std::uint32_t{1} << i;
+  return bits;
+}
+
+inline std::uint32_t SameByteBits(const char* at, const char* pattern) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < kChunk; ++i)
+    if (at[i] == pattern[i]) bits |= std::uint32_t{1} << i;
+  return bits;
+}
+#endif
+
+// Whether the line may hold a '"' or a '[' (a yes in its "<name " costs
+// only the exact look after it). Its chunks may all be read.
+inline bool MayHoldQuoteOrBracket(std::string_view line) {
+  const char* const at = line.data();
+  const std::size_t length = line.size();
+  if (length <= 2 * kChunk) {
+    // Most lines: two chunks at most, looked at together.
+    std::uint32_t bits = QuoteOrBracketBits(at);
+    if (length > kChunk) bits |= QuoteOrBracketBits(at + kChunk) << kChunk;
+    return (bits & (length == 2 * kChunk ? ~std::uint32_t{0} : (std::uint32_t{1} << length) - 1)) != 0;
+  }
+  for (std::size_t i = 0; i < length; i += kChunk)
+    if (QuoteOrBracketBits(at + i) & FirstBits(length - i)) return true;
+  return false;
 }
 
 // Keeps a name the host knew; the oldest gives way once all are taken.
@@ -138,15 +177,13 @@ void Remember(std::span<KnownName> known, std::size_t& filled, std::size_t& olde
   KnownName& k = known[slot];
   k.name.assign(name);
   k.id = id;
-  char head[sizeof(k.head)] = {};
-  k.headLength = name.size() + 2 <= sizeof(head) ? name.size() + 2 : 0;
-  k.head[0] = k.head[1] = k.headMask[0] = k.headMask[1] = 0;
+  std::memset(k.head, 0, sizeof(k.head));
+  k.headLength = name.size() + 2 <= sizeof(k.head) ? name.size() + 2 : 0;
+  k.headBits = k.headLength == 0 ? KnownName::kNoHead : FirstBits(k.headLength);
   if (k.headLength == 0) return;
-  head[0] = '<';
-  std::memcpy(head + 1, name.data(), name.size());
-  head[name.size() + 1] = ' ';
-  std::memcpy(k.head, head, sizeof(head));
-  for (std::size_t i = 0; i < k.headLength; ++i) k.headMask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+  k.head[0] = '<';
+  std::memcpy(k.head + 1, name.data(), name.size());
+  k.head[name.size() + 1] = ' ';
 }
 
 }  // namespace
@@ -166,34 +203,105 @@ std::uint16_t CMacroRunner::ParameterIdOf(std::string_view name) {
 }
 
 [[gnu::always_inline]] inline std::uint16_t CMacroRunner::PredictedParameter(std::string_view line,
-                                                                            std::size_t& headLength) {
-  if (knownParameterCount_ == 0) return 0;
-  std::uint64_t word[2] = {};
-  if (line.size() < 8) return 0;
-  const std::size_t words = line.size() < 16 ? 1 : 2;
-  std::memcpy(word, line.data(), 8 * words);
+                                                                            std::size_t& headLength,
+                                                                            std::size_t& last) const {
+  if (line.empty()) return 0;
+  // The head's bytes, all within the line (an entry not filled or without
+  // a head never matches).
+  const std::uint32_t lineBits = FirstBits(line.size());
   const auto starts = [&](const KnownName& k) {
-    return k.headLength != 0 && k.headLength <= 8 * words && ((word[0] ^ k.head[0]) & k.headMask[0]) == 0 &&
-           ((word[1] ^ k.head[1]) & k.headMask[1]) == 0;
+    return (SameByteBits(line.data(), k.head) & lineBits & k.headBits) == k.headBits;
   };
   // The entry after the last one found, then that one again (a name
   // repeated, as the points of a line are).
-  const std::size_t next = lastKnownParameter_ + 1 < knownParameterCount_ ? lastKnownParameter_ + 1 : 0;
+  const std::size_t next = last + 1 < knownParameterCount_ ? last + 1 : 0;
   std::size_t found = next;
   if (!starts(knownParameters_[next])) {
-    found = lastKnownParameter_;
+    found = last;
     if (found >= knownParameterCount_ || !starts(knownParameters_[found])) return 0;
   }
-  lastKnownParameter_ = found;
+  last = found;
   headLength = knownParameters_[found].headLength;
   return knownParameters_[found].id;
+}
+
+[[gnu::always_inline]] inline void CMacroRunner::HandOverParameter(std::uint16_t id, std::string_view value) {
+  if (value.size() > kValueLimit) value = std::string_view(value.data(), kValueLimit);
+  if (IsPointParameter(id))
+    host_.AddPendingPoint(id, value);
+  else
+    host_.AddPendingParameter(id, value);
+}
+
+[[gnu::always_inline]] inline std::uint16_t CMacroRunner::PlainParameter(std::string_view line, std::size_t readable,
+                                                                        std::size_t& headLength, std::size_t& last,
+                                                                        std::uint16_t& predicted) const {
+  predicted = 0;
+  if (readable < ChunkedLength(line.size())) return 0;
+  predicted = PredictedParameter(line, headLength, last);
+  if (predicted == 0 || MayHoldQuoteOrBracket(line) || static_cast<unsigned char>(line.back()) == 0xFF) return 0;
+  return predicted;
 }
 
 bool CMacroRunner::ApplyParameterLine(std::string_view line) {
   // A recorded file names its parameters in the same order block after
   // block: the line is tried against the name expected next first.
   std::size_t headLength = 0;
-  std::uint16_t id = PredictedParameter(line, headLength);
+  std::uint16_t predicted = 0;
+  if (const std::uint16_t id = PlainParameter(line, line.size(), headLength, lastKnownParameter_, predicted)) {
+    HandOverParameter(id, std::string_view(line.data() + headLength, line.size() - headLength));
+    return true;
+  }
+  return ApplyChangedParameterLine(line, predicted, headLength);
+}
+
+bool CMacroRunner::PlayParameterRun(std::string_view first, bool& closed) {
+  // The lines after the first are counted once the run ends. Nothing but
+  // the general path of a line changes the runner meanwhile (the host's
+  // pending lists never call back), so the lines, the position and the
+  // name expected are kept here, and brought up to date around that path.
+  const std::uint64_t quiet = LinesBeforeCheck();
+  std::uint64_t ran = 0;
+  ProgramLineStore::View lines = lines_.Lines();
+  std::size_t index = currentLine_;
+  std::size_t last = lastKnownParameter_;
+  bool applied = true;
+  std::string_view line = first;
+  for (;;) {
+    std::size_t headLength = 0;
+    std::uint16_t predicted = 0;
+    if (const std::uint16_t id = PlainParameter(line, static_cast<std::size_t>(lines.textEnd - line.data()), headLength,
+                                                last, predicted)) {
+      HandOverParameter(id, std::string_view(line.data() + headLength, line.size() - headLength));
+    } else {
+      currentLine_ = index;
+      lastKnownParameter_ = last;
+      applied = ApplyChangedParameterLine(line, predicted, headLength);
+      // It may have raised an error and gone to the program's handler.
+      index = currentLine_;
+      last = lastKnownParameter_;
+      lines = lines_.Lines();
+      if (!applied || stopRequest_) break;
+    }
+    if (ran >= quiet || index >= lines.count) break;
+    line = lines.Line(index);
+    const char c = line.empty() ? '\0' : line.front();
+    if (c != '<' && c != '}') break;
+    ++index;
+    ++ran;
+    if (c == '}') {
+      closed = true;
+      break;
+    }
+  }
+  currentLine_ = index;
+  lastKnownParameter_ = last;
+  executed_ += ran;
+  linesSinceClock_ += static_cast<unsigned>(ran);
+  return applied;
+}
+
+bool CMacroRunner::ApplyChangedParameterLine(std::string_view line, std::uint16_t id, std::size_t headLength) {
   std::string_view rest;
   if (id != 0) {
     rest = line.substr(headLength);
@@ -204,34 +312,29 @@ bool CMacroRunner::ApplyParameterLine(std::string_view line) {
     if (id == 0) return false;
     if (blank != std::string_view::npos) rest = line.substr(blank + 1);
   }
-  std::string_view value = rest;
-  if (MayHoldQuoteOrBracket(line, rest) || (!rest.empty() && static_cast<unsigned char>(rest.back()) == 0xFF)) {
-    const bool quotes = rest.find('"') != std::string_view::npos;
-    const bool brackets = rest.find('[') != std::string_view::npos;
-    std::string& changed = parameterValue_;
-    changed.clear();
-    if (!quotes) {
-      changed.assign(rest);
-    } else {
-      // The quotes go; inside brackets they are the expression's own, and a
-      // quote the recorder wrote as [CHR$(34)] comes back from the expansion.
-      int depth = 0;
-      for (const char c : rest) {
-        if (c == '[') ++depth;
-        if (c == ']' && depth > 0) --depth;
-        if (c != '"' || depth > 0) changed.push_back(c);
-      }
-    }
-    if (brackets || (!changed.empty() && static_cast<unsigned char>(changed.back()) == 0xFF))
-      ExpandBracketExpressions(changed);
-    value = changed;
+  const bool quotes = rest.find('"') != std::string_view::npos;
+  const bool brackets = rest.find('[') != std::string_view::npos;
+  if (!quotes && !brackets && (rest.empty() || static_cast<unsigned char>(rest.back()) != 0xFF)) {
+    HandOverParameter(id, rest);
+    return true;
   }
-  // A plain value is handed over as it stands in the line.
-  if (value.size() > kValueLimit) value = value.substr(0, kValueLimit);
-  if (IsPointParameter(id))
-    host_.AddPendingPoint(id, value);
-  else
-    host_.AddPendingParameter(id, value);
+  std::string& changed = parameterValue_;
+  changed.clear();
+  if (!quotes) {
+    changed.assign(rest);
+  } else {
+    // The quotes go; inside brackets they are the expression's own, and a
+    // quote the recorder wrote as [CHR$(34)] comes back from the expansion.
+    int depth = 0;
+    for (const char c : rest) {
+      if (c == '[') ++depth;
+      if (c == ']' && depth > 0) --depth;
+      if (c != '"' || depth > 0) changed.push_back(c);
+    }
+  }
+  if (brackets || (!changed.empty() && static_cast<unsigned char>(changed.back()) == 0xFF))
+    ExpandBracketExpressions(changed);
+  HandOverParameter(id, changed);
   return true;
 }
 
@@ -266,7 +369,8 @@ StatementResult CMacroRunner::PostProgramCommand(std::string_view nameText) {
       break;
     }
     if (first == '<') {
-      if (!ApplyParameterLine(text)) return fail();
+      if (!PlayParameterRun(text, closed)) return fail();
+      if (closed) break;
       continue;
     }
     // A command line or a second brace here came by a jump: the block is
@@ -283,8 +387,7 @@ StatementResult CMacroRunner::PostProgramCommand(std::string_view nameText) {
     if (stopRequest_) return kProgramEnds;
     return fail();
   }
-  if (!PostProgramCommand(id)) return fail();
-  if (awaited_ == id) commandTextName_.assign(name.substr(0, kShownNameLimit));
+  if (!PostAwaitedCommand(id, {}, name.substr(0, kShownNameLimit))) return fail();
   return kWaitForCommand;
 }
 

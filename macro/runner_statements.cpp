@@ -61,7 +61,7 @@ constexpr int kMaxNesting = 8;
 // ---- Executing one line ----------------------------------------------------------------
 
 StatementResult CMacroRunner::ExecuteStatement(std::size_t lineIndex) {
-  dropped_.clear();
+  if (!dropped_.empty()) FreeDroppedLines();
   executingLine_ = lineIndex;
   // A command file's lines need no prepared form.
   if (const std::string_view stored = lines_.Line(lineIndex);
@@ -70,6 +70,12 @@ StatementResult CMacroRunner::ExecuteStatement(std::size_t lineIndex) {
     minusAsDigit_ = false;
     return commandFiles_->Play(*this, stored);
   }
+  return ExecuteProgramLine(lineIndex);
+}
+
+void CMacroRunner::FreeDroppedLines() { dropped_.clear(); }
+
+StatementResult CMacroRunner::ExecuteProgramLine(std::size_t lineIndex) {
   if (usePrepared_) {
     PreparedLine& p = Prepared(lineIndex);
     return ExecuteText(p.statement, &p, 0);

@@ -142,6 +142,64 @@ TEST_F(CommandFile, ParametersRepeatedBlockAfterBlockGiveTheSameEachTime) {
   EXPECT_EQ(Run(text), expected);
 }
 
+// A line is looked at sixteen bytes at a time: a quote, a bracket or a
+// closing 0xFF is found wherever it stands, before, on and after the
+// edges of those stretches, in a block that comes where its name was
+// expected and in one that comes first.
+TEST_F(CommandFile, QuotesAndBracketsAreFoundWhereverTheyStandInTheLine) {
+  constexpr std::size_t kHead = 6;      // "<Text "
+  constexpr std::size_t kLongest = 50;  // past three stretches
+  std::string text = ">Line\n{\n<Text first\n}\n";
+  Trace expected = {"free", "param 41018 first", "cmd 10025"};
+  for (std::size_t at = kHead; at <= kLongest; ++at) {
+    const std::string before(at - kHead, 'x');
+    const struct {
+      std::string value;
+      std::string handed;
+    } values[] = {
+        {before + "\"q\"", before + "q"},
+        {before + "[CHR$(65)]", before + "A"},
+        {before + "plain", before + "plain"},
+        {before + "y\xFF", before + "y"},
+        {before + "z\"", before + "z"},  // the only quote the line's last byte
+    };
+    for (const auto& v : values) {
+      text += ">Line\n{\n<Text " + v.value + "\n}\n";
+      expected.insert(expected.end(), {"free", "param 41018 " + v.handed, "cmd 10025"});
+    }
+  }
+  expected.emplace_back("stop");
+  EXPECT_EQ(Run(text), expected);
+}
+
+// A run of parameter lines stops where the statement limit falls, as any
+// other run of lines does: the lines before it are handed over, the block's
+// command is not posted.
+TEST_F(CommandFile, TheStatementLimitStopsARunOfParameterLinesAtItsLine) {
+  constexpr int kParameterLines = 200;
+  std::string text = ">Line\n{\n";
+  for (int i = 0; i < kParameterLines; ++i) text += "<Points " + std::to_string(i) + "\n";
+  text += "}\n";
+  // The command line counts as one; the limit falls inside, on the edges of
+  // the clock's count of lines (64) and just before the section's end.
+  for (const int limit : {2, 3, 63, 64, 65, 66, 127, 128, 129, kParameterLines}) {
+    macrotest::ProgramRun r;
+    r.host().commandNames = run.host().commandNames;
+    r.host().parameterNames = run.host().parameterNames;
+    r.runner().SetPreparedLines(true);
+    ASSERT_TRUE(r.runner().LoadProgramText(text, "."));
+    r.runner().SetStatementLimit(static_cast<std::uint64_t>(limit));
+    r.runner().SetState(macro::CMacroRunner::State::kRunning);
+    r.runner().Run();
+    r.host().AnswerCommands(r.runner());
+    Trace expected = {"free"};
+    for (int i = 0; i + 1 < limit; ++i) expected.push_back("point 41000 " + std::to_string(i));
+    expected.emplace_back("stop");
+    EXPECT_EQ(r.host().trace, expected) << limit;
+    EXPECT_EQ(r.runner().StatementsExecuted(), static_cast<std::uint64_t>(limit)) << limit;
+  }
+}
+
 TEST_F(CommandFile, AValueIsCutTo200Characters) {
   const std::string name(240, 'N');
   const Trace t = Run(">Line\n{\n<FileName " + name + "\n}\n");
