@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/halvapp.h"
 #include "core/inifile.h"
@@ -38,27 +39,58 @@ std::string_view NonEmpty(const platform::ProfileIndex& index, std::string_view 
   return value ? *value : std::string_view();
 }
 
-// The first non-empty value of the key: HV97CMD.INI, then the files it
-// lists as "File1", "File2", ... up to the first missing or empty entry.
-std::string FindCommandIniValue(std::string_view section, std::string_view key) {
-  // HV97CMD.INI is the second entry of the application's settings-file table.
-  const CHALVApp* app = HalvApp();
-  if (!app || app->GetSettingsFilePath(kCommandFile).empty()) return {};
-  const std::shared_ptr<const platform::ProfileIndex> main =
-      platform::SharedProfileIndex(app->GetSettingsFilePath(kCommandFile));
-  if (std::string_view value = NonEmpty(*main, section, key); !value.empty()) return std::string(value);
-  std::string programFolder;  // read at the first listed file
+// HV97CMD.INI's index and those of the files it lists as "File1", "File2",
+// ... up to the first missing or empty entry, in look-up order. A command
+// name is looked up hundreds of times in a row (a menu script, a macro): the
+// chain is resolved once and kept on the thread for as long as every index
+// in it would be given again without looking at its file.
+struct CommandIniChain {
+  std::string mainPath;
+  std::string programFolderSetting;  // listed paths may name the program's folder
+  std::vector<std::shared_ptr<const platform::ProfileIndex>> files;
+  platform::SharedIndexCheck oldest;  // the earliest check of any index in it
+};
+
+void ResolveCommandIniChain(CommandIniChain& chain, const CHALVApp& app, const std::string& mainPath) {
+  chain.mainPath = mainPath;
+  chain.programFolderSetting = app.m_strProgramFolder;
+  chain.files.clear();
+  platform::SharedIndexCheck check;
+  chain.files.push_back(platform::SharedProfileIndex(mainPath, check));
+  chain.oldest = check;
+  const platform::ProfileIndex& main = *chain.files.front();
+  const std::string programFolder = app.GetProgramFolder();
   for (int number = 1;; ++number) {
     std::array<char, 16> fileKey{};
     std::snprintf(fileKey.data(), fileKey.size(), "File%d", number);
-    std::string path(NonEmpty(*main, kSectionListedFiles, fileKey.data()).substr(0, kPathBufferSize - 1));
+    std::string path(NonEmpty(main, kSectionListedFiles, fileKey.data()).substr(0, kPathBufferSize - 1));
     if (path.empty()) break;
-    if (programFolder.empty()) programFolder = app->GetProgramFolder();
     // A path that would not fit once expanded is not read (it would name another file).
     if (!ExpandProgramFolderPath(path, programFolder)) continue;
-    const std::shared_ptr<const platform::ProfileIndex> listed = platform::SharedProfileIndex(path);
-    if (std::string_view value = NonEmpty(*listed, section, key); !value.empty()) return std::string(value);
+    chain.files.push_back(platform::SharedProfileIndex(path, check));
+    if (check.checkedAt < chain.oldest.checkedAt || check.generation != chain.oldest.generation) chain.oldest = check;
   }
+}
+
+const std::vector<std::shared_ptr<const platform::ProfileIndex>>* CommandIniFiles() {
+  // HV97CMD.INI is the second entry of the application's settings-file table.
+  const CHALVApp* app = HalvApp();
+  if (!app) return nullptr;
+  const std::string& mainPath = app->GetSettingsFilePath(kCommandFile);
+  if (mainPath.empty()) return nullptr;
+  thread_local CommandIniChain chain;
+  if (chain.files.empty() || chain.mainPath != mainPath || chain.programFolderSetting != app->m_strProgramFolder ||
+      !platform::SharedIndexStillCurrent(chain.oldest))
+    ResolveCommandIniChain(chain, *app, mainPath);
+  return &chain.files;
+}
+
+// The first non-empty value of the key along the command INI files.
+std::string FindCommandIniValue(std::string_view section, std::string_view key) {
+  const auto* files = CommandIniFiles();
+  if (!files) return {};
+  for (const std::shared_ptr<const platform::ProfileIndex>& file : *files)
+    if (std::string_view value = NonEmpty(*file, section, key); !value.empty()) return std::string(value);
   return {};
 }
 

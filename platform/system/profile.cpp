@@ -319,23 +319,34 @@ struct SharedIndexEntry {
 
 }  // namespace
 
-std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file) {
+std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file, SharedIndexCheck& check) {
   static std::mutex guard;
   static std::unordered_map<std::string, SharedIndexEntry> entries;
   const auto now = std::chrono::steady_clock::now();
   const std::uint64_t generation = g_indexGeneration.load();
   std::lock_guard<std::mutex> lock(guard);
   SharedIndexEntry& entry = entries[file];
-  if (entry.index && entry.generation == generation && now - entry.checkedAt < kIndexRecheckInterval)
-    return entry.index;
-  const FileStamp stamp = StampOf(file);
-  if (!entry.index || !(entry.stamp == stamp)) {
-    entry.index = std::make_shared<const ProfileIndex>(file);
-    entry.stamp = stamp;
+  if (!(entry.index && entry.generation == generation && now - entry.checkedAt < kIndexRecheckInterval)) {
+    const FileStamp stamp = StampOf(file);
+    if (!entry.index || !(entry.stamp == stamp)) {
+      entry.index = std::make_shared<const ProfileIndex>(file);
+      entry.stamp = stamp;
+    }
+    entry.checkedAt = now;
+    entry.generation = generation;
   }
-  entry.checkedAt = now;
-  entry.generation = generation;
+  check = SharedIndexCheck{entry.checkedAt, entry.generation};
   return entry.index;
+}
+
+std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file) {
+  SharedIndexCheck check;
+  return SharedProfileIndex(file, check);
+}
+
+bool SharedIndexStillCurrent(const SharedIndexCheck& check) {
+  return check.generation == g_indexGeneration.load() &&
+         std::chrono::steady_clock::now() - check.checkedAt < kIndexRecheckInterval;
 }
 
 void RefreshSharedProfileIndexes() { ++g_indexGeneration; }

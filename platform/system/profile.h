@@ -5,7 +5,9 @@
 // default, a value is cut to fit the caller's buffer, and writing a value
 // keeps every other line of the file as it was.
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,6 +132,17 @@ class ProfileIndex {
 // second, and at the next call after a write through this layer or
 // RefreshSharedProfileIndexes. Safe to call from several threads.
 std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file);
+
+// When a shared index was last looked at, so that a caller keeping indexes
+// of its own (a chain of files read one after another) keeps them exactly
+// as long as SharedProfileIndex would give them again without looking.
+struct SharedIndexCheck {
+  std::chrono::steady_clock::time_point checkedAt;
+  std::uint64_t generation = 0;
+};
+std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file, SharedIndexCheck& check);
+// Whether an index checked at `check` would still be given without looking.
+bool SharedIndexStillCurrent(const SharedIndexCheck& check);
 
 // Makes every shared index look at its file again at its next use (after a
 // file was written by other means).

@@ -92,6 +92,21 @@ TEST_F(CommandNamesTest, ChangedFileIsReadAgain) {
   EXPECT_EQ(CommandIdFromName("Arc", kFold), 10003);
 }
 
+// The files are resolved once for a run of look-ups: a listed file written
+// since, and a listed "*\" file once the program's folder is another, are
+// what the next look-up reads.
+TEST_F(CommandNamesTest, ListedFilesAreFollowedWhenTheyOrTheProgramsFolderChange) {
+  programDir.Write("EXTRA.INI", "[Halvorine Command Name]\nLine=10001\n");
+  WriteCommandIni("[Command INI Files]\nFile1=*\\EXTRA.INI\n");
+  EXPECT_EQ(CommandIdFromName("Line", kFold), 10001);
+  programDir.Write("EXTRA.INI", "[Halvorine Command Name]\nLine=10002\n");
+  platform::RefreshSharedProfileIndexes();
+  EXPECT_EQ(CommandIdFromName("Line", kFold), 10002);
+  otherDir.Write("EXTRA.INI", "[Halvorine Command Name]\nLine=10003\n");
+  scoped.app.m_strProgramFolder = otherDir.path();
+  EXPECT_EQ(CommandIdFromName("Line", kFold), 10003);
+}
+
 TEST_F(CommandNamesTest, CommandIdFromNameTable) {
   WriteCommandIni(
       "[Halvorine Command Name]\n"
