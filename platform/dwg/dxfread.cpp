@@ -342,20 +342,28 @@ class DxfScanner {
     }
   }
 
+  // Reads the group 0 that starts the next entity, at `at`; false, with the
+  // reader back at `at`, when it is the end text instead. A group that
+  // starts no entity, or a section's or the file's end, fails the read.
+  bool ReadEntityStartBefore(std::string_view endText, DxfGroupReader::Mark at, DxfGroup& g) {
+    m_reader.Require(g);
+    if (g.code != 0) m_reader.Fail(g.line, "entity expected");
+    if (g.text == endText) {
+      m_reader.Seek(at);
+      return false;
+    }
+    if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
+      m_reader.Fail(g.line, std::string(endText) + " expected");
+    return true;
+  }
+
   // Skips entities until a group 0 with the given text, which is left
   // unread; gives the place where it starts.
   DxfGroupReader::Mark SkipEntitiesTo(std::string_view endText) {
     DxfGroup g;
     for (;;) {
       const DxfGroupReader::Mark at = m_reader.Position();
-      m_reader.Require(g);
-      if (g.code != 0) m_reader.Fail(g.line, "entity expected");
-      if (g.text == endText) {
-        m_reader.Seek(at);
-        return at;
-      }
-      if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
-        m_reader.Fail(g.line, std::string(endText) + " expected");
+      if (!ReadEntityStartBefore(endText, at, g)) return at;
       const bool counted = m_counting && m_limit.counted.contains(g.text);
       SkipToNextEntity();
       if (counted && ++m_counted > m_limit.most) {
@@ -549,14 +557,7 @@ DxfGroupReader::Mark DxfScanner::ParseEntitiesTo(std::string_view endText, DxfDr
       return SkipEntitiesTo(endText);
     }
     const DxfGroupReader::Mark at = m_reader.Position();
-    m_reader.Require(g);
-    if (g.code != 0) m_reader.Fail(g.line, "entity expected");
-    if (g.text == endText) {
-      m_reader.Seek(at);
-      return at;
-    }
-    if (g.text == "EOF" || g.text == "ENDSEC" || g.text == "SECTION" || g.text == "BLOCK")
-      m_reader.Fail(g.line, std::string(endText) + " expected");
+    if (!ReadEntityStartBefore(endText, at, g)) return at;
     DxfEntityHeader header;
     DxfEntityData data;
     DxfEntityParser::Parse(m_reader, g.text, header, data, pending);
