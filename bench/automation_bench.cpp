@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -152,17 +153,34 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
-// The voluntary context switches of every thread of a process so far: each
-// is a wake-up from a wait.
-std::int64_t WakeUps(pid_t pid) {
-  std::int64_t total = 0;
+// The voluntary context switches of every thread of a process so far, by
+// thread: each is a wake-up from a wait.
+using ThreadWakeUps = std::map<std::string, std::int64_t>;
+ThreadWakeUps WakeUps(pid_t pid) {
+  ThreadWakeUps byThread;
   std::error_code ec;
   for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
     std::ifstream status(task.path() / "status");
     std::string line;
     while (std::getline(status, line))
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stoll(line.substr(line.find(':') + 1));
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+        byThread[task.path().filename().string()] = std::stoll(line.substr(line.find(':') + 1));
   }
+  return byThread;
+}
+
+// The wake-ups between two samples. A thread that ended between them woke
+// at least once to end (its own count went with it); one that began counts
+// from nothing. Summing the totals instead gave a negative figure whenever
+// a thread ended.
+std::int64_t WakeUpsBetween(const ThreadWakeUps& before, const ThreadWakeUps& after) {
+  std::int64_t total = 0;
+  for (const auto& [thread, count] : after) {
+    const auto earlier = before.find(thread);
+    total += count - (earlier == before.end() ? 0 : earlier->second);
+  }
+  for (const auto& [thread, count] : before)
+    if (!after.contains(thread)) total += 1;
   return total;
 }
 
@@ -654,11 +672,11 @@ void BM_BusIdleWakeUps(benchmark::State& state) {
   }
   double withBusCount = 0, withoutBusCount = 0;
   for (auto _ : state) {
-    const std::int64_t withBefore = WakeUps(servers->ProgramPid());
-    const std::int64_t withoutBefore = WakeUps(withoutBus.Pid());
+    const ThreadWakeUps withBefore = WakeUps(servers->ProgramPid());
+    const ThreadWakeUps withoutBefore = WakeUps(withoutBus.Pid());
     std::this_thread::sleep_for(kIdleWatch);
-    withBusCount += static_cast<double>(WakeUps(servers->ProgramPid()) - withBefore);
-    withoutBusCount += static_cast<double>(WakeUps(withoutBus.Pid()) - withoutBefore);
+    withBusCount += static_cast<double>(WakeUpsBetween(withBefore, WakeUps(servers->ProgramPid())));
+    withoutBusCount += static_cast<double>(WakeUpsBetween(withoutBefore, WakeUps(withoutBus.Pid())));
   }
   const double seconds = static_cast<double>(kIdleWatch.count()) * static_cast<double>(state.iterations());
   state.counters["with_bus_per_s"] = withBusCount / seconds;
