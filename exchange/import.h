@@ -17,6 +17,7 @@
 //   import_iges.cpp     IGES: the entries into entities (igesreader.* reads the file)
 //   exchangeflow.cpp    the flow every format shares (file, progress, end)
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -191,6 +192,10 @@ class CHVImport {
   bool cancelRequested = false;
   // The progress window the import feeds and polls (none headless).
   CProgressDialog* progressDialog = nullptr;
+  // Whether the progress window is due to be fed and asked again: every
+  // repaint waits on the window system, so it is fed at most once per
+  // ExchangeProgress::kPollInterval, which still answers Cancel at once.
+  bool ProgressDue();
   std::int32_t entitiesAdded = 0;
   // The most entities and block copies one import makes: past it the import
   // stops as a full drawing does (block inserts can nest into more copies
@@ -209,6 +214,7 @@ class CHVImport {
   PointWorkBuffer pointBuffer;
 
  private:
+  std::chrono::steady_clock::time_point m_lastProgressFeed{};
   // One open and conversion of a DWG or DXF file.
   enum class ImportAttempt { kFailed, kImported, kNeedsCheckingOpen };
   ImportAttempt ImportDxfOnce(platform::DxfToolkit& toolkit, const std::string& path, bool checkInWalk);

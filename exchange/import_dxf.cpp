@@ -301,11 +301,18 @@ bool DxfImportState::ConvertDwgEntities(platform::DxfEntityList& list, DxfImport
   return true;
 }
 
+bool CHVImport::ProgressDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_lastProgressFeed < ExchangeProgress::kPollInterval) return false;
+  m_lastProgressFeed = now;
+  return true;
+}
+
 bool DxfImportState::Cancelled() {
   // The window is asked now and then: often enough for Cancel to answer at
   // once, seldom enough to cost nothing.
   constexpr unsigned kPollEvery = 512;
-  if (imp.progressDialog && (++pollCount % kPollEvery) == 0) {
+  if (imp.progressDialog && (++pollCount % kPollEvery) == 0 && imp.ProgressDue()) {
     imp.progressDialog->SetDlgItemText(kTextCount, std::to_string(imp.entitiesAdded));
     imp.progressDialog->PumpMessages();
     if (imp.progressDialog->cancelFlag) imp.cancelRequested = true;
@@ -527,7 +534,7 @@ int CHVImport::ImportDwgDxfFile(const std::string& path, const std::string& data
   // The pass over the file: the bar shows how far it has come, and Cancel
   // or Esc stops it.
   toolkit.SetProgress([this](std::uint64_t done, std::uint64_t total) {
-    if (progressDialog) {
+    if (progressDialog && ProgressDue()) {
       progressDialog->ShowDlgItem(CProgressDialog::kBarControl, true);
       progressDialog->UpdateProgress(total > 0 ? static_cast<int>(done * 100 / total) : 0, 100, 0, 100);
       progressDialog->PumpMessages();
