@@ -63,6 +63,8 @@ FLAT_SECONDS = 0.5
 FLAT_NOISE_NS = 3_000_000
 SAMPLE_SECONDS = 0.004
 TABLE_ENTITIES = 409_600
+# The data files the build lays out beside the program, copied with it.
+DATA_FILES = ("HV97CMD.INI", "adinit.dat", "adinit.dwg")
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -371,9 +373,8 @@ class Program:
         # import reads the defaults of a new drawing from adinit.dat); the
         # hatch file empty, as the window tests start it.
         built = os.path.dirname(os.path.abspath(executable))
-        for name in ("HV97CMD.INI", "adinit.dat", "adinit.dwg"):
-            if os.path.exists(os.path.join(built, name)):
-                shutil.copy2(os.path.join(built, name), folder)
+        for name in DATA_FILES:
+            shutil.copy2(os.path.join(built, name), folder)
         open(os.path.join(folder, "HVHATCH.SYS"), "w").close()
         self.screen = screen
         self.beacon = os.path.join(folder, "idle")
@@ -538,6 +539,11 @@ def main():
     for p in programs:
         if not os.access(p, os.X_OK):
             sys.exit("no program at " + p)
+        # Without its data files the program refuses every import at once,
+        # and the figures would time nothing.
+        missing = [n for n in DATA_FILES if not os.path.exists(os.path.join(os.path.dirname(os.path.abspath(p)), n))]
+        if missing:
+            sys.exit("%s has no %s beside it (copy them from the build folder)" % (p, ", ".join(missing)))
 
     work = tempfile.mkdtemp(prefix="halv-wholeprocess-")
     screen = None
