@@ -17,7 +17,7 @@ FileBytes::~FileBytes() { Release(); }
 FileBytes::FileBytes(FileBytes&& other) noexcept
     : m_file(std::move(other.m_file)), m_fileMapping(std::move(other.m_fileMapping)),
       m_copy(std::exchange(other.m_copy, nullptr)), m_capacity(std::exchange(other.m_capacity, 0)),
-      m_size(std::exchange(other.m_size, 0)), m_text(std::move(other.m_text)) {}
+      m_size(std::exchange(other.m_size, 0)), m_small(std::move(other.m_small)), m_text(std::move(other.m_text)) {}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   if (this != &other) {
@@ -27,6 +27,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
     m_copy = std::exchange(other.m_copy, nullptr);
     m_capacity = std::exchange(other.m_capacity, 0);
     m_size = std::exchange(other.m_size, 0);
+    m_small = std::move(other.m_small);
     m_text = std::move(other.m_text);
   }
   return *this;
@@ -38,12 +39,14 @@ void FileBytes::Release() {
   UnmapPageMemory(m_copy, m_capacity);
   m_copy = nullptr;
   m_capacity = m_size = 0;
+  m_small.reset();
   m_text.clear();
 }
 
 std::string_view FileBytes::View() const {
   if (m_fileMapping) return std::string_view(m_fileMapping.Data(), m_fileMapping.Size());
   if (m_copy) return std::string_view(m_copy, m_size);
+  if (m_small) return std::string_view(m_small.get(), m_size);
   return m_text;
 }
 
@@ -63,11 +66,12 @@ bool FileBytes::Read(const std::string& path) {
   // A small file (a settings file, a key table) goes into the string: a
   // mapping of its own would cost more in faults and unmapping than its read.
   if (size <= kSmallFileBytes) {
-    m_text.resize(size);
-    if (!file->ReadAt(0, m_text.data(), size)) {
+    m_small = std::make_unique_for_overwrite<char[]>(size);
+    if (!file->ReadAt(0, m_small.get(), size)) {
       Release();
       return false;
     }
+    m_size = size;
     return true;
   }
   m_fileMapping = file->Map();

@@ -42,7 +42,9 @@ class FileBytes {
   FileMapping m_fileMapping;
   char* m_copy = nullptr;  // an anonymous mapping of m_capacity bytes
   std::size_t m_capacity = 0;
-  std::size_t m_size = 0;
+  std::size_t m_size = 0;  // of the copy or of the small file's bytes
+  // A small file's bytes, read into room never zeroed first.
+  std::unique_ptr<char[]> m_small;
   std::string m_text;
 };
 

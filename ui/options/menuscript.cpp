@@ -17,10 +17,17 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TrimSpaces(std::string_view s) {
   // The script's indents and padding are runs of spaces: eight at a time.
+  // The first byte of eight that is not a space ends the run (its
+  // lowest set bit of the difference on a little-endian machine).
   constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
-  for (std::uint64_t eight = 0; s.size() >= 8; s.remove_prefix(8)) {
+  for (std::uint64_t eight = 0; s.size() >= 8;) {
     std::memcpy(&eight, s.data(), 8);
-    if (eight != kEightSpaces) break;
+    if (const std::uint64_t other = eight ^ kEightSpaces; other != 0) {
+      const int bits = std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other);
+      s.remove_prefix(static_cast<std::size_t>(bits) / 8);
+      break;
+    }
+    s.remove_prefix(8);
   }
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);

@@ -56,15 +56,24 @@ TEST(FileBytes, UnreadablePathsFailWithNoBytes) {
 
 TEST(FileBytes, MovesKeepTheBytesAndLeaveNone) {
   testsupport::TempDir temp;
-  const std::string text = Pattern(kHugePage + 7);
-  platform::FileBytes read;
-  ASSERT_TRUE(read.Read(temp.Write("f.bin", text)));
-  platform::FileBytes moved(std::move(read));
-  EXPECT_TRUE(moved.View() == text);
-  platform::FileBytes taken;
-  taken.Take("other");
-  taken = std::move(moved);
-  EXPECT_TRUE(taken.View() == text);
+  // A small file read into memory of its own and a large one mapped.
+  for (const std::size_t size : {std::size_t{4097}, kHugePage + 7}) {
+    SCOPED_TRACE(size);
+    const std::string text = Pattern(size);
+    platform::FileBytes read;
+    ASSERT_TRUE(read.Read(temp.Write("f.bin", text)));
+    platform::FileBytes moved(std::move(read));
+    EXPECT_TRUE(moved.View() == text);
+    EXPECT_TRUE(read.View().empty());  // NOLINT(bugprone-use-after-move): a moved-from one holds nothing
+    platform::FileBytes taken;
+    taken.Take("other");
+    taken = std::move(moved);
+    EXPECT_TRUE(taken.View() == text);
+    EXPECT_TRUE(moved.View().empty());  // NOLINT(bugprone-use-after-move)
+    // Read again over what it holds: the new file's bytes alone.
+    ASSERT_TRUE(taken.Read(temp.Write("g.bin", "short")));
+    EXPECT_EQ(taken.View(), "short");
+  }
 }
 
 // The file's time of last write set back, so that a write in the same

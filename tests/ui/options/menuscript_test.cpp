@@ -135,6 +135,10 @@ TEST(MenuScriptTest, ReaderCases) {
       {"CR LF and blanks around lines", "  BEGIN  \r\n\tPOPUP \"A\"\r\n BEGIN\r\n MENUITEM \"x\",Line \r\n END\r\nEND\r\n",
        {"0P0:A", "1I10025:x"}},
       {"BEGIN without a popup ignored", "BEGIN\nBEGIN\nPOPUP \"A\"\nEND\n", {"0P0:A"}},
+      {"padding of any length before the id, tabs among it",
+       "BEGIN\nPOPUP \"A\"\nBEGIN\nMENUITEM \"x\",           \t  Line\nMENUITEM \"y\",       \t10300\n"
+       "MENUITEM \"z\",                Line   \nEND\nEND\n",
+       {"0P0:A", "1I10025:x", "1I10300:y", "1I10025:z"}},
   };
   // Each case alone (its lines near the end of the text), and followed by
   // a blank line long enough that its lines are read as in a whole script.
