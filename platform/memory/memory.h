@@ -17,6 +17,10 @@ enum MemFlags : unsigned {
   kMemFixed = 0x0000,
   kMemMoveable = 0x0002,
   kMemZeroInit = 0x0040,
+  // A long-lived table: the block gets fresh pages of its own (zero, as with
+  // kMemZeroInit), so only the pages written take memory. Not for blocks made
+  // and freed per operation, which the heap reuses more cheaply.
+  kMemFreshPages = 0x4000,
 };
 
 // Allocates a block of `bytes` bytes; null on failure. kMemZeroInit zero-fills.
