@@ -1,5 +1,6 @@
 #include "platform/memory/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -320,6 +321,7 @@ std::size_t MemSize(MemHandle h) { return h ? h->size : 0; }
 
 std::size_t MemCompact(std::size_t minFree) {
   if (tInjector) ++tInjector->compactions;
+  ::malloc_trim(0);
   return minFree;
 }
 

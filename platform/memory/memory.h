@@ -44,8 +44,8 @@ MemHandle MemReAllocWithRetry(MemHandle h, std::size_t bytes, unsigned flags);
 MemHandle MemFree(MemHandle h);
 // Size of the block in bytes; 0 for a null handle.
 std::size_t MemSize(MemHandle h);
-// Gives free memory back to the system; returns the largest block that can
-// be had afterwards (informational).
+// Gives free memory back to the system (the heap's free pages too); returns
+// the largest block that can be had afterwards (informational).
 std::size_t MemCompact(std::size_t minFree);
 
 // ---- Runs of equal blocks on large pages ------------------------------------
