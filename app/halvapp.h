@@ -882,6 +882,7 @@ class CHALVApp {
     bool settingsLoaded = false;  // LoadSettings ran in this run
     bool complete = false;        // start-up finished: commands may run
     bool tipPending = false;      // the tip of the day is enabled and its tips file present
+    bool heapTrimmed = false;     // the heap gave start-up's free room back at the first idle
     void* splashWindow = nullptr;     // the start-up splash window
     std::int32_t showCommand = 0;     // show command handed to the main window
     std::uint16_t clipboardFormat = 0;  // the private clipboard format (string 101), 0 before start-up

@@ -420,6 +420,12 @@ bool CHALVApp::InitInstance() {
 bool CHALVApp::OnIdle(long count) {
   if (count < kAppIdleCount) return true;
   if (!m_startup.complete) return false;
+  if (!m_startup.heapTrimmed) {
+    // Start-up's passing allocations (pictures decoded, bars laid out) leave
+    // free room inside the heap that stays resident until given back.
+    m_startup.heapTrimmed = true;
+    platform::MemCompact(0);
+  }
   if (m_bRedrawMenuBar) {
     m_bRedrawMenuBar = false;
     RedrawMenuBar();

@@ -140,9 +140,9 @@ class TablePin {
 template <typename Record, std::int32_t P, std::int32_t M>
 bool RecordBlockTable<Record, P, M>::Create() {
   Free();
-  directory_.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, sizeof(Directory)));
+  directory_.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit | platform::kMemFreshPages, sizeof(Directory)));
   if (!directory_) return false;
-  platform::MemHandle block = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, kBlockBytes);
+  platform::MemHandle block = platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit | platform::kMemFreshPages, kBlockBytes);
   if (!block) {
     Free();
     return false;
@@ -308,7 +308,7 @@ class MovableBlock {
  public:
   // Frees any previous block and allocates a new one; false when it cannot.
   bool Allocate(std::size_t bytes) {
-    block_.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, bytes));
+    block_.reset(platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit | platform::kMemFreshPages, bytes));
     return Exists();
   }
   // Grows or shrinks keeping the contents (new bytes zero), allocating when

@@ -17,7 +17,7 @@ using platform::MemLockGuard;
 
 namespace {
 
-constexpr unsigned kTableFlags = platform::kMemMoveable | platform::kMemZeroInit;
+constexpr unsigned kTableFlags = platform::kMemMoveable | platform::kMemZeroInit | platform::kMemFreshPages;
 
 std::size_t TableBytes(std::uint16_t records) { return sizeof(MaterialRecord) * records; }
 

@@ -59,7 +59,7 @@ void TextPool::RefreshPins() {
 
 bool TextPool::Create() {
   Free();
-  const unsigned flags = platform::kMemMoveable | platform::kMemZeroInit;
+  const unsigned flags = platform::kMemMoveable | platform::kMemZeroInit | platform::kMemFreshPages;
   offsets_.reset(platform::MemAlloc(flags, sizeof(std::int32_t) * static_cast<std::size_t>(kInitialIds)));
   pool_.reset(platform::MemAlloc(flags, static_cast<std::size_t>(kInitialPoolBytes)));
   if (!offsets_ || !pool_) {

@@ -84,7 +84,7 @@ std::optional<std::string> TableString(unsigned id) {
 }
 
 platform::MemHandle AllocZeroed(std::size_t bytes) {
-  return platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit, bytes);
+  return platform::MemAlloc(platform::kMemMoveable | platform::kMemZeroInit | platform::kMemFreshPages, bytes);
 }
 
 }  // namespace

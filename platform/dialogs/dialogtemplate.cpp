@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -253,16 +254,90 @@ bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>& ou
 
 const std::vector<DialogTemplate>& BuiltInDialogTemplates() { return DialogData().templates; }
 
+namespace {
+
+// The compiled-in templates by their DIALOG lines, each read when first
+// asked for: a run opens a few dialogs of many, and reading them all cost
+// a millisecond and a fifth of a megabyte at start.
+class LazyDialogTemplates {
+ public:
+  LazyDialogTemplates() {
+    std::string_view text =
+        resourcetext::EmbeddedText(resources::kDialogResourceText, resources::kDialogResourceTextSize);
+    const char* const textEnd = text.data() + text.size();
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      const std::string_view line = text.substr(0, end);
+      if (StartsDialog(line)) {
+        if (!entries_.empty()) entries_.back().text = Between(entries_.back().text.data(), line.data());
+        if (auto tokens = resourcetext::Tokenize(line); tokens && tokens->size() == 4) {
+          Entry entry;
+          const resourcetext::Token& key = (*tokens)[1];
+          if (!key.quoted && !key.text.empty() && std::isalpha(static_cast<unsigned char>(key.text[0])))
+            entry.name = key.text;
+          else if (const auto id = ParseNumber(key))
+            entry.id = static_cast<int>(*id);
+          entry.text = line;
+          entries_.push_back(std::move(entry));
+        }
+      }
+      text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    if (!entries_.empty()) entries_.back().text = Between(entries_.back().text.data(), textEnd);
+  }
+
+  template <typename Match>
+  const DialogTemplate* Find(Match match) {
+    const std::lock_guard lock(mutex_);
+    auto it = std::find_if(entries_.begin(), entries_.end(), match);
+    if (it == entries_.end()) return nullptr;
+    if (!it->read) {
+      it->read = true;
+      std::vector<DialogTemplate> one;
+      if (ParseDialogTemplates(it->text, one) && one.size() == 1)
+        it->parsed = std::make_unique<DialogTemplate>(std::move(one.front()));
+    }
+    return it->parsed.get();
+  }
+
+  struct Entry {
+    int id = 0;
+    std::string name;
+    std::string_view text;  // from its DIALOG line to the next one's
+    bool read = false;
+    std::unique_ptr<DialogTemplate> parsed;
+  };
+
+ private:
+  static bool StartsDialog(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line.size() - first < 7) return false;
+    constexpr std::string_view kWord = "DIALOG";
+    for (std::size_t i = 0; i < kWord.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(line[first + i])) != kWord[i]) return false;
+    return line[first + kWord.size()] == ' ' || line[first + kWord.size()] == '\t';
+  }
+  static std::string_view Between(const char* from, const char* to) {
+    return {from, static_cast<std::size_t>(to - from)};
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+LazyDialogTemplates& LazyTemplates() {
+  static LazyDialogTemplates templates;
+  return templates;
+}
+
+}  // namespace
+
 const DialogTemplate* FindDialogTemplate(int id) {
-  const auto& all = BuiltInDialogTemplates();
-  auto it = std::find_if(all.begin(), all.end(), [&](const DialogTemplate& d) { return d.id == id; });
-  return it == all.end() ? nullptr : &*it;
+  return LazyTemplates().Find([&](const LazyDialogTemplates::Entry& e) { return e.name.empty() && e.id == id; });
 }
 
 const DialogTemplate* FindDialogTemplate(std::string_view name) {
-  const auto& all = BuiltInDialogTemplates();
-  auto it = std::find_if(all.begin(), all.end(), [&](const DialogTemplate& d) { return !d.name.empty() && d.name == name; });
-  return it == all.end() ? nullptr : &*it;
+  return LazyTemplates().Find([&](const LazyDialogTemplates::Entry& e) { return !e.name.empty() && e.name == name; });
 }
 
 std::string DialogTemplateProblems() { return DialogData().problems; }

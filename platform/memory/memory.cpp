@@ -1,5 +1,6 @@
 #include "platform/memory/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -76,6 +77,9 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // grow to such a size stay on the heap, which keeps and reuses the room of
 // blocks freed before.
 constexpr std::size_t kOwnMappingBytes = std::size_t{4} << 20;
+// Below this a block with kMemFreshPages stays on the heap: a mapping of its
+// own would save less than the heap's rounding costs.
+constexpr std::size_t kFreshPagesMinBytes = std::size_t{16} << 10;
 
 std::size_t PageBytes() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 std::size_t WholePages(std::size_t bytes) { return (bytes + PageBytes() - 1) / PageBytes() * PageBytes(); }
@@ -143,7 +147,22 @@ MemHandle MemAlloc(unsigned flags, std::size_t bytes) {
       return b;
     }
   }
-  unsigned char* data = RawAlloc(bytes, (flags & kMemZeroInit) != 0);
+  if ((flags & kMemFreshPages) && bytes >= kFreshPagesMinBytes) {
+    // Plain small pages, not advised to be large: a table that is written
+    // only at its start keeps only those pages.
+    const std::size_t mapped = WholePages(bytes);
+    void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory != MAP_FAILED) {
+      MemBlock* b = NewBlock(bytes, flags, static_cast<unsigned char*>(memory), nullptr);
+      if (!b) {
+        ::munmap(memory, mapped);
+        return nullptr;
+      }
+      b->mapped = mapped;
+      return b;
+    }
+  }
+  unsigned char* data = RawAlloc(bytes, (flags & (kMemZeroInit | kMemFreshPages)) != 0);
   if (!data) return nullptr;
   MemBlock* b = NewBlock(bytes, flags, data, nullptr);
   if (!b) std::free(data);
@@ -302,6 +321,7 @@ std::size_t MemSize(MemHandle h) { return h ? h->size : 0; }
 
 std::size_t MemCompact(std::size_t minFree) {
   if (tInjector) ++tInjector->compactions;
+  ::malloc_trim(0);
   return minFree;
 }
 

@@ -17,6 +17,10 @@ enum MemFlags : unsigned {
   kMemFixed = 0x0000,
   kMemMoveable = 0x0002,
   kMemZeroInit = 0x0040,
+  // A long-lived table: the block gets fresh pages of its own (zero, as with
+  // kMemZeroInit), so only the pages written take memory. Not for blocks made
+  // and freed per operation, which the heap reuses more cheaply.
+  kMemFreshPages = 0x4000,
 };
 
 // Allocates a block of `bytes` bytes; null on failure. kMemZeroInit zero-fills.
@@ -40,8 +44,8 @@ MemHandle MemReAllocWithRetry(MemHandle h, std::size_t bytes, unsigned flags);
 MemHandle MemFree(MemHandle h);
 // Size of the block in bytes; 0 for a null handle.
 std::size_t MemSize(MemHandle h);
-// Gives free memory back to the system; returns the largest block that can
-// be had afterwards (informational).
+// Gives free memory back to the system (the heap's free pages too); returns
+// the largest block that can be had afterwards (informational).
 std::size_t MemCompact(std::size_t minFree);
 
 // ---- Runs of equal blocks on large pages ------------------------------------

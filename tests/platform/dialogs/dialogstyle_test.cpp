@@ -257,4 +257,39 @@ TEST(TemplateCheckTest, EveryCompiledInControlFitsItsTemplate) {
   for (const auto& t : platform::BuiltInDialogTemplates()) EXPECT_TRUE(testsupport::ControlsFitTemplate(t));
 }
 
+// Templates are read one at a time when asked for; each must come out as
+// the reading of the whole text gives it, found by its number or its name.
+TEST(TemplateCheckTest, EachTemplateFoundAloneReadsAsInTheWholeText) {
+  ASSERT_EQ(platform::DialogTemplateProblems(), "");
+  const auto sameRect = [](const platform::Rect& a, const platform::Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  for (const auto& whole : platform::BuiltInDialogTemplates()) {
+    const auto find = [&] {
+      return whole.name.empty() ? platform::FindDialogTemplate(whole.id) : platform::FindDialogTemplate(whole.name);
+    };
+    const platform::DialogTemplate* alone = find();
+    SCOPED_TRACE(whole.name.empty() ? std::to_string(whole.id) : whole.name);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->id, whole.id);
+    EXPECT_EQ(alone->name, whole.name);
+    EXPECT_EQ(alone->width, whole.width);
+    EXPECT_EQ(alone->height, whole.height);
+    EXPECT_EQ(alone->caption, whole.caption);
+    EXPECT_EQ(alone->fontPoints, whole.fontPoints);
+    EXPECT_EQ(alone->fontFace, whole.fontFace);
+    ASSERT_EQ(alone->controls.size(), whole.controls.size());
+    for (std::size_t i = 0; i < whole.controls.size(); ++i) {
+      const auto& a = alone->controls[i];
+      const auto& w = whole.controls[i];
+      EXPECT_TRUE(a.kind == w.kind && a.id == w.id && sameRect(a.rect, w.rect) && a.text == w.text &&
+                  a.style == w.style)
+          << "control " << i;
+    }
+    EXPECT_EQ(find(), alone) << "asked again, the same template";
+  }
+  EXPECT_EQ(platform::FindDialogTemplate(65535), nullptr);
+  EXPECT_EQ(platform::FindDialogTemplate("NO SUCH TEMPLATE"), nullptr);
+}
+
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace platform;
 
@@ -94,6 +98,61 @@ TEST(Memory, LargeBlocksKeepTheirBytesAndZeroTheirTailsOnEveryResize) {
   ASSERT_EQ(MemReAlloc(fresh, 30 * kMiB, kMemMoveable), fresh);
   EXPECT_EQ(firstWrong(fresh, 8 * kMiB, 8 * kMiB), 8 * kMiB);
   MemFree(fresh);
+}
+
+// A table on fresh pages takes memory only for the pages written, reads
+// zero elsewhere, and keeps its bytes and zeroes its tail across resizes
+// (shrinking in place, regrowing within its pages, growing past them).
+TEST(Memory, FreshPageTablesHoldOnlyWrittenPagesAndResizeLikeOthers) {
+  constexpr unsigned kTable = kMemMoveable | kMemZeroInit | kMemFreshPages;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  constexpr std::size_t kPages = 64;
+  auto resident = [&](MemHandle h) {
+    std::vector<unsigned char> in(kPages);
+    EXPECT_EQ(::mincore(MemLock(h), kPages * page, in.data()), 0) << "the block is a mapping of its own";
+    MemUnlock(h);
+    return static_cast<std::size_t>(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+  };
+  MemHandle h = MemAlloc(kTable, kPages * page);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(resident(h), 0u) << "nothing is written when the table is made";
+  {
+    MemLockGuard<unsigned char> g(h);
+    g[0] = 1;
+    g[page * 5 + 100] = 2;  // past the first shrink, on the page it keeps
+    g[page * 10] = 3;
+  }
+  EXPECT_EQ(resident(h), 3u);
+
+  struct Step {
+    const char* what;
+    std::size_t size;
+    std::size_t kept;  // of the three bytes written
+  };
+  const Step steps[] = {
+      {"it shrinks in place", page * 5 + 7, 1},
+      {"it grows again within its last page, whose stale byte reads zero", page * 5 + 900, 1},
+      {"it grows past its pages", page * 300, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(MemReAlloc(h, step.size, kTable), h);
+    MemLockGuard<unsigned char> g(h);
+    EXPECT_EQ(g[0], 1);
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < step.size; ++i) nonzero += g[i] != 0;
+    EXPECT_EQ(nonzero, step.kept);
+  }
+  EXPECT_EQ(MemFree(h), nullptr);
+
+  // Small tables stay on the heap and are zero all the same.
+  MemHandle small = MemAlloc(kTable, 100);
+  ASSERT_NE(small, nullptr);
+  {
+    MemLockGuard<unsigned char> g(small);
+    EXPECT_EQ(std::count(g.get(), g.get() + 100, 0), 100);
+  }
+  MemFree(small);
 }
 
 TEST(Memory, InjectedFailuresAndRetryAfterCompacting) {
