@@ -51,7 +51,6 @@
 #include <vector>
 
 #include "app/halvapp.h"
-#include "app/halvmain.h"
 #include "automation/documentobject.h"
 #include "automation/host/automationserver.h"
 #include "automation/objectregistry.h"
@@ -639,15 +638,8 @@ void BM_BusStartToIdle(benchmark::State& state, bool withBus) {
   if (const char* old = std::getenv(kSessionBusVariable)) oldAddress = old;
   if (withBus) ::setenv(kSessionBusVariable, daemon->Address().c_str(), 1);
   else ::unsetenv(kSessionBusVariable);
-  char arg0[] = "halvorine";
-  char* argv[] = {arg0, nullptr};
-  HalvMainOptions options;
-  options.exitWhenIdle = true;
-  options.programFolder = folder.path();
-  for (auto _ : state) {
-    int argc = 1;
-    if (HalvMain(argc, argv, options) != 0) state.SkipWithError("the run failed");
-  }
+  for (auto _ : state)
+    if (!folder.RunProgramToIdle()) state.SkipWithError("the run failed");
   if (oldAddress) ::setenv(kSessionBusVariable, oldAddress->c_str(), 1);
   else ::unsetenv(kSessionBusVariable);
 }

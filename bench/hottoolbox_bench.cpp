@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/halvmain.h"
 #include "startupfolder.h"
 #include "frame/bars/hottoolbox.h"
 #include "frame/mainframe.h"
@@ -55,11 +54,6 @@ void RunStartup(benchmark::State& state, bool withToolboxes, bool everyBar = fal
     state.SkipWithError("no temporary folder");
     return;
   }
-  char arg0[] = "halvorine";
-  char* argv[] = {arg0, nullptr};
-  HalvMainOptions options;
-  options.exitWhenIdle = true;
-  options.programFolder = folder.path();
   const auto freshStore = [&] {
     if (everyBar) ShowEveryBar(folder.path());
     platform::UserSettings store("Tessaloom", "Halvorine");
@@ -69,8 +63,7 @@ void RunStartup(benchmark::State& state, bool withToolboxes, bool everyBar = fal
   };
   if (keptLayout) {
     freshStore();
-    int argc = 1;
-    if (HalvMain(argc, argv, options) != 0) state.SkipWithError("the first run failed");
+    if (!folder.RunProgramToIdle()) state.SkipWithError("the first run failed");
   }
   for (auto _ : state) {
     if (!keptLayout) {
@@ -78,8 +71,7 @@ void RunStartup(benchmark::State& state, bool withToolboxes, bool everyBar = fal
       freshStore();
       state.ResumeTiming();
     }
-    int argc = 1;
-    if (HalvMain(argc, argv, options) != 0) state.SkipWithError("the run failed");
+    if (!folder.RunProgramToIdle()) state.SkipWithError("the run failed");
   }
 }
 

@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-
-#include "app/halvmain.h"
 #include "startupfolder.h"
 
 namespace {
@@ -16,16 +14,8 @@ void BM_StartToShownAndIdleThenExit(benchmark::State& state) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  char arg0[] = "halvorine";
-  char* argv[] = {arg0, nullptr};
-  HalvMainOptions options;
-  options.exitWhenIdle = true;
-  options.programFolder = folder.path();
-  for (auto _ : state) {
-    int argc = 1;
-    const int rc = HalvMain(argc, argv, options);
-    if (rc != 0) state.SkipWithError("the run failed");
-  }
+  for (auto _ : state)
+    if (!folder.RunProgramToIdle()) state.SkipWithError("the run failed");
 }
 BENCHMARK(BM_StartToShownAndIdleThenExit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,11 +1,14 @@
 #pragma once
 // A program folder of its own (with the hatch pattern file start-up needs)
-// and the user's folders inside it, for a start-up benchmark's whole run.
+// and the user's folders inside it, for a start-up benchmark's whole run,
+// and one start of the program from it.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "app/halvmain.h"
 
 namespace bench {
 
@@ -27,6 +30,18 @@ class StartupFolder {
   StartupFolder(const StartupFolder&) = delete;
   StartupFolder& operator=(const StartupFolder&) = delete;
   const std::string& path() const { return path_; }
+
+  // Starts the program with this folder as its own, lets it reach idle and
+  // exit (writing its settings); true when it ran to the end.
+  bool RunProgramToIdle() const {
+    char arg0[] = "halvorine";
+    char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    HalvMainOptions options;
+    options.exitWhenIdle = true;
+    options.programFolder = path_;
+    return HalvMain(argc, argv, options) == 0;
+  }
 
  private:
   std::string path_;
