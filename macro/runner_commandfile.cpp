@@ -6,11 +6,8 @@
 #include <cstring>
 #include <span>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "macro/commandfile.h"
+#include "platform/system/bytemask.h"
 #include "platform/system/stringtable.h"
 
 namespace macro {
@@ -108,7 +105,7 @@ inline std::uint16_t KnownId(const std::array<KnownName, N>& known, std::size_t 
 // Lines are read sixteen bytes at a time, a bit for each byte, when all
 // their sixteen-byte stretches may be read (the store's text goes on after
 // them); any other line takes the general path.
-constexpr std::size_t kChunk = 16;
+constexpr std::size_t kChunk = platform::kByteChunk;
 
 inline std::size_t ChunkedLength(std::size_t length) { return (length + kChunk - 1) / kChunk * kChunk; }
 
@@ -117,35 +114,10 @@ inline std::uint32_t FirstBits(std::size_t length) {
   return length >= kChunk ? 0xFFFFu : (std::uint32_t{1} << length) - 1;
 }
 
-#if defined(__SSE2__)
-inline __m128i LoadChunk(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
 // The bytes of the chunk at `at` that are '"' or '['.
 inline std::uint32_t QuoteOrBracketBits(const char* at) {
-  const __m128i bytes = LoadChunk(at);
-  const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('[')));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+  return platform::ChunkBytesEqual(at, '"') | platform::ChunkBytesEqual(at, '[');
 }
-
-// The bytes of the chunk at `at` that equal those of `pattern` (16 bytes).
-inline std::uint32_t SameByteBits(const char* at, const char* pattern) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(LoadChunk(at), LoadChunk(pattern))));
-}
-#else
-inline std::uint32_t QuoteOrBracketBits(const char* at) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < kChunk; ++i)
-    if (at[i] == '"' || at[i] == '[') bits |= std::uint32_t{1} << i;
-  return bits;
-}
-
-inline std::uint32_t SameByteBits(const char* at, const char* pattern) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < kChunk; ++i)
-    if (at[i] == pattern[i]) bits |= std::uint32_t{1} << i;
-  return bits;
-}
-#endif
 
 // Whether the line may hold a '"' or a '[' (a yes in its "<name " costs
 // only the exact look after it). Its chunks may all be read.
@@ -210,7 +182,7 @@ std::uint16_t CMacroRunner::ParameterIdOf(std::string_view name) {
   // a head never matches).
   const std::uint32_t lineBits = FirstBits(line.size());
   const auto starts = [&](const KnownName& k) {
-    return (SameByteBits(line.data(), k.head) & lineBits & k.headBits) == k.headBits;
+    return (platform::ChunkBytesSame(line.data(), k.head) & lineBits & k.headBits) == k.headBits;
   };
   // The entry after the last one found, then that one again (a name
   // repeated, as the points of a line are).

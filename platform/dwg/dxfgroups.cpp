@@ -9,6 +9,7 @@
 
 #include "platform/dwg/dxfdrawing.h"
 #include "platform/storage/inputfile.h"
+#include "platform/system/bytemask.h"
 
 namespace platform {
 
@@ -153,20 +154,12 @@ bool PlainFiniteReal(std::string_view s) {
 }
 
 // The first line feed in [p, end), null when there is none. Most lines
-// are short: eight bytes are looked at a time, before a call pays.
+// are short: sixteen bytes are looked at a time, before a call pays.
 const char* FindLineFeed(const char* p, const char* end) {
-  constexpr std::ptrdiff_t kWordsFirst = 4;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0AULL;
-  for (std::ptrdiff_t word = 0; word < kWordsFirst && end - p >= 8; ++word, p += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);  // little-endian: the first byte is the lowest
-    const std::uint64_t x = bytes ^ kLineFeeds;
-    // The lowest byte flagged is a line feed (a borrow flags only bytes above one).
-    const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-    if (found) return p + (std::countr_zero(found) >> 3);
-  }
+  constexpr int kChunksFirst = 2;
+  for (int chunk = 0; chunk < kChunksFirst && end - p >= static_cast<std::ptrdiff_t>(platform::kByteChunk);
+       ++chunk, p += platform::kByteChunk)
+    if (const std::uint32_t found = platform::ChunkBytesEqual(p, '\n')) return p + std::countr_zero(found);
   return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
 }
 

@@ -5,9 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/system/bytemask.h"
 
 using platform::MenuItem;
 
@@ -16,18 +14,15 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TrimSpaces(std::string_view s) {
-  // The script's indents and padding are runs of spaces: eight at a time.
-  // The first byte of eight that is not a space ends the run (its
-  // lowest set bit of the difference on a little-endian machine).
-  constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
-  for (std::uint64_t eight = 0; s.size() >= 8;) {
-    std::memcpy(&eight, s.data(), 8);
-    if (const std::uint64_t other = eight ^ kEightSpaces; other != 0) {
-      const int bits = std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other);
-      s.remove_prefix(static_cast<std::size_t>(bits) / 8);
+  // The script's indents and padding are runs of spaces: sixteen at a
+  // time; the first byte of a chunk that is not a space ends the run.
+  while (s.size() >= platform::kByteChunk) {
+    const std::uint32_t spaces = platform::ChunkBytesEqual(s.data(), ' ');
+    if (spaces != 0xFFFFu) {
+      s.remove_prefix(static_cast<std::size_t>(std::countr_one(spaces)));
       break;
     }
-    s.remove_prefix(8);
+    s.remove_prefix(platform::kByteChunk);
   }
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
@@ -162,34 +157,16 @@ struct WindowBits {
 
 WindowBits ScanWindow(const char* window) {
   WindowBits bits;
-#if defined(__SSE2__)
-  const __m128i newline = _mm_set1_epi8('\n');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * part));
-    const auto of = [&](__m128i c) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c))))
-             << (16 * part);
+  for (std::size_t part = 0; part < kWindowBytes / platform::kByteChunk; ++part) {
+    const char* const chunk = window + platform::kByteChunk * part;
+    const auto of = [&](char c) {
+      return static_cast<std::uint64_t>(platform::ChunkBytesEqual(chunk, c)) << (platform::kByteChunk * part);
     };
-    bits.newline |= of(newline);
-    bits.quote |= of(quote);
-    bits.comma |= of(comma);
-    bits.backslash |= of(backslash);
+    bits.newline |= of('\n');
+    bits.quote |= of('"');
+    bits.comma |= of(',');
+    bits.backslash |= of('\\');
   }
-#else
-  for (std::size_t i = 0; i < kWindowBytes; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    switch (window[i]) {
-      case '\n': bits.newline |= bit; break;
-      case '"': bits.quote |= bit; break;
-      case ',': bits.comma |= bit; break;
-      case '\\': bits.backslash |= bit; break;
-      default: break;
-    }
-  }
-#endif
   return bits;
 }
 

@@ -1,0 +1,37 @@
+#include "platform/system/bytemask.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A chunk read from the middle of a longer text: the masks must see only
+// its sixteen bytes, whatever stands around them.
+TEST(ByteMask, EachBitIsTheByteOfItsPlace) {
+  struct Case {
+    const char* chunk;
+    char byte;
+    std::uint32_t bits;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnop", 'z', 0x0000u},
+      {"a\nc\nefghijklmno\n", '\n', 0x800Au},
+      {"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"", '"', 0xFFFFu},
+      {"               x", ' ', 0x7FFFu},
+      {"\xFF" "bcdefghijklmno\xFF", '\xFF', 0x8001u},  // bytes above 127 compare as themselves
+  };
+  for (const Case& c : cases) {
+    const std::string around = std::string("\n\"x ") + c.chunk + "\n\"x ";
+    EXPECT_EQ(platform::ChunkBytesEqual(around.data() + 4, c.byte), c.bits) << c.chunk;
+  }
+}
+
+TEST(ByteMask, SameBytesAreTheBytesBothChunksShare) {
+  const char* const pattern = "<Color 12345678x";
+  EXPECT_EQ(platform::ChunkBytesSame(pattern, pattern), 0xFFFFu);
+  EXPECT_EQ(platform::ChunkBytesSame("<Colo  12345678y", pattern), 0x7FDFu);
+  EXPECT_EQ(platform::ChunkBytesSame("________________", pattern), 0x0000u);
+}
+
+}  // namespace
