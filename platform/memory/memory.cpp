@@ -114,6 +114,18 @@ MemBlock* NewBlock(std::size_t bytes, unsigned flags, unsigned char* data, MemRu
   return b;
 }
 
+// A block on a mapping of its own of `mapped` bytes; the mapping goes when
+// the block cannot be made.
+MemBlock* NewMappedBlock(std::size_t bytes, unsigned flags, char* memory, std::size_t mapped) {
+  MemBlock* b = NewBlock(bytes, flags, reinterpret_cast<unsigned char*>(memory), nullptr);
+  if (!b) {
+    UnmapPageMemory(memory, mapped);
+    return nullptr;
+  }
+  b->mapped = mapped;
+  return b;
+}
+
 }  // namespace
 
 ScopedAllocFailure::ScopedAllocFailure(int succeedFirst, int failCount) {
@@ -137,30 +149,14 @@ MemHandle MemAlloc(unsigned flags, std::size_t bytes) {
   if (bytes >= kOwnMappingBytes) {
     // A fresh mapping is zero already.
     std::size_t mapped = 0;
-    if (char* memory = MapLargePageMemory(bytes, mapped)) {
-      MemBlock* b = NewBlock(bytes, flags, reinterpret_cast<unsigned char*>(memory), nullptr);
-      if (!b) {
-        UnmapPageMemory(memory, mapped);
-        return nullptr;
-      }
-      b->mapped = mapped;
-      return b;
-    }
+    if (char* memory = MapLargePageMemory(bytes, mapped)) return NewMappedBlock(bytes, flags, memory, mapped);
   }
   if ((flags & kMemFreshPages) && bytes >= kFreshPagesMinBytes) {
     // Plain small pages, not advised to be large: a table that is written
     // only at its start keeps only those pages.
     const std::size_t mapped = WholePages(bytes);
     void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory != MAP_FAILED) {
-      MemBlock* b = NewBlock(bytes, flags, static_cast<unsigned char*>(memory), nullptr);
-      if (!b) {
-        ::munmap(memory, mapped);
-        return nullptr;
-      }
-      b->mapped = mapped;
-      return b;
-    }
+    if (memory != MAP_FAILED) return NewMappedBlock(bytes, flags, static_cast<char*>(memory), mapped);
   }
   unsigned char* data = RawAlloc(bytes, (flags & (kMemZeroInit | kMemFreshPages)) != 0);
   if (!data) return nullptr;
