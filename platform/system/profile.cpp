@@ -313,9 +313,13 @@ std::atomic<std::uint64_t> g_indexGeneration{0};
 struct SharedIndexEntry {
   FileStamp stamp;
   std::shared_ptr<const ProfileIndex> index;
-  std::chrono::steady_clock::time_point checkedAt;
-  std::uint64_t generation = 0;
+  SharedIndexCheck check;
 };
+
+// Whether an index checked at `check` is given again without looking at its file.
+bool CheckedSince(const SharedIndexCheck& check, std::chrono::steady_clock::time_point now, std::uint64_t generation) {
+  return check.generation == generation && now - check.checkedAt < kIndexRecheckInterval;
+}
 
 }  // namespace
 
@@ -326,16 +330,15 @@ std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file, 
   const std::uint64_t generation = g_indexGeneration.load();
   std::lock_guard<std::mutex> lock(guard);
   SharedIndexEntry& entry = entries[file];
-  if (!(entry.index && entry.generation == generation && now - entry.checkedAt < kIndexRecheckInterval)) {
+  if (!entry.index || !CheckedSince(entry.check, now, generation)) {
     const FileStamp stamp = StampOf(file);
     if (!entry.index || !(entry.stamp == stamp)) {
       entry.index = std::make_shared<const ProfileIndex>(file);
       entry.stamp = stamp;
     }
-    entry.checkedAt = now;
-    entry.generation = generation;
+    entry.check = SharedIndexCheck{now, generation};
   }
-  check = SharedIndexCheck{entry.checkedAt, entry.generation};
+  check = entry.check;
   return entry.index;
 }
 
@@ -345,8 +348,7 @@ std::shared_ptr<const ProfileIndex> SharedProfileIndex(const std::string& file) 
 }
 
 bool SharedIndexStillCurrent(const SharedIndexCheck& check) {
-  return check.generation == g_indexGeneration.load() &&
-         std::chrono::steady_clock::now() - check.checkedAt < kIndexRecheckInterval;
+  return CheckedSince(check, std::chrono::steady_clock::now(), g_indexGeneration.load());
 }
 
 void RefreshSharedProfileIndexes() { ++g_indexGeneration; }
