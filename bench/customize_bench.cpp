@@ -160,6 +160,44 @@ void BM_MenuScriptReadCommandNames(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuScriptReadCommandNames);
 
+// The parts of BM_MenuScriptRead that no faster reading of the lines
+// changes: the file's bytes alone, the model recorded from a bar read
+// before, and a copy of that bar (its lists and items made and freed, as
+// any read into this tree makes and frees them).
+void BM_MenuScriptFileBytes(benchmark::State& state) {
+  const std::string path = TheFiles().File("HV97MENU.SYS");
+  for (auto _ : state) {
+    platform::FileBytes bytes;
+    bytes.Read(path);
+    benchmark::DoNotOptimize(bytes.View().data());
+  }
+}
+BENCHMARK(BM_MenuScriptFileBytes);
+
+std::vector<MenuItem> ReadBar() {
+  platform::FileBytes bytes;
+  bytes.Read(TheFiles().File("HV97MENU.SYS"));
+  return ParseMenuScript(bytes.View(), IdOf)->menus;
+}
+
+void BM_MenuModelRecord(benchmark::State& state) {
+  const std::vector<MenuItem> bar = ReadBar();
+  for (auto _ : state) {
+    auto model = RecordMenuModel(bar);
+    benchmark::DoNotOptimize(model.data());
+  }
+}
+BENCHMARK(BM_MenuModelRecord);
+
+void BM_MenuTreeCopy(benchmark::State& state) {
+  const std::vector<MenuItem> bar = ReadBar();
+  for (auto _ : state) {
+    std::vector<MenuItem> copy = bar;
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+BENCHMARK(BM_MenuTreeCopy);
+
 // The key texts of every command item of the bar from 1,000 entries.
 void BM_MenuKeyTexts(benchmark::State& state) {
   const std::vector<AcceleratorEntry> entries = ThousandEntries();

@@ -1,8 +1,11 @@
 #include "ui/options/keyfile.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
+
+#include "platform/system/bytemask.h"
 
 namespace {
 
@@ -44,6 +47,57 @@ bool Comma(const char*& at, const char* end) {
   ++at;
   return true;
 }
+
+// The number of the `count` (1 to 8) digits at `at`, eight readable bytes:
+// the digits as the low bytes of a word, then paired, paired again and
+// joined by multiplies rather than a multiply and a branch a digit.
+std::uint32_t EightDigitsValue(const char* at, std::size_t count) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  // The first digit in byte 0; the bytes past the digits shifted out, the
+  // missing leading ones come in as zeros.
+  word = (word - 0x3030303030303030ull) << (8 * (8 - count));
+  word = word * 10 + (word >> 8);
+  constexpr std::uint64_t kPairs = 0x000000FF000000FFull;
+  return static_cast<std::uint32_t>(
+      (((word & kPairs) * (100 + (1000000ull << 32))) + (((word >> 16) & kPairs) * (1 + (10000ull << 32)))) >> 32);
+}
+
+// The common entry line, three numbers of at most eight digits parted by
+// two commas, CRs at its end and its LF within sixteen bytes, with
+// `readable` bytes at `at` (24 at least: a number's eight bytes may start
+// at its fifteenth): read from its chunk's masks without a branch a byte.
+// False, and nothing read, for every other line, which the byte-wise read
+// takes as before.
+bool ShortEntryLine(const char*& at, std::vector<platform::AcceleratorEntry>& entries) {
+  const std::uint32_t lf = platform::ChunkBytesEqual(at, '\n');
+  if (lf == 0) return false;
+  const std::uint32_t line = (lf & (0u - lf)) - 1;  // the bytes before the first LF
+  const std::uint32_t commas = platform::ChunkBytesEqual(at, ',') & line;
+  const std::uint32_t crs = platform::ChunkBytesEqual(at, '\r') & line;
+  const std::uint32_t digits = platform::ChunkBytesInRange(at, '0', '9') & line;
+  // Two commas: one left once the first is taken, none once the second is
+  // (a count of bits would be a library call on a plain x86-64).
+  const std::uint32_t afterFirstComma = commas & (commas - 1);
+  if ((digits | commas | crs) != line || afterFirstComma == 0 || (afterFirstComma & (afterFirstComma - 1)) != 0)
+    return false;
+  const auto end = static_cast<std::size_t>(std::countr_zero(lf));
+  const std::size_t digitsEnd = crs == 0 ? end : static_cast<std::size_t>(std::countr_zero(crs));
+  // The CRs only after the last digit, no number empty or past eight digits.
+  if (crs != (line & ~((1u << digitsEnd) - 1))) return false;
+  const auto comma1 = static_cast<std::size_t>(std::countr_zero(commas));
+  const auto comma2 = static_cast<std::size_t>(std::countr_zero(afterFirstComma));
+  const std::size_t lengths[3] = {comma1, comma2 - comma1 - 1, digitsEnd - comma2 - 1};
+  for (const std::size_t length : lengths)
+    if (length - 1 >= 8) return false;  // 0 wraps round to past 8
+  entries.push_back({static_cast<std::uint16_t>(EightDigitsValue(at, lengths[0])),
+                     static_cast<std::uint16_t>(EightDigitsValue(at + comma1 + 1, lengths[1])),
+                     static_cast<std::uint16_t>(EightDigitsValue(at + comma2 + 1, lengths[2]))});
+  at += end + 1;
+  return true;
+}
+constexpr std::ptrdiff_t kShortEntryReadable = 24;
 
 // Reads the entry line that begins at `at`, "flags,key,command" (the first
 // two commas part the fields), in one pass into the list; false when it is
@@ -100,6 +154,7 @@ std::optional<KeyboardFileContents> ParseKeyboardFile(std::string_view text) {
   const char* const end = text.data() + text.size();
   long long taken = 0;
   for (; at != end && taken < count; ++taken) {
+    if (end - at >= kShortEntryReadable && ShortEntryLine(at, out.entries)) continue;
     if (!EntryLine(at, end, out.entries)) ++out.skippedLines;
   }
   out.shortFile = taken < count;

@@ -483,36 +483,33 @@ void BuildTree(std::vector<ScannedItem>& scanned, std::uint32_t barItems, std::v
   menus.reserve(barItems);
   for (ScannedItem& s : scanned) {
     std::vector<MenuItem>& into = s.parent == kOnTheBar ? menus : *scanned[s.parent].items;
+    // Every kind made the same way (a separator's text and id are empty),
+    // rather than a branch on a kind that changes from item to item.
     MenuItem& item = into.emplace_back();
-    switch (s.kind) {
-      case ItemKind::kPopup:
-        item.popup = true;
-        SetItemText(item.text, std::string_view(s.text, s.textSize), s.tab);
-        item.items.reserve(s.children);
-        s.items = &item.items;  // the text read, its place holds the list
-        break;
-      case ItemKind::kSeparator:
-        item.separator = true;
-        break;
-      case ItemKind::kCommand:
-        item.id = s.id;
-        SetItemText(item.text, std::string_view(s.text, s.textSize), s.tab);
-        break;
+    item.popup = s.kind == ItemKind::kPopup;
+    item.separator = s.kind == ItemKind::kSeparator;
+    item.id = s.id;
+    SetItemText(item.text, std::string_view(s.text, s.textSize), s.tab);
+    if (item.popup) {
+      item.items.reserve(s.children);
+      s.items = &item.items;  // the text read, its place holds the list
     }
   }
 }
 
 // Each entry is made in place (the model is reserved), its text copied once.
+// A separator and a command are recorded the same way, a separator's id
+// and text chosen empty, rather than by a branch on the kind.
 void RecordItems(const std::vector<MenuItem>& items, std::int32_t depth, std::vector<MenuModelEntry>& out) {
+  static const platform::MenuText kNoText;
   for (const MenuItem& item : items) {
     if (item.popup) {
       out.emplace_back(depth, kMenuPopupId, item.text);
       RecordItems(item.items, depth + 1, out);
-    } else if (item.separator) {
-      out.emplace_back(depth, std::uint16_t{0});
-    } else if (IsCustomisableCommandItem(item.id)) {
-      out.emplace_back(depth, item.id, item.text);
+      continue;
     }
+    if (!item.separator && !IsCustomisableCommandItem(item.id)) continue;
+    out.emplace_back(depth, item.separator ? std::uint16_t{0} : item.id, item.separator ? kNoText : item.text);
   }
 }
 

@@ -34,4 +34,17 @@ TEST(ByteMask, SameBytesAreTheBytesBothChunksShare) {
   EXPECT_EQ(platform::ChunkBytesSame("________________", pattern), 0x0000u);
 }
 
+TEST(ByteMask, ARangeTakesItsEndsAndNothingAround) {
+  struct Case {
+    const char* chunk;
+    std::uint32_t digits;
+  };
+  const Case cases[] = {
+      {"0123456789/:abcd", 0x03FFu},  // '/' and ':' stand either side of the digits
+      {"\x80\xB0\xB9\xFF" "0aaaaaaaaaa9", 0x8010u},  // bytes above 127 are not '0' to '9'
+      {"\x00\x01 ,-./:;<=>?@AZ", 0x0000u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::ChunkBytesInRange(c.chunk, '0', '9'), c.digits) << c.chunk;
+}
+
 }  // namespace

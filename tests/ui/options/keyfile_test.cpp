@@ -2,6 +2,7 @@
 // and damaged files without trusting their count.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "ui/options/keyfile.h"
@@ -60,6 +61,45 @@ TEST(KeyboardFileTest, ReadsWhatIsThereAndNoMore) {
     EXPECT_EQ(ParseKeyboardFile(FormatKeyboardFile(read->entries))->entries, read->entries) << c.name;
   }
   EXPECT_FALSE(ParseKeyboardFile(""));
+}
+
+// A line is read from its sixteen-byte chunk when enough bytes follow it
+// and byte by byte near the end of the file: both ways give the same.
+TEST(KeyboardFileTest, ALineReadsTheSameWithOrWithoutBytesAfterIt) {
+  constexpr std::size_t kBytesAfter = 32;  // lines past the count, ignored
+  const auto readBothWays = [&](const std::string& line) {
+    const std::string file = "1\r\n" + line + "\n";
+    const auto alone = ParseKeyboardFile(file);
+    const auto followed = ParseKeyboardFile(file + std::string(kBytesAfter, '\n'));
+    EXPECT_EQ(alone->entries, followed->entries) << line;
+    EXPECT_EQ(alone->skippedLines, followed->skippedLines) << line;
+    return followed;
+  };
+  struct Case {
+    const char* line;
+    std::vector<AcceleratorEntry> entries;
+  };
+  const Case cases[] = {
+      {"11,116,10025", {{11, 116, 10025}}},
+      {"11,116,10025\r\r", {{11, 116, 10025}}},
+      {"1,2\r,3", {{1, 2, 3}}},                          // a CR before a comma
+      {"12345678,87654321,1", {{24910, 32689, 1}}},      // eight digits each, the LF past the chunk
+      {"12345678,1,1", {{24910, 1, 1}}},
+      {"123456789,1,1", {{52501, 1, 1}}},                // nine digits
+      {"00000007,08,009", {{7, 8, 9}}},
+      {"65536,65537,99999999", {{0, 1, 57599}}},
+      {",2,3", {}}, {"1,,3", {}}, {"1,2,", {}}, {"1,2,3,4", {}}, {"1,2", {}}, {"1,2,3\r4", {}},
+      {"1, 2,3", {{1, 2, 3}}}, {"1,2,3 ", {{1, 2, 3}}}, {"1,2,3x", {}}, {"1,2,3\xB9", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readBothWays(c.line)->entries, c.entries) << c.line;
+  // Lines of the bytes that matter, every length up to past the chunk.
+  std::mt19937 random(57);
+  const char kBytes[] = "0123456789,,,\r \t9x\n";
+  for (int i = 0; i < 20000; ++i) {
+    std::string line(random() % 20, '0');
+    for (char& b : line) b = kBytes[random() % (sizeof(kBytes) - 1)];
+    readBothWays(line);
+  }
 }
 
 TEST(KeyboardFileTest, TheShortestKeyNamesTheCommand) {
