@@ -53,6 +53,9 @@ PACKAGES=(
   # backend (libsane1) is what the scan tests scan from, sane-utils its
   # command-line front end for looking at a device by hand.
   libsane-dev libsane1 sane-utils
+  # The profiler that lists the functions the start runs, which the
+  # optimised build links together (scripts/gen-start-order.py).
+  valgrind
   # The whole-process benchmark (bench/wholeprocess.py) sees the main
   # window map from the X server's own events.
   python3-xlib
