@@ -27,6 +27,9 @@ PACKAGES=(
   clang libclang-rt-dev llvm
   # the linker of the sanitized test build (scripts/sanitizer-env.sh)
   lld
+  # the optimised program's linker: it packs the relative relocations
+  # (lld 14 cannot give them the C library's version mark)
+  lld-16
   # The macro benchmark's yardstick: an embedded Lua (bench/ only).
   liblua5.4-dev
   # The peers of the 3-D exports: OpenCASCADE's Draw reads IGES (its
