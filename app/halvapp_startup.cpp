@@ -298,6 +298,9 @@ bool PostStartupPrograms(CHALVApp& app) {
 
 bool CHALVApp::InitInstance() {
   m_startup.exitCode = 0;
+  // The start reads its settings file some hundred times: each unchanged
+  // file is read once.
+  const platform::ProfileReadScope settingsReads;
   const StartCommandLine cl = ParseCommandLine(m_strCommandLine);
   const std::string folder = m_strProgramFolder.empty() ? platform::ProgramFolder() : m_strProgramFolder;
   if (std::optional<bool> ended = RunEndingSwitch(*this, cl.switchName, folder)) return *ended;

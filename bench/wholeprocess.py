@@ -5,8 +5,11 @@ it); it prints the median of the runs (5 unless --runs says otherwise).
 
   start -> mapped window    the program started with no drawing, until its
                             main window maps; beside a bare Qt window with
-                            the same menu bar and MDI area. The idle memory of
-                            both follows (resident set once the CPU is flat).
+                            the same menu bar and MDI area, which opens the
+                            same way (maximised on the same screen: the
+                            program's first start asks for that). The idle
+                            memory of both follows (resident set once the
+                            CPU is flat).
   open -> interactive       `halvorine lines.hv` (400,000 lines); beside a
                             page-cache read of the file (cat).
   import -> interactive     File > Import of the 400,000-line DXF and of a
@@ -72,8 +75,11 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 BARE_WINDOW_SOURCE = r"""
 // A bare Qt 6 main window: the menu bar of the given menu resource file
-// (MENU / POPUP / ITEM / SEPARATOR / END lines) over an MDI area.
+// (MENU / POPUP / ITEM / SEPARATOR / END lines) over an MDI area, opened
+// the way the program opens its own: the primary screen's whole rectangle
+// as its normal place, maximised.
 #include <QApplication>
+#include <QScreen>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -112,7 +118,8 @@ int main(int argc, char** argv) {
       if (open.empty()) inMain = false; else open.pop_back();
     }
   }
-  window.resize(1280, 960);
+  window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+  window.setWindowState(Qt::WindowMaximized);
   window.show();
   return app.exec();
 }

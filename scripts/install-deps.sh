@@ -27,6 +27,9 @@ PACKAGES=(
   clang libclang-rt-dev llvm
   # the linker of the sanitized test build (scripts/sanitizer-env.sh)
   lld
+  # the optimised program's linker: it packs the relative relocations
+  # (lld 14 cannot give them the C library's version mark)
+  lld-16
   # The macro benchmark's yardstick: an embedded Lua (bench/ only).
   liblua5.4-dev
   # The peers of the 3-D exports: OpenCASCADE's Draw reads IGES (its
@@ -53,6 +56,9 @@ PACKAGES=(
   # backend (libsane1) is what the scan tests scan from, sane-utils its
   # command-line front end for looking at a device by hand.
   libsane-dev libsane1 sane-utils
+  # The profiler that lists the functions the start runs, which the
+  # optimised build links together (scripts/gen-start-order.py).
+  valgrind
   # The whole-process benchmark (bench/wholeprocess.py) sees the main
   # window map from the X server's own events.
   python3-xlib

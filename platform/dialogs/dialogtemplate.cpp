@@ -262,28 +262,19 @@ namespace {
 class LazyDialogTemplates {
  public:
   LazyDialogTemplates() {
-    std::string_view text =
+    const std::string_view text =
         resourcetext::EmbeddedText(resources::kDialogResourceText, resources::kDialogResourceTextSize);
-    const char* const textEnd = text.data() + text.size();
-    while (!text.empty()) {
-      const std::size_t end = text.find('\n');
-      const std::string_view line = text.substr(0, end);
-      if (StartsDialog(line)) {
-        if (!entries_.empty()) entries_.back().text = Between(entries_.back().text.data(), line.data());
-        if (auto tokens = resourcetext::Tokenize(line); tokens && tokens->size() == 4) {
-          Entry entry;
-          const resourcetext::Token& key = (*tokens)[1];
-          if (!key.quoted && !key.text.empty() && std::isalpha(static_cast<unsigned char>(key.text[0])))
-            entry.name = key.text;
-          else if (const auto id = ParseNumber(key))
-            entry.id = static_cast<int>(*id);
-          entry.text = line;
-          entries_.push_back(std::move(entry));
-        }
-      }
-      text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    for (resourcetext::HeadedPart& part : resourcetext::SplitAtHeads(text, "DIALOG")) {
+      if (part.head.size() != 4) continue;
+      Entry entry;
+      const resourcetext::Token& key = part.head[1];
+      if (!key.quoted && !key.text.empty() && std::isalpha(static_cast<unsigned char>(key.text[0])))
+        entry.name = key.text;
+      else if (const auto id = ParseNumber(key))
+        entry.id = static_cast<int>(*id);
+      entry.text = part.text;
+      entries_.push_back(std::move(entry));
     }
-    if (!entries_.empty()) entries_.back().text = Between(entries_.back().text.data(), textEnd);
   }
 
   template <typename Match>
@@ -309,18 +300,6 @@ class LazyDialogTemplates {
   };
 
  private:
-  static bool StartsDialog(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line.size() - first < 7) return false;
-    constexpr std::string_view kWord = "DIALOG";
-    for (std::size_t i = 0; i < kWord.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(line[first + i])) != kWord[i]) return false;
-    return line[first + kWord.size()] == ' ' || line[first + kWord.size()] == '\t';
-  }
-  static std::string_view Between(const char* from, const char* to) {
-    return {from, static_cast<std::size_t>(to - from)};
-  }
-
   std::mutex mutex_;
   std::vector<Entry> entries_;
 };

@@ -1,6 +1,8 @@
 #include "platform/draw/bitmapresource.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "platform/window/resourcetext.h"
@@ -30,23 +32,45 @@ ColorRef PixelColour(char pixel) {
   }
 }
 
-struct BuiltInBitmaps {
-  std::vector<BitmapResource> pictures;
-  std::string problems;
-};
-
-const BuiltInBitmaps& BitmapData() {
-  static const BuiltInBitmaps data = [] {
-    BuiltInBitmaps d;
-    ResourceError error;
-    if (!ParseBitmapResources(
-            resourcetext::EmbeddedText(resources::kBitmapResourceText, resources::kBitmapResourceTextSize),
-            d.pictures, &error))
-      d.problems = "bitmaps: line " + std::to_string(error.line) + ": " + error.message + "\n";
-    return d;
-  }();
-  return data;
+std::string_view BitmapText() {
+  return resourcetext::EmbeddedText(resources::kBitmapResourceText, resources::kBitmapResourceTextSize);
 }
+
+// The compiled-in pictures by their BITMAP lines, each read when first asked
+// for: a run draws a few of them, and all of them read take twice the text's
+// size in memory.
+class LazyBitmaps {
+ public:
+  LazyBitmaps() {
+    for (const resourcetext::HeadedPart& part : resourcetext::SplitAtHeads(BitmapText(), "BITMAP")) {
+      const auto id = part.head.size() > 1 ? resourcetext::ParseNumber(part.head[1]) : std::nullopt;
+      if (id) entries_.push_back({static_cast<int>(*id), part.text, false, nullptr});
+    }
+  }
+
+  const BitmapResource* Find(int id) {
+    const std::lock_guard lock(mutex_);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
+    if (it == entries_.end()) return nullptr;
+    if (!it->read) {
+      it->read = true;
+      std::vector<BitmapResource> one;
+      if (ParseBitmapResources(it->text, one) && one.size() == 1)
+        it->parsed = std::make_unique<BitmapResource>(std::move(one.front()));
+    }
+    return it->parsed.get();
+  }
+
+ private:
+  struct Entry {
+    int id = 0;
+    std::string_view text;  // from its BITMAP line to the next one's
+    bool read = false;
+    std::unique_ptr<BitmapResource> parsed;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
 
 }  // namespace
 
@@ -99,12 +123,22 @@ bool ParseBitmapResources(std::string_view text, std::vector<BitmapResource>& ou
 }
 
 const BitmapResource* FindBitmapResource(int id) {
-  const std::vector<BitmapResource>& pictures = BitmapData().pictures;
-  auto it = std::find_if(pictures.begin(), pictures.end(), [id](const BitmapResource& p) { return p.id == id; });
-  return it == pictures.end() ? nullptr : &*it;
+  static LazyBitmaps pictures;
+  return pictures.Find(id);
 }
 
-std::string BitmapResourceProblems() { return BitmapData().problems; }
+std::string BitmapResourceProblems() {
+  std::vector<BitmapResource> all;
+  ResourceError error;
+  if (ParseBitmapResources(BitmapText(), all, &error)) return {};
+  return "bitmaps: line " + std::to_string(error.line) + ": " + error.message + "\n";
+}
+
+std::vector<BitmapResource> BuiltInBitmapResources() {
+  std::vector<BitmapResource> all;
+  ParseBitmapResources(BitmapText(), all);
+  return all;
+}
 
 bool DrawBitmapResource(DeviceContext& dc, int id, int x, int y) {
   const BitmapResource* picture = FindBitmapResource(id);

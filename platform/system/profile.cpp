@@ -353,6 +353,55 @@ bool SharedIndexStillCurrent(const SharedIndexCheck& check) {
 
 void RefreshSharedProfileIndexes() { ++g_indexGeneration; }
 
+namespace {
+
+// The readings of an open ProfileReadScope, kept under the write generation
+// they were made in.
+struct ReadScopeCache {
+  struct Reading {
+    FileStamp stamp;
+    std::unique_ptr<const ProfileFile> file;
+  };
+  std::uint64_t generation = 0;
+  std::unordered_map<std::string, Reading> files;
+};
+
+thread_local std::unique_ptr<ReadScopeCache> t_readScope;
+
+// Calls `read` with the file's contents: the scope's reading while it is
+// still the file's, else a fresh one.
+template <class Read>
+auto WithReading(const std::string& file, Read&& read) {
+  ReadScopeCache* cache = t_readScope.get();
+  if (!cache || file.empty()) return read(ProfileFile(file));
+  const std::uint64_t generation = g_indexGeneration.load();
+  if (cache->generation != generation) {
+    cache->files.clear();
+    cache->generation = generation;
+  }
+  // The stamp before the reading: a change while reading shows at the next read.
+  const FileStamp stamp = StampOf(file);
+  ReadScopeCache::Reading& reading = cache->files[file];
+  if (!reading.file || !(reading.stamp == stamp)) {
+    reading.file = std::make_unique<const ProfileFile>(file);
+    reading.stamp = stamp;
+  }
+  return read(*reading.file);
+}
+
+}  // namespace
+
+ProfileReadScope::ProfileReadScope() : outermost_(!t_readScope) {
+  if (outermost_) {
+    t_readScope = std::make_unique<ReadScopeCache>();
+    t_readScope->generation = g_indexGeneration.load();
+  }
+}
+
+ProfileReadScope::~ProfileReadScope() {
+  if (outermost_) t_readScope.reset();
+}
+
 ProfileFile::ProfileFile(std::string file) : file_(std::move(file)) {
   if (file_.empty()) return;
   const ReadResult result = ReadLines(file_, lines_, eol_, finalEol_);
@@ -428,12 +477,12 @@ bool ProfileFile::Save() {
 std::string ProfileReadString(std::string_view section, std::string_view key,
                               std::string_view def, const std::string& file,
                               std::size_t bufferSize) {
-  return ProfileFile(file).ReadString(section, key, def, bufferSize);
+  return WithReading(file, [&](const ProfileFile& f) { return f.ReadString(section, key, def, bufferSize); });
 }
 
 int ProfileReadInt(std::string_view section, std::string_view key, int def,
                    const std::string& file) {
-  return ProfileFile(file).ReadInt(section, key, def);
+  return WithReading(file, [&](const ProfileFile& f) { return f.ReadInt(section, key, def); });
 }
 
 bool ProfileWriteString(std::string_view section, std::string_view key,
@@ -450,11 +499,11 @@ bool ProfileDeleteSection(std::string_view section, const std::string& file) {
 }
 
 std::vector<std::string> ProfileReadKeys(std::string_view section, const std::string& file) {
-  return ProfileFile(file).ReadKeys(section);
+  return WithReading(file, [&](const ProfileFile& f) { return f.ReadKeys(section); });
 }
 
 std::vector<std::string> ProfileReadSections(const std::string& file) {
-  return ProfileFile(file).ReadSections();
+  return WithReading(file, [](const ProfileFile& f) { return f.ReadSections(); });
 }
 
 }  // namespace platform

@@ -98,6 +98,24 @@ class ProfileFile {
   WriteSection writeSection_;
 };
 
+// While one is open on a thread, the read functions above (ProfileReadString,
+// ProfileReadInt, ProfileReadKeys, ProfileReadSections) on that thread read a
+// file once and answer later reads from that reading while the file stays
+// as it was (its modification time, size and identity, looked at on every
+// read) and nothing was written through this layer: for runs of many reads
+// of a few files (the start-up reads its settings file some hundred times).
+// Scopes nest; the outermost one holds the readings.
+class ProfileReadScope {
+ public:
+  ProfileReadScope();
+  ~ProfileReadScope();
+  ProfileReadScope(const ProfileReadScope&) = delete;
+  ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+
+ private:
+  bool outermost_ = false;
+};
+
 // One settings file read once into an index of its values, for files that
 // are only read and looked up often (the command name files). The same
 // rules as ProfileFile: sections and keys without regard to case, only the

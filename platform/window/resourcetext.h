@@ -46,6 +46,17 @@ bool ForEachLine(std::string_view text, OnLine onLine, int& faultLine, std::stri
   return true;
 }
 
+// The parts of a text that each begin at a line whose first word is `word`
+// (case ignored, a blank or tab after it) and run to the next such line or
+// the end; text before the first is left out. `head` holds the tokens of the
+// part's first line (empty when they do not read), `text` the whole part.
+// For resources read one entry at a time, when first asked for.
+struct HeadedPart {
+  std::vector<Token> head;
+  std::string_view text;
+};
+std::vector<HeadedPart> SplitAtHeads(std::string_view text, std::string_view word);
+
 // A decimal integer token (optional '-'); nullopt otherwise.
 std::optional<long> ParseNumber(const Token& token);
 bool IsWord(const Token& token, std::string_view word);  // unquoted, case ignored

@@ -59,6 +59,21 @@ TEST(BitmapResources, TheOptionBoxPicturesAreCompiledInWithTheirSizes) {
   EXPECT_EQ(platform::FindBitmapResource(1), nullptr);
 }
 
+TEST(BitmapResources, EachPictureFoundAloneReadsAsInTheWholeText) {
+  ASSERT_EQ(platform::BitmapResourceProblems(), "");
+  const std::vector<platform::BitmapResource> whole = platform::BuiltInBitmapResources();
+  ASSERT_FALSE(whole.empty());
+  for (const platform::BitmapResource& picture : whole) {
+    SCOPED_TRACE(picture.id);
+    const platform::BitmapResource* alone = platform::FindBitmapResource(picture.id);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->id, picture.id);
+    EXPECT_EQ(alone->width, picture.width);
+    EXPECT_EQ(alone->height, picture.height);
+    EXPECT_EQ(alone->rows, picture.rows);
+  }
+}
+
 TEST(BitmapResources, DrawingLeavesTheBackgroundPixelsAsTheyWere) {
   const platform::BitmapResource* picture = platform::FindBitmapResource(5127);  // the plain cross
   ASSERT_NE(picture, nullptr);

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/tempdir.h"
 
@@ -99,4 +106,64 @@ TEST(Profile, ARunOfWritesGivesWhatSingleWritesGive) {
   ASSERT_TRUE(file.Save());
   EXPECT_EQ(ReadFile(run), ReadFile(single));
   EXPECT_EQ(ProfileReadString("C", "w", "", run), "9");
+}
+
+// Reads inside a read scope answer what the file holds at each read: after a
+// write through the layer, after the file was replaced, rewritten in place
+// (its modification time moved), removed or made, and in a scope nested in
+// another.
+TEST(Profile, ReadsInAReadScopeFollowEveryChangeOfTheFile) {
+  TempDir dir;
+  const std::string file = dir.Write("scoped.ini", "[S]\nkey=first\n");
+  const std::string other = dir.Write("other.ini", "[T]\nkey=1\n");
+  constexpr char kDefault[] = "none";
+  const auto read = [&] { return platform::ProfileReadString("S", "key", kDefault, file); };
+  const auto rewriteInPlaceLater = [&](const char* text) {
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::FILE* f = std::fopen(file.c_str(), "r+");  // same file, same size
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+    // A later modification time, as any clock tick gives it.
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* expected;
+    int otherExpected;
+  };
+  const std::vector<Step> steps = {
+      {"unchanged", [] {}, "first", 1},
+      {"written through the layer", [&] { ASSERT_TRUE(platform::ProfileWriteString("S", "key", "second", file)); },
+       "second", 1},
+      {"another file written", [&] { ASSERT_TRUE(platform::ProfileWriteString("T", "key", "2", other)); }, "second",
+       2},
+      {"replaced by other means", [&] { dir.Write("scoped.ini", "[S]\nkey=third value\n"); }, "third value", 2},
+      {"rewritten in place, same size", [&] { rewriteInPlaceLater("[S]\nkey=fourth value\n"); }, "fourth value", 2},
+      {"removed", [&] { ASSERT_EQ(std::remove(file.c_str()), 0); }, kDefault, 2},
+      {"made again", [&] { dir.Write("scoped.ini", "[S]\nkey=fifth\n"); }, "fifth", 2},
+  };
+  {
+    const platform::ProfileReadScope scope;
+    for (const Step& step : steps) {
+      step.change();
+      EXPECT_EQ(read(), step.expected) << step.what;
+      EXPECT_EQ(read(), step.expected) << step.what << ", read again";
+      {
+        const platform::ProfileReadScope nested;
+        EXPECT_EQ(read(), step.expected) << step.what << ", in a nested scope";
+      }
+      EXPECT_EQ(platform::ProfileReadInt("T", "key", 0, other), step.otherExpected) << step.what;
+    }
+    EXPECT_EQ(platform::ProfileReadKeys("S", file), std::vector<std::string>{"key"});
+    ASSERT_TRUE(platform::ProfileWriteString("S", "added", "1", file));
+    EXPECT_EQ(platform::ProfileReadKeys("S", file), (std::vector<std::string>{"key", "added"}));
+    EXPECT_EQ(platform::ProfileReadSections(file), std::vector<std::string>{"S"});
+  }
+  dir.Write("scoped.ini", "[S]\nkey=after the scope\n");
+  EXPECT_EQ(read(), "after the scope");
 }

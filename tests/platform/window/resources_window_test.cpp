@@ -4,6 +4,7 @@
 #include <Qt>
 
 #include "platform/dialogs/dialog.h"
+#include "platform/window/resourcetext.h"
 #include "platform/window/window.h"
 #include "platform/window/window_qt.h"
 
@@ -77,6 +78,33 @@ TEST(MenuResourceTest, FaultsNameTheirLineAndLeaveTheOutputAlone) {
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].name, "KEEP");
   }
+}
+
+// The parts a text is split into by its head lines: what comes before the
+// first is left out, the word matches without regard to case and only as a
+// whole word, a head that does not read still starts a part.
+TEST(ResourceTextTest, SplitsAtTheHeadLines) {
+  const std::string_view text =
+      "# before\n"
+      "BITMAP 1 2 3\n"
+      "  \"..\"\n"
+      "BITMAPS are not heads\n"
+      "  bitmap 2 1 1\r\n"
+      "\"#\"\n"
+      "\tBITMAP \"open\n"
+      "END";
+  const std::vector<platform::resourcetext::HeadedPart> parts =
+      platform::resourcetext::SplitAtHeads(text, "BITMAP");
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[0].text, "BITMAP 1 2 3\n  \"..\"\nBITMAPS are not heads\n");
+  ASSERT_EQ(parts[0].head.size(), 4u);
+  EXPECT_EQ(parts[0].head[1].text, "1");
+  EXPECT_EQ(parts[1].text, "  bitmap 2 1 1\r\n\"#\"\n");
+  ASSERT_GE(parts[1].head.size(), 2u);
+  EXPECT_EQ(parts[1].head[1].text, "2");
+  EXPECT_EQ(parts[2].text, "\tBITMAP \"open\nEND");
+  EXPECT_TRUE(parts[2].head.empty());
+  EXPECT_TRUE(platform::resourcetext::SplitAtHeads("no heads here\n", "BITMAP").empty());
 }
 
 TEST(MenuResourceTest, CompiledInDataIsSound) {
