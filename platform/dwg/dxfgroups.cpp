@@ -153,6 +153,9 @@ bool PlainFiniteReal(std::string_view s) {
   return p == end;
 }
 
+// The bits below bit n of a chunk's mask (n at most a chunk's bytes).
+constexpr std::uint32_t LowBits(int n) { return (std::uint32_t{1} << n) - 1; }
+
 // The first line feed in [p, end), null when there is none. Most lines
 // are short: sixteen bytes are looked at a time, before a call pays.
 const char* FindLineFeed(const char* p, const char* end) {
@@ -346,32 +349,138 @@ struct PlainGroup {
   const char* next = nullptr;
 };
 
-bool ReadPlainGroup(const char* p, const char* end, PlainGroup& out) {
-  // A code line of the usual form lies within this many bytes.
-  constexpr std::ptrdiff_t kCodeBytes = 16;
-  constexpr std::ptrdiff_t kMaxDigits = 4;
-  if (end - p <= kCodeBytes) return false;
-  const char* q = p;
-  const char* const codeEnd = p + kCodeBytes;
-  while (q < codeEnd && *q == ' ') ++q;
-  const char* const digits = q;
-  int code = 0;
-  for (; q < codeEnd && q - digits < kMaxDigits && static_cast<unsigned>(*q - '0') < 10u; ++q)
-    code = code * 10 + (*q - '0');
-  if (q == digits) return false;
-  if (q < codeEnd && *q == '\r') ++q;
-  if (q >= codeEnd || *q != '\n') return false;
-  out.code = code;
-  out.type = TypeOfCode(code);
+// A code line of the usual form at p whose line feed is at p[feed]
+// (feed within a chunk, the chunk readable): blanks, then one to four
+// digits up to the line's end (a return may stand before the feed). Its
+// bytes are judged all at once by their masks.
+bool PlainCodeLine(const char* p, int feed, int& code) {
+  constexpr int kMaxDigits = 4;
+  // Less a return before the line feed (bit -1 of the returns is none).
+  const int length = feed - static_cast<int>((ChunkBytesEqual(p, '\r') << 1 >> feed) & 1);
+  const std::uint32_t line = LowBits(length);
+  const std::uint32_t digits = ChunkBytesBetween(p, '0', '9') & line;
+  const std::uint32_t blanks = ChunkBytesEqual(p, ' ') & line;
+  if (digits == 0) return false;
+  const int first = std::countr_zero(digits);
+  if (digits != (line & ~LowBits(first)) || (digits | blanks) != line || length - first > kMaxDigits) return false;
+  code = 0;
+  for (int place = first; place < length; ++place) code = code * 10 + (p[place] - '0');
+  return true;
+}
+
+// The group whose code line starts at p, its code's line feed and its
+// value's given.
+bool PlainGroupBetween(const char* p, const char* codeFeed, const char* valueFeed, PlainGroup& out) {
+  constexpr std::ptrdiff_t kCodeBytes = static_cast<std::ptrdiff_t>(kByteChunk);
+  if (codeFeed - p >= kCodeBytes || !PlainCodeLine(p, static_cast<int>(codeFeed - p), out.code)) return false;
+  out.type = TypeOfCode(out.code);
   if (out.type == kNoType) return false;
-  const char* const value = q + 1;
-  const char* const newline = FindLineFeed(value, end);
-  if (!newline) return false;
-  const char* valueEnd = newline;
+  const char* const value = codeFeed + 1;
+  const char* valueEnd = valueFeed;
   if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
   out.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
-  out.next = newline + 1;
+  out.next = valueFeed + 1;
   return true;
+}
+
+bool ReadPlainGroup(const char* p, const char* end, PlainGroup& out) {
+  constexpr std::ptrdiff_t kCodeBytes = static_cast<std::ptrdiff_t>(kByteChunk);
+  if (end - p <= kCodeBytes) return false;
+  const std::uint32_t feeds = ChunkBytesEqual(p, '\n');
+  if (feeds == 0) return false;
+  const char* const codeFeed = p + std::countr_zero(feeds);
+  const char* const valueFeed = FindLineFeed(codeFeed + 1, end);
+  return valueFeed && PlainGroupBetween(p, codeFeed, valueFeed, out);
+}
+
+// The line feeds from a place on, one after another, found by the masks of
+// a stretch of bytes ahead of the reading: where the next line starts then
+// does not wait on the bytes of the line before, so the lines of a run of
+// groups are judged side by side. It gives out short of its end, where a
+// stretch and a chunk after it no longer fit (the rest is read a line at
+// a time).
+class LineFeeds {
+ public:
+  LineFeeds(const char* from, const char* end) : m_stretch(from), m_end(end) {
+    if (Fits()) m_feeds = Mask(m_stretch);
+    else m_spent = true;
+  }
+  // The next line feed; null once given out.
+  const char* Next() {
+    while (m_feeds == 0) {
+      if (m_spent) return nullptr;
+      m_stretch += kStretch;
+      if (!Fits()) {
+        m_spent = true;
+        return nullptr;
+      }
+      m_feeds = Mask(m_stretch);
+    }
+    const char* const feed = m_stretch + std::countr_zero(m_feeds);
+    m_feeds &= m_feeds - 1;
+    return feed;
+  }
+  bool Spent() const { return m_spent; }
+
+ private:
+  static constexpr std::ptrdiff_t kStretch = 64;
+  // Every line start below the stretch's end has a readable chunk.
+  bool Fits() const { return m_end - m_stretch >= kStretch + static_cast<std::ptrdiff_t>(kByteChunk); }
+  static std::uint64_t Mask(const char* at) {
+    std::uint64_t bits = 0;
+    for (std::ptrdiff_t chunk = 0; chunk < kStretch; chunk += static_cast<std::ptrdiff_t>(kByteChunk))
+      bits |= std::uint64_t{ChunkBytesEqual(at + chunk, '\n')} << chunk;
+    return bits;
+  }
+  const char* m_stretch;
+  const char* const m_end;
+  std::uint64_t m_feeds = 0;
+  bool m_spent = false;
+};
+
+// A value's text of a real or an integer checked by the masks of the
+// chunk at its start when it is shorter than a chunk (and the chunk lies
+// before end), else byte by byte: the same verdicts as CheckReal and
+// ParsePlainInteger.
+bool ShortValue(std::string_view text, const char* end) {
+  return text.size() < kByteChunk && end - text.data() >= static_cast<std::ptrdiff_t>(kByteChunk);
+}
+
+bool CheckRealBefore(std::string_view text, const char* end) {
+  if (ShortValue(text, end)) {
+    // SimpleReal's form: an optional minus first, at most one point, the
+    // rest digits, at least one.
+    const char* const p = text.data();
+    const std::uint32_t line = LowBits(static_cast<int>(text.size()));
+    const std::uint32_t digits = ChunkBytesBetween(p, '0', '9') & line;
+    const std::uint32_t points = ChunkBytesEqual(p, '.') & line;
+    const std::uint32_t minus = ChunkBytesEqual(p, '-') & line;
+    if (digits != 0 && (digits | points | minus) == line && (minus & ~std::uint32_t{1}) == 0 &&
+        (points & (points - 1)) == 0)
+      return true;
+  }
+  return CheckReal(text);
+}
+
+bool CheckPlainIntegerBefore(std::string_view text, const char* end) {
+  if (ShortValue(text, end)) {
+    // ParsePlainInteger's form: blanks, perhaps a minus just before the
+    // digits, the digits up to the end (fewer than a chunk cannot overflow).
+    const char* const p = text.data();
+    const std::uint32_t line = LowBits(static_cast<int>(text.size()));
+    const std::uint32_t digits = ChunkBytesBetween(p, '0', '9') & line;
+    if (digits != 0) {
+      const int first = std::countr_zero(digits);
+      const std::uint32_t head = LowBits(first);
+      const std::uint32_t sign = ChunkBytesEqual(p, '-') & head;
+      const std::uint32_t blanks = ChunkBytesEqual(p, ' ') & head;
+      if (digits == (line & ~head) && (sign == 0 || sign == std::uint32_t{1} << (first - 1)) &&
+          (blanks | sign) == head)
+        return true;
+    }
+  }
+  std::int64_t ignored = 0;
+  return ParsePlainInteger(text, ignored);
 }
 
 }  // namespace
@@ -382,8 +491,19 @@ bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
   const char* p = begin + m_pos;
   long line = m_line;
   bool atGroupZero = false;
+  // The groups by the line feeds found ahead, then those of the window's
+  // last bytes a group at a time.
+  LineFeeds feeds(p, end);
+  const auto nextGroup = [&](PlainGroup& group) {
+    if (!feeds.Spent()) {
+      const char* const codeFeed = feeds.Next();
+      const char* const valueFeed = codeFeed ? feeds.Next() : nullptr;
+      if (valueFeed) return PlainGroupBetween(p, codeFeed, valueFeed, group);
+    }
+    return ReadPlainGroup(p, end, group);
+  };
   PlainGroup group;
-  while (ReadPlainGroup(p, end, group)) {
+  while (nextGroup(group)) {
     const int code = group.code;
     if (code == 0) {
       atGroupZero = true;
@@ -395,13 +515,16 @@ bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
     switch (static_cast<DxfValueType>(type)) {
       case DxfValueType::kString:
       case DxfValueType::kBinary: break;
-      case DxfValueType::kReal: plain = CheckReal(text); break;
-      default: {
-        std::int64_t integer = 0;
-        plain = ParsePlainInteger(text, integer);
-        if (plain && code == 67 && integer == 1) paper = true;
+      case DxfValueType::kReal: plain = CheckRealBefore(text, end); break;
+      default:
+        if (code == 67) {
+          std::int64_t integer = 0;
+          plain = ParsePlainInteger(text, integer);
+          if (plain && integer == 1) paper = true;
+        } else {
+          plain = CheckPlainIntegerBefore(text, end);
+        }
         break;
-      }
     }
     if (!plain) break;
     p = group.next;
