@@ -353,7 +353,7 @@ struct PlainGroup {
 // (feed within a chunk, the chunk readable): blanks, then one to four
 // digits up to the line's end (a return may stand before the feed). Its
 // bytes are judged all at once by their masks.
-bool PlainCodeLine(const char* p, int feed, int& code) {
+[[gnu::always_inline]] inline bool PlainCodeLine(const char* p, int feed, int& code) {
   constexpr int kMaxDigits = 4;
   // Less a return before the line feed (bit -1 of the returns is none).
   const int length = feed - static_cast<int>((ChunkBytesEqual(p, '\r') << 1 >> feed) & 1);
@@ -370,7 +370,7 @@ bool PlainCodeLine(const char* p, int feed, int& code) {
 
 // The group whose code line starts at p, its code's line feed and its
 // value's given.
-bool PlainGroupBetween(const char* p, const char* codeFeed, const char* valueFeed, PlainGroup& out) {
+[[gnu::always_inline]] inline bool PlainGroupBetween(const char* p, const char* codeFeed, const char* valueFeed, PlainGroup& out) {
   constexpr std::ptrdiff_t kCodeBytes = static_cast<std::ptrdiff_t>(kByteChunk);
   if (codeFeed - p >= kCodeBytes || !PlainCodeLine(p, static_cast<int>(codeFeed - p), out.code)) return false;
   out.type = TypeOfCode(out.code);
@@ -490,50 +490,48 @@ bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
   const char* const end = begin + m_bytes.size();
   const char* p = begin + m_pos;
   long line = m_line;
-  bool atGroupZero = false;
-  // The groups by the line feeds found ahead, then those of the window's
-  // last bytes a group at a time.
-  LineFeeds feeds(p, end);
-  const auto nextGroup = [&](PlainGroup& group) {
-    if (!feeds.Spent()) {
-      const char* const codeFeed = feeds.Next();
-      const char* const valueFeed = codeFeed ? feeds.Next() : nullptr;
-      if (valueFeed) return PlainGroupBetween(p, codeFeed, valueFeed, group);
-    }
-    return ReadPlainGroup(p, end, group);
-  };
-  PlainGroup group;
-  while (nextGroup(group)) {
-    const int code = group.code;
-    if (code == 0) {
-      atGroupZero = true;
-      break;
-    }
-    const std::int8_t type = group.type;
-    const std::string_view text = group.value;
+  // A group read: whether it is plain and passed over (then p and line
+  // are past it), or the group 0 or one for the full read (p left at it).
+  enum class Passed { kPlain, kGroupZero, kOther };
+  const auto pass = [&](const PlainGroup& group) {
+    if (group.code == 0) return Passed::kGroupZero;
     bool plain = true;
-    switch (static_cast<DxfValueType>(type)) {
+    switch (static_cast<DxfValueType>(group.type)) {
       case DxfValueType::kString:
       case DxfValueType::kBinary: break;
-      case DxfValueType::kReal: plain = CheckRealBefore(text, end); break;
+      case DxfValueType::kReal: plain = CheckRealBefore(group.value, end); break;
       default:
-        if (code == 67) {
+        if (group.code == 67) {
           std::int64_t integer = 0;
-          plain = ParsePlainInteger(text, integer);
+          plain = ParsePlainInteger(group.value, integer);
           if (plain && integer == 1) paper = true;
         } else {
-          plain = CheckPlainIntegerBefore(text, end);
+          plain = CheckPlainIntegerBefore(group.value, end);
         }
         break;
     }
-    if (!plain) break;
+    if (!plain) return Passed::kOther;
     p = group.next;
     line += 2;
+    return Passed::kPlain;
+  };
+  // The groups by the line feeds found ahead (kept in registers), then
+  // those of the window's last bytes a group at a time.
+  Passed passed = Passed::kPlain;
+  LineFeeds feeds(p, end);
+  for (;;) {
+    const char* const codeFeed = feeds.Next();
+    const char* const valueFeed = codeFeed ? feeds.Next() : nullptr;
+    if (!valueFeed) break;
+    PlainGroup group;
+    passed = PlainGroupBetween(p, codeFeed, valueFeed, group) ? pass(group) : Passed::kOther;
+    if (passed != Passed::kPlain) break;
   }
+  for (PlainGroup group; passed == Passed::kPlain;) passed = ReadPlainGroup(p, end, group) ? pass(group) : Passed::kOther;
   m_pos = static_cast<std::size_t>(p - begin);
   m_line = line;
-  if (atGroupZero) m_lastMark = Position();
-  return atGroupZero;
+  if (passed == Passed::kGroupZero) m_lastMark = Position();
+  return passed == Passed::kGroupZero;
 }
 
 bool DxfGroupReader::SkipToGroupZero() {
