@@ -368,18 +368,26 @@ struct PlainGroup {
   return true;
 }
 
-// The group whose code line starts at p, its code's line feed and its
-// value's given.
-[[gnu::always_inline]] inline bool PlainGroupBetween(const char* p, const char* codeFeed, const char* valueFeed, PlainGroup& out) {
-  constexpr std::ptrdiff_t kCodeBytes = static_cast<std::ptrdiff_t>(kByteChunk);
-  if (codeFeed - p >= kCodeBytes || !PlainCodeLine(p, static_cast<int>(codeFeed - p), out.code)) return false;
-  out.type = TypeOfCode(out.code);
-  if (out.type == kNoType) return false;
+// The value of the group whose code line ends at codeFeed, up to its
+// line feed at valueFeed.
+[[gnu::always_inline]] inline void PlainValueBetween(const char* codeFeed, const char* valueFeed, PlainGroup& out) {
   const char* const value = codeFeed + 1;
   const char* valueEnd = valueFeed;
   if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
   out.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
   out.next = valueFeed + 1;
+}
+
+// The group whose code line starts at p, its code's line feed and its
+// value's given (inlined into the pass's loop: the group stays in
+// registers).
+[[gnu::always_inline]] inline bool PlainGroupBetween(const char* p, const char* codeFeed, const char* valueFeed,
+                                                     PlainGroup& out) {
+  constexpr std::ptrdiff_t kCodeBytes = static_cast<std::ptrdiff_t>(kByteChunk);
+  if (codeFeed - p >= kCodeBytes || !PlainCodeLine(p, static_cast<int>(codeFeed - p), out.code)) return false;
+  out.type = TypeOfCode(out.code);
+  if (out.type == kNoType) return false;
+  PlainValueBetween(codeFeed, valueFeed, out);
   return true;
 }
 
@@ -524,7 +532,26 @@ bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
     const char* const valueFeed = codeFeed ? feeds.Next() : nullptr;
     if (!valueFeed) break;
     PlainGroup group;
-    passed = PlainGroupBetween(p, codeFeed, valueFeed, group) ? pass(group) : Passed::kOther;
+    bool read = false;
+    if (const std::ptrdiff_t feed = codeFeed - p; feed == kKnownCodeBytes - 1 || feed == kKnownCodeBytes) {
+      // A code line of three or four bytes (its first four bytes tell it
+      // whole): known from before, or judged and kept.
+      std::uint32_t bytes = 0;
+      std::memcpy(&bytes, p, sizeof bytes);
+      KnownCode& known = m_knownCodes[(bytes * kKnownCodeHash) >> kKnownCodeShift];
+      if (known.bytes == bytes) {
+        group.code = known.code;
+        group.type = known.type;
+        PlainValueBetween(codeFeed, valueFeed, group);
+        read = true;
+      } else if (PlainGroupBetween(p, codeFeed, valueFeed, group)) {
+        known = KnownCode{bytes, static_cast<std::int16_t>(group.code), group.type};
+        read = true;
+      }
+    } else {
+      read = PlainGroupBetween(p, codeFeed, valueFeed, group);
+    }
+    passed = read ? pass(group) : Passed::kOther;
     if (passed != Passed::kPlain) break;
   }
   for (PlainGroup group; passed == Passed::kPlain;) passed = ReadPlainGroup(p, end, group) ? pass(group) : Passed::kOther;

@@ -7,6 +7,7 @@
 // The bytes are either all in memory or read from a file a window at a time
 // (a file too large to hold): the reader then keeps about kDxfWindowBytes of
 // it, and a group's text stays valid only up to the reader's next call.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -132,6 +133,19 @@ class DxfGroupReader {
   long m_line = 1;
   bool m_checksOnly = false;
   Mark m_lastMark;
+  // The code lines of three or four bytes the pass over plain groups has
+  // judged, by their first four bytes (with the line feed after three:
+  // none is all zeros, and no line of three has the bytes of one of four).
+  // A file has few of them, met again and again.
+  struct KnownCode {
+    std::uint32_t bytes = 0;
+    std::int16_t code = 0;
+    std::int8_t type = 0;
+  };
+  static constexpr std::ptrdiff_t kKnownCodeBytes = 4;
+  static constexpr std::uint32_t kKnownCodeHash = 0x9E3779B1u;
+  static constexpr int kKnownCodeShift = 26;  // 64 places
+  std::array<KnownCode, std::size_t{1} << (32 - kKnownCodeShift)> m_knownCodes{};
 };
 
 }  // namespace platform

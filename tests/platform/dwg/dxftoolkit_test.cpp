@@ -493,10 +493,14 @@ TEST(DxfGroupReader, CodeAndIntegerLinesOfEveryFormReadAlike) {
 namespace {
 
 // An entity's bytes: its group 0, a string group of `lead` bytes that
-// moves the group under test across the reader's chunks, the group, and
-// either the next entity at once or after `trail` groups of a layer.
-std::string EntityAround(std::string_view codeLine, std::string_view value, std::size_t lead, int trail) {
+// moves the group under test across the reader's chunks, perhaps a group
+// of the same code line with a zero before it (the pass keeps what it
+// judged of code lines), the group, and either the next entity at once or
+// after `trail` groups of a layer.
+std::string EntityAround(std::string_view codeLine, std::string_view value, std::size_t lead, int trail,
+                         bool codeSeen = false) {
   std::string bytes = "  0\nLINE\n  1\n" + std::string(lead, 'x') + "\n";
+  if (codeSeen) bytes.append(codeLine).append("\n0\n");
   bytes.append(codeLine).append("\n").append(value).append("\n");
   for (int i = 0; i < trail; ++i) bytes += "  8\nWALLS\n";
   return bytes + "  0\nEOF\n";
@@ -527,27 +531,33 @@ TEST(DxfGroupReader, AGroupPassedOverIsJudgedAsWhenRead) {
     for (const std::string& value : values) {
       for (std::size_t lead = 0; lead < kLeads; ++lead) {
         for (const int trail : {0, kTrail}) {
-          const std::string bytes = EntityAround(code, value, lead, trail);
-          const testsupport::DxfVerdict read = testsupport::ReadEntityGroups(bytes);
-          const testsupport::DxfVerdict passed = testsupport::PassEntityGroups(bytes);
-          ASSERT_EQ(passed, read) << "code \"" << code << "\", value \"" << value << "\", lead " << lead
-                                  << ", trail " << trail << ": passed over " << testsupport::Describe(passed)
-                                  << ", read " << testsupport::Describe(read);
+          for (const bool codeSeen : {false, true}) {
+            const std::string bytes = EntityAround(code, value, lead, trail, codeSeen);
+            const testsupport::DxfVerdict read = testsupport::ReadEntityGroups(bytes);
+            const testsupport::DxfVerdict passed = testsupport::PassEntityGroups(bytes);
+            ASSERT_EQ(passed, read) << "code \"" << code << "\", value \"" << value << "\", lead " << lead
+                                    << ", trail " << trail << (codeSeen ? ", code seen" : "") << ": passed over "
+                                    << testsupport::Describe(passed) << ", read " << testsupport::Describe(read);
+          }
         }
       }
     }
   }
   // Code lines of every form, and a value line too long to be one.
-  const std::vector<std::string> codeLines = {"10", "010", "0010", "00010", " 10\r", "\t10", "+10", "10 ", "1 0",
+  const std::vector<std::string> codeLines = {"10", "010", "0010", "00010", " 10\r", "  0\r", "1071", "9999", "999\r",
+                                              "\t10", "+10", "10 ", "1 0", " 1 ", "  -", "-10\r", "1\r\r",
                                               "", "-10", "10000", " 9999", "1500", "  67", std::string(14, ' ') + "10",
                                               std::string(15, ' ') + "10"};
   const std::string overlong(platform::kDxfMaxLineBytes + 1, 'y');
   for (std::size_t lead = 0; lead < kLeads; ++lead) {
     for (const int trail : {0, kTrail}) {
       for (const std::string& codeLine : codeLines) {
-        const std::string bytes = EntityAround(codeLine, "1.5", lead, trail);
-        ASSERT_EQ(testsupport::PassEntityGroups(bytes), testsupport::ReadEntityGroups(bytes))
-            << "code line \"" << codeLine << "\", lead " << lead << ", trail " << trail;
+        for (const bool codeSeen : {false, true}) {
+          const std::string bytes = EntityAround(codeLine, "1.5", lead, trail, codeSeen);
+          ASSERT_EQ(testsupport::PassEntityGroups(bytes), testsupport::ReadEntityGroups(bytes))
+              << "code line \"" << codeLine << "\", lead " << lead << ", trail " << trail
+              << (codeSeen ? ", code seen" : "");
+        }
       }
       if (lead % 16 == 0) {
         const std::string bytes = EntityAround("  1", overlong, lead, trail);
