@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/dwg/dxfdrawing.h"
 #include "platform/storage/inputfile.h"
 #include "platform/system/bytemask.h"
@@ -193,6 +196,18 @@ bool CheckReal(std::string_view s) {
   return ParseReal(s, ignored);
 }
 
+std::uint64_t PageBytes() {
+  static const auto bytes = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return bytes;
+}
+
+// Mapped pages the reader has passed: they leave the resident set (the
+// file's bytes stay in the page cache, read again should the reader come
+// back), so that a large file read through costs a window of memory.
+void ReleaseMappedPages(const char* pages, std::size_t bytes) {
+  ::madvise(const_cast<char*>(pages), bytes, MADV_DONTNEED);
+}
+
 template <typename T>
 T ReadLittle(const char* p) {
   T value;
@@ -217,9 +232,34 @@ DxfGroupReader::DxfGroupReader(std::string_view bytes, const InputFile* file, Dx
 
 void DxfGroupReader::Fail(long line, std::string_view what) const { throw DxfFormatError(DxfInvalidMessage(line, what)); }
 
+void DxfGroupReader::FailUnreadable() const {
+  throw DxfFormatError("not a valid DXF file (line " + std::to_string(m_line) + ": the file could not be read)");
+}
+
+bool DxfGroupReader::MapWindow(std::uint64_t start, std::size_t length) {
+  if (!m_mapTried) {
+    m_mapTried = true;
+    m_mapping = m_file->Map();
+  }
+  if (!m_mapping) return false;
+  // A page lost to a cut, or bytes written since the open, would read as
+  // what the file no longer holds.
+  if (m_mapping.Lost() || !m_file->Unchanged()) FailUnreadable();
+  const std::uint64_t page = PageBytes();
+  const std::uint64_t behind = m_base / page * page, below = start / page * page;
+  if (!m_bytes.empty() && below > behind)
+    ReleaseMappedPages(m_mapping.Data() + behind, static_cast<std::size_t>(below - behind));
+  m_bytes = std::string_view(m_mapping.Data() + start, length);
+  m_window.clear();
+  return true;
+}
+
 bool DxfGroupReader::Load(std::size_t need) {
   const std::uint64_t at = m_base + m_pos;
-  if (at >= m_size) return false;
+  if (at >= m_size) {
+    if (m_mapping && (m_mapping.Lost() || !m_file->Unchanged())) FailUnreadable();
+    return false;
+  }
   // The window starts at the group being read when that is near, so that
   // giving the group back costs no reading.
   std::uint64_t start = at;
@@ -227,11 +267,12 @@ bool DxfGroupReader::Load(std::size_t need) {
     start = m_lastMark.offset;
   const std::uint64_t want = std::max<std::uint64_t>(m_windowBytes, (at - start) + need);
   const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(want, m_size - start));
-  m_window.resize(length);
-  // The file may have shrunk since it was opened.
-  if (!m_file->ReadAt(start, m_window.data(), length))
-    throw DxfFormatError("not a valid DXF file (line " + std::to_string(m_line) + ": the file could not be read)");
-  m_bytes = m_window;
+  if (!MapWindow(start, length)) {
+    m_window.resize(length);
+    // The file may have shrunk since it was opened.
+    if (!m_file->ReadAt(start, m_window.data(), length)) FailUnreadable();
+    m_bytes = m_window;
+  }
   m_base = start;
   m_pos = static_cast<std::size_t>(at - start);
   return m_bytes.size() - m_pos >= need;

@@ -6,7 +6,10 @@
 //
 // The bytes are either all in memory or read from a file a window at a time
 // (a file too large to hold): the reader then keeps about kDxfWindowBytes of
-// it, and a group's text stays valid only up to the reader's next call.
+// it, and a group's text stays valid only up to the reader's next call. The
+// windows are those of a read-only mapping of the file where the system
+// gives one (no copy; the pages behind the window are let go), else copies.
+// A file cut or written while it is read fails as a read that failed.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/storage/filemapping.h"
 
 namespace platform {
 
@@ -117,6 +122,11 @@ class DxfGroupReader {
     return m_bytes.size() - m_pos >= need || (m_file && Load(need));
   }
   bool Load(std::size_t need);
+  // The window [start, start + length) of the mapping (made at the first
+  // window): false when there is none. Lets go of the pages of the window
+  // before that lie below it.
+  bool MapWindow(std::uint64_t start, std::size_t length);
+  [[noreturn]] void FailUnreadable() const;
   void ReportProgress();
 
   std::string_view m_bytes;  // the window: all the bytes, or m_window
@@ -125,6 +135,8 @@ class DxfGroupReader {
   std::uint64_t m_base = 0;  // offset of m_bytes[0]
   std::size_t m_windowBytes = kDxfWindowBytes;
   std::string m_window;
+  FileMapping m_mapping;
+  bool m_mapTried = false;
   std::function<void(std::uint64_t, std::uint64_t)> m_progress;
   std::uint64_t m_nextReport = 0;
   DxfForm m_form;
