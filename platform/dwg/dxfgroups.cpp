@@ -495,7 +495,7 @@ bool ShortValue(std::string_view text, const char* end) {
   return text.size() < kByteChunk && end - text.data() >= static_cast<std::ptrdiff_t>(kByteChunk);
 }
 
-bool CheckRealBefore(std::string_view text, const char* end) {
+[[gnu::always_inline]] inline bool CheckRealBefore(std::string_view text, const char* end) {
   if (ShortValue(text, end)) {
     // SimpleReal's form: an optional minus first, at most one point, the
     // rest digits, at least one.
@@ -511,7 +511,7 @@ bool CheckRealBefore(std::string_view text, const char* end) {
   return CheckReal(text);
 }
 
-bool CheckPlainIntegerBefore(std::string_view text, const char* end) {
+[[gnu::always_inline]] inline bool CheckPlainIntegerBefore(std::string_view text, const char* end) {
   if (ShortValue(text, end)) {
     // ParsePlainInteger's form: blanks, perhaps a minus just before the
     // digits, the digits up to the end (fewer than a chunk cannot overflow).
