@@ -255,6 +255,7 @@ bool DxfGroupReader::MapWindow(std::uint64_t start, std::size_t length) {
 }
 
 bool DxfGroupReader::Load(std::size_t need) {
+  m_passedZero = PassedZero{};  // its text is of the window that goes
   const std::uint64_t at = m_base + m_pos;
   if (at >= m_size) {
     if (m_mapping && (m_mapping.Lost() || !m_file->Unchanged())) FailUnreadable();
@@ -289,6 +290,7 @@ void DxfGroupReader::Seek(const Mark& mark) {
     m_pos = static_cast<std::size_t>(mark.offset - m_base);
   } else {
     // Outside the window: the next read loads the window there.
+    m_passedZero = PassedZero{};
     m_base = mark.offset;
     m_bytes = {};
     m_pos = 0;
@@ -299,6 +301,16 @@ void DxfGroupReader::Seek(const Mark& mark) {
 bool DxfGroupReader::Next(DxfGroup& out) {
   m_lastMark = Position();
   if (m_progress && m_lastMark.offset >= m_nextReport) ReportProgress();
+  if (m_lastMark.offset == m_passedZero.offset) {
+    // The group 0 the pass over plain groups stopped at, read there.
+    out.line = m_line;
+    out.code = 0;
+    out.text = m_passedZero.text;
+    m_pos = m_passedZero.next;
+    m_line += 2;
+    m_passedZero = PassedZero{};
+    return true;
+  }
   return m_form == DxfForm::kAscii ? NextAscii(out) : NextBinary(out);
 }
 
@@ -542,8 +554,12 @@ bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
   // A group read: whether it is plain and passed over (then p and line
   // are past it), or the group 0 or one for the full read (p left at it).
   enum class Passed { kPlain, kGroupZero, kOther };
+  PlainGroup zero;
   const auto pass = [&](const PlainGroup& group) {
-    if (group.code == 0) return Passed::kGroupZero;
+    if (group.code == 0) {
+      zero = group;
+      return Passed::kGroupZero;
+    }
     bool plain = true;
     switch (static_cast<DxfValueType>(group.type)) {
       case DxfValueType::kString:
@@ -598,8 +614,10 @@ bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
   for (PlainGroup group; passed == Passed::kPlain;) passed = ReadPlainGroup(p, end, group) ? pass(group) : Passed::kOther;
   m_pos = static_cast<std::size_t>(p - begin);
   m_line = line;
-  if (passed == Passed::kGroupZero) m_lastMark = Position();
-  return passed == Passed::kGroupZero;
+  if (passed != Passed::kGroupZero) return false;
+  m_lastMark = Position();
+  m_passedZero = PassedZero{m_lastMark.offset, zero.value, static_cast<std::size_t>(zero.next - begin)};
+  return true;
 }
 
 bool DxfGroupReader::SkipToGroupZero() {

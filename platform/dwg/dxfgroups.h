@@ -137,6 +137,15 @@ class DxfGroupReader {
   std::string m_window;
   FileMapping m_mapping;
   bool m_mapTried = false;
+  // The group 0 the pass over plain groups stopped at: where it starts,
+  // its text and where the window's next group starts; the next Next there
+  // gives it without reading it again (none once the window moves).
+  struct PassedZero {
+    std::uint64_t offset = UINT64_MAX;
+    std::string_view text;
+    std::size_t next = 0;
+  };
+  PassedZero m_passedZero;
   std::function<void(std::uint64_t, std::uint64_t)> m_progress;
   std::uint64_t m_nextReport = 0;
   DxfForm m_form;

@@ -6,6 +6,7 @@
 // or the same next entity and paper-space flag.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dwg/dxfgroups.h"
 
@@ -14,13 +15,19 @@ namespace testsupport {
 struct DxfVerdict {
   std::string failure;  // the reader's message, empty when the groups hold
   long nextLine = 0;    // the line of the group 0 after the first
+  std::string nextKind; // and its text
   bool paper = false;   // a group 67 of 1 stood between them
 
   bool operator==(const DxfVerdict&) const = default;
+  static DxfVerdict Failed(std::string failure) {
+    DxfVerdict v;
+    v.failure = std::move(failure);
+    return v;
+  }
 };
 
 inline std::string Describe(const DxfVerdict& v) {
-  return v.failure.empty() ? "next entity at line " + std::to_string(v.nextLine) + (v.paper ? ", paper" : "")
+  return v.failure.empty() ? "next entity " + v.nextKind + " at line " + std::to_string(v.nextLine) + (v.paper ? ", paper" : "")
                            : v.failure;
 }
 
@@ -38,8 +45,9 @@ inline DxfVerdict ReadEntityGroups(std::string_view bytes) {
       if (g.code == 67 && g.integer == 1) verdict.paper = true;
     }
     verdict.nextLine = g.line;
+    verdict.nextKind = std::string(g.text);
   } catch (const platform::DxfFormatError& e) {
-    verdict = DxfVerdict{e.what()};
+    verdict = DxfVerdict::Failed(e.what());
   }
   return verdict;
 }
@@ -52,10 +60,11 @@ inline DxfVerdict PassEntityGroups(std::string_view bytes) {
     reader.Require(g);
     verdict.paper = reader.SkipToGroupZero();
     reader.Require(g);
-    if (g.code != 0) return DxfVerdict{"the pass stopped at group " + std::to_string(g.code), 0, false};
+    if (g.code != 0) return DxfVerdict::Failed("the pass stopped at group " + std::to_string(g.code));
     verdict.nextLine = g.line;
+    verdict.nextKind = std::string(g.text);
   } catch (const platform::DxfFormatError& e) {
-    verdict = DxfVerdict{e.what()};
+    verdict = DxfVerdict::Failed(e.what());
   }
   return verdict;
 }
