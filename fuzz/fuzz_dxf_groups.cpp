@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bytes += "  0\nEOF\n";
   const testsupport::DxfVerdict read = testsupport::ReadEntityGroups(bytes);
   const testsupport::DxfVerdict passed = testsupport::PassEntityGroups(bytes);
+  if (!(passed == read))
+    std::fprintf(stderr, "passed over: %s\nread: %s\n", testsupport::Describe(passed).c_str(),
+                 testsupport::Describe(read).c_str());
   FUZZ_CHECK(passed == read);
   return 0;
 }

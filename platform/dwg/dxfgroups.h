@@ -155,11 +155,13 @@ class DxfGroupReader {
   bool m_checksOnly = false;
   Mark m_lastMark;
   // The code lines of three or four bytes the pass over plain groups has
-  // judged, by their first four bytes (with the line feed after three:
-  // none is all zeros, and no line of three has the bytes of one of four).
-  // A file has few of them, met again and again.
+  // judged, by their first four bytes (with the line feed after three: no
+  // line of three has the bytes of one of four). A file has few of them,
+  // met again and again. A place not yet taken holds bytes that start with
+  // a line feed, which no code line's do.
+  static constexpr std::uint32_t kNoKnownCode = '\n';
   struct KnownCode {
-    std::uint32_t bytes = 0;
+    std::uint32_t bytes = kNoKnownCode;
     std::int16_t code = 0;
     std::int8_t type = 0;
   };

@@ -546,6 +546,7 @@ TEST(DxfGroupReader, AGroupPassedOverIsJudgedAsWhenRead) {
   // Code lines of every form, and a value line too long to be one.
   const std::vector<std::string> codeLines = {"10", "010", "0010", "00010", " 10\r", "  0\r", "1071", "9999", "999\r",
                                               "\t10", "+10", "10 ", "1 0", " 1 ", "  -", "-10\r", "1\r\r",
+                                              std::string(4, '\0'), std::string(3, '\0'), "\n",
                                               "", "-10", "10000", " 9999", "1500", "  67", std::string(14, ' ') + "10",
                                               std::string(15, ' ') + "10"};
   const std::string overlong(platform::kDxfMaxLineBytes + 1, 'y');
