@@ -30,6 +30,7 @@
 #include "exchange/exchangecases.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "platform/dwg/dxfdrawing.h"
 #include "platform/dwg/dxfgroups.h"
 #include "platform/storage/filebytes.h"
 
@@ -124,6 +125,35 @@ void BM_DxfParseFloor(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(files.bytes);
 }
 BENCHMARK(BM_DxfParseFloor)->Unit(benchmark::kMillisecond);
+
+// An import past the drawing's room checks the entities up to the room
+// without converting them: the open that checks the whole entities section
+// and stops at its last entity (the limit one short of it), read a window
+// at a time as a file past the room is, beside BM_DxfParseFloor.
+void BM_DxfCheckToLimit(benchmark::State& state) {
+  DxfFiles& files = Files();
+  platform::DxfToolkit toolkit;
+  if (!toolkit.Initialise(files.dataFile)) {
+    state.SkipWithError("no data file");
+    return;
+  }
+  constexpr std::uint64_t kHeldNone = 0;
+  toolkit.SetStreamLimits(kHeldNone, platform::kDxfWindowBytes);
+  platform::DxfEntityLimit limit;
+  limit.most = kLines - 1;
+  limit.counted.insert("LINE");
+  toolkit.SetEntityLimit(limit);
+  for (auto _ : state) {
+    platform::DxfHandle drawing = toolkit.OpenDrawing(files.dxfFile);
+    if (!drawing || !drawing->StoppedAtLimit()) {
+      state.SkipWithError("the open did not stop at the limit");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.bytes));
+}
+BENCHMARK(BM_DxfCheckToLimit)->Unit(benchmark::kMillisecond);
 
 void BM_DxfImport(benchmark::State& state) {
   App();

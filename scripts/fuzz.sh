@@ -22,7 +22,7 @@ declare -A default_runs=(
   [fuzz_animkeys]=5000 [fuzz_viewlayout]=5000 [fuzz_numeric]=20000 [fuzz_compound]=20000
   [fuzz_ascii_drawing]=300 [fuzz_ascii_extents]=5000 [fuzz_ascii_symbol]=2000 [fuzz_ascii_thumbnail]=1000
   [fuzz_oldbinary_drawing]=2000 [fuzz_oldbinary_extents]=5000 [fuzz_oldbinary_symbol]=5000
-  [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000
+  [fuzz_oldbinary_thumbnail]=2000 [fuzz_dwg]=100000 [fuzz_dxf_ascii]=2000 [fuzz_dxf_binary]=2000 [fuzz_dxf_groups]=1000000
   [fuzz_macro]=20000
   [fuzz_avi]=20000
   [fuzz_pcx]=20000 [fuzz_psd]=20000 [fuzz_pict]=20000 [fuzz_tga]=20000 [fuzz_pcd]=1000 [fuzz_wmfimage]=5000 [fuzz_image]=5000
@@ -69,8 +69,9 @@ cp tests/exchange/fixtures/foreign/*.xyz "$seeds/fuzz_xyz/"
 cp tests/exchange/fixtures/foreign/*.igs "$seeds/fuzz_iges/"
 for f in tests/exchange/fixtures/foreign/damaged/*.igs; do cp "$f" "$seeds/fuzz_iges/damaged-$(basename "$f")"; done
 # Hand-made seeds that no writer makes stand in the corpus itself: the key
-# and menu files' damaged and plain cases and the command-file seeds.
-cp -r fuzz/corpus/fuzz_keyfile fuzz/corpus/fuzz_menuscript "$seeds/"
+# and menu files' damaged and plain cases, the DXF groups' values and the
+# command-file seeds.
+cp -r fuzz/corpus/fuzz_keyfile fuzz/corpus/fuzz_menuscript fuzz/corpus/fuzz_dxf_groups "$seeds/"
 cp fuzz/corpus/fuzz_macro/h3m_*.h3m "$seeds/fuzz_macro/"
 # The picture readers' seeds that ImageMagick made (fuzz/make_image_seeds.sh).
 for f in fuzz/corpus/fuzz_*/magick*; do

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/dwg/dxfdrawing.h"
 #include "platform/storage/inputfile.h"
 #include "platform/system/bytemask.h"
@@ -153,6 +156,9 @@ bool PlainFiniteReal(std::string_view s) {
   return p == end;
 }
 
+// The bits below bit n of a chunk's mask (n at most a chunk's bytes).
+constexpr std::uint32_t LowBits(int n) { return (std::uint32_t{1} << n) - 1; }
+
 // The first line feed in [p, end), null when there is none. Most lines
 // are short: sixteen bytes are looked at a time, before a call pays.
 const char* FindLineFeed(const char* p, const char* end) {
@@ -190,6 +196,18 @@ bool CheckReal(std::string_view s) {
   return ParseReal(s, ignored);
 }
 
+std::uint64_t PageBytes() {
+  static const auto bytes = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return bytes;
+}
+
+// Mapped pages the reader has passed: they leave the resident set (the
+// file's bytes stay in the page cache, read again should the reader come
+// back), so that a large file read through costs a window of memory.
+void ReleaseMappedPages(const char* pages, std::size_t bytes) {
+  ::madvise(const_cast<char*>(pages), bytes, MADV_DONTNEED);
+}
+
 template <typename T>
 T ReadLittle(const char* p) {
   T value;
@@ -214,9 +232,35 @@ DxfGroupReader::DxfGroupReader(std::string_view bytes, const InputFile* file, Dx
 
 void DxfGroupReader::Fail(long line, std::string_view what) const { throw DxfFormatError(DxfInvalidMessage(line, what)); }
 
+void DxfGroupReader::FailUnreadable() const {
+  throw DxfFormatError("not a valid DXF file (line " + std::to_string(m_line) + ": the file could not be read)");
+}
+
+bool DxfGroupReader::MapWindow(std::uint64_t start, std::size_t length) {
+  if (!m_mapTried) {
+    m_mapTried = true;
+    m_mapping = m_file->Map();
+  }
+  if (!m_mapping) return false;
+  // A page lost to a cut, or bytes written since the open, would read as
+  // what the file no longer holds.
+  if (m_mapping.Lost() || !m_file->Unchanged()) FailUnreadable();
+  const std::uint64_t page = PageBytes();
+  const std::uint64_t behind = m_base / page * page, below = start / page * page;
+  if (!m_bytes.empty() && below > behind)
+    ReleaseMappedPages(m_mapping.Data() + behind, static_cast<std::size_t>(below - behind));
+  m_bytes = std::string_view(m_mapping.Data() + start, length);
+  m_window.clear();
+  return true;
+}
+
 bool DxfGroupReader::Load(std::size_t need) {
+  m_passedZero = PassedZero{};  // its text is of the window that goes
   const std::uint64_t at = m_base + m_pos;
-  if (at >= m_size) return false;
+  if (at >= m_size) {
+    if (m_mapping && (m_mapping.Lost() || !m_file->Unchanged())) FailUnreadable();
+    return false;
+  }
   // The window starts at the group being read when that is near, so that
   // giving the group back costs no reading.
   std::uint64_t start = at;
@@ -224,11 +268,12 @@ bool DxfGroupReader::Load(std::size_t need) {
     start = m_lastMark.offset;
   const std::uint64_t want = std::max<std::uint64_t>(m_windowBytes, (at - start) + need);
   const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(want, m_size - start));
-  m_window.resize(length);
-  // The file may have shrunk since it was opened.
-  if (!m_file->ReadAt(start, m_window.data(), length))
-    throw DxfFormatError("not a valid DXF file (line " + std::to_string(m_line) + ": the file could not be read)");
-  m_bytes = m_window;
+  if (!MapWindow(start, length)) {
+    m_window.resize(length);
+    // The file may have shrunk since it was opened.
+    if (!m_file->ReadAt(start, m_window.data(), length)) FailUnreadable();
+    m_bytes = m_window;
+  }
   m_base = start;
   m_pos = static_cast<std::size_t>(at - start);
   return m_bytes.size() - m_pos >= need;
@@ -245,6 +290,7 @@ void DxfGroupReader::Seek(const Mark& mark) {
     m_pos = static_cast<std::size_t>(mark.offset - m_base);
   } else {
     // Outside the window: the next read loads the window there.
+    m_passedZero = PassedZero{};
     m_base = mark.offset;
     m_bytes = {};
     m_pos = 0;
@@ -255,6 +301,16 @@ void DxfGroupReader::Seek(const Mark& mark) {
 bool DxfGroupReader::Next(DxfGroup& out) {
   m_lastMark = Position();
   if (m_progress && m_lastMark.offset >= m_nextReport) ReportProgress();
+  if (m_lastMark.offset == m_passedZero.offset) {
+    // The group 0 the pass over plain groups stopped at, read there.
+    out.line = m_line;
+    out.code = 0;
+    out.text = m_passedZero.text;
+    m_pos = m_passedZero.next;
+    m_line += 2;
+    m_passedZero = PassedZero{};
+    return true;
+  }
   return m_form == DxfForm::kAscii ? NextAscii(out) : NextBinary(out);
 }
 
@@ -346,32 +402,146 @@ struct PlainGroup {
   const char* next = nullptr;
 };
 
-bool ReadPlainGroup(const char* p, const char* end, PlainGroup& out) {
-  // A code line of the usual form lies within this many bytes.
-  constexpr std::ptrdiff_t kCodeBytes = 16;
-  constexpr std::ptrdiff_t kMaxDigits = 4;
-  if (end - p <= kCodeBytes) return false;
-  const char* q = p;
-  const char* const codeEnd = p + kCodeBytes;
-  while (q < codeEnd && *q == ' ') ++q;
-  const char* const digits = q;
-  int code = 0;
-  for (; q < codeEnd && q - digits < kMaxDigits && static_cast<unsigned>(*q - '0') < 10u; ++q)
-    code = code * 10 + (*q - '0');
-  if (q == digits) return false;
-  if (q < codeEnd && *q == '\r') ++q;
-  if (q >= codeEnd || *q != '\n') return false;
-  out.code = code;
-  out.type = TypeOfCode(code);
-  if (out.type == kNoType) return false;
-  const char* const value = q + 1;
-  const char* const newline = FindLineFeed(value, end);
-  if (!newline) return false;
-  const char* valueEnd = newline;
+// A code line of the usual form at p whose line feed is at p[feed]
+// (feed within a chunk, the chunk readable): blanks, then one to four
+// digits up to the line's end (a return may stand before the feed). Its
+// bytes are judged all at once by their masks.
+[[gnu::always_inline]] inline bool PlainCodeLine(const char* p, int feed, int& code) {
+  constexpr int kMaxDigits = 4;
+  // Less a return before the line feed (bit -1 of the returns is none).
+  const int length = feed - static_cast<int>((ChunkBytesEqual(p, '\r') << 1 >> feed) & 1);
+  const std::uint32_t line = LowBits(length);
+  const std::uint32_t digits = ChunkBytesBetween(p, '0', '9') & line;
+  const std::uint32_t blanks = ChunkBytesEqual(p, ' ') & line;
+  if (digits == 0) return false;
+  const int first = std::countr_zero(digits);
+  if (digits != (line & ~LowBits(first)) || (digits | blanks) != line || length - first > kMaxDigits) return false;
+  code = 0;
+  for (int place = first; place < length; ++place) code = code * 10 + (p[place] - '0');
+  return true;
+}
+
+// The value of the group whose code line ends at codeFeed, up to its
+// line feed at valueFeed.
+[[gnu::always_inline]] inline void PlainValueBetween(const char* codeFeed, const char* valueFeed, PlainGroup& out) {
+  const char* const value = codeFeed + 1;
+  const char* valueEnd = valueFeed;
   if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
   out.value = std::string_view(value, static_cast<std::size_t>(valueEnd - value));
-  out.next = newline + 1;
+  out.next = valueFeed + 1;
+}
+
+// The group whose code line starts at p, its code's line feed and its
+// value's given (inlined into the pass's loop: the group stays in
+// registers).
+[[gnu::always_inline]] inline bool PlainGroupBetween(const char* p, const char* codeFeed, const char* valueFeed,
+                                                     PlainGroup& out) {
+  constexpr std::ptrdiff_t kCodeBytes = static_cast<std::ptrdiff_t>(kByteChunk);
+  if (codeFeed - p >= kCodeBytes || !PlainCodeLine(p, static_cast<int>(codeFeed - p), out.code)) return false;
+  out.type = TypeOfCode(out.code);
+  if (out.type == kNoType) return false;
+  PlainValueBetween(codeFeed, valueFeed, out);
   return true;
+}
+
+bool ReadPlainGroup(const char* p, const char* end, PlainGroup& out) {
+  constexpr std::ptrdiff_t kCodeBytes = static_cast<std::ptrdiff_t>(kByteChunk);
+  if (end - p <= kCodeBytes) return false;
+  const std::uint32_t feeds = ChunkBytesEqual(p, '\n');
+  if (feeds == 0) return false;
+  const char* const codeFeed = p + std::countr_zero(feeds);
+  const char* const valueFeed = FindLineFeed(codeFeed + 1, end);
+  return valueFeed && PlainGroupBetween(p, codeFeed, valueFeed, out);
+}
+
+// The line feeds from a place on, one after another, found by the masks of
+// a stretch of bytes ahead of the reading: where the next line starts then
+// does not wait on the bytes of the line before, so the lines of a run of
+// groups are judged side by side. It gives out short of its end, where a
+// stretch and a chunk after it no longer fit (the rest is read a line at
+// a time).
+class LineFeeds {
+ public:
+  LineFeeds(const char* from, const char* end) : m_stretch(from), m_end(end) {
+    if (Fits()) m_feeds = Mask(m_stretch);
+    else m_spent = true;
+  }
+  // The next line feed; null once given out.
+  const char* Next() {
+    while (m_feeds == 0) {
+      if (m_spent) return nullptr;
+      m_stretch += kStretch;
+      if (!Fits()) {
+        m_spent = true;
+        return nullptr;
+      }
+      m_feeds = Mask(m_stretch);
+    }
+    const char* const feed = m_stretch + std::countr_zero(m_feeds);
+    m_feeds &= m_feeds - 1;
+    return feed;
+  }
+  bool Spent() const { return m_spent; }
+
+ private:
+  static constexpr std::ptrdiff_t kStretch = 64;
+  // Every line start below the stretch's end has a readable chunk.
+  bool Fits() const { return m_end - m_stretch >= kStretch + static_cast<std::ptrdiff_t>(kByteChunk); }
+  static std::uint64_t Mask(const char* at) {
+    std::uint64_t bits = 0;
+    for (std::ptrdiff_t chunk = 0; chunk < kStretch; chunk += static_cast<std::ptrdiff_t>(kByteChunk))
+      bits |= std::uint64_t{ChunkBytesEqual(at + chunk, '\n')} << chunk;
+    return bits;
+  }
+  const char* m_stretch;
+  const char* const m_end;
+  std::uint64_t m_feeds = 0;
+  bool m_spent = false;
+};
+
+// A value's text of a real or an integer checked by the masks of the
+// chunk at its start when it is shorter than a chunk (and the chunk lies
+// before end), else byte by byte: the same verdicts as CheckReal and
+// ParsePlainInteger.
+bool ShortValue(std::string_view text, const char* end) {
+  return text.size() < kByteChunk && end - text.data() >= static_cast<std::ptrdiff_t>(kByteChunk);
+}
+
+[[gnu::always_inline]] inline bool CheckRealBefore(std::string_view text, const char* end) {
+  if (ShortValue(text, end)) {
+    // SimpleReal's form: an optional minus first, at most one point, the
+    // rest digits, at least one.
+    const char* const p = text.data();
+    const std::uint32_t line = LowBits(static_cast<int>(text.size()));
+    const std::uint32_t digits = ChunkBytesBetween(p, '0', '9') & line;
+    const std::uint32_t points = ChunkBytesEqual(p, '.') & line;
+    const std::uint32_t minus = ChunkBytesEqual(p, '-') & line;
+    if (digits != 0 && (digits | points | minus) == line && (minus & ~std::uint32_t{1}) == 0 &&
+        (points & (points - 1)) == 0)
+      return true;
+  }
+  return CheckReal(text);
+}
+
+[[gnu::always_inline]] inline bool CheckPlainIntegerBefore(std::string_view text, const char* end) {
+  if (ShortValue(text, end)) {
+    // ParsePlainInteger's form: blanks, perhaps a minus just before the
+    // digits, the digits up to the end (fewer than a chunk cannot overflow).
+    const char* const p = text.data();
+    const std::uint32_t line = LowBits(static_cast<int>(text.size()));
+    const std::uint32_t digits = ChunkBytesBetween(p, '0', '9') & line;
+    if (digits != 0) {
+      const int first = std::countr_zero(digits);
+      const std::uint32_t head = LowBits(first);
+      const std::uint32_t sign = ChunkBytesEqual(p, '-') & head;
+      const std::uint32_t blanks = ChunkBytesEqual(p, ' ') & head;
+      if (digits == (line & ~head) && (sign == 0 || sign == std::uint32_t{1} << (first - 1)) &&
+          (blanks | sign) == head)
+        return true;
+    }
+  }
+  std::int64_t ignored = 0;
+  return ParsePlainInteger(text, ignored);
 }
 
 }  // namespace
@@ -381,36 +551,73 @@ bool DxfGroupReader::SkipPlainAsciiGroups(bool& paper) {
   const char* const end = begin + m_bytes.size();
   const char* p = begin + m_pos;
   long line = m_line;
-  bool atGroupZero = false;
-  PlainGroup group;
-  while (ReadPlainGroup(p, end, group)) {
-    const int code = group.code;
-    if (code == 0) {
-      atGroupZero = true;
-      break;
+  // A group read: whether it is plain and passed over (then p and line
+  // are past it), or the group 0 or one for the full read (p left at it).
+  enum class Passed { kPlain, kGroupZero, kOther };
+  PlainGroup zero;
+  const auto pass = [&](const PlainGroup& group) {
+    if (group.code == 0) {
+      zero = group;
+      return Passed::kGroupZero;
     }
-    const std::int8_t type = group.type;
-    const std::string_view text = group.value;
     bool plain = true;
-    switch (static_cast<DxfValueType>(type)) {
+    switch (static_cast<DxfValueType>(group.type)) {
       case DxfValueType::kString:
       case DxfValueType::kBinary: break;
-      case DxfValueType::kReal: plain = CheckReal(text); break;
-      default: {
-        std::int64_t integer = 0;
-        plain = ParsePlainInteger(text, integer);
-        if (plain && code == 67 && integer == 1) paper = true;
+      case DxfValueType::kReal: plain = CheckRealBefore(group.value, end); break;
+      default:
+        if (group.code == 67) {
+          std::int64_t integer = 0;
+          plain = ParsePlainInteger(group.value, integer);
+          if (plain && integer == 1) paper = true;
+        } else {
+          plain = CheckPlainIntegerBefore(group.value, end);
+        }
         break;
-      }
     }
-    if (!plain) break;
+    if (!plain) return Passed::kOther;
     p = group.next;
     line += 2;
+    return Passed::kPlain;
+  };
+  // The groups by the line feeds found ahead (kept in registers), then
+  // those of the window's last bytes a group at a time.
+  Passed passed = Passed::kPlain;
+  LineFeeds feeds(p, end);
+  for (;;) {
+    const char* const codeFeed = feeds.Next();
+    const char* const valueFeed = codeFeed ? feeds.Next() : nullptr;
+    if (!valueFeed) break;
+    PlainGroup group;
+    bool read = false;
+    if (const std::ptrdiff_t feed = codeFeed - p; feed == kKnownCodeBytes - 1 || feed == kKnownCodeBytes) {
+      // A code line of three or four bytes (its first four bytes tell it
+      // whole): known from before, or judged and kept.
+      std::uint32_t bytes = 0;
+      std::memcpy(&bytes, p, sizeof bytes);
+      KnownCode& known = m_knownCodes[(bytes * kKnownCodeHash) >> kKnownCodeShift];
+      if (known.bytes == bytes) {
+        group.code = known.code;
+        group.type = known.type;
+        PlainValueBetween(codeFeed, valueFeed, group);
+        read = true;
+      } else if (PlainGroupBetween(p, codeFeed, valueFeed, group)) {
+        known = KnownCode{bytes, static_cast<std::int16_t>(group.code), group.type};
+        read = true;
+      }
+    } else {
+      read = PlainGroupBetween(p, codeFeed, valueFeed, group);
+    }
+    passed = read ? pass(group) : Passed::kOther;
+    if (passed != Passed::kPlain) break;
   }
+  for (PlainGroup group; passed == Passed::kPlain;) passed = ReadPlainGroup(p, end, group) ? pass(group) : Passed::kOther;
   m_pos = static_cast<std::size_t>(p - begin);
   m_line = line;
-  if (atGroupZero) m_lastMark = Position();
-  return atGroupZero;
+  if (passed != Passed::kGroupZero) return false;
+  m_lastMark = Position();
+  m_passedZero = PassedZero{m_lastMark.offset, zero.value, static_cast<std::size_t>(zero.next - begin)};
+  return true;
 }
 
 bool DxfGroupReader::SkipToGroupZero() {

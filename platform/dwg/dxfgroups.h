@@ -6,13 +6,19 @@
 //
 // The bytes are either all in memory or read from a file a window at a time
 // (a file too large to hold): the reader then keeps about kDxfWindowBytes of
-// it, and a group's text stays valid only up to the reader's next call.
+// it, and a group's text stays valid only up to the reader's next call. The
+// windows are those of a read-only mapping of the file where the system
+// gives one (no copy; the pages behind the window are let go), else copies.
+// A file cut or written while it is read fails as a read that failed.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/storage/filemapping.h"
 
 namespace platform {
 
@@ -116,6 +122,11 @@ class DxfGroupReader {
     return m_bytes.size() - m_pos >= need || (m_file && Load(need));
   }
   bool Load(std::size_t need);
+  // The window [start, start + length) of the mapping (made at the first
+  // window): false when there is none. Lets go of the pages of the window
+  // before that lie below it.
+  bool MapWindow(std::uint64_t start, std::size_t length);
+  [[noreturn]] void FailUnreadable() const;
   void ReportProgress();
 
   std::string_view m_bytes;  // the window: all the bytes, or m_window
@@ -124,6 +135,17 @@ class DxfGroupReader {
   std::uint64_t m_base = 0;  // offset of m_bytes[0]
   std::size_t m_windowBytes = kDxfWindowBytes;
   std::string m_window;
+  FileMapping m_mapping;
+  bool m_mapTried = false;
+  // The group 0 the pass over plain groups stopped at: where it starts,
+  // its text and where the window's next group starts; the next Next there
+  // gives it without reading it again (none once the window moves).
+  struct PassedZero {
+    std::uint64_t offset = UINT64_MAX;
+    std::string_view text;
+    std::size_t next = 0;
+  };
+  PassedZero m_passedZero;
   std::function<void(std::uint64_t, std::uint64_t)> m_progress;
   std::uint64_t m_nextReport = 0;
   DxfForm m_form;
@@ -132,6 +154,21 @@ class DxfGroupReader {
   long m_line = 1;
   bool m_checksOnly = false;
   Mark m_lastMark;
+  // The code lines of three or four bytes the pass over plain groups has
+  // judged, by their first four bytes (with the line feed after three: no
+  // line of three has the bytes of one of four). A file has few of them,
+  // met again and again. A place not yet taken holds bytes that start with
+  // a line feed, which no code line's do.
+  static constexpr std::uint32_t kNoKnownCode = '\n';
+  struct KnownCode {
+    std::uint32_t bytes = kNoKnownCode;
+    std::int16_t code = 0;
+    std::int8_t type = 0;
+  };
+  static constexpr std::ptrdiff_t kKnownCodeBytes = 4;
+  static constexpr std::uint32_t kKnownCodeHash = 0x9E3779B1u;
+  static constexpr int kKnownCodeShift = 26;  // 64 places
+  std::array<KnownCode, std::size_t{1} << (32 - kKnownCodeShift)> m_knownCodes{};
 };
 
 }  // namespace platform

@@ -84,7 +84,9 @@ struct DxfDrawing::Source {
   std::function<void(std::uint64_t, std::uint64_t)> progress;
   bool checkedWhole = false;
   bool needsCheckingOpen = false;
-  bool Intact() const { return bytes.Intact(); }
+  // Whether the bytes read are the file's: its mapping lost no page, and
+  // a file read by windows is as it was opened.
+  bool Intact() const { return bytes.Intact() && (!file || file->Unchanged()); }
 };
 
 namespace {
@@ -901,6 +903,7 @@ DxfHandle DxfToolkit::OpenDrawing(const std::string& path) {
                                                                head.size()));
   if (file->Size() > m_largestHeld && !dwg) {
     auto source = std::make_unique<DxfDrawing::Source>();
+    source->unreadableText = "the file " + path + " could not be read";
     source->windowBytes = m_windowBytes;
     if (std::string_view(head).substr(0, kDxfBinarySentinel.size()) == kDxfBinarySentinel)
       source->form = DxfForm::kBinary;

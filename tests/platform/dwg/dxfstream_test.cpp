@@ -330,30 +330,35 @@ TEST_F(DxfStreamTest, AnOpenStopsPastItsEntityLimitWithoutReadingTheRest) {
 TEST_F(DxfStreamTest, AFileCutWhileReadFailsAsUnreadable) {
   const std::string text = ManyLines(80000);
   ASSERT_GT(text.size(), 3 * platform::kDxfProgressStep);
-  toolkit.SetStreamLimits(platform::kDxfHeldFileBytes, platform::kDxfWindowBytes);
-  const std::string path = temp.Write("cut.dxf", text);
-  const std::string unreadable = "the file " + path + " could not be read";
-  {
-    toolkit.SetProgress([&](std::uint64_t, std::uint64_t) {
-      std::filesystem::resize_file(path, 100);
-      return true;
-    });
-    EXPECT_FALSE(toolkit.OpenDrawing(path));
-    toolkit.SetProgress({});
-    EXPECT_EQ(toolkit.LastError(), platform::DxfError::kOpenFailed);
-    EXPECT_EQ(toolkit.LastErrorText(), unreadable);
+  // Held whole, and read by windows (of its mapping).
+  constexpr std::uint64_t kHeldNone = 0;
+  for (const std::uint64_t held : {platform::kDxfHeldFileBytes, kHeldNone}) {
+    SCOPED_TRACE(held == kHeldNone ? "read by windows" : "held");
+    toolkit.SetStreamLimits(held, platform::kDxfWindowBytes);
+    const std::string path = temp.Write("cut.dxf", text);
+    const std::string unreadable = "the file " + path + " could not be read";
+    {
+      toolkit.SetProgress([&](std::uint64_t, std::uint64_t) {
+        std::filesystem::resize_file(path, 100);
+        return true;
+      });
+      EXPECT_FALSE(toolkit.OpenDrawing(path));
+      toolkit.SetProgress({});
+      EXPECT_EQ(toolkit.LastError(), platform::DxfError::kOpenFailed);
+      EXPECT_EQ(toolkit.LastErrorText(), unreadable);
+    }
+    temp.Write("cut.dxf", text);
+    const DxfHandle drawing = toolkit.OpenDrawing(path);
+    ASSERT_TRUE(drawing) << toolkit.LastErrorText();
+    std::filesystem::resize_file(path, text.size() / 2);
+    auto list = drawing->EntityList("*MODEL_SPACE");
+    ASSERT_TRUE(list);
+    DxfEntityHeader header;
+    DxfEntityData data;
+    while (list->Next(header, data)) {
+    }
+    EXPECT_EQ(list->Error(), unreadable);
   }
-  temp.Write("cut.dxf", text);
-  const DxfHandle drawing = toolkit.OpenDrawing(path);
-  ASSERT_TRUE(drawing) << toolkit.LastErrorText();
-  std::filesystem::resize_file(path, text.size() / 2);
-  auto list = drawing->EntityList("*MODEL_SPACE");
-  ASSERT_TRUE(list);
-  DxfEntityHeader header;
-  DxfEntityData data;
-  while (list->Next(header, data)) {
-  }
-  EXPECT_EQ(list->Error(), unreadable);
 }
 
 namespace {

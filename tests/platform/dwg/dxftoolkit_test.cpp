@@ -10,6 +10,7 @@
 
 #include "platform/dwg/dxfdrawing.h"
 #include "platform/dwg/dxfgroups.h"
+#include "support/dxfverdict.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -486,5 +487,83 @@ TEST(DxfGroupReader, CodeAndIntegerLinesOfEveryFormReadAlike) {
     EXPECT_EQ(g.integer, c.value);
     EXPECT_EQ(g.line, c.line);
     EXPECT_FALSE(reader.Next(g)) << "nothing follows the group";
+  }
+}
+
+namespace {
+
+// An entity's bytes: its group 0, a string group of `lead` bytes that
+// moves the group under test across the reader's chunks, perhaps a group
+// of the same code line with a zero before it (the pass keeps what it
+// judged of code lines), the group, and either the next entity at once or
+// after `trail` groups of a layer.
+std::string EntityAround(std::string_view codeLine, std::string_view value, std::size_t lead, int trail,
+                         bool codeSeen = false) {
+  std::string bytes = "  0\nLINE\n  1\n" + std::string(lead, 'x') + "\n";
+  if (codeSeen) bytes.append(codeLine).append("\n0\n");
+  bytes.append(codeLine).append("\n").append(value).append("\n");
+  for (int i = 0; i < trail; ++i) bytes += "  8\nWALLS\n";
+  return bytes + "  0\nEOF\n";
+}
+
+}  // namespace
+
+// Passing over an entity's groups (as the open does for entities it only
+// checks, and as the check ahead of a drawing's limit does) takes and
+// refuses exactly what reading them takes and refuses, with the same line,
+// for every type of value, wherever the group lies among the bytes read
+// at a time and near the end of the bytes.
+TEST(DxfGroupReader, AGroupPassedOverIsJudgedAsWhenRead) {
+  // Codes of every type of value: real, 16-, 32- and 64-bit integer, flag,
+  // string, handle and binary, with codes of four digits too.
+  const std::vector<std::string> codes = {" 10", "1010", " 62", " 67", " 90", "1071", "160", "290", "  1", "  5", "310"};
+  const std::vector<std::string> values = {
+      "", " ", "\t", "0", "1", "-1", "+1", "-0", "00012", "1.", ".5", "-.5", "+.5", ".", "-", "+", "--1", "1-",
+      "1.5.3", "1e", "1e+", "1e5", "1E+05", "-1.5e-99", "1e308", "1e309", "1e-400", "1e1000", "inf", "-inf", "INF",
+      "nan", "NaN", "infinity", " 1", "1 ", "\t1", "1\t", " -12", "- 1", "1 2", "1\r", "\r", "1,5", "0x10", "abc",
+      std::string("1\0", 2), "2.5", "1.0", "-2.", "3.0e0", "12345678901234", "123456789012345", "1234567890123456",
+      "999999999999999999", "9999999999999999999", "-9223372036854775808", "99999999999999999999",
+      "0.123456789012345", "2999.12345678901", "1" + std::string(250, '0'), "1" + std::string(320, '0'),
+      "0." + std::string(400, '0') + "1", std::string(40, ' ') + "7", "AcDbEntity", "1F"};
+  constexpr std::size_t kLeads = 64;  // every place against the reader's stretches of line feeds
+  constexpr int kTrail = 8;           // groups enough that the group is read far from the end
+  for (const std::string& code : codes) {
+    for (const std::string& value : values) {
+      for (std::size_t lead = 0; lead < kLeads; ++lead) {
+        for (const int trail : {0, kTrail}) {
+          for (const bool codeSeen : {false, true}) {
+            const std::string bytes = EntityAround(code, value, lead, trail, codeSeen);
+            const testsupport::DxfVerdict read = testsupport::ReadEntityGroups(bytes);
+            const testsupport::DxfVerdict passed = testsupport::PassEntityGroups(bytes);
+            ASSERT_EQ(passed, read) << "code \"" << code << "\", value \"" << value << "\", lead " << lead
+                                    << ", trail " << trail << (codeSeen ? ", code seen" : "") << ": passed over "
+                                    << testsupport::Describe(passed) << ", read " << testsupport::Describe(read);
+          }
+        }
+      }
+    }
+  }
+  // Code lines of every form, and a value line too long to be one.
+  const std::vector<std::string> codeLines = {"10", "010", "0010", "00010", " 10\r", "  0\r", "1071", "9999", "999\r",
+                                              "\t10", "+10", "10 ", "1 0", " 1 ", "  -", "-10\r", "1\r\r",
+                                              std::string(4, '\0'), std::string(3, '\0'), "\n",
+                                              "", "-10", "10000", " 9999", "1500", "  67", std::string(14, ' ') + "10",
+                                              std::string(15, ' ') + "10"};
+  const std::string overlong(platform::kDxfMaxLineBytes + 1, 'y');
+  for (std::size_t lead = 0; lead < kLeads; ++lead) {
+    for (const int trail : {0, kTrail}) {
+      for (const std::string& codeLine : codeLines) {
+        for (const bool codeSeen : {false, true}) {
+          const std::string bytes = EntityAround(codeLine, "1.5", lead, trail, codeSeen);
+          ASSERT_EQ(testsupport::PassEntityGroups(bytes), testsupport::ReadEntityGroups(bytes))
+              << "code line \"" << codeLine << "\", lead " << lead << ", trail " << trail
+              << (codeSeen ? ", code seen" : "");
+        }
+      }
+      if (lead % 16 == 0) {
+        const std::string bytes = EntityAround("  1", overlong, lead, trail);
+        EXPECT_EQ(testsupport::PassEntityGroups(bytes), testsupport::ReadEntityGroups(bytes)) << "lead " << lead;
+      }
+    }
   }
 }

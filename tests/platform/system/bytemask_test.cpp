@@ -27,6 +27,27 @@ TEST(ByteMask, EachBitIsTheByteOfItsPlace) {
   }
 }
 
+// Ranges at both ends of the byte values too: the wrap-around of the
+// shift must neither let bytes below the range in nor those above it.
+TEST(ByteMask, BetweenTakesTheBytesOfTheRangeWithItsEnds) {
+  struct Case {
+    const char* chunk;
+    char low, high;
+    std::uint32_t bits;
+  };
+  const Case cases[] = {
+      {"0123456789/:abcd", '0', '9', 0x03FFu},
+      {"/:  9 0 \x00\xFF-+.e12", '0', '9', 0xC050u},
+      {"\x01\x00\x7F\x80\xFE" "abcdefghijk", '\x00', '\x7F', 0xFFE7u},
+      {"\x01\x00\x7F\x80\xFE" "abcdefghijk", '\x80', '\xFF', 0x0018u},
+      {"aaaaaaaaaaaaaaab", 'b', 'b', 0x8000u},
+  };
+  for (const Case& c : cases) {
+    const std::string around = std::string("5\x80\xFF" "0") + std::string(c.chunk, 16) + "5\x80\xFF" "0";
+    EXPECT_EQ(platform::ChunkBytesBetween(around.data() + 4, c.low, c.high), c.bits) << c.chunk;
+  }
+}
+
 TEST(ByteMask, SameBytesAreTheBytesBothChunksShare) {
   const char* const pattern = "<Color 12345678x";
   EXPECT_EQ(platform::ChunkBytesSame(pattern, pattern), 0xFFFFu);
