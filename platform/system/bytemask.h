@@ -61,20 +61,4 @@ inline std::uint32_t ChunkBytesSame(const char* at, const char* pattern) {
 #endif
 }
 
-// The bytes at `at` from `low` to `high`, both ASCII (1 to 127).
-inline std::uint32_t ChunkBytesInRange(const char* at, char low, char high) {
-#if defined(__SSE2__)
-  // Signed compares: a byte from 0x80 up is negative, below any ASCII low.
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i above = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1)));
-  const __m128i below = _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(high + 1)));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(above, below)));
-#else
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < kByteChunk; ++i)
-    if (at[i] >= low && at[i] <= high) bits |= std::uint32_t{1} << i;
-  return bits;
-#endif
-}
-
 }  // namespace platform

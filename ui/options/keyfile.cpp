@@ -76,7 +76,7 @@ bool ShortEntryLine(const char*& at, std::vector<platform::AcceleratorEntry>& en
   const std::uint32_t line = (lf & (0u - lf)) - 1;  // the bytes before the first LF
   const std::uint32_t commas = platform::ChunkBytesEqual(at, ',') & line;
   const std::uint32_t crs = platform::ChunkBytesEqual(at, '\r') & line;
-  const std::uint32_t digits = platform::ChunkBytesInRange(at, '0', '9') & line;
+  const std::uint32_t digits = platform::ChunkBytesBetween(at, '0', '9') & line;
   // Two commas: one left once the first is taken, none once the second is
   // (a count of bits would be a library call on a plain x86-64).
   const std::uint32_t afterFirstComma = commas & (commas - 1);

@@ -41,6 +41,9 @@ TEST(ByteMask, BetweenTakesTheBytesOfTheRangeWithItsEnds) {
       {"\x01\x00\x7F\x80\xFE" "abcdefghijk", '\x00', '\x7F', 0xFFE7u},
       {"\x01\x00\x7F\x80\xFE" "abcdefghijk", '\x80', '\xFF', 0x0018u},
       {"aaaaaaaaaaaaaaab", 'b', 'b', 0x8000u},
+      // Bytes above 127 are not '0' to '9'; the bytes either side of the digits are not either.
+      {"\x80\xB0\xB9\xFF" "0aaaaaaaaaa9", '0', '9', 0x8010u},
+      {"\x00\x01 ,-./:;<=>?@AZ", '0', '9', 0x0000u},
   };
   for (const Case& c : cases) {
     const std::string around = std::string("5\x80\xFF" "0") + std::string(c.chunk, 16) + "5\x80\xFF" "0";
@@ -53,19 +56,6 @@ TEST(ByteMask, SameBytesAreTheBytesBothChunksShare) {
   EXPECT_EQ(platform::ChunkBytesSame(pattern, pattern), 0xFFFFu);
   EXPECT_EQ(platform::ChunkBytesSame("<Colo  12345678y", pattern), 0x7FDFu);
   EXPECT_EQ(platform::ChunkBytesSame("________________", pattern), 0x0000u);
-}
-
-TEST(ByteMask, ARangeTakesItsEndsAndNothingAround) {
-  struct Case {
-    const char* chunk;
-    std::uint32_t digits;
-  };
-  const Case cases[] = {
-      {"0123456789/:abcd", 0x03FFu},  // '/' and ':' stand either side of the digits
-      {"\x80\xB0\xB9\xFF" "0aaaaaaaaaa9", 0x8010u},  // bytes above 127 are not '0' to '9'
-      {"\x00\x01 ,-./:;<=>?@AZ", 0x0000u},
-  };
-  for (const Case& c : cases) EXPECT_EQ(platform::ChunkBytesInRange(c.chunk, '0', '9'), c.digits) << c.chunk;
 }
 
 }  // namespace
