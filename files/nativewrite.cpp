@@ -258,6 +258,7 @@ bool CSaveBinary::WriteDrawing(TagSink& target, const NativeAlongside& alongside
   // A flat projection needs the view it projects through.
   if (m_bProjection2D && !m_pView) return false;
   BufferedTagSink out(target);
+  m_bMeasureShown = !m_bProjection2D && WritesBeside(alongside);
   // Only a whole drawing written as it is comes near the guess.
   if (!m_bProjection2D && !m_bClipboard && !m_switches.selectionOnly && !m_bSaveLayer) {
     out.ExpectBytes(GuessDrawingBytes(m_doc));
@@ -288,8 +289,8 @@ bool CSaveBinary::WriteExtentsCorners(TagSink& out, PointRecord lower, PointReco
 bool CSaveBinary::WriteExtentsSection(TagSink& out) {
   const bool selectedOnly = m_bClipboard || m_switches.selectionOnly;
   const bool allLayers = !(m_switches.selectionOnly || m_bClipboard || m_bSaveLayer);
-  PointRecord* bounds = m_measuredBounds;
-  m_doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, allLayers ? 1 : 0);
+  PointRecord bounds[2];
+  m_doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, allLayers ? 1 : 0, m_bMeasureShown ? m_shownBounds : nullptr);
   return WriteExtentsCorners(out, Relative(bounds[0], m_doc), Relative(bounds[1], m_doc),
                              m_doc.m_n2DDrawing != 0 ? 1 : 0);
 }
@@ -624,11 +625,15 @@ class JoinAtEnd {
 
 }  // namespace
 
-bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside) {
+bool CSaveBinary::WritesBeside(const NativeAlongside& alongside) const {
   const bool filtered = m_bClipboard || m_switches.selectionOnly || m_bSaveLayer;
   // In the animation mode the caller's pictures show the entities where
   // their matrices put them, which the writer's stored-geometry scope hides.
-  if (!alongside || filtered || m_doc.m_bAnimationMode) return WriteEntities(out);
+  return alongside && !filtered && !m_doc.m_bAnimationMode;
+}
+
+bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside) {
+  if (!WritesBeside(alongside)) return WriteEntities(out);
   // The worker reads the records, points and texts through the pins the
   // entry took, so it touches no lock count, and nothing it reads changes
   // meanwhile.
@@ -648,7 +653,7 @@ bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const NativeAlongside& along
   }
   {
     const JoinAtEnd join(worker);
-    alongside(m_measuredBounds);
+    alongside(m_shownBounds);
   }
   return ok;
 }

@@ -146,9 +146,9 @@ class NativeHiddenLinePass {
 };
 
 // Work of the caller's run beside the entity records (see WriteNativeDrawing);
-// it gets the bounds the extents section was measured from (every layer,
-// unpadded, as GetDrawingBounds(bounds, 0, 1, 1) gives them).
-using NativeAlongside = std::function<void(const PointRecord* measuredBounds)>;
+// it gets the bounds of the shown layers measured with the extents section's
+// (unpadded, as GetDrawingBounds(bounds, 0, 1, 0) gives them).
+using NativeAlongside = std::function<void(const PointRecord* shownBounds)>;
 
 class CSaveBinary {
  public:
@@ -191,6 +191,7 @@ class CSaveBinary {
   bool WritePictures(TagSink& out);
   bool WriteSymbols(TagSink& out);
   bool WriteEntities(TagSink& out);
+  bool WritesBeside(const NativeAlongside& alongside) const;
   bool WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside);
   bool WriteEntity(TagSink& out, std::int32_t entity, std::vector<PointRecord>& work);
   bool WriteEntityPoints(TagSink& out, std::span<const PointRecord> points);
@@ -216,7 +217,10 @@ class CSaveBinary {
   bool m_bProjection2D = false;
   bool m_bServingContainer = false;
   double m_projectedOrigin[3] = {0.0, 0.0, 0.0};
-  PointRecord m_measuredBounds[2]{};  // of the extents section
+  // The shown layers' bounds, measured with the extents section's when the
+  // records are written beside the caller's work.
+  bool m_bMeasureShown = false;
+  PointRecord m_shownBounds[2]{};
   double m_dPageScale = 1.0;
 };
 
