@@ -258,6 +258,7 @@ bool CSaveBinary::WriteDrawing(TagSink& target, const NativeAlongside& alongside
   // A flat projection needs the view it projects through.
   if (m_bProjection2D && !m_pView) return false;
   BufferedTagSink out(target);
+  m_linkingEntities.reset();
   m_bMeasureShown = !m_bProjection2D && WritesBeside(alongside);
   // Only a whole drawing written as it is comes near the guess.
   if (!m_bProjection2D && !m_bClipboard && !m_switches.selectionOnly && !m_bSaveLayer) {
@@ -469,13 +470,23 @@ void CSaveBinary::MarkSymbolPictures(std::string_view symbol, std::set<std::stri
   }
 }
 
-void CSaveBinary::MarkPicturesToSave(std::set<std::string>& pictures) {
-  std::set<std::string> walked;
+const std::vector<std::int32_t>& CSaveBinary::LinkingEntities() {
+  if (m_linkingEntities) return *m_linkingEntities;
+  std::vector<std::int32_t>& found = m_linkingEntities.emplace();
   const std::int32_t count = m_doc.GetEntityCount();
   for (std::int32_t i = 0; i < count; ++i) {
     EntityRecord r;
     m_doc.GetEntityRecord(i, r);
-    if (!SaveEntityFilter(r)) continue;
+    if ((r.entityType == kEntBitmap || r.entityType == kEntSymbol) && SaveEntityFilter(r)) found.push_back(i);
+  }
+  return found;
+}
+
+void CSaveBinary::MarkPicturesToSave(std::set<std::string>& pictures) {
+  std::set<std::string> walked;
+  for (const std::int32_t i : LinkingEntities()) {
+    EntityRecord r;
+    m_doc.GetEntityRecord(i, r);
     if (r.entityType == kEntBitmap && r.lineType == 1) {
       pictures.insert(LinkCache::Key(EntityText(r)));
     } else if (r.entityType == kEntSymbol) {
@@ -497,11 +508,10 @@ void CSaveBinary::MarkNestedSymbols(std::string_view symbol, std::set<std::strin
 
 void CSaveBinary::MarkSymbolsToSave(std::set<std::string>& symbols) {
   std::set<std::string> walked;
-  const std::int32_t count = m_doc.GetEntityCount();
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (const std::int32_t i : LinkingEntities()) {
     EntityRecord r;
     m_doc.GetEntityRecord(i, r);
-    if (!SaveEntityFilter(r) || r.entityType != kEntSymbol) continue;
+    if (r.entityType != kEntSymbol) continue;
     const std::string name = EntityText(r);
     if (!CachedSymbol(name)) continue;
     MarkNestedSymbols(name, symbols, walked);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -200,6 +201,9 @@ class CSaveBinary {
   bool WriteProjectedEntity(TagSink& out, std::int32_t entity, std::vector<PointRecord>& work);
   bool WritePageList(TagSink& out, std::span<PointRecord> points, bool alreadyView);
 
+  // The entities that may link pictures or symbols (pictures and symbols
+  // that take part in the save), in index order: found once for both.
+  const std::vector<std::int32_t>& LinkingEntities();
   void MarkPicturesToSave(std::set<std::string>& pictures);
   void MarkSymbolPictures(std::string_view symbol, std::set<std::string>& pictures, std::set<std::string>& walking);
   void MarkSymbolsToSave(std::set<std::string>& symbols);
@@ -221,6 +225,7 @@ class CSaveBinary {
   // records are written beside the caller's work.
   bool m_bMeasureShown = false;
   PointRecord m_shownBounds[2]{};
+  std::optional<std::vector<std::int32_t>> m_linkingEntities;
   double m_dPageScale = 1.0;
 };
 
