@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <functional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -143,8 +143,11 @@ void CHALVDoc::GetDrawingBounds(PointRecord* out, int selectedOnly, int noPaddin
   };
   const std::int32_t count = m_nEntityCount;
   const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned parts = count >= kSplitBoundsEntities ? std::clamp(cores, 1u, kMostBoundsParts) : 1u;
-  std::vector<BoundsPart> results(parts);
+  // The animation mode's matrices are looked up through an index made at
+  // the first look-up: that walk stays on this thread.
+  const bool split = count >= kSplitBoundsEntities && !AnimatesEntities();
+  const unsigned parts = split ? std::clamp(cores, 1u, kMostBoundsParts) : 1u;
+  std::array<BoundsPart, kMostBoundsParts> results{};
   if (parts > 1) {
     // The workers read through the pins, touching no lock count.
     const RecordPassScope pins(*this);
@@ -158,8 +161,8 @@ void CHALVDoc::GetDrawingBounds(PointRecord* out, int selectedOnly, int noPaddin
         workers.emplace_back([&walk, &results, &range, started] {
           walk(range(started), range(started + 1), results[started]);
         });
-      } catch (const std::system_error&) {
-        break;
+      } catch (const std::exception&) {
+        break;  // no thread (or no room for one) to be had: the rest is walked here
       }
     }
     // What no worker took is walked here, after the first part.

@@ -39,12 +39,16 @@ PreparedThinLines::PreparedThinLines(platform::DeviceContext* dc, CHALVView* vie
   if (!Enabled() || count_ < kPreparedLineEntities || !PassMayDrawPreparedLines(dc, view)) return;
   const unsigned workers = WorkerCount();
   if (workers == 0) return;
-  pins_ = std::make_unique<CHALVDoc::RecordPassScope>(doc_);
-  maker_ = std::make_unique<ThinLineRunMaker>(*view, StoredEntityClipBox(dc, view));
+  try {
+    pins_ = std::make_unique<CHALVDoc::RecordPassScope>(doc_);
+    maker_ = std::make_unique<ThinLineRunMaker>(*view, StoredEntityClipBox(dc, view));
+    blocks_.resize(static_cast<std::size_t>((count_ + kBlockEntities - 1) / kBlockEntities));
+    workers_.reserve(workers);
+  } catch (const std::exception&) {
+    return;  // no room: the pass draws as it is
+  }
   widthLimit_ = ThinLineWidthLimit(*view);
-  blocks_.resize(static_cast<std::size_t>((count_ + kBlockEntities - 1) / kBlockEntities));
   ahead_ = kBlocksAheadPerWorker * static_cast<std::int32_t>(workers);
-  workers_.reserve(workers);
   for (unsigned w = 0; w < workers; ++w) {
     try {
       workers_.emplace_back([this] { Work(); });
