@@ -356,10 +356,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
     if (IsSelected(r) && !ownColours) color = selection;
     if (filterFlags & kFilterAllBlack) color = kBlack;
     pen.Use(color);
-    PreparedThinLines::Runs runs;
-    if (split && prepared->Find(i, runs) &&
-        DrawPreparedThinLine(context, dc, view, i, r, runs.points, runs.lengths, runs.count) >= 0)
-      continue;
+    if (split && prepared->Draw(context, dc, view, i, r)) continue;
     DrawStoredEntity(context, dc, view, i, r, 0, 0, &buffer);
   }
 }

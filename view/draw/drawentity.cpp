@@ -374,13 +374,12 @@ int ThinLinePolyline(const EntityRecord& record, PointRecord* points) {
   return record.pointCount;
 }
 
-DrawClipBox StoredEntityClipBox(platform::DeviceContext* dc, const CHALVView* view) {
+StoredEntityTargets TargetsForStoredEntities(platform::DeviceContext* dc, const CHALVView* view) {
   EntityDrawState state;
   CHALVDoc* doc = view ? view->GetDocument() : nullptr;
   const CHALVApp* app = HalvApp();
-  if (!dc || !doc || !app) return state.clipBox;
-  SetTargetsAndClip(state, dc, view, doc, app->m_nDragImage != 0);
-  return state.clipBox;
+  if (dc && doc && app) SetTargetsAndClip(state, dc, view, doc, app->m_nDragImage != 0);
+  return StoredEntityTargets{state.clipBox, state.originX, state.originY, state.backBufferDC};
 }
 
 bool PassMayDrawPreparedLines(platform::DeviceContext* dc, const CHALVView* view) {
@@ -391,8 +390,8 @@ bool PassMayDrawPreparedLines(platform::DeviceContext* dc, const CHALVView* view
 }
 
 int DrawPreparedThinLine(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int entityIndex,
-                         const EntityRecord& record, const platform::IntPoint* runPoints,
-                         const std::int32_t* runLengths, int runs) {
+                         const EntityRecord& record, const StoredEntityTargets& targets,
+                         const platform::IntPoint* runPoints, const std::int32_t* runLengths, int runs) {
   if (!PassMayDrawPreparedLines(dc, view)) return -1;
   // DrawStoredEntity's steps for such an entity, its points aside.
   CHALVDoc* doc = view->GetDocument();
@@ -402,7 +401,10 @@ int DrawPreparedThinLine(const DrawContext& context, platform::DeviceContext* dc
   LoadRecordState(*state, record);
   if (record.mark & kMarkSelected) state->color = context.selectionColor;
   state->secondTargetDC = nullptr;
-  SetTargetsAndClip(*state, dc, view, doc, false);
+  state->clipBox = targets.clipBox;
+  state->originX = targets.originX;
+  state->originY = targets.originY;
+  state->backBufferDC = targets.backBufferDC;
   const int result = DrawThinLineRuns(context, dc, runPoints, runLengths, runs);
   state->lineStyle = 0;
   return result;

@@ -12,12 +12,12 @@
 
 #include "core/records.h"
 #include "view/draw/drawcontext.h"
+#include "view/draw/entitydrawstate.h"
 
 namespace platform {
 class DeviceContext;
 struct IntPoint;
 }
-struct DrawClipBox;
 class CHALVView;
 class PointWorkBuffer;
 
@@ -60,19 +60,28 @@ int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CH
 double ThinLineWidthLimit(const CHALVView& view);
 bool MayDrawAsThinLine(const EntityRecord& record, double widthLimit);
 int ThinLinePolyline(const EntityRecord& record, PointRecord* points);
-// The clip box DrawStoredEntity gives the state for the device and view.
-DrawClipBox StoredEntityClipBox(platform::DeviceContext* dc, const CHALVView* view);
+// The targets, origin and clip box DrawStoredEntity gives the state for the
+// device and view (the same for every entity of a pass into one device:
+// the drawers leave its clip and mapping as they found them).
+struct StoredEntityTargets {
+  DrawClipBox clipBox;
+  std::int32_t originX = 0;
+  std::int32_t originY = 0;
+  platform::DeviceContext* backBufferDC = nullptr;
+};
+StoredEntityTargets TargetsForStoredEntities(platform::DeviceContext* dc, const CHALVView* view);
 // Whether a pass into dc through view may draw thin lines from prepared runs
 // at all: no shading or animation mode, no drag image being built, no
 // printing and no clipping (a preview picture).
 bool PassMayDrawPreparedLines(platform::DeviceContext* dc, const CHALVView* view);
 // DrawStoredEntity for an entity MayDrawAsThinLine admits, from its runs
-// (runs of them, their points one after another): the same state, targets
-// and pixels without reading or projecting its points. -1 when the pass may
-// no longer draw prepared lines (then draw it with DrawStoredEntity).
+// (runs of them, their points one after another) and the pass's targets:
+// the same state and pixels without reading or projecting its points. -1
+// when the pass may no longer draw prepared lines (then draw it with
+// DrawStoredEntity).
 int DrawPreparedThinLine(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int entityIndex,
-                         const EntityRecord& record, const platform::IntPoint* runPoints,
-                         const std::int32_t* runLengths, int runs);
+                         const EntityRecord& record, const StoredEntityTargets& targets,
+                         const platform::IntPoint* runPoints, const std::int32_t* runLengths, int runs);
 
 // Draws an entity given as a record and its points (record.pointCount of
 // them; the array must hold 5000 points because curve drawers expand in

@@ -41,7 +41,8 @@ PreparedThinLines::PreparedThinLines(platform::DeviceContext* dc, CHALVView* vie
   if (workers == 0) return;
   try {
     pins_ = std::make_unique<CHALVDoc::RecordPassScope>(doc_);
-    maker_ = std::make_unique<ThinLineRunMaker>(*view, StoredEntityClipBox(dc, view));
+    targets_ = TargetsForStoredEntities(dc, view);
+    maker_ = std::make_unique<ThinLineRunMaker>(*view, targets_.clipBox);
     blocks_.resize(static_cast<std::size_t>((count_ + kBlockEntities - 1) / kBlockEntities));
     workers_.reserve(workers);
   } catch (const std::exception&) {
@@ -149,4 +150,11 @@ bool PreparedThinLines::Find(std::int32_t i, Runs& out) {
   out.lengths = block.lengths.data() + block.firstRun[k];
   out.count = block.runCount[k];
   return true;
+}
+
+bool PreparedThinLines::Draw(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
+                             std::int32_t i, const EntityRecord& r) {
+  Runs runs;
+  return Find(i, runs) &&
+         DrawPreparedThinLine(context, dc, view, i, r, targets_, runs.points, runs.lengths, runs.count) >= 0;
 }

@@ -19,6 +19,7 @@
 #include "document/halvdoc.h"
 #include "platform/draw/dc.h"
 #include "view/draw/clip.h"
+#include "view/draw/drawentity.h"
 
 class CHALVView;
 
@@ -28,13 +29,6 @@ inline constexpr std::int32_t kPreparedLineEntities = 20000;
 
 class PreparedThinLines {
  public:
-  // The runs of one entity.
-  struct Runs {
-    const platform::IntPoint* points;
-    const std::int32_t* lengths;
-    int count;
-  };
-
   // Starts the workers for a forward pass over every entity of the view's
   // document when the pass may use them and the drawing is large enough;
   // otherwise (or with no thread to be had) Active() is false.
@@ -45,9 +39,12 @@ class PreparedThinLines {
   PreparedThinLines& operator=(const PreparedThinLines&) = delete;
 
   bool Active() const { return !workers_.empty(); }
-  // The runs of entity i, once its block is ready; false when it is not a
-  // prepared thin line. Entities are asked for in ascending order.
-  bool Find(std::int32_t i, Runs& out);
+  // Draws entity i (its record r) from its runs, once its block is ready,
+  // as DrawStoredEntity would; false when it is not a prepared thin line or
+  // the pass may no longer draw those (then it is the caller's to draw).
+  // Entities are asked for in ascending order.
+  bool Draw(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, std::int32_t i,
+            const EntityRecord& r);
 
   // Whether large passes are split at all (true unless an Off scope lives,
   // as for a comparison of the two passes), and how many were.
@@ -65,6 +62,12 @@ class PreparedThinLines {
   };
 
  private:
+  // The runs of one entity.
+  struct Runs {
+    const platform::IntPoint* points;
+    const std::int32_t* lengths;
+    int count;
+  };
   struct Block {
     std::vector<platform::IntPoint> points;
     std::vector<std::int32_t> lengths;
@@ -79,9 +82,13 @@ class PreparedThinLines {
   void Work();
   void Prepare(std::int32_t blockIndex, PointRecord* points, Block& block) const;
   void Release(std::int32_t blockIndex);
+  // The runs of entity i, once its block is ready; false when it is not a
+  // prepared thin line.
+  bool Find(std::int32_t i, Runs& out);
 
   const CHALVDoc& doc_;
   std::unique_ptr<CHALVDoc::RecordPassScope> pins_;
+  StoredEntityTargets targets_;  // of the pass, those the runs are made for
   std::unique_ptr<ThinLineRunMaker> maker_;
   double widthLimit_ = 0.0;
   std::int32_t count_ = 0;
