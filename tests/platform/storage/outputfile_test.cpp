@@ -32,6 +32,32 @@ unsigned ModeOf(const std::string& path) {
 
 using testsupport::FileSizeLimit;
 
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A large old file is let go after the rename on a thread of its own: the
+// new file is in place at once, and no descriptor stays behind.
+TEST(OutputFileTest, ALargeReplacedFileIsLetGoBesideTheCommit) {
+  constexpr std::size_t kLarge = std::size_t{9} << 20;
+  testsupport::TempDir dir;
+  const std::string target = dir.Write("drawing.hv", std::string(kLarge, 'o'));
+  const int before = OpenDescriptors();
+  for (int round = 0; round < 2; ++round) {
+    platform::OutputFile out;
+    ASSERT_TRUE(out.Open(target));
+    const std::string content(kLarge + static_cast<std::size_t>(round), static_cast<char>('a' + round));
+    out.Write(content.data(), content.size());
+    ASSERT_TRUE(out.Commit()) << out.ErrorText();
+    EXPECT_TRUE(testsupport::ReadFile(target) == content);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"drawing.hv"});
+  }
+  platform::FinishReplacedFileReleases();
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST(OutputFileTest, CommitReplacesTheTargetKeepingItsPermissions) {
   testsupport::TempDir dir;
   const std::string target = dir.Write("plot.wmf", "old");
