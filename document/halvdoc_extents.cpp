@@ -63,7 +63,7 @@ namespace {
 
 // From this many entities on the bounds are measured in parts on workers.
 constexpr std::int32_t kSplitBoundsEntities = 50000;
-constexpr unsigned kMostBoundsParts = 4;
+constexpr unsigned kMostBoundsParts = 8;
 
 // The bounds of the boxes met in entity order: the first box sets both
 // corners (its w and flag too), a later one moves a coordinate only where it
