@@ -186,16 +186,6 @@ bool SkipViewRecord(TagSource& in) {
   return false;
 }
 
-// Whether the entities counted on the visible layers are those counted on
-// every layer: every layer visible and attributes shown.
-bool EveryLayerShown(const CHALVDoc& doc) {
-  if (!doc.m_bShowAttribute) return false;
-  for (int layer = 0; layer < kLayerCount; ++layer) {
-    if (!(doc.GetLayerStatus(layer) & kLayerVisible)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 CompoundDocument::CompoundDocument(CHALVDoc& doc) : m_doc(doc) {}
@@ -236,12 +226,10 @@ int CompoundDocument::WriteFile(const std::string& path, const ContainerSaveOpti
   const CHALVApp* app = HalvApp();
   const bool shading = app && app->m_nShadingMode != 0;
   if (SharesOnePicturePass() && !shading) {
-    drawPicture = [&](const PointRecord* measuredBounds) {
-      // The writer measured every layer; the picture counts the visible
-      // ones, which are all of them when no layer or attribute is hidden.
-      const bool sameBounds = !side.switches.selectionOnly && EveryLayerShown(m_doc);
+    drawPicture = [&](const PointRecord* shownBounds) {
+      // The writer measured the shown layers' bounds as the picture does.
       picture = RenderDrawingPicture(m_doc, m_views.ActiveView(), kPreviewSize, side.switches.selectionOnly,
-                                     sameBounds ? measuredBounds : nullptr);
+                                     side.switches.selectionOnly ? nullptr : shownBounds);
       pictureDrawn = true;
     };
   }

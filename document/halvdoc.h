@@ -338,8 +338,12 @@ class CHALVDoc {
   // The same for an entity whose record is already read.
   int GetEntityExtents(const EntityRecord& record, PointRecord& min, PointRecord& max) const;
   // World-space bounds of the counted entities from their stored extents
-  // points; out[0] the minimum, out[1] the maximum.
-  void GetDrawingBounds(PointRecord* out, int selectedOnly, int noPadding, int allLayers) const;
+  // points; out[0] the minimum, out[1] the maximum. With shown, the bounds
+  // for allLayers 0 (the shown layers, as the pictures measure them) go
+  // there from the same walk. A large drawing is walked in parts on worker
+  // threads, with the same results.
+  void GetDrawingBounds(PointRecord* out, int selectedOnly, int noPadding, int allLayers,
+                        PointRecord* shown = nullptr) const;
   // Projection of one world point into a view's x, y and depth.
   using ViewProjection = std::function<void(const PointRecord& world, double* view)>;
   // Extents of the expanded geometry of the counted entities, projected by
@@ -354,8 +358,12 @@ class CHALVDoc {
   // linked pictures and symbols are given back. The result of
   // UpdateLayerUsage, or 0 when no work buffer could be had.
   int DeleteMarkedEntities(int mask, int releaseLinks);
-  // True when the entity takes part in the drawing-extents queries.
+  // True when the entity takes part in the drawing-extents queries; with
+  // layerStatus (kLayerCount states, as GetLayerStatus gives them) the
+  // layers are looked up there.
   bool CountsForExtents(const EntityRecord& record, int selectedOnly, int allLayers) const;
+  bool CountsForExtents(const EntityRecord& record, int selectedOnly, int allLayers,
+                        const std::uint8_t* layerStatus) const;
   // The entity's extents box (two corners, in place) as the animation mode
   // shows it: the box of its moved corners; unchanged without a matrix.
   void MoveBoxByAnimation(std::int32_t entity, PointRecord* corners) const;

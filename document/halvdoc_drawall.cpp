@@ -4,6 +4,7 @@
 #include "document/drawall.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "platform/draw/dc.h"
 #include "platform/window/messages.h"
 #include "view/draw/drawentity.h"
+#include "view/draw/preparedlines.h"
 #include "view/halvview.h"
 #include "view/viewprojection.h"
 
@@ -334,6 +336,10 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
   const unsigned breakFlags = static_cast<unsigned>(drawFlags) & kBreakFlagMask;
 
   const std::int32_t count = m_nEntityCount;
+  // A large preview's thin lines are made ready by workers ahead of the pass.
+  std::optional<PreparedThinLines> prepared;
+  if (forward && count >= kPreparedLineEntities) prepared.emplace(dc, view);
+  const bool split = prepared && prepared->Active();
   for (std::int32_t k = 0; k < count; ++k) {
     const std::int32_t i = forward ? k : count - 1 - k;
     EntityRecord r;
@@ -350,6 +356,7 @@ void CHALVDoc::DrawAllEntities(platform::DeviceContext* dc, CHALVView* view, con
     if (IsSelected(r) && !ownColours) color = selection;
     if (filterFlags & kFilterAllBlack) color = kBlack;
     pen.Use(color);
+    if (split && prepared->Draw(context, dc, view, i, r)) continue;
     DrawStoredEntity(context, dc, view, i, r, 0, 0, &buffer);
   }
 }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "core/pointbuffer.h"
 #include "core/vecmath.h"
@@ -28,11 +31,17 @@ enum ProjectedResult : int { kProjectedNothing = 0, kProjectedDone = 1, kProject
 }  // namespace
 
 bool CHALVDoc::CountsForExtents(const EntityRecord& r, int selectedOnly, int allLayers) const {
+  return CountsForExtents(r, selectedOnly, allLayers, nullptr);
+}
+
+bool CHALVDoc::CountsForExtents(const EntityRecord& r, int selectedOnly, int allLayers,
+                                const std::uint8_t* layerStatus) const {
   const bool selected = (r.mark & kMarkSelected) != 0;
   if (!((m_wRunningCommand != kCmdCopy && (allLayers || !selectedOnly)) || selected)) return false;
   if (r.entityType == kEntGridHeader) return false;
   if (allLayers) return true;
-  return (GetLayerStatus(r.layer) & kLayerVisible) && !(r.entityType == kEntAttribute && !m_bShowAttribute);
+  const int status = layerStatus ? layerStatus[r.layer] : GetLayerStatus(r.layer);
+  return (status & kLayerVisible) && !(r.entityType == kEntAttribute && !m_bShowAttribute);
 }
 
 void CHALVDoc::MoveBoxByAnimation(std::int32_t entity, PointRecord* corners) const {
@@ -50,43 +59,131 @@ void CHALVDoc::MoveBoxByAnimation(std::int32_t entity, PointRecord* corners) con
   corners[1] = box.max;
 }
 
-void CHALVDoc::GetDrawingBounds(PointRecord* out, int selectedOnly, int noPadding, int allLayers) const {
+namespace {
+
+// From this many entities on the bounds are measured in parts on workers.
+constexpr std::int32_t kSplitBoundsEntities = 50000;
+constexpr unsigned kMostBoundsParts = 8;
+
+// The bounds of the boxes met in entity order: the first box sets both
+// corners (its w and flag too), a later one moves a coordinate only where it
+// lies strictly beyond. The bounds of consecutive runs of entities, folded in
+// order, are then those of the whole walk, unless a coordinate is not a
+// number (which compares as neither below nor above: where it stands
+// decides what it leaves out).
+struct BoundsFold {
   PointRecord min{0.0, 0.0, 0.0, 0.0, 0};
   PointRecord max{0.01, 0.01, 0.01, 0.0, 0};
   bool first = true;
-  for (std::int32_t i = 0; i < m_nEntityCount; ++i) {
-    EntityRecord r;
-    GetEntityRecord(i, r);
-    if (!CountsForExtents(r, selectedOnly, allLayers)) continue;
-    PointRecord corners[2];
-    if (!GetEntityExtents(r, corners[0], corners[1])) continue;
-    MoveBoxByAnimation(i, corners);
+  bool unordered = false;
+
+  void Add(const PointRecord& lo, const PointRecord& hi) {
+    unordered = unordered || std::isnan(lo.x) || std::isnan(lo.y) || std::isnan(lo.z) || std::isnan(hi.x) ||
+                std::isnan(hi.y) || std::isnan(hi.z);
     if (first) {
-      min = corners[0];
-      max = corners[1];
+      min = lo;
+      max = hi;
       first = false;
-      continue;
+      return;
     }
-    min.x = std::min(min.x, corners[0].x);
-    min.y = std::min(min.y, corners[0].y);
-    min.z = std::min(min.z, corners[0].z);
-    max.x = std::max(max.x, corners[1].x);
-    max.y = std::max(max.y, corners[1].y);
-    max.z = std::max(max.z, corners[1].z);
+    min.x = std::min(min.x, lo.x);
+    min.y = std::min(min.y, lo.y);
+    min.z = std::min(min.z, lo.z);
+    max.x = std::max(max.x, hi.x);
+    max.y = std::max(max.y, hi.y);
+    max.z = std::max(max.z, hi.z);
   }
-  if (first) {
-    // Nothing counted: the bounds of an empty drawing.
-    out[0] = PointRecord{0.0, 0.0, 0.0, 0.0, 0};
-    out[1] = PointRecord{0.01, 0.01, 0.01, 0.0, 0};
-    return;
+  void Add(const BoundsFold& later) {
+    if (!later.first) Add(later.min, later.max);
+    unordered = unordered || later.unordered;
   }
-  if (!noPadding) {
-    if (min.x == max.x) max.x += 0.01;
-    if (min.y == max.y) max.y += 0.01;
-    if (min.z == max.z) max.z += 0.01;
+  void Finish(PointRecord* out, int noPadding) const {
+    if (first) {
+      // Nothing counted: the bounds of an empty drawing.
+      out[0] = PointRecord{0.0, 0.0, 0.0, 0.0, 0};
+      out[1] = PointRecord{0.01, 0.01, 0.01, 0.0, 0};
+      return;
+    }
+    out[0] = min;
+    out[1] = max;
+    if (!noPadding) {
+      if (min.x == max.x) out[1].x += 0.01;
+      if (min.y == max.y) out[1].y += 0.01;
+      if (min.z == max.z) out[1].z += 0.01;
+    }
   }
-  out[0] = min;
-  out[1] = max;
+};
+
+struct BoundsPart {
+  BoundsFold counted;
+  BoundsFold shown;
+};
+
+}  // namespace
+
+void CHALVDoc::GetDrawingBounds(PointRecord* out, int selectedOnly, int noPadding, int allLayers,
+                                PointRecord* shown) const {
+  // The layers' states read once: the walk's parts take no lock.
+  std::array<std::uint8_t, kLayerCount> layers{};
+  for (int layer = 0; layer < kLayerCount; ++layer)
+    layers[static_cast<std::size_t>(layer)] = static_cast<std::uint8_t>(GetLayerStatus(layer));
+  const auto walk = [&](std::int32_t begin, std::int32_t end, BoundsPart& part) {
+    for (std::int32_t i = begin; i < end; ++i) {
+      EntityRecord r;
+      GetEntityRecord(i, r);
+      const bool counted = CountsForExtents(r, selectedOnly, allLayers, layers.data());
+      const bool visible = shown && (allLayers ? CountsForExtents(r, selectedOnly, 0, layers.data()) : counted);
+      if (!counted && !visible) continue;
+      PointRecord corners[2];
+      if (!GetEntityExtents(r, corners[0], corners[1])) continue;
+      MoveBoxByAnimation(i, corners);
+      if (counted) part.counted.Add(corners[0], corners[1]);
+      if (visible) part.shown.Add(corners[0], corners[1]);
+    }
+  };
+  const std::int32_t count = m_nEntityCount;
+  const unsigned cores = std::thread::hardware_concurrency();
+  // The animation mode's matrices are looked up through an index made at
+  // the first look-up: that walk stays on this thread.
+  const bool split = count >= kSplitBoundsEntities && !AnimatesEntities();
+  const unsigned parts = split ? std::clamp(cores, 1u, kMostBoundsParts) : 1u;
+  std::array<BoundsPart, kMostBoundsParts> results{};
+  if (parts > 1) {
+    // The workers read through the pins, touching no lock count.
+    const RecordPassScope pins(*this);
+    std::vector<std::thread> workers;
+    const auto range = [&](unsigned k) {
+      return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * k / parts);
+    };
+    unsigned started = 1;
+    for (; started < parts; ++started) {
+      try {
+        workers.emplace_back([&walk, &results, &range, started] {
+          walk(range(started), range(started + 1), results[started]);
+        });
+      } catch (const std::exception&) {
+        break;  // no thread (or no room for one) to be had: the rest is walked here
+      }
+    }
+    // What no worker took is walked here, after the first part.
+    walk(range(0), range(1), results[0]);
+    for (std::thread& worker : workers) worker.join();
+    if (started < parts) walk(range(started), count, results[started]);
+  } else {
+    walk(0, count, results[0]);
+  }
+  BoundsPart whole;
+  for (const BoundsPart& part : results) {
+    whole.counted.Add(part.counted);
+    whole.shown.Add(part.shown);
+  }
+  if (parts > 1 && (whole.counted.unordered || whole.shown.unordered)) {
+    // A coordinate that is not a number: the walk in one piece decides.
+    whole = BoundsPart{};
+    walk(0, count, whole);
+  }
+  whole.counted.Finish(out, noPadding);
+  if (shown) whole.shown.Finish(shown, noPadding);
 }
 
 int CHALVDoc::WalkProjectedGeometry(bool boxForAttributes, int selectedOnly, int allLayers,

@@ -258,6 +258,8 @@ bool CSaveBinary::WriteDrawing(TagSink& target, const NativeAlongside& alongside
   // A flat projection needs the view it projects through.
   if (m_bProjection2D && !m_pView) return false;
   BufferedTagSink out(target);
+  m_linkingEntities.reset();
+  m_bMeasureShown = !m_bProjection2D && WritesBeside(alongside);
   // Only a whole drawing written as it is comes near the guess.
   if (!m_bProjection2D && !m_bClipboard && !m_switches.selectionOnly && !m_bSaveLayer) {
     out.ExpectBytes(GuessDrawingBytes(m_doc));
@@ -288,8 +290,8 @@ bool CSaveBinary::WriteExtentsCorners(TagSink& out, PointRecord lower, PointReco
 bool CSaveBinary::WriteExtentsSection(TagSink& out) {
   const bool selectedOnly = m_bClipboard || m_switches.selectionOnly;
   const bool allLayers = !(m_switches.selectionOnly || m_bClipboard || m_bSaveLayer);
-  PointRecord* bounds = m_measuredBounds;
-  m_doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, allLayers ? 1 : 0);
+  PointRecord bounds[2];
+  m_doc.GetDrawingBounds(bounds, selectedOnly ? 1 : 0, 1, allLayers ? 1 : 0, m_bMeasureShown ? m_shownBounds : nullptr);
   return WriteExtentsCorners(out, Relative(bounds[0], m_doc), Relative(bounds[1], m_doc),
                              m_doc.m_n2DDrawing != 0 ? 1 : 0);
 }
@@ -468,13 +470,23 @@ void CSaveBinary::MarkSymbolPictures(std::string_view symbol, std::set<std::stri
   }
 }
 
-void CSaveBinary::MarkPicturesToSave(std::set<std::string>& pictures) {
-  std::set<std::string> walked;
+const std::vector<std::int32_t>& CSaveBinary::LinkingEntities() {
+  if (m_linkingEntities) return *m_linkingEntities;
+  std::vector<std::int32_t>& found = m_linkingEntities.emplace();
   const std::int32_t count = m_doc.GetEntityCount();
   for (std::int32_t i = 0; i < count; ++i) {
     EntityRecord r;
     m_doc.GetEntityRecord(i, r);
-    if (!SaveEntityFilter(r)) continue;
+    if ((r.entityType == kEntBitmap || r.entityType == kEntSymbol) && SaveEntityFilter(r)) found.push_back(i);
+  }
+  return found;
+}
+
+void CSaveBinary::MarkPicturesToSave(std::set<std::string>& pictures) {
+  std::set<std::string> walked;
+  for (const std::int32_t i : LinkingEntities()) {
+    EntityRecord r;
+    m_doc.GetEntityRecord(i, r);
     if (r.entityType == kEntBitmap && r.lineType == 1) {
       pictures.insert(LinkCache::Key(EntityText(r)));
     } else if (r.entityType == kEntSymbol) {
@@ -496,11 +508,10 @@ void CSaveBinary::MarkNestedSymbols(std::string_view symbol, std::set<std::strin
 
 void CSaveBinary::MarkSymbolsToSave(std::set<std::string>& symbols) {
   std::set<std::string> walked;
-  const std::int32_t count = m_doc.GetEntityCount();
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (const std::int32_t i : LinkingEntities()) {
     EntityRecord r;
     m_doc.GetEntityRecord(i, r);
-    if (!SaveEntityFilter(r) || r.entityType != kEntSymbol) continue;
+    if (r.entityType != kEntSymbol) continue;
     const std::string name = EntityText(r);
     if (!CachedSymbol(name)) continue;
     MarkNestedSymbols(name, symbols, walked);
@@ -624,11 +635,15 @@ class JoinAtEnd {
 
 }  // namespace
 
-bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside) {
+bool CSaveBinary::WritesBeside(const NativeAlongside& alongside) const {
   const bool filtered = m_bClipboard || m_switches.selectionOnly || m_bSaveLayer;
   // In the animation mode the caller's pictures show the entities where
   // their matrices put them, which the writer's stored-geometry scope hides.
-  if (!alongside || filtered || m_doc.m_bAnimationMode) return WriteEntities(out);
+  return alongside && !filtered && !m_doc.m_bAnimationMode;
+}
+
+bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside) {
+  if (!WritesBeside(alongside)) return WriteEntities(out);
   // The worker reads the records, points and texts through the pins the
   // entry took, so it touches no lock count, and nothing it reads changes
   // meanwhile.
@@ -648,7 +663,7 @@ bool CSaveBinary::WriteEntitiesBeside(TagSink& out, const NativeAlongside& along
   }
   {
     const JoinAtEnd join(worker);
-    alongside(m_measuredBounds);
+    alongside(m_shownBounds);
   }
   return ok;
 }

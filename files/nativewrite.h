@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -146,9 +147,9 @@ class NativeHiddenLinePass {
 };
 
 // Work of the caller's run beside the entity records (see WriteNativeDrawing);
-// it gets the bounds the extents section was measured from (every layer,
-// unpadded, as GetDrawingBounds(bounds, 0, 1, 1) gives them).
-using NativeAlongside = std::function<void(const PointRecord* measuredBounds)>;
+// it gets the bounds of the shown layers measured with the extents section's
+// (unpadded, as GetDrawingBounds(bounds, 0, 1, 0) gives them).
+using NativeAlongside = std::function<void(const PointRecord* shownBounds)>;
 
 class CSaveBinary {
  public:
@@ -191,6 +192,7 @@ class CSaveBinary {
   bool WritePictures(TagSink& out);
   bool WriteSymbols(TagSink& out);
   bool WriteEntities(TagSink& out);
+  bool WritesBeside(const NativeAlongside& alongside) const;
   bool WriteEntitiesBeside(TagSink& out, const NativeAlongside& alongside);
   bool WriteEntity(TagSink& out, std::int32_t entity, std::vector<PointRecord>& work);
   bool WriteEntityPoints(TagSink& out, std::span<const PointRecord> points);
@@ -199,6 +201,9 @@ class CSaveBinary {
   bool WriteProjectedEntity(TagSink& out, std::int32_t entity, std::vector<PointRecord>& work);
   bool WritePageList(TagSink& out, std::span<PointRecord> points, bool alreadyView);
 
+  // The entities that may link pictures or symbols (pictures and symbols
+  // that take part in the save), in index order: found once for both.
+  const std::vector<std::int32_t>& LinkingEntities();
   void MarkPicturesToSave(std::set<std::string>& pictures);
   void MarkSymbolPictures(std::string_view symbol, std::set<std::string>& pictures, std::set<std::string>& walking);
   void MarkSymbolsToSave(std::set<std::string>& symbols);
@@ -216,7 +221,11 @@ class CSaveBinary {
   bool m_bProjection2D = false;
   bool m_bServingContainer = false;
   double m_projectedOrigin[3] = {0.0, 0.0, 0.0};
-  PointRecord m_measuredBounds[2]{};  // of the extents section
+  // The shown layers' bounds, measured with the extents section's when the
+  // records are written beside the caller's work.
+  bool m_bMeasureShown = false;
+  PointRecord m_shownBounds[2]{};
+  std::optional<std::vector<std::int32_t>> m_linkingEntities;
   double m_dPageScale = 1.0;
 };
 

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/system/paths.h"
@@ -15,6 +19,49 @@
 namespace platform {
 
 namespace {
+
+// A replaced file at least this large is let go on a thread of its own: the
+// kernel frees its pages when its last reference goes, which would otherwise
+// be the rename, and hold up the save by milliseconds per ten megabytes.
+constexpr off_t kReleaseBesideBytes = off_t{8} << 20;
+
+// The descriptors of replaced files still to be closed. Never destroyed: a
+// closer may still run while the program ends.
+class ReplacedFiles {
+ public:
+  static ReplacedFiles& Get() {
+    static ReplacedFiles* files = new ReplacedFiles;
+    return *files;
+  }
+  void Release(int fd) {
+    {
+      const std::lock_guard lock(mutex_);
+      ++pending_;
+    }
+    try {
+      std::thread([this, fd] { Close(fd); }).detach();
+    } catch (const std::system_error&) {
+      Close(fd);
+    }
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    closed_.wait(lock, [&] { return pending_ == 0; });
+  }
+
+ private:
+  void Close(int fd) {
+    ::close(fd);
+    {
+      const std::lock_guard lock(mutex_);
+      --pending_;
+    }
+    closed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable closed_;
+  int pending_ = 0;
+};
 
 // Writes all the bytes; the error number of the first failure, else 0.
 int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -180,9 +227,14 @@ void OutputFile::Close() {
 bool OutputFile::Commit() {
   if (m_fd < 0) return false;
   bool ok = Flush();
+  int replaced = -1;
   if (ok) {
     struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(m_fd, st.st_mode & 07777);
+    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      ::fchmod(m_fd, st.st_mode & 07777);
+      // Held past the rename, so that a large old file is freed elsewhere.
+      if (st.st_size >= kReleaseBesideBytes) replaced = ::open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (::fsync(m_fd) != 0) {
       Fail("cannot write", errno);
       ok = false;
@@ -201,6 +253,13 @@ bool OutputFile::Commit() {
   if (!ok) {
     ::unlink(m_newPath.c_str());
   }
+  if (replaced >= 0) {
+    if (ok) {
+      ReplacedFiles::Get().Release(replaced);
+    } else {
+      ::close(replaced);
+    }
+  }
   m_newPath.clear();
   m_buffer.clear();
   m_buffer.shrink_to_fit();
@@ -213,5 +272,7 @@ void OutputFile::Discard() {
   m_newPath.clear();
   m_buffer.clear();
 }
+
+void FinishReplacedFileReleases() { ReplacedFiles::Get().Wait(); }
 
 }  // namespace platform

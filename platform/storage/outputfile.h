@@ -6,6 +6,9 @@
 // file takes the old file's permissions, or those a new file of the user's
 // gets.
 //
+// A large file that a commit replaces is freed by the system on a thread
+// of its own after the rename (FinishReplacedFileReleases waits for that).
+//
 // Writes go through a buffer of the object's own; the first failed write
 // (a full disk, a lost device) is kept, later writes do nothing, and
 // Commit refuses.
@@ -77,5 +80,8 @@ class OutputFile {
   std::uint64_t m_written = 0;
   std::string m_error;
 };
+
+// Waits until every old file that commits replaced has been let go.
+void FinishReplacedFileReleases();
 
 }  // namespace platform

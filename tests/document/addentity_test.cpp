@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -348,6 +349,56 @@ TEST(ExtentsDrawing, BoundsCountVisibleLayersAndSelection) {
   doc.SetEntityFlags(0, kMarkSelected);
   doc.GetDrawingBounds(b, 0, 1, 1);
   EXPECT_TRUE(Same(b[1], Pt(1, 1, 0))) << "while copying only the selection counts";
+}
+
+// A large drawing is measured in parts on workers (as many as the machine
+// gives, up to four); the bounds are those of one walk in entity order, also
+// where a part starts with a box that is not a number (one walk takes no
+// notice of it, while a part that started with it would keep it and lose
+// the boxes after it), and the shown layers' bounds come from the same walk.
+TEST(ExtentsDrawing, ALargeDrawingMeasuredInPartsHasTheBoundsOfOneWalk) {
+  constexpr int kEntities = 60000;
+  constexpr int kHiddenLayer = 7;
+  const double nan = std::nan("");
+  // The first entity of a part for two, three or four parts, each followed by
+  // a line reaching out of the drawing on a side of its own.
+  const struct {
+    int at;
+    PointRecord from, to;
+  } farLines[] = {{15000, Pt(-700, 5), Pt(0, 5)},
+                  {20000, Pt(5, -800), Pt(5, 0)},
+                  {30000, Pt(5, 5), Pt(900, 5)},
+                  {40000, Pt(5, 5), Pt(5, 950)},
+                  {45000, Pt(5, 5, 0), Pt(6, 6, 300)}};
+  CHALVDoc doc;
+  for (int i = 0; i < kEntities; ++i) {
+    const auto far = std::find_if(std::begin(farLines), std::end(farLines), [i](const auto& f) { return f.at == i; });
+    if (far != std::end(farLines)) {
+      // Stored extents that are not numbers (a damaged file can bring them).
+      ASSERT_TRUE(AddLine(doc, 0, 0, 1, 1));
+      const PointRecord unordered[2] = {Pt(nan, nan, nan), Pt(nan, nan, nan)};
+      ASSERT_TRUE(doc.PutPoints(unordered, 2, doc.GetEntityFirstPoint(doc.GetEntityCount() - 1) + 2, 0));
+      ASSERT_TRUE(Add(doc, kEntVector, Points{far->from, far->to}));
+      i += 1;
+      continue;
+    }
+    ASSERT_TRUE(AddLine(doc, i % 100, i % 37, i % 100 + 1, i % 37 + 2));
+  }
+  // Out of the shown bounds: a line on a hidden layer, a hidden attribute.
+  doc.m_nLayer = kHiddenLayer;
+  ASSERT_TRUE(AddLine(doc, -5000, -5000, 5000, 5000));
+  doc.SetLayerStatus(kHiddenLayer, kLayerEditable);
+  doc.m_nLayer = 0;
+  ASSERT_TRUE(Add(doc, kEntAttribute, Points{Pt(3000, 3000, -3000)}, "a"));
+
+  PointRecord all[2], shown[2], shownAlone[2];
+  doc.GetDrawingBounds(all, 0, 1, 1, shown);
+  EXPECT_TRUE(Same(all[0], Pt(-5000, -5000, -3000)) && Same(all[1], Pt(5000, 5000, 300))) << "every layer";
+  EXPECT_TRUE(Same(shown[0], Pt(-700, -800, 0)) && Same(shown[1], Pt(900, 950, 300))) << "the shown layers";
+  doc.GetDrawingBounds(shownAlone, 0, 1, 0);
+  EXPECT_TRUE(Same(shownAlone[0], shown[0]) && Same(shownAlone[1], shown[1]));
+  EXPECT_EQ(doc.Entities().OutstandingLocks(), 0u);
+  EXPECT_EQ(doc.Points().OutstandingLocks(), 0u);
 }
 
 TEST(ExtentsDrawing, ProjectedExtentsPadAndWiden) {

@@ -15,6 +15,7 @@
 #include "platform/memory/memory.h"
 #include "support/tempdir.h"
 #include "view/draw/entitydrawstate.h"
+#include "view/draw/preparedlines.h"
 
 namespace {
 
@@ -151,6 +152,83 @@ void ContainerLargeDrawing::CheckPictureBesideTheStream(bool hiddenLayer) {
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(doc.Entities().OutstandingLocks(), 0u);
   EXPECT_EQ(doc.Points().OutstandingLocks(), 0u);
+}
+
+// A drawing large enough for the workers to make its thin lines and circles
+// ready, among kinds they leave to the pass (dashed and wide lines, circles
+// of two points, texts, hatches), in several colours and with a selection.
+void AddMixedDrawing(CHALVDoc& doc, int count) {
+  using doctest::Pt;
+  for (int i = 0; i < count; ++i) {
+    const double x = (i % 150) * 4.0, y = (i / 150) * 4.0;
+    int added = -1;
+    switch (i % 12) {
+      case 5:
+        added = doctest::Add(doc, kEntVector, {Pt(x, y), Pt(x + 1, y + 2), Pt(x + 2, y), Pt(x + 3, y + 2)});
+        break;
+      case 6:
+        added = doctest::Add(doc, kEntCircleArc, {Pt(x + 1, y + 1), Pt(x + 2, y + 1), Pt(x + 1, y + 2)});
+        break;
+      case 7:  // a full circle: its plane comes from the active view
+        added = doctest::Add(doc, kEntCircleArc, {Pt(x + 1, y + 1), Pt(x + 2.5, y + 1)});
+        break;
+      case 10:
+        added = doctest::Add(doc, kEntText3D, {Pt(x, y), Pt(x + 3, y), Pt(x + 3, y + 1), Pt(x, y + 1)},
+                             "T" + std::to_string(i));
+        break;
+      case 11:
+        added = doctest::Add(doc, kEntHatch, {Pt(x, y), Pt(x + 3, y), Pt(x + 3, y + 3), Pt(x, y + 3), Pt(x, y)},
+                             "ANSI31");
+        break;
+      default:
+        added = doctest::AddLine(doc, x, y, x + 3.5, y + (i % 7) * 0.5);
+        break;
+    }
+    if (added < 0) continue;
+    const auto entity = static_cast<std::int32_t>(doc.GetEntityCount() - 1);
+    EntityRecord r;
+    doc.GetEntityRecord(entity, r);
+    if (i % 12 == 8) r.lineType = 2;            // dashed
+    if (i % 120 == 9) r.lineThickness = 6.0f;  // wide at the picture's scale
+    if (i % 101 == 0) r.mark |= kMarkSelected;
+    if (i % 13 == 0) r.color = 0x02000000 + i * 977;
+    doc.PutEntityRecord(entity, r);
+  }
+}
+
+TEST_F(ContainerLargeDrawing, ThePictureWithItsLinesMadeOnWorkersIsThePictureOfThePlainPass) {
+  constexpr int kEntities = 30000;
+  // Large enough that the entities do not all draw over one another.
+  constexpr PictureSize kSize{640, 640};
+  for (const bool plan : {false, true}) {
+    SCOPED_TRACE(plan ? "a plan drawing (parallel view)" : "a 3-D drawing (perspective view)");
+    CHALVDoc doc;
+    doc.m_n2DDrawing = plan ? 1 : 0;
+    AddMixedDrawing(doc, kEntities);
+    ASSERT_GE(doc.GetEntityCount(), kPreparedLineEntities);
+    const std::uint64_t before = PreparedThinLines::SplitPasses();
+    const platform::Image split = RenderDrawingPicture(doc, nullptr, kSize, false).Image();
+    EXPECT_EQ(PreparedThinLines::SplitPasses(), before + 1);
+    platform::Image plain;
+    {
+      const PreparedThinLines::Off off;
+      plain = RenderDrawingPicture(doc, nullptr, kSize, false).Image();
+    }
+    EXPECT_EQ(PreparedThinLines::SplitPasses(), before + 1);
+    ASSERT_EQ(split.Width(), plain.Width());
+    ASSERT_EQ(split.Height(), plain.Height());
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < plain.Height(); ++y) {
+      for (int x = 0; x < plain.Width(); ++x) {
+        differing += (split.Pixel(x, y) & 0xFFFFFF) != (plain.Pixel(x, y) & 0xFFFFFF);
+        drawn += (plain.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(drawn, plain.Width() * plain.Height() / 20);
+    EXPECT_EQ(doc.Entities().OutstandingLocks(), 0u);
+    EXPECT_EQ(doc.Points().OutstandingLocks(), 0u);
+  }
 }
 
 TEST_F(ContainerLargeDrawing, SwitchedOffPicturesStayOutOfTheSharedPass) {

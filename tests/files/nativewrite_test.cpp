@@ -650,6 +650,11 @@ TEST(NativeWriteBeside, TheStreamIsTheSameAndTheWorkRunsOnceBesideTheRecords) {
   nativefixture::BuildEveryEntityDrawing(env.doc);
   // Enough lines for the stream to leave the writer in several pieces.
   for (int i = 0; i < 3000; ++i) AddLine(env.doc, i, 0, i + 1, 1);
+  // Far away on a hidden layer: in the extents section, not in the pictures.
+  constexpr int kHiddenLayer = 9;
+  AddLine(env.doc, -90000, -90000, -80000, -80000);
+  env.doc.SetEntityLayer(env.doc.GetEntityCount() - 1, kHiddenLayer);
+  env.doc.SetLayerStatus(kHiddenLayer, env.doc.GetLayerStatus(kHiddenLayer) & ~kLayerVisible);
   const Bytes alone = Write(env.doc);
   const std::thread::id caller = std::this_thread::get_id();
   int runs = 0;
@@ -675,9 +680,11 @@ TEST(NativeWriteBeside, TheStreamIsTheSameAndTheWorkRunsOnceBesideTheRecords) {
       WriteNativeDrawing(sink, env.doc, nullptr, NativeSaveSwitches{}, nullptr, nullptr, readLikeThePictures));
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(onCallingThread);
-  PointRecord bounds[2];
-  env.doc.GetDrawingBounds(bounds, 0, 1, 1);
-  EXPECT_EQ(std::memcmp(measured, bounds, sizeof bounds), 0) << "the bounds of the extents section";
+  PointRecord shown[2], all[2];
+  env.doc.GetDrawingBounds(shown, 0, 1, 0);
+  env.doc.GetDrawingBounds(all, 0, 1, 1);
+  EXPECT_EQ(std::memcmp(measured, shown, sizeof shown), 0) << "the bounds of the shown layers, as the pictures'";
+  EXPECT_NE(std::memcmp(measured, all, sizeof all), 0);
   EXPECT_FALSE(textsSeen.empty()) << "the drawing has texts to read beside the writer";
   EXPECT_TRUE(sink.bytes() == alone) << "the stream written beside the work differs";
   EXPECT_FALSE(env.doc.Entities().Pinned());

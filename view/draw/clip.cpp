@@ -273,17 +273,12 @@ void Project(const CHALVView& view, const NearLimit& limit, PointRecord* points,
   }
 }
 
-// Shared body of the thin-line routines, on points already projected with
-// the view's near limit.
-int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const NearLimit& limit,
-                      const Projected* proj, int count, int skipHidden, int trimOverlap, bool singlePixel) {
-  if (!view || !proj || count < 2) return 0;
-  const EntityDrawState& state = StateOrDefault(context);
-  const Targets targets = TargetsOf(dc, state);
-  // A preview picture of the whole drawing is rendered without clipping.
-  const CHALVDoc* doc = view->GetDocument();
-  const bool clipping = !(doc && doc->m_nPreviewRendering == 1);
-  const DrawClipBox box = state.clipBox;
+// The runs of device points the thin-line routines draw for points already
+// projected with the view's near limit: emit(run, n) gets each run in turn
+// (its points may be changed). Returns the number of runs.
+template <typename Emit>
+int WalkProjectedList(const CHALVView& view, const NearLimit& limit, const DrawClipBox& box, bool clipping,
+                      const Projected* proj, int count, int skipHidden, int trimOverlap, Emit&& emit) {
   const bool perspective = limit.perspective;
   const double nearW = limit.nearW;
 
@@ -293,7 +288,7 @@ int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, C
   int flushed = 0;
   auto flush = [&]() {
     if (runLength == 0) return;
-    FlushRun(targets, run.data(), runLength, singlePixel);
+    emit(run.data(), runLength);
     ++flushed;
     runLength = 0;
   };
@@ -313,7 +308,7 @@ int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, C
     const bool startInside = endInside;
     const bool startRounded = endRounded;
     endInside = endRounded = false;
-    if (perspective && !CutAtNearLimit(*view, a, b, nearW, p1, p2)) continue;
+    if (perspective && !CutAtNearLimit(view, a, b, nearW, p1, p2)) continue;
     // Most segments lie wholly inside: they skip the clipper's passes.
     const bool inside = (startInside || Outcode(p1, box.minX, box.minY, box.maxX, box.maxY) == 0) &&
                         Outcode(p2, box.minX, box.minY, box.maxX, box.maxY) == 0;
@@ -346,6 +341,24 @@ int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, C
   return flushed;
 }
 
+// Whether the drawer clips to the state's box: a preview picture of the
+// whole drawing is rendered without clipping.
+bool ClipsInView(const CHALVView& view) {
+  const CHALVDoc* doc = view.GetDocument();
+  return !(doc && doc->m_nPreviewRendering == 1);
+}
+
+// Shared body of the thin-line routines, on points already projected with
+// the view's near limit.
+int DrawProjectedList(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, const NearLimit& limit,
+                      const Projected* proj, int count, int skipHidden, int trimOverlap, bool singlePixel) {
+  if (!view || !proj || count < 2) return 0;
+  const EntityDrawState& state = StateOrDefault(context);
+  const Targets targets = TargetsOf(dc, state);
+  return WalkProjectedList(*view, limit, state.clipBox, ClipsInView(*view), proj, count, skipHidden, trimOverlap,
+                           [&](IntPoint* run, int n) { FlushRun(targets, run, n, singlePixel); });
+}
+
 int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
                   int count, int skipHidden, int trimOverlap, bool singlePixel) {
   if (!view || !points || count < 2) return 0;
@@ -357,6 +370,45 @@ int DrawProjected(const DrawContext& context, platform::DeviceContext* dc, CHALV
 }
 
 }  // namespace
+
+ThinLineRunMaker::ThinLineRunMaker(const CHALVView& view, const DrawClipBox& box)
+    : view_(view), box_(box), clipping_(ClipsInView(view)) {
+  const NearLimit limit = NearLimitOf(view);
+  perspective_ = limit.perspective;
+  nearW_ = limit.nearW;
+  targetW_ = limit.targetW;
+}
+
+int ThinLineRunMaker::Make(PointRecord* points, int count, std::vector<platform::IntPoint>& runPoints,
+                           std::vector<std::int32_t>& runLengths) const {
+  if (!points || count < 2) return 0;
+  const NearLimit limit{perspective_, nearW_, targetW_};
+  const std::size_t n = static_cast<std::size_t>(count);
+  ScratchBuffer<Projected, kLocalPoints> proj(n);
+  Project(view_, limit, points, n, proj.data());
+  return WalkProjectedList(view_, limit, box_, clipping_, proj.data(), count, 0, 0, [&](IntPoint* run, int length) {
+    runPoints.insert(runPoints.end(), run, run + length);
+    runLengths.push_back(length);
+  });
+}
+
+int DrawThinLineRuns(const DrawContext& context, platform::DeviceContext* dc, const platform::IntPoint* runPoints,
+                     const std::int32_t* runLengths, int runs) {
+  const Targets targets = TargetsOf(dc, StateOrDefault(context));
+  // The mirrors shift a run in place: then each is drawn from a copy.
+  std::vector<IntPoint> copy;
+  for (int r = 0; r < runs; ++r) {
+    const int length = runLengths[r];
+    if (targets.Mirroring()) {
+      copy.assign(runPoints, runPoints + length);
+      FlushRun(targets, copy.data(), length, false);
+    } else if (targets.target) {
+      targets.target->Polyline(runPoints, length);
+    }
+    runPoints += length;
+  }
+  return runs;
+}
 
 void ProjectForDrawing(const CHALVView& view, PointRecord* points, int count, ProjectedPoint* out) {
   if (!points || !out || count <= 0) return;

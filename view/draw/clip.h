@@ -8,12 +8,15 @@
 // context. Not reentrant: user-interface thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/records.h"
 #include "view/draw/drawcontext.h"
+#include "view/draw/entitydrawstate.h"
 
 namespace platform {
 class DeviceContext;
+struct IntPoint;
 }
 class CHALVView;
 
@@ -51,6 +54,33 @@ void ProjectForDrawing(const CHALVView& view, PointRecord* points, int count, Pr
 // they were projected from (without trimming), into the same view.
 int DrawProjectedPoints(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
                         const ProjectedPoint* points, int count, int skipHidden);
+
+// The device-point runs of thin polylines, made away from the drawing pass
+// (on other threads: it only reads the view, which must not change
+// meanwhile) and drawn by the pass later: the runs DrawProjectedPolyline
+// draws for the same points (without its options), view and clip box.
+class ThinLineRunMaker {
+ public:
+  ThinLineRunMaker(const CHALVView& view, const DrawClipBox& box);
+  // Appends the runs of points[0, count) to runPoints and their lengths to
+  // runLengths; sets every point's w to 1. Returns the number of runs.
+  int Make(PointRecord* points, int count, std::vector<platform::IntPoint>& runPoints,
+           std::vector<std::int32_t>& runLengths) const;
+
+ private:
+  const CHALVView& view_;
+  DrawClipBox box_;
+  bool clipping_;
+  bool perspective_ = false;
+  double nearW_ = 0.0;
+  double targetW_ = 0.0;
+};
+
+// Draws runs made by a ThinLineRunMaker (runs of them, their points one after
+// another) into the targets of the context's state, as DrawProjectedPolyline
+// draws them. Returns runs.
+int DrawThinLineRuns(const DrawContext& context, platform::DeviceContext* dc, const platform::IntPoint* runPoints,
+                     const std::int32_t* runLengths, int runs);
 
 // One dash of a line pattern: as DrawProjectedPolyline without its options;
 // a dash that lands on a single pixel sets that pixel in the state's colour.

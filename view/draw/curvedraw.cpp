@@ -53,13 +53,15 @@ PointRecord PlanePointInView(CHALVView* view, const PointRecord& centre, const P
 }
 
 // Completes a 2- or 3-point arc definition to its 4 points (centre, start,
-// end, plane point).
-void CompleteArcDefinition(CHALVView* view, PointRecord* p, int& count) {
+// end, plane point) but for the plane point of a definition that leaves the
+// plane open (a full circle, or the centre on the chord's midpoint): true
+// when that is still to be found.
+bool CompleteArcDefinitionOrOpen(PointRecord* p, int& count) {
   if (count == 2) {
     p[2] = p[1];  // a full circle
     count = 3;
   }
-  if (count != 3) return;
+  if (count != 3) return false;
   bool open = SameXYZ(p[1], p[2]);
   if (!open) {
     PointRecord mid = p[1];
@@ -74,8 +76,13 @@ void CompleteArcDefinition(CHALVView* view, PointRecord* p, int& count) {
     else
       p[3] = mid;
   }
-  if (open) p[3] = PlanePointInView(view, p[0], p[1]);
   count = 4;
+  return open;
+}
+
+// Completes a 2- or 3-point arc definition to its 4 points.
+void CompleteArcDefinition(CHALVView* view, PointRecord* p, int& count) {
+  if (CompleteArcDefinitionOrOpen(p, count)) p[3] = PlanePointInView(view, p[0], p[1]);
 }
 
 // The main frame's seven spline arrays (work blocks 5 to 11), locked for the
@@ -173,6 +180,14 @@ int DrawArcDefinition(const DrawContext& context, platform::DeviceContext* dc, C
 int DrawCircleEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,
                      int count, int stepsPerPi) {
   return DrawArcDefinition(context, dc, view, points, count, stepsPerPi);
+}
+
+int ArcPolylineWithoutViews(PointRecord* points, int count, int stepsPerPi) {
+  if (!points || count < 2 || SameXYZ(points[0], points[1])) return 0;
+  // The plane point of an open definition comes from the active view.
+  if (CompleteArcDefinitionOrOpen(points, count)) return -1;
+  ExpandArc(points, count, stepsPerPi);
+  return count;
 }
 
 int DrawEllipseEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int type,

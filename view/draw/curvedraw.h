@@ -29,6 +29,11 @@ int DrawCircleEntity(const DrawContext& context, platform::DeviceContext* dc, CH
                      int count, int stepsPerPi);
 // The same in the program's context (dimension pieces).
 int DrawCircleEntity(platform::DeviceContext* dc, CHALVView* view, PointRecord* points, int count, int stepsPerPi);
+// The polyline DrawCircleEntity draws for a definition, in place, made
+// without the program's views (so on any thread): its point count (0 when
+// nothing is drawn), or -1 when the definition leaves its plane to the
+// drawing's active view.
+int ArcPolylineWithoutViews(PointRecord* points, int count, int stepsPerPi);
 // The worker of DrawCircleEntity: completes an incomplete definition (a
 // full circle from 2 points; a plane point for 3), expands and draws it.
 int DrawArcDefinition(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, PointRecord* points,

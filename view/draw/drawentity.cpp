@@ -357,6 +357,59 @@ int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CH
   return result;
 }
 
+double ThinLineWidthLimit(const CHALVView& view) { return 2.0 / view.GetScale(); }
+
+bool MayDrawAsThinLine(const EntityRecord& record, double widthLimit) {
+  // What DrawStoredEntity does with the record: a vector or a circle through
+  // DrawPolyline, solid and within the thin-line width (as LoadRecordState
+  // puts them into the state), with points to read that fit the work buffer.
+  const bool kind = (record.entityType == kEntVector && record.pointCount >= 2) || record.entityType == kEntCircleArc;
+  return kind && record.firstPoint >= 0 && record.pointCount <= PointWorkBuffer::kCapacity && record.lineType == 0 &&
+         widthLimit >= static_cast<double>(record.lineThickness);
+}
+
+int ThinLinePolyline(const EntityRecord& record, PointRecord* points) {
+  if (record.entityType == kEntCircleArc)
+    return ArcPolylineWithoutViews(points, record.pointCount, kEntityStepsScreen);
+  return record.pointCount;
+}
+
+StoredEntityTargets TargetsForStoredEntities(platform::DeviceContext* dc, const CHALVView* view) {
+  EntityDrawState state;
+  CHALVDoc* doc = view ? view->GetDocument() : nullptr;
+  const CHALVApp* app = HalvApp();
+  if (dc && doc && app) SetTargetsAndClip(state, dc, view, doc, app->m_nDragImage != 0);
+  return StoredEntityTargets{state.clipBox, state.originX, state.originY, state.backBufferDC};
+}
+
+bool PassMayDrawPreparedLines(platform::DeviceContext* dc, const CHALVView* view) {
+  const CHALVApp* app = HalvApp();
+  const CHALVDoc* doc = view ? view->GetDocument() : nullptr;
+  return app && doc && dc && app->m_nShadingMode == 0 && app->m_nDragImage == 0 && !doc->m_bAnimationMode &&
+         !dc->IsPrinting() && !view->print.preview && doc->m_nPreviewRendering == 1;
+}
+
+int DrawPreparedThinLine(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int entityIndex,
+                         const EntityRecord& record, const StoredEntityTargets& targets,
+                         const platform::IntPoint* runPoints, const std::int32_t* runLengths, int runs) {
+  if (!PassMayDrawPreparedLines(dc, view)) return -1;
+  // DrawStoredEntity's steps for such an entity, its points aside.
+  CHALVDoc* doc = view->GetDocument();
+  if (entityIndex < 0 || entityIndex >= doc->GetEntityCount()) return 0;
+  EntityDrawState* state = context.state;
+  if (!state) return 0;
+  LoadRecordState(*state, record);
+  if (record.mark & kMarkSelected) state->color = context.selectionColor;
+  state->secondTargetDC = nullptr;
+  state->clipBox = targets.clipBox;
+  state->originX = targets.originX;
+  state->originY = targets.originY;
+  state->backBufferDC = targets.backBufferDC;
+  const int result = DrawThinLineRuns(context, dc, runPoints, runLengths, runs);
+  state->lineStyle = 0;
+  return result;
+}
+
 int DrawEntityRecord(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view,
                      const PointRecord* prevRow, PointRecord* points, EntityRecord& record, std::string_view text,
                      int penMode, int erase, int entityIndex) {

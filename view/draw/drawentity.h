@@ -12,9 +12,11 @@
 
 #include "core/records.h"
 #include "view/draw/drawcontext.h"
+#include "view/draw/entitydrawstate.h"
 
 namespace platform {
 class DeviceContext;
+struct IntPoint;
 }
 class CHALVView;
 class PointWorkBuffer;
@@ -47,6 +49,39 @@ int DrawEntity(platform::DeviceContext* dc, CHALVView* view, int entityIndex, in
 // for all its entities.
 int DrawStoredEntity(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int entityIndex,
                      const EntityRecord& record, int gridRow, int erase, PointWorkBuffer* buffer);
+
+// The stored entities the drawing pass may draw from runs made beforehand
+// (see ThinLineRunMaker), with a clip box that stays the pass's: solid thin
+// lines and circles. ThinLineWidthLimit is the widest line the view draws
+// thin; MayDrawAsThinLine tells by the record, ThinLinePolyline turns its
+// points (read into a work buffer) into the polyline DrawStoredEntity would
+// draw, without the program's views: its count, or -1 when the entity
+// needs them after all.
+double ThinLineWidthLimit(const CHALVView& view);
+bool MayDrawAsThinLine(const EntityRecord& record, double widthLimit);
+int ThinLinePolyline(const EntityRecord& record, PointRecord* points);
+// The targets, origin and clip box DrawStoredEntity gives the state for the
+// device and view (the same for every entity of a pass into one device:
+// the drawers leave its clip and mapping as they found them).
+struct StoredEntityTargets {
+  DrawClipBox clipBox;
+  std::int32_t originX = 0;
+  std::int32_t originY = 0;
+  platform::DeviceContext* backBufferDC = nullptr;
+};
+StoredEntityTargets TargetsForStoredEntities(platform::DeviceContext* dc, const CHALVView* view);
+// Whether a pass into dc through view may draw thin lines from prepared runs
+// at all: no shading or animation mode, no drag image being built, no
+// printing and no clipping (a preview picture).
+bool PassMayDrawPreparedLines(platform::DeviceContext* dc, const CHALVView* view);
+// DrawStoredEntity for an entity MayDrawAsThinLine admits, from its runs
+// (runs of them, their points one after another) and the pass's targets:
+// the same state and pixels without reading or projecting its points. -1
+// when the pass may no longer draw prepared lines (then draw it with
+// DrawStoredEntity).
+int DrawPreparedThinLine(const DrawContext& context, platform::DeviceContext* dc, CHALVView* view, int entityIndex,
+                         const EntityRecord& record, const StoredEntityTargets& targets,
+                         const platform::IntPoint* runPoints, const std::int32_t* runLengths, int runs);
 
 // Draws an entity given as a record and its points (record.pointCount of
 // them; the array must hold 5000 points because curve drawers expand in

@@ -32,6 +32,38 @@ unsigned ModeOf(const std::string& path) {
 
 using testsupport::FileSizeLimit;
 
+// Whether a descriptor of this process still refers to the file.
+bool HeldOpen(const struct stat& file) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
+  }
+  return false;
+}
+
+// A large old file is let go after the rename on a thread of its own: the
+// new file is in place at once, and no descriptor of the old one stays.
+TEST(OutputFileTest, ALargeReplacedFileIsLetGoBesideTheCommit) {
+  constexpr std::size_t kLarge = std::size_t{9} << 20;
+  testsupport::TempDir dir;
+  const std::string target = dir.Write("drawing.hv", std::string(kLarge, 'o'));
+  std::vector<struct stat> replaced;
+  for (int round = 0; round < 2; ++round) {
+    struct stat old {};
+    ASSERT_EQ(::stat(target.c_str(), &old), 0);
+    replaced.push_back(old);
+    platform::OutputFile out;
+    ASSERT_TRUE(out.Open(target));
+    const std::string content(kLarge + static_cast<std::size_t>(round), static_cast<char>('a' + round));
+    out.Write(content.data(), content.size());
+    ASSERT_TRUE(out.Commit()) << out.ErrorText();
+    EXPECT_TRUE(testsupport::ReadFile(target) == content);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"drawing.hv"});
+  }
+  platform::FinishReplacedFileReleases();
+  for (const struct stat& old : replaced) EXPECT_FALSE(HeldOpen(old));
+}
+
 TEST(OutputFileTest, CommitReplacesTheTargetKeepingItsPermissions) {
   testsupport::TempDir dir;
   const std::string target = dir.Write("plot.wmf", "old");
