@@ -14,6 +14,7 @@
 #include "app/commandids.h"
 #include "app/halvapp.h"
 #include "view/draw/displaygrid.h"
+#include "core/box.h"
 #include "core/pointbuffer.h"
 #include "frame/userbreak.h"
 #include "document/halvdoc.h"
@@ -270,12 +271,7 @@ class EntityChoice {
         any = true;
         continue;
       }
-      lo.x = std::min(lo.x, a.x);
-      lo.y = std::min(lo.y, a.y);
-      lo.z = std::min(lo.z, a.z);
-      hi.x = std::max(hi.x, b.x);
-      hi.y = std::max(hi.y, b.y);
-      hi.z = std::max(hi.z, b.z);
+      WidenBox(lo, hi, a, b);
     }
     return any;
   }

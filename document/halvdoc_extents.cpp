@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/box.h"
 #include "core/pointbuffer.h"
 #include "core/vecmath.h"
 #include "document/extents.h"
@@ -86,12 +87,7 @@ struct BoundsFold {
       first = false;
       return;
     }
-    min.x = std::min(min.x, lo.x);
-    min.y = std::min(min.y, lo.y);
-    min.z = std::min(min.z, lo.z);
-    max.x = std::max(max.x, hi.x);
-    max.y = std::max(max.y, hi.y);
-    max.z = std::max(max.z, hi.z);
+    WidenBox(min, max, lo, hi);
   }
   void Add(const BoundsFold& later) {
     if (!later.first) Add(later.min, later.max);

@@ -12,6 +12,7 @@
 #include "commands/solid/solid.h"
 #include "commands/solid/solidcommands.h"
 #include "commands/solid/solidhost.h"
+#include "core/box.h"
 #include "core/pointbuffer.h"
 #include "document/halvdoc.h"
 
@@ -341,12 +342,7 @@ void CHALVSolid::WidenRedrawBox(std::int32_t entity) {
     m_redrawEmpty = 0;
     return;
   }
-  m_redrawMin.x = std::min(m_redrawMin.x, lo.x);
-  m_redrawMin.y = std::min(m_redrawMin.y, lo.y);
-  m_redrawMin.z = std::min(m_redrawMin.z, lo.z);
-  m_redrawMax.x = std::max(m_redrawMax.x, hi.x);
-  m_redrawMax.y = std::max(m_redrawMax.y, hi.y);
-  m_redrawMax.z = std::max(m_redrawMax.z, hi.z);
+  WidenBox(m_redrawMin, m_redrawMax, lo, hi);
 }
 
 // ---- Solid Subtract ---------------------------------------------------------------------------
