@@ -339,6 +339,14 @@ std::uint64_t Stream::Size() const { return node_ ? node_->Size() : 0; }
 
 std::size_t Stream::Read(void* buffer, std::size_t size) {
   if (!node_ || size == 0) return 0;
+  if (node_->sectorsFound) {
+    // A large stream of a file opened for reading, read from the file.
+    if (position_ >= node_->storedSize) return 0;
+    const std::size_t n = std::min<std::uint64_t>(size, node_->storedSize - position_);
+    if (!node_->loader->ReadPart(*node_, position_, static_cast<std::uint8_t*>(buffer), n)) return 0;
+    position_ += n;
+    return n;
+  }
   const auto& data = node_->data;
   if (position_ >= data.size()) return 0;
   const std::size_t n = std::min<std::uint64_t>(size, data.size() - position_);
@@ -388,7 +396,7 @@ StorageError Stream::Seek(std::int64_t offset, SeekOrigin origin, std::uint64_t*
   if (!node_) return StorageError::kInvalidHandle;
   std::int64_t base = 0;
   if (origin == SeekOrigin::kCurrent) base = static_cast<std::int64_t>(position_);
-  if (origin == SeekOrigin::kEnd) base = static_cast<std::int64_t>(node_->data.size());
+  if (origin == SeekOrigin::kEnd) base = static_cast<std::int64_t>(node_->Size());
   if ((offset < 0 && base + offset < 0) ||
       (offset > 0 && static_cast<std::uint64_t>(offset) > kMaxStreamSize - static_cast<std::uint64_t>(base))) {
     return StorageError::kInvalidArgument;
@@ -455,7 +463,12 @@ Stream Storage::OpenStream(std::string_view name, StorageError* error) const {
     return SetError(error, StorageError::kNotFound), Stream();
   }
   const std::shared_ptr<cfb::Node>& child = node_->children[static_cast<std::size_t>(at)];
-  if (StorageError e = cfb::EnsureLoaded(*child); e != StorageError::kOk) return SetError(error, e), Stream();
+  // A large stream of a file opened for reading is read as it is taken,
+  // not copied whole first.
+  StorageError e = StorageError::kOk;
+  const bool inParts = child->unread && child->loader && child->loader->FindSectors(*child, e);
+  if (!inParts) e = cfb::EnsureLoaded(*child);
+  if (e != StorageError::kOk) return SetError(error, e), Stream();
   return Stream(tree_, child);
 }
 

@@ -53,6 +53,10 @@ struct Node {
   std::uint32_t start = kEndOfChain;
   std::uint64_t storedSize = 0;
   StorageError loadError = StorageError::kOk;  // of a failed read, given again
+  // A large stream opened for reading is read a part at a time straight from
+  // the file along its sectors, found and checked when it is opened.
+  std::vector<std::uint32_t> sectors;
+  bool sectorsFound = false;
   std::uint64_t Size() const { return unread ? storedSize : data.size(); }
   std::uint8_t clsid[16] = {};
   std::uint32_t stateBits = 0;
@@ -65,7 +69,17 @@ class StreamLoader {
  public:
   virtual ~StreamLoader() = default;
   virtual StorageError Load(Node& stream) = 0;
+  // Finds and checks the sectors of a large unread stream without reading
+  // it (false for a stream that must be read whole); the error it would be
+  // read with otherwise.
+  virtual bool FindSectors(Node& stream, StorageError& error) = 0;
+  // Bytes [offset, offset + n) of a stream whose sectors were found; false
+  // when the file no longer holds them (its error is kept in the stream).
+  virtual bool ReadPart(Node& stream, std::uint64_t offset, std::uint8_t* out, std::size_t n) = 0;
 };
+
+// Streams from this size up are read a part at a time when opened for reading.
+inline constexpr std::uint64_t kStreamReadInParts = std::uint64_t{1} << 20;
 
 // Reads a stream's content if it is not read yet (a tree is used from one
 // thread at a time, as for its changes).

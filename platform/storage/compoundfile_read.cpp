@@ -60,6 +60,8 @@ class Parser : public StreamLoader {
   // Checks the structure and builds the tree with its streams unread.
   StorageError Run(const std::shared_ptr<Parser>& self, std::shared_ptr<Node>& root);
   StorageError Load(Node& stream) override;
+  bool FindSectors(Node& stream, StorageError& error) override;
+  bool ReadPart(Node& stream, std::uint64_t offset, std::uint8_t* out, std::size_t n) override;
   // The mini stream, read once when first needed.
   StorageError EnsureMiniStream();
   // The first `count` bytes of the root storage's stream `name`.
@@ -264,14 +266,76 @@ StorageError Parser::EnsureMiniStream() {
   return miniError_;
 }
 
+bool Parser::FindSectors(Node& stream, StorageError& error) {
+  error = stream.loadError;
+  if (!stream.unread || stream.storedSize < kStreamReadInParts) return false;
+  if (stream.sectorsFound || error != StorageError::kOk) return true;
+  try {
+    const std::uint64_t needed = (stream.storedSize + sectorSize_ - 1) / sectorSize_;
+    if (needed > sectorCount_) {
+      error = StorageError::kCorrupt;  // larger than the image could hold
+    } else {
+      error = Follow(fat_, claimed_, sectorCount_, stream.start, needed, stream.sectors);
+    }
+    // Every byte of the stream must lie inside the file, as a read whole finds.
+    if (error == StorageError::kOk && !stream.sectors.empty()) {
+      const std::uint64_t lastBytes = stream.storedSize - (needed - 1) * sectorSize_;
+      if ((static_cast<std::uint64_t>(stream.sectors.back()) + 1) * sectorSize_ + lastBytes > source_.Size())
+        error = StorageError::kCorrupt;
+    }
+  } catch (const std::bad_alloc&) {
+    error = StorageError::kOutOfMemory;
+  }
+  if (error == StorageError::kOk && !source_.Intact()) error = StorageError::kIo;
+  if (error != StorageError::kOk) {
+    stream.sectors.clear();
+    stream.sectors.shrink_to_fit();
+    stream.loadError = error;
+    return true;
+  }
+  stream.sectorsFound = true;
+  return true;
+}
+
+bool Parser::ReadPart(Node& stream, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  if (!stream.sectorsFound || offset > stream.storedSize || n > stream.storedSize - offset) return false;
+  while (n > 0) {
+    // Consecutive sectors are read in one piece.
+    std::size_t at = static_cast<std::size_t>(offset / sectorSize_);
+    const std::size_t within = static_cast<std::size_t>(offset % sectorSize_);
+    std::size_t run = 1;
+    while (at + run < stream.sectors.size() && stream.sectors[at + run] == stream.sectors[at] + run &&
+           run * sectorSize_ - within < n)
+      ++run;
+    const std::size_t piece = std::min(n, run * sectorSize_ - within);
+    if (!source_.Read((static_cast<std::uint64_t>(stream.sectors[at]) + 1) * sectorSize_ + within, out, piece) ||
+        !source_.Intact()) {
+      stream.loadError = StorageError::kIo;
+      return false;
+    }
+    out += piece;
+    offset += piece;
+    n -= piece;
+  }
+  return true;
+}
+
 StorageError Parser::Load(Node& stream) {
   if (!stream.unread) return StorageError::kOk;
   if (stream.loadError != StorageError::kOk) return stream.loadError;
   const bool mini = stream.storedSize < kMiniStreamCutoff;
   StorageError e = StorageError::kOk;
   try {
-    e = mini ? EnsureMiniStream() : StorageError::kOk;
-    if (e == StorageError::kOk) e = LoadStreamData(stream.start, stream.storedSize, mini, stream.data);
+    if (FindSectors(stream, e)) {
+      // Its sectors are claimed already: read it along them.
+      if (e == StorageError::kOk) {
+        stream.data.resize(static_cast<std::size_t>(stream.storedSize));
+        if (!ReadPart(stream, 0, stream.data.data(), stream.data.size())) e = stream.loadError;
+      }
+    } else {
+      e = mini ? EnsureMiniStream() : StorageError::kOk;
+      if (e == StorageError::kOk) e = LoadStreamData(stream.start, stream.storedSize, mini, stream.data);
+    }
   } catch (const std::bad_alloc&) {
     e = StorageError::kOutOfMemory;
   }
@@ -283,6 +347,9 @@ StorageError Parser::Load(Node& stream) {
     return e;
   }
   stream.unread = false;
+  stream.sectors.clear();
+  stream.sectors.shrink_to_fit();
+  stream.sectorsFound = false;
   return StorageError::kOk;
 }
 

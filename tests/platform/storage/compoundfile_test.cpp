@@ -839,6 +839,85 @@ TEST(CompoundFile, FileReadsEachStreamWhenItIsOpened) {
   }
 }
 
+// A large stream of a file opened for reading is read from the file as it is
+// taken, in pieces of any size and from any position; a file cut inside it
+// is refused when it is opened, and one cut while it is read ends the read
+// short and leaves the stream unreadable.
+TEST(CompoundFile, ALargeStreamIsReadFromTheFileAsItIsTaken) {
+  // Past the size from which a stream is read a part at a time (1 MiB).
+  constexpr std::size_t kLargeBytes = 2 * (std::size_t{1} << 20) + 777;
+  const Bytes large = Pattern(kLargeBytes, 7);
+  const Bytes small = Pattern(100, 2);
+  testsupport::TempDir dir;
+  const std::string path = dir.File("large.cfb");
+  const auto write = [&] {
+    CompoundFile f = CompoundFile::CreateTransacted(path);
+    Storage root = f.Root();
+    WriteStream(root, "Large", large);
+    WriteStream(root, "Small", small);
+    ASSERT_EQ(f.Commit(), StorageError::kOk);
+  };
+  write();
+  {
+    CompoundFile f = CompoundFile::Open(path);
+    ASSERT_TRUE(f.IsOpen());
+    Stream stream = f.Root().OpenStream("Large");
+    ASSERT_TRUE(stream.IsOpen());
+    EXPECT_EQ(stream.Size(), kLargeBytes);
+    // Pieces that start and end inside sectors and span runs of them.
+    const std::size_t pieces[] = {1, 511, 512, 513, 4095, 65536, 100000, 3};
+    Bytes back;
+    for (std::size_t i = 0; back.size() < kLargeBytes; ++i) {
+      Bytes piece(pieces[i % std::size(pieces)]);
+      const std::size_t n = stream.Read(piece.data(), piece.size());
+      ASSERT_GT(n, 0u);
+      back.insert(back.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    EXPECT_EQ(back, large);
+    Bytes tail(10);
+    EXPECT_EQ(stream.Read(tail.data(), tail.size()), 0u);
+    std::uint64_t at = 0;
+    ASSERT_EQ(stream.Seek(-1000, SeekOrigin::kEnd, &at), StorageError::kOk);
+    EXPECT_EQ(at, kLargeBytes - 1000);
+    Bytes last(2000);
+    ASSERT_EQ(stream.Read(last.data(), last.size()), 1000u);
+    EXPECT_TRUE(std::equal(last.begin(), last.begin() + 1000, large.end() - 1000));
+    // Written out again, the file holds the same streams.
+    Bytes image;
+    ASSERT_EQ(f.Serialize(image), StorageError::kOk);
+    CompoundFile again = CompoundFile::OpenMemory(image);
+    EXPECT_EQ(ReadStream(again.Root(), "Large"), large);
+    EXPECT_EQ(ReadStream(again.Root(), "Small"), small);
+  }
+  {
+    // Cut inside the stream before it is opened: refused as damaged.
+    std::filesystem::resize_file(path, kLargeBytes / 2);
+    CompoundFile f = CompoundFile::Open(path);
+    ASSERT_TRUE(f.IsOpen());
+    StorageError e = StorageError::kOk;
+    EXPECT_FALSE(f.Root().OpenStream("Large", &e).IsOpen());
+    EXPECT_EQ(e, StorageError::kCorrupt);
+  }
+  write();
+  {
+    const struct timespec aged[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), aged, 0), 0);
+    CompoundFile f = CompoundFile::Open(path);
+    Storage root = f.Root();
+    Stream stream = root.OpenStream("Large");
+    ASSERT_TRUE(stream.IsOpen());
+    Bytes first(4096);
+    ASSERT_EQ(stream.Read(first.data(), first.size()), first.size());
+    // Cut while it is read: the rest is not read, and the stream stays refused.
+    std::filesystem::resize_file(path, 8192);
+    Bytes rest(kLargeBytes - first.size());
+    EXPECT_EQ(stream.Read(rest.data(), rest.size()), 0u);
+    StorageError e = StorageError::kOk;
+    EXPECT_FALSE(root.OpenStream("Large", &e).IsOpen());
+    EXPECT_EQ(e, StorageError::kIo);
+  }
+}
+
 TEST(CompoundFile, RandomDamageNeverCrashes) {
   const Bytes good = ImageOf(DamageSample());
   std::mt19937 rng(12345);
