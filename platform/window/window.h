@@ -312,9 +312,7 @@ class StatusBarWindow {
 
   void Show(bool show);
   bool IsVisible() const;
-  // Paints the bar on the screen at once, alone (the window's other
-  // waiting paints stay for the loop's next paint); RepaintCount counts
-  // these repaints.
+  // Repaints the bar at once; RepaintCount counts these repaints.
   void RepaintNow();
   int RepaintCount() const { return repaints_; }
   void SetRightClickHandler(std::function<void(int x, int y)> handler);
