@@ -789,14 +789,7 @@ std::uint16_t CHALVDoc::HitTestSelection(CHALVView* view, PointRecord cursor, in
       PointRecord box[8];
       GetTextBoxPoints(view, single, box);
       lo = hi = box[0];
-      for (int k = 1; k < 4; ++k) {
-        lo.x = std::min(lo.x, box[k].x);
-        lo.y = std::min(lo.y, box[k].y);
-        lo.z = std::min(lo.z, box[k].z);
-        hi.x = std::max(hi.x, box[k].x);
-        hi.y = std::max(hi.y, box[k].y);
-        hi.z = std::max(hi.z, box[k].z);
-      }
+      for (int k = 1; k < 4; ++k) WidenBox(lo, hi, box[k], box[k]);
     } else {
       PointRecord bounds[2]{};
       GetDrawingBounds(bounds, 1, 1, 0);

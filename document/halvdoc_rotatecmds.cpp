@@ -5,6 +5,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "core/box.h"
 #include "core/scopedvalue.h"
 #include "core/vecmath.h"
 #include "document/halvdoc.h"
@@ -64,12 +65,7 @@ void OnSlant(CHALVDoc& doc, DocCommandEngine& engine) {
     PointRecord lo{};
     PointRecord hi{};
     if (!doc.GetEntityExtents(e, lo, hi)) continue;
-    handles.minCorner.x = std::min(handles.minCorner.x, lo.x);
-    handles.minCorner.y = std::min(handles.minCorner.y, lo.y);
-    handles.minCorner.z = std::min(handles.minCorner.z, lo.z);
-    handles.maxCorner.x = std::max(handles.maxCorner.x, hi.x);
-    handles.maxCorner.y = std::max(handles.maxCorner.y, hi.y);
-    handles.maxCorner.z = std::max(handles.maxCorner.z, hi.z);
+    WidenBox(handles.minCorner, handles.maxCorner, lo, hi);
   }
   engine.Start(doc, kCmdSlant, kStartEndRunning);
 }

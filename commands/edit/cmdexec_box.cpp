@@ -9,6 +9,7 @@
 
 #include "app/halvapp.h"
 #include "commands/edit/cmdexec.h"
+#include "core/box.h"
 #include "core/entitytypes.h"
 #include "core/curves.h"
 #include "core/pointbuffer.h"
@@ -92,14 +93,7 @@ struct Box {
   PointRecord max{};
 };
 
-void Widen(Box& box, const PointRecord& p) {
-  box.min.x = std::min(box.min.x, p.x);
-  box.min.y = std::min(box.min.y, p.y);
-  box.min.z = std::min(box.min.z, p.z);
-  box.max.x = std::max(box.max.x, p.x);
-  box.max.y = std::max(box.max.y, p.y);
-  box.max.z = std::max(box.max.z, p.z);
-}
+void Widen(Box& box, const PointRecord& p) { WidenBox(box.min, box.max, p, p); }
 
 Box StartingBox(double far) {
   Box b;

@@ -12,6 +12,7 @@
 #include "commands/solid/solid.h"
 #include "commands/solid/solidcommands.h"
 #include "commands/solid/solidhost.h"
+#include "core/box.h"
 #include "core/curves.h"
 #include "core/pathgeometry.h"
 #include "core/plane.h"
@@ -445,10 +446,6 @@ int CHALVSolid::SectionCut(std::uint16_t commandId, const PointRecord* points, s
     const auto misses = [&](const PointRecord& lo, const PointRecord& hi) {
       return lo.x > box[3] || lo.y > box[4] || lo.z > box[5] || hi.x < box[0] || hi.y < box[1] || hi.z < box[2];
     };
-    const auto widen = [](PointRecord& lo, PointRecord& hi, const PointRecord& l, const PointRecord& h) {
-      lo.x = std::min(lo.x, l.x), lo.y = std::min(lo.y, l.y), lo.z = std::min(lo.z, l.z);
-      hi.x = std::max(hi.x, h.x), hi.y = std::max(hi.y, h.y), hi.z = std::max(hi.z, h.z);
-    };
     // The reach of each solid, taken once.
     std::vector<std::array<PointRecord, 2>> reach(10241);
     std::vector<bool> has(10241, false);
@@ -458,7 +455,7 @@ int CHALVSolid::SectionCut(std::uint16_t commandId, const PointRecord* points, s
       const std::int32_t last = std::min(header + doc.GetEntityPointCount(header), doc.GetEntityCount() - 1);
       for (std::int32_t r = header + 1; r <= last; ++r) {
         PointRecord l{}, h{};
-        if (doc.GetEntityExtents(r, l, h)) widen(lo, hi, l, h);
+        if (doc.GetEntityExtents(r, l, h)) WidenBox(lo, hi, l, h);
       }
     };
     for (std::int32_t e = 0; e < doc.GetEntityCount(); ++e) {
@@ -475,7 +472,7 @@ int CHALVSolid::SectionCut(std::uint16_t commandId, const PointRecord* points, s
         rb = {l, h};
         has[static_cast<std::size_t>(s)] = true;
       } else {
-        widen(rb[0], rb[1], l, h);
+        WidenBox(rb[0], rb[1], l, h);
       }
     }
     // Which solids the box misses (decided once per solid), then one pass

@@ -7,7 +7,6 @@
 #include <array>
 #include <cctype>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -258,65 +257,48 @@ namespace {
 
 // The compiled-in templates by their DIALOG lines, each read when first
 // asked for: a run opens a few dialogs of many, and reading them all cost
-// a millisecond and a fifth of a megabyte at start.
-class LazyDialogTemplates {
- public:
-  LazyDialogTemplates() {
-    const std::string_view text =
-        resourcetext::EmbeddedText(resources::kDialogResourceText, resources::kDialogResourceTextSize);
-    for (resourcetext::HeadedPart& part : resourcetext::SplitAtHeads(text, "DIALOG")) {
-      if (part.head.size() != 4) continue;
-      Entry entry;
-      const resourcetext::Token& key = part.head[1];
-      if (!key.quoted && !key.text.empty() && std::isalpha(static_cast<unsigned char>(key.text[0])))
-        entry.name = key.text;
-      else if (const auto id = ParseNumber(key))
-        entry.id = static_cast<int>(*id);
-      entry.text = part.text;
-      entries_.push_back(std::move(entry));
-    }
-  }
-
-  template <typename Match>
-  const DialogTemplate* Find(Match match) {
-    const std::lock_guard lock(mutex_);
-    auto it = std::find_if(entries_.begin(), entries_.end(), match);
-    if (it == entries_.end()) return nullptr;
-    if (!it->read) {
-      it->read = true;
-      std::vector<DialogTemplate> one;
-      if (ParseDialogTemplates(it->text, one) && one.size() == 1)
-        it->parsed = std::make_unique<DialogTemplate>(std::move(one.front()));
-    }
-    return it->parsed.get();
-  }
-
-  struct Entry {
-    int id = 0;
-    std::string name;
-    std::string_view text;  // from its DIALOG line to the next one's
-    bool read = false;
-    std::unique_ptr<DialogTemplate> parsed;
-  };
-
- private:
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
+// a millisecond and a fifth of a megabyte at start. A template is named by
+// a number or by a word.
+struct TemplateKey {
+  int id = 0;
+  std::string name;
 };
+
+using LazyDialogTemplates = resourcetext::LazyEntries<DialogTemplate, TemplateKey>;
+
+void AddTemplateEntries(LazyDialogTemplates& entries) {
+  const std::string_view text =
+      resourcetext::EmbeddedText(resources::kDialogResourceText, resources::kDialogResourceTextSize);
+  for (resourcetext::HeadedPart& part : resourcetext::SplitAtHeads(text, "DIALOG")) {
+    if (part.head.size() != 4) continue;
+    TemplateKey key;
+    const resourcetext::Token& word = part.head[1];
+    if (!word.quoted && !word.text.empty() && std::isalpha(static_cast<unsigned char>(word.text[0])))
+      key.name = word.text;
+    else if (const auto id = ParseNumber(word))
+      key.id = static_cast<int>(*id);
+    entries.Add(std::move(key), part.text);
+  }
+}
 
 LazyDialogTemplates& LazyTemplates() {
   static LazyDialogTemplates templates;
+  static const bool added = (AddTemplateEntries(templates), true);
+  (void)added;
   return templates;
 }
+
+bool ParseOneTemplate(std::string_view text, std::vector<DialogTemplate>& out) { return ParseDialogTemplates(text, out); }
 
 }  // namespace
 
 const DialogTemplate* FindDialogTemplate(int id) {
-  return LazyTemplates().Find([&](const LazyDialogTemplates::Entry& e) { return e.name.empty() && e.id == id; });
+  return LazyTemplates().Find([&](const TemplateKey& k) { return k.name.empty() && k.id == id; }, ParseOneTemplate);
 }
 
 const DialogTemplate* FindDialogTemplate(std::string_view name) {
-  return LazyTemplates().Find([&](const LazyDialogTemplates::Entry& e) { return !e.name.empty() && e.name == name; });
+  return LazyTemplates().Find([&](const TemplateKey& k) { return !k.name.empty() && k.name == name; },
+                              ParseOneTemplate);
 }
 
 std::string DialogTemplateProblems() { return DialogData().problems; }

@@ -1,8 +1,5 @@
 #include "platform/draw/bitmapresource.h"
 
-#include <algorithm>
-#include <memory>
-#include <mutex>
 #include <set>
 
 #include "platform/window/resourcetext.h"
@@ -39,38 +36,20 @@ std::string_view BitmapText() {
 // The compiled-in pictures by their BITMAP lines, each read when first asked
 // for: a run draws a few of them, and all of them read take twice the text's
 // size in memory.
-class LazyBitmaps {
- public:
-  LazyBitmaps() {
+using LazyBitmaps = resourcetext::LazyEntries<BitmapResource, int>;
+
+LazyBitmaps& Bitmaps() {
+  static LazyBitmaps bitmaps;
+  static const bool added = [] {
     for (const resourcetext::HeadedPart& part : resourcetext::SplitAtHeads(BitmapText(), "BITMAP")) {
       const auto id = part.head.size() > 1 ? resourcetext::ParseNumber(part.head[1]) : std::nullopt;
-      if (id) entries_.push_back({static_cast<int>(*id), part.text, false, nullptr});
+      if (id) bitmaps.Add(static_cast<int>(*id), part.text);
     }
-  }
-
-  const BitmapResource* Find(int id) {
-    const std::lock_guard lock(mutex_);
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-    if (it == entries_.end()) return nullptr;
-    if (!it->read) {
-      it->read = true;
-      std::vector<BitmapResource> one;
-      if (ParseBitmapResources(it->text, one) && one.size() == 1)
-        it->parsed = std::make_unique<BitmapResource>(std::move(one.front()));
-    }
-    return it->parsed.get();
-  }
-
- private:
-  struct Entry {
-    int id = 0;
-    std::string_view text;  // from its BITMAP line to the next one's
-    bool read = false;
-    std::unique_ptr<BitmapResource> parsed;
-  };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-};
+    return true;
+  }();
+  (void)added;
+  return bitmaps;
+}
 
 }  // namespace
 
@@ -123,8 +102,8 @@ bool ParseBitmapResources(std::string_view text, std::vector<BitmapResource>& ou
 }
 
 const BitmapResource* FindBitmapResource(int id) {
-  static LazyBitmaps pictures;
-  return pictures.Find(id);
+  return Bitmaps().Find([id](int key) { return key == id; },
+                        [](std::string_view text, std::vector<BitmapResource>& out) { return ParseBitmapResources(text, out); });
 }
 
 std::string BitmapResourceProblems() {

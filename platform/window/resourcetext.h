@@ -2,6 +2,9 @@
 // Reading the window layer's resource texts (menus, accelerator tables,
 // dialog templates): lines of words and quoted texts.
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +59,39 @@ struct HeadedPart {
   std::string_view text;
 };
 std::vector<HeadedPart> SplitAtHeads(std::string_view text, std::string_view word);
+
+// The entries of a resource text split at their heads, each parsed when
+// first asked for: by `parse(text, list)`, which must read the entry's part
+// as exactly one value, else the entry gives none. Safe across threads.
+template <typename Value, typename Key>
+class LazyEntries {
+ public:
+  void Add(Key key, std::string_view text) { entries_.push_back(Entry{std::move(key), text, false, nullptr}); }
+
+  // The value of the first entry whose key `match` takes, or null.
+  template <typename Match, typename Parse>
+  const Value* Find(Match match, Parse parse) {
+    const std::lock_guard lock(mutex_);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return match(e.key); });
+    if (it == entries_.end()) return nullptr;
+    if (!it->read) {
+      it->read = true;
+      std::vector<Value> one;
+      if (parse(it->text, one) && one.size() == 1) it->parsed = std::make_unique<Value>(std::move(one.front()));
+    }
+    return it->parsed.get();
+  }
+
+ private:
+  struct Entry {
+    Key key;
+    std::string_view text;  // from its head line to the next one's
+    bool read = false;
+    std::unique_ptr<Value> parsed;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
 
 // A decimal integer token (optional '-'); nullopt otherwise.
 std::optional<long> ParseNumber(const Token& token);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "commands/edit/cmdexec.h"
+#include "core/box.h"
 #include "core/entitytypes.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
@@ -380,12 +381,7 @@ void CLayerPage::OnSelectLayer() {
     PointRecord min{}, max{};
     if (r.entityType == kGridHeaderType) exec.GetRunExtents(i, r.pointCount, min, max);
     else doc->GetEntityExtents(i, min, max);
-    low.x = std::min(low.x, min.x);
-    low.y = std::min(low.y, min.y);
-    low.z = std::min(low.z, min.z);
-    high.x = std::max(high.x, max.x);
-    high.y = std::max(high.y, max.y);
-    high.z = std::max(high.z, max.z);
+    WidenBox(low, high, min, max);
     exec.SelectEntity(i, 1, -1, 1);
     any = true;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/halvapp.h"
+#include "core/box.h"
 #include "core/curves.h"
 #include "core/entitytypes.h"
 #include "core/pointbuffer.h"
@@ -283,15 +284,6 @@ void MeasureWalk(CHALVDoc& doc, WalkDepths& depths, const PointRecord* inserts, 
   });
 }
 
-void Grow(PointRecord& min, PointRecord& max, const PointRecord& p) {
-  min.x = std::min(min.x, p.x);
-  min.y = std::min(min.y, p.y);
-  min.z = std::min(min.z, p.z);
-  max.x = std::max(max.x, p.x);
-  max.y = std::max(max.y, p.y);
-  max.z = std::max(max.z, p.z);
-}
-
 }  // namespace
 
 // ---- Definition and placement -------------------------------------------------------------
@@ -497,7 +489,7 @@ void AccumulateSymbolExtents(CHALVDoc& doc, const PointRecord* points, int count
     RotatePointsFromPlane(box, 4, plane, 1, 0.0);
     min = box[0];
     max = box[0];
-    for (const PointRecord& c : box) Grow(min, max, c);
+    for (const PointRecord& c : box) WidenBox(min, max, c, c);
   }
   if (corners) std::copy(box, box + 4, corners);
 }
@@ -530,5 +522,5 @@ void GrowExtentsByEntity(unsigned type, PointRecord* points, int& count, PointRe
     default:
       break;
   }
-  for (int i = 0; i < count; ++i) Grow(min, max, points[i]);
+  for (int i = 0; i < count; ++i) WidenBox(min, max, points[i], points[i]);
 }

@@ -5,6 +5,7 @@
 
 #include "app/commandids.h"
 #include "app/halvapp.h"
+#include "core/box.h"
 #include "document/commandscope.h"
 #include "document/doctypes.h"
 #include "document/halvdoc.h"
@@ -71,12 +72,7 @@ DrawingInformation CollectDrawingInformation(const CHALVDoc& doc) {
       any = true;
       return true;
     }
-    low.x = std::min(low.x, corners[0].x);
-    low.y = std::min(low.y, corners[0].y);
-    low.z = std::min(low.z, corners[0].z);
-    high.x = std::max(high.x, corners[1].x);
-    high.y = std::max(high.y, corners[1].y);
-    high.z = std::max(high.z, corners[1].z);
+    WidenBox(low, high, corners[0], corners[1]);
     return true;
   });
   const double unit = doc.m_dDrawingUnit > 0.0 ? doc.m_dDrawingUnit : 1.0;
