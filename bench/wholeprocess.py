@@ -583,6 +583,13 @@ def main():
         def profile(i, name, run):
             return os.path.join(args.profile, "%s-%d-%d.data" % (name, i, run)) if args.profile else None
 
+        # Each import: its figures' names, what it runs until, and the name
+        # of the peak before it (the mixed import's peaks are not shown).
+        imports = [
+            ("lines", lines_dxf, "import 400k-line DXF", "interactive", "the import"),
+            ("mixed", mixed_dxf, "import 100k mixed DXF", "interactive", None),
+            ("full", full_dxf, "import past the table", "message", "the import past the table"),
+        ]
         for run in range(args.runs):
             for i, program in enumerate(installed):
                 tag = "[%d] " % i if len(installed) > 1 else ""
@@ -594,22 +601,15 @@ def main():
                     seconds, peak = measure_open(program, native)
                     add(tag + "open lines.hv -> interactive (s)", seconds)
                     add(tag + "open lines.hv peak (MiB)", peak)
-                if "lines" in wanted:
-                    seconds, peak, before, cpu = measure_import(program, lines_dxf, profile=profile(i, "lines", run))
-                    add(tag + "import 400k-line DXF -> interactive (s)", seconds)
-                    add(tag + "import 400k-line DXF CPU time, all threads (s)", cpu)
-                    add(tag + "import 400k-line DXF peak (MiB)", peak)
-                    add(tag + "  peak before the import (MiB)", before)
-                if "mixed" in wanted:
-                    seconds, peak, _, cpu = measure_import(program, mixed_dxf, profile=profile(i, "mixed", run))
-                    add(tag + "import 100k mixed DXF -> interactive (s)", seconds)
-                    add(tag + "import 100k mixed DXF CPU time, all threads (s)", cpu)
-                if "full" in wanted:
-                    seconds, peak, before, cpu = measure_import(program, full_dxf, profile=profile(i, "full", run))
-                    add(tag + "import past the table -> message (s)", seconds)
-                    add(tag + "import past the table CPU time, all threads (s)", cpu)
-                    add(tag + "import past the table peak (MiB)", peak)
-                    add(tag + "  peak before the import past the table (MiB)", before)
+                for key, dxf, what, until, before_name in imports:
+                    if key not in wanted:
+                        continue
+                    seconds, peak, before, cpu = measure_import(program, dxf, profile=profile(i, key, run))
+                    add(tag + "%s -> %s (s)" % (what, until), seconds)
+                    add(tag + "%s CPU time, all threads (s)" % what, cpu)
+                    if before_name:
+                        add(tag + "%s peak (MiB)" % what, peak)
+                        add(tag + "  peak before %s (MiB)" % before_name, before)
             if "start" in wanted:
                 seconds, idle = measure_bare(screen, bare, menus)
                 add("limit: bare Qt window -> mapped (s)", seconds)
