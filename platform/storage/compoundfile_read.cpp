@@ -266,6 +266,20 @@ StorageError Parser::EnsureMiniStream() {
   return miniError_;
 }
 
+namespace {
+
+// A stream that could not be read holds nothing and gives its error again.
+void KeepReadFailure(Node& stream, StorageError error) {
+  stream.data.clear();
+  stream.data.shrink_to_fit();
+  stream.sectors.clear();
+  stream.sectors.shrink_to_fit();
+  stream.sectorsFound = false;
+  stream.loadError = error;
+}
+
+}  // namespace
+
 bool Parser::FindSectors(Node& stream, StorageError& error) {
   error = stream.loadError;
   if (!stream.unread || stream.storedSize < kStreamReadInParts) return false;
@@ -288,9 +302,7 @@ bool Parser::FindSectors(Node& stream, StorageError& error) {
   }
   if (error == StorageError::kOk && !source_.Intact()) error = StorageError::kIo;
   if (error != StorageError::kOk) {
-    stream.sectors.clear();
-    stream.sectors.shrink_to_fit();
-    stream.loadError = error;
+    KeepReadFailure(stream, error);
     return true;
   }
   stream.sectorsFound = true;
@@ -341,9 +353,7 @@ StorageError Parser::Load(Node& stream) {
   }
   if (!source_.Intact()) e = StorageError::kIo;
   if (e != StorageError::kOk) {
-    stream.data.clear();
-    stream.data.shrink_to_fit();
-    stream.loadError = e;
+    KeepReadFailure(stream, e);
     return e;
   }
   stream.unread = false;
