@@ -138,11 +138,18 @@ class BarWidget : public QWidget {
   std::function<void()> onLeave;
   ImageWell well;
 
+  // A bar whose children its own layout places (the status bar's panes)
+  // asks for what that layout asks, whatever its present size.
+  bool sizedByLayout = false;
+
   // A dock offers a bar the room its controls reach to (a bar of fields
   // whose least size is smaller); it may give it less when its row is full.
+  // That room keeps the bar's present height, so a bar sized by its layout
+  // never takes it: laid out first while narrower than its panes, it would
+  // keep the height it had before.
   QSize sizeHint() const override {
     const QRect controls = childrenRect();
-    if (controls.isEmpty() || controls.right() < width()) return QWidget::sizeHint();
+    if (sizedByLayout || controls.isEmpty() || controls.right() < width()) return QWidget::sizeHint();
     return QSize(controls.right() + 1, height());
   }
 
@@ -513,6 +520,7 @@ struct StatusBarWindow::Impl {
 StatusBarWindow::StatusBarWindow(int id, std::vector<int> paneWidths)
     : id_(id), impl_(std::make_unique<Impl>()) {
   auto* bar = new BarWidget(nullptr);
+  bar->sizedByLayout = true;
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
