@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QMainWindow>
@@ -323,6 +324,22 @@ TEST_F(WindowTest, StatusPanesKeepTheirPlaceWhateverTheTextAndTheBarPaintsAlone)
   EXPECT_EQ(paints.others, 0);
   platform::SettleShownWindows(2000);
   EXPECT_GT(paints.others, 0);
+}
+
+// Laid out early, narrower than its panes and taller than they ask (the
+// row it sits in has its first size before the window has its own), the
+// status bar still asks for its row's height: the window's first layout
+// gives it the height it keeps, so the client area does not move later.
+TEST_F(WindowTest, AStatusBarLaidOutEarlyAsksForItsRowsHeight) {
+  platform::StatusBarWindow bar(59393, {0, 60, 40});
+  QWidget* barWidget = platform::WindowAccess::Widget(bar);
+  const int rowHeight = std::max(barWidget->layout()->totalSizeHint().height(), barWidget->minimumHeight());
+  constexpr int kNarrowerThanThePanes = 50;
+  barWidget->resize(kNarrowerThanThePanes, rowHeight + 3);
+  barWidget->layout()->setGeometry(barWidget->rect());
+  ASSERT_GE(barWidget->childrenRect().right(), barWidget->width());
+  EXPECT_EQ(barWidget->sizeHint().height(), barWidget->layout()->totalSizeHint().height());
+  EXPECT_EQ(std::max(barWidget->sizeHint().height(), barWidget->minimumHeight()), rowHeight);
 }
 
 TEST_F(WindowTest, PlacementRoundTripsAndCloseAsksTheTarget) {
