@@ -274,6 +274,7 @@ class BusServers {
   const std::string& Program() const { return programName_; }
   const std::string& Document() const { return documentPath_; }
   pid_t ProgramPid() const { return program_ ? program_->Pid() : -1; }
+  pid_t BarePid() const { return bare_ ? bare_->Pid() : -1; }
   const ProgramCopy& Copy() const { return copy_; }
 
   Reply Call(const BusCall& call) {
@@ -362,10 +363,12 @@ BusServers* ServersOrSkip(benchmark::State& state) {
   return &servers;
 }
 
-// One call per iteration, answered without an error.
+// One call per iteration, answered without an error; the CPU time the
+// answering server spent per call goes beside it.
 void TimeCall(benchmark::State& state, const BusCall& call) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
+  const ServerCpu serverCpu(call.destination == kBareServiceName ? servers->BarePid() : servers->ProgramPid());
   for (auto _ : state) {
     const Reply reply = servers->Call(call);
     if (reply.Failed()) {
@@ -373,6 +376,7 @@ void TimeCall(benchmark::State& state, const BusCall& call) {
       return;
     }
   }
+  serverCpu.Report(state);
 }
 
 // ---- the baseline ----
@@ -557,6 +561,7 @@ void BM_BusEntitiesReadAndReleased(benchmark::State& state) {
   BusServers* servers = ServersOrSkip(state);
   if (!servers) return;
   const std::string& program = servers->Program();
+  const ServerCpu serverCpu(servers->ProgramPid());
   for (auto _ : state) {
     for (std::int32_t i = 0; i < kEntities; ++i) {
       const Reply made = servers->Call(BusCall{program, servers->Document(), kDocumentInterface, "AutoEntity", {i}});
@@ -574,6 +579,7 @@ void BM_BusEntitiesReadAndReleased(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kEntities);
+  serverCpu.Report(state);
 }
 BENCHMARK(BM_BusEntitiesReadAndReleased)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // Control bars and status bars of the window layer.
 #include <QApplication>
+#include <QBackingStore>
 #include <QBoxLayout>
 #include <QColor>
 #include <QCursor>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -136,11 +138,18 @@ class BarWidget : public QWidget {
   std::function<void()> onLeave;
   ImageWell well;
 
+  // A bar whose children its own layout places (the status bar's panes)
+  // asks for what that layout asks, whatever its present size.
+  bool sizedByLayout = false;
+
   // A dock offers a bar the room its controls reach to (a bar of fields
   // whose least size is smaller); it may give it less when its row is full.
+  // That room keeps the bar's present height, so a bar sized by its layout
+  // never takes it: laid out first while narrower than its panes, it would
+  // keep the height it had before.
   QSize sizeHint() const override {
     const QRect controls = childrenRect();
-    if (controls.isEmpty() || controls.right() < width()) return QWidget::sizeHint();
+    if (sizedByLayout || controls.isEmpty() || controls.right() < width()) return QWidget::sizeHint();
     return QSize(controls.right() + 1, height());
   }
 
@@ -252,6 +261,62 @@ class PaneLabel : public QLabel {
     QLabel::paintEvent(event);
   }
 };
+
+// The place of a pane in the bar's row. A label asks its parent's layout
+// again whenever its text changes, which lays the whole main window out
+// anew; the pane's label is held at this place's size instead (a label of
+// a fixed size asks nothing), and the place's size hint does not follow
+// the text. The label paints the same pixels at the same place.
+class PanePlace : public QWidget {
+ public:
+  explicit PanePlace(QWidget* parent) : QWidget(parent), label(new PaneLabel(this)), measure_(nullptr) {}
+  PaneLabel* const label;
+
+  // As high as the label would ask to be (a label held at a size asks for
+  // that size): a label of its font and text, never shown, measures it.
+  QSize sizeHint() const override {
+    measure_.setFont(label->font());
+    measure_.setText(label->text());
+    return QSize(0, measure_.sizeHint().height());
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    label->setFixedSize(size());
+    QWidget::resizeEvent(event);
+  }
+
+ private:
+  mutable PaneLabel measure_;
+};
+
+// Paints the widget alone onto the screen now. The toolkit's repaint
+// carries out every paint the window has waiting (the view's whole image
+// among them) and leaves the loop's next paint to do them again; here the
+// others stay for that paint, and only the widget's part of the window is
+// drawn (as the window draws it there) and shown. Before the window has a
+// backing store on the screen, the toolkit's repaint.
+void PaintAloneNow(QWidget* widget) {
+  QWidget* window = widget->window();
+  QBackingStore* store = window->backingStore();
+  QWindow* handle = window->windowHandle();
+  if (!widget->isVisible() || !widget->updatesEnabled() || !store || !handle || !handle->isExposed()) {
+    widget->repaint();
+    return;
+  }
+  const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  const QRegion region = QRegion(area) & window->rect();
+  if (region.isEmpty()) return;
+  store->beginPaint(region);
+  {
+    QPainter painter(store->paintDevice());
+    window->render(&painter, region.boundingRect().topLeft(), region,
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  store->endPaint();
+  store->flush(region, handle);
+}
 
 }  // namespace
 
@@ -449,23 +514,26 @@ std::uint16_t TrackPopupMenu(const std::vector<MenuItem>& items, ScreenPoint whe
 struct StatusBarWindow::Impl {
   QPointer<BarWidget> widget;
   std::vector<PaneLabel*> panes;
+  std::vector<PanePlace*> places;
 };
 
 StatusBarWindow::StatusBarWindow(int id, std::vector<int> paneWidths)
     : id_(id), impl_(std::make_unique<Impl>()) {
   auto* bar = new BarWidget(nullptr);
+  bar->sizedByLayout = true;
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
   for (int width : paneWidths) {
-    auto* pane = new PaneLabel(bar);
+    auto* place = new PanePlace(bar);
     if (width > 0) {
-      pane->setFixedWidth(width);
-      layout->addWidget(pane, 0);
+      place->setFixedWidth(width);
+      layout->addWidget(place, 0);
     } else {
-      layout->addWidget(pane, 1);
+      layout->addWidget(place, 1);
     }
-    impl_->panes.push_back(pane);
+    impl_->places.push_back(place);
+    impl_->panes.push_back(place->label);
   }
   bar->setMinimumHeight(bar->fontMetrics().height() + 8);
   impl_->widget = bar;
@@ -482,6 +550,12 @@ bool StatusBarWindow::SetPaneText(int pane, std::string_view text) {
   PaneLabel* label = impl_->panes[static_cast<std::size_t>(pane)];
   label->strip.reset();
   label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  // The window is asked to lay the bar out again only when the bar is not
+  // as high as its panes ask (the window was laid out while it was not).
+  if (BarWidget* bar = impl_->widget; bar && bar->layout() && bar->isVisible()) {
+    const int asked = std::max(bar->layout()->sizeHint().height(), bar->minimumHeight());
+    if (bar->height() != asked) bar->updateGeometry();
+  }
   return true;
 }
 
@@ -493,7 +567,7 @@ std::string StatusBarWindow::PaneText(int pane) const {
 Rect StatusBarWindow::PaneRect(int pane) const {
   if (pane < 0 || pane >= PaneCount()) return {};
   if (impl_->widget && impl_->widget->layout()) impl_->widget->layout()->activate();
-  const QRect g = impl_->panes[static_cast<std::size_t>(pane)]->geometry();
+  const QRect g = impl_->places[static_cast<std::size_t>(pane)]->geometry();
   return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
@@ -503,7 +577,7 @@ void StatusBarWindow::SetPaneFill(int pane, std::optional<Rect> strip, std::uint
   if (!strip) {
     label->strip.reset();
   } else {
-    const QPoint origin = label->geometry().topLeft();
+    const QPoint origin = impl_->places[static_cast<std::size_t>(pane)]->geometry().topLeft();
     label->strip = QRect(strip->left - origin.x(), strip->top - origin.y(), strip->Width(), strip->Height());
     label->stripColor = QtColorOf(color);
   }
@@ -514,7 +588,7 @@ std::optional<Rect> StatusBarWindow::PaneFill(int pane) const {
   if (pane < 0 || pane >= PaneCount()) return std::nullopt;
   const PaneLabel* label = impl_->panes[static_cast<std::size_t>(pane)];
   if (!label->strip) return std::nullopt;
-  const QPoint origin = label->geometry().topLeft();
+  const QPoint origin = impl_->places[static_cast<std::size_t>(pane)]->geometry().topLeft();
   const QRect s = label->strip->translated(origin);
   return Rect{s.left(), s.top(), s.left() + s.width(), s.top() + s.height()};
 }
@@ -527,7 +601,7 @@ bool StatusBarWindow::IsVisible() const { return impl_->widget && !impl_->widget
 
 void StatusBarWindow::RepaintNow() {
   ++repaints_;
-  if (impl_->widget) impl_->widget->repaint();
+  if (impl_->widget) PaintAloneNow(impl_->widget);
 }
 
 void StatusBarWindow::SetRightClickHandler(std::function<void(int, int)> handler) {

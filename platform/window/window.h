@@ -312,7 +312,9 @@ class StatusBarWindow {
 
   void Show(bool show);
   bool IsVisible() const;
-  // Repaints the bar at once; RepaintCount counts these repaints.
+  // Paints the bar on the screen at once, alone (the window's other
+  // waiting paints stay for the loop's next paint); RepaintCount counts
+  // these repaints.
   void RepaintNow();
   int RepaintCount() const { return repaints_; }
   void SetRightClickHandler(std::function<void(int x, int y)> handler);

@@ -28,6 +28,22 @@ TEST_F(DrawingWindows, ASecondWindowShowsTheSameDrawing) {
   EXPECT_NE(docs().FrameOfView(doc->Views()[0]), docs().FrameOfView(doc->Views()[1]));
 }
 
+// The first window opens with the main window's first layout; the client
+// area has its final size by then, so a window opened later (two thirds of
+// that area, one step down) is as large.
+TEST_F(DrawingWindows, TheFirstWindowIsAsLargeAsOneOpenedLater) {
+  Command(57600);
+  Pump();
+  Command(57600);
+  Pump();
+  ASSERT_EQ(docs().DocumentCount(), 2u);
+  const platform::Rect first = docs().FrameOfView(docs().Document(0)->Views()[0])->Window()->WindowRect();
+  const platform::Rect later = docs().FrameOfView(docs().Document(1)->Views()[0])->Window()->WindowRect();
+  EXPECT_GT(later.top, first.top);
+  EXPECT_EQ(first.Height(), later.Height());
+  EXPECT_EQ(first.Width(), later.Width());
+}
+
 TEST_F(DrawingWindows, ActivatingAChildMakesItsDrawingActive) {
   Command(57600);
   Command(57600);

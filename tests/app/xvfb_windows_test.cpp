@@ -56,6 +56,17 @@ QRect ActiveCaption(const platform::Image& shot) {
   return box;
 }
 
+// The height of the drawing window under `caption`, from the caption's top
+// down its left frame edge to the last row before the client area's
+// background (taken beside the caption, at the client area's right).
+int WindowHeightBelow(const platform::Image& shot, const QRect& caption) {
+  const std::uint32_t background = shot.Pixel(shot.Width() - 2, caption.top()) & 0xFFFFFFu;
+  const int x = caption.left() + 3;
+  int y = caption.top();
+  while (y < shot.Height() && (shot.Pixel(x, y) & 0xFFFFFFu) != background) ++y;
+  return y - caption.top();
+}
+
 // The bracketed part of a frame title ("Halvorine - [drawing : main]"),
 // which shows the maximised child; empty when no child is maximised.
 std::string MaximisedChild(const std::string& title) {
@@ -69,6 +80,7 @@ std::string MaximisedChild(const std::string& title) {
 TEST_F(XvfbDriven, NewDrawingWindowsOpenCascadedFromTheTopLeftInsideTheClientArea) {
   const DrivenRun run = Drive(kNoWindowManager, {"shot:one", "key:ctrl+n", "shot:two", "key:ctrl+n", "shot:three"});
   std::vector<QRect> captions;
+  std::vector<int> heights;
   for (const char* shot : {"one", "two", "three"}) {
     const platform::Image image = run.Shot(shot);
     ASSERT_FALSE(image.IsNull()) << shot;
@@ -78,7 +90,13 @@ TEST_F(XvfbDriven, NewDrawingWindowsOpenCascadedFromTheTopLeftInsideTheClientAre
     EXPECT_LT(caption.right(), image.Width() - 1) << shot;
     EXPECT_LT(caption.left(), kCascadeReach) << shot;
     captions.push_back(caption);
+    heights.push_back(WindowHeightBelow(image, caption));
   }
+  // The first window, opened with the main window's first layout, is as
+  // high as those opened later (its client area had its final size then).
+  EXPECT_GT(heights[0], 0);
+  EXPECT_EQ(heights[0], heights[1]);
+  EXPECT_EQ(heights[2], heights[1]);
   // Each one step down and right of the one before, the same size.
   const int step = captions[1].left() - captions[0].left();
   EXPECT_GT(step, 0);

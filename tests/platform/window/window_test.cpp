@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QMainWindow>
@@ -262,6 +263,83 @@ TEST_F(WindowTest, StatusBarPanesHoldTextsAndStrips) {
   const int before = bar.RepaintCount();
   bar.RepaintNow();
   EXPECT_EQ(bar.RepaintCount(), before + 1);
+}
+
+// Counts the paints of a window's widgets: those of one widget (with what
+// lies in it and what it lies in) and the others.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget* window, QWidget* spared) : spared_(spared) {
+    for (QWidget* w : window->findChildren<QWidget*>()) w->installEventFilter(this);
+    window->installEventFilter(this);
+  }
+  int others = 0;
+  int spared = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w == spared_ || spared_->isAncestorOf(w) || w->isAncestorOf(spared_)) ++spared;
+      else ++others;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* spared_;
+};
+
+TEST_F(WindowTest, StatusPanesKeepTheirPlaceWhateverTheTextAndTheBarPaintsAlone) {
+  Recorder target(loop);
+  platform::FrameWindow frame(loop, target.Handle());
+  platform::StatusBarWindow bar(59393, {0, 60});
+  frame.AttachStatusBar(bar);
+  QWidget* window = platform::WindowAccess::Widget(frame);
+  QWidget* barWidget = platform::WindowAccess::Widget(bar);
+  window->resize(640, 480);
+  frame.Show();
+  platform::SettleShownWindows(2000);
+  const platform::Rect p0 = bar.PaneRect(0), p1 = bar.PaneRect(1);
+  const QRect barPlace = barWidget->geometry();
+  const std::string kLongerThanTheWindow(400, 'W');
+  for (const std::string& text : {std::string(), std::string("Set points for the line"), kLongerThanTheWindow}) {
+    bar.SetPaneText(0, text);
+    bar.SetPaneText(1, text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.PaneText(0), text);
+    EXPECT_EQ(bar.PaneRect(0), p0) << text.size();
+    EXPECT_EQ(bar.PaneRect(1), p1) << text.size();
+    EXPECT_EQ(barWidget->geometry(), barPlace) << text.size();
+  }
+  // Something else of the window waits to be painted; painting the bar
+  // now paints the bar and leaves that for the loop.
+  auto* other = new QWidget(window);
+  other->setGeometry(10, 40, 50, 50);
+  other->show();
+  platform::SettleShownWindows(2000);
+  PaintCounter paints(window, barWidget);
+  other->update();
+  bar.SetPaneText(0, "Shown before a long command runs");
+  bar.RepaintNow();
+  EXPECT_GT(paints.spared, 0);
+  EXPECT_EQ(paints.others, 0);
+  platform::SettleShownWindows(2000);
+  EXPECT_GT(paints.others, 0);
+}
+
+// Laid out early, narrower than its panes and taller than they ask (the
+// row it sits in has its first size before the window has its own), the
+// status bar still asks for its row's height: the window's first layout
+// gives it the height it keeps, so the client area does not move later.
+TEST_F(WindowTest, AStatusBarLaidOutEarlyAsksForItsRowsHeight) {
+  platform::StatusBarWindow bar(59393, {0, 60, 40});
+  QWidget* barWidget = platform::WindowAccess::Widget(bar);
+  const int rowHeight = std::max(barWidget->layout()->totalSizeHint().height(), barWidget->minimumHeight());
+  constexpr int kNarrowerThanThePanes = 50;
+  barWidget->resize(kNarrowerThanThePanes, rowHeight + 3);
+  barWidget->layout()->setGeometry(barWidget->rect());
+  ASSERT_GE(barWidget->childrenRect().right(), barWidget->width());
+  EXPECT_EQ(barWidget->sizeHint().height(), barWidget->layout()->totalSizeHint().height());
+  EXPECT_EQ(std::max(barWidget->sizeHint().height(), barWidget->minimumHeight()), rowHeight);
 }
 
 TEST_F(WindowTest, PlacementRoundTripsAndCloseAsksTheTarget) {
