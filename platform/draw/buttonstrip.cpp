@@ -110,6 +110,14 @@ Image DecodeButtonStrip(int id) {
   return image;
 }
 
+Image DecodePlainButtonStrip(int id) {
+  StripIndex& index = Strips();
+  const auto it = index.strips.find(id);
+  Image image;
+  if (it != index.strips.end()) ImageDecodePlainPng(it->second.png, image);
+  return image;
+}
+
 std::vector<int> ButtonStripIds() {
   std::vector<int> ids;
   for (const auto& [id, strip] : Strips().strips)

@@ -17,6 +17,10 @@ const Image* FindButtonStrip(int id);
 // shown once, as the start-up one, need not stay for the run); null when
 // there is none.
 Image DecodeButtonStrip(int id);
+// The same when the picture needs no window system to decode (the common
+// kind of PNG file), so on any thread; null for the others, which
+// DecodeButtonStrip decodes.
+Image DecodePlainButtonStrip(int id);
 // Ids of every compiled-in strip, ascending.
 std::vector<int> ButtonStripIds();
 
