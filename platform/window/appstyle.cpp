@@ -5,10 +5,12 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/draw/image_qt.h"
@@ -51,22 +53,38 @@ bool RightToLeft(const QStyleOption* option) {
 
 class ApplicationStyle final : public QProxyStyle {
  public:
+  explicit ApplicationStyle(QStyle* base) : QProxyStyle(base) {}
+
   QIcon standardIcon(StandardPixmap picture, const QStyleOption* option, const QWidget* widget) const override {
     QIcon icon;
     if (picture == SP_ToolBarHorizontalExtensionButton)
-      icon = IconOfPictures(RightToLeft(option) ? std::span(kRightToLeftPictures) : std::span(kHorizontalPictures));
+      icon = RightToLeft(option) ? Once(rightToLeft_, kRightToLeftPictures) : Once(horizontal_, kHorizontalPictures);
     else if (picture == SP_ToolBarVerticalExtensionButton)
-      icon = IconOfPictures(kVerticalPictures);
+      icon = Once(vertical_, kVerticalPictures);
     return icon.isNull() ? QProxyStyle::standardIcon(picture, option, widget) : icon;
   }
+
+ private:
+  // Each icon is read once for the run (every bar asks for it).
+  static QIcon Once(std::optional<QIcon>& icon, std::span<const char* const> paths) {
+    if (!icon) icon = IconOfPictures(paths);
+    return *icon;
+  }
+
+  mutable std::optional<QIcon> horizontal_, rightToLeft_, vertical_;
 };
 
 }  // namespace
 
 void InstallApplicationStyle() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  if (dynamic_cast<ApplicationStyle*>(QApplication::style())) return;
-  QApplication::setStyle(new ApplicationStyle);
+  const QStyle* current = QApplication::style();
+  if (dynamic_cast<const ApplicationStyle*>(current)) return;
+  // Over a fresh copy of the style the run chose (-style and
+  // QT_STYLE_OVERRIDE included); a style the factory does not know stays.
+  QStyle* base = QStyleFactory::create(current->name());
+  if (!base) return;
+  QApplication::setStyle(new ApplicationStyle(base));
 }
 
 }  // namespace platform
