@@ -1,5 +1,6 @@
 // The splash window's life at start-up.
 #include <memory>
+#include <utility>
 
 #include "app/halvapp.h"
 #include "app/splash.h"
@@ -13,11 +14,19 @@ std::unique_ptr<CSplashWindow>& SplashSlot() {
   return splash;
 }
 
+// The picture decoded ahead, until a splash window takes it.
+platform::Image& AheadPicture() {
+  static platform::Image picture;
+  return picture;
+}
+
 }  // namespace
+
+void PrepareStartupSplash() { AheadPicture() = CSplashWindow::DecodePictureAhead(); }
 
 void ShowStartupSplash(CHALVApp& app) {
   if (!platform::HaveWindowSystem() || SplashSlot()) return;
-  SplashSlot() = std::make_unique<CSplashWindow>(app.m_messageLoop);
+  SplashSlot() = std::make_unique<CSplashWindow>(app.m_messageLoop, nullptr, std::move(AheadPicture()));
   app.m_startup.splashWindow = SplashSlot().get();
   SplashSlot()->Create();
 }
@@ -25,4 +34,5 @@ void ShowStartupSplash(CHALVApp& app) {
 void CloseStartupSplash(CHALVApp& app) {
   app.m_startup.splashWindow = nullptr;
   SplashSlot().reset();
+  AheadPicture() = platform::Image();
 }

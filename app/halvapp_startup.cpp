@@ -24,8 +24,11 @@
 #include "document/completionbuilders.h"
 #include "document/docfile.h"
 #include "document/halvdoc.h"
+#include "frame/bars/buttonimages.h"
 #include "frame/hatchpatterns.h"
 #include "frame/mainframe.h"
+#include "platform/draw/buttonstrip.h"
+#include "platform/system/aheadwork.h"
 #include "platform/window/clipboard.h"
 #include "platform/system/paths.h"
 #include "platform/system/profile.h"
@@ -347,6 +350,11 @@ bool CHALVApp::InitInstance() {
   LoadSettings();
   m_startup.settingsLoaded = true;
 
+  // The bars' button pictures decode on a thread of their own while the
+  // frame makes its first bars (each waits for its own); the end of the
+  // start joins it.
+  const platform::AheadWork barPictures(
+      [strips = StartupBarStrips(CurrentButtonMode(this))] { platform::PrepareButtonStrips(strips); });
   if (!CreateMainFrame(*this)) return false;
 
   // 24. The automation server, on the user's session bus; without one

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "app/halvapp.h"
+#include "app/splash.h"
 #include "frame/mainframe.h"
+#include "platform/draw/fonts.h"
+#include "platform/system/aheadwork.h"
 #include "platform/window/application.h"
 #include "platform/window/window.h"
 
@@ -23,7 +26,13 @@ std::string JoinArguments(int argc, char** argv) {
 }  // namespace
 
 int HalvMain(int argc, char** argv, const HalvMainOptions& options) {
+  // What the start needs first and no window system, ready by the splash.
+  platform::AheadWork ahead([] {
+    platform::LoadFontConfiguration();
+    PrepareStartupSplash();
+  });
   platform::WindowSystemApplication windowSystem(argc, argv);  // takes its own options out of argv
+  ahead.Join();
   CHALVApp app;
   app.m_strCommandLine = JoinArguments(argc, argv);
   app.m_strProgramFolder = options.programFolder;

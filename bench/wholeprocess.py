@@ -595,7 +595,8 @@ def main():
                 tag = "[%d] " % i if len(installed) > 1 else ""
                 if "start" in wanted:
                     seconds, idle = measure_start(program)
-                    add(tag + "start -> mapped window (s)", seconds)
+                    # In milliseconds: the figure is a few hundredths of a second.
+                    add(tag + "start -> mapped window (ms)", seconds * 1000)
                     add(tag + "idle memory (MiB)", idle)
                 if "open" in wanted:
                     seconds, peak = measure_open(program, native)
@@ -612,7 +613,7 @@ def main():
                         add(tag + "  peak before %s (MiB)" % before_name, before)
             if "start" in wanted:
                 seconds, idle = measure_bare(screen, bare, menus)
-                add("limit: bare Qt window -> mapped (s)", seconds)
+                add("limit: bare Qt window -> mapped (ms)", seconds * 1000)
                 add("limit: bare Qt window idle memory (MiB)", idle)
             if "open" in wanted:
                 add("limit: cat lines.hv (s)", measure_command(["cat", native])[0])
@@ -636,6 +637,13 @@ def main():
         width = max(len(name) for name in figures)
         for name, values in figures.items():
             print("%-*s %9.3f   (min %.3f, max %.3f)" % (width, name, median(values), min(values), max(values)))
+        # Each program's start and idle memory as a multiple of the bare window's.
+        bare_figures = {"ms": figures.get("limit: bare Qt window -> mapped (ms)"),
+                        "MiB": figures.get("limit: bare Qt window idle memory (MiB)")}
+        for name, values in figures.items():
+            for unit, limit in bare_figures.items():
+                if limit and not name.startswith("limit") and ("start" in name or "idle" in name) and name.endswith("(%s)" % unit):
+                    print("%-*s %9.3f" % (width, name.replace("(%s)" % unit, "/ bare"), median(values) / median(limit)))
     finally:
         if screen:
             screen.close()

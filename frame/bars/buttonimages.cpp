@@ -2,6 +2,7 @@
 
 #include "frame/bars/buttonimages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -50,6 +51,20 @@ int ToolboxRowStrip(int row, ButtonMode mode) {
   if (row >= 0)
     if (const std::optional<int> id = StripIdOfString(base + static_cast<unsigned>(row))) return *id;
   return StripIdOfString(base).value_or(0);
+}
+
+std::vector<int> StartupBarStrips(ButtonMode mode) {
+  std::vector<int> ids;
+  auto add = [&ids](int id) {
+    if (id != 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  };
+  add(StripOf(kInfoBoxBarStrips, mode));
+  add(StripOf(kCommandBarStrips, mode));
+  // The command bar's buttons show the first image of each fly-out group.
+  for (int row = 0; row < kToolboxRowsWithStrips; ++row) add(ToolboxRowStrip(row, mode));
+  for (const StripIds& bar : {kViewBarStrips, kColorBarStrips, kMaterialBarStrips, kSnapBarStrips})
+    add(StripOf(bar, mode));
+  return ids;
 }
 
 std::optional<platform::Bitmap> LoadStripOverFace(int id, platform::ColorRef face) {

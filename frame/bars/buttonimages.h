@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/draw/bitmap.h"
 
@@ -42,6 +43,7 @@ inline constexpr StripIds kSnapBarStrips{5255, 5270, 5019, 5285};
 // The material bar has one strip per size, colour in both looks.
 inline constexpr StripIds kMaterialBarStrips{5327, 5327, 5004, 5004};
 inline constexpr StripIds kUserButtonStrips{5303, 5311, 5054, 5307};
+inline constexpr StripIds kInfoBoxBarStrips{5403, 5404, 5401, 5402};
 // Images of the user-button library strip.
 inline constexpr int kUserButtonLibraryImages = 40;
 // Fly-out groups with strips of their own; the others use group 0's.
@@ -52,6 +54,10 @@ inline int StripOf(const StripIds& ids, ButtonMode mode) { return ids[static_cas
 // colour, 2120 + row large mono, 2080 + row small colour, 2160 + row small
 // mono); group 0's strip when the entry is missing or not a number.
 int ToolboxRowStrip(int row, ButtonMode mode);
+// The strips the bars that the main frame makes at start take in the mode,
+// in the order it makes them, each once, from the Info Box bar's on (the
+// first bar's is asked for at once).
+std::vector<int> StartupBarStrips(ButtonMode mode);
 
 // The strip of the id as a bitmap, its light grey background turned into
 // `face` (0x00bbggrr); nullopt when there is no such strip.

@@ -20,7 +20,6 @@ namespace {
 
 // The strips of the bar's eleven images (the first is the list's, which
 // the bar does not show) per button mode.
-constexpr StripIds kInfoBoxBarStrips{5403, 5404, 5401, 5402};
 constexpr int kListImage = 1;
 constexpr int kSmallestFontHeight = 12;
 constexpr int kThinWeight = 100;

@@ -5,6 +5,7 @@
 #include "platform/draw/buttonstrip.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -48,17 +49,21 @@ std::size_t PngLength(std::span<const std::uint8_t> bytes) {
 // A compiled-in strip: its PNG file, decoded the first time it is asked
 // for (most strips belong to bars and dialogs not shown yet, and all of
 // them decoded come to megabytes).
+enum class StripState { kNotDecoded, kDecodingAhead, kDecoded };
+
 struct Strip {
   std::span<const std::uint8_t> png;
-  bool decoded = false;
+  StripState state = StripState::kNotDecoded;
   Image image;  // null when the file did not decode
 };
 
 // The strips by id, indexed once by walking the block; the lock guards the
-// decoding, which fills an entry in place (entries never move in the map).
+// entries' state and pictures, which are filled in place (entries never
+// move in the map); `decodedAhead` tells of each decode ahead that ended.
 struct StripIndex {
   std::map<int, Strip> strips;
   std::mutex lock;
+  std::condition_variable decodedAhead;
 };
 
 StripIndex& Strips() {
@@ -93,13 +98,36 @@ const Image* FindButtonStrip(int id) {
   const auto it = index.strips.find(id);
   if (it == index.strips.end()) return nullptr;
   Strip& strip = it->second;
-  const std::lock_guard<std::mutex> hold(index.lock);
-  if (!strip.decoded) {
-    strip.decoded = true;
+  std::unique_lock<std::mutex> hold(index.lock);
+  index.decodedAhead.wait(hold, [&strip] { return strip.state != StripState::kDecodingAhead; });
+  if (strip.state == StripState::kNotDecoded) {
+    strip.state = StripState::kDecoded;
     Image image;
     if (ImageDecodePng(strip.png, image)) strip.image = std::move(image);
   }
   return strip.image.IsNull() ? nullptr : &strip.image;
+}
+
+void PrepareButtonStrips(std::span<const int> ids) {
+  StripIndex& index = Strips();
+  for (const int id : ids) {
+    const auto it = index.strips.find(id);
+    if (it == index.strips.end()) continue;
+    Strip& strip = it->second;
+    {
+      const std::lock_guard<std::mutex> hold(index.lock);
+      if (strip.state != StripState::kNotDecoded) continue;
+      strip.state = StripState::kDecodingAhead;
+    }
+    Image image;
+    const bool decoded = ImageDecodePlainPng(strip.png, image);
+    {
+      const std::lock_guard<std::mutex> hold(index.lock);
+      strip.state = decoded ? StripState::kDecoded : StripState::kNotDecoded;
+      if (decoded) strip.image = std::move(image);
+    }
+    index.decodedAhead.notify_all();
+  }
 }
 
 Image DecodeButtonStrip(int id) {
@@ -107,6 +135,14 @@ Image DecodeButtonStrip(int id) {
   const auto it = index.strips.find(id);
   Image image;
   if (it != index.strips.end() && !ImageDecodePng(it->second.png, image)) return {};
+  return image;
+}
+
+Image DecodePlainButtonStrip(int id) {
+  StripIndex& index = Strips();
+  const auto it = index.strips.find(id);
+  Image image;
+  if (it != index.strips.end()) ImageDecodePlainPng(it->second.png, image);
   return image;
 }
 

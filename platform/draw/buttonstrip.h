@@ -4,6 +4,7 @@
 // the light grey 192, 192, 192 being the background that becomes the button
 // face.
 
+#include <span>
 #include <vector>
 
 #include "platform/draw/image.h"
@@ -17,6 +18,15 @@ const Image* FindButtonStrip(int id);
 // shown once, as the start-up one, need not stay for the run); null when
 // there is none.
 Image DecodeButtonStrip(int id);
+// The same when the picture needs no window system to decode (the common
+// kind of PNG file), so on any thread; null for the others, which
+// DecodeButtonStrip decodes.
+Image DecodePlainButtonStrip(int id);
+// Decodes the strips ahead for FindButtonStrip, in the order given, on any
+// thread: those of the kind that needs no window system (the others are
+// left to FindButtonStrip). A FindButtonStrip of a strip being decoded here
+// waits for it rather than decoding it twice; one decoded already is left.
+void PrepareButtonStrips(std::span<const int> ids);
 // Ids of every compiled-in strip, ascending.
 std::vector<int> ButtonStripIds();
 

@@ -190,6 +190,8 @@ std::string_view MetricCompatibleFamily(std::string_view family) {
   return {};
 }
 
+void LoadFontConfiguration() { FcInit(); }
+
 std::vector<std::string> InstalledTrueTypeFamilies() {
   std::vector<std::string> names;
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());

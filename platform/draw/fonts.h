@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// Loads the font configuration and the installed fonts' list for the run
+// (the first font asked for does otherwise, at a few milliseconds); the
+// window system's font database then takes the same configuration. Safe on
+// any thread, and a second call costs nothing.
+void LoadFontConfiguration();
+
 // An installed TrueType family as the text font records describe it.
 struct TrueTypeFace {
   std::string faceName;        // the name asked for

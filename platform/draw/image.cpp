@@ -168,15 +168,23 @@ void IgnorePngWarning(png_structp, png_const_charp) {}
 // A damaged file goes to the other reader, which reports it: nothing printed here.
 [[noreturn]] void StopPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-// The common kind of picture, 8-bit RGB without transparency or
-// interlacing, decoded by the PNG library itself with the transforms the
-// window system's reader uses for it (an opaque filler byte, blue first):
-// the same pixels, without loading the reader's plug-ins at start-up.
-// Everything else, and a file the library finds damaged, is left to that
-// reader (false), which then decides as it always did. No object with a
-// destructor lives in this frame across the library's calls (its errors
-// jump back).
-bool DecodePlainPng(std::span<const std::uint8_t> bytes, Image& into) {
+// What a libpng read decodes into: Begin (after the header is read) says
+// whether the file is of the kind wanted, makes room and sets the
+// transforms; Row gives each row's place.
+class PngRowsTarget {
+ public:
+  virtual bool Begin(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) = 0;
+  virtual png_bytep Row(png_uint_32 y) = 0;
+
+ protected:
+  ~PngRowsTarget() = default;
+};
+
+// Decodes the file by the PNG library itself; false (the target's rows
+// then say nothing) for a file of another kind or one the library finds
+// damaged, which nothing here reports. No object with a destructor lives in
+// this frame across the library's calls (its errors jump back).
+bool ReadPngRows(std::span<const std::uint8_t> bytes, PngRowsTarget& target) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopPng, IgnorePngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -189,32 +197,96 @@ bool DecodePlainPng(std::span<const std::uint8_t> bytes, Image& into) {
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  const bool plain = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8 &&
-                     png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
-                     !png_get_valid(png, info, PNG_INFO_tRNS) && width > 0 && height > 0 &&
+  const bool taken = png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && width > 0 && height > 0 &&
                      width <= static_cast<png_uint_32>(kMaxImageWidth) &&
-                     std::size_t{width} * height * sizeof(std::uint32_t) <= kMostDirectPngBytes;
-  if (plain) into = Image(static_cast<int>(width), static_cast<int>(height));
-  if (into.IsNull()) {
+                     std::size_t{width} * height * sizeof(std::uint32_t) <= kMostDirectPngBytes &&
+                     target.Begin(png, info, width, height);
+  if (!taken) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_set_bgr(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
-  for (int y = 0; y < static_cast<int>(height); ++y) png_read_row(png, reinterpret_cast<png_bytep>(into.Row(y)), nullptr);
+  for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, target.Row(y), nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
 
-}  // namespace
-
-bool ImageDecodePng(std::span<const std::uint8_t> bytes, Image& out) {
-  if (Image direct; DecodePlainPng(bytes, direct)) {
-    out = std::move(direct);
+// The common kind of picture, 8-bit RGB without transparency or
+// interlacing, with the transforms the window system's reader uses for it
+// (an opaque filler byte, blue first): the same pixels, without loading the
+// reader's plug-ins at start-up. Everything else is left to that reader,
+// which then decides as it always did.
+class PlainPngTarget final : public PngRowsTarget {
+ public:
+  explicit PlainPngTarget(Image& into) : into_(into) {}
+  bool Begin(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) override {
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8 ||
+        png_get_valid(png, info, PNG_INFO_tRNS))
+      return false;
+    into_ = Image(static_cast<int>(width), static_cast<int>(height));
+    if (into_.IsNull()) return false;
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     return true;
   }
+  png_bytep Row(png_uint_32 y) override { return reinterpret_cast<png_bytep>(into_.Row(static_cast<int>(y))); }
+
+ private:
+  Image& into_;
+};
+
+bool DecodePlainPng(std::span<const std::uint8_t> bytes, Image& into) {
+  PlainPngTarget target(into);
+  return ReadPngRows(bytes, target);
+}
+
+// Palette, grey and RGB pictures of 8 bits or fewer a channel, with or
+// without transparency, as non-premultiplied ARGB: the colours the window
+// system's reader gives their pixels (its palette entries carry the
+// transparency of the file's; a grey picture's transparent grey is that
+// grey at alpha 0).
+class AlphaPngTarget final : public PngRowsTarget {
+ public:
+  explicit AlphaPngTarget(QImage& into) : into_(into) {}
+  bool Begin(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) override {
+    const int type = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) > 8 || (type != PNG_COLOR_TYPE_PALETTE && type != PNG_COLOR_TYPE_GRAY &&
+                                             type != PNG_COLOR_TYPE_GRAY_ALPHA && type != PNG_COLOR_TYPE_RGB &&
+                                             type != PNG_COLOR_TYPE_RGB_ALPHA))
+      return false;
+    into_ = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    if (into_.isNull()) return false;
+    png_set_expand(png);  // palette to RGB, small greys to 8 bits, tRNS to alpha
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // where no alpha came
+    return true;
+  }
+  png_bytep Row(png_uint_32 y) override { return into_.scanLine(static_cast<int>(y)); }
+
+ private:
+  QImage& into_;
+};
+
+}  // namespace
+
+QImage DecodeAlphaPng(std::span<const std::uint8_t> bytes) {
+  QImage image;
+  AlphaPngTarget target(image);
+  if (!ReadPngRows(bytes, target)) return QImage();
+  return image;
+}
+
+bool ImageDecodePlainPng(std::span<const std::uint8_t> bytes, Image& out) {
+  Image direct;
+  if (!DecodePlainPng(bytes, direct)) return false;
+  out = std::move(direct);
+  return true;
+}
+
+bool ImageDecodePng(std::span<const std::uint8_t> bytes, Image& out) {
+  if (ImageDecodePlainPng(bytes, out)) return true;
   QImage decoded;
   if (!decoded.loadFromData(bytes.data(), static_cast<qsizetype>(bytes.size()), "PNG")) return false;
   Image image = FromQImage(decoded);

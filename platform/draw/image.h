@@ -101,5 +101,9 @@ bool ImageLoadPng(const std::string& path, Image& out);
 // it was on failure.
 bool ImageEncodePng(const Image& image, std::vector<std::uint8_t>& out);
 bool ImageDecodePng(std::span<const std::uint8_t> bytes, Image& out);
+// The common kind alone (8-bit RGB, opaque, not interlaced), decoded as
+// ImageDecodePng does without the window system, so on any thread; false,
+// `out` untouched, for every other file.
+bool ImageDecodePlainPng(std::span<const std::uint8_t> bytes, Image& out);
 
 }  // namespace platform

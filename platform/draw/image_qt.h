@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+#include <cstdint>
+#include <span>
+
 #include "platform/draw/image.h"
 
 namespace platform {
@@ -15,5 +18,10 @@ QImage ToQImage(const Image& image);
 QImage WrapAsQImage(const Image& image);
 // Any Qt image as opaque 0xffRRGGBB pixels (null for a null one).
 Image FromQImage(const QImage& image);
+// A PNG file of 8 bits or fewer a channel (palette, grey or RGB, with or
+// without transparency), not interlaced, decoded by the PNG library itself
+// as Format_ARGB32 with the pixels Qt's reader gives it, without loading
+// Qt's image plug-ins; a null image for any other file.
+QImage DecodeAlphaPng(std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

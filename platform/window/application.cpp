@@ -12,6 +12,7 @@
 #include <csignal>
 #include <memory>
 
+#include "platform/window/appstyle.h"
 #include "platform/window/idlebeacon.h"
 
 namespace platform {
@@ -33,6 +34,7 @@ WindowSystemApplication::WindowSystemApplication(int& argc, char** argv)
   // Qt takes the locale from the environment; numbers are read and written
   // with printf/strtod and a '.' decimal point everywhere in the program.
   std::setlocale(LC_NUMERIC, "C");
+  InstallApplicationStyle();
 }
 
 WindowSystemApplication::~WindowSystemApplication() = default;

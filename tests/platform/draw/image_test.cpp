@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 
 #include <algorithm>
@@ -202,6 +203,63 @@ TEST(PlatformImage, PngDecodesGiveTheWindowSystemReadersPixels) {
   Image plain;
   ASSERT_TRUE(platform::ImageDecodePng(cases[0].png, plain));
   EXPECT_EQ(plain, Pattern(37, 11));
+}
+
+// The window-system reader's colours of the file as non-premultiplied
+// ARGB: what the alpha decode must give.
+QImage QtArgb(const std::vector<std::uint8_t>& png) {
+  QImage decoded;
+  if (!decoded.loadFromData(png.data(), static_cast<qsizetype>(png.size()), "PNG")) return QImage();
+  return decoded.convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(PlatformImage, AlphaPngDecodesGiveTheReadersColoursOrLeaveTheFileToIt) {
+  QImage palette(7, 3, QImage::Format_Indexed8);
+  palette.setColorCount(4);
+  palette.setColor(0, 0x00102030u);  // transparent
+  palette.setColor(1, 0x80FF0000u);  // half
+  palette.setColor(2, 0xFF00FF00u);
+  palette.setColor(3, 0xFF0000FFu);
+  for (int y = 0; y < palette.height(); ++y)
+    for (int x = 0; x < palette.width(); ++x) palette.setPixel(x, y, static_cast<uint>((x + y) % 4));
+  QImage opaquePalette = palette.copy();
+  opaquePalette.setColor(0, 0xFF102030u);
+  opaquePalette.setColor(1, 0xFFFF0000u);
+  QImage translucent(5, 4, QImage::Format_ARGB32);
+  translucent.fill(0x80FF8000u);
+  translucent.setPixel(1, 1, 0x00000000u);
+  QImage grey(6, 3, QImage::Format_Grayscale8);
+  grey.fill(77);
+  QImage mono(9, 2, QImage::Format_Mono);
+  mono.fill(0);
+  mono.setPixel(3, 1, 1);
+  QImage deep(4, 4, QImage::Format_RGBA64);
+  deep.fill(QColor(10, 20, 30, 40));
+  std::vector<std::uint8_t> cut = PngOf(palette);
+  cut.resize(cut.size() - 20);
+
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> png;
+    bool decoded;  // false: left to the window system's reader
+  } cases[] = {
+      {"palette with transparency", PngOf(palette), true},
+      {"opaque palette", PngOf(opaquePalette), true},
+      {"RGB with alpha", PngOf(translucent), true},
+      {"plain RGB", PngOf(platform::ToQImage(Pattern(37, 11))), true},
+      {"grey", PngOf(grey), true},
+      {"one bit", PngOf(mono), true},
+      {"16 bits a channel", PngOf(deep), false},
+      {"cut short", cut, false},
+      {"not a PNG", {'P', 'N', 'G'}, false},
+  };
+  for (const auto& c : cases) {
+    const QImage got = platform::DecodeAlphaPng(c.png);
+    ASSERT_EQ(!got.isNull(), c.decoded) << c.name;
+    if (!c.decoded) continue;
+    EXPECT_EQ(got.format(), QImage::Format_ARGB32) << c.name;
+    EXPECT_EQ(got, QtArgb(c.png)) << c.name;
+  }
 }
 
 }  // namespace

@@ -21,8 +21,11 @@ constexpr int kDisplayBits = 24;
 
 }  // namespace
 
-CSplashWindow::CSplashWindow(platform::MessageLoop& loop, const platform::FrameWindow* owner)
-    : Dialog(loop, SplashTemplate(), owner) {}
+CSplashWindow::CSplashWindow(platform::MessageLoop& loop, const platform::FrameWindow* owner,
+                             platform::Image colourPicture)
+    : Dialog(loop, SplashTemplate(), owner), aheadPicture_(std::move(colourPicture)) {}
+
+platform::Image CSplashWindow::DecodePictureAhead() { return platform::DecodePlainButtonStrip(kPicture); }
 
 int CSplashWindow::PictureFor(int colours, int bitsPerPixel) {
   return colours >= 1 && colours <= 16 && bitsPerPixel <= 4 ? kPicture16Colours : kPicture;
@@ -37,7 +40,8 @@ bool CSplashWindow::Create() {
 void CSplashWindow::OnInitDialog() {
   // The window takes the size of the colour picture; the picture painted is
   // the one for the display (the same one on every display here).
-  platform::Image picture = platform::DecodeButtonStrip(kPicture);
+  platform::Image picture =
+      aheadPicture_.IsNull() ? platform::DecodeButtonStrip(kPicture) : std::move(aheadPicture_);
   const int width = picture.IsNull() ? ClientWidth() : picture.Width();
   const int height = picture.IsNull() ? ClientHeight() : picture.Height();
   const int shown = PictureFor(kDisplayColours, kDisplayBits);

@@ -12,7 +12,14 @@ class CSplashWindow : public platform::Dialog {
   static constexpr int kPicture = 5056;
   static constexpr int kPicture16Colours = 5057;
 
-  CSplashWindow(platform::MessageLoop& loop, const platform::FrameWindow* owner = nullptr);
+  // `colourPicture`: picture kPicture decoded ahead (DecodePictureAhead),
+  // or a null image to have it decoded when the window is made.
+  CSplashWindow(platform::MessageLoop& loop, const platform::FrameWindow* owner = nullptr,
+                platform::Image colourPicture = {});
+
+  // Picture kPicture decoded without the window system, on any thread; null
+  // when that cannot be done.
+  static platform::Image DecodePictureAhead();
 
   // Shows the window; true.
   bool Create();
@@ -28,4 +35,5 @@ class CSplashWindow : public platform::Dialog {
  private:
   // The picture, decoded once when the window is made and gone with it.
   platform::Bitmap picture_;
+  platform::Image aheadPicture_;
 };

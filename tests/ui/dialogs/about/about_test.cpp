@@ -2,9 +2,12 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/dialogs/propertysheet.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/buttonstrip.h"
+#include "platform/system/aheadwork.h"
 #include "platform/window/window.h"
 #include "support/appfixture.h"
 #include "support/steps.h"
@@ -99,6 +102,21 @@ TEST_F(AboutTest, TheSystemPagesListTheFactsAndTheLoadedLibraries) {
   EXPECT_GE(loaded, 3) << "at least the C library and Qt's";
 }
 
+// What the splash window paints into a bitmap of its picture's size.
+platform::Image PaintedPicture(platform::MessageLoop& loop, CSplashWindow& splash) {
+  platform::Bitmap shown(splash.ClientWidth(), splash.ClientHeight(), 0);
+  platform::MemoryDC dc;
+  dc.SelectBitmap(&shown);
+  platform::DrawItem item;
+  item.controlId = platform::kDialogClientItem;
+  item.rect = {0, 0, splash.ClientWidth(), splash.ClientHeight()};
+  item.dc = &dc;
+  loop.SendMessage(splash.Handle(), platform::kWmDrawItem, static_cast<platform::WParam>(platform::kDialogClientItem),
+                   reinterpret_cast<platform::LParam>(&item));
+  dc.SelectBitmap(nullptr);
+  return shown.Image();
+}
+
 TEST_F(AboutTest, TheSplashTakesThePictureSizeCentredAndIgnoresEnterAndEsc) {
   EXPECT_EQ(CSplashWindow::PictureFor(16, 4), CSplashWindow::kPicture16Colours);
   EXPECT_EQ(CSplashWindow::PictureFor(256, 8), CSplashWindow::kPicture);
@@ -117,19 +135,25 @@ TEST_F(AboutTest, TheSplashTakesThePictureSizeCentredAndIgnoresEnterAndEsc) {
   EXPECT_TRUE(splash.IsVisible()) << "only the application closes it";
 
   // It paints its picture, which it holds itself while it lives.
-  platform::Bitmap shown(600, 350, 0);
-  platform::MemoryDC dc;
-  dc.SelectBitmap(&shown);
-  platform::DrawItem item;
-  item.controlId = platform::kDialogClientItem;
-  item.rect = {0, 0, 600, 350};
-  item.dc = &dc;
-  scoped.app.m_messageLoop.SendMessage(splash.Handle(), platform::kWmDrawItem,
-                                       static_cast<platform::WParam>(platform::kDialogClientItem),
-                                       reinterpret_cast<platform::LParam>(&item));
-  dc.SelectBitmap(nullptr);
-  EXPECT_EQ(shown.Image(), platform::DecodeButtonStrip(CSplashWindow::kPicture));
-  EXPECT_FALSE(shown.Image().IsUniform());
+  const platform::Image shown = PaintedPicture(scoped.app.m_messageLoop, splash);
+  EXPECT_EQ(shown, platform::DecodeButtonStrip(CSplashWindow::kPicture));
+  EXPECT_FALSE(shown.IsUniform());
+  platform::ReleaseMouseGrab();
+}
+
+TEST_F(AboutTest, TheSplashPictureDecodedAheadOnAnotherThreadIsTheOneItPaints) {
+  platform::Image ahead;
+  {
+    platform::AheadWork work([&ahead] { ahead = CSplashWindow::DecodePictureAhead(); });
+  }
+  ASSERT_FALSE(ahead.IsNull()) << "the picture must stay of the kind decoded without the window system";
+  const platform::Image decoded = platform::DecodeButtonStrip(CSplashWindow::kPicture);
+  EXPECT_EQ(ahead, decoded);
+  CSplashWindow splash(scoped.app.m_messageLoop, nullptr, std::move(ahead));
+  EXPECT_TRUE(splash.Create());
+  EXPECT_EQ(splash.ClientWidth(), decoded.Width());
+  EXPECT_EQ(splash.ClientHeight(), decoded.Height());
+  EXPECT_EQ(PaintedPicture(scoped.app.m_messageLoop, splash), decoded);
   platform::ReleaseMouseGrab();
 }
 
