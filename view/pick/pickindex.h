@@ -86,8 +86,10 @@ class PickIndex {
 
   std::int32_t EntityCount() const { return static_cast<std::int32_t>(kinds_.size()); }
 
+  // In single precision, rounded outwards from the exact bounds, so that
+  // it still holds them: half the memory of a large drawing's index.
   struct Rect {
-    double x0, y0, x1, y1;
+    float x0, y0, x1, y1;
   };
   // kRect: the rectangle holds every picked point and the nearest phase
   // measures at least one of them; kRectUnmeasured: it holds them, but the
@@ -117,13 +119,19 @@ class PickIndex {
   double Nearest(std::int32_t k, double px, double py) const;
   double Farthest(std::int32_t k, double px, double py) const;
   double Allowance(double px, double py) const;
+  // Calls fn(k) for every entity checked on every query: the wide ones and
+  // those taken in after the grid.
+  template <typename Fn>
+  void ForEachLoose(Fn&& fn) const;
 
   Key key_;
   std::vector<Kind> kinds_;
   std::vector<Rect> rects_;
   std::vector<std::int32_t> always_;
-  // Rectangles spanning many cells, and entities taken in after the grid.
+  // Rectangles spanning many cells; the entities taken in after the grid
+  // (from gridded_ on) are checked on every query as well, unlisted.
   std::vector<std::int32_t> loose_;
+  std::int32_t lateRects_ = 0;  // entities with a rectangle taken in after the grid
   // The grid: origin, cell size, cells, and each cell's entities.
   double gx0_ = 0.0, gy0_ = 0.0, gx1_ = 0.0, gy1_ = 0.0, cw_ = 1.0, ch_ = 1.0;
   int nx_ = 0, ny_ = 0;

@@ -218,6 +218,30 @@ TEST_F(PickIndexTest, FollowsAppendsEditsDeletionsAndTheView) {
   ExpectSamePicks({P(50, 1), P(320, 30), P(100, 100)});
 }
 
+// The index keeps its rectangles in single precision: far from the view's
+// origin, where single precision steps by a hundredth of a pixel, a probe
+// exactly on a vertex still finds its entity, and an entity beyond single
+// precision's range is picked as the walk picks it.
+TEST_F(PickIndexTest, VerticesFarOutAndCoordinatesPastSinglePrecisionPickAsTheWalk) {
+  constexpr double kFarPan = 123456.789;
+  constexpr double kPastSingle = 1e200;
+  std::vector<PointRecord> probes;
+  for (int i = 0; i < 12; ++i) {
+    const PointRecord a = P(i * 10.0 + 1.0 / 3.0, 400.0 + i / 7.0), b = P(i * 10.0 + 5.0 / 7.0, 410.0 + i / 3.0);
+    Add(kEntVector, {a, b});
+    probes.push_back(a);
+    probes.push_back(b);
+  }
+  Add(kEntVector, {P(kPastSingle, 0), P(kPastSingle, 1)});
+  const std::int32_t beyond = doc.GetEntityCount() - 1;
+  probes.push_back(P(kPastSingle, 0.5));
+  ExpectSamePicks(probes);
+  view.currentView.panOffset[0] += kFarPan;
+  view.currentView.panOffset[1] -= kFarPan;
+  ExpectSamePicks(probes);
+  EXPECT_EQ(Pick(PickWalk::kIndexed, P(kPastSingle, 0.5), 0).entity, beyond);
+}
+
 // A field of circles, arcs and ellipses, tilted out of the plan plane, in a
 // turned parallel view: the index takes each curve's kept extents box
 // instead of expanding it, and picks as the walk over every entity does;
