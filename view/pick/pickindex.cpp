@@ -129,7 +129,17 @@ bool PicksMeasureInView(const CHALVDoc& doc) {
 bool PreparePickIndex(CHALVView& view) {
   const CHALVDoc* doc = view.GetDocument();
   if (!doc || doc->GetEntityCount() < PickIndex::kIndexFrom || !PicksMeasureInView(*doc)) return false;
+  if (!PickIndex::MadeFor(*doc)) return false;
   return !PickIndex::Prepare(view, kPrepareSlice);
+}
+
+bool PickIndex::MadeFor(const CHALVDoc& doc) {
+  return std::any_of(Kept().begin(), Kept().end(), [&](const auto& entry) { return entry && entry->key_.doc == &doc; });
+}
+
+void PickIndex::Forget(const CHALVDoc& doc) {
+  for (auto& entry : Kept())
+    if (entry && entry->key_.doc == &doc) entry.reset();
 }
 
 bool PickIndex::IsReady(const CHALVView& view) {

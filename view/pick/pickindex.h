@@ -46,7 +46,9 @@ bool PicksMeasureInView(const CHALVDoc& doc);
 // Lays out a slice of the index of a large drawing for the view ahead of
 // its next pick (the application does so while idle, so that the first
 // pick after an edit finds it ready, and input is answered between the
-// slices); true while more is left to lay out.
+// slices); true while more is left to lay out. A drawing gets its first
+// index from its first pick, not ahead of it: one only looked at never
+// holds the memory of one.
 bool PreparePickIndex(CHALVView& view);
 
 // The points of a stored entity that the nearest phase measures, expanded
@@ -72,6 +74,10 @@ class PickIndex {
   static bool Prepare(CHALVView& view, std::int32_t most);
   // Whether an entry for the view's drawing as it is now is kept.
   static bool IsReady(const CHALVView& view);
+  // Whether an entry for the drawing is kept, up to date or not.
+  static bool MadeFor(const CHALVDoc& doc);
+  // Lets the drawing's entries go (its last view closes).
+  static void Forget(const CHALVDoc& doc);
 
   // In ascending order, every entity whose stored points or their expansion
   // can project exactly onto (px, py) in view coordinates, and every entity

@@ -287,22 +287,29 @@ TEST_F(PickIndexTest, CurvesTakenInByTheirKeptBoxesInATurnedViewPickAsTheWalk) {
   EXPECT_EQ(Pick(PickWalk::kIndexed, P(3030, 3000, 0), 0).entity, firstCurve);
 }
 
-// Laid out ahead of the next pick for a large drawing, and again after an
-// edit; a small drawing is left to the walk.
-TEST_F(PickIndexTest, APreparedIndexIsReadyUntilTheDrawingChanges) {
+// A large drawing gets its index from its first pick, not ahead of it; once
+// it has one, an edit's new index is laid out ahead of the next pick. A
+// small drawing is left to the walk, and the last view to close lets the
+// drawing's index go.
+TEST_F(PickIndexTest, AnIndexComesWithTheFirstPickAndIsLaidOutAgainAfterAnEdit) {
   EXPECT_FALSE(PickIndex::IsReady(view));
   EXPECT_FALSE(PreparePickIndex(view)) << "nothing to lay out";
   EXPECT_FALSE(PickIndex::IsReady(view)) << "fewer entities than the index is made for";
   while (doc.GetEntityCount() < PickIndex::kIndexFrom) Add(kEntVector, {P(0, 900), P(10, 900)});
-  while (PreparePickIndex(view)) {
-  }
-  EXPECT_TRUE(PickIndex::IsReady(view));
+  EXPECT_FALSE(PreparePickIndex(view)) << "no pick has asked for an index yet";
+  EXPECT_FALSE(PickIndex::MadeFor(doc));
+  EXPECT_EQ(Pick(PickWalk::kAuto, P(5, 900), 0).result, 1);
+  EXPECT_TRUE(PickIndex::IsReady(view)) << "the pick made it";
   ASSERT_EQ(doc.SetEntityType(0, kEntVector), 1);
   EXPECT_FALSE(PickIndex::IsReady(view)) << "an edit outdates it";
   while (PreparePickIndex(view)) {
   }
   EXPECT_TRUE(PickIndex::IsReady(view));
   ExpectSamePicks({P(5, 900), P(25, 1)});
+  {
+    CHALVView second{&doc};
+  }
+  EXPECT_FALSE(PickIndex::MadeFor(doc)) << "the drawing's last view closed";
 }
 
 // Laid out in slices between input events: ready only after the last one,
