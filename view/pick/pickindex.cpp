@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -63,19 +64,29 @@ bool HasRect(PickIndex::Kind kind) {
   return kind == PickIndex::Kind::kRect || kind == PickIndex::Kind::kRectUnmeasured;
 }
 
-// The nearest single-precision values at or below and at or above v; false
-// when v lies beyond single precision's range (or is not a number).
+// The single-precision value next to the finite f, downwards or upwards
+// (as std::nextafter, without its call or a branch on the sign: the index
+// rounds four coordinates an entity, whose signs and rounding fall as they
+// may).
+float FloatStep(float f, bool up) {
+  if (f == 0.0f) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
+  // Away from zero is one more in the magnitude's bits, towards it one less.
+  const auto away = static_cast<std::uint32_t>((f > 0.0f) == up);
+  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) + away + away - 1u);
+}
+
+// Single-precision values at or below and at or above v: one step outwards
+// from the nearest, which holds v whichever way the nearest fell; false
+// when that lies beyond single precision's range (or v is not a number).
 bool FloatBelow(double v, float& out) {
   if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
-  out = static_cast<float>(v);
-  if (static_cast<double>(out) > v) out = std::nextafter(out, -std::numeric_limits<float>::infinity());
-  return true;
+  out = FloatStep(static_cast<float>(v), false);
+  return std::isfinite(out);
 }
 bool FloatAbove(double v, float& out) {
   if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
-  out = static_cast<float>(v);
-  if (static_cast<double>(out) < v) out = std::nextafter(out, std::numeric_limits<float>::infinity());
-  return true;
+  out = FloatStep(static_cast<float>(v), true);
+  return std::isfinite(out);
 }
 
 // Entities measured by more than their stored points.
