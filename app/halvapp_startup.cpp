@@ -384,6 +384,9 @@ bool CHALVApp::InitInstance() {
   if (cl.fileName.empty()) {
     if (!cl.noDrawing && !cl.automation) OnFileNew();
   } else {
+    // The splash window goes before the file is read: its picture is not
+    // held beside the drawing's tables.
+    OnCloseSplash();
     showTip = false;
     OpenDocumentFile(cl.fileName.c_str());
   }

@@ -486,17 +486,15 @@ void BM_DxfMixedParseFloor(benchmark::State& state) {
 BENCHMARK(BM_DxfMixedParseFloor)->Unit(benchmark::kMillisecond);
 
 // The import of the mixed file to the point where the program waits for
-// input: the import, FinishImport's fitted first paint of a 1920 x 1080
-// view, and the pick index laid out in the idle slices that follow.
+// input: the import and FinishImport's fitted first paint of a 1920 x 1080
+// view. The pick index is not laid out ahead: the first pick makes it, and
+// its share is reported beside (pick_index_ms, untimed).
 void BM_DxfMixedImportToInteractive(benchmark::State& state) {
   App();
   const std::string& path = MixedFile();
   benchfirst::FirstRepetition first(__func__);
   std::int32_t entities = 0;
-  // The pick index's share and its longest slice (the longest wait of an
-  // input event that comes while it is laid out).
-  double indexMs = 0.0, longestSliceMs = 0.0;
-  int slices = 0;
+  double indexMs = 0.0;
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (auto _ : state) {
@@ -509,25 +507,18 @@ void BM_DxfMixedImportToInteractive(benchmark::State& state) {
     CHVImport import(doc.get());
     const int imported = import.ImportDwgDxfFile(path, Files().dataFile);
     FinishImport(*doc, 0, imported);
-    indexMs = longestSliceMs = 0.0;
-    slices = 0;
-    for (bool more = true; more;) {
-      const Clock::time_point start = Clock::now();
-      more = PreparePickIndex(*view);
-      const double slice = ms(Clock::now() - start);
-      indexMs += slice;
-      longestSliceMs = std::max(longestSliceMs, slice);
-      ++slices;
-    }
+    const bool waits = !PreparePickIndex(*view);
     first.End();
     state.PauseTiming();
-    const bool ready = imported && PickIndex::IsReady(*view);
+    const Clock::time_point start = Clock::now();
+    const bool ready = imported && waits && PickIndex::For(*view) && PickIndex::IsReady(*view);
+    indexMs = ms(Clock::now() - start);
     entities = doc->GetEntityCount();
     view.reset();
     doc.reset();
     state.ResumeTiming();
     if (!ready) {
-      state.SkipWithError("import failed or the pick index was not laid out");
+      state.SkipWithError("import failed, the index was laid out ahead, or the first pick did not make it");
       return;
     }
   }
@@ -535,8 +526,6 @@ void BM_DxfMixedImportToInteractive(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMixedEntities);
   state.counters["drawing_entities"] = entities;
   state.counters["pick_index_ms"] = indexMs;
-  state.counters["longest_slice_ms"] = longestSliceMs;
-  state.counters["slices"] = slices;
 }
 BENCHMARK(BM_DxfMixedImportToInteractive)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,10 @@ it); it prints the median of the runs (5 unless --runs says otherwise).
                             CPU is flat).
   open -> interactive       `halvorine lines.hv` (400,000 lines); beside a
                             page-cache read of the file (cat).
+  first pick                once that is interactive, a click in its view
+                            (the drawing's first pick, which makes its pick
+                            index): the CPU time from the click until the
+                            program is idle again, and the peak after it.
   import -> interactive     File > Import of the 400,000-line DXF and of a
                             DXF of 100,000 mixed entities, from the Return in
                             the file dialog; beside a page-cache read and a
@@ -37,12 +41,13 @@ hatch file as the window tests start it. Needs Xvfb, xdotool, python3-xlib
 and a C++ compiler with Qt 6 (scripts/install-deps.sh installs them).
 
   bench/wholeprocess.py [--program build-rel/halvorine] [--program OTHER] [--runs 5]
-                        [--only start,open,lines,mixed,full] [--profile FOLDER]
+                        [--only start,open,pick,lines,mixed,full] [--profile FOLDER]
 
 With several --program options each is measured in every round, in turn
 (A B A B ...), so that two builds compare in the same run. --only measures
 the named figures alone (start: start and idle memory, the bare window;
-open: lines.hv; lines, mixed, full: the three imports), with their limits.
+open: lines.hv; pick: its first pick; lines, mixed, full: the three
+imports), with their limits.
 --profile records a cpu-clock profile (perf record, DWARF call graphs) of each import from
 its Return until the CPU is flat, into FOLDER (one file per program, figure
 and run), for `perf report -i`.
@@ -478,6 +483,31 @@ def measure_open(program, drawing):
         end(process)
 
 
+# A point of the main window inside the view of the drawing it opens first
+# (its child window's place as the program lays the first one out).
+VIEW_POINT = ("700", "500")
+
+
+def measure_first_pick(program, drawing):
+    """The CPU time of the first click in the opened drawing's view, until
+    the program is idle again, and the peak after it."""
+    process, started = program.start([drawing])
+    try:
+        mapped, window = program.screen.wait_mapped(process.pid)
+        wait_flat(process.pid, mapped)
+        try:
+            program.xdotool("windowfocus", "--sync", str(window))
+        except subprocess.CalledProcessError:
+            program.xdotool("windowfocus", str(window))
+        program.idle(window)
+        program.idle(window, "mousemove", "--window", str(window), *VIEW_POINT)
+        before = cpu_ns(process.pid)
+        program.idle(window, "click", "1")
+        return (cpu_ns(process.pid) - before) / 1e9, status_kib(process.pid, "VmHWM") / 1024.0
+    finally:
+        end(process)
+
+
 def measure_import(program, dxf, save_as=None, profile=None):
     """From the Return that starts File > Import to interactive; saved as
     `save_as` afterwards when given. With `profile` (a file name) the
@@ -533,10 +563,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", action="append", help="a built halvorine (default build-rel/halvorine)")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--only", help="the figures to measure, by comma: start, open, lines, mixed, full")
+    parser.add_argument("--only", help="the figures to measure, by comma: start, open, pick, lines, mixed, full")
     parser.add_argument("--profile", help="a folder for a cpu-clock profile of each import")
     args = parser.parse_args()
-    kinds = {"start", "open", "lines", "mixed", "full"}
+    kinds = {"start", "open", "pick", "lines", "mixed", "full"}
     wanted = set(args.only.split(",")) if args.only else kinds
     if not wanted <= kinds:
         sys.exit("--only takes " + ", ".join(sorted(kinds)))
@@ -560,7 +590,7 @@ def main():
         lines_dxf = os.path.join(work, "lines.dxf")
         mixed_dxf = os.path.join(work, "mixed.dxf")
         full_dxf = os.path.join(work, "full.dxf")
-        if wanted & {"open", "lines"}:
+        if wanted & {"open", "pick", "lines"}:
             write_lines_dxf(lines_dxf, 400_000)
         if "mixed" in wanted:
             write_mixed_dxf(mixed_dxf, 100_000)
@@ -570,7 +600,7 @@ def main():
         installed = [Program(p, os.path.join(work, "program-%d" % i), screen) for i, p in enumerate(programs)]
         # The native file of the same lines, saved by the first program.
         native = os.path.join(work, "lines.hv")
-        if "open" in wanted:
+        if wanted & {"open", "pick"}:
             measure_import(installed[0], lines_dxf, save_as=native)
             if not os.path.exists(native):
                 sys.exit("the drawing could not be saved")
@@ -602,6 +632,10 @@ def main():
                     seconds, peak = measure_open(program, native)
                     add(tag + "open lines.hv -> interactive (s)", seconds)
                     add(tag + "open lines.hv peak (MiB)", peak)
+                if "pick" in wanted:
+                    cpu, peak = measure_first_pick(program, native)
+                    add(tag + "first pick in lines.hv, CPU time to idle (s)", cpu)
+                    add(tag + "first pick in lines.hv, peak after it (MiB)", peak)
                 for key, dxf, what, until, before_name in imports:
                     if key not in wanted:
                         continue

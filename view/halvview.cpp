@@ -3,11 +3,14 @@
 
 #include "view/halvview.h"
 
+#include <algorithm>
+
 #include "app/halvapp.h"
 #include "document/halvdoc.h"
 #include "frame/mainframe.h"
 #include "platform/draw/bitmap.h"
 #include "render/host/shadingmode.h"
+#include "view/pick/pickindex.h"
 
 namespace {
 constexpr double kInitialXAngle3D = 0.2617993877991;        // 15 degrees
@@ -46,6 +49,10 @@ CHALVView::~CHALVView() {
   DestroyViewWindow();
   DeleteBackBuffer();
   viewHistory.reset();
+  // The drawing's last view takes its pick index along.
+  if (m_pDocument && std::none_of(m_pDocument->Views().begin(), m_pDocument->Views().end(),
+                                  [&](const CHALVView* other) { return other != this; }))
+    PickIndex::Forget(*m_pDocument);
   if (m_bCountedInDocument && m_pDocument) {
     for (CHALVView* other : m_pDocument->Views()) {
       if (other != this && other->viewNumber > viewNumber) --other->viewNumber;

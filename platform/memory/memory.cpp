@@ -246,6 +246,10 @@ MemHandle MemFree(MemHandle h) {
 
 MemRunHandle MemReserveRun(std::size_t bytes, std::size_t count) {
   if (bytes == 0 || count == 0 || count > std::numeric_limits<std::size_t>::max() / bytes) return nullptr;
+  // A table about to take megabytes of fresh pages first gives back the
+  // heap's free pages (what a dialog or a reader just let go), which would
+  // otherwise stay resident beside it.
+  ::malloc_trim(0);
   std::size_t mapped = 0;
   char* base = MapLargePageMemory(bytes * count, mapped);
   if (!base) return nullptr;

@@ -59,7 +59,8 @@ std::size_t MemCompact(std::size_t minFree);
 struct MemRun;
 using MemRunHandle = MemRun*;
 
-// Reserves a run; null when the mapping cannot be had.
+// Reserves a run, first giving the heap's free pages back to the system;
+// null when the mapping cannot be had.
 MemRunHandle MemReserveRun(std::size_t bytes, std::size_t count);
 // Blocks the run still has room for (0 for a null run).
 std::size_t MemRunRoom(MemRunHandle run);

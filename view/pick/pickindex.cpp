@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -63,6 +64,31 @@ bool HasRect(PickIndex::Kind kind) {
   return kind == PickIndex::Kind::kRect || kind == PickIndex::Kind::kRectUnmeasured;
 }
 
+// The single-precision value next to the finite f, downwards or upwards
+// (as std::nextafter, without its call or a branch on the sign: the index
+// rounds four coordinates an entity, whose signs and rounding fall as they
+// may).
+float FloatStep(float f, bool up) {
+  if (f == 0.0f) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
+  // Away from zero is one more in the magnitude's bits, towards it one less.
+  const auto away = static_cast<std::uint32_t>((f > 0.0f) == up);
+  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) + away + away - 1u);
+}
+
+// Single-precision values at or below and at or above v: one step outwards
+// from the nearest, which holds v whichever way the nearest fell; false
+// when that lies beyond single precision's range (or v is not a number).
+bool FloatBelow(double v, float& out) {
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
+  out = FloatStep(static_cast<float>(v), false);
+  return std::isfinite(out);
+}
+bool FloatAbove(double v, float& out) {
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
+  out = FloatStep(static_cast<float>(v), true);
+  return std::isfinite(out);
+}
+
 // Entities measured by more than their stored points.
 bool AlwaysCandidate(unsigned type) {
   return type == kEntGridHeader || type == kEntText2D || type == kEntBitmap || type == kEntSymbol;
@@ -114,7 +140,17 @@ bool PicksMeasureInView(const CHALVDoc& doc) {
 bool PreparePickIndex(CHALVView& view) {
   const CHALVDoc* doc = view.GetDocument();
   if (!doc || doc->GetEntityCount() < PickIndex::kIndexFrom || !PicksMeasureInView(*doc)) return false;
+  if (!PickIndex::MadeFor(*doc)) return false;
   return !PickIndex::Prepare(view, kPrepareSlice);
+}
+
+bool PickIndex::MadeFor(const CHALVDoc& doc) {
+  return std::any_of(Kept().begin(), Kept().end(), [&](const auto& entry) { return entry && entry->key_.doc == &doc; });
+}
+
+void PickIndex::Forget(const CHALVDoc& doc) {
+  for (auto& entry : Kept())
+    if (entry && entry->key_.doc == &doc) entry.reset();
 }
 
 bool PickIndex::IsReady(const CHALVView& view) {
@@ -161,9 +197,10 @@ std::shared_ptr<PickIndex> PickIndex::Bring(CHALVView& view, std::int32_t most) 
       return nullptr;
     }
     // The grid once every entity is in.
+    const std::size_t loose = entry->loose_.size() + static_cast<std::size_t>(entry->lateRects_);
     if (entry->EntityCount() == doc->GetEntityCount() &&
         (entry->gridded_ == 0 ||
-         entry->loose_.size() > std::max<std::size_t>(kLooseBeforeRelayout, static_cast<std::size_t>(entry->gridded_) / 8)))
+         loose > std::max<std::size_t>(kLooseBeforeRelayout, static_cast<std::size_t>(entry->gridded_) / 8)))
       entry->BuildGrid();
   }
   return entry;
@@ -240,7 +277,10 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view, std::int32_t 
   for (std::int32_t k = EntityCount(); k < end; ++k) {
     const EntityRecord& r = records.At(k);
     Kind kind = Kind::kNothing;
-    Rect rect{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    Rect narrowed{};
+    struct {
+      double x0, y0, x1, y1;
+    } rect{kInfinity, kInfinity, -kInfinity, -kInfinity};
     const auto bound = [&](const PointRecord* from, int n) {
       for (int i = 0; i < n; ++i) {
         PointRecord v;
@@ -280,15 +320,17 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view, std::int32_t 
           note.KeepBoxOf(points, measured);
         }
       }
-      const bool finite =
-          std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) && std::isfinite(rect.y1);
-      kind = !finite ? Kind::kAlways : measured > 0 ? Kind::kRect : Kind::kRectUnmeasured;
+      // A rectangle past single precision's range is not kept: such an
+      // entity is a candidate of every pick, as one not finite is.
+      const bool kept = FloatBelow(rect.x0, narrowed.x0) && FloatBelow(rect.y0, narrowed.y0) &&
+                        FloatAbove(rect.x1, narrowed.x1) && FloatAbove(rect.y1, narrowed.y1);
+      kind = !kept ? Kind::kAlways : measured > 0 ? Kind::kRect : Kind::kRectUnmeasured;
     }
     kinds_.push_back(kind);
-    rects_.push_back(rect);
+    rects_.push_back(narrowed);
     if (kind == Kind::kAlways) always_.push_back(k);
     if (HasRect(kind)) {
-      loose_.push_back(k);
+      ++lateRects_;
       scale_ = std::max({scale_, std::fabs(rect.x0), std::fabs(rect.y0), std::fabs(rect.x1), std::fabs(rect.y1)});
     }
   }
@@ -297,14 +339,16 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view, std::int32_t 
 
 void PickIndex::BuildGrid() {
   gridded_ = EntityCount();
+  lateRects_ = 0;
   loose_.clear();
   bool any = false;
   for (std::int32_t k = 0; k < gridded_; ++k) {
     if (!HasRect(kinds_[static_cast<std::size_t>(k)])) continue;
     const Rect& r = rects_[static_cast<std::size_t>(k)];
-    if (!any) gx0_ = r.x0, gy0_ = r.y0, gx1_ = r.x1, gy1_ = r.y1;
-    gx0_ = std::min(gx0_, r.x0), gy0_ = std::min(gy0_, r.y0);
-    gx1_ = std::max(gx1_, r.x1), gy1_ = std::max(gy1_, r.y1);
+    const double x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+    if (!any) gx0_ = x0, gy0_ = y0, gx1_ = x1, gy1_ = y1;
+    gx0_ = std::min(gx0_, x0), gy0_ = std::min(gy0_, y0);
+    gx1_ = std::max(gx1_, x1), gy1_ = std::max(gy1_, y1);
     any = true;
   }
   nx_ = ny_ = 0;
@@ -319,8 +363,8 @@ void PickIndex::BuildGrid() {
   for (std::int32_t k = 0; k < gridded_; ++k) {
     if (!HasRect(kinds_[static_cast<std::size_t>(k)])) continue;
     const Rect& r = rects_[static_cast<std::size_t>(k)];
-    meanWidth += r.x1 - r.x0;
-    meanHeight += r.y1 - r.y0;
+    meanWidth += double{r.x1} - double{r.x0};
+    meanHeight += double{r.y1} - double{r.y0};
     ++rects;
   }
   meanWidth /= rects;
@@ -336,38 +380,49 @@ void PickIndex::BuildGrid() {
   cw_ = width > 0.0 ? width / nx_ : 1.0;
   ch_ = height > 0.0 ? height / ny_ : 1.0;
 
-  // Two passes: count each cell's entities, then list them.
+  // Two passes: count each cell's entities, then list them. The count
+  // becomes each cell's end, and the second pass, walking the entities
+  // backwards, fills each cell from its end down to its start: the cells
+  // list their entities in ascending order with no second table of places.
   const auto span = [&](const Rect& r, int& ax, int& ay, int& bx, int& by) {
     CellOf(r.x0, r.y0, ax, ay);
     CellOf(r.x1, r.y1, bx, by);
   };
+  const auto narrow = [&](std::int32_t k, int& ax, int& ay, int& bx, int& by) {
+    if (!HasRect(kinds_[static_cast<std::size_t>(k)])) return false;
+    span(rects_[static_cast<std::size_t>(k)], ax, ay, bx, by);
+    return std::int64_t(bx - ax + 1) * std::int64_t(by - ay + 1) <= kMaxCellsPerEntity;
+  };
+  const auto cellAt = [&](int ix, int iy) {
+    return static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
+  };
   const std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
   cellStart_.assign(cellCount + 1, 0);
-  for (std::int32_t pass = 0; pass < 2; ++pass) {
-    if (pass == 1) {
-      for (std::size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
-      cellItems_.resize(static_cast<std::size_t>(cellStart_[cellCount]));
+  for (std::int32_t k = 0; k < gridded_; ++k) {
+    int ax, ay, bx, by;
+    if (!narrow(k, ax, ay, bx, by)) {
+      if (HasRect(kinds_[static_cast<std::size_t>(k)])) loose_.push_back(k);
+      continue;
     }
-    std::vector<std::int32_t> filled;
-    if (pass == 1) filled.assign(cellStart_.begin(), cellStart_.end() - 1);
-    for (std::int32_t k = 0; k < gridded_; ++k) {
-      if (!HasRect(kinds_[static_cast<std::size_t>(k)])) continue;
-      int ax, ay, bx, by;
-      span(rects_[static_cast<std::size_t>(k)], ax, ay, bx, by);
-      const std::int64_t covered = std::int64_t(bx - ax + 1) * std::int64_t(by - ay + 1);
-      if (covered > kMaxCellsPerEntity) {
-        if (pass == 0) loose_.push_back(k);
-        continue;
-      }
-      for (int iy = ay; iy <= by; ++iy) {
-        for (int ix = ax; ix <= bx; ++ix) {
-          const std::size_t c = static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
-          if (pass == 0) ++cellStart_[c + 1];
-          else cellItems_[static_cast<std::size_t>(filled[c]++)] = k;
-        }
-      }
-    }
+    for (int iy = ay; iy <= by; ++iy)
+      for (int ix = ax; ix <= bx; ++ix) ++cellStart_[cellAt(ix, iy)];
   }
+  for (std::size_t c = 1; c < cellCount; ++c) cellStart_[c] += cellStart_[c - 1];
+  cellStart_[cellCount] = cellCount > 0 ? cellStart_[cellCount - 1] : 0;
+  cellItems_.resize(static_cast<std::size_t>(cellStart_[cellCount]));
+  for (std::int32_t k = gridded_ - 1; k >= 0; --k) {
+    int ax, ay, bx, by;
+    if (!narrow(k, ax, ay, bx, by)) continue;
+    for (int iy = ay; iy <= by; ++iy)
+      for (int ix = ax; ix <= bx; ++ix) cellItems_[static_cast<std::size_t>(--cellStart_[cellAt(ix, iy)])] = k;
+  }
+}
+
+template <typename Fn>
+void PickIndex::ForEachLoose(Fn&& fn) const {
+  for (const std::int32_t k : loose_) fn(k);
+  for (std::int32_t k = gridded_; k < EntityCount(); ++k)
+    if (HasRect(kinds_[static_cast<std::size_t>(k)])) fn(k);
 }
 
 void PickIndex::CellOf(double x, double y, int& cx, int& cy) const {
@@ -398,8 +453,9 @@ void PickIndex::VertexCandidates(double px, double py, std::vector<std::int32_t>
   out = always_;
   const double allowance = Allowance(px, py);
   const auto holds = [&](std::int32_t k) { return Nearest(k, px, py) <= allowance; };
-  for (const std::int32_t k : loose_)
+  ForEachLoose([&](std::int32_t k) {
     if (holds(k)) out.push_back(k);
+  });
   if (nx_ > 0 && px >= gx0_ - allowance && px <= gx1_ + allowance && py >= gy0_ - allowance && py <= gy1_ + allowance) {
     // A point on a cell's edge may have been counted in the cell beside it.
     int ax, ay, bx, by;
@@ -429,7 +485,7 @@ void PickIndex::NearestCandidates(double px, double py, const std::function<bool
     const double far = Farthest(k, px, py);
     if (far < bound && admitted(k)) bound = far;
   };
-  for (const std::int32_t k : loose_) offer(k);
+  ForEachLoose(offer);
   const auto cell = [&](int ix, int iy, auto&& each) {
     const std::size_t c = static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix);
     for (std::int32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) each(cellItems_[static_cast<std::size_t>(i)]);
@@ -465,7 +521,7 @@ void PickIndex::NearestCandidates(double px, double py, const std::function<bool
   const auto within = [&](std::int32_t k) {
     if (Nearest(k, px, py) <= reach) out.push_back(k);
   };
-  for (const std::int32_t k : loose_) within(k);
+  ForEachLoose(within);
   if (nx_ > 0) {
     int ax, ay, bx, by;
     const double mx = reach + kRoundingMargin * cw_, my = reach + kRoundingMargin * ch_;

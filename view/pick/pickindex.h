@@ -46,7 +46,9 @@ bool PicksMeasureInView(const CHALVDoc& doc);
 // Lays out a slice of the index of a large drawing for the view ahead of
 // its next pick (the application does so while idle, so that the first
 // pick after an edit finds it ready, and input is answered between the
-// slices); true while more is left to lay out.
+// slices); true while more is left to lay out. A drawing gets its first
+// index from its first pick, not ahead of it: one only looked at never
+// holds the memory of one.
 bool PreparePickIndex(CHALVView& view);
 
 // The points of a stored entity that the nearest phase measures, expanded
@@ -72,6 +74,10 @@ class PickIndex {
   static bool Prepare(CHALVView& view, std::int32_t most);
   // Whether an entry for the view's drawing as it is now is kept.
   static bool IsReady(const CHALVView& view);
+  // Whether an entry for the drawing is kept, up to date or not.
+  static bool MadeFor(const CHALVDoc& doc);
+  // Lets the drawing's entries go (its last view closes).
+  static void Forget(const CHALVDoc& doc);
 
   // In ascending order, every entity whose stored points or their expansion
   // can project exactly onto (px, py) in view coordinates, and every entity
@@ -86,8 +92,10 @@ class PickIndex {
 
   std::int32_t EntityCount() const { return static_cast<std::int32_t>(kinds_.size()); }
 
+  // In single precision, rounded outwards from the exact bounds, so that
+  // it still holds them: half the memory of a large drawing's index.
   struct Rect {
-    double x0, y0, x1, y1;
+    float x0, y0, x1, y1;
   };
   // kRect: the rectangle holds every picked point and the nearest phase
   // measures at least one of them; kRectUnmeasured: it holds them, but the
@@ -117,13 +125,19 @@ class PickIndex {
   double Nearest(std::int32_t k, double px, double py) const;
   double Farthest(std::int32_t k, double px, double py) const;
   double Allowance(double px, double py) const;
+  // Calls fn(k) for every entity checked on every query: the wide ones and
+  // those taken in after the grid.
+  template <typename Fn>
+  void ForEachLoose(Fn&& fn) const;
 
   Key key_;
   std::vector<Kind> kinds_;
   std::vector<Rect> rects_;
   std::vector<std::int32_t> always_;
-  // Rectangles spanning many cells, and entities taken in after the grid.
+  // Rectangles spanning many cells; the entities taken in after the grid
+  // (from gridded_ on) are checked on every query as well, unlisted.
   std::vector<std::int32_t> loose_;
+  std::int32_t lateRects_ = 0;  // entities with a rectangle taken in after the grid
   // The grid: origin, cell size, cells, and each cell's entities.
   double gx0_ = 0.0, gy0_ = 0.0, gx1_ = 0.0, gy1_ = 0.0, cw_ = 1.0, ch_ = 1.0;
   int nx_ = 0, ny_ = 0;

@@ -218,6 +218,30 @@ TEST_F(PickIndexTest, FollowsAppendsEditsDeletionsAndTheView) {
   ExpectSamePicks({P(50, 1), P(320, 30), P(100, 100)});
 }
 
+// The index keeps its rectangles in single precision: far from the view's
+// origin, where single precision steps by a hundredth of a pixel, a probe
+// exactly on a vertex still finds its entity, and an entity beyond single
+// precision's range is picked as the walk picks it.
+TEST_F(PickIndexTest, VerticesFarOutAndCoordinatesPastSinglePrecisionPickAsTheWalk) {
+  constexpr double kFarPan = 123456.789;
+  constexpr double kPastSingle = 1e200;
+  std::vector<PointRecord> probes;
+  for (int i = 0; i < 12; ++i) {
+    const PointRecord a = P(i * 10.0 + 1.0 / 3.0, 400.0 + i / 7.0), b = P(i * 10.0 + 5.0 / 7.0, 410.0 + i / 3.0);
+    Add(kEntVector, {a, b});
+    probes.push_back(a);
+    probes.push_back(b);
+  }
+  Add(kEntVector, {P(kPastSingle, 0), P(kPastSingle, 1)});
+  const std::int32_t beyond = doc.GetEntityCount() - 1;
+  probes.push_back(P(kPastSingle, 0.5));
+  ExpectSamePicks(probes);
+  view.currentView.panOffset[0] += kFarPan;
+  view.currentView.panOffset[1] -= kFarPan;
+  ExpectSamePicks(probes);
+  EXPECT_EQ(Pick(PickWalk::kIndexed, P(kPastSingle, 0.5), 0).entity, beyond);
+}
+
 // A field of circles, arcs and ellipses, tilted out of the plan plane, in a
 // turned parallel view: the index takes each curve's kept extents box
 // instead of expanding it, and picks as the walk over every entity does;
@@ -263,22 +287,29 @@ TEST_F(PickIndexTest, CurvesTakenInByTheirKeptBoxesInATurnedViewPickAsTheWalk) {
   EXPECT_EQ(Pick(PickWalk::kIndexed, P(3030, 3000, 0), 0).entity, firstCurve);
 }
 
-// Laid out ahead of the next pick for a large drawing, and again after an
-// edit; a small drawing is left to the walk.
-TEST_F(PickIndexTest, APreparedIndexIsReadyUntilTheDrawingChanges) {
+// A large drawing gets its index from its first pick, not ahead of it; once
+// it has one, an edit's new index is laid out ahead of the next pick. A
+// small drawing is left to the walk, and the last view to close lets the
+// drawing's index go.
+TEST_F(PickIndexTest, AnIndexComesWithTheFirstPickAndIsLaidOutAgainAfterAnEdit) {
   EXPECT_FALSE(PickIndex::IsReady(view));
   EXPECT_FALSE(PreparePickIndex(view)) << "nothing to lay out";
   EXPECT_FALSE(PickIndex::IsReady(view)) << "fewer entities than the index is made for";
   while (doc.GetEntityCount() < PickIndex::kIndexFrom) Add(kEntVector, {P(0, 900), P(10, 900)});
-  while (PreparePickIndex(view)) {
-  }
-  EXPECT_TRUE(PickIndex::IsReady(view));
+  EXPECT_FALSE(PreparePickIndex(view)) << "no pick has asked for an index yet";
+  EXPECT_FALSE(PickIndex::MadeFor(doc));
+  EXPECT_EQ(Pick(PickWalk::kAuto, P(5, 900), 0).result, 1);
+  EXPECT_TRUE(PickIndex::IsReady(view)) << "the pick made it";
   ASSERT_EQ(doc.SetEntityType(0, kEntVector), 1);
   EXPECT_FALSE(PickIndex::IsReady(view)) << "an edit outdates it";
   while (PreparePickIndex(view)) {
   }
   EXPECT_TRUE(PickIndex::IsReady(view));
   ExpectSamePicks({P(5, 900), P(25, 1)});
+  {
+    CHALVView second{&doc};
+  }
+  EXPECT_FALSE(PickIndex::MadeFor(doc)) << "the drawing's last view closed";
 }
 
 // Laid out in slices between input events: ready only after the last one,
