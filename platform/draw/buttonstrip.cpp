@@ -130,21 +130,23 @@ void PrepareButtonStrips(std::span<const int> ids) {
   }
 }
 
-Image DecodeButtonStrip(int id) {
+namespace {
+
+// The strip's file decoded by `decode` into a picture the caller owns; null
+// for a strip not compiled in or a file `decode` does not take.
+Image DecodeStripWith(int id, bool (*decode)(std::span<const std::uint8_t>, Image&)) {
   StripIndex& index = Strips();
   const auto it = index.strips.find(id);
   Image image;
-  if (it != index.strips.end() && !ImageDecodePng(it->second.png, image)) return {};
+  if (it == index.strips.end() || !decode(it->second.png, image)) return {};
   return image;
 }
 
-Image DecodePlainButtonStrip(int id) {
-  StripIndex& index = Strips();
-  const auto it = index.strips.find(id);
-  Image image;
-  if (it != index.strips.end()) ImageDecodePlainPng(it->second.png, image);
-  return image;
-}
+}  // namespace
+
+Image DecodeButtonStrip(int id) { return DecodeStripWith(id, ImageDecodePng); }
+
+Image DecodePlainButtonStrip(int id) { return DecodeStripWith(id, ImageDecodePlainPng); }
 
 std::vector<int> ButtonStripIds() {
   std::vector<int> ids;

@@ -236,11 +236,6 @@ class PlainPngTarget final : public PngRowsTarget {
   Image& into_;
 };
 
-bool DecodePlainPng(std::span<const std::uint8_t> bytes, Image& into) {
-  PlainPngTarget target(into);
-  return ReadPngRows(bytes, target);
-}
-
 // Palette, grey and RGB pictures of 8 bits or fewer a channel, with or
 // without transparency, as non-premultiplied ARGB: the colours the window
 // system's reader gives their pixels (its palette entries carry the
@@ -279,8 +274,10 @@ QImage DecodeAlphaPng(std::span<const std::uint8_t> bytes) {
 }
 
 bool ImageDecodePlainPng(std::span<const std::uint8_t> bytes, Image& out) {
+  // Into a picture of its own: a file damaged past its header leaves `out` as it was.
   Image direct;
-  if (!DecodePlainPng(bytes, direct)) return false;
+  PlainPngTarget target(direct);
+  if (!ReadPngRows(bytes, target)) return false;
   out = std::move(direct);
   return true;
 }
