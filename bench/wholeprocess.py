@@ -391,6 +391,8 @@ class Program:
         self.screen = screen
         self.beacon = os.path.join(folder, "idle")
         self.tokens = 0
+        # A command the program runs under (a profiler), none by default.
+        self.prefix = []
 
     def env(self):
         env = dict(os.environ)
@@ -406,7 +408,7 @@ class Program:
             shutil.rmtree(os.path.join(self.folder, sub), ignore_errors=True)
         self.screen.drain()
         started = time.monotonic()
-        process = subprocess.Popen([self.path] + list(args), cwd=self.folder, env=self.env(),
+        process = subprocess.Popen(self.prefix + [self.path] + list(args), cwd=self.folder, env=self.env(),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return process, started
 

@@ -1,20 +1,24 @@
 #!/usr/bin/python3
 """Writes app/main/startorder.txt: the program's own functions that run from
-its start until it is idle with an empty window, hottest first, by their
-linker names. The optimised build links them together at the head of the
-code (lld's symbol ordering), so the start faults in a few neighbouring
-pages of the executable instead of pages scattered over all of it: each
-fault maps the kernel's read-around of 64 KiB, which stays resident.
+its start until it is idle with an empty window, hottest first, then those
+that a small drawing's File > Import, Save As and open from the command line
+run besides, by their linker names. The optimised build links them together
+at the head of the code (lld's symbol ordering), so the start, and the work
+on a drawing after it, fault in a few neighbouring pages of the executable
+instead of pages scattered over all of it: each fault maps the kernel's
+read-around of 64 KiB, which stays resident (with a large drawing open
+that is memory beside its tables).
 
-Run after changes to what the start runs (a function missing from the list
-only lands in the ordinary order again; names that no longer exist are
-ignored):
+Run after changes to what the start or the reading, saving and first paint
+of a drawing run (a function missing from the list only lands in the
+ordinary order again; names that no longer exist are ignored):
 
   scripts/gen-start-order.py [--program build-rel/halvorine]
 
 The program runs under callgrind (valgrind) on an X server of its own
-(Xvfb), with fresh settings folders and its data files beside it, until its
-CPU time stays flat.
+(Xvfb), with fresh settings folders and its data files beside it, driven by
+xdotool as bench/wholeprocess.py drives it, each run until its CPU time
+stays flat.
 """
 
 import argparse
@@ -28,71 +32,79 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import wholeprocess  # noqa: E402  (the X server, the installed program and its driving)
+
 OUTPUT = os.path.join(ROOT, "app", "main", "startorder.txt")
-DATA_FILES = ("HV97CMD.INI", "adinit.dat", "adinit.dwg")
 # Under callgrind the start takes seconds; this long without CPU is idle.
 FLAT_SECONDS = 3.0
+# The drawings the runs after the start read: lines, and entities of the
+# other common kinds, as the whole-process benchmark's large ones. The lines
+# are enough for the large drawing's own paths (the read's progress from a
+# 4 MiB file, the thin lines drawn in one pass from 20,000 entities).
+DRAWINGS = (("lines", wholeprocess.write_lines_dxf, 40000), ("mixed", wholeprocess.write_mixed_dxf, 2000))
 HEADER = """\
 # The program's functions that run from its start to its first idle, hottest
-# first: the optimised build links them together at the head of the code.
+# first, then those a drawing's import, save and open run besides: the
+# optimised build links them together at the head of the code.
 # Written by scripts/gen-start-order.py.
 """
 
 
-def start_server():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            sys.exit("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
-
-
-def cpu_ticks(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
-
-def profile(program, folder, display):
-    """Runs the program under callgrind until idle; the profile's path."""
-    installed = os.path.join(folder, "halvorine")
-    shutil.copy2(program, installed)
-    built = os.path.dirname(os.path.abspath(program))
-    for name in DATA_FILES:
-        shutil.copy2(os.path.join(built, name), folder)
-    open(os.path.join(folder, "HVHATCH.SYS"), "w").close()
-    out = os.path.join(folder, "callgrind.out")
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=os.path.join(folder, "config"),
-               XDG_DATA_HOME=os.path.join(folder, "data"))
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    process = subprocess.Popen(["valgrind", "--tool=callgrind", "--demangle=no", "--callgrind-out-file=" + out,
-                                installed], cwd=folder, env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    last, flat_since = -1, time.monotonic()
+def wait_cpu_flat(process):
+    flat_from, flat_since = -1, time.monotonic()
     deadline = time.monotonic() + 300
     while time.monotonic() < deadline:
         time.sleep(0.2)
-        used = cpu_ticks(process.pid)
-        if used != last:
-            last, flat_since = used, time.monotonic()
+        used = wholeprocess.cpu_ns(process.pid)
+        if used is None:
+            sys.exit("the program ended")
+        if used - flat_from > wholeprocess.FLAT_NOISE_NS:
+            flat_from, flat_since = used, time.monotonic()
         elif time.monotonic() - flat_since >= FLAT_SECONDS:
-            break
-    else:
+            return
+    process.kill()
+    sys.exit("the program never went idle")
+
+
+def profiled(program, out, args=(), steps=None):
+    """Runs the installed program under callgrind until idle, then the
+    steps (given its main window) each until idle again; the profile's path."""
+    program.prefix = ["valgrind", "--tool=callgrind", "--demangle=no", "--callgrind-out-file=" + out]
+    process, _ = program.start(args)
+    try:
+        _, window = program.screen.wait_mapped(process.pid, timeout=300)
+        wait_cpu_flat(process)
+        if steps:
+            steps(window)
+            wait_cpu_flat(process)
+    except BaseException:
         process.kill()
-        sys.exit("the program never went idle")
+        raise
     # Callgrind writes its profile when the program ends by a signal too.
     process.send_signal(signal.SIGTERM)
     process.wait()
     if not os.path.exists(out):
         sys.exit("callgrind wrote no profile")
     return out
+
+
+def import_and_save(program, files):
+    """For each (DXF, native file): File > Import of the DXF, then File >
+    Save As the native file."""
+    def steps(window):
+        for dxf, native in files:
+            program.open_file_dialog(window, "m")
+            program.xdotool("type", "--delay", "0", dxf)
+            program.idle(window, "key", "Return", timeout=300)
+            program.open_file_dialog(window, "a")
+            program.xdotool("type", "--delay", "0", native)
+            program.idle(window, "key", "Return", timeout=300)
+            deadline = time.monotonic() + 300
+            while not os.path.exists(native) and time.monotonic() < deadline:
+                time.sleep(0.1)
+            program.idle(window, timeout=300)
+    return steps
 
 
 def functions_by_cost(path, object_name):
@@ -147,14 +159,32 @@ def main():
     parser.add_argument("--program", default=os.path.join(ROOT, "build-rel", "halvorine"))
     parser.add_argument("--output", default=OUTPUT)
     args = parser.parse_args()
-    for tool in ("valgrind", "Xvfb"):
+    for tool in ("valgrind", "Xvfb", "xdotool"):
         if not shutil.which(tool):
             sys.exit("needs %s (scripts/install-deps.sh installs it)" % tool)
     folder = tempfile.mkdtemp(prefix="halv-startorder-")
-    server = None
+    screen = None
     try:
-        server, display = start_server()
-        names = functions_by_cost(profile(args.program, folder, display), "halvorine")
+        screen = wholeprocess.Screen()
+        program = wholeprocess.Program(args.program, os.path.join(folder, "program"), screen)
+        files = []
+        for name, write, entities in DRAWINGS:
+            files.append((os.path.join(folder, name + ".dxf"), os.path.join(folder, name + ".hv")))
+            write(files[-1][0], entities)
+        start = profiled(program, os.path.join(folder, "start.out"))
+        imports = profiled(program, os.path.join(folder, "import.out"), steps=import_and_save(program, files))
+        opens = []
+        for _, native in files:
+            if not os.path.exists(native):
+                sys.exit("the drawing was not saved")
+            opens.append(profiled(program, native + ".out", args=[native]))
+        # An open's functions before the import's: the import runs most of
+        # them too, with its menu and dialog besides.
+        runs = [start] + opens + [imports]
+        names = []
+        for run in runs:
+            listed = set(names)
+            names += [n for n in functions_by_cost(run, "halvorine") if n not in listed]
         if not names:
             sys.exit("no function of the program ran")
         with open(args.output, "w") as f:
@@ -162,9 +192,8 @@ def main():
             f.write("".join(n + "\n" for n in names))
         print("%d functions written to %s" % (len(names), args.output))
     finally:
-        if server:
-            server.terminate()
-            server.wait()
+        if screen:
+            screen.close()
         shutil.rmtree(folder, ignore_errors=True)
 
 
