@@ -1,11 +1,11 @@
 #pragma once
 // MenuText: the text of a menu item, held inside the item up to
-// kInlineBytes bytes (nearly every menu text is shorter: a title, an
-// ellipsis, a key) and on the heap past that, up to the 79 a menu keeps, so
+// kInlineBytes bytes (nearly every menu text with its key text is shorter:
+// a title, an ellipsis, "\tCtrl+Shift+F12") and on the heap past that, so
 // that a menu bar of some hundred items costs almost no allocation for its
-// texts and an item fits a cache line. It reads as a std::string_view and finds, cuts, joins and compares
-// as std::string does; every copy owns its bytes, so items may be inserted,
-// moved and changed freely.
+// texts and an item stays small (80 bytes). It reads as a std::string_view
+// and finds, cuts, joins and compares as std::string does; every copy owns
+// its bytes, so items may be inserted, moved and changed freely.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace platform {
 
 class MenuText {
  public:
-  static constexpr std::size_t kInlineBytes = 27;
+  static constexpr std::size_t kInlineBytes = 39;
   static constexpr std::size_t npos = std::string_view::npos;
 
   // Copies take the whole inline room at once, the bytes past the text with
@@ -153,6 +153,6 @@ class MenuText {
   static_assert(kInlineBytes + 1 >= sizeof(char*));
   Storage s_;  // set by each constructor, the bytes past the text left as they are
 };
-static_assert(sizeof(MenuText) == 32, "two texts to a cache line");
+static_assert(sizeof(MenuText) == 44, "a size and the inline room, nothing more");
 
 }  // namespace platform
