@@ -1,10 +1,11 @@
 #pragma once
 // MenuText: the text of a menu item, held inside the item up to
-// kInlineBytes bytes (a menu keeps its texts to 79) and on the heap past
-// that, so that a menu bar of some hundred items costs no allocation for its
-// texts. It reads as a std::string_view and finds, cuts, joins and compares
-// as std::string does; every copy owns its bytes, so items may be inserted,
-// moved and changed freely.
+// kInlineBytes bytes (nearly every menu text with its key text is shorter:
+// a title, an ellipsis, "\tCtrl+Shift+F12") and on the heap past that, so
+// that a menu bar of some hundred items costs almost no allocation for its
+// texts and an item stays small (80 bytes). It reads as a std::string_view
+// and finds, cuts, joins and compares as std::string does; every copy owns
+// its bytes, so items may be inserted, moved and changed freely.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,33 +18,31 @@ namespace platform {
 
 class MenuText {
  public:
-  static constexpr std::size_t kInlineBytes = 79;
+  static constexpr std::size_t kInlineBytes = 39;
   static constexpr std::size_t npos = std::string_view::npos;
 
-  // Copies take the whole inline buffer at once, the bytes past the text
-  // with it, rather than a copy by the text's length.
-  MenuText() noexcept { inline_[0] = '\0'; }
+  // Copies take the whole inline room at once, the bytes past the text with
+  // it, rather than a copy by the text's length.
+  MenuText() noexcept {  // NOLINT(cppcoreguidelines-pro-type-member-init): the bytes past the NUL are never read
+    s_.size = 0;
+    s_.bytes[0] = '\0';
+  }
   MenuText(std::string_view text) { Take(text); }  // NOLINT: a text stands for its MenuText
   MenuText(const std::string& text) : MenuText(std::string_view(text)) {}  // NOLINT
   MenuText(const char* text) : MenuText(std::string_view(text)) {}        // NOLINT
   MenuText(const MenuText& other) {
-    if (other.OnHeap()) {
-      Take(other.View());
-    } else {
-      size_ = other.size_;
-      std::memcpy(inline_, other.inline_, sizeof(inline_));
-    }
+    if (other.OnHeap()) Take(other.View());
+    else s_ = other.s_;
   }
   MenuText(MenuText&& other) noexcept { Steal(other); }
   ~MenuText() {
-    if (OnHeap()) delete[] heap_;
+    if (OnHeap()) delete[] Heap();
   }
 
   MenuText& operator=(const MenuText& other) {
     if (this == &other) return *this;
     if (other.OnHeap() || OnHeap()) return AssignOnHeap(other.View());
-    size_ = other.size_;
-    std::memcpy(inline_, other.inline_, sizeof(inline_));
+    s_ = other.s_;
     return *this;
   }
   MenuText& operator=(MenuText&& other) noexcept {
@@ -60,23 +59,23 @@ class MenuText {
   // The text may be a part of this one.
   MenuText& Assign(std::string_view text) {
     if (text.size() > kInlineBytes || OnHeap()) return AssignOnHeap(text);
-    if (!text.empty()) std::memmove(inline_, text.data(), text.size());
-    inline_[text.size()] = '\0';
-    size_ = static_cast<std::uint32_t>(text.size());
+    if (!text.empty()) std::memmove(s_.bytes, text.data(), text.size());
+    s_.bytes[text.size()] = '\0';
+    s_.size = static_cast<std::uint32_t>(text.size());
     return *this;
   }
 
-  std::size_t size() const noexcept { return size_; }
-  std::size_t length() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
-  const char* data() const noexcept { return OnHeap() ? heap_ : inline_; }
+  std::size_t size() const noexcept { return s_.size; }
+  std::size_t length() const noexcept { return s_.size; }
+  bool empty() const noexcept { return s_.size == 0; }
+  const char* data() const noexcept { return OnHeap() ? Heap() : s_.bytes; }
   const char* c_str() const noexcept { return data(); }
   const char* begin() const noexcept { return data(); }
-  const char* end() const noexcept { return data() + size_; }
+  const char* end() const noexcept { return data() + s_.size; }
   char operator[](std::size_t i) const noexcept { return data()[i]; }
   char front() const noexcept { return data()[0]; }
-  char back() const noexcept { return data()[size_ - 1]; }
-  std::string_view View() const noexcept { return {data(), size_}; }
+  char back() const noexcept { return data()[s_.size - 1]; }
+  std::string_view View() const noexcept { return {data(), s_.size}; }
   operator std::string_view() const noexcept { return View(); }  // NOLINT
   operator std::string() const { return std::string(View()); }   // NOLINT
   std::string str() const { return std::string(View()); }
@@ -107,7 +106,16 @@ class MenuText {
   friend std::ostream& operator<<(std::ostream& out, const MenuText& text) { return out << text.View(); }
 
  private:
-  bool OnHeap() const noexcept { return size_ > kInlineBytes; }
+  bool OnHeap() const noexcept { return s_.size > kInlineBytes; }
+  // A text on the heap keeps its pointer in the inline room (copied in and
+  // out: the room is not aligned for a pointer, and a 32-byte text needs it
+  // not to be).
+  char* Heap() const noexcept {
+    char* heap = nullptr;
+    std::memcpy(&heap, s_.bytes, sizeof(heap));
+    return heap;
+  }
+  void SetHeap(char* heap) noexcept { std::memcpy(s_.bytes, &heap, sizeof(heap)); }
   // The rare assignments that take or give up the heap, out of the way of
   // the inline ones.
   [[gnu::noinline]] MenuText& AssignOnHeap(std::string_view text) {
@@ -117,30 +125,34 @@ class MenuText {
     return *this;
   }
   void Take(std::string_view text) {
-    size_ = static_cast<std::uint32_t>(text.size());
-    char* to = inline_;
-    if (OnHeap()) to = heap_ = new char[text.size() + 1];
+    s_.size = static_cast<std::uint32_t>(text.size());
+    char* to = s_.bytes;
+    if (OnHeap()) {
+      to = new char[text.size() + 1];
+      SetHeap(to);
+    }
     if (!text.empty()) std::memcpy(to, text.data(), text.size());
     to[text.size()] = '\0';
   }
   void Steal(MenuText& other) noexcept {
-    size_ = other.size_;
-    if (other.OnHeap()) heap_ = other.heap_;
-    else std::memcpy(inline_, other.inline_, sizeof(inline_));
-    other.size_ = 0;
-    other.inline_[0] = '\0';
+    s_ = other.s_;
+    other.s_.size = 0;
+    other.s_.bytes[0] = '\0';
   }
   void Free() noexcept {
-    if (OnHeap()) delete[] heap_;
-    size_ = 0;
-    inline_[0] = '\0';
+    if (OnHeap()) delete[] Heap();
+    s_.size = 0;
+    s_.bytes[0] = '\0';
   }
 
-  std::uint32_t size_ = 0;
-  union {
-    char inline_[kInlineBytes + 1];
-    char* heap_;
+  // The size and the text (with its NUL) inline, or the heap's pointer.
+  struct Storage {
+    std::uint32_t size;
+    char bytes[kInlineBytes + 1];
   };
+  static_assert(kInlineBytes + 1 >= sizeof(char*));
+  Storage s_;  // set by each constructor, the bytes past the text left as they are
 };
+static_assert(sizeof(MenuText) == 44, "a size and the inline room, nothing more");
 
 }  // namespace platform

@@ -107,7 +107,8 @@ void SetItemText(platform::MenuText& out, std::string_view text, std::uint8_t ta
 
 std::size_t CountItems(const std::vector<MenuItem>& items) {
   std::size_t n = items.size();
-  for (const MenuItem& item : items) n += CountItems(item.items);
+  for (const MenuItem& item : items)
+    if (item.popup) n += CountItems(item.items);
   return n;
 }
 

@@ -1,4 +1,4 @@
-// MenuText: texts inside the item up to 79 bytes and on the heap past that;
+// MenuText: texts inside the item up to its inline room and on the heap past;
 // copies, moves and assignments across that line, a text assigned from a
 // part of itself, and items moved about in a growing list keep their own
 // bytes.
